@@ -1,0 +1,388 @@
+#include "element/CMatrixSolver.h"
+
+#include <Eigen/Dense>
+#include <Eigen/OrderingMethods>
+#include <Eigen/SparseCore>
+#include <Eigen/SparseLU>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <sstream>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+namespace {
+
+using DenseMap = Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>;
+using ConstColsMap = Eigen::Map<const Eigen::MatrixXd>;
+using ColsMap = Eigen::Map<Eigen::MatrixXd>;
+using SparseMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+
+// A solution whose residual exceeds this share of |A||x| + |p| is not trusted.
+constexpr double kBackwardTolerance = 1e-8;
+
+// The cores this process may run on: hardware_concurrency ignores CPU affinity, and on a
+// runner pinned to two of many cores more threads than that only contend.
+int AvailableCores()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0)
+            return count;
+    }
+#endif
+    const unsigned h = std::thread::hardware_concurrency();
+    return h > 0 ? int(h) : 1;
+}
+
+} // namespace
+
+// Everything one worker reuses from band to band, so that a band allocates nothing of its
+// own once the first band of the same size has run (the factorisations keep their storage).
+struct CMatrixSolver::Workspace {
+    std::vector<double> colMax;
+    std::vector<int> colCount;
+    std::vector<int> fill;
+    Eigen::VectorXd colScale;
+    Eigen::PartialPivLU<Eigen::MatrixXd> denseLu;
+    SparseMat sparse;
+    Eigen::SparseLU<SparseMat, Eigen::COLAMDOrdering<int>> sparseLu;
+    std::vector<int> patternOuter;
+    std::vector<int> patternInner;
+    bool havePattern = false;
+    Eigen::MatrixXd y;
+    Eigen::MatrixXd residual;
+
+    BandStatus SolveBand(int n, int k, double freq, const double* a, const double* p, double* x, bool forceDense,
+                         bool forceSparse, int maxDenseSize, double denseFraction, bool* usedDense);
+    bool FactorSparse(int n, const double* a, long long nnz);
+};
+
+bool CMatrixSolver::Workspace::FactorSparse(int n, const double* a, long long nnz)
+{
+    // Build the compressed columns of A * diag(colScale) straight from the row-major block.
+    sparse.resize(n, n);
+    sparse.resizeNonZeros(Eigen::Index(nnz));
+    int* outer = sparse.outerIndexPtr();
+    int* inner = sparse.innerIndexPtr();
+    double* values = sparse.valuePtr();
+    outer[0] = 0;
+    for (int c = 0; c < n; ++c)
+        outer[c + 1] = outer[c] + colCount[size_t(c)];
+    std::copy(outer, outer + n, fill.begin());
+    for (int r = 0; r < n; ++r) {
+        const double* row = a + size_t(r) * size_t(n);
+        for (int c = 0; c < n; ++c) {
+            if (row[c] != 0.0) {
+                const int at = fill[size_t(c)]++;
+                inner[at] = r;
+                values[at] = row[c] * colScale[c];
+            }
+        }
+    }
+
+    // Bands of one data set nearly always share the coupling pattern: order it only once.
+    const bool samePattern = havePattern && patternOuter.size() == size_t(n) + 1
+        && std::equal(outer, outer + n + 1, patternOuter.begin())
+        && patternInner.size() == size_t(nnz) && std::equal(inner, inner + nnz, patternInner.begin());
+    if (!samePattern) {
+        sparseLu.analyzePattern(sparse);
+        patternOuter.assign(outer, outer + n + 1);
+        patternInner.assign(inner, inner + nnz);
+        havePattern = true;
+    }
+    sparseLu.factorize(sparse);
+    if (sparseLu.info() != Eigen::Success)
+        return false;
+
+    // The diagonal of U lives in the supernodes of L. A pivot that is only rounding noise
+    // next to the largest one means a singular matrix that elimination did not hit exactly.
+    const auto& lstore = sparseLu.matrixL().m_mapL;
+    double minPivot = std::numeric_limits<double>::infinity();
+    double maxPivot = 0.0;
+    for (int j = 0; j < n; ++j) {
+        for (typename std::decay_t<decltype(lstore)>::InnerIterator it(lstore, j); it; ++it) {
+            if (it.index() == j) {
+                const double v = std::fabs(it.value());
+                minPivot = std::min(minPivot, v);
+                maxPivot = std::max(maxPivot, v);
+                break;
+            }
+        }
+    }
+    const double tolerance = double(n) * std::numeric_limits<double>::epsilon();
+    return std::isfinite(minPivot) && maxPivot > 0.0 && minPivot > tolerance * maxPivot;
+}
+
+CMatrixSolver::BandStatus CMatrixSolver::Workspace::SolveBand(int n, int k, double freq, const double* a,
+                                                              const double* p, double* x, bool forceDense,
+                                                              bool forceSparse, int maxDenseSize,
+                                                              double denseFraction, bool* usedDense)
+{
+    const size_t nn = size_t(n);
+    const size_t nk = nn * size_t(k);
+    ColsMap out(x, n, k);
+    out.setZero();
+
+    if (!(freq > 0.0) || !std::isfinite(freq))
+        return BandStatus::InvalidFrequency;
+    const double omega = kTwoPi * freq;
+
+    for (size_t i = 0; i < nk; ++i) {
+        if (!std::isfinite(p[i]))
+            return BandStatus::NonFinite;
+    }
+
+    // One pass over the block: column maxima for the scaling, column counts for the sparse
+    // form, the infinity norm for the residual test, and the finite check.
+    colMax.assign(nn, 0.0);
+    colCount.assign(nn, 0);
+    fill.resize(nn);
+    long long nnz = 0;
+    double normA = 0.0;
+    for (int r = 0; r < n; ++r) {
+        const double* row = a + size_t(r) * nn;
+        double rowSum = 0.0;
+        for (int c = 0; c < n; ++c) {
+            const double v = row[c];
+            if (v != 0.0) {
+                if (!std::isfinite(v))
+                    return BandStatus::NonFinite;
+                const double m = std::fabs(v);
+                rowSum += m;
+                colMax[size_t(c)] = std::max(colMax[size_t(c)], m);
+                ++colCount[size_t(c)];
+                ++nnz;
+            }
+        }
+        normA = std::max(normA, rowSum);
+    }
+
+    // Columns scaled to a largest entry of 1: modal densities of plates and cavities differ by
+    // orders of magnitude, and the singularity tests below need comparable pivots.
+    colScale.resize(n);
+    for (int c = 0; c < n; ++c) {
+        const double s = 1.0 / colMax[size_t(c)];
+        if (colMax[size_t(c)] == 0.0 || !std::isfinite(s))
+            return BandStatus::Singular;
+        colScale[c] = s;
+    }
+
+    const bool dense = forceDense
+        || (!forceSparse && (n <= maxDenseSize || double(nnz) >= denseFraction * double(nn) * double(nn)));
+    *usedDense = dense;
+
+    const ConstColsMap rhs(p, n, k);
+    y.resize(n, k);
+    if (dense) {
+        const DenseMap matrix(a, n, n);
+        denseLu.compute(matrix * colScale.asDiagonal());
+        const double rcond = denseLu.rcond();
+        if (!(rcond > double(n) * std::numeric_limits<double>::epsilon()))
+            return BandStatus::Singular;
+        y.noalias() = denseLu.solve(rhs);
+    } else {
+        if (!FactorSparse(n, a, nnz))
+            return BandStatus::Singular;
+        y = sparseLu.solve(rhs);
+    }
+
+    // z = D y solves A z = p; the band's answer is z / omega.
+    out.noalias() = colScale.asDiagonal() * y;
+    if (!out.allFinite()) {
+        out.setZero();
+        return BandStatus::Singular;
+    }
+    residual.resize(n, k);
+    if (dense)
+        residual.noalias() = DenseMap(a, n, n) * out;
+    else
+        residual.noalias() = sparse * y;
+    residual -= rhs;
+    for (int s = 0; s < k; ++s) {
+        const double bound = kBackwardTolerance * (normA * out.col(s).lpNorm<Eigen::Infinity>() + rhs.col(s).lpNorm<Eigen::Infinity>());
+        if (!(residual.col(s).lpNorm<Eigen::Infinity>() <= bound)) {
+            out.setZero();
+            return BandStatus::Inaccurate;
+        }
+    }
+    out /= omega;
+    return BandStatus::Solved;
+}
+
+CMatrixSolver::CMatrixSolver() = default;
+CMatrixSolver::~CMatrixSolver() = default;
+
+bool CMatrixSolver::Solve(int n, int bands, int rhsCount, const double* freqs, const double* matrices,
+                          const double* rhs, double* solution)
+{
+    m_cancelled = false;
+    m_status.assign(size_t(std::max(bands, 0)), BandStatus::NotRun);
+    m_dense.assign(size_t(std::max(bands, 0)), 0);
+    m_freqs.clear();
+    if (freqs && bands > 0)
+        m_freqs.assign(freqs, freqs + bands);
+    if (bands <= 0)
+        return bands == 0;
+    if (n <= 0 || rhsCount <= 0 || !freqs || !matrices || !rhs || !solution)
+        return false;
+
+    const size_t nn = size_t(n);
+    const size_t perBandMatrix = nn * nn;
+    const size_t perBandRhs = nn * size_t(rhsCount);
+    const bool forceDense = m_method == Method::Dense;
+    const bool forceSparse = m_method == Method::Sparse;
+
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    int done = 0;
+    int workersLeft = 0;
+
+    auto cancelRequested = [&] { return stop.load() || (m_cancelFlag && m_cancelFlag->load()); };
+
+    auto work = [&](Workspace& ws, bool reportInline) {
+        for (;;) {
+            if (cancelRequested())
+                return;
+            const int b = next.fetch_add(1);
+            if (b >= bands)
+                return;
+            bool usedDense = false;
+            BandStatus status;
+            double* out = solution + size_t(b) * perBandRhs;
+            try {
+                status = ws.SolveBand(n, rhsCount, freqs[b], matrices + size_t(b) * perBandMatrix,
+                                      rhs + size_t(b) * perBandRhs, out, forceDense, forceSparse, m_maxDenseSize,
+                                      m_denseFraction, &usedDense);
+            } catch (const std::bad_alloc&) {
+                std::fill(out, out + perBandRhs, 0.0);
+                status = BandStatus::OutOfMemory;
+            }
+            m_status[size_t(b)] = status;
+            m_dense[size_t(b)] = usedDense ? 1 : 0;
+            if (reportInline) {
+                ++done;
+                if (m_progress && !m_progress(done, bands))
+                    stop = true;
+            } else {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++done;
+                wake.notify_one();
+            }
+        }
+    };
+
+    // Bands not reached (cancel) must read as zeros, not as whatever the caller left there.
+    std::fill(solution, solution + size_t(bands) * perBandRhs, 0.0);
+
+    int threads = m_threads > 0 ? m_threads : AvailableCores();
+    threads = std::clamp(threads, 1, bands);
+
+    if (threads == 1) {
+        Workspace ws;
+        work(ws, true);
+    } else {
+        std::vector<std::thread> pool;
+        pool.reserve(size_t(threads));
+        workersLeft = threads;
+        for (int t = 0; t < threads; ++t) {
+            pool.emplace_back([&] {
+                Workspace ws;
+                work(ws, false);
+                std::lock_guard<std::mutex> lock(mutex);
+                --workersLeft;
+                wake.notify_one();
+            });
+        }
+        // Progress is reported here, on the calling thread, as bands finish.
+        int reported = 0;
+        std::unique_lock<std::mutex> lock(mutex);
+        while (workersLeft > 0) {
+            wake.wait(lock, [&] { return done > reported || workersLeft == 0; });
+            while (reported < done) {
+                ++reported;
+                if (m_progress && !stop) {
+                    lock.unlock();
+                    const bool go = m_progress(reported, bands);
+                    lock.lock();
+                    if (!go)
+                        stop = true;
+                }
+            }
+        }
+        lock.unlock();
+        for (auto& t : pool)
+            t.join();
+    }
+
+    m_cancelled = std::any_of(m_status.begin(), m_status.end(), [](BandStatus s) { return s == BandStatus::NotRun; });
+    return GetFailedBandCount() == 0 && !m_cancelled;
+}
+
+CMatrixSolver::BandStatus CMatrixSolver::GetBandStatus(int band) const
+{
+    return (band >= 0 && size_t(band) < m_status.size()) ? m_status[size_t(band)] : BandStatus::NotRun;
+}
+
+int CMatrixSolver::GetFailedBandCount() const
+{
+    return int(std::count_if(m_status.begin(), m_status.end(),
+                             [](BandStatus s) { return s != BandStatus::Solved && s != BandStatus::NotRun; }));
+}
+
+bool CMatrixSolver::UsedDense(int band) const
+{
+    return band >= 0 && size_t(band) < m_dense.size() && m_dense[size_t(band)] != 0;
+}
+
+const char* CMatrixSolver::StatusText(BandStatus status)
+{
+    switch (status) {
+    case BandStatus::NotRun:
+        return "not solved";
+    case BandStatus::Solved:
+        return "solved";
+    case BandStatus::InvalidFrequency:
+        return "band frequency is not positive";
+    case BandStatus::NonFinite:
+        return "matrix or input holds a value that is not a number";
+    case BandStatus::Singular:
+        return "matrix is singular";
+    case BandStatus::Inaccurate:
+        return "solution does not satisfy the equations";
+    case BandStatus::OutOfMemory:
+        return "out of memory";
+    }
+    return "unknown";
+}
+
+std::string CMatrixSolver::GetErrorText() const
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    for (size_t b = 0; b < m_status.size(); ++b) {
+        if (m_status[b] == BandStatus::Solved || (m_status[b] == BandStatus::NotRun && !m_cancelled))
+            continue;
+        if (m_status[b] == BandStatus::NotRun) {
+            text << "cancelled before band " << b << "\n";
+            break;
+        }
+        text << "band " << b;
+        if (b < m_freqs.size())
+            text << " (" << m_freqs[b] << " Hz)";
+        text << ": " << StatusText(m_status[b]) << "\n";
+    }
+    return text.str();
+}

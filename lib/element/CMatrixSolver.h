@@ -1,0 +1,98 @@
+// The numerical core under the SEA solver: per frequency band it solves
+//     omega_b * A_b * x = p      (omega_b = 2 pi f_b)
+// for one or more right-hand sides. Hybrid matrices are neither symmetric nor reliably
+// diagonally dominant, so every band is LU-factored once (dense partial pivoting for small
+// or full matrices, sparse LU with COLAMD ordering for the usual sparse couplings) and all
+// of the band's right-hand sides are solved against that one factorisation. Bands run in
+// parallel on worker threads.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CMatrixSolver {
+public:
+    /// How a band's matrix is factored.
+    enum class Method {
+        Auto,   ///< dense for small or full matrices, sparse otherwise
+        Dense,  ///< always dense partial-pivoting LU
+        Sparse, ///< always sparse LU
+    };
+
+    /// Outcome of one band.
+    enum class BandStatus {
+        NotRun,           ///< not reached (cancelled) or no solve yet
+        Solved,
+        InvalidFrequency, ///< the band frequency is not positive and finite
+        NonFinite,        ///< the matrix or a right-hand side holds NaN or infinity
+        Singular,         ///< the matrix is singular or too ill-conditioned to solve
+        Inaccurate,       ///< the solution does not satisfy the equations (backward error)
+        OutOfMemory,
+    };
+
+    CMatrixSolver();
+    ~CMatrixSolver();
+    CMatrixSolver(const CMatrixSolver&) = delete;
+    CMatrixSolver& operator=(const CMatrixSolver&) = delete;
+
+    /// Worker threads; 0 (the default) uses as many as the process has cores to run on.
+    /// With 1 all work runs on the calling thread. Never more threads than bands.
+    void SetThreadCount(int threads) { m_threads = threads < 0 ? 0 : threads; }
+    int GetThreadCount() const { return m_threads; }
+    void SetMethod(Method method) { m_method = method; }
+    /// Auto picks dense at or below this size, or when the share of nonzero entries
+    /// reaches `denseFraction`.
+    void SetDenseLimits(int maxDenseSize, double denseFraction)
+    {
+        m_maxDenseSize = maxDenseSize;
+        m_denseFraction = denseFraction;
+    }
+
+    /// Called on the calling thread after each finished band with (bands done, band count);
+    /// returning false cancels. Never called from a worker thread.
+    void SetProgressCallback(std::function<bool(int done, int total)> callback) { m_progress = std::move(callback); }
+    /// An outside cancel flag, polled between bands (may be null).
+    void SetCancelFlag(const std::atomic<bool>* flag) { m_cancelFlag = flag; }
+
+    /// Solves every band.
+    ///   n          matrix size (subsystems), bands: band count, rhsCount: sources (k >= 1)
+    ///   freqs      bands values in Hz
+    ///   matrices   bands * n * n values: A(b, r, c) = matrices[(b * n + r) * n + c]
+    ///   rhs        bands * k * n values: p(b, s, i) = rhs[(b * k + s) * n + i]
+    ///   solution   same layout as rhs; may not alias the inputs
+    /// Returns true when every band solved. A band that fails (or is not reached because of
+    /// a cancel) gets zeros in its solution; GetBandStatus and GetErrorText tell why.
+    bool Solve(int n, int bands, int rhsCount, const double* freqs, const double* matrices, const double* rhs,
+               double* solution);
+
+    /// Results of the last Solve.
+    BandStatus GetBandStatus(int band) const;
+    int GetFailedBandCount() const;
+    bool WasCancelled() const { return m_cancelled; }
+    /// Which bands used the dense factorisation (false: sparse) in the last Solve.
+    bool UsedDense(int band) const;
+    /// One line per failed band ("band 3 (100 Hz): matrix is singular"), empty when all solved.
+    std::string GetErrorText() const;
+    /// Text of a status.
+    static const char* StatusText(BandStatus status);
+
+    /// 2 pi as the SEA formulas of the suite write it.
+    static constexpr double kTwoPi = 6.28318530717959;
+
+private:
+    struct Workspace;
+
+    int m_threads = 0;
+    Method m_method = Method::Auto;
+    int m_maxDenseSize = 64;
+    double m_denseFraction = 0.25;
+    std::function<bool(int, int)> m_progress;
+    const std::atomic<bool>* m_cancelFlag = nullptr;
+
+    std::vector<BandStatus> m_status;
+    std::vector<char> m_dense;
+    std::vector<double> m_freqs;
+    bool m_cancelled = false;
+};

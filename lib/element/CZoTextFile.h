@@ -1,0 +1,46 @@
+// The line-oriented text file that the element library's text forms are written to and read
+// from. Lines go out with CR LF (the form the other programs of the suite read) and come back
+// without their line end, whichever of LF or CR LF the file used. Numbers are converted here,
+// locale-free, so that no text form depends on the user's locale.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+class QIODevice;
+
+class CZoTextFile {
+public:
+    /// Works on an open device it does not own; `fileName` only names the file in messages.
+    explicit CZoTextFile(QIODevice* device, const QString& fileName = QString());
+
+    /// Writes `text`, each "\n" as CR LF, UTF-8. False (and an error) when the device fails.
+    bool WriteString(const QString& text);
+    /// Reads the next line without its line end. False at the end of the file or on error.
+    bool ReadString(QString& line);
+    /// Number of the line last read (1 for the first), for messages.
+    int GetLineNumber() const { return m_line; }
+    const QString& GetFileName() const { return m_fileName; }
+
+    /// The first error met while reading or writing; empty when none. Readers of a text form
+    /// record why a block was refused here, so callers can name the file and line.
+    const QString& GetError() const { return m_error; }
+    bool HasError() const { return !m_error.isEmpty(); }
+    void SetError(const QString& text);
+    void ClearError() { m_error.clear(); }
+
+    /// "%g": shortest of six significant digits, as the C library writes it.
+    static QString FormatG(double v);
+    /// "%.8e", for example 3.33333333e-01.
+    static QString FormatE8(double v);
+    /// A whole field as a finite number (surrounding blanks allowed); false otherwise.
+    static bool ParseDouble(QStringView text, double& v);
+    /// A whole field as an integer (surrounding blanks allowed); false otherwise.
+    static bool ParseInt(QStringView text, int& v);
+
+private:
+    QIODevice* m_device;
+    QString m_fileName;
+    QString m_error;
+    int m_line = 0;
+};

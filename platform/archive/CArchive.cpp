@@ -1,0 +1,420 @@
+#include "archive/CArchive.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <bit>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr char kMagic[8] = {'V', 'W', 'A', 'R', 'C', 'H', 'V', '\x1a'};
+
+enum ObjectTag : uint8_t { tagNull = 0, tagNew = 1, tagReference = 2 };
+
+std::map<std::string, const CRuntimeClass*, std::less<>>& Registry()
+{
+    static std::map<std::string, const CRuntimeClass*, std::less<>> registry;
+    return registry;
+}
+
+std::mutex& RegistryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+} // namespace
+
+// --- run-time classes -------------------------------------------------------------------------
+
+const CRuntimeClass CObject::classCObject{"CObject", nullptr, nullptr};
+
+void CObject::Serialize(CArchive&) {}
+
+bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const
+{
+    for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass) {
+        if (c == base)
+            return true;
+    }
+    return false;
+}
+
+const CRuntimeClass* CRuntimeClass::FromName(std::string_view name)
+{
+    std::lock_guard lock(RegistryMutex());
+    auto& reg = Registry();
+    auto it = reg.find(name);
+    return it == reg.end() ? nullptr : it->second;
+}
+
+CRuntimeClassRegistrar::CRuntimeClassRegistrar(const CRuntimeClass* cls)
+{
+    std::lock_guard lock(RegistryMutex());
+    Registry()[cls->m_lpszClassName] = cls;
+}
+
+bool CClassAllowList::Allows(const CRuntimeClass* cls) const
+{
+    for (const CRuntimeClass* allowed : m_classes) {
+        if (cls->IsDerivedFrom(allowed))
+            return true;
+    }
+    return false;
+}
+
+QString CClassAllowList::Describe() const
+{
+    QStringList names;
+    for (const CRuntimeClass* c : m_classes)
+        names << QString::fromLatin1(c->m_lpszClassName);
+    return names.join(QStringLiteral(", "));
+}
+
+// --- archive ----------------------------------------------------------------------------------
+
+CArchive::CArchive(Mode mode, QByteArray* buffer) : m_mode(mode), m_buffer(buffer) {}
+
+void CArchive::Fail(const QString& what) const
+{
+    throw CArchiveException(QStringLiteral("The file is damaged or not of this program: %1 (at byte %2).")
+                                .arg(what)
+                                .arg(m_pos));
+}
+
+void CArchive::Need(size_t size) const
+{
+    if (m_mode != load)
+        throw CArchiveException(std::string("Reading from an archive opened for writing."));
+    if (size > Remaining())
+        Fail(QStringLiteral("unexpected end of data"));
+}
+
+template <class T>
+void CArchive::WriteRaw(T v)
+{
+    if (m_mode != store)
+        throw CArchiveException(std::string("Writing to an archive opened for reading."));
+    static_assert(std::endian::native == std::endian::little, "archives are little-endian");
+    m_buffer->append(reinterpret_cast<const char*>(&v), sizeof(T));
+}
+
+template <class T>
+T CArchive::ReadRaw()
+{
+    Need(sizeof(T));
+    T v;
+    std::memcpy(&v, m_buffer->constData() + m_pos, sizeof(T));
+    m_pos += sizeof(T);
+    return v;
+}
+
+CArchive& CArchive::operator<<(bool v) { WriteRaw<uint8_t>(v ? 1 : 0); return *this; }
+CArchive& CArchive::operator<<(int8_t v) { WriteRaw(v); return *this; }
+CArchive& CArchive::operator<<(uint8_t v) { WriteRaw(v); return *this; }
+CArchive& CArchive::operator<<(int16_t v) { WriteRaw(v); return *this; }
+CArchive& CArchive::operator<<(uint16_t v) { WriteRaw(v); return *this; }
+CArchive& CArchive::operator<<(int32_t v) { WriteRaw(v); return *this; }
+CArchive& CArchive::operator<<(uint32_t v) { WriteRaw(v); return *this; }
+CArchive& CArchive::operator<<(int64_t v) { WriteRaw(v); return *this; }
+CArchive& CArchive::operator<<(uint64_t v) { WriteRaw(v); return *this; }
+CArchive& CArchive::operator<<(float v) { WriteRaw(v); return *this; }
+CArchive& CArchive::operator<<(double v) { WriteRaw(v); return *this; }
+
+CArchive& CArchive::operator<<(const QString& v)
+{
+    const QByteArray utf8 = v.toUtf8();
+    WriteCount(uint64_t(utf8.size()));
+    WriteBytes(utf8.constData(), size_t(utf8.size()));
+    return *this;
+}
+
+CArchive& CArchive::operator>>(bool& v)
+{
+    const uint8_t b = ReadRaw<uint8_t>();
+    if (b > 1)
+        Fail(QStringLiteral("invalid truth value"));
+    v = b != 0;
+    return *this;
+}
+CArchive& CArchive::operator>>(int8_t& v) { v = ReadRaw<int8_t>(); return *this; }
+CArchive& CArchive::operator>>(uint8_t& v) { v = ReadRaw<uint8_t>(); return *this; }
+CArchive& CArchive::operator>>(int16_t& v) { v = ReadRaw<int16_t>(); return *this; }
+CArchive& CArchive::operator>>(uint16_t& v) { v = ReadRaw<uint16_t>(); return *this; }
+CArchive& CArchive::operator>>(int32_t& v) { v = ReadRaw<int32_t>(); return *this; }
+CArchive& CArchive::operator>>(uint32_t& v) { v = ReadRaw<uint32_t>(); return *this; }
+CArchive& CArchive::operator>>(int64_t& v) { v = ReadRaw<int64_t>(); return *this; }
+CArchive& CArchive::operator>>(uint64_t& v) { v = ReadRaw<uint64_t>(); return *this; }
+CArchive& CArchive::operator>>(float& v) { v = ReadRaw<float>(); return *this; }
+CArchive& CArchive::operator>>(double& v) { v = ReadRaw<double>(); return *this; }
+
+CArchive& CArchive::operator>>(QString& v)
+{
+    const uint64_t size = ReadCount(1);
+    Need(size);
+    v = QString::fromUtf8(m_buffer->constData() + m_pos, qsizetype(size));
+    m_pos += size;
+    return *this;
+}
+
+void CArchive::WriteBytes(const void* data, size_t size)
+{
+    if (m_mode != store)
+        throw CArchiveException(std::string("Writing to an archive opened for reading."));
+    if (size != 0)
+        m_buffer->append(static_cast<const char*>(data), qsizetype(size));
+}
+
+void CArchive::ReadBytes(void* data, size_t size)
+{
+    Need(size);
+    if (size == 0)
+        return; // an empty vector's data() may be null, which memcpy must not get
+    std::memcpy(data, m_buffer->constData() + m_pos, size);
+    m_pos += size;
+}
+
+void CArchive::WriteHeader(const QString& kind)
+{
+    WriteBytes(kMagic, sizeof kMagic);
+    *this << uint32_t(kFormatVersion) << kind;
+}
+
+void CArchive::ReadHeader(const QString& expectedKind)
+{
+    char magic[sizeof kMagic];
+    if (Remaining() < sizeof kMagic)
+        throw CArchiveException(std::string("The file is empty or too short to be a document of this program."));
+    ReadBytes(magic, sizeof magic);
+    if (std::memcmp(magic, kMagic, sizeof kMagic) != 0)
+        throw CArchiveException(std::string("The file is not a document of this program."));
+    uint32_t version = 0;
+    *this >> version;
+    if (version > kFormatVersion) {
+        throw CArchiveException(QStringLiteral("The file was written by a newer version (format %1); this version reads format %2 and older.")
+                                    .arg(version)
+                                    .arg(kFormatVersion));
+    }
+    QString kind;
+    *this >> kind;
+    if (kind != expectedKind) {
+        throw CArchiveException(QStringLiteral("The file holds a \"%1\", not a \"%2\".").arg(kind, expectedKind));
+    }
+}
+
+uint16_t CArchive::ReadSchema(uint16_t newest, const char* className)
+{
+    uint16_t schema = 0;
+    *this >> schema;
+    if (schema > newest) {
+        Fail(QStringLiteral("%1 has schema %2, newer than the %3 this version reads")
+                 .arg(QString::fromLatin1(className))
+                 .arg(schema)
+                 .arg(newest));
+    }
+    return schema;
+}
+
+void CArchive::WriteCount(uint64_t count)
+{
+    // Small counts take one byte: archives hold many short strings and lists.
+    if (count < 0xFF) {
+        *this << uint8_t(count);
+    } else {
+        *this << uint8_t(0xFF) << count;
+    }
+}
+
+uint64_t CArchive::ReadCount(size_t minBytesPerItem)
+{
+    uint8_t small = 0;
+    *this >> small;
+    uint64_t count = small;
+    if (small == 0xFF)
+        *this >> count;
+    if (count > kMaxCount)
+        Fail(QStringLiteral("a count of %1 is beyond any real document").arg(count));
+    const size_t perItem = minBytesPerItem ? minBytesPerItem : 1;
+    if (count > Remaining() / perItem)
+        Fail(QStringLiteral("a count of %1 does not fit in the rest of the file").arg(count));
+    return count;
+}
+
+void CArchive::WriteDoubles(const std::vector<double>& v)
+{
+    WriteCount(v.size());
+    WriteBytes(v.data(), v.size() * sizeof(double));
+}
+
+void CArchive::ReadDoubles(std::vector<double>& v)
+{
+    const uint64_t n = ReadCount(sizeof(double));
+    v.resize(n);
+    ReadBytes(v.data(), n * sizeof(double));
+}
+
+void CArchive::WriteInts(const std::vector<int32_t>& v)
+{
+    WriteCount(v.size());
+    WriteBytes(v.data(), v.size() * sizeof(int32_t));
+}
+
+void CArchive::ReadInts(std::vector<int32_t>& v)
+{
+    const uint64_t n = ReadCount(sizeof(int32_t));
+    v.resize(n);
+    ReadBytes(v.data(), n * sizeof(int32_t));
+}
+
+void CArchive::WriteStrings(const std::vector<QString>& v)
+{
+    WriteCount(v.size());
+    for (const QString& s : v)
+        *this << s;
+}
+
+void CArchive::ReadStrings(std::vector<QString>& v)
+{
+    const uint64_t n = ReadCount(1);
+    std::vector<QString> out;
+    out.reserve(n);
+    for (uint64_t i = 0; i < n; ++i) {
+        QString s;
+        *this >> s;
+        out.push_back(std::move(s));
+    }
+    v = std::move(out);
+}
+
+void CArchive::WriteObject(const CObject* obj)
+{
+    if (!obj) {
+        *this << uint8_t(tagNull);
+        return;
+    }
+    auto it = m_written.find(obj);
+    if (it != m_written.end()) {
+        *this << uint8_t(tagReference) << it->second;
+        return;
+    }
+    const CRuntimeClass* cls = obj->GetRuntimeClass();
+    if (!cls->m_pfnCreateObject) {
+        throw CArchiveException(QStringLiteral("Class %1 cannot be stored: it has no serial form.")
+                                    .arg(QString::fromLatin1(cls->m_lpszClassName)));
+    }
+    m_written.emplace(obj, uint32_t(m_written.size()));
+    *this << uint8_t(tagNew) << QString::fromLatin1(cls->m_lpszClassName);
+    const_cast<CObject*>(obj)->Serialize(*this);
+}
+
+CObject* CArchive::ReadObjectImpl(const CClassAllowList& allowed, bool allowReference)
+{
+    uint8_t tag = 0;
+    *this >> tag;
+    if (tag == tagNull)
+        return nullptr;
+    if (tag == tagReference) {
+        if (!allowReference)
+            Fail(QStringLiteral("a shared object where an owned one must stand"));
+        uint32_t index = 0;
+        *this >> index;
+        if (index >= m_read.size() || !m_read[index])
+            Fail(QStringLiteral("reference to an object that was not read before"));
+        CObject* obj = m_read[index];
+        if (!allowed.Allows(obj->GetRuntimeClass()))
+            Fail(QStringLiteral("reference to a %1 where only %2 may stand")
+                     .arg(QString::fromLatin1(obj->GetRuntimeClass()->m_lpszClassName), allowed.Describe()));
+        return obj;
+    }
+    if (tag != tagNew)
+        Fail(QStringLiteral("unknown object tag %1").arg(tag));
+
+    QString className;
+    *this >> className;
+    const CRuntimeClass* cls = CRuntimeClass::FromName(className.toStdString());
+    if (!cls || !cls->m_pfnCreateObject)
+        Fail(QStringLiteral("unknown class \"%1\"").arg(className.left(64)));
+    if (!allowed.Allows(cls))
+        Fail(QStringLiteral("a %1 where only %2 may stand").arg(className, allowed.Describe()));
+    if (m_depth >= kMaxDepth)
+        Fail(QStringLiteral("objects nested too deeply"));
+
+    std::unique_ptr<CObject> obj(cls->CreateObject());
+    const size_t slot = m_read.size();
+    m_read.push_back(obj.get());
+    ++m_depth;
+    try {
+        obj->Serialize(*this);
+    } catch (...) {
+        --m_depth;
+        m_read[slot] = nullptr;
+        throw;
+    }
+    --m_depth;
+    return obj.release();
+}
+
+// --- helpers ----------------------------------------------------------------------------------
+
+CObject* DuplicateSerializable(const CObject& obj)
+{
+    QByteArray buffer;
+    CArchive out(CArchive::store, &buffer);
+    out.WriteObject(&obj);
+    CArchive in(CArchive::load, &buffer);
+    return in.ReadObject(CClassAllowList{obj.GetRuntimeClass()});
+}
+
+QString SaveArchiveFile(const QString& path, const QString& kind, const CObject& root)
+{
+    QByteArray buffer;
+    try {
+        CArchive ar(CArchive::store, &buffer);
+        ar.WriteHeader(kind);
+        ar.WriteObject(&root);
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    if (file.write(buffer) != buffer.size()) {
+        file.cancelWriting();
+        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    }
+    if (!file.commit())
+        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    return {};
+}
+
+CObject* LoadArchiveFile(const QString& path, const QString& kind, const CClassAllowList& allowed,
+                         QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
+        return nullptr;
+    }
+    QByteArray buffer = file.readAll();
+    try {
+        CArchive ar(CArchive::load, &buffer);
+        ar.ReadHeader(kind);
+        std::unique_ptr<CObject> root(ar.ReadObject(allowed));
+        if (!root)
+            ar.Fail(QStringLiteral("the document holds no object"));
+        if (ar.Remaining() != 0)
+            ar.Fail(QStringLiteral("unexpected data after the end of the document"));
+        return root.release();
+    } catch (const CArchiveException& e) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what()));
+        return nullptr;
+    }
+}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs the packages, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs every test under a virtual X server and a private session bus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEA_SANITIZE=ON -DSEA_BUILD_BENCH=ON
+cmake --build build/test
+cd build/test
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/../../scripts/lsan.supp
+xvfb-run -a dbus-run-session -- ctest --output-on-failure -j"$(nproc)"
