@@ -1,0 +1,134 @@
+// The design program's progress: one instance reached through free functions, so any long
+// operation can open it, write to it, poll it for Cancel and close it without passing it
+// around; every call is harmless when none is open. This is the window's state and logic;
+// the window itself attaches as a sink and only shows what it is told.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CProgressState;
+class QObject;
+
+/// What shows the progress (the progress window). Headless use runs without one.
+class IProgressSink {
+public:
+    virtual ~IProgressSink() = default; // the window closes with its sink
+    /// Texts, bar and caption changed; show them now.
+    virtual void ShowState(const CProgressState& state) = 0;
+    virtual void EnableCancel(bool enable) = 0;
+    /// Handles the events waiting in the thread's queue (the window's dialog messages first).
+    virtual void PumpMessages() = 0;
+};
+
+/// Makes the window for a new progress instance; `parent` is the window that hears of Cancel.
+using ProgressSinkFactory = std::function<std::unique_ptr<IProgressSink>(CProgressState& state, QObject* parent)>;
+
+class CProgressState {
+public:
+    /// The first and second text line keep at most this many characters.
+    static constexpr int kMaxLineLength = 60;
+    /// Caption after Cancel (string 2150).
+    static inline const QString kInterrupting = QStringLiteral("Interrupting...");
+    /// Caption with the estimate (string 2106).
+    static constexpr const char* kTimeCaption = "Remaining %d hour %d minute.,Elapsed %d hour %d minute.";
+    /// Shown once when a poll finds the Cancel (message 2149).
+    static inline const QString kInterrupted = QStringLiteral("Processing was interrupted.");
+
+    explicit CProgressState(QObject* parent) : m_parent(parent) {}
+
+    QObject* GetParent() const { return m_parent; }
+    const QString& GetFirstLine() const { return m_first; }
+    const QString& GetSecondLine() const { return m_second; }
+    const QString& GetThirdLine() const { return m_third; }
+    const QString& GetCaption() const { return m_caption; }
+    int GetLow() const { return m_low; }
+    int GetHigh() const { return m_high; }
+    int GetPosition() const { return m_pos; }
+    int GetStep() const { return m_step; }
+    bool IsCancelEnabled() const { return m_cancelEnabled; }
+    bool IsCancelRequested() const { return m_cancelRequested; }
+
+    void SetRange(int low, int high, int step);
+    void SetFirstLine(const QString& text, bool update);
+    void SetSecondLine(const QString& text, bool update);
+    void SetThirdLine(const QString& text, bool update);
+    void Step();
+    void EnableCancel(bool enable);
+    /// The Cancel button: asks the running operation to stop at its next poll.
+    void OnCancel();
+    /// Recomputes the remaining and elapsed time in the caption (also on the window's timer).
+    void UpdateTimeCaption();
+    /// Pumps events, refreshes the caption; true once after a Cancel (with message 2149).
+    bool CheckCanceled();
+
+    void AttachSink(std::unique_ptr<IProgressSink> sink);
+    IProgressSink* GetSink() const { return m_sink.get(); }
+
+    /// Seconds of a monotonic clock; tests replace it. Null restores the real clock.
+    static void SetClock(std::function<int64_t()> clock);
+    static int64_t Now();
+
+private:
+    void Show();
+
+    QObject* m_parent;
+    QString m_first;
+    QString m_second;
+    QString m_third;
+    QString m_caption;
+    int m_low = 0;
+    int m_high = 100;
+    int m_pos = 0;
+    int m_step = 10;
+    int64_t m_startTime = 0;
+    bool m_cancelEnabled = true;
+    bool m_cancelRequested = false;
+    std::unique_ptr<IProgressSink> m_sink;
+};
+
+/// Installs the window maker used by OpenProgressDlg (null: headless). Returns the previous one.
+ProgressSinkFactory SetProgressSinkFactory(ProgressSinkFactory factory);
+
+/// The open progress instance, or a new one (with its window when a factory is installed).
+CProgressState* OpenProgressDlg(QObject* parent);
+CProgressState* GetProgressDlg();
+/// False when none is open; otherwise closes and deletes it.
+bool CloseProgressDlg();
+// The rest do nothing when `progress` is null.
+void SetProgressRange(CProgressState* progress, int low, int high, int step);
+void SetProgressMessage(CProgressState* progress, const QString& text, bool update);
+void SetProgressSubMessage(CProgressState* progress, const QString& text, bool update);
+void SetProgressStatus(CProgressState* progress, const QString& text, bool update);
+void StepProgress(CProgressState* progress);
+void EnableProgressCancel(CProgressState* progress, bool enable);
+/// False when `progress` is null.
+bool CheckProgressCanceled(CProgressState* progress);
+
+/// The "Loading..." message window shown while a sibling application opens a file.
+class CImportMessageState {
+public:
+    class ISink {
+    public:
+        virtual ~ISink() = default;
+        virtual void ShowMessage(const QString& text) = 0;
+    };
+    using SinkFactory = std::function<std::unique_ptr<ISink>()>;
+
+    const QString& GetMessage() const { return m_text; }
+    void SetMessage(const QString& text);
+    void AttachSink(std::unique_ptr<ISink> sink) { m_sink = std::move(sink); }
+
+    static SinkFactory SetSinkFactory(SinkFactory factory);
+
+private:
+    QString m_text;
+    std::unique_ptr<ISink> m_sink;
+};
+
+CImportMessageState* OpenImportMessageDlg();
+CImportMessageState* GetImportMessageDlg();
+void CloseImportMessageDlg();

@@ -1,0 +1,28 @@
+// Messages and questions of the design program's logic go through this interface, so the
+// logic never includes a widget and tests can answer the questions themselves.
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+class IHarloUserInteraction {
+public:
+    enum class Answer { Ok, Cancel, Yes, No };
+    virtual ~IHarloUserInteraction() = default;
+    /// An error or information message the user acknowledges.
+    virtual void ShowMessage(const QString& text) = 0;
+    /// A Yes/No question.
+    virtual Answer AskYesNo(const QString& text) = 0;
+};
+
+/// The interaction the logic uses; with none set, messages go to the log and questions get No.
+IHarloUserInteraction& HarloUser();
+/// Installs `ui` (not owned); null restores the silent default. Returns the previous one.
+IHarloUserInteraction* SetHarloUserInteraction(IHarloUserInteraction* ui);
+
+/// Ends the caller's operation after the user has been told why (the message is shown first).
+class CHarloUserException : public std::exception {
+public:
+    const char* what() const noexcept override { return "operation ended after a message"; }
+};

@@ -1,0 +1,50 @@
+// The model's subsystems and faces: shells, cavities and the faces between cavities, in
+// model order (the order of the model file). Subsystem names are unique among shells and
+// cavities; face names are "Face %d" of their numbers.
+#pragma once
+
+#include "element/CMElement.h"
+
+#include <QStringList>
+
+#include <vector>
+
+class CModelSubsystem;
+class CModelShell;
+class CModelCavity;
+class CModelFace;
+
+class CModelSubsystemSet : public CMElement {
+    DECLARE_SERIAL(CModelSubsystemSet)
+public:
+    explicit CModelSubsystemSet(CMElement* parent = nullptr);
+
+    /// The shell, cavity or subsystem of exactly that name, or null.
+    CModelShell* GetShell(const QString& name) const;
+    CModelCavity* GetCavity(const QString& name) const;
+    CModelSubsystem* GetSubsystem(const QString& name) const;
+    /// The face of that name ("Face %d") or number, or null.
+    CModelFace* GetFace(const QString& name) const;
+    CModelFace* GetFaceByNumber(int number) const;
+
+    /// Every shell, in model order.
+    CMElementList GetShellsList() const;
+    /// The subsystems of one kind (ModelSubsystemKind; 6 the cavities, 9 all subsystems) in model
+    /// order, or sorted by name when `sortByName` is 1.
+    CMElementList GetSubsystemsList(int kind, int sortByName = 0) const;
+    /// Shells first, then cavities, each in model order (the order of the SEA subsystem table).
+    CMElementList GetAllSubsystemsList() const;
+    /// Every face, in face-number order.
+    std::vector<CModelFace*> GetFacesList() const;
+
+    /// Name list helper for callers that fill tables.
+    static QStringList Names(const CMElementList& list);
+
+    /// Adds a shell, cavity or face (the set owns it) and returns it.
+    CModelShell* AddShell(CModelShell* shell);
+    CModelCavity* AddCavity(CModelCavity* cavity);
+    CModelFace* AddFace(CModelFace* face);
+
+    CClassAllowList AllowedChildClasses() const override;
+    void Serialize(CArchive& ar) override;
+};

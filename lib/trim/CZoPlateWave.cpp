@@ -1,0 +1,68 @@
+#include "trim/CZoPlateWave.h"
+
+#include "trim/CZoAcousticConst.h"
+
+#include <algorithm>
+#include <cmath>
+
+using ZoAcoustic::kPi;
+
+double CZoPlateWave::BendingStiffness(double E, double h, double nu)
+{
+    const double d = 12.0 * (1.0 - nu * nu);
+    return d > 0.0 ? E * h * h * h / d : 0.0;
+}
+
+double CZoPlateWave::WaveNumber(double omega, double m, double B)
+{
+    return B > 0.0 && m > 0.0 ? std::sqrt(omega) * std::pow(m / B, 0.25) : 0.0;
+}
+
+double CZoPlateWave::ModalDensity(double area, double m, double B)
+{
+    return B > 0.0 && m > 0.0 ? area * std::sqrt(m / B) / (4.0 * kPi) : 0.0;
+}
+
+double CZoPlateWave::CriticalFrequency(double m, double B, double c)
+{
+    return B > 0.0 && m > 0.0 ? c * c / (2.0 * kPi) * std::sqrt(m / B) : 0.0;
+}
+
+double CZoPlateWave::RadiationEfficiency(double f, double fc, double area, double perimeter, double c)
+{
+    if (!(f > 0.0) || !(fc > 0.0) || !(area > 0.0) || !(c > 0.0))
+        return 0.0;
+    const double lc = c / fc;
+    // At coincidence the plate radiates like strips a wavelength wide along its edges; for a
+    // panel whose sides are unknown, take a square of the same perimeter.
+    const double side = perimeter > 0.0 ? perimeter / 4.0 : std::sqrt(area);
+    const double sigmaC = 2.0 * std::sqrt(side / lc);
+    double sigma;
+    if (f >= fc) {
+        sigma = 1.0 / std::sqrt(1.0 - std::min(fc / f, 1.0 - 1e-12));
+    } else {
+        // Edge modes (Crocker & Price form of Maidanik's g2).
+        const double a = std::sqrt(f / fc);
+        const double a2 = a * a;
+        const double g2 = ((1.0 - a2) * std::log((1.0 + a) / (1.0 - a)) + 2.0 * a) /
+                          (4.0 * kPi * kPi * std::pow(1.0 - a2, 1.5));
+        sigma = perimeter * lc / area * g2;
+    }
+    return std::min(sigma, std::max(sigmaC, 1.0));
+}
+
+double CZoPlateWave::BandRadiationEfficiency(double fl, double fu, double area, double m, double B,
+                                             double perimeter, double c)
+{
+    if (!(fl > 0.0) || !(fu >= fl) || !(area > 0.0) || !(m > 0.0) || !(B > 0.0) || !(c > 0.0))
+        return 0.0;
+    const double fc = CriticalFrequency(m, B, c);
+    constexpr int kSamples = 16;
+    const double r = std::log(fu / fl);
+    double sum = 0.0;
+    for (int i = 0; i < kSamples; ++i) {
+        const double f = fl * std::exp(r * (i + 0.5) / kSamples);
+        sum += RadiationEfficiency(f, fc, area, perimeter, c);
+    }
+    return sum / kSamples;
+}
