@@ -1,0 +1,130 @@
+// The automation server of a process: it exports CAutoObjects on the session bus under
+// "/Application" and "/obj/<n>", answers the calls of the interface com.vornhalworks.Automation
+// (Invoke, GetIDsOfNames, InvokeById, Release), counts each client's references to each object
+// and drops them when the client's connection ends, and owns the process's bus names:
+// com.vornhalworks.<Class>.p<pid> always, com.vornhalworks.<Class> while it is the class's
+// running object. A server started for one client ends when that client calls "Quit", releases
+// its last reference or disconnects.
+#pragma once
+
+#include "automation/AutomationTypes.h"
+
+#include <QDBusConnection>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+#include <unordered_map>
+
+class CAutoObject;
+class QDBusMessage;
+class QObject;
+class QDBusServiceWatcher;
+
+class CAutoServer {
+public:
+    /// What a server program finds on its command line.
+    struct Options {
+        bool automation = false; // --automation, /Automation or /Embedding (any case)
+        QString className;       // --automation-class=<Class>
+        QString client;          // --automation-client=<unique bus name of the creating client>
+    };
+    static Options ParseArguments(const QStringList& arguments);
+
+    explicit CAutoServer(const QDBusConnection& connection = QDBusConnection::sessionBus());
+    /// Unexports everything; client-owned objects still alive are deleted.
+    ~CAutoServer();
+    CAutoServer(const CAutoServer&) = delete;
+    CAutoServer& operator=(const CAutoServer&) = delete;
+
+    /// Exports `app` as "/Application" and claims com.vornhalworks.<Class>.p<pid>. With a
+    /// `client`, the server was started for it: the client holds one reference to `app`, and
+    /// the server quits when the client has released all references or disconnected.
+    bool Start(const QString& className, CAutoObject* app, const QString& client = QString(),
+               QString* error = nullptr);
+    /// Claims com.vornhalworks.<Class> without waiting in the queue; false when another
+    /// process holds it.
+    bool RegisterActive();
+    bool RevokeActive();
+    bool IsActive() const { return m_active; }
+    QString ClassName() const { return m_className; }
+    QString BusName() const { return m_busName; }
+    QDBusConnection Connection() const { return m_conn; }
+
+    /// What quitting does; by default QCoreApplication::quit().
+    void SetQuitHandler(std::function<void()> handler);
+    /// Ends the server once the reply to the current call has gone out ("Quit").
+    void RequestQuit();
+    bool QuitRequested() const { return m_quitRequested; }
+
+    /// The unique bus name of the client whose call is being served; empty outside a call.
+    const QString& CurrentClient() const { return m_currentClient; }
+    /// The last server started in this process; null when none.
+    static CAutoServer* Instance();
+
+    // The registry.
+    QString PathOf(const CAutoObject* obj) const;
+    CAutoObject* ObjectAt(const QString& path) const;
+    /// References on `obj` held by `client`, or by all clients when `client` is empty.
+    int ReferenceCount(const CAutoObject* obj, const QString& client = QString()) const;
+    int ExportedObjectCount() const { return int(m_entries.size()); }
+
+    // The calls of the wire, also usable in-process. Values in and out are in the form of
+    // CAutoVariant with objects as CAutoObjectRef; failures throw COleDispatchException or
+    // COleException. A returned object counts one reference of `client`.
+    QVariant Invoke(const QString& path, const QString& client, const QString& member, int flags,
+                    const QVariantList& args);
+    QVariant InvokeById(const QString& path, const QString& client, DISPID dispid, int flags,
+                        const QVariantList& args);
+    DISPID GetIDsOfNames(const QString& path, const QString& name) const;
+    void Release(const QString& path, const QString& client);
+    /// Drops every reference of a client whose connection ended.
+    void DropClient(const QString& client);
+
+    /// Hands `obj` to `client`: exports it when needed and counts one reference.
+    QString Export(CAutoObject* obj, const QString& client);
+
+private:
+    friend class CAutoObject;
+    friend class CAutoServerNode;
+    struct Entry {
+        CAutoObject* obj = nullptr;
+        std::map<QString, int> refs; // per client
+        int total = 0;
+    };
+
+    void ObjectDestroyed(CAutoObject* obj);
+    void Unexport(const QString& path);
+    void RunFinalReleases(const std::vector<CAutoObject*>& objects);
+    void HandleMessage(const QDBusMessage& msg);
+    QVariant Call(CAutoObject* obj, DISPID dispid, int flags, QVariantList args, const QString& client);
+    QVariantList ArgumentsIn(const QVariantList& wire) const;
+    QVariant ResultOut(const QVariant& value, const QString& client);
+    void Watch(const QString& client);
+    int ClientTotal(const QString& client) const;
+    void FinishQuit();
+
+    QDBusConnection m_conn;
+    std::unique_ptr<QObject> m_context; // lives in the server's thread; owns watchers and nodes
+    QString m_className;
+    QString m_busName;
+    QString m_creator;
+    CAutoObject* m_app = nullptr;
+    bool m_active = false;
+    bool m_quitRequested = false;
+    bool m_registered = false;
+    std::function<void()> m_quitHandler;
+    QString m_currentClient;
+    std::map<QString, Entry> m_entries;                    // by path
+    std::unordered_map<const CAutoObject*, QString> m_paths; // path of each exported object
+    QStringList m_watched;
+    QDBusServiceWatcher* m_watcher = nullptr; // owned by m_context
+    std::unordered_map<CAutoObject*, QString> m_known; // objects that point at this server
+    std::set<CAutoObject*> m_pendingFinal;
+    qulonglong m_nextId = 1;
+};

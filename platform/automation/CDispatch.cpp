@@ -1,0 +1,479 @@
+#include "automation/CDispatch.h"
+
+#include "automation/CAutoVariant.h"
+#include "automation/COleException.h"
+#include "ipc/CChildProcess.h"
+#include "ipc/CProgressMemory.h"
+#include "settings/CSettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QFileInfo>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <sys/mman.h>
+
+const QString CDispatch::kProgramsKey = QStringLiteral("Software\\Vornhal Works\\Automation");
+
+namespace {
+
+std::atomic<int> g_callTimeout{24 * 60 * 60 * 1000};
+std::atomic<int> g_lookupTimeout{120 * 1000};
+std::atomic<int> g_startTimeout{30 * 1000};
+std::atomic<int> g_quitWait{10 * 1000};
+constexpr int kReleaseTimeout = 5000;
+
+} // namespace
+
+/// A server process we started: ended, if it does not end by itself, when the last object
+/// of it is let go.
+class CAutoServerProcess {
+public:
+    ~CAutoServerProcess()
+    {
+        const pid_t pid = child.Pid();
+        child.End(g_quitWait.load());
+        // A server that had to be killed could not remove its progress memory; the pid was
+        // ours until now, so the name is ours to clean up.
+        if (pid > 0 && child.ExitSignal() != 0)
+            shm_unlink(CProgressMemory::SegmentName(pid).constData());
+    }
+    CChildProcess child;
+};
+
+/// One reference to a remote object, shared by the drivers that copy it.
+class CAutoRemote {
+public:
+    CAutoRemote(const QDBusConnection& c, const QString& s, const QString& p, bool release,
+                std::shared_ptr<CAutoServerProcess> proc, const QString& cls)
+        : conn(c), service(s), path(p), autoRelease(release), process(std::move(proc)), className(cls)
+    {
+    }
+    ~CAutoRemote()
+    {
+        if (!autoRelease || !conn.isConnected())
+            return;
+        // Errors are of no interest here: a server that is gone holds nothing any more.
+        QDBusMessage msg = QDBusMessage::createMethodCall(service, path, AutoWire::kInterface,
+                                                          QStringLiteral("Release"));
+        conn.call(msg, QDBus::Block, kReleaseTimeout);
+    }
+
+    QDBusConnection conn;
+    QString service;
+    QString path;
+    bool autoRelease;
+    std::shared_ptr<CAutoServerProcess> process; // released after the Release above
+    QString className;
+};
+
+namespace {
+
+[[noreturn]] void ThrowReplyError(const CAutoRemote& r, const QDBusMessage& reply)
+{
+    const QString name = reply.errorName();
+    const QString text = reply.errorMessage();
+    if (name == AutoWire::kErrorName) {
+        bool ok = false;
+        const int code = text.section(QLatin1Char('\t'), 0, 0).toInt(&ok);
+        COleDispatchException e(ok ? code : 0,
+                                ok ? text.section(QLatin1Char('\t'), 1) : text);
+        e.m_strSource = r.className;
+        throw e;
+    }
+    if (name == AutoWire::kFailureName) {
+        bool ok = false;
+        const HRESULT hr = HRESULT(text.section(QLatin1Char('\t'), 0, 0).toUInt(&ok, 16));
+        throw COleException(ok ? hr : E_FAIL, ok ? text.section(QLatin1Char('\t'), 1) : text);
+    }
+    const QString where = r.className.isEmpty() ? r.service : r.className;
+    if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+        || name == QLatin1String("org.freedesktop.DBus.Error.Timeout")
+        || name == QLatin1String("org.freedesktop.DBus.Error.TimedOut")) {
+        // NoReply is also what the bus says when the server died during the call.
+        const bool alive = r.conn.isConnected()
+            && r.conn.interface()->isServiceRegistered(r.service).value();
+        if (alive)
+            throw COleException(RPC_E_TIMEOUT,
+                                QStringLiteral("The automation server %1 did not answer in time.").arg(where));
+        throw COleException(RPC_E_SERVER_UNAVAILABLE,
+                            QStringLiteral("The automation server %1 ended during the call.").arg(where));
+    }
+    if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+        || name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
+        || name == QLatin1String("org.freedesktop.DBus.Error.Disconnected")
+        || name == QLatin1String("org.freedesktop.DBus.Error.NoServer"))
+        throw COleException(RPC_E_SERVER_UNAVAILABLE,
+                            QStringLiteral("The automation server %1 is not available (%2).")
+                                .arg(where, text));
+    if (name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject"))
+        throw COleException(RPC_E_DISCONNECTED);
+    throw COleException(E_FAIL, QStringLiteral("%1: %2").arg(name, text));
+}
+
+QDBusMessage CallRemote(const CAutoRemote& r, const QString& method, const QVariantList& args,
+                        int timeout)
+{
+    QDBusMessage msg = QDBusMessage::createMethodCall(r.service, r.path, AutoWire::kInterface, method);
+    msg.setArguments(args);
+    const QDBusMessage reply = r.conn.call(msg, QDBus::Block, timeout);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        ThrowReplyError(r, reply);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        throw COleException(E_FAIL, QStringLiteral("No reply to %1 from %2.").arg(method, r.service));
+    return reply;
+}
+
+} // namespace
+
+CDispatch::CDispatch() = default;
+CDispatch::CDispatch(const CDispatch& other) = default;
+CDispatch& CDispatch::operator=(const CDispatch& other)
+{
+    if (this != &other) {
+        m_remote = other.m_remote;
+        m_callTimeout = other.m_callTimeout;
+    }
+    return *this;
+}
+CDispatch::CDispatch(CDispatch&& other) noexcept = default;
+CDispatch& CDispatch::operator=(CDispatch&& other) noexcept = default;
+CDispatch::~CDispatch() = default;
+
+bool CDispatch::Fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString CDispatch::ServerProgram(const QString& className)
+{
+    const QString configured = CSettingsStore(kProgramsKey).ReadString(className);
+    if (!configured.isEmpty())
+        return configured;
+    const QString dir = QCoreApplication::instance()
+        ? QCoreApplication::applicationDirPath()
+        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return dir + QLatin1Char('/') + className.section(QLatin1Char('.'), 0, 0).toLower();
+}
+
+bool CDispatch::CreateDispatch(const QString& className, QString* error)
+{
+    return CreateDispatch(className, QDBusConnection::sessionBus(), error);
+}
+
+bool CDispatch::CreateDispatch(const QString& className, const QDBusConnection& connection,
+                               QString* error)
+{
+    ReleaseDispatch();
+    CAutoVariant::RegisterTypes();
+    if (!connection.isConnected())
+        return Fail(error, QStringLiteral("No session bus: %1").arg(connection.lastError().message()));
+    const QString program = ServerProgram(className);
+    if (!QFileInfo(program).isExecutable())
+        return Fail(error, QStringLiteral("The program \"%1\" that serves %2 cannot be run.")
+                               .arg(program, className));
+    auto process = std::make_shared<CAutoServerProcess>();
+    QString startError;
+    if (!process->child.Start(program,
+                              {QStringLiteral("--automation"),
+                               QStringLiteral("--automation-class=") + className,
+                               QStringLiteral("--automation-client=") + connection.baseService()},
+                              &startError))
+        return Fail(error, startError);
+
+    const QString name = AutoWire::ProcessName(className, qint64(process->child.Pid()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeout());
+    QString owner;
+    for (;;) {
+        const QDBusReply<QString> reply = connection.interface()->serviceOwner(name);
+        if (reply.isValid() && !reply.value().isEmpty()) {
+            owner = reply.value();
+            break;
+        }
+        if (!process->child.IsRunning())
+            return Fail(error, QStringLiteral("The server of %1 (\"%2\") ended before it was ready.")
+                                   .arg(className, program));
+        if (std::chrono::steady_clock::now() >= deadline) {
+            process->child.End(0);
+            return Fail(error, QStringLiteral("The server of %1 did not claim %2 within %3 s.")
+                                   .arg(className, name)
+                                   .arg(StartTimeout() / 1000.0));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    m_remote = std::make_shared<CAutoRemote>(connection, owner, AutoWire::kApplicationPath, true,
+                                             std::move(process), className);
+    return true;
+}
+
+bool CDispatch::GetActiveObject(const QString& className, QString* error)
+{
+    return GetActiveObject(className, QDBusConnection::sessionBus(), error);
+}
+
+bool CDispatch::GetActiveObject(const QString& className, const QDBusConnection& connection,
+                                QString* error)
+{
+    ReleaseDispatch();
+    CAutoVariant::RegisterTypes();
+    if (!connection.isConnected())
+        return Fail(error, QStringLiteral("No session bus: %1").arg(connection.lastError().message()));
+    const QDBusReply<QString> reply =
+        connection.interface()->serviceOwner(AutoWire::ActiveName(className));
+    if (!reply.isValid() || reply.value().isEmpty())
+        return Fail(error, QStringLiteral("No running object of %1.").arg(className));
+    // The running object is not ours: no reference of ours to release, no process to end.
+    m_remote = std::make_shared<CAutoRemote>(connection, reply.value(), AutoWire::kApplicationPath,
+                                             false, nullptr, className);
+    return true;
+}
+
+CDispatch CDispatch::Attach(const QDBusConnection& connection, const QString& service,
+                            const QString& path, bool autoRelease)
+{
+    CAutoVariant::RegisterTypes();
+    return CDispatch(std::make_shared<CAutoRemote>(connection, service, path, autoRelease, nullptr,
+                                                   QString()));
+}
+
+void CDispatch::ReleaseDispatch()
+{
+    m_remote.reset();
+}
+
+QString CDispatch::ServiceName() const
+{
+    return m_remote ? m_remote->service : QString();
+}
+
+QString CDispatch::ObjectPath() const
+{
+    return m_remote ? m_remote->path : QString();
+}
+
+pid_t CDispatch::ServerProcessId() const
+{
+    return m_remote && m_remote->process ? m_remote->process->child.Pid() : 0;
+}
+
+DISPID CDispatch::GetIDOfName(const QString& name) const
+{
+    if (!m_remote)
+        return DISPID_UNKNOWN;
+    const QDBusMessage reply =
+        CallRemote(*m_remote, QStringLiteral("GetIDsOfNames"), {name}, LookupTimeout());
+    bool ok = false;
+    const DISPID id = reply.arguments().value(0).toInt(&ok);
+    return ok ? id : DISPID_UNKNOWN;
+}
+
+QVariant CDispatch::ResultIn(const QVariant& wire) const
+{
+    return CAutoVariant::MapObjects(CAutoVariant::FromWire(wire), [this](const QVariant& o) -> QVariant {
+        if (o.userType() != qMetaTypeId<CAutoObjectRef>())
+            return o;
+        const CAutoObjectRef ref = o.value<CAutoObjectRef>();
+        const bool sameServer = ref.service.isEmpty() || ref.service == m_remote->service;
+        // An object of the called server is a new reference of ours; another server's object
+        // is only named, so it is not released by us.
+        return QVariant::fromValue(CDispatch(std::make_shared<CAutoRemote>(
+            m_remote->conn, sameServer ? m_remote->service : ref.service, ref.path, sameServer,
+            sameServer ? m_remote->process : nullptr, sameServer ? m_remote->className : QString())));
+    });
+}
+
+void CDispatch::Invoke(DISPID dispid, unsigned short wFlags, CDispParams* pParams, VARTYPE vtRet,
+                       QVariant* pvRet)
+{
+    if (!m_remote || dispid == DISPID_UNKNOWN)
+        return;
+    if (pParams)
+        pParams->SetPropertyPutNamedArg(wFlags);
+    QVariantList wire;
+    if (pParams) {
+        for (const QVariant& arg : pParams->Args()) {
+            wire.append(CAutoVariant::ToWire(CAutoVariant::MapObjects(arg, [this](const QVariant& o) -> QVariant {
+                if (o.userType() != qMetaTypeId<CDispatch>())
+                    return o;
+                const CDispatch d = o.value<CDispatch>();
+                if (!d.m_remote)
+                    return QVariant();
+                const QString service = d.m_remote->service == m_remote->service ? QString()
+                                                                                 : d.m_remote->service;
+                return QVariant::fromValue(CAutoObjectRef{service, d.m_remote->path});
+            })));
+        }
+    }
+    const QDBusMessage reply = CallRemote(
+        *m_remote, QStringLiteral("InvokeById"),
+        {QVariant(int(dispid)), QVariant(int(wFlags)), QVariant(wire)}, CallTimeout());
+    // Decoded even when unwanted: an object in it is a reference that must be released.
+    QVariant result = ResultIn(reply.arguments().value(0));
+    if (vtRet == VT_EMPTY)
+        return;
+    if (vtRet != VT_VARIANT) {
+        QVariant coerced;
+        const HRESULT hr = CAutoVariant::ChangeType(result, vtRet, &coerced);
+        if (hr != S_OK)
+            throw COleException(hr);
+        result = coerced;
+    }
+    if (pvRet)
+        *pvRet = result;
+}
+
+QVariant CDispatch::GetProperty(DISPID dispid, VARTYPE vtRet, CDispParams* pParams)
+{
+    QVariant r;
+    Invoke(dispid, DISPATCH_PROPERTYGET, pParams, vtRet, &r);
+    return r;
+}
+
+void CDispatch::PutProperty(DISPID dispid, CDispParams* pParams)
+{
+    Invoke(dispid, DISPATCH_PROPERTYPUT, pParams, VT_EMPTY, nullptr);
+}
+
+QVariant CDispatch::InvokeMethod(DISPID dispid, VARTYPE vtRet, CDispParams* pParams)
+{
+    QVariant r;
+    Invoke(dispid, DISPATCH_METHOD, pParams, vtRet, &r);
+    return r;
+}
+
+void CDispatch::PutPropertyByName(const QString& name, CDispParams* pParams)
+{
+    PutProperty(GetIDOfName(name), pParams);
+}
+
+void CDispatch::InvokeMethodByName(const QString& name, CDispParams* pParams)
+{
+    InvokeMethod(GetIDOfName(name), VT_EMPTY, pParams);
+}
+
+QVariant CDispatch::GetPropertyByName(const QString& name, VARTYPE vtRet, CDispParams* pParams)
+{
+    return GetProperty(GetIDOfName(name), vtRet, pParams);
+}
+
+QVariant CDispatch::InvokeMethodByName(const QString& name, VARTYPE vtRet, CDispParams* pParams)
+{
+    return InvokeMethod(GetIDOfName(name), vtRet, pParams);
+}
+
+short CDispatch::GetShort(const QString& name, CDispParams* pParams)
+{
+    return GetPropertyByName(name, VT_I2, pParams).value<short>();
+}
+
+long CDispatch::GetLong(const QString& name, CDispParams* pParams)
+{
+    return GetPropertyByName(name, VT_I4, pParams).toInt();
+}
+
+float CDispatch::GetFloat(const QString& name, CDispParams* pParams)
+{
+    return GetPropertyByName(name, VT_R4, pParams).toFloat();
+}
+
+double CDispatch::GetDouble(const QString& name, CDispParams* pParams)
+{
+    return GetPropertyByName(name, VT_R8, pParams).toDouble();
+}
+
+QString CDispatch::GetString(const QString& name, CDispParams* pParams)
+{
+    return GetPropertyByName(name, VT_BSTR, pParams).toString();
+}
+
+CDispatch CDispatch::GetDispatch(const QString& name, CDispParams* pParams)
+{
+    return GetPropertyByName(name, VT_DISPATCH, pParams).value<CDispatch>();
+}
+
+bool CDispatch::GetBool(const QString& name, CDispParams* pParams)
+{
+    return GetPropertyByName(name, VT_BOOL, pParams).toBool();
+}
+
+long CDispatch::CallLong(const QString& name, CDispParams* pParams)
+{
+    return InvokeMethodByName(name, VT_I4, pParams).toInt();
+}
+
+double CDispatch::CallDouble(const QString& name, CDispParams* pParams)
+{
+    return InvokeMethodByName(name, VT_R8, pParams).toDouble();
+}
+
+QString CDispatch::CallString(const QString& name, CDispParams* pParams)
+{
+    return InvokeMethodByName(name, VT_BSTR, pParams).toString();
+}
+
+CDispatch CDispatch::CallDispatch(const QString& name, CDispParams* pParams)
+{
+    return InvokeMethodByName(name, VT_DISPATCH, pParams).value<CDispatch>();
+}
+
+bool CDispatch::CallBool(const QString& name, CDispParams* pParams)
+{
+    return InvokeMethodByName(name, VT_BOOL, pParams).toBool();
+}
+
+QVariant CDispatch::CallVariant(const QString& name, CDispParams* pParams)
+{
+    return InvokeMethodByName(name, VT_VARIANT, pParams);
+}
+
+int CDispatch::CallTimeout() const
+{
+    return m_callTimeout > 0 ? m_callTimeout : DefaultCallTimeout();
+}
+
+void CDispatch::SetDefaultCallTimeout(int ms)
+{
+    g_callTimeout = ms;
+}
+
+int CDispatch::DefaultCallTimeout()
+{
+    return g_callTimeout;
+}
+
+void CDispatch::SetLookupTimeout(int ms)
+{
+    g_lookupTimeout = ms;
+}
+
+int CDispatch::LookupTimeout()
+{
+    return g_lookupTimeout;
+}
+
+void CDispatch::SetStartTimeout(int ms)
+{
+    g_startTimeout = ms;
+}
+
+int CDispatch::StartTimeout()
+{
+    return g_startTimeout;
+}
+
+void CDispatch::SetQuitWait(int ms)
+{
+    g_quitWait = ms;
+}
+
+int CDispatch::QuitWait()
+{
+    return g_quitWait;
+}

@@ -1,0 +1,66 @@
+// The automation server the tests start: "AutoTest.Application" unless the command line names
+// another class. --register-active makes it the class's running object as well.
+// With --act-as-client=<class> it is instead a client that starts a server of that class,
+// writes the server's pid to --pid-file and dies without releasing anything.
+#include "CTestObjects.h"
+
+#include "automation/CAutoServer.h"
+#include "automation/CDispatch.h"
+#include "settings/CSettingsStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+QString Value(const QStringList& args, const QString& key)
+{
+    for (const QString& a : args)
+        if (a.startsWith(key))
+            return a.mid(key.size());
+    return QString();
+}
+
+int ActAsClient(const QStringList& args)
+{
+    CSettingsStore::SetRootPath(Value(args, QStringLiteral("--settings-root=")));
+    CDispatch server;
+    QString error;
+    if (!server.CreateDispatch(Value(args, QStringLiteral("--act-as-client=")), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    QFile f(Value(args, QStringLiteral("--pid-file=")));
+    if (!f.open(QIODevice::WriteOnly))
+        return 3;
+    f.write(QByteArray::number(server.CallLong(QStringLiteral("GetProcessID"))));
+    f.close();
+    ::_exit(0); // no destructors: the server is neither released nor ended by us
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!Value(app.arguments(), QStringLiteral("--act-as-client=")).isEmpty())
+        return ActAsClient(app.arguments());
+    const CAutoServer::Options options = CAutoServer::ParseArguments(app.arguments());
+    const QString className = options.className.isEmpty() ? QStringLiteral("AutoTest.Application")
+                                                          : options.className;
+    CAutoServer server;
+    CTestApp root;
+    root.SetServer(&server);
+    QString error;
+    if (!server.Start(className, &root, options.client, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    if (app.arguments().contains(QStringLiteral("--register-active")))
+        server.RegisterActive();
+    return app.exec();
+}
