@@ -376,6 +376,7 @@ QString SaveArchiveFile(const QString& path, const QString& kind, const CObject&
     QByteArray buffer;
     try {
         CArchive ar(CArchive::store, &buffer);
+        ar.SetFilePath(path);
         ar.WriteHeader(kind);
         ar.WriteObject(&root);
     } catch (const std::exception& e) {
@@ -405,6 +406,7 @@ CObject* LoadArchiveFile(const QString& path, const QString& kind, const CClassA
     QByteArray buffer = file.readAll();
     try {
         CArchive ar(CArchive::load, &buffer);
+        ar.SetFilePath(path);
         ar.ReadHeader(kind);
         std::unique_ptr<CObject> root(ar.ReadObject(allowed));
         if (!root)

@@ -130,6 +130,11 @@ public:
     /// Position in the buffer, for messages.
     size_t Position() const { return m_pos; }
 
+    /// The file the archive is read from or written to (empty for one in memory); objects that
+    /// record where they were saved read it.
+    const QString& GetFilePath() const { return m_filePath; }
+    void SetFilePath(const QString& path) { m_filePath = path; }
+
     /// Throws a CArchiveException with `what` and the current offset.
     [[noreturn]] void Fail(const QString& what) const;
 
@@ -143,6 +148,7 @@ private:
     QByteArray* m_buffer;
     size_t m_pos = 0;
     int m_depth = 0;
+    QString m_filePath;
     std::unordered_map<const CObject*, uint32_t> m_written;
     std::vector<CObject*> m_read;
 };
