@@ -1,6 +1,8 @@
 // Shared helpers of the model database tests: where the sample files are, reading them.
 #pragma once
 
+#include "SeaTestPaths.h"
+
 #include "modeldb/CModelData.h"
 
 #include <QByteArray>
@@ -9,10 +11,7 @@
 
 
 /// The source tree (the folder that holds examples/).
-inline QString SourceDir()
-{
-    return QStringLiteral(SEA_TEST_SOURCE_DIR);
-}
+inline QString SourceDir() { return SeaSourceDir(); }
 
 inline QString SamplePath(const char* ext)
 {

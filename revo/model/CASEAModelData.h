@@ -1,0 +1,155 @@
+// The analytical SEA data set of a model project (element type 1): the model imported from a
+// model file (child of type 21), its trim database (45), and the loss-factor matrix (2), modal
+// densities (4) and wave numbers (35) derived from them, with the CLF magnifications of its
+// subsystem pairs. Every analysis of a project starts from it: hybrid data are built from it and
+// solves read its matrix through CSEAModelData.
+#pragma once
+
+#include "model/CASEAModelText.h"
+#include "model/CSEAModelData.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CClfMagData;
+class CModelData;
+class CUpdateLog;
+class CUpdateRecord;
+class CZoCavityFunc;
+class CZoTrimDatabase;
+class CZoTrimMapSet;
+class CZoUnfixVecFunc;
+class CZoVecFunc;
+
+class CASEAModelData : public CSEAModelData {
+    DECLARE_SERIAL(CASEAModelData)
+public:
+    /// Schemas of the stored form: up to 13 a legacy files object follows the data set, up to 12
+    /// the trim database is brought in line with the model after loading, from 15 on the CLF
+    /// magnifications follow.
+    static constexpr uint16_t kSchema = 101;
+    static constexpr int kSchemaLegacyFiles = 13;
+    static constexpr int kSchemaTrimUpdate = 12;
+    static constexpr int kSchemaClfMag = 15;
+
+    explicit CASEAModelData(CMElement* parent = nullptr);
+    ~CASEAModelData() override;
+
+    CASEAModelData* AsASEAData() override { return this; }
+
+    /// Nonzero: updates run without progress, status texts, version stamp, external-database reset
+    /// and limit adjustment (internal recomputations). Not stored.
+    int m_bQuiet = 0;
+
+    /// The CLF magnifications of subsystem pairs (band table: this data set's).
+    CClfMagData& GetClfMagData() { return *m_clfMag; }
+    const CClfMagData& GetClfMagData() const { return *m_clfMag; }
+
+    /// The geometry model (type 21, anywhere below); null when absent, after message 7522 when
+    /// `report` is set.
+    CModelData* GetModelData(bool report = false) const;
+
+    // --- import ------------------------------------------------------------------------------
+    /// Builds the data set from a model file: the model, bands (from `source` when it is a data
+    /// set, from the model with `readText` or `modelBands`, else from the frequency dialog), the
+    /// subsystem table and functions, with `readText` the model text beside the file, then the
+    /// trim database. False on failure (the caller deletes the data set).
+    bool ImportModel(const QString& path, CMElement* source, bool readText, bool modelBands);
+    /// Reads the model file into a new child model; null (nothing kept, message 7655) on failure.
+    CModelData* LoadModelFile(const QString& path);
+    /// Fills the subsystem table from the model (shells "-E", "-S" unless single-wave, "-F";
+    /// cavities "-") and makes the modal density, wave number and loss-factor matrix, all 0.
+    bool BuildSubsystemTable(CModelData* model);
+    /// True when the data set is to be built with bending waves only: the document's base model
+    /// is single-wave or has no other analytical data yet.
+    bool BuildsSingleWave() const;
+
+    // --- model text -----------------------------------------------------------------------------
+    /// Reads the model text beside the model file (".dat", else ".txt") into the model and the
+    /// freshly built matrix. False with a message naming the file and line; then nothing of the
+    /// text has been applied.
+    bool ReadDatFile();
+    /// Writes a model file at `modelPath` (from copies of the model and trim database, with the
+    /// exporter's changes) and the model text beside it. False when the model or the trim database
+    /// is missing or a file cannot be written.
+    bool ExportDatFile(const QString& modelPath, bool xml);
+    /// For each junction pair without a CLF in the first band, makes sure the magnifications hold
+    /// the pair (a new entry is 0 in every band).
+    void MarkJunctionPairsWithoutClf();
+    /// Row readers of ReadDatFile: each applies one row; false (reason in GetLastError) when a
+    /// subsystem is missing.
+    bool ReadShellRow(const CASEAModelText::Row& row);
+    bool ReadCavityRow(const CASEAModelText::Row& row);
+    bool ReadSpectrumRow(const CASEAModelText::Row& row);
+    bool ReadIntrinsicDlfRow(const CASEAModelText::Row& row);
+    bool ReadClfRow(const CASEAModelText::Row& row);
+    /// Why the last import, text read or row reader failed.
+    const QString& GetLastError() const { return m_lastError; }
+
+    // --- cavity data ------------------------------------------------------------------------------
+    /// The cavity TDLF leftover (type 42, string 7761): one value per cavity and band.
+    CZoUnfixVecFunc* FindCavityTDlfLeftoverData() const;
+    /// Made (zeros over the model's cavities) when absent and the model has cavities.
+    CZoUnfixVecFunc* CreateCavityTDlfLeftoverData();
+    /// The initial cavity IDLF (type 43, string 7014) below this data set.
+    CZoUnfixVecFunc* FindInitialCavityIDlfData() const;
+    /// Own data; else a copy of the base model's; else made.
+    CZoUnfixVecFunc* GetInitialCavityIDlfData();
+    /// Made when absent (null without cavities); then every value set to the trim database's
+    /// initial cavity IDLF.
+    CZoUnfixVecFunc* CreateInitialCavityIDlfData();
+    /// The initial IDLF spectrum of one cavity (plain or marked name), one value per band.
+    void GetInitialCavityIDlf(std::vector<double>& out, const QString& cavity) const;
+    /// Makes, in folder 7754, the face function of every cavity that has a face table and none.
+    void CreateCavityFaceFuncs();
+    /// The face function of a cavity (plain or marked name), null when absent.
+    CZoCavityFunc* FindCavityFaceFunc(const QString& cavity) const;
+    /// Sets every value of every face function to 0.
+    void ResetCavityFaceFuncs();
+
+    // --- edits ------------------------------------------------------------------------------------
+    /// Copies the plate of each shell into the trim sets (UpdateTrimSetFromShell for every set).
+    void UpdateTrimSetsFromShells();
+    void UpdateTrimSetFromShell(CZoTrimMapSet* set);
+    /// Copies area, perimeter, mass, thickness, density and shear modulus of each trim set back
+    /// into the model; false at the first set without a shell or isotropic material.
+    bool CopyTrimPropertiesToModel(CZoTrimDatabase* database);
+    /// Writes measured plate loss factors (one column per subsystem) into the trim sets' Ep
+    /// spectra where they differ by 1 % or more; `changed` tells whether anything changed.
+    void ApplyPlateLossFactors(bool& changed, const CZoVecFunc& spectrum, bool skipFreqDependentE);
+    /// A CLF (kinds 0 and 4) or total DLF (kind 2) record into the matrix (and, with the options'
+    /// symmetric copy, into the mirrored pair); 1 when the record applied, 0 when it failed.
+    int ApplyUpdate(CUpdateRecord* record) override;
+    /// Applies every record, removing those that fail; the number applied.
+    int ApplyUpdateLog(CUpdateLog* log) override;
+    /// Forward to the matrix stores (no force): CLFs of a pair, intrinsic DLFs of a subsystem.
+    bool SetEtaMatrixClfs(const QString& source, const QString& receiver, const double* values, int count);
+    bool SetEtaMatrixDlfs(const QString& name, const double* values, int count);
+
+    // --- queries ----------------------------------------------------------------------------------
+    /// True when every left subsystem of the connection table has its mirrored subsystem there
+    /// (and there is at least one).
+    bool IsSymmetricModel() const;
+    /// True when the pair is connected in some band.
+    virtual bool IsConnectedInAnyBand(const QString& name1, const QString& name2);
+    /// Takes the project's table and fills the connection bytes from the matrix at once, so that
+    /// the couplings of a new import are known as soon as the project hands its table over.
+    bool CreateConnectionInfo(const CZoSubsystemTable& plainNames) override;
+
+    // --- CLF magnification file -------------------------------------------------------------------
+    bool ExportClfMagXml(const QString& path) const;
+    /// Reads the file into the magnifications, keeping entries it does not mention.
+    bool ImportClfMagXml(const QString& path);
+
+    void Serialize(CArchive& ar) override;
+
+private:
+    bool ApplyRows(const QString& path, const std::vector<CASEAModelText::Row>& rows);
+    void GapFill(std::vector<double>& values) const;
+
+    std::unique_ptr<CClfMagData> m_clfMag;
+    QString m_lastError;
+};

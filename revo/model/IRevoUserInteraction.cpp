@@ -1,0 +1,15 @@
+#include "IRevoUserInteraction.h"
+
+int CHeadlessUserInteraction::ShowMessage(const QString&, unsigned flags)
+{
+    // Nobody can agree to anything: questions get the answer that takes no step.
+    switch (flags & 0xF) {
+    case kOkCancel:
+    case kYesNoCancel:
+        return kIdCancel;
+    case kYesNo:
+        return kIdNo;
+    default:
+        return kIdOk;
+    }
+}

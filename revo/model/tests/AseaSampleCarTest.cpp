@@ -1,0 +1,129 @@
+// The sample vehicle of examples/ imported with its model text into a model project: what the
+// text gives, the project's stored form, and the text written back reading to the same matrix.
+#include "model/CASEAModelData.h"
+
+#include "AseaTestSupport.h"
+#include "model/CClfMagData.h"
+#include "model/CHSEAProject.h"
+
+#include "archive/CArchive.h"
+#include "element/CZoMatFunc.h"
+#include "element/CZoVecFunc.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelShell.h"
+#include "modeldb/CModelSubsystemSet.h"
+#include "trim/CZoTrimDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+
+using namespace asea_test;
+
+namespace {
+
+class AseaSampleCarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        // The model text is looked for beside the model file, so both are copied together.
+        for (const char* ext : {"ntf", "dat"})
+            ASSERT_TRUE(QFile::copy(SourceDir() + "/examples/sample-car." + ext, m_dir.filePath(QStringLiteral("car.") + ext)))
+                << ext;
+        m_project = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
+        m_context.projects = {m_project.get()};
+        m_data = m_project->ImportASEAData(m_dir.filePath("car.ntf"), nullptr, false, 1, 0, 0);
+        ASSERT_NE(m_data, nullptr) << (m_context.ui.messages.isEmpty() ? "" : m_context.ui.messages[0].toStdString());
+    }
+
+    static void ExpectSameMatrix(const CZoMatFunc& a, const CZoMatFunc& b, double relative)
+    {
+        ASSERT_EQ(a.GetRowTable(), b.GetRowTable());
+        ASSERT_EQ(a.GetValues().size(), b.GetValues().size());
+        for (size_t i = 0; i < a.GetValues().size(); ++i) {
+            const double x = a.GetValues()[i];
+            ASSERT_NEAR(b.GetValues()[i], x, relative * std::abs(x)) << i;
+        }
+    }
+
+    TestContext m_context;
+    QTemporaryDir m_dir;
+    std::unique_ptr<CHSEAProject> m_project;
+    CASEAModelData* m_data = nullptr;
+};
+
+} // namespace
+
+TEST_F(AseaSampleCarTest, ImportsWithItsTextIntoASymmetricCoupledMatrix)
+{
+    EXPECT_TRUE(m_context.ui.messages.isEmpty());
+    const CModelData* model = m_data->GetModelData();
+    ASSERT_NE(model, nullptr);
+    const int shells = model->GetSubsystemSet()->GetShellsList().GetSize();
+    const int cavities = model->GetSubsystemSet()->GetSubsystemsList(6).GetSize();
+    EXPECT_EQ(m_data->GetSubsystemCount(), shells + cavities); // single-wave base model
+    EXPECT_EQ(m_data->GetFreqCount(), 20);                     // third octaves 100 .. 8000 Hz
+    EXPECT_EQ(m_project->GetSubsystemTable().GetCount(), shells + cavities);
+    EXPECT_NEAR(model->GetShell("Hood")->GetMass(), 4.05, 1e-12);
+    EXPECT_NEAR(m_data->ExtractModalDensity("Hood-F", 0), 0.0766599, 1e-12);
+
+    const CZoMatFunc* M = m_data->GetEtaMatrix();
+    int coupled = 0;
+    for (int b = 0; b < M->GetDataCount(); ++b)
+        for (int r = 0; r < M->GetRowSubsystemCount(); ++r) {
+            EXPECT_GT(M->DataValue(b, r, r), 0.0) << M->GetRowSubsystem(r).toStdString();
+            for (int c = 0; c < r; ++c) {
+                EXPECT_EQ(M->DataValue(b, r, c), M->DataValue(b, c, r));
+                coupled += M->DataValue(b, r, c) < 0.0;
+            }
+        }
+    EXPECT_GT(coupled, 0);
+    EXPECT_NEAR(m_data->ExtractClf("Hood-F", "Wheelhouse front-L-F", 0), 0.00300041, 1e-12);
+    EXPECT_TRUE(m_project->AreConnected("Hood", "Engine bay"));
+    EXPECT_TRUE(m_data->IsSymmetricModel());
+    ASSERT_NE(m_data->GetTrimDatabase(), nullptr);
+    EXPECT_EQ(m_data->GetTrimDatabase()->GetTrimSetCount(), shells);
+}
+
+TEST_F(AseaSampleCarTest, ProjectStoresAndLoadsBackEqual)
+{
+    std::unique_ptr<CObject> copy(DuplicateSerializable(*m_project));
+    auto* loaded = dynamic_cast<CHSEAProject*>(copy.get());
+    ASSERT_NE(loaded, nullptr);
+    const CASEAModelData* data = loaded->GetASEAData(false);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(*data->GetEtaMatrix(), *m_data->GetEtaMatrix());
+    EXPECT_EQ(*data->GetModalDensity(), *m_data->GetModalDensity());
+    EXPECT_EQ(*data->GetWaveNumber(), *m_data->GetWaveNumber());
+    EXPECT_EQ(*data->GetTrimDatabase(), *m_data->GetTrimDatabase());
+    EXPECT_TRUE(data->GetModelData()->IsEqualContent(*m_data->GetModelData()));
+    EXPECT_EQ(data->GetClfMagData().GetCount(), m_data->GetClfMagData().GetCount());
+    EXPECT_EQ(data->GetSubsystemTable(), m_data->GetSubsystemTable());
+    EXPECT_EQ(data->GetBandFlags(), m_data->GetBandFlags());
+}
+
+TEST_F(AseaSampleCarTest, WrittenTextReadsBackToTheSameSymmetricMatrix)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString path = out.filePath("export.ntf");
+    ASSERT_TRUE(m_data->ExportDatFile(path, false)) << m_data->GetLastError().toStdString();
+
+    CHSEAProject again(QStringLiteral("Base Model"));
+    m_context.projects = {&again};
+    CASEAModelData* back = again.ImportASEAData(path, nullptr, false, 1, 0, 0);
+    ASSERT_NE(back, nullptr) << (m_context.ui.messages.isEmpty() ? "" : m_context.ui.messages[0].toStdString());
+    // Six significant digits in the text.
+    ExpectSameMatrix(*m_data->GetEtaMatrix(), *back->GetEtaMatrix(), 2e-5);
+    ExpectSameMatrix(*back->GetEtaMatrix(), *back->GetEtaMatrix(), 0.0);
+    const CZoMatFunc* M = back->GetEtaMatrix();
+    for (int b = 0; b < M->GetDataCount(); ++b)
+        for (int r = 0; r < M->GetRowSubsystemCount(); ++r)
+            for (int c = 0; c < r; ++c)
+                ASSERT_EQ(M->DataValue(b, r, c), M->DataValue(b, c, r));
+}
