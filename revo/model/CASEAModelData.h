@@ -9,12 +9,14 @@
 #include "model/CSEAModelData.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class CClfMagData;
+class CHSEAModelData;
 class CModelData;
 class CUpdateLog;
 class CUpdateRecord;
@@ -139,6 +141,49 @@ public:
     /// the couplings of a new import are known as soon as the project hands its table over.
     bool CreateConnectionInfo(const CZoSubsystemTable& plainNames) override;
 
+    // --- recalculation from trims and geometry (CASEAModelUpdate.cpp) -----------------------------
+    // Progress mode of the updates: 0 own progress range, 1 steps only, -1 no progress or status.
+    /// Recomputes trims, wave data, DLFs and CLFs; with `deleteCavityFuncs` the cavity functions
+    /// (folder 7753) and the one-watt cache are dropped afterwards. False when the model or the
+    /// trim database is missing or the applied-area limit fails.
+    bool Recalculate(bool deleteCavityFuncs);
+    /// Progress steps of Recalculate: junctions plus trim sets (1 when quiet, 0 without trims).
+    int GetUpdateStepCount();
+    bool UpdateTrimSets(int mode);
+    void UpdateWaveData();
+    void UpdateDlfs();
+    /// The shell's intrinsic DLF from its trim set's base plate and the trims of face 0.
+    bool CalcPlateDlf(int subsystem, std::vector<double>& out);
+    void UpdateCavityDlf(int column);
+    /// The cavity function (folder 7753), made when missing and filled; null when no face is filled.
+    CZoCavityFunc* UpdateCavityFunc(const QString& cavity);
+    /// Fills the face columns of `func`; the number of faces filled.
+    int CalcCavityFaceDlfs(const QString& cavity, CModelData* model, CZoCavityFunc* func);
+    void UpdateClfs(int mode);
+    void UpdateAcousticClfs();
+    /// The cavity-cavity and plate-cavity CLFs (the refresh of older files calls it so).
+    void UpdateCavityClfs() { UpdateAcousticClfs(); }
+    void UpdateCavityPairClf(int a, int b);
+    void UpdatePlateCavityClf(int plate, int cavity);
+    void UpdateJunctionClfs(int mode);
+    void UpdateLeakClfs(int mode);
+    /// The trim optimiser's lighter recomputation: trims, cavity DLFs and acoustic CLFs.
+    bool CalcTrimProperties();
+    int CalcMassLawClfs(const QString& cavity1, const QString& cavity2, CModelData* model,
+                        CZoCavity2Func* func) override;
+    int CalcLeakClfs(const QString& cavity1, const QString& cavity2, CModelData* model, CZoCavity2Func* func) override;
+    /// Hands the cavity face values of each pair (first[i], second[i]) to the hybrid data.
+    bool TransferToHSEAData(CHSEAModelData* hybrid, const QStringList& first, const QStringList& second,
+                            bool symmetricCopy, int mode);
+    /// The face functions of cavity `b` and of the cavity on the other side of plate `a`.
+    bool FindTransferFuncs(const QString& a, const QString& b, CZoCavityFunc* funcs[2]) const;
+    void CopyToSymmetricFaces(const QString& face, CZoCavityFunc* const funcs[2]);
+    /// Writes each trim set's plate (area, perimeter, mass, material) into the model's shells.
+    void UpdateShellsFromTrimSets(CZoTrimDatabase* database);
+    /// Set by the refresh of files of old builds; kept for the recalculation.
+    void SetFixupFlag(int flag) { m_fixupFlag = flag; }
+    int GetFixupFlag() const { return m_fixupFlag; }
+
     // --- CLF magnification file -------------------------------------------------------------------
     bool ExportClfMagXml(const QString& path) const;
     /// Reads the file into the magnifications, keeping entries it does not mention.
@@ -152,4 +197,5 @@ private:
 
     std::unique_ptr<CClfMagData> m_clfMag;
     QString m_lastError;
+    int m_fixupFlag = 0;
 };

@@ -9,8 +9,11 @@
 
 #include <cstdint>
 
+class CSEAModelData;
 class CZoDlfFunc;
+class CZoMatFunc;
 class CZoPowerFunc;
+class CZoVecFunc;
 
 class CHSEAGeneralData : public CZoData {
     DECLARE_SERIAL(CHSEAGeneralData)
@@ -72,6 +75,16 @@ public:
     CZoPowerFunc* FindInputPowerFunc(const QString& subsystem) const;
     /// The kind-1 matrix, null when absent.
     CZoMatFunc* GetClfDlfMatrix() const override;
+
+    // --- input powers from target responses ------------------------------------------------------
+    /// Replaces the input powers of the target subsystems (target energies, cavity pressures,
+    /// shell velocities) by those that make `model` reproduce the targets. False (input powers
+    /// unchanged) without targets, for a target of the wrong kind or when a solve fails.
+    bool CalcInputPowers(CSEAModelData* model);
+    /// The target energy of each target function (in list order) into `energy` over its bands.
+    bool FillTargetEnergies(const CMElementList& targets, CZoVecFunc& energy) const;
+    /// transfer(j, i, e): energy of target i at band j with one watt at target e.
+    bool CalcEnergyTransfer(CSEAModelData* model, const CMElementList& targets, CZoMatFunc& transfer, int mode);
 
     /// Renames a subsystem in the set's own name and in its functions; true when a function
     /// changed.

@@ -10,7 +10,12 @@
 
 #include <memory>
 
+class CASEAModelData;
 class CGClfData;
+class CZoCavityFunc;
+class CModelData;
+class CZoCavity2Func;
+class CZoClfFunc;
 class CZoDlfFunc;
 class CZoStringList;
 
@@ -96,6 +101,64 @@ public:
     int SetExpTDlfs(const CZoMatFunc* matrix);
     /// Carries a base hybrid data set's experimental TDLFs over, scaled by this set's TDLFs.
     void UpdateExpTDlfs(CHSEAModelData* base);
+
+    // --- self-adjusting parameters and the update from the base model (CHSEAModelDataUpdate.cpp) --
+    /// The ratios of hybrid to analytical loss factors (type 41) anywhere below, null when none.
+    CZoMatFunc* FindSelfAdjustingParameters() const;
+    /// Computes the ratios against the own project's analytical data over the flagged bands.
+    /// Mode -1: silent; 0: status text and own progress; else steps in the caller's range.
+    CZoMatFunc* CalcSelfAdjustingParameters(int mode = -1);
+    /// The full update of this (modified) hybrid data from the base model's data sets.
+    bool UpdateFromBaseHybrid(CASEAModelData* baseAnalytical, CHSEAModelData* baseHybrid);
+    /// Only the couplings that involve a cavity and the cavity total DLFs.
+    bool UpdateCavityCouplingsFromBase(CASEAModelData* baseAnalytical, CHSEAModelData* baseHybrid);
+    /// The document's rebuild of a modified model after trim edits: the cavity couplings.
+    bool UpdateCavitiesFromBase(CASEAModelData* baseAnalytical, CHSEAModelData* baseHybrid)
+    {
+        return UpdateCavityCouplingsFromBase(baseAnalytical, baseHybrid);
+    }
+    /// Only the cavity total DLFs.
+    bool UpdateCavityDlfsFromBase(CASEAModelData* baseAnalytical, CHSEAModelData* baseHybrid);
+    /// The CLFs from plates into cavities, scaled by the cavity face functions.
+    bool UpdateCavityPlateClfs(CASEAModelData* baseAnalytical, CHSEAModelData* baseHybrid, int mode);
+    /// Recomputes with one-watt solutions the plate's value in up to two cavity face functions.
+    bool CalcCavityFaceByOneWatt(const QString& plate, CZoCavityFunc* const functions[2]);
+    /// CLF from the subsystem at `column` to the one at `row` of the base parameters.
+    void UpdateClfByParameter(int column, int row, CASEAModelData* baseAnalytical, CHSEAModelData* baseHybrid,
+                              CASEAModelData* ownAnalytical);
+    /// Total DLF of the plate at `column`; T (over the parameters' columns) receives it.
+    void UpdatePlateDlf(int column, CHSEAModelData* baseHybrid, CASEAModelData* ownAnalytical,
+                        const CZoMatFunc* parameters, CZoVecFunc* T);
+    /// Total DLF of the cavity at `column` from the base analytical leftover.
+    void UpdateCavityDlf(int column, CASEAModelData* baseAnalytical, CASEAModelData* ownAnalytical,
+                         const CZoMatFunc* parameters);
+
+    // --- hybrid cavity-pair mass-law and leak CLFs (CHSEAQeltClfs.cpp) ---------------------------
+    static const QString kQeltMassLawFolderName; ///< "QELT Mass Law CLFs"
+    static const QString kQeltLeakFolderName;    ///< "QELT Leak CLFs"
+    /// The hybrid CLF function of a cavity pair (plain names), found or made with its folder.
+    CZoClfFunc* GetQeltMassLawClf(const QString& cavity1, const QString& cavity2);
+    CZoClfFunc* GetQeltLeakClf(const QString& cavity1, const QString& cavity2);
+    CZoClfFunc* GetQeltClf(const QString& cavity1, const QString& cavity2, const QString& folderName, int nameId,
+                           int typeId);
+    /// Null without the folder; (cavity2, cavity1) is found too.
+    CZoClfFunc* FindQeltMassLawClf(const QString& cavity1, const QString& cavity2) const;
+    CZoClfFunc* FindQeltLeakClf(const QString& cavity1, const QString& cavity2) const;
+    CZoClfFunc* FindQeltClf(const QString& cavity1, const QString& cavity2, const QString& folderName,
+                            int nameId) const;
+    /// Per-plate functions with hybrid values, spread in proportion to the analytical shares.
+    int CalcMassLawClfs(const QString& cavity1, const QString& cavity2, CModelData* model,
+                        CZoCavity2Func* func) override;
+    int CalcLeakClfs(const QString& cavity1, const QString& cavity2, CModelData* model, CZoCavity2Func* func) override;
+    bool DistributeCavityClf(const QString& cavity1, const QString& cavity2, const CZoClfFunc* hybrid,
+                             const CZoCavity2Func* analytical, CZoCavity2Func* out) const;
+    bool SplitCavityClfByMassLaw(const QString& cavity1, const QString& cavity2, const CZoCavity2Func* massLaw,
+                                 const CZoCavity2Func* leak, CZoCavity2Func* out);
+    bool SplitCavityClfByLeak(const QString& cavity1, const QString& cavity2, const CZoCavity2Func* massLaw,
+                              const CZoCavity2Func* leak, CZoCavity2Func* out);
+    /// Writes mass-law plus leak totals of every cavity pair into the matrix, both ways.
+    void UpdateCavityClfsByMlLeak();
+    void StoreCavityPairClf(int a, int b);
 
 private:
     /// True when positions s-2 and s-1 are the in-plane fields of the plate whose bending field

@@ -1,5 +1,6 @@
 #include "CHSEAProject.h"
 
+#include "COutputResults.h"
 #include "CASEAModelData.h"
 #include "CCVPoint.h"
 #include "CHSEAGeneralData.h"
@@ -79,7 +80,7 @@ void CHSEAProject::CopyFrom(const CHSEAProject& other)
             m_history = NewHistory();
         auto* copy = DynamicDowncast<CProjectHistory>(other.m_history->Duplicate(nullptr));
         if (copy) {
-            m_history->CopyData(*copy);
+            m_history->Assign(*copy);
             m_history->AddChild(copy);
         }
         m_history->SetRevoModelName(GetName());
@@ -98,12 +99,12 @@ void CHSEAProject::SetCopyIndex(int64_t index)
 {
     if (!m_history)
         m_history = NewHistory();
-    m_history->SetCopyNumber(index);
+    m_history->SetCopyIndex(index);
 }
 
 int64_t CHSEAProject::GetCopyIndex() const
 {
-    return m_history ? m_history->GetCopyNumber() : -1;
+    return m_history ? m_history->GetCopyIndex() : -1;
 }
 
 void CHSEAProject::StampHistory(const QString* path)
@@ -143,8 +144,12 @@ void CHSEAProject::UpdateHistoryOnSave(const QString& path)
         fresh->SetPathName(path);
         fresh->SetCreationDate(now);
         fresh->SetModifiedDate(now);
-        if (m_history)
+        if (m_history) {
+            // The copy index names the model project within its document, whatever the file.
+            if (m_history->HasCopyIndex())
+                fresh->SetCopyIndex(m_history->GetCopyIndex());
             fresh->AddChild(m_history.release());
+        }
         m_history = std::move(fresh);
     } else {
         m_history->SetAppVersion(context.GetFileVersion());
@@ -431,7 +436,7 @@ bool CHSEAProject::ApplyUserData(CMElementList* list)
     if (!data)
         return false;
     CUpdateLog log(data);
-    log.AddUserData(*list); // what could be logged before a set that cannot is applied
+    log.AddUpdatesFromList(*list); // what could be logged before a set that cannot is applied
     return ApplyUpdateLog(data, &log);
 }
 
@@ -512,8 +517,20 @@ bool CHSEAProject::RunOutput(int kind, const QString& definitionPath, const QStr
 {
     if (!QFileInfo(definitionPath).isFile())
         return false;
-    IRevoCalculators* calc = RevoCalculators();
-    return calc && calc->RunOutput(*this, kind, definitionPath, outputPath);
+    COutputResults run;
+    run.SetModelProject(this);
+    run.SetDefinitionPath(definitionPath);
+    run.SetOutputPath(outputPath);
+    switch (kind) {
+    case IRevoCalculators::kEnergyRatioOutput:
+        return run.RunEnergyRatio();
+    case IRevoCalculators::kTotalDlfOutput:
+        return run.RunTotalDlf();
+    case IRevoCalculators::kTwoPlateClfOutput:
+        return run.RunTwoPlateClf();
+    default:
+        return false;
+    }
 }
 
 bool CHSEAProject::RunEnergyRatioOutput(const QString& definitionPath, const QString& outputPath)
@@ -598,8 +615,8 @@ void CHSEAProject::Serialize(CArchive& ar)
         if (trim)
             m_trimPartsProtection = std::move(trim);
     }
-    m_panelProtection->Bind(this);
-    m_trimPartsProtection->Bind(this);
+    m_panelProtection->Attach(this);
+    m_trimPartsProtection->Attach(this);
 
     const QString path = ar.GetFilePath();
     m_history.reset();

@@ -135,6 +135,31 @@ public:
     bool RunTotalDlfOutput(const QString& definitionPath, const QString& outputPath);
     bool RunTwoPlateClfOutput(const QString& definitionPath, const QString& outputPath);
 
+    // --- project data exchange (CHSEAProjectDataExchange.cpp) ------------------------------------------
+    /// The tag of an element type in data text files, empty for a type outside the table.
+    static QString DataTypeTag(int typeId);
+    /// An empty data set of the tag's kind, null for an unknown tag.
+    static CZoData* MakeDataOfTag(const QString& tag);
+    /// The archive kind of single-element and trim-database files.
+    static constexpr const char* kDataArchiveKind = "Revo.DataElement";
+    static constexpr const char* kTrimArchiveKind = "Revo.TrimDatabase";
+    /// Writes one data element to `path` (workbook, archive or text form); nonzero on success.
+    int ExportDataFile(const QString& path, CMElement* element, bool archive);
+    /// Reads one data element and adds it to the project; null (message 8042) when nothing was read.
+    CMElement* ImportDataFile(const QString& path, bool archive);
+    int ExportDataToWorkbook(const QString& workbookPath, const CMElementList& elements);
+    CMElement* ImportDataFromWorkbook(const QString& workbookPath, int sheet);
+    /// Experimental TDLFs, plate loss factors and the three experimental matrices; true when the
+    /// whole file was read (nothing changes otherwise).
+    bool ImportExperimentalSEAData(const QString& path, bool recalculate, int option);
+    bool ExportTrimDatabaseFile(const QString& path);
+    bool ImportTrimDatabaseFile(const QString& path);
+    /// `name`, or it with "~n" (n from 1) when a child already has that name.
+    QString MakeUniqueName(const QString& name) const;
+    /// Every subsystem of `data` must be in the project's table: for SEA data sets message 8098,
+    /// for general data sets the replacement dialog; false fails the import.
+    bool CheckImportedSubsystems(CZoData* data);
+
     void Serialize(CArchive& ar) override;
     CClassAllowList AllowedChildClasses() const override;
 

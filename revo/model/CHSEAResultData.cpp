@@ -13,6 +13,7 @@
 #include "model/CDBFunc.h"
 #include "model/CGcNetPowerData.h"
 #include "model/CHSEAGeneralData.h"
+#include "model/CHSEAPowerContribution.h"
 #include "model/CHSEAProject.h"
 #include "model/CSEAModelData.h"
 #include "model/CSolver.h"
@@ -146,6 +147,10 @@ void CHSEAResultData::Serialize(CArchive& ar)
     m_bandFlags.assign(size_t(GetFreqCount()), 1);
     m_gcNetPowerUpdateFlag = 1;
     m_update1WFlag = 0;
+    // Power contributions do not store the subsystem table they share with the result.
+    for (CMElement* child : GetChildren())
+        if (auto* contribution = DynamicDowncast<CHSEAPowerContribution>(child))
+            contribution->SetSubsystemTable(GetSubsystemTable());
 }
 
 CClassAllowList CHSEAResultData::AllowedChildClasses() const

@@ -11,8 +11,13 @@
 #include <functional>
 #include <vector>
 
+class CCavPowerCont;
 class CDBFunc;
 class CGcNetPowerData;
+class CHSEADominantPathData;
+class CHSEAPowerContribution;
+class CInputContribution;
+class CMultiDBFunc;
 class CHSEAProject;
 class COctaveManager;
 class CSEAModelData;
@@ -117,8 +122,34 @@ public:
     bool GetEnergyRatioArray(const QString& source, const QString& receiver, double* out, int count, int decibel);
     double GetModalEnergyValue(const QString& subsystem, int band) const;
 
+    // --- contributions and power paths ------------------------------------------------------------
+    /// Net power (W) into subsystem `target` from each subsystem through the loss-factor matrix;
+    /// row[count] the power the solution balances at the target. `row` holds count + 1 values.
+    void GetPowerBalanceRow(double* row, int count, int target, int band);
+    /// Power from each subsystem into the target through global CLFs; row[count] minus their sum.
+    void GetGcNetPowerRow(double* row, int count, int target, int band);
+    /// Net power through the leak CLFs of `base` into the target; `row` holds count values.
+    void GetLeakFlows(double* row, int count, int target, int band, CSEAModelData* base);
+    CHSEAPowerContribution* MakePowerContribution(const QString& subsystem, int add);
+    /// A one-band table, never added.
+    CHSEAPowerContribution* MakePowerContOneFreq(const QString& subsystem, int band);
+    CCavPowerCont* MakeCavityPowerContribution(const QString& cavity, int add);
+    /// Solves the result once per source (superposition only) for the cavity's energies.
+    CInputContribution* MakeInputContribution(const QString& cavity, int add, int progressMode);
+    CMultiDBFunc* MakeSPLsFromPlates(const QString& cavity, int add);
+    CMultiDBFunc* MakeSPLsFromSources(const QString& cavity, int add);
+    /// Dominant paths of every band, or of `band` only when it is not negative.
+    CHSEADominantPathData* MakeDominantPaths(const QString& subsystem, int add, int band);
+    int GetPathCount(const QString& subsystem);
+    /// Starts the paths of a band from the target's ranked inflows; the number started.
+    int RankFirstSteps(int target, int pathCount, int band, std::vector<double>& work, std::vector<int>& index,
+                       int count, CHSEADominantPathData* paths);
+    void FollowPath(int path, int band, std::vector<double>& work, int count, CHSEADominantPathData* paths);
+
 private:
     CHSEAProject* GetProject() const;
+    /// The dominant-path work row: balance row plus global-CLF row.
+    void GetPathWorkRow(double* row, int count, int target, int band);
     void BuildFreqMap(const CZoData& base);
     /// Volume (m^3) of a cavity of the geometry model, or a shell's mass (kg); -1 when the
     /// name is no such subsystem.

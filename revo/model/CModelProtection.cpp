@@ -1,9 +1,15 @@
 #include "CModelProtection.h"
 
-#include "archive/CArchive.h"
+#include "CHSEAProject.h"
+#include "CLockPassword.h"
+#include "CSEAModelData.h"
 
-#include <QCryptographicHash>
-#include <QRandomGenerator>
+#include "archive/CArchive.h"
+#include "element/CZoSubsystemTable.h"
+#include "modeldb/CModelSubsystemSet.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMapSet.h"
+#include "trim/CZoTrimPartsList.h"
 
 #include <algorithm>
 
@@ -12,80 +18,245 @@ IMPLEMENT_SERIAL(CPanelProtection, CModelProtection)
 IMPLEMENT_SERIAL(CTrimPartsProtection, CModelProtection)
 
 namespace {
-QByteArray HashPassword(const QByteArray& salt, const QString& password)
-{
-    return QCryptographicHash::hash(salt + password.toUtf8(), QCryptographicHash::Sha256);
-}
+/// Bytes a stored lock takes at least: its number and an empty text.
+constexpr size_t kMinLockBytes = 4 + 1;
 } // namespace
 
-void CModelProtection::SetLock(int number, const QString& password)
+// --- CModelProtection ------------------------------------------------------------------------------
+
+void CModelProtection::Copy(const CModelProtection& other)
 {
-    Lock lock;
-    lock.number = number;
-    lock.salt.resize(16);
-    for (char& c : lock.salt)
-        c = char(QRandomGenerator::system()->bounded(256));
-    lock.hash = HashPassword(lock.salt, password);
-    auto it = std::find_if(m_locks.begin(), m_locks.end(), [number](const Lock& l) { return l.number == number; });
-    if (it != m_locks.end())
-        *it = lock;
-    else
-        m_locks.push_back(lock);
+    if (&other == this)
+        return;
+    m_numbers = other.m_numbers;
+    m_passwords = other.m_passwords;
 }
 
-bool CModelProtection::RemoveLock(int number)
+CZoTrimDatabase* CModelProtection::Attach(CHSEAProject* project)
 {
-    auto it = std::find_if(m_locks.begin(), m_locks.end(), [number](const Lock& l) { return l.number == number; });
-    if (it == m_locks.end())
+    m_project = project;
+    return GetTrimDatabase();
+}
+
+CZoTrimDatabase* CModelProtection::GetTrimDatabase() const
+{
+    const CSEAModelData* data = m_project ? m_project->GetASEADataBase(false) : nullptr;
+    return data ? data->GetTrimDatabase() : nullptr;
+}
+
+bool CModelProtection::IsLocked() const
+{
+    return !m_numbers.empty() && GetTrimDatabase() != nullptr;
+}
+
+int CModelProtection::GetLockNumber(int position) const
+{
+    return position >= 0 && size_t(position) < m_numbers.size() ? m_numbers[size_t(position)] : 0;
+}
+
+int CModelProtection::GetMaxLockNumber() const
+{
+    return m_numbers.empty() ? 0 : *std::max_element(m_numbers.begin(), m_numbers.end());
+}
+
+int CModelProtection::IndexOfLock(int number) const
+{
+    const auto it = std::find(m_numbers.begin(), m_numbers.end(), number);
+    return it == m_numbers.end() ? -1 : int(it - m_numbers.begin());
+}
+
+int CModelProtection::SetLock(int number, const QString& password)
+{
+    const QString record = CLockPassword::MakeRecord(password);
+    if (const int at = IndexOfLock(number); at >= 0) {
+        m_passwords[at] = record;
+        return at;
+    }
+    m_numbers.push_back(number);
+    m_passwords.append(record);
+    return int(m_numbers.size()) - 1;
+}
+
+bool CModelProtection::CheckPassword(int number, const QString& typed) const
+{
+    return CheckPasswordAt(IndexOfLock(number), typed);
+}
+
+bool CModelProtection::CheckPasswordAt(int position, const QString& typed) const
+{
+    if (position < 0 || position >= m_passwords.size())
         return false;
-    m_locks.erase(it);
-    return true;
+    return CLockPassword::Verify(m_passwords[position], typed);
 }
 
-bool CModelProtection::HasLock(int number) const
+QString CModelProtection::GetPasswordRecord(int position) const
 {
-    return std::any_of(m_locks.begin(), m_locks.end(), [number](const Lock& l) { return l.number == number; });
+    return position >= 0 && position < m_passwords.size() ? m_passwords[position] : QString();
 }
 
-bool CModelProtection::CheckPassword(int number, const QString& password) const
+int CModelProtection::AddNewLock(const QString& password)
 {
-    for (const Lock& l : m_locks)
-        if (l.number == number)
-            return HashPassword(l.salt, password) == l.hash;
-    return false;
+    const int number = GetMaxLockNumber() + 1;
+    SetLock(number, password);
+    return number;
+}
+
+void CModelProtection::RemoveEntry(int position)
+{
+    if (position < 0 || size_t(position) >= m_numbers.size())
+        return;
+    m_numbers.erase(m_numbers.begin() + position);
+    m_passwords.removeAt(position);
+}
+
+void CModelProtection::Unlock(int position)
+{
+    RemoveEntry(position);
 }
 
 void CModelProtection::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         ar.WriteSchema(kSchema);
-        ar.WriteCount(m_locks.size());
-        for (const Lock& l : m_locks) {
-            ar << l.number << uint32_t(l.salt.size());
-            ar.WriteBytes(l.salt.constData(), size_t(l.salt.size()));
-            ar << uint32_t(l.hash.size());
-            ar.WriteBytes(l.hash.constData(), size_t(l.hash.size()));
-        }
+        ar << int32_t(m_numbers.size());
+        for (size_t i = 0; i < m_numbers.size(); ++i)
+            ar << m_numbers[i] << m_passwords[int(i)];
         return;
     }
     ar.ReadSchema(kSchema, "CModelProtection");
-    // A lock takes its number and two lengths at least.
-    const uint64_t count = ar.ReadCount(12);
-    std::vector<Lock> locks;
-    auto readBytes = [&ar](QByteArray& out) {
-        uint32_t size = 0;
-        ar >> size;
-        if (size > ar.Remaining() || size > 1024)
-            ar.Fail(QStringLiteral("a lock's password field of %1 bytes").arg(size));
-        out.resize(int(size));
-        ar.ReadBytes(out.data(), size);
-    };
-    for (uint64_t i = 0; i < count; ++i) {
-        Lock l;
-        ar >> l.number;
-        readBytes(l.salt);
-        readBytes(l.hash);
-        locks.push_back(std::move(l));
+    int32_t count = 0;
+    ar >> count;
+    if (count < 0 || uint64_t(count) * kMinLockBytes > ar.Remaining())
+        ar.Fail(QStringLiteral("a lock list of %1 entries").arg(count));
+    std::vector<int32_t> numbers;
+    QStringList passwords;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t number = 0;
+        QString password;
+        ar >> number >> password;
+        numbers.push_back(number);
+        passwords.append(password);
     }
-    m_locks = std::move(locks);
+    // Files of older versions hold the passwords as typed: keep only their hash records.
+    for (QString& p : passwords)
+        p = CLockPassword::ConvertLegacy(p);
+    m_numbers = std::move(numbers);
+    m_passwords = std::move(passwords);
+}
+
+// --- CPanelProtection --------------------------------------------------------------------------------
+
+int CPanelProtection::LockPanels(const QString& password, const CZoSubsystemTable* names)
+{
+    CZoTrimDatabase* db = GetTrimDatabase();
+    if (!db)
+        return 0;
+    const int number = AddNewLock(password);
+    for (int i = 0; i < db->GetTrimSetCount(); ++i) {
+        CZoTrimMapSet* set = db->GetTrimSet(i);
+        if (set && !set->IsLocked() && (!names || names->GetIndex(set->GetName()) >= 0))
+            set->SetLockNum(number);
+    }
+    return number;
+}
+
+int CPanelProtection::GetLockedPanels(CZoSubsystemTable& out, int number) const
+{
+    out.Clear();
+    const CZoTrimDatabase* db = GetTrimDatabase();
+    if (!db)
+        return 0;
+    for (int i = 0; i < db->GetTrimSetCount(); ++i) {
+        const CZoTrimMapSet* set = db->GetTrimSet(i);
+        if (set && set->IsLocked() && (number == 0 || set->GetLockNum() == number))
+            out.Add(set->GetName());
+    }
+    return out.GetCount();
+}
+
+int CPanelProtection::GetUnlockedPanels(CZoSubsystemTable& out) const
+{
+    out.Clear();
+    const CModelSubsystemSet* subsystems = GetProject() ? GetProject()->GetSubsystemSet() : nullptr;
+    if (!subsystems)
+        return 0;
+    CZoSubsystemTable locked;
+    GetLockedPanels(locked, 0);
+    const CMElementList shells = subsystems->GetShellsList();
+    for (int i = 0; i < shells.GetSize(); ++i)
+        if (locked.GetIndex(shells[i]->GetName()) < 0)
+            out.Add(shells[i]->GetName());
+    return out.GetCount();
+}
+
+void CPanelProtection::Unlock(int position)
+{
+    CZoTrimDatabase* db = GetTrimDatabase();
+    if (!db || position < 0 || position >= GetLockCount())
+        return;
+    const int number = GetLockNumber(position);
+    for (int i = 0; i < db->GetTrimSetCount(); ++i)
+        if (CZoTrimMapSet* set = db->GetTrimSet(i); set && set->GetLockNum() == number)
+            set->Unlock();
+    RemoveEntry(position);
+}
+
+// --- CTrimPartsProtection ----------------------------------------------------------------------------
+
+int CTrimPartsProtection::LockParts(const QString& password, const QStringList& partNumbers)
+{
+    CZoTrimDatabase* db = GetTrimDatabase();
+    if (!db)
+        return 0;
+    const int number = AddNewLock(password);
+    CZoTrimPartsList& parts = db->GetTrimPartsList();
+    for (int i = 0; i < parts.GetCount(); ++i) {
+        CZoTrimPart* part = parts.GetTrimPart(i);
+        if (part && !part->IsLocked() && partNumbers.contains(QString::number(part->GetPartNo())))
+            part->SetLockNum(number);
+    }
+    return number;
+}
+
+int CTrimPartsProtection::GetLockedParts(CZoTrimPartsList& out, int number) const
+{
+    out.RemoveAll();
+    const CZoTrimDatabase* db = GetTrimDatabase();
+    if (!db)
+        return 0;
+    const CZoTrimPartsList& parts = db->GetTrimPartsList();
+    for (int i = 0; i < parts.GetCount(); ++i) {
+        const CZoTrimPart* part = parts.GetTrimPart(i);
+        if (part && part->IsLocked() && (number == 0 || part->GetLockNum() == number))
+            out.AddPart(part->GetPartNo(), part->GetPartName());
+    }
+    return out.GetCount();
+}
+
+int CTrimPartsProtection::GetUnlockedParts(CZoTrimPartsList& out) const
+{
+    out.RemoveAll();
+    const CZoTrimDatabase* db = GetTrimDatabase();
+    if (!db)
+        return 0;
+    const CZoTrimPartsList& parts = db->GetTrimPartsList();
+    for (int i = 0; i < parts.GetCount(); ++i) {
+        const CZoTrimPart* part = parts.GetTrimPart(i);
+        if (part && !part->IsLocked())
+            out.AddPart(part->GetPartNo(), part->GetPartName());
+    }
+    return out.GetCount();
+}
+
+void CTrimPartsProtection::Unlock(int position)
+{
+    CZoTrimDatabase* db = GetTrimDatabase();
+    if (!db || position < 0 || position >= GetLockCount())
+        return;
+    const int number = GetLockNumber(position);
+    CZoTrimPartsList& parts = db->GetTrimPartsList();
+    for (int i = 0; i < parts.GetCount(); ++i)
+        if (CZoTrimPart* part = parts.GetTrimPart(i); part && part->GetLockNum() == number)
+            part->Unlock();
+    RemoveEntry(position);
 }

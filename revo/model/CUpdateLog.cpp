@@ -2,14 +2,29 @@
 
 #include "CHSEAGeneralData.h"
 
+#include "archive/CArchive.h"
 #include "element/CMElement.h"
 #include "element/CZoClfFunc.h"
 #include "element/CZoData.h"
 #include "element/CZoDlfFunc.h"
 #include "element/CZoMatFunc.h"
-#include "element/ElementTypes.h"
+
+#include <QDateTime>
 
 #include <cmath>
+
+IMPLEMENT_SERIAL(CUpdateLog, CObject)
+
+namespace {
+/// Bytes a stored record takes at least: two empty names, kind, band and two values.
+constexpr size_t kMinRecordBytes = 2 + 2 * 4 + 2 * 8;
+} // namespace
+
+CUpdateLog::CUpdateLog(CZoData* data) : m_time(QDateTime::currentSecsSinceEpoch()), m_data(data)
+{
+}
+
+CUpdateLog::~CUpdateLog() = default;
 
 CUpdateRecord* CUpdateLog::GetUpdate(int i) const
 {
@@ -30,74 +45,120 @@ bool CUpdateLog::RemoveUpdate(int i)
     return true;
 }
 
-bool CUpdateLog::AddUserData(const CMElementList& list)
+int CUpdateLog::BandOf(double frequency, int point) const
+{
+    // User data may have other bands than the data set: a value goes to the band of the same
+    // frequency, and one at a frequency the data set lacks is dropped.
+    if (!m_data)
+        return point;
+    return m_data->GetOctaveManager().GetIndex(frequency);
+}
+
+void CUpdateLog::Add(const QString& first, const QString& second, int kind, int band, double value)
+{
+    // 0 and below is no data; a value that is not finite is no loss factor either.
+    if (band >= 0 && std::isfinite(value) && value > 0.0)
+        AddUpdate(CUpdateRecord(first, second, kind, band, value));
+}
+
+bool CUpdateLog::AddUpdatesFromList(const CMElementList& list)
 {
     for (int i = 1; i < list.GetSize(); ++i) {
         const auto* data = DynamicDowncast<CZoData>(list[i]);
-        if (!data || !AddGeneralData(*data))
+        if (!data || !AddUpdatesFrom(*data))
             return false;
     }
     return true;
 }
 
-bool CUpdateLog::AddGeneralData(const CZoData& data)
+bool CUpdateLog::AddUpdatesFrom(const CZoData& data)
 {
     const auto* general = DynamicDowncast<CHSEAGeneralData>(&data);
     if (!general)
         return false;
-    const int kind = general->GetKind();
-    if (kind != CHSEAGeneralData::kClfDlfMatrix && kind != CHSEAGeneralData::kClfs
-        && kind != CHSEAGeneralData::kTotalDlfs)
-        return false;
-
-    // User data may have other bands than the data set: records go to the band of the same
-    // frequency, and values at frequencies the data set lacks are dropped.
-    auto bandOf = [this](const CZoFuncElement& f, int point) {
-        if (!m_data)
-            return point;
-        return m_data->GetOctaveManager().GetIndex(f.DataIndex(point));
-    };
-    auto add = [this](const QString& first, const QString& second, int recordKind, int band, double value) {
-        if (band >= 0 && std::isfinite(value) && value > 0.0)
-            AddUpdate(CUpdateRecord(first, second, recordKind, band, value));
-    };
-
-    if (kind == CHSEAGeneralData::kClfDlfMatrix) {
+    switch (general->GetKind()) {
+    case CHSEAGeneralData::kClfDlfMatrix: {
         const CZoMatFunc* m = general->GetClfDlfMatrix();
-        if (!m)
-            return true;
-        for (int p = 0; p < m->GetDataCount(); ++p) {
-            const int band = bandOf(*m, p);
-            for (int r = 0; r < m->GetRowSubsystemCount(); ++r)
-                for (int c = 0; c < m->GetColSubsystemCount(); ++c) {
-                    const QString& row = m->GetRowSubsystem(r);
-                    const QString& col = m->GetColSubsystem(c);
-                    if (row == col)
-                        add(row, QString(), CUpdateRecord::kTotalDlf, band, m->DataValue(p, r, c));
-                    else
-                        add(row, col, CUpdateRecord::kDirectClf, band, m->DataValue(p, r, c));
-                }
-        }
-        return true;
+        return m ? AddMatrixUpdates(*m) : true;
     }
+    case CHSEAGeneralData::kClfs:
+        return AddClfUpdates(data, CUpdateRecord::kDirectClf);
+    case CHSEAGeneralData::kTotalDlfs:
+        return AddDlfUpdates(data);
+    default:
+        return false;
+    }
+}
 
-    for (const CMElement* child : general->GetChildren()) {
-        if (kind == CHSEAGeneralData::kClfs) {
-            const auto* f = DynamicDowncast<CZoClfFunc>(child);
-            if (!f)
-                continue;
-            for (int p = 0; p < f->GetDataCount(); ++p) {
-                const int band = bandOf(*f, p);
-                add(f->GetSubsystem(0), f->GetSubsystem(1), CUpdateRecord::kDirectClf, band, f->DataValue(p, 0));
-                add(f->GetSubsystem(1), f->GetSubsystem(0), CUpdateRecord::kDirectClf, band, f->DataValue(p, 1));
-            }
-        } else {
-            const auto* f = DynamicDowncast<CZoDlfFunc>(child);
-            if (!f || f->GetID() != ElementType::TotalDlf)
-                continue;
-            for (int p = 0; p < f->GetDataCount(); ++p)
-                add(f->GetSubsystem(), QString(), CUpdateRecord::kTotalDlf, bandOf(*f, p), f->DataValue(p));
+bool CUpdateLog::AddMatrixUpdates(const CZoMatFunc& m)
+{
+    for (int r = 0; r < m.GetRowSubsystemCount(); ++r) {
+        const QString& row = m.GetRowSubsystem(r);
+        for (int c = 0; c < m.GetColSubsystemCount(); ++c) {
+            const QString& col = m.GetColSubsystem(c);
+            const int kind = row == col ? CUpdateRecord::kTotalDlf : CUpdateRecord::kDirectClf;
+            for (int p = 0; p < m.GetDataCount(); ++p)
+                Add(row, col, kind, BandOf(m.DataIndex(p), p), m.DataValue(p, r, c));
         }
     }
     return true;
+}
+
+bool CUpdateLog::AddClfUpdates(const CZoData& data, int kind)
+{
+    for (const CMElement* child : data.GetChildren()) {
+        const auto* f = DynamicDowncast<CZoClfFunc>(child);
+        if (!f)
+            continue;
+        for (int direction = 0; direction < 2; ++direction) {
+            const QString& first = f->GetSubsystem(direction);
+            const QString& second = f->GetSubsystem(1 - direction);
+            for (int p = 0; p < f->GetDataCount(); ++p)
+                Add(first, second, kind, BandOf(f->DataIndex(p), p), f->DataValue(p, direction));
+        }
+    }
+    return true;
+}
+
+bool CUpdateLog::AddDlfUpdates(const CZoData& data)
+{
+    for (const CMElement* child : data.GetChildren()) {
+        const auto* f = DynamicDowncast<CZoDlfFunc>(child);
+        if (!f)
+            continue;
+        for (int p = 0; p < f->GetDataCount(); ++p)
+            Add(f->GetSubsystem(), f->GetSubsystem(), CUpdateRecord::kTotalDlf, BandOf(f->DataIndex(p), p),
+                f->DataValue(p));
+    }
+    return true;
+}
+
+void CUpdateLog::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteSchema(kSchema);
+        ar << m_time << m_reserved << m_text;
+        ar.WriteCount(m_updates.size());
+        for (const auto& u : m_updates)
+            ar << u->m_first << u->m_second << u->m_kind << u->m_band << u->m_oldValue << u->m_newValue;
+        return;
+    }
+    ar.ReadSchema(kSchema, "CUpdateLog");
+    int64_t time = 0;
+    int32_t reserved = 0;
+    QString text;
+    ar >> time >> reserved >> text;
+    const uint64_t count = ar.ReadCount(kMinRecordBytes);
+    std::vector<std::unique_ptr<CUpdateRecord>> read;
+    for (uint64_t i = 0; i < count; ++i) {
+        auto u = std::make_unique<CUpdateRecord>();
+        ar >> u->m_first >> u->m_second >> u->m_kind >> u->m_band >> u->m_oldValue >> u->m_newValue;
+        read.push_back(std::move(u));
+    }
+    // Only a complete read changes the log.
+    m_time = time;
+    m_reserved = reserved;
+    m_text = text;
+    for (auto& u : read)
+        m_updates.push_back(std::move(u));
 }

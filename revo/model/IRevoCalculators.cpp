@@ -1,5 +1,7 @@
 #include "IRevoCalculators.h"
 
+#include "model/CStdLineJctClf.h"
+
 #include <atomic>
 
 namespace {
@@ -14,4 +16,15 @@ IRevoCalculators* RevoCalculators()
 void SetRevoCalculators(IRevoCalculators* calculators)
 {
     s_calculators.store(calculators);
+}
+
+std::unique_ptr<ILineJctClfCalc> IRevoCalculators::CreateLineJctClfCalc(CASEAModelData& data,
+                                                                        const CModelLineJunction& junction, int fine)
+{
+    return std::make_unique<CStdLineJctClf>(&data, &junction, fine);
+}
+
+std::unique_ptr<ITLCalc> IRevoCalculators::CreateTLCalc(CASEAModelData&)
+{
+    return nullptr;
 }

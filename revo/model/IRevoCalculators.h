@@ -1,12 +1,18 @@
-// The cavity calculators and result-definition outputs a model project hands its work to
-// (absorption, insertion loss and transmission loss of the shells facing a cavity; energy-ratio,
-// total-DLF and two-plate CLF outputs). They live with the modification tools and the output
-// writer; the program installs them here, and a model project without them gives no data.
+// The cavity calculators a model project hands its work to (absorption, insertion loss and
+// transmission loss of the shells facing a cavity). They live with the modification tools; the
+// program installs them here, and a model project without them gives no data. The kinds of
+// result-definition output are listed here too (COutputResults runs them).
 #pragma once
+
+#include "model/ILineJctClfCalc.h"
 
 #include <QString>
 
+#include <memory>
+
+class CASEAModelData;
 class CHSEAProject;
+class CModelLineJunction;
 class CMElement;
 class CSEAModelData;
 class CZoUnfixVecFunc;
@@ -25,8 +31,14 @@ public:
     /// calculator; kind 0 whole panel, 1 without leaks, 2 leaks only. Null on failure.
     virtual CMElement* CalcCavityTL(CHSEAProject& project, CSEAModelData& data, const QString& cavity, int method,
                                     int tlKind) = 0;
-    /// Runs a result-definition output; true on success.
-    virtual bool RunOutput(CHSEAProject& project, int kind, const QString& definitionPath, const QString& outputPath) = 0;
+    /// Not called any more: model projects run result-definition outputs through COutputResults.
+    /// Kept so that existing implementations still compile; remove with them.
+    virtual bool RunOutput(CHSEAProject&, int, const QString&, const QString&) { return false; }
+    /// The line-junction CLF calculator of one junction; the built-in one unless overridden.
+    virtual std::unique_ptr<ILineJctClfCalc> CreateLineJctClfCalc(CASEAModelData& data,
+                                                                  const CModelLineJunction& junction, int fine);
+    /// The TL calculator of an analytical data set; none unless overridden.
+    virtual std::unique_ptr<ITLCalc> CreateTLCalc(CASEAModelData& data);
 };
 
 /// The installed calculators, null when none.

@@ -143,8 +143,9 @@ TEST(GeneralDataTest, TextRoundTrip)
         EXPECT_EQ(p->GetSubsystem(), "Cab-");
         EXPECT_EQ(p->DataValue(4), 3.0);
         EXPECT_EQ(p->DataIndex(4), copy->GetFreq(4));
-        if (oneWatt)
+        if (oneWatt) {
             EXPECT_EQ(static_cast<C1WInputPowerData*>(copy.get())->GetSourceName(), "P1-F");
+        }
     }
 
     QByteArray bad = buffer.data();

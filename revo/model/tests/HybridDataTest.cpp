@@ -10,6 +10,8 @@
 
 #include "element/CZoClfFunc.h"
 #include "element/CZoDlfFunc.h"
+#include "element/CZoStringList.h"
+#include "archive/CArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -60,13 +62,11 @@ struct HybridFixture {
     double& M(int band, int r, int c) { return hybrid->GetEtaMatrix()->DataValue(band, r, c); }
 };
 
-bool ApplyOne(CHSEAModelData* data, const CUpdateRecord& record, CUpdateLog* logOut = nullptr)
+bool ApplyOne(CHSEAModelData* data, const CUpdateRecord& record)
 {
     CUpdateLog log(data);
     log.AddUpdate(record);
     const int applied = data->ApplyUpdateLog(&log);
-    if (logOut)
-        *logOut = std::move(log);
     return applied > 0 && log.GetUpdateCount() == 1;
 }
 
@@ -206,10 +206,11 @@ TEST(HybridDataTest, TotalDlfEditSpreading)
         EXPECT_NEAR(CZoData::GetTDlfValue(M, n, 5, 1), 0.2, 1e-15);
         const double idlf = CZoData::GetIDlfValue(M, n, 5, 1);
         for (int m : {3, 4}) {
-            if (c.spread)
+            if (c.spread) {
                 EXPECT_NEAR(CZoData::GetIDlfValue(M, n, m, 1), idlf, 1e-14);
-            else
+            } else {
                 EXPECT_EQ(f.M(1, m, m), before[(size_t(1) * 10 + m) * 10 + m]);
+            }
         }
     }
 }
@@ -323,4 +324,38 @@ TEST(HybridDataTest, GlobalClfUpdate)
     EXPECT_EQ(global->GetClfValue("Cab-", "P0-F", 3), 0.0);
     EXPECT_FALSE(ApplyOne(f.hybrid, CUpdateRecord("P0-F", "Cab-", CUpdateRecord::kGlobalClf, 3, 0.004)));
     EXPECT_TRUE(f.hybrid->HasSourceDependentMatrix());
+}
+
+// Storage keeps the switches, the state, the name list and the global CLFs; a damaged archive
+// is refused.
+TEST(HybridDataTest, ArchiveRoundTrip)
+{
+    HybridFixture f;
+    f.hybrid->KeepClfReciprocity = 1;
+    f.hybrid->SymmetricCopy = 1;
+    f.hybrid->ClfConstraint = 0;
+    f.hybrid->GetNameList().Add("Door");
+    ASSERT_TRUE(ApplyOne(f.hybrid, CUpdateRecord("P0-F", "Cab-", CUpdateRecord::kGlobalClf, 1, 0.004)));
+    QByteArray bytes;
+    {
+        CArchive ar(CArchive::store, &bytes);
+        ar.WriteObject(f.hybrid);
+    }
+    {
+        CArchive ar(CArchive::load, &bytes);
+        std::unique_ptr<CHSEAModelData> copy(ar.ReadObjectAs<CHSEAModelData>(CClassAllowList{RUNTIME_CLASS(CHSEAModelData)}));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->ClfConstraint, 0);
+        EXPECT_EQ(copy->DlfConstraint, 1);
+        EXPECT_EQ(copy->KeepClfReciprocity, 1);
+        EXPECT_EQ(copy->SymmetricCopy, 1);
+        EXPECT_EQ(copy->GetState(), 1);
+        EXPECT_EQ(copy->GetNameList().Items(), std::vector<QString>{"Door"});
+        EXPECT_EQ(*copy->GetEtaMatrix(), *f.hybrid->GetEtaMatrix());
+        ASSERT_NE(copy->FindGlobalClfData(), nullptr);
+        EXPECT_EQ(copy->FindGlobalClfData()->GetClfValue("P0-F", "Cab-", 1), 0.004);
+    }
+    QByteArray cut = bytes.left(bytes.size() - 6);
+    CArchive ar(CArchive::load, &cut);
+    EXPECT_THROW(delete ar.ReadObject(CClassAllowList{RUNTIME_CLASS(CHSEAModelData)}), CArchiveException);
 }

@@ -159,14 +159,15 @@ TEST(ModelProjectArchive, OlderSchemasLoadWithTheirConversions)
         EXPECT_EQ(loaded->GetCalculationVersion(), QString::fromLatin1(c.version));
         EXPECT_EQ(loaded->GetPanelProtection()->HasLock(c.panelLock), c.panelLock != 0);
         EXPECT_EQ(loaded->GetTrimPartsProtection()->HasLock(c.trimLock), c.trimLock != 0);
-        EXPECT_EQ(loaded->IsProtected(), c.panelLock != 0 || c.trimLock != 0);
+        // The locks are kept, but guard nothing while the project has no trim database.
+        EXPECT_FALSE(loaded->IsProtected());
         CProjectHistory* history = loaded->GetProjectHistory();
         ASSERT_NE(history, nullptr);
         EXPECT_EQ(history->GetAppVersion() == QStringLiteral("0.9"), c.storedHistory && c.schema >= 11);
         // Every history ends up pointing at the file it was loaded from.
         EXPECT_EQ(history->GetPathName(), path);
         if (!c.storedHistory || c.schema == 10)
-            EXPECT_EQ(history->GetModifiedDate().toSecsSinceEpoch(), QFileInfo(path).lastModified().toSecsSinceEpoch());
+            EXPECT_EQ(history->GetModifiedDate(), QFileInfo(path).lastModified().toSecsSinceEpoch());
     }
 }
 

@@ -1,0 +1,258 @@
+#include "automation/CSystemDefFile.h"
+
+#include "core/CHarloModelData.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "element/CZoTextFile.h"
+#include "gfx/CGfxUtil.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <vector>
+
+const QString CSystemDefFile::kFilter =
+    QStringLiteral("Text file (*.txt; *.dat)|*.txt;*.dat|All files|*.*||");
+const QString CSystemDefFile::kPartTag = QStringLiteral("#PART");
+const QString CSystemDefFile::kSystemTag = QStringLiteral("#SYSTEM");
+const QString CSystemDefFile::kInputTag = QStringLiteral("#EDIT INPUT SUBSYSTEM");
+
+namespace {
+
+constexpr QChar kTab = QLatin1Char('\t');
+
+// Kind 1 is structural (plates, structural parts and SYSTEMs); every other kind acoustic.
+int ListOf(int kind)
+{
+    return kind == 1 ? 1 : 2;
+}
+
+QString NameLine(const CHarloModelData& model, int list, const CZoArray<int>& indexes)
+{
+    QString line;
+    for (int i : indexes) {
+        const TAG_SUBSYSTEM* s = model.GetSubsystemList(list).GetAt(i);
+        if (s) // a stale index has no name to write
+            line += kTab + s->strName;
+    }
+    return line;
+}
+
+// One recognised line (or "#PART" block) of a file, checked before anything is applied.
+struct Entry {
+    enum Kind { Part, System, Input } kind;
+    QStringList fields;   // the tag line's fields
+    QStringList plates;   // Part: the plate line's fields after the first
+    QStringList cavities; // Part: the cavity line's fields after the first
+};
+
+} // namespace
+
+QString CSystemDefFile::ProposeFileName(const QString& modelName, int kind)
+{
+    const QString name = QStringLiteral("SystemDef[%1]_%2.txt")
+                             .arg(modelName, kind == 1 ? QStringLiteral("St") : QStringLiteral("Ac"));
+    return CGfxUtil::RemoveInvalidCharacters(name);
+}
+
+CZoArray<int> CSystemDefFile::CollectSystemParts(const CHarloModelData& model, int kind)
+{
+    CZoArray<int> parts;
+    const CHarloSystemGroup* group = model.GetSystemGroup(kind);
+    if (!group)
+        return parts;
+    for (int s = 0; s < group->GetSystemCount(); ++s)
+        for (int part : group->GetSystem(s)->GetPanels())
+            if (parts.Find(part) < 0)
+                parts.Add(part);
+    return parts;
+}
+
+QString CSystemDefFile::WritePartBlocks(const CHarloModelData& model, int kind, const CZoArray<int>& parts)
+{
+    const TagPartsGroupList& list = model.GetPartsGroupList(ListOf(kind));
+    QString text;
+    for (int i : parts) {
+        const TAG_PARTSGROUP* part = list.GetAt(i);
+        if (!part)
+            continue;
+        text += kPartTag + kTab + part->strNumber + kTab + part->strName + QLatin1Char('\n');
+        text += NameLine(model, 1, part->plates) + QLatin1Char('\n');
+        text += NameLine(model, 2, part->cavities1) + NameLine(model, 2, part->cavities2) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString CSystemDefFile::WriteSystemLines(const CHarloModelData& model, int kind)
+{
+    const CHarloSystemGroup* group = model.GetSystemGroup(kind);
+    if (!group)
+        return QString();
+    const TagPartsGroupList& list = model.GetPartsGroupList(ListOf(kind));
+    QString text;
+    for (int s = 0; s < group->GetSystemCount(); ++s) {
+        const CHarloSystem* system = group->GetSystem(s);
+        text += kSystemTag + kTab + system->GetName();
+        for (int i : system->GetPanels())
+            if (const TAG_PARTSGROUP* part = list.GetAt(i))
+                text += kTab + part->strName;
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString CSystemDefFile::WriteInputSubsystemLines(const CHarloModelData& model, int kind)
+{
+    QString text;
+    const TagSubsystemList& list = model.GetSubsystemList(ListOf(kind));
+    for (int i = 0; i < list.GetSize(); ++i)
+        if (list.GetAt(i)->nInput)
+            text += kInputTag + kTab + list.GetAt(i)->strName + QLatin1Char('\n');
+    return text;
+}
+
+QString CSystemDefFile::MakeText(const CHarloModelData& model, int kind)
+{
+    return WritePartBlocks(model, kind, CollectSystemParts(model, kind)) + WriteSystemLines(model, kind)
+        + WriteInputSubsystemLines(model, kind);
+}
+
+bool CSystemDefFile::Write(const CHarloModelData& model, int kind, const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot create the file %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    CZoTextFile text(&file, path);
+    if (!text.WriteString(MakeText(model, kind)) || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool CSystemDefFile::Read(CHarloModelData& model, int kind, const QString& path, QString* error)
+{
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot open the file %1: %2").arg(path, file.errorString()));
+    CZoTextFile text(&file, path);
+
+    // Read everything first: the model is changed only by a file that reads completely.
+    std::vector<Entry> entries;
+    QString line;
+    auto failAt = [&](int lineNo, const QString& what) {
+        return fail(QStringLiteral("%1, line %2: %3").arg(path).arg(lineNo).arg(what));
+    };
+    auto nameLine = [&](const QString& partName, const char* what, QStringList& out) {
+        const int before = text.GetLineNumber();
+        if (!text.ReadString(line))
+            return text.HasError() ? fail(text.GetError())
+                                   : failAt(before, QStringLiteral("the %1 of part \"%2\" are missing")
+                                                        .arg(QLatin1String(what), partName));
+        if (line.startsWith(QLatin1Char('#')) || line.contains(QChar(0)))
+            return failAt(text.GetLineNumber(), QStringLiteral("the %1 of part \"%2\" expected")
+                                                    .arg(QLatin1String(what), partName));
+        out = line.split(kTab).mid(1);
+        return true;
+    };
+    while (text.ReadString(line)) {
+        if (line.contains(QChar(0)))
+            return failAt(text.GetLineNumber(), QStringLiteral("not a line of text"));
+        const QStringList fields = line.split(kTab);
+        const QString& tag = fields.first();
+        if (tag == kPartTag) {
+            if (fields.size() < 3 || fields[2].isEmpty())
+                return failAt(text.GetLineNumber(), QStringLiteral("\"#PART\" needs a number and a name"));
+            Entry e{Entry::Part, fields, {}, {}};
+            if (!nameLine(fields[2], "plates", e.plates) || !nameLine(fields[2], "cavities", e.cavities))
+                return false;
+            entries.push_back(std::move(e));
+        } else if (tag == kSystemTag) {
+            entries.push_back({Entry::System, fields, {}, {}});
+        } else if (tag == kInputTag) {
+            entries.push_back({Entry::Input, fields, {}, {}});
+        }
+    }
+    if (text.HasError())
+        return fail(text.GetError());
+    if (entries.empty())
+        return fail(QStringLiteral("%1: no SYSTEM definition found in the file.").arg(path));
+
+    // Apply.
+    const int list = ListOf(kind);
+    if (!model.GetSystemGroup(kind))
+        model.EnsureSystemGroups();
+    CHarloSystemGroup* group = model.GetSystemGroup(kind);
+    for (int i = group->GetChildCount() - 1; i >= 0; --i)
+        if (IsSystemElement(group->GetChild(i)))
+            group->DeleteChild(i);
+
+    TagPartsGroupList& parts = model.GetPartsGroupList(list);
+    bool inputsCleared = false;
+    for (const Entry& e : entries) {
+        switch (e.kind) {
+        case Entry::Part: {
+            const QString& name = e.fields[2];
+            int index = model.FindPartsGroupByName(name, list);
+            if (index < 0) {
+                auto* part = new TAG_PARTSGROUP;
+                part->nSourceFlag = 1;
+                part->strNumber = e.fields[1];
+                part->strName = name;
+                index = parts.Add(part);
+                part->nIndex = index;
+            }
+            TAG_PARTSGROUP* part = parts.GetAt(index);
+            part->plates.RemoveAll();
+            for (const QString& plate : e.plates) {
+                const int p = model.FindSubsystem(plate, 1);
+                if (p >= 0)
+                    part->plates.Add(p);
+            }
+            part->cavities1.RemoveAll();
+            part->cavities2.RemoveAll();
+            for (const QString& cavity : e.cavities) {
+                const int c = model.FindSubsystem(cavity, 2);
+                if (c >= 0)
+                    part->cavities1.Add(c);
+            }
+            break;
+        }
+        case Entry::System: {
+            const QString name = e.fields.value(1);
+            if (name.isEmpty())
+                break;
+            auto* system = dynamic_cast<CHarloSystem*>(group->AddSystem(name, kind));
+            if (!system)
+                break;
+            for (int f = 2; f < e.fields.size(); ++f) {
+                const int p = model.FindPartsGroupByName(e.fields[f], list);
+                if (p >= 0)
+                    system->AddPanel(p);
+            }
+            break;
+        }
+        case Entry::Input: {
+            if (!inputsCleared) {
+                model.SetInputFlags(list, 0);
+                inputsCleared = true;
+            }
+            const int s = model.FindSubsystem(e.fields.value(1), list);
+            if (s >= 0)
+                model.GetSubsystemList(list).GetAt(s)->nInput = 1;
+            break;
+        }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,441 @@
+// Model projects, solve results and contribution tables of the sample document, called the way
+// the wire calls them (by name, arguments as automation values) inside this process.
+#include "RevoTestDocument.h"
+
+#include "shell/AppProxy.h"
+#include "shell/CDlgShowData.h"
+#include "shell/CRevoApp.h"
+#include "shell/CRevoAutoArgs.h"
+#include "shell/CRevoContributionAuto.h"
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoDocAuto.h"
+#include "shell/CRevoModelProjectAuto.h"
+#include "shell/CRevoProject.h"
+#include "shell/CRevoResultAuto.h"
+
+#include "automation/CAutoClass.h"
+#include "automation/CAutoServer.h"
+#include "automation/COleException.h"
+#include "element/ElementTypes.h"
+#include "model/CHSEAProject.h"
+#include "model/CDBFunc.h"
+#include "model/CHSEAResultData.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const QString kClient = QStringLiteral("c1");
+const QString kCabin = QStringLiteral("Cabin front");
+
+QString Text(int id, int position)
+{
+    return CRevoAutoArgs::FormatText(id, QString::number(position));
+}
+
+struct Raised {
+    int code = 0;
+    QString text;
+};
+
+void ExpectTable(const CAutoClass& cls, const QStringList& names)
+{
+    ASSERT_EQ(int(cls.Members().size()), names.size()) << qPrintable(cls.Name());
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(cls.GetIDOfName(names[i].toUpper()), CAutoClass::MakeDispID(0, i + 1)) << qPrintable(names[i]);
+    // The element's own members follow one level up.
+    EXPECT_EQ(cls.GetIDOfName(QStringLiteral("name")), CAutoClass::MakeDispID(1, 1)) << qPrintable(cls.Name());
+}
+
+class RevoModelProjectAutoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char arg0[] = "revo_automation_tests";
+            static char* argv[] = {arg0, nullptr};
+            static QCoreApplication app(argc, argv);
+        }
+        ASSERT_TRUE(m_dir.isValid());
+        m_appPath = m_server.Export(&m_proxy, QString());
+        const QString path = m_dir.filePath(QStringLiteral("car.revo"));
+        const QString error = RevoTestDocument::Write(path);
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+        ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {path}).toBool());
+        m_docPath = m_server.Export(m_app.GetDocumentAuto(), kClient);
+        // A one-watt input at the engine bay, and the base model project.
+        ASSERT_FALSE(Path(Call(m_docPath, "Add1WInputPowerData", DISPATCH_METHOD,
+                               {QStringLiteral("P1"), QStringLiteral("Engine bay")}))
+                         .isEmpty());
+        m_model = Path(Call(m_docPath, "ModelProject", DISPATCH_PROPERTYGET, {0}));
+        ASSERT_FALSE(m_model.isEmpty());
+    }
+
+    QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
+    {
+        return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
+    }
+    QVariant Model(const char* member, const QVariantList& args = {})
+    {
+        return Call(m_model, member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args);
+    }
+    static QString Path(const QVariant& v) { return v.value<CAutoObjectRef>().path; }
+    static QVariant Ref(const QString& path) { return QVariant::fromValue(CAutoObjectRef{QString(), path}); }
+
+    Raised Raise(const QString& path, const char* member, const QVariantList& args, int flags = DISPATCH_METHOD)
+    {
+        try {
+            Call(path, member, flags, args);
+        } catch (const COleDispatchException& e) {
+            return {e.m_wCode, e.m_strDescription};
+        }
+        ADD_FAILURE() << member << ": no automation exception";
+        return {};
+    }
+
+    CHSEAProject* Base() { return m_app.GetDocumentAuto()->GetDocument()->GetProject().GetModelProject(0); }
+    int ResultCount()
+    {
+        CMElementList found;
+        return Base()->Find(ElementType::ResultData, found, true);
+    }
+
+    /// Solves P1 on the analytical data and gives the result's path.
+    QString SolveP1()
+    {
+        return Path(Model("Solve", {QStringLiteral("P1"), 1}));
+    }
+
+    QTemporaryDir m_dir;
+    CRevoApp m_app;
+    AppProxy m_proxy{&m_app};
+    CAutoServer m_server;
+    QString m_appPath;
+    QString m_docPath;
+    QString m_model;
+};
+
+TEST(RevoModelAutoTables, MemberOrderGivesTheDispatchIds)
+{
+    ExpectTable(CRevoModelProjectAuto::AutoClass(),
+                {"ASEAData", "HSEAData", "ModelData", "TrimDatabase", "Subsystems", "ProjectHistory",
+                 "CalculationVersion", "GetSubsystemType", "Solve", "GetResultData", "GetPlateMass", "GetPlateArea",
+                 "GetCavityVolume", "GetCavitySurfaceArea", "UpdateASEAData", "UpdateHSEAData", "GetMassLawCLFData",
+                 "GetLeakCLFData", "GetCavityACData", "GetCavityILData", "GetCavityTLData", "DeleteItems",
+                 "AddUserDefinedCLFData", "AddUserDefinedTDLFData", "ApplyUserDefinedData",
+                 "GetPlatesConnectingWithCavity2", "GetPlatesConnectingWithCavity1", "SolveBy1W", "GetPlateTLData",
+                 "GetLeakTLData", "Update3ElementsClfs", "ExportSubsystemTrimData", "ImportSubsystemTrimData",
+                 "RecalcASEAData", "ReplaceHSEASrcGClfs", "GetPlateACData", "ShowOutputContributionWindow",
+                 "ShowInputContributionWindow", "ImportData", "ExportData", "UpdateHSEADataRng", "UpdateASEADataRng",
+                 "SolveRng"});
+    ExpectTable(CRevoResultAuto::AutoClass(),
+                {"Update1WModalEnergyFlag", "BaseModelData", "InputPower", "ModalEnergy", "SourceSubsystems",
+                 "GcNetPowerUpdateFlag", "CalcSPLsFromPlates", "CalcSPLsFromSources", "CalcSPL",
+                 "CalcPowerContribution", "FindNegativeModalEnergy", "IsSourceSubsystem", "CalcEnergy", "CalcEnergyDB",
+                 "CalcEnergyRatio", "GetModalEnergy", "CalcCavityPowerContribution", "Update", "CalcPowerContOneFreq",
+                 "CalcInputContribution", "CalcSPLAt", "SetAllUpdateFreqFlag", "UpdateFreqFlag",
+                 "ShowOutputContributionWindow", "ShowInputContributionWindow"});
+    ExpectTable(CRevoPowerContributionAuto::AutoClass(),
+                {"SubsystemCount", "GetSubsystemIndex", "GetInflowSubsystemIndex", "GetOutflowSubsystemIndex",
+                 "GetInflowNetPower", "GetOutflowNetPower", "CalculateContributionRate", "InflowPowerCount",
+                 "OutflowPowerCount", "Subsystem", "Value", "GetValuesArray"});
+    ExpectTable(CRevoInputContributionAuto::AutoClass(),
+                {"SubsystemCount", "Subsystem", "GetSubsystemIndex", "CalculateContributionRate", "Value",
+                 "GetValuesArray"});
+    ExpectTable(CRevoCavPowerContAuto::AutoClass(),
+                {"ShellCount", "Cavity", "GetShellIndex", "GetAPNetPower", "GetTPInflowNetPower", "Shell", "Value",
+                 "GetValuesArray"});
+}
+
+TEST_F(RevoModelProjectAutoTest, SubsystemTypeAndGeometryValues)
+{
+    const struct {
+        const char* name;
+        int type;
+    } cases[] = {{"Dash upper", 1}, {"Dash upper-F", 1}, {"Cabin front", 2}, {"Cabin front-", 2}, {"Nowhere", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Model("GetSubsystemType", {QString::fromLatin1(c.name)}).toInt(), c.type) << c.name;
+    EXPECT_DOUBLE_EQ(Model("GetCavityVolume", {kCabin}).toDouble(), 1.35);
+    EXPECT_DOUBLE_EQ(Model("GetCavitySurfaceArea", {kCabin}).toDouble(), 7.5);
+    EXPECT_EQ(Model("GetCavityVolume", {QStringLiteral("Dash upper")}).toDouble(), 0.0);
+    EXPECT_GT(Model("GetPlateArea", {QStringLiteral("Dash upper")}).toDouble(), 0.0);
+    EXPECT_EQ(Model("GetPlateMass", {kCabin}).toDouble(), 0.0);
+}
+
+TEST_F(RevoModelProjectAutoTest, SolveMakesReusesAndNamesItsResult)
+{
+    const int before = ResultCount();
+    const QString result = SolveP1();
+    ASSERT_FALSE(result.isEmpty());
+    EXPECT_EQ(ResultCount(), before + 1);
+    EXPECT_EQ(Call(result, "Name", DISPATCH_PROPERTYGET).toString(), QStringLiteral("ASEA Result [P1]"));
+    // A second solve overwrites the same result; GetResultData finds it by kind.
+    EXPECT_EQ(SolveP1(), result);
+    EXPECT_EQ(ResultCount(), before + 1);
+    EXPECT_EQ(Path(Model("GetResultData", {QStringLiteral("P1"), 1})), result);
+    EXPECT_FALSE(Model("GetResultData", {QStringLiteral("P1"), 0}).isValid());
+
+    const struct {
+        QVariantList args;
+        int code;
+        QString text;
+    } bad[] = {
+        {{QStringLiteral("P1"), 2}, 5, Text(11904, 2)},
+        {{QStringLiteral("P1"), QStringLiteral("x")}, 5, Text(11904, 2)},
+        {{QStringLiteral("P1"), 1, QStringLiteral("x")}, 5, Text(11904, 3)},
+        {{QStringLiteral("nope"), 1}, 4, QStringLiteral("No data set matches [nope].")},
+    };
+    for (const auto& b : bad) {
+        const Raised r = Raise(m_model, "Solve", b.args);
+        EXPECT_EQ(r.code, b.code) << qPrintable(b.text);
+        EXPECT_EQ(r.text, b.text);
+    }
+    EXPECT_EQ(Raise(m_model, "GetResultData", {QStringLiteral("P1"), 3}).code, 5);
+}
+
+TEST_F(RevoModelProjectAutoTest, FailedSolveKeepsTheResultTheClientHad)
+{
+    const QString result = SolveP1();
+    ASSERT_FALSE(result.isEmpty());
+    const double before = Call(result, "CalcSPLAt", DISPATCH_METHOD, {kCabin, 5}).toDouble();
+    ASSERT_GT(before, -307.0);
+    // "P1" replaced by a set without any power: nothing to solve.
+    ASSERT_FALSE(Path(Call(m_docPath, "AddRealInputPowerData", DISPATCH_METHOD, {QStringLiteral("P1")})).isEmpty());
+    EXPECT_FALSE(Model("Solve", {QStringLiteral("P1"), 1}).isValid());
+    EXPECT_EQ(Path(Model("GetResultData", {QStringLiteral("P1"), 1})), result);
+    EXPECT_DOUBLE_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {kCabin, 5}).toDouble(), before);
+}
+
+TEST_F(RevoModelProjectAutoTest, OneWattSolutionBelongsToTheClientAndRngLeavesNothing)
+{
+    const int before = ResultCount();
+    const QString oneWatt = Path(Model("SolveBy1W", {QStringLiteral("Engine bay"), 1}));
+    ASSERT_FALSE(oneWatt.isEmpty());
+    EXPECT_EQ(ResultCount(), before);
+    EXPECT_TRUE(Call(oneWatt, "IsSourceSubsystem", DISPATCH_METHOD, {QStringLiteral("Engine bay-")}).toBool());
+    const double energy = Call(oneWatt, "GetModalEnergy", DISPATCH_METHOD, {kCabin, 3}).toDouble();
+    EXPECT_GT(energy, 0.0);
+    EXPECT_LT(energy, 1e30);
+
+    EXPECT_GT(Model("SolveRng", {QStringLiteral("P1"), 1}).toFloat(), 0.0f);
+    EXPECT_EQ(ResultCount(), before);
+    const QString result = SolveP1();
+    EXPECT_GT(Model("SolveRng", {QStringLiteral("P1"), 1}).toFloat(), 0.0f);
+    EXPECT_EQ(Path(Model("GetResultData", {QStringLiteral("P1"), 1})), result);
+    EXPECT_EQ(Model("SolveRng", {QStringLiteral("nope"), 1}).toFloat(), 0.0f);
+
+    const Raised unknown = Raise(m_model, "SolveBy1W", {QString(), 1});
+    EXPECT_EQ(unknown.code, 10);
+}
+
+TEST_F(RevoModelProjectAutoTest, ResultMembersCheckBandsAndAgreeWithTheModel)
+{
+    const QString result = SolveP1();
+    ASSERT_FALSE(result.isEmpty());
+    auto* data = CRevoModelProjectAuto::FindResult(Base(), QStringLiteral("ASEA Result [P1]"));
+    ASSERT_TRUE(data);
+    const int bands = data->GetFreqCount();
+    ASSERT_GT(bands, 5);
+
+    // Band errors name the band argument's position.
+    const struct {
+        const char* member;
+        QVariantList args;
+        int position;
+    } ranges[] = {
+        {"CalcEnergy", {kCabin, -1}, 2},        {"CalcEnergy", {kCabin, bands}, 2},
+        {"CalcEnergyDB", {kCabin, bands}, 2},   {"GetModalEnergy", {kCabin, bands}, 2},
+        {"CalcEnergyRatio", {kCabin, kCabin, bands}, 3}, {"CalcPowerContOneFreq", {kCabin, -1}, 2},
+        {"UpdateFreqFlag", {bands}, 1},
+    };
+    for (const auto& r : ranges) {
+        const Raised raised = Raise(result, r.member, r.args, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+        EXPECT_EQ(raised.code, 3) << r.member;
+        EXPECT_EQ(raised.text, Text(11902, r.position)) << r.member;
+    }
+
+    // Values are the model's own.
+    for (int b = 0; b < bands; ++b)
+        EXPECT_DOUBLE_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {kCabin, b}).toDouble(),
+                         data->GetSPLValue(QStringLiteral("Cabin front-"), b));
+    EXPECT_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {QStringLiteral("Dash upper"), 3}).toDouble(), -307.0);
+    EXPECT_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {QStringLiteral("Nowhere"), 3}).toDouble(), -307.0);
+    EXPECT_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {kCabin, bands}).toDouble(), -307.0);
+    EXPECT_DOUBLE_EQ(Call(result, "CalcEnergyRatio", DISPATCH_METHOD, {kCabin, kCabin, 4}).toDouble(), 1.0);
+    const double e = Call(result, "CalcEnergy", DISPATCH_METHOD, {kCabin, 4}).toDouble();
+    EXPECT_GT(e, 0.0);
+    EXPECT_NEAR(Call(result, "CalcEnergyDB", DISPATCH_METHOD, {kCabin, 4}).toDouble(), 10 * std::log10(e / 1e-12), 1e-6);
+    EXPECT_EQ(Call(result, "GetModalEnergy", DISPATCH_METHOD, {QStringLiteral("Nowhere"), 4}).toDouble(),
+              double(3.4028235e38f));
+
+    // The SPL function is computed anew for each call and not kept.
+    const int children = data->GetChildCount();
+    const QString spl1 = Path(Call(result, "CalcSPL", DISPATCH_METHOD, {kCabin}));
+    const QString spl2 = Path(Call(result, "CalcSPL", DISPATCH_METHOD, {kCabin}));
+    EXPECT_FALSE(spl1.isEmpty());
+    EXPECT_NE(spl1, spl2);
+    EXPECT_EQ(data->GetChildCount(), children);
+
+    // Sources and negative energies.
+    const QString sources = Path(Call(result, "SourceSubsystems", DISPATCH_PROPERTYGET));
+    EXPECT_EQ(Call(sources, "Count", DISPATCH_PROPERTYGET).toInt(), 1);
+    EXPECT_EQ(Call(sources, "Item", DISPATCH_PROPERTYGET, {0}).toString(), QStringLiteral("Engine bay"));
+    EXPECT_GE(Call(result, "FindNegativeModalEnergy", DISPATCH_METHOD,
+                   {3, Ref((sources))})
+                  .toInt(),
+              0);
+    const Raised nullTable = Raise(result, "FindNegativeModalEnergy", {3, QVariant()});
+    EXPECT_EQ(nullTable.code, 4);
+    EXPECT_EQ(nullTable.text, Text(11903, 2));
+    const Raised notTable = Raise(result, "FindNegativeModalEnergy", {3, Ref((m_model))});
+    EXPECT_EQ(notTable.code, 5);
+
+    // Update: a model project is no model data set; without flagged bands nothing changes.
+    const Raised wrong = Raise(result, "Update", {Ref((m_model))});
+    EXPECT_EQ(wrong.code, 5);
+    EXPECT_EQ(wrong.text, Text(11904, 1));
+    const double level = data->GetSPLValue(QStringLiteral("Cabin front-"), 4);
+    Call(result, "SetAllUpdateFreqFlag", DISPATCH_METHOD, {false});
+    EXPECT_FALSE(Call(result, "UpdateFreqFlag", DISPATCH_PROPERTYGET, {4}).toBool());
+    Call(result, "Update", DISPATCH_METHOD);
+    EXPECT_DOUBLE_EQ(data->GetSPLValue(QStringLiteral("Cabin front-"), 4), level);
+    EXPECT_TRUE(Call(result, "Update", DISPATCH_METHOD, {Ref((
+                                                             Path(Call(result, "BaseModelData", DISPATCH_PROPERTYGET))))})
+                    .toBool());
+}
+
+TEST_F(RevoModelProjectAutoTest, ContributionTablesCheckTheirIndices)
+{
+    const QString result = SolveP1();
+    ASSERT_FALSE(result.isEmpty());
+    const QString power = Path(Call(result, "CalcPowerContribution", DISPATCH_METHOD, {kCabin}));
+    ASSERT_FALSE(power.isEmpty());
+    const int n = Call(power, "SubsystemCount", DISPATCH_PROPERTYGET).toInt();
+    ASSERT_GT(n, 0);
+    EXPECT_FALSE(Call(power, "Subsystem", DISPATCH_PROPERTYGET, {n}).toString().isEmpty());
+    EXPECT_EQ(Raise(power, "Subsystem", {n + 1}, DISPATCH_PROPERTYGET).text, Text(11902, 1));
+    EXPECT_EQ(Raise(power, "Value", {0, 0, 3}, DISPATCH_PROPERTYGET).text, Text(11902, 3));
+    Call(power, "Value", DISPATCH_PROPERTYGET, {0, n, 2});
+    EXPECT_EQ(Call(power, "GetValuesArray", DISPATCH_METHOD, {0, 0}).value<QList<double>>().size(), n);
+
+    // A positive value where there was none counts as one more inflow after the recalculation.
+    int column = -1;
+    for (int j = 0; j < n && column < 0; ++j)
+        if (Call(power, "Value", DISPATCH_PROPERTYGET, {2, j, 0}).toDouble() == 0.0)
+            column = j;
+    if (column >= 0) {
+        const int inflows = Call(power, "InflowPowerCount", DISPATCH_PROPERTYGET, {2}).toInt();
+        Call(power, "Value", DISPATCH_PROPERTYPUT, {2, column, 0, 1e-3});
+        EXPECT_EQ(Call(power, "InflowPowerCount", DISPATCH_PROPERTYGET, {2}).toInt(), inflows);
+        Call(power, "CalculateContributionRate", DISPATCH_METHOD);
+        EXPECT_EQ(Call(power, "InflowPowerCount", DISPATCH_PROPERTYGET, {2}).toInt(), inflows + 1);
+    }
+
+    const QString cavity = Path(Call(result, "CalcCavityPowerContribution", DISPATCH_METHOD, {kCabin}));
+    ASSERT_FALSE(cavity.isEmpty());
+    const int m = Call(cavity, "ShellCount", DISPATCH_PROPERTYGET).toInt();
+    ASSERT_GT(m, 0);
+    Call(cavity, "Value", DISPATCH_PROPERTYGET, {0, 0, 3});
+    EXPECT_EQ(Raise(cavity, "Value", {0, m, 0}, DISPATCH_PROPERTYGET).text, Text(11902, 2));
+    EXPECT_EQ(Raise(cavity, "GetValuesArray", {0, 4}).text, Text(11902, 2));
+    EXPECT_EQ(Call(cavity, "GetValuesArray", DISPATCH_METHOD, {0, 1}).value<QList<double>>().size(), m);
+    QString shell = Call(cavity, "Shell", DISPATCH_PROPERTYGET, {0}).toString();
+    const int index = Call(cavity, "GetShellIndex", DISPATCH_METHOD, {shell}).toInt();
+    EXPECT_EQ(index, 0);
+    shell.chop(shell.endsWith(QLatin1String("-F")) ? 2 : 0);
+    EXPECT_EQ(Call(cavity, "GetShellIndex", DISPATCH_METHOD, {shell}).toInt(), 0);
+    EXPECT_EQ(Raise(cavity, "GetShellIndex", {QString()}).code, 10);
+
+    const QString input = Path(Call(result, "CalcInputContribution", DISPATCH_METHOD, {kCabin}));
+    ASSERT_FALSE(input.isEmpty());
+    EXPECT_EQ(Call(input, "SubsystemCount", DISPATCH_PROPERTYGET).toInt(), 1);
+    EXPECT_EQ(Call(input, "Subsystem", DISPATCH_PROPERTYGET, {0}).toString(), QStringLiteral("Engine bay"));
+    EXPECT_EQ(Raise(input, "Value", {0, 2, 0}, DISPATCH_PROPERTYGET).code, 3);
+}
+
+TEST_F(RevoModelProjectAutoTest, DeletedResultIsAnErrorNotACrash)
+{
+    const QString result = SolveP1();
+    ASSERT_FALSE(result.isEmpty());
+    // The analytical data survive a deletion by their name; the result does not.
+    const QString asea = Path(Model("ASEAData"));
+    ASSERT_FALSE(asea.isEmpty());
+    const QString aseaName = Call(asea, "Name", DISPATCH_PROPERTYGET).toString();
+    EXPECT_TRUE(Model("DeleteItems", {aseaName}).toBool());
+    EXPECT_FALSE(Model("ASEAData").isNull());
+    EXPECT_EQ(Raise(m_model, "DeleteItems", {}).code, 11);
+    EXPECT_TRUE(Model("DeleteItems", {QStringLiteral("ASEA Result [P1]")}).toBool());
+    EXPECT_FALSE(Model("GetResultData", {QStringLiteral("P1"), 1}).isValid());
+    EXPECT_EQ(Raise(result, "CalcSPLAt", {kCabin, 1}).code, 4);
+}
+
+TEST_F(RevoModelProjectAutoTest, WindowsAndUserDataArguments)
+{
+    SolveP1();
+    EXPECT_EQ(Raise(m_model, "ShowInputContributionWindow", {QStringLiteral("P1"), kCabin, 2, 1}).text,
+              Text(11902, 3));
+    EXPECT_EQ(Raise(m_model, "ShowOutputContributionWindow", {QStringLiteral("P1"), kCabin, 0, 0}).code, 4);
+    // The framework's not-supported error.
+    EXPECT_THROW(Call(m_model, "GetCavityTLData", DISPATCH_METHOD, {kCabin, 0, 0}), COleException);
+    EXPECT_THROW(Call(m_model, "GetPlateACData", DISPATCH_METHOD, {QStringLiteral("Dash upper"), kCabin, 0}),
+                 COleException);
+    const QString clf = Path(Model("AddUserDefinedCLFData", {QStringLiteral("U1")}));
+    ASSERT_FALSE(clf.isEmpty());
+    // A second one of that name replaces the first, whose object goes stale.
+    const QString again = Path(Model("AddUserDefinedCLFData", {QStringLiteral("U1")}));
+    EXPECT_NE(again, clf);
+    EXPECT_EQ(Raise(clf, "Name", {}, DISPATCH_PROPERTYGET).code, 4);
+    EXPECT_EQ(Raise(m_model, "AddUserDefinedTDLFData", {QString()}).code, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RevoModelProjectAutoTest, ShowDataChoicesAndComparison)
+{
+    ASSERT_FALSE(SolveP1().isEmpty());
+    auto* result = CRevoModelProjectAuto::FindResult(Base(), QStringLiteral("ASEA Result [P1]"));
+    ASSERT_TRUE(result);
+    CRevoProject& project = m_app.GetDocumentAuto()->GetDocument()->GetProject();
+    const QString cabin = QStringLiteral("Cabin front-");
+
+    CDlgShowData dialog(&project, CDlgShowData::kSpl, result, cabin);
+    EXPECT_TRUE(dialog.ResultNames().contains(result->GetName()));
+    EXPECT_EQ(dialog.ResultNames().at(dialog.OwnNameIndex()), result->GetName());
+    EXPECT_FALSE(dialog.OnOK(CDlgShowData::kChoiceNone, QString()));
+    EXPECT_FALSE(dialog.OnOK(2, QStringLiteral("gone")));
+    EXPECT_EQ(dialog.ResultFunction(), nullptr);
+
+    // Against itself: the difference is 0 wherever there is a level; column 3 stays empty.
+    ASSERT_TRUE(dialog.OnOK(2, result->GetName()));
+    auto* comparison = dynamic_cast<CMultiDBFunc*>(dialog.ResultFunction());
+    ASSERT_TRUE(comparison);
+    EXPECT_EQ(comparison->GetParent(), result);
+    EXPECT_EQ(comparison->GetSubsystem(1), QStringLiteral("Base Result"));
+    for (int b = 0; b < result->GetFreqCount(); ++b) {
+        EXPECT_DOUBLE_EQ(comparison->DataValue(b, 0), result->GetSPLValue(cabin, b));
+        EXPECT_DOUBLE_EQ(comparison->DataValue(b, 2), 0.0);
+        EXPECT_EQ(comparison->DataValue(b, 3), -307.0);
+    }
+    // Made again without another result: the same element, renamed and refilled.
+    CDlgShowData again(&project, CDlgShowData::kSpl, result, cabin);
+    ASSERT_TRUE(again.OnOK(1, QString()));
+    EXPECT_EQ(again.ResultFunction(), comparison);
+    EXPECT_EQ(comparison->GetSubsystem(1), QStringLiteral("Ext. Result"));
+    EXPECT_EQ(comparison->DataValue(2, 1), -307.0);
+    EXPECT_EQ(comparison->DataValue(2, 2), -307.0);
+
+    // Alone: the result's own SPL function, kept.
+    CDlgShowData alone(&project, CDlgShowData::kSpl, result, cabin);
+    ASSERT_TRUE(alone.OnOK(0, QString()));
+    EXPECT_EQ(alone.ResultFunction()->GetParent(), result);
+}
+
+} // namespace

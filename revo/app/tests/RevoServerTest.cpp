@@ -1,0 +1,227 @@
+// The model program as a server process: a client creates "Revo.Application", which starts
+// `revo --automation` as its child, and drives it over the session bus (CTest runs the tests
+// under dbus-run-session).
+#include "RevoTestDocument.h"
+
+#include "automation/CDispatch.h"
+#include "automation/COleException.h"
+#include "ipc/CProgressMemory.h"
+#include "model/CHSEAProject.h"
+#include "settings/CSettingsStore.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <csignal>
+#include <functional>
+#include <thread>
+
+namespace {
+
+const QString kClass = QStringLiteral("Revo.Application");
+
+// The model library reads input-power files once CHSEAProject::ImportDataFile exists.
+template <class P>
+constexpr bool HasImportDataFile()
+{
+    return requires(P* p) { p->ImportDataFile(QString(), 0); };
+}
+
+bool WaitUntil(const std::function<bool()>& done, int limitMs = 60000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool ProcessGone(pid_t pid)
+{
+    // A child that ended but was not reaped yet shows as a zombie.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close > 0 && text.size() > close + 2 && text[close + 2] == 'Z';
+}
+
+class RevoServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
+            << "no session bus: run the tests under dbus-run-session";
+        ASSERT_TRUE(m_dir.isValid());
+        CSettingsStore::SetRootPath(m_dir.path());
+        CSettingsStore(CDispatch::kProgramsKey).WriteString(kClass, QStringLiteral(REVO_PROGRAM));
+        CDispatch::SetStartTimeout(60000);
+    }
+    void TearDown() override { CSettingsStore::SetRootPath(QString()); }
+
+    QString SampleDocument()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("car.revo"));
+        const QString error = RevoTestDocument::Write(path);
+        EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(RevoServerTest, OpenReadImportSaveAndFollowProgress)
+{
+    const QString document = SampleDocument();
+    CDispatch app;
+    QString error;
+    ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+    const pid_t pid = app.ServerProcessId();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(app.CallLong(QStringLiteral("GetProcessID")), long(pid));
+
+    CDispParams open(1);
+    open.SetString(0, document);
+    ASSERT_TRUE(app.CallBool(QStringLiteral("OpenProjectFile"), &open));
+    CDispatch doc = app.GetDispatch(QStringLiteral("ProjectFile"));
+    ASSERT_TRUE(doc.GetIDispatch());
+    EXPECT_EQ(doc.GetLong(QStringLiteral("ModelProjectCount")), 1);
+    CDispParams first(1);
+    first.SetLong(0, 0);
+    CDispatch model = doc.GetDispatch(QStringLiteral("ModelProject"), &first);
+    EXPECT_EQ(model.GetString(QStringLiteral("Name")), QString::fromLatin1(CHSEAProject::kBaseModelName));
+
+    // The progress memory starts at zero.
+    EXPECT_TRUE(app.CallBool(QStringLiteral("CreateProgressFileMapping")));
+    CProgressMemory::Values before{-1, -1, -1};
+    ASSERT_TRUE(CProgressMemory::Read(pid, &before));
+    EXPECT_EQ(before, (CProgressMemory::Values{0, 0, 0}));
+
+    // A one-watt input power and the model's update publish their steps; the numbers only grow.
+    CDispParams oneWatt(2);
+    oneWatt.SetString(0, QStringLiteral("P1"));
+    oneWatt.SetString(1, QStringLiteral("Nowhere"));
+    EXPECT_TRUE(doc.CallDispatch(QStringLiteral("Add1WInputPowerData"), &oneWatt).GetIDispatch());
+    CDispParams update(2);
+    update.SetLong(0, 0);
+    try {
+        doc.InvokeMethodByName(QStringLiteral("UpdateModelProject"), &update);
+    } catch (const COleDispatchException&) {
+        // The recalculation may not be available in this build; the memory must stay sound.
+    }
+    CProgressMemory::Values after{-1, -1, -1};
+    ASSERT_TRUE(CProgressMemory::Read(pid, &after));
+    EXPECT_GE(after.low, before.low);
+    EXPECT_GE(after.high, before.high);
+    EXPECT_GE(after.position, before.position);
+
+    if constexpr (HasImportDataFile<CHSEAProject>()) {
+        const QString front = m_dir.filePath(QStringLiteral("front.txt"));
+        CDispParams import(3);
+        import.SetString(0, front);
+        // A missing file is refused: code 4, nothing added.
+        try {
+            doc.CallString(QStringLiteral("ImportInputPowerFile"), &import);
+            ADD_FAILURE() << "a missing file was imported";
+        } catch (const COleDispatchException& e) {
+            EXPECT_EQ(e.m_wCode, 4);
+        }
+    }
+
+    const QString saved = m_dir.filePath(QStringLiteral("saved.revo"));
+    CDispParams saveAs(1);
+    saveAs.SetString(0, saved);
+    EXPECT_TRUE(doc.CallBool(QStringLiteral("SaveAs"), &saveAs));
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_TRUE(doc.CallBool(QStringLiteral("Save")));
+
+    // Quit: the process ends.
+    model.ReleaseDispatch();
+    doc.ReleaseDispatch();
+    app.InvokeMethodByName(QStringLiteral("CloseWindows"));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pid); }));
+}
+
+TEST_F(RevoServerTest, KilledServerIsAnErrorNotAZero)
+{
+    CDispatch app;
+    QString error;
+    ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+    const pid_t pid = app.ServerProcessId();
+    ASSERT_GT(pid, 0);
+    CDispatch doc = app.CallDispatch(QStringLiteral("NewDocument"));
+    ASSERT_TRUE(doc.GetIDispatch());
+    EXPECT_EQ(doc.GetLong(QStringLiteral("ModelProjectCount")), 0);
+
+    // The server is stopped, so the call below is still waiting when the server is killed.
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    std::thread killer([pid] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(pid, SIGKILL);
+    });
+    bool failed = false;
+    try {
+        doc.GetLong(QStringLiteral("ModelProjectCount"));
+    } catch (const COleException&) {
+        failed = true;
+    }
+    killer.join();
+    EXPECT_TRUE(failed);
+    EXPECT_THROW(app.CallLong(QStringLiteral("GetProcessID")), COleException);
+}
+
+TEST_F(RevoServerTest, EachClientGetsItsOwnProcessThatEndsWithIt)
+{
+    CDispatch first;
+    QString error;
+    ASSERT_TRUE(first.CreateDispatch(kClass, &error)) << qPrintable(error);
+
+    const pid_t firstPid = first.ServerProcessId();
+    ASSERT_GT(firstPid, 0);
+    EXPECT_EQ(first.CallLong(QStringLiteral("GetProcessID")), long(firstPid));
+    EXPECT_TRUE(first.CallBool(QStringLiteral("CreateProgressFileMapping")));
+
+#ifdef SEA_AUTOMATION_TESTSERVER
+    // A second client in a process of its own starts its server, then dies without letting go.
+    const QString pidFile = m_dir.filePath(QStringLiteral("second.pid"));
+    const int rc = std::system(qPrintable(QStringLiteral("'%1' --act-as-client=%2 --settings-root='%3' --pid-file='%4'")
+                                              .arg(QStringLiteral(SEA_AUTOMATION_TESTSERVER), kClass, m_dir.path(), pidFile)));
+    ASSERT_EQ(rc, 0);
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const pid_t secondPid = pid_t(f.readAll().toLongLong());
+    ASSERT_GT(secondPid, 0);
+    EXPECT_NE(secondPid, firstPid);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(secondPid); }));
+#endif
+    // The first client's process is untouched and keeps its own progress memory.
+    EXPECT_EQ(first.CallLong(QStringLiteral("GetProcessID")), long(firstPid));
+    CProgressMemory::Values v;
+    EXPECT_TRUE(CProgressMemory::Read(firstPid, &v));
+
+    first.InvokeMethodByName(QStringLiteral("CloseWindows"));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(firstPid); }));
+}
+
+TEST_F(RevoServerTest, ReleasingTheApplicationEndsTheServer)
+{
+    CDispatch app;
+    QString error;
+    ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+    const pid_t pid = app.ServerProcessId();
+    CDispatch::SetQuitWait(60000); // the server must end by itself, not be ended by us
+    app.ReleaseDispatch();
+    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pid); }));
+    CDispatch::SetQuitWait(0);
+}
+
+} // namespace

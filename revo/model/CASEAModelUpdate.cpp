@@ -1,0 +1,780 @@
+// The recalculation of the analytical data from trims and geometry: trim functions, wave data,
+// intrinsic DLFs, cavity-pair, plate-cavity and line-junction CLFs, and the transfer of cavity
+// face values into the hybrid data.
+#include "model/CASEAModelData.h"
+
+#include "model/CClfMagData.h"
+#include "model/CHSEAModelData.h"
+#include "model/CHSEAProject.h"
+#include "model/ILineJctClfCalc.h"
+#include "model/IRevoProjectContext.h"
+#include "model/IRevoUserInteraction.h"
+#include "model/RevoStringIds.h"
+
+#include "element/CZoCavity2Func.h"
+#include "element/CZoCavityFunc.h"
+#include "element/CZoClfFunc.h"
+#include "element/CZoMatFunc.h"
+#include "element/CZoVecFunc.h"
+#include "element/ElementTypes.h"
+#include "gfx/CGfxUtil.h"
+#include "modeldb/CModelCavity.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelFace.h"
+#include "modeldb/CModelJunction.h"
+#include "modeldb/CModelSubsystemSet.h"
+#include "modeldb/ModelTypes.h"
+#include "trim/CZoLeak.h"
+#include "trim/CZoTrim.h"
+#include "trim/CZoTrimAFRLimit.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimEng.h"
+#include "trim/CZoTrimMap.h"
+#include "trim/CZoTrimMapSet.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kC = 343.0;
+constexpr double kQuarterC = 85.75;
+constexpr double kTwoPi = 6.28318530717959;
+constexpr double kPi = 3.14159265358979;
+constexpr double kUdClf = 1e-15;
+
+QString Plain(QString name)
+{
+    CGfxUtil::RemoveWaveSign(name);
+    return name;
+}
+
+int WaveType(const QString& name)
+{
+    return CGfxUtil::GetWaveType(name, 1);
+}
+
+bool IsShellField(int wave)
+{
+    return wave >= CGfxUtil::kWaveExtensional && wave <= CGfxUtil::kWaveFlexural;
+}
+
+// A face without a shell, named "Face %d"; the face number in `number`.
+bool IsOpeningFace(const QString& name, int* number = nullptr)
+{
+    static const QRegularExpression re(QStringLiteral("^Face (\\d+)$"));
+    const QRegularExpressionMatch m = re.match(name);
+    if (!m.hasMatch())
+        return false;
+    if (number)
+        *number = m.captured(1).toInt();
+    return true;
+}
+
+bool IsUserDefined(const QString& name)
+{
+    return name.startsWith(QStringLiteral("UD-"));
+}
+
+const CModelCavity* ModelCavity(const CModelData* model, const QString& name)
+{
+    return model ? dynamic_cast<const CModelCavity*>(model->GetSubsystem(name)) : nullptr;
+}
+
+IRevoUserInteraction& UI()
+{
+    return RevoContext().UserInteraction();
+}
+
+// An engine on a set with the database's settings of a full update.
+void ConfigureEngine(CZoTrimEng& engine, const CZoTrimDatabase& trims, bool withUnpeak)
+{
+    if (withUnpeak)
+        engine.SetAutoUnpeak(trims.DoAutoUnpeak());
+    engine.SetMaxFieldAngle(trims.GetMaxFieldAngle());
+    engine.SetFieldAngleResolution(trims.GetFieldAngleRes());
+    engine.SetTrimCalcMethod(trims.GetTrimCalcMethod());
+    if (withUnpeak) {
+        engine.DoILUnpeak(trims.DoILUnpeak());
+        engine.DoTDist(trims.DoTDist());
+    }
+}
+
+} // namespace
+
+// --- the whole recalculation ------------------------------------------------------------------------
+
+bool CASEAModelData::Recalculate(bool deleteCavityFuncs)
+{
+    CModelData* model = GetModelData(true);
+    if (!model)
+        return false;
+    CZoTrimDatabase* trims = GetTrimDatabase();
+    if (!trims) {
+        trims = GetOrCreateTrimDatabase(model);
+        if (!trims)
+            return false;
+        UpdateTrimSetsFromShells();
+    }
+    const bool quiet = m_bQuiet != 0;
+    IRevoUserInteraction& ui = UI();
+    if (!quiet) {
+        trims->ResetExtDb(*model);
+        ui.SetStatusText(RevoContext().FormatString(RevoStr::StatusUpdateAnalytical, {GetName()}));
+        const CModelJunctionSet* junctions = model->GetJunctionSet();
+        ui.SetProgressRange(0, (junctions ? junctions->GetJunctionCount() : 0) + trims->GetTrimSetCount());
+        ui.BeginProgress();
+        CZoTrimAFRLimit afr;
+        if (!afr.AdjustAll(trims)) {
+            ui.EndProgress();
+            return false;
+        }
+    }
+    if (!UpdateTrimSets(1)) {
+        if (!quiet)
+            ui.EndProgress();
+        return false;
+    }
+    UpdateWaveData();
+    UpdateDlfs();
+    UpdateClfs(1);
+    trims->ResetModifiedFlag(0);
+    SetModified(true);
+
+    if (deleteCavityFuncs) {
+        ClearWorkFolder();
+        // The face functions of folder 7754 are cavity functions too, but only a project's
+        // creation makes them and the hybrid build needs them: they stay.
+        const CMElement* faceFolder = FindOne(RevoContext().FormatString(RevoStr::CavityFaceFuncFolder), -1, true);
+        CMElementList found;
+        Find(RUNTIME_CLASS(CZoCavityFunc), found, true);
+        for (CMElement* f : found)
+            if (!faceFolder || f->GetParent() != faceFolder)
+                f->GetParent()->DeleteChild(f, true);
+    }
+    if (!quiet) {
+        if (auto* project = DynamicDowncast<CHSEAProject>(GetParent()))
+            project->SetCalculationVersion(RevoContext().GetFileVersion());
+        ui.EndProgress();
+    }
+    return true;
+}
+
+int CASEAModelData::GetUpdateStepCount()
+{
+    if (m_bQuiet)
+        return 1;
+    CModelData* model = GetModelData(false);
+    CZoTrimDatabase* trims = GetTrimDatabase();
+    if (!trims)
+        trims = GetOrCreateTrimDatabase(model);
+    if (!trims)
+        return 0;
+    const CModelJunctionSet* junctions = model ? model->GetJunctionSet() : nullptr;
+    return (junctions ? junctions->GetJunctionCount() : 0) + trims->GetTrimSetCount();
+}
+
+bool CASEAModelData::UpdateTrimSets(int mode)
+{
+    CModelData* model = GetModelData(true);
+    CZoTrimDatabase* trims = GetTrimDatabase();
+    if (!model || !trims)
+        return false;
+    const bool quiet = m_bQuiet != 0;
+    IRevoUserInteraction& ui = UI();
+    std::unique_ptr<ITLCalc> tl = MakeTLCalc(this);
+    if (!quiet && tl && !tl->InitTemplate())
+        tl.reset(); // no template: the sets get no TLs this time
+    const bool ownProgress = !quiet && mode == 0;
+    if (ownProgress) {
+        ui.SetProgressRange(0, trims->GetTrimSetCount());
+        ui.BeginProgress();
+    }
+    for (int i = 0; i < trims->GetTrimSetCount(); ++i) {
+        CZoTrimMapSet* set = trims->GetTrimSet(i);
+        CZoTrimEng engine(model, set);
+        ConfigureEngine(engine, *trims, true);
+        engine.m_bQuiet = quiet;
+        if (engine.UpdateFuncs() && !quiet) {
+            if (tl)
+                tl->CalcTrimSetTL(set, 1);
+            if (mode != -1)
+                ui.StepProgress();
+        }
+    }
+    if (ownProgress)
+        ui.EndProgress();
+    return true;
+}
+
+void CASEAModelData::UpdateWaveData()
+{
+    CZoVecFunc* k = GetWaveNumber();
+    CZoVecFunc* n = GetModalDensity();
+    CModelData* model = GetModelData(false);
+    const CZoTrimDatabase* trims = GetTrimDatabase();
+    if (!k || !n)
+        return;
+    const int bands = std::min(k->GetDataCount(), n->GetDataCount());
+    std::vector<double> kv(size_t(std::max(bands, 0)));
+    std::vector<double> nv(size_t(std::max(bands, 0)));
+    for (int i = 0; i < k->GetSubsystemCount(); ++i) {
+        const QString name = k->GetSubsystem(i);
+        const int wave = WaveType(name);
+        const int ni = n->GetIndex(name);
+        bool have = false;
+        if (IsShellField(wave)) {
+            const CZoTrimMapSet* set = trims ? trims->GetTrimSet(Plain(name)) : nullptr;
+            have = set && set->GetBendingWaveProps(kv.data(), nv.data(), bands);
+        } else if (wave == CGfxUtil::kWaveCavity) {
+            if (const CModelCavity* cavity = ModelCavity(model, Plain(name))) {
+                const double V = cavity->GetVolume();
+                for (int b = 0; b < bands; ++b) {
+                    const double f = k->DataIndex(b) > 0.0 ? k->DataIndex(b) : GetFreq(b);
+                    const double w = kTwoPi * f;
+                    kv[size_t(b)] = w / kC;
+                    nv[size_t(b)] = V * w * w * 0.5 / (kPi * kPi) / (kC * kC * kC);
+                }
+                have = true;
+            }
+        }
+        if (have) {
+            for (int b = 0; b < bands; ++b)
+                k->DataValue(b, i) = kv[size_t(b)];
+            if (ni >= 0)
+                for (int b = 0; b < bands; ++b)
+                    n->DataValue(b, ni) = std::isfinite(nv[size_t(b)]) ? nv[size_t(b)] : 0.0;
+        }
+        UI().PumpMessages();
+    }
+}
+
+// --- DLFs -----------------------------------------------------------------------------------------
+
+void CASEAModelData::UpdateDlfs()
+{
+    const CZoMatFunc* M = GetEtaMatrix();
+    if (!M)
+        return;
+    std::vector<double> values;
+    for (int i = 0; i < M->GetColSubsystemCount(); ++i) {
+        const QString name = M->GetColSubsystem(i);
+        const int wave = WaveType(name);
+        if (IsShellField(wave)) {
+            if (CalcPlateDlf(i, values))
+                SetEtaMatrixDlfs(name, values.data(), int(values.size()));
+        } else if (wave == CGfxUtil::kWaveCavity) {
+            UpdateCavityDlf(i);
+        }
+        UI().PumpMessages();
+    }
+}
+
+bool CASEAModelData::CalcPlateDlf(int subsystem, std::vector<double>& out)
+{
+    const CZoMatFunc* M = GetEtaMatrix();
+    out.assign(size_t(GetFreqCount()), 0.01);
+    const CZoTrimDatabase* trims = GetTrimDatabase();
+    if (!M || subsystem < 0 || subsystem >= M->GetColSubsystemCount() || !trims)
+        return false;
+    const CZoTrimMapSet* set = trims->GetTrimSet(Plain(M->GetColSubsystem(subsystem)));
+    if (!set)
+        return false;
+    const CZoTrimMap* map = set->GetTrimMap(0);
+    for (int b = 0; b < GetFreqCount(); ++b) {
+        double m0 = 0.0, eta0 = 0.0;
+        set->GetBasePlateProps(b, m0, eta0);
+        double numerator = m0 * eta0;
+        double denominator = m0;
+        for (int t = 0; map && t < map->GetTrimCount(); ++t) {
+            const CZoTrim* trim = map->GetTrim(t);
+            double mt = 0.0, Bt = 0.0, etat = 0.0;
+            if (!trim || !trim->GetBasePlateProps(b, mt, Bt, etat))
+                continue;
+            const double a = trim->GetAppliedArea();
+            numerator += a * (mt * etat - m0 * eta0);
+            denominator += a * (mt - m0);
+        }
+        // A plate without mass keeps the default rather than an infinite loss factor.
+        if (denominator > 0.0 && std::isfinite(numerator / denominator))
+            out[size_t(b)] = numerator / denominator;
+    }
+    return true;
+}
+
+void CASEAModelData::UpdateCavityDlf(int column)
+{
+    const CZoMatFunc* M = GetEtaMatrix();
+    if (!M || column < 0 || column >= M->GetColSubsystemCount())
+        return;
+    const QString marked = M->GetColSubsystem(column);
+    const QString cavity = Plain(marked);
+    const CZoCavityFunc* f = UpdateCavityFunc(cavity);
+    if (!f)
+        return;
+    const int bands = GetFreqCount();
+    std::vector<double> initial;
+    GetInitialCavityIDlf(initial, cavity);
+    std::vector<double> total(size_t(bands), 0.0);
+    for (int b = 0; b < bands && b < f->GetDataCount(); ++b) {
+        if (!GetBandFlag(b))
+            continue;
+        double sum = 0.0;
+        for (int j = 0; j < f->GetSubsystemCount(); ++j)
+            sum += f->DataValue(b, j);
+        total[size_t(b)] = sum + initial[size_t(b)];
+    }
+    SetEtaMatrixDlfs(marked, total.data(), bands);
+}
+
+CZoCavityFunc* CASEAModelData::UpdateCavityFunc(const QString& cavity)
+{
+    CModelData* model = GetModelData(true);
+    if (!model)
+        return nullptr;
+    const QString plain = Plain(cavity);
+    auto* f = DynamicDowncast<CZoCavityFunc>(FindCavityFunc(plain));
+    if (!f) {
+        std::unique_ptr<CZoSubsystemTable> faces = GetCavityFaceTable(model, plain);
+        if (!faces)
+            return nullptr;
+        f = new CZoCavityFunc(RevoContext().FormatString(RevoStr::IntrinsicDlfName, {plain}), plain, *faces,
+                              GetFreqCount(), GetDataFolder(RevoStr::CavityFuncFolder), ElementType::IntrinsicDlf);
+        for (int b = 0; b < f->GetDataCount(); ++b)
+            f->DataIndex(b) = GetFreq(b);
+    }
+    return CalcCavityFaceDlfs(plain, model, f) > 0 ? f : nullptr;
+}
+
+int CASEAModelData::CalcCavityFaceDlfs(const QString& cavity, CModelData* model, CZoCavityFunc* func)
+{
+    const CZoTrimDatabase* trims = GetTrimDatabase();
+    if (!func || !model)
+        return 0;
+    const int bands = std::min(func->GetDataCount(), GetFreqCount());
+    std::vector<double> values(size_t(std::max(bands, 0)));
+    int filled = 0;
+    for (int j = 0; j < func->GetSubsystemCount(); ++j) {
+        const QString face = func->GetSubsystem(j);
+        std::fill(values.begin(), values.end(), 0.0);
+        if (!IsOpeningFace(face) && !IsUserDefined(face)) {
+            CZoTrimMapSet* set = trims ? trims->GetTrimSet(face) : nullptr;
+            if (!set)
+                continue; // a shell without trims leaves its face as it was
+            CZoTrimEng engine(model, set);
+            engine.m_bQuiet = m_bQuiet != 0;
+            if (!engine.CalcIDlf(cavity, values.data(), bands))
+                continue;
+        }
+        for (int b = 0; b < bands; ++b)
+            func->DataValue(b, j) = std::isfinite(values[size_t(b)]) ? values[size_t(b)] : 0.0;
+        ++filled;
+    }
+    return filled;
+}
+
+// --- CLFs -----------------------------------------------------------------------------------------
+
+void CASEAModelData::UpdateClfs(int mode)
+{
+    if (!m_bQuiet && mode != -1)
+        UI().SetStatusText(QStringLiteral("Updating CLFs..."));
+    UpdateAcousticClfs();
+    UpdateJunctionClfs(mode);
+}
+
+void CASEAModelData::UpdateAcousticClfs()
+{
+    const CZoMatFunc* M = GetEtaMatrix();
+    if (!M)
+        return;
+    const int count = std::min(M->GetColSubsystemCount(), M->GetRowSubsystemCount());
+    for (int i = 0; i < count; ++i) {
+        const int wi = WaveType(M->GetColSubsystem(i));
+        if (wi != CGfxUtil::kWaveFlexural && wi != CGfxUtil::kWaveCavity)
+            continue;
+        for (int j = i + 1; j < count; ++j) {
+            const int wj = WaveType(M->GetRowSubsystem(j));
+            if (wi == CGfxUtil::kWaveCavity && wj == CGfxUtil::kWaveCavity) {
+                UpdateCavityPairClf(i, j);
+                UpdateCavityPairClf(j, i);
+            } else if (wi == CGfxUtil::kWaveFlexural && wj == CGfxUtil::kWaveCavity) {
+                UpdatePlateCavityClf(i, j);
+            } else if (wi == CGfxUtil::kWaveCavity && wj == CGfxUtil::kWaveFlexural) {
+                UpdatePlateCavityClf(j, i); // a table that lists a cavity before a plate
+            }
+            UI().PumpMessages();
+        }
+    }
+}
+
+void CASEAModelData::UpdateCavityPairClf(int a, int b)
+{
+    const CZoMatFunc* M = GetEtaMatrix();
+    if (!M || a < 0 || b < 0 || a >= M->GetColSubsystemCount() || b >= M->GetColSubsystemCount())
+        return;
+    const QString markedA = M->GetColSubsystem(a);
+    const QString markedB = M->GetColSubsystem(b);
+    const QString A = Plain(markedA);
+    const QString B = Plain(markedB);
+    const CZoCavity2Func* massLaw = GetMassLawClfData(A, B);
+    if (!massLaw)
+        return;
+    const int bands = GetFreqCount();
+    std::vector<double> total(size_t(bands), 0.0);
+    for (int band = 0; band < bands && band < massLaw->GetDataCount(); ++band)
+        if (GetBandFlag(band))
+            total[size_t(band)] = massLaw->GetTotal(band);
+    if (const CZoCavity2Func* leak = GetLeakClfData(A, B))
+        for (int band = 0; band < bands && band < leak->GetDataCount(); ++band)
+            if (GetBandFlag(band))
+                total[size_t(band)] += leak->GetTotal(band);
+    const CHSEAProject* first = RevoContext().GetModelProject(0);
+    if (auto* extra = first ? DynamicDowncast<CZoData>(first->FindAdditionalClfData()) : nullptr) {
+        if (const CZoClfFunc* clf = extra->GetClf(markedA, markedB)) {
+            const int side = clf->GetIndex(markedA);
+            for (int band = 0; side >= 0 && band < bands && band < clf->GetDataCount(); ++band)
+                if (GetBandFlag(band))
+                    total[size_t(band)] += clf->DataValue(band, side);
+        }
+    }
+    SetEtaMatrixClfs(markedA, markedB, total.data(), bands);
+}
+
+void CASEAModelData::UpdatePlateCavityClf(int plate, int cavity)
+{
+    const CZoMatFunc* M = GetEtaMatrix();
+    const CZoVecFunc* n = GetModalDensity();
+    CModelData* model = GetModelData(false);
+    const CZoTrimDatabase* trims = GetTrimDatabase();
+    if (!M || !n || !model || !trims || plate < 0 || cavity < 0 || plate >= M->GetColSubsystemCount()
+        || cavity >= M->GetColSubsystemCount())
+        return;
+    const QString markedP = M->GetColSubsystem(plate);
+    const QString markedC = M->GetColSubsystem(cavity);
+    const QString P = Plain(markedP);
+    const QString C = Plain(markedC);
+    CZoTrimMapSet* set = trims->GetTrimSet(P);
+    // A plate that does not face the cavity radiates nothing into it; asking the engine would
+    // only make it complain once for every such pair.
+    if (!set || set->GetFace(C) < 0)
+        return;
+    const int bands = GetFreqCount();
+    const int mag = GetClfMagData().FindPair(P, C);
+    CZoTrimEng engine(model, set);
+    for (int b = 0; b < bands; ++b)
+        engine.SetCalcFreq(b, GetBandFlag(b) != 0);
+    std::vector<double> values(size_t(bands), 0.0);
+    if (!engine.CalcRClf(C, values.data(), bands, m_bQuiet != 0))
+        return;
+    if (mag >= 0)
+        for (int b = 0; b < bands; ++b)
+            values[size_t(b)] *= GetClfMagData().GetValueAt(mag, b);
+    SetEtaMatrixClfs(markedP, markedC, values.data(), bands);
+    const int np = n->GetIndex(markedP);
+    const int nc = n->GetIndex(markedC);
+    for (int b = 0; b < bands; ++b) {
+        const double ratio = np >= 0 && nc >= 0 && b < n->GetDataCount() && n->DataValue(b, nc) > 0.0
+            ? n->DataValue(b, np) / n->DataValue(b, nc)
+            : 0.0;
+        values[size_t(b)] *= ratio;
+    }
+    SetEtaMatrixClfs(markedC, markedP, values.data(), bands);
+}
+
+int CASEAModelData::CalcMassLawClfs(const QString& cavity1, const QString& cavity2, CModelData* model,
+                                    CZoCavity2Func* func)
+{
+    if (!func)
+        return 0;
+    const int bands = std::min(func->GetDataCount(), GetFreqCount());
+    if (func->GetSubsystemCount() == 1 && IsUserDefined(func->GetSubsystem(0))) {
+        func->SetAllValues(kUdClf);
+        return 1;
+    }
+    const CZoTrimDatabase* trims = GetTrimDatabase();
+    const CModelCavity* cavity = ModelCavity(model, Plain(cavity1));
+    if (!trims || !cavity || !(cavity->GetVolume() > 0.0))
+        return 0;
+    const double factor = kQuarterC / cavity->GetVolume();
+    const int mag = GetClfMagData().FindPair(Plain(cavity1), Plain(cavity2));
+    const CModelSubsystemSet* subsystems = model->GetSubsystemSet();
+    std::vector<double> values(size_t(std::max(bands, 0)));
+    int counted = 0;
+    for (int j = 0; j < func->GetSubsystemCount(); ++j) {
+        const QString name = func->GetSubsystem(j);
+        int number = 0;
+        if (IsOpeningFace(name, &number)) {
+            const CModelFace* face = subsystems ? subsystems->GetFaceByNumber(number) : nullptr;
+            if (!face)
+                continue;
+            for (int b = 0; b < bands; ++b)
+                values[size_t(b)] = GetBandFlag(b) && GetFreq(b) > 0.0
+                    ? face->GetArea() * factor / (kTwoPi * GetFreq(b))
+                    : 0.0;
+        } else if (IsUserDefined(name)) {
+            std::fill(values.begin(), values.end(), kUdClf);
+        } else {
+            CZoTrimMapSet* set = trims->GetTrimSet(name);
+            if (!set)
+                continue;
+            CZoTrimEng engine(model, set);
+            for (int b = 0; b < bands; ++b)
+                engine.SetCalcFreq(b, GetBandFlag(b) != 0);
+            if (!engine.CalcML(Plain(cavity1), Plain(cavity2), values.data(), bands, m_bQuiet != 0))
+                continue;
+        }
+        for (int b = 0; b < bands; ++b) {
+            const double v = values[size_t(b)] * (mag >= 0 ? GetClfMagData().GetValueAt(mag, b) : 1.0);
+            if (values[size_t(b)] > 0.0 && std::isfinite(v))
+                func->DataValue(b, j) = v;
+        }
+        ++counted;
+    }
+    return counted > 0 ? 1 : 0;
+}
+
+int CASEAModelData::CalcLeakClfs(const QString& cavity1, const QString& cavity2, CModelData* model,
+                                 CZoCavity2Func* func)
+{
+    auto* project = DynamicDowncast<CHSEAProject>(GetParent());
+    const CModelCavity* cavity = ModelCavity(model, Plain(cavity1));
+    if (!func || !project || !cavity)
+        return 0;
+    const double V = cavity->GetVolume();
+    const int bands = std::min(func->GetDataCount(), GetFreqCount());
+    for (int j = 0; j < func->GetSubsystemCount(); ++j) {
+        const QString name = func->GetSubsystem(j);
+        const CZoLeak* leak = project->FindLeak(name);
+        if (!leak)
+            continue;
+        const CZoVecFunc* il = leak->GetIL();
+        if (il && il->GetSubsystemCount() >= 2) {
+            // Measured leak data: the first project's leak CLF scaled by the IL difference.
+            const CHSEAProject* first = RevoContext().GetModelProject(0);
+            CSEAModelData* base = first ? first->GetASEADataBase(false) : nullptr;
+            const CZoCavity2Func* ref = base ? base->FindLeakClfData(Plain(cavity1), Plain(cavity2)) : nullptr;
+            const int column = ref ? ref->GetIndex(name) : -1;
+            if (column < 0)
+                continue;
+            for (int b = 0; b < bands && b < il->GetDataCount() && b < ref->GetDataCount(); ++b) {
+                if (!GetBandFlag(b))
+                    continue;
+                const double v = ref->DataValue(b, column) * std::pow(10.0, -0.1 * il->DataValue(b, 1))
+                    / std::pow(10.0, -0.1 * il->DataValue(b, 0));
+                func->DataValue(b, j) = std::isfinite(v) ? v : 0.0;
+            }
+        } else {
+            for (int b = 0; b < bands; ++b)
+                func->DataValue(b, j) = GetBandFlag(b) ? leak->CalcLeakClf(b, kTwoPi * GetFreq(b), kC, V) : 0.0;
+        }
+    }
+    return 1;
+}
+
+void CASEAModelData::UpdateJunctionClfs(int mode)
+{
+    CModelData* model = GetModelData(false);
+    const CModelJunctionSet* junctions = model ? model->GetJunctionSet() : nullptr;
+    CZoMatFunc* M = GetEtaMatrix();
+    const CZoVecFunc* n = GetModalDensity();
+    if (!junctions || !M || !n)
+        return;
+    const bool quiet = m_bQuiet != 0;
+    IRevoUserInteraction& ui = UI();
+    const bool ownProgress = !quiet && mode == 0;
+    if (ownProgress) {
+        ui.SetProgressRange(0, junctions->GetJunctionCount());
+        ui.BeginProgress();
+    }
+    const int size = M->GetColSubsystemCount();
+    const int bands = std::min({GetFreqCount(), M->GetDataCount(), n->GetDataCount()});
+    if (size != M->GetRowSubsystemCount()) {
+        if (ownProgress)
+            ui.EndProgress();
+        return;
+    }
+    std::vector<double> scratch(size_t(bands) * size_t(size) * size_t(size), 0.0);
+    auto at = [&](int band, int row, int col) -> double& {
+        return scratch[(size_t(band) * size_t(size) + size_t(row)) * size_t(size) + size_t(col)];
+    };
+    for (int i = 0; i < junctions->GetJunctionCount(); ++i) {
+        if (!quiet && mode != -1)
+            ui.StepProgress();
+        const auto* line = dynamic_cast<const CModelLineJunction*>(junctions->GetJunction(i));
+        if (!line)
+            continue;
+        std::unique_ptr<ILineJctClfCalc> calc = MakeLineJctClfCalc(this, line, 0);
+        if (!calc || !calc->CalcAll())
+            continue;
+        const int panels = calc->GetPanelCount();
+        for (int j = 0; j < panels; ++j) {
+            for (int k = j + 1; k < panels; ++k) {
+                const int sj = calc->GetPanelIndex(j);
+                const int sk = calc->GetPanelIndex(k);
+                const double* eta = calc->GetClf(j, k);
+                const int nj = sj >= 0 && sj < size ? n->GetIndex(M->GetColSubsystem(sj)) : -1;
+                if (!eta || nj < 0 || sk < 0 || sk >= size || sj == sk)
+                    continue;
+                for (int b = 0; b < bands; ++b) {
+                    const double d = n->DataValue(b, nj) * eta[b];
+                    if (!std::isfinite(d))
+                        continue;
+                    at(b, sj, sk) -= d;
+                    at(b, sk, sj) -= d;
+                }
+                ui.PumpMessages();
+            }
+        }
+    }
+    if (ownProgress)
+        ui.EndProgress();
+    for (int b = 0; b < bands; ++b)
+        for (int j = 0; j < size; ++j)
+            for (int k = 0; k < size; ++k) {
+                const double x = at(b, k, j);
+                if (k == j || x == 0.0)
+                    continue;
+                M->DataValue(b, j, j) += M->DataValue(b, k, j) - x;
+                M->DataValue(b, k, j) = x;
+            }
+}
+
+void CASEAModelData::UpdateLeakClfs(int mode)
+{
+    IRevoUserInteraction& ui = UI();
+    if (mode != -1)
+        ui.SetStatusText(QStringLiteral("Updating Leak CLFs..."));
+    const int count = GetSubsystemCount();
+    if (mode == 0) {
+        ui.SetProgressRange(0, count);
+        ui.BeginProgress();
+    }
+    for (int i = 0; i < count; ++i) {
+        if (mode != -1)
+            ui.StepProgress();
+        if (WaveType(GetSubsystem(i)) != CGfxUtil::kWaveCavity)
+            continue;
+        for (int j = i + 1; j < count; ++j) {
+            if (WaveType(GetSubsystem(j)) != CGfxUtil::kWaveCavity)
+                continue;
+            GetLeakClfData(GetSubsystem(i), GetSubsystem(j));
+            GetLeakClfData(GetSubsystem(j), GetSubsystem(i));
+            ui.PumpMessages();
+        }
+    }
+    if (mode == 0)
+        ui.EndProgress();
+}
+
+bool CASEAModelData::CalcTrimProperties()
+{
+    CModelData* model = GetModelData(true);
+    if (!model)
+        return false;
+    CZoTrimDatabase* trims = GetTrimDatabase();
+    if (!trims) {
+        trims = GetOrCreateTrimDatabase(model);
+        if (!trims)
+            return false;
+        UpdateTrimSetsFromShells();
+    }
+    trims->ResetExtDb(*model);
+    for (int i = 0; i < trims->GetTrimSetCount(); ++i) {
+        CZoTrimEng engine(model, trims->GetTrimSet(i));
+        ConfigureEngine(engine, *trims, false);
+        engine.m_bQuiet = m_bQuiet != 0;
+        engine.UpdateFuncs();
+    }
+    if (const CZoMatFunc* M = GetEtaMatrix())
+        for (int i = 0; i < M->GetColSubsystemCount(); ++i)
+            if (WaveType(M->GetColSubsystem(i)) == CGfxUtil::kWaveCavity)
+                UpdateCavityDlf(i);
+    UpdateAcousticClfs();
+    trims->ResetModifiedFlag(0);
+    SetModified(true);
+    return true;
+}
+
+void CASEAModelData::UpdateShellsFromTrimSets(CZoTrimDatabase* database)
+{
+    CopyTrimPropertiesToModel(database ? database : GetTrimDatabase());
+}
+
+// --- transfer into the hybrid data -----------------------------------------------------------------
+
+bool CASEAModelData::TransferToHSEAData(CHSEAModelData* hybrid, const QStringList& first, const QStringList& second,
+                                        bool symmetricCopy, int mode)
+{
+    if (!hybrid)
+        return false;
+    IRevoUserInteraction& ui = UI();
+    const int count = int(std::min(first.size(), second.size()));
+    if (mode == 0) {
+        ui.SetProgressRange(0, count);
+        ui.BeginProgress();
+    }
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        const QString& A = first[i];
+        const QString& B = second[i];
+        const QString a = Plain(A);
+        const QString b = Plain(B);
+        if (mode != -1)
+            ui.SetStatusText(RevoContext().FormatString(RevoStr::StatusPair, {A, B}));
+        CZoCavityFunc* funcs[2] = {nullptr, nullptr};
+        ok = FindTransferFuncs(a, b, funcs) && hybrid->CalcCavityFaceByOneWatt(A, funcs);
+        if (!ok)
+            break;
+        if (symmetricCopy)
+            CopyToSymmetricFaces(a, funcs);
+        if (mode != -1)
+            ui.StepProgress();
+    }
+    if (mode == 0)
+        ui.EndProgress();
+    return ok;
+}
+
+bool CASEAModelData::FindTransferFuncs(const QString& a, const QString& b, CZoCavityFunc* funcs[2]) const
+{
+    funcs[0] = funcs[1] = nullptr;
+    const CModelData* model = GetModelData(false);
+    CZoSubsystemTable connected;
+    const_cast<CASEAModelData*>(this)->GetConnections(a, connected, 0, kConnAnalytical | kConnOther);
+    QString other;
+    for (int i = 0; i < connected.GetCount() && model; ++i) {
+        const QString& name = connected.GetAt(i);
+        const CModelSubsystem* s = model->GetSubsystem(name);
+        if (s && s->GetSubsystemType() == ModelSubsystemKind::Cavity && name != b) {
+            other = name;
+            break;
+        }
+    }
+    funcs[0] = FindCavityFaceFunc(b);
+    funcs[1] = other.isEmpty() ? nullptr : FindCavityFaceFunc(other);
+    return funcs[0] || funcs[1];
+}
+
+void CASEAModelData::CopyToSymmetricFaces(const QString& face, CZoCavityFunc* const funcs[2])
+{
+    for (int i = 0; i < 2; ++i) {
+        const CZoCavityFunc* f = funcs[i];
+        const int from = f ? f->GetIndex(face) : -1;
+        if (from < 0)
+            continue;
+        QString mirroredFace = face;
+        QString mirroredCavity = f->Cavity();
+        // A centre cavity or face without a side mirrors onto itself.
+        CGfxUtil::GetSymmetricSubsystem(mirroredFace);
+        CGfxUtil::GetSymmetricSubsystem(mirroredCavity);
+        CZoCavityFunc* target = FindCavityFaceFunc(mirroredCavity);
+        const int to = target ? target->GetIndex(mirroredFace) : -1;
+        if (to < 0 || (target == f && to == from))
+            continue;
+        for (int b = 0; b < f->GetDataCount() && b < target->GetDataCount(); ++b)
+            target->DataValue(b, to) = f->DataValue(b, from);
+    }
+}

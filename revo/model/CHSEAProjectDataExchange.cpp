@@ -1,0 +1,408 @@
+// The model project's exchange of single data elements with files: one element as an archive,
+// as a tagged text file or through a workbook; experimental SEA data text into the hybrid and
+// analytical data; the trim database as an archive. A read that fails keeps nothing.
+#include "model/CHSEAProject.h"
+
+#include "model/CASEAModelData.h"
+#include "model/CHSEAGeneralData.h"
+#include "model/CHSEAModelData.h"
+#include "model/IRevoProjectContext.h"
+#include "model/IRevoUserInteraction.h"
+#include "model/IRevoWorkbookConverter.h"
+#include "model/RevoStringIds.h"
+
+#include "element/CZoData.h"
+#include "element/CZoMatFunc.h"
+#include "element/CZoTextFile.h"
+#include "element/CZoUnfixMatFunc.h"
+#include "element/CZoVecFunc.h"
+#include "gfx/CGfxUtil.h"
+#include "trim/CZoTrimDatabase.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <memory>
+
+namespace {
+
+constexpr int kHeaderTextKey = 39;
+const QLatin1String kExperimentalMarker("#Experimental SEA Data");
+constexpr int kExpErsType = 57;
+constexpr int kExpErFlagsType = 63;
+constexpr int kExpCoherenceType = 85;
+
+struct TagEntry {
+    int type;
+    const char* tag;
+};
+constexpr TagEntry kTags[] = {
+    {1, "Analytical SEA Model"}, {48, "Hybrid SEA Model"}, {50, "CLFs/Total DLFs Data"}, {58, "CLFs Data"},
+    {59, "Total DLFs Data"},     {67, "Intrinsic DLFs Data"}, {60, "Input Power Data"},
+};
+
+IRevoProjectContext& Ctx()
+{
+    return RevoContext();
+}
+
+bool IsExcelFile(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("xlsx") || suffix == QLatin1String("xls");
+}
+
+QString Where(const CZoTextFile& file)
+{
+    return QStringLiteral("%1, line %2").arg(file.GetFileName()).arg(file.GetLineNumber());
+}
+
+/// Reads the optional three header lines and the tag line. `header` gets the text after "#@"
+/// ("Unknown" without such a line), `tag` the tag line without its "#".
+bool ReadHeaderLines(CZoTextFile& file, QString& header, QString& tag, QString& error)
+{
+    QString line;
+    if (!file.ReadString(line)) {
+        error = QStringLiteral("%1: the file is empty").arg(file.GetFileName());
+        return false;
+    }
+    header = QStringLiteral("Unknown");
+    if (line.startsWith(QLatin1String("#@"))) {
+        header = line.mid(2);
+        for (int i = 0; i < 3; ++i)
+            if (!file.ReadString(line)) {
+                error = QStringLiteral("%1: the file ends inside its header").arg(Where(file));
+                return false;
+            }
+    }
+    if (line.isEmpty() || !line.startsWith(QLatin1Char('#'))) {
+        error = QStringLiteral("%1: a \"#\" tag line expected").arg(Where(file));
+        return false;
+    }
+    tag = line.mid(1);
+    return true;
+}
+
+QString ReadError(const CZoTextFile& file, const QString& what)
+{
+    return file.HasError() ? file.GetError() : QStringLiteral("%1: %2").arg(Where(file), what);
+}
+
+} // namespace
+
+QString CHSEAProject::DataTypeTag(int typeId)
+{
+    for (const TagEntry& e : kTags)
+        if (e.type == typeId)
+            return QString::fromLatin1(e.tag);
+    return QString();
+}
+
+CZoData* CHSEAProject::MakeDataOfTag(const QString& tag)
+{
+    for (const TagEntry& e : kTags) {
+        if (tag != QLatin1String(e.tag))
+            continue;
+        if (e.type == 1)
+            return new CASEAModelData(nullptr);
+        if (e.type == 48)
+            return new CHSEAModelData();
+        auto* data = new CHSEAGeneralData(QString(), nullptr, e.type, -1, 0.0, 0.0);
+        data->SetKind(CHSEAGeneralData::KindOfType(e.type));
+        return data;
+    }
+    return nullptr;
+}
+
+QString CHSEAProject::MakeUniqueName(const QString& name) const
+{
+    QString unique = name;
+    for (int n = 1; FindOneChild(unique); ++n) {
+        const int tilde = unique.lastIndexOf(QLatin1Char('~'));
+        const QString base = tilde >= 0 ? unique.left(tilde) : unique;
+        unique = QStringLiteral("%1~%2").arg(base).arg(n);
+    }
+    return unique;
+}
+
+bool CHSEAProject::CheckImportedSubsystems(CZoData* data)
+{
+    if (!data)
+        return false;
+    auto* general = DynamicDowncast<CHSEAGeneralData>(data);
+    // Names are checked from a copy: a replacement renames entries of the live table.
+    const CZoSubsystemTable names = data->GetSubsystemTable();
+    for (int i = 0; i < names.GetCount(); ++i) {
+        const QString entry = names.GetAt(i);
+        QString plain = entry;
+        const QString mark = CGfxUtil::RemoveWaveSign(plain);
+        if (m_subsystems.GetIndex(plain) >= 0)
+            continue;
+        if (!general) {
+            Ctx().Message(RevoStr::MsgUnknownSubsystem, {plain});
+            return false;
+        }
+        QString chosen;
+        if (!Ctx().UserInteraction().ChooseReplacementSubsystem(m_subsystems, plain, QString(), chosen)
+            || chosen.isEmpty())
+            return false;
+        general->ReplaceSubsystemName(entry, chosen + mark);
+    }
+    return true;
+}
+
+// --- export ------------------------------------------------------------------------------------------
+
+namespace {
+
+bool WriteDataText(const QString& path, CZoData& data)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    CZoTextFile file(&out, path);
+    const QString tag = CHSEAProject::DataTypeTag(data.GetID());
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("MM/dd/yyyy HH:mm"));
+    const QString head = QStringLiteral("#@%1 %2 [%3]\n# %4\n#\n").arg(stamp, Ctx().GetVersionStamp(), tag,
+                                                                        QFileInfo(path).absoluteFilePath());
+    if (!file.WriteString(head) || !file.WriteString(QStringLiteral("#%1\n").arg(tag)) || !data.Export(file)) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+} // namespace
+
+int CHSEAProject::ExportDataFile(const QString& path, CMElement* element, bool archive)
+{
+    if (!element)
+        return 0;
+    if (IsExcelFile(path)) {
+        CMElementList list;
+        list.Add(element);
+        return ExportDataToWorkbook(path, list);
+    }
+    if (archive) {
+        CRevoWaitCursor wait(Ctx().UserInteraction());
+        const QString error = SaveArchiveFile(path, QString::fromLatin1(kDataArchiveKind), *element);
+        if (!error.isEmpty()) {
+            Ctx().Message(RevoStr::MsgNothingImported, {path});
+            return 0;
+        }
+        return 1;
+    }
+    auto* data = DynamicDowncast<CZoData>(element);
+    return data && WriteDataText(path, *data) ? 1 : 0;
+}
+
+int CHSEAProject::ExportDataToWorkbook(const QString& workbookPath, const CMElementList& elements)
+{
+    CRevoWaitCursor wait(Ctx().UserInteraction());
+    const QFileInfo info(workbookPath);
+    QStringList written;
+    for (int i = 0; i < elements.GetSize(); ++i) {
+        auto* data = DynamicDowncast<CZoData>(elements[i]);
+        if (!data)
+            continue;
+        const QString text = QStringLiteral("%1/%2_%3.txt").arg(info.path(), info.completeBaseName()).arg(i + 1);
+        if (WriteDataText(text, *data))
+            written << text;
+    }
+    if (written.isEmpty())
+        return 1;
+    IRevoWorkbookConverter* converter = RevoWorkbookConverter();
+    return converter && converter->Text2Excel(written, workbookPath) ? 1 : 0;
+}
+
+// --- import --------------------------------------------------------------------------------------------
+
+namespace {
+
+/// Reads a data text file into a new, unattached data set; null with `error` on failure.
+std::unique_ptr<CZoData> ReadDataText(const QString& path, QString& header, QString& error)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: %2").arg(path, in.errorString());
+        return nullptr;
+    }
+    CZoTextFile file(&in, path);
+    QString tag;
+    if (!ReadHeaderLines(file, header, tag, error))
+        return nullptr;
+    std::unique_ptr<CZoData> data(CHSEAProject::MakeDataOfTag(tag));
+    if (!data) {
+        error = QStringLiteral("%1: unknown data tag \"%2\"").arg(Where(file), tag.left(64));
+        return nullptr;
+    }
+    if (!data->Import(file)) {
+        error = ReadError(file, QStringLiteral("the data could not be read"));
+        return nullptr;
+    }
+    return data;
+}
+
+} // namespace
+
+CMElement* CHSEAProject::ImportDataFile(const QString& path, bool archive)
+{
+    CMElement* element = nullptr;
+    QString error;
+    if (IsExcelFile(path)) {
+        element = ImportDataFromWorkbook(path, 1);
+    } else if (archive) {
+        CRevoWaitCursor wait(Ctx().UserInteraction());
+        const CClassAllowList allowed{RUNTIME_CLASS(CSEAModelData), RUNTIME_CLASS(CHSEAGeneralData)};
+        std::unique_ptr<CObject> object(LoadArchiveFile(path, QString::fromLatin1(kDataArchiveKind), allowed, &error));
+        if (auto* data = dynamic_cast<CZoData*>(object.get())) {
+            object.release();
+            data->SetName(MakeUniqueName(data->GetName()));
+            data->SetMergeOrder(0);
+            data->CreateConnectionInfo(m_subsystems);
+            AddChild(data);
+            element = data;
+        }
+    } else {
+        QString header;
+        std::unique_ptr<CZoData> data = ReadDataText(path, header, error);
+        if (data && CheckImportedSubsystems(data.get())) {
+            data->SetName(Ctx().FormatString(RevoStr::UserDataName,
+                                             {data->GetName(), QString::number(data->GetSerialNumber())}));
+            data->GetZoStdDataList().SetString(kHeaderTextKey, header);
+            CZoData* added = data.release();
+            AddChild(added);
+            added->CreateConnectionInfo(m_subsystems);
+            element = added;
+        }
+    }
+    if (!element)
+        Ctx().Message(RevoStr::MsgNothingImported, {error.isEmpty() ? path : error});
+    return element;
+}
+
+CMElement* CHSEAProject::ImportDataFromWorkbook(const QString& workbookPath, int sheet)
+{
+    CRevoWaitCursor wait(Ctx().UserInteraction());
+    IRevoWorkbookConverter* converter = RevoWorkbookConverter();
+    QStringList texts;
+    if (!converter || !converter->Excel2Text(workbookPath, sheet, GetModelData(false), texts) || texts.isEmpty())
+        return nullptr;
+    return ImportDataFile(texts.front(), false);
+}
+
+// --- experimental data ------------------------------------------------------------------------------------
+
+bool CHSEAProject::ImportExperimentalSEAData(const QString& path, bool recalculate, int option)
+{
+    CASEAModelData* analytical = GetASEAData(true);
+    if (!analytical)
+        return false;
+    CHSEAModelData* hybrid = GetHSEAData();
+    if (!hybrid) {
+        Ctx().Message(RevoStr::MsgNoHybridData);
+        return false;
+    }
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        Ctx().Message(RevoStr::MsgTextFileError, {path});
+        return false;
+    }
+    CZoTextFile file(&in, path);
+    QString header;
+    QString tag;
+    QString error;
+    auto fail = [&](const QString& what) {
+        Ctx().Message(RevoStr::MsgTextFileError, {error.isEmpty() ? ReadError(file, what) : error});
+        return false;
+    };
+    if (!ReadHeaderLines(file, header, tag, error))
+        return fail(QString());
+    if (QLatin1Char('#') + tag != kExperimentalMarker) {
+        error = QStringLiteral("%1: \"%2\" expected").arg(Where(file), kExperimentalMarker);
+        return fail(QString());
+    }
+    // Everything is read before anything is applied, so a damaged file changes nothing.
+    CZoData bands;
+    if (!bands.Import(file))
+        return fail(QStringLiteral("bands and subsystems expected"));
+    const CZoSubsystemTable& table = bands.GetSubsystemTable();
+    CZoMatFunc matrix(QString(), table, table, bands.GetFreqCount());
+    CZoVecFunc unused(QString(), table, bands.GetFreqCount());
+    CZoVecFunc plateLossFactors(QString(), table, bands.GetFreqCount());
+    if (!matrix.Import(file))
+        return fail(QStringLiteral("the experimental matrix expected"));
+    if (!unused.Import(file) || !plateLossFactors.Import(file))
+        return fail(QStringLiteral("a vector function expected"));
+    struct ExpMatrix {
+        QString name;
+        int type;
+        bool perBand;
+    };
+    const ExpMatrix kinds[] = {{CHSEAModelData::kExpErsName, kExpErsType, true},
+                               {QStringLiteral("Exp ER Flags"), kExpErFlagsType, false},
+                               {CHSEAModelData::kExpCoherenceName, kExpCoherenceType, true}};
+    std::vector<std::unique_ptr<CZoUnfixMatFunc>> matrices;
+    for (const ExpMatrix& kind : kinds) {
+        const int points = kind.perBand ? hybrid->GetFreqCount() : 1;
+        auto m = std::make_unique<CZoUnfixMatFunc>(kind.name, m_subsystems, m_subsystems, points, nullptr, kind.type);
+        if (!m->Import(file))
+            return fail(QStringLiteral("the matrix \"%1\" expected").arg(kind.name));
+        m->SetName(kind.name);
+        m->SetID(kind.type);
+        for (int b = 0; b < points; ++b)
+            m->DataIndex(b) = hybrid->GetFreq(b);
+        matrices.push_back(std::move(m));
+    }
+
+    hybrid->SetExpTDlfs(&matrix);
+    hybrid->GetZoStdDataList().SetString(kHeaderTextKey, header);
+    bool changed = false;
+    analytical->ApplyPlateLossFactors(changed, plateLossFactors, option != 0);
+    if (changed && recalculate)
+        analytical->Recalculate(true);
+    analytical->GetZoStdDataList().SetString(kHeaderTextKey, header);
+    for (auto& m : matrices) {
+        if (CMElement* old = hybrid->FindOneChild(m->GetName()))
+            hybrid->DeleteChild(old);
+        hybrid->AddChild(m.release());
+    }
+    return true;
+}
+
+// --- trim database ---------------------------------------------------------------------------------------
+
+bool CHSEAProject::ExportTrimDatabaseFile(const QString& path)
+{
+    CASEAModelData* analytical = GetASEAData(true);
+    CZoTrimDatabase* db = analytical ? analytical->GetTrimDatabase() : nullptr;
+    if (!db)
+        return false;
+    const QString error = SaveArchiveFile(path, QString::fromLatin1(kTrimArchiveKind), *db);
+    if (!error.isEmpty()) {
+        Ctx().UserInteraction().ShowMessage(error, IRevoUserInteraction::kIconError);
+        return false;
+    }
+    return true;
+}
+
+bool CHSEAProject::ImportTrimDatabaseFile(const QString& path)
+{
+    CASEAModelData* analytical = GetASEAData(true);
+    CModelData* model = GetModelData(false);
+    if (!analytical || !model)
+        return false;
+    QString error;
+    const CClassAllowList allowed{RUNTIME_CLASS(CZoTrimDatabase)};
+    std::unique_ptr<CObject> object(LoadArchiveFile(path, QString::fromLatin1(kTrimArchiveKind), allowed, &error));
+    auto* db = dynamic_cast<CZoTrimDatabase*>(object.get());
+    if (!db) {
+        Ctx().UserInteraction().ShowMessage(error, IRevoUserInteraction::kIconError);
+        return false;
+    }
+    analytical->SetTrimDatabase(db, model);
+    analytical->Recalculate(true);
+    return true;
+}

@@ -1,0 +1,566 @@
+// Recalculation of the analytical data from trims and geometry: wave data, DLFs, cavity-pair,
+// plate-cavity and line-junction CLFs, progress and quiet mode, and the sample vehicle's
+// response to a heavier floor trim.
+#include "model/CASEAModelData.h"
+
+#include "AseaTestSupport.h"
+#include "model/CHSEAModelData.h"
+#include "model/CHSEAProject.h"
+#include "model/IRevoCalculators.h"
+#include "model/RevoStringIds.h"
+
+#include "element/CZoCavity2Func.h"
+#include "element/CZoCavityFunc.h"
+#include "element/CZoMatFunc.h"
+#include "element/CZoVecFunc.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelJunction.h"
+#include "trim/CZoTrim.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimLayer.h"
+#include "trim/CZoTrimMap.h"
+#include "trim/CZoTrimMapSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <tuple>
+
+using namespace asea_test;
+
+namespace {
+
+// Records the progress and status calls of an update.
+class ProgressUI : public RecordingUI {
+public:
+    void SetProgressRange(int low, int high) override { ranges.push_back({low, high}); }
+    void BeginProgress() override { ++begins; }
+    void SetStatusText(const QString& text) override { status << text; }
+    void StepProgress() override { ++steps; }
+    void EndProgress() override { ++ends; }
+    int Calls() const { return int(ranges.size()) + begins + int(status.size()) + steps + ends; }
+    std::vector<std::pair<int, int>> ranges;
+    int begins = 0;
+    int steps = 0;
+    int ends = 0;
+    QStringList status;
+};
+
+class ProgressContext : public TestContext {
+public:
+    IRevoUserInteraction& UserInteraction() const override { return const_cast<ProgressUI&>(progress); }
+    QString GetFileVersion() const override { return QStringLiteral("1.2.3 build(4)"); }
+    ProgressUI progress;
+};
+
+// Two plates and a floor between a cabin and the outside, a trunk behind an opening of the
+// cabin, three line junctions (two of them on the same plate pair when asked).
+QByteArray UpdateModelNtf(bool junctions, bool twinJunction)
+{
+    QByteArray text = "SEAMODEL format=1 version=\"test\"\n"
+                      "BANDS domain=1 first=125 last=4000\n"
+                      "FLUID \"Air\" density=1.21 c=343\n"
+                      "SOLID \"Steel\" density=7850 E=2.1e+11 G=8e+10 eta=0.001 etamass=0\n"
+                      "UNIFORM \"Steel 1.0\" material=\"Steel\" thickness=0.001 settings=(0,1,0)\n"
+                      "UNIFORM \"Steel 2.0\" material=\"Steel\" thickness=0.002 settings=(0,1,0)\n"
+                      "SHELL \"Door-L\" kind=1 area=1 perimeter=4 xsection=\"Steel 1.0\" waves=7 center=(0,1,0) normal=(0,1,0)\n"
+                      "SHELL \"Door-R\" kind=1 area=1 perimeter=4 xsection=\"Steel 1.0\" waves=7 center=(0,-1,0) normal=(0,-1,0)\n"
+                      "SHELL \"Floor\" kind=1 area=2 perimeter=6 xsection=\"Steel 2.0\" waves=7 center=(0,0,0) normal=(0,0,-1)\n"
+                      "CAVITY \"Cabin\" volume=2 surface=10 fluid=\"Air\" center=(0,0,1)\n"
+                      "CAVITY \"Outside\" volume=100 surface=100 fluid=\"Air\" center=(0,0,-5)\n"
+                      "CAVITY \"Trunk\" volume=0.5 surface=4 fluid=\"Air\" center=(-2,0,1)\n"
+                      "FACE 1 shell=\"Door-L\" pos=\"Outside\" neg=\"Cabin\"\n"
+                      "FACE 2 shell=\"Door-R\" pos=\"Outside\" neg=\"Cabin\"\n"
+                      "FACE 3 shell=\"Floor\" pos=\"Outside\" neg=\"Cabin\"\n"
+                      "FACE 4 shell=\"\" pos=\"Trunk\" neg=\"Cabin\" area=0.3\n";
+    if (junctions) {
+        text += "LINEJUNCTION \"J1\" length=1 subsystems=(\"Door-L\",\"Floor\")\n"
+                "LINEJUNCTION \"J2\" length=1 subsystems=(\"Door-R\",\"Floor\")\n";
+        if (twinJunction)
+            text += "LINEJUNCTION \"J1b\" length=1 subsystems=(\"Door-L\",\"Floor\")\n";
+    }
+    return text + "END\n";
+}
+
+class AseaModelUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    CASEAModelData* Import(bool junctions = true, bool twinJunction = false)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("update%1.ntf").arg(m_count++));
+        EXPECT_TRUE(WriteFile(path, UpdateModelNtf(junctions, twinJunction)));
+        m_project = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
+        m_context.projects = {m_project.get()};
+        CASEAModelData* data = m_project->ImportASEAData(path, nullptr, false, 0, 1, 0);
+        EXPECT_NE(data, nullptr);
+        if (data)
+            data->CreateCavityFaceFuncs();
+        return data;
+    }
+
+    static double Clf(CASEAModelData* data, const char* from, const char* to, int band)
+    {
+        return data->ExtractClf(QString::fromLatin1(from), QString::fromLatin1(to), band);
+    }
+
+    ProgressContext m_context;
+    QTemporaryDir m_dir;
+    std::unique_ptr<CHSEAProject> m_project;
+    int m_count = 0;
+};
+
+// A line-junction calculator that gives every pair the same CLF.
+class FixedJunctionCalc : public ILineJctClfCalc {
+public:
+    FixedJunctionCalc(CASEAModelData& data, const CModelLineJunction& junction, double clf)
+    {
+        const CZoMatFunc* M = data.GetEtaMatrix();
+        for (int i = 0; i < junction.GetSubsystemTable().GetCount(); ++i)
+            m_columns.push_back(M->GetColIndex(junction.GetSubsystemTable().GetAt(i) + "-F"));
+        m_values.assign(size_t(data.GetFreqCount()), clf);
+    }
+    bool CalcAll() override { return true; }
+    int GetPanelCount() const override { return int(m_columns.size()); }
+    int GetPanelIndex(int panel) const override { return m_columns[size_t(panel)]; }
+    const double* GetClf(int, int) const override { return m_values.data(); }
+
+private:
+    std::vector<int> m_columns;
+    std::vector<double> m_values;
+};
+
+class FixedCalculators : public IRevoCalculators {
+public:
+    FixedCalculators() { SetRevoCalculators(this); }
+    ~FixedCalculators() override { SetRevoCalculators(nullptr); }
+    CMElement* CalcCavityData(CHSEAProject&, CSEAModelData&, const QString&, int, CZoUnfixVecFunc*, bool) override
+    {
+        return nullptr;
+    }
+    CMElement* CalcCavityTL(CHSEAProject&, CSEAModelData&, const QString&, int, int) override { return nullptr; }
+    std::unique_ptr<ILineJctClfCalc> CreateLineJctClfCalc(CASEAModelData& data, const CModelLineJunction& junction,
+                                                          int) override
+    {
+        return std::make_unique<FixedJunctionCalc>(data, junction, clf);
+    }
+    double clf = 1e-3;
+};
+
+} // namespace
+
+TEST_F(AseaModelUpdateTest, CavityWaveDataFollowTheAcousticFormulas)
+{
+    CASEAModelData* data = Import();
+    ASSERT_NE(data, nullptr);
+    data->UpdateWaveData();
+    const double pi = 3.14159265358979;
+    for (const auto& [cavity, V] : {std::pair{"Cabin-", 2.0}, std::pair{"Trunk-", 0.5}}) {
+        for (int b = 0; b < data->GetFreqCount(); ++b) {
+            const double w = 6.28318530717959 * data->GetFreq(b);
+            EXPECT_NEAR(data->ExtractWaveNumber(cavity, b), w / 343.0, 1e-12 * w) << cavity << b;
+            const double n = V * w * w / (2.0 * pi * pi * 343.0 * 343.0 * 343.0);
+            EXPECT_NEAR(data->ExtractModalDensity(cavity, b), n, 1e-12 * n) << cavity << b;
+        }
+    }
+    // Shells take theirs from the trim sets: positive and rising in wave number.
+    EXPECT_GT(data->ExtractModalDensity("Floor-F", 0), 0.0);
+    EXPECT_LT(data->ExtractWaveNumber("Floor-F", 0), data->ExtractWaveNumber("Floor-F", 5));
+}
+
+TEST_F(AseaModelUpdateTest, RecalculateFillsAConsistentMatrixAndStampsTheVersion)
+{
+    CASEAModelData* data = Import();
+    ASSERT_NE(data, nullptr);
+    data->GetTrimDatabase()->GetTrimSet("Floor")->SetModifiedFlag(0, 1);
+    ASSERT_TRUE(data->Recalculate(false));
+    const CZoMatFunc* M = data->GetEtaMatrix();
+    for (int b = 0; b < data->GetFreqCount(); ++b) {
+        for (const char* s : {"Door-L-F", "Floor-F", "Cabin-", "Trunk-", "Outside-"}) {
+            EXPECT_GT(data->ExtractIntrinsicDlf(s, b), 0.0) << s << b;
+            EXPECT_GT(data->ExtractTotalDlf(s, b), data->ExtractIntrinsicDlf(s, b)) << s << b;
+        }
+        EXPECT_GT(Clf(data, "Door-L-F", "Floor-F", b), 0.0);
+        EXPECT_GT(Clf(data, "Cabin-", "Outside-", b), 0.0);
+        EXPECT_GT(Clf(data, "Floor-F", "Cabin-", b), 0.0);
+        for (double v : M->GetValues())
+            ASSERT_TRUE(std::isfinite(v));
+    }
+    EXPECT_TRUE(data->IsModified());
+    EXPECT_EQ(m_project->GetCalculationVersion(), "1.2.3 build(4)");
+    // Progress over junctions and trim sets, stepped once for each.
+    ASSERT_FALSE(m_context.progress.ranges.empty());
+    EXPECT_EQ(m_context.progress.ranges.front(), std::make_pair(0, 2 + 3));
+    EXPECT_EQ(m_context.progress.steps, 2 + 3);
+    EXPECT_EQ(m_context.progress.begins, m_context.progress.ends);
+    EXPECT_EQ(data->GetUpdateStepCount(), 5);
+}
+
+TEST_F(AseaModelUpdateTest, WithoutJunctionsTheRangeIsTheTrimSetsAndNoJunctionClfChanges)
+{
+    CASEAModelData* data = Import(false);
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->Recalculate(false));
+    ASSERT_FALSE(m_context.progress.ranges.empty());
+    EXPECT_EQ(m_context.progress.ranges.front(), std::make_pair(0, 3));
+    EXPECT_EQ(data->GetUpdateStepCount(), 3);
+    const CZoMatFunc* M = data->GetEtaMatrix();
+    const int a = M->GetColIndex("Door-L-F");
+    const int f = M->GetColIndex("Floor-F");
+    for (int b = 0; b < data->GetFreqCount(); ++b) {
+        EXPECT_EQ(M->DataValue(b, f, a), 0.0);
+        EXPECT_EQ(M->DataValue(b, a, f), 0.0);
+    }
+}
+
+TEST_F(AseaModelUpdateTest, OpeningAndUserDefinedFacesGiveTheirFixedClfs)
+{
+    CASEAModelData* data = Import();
+    ASSERT_NE(data, nullptr);
+    data->SetBandFlag(2, 0);
+    const int bands = data->GetFreqCount();
+    CZoSubsystemTable table;
+    table.Add("Face 4");
+    table.Add("UD-Hatch");
+    table.Add("Face 99"); // no such face: skipped, left as it was
+    CZoCavity2Func f("test", "Cabin", "Trunk", table, bands);
+    f.SetAllValues(-1.0);
+    ASSERT_TRUE(data->CalcMassLawClfs("Cabin", "Trunk", data->GetModelData(), &f));
+    for (int b = 0; b < bands; ++b) {
+        const double expected = 0.3 * 85.75 / 2.0 / (6.28318530717959 * data->GetFreq(b));
+        if (b == 2)
+            EXPECT_EQ(f.DataValue(b, 0), -1.0) << "an unflagged band is 0, which is not written";
+        else
+            EXPECT_NEAR(f.DataValue(b, 0), expected, 1e-15 * expected) << b;
+        EXPECT_EQ(f.DataValue(b, 1), 1e-15);
+        EXPECT_EQ(f.DataValue(b, 2), -1.0);
+    }
+
+    CZoSubsystemTable udOnly;
+    udOnly.Add("UD-Steering column");
+    CZoCavity2Func ud("ud", "Cabin", "Trunk", udOnly, bands);
+    ASSERT_TRUE(data->CalcMassLawClfs("Cabin", "Trunk", data->GetModelData(), &ud));
+    for (int b = 0; b < bands; ++b)
+        EXPECT_EQ(ud.DataValue(b, 0), 1e-15);
+
+    // Through the update, the opening couples the cabin and the trunk in the matrix.
+    data->SetBandFlag(2, 1);
+    ASSERT_TRUE(data->Recalculate(false));
+    for (int b = 0; b < bands; ++b) {
+        const double expected = 0.3 * 85.75 / 2.0 / (6.28318530717959 * data->GetFreq(b));
+        EXPECT_NEAR(Clf(data, "Cabin-", "Trunk-", b), expected, 1e-9 * expected);
+        EXPECT_NEAR(Clf(data, "Trunk-", "Cabin-", b), expected * 2.0 / 0.5, 1e-9 * expected);
+    }
+}
+
+TEST_F(AseaModelUpdateTest, PlateCavityClfsAreReciprocalAndAZeroBandLeavesTheMatrix)
+{
+    CASEAModelData* data = Import();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->Recalculate(false));
+    CZoMatFunc* M = data->GetEtaMatrix();
+    const int p = M->GetColIndex("Floor-F");
+    const int c = M->GetColIndex("Cabin-");
+    const int quiet = 3;
+    // Mark the band's entries; an unflagged band computes 0 and must keep them.
+    M->DataValue(quiet, c, p) = -7.0;
+    M->DataValue(quiet, p, c) = -9.0;
+    const double diagP = M->DataValue(quiet, p, p);
+    data->SetBandFlag(quiet, 0);
+    data->UpdatePlateCavityClf(p, c);
+    EXPECT_EQ(M->DataValue(quiet, c, p), -7.0);
+    EXPECT_EQ(M->DataValue(quiet, p, c), -9.0);
+    EXPECT_EQ(M->DataValue(quiet, p, p), diagP);
+    for (int b = 0; b < data->GetFreqCount(); ++b) {
+        if (b == quiet)
+            continue;
+        const double pc = Clf(data, "Floor-F", "Cabin-", b);
+        const double cp = Clf(data, "Cabin-", "Floor-F", b);
+        ASSERT_GT(pc, 0.0);
+        EXPECT_NEAR(cp, pc * data->ExtractModalDensity("Floor-F", b) / data->ExtractModalDensity("Cabin-", b),
+                    1e-9 * cp);
+    }
+}
+
+TEST_F(AseaModelUpdateTest, LineJunctionsOnTheSamePlatePairAddUp)
+{
+    FixedCalculators calculators;
+    CASEAModelData* single = Import(true, false);
+    ASSERT_NE(single, nullptr);
+    ASSERT_TRUE(single->Recalculate(false));
+    std::vector<double> one;
+    std::vector<double> idlf;
+    for (int b = 0; b < single->GetFreqCount(); ++b) {
+        one.push_back(Clf(single, "Door-L-F", "Floor-F", b));
+        idlf.push_back(single->ExtractIntrinsicDlf("Door-L-F", b));
+        EXPECT_NEAR(one.back(), 1e-3, 1e-15);
+        // The reverse direction is reciprocal.
+        EXPECT_NEAR(Clf(single, "Floor-F", "Door-L-F", b),
+                    1e-3 * single->ExtractModalDensity("Door-L-F", b) / single->ExtractModalDensity("Floor-F", b),
+                    1e-12);
+        // Plates the junctions do not join keep no coupling.
+        EXPECT_EQ(Clf(single, "Door-L-F", "Door-R-F", b), 0.0);
+    }
+    CASEAModelData* twin = Import(true, true);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_TRUE(twin->Recalculate(false));
+    for (int b = 0; b < twin->GetFreqCount(); ++b) {
+        EXPECT_NEAR(Clf(twin, "Door-L-F", "Floor-F", b), 2.0 * one[size_t(b)], 1e-15);
+        EXPECT_NEAR(Clf(twin, "Door-R-F", "Floor-F", b), 1e-3, 1e-15);
+        // The junction CLFs leave the plate's intrinsic DLF as it was.
+        EXPECT_NEAR(twin->ExtractIntrinsicDlf("Door-L-F", b), idlf[size_t(b)], 1e-12);
+    }
+}
+
+TEST_F(AseaModelUpdateTest, RecalculateWithTheFlagDropsCavityFunctionsButKeepsFaceFunctions)
+{
+    CASEAModelData* data = Import();
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->FindCavityFaceFunc("Cabin"), nullptr);
+    ASSERT_TRUE(data->Recalculate(false));
+    ASSERT_NE(data->FindCavityFunc("Cabin"), nullptr);
+    std::vector<double> cabinDlf;
+    for (int b = 0; b < data->GetFreqCount(); ++b)
+        cabinDlf.push_back(data->ExtractIntrinsicDlf("Cabin-", b));
+
+    ASSERT_TRUE(data->Recalculate(true));
+    EXPECT_EQ(data->FindCavityFunc("Cabin"), nullptr);
+    EXPECT_EQ(data->FindCavityFunc("Trunk"), nullptr);
+    EXPECT_NE(data->FindCavityFaceFunc("Cabin"), nullptr);
+    EXPECT_NE(data->FindCavityFaceFunc("Trunk"), nullptr);
+
+    data->UpdateDlfs();
+    const CZoVecFunc* rebuilt = data->FindCavityFunc("Cabin");
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->GetSubsystemCount(), 4); // three shells and the opening
+    for (int b = 0; b < data->GetFreqCount(); ++b)
+        EXPECT_NEAR(data->ExtractIntrinsicDlf("Cabin-", b), cabinDlf[size_t(b)], 1e-12 * cabinDlf[size_t(b)]);
+}
+
+TEST_F(AseaModelUpdateTest, QuietModeShowsNothingAndSkipsLimitAndStamp)
+{
+    CASEAModelData* data = Import();
+    ASSERT_NE(data, nullptr);
+    // A trim whose applied area is not a number makes the applied-area limit refuse the database.
+    CZoTrimMapSet* set = data->GetTrimDatabase()->GetTrimSet("Door-L");
+    ASSERT_NE(set, nullptr);
+    auto* trim = new CZoTrim;
+    trim->SetAppliedArea(std::numeric_limits<double>::quiet_NaN());
+    set->GetTrimMap(0)->AddTrim(trim);
+
+    EXPECT_FALSE(data->Recalculate(false));
+    EXPECT_EQ(m_context.progress.begins, m_context.progress.ends);
+    EXPECT_TRUE(m_project->GetCalculationVersion().isEmpty());
+
+    m_context.progress = ProgressUI();
+    data->m_bQuiet = 1;
+    EXPECT_EQ(data->GetUpdateStepCount(), 1);
+    EXPECT_TRUE(data->Recalculate(true));
+    EXPECT_EQ(m_context.progress.Calls(), 0);
+    EXPECT_TRUE(m_project->GetCalculationVersion().isEmpty());
+    EXPECT_GT(Clf(data, "Cabin-", "Outside-", 0), 0.0);
+}
+
+TEST_F(AseaModelUpdateTest, LeakClfsOfAPairAreBuiltFromTheLeakModel)
+{
+    CASEAModelData* data = Import();
+    ASSERT_NE(data, nullptr);
+    CZoTrimMapSet* set = data->GetTrimDatabase()->GetTrimSet("Door-L");
+    auto* slit = new CZoSlitLeak;
+    ASSERT_TRUE(slit->SetParams(0.01, 5e-4, 2.0, 0.0));
+    slit->SetName("Seal");
+    set->AddLeak(slit);
+    ASSERT_TRUE(data->Recalculate(false));
+    const CZoCavity2Func* leak = data->FindLeakClfData("Cabin", "Outside");
+    ASSERT_NE(leak, nullptr);
+    ASSERT_EQ(leak->GetSubsystemCount(), 1);
+    EXPECT_EQ(leak->GetSubsystem(0), "Door-L<Seal>");
+    const CZoCavity2Func* massLaw = data->FindMassLawClfData("Cabin", "Outside");
+    ASSERT_NE(massLaw, nullptr);
+    for (int b = 0; b < data->GetFreqCount(); ++b) {
+        const double expected = slit->CalcLeakClf(b, 6.28318530717959 * data->GetFreq(b), 343.0, 2.0);
+        EXPECT_GT(expected, 0.0);
+        EXPECT_DOUBLE_EQ(leak->DataValue(b, 0), expected);
+        // The matrix holds the pair's mass law plus its leaks.
+        EXPECT_NEAR(Clf(data, "Cabin-", "Outside-", b), massLaw->GetTotal(b) + expected,
+                    1e-9 * (massLaw->GetTotal(b) + expected));
+    }
+}
+
+TEST_F(AseaModelUpdateTest, TransferFindsBothCavitiesOfAPlateAndMirrorsFaces)
+{
+    CASEAModelData* data = Import();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->Recalculate(false));
+    ASSERT_TRUE(data->UpdateConnectionInfo());
+    CZoCavityFunc* funcs[2] = {nullptr, nullptr};
+    ASSERT_TRUE(data->FindTransferFuncs("Door-L", "Cabin", funcs));
+    EXPECT_EQ(funcs[0], data->FindCavityFaceFunc("Cabin"));
+    EXPECT_EQ(funcs[1], data->FindCavityFaceFunc("Outside"));
+
+    data->ResetCavityFaceFuncs();
+    for (CZoCavityFunc* f : funcs)
+        for (int b = 0; b < data->GetFreqCount(); ++b)
+            f->DataValue(b, f->GetIndex("Door-L")) = 1e-4 * (b + 1);
+    data->CopyToSymmetricFaces("Door-L", funcs);
+    for (const CZoCavityFunc* f : funcs)
+        for (int b = 0; b < data->GetFreqCount(); ++b) {
+            EXPECT_EQ(f->DataValue(b, f->GetIndex("Door-R")), 1e-4 * (b + 1));
+            EXPECT_EQ(f->DataValue(b, f->GetIndex("Floor")), 0.0);
+        }
+
+    // A plate without a cavity that has face functions stops the transfer, and the progress
+    // it opened is closed.
+    CHSEAModelData* hybrid = new CHSEAModelData(data, m_project.get());
+    m_context.progress = ProgressUI();
+    EXPECT_FALSE(data->TransferToHSEAData(hybrid, {"Nothing-F", "Door-L-F"}, {"Nowhere-", "Cabin-"}, false, 0));
+    EXPECT_EQ(m_context.progress.steps, 0);
+    EXPECT_EQ(m_context.progress.begins, 1);
+    EXPECT_EQ(m_context.progress.ends, 1);
+}
+
+TEST_F(AseaModelUpdateTest, LeakUpdateBuildsBothDirectionsWithoutTouchingTheMatrix)
+{
+    CASEAModelData* data = Import();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->Recalculate(false));
+    auto* hole = new CZoCircLeak;
+    ASSERT_TRUE(hole->SetParams(0.002, 0.008, 0.0));
+    hole->SetName("Hole");
+    data->GetTrimDatabase()->GetTrimSet("Floor")->AddLeak(hole);
+    const std::vector<double> before = data->GetEtaMatrix()->GetValues();
+    m_context.progress = ProgressUI();
+    data->UpdateLeakClfs(0);
+    EXPECT_EQ(data->GetEtaMatrix()->GetValues(), before);
+    EXPECT_TRUE(m_context.progress.status.contains("Updating Leak CLFs..."));
+    ASSERT_EQ(m_context.progress.ranges.size(), 1u);
+    EXPECT_EQ(m_context.progress.ranges[0].second, data->GetSubsystemCount());
+    for (const auto& [a, b, V] : {std::tuple{"Cabin", "Outside", 2.0}, std::tuple{"Outside", "Cabin", 100.0}}) {
+        const CZoCavity2Func* f = data->FindLeakClfData(a, b);
+        ASSERT_NE(f, nullptr) << a;
+        ASSERT_EQ(f->GetIndex("Floor<Hole>"), 0);
+        EXPECT_DOUBLE_EQ(f->DataValue(2, 0), hole->CalcLeakClf(2, 6.28318530717959 * data->GetFreq(2), 343.0, V));
+    }
+}
+
+TEST_F(AseaModelUpdateTest, TrimPropertiesRecomputeOnlyTheAcousticPart)
+{
+    CASEAModelData* data = Import();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->Recalculate(false));
+    // A heavy layer on the floor's cabin side.
+    CZoTrimMapSet* set = data->GetTrimDatabase()->GetTrimSet("Floor");
+    const int face = set->GetFace("Cabin");
+    ASSERT_GE(face, 0);
+    auto* trim = new CZoTrim;
+    trim->SetAppliedArea(1.0);
+    auto* gap = new CZoTrimLayer(CZoTrimLayer::gap);
+    gap->m_dThickness = 0.02;
+    trim->AddLayer(gap);
+    auto* heavy = new CZoTrimLayer(CZoTrimLayer::septum);
+    heavy->m_dThickness = 0.003;
+    heavy->m_dDensity = 1800.0;
+    heavy->m_dE = 5e7;
+    heavy->m_dPoisson = 0.45;
+    heavy->m_dEta = 0.3;
+    trim->AddLayer(heavy);
+    set->GetTrimMap(face)->AddTrim(trim);
+    set->SetModifiedFlag(face, 1);
+
+    const CZoMatFunc* M = data->GetEtaMatrix();
+    const int door = M->GetColIndex("Door-L-F");
+    const int floor = M->GetColIndex("Floor-F");
+    const int last = data->GetFreqCount() - 1;
+    const double junction = M->DataValue(last, floor, door);
+    const double transmission = Clf(data, "Outside-", "Cabin-", last);
+    m_context.progress = ProgressUI();
+    ASSERT_TRUE(data->CalcTrimProperties());
+    EXPECT_EQ(m_context.progress.Calls(), 0);
+    EXPECT_EQ(M->DataValue(last, floor, door), junction);
+    EXPECT_LT(Clf(data, "Outside-", "Cabin-", last), transmission);
+}
+
+// --- the sample vehicle -------------------------------------------------------------------------
+
+namespace {
+
+class SampleCarUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        for (const char* ext : {"ntf", "dat"})
+            ASSERT_TRUE(QFile::copy(SourceDir() + "/examples/sample-car." + ext, m_dir.filePath(QStringLiteral("car.") + ext)));
+        m_project = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
+        m_context.projects = {m_project.get()};
+        m_data = m_project->ImportASEAData(m_dir.filePath("car.ntf"), nullptr, false, 1, 0, 0);
+        ASSERT_NE(m_data, nullptr);
+        m_data->CreateCavityFaceFuncs();
+    }
+
+    TestContext m_context;
+    QTemporaryDir m_dir;
+    std::unique_ptr<CHSEAProject> m_project;
+    CASEAModelData* m_data = nullptr;
+};
+
+} // namespace
+
+TEST_F(SampleCarUpdateTest, AHeavierFloorTrimLowersTheTransmissionThroughTheFloor)
+{
+    ASSERT_TRUE(m_data->Recalculate(false));
+    const int bands = m_data->GetFreqCount();
+    std::vector<double> clfBefore, dlfBefore;
+    for (int b = 0; b < bands; ++b) {
+        clfBefore.push_back(m_data->ExtractClf("Underbody-", "Footwell front-L-", b));
+        dlfBefore.push_back(m_data->ExtractIntrinsicDlf("Footwell front-L-", b));
+        ASSERT_GT(clfBefore.back(), 0.0) << b;
+    }
+    const CZoCavity2Func* massLaw = m_data->FindMassLawClfData("Underbody", "Footwell front-L");
+    ASSERT_NE(massLaw, nullptr);
+    const int floor = massLaw->GetIndex("Floor front-L");
+    ASSERT_GE(floor, 0);
+    std::vector<double> plateBefore;
+    for (int b = 0; b < bands; ++b)
+        plateBefore.push_back(massLaw->DataValue(b, floor));
+
+    // The carpet of the front floor gets a heavier heavy layer (2 mm to 5 mm).
+    CZoTrimMapSet* set = m_data->GetTrimDatabase()->GetTrimSet("Floor front-L");
+    ASSERT_NE(set, nullptr);
+    CZoTrim* carpet = nullptr;
+    for (int face = 0; face < 2 && !carpet; ++face)
+        if (CZoTrimMap* map = set->GetTrimMap(face); map && map->GetTrimCount() > 0)
+            carpet = map->GetTrim(0);
+    ASSERT_NE(carpet, nullptr);
+    ASSERT_EQ(carpet->GetLayerCount(), 3);
+    CZoTrimLayer* heavy = carpet->GetLayer(1);
+    ASSERT_NEAR(heavy->m_dThickness, 0.002, 1e-12);
+    heavy->m_dThickness = 0.005;
+    set->SetModifiedFlag(0, 1);
+    set->SetModifiedFlag(1, 1);
+
+    ASSERT_TRUE(m_data->Recalculate(false));
+    int lowerMidHigh = 0, midHigh = 0;
+    for (int b = 0; b < bands; ++b) {
+        const double after = massLaw->DataValue(b, floor);
+        if (m_data->GetFreq(b) >= 500.0) {
+            ++midHigh;
+            if (after < plateBefore[size_t(b)])
+                ++lowerMidHigh;
+            EXPECT_LT(m_data->ExtractClf("Underbody-", "Footwell front-L-", b), clfBefore[size_t(b)]);
+        }
+    }
+    EXPECT_EQ(lowerMidHigh, midHigh);
+    // The footwell's absorption changes with the trim, so its DLF does too.
+    int dlfChanged = 0;
+    for (int b = 0; b < bands; ++b)
+        if (std::abs(m_data->ExtractIntrinsicDlf("Footwell front-L-", b) - dlfBefore[size_t(b)])
+            > 1e-9 * dlfBefore[size_t(b)])
+            ++dlfChanged;
+    EXPECT_GT(dlfChanged, 0);
+}

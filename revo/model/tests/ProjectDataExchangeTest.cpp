@@ -1,0 +1,397 @@
+// A model project's exchange of single data elements with files: the tagged text form, the
+// archive form, experimental SEA data, the trim database and the workbook text files. Whatever is
+// wrong with a file, the import reports it and the project keeps what it had.
+#include "ModelCoreTestSupport.h"
+
+#include "model/CHSEAGeneralData.h"
+#include "model/CHSEAModelData.h"
+#include "model/IRevoWorkbookConverter.h"
+#include "model/RevoStringIds.h"
+
+#include "element/CZoClfFunc.h"
+#include "element/CZoTextFile.h"
+#include "element/CZoUnfixMatFunc.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMapSet.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class DataExchangeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        project.reset(MakeTestProject());
+        context.projects = {project.get()};
+    }
+
+    /// A CLF set over A and C (values 1e-3 x (band + 1) one way, 2e-3 the other), not attached.
+    std::unique_ptr<CHSEAGeneralData> ClfSet(const QString& name, const QString& other = "C-")
+    {
+        auto set = std::make_unique<CHSEAGeneralData>(name, nullptr, 58, 0, 100.0, 400.0);
+        set->SetKind(CHSEAGeneralData::kClfs);
+        CZoClfFunc* f = set->CreateClfFunc("A-F", other);
+        for (int b = 0; b < f->GetDataCount(); ++b) {
+            f->DataValue(b, 0) = 1e-3 * (b + 1);
+            f->DataValue(b, 1) = 2e-3;
+        }
+        return set;
+    }
+
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void Write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    /// Imports and checks that a failure leaves the project as it was and says so.
+    void ExpectRefused(const QString& path, bool archive, const std::string& what)
+    {
+        const int children = project->GetChildCount();
+        context.ui.messages.clear();
+        EXPECT_EQ(project->ImportDataFile(path, archive), nullptr) << what;
+        EXPECT_EQ(project->GetChildCount(), children) << what;
+        ASSERT_FALSE(context.ui.messages.isEmpty()) << what;
+        EXPECT_TRUE(context.ui.messages.back().startsWith(QStringLiteral("Nothing was imported from [")))
+            << what << ": " << context.ui.messages.back().toStdString();
+    }
+
+    CTestRevoContext context;
+    std::unique_ptr<CHSEAProject> project;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(DataTypeTags, TableBothWays)
+{
+    const std::pair<int, const char*> tags[] = {{1, "Analytical SEA Model"}, {48, "Hybrid SEA Model"},
+                                                {50, "CLFs/Total DLFs Data"}, {58, "CLFs Data"},
+                                                {59, "Total DLFs Data"},      {67, "Intrinsic DLFs Data"},
+                                                {60, "Input Power Data"}};
+    for (const auto& [type, tag] : tags) {
+        EXPECT_EQ(CHSEAProject::DataTypeTag(type), QString::fromLatin1(tag));
+        std::unique_ptr<CZoData> made(CHSEAProject::MakeDataOfTag(QString::fromLatin1(tag)));
+        ASSERT_TRUE(made) << tag;
+        if (auto* general = DynamicDowncast<CHSEAGeneralData>(made.get())) {
+            EXPECT_EQ(general->GetID(), type);
+            EXPECT_EQ(general->GetKind(), CHSEAGeneralData::KindOfType(type));
+            EXPECT_TRUE(general->GetName().isEmpty());
+        }
+    }
+    EXPECT_EQ(CHSEAProject::DataTypeTag(51), QString());
+    EXPECT_EQ(CHSEAProject::MakeDataOfTag("CLFs data"), nullptr);
+}
+
+TEST_F(DataExchangeTest, TextRoundTripKeepsValuesAndHeader)
+{
+    auto set = ClfSet("My CLFs");
+    const QString path = Path("clfs.txt");
+    ASSERT_EQ(project->ExportDataFile(path, set.get(), false), 1);
+    const QStringList lines = QString::fromUtf8(Read(path)).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 5);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^#@\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d .+ \\[CLFs Data\\]$"))
+                    .match(lines[0])
+                    .hasMatch())
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("# ") + QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(lines[2], QStringLiteral("#"));
+    EXPECT_EQ(lines[3], QStringLiteral("#CLFs Data"));
+
+    auto* back = DynamicDowncast<CHSEAGeneralData>(project->ImportDataFile(path, false));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetParent(), project.get());
+    EXPECT_EQ(back->GetName(), context.FormatString(RevoStr::UserDataName,
+                                                    {"My CLFs", QString::number(back->GetSerialNumber())}));
+    EXPECT_EQ(back->GetZoStdDataList().GetString(39), lines[0].mid(2));
+    const CZoClfFunc* f = back->GetClf("A-F", "C-");
+    ASSERT_TRUE(f);
+    const CZoClfFunc* g = set->GetClf("A-F", "C-");
+    ASSERT_EQ(f->GetDataCount(), g->GetDataCount());
+    for (int b = 0; b < f->GetDataCount(); ++b) {
+        EXPECT_DOUBLE_EQ(f->DataValue(b, 0), g->DataValue(b, 0));
+        EXPECT_DOUBLE_EQ(f->DataValue(b, 1), g->DataValue(b, 1));
+    }
+
+    // Without the three header lines the header text is "Unknown".
+    const QByteArray body = Read(path);
+    Write(Path("bare.txt"), body.mid(body.indexOf("#CLFs Data")));
+    auto* bare = project->ImportDataFile(Path("bare.txt"), false);
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->GetZoStdDataList().GetString(39), QStringLiteral("Unknown"));
+
+    EXPECT_EQ(project->ExportDataFile(path, nullptr, false), 0);
+}
+
+TEST_F(DataExchangeTest, MalformedTextChangesNothing)
+{
+    auto set = ClfSet("My CLFs");
+    ASSERT_EQ(project->ExportDataFile(Path("good.txt"), set.get(), false), 1);
+    const QByteArray good = Read(Path("good.txt"));
+    const int valueLine = good.indexOf("\t", good.indexOf("[CLFs]") + 8);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty file", QByteArray()},
+        {"ends inside the header", "#@01/01/2024 10:00 Revo [CLFs Data]\r\n# x\r\n"},
+        {"tag line without #", "CLFs Data\r\n[X]\r\n"},
+        {"empty first line", "\r\n#CLFs Data\r\n"},
+        {"unknown tag", "#Nonsense Data\r\n[X]\r\nTHIRD_OCTAVE_FREQUENCY_DOMAIN\r\n100\r\n400\r\nA-F\r\n\r\n"},
+        {"tag only", "#CLFs Data\r\n"},
+        {"bad band table", "#CLFs Data\r\n[X]\r\nNO_SUCH_DOMAIN\r\n100\r\n400\r\nA-F\r\n\r\n"},
+        {"unknown section", "#CLFs Data\r\n[X]\r\nTHIRD_OCTAVE_FREQUENCY_DOMAIN\r\n100\r\n400\r\nA-F\r\nC-\r\n\r\n\r\n[Bogus]\r\n"},
+        {"value line cut short", good.left(good.lastIndexOf('\t'))},
+        {"number not a number", QByteArray(good).replace(good.lastIndexOf('\t') + 1, 3, "abc")},
+        {"cut inside a header field", good.left(valueLine > 0 ? valueLine : good.size() / 2)},
+    };
+    for (const Case& c : cases) {
+        Write(Path("bad.txt"), c.bytes);
+        ExpectRefused(Path("bad.txt"), false, c.what);
+    }
+    ExpectRefused(Path("does-not-exist.txt"), false, "missing file");
+}
+
+TEST_F(DataExchangeTest, ImportedSubsystemsMustBeInTheModel)
+{
+    // A general set: the replacement dialog is asked once per missing name.
+    auto stranger = ClfSet("Stranger", "Z-");
+    ASSERT_EQ(project->ExportDataFile(Path("z.txt"), stranger.get(), false), 1);
+    ExpectRefused(Path("z.txt"), false, "replacement cancelled");
+    EXPECT_EQ(context.ui.asked, QStringList{"Z"});
+
+    context.ui.replacement = "D";
+    auto* renamed = DynamicDowncast<CHSEAGeneralData>(project->ImportDataFile(Path("z.txt"), false));
+    ASSERT_TRUE(renamed);
+    EXPECT_TRUE(renamed->GetClf("A-F", "D-"));
+    EXPECT_FALSE(renamed->GetClf("A-F", "Z-"));
+
+    // An SEA data set fails at the first missing name with its message.
+    CHSEAModelData hybrid(project->GetASEADataBase(), nullptr);
+    hybrid.GetSubsystemTable().SetAt(1, "Y-F");
+    if (CZoMatFunc* M = hybrid.GetEtaMatrix())
+        (void)M;
+    const QString path = Path("hybrid.txt");
+    ASSERT_EQ(project->ExportDataFile(path, &hybrid, false), 1);
+    context.ui.asked.clear();
+    ExpectRefused(path, false, "hybrid data naming Y");
+    EXPECT_TRUE(context.ui.asked.isEmpty());
+    EXPECT_TRUE(context.ui.messages.contains(context.FormatString(RevoStr::MsgUnknownSubsystem, {"Y"})));
+}
+
+TEST_F(DataExchangeTest, ArchiveImportNamesAndAllowList)
+{
+    auto set = ClfSet("X");
+    ASSERT_EQ(project->ExportDataFile(Path("x.arc"), set.get(), true), 1);
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        CMElement* e = project->ImportDataFile(Path("x.arc"), true);
+        ASSERT_TRUE(e);
+        names << e->GetName();
+        EXPECT_EQ(DynamicDowncast<CZoData>(e)->GetMergeOrder(), 0);
+        EXPECT_EQ(e->GetParent(), project.get());
+    }
+    EXPECT_EQ(names, (QStringList{"X", "X~1", "X~2"}));
+    auto* copy = DynamicDowncast<CHSEAGeneralData>(project->FindOneChild("X~1"));
+    ASSERT_TRUE(copy && copy->GetClf("A-F", "C-"));
+    EXPECT_DOUBLE_EQ(copy->GetClf("A-F", "C-")->DataValue(2, 0), 3e-3);
+
+    // A name that ends in "~1" loses that ending before numbering starts again.
+    auto tilde = ClfSet("X~1");
+    ASSERT_EQ(project->ExportDataFile(Path("x1.arc"), tilde.get(), true), 1);
+    EXPECT_EQ(project->ImportDataFile(Path("x1.arc"), true)->GetName(), QStringLiteral("X~3"));
+    EXPECT_EQ(project->MakeUniqueName("Fresh"), QStringLiteral("Fresh"));
+
+    // Only data sets may come out of a data archive.
+    CZoTrimDatabase db;
+    ASSERT_TRUE(SaveArchiveFile(Path("trim.arc"), CHSEAProject::kDataArchiveKind, db).isEmpty());
+    ExpectRefused(Path("trim.arc"), true, "foreign class");
+    CMElement plain("plain");
+    ASSERT_TRUE(SaveArchiveFile(Path("plain.arc"), CHSEAProject::kDataArchiveKind, plain).isEmpty());
+    ExpectRefused(Path("plain.arc"), true, "plain element");
+
+    // Every truncation of a good archive is refused.
+    const QByteArray good = Read(Path("x.arc"));
+    for (int cut = 0; cut < good.size(); cut += 7) {
+        Write(Path("cut.arc"), good.left(cut));
+        ExpectRefused(Path("cut.arc"), true, "archive cut at " + std::to_string(cut));
+    }
+    Write(Path("text.arc"), Read(Path("x.arc")).replace(0, 4, "JUNK"));
+    ExpectRefused(Path("text.arc"), true, "bad magic");
+}
+
+namespace {
+
+/// Writes an experimental data file over the test model; `marker` is the marker line.
+QByteArray ExperimentalFile(const CHSEAProject& project, const QString& marker, int matrices = 3)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CZoTextFile file(&buffer, "exp.txt");
+    file.WriteString("#@01/02/2024 10:00 Revo [Exp]\n# exp.txt\n#\n" + marker + "\n");
+    CZoData bands("Exp", nullptr, -1, 0, 100.0, 400.0);
+    for (const char* n : {"A-F", "B-F", "C-", "D-"})
+        bands.GetSubsystemTable().Add(n);
+    bands.Export(file);
+    const CZoSubsystemTable& t = bands.GetSubsystemTable();
+    const int nb = bands.GetFreqCount();
+    CZoMatFunc m("Exp Matrix", t, t, nb);
+    for (int b = 0; b < nb; ++b)
+        for (int s = 0; s < 4; ++s)
+            m.DataValue(b, s, s) = 0.01 * (s + 1);
+    m.Export(file);
+    CZoVecFunc unused("Unused", t, nb);
+    CZoVecFunc plates("Plate DLF", t, nb);
+    unused.Export(file);
+    plates.Export(file);
+    const CZoSubsystemTable& all = project.GetSubsystemTable();
+    const std::pair<const char*, int> kinds[] = {{"Exp ERs", nb}, {"Exp ER Flags", 1}, {"Exp Coherence", nb}};
+    for (int k = 0; k < matrices; ++k) {
+        CZoUnfixMatFunc f(kinds[k].first, all, all, kinds[k].second);
+        f.SetAllValues(0.5 + k);
+        f.Export(file);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(DataExchangeTest, ExperimentalDataIsReadWholeOrNotAtAll)
+{
+    auto* hybrid = new CHSEAModelData(project->GetASEADataBase(), project.get());
+    const int hybridChildren = hybrid->GetChildCount();
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } bad[] = {
+        {"marker with trailing blanks", ExperimentalFile(*project, "#Experimental SEA Data  ")},
+        {"other marker", ExperimentalFile(*project, "#Experimental Data")},
+        {"last matrix missing", ExperimentalFile(*project, "#Experimental SEA Data", 2)},
+        {"cut in the middle", ExperimentalFile(*project, "#Experimental SEA Data").left(400)},
+    };
+    for (const Case& c : bad) {
+        Write(Path("exp.txt"), c.bytes);
+        EXPECT_FALSE(project->ImportExperimentalSEAData(Path("exp.txt"), false, 0)) << c.what;
+        EXPECT_EQ(hybrid->GetChildCount(), hybridChildren) << c.what;
+        EXPECT_FALSE(hybrid->FindExpTDlfs()) << c.what;
+        EXPECT_TRUE(hybrid->GetZoStdDataList().GetString(39).isEmpty()) << c.what;
+    }
+
+    Write(Path("exp.txt"), ExperimentalFile(*project, "#Experimental SEA Data"));
+    ASSERT_TRUE(project->ImportExperimentalSEAData(Path("exp.txt"), false, 0));
+    CZoVecFunc* tdlfs = hybrid->FindExpTDlfs();
+    ASSERT_TRUE(tdlfs);
+    EXPECT_DOUBLE_EQ(tdlfs->DataValue(0, 2), 0.03);
+    EXPECT_EQ(hybrid->GetZoStdDataList().GetString(39), QStringLiteral("01/02/2024 10:00 Revo [Exp]"));
+    EXPECT_EQ(project->GetASEAData()->GetZoStdDataList().GetString(39), QStringLiteral("01/02/2024 10:00 Revo [Exp]"));
+    const std::tuple<const char*, int, int> kinds[] = {
+        {"Exp ERs", 57, hybrid->GetFreqCount()}, {"Exp ER Flags", 63, 1}, {"Exp Coherence", 85, hybrid->GetFreqCount()}};
+    for (const auto& [name, type, points] : kinds) {
+        auto* m = DynamicDowncast<CZoUnfixMatFunc>(hybrid->FindOneChild(name));
+        ASSERT_TRUE(m) << name;
+        EXPECT_EQ(m->GetID(), type);
+        EXPECT_EQ(m->GetDataCount(), points);
+        EXPECT_EQ(m->DataIndex(0), hybrid->GetFreq(0));
+    }
+    EXPECT_DOUBLE_EQ(DynamicDowncast<CZoUnfixMatFunc>(hybrid->FindOneChild("Exp ER Flags"))->DataValue(0, 1, 2), 1.5);
+
+    // A second import replaces the three matrices rather than adding more.
+    const int after = hybrid->GetChildCount();
+    ASSERT_TRUE(project->ImportExperimentalSEAData(Path("exp.txt"), false, 0));
+    EXPECT_EQ(hybrid->GetChildCount(), after);
+}
+
+TEST_F(DataExchangeTest, TrimDatabaseRoundTripAndDamagedFile)
+{
+    CASEAModelData* data = project->GetASEAData();
+    CZoTrimDatabase* db = data->GetOrCreateTrimDatabase(data->GetModelData());
+    ASSERT_TRUE(db);
+    ASSERT_GT(db->GetTrimSetCount(), 0);
+    ASSERT_TRUE(project->ExportTrimDatabaseFile(Path("trim.db")));
+    CZoTrimDatabase saved;
+    saved = *db;
+    db->DeleteChild(db->GetTrimSet(0));
+    ASSERT_TRUE(project->ImportTrimDatabaseFile(Path("trim.db")));
+    ASSERT_EQ(data->GetTrimDatabase()->GetTrimSetCount(), saved.GetTrimSetCount());
+    for (int i = 0; i < saved.GetTrimSetCount(); ++i) {
+        EXPECT_EQ(data->GetTrimDatabase()->GetTrimSet(i)->GetName(), saved.GetTrimSet(i)->GetName());
+        EXPECT_EQ(data->GetTrimDatabase()->GetTrimSet(i)->GetArea(), saved.GetTrimSet(i)->GetArea());
+    }
+
+    // A damaged file is refused with its reason and the database stays.
+    const QByteArray good = Read(Path("trim.db"));
+    for (int cut : {0, 10, int(good.size()) / 2, int(good.size()) - 1}) {
+        Write(Path("cut.db"), good.left(cut));
+        db->DeleteChild(db->GetTrimSet(0));
+        const int sets = data->GetTrimDatabase()->GetTrimSetCount();
+        context.ui.messages.clear();
+        EXPECT_FALSE(project->ImportTrimDatabaseFile(Path("cut.db"))) << cut;
+        EXPECT_EQ(data->GetTrimDatabase()->GetTrimSetCount(), sets);
+        EXPECT_EQ(context.ui.messages.size(), 1);
+        ASSERT_TRUE(project->ImportTrimDatabaseFile(Path("trim.db")));
+    }
+    // A data archive is no trim database.
+    auto set = ClfSet("X");
+    ASSERT_EQ(project->ExportDataFile(Path("x.arc"), set.get(), true), 1);
+    EXPECT_FALSE(project->ImportTrimDatabaseFile(Path("x.arc")));
+}
+
+TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFiles)
+{
+    struct Converter : IRevoWorkbookConverter {
+        bool Text2Excel(const QStringList& files, const QString&) override
+        {
+            written = files;
+            return ok;
+        }
+        bool Excel2Text(const QString&, int sheet, CModelData*, QStringList& files) override
+        {
+            asked = sheet;
+            files = produce;
+            return ok;
+        }
+        QStringList written;
+        QStringList produce;
+        int asked = 0;
+        bool ok = true;
+    } converter;
+    SetRevoWorkbookConverter(&converter);
+    auto first = ClfSet("First");
+    CMElement notData("folder");
+    auto third = ClfSet("Third");
+    CMElementList list;
+    list.Add(first.get());
+    list.Add(&notData);
+    list.Add(third.get());
+    EXPECT_EQ(project->ExportDataToWorkbook(Path("book.xlsx"), list), 1);
+    EXPECT_EQ(converter.written, (QStringList{Path("book_1.txt"), Path("book_3.txt")}));
+
+    // A workbook import reads the first text file the converter made, from sheet 1.
+    converter.produce = {Path("book_3.txt"), Path("book_1.txt")};
+    CMElement* back = project->ImportDataFile(Path("book.XLSX"), true);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(converter.asked, 1);
+    EXPECT_TRUE(back->GetName().startsWith("Third"));
+
+    converter.ok = false;
+    EXPECT_EQ(project->ExportDataFile(Path("one.xls"), first.get(), false), 0);
+    ExpectRefused(Path("book.xlsx"), false, "converter stopped");
+    SetRevoWorkbookConverter(nullptr);
+    ExpectRefused(Path("book.xlsx"), false, "no converter");
+}

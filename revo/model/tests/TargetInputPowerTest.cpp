@@ -1,0 +1,138 @@
+// Input powers derived from target responses: known powers are solved, their responses written as
+// targets of every kind, and the powers derived from those targets must match the originals.
+#include "ModelCoreTestSupport.h"
+
+#include "model/CHSEAGeneralData.h"
+#include "model/CHSEAResultData.h"
+
+#include "element/CZoPowerFunc.h"
+#include "modeldb/CModelCavity.h"
+#include "modeldb/CModelShell.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double kRhoC2 = 1.21 * 343.0 * 343.0;
+
+CHSEAGeneralData* MakeInputSet(CHSEAProject* project, const QString& name)
+{
+    CSEAModelData* a = project->GetASEADataBase();
+    auto* set = new CHSEAGeneralData(name, project, ElementType::InputPowerData, a->GetFreqDomainType(),
+                                     a->GetStartFreq(), a->GetEndFreq());
+    set->SetKind(CHSEAGeneralData::kInputPowers);
+    return set;
+}
+
+struct Fixture {
+    CTestRevoContext context;
+    std::unique_ptr<CHSEAProject> project{MakeTestProject()};
+    CSEAModelData* data() const { return project->GetASEADataBase(); }
+    CModelShell* shell(const char* n) const
+    {
+        return dynamic_cast<CModelShell*>(project->GetSubsystem(QString::fromLatin1(n)));
+    }
+    CModelCavity* cavity(const char* n) const
+    {
+        return dynamic_cast<CModelCavity*>(project->GetSubsystem(QString::fromLatin1(n)));
+    }
+};
+
+double Original(int subsystem, int band)
+{
+    return 0.01 * (1 + subsystem) * (1.0 + 0.3 * band);
+}
+
+} // namespace
+
+TEST(TargetInputPowerTest, PowersAreRecoveredFromTheirResponses)
+{
+    Fixture f;
+    f.shell("A")->SetMass(3.5);
+    CSEAModelData* data = f.data();
+    const int bands = data->GetFreqCount();
+    const QStringList names{QStringLiteral("A-F"), QStringLiteral("C-"), QStringLiteral("D-")};
+
+    CHSEAGeneralData* original = MakeInputSet(f.project.get(), QStringLiteral("Original"));
+    for (int s = 0; s < names.size(); ++s) {
+        CZoPowerFunc* p = original->CreateInputPowerFunc(names[s], CHSEAGeneralData::kInputPower);
+        for (int j = 0; j < bands; ++j)
+            p->DataValue(j) = Original(s, j);
+    }
+    auto* result = new CHSEAResultData(data, QStringLiteral("forward"), f.project.get(), nullptr);
+    ASSERT_TRUE(result->SetInputPower(original, 0));
+    ASSERT_EQ(result->Update(data, 0, 0, -1), 1);
+
+    // A velocity target for the shell, a pressure for one cavity and an energy for the other.
+    CHSEAGeneralData* targets = MakeInputSet(f.project.get(), QStringLiteral("Targets"));
+    CZoPowerFunc* v = targets->CreateInputPowerFunc(names[0], CHSEAGeneralData::kTargetVelocity);
+    CZoPowerFunc* p = targets->CreateInputPowerFunc(names[1], CHSEAGeneralData::kTargetPressure);
+    CZoPowerFunc* e = targets->CreateInputPowerFunc(names[2], CHSEAGeneralData::kTargetEnergy);
+    for (int j = 0; j < bands; ++j) {
+        v->DataValue(j) = std::sqrt(result->GetEnergyValue(names[0], j, 0) / 3.5);
+        p->DataValue(j) = std::sqrt(result->GetEnergyValue(names[1], j, 0) * kRhoC2 / 10.0);
+        e->DataValue(j) = result->GetEnergyValue(names[2], j, 0);
+    }
+
+    ASSERT_TRUE(targets->CalcInputPowers(data));
+    for (int s = 0; s < names.size(); ++s) {
+        const CZoPowerFunc* got = nullptr;
+        for (CMElement* c : targets->GetChildren())
+            if (auto* pf = DynamicDowncast<CZoPowerFunc>(c))
+                if (pf->GetID() == ElementType::InputPowerFunc && pf->GetSubsystem() == names[s])
+                    got = pf;
+        ASSERT_NE(got, nullptr) << names[s].toStdString();
+        for (int j = 0; j < bands; ++j)
+            EXPECT_NEAR(got->DataValue(j) / Original(s, j), 1.0, 1e-9) << names[s].toStdString() << " band " << j;
+    }
+    // The temporary one-watt results are gone again.
+    CMElementList results;
+    f.project->Find(ElementType::ResultData, results, true);
+    EXPECT_EQ(results.GetSize(), 1);
+}
+
+TEST(TargetInputPowerTest, TargetEnergiesOfEachKind)
+{
+    Fixture f;
+    f.cavity("C")->SetVolume(1.0);
+    f.shell("B")->SetMass(2.0);
+    CHSEAGeneralData* targets = MakeInputSet(f.project.get(), QStringLiteral("Targets"));
+    CZoPowerFunc* p = targets->CreateInputPowerFunc(QStringLiteral("C-"), CHSEAGeneralData::kTargetPressure);
+    CZoPowerFunc* v = targets->CreateInputPowerFunc(QStringLiteral("B-F"), CHSEAGeneralData::kTargetVelocity);
+    CZoPowerFunc* e = targets->CreateInputPowerFunc(QStringLiteral("D-"), CHSEAGeneralData::kTargetEnergy);
+    v->DataValue(0) = 0.5;
+    e->DataValue(0) = 0.25;
+    CMElementList list;
+    list.Add(p);
+    list.Add(v);
+    list.Add(e);
+    CZoVecFunc energy(QStringLiteral("E"), targets->GetSubsystemTable(), targets->GetFreqCount());
+    ASSERT_TRUE(targets->FillTargetEnergies(list, energy));
+    EXPECT_NEAR(energy.DataValue(0, 0), 1.0 / 142355.29, 1e-18); // 1 Pa in 1 m3
+    EXPECT_DOUBLE_EQ(energy.DataValue(0, 1), 0.5 * 0.5 * 2.0);
+    EXPECT_DOUBLE_EQ(energy.DataValue(0, 2), 0.25);
+}
+
+TEST(TargetInputPowerTest, WrongTargetsComputeNothing)
+{
+    Fixture f;
+    // No targets at all.
+    CHSEAGeneralData* empty = MakeInputSet(f.project.get(), QStringLiteral("Plain"));
+    empty->CreateInputPowerFunc(QStringLiteral("A-F"), CHSEAGeneralData::kInputPower);
+    EXPECT_FALSE(empty->CalcInputPowers(f.data()));
+
+    // A pressure on a shell and a velocity on a cavity are refused; existing powers stay.
+    for (auto [name, kind] : {std::pair{"A-F", int(CHSEAGeneralData::kTargetPressure)},
+                              std::pair{"C-", int(CHSEAGeneralData::kTargetVelocity)}}) {
+        CHSEAGeneralData* set = MakeInputSet(f.project.get(), QStringLiteral("Bad %1").arg(kind));
+        CZoPowerFunc* power = set->CreateInputPowerFunc(QStringLiteral("D-"), CHSEAGeneralData::kInputPower);
+        power->DataValue(0) = 7.0;
+        set->CreateInputPowerFunc(QString::fromLatin1(name), kind);
+        EXPECT_FALSE(set->CalcInputPowers(f.data())) << name;
+        EXPECT_EQ(power->DataValue(0), 7.0);
+        EXPECT_EQ(set->FindInputPowerFunc(QString::fromLatin1(name))->GetID(), kind == 2 ? 64 : 66);
+    }
+}

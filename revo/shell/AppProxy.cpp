@@ -1,0 +1,186 @@
+#include "shell/AppProxy.h"
+
+#include "shell/CModuleInfo.h"
+#include "shell/CRevoApp.h"
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoDocAuto.h"
+
+#include "automation/CAutoServer.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+const QString kDefaultFilter = QStringLiteral("All Files (*.*)|*.*||");
+}
+
+const CAutoClass& AppProxy::AutoClass()
+{
+    static const CAutoClass cls = [] {
+        CAutoClass c(kClassName);
+        c.Get(QStringLiteral("ProjectFile"), &AppProxy::ProjectFile)                          // 1
+            .Get(QStringLiteral("IsVisible"), &AppProxy::IsVisible)                           // 2
+            .Get(QStringLiteral("Version"), &AppProxy::Version)                               // 3
+            .Method(QStringLiteral("SetVisible"), &AppProxy::SetVisible)                      // 4
+            .Method(QStringLiteral("GetOpenFilename"), &AppProxy::GetOpenFilename)            // 5
+            .Method(QStringLiteral("OpenProjectFile"), &AppProxy::OpenProjectFile)            // 6
+            .Method(QStringLiteral("CloseProjectFile"), &AppProxy::CloseProjectFile)          // 7
+            .Method(QStringLiteral("GetHwnd"), &AppProxy::GetHwnd)                            // 8
+            .Method(QStringLiteral("GetProcessID"), &AppProxy::GetProcessID)                  // 9
+            .Method(QStringLiteral("CloseWindows"), &AppProxy::CloseWindows)                  // 10
+            .Method(QStringLiteral("NewDocument"), &AppProxy::NewDocument)                    // 11
+            .Method(QStringLiteral("DesktopCornerWindow"), &AppProxy::DesktopCornerWindow)    // 12
+            .Method(QStringLiteral("CreateProgressFileMapping"), &AppProxy::CreateProgressFileMapping) // 13
+            .Method(QStringLiteral("CloseProgressFileMapping"), &AppProxy::CloseProgressFileMapping);  // 14
+        return c;
+    }();
+    return cls;
+}
+
+AppProxy::AppProxy(CRevoApp* app)
+    : m_pApp(app ? app : CRevoApp::Current())
+{
+}
+
+AppProxy::~AppProxy()
+{
+    if (m_pApp && m_pApp->GetAppProxy() == this)
+        m_pApp->SetAppProxy(nullptr, false);
+}
+
+void AppProxy::OnFinalRelease()
+{
+    if (m_pApp)
+        m_pApp->CloseAllDocuments();
+    CAutoObject::OnFinalRelease();
+}
+
+CRevoDocAuto* AppProxy::ProjectFile()
+{
+    return m_pApp ? m_pApp->GetDocumentAuto() : nullptr;
+}
+
+bool AppProxy::IsVisible() const
+{
+    IRevoMainWindow* window = m_pApp ? m_pApp->GetMainWindow() : nullptr;
+    return window && window->IsVisible();
+}
+
+QString AppProxy::Version() const
+{
+    return CModuleInfo().GetFileVersion();
+}
+
+void AppProxy::SetVisible(bool show)
+{
+    IRevoMainWindow* window = m_pApp ? m_pApp->GetMainWindow() : nullptr;
+    if (!window || window->IsVisible() == show)
+        return;
+    if (show)
+        window->Show();
+    else
+        window->Hide();
+}
+
+QString AppProxy::GetOpenFilename(const QString& folder, const QString& filter, const QString& title)
+{
+    IRevoMainWindow* window = m_pApp ? m_pApp->GetMainWindow() : nullptr;
+    if (!window)
+        return QString(QLatin1String(""));
+    return window->AskOpenFilename(folder, filter.isNull() ? kDefaultFilter : filter, title);
+}
+
+bool AppProxy::OpenProjectFile(const QString& path)
+{
+    if (!m_pApp || path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    return m_pApp->OpenDocumentFile(path) != nullptr;
+}
+
+void AppProxy::CloseProjectFile()
+{
+    if (m_pApp)
+        m_pApp->CloseAllDocuments();
+}
+
+long AppProxy::GetHwnd() const
+{
+    IRevoMainWindow* window = m_pApp ? m_pApp->GetMainWindow() : nullptr;
+    return window ? long(window->Handle()) : 0;
+}
+
+long AppProxy::GetProcessID() const
+{
+    // The program's own process, also while it runs without a window: the process a client
+    // waits for and whose progress memory it reads.
+    return m_pApp ? long(::getpid()) : 0;
+}
+
+void AppProxy::CloseWindows()
+{
+    if (!m_pApp)
+        return;
+    if (CRevoDoc* doc = m_pApp->GetDocument())
+        doc->SetModifiedFlag(false);
+    m_pApp->CloseAllDocuments();
+    if (IRevoMainWindow* window = m_pApp->GetMainWindow())
+        window->Close();
+    if (CAutoServer* server = Server())
+        server->RequestQuit();
+    else if (QCoreApplication::instance())
+        QCoreApplication::quit();
+}
+
+CRevoDocAuto* AppProxy::NewDocument()
+{
+    if (!m_pApp || !m_pApp->OpenDocumentFile(QString()))
+        return nullptr;
+    return m_pApp->GetDocumentAuto();
+}
+
+bool AppProxy::DesktopCornerWindow(long corner)
+{
+    IRevoMainWindow* window = m_pApp ? m_pApp->GetMainWindow() : nullptr;
+    if (!window || corner < 1 || corner > 4)
+        return false;
+    return window->MoveToCorner(int(corner));
+}
+
+bool AppProxy::CreateProgressFileMapping()
+{
+    return m_pApp && m_pApp->CreateProgressMemory(GetProcessID());
+}
+
+void AppProxy::CloseProgressFileMapping()
+{
+    if (m_pApp)
+        m_pApp->CloseProgressMemory();
+}
+
+bool RegisterAppProxyInROT(AppProxy* proxy)
+{
+    CAutoServer* server = proxy ? proxy->Server() : nullptr;
+    if (!server)
+        server = CAutoServer::Instance();
+    if (!server || !server->RegisterActive())
+        return false;
+    proxy->m_dwRegister = true;
+    return true;
+}
+
+bool RevokeAppProxyFromROT(AppProxy* proxy)
+{
+    if (!proxy || !proxy->m_dwRegister)
+        return true;
+    proxy->m_dwRegister = false;
+    CAutoServer* server = proxy->Server() ? proxy->Server() : CAutoServer::Instance();
+    if (!server || !server->RevokeActive()) {
+        if (CRevoApp* app = proxy->GetApp())
+            app->UserInteraction().ShowMessage(QStringLiteral("Failed to RevokeActiveObejct()"),
+                                               IRevoUserInteraction::kIconError);
+        return false;
+    }
+    return true;
+}

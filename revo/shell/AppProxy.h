@@ -1,0 +1,63 @@
+// The root of the model program's automation: the object a client gets when it creates
+// "Revo.Application". It opens, makes and closes the one document, shows and places the main
+// window, tells the program's version and process, and makes the shared progress memory through
+// which other processes follow long calls. A program started for a client ends when the client
+// lets this object go (documents are closed without questions first) or calls CloseWindows.
+#pragma once
+
+#include "automation/CAutoClass.h"
+#include "automation/CAutoObject.h"
+
+#include <QString>
+
+class CRevoApp;
+class CRevoDocAuto;
+
+class AppProxy : public CAutoObject {
+    DECLARE_AUTO_CLASS()
+public:
+    /// The class a client creates.
+    static inline const QString kClassName = QStringLiteral("Revo.Application");
+
+    /// Serves `app` (the current application object when null).
+    explicit AppProxy(CRevoApp* app = nullptr);
+    ~AppProxy() override;
+
+    CRevoApp* GetApp() const { return m_pApp; }
+    /// The application goes away before this object: members then have nothing to act on.
+    void SetApp(CRevoApp* app) { m_pApp = app; }
+    /// True while this object is the class's running object.
+    bool IsRegistered() const { return m_dwRegister; }
+
+    /// The last client reference went: the documents are closed without asking.
+    void OnFinalRelease() override;
+
+    // --- members, in table order ------------------------------------------------------------------
+    CRevoDocAuto* ProjectFile();                                                     // 1
+    bool IsVisible() const;                                                          // 2
+    QString Version() const;                                                         // 3
+    void SetVisible(bool show);                                                      // 4
+    QString GetOpenFilename(const QString& folder, const QString& filter, const QString& title); // 5
+    bool OpenProjectFile(const QString& path);                                       // 6
+    void CloseProjectFile();                                                         // 7
+    long GetHwnd() const;                                                            // 8
+    long GetProcessID() const;                                                       // 9
+    void CloseWindows();                                                             // 10
+    CRevoDocAuto* NewDocument();                                                     // 11
+    bool DesktopCornerWindow(long corner);                                           // 12
+    bool CreateProgressFileMapping();                                                // 13
+    void CloseProgressFileMapping();                                                 // 14
+
+private:
+    friend bool RegisterAppProxyInROT(AppProxy* proxy);
+    friend bool RevokeAppProxyFromROT(AppProxy* proxy);
+
+    CRevoApp* m_pApp;
+    bool m_dwRegister = false;
+};
+
+/// Makes the object the running object of "Revo.Application"; false (nothing registered) when
+/// another model program holds it, or the object has no server.
+bool RegisterAppProxyInROT(AppProxy* proxy);
+/// Gives the running-object name up; true when there was nothing to give up.
+bool RevokeAppProxyFromROT(AppProxy* proxy);

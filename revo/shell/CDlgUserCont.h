@@ -1,0 +1,44 @@
+// The values the cavity power-contribution viewers ask for a user-defined contribution, without
+// the widgets: a name, a percentage, a value and (in two of the three forms) a choice.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+class CDlgUserCont {
+public:
+    static constexpr int kTemplate = 5097;
+    static constexpr int kNameControl = 4783;
+    static constexpr int kPercentControl = 4567;
+    static constexpr int kValueControl = 4566;
+    static constexpr int kFirstChoice = 4305;
+
+    virtual ~CDlgUserCont() = default;
+
+    QString m_name;
+    float m_percent = 0.0f;
+    double m_value = 1.0;
+    int m_choice = 0;
+
+    /// Checks the values on OK; false with the framework's message when one is refused.
+    virtual bool Validate(QString* message) const;
+    /// The choice controls disabled when the dialog opens, from the preset name.
+    virtual std::vector<int> DisabledControls() const;
+    virtual bool HasChoice() const { return true; }
+};
+
+class CDlgUserCont1 : public CDlgUserCont {
+public:
+    static constexpr int kTemplate = 5102;
+    std::vector<int> DisabledControls() const override;
+};
+
+class CDlgUserCont2 : public CDlgUserCont {
+public:
+    static constexpr int kTemplate = 5098;
+    /// The percentage must lie in 0..100.
+    bool Validate(QString* message) const override;
+    std::vector<int> DisabledControls() const override { return {}; }
+    bool HasChoice() const override { return false; }
+};

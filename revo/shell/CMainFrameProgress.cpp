@@ -1,0 +1,93 @@
+#include "shell/CMainFrameProgress.h"
+
+#include "ipc/CProgressMemory.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <chrono>
+#include <thread>
+
+CMainFrameProgress::CMainFrameProgress(CProgressMemory* memory)
+    : m_pMemory(memory)
+{
+}
+
+void CMainFrameProgress::SetProgressRange(int low, int high)
+{
+    m_nLow = low;
+    m_nHigh = high;
+    m_nPos = low;
+    m_nStep = 1;
+    if (m_pMemory)
+        m_pMemory->AddRange(low, high);
+}
+
+void CMainFrameProgress::StepProgress()
+{
+    // A bar stepped past its end starts again from the low end.
+    const int64_t next = int64_t(m_nPos) + m_nStep;
+    m_nPos = next > m_nHigh ? int(m_nLow + (next - m_nHigh)) : int(next);
+    if (m_nPos > m_nHigh || m_nPos < m_nLow)
+        m_nPos = m_nLow;
+    PumpMessages();
+    if (m_pMemory)
+        m_pMemory->Step();
+}
+
+void CMainFrameProgress::BeginProgress()
+{
+    m_bShowProgress = true;
+    BeginWaitCursor();
+}
+
+void CMainFrameProgress::EndProgress()
+{
+    m_bShowProgress = false;
+    EndWaitCursor();
+}
+
+void CMainFrameProgress::SetStatusText(const QString& text)
+{
+    m_strText = text;
+}
+
+void CMainFrameProgress::PumpMessages()
+{
+    // Socket notifiers stay out: they would deliver the next automation call in the middle of
+    // this one, on data the running operation is changing.
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::ExcludeUserInputEvents);
+}
+
+void CMainFrameProgress::WaitAndPump(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        PumpMessages();
+    }
+}
+
+void CMainFrameProgress::OnSetRangeMessage(uint32_t wParam, int32_t lParam)
+{
+    const int low = int(wParam & 0xFFFFu);
+    const int high = int((wParam >> 16) & 0xFFFFu);
+    m_nLow = low;
+    m_nHigh = high;
+    m_nPos = low;
+    m_nStep = lParam;
+    if (m_pMemory)
+        m_pMemory->AddRangeAndStep(low, high, lParam);
+}
+
+void CMainFrameProgress::OnBeginProgressMessage()
+{
+    BeginProgress();
+    BeginWaitCursor();
+}
+
+void CMainFrameProgress::OnEndProgressMessage()
+{
+    EndProgress();
+    EndWaitCursor();
+}

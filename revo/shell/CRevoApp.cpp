@@ -1,0 +1,132 @@
+#include "shell/CRevoApp.h"
+
+#include "shell/AppProxy.h"
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoDocAuto.h"
+#include "shell/CRevoProject.h"
+
+#include "model/CHSEAProject.h"
+
+namespace {
+CRevoApp* g_current = nullptr;
+}
+
+CRevoApp::CRevoApp()
+    : m_progress(&m_progressMemory), m_pPrevious(g_current)
+{
+    g_current = this;
+}
+
+CRevoApp::~CRevoApp()
+{
+    if (m_bAppProxyMade)
+        ReleaseAppProxy();
+    DestroyDocument();
+    g_current = m_pPrevious;
+}
+
+CRevoApp* CRevoApp::Current()
+{
+    return g_current;
+}
+
+CRevoDoc* CRevoApp::OpenDocumentFile(const QString& path)
+{
+    if (m_pDocument) {
+        // The open document reads into a fresh project and keeps its own on failure.
+        if (path.isNull()) {
+            DestroyDocument();
+        } else {
+            return m_pDocument->OnOpenDocument(path) ? m_pDocument.get() : nullptr;
+        }
+    }
+    auto doc = std::make_unique<CRevoDoc>(this);
+    const bool ok = path.isNull() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
+    if (!ok)
+        return nullptr;
+    m_pDocument = std::move(doc);
+    m_pDocumentAuto = std::make_unique<CRevoDocAuto>(m_pDocument.get());
+    return m_pDocument.get();
+}
+
+void CRevoApp::CloseAllDocuments()
+{
+    if (m_pDocument)
+        m_pDocument->OnCloseDocument();
+    DestroyDocument();
+}
+
+void CRevoApp::DestroyDocument()
+{
+    m_pDocumentAuto.reset();
+    m_pDocument.reset();
+}
+
+CRevoProject* CRevoApp::GetActiveProject() const
+{
+    return m_pDocument ? &m_pDocument->GetProject() : nullptr;
+}
+
+CHSEAOptions* CRevoApp::GetActiveOptions() const
+{
+    return m_pDocument ? &m_pDocument->GetProject().GetOptions() : nullptr;
+}
+
+int CRevoApp::GetModelProjectCount() const
+{
+    return m_pDocument ? m_pDocument->GetProject().GetModelProjectCount() : 0;
+}
+
+CHSEAProject* CRevoApp::GetModelProject(int i) const
+{
+    return m_pDocument ? m_pDocument->GetProject().GetModelProject(i) : nullptr;
+}
+
+bool CRevoApp::CreateProgressMemory(qint64 pid)
+{
+    return m_progressMemory.Create(pid);
+}
+
+void CRevoApp::CloseProgressMemory()
+{
+    m_progressMemory.CloseHandle();
+}
+
+QByteArray CRevoApp::ReadProgressText() const
+{
+    return m_progressMemory.ReadText();
+}
+
+void CRevoApp::WriteProgressText(const QByteArray& text)
+{
+    m_progressMemory.WriteText(text);
+}
+
+void CRevoApp::SetAppProxy(AppProxy* proxy, bool madeAtStart)
+{
+    m_pAppProxy = proxy;
+    m_bAppProxyMade = proxy && madeAtStart;
+}
+
+void CRevoApp::ReleaseAppProxy()
+{
+    if (!m_pAppProxy)
+        return;
+    AppProxy* proxy = m_pAppProxy;
+    m_pAppProxy = nullptr;
+    m_bAppProxyMade = false;
+    RevokeAppProxyFromROT(proxy);
+    proxy->SetApp(nullptr);
+}
+
+QByteArray GetSharedProgressText()
+{
+    CRevoApp* app = CRevoApp::Current();
+    return app ? app->ReadProgressText() : QByteArray();
+}
+
+void SetSharedProgressText(const QByteArray& text)
+{
+    if (CRevoApp* app = CRevoApp::Current())
+        app->WriteProgressText(text);
+}

@@ -1,0 +1,113 @@
+// The model program's application object without its windows: the one open document (with the
+// automation object that serves it), the shared progress memory that mirrors the main frame's
+// progress for other processes, the progress operations themselves, and the automation
+// application object made at an interactive start. The windows of the program attach through
+// IRevoMainWindow; without them (the automation server started by a client) every member that
+// needs the main window gives its "no window" answer.
+#pragma once
+
+#include "shell/CMainFrameProgress.h"
+#include "shell/IRevoDocHost.h"
+
+#include "ipc/CProgressMemory.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class AppProxy;
+class CHSEAOptions;
+class CHSEAProject;
+class CRevoDoc;
+class CRevoDocAuto;
+class CRevoProject;
+
+/// The main window as the application object sees it.
+class IRevoMainWindow {
+public:
+    virtual ~IRevoMainWindow() = default;
+    virtual bool IsVisible() const = 0;
+    /// Shows the hidden window (normally the first time, restored later), on top.
+    virtual void Show() = 0;
+    /// Hides the application.
+    virtual void Hide() = 0;
+    /// The window's native handle, 0 when it has none.
+    virtual qint64 Handle() const = 0;
+    /// Moves the window into a corner of the desktop work area (1 to 4); false otherwise.
+    virtual bool MoveToCorner(int corner) = 0;
+    /// A modal file-open dialog; empty when cancelled.
+    virtual QString AskOpenFilename(const QString& folder, const QString& filter, const QString& title) = 0;
+    /// Closes the window, which ends the program.
+    virtual void Close() = 0;
+};
+
+class CRevoApp : public IRevoDocHost {
+public:
+    CRevoApp();
+    ~CRevoApp() override;
+    CRevoApp(const CRevoApp&) = delete;
+    CRevoApp& operator=(const CRevoApp&) = delete;
+
+    /// The program's application object; null before one is made or after it is gone.
+    static CRevoApp* Current();
+
+    // --- the document --------------------------------------------------------------------------
+    CRevoDoc* GetDocument() const { return m_pDocument.get(); }
+    /// The document's automation object; null when no document is open.
+    CRevoDocAuto* GetDocumentAuto() const { return m_pDocumentAuto.get(); }
+    /// Opens `path` as the one document; with a null path makes a new, empty one. The open
+    /// document, or null when the open failed; a failed open keeps the document that was open.
+    CRevoDoc* OpenDocumentFile(const QString& path);
+    /// Closes the open document without asking; its automation object goes with it, so a client
+    /// still holding it gets an error on its next call.
+    void CloseAllDocuments();
+    CRevoProject* GetActiveProject() const;
+    CHSEAOptions* GetActiveOptions() const;
+    int GetModelProjectCount() const;
+    /// Model project i (0 the base model); null when out of range or no document is open.
+    CHSEAProject* GetModelProject(int i) const;
+
+    // --- the main window -----------------------------------------------------------------------
+    IRevoMainWindow* GetMainWindow() const { return m_pMainWindow; }
+    void SetMainWindow(IRevoMainWindow* window) { m_pMainWindow = window; }
+
+    // --- the shared progress memory --------------------------------------------------------------
+    /// Makes (or opens) the memory of process `pid` and writes "0,0,0"; false when it cannot be
+    /// made or mapped.
+    bool CreateProgressMemory(qint64 pid);
+    /// Closes the memory's handle; the view stays and progress is still written to it.
+    void CloseProgressMemory();
+    /// Empty when the memory was not made.
+    QByteArray ReadProgressText() const;
+    void WriteProgressText(const QByteArray& text);
+    CProgressMemory& GetProgressMemory() { return m_progressMemory; }
+    /// The progress operations; they publish into the memory.
+    CMainFrameProgress& GetProgress() { return m_progress; }
+
+    // --- the automation object of an interactive start ---------------------------------------------
+    AppProxy* GetAppProxy() const { return m_pAppProxy; }
+    void SetAppProxy(AppProxy* proxy, bool madeAtStart);
+    /// Leaves the running-object table and lets the application's own object go.
+    void ReleaseAppProxy();
+
+    // --- IRevoDocHost ----------------------------------------------------------------------------
+    IRevoUserInteraction& UserInteraction() override { return m_progress; }
+    bool IsInteractive() const override { return m_bAppProxyMade; }
+
+private:
+    void DestroyDocument();
+
+    AppProxy* m_pAppProxy = nullptr;
+    bool m_bAppProxyMade = false;
+    std::unique_ptr<CRevoDoc> m_pDocument;
+    std::unique_ptr<CRevoDocAuto> m_pDocumentAuto; // goes before the document it serves
+    IRevoMainWindow* m_pMainWindow = nullptr;
+    CProgressMemory m_progressMemory;
+    CMainFrameProgress m_progress;
+    CRevoApp* m_pPrevious;
+};
+
+/// The shared progress text of the current application object; empty without one.
+QByteArray GetSharedProgressText();
+void SetSharedProgressText(const QByteArray& text);

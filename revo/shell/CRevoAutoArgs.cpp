@@ -1,0 +1,159 @@
+#include "shell/CRevoAutoArgs.h"
+
+#include "automation/CAutoVariant.h"
+#include "automation/COleException.h"
+#include "gfx/CGfxUtil.h"
+#include "model/CHSEAProject.h"
+#include "model/IRevoProjectContext.h"
+#include "model/RevoStringIds.h"
+
+namespace {
+
+// Built-in texts of the automation errors; a language table may give its own.
+QString BuiltInText(int id)
+{
+    switch (id) {
+    case RevoAutoStr::ArgInvalid:
+        return QStringLiteral("The argument of the %d joint is unjust.");
+    case RevoAutoStr::ArgOutOfRange:
+        return QStringLiteral("Argument %d is out of range.");
+    case RevoAutoStr::ArgNotFound:
+        return QStringLiteral("What argument %d names does not exist.");
+    case RevoAutoStr::ArgBadType:
+        return QStringLiteral("Argument %d has a type this member does not accept.");
+    case RevoAutoStr::ArrayUnreadable:
+        return QStringLiteral("The array cannot be read, or the model project has no analytical SEA data.");
+    case RevoAutoStr::ArgMissing:
+        return QStringLiteral("Argument %d is missing.");
+    case RevoAutoStr::NotMade:
+        return QStringLiteral("The model project or the data set does not exist.");
+    case RevoAutoStr::UnknownSubsystem:
+        return QStringLiteral("Unknown subsystem name: %s");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+QString CRevoAutoArgs::FormatText(int stringId, const QString& insert)
+{
+    QString text = RevoContext().LoadString(stringId);
+    if (text.isEmpty())
+        text = BuiltInText(stringId);
+    if (text.isEmpty())
+        text = QStringLiteral("Error %1").arg(stringId) + (insert.isEmpty() ? QString() : QStringLiteral(": %s"));
+    int at = text.indexOf(QLatin1String("%d"));
+    if (at < 0)
+        at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        text.replace(at, 2, insert);
+    return text;
+}
+
+void CRevoAutoArgs::Throw(int code, int stringId, const QString& insert, unsigned helpContext)
+{
+    throw COleDispatchException(code, FormatText(stringId, insert), helpContext);
+}
+
+void CRevoAutoArgs::ThrowText(const QString& text, int code)
+{
+    throw COleDispatchException(code, text);
+}
+
+void CRevoAutoArgs::ThrowNotAvailable(const QString& member)
+{
+    throw COleDispatchException(
+        4, QStringLiteral("_%1: not available in this program (no window or importer for it)").arg(member));
+}
+
+int CRevoAutoArgs::OptionalInt(const QVariant& v, int def, int position, int code, int stringId)
+{
+    if (CAutoVariant::IsEmpty(v))
+        return def;
+    QVariant out;
+    if (CAutoVariant::ChangeType(v, VT_I4, &out) != S_OK)
+        Throw(code, stringId, position);
+    return out.toInt();
+}
+
+bool CRevoAutoArgs::OptionalBool(const QVariant& v, bool def, int position, int code, int stringId)
+{
+    if (CAutoVariant::IsEmpty(v))
+        return def;
+    QVariant out;
+    if (CAutoVariant::ChangeType(v, VT_BOOL, &out) != S_OK)
+        Throw(code, stringId, position);
+    return out.toBool();
+}
+
+QString CRevoAutoArgs::OptionalText(const QVariant& v, int position, int code, int stringId)
+{
+    if (CAutoVariant::IsEmpty(v))
+        return QString();
+    // Objects and arrays have no text form.
+    const VARTYPE vt = CAutoVariant::VarTypeOf(v);
+    if (vt == VT_DISPATCH || (vt & (VT_ARRAY | VT_ARRAY2D)))
+        Throw(code, stringId, position);
+    QVariant out;
+    if (CAutoVariant::ChangeType(v, VT_BSTR, &out) != S_OK)
+        Throw(code, stringId, position);
+    return out.toString();
+}
+
+void CRevoAutoArgs::CheckIndex(int index, int count, int position)
+{
+    if (index < 0 || index >= count)
+        Throw(3, RevoAutoStr::ArgOutOfRange, position);
+}
+
+const QString& CRevoAutoArgs::RequireText(const QString& text, int position)
+{
+    if (text.isNull())
+        Throw(2, RevoAutoStr::ArgInvalid, position);
+    return text;
+}
+
+QList<int> CRevoAutoArgs::IntArray(const QVariant& v, int position)
+{
+    const VARTYPE vt = CAutoVariant::VarTypeOf(v);
+    if ((vt & ~VARTYPE(VT_ARRAY | VT_ARRAY2D)) != VT_I4 || !(vt & (VT_ARRAY | VT_ARRAY2D)))
+        Throw(5, RevoAutoStr::ArgBadType, position);
+    if (vt & VT_ARRAY2D)
+        Throw(2, RevoAutoStr::ArgInvalid, position);
+    QVariantList items;
+    if (!CAutoVariant::Elements(v, &items))
+        Throw(10, RevoAutoStr::ArrayUnreadable);
+    QList<int> out;
+    out.reserve(items.size());
+    for (const QVariant& item : items)
+        out.append(item.toInt());
+    return out;
+}
+
+QList<double> CRevoAutoArgs::RealArray(const QVariant& v, int minCount, int position)
+{
+    const VARTYPE vt = CAutoVariant::VarTypeOf(v);
+    if (vt != (VT_ARRAY | VT_R4) && vt != (VT_ARRAY | VT_R8))
+        Throw(5, RevoAutoStr::ArgBadType, position);
+    QVariantList items;
+    if (!CAutoVariant::Elements(v, &items) || items.size() < minCount)
+        Throw(5, RevoAutoStr::ArgBadType, position);
+    QList<double> out;
+    out.reserve(items.size());
+    for (const QVariant& item : items)
+        out.append(item.toDouble());
+    return out;
+}
+
+QString CompleteSubsystemName(const QString& name)
+{
+    if (CGfxUtil::GetWaveType(name) != CGfxUtil::kNoWave)
+        return name;
+    CHSEAProject* base = RevoContext().GetModelProject(0);
+    if (!base)
+        return QString();
+    QString completed = name;
+    base->GetWaveType(completed, true);
+    return completed;
+}

@@ -1,0 +1,959 @@
+#include "shell/CRevoDocAuto.h"
+
+#include "shell/CModelExportGuard.h"
+#include "shell/CRevoAutoArgs.h"
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoElementAuto.h"
+#include "shell/CRevoProject.h"
+#include "shell/RevoModelCalls.h"
+
+#include "automation/CAutoVariant.h"
+#include "automation/COleException.h"
+#include "element/CMElement.h"
+#include "element/CZoUnfixVecFunc.h"
+#include "model/CASEAModelData.h"
+#include "model/CClfMagData.h"
+#include "model/CHSEAGeneralData.h"
+#include "model/CHSEAModelData.h"
+#include "model/CHSEAOptions.h"
+#include "model/CHSEAProject.h"
+#include "model/CHSEAResultData.h"
+#include "modeldb/CModelData.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kTypeInputPower = 60;
+constexpr int kTypeResult = 51;
+constexpr int kIcMenuBase = 9900;
+constexpr int kPcMenuBase = 9500;
+
+int g_forceDefaultAirgap = -1;
+int g_forceDefaultSeptum = -1;
+int g_trimPermissionCode = 0;
+
+// Model-data members that are still being added to the library: each is called where it exists;
+// otherwise the member reports that the work is not available.
+enum class ECall { Done, Failed, Missing };
+
+template <class A>
+int UpdateStepCountImpl(A* data)
+{
+    if constexpr (requires { data->GetUpdateStepCount(); })
+        return int(data->GetUpdateStepCount());
+    else
+        return -1;
+}
+
+template <class H>
+ECall SelfAdjustImpl(H* hybrid)
+{
+    if constexpr (requires { hybrid->CalcSelfAdjustingParameters(); }) {
+        hybrid->CalcSelfAdjustingParameters();
+        return ECall::Done;
+    } else {
+        return ECall::Missing;
+    }
+}
+
+template <class A>
+ECall UpdateClfsImpl(A* data)
+{
+    if constexpr (requires { data->UpdateClfs(); }) {
+        data->UpdateClfs();
+        return ECall::Done;
+    } else {
+        return ECall::Missing;
+    }
+}
+
+// Whether the members exist, asked before anything is changed.
+template <class A>
+constexpr bool HasUpdateClfs()
+{
+    return requires(A* data) { data->UpdateClfs(); };
+}
+
+template <class R>
+constexpr bool HasSetBaseSerial()
+{
+    return requires(R* result) { result->SetBaseSerialNumber(0); };
+}
+
+template <class R>
+ECall SetBaseSerialImpl(R* result, int serial)
+{
+    if constexpr (requires { result->SetBaseSerialNumber(serial); }) {
+        result->SetBaseSerialNumber(serial);
+        return ECall::Done;
+    } else {
+        return ECall::Missing;
+    }
+}
+
+template <class A>
+ECall RecalculateImpl(A* data)
+{
+    if constexpr (requires { data->Recalculate(true); })
+        return data->Recalculate(true) ? ECall::Done : ECall::Failed;
+    else
+        return ECall::Missing;
+}
+
+bool ContainsElement(const CMElement* root, const CMElement* element)
+{
+    if (root == element)
+        return true;
+    for (const CMElement* child : root->GetChildren())
+        if (ContainsElement(child, element))
+            return true;
+    return false;
+}
+
+} // namespace
+
+const float CRevoDocAuto::kDegToRad = 3.1415927f * (1.0f / 180.0f);
+const float CRevoDocAuto::kRadToDeg = 180.0f / 3.1415927f;
+
+const CAutoClass& CRevoDocAuto::AutoClass()
+{
+    using D = CRevoDocAuto;
+    static const CAutoClass cls = [] {
+        CAutoClass c(QStringLiteral("Revo.Document"));
+        c.Get(QStringLiteral("FilePathName"), &D::FilePathName)                          // 1
+            .Get(QStringLiteral("AppVersion"), &D::AppVersion)                           // 2
+            .Get(QStringLiteral("ModelProjectCount"), &D::ModelProjectCount)             // 3
+            .Get(QStringLiteral("BaseModelProject"), &D::BaseModelProject)               // 4
+            .Get(QStringLiteral("InputSubsystemTable"), &D::InputSubsystemTable)         // 5
+            .Method(QStringLiteral("IsInputSubsystem"), &D::IsInputSubsystem)            // 6
+            .Method(QStringLiteral("CopyModelProject"), &D::CopyModelProject)            // 7
+            .Method(QStringLiteral("Save"), &D::Save)                                    // 8
+            .Method(QStringLiteral("SaveAs"), &D::SaveAs)                                // 9
+            .Get(QStringLiteral("ModelProject"), &D::ModelProject)                       // 10
+            .Method(QStringLiteral("RemoveModelProject"), &D::RemoveModelProject)        // 11
+            .Method(QStringLiteral("ImportInputPowerFile"), &D::ImportInputPowerFile)    // 12
+            .Method(QStringLiteral("GetDefaultTargetSubsystem"), &D::GetDefaultTargetSubsystem) // 13
+            .Method(QStringLiteral("GetInputPowerData"), &D::GetInputPowerData)          // 14
+            .Method(QStringLiteral("ImportQuillFromFile"), &D::ImportQuillFromFile)      // 15
+            .Method(QStringLiteral("ImportQuillFromFile2"), &D::ImportQuillFromFile2)    // 16
+            .Method(QStringLiteral("ImportQuillFromIDispatch"), &D::ImportQuillFromIDispatch)   // 17
+            .Method(QStringLiteral("ImportQuillFromIDispatch2"), &D::ImportQuillFromIDispatch2) // 18
+            .Method(QStringLiteral("ImportQuillFromIDispatch3"), &D::ImportQuillFromIDispatch3) // 19
+            .Method(QStringLiteral("ImportQuillOutputExcelFile"), &D::ImportQuillOutputExcelFile) // 20
+            .Method(QStringLiteral("ImportQuillOutputFromExcelWorkbook"), &D::ImportQuillOutputFromExcelWorkbook) // 21
+            .Method(QStringLiteral("UpdateModelProject"), &D::UpdateModelProject)        // 22
+            .Method(QStringLiteral("UpdateASEAData"), &D::UpdateASEAData)                // 23
+            .Method(QStringLiteral("UpdateHSEAData"), &D::UpdateHSEAData)                // 24
+            .Method(QStringLiteral("AddRealInputPowerData"), &D::AddRealInputPowerData)  // 25
+            .Method(QStringLiteral("Add1WInputPowerData"), &D::Add1WInputPowerData)      // 26
+            .Method(QStringLiteral("UpdateSelfAdjustingParams"), &D::UpdateSelfAdjustingParams) // 27
+            .Method(QStringLiteral("ExportASEAModel"), &D::ExportASEAModel)              // 28
+            .Get(QStringLiteral("ModelFileType"), &D::ModelFileType)                     // 29
+            .Method(QStringLiteral("NewProject1"), &D::NewProject1)                      // 30
+            .Method(QStringLiteral("NewProject2"), &D::NewProject2)                      // 31
+            .Method(QStringLiteral("NewProject4"), &D::NewProject4)                      // 32
+            .Method(QStringLiteral("ImportHSEAModel"), &D::ImportHSEAModel)              // 33
+            .GetPut(QStringLiteral("ForceDefaultAirgap"), &D::GetForceDefaultAirgap, &D::SetForceDefaultAirgap) // 34
+            .GetPut(QStringLiteral("ForceDefaultSeptum"), &D::GetForceDefaultSeptum, &D::SetForceDefaultSeptum) // 35
+            .Get(QStringLiteral("CavityTDlfLeftoverData"), &D::CavityTDlfLeftoverData)   // 36
+            .Get(QStringLiteral("InitialCavityIDlfData"), &D::InitialCavityIDlfData)     // 37
+            .Get(QStringLiteral("ResultMenuCount"), &D::ResultMenuCount)                 // 38
+            .Get(QStringLiteral("ResultMenuName"), &D::ResultMenuName)                   // 39
+            .Get(QStringLiteral("ResltCalcIcMenuId"), &D::ResltCalcIcMenuId)             // 40
+            .Get(QStringLiteral("ResltCalcPcMenuId"), &D::ResltCalcPcMenuId)             // 41
+            .Method(QStringLiteral("Show3DWindow"), &D::Show3DWindow)                    // 42
+            .Method(QStringLiteral("ShowAllCavities"), &D::ShowAllCavities)              // 43
+            .Method(QStringLiteral("ShowAllShells"), &D::ShowAllShells)                  // 44
+            .Method(QStringLiteral("CopyColorbar"), &D::CopyColorbar)                    // 45
+            .Method(QStringLiteral("Copy3Dmodel"), &D::Copy3Dmodel)                      // 46
+            .Method(QStringLiteral("CameraType"), &D::CameraType)                        // 47
+            .Method(QStringLiteral("ViewPoint"), &D::ViewPoint)                          // 48
+            .Method(QStringLiteral("ClickShowTrim"), &D::ClickShowTrim)                  // 49
+            .Method(QStringLiteral("SelectFreq"), &D::SelectFreq)                        // 50
+            .Method(QStringLiteral("SetCompositionPolicy"), &D::SetCompositionPolicy)    // 51
+            .Method(QStringLiteral("ResetCompositionPolicy"), &D::ResetCompositionPolicy) // 52
+            .Method(QStringLiteral("SetActiveTab"), &D::SetActiveTab)                    // 53
+            .Method(QStringLiteral("ClickResltMenu"), &D::ClickResltMenu)                // 54
+            .Method(QStringLiteral("CopyColorbar"), &D::CopyColorbar)                    // 55, by id only
+            .Method(QStringLiteral("Copy3Dmodel"), &D::Copy3Dmodel)                      // 56, by id only
+            .Method(QStringLiteral("SpinMoveXY"), &D::SpinMoveXY)                        // 57
+            .Method(QStringLiteral("MoveXY"), &D::MoveXY)                                // 58
+            .Method(QStringLiteral("MoveZ"), &D::MoveZ)                                  // 59
+            .Method(QStringLiteral("Click3DmodelMenu"), &D::Click3DmodelMenu)            // 60
+            .Method(QStringLiteral("SetTrimInfoPermissionCode"), &D::SetTrimInfoPermissionCode) // 61
+            .Method(QStringLiteral("ExportJunctionAdjustment"), &D::ExportJunctionAdjustment) // 62
+            .Method(QStringLiteral("ImportJunctionAdjustment"), &D::ImportJunctionAdjustment) // 63
+            .Method(QStringLiteral("ShowColorBar"), &D::ShowColorBar)                    // 64
+            .Method(QStringLiteral("DesktopCornerColorBar"), &D::DesktopCornerColorBar)  // 65
+            .Method(QStringLiteral("GetCameraInfo"), &D::GetCameraInfo)                  // 66
+            .Method(QStringLiteral("SetCameraViewpoint"), &D::SetCameraViewpoint)        // 67
+            .GetPut(QStringLiteral("OrthoCameraWidth"), &D::GetOrthoCameraWidth, &D::SetOrthoCameraWidth)    // 68
+            .GetPut(QStringLiteral("OrthoCameraHeight"), &D::GetOrthoCameraHeight, &D::SetOrthoCameraHeight) // 69
+            .Method(QStringLiteral("ExportHSEAModel"), &D::ExportHSEAModel)              // 70
+            .Method(QStringLiteral("ReplaceHSEAModel"), &D::ReplaceHSEAModel)            // 71
+            .Method(QStringLiteral("ReplaceHSEASrcGClfs"), &D::ReplaceHSEASrcGClfs)      // 72
+            .Method(QStringLiteral("UpdateExpTDLFData"), &D::UpdateExpTDLFData)          // 73
+            .Method(QStringLiteral("CopyModelProjectRng"), &D::CopyModelProjectRng)      // 74
+            .Method(QStringLiteral("UpdateHSEADataRng"), &D::UpdateHSEADataRng)          // 75
+            .Method(QStringLiteral("ImportQuillFromIDispatchRng"), &D::ImportQuillFromIDispatchRng) // 76
+            .Method(QStringLiteral("UpdateSelfAdjustingParamsRng"), &D::UpdateSelfAdjustingParamsRng) // 77
+            .Method(QStringLiteral("UpdateASEADataRng"), &D::UpdateASEADataRng)          // 78
+            .Method(QStringLiteral("NewProject1Rng"), &D::NewProject1Rng);               // 79
+        return c;
+    }();
+    return cls;
+}
+
+CRevoDocAuto::CRevoDocAuto(CRevoDoc* doc)
+    : m_pDoc(doc)
+{
+}
+
+CRevoDocAuto::~CRevoDocAuto()
+{
+    for (auto& [element, object] : m_elementObjects)
+        object->Detach();
+}
+
+// --- objects of elements ------------------------------------------------------------------------
+
+CRevoElementAuto* CRevoDocAuto::ElementObject(CMElement* element)
+{
+    if (!element)
+        return nullptr;
+    auto it = m_elementObjects.find(element);
+    if (it != m_elementObjects.end())
+        return it->second;
+    auto* object = CRevoElementAuto::Make(this, element);
+    m_elementObjects.emplace(element, object);
+    return object;
+}
+
+bool CRevoDocAuto::IsLiveElement(const CMElement* element) const
+{
+    if (!element)
+        return false;
+    const CRevoProject& project = m_pDoc->GetProject();
+    for (int i = 0; i < project.GetModelProjectCount(); ++i)
+        if (ContainsElement(project.GetModelProject(i), element))
+            return true;
+    return false;
+}
+
+void CRevoDocAuto::ForgetElementObject(CRevoElementAuto* object)
+{
+    auto it = m_elementObjects.find(object->RawElement());
+    if (it != m_elementObjects.end() && it->second == object)
+        m_elementObjects.erase(it);
+}
+
+// --- process-wide values ------------------------------------------------------------------------
+
+int CRevoDocAuto::ForceDefaultAirgapValue() { return g_forceDefaultAirgap; }
+int CRevoDocAuto::ForceDefaultSeptumValue() { return g_forceDefaultSeptum; }
+void CRevoDocAuto::ResetForceDefaults()
+{
+    g_forceDefaultAirgap = -1;
+    g_forceDefaultSeptum = -1;
+}
+int CRevoDocAuto::TrimInfoPermissionCode() { return g_trimPermissionCode; }
+
+// --- helpers ------------------------------------------------------------------------------------
+
+int CRevoDocAuto::Count() const
+{
+    return m_pDoc->GetProject().GetModelProjectCount();
+}
+
+CHSEAProject* CRevoDocAuto::Project(int index) const
+{
+    return m_pDoc->GetProject().GetModelProject(index);
+}
+
+bool CRevoDocAuto::IsSafeOutputPath(const QString& path) const
+{
+    // Clients name files the server writes: only complete, absolute paths.
+    return !path.isEmpty() && QDir::isAbsolutePath(path) && !QFileInfo(path).fileName().isEmpty();
+}
+
+void CRevoDocAuto::CheckNotLocked(CHSEAProject* project, const QString& member) const
+{
+    // A locked model never leaves the program, whoever asks.
+    if (project && !CModelExportGuard::IsExportAllowed(project))
+        CRevoAutoArgs::ThrowText(QStringLiteral("_%1: ").arg(member)
+                                 + CRevoAutoArgs::FormatText(CModelExportGuard::kMsgProtected));
+}
+
+// --- 1 to 14 ------------------------------------------------------------------------------------
+
+QString CRevoDocAuto::FilePathName() const
+{
+    return m_pDoc->GetPathName();
+}
+
+QString CRevoDocAuto::AppVersion() const
+{
+    return m_pDoc->GetKeyedData().GetString(CRevoDoc::kItemAppFileVersion);
+}
+
+int CRevoDocAuto::ModelProjectCount() const
+{
+    return Count();
+}
+
+CRevoElementAuto* CRevoDocAuto::BaseModelProject()
+{
+    return ModelProject(0);
+}
+
+CAutoObject* CRevoDocAuto::InputSubsystemTable()
+{
+    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("InputSubsystemTable"));
+}
+
+bool CRevoDocAuto::IsInputSubsystem(const QString& name)
+{
+    return m_pDoc->GetProject().IsInputSubsystem(name);
+}
+
+CRevoElementAuto* CRevoDocAuto::CopyModelProject(int index, const QString& name, bool rebuild)
+{
+    CRevoAutoArgs::CheckIndex(index, Count(), 1);
+    CHSEAProject* copy = m_pDoc->CopyModelProject(index, name, rebuild);
+    if (!copy)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    return ElementObject(copy);
+}
+
+bool CRevoDocAuto::Save()
+{
+    return m_pDoc->DoSave(m_pDoc->GetPathName(), true);
+}
+
+bool CRevoDocAuto::SaveAs(const QString& path)
+{
+    if (!IsSafeOutputPath(path))
+        return false;
+    return m_pDoc->DoSave(path, true);
+}
+
+CRevoElementAuto* CRevoDocAuto::ModelProject(int index)
+{
+    CRevoAutoArgs::CheckIndex(index, Count(), 1);
+    return ElementObject(Project(index));
+}
+
+void CRevoDocAuto::RemoveModelProject(int index)
+{
+    m_pDoc->RemoveModelProject(index, false);
+}
+
+void CRevoDocAuto::DeleteInputPowerSets(int projectIndex, CHSEAProject* project, const QString& name,
+                                        CMElement* keep)
+{
+    CMElementList sets;
+    project->Find(kTypeInputPower, sets, true);
+    for (int i = 0; i < sets.GetSize(); ++i) {
+        CMElement* set = sets.GetAt(i);
+        if (set == keep || set->GetName() != name || !DynamicDowncast<CHSEAGeneralData>(set))
+            continue;
+        m_pDoc->NotifyElementRemoving(projectIndex, set);
+        if (CMElement* parent = set->GetParent())
+            parent->DeleteChild(set, true);
+    }
+}
+
+QString CRevoDocAuto::ImportInputPowerFile(const QString& path, const QVariant& indexArg, const QVariant& updateArg)
+{
+    CRevoAutoArgs::RequireText(path, 1);
+    const int index = CRevoAutoArgs::OptionalInt(indexArg, 0, 2);
+    const bool update = CRevoAutoArgs::OptionalBool(updateArg, false, 3);
+    const QString name = QFileInfo(path).completeBaseName();
+    CHSEAProject* project = Project(index);
+    if (!project)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+
+    // The new data set is read first; the old one of that name goes only once the new one is
+    // good, so a file that cannot be read costs nothing.
+    CMElement* element = RevoModelCalls::ImportDataFile(project, path);
+    if (!element)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    auto* data = DynamicDowncast<CHSEAGeneralData>(element);
+    if (!data || element->GetID() != kTypeInputPower) {
+        if (CMElement* parent = element->GetParent())
+            parent->DeleteChild(element, true);
+        else
+            delete element;
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    }
+    DeleteInputPowerSets(index, project, name, data);
+    data->SetName(name);
+    if (update)
+        data->UpdateAllData(project->GetHSEAData(), 0, nullptr);
+    m_pDoc->SetModifiedFlag(true);
+    return data->GetName();
+}
+
+QString CRevoDocAuto::GetDefaultTargetSubsystem(int kind)
+{
+    QString name;
+    if (kind == 1 && m_pDoc->GetDefaultTarget(5, name))
+        return name;
+    if (kind == 2 && m_pDoc->GetDefaultTarget(8, name))
+        return name;
+    return QString(QLatin1String(""));
+}
+
+CRevoElementAuto* CRevoDocAuto::GetInputPowerData(const QString& name, const QVariant& indexArg)
+{
+    const int index = CRevoAutoArgs::OptionalInt(indexArg, 0, 2);
+    CHSEAProject* project = Project(index);
+    if (!project)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    return ElementObject(project->FindGeneralData(name));
+}
+
+// --- 15 to 21: post-processor imports -------------------------------------------------------------
+
+void CRevoDocAuto::CheckQuillImport(const QString& member, bool hasSource, int index, int listPosition,
+                                    const QVariant* worksheets, const QString& noAseaText)
+{
+    if (!hasSource)
+        CRevoAutoArgs::Throw(2, RevoAutoStr::ArgNotFound, 1);
+    if (index < 0 || index >= Count())
+        CRevoAutoArgs::Throw(2, RevoAutoStr::ArgNotFound, 2);
+    if (worksheets && !CAutoVariant::IsEmpty(*worksheets))
+        CRevoAutoArgs::IntArray(*worksheets, listPosition);
+    CHSEAProject* project = Project(index);
+    if (!project->GetASEAData(false)) {
+        if (noAseaText.isEmpty())
+            CRevoAutoArgs::Throw(10, RevoAutoStr::ArrayUnreadable);
+        CRevoAutoArgs::ThrowText(noAseaText);
+    }
+    // The post-processor importer is not part of this program yet.
+    CRevoAutoArgs::ThrowNotAvailable(member);
+}
+
+bool CRevoDocAuto::ImportQuillFromFile(const QString& path, int index, const QVariant& worksheets)
+{
+    CheckQuillImport(QStringLiteral("ImportQuillFromFile"), !path.isNull(), index, 3, &worksheets, QString());
+    return false;
+}
+
+bool CRevoDocAuto::ImportQuillFromFile2(const QString& path, int index, const QVariant& worksheets)
+{
+    if (!path.isNull() && index >= 0 && index < Count() && CAutoVariant::IsEmpty(worksheets))
+        CRevoAutoArgs::Throw(11, RevoAutoStr::ArgMissing, 3);
+    CheckQuillImport(QStringLiteral("ImportQuillFromFile2"), !path.isNull(), index, 3, &worksheets, QString());
+    return false;
+}
+
+bool CRevoDocAuto::ImportQuillFromIDispatch(const QVariant& app, int index, const QVariant& worksheets)
+{
+    CheckQuillImport(QStringLiteral("ImportQuillFromIDispatch"), !CAutoVariant::IsEmpty(app), index, 3,
+                     &worksheets, QStringLiteral("_ImportQuillFromIDispatch:ASEA Not Found"));
+    return false;
+}
+
+bool CRevoDocAuto::ImportQuillFromIDispatch2(const QVariant& app, int index, const QString& /*cavity*/)
+{
+    CheckQuillImport(QStringLiteral("ImportQuillFromIDispatch2"), !CAutoVariant::IsEmpty(app), index, 0,
+                     nullptr, QStringLiteral("_ImportQuillFromIDispatch2:ASEA Not Found"));
+    return false;
+}
+
+bool CRevoDocAuto::ImportQuillFromIDispatch3(const QVariant& app, int index, const QVariant& mirror,
+                                             const QVariant& worksheets)
+{
+    const bool hasApp = !CAutoVariant::IsEmpty(app);
+    if (hasApp && index >= 0 && index < Count())
+        CRevoAutoArgs::OptionalBool(mirror, false, 3);
+    CheckQuillImport(QStringLiteral("ImportQuillFromIDispatch3"), hasApp, index, 4, &worksheets,
+                     QStringLiteral("_ImportQuillFromIDispatch3:ASEA Not Found"));
+    return false;
+}
+
+bool CRevoDocAuto::ImportQuillOutputExcelFile(const QString& path, int index)
+{
+    CheckQuillImport(QStringLiteral("ImportQuillOutputExcelFile"), !path.isNull(), index, 0, nullptr,
+                     QStringLiteral("_ImportQuillOutputExcelFile:ASEA Not Found"));
+    return false;
+}
+
+bool CRevoDocAuto::ImportQuillOutputFromExcelWorkbook(const QVariant& workbook, int index)
+{
+    CheckQuillImport(QStringLiteral("ImportQuillOutputFromExcelWorkbook"), !CAutoVariant::IsEmpty(workbook),
+                     index, 0, nullptr, QStringLiteral("_ImportQuillOutputExcelFile:ASEA Not Found"));
+    return false;
+}
+
+// --- 22 to 29 -----------------------------------------------------------------------------------
+
+void CRevoDocAuto::UpdateModelProject(int index, const QVariant& resetArg)
+{
+    CRevoAutoArgs::CheckIndex(index, Count(), 1);
+    const bool reset = CRevoAutoArgs::OptionalBool(resetArg, true, 2);
+    CHSEAProject* project = Project(index);
+    if (!project)
+        CRevoAutoArgs::ThrowText(QStringLiteral("_UpdateModelProject: Model Project Not Found"));
+    if (!project->GetASEAData(true))
+        CRevoAutoArgs::ThrowText(QStringLiteral("_UpdateModelProject: ASEA Data Not Found"));
+    m_pDoc->ConfirmModelModified(index, false, reset, true);
+}
+
+void CRevoDocAuto::UpdateASEAData(int index)
+{
+    CRevoAutoArgs::CheckIndex(index, Count(), 1);
+    CHSEAProject* project = Project(index);
+    if (!project)
+        CRevoAutoArgs::ThrowText(QStringLiteral("_UpdateASEAData: Model Project Not Found"));
+    CASEAModelData* data = project->GetASEAData(true);
+    if (!data)
+        CRevoAutoArgs::ThrowText(QStringLiteral("_UpdateASEAData: ASEA Data Not Found"));
+    switch (RecalculateImpl(data)) {
+    case ECall::Done:
+        m_pDoc->SetModifiedFlag(true);
+        break;
+    case ECall::Failed:
+        CRevoAutoArgs::ThrowText(QStringLiteral("_UpdateASEAData: Recalculation Failed"));
+    case ECall::Missing:
+        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("UpdateASEAData"));
+    }
+}
+
+void CRevoDocAuto::UpdateHSEAData(int index, bool flag)
+{
+    CRevoAutoArgs::CheckIndex(index, Count(), 1);
+    if (!Project(index))
+        CRevoAutoArgs::ThrowText(QStringLiteral("_UpdateHSEAData: Model Project Not Found"));
+    if (CHSEAModelData* data = m_pDoc->GetProject().BuildHybridModelAt(index, flag))
+        m_pDoc->NotifyElementAdded(index, data);
+}
+
+CRevoElementAuto* CRevoDocAuto::AddInputPowerData(const QString& name, const QString* source)
+{
+    CHSEAProject* base = Project(0);
+    if (!base)
+        return nullptr;
+    CRevoAutoArgs::RequireText(name, 1);
+    QString completed;
+    if (source) {
+        CRevoAutoArgs::RequireText(*source, 2);
+        completed = CompleteSubsystemName(*source);
+        if (completed.isEmpty())
+            CRevoAutoArgs::Throw(2, RevoAutoStr::ArgInvalid, 2);
+    }
+    int domain = -1;
+    double first = 0, last = 0;
+    base->GetFreqInfo(domain, first, last);
+
+    // Made complete before the old set of that name goes.
+    std::unique_ptr<CHSEAGeneralData> set;
+    if (source) {
+        auto oneWatt = std::make_unique<C1WInputPowerData>(name, nullptr, kTypeInputPower, domain, first, last);
+        oneWatt->SetKind(CHSEAGeneralData::kInputPowers);
+        CZoPowerFunc* func = oneWatt->CreateInputPowerFunc(completed, CHSEAGeneralData::kInputPower);
+        if (!func)
+            CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+        oneWatt->SetSourceName(completed);
+        set = std::move(oneWatt);
+    } else {
+        set = std::make_unique<CHSEAGeneralData>(name, nullptr, kTypeInputPower, domain, first, last);
+        set->SetKind(CHSEAGeneralData::kInputPowers);
+    }
+    DeleteInputPowerSets(0, base, name, nullptr);
+    CHSEAGeneralData* added = set.release();
+    base->AddChild(added);
+    m_pDoc->NotifyElementAdded(0, added);
+    m_pDoc->SetModifiedFlag(true);
+    return ElementObject(added);
+}
+
+CRevoElementAuto* CRevoDocAuto::AddRealInputPowerData(const QString& name)
+{
+    return AddInputPowerData(name, nullptr);
+}
+
+CRevoElementAuto* CRevoDocAuto::Add1WInputPowerData(const QString& name, const QString& source)
+{
+    return AddInputPowerData(name, &source);
+}
+
+void CRevoDocAuto::UpdateSelfAdjustingParams()
+{
+    CHSEAProject* base = Project(0);
+    CHSEAModelData* hybrid = base ? base->GetHSEAData() : nullptr;
+    if (!hybrid)
+        return;
+    if (SelfAdjustImpl(hybrid) == ECall::Missing)
+        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("UpdateSelfAdjustingParams"));
+}
+
+bool CRevoDocAuto::ExportASEAModel(int index, const QString& path)
+{
+    CHSEAProject* project = Project(index);
+    if (!project)
+        return false;
+    CheckNotLocked(project, QStringLiteral("ExportASEAModel"));
+    CASEAModelData* data = project->GetASEAData(true);
+    if (!data || !IsSafeOutputPath(path))
+        return false;
+    return data->ExportDatFile(path, path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive));
+}
+
+int CRevoDocAuto::ModelFileType(int index)
+{
+    CHSEAProject* project = Project(index);
+    if (!project)
+        return -1;
+    CASEAModelData* data = project->GetASEAData(true);
+    if (!data)
+        return -1;
+    CModelData* model = data->GetModelData(false);
+    return model ? model->GetFileType() : -1;
+}
+
+// --- 30 to 37 -----------------------------------------------------------------------------------
+
+CRevoElementAuto* CRevoDocAuto::NewProject1(const QString& file, const QVariant& text1, const QVariant& text2)
+{
+    CRevoAutoArgs::RequireText(file, 1);
+    CRevoAutoArgs::OptionalText(text1, 2);
+    CRevoAutoArgs::OptionalText(text2, 3);
+    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject1"));
+}
+
+CRevoElementAuto* CRevoDocAuto::NewProject2(const QString& file, const QVariant& model, const QVariant& text1,
+                                            const QVariant& text2)
+{
+    CRevoAutoArgs::RequireText(file, 1);
+    CRevoAutoArgs::OptionalInt(model, -1, 2);
+    CRevoAutoArgs::OptionalText(text1, 3);
+    CRevoAutoArgs::OptionalText(text2, 4);
+    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject2"));
+}
+
+CRevoElementAuto* CRevoDocAuto::NewProject4(const QString& file, const QVariant& text1, const QVariant& text2)
+{
+    CRevoAutoArgs::RequireText(file, 1);
+    CRevoAutoArgs::OptionalText(text1, 2);
+    CRevoAutoArgs::OptionalText(text2, 3);
+    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject4"));
+}
+
+bool CRevoDocAuto::ImportHSEAModel(const QString& file, const QVariant& model)
+{
+    CRevoAutoArgs::RequireText(file, 1);
+    CRevoAutoArgs::OptionalInt(model, -1, 2);
+    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ImportHSEAModel"));
+}
+
+int CRevoDocAuto::GetForceDefaultAirgap() const { return g_forceDefaultAirgap; }
+void CRevoDocAuto::SetForceDefaultAirgap(int value) { g_forceDefaultAirgap = value; }
+int CRevoDocAuto::GetForceDefaultSeptum() const { return g_forceDefaultSeptum; }
+void CRevoDocAuto::SetForceDefaultSeptum(int value) { g_forceDefaultSeptum = value; }
+
+CRevoElementAuto* CRevoDocAuto::CavityTDlfLeftoverData()
+{
+    CHSEAProject* base = Project(0);
+    CASEAModelData* data = base ? base->GetASEAData(true) : nullptr;
+    return data ? ElementObject(data->FindCavityTDlfLeftoverData()) : nullptr;
+}
+
+CRevoElementAuto* CRevoDocAuto::InitialCavityIDlfData()
+{
+    CHSEAProject* base = Project(0);
+    CASEAModelData* data = base ? base->GetASEAData(false) : nullptr;
+    if (!data)
+        return nullptr;
+    CMElement* found = data->FindInitialCavityIDlfData();
+    if (!found)
+        found = data->GetInitialCavityIDlfData();
+    return ElementObject(found);
+}
+
+// --- 38 to 41: result menus ---------------------------------------------------------------------
+
+int CRevoDocAuto::ResultMenuCount() const
+{
+    CHSEAProject* base = Project(0);
+    if (!base)
+        return 0;
+    CMElementList results;
+    return base->Find(kTypeResult, results, true);
+}
+
+QString CRevoDocAuto::ResultMenuName(int i) const
+{
+    CMElementList results;
+    if (CHSEAProject* base = Project(0))
+        base->Find(kTypeResult, results, true);
+    CRevoAutoArgs::CheckIndex(i, results.GetSize(), 1);
+    return results.GetAt(i)->GetName();
+}
+
+int CRevoDocAuto::ResltCalcIcMenuId(int i) const
+{
+    CRevoAutoArgs::CheckIndex(i, ResultMenuCount(), 1);
+    return kIcMenuBase + i;
+}
+
+int CRevoDocAuto::ResltCalcPcMenuId(int i) const
+{
+    CRevoAutoArgs::CheckIndex(i, ResultMenuCount(), 1);
+    return kPcMenuBase + i;
+}
+
+// --- 42 to 69: windows --------------------------------------------------------------------------
+// This program serves these without a main frame, 3D view or colour bar: each gives the answer
+// the member gives when its window is missing, after its argument checks.
+
+bool CRevoDocAuto::Show3DWindow(int) { return false; }
+bool CRevoDocAuto::ShowAllCavities(bool) { return false; }
+bool CRevoDocAuto::ShowAllShells(bool) { return false; }
+
+bool CRevoDocAuto::CopyColorbar(const QVariant& wait)
+{
+    CRevoAutoArgs::OptionalInt(wait, 200, 1);
+    return false;
+}
+
+bool CRevoDocAuto::Copy3Dmodel(const QVariant& byFrame, const QVariant& wait)
+{
+    CRevoAutoArgs::OptionalBool(byFrame, true, 1);
+    CRevoAutoArgs::OptionalInt(wait, 200, 2);
+    return false;
+}
+
+bool CRevoDocAuto::CameraType(int) { return false; }
+bool CRevoDocAuto::ViewPoint(int) { return false; }
+bool CRevoDocAuto::ClickShowTrim() { return false; }
+bool CRevoDocAuto::SelectFreq(int) { return false; }
+
+// There is no desktop compositor switch to turn: nothing changes.
+bool CRevoDocAuto::SetCompositionPolicy() { return false; }
+void CRevoDocAuto::ResetCompositionPolicy() {}
+
+void CRevoDocAuto::SetActiveTab(int index)
+{
+    CRevoAutoArgs::CheckIndex(index, Count(), 1);
+}
+
+void CRevoDocAuto::ClickResltMenu(int, const QString&)
+{
+    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ClickResltMenu"));
+}
+
+bool CRevoDocAuto::SpinMoveXY(int, int) { return false; }
+bool CRevoDocAuto::MoveXY(int, int) { return false; }
+bool CRevoDocAuto::MoveZ(int) { return false; }
+void CRevoDocAuto::Click3DmodelMenu() {}
+
+void CRevoDocAuto::SetTrimInfoPermissionCode(int code)
+{
+    g_trimPermissionCode = code;
+}
+
+bool CRevoDocAuto::ExportJunctionAdjustment(int index, const QString& path)
+{
+    CRevoAutoArgs::CheckIndex(index, Count(), 1);
+    CHSEAProject* project = Project(index);
+    CheckNotLocked(project, QStringLiteral("ExportJunctionAdjustment"));
+    CASEAModelData* data = project->GetASEAData(true);
+    if (!data || data->GetClfMagData().GetCount() == 0 || !IsSafeOutputPath(path))
+        return false;
+    return data->ExportClfMagXml(path);
+}
+
+bool CRevoDocAuto::ImportJunctionAdjustment(int index, const QString& path)
+{
+    CRevoAutoArgs::CheckIndex(index, Count(), 1);
+    CASEAModelData* data = Project(index)->GetASEAData(true);
+    if (!data)
+        return false;
+    if (!HasUpdateClfs<CASEAModelData>())
+        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ImportJunctionAdjustment"));
+    data->GetClfMagData().RemoveAll();
+    if (!data->ImportClfMagXml(path)) {
+        data->GetClfMagData().RemoveAll();
+        return false;
+    }
+    UpdateClfsImpl(data);
+    m_pDoc->SetModifiedFlag(true);
+    return true;
+}
+
+void CRevoDocAuto::ShowColorBar(int) {}
+bool CRevoDocAuto::DesktopCornerColorBar(int) { return true; }
+
+QVariant CRevoDocAuto::GetCameraInfo()
+{
+    return QVariant();
+}
+
+void CRevoDocAuto::SetCameraViewpoint(const QVariant& camera)
+{
+    CameraFromArray(CRevoAutoArgs::RealArray(camera, 18, 1));
+}
+
+float CRevoDocAuto::GetOrthoCameraWidth() const { return 0.0f; }
+void CRevoDocAuto::SetOrthoCameraWidth(float) {}
+float CRevoDocAuto::GetOrthoCameraHeight() const { return 0.0f; }
+void CRevoDocAuto::SetOrthoCameraHeight(float) {}
+
+QList<double> CRevoDocAuto::CameraToArray(const RevoCameraInfo& info)
+{
+    QList<double> out;
+    out.reserve(18);
+    for (int i = 0; i < 17; ++i)
+        out.append(i == 12 ? double(info.values[12] * kDegToRad) : double(info.values[size_t(i)]));
+    out.append(double(info.type));
+    return out;
+}
+
+RevoCameraInfo CRevoDocAuto::CameraFromArray(const QList<double>& values)
+{
+    RevoCameraInfo info;
+    auto at = [&](int i) { return i < values.size() ? float(values[i]) : 0.0f; };
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16})
+        info.values[size_t(i)] = at(i);
+    info.values[12] = at(12) * kRadToDeg;
+    const float x = at(9), y = at(10), z = at(11);
+    const auto tiny = [](float v) { return v > -1e-15f && v < 1e-15f; };
+    if (!(tiny(x) && tiny(y) && tiny(z))) {
+        const float length = std::sqrt(x * x + y * y + z * z);
+        if (length > 0) {
+            info.values[9] = x / length;
+            info.values[10] = y / length;
+            info.values[11] = z / length;
+        }
+    }
+    info.type = int(std::trunc(values.size() > 17 ? values[17] : 0.0));
+    return info;
+}
+
+// --- 70 to 79 -----------------------------------------------------------------------------------
+
+bool CRevoDocAuto::ExportHSEAModel(int index, const QString& path)
+{
+    CHSEAProject* project = Project(index);
+    if (!project)
+        return false;
+    CheckNotLocked(project, QStringLiteral("ExportHSEAModel"));
+    CHSEAModelData* hybrid = project->GetHSEAData();
+    if (!hybrid || !IsSafeOutputPath(path))
+        return false;
+    return m_pDoc->WriteHSEAModel(hybrid, path);
+}
+
+bool CRevoDocAuto::ReplaceHSEAModel(int index, const QString& path)
+{
+    CHSEAProject* project = Project(index);
+    CHSEAModelData* old = project ? project->GetHSEAData() : nullptr;
+    if (!old)
+        return false;
+    CMElementList results;
+    project->FindResultDataOf(old, results);
+    // The results must be re-pointed at the new data; without that they would name data that
+    // no longer exists.
+    if (results.GetSize() > 0 && !HasSetBaseSerial<CHSEAResultData>())
+        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ReplaceHSEAModel"));
+    if (!m_pDoc->GetProject().ImportModelDataFile(project, path))
+        return false;
+    CHSEAModelData* fresh = nullptr;
+    CMElementList hybrids;
+    project->Find(RUNTIME_CLASS(CHSEAModelData), hybrids, false);
+    for (int i = 0; i < hybrids.GetSize(); ++i)
+        if (hybrids.GetAt(i) != old)
+            fresh = static_cast<CHSEAModelData*>(hybrids.GetAt(i));
+    if (!fresh)
+        return false;
+    m_pDoc->NotifyElementRemoving(index, old);
+    project->DeleteChild(old, true);
+    for (int i = 0; i < results.GetSize(); ++i)
+        if (auto* result = DynamicDowncast<CHSEAResultData>(results.GetAt(i)))
+            SetBaseSerialImpl(result, fresh->GetSerialNumber());
+    m_pDoc->SetModifiedFlag(true);
+    return true;
+}
+
+void CRevoDocAuto::ReplaceHSEASrcGClfs(int index, int kind)
+{
+    if (!Project(index) || (kind != 1 && kind != 2))
+        return;
+    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ReplaceHSEASrcGClfs"));
+}
+
+void CRevoDocAuto::UpdateExpTDLFData(int index)
+{
+    if (index == 0)
+        return;
+    CRevoAutoArgs::CheckIndex(index, Count(), 1);
+    CHSEAProject* base = Project(0);
+    CHSEAModelData* baseHybrid = base ? base->GetHSEAData() : nullptr;
+    if (!baseHybrid)
+        return;
+    CHSEAProject* project = Project(index);
+    if (!project)
+        CRevoAutoArgs::ThrowText(QStringLiteral("_UpdateExpTDlfData: Model Project Not Found"));
+    if (CHSEAModelData* hybrid = project->GetHSEAData())
+        hybrid->UpdateExpTDlfs(baseHybrid);
+}
+
+int CRevoDocAuto::CopyModelProjectRng(int index, bool rebuild)
+{
+    CRevoAutoArgs::CheckIndex(index, Count(), 1);
+    return m_pDoc->CountCopySteps(index, rebuild);
+}
+
+int CRevoDocAuto::UpdateHSEADataRng(int index, bool flag)
+{
+    CRevoAutoArgs::CheckIndex(index, Count(), 1);
+    CHSEAProject* project = Project(index);
+    if (!project)
+        CRevoAutoArgs::ThrowText(QStringLiteral("_UpdateHSEADataRng: Model Project Not Found"));
+    return m_pDoc->GetProject().CountAdjustSteps(project, flag);
+}
+
+int CRevoDocAuto::ImportQuillFromIDispatchRng(const QVariant& app, const QVariant& worksheets)
+{
+    if (CAutoVariant::IsEmpty(app))
+        CRevoAutoArgs::Throw(2, RevoAutoStr::ArgNotFound, 1);
+    if (!CAutoVariant::IsEmpty(worksheets))
+        CRevoAutoArgs::IntArray(worksheets, 2);
+    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ImportQuillFromIDispatchRng"));
+}
+
+int CRevoDocAuto::UpdateSelfAdjustingParamsRng()
+{
+    CHSEAProject* base = Project(0);
+    CHSEAModelData* hybrid = base ? base->GetHSEAData() : nullptr;
+    return hybrid ? hybrid->GetSubsystemCount() : 0;
+}
+
+int CRevoDocAuto::UpdateASEADataRng(int index)
+{
+    CRevoAutoArgs::CheckIndex(index, Count(), 1);
+    CHSEAProject* project = Project(index);
+    if (!project)
+        CRevoAutoArgs::ThrowText(QStringLiteral("_UpdateASEADataRng: Model Project Not Found"));
+    CASEAModelData* data = project->GetASEAData(true);
+    if (!data)
+        CRevoAutoArgs::ThrowText(QStringLiteral("_UpdateASEADataRng: ASEA Data Not Found"));
+    const int count = UpdateStepCountImpl(data);
+    if (count < 0)
+        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("UpdateASEADataRng"));
+    return count;
+}
+
+int CRevoDocAuto::NewProject1Rng(const QString& file, const QVariant& text1, const QVariant& text2)
+{
+    CRevoAutoArgs::RequireText(file, 1);
+    CRevoAutoArgs::OptionalText(text1, 2);
+    CRevoAutoArgs::OptionalText(text2, 3);
+    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject1Rng"));
+}

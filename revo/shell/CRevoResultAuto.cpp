@@ -1,0 +1,273 @@
+#include "shell/CRevoResultAuto.h"
+
+#include "shell/CRevoAutoArgs.h"
+#include "shell/CRevoContributionAuto.h"
+#include "shell/CRevoDocAuto.h"
+#include "shell/CRevoSubsystemTableAuto.h"
+
+#include "automation/CAutoVariant.h"
+#include "element/CZoVecFunc.h"
+#include "model/CCavPowerCont.h"
+#include "model/CDBFunc.h"
+#include "model/CHSEAPowerContribution.h"
+#include "model/CHSEAResultData.h"
+#include "model/CInputContribution.h"
+#include "model/CSEAModelData.h"
+
+#include <limits>
+#include <type_traits>
+
+namespace {
+
+CRevoElementAuto* MakeResultObject(CRevoDocAuto* owner, CMElement* element)
+{
+    auto* result = dynamic_cast<CHSEAResultData*>(element);
+    return result ? new CRevoResultAuto(owner, result) : nullptr;
+}
+const bool g_registered = CRevoElementAuto::RegisterFactory(&MakeResultObject);
+
+QString Completed(const QString& name)
+{
+    const QString completed = CompleteSubsystemName(name);
+    if (completed.isEmpty())
+        CRevoAutoArgs::Throw(10, RevoAutoStr::UnknownSubsystem, name);
+    return completed;
+}
+
+/// A table made for the client: it belongs to the object handed out, never to the result. One
+/// that stands in the tree after all stays the tree's.
+template <class Auto, class T>
+CRevoElementAuto* Owned(T* table, CRevoDocAuto* owner)
+{
+    if (!table)
+        return nullptr;
+    if (table->GetParent())
+        return owner ? owner->ElementObject(table) : nullptr;
+    if constexpr (std::is_same_v<Auto, CRevoElementAuto>)
+        return new Auto(nullptr, std::unique_ptr<CMElement>(table));
+    else
+        return new Auto(std::unique_ptr<T>(table));
+}
+
+} // namespace
+
+const CAutoClass& CRevoResultAuto::AutoClass()
+{
+    static const CAutoClass cls = [] {
+        using R = CRevoResultAuto;
+        CAutoClass c(QStringLiteral("Revo.ResultData"), &CRevoElementAuto::AutoClass());
+        c.GetPut(QStringLiteral("Update1WModalEnergyFlag"), &R::GetUpdate1WModalEnergyFlag,
+                 &R::SetUpdate1WModalEnergyFlag)                                             // 1
+            .Get(QStringLiteral("BaseModelData"), &R::BaseModelData)                         // 2
+            .Get(QStringLiteral("InputPower"), &R::InputPower)                               // 3
+            .Get(QStringLiteral("ModalEnergy"), &R::ModalEnergy)                             // 4
+            .Get(QStringLiteral("SourceSubsystems"), &R::SourceSubsystems)                   // 5
+            .GetPut(QStringLiteral("GcNetPowerUpdateFlag"), &R::GetGcNetPowerUpdateFlag,
+                    &R::SetGcNetPowerUpdateFlag)                                             // 6
+            .Method(QStringLiteral("CalcSPLsFromPlates"), &R::CalcSPLsFromPlates)            // 7
+            .Method(QStringLiteral("CalcSPLsFromSources"), &R::CalcSPLsFromSources)          // 8
+            .Method(QStringLiteral("CalcSPL"), &R::CalcSPL)                                  // 9
+            .Method(QStringLiteral("CalcPowerContribution"), &R::CalcPowerContribution)      // 10
+            .Method(QStringLiteral("FindNegativeModalEnergy"), &R::FindNegativeModalEnergy)  // 11
+            .Method(QStringLiteral("IsSourceSubsystem"), &R::IsSourceSubsystem)              // 12
+            .Method(QStringLiteral("CalcEnergy"), &R::CalcEnergy)                            // 13
+            .Method(QStringLiteral("CalcEnergyDB"), &R::CalcEnergyDB)                        // 14
+            .Method(QStringLiteral("CalcEnergyRatio"), &R::CalcEnergyRatio)                  // 15
+            .Method(QStringLiteral("GetModalEnergy"), &R::GetModalEnergy)                    // 16
+            .Method(QStringLiteral("CalcCavityPowerContribution"), &R::CalcCavityPowerContribution) // 17
+            .Method(QStringLiteral("Update"), &R::Update)                                    // 18
+            .Method(QStringLiteral("CalcPowerContOneFreq"), &R::CalcPowerContOneFreq)        // 19
+            .Method(QStringLiteral("CalcInputContribution"), &R::CalcInputContribution)      // 20
+            .Method(QStringLiteral("CalcSPLAt"), &R::CalcSPLAt)                              // 21
+            .Method(QStringLiteral("SetAllUpdateFreqFlag"), &R::SetAllUpdateFreqFlag)        // 22
+            .GetPut(QStringLiteral("UpdateFreqFlag"), &R::GetUpdateFreqFlag, &R::SetUpdateFreqFlag) // 23
+            .Method(QStringLiteral("ShowOutputContributionWindow"), &R::ShowOutputContributionWindow) // 24
+            .Method(QStringLiteral("ShowInputContributionWindow"), &R::ShowInputContributionWindow);  // 25
+        return c;
+    }();
+    return cls;
+}
+
+CRevoResultAuto::CRevoResultAuto(CRevoDocAuto* owner, CHSEAResultData* result)
+    : CRevoElementAuto(owner, result)
+{
+    (void)g_registered;
+}
+
+CRevoResultAuto::CRevoResultAuto(std::unique_ptr<CHSEAResultData> result)
+    : CRevoElementAuto(nullptr, std::unique_ptr<CMElement>(result.release()))
+{
+}
+
+CHSEAResultData* CRevoResultAuto::Result() const
+{
+    return static_cast<CHSEAResultData*>(Element());
+}
+
+CRevoElementAuto* CRevoResultAuto::Wrap(CMElement* element) const
+{
+    if (!element)
+        return nullptr;
+    return Owner() ? Owner()->ElementObject(element) : nullptr;
+}
+
+int CRevoResultAuto::BandCount() const { return Result()->GetFreqCount(); }
+
+bool CRevoResultAuto::GetUpdate1WModalEnergyFlag() const { return Result()->GetUpdate1WModalEnergyFlag() != 0; }
+void CRevoResultAuto::SetUpdate1WModalEnergyFlag(bool flag) { Result()->SetUpdate1WModalEnergyFlag(flag); }
+
+CRevoElementAuto* CRevoResultAuto::BaseModelData() { return Wrap(Result()->FindBaseModelData(0)); }
+CRevoElementAuto* CRevoResultAuto::InputPower() { return Wrap(Result()->GetInputPowerData(0)); }
+CRevoElementAuto* CRevoResultAuto::ModalEnergy() { return Wrap(Result()->GetModalEnergyData(0)); }
+
+CAutoObject* CRevoResultAuto::SourceSubsystems()
+{
+    auto* table = new CRevoSubsystemTableAuto();
+    Result()->GetSourceSubsystems(table->Table(), 1);
+    return table;
+}
+
+bool CRevoResultAuto::GetGcNetPowerUpdateFlag() const { return Result()->GetGcNetPowerUpdateFlag() != 0; }
+void CRevoResultAuto::SetGcNetPowerUpdateFlag(bool flag) { Result()->SetGcNetPowerUpdateFlag(flag); }
+
+CRevoElementAuto* CRevoResultAuto::CalcSPLsFromPlates(const QString& cavity)
+{
+    CHSEAResultData* result = Result();
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromPlates(Completed(cavity), 0)), Owner());
+}
+
+CRevoElementAuto* CRevoResultAuto::CalcSPLsFromSources(const QString& cavity)
+{
+    CHSEAResultData* result = Result();
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromSources(Completed(cavity), 0)), Owner());
+}
+
+CRevoElementAuto* CRevoResultAuto::CalcSPL(const QString& cavity)
+{
+    CHSEAResultData* result = Result();
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->GetSPLData(Completed(cavity), 0)), Owner());
+}
+
+CRevoElementAuto* CRevoResultAuto::CalcPowerContribution(const QString& subsystem)
+{
+    CHSEAResultData* result = Result();
+    return Owned<CRevoPowerContributionAuto>(result->MakePowerContribution(Completed(subsystem), 0), Owner());
+}
+
+int CRevoResultAuto::FindNegativeModalEnergy(int band, CAutoObject* table)
+{
+    CHSEAResultData* result = Result();
+    CRevoAutoArgs::CheckIndex(band, BandCount(), 1);
+    if (!table)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::ArgNotFound, 2);
+    auto* names = dynamic_cast<CRevoSubsystemTableAuto*>(table);
+    if (!names)
+        CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 2);
+    names->Table().Clear();
+    return result->FindNegativeModalEnergy(band, &names->Table());
+}
+
+bool CRevoResultAuto::IsSourceSubsystem(const QString& name) { return Result()->IsSource(name); }
+
+double CRevoResultAuto::CalcEnergy(const QString& subsystem, int band)
+{
+    CRevoAutoArgs::CheckIndex(band, BandCount(), 2);
+    return Result()->GetEnergyValue(Completed(subsystem), band, 0);
+}
+
+double CRevoResultAuto::CalcEnergyDB(const QString& subsystem, int band)
+{
+    CRevoAutoArgs::CheckIndex(band, BandCount(), 2);
+    return Result()->GetEnergyValue(Completed(subsystem), band, 1);
+}
+
+double CRevoResultAuto::CalcEnergyRatio(const QString& first, const QString& second, int band)
+{
+    CRevoAutoArgs::CheckIndex(band, BandCount(), 3);
+    const QString a = Completed(first);
+    const QString b = Completed(second);
+    return Result()->CalcEnergyRatioValue(a, b, band, 0);
+}
+
+double CRevoResultAuto::GetModalEnergy(const QString& subsystem, int band)
+{
+    CRevoAutoArgs::CheckIndex(band, BandCount(), 2);
+    const double value = Result()->GetModalEnergyValue(Completed(subsystem), band);
+    // Clients test an unreadable value against the largest single-precision number.
+    return value == CZoData::kNoValue ? double(std::numeric_limits<float>::max()) : value;
+}
+
+CRevoElementAuto* CRevoResultAuto::CalcCavityPowerContribution(const QString& cavity)
+{
+    CHSEAResultData* result = Result();
+    return Owned<CRevoCavPowerContAuto>(result->MakeCavityPowerContribution(Completed(cavity), 0), Owner());
+}
+
+bool CRevoResultAuto::Update(const QVariant& modelData)
+{
+    CHSEAResultData* result = Result();
+    CSEAModelData* model = nullptr;
+    if (!CAutoVariant::IsEmpty(modelData)) {
+        if (!CAutoVariant::IsObject(modelData))
+            CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 1);
+        auto* object = dynamic_cast<CRevoElementAuto*>(modelData.value<CAutoObject*>());
+        model = object ? dynamic_cast<CSEAModelData*>(object->Element()) : nullptr;
+        if (!model)
+            CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 1);
+    }
+    return result->Update(model, 0, 0, 0) != 0;
+}
+
+CRevoElementAuto* CRevoResultAuto::CalcPowerContOneFreq(const QString& subsystem, int band)
+{
+    CHSEAResultData* result = Result();
+    CRevoAutoArgs::CheckIndex(band, BandCount(), 2);
+    return Owned<CRevoPowerContributionAuto>(result->MakePowerContOneFreq(Completed(subsystem), band), Owner());
+}
+
+CRevoElementAuto* CRevoResultAuto::CalcInputContribution(const QString& cavity)
+{
+    CHSEAResultData* result = Result();
+    return Owned<CRevoInputContributionAuto>(result->MakeInputContribution(Completed(cavity), 0, 0), Owner());
+}
+
+double CRevoResultAuto::CalcSPLAt(const QString& cavity, int band)
+{
+    return Result()->GetSPLValue(Completed(cavity), band);
+}
+
+void CRevoResultAuto::SetAllUpdateFreqFlag(bool flag) { Result()->SetAllBandFlags(flag); }
+
+bool CRevoResultAuto::GetUpdateFreqFlag(int band) const
+{
+    const auto& flags = Result()->GetBandFlags();
+    CRevoAutoArgs::CheckIndex(band, int(flags.size()), 1);
+    return flags[size_t(band)] != 0;
+}
+
+void CRevoResultAuto::SetUpdateFreqFlag(int band, bool flag)
+{
+    CHSEAResultData* result = Result();
+    CRevoAutoArgs::CheckIndex(band, int(result->GetBandFlags().size()), 1);
+    result->SetBandFlag(band, flag);
+}
+
+CAutoObject* CRevoResultAuto::ShowOutputContributionWindow(const QString& subsystem, short view)
+{
+    Result();
+    if (CompleteSubsystemName(subsystem).isEmpty())
+        CRevoAutoArgs::Throw(2, RevoAutoStr::ArgInvalid, 1);
+    if (view < 0 || view > 2)
+        CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 2);
+    return nullptr; // no contribution viewers in this program yet: the viewer was not made
+}
+
+CAutoObject* CRevoResultAuto::ShowInputContributionWindow(const QString& cavity, short view)
+{
+    Result();
+    if (CompleteSubsystemName(cavity).isEmpty())
+        CRevoAutoArgs::Throw(2, RevoAutoStr::ArgInvalid, 1);
+    if (view < 0 || view > 1)
+        CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 2);
+    return nullptr;
+}

@@ -1,0 +1,357 @@
+#include "shell/CSEAModelDataAuto.h"
+
+#include "shell/CRevoAutoArgs.h"
+#include "shell/CRevoDocAuto.h"
+
+#include "model/CSEAModelData.h"
+
+#include "automation/CAutoVariant.h"
+#include "element/CZoMatFunc.h"
+#include "element/CZoVecFunc.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr int kBandPosition = 3; // a band index is always reported as argument 3
+} // namespace
+
+const CAutoClass& CSEAModelDataAuto::AutoClass()
+{
+    using D = CSEAModelDataAuto;
+    static const CAutoClass cls = [] {
+        CAutoClass c(QStringLiteral("CSEAModelData"), &CRevoElementAuto::AutoClass());
+        c.Get(QStringLiteral("EtaMatrixData"), &D::EtaMatrixData)                   // 1
+            .Get(QStringLiteral("ModalDensityData"), &D::ModalDensityData)          // 2
+            .Get(QStringLiteral("WaveNumberData"), &D::WaveNumberData)              // 3
+            .Method(QStringLiteral("Disconnect"), &D::Disconnect)                   // 4
+            .Method(QStringLiteral("Clear1WModalEnergyData"), &D::Clear1WModalEnergyData) // 5
+            .Method(QStringLiteral("GetClf"), &D::GetClf)                           // 6
+            .Method(QStringLiteral("SetClf"), &D::SetClf)                           // 7
+            .Method(QStringLiteral("GetClfArray"), &D::GetClfArray)                 // 8
+            .Method(QStringLiteral("SetClfArray"), &D::SetClfArray)                 // 9
+            .Method(QStringLiteral("GetIDlf"), &D::GetIDlf)                         // 10
+            .Method(QStringLiteral("SetIDlf"), &D::SetIDlf)                         // 11
+            .Method(QStringLiteral("GetIDlfArray"), &D::GetIDlfArray)               // 12
+            .Method(QStringLiteral("SetIDlfArray"), &D::SetIDlfArray)               // 13
+            .Method(QStringLiteral("GetTDlf"), &D::GetTDlf)                         // 14
+            .Method(QStringLiteral("SetTDlf"), &D::SetTDlf)                         // 15
+            .Method(QStringLiteral("GetTDlfArray"), &D::GetTDlfArray)               // 16
+            .Method(QStringLiteral("SetTDlfArray"), &D::SetTDlfArray)               // 17
+            .Method(QStringLiteral("GetModalDensity"), &D::GetModalDensity)         // 18
+            .Method(QStringLiteral("SetModalDensity"), &D::SetModalDensity)         // 19
+            .Method(QStringLiteral("GetModalDensityArray"), &D::GetModalDensityArray) // 20
+            .Method(QStringLiteral("SetModalDensityArray"), &D::SetModalDensityArray) // 21
+            .Method(QStringLiteral("GetWaveNumber"), &D::GetWaveNumber)             // 22
+            .Method(QStringLiteral("SetWaveNumber"), &D::SetWaveNumber)             // 23
+            .Method(QStringLiteral("GetWaveNumberArray"), &D::GetWaveNumberArray)   // 24
+            .Method(QStringLiteral("SetWaveNumberArray"), &D::SetWaveNumberArray);  // 25
+        return c;
+    }();
+    return cls;
+}
+
+CSEAModelDataAuto::CSEAModelDataAuto(CRevoDocAuto* owner, CSEAModelData* data)
+    : CRevoElementAuto(owner, data)
+{
+}
+
+CSEAModelData* CSEAModelDataAuto::Data() const
+{
+    auto* data = dynamic_cast<CSEAModelData*>(Element());
+    if (!data)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    return data;
+}
+
+CAutoObject* CSEAModelDataAuto::Hand(CMElement* element) const
+{
+    if (!element || !Owner())
+        return nullptr;
+    return Owner()->ElementObject(element);
+}
+
+// --- argument checks -----------------------------------------------------------------------------
+
+int CSEAModelDataAuto::SubsystemIndex(const QVariant& subsystem, int position) const
+{
+    if (CAutoVariant::IsEmpty(subsystem))
+        CRevoAutoArgs::Throw(11, RevoAutoStr::ArgMissing, position);
+    const VARTYPE vt = CAutoVariant::VarTypeOf(subsystem);
+    int index = -1;
+    if (vt == VT_I2 || vt == VT_I4) {
+        QVariant converted;
+        if (CAutoVariant::ChangeType(subsystem, VT_I4, &converted) != S_OK)
+            CRevoAutoArgs::Throw(2, RevoAutoStr::ArgInvalid, position);
+        index = converted.toInt();
+    } else if (vt == VT_BSTR) {
+        const QString given = subsystem.toString();
+        const QString completed = CompleteSubsystemName(given);
+        if (completed.isEmpty())
+            CRevoAutoArgs::Throw(10, RevoAutoStr::UnknownSubsystem, given);
+        index = Data()->GetSubsystemTable().GetIndex(completed);
+    } else {
+        CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, position);
+    }
+    CRevoAutoArgs::CheckIndex(index, Data()->GetSubsystemCount(), position);
+    return index;
+}
+
+QList<double> CSEAModelDataAuto::DoubleArray(const QVariant& values, int position)
+{
+    if (CAutoVariant::IsEmpty(values))
+        CRevoAutoArgs::Throw(4, RevoAutoStr::ArgNotFound, position);
+    if (CAutoVariant::VarTypeOf(values) != (VT_ARRAY | VT_R8))
+        CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, position);
+    return values.value<QList<double>>();
+}
+
+CSEAModelDataAuto::Matrix CSEAModelDataAuto::NeedMatrix() const
+{
+    CSEAModelData* data = Data();
+    Matrix m{data->GetEtaMatrix(), data->GetModalDensity()};
+    if (!m.M || !m.n)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::ArgNotFound);
+    return m;
+}
+
+CZoVecFunc* CSEAModelDataAuto::NeedModalDensity() const
+{
+    CZoVecFunc* n = Data()->GetModalDensity();
+    if (!n)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::ArgNotFound);
+    return n;
+}
+
+CZoVecFunc* CSEAModelDataAuto::NeedWaveNumber() const
+{
+    CZoVecFunc* k = Data()->GetWaveNumber();
+    if (!k)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::ArgNotFound);
+    return k;
+}
+
+void CSEAModelDataAuto::CheckBand(int band, int count)
+{
+    CRevoAutoArgs::CheckIndex(band, count, kBandPosition);
+}
+
+// --- 1 to 5 --------------------------------------------------------------------------------------
+
+CAutoObject* CSEAModelDataAuto::EtaMatrixData()
+{
+    CZoMatFunc* M = Data()->GetEtaMatrix();
+    if (!M)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    return Hand(M);
+}
+
+CAutoObject* CSEAModelDataAuto::ModalDensityData()
+{
+    CZoVecFunc* n = Data()->GetModalDensity();
+    if (!n)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    return Hand(n);
+}
+
+CAutoObject* CSEAModelDataAuto::WaveNumberData()
+{
+    CZoVecFunc* k = Data()->GetWaveNumber();
+    if (!k)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    return Hand(k);
+}
+
+bool CSEAModelDataAuto::Disconnect(const QString& subsystem1, const QString& subsystem2)
+{
+    return Data()->Disconnect(subsystem1, subsystem2);
+}
+
+void CSEAModelDataAuto::Clear1WModalEnergyData()
+{
+    Data()->ClearWorkFolder();
+}
+
+// --- CLFs ----------------------------------------------------------------------------------------
+
+double CSEAModelDataAuto::GetClf(const QVariant& subsystem1, const QVariant& subsystem2, int band)
+{
+    const Matrix m = NeedMatrix();
+    CheckBand(band, m.M->GetDataCount());
+    const int s = SubsystemIndex(subsystem1, 1);
+    const int r = SubsystemIndex(subsystem2, 2);
+    return CZoData::GetClfValue(m.M, m.n, s, r, band);
+}
+
+void CSEAModelDataAuto::SetClf(const QVariant& subsystem1, const QVariant& subsystem2, int band, double value)
+{
+    const Matrix m = NeedMatrix();
+    CheckBand(band, m.M->GetDataCount());
+    const int s = SubsystemIndex(subsystem1, 1);
+    const int r = SubsystemIndex(subsystem2, 2);
+    CZoData::StoreClfValue(m.M, m.n, s, r, band, value, true);
+}
+
+QVariant CSEAModelDataAuto::GetClfArray(const QVariant& subsystem1, const QVariant& subsystem2)
+{
+    const Matrix m = NeedMatrix();
+    const int s = SubsystemIndex(subsystem1, 1);
+    const int r = SubsystemIndex(subsystem2, 2);
+    QList<double> out(m.M->GetDataCount(), 0.0);
+    CZoData::GetClfSpectrum(m.M, m.n, s, r, out.data(), int(out.size()));
+    return QVariant::fromValue(out);
+}
+
+void CSEAModelDataAuto::SetClfArray(const QVariant& subsystem1, const QVariant& subsystem2, const QVariant& values)
+{
+    const Matrix m = NeedMatrix();
+    const int s = SubsystemIndex(subsystem1, 1);
+    const int r = SubsystemIndex(subsystem2, 2);
+    const QList<double> v = DoubleArray(values, 3);
+    CZoData::StoreClfSpectrum(m.M, m.n, s, r, v.data(), int(v.size()), true);
+}
+
+// --- intrinsic DLFs ------------------------------------------------------------------------------
+
+double CSEAModelDataAuto::GetIDlf(const QVariant& subsystem, int band)
+{
+    const Matrix m = NeedMatrix();
+    CheckBand(band, m.M->GetDataCount());
+    return CZoData::GetIDlfValue(m.M, m.n, SubsystemIndex(subsystem, 1), band);
+}
+
+void CSEAModelDataAuto::SetIDlf(const QVariant& subsystem, int band, double value)
+{
+    const Matrix m = NeedMatrix();
+    CheckBand(band, m.M->GetDataCount());
+    CZoData::StoreIDlfValue(m.M, m.n, SubsystemIndex(subsystem, 1), band, value, true);
+}
+
+QVariant CSEAModelDataAuto::GetIDlfArray(const QVariant& subsystem)
+{
+    const Matrix m = NeedMatrix();
+    const int s = SubsystemIndex(subsystem, 1);
+    QList<double> out(m.M->GetDataCount(), 0.0);
+    CZoData::GetIDlfSpectrum(m.M, m.n, s, out.data(), int(out.size()));
+    return QVariant::fromValue(out);
+}
+
+void CSEAModelDataAuto::SetIDlfArray(const QVariant& subsystem, const QVariant& values)
+{
+    const Matrix m = NeedMatrix();
+    const int s = SubsystemIndex(subsystem, 1);
+    const QList<double> v = DoubleArray(values, 2);
+    CZoData::StoreIDlfSpectrum(m.M, m.n, s, v.data(), int(v.size()), true);
+}
+
+// --- total DLFs ----------------------------------------------------------------------------------
+
+double CSEAModelDataAuto::GetTDlf(const QVariant& subsystem, int band)
+{
+    const Matrix m = NeedMatrix();
+    CheckBand(band, m.M->GetDataCount());
+    return CZoData::GetTDlfValue(m.M, m.n, SubsystemIndex(subsystem, 1), band);
+}
+
+void CSEAModelDataAuto::SetTDlf(const QVariant& subsystem, int band, double value)
+{
+    const Matrix m = NeedMatrix();
+    CheckBand(band, m.M->GetDataCount());
+    CZoData::StoreTDlfValue(m.M, m.n, SubsystemIndex(subsystem, 1), band, value);
+}
+
+QVariant CSEAModelDataAuto::GetTDlfArray(const QVariant& subsystem)
+{
+    const Matrix m = NeedMatrix();
+    const int s = SubsystemIndex(subsystem, 1);
+    QList<double> out(m.M->GetDataCount(), 0.0);
+    CZoData::GetTDlfSpectrum(m.M, m.n, s, out.data(), int(out.size()));
+    return QVariant::fromValue(out);
+}
+
+void CSEAModelDataAuto::SetTDlfArray(const QVariant& subsystem, const QVariant& values)
+{
+    const Matrix m = NeedMatrix();
+    const int s = SubsystemIndex(subsystem, 1);
+    const QList<double> v = DoubleArray(values, 2);
+    CZoData::StoreTDlfSpectrum(m.M, m.n, s, v.data(), int(v.size()));
+}
+
+// --- modal densities -----------------------------------------------------------------------------
+
+double CSEAModelDataAuto::GetModalDensity(const QVariant& subsystem, int band)
+{
+    const CZoVecFunc* n = NeedModalDensity();
+    CheckBand(band, n->GetDataCount());
+    const int s = SubsystemIndex(subsystem, 1);
+    return s < n->GetSubsystemCount() ? n->DataValue(band, s) : 0.0;
+}
+
+void CSEAModelDataAuto::SetModalDensity(const QVariant& subsystem, int band, double value)
+{
+    // The matrix comes first: its column is rescaled with n.
+    const Matrix m = NeedMatrix();
+    CheckBand(band, m.n->GetDataCount());
+    CZoData::StoreModalDensityValue(m.M, m.n, SubsystemIndex(subsystem, 1), band, value);
+}
+
+QVariant CSEAModelDataAuto::GetModalDensityArray(const QVariant& subsystem)
+{
+    const CZoVecFunc* n = NeedModalDensity();
+    const int s = SubsystemIndex(subsystem, 1);
+    QList<double> out(n->GetDataCount(), 0.0);
+    if (s < n->GetSubsystemCount())
+        for (int b = 0; b < n->GetDataCount(); ++b)
+            out[b] = n->DataValue(b, s);
+    return QVariant::fromValue(out);
+}
+
+void CSEAModelDataAuto::SetModalDensityArray(const QVariant& subsystem, const QVariant& values)
+{
+    const Matrix m = NeedMatrix();
+    const int s = SubsystemIndex(subsystem, 1);
+    const QList<double> v = DoubleArray(values, 2);
+    CZoData::StoreModalDensitySpectrum(m.M, m.n, s, v.data(), int(v.size()));
+}
+
+// --- wave numbers --------------------------------------------------------------------------------
+
+double CSEAModelDataAuto::GetWaveNumber(const QVariant& subsystem, int band)
+{
+    const CZoVecFunc* k = NeedWaveNumber();
+    CheckBand(band, k->GetDataCount());
+    const int s = SubsystemIndex(subsystem, 1);
+    return s < k->GetSubsystemCount() ? k->DataValue(band, s) : 0.0;
+}
+
+void CSEAModelDataAuto::SetWaveNumber(const QVariant& subsystem, int band, double value)
+{
+    CZoVecFunc* k = NeedWaveNumber();
+    CheckBand(band, k->GetDataCount());
+    const int s = SubsystemIndex(subsystem, 1);
+    if (s < k->GetSubsystemCount())
+        k->DataValue(band, s) = value;
+}
+
+QVariant CSEAModelDataAuto::GetWaveNumberArray(const QVariant& subsystem)
+{
+    const CZoVecFunc* k = NeedWaveNumber();
+    const int s = SubsystemIndex(subsystem, 1);
+    QList<double> out(k->GetDataCount(), 0.0);
+    if (s < k->GetSubsystemCount())
+        for (int b = 0; b < k->GetDataCount(); ++b)
+            out[b] = k->DataValue(b, s);
+    return QVariant::fromValue(out);
+}
+
+void CSEAModelDataAuto::SetWaveNumberArray(const QVariant& subsystem, const QVariant& values)
+{
+    CZoVecFunc* k = NeedWaveNumber();
+    const int s = SubsystemIndex(subsystem, 1);
+    const QList<double> v = DoubleArray(values, 2);
+    if (s >= k->GetSubsystemCount())
+        return;
+    const int count = std::min(int(v.size()), k->GetDataCount());
+    for (int b = 0; b < count; ++b)
+        k->DataValue(b, s) = v[b];
+}

@@ -1,0 +1,215 @@
+// The automation objects of the data sets, called through their member tables the way the
+// server calls them: dispatch ids, subsystem arguments, the loss-factor matrix members and
+// their errors, on the sample car's analytical data.
+#include "RevoDocTestSupport.h"
+
+#include "shell/CASEAModelDataAuto.h"
+#include "shell/CGClfDataAuto.h"
+#include "shell/CHSEAGeneralDataAuto.h"
+#include "shell/CHSEAModelDataAuto.h"
+#include "shell/CRevoAutoArgs.h"
+#include "shell/CRevoDocAuto.h"
+
+#include "automation/CAutoClass.h"
+#include "automation/COleException.h"
+#include "element/CZoMatFunc.h"
+#include "element/CZoVecFunc.h"
+#include "model/CASEAModelData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace revo_doc_test;
+
+namespace {
+
+QVariant Call(CAutoObject& obj, const char* member, const QVariantList& args = {})
+{
+    const CAutoClass* cls = obj.GetAutoClass();
+    const CAutoMember* m = cls->MemberOf(cls->GetIDOfName(QString::fromLatin1(member)));
+    if (!m)
+        throw COleException(DISP_E_UNKNOWNNAME);
+    return m->call(obj, args);
+}
+
+struct Raised {
+    int code = 0;
+    QString text;
+};
+
+Raised Fails(CAutoObject& obj, const char* member, const QVariantList& args)
+{
+    try {
+        Call(obj, member, args);
+    } catch (const COleDispatchException& e) {
+        return {e.m_wCode, e.m_strDescription};
+    }
+    return {};
+}
+
+class DataSetAutomationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* ext : {"ntf", "dat"})
+            ASSERT_TRUE(QFile::copy(SourceDir() + "/examples/sample-car." + ext,
+                                    m_env.Path(QStringLiteral("sample-car.") + ext)));
+        m_base = m_doc.GetProject().CreateBaseModelProject(m_env.Path(QStringLiteral("sample-car.ntf")), 1, 0, 0);
+        ASSERT_NE(m_base, nullptr);
+        m_data = m_base->GetASEAData();
+        ASSERT_NE(m_data, nullptr);
+        ASSERT_NE(m_data->GetEtaMatrix(), nullptr);
+        ASSERT_GE(m_data->GetSubsystemCount(), 2);
+        m_object = dynamic_cast<CASEAModelDataAuto*>(m_auto.ElementObject(m_data));
+        ASSERT_NE(m_object, nullptr);
+        m_bands = m_data->GetEtaMatrix()->GetDataCount();
+        ASSERT_GT(m_bands, 1);
+        // A pair with a coupling in band 0, so that stores and reads have something to show.
+        for (int s = 0; s < m_data->GetSubsystemCount() && m_source < 0; ++s)
+            for (int r = 0; r < m_data->GetSubsystemCount(); ++r)
+                if (r != s && CZoData::GetClfValue(m_data->GetEtaMatrix(), m_data->GetModalDensity(), s, r, 0) > 0) {
+                    m_source = s;
+                    m_receiver = r;
+                    break;
+                }
+        ASSERT_GE(m_source, 0);
+    }
+    void TearDown() override { delete m_object; }
+
+    double Clf(int band) { return Call(*m_object, "GetClf", {m_source, m_receiver, band}).toDouble(); }
+    double TDlf(int band) { return Call(*m_object, "GetTDlf", {m_source, band}).toDouble(); }
+    double IDlf(int band) { return Call(*m_object, "GetIDlf", {m_source, band}).toDouble(); }
+
+    DocTestEnvironment m_env{20000};
+    TestHost m_host;
+    CRevoDoc m_doc{&m_host};
+    CRevoDocAuto m_auto{&m_doc};
+    CHSEAProject* m_base = nullptr;
+    CASEAModelData* m_data = nullptr;
+    CASEAModelDataAuto* m_object = nullptr;
+    int m_bands = 0;
+    int m_source = -1;
+    int m_receiver = -1;
+};
+
+TEST_F(DataSetAutomationTest, DispatchIdsFollowTheTablesAndTheirLevels)
+{
+    const CAutoClass& asea = CASEAModelDataAuto::AutoClass();
+    EXPECT_EQ(asea.GetIDOfName(QStringLiteral("allownegativeseaparams")), CAutoClass::MakeDispID(0, 1));
+    EXPECT_EQ(asea.GetIDOfName(QStringLiteral("AddTrim")), CAutoClass::MakeDispID(0, 24));
+    EXPECT_EQ(asea.GetIDOfName(QStringLiteral("GetClf")), CAutoClass::MakeDispID(1, 6));
+    EXPECT_EQ(asea.GetIDOfName(QStringLiteral("SetWaveNumberArray")), CAutoClass::MakeDispID(1, 25));
+    EXPECT_EQ(asea.GetIDOfName(QStringLiteral("Name")), CAutoClass::MakeDispID(2, 1));
+    // The analytical table's name hides nothing: GetPlateMass is its own row 5.
+    EXPECT_EQ(asea.GetIDOfName(QStringLiteral("GetPlateMass")), CAutoClass::MakeDispID(0, 5));
+    const CAutoClass& hsea = CHSEAModelDataAuto::AutoClass();
+    EXPECT_EQ(hsea.GetIDOfName(QStringLiteral("AddQeltLeakClfData")), CAutoClass::MakeDispID(0, 15));
+    EXPECT_EQ(hsea.GetIDOfName(QStringLiteral("Disconnect")), CAutoClass::MakeDispID(1, 4));
+    EXPECT_EQ(CGClfDataAuto::AutoClass().GetIDOfName(QStringLiteral("Disconnect")), CAutoClass::MakeDispID(0, 6));
+    EXPECT_EQ(CHSEAGeneralDataAuto::AutoClass().GetIDOfName(QStringLiteral("CalcInputPower")),
+              CAutoClass::MakeDispID(0, 8));
+}
+
+TEST_F(DataSetAutomationTest, SubsystemArgumentsResolveOrRaiseWithTheirPosition)
+{
+    const int count = m_data->GetSubsystemCount();
+    const QString sourceName = m_data->GetSubsystem(m_source);
+    const double expected = Clf(0);
+    EXPECT_DOUBLE_EQ(Call(*m_object, "GetClf", {QVariant::fromValue(short(m_source)), m_receiver, 0}).toDouble(), expected);
+    EXPECT_DOUBLE_EQ(Call(*m_object, "GetClf", {sourceName, m_receiver, 0}).toDouble(), expected);
+
+    struct Case {
+        QVariant s1, s2;
+        int band;
+        int code;
+        int stringId;
+        QString insert;
+    };
+    const Case cases[] = {
+        {count, m_receiver, 0, 3, RevoAutoStr::ArgOutOfRange, QStringLiteral("1")},
+        {m_source, count, 0, 3, RevoAutoStr::ArgOutOfRange, QStringLiteral("2")},
+        {-1, m_receiver, 0, 3, RevoAutoStr::ArgOutOfRange, QStringLiteral("1")},
+        {QStringLiteral("NoSuchPlate-F"), m_receiver, 0, 3, RevoAutoStr::ArgOutOfRange, QStringLiteral("1")},
+        {m_source, 1.5, 0, 5, RevoAutoStr::ArgBadType, QStringLiteral("2")},
+        {QVariant(), m_receiver, 0, 11, RevoAutoStr::ArgMissing, QStringLiteral("1")},
+        {m_source, m_receiver, m_bands, 3, RevoAutoStr::ArgOutOfRange, QStringLiteral("3")},
+        {m_source, m_receiver, -1, 3, RevoAutoStr::ArgOutOfRange, QStringLiteral("3")},
+    };
+    for (const Case& c : cases) {
+        const Raised r = Fails(*m_object, "GetClf", {c.s1, c.s2, c.band});
+        EXPECT_EQ(r.code, c.code) << c.s1.toString().toStdString() << " " << c.s2.toString().toStdString();
+        EXPECT_EQ(r.text, CRevoAutoArgs::FormatText(c.stringId, c.insert));
+    }
+}
+
+TEST_F(DataSetAutomationTest, ClfStoresFloorAtTinyAndMoveTheTotalDlf)
+{
+    const double oldClf = Clf(1);
+    const double oldTDlf = TDlf(1);
+    const double oldIDlf = IDlf(1);
+    Call(*m_object, "SetClf", {m_source, m_receiver, 1, 0.0});
+    EXPECT_DOUBLE_EQ(Clf(1), 1e-20);
+    EXPECT_NEAR(TDlf(1), oldTDlf + 1e-20 - oldClf, 1e-12 * std::abs(oldTDlf));
+    EXPECT_NEAR(IDlf(1), oldIDlf, 1e-12 * std::abs(oldTDlf));
+
+    // SetTDlf and SetModalDensity ignore values that are not positive.
+    Call(*m_object, "SetTDlf", {m_source, 1, -2.0});
+    Call(*m_object, "SetModalDensity", {m_source, 1, 0.0});
+    EXPECT_NEAR(TDlf(1), oldTDlf + 1e-20 - oldClf, 1e-12 * std::abs(oldTDlf));
+}
+
+TEST_F(DataSetAutomationTest, ModalDensityRescaleKeepsTheLossFactors)
+{
+    const double clf = Clf(0), idlf = IDlf(0), tdlf = TDlf(0);
+    const double n = Call(*m_object, "GetModalDensity", {m_source, 0}).toDouble();
+    Call(*m_object, "SetModalDensity", {m_source, 0, n * 3.0});
+    EXPECT_DOUBLE_EQ(Call(*m_object, "GetModalDensity", {m_source, 0}).toDouble(), n * 3.0);
+    EXPECT_NEAR(Clf(0), clf, 1e-12 * clf);
+    EXPECT_NEAR(IDlf(0), idlf, 1e-9 * std::abs(tdlf));
+    EXPECT_NEAR(TDlf(0), tdlf, 1e-12 * tdlf);
+}
+
+TEST_F(DataSetAutomationTest, ArraySettersCoverOnlyTheBandsGiven)
+{
+    const QList<double> before = Call(*m_object, "GetClfArray", {m_source, m_receiver}).value<QList<double>>();
+    ASSERT_EQ(before.size(), m_bands);
+    Call(*m_object, "SetClfArray", {m_source, m_receiver, QVariant::fromValue(QList<double>(5, 0.25))});
+    QList<double> after = Call(*m_object, "GetClfArray", {m_source, m_receiver}).value<QList<double>>();
+    for (int b = 0; b < m_bands; ++b)
+        EXPECT_DOUBLE_EQ(after[b], b < 5 ? 0.25 : before[b]) << b;
+    Call(*m_object, "SetClfArray", {m_source, m_receiver, QVariant::fromValue(QList<double>(m_bands + 9, 0.5))});
+    after = Call(*m_object, "GetClfArray", {m_source, m_receiver}).value<QList<double>>();
+    EXPECT_EQ(after, QList<double>(m_bands, 0.5));
+
+    const Raised missing = Fails(*m_object, "SetTDlfArray", {m_source, QVariant()});
+    EXPECT_EQ(missing.code, 4);
+    const Raised ints = Fails(*m_object, "SetTDlfArray", {m_source, QVariant::fromValue(QList<int>{1, 2})});
+    EXPECT_EQ(ints.code, 5);
+    EXPECT_EQ(ints.text, CRevoAutoArgs::FormatText(RevoAutoStr::ArgBadType, QStringLiteral("2")));
+}
+
+TEST_F(DataSetAutomationTest, StaleDataSetRaisesInsteadOfCrashing)
+{
+    m_doc.GetProject().GetModelProject(0)->DeleteChild(m_data, true);
+    const Raised r = Fails(*m_object, "GetClf", {0, 1, 0});
+    EXPECT_EQ(r.code, 4);
+}
+
+TEST(UserDataAutomationTest, NewObjectHasNoKindAndChecksThePowerType)
+{
+    CHSEAGeneralDataAuto data;
+    EXPECT_EQ(Call(data, "DataType").toInt(), 0);
+    for (const QVariant& type : {QVariant(5), QVariant(-1)}) {
+        const Raised r = Fails(data, "AddInputPowerFunc", {QStringLiteral("Roof-F"), type});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.text, CRevoAutoArgs::FormatText(RevoAutoStr::ArgInvalid, QStringLiteral("2")));
+    }
+    // Any object that is not an SEA data set is refused.
+    CHSEAGeneralDataAuto other;
+    const Raised r = Fails(data, "CalcInputPower", {QVariant::fromValue(static_cast<CAutoObject*>(&other))});
+    EXPECT_EQ(r.code, 5);
+    EXPECT_EQ(r.text, CRevoAutoArgs::FormatText(RevoAutoStr::ArgBadType, QStringLiteral("2")));
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+// The model document's file: what a save stamps, a round trip of the project of model projects,
+// the old layouts and items a reader still accepts, and damaged files that must leave the open
+// document untouched.
+#include "RevoDocTestSupport.h"
+
+#include "shell/RevoShellStringIds.h"
+
+#include "model/CHSEAOptions.h"
+#include "model/CModelProtection.h"
+#include "model/CProjectHistory.h"
+
+#include "archive/CArchive.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMapSet.h"
+
+#include <gtest/gtest.h>
+
+using namespace revo_doc_test;
+
+namespace {
+
+class RevoDocFileTest : public ::testing::Test {
+protected:
+    /// A document of three model projects, two input subsystems and a set option.
+    void FillDocument(CRevoDoc& doc)
+    {
+        CRevoProject& project = doc.GetProject();
+        project.AppendModelProject(MakeModelProject(QStringLiteral("Base Model")));
+        project.AppendModelProject(MakeModelProject(QStringLiteral("Model #1")));
+        project.AppendModelProject(MakeModelProject(QStringLiteral("Copy of Model #1")));
+        project.GetInputSubsystems().Add(QStringLiteral("Engine-F"));
+        project.GetInputSubsystems().Add(QStringLiteral("Road-F"));
+        project.GetOptions().m_clfConstraint = 1;
+        project.GetOptions().SetSymmetricCopy(1);
+    }
+
+    /// A file of layout 1 (no keyed data) or 2 with the given keyed items.
+    QString WriteRawDocument(const QString& name, uint16_t schema, const CZoStdDataList* keyed,
+                             const QString& kind = CRevoDoc::kDocumentKind)
+    {
+        CRevoProject project;
+        project.AppendModelProject(MakeModelProject(QStringLiteral("Base Model")));
+        QByteArray buffer;
+        CArchive ar(CArchive::store, &buffer);
+        ar.WriteHeader(kind);
+        ar.WriteSchema(schema);
+        project.Serialize(ar);
+        if (keyed)
+            const_cast<CZoStdDataList*>(keyed)->Serialize(ar);
+        const QString path = m_env.Path(name);
+        EXPECT_TRUE(WriteBytes(path, buffer));
+        return path;
+    }
+
+    DocTestEnvironment m_env;
+    TestHost m_host;
+};
+
+} // namespace
+
+TEST_F(RevoDocFileTest, ANewDocumentSavedAtOnceHoldsTheProgramStampAndBuildMode0)
+{
+    CRevoDoc doc(&m_host);
+    const QString path = m_env.Path(QStringLiteral("new.revo"));
+    ASSERT_TRUE(doc.DoSave(path));
+    EXPECT_EQ(doc.GetPathName(), path);
+    EXPECT_FALSE(doc.IsModified());
+
+    CRevoProject project;
+    CZoStdDataList keyed;
+    QString error;
+    ASSERT_TRUE(CRevoDoc::ReadDocumentFile(path, project, keyed, &error)) << error.toStdString();
+    EXPECT_EQ(keyed.GetString(CRevoDoc::kItemAppName), QStringLiteral("Revo"));
+    EXPECT_EQ(keyed.GetString(CRevoDoc::kItemAppFileName), CModuleInfo().GetFileName());
+    EXPECT_GT(keyed.GetLong(CRevoDoc::kItemAppFileTime), 0);
+    EXPECT_EQ(keyed.GetString(CRevoDoc::kItemAppFileVersion), QStringLiteral("2.10.3 build(15)"));
+    EXPECT_EQ(keyed.GetString(CRevoDoc::kItemAppProductVersion), QStringLiteral("2.10.3"));
+    ASSERT_GE(keyed.Find(CRevoDoc::kItemHybridBuildMode), 0);
+    EXPECT_EQ(keyed.GetInt(CRevoDoc::kItemHybridBuildMode, -1), 0);
+    EXPECT_EQ(project.GetModelProjectCount(), 0);
+
+    // A second save rewrites the stamp in place: one item per key.
+    DocTestEnvironment::SetProgramBuild(16);
+    ASSERT_TRUE(doc.DoSave(path));
+    ASSERT_TRUE(CRevoDoc::ReadDocumentFile(path, project, keyed, &error));
+    EXPECT_EQ(keyed.GetString(CRevoDoc::kItemAppFileVersion), QStringLiteral("2.10.3 build(16)"));
+    EXPECT_EQ(keyed.GetCount(), 6);
+}
+
+TEST_F(RevoDocFileTest, RoundTripKeepsModelProjectsCopyIndicesOptionsAndInputs)
+{
+    const QString path = m_env.Path(QStringLiteral("three.revo"));
+    {
+        CRevoDoc doc(&m_host);
+        FillDocument(doc);
+        doc.SetHybridBuildMode(3);
+        doc.GetProject().RemoveModelProjectAt(1); // copy indices 0 and 2 stay, number 3 next
+        ASSERT_TRUE(doc.DoSave(path));
+    }
+    TestHost host;
+    CRevoDoc doc(&host);
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << doc.GetLastError().toStdString();
+    const CRevoProject& project = doc.GetProject();
+    ASSERT_EQ(project.GetModelProjectCount(), 2);
+    EXPECT_EQ(project.GetModelProject(0)->GetName(), QStringLiteral("Base Model"));
+    EXPECT_EQ(project.GetModelProject(1)->GetName(), QStringLiteral("Copy of Model #1"));
+    EXPECT_EQ(project.GetModelProject(0)->GetCopyIndex(), 0);
+    EXPECT_EQ(project.GetModelProject(1)->GetCopyIndex(), 2);
+    EXPECT_EQ(project.GetNextModelNumber(), 3);
+    EXPECT_EQ(project.GetInputSubsystems().GetCount(), 2);
+    EXPECT_TRUE(project.IsInputSubsystem(QStringLiteral("Road-F")));
+    EXPECT_FALSE(project.IsInputSubsystem(QStringLiteral("road-F")));
+    EXPECT_EQ(project.GetOptions().m_clfConstraint, 1);
+    EXPECT_EQ(project.GetOptions().m_symmetricCopy, 1);
+    EXPECT_EQ(doc.GetHybridBuildMode(), 3);
+    ASSERT_NE(project.GetModelProject(1)->GetASEAData(), nullptr);
+    EXPECT_EQ(project.GetModelProject(1)->GetASEAData()->GetFreqCount(), 6);
+    // Every model project got its tab; the document opened as the program's context.
+    EXPECT_EQ(host.tabs, QStringList({QStringLiteral("Base Model"), QStringLiteral("Copy of Model #1")}));
+    EXPECT_EQ(&RevoContext(), &doc);
+    EXPECT_EQ(RevoContext().GetModelProject(1), project.GetModelProject(1));
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(RevoDocFileTest, EveryTruncationAndWrongFileFailsCleanlyAndKeepsTheOpenDocument)
+{
+    const QString good = m_env.Path(QStringLiteral("good.revo"));
+    {
+        CRevoDoc doc(&m_host);
+        FillDocument(doc);
+        ASSERT_TRUE(doc.DoSave(good));
+    }
+    const QByteArray bytes = ReadBytes(good);
+    ASSERT_GT(bytes.size(), 200);
+
+    CRevoDoc open(&m_host);
+    open.GetProject().AppendModelProject(MakeModelProject(QStringLiteral("Kept")));
+    open.SetPathName(QStringLiteral("/somewhere/kept.revo"));
+    open.SetModifiedFlag();
+    CHSEAProject* kept = open.GetProject().GetModelProject(0);
+
+    const QString damaged = m_env.Path(QStringLiteral("damaged.revo"));
+    auto expectRefused = [&](const QByteArray& content, const std::string& what) {
+        ASSERT_TRUE(WriteBytes(damaged, content));
+        m_host.ui.messages.clear();
+        EXPECT_FALSE(open.OnOpenDocument(damaged)) << what;
+        EXPECT_TRUE(open.GetLastError().contains(damaged)) << what << ": " << open.GetLastError().toStdString();
+        ASSERT_EQ(m_host.ui.messages.size(), 1) << what;
+        EXPECT_EQ(m_host.ui.messages[0], open.GetLastError()) << what;
+        ASSERT_EQ(open.GetProject().GetModelProjectCount(), 1) << what;
+        EXPECT_EQ(open.GetProject().GetModelProject(0), kept) << what;
+        EXPECT_EQ(open.GetPathName(), QStringLiteral("/somewhere/kept.revo")) << what;
+        EXPECT_TRUE(open.IsModified()) << what;
+    };
+    for (int percent = 0; percent < 100; ++percent) {
+        const int size = int(qint64(bytes.size()) * percent / 100);
+        expectRefused(bytes.left(size), "truncated at " + std::to_string(percent) + "%");
+    }
+    expectRefused(bytes.left(bytes.size() - 1), "one byte short");
+    expectRefused(bytes + QByteArray("\0", 1), "one byte too many");
+
+    QByteArray otherKind = bytes;
+    const int at = otherKind.indexOf("Revo.Document");
+    ASSERT_GE(at, 0);
+    otherKind.replace(at, 5, "Harlo");
+    expectRefused(otherKind, "another document kind");
+    expectRefused(QByteArray("#@ a text file\n", 15), "a text file");
+
+    m_host.ui.messages.clear();
+    EXPECT_FALSE(open.OnOpenDocument(m_env.Path(QStringLiteral("missing.revo"))));
+    EXPECT_EQ(m_host.ui.messages.size(), 1);
+    EXPECT_EQ(open.GetProject().GetModelProject(0), kept);
+
+    // The intact file still opens afterwards.
+    EXPECT_TRUE(open.OnOpenDocument(good)) << open.GetLastError().toStdString();
+    EXPECT_EQ(open.GetProject().GetModelProjectCount(), 3);
+}
+
+TEST_F(RevoDocFileTest, OlderLayoutsAndItemsReadAsTheyMeant)
+{
+    // Layout 1 ended after the input subsystems: no keyed data, so the build mode reads 1.
+    {
+        const QString path = WriteRawDocument(QStringLiteral("old.revo"), 1, nullptr);
+        CRevoDoc doc(&m_host);
+        ASSERT_TRUE(doc.OnOpenDocument(path)) << doc.GetLastError().toStdString();
+        EXPECT_EQ(doc.GetKeyedData().GetCount(), 0);
+        EXPECT_EQ(doc.GetHybridBuildMode(), 1);
+        EXPECT_EQ(doc.GetProject().GetModelProjectCount(), 1);
+    }
+    // Item 357 without 356 is the build mode.
+    {
+        CZoStdDataList keyed;
+        keyed.SetInt(CRevoDoc::kItemHybridBuildMode, 0);
+        keyed.SetString(CRevoDoc::kItemAppFileVersion, QStringLiteral("4.0.0 build(9000)"));
+        const QString path = WriteRawDocument(QStringLiteral("mode.revo"), 2, &keyed);
+        CRevoDoc doc(&m_host);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        EXPECT_EQ(doc.GetHybridBuildMode(), 0);
+        const CPanelProtection* panels = doc.GetProject().GetModelProject(0)->GetPanelProtection();
+        ASSERT_NE(panels, nullptr);
+        EXPECT_FALSE(panels->IsLocked());
+    }
+}
+
+TEST_F(RevoDocFileTest, AnOldPanelLockBecomesALockOnEveryUnlockedTrimSet)
+{
+    // Build the file by hand: a model project whose trim database has a locked and a free set.
+    CRevoProject project;
+    CHSEAProject* p = project.AppendModelProject(MakeModelProject(QStringLiteral("Base Model")));
+    auto* db = new CZoTrimDatabase(QStringLiteral("Trim Database"), p->GetASEAData());
+    db->AddTrimSet(new CZoTrimMapSet(QStringLiteral("Roof")));
+    db->AddTrimSet(new CZoTrimMapSet(QStringLiteral("Floor")));
+    db->GetTrimSet(1)->SetLockNum(4);
+    p->GetPanelProtection()->SetLock(4, QStringLiteral("older"));
+    ASSERT_EQ(p->GetASEAData()->GetTrimDatabase(), db);
+
+    CZoStdDataList keyed;
+    keyed.SetInt(CRevoDoc::kItemOldPanelLock, 1);
+    keyed.SetString(CRevoDoc::kItemHybridBuildMode, QStringLiteral("s3cret"));
+    keyed.SetString(CRevoDoc::kItemAppFileVersion, QStringLiteral("4.0.0 build(9000)"));
+    const QString path = m_env.Path(QStringLiteral("lock.revo"));
+    ASSERT_TRUE(CRevoDoc::WriteDocumentFile(path, project, keyed).isEmpty());
+
+    CRevoDoc doc(&m_host);
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << doc.GetLastError().toStdString();
+    EXPECT_LT(doc.GetKeyedData().Find(CRevoDoc::kItemOldPanelLock), 0);
+    EXPECT_LT(doc.GetKeyedData().Find(CRevoDoc::kItemHybridBuildMode), 0);
+    EXPECT_EQ(doc.GetHybridBuildMode(), 1);
+
+    CHSEAProject* loaded = doc.GetProject().GetModelProject(0);
+    const CZoTrimDatabase* loadedDb = loaded->GetASEAData()->GetTrimDatabase();
+    ASSERT_NE(loadedDb, nullptr);
+    EXPECT_EQ(loadedDb->GetTrimSet(0)->GetLockNum(), 5); // the next number after 4
+    EXPECT_EQ(loadedDb->GetTrimSet(1)->GetLockNum(), 4); // already locked: kept
+    EXPECT_TRUE(loaded->GetPanelProtection()->CheckPassword(5, QStringLiteral("s3cret")));
+    EXPECT_FALSE(loaded->GetPanelProtection()->CheckPassword(5, QStringLiteral("older")));
+    EXPECT_TRUE(loaded->IsProtected());
+
+    // A later save writes item 357 only when the build mode is set again.
+    ASSERT_TRUE(doc.DoSave(path));
+    CRevoProject reread;
+    CZoStdDataList rekeyed;
+    ASSERT_TRUE(CRevoDoc::ReadDocumentFile(path, reread, rekeyed, nullptr));
+    EXPECT_LT(rekeyed.Find(CRevoDoc::kItemHybridBuildMode), 0);
+}
+
+TEST_F(RevoDocFileTest, PlateMassDialogAfterAnInteractiveOpenOfOldModelsOnly)
+{
+    struct Case {
+        int build;
+        bool interactive;
+        bool expectDialog;
+    } cases[] = {{10629, true, true}, {10630, true, false}, {10629, false, false}};
+    for (const Case& c : cases) {
+        DocTestEnvironment::SetProgramBuild(c.build); // the history records the saving program
+        const QString path = m_env.Path(QStringLiteral("plate%1.revo").arg(c.build));
+        {
+            CRevoDoc doc(&m_host);
+            doc.GetProject().AppendModelProject(MakeModelProject(QStringLiteral("Base Model")));
+            ASSERT_TRUE(doc.DoSave(path));
+        }
+        DocTestEnvironment::SetProgramBuild(20000);
+        TestHost host;
+        host.interactive = c.interactive;
+        CRevoDoc doc(&host);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        const bool shown = std::find(host.openChecks.begin(), host.openChecks.end(),
+                                     int(ERevoOpenCheckDialog::PlateLossFactorMass)) != host.openChecks.end();
+        EXPECT_EQ(shown, c.expectDialog) << c.build << " interactive " << c.interactive;
+    }
+}

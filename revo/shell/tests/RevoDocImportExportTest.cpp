@@ -1,0 +1,391 @@
+// The document's import and export commands for one model project: user data files, user data
+// groups, the geometry model and the CLF magnification, and the lock that refuses every export.
+#include "RevoDocTestSupport.h"
+
+#include "shell/RevoShellStringIds.h"
+
+#include "model/CClfMagData.h"
+#include "model/CLockPassword.h"
+#include "model/CHSEAGeneralData.h"
+#include "model/CHSEAModelData.h"
+#include "model/CModelProtection.h"
+
+#include "element/CZoPowerFunc.h"
+#include "element/ElementTypes.h"
+#include "modeldb/CModelData.h"
+#include "trim/CZoTrimDatabase.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace revo_doc_test;
+
+namespace {
+
+namespace S = RevoShellStr;
+
+class FileHost : public TestHost {
+public:
+    QString AskOpenFile(const CRevoFileDialogRequest& request) override
+    {
+        ++openDialogs;
+        lastOpenRequest = request;
+        return openPath;
+    }
+    QStringList AskOpenFiles(const CRevoFileDialogRequest& request) override
+    {
+        ++openDialogs;
+        lastOpenRequest = request;
+        return openPaths;
+    }
+    QString AskSaveFile(const CRevoFileDialogRequest& request) override
+    {
+        ++saveDialogs;
+        return TestHost::AskSaveFile(request);
+    }
+    void ElementAdded(int index, CMElement* e) override { added.push_back({index, e}); }
+    bool SelectUserDataGroup(CHSEAProject*, QString& name, int& type) override
+    {
+        name = groupName;
+        type = groupType;
+        return !groupName.isEmpty();
+    }
+    void ActivateProjectTab(int index) override { activated = index; }
+
+    QString openPath;
+    QStringList openPaths;
+    CRevoFileDialogRequest lastOpenRequest;
+    int openDialogs = 0;
+    int saveDialogs = 0;
+    std::vector<std::pair<int, CMElement*>> added;
+    QString groupName;
+    int groupType = 0;
+    int activated = -1;
+};
+
+/// A document whose data-file reader makes a data set from the file name: "powers*" an
+/// input-power set (with a function when the name says "func"), "clfs*" a CLF set, else nothing.
+/// Written files are recorded.
+class DataFileDoc : public CRevoDoc {
+public:
+    using CRevoDoc::CRevoDoc;
+    CMElement* ReadDataFile(CHSEAProject* project, const QString& path) override
+    {
+        const QString base = QFileInfo(path).baseName();
+        int type = 0;
+        if (base.startsWith(QLatin1String("powers")))
+            type = ElementType::InputPowerData;
+        else if (base.startsWith(QLatin1String("clfs")))
+            type = ElementType::UserClfData;
+        if (type == 0)
+            return nullptr;
+        auto* set = new CHSEAGeneralData(base, project, type, 1, 125.0, 4000.0);
+        set->SetKind(CHSEAGeneralData::KindOfType(type));
+        if (base.contains(QLatin1String("func")))
+            set->CreateInputPowerFunc(QStringLiteral("A-F"), CHSEAGeneralData::kTargetEnergy);
+        return set;
+    }
+    bool WriteDataFile(CHSEAProject*, const QString& path, CMElement* element) override
+    {
+        written.push_back({path, element});
+        return writeSucceeds;
+    }
+    std::vector<std::pair<QString, CMElement*>> written;
+    bool writeSucceeds = true;
+};
+
+class RevoDocImportExportTest : public ::testing::Test {
+protected:
+    RevoDocImportExportTest() : m_doc(&m_host), m_iterations(CLockPassword::GetNewRecordIterations())
+    {
+        CLockPassword::SetNewRecordIterations(16); // locks are used here, their hash cost is not tested
+    }
+    ~RevoDocImportExportTest() override { CLockPassword::SetNewRecordIterations(m_iterations); }
+
+    CHSEAProject* Add(const QString& name) { return m_doc.GetProject().AppendModelProject(MakeModelProject(name)); }
+    QString Text(int id, const QStringList& args = {}) const { return m_doc.FormatString(id, args); }
+
+    /// The sample vehicle as base model (its files copied into the test folder).
+    CHSEAProject* AddSampleCar()
+    {
+        for (const char* ext : {"ntf", "dat"})
+            if (!QFile::copy(SourceDir() + "/examples/sample-car." + ext, m_env.Path(QStringLiteral("sample-car.") + ext)))
+                return nullptr;
+        return m_doc.GetProject().CreateBaseModelProject(m_env.Path(QStringLiteral("sample-car.ntf")), 1, 0, 0);
+    }
+
+    DocTestEnvironment m_env{20000};
+    FileHost m_host;
+    DataFileDoc m_doc;
+    int m_iterations;
+};
+
+TEST_F(RevoDocImportExportTest, SeveralDataFilesKeepInputPowerSetsAndRefuseTheOthers)
+{
+    CHSEAProject* p = Add(QStringLiteral("Base Model"));
+    m_host.openPaths = {QStringLiteral("/in/powers-a.txt"), QStringLiteral("/in/clfs.txt"), QStringLiteral("/in/empty.dat"),
+                        QStringLiteral("/in/powers-b.xlsx")};
+    const int before = p->GetChildCount();
+    m_doc.ImportDataFiles(0);
+
+    EXPECT_EQ(m_host.lastOpenRequest.defaultExt, QStringLiteral(".xlsx"));
+    EXPECT_EQ(m_host.lastOpenRequest.flags, 0x200u | 6u);
+    EXPECT_EQ(m_host.lastOpenRequest.filter,
+              QStringLiteral("Import File (*.xlsx;*.xls;*.txt;*.dat)|*.xlsx;*.xls;*.txt;*.dat||"));
+    ASSERT_EQ(m_host.added.size(), 2u);
+    ASSERT_EQ(p->GetChildCount(), before + 2) << "the CLF set is deleted again";
+    for (const auto& [index, e] : m_host.added) {
+        EXPECT_EQ(index, 0);
+        EXPECT_EQ(e->GetID(), ElementType::InputPowerData);
+        EXPECT_EQ(e->GetParent(), p);
+    }
+    EXPECT_EQ(m_host.ui.messages,
+              QStringList({Text(S::MsgNotInputPowerData, {QStringLiteral("/in/clfs.txt")}),
+                           Text(S::MsgNotInputPowerData, {QStringLiteral("/in/empty.dat")})}));
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
+TEST_F(RevoDocImportExportTest, ImportedFunctionsAreOfferedToTheHybridModel)
+{
+    CHSEAProject* p = Add(QStringLiteral("Base Model"));
+    m_host.openPaths = {QStringLiteral("/in/powers-func.txt")};
+    // Without hybrid data nothing is asked.
+    m_doc.ImportDataFiles(0);
+    EXPECT_TRUE(m_host.ui.messages.isEmpty());
+
+    new CHSEAModelData(p->GetASEAData(), p);
+    ASSERT_NE(p->GetHSEAData(), nullptr);
+    // Cancel: the question only.
+    m_host.ui.answers = {IRevoUserInteraction::kIdCancel};
+    m_doc.ImportDataFiles(0);
+    EXPECT_EQ(m_host.ui.messages, QStringList({Text(S::AskApplyImportedData)}));
+    // A set without functions asks nothing either.
+    m_host.ui.messages.clear();
+    m_host.openPaths = {QStringLiteral("/in/powers-plain.txt")};
+    m_doc.ImportDataFiles(0);
+    EXPECT_TRUE(m_host.ui.messages.isEmpty());
+    // OK applies and reports the outcome.
+    m_host.openPaths = {QStringLiteral("/in/powers-func2.txt")};
+    m_host.ui.answers = {IRevoUserInteraction::kIdOk};
+    m_doc.ImportDataFiles(0);
+    ASSERT_EQ(m_host.ui.messages.size(), 2);
+    EXPECT_EQ(m_host.ui.messages[0], Text(S::AskApplyImportedData));
+    EXPECT_TRUE(m_host.ui.messages[1] == Text(S::MsgDone) || m_host.ui.messages[1] == Text(S::MsgFailed));
+}
+
+TEST_F(RevoDocImportExportTest, OneDataFileAndCancelledDialogs)
+{
+    CHSEAProject* p = Add(QStringLiteral("Base Model"));
+    const int before = p->GetChildCount();
+    m_doc.ImportDataFile(0); // cancelled
+    m_doc.ImportDataFiles(0);
+    EXPECT_EQ(p->GetChildCount(), before);
+    EXPECT_FALSE(m_doc.IsModified());
+
+    m_host.openPath = QStringLiteral("/in/clfs.txt");
+    m_doc.ImportDataFile(0);
+    EXPECT_EQ(m_host.lastOpenRequest.flags, 6u);
+    ASSERT_EQ(m_host.added.size(), 1u);
+    EXPECT_EQ(m_host.added[0].second->GetID(), ElementType::UserClfData);
+    EXPECT_TRUE(m_doc.IsModified());
+
+    m_doc.ImportDataFile(5); // no such model project: no dialog
+    EXPECT_EQ(m_host.openDialogs, 3);
+}
+
+TEST_F(RevoDocImportExportTest, UserDataGroupsAndTheirExport)
+{
+    CHSEAProject* p = Add(QStringLiteral("Base Model"));
+    Add(QStringLiteral("Copy"));
+    m_host.groupName = QStringLiteral("Road");
+    m_host.groupType = ElementType::UserTdlfData;
+    m_doc.AddUserDataGroup(1);
+    ASSERT_EQ(m_host.added.size(), 1u);
+    auto* group = DynamicDowncast<CHSEAGeneralData>(m_host.added[0].second);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetParent(), m_doc.GetProject().GetModelProject(1));
+    EXPECT_EQ(group->GetID(), ElementType::UserTdlfData);
+    EXPECT_EQ(group->GetKind(), CHSEAGeneralData::kTotalDlfs);
+    EXPECT_EQ(group->GetFreqCount(), p->GetASEAData()->GetFreqCount());
+    EXPECT_EQ(m_host.activated, 1);
+    // A type that is no user data group adds nothing.
+    m_host.groupType = ElementType::ResultData;
+    m_doc.AddUserDataGroup(1);
+    EXPECT_EQ(m_host.added.size(), 1u);
+
+    // Export: the selection's general data sets only, each through the save dialog.
+    m_host.savePath = QStringLiteral("/out/road.xlsx");
+    CMElementList selection;
+    selection.Add(group);
+    selection.Add(p->GetASEAData());
+    m_doc.ExportSelectedUserData(selection);
+    ASSERT_EQ(m_doc.written.size(), 1u);
+    EXPECT_EQ(m_doc.written[0].first, QStringLiteral("/out/road.xlsx"));
+    EXPECT_EQ(m_doc.written[0].second, group);
+    EXPECT_EQ(m_host.lastSaveRequest.defaultName, group->GetName());
+    EXPECT_EQ(m_host.lastSaveRequest.filter,
+              QStringLiteral("Export Excel File (*.xlsx;*.xls;)|*.xlsx;*.xls|Export Text File (*.txt;*.dat)|*.txt;*.dat||"));
+    // A failed write is said, with the path.
+    m_doc.writeSucceeds = false;
+    m_doc.ExportUserData(group);
+    EXPECT_EQ(m_host.ui.messages.back(), Text(S::MsgDataFileNotWritten, {QStringLiteral("/out/road.xlsx")}));
+}
+
+TEST_F(RevoDocImportExportTest, EveryExportOfALockedModelIsRefused)
+{
+    CHSEAProject* p = AddSampleCar();
+    ASSERT_NE(p, nullptr) << m_host.ui.messages.join(u'\n').toStdString();
+    CASEAModelData* data = p->GetASEAData();
+    data->GetClfMagData().AddPair(data->GetSubsystem(0), data->GetSubsystem(1));
+    auto* group = new CHSEAGeneralData(QStringLiteral("G"), p, ElementType::UserClfData, 1, 125.0, 4000.0);
+    ASSERT_GT(p->GetPanelProtection()->LockPanels(QStringLiteral("pw"), nullptr), 0);
+    ASSERT_TRUE(p->IsProtected());
+    m_host.savePath = m_env.Path(QStringLiteral("out.xml"));
+    m_host.ui.messages.clear();
+
+    m_doc.ExportModelGeometry(0, 0);
+    m_doc.ExportModelGeometry(0, 1);
+    m_doc.ExportClfMagXml(0);
+    m_doc.ExportUserData(group);
+    m_doc.ExportHSEAModel(0); // no hybrid data: nothing at all
+    EXPECT_EQ(m_host.saveDialogs, 0);
+    EXPECT_TRUE(m_doc.written.empty());
+    EXPECT_EQ(m_host.ui.messages, QStringList(4, Text(7885)));
+    EXPECT_FALSE(QFile::exists(m_host.savePath));
+
+    // Removing the lock opens the exports again.
+    p->GetPanelProtection()->Unlock(0);
+    m_host.ui.messages.clear();
+    m_doc.ExportClfMagXml(0);
+    EXPECT_EQ(m_host.saveDialogs, 1);
+    EXPECT_TRUE(QFile::exists(m_host.savePath));
+    EXPECT_TRUE(m_host.ui.messages.isEmpty()) << m_host.ui.messages.join(u'\n').toStdString();
+}
+
+TEST_F(RevoDocImportExportTest, GeometryExportChoosesItsFormatAndReportsFailure)
+{
+    CHSEAProject* p = AddSampleCar();
+    ASSERT_NE(p, nullptr) << m_host.ui.messages.join(u'\n').toStdString();
+    CModelData* model = p->GetModelData();
+    ASSERT_NE(model, nullptr);
+    struct Case {
+        int variant;
+        int fileType;
+        const char* ext;
+    };
+    for (const Case& c : {Case{0, 0, ".ntf"}, Case{0, 1, ".xml"}, Case{1, 0, ".xml"}}) {
+        model->SetFileType(c.fileType);
+        m_host.savePath = m_env.Path(QStringLiteral("geo%1%2%3").arg(c.variant).arg(c.fileType).arg(QLatin1String(c.ext)));
+        m_host.ui.messages.clear();
+        m_doc.ExportModelGeometry(0, c.variant);
+        EXPECT_EQ(m_host.lastSaveRequest.defaultExt, QLatin1String(c.ext)) << c.variant << c.fileType;
+        EXPECT_EQ(m_host.lastSaveRequest.defaultName, p->GetASEAData()->GetName());
+        EXPECT_TRUE(QFile::exists(m_host.savePath)) << m_host.ui.messages.join(u'\n').toStdString();
+        EXPECT_TRUE(m_host.ui.messages.isEmpty());
+    }
+    m_host.savePath = m_env.Path(QStringLiteral("missing/folder/geo.ntf"));
+    model->SetFileType(0);
+    m_doc.ExportModelGeometry(0, 0);
+    EXPECT_EQ(m_host.ui.messages.back(), QStringLiteral("Faild to Export the Model [%1].").arg(m_host.savePath));
+}
+
+TEST_F(RevoDocImportExportTest, ClfMagnificationExportAndImport)
+{
+    CHSEAProject* p = AddSampleCar();
+    ASSERT_NE(p, nullptr) << m_host.ui.messages.join(u'\n').toStdString();
+    CASEAModelData* data = p->GetASEAData();
+    CClfMagData& mag = data->GetClfMagData();
+    mag.RemoveAll();
+
+    // Nothing to export: the message and no dialog.
+    m_host.ui.messages.clear();
+    m_doc.ExportClfMagXml(0);
+    EXPECT_EQ(m_host.saveDialogs, 0);
+    EXPECT_EQ(m_host.ui.messages, QStringList({Text(S::MsgNoClfMag)}));
+
+    const QString a = data->GetSubsystem(0);
+    const QString b = data->GetSubsystem(1);
+    mag.AddPair(a, b);
+    const QString xml = m_env.Path(QStringLiteral("mag.xml"));
+    m_host.savePath = xml;
+    m_host.ui.messages.clear();
+    m_doc.ExportClfMagXml(0);
+    EXPECT_EQ(m_host.lastSaveRequest.defaultExt, QStringLiteral(".xml"));
+    EXPECT_EQ(m_host.lastSaveRequest.defaultName, Text(S::DefaultClfMagName));
+    ASSERT_TRUE(QFile::exists(xml));
+    EXPECT_TRUE(m_host.ui.messages.isEmpty());
+
+    // Import over existing entries asks first; No keeps them and opens no dialog.
+    m_host.openPath = xml;
+    m_host.ui.answers = {IRevoUserInteraction::kIdNo};
+    m_doc.ImportClfMagXml(0);
+    EXPECT_EQ(m_host.openDialogs, 0);
+    EXPECT_EQ(mag.GetCount(), 1);
+
+    // Yes: the file's entries replace them.
+    mag.AddPair(data->GetSubsystem(2), data->GetSubsystem(3));
+    ASSERT_EQ(mag.GetCount(), 2);
+    m_host.ui.messages.clear();
+    m_host.ui.answers = {IRevoUserInteraction::kIdYes};
+    m_doc.ImportClfMagXml(0);
+    EXPECT_EQ(mag.GetCount(), 1);
+    EXPECT_GE(mag.FindPair(a, b), 0);
+    EXPECT_EQ(m_host.ui.messages, QStringList({Text(S::AskReplaceClfMag), Text(S::MsgDone)}));
+    EXPECT_TRUE(m_doc.IsModified());
+
+    // A damaged file leaves no entries, says so, and still finishes the update.
+    const QString bad = m_env.Path(QStringLiteral("bad.xml"));
+    ASSERT_TRUE(WriteBytes(bad, "<ClfMag><Pair"));
+    m_host.openPath = bad;
+    m_host.ui.messages.clear();
+    m_host.ui.answers = {IRevoUserInteraction::kIdYes};
+    m_doc.ImportClfMagXml(0);
+    EXPECT_EQ(mag.GetCount(), 0);
+    EXPECT_EQ(m_host.ui.messages,
+              QStringList({Text(S::AskReplaceClfMag), Text(S::MsgClfMagNotImported, {bad}), Text(S::MsgDone)}));
+    // With no entries, the import asks nothing.
+    m_host.openPath = xml;
+    m_host.ui.messages.clear();
+    m_doc.ImportClfMagXml(0);
+    EXPECT_EQ(mag.GetCount(), 1);
+    EXPECT_EQ(m_host.ui.messages, QStringList({Text(S::MsgDone)}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RevoDocImportExportTest, ModelDatabaseCommandsReportFailureAndRespectTheLock)
+{
+    CHSEAProject* p = AddSampleCar();
+    ASSERT_NE(p, nullptr) << m_host.ui.messages.join(u'\n').toStdString();
+    m_host.ui.messages.clear();
+    // Cancelled dialogs do nothing.
+    m_doc.ImportModelDatabase(0);
+    m_doc.ExportModelDatabase(0);
+    EXPECT_TRUE(m_host.ui.messages.isEmpty());
+    EXPECT_EQ(m_host.lastOpenRequest.defaultExt, QStringLiteral(".rvd"));
+    EXPECT_EQ(m_host.lastSaveRequest.defaultExt, QStringLiteral(".rvd"));
+    EXPECT_EQ(m_host.lastSaveRequest.flags, 6u);
+
+    // A file that cannot be read or written is said; the model stays as it was.
+    CASEAModelData* data = p->GetASEAData();
+    m_host.openPath = m_env.Path(QStringLiteral("missing.rvd"));
+    m_doc.ImportModelDatabase(0);
+    m_host.savePath = m_env.Path(QStringLiteral("no/such/folder/out.rvd"));
+    m_doc.ExportModelDatabase(0);
+    EXPECT_EQ(m_host.ui.messages, QStringList({QStringLiteral("Faild to import the database."),
+                                               QStringLiteral("Faild to export the database.")}));
+    EXPECT_EQ(p->GetASEAData(), data);
+
+    // A locked model is not exported, and no dialog opens.
+    ASSERT_GT(p->GetTrimPartsProtection()->LockParts(QStringLiteral("pw"), {}), 0);
+    const int dialogs = m_host.saveDialogs;
+    m_host.ui.messages.clear();
+    m_doc.ExportModelDatabase(0);
+    EXPECT_EQ(m_host.saveDialogs, dialogs);
+    EXPECT_EQ(m_host.ui.messages, QStringList({Text(7885)}));
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// The document of the sample vehicle: the base model imported from examples/, two modified
+// copies with changed trims, saved and read back equal, and the copies' hybrid models rebuilt
+// from the document that was read.
+#include "RevoDocTestSupport.h"
+
+#include "model/CHSEAModelData.h"
+#include "model/RevoStringIds.h"
+
+#include "element/CZoMatFunc.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMapSet.h"
+
+#include <gtest/gtest.h>
+
+using namespace revo_doc_test;
+
+namespace {
+
+/// Names and types of an element's subtree, in tree order: what a user sees of it. The work
+/// folder is a cache of solutions that the data set makes when it needs it, so it is left out.
+QStringList Outline(const CMElement* e, const QString& indent = QString())
+{
+    QStringList lines{indent + e->GetName() + QStringLiteral(" [%1]").arg(e->GetID())};
+    for (const CMElement* c : e->GetChildren())
+        if (c->GetName() != RevoContext().LoadString(RevoStr::WorkFolder))
+            lines += Outline(c, indent + QStringLiteral("  "));
+    return lines;
+}
+
+} // namespace
+
+TEST(RevoSampleDocumentTest, BaseModelAndTwoModifiedCopiesSaveLoadAndRebuild)
+{
+    DocTestEnvironment env(20000); // a current build: no fix-up of old files applies
+    for (const char* ext : {"ntf", "dat"})
+        ASSERT_TRUE(QFile::copy(SourceDir() + "/examples/sample-car." + ext, env.Path(QStringLiteral("sample-car.") + ext)))
+            << ext;
+    const QString path = env.Path(QStringLiteral("sample-car.revo"));
+
+    std::vector<QStringList> outlines;
+    std::vector<std::unique_ptr<CZoMatFunc>> matrices;
+    std::vector<QString> names;
+    {
+        TestHost host;
+        CRevoDoc doc(&host);
+        CHSEAProject* base = doc.GetProject().CreateBaseModelProject(env.Path(QStringLiteral("sample-car.ntf")), 1, 0, 0);
+        ASSERT_NE(base, nullptr) << host.ui.messages.join(QStringLiteral("\n")).toStdString();
+        new CHSEAModelData(base->GetASEAData(), base);
+        ASSERT_NE(base->GetHSEAData(), nullptr);
+        doc.GetProject().GetInputSubsystems().Add(base->GetASEAData()->GetSubsystem(0));
+
+        for (int k = 1; k <= 2; ++k) {
+            CHSEAProject* copy = doc.CopyModelProject(0, QStringLiteral("Modified %1").arg(k), false);
+            ASSERT_NE(copy, nullptr);
+            CZoTrimDatabase* db = copy->GetASEAData()->GetTrimDatabase();
+            ASSERT_NE(db, nullptr);
+            ASSERT_GT(db->GetTrimSetCount(), k);
+            ASSERT_TRUE(db->GetTrimSet(k)->SetExcludeTrimArea(0.25 * k));
+        }
+        ASSERT_TRUE(doc.DoSave(path)) << doc.GetLastError().toStdString();
+        for (int i = 0; i < 3; ++i) {
+            names.push_back(doc.GetProject().GetModelProject(i)->GetName());
+            const CASEAModelData* data = doc.GetProject().GetModelProject(i)->GetASEAData();
+            outlines.push_back(Outline(data));
+            matrices.push_back(std::make_unique<CZoMatFunc>());
+            *matrices.back() = *data->GetEtaMatrix();
+        }
+    }
+
+    TestHost host;
+    CRevoDoc doc(&host);
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << doc.GetLastError().toStdString();
+    CRevoProject& project = doc.GetProject();
+    ASSERT_EQ(project.GetModelProjectCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        CHSEAProject* p = project.GetModelProject(i);
+        EXPECT_EQ(p->GetName(), names[size_t(i)]);
+        const QStringList now = Outline(p->GetASEAData());
+        const QStringList& before = outlines[size_t(i)];
+        QStringList changed;
+        for (const QString& line : now)
+            if (!before.contains(line))
+                changed << QStringLiteral("+ ") + line;
+        for (const QString& line : before)
+            if (!now.contains(line))
+                changed << QStringLiteral("- ") + line;
+        EXPECT_TRUE(now == before) << "model " << i << ":\n" << changed.join(u'\n').toStdString();
+        ASSERT_NE(p->GetASEAData()->GetEtaMatrix(), nullptr);
+        EXPECT_TRUE(*p->GetASEAData()->GetEtaMatrix() == *matrices[size_t(i)]) << i;
+    }
+    EXPECT_EQ(project.GetInputSubsystems().GetCount(), 1);
+    for (int k = 1; k <= 2; ++k) {
+        const CZoTrimDatabase* db = project.GetModelProject(k)->GetASEAData()->GetTrimDatabase();
+        EXPECT_DOUBLE_EQ(db->GetTrimSet(k)->GetExcludeTrimArea(), 0.25 * k);
+        EXPECT_DOUBLE_EQ(project.GetModelProject(0)->GetASEAData()->GetTrimDatabase()->GetTrimSet(k)->GetExcludeTrimArea(),
+                         0.0);
+    }
+    EXPECT_EQ(project.FindSourceModelProject(project.GetModelProject(2)), project.GetModelProject(0));
+
+    for (int k = 1; k <= 2; ++k) {
+        CHSEAModelData* hybrid = project.BuildHybridModelAt(k, true);
+        ASSERT_NE(hybrid, nullptr) << k << " " << host.ui.messages.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(project.GetModelProject(k)->GetHSEAData(), hybrid);
+        EXPECT_EQ(hybrid->GetSubsystemCount(), project.GetModelProject(0)->GetHSEAData()->GetSubsystemCount());
+    }
+}

@@ -1,0 +1,87 @@
+// One object of the scripted stand-in for a sibling application. Its member table is made at
+// start from the test's script, so the fake answers exactly the members a test lists and
+// nothing else (a member it lacks gives the client an empty result, as a real sibling would).
+// Every call is written to the call log so the test can check what its client sent.
+//
+// Script (JSON, "<dir>/<Class>.json", dir from the environment variable SEA_FAKE_DIR):
+//   { "stayAfterQuit": false,
+//     "objects": { "app": { "<Member>": <spec>, ... }, "<name>": { ... } } }
+// <spec>  := <value> | { "result": <value>, "byArgs": { "<args>": <value>, ... },
+//                        "set": { "<object>.<Member>": <value>, ... },
+//                        "error": [<code>, "<text>"], "quit": true }
+// <value> := null (empty) | true/false | whole number (I4) | real (R8) | "text" |
+//            "@<name>" (that object) | "$pid" (the fake's pid) | [<value>, ...] (an array)
+// <args>  := the arguments as text joined by "," (e.g. "0", "2,0", "Front"); trailing empty
+//            arguments are left off. "byArgs" is looked up first, "result" is the fallback.
+// "set" changes other members' answers after the call (for example "OpenProjectFile" makes
+// "app.ProjectFile" answer the project). A put stores its value as the member's answer for
+// those arguments. "quit" ends the fake once the reply went out, unless "stayAfterQuit" holds
+// (a sibling that ignores the request, so its client has to end it).
+//
+// Call log "<dir>/<Class>.log": "#start <pid>" and "#exit <pid>" lines, and one line per call:
+//   <object>.<Member>(<arg>,<arg>)            method or property get
+//   <object>.<Member>(<arg>)=<value>          property put
+// with arguments written as EMPTY, I2:n, I4:n, UI4:n, R8:x, BOOL:1/0, BSTR:text, OBJ:name,
+// and arrays as I4[..], R8[..], BSTR[..], VAR[..].
+#pragma once
+
+#include "automation/CAutoClass.h"
+#include "automation/CAutoObject.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class CFakeSibling;
+
+class CFakeObject : public CAutoObject {
+public:
+    CFakeObject(CFakeSibling* owner, const QString& name, const QJsonObject& members);
+    const CAutoClass* GetAutoClass() const override { return &m_class; }
+    const QString& Name() const { return m_name; }
+    /// Replaces what `member` answers (for the arguments key, or always when the key is empty).
+    void SetAnswer(const QString& member, const QString& argsKey, const QJsonValue& value);
+
+private:
+    struct Member {
+        QJsonValue result;
+        std::map<QString, QJsonValue> byArgs;
+        QJsonObject set;
+        QJsonValue error;
+        bool quit = false;
+    };
+    QVariant Call(const QString& member, const QVariantList& args);
+    void Put(const QString& member, const QVariantList& args, const QVariant& value);
+    Member& Find(const QString& member);
+
+    CFakeSibling* m_owner;
+    QString m_name;
+    CAutoClass m_class;
+    std::map<QString, Member> m_members; // by lower-case name
+};
+
+/// The fake application: its objects, the log and the quit request.
+class CFakeSibling {
+public:
+    /// Reads the script of `className`; false with a message when it is unreadable.
+    bool Load(const QString& className, QString* error);
+    CFakeObject* Application() const;
+    CFakeObject* Object(const QString& name) const;
+    bool StayAfterQuit() const { return m_stayAfterQuit; }
+
+    QVariant ToValue(const QJsonValue& v) const;
+    static QString Describe(const QVariant& v);
+    void Log(const QString& line) const;
+    void RequestQuit() const;
+    std::function<void()> m_quit;
+
+private:
+    std::map<QString, std::unique_ptr<CFakeObject>> m_objects;
+    QString m_logPath;
+    bool m_stayAfterQuit = false;
+};
