@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Lets a fresh clone in another folder reuse the compiler cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEA_SANITIZE=ON -DSEA_BUILD_BENCH=ON
+# -O1 -g1: sanitizer builds at -O2 -g take three times as long to compile, for no gain in tests.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1 -DNDEBUG" -DSEA_SANITIZE=ON -DSEA_BUILD_BENCH=ON
 cmake --build build/test
 cd build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -7,8 +7,9 @@
 #include "shell/CModuleInfo.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
-#include "shell/CVerRes.h"
 #include "shell/IRevoDocHost.h"
+
+#include "framework/CVerRes.h"
 
 #include "model/CASEAModelData.h"
 #include "model/CHSEAModelData.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
     CSettingsStore::SetRootPath(settings.path());
     // A current build, so that no fix-up of older files applies when the document is opened.
     CVerRes::RegisterModule(CModuleInfo::RunningProgramPath(),
-                            RevoVersionBlock::Make(2, 10, 3, 20000, QStringLiteral("Revo"), QString()));
+                            ProgramVersionBlock::Make(2, 10, 3, 20000, QStringLiteral("Revo"), QString()));
 
     ConsoleHost host;
     CRevoDoc doc(&host);

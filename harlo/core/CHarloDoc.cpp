@@ -5,13 +5,13 @@
 #include "core/CHarloSystemGroup.h"
 #include "core/CProgressState.h"
 #include "core/CRevoProject.h"
-#include "core/CVerRes.h"
 #include "core/HarloIds.h"
 #include "core/HarloSchemaByte.h"
 #include "core/HarloSharedFunctions.h"
 #include "core/IHarloDocHost.h"
 #include "core/IHarloUserInteraction.h"
 #include "element/CZoStringList.h"
+#include "framework/CVerRes.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -158,24 +158,6 @@ QString InsertFileSuffix(const QString& path, const QString& suffix)
 
 // ---------------------------------------------------------------- texts
 
-void ParseVersionString(const QString& text, int& major, int& minor, int& release, int& build)
-{
-    major = minor = release = build = 0;
-    static const QString kBuild = QStringLiteral(" build(");
-    const qsizetype at = text.indexOf(kBuild);
-    const QString numbers = at < 0 ? text : text.left(at);
-    const QStringList parts = numbers.split(QLatin1Char('.'));
-    int* fields[3] = {&major, &minor, &release};
-    for (int i = 0; i < 3 && i < parts.size(); ++i)
-        *fields[i] = parts[i].trimmed().toInt();
-    if (at >= 0) {
-        QString inner = text.mid(at + kBuild.size());
-        while (inner.endsWith(QLatin1Char(')')))
-            inner.chop(1);
-        build = inner.trimmed().toInt();
-    }
-}
-
 QString LoadSeatName(int seatCode)
 {
     switch (seatCode) {

@@ -37,8 +37,6 @@ QString GetQuillProjectPath(const CHarloModelData* model);
 QString InsertFileSuffix(const QString& path, const QString& suffix);
 
 // Texts
-/// Reads "%s build(%s)": three dotted numbers and the build; missing parts read as 0.
-void ParseVersionString(const QString& text, int& major, int& minor, int& release, int& build);
 /// The seat names of codes 0..4, "N/A" otherwise.
 QString LoadSeatName(int seatCode);
 /// Fixed names for codes 0..4, else the link's own seat text.

@@ -98,8 +98,13 @@ QString CZoData::LoadText(int id)
 
 QString CZoData::FormatText(int id, const QStringList& args)
 {
-    const QString format = LoadText(id);
+    return FormatText(LoadText(id), args);
+}
+
+QString CZoData::FormatText(const QString& format, const QStringList& args)
+{
     QString out;
+    out.reserve(format.size() + 32);
     int next = 0;
     for (int i = 0; i < format.size(); ++i) {
         if (format[i] == QLatin1Char('%') && i + 1 < format.size() && format[i + 1] == QLatin1Char('s')) {

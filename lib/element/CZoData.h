@@ -50,6 +50,8 @@ public:
     static QString LoadText(int id);
     /// The text of `id` with each "%s" replaced by the next argument.
     static QString FormatText(int id, const QStringList& args);
+    /// `format` with each "%s" replaced by the next argument (a missing one by nothing).
+    static QString FormatText(const QString& format, const QStringList& args);
     /// Hands a message to the program's handler.
     static void ShowMessage(int id, const QString& arg);
 

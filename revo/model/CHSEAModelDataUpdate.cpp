@@ -702,6 +702,7 @@ bool CHSEAModelData::CalcCavityFaceByOneWatt(const QString& plate, CZoCavityFunc
     QString plateName = plain;
     CGfxUtil::AddWaveSign(plateName, CGfxUtil::kWaveFlexural);
     CHSEAResultData result(this, QStringLiteral("tmp"), nullptr, nullptr);
+    result.SetDetachedBase(this);
     const int bands = GetFreqCount();
     std::vector<double> values(size_t(bands), 0.0);
     bool first = true;

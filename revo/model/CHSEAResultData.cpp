@@ -294,7 +294,8 @@ int CHSEAResultData::FindNegativeModalEnergy(int band, CZoSubsystemTable* table)
 
 CHSEAProject* CHSEAResultData::GetProject() const
 {
-    for (CMElement* e = GetParent(); e; e = e->GetParent())
+    const CMElement* start = GetParent() ? static_cast<const CMElement*>(this) : m_detachedBase;
+    for (CMElement* e = start ? start->GetParent() : nullptr; e; e = e->GetParent())
         if (auto* p = DynamicDowncast<CHSEAProject>(e))
             return p;
     return nullptr;
@@ -308,6 +309,8 @@ CSEAModelData* CHSEAResultData::FindBaseModelData(int message) const
             if (data && data->GetSerialNumber() == m_baseSerial)
                 return data;
         }
+    } else if (m_detachedBase && m_detachedBase->GetSerialNumber() == m_baseSerial) {
+        return m_detachedBase;
     }
     if (message)
         RevoContext().Message(RevoStr::MsgNoDataSetOfSerial, {QString::number(m_baseSerial)},

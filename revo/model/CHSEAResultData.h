@@ -84,7 +84,12 @@ public:
 
     // --- base data set ---------------------------------------------------------------------------
     /// The sibling data set with the recorded serial number; with `message`, 8071 when absent.
+    /// A result without a parent answers its detached base instead.
     CSEAModelData* FindBaseModelData(int message = 0) const;
+    /// A temporary result kept outside the project (one-watt solves) names its data set here;
+    /// not stored, and only consulted while the result has no parent. The data set must outlive
+    /// the result or be reset to null first.
+    void SetDetachedBase(CSEAModelData* base) { m_detachedBase = base; }
     CZoMatFunc* GetEtaMatrix() const override;
     CZoVecFunc* GetModalDensity() const override;
     CZoVecFunc* GetWaveNumber() const override;
@@ -163,4 +168,5 @@ private:
     int m_gcNetPowerUpdateFlag = 1;
     std::vector<int32_t> m_freqMap;
     int m_update1WFlag = 0;
+    CSEAModelData* m_detachedBase = nullptr;
 };

@@ -299,6 +299,7 @@ CInputContribution* CHSEAResultData::MakeInputContribution(const QString& cavity
         }
         // A result of its own for the source, solved from the cached one-watt solutions.
         CHSEAResultData single(base, QString(), nullptr, &GetOctaveManager());
+        single.SetDetachedBase(base);
         single.SetGcNetPowerUpdateFlag(0);
         CZoVecFunc* p = single.GetInputPowerData(0);
         const int from = power->GetIndex(source);

@@ -581,8 +581,9 @@ CZoClfFunc* CSEAModelData::MakeOneWattClfFunc(const QString& name1, const QStrin
     if (name1 == name2)
         return nullptr;
     const int bands = GetFreqCount();
-    // The temporary result lives beside the data set only for the two solves.
+    // The temporary result stays outside the project; it reads its modal densities from here.
     CHSEAResultData result(this, QStringLiteral("tmp"), nullptr, nullptr);
+    result.SetDetachedBase(this);
     CZoClfFunc* f = DynamicDowncast<CZoClfFunc>(FindOne(Text(RevoStr::OneWattClfName, {name2, name1}), -1, true));
     if (!f)
         f = DynamicDowncast<CZoClfFunc>(FindOne(Text(RevoStr::OneWattClfName, {name1, name2}), -1, true));

@@ -1,5 +1,7 @@
 #include "RevoStringIds.h"
 
+#include "element/CZoData.h"
+
 #include <unordered_map>
 
 namespace {
@@ -97,18 +99,5 @@ QString RevoStringText(int id)
 
 QString RevoFormatText(const QString& format, const QStringList& args)
 {
-    QString out;
-    out.reserve(format.size() + 32);
-    int next = 0;
-    for (int i = 0; i < format.size(); ++i) {
-        if (format[i] == QLatin1Char('%') && i + 1 < format.size() && format[i + 1] == QLatin1Char('s')) {
-            if (next < args.size())
-                out += args[next];
-            ++next;
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
+    return CZoData::FormatText(format, args);
 }

@@ -160,6 +160,7 @@ double* GlobalClfValue(CHSEAModelData& data, const QString& source, const QStrin
 
 IHybridBuildServices& HybridBuildServices() { return s_services ? *s_services : s_defaultServices; }
 void SetHybridBuildServices(IHybridBuildServices* services) { s_services = services; }
+bool HasInstalledHybridBuildServices() { return s_services != nullptr; }
 
 // --- the builder ------------------------------------------------------------------------------------
 

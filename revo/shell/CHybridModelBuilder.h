@@ -57,6 +57,8 @@ public:
 IHybridBuildServices& HybridBuildServices();
 /// Installs `services` (not owned); null restores the defaults.
 void SetHybridBuildServices(IHybridBuildServices* services);
+/// True while services other than the defaults are installed.
+bool HasInstalledHybridBuildServices();
 
 class CHybridModelBuilder {
 public:

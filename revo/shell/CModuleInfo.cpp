@@ -1,6 +1,6 @@
 #include "shell/CModuleInfo.h"
 
-#include "shell/CVerRes.h"
+#include "framework/CVerRes.h"
 
 #include <QCoreApplication>
 #include <QDate>

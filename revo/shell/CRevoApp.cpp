@@ -1,6 +1,7 @@
 #include "shell/CRevoApp.h"
 
 #include "shell/AppProxy.h"
+#include "shell/CHybridBuildModelServices.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoDocAuto.h"
 #include "shell/CRevoProject.h"
@@ -15,6 +16,11 @@ CRevoApp::CRevoApp()
     : m_progress(&m_progressMemory), m_pPrevious(g_current)
 {
     g_current = this;
+    // A test that put its own stand-in in place keeps it.
+    if (!HasInstalledHybridBuildServices()) {
+        m_pHybridServices = std::make_unique<CHybridBuildModelServices>();
+        SetHybridBuildServices(m_pHybridServices.get());
+    }
 }
 
 CRevoApp::~CRevoApp()
@@ -22,6 +28,8 @@ CRevoApp::~CRevoApp()
     if (m_bAppProxyMade)
         ReleaseAppProxy();
     DestroyDocument();
+    if (m_pHybridServices && HasInstalledHybridBuildServices() && &HybridBuildServices() == m_pHybridServices.get())
+        SetHybridBuildServices(nullptr);
     g_current = m_pPrevious;
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 class AppProxy;
+class CHybridBuildModelServices;
 class CHSEAOptions;
 class CHSEAProject;
 class CRevoDoc;
@@ -44,6 +45,7 @@ public:
 
 class CRevoApp : public IRevoDocHost {
 public:
+    /// Installs the model library's hybrid-build services unless others are installed.
     CRevoApp();
     ~CRevoApp() override;
     CRevoApp(const CRevoApp&) = delete;
@@ -106,6 +108,8 @@ private:
     CProgressMemory m_progressMemory;
     CMainFrameProgress m_progress;
     CRevoApp* m_pPrevious;
+    // The model library's hybrid-build operations, installed at start unless some are already.
+    std::unique_ptr<CHybridBuildModelServices> m_pHybridServices;
 };
 
 /// The shared progress text of the current application object; empty without one.

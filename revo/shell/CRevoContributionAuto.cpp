@@ -9,6 +9,15 @@
 
 namespace {
 
+template <class T>
+T* Checked(CMElement* element)
+{
+    auto* table = dynamic_cast<T*>(element);
+    if (!table)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    return table;
+}
+
 CRevoElementAuto* MakeContributionObject(CRevoDocAuto* owner, CMElement* element)
 {
     if (auto* power = dynamic_cast<CHSEAPowerContribution*>(element))
@@ -90,7 +99,7 @@ CRevoPowerContributionAuto::CRevoPowerContributionAuto(std::unique_ptr<CHSEAPowe
 
 CHSEAPowerContribution* CRevoPowerContributionAuto::Table() const
 {
-    return static_cast<CHSEAPowerContribution*>(Element());
+    return Checked<CHSEAPowerContribution>(Element());
 }
 
 void CRevoPowerContributionAuto::CheckBand(int band, int position) const
@@ -205,7 +214,7 @@ CRevoInputContributionAuto::CRevoInputContributionAuto(std::unique_ptr<CInputCon
 
 CInputContribution* CRevoInputContributionAuto::Table() const
 {
-    return static_cast<CInputContribution*>(Element());
+    return Checked<CInputContribution>(Element());
 }
 
 int CRevoInputContributionAuto::SubsystemCount() const { return Table()->GetSourceCount(); }
@@ -277,7 +286,7 @@ CRevoCavPowerContAuto::CRevoCavPowerContAuto(std::unique_ptr<CCavPowerCont> tabl
 {
 }
 
-CCavPowerCont* CRevoCavPowerContAuto::Table() const { return static_cast<CCavPowerCont*>(Element()); }
+CCavPowerCont* CRevoCavPowerContAuto::Table() const { return Checked<CCavPowerCont>(Element()); }
 
 int CRevoCavPowerContAuto::ShellCount() const { return Table()->GetRowCount(); }
 QString CRevoCavPowerContAuto::Cavity() const { return Table()->GetCavity(); }

@@ -2,10 +2,10 @@
 
 #include "shell/CModuleInfo.h"
 #include "shell/CRevoProject.h"
-#include "shell/CVerRes.h"
 #include "shell/IRevoDocHost.h"
-#include "shell/RevoModelCalls.h"
 #include "shell/RevoShellStringIds.h"
+
+#include "framework/CVerRes.h"
 
 #include "model/CASEAModelData.h"
 #include "model/CHSEAModelData.h"
@@ -326,7 +326,9 @@ void CRevoDoc::ApplyLoadFixups()
             continue;
         if (CMElement* folder = data->FindOneChild(LoadString(RevoStr::CavityFuncFolder)))
             folder->RemoveAll();
-        RevoModelCalls::FixOldJunctionData(data);
+        data->SetFixupFlag(1);
+        data->UpdateDlfs();
+        data->UpdateCavityClfs();
         CMElementList results;
         p->Find(kTypeResult, results, true);
         for (CMElement* e : results)
@@ -358,7 +360,7 @@ void CRevoDoc::RunOpenSteps()
             bool hasHistory = false;
             const int build = HistoryBuild(p, &hasHistory);
             if (data && db && (!hasHistory || build < kOldShellBuild))
-                RevoModelCalls::UpdateShellsFromTrimSets(data, db);
+                data->UpdateShellsFromTrimSets(db);
         }
     }
     for (int i = 0; i < m_pProject->GetModelProjectCount(); ++i)
@@ -478,7 +480,7 @@ void CRevoDoc::SetModelModified(int index, bool recalc)
         return;
     CRevoWaitCursor wait(UserInteraction());
     if (recalc)
-        RevoModelCalls::Recalculate(data, true);
+        data->Recalculate(true);
     if (index > 0 && p->GetHSEAData())
         RebuildHybridData(index);
     p->SetCalculationVersion(GetFileVersion());

@@ -5,7 +5,6 @@
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoElementAuto.h"
 #include "shell/CRevoProject.h"
-#include "shell/RevoModelCalls.h"
 
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
@@ -36,48 +35,11 @@ int g_forceDefaultAirgap = -1;
 int g_forceDefaultSeptum = -1;
 int g_trimPermissionCode = 0;
 
-// Model-data members that are still being added to the library: each is called where it exists;
-// otherwise the member reports that the work is not available.
-enum class ECall { Done, Failed, Missing };
+// A model-data member that is still being added to the library: called where it exists;
+// otherwise the automation member reports that the work is not available.
+enum class ECall { Done, Missing };
 
-template <class A>
-int UpdateStepCountImpl(A* data)
-{
-    if constexpr (requires { data->GetUpdateStepCount(); })
-        return int(data->GetUpdateStepCount());
-    else
-        return -1;
-}
-
-template <class H>
-ECall SelfAdjustImpl(H* hybrid)
-{
-    if constexpr (requires { hybrid->CalcSelfAdjustingParameters(); }) {
-        hybrid->CalcSelfAdjustingParameters();
-        return ECall::Done;
-    } else {
-        return ECall::Missing;
-    }
-}
-
-template <class A>
-ECall UpdateClfsImpl(A* data)
-{
-    if constexpr (requires { data->UpdateClfs(); }) {
-        data->UpdateClfs();
-        return ECall::Done;
-    } else {
-        return ECall::Missing;
-    }
-}
-
-// Whether the members exist, asked before anything is changed.
-template <class A>
-constexpr bool HasUpdateClfs()
-{
-    return requires(A* data) { data->UpdateClfs(); };
-}
-
+// Whether the member exists, asked before anything is changed.
 template <class R>
 constexpr bool HasSetBaseSerial()
 {
@@ -93,15 +55,6 @@ ECall SetBaseSerialImpl(R* result, int serial)
     } else {
         return ECall::Missing;
     }
-}
-
-template <class A>
-ECall RecalculateImpl(A* data)
-{
-    if constexpr (requires { data->Recalculate(true); })
-        return data->Recalculate(true) ? ECall::Done : ECall::Failed;
-    else
-        return ECall::Missing;
 }
 
 bool ContainsElement(const CMElement* root, const CMElement* element)
@@ -379,7 +332,7 @@ QString CRevoDocAuto::ImportInputPowerFile(const QString& path, const QVariant& 
 
     // The new data set is read first; the old one of that name goes only once the new one is
     // good, so a file that cannot be read costs nothing.
-    CMElement* element = RevoModelCalls::ImportDataFile(project, path);
+    CMElement* element = project->ImportDataFile(path, false);
     if (!element)
         CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
     auto* data = DynamicDowncast<CHSEAGeneralData>(element);
@@ -514,15 +467,9 @@ void CRevoDocAuto::UpdateASEAData(int index)
     CASEAModelData* data = project->GetASEAData(true);
     if (!data)
         CRevoAutoArgs::ThrowText(QStringLiteral("_UpdateASEAData: ASEA Data Not Found"));
-    switch (RecalculateImpl(data)) {
-    case ECall::Done:
-        m_pDoc->SetModifiedFlag(true);
-        break;
-    case ECall::Failed:
+    if (!data->Recalculate(true))
         CRevoAutoArgs::ThrowText(QStringLiteral("_UpdateASEAData: Recalculation Failed"));
-    case ECall::Missing:
-        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("UpdateASEAData"));
-    }
+    m_pDoc->SetModifiedFlag(true);
 }
 
 void CRevoDocAuto::UpdateHSEAData(int index, bool flag)
@@ -589,8 +536,7 @@ void CRevoDocAuto::UpdateSelfAdjustingParams()
     CHSEAModelData* hybrid = base ? base->GetHSEAData() : nullptr;
     if (!hybrid)
         return;
-    if (SelfAdjustImpl(hybrid) == ECall::Missing)
-        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("UpdateSelfAdjustingParams"));
+    hybrid->CalcSelfAdjustingParameters();
 }
 
 bool CRevoDocAuto::ExportASEAModel(int index, const QString& path)
@@ -775,14 +721,12 @@ bool CRevoDocAuto::ImportJunctionAdjustment(int index, const QString& path)
     CASEAModelData* data = Project(index)->GetASEAData(true);
     if (!data)
         return false;
-    if (!HasUpdateClfs<CASEAModelData>())
-        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ImportJunctionAdjustment"));
     data->GetClfMagData().RemoveAll();
     if (!data->ImportClfMagXml(path)) {
         data->GetClfMagData().RemoveAll();
         return false;
     }
-    UpdateClfsImpl(data);
+    data->UpdateClfs(0);
     m_pDoc->SetModifiedFlag(true);
     return true;
 }
@@ -944,10 +888,7 @@ int CRevoDocAuto::UpdateASEADataRng(int index)
     CASEAModelData* data = project->GetASEAData(true);
     if (!data)
         CRevoAutoArgs::ThrowText(QStringLiteral("_UpdateASEADataRng: ASEA Data Not Found"));
-    const int count = UpdateStepCountImpl(data);
-    if (count < 0)
-        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("UpdateASEADataRng"));
-    return count;
+    return data->GetUpdateStepCount();
 }
 
 int CRevoDocAuto::NewProject1Rng(const QString& file, const QVariant& text1, const QVariant& text2)

@@ -51,12 +51,12 @@ bool HoldsFunctions(const CMElement* e)
 
 CMElement* CRevoDoc::ReadDataFile(CHSEAProject* project, const QString& path)
 {
-    return RevoModelCalls::ImportDataFile(project, path);
+    return project ? project->ImportDataFile(path, false) : nullptr;
 }
 
 bool CRevoDoc::WriteDataFile(CHSEAProject* project, const QString& path, CMElement* element)
 {
-    return RevoModelCalls::ExportDataFile(project, path, element);
+    return project && project->ExportDataFile(path, element, false) != 0;
 }
 
 // --- model database ----------------------------------------------------------------------------------

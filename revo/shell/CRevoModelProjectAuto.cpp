@@ -6,7 +6,6 @@
 #include "shell/CRevoProject.h"
 #include "shell/CRevoResultAuto.h"
 #include "shell/CRevoSubsystemTableAuto.h"
-#include "shell/RevoModelCalls.h"
 
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
@@ -161,7 +160,11 @@ CRevoModelProjectAuto::CRevoModelProjectAuto(CRevoDocAuto* owner, CHSEAProject* 
 
 CHSEAProject* CRevoModelProjectAuto::Project() const
 {
-    return static_cast<CHSEAProject*>(Element());
+    // A checked cast: the element is reached through its address, which the tree may reuse.
+    auto* project = dynamic_cast<CHSEAProject*>(Element());
+    if (!project)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    return project;
 }
 
 int CRevoModelProjectAuto::ProjectIndex() const
@@ -377,7 +380,7 @@ void CRevoModelProjectAuto::UpdateASEAData()
     CASEAModelData* data = Project()->GetASEAData(true);
     if (!data)
         CRevoAutoArgs::ThrowText(QStringLiteral("_UpdateASEAData: ASEA Data Not Found"));
-    if (RevoModelCalls::Recalculate(data, false) && Owner())
+    if (data->Recalculate(false) && Owner())
         Owner()->GetDocument()->SetModifiedFlag(true);
 }
 
@@ -661,7 +664,7 @@ void CRevoModelProjectAuto::RecalcASEAData()
     Project();
     CModelProjectRefs refs(ProjectIndex());
     if (CASEAModelData* data = refs.GetASEAData())
-        RevoModelCalls::Recalculate(data, false);
+        data->Recalculate(false);
 }
 
 void CRevoModelProjectAuto::ReplaceHSEASrcGClfs(int kind)

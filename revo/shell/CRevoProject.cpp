@@ -11,6 +11,7 @@
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAOptions.h"
 #include "model/CHSEAProject.h"
+#include "model/CHSEAScaling.h"
 #include "model/CModelProtection.h"
 #include "model/CProjectHistory.h"
 #include "model/IRevoProjectContext.h"
@@ -304,7 +305,7 @@ bool CRevoProject::ImportModelDataFile(CHSEAProject* project, const QString& pat
     IRevoUserInteraction& ui = Context().UserInteraction();
     CRevoWaitCursor wait(ui);
 
-    CMElement* element = RevoModelCalls::ImportDataFile(project, path);
+    CMElement* element = project->ImportDataFile(path, false);
     if (!element)
         return false;
     auto* data = DynamicDowncast<CSEAModelData>(element);
@@ -417,8 +418,9 @@ bool CRevoProject::UpdateModifiedModel(int i)
     CHSEAModelData* modelH = model->GetHSEAData();
     if (!baseA || !baseH || !modelA || !modelH)
         return false;
-    if (!RevoModelCalls::UpdateCavitiesFromBase(modelH, baseA, baseH) || !RevoModelCalls::ExecuteScaling(this, model))
+    if (!modelH->UpdateCavitiesFromBase(baseA, baseH))
         return false;
+    CHSEAScaling(this).Execute(model);
     modelH->CheckEtaMatrix(false, 1);
     model->RecalcResults(modelH, 0);
     return true;

@@ -101,7 +101,10 @@ CRevoResultAuto::CRevoResultAuto(std::unique_ptr<CHSEAResultData> result)
 
 CHSEAResultData* CRevoResultAuto::Result() const
 {
-    return static_cast<CHSEAResultData*>(Element());
+    auto* result = dynamic_cast<CHSEAResultData*>(Element());
+    if (!result)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    return result;
 }
 
 CRevoElementAuto* CRevoResultAuto::Wrap(CMElement* element) const

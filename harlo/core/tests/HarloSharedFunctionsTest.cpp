@@ -5,6 +5,7 @@
 #include "core/CRevoProject.h"
 #include "core/HarloIds.h"
 #include "core/HarloSharedFunctions.h"
+#include "framework/CVerRes.h"
 #include "gfx/COctaveManager.h"
 
 #include <QDir>

@@ -556,4 +556,21 @@ TEST(ZoDataTest, TextLoaderReplacesBuiltInNames)
     EXPECT_EQ(CZoData::FormatText(11608, {"A", "B"}), "CLF [A <-> B]");
 }
 
+TEST(ZoDataTest, FormatTextFillsEachPlaceholderInTurn)
+{
+    struct Case {
+        const char* format;
+        QStringList args;
+        const char* text;
+    } cases[] = {
+        {"SPL [%s]", {"Cabin"}, "SPL [Cabin]"},
+        {"%s-%s", {"A"}, "A-"},           // a missing argument gives nothing
+        {"%d %s", {"x", "y"}, "%d x"},    // only "%s" is a placeholder
+        {"100%", {"x"}, "100%"},          // a trailing percent stays
+        {"", {"x"}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CZoData::FormatText(QString::fromLatin1(c.format), c.args), QString::fromLatin1(c.text)) << c.format;
+}
+
 } // namespace

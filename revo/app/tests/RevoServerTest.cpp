@@ -6,7 +6,11 @@
 #include "automation/CDispatch.h"
 #include "automation/COleException.h"
 #include "ipc/CProgressMemory.h"
+#include "model/CHSEAGeneralData.h"
 #include "model/CHSEAProject.h"
+#include "shell/CRevoApp.h"
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoProject.h"
 #include "settings/CSettingsStore.h"
 
 #include <QDBusConnection>
@@ -26,11 +30,14 @@ namespace {
 
 const QString kClass = QStringLiteral("Revo.Application");
 
-// The model library reads input-power files once CHSEAProject::ImportDataFile exists.
-template <class P>
-constexpr bool HasImportDataFile()
+// Writes the input-power data set `name` of the base model of document `document` as a text file.
+bool ExportInputPowers(const QString& document, const QString& name, const QString& path)
 {
-    return requires(P* p) { p->ImportDataFile(QString(), 0); };
+    CRevoApp app;
+    CRevoDoc* doc = app.OpenDocumentFile(document);
+    CHSEAProject* project = doc ? doc->GetProject().GetModelProject(0) : nullptr;
+    CMElement* set = project ? project->FindGeneralData(name) : nullptr;
+    return set && project->ExportDataFile(path, set, false) == 1;
 }
 
 bool WaitUntil(const std::function<bool()>& done, int limitMs = 60000)
@@ -115,27 +122,21 @@ TEST_F(RevoServerTest, OpenReadImportSaveAndFollowProgress)
     update.SetLong(0, 0);
     try {
         doc.InvokeMethodByName(QStringLiteral("UpdateModelProject"), &update);
-    } catch (const COleDispatchException&) {
-        // The recalculation may not be available in this build; the memory must stay sound.
+    } catch (const COleDispatchException& e) {
+        ADD_FAILURE() << "the update failed: " << qPrintable(e.m_strDescription);
     }
+    // The recalculation steps over the model's trim sets: the published range and position grow.
     CProgressMemory::Values after{-1, -1, -1};
     ASSERT_TRUE(CProgressMemory::Read(pid, &after));
     EXPECT_GE(after.low, before.low);
-    EXPECT_GE(after.high, before.high);
-    EXPECT_GE(after.position, before.position);
+    EXPECT_GT(after.high, before.high);
+    EXPECT_GT(after.position, before.position);
 
-    if constexpr (HasImportDataFile<CHSEAProject>()) {
-        const QString front = m_dir.filePath(QStringLiteral("front.txt"));
-        CDispParams import(3);
-        import.SetString(0, front);
-        // A missing file is refused: code 4, nothing added.
-        try {
-            doc.CallString(QStringLiteral("ImportInputPowerFile"), &import);
-            ADD_FAILURE() << "a missing file was imported";
-        } catch (const COleDispatchException& e) {
-            EXPECT_EQ(e.m_wCode, 4);
-        }
-    }
+    // A one-watt set on a subsystem of the model, to be written out and read back below.
+    CDispParams hood(2);
+    hood.SetString(0, QStringLiteral("Hood"));
+    hood.SetString(1, QStringLiteral("Hood-F"));
+    EXPECT_TRUE(doc.CallDispatch(QStringLiteral("Add1WInputPowerData"), &hood).GetIDispatch());
 
     const QString saved = m_dir.filePath(QStringLiteral("saved.revo"));
     CDispParams saveAs(1);
@@ -143,6 +144,29 @@ TEST_F(RevoServerTest, OpenReadImportSaveAndFollowProgress)
     EXPECT_TRUE(doc.CallBool(QStringLiteral("SaveAs"), &saveAs));
     EXPECT_TRUE(QFile::exists(saved));
     EXPECT_TRUE(doc.CallBool(QStringLiteral("Save")));
+
+    // Input powers read over the wire: the one-watt set written out here comes back under the
+    // file's name; a missing file is refused with code 4 and adds nothing.
+    const QString front = m_dir.filePath(QStringLiteral("front.txt"));
+    CDispParams missing(1);
+    missing.SetString(0, front);
+    try {
+        doc.CallString(QStringLiteral("ImportInputPowerFile"), &missing);
+        ADD_FAILURE() << "a missing file was imported";
+    } catch (const COleDispatchException& e) {
+        EXPECT_EQ(e.m_wCode, 4);
+    }
+    ASSERT_TRUE(ExportInputPowers(saved, QStringLiteral("Hood"), front));
+    CDispParams import(1);
+    import.SetString(0, front);
+    try {
+        EXPECT_EQ(doc.CallString(QStringLiteral("ImportInputPowerFile"), &import), QStringLiteral("front"));
+        CDispParams byName(1);
+        byName.SetString(0, QStringLiteral("front"));
+        EXPECT_TRUE(doc.CallDispatch(QStringLiteral("GetInputPowerData"), &byName).GetIDispatch());
+    } catch (const COleDispatchException& e) {
+        ADD_FAILURE() << "the input powers were not read back: " << qPrintable(e.m_strDescription);
+    }
 
     // Quit: the process ends.
     model.ReleaseDispatch();

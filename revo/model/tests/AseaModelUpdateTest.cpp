@@ -6,11 +6,13 @@
 #include "AseaTestSupport.h"
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAProject.h"
+#include "model/CHSEAResultData.h"
 #include "model/IRevoCalculators.h"
 #include "model/RevoStringIds.h"
 
 #include "element/CZoCavity2Func.h"
 #include "element/CZoCavityFunc.h"
+#include "element/CZoClfFunc.h"
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "modeldb/CModelData.h"
@@ -422,6 +424,83 @@ TEST_F(AseaModelUpdateTest, TransferFindsBothCavitiesOfAPlateAndMirrorsFaces)
     EXPECT_EQ(m_context.progress.steps, 0);
     EXPECT_EQ(m_context.progress.begins, 1);
     EXPECT_EQ(m_context.progress.ends, 1);
+}
+
+// The one-watt CLF of a pair: the receiver's total DLF times the receiver-to-source energy ratio
+// of a solve with 1 W at the source, checked against a solve made inside the project.
+static double ExpectedOneWattClf(CHSEAProject& project, CSEAModelData& data, const QString& source,
+                                  const QString& receiver, int band)
+{
+    auto* solved = new CHSEAResultData(&data, QStringLiteral("check"), &project, nullptr);
+    EXPECT_TRUE(solved->SetUnitInputPower(source));
+    EXPECT_EQ(solved->Update(&data, 0, 0, -1), 1);
+    const double es = solved->GetModalEnergyValue(source, band) * data.ExtractModalDensity(source, band);
+    const double er = solved->GetModalEnergyValue(receiver, band) * data.ExtractModalDensity(receiver, band);
+    project.DeleteChild(solved, true);
+    return es > 0.0 ? data.ExtractTotalDlf(receiver, band) * er / es : 0.0;
+}
+
+TEST_F(AseaModelUpdateTest, TransferWritesOneWattClfsIntoBothCavitiesAndTheMirroredFace)
+{
+    CASEAModelData* data = Import();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->Recalculate(false));
+    ASSERT_TRUE(data->UpdateConnectionInfo());
+    data->ResetCavityFaceFuncs();
+    auto* hybrid = new CHSEAModelData(data, m_project.get());
+    const int children = m_project->GetChildCount();
+    m_context.progress = ProgressUI();
+    ASSERT_TRUE(data->TransferToHSEAData(hybrid, {"Door-L-F"}, {"Cabin-"}, true, 0));
+    EXPECT_EQ(m_context.progress.steps, 1);
+    EXPECT_EQ(m_context.progress.begins, m_context.progress.ends);
+    // The temporary solves leave nothing behind in the project.
+    EXPECT_EQ(m_project->GetChildCount(), children);
+
+    for (const char* cavity : {"Cabin", "Outside"}) {
+        const CZoCavityFunc* f = data->FindCavityFaceFunc(cavity);
+        ASSERT_NE(f, nullptr) << cavity;
+        const int left = f->GetIndex("Door-L");
+        const int right = f->GetIndex("Door-R");
+        ASSERT_GE(left, 0);
+        ASSERT_GE(right, 0);
+        for (int b = 0; b < data->GetFreqCount(); ++b) {
+            const double expected
+                = ExpectedOneWattClf(*m_project, *hybrid, "Door-L-F", QString::fromLatin1(cavity) + "-", b);
+            EXPECT_GT(expected, 0.0) << cavity << b;
+            EXPECT_NEAR(f->DataValue(b, left), expected, 1e-9 * expected) << cavity << b;
+            // Symmetric copy: the right door takes the left door's values; the floor keeps none.
+            EXPECT_EQ(f->DataValue(b, right), f->DataValue(b, left)) << cavity << b;
+            EXPECT_EQ(f->DataValue(b, f->GetIndex("Floor")), 0.0) << cavity << b;
+        }
+    }
+}
+
+TEST_F(AseaModelUpdateTest, OneWattClfFunctionHoldsBothDirectionsOfASolvedModel)
+{
+    CASEAModelData* data = Import();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->Recalculate(false));
+    const int children = m_project->GetChildCount();
+    CZoClfFunc* f = data->MakeOneWattClfFunc("Floor-F", "Cabin-");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetParent(), data);
+    EXPECT_EQ(m_project->GetChildCount(), children);
+    const int forward = f->GetIndex("Floor-F");
+    const int backward = f->GetIndex("Cabin-");
+    ASSERT_GE(forward, 0);
+    ASSERT_GE(backward, 0);
+    ASSERT_EQ(f->GetDataCount(), data->GetFreqCount());
+    for (int b = 0; b < data->GetFreqCount(); ++b) {
+        const double there = ExpectedOneWattClf(*m_project, *data, "Floor-F", "Cabin-", b);
+        const double back = ExpectedOneWattClf(*m_project, *data, "Cabin-", "Floor-F", b);
+        EXPECT_GT(there, 0.0) << b;
+        EXPECT_GT(back, 0.0) << b;
+        EXPECT_NEAR(f->DataValue(b, forward), there, 1e-9 * there) << b;
+        EXPECT_NEAR(f->DataValue(b, backward), back, 1e-9 * back) << b;
+    }
+    // Asked again (either order), the same function is refilled rather than a second one made.
+    EXPECT_EQ(data->MakeOneWattClfFunc("Cabin-", "Floor-F"), f);
+    EXPECT_EQ(data->MakeOneWattClfFunc("Cabin-", "Cabin-"), nullptr);
 }
 
 TEST_F(AseaModelUpdateTest, LeakUpdateBuildsBothDirectionsWithoutTouchingTheMatrix)

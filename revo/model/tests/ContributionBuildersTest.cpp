@@ -4,6 +4,7 @@
 #include "AseaTestSupport.h"
 
 #include "model/CASEAModelData.h"
+#include "model/CCavPowerCont.h"
 #include "model/CDBFunc.h"
 #include "model/CHSEADominantPathData.h"
 #include "model/CHSEAGeneralData.h"
@@ -14,6 +15,7 @@
 #include "model/CSolver.h"
 #include "model/RevoStringIds.h"
 
+#include "element/CZoCavity2Func.h"
 #include "element/CZoPowerFunc.h"
 #include "element/CZoVecFunc.h"
 #include "element/ElementTypes.h"
@@ -29,6 +31,8 @@
 using namespace asea_test;
 
 namespace {
+
+constexpr double kTwoPi = 6.28318530717959;
 
 const char* const kSources[] = {"Hood-F", "Undertray-F", "Engine bay-", "Exterior front-"};
 const QString kCabin = QStringLiteral("Cabin front-");
@@ -187,4 +191,84 @@ TEST_F(ContributionBuildersTest, DominantPathsOfOneBand)
     EXPECT_TRUE(end == RevoStringText(RevoStr::PathExtraEntry) || end == RevoStringText(RevoStr::PathLoopEnd))
         << end.toStdString();
     EXPECT_GT(paths->GetNodeValue(3, 0, 0), 0.0);
+}
+
+// The cabin's power contribution on the solved vehicle: the resonant part of a shell is the net
+// power of its bending subsystem in the cabin's balance row; per neighbouring cavity the mass-law
+// and leak rows add up to that cavity's entry of the balance row (its coupling is their sum), and
+// the faces share out exactly the power the cabin dissipates.
+TEST_F(ContributionBuildersTest, CavityPowerContributionAgreesWithTheBalanceRow)
+{
+    // The cavity functions come with the full analytical update; solve again on its matrix.
+    ASSERT_TRUE(m_data->Recalculate(false));
+    ASSERT_EQ(m_result->Update(m_data, 1, 0, 0), 1);
+    CCavPowerCont* table = m_result->MakeCavityPowerContribution(kCabin, 1);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(m_result->MakeCavityPowerContribution(kCabin, 1), table);
+    EXPECT_EQ(table->GetParent(), m_result);
+    const CZoVecFunc* faces = m_data->FindCavityFunc("Cabin front");
+    ASSERT_NE(faces, nullptr);
+    const int rows = table->GetRowCount();
+    ASSERT_GT(rows, faces->GetSubsystemCount()) << "the door seals and body plugs open into the cabin";
+
+    const int count = m_result->GetSubsystemCount();
+    const CZoSubsystemTable& subsystems = m_result->GetSubsystemTable();
+    std::vector<double> row(size_t(count) + 1);
+    std::vector<double> eta(size_t(m_data->GetFreqCount()));
+    ASSERT_TRUE(m_data->ExtractIntrinsicDlf(kCabin, eta.data(), int(eta.size())));
+    const QStringList neighbours{"Exterior side-L", "Exterior side-R", "Exterior roof", "Exterior front", "Underbody"};
+    int nonResonantRows = 0;
+    for (int b = 0; b < table->GetDataCount(); ++b) {
+        m_result->GetPowerBalanceRow(row.data(), count, subsystems.GetIndex(kCabin), b);
+        double scale = 0.0;
+        for (double v : row)
+            scale = std::max(scale, std::fabs(v));
+        double dissipated = 0.0;
+        for (int i = 0; i < rows; ++i) {
+            const QString name = table->GetRowTable().GetAt(i);
+            const double res = table->GetValue(b, i, CCavPowerCont::kResonant);
+            const double non = table->GetValue(b, i, CCavPowerCont::kNonResonant);
+            EXPECT_DOUBLE_EQ(table->GetValue(b, i, CCavPowerCont::kTransmission), res + non) << name.toStdString();
+            nonResonantRows += b == 0 && non != 0.0;
+            const int plate = subsystems.GetIndex(name + "-F");
+            EXPECT_NEAR(res, plate >= 0 ? row[size_t(plate)] : 0.0, 1e-9 * scale) << name.toStdString() << b;
+            if (faces->GetIndex(name) < 0) // a leak: no face, no bending subsystem
+                EXPECT_EQ(table->GetValue(b, i, CCavPowerCont::kDissipation), 0.0) << name.toStdString();
+            dissipated += table->GetValue(b, i, CCavPowerCont::kDissipation);
+        }
+        const double expected = kTwoPi * m_result->GetFreq(b) * eta[size_t(b)] * m_result->GetEnergyValue(kCabin, b, 0);
+        EXPECT_GT(expected, 0.0);
+        EXPECT_NEAR(dissipated, expected, 1e-9 * expected) << b;
+        EXPECT_NEAR(table->GetTotal(b), expected, 1e-9 * expected) << b;
+
+        for (const QString& other : neighbours) {
+            const CZoCavity2Func* massLaw = m_data->GetMassLawClfData(other, "Cabin front");
+            ASSERT_NE(massLaw, nullptr) << other.toStdString();
+            double sum = 0.0;
+            QStringList seen;
+            for (int s = 0; s < massLaw->GetSubsystemCount(); ++s)
+                seen << massLaw->GetSubsystem(s);
+            if (const CZoCavity2Func* leak = m_data->GetLeakClfData(other, "Cabin front"))
+                for (int s = 0; s < leak->GetSubsystemCount(); ++s)
+                    seen << leak->GetSubsystem(s);
+            for (const QString& name : seen) {
+                const int i = table->FindShellIndex(name);
+                ASSERT_GE(i, 0) << name.toStdString();
+                sum += table->GetValue(b, i, CCavPowerCont::kNonResonant);
+            }
+            const double want = row[size_t(subsystems.GetIndex(other + "-"))];
+            EXPECT_NE(want, 0.0);
+            EXPECT_NEAR(sum, want, 1e-9 * std::fabs(want)) << other.toStdString() << " band " << b;
+        }
+    }
+    EXPECT_GT(nonResonantRows, 0);
+
+    // Without the add flag a new table each time, equal in value.
+    std::unique_ptr<CCavPowerCont> loose(m_result->MakeCavityPowerContribution(kCabin, 0));
+    ASSERT_NE(loose, nullptr);
+    EXPECT_NE(loose.get(), table);
+    EXPECT_EQ(loose->GetParent(), nullptr);
+    EXPECT_EQ(loose->GetExportText(), table->GetExportText());
+    // A subsystem that is no cavity has no cavity function: no table.
+    EXPECT_EQ(m_result->MakeCavityPowerContribution("Hood-F", 0), nullptr);
 }

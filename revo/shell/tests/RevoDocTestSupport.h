@@ -7,8 +7,9 @@
 #include "shell/CModuleInfo.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
-#include "shell/CVerRes.h"
 #include "shell/IRevoDocHost.h"
+
+#include "framework/CVerRes.h"
 
 #include "model/CASEAModelData.h"
 #include "model/CHSEAProject.h"
@@ -104,7 +105,7 @@ public:
     static void SetProgramBuild(int build)
     {
         CVerRes::RegisterModule(CModuleInfo::RunningProgramPath(),
-                                RevoVersionBlock::Make(2, 10, 3, build, QStringLiteral("Revo"), QStringLiteral("(c)")));
+                                ProgramVersionBlock::Make(2, 10, 3, build, QStringLiteral("Revo"), QStringLiteral("(c)")));
     }
     QString Path(const QString& name) const { return m_dir.filePath(name); }
 

@@ -1,7 +1,7 @@
-// Version texts of the program file, the version parser the fix-ups rely on, and the date
-// conversion of the project history.
+// Version texts of the program file as the module helpers give them, and the date conversion of
+// the project history.
 #include "shell/CModuleInfo.h"
-#include "shell/CVerRes.h"
+#include "framework/CVerRes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(VersionTextTest, FileProductAndCompactTextsOfARegisteredModule)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
 
-    CVerRes::RegisterModule(program, RevoVersionBlock::Make(2, 10, 3, 15, QStringLiteral("Revo"), QStringLiteral("(c) V")));
+    CVerRes::RegisterModule(program, ProgramVersionBlock::Make(2, 10, 3, 15, QStringLiteral("Revo"), QStringLiteral("(c) V")));
     CVerRes res;
     ASSERT_TRUE(res.Load(program));
     EXPECT_EQ(res.GetFileVersionText(), QStringLiteral("2.10.3 build(15)"));
@@ -36,7 +36,7 @@ TEST(VersionTextTest, FileProductAndCompactTextsOfARegisteredModule)
     EXPECT_NEAR(double(module.GetFileTime()), double(QDateTime::currentSecsSinceEpoch()), 120.0);
 
     // A product version other than the file version keeps its own words, without the build.
-    RevoVersionBlock other = RevoVersionBlock::Make(4, 1, 0, 7890);
+    ProgramVersionBlock other = ProgramVersionBlock::Make(4, 1, 0, 7890);
     other.productVersionMS = (5u << 16) | 2u;
     other.productVersionLS = (7u << 16) | 99u;
     CVerRes::RegisterModule(program, other);
@@ -71,30 +71,6 @@ TEST(VersionTextTest, AModuleWithoutVersionOrFileGivesEmptyTexts)
 
     // The running program is found without being named.
     EXPECT_FALSE(CModuleInfo().GetModulePath().isEmpty());
-}
-
-TEST(VersionTextTest, ParseVersionStringTable)
-{
-    struct Case {
-        const char* text;
-        int major, minor, release, build;
-    } cases[] = {
-        {"2.21.14 build(15860)", 2, 21, 14, 15860},
-        {"4.1.0 build(7569))", 4, 1, 0, 7569}, // closing parentheses removed from the end
-        {"4.1 build(12)", 4, 1, 0, 12},         // a missing part reads 0
-        {"4.1.2", 4, 1, 2, 0},                  // no build part
-        {"", 0, 0, 0, 0},
-        {"x.y.z build(abc)", 0, 0, 0, 0},       // unreadable parts read 0
-    };
-    for (const Case& c : cases) {
-        int a = -1, b = -1, r = -1, n = -1;
-        ParseVersionString(QString::fromLatin1(c.text), a, b, r, n);
-        EXPECT_EQ(a, c.major) << c.text;
-        EXPECT_EQ(b, c.minor) << c.text;
-        EXPECT_EQ(r, c.release) << c.text;
-        EXPECT_EQ(n, c.build) << c.text;
-        EXPECT_EQ(ParseBuildNumber(QString::fromLatin1(c.text)), c.build) << c.text;
-    }
 }
 
 TEST(VersionTextTest, DateToCalendarTimeTakesLocalTime)

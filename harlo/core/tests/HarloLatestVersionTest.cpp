@@ -1,42 +1,12 @@
-#include "core/CVerRes.h"
+#include "core/HarloLatestVersion.h"
+
+#include "framework/CVerRes.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-TEST(CVerRes, VersionTextsOfARegisteredFile)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("harlo"));
-    CVerRes res;
-    EXPECT_FALSE(res.Load(path));
-    EXPECT_TRUE(res.GetFileVersionText().isEmpty());
-    EXPECT_TRUE(res.GetBuildKey().isEmpty());
-    EXPECT_TRUE(res.GetFileDescription().isEmpty());
-
-    CVerRes::RegisterModule(path, HarloVersionBlock::Make(2, 10, 3, 15, QStringLiteral("Harlo"), QStringLiteral("(c) VW")));
-    ASSERT_TRUE(res.Load(dir.path() + QStringLiteral("/./harlo")));
-    EXPECT_EQ(res.GetFileVersionText(), QStringLiteral("2.10.3 build(15)"));
-    EXPECT_EQ(res.GetBuildKey(), QStringLiteral("2103B15"));
-    EXPECT_EQ(res.GetFileDescription(), QStringLiteral("Harlo"));
-    EXPECT_EQ(res.GetLegalCopyright(), QStringLiteral("(c) VW"));
-    CVerRes::UnregisterModule(path);
-    EXPECT_FALSE(res.Load(path));
-    EXPECT_FALSE(res.IsLoaded());
-}
-
-TEST(CVerRes, BuildNumbers)
-{
-    struct Case {
-        const char* key;
-        int build;
-    } cases[] = {{"410B7890", 7890}, {"7890", 7890}, {"2103B15 latest", 15}, {"B", 0}, {"", 0},
-                 {"1B2B3", 2}, {"xyz", 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(GetBuildNumber(QString::fromLatin1(c.key)), c.build) << c.key;
-}
-
-TEST(CVerRes, LatestVersionComparison)
+TEST(HarloLatestVersion, LatestVersionComparison)
 {
     struct Case {
         const char* own;
@@ -61,11 +31,11 @@ TEST(CVerRes, LatestVersionComparison)
               QStringLiteral("software/Harlo2.txt?7&AUTO"));
 }
 
-TEST(CVerRes, CheckLatestVersionUsesTheDownloaderAndTheFileVersion)
+TEST(HarloLatestVersion, CheckLatestVersionUsesTheDownloaderAndTheFileVersion)
 {
     QTemporaryDir dir;
     const QString program = dir.filePath(QStringLiteral("harlo"));
-    CVerRes::RegisterModule(program, HarloVersionBlock::Make(2, 1, 0, 20));
+    CVerRes::RegisterModule(program, ProgramVersionBlock::Make(2, 1, 0, 20));
     QString asked;
     SetVersionDownloader([&](const QString& host, const QString& path, const QString& mode, QString& line) {
         asked = host + u'|' + path + u'|' + mode;

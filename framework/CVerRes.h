@@ -1,6 +1,6 @@
-// Version texts of the model program's files. Linux program files carry no version resource, so
-// the program registers its own version block at start (from build-time constants) and CVerRes
-// reads it back by file path; a file without a registered block has no version.
+// Version texts of a program file, shared by both programs. Linux program files carry no version
+// resource, so each program registers its own version block at start (from build-time constants)
+// and CVerRes reads it back by file path; a file without a registered block has no version.
 #pragma once
 
 #include <QString>
@@ -9,7 +9,7 @@
 #include <memory>
 
 /// The stand-in for a file's version resource.
-struct RevoVersionBlock {
+struct ProgramVersionBlock {
     uint32_t fileVersionMS = 0;    ///< major << 16 | minor
     uint32_t fileVersionLS = 0;    ///< release << 16 | build
     uint32_t productVersionMS = 0; ///< major << 16 | minor
@@ -18,8 +18,8 @@ struct RevoVersionBlock {
     QString copyright;             ///< "LegalCopyright"
 
     /// A block whose product version equals its file version.
-    static RevoVersionBlock Make(int major, int minor, int release, int build, const QString& description = {},
-                                 const QString& copyright = {});
+    static ProgramVersionBlock Make(int major, int minor, int release, int build, const QString& description = {},
+                                    const QString& copyright = {});
 };
 
 class CVerRes {
@@ -40,12 +40,13 @@ public:
     QString GetFileDescription() const;
     QString GetLegalCopyright() const;
 
-    /// Registers the version block of a program file; replaces an earlier one.
-    static void RegisterModule(const QString& path, const RevoVersionBlock& block);
+    /// Registers the version block of a program file (looked up by canonical path); replaces an
+    /// earlier one.
+    static void RegisterModule(const QString& path, const ProgramVersionBlock& block);
     static void UnregisterModule(const QString& path);
 
 private:
-    std::unique_ptr<RevoVersionBlock> m_block;
+    std::unique_ptr<ProgramVersionBlock> m_block;
 };
 
 /// Reads a version text of the form "%s build(%s)": the first part split at dots gives the first
@@ -53,3 +54,6 @@ private:
 void ParseVersionString(const QString& text, int& major, int& minor, int& release, int& build);
 /// The build number of a version text (0 when it has none).
 int ParseBuildNumber(const QString& text);
+/// The number after the first "B" of a compact version key (the whole key without "B"), read as
+/// the C library reads a decimal; 0 when no digits follow.
+int GetBuildNumber(const QString& key);

@@ -1,4 +1,4 @@
-#include "shell/CVerRes.h"
+#include "framework/CVerRes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,9 +10,9 @@
 namespace {
 
 std::mutex g_mutex;
-QHash<QString, RevoVersionBlock>& Modules()
+QHash<QString, ProgramVersionBlock>& Modules()
 {
-    static QHash<QString, RevoVersionBlock> modules;
+    static QHash<QString, ProgramVersionBlock> modules;
     return modules;
 }
 
@@ -32,10 +32,10 @@ int LeadingInt(const QString& text)
 {
     // Like the C library's reading of a number: leading digits count, the rest is ignored.
     const QString t = text.trimmed();
-    int end = 0;
+    qsizetype end = 0;
     if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
         ++end;
-    while (end < t.size() && t[end].isDigit())
+    while (end < t.size() && t[end].unicode() >= u'0' && t[end].unicode() <= u'9')
         ++end;
     bool ok = false;
     const int v = t.left(end).toInt(&ok);
@@ -44,10 +44,10 @@ int LeadingInt(const QString& text)
 
 } // namespace
 
-RevoVersionBlock RevoVersionBlock::Make(int major, int minor, int release, int build, const QString& description,
-                                        const QString& copyright)
+ProgramVersionBlock ProgramVersionBlock::Make(int major, int minor, int release, int build,
+                                              const QString& description, const QString& copyright)
 {
-    RevoVersionBlock b;
+    ProgramVersionBlock b;
     b.fileVersionMS = (uint32_t(major & 0xFFFF) << 16) | uint32_t(minor & 0xFFFF);
     b.fileVersionLS = (uint32_t(release & 0xFFFF) << 16) | uint32_t(build & 0xFFFF);
     b.productVersionMS = b.fileVersionMS;
@@ -68,7 +68,7 @@ bool CVerRes::Load(const QString& path)
     auto it = Modules().constFind(ModuleKey(path));
     if (it == Modules().constEnd())
         return false;
-    m_block = std::make_unique<RevoVersionBlock>(*it);
+    m_block = std::make_unique<ProgramVersionBlock>(*it);
     return true;
 }
 
@@ -100,7 +100,7 @@ QString CVerRes::GetLegalCopyright() const
     return m_block ? m_block->copyright : QString();
 }
 
-void CVerRes::RegisterModule(const QString& path, const RevoVersionBlock& block)
+void CVerRes::RegisterModule(const QString& path, const ProgramVersionBlock& block)
 {
     std::lock_guard lock(g_mutex);
     Modules().insert(ModuleKey(path), block);
@@ -117,7 +117,7 @@ void ParseVersionString(const QString& text, int& major, int& minor, int& releas
     major = minor = release = build = 0;
     QString first = text;
     QString buildPart;
-    const int at = text.indexOf(QLatin1String(" build("));
+    const qsizetype at = text.indexOf(QLatin1String(" build("));
     if (at >= 0) {
         first = text.left(at);
         buildPart = text.mid(at + 7);
@@ -136,4 +136,10 @@ int ParseBuildNumber(const QString& text)
     int major, minor, release, build;
     ParseVersionString(text, major, minor, release, build);
     return build;
+}
+
+int GetBuildNumber(const QString& key)
+{
+    const qsizetype b = key.indexOf(u'B');
+    return LeadingInt(b >= 0 ? key.mid(b + 1) : key);
 }

@@ -1,0 +1,323 @@
+#include "automation/CRevoWrapper.h"
+
+#include "automation/CDispParams.h"
+#include "automation/COleException.h"
+#include "automation/CRevoModelProject.h"
+#include "framework/CZoMessageSink.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+std::atomic<int> g_connectRetryWait{5000};
+} // namespace
+
+const QString CRevoWrapper::kClassName = QStringLiteral("Revo.Application");
+
+void CRevoWrapper::SetConnectRetryWait(int ms)
+{
+    g_connectRetryWait = ms < 0 ? 0 : ms;
+}
+
+int CRevoWrapper::ConnectRetryWait()
+{
+    return g_connectRetryWait.load();
+}
+
+bool CRevoWrapper::Connect()
+{
+    if (HasApplication())
+        return true;
+    if (!CreateApp(kClassName)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ConnectRetryWait()));
+        return false;
+    }
+    m_project = FetchAppProjectFile();
+    return true;
+}
+
+void CRevoWrapper::SetVisible(bool show)
+{
+    CheckApp();
+    CDispParams params(1);
+    params.SetBool(0, show);
+    m_app.InvokeMethodByName(QStringLiteral("SetVisible"), &params);
+}
+
+bool CRevoWrapper::IsVisible()
+{
+    return GetAppDispatch().GetBool(QStringLiteral("IsVisible"));
+}
+
+bool CRevoWrapper::OpenProjectFile(const QString& path)
+{
+    CheckApp();
+    CDispParams params(1);
+    params.SetString(0, path);
+    if (!m_app.CallBool(QStringLiteral("OpenProjectFile"), &params))
+        return false;
+    m_project = m_app.GetDispatch(QStringLiteral("ProjectFile"));
+    return HasProject();
+}
+
+bool CRevoWrapper::Save()
+{
+    if (!HasProject())
+        return false;
+    return m_project.CallBool(QStringLiteral("Save"));
+}
+
+CDispatch CRevoWrapper::GetProjectFile()
+{
+    if (!HasApplication())
+        return CDispatch();
+    return m_app.GetDispatch(QStringLiteral("ProjectFile"));
+}
+
+QString CRevoWrapper::GetProjectPath()
+{
+    return GetProjectDispatch().GetString(QStringLiteral("FilePathName"));
+}
+
+void CRevoWrapper::CloseProject()
+{
+    if (HasApplication())
+        m_app.InvokeMethodByName(QStringLiteral("CloseProjectFile"));
+    m_project.ReleaseDispatch();
+}
+
+void CRevoWrapper::CloseWindows()
+{
+    GetAppDispatch().InvokeMethodByName(QStringLiteral("CloseWindows"));
+}
+
+QString CRevoWrapper::GetVersion()
+{
+    return GetAppDispatch().GetString(QStringLiteral("Version"));
+}
+
+long CRevoWrapper::GetProcessID()
+{
+    return GetAppDispatch().CallLong(QStringLiteral("GetProcessID"));
+}
+
+bool CRevoWrapper::NewDocument()
+{
+    CDispatch doc = GetAppDispatch().CallDispatch(QStringLiteral("NewDocument"));
+    if (!doc.GetIDispatch())
+        return false;
+    m_project = doc;
+    return true;
+}
+
+void CRevoWrapper::Terminate(long pid)
+{
+    if (HasApplication() && m_app.ServerProcessId() > 0
+        && (pid == 0 || pid == long(m_app.ServerProcessId()))) {
+        // Closing the windows ends the model program; a server that hangs or is gone already
+        // must not hold us beyond the bounded wait.
+        CDispatch app = m_app;
+        app.SetCallTimeout(CDispatch::QuitWait() > 0 ? CDispatch::QuitWait() : 1);
+        try {
+            app.InvokeMethodByName(QStringLiteral("CloseWindows"));
+        } catch (const COleException&) {
+        } catch (const COleDispatchException&) {
+        }
+    }
+    try {
+        CloseProject();
+    } catch (const COleException&) {
+        // The process has ended: there is nothing left to close.
+        m_project.ReleaseDispatch();
+    } catch (const COleDispatchException&) {
+        m_project.ReleaseDispatch();
+    }
+    // Letting the last driver go waits for our child to end and ends it after the bounded wait.
+    m_app.ReleaseDispatch();
+}
+
+long CRevoWrapper::GetModelProjectCount()
+{
+    return GetProjectDispatch().GetLong(QStringLiteral("ModelProjectCount"));
+}
+
+CDispatch CRevoWrapper::GetModelProjectDispatch(long index)
+{
+    CDispatch project = GetProjectDispatch();
+    CDispParams params(1);
+    params.SetLong(0, index);
+    CDispatch model = project.CallDispatch(QStringLiteral("ModelProject"), &params);
+    if (!model.GetIDispatch())
+        throw COleDispatchException(2, QStringLiteral("Revo_COM:GetModelProject"));
+    return model;
+}
+
+bool CRevoWrapper::GetModelProject(long index, CRevoModelProject* proxy)
+{
+    if (!proxy)
+        return false;
+    try {
+        proxy->AttachDispatch(GetModelProjectDispatch(index));
+        return true;
+    } catch (const COleDispatchException& e) {
+        CZoMessageSink::Show(e.m_strDescription);
+        return false;
+    }
+}
+
+QString CRevoWrapper::GetModelProjectName(long index)
+{
+    return GetModelProjectDispatch(index).GetString(QStringLiteral("Name"));
+}
+
+void CRevoWrapper::SetModelProjectName(long index, const QString& name)
+{
+    CDispatch model = GetModelProjectDispatch(index);
+    CDispParams params(1);
+    params.SetString(0, name);
+    model.PutPropertyByName(QStringLiteral("Name"), &params);
+}
+
+bool CRevoWrapper::RemoveModelProject(long index)
+{
+    CDispatch project = GetProjectDispatch();
+    if (index <= 0 || index >= GetModelProjectCount())
+        return false;
+    CDispParams params(1);
+    params.SetLong(0, index);
+    project.InvokeMethodByName(QStringLiteral("RemoveModelProject"), &params);
+    return true;
+}
+
+bool CRevoWrapper::CopyModelProject(long index, const QString& name, bool flag, bool copyUserData)
+{
+    CDispatch project = GetProjectDispatch();
+    if (index < 0 || index >= GetModelProjectCount())
+        return false;
+    CDispParams params(3);
+    params.SetLong(0, index);
+    params.SetString(1, name);
+    params.SetBool(2, flag);
+    if (!project.CallDispatch(QStringLiteral("CopyModelProject"), &params).GetIDispatch())
+        return false;
+    if (!copyUserData)
+        return true;
+    const long copy = GetModelProjectCount() - 1;
+    if (!CopyUserDefinedData(index, copy))
+        return false;
+    return !flag || ApplyUserDefinedData(copy, 0);
+}
+
+bool CRevoWrapper::CopyUserDefinedData(long source, long target)
+{
+    CRevoModelProject from;
+    CRevoModelProject to;
+    if (!GetModelProject(source, &from) || !GetModelProject(target, &to))
+        return false;
+    const long n = from.GetChildCount();
+    for (long i = 0; i < n; ++i) {
+        CZoCOM_MElement child;
+        if (!from.GetChild(i, &child))
+            return false;
+        const long id = child.GetID();
+        if (id != kUserClfDataId && id != kUserTDlfDataId)
+            continue;
+        CZoCOM_MElement copy;
+        if (!child.Duplicate(&copy))
+            return false;
+        to.Add(copy);
+    }
+    return true;
+}
+
+bool CRevoWrapper::ApplyUserDefinedData(long index, long kind)
+{
+    CRevoModelProject model;
+    if (!GetModelProject(index, &model))
+        return false;
+    return model.ReapplyUserDefinedData(kind);
+}
+
+QString CRevoWrapper::ImportInputPowerFile(const QString& path, long index, int flag)
+{
+    CDispatch project = GetProjectDispatch();
+    CDispParams params(3);
+    params.SetString(0, path);
+    params.SetLong(1, index);
+    params.SetBool(2, flag == 1);
+    try {
+        return project.CallString(QStringLiteral("ImportInputPowerFile"), &params);
+    } catch (const COleDispatchException& e) {
+        CZoMessageSink::Show(e.m_strDescription);
+        return QString();
+    }
+}
+
+QString CRevoWrapper::GetDefaultTargetSubsystem(long index)
+{
+    CDispatch project = GetProjectDispatch();
+    CDispParams params(1);
+    params.SetLong(0, index);
+    return project.CallString(QStringLiteral("GetDefaultTargetSubsystem"), &params);
+}
+
+bool CRevoWrapper::ImportQuillFromFile(long index, const QString& path, const QList<int>* partNumbers)
+{
+    CDispatch project = GetProjectDispatch();
+    CDispParams params(partNumbers ? 3 : 2);
+    params.SetString(0, path);
+    params.SetLong(1, index);
+    if (partNumbers)
+        params.SetLongArray(2, *partNumbers);
+    return project.CallBool(QStringLiteral("ImportQuillFromFile"), &params);
+}
+
+bool CRevoWrapper::IsInputSubsystem(const QString& name)
+{
+    CDispatch project = GetProjectDispatch();
+    CDispParams params(1);
+    params.SetString(0, name);
+    return project.CallBool(QStringLiteral("IsInputSubsystem"), &params);
+}
+
+bool CRevoWrapper::ExportHSEAModel(long index, const QString& path)
+{
+    CDispatch project = GetProjectDispatch();
+    CDispParams params(2);
+    params.SetLong(0, index);
+    params.SetString(1, path);
+    return project.CallBool(QStringLiteral("ExportHSEAModel"), &params);
+}
+
+bool CRevoWrapper::UpdateExpTDLFData(long index)
+{
+    CDispatch project = GetProjectDispatch();
+    if (index <= 0 || index >= GetModelProjectCount())
+        return false;
+    CDispParams params(1);
+    params.SetLong(0, index);
+    project.InvokeMethodByName(QStringLiteral("UpdateExpTDLFData"), &params);
+    return true;
+}
+
+bool CRevoWrapper::SaveAs(const QString& path)
+{
+    if (!HasProject())
+        return false;
+    CDispParams params(1);
+    params.SetString(0, path);
+    return m_project.CallBool(QStringLiteral("SaveAs"), &params);
+}
+
+bool CRevoWrapper::NewProject2(const QString& path, long number, const QString& text1,
+                               const QString& text2)
+{
+    CDispatch project = GetProjectDispatch();
+    CDispParams params(4);
+    params.SetString(0, path);
+    params.SetLong(1, number);
+    params.SetString(2, text1);
+    params.SetString(3, text2);
+    return project.CallDispatch(QStringLiteral("NewProject2"), &params).GetIDispatch() != nullptr;
+}

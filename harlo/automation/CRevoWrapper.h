@@ -1,0 +1,74 @@
+// The design program's handle on one model-program process ("Revo.Application"): its document
+// (the project here) and the model projects in it. Each successful Connect starts a new process
+// that belongs to this wrapper alone; it ends only through Terminate, which ends the process this
+// wrapper started and never one named by a reply.
+#pragma once
+
+#include "framework/CZoCOMWrapper.h"
+
+#include <QList>
+#include <QString>
+
+class CRevoModelProject;
+
+class CRevoWrapper : public CZoCOMWrapper {
+public:
+    static const QString kClassName;
+
+    /// Element ids of the user-defined CLF and TDLF data of a model project.
+    static constexpr long kUserClfDataId = 58;
+    static constexpr long kUserTDlfDataId = 59;
+
+    /// Starts a model-program process; after a failed start waits ConnectRetryWait and gives false.
+    bool Connect() override;
+    void SetVisible(bool show) override;
+    bool IsVisible() override;
+    /// True when the file was opened and a project came back.
+    bool OpenProjectFile(const QString& path) override;
+    bool Save() override;
+    CDispatch GetProjectFile() override;
+    QString GetProjectPath() override;
+    void CloseProject() override;
+    virtual void CloseWindows();
+
+    QString GetVersion();
+    long GetProcessID();
+    /// A new document becomes the project; false (project unchanged) when none came back.
+    bool NewDocument();
+    /// Ends the model-program process this wrapper started: asks it to close its windows (which
+    /// ends it), lets it go and waits for it, ending it by force after the bounded wait. `pid` is
+    /// only compared with our own child: a number from elsewhere never decides what is ended.
+    void Terminate(long pid = 0);
+
+    long GetModelProjectCount();
+    /// Code 2 "Revo_COM:GetModelProject" when no object came back.
+    CDispatch GetModelProjectDispatch(long index);
+    /// Shows the server's error text and gives false when the model program refuses.
+    bool GetModelProject(long index, CRevoModelProject* proxy);
+    QString GetModelProjectName(long index);
+    void SetModelProjectName(long index, const QString& name);
+    /// Never the base model (index 0); false and nothing sent outside 0 < index < count.
+    bool RemoveModelProject(long index);
+    /// The copy becomes the last model project; user-defined CLF/TDLF data is copied when asked
+    /// and applied to the copy's hybrid data when `flag` is set.
+    bool CopyModelProject(long index, const QString& name, bool flag, bool copyUserData);
+    bool CopyUserDefinedData(long source, long target);
+    bool ApplyUserDefinedData(long index, long kind);
+    /// The data name of the imported input power; empty (after showing the server's text) when
+    /// the model program refused it.
+    QString ImportInputPowerFile(const QString& path, long index, int flag = 1);
+    QString GetDefaultTargetSubsystem(long index);
+    /// Without part numbers every part is imported.
+    bool ImportQuillFromFile(long index, const QString& path, const QList<int>* partNumbers = nullptr);
+    bool IsInputSubsystem(const QString& name);
+    bool ExportHSEAModel(long index, const QString& path);
+    bool UpdateExpTDLFData(long index);
+    /// False without a project.
+    bool SaveAs(const QString& path);
+    bool NewProject2(const QString& path, long number, const QString& text1 = QString(),
+                     const QString& text2 = QString());
+
+    /// The wait after a failed start (5000 ms; tests shorten it).
+    static void SetConnectRetryWait(int ms);
+    static int ConnectRetryWait();
+};

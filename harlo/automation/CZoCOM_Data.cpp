@@ -1,0 +1,6 @@
+#include "automation/CZoCOM_Data.h"
+
+long CZoCOM_Data::GetFreqCount() const
+{
+    return GetDispatch().CallLong(QStringLiteral("GetFreqCount"));
+}
