@@ -4,6 +4,7 @@
 #include "model/CASEAModelData.h"
 
 #include "AseaTestSupport.h"
+#include "model/CHSEAGeneralData.h"
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
@@ -14,7 +15,9 @@
 #include "element/CZoCavityFunc.h"
 #include "element/CZoClfFunc.h"
 #include "element/CZoMatFunc.h"
+#include "element/CZoPowerFunc.h"
 #include "element/CZoVecFunc.h"
+#include "element/ElementTypes.h"
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelJunction.h"
 #include "trim/CZoTrim.h"
@@ -586,6 +589,30 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<CHSEAProject> m_project;
     CASEAModelData* m_data = nullptr;
+
+    // The footwell SPL per band with 1 W into the underbody cavity.
+    std::vector<double> FootwellSpl()
+    {
+        auto* inputs = new CHSEAGeneralData("Underbody input", m_project.get(), ElementType::InputPowerData,
+                                            m_data->GetFreqDomainType(), m_data->GetStartFreq(), m_data->GetEndFreq());
+        CZoPowerFunc* f = inputs->CreateInputPowerFunc("Underbody-", CHSEAGeneralData::kInputPower);
+        EXPECT_NE(f, nullptr);
+        std::vector<double> spl;
+        if (!f)
+            return spl;
+        for (int b = 0; b < f->GetDataCount(); ++b)
+            f->DataValue(b) = 1.0;
+        // A fresh solve: the one-watt cache of the data set predates the trim change.
+        m_data->ClearWorkFolder();
+        auto* result = new CHSEAResultData(m_data, "Result", m_project.get(), nullptr);
+        EXPECT_TRUE(result->SetInputPower(inputs, 0));
+        EXPECT_EQ(result->Update(m_data, 1, 0, 0), 1);
+        for (int b = 0; b < m_data->GetFreqCount(); ++b)
+            spl.push_back(result->GetSPLValue("Footwell front-L-", b));
+        m_project->DeleteChild(result);
+        m_project->DeleteChild(inputs);
+        return spl;
+    }
 };
 
 } // namespace
@@ -593,6 +620,7 @@ protected:
 TEST_F(SampleCarUpdateTest, AHeavierFloorTrimLowersTheTransmissionThroughTheFloor)
 {
     ASSERT_TRUE(m_data->Recalculate(false));
+    const std::vector<double> splBefore = FootwellSpl();
     const int bands = m_data->GetFreqCount();
     std::vector<double> clfBefore, dlfBefore;
     for (int b = 0; b < bands; ++b) {
@@ -642,4 +670,10 @@ TEST_F(SampleCarUpdateTest, AHeavierFloorTrimLowersTheTransmissionThroughTheFloo
             > 1e-9 * dlfBefore[size_t(b)])
             ++dlfChanged;
     EXPECT_GT(dlfChanged, 0);
+    // And the footwell gets quieter where the mass law governs.
+    const std::vector<double> splAfter = FootwellSpl();
+    ASSERT_EQ(splAfter.size(), splBefore.size());
+    for (int b = 0; b < bands; ++b)
+        if (m_data->GetFreq(b) >= 500.0)
+            EXPECT_LT(splAfter[size_t(b)], splBefore[size_t(b)]) << m_data->GetFreq(b) << " Hz";
 }
