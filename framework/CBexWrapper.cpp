@@ -30,27 +30,19 @@ bool CBexWrapper::IsVisible()
 
 bool CBexWrapper::OpenProjectFile(const QString& path)
 {
-    CheckApp();
     CDispParams params(1);
     params.SetString(0, path);
-    if (!m_app.CallBool(QStringLiteral("OpenProjectFile"), &params))
-        return false;
-    m_project = m_app.GetDispatch(QStringLiteral("ProjectFile"));
-    return HasProject();
+    return OpenProjectAndFetch(params);
 }
 
 bool CBexWrapper::Save()
 {
-    if (!HasProject())
-        return false;
-    return m_project.CallBool(QStringLiteral("Save"));
+    return SaveProjectObject();
 }
 
 CDispatch CBexWrapper::GetProjectFile()
 {
-    if (!HasApplication())
-        return CDispatch();
-    return m_app.GetDispatch(QStringLiteral("ProjectFile"));
+    return GetAppProjectFileProperty();
 }
 
 QString CBexWrapper::GetProjectPath()

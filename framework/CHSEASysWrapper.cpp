@@ -52,16 +52,12 @@ bool CHSEASysWrapper::OpenProjectFile(const QString& path)
 
 bool CHSEASysWrapper::Save()
 {
-    if (!HasProject())
-        return false;
-    return m_project.CallBool(QStringLiteral("Save"));
+    return SaveProjectObject();
 }
 
 CDispatch CHSEASysWrapper::GetProjectFile()
 {
-    if (!HasApplication())
-        return CDispatch();
-    return m_app.GetDispatch(QStringLiteral("ProjectFile"));
+    return GetAppProjectFileProperty();
 }
 
 QString CHSEASysWrapper::GetProjectPath()

@@ -53,26 +53,18 @@ bool CQuillWrapper::IsVisible()
 
 bool CQuillWrapper::OpenProjectFile(const QString& path)
 {
-    CheckApp();
     CDispParams params = Text(path);
-    if (!m_app.CallBool(QStringLiteral("OpenProjectFile"), &params))
-        return false;
-    m_project = m_app.GetDispatch(QStringLiteral("ProjectFile"));
-    return HasProject();
+    return OpenProjectAndFetch(params);
 }
 
 bool CQuillWrapper::Save()
 {
-    if (!HasProject())
-        return false;
-    return m_project.CallBool(QStringLiteral("Save"));
+    return SaveProjectObject();
 }
 
 CDispatch CQuillWrapper::GetProjectFile()
 {
-    if (!HasApplication())
-        return CDispatch();
-    return m_app.GetDispatch(QStringLiteral("ProjectFile"));
+    return GetAppProjectFileProperty();
 }
 
 QString CQuillWrapper::GetProjectPath()

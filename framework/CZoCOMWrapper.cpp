@@ -83,6 +83,29 @@ bool CZoCOMWrapper::CreateApp(const QString& className)
     return true;
 }
 
+bool CZoCOMWrapper::OpenProjectAndFetch(CDispParams& params)
+{
+    CheckApp();
+    if (!m_app.CallBool(QStringLiteral("OpenProjectFile"), &params))
+        return false;
+    m_project = m_app.GetDispatch(QStringLiteral("ProjectFile"));
+    return HasProject();
+}
+
+bool CZoCOMWrapper::SaveProjectObject()
+{
+    if (!HasProject())
+        return false;
+    return m_project.CallBool(QStringLiteral("Save"));
+}
+
+CDispatch CZoCOMWrapper::GetAppProjectFileProperty()
+{
+    if (!HasApplication())
+        return CDispatch();
+    return m_app.GetDispatch(QStringLiteral("ProjectFile"));
+}
+
 CDispatch CZoCOMWrapper::FetchAppProjectFile()
 {
     try {

@@ -64,6 +64,14 @@ protected:
     /// The end protocol of the siblings: ask to quit, close the project, let the application go.
     void EndApplication(const QString& quitMember);
 
+    // The usual forms of the slots, for applications that serve the common member names.
+    /// "OpenProjectFile" with `params` on the application, then its "ProjectFile" as the project.
+    bool OpenProjectAndFetch(CDispParams& params);
+    /// "Save" on the project; false without one.
+    bool SaveProjectObject();
+    /// The application's "ProjectFile"; a null driver without an application.
+    CDispatch GetAppProjectFileProperty();
+
     CDispatch m_app;
     CDispatch m_project;
 };

@@ -52,27 +52,19 @@ bool CRevoWrapper::IsVisible()
 
 bool CRevoWrapper::OpenProjectFile(const QString& path)
 {
-    CheckApp();
     CDispParams params(1);
     params.SetString(0, path);
-    if (!m_app.CallBool(QStringLiteral("OpenProjectFile"), &params))
-        return false;
-    m_project = m_app.GetDispatch(QStringLiteral("ProjectFile"));
-    return HasProject();
+    return OpenProjectAndFetch(params);
 }
 
 bool CRevoWrapper::Save()
 {
-    if (!HasProject())
-        return false;
-    return m_project.CallBool(QStringLiteral("Save"));
+    return SaveProjectObject();
 }
 
 CDispatch CRevoWrapper::GetProjectFile()
 {
-    if (!HasApplication())
-        return CDispatch();
-    return m_app.GetDispatch(QStringLiteral("ProjectFile"));
+    return GetAppProjectFileProperty();
 }
 
 QString CRevoWrapper::GetProjectPath()
