@@ -6,26 +6,17 @@ const QString CBexWrapper::kClassName = QStringLiteral("Bex2.Application");
 
 bool CBexWrapper::Connect()
 {
-    if (HasApplication())
-        return true;
-    if (!CreateApp(kClassName))
-        return false;
-    m_project = FetchAppProjectFile();
-    return true;
+    return ConnectAndFetchProject(kClassName);
 }
 
 void CBexWrapper::SetVisible(bool show)
 {
-    CheckApp();
-    CDispParams params(1);
-    params.SetBool(0, show);
-    m_app.InvokeMethodByName(QStringLiteral("SetVisible"), &params);
+    SetAppVisible(show);
 }
 
 bool CBexWrapper::IsVisible()
 {
-    CheckApp();
-    return m_app.GetBool(QStringLiteral("IsVisible"));
+    return IsAppVisible();
 }
 
 bool CBexWrapper::OpenProjectFile(const QString& path)

@@ -26,16 +26,12 @@ bool CFennicWrapper::Connect()
 
 void CFennicWrapper::SetVisible(bool show)
 {
-    CheckApp();
-    CDispParams params(1);
-    params.SetBool(0, show);
-    m_app.InvokeMethodByName(QStringLiteral("SetVisible"), &params);
+    SetAppVisible(show);
 }
 
 bool CFennicWrapper::IsVisible()
 {
-    CheckApp();
-    return m_app.GetBool(QStringLiteral("IsVisible"));
+    return IsAppVisible();
 }
 
 bool CFennicWrapper::OpenProjectFile(const QString& path)

@@ -32,8 +32,7 @@ void CHSEASysWrapper::SetVisible(bool show)
 
 bool CHSEASysWrapper::IsVisible()
 {
-    CheckApp();
-    return m_app.GetBool(QStringLiteral("IsVisible"));
+    return IsAppVisible();
 }
 
 bool CHSEASysWrapper::OpenProjectFile(const QString& path)

@@ -18,16 +18,12 @@ bool CJoltWrapper::Connect()
 
 void CJoltWrapper::SetVisible(bool show)
 {
-    CheckApp();
-    CDispParams params(1);
-    params.SetBool(0, show);
-    m_app.InvokeMethodByName(QStringLiteral("SetVisible"), &params);
+    SetAppVisible(show);
 }
 
 bool CJoltWrapper::IsVisible()
 {
-    CheckApp();
-    return m_app.GetBool(QStringLiteral("IsVisible"));
+    return IsAppVisible();
 }
 
 bool CJoltWrapper::OpenProjectFile(const QString& path)

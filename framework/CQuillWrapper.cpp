@@ -29,26 +29,17 @@ CDispParams Text(const QString& text)
 
 bool CQuillWrapper::Connect()
 {
-    if (HasApplication())
-        return true;
-    if (!CreateApp(kClassName))
-        return false;
-    m_project = FetchAppProjectFile();
-    return true;
+    return ConnectAndFetchProject(kClassName);
 }
 
 void CQuillWrapper::SetVisible(bool show)
 {
-    CheckApp();
-    CDispParams params(1);
-    params.SetBool(0, show);
-    m_app.InvokeMethodByName(QStringLiteral("SetVisible"), &params);
+    SetAppVisible(show);
 }
 
 bool CQuillWrapper::IsVisible()
 {
-    CheckApp();
-    return m_app.GetBool(QStringLiteral("IsVisible"));
+    return IsAppVisible();
 }
 
 bool CQuillWrapper::OpenProjectFile(const QString& path)

@@ -83,6 +83,30 @@ bool CZoCOMWrapper::CreateApp(const QString& className)
     return true;
 }
 
+bool CZoCOMWrapper::ConnectAndFetchProject(const QString& className)
+{
+    if (HasApplication())
+        return true;
+    if (!CreateApp(className))
+        return false;
+    m_project = FetchAppProjectFile();
+    return true;
+}
+
+void CZoCOMWrapper::SetAppVisible(bool show)
+{
+    CheckApp();
+    CDispParams params(1);
+    params.SetBool(0, show);
+    m_app.InvokeMethodByName(QStringLiteral("SetVisible"), &params);
+}
+
+bool CZoCOMWrapper::IsAppVisible()
+{
+    CheckApp();
+    return m_app.GetBool(QStringLiteral("IsVisible"));
+}
+
 bool CZoCOMWrapper::OpenProjectAndFetch(CDispParams& params)
 {
     CheckApp();

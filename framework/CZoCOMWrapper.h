@@ -65,6 +65,12 @@ protected:
     void EndApplication(const QString& quitMember);
 
     // The usual forms of the slots, for applications that serve the common member names.
+    /// Creates the application of `className` once and takes its "ProjectFile" as the project.
+    bool ConnectAndFetchProject(const QString& className);
+    /// "SetVisible"(show) on the application.
+    void SetAppVisible(bool show);
+    /// The application's "IsVisible".
+    bool IsAppVisible();
     /// "OpenProjectFile" with `params` on the application, then its "ProjectFile" as the project.
     bool OpenProjectAndFetch(CDispParams& params);
     /// "Save" on the project; false without one.

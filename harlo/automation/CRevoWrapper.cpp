@@ -39,10 +39,7 @@ bool CRevoWrapper::Connect()
 
 void CRevoWrapper::SetVisible(bool show)
 {
-    CheckApp();
-    CDispParams params(1);
-    params.SetBool(0, show);
-    m_app.InvokeMethodByName(QStringLiteral("SetVisible"), &params);
+    SetAppVisible(show);
 }
 
 bool CRevoWrapper::IsVisible()
