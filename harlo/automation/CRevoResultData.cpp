@@ -1,6 +1,7 @@
 #include "automation/CRevoResultData.h"
 
 #include "automation/CDispParams.h"
+#include "framework/CZoFuncDispatchCopy.h"
 
 namespace {
 
@@ -12,6 +13,30 @@ CDispatch ByCavity(const CDispatch& self, const char* member, const QString& cav
 }
 
 } // namespace
+
+bool CRevoResultData::GetInputPower(CZoVecFunc* func) const
+{
+    CDispatch object = GetInputPowerDispatch();
+    return func && CZoFuncDispatchCopy::CopyDataFromIDispatch(*func, object);
+}
+
+bool CRevoResultData::CalcSPL(const QString& cavity, CZoFunc* func) const
+{
+    CDispatch object = CalcSPLDispatch(cavity);
+    return func && CZoFuncDispatchCopy::CopyDataFromIDispatch(*func, object);
+}
+
+bool CRevoResultData::CalcSPLsFromPlates(const QString& cavity, CZoVecFunc* func) const
+{
+    CDispatch object = CalcSPLsFromPlatesDispatch(cavity);
+    return func && CZoFuncDispatchCopy::CopyDataFromIDispatch(*func, object);
+}
+
+bool CRevoResultData::CalcSPLsFromSources(const QString& cavity, CZoVecFunc* func) const
+{
+    CDispatch object = CalcSPLsFromSourcesDispatch(cavity);
+    return func && CZoFuncDispatchCopy::CopyDataFromIDispatch(*func, object);
+}
 
 CDispatch CRevoResultData::GetInputPowerDispatch() const
 {

@@ -585,9 +585,10 @@ void CHarloModelData::TerminateCalcThread()
 
 int64_t CHarloModelData::GetServerMemory() const
 {
-    if (m_nCalcState != 3 || !m_pConnection || !m_pConnection->IsConnected())
+    IHarloServerConnection* connection = m_pConnection.load();
+    if (m_nCalcState.load() != 3 || !connection || !connection->IsConnected())
         return 0;
-    const int64_t pid = m_pConnection->GetProcessID();
+    const int64_t pid = connection->GetProcessID();
     if (pid <= 0)
         return 0;
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class CEtlFunc;
@@ -168,13 +169,20 @@ public:
     bool IsCalcThreadDone();
     /// Asks the attached worker to stop and waits for it; never kills it.
     void TerminateCalcThread();
-    int GetCalcState() const { return m_nCalcState; }
-    void SetCalcState(int state) { m_nCalcState = state; }
-    int GetCalcFlag() const { return m_nCalcFlag; }
-    void SetCalcFlag(int flag) { m_nCalcFlag = flag; }
-    IHarloServerConnection* GetServerConnection() const { return m_pConnection; }
+    // A worker thread writes these while the user-interface thread polls them: atomics.
+    int GetCalcState() const { return m_nCalcState.load(); }
+    void SetCalcState(int state) { m_nCalcState.store(state); }
+    int GetCalcFlag() const { return m_nCalcFlag.load(); }
+    void SetCalcFlag(int flag) { m_nCalcFlag.store(flag); }
+    IHarloServerConnection* GetServerConnection() const { return m_pConnection.load(); }
     /// The connection is borrowed; its calculation item owns it.
-    void SetServerConnection(IHarloServerConnection* connection) { m_pConnection = connection; }
+    void SetServerConnection(IHarloServerConnection* connection) { m_pConnection.store(connection); }
+    /// Forgets `connection` when it is still the published one (its owner is going away);
+    /// true when it was.
+    bool ReleaseServerConnection(IHarloServerConnection* connection)
+    {
+        return m_pConnection.compare_exchange_strong(connection, nullptr);
+    }
     /// Twice the model program's peak resident memory in bytes while state 3 is connected, else 0.
     int64_t GetServerMemory() const;
 
@@ -208,9 +216,9 @@ private:
     CZoArray<int> m_outputLevelFlags;
     CZoArray<PLATEPROP> m_plateProps;
     std::unique_ptr<IHarloCalcThread> m_pCalcThread;
-    int m_nCalcState = 0;
-    int m_nCalcFlag = 0;
-    IHarloServerConnection* m_pConnection = nullptr;
+    std::atomic<int> m_nCalcState{0};
+    std::atomic<int> m_nCalcFlag{0};
+    std::atomic<IHarloServerConnection*> m_pConnection{nullptr};
     int m_nOldRangeStart = 0; // the reserved ints of the file, band range of older files
     int m_nOldRangeEnd = 999;
 };

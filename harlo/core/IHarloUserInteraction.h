@@ -14,6 +14,11 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     /// A Yes/No question.
     virtual Answer AskYesNo(const QString& text) = 0;
+    /// An OK/Cancel question; without an answer of its own, Yes counts as OK.
+    virtual Answer AskOkCancel(const QString& text)
+    {
+        return AskYesNo(text) == Answer::Yes ? Answer::Ok : Answer::Cancel;
+    }
 };
 
 /// The interaction the logic uses; with none set, messages go to the log and questions get No.

@@ -2,33 +2,37 @@
 // it runs without any window: it serves "Revo.Application" as /Application under the name
 // com.vornhalworks.Revo.Application.p<pid>, publishes the progress of long calls in its shared
 // progress memory, and ends when its client calls CloseWindows, lets the object go or
-// disconnects. The interactive program with its windows comes with the main frame.
+// disconnects. Started by a user it shows the main frame, opens the document named on the
+// command line and serves its own application object as the running one.
 #include "shell/AppProxy.h"
 #include "shell/CRevoApp.h"
 #include "shell/CHSEAGeneralDataAuto.h"
 
 #include "automation/CAutoServer.h"
 
+#ifdef REVO_WINDOWS
+#include "shell/CModuleInfo.h"
+#include "shell/CRevoCommandTarget.h"
+#include "shell/CRevoStartupPlan.h"
+#include "ui/CMainFrame.h"
+#include "ui/CRevoWinApp.h"
+
+#include "framework/CVerRes.h"
+#include "settings/CSettingsStore.h"
+
+#include <QApplication>
+#include <QTimer>
+#endif
+
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <memory>
 
-int main(int argc, char** argv)
-{
-    const CAutoServer::Options options =
-        CAutoServer::ParseArguments([&] {
-            QStringList args;
-            for (int i = 0; i < argc; ++i)
-                args << QString::fromLocal8Bit(argv[i]);
-            return args;
-        }());
-    if (!options.automation) {
-        std::fprintf(stderr, "revo: this build runs only as an automation server "
-                             "(start it with --automation)\n");
-        return 2;
-    }
+namespace {
 
+int RunAutomationServer(int argc, char** argv, const CAutoServer::Options& options)
+{
     QCoreApplication qapp(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Revo"));
 
@@ -52,4 +56,64 @@ int main(int argc, char** argv)
     const int rc = QCoreApplication::exec();
     app.CloseAllDocuments();
     return rc;
+}
+
+#ifdef REVO_WINDOWS
+// The program's version, stamped into saved documents and compared by the latest-version check.
+constexpr int kVersionMajor = 2;
+constexpr int kVersionMinor = 10;
+constexpr int kVersionRelease = 3;
+constexpr int kVersionBuild = 20000;
+
+int RunWindows(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Revo"));
+    CVerRes::RegisterModule(CModuleInfo::RunningProgramPath(),
+                            ProgramVersionBlock::Make(kVersionMajor, kVersionMinor, kVersionRelease, kVersionBuild,
+                                                      QStringLiteral("Revo"),
+                                                      QStringLiteral("Copyright Vornhal Works")));
+    QStringList args = qapp.arguments();
+    // --screenshot=<file>: start, save an image of the main window and end (a smoke start).
+    QString screenshot;
+    for (const QString& a : args)
+        if (a.startsWith(QLatin1String("--screenshot=")))
+            screenshot = a.section(QLatin1Char('='), 1);
+
+    const CRevoStartupPlan plan =
+        CRevoStartupPlan::Make(args, GetAutoCheckLastVer(), !CRevoCommandTarget::UpdateHost().isEmpty());
+    CRevoWinApp app;
+    if (!app.Start(plan))
+        return 1;
+    if (!screenshot.isEmpty()) {
+        QTimer::singleShot(1500, &qapp, [&] {
+            const bool saved = app.GetMainFrame()->grab().save(screenshot);
+            std::fprintf(stderr, "revo: %s %s\n", saved ? "saved" : "could not save", qPrintable(screenshot));
+            QApplication::exit(saved ? 0 : 1);
+        });
+    }
+    return QApplication::exec();
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const CAutoServer::Options options =
+        CAutoServer::ParseArguments([&] {
+            QStringList args;
+            for (int i = 0; i < argc; ++i)
+                args << QString::fromLocal8Bit(argv[i]);
+            return args;
+        }());
+    if (options.automation)
+        return RunAutomationServer(argc, argv, options);
+#ifdef REVO_WINDOWS
+    return RunWindows(argc, argv);
+#else
+    std::fprintf(stderr, "revo: this build runs only as an automation server "
+                         "(start it with --automation)\n");
+    return 2;
+#endif
 }

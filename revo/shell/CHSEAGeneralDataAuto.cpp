@@ -57,7 +57,7 @@ const CAutoClass& CHSEAGeneralDataAuto::AutoClass()
 {
     using D = CHSEAGeneralDataAuto;
     static const CAutoClass cls = [] {
-        CAutoClass c(QStringLiteral("CHSEAGeneralData"), &CRevoElementAuto::AutoClass());
+        CAutoClass c(QStringLiteral("CHSEAGeneralData"), &CRevoZoDataAuto::AutoClass());
         c.GetPut(QStringLiteral("DataType"), &D::GetDataType, &D::SetDataType)   // 1
             .Method(QStringLiteral("AddInputPowerFunc"), &D::AddInputPowerFunc)  // 2
             .Method(QStringLiteral("AddCLFFunc"), &D::AddCLFFunc)                // 3
@@ -72,12 +72,12 @@ const CAutoClass& CHSEAGeneralDataAuto::AutoClass()
 }
 
 CHSEAGeneralDataAuto::CHSEAGeneralDataAuto(CRevoDocAuto* owner, CHSEAGeneralData* data)
-    : CRevoElementAuto(owner, data), m_alive(std::make_shared<bool>(true))
+    : CRevoZoDataAuto(owner, data), m_alive(std::make_shared<bool>(true))
 {
 }
 
 CHSEAGeneralDataAuto::CHSEAGeneralDataAuto()
-    : CRevoElementAuto(nullptr, std::unique_ptr<CMElement>(std::make_unique<CHSEAGeneralData>())),
+    : CRevoZoDataAuto(nullptr, std::unique_ptr<CMElement>(std::make_unique<CHSEAGeneralData>())),
       m_bOwn(true), m_alive(std::make_shared<bool>(true))
 {
 }

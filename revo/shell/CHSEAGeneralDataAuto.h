@@ -5,7 +5,7 @@
 #pragma once
 
 #include "shell/CRevoDataSetAuto.h"
-#include "shell/CRevoElementAuto.h"
+#include "shell/CRevoZoDataAuto.h"
 
 #include <QVariant>
 
@@ -13,7 +13,7 @@
 
 class CHSEAGeneralData;
 
-class CHSEAGeneralDataAuto : public CRevoElementAuto {
+class CHSEAGeneralDataAuto : public CRevoZoDataAuto {
     DECLARE_AUTO_CLASS()
 public:
     /// The class name a client creates.

@@ -87,7 +87,10 @@ int CRevoApp::GetModelProjectCount() const
 
 CHSEAProject* CRevoApp::GetModelProject(int i) const
 {
-    return m_pDocument ? m_pDocument->GetProject().GetModelProject(i) : nullptr;
+    // -1: the model project selected in the project window.
+    if (i == -1)
+        i = GetSelectedModelIndex();
+    return m_pDocument && i >= 0 ? m_pDocument->GetProject().GetModelProject(i) : nullptr;
 }
 
 bool CRevoApp::CreateProgressMemory(qint64 pid)

@@ -67,7 +67,8 @@ public:
     CRevoProject* GetActiveProject() const;
     CHSEAOptions* GetActiveOptions() const;
     int GetModelProjectCount() const;
-    /// Model project i (0 the base model); null when out of range or no document is open.
+    /// Model project i (0 the base model, -1 the one selected in the project window); null when
+    /// out of range or no document is open.
     CHSEAProject* GetModelProject(int i) const;
 
     // --- the main window -----------------------------------------------------------------------

@@ -68,7 +68,7 @@ const CAutoClass& CRevoPowerContributionAuto::AutoClass()
 {
     static const CAutoClass cls = [] {
         using P = CRevoPowerContributionAuto;
-        CAutoClass c(QStringLiteral("Revo.PowerContribution"), &CRevoElementAuto::AutoClass());
+        CAutoClass c(QStringLiteral("Revo.PowerContribution"), &CRevoFuncElementAuto::AutoClass());
         c.Get(QStringLiteral("SubsystemCount"), &P::SubsystemCount)                        // 1
             .Method(QStringLiteral("GetSubsystemIndex"), &P::GetSubsystemIndex)            // 2
             .Method(QStringLiteral("GetInflowSubsystemIndex"), &P::GetInflowSubsystemIndex)   // 3
@@ -87,13 +87,13 @@ const CAutoClass& CRevoPowerContributionAuto::AutoClass()
 }
 
 CRevoPowerContributionAuto::CRevoPowerContributionAuto(CRevoDocAuto* owner, CHSEAPowerContribution* table)
-    : CRevoElementAuto(owner, table)
+    : CRevoFuncElementAuto(owner, table)
 {
     (void)g_registered;
 }
 
 CRevoPowerContributionAuto::CRevoPowerContributionAuto(std::unique_ptr<CHSEAPowerContribution> table)
-    : CRevoElementAuto(nullptr, std::unique_ptr<CMElement>(table.release()))
+    : CRevoFuncElementAuto(nullptr, std::unique_ptr<CMElement>(table.release()))
 {
 }
 
@@ -190,7 +190,7 @@ const CAutoClass& CRevoInputContributionAuto::AutoClass()
 {
     static const CAutoClass cls = [] {
         using I = CRevoInputContributionAuto;
-        CAutoClass c(QStringLiteral("Revo.InputContribution"), &CRevoElementAuto::AutoClass());
+        CAutoClass c(QStringLiteral("Revo.InputContribution"), &CRevoFuncElementAuto::AutoClass());
         c.Get(QStringLiteral("SubsystemCount"), &I::SubsystemCount)                        // 1
             .Get(QStringLiteral("Subsystem"), &I::Subsystem)                               // 2
             .Method(QStringLiteral("GetSubsystemIndex"), &I::GetSubsystemIndex)            // 3
@@ -203,12 +203,12 @@ const CAutoClass& CRevoInputContributionAuto::AutoClass()
 }
 
 CRevoInputContributionAuto::CRevoInputContributionAuto(CRevoDocAuto* owner, CInputContribution* table)
-    : CRevoElementAuto(owner, table)
+    : CRevoFuncElementAuto(owner, table)
 {
 }
 
 CRevoInputContributionAuto::CRevoInputContributionAuto(std::unique_ptr<CInputContribution> table)
-    : CRevoElementAuto(nullptr, std::unique_ptr<CMElement>(table.release()))
+    : CRevoFuncElementAuto(nullptr, std::unique_ptr<CMElement>(table.release()))
 {
 }
 
@@ -262,7 +262,7 @@ const CAutoClass& CRevoCavPowerContAuto::AutoClass()
 {
     static const CAutoClass cls = [] {
         using C = CRevoCavPowerContAuto;
-        CAutoClass c(QStringLiteral("Revo.CavityPowerContribution"), &CRevoElementAuto::AutoClass());
+        CAutoClass c(QStringLiteral("Revo.CavityPowerContribution"), &CRevoFuncElementAuto::AutoClass());
         c.Get(QStringLiteral("ShellCount"), &C::ShellCount)                                // 1
             .Get(QStringLiteral("Cavity"), &C::Cavity)                                     // 2
             .Method(QStringLiteral("GetShellIndex"), &C::GetShellIndex)                    // 3
@@ -277,12 +277,12 @@ const CAutoClass& CRevoCavPowerContAuto::AutoClass()
 }
 
 CRevoCavPowerContAuto::CRevoCavPowerContAuto(CRevoDocAuto* owner, CCavPowerCont* table)
-    : CRevoElementAuto(owner, table)
+    : CRevoFuncElementAuto(owner, table)
 {
 }
 
 CRevoCavPowerContAuto::CRevoCavPowerContAuto(std::unique_ptr<CCavPowerCont> table)
-    : CRevoElementAuto(nullptr, std::unique_ptr<CMElement>(table.release()))
+    : CRevoFuncElementAuto(nullptr, std::unique_ptr<CMElement>(table.release()))
 {
 }
 

@@ -4,7 +4,7 @@
 // is checked against the table (3/11902 with the argument's position).
 #pragma once
 
-#include "shell/CRevoElementAuto.h"
+#include "shell/CRevoFuncAuto.h"
 
 #include <QList>
 
@@ -14,7 +14,7 @@ class CCavPowerCont;
 class CHSEAPowerContribution;
 class CInputContribution;
 
-class CRevoPowerContributionAuto : public CRevoElementAuto {
+class CRevoPowerContributionAuto : public CRevoFuncElementAuto {
     DECLARE_AUTO_CLASS()
 public:
     CRevoPowerContributionAuto(CRevoDocAuto* owner, CHSEAPowerContribution* table);
@@ -39,7 +39,7 @@ private:
     void CheckBand(int band, int position) const;
 };
 
-class CRevoInputContributionAuto : public CRevoElementAuto {
+class CRevoInputContributionAuto : public CRevoFuncElementAuto {
     DECLARE_AUTO_CLASS()
 public:
     CRevoInputContributionAuto(CRevoDocAuto* owner, CInputContribution* table);
@@ -55,7 +55,7 @@ public:
     QList<double> GetValuesArray(int band, short row) const;     // 6
 };
 
-class CRevoCavPowerContAuto : public CRevoElementAuto {
+class CRevoCavPowerContAuto : public CRevoFuncElementAuto {
     DECLARE_AUTO_CLASS()
 public:
     CRevoCavPowerContAuto(CRevoDocAuto* owner, CCavPowerCont* table);

@@ -1,10 +1,12 @@
 #include "shell/CRevoDoc.h"
 
+#include "shell/CRevoElementWatch.h"
 #include "shell/CModuleInfo.h"
 #include "shell/CRevoProject.h"
 #include "shell/IRevoDocHost.h"
 #include "shell/RevoShellStringIds.h"
 
+#include "framework/CLanguageLibrary.h"
 #include "framework/CVerRes.h"
 
 #include "model/CASEAModelData.h"
@@ -444,6 +446,10 @@ QString CRevoDoc::GetFileVersion() const
 
 QString CRevoDoc::LoadString(int id) const
 {
+    // The current language first, so that the document's texts follow a language switch.
+    const QString current = CLanguageLibrary::LoadString(id);
+    if (!current.isEmpty())
+        return current;
     const QString own = RevoShellStringText(id);
     return own.isEmpty() ? IRevoProjectContext::LoadString(id) : own;
 }
@@ -455,6 +461,7 @@ IRevoUserInteraction& CRevoDoc::UserInteraction() const
 
 void CRevoDoc::NotifyElementRemoving(int projectIndex, CMElement* element)
 {
+    CRevoElementWatch::Instance().ElementDeleting(element);
     m_pHost->ElementRemoving(projectIndex, element);
 }
 
@@ -466,6 +473,7 @@ void CRevoDoc::NotifyElementAdded(int projectIndex, CMElement* element)
 
 void CRevoDoc::RemoveElementFromTree(int index, CMElement* element)
 {
+    CRevoElementWatch::Instance().ElementDeleting(element);
     m_pHost->ElementRemoving(index, element);
     SetModifiedFlag();
 }

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -202,6 +203,50 @@ void CRevoDocAuto::ForgetElementObject(CRevoElementAuto* object)
     auto it = m_elementObjects.find(object->RawElement());
     if (it != m_elementObjects.end() && it->second == object)
         m_elementObjects.erase(it);
+}
+
+CRevoElementAuto* CRevoDocAuto::FindElementObject(const CMElement* element) const
+{
+    auto it = m_elementObjects.find(element);
+    return it != m_elementObjects.end() ? it->second : nullptr;
+}
+
+namespace {
+void CollectSubtree(const CMElement* root, std::set<const CMElement*>& out)
+{
+    out.insert(root);
+    for (const CMElement* child : root->GetChildren())
+        CollectSubtree(child, out);
+}
+} // namespace
+
+void CRevoDocAuto::ForgetSubtree(const CMElement* root)
+{
+    if (!root)
+        return;
+    // Only live elements are walked: the map may hold addresses of elements deleted before.
+    std::set<const CMElement*> gone;
+    CollectSubtree(root, gone);
+    for (auto it = m_elementObjects.begin(); it != m_elementObjects.end();) {
+        if (gone.count(it->first)) {
+            it->second->Detach();
+            it = m_elementObjects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CRevoDocAuto::AdoptElementObject(CRevoElementAuto* object)
+{
+    auto it = m_elementObjects.find(object->RawElement());
+    if (it != m_elementObjects.end()) {
+        // An object left from an element that had this address before.
+        if (it->second != object)
+            it->second->Detach();
+        m_elementObjects.erase(it);
+    }
+    m_elementObjects.emplace(object->RawElement(), object);
 }
 
 // --- process-wide values ------------------------------------------------------------------------

@@ -46,6 +46,13 @@ public:
     /// True when `element` is one of the document's model projects or lies below one.
     bool IsLiveElement(const CMElement* element) const;
     void ForgetElementObject(CRevoElementAuto* object);
+    /// The object a client holds for `element`, null when none (none is made).
+    CRevoElementAuto* FindElementObject(const CMElement* element) const;
+    /// The elements of the subtree at `root` leave the tree: their objects are let go, so that
+    /// they fail from now on even if a later element takes an address of theirs.
+    void ForgetSubtree(const CMElement* root);
+    /// An object whose element has just joined the tree becomes that element's object.
+    void AdoptElementObject(CRevoElementAuto* object);
 
     // --- process-wide answers of the post-processor import (not stored, -1 asks) -----------------
     static int ForceDefaultAirgapValue();

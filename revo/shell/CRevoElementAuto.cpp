@@ -1,9 +1,13 @@
 #include "shell/CRevoElementAuto.h"
 
 #include "shell/CRevoAutoArgs.h"
+#include "shell/CRevoDoc.h"
 #include "shell/CRevoDocAuto.h"
+#include "shell/CRevoProject.h"
 
+#include "automation/CAutoVariant.h"
 #include "element/CMElement.h"
+#include "model/CHSEAProject.h"
 
 #include <vector>
 
@@ -13,13 +17,26 @@ std::vector<CRevoElementAuto::Factory>& Factories()
     static std::vector<CRevoElementAuto::Factory> factories;
     return factories;
 }
+
+std::vector<CRevoElementAuto::OwnedFactory>& OwnedFactories()
+{
+    static std::vector<CRevoElementAuto::OwnedFactory> factories;
+    return factories;
+}
 } // namespace
 
 const CAutoClass& CRevoElementAuto::AutoClass()
 {
     static const CAutoClass cls = [] {
+        using E = CRevoElementAuto;
         CAutoClass c(QStringLiteral("Revo.Element"));
-        c.Get(QStringLiteral("Name"), &CRevoElementAuto::GetName); // 1
+        c.GetPut(QStringLiteral("Name"), &E::GetName, &E::SetName) // 1
+            .Get(QStringLiteral("ID"), &E::GetID)                  // 2
+            .Get(QStringLiteral("ChildCount"), &E::GetChildCount)  // 3
+            .Get(QStringLiteral("Child"), &E::GetChild)            // 4
+            .Method(QStringLiteral("Duplicate"), &E::Duplicate)    // 5
+            .Method(QStringLiteral("Add"), &E::Add)                // 6
+            .Method(QStringLiteral("Remove"), &E::Remove);         // 7
         return c;
     }();
     return cls;
@@ -43,12 +60,28 @@ bool CRevoElementAuto::RegisterFactory(Factory factory)
     return true;
 }
 
+bool CRevoElementAuto::RegisterOwnedFactory(OwnedFactory factory)
+{
+    OwnedFactories().push_back(factory);
+    return true;
+}
+
 CRevoElementAuto* CRevoElementAuto::Make(CRevoDocAuto* owner, CMElement* element)
 {
     for (Factory factory : Factories())
         if (CRevoElementAuto* object = factory(owner, element))
             return object;
     return new CRevoElementAuto(owner, element);
+}
+
+CRevoElementAuto* CRevoElementAuto::MakeOwned(std::unique_ptr<CMElement> element)
+{
+    if (!element)
+        return nullptr;
+    for (OwnedFactory factory : OwnedFactories())
+        if (CRevoElementAuto* object = factory(element))
+            return object;
+    return new CRevoElementAuto(nullptr, std::move(element));
 }
 
 CRevoElementAuto::~CRevoElementAuto()
@@ -66,7 +99,130 @@ CMElement* CRevoElementAuto::Element() const
     return m_pElement;
 }
 
+int CRevoElementAuto::ProjectIndexOf(const CMElement* element) const
+{
+    if (!m_pOwner)
+        return -1;
+    for (const CMElement* e = element; e; e = e->GetParent())
+        if (auto* project = dynamic_cast<const CHSEAProject*>(e))
+            return m_pOwner->GetDocument()->GetProject().IndexOfModelProject(project);
+    return -1;
+}
+
+void CRevoElementAuto::MarkModified() const
+{
+    if (m_pOwner && !m_owned)
+        m_pOwner->GetDocument()->SetModifiedFlag(true);
+}
+
+// --- members ---------------------------------------------------------------------------------------
+
 QString CRevoElementAuto::GetName() const
 {
     return Element()->GetName();
+}
+
+void CRevoElementAuto::SetName(const QString& name)
+{
+    CMElement* element = Element();
+    if (element->GetName() == name)
+        return;
+    element->SetName(name);
+    MarkModified();
+}
+
+int CRevoElementAuto::GetID() const
+{
+    return Element()->GetID();
+}
+
+int CRevoElementAuto::GetChildCount() const
+{
+    return Element()->GetChildCount();
+}
+
+CRevoElementAuto* CRevoElementAuto::GetChild(int n)
+{
+    CMElement* element = Element();
+    CRevoAutoArgs::CheckIndex(n, element->GetChildCount(), 1);
+    // Children of an element outside the tree have no object that could follow them safely.
+    if (m_owned || !m_pOwner)
+        return nullptr;
+    return m_pOwner->ElementObject(element->GetChild(n));
+}
+
+CRevoElementAuto* CRevoElementAuto::Duplicate(const QVariant& parentArg)
+{
+    CMElement* element = Element();
+    if (CAutoVariant::IsEmpty(parentArg))
+        return MakeOwned(std::unique_ptr<CMElement>(element->Duplicate(nullptr)));
+    if (!CAutoVariant::IsObject(parentArg))
+        CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 1);
+    CAutoObject* given = parentArg.value<CAutoObject*>();
+    if (!given)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::ArgNotFound, 1);
+    auto* parentObject = dynamic_cast<CRevoElementAuto*>(given);
+    if (!parentObject)
+        CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 1);
+    CMElement* parent = parentObject->Element();
+    // Copies go into the document's tree only, and only where its file may hold them.
+    CRevoDocAuto* owner = parentObject->m_pOwner;
+    if (!owner || parentObject->m_owned || !parent->AllowedChildClasses().Allows(element->GetRuntimeClass()))
+        return nullptr;
+    CMElement* copy = element->Duplicate(parent);
+    if (!copy)
+        return nullptr;
+    owner->GetDocument()->NotifyElementAdded(parentObject->ProjectIndexOf(copy), copy);
+    owner->GetDocument()->SetModifiedFlag(true);
+    return owner->ElementObject(copy);
+}
+
+bool CRevoElementAuto::Add(CAutoObject* object)
+{
+    CMElement* parent = Element();
+    if (!object)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::ArgNotFound, 1);
+    auto* childObject = dynamic_cast<CRevoElementAuto*>(object);
+    if (!childObject)
+        CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 1);
+    CMElement* child = childObject->Element();
+    // Only an element that belongs to no tree can be added (a copy, a removed element, a
+    // calculated table); one in the tree stays where it is. The parent must be in the tree.
+    if (!childObject->m_owned || m_owned || !m_pOwner)
+        return false;
+    if (!parent->AllowedChildClasses().Allows(child->GetRuntimeClass()))
+        return false;
+    if (!parent->AddChild(child))
+        return false;
+    childObject->m_owned.release();
+    childObject->m_pOwner = m_pOwner;
+    m_pOwner->AdoptElementObject(childObject);
+    m_pOwner->GetDocument()->NotifyElementAdded(ProjectIndexOf(child), child);
+    m_pOwner->GetDocument()->SetModifiedFlag(true);
+    return true;
+}
+
+bool CRevoElementAuto::Remove(int n, bool destroy)
+{
+    CMElement* parent = Element();
+    CRevoAutoArgs::CheckIndex(n, parent->GetChildCount(), 1);
+    CMElement* child = parent->GetChild(n);
+    CRevoElementAuto* keeper = nullptr;
+    if (m_pOwner && !m_owned) {
+        m_pOwner->GetDocument()->NotifyElementRemoving(ProjectIndexOf(child), child);
+        if (!destroy)
+            keeper = m_pOwner->FindElementObject(child);
+        // Objects of the removed elements fail from now on, also should the addresses be reused.
+        m_pOwner->ForgetSubtree(child);
+    }
+    parent->DeleteChild(n, false);
+    if (keeper) {
+        // Kept by the client that holds its object, which may add it elsewhere.
+        keeper->m_owned.reset(child);
+        keeper->m_pOwner = nullptr;
+    } else {
+        delete child;
+    }
+    MarkModified();
+    return true;
 }

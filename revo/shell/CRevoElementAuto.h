@@ -2,12 +2,17 @@
 // The element stays owned by its parent; the object only points at it. Every call first makes
 // sure the element is still in the document's tree, so a client that keeps an object of an
 // element that has since been deleted gets an error instead of reaching freed memory.
+//
+// The element's own members (name, type id, children, copy, add, remove) are the base table of
+// every element object; the document's tree changes only through them in ways it can store
+// again: a child is added only where the parent's file may hold it.
 #pragma once
 
 #include "automation/CAutoClass.h"
 #include "automation/CAutoObject.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -29,18 +34,42 @@ public:
     static bool RegisterFactory(Factory factory);
     /// The object of the element's class; a plain element object when no factory answers.
     static CRevoElementAuto* Make(CRevoDocAuto* owner, CMElement* element);
+    /// The same for an element outside the tree that the new object takes over: a factory
+    /// answers by moving `element` into its object.
+    using OwnedFactory = CRevoElementAuto* (*)(std::unique_ptr<CMElement>& element);
+    static bool RegisterOwnedFactory(OwnedFactory factory);
+    /// Null for a null element.
+    static CRevoElementAuto* MakeOwned(std::unique_ptr<CMElement> element);
 
     /// The element when it is still in the tree; raises 4/11913 otherwise.
     CMElement* Element() const;
     /// The element pointer as handed out, without any check (for the owner's bookkeeping).
     CMElement* RawElement() const { return m_pElement; }
     CRevoDocAuto* Owner() const { return m_pOwner; }
-    /// The owner lets go of the object (the document closed): every later call fails.
+    /// The owner lets go of the object (the document closed, the element left the tree): every
+    /// later call fails.
     void Detach() { m_pOwner = nullptr; }
+    /// True when the object holds an element outside the tree.
+    bool OwnsElement() const { return m_owned != nullptr; }
 
-    QString GetName() const;
+    // --- members, in table order -----------------------------------------------------------------
+    QString GetName() const;                                     // 1
+    void SetName(const QString& name);
+    int GetID() const;                                           // 2
+    int GetChildCount() const;                                   // 3
+    CRevoElementAuto* GetChild(int n);                           // 4
+    CRevoElementAuto* Duplicate(const QVariant& parent);         // 5
+    bool Add(CAutoObject* child);                                // 6
+    bool Remove(int n, bool destroy);                            // 7
+
+protected:
+    /// The document's index of the model project the element lies in; -1 when none.
+    int ProjectIndexOf(const CMElement* element) const;
+    /// Marks the document changed when the element is in its tree.
+    void MarkModified() const;
 
 private:
+
     CRevoDocAuto* m_pOwner;
     CMElement* m_pElement;
     std::unique_ptr<CMElement> m_owned;

@@ -1,6 +1,7 @@
 #include "shell/CRevoModelProjectAuto.h"
 
 #include "shell/CRevoAutoArgs.h"
+#include "shell/CRevoCavPcViewAuto.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoDocAuto.h"
 #include "shell/CRevoProject.h"
@@ -200,7 +201,7 @@ CRevoElementAuto* CRevoModelProjectAuto::Wrap(CMElement* element) const
     if (!element)
         return nullptr;
     if (!element->GetParent())
-        return new CRevoElementAuto(nullptr, std::unique_ptr<CMElement>(element));
+        return CRevoElementAuto::MakeOwned(std::unique_ptr<CMElement>(element));
     return Owner() ? Owner()->ElementObject(element) : nullptr;
 }
 
@@ -696,11 +697,14 @@ CAutoObject* CRevoModelProjectAuto::ShowOutputContributionWindow(const QString& 
     CHSEAResultData* result = FindResult(Project(), ResultName(input, kind));
     if (!result)
         CRevoAutoArgs::Throw(4, RevoAutoStr::ArgNotFound, 1);
-    if (CompleteSubsystemName(subsystem).isEmpty())
+    const QString name = CompleteSubsystemName(subsystem);
+    if (name.isEmpty())
         CRevoAutoArgs::Throw(2, RevoAutoStr::ArgInvalid, 2);
     if (view < 0 || view > 2)
         CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 3);
-    return nullptr; // this program has no contribution viewers yet: the viewer was not made
+    if (view == 0)
+        return CRevoCavPcViewAuto::Open(result, name, Owner());
+    return nullptr; // the viewers at one band and by trim part are not made by this program yet
 }
 
 CAutoObject* CRevoModelProjectAuto::ShowInputContributionWindow(const QString& input, const QString& cavity,

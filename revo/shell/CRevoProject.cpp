@@ -1,5 +1,6 @@
 #include "shell/CRevoProject.h"
 
+#include "shell/CRevoElementWatch.h"
 #include "shell/CHybridModelBuilder.h"
 #include "shell/CRevoDoc.h"
 #include "shell/IRevoDocHost.h"
@@ -100,6 +101,8 @@ std::unique_ptr<CHSEAProject> CRevoProject::DetachModelProjectAt(int i)
 {
     if (i < 0 || i >= GetModelProjectCount())
         return nullptr;
+    // Windows bound to the model project or its data let go before it leaves the document.
+    CRevoElementWatch::Instance().ElementDeleting(m_modelProjects[size_t(i)].get());
     std::unique_ptr<CHSEAProject> p = std::move(m_modelProjects[size_t(i)]);
     m_modelProjects.erase(m_modelProjects.begin() + i);
     return p;
@@ -108,8 +111,10 @@ std::unique_ptr<CHSEAProject> CRevoProject::DetachModelProjectAt(int i)
 void CRevoProject::RemoveAllModelProjects()
 {
     // Last first, so that a model project never outlives the one it was copied from in the list.
-    while (!m_modelProjects.empty())
+    while (!m_modelProjects.empty()) {
+        CRevoElementWatch::Instance().ElementDeleting(m_modelProjects.back().get());
         m_modelProjects.pop_back();
+    }
 }
 
 CHSEAProject* CRevoProject::AppendModelProject(std::unique_ptr<CHSEAProject> project)

@@ -1,6 +1,7 @@
 #include "shell/CRevoResultAuto.h"
 
 #include "shell/CRevoAutoArgs.h"
+#include "shell/CRevoCavPcViewAuto.h"
 #include "shell/CRevoContributionAuto.h"
 #include "shell/CRevoDocAuto.h"
 #include "shell/CRevoSubsystemTableAuto.h"
@@ -44,7 +45,7 @@ CRevoElementAuto* Owned(T* table, CRevoDocAuto* owner)
     if (table->GetParent())
         return owner ? owner->ElementObject(table) : nullptr;
     if constexpr (std::is_same_v<Auto, CRevoElementAuto>)
-        return new Auto(nullptr, std::unique_ptr<CMElement>(table));
+        return CRevoElementAuto::MakeOwned(std::unique_ptr<CMElement>(table));
     else
         return new Auto(std::unique_ptr<T>(table));
 }
@@ -55,7 +56,7 @@ const CAutoClass& CRevoResultAuto::AutoClass()
 {
     static const CAutoClass cls = [] {
         using R = CRevoResultAuto;
-        CAutoClass c(QStringLiteral("Revo.ResultData"), &CRevoElementAuto::AutoClass());
+        CAutoClass c(QStringLiteral("Revo.ResultData"), &CRevoZoDataAuto::AutoClass());
         c.GetPut(QStringLiteral("Update1WModalEnergyFlag"), &R::GetUpdate1WModalEnergyFlag,
                  &R::SetUpdate1WModalEnergyFlag)                                             // 1
             .Get(QStringLiteral("BaseModelData"), &R::BaseModelData)                         // 2
@@ -89,13 +90,13 @@ const CAutoClass& CRevoResultAuto::AutoClass()
 }
 
 CRevoResultAuto::CRevoResultAuto(CRevoDocAuto* owner, CHSEAResultData* result)
-    : CRevoElementAuto(owner, result)
+    : CRevoZoDataAuto(owner, result)
 {
     (void)g_registered;
 }
 
 CRevoResultAuto::CRevoResultAuto(std::unique_ptr<CHSEAResultData> result)
-    : CRevoElementAuto(nullptr, std::unique_ptr<CMElement>(result.release()))
+    : CRevoZoDataAuto(nullptr, std::unique_ptr<CMElement>(result.release()))
 {
 }
 
@@ -257,12 +258,15 @@ void CRevoResultAuto::SetUpdateFreqFlag(int band, bool flag)
 
 CAutoObject* CRevoResultAuto::ShowOutputContributionWindow(const QString& subsystem, short view)
 {
-    Result();
-    if (CompleteSubsystemName(subsystem).isEmpty())
+    CHSEAResultData* result = Result();
+    const QString name = CompleteSubsystemName(subsystem);
+    if (name.isEmpty())
         CRevoAutoArgs::Throw(2, RevoAutoStr::ArgInvalid, 1);
     if (view < 0 || view > 2)
         CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 2);
-    return nullptr; // no contribution viewers in this program yet: the viewer was not made
+    if (view == 0)
+        return CRevoCavPcViewAuto::Open(result, name, Owner());
+    return nullptr; // the viewers at one band and by trim part are not made by this program yet
 }
 
 CAutoObject* CRevoResultAuto::ShowInputContributionWindow(const QString& cavity, short view)

@@ -4,7 +4,7 @@
 // functions the Calc members make belong to the client alone.
 #pragma once
 
-#include "shell/CRevoElementAuto.h"
+#include "shell/CRevoZoDataAuto.h"
 
 #include <QVariant>
 
@@ -12,7 +12,7 @@
 
 class CHSEAResultData;
 
-class CRevoResultAuto : public CRevoElementAuto {
+class CRevoResultAuto : public CRevoZoDataAuto {
     DECLARE_AUTO_CLASS()
 public:
     /// A result of the document's tree.

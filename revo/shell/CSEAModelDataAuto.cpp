@@ -20,7 +20,7 @@ const CAutoClass& CSEAModelDataAuto::AutoClass()
 {
     using D = CSEAModelDataAuto;
     static const CAutoClass cls = [] {
-        CAutoClass c(QStringLiteral("CSEAModelData"), &CRevoElementAuto::AutoClass());
+        CAutoClass c(QStringLiteral("CSEAModelData"), &CRevoZoDataAuto::AutoClass());
         c.Get(QStringLiteral("EtaMatrixData"), &D::EtaMatrixData)                   // 1
             .Get(QStringLiteral("ModalDensityData"), &D::ModalDensityData)          // 2
             .Get(QStringLiteral("WaveNumberData"), &D::WaveNumberData)              // 3
@@ -52,7 +52,7 @@ const CAutoClass& CSEAModelDataAuto::AutoClass()
 }
 
 CSEAModelDataAuto::CSEAModelDataAuto(CRevoDocAuto* owner, CSEAModelData* data)
-    : CRevoElementAuto(owner, data)
+    : CRevoZoDataAuto(owner, data)
 {
 }
 

@@ -5,7 +5,7 @@
 // arguments, then reads or writes through the matrix operations of the element library.
 #pragma once
 
-#include "shell/CRevoElementAuto.h"
+#include "shell/CRevoZoDataAuto.h"
 
 #include <QList>
 #include <QVariant>
@@ -14,7 +14,7 @@ class CSEAModelData;
 class CZoMatFunc;
 class CZoVecFunc;
 
-class CSEAModelDataAuto : public CRevoElementAuto {
+class CSEAModelDataAuto : public CRevoZoDataAuto {
     DECLARE_AUTO_CLASS()
 public:
     CSEAModelDataAuto(CRevoDocAuto* owner, CSEAModelData* data);

@@ -9,7 +9,7 @@ QString RevoShellStringText(int id)
         {AskApplyTrimOptions, QStringLiteral("The trim calculation options will be applied to all models and the models will be updated.\nContinue?")},
         {MsgBandsDiffer, QStringLiteral("The frequency bands of the model differ from those of the base model.")},
         {MsgSubsystemsDiffer, QStringLiteral("The subsystems or couplings of the model differ from those of the base model.")},
-        {MsgNoPartsToDefine, QStringLiteral("The model has no sheet-metal parts to define.")},
+        {MsgNoData, QStringLiteral("No data are available for this item.")},
         {MsgBaseModelNotRemovable, QStringLiteral("The base model cannot be removed.")},
         {AskRemoveModel, QStringLiteral("Remove the selected model?")},
         {MsgDone, QStringLiteral("Process is complete.")},
@@ -29,6 +29,8 @@ QString RevoShellStringText(int id)
         {CavityPartFuncA, QStringLiteral("Part Absorption %s")},
         {CavityPartFuncB, QStringLiteral("Part IL %s")},
         {AskHighMemory, QStringLiteral("The program already uses %s bytes of memory.\nContinue?")},
+        {RegDeleteAnyElement, QStringLiteral("DeleteAnyElement")},
+        {AskDeleteElement, QStringLiteral("Delete [%s]?")},
         {AskRemerge, QStringLiteral("User data sets were merged into this model.\nMerge them again?")},
         {MsgDocumentNotRead, QStringLiteral("The model document \"%s\" could not be read:\n%s")},
         {MsgDocumentNotSaved, QStringLiteral("The model document \"%s\" could not be saved:\n%s")},
@@ -52,6 +54,15 @@ QString RevoShellStringText(int id)
         {MsgClfMagNotExported, QStringLiteral("Failed to export the CLF magnification to \"%s\".")},
         {MsgClfMagNotImported, QStringLiteral("Failed to import the CLF magnification from \"%s\".")},
         {AskReplaceClfMag, QStringLiteral("The model already has CLF magnification. Replace it?")},
+        {ChooserOkCaption, QStringLiteral("Apply")},
+        {ChooserCancelCaption, QStringLiteral("Close")},
+        {MsgNoSubsystemChosen, QStringLiteral("Please select a subsystem.")},
+        {AskDeleteInputSubsystems, QStringLiteral("Delete the selected input subsystems?")},
+        {MsgWrongPassword, QStringLiteral("The password is wrong.")},
+        {MsgPasswordsDiffer, QStringLiteral("The two passwords differ.")},
+        {MsgNoUnlockedPanel, QStringLiteral("There is no unlocked panel to lock.")},
+        {MsgNoItemChecked, QStringLiteral("Please check at least one item.")},
+        {MsgNoUnlockedPart, QStringLiteral("There is no unlocked trim part to lock.")},
     };
     return texts.value(id);
 }

@@ -12,6 +12,7 @@ inline constexpr int AskApplyTrimOptions = 7012;
 inline constexpr int MsgBandsDiffer = 7750;          ///< frequency bands differ from the base model
 inline constexpr int MsgSubsystemsDiffer = 7751;     ///< subsystems or couplings differ
 inline constexpr int MsgNoPartsToDefine = 7758;
+inline constexpr int MsgNoData = 7758;            ///< the same text: a view or definition without data
 inline constexpr int MsgBaseModelNotRemovable = 7759;
 inline constexpr int AskRemoveModel = 7760;
 inline constexpr int MsgDone = 7794;
@@ -58,6 +59,21 @@ inline constexpr int MsgDataFileNotWritten = 7973;   ///< "%s": path
 inline constexpr int MsgClfMagNotExported = 8144;    ///< "%s": path
 inline constexpr int MsgClfMagNotImported = 8145;    ///< "%s": path
 inline constexpr int AskReplaceClfMag = 8146;
+
+// --- the model program's small dialogs ---------------------------------------------------------------
+inline constexpr int ChooserOkCaption = 7509;        ///< OK button of a modeless subsystem chooser
+inline constexpr int ChooserCancelCaption = 7546;    ///< its Cancel button
+inline constexpr int MsgNoSubsystemChosen = 7598;    ///< search dialogs of the tables
+inline constexpr int AskDeleteInputSubsystems = 7809;
+inline constexpr int MsgWrongPassword = 7883;        ///< password missing or wrong
+inline constexpr int MsgPasswordsDiffer = 7884;
+inline constexpr int MsgNoUnlockedPanel = 7886;
+inline constexpr int MsgNoItemChecked = 7887;
+inline constexpr int MsgNoUnlockedPart = 7888;
+
+// --- project window ------------------------------------------------------------------------------
+inline constexpr int RegDeleteAnyElement = 7019;     ///< settings value name: 1 lets any element be deleted
+inline constexpr int AskDeleteElement = 8096;        ///< "%s": element name
 
 } // namespace RevoShellStr
 

@@ -191,8 +191,49 @@ QVariant CFakeSibling::ToValue(const QJsonValue& v) const
         }
         return s;
     }
+    case QJsonValue::Object: {
+        // A typed value: {"R8": x}, {"I4": n}, {"I2": n}, or a typed array such as {"R8": []}.
+        const QJsonObject o = v.toObject();
+        const auto typed = [&](const char* tag, auto one) -> QVariant {
+            const QJsonValue x = o.value(QLatin1String(tag));
+            if (!x.isArray())
+                return QVariant::fromValue(one(x));
+            QList<decltype(one(x))> l;
+            for (const QJsonValue& e : x.toArray())
+                l.append(one(e));
+            return QVariant::fromValue(l);
+        };
+        if (o.contains(QLatin1String("R8")))
+            return typed("R8", [](const QJsonValue& x) { return x.toDouble(); });
+        if (o.contains(QLatin1String("I4")))
+            return typed("I4", [](const QJsonValue& x) { return x.toInt(); });
+        if (o.contains(QLatin1String("I2")))
+            return QVariant::fromValue(short(o.value(QLatin1String("I2")).toInt()));
+        return QVariant();
+    }
     case QJsonValue::Array: {
         const QJsonArray a = v.toArray();
+        bool allRows = !a.isEmpty(), allIntRows = !a.isEmpty();
+        for (const QJsonValue& row : a) {
+            allRows = allRows && row.isArray() && !row.toArray().isEmpty();
+            for (const QJsonValue& e : row.toArray()) {
+                allRows = allRows && e.isDouble();
+                allIntRows = allIntRows && e.isDouble() && e.toDouble() == double(int(e.toDouble()));
+            }
+        }
+        if (allRows) { // two dimensions: rows of numbers
+            QDoubleMatrix reals;
+            QIntMatrix ints;
+            for (const QJsonValue& row : a) {
+                reals.append(QList<double>());
+                ints.append(QList<int>());
+                for (const QJsonValue& e : row.toArray()) {
+                    reals.last().append(e.toDouble());
+                    ints.last().append(e.toInt());
+                }
+            }
+            return allIntRows ? QVariant::fromValue(ints) : QVariant::fromValue(reals);
+        }
         bool allInt = !a.isEmpty(), allNum = !a.isEmpty(), allText = !a.isEmpty();
         for (const QJsonValue& e : a) {
             allNum = allNum && e.isDouble();

@@ -10,7 +10,10 @@
 //                        "set": { "<object>.<Member>": <value>, ... },
 //                        "error": [<code>, "<text>"], "quit": true }
 // <value> := null (empty) | true/false | whole number (I4) | real (R8) | "text" |
-//            "@<name>" (that object) | "$pid" (the fake's pid) | [<value>, ...] (an array)
+//            "@<name>" (that object) | "$pid" (the fake's pid) | [<value>, ...] (an array) |
+//            [[<number>, ...], ...] (a two-dimensional array, by rows) |
+//            {"R8": x} | {"I4": n} | {"I2": n} (typed; an array in place of x or n gives a typed
+//            array, also an empty one: {"R8": []})
 // <args>  := the arguments as text joined by "," (e.g. "0", "2,0", "Front"); trailing empty
 //            arguments are left off. "byArgs" is looked up first, "result" is the fallback.
 // "set" changes other members' answers after the call (for example "OpenProjectFile" makes

@@ -39,6 +39,13 @@ public:
 
     QString Dir() const { return m_dir.path(); }
 
+    /// Makes one more class start the fake, e.g. an object tree of the model program's kind
+    /// for tests of its clients' call sequences.
+    void ServeClass(const QString& className) const
+    {
+        CSettingsStore(CDispatch::kProgramsKey).WriteString(className, QStringLiteral(SEA_FAKE_SIBLING));
+    }
+
     /// Writes the script the next fake of `className` reads at start.
     void Script(const QString& className, const QByteArray& json) const
     {

@@ -155,10 +155,11 @@ TEST_F(RevoWrapperTest, OpensTheSampleReadsThroughProxiesAndEndsItsProcess)
             EXPECT_EQ(totalAfter, totalBefore);
         }
 
-        // Members the model program does not serve give empty results, not errors.
-        EXPECT_EQ(model.GetChildCount(), 0);
+        // The element members: a model project (type 0) holds its analytical and hybrid data; the
+        // sample's bands are the 20 third octaves of its model.
+        EXPECT_GE(model.GetChildCount(), 2);
         EXPECT_EQ(model.GetID(), 0);
-        EXPECT_EQ(analytical.GetFreqCount(), 0);
+        EXPECT_EQ(analytical.GetFreqCount(), 20);
         EXPECT_TRUE(model.ReapplyUserDefinedData(0));
 
         // A solve of one watt in the engine bay: the engine bay holds more energy than the

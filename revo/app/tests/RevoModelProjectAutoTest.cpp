@@ -43,13 +43,15 @@ struct Raised {
     QString text;
 };
 
-void ExpectTable(const CAutoClass& cls, const QStringList& names)
+/// `elementLevel`: how many tables up the element's own members stand (2 for data sets, whose
+/// tables continue in the data set's).
+void ExpectTable(const CAutoClass& cls, const QStringList& names, int elementLevel = 1)
 {
     ASSERT_EQ(int(cls.Members().size()), names.size()) << qPrintable(cls.Name());
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(cls.GetIDOfName(names[i].toUpper()), CAutoClass::MakeDispID(0, i + 1)) << qPrintable(names[i]);
     // The element's own members follow one level up.
-    EXPECT_EQ(cls.GetIDOfName(QStringLiteral("name")), CAutoClass::MakeDispID(1, 1)) << qPrintable(cls.Name());
+    EXPECT_EQ(cls.GetIDOfName(QStringLiteral("name")), CAutoClass::MakeDispID(elementLevel, 1)) << qPrintable(cls.Name());
 }
 
 class RevoModelProjectAutoTest : public ::testing::Test {
@@ -140,17 +142,21 @@ TEST(RevoModelAutoTables, MemberOrderGivesTheDispatchIds)
                  "CalcPowerContribution", "FindNegativeModalEnergy", "IsSourceSubsystem", "CalcEnergy", "CalcEnergyDB",
                  "CalcEnergyRatio", "GetModalEnergy", "CalcCavityPowerContribution", "Update", "CalcPowerContOneFreq",
                  "CalcInputContribution", "CalcSPLAt", "SetAllUpdateFreqFlag", "UpdateFreqFlag",
-                 "ShowOutputContributionWindow", "ShowInputContributionWindow"});
+                 "ShowOutputContributionWindow", "ShowInputContributionWindow"},
+                2);
     ExpectTable(CRevoPowerContributionAuto::AutoClass(),
                 {"SubsystemCount", "GetSubsystemIndex", "GetInflowSubsystemIndex", "GetOutflowSubsystemIndex",
                  "GetInflowNetPower", "GetOutflowNetPower", "CalculateContributionRate", "InflowPowerCount",
-                 "OutflowPowerCount", "Subsystem", "Value", "GetValuesArray"});
+                 "OutflowPowerCount", "Subsystem", "Value", "GetValuesArray"},
+                2);
     ExpectTable(CRevoInputContributionAuto::AutoClass(),
                 {"SubsystemCount", "Subsystem", "GetSubsystemIndex", "CalculateContributionRate", "Value",
-                 "GetValuesArray"});
+                 "GetValuesArray"},
+                2);
     ExpectTable(CRevoCavPowerContAuto::AutoClass(),
                 {"ShellCount", "Cavity", "GetShellIndex", "GetAPNetPower", "GetTPInflowNetPower", "Shell", "Value",
-                 "GetValuesArray"});
+                 "GetValuesArray"},
+                2);
 }
 
 TEST_F(RevoModelProjectAutoTest, SubsystemTypeAndGeometryValues)

@@ -100,7 +100,8 @@ TEST_F(DataSetAutomationTest, DispatchIdsFollowTheTablesAndTheirLevels)
     EXPECT_EQ(asea.GetIDOfName(QStringLiteral("AddTrim")), CAutoClass::MakeDispID(0, 24));
     EXPECT_EQ(asea.GetIDOfName(QStringLiteral("GetClf")), CAutoClass::MakeDispID(1, 6));
     EXPECT_EQ(asea.GetIDOfName(QStringLiteral("SetWaveNumberArray")), CAutoClass::MakeDispID(1, 25));
-    EXPECT_EQ(asea.GetIDOfName(QStringLiteral("Name")), CAutoClass::MakeDispID(2, 1));
+    EXPECT_EQ(asea.GetIDOfName(QStringLiteral("GetFreqInfo")), CAutoClass::MakeDispID(2, 3));
+    EXPECT_EQ(asea.GetIDOfName(QStringLiteral("Name")), CAutoClass::MakeDispID(3, 1));
     // The analytical table's name hides nothing: GetPlateMass is its own row 5.
     EXPECT_EQ(asea.GetIDOfName(QStringLiteral("GetPlateMass")), CAutoClass::MakeDispID(0, 5));
     const CAutoClass& hsea = CHSEAModelDataAuto::AutoClass();

@@ -1,0 +1,119 @@
+#include "framework/CZoFuncDispatchCopy.h"
+
+#include "automation/CAutoVariant.h"
+#include "automation/CDispatch.h"
+#include "element/CZoFunc.h"
+#include "element/CZoVecFunc.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+/// What the function answers of its points; false when the answers do not fit together.
+struct RemoteFunc {
+    int points = 0;
+    int width = 0;
+    QList<double> freqs;
+    QList<double> values;
+};
+
+bool ReadDoubles(CDispatch& object, const QString& member, QList<double>& out)
+{
+    const QVariant answer = object.CallVariant(member);
+    if (!answer.isValid()) {
+        out.clear();
+        return true;
+    }
+    if (CAutoVariant::VarTypeOf(answer) == VARTYPE(VT_ARRAY | VT_R8)) {
+        out = answer.value<QList<double>>();
+        return true;
+    }
+    QVariantList elements;
+    if (!CAutoVariant::Elements(answer, &elements))
+        return false;
+    out.clear();
+    for (const QVariant& e : elements) {
+        bool ok = false;
+        const double value = e.toDouble(&ok);
+        if (!ok)
+            return false;
+        out.append(value);
+    }
+    return true;
+}
+
+bool Read(const CDispatch& source, RemoteFunc& f)
+{
+    if (!source.GetIDispatch())
+        return false;
+    CDispatch object(source);
+    f.points = int(object.CallLong(QStringLiteral("GetDataCount")));
+    f.width = int(object.CallLong(QStringLiteral("GetValuesPerPoint")));
+    if (f.points < 0 || f.width < 0)
+        return false;
+    if (!ReadDoubles(object, QStringLiteral("GetDataIndexArray"), f.freqs)
+        || !ReadDoubles(object, QStringLiteral("GetValueArray"), f.values))
+        return false;
+    if (f.freqs.size() != f.points || f.values.size() != qsizetype(f.points) * f.width)
+        return false;
+    // Nothing that is not a number enters a local function.
+    for (double v : f.freqs)
+        if (!std::isfinite(v))
+            return false;
+    for (double v : f.values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool CZoFuncDispatchCopy::CopyDataFromIDispatch(CZoFunc& func, const CDispatch& object)
+{
+    RemoteFunc f;
+    if (!Read(object, f) || f.width != 1)
+        return false;
+    CZoFunc copy(func.GetName(), f.points);
+    for (int i = 0; i < f.points; ++i) {
+        copy.DataIndex(i) = f.freqs[i];
+        copy.DataValue(i) = f.values[i];
+    }
+    func = copy;
+    return true;
+}
+
+bool CZoFuncDispatchCopy::CopyDataFromIDispatch(CZoVecFunc& func, const CDispatch& object)
+{
+    RemoteFunc f;
+    if (!Read(object, f))
+        return false;
+    CDispatch remote(object);
+    QStringList names;
+    const QVariant answer = remote.CallVariant(QStringLiteral("GetSubsystemArray"));
+    if (answer.isValid()) {
+        QVariantList elements;
+        if (!CAutoVariant::Elements(answer, &elements))
+            return false;
+        for (const QVariant& e : elements)
+            names.append(e.toString());
+    }
+    if (names.size() != f.width)
+        return false;
+    CZoSubsystemTable table;
+    for (const QString& name : names)
+        table.Add(name);
+    CZoVecFunc copy(func.GetName(), table, f.points);
+    // A table that merges equal names would not line up with the values.
+    if (copy.GetValuesPerPoint() != f.width)
+        return false;
+    for (int i = 0; i < f.points; ++i) {
+        copy.DataIndex(i) = f.freqs[i];
+        for (int c = 0; c < f.width; ++c)
+            copy.DataValue(i, c) = f.values[qsizetype(i) * f.width + c];
+    }
+    func = copy;
+    return true;
+}

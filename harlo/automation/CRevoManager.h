@@ -1,0 +1,167 @@
+// The design program's driver of one model-program process for one model of the design project:
+// it starts the process on first use, opens the model's project there, runs the calculations
+// the design program needs (the target-SPL pass, single solves, the isolation of a SYSTEM in a
+// work copy, total DLF spectra) and writes their results into the model. The process it started
+// ends with it. One thread uses a manager at a time; managers of different models run in
+// parallel, each with its own process.
+#pragma once
+
+#include "automation/CRevoWrapper.h"
+#include "core/HarloRecords.h"
+#include "core/IHarloCalcThread.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+class CHarloModelData;
+class CHSEASysWrapper;
+class CRevoASEAData;
+class CRevoGClfData;
+class CRevoHSEAData;
+class CRevoModelProject;
+class CRevoProject;
+class CRevoResultData;
+class CZoCOMObject;
+class CZoFunc;
+
+class CRevoManager {
+public:
+    // Element type ids of a model project's children, as the model program numbers them.
+    static constexpr long kASEADataId = 1;
+    static constexpr long kHSEADataId = 48;
+    static constexpr long kResultDataId = 51;
+    static constexpr long kInputPowerDataId = 60;
+    /// In the SEA modelling sibling: the user-defined data this manager adds.
+    static constexpr long kCorvelUserDataId = 95;
+    /// Value written into cut couplings.
+    static constexpr double kCutClf = 1e-20;
+
+    /// Unconnected, hidden, empty path; with a link, AttachModelData(link, kind).
+    explicit CRevoManager(CRevoProject* link = nullptr, int kind = 0);
+    /// As above; with `nextModel` the model-project index is the link's plus one.
+    CRevoManager(CRevoProject* link, bool nextModel, int kind);
+    /// Ends the process this manager started (QuitRevo).
+    virtual ~CRevoManager();
+    CRevoManager(const CRevoManager&) = delete;
+    CRevoManager& operator=(const CRevoManager&) = delete;
+
+    /// Takes the project path and model-project index from the link; starts nothing. `kind` is
+    /// the model's source kind: 0 and 2 find the file in the design project's folder, 1 in its
+    /// work folder.
+    void AttachModelData(CRevoProject* link, int kind);
+    void AttachModelData(CRevoProject* link, bool nextModel, int kind);
+    /// A different path closes the open project; the next access opens the new one.
+    void SetProjectFilePath(const QString& path);
+    const QString& GetProjectFilePath() const { return m_strProjectPath; }
+    CRevoProject* GetLink() const { return m_pLink; }
+    int GetModelProjectIndex() const { return m_nModelProjectIndex; }
+    void SetModelProjectIndex(int index) { m_nModelProjectIndex = index; }
+    /// The process id read at connection; 0 before.
+    long GetProcessID() const { return m_nProcessId; }
+    bool IsVisible() const { return m_bVisible; }
+    /// Passed to the model program on every access; set before the first use.
+    void SetVisible(bool visible) { m_bVisible = visible; }
+    /// Ends the model-program process this manager started; nothing when never connected.
+    void QuitRevo();
+
+    /// The connected wrapper (the process is started on first use and the project opened when
+    /// `open` is set). Throws CHarloUserException after message 2125 or 2101.
+    CRevoWrapper& GetRevoWrapper(bool open = true, bool checkPath = false);
+    void CloseProject();
+    bool SaveProject();
+
+    // Proxies of a model project; index -1 is the manager's own model project.
+    /// False (after showing the server's text) when the model project cannot be fetched.
+    bool GetModelProject(CRevoModelProject* proxy, int index = -1);
+    /// The proxy stays empty on failure.
+    void GetASEAData(CRevoASEAData* proxy, int index = -1);
+    bool GetHSEAData(CRevoHSEAData* proxy, int index = -1);
+    /// Any trim-database proxy (CZoCOM_TrimDB).
+    bool GetTrimDatabase(CZoCOMObject* proxy, int index = -1);
+    /// The calculated total DLF spectrum of the hybrid data.
+    bool GetTDlfArray(const QString& subsystem, QList<double>* values, int index = -1);
+    /// The experimental spectrum when every value is positive, else the calculated one.
+    bool GetTDlfArrayPreferExp(const QString& subsystem, QList<double>* values, int index = -1);
+    /// Deletes results, user data and (when asked) input powers; both SEA data sets stay.
+    void RemoveModelProjectChildren(int index, bool removeInputPowers);
+
+    // Isolation of a SYSTEM in a work copy; chosen lists hold indexes into the subsystem lists.
+    void IsolateSubsystems(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
+                           const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities);
+    void IsolateSubsystemGroups(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
+                                const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities,
+                                const CZoArray<int>& extraPlates);
+
+    // Calculation protocols.
+    /// The target-SPL pass over every input power of the model: the SPL functions and the four
+    /// contribution cases of each input are stored into the model only when the whole pass
+    /// succeeded.
+    bool RunModelCalculation(CHarloModelData* model);
+    bool SolveWithInputPowerFile(CRevoResultData* result, const QString& path, bool update,
+                                 int index = -1);
+    bool SolveBy1W(const QString& source, CRevoResultData* result, int index = -1);
+    /// "UpdateExpTDLFData" of the manager's model project, then "Save".
+    void UpdateExpTDLFData();
+    /// The SEA modelling sibling's project of the model whose link this manager holds (source
+    /// kind 1 only). `modelIndex` names the model in the design project for messages; the
+    /// model itself is the link's owner.
+    bool MakeCorvelProject(int modelIndex);
+
+    /// The calculation's connection as the model publishes it (read by other threads).
+    IHarloServerConnection* GetServerConnection() { return &m_connection; }
+
+protected:
+    void CutCouplingsWithinGroup(const CRevoHSEAData& hsea, const CRevoGClfData& gclf,
+                                 const TagSubsystemList& list, const CZoArray<int>& chosen,
+                                 const QList<double>& cut);
+    void CutCouplingsAcrossGroups(const CRevoHSEAData& hsea, const CRevoGClfData& gclf,
+                                  const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
+                                  const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities,
+                                  const QList<double>& cut);
+    void DisconnectInputPlates(const CRevoGClfData& gclf, const TagSubsystemList& plates,
+                               const CZoArray<int>& chosenPlates);
+
+    bool CreateCorvelProjectFile(CHSEASysWrapper& corvel, const QString& corvelFile);
+    bool TransferASEAModel(CHSEASysWrapper& corvel);
+    bool TransferHSEAModel(CHSEASysWrapper& corvel, CHarloModelData* model);
+    bool TransferExpTransmissionClfs(CHarloModelData* model, CHSEASysWrapper& corvel);
+    /// The sibling's user data "Exp Transmission CLFs [r]", found or added; empty when neither.
+    CDispatch FindOrAddExpClfData(CHSEASysWrapper& corvel, const QString& receiver);
+    void CalcExpTransmissionClf(CDispatch& clfFunc, const QString& source, const QString& receiver,
+                                const CZoArray<int>& faces, CHarloModelData* model,
+                                const CRevoHSEAData& base, const CRevoHSEAData& hsea);
+
+private:
+    /// What the model's admission loop reads while the worker runs: atomics, no call into the
+    /// wrapper, since that belongs to the worker's thread.
+    class CConnection : public IHarloServerConnection {
+    public:
+        bool IsConnected() const override { return m_pid.load() > 0; }
+        int64_t GetProcessID() const override { return m_pid.load(); }
+        void Set(int64_t pid) { m_pid.store(pid); }
+
+    private:
+        std::atomic<int64_t> m_pid{0};
+    };
+
+    long ResolveIndex(int index) const { return index < 0 ? m_nModelProjectIndex : index; }
+    void CutPair(const CRevoHSEAData& hsea, const CRevoGClfData& gclf, const QString& a,
+                 const QString& b, const QList<double>& cut);
+    /// Lets the model forget our connection when it still points at it.
+    void Unpublish();
+    /// A Cancel of the progress window during the sibling's project making (remembered).
+    bool CorvelCancelled();
+
+    CRevoProject* m_pLink = nullptr;
+    CRevoWrapper m_wrapper;
+    long m_nProcessId = 0;
+    bool m_bVisible = false;
+    QString m_strProjectPath;
+    int m_nModelProjectIndex = 0;
+    CConnection m_connection;
+    CHarloModelData* m_pPublishedTo = nullptr;
+    bool m_bCorvelCancelled = false;
+};

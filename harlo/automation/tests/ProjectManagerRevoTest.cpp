@@ -1,0 +1,298 @@
+// The project manager against a real model-program process on a copy of the sample car: the
+// plates, cavities and faces it imports, user parts that follow their subsystems by name across
+// a re-import, and the whole road from import to a SYSTEM definition file read into another
+// model, after which the model-program process is gone.
+#include "automation/CProjectManager.h"
+
+#include "automation/CDispParams.h"
+#include "automation/CRevoManager.h"
+#include "automation/CRevoModelProject.h"
+#include "automation/CRevoSEAData.h"
+#include "automation/CRevoWrapper.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "core/CRevoProject.h"
+#include "core/IHarloDocumentContext.h"
+#include "core/IHarloUserInteraction.h"
+#include "element/CZoSubsystemTable.h"
+#include "framework/CZoMessageSink.h"
+#include "settings/CSettingsStore.h"
+
+#include <QDBusConnection>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+bool ProcessGone(long pid)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+class AnsweringUi : public IHarloUserInteraction {
+public:
+    AnsweringUi() { m_previous = SetHarloUserInteraction(this); }
+    ~AnsweringUi() override { SetHarloUserInteraction(m_previous); }
+    void ShowMessage(const QString& text) override { messages << text; }
+    Answer AskYesNo(const QString& text) override
+    {
+        questions << text;
+        return Answer::No;
+    }
+    QStringList messages;
+    QStringList questions;
+
+private:
+    IHarloUserInteraction* m_previous = nullptr;
+};
+
+class TempDocument : public IHarloDocumentContext {
+public:
+    TempDocument(CHarloProject* project, const QString& path) : m_project(project), m_path(path)
+    {
+        m_previous = SetCurrentHarloDocument(this);
+    }
+    ~TempDocument() override { SetCurrentHarloDocument(m_previous); }
+    CHarloProject* GetProject() const override { return m_project; }
+    QString GetPathName() const override { return m_path; }
+
+private:
+    CHarloProject* m_project;
+    QString m_path;
+    IHarloDocumentContext* m_previous = nullptr;
+};
+
+TAG_SUBSYSTEM* Named(const char* name)
+{
+    auto* s = new TAG_SUBSYSTEM;
+    s->strName = QString::fromUtf8(name);
+    return s;
+}
+
+QString NameAt(const CHarloModelData& model, int list, int i)
+{
+    const TAG_SUBSYSTEM* s = model.GetSubsystemList(list).GetAt(i);
+    return s ? s->strName : QStringLiteral("<none>");
+}
+
+QStringList NamesOf(const CHarloModelData& model, int list, const CZoArray<int>& indexes)
+{
+    QStringList out;
+    for (int i : indexes)
+        out << NameAt(model, list, i);
+    return out;
+}
+
+class ProjectManagerRevoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifndef REVO_PROGRAM
+        GTEST_SKIP() << "the model program is not built";
+#else
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
+            << "no session bus: run the tests under dbus-run-session";
+        ASSERT_TRUE(m_dir.isValid());
+        CSettingsStore::SetRootPath(m_dir.path());
+        CSettingsStore(CDispatch::kProgramsKey).WriteString(CRevoWrapper::kClassName, QStringLiteral(REVO_PROGRAM));
+        CDispatch::SetStartTimeout(60000);
+        m_previousSink = CZoMessageSink::SetHandler([this](const QString& text) { m_ui.messages << text; });
+        const QString sample = QStringLiteral(SEA_SOURCE_DIR_DEFAULT "/examples/sample-car.revo");
+        ASSERT_TRUE(QFile::copy(sample, m_dir.filePath(QStringLiteral("car.revo")))) << qPrintable(sample);
+        m_document = std::make_unique<TempDocument>(&m_project, m_dir.filePath(QStringLiteral("car.hlo")));
+        for (int m = 0; m < 2; ++m)
+            m_project.GetModel(m)->GetLink()->SetProjectFile(m_dir.filePath(QStringLiteral("car.revo")));
+#endif
+    }
+    void TearDown() override
+    {
+        CZoMessageSink::SetHandler(m_previousSink);
+        CSettingsStore::SetRootPath(QString());
+    }
+
+    CHarloModelData& Model(int i) { return *m_project.GetModel(i); }
+    /// The sample is saved before its analytical update: the update makes the cavities'
+    /// intrinsic-DLF functions, whose columns are the faces.
+    static void UpdateAnalyticalData(CRevoManager& manager)
+    {
+        CRevoModelProject project;
+        ASSERT_TRUE(manager.GetModelProject(&project));
+        project.UpdateASEAData(false);
+    }
+
+    QTemporaryDir m_dir;
+    AnsweringUi m_ui;
+    CHarloProject m_project{true};
+    std::unique_ptr<TempDocument> m_document;
+    CZoMessageSink::Handler m_previousSink;
+};
+
+TEST_F(ProjectManagerRevoTest, ImportsSubsystemsAndFacesAndKeepsUserPartsByName)
+{
+    CHarloModelData& model = Model(1);
+    // What an earlier import left: other positions, a plate the model program no longer has,
+    // and a user part and target cavity by those positions.
+    model.GetSubsystemList(1).Add(Named("Ghost"));
+    model.GetSubsystemList(1).Add(Named("Roof front"));
+    model.GetSubsystemList(1).Add(Named("Hood"));
+    model.GetSubsystemList(2).Add(Named("Cabin rear"));
+    model.GetSubsystemList(2).Add(Named("Engine bay"));
+    auto* part = new TAG_PARTSGROUP;
+    part->nSourceFlag = 1;
+    part->strName = QStringLiteral("Front end");
+    part->plates = {2, 0, 1};
+    part->cavities1 = {1};
+    part->cavities2 = {0};
+    model.GetPartsGroupList(2).Add(part);
+    model.EnsureSystemGroups();
+    model.SetTargetCavity(0);
+
+    CRevoManager manager(model.GetLink(), 0);
+    UpdateAnalyticalData(manager);
+    CProjectManager pm(&m_project, m_document.get());
+    ASSERT_TRUE(pm.ImportHSEAModelData(1, manager)) << qPrintable(m_ui.messages.join('\n'));
+
+    // Plates and cavities in the model program's order, each with its index in the analytical
+    // data's table ("-F" for a plate, "-" for a cavity) and its size from the sample model.
+    const TagSubsystemList& plates = model.GetSubsystemList(1);
+    const TagSubsystemList& cavities = model.GetSubsystemList(2);
+    ASSERT_EQ(plates.GetSize(), 43);
+    ASSERT_EQ(cavities.GetSize(), 14);
+    CRevoModelProject base;
+    ASSERT_TRUE(manager.GetModelProject(&base, 0));
+    QStringList serverPlates;
+    base.GetSubsystemList(1, &serverPlates);
+    for (int i = 0; i < plates.GetSize(); ++i)
+        EXPECT_EQ(plates.GetAt(i)->strName, serverPlates.value(i));
+    CRevoASEAData analytical;
+    manager.GetASEAData(&analytical);
+    CDispatch table = analytical.GetDispatch().GetDispatch(QStringLiteral("SubsystemTable"));
+    ASSERT_TRUE(table.GetIDispatch());
+    auto tableName = [&](int i) {
+        CDispParams at(1);
+        at.SetLong(0, i);
+        return table.GetString(QStringLiteral("Item"), &at);
+    };
+    for (const TagSubsystemList* list : {&plates, &cavities}) {
+        const QString mark = list == &plates ? QStringLiteral("-F") : QStringLiteral("-");
+        for (int i = 0; i < list->GetSize(); ++i) {
+            const TAG_SUBSYSTEM* s = list->GetAt(i);
+            ASSERT_GE(s->nTableIndex, 0) << qPrintable(s->strName);
+            EXPECT_EQ(tableName(s->nTableIndex), s->strName + mark);
+        }
+    }
+    const TAG_SUBSYSTEM* hood = plates.GetAt(model.FindSubsystem(QStringLiteral("Hood"), 1));
+    ASSERT_TRUE(hood);
+    EXPECT_NEAR(hood->dArea, 1.5, 1e-9);
+    EXPECT_NEAR(hood->dMassOrVolume, 1.5 * 0.001 * 2700, 1e-6);
+    const TAG_SUBSYSTEM* engine = cavities.GetAt(model.FindSubsystem(QStringLiteral("Engine bay"), 2));
+    ASSERT_TRUE(engine);
+    EXPECT_NEAR(engine->dMassOrVolume, 0.55, 1e-9);
+    EXPECT_NEAR(engine->dArea, 5.0, 1e-9);
+    EXPECT_EQ(model.GetFreqCount(), 20) << "third octaves from 100 Hz to 8 kHz";
+
+    // Faces: each plate between the two cavities the sample puts it between.
+    const struct {
+        const char* plate;
+        const char* a;
+        const char* b;
+    } faces[] = {{"Hood", "Exterior front", "Engine bay"},
+                 {"Rear seatback", "Trunk", "Cabin rear"},
+                 {"Floor seat-L", "Cabin front", "Underbody"},
+                 {"Trunk lid", "Exterior rear", "Trunk"}};
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.plate);
+        const TAG_CAVITYFACE* face = model.GetCavityFace(model.FindSubsystem(QString::fromUtf8(f.plate), 1));
+        ASSERT_TRUE(face);
+        const QStringList pair{NameAt(model, 2, face->nCavity1), NameAt(model, 2, face->nCavity2)};
+        EXPECT_TRUE(pair.contains(QString::fromUtf8(f.a)) && pair.contains(QString::fromUtf8(f.b)))
+            << qPrintable(pair.join(", "));
+    }
+    EXPECT_EQ(model.GetCavityFaceList().GetSize(), 43) << "one record per shell";
+
+    // The user part points at the same subsystems as before; the vanished plate is dropped.
+    EXPECT_EQ(NamesOf(model, 1, part->plates), (QStringList{"Hood", "Roof front"}));
+    EXPECT_EQ(NamesOf(model, 2, part->cavities1), QStringList{"Engine bay"});
+    EXPECT_EQ(NamesOf(model, 2, part->cavities2), QStringList{"Cabin rear"});
+    EXPECT_EQ(model.GetTargetCavityName(), QStringLiteral("Cabin rear"));
+    // The groups and SYSTEMs see the new lists; the link names the model project.
+    EXPECT_EQ(model.GetSystemGroup(2)->GetSubsystemList(2), &cavities);
+    EXPECT_EQ(model.GetLink()->GetModelProjectName(), base.GetName());
+}
+
+TEST_F(ProjectManagerRevoTest, ImportWriteAndReadASystemDefinitionThenTheProcessIsGone)
+{
+    long pid = 0;
+    const QString path = m_dir.filePath(QStringLiteral("SystemDef.txt"));
+    {
+        CRevoManager manager(Model(1).GetLink(), 0);
+        UpdateAnalyticalData(manager);
+        CProjectManager pm(&m_project, m_document.get());
+        ASSERT_TRUE(pm.ImportHSEAModelData(1, manager)) << qPrintable(m_ui.messages.join('\n'));
+        EXPECT_EQ(Model(1).GetSubsystemList(1).GetSize(), 43);
+        EXPECT_EQ(Model(1).GetSubsystemList(2).GetSize(), 14);
+        EXPECT_GT(Model(1).GetCavityFaceList().GetSize(), 0);
+        pid = manager.GetProcessID();
+        ASSERT_GT(pid, 0);
+        // Another model of the project from the same process.
+        ASSERT_TRUE(pm.ImportHSEAModelData(0, manager)) << qPrintable(m_ui.messages.join('\n'));
+        EXPECT_EQ(manager.GetProcessID(), pid);
+
+        // SYSTEMs of user parts on the first model, in the model program's names.
+        CHarloModelData& def = Model(1);
+        auto plate = [&](const char* n) { return def.FindSubsystem(QString::fromUtf8(n), 1); };
+        auto cavity = [&](const char* n) { return def.FindSubsystem(QString::fromUtf8(n), 2); };
+        CProjectManager::AddPartEntry(def.GetSystemGroup(2), def.GetPartsGroupList(2), "D1", "Door front", 0, 2,
+                                      {plate("Door front-L"), plate("Door glass front-L")}, {cavity("Cabin front")});
+        CProjectManager::AddPartEntry(def.GetSystemGroup(2), def.GetPartsGroupList(2), "D2", "Door front", 1, 2,
+                                      {plate("Door front-R"), plate("Door glass front-R")}, {cavity("Cabin front")});
+        CProjectManager::AddPartEntry(def.GetSystemGroup(2), def.GetPartsGroupList(2), "F1", "Dash", 2, 2,
+                                      {plate("Dash upper")}, {cavity("Cabin front"), cavity("Engine bay")});
+        def.SetInputFlags(2, 0);
+        def.GetSubsystemList(2).GetAt(cavity("Engine bay"))->nInput = 1;
+        ASSERT_TRUE(pm.WriteSystemDefFile(1, 2, path));
+
+        CHarloModelData& other = Model(0);
+        other.SetInputFlags(2, 1);
+        ASSERT_TRUE(pm.ReadSystemDefFile(0, 2, path)) << qPrintable(m_ui.messages.join('\n'));
+        CHarloSystemGroup* group = other.GetSystemGroup(2);
+        ASSERT_EQ(group->GetSystemCount(), 3);
+        const struct {
+            const char* system;
+            QStringList plates;
+            QStringList cavities;
+        } expected[] = {{"Door front-L", {"Door front-L", "Door glass front-L"}, {"Cabin front"}},
+                        {"Door front-R", {"Door front-R", "Door glass front-R"}, {"Cabin front"}},
+                        {"Dash", {"Dash upper"}, {"Cabin front", "Engine bay"}}};
+        for (const auto& e : expected) {
+            SCOPED_TRACE(e.system);
+            const CHarloSystem* system = group->FindSystem(QString::fromUtf8(e.system));
+            ASSERT_TRUE(system);
+            CZoArray<int> plates, cavities;
+            CProjectManager::GetSystemSubsystemIndices(&other, system, plates, cavities, false);
+            EXPECT_EQ(NamesOf(other, 1, plates), e.plates);
+            EXPECT_EQ(NamesOf(other, 2, cavities), e.cavities);
+        }
+        for (int c = 0; c < other.GetSubsystemList(2).GetSize(); ++c)
+            EXPECT_EQ(other.GetSubsystemList(2).GetAt(c)->nInput, NameAt(other, 2, c) == QStringLiteral("Engine bay"))
+                << qPrintable(NameAt(other, 2, c));
+    }
+    EXPECT_TRUE(ProcessGone(pid)) << "the model program ends with its manager";
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+// The cavity power-contribution viewer inside this process: its views' shares, and a whole
+// solve-open-read-close sequence that must leave no viewer, no exported object and (under the
+// leak checker) no memory behind.
+#include "RevoTestDocument.h"
+
+#include "shell/AppProxy.h"
+#include "shell/CCavPcView.h"
+#include "shell/CRevoApp.h"
+#include "shell/CRevoCavPcViewAuto.h"
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoDocAuto.h"
+#include "shell/CRevoProject.h"
+
+#include "automation/CAutoServer.h"
+#include "automation/COleException.h"
+#include "element/CZoFunc.h"
+#include "element/CZoVecFunc.h"
+#include "model/CHSEAProject.h"
+#include "model/CHSEAResultData.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kClient = QStringLiteral("c1");
+const QString kCabin = QStringLiteral("Cabin front");
+
+class RevoCavPcViewAutoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char arg0[] = "revo_automation_tests";
+            static char* argv[] = {arg0, nullptr};
+            static QCoreApplication app(argc, argv);
+        }
+        ASSERT_TRUE(m_dir.isValid());
+        m_appPath = m_server.Export(&m_proxy, QString());
+        const QString path = m_dir.filePath(QStringLiteral("car.revo"));
+        const QString error = RevoTestDocument::Write(path);
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+        ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {path}).toBool());
+        m_docPath = m_server.Export(m_app.GetDocumentAuto(), kClient);
+        ASSERT_FALSE(Path(Call(m_docPath, "Add1WInputPowerData", DISPATCH_METHOD,
+                               {QStringLiteral("P1"), QStringLiteral("Engine bay")}))
+                         .isEmpty());
+        m_model = Path(Call(m_docPath, "ModelProject", DISPATCH_PROPERTYGET, {0}));
+        ASSERT_FALSE(m_model.isEmpty());
+        m_result = Path(Call(m_model, "Solve", DISPATCH_METHOD, {QStringLiteral("P1"), 1}));
+        ASSERT_FALSE(m_result.isEmpty());
+    }
+
+    QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
+    {
+        return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
+    }
+    static QString Path(const QVariant& v) { return v.value<CAutoObjectRef>().path; }
+    CHSEAResultData* ResultElement()
+    {
+        CHSEAProject* base = m_app.GetDocumentAuto()->GetDocument()->GetProject().GetModelProject(0);
+        return dynamic_cast<CHSEAResultData*>(base->FindOne(QStringLiteral("ASEA Result [P1]")));
+    }
+
+    QTemporaryDir m_dir;
+    CRevoApp m_app;
+    AppProxy m_proxy{&m_app};
+    CAutoServer m_server;
+    QString m_appPath;
+    QString m_docPath;
+    QString m_model;
+    QString m_result;
+};
+
+TEST_F(RevoCavPcViewAutoTest, PercentViewsShareOutAHundredAndTheGetMembersIgnoreTheView)
+{
+    CHSEAResultData* result = ResultElement();
+    ASSERT_TRUE(result);
+    CCavPcView view(result, kCabin + QLatin1Char('-'));
+    ASSERT_TRUE(view.GetCavPowerCont());
+    ASSERT_GT(view.GetRowTable().GetCount(), 0);
+    const std::unique_ptr<CZoVecFunc> before = view.MakeTransmissionPowerData();
+    ASSERT_TRUE(before);
+
+    for (int v : {CCavPcView::kContribution, CCavPcView::kEachPart, CCavPcView::kTrimAbsorption}) {
+        view.SetView(v);
+        const CZoVecFunc* data = view.GetCurrentData();
+        ASSERT_TRUE(data) << v;
+        ASSERT_EQ(data->GetSubsystemCount(), view.GetRowTable().GetCount());
+        for (int b = 0; b < data->GetDataCount(); ++b) {
+            double sum = 0.0;
+            for (int r = 0; r < data->GetSubsystemCount(); ++r)
+                sum += data->DataValue(b, r);
+            // A band with nothing to share shows nothing.
+            if (sum != 0.0)
+                EXPECT_NEAR(sum, 100.0, 1e-9) << "view " << v << " band " << b;
+        }
+    }
+    // The clipboard text of the absorbed-power view: a header, the column line, a line per band.
+    const QStringList lines = view.WriteCurrentData().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), view.GetCurrentData()->GetDataCount() + 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Absorbed Power [Cabin front-] [%]"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Freq.[Hz]\t")));
+    EXPECT_EQ(lines[2].count(QLatin1Char('\t')), lines[1].count(QLatin1Char('\t')));
+
+    view.SetWeighting(1);
+    view.SetView(CCavPcView::kSpl);
+    ASSERT_TRUE(view.GetCurrentOAData());
+    const std::unique_ptr<CZoVecFunc> after = view.MakeTransmissionPowerData();
+    EXPECT_EQ(after->GetValues(), before->GetValues());
+}
+
+TEST_F(RevoCavPcViewAutoTest, SolveShowReadAndCloseLeaveNothingBehind)
+{
+    const int exported = m_server.ExportedObjectCount();
+    const QString viewer = Path(Call(m_result, "ShowOutputContributionWindow", DISPATCH_METHOD, {kCabin, short(0)}));
+    ASSERT_FALSE(viewer.isEmpty());
+    // A second opening for the same result closes the first.
+    const QString second = Path(Call(m_result, "ShowOutputContributionWindow", DISPATCH_METHOD, {kCabin, short(0)}));
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_THROW(Call(viewer, "SwitchToFlatView", DISPATCH_METHOD), COleException);
+
+    Call(second, "SwitchToEachPartContributionView", DISPATCH_METHOD);
+    const QString transmission = Path(Call(second, "GetTransmissionPowerData", DISPATCH_METHOD));
+    Call(second, "SwitchToTrimAbsorptionView", DISPATCH_METHOD);
+    const QString absorption = Path(Call(second, "GetAbsorptionPowerData", DISPATCH_METHOD));
+    const QString coefficients = Path(Call(second, "GetAbsorptionCoefficientData", DISPATCH_METHOD));
+    const QString current = Path(Call(second, "CurrentData", DISPATCH_PROPERTYGET));
+    for (const QString& f : {transmission, absorption, coefficients, current})
+        ASSERT_FALSE(f.isEmpty());
+    EXPECT_GT(Call(transmission, "GetSubsystemCount", DISPATCH_METHOD).toInt(), 0);
+    EXPECT_FALSE(Call(second, "CopyCurrentData", DISPATCH_METHOD).toBool());
+
+    Call(second, "CloseWindow", DISPATCH_METHOD);
+    // The close is posted: the viewer still answers until the event is handled.
+    EXPECT_TRUE(CRevoCavPcViewAuto::Find(ResultElement()));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(CRevoCavPcViewAuto::Find(ResultElement()));
+    EXPECT_THROW(Call(second, "SwitchToFlatView", DISPATCH_METHOD), COleException);
+    // The functions belong to the client and outlive the viewer until released.
+    EXPECT_GT(Call(absorption, "GetDataCount", DISPATCH_METHOD).toInt(), 0);
+    for (const QString& f : {transmission, absorption, coefficients, current})
+        m_server.Release(f, kClient);
+    EXPECT_EQ(m_server.ExportedObjectCount(), exported);
+
+    // Through the model project: the result's viewer again. One open when its result is
+    // deleted goes with it.
+    const QString third = Path(Call(m_model, "ShowOutputContributionWindow", DISPATCH_METHOD,
+                                    {QStringLiteral("P1"), kCabin, short(0), short(1)}));
+    ASSERT_FALSE(third.isEmpty());
+    EXPECT_EQ(CRevoCavPcViewAuto::Find(ResultElement()), m_server.ObjectAt(third));
+    EXPECT_TRUE(Call(m_model, "DeleteItems", DISPATCH_METHOD, {QStringLiteral("ASEA Result [P1]")}).toBool());
+    EXPECT_THROW(Call(third, "SwitchToFlatView", DISPATCH_METHOD), COleException);
+}
+
+TEST_F(RevoCavPcViewAutoTest, ViewerOfAResultOutsideTheProjectShowsNothingAndGoesWithIt)
+{
+    // A one-watt result stands in no model project: no cavity tables can be made for it.
+    const QString oneWatt = Path(Call(m_model, "SolveBy1W", DISPATCH_METHOD, {QStringLiteral("Engine bay"), short(1)}));
+    ASSERT_FALSE(oneWatt.isEmpty());
+    const QString viewer = Path(Call(oneWatt, "ShowOutputContributionWindow", DISPATCH_METHOD, {kCabin, short(0)}));
+    ASSERT_FALSE(viewer.isEmpty());
+    Call(viewer, "SwitchToTrimAbsorptionView", DISPATCH_METHOD);
+    for (const char* member : {"GetTransmissionPowerData", "GetAbsorptionPowerData", "GetAbsorptionCoefficientData"})
+        EXPECT_TRUE(Path(Call(viewer, member, DISPATCH_METHOD)).isEmpty()) << member;
+    EXPECT_TRUE(Path(Call(viewer, "CurrentData", DISPATCH_PROPERTYGET)).isEmpty());
+    // The result belongs to the client: letting it go closes its viewer.
+    m_server.Release(oneWatt, kClient);
+    EXPECT_THROW(Call(viewer, "SwitchToFlatView", DISPATCH_METHOD), COleException);
+}
+
+} // namespace

@@ -1,0 +1,386 @@
+// A client drives a real model program over the session bus through the element members of its
+// objects, copies remote functions into local ones, and reads the cavity power-contribution
+// viewer's tables; everything it reads must equal what the same model gives in this process.
+#include "RevoTestDocument.h"
+
+#include "shell/CRevoApp.h"
+#include "shell/CRevoAutoArgs.h"
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoDocAuto.h"
+#include "shell/CRevoProject.h"
+
+#include "automation/CAutoServer.h"
+#include "automation/CDispatch.h"
+#include "automation/COleException.h"
+#include "element/CZoFunc.h"
+#include "element/CZoVecFunc.h"
+#include "element/ElementTypes.h"
+#include "framework/CZoFuncDispatchCopy.h"
+#include "model/CASEAModelData.h"
+#include "model/CCavPowerCont.h"
+#include "model/CDBFunc.h"
+#include "model/CHSEAGeneralData.h"
+#include "model/CHSEAPowerContribution.h"
+#include "model/CHSEAProject.h"
+#include "model/CHSEAResultData.h"
+#include "modeldb/CModelCavity.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelShell.h"
+#include "settings/CSettingsStore.h"
+
+#include <QDBusConnection>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kClass = QStringLiteral("Revo.Application");
+const QString kCabin = QStringLiteral("Cabin front");
+const QString kCabinMarked = QStringLiteral("Cabin front-");
+/// The type id of a model project's analytical data, as the design program expects it.
+constexpr long kAnalyticalData = 1;
+
+QString Plain(QString name)
+{
+    if (name.endsWith(QLatin1String("-F")))
+        name.chop(2);
+    else if (name.endsWith(QLatin1Char('-')))
+        name.chop(1);
+    return name;
+}
+
+/// The sample document solved here for a one-watt input at the engine bay, on the analytical data.
+class SolvedHere {
+public:
+    explicit SolvedHere(const QString& document)
+    {
+        m_doc = m_app.OpenDocumentFile(document);
+        if (!m_doc)
+            return;
+        const QString docPath = m_server.Export(m_app.GetDocumentAuto(), QStringLiteral("here"));
+        m_server.Invoke(docPath, QStringLiteral("here"), QStringLiteral("Add1WInputPowerData"), DISPATCH_METHOD,
+                        {QStringLiteral("P1"), QStringLiteral("Engine bay")});
+        m_base = m_doc->GetProject().GetModelProject(0);
+        CASEAModelData* model = m_base ? m_base->GetASEAData(false) : nullptr;
+        CZoData* input = m_base ? m_base->FindGeneralData(QStringLiteral("P1")) : nullptr;
+        if (!model || !input)
+            return;
+        m_result = new CHSEAResultData(model, QStringLiteral("here"), m_base, nullptr);
+        if (!m_result->SetInputPower(input, 0) || !m_result->Update(model, 0, 0, 0))
+            m_result = nullptr;
+    }
+
+    CHSEAProject* Base() const { return m_base; }
+    CHSEAResultData* Result() const { return m_result; }
+
+private:
+    CRevoApp m_app;
+    CAutoServer m_server;
+    CRevoDoc* m_doc = nullptr;
+    CHSEAProject* m_base = nullptr;
+    CHSEAResultData* m_result = nullptr;
+};
+
+std::pair<int, QString> Raised(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const COleDispatchException& e) {
+        return {int(e.m_wCode), e.m_strDescription};
+    }
+    return {0, QString()};
+}
+
+void ExpectSameFunction(const CZoFuncElement& got, const CZoFuncElement& expected)
+{
+    ASSERT_EQ(got.GetDataCount(), expected.GetDataCount());
+    ASSERT_EQ(got.GetValuesPerPoint(), expected.GetValuesPerPoint());
+    for (int i = 0; i < got.GetDataCount(); ++i)
+        EXPECT_DOUBLE_EQ(got.DataIndex(i), expected.DataIndex(i)) << "point " << i;
+    for (size_t k = 0; k < got.GetValues().size(); ++k)
+        EXPECT_DOUBLE_EQ(got.GetValues()[k], expected.GetValues()[k]) << "value " << k;
+}
+
+class RevoElementServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
+            << "no session bus: run the tests under dbus-run-session";
+        ASSERT_TRUE(m_dir.isValid());
+        CSettingsStore::SetRootPath(m_dir.path());
+        CSettingsStore(CDispatch::kProgramsKey).WriteString(kClass, QStringLiteral(REVO_PROGRAM));
+        CDispatch::SetStartTimeout(60000);
+        m_document = m_dir.filePath(QStringLiteral("car.revo"));
+        const QString error = RevoTestDocument::Write(m_document);
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+
+        QString startError;
+        ASSERT_TRUE(m_app.CreateDispatch(kClass, &startError)) << qPrintable(startError);
+        CDispParams open(1);
+        open.SetString(0, m_document);
+        ASSERT_TRUE(m_app.CallBool(QStringLiteral("OpenProjectFile"), &open));
+        m_doc = m_app.GetDispatch(QStringLiteral("ProjectFile"));
+        CDispParams oneWatt(2);
+        oneWatt.SetString(0, QStringLiteral("P1"));
+        oneWatt.SetString(1, QStringLiteral("Engine bay"));
+        ASSERT_TRUE(m_doc.CallDispatch(QStringLiteral("Add1WInputPowerData"), &oneWatt).GetIDispatch());
+        CDispParams first(1);
+        first.SetLong(0, 0);
+        m_model = m_doc.GetDispatch(QStringLiteral("ModelProject"), &first);
+        ASSERT_TRUE(m_model.GetIDispatch());
+    }
+
+    void TearDown() override
+    {
+        m_model.ReleaseDispatch();
+        m_doc.ReleaseDispatch();
+        if (m_app.GetIDispatch())
+            m_app.InvokeMethodByName(QStringLiteral("CloseWindows"));
+        m_app.ReleaseDispatch();
+        CSettingsStore::SetRootPath(QString());
+    }
+
+    /// Solves P1 on the analytical data.
+    CDispatch Solve()
+    {
+        CDispParams solve(2);
+        solve.SetString(0, QStringLiteral("P1"));
+        solve.SetShort(1, 1);
+        return m_model.CallDispatch(QStringLiteral("Solve"), &solve);
+    }
+
+    static CDispatch ByName(CDispatch object, const char* member, const QString& text)
+    {
+        CDispParams params(1);
+        params.SetString(0, text);
+        return object.CallDispatch(QLatin1String(member), &params);
+    }
+
+    static CDispatch Child(CDispatch object, long n)
+    {
+        CDispParams params(1);
+        params.SetLong(0, n);
+        return object.GetDispatch(QStringLiteral("Child"), &params);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_document;
+    CDispatch m_app;
+    CDispatch m_doc;
+    CDispatch m_model;
+};
+
+TEST_F(RevoElementServerTest, ChildrenCarryTheirTypeIdsAndRemovedOnesGoStale)
+{
+    CDispatch result = Solve();
+    ASSERT_TRUE(result.GetIDispatch());
+    const long count = m_model.GetLong(QStringLiteral("ChildCount"));
+    ASSERT_GE(count, 3);
+    long resultIndex = -1;
+    bool analytical = false, input = false;
+    for (long n = 0; n < count; ++n) {
+        CDispatch child = Child(m_model, n);
+        ASSERT_TRUE(child.GetIDispatch()) << n;
+        const long id = child.GetLong(QStringLiteral("ID"));
+        const QString name = child.GetString(QStringLiteral("Name"));
+        analytical |= id == kAnalyticalData;
+        input |= id == ElementType::InputPowerData && name == QStringLiteral("P1");
+        if (id == ElementType::ResultData && name == result.GetString(QStringLiteral("Name")))
+            resultIndex = n;
+    }
+    EXPECT_TRUE(analytical);
+    EXPECT_TRUE(input);
+    ASSERT_GE(resultIndex, 0);
+    EXPECT_EQ(Raised([&] { Child(m_model, count); }),
+              std::make_pair(3, CRevoAutoArgs::FormatText(11902, QStringLiteral("1"))));
+
+    // The data set members of the result: its bands.
+    const long bands = result.CallLong(QStringLiteral("GetFreqCount"));
+    ASSERT_GT(bands, 0);
+    const QVariant info = result.CallVariant(QStringLiteral("GetFreqInfo"));
+    const QList<double> values = info.value<QList<double>>();
+    ASSERT_EQ(values.size(), 3);
+    CDispParams last(1);
+    last.SetLong(0, bands - 1);
+    EXPECT_DOUBLE_EQ(values[2], result.CallDouble(QStringLiteral("GetFreq"), &last));
+
+    // A copy of the input powers into the model project, renamed, then removed without being
+    // destroyed and added back.
+    CDispatch inputSet = ByName(m_doc, "GetInputPowerData", QStringLiteral("P1"));
+    ASSERT_TRUE(inputSet.GetIDispatch());
+    CDispParams into(1);
+    into.SetDispatch(0, m_model);
+    CDispatch copy = inputSet.CallDispatch(QStringLiteral("Duplicate"), &into);
+    ASSERT_TRUE(copy.GetIDispatch());
+    EXPECT_EQ(m_model.GetLong(QStringLiteral("ChildCount")), count + 1);
+    CDispParams rename(1);
+    rename.SetString(0, QStringLiteral("P1 copy"));
+    copy.PutPropertyByName(QStringLiteral("Name"), &rename);
+    EXPECT_EQ(Child(m_model, count).GetString(QStringLiteral("Name")), QStringLiteral("P1 copy"));
+    CDispParams keep(2);
+    keep.SetLong(0, count);
+    keep.SetBool(1, false);
+    EXPECT_TRUE(m_model.CallBool(QStringLiteral("Remove"), &keep));
+    EXPECT_EQ(m_model.GetLong(QStringLiteral("ChildCount")), count);
+    EXPECT_EQ(copy.GetString(QStringLiteral("Name")), QStringLiteral("P1 copy")); // the client keeps it
+    CDispParams add(1);
+    add.SetDispatch(0, copy);
+    EXPECT_TRUE(m_model.CallBool(QStringLiteral("Add"), &add));
+    EXPECT_EQ(m_model.GetLong(QStringLiteral("ChildCount")), count + 1);
+    // Arguments: an object that is no element, a child index outside the children.
+    CDispParams table(1);
+    table.SetDispatch(0, result.GetDispatch(QStringLiteral("SourceSubsystems")));
+    EXPECT_EQ(Raised([&] { m_model.CallBool(QStringLiteral("Add"), &table); }).first, 5);
+    CDispParams outside(2);
+    outside.SetLong(0, -1);
+    outside.SetBool(1, true);
+    EXPECT_EQ(Raised([&] { m_model.CallBool(QStringLiteral("Remove"), &outside); }),
+              std::make_pair(3, CRevoAutoArgs::FormatText(11902, QStringLiteral("1"))));
+    // An element of the tree is not added a second time.
+    CDispParams again(1);
+    again.SetDispatch(0, inputSet);
+    EXPECT_FALSE(m_model.CallBool(QStringLiteral("Add"), &again));
+
+    // Removing the result destroys it: the object the client still holds raises.
+    CDispParams remove(2);
+    remove.SetLong(0, resultIndex);
+    remove.SetBool(1, true);
+    EXPECT_TRUE(m_model.CallBool(QStringLiteral("Remove"), &remove));
+    EXPECT_EQ(m_model.GetLong(QStringLiteral("ChildCount")), count);
+    EXPECT_EQ(Raised([&] { result.GetString(QStringLiteral("Name")); }).first, 4);
+    EXPECT_EQ(Raised([&] { result.CallLong(QStringLiteral("GetFreqCount")); }).first, 4);
+    // A solve afterwards makes a new result, reached by the old name.
+    EXPECT_TRUE(Solve().GetIDispatch());
+}
+
+TEST_F(RevoElementServerTest, RemoteFunctionsCopyIntoLocalOnesWithTheModelsValues)
+{
+    SolvedHere here(m_document);
+    ASSERT_TRUE(here.Result());
+    CDispatch result = Solve();
+    ASSERT_TRUE(result.GetIDispatch());
+
+    CZoFunc spl(QStringLiteral("local"));
+    ASSERT_TRUE(CZoFuncDispatchCopy::CopyDataFromIDispatch(spl, ByName(result, "CalcSPL", kCabin)));
+    EXPECT_EQ(spl.GetName(), QStringLiteral("local"));
+    std::unique_ptr<CDBFunc> expectedSpl(here.Result()->GetSPLData(kCabinMarked, 0));
+    ASSERT_TRUE(expectedSpl);
+    ExpectSameFunction(spl, *expectedSpl);
+
+    CZoVecFunc plates;
+    ASSERT_TRUE(CZoFuncDispatchCopy::CopyDataFromIDispatch(plates, ByName(result, "CalcSPLsFromPlates", kCabin)));
+    std::unique_ptr<CMultiDBFunc> expectedPlates(here.Result()->MakeSPLsFromPlates(kCabinMarked, 0));
+    ASSERT_TRUE(expectedPlates);
+    EXPECT_EQ(plates.GetSubsystemTable().Names(), expectedPlates->GetSubsystemTable().Names());
+    ExpectSameFunction(plates, *expectedPlates);
+
+    CZoVecFunc input;
+    ASSERT_TRUE(CZoFuncDispatchCopy::CopyDataFromIDispatch(input, result.GetDispatch(QStringLiteral("InputPower"))));
+    ExpectSameFunction(input, *here.Result()->GetInputPowerData());
+
+    // A spectrum does not go into a vector function, nor a missing object anywhere; the
+    // functions stay as they were.
+    CZoVecFunc untouched;
+    EXPECT_FALSE(CZoFuncDispatchCopy::CopyDataFromIDispatch(untouched, ByName(result, "CalcSPL", kCabin)));
+    EXPECT_EQ(untouched.GetDataCount(), 0);
+    EXPECT_FALSE(CZoFuncDispatchCopy::CopyDataFromIDispatch(spl, CDispatch()));
+    EXPECT_EQ(spl.GetDataCount(), expectedSpl->GetDataCount());
+}
+
+TEST_F(RevoElementServerTest, CavityViewerTablesFollowTheCavityPowerContribution)
+{
+    SolvedHere here(m_document);
+    ASSERT_TRUE(here.Result());
+    std::unique_ptr<CCavPowerCont> cpc(here.Result()->MakeCavityPowerContribution(kCabinMarked, 0));
+    ASSERT_TRUE(cpc);
+    std::unique_ptr<CHSEAPowerContribution> power(here.Result()->MakePowerContribution(kCabinMarked, 0));
+    ASSERT_TRUE(power);
+    CASEAModelData* analytical = here.Base()->GetASEAData(false);
+    CZoVecFunc* cavityFunc = analytical->FindCavityFunc(kCabin);
+    CModelData* geometry = here.Base()->GetModelData(false);
+    ASSERT_TRUE(cavityFunc && geometry);
+
+    CDispatch result = Solve();
+    ASSERT_TRUE(result.GetIDispatch());
+    CDispParams show(2);
+    show.SetString(0, kCabin);
+    show.SetShort(1, 0);
+    CDispatch viewer = result.CallDispatch(QStringLiteral("ShowOutputContributionWindow"), &show);
+    ASSERT_TRUE(viewer.GetIDispatch());
+
+    viewer.InvokeMethodByName(QStringLiteral("SwitchToEachPartContributionView"));
+    CZoVecFunc transmission;
+    ASSERT_TRUE(CZoFuncDispatchCopy::CopyDataFromIDispatch(
+        transmission, viewer.CallDispatch(QStringLiteral("GetTransmissionPowerData"))));
+    viewer.InvokeMethodByName(QStringLiteral("SwitchToTrimAbsorptionView"));
+    CZoVecFunc absorption, coefficients;
+    ASSERT_TRUE(CZoFuncDispatchCopy::CopyDataFromIDispatch(
+        absorption, viewer.CallDispatch(QStringLiteral("GetAbsorptionPowerData"))));
+    ASSERT_TRUE(CZoFuncDispatchCopy::CopyDataFromIDispatch(
+        coefficients, viewer.CallDispatch(QStringLiteral("GetAbsorptionCoefficientData"))));
+
+    const int bands = cpc->GetDataCount();
+    ASSERT_GT(bands, 0);
+    for (const CZoVecFunc* f : {&transmission, &absorption, &coefficients}) {
+        ASSERT_EQ(f->GetDataCount(), bands);
+        EXPECT_EQ(f->GetSubsystemTable().Names(), transmission.GetSubsystemTable().Names());
+    }
+    // Every shell of the table is a row; the cavity's own row holds the power fed into it.
+    int shells = 0, fromCavityFunction = 0;
+    bool cavityRow = false;
+    const CModelCavity* cabin = geometry->GetCavity(kCabin);
+    ASSERT_TRUE(cabin);
+    for (int r = 0; r < transmission.GetSubsystemCount(); ++r) {
+        const QString row = transmission.GetSubsystem(r);
+        int shell = -1;
+        for (int k = 0; k < cpc->GetRowCount(); ++k)
+            if (Plain(cpc->GetRowTable().GetAt(k)) == Plain(row))
+                shell = k;
+        if (shell >= 0) {
+            ++shells;
+            int column = -1;
+            for (int c = 0; c < cavityFunc->GetSubsystemCount(); ++c)
+                if (Plain(cavityFunc->GetSubsystem(c)) == Plain(row))
+                    column = c;
+            const CModelShell* s = geometry->GetShell(Plain(row));
+            for (int b = 0; b < bands; ++b) {
+                EXPECT_DOUBLE_EQ(transmission.DataValue(b, r), cpc->GetValue(b, shell, CCavPowerCont::kTransmission));
+                EXPECT_DOUBLE_EQ(absorption.DataValue(b, r), cpc->GetValue(b, shell, CCavPowerCont::kDissipation));
+                double expected = 1.0;
+                if (column >= 0 && b == 0)
+                    ++fromCavityFunction;
+                if (column >= 0) {
+                    ASSERT_TRUE(s && s->GetArea() > 0.0) << qPrintable(row);
+                    const int a = here.Result()->MapBand(b);
+                    expected = 6.28318530717959 * cavityFunc->DataIndex(a) * cavityFunc->DataValue(a, column) * 4.0 *
+                               cabin->GetVolume() / s->GetArea() / 343.0;
+                }
+                EXPECT_NEAR(coefficients.DataValue(b, r), expected, 1e-12 * std::max(1.0, std::fabs(expected)))
+                    << qPrintable(row) << " band " << b;
+            }
+        } else if (row == kCabinMarked) {
+            cavityRow = true;
+            for (int b = 0; b < bands; ++b) {
+                EXPECT_DOUBLE_EQ(transmission.DataValue(b, r),
+                                 power->GetValue(b, power->GetColumnCount(), CHSEAPowerContribution::kPower));
+                EXPECT_EQ(absorption.DataValue(b, r), 0.0);
+            }
+        }
+    }
+    EXPECT_GT(shells, 0);
+    EXPECT_GT(fromCavityFunction, 0);
+    EXPECT_TRUE(cavityRow);
+
+    // The viewer goes once its posted close is handled; its object raises from then on.
+    viewer.InvokeMethodByName(QStringLiteral("CloseWindow"));
+    EXPECT_GT(m_model.GetLong(QStringLiteral("ChildCount")), 0);
+    EXPECT_THROW(viewer.InvokeMethodByName(QStringLiteral("SwitchToFlatView")), COleException);
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+// How the model program starts: for an automation client it stays hidden, opens nothing and
+// does not become the running object; for a user it shows its main frame on the document named
+// on the command line (here offscreen, saving an image of the window and ending).
+#include "automation/CDispatch.h"
+#include "settings/CSettingsStore.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kClass = QStringLiteral("Revo.Application");
+
+TEST(RevoStartupModeTest, AutomationServerIsHiddenWithoutDocumentOrRunningObject)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run the tests under dbus-run-session";
+    QTemporaryDir dir;
+    CSettingsStore::SetRootPath(dir.path());
+    CSettingsStore(CDispatch::kProgramsKey).WriteString(kClass, QStringLiteral(REVO_PROGRAM));
+    CDispatch::SetStartTimeout(60000);
+    {
+        CDispatch app;
+        QString error;
+        ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+        EXPECT_FALSE(app.GetBool(QStringLiteral("IsVisible")));
+        EXPECT_EQ(app.GetDispatch(QStringLiteral("ProjectFile")).GetIDispatch(), nullptr);
+        EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("com.vornhalworks.Revo.Application")));
+        app.InvokeMethodByName(QStringLiteral("CloseWindows"));
+    }
+    CSettingsStore::SetRootPath(QString());
+}
+
+TEST(RevoStartupModeTest, UserStartShowsTheMainFrameOnTheGivenDocument)
+{
+    QTemporaryDir dir;
+    const QString shot = dir.filePath(QStringLiteral("main-frame.png"));
+    QProcess revo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    revo.setProcessEnvironment(env);
+    revo.start(QStringLiteral(REVO_PROGRAM),
+               {QStringLiteral(SEA_SOURCE_DIR_DEFAULT "/examples/sample-car.revo"), QStringLiteral("--screenshot=") + shot});
+    ASSERT_TRUE(revo.waitForFinished(120000)) << "the program did not end";
+    EXPECT_EQ(revo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(revo.exitCode(), 0) << revo.readAllStandardError().toStdString();
+    QFile image(shot);
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(image.read(8).startsWith("\x89PNG"));
+    EXPECT_GT(image.size(), 1000);
+}
+
+} // namespace

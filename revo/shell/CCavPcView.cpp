@@ -1,0 +1,507 @@
+#include "shell/CCavPcView.h"
+
+#include "element/CZoFunc.h"
+#include "element/CZoVecFunc.h"
+#include "gfx/CGfxCalc.h"
+#include "gfx/CGfxUtil.h"
+#include "model/CASEAModelData.h"
+#include "model/CCavPowerCont.h"
+#include "model/CDBFunc.h"
+#include "model/CHSEAPowerContribution.h"
+#include "model/CHSEAProject.h"
+#include "model/CHSEAResultData.h"
+#include "model/IRevoProjectContext.h"
+#include "model/RevoStringIds.h"
+#include "modeldb/CModelCavity.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelShell.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kNoLevel = -307.0;
+constexpr double kTwoPi = 6.28318530717959;
+constexpr double kSoundSpeed = 343.0;
+
+QString Plain(QString name)
+{
+    CGfxUtil::RemoveWaveSign(name);
+    return name;
+}
+
+/// The row of a shell in the cavity power contribution, its name matched with or without mark.
+int ShellIndex(const CCavPowerCont* cpc, const QString& plain)
+{
+    if (!cpc)
+        return -1;
+    const int exact = cpc->FindShellIndex(plain);
+    if (exact >= 0)
+        return exact;
+    for (int i = 0; i < cpc->GetRowCount(); ++i)
+        if (Plain(cpc->GetRowTable().GetAt(i)) == plain)
+            return i;
+    return -1;
+}
+
+/// The column of a subsystem in a function over names, matched with or without mark.
+int ColumnOf(const CZoVecFunc* f, const QString& plain)
+{
+    const int exact = f->GetIndex(plain);
+    if (exact >= 0)
+        return exact;
+    for (int i = 0; i < f->GetSubsystemCount(); ++i)
+        if (Plain(f->GetSubsystem(i)) == plain)
+            return i;
+    return -1;
+}
+
+double Decibel(double sum)
+{
+    return sum > 0.0 && std::isfinite(sum) ? 10.0 * std::log10(sum) : kNoLevel;
+}
+
+/// The text of the band values: "%g" as the clipboard text writes them, locale-free.
+QString G(double value)
+{
+    return QString::asprintf("%g", value);
+}
+
+} // namespace
+
+CCavPcView::CCavPcView(CHSEAResultData* result, const QString& cavity, std::function<void(CMElement*)> announce)
+    : m_pResult(result), m_cavity(cavity), m_announce(std::move(announce))
+{
+    FillResultTables();
+    BuildRowTable();
+    BuildNonModelRowTable();
+    m_factors.assign(size_t(m_rows.GetCount()), 1.0);
+    UpdateView();
+}
+
+CCavPcView::~CCavPcView() = default;
+
+// --- tables and rows -------------------------------------------------------------------------------
+
+void CCavPcView::FillResultTables()
+{
+    const int before = m_pResult->GetChildCount();
+    if (CMultiDBFunc* spl = m_pResult->MakeSPLsFromPlates(m_cavity, 1))
+        m_splName = spl->GetName();
+    if (CHSEAPowerContribution* power = m_pResult->MakePowerContribution(m_cavity, 1))
+        m_powerContName = power->GetName();
+    m_pResult->GetSPLData(m_cavity, 1);
+    m_cavPowerCont.reset(m_pResult->MakeCavityPowerContribution(m_cavity, 0));
+    // The tables added to the result are listed by the project window.
+    if (m_announce)
+        for (int i = before; i < m_pResult->GetChildCount(); ++i)
+            m_announce(m_pResult->GetChild(i));
+}
+
+CMultiDBFunc* CCavPcView::SplTable() const
+{
+    return m_splName.isEmpty() ? nullptr : DynamicDowncast<CMultiDBFunc>(m_pResult->FindOneChild(m_splName));
+}
+
+CHSEAPowerContribution* CCavPcView::PowerContribution() const
+{
+    return m_powerContName.isEmpty() ? nullptr
+                                     : DynamicDowncast<CHSEAPowerContribution>(m_pResult->FindOneChild(m_powerContName));
+}
+
+void CCavPcView::BuildRowTable()
+{
+    m_rows.Clear();
+    const CMultiDBFunc* spl = SplTable();
+    const CCavPowerCont* cpc = m_cavPowerCont.get();
+    const CZoSubsystemTable& subsystems = m_pResult->GetSubsystemTable();
+    for (int i = 0; i < subsystems.GetCount(); ++i) {
+        const QString& full = subsystems.GetAt(i);
+        if (CGfxUtil::GetWaveType(full) != CGfxUtil::kWaveFlexural)
+            continue;
+        const QString candidate = Plain(full);
+        const bool inSpl = spl && spl->GetIndex(full) >= 0;
+        const bool inCpc = ShellIndex(cpc, candidate) >= 0;
+        if ((!inSpl && !inCpc) || m_rows.GetIndex(candidate) >= 0)
+            continue;
+        m_rows.Add(candidate);
+        if (!cpc)
+            continue;
+        // The plate's sub-entries: "<plate><...>".
+        const QString prefix = candidate + QLatin1Char('<');
+        for (int k = 0; k < cpc->GetRowCount(); ++k) {
+            const QString& entry = cpc->GetRowTable().GetAt(k);
+            if (entry.contains(prefix) && entry.endsWith(QLatin1Char('>')) && m_rows.GetIndex(entry) < 0)
+                m_rows.Add(entry);
+        }
+    }
+    if (spl)
+        for (int j = 0; j < spl->GetSubsystemCount(); ++j) {
+            const QString& name = spl->GetSubsystem(j);
+            if (CGfxUtil::GetWaveType(name) == CGfxUtil::kWaveCavity && m_rows.GetIndex(name) < 0)
+                m_rows.Add(name);
+        }
+}
+
+void CCavPcView::BuildNonModelRowTable()
+{
+    m_nonModelRows.Clear();
+    CHSEAProject* base = RevoContext().GetModelProject(0);
+    CASEAModelData* analytical = base ? base->GetASEAData(false) : nullptr;
+    if (!analytical)
+        return;
+    for (int r = 0; r < m_rows.GetCount(); ++r) {
+        const QString plain = Plain(m_rows.GetAt(r));
+        const CZoVecFunc* f = analytical->FindCavityFunc(plain);
+        if (!f)
+            continue;
+        for (int s = 0; s < f->GetSubsystemCount(); ++s)
+            if (base->GetWaveType(Plain(f->GetSubsystem(s))) == -1) {
+                if (m_nonModelRows.GetIndex(plain) < 0)
+                    m_nonModelRows.Add(plain);
+                break;
+            }
+    }
+}
+
+int CCavPcView::SplColumn(const CMultiDBFunc* spl, int row) const
+{
+    if (!spl)
+        return -1;
+    const QString& name = m_rows.GetAt(row);
+    const int exact = spl->GetIndex(name);
+    if (exact >= 0 || CGfxUtil::GetWaveType(name) != CGfxUtil::kNoWave)
+        return exact;
+    // A plate row stands without its mark; its column carries it.
+    return spl->GetIndex(name + CGfxUtil::GetWaveSign(CGfxUtil::kWaveFlexural));
+}
+
+// --- powers per row --------------------------------------------------------------------------------
+
+double CCavPcView::CopyRowPower(int band) const
+{
+    // The input power fed into the cavity: the extra column of the power contribution.
+    const CHSEAPowerContribution* power = PowerContribution();
+    if (!power || band >= power->GetDataCount())
+        return 0.0;
+    return power->GetValue(band, power->GetColumnCount(), CHSEAPowerContribution::kPower);
+}
+
+double CCavPcView::AddNonModelRowPower(const QString& plainRow, int band) const
+{
+    CHSEAProject* base = RevoContext().GetModelProject(0);
+    CASEAModelData* analytical = base ? base->GetASEAData(false) : nullptr;
+    const CZoVecFunc* own = analytical ? analytical->FindCavityFunc(m_cavity) : nullptr;
+    const CZoVecFunc* other = analytical ? analytical->FindCavityFunc(plainRow) : nullptr;
+    if (!own || !other)
+        return 0.0;
+    double sum = 0.0;
+    for (int k = 0; k < m_cavPowerCont->GetRowCount(); ++k) {
+        const QString shell = Plain(m_cavPowerCont->GetRowTable().GetAt(k));
+        if (base->GetWaveType(shell) == -1 && ColumnOf(own, shell) >= 0 && ColumnOf(other, shell) >= 0)
+            sum += m_cavPowerCont->GetValue(band, k, CCavPowerCont::kTransmission);
+    }
+    return sum;
+}
+
+double CCavPcView::RowPower(int row, int band) const
+{
+    const QString& name = m_rows.GetAt(row);
+    const QString plain = Plain(name);
+    const int shell = ShellIndex(m_cavPowerCont.get(), plain);
+    if (shell >= 0)
+        return m_cavPowerCont->GetValue(band, shell, CCavPowerCont::kTransmission);
+    if (name == m_cavity)
+        return CopyRowPower(band);
+    if (m_nonModelRows.GetIndex(plain) >= 0)
+        return AddNonModelRowPower(plain, band);
+    return 0.0;
+}
+
+std::unique_ptr<CZoVecFunc> CCavPcView::NewRowFunction(const QString& name) const
+{
+    const int bands = m_cavPowerCont->GetDataCount();
+    auto f = std::make_unique<CZoVecFunc>(name, m_rows, bands);
+    for (int b = 0; b < bands; ++b)
+        f->DataIndex(b) = m_cavPowerCont->DataIndex(b);
+    return f;
+}
+
+std::unique_ptr<CZoVecFunc> CCavPcView::MakeTransmissionPowerData() const
+{
+    if (!m_cavPowerCont)
+        return nullptr;
+    auto f = NewRowFunction(QStringLiteral("Transmission Power"));
+    for (int r = 0; r < m_rows.GetCount(); ++r)
+        for (int b = 0; b < f->GetDataCount(); ++b)
+            f->DataValue(b, r) = RowPower(r, b);
+    return f;
+}
+
+std::unique_ptr<CZoVecFunc> CCavPcView::MakeAbsorptionPowerData() const
+{
+    if (!m_cavPowerCont)
+        return nullptr;
+    auto f = NewRowFunction(QStringLiteral("Absorption Power"));
+    for (int r = 0; r < m_rows.GetCount(); ++r) {
+        const int shell = ShellIndex(m_cavPowerCont.get(), Plain(m_rows.GetAt(r)));
+        if (shell < 0)
+            continue;
+        for (int b = 0; b < f->GetDataCount(); ++b)
+            f->DataValue(b, r) = m_cavPowerCont->GetValue(b, shell, CCavPowerCont::kDissipation);
+    }
+    return f;
+}
+
+CZoVecFunc* CCavPcView::ModelCavityFunc(bool warn) const
+{
+    // Only a result that stands in a model project has the project's cavity functions.
+    auto* project = DynamicDowncast<CHSEAProject>(m_pResult->GetParent());
+    CASEAModelData* analytical = project ? project->GetASEAData(warn) : nullptr;
+    if (!analytical || !project->GetModelData(warn))
+        return nullptr;
+    return analytical->FindCavityFunc(m_cavity);
+}
+
+void CCavPcView::FillAbsorptionCoefficients(const QString& shell, CZoVecFunc& cavityFunc, double* out, int count) const
+{
+    const int k = ColumnOf(&cavityFunc, shell);
+    if (k < 0) {
+        std::fill(out, out + count, 1.0);
+        return;
+    }
+    auto* project = DynamicDowncast<CHSEAProject>(m_pResult->GetParent());
+    const CModelData* model = project ? project->GetModelData(false) : nullptr;
+    const CModelShell* s = model ? model->GetShell(shell) : nullptr;
+    const CModelCavity* v = model ? model->GetCavity(Plain(m_cavity)) : nullptr;
+    const double area = s ? s->GetArea() : 0.0;
+    const double volume = v ? v->GetVolume() : 0.0;
+    // Without an area or a volume there is no coefficient to give: 0, never inf.
+    const double factor = area > 0.0 && volume > 0.0 ? 4.0 * volume / area / kSoundSpeed : 0.0;
+    for (int i = 0; i < count; ++i) {
+        const int a = m_pResult->MapBand(i);
+        out[i] = (a >= 0 && a < cavityFunc.GetDataCount())
+                     ? kTwoPi * cavityFunc.DataIndex(a) * cavityFunc.DataValue(a, k) * factor
+                     : 0.0;
+    }
+}
+
+std::unique_ptr<CZoVecFunc> CCavPcView::MakeAbsorptionCoefficientData() const
+{
+    if (!m_cavPowerCont)
+        return nullptr;
+    CZoVecFunc* cavityFunc = ModelCavityFunc(true);
+    if (!cavityFunc)
+        return nullptr;
+    auto f = NewRowFunction(QStringLiteral("Absorption Coefficient"));
+    std::vector<double> values(size_t(f->GetDataCount()));
+    for (int r = 0; r < m_rows.GetCount(); ++r) {
+        const QString shell = Plain(m_rows.GetAt(r));
+        if (ShellIndex(m_cavPowerCont.get(), shell) < 0)
+            continue;
+        FillAbsorptionCoefficients(shell, *cavityFunc, values.data(), int(values.size()));
+        for (int b = 0; b < f->GetDataCount(); ++b)
+            f->DataValue(b, r) = values[size_t(b)];
+    }
+    return f;
+}
+
+// --- views -------------------------------------------------------------------------------------------
+
+bool CCavPcView::IsViewEnabled(int view) const
+{
+    if (view == kEachPart || view == kTrimAbsorption)
+        return m_cavPowerCont != nullptr;
+    return view >= kSplContribution && view <= kTrimAbsorption;
+}
+
+void CCavPcView::SetView(int view)
+{
+    m_view = view;
+    UpdateView();
+}
+
+void CCavPcView::SetWeighting(int weighting)
+{
+    m_weighting = weighting;
+    UpdateView();
+}
+
+bool CCavPcView::UpdateView()
+{
+    return ComputeViewData();
+}
+
+double CCavPcView::AWeight(int band) const
+{
+    return m_weighting == 1 ? GetAWeightingDecibel(m_pResult->GetFreq(band), 0.0) : 0.0;
+}
+
+bool CCavPcView::ComputeViewData()
+{
+    const int bands = m_pResult->GetFreqCount();
+    const int rows = m_rows.GetCount();
+    const CMultiDBFunc* spl = SplTable();
+    const bool needsSpl = m_view == kSplContribution || m_view == kContribution || m_view == kSpl;
+    if ((needsSpl && !spl) || (!needsSpl && !m_cavPowerCont) || m_view < 0 || m_view > kTrimAbsorption)
+        return false;
+
+    static const char* const kTitles[] = {"Power Contributions [%1]", "Power Contributions [%1]", "SPLs [%1]",
+                                          "Power Contributions(Subsystems) [%1]",
+                                          "Absorbed Power(Subsystems) [%1]"};
+    m_title = QString::fromLatin1(kTitles[m_view]).arg(m_cavity);
+    auto data = std::make_unique<CZoVecFunc>(m_title, m_rows, bands);
+    auto overall = std::make_unique<CZoFunc>(m_title, bands);
+    std::vector<int> columns(size_t(rows), -1);
+    for (int r = 0; r < rows; ++r)
+        columns[size_t(r)] = SplColumn(spl, r);
+    const int total = spl ? spl->GetSubsystemCount() - 1 : -1;
+
+    for (int b = 0; b < bands; ++b) {
+        data->DataIndex(b) = m_pResult->GetFreq(b);
+        overall->DataIndex(b) = m_pResult->GetFreq(b);
+        const double a = AWeight(b);
+        // A level with the weighting added, -307 staying "no data".
+        auto weighted = [a](double level) { return level > kNoLevel ? level + a : kNoLevel; };
+        if (needsSpl) {
+            const double t = total >= 0 ? weighted(spl->DataValue(b, total)) : kNoLevel;
+            overall->DataValue(b) = t;
+            double sum = 0.0;
+            if (m_view == kContribution)
+                for (int r = 0; r < rows; ++r) {
+                    const int c = columns[size_t(r)];
+                    const double l = c >= 0 ? weighted(spl->DataValue(b, c)) : kNoLevel;
+                    if (l > kNoLevel)
+                        sum += m_factors[size_t(r)] * std::pow(10.0, 0.1 * l);
+                }
+            const double x = Decibel(sum);
+            for (int r = 0; r < rows; ++r) {
+                const int c = columns[size_t(r)];
+                const double l = c >= 0 ? weighted(spl->DataValue(b, c)) : kNoLevel;
+                double value = 0.0;
+                if (m_view == kSplContribution) {
+                    if (l > kNoLevel && t > kNoLevel)
+                        value = t * std::pow(10.0, 0.1 * l) / std::pow(10.0, 0.1 * t);
+                } else if (m_view == kContribution) {
+                    if (l > kNoLevel && x > kNoLevel)
+                        value = 100.0 * m_factors[size_t(r)] * std::pow(10.0, 0.1 * l) / std::pow(10.0, 0.1 * x);
+                } else {
+                    value = l;
+                }
+                data->DataValue(b, r) = value;
+            }
+        } else if (m_view == kEachPart) {
+            std::vector<double> p(static_cast<size_t>(rows));
+            double positive = 0.0, changed = 0.0;
+            for (int r = 0; r < rows; ++r) {
+                p[size_t(r)] = RowPower(r, b);
+                if (p[size_t(r)] > 0.0) {
+                    positive += p[size_t(r)];
+                    changed += m_factors[size_t(r)] * p[size_t(r)];
+                }
+            }
+            overall->DataValue(b) = Decibel(positive);
+            const double x = Decibel(changed);
+            for (int r = 0; r < rows; ++r)
+                data->DataValue(b, r) = p[size_t(r)] > 0.0 && x > kNoLevel
+                                            ? 100.0 * m_factors[size_t(r)] * p[size_t(r)] / std::pow(10.0, 0.1 * x)
+                                            : 0.0;
+        } else {
+            double sum = 0.0, changed = 0.0;
+            for (int r = 0; r < rows; ++r) {
+                const int shell = ShellIndex(m_cavPowerCont.get(), Plain(m_rows.GetAt(r)));
+                if (shell < 0)
+                    continue;
+                const double absorbed = m_cavPowerCont->GetValue(b, shell, CCavPowerCont::kDissipation);
+                const double p = absorbed > 0.0 ? absorbed : 0.0;
+                const double coefficient = 1.0;
+                const double g = std::min(m_factors[size_t(r)] * coefficient, 1.0);
+                const double ratio = coefficient > 0.0 ? g / coefficient : 0.0;
+                sum += p;
+                changed += ratio * p;
+                data->DataValue(b, r) = ratio * p;
+            }
+            for (int r = 0; r < rows; ++r) {
+                double& v = data->DataValue(b, r);
+                v = v != 0.0 && changed > 0.0 ? v / (changed * 0.01) : 0.0;
+            }
+            overall->DataValue(b) = Decibel(sum);
+        }
+    }
+    m_currentData = std::move(data);
+    m_currentOAData = std::move(overall);
+    return true;
+}
+
+// --- text --------------------------------------------------------------------------------------------
+
+QString CCavPcView::WriteCurrentData() const
+{
+    QString text;
+    const CMultiDBFunc* spl = SplTable();
+    const bool weighted = m_weighting == 1;
+    if (m_view == kSpl) {
+        if (!spl)
+            return text;
+        text += QStringLiteral("SPLs [%1] [%2]\n").arg(m_cavity, weighted ? QStringLiteral("dB(A) (ref=2E-5Pa)")
+                                                                          : QStringLiteral("dB (ref=2E-5Pa)"));
+        text += QStringLiteral("Freq.[Hz]");
+        for (int j = 0; j < spl->GetSubsystemCount(); ++j)
+            text += QLatin1Char('\t') + spl->GetSubsystem(j);
+        text += QLatin1Char('\n');
+        for (int b = 0; b < spl->GetDataCount(); ++b) {
+            text += G(spl->DataIndex(b));
+            for (int j = 0; j < spl->GetSubsystemCount(); ++j) {
+                const double level = spl->DataValue(b, j);
+                text += QLatin1Char('\t') + G(weighted && level > kNoLevel ? level + AWeight(b) : level);
+            }
+            text += QLatin1Char('\n');
+        }
+        return text;
+    }
+    const CZoVecFunc* data = m_currentData.get();
+    if (!data)
+        return text;
+    switch (m_view) {
+    case kSplContribution:
+        text += QStringLiteral("Power Contribution [%1] [%2]\n")
+                    .arg(m_cavity, weighted ? QStringLiteral("dB(A) (ref=2E-5Pa)") : QStringLiteral("dB (ref=2E-5Pa)"));
+        break;
+    case kContribution: text += QStringLiteral("Power Contribution [%1] [%]\n").arg(m_cavity); break;
+    case kEachPart: text += QStringLiteral("Transmission Power [%1] [%]\n").arg(m_cavity); break;
+    default: text += QStringLiteral("Absorbed Power [%1] [%]\n").arg(m_cavity); break;
+    }
+    // Columns: the rows connected to the cavity in the analytical data, the cavity itself aside.
+    auto* project = DynamicDowncast<CHSEAProject>(m_pResult->GetParent());
+    CASEAModelData* analytical = project ? project->GetASEAData(false) : nullptr;
+    const QString cavity = Plain(m_cavity);
+    std::vector<int> selected;
+    for (int r = 0; r < data->GetSubsystemCount(); ++r) {
+        QString name = data->GetSubsystem(r);
+        const int cut = name.indexOf(QLatin1Char('<'));
+        if (cut >= 0)
+            name.truncate(cut);
+        name = Plain(name);
+        if (name == cavity || !analytical)
+            continue;
+        bool connected = false;
+        for (int b = 0; b < analytical->GetFreqCount() && !connected; ++b)
+            connected = analytical->IsConnected(cavity, name, b) != 0 || analytical->IsConnected(name, cavity, b) != 0;
+        if (connected)
+            selected.push_back(r);
+    }
+    text += QStringLiteral("Freq.[Hz]");
+    for (int r : selected)
+        text += QLatin1Char('\t') + data->GetSubsystem(r);
+    text += QLatin1Char('\n');
+    for (int b = 0; b < data->GetDataCount(); ++b) {
+        text += G(data->DataIndex(b));
+        for (int r : selected) {
+            const double v = data->DataValue(b, r);
+            text += v == 0.0 ? QStringLiteral("\t0") : QLatin1Char('\t') + G(v);
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}

@@ -1,0 +1,195 @@
+#include "shell/CRevoCommandRules.h"
+
+#include "shell/CRevoApp.h"
+#include "shell/CRevoAppSettings.h"
+#include "shell/RevoAppStringIds.h"
+#include "shell/RevoCommandIds.h"
+
+#include "model/CHSEAGeneralData.h"
+#include "model/CHSEAProject.h"
+
+#include "element/CMElement.h"
+#include "settings/CSettingsStore.h"
+
+CRevoCommandState CRevoCommandState::Capture(const CRevoApp* app, bool mainFrame, int selectedIndex,
+                                             const CMElementList* selection, const CMElement* selectedElement)
+{
+    CRevoCommandState s;
+    s.mainFrame = mainFrame;
+    s.selectedIndex = mainFrame ? selectedIndex : -1;
+    s.documentOpen = app && app->GetDocument();
+    if (s.documentOpen) {
+        const CHSEAProject* selected = app->GetModelProject(s.selectedIndex);
+        s.selectedModel = selected != nullptr;
+        s.selectedHasAnalytical = selected && selected->GetASEAData();
+        s.selectedHasHybrid = selected && selected->GetHSEAData();
+        const CHSEAProject* base = app->GetModelProject(0);
+        s.baseModel = base != nullptr;
+        s.baseHasAnalytical = base && base->GetASEAData();
+        s.baseHasHybrid = base && base->GetHSEAData();
+    }
+    if (selection)
+        for (const CMElement* e : *selection)
+            if (dynamic_cast<const CHSEAGeneralData*>(e)) {
+                s.selectionHasUserData = true;
+                break;
+            }
+    if (dynamic_cast<const CHSEAGeneralData*>(selectedElement))
+        s.selectedUserDataType = selectedElement->GetID();
+    s.flagExportHybrid = CRevoAppSettings::GetRegFlag(RevoAppStr::RegExportHybrid, true);
+    s.flagModelDatabase = CRevoAppSettings::GetRegFlag(RevoAppStr::RegModelDatabase, true);
+    s.flagDataFiles = CRevoAppSettings::GetRegFlag(RevoAppStr::RegDataFiles, true);
+    s.flagQuillImport = CRevoAppSettings::GetRegFlag(RevoAppStr::RegQuillImport, true);
+    s.flagTrimOptimisation = CRevoAppSettings::GetRegFlag(RevoAppStr::RegTrimOptimisation, true);
+    s.autoCheckLastVer = GetAutoCheckLastVer() == 1;
+    s.language = GetLanguageOption();
+    return s;
+}
+
+bool CRevoCommandRules::IsResultCommand(int id)
+{
+    return id >= RevoCmd::ResultFirst && id <= RevoCmd::ResultLast;
+}
+
+bool CRevoCommandRules::IsModelDataView(int id)
+{
+    return (id >= RevoCmd::AnalyticalViewFirst && id <= RevoCmd::AnalyticalViewLast)
+        || (id >= RevoCmd::HybridViewFirst && id <= RevoCmd::HybridViewLast)
+        || (id >= RevoCmd::ProjectViewFirst && id <= RevoCmd::ProjectViewLast);
+}
+
+bool CRevoCommandRules::IsEnabled(int id, const CRevoCommandState& s)
+{
+    if (s.busy)
+        return false;
+    using namespace RevoCmd;
+    using EChild = CRevoCommandState::EChild;
+    const bool doc = s.documentOpen;
+
+    if (IsResultCommand(id)) {
+        if (id >= ResultTrimOptimisation)
+            return s.flagTrimOptimisation && s.selectedIndex == 0;
+        return true;
+    }
+    if (id >= AnalyticalViewFirst && id <= AnalyticalViewLast)
+        return id <= AnalyticalViewDocumentLast ? doc : true;
+    if (id >= HybridViewFirst && id <= HybridViewLast)
+        return s.selectedHasHybrid;
+    if (id >= ProjectViewFirst && id <= ProjectViewLast)
+        return s.selectedIndex != 0 && s.selectedHasHybrid;
+
+    switch (id) {
+    case FileSave:
+    case FileSaveAs:
+    case FileClose:
+    case ImportNewModel:
+    case CopyModel:
+    case UpdateAllModels:
+    case ConfirmModified:
+    case CavityVolumes:
+    case ModifyShells:
+    case ModifyTrims:
+    case ModifyLeaks:
+    case Options:
+    case ImportDataFile:
+    case AddUserDataGroup:
+    case MergeOrder:
+    case ExportGeometry:
+    case ExportGeometryLocked:
+    case QuillLauncher:
+    case ImportExperimentalData:
+    case ImportInitCavityIDlf:
+    case ExportInitCavityIDlf:
+    case SourceSubsystems:
+    case DefineTrimParts:
+    case LockModel:
+        return doc;
+    case RemoveModel:
+    case RebuildHybrid:
+    case RenameModel:
+        return s.selectedIndex > 0 && s.selectedModel;
+    case MakeBaseModel:
+        return doc && s.selectedIndex > 0;
+    case TrimCalcOptions:
+        return doc && s.baseHasAnalytical;
+    case ClfMagnification:
+    case Solve:
+    case SolveOneWatt:
+    case ExportClfMagXml:
+    case ImportClfMagXml:
+        return s.selectedHasAnalytical;
+    case InputPowerData:
+    case InputEnergyData:
+        return s.selectedIndex >= 0;
+    case OneWattInputPower:
+        return s.baseModel;
+    case ImportModelDatabase:
+    case ExportModelDatabase:
+        return s.flagModelDatabase && doc;
+    case ImportDataFiles:
+        return s.flagDataFiles && doc;
+    case ExportHSEAModel:
+        return s.flagExportHybrid && doc;
+    case ImportQuillData:
+        return s.flagQuillImport && doc;
+    case ExportUserData:
+        return s.selectionHasUserData;
+    case ShowUserData:
+        return s.selectedUserDataType != 0;
+    case OutputResults:
+    case ImportedFileList:
+    case ProjectHistory:
+    case ResetProjectHistory:
+    case OpenTableWindows:
+        return s.selectedModel;
+    case OutputResultsHybrid1:
+    case OutputResultsHybrid2:
+        return s.selectedHasHybrid;
+    case ShowInitCavityIDlf:
+    case CavityTDlfLeftover:
+    case Open3DModel:
+        return s.baseHasAnalytical;
+    case ImportHybridModel:
+        return s.selectedIndex == 0 && s.baseHasAnalytical;
+    case ImportCavityExpResults:
+        return s.baseHasHybrid;
+    case MouseOperationPanel:
+        return s.modelView2Open;
+    case EditDelete:
+        return s.canDeleteSelection;
+    case GraphSettings:
+        return s.activeChild == EChild::DataTable;
+    case CopyImage:
+        return s.activeChild == EChild::DataTable || s.activeChild == EChild::ModelDocument
+            || s.activeChild == EChild::Model3D;
+    case ShowSelected:
+    case HideSelected:
+    case ToggleShow:
+    case ShowShell:
+    case ShowCav:
+        return s.activeChild == EChild::Model3D;
+    default:
+        // New, open, print setup, about, the version commands, the language and project window
+        // switches and the input-power correction have no rule.
+        return true;
+    }
+}
+
+bool CRevoCommandRules::IsChecked(int id, const CRevoCommandState& s)
+{
+    using namespace RevoCmd;
+    switch (id) {
+    case AutoCheckLatestVersion:
+        return s.autoCheckLastVer;
+    case ToggleProjectWindow:
+        return s.projectWindowVisible;
+    case MouseOperationPanel:
+        return s.mouseOperationPanelOpen;
+    case LanguageEnglish:
+        return s.language == 9;
+    case LanguageJapanese:
+        return s.language == 17;
+    default:
+        return false;
+    }
+}

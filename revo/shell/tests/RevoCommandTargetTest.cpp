@@ -1,0 +1,157 @@
+// The commands without windows: what each hands to the project window (chooser messages with
+// their command and element, the model dialogs with their model index), the comparison of all
+// results, and the refusal of every command while the program is busy.
+#include "RevoDocTestSupport.h"
+
+#include "shell/CRevoApp.h"
+#include "shell/CRevoCommandTarget.h"
+#include "shell/RevoCommandIds.h"
+
+#include "model/CHSEAGeneralData.h"
+#include "model/CHSEAModelData.h"
+#include "model/CHSEAResultData.h"
+
+#include "element/ElementTypes.h"
+
+#include <gtest/gtest.h>
+
+using namespace revo_doc_test;
+
+namespace {
+
+/// The application with a selected model project and a main window that is only there.
+class SelectingApp : public CRevoApp {
+public:
+    int GetSelectedModelIndex() const override { return selected; }
+    IRevoUserInteraction& UserInteraction() override { return ui; }
+    int selected = 0;
+    RecordingUserInteraction ui;
+};
+
+class NoWindow : public IRevoMainWindow {
+public:
+    bool IsVisible() const override { return true; }
+    void Show() override {}
+    void Hide() override {}
+    qint64 Handle() const override { return 0; }
+    bool MoveToCorner(int) override { return false; }
+    QString AskOpenFilename(const QString&, const QString&, const QString&) override { return {}; }
+    void Close() override {}
+};
+
+/// Records what the commands ask of the windows.
+class RecordingUi : public IRevoCommandUi {
+public:
+    CMElement* GetSelectedElement() const override { return selectedElement; }
+    void ChooseSubsystems(int message, int command, CMElement* element) override
+    {
+        calls << QStringLiteral("choose %1 %2").arg(message).arg(command);
+        elements.push_back(element);
+    }
+    void OpenModelDialog(int message, int command, int index) override
+    {
+        calls << QStringLiteral("dialog %1 %2 %3").arg(message).arg(command).arg(index);
+    }
+    void StartComparison() override { calls << QStringLiteral("comparison"); }
+    QStringList calls;
+    std::vector<CMElement*> elements;
+    CMElement* selectedElement = nullptr;
+};
+
+class RevoCommandTargetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.SetMainWindow(&window);
+        ASSERT_NE(app.OpenDocumentFile(SourceDir() + "/examples/sample-car.revo"), nullptr);
+        base = app.GetModelProject(0);
+        ASSERT_NE(base, nullptr);
+    }
+    void TearDown() override { app.CloseAllDocuments(); }
+
+    /// Runs `id` and returns what it asked of the windows.
+    QStringList Run(int id)
+    {
+        ui.calls.clear();
+        ui.elements.clear();
+        EXPECT_TRUE(commands.Execute(id)) << id;
+        return ui.calls;
+    }
+
+    DocTestEnvironment env{20000};
+    SelectingApp app;
+    NoWindow window;
+    RecordingUi ui;
+    CRevoCommandTarget commands{app, ui};
+    CHSEAProject* base = nullptr;
+};
+
+TEST_F(RevoCommandTargetTest, ModelDialogsGetTheSelectedModel)
+{
+    app.selected = 1;
+    EXPECT_EQ(Run(RevoCmd::InputPowerData), QStringList{"dialog 5076 2379 1"});
+    EXPECT_EQ(Run(RevoCmd::Solve), QStringList{"dialog 5076 2380 1"});
+    EXPECT_EQ(Run(RevoCmd::SolveOneWatt), QStringList{"dialog 5085 2567 1"});
+    EXPECT_EQ(Run(RevoCmd::OneWattInputPower), QStringList{"dialog 5085 2565 0"});
+    EXPECT_EQ(Run(RevoCmd::InputEnergyData), QStringList{"dialog 5107 2579 1"});
+}
+
+TEST_F(RevoCommandTargetTest, DataViewsAskForOneSubsystemOrAPair)
+{
+    app.selected = 0;
+    EXPECT_EQ(Run(2401), QStringList{"choose 5070 2401"});
+    EXPECT_EQ(ui.elements.at(0), base->GetASEAData());
+    EXPECT_EQ(Run(2402), QStringList{"choose 5071 2402"});
+    EXPECT_EQ(Run(2410), QStringList{"choose 5071 2410"});
+    EXPECT_EQ(Run(2505), QStringList{"choose 5070 2505"});
+    EXPECT_EQ(ui.elements.at(0), base->GetHSEAData());
+
+    // A user data set: a pair for CLF data, one subsystem for the other kinds.
+    auto* clf = new CHSEAGeneralData(QStringLiteral("UD CLF"), base, ElementType::UserClfData);
+    auto* tdlf = new CHSEAGeneralData(QStringLiteral("UD TDLF"), base, ElementType::UserTdlfData);
+    ui.selectedElement = clf;
+    EXPECT_EQ(Run(RevoCmd::ShowUserData), QStringList{"choose 5070 2534"});
+    ui.selectedElement = tdlf;
+    EXPECT_EQ(Run(RevoCmd::ShowUserData), QStringList{"choose 5071 2534"});
+}
+
+TEST_F(RevoCommandTargetTest, ResultEntriesAndAllResults)
+{
+    auto* r0 = new CHSEAResultData(base->GetASEADataBase(), QStringLiteral("R0"), base, nullptr);
+    auto* r1 = new CHSEAResultData(base->GetHSEADataBase(), QStringLiteral("R1"), base, nullptr);
+    EXPECT_EQ(Run(9301), QStringList{"choose 5071 9300"});
+    EXPECT_EQ(ui.elements.at(0), r1);
+    EXPECT_EQ(Run(9100), QStringList{"choose 5070 9100"});
+    EXPECT_EQ(ui.elements.at(0), r0);
+    // "All Results" (right after the last entry) starts the comparison on the first result.
+    EXPECT_EQ(Run(9202), (QStringList{"comparison", "choose 5071 9200"}));
+    EXPECT_EQ(ui.elements.at(0), r0);
+    // The analytical result is not in the input-contribution menu: entry 0 is R1.
+    EXPECT_EQ(Run(9900), QStringList{"choose 5071 9900"});
+    EXPECT_EQ(ui.elements.at(0), r1);
+    // Beyond the list, and "All Results" of a block without it: nothing.
+    EXPECT_TRUE(Run(9305).isEmpty());
+    EXPECT_TRUE(Run(9802).isEmpty());
+}
+
+TEST_F(RevoCommandTargetTest, NothingRunsWhileBusyOrWithoutWhatItNeeds)
+{
+    {
+        CRevoCommandTarget::CBusyScope busy;
+        EXPECT_TRUE(CRevoCommandTarget::IsBusy());
+        EXPECT_FALSE(commands.Execute(RevoCmd::Solve));
+        EXPECT_FALSE(commands.Execute(RevoCmd::FileSave));
+        EXPECT_FALSE(commands.Execute(9000));
+    }
+    EXPECT_FALSE(CRevoCommandTarget::IsBusy());
+    EXPECT_TRUE(ui.calls.isEmpty());
+
+    // The base model cannot be removed; without a main window the views send nothing.
+    app.selected = 0;
+    EXPECT_FALSE(commands.Execute(RevoCmd::RemoveModel));
+    app.SetMainWindow(nullptr);
+    EXPECT_TRUE(Run(2401).isEmpty()); // enabled with a document, but no model is selected
+    app.SetMainWindow(&window);
+}
+
+} // namespace

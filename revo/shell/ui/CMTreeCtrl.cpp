@@ -1,0 +1,122 @@
+#include "ui/CMTreeCtrl.h"
+
+#include "shell/CRevoElementWatch.h"
+
+#include "element/CMElement.h"
+
+#include <QTreeWidgetItemIterator>
+
+namespace {
+constexpr int kElementRole = Qt::UserRole + 1;
+}
+
+CMTreeCtrl::CMTreeCtrl(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setSelectionMode(QAbstractItemView::ExtendedSelection); // Ctrl and Shift extend the selection
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setRootIsDecorated(true);
+}
+
+CMTreeCtrl::~CMTreeCtrl() = default;
+
+CMElement* CMTreeCtrl::ElementOf(const QTreeWidgetItem* item)
+{
+    return item ? reinterpret_cast<CMElement*>(item->data(0, kElementRole).value<quintptr>()) : nullptr;
+}
+
+QTreeWidgetItem* CMTreeCtrl::MakeItem(CMElement* element)
+{
+    auto* item = new QTreeWidgetItem(QStringList(element->GetName()));
+    item->setData(0, kElementRole, QVariant::fromValue(reinterpret_cast<quintptr>(element)));
+    m_items.insert(element, item);
+    for (CMElement* child : element->GetChildren())
+        if (child && !m_items.contains(child))
+            item->addChild(MakeItem(child));
+    return item;
+}
+
+void CMTreeCtrl::AddElement(CMElement* element)
+{
+    if (!element || m_items.contains(element))
+        return;
+    QTreeWidgetItem* parentItem = m_items.value(element->GetParent());
+    QTreeWidgetItem* item = MakeItem(element);
+    if (parentItem) {
+        parentItem->addChild(item);
+    } else {
+        addTopLevelItem(item);
+        item->setExpanded(true);
+    }
+}
+
+void CMTreeCtrl::ForgetItem(QTreeWidgetItem* item)
+{
+    m_items.remove(ElementOf(item));
+    for (int i = 0; i < item->childCount(); ++i)
+        ForgetItem(item->child(i));
+}
+
+bool CMTreeCtrl::DeleteElement(CMElement* element)
+{
+    QTreeWidgetItem* item = m_items.value(element);
+    if (!item)
+        return false;
+    ForgetItem(item);
+    delete item; // takes its child items along
+    return true;
+}
+
+void CMTreeCtrl::DeleteSubtree(CMElement* root)
+{
+    if (!root)
+        return;
+    DeleteElement(root);
+    // A descendant added while its parent was not shown sits at the top.
+    for (int i = topLevelItemCount() - 1; i >= 0; --i) {
+        CMElement* e = ElementOf(topLevelItem(i));
+        if (CRevoElementWatch::IsInSubtree(e, root))
+            DeleteElement(e);
+    }
+}
+
+QTreeWidgetItem* CMTreeCtrl::FindItem(const CMElement* element) const
+{
+    return m_items.value(element);
+}
+
+void CMTreeCtrl::GetSelection(CMElementList& list) const
+{
+    list.Clear();
+    for (QTreeWidgetItemIterator it(const_cast<CMTreeCtrl*>(this), QTreeWidgetItemIterator::Selected); *it; ++it)
+        if (CMElement* e = ElementOf(*it))
+            list.Add(e);
+}
+
+CMElement* CMTreeCtrl::GetSelectedElement() const
+{
+    QTreeWidgetItem* item = currentItem();
+    if (item && item->isSelected())
+        return ElementOf(item);
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? nullptr : ElementOf(selected.first());
+}
+
+bool CMTreeCtrl::SelectElement(const CMElement* element)
+{
+    QTreeWidgetItem* item = m_items.value(element);
+    if (!item)
+        return false;
+    clearSelection();
+    setCurrentItem(item);
+    item->setSelected(true);
+    return true;
+}
+
+void CMTreeCtrl::UpdateElement(const CMElement* element)
+{
+    if (QTreeWidgetItem* item = m_items.value(element))
+        item->setText(0, element->GetName());
+}

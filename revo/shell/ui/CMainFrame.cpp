@@ -1,0 +1,590 @@
+#include "ui/CMainFrame.h"
+
+#include "ui/CDlgRename.h"
+#include "ui/CDockTreeWnd.h"
+#include "ui/CHSEADataTableWnd.h"
+#include "ui/CMTreeCtrl.h"
+#include "ui/CPSheetOptions.h"
+#include "ui/CProgressStatusBar.h"
+#include "ui/CRevoHttpsFetcher.h"
+#include "ui/CRevoWinApp.h"
+
+#include "shell/CModuleInfo.h"
+#include "shell/CRevoCorvelCheck.h"
+#include "shell/CRevoAppSettings.h"
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoResultMenu.h"
+#include "shell/RevoAppStringIds.h"
+#include "shell/RevoCommandIds.h"
+#include "shell/RevoTableWindows.h"
+
+
+#include "element/CMElement.h"
+#include "framework/CVerRes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+struct CommandText {
+    int id;
+    const char* text;
+};
+
+// Menu texts of the commands; 0 marks a separator.
+const CommandText kFileMenu[] = {
+    {RevoCmd::FileNew, "&New"}, {RevoCmd::FileOpen, "&Open..."}, {RevoCmd::FileClose, "&Close"},
+    {RevoCmd::FileSave, "&Save"}, {RevoCmd::FileSaveAs, "Save &As..."}, {0, nullptr},
+    {RevoCmd::FilePrintSetup, "Print Set&up..."},
+};
+const CommandText kImportMenu[] = {
+    {RevoCmd::ImportNewModel, "New Model..."}, {RevoCmd::ImportModelDatabase, "Model Database..."},
+    {RevoCmd::ImportDataFiles, "Data Files..."}, {RevoCmd::ImportDataFile, "Data File..."},
+    {RevoCmd::ImportQuillData, "Post-Processor Data..."}, {RevoCmd::QuillLauncher, "Post-Processor Launcher..."},
+    {RevoCmd::ImportExperimentalData, "Experimental Data..."}, {RevoCmd::ImportInitCavityIDlf, "Initial Cavity IDLFs..."},
+    {RevoCmd::ImportHybridModel, "Hybrid Model..."}, {RevoCmd::ImportCavityExpResults, "Cavity Experimental Results..."},
+    {RevoCmd::ImportClfMagXml, "CLF Magnification (XML)..."},
+};
+const CommandText kExportMenu[] = {
+    {RevoCmd::ExportModelDatabase, "Model Database..."}, {RevoCmd::ExportUserData, "User Data..."},
+    {RevoCmd::ExportHSEAModel, "Hybrid SEA Model..."}, {RevoCmd::ExportGeometry, "Model Geometry..."},
+    {RevoCmd::ExportGeometryLocked, "Model Geometry with Trims..."},
+    {RevoCmd::ExportInitCavityIDlf, "Initial Cavity IDLFs..."}, {RevoCmd::ExportClfMagXml, "CLF Magnification (XML)..."},
+    {0, nullptr}, {RevoCmd::OutputResults, "Result Output..."}, {RevoCmd::OutputResultsHybrid1, "Total DLF Output..."},
+    {RevoCmd::OutputResultsHybrid2, "Two-Plate CLF Output..."},
+};
+const CommandText kModelMenu[] = {
+    {RevoCmd::CopyModel, "&Copy Model"}, {RevoCmd::RemoveModel, "&Remove Model"},
+    {RevoCmd::RenameModel, "Re&name Model..."}, {RevoCmd::MakeBaseModel, "Make &Base Model"}, {0, nullptr},
+    {RevoCmd::RebuildHybrid, "Rebuild Hybrid Data"}, {RevoCmd::UpdateAllModels, "Update All Models"},
+    {RevoCmd::ConfirmModified, "Confirm Model Modification"}, {0, nullptr},
+    {RevoCmd::ModifyShells, "Modify Shells..."}, {RevoCmd::ModifyTrims, "Modify Trims..."},
+    {RevoCmd::ModifyLeaks, "Modify Leaks..."}, {RevoCmd::ClfMagnification, "CLF Magnification..."},
+    {RevoCmd::CavityVolumes, "Cavity Volumes..."}, {RevoCmd::TrimCalcOptions, "Trim Calculation Options..."},
+    {RevoCmd::DefineTrimParts, "Define Trim Parts..."}, {RevoCmd::LockModel, "Lock Model..."}, {0, nullptr},
+    {RevoCmd::AddUserDataGroup, "Add User Data Group..."}, {RevoCmd::MergeOrder, "Merge Order..."},
+    {RevoCmd::ShowUserData, "Show User Data..."}, {RevoCmd::ShowInitCavityIDlf, "Initial Cavity IDLFs"},
+    {RevoCmd::CavityTDlfLeftover, "Cavity TDLF Leftover"}, {0, nullptr},
+    {RevoCmd::ProjectHistory, "Project History..."}, {RevoCmd::ResetProjectHistory, "Reset Project History"},
+    {RevoCmd::ImportedFileList, "Imported Files..."},
+};
+const CommandText kSolveMenu[] = {
+    {RevoCmd::InputPowerData, "&Input Power Data..."}, {RevoCmd::OneWattInputPower, "&One-Watt Input Power Data..."},
+    {RevoCmd::InputEnergyData, "Input &Energy Data..."}, {RevoCmd::SourceSubsystems, "&Source Subsystems..."},
+    {0, nullptr}, {RevoCmd::Solve, "S&olve..."}, {RevoCmd::SolveOneWatt, "Solve by One &Watt..."},
+    {RevoCmd::InputPowerCorrection, "&Correct Input Powers"},
+};
+const CommandText kAnalyticalViews[] = {
+    {2401, "CLF..."}, {2402, "Intrinsic DLF..."}, {2403, "Total DLF..."}, {2404, "Mass-Law CLF..."},
+    {2405, "Leak CLF..."}, {2406, "Cavity Absorption..."}, {2407, "Cavity IL..."},
+    {2408, "Cavity Absorption (2)..."}, {2409, "Cavity IL (2)..."}, {2410, "Cavity TL..."},
+    {2411, "Cavity TL (2)..."}, {2412, "Cavity TL (3)..."}, {2420, "Cavity TL (Mode 1)..."},
+};
+const CommandText kHybridViews[] = {
+    {2501, "CLF..."}, {2502, "Intrinsic DLF..."}, {2503, "Total DLF..."}, {2504, "Mass-Law CLF..."},
+    {2505, "Leak CLF..."}, {2506, "Solved CLF..."}, {2507, "Cavity Absorption (Leftover)..."},
+    {2508, "Cavity IL..."}, {2509, "Cavity Absorption (Leftover 2)..."}, {2510, "Cavity IL (2)..."},
+};
+const CommandText kProjectViews[] = {
+    {2556, "Compare CLF..."}, {2557, "Compare Loss Factors..."}, {2558, "Compare Loss Factors (2)..."},
+};
+const CommandText kResultMenus[] = {
+    {RevoCmd::ResultEnergy, "Energy"}, {RevoCmd::ResultEnergyRatio, "Energy Ratio"},
+    {RevoCmd::ResultVibration, "Vibration Level"}, {RevoCmd::ResultSpl, "SPL"},
+    {RevoCmd::ResultDominantPath, "Dominant Paths"}, {RevoCmd::ResultPowerContribution, "Power Contribution"},
+    {RevoCmd::ResultCavityPowerContribution, "Cavity Power Contribution"},
+    {RevoCmd::ResultCavityInputContribution, "Cavity Input Contribution"}, {RevoCmd::ResultPowerFlow, "Power Flow"},
+    {RevoCmd::ResultInputContribution, "Input Contribution"}, {RevoCmd::ResultPartContribution, "Part Contribution"},
+    {RevoCmd::ResultTrimOptimisation, "Trim Optimization"},
+};
+const CommandText kViewMenu[] = {
+    {RevoCmd::ToggleProjectWindow, "&Project Window"}, {RevoCmd::OpenTableWindows, "Open &Table Windows"},
+    {RevoCmd::Open3DModel, "&3D Model"}, {RevoCmd::MouseOperationPanel, "&Mouse Operation Panel"},
+    {RevoCmd::GraphSettings, "&Graph Settings..."}, {RevoCmd::CopyImage, "&Copy Image"}, {0, nullptr},
+    {RevoCmd::ShowSelected, "Show Selected"}, {RevoCmd::HideSelected, "Hide Selected"},
+    {RevoCmd::ToggleShow, "Toggle Show"}, {RevoCmd::ShowShell, "Show Shells"}, {RevoCmd::ShowCav, "Show Cavities"},
+    {0, nullptr}, {RevoCmd::LanguageEnglish, "English"}, {RevoCmd::LanguageJapanese, "Japanese"}, {0, nullptr},
+    {RevoCmd::Options, "&Options..."},
+};
+const CommandText kHelpMenu[] = {
+    {RevoCmd::CheckLatestVersion, "Check for &Updates..."}, {RevoCmd::AutoCheckLatestVersion, "Check for Updates at &Start"},
+    {RevoCmd::VersionHistory, "Version &History"}, {0, nullptr}, {RevoCmd::AppAbout, "&About Revo..."},
+};
+
+bool IsCheckCommand(int id)
+{
+    return id == RevoCmd::AutoCheckLatestVersion || id == RevoCmd::ToggleProjectWindow
+        || id == RevoCmd::MouseOperationPanel || id == RevoCmd::LanguageEnglish || id == RevoCmd::LanguageJapanese;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CRevoWinApp& app)
+    : m_app(app)
+    , m_commands(app, *this)
+    , m_mdiArea(new QMdiArea(this))
+    , m_wndStatusBar(new CProgressStatusBar(this))
+    , m_wndProjectWindow(new CDockTreeWnd(this))
+    , m_idleTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    m_mdiArea->setViewMode(QMdiArea::TabbedView);
+    m_mdiArea->setTabsClosable(true);
+    m_mdiArea->setTabsMovable(true);
+    setCentralWidget(m_mdiArea);
+    setStatusBar(m_wndStatusBar);
+    setAcceptDrops(true);
+
+    CreateMenus();
+
+    m_wndProjectWindow->setObjectName(QStringLiteral("ProjectWindow"));
+    m_wndProjectWindow->setWindowTitle(RevoAppText(RevoAppStr::ProjectWindowTitle));
+    m_wndProjectWindow->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    m_wndProjectWindow->SetServices(this);
+    addDockWidget(Qt::LeftDockWidgetArea, m_wndProjectWindow);
+    resizeDocks({m_wndProjectWindow}, {kProjectWindowWidth}, Qt::Horizontal);
+
+    // Tool-bar states follow the program as it idles, as the menus do when they open.
+    m_idleTimer->setInterval(500);
+    connect(m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUi);
+    m_idleTimer->start();
+
+    m_pOwnFetcher = std::make_unique<CRevoHttpsFetcher>();
+    m_pFetcher = m_pOwnFetcher.get();
+    m_opener = [](const QUrl& url) {
+        // Only web pages: the check hands over nothing else, and nothing else is opened.
+        if (url.scheme() == QLatin1String("https"))
+            QDesktopServices::openUrl(url);
+    };
+    resize(1100, 720);
+    UpdateFrameTitle();
+    UpdateCommandUi();
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_idleTimer->stop();
+    // Table windows go with the MDI area after the project window: they must not report back.
+    for (auto& [element, window] : m_tables)
+        disconnect(window, nullptr, this, nullptr);
+    m_tables.clear();
+    m_wndProjectWindow->SetServices(nullptr);
+}
+
+QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text)
+{
+    QAction* action = menu->addAction(text);
+    action->setData(id);
+    action->setCheckable(IsCheckCommand(id));
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    m_actions[id] = action;
+    return action;
+}
+
+void CMainFrame::CreateMenus()
+{
+    const auto fill = [this](QMenu* menu, const auto& table) {
+        for (const CommandText& c : table) {
+            if (c.id == 0)
+                menu->addSeparator();
+            else
+                AddCommand(menu, c.id, tr(c.text));
+        }
+    };
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    fill(file, kFileMenu);
+    file->addSeparator();
+    fill(file->addMenu(tr("&Import")), kImportMenu);
+    fill(file->addMenu(tr("&Export")), kExportMenu);
+    file->addSeparator();
+    file->addAction(tr("E&xit"), this, &QWidget::close);
+
+    fill(menuBar()->addMenu(tr("&Model")), kModelMenu);
+    fill(menuBar()->addMenu(tr("&Solve")), kSolveMenu);
+    QMenu* data = menuBar()->addMenu(tr("&Data"));
+    fill(data->addMenu(tr("&Analytical")), kAnalyticalViews);
+    fill(data->addMenu(tr("&Hybrid")), kHybridViews);
+    fill(data->addMenu(tr("&Project")), kProjectViews);
+
+    QMenu* results = menuBar()->addMenu(tr("&Results"));
+    for (const CommandText& c : kResultMenus) {
+        QMenu* popup = results->addMenu(tr(c.text));
+        // The popup starts as its block's "no result" item: its first id names the block.
+        QAction* none = popup->addAction(CRevoResultMenu::kNoResultText);
+        none->setData(c.id);
+        none->setEnabled(false);
+        m_resultMenus[c.id] = popup;
+        connect(popup, &QMenu::aboutToShow, this, [this, popup] { FillResultMenu(popup); });
+    }
+    fill(menuBar()->addMenu(tr("&View")), kViewMenu);
+    fill(menuBar()->addMenu(tr("&Help")), kHelpMenu);
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUi);
+
+    m_wndToolBar = addToolBar(tr("Standard"));
+    m_wndToolBar->setObjectName(QStringLiteral("ToolBar"));
+    for (int id : {RevoCmd::FileNew, RevoCmd::FileOpen, RevoCmd::FileSave, RevoCmd::Solve, RevoCmd::ToggleProjectWindow})
+        m_wndToolBar->addAction(m_actions.at(id));
+}
+
+QAction* CMainFrame::FindAction(int id) const
+{
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+QMenu* CMainFrame::GetResultMenu(int block) const
+{
+    const auto it = m_resultMenus.find(block);
+    return it == m_resultMenus.end() ? nullptr : it->second;
+}
+
+void CMainFrame::OnCommand(int id)
+{
+    m_commands.Execute(id);
+    UpdateCommandUi();
+}
+
+void CMainFrame::UpdateCommandUi()
+{
+    const CRevoCommandState state = m_commands.State();
+    for (auto& [id, action] : m_actions) {
+        action->setEnabled(CRevoCommandRules::IsEnabled(id, state));
+        if (action->isCheckable())
+            action->setChecked(CRevoCommandRules::IsChecked(id, state));
+    }
+}
+
+void CMainFrame::FillResultMenu(QMenu* menu)
+{
+    const QList<QAction*> old = menu->actions();
+    const int block = old.isEmpty() ? -1 : CRevoResultMenu::BlockOf(old.front()->data().toInt());
+    if (block < 0)
+        return;
+    menu->clear();
+    const CRevoCommandState state = m_commands.State();
+    const CHSEAProject* selected = m_app.GetDocument() ? m_app.GetModelProject(state.selectedIndex) : nullptr;
+    for (const CRevoResultMenu::Item& item : CRevoResultMenu::BuildMenu(block, selected)) {
+        if (item.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(item.text);
+        action->setData(item.id);
+        action->setEnabled(item.enabled && CRevoCommandRules::IsEnabled(item.id, state));
+        const int id = item.id;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    const QString program = m_app.GetAppName().isEmpty() ? QStringLiteral("Revo") : m_app.GetAppName();
+    const CRevoDoc* doc = m_app.GetDocument();
+    if (!doc) {
+        setWindowTitle(program);
+        return;
+    }
+    const QString name = doc->GetPathName().isEmpty() ? tr("Untitled") : QFileInfo(doc->GetPathName()).fileName();
+    setWindowTitle(QStringLiteral("%1 - %2").arg(name, program));
+}
+
+CHSEADataTableWnd* CMainFrame::FindTableWindow(const CMElement* element) const
+{
+    const auto it = m_tables.find(element);
+    return it == m_tables.end() ? nullptr : it->second;
+}
+
+// --- IRevoMainWindow ---------------------------------------------------------------------------------
+
+void CMainFrame::Show()
+{
+    if (isVisible())
+        return;
+    if (m_bShownOnce)
+        showNormal();
+    else
+        show();
+    m_bShownOnce = true;
+    raise();
+    activateWindow();
+}
+
+qint64 CMainFrame::Handle() const
+{
+    return qint64(winId());
+}
+
+bool CMainFrame::MoveToCorner(int corner)
+{
+    if (corner < 1 || corner > 4)
+        return false;
+    QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x = (corner == 1 || corner == 3) ? area.left() : area.right() - frame.width() + 1;
+    const int y = (corner == 1 || corner == 2) ? area.top() : area.bottom() - frame.height() + 1;
+    move(x, y);
+    return true;
+}
+
+QString CMainFrame::QtFilterOf(const QString& filter)
+{
+    // "Text Files(*.txt)|*.txt|All Files(*.*)|*.*||" -> "Text Files(*.txt) (*.txt);;All Files(*.*) (*.*)"
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString CMainFrame::AskOpenFilename(const QString& folder, const QString& filter, const QString& title)
+{
+    const QString f = filter.isNull() ? QStringLiteral("All Files (*.*)|*.*||") : filter;
+    return QFileDialog::getOpenFileName(this, title, folder, QtFilterOf(f));
+}
+
+// --- IZoMainWindow -----------------------------------------------------------------------------------
+
+void CMainFrame::OnLanguageChanged()
+{
+    // The menus' texts are the program's own; the project window's title comes from the table.
+    m_wndProjectWindow->setWindowTitle(RevoAppText(RevoAppStr::ProjectWindowTitle));
+    UpdateFrameTitle();
+    UpdateCommandUi();
+}
+
+// --- IProjectWindowServices ----------------------------------------------------------------------------
+
+QWidget* CMainFrame::OpenDataTableWindow(CMElement* element, QWidget*)
+{
+    const QString templateName = RevoTableTemplateFor(element);
+    if (templateName.isEmpty())
+        return nullptr;
+    if (CHSEADataTableWnd* open = FindTableWindow(element)) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
+            sub->showNormal();
+            m_mdiArea->setActiveSubWindow(sub);
+        }
+        return open;
+    }
+    auto* window = new CHSEADataTableWnd(element, templateName);
+    QMdiSubWindow* sub = m_mdiArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(window->windowTitle());
+    m_tables[element] = window;
+    connect(window, &CHSEADataTableWnd::tableClosed, this, [this, element, window](CMElement* alive) {
+        const auto it = m_tables.find(element);
+        if (it != m_tables.end() && it->second == window)
+            m_tables.erase(it);
+        if (alive)
+            m_wndProjectWindow->OnTableWindowClosed(alive, false);
+    });
+    sub->show();
+    m_mdiArea->setActiveSubWindow(sub);
+    return window;
+}
+
+int CMainFrame::GetRegFlag(int id) const
+{
+    return CRevoAppSettings::GetRegFlag(id, true) ? 1 : 0;
+}
+
+// --- IRevoCommandUi ------------------------------------------------------------------------------------
+
+void CMainFrame::FillFrameState(CRevoCommandState& state) const
+{
+    state.projectWindowVisible = m_wndProjectWindow->isVisible();
+    if (m_app.GetCurrentLanguage() != 0)
+        state.language = m_app.GetCurrentLanguage();
+    state.canDeleteSelection = m_wndProjectWindow->CanDeleteSelection();
+    QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+    if (!active)
+        state.activeChild = CRevoCommandState::EChild::None;
+    else if (qobject_cast<CHSEADataTableWnd*>(active->widget()))
+        state.activeChild = CRevoCommandState::EChild::DataTable;
+    else
+        state.activeChild = CRevoCommandState::EChild::Other;
+}
+
+void CMainFrame::GetProjectSelection(CMElementList& list) const
+{
+    m_wndProjectWindow->GetSelection(&list);
+}
+
+CMElement* CMainFrame::GetSelectedElement() const
+{
+    return m_wndProjectWindow->GetSelectedElement();
+}
+
+void CMainFrame::ShowAbout()
+{
+    CVerRes res;
+    const bool loaded = res.Load(CModuleInfo::RunningProgramPath());
+    const QString text = QStringLiteral("%1\r\nVersion. %2").arg(loaded ? res.GetFileDescription() : QString(),
+                                                                loaded ? res.GetFileVersionText() : QString());
+    QMessageBox::about(this, tr("About Revo"), text + QStringLiteral("\n\n") + (loaded ? res.GetLegalCopyright() : QString()));
+}
+
+QString CMainFrame::AskOpenDocument()
+{
+    return QFileDialog::getOpenFileName(this, tr("Open"), QString(), tr("Revo Files (*.revo);;All Files (*)"));
+}
+
+bool CMainFrame::AskRename(QString& name)
+{
+    CDlgRename dlg(this);
+    dlg.SetName(name);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    name = dlg.GetName();
+    return true;
+}
+
+bool CMainFrame::EditOptions(CHSEAOptions& options, const QString& title)
+{
+    CPSheetOptions sheet(title, options, 0, this);
+    return sheet.exec() == QDialog::Accepted;
+}
+
+void CMainFrame::OpenTableWindow(CMElement* element)
+{
+    OpenDataTableWindow(element, m_wndProjectWindow);
+}
+
+bool CMainFrame::CheckCorvelVersion()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString installed;
+    const bool started = CRevoCorvelCheck::ReadInstalledVersion(&installed);
+    QApplication::restoreOverrideCursor();
+    return CRevoCorvelCheck::Check(m_app.UserInteraction(), [&](QString* version) {
+        *version = installed;
+        return started;
+    });
+}
+
+void CMainFrame::ChooseSubsystems(int message, int command, CMElement* element)
+{
+    if (message == RevoCmd::MsgSelectSubsystemPair)
+        m_wndProjectWindow->OnSelectSubsystemPair(command, element);
+    else
+        m_wndProjectWindow->OnSelectSubsystem(command, element);
+}
+
+void CMainFrame::OpenModelDialog(int message, int command, int index)
+{
+    if (message == RevoCmd::MsgInputPowerDialog)
+        m_wndProjectWindow->OnInputPowerDialog(command, index);
+    else if (message == RevoCmd::MsgOneWattDialog)
+        m_wndProjectWindow->OnOneWattDialog(command, index);
+    else if (message == RevoCmd::MsgInputEnergyDialog)
+        m_wndProjectWindow->OnInputEnergyDialog(command, index);
+}
+
+void CMainFrame::StartComparison()
+{
+    m_wndProjectWindow->StartComparison();
+}
+
+void CMainFrame::DeleteSelection()
+{
+    m_wndProjectWindow->DeleteSelection();
+}
+
+void CMainFrame::RunFrameCommand(int id)
+{
+    switch (id) {
+    case RevoCmd::OpenTableWindows: {
+        CMElementList selection;
+        m_wndProjectWindow->GetSelection(&selection);
+        for (CMElement* e : selection)
+            OpenDataTableWindow(e, this);
+        break;
+    }
+    case RevoCmd::ToggleProjectWindow:
+        m_wndProjectWindow->setVisible(!m_wndProjectWindow->isVisible());
+        break;
+    case RevoCmd::LanguageEnglish:
+        m_app.SetLanguage(CZoWinApp::kLanguageEnglish);
+        break;
+    case RevoCmd::LanguageJapanese:
+        m_app.SetLanguage(CZoWinApp::kLanguageJapanese);
+        break;
+    case RevoCmd::CopyImage:
+        // A widget grab needs no switching of the desktop's composition.
+        if (QMdiSubWindow* active = m_mdiArea->activeSubWindow())
+            QApplication::clipboard()->setImage(active->widget()->grab().toImage());
+        break;
+    default:
+        // The 3D model windows and the graph settings come with their own windows.
+        break;
+    }
+}
+
+void CMainFrame::OpenUrl(const QUrl& url)
+{
+    if (m_opener)
+        m_opener(url);
+}
+
+bool CMainFrame::OpenDroppedFile(const QString& path)
+{
+    if (path.isEmpty() || CRevoCommandTarget::IsBusy() || !m_commands.CloseDocument())
+        return false;
+    CRevoCommandTarget::CBusyScope busy;
+    const bool opened = m_app.OpenDocumentFile(path) != nullptr;
+    UpdateFrameTitle();
+    return opened;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            OpenDroppedFile(url.toLocalFile());
+            return;
+        }
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (CRevoCommandTarget::IsBusy() || !m_commands.CloseDocument()) {
+        event->ignore();
+        return;
+    }
+    m_app.ReleaseAppProxy();
+    event->accept();
+}

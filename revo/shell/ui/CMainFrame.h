@@ -1,0 +1,133 @@
+// The model program's main window: menus and tool bar bound to the command ids, a tabbed MDI area
+// for the table windows, the docking project window on the left, and the status bar that shows
+// the progress of long operations. Commands run through CRevoCommandTarget, whose rules enable
+// the menu items when a menu opens and the tool bar as the program idles; the result menus are
+// filled with the selected model's results when they open. The frame is also what the project
+// window and the commands ask for windows and dialogs (table windows, choosers, the browser).
+#pragma once
+
+#include "shell/CRevoApp.h"
+#include "shell/CRevoCommandTarget.h"
+
+#include "framework/CZoWinApp.h"
+
+#include "ui/IProjectWindowServices.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class CDockTreeWnd;
+class CHSEADataTableWnd;
+class CProgressStatusBar;
+class CRevoWinApp;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+class CMainFrame : public QMainWindow,
+                   public IRevoMainWindow,
+                   public IZoMainWindow,
+                   public IProjectWindowServices,
+                   public IRevoCommandUi {
+    Q_OBJECT
+public:
+    static constexpr int kProjectWindowWidth = 220;
+
+    explicit CMainFrame(CRevoWinApp& app);
+    ~CMainFrame() override;
+
+    CDockTreeWnd* GetProjectWindow() const { return m_wndProjectWindow; }
+    CProgressStatusBar* GetStatusBar() const { return m_wndStatusBar; }
+    QMdiArea* GetMdiArea() const { return m_mdiArea; }
+    CRevoCommandTarget& Commands() { return m_commands; }
+    /// The action of a command id; null when no menu or tool bar carries it.
+    QAction* FindAction(int id) const;
+    /// The popup of a result block (9000, 9100, ...).
+    QMenu* GetResultMenu(int block) const;
+
+    /// Sets the enabled and checked state of every action from the command rules.
+    void UpdateCommandUi();
+    /// Refills a result popup with the selected model's results (as when it opens).
+    void FillResultMenu(QMenu* menu);
+    /// The title: "<document> - <program>" while a document is open.
+    void UpdateFrameTitle();
+
+    /// Table windows open now, by element.
+    int GetTableWindowCount() const { return int(m_tables.size()); }
+    CHSEADataTableWnd* FindTableWindow(const CMElement* element) const;
+
+    /// Opens a file dropped on the frame as the document (the open one may be saved first).
+    bool OpenDroppedFile(const QString& path);
+
+    /// Replaces the latest-version request and the browser (tests).
+    void SetVersionFetcher(IRevoVersionFetcher* fetcher) { m_pFetcher = fetcher; }
+    void SetUrlOpener(std::function<void(const QUrl&)> opener) { m_opener = std::move(opener); }
+
+    // --- IRevoMainWindow -------------------------------------------------------------------------
+    bool IsVisible() const override { return isVisible(); }
+    void Show() override;
+    void Hide() override { hide(); }
+    qint64 Handle() const override;
+    bool MoveToCorner(int corner) override;
+    QString AskOpenFilename(const QString& folder, const QString& filter, const QString& title) override;
+    void Close() override { close(); }
+
+    // --- IZoMainWindow -----------------------------------------------------------------------------
+    void OnLanguageChanged() override;
+    IZoFrame* GetActiveFrame() const override { return nullptr; }
+
+    // --- IProjectWindowServices --------------------------------------------------------------------
+    QWidget* OpenDataTableWindow(CMElement* element, QWidget* parent) override;
+    /// Read without a message box: the delete rule is asked whenever the commands update.
+    int GetRegFlag(int id) const override;
+
+    // --- IRevoCommandUi ----------------------------------------------------------------------------
+    void FillFrameState(CRevoCommandState& state) const override;
+    void GetProjectSelection(CMElementList& list) const override;
+    CMElement* GetSelectedElement() const override;
+    void ShowAbout() override;
+    QString AskOpenDocument() override;
+    bool AskRename(QString& name) override;
+    bool EditOptions(CHSEAOptions& options, const QString& title) override;
+    void OpenTableWindow(CMElement* element) override;
+    bool CheckCorvelVersion() override;
+    void ChooseSubsystems(int message, int command, CMElement* element) override;
+    void OpenModelDialog(int message, int command, int index) override;
+    void StartComparison() override;
+    void DeleteSelection() override;
+    void RunFrameCommand(int id) override;
+    IRevoVersionFetcher* VersionFetcher() override { return m_pFetcher; }
+    void OpenUrl(const QUrl& url) override;
+
+    /// A Qt filter list from the original's "Name|*.x|Name|*.y||" form.
+    static QString QtFilterOf(const QString& filter);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateMenus();
+    QAction* AddCommand(QMenu* menu, int id, const QString& text);
+    void OnCommand(int id);
+
+    CRevoWinApp& m_app;
+    CRevoCommandTarget m_commands;
+    QMdiArea* m_mdiArea;
+    CProgressStatusBar* m_wndStatusBar;
+    QToolBar* m_wndToolBar = nullptr;
+    CDockTreeWnd* m_wndProjectWindow;
+    std::map<int, QAction*> m_actions;
+    std::map<int, QMenu*> m_resultMenus;
+    std::map<const CMElement*, CHSEADataTableWnd*> m_tables;
+    QTimer* m_idleTimer;
+    std::unique_ptr<IRevoVersionFetcher> m_pOwnFetcher;
+    IRevoVersionFetcher* m_pFetcher = nullptr;
+    std::function<void(const QUrl&)> m_opener;
+    bool m_bShownOnce = false;
+};

@@ -1,0 +1,226 @@
+#include "ui/CRevoWinApp.h"
+
+#include "ui/CDlgProjVerCheck.h"
+#include "ui/CDockTreeWnd.h"
+#include "ui/CMTreeCtrl.h"
+#include "ui/CMainFrame.h"
+#include "ui/CProgressStatusBar.h"
+#include "ui/CRevoWindowInteraction.h"
+#include "ui/RevoLanguageTables.h"
+
+#include "shell/AppProxy.h"
+#include "shell/CRevoCommandTarget.h"
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoVersionCheck.h"
+
+#include "model/CHSEAProject.h"
+
+#include "automation/CAutoServer.h"
+
+#include "settings/CSettingsStore.h"
+
+#include <QFileDialog>
+
+#include <cstdio>
+
+CRevoWinApp::CRevoWinApp()
+    : m_pInteraction(std::make_unique<CRevoWindowInteraction>(GetProgress()))
+{
+    SetRegistryKey(QStringLiteral("Vornhal Works"));
+    SetAppName(QStringLiteral("Revo"));
+}
+
+CRevoWinApp::~CRevoWinApp()
+{
+    // The document goes while the windows that show it still exist, then the windows, then the
+    // automation object (which a client may still hold).
+    CloseAllDocuments();
+    SetMainWindow(nullptr);
+    SetMainWnd(nullptr);
+    m_pInteraction->SetWindows(nullptr, nullptr);
+    CDlgProjVerCheck::Close();
+    m_pMainFrame.reset();
+    ReleaseAppProxy();
+    m_pServer.reset();
+    m_pProxy.reset();
+    ExitInstance();
+}
+
+QString CRevoWinApp::GetLanguageLibraryName(int lang) const
+{
+    return lang == kLanguageJapanese ? QStringLiteral("Revo_jpn") : QStringLiteral("Revo_eng");
+}
+
+void CRevoWinApp::ShowMessage(const QString& text)
+{
+    m_pInteraction->ShowMessage(text, IRevoUserInteraction::kOk | IRevoUserInteraction::kIconError);
+}
+
+bool CRevoWinApp::CreateMainFrame()
+{
+    if (m_pMainFrame)
+        return true;
+    RegisterRevoLanguageTables();
+    if (!InitInstance())
+        return false;
+    m_pMainFrame = std::make_unique<CMainFrame>(*this);
+    m_pInteraction->SetWindows(m_pMainFrame.get(), m_pMainFrame->GetStatusBar());
+    SetMainWindow(m_pMainFrame.get());
+    SetMainWnd(m_pMainFrame.get());
+    return true;
+}
+
+bool CRevoWinApp::Start(const CRevoStartupPlan& plan)
+{
+    if (plan.automation || !CreateMainFrame())
+        return false;
+
+    if (plan.registerActive) {
+        // The application's own automation object. It becomes the running object unless another
+        // model program holds that name; without a session bus the program runs on unserved.
+        m_pProxy = std::make_unique<AppProxy>(this);
+        SetAppProxy(m_pProxy.get(), true);
+        m_pServer = std::make_unique<CAutoServer>();
+        QString error;
+        if (m_pServer->Start(AppProxy::kClassName, m_pProxy.get(), QString(), &error)) {
+            RegisterAppProxyInROT(m_pProxy.get());
+        } else {
+            std::fprintf(stderr, "revo: not serving automation: %s\n", qPrintable(error));
+            m_pServer.reset();
+        }
+    }
+
+    if (!plan.file.isEmpty() && !OpenDocumentFile(plan.file))
+        return false;
+    RefreshTitle();
+    if (plan.showWindow)
+        m_pMainFrame->Show();
+
+    if (plan.runVersionCheck && m_pMainFrame->VersionFetcher()) {
+        CRevoVersionCheck check(*m_pMainFrame->VersionFetcher(), CRevoCommandTarget::UpdateHost(),
+                                CRevoCommandTarget::OwnBuildKey(), CRevoCommandTarget::DownloadPage());
+        CRevoCommandTarget::CBusyScope busy;
+        m_bVersionCheckRan = check.CheckAtStart(true, GetAutoCheckLastVer() == 1, UserInteraction(),
+                                                [this](const QUrl& url) { m_pMainFrame->OpenUrl(url); });
+    }
+    return true;
+}
+
+// --- IRevoDocHost ------------------------------------------------------------------------------------------
+
+IRevoUserInteraction& CRevoWinApp::UserInteraction()
+{
+    return *m_pInteraction;
+}
+
+int CRevoWinApp::GetSelectedModelIndex() const
+{
+    return m_pMainFrame ? m_pMainFrame->GetProjectWindow()->GetActiveTabIndex() : -1;
+}
+
+void CRevoWinApp::AddProjectTab(const QString& name, CHSEAProject* root)
+{
+    if (!m_pMainFrame)
+        return;
+    if (CMTreeCtrl* tree = m_pMainFrame->GetProjectWindow()->AddModelTab(name))
+        tree->AddElement(root);
+}
+
+void CRevoWinApp::RemoveProjectTab(int index)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->GetProjectWindow()->RemoveModelTab(index);
+}
+
+void CRevoWinApp::RenameProjectTab(int index, const QString& name)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->GetProjectWindow()->RenameTab(index, name);
+}
+
+void CRevoWinApp::RemoveAllProjectTabs()
+{
+    if (m_pMainFrame)
+        m_pMainFrame->GetProjectWindow()->RemoveAllTabs();
+}
+
+void CRevoWinApp::ActivateProjectTab(int index)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->GetProjectWindow()->SetActiveTab(index);
+}
+
+void CRevoWinApp::ElementAdded(int index, CMElement* element)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->GetProjectWindow()->AddElement(index, element);
+}
+
+void CRevoWinApp::ElementRemoving(int index, CMElement* element)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->GetProjectWindow()->RemoveElement(index, element);
+}
+
+void CRevoWinApp::RefreshTitle()
+{
+    if (m_pMainFrame)
+        m_pMainFrame->UpdateFrameTitle();
+}
+
+QString CRevoWinApp::AskOpenFile(const CRevoFileDialogRequest& request)
+{
+    return QFileDialog::getOpenFileName(m_pMainFrame.get(), request.title, request.defaultName,
+                                        CMainFrame::QtFilterOf(request.filter));
+}
+
+QStringList CRevoWinApp::AskOpenFiles(const CRevoFileDialogRequest& request)
+{
+    return QFileDialog::getOpenFileNames(m_pMainFrame.get(), request.title, request.defaultName,
+                                         CMainFrame::QtFilterOf(request.filter));
+}
+
+QString CRevoWinApp::AskSaveFile(const CRevoFileDialogRequest& request)
+{
+    QFileDialog dlg(m_pMainFrame.get(), request.title, QString(), CMainFrame::QtFilterOf(request.filter));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.selectFile(request.defaultName);
+    if (!request.defaultExt.isEmpty())
+        dlg.setDefaultSuffix(request.defaultExt.startsWith(QLatin1Char('.')) ? request.defaultExt.mid(1) : request.defaultExt);
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front() : QString();
+}
+
+void CRevoWinApp::SaveAs(CRevoDoc& doc)
+{
+    doc.DoSave(QString());
+    RefreshTitle();
+}
+
+bool CRevoWinApp::CheckProjectVersion(const QString& modelVersion, int& modelBuild)
+{
+    modelBuild = -1;
+    if (!m_pMainFrame)
+        return false;
+    // The window stays hidden until the document asks to show it.
+    CDlgProjVerCheck* window = CDlgProjVerCheck::Open(m_pMainFrame.get());
+    const bool older = window->CheckStamp(modelVersion);
+    modelBuild = window->GetProjectVersion().build;
+    return older;
+}
+
+bool CRevoWinApp::IsModelessOpen(ERevoModeless kind) const
+{
+    return kind == ERevoModeless::ProjectVersion && CDlgProjVerCheck::Instance() != nullptr;
+}
+
+void CRevoWinApp::CloseModeless(ERevoModeless kind)
+{
+    if (kind == ERevoModeless::ProjectVersion)
+        CDlgProjVerCheck::Close();
+}
+
+void CRevoWinApp::ShowModeless(ERevoModeless kind, int)
+{
+    if (kind == ERevoModeless::ProjectVersion && m_pMainFrame)
+        CDlgProjVerCheck::Open(m_pMainFrame.get())->show();
+}

@@ -1,0 +1,70 @@
+// The model program started by a user: the application object with its windows. On top of the
+// window-free CRevoApp it loads the language table, makes the main frame, serves its own
+// automation object as the running "Revo.Application", opens the document named on the command
+// line and runs the start-up version check. As the document's host it puts model projects into
+// the project window's tabs, asks through file dialogs and message boxes, and shows progress in
+// the main frame's status bar.
+#pragma once
+
+#include "shell/CRevoApp.h"
+#include "shell/CRevoStartupPlan.h"
+
+#include "framework/CZoWinApp.h"
+
+#include <memory>
+
+class AppProxy;
+class CAutoServer;
+class CMainFrame;
+class CRevoWindowInteraction;
+class IRevoVersionFetcher;
+
+class CRevoWinApp : public CRevoApp, public CZoWinApp {
+public:
+    CRevoWinApp();
+    ~CRevoWinApp() override;
+
+    /// Start-up by `plan` (never the automation mode, which has no windows): language table, main
+    /// frame, running object, the file, the window, the version check. False ends the program.
+    bool Start(const CRevoStartupPlan& plan);
+    /// The language table and the main frame only (what every start needs, and tests use).
+    bool CreateMainFrame();
+    CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+    /// The automation object served as the running object; null when none.
+    AppProxy* GetOwnAppProxy() const { return m_pProxy.get(); }
+    /// Whether the start-up's version check ran (made a request).
+    bool VersionCheckRan() const { return m_bVersionCheckRan; }
+
+    QString GetLanguageLibraryName(int lang) const override;
+
+    // --- IRevoDocHost ------------------------------------------------------------------------------
+    IRevoUserInteraction& UserInteraction() override;
+    int GetSelectedModelIndex() const override;
+    void AddProjectTab(const QString& name, CHSEAProject* root) override;
+    void RemoveProjectTab(int index) override;
+    void RenameProjectTab(int index, const QString& name) override;
+    void RemoveAllProjectTabs() override;
+    void ActivateProjectTab(int index) override;
+    void ElementAdded(int index, CMElement* element) override;
+    void ElementRemoving(int index, CMElement* element) override;
+    void RefreshTitle() override;
+    QString AskOpenFile(const CRevoFileDialogRequest& request) override;
+    QStringList AskOpenFiles(const CRevoFileDialogRequest& request) override;
+    QString AskSaveFile(const CRevoFileDialogRequest& request) override;
+    void SaveAs(CRevoDoc& doc) override;
+    /// The project version window compares the program with the base model's version stamp.
+    bool CheckProjectVersion(const QString& modelVersion, int& modelBuild) override;
+    bool IsModelessOpen(ERevoModeless kind) const override;
+    void CloseModeless(ERevoModeless kind) override;
+    void ShowModeless(ERevoModeless kind, int index) override;
+
+protected:
+    void ShowMessage(const QString& text) override;
+
+private:
+    std::unique_ptr<CRevoWindowInteraction> m_pInteraction;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    std::unique_ptr<CAutoServer> m_pServer;
+    std::unique_ptr<AppProxy> m_pProxy;
+    bool m_bVersionCheckRan = false;
+};

@@ -1,0 +1,66 @@
+#include "shell/ui/RevoLanguageTables.h"
+
+#include "framework/CLanguageLibrary.h"
+#include "framework/CStringTable.h"
+
+#include "model/RevoStringIds.h"
+#include "shell/RevoAppStringIds.h"
+#include "shell/RevoShellStringIds.h"
+
+#include <utility>
+
+namespace {
+
+// Only messages and titles: texts that name elements, settings or results are lookup keys and
+// stay as in English.
+const std::pair<int, const char*> kJapaneseTexts[] = {
+    {RevoAppStr::MsgDone, "処理が完了しました。"},
+    {RevoAppStr::MsgFailed, "処理に失敗しました。"},
+    {RevoAppStr::MsgUpToDate, "最新のバージョンです。"},
+    {RevoAppStr::MsgCheckFailed, "更新の確認に失敗しました。"},
+    {RevoAppStr::TitleOptions, "オプション"},
+    {RevoShellStr::AskRemoveModel, "選択したモデルを削除しますか？"},
+    {RevoShellStr::AskUpdateAllModels, "すべてのモデルを更新しますか？"},
+    {RevoShellStr::MsgModelsUpdated, "変更されたモデルを更新しました。"},
+    {RevoShellStr::AskCopyModel, "モデル [%s] をコピーしますか？"},
+    {RevoShellStr::TitleImportDataFiles, "データファイルのインポート"},
+    {RevoShellStr::TitleImportDataFile, "データファイルのインポート"},
+    {RevoShellStr::TitleExportDataFile, "データファイルのエクスポート"},
+    {RevoShellStr::TitleExportModel, "モデルのエクスポート"},
+    {RevoShellStr::MsgDocumentNotRead, "モデル文書 \"%s\" を読み込めませんでした:\n%s"},
+    {RevoShellStr::MsgDocumentNotSaved, "モデル文書 \"%s\" を保存できませんでした:\n%s"},
+};
+
+std::shared_ptr<CStringTable> MakeEnglish()
+{
+    auto table = std::make_shared<CStringTable>(QString::fromLatin1(RevoLanguage::kEnglishLibrary));
+    table->SetFallback(&RevoBuiltInText);
+    return table;
+}
+
+std::shared_ptr<CStringTable> MakeJapanese()
+{
+    auto table = std::make_shared<CStringTable>(QString::fromLatin1(RevoLanguage::kJapaneseLibrary));
+    for (const auto& [id, text] : kJapaneseTexts)
+        table->SetText(id, QString::fromUtf8(text));
+    table->SetFallback(&RevoBuiltInText);
+    return table;
+}
+
+} // namespace
+
+QString RevoBuiltInText(int id)
+{
+    QString text = RevoAppStringText(id);
+    if (text.isEmpty())
+        text = RevoShellStringText(id);
+    if (text.isEmpty())
+        text = RevoStringText(id);
+    return text;
+}
+
+void RegisterRevoLanguageTables()
+{
+    CLanguageLibrary::RegisterBuiltIn(QString::fromLatin1(RevoLanguage::kEnglishLibrary), &MakeEnglish);
+    CLanguageLibrary::RegisterBuiltIn(QString::fromLatin1(RevoLanguage::kJapaneseLibrary), &MakeJapanese);
+}
