@@ -81,6 +81,10 @@ int main(int argc, char** argv)
     CHSEAProject* base = doc.GetProject().CreateBaseModelProject(model, 1, 0, 0);
     if (!base || !base->GetASEAData())
         return Fail(QStringLiteral("the base model could not be made from %1").arg(model));
+    // Saved updated, so that the cavity functions that the contribution views need are there
+    // from the start; the hybrid data is made from the updated analytical data.
+    if (!base->GetASEAData()->Recalculate(true))
+        return Fail(QStringLiteral("the base model could not be updated"));
     new CHSEAModelData(base->GetASEAData(), base);
     doc.GetProject().GetInputSubsystems().Add(base->GetASEAData()->GetSubsystem(0));
 
@@ -89,6 +93,7 @@ int main(int argc, char** argv)
         CZoTrimDatabase* db = copy && copy->GetASEAData() ? copy->GetASEAData()->GetTrimDatabase() : nullptr;
         if (!db || db->GetTrimSetCount() <= k || !db->GetTrimSet(k)->SetExcludeTrimArea(0.25 * k))
             return Fail(QStringLiteral("modified copy %1 could not be made").arg(k));
+        doc.SetModelModified(k, true);
     }
     if (!doc.DoSave(output))
         return Fail(doc.GetLastError());
