@@ -35,6 +35,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QProgressBar>
 
@@ -133,9 +134,13 @@ TEST(MainFrameTest, ADroppedFileBecomesTheDocument)
     CMainFrame* frame = app.GetMainFrame();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
+    // A drop reaches the widget that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame, &drop);
-    ASSERT_NE(app.GetDocument(), nullptr);
+    ASSERT_NE(app.GetDocument(), nullptr) << env.messages.join('\n').toStdString();
     EXPECT_EQ(app.GetDocument()->GetPathName(), path);
     EXPECT_EQ(frame->GetProjectWindow()->GetTabCount(), app.GetModelProjectCount());
     EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("sample-car.revo")));
