@@ -570,38 +570,28 @@ void CProjectManager::ImportPartLists(CHarloModelData& model, const CZoCOM_TrimD
             if (trims.GetTrimFace(f, &faces[f].proxy))
                 faces[f].cavity = model.FindSubsystem(faces[f].proxy.GetCavity(), kCavities);
         }
-        for (const Face& face : faces) {
-            if (face.cavity < 0)
-                continue;
-            const long trimCount = face.proxy.GetTrimCount();
-            for (long t = 0; t < trimCount; ++t) {
-                CZoCOM_Trim trim;
-                if (!face.proxy.GetTrim(t, &trim))
+        // Damping layers of both faces first, then the other layers.
+        const auto collect = [&](auto& target, long (CZoCOM_Trim::*count)() const,
+                                 bool (CZoCOM_Trim::*get)(long, CZoCOM_TrimLayer*) const) {
+            for (const Face& face : faces) {
+                if (face.cavity < 0)
                     continue;
-                const long n = trim.GetDampingLayerCount();
-                for (long i = 0; i < n; ++i) {
-                    CZoCOM_TrimLayer layer;
-                    if (trim.GetDampingLayer(i, &layer))
-                        AddLayerOccurrence(damping, layer, p, int(i), int(t), face.cavity);
+                const long trimCount = face.proxy.GetTrimCount();
+                for (long t = 0; t < trimCount; ++t) {
+                    CZoCOM_Trim trim;
+                    if (!face.proxy.GetTrim(t, &trim))
+                        continue;
+                    const long n = (trim.*count)();
+                    for (long i = 0; i < n; ++i) {
+                        CZoCOM_TrimLayer layer;
+                        if ((trim.*get)(i, &layer))
+                            AddLayerOccurrence(target, layer, p, int(i), int(t), face.cavity);
+                    }
                 }
             }
-        }
-        for (const Face& face : faces) {
-            if (face.cavity < 0)
-                continue;
-            const long trimCount = face.proxy.GetTrimCount();
-            for (long t = 0; t < trimCount; ++t) {
-                CZoCOM_Trim trim;
-                if (!face.proxy.GetTrim(t, &trim))
-                    continue;
-                const long n = trim.GetLayerCount();
-                for (long i = 0; i < n; ++i) {
-                    CZoCOM_TrimLayer layer;
-                    if (trim.GetLayer(i, &layer))
-                        AddLayerOccurrence(layers, layer, p, int(i), int(t), face.cavity);
-                }
-            }
-        }
+        };
+        collect(damping, &CZoCOM_Trim::GetDampingLayerCount, &CZoCOM_Trim::GetDampingLayer);
+        collect(layers, &CZoCOM_Trim::GetLayerCount, &CZoCOM_Trim::GetLayer);
     }
 }
 

@@ -20,6 +20,8 @@
 #include "framework/CZoMessageSink.h"
 #include "settings/CSettingsStore.h"
 
+#include "SeaRevoServer.h"
+
 #include <QDBusConnection>
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,15 +36,7 @@
 
 namespace {
 
-bool ProcessGone(long pid)
-{
-    for (int i = 0; i < 200; ++i) {
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
+using SeaRevoServer::ProcessGone;
 
 class AnsweringUi : public IHarloUserInteraction {
 public:
@@ -105,15 +99,11 @@ protected:
 #ifndef REVO_PROGRAM
         GTEST_SKIP() << "the model program is not built";
 #else
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
-            << "no session bus: run the tests under dbus-run-session";
         ASSERT_TRUE(m_dir.isValid());
         CSettingsStore::SetRootPath(m_dir.path());
-        CSettingsStore(CDispatch::kProgramsKey).WriteString(CRevoWrapper::kClassName, QStringLiteral(REVO_PROGRAM));
-        CDispatch::SetStartTimeout(60000);
+        ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
         m_previousSink = CZoMessageSink::SetHandler([this](const QString& text) { m_ui.messages << text; });
-        const QString sample = QStringLiteral(SEA_SOURCE_DIR_DEFAULT "/examples/sample-car.revo");
-        ASSERT_TRUE(QFile::copy(sample, m_dir.filePath(QStringLiteral("car.revo")))) << qPrintable(sample);
+        ASSERT_TRUE(SeaRevoServer::CopySampleDocument(m_dir.filePath(QStringLiteral("car.revo"))));
         m_document = std::make_unique<TempDocument>(&m_project, m_dir.filePath(QStringLiteral("car.hlo")));
         for (int m = 0; m < 2; ++m)
             m_project.GetModel(m)->GetLink()->SetProjectFile(m_dir.filePath(QStringLiteral("car.revo")));

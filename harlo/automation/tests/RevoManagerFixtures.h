@@ -13,6 +13,8 @@
 #include "element/CZoStringList.h"
 #include "framework/CZoMessageSink.h"
 
+#include "SeaRevoServer.h"
+
 #include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -81,13 +83,4 @@ inline const CCasePcData* CaseOf(const CHarloModelData& model, int input, int ki
     return dynamic_cast<const CCasePcData*>(model.GetCaseData(input, kind));
 }
 
-/// True once the process has ended (a zombie of ours counts as ended only after it is reaped).
-inline bool ProcessGone(long pid)
-{
-    for (int i = 0; i < 300; ++i) {
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
+using SeaRevoServer::ProcessGone;

@@ -41,14 +41,9 @@ protected:
 #ifndef REVO_PROGRAM
         GTEST_SKIP() << "the model program is not built";
 #else
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
-            << "no session bus: run the tests under dbus-run-session";
-        CSettingsStore(CDispatch::kProgramsKey)
-            .WriteString(CRevoWrapper::kClassName, QStringLiteral(REVO_PROGRAM));
-        CDispatch::SetStartTimeout(60000);
+        ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
         m_folder = QDir(m_fakes.Dir());
-        const QString sample = QStringLiteral(SEA_SOURCE_DIR_DEFAULT "/examples/sample-car.revo");
-        ASSERT_TRUE(QFile::copy(sample, m_folder.filePath(QStringLiteral("car.revo")))) << qPrintable(sample);
+        ASSERT_TRUE(SeaRevoServer::CopySampleDocument(m_folder.filePath(QStringLiteral("car.revo"))));
 #endif
     }
 

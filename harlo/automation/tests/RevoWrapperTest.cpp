@@ -10,6 +10,8 @@
 #include "framework/CZoMessageSink.h"
 #include "settings/CSettingsStore.h"
 
+#include "SeaRevoServer.h"
+
 #include <QDBusConnection>
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,15 +27,7 @@
 
 namespace {
 
-bool ProcessGone(long pid)
-{
-    for (int i = 0; i < 200; ++i) {
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
+using SeaRevoServer::ProcessGone;
 
 int NullCode(const std::function<void()>& call, QString* text = nullptr)
 {
@@ -54,17 +48,12 @@ protected:
 #ifndef REVO_PROGRAM
         GTEST_SKIP() << "the model program is not built";
 #else
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
-            << "no session bus: run the tests under dbus-run-session";
         ASSERT_TRUE(m_dir.isValid());
         CSettingsStore::SetRootPath(m_dir.path());
-        CSettingsStore(CDispatch::kProgramsKey)
-            .WriteString(CRevoWrapper::kClassName, QStringLiteral(REVO_PROGRAM));
-        CDispatch::SetStartTimeout(60000);
+        ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
         m_previousSink = CZoMessageSink::SetHandler([this](const QString& text) { m_shown << text; });
-        const QString sample = QStringLiteral(SEA_SOURCE_DIR_DEFAULT "/examples/sample-car.revo");
         m_document = m_dir.filePath(QStringLiteral("car.revo"));
-        ASSERT_TRUE(QFile::copy(sample, m_document)) << qPrintable(sample);
+        ASSERT_TRUE(SeaRevoServer::CopySampleDocument(m_document));
 #endif
     }
     void TearDown() override

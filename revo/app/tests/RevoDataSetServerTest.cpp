@@ -17,6 +17,8 @@
 #include "model/CHSEAProject.h"
 #include "settings/CSettingsStore.h"
 
+#include "SeaRevoServer.h"
+
 #include <QDBusConnection>
 #include <QTemporaryDir>
 
@@ -86,12 +88,9 @@ class RevoDataSetServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
-            << "no session bus: run the tests under dbus-run-session";
         ASSERT_TRUE(m_dir.isValid());
         CSettingsStore::SetRootPath(m_dir.path());
-        CSettingsStore(CDispatch::kProgramsKey).WriteString(kClass, QStringLiteral(REVO_PROGRAM));
-        CDispatch::SetStartTimeout(60000);
+        ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
     }
     void TearDown() override { CSettingsStore::SetRootPath(QString()); }
 

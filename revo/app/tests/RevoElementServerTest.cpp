@@ -28,6 +28,8 @@
 #include "modeldb/CModelShell.h"
 #include "settings/CSettingsStore.h"
 
+#include "SeaRevoServer.h"
+
 #include <QDBusConnection>
 #include <QTemporaryDir>
 
@@ -110,12 +112,9 @@ class RevoElementServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
-            << "no session bus: run the tests under dbus-run-session";
         ASSERT_TRUE(m_dir.isValid());
         CSettingsStore::SetRootPath(m_dir.path());
-        CSettingsStore(CDispatch::kProgramsKey).WriteString(kClass, QStringLiteral(REVO_PROGRAM));
-        CDispatch::SetStartTimeout(60000);
+        ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
         m_document = m_dir.filePath(QStringLiteral("car.revo"));
         const QString error = RevoTestDocument::Write(m_document);
         ASSERT_TRUE(error.isEmpty()) << qPrintable(error);

@@ -4,6 +4,8 @@
 #include "automation/CDispatch.h"
 #include "settings/CSettingsStore.h"
 
+#include "SeaRevoServer.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
@@ -18,11 +20,9 @@ const QString kClass = QStringLiteral("Revo.Application");
 
 TEST(RevoStartupModeTest, AutomationServerIsHiddenWithoutDocumentOrRunningObject)
 {
-    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run the tests under dbus-run-session";
     QTemporaryDir dir;
     CSettingsStore::SetRootPath(dir.path());
-    CSettingsStore(CDispatch::kProgramsKey).WriteString(kClass, QStringLiteral(REVO_PROGRAM));
-    CDispatch::SetStartTimeout(60000);
+    ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
     {
         CDispatch app;
         QString error;
