@@ -1,7 +1,7 @@
 // The cavity power-contribution viewer inside this process: its views' shares, and a whole
 // solve-open-read-close sequence that must leave no viewer, no exported object and (under the
 // leak checker) no memory behind.
-#include "RevoTestDocument.h"
+#include "RevoInProcessFixture.h"
 
 #include "shell/AppProxy.h"
 #include "shell/CCavPcView.h"
@@ -25,53 +25,24 @@
 
 namespace {
 
-const QString kClient = QStringLiteral("c1");
 const QString kCabin = QStringLiteral("Cabin front");
 
-class RevoCavPcViewAutoTest : public ::testing::Test {
+class RevoCavPcViewAutoTest : public RevoInProcessFixture {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char arg0[] = "revo_automation_tests";
-            static char* argv[] = {arg0, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
-        ASSERT_TRUE(m_dir.isValid());
-        m_appPath = m_server.Export(&m_proxy, QString());
-        const QString path = m_dir.filePath(QStringLiteral("car.revo"));
-        const QString error = RevoTestDocument::Write(path);
-        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
-        ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {path}).toBool());
-        m_docPath = m_server.Export(m_app.GetDocumentAuto(), kClient);
-        ASSERT_FALSE(Path(Call(m_docPath, "Add1WInputPowerData", DISPATCH_METHOD,
-                               {QStringLiteral("P1"), QStringLiteral("Engine bay")}))
-                         .isEmpty());
-        m_model = Path(Call(m_docPath, "ModelProject", DISPATCH_PROPERTYGET, {0}));
-        ASSERT_FALSE(m_model.isEmpty());
+        RevoInProcessFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_result = Path(Call(m_model, "Solve", DISPATCH_METHOD, {QStringLiteral("P1"), 1}));
         ASSERT_FALSE(m_result.isEmpty());
     }
 
-    QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
-    {
-        return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
-    }
-    static QString Path(const QVariant& v) { return v.value<CAutoObjectRef>().path; }
     CHSEAResultData* ResultElement()
     {
-        CHSEAProject* base = m_app.GetDocumentAuto()->GetDocument()->GetProject().GetModelProject(0);
-        return dynamic_cast<CHSEAResultData*>(base->FindOne(QStringLiteral("ASEA Result [P1]")));
+        return dynamic_cast<CHSEAResultData*>(Base()->FindOne(QStringLiteral("ASEA Result [P1]")));
     }
 
-    QTemporaryDir m_dir;
-    CRevoApp m_app;
-    AppProxy m_proxy{&m_app};
-    CAutoServer m_server;
-    QString m_appPath;
-    QString m_docPath;
-    QString m_model;
     QString m_result;
 };
 

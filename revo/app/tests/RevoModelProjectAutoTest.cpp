@@ -1,6 +1,6 @@
 // Model projects, solve results and contribution tables of the sample document, called the way
 // the wire calls them (by name, arguments as automation values) inside this process.
-#include "RevoTestDocument.h"
+#include "RevoInProcessFixture.h"
 
 #include "shell/AppProxy.h"
 #include "shell/CDlgShowData.h"
@@ -30,7 +30,6 @@
 
 namespace {
 
-const QString kClient = QStringLiteral("c1");
 const QString kCabin = QStringLiteral("Cabin front");
 
 QString Text(int id, int position)
@@ -54,40 +53,12 @@ void ExpectTable(const CAutoClass& cls, const QStringList& names, int elementLev
     EXPECT_EQ(cls.GetIDOfName(QStringLiteral("name")), CAutoClass::MakeDispID(elementLevel, 1)) << qPrintable(cls.Name());
 }
 
-class RevoModelProjectAutoTest : public ::testing::Test {
+class RevoModelProjectAutoTest : public RevoInProcessFixture {
 protected:
-    void SetUp() override
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char arg0[] = "revo_automation_tests";
-            static char* argv[] = {arg0, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
-        ASSERT_TRUE(m_dir.isValid());
-        m_appPath = m_server.Export(&m_proxy, QString());
-        const QString path = m_dir.filePath(QStringLiteral("car.revo"));
-        const QString error = RevoTestDocument::Write(path);
-        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
-        ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {path}).toBool());
-        m_docPath = m_server.Export(m_app.GetDocumentAuto(), kClient);
-        // A one-watt input at the engine bay, and the base model project.
-        ASSERT_FALSE(Path(Call(m_docPath, "Add1WInputPowerData", DISPATCH_METHOD,
-                               {QStringLiteral("P1"), QStringLiteral("Engine bay")}))
-                         .isEmpty());
-        m_model = Path(Call(m_docPath, "ModelProject", DISPATCH_PROPERTYGET, {0}));
-        ASSERT_FALSE(m_model.isEmpty());
-    }
-
-    QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
-    {
-        return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
-    }
     QVariant Model(const char* member, const QVariantList& args = {})
     {
         return Call(m_model, member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args);
     }
-    static QString Path(const QVariant& v) { return v.value<CAutoObjectRef>().path; }
     static QVariant Ref(const QString& path) { return QVariant::fromValue(CAutoObjectRef{QString(), path}); }
 
     Raised Raise(const QString& path, const char* member, const QVariantList& args, int flags = DISPATCH_METHOD)
@@ -101,7 +72,6 @@ protected:
         return {};
     }
 
-    CHSEAProject* Base() { return m_app.GetDocumentAuto()->GetDocument()->GetProject().GetModelProject(0); }
     int ResultCount()
     {
         CMElementList found;
@@ -114,13 +84,6 @@ protected:
         return Path(Model("Solve", {QStringLiteral("P1"), 1}));
     }
 
-    QTemporaryDir m_dir;
-    CRevoApp m_app;
-    AppProxy m_proxy{&m_app};
-    CAutoServer m_server;
-    QString m_appPath;
-    QString m_docPath;
-    QString m_model;
 };
 
 TEST(RevoModelAutoTables, MemberOrderGivesTheDispatchIds)
