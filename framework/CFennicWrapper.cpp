@@ -4,19 +4,6 @@
 
 const QString CFennicWrapper::kClassName = QStringLiteral("Fennic.Application");
 
-namespace {
-
-CDispParams Longs(std::initializer_list<long> values)
-{
-    CDispParams params(int(values.size()));
-    int i = 0;
-    for (long v : values)
-        params.SetLong(i++, v);
-    return params;
-}
-
-} // namespace
-
 bool CFennicWrapper::Connect()
 {
     if (HasApplication())
@@ -92,19 +79,19 @@ QString CFennicWrapper::GetTargetCavityName()
 
 QString CFennicWrapper::GetRevoProjectFilePath(long model)
 {
-    CDispParams params = Longs({model});
+    CDispParams params = CDispParams::Longs({model});
     return GetProjectDispatch().GetString(QStringLiteral("RevoProjectFilePath"), &params);
 }
 
 long CFennicWrapper::GetRevoModelIndex(long model)
 {
-    CDispParams params = Longs({model});
+    CDispParams params = CDispParams::Longs({model});
     return GetProjectDispatch().GetLong(QStringLiteral("RevoModelIndex"), &params);
 }
 
 QString CFennicWrapper::GetRevoModelName(long model)
 {
-    CDispParams params = Longs({model});
+    CDispParams params = CDispParams::Longs({model});
     return GetProjectDispatch().GetString(QStringLiteral("RevoModelName"), &params);
 }
 
@@ -118,24 +105,24 @@ bool CFennicWrapper::ExportProcessModel(long index)
     CDispatch project = GetProjectDispatch();
     if (index < 0)
         return project.CallBool(QStringLiteral("ExportProcessModel"));
-    CDispParams params = Longs({index});
+    CDispParams params = CDispParams::Longs({index});
     return project.CallBool(QStringLiteral("ExportProcessModel"), &params);
 }
 
 long CFennicWrapper::GetInputPowerCount(long model)
 {
-    CDispParams params = Longs({model});
+    CDispParams params = CDispParams::Longs({model});
     return GetProjectDispatch().GetLong(QStringLiteral("InputPowerCount"), &params);
 }
 
 QString CFennicWrapper::GetInputPowerFilePath(long model, long input)
 {
-    CDispParams params = Longs({model, input});
+    CDispParams params = CDispParams::Longs({model, input});
     return GetProjectDispatch().GetString(QStringLiteral("InputPowerFilePath"), &params);
 }
 
 QString CFennicWrapper::GetInputPowerDataName(long model, long input)
 {
-    CDispParams params = Longs({model, input});
+    CDispParams params = CDispParams::Longs({model, input});
     return GetProjectDispatch().GetString(QStringLiteral("InputPowerDataName"), &params);
 }

@@ -5,17 +5,6 @@
 #include <charconv>
 #include <cmath>
 
-namespace {
-
-CDispParams Index(long i)
-{
-    CDispParams params(1);
-    params.SetLong(0, i);
-    return params;
-}
-
-} // namespace
-
 long CQuillWorksheet::GetLayerCount()
 {
     return GetDispatch().GetLong(QStringLiteral("LayerCount"));
@@ -23,37 +12,37 @@ long CQuillWorksheet::GetLayerCount()
 
 QString CQuillWorksheet::GetLayerPartNo(long i)
 {
-    CDispParams params = Index(i);
+    CDispParams params = CDispParams::Longs({i});
     return GetDispatch().GetString(QStringLiteral("LayerPartNo"), &params);
 }
 
 QString CQuillWorksheet::GetLayerMaterialNo(long i)
 {
-    CDispParams params = Index(i);
+    CDispParams params = CDispParams::Longs({i});
     return GetDispatch().GetString(QStringLiteral("LayerMaterialNo"), &params);
 }
 
 bool CQuillWorksheet::IsLayerBackSide(long i)
 {
-    CDispParams params = Index(i);
+    CDispParams params = CDispParams::Longs({i});
     return GetDispatch().GetString(QStringLiteral("LayerEditSide"), &params) != QLatin1String("FRONT");
 }
 
 double CQuillWorksheet::GetLayerThickness(long i)
 {
-    CDispParams params = Index(i);
+    CDispParams params = CDispParams::Longs({i});
     return LeadingNumber(GetDispatch().GetString(QStringLiteral("LayerThickness"), &params));
 }
 
 float CQuillWorksheet::GetLayerArea(long i)
 {
-    CDispParams params = Index(i);
+    CDispParams params = CDispParams::Longs({i});
     return GetDispatch().GetFloat(QStringLiteral("LayerArea"), &params);
 }
 
 QString CQuillWorksheet::GetLayerGroupNo(long i)
 {
-    CDispParams params = Index(i);
+    CDispParams params = CDispParams::Longs({i});
     return GetDispatch().GetString(QStringLiteral("LayerGroupNo"), &params);
 }
 

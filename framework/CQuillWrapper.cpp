@@ -9,24 +9,6 @@
 
 const QString CQuillWrapper::kClassName = QStringLiteral("Quill2.Application");
 
-namespace {
-
-CDispParams Index(long i)
-{
-    CDispParams params(1);
-    params.SetLong(0, i);
-    return params;
-}
-
-CDispParams Text(const QString& text)
-{
-    CDispParams params(1);
-    params.SetString(0, text);
-    return params;
-}
-
-} // namespace
-
 bool CQuillWrapper::Connect()
 {
     return ConnectAndFetchProject(kClassName);
@@ -44,7 +26,7 @@ bool CQuillWrapper::IsVisible()
 
 bool CQuillWrapper::OpenProjectFile(const QString& path)
 {
-    CDispParams params = Text(path);
+    CDispParams params = CDispParams::Texts({path});
     return OpenProjectAndFetch(params);
 }
 
@@ -108,7 +90,7 @@ long CQuillWrapper::GetWorksheetCount()
 
 CDispatch CQuillWrapper::GetWorksheetDispatch(long i)
 {
-    CDispParams params = Index(i);
+    CDispParams params = CDispParams::Longs({i});
     CDispatch sheet = GetProjectDispatch().CallDispatch(QStringLiteral("GetWorksheet"), &params);
     if (!sheet.GetIDispatch())
         throw COleDispatchException(2, QStringLiteral("Quill_COM:GetWorksheet"));
@@ -128,13 +110,13 @@ bool CQuillWrapper::GetWorksheet(long i, CQuillWorksheet& sheet)
 
 QString CQuillWrapper::GetWorksheetPartNo(long i)
 {
-    CDispParams params = Index(i);
+    CDispParams params = CDispParams::Longs({i});
     return GetProjectDispatch().GetString(QStringLiteral("WorksheetPartNo"), &params);
 }
 
 QString CQuillWrapper::GetWorksheetPartName(long i)
 {
-    CDispParams params = Index(i);
+    CDispParams params = CDispParams::Longs({i});
     return GetProjectDispatch().GetString(QStringLiteral("WorksheetPartName"), &params);
 }
 
@@ -158,7 +140,7 @@ long CQuillWrapper::FindWorksheet(const QString& partNo)
 
 CDispatch CQuillWrapper::GetLayerDatabaseDispatch(const QString& name)
 {
-    CDispParams params = Text(name);
+    CDispParams params = CDispParams::Texts({name});
     CDispatch db = GetProjectDispatch().CallDispatch(QStringLiteral("GetLayerDatabase"), &params);
     if (!db.GetIDispatch())
         throw COleDispatchException(2, QStringLiteral("Quill_COM:GetMatDB"));
@@ -203,7 +185,7 @@ long CQuillWrapper::GetConfigCount()
 
 bool CQuillWrapper::GetConfig(long i, CQuillConfig& config)
 {
-    CDispParams params = Index(i);
+    CDispParams params = CDispParams::Longs({i});
     CDispatch entry = GetProjectDispatch().CallDispatch(QStringLiteral("GetConfig"), &params);
     if (!entry.GetIDispatch())
         return false;
@@ -249,13 +231,13 @@ void CQuillWrapper::GetDefaultLayerDatabases(CNameIntMap* map)
 
 bool CQuillWrapper::ExportDatabase(const QString& path)
 {
-    CDispParams params = Text(path);
+    CDispParams params = CDispParams::Texts({path});
     return GetProjectDispatch().CallBool(QStringLiteral("ExportDatabase"), &params);
 }
 
 bool CQuillWrapper::ImportDatabase(const QString& path)
 {
-    CDispParams params = Text(path);
+    CDispParams params = CDispParams::Texts({path});
     return GetProjectDispatch().CallBool(QStringLiteral("ImportDatabase"), &params);
 }
 

@@ -9,18 +9,9 @@
 
 namespace {
 
-CDispParams Texts(std::initializer_list<QString> texts)
-{
-    CDispParams params(int(texts.size()));
-    int i = 0;
-    for (const QString& t : texts)
-        params.SetString(i++, t);
-    return params;
-}
-
 double DoubleOf(const CDispatch& self, const char* member, const QString& name)
 {
-    CDispParams params = Texts({name});
+    CDispParams params = CDispParams::Texts({name});
     return CDispatch(self).CallDouble(QLatin1String(member), &params);
 }
 
@@ -105,7 +96,7 @@ long CRevoModelProject::GetSubsystemTable(long type, CZoSubsystemTable* table) c
 long CRevoModelProject::GetSubsystemType(const QString& name) const
 {
     CDispatch self = GetDispatch();
-    CDispParams params = Texts({name});
+    CDispParams params = CDispParams::Texts({name});
     return self.CallLong(QStringLiteral("GetSubsystemType"), &params);
 }
 

@@ -5,23 +5,12 @@
 #include "automation/CZoCOM_TrimFace.h"
 #include "automation/CZoCOM_TrimLayer.h"
 
-namespace {
-
-CDispParams Index(long i)
-{
-    CDispParams params(1);
-    params.SetLong(0, i);
-    return params;
-}
-
-} // namespace
-
 bool CZoCOM_Trims::GetTrimFace(long face, CZoCOM_TrimFace* proxy) const
 {
     CDispatch self = GetDispatch();
     if (!proxy)
         return false;
-    CDispParams params = Index(face);
+    CDispParams params = CDispParams::Longs({face});
     return Fill(proxy, self.GetDispatch(QStringLiteral("TrimFace"), &params));
 }
 
@@ -69,14 +58,14 @@ bool CZoCOM_Trims::GetLeak(long i, CZoCOM_Leak* proxy) const
     CDispatch self = GetDispatch();
     if (!proxy)
         return false;
-    CDispParams params = Index(i);
+    CDispParams params = CDispParams::Longs({i});
     return Fill(proxy, self.GetDispatch(QStringLiteral("Leak"), &params));
 }
 
 void CZoCOM_Trims::DeleteLeak(long i) const
 {
     CDispatch self = GetDispatch();
-    CDispParams params = Index(i);
+    CDispParams params = CDispParams::Longs({i});
     self.InvokeMethodByName(QStringLiteral("DeleteLeak"), &params);
 }
 
@@ -95,13 +84,13 @@ bool CZoCOM_Trims::GetDampingLayer(long i, CZoCOM_TrimLayer* proxy) const
     CDispatch self = GetDispatch();
     if (!proxy)
         return false;
-    CDispParams params = Index(i);
+    CDispParams params = CDispParams::Longs({i});
     return Fill(proxy, self.GetDispatch(QStringLiteral("DampingLayer"), &params));
 }
 
 void CZoCOM_Trims::DeleteDampingLayer(long i) const
 {
     CDispatch self = GetDispatch();
-    CDispParams params = Index(i);
+    CDispParams params = CDispParams::Longs({i});
     self.InvokeMethodByName(QStringLiteral("DeleteDampingLayer"), &params);
 }

@@ -11,6 +11,24 @@ CDispParams::CDispParams(int n)
 
 CDispParams::~CDispParams() = default;
 
+CDispParams CDispParams::Longs(std::initializer_list<long> values)
+{
+    CDispParams params(int(values.size()));
+    int i = 0;
+    for (long v : values)
+        params.SetLong(i++, v);
+    return params;
+}
+
+CDispParams CDispParams::Texts(std::initializer_list<QString> texts)
+{
+    CDispParams params(int(texts.size()));
+    int i = 0;
+    for (const QString& t : texts)
+        params.SetString(i++, t);
+    return params;
+}
+
 void CDispParams::SetCount(int n)
 {
     if (n <= 0) {

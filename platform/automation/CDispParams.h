@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <initializer_list>
+
 class CDispatch;
 
 class CDispParams {
@@ -21,6 +23,9 @@ public:
     /// A list of n empty arguments.
     explicit CDispParams(int n);
     virtual ~CDispParams();
+    /// A list of longs or of texts, in order: the common argument lists of the proxies.
+    static CDispParams Longs(std::initializer_list<long> values);
+    static CDispParams Texts(std::initializer_list<QString> texts);
 
     int Count() const { return int(m_args.size()); }
     /// 0 clears the list; on an empty list, n > 0 makes n empty arguments. Resizing a filled

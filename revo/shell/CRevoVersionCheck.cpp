@@ -118,6 +118,18 @@ QString CRevoVersionCheck::DefaultDownloadPage() const
     return url.toString();
 }
 
+void CRevoVersionCheck::OfferDownloadPage(QString page, IRevoUserInteraction& ui, const Opener& open) const
+{
+    if (ui.ShowMessage(RevoAppText(RevoAppStr::AskOpenDownloadPage),
+                       IRevoUserInteraction::kYesNo | IRevoUserInteraction::kIconQuestion)
+        != IRevoUserInteraction::kIdYes)
+        return;
+    if (page.isEmpty())
+        page = DefaultDownloadPage();
+    if (!page.isEmpty() && open)
+        open(QUrl(page));
+}
+
 void CRevoVersionCheck::CheckFromMenu(IRevoUserInteraction& ui, const Opener& open)
 {
     QString page;
@@ -126,14 +138,7 @@ void CRevoVersionCheck::CheckFromMenu(IRevoUserInteraction& ui, const Opener& op
         ui.ShowMessage(RevoAppText(RevoAppStr::MsgUpToDate), IRevoUserInteraction::kOk | IRevoUserInteraction::kIconInformation);
         break;
     case 1:
-        if (ui.ShowMessage(RevoAppText(RevoAppStr::AskOpenDownloadPage),
-                           IRevoUserInteraction::kYesNo | IRevoUserInteraction::kIconQuestion)
-            == IRevoUserInteraction::kIdYes) {
-            if (page.isEmpty())
-                page = DefaultDownloadPage();
-            if (!page.isEmpty() && open)
-                open(QUrl(page));
-        }
+        OfferDownloadPage(page, ui, open);
         break;
     default:
         ui.ShowMessage(RevoAppText(RevoAppStr::MsgCheckFailed), IRevoUserInteraction::kOk | IRevoUserInteraction::kIconWarning);
@@ -146,15 +151,8 @@ bool CRevoVersionCheck::CheckAtStart(bool startedByUser, bool autoCheck, IRevoUs
     if (!startedByUser || !autoCheck || !IsConfigured())
         return false;
     QString page;
-    if (CheckLatestVersion(kVersionPath, kModeAuto, &page) == 1
-        && ui.ShowMessage(RevoAppText(RevoAppStr::AskOpenDownloadPage),
-                          IRevoUserInteraction::kYesNo | IRevoUserInteraction::kIconQuestion)
-               == IRevoUserInteraction::kIdYes) {
-        if (page.isEmpty())
-            page = DefaultDownloadPage();
-        if (!page.isEmpty() && open)
-            open(QUrl(page));
-    }
+    if (CheckLatestVersion(kVersionPath, kModeAuto, &page) == 1)
+        OfferDownloadPage(page, ui, open);
     return true;
 }
 

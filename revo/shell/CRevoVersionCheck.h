@@ -69,6 +69,9 @@ public:
     void SetSeconds(int seconds) { m_seconds = seconds; }
 
 private:
+    /// Asks whether to open the download page and opens it (line 2 of the file, else the default).
+    void OfferDownloadPage(QString page, IRevoUserInteraction& ui, const Opener& open) const;
+
     IRevoVersionFetcher& m_fetcher;
     QString m_host;
     QString m_ownBuildKey;
