@@ -4,9 +4,9 @@
 // progress memory, and ends when its client calls CloseWindows, lets the object go or
 // disconnects. Started by a user it shows the main frame, opens the document named on the
 // command line and serves its own application object as the running one.
-#include "shell/AppProxy.h"
+#include "automation/AppProxy.h"
 #include "shell/CRevoApp.h"
-#include "shell/CHSEAGeneralDataAuto.h"
+#include "automation/CHSEAGeneralDataAuto.h"
 
 #include "automation/CAutoServer.h"
 

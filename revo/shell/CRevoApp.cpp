@@ -1,15 +1,21 @@
 #include "shell/CRevoApp.h"
 
-#include "shell/AppProxy.h"
 #include "shell/CHybridBuildModelServices.h"
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoDocAuto.h"
 #include "shell/CRevoProject.h"
 
 #include "model/CHSEAProject.h"
 
+#include "automation/CAutoObject.h"
+
 namespace {
 CRevoApp* g_current = nullptr;
+CRevoApp::DocumentAutoFactory g_documentAutoFactory = nullptr;
+}
+
+void CRevoApp::SetDocumentAutoFactory(DocumentAutoFactory factory)
+{
+    g_documentAutoFactory = factory;
 }
 
 CRevoApp::CRevoApp()
@@ -53,7 +59,8 @@ CRevoDoc* CRevoApp::OpenDocumentFile(const QString& path)
     if (!ok)
         return nullptr;
     m_pDocument = std::move(doc);
-    m_pDocumentAuto = std::make_unique<CRevoDocAuto>(m_pDocument.get());
+    if (g_documentAutoFactory)
+        m_pDocumentAuto = g_documentAutoFactory(*m_pDocument);
     return m_pDocument.get();
 }
 
@@ -113,7 +120,7 @@ void CRevoApp::WriteProgressText(const QByteArray& text)
     m_progressMemory.WriteText(text);
 }
 
-void CRevoApp::SetAppProxy(AppProxy* proxy, bool madeAtStart)
+void CRevoApp::SetAppProxy(IRevoAppObject* proxy, bool madeAtStart)
 {
     m_pAppProxy = proxy;
     m_bAppProxyMade = proxy && madeAtStart;
@@ -123,11 +130,10 @@ void CRevoApp::ReleaseAppProxy()
 {
     if (!m_pAppProxy)
         return;
-    AppProxy* proxy = m_pAppProxy;
+    IRevoAppObject* proxy = m_pAppProxy;
     m_pAppProxy = nullptr;
     m_bAppProxyMade = false;
-    RevokeAppProxyFromROT(proxy);
-    proxy->SetApp(nullptr);
+    proxy->DetachFromApp();
 }
 
 QByteArray GetSharedProgressText()

@@ -16,12 +16,11 @@
 
 #include <memory>
 
-class AppProxy;
+class CAutoObject;
 class CHybridBuildModelServices;
 class CHSEAOptions;
 class CHSEAProject;
 class CRevoDoc;
-class CRevoDocAuto;
 class CRevoProject;
 
 /// The main window as the application object sees it.
@@ -43,6 +42,14 @@ public:
     virtual void Close() = 0;
 };
 
+/// The automation application object as the application sees it; the automation layer makes it.
+class IRevoAppObject {
+public:
+    virtual ~IRevoAppObject() = default;
+    /// Leaves the running-object table and stops acting on the application.
+    virtual void DetachFromApp() = 0;
+};
+
 class CRevoApp : public IRevoDocHost {
 public:
     /// Installs the model library's hybrid-build services unless others are installed.
@@ -56,8 +63,13 @@ public:
 
     // --- the document --------------------------------------------------------------------------
     CRevoDoc* GetDocument() const { return m_pDocument.get(); }
-    /// The document's automation object; null when no document is open.
-    CRevoDocAuto* GetDocumentAuto() const { return m_pDocumentAuto.get(); }
+    /// The document's automation object; null when no document is open or no automation layer
+    /// is installed.
+    CAutoObject* GetDocumentAutoObject() const { return m_pDocumentAuto.get(); }
+    /// Makes the automation object of a newly opened document. The automation layer installs it
+    /// when it loads, so the document's logic does not depend on the objects that serve it.
+    using DocumentAutoFactory = std::unique_ptr<CAutoObject> (*)(CRevoDoc& doc);
+    static void SetDocumentAutoFactory(DocumentAutoFactory factory);
     /// Opens `path` as the one document; with a null path makes a new, empty one. The open
     /// document, or null when the open failed; a failed open keeps the document that was open.
     CRevoDoc* OpenDocumentFile(const QString& path);
@@ -89,8 +101,8 @@ public:
     CMainFrameProgress& GetProgress() { return m_progress; }
 
     // --- the automation object of an interactive start ---------------------------------------------
-    AppProxy* GetAppProxy() const { return m_pAppProxy; }
-    void SetAppProxy(AppProxy* proxy, bool madeAtStart);
+    IRevoAppObject* GetAppProxy() const { return m_pAppProxy; }
+    void SetAppProxy(IRevoAppObject* proxy, bool madeAtStart);
     /// Leaves the running-object table and lets the application's own object go.
     void ReleaseAppProxy();
 
@@ -101,10 +113,10 @@ public:
 private:
     void DestroyDocument();
 
-    AppProxy* m_pAppProxy = nullptr;
+    IRevoAppObject* m_pAppProxy = nullptr;
     bool m_bAppProxyMade = false;
     std::unique_ptr<CRevoDoc> m_pDocument;
-    std::unique_ptr<CRevoDocAuto> m_pDocumentAuto; // goes before the document it serves
+    std::unique_ptr<CAutoObject> m_pDocumentAuto; // goes before the document it serves
     IRevoMainWindow* m_pMainWindow = nullptr;
     CProgressMemory m_progressMemory;
     CMainFrameProgress m_progress;

@@ -2,11 +2,11 @@
 // calls them (by name or dispatch id, arguments as automation values) but inside this process.
 #include "RevoTestDocument.h"
 
-#include "shell/AppProxy.h"
+#include "automation/AppProxy.h"
 #include "shell/CRevoApp.h"
-#include "shell/CRevoAutoArgs.h"
+#include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoDocAuto.h"
+#include "automation/CRevoDocAuto.h"
 #include "shell/CRevoProject.h"
 
 #include "automation/CAutoClass.h"
@@ -79,7 +79,7 @@ protected:
         }
         if (!App("OpenProjectFile", DISPATCH_METHOD, {path}).toBool())
             return false;
-        m_docPath = m_server.Export(m_app.GetDocumentAuto(), kClient);
+        m_docPath = m_server.Export(GetDocumentAuto(m_app), kClient);
         return true;
     }
 

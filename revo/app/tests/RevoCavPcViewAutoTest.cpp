@@ -3,12 +3,12 @@
 // leak checker) no memory behind.
 #include "RevoInProcessFixture.h"
 
-#include "shell/AppProxy.h"
+#include "automation/AppProxy.h"
 #include "shell/CCavPcView.h"
 #include "shell/CRevoApp.h"
-#include "shell/CRevoCavPcViewAuto.h"
+#include "automation/CRevoCavPcViewAuto.h"
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoDocAuto.h"
+#include "automation/CRevoDocAuto.h"
 #include "shell/CRevoProject.h"
 
 #include "automation/CAutoServer.h"

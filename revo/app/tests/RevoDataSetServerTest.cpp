@@ -4,7 +4,7 @@
 #include "RevoTestDocument.h"
 
 #include "shell/CRevoApp.h"
-#include "shell/CRevoAutoArgs.h"
+#include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
 

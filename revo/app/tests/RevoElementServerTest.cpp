@@ -4,9 +4,10 @@
 #include "RevoTestDocument.h"
 
 #include "shell/CRevoApp.h"
-#include "shell/CRevoAutoArgs.h"
+#include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoDocAuto.h"
+#include "automation/AppProxy.h"
+#include "automation/CRevoDocAuto.h"
 #include "shell/CRevoProject.h"
 
 #include "automation/CAutoServer.h"
@@ -64,7 +65,7 @@ public:
         m_doc = m_app.OpenDocumentFile(document);
         if (!m_doc)
             return;
-        const QString docPath = m_server.Export(m_app.GetDocumentAuto(), QStringLiteral("here"));
+        const QString docPath = m_server.Export(GetDocumentAuto(m_app), QStringLiteral("here"));
         m_server.Invoke(docPath, QStringLiteral("here"), QStringLiteral("Add1WInputPowerData"), DISPATCH_METHOD,
                         {QStringLiteral("P1"), QStringLiteral("Engine bay")});
         m_base = m_doc->GetProject().GetModelProject(0);

@@ -5,10 +5,10 @@
 
 #include "RevoTestDocument.h"
 
-#include "shell/AppProxy.h"
+#include "automation/AppProxy.h"
 #include "shell/CRevoApp.h"
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoDocAuto.h"
+#include "automation/CRevoDocAuto.h"
 #include "shell/CRevoProject.h"
 
 #include "automation/CAutoServer.h"
@@ -37,7 +37,7 @@ protected:
         const QString error = RevoTestDocument::Write(path);
         ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
         ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {path}).toBool());
-        m_docPath = m_server.Export(m_app.GetDocumentAuto(), kClient);
+        m_docPath = m_server.Export(GetDocumentAuto(m_app), kClient);
         ASSERT_FALSE(Path(Call(m_docPath, "Add1WInputPowerData", DISPATCH_METHOD,
                                {QStringLiteral("P1"), QStringLiteral("Engine bay")}))
                          .isEmpty());
@@ -50,7 +50,7 @@ protected:
         return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
     }
     static QString Path(const QVariant& v) { return v.value<CAutoObjectRef>().path; }
-    CHSEAProject* Base() { return m_app.GetDocumentAuto()->GetDocument()->GetProject().GetModelProject(0); }
+    CHSEAProject* Base() { return GetDocumentAuto(m_app)->GetDocument()->GetProject().GetModelProject(0); }
 
     QTemporaryDir m_dir;
     CRevoApp m_app;

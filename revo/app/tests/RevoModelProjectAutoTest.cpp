@@ -2,16 +2,16 @@
 // the wire calls them (by name, arguments as automation values) inside this process.
 #include "RevoInProcessFixture.h"
 
-#include "shell/AppProxy.h"
+#include "automation/AppProxy.h"
 #include "shell/CDlgShowData.h"
 #include "shell/CRevoApp.h"
-#include "shell/CRevoAutoArgs.h"
-#include "shell/CRevoContributionAuto.h"
+#include "automation/CRevoAutoArgs.h"
+#include "automation/CRevoContributionAuto.h"
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoDocAuto.h"
-#include "shell/CRevoModelProjectAuto.h"
+#include "automation/CRevoDocAuto.h"
+#include "automation/CRevoModelProjectAuto.h"
 #include "shell/CRevoProject.h"
-#include "shell/CRevoResultAuto.h"
+#include "automation/CRevoResultAuto.h"
 
 #include "automation/CAutoClass.h"
 #include "automation/CAutoServer.h"
@@ -372,7 +372,7 @@ TEST_F(RevoModelProjectAutoTest, ShowDataChoicesAndComparison)
     ASSERT_FALSE(SolveP1().isEmpty());
     auto* result = CRevoModelProjectAuto::FindResult(Base(), QStringLiteral("ASEA Result [P1]"));
     ASSERT_TRUE(result);
-    CRevoProject& project = m_app.GetDocumentAuto()->GetDocument()->GetProject();
+    CRevoProject& project = GetDocumentAuto(m_app)->GetDocument()->GetProject();
     const QString cabin = QStringLiteral("Cabin front-");
 
     CDlgShowData dialog(&project, CDlgShowData::kSpl, result, cabin);

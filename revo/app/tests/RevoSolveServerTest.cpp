@@ -3,9 +3,10 @@
 #include "RevoTestDocument.h"
 
 #include "shell/CRevoApp.h"
-#include "shell/CRevoAutoArgs.h"
+#include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoDocAuto.h"
+#include "automation/AppProxy.h"
+#include "automation/CRevoDocAuto.h"
 #include "shell/CRevoProject.h"
 
 #include "automation/CAutoServer.h"
@@ -40,7 +41,7 @@ std::vector<double> SolvedHere(const QString& document)
         return {};
     // The input set is made the way the server makes it, by the document's member.
     CAutoServer server;
-    const QString docPath = server.Export(app.GetDocumentAuto(), QStringLiteral("here"));
+    const QString docPath = server.Export(GetDocumentAuto(app), QStringLiteral("here"));
     server.Invoke(docPath, QStringLiteral("here"), QStringLiteral("Add1WInputPowerData"), 1,
                   {QStringLiteral("P1"), QStringLiteral("Engine bay")});
     CHSEAProject* base = doc->GetProject().GetModelProject(0);

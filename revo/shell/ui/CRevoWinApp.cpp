@@ -8,7 +8,7 @@
 #include "ui/CRevoWindowInteraction.h"
 #include "ui/RevoLanguageTables.h"
 
-#include "shell/AppProxy.h"
+#include "automation/AppProxy.h"
 #include "shell/CRevoCommandTarget.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoVersionCheck.h"

@@ -9,8 +9,9 @@
 
 #include "shell/CRevoCommandTarget.h"
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoDocAuto.h"
-#include "shell/CRevoElementAuto.h"
+#include "automation/AppProxy.h"
+#include "automation/CRevoDocAuto.h"
+#include "automation/CRevoElementAuto.h"
 #include "shell/CRevoProject.h"
 #include "shell/RevoCommandIds.h"
 
@@ -53,7 +54,7 @@ TEST(CommandFlowTest, OpenSolveSaveCloseTheSampleDocument)
     CHSEAProject* base = app.GetModelProject(0);
     // The input set is made as an automation client makes it; the object handed back is the
     // client's, so it is let go here.
-    if (CAutoObject* handed = app.GetDocumentAuto()->Add1WInputPowerData(QStringLiteral("P1"), QStringLiteral("Engine bay")))
+    if (CAutoObject* handed = GetDocumentAuto(app)->Add1WInputPowerData(QStringLiteral("P1"), QStringLiteral("Engine bay")))
         if (handed->IsClientOwned())
             handed->OnFinalRelease();
     CASEAModelData* model = base->GetASEAData();

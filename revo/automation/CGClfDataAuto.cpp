@@ -1,7 +1,7 @@
-#include "shell/CGClfDataAuto.h"
+#include "automation/CGClfDataAuto.h"
 
-#include "shell/CRevoAutoArgs.h"
-#include "shell/CRevoDocAuto.h"
+#include "automation/CRevoAutoArgs.h"
+#include "automation/CRevoDocAuto.h"
 
 #include "model/CGClfData.h"
 #include "model/CGClfGroup.h"

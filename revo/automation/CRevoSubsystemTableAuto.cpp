@@ -1,6 +1,6 @@
-#include "shell/CRevoSubsystemTableAuto.h"
+#include "automation/CRevoSubsystemTableAuto.h"
 
-#include "shell/CRevoAutoArgs.h"
+#include "automation/CRevoAutoArgs.h"
 
 const CAutoClass& CRevoSubsystemTableAuto::AutoClass()
 {

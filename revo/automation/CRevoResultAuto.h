@@ -4,7 +4,7 @@
 // functions the Calc members make belong to the client alone.
 #pragma once
 
-#include "shell/CRevoZoDataAuto.h"
+#include "automation/CRevoZoDataAuto.h"
 
 #include <QVariant>
 

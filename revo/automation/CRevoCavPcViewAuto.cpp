@@ -1,10 +1,10 @@
-#include "shell/CRevoCavPcViewAuto.h"
+#include "automation/CRevoCavPcViewAuto.h"
 
 #include "shell/CCavPcView.h"
-#include "shell/CRevoAutoArgs.h"
+#include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoDocAuto.h"
-#include "shell/CRevoElementAuto.h"
+#include "automation/CRevoDocAuto.h"
+#include "automation/CRevoElementAuto.h"
 #include "shell/CRevoProject.h"
 
 #include "element/CZoFunc.h"

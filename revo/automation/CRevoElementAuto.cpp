@@ -1,8 +1,8 @@
-#include "shell/CRevoElementAuto.h"
+#include "automation/CRevoElementAuto.h"
 
-#include "shell/CRevoAutoArgs.h"
+#include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoDocAuto.h"
+#include "automation/CRevoDocAuto.h"
 #include "shell/CRevoProject.h"
 
 #include "automation/CAutoVariant.h"

@@ -5,7 +5,7 @@
 // project and its data sets; the object only checks and converts the arguments.
 #pragma once
 
-#include "shell/CRevoElementAuto.h"
+#include "automation/CRevoElementAuto.h"
 
 #include <QVariant>
 

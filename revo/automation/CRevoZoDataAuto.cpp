@@ -1,7 +1,7 @@
-#include "shell/CRevoZoDataAuto.h"
+#include "automation/CRevoZoDataAuto.h"
 
-#include "shell/CRevoAutoArgs.h"
-#include "shell/CRevoSubsystemTableAuto.h"
+#include "automation/CRevoAutoArgs.h"
+#include "automation/CRevoSubsystemTableAuto.h"
 
 #include "element/CZoData.h"
 

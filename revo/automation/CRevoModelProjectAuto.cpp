@@ -1,12 +1,12 @@
-#include "shell/CRevoModelProjectAuto.h"
+#include "automation/CRevoModelProjectAuto.h"
 
-#include "shell/CRevoAutoArgs.h"
-#include "shell/CRevoCavPcViewAuto.h"
+#include "automation/CRevoAutoArgs.h"
+#include "automation/CRevoCavPcViewAuto.h"
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoDocAuto.h"
+#include "automation/CRevoDocAuto.h"
 #include "shell/CRevoProject.h"
-#include "shell/CRevoResultAuto.h"
-#include "shell/CRevoSubsystemTableAuto.h"
+#include "automation/CRevoResultAuto.h"
+#include "automation/CRevoSubsystemTableAuto.h"
 
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"

@@ -4,7 +4,7 @@
 // is checked against the table (3/11902 with the argument's position).
 #pragma once
 
-#include "shell/CRevoFuncAuto.h"
+#include "automation/CRevoFuncAuto.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
-#include "shell/CRevoResultAuto.h"
+#include "automation/CRevoResultAuto.h"
 
-#include "shell/CRevoAutoArgs.h"
-#include "shell/CRevoCavPcViewAuto.h"
-#include "shell/CRevoContributionAuto.h"
-#include "shell/CRevoDocAuto.h"
-#include "shell/CRevoSubsystemTableAuto.h"
+#include "automation/CRevoAutoArgs.h"
+#include "automation/CRevoCavPcViewAuto.h"
+#include "automation/CRevoContributionAuto.h"
+#include "automation/CRevoDocAuto.h"
+#include "automation/CRevoSubsystemTableAuto.h"
 
 #include "automation/CAutoVariant.h"
 #include "element/CZoVecFunc.h"

@@ -1,7 +1,7 @@
-#include "shell/CSEAModelDataAuto.h"
+#include "automation/CSEAModelDataAuto.h"
 
-#include "shell/CRevoAutoArgs.h"
-#include "shell/CRevoDocAuto.h"
+#include "automation/CRevoAutoArgs.h"
+#include "automation/CRevoDocAuto.h"
 
 #include "model/CSEAModelData.h"
 

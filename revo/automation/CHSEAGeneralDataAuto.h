@@ -4,8 +4,8 @@
 // the document are announced to the project window. The table continues the element's.
 #pragma once
 
-#include "shell/CRevoDataSetAuto.h"
-#include "shell/CRevoZoDataAuto.h"
+#include "automation/CRevoDataSetAuto.h"
+#include "automation/CRevoZoDataAuto.h"
 
 #include <QVariant>
 

@@ -8,12 +8,13 @@
 #include "automation/CAutoClass.h"
 #include "automation/CAutoObject.h"
 
+#include "shell/CRevoApp.h"
+
 #include <QString>
 
-class CRevoApp;
 class CRevoDocAuto;
 
-class AppProxy : public CAutoObject {
+class AppProxy : public CAutoObject, public IRevoAppObject {
     DECLARE_AUTO_CLASS()
 public:
     /// The class a client creates.
@@ -26,6 +27,7 @@ public:
     CRevoApp* GetApp() const { return m_pApp; }
     /// The application goes away before this object: members then have nothing to act on.
     void SetApp(CRevoApp* app) { m_pApp = app; }
+    void DetachFromApp() override;
     /// True while this object is the class's running object.
     bool IsRegistered() const { return m_dwRegister; }
 
@@ -61,3 +63,5 @@ private:
 bool RegisterAppProxyInROT(AppProxy* proxy);
 /// Gives the running-object name up; true when there was nothing to give up.
 bool RevokeAppProxyFromROT(AppProxy* proxy);
+/// The automation object of the application's open document; null when none is open.
+CRevoDocAuto* GetDocumentAuto(const CRevoApp& app);

@@ -1,9 +1,9 @@
-#include "shell/CRevoDocAuto.h"
+#include "automation/CRevoDocAuto.h"
 
 #include "shell/CModelExportGuard.h"
-#include "shell/CRevoAutoArgs.h"
+#include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoElementAuto.h"
+#include "automation/CRevoElementAuto.h"
 #include "shell/CRevoProject.h"
 
 #include "automation/CAutoVariant.h"

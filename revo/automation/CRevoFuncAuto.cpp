@@ -1,6 +1,6 @@
-#include "shell/CRevoFuncAuto.h"
+#include "automation/CRevoFuncAuto.h"
 
-#include "shell/CRevoAutoArgs.h"
+#include "automation/CRevoAutoArgs.h"
 
 #include "element/CZoFunc.h"
 #include "element/CZoVecFunc.h"

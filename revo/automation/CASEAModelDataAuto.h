@@ -3,8 +3,8 @@
 // pairs. The table continues the SEA data set's. Plates of a locked trim set refuse changes.
 #pragma once
 
-#include "shell/CRevoDataSetAuto.h"
-#include "shell/CSEAModelDataAuto.h"
+#include "automation/CRevoDataSetAuto.h"
+#include "automation/CSEAModelDataAuto.h"
 
 class CASEAModelData;
 

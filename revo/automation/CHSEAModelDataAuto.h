@@ -3,7 +3,7 @@
 // CLFs of cavity pairs. The table continues the SEA data set's.
 #pragma once
 
-#include "shell/CSEAModelDataAuto.h"
+#include "automation/CSEAModelDataAuto.h"
 
 class CHSEAModelData;
 class CZoMatFunc;

@@ -1,4 +1,4 @@
-#include "shell/CRevoAutoArgs.h"
+#include "automation/CRevoAutoArgs.h"
 
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"

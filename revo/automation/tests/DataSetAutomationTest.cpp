@@ -3,12 +3,12 @@
 // their errors, on the sample car's analytical data.
 #include "RevoDocTestSupport.h"
 
-#include "shell/CASEAModelDataAuto.h"
-#include "shell/CGClfDataAuto.h"
-#include "shell/CHSEAGeneralDataAuto.h"
-#include "shell/CHSEAModelDataAuto.h"
-#include "shell/CRevoAutoArgs.h"
-#include "shell/CRevoDocAuto.h"
+#include "automation/CASEAModelDataAuto.h"
+#include "automation/CGClfDataAuto.h"
+#include "automation/CHSEAGeneralDataAuto.h"
+#include "automation/CHSEAModelDataAuto.h"
+#include "automation/CRevoAutoArgs.h"
+#include "automation/CRevoDocAuto.h"
 
 #include "automation/CAutoClass.h"
 #include "automation/COleException.h"

@@ -1,6 +1,6 @@
-#include "shell/CRevoContributionAuto.h"
+#include "automation/CRevoContributionAuto.h"
 
-#include "shell/CRevoAutoArgs.h"
+#include "automation/CRevoAutoArgs.h"
 
 #include "gfx/CGfxUtil.h"
 #include "model/CCavPowerCont.h"

@@ -1,7 +1,7 @@
-#include "shell/CASEAModelDataAuto.h"
+#include "automation/CASEAModelDataAuto.h"
 
-#include "shell/CRevoAutoArgs.h"
-#include "shell/CRevoDocAuto.h"
+#include "automation/CRevoAutoArgs.h"
+#include "automation/CRevoDocAuto.h"
 
 #include "model/CASEAModelData.h"
 #include "model/CClfMagData.h"

@@ -5,7 +5,7 @@
 // arguments, then reads or writes through the matrix operations of the element library.
 #pragma once
 
-#include "shell/CRevoZoDataAuto.h"
+#include "automation/CRevoZoDataAuto.h"
 
 #include <QList>
 #include <QVariant>

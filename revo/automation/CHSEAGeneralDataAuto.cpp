@@ -1,10 +1,10 @@
-#include "shell/CHSEAGeneralDataAuto.h"
+#include "automation/CHSEAGeneralDataAuto.h"
 
-#include "shell/CHSEAModelDataAuto.h"
-#include "shell/CRevoAutoArgs.h"
+#include "automation/CHSEAModelDataAuto.h"
+#include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoDocAuto.h"
-#include "shell/CSEAModelDataAuto.h"
+#include "automation/CRevoDocAuto.h"
+#include "automation/CSEAModelDataAuto.h"
 
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAProject.h"

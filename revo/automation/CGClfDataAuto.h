@@ -2,7 +2,7 @@
 // pairs, for every source or in the group of one source. The table continues the element's.
 #pragma once
 
-#include "shell/CRevoElementAuto.h"
+#include "automation/CRevoElementAuto.h"
 
 #include <QVariant>
 

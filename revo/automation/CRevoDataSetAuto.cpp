@@ -1,6 +1,6 @@
-#include "shell/CRevoDataSetAuto.h"
+#include "automation/CRevoDataSetAuto.h"
 
-#include "shell/CRevoAutoArgs.h"
+#include "automation/CRevoAutoArgs.h"
 
 #include "element/CMElement.h"
 
@@ -35,10 +35,10 @@ QString CRevoDetachedElementAuto::GetName() const
 
 // --- the objects of data sets --------------------------------------------------------------------
 
-#include "shell/CASEAModelDataAuto.h"
-#include "shell/CGClfDataAuto.h"
-#include "shell/CHSEAGeneralDataAuto.h"
-#include "shell/CHSEAModelDataAuto.h"
+#include "automation/CASEAModelDataAuto.h"
+#include "automation/CGClfDataAuto.h"
+#include "automation/CHSEAGeneralDataAuto.h"
+#include "automation/CHSEAModelDataAuto.h"
 
 #include "model/CASEAModelData.h"
 #include "model/CGClfData.h"

@@ -5,7 +5,7 @@
 // function takes three calls whatever its size.
 #pragma once
 
-#include "shell/CRevoElementAuto.h"
+#include "automation/CRevoElementAuto.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "shell/AppProxy.h"
+#include "automation/AppProxy.h"
 
 #include "shell/CModuleInfo.h"
 #include "shell/CRevoApp.h"
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoDocAuto.h"
+#include "automation/CRevoDocAuto.h"
 
 #include "automation/CAutoServer.h"
 
@@ -39,6 +39,28 @@ const CAutoClass& AppProxy::AutoClass()
     return cls;
 }
 
+namespace {
+// Every application object opens its documents with their automation object once this library
+// is loaded.
+[[maybe_unused]] const bool g_factoryInstalled = [] {
+    CRevoApp::SetDocumentAutoFactory([](CRevoDoc& doc) -> std::unique_ptr<CAutoObject> {
+        return std::make_unique<CRevoDocAuto>(&doc);
+    });
+    return true;
+}();
+}
+
+CRevoDocAuto* GetDocumentAuto(const CRevoApp& app)
+{
+    return static_cast<CRevoDocAuto*>(app.GetDocumentAutoObject());
+}
+
+void AppProxy::DetachFromApp()
+{
+    RevokeAppProxyFromROT(this);
+    SetApp(nullptr);
+}
+
 AppProxy::AppProxy(CRevoApp* app)
     : m_pApp(app ? app : CRevoApp::Current())
 {
@@ -59,7 +81,7 @@ void AppProxy::OnFinalRelease()
 
 CRevoDocAuto* AppProxy::ProjectFile()
 {
-    return m_pApp ? m_pApp->GetDocumentAuto() : nullptr;
+    return m_pApp ? GetDocumentAuto(*m_pApp) : nullptr;
 }
 
 bool AppProxy::IsVisible() const
@@ -137,7 +159,7 @@ CRevoDocAuto* AppProxy::NewDocument()
 {
     if (!m_pApp || !m_pApp->OpenDocumentFile(QString()))
         return nullptr;
-    return m_pApp->GetDocumentAuto();
+    return GetDocumentAuto(*m_pApp);
 }
 
 bool AppProxy::DesktopCornerWindow(long corner)

@@ -3,7 +3,7 @@
 // one, which continues in the element's.
 #pragma once
 
-#include "shell/CRevoElementAuto.h"
+#include "automation/CRevoElementAuto.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "shell/CHSEAModelDataAuto.h"
+#include "automation/CHSEAModelDataAuto.h"
 
-#include "shell/CRevoAutoArgs.h"
+#include "automation/CRevoAutoArgs.h"
 
 #include "model/CGClfData.h"
 #include "model/CHSEAModelData.h"
