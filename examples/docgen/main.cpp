@@ -1,8 +1,10 @@
 // make-sample-document: the model program's document of the sample car.
 //   make-sample-document <examples folder>
 // Reads <folder>/sample-car.ntf (with its .dat beside it) as the base model, gives it hybrid data
-// and the first subsystem as input subsystem, adds two modified copies whose trim sets 1 and 2
-// exclude a quarter and a half of their trim area, and saves <folder>/sample-car.revo.
+// and the first subsystem as input subsystem, gives its trim database the car's sheet-metal parts
+// and trim parts (what an import from the post-processor would bring: the model files hold no
+// parts), adds two modified copies whose trim sets 1 and 2 exclude a quarter and a half of their
+// trim area, and saves <folder>/sample-car.revo.
 
 #include "shell/CModuleInfo.h"
 #include "shell/CRevoDoc.h"
@@ -17,7 +19,10 @@
 #include "model/IRevoUserInteraction.h"
 
 #include "settings/CSettingsStore.h"
+#include "trim/CZoSheetMetal.h"
 #include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimLayer.h"
+#include "trim/CZoTrimMap.h"
 #include "trim/CZoTrimMapSet.h"
 
 #include <QCoreApplication>
@@ -25,6 +30,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -46,6 +52,112 @@ public:
 private:
     ConsoleUserInteraction m_ui;
 };
+
+/// A trim part: the layers of one material and thickness in the treatments of the sample model.
+struct SampleTrimPart {
+    int number;
+    const char* name;
+    const char* material;
+    double thickness; // m
+};
+
+// The treatments' layers (Carpet, Dash insulator, Headliner) and the bitumen sheets bonded to
+// the damped floor and dash plates. The headliner's air gap is no part.
+const SampleTrimPart kTrimParts[] = {
+    {101, "Carpet decoupler", "PU foam", 0.015},
+    {102, "Carpet heavy layer", "Heavy layer", 0.002},
+    {103, "Carpet pile", "Felt", 0.006},
+    {201, "Dash insulator foam", "PU foam", 0.020},
+    {202, "Dash insulator heavy layer", "Heavy layer", 0.003},
+    {301, "Headliner board", "Felt", 0.008},
+    {401, "Floor damping sheet", "Bitumen", 0.0025},
+    {402, "Dash damping sheet", "Bitumen", 0.003},
+};
+
+/// A sheet-metal part: its shells, the cavity it belongs to, the cavities its surfaces face and
+/// every cavity it touches.
+struct SampleSheetMetal {
+    int number;
+    const char* name;
+    const char* cavity;
+    QStringList plates;
+    QStringList surfaceCavities;
+    QStringList cavities;
+};
+
+QList<SampleSheetMetal> SampleSheetMetals()
+{
+    return {
+        {10, "Dash", "Cabin front", {"Dash upper", "Dash lower-L", "Dash lower-R"},
+         {"Cabin front", "Footwell front-L", "Footwell front-R"},
+         {"Cabin front", "Footwell front-L", "Footwell front-R", "Engine bay"}},
+        {20, "Front floor", "Cabin front", {"Floor front-L", "Floor front-R", "Tunnel", "Floor seat-L", "Floor seat-R"},
+         {"Footwell front-L", "Footwell front-R", "Cabin front"},
+         {"Footwell front-L", "Footwell front-R", "Cabin front", "Underbody"}},
+        {30, "Rear floor", "Cabin rear", {"Floor rear-L", "Floor rear-R", "Rear seat pan"},
+         {"Footwell rear-L", "Footwell rear-R", "Cabin rear"},
+         {"Footwell rear-L", "Footwell rear-R", "Cabin rear", "Underbody"}},
+        {40, "Roof", "Cabin front", {"Roof front", "Roof rear"}, {"Cabin front", "Cabin rear"},
+         {"Cabin front", "Cabin rear", "Exterior roof"}},
+        {50, "Front doors", "Cabin front", {"Door front-L", "Door front-R", "Door glass front-L", "Door glass front-R"},
+         {"Cabin front"}, {"Cabin front", "Exterior side-L", "Exterior side-R"}},
+        {60, "Trunk", "Trunk", {"Trunk floor", "Spare wheel well", "Trunk lid", "Rear panel"}, {"Trunk"},
+         {"Trunk", "Underbody", "Exterior rear"}},
+    };
+}
+
+/// Gives a layer the identity of its trim part (number, name, material) when it is one.
+void NameLayer(CZoTrimLayer& layer)
+{
+    for (const SampleTrimPart& part : kTrimParts) {
+        if (layer.GetNameLine(2) == QLatin1String(part.material) && std::abs(layer.m_dThickness - part.thickness) < 1e-9) {
+            layer.SetNameLine(0, QString::number(part.number));
+            layer.SetNameLine(1, QString::fromLatin1(part.name));
+            return;
+        }
+    }
+}
+
+/// The parts of the sample in the base model's trim database; false when a shell is missing.
+bool AddSampleParts(CZoTrimDatabase& db, QString& missing)
+{
+    for (const SampleSheetMetal& s : SampleSheetMetals()) {
+        for (const QString& plate : s.plates) {
+            if (!db.GetTrimSet(plate)) {
+                missing = plate;
+                return false;
+            }
+        }
+        auto* metal = new CZoSheetMetal;
+        metal->SetPartNo(s.number);
+        metal->SetPartName(QString::fromLatin1(s.name));
+        metal->SetCavity(QString::fromLatin1(s.cavity));
+        metal->SetPlateList(s.plates);
+        metal->SetSufaceCavityList(s.surfaceCavities);
+        metal->SetCavityList(s.cavities);
+        db.AddSheetMetal(metal);
+    }
+    for (const SampleTrimPart& part : kTrimParts) {
+        CZoTrimPartsList& parts = db.GetTrimPartsList();
+        parts.GetTrimPart(parts.AddPart(part.number, QString::fromLatin1(part.name)))
+            ->AddMaterial(QString::fromLatin1(part.material));
+    }
+    for (int i = 0; i < db.GetTrimSetCount(); ++i) {
+        CZoTrimMapSet* set = db.GetTrimSet(i);
+        for (const auto& layer : set->GetBaseLayers())
+            NameLayer(*layer);
+        for (int face = 0; face < 2; ++face) {
+            const CZoTrimMap* map = set->GetTrimMap(face);
+            for (int t = 0; map && t < map->GetTrimCount(); ++t) {
+                for (const auto& layer : map->GetTrim(t)->GetLayers())
+                    NameLayer(*layer);
+                for (const auto& layer : map->GetTrim(t)->GetBaseLayers())
+                    NameLayer(*layer);
+            }
+        }
+    }
+    return true;
+}
 
 int Fail(const QString& what)
 {
@@ -87,6 +199,9 @@ int main(int argc, char** argv)
         return Fail(QStringLiteral("the base model could not be updated"));
     new CHSEAModelData(base->GetASEAData(), base);
     doc.GetProject().GetInputSubsystems().Add(base->GetASEAData()->GetSubsystem(0));
+    QString missing;
+    if (!base->GetASEAData()->GetTrimDatabase() || !AddSampleParts(*base->GetASEAData()->GetTrimDatabase(), missing))
+        return Fail(QStringLiteral("the sample's parts could not be added (no trim set of \"%1\")").arg(missing));
 
     for (int k = 1; k <= 2; ++k) {
         CHSEAProject* copy = doc.CopyModelProject(0, QStringLiteral("Modified %1").arg(k), false);

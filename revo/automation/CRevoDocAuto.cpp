@@ -4,6 +4,7 @@
 #include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoElementAuto.h"
+#include "automation/CRevoSubsystemTableAuto.h"
 #include "shell/CRevoProject.h"
 
 #include "automation/CAutoVariant.h"
@@ -169,6 +170,7 @@ CRevoDocAuto::CRevoDocAuto(CRevoDoc* doc)
 
 CRevoDocAuto::~CRevoDocAuto()
 {
+    *m_alive = false;
     for (auto& [element, object] : m_elementObjects)
         object->Detach();
 }
@@ -310,7 +312,7 @@ CRevoElementAuto* CRevoDocAuto::BaseModelProject()
 
 CAutoObject* CRevoDocAuto::InputSubsystemTable()
 {
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("InputSubsystemTable"));
+    return new CRevoSubsystemTableAuto(this, &m_pDoc->GetProject().GetInputSubsystems());
 }
 
 bool CRevoDocAuto::IsInputSubsystem(const QString& name)

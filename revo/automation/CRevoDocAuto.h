@@ -15,6 +15,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 
 class CHSEAProject;
 class CMElement;
@@ -38,6 +39,9 @@ public:
     ~CRevoDocAuto() override;
 
     CRevoDoc* GetDocument() const { return m_pDoc; }
+    /// True while this object lives: objects that point into the document without being an
+    /// element's object (the parts of a trim) hold it to fail cleanly once the document is gone.
+    std::shared_ptr<const bool> AliveToken() const { return m_alive; }
 
     // --- objects of elements ---------------------------------------------------------------------
     /// The object of an element of the tree (one per element while a client holds it); null for
@@ -170,4 +174,5 @@ private:
 
     CRevoDoc* m_pDoc;
     std::map<const CMElement*, CRevoElementAuto*> m_elementObjects;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,7 +1,8 @@
 // The project manager against a real model-program process on a copy of the sample car: the
-// plates, cavities and faces it imports, user parts that follow their subsystems by name across
-// a re-import, and the whole road from import to a SYSTEM definition file read into another
-// model, after which the model-program process is gone.
+// plates, cavities and faces it imports, the parts groups and part records of the model's trim
+// database, user parts that follow their subsystems by name across a re-import, and the whole
+// road from import to a SYSTEM definition file read into another model, after which the
+// model-program process is gone.
 #include "automation/CProjectManager.h"
 
 #include "automation/CDispParams.h"
@@ -29,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <thread>
 
 #include <cerrno>
@@ -223,6 +226,104 @@ TEST_F(ProjectManagerRevoTest, ImportsSubsystemsAndFacesAndKeepsUserPartsByName)
     // The groups and SYSTEMs see the new lists; the link names the model project.
     EXPECT_EQ(model.GetSystemGroup(2)->GetSubsystemList(2), &cavities);
     EXPECT_EQ(model.GetLink()->GetModelProjectName(), base.GetName());
+}
+
+// What the sample car's trim database holds (examples/docgen): its sheet-metal parts, the trim
+// parts of its treatments' layers and bitumen sheets, and the leaks of its model.
+TEST_F(ProjectManagerRevoTest, ImportsThePartsGroupsAndPartRecordsOfTheTrimDatabase)
+{
+    CHarloModelData& model = Model(1);
+    CRevoManager manager(model.GetLink(), 0);
+    UpdateAnalyticalData(manager);
+    CProjectManager pm(&m_project, m_document.get());
+    ASSERT_TRUE(pm.ImportHSEAModelData(1, manager)) << qPrintable(m_ui.messages.join('\n'));
+    ASSERT_EQ(model.GetSubsystemList(1).GetSize(), 43);
+    ASSERT_EQ(model.GetCavityFaceList().GetSize(), 43);
+
+    // Parts groups, sorted by name, with their plates and the cavities in front of them.
+    const struct {
+        const char* name;
+        const char* number;
+        QStringList plates;
+        QStringList front;
+    } groups[] = {
+        {"Dash", "10", {"Dash upper", "Dash lower-L", "Dash lower-R"}, {"Cabin front", "Footwell front-L", "Footwell front-R"}},
+        {"Front doors", "50", {"Door front-L", "Door front-R", "Door glass front-L", "Door glass front-R"}, {"Cabin front"}},
+        {"Front floor", "20", {"Floor front-L", "Floor front-R", "Tunnel", "Floor seat-L", "Floor seat-R"},
+         {"Footwell front-L", "Footwell front-R", "Cabin front"}},
+        {"Rear floor", "30", {"Floor rear-L", "Floor rear-R", "Rear seat pan"}, {"Footwell rear-L", "Footwell rear-R", "Cabin rear"}},
+        {"Roof", "40", {"Roof front", "Roof rear"}, {"Cabin front", "Cabin rear"}},
+        {"Trunk", "60", {"Trunk floor", "Spare wheel well", "Trunk lid", "Rear panel"}, {"Trunk"}},
+    };
+    const TagPartsGroupList& list = model.GetPartsGroupList(0);
+    ASSERT_EQ(list.GetSize(), int(std::size(groups)));
+    for (int g = 0; g < list.GetSize(); ++g) {
+        const TAG_PARTSGROUP* record = list.GetAt(g);
+        SCOPED_TRACE(record->strName.toStdString());
+        EXPECT_EQ(record->strName, QString::fromUtf8(groups[g].name));
+        EXPECT_EQ(record->strNumber, QString::fromUtf8(groups[g].number));
+        EXPECT_EQ(record->nSourceFlag, 0);
+        EXPECT_EQ(NamesOf(model, 1, record->plates), groups[g].plates);
+        EXPECT_EQ(NamesOf(model, 2, record->cavities1), groups[g].front);
+    }
+    // Behind the dash: the engine bay, the other side of each of its plates.
+    EXPECT_EQ(NamesOf(model, 2, list.GetAt(0)->cavities2), QStringList{"Engine bay"});
+
+    // Part records: per record, the plates it lies on (every entry's plate).
+    using Plates = std::set<QString>;
+    const auto platesOf = [&](const TagEtlPartsList& parts) {
+        std::map<QString, Plates> out;
+        for (int i = 0; i < parts.GetSize(); ++i) {
+            const TAG_ETLPARTS* record = parts.GetAt(i);
+            EXPECT_FALSE(out.count(record->strText2)) << "one record per name: " << qPrintable(record->strText2);
+            for (int p : record->arrays[0])
+                out[record->strText2].insert(NameAt(model, 1, p));
+        }
+        return out;
+    };
+    const Plates carpet{"Floor front-L", "Floor front-R", "Tunnel", "Floor seat-L", "Floor seat-R", "Floor rear-L",
+                        "Floor rear-R", "Trunk floor"};
+    const Plates dash{"Dash upper", "Dash lower-L", "Dash lower-R", "Floor seat-L", "Floor seat-R"};
+    const std::map<QString, Plates> layers{{"Carpet decoupler", carpet},      {"Carpet heavy layer", carpet},
+                                           {"Carpet pile", carpet},           {"Dash insulator foam", dash},
+                                           {"Dash insulator heavy layer", dash}, {"Headliner board", {"Roof front", "Roof rear"}}};
+    EXPECT_EQ(platesOf(model.GetEtlPartsList(0)), layers);
+    const std::map<QString, Plates> leaks{
+        {"Door seal front-L", {"Door front-L"}}, {"Door seal front-R", {"Door front-R"}},
+        {"Door seal rear-L", {"Door rear-L"}},   {"Door seal rear-R", {"Door rear-R"}},
+        {"Steering column pass-through", {"Dash upper"}},
+        {"Harness grommet-L", {"Dash lower-L"}}, {"Harness grommet-R", {"Dash lower-R"}},
+        {"Body plug-L", {"Floor seat-L"}},       {"Body plug-R", {"Floor seat-R"}}};
+    EXPECT_EQ(platesOf(model.GetEtlPartsList(1)), leaks);
+    const Plates floors{"Floor front-L", "Floor front-R", "Floor seat-L", "Floor seat-R", "Floor rear-L",
+                        "Floor rear-R", "Trunk floor"};
+    const std::map<QString, Plates> damping{{"Floor damping sheet", floors}, {"Dash damping sheet", {"Dash upper"}}};
+    EXPECT_EQ(platesOf(model.GetEtlPartsList(2)), damping);
+
+    // A layer record's entries: (plate, layer, trim, cavity); its type text's first field is
+    // the part number. The decoupler is the first layer of every carpet trim.
+    const TagEtlPartsList& layerParts = model.GetEtlPartsList(0);
+    for (int i = 0; i < layerParts.GetSize(); ++i) {
+        const TAG_ETLPARTS* record = layerParts.GetAt(i);
+        if (record->strText2 != QStringLiteral("Carpet decoupler"))
+            continue;
+        EXPECT_EQ(record->strText1, QStringLiteral("101"));
+        ASSERT_EQ(record->arrays[0].GetSize(), 8);
+        for (int e = 0; e < 8; ++e) {
+            EXPECT_EQ(record->arrays[1][e], 0) << "the layer next to the panel";
+            EXPECT_EQ(record->arrays[2][e], 0) << "the carpet is each face's first trim";
+        }
+    }
+    // Shell-level bitumen sheets carry no trim and no face; the trims' copies carry both.
+    const TagEtlPartsList& dampingParts = model.GetEtlPartsList(2);
+    for (int i = 0; i < dampingParts.GetSize(); ++i) {
+        const TAG_ETLPARTS* record = dampingParts.GetAt(i);
+        int shellLevel = 0;
+        for (int e = 0; e < record->arrays[2].GetSize(); ++e)
+            shellLevel += record->arrays[2][e] < 0 && record->arrays[3][e] < 0 ? 1 : 0;
+        EXPECT_EQ(shellLevel, int(damping.at(record->strText2).size())) << qPrintable(record->strText2);
+        EXPECT_GT(record->arrays[2].GetSize(), shellLevel) << qPrintable(record->strText2);
+    }
 }
 
 TEST_F(ProjectManagerRevoTest, ImportWriteAndReadASystemDefinitionThenTheProcessIsGone)

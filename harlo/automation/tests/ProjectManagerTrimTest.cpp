@@ -1,7 +1,8 @@
 // Parts groups and part lists as the project manager reads them from a model's trim database,
-// served here by a scripted stand-in (the model program serves no trim database members):
-// plates and front cavities by name, back cavities from the faces, sorted insertion, and the
-// layer, damping and leak records keyed by their second type token or name.
+// served here by a scripted stand-in that holds what the sample car has not (names the model
+// lacks, groups out of order, type texts with empty lines): plates and front cavities by name,
+// back cavities from the faces, sorted insertion, and the layer, damping and leak records keyed
+// by their second type token or name.
 #include "automation/CProjectManager.h"
 
 #include "automation/CDispatch.h"

@@ -275,6 +275,29 @@ TEST_F(RevoAutomationObjectsTest, BadCallsRaiseCodeTextAndPosition)
     }
 }
 
+TEST_F(RevoAutomationObjectsTest, InputSubsystemTableShowsAndEditsTheProjectsSources)
+{
+    ASSERT_TRUE(OpenSample());
+    CRevoDoc* doc = m_app.GetDocument();
+    doc->GetProject().GetInputSubsystems().Add(QStringLiteral("Engine bay-"));
+    const QString table = Doc("InputSubsystemTable", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path;
+    ASSERT_FALSE(table.isEmpty());
+    EXPECT_EQ(Call(table, "Count", DISPATCH_PROPERTYGET).toInt(), 1);
+    EXPECT_EQ(Call(table, "Item", DISPATCH_PROPERTYGET, {0}).toString(), QStringLiteral("Engine bay-"));
+
+    // The table is the project's own: an added name is an input subsystem at once.
+    doc->SetModifiedFlag(false);
+    EXPECT_EQ(Call(table, "Add", DISPATCH_METHOD, {QStringLiteral("Hood-F")}).toInt(), 1);
+    EXPECT_TRUE(Doc("IsInputSubsystem", DISPATCH_METHOD, {QStringLiteral("Hood-F")}).toBool());
+    EXPECT_TRUE(doc->IsModified());
+    Call(table, "Clear", DISPATCH_METHOD);
+    EXPECT_EQ(doc->GetProject().GetInputSubsystems().GetCount(), 0);
+
+    App("CloseProjectFile", DISPATCH_METHOD);
+    const Raised r = Raise([&] { Call(table, "Count", DISPATCH_PROPERTYGET); });
+    EXPECT_EQ(r.code, 4);
+}
+
 TEST_F(RevoAutomationObjectsTest, WorksheetListTypes)
 {
     ASSERT_TRUE(OpenSample());

@@ -1,0 +1,299 @@
+// The trim database of the sample car's base model as a client walks it: shells, faces, trims,
+// layers, damping layers and leaks answer what the database holds, parts groups come from its
+// sheet-metal parts, edits act on the database, and objects of removed items (or of a closed
+// document) raise instead of reaching freed memory. Called the way the wire calls them, inside
+// this process.
+#include "RevoInProcessFixture.h"
+
+#include "automation/CRevoAutoArgs.h"
+
+#include "automation/COleException.h"
+#include "element/CZoFunc.h"
+#include "gfx/CGfxCalc.h"
+#include "model/CASEAModelData.h"
+#include "trim/CZoLeak.h"
+#include "trim/CZoSheetMetal.h"
+#include "trim/CZoTrim.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimLayer.h"
+#include "trim/CZoTrimMap.h"
+#include "trim/CZoTrimMapSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+struct Raised {
+    int code = 0;
+    QString text;
+};
+
+class RevoTrimAutoTest : public RevoInProcessFixture {
+protected:
+    void SetUp() override
+    {
+        RevoInProcessFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_db = Base()->GetASEAData()->GetTrimDatabase();
+        ASSERT_NE(m_db, nullptr);
+        m_dbPath = Path(Get(m_model, "TrimDatabase"));
+        ASSERT_FALSE(m_dbPath.isEmpty());
+    }
+
+    QVariant Get(const QString& path, const char* member, const QVariantList& args = {})
+    {
+        return Call(path, member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args);
+    }
+    QString Object(const QString& path, const char* member, const QVariantList& args = {})
+    {
+        return Path(Get(path, member, args));
+    }
+    Raised Raise(const QString& path, const char* member, const QVariantList& args = {})
+    {
+        try {
+            Get(path, member, args);
+        } catch (const COleDispatchException& e) {
+            return {e.m_wCode, e.m_strDescription};
+        }
+        ADD_FAILURE() << member << ": no automation exception";
+        return {};
+    }
+    void ExpectGone(const QString& path, const char* member)
+    {
+        const Raised r = Raise(path, member);
+        EXPECT_EQ(r.code, 4) << member;
+        EXPECT_EQ(r.text, CRevoAutoArgs::FormatText(RevoAutoStr::NotMade)) << member;
+    }
+    void ExpectLayer(const QString& path, const CZoTrimLayer& layer)
+    {
+        EXPECT_EQ(Get(path, "TypeString").toString(), layer.GetName());
+        EXPECT_DOUBLE_EQ(Get(path, "Thickness").toDouble(), layer.m_dThickness);
+    }
+    CRevoDoc* Document() { return GetDocumentAuto(m_app)->GetDocument(); }
+
+    CZoTrimDatabase* m_db = nullptr;
+    QString m_dbPath;
+};
+
+TEST_F(RevoTrimAutoTest, EveryShellFaceTrimLayerAndLeakAnswersWhatTheDatabaseHolds)
+{
+    // The analytical data hands out the same database object as its model project.
+    const QString asea = Object(m_model, "ASEAData");
+    EXPECT_EQ(Object(asea, "TrimDatabase"), m_dbPath);
+    EXPECT_TRUE(Object(m_dbPath, "Trims", {QStringLiteral("No such shell")}).isEmpty());
+    EXPECT_TRUE(Object(m_dbPath, "Trims", {QStringLiteral("hood")}).isEmpty()) << "names are exact";
+
+    int leaks = 0, trims = 0, layers = 0, damping = 0, spectra = 0;
+    for (int s = 0; s < m_db->GetTrimSetCount(); ++s) {
+        const CZoTrimMapSet* set = m_db->GetTrimSet(s);
+        SCOPED_TRACE(set->GetName().toStdString());
+        const QString shell = Object(m_dbPath, "Trims", {set->GetName()});
+        ASSERT_FALSE(shell.isEmpty());
+        EXPECT_EQ(Get(shell, "Name").toString(), set->GetName());
+        EXPECT_DOUBLE_EQ(Get(shell, "ShellArea").toDouble(), set->GetArea());
+        EXPECT_DOUBLE_EQ(Get(shell, "ShellPerimeter").toDouble(), set->GetPerimeter());
+
+        ASSERT_EQ(Get(shell, "LeakCount").toInt(), set->GetLeakCount());
+        for (int i = 0; i < set->GetLeakCount(); ++i, ++leaks) {
+            const CZoLeak* leak = set->GetLeak(i);
+            const QString path = Object(shell, "Leak", {i});
+            EXPECT_EQ(Get(path, "Name").toString(), leak->GetName());
+            // The open area of the leak's own dimensions.
+            const double area = leak->GetKind() == CZoLeak::circular
+                                    ? std::numbers::pi * leak->GetRadius() * leak->GetRadius()
+                                    : leak->GetWidth() * leak->GetLength();
+            EXPECT_NEAR(Get(path, "Area").toDouble(), area, 1e-15) << leak->GetName().toStdString();
+        }
+
+        ASSERT_EQ(Get(shell, "DampingLayerCount").toInt(), set->GetBaseLayerCount() - 1);
+        for (int i = 1; i < set->GetBaseLayerCount(); ++i, ++damping)
+            ExpectLayer(Object(shell, "DampingLayer", {i - 1}), *set->GetBaseLayer(i));
+
+        for (int f = 0; f < 2; ++f) {
+            const CZoTrimMap* map = set->GetTrimMap(f);
+            const QString face = Object(shell, "TrimFace", {f});
+            ASSERT_FALSE(face.isEmpty());
+            EXPECT_EQ(Get(face, "Cavity").toString(), map->GetCavity());
+            EXPECT_DOUBLE_EQ(Get(face, "GetTotalTrimArea").toDouble(), map->GetTotalTrimArea());
+            EXPECT_EQ(Get(face, "ModifiedFlag").toBool(), map->IsModified() != 0);
+            ASSERT_EQ(Get(face, "TrimCount").toInt(), map->GetTrimCount());
+            for (int t = 0; t < map->GetTrimCount(); ++t, ++trims) {
+                const CZoTrim* trim = map->GetTrim(t);
+                const QString path = Object(face, "Trim", {t});
+                EXPECT_DOUBLE_EQ(Get(path, "AppliedArea").toDouble(), trim->GetAppliedArea());
+                EXPECT_EQ(Get(path, "UserDefinedFlag").toBool(), !trim->IsLayered());
+                spectra += trim->IsLayered() ? 0 : 1;
+                ASSERT_NE(trim->GetIL(), nullptr);
+                for (int b = 0; b < trim->GetIL()->GetDataCount(); ++b)
+                    EXPECT_DOUBLE_EQ(Get(path, "IL", {b}).toDouble(), trim->GetIL()->DataValue(b)) << b;
+                ASSERT_EQ(Get(path, "LayerCount").toInt(), trim->GetLayerCount());
+                for (int i = 0; i < trim->GetLayerCount(); ++i, ++layers)
+                    ExpectLayer(Object(path, "Layer", {i}), *trim->GetLayer(i));
+                ASSERT_EQ(Get(path, "DampingLayerCount").toInt(), trim->GetBaseLayerCount() - 1);
+                for (int i = 1; i < trim->GetBaseLayerCount(); ++i)
+                    ExpectLayer(Object(path, "DampingLayer", {i - 1}), *trim->GetBaseLayer(i));
+            }
+        }
+    }
+    // The sample has all of them: a walk that met none would prove nothing.
+    EXPECT_GT(leaks, 0);
+    EXPECT_GT(trims, 0);
+    EXPECT_GT(layers, 0);
+    EXPECT_GT(damping, 0);
+    EXPECT_GT(spectra, 0);
+}
+
+TEST_F(RevoTrimAutoTest, IndexesOutsideTheirListsRaiseWithTheArgumentsPosition)
+{
+    // The damped dash: a layered trim towards the cabin, a leak, a bitumen sheet on the plate.
+    const CZoTrimMapSet* set = m_db->GetTrimSet(QStringLiteral("Dash upper"));
+    ASSERT_NE(set, nullptr);
+    const QString shell = Object(m_dbPath, "Trims", {set->GetName()});
+    const int face = set->GetFace(QStringLiteral("Cabin front"));
+    ASSERT_GE(face, 0);
+    const QString map = Object(shell, "TrimFace", {face});
+    const QString trim = Object(map, "Trim", {0});
+    const CZoTrim* t = set->GetTrimMap(face)->GetTrim(0);
+    const struct {
+        const QString& path;
+        const char* member;
+        QVariantList args;
+        int position;
+    } cases[] = {
+        {m_dbPath, "PartsGroupNo", {0}, 1}, // the base model has no sheet-metal parts
+        {m_dbPath, "PartsGroupPlateList", {-1}, 1},
+        {shell, "TrimFace", {2}, 1},
+        {shell, "SetModifiedFlag", {-1, true}, 1},
+        {shell, "Leak", {set->GetLeakCount()}, 1},
+        {shell, "DeleteLeak", {set->GetLeakCount()}, 1},
+        {shell, "DampingLayer", {set->GetBaseLayerCount() - 1}, 1},
+        {map, "Trim", {-1}, 1},
+        {trim, "Layer", {t->GetLayerCount()}, 1},
+        {trim, "DeleteLayer", {-1}, 1},
+        {trim, "IL", {t->GetIL()->GetDataCount()}, 1},
+        {trim, "DeleteDampingLayer", {t->GetBaseLayerCount() - 1}, 1},
+    };
+    for (const auto& c : cases) {
+        const Raised r = Raise(c.path, c.member, c.args);
+        EXPECT_EQ(r.code, 3) << c.member;
+        EXPECT_EQ(r.text, CRevoAutoArgs::FormatText(RevoAutoStr::ArgOutOfRange, QString::number(c.position)))
+            << c.member;
+    }
+    // Nothing was changed by the refused calls.
+    EXPECT_EQ(Get(shell, "LeakCount").toInt(), set->GetLeakCount());
+    EXPECT_EQ(Get(trim, "LayerCount").toInt(), t->GetLayerCount());
+}
+
+TEST_F(RevoTrimAutoTest, PartsGroupsAreTheSheetMetalParts)
+{
+    auto* dash = new CZoSheetMetal;
+    dash->SetPartNo(10);
+    dash->SetPartName(QStringLiteral("Dash"));
+    dash->SetPlateList({QStringLiteral("Dash upper"), QStringLiteral("Dash lower-L")});
+    dash->SetSufaceCavityList({QStringLiteral("Cabin front"), QStringLiteral("Footwell front-L")});
+    dash->SetCavityList({QStringLiteral("Engine bay")});
+    m_db->AddSheetMetal(dash);
+    auto* roof = new CZoSheetMetal;
+    roof->SetPartNo(7);
+    roof->SetPartName(QStringLiteral("Roof"));
+    roof->SetPlateList({QStringLiteral("Roof front")});
+    m_db->AddSheetMetal(roof);
+
+    ASSERT_EQ(Get(m_dbPath, "PartsGroupCount").toInt(), 2);
+    EXPECT_EQ(Get(m_dbPath, "PartsGroupNo", {0}).toString(), QStringLiteral("10"));
+    EXPECT_EQ(Get(m_dbPath, "PartsGroupName", {0}).toString(), QStringLiteral("Dash"));
+    EXPECT_EQ(Get(m_dbPath, "PartsGroupNo", {1}).toString(), QStringLiteral("7"));
+    EXPECT_EQ(Get(m_dbPath, "PartsGroupName", {1}).toString(), QStringLiteral("Roof"));
+    const auto names = [&](const QString& table) {
+        QStringList out;
+        for (int i = 0; i < Get(table, "Count").toInt(); ++i)
+            out << Get(table, "Item", {i}).toString();
+        return out;
+    };
+    const QString plates = Object(m_dbPath, "PartsGroupPlateList", {0});
+    EXPECT_EQ(names(plates), dash->GetPlateList());
+    EXPECT_EQ(names(Object(m_dbPath, "PartsGroupFrontCavityList", {0})), dash->GetSurfaceCavityList());
+    EXPECT_EQ(names(Object(m_dbPath, "PartsGroupFrontCavityList", {1})), QStringList());
+    // The lists are the caller's copies.
+    Call(plates, "Add", DISPATCH_METHOD, {QStringLiteral("Hood")});
+    EXPECT_EQ(dash->GetPlateList().size(), 2);
+}
+
+TEST_F(RevoTrimAutoTest, EditsActOnTheDatabaseAndObjectsOfRemovedItemsRaise)
+{
+    // The front floor: carpet and dash insulator on the cabin side, bitumen on the plate, a plug.
+    CZoTrimMapSet* set = m_db->GetTrimSet(QStringLiteral("Floor seat-L"));
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetLeakCount(), 1);
+    ASSERT_EQ(set->GetBaseLayerCount(), 2);
+    const int f = set->GetFace(QStringLiteral("Cabin front"));
+    ASSERT_GE(f, 0);
+    CZoTrimMap* map = set->GetTrimMap(f);
+    ASSERT_GE(map->GetTrimCount(), 2);
+    CZoTrim* carpet = map->GetTrim(0);
+    ASSERT_EQ(carpet->GetLayerCount(), 3);
+    ASSERT_EQ(carpet->GetBaseLayerCount(), 2);
+    const CZoTrimLayer second = *carpet->GetLayer(1);
+    const CZoTrimLayer* plate = carpet->GetBaseLayer(0);
+
+    const QString shell = Object(m_dbPath, "Trims", {set->GetName()});
+    const QString face = Object(shell, "TrimFace", {f});
+    const QString trim = Object(face, "Trim", {0});
+    const QString first = Object(trim, "Layer", {0});
+    const QString kept = Object(trim, "Layer", {1});
+    const QString leak = Object(shell, "Leak", {0});
+    const QString shellDamping = Object(shell, "DampingLayer", {0});
+    const QString trimDamping = Object(trim, "DampingLayer", {0});
+    Document()->SetModifiedFlag(false);
+
+    // A layer: the next one moves up, the deleted one's object raises, the moved one's answers.
+    Call(trim, "DeleteLayer", DISPATCH_METHOD, {0});
+    EXPECT_TRUE(Document()->IsModified());
+    ASSERT_EQ(carpet->GetLayerCount(), 2);
+    EXPECT_EQ(*carpet->GetLayer(0), second);
+    ExpectGone(first, "TypeString");
+    EXPECT_EQ(Get(kept, "TypeString").toString(), second.GetName());
+    EXPECT_EQ(Get(Object(trim, "Layer", {0}), "TypeString").toString(), second.GetName());
+
+    // Damping layers: the bitumen goes, the plate stays.
+    Call(trim, "DeleteDampingLayer", DISPATCH_METHOD, {0});
+    ASSERT_EQ(carpet->GetBaseLayerCount(), 1);
+    EXPECT_EQ(carpet->GetBaseLayer(0), plate);
+    ExpectGone(trimDamping, "Thickness");
+    Call(shell, "DeleteDampingLayer", DISPATCH_METHOD, {0});
+    EXPECT_EQ(set->GetBaseLayerCount(), 1);
+    ExpectGone(shellDamping, "Thickness");
+
+    Call(trim, "DeleteAllLayers", DISPATCH_METHOD);
+    EXPECT_EQ(carpet->GetLayerCount(), 0);
+    ExpectGone(kept, "TypeString");
+
+    Call(shell, "DeleteLeak", DISPATCH_METHOD, {0});
+    EXPECT_EQ(set->GetLeakCount(), 0);
+    ExpectGone(leak, "Name");
+
+    // Modified marks of a face, by the face and by the shell.
+    Call(shell, "SetModifiedFlag", DISPATCH_METHOD, {f, false});
+    EXPECT_EQ(map->IsModified(), 0);
+    EXPECT_FALSE(Get(face, "ModifiedFlag").toBool());
+    Call(face, "ModifiedFlag", DISPATCH_PROPERTYPUT, {true});
+    EXPECT_NE(map->IsModified(), 0);
+
+    // A trim that leaves its face (the face is given another's make-up) takes its object along.
+    *map = *set->GetTrimMap(1 - f);
+    ExpectGone(trim, "LayerCount");
+
+    // Everything raises once the document is closed.
+    const QString door = Object(Object(m_dbPath, "Trims", {QStringLiteral("Door front-L")}), "Leak", {0});
+    EXPECT_FALSE(Get(door, "Name").toString().isEmpty());
+    Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD);
+    ExpectGone(shell, "LeakCount");
+    ExpectGone(face, "TrimCount");
+    ExpectGone(door, "Area");
+}
+
+} // namespace

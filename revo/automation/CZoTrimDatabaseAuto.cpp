@@ -1,0 +1,283 @@
+#include "automation/CZoTrimDatabaseAuto.h"
+
+#include "automation/CRevoAutoArgs.h"
+#include "automation/CRevoDocAuto.h"
+#include "automation/CRevoSubsystemTableAuto.h"
+#include "automation/CZoTrimAuto.h"
+
+#include "element/CZoSubsystemTable.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMap.h"
+#include "trim/CZoTrimMapSet.h"
+
+#include <algorithm>
+
+namespace {
+
+CRevoElementAuto* MakeTrimObject(CRevoDocAuto* owner, CMElement* element)
+{
+    if (auto* database = dynamic_cast<CZoTrimDatabase*>(element))
+        return new CZoTrimDatabaseAuto(owner, database);
+    if (auto* set = dynamic_cast<CZoTrimMapSet*>(element))
+        return new CZoTrimMapSetAuto(owner, set);
+    if (auto* map = dynamic_cast<CZoTrimMap*>(element))
+        return new CZoTrimMapAuto(owner, map);
+    return nullptr;
+}
+const bool g_registered = CRevoElementAuto::RegisterFactory(&MakeTrimObject);
+
+CAutoObject* NameTable(const QStringList& names)
+{
+    CZoSubsystemTable table;
+    for (const QString& name : names)
+        table.Add(name);
+    return new CRevoSubsystemTableAuto(table);
+}
+
+} // namespace
+
+// --- the trim database ---------------------------------------------------------------------------
+
+const CAutoClass& CZoTrimDatabaseAuto::AutoClass()
+{
+    static const CAutoClass cls = [] {
+        using T = CZoTrimDatabaseAuto;
+        CAutoClass c(QStringLiteral("Revo.TrimDatabase"), &CRevoElementAuto::AutoClass());
+        c.Get(QStringLiteral("Trims"), &T::Trims)                                            // 1
+            .Get(QStringLiteral("PartsGroupCount"), &T::PartsGroupCount)                     // 2
+            .Get(QStringLiteral("PartsGroupNo"), &T::PartsGroupNo)                           // 3
+            .Get(QStringLiteral("PartsGroupName"), &T::PartsGroupName)                       // 4
+            .Get(QStringLiteral("PartsGroupPlateList"), &T::PartsGroupPlateList)             // 5
+            .Get(QStringLiteral("PartsGroupFrontCavityList"), &T::PartsGroupFrontCavityList); // 6
+        return c;
+    }();
+    return cls;
+}
+
+CZoTrimDatabaseAuto::CZoTrimDatabaseAuto(CRevoDocAuto* owner, CZoTrimDatabase* database)
+    : CRevoElementAuto(owner, database)
+{
+    (void)g_registered;
+}
+
+CZoTrimDatabase* CZoTrimDatabaseAuto::Database() const
+{
+    auto* database = dynamic_cast<CZoTrimDatabase*>(Element());
+    if (!database)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    return database;
+}
+
+CRevoElementAuto* CZoTrimDatabaseAuto::Trims(const QString& shell)
+{
+    CZoTrimMapSet* set = Database()->GetTrimSet(shell);
+    return set && Owner() ? Owner()->ElementObject(set) : nullptr;
+}
+
+int CZoTrimDatabaseAuto::PartsGroupCount() const
+{
+    return Database()->GetSheetMetalCount();
+}
+
+QString CZoTrimDatabaseAuto::PartsGroupNo(int group) const
+{
+    const CZoTrimDatabase* database = Database();
+    CRevoAutoArgs::CheckIndex(group, database->GetSheetMetalCount(), 1);
+    return QString::number(database->GetSheetMetal(group)->GetPartNo());
+}
+
+QString CZoTrimDatabaseAuto::PartsGroupName(int group) const
+{
+    const CZoTrimDatabase* database = Database();
+    CRevoAutoArgs::CheckIndex(group, database->GetSheetMetalCount(), 1);
+    return database->GetSheetMetal(group)->GetPartName();
+}
+
+CAutoObject* CZoTrimDatabaseAuto::PartsGroupPlateList(int group) const
+{
+    const CZoTrimDatabase* database = Database();
+    CRevoAutoArgs::CheckIndex(group, database->GetSheetMetalCount(), 1);
+    return NameTable(database->GetSheetMetal(group)->GetPlateList());
+}
+
+CAutoObject* CZoTrimDatabaseAuto::PartsGroupFrontCavityList(int group) const
+{
+    const CZoTrimDatabase* database = Database();
+    CRevoAutoArgs::CheckIndex(group, database->GetSheetMetalCount(), 1);
+    // The cavities the part's surfaces face: the part lies in front of them.
+    return NameTable(database->GetSheetMetal(group)->GetSurfaceCavityList());
+}
+
+// --- the trims of a shell ------------------------------------------------------------------------
+
+const CAutoClass& CZoTrimMapSetAuto::AutoClass()
+{
+    static const CAutoClass cls = [] {
+        using T = CZoTrimMapSetAuto;
+        CAutoClass c(QStringLiteral("Revo.Trims"), &CRevoElementAuto::AutoClass());
+        c.Get(QStringLiteral("TrimFace"), &T::TrimFace)                         // 1
+            .Get(QStringLiteral("ShellArea"), &T::ShellArea)                    // 2
+            .Get(QStringLiteral("ShellPerimeter"), &T::ShellPerimeter)          // 3
+            .Method(QStringLiteral("SetModifiedFlag"), &T::SetModifiedFlag)     // 4
+            .Get(QStringLiteral("LeakCount"), &T::LeakCount)                    // 5
+            .Get(QStringLiteral("Leak"), &T::Leak)                              // 6
+            .Method(QStringLiteral("DeleteLeak"), &T::DeleteLeak)               // 7
+            .Method(QStringLiteral("DeleteAllLeaks"), &T::DeleteAllLeaks)       // 8
+            .Get(QStringLiteral("DampingLayerCount"), &T::DampingLayerCount)    // 9
+            .Get(QStringLiteral("DampingLayer"), &T::DampingLayer)              // 10
+            .Method(QStringLiteral("DeleteDampingLayer"), &T::DeleteDampingLayer); // 11
+        return c;
+    }();
+    return cls;
+}
+
+CZoTrimMapSetAuto::CZoTrimMapSetAuto(CRevoDocAuto* owner, CZoTrimMapSet* set)
+    : CRevoElementAuto(owner, set)
+{
+}
+
+CZoTrimMapSet* CZoTrimMapSetAuto::Set() const
+{
+    auto* set = dynamic_cast<CZoTrimMapSet*>(Element());
+    if (!set)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    return set;
+}
+
+CRevoElementAuto* CZoTrimMapSetAuto::TrimFace(int face)
+{
+    CZoTrimMapSet* set = Set();
+    CRevoAutoArgs::CheckIndex(face, 2, 1);
+    CZoTrimMap* map = set->GetTrimMap(face);
+    return map && Owner() ? Owner()->ElementObject(map) : nullptr;
+}
+
+double CZoTrimMapSetAuto::ShellArea() const
+{
+    return Set()->GetArea();
+}
+
+double CZoTrimMapSetAuto::ShellPerimeter() const
+{
+    return Set()->GetPerimeter();
+}
+
+void CZoTrimMapSetAuto::SetModifiedFlag(int face, bool flag)
+{
+    CZoTrimMapSet* set = Set();
+    CRevoAutoArgs::CheckIndex(face, 2, 1);
+    set->SetModifiedFlag(face, flag ? 1 : 0);
+    MarkModified();
+}
+
+int CZoTrimMapSetAuto::LeakCount() const
+{
+    return Set()->GetLeakCount();
+}
+
+CAutoObject* CZoTrimMapSetAuto::Leak(int i)
+{
+    CZoTrimMapSet* set = Set();
+    CRevoAutoArgs::CheckIndex(i, set->GetLeakCount(), 1);
+    return new CZoLeakAuto(Owner(), set, set->GetLeak(i));
+}
+
+void CZoTrimMapSetAuto::DeleteLeak(int i)
+{
+    CZoTrimMapSet* set = Set();
+    CRevoAutoArgs::CheckIndex(i, set->GetLeakCount(), 1);
+    set->RemoveLeak(i);
+    MarkModified();
+}
+
+void CZoTrimMapSetAuto::DeleteAllLeaks()
+{
+    CZoTrimMapSet* set = Set();
+    if (set->GetLeakCount() == 0)
+        return;
+    set->DeleteAllLeaks();
+    MarkModified();
+}
+
+int CZoTrimMapSetAuto::DampingLayerCount() const
+{
+    return std::max(0, Set()->GetBaseLayerCount() - 1);
+}
+
+CAutoObject* CZoTrimMapSetAuto::DampingLayer(int i)
+{
+    CZoTrimMapSet* set = Set();
+    CRevoAutoArgs::CheckIndex(i, DampingLayerCount(), 1);
+    return new CZoTrimLayerAuto(Owner(), set, set->GetBaseLayer(i + 1));
+}
+
+void CZoTrimMapSetAuto::DeleteDampingLayer(int i)
+{
+    CZoTrimMapSet* set = Set();
+    CRevoAutoArgs::CheckIndex(i, DampingLayerCount(), 1);
+    set->DeleteBaseLayer(i + 1);
+    MarkModified();
+}
+
+// --- a face --------------------------------------------------------------------------------------
+
+const CAutoClass& CZoTrimMapAuto::AutoClass()
+{
+    static const CAutoClass cls = [] {
+        using T = CZoTrimMapAuto;
+        CAutoClass c(QStringLiteral("Revo.TrimFace"), &CRevoElementAuto::AutoClass());
+        c.GetPut(QStringLiteral("ModifiedFlag"), &T::GetModifiedFlag, &T::SetModifiedFlag) // 1
+            .Get(QStringLiteral("Cavity"), &T::Cavity)                                      // 2
+            .Get(QStringLiteral("TrimCount"), &T::TrimCount)                                // 3
+            .Get(QStringLiteral("Trim"), &T::Trim)                                          // 4
+            .Method(QStringLiteral("GetTotalTrimArea"), &T::GetTotalTrimArea);              // 5
+        return c;
+    }();
+    return cls;
+}
+
+CZoTrimMapAuto::CZoTrimMapAuto(CRevoDocAuto* owner, CZoTrimMap* map)
+    : CRevoElementAuto(owner, map)
+{
+}
+
+CZoTrimMap* CZoTrimMapAuto::Map() const
+{
+    auto* map = dynamic_cast<CZoTrimMap*>(Element());
+    if (!map)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    return map;
+}
+
+bool CZoTrimMapAuto::GetModifiedFlag() const
+{
+    return Map()->IsModified() != 0;
+}
+
+void CZoTrimMapAuto::SetModifiedFlag(bool flag)
+{
+    Map()->SetModifiedFlag(flag ? 1 : 0);
+    MarkModified();
+}
+
+QString CZoTrimMapAuto::Cavity() const
+{
+    return Map()->GetCavity();
+}
+
+int CZoTrimMapAuto::TrimCount() const
+{
+    return Map()->GetTrimCount();
+}
+
+CAutoObject* CZoTrimMapAuto::Trim(int i)
+{
+    CZoTrimMap* map = Map();
+    CRevoAutoArgs::CheckIndex(i, map->GetTrimCount(), 1);
+    return new CZoTrimAuto(Owner(), map, map->GetTrim(i));
+}
+
+double CZoTrimMapAuto::GetTotalTrimArea() const
+{
+    return Map()->GetTotalTrimArea();
+}
