@@ -49,6 +49,7 @@ constexpr DISPID DISPID_PROPERTYPUT = -3;
 // Result codes a failing call carries.
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
+constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001u); // the framework's "not supported"
 constexpr HRESULT DISP_E_MEMBERNOTFOUND = HRESULT(0x80020003u);
 constexpr HRESULT DISP_E_PARAMNOTFOUND = HRESULT(0x80020004u);
 constexpr HRESULT DISP_E_TYPEMISMATCH = HRESULT(0x80020005u);

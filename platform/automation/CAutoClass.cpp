@@ -1,5 +1,49 @@
 #include "automation/CAutoClass.h"
 
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+struct ClassRegistry {
+    std::mutex mutex;
+    std::vector<const CAutoClass& (*)()> getters;
+};
+
+ClassRegistry& Registry()
+{
+    static ClassRegistry registry;
+    return registry;
+}
+
+} // namespace
+
+bool RegisterAutoClass(const CAutoClass& (*getter)())
+{
+    ClassRegistry& registry = Registry();
+    const std::lock_guard<std::mutex> lock(registry.mutex);
+    if (std::find(registry.getters.begin(), registry.getters.end(), getter) == registry.getters.end())
+        registry.getters.push_back(getter);
+    return true;
+}
+
+std::vector<const CAutoClass*> CAutoClass::Registered()
+{
+    std::vector<const CAutoClass& (*)()> getters;
+    {
+        ClassRegistry& registry = Registry();
+        const std::lock_guard<std::mutex> lock(registry.mutex);
+        getters = registry.getters;
+    }
+    std::vector<const CAutoClass*> classes;
+    for (auto getter : getters) {
+        const CAutoClass* cls = &getter();
+        if (std::find(classes.begin(), classes.end(), cls) == classes.end())
+            classes.push_back(cls);
+    }
+    return classes;
+}
+
 CAutoClass& CAutoClass::Add(CAutoMember member)
 {
     m_members.push_back(std::move(member));

@@ -176,6 +176,9 @@ public:
         return *this;
     }
 
+    /// Every class entered with DECLARE_AUTO_CLASS in the libraries loaded so far, each once.
+    static std::vector<const CAutoClass*> Registered();
+
     /// The dispatch id of `name` for an object of this class; DISPID_UNKNOWN when absent.
     DISPID GetIDOfName(const QString& name) const;
     /// The entry of a dispatch id for an object of this class; null when there is none.

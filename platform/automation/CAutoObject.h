@@ -37,8 +37,19 @@ private:
 };
 Q_DECLARE_METATYPE(CAutoObject*)
 
-/// Declares the member table of an automation class; define AutoClass() in the .cpp.
+/// Enters a class's table getter in the process's list of automation classes (what the
+/// documentation of a program's objects is written from); the getter is called only when the
+/// list is read. Returns true.
+bool RegisterAutoClass(const CAutoClass& (*getter)());
+
+/// Declares the member table of an automation class, and enters it in the list of classes when
+/// the library loads; define AutoClass() in the .cpp.
 #define DECLARE_AUTO_CLASS()                                                                   \
 public:                                                                                        \
     static const CAutoClass& AutoClass();                                                      \
-    const CAutoClass* GetAutoClass() const override { return &AutoClass(); }
+    const CAutoClass* GetAutoClass() const override { return &AutoClass(); }                   \
+                                                                                               \
+private:                                                                                       \
+    static inline const bool s_autoClassRegistered = RegisterAutoClass(&AutoClass);            \
+                                                                                               \
+public:

@@ -21,6 +21,8 @@ QString COleException::DescribeCode(HRESULT sc)
         return QStringLiteral("The automation server is unavailable.");
     case RPC_E_TIMEOUT:
         return QStringLiteral("The automation server did not answer in time.");
+    case E_NOTIMPL:
+        return QStringLiteral("Not supported.");
     default:
         return QStringLiteral("Unspecified error.");
     }

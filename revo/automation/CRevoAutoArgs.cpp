@@ -36,11 +36,17 @@ QString BuiltInText(int id)
 
 } // namespace
 
-QString CRevoAutoArgs::FormatText(int stringId, const QString& insert)
+QString CRevoAutoArgs::RawText(int stringId)
 {
     QString text = RevoContext().LoadString(stringId);
     if (text.isEmpty())
         text = BuiltInText(stringId);
+    return text;
+}
+
+QString CRevoAutoArgs::FormatText(int stringId, const QString& insert)
+{
+    QString text = RawText(stringId);
     if (text.isEmpty())
         text = QStringLiteral("Error %1").arg(stringId) + (insert.isEmpty() ? QString() : QStringLiteral(": %s"));
     int at = text.indexOf(QLatin1String("%d"));
@@ -49,6 +55,46 @@ QString CRevoAutoArgs::FormatText(int stringId, const QString& insert)
     if (at >= 0)
         text.replace(at, 2, insert);
     return text;
+}
+
+const std::vector<RevoAutoError>& CRevoAutoArgs::Errors()
+{
+    using namespace RevoAutoStr;
+    static const std::vector<RevoAutoError> errors = {
+        {false, 2, ArgInvalid, {},
+         QStringLiteral("an optional argument cannot be converted; a required text or name is null or empty")},
+        {false, 2, ArgNotFound, {},
+         QStringLiteral("a required argument of a post-processor import is null, or its model index is out of range")},
+        {false, 3, ArgOutOfRange, {},
+         QStringLiteral("an index (model project, band, subsystem, list position, face, layer, view kind) is out "
+                        "of range")},
+        {false, 4, NotMade, {},
+         QStringLiteral("the model project of an index does not exist, an element a member must make was not "
+                        "made, or the object's element or item has been deleted or its document closed")},
+        {false, 4, ArgNotFound, {},
+         QStringLiteral("the geometry model, the analytical data or the result that the arguments name does not "
+                        "exist; an object argument is empty")},
+        {false, 4, 0, QStringLiteral("_<member>: ASEA Data Not Found (and the like)"),
+         QStringLiteral("a member of a model project or of the document misses the data set or model project it "
+                        "works on; the text names the member")},
+        {false, 4, 0, QStringLiteral("Model data not found.\n[Type=<kind>]"),
+         QStringLiteral("Solve or SolveBy1W: the model project has no data set of that kind")},
+        {false, 4, 0, QStringLiteral("_<member>: not available in this program (no window or importer for it)"),
+         QStringLiteral("the member needs an importer or a window the model program does not have")},
+        {false, 5, ArgBadType, {},
+         QStringLiteral("an argument has a type the member does not accept, or an optional kind is outside 0..1")},
+        {false, 10, ArrayUnreadable, {},
+         QStringLiteral("an array cannot be read, or the model project has no analytical data")},
+        {false, 10, UnknownSubsystem, {},
+         QStringLiteral("a subsystem name completes to nothing (no base model project); the insert is the name")},
+        {false, 11, ArgMissing, {}, QStringLiteral("a required argument is missing")},
+        {false, 383, 0, QStringLiteral("Set not supported (read-only property)."),
+         QStringLiteral("a put on a property that has only a get")},
+        {true, quint32(E_NOTIMPL), 0, COleException::DescribeCode(E_NOTIMPL),
+         QStringLiteral("a kind argument the member does not support (GetCavityACData, GetCavityILData, "
+                        "GetCavityTLData, GetPlateTLData, GetPlateACData)")},
+    };
+    return errors;
 }
 
 void CRevoAutoArgs::Throw(int code, int stringId, const QString& insert, unsigned helpContext)

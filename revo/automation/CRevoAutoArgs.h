@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 namespace RevoAutoStr {
 inline constexpr int ArgInvalid = 11901;      ///< "%d": argument cannot be converted, null or empty
 inline constexpr int ArgOutOfRange = 11902;   ///< "%d": index out of range
@@ -21,8 +23,26 @@ inline constexpr int NotMade = 11913;         ///< model project or element miss
 inline constexpr int UnknownSubsystem = 8098; ///< "%s": name that completes to nothing
 } // namespace RevoAutoStr
 
+/// One kind of error the model program's objects raise, as their documentation lists it.
+struct RevoAutoError {
+    /// A failure of the call itself (reported with its result code), not an automation exception.
+    bool failure = false;
+    /// The exception's code, or the failure's result code.
+    quint32 code = 0;
+    /// The text's string id; 0 where the text below is given instead.
+    int stringId = 0;
+    QString text;
+    /// When it is raised.
+    QString when;
+};
+
 class CRevoAutoArgs {
 public:
+    /// Every kind of error the objects raise, in the order the documentation lists them.
+    static const std::vector<RevoAutoError>& Errors();
+    /// The text of a string id with its insert place ("%d", "%s") kept.
+    static QString RawText(int stringId);
+
     /// The text of a string id (the string table's, else the built-in English one) with its
     /// "%d" or "%s" replaced by `insert`.
     static QString FormatText(int stringId, const QString& insert = QString());

@@ -7,7 +7,7 @@
 const CAutoClass& CRevoDetachedElementAuto::AutoClass()
 {
     static const CAutoClass cls = [] {
-        CAutoClass c(QStringLiteral("Revo.Element"));
+        CAutoClass c(QStringLiteral("Revo.DetachedElement"));
         c.Get(QStringLiteral("Name"), &CRevoDetachedElementAuto::GetName); // 1
         return c;
     }();

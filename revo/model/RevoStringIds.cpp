@@ -83,7 +83,7 @@ const std::unordered_map<int, const char*>& Table()
         {RevoStr::MsgNoMatch, "No data set matches [%s]."},
         {RevoStr::ReplaceCancelCaption, "Skip"},
         {RevoStr::MsgMissingSubsystem, "The subsystem [%s] is not in the loss factor matrix."},
-        {RevoStr::MsgBadAutomationArgument, "Invalid argument."},
+        {RevoStr::MsgBadAutomationArgument, "Argument %d is out of range."},
         {RevoStr::MsgRegistryKeyNotOpened, "The settings could not be opened."},
     };
     return table;

@@ -92,7 +92,7 @@ inline constexpr int MsgSeveralMatches = 8100;      ///< "%s"
 inline constexpr int MsgNoMatch = 8101;             ///< "%s"
 inline constexpr int ReplaceCancelCaption = 8151;   ///< Cancel caption of the replacement dialog
 inline constexpr int MsgMissingSubsystem = 11611;   ///< "%s"
-inline constexpr int MsgBadAutomationArgument = 11902;
+inline constexpr int MsgBadAutomationArgument = 11902; ///< "%d": the argument out of range
 inline constexpr int MsgRegistryKeyNotOpened = 12302;
 
 } // namespace RevoStr

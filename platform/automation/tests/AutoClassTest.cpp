@@ -1,9 +1,12 @@
 // Member tables, dispatch ids and the server's call rules, in-process (no bus needed).
 #include "CTestObjects.h"
 
+#include "automation/CAutoClassDoc.h"
 #include "automation/CAutoServer.h"
 
 #include <QDBusConnection>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +247,64 @@ TEST_F(ServerRules, ServerExceptionsKeepCodeAndText)
         "Fail", {10, QStringLiteral("Subsystem \"X\" was not found.")});
     EXPECT_EQ(e.m_wCode, 10);
     EXPECT_EQ(e.m_strDescription, QStringLiteral("Subsystem \"X\" was not found."));
+}
+
+// --- the documentation written from the tables -------------------------------------------------
+
+TEST(AutoClassDoc, EveryDeclaredClassIsRegisteredOnce)
+{
+    // Declared in a header that many files of this program include: still one entry each.
+    const std::vector<const CAutoClass*> classes = CAutoClass::Registered();
+    for (const CAutoClass* cls : {&CTestRoot::AutoClass(), &CTestMiddle::AutoClass(), &CTestApp::AutoClass(),
+                                  &CTestChild::AutoClass()})
+        EXPECT_EQ(std::count(classes.begin(), classes.end(), cls), 1) << qPrintable(cls->Name());
+}
+
+TEST(AutoClassDoc, TablesShowIdsKindsArgumentsResultsAndTheChain)
+{
+    const QString doc = CAutoClassDoc::MemberTables({&CTestApp::AutoClass(), &CTestRoot::AutoClass()});
+    const char* rows[] = {
+        "### `AutoTest.Application`\n\nThen the members of `AutoTest.Middle` (high word 1), then `AutoTest.Root` "
+        "(high word 2).\n\n| id | member | kind | arguments | result |\n|---:|---|---|---|---|\n"
+        "| 1 | `Echo` | method | variant | variant |\n",
+        "| 3 | `Record` | method | text, long, bool | text |\n",
+        "| 5 | `Scale` | method | double, variant | double |\n",
+        "| 8 | `Item` | get/put | long | double |\n",
+        "| 9 | `CreateChild` | method | text | object |\n",
+        "| 11 | `DeleteChild` | method |  | – |\n",
+        "| 13 | `Matrix` | method | long, long | double[][] |\n",
+        "| 14 | `Sum` | method | double[] | double |\n",
+        "| 16 | `Names` | get |  | text[] |\n",
+        "| 21 | `ADD` | method, by id only | long, long | long |\n",
+        "### `AutoTest.Root`\n\n| id | member | kind | arguments | result |\n|---:|---|---|---|---|\n"
+        "| 1 | `Name` | get/put |  | text |\n| 2 | `Kind` | get |  | text |\n",
+    };
+    for (const char* row : rows)
+        EXPECT_TRUE(doc.contains(QString::fromUtf8(row))) << row << "\nin:\n" << qPrintable(doc);
+    // Each class's own members only: the root's are not repeated under the application.
+    EXPECT_EQ(doc.count(QStringLiteral("`Describe`")), 1);
+}
+
+TEST(AutoClassDoc, GeneratedPartsAreReplacedBetweenTheirMarkersOnly)
+{
+    const QString page = QStringLiteral("# Page\n\nBy hand.\n") + CAutoClassDoc::BeginMarker(QStringLiteral("tables")) +
+                         QStringLiteral("\nold\nlines\n") + CAutoClassDoc::EndMarker(QStringLiteral("tables")) +
+                         QStringLiteral("\nAfter.\n");
+    QString edited = page;
+    ASSERT_TRUE(CAutoClassDoc::ReplacePart(edited, QStringLiteral("tables"), QStringLiteral("new")));
+    EXPECT_EQ(edited, QStringLiteral("# Page\n\nBy hand.\n<!-- begin generated: tables -->\nnew\n"
+                                     "<!-- end generated: tables -->\nAfter.\n"));
+    // Again with the same content: nothing changes.
+    QString again = edited;
+    ASSERT_TRUE(CAutoClassDoc::ReplacePart(again, QStringLiteral("tables"), QStringLiteral("new\n")));
+    EXPECT_EQ(again, edited);
+    // A part the page lacks, or whose end comes before its start, leaves the page alone.
+    for (const QString& bad : {page, CAutoClassDoc::EndMarker(QStringLiteral("x")) + QStringLiteral("\n") +
+                                         CAutoClassDoc::BeginMarker(QStringLiteral("x")) + QStringLiteral("\n")}) {
+        QString unchanged = bad;
+        EXPECT_FALSE(CAutoClassDoc::ReplacePart(unchanged, QStringLiteral("x"), QStringLiteral("new")));
+        EXPECT_EQ(unchanged, bad);
+    }
 }
 
 } // namespace

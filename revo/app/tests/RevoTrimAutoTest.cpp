@@ -180,8 +180,7 @@ TEST_F(RevoTrimAutoTest, IndexesOutsideTheirListsRaiseWithTheArgumentsPosition)
     for (const auto& c : cases) {
         const Raised r = Raise(c.path, c.member, c.args);
         EXPECT_EQ(r.code, 3) << c.member;
-        EXPECT_EQ(r.text, CRevoAutoArgs::FormatText(RevoAutoStr::ArgOutOfRange, QString::number(c.position)))
-            << c.member;
+        EXPECT_EQ(r.text, QStringLiteral("Argument %1 is out of range.").arg(c.position)) << c.member;
     }
     // Nothing was changed by the refused calls.
     EXPECT_EQ(Get(shell, "LeakCount").toInt(), set->GetLeakCount());

@@ -1,0 +1,150 @@
+#include "automation/CAutoClassDoc.h"
+
+#include "automation/CAutoClass.h"
+
+#include <QStringList>
+
+QString CAutoClassDoc::TypeName(VARTYPE vt)
+{
+    const VARTYPE base = vt & ~VARTYPE(VT_ARRAY | VT_ARRAY2D);
+    QString name;
+    switch (base) {
+    case VT_EMPTY:
+        return QStringLiteral("–");
+    case VT_I2:
+        name = QStringLiteral("short");
+        break;
+    case VT_I4:
+        name = QStringLiteral("long");
+        break;
+    case VT_UI1:
+        name = QStringLiteral("byte");
+        break;
+    case VT_UI2:
+        name = QStringLiteral("unsigned short");
+        break;
+    case VT_UI4:
+        name = QStringLiteral("unsigned long");
+        break;
+    case VT_I8:
+        name = QStringLiteral("64-bit integer");
+        break;
+    case VT_R4:
+        name = QStringLiteral("float");
+        break;
+    case VT_R8:
+        name = QStringLiteral("double");
+        break;
+    case VT_BOOL:
+        name = QStringLiteral("bool");
+        break;
+    case VT_BSTR:
+        name = QStringLiteral("text");
+        break;
+    case VT_DISPATCH:
+        name = QStringLiteral("object");
+        break;
+    case VT_VARIANT:
+        name = QStringLiteral("variant");
+        break;
+    case VT_ERROR:
+        name = QStringLiteral("error");
+        break;
+    default:
+        name = QStringLiteral("type %1").arg(base);
+        break;
+    }
+    if (vt & VT_ARRAY2D)
+        return name + QStringLiteral("[][]");
+    if (vt & VT_ARRAY)
+        return name + QStringLiteral("[]");
+    return name;
+}
+
+namespace {
+
+QString Arguments(const CAutoMember& m)
+{
+    QStringList out;
+    for (VARTYPE vt : m.params)
+        out << CAutoClassDoc::TypeName(vt);
+    return out.join(QStringLiteral(", "));
+}
+
+QString Kind(const CAutoMember& m)
+{
+    if (m.kind == CAutoMember::Method)
+        return QStringLiteral("method");
+    return m.put ? QStringLiteral("get/put") : QStringLiteral("get");
+}
+
+QString Continuation(const CAutoClass& cls)
+{
+    QStringList bases;
+    int level = 1;
+    for (const CAutoClass* base = cls.Base(); base; base = base->Base(), ++level)
+        bases << QStringLiteral("`%1` (high word %2)").arg(base->Name()).arg(level);
+    if (bases.isEmpty())
+        return QString();
+    return QStringLiteral("Then the members of %1.\n\n").arg(bases.join(QStringLiteral(", then ")));
+}
+
+} // namespace
+
+QString CAutoClassDoc::MemberTables(const std::vector<const CAutoClass*>& classes, int headingLevel)
+{
+    const QString heading = QString(headingLevel, QLatin1Char('#'));
+    QString out;
+    for (const CAutoClass* cls : classes) {
+        out += QStringLiteral("%1 `%2`\n\n").arg(heading, cls->Name());
+        out += Continuation(*cls);
+        const auto& members = cls->Members();
+        if (members.empty()) {
+            out += QStringLiteral("No members of its own.\n\n");
+            continue;
+        }
+        out += QStringLiteral("| id | member | kind | arguments | result |\n|---:|---|---|---|---|\n");
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const CAutoMember& m = members[i];
+            const int position = int(i) + 1;
+            QString kind = Kind(m);
+            // An earlier entry of the same name answers to the name.
+            if (cls->GetIDOfName(m.name) != CAutoClass::MakeDispID(0, position))
+                kind += QStringLiteral(", by id only");
+            const QString result = m.vtResult == VT_EMPTY ? QStringLiteral("–") : TypeName(m.vtResult);
+            out += QStringLiteral("| %1 | `%2` | %3 | %4 | %5 |\n")
+                       .arg(position)
+                       .arg(m.name, kind, Arguments(m), result);
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString CAutoClassDoc::BeginMarker(const QString& name)
+{
+    return QStringLiteral("<!-- begin generated: %1 -->").arg(name);
+}
+
+QString CAutoClassDoc::EndMarker(const QString& name)
+{
+    return QStringLiteral("<!-- end generated: %1 -->").arg(name);
+}
+
+bool CAutoClassDoc::ReplacePart(QString& page, const QString& name, const QString& content)
+{
+    const QString begin = BeginMarker(name) + QLatin1Char('\n');
+    const QString end = EndMarker(name);
+    const qsizetype from = page.indexOf(begin);
+    if (from < 0)
+        return false;
+    const qsizetype start = from + begin.size();
+    const qsizetype to = page.indexOf(end, start);
+    if (to < 0)
+        return false;
+    QString body = content;
+    if (!body.isEmpty() && !body.endsWith(QLatin1Char('\n')))
+        body += QLatin1Char('\n');
+    page.replace(start, to - start, body);
+    return true;
+}

@@ -1,0 +1,29 @@
+// Member tables written as Markdown: the documentation of a program's automation objects is
+// generated from the same tables the server dispatches with, so the two cannot drift apart.
+// A program's documentation tool picks the classes and the page; this writes the tables and
+// keeps the generated parts of a page between marker lines.
+#pragma once
+
+#include "automation/AutomationTypes.h"
+
+#include <QString>
+
+#include <vector>
+
+class CAutoClass;
+
+class CAutoClassDoc {
+public:
+    /// The name a reader sees for a type: "long", "text", "object", "double[]", "variant".
+    static QString TypeName(VARTYPE vt);
+    /// One section per class, in the order given: its name, the class its table continues, and
+    /// a row per member of its own table (dispatch id, name, kind, arguments, result).
+    static QString MemberTables(const std::vector<const CAutoClass*>& classes, int headingLevel = 3);
+
+    /// The first and last line of a generated part named `name` in a page.
+    static QString BeginMarker(const QString& name);
+    static QString EndMarker(const QString& name);
+    /// Replaces what stands between the two marker lines of `name` in `page` by `content`;
+    /// false (page unchanged) when the markers are missing or out of order.
+    static bool ReplacePart(QString& page, const QString& name, const QString& content);
+};
