@@ -1,6 +1,6 @@
-// The project manager against a real model-program process on a copy of the sample car: the
-// plates, cavities and faces it imports, the parts groups and part records of the model's trim
-// database, user parts that follow their subsystems by name across a re-import, and the whole
+// The project manager and the trim proxies against a real model-program process on a copy of
+// the sample car: the plates, cavities and faces it imports, the parts groups and part records
+// of the model's trim database, the proxies' reads and edits of one panel's trims, user parts that follow their subsystems by name across a re-import, and the whole
 // road from import to a SYSTEM definition file read into another model, after which the
 // model-program process is gone.
 #include "automation/CProjectManager.h"
@@ -10,6 +10,13 @@
 #include "automation/CRevoModelProject.h"
 #include "automation/CRevoSEAData.h"
 #include "automation/CRevoWrapper.h"
+#include "automation/CZoCOM_Leak.h"
+#include "automation/CZoCOM_Trim.h"
+#include "automation/CZoCOM_TrimDB.h"
+#include "automation/CZoCOM_TrimFace.h"
+#include "automation/CZoCOM_TrimLayer.h"
+#include "automation/CZoCOM_Trims.h"
+#include "automation/COleException.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
 #include "core/CHarloSystem.h"
@@ -324,6 +331,92 @@ TEST_F(ProjectManagerRevoTest, ImportsThePartsGroupsAndPartRecordsOfTheTrimDatab
         EXPECT_EQ(shellLevel, int(damping.at(record->strText2).size())) << qPrintable(record->strText2);
         EXPECT_GT(record->arrays[2].GetSize(), shellLevel) << qPrintable(record->strText2);
     }
+}
+
+TEST_F(ProjectManagerRevoTest, TrimProxiesReadAndEditThePanelsOfTheModelProgram)
+{
+    CRevoManager manager(Model(1).GetLink(), 0);
+    CZoCOM_TrimDB db;
+    ASSERT_TRUE(manager.GetTrimDatabase(&db));
+    CZoCOM_Trims floor, door;
+    ASSERT_TRUE(db.GetTrims(QStringLiteral("Floor seat-L"), &floor));
+    ASSERT_TRUE(db.GetTrims(QStringLiteral("Door front-L"), &door));
+    EXPECT_FALSE(db.GetTrims(QStringLiteral("floor seat-L"), &floor)) << "names are exact";
+
+    // The sample's floor panel: 0.45 m2, 2.8 m round, carpet and dash insulator towards the
+    // cabin (85 % and 10 %), a bitumen sheet on the plate and a body plug.
+    EXPECT_DOUBLE_EQ(floor.GetShellArea(), 0.45);
+    EXPECT_DOUBLE_EQ(floor.GetShellPerimeter(), 2.8);
+    const long cabin = floor.FindTrimFace(QStringLiteral("Cabin front"));
+    ASSERT_GE(cabin, 0);
+    EXPECT_EQ(floor.FindTrimFace(QStringLiteral("Underbody")), 1 - cabin);
+    EXPECT_EQ(floor.FindTrimFace(QStringLiteral("cabin front")), -1);
+    CZoCOM_TrimFace face;
+    ASSERT_TRUE(floor.GetTrimFace(cabin, &face));
+    EXPECT_EQ(face.GetCavity(), QStringLiteral("Cabin front"));
+    EXPECT_NEAR(face.GetTotalTrimArea(), 0.95, 1e-12);
+    ASSERT_EQ(face.GetTrimCount(), 2);
+    CZoCOM_Trim carpet;
+    ASSERT_TRUE(face.GetTrim(0, &carpet));
+    EXPECT_NEAR(carpet.GetAppliedArea(), 0.85, 1e-12);
+    EXPECT_FALSE(carpet.GetUserDefinedFlag());
+    ASSERT_EQ(carpet.GetLayerCount(), 3);
+    CZoCOM_TrimLayer decoupler;
+    ASSERT_TRUE(carpet.GetLayer(0, &decoupler));
+    QString f[6];
+    decoupler.GetTypeFields(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5]);
+    EXPECT_EQ(QStringList(std::begin(f), std::end(f)),
+              (QStringList{"101", "Carpet decoupler", "PU foam", "", "", ""}));
+    EXPECT_DOUBLE_EQ(decoupler.GetThickness(), 0.015);
+    EXPECT_EQ(carpet.GetDampingLayerCount(), 1);
+    EXPECT_EQ(floor.GetDampingLayerCount(), 1);
+    ASSERT_EQ(floor.GetLeakCount(), 1);
+
+    // The door's trim panel is measured: its insertion loss rises from 2 dB in the first band
+    // to 15 dB in the last (the sample model's spectrum); its seal is a 0.5 mm by 3.2 m slit.
+    CZoCOM_TrimFace doorFace;
+    ASSERT_TRUE(door.GetTrimFace(door.FindTrimFace(QStringLiteral("Cabin front")), &doorFace));
+    CZoCOM_Trim panel;
+    ASSERT_TRUE(doorFace.GetTrim(0, &panel));
+    EXPECT_TRUE(panel.GetUserDefinedFlag());
+    EXPECT_NEAR(panel.GetIL(0), 2.0, 1e-9);
+    EXPECT_NEAR(panel.GetIL(19), 15.0, 1e-9) << "the last of the sample's 20 third-octave bands";
+    CZoCOM_Leak seal;
+    ASSERT_TRUE(door.GetLeak(0, &seal));
+    EXPECT_EQ(seal.GetName(), QStringLiteral("Door seal front-L"));
+    EXPECT_NEAR(seal.GetArea(), 0.0005 * 3.2, 1e-15);
+
+    // An index the model program does not hold is its error, passed to the caller.
+    CZoCOM_Trim none;
+    try {
+        face.GetTrim(2, &none);
+        ADD_FAILURE() << "no error for trim 2 of 2";
+    } catch (const COleDispatchException& e) {
+        EXPECT_EQ(e.m_wCode, 3);
+        EXPECT_EQ(e.m_strDescription, QStringLiteral("Argument 1 is out of range."));
+    }
+
+    // Edits act at once; a proxy of a deleted layer then fails instead of reading freed memory.
+    carpet.DeleteLayer(0);
+    ASSERT_EQ(carpet.GetLayerCount(), 2);
+    CZoCOM_TrimLayer first;
+    ASSERT_TRUE(carpet.GetLayer(0, &first));
+    EXPECT_EQ(first.GetTypeString().section(QLatin1Char('\n'), 0, 0), QStringLiteral("102"));
+    EXPECT_THROW(decoupler.GetThickness(), COleDispatchException);
+    carpet.DeleteDampingLayer(0);
+    EXPECT_EQ(carpet.GetDampingLayerCount(), 0);
+    floor.DeleteDampingLayer(0);
+    EXPECT_EQ(floor.GetDampingLayerCount(), 0);
+    carpet.DeleteAllLayers();
+    EXPECT_EQ(carpet.GetLayerCount(), 0);
+    floor.DeleteLeak(0);
+    EXPECT_EQ(floor.GetLeakCount(), 0);
+    door.DeleteAllLeaks();
+    EXPECT_EQ(door.GetLeakCount(), 0);
+    face.SetModifiedFlag(false);
+    EXPECT_FALSE(face.GetDispatch().GetBool(QStringLiteral("ModifiedFlag")));
+    floor.SetModifiedFlag(cabin, true);
+    EXPECT_TRUE(face.GetDispatch().GetBool(QStringLiteral("ModifiedFlag")));
 }
 
 TEST_F(ProjectManagerRevoTest, ImportWriteAndReadASystemDefinitionThenTheProcessIsGone)
