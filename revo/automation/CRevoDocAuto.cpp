@@ -1,6 +1,7 @@
 #include "automation/CRevoDocAuto.h"
 
 #include "shell/CModelExportGuard.h"
+#include "shell/IRevoDocHost.h"
 #include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoElementAuto.h"
@@ -734,6 +735,7 @@ void CRevoDocAuto::ResetCompositionPolicy() {}
 void CRevoDocAuto::SetActiveTab(int index)
 {
     CRevoAutoArgs::CheckIndex(index, Count(), 1);
+    GetDocument()->GetHost().ActivateProjectTab(index);
 }
 
 void CRevoDocAuto::ClickResltMenu(int, const QString&)

@@ -1,5 +1,6 @@
 #include "automation/CRevoModelProjectAuto.h"
 
+#include "automation/CProjectHistoryAuto.h"
 #include "automation/CRevoAutoArgs.h"
 #include "automation/CRevoCavPcViewAuto.h"
 #include "shell/CRevoDoc.h"
@@ -251,11 +252,10 @@ CAutoObject* CRevoModelProjectAuto::Subsystems()
     return new CRevoSubsystemTableAuto(Project()->GetSubsystemTable());
 }
 
-CRevoElementAuto* CRevoModelProjectAuto::ProjectHistory()
+CAutoObject* CRevoModelProjectAuto::ProjectHistory()
 {
-    // The history is held beside the tree, not in it: no object of its own here yet.
-    Project();
-    return nullptr;
+    CHSEAProject* project = Project();
+    return project->GetProjectHistory() ? new CProjectHistoryAuto(Owner(), project) : nullptr;
 }
 
 QString CRevoModelProjectAuto::CalculationVersion() const { return Project()->GetCalculationVersion(); }

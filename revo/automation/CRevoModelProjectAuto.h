@@ -37,7 +37,7 @@ public:
     CRevoElementAuto* ModelData();                                           // 3
     CRevoElementAuto* TrimDatabase();                                        // 4
     CAutoObject* Subsystems();                                               // 5
-    CRevoElementAuto* ProjectHistory();                                      // 6
+    CAutoObject* ProjectHistory();                                           // 6
     QString CalculationVersion() const;                                      // 7
     int GetSubsystemType(const QString& name);                               // 8
     CRevoElementAuto* Solve(const QString& input, const QVariant& kind, const QVariant& netPower,

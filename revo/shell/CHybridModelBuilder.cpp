@@ -248,9 +248,11 @@ CHSEAModelData* CHybridModelBuilder::MakeHybridData(CHSEAProject* model, int ind
     if (!hybrid) {
         hybrid = new CHSEAModelData(bh, nullptr, 0, 0, 0, m_settings.symmetric ? 1 : 0);
         hybrid->SetName(QString::fromLatin1(kHybridNameFormat).arg(index));
+        // The connection names find their matrix entries through the wave marks the model
+        // project gives them: the data set must belong to the project first.
+        model->AddChild(hybrid);
         hybrid->CreateConnectionInfo(model->GetSubsystemTable());
         hybrid->UpdateConnectionInfo();
-        model->AddChild(hybrid);
         RevoContext().NotifyElementAdded(index, hybrid);
         if (created)
             *created = true;
@@ -341,9 +343,9 @@ bool CHybridModelBuilder::TransferModifiedAnalyticalPairs(CHSEAProject& model, C
     // The transfer works on a temporary copy below the model; only its success counts here.
     auto temp = std::make_unique<CHSEAModelData>(&hybrid, nullptr, 0, 0, 0, m_settings.symmetric ? 1 : 0);
     SetFlags(*temp, FlagsOf(ma));
+    model.AddChild(temp.get()); // first: the connection names take their marks from the project
     temp->CreateConnectionInfo(model.GetSubsystemTable());
     temp->UpdateConnectionInfo();
-    model.AddChild(temp.get());
     m_services.CheckEtaMatrix(*temp, false, 1);
     const bool ok = m_services.TransferToHSEAData(ma, *temp, plates, partners, m_settings.symmetric, m_ui);
     model.DeleteChild(temp.get(), false);

@@ -76,3 +76,16 @@ int64_t DateToCalendarTime(double date)
     const std::time_t t = std::mktime(&tm);
     return t == std::time_t(-1) ? -1 : int64_t(t);
 }
+
+double CalendarTimeToDate(int64_t seconds)
+{
+    const std::time_t t = std::time_t(seconds);
+    std::tm tm{};
+    if (!localtime_r(&t, &tm))
+        return 0.0;
+    const QDate day(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    const double days = double(QDate(1899, 12, 30).daysTo(day));
+    const double fraction = (tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec) / 86400.0;
+    // Before the epoch the fraction still counts forward from midnight, as the date's days do not.
+    return days >= 0 ? days + fraction : days - fraction;
+}

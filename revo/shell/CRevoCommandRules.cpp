@@ -4,6 +4,7 @@
 #include "shell/CRevoAppSettings.h"
 #include "shell/RevoAppStringIds.h"
 #include "shell/RevoCommandIds.h"
+#include "shell/RevoTableWindows.h"
 
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAProject.h"
@@ -29,11 +30,10 @@ CRevoCommandState CRevoCommandState::Capture(const CRevoApp* app, bool mainFrame
         s.baseHasHybrid = base && base->GetHSEAData();
     }
     if (selection)
-        for (const CMElement* e : *selection)
-            if (dynamic_cast<const CHSEAGeneralData*>(e)) {
-                s.selectionHasUserData = true;
-                break;
-            }
+        for (const CMElement* e : *selection) {
+            s.selectionHasUserData = s.selectionHasUserData || dynamic_cast<const CHSEAGeneralData*>(e);
+            s.selectionHasTable = s.selectionHasTable || IsTableDataElement(e);
+        }
     if (dynamic_cast<const CHSEAGeneralData*>(selectedElement))
         s.selectedUserDataType = selectedElement->GetID();
     s.flagExportHybrid = CRevoAppSettings::GetRegFlag(RevoAppStr::RegExportHybrid, true);
@@ -58,7 +58,63 @@ bool CRevoCommandRules::IsModelDataView(int id)
         || (id >= RevoCmd::ProjectViewFirst && id <= RevoCmd::ProjectViewLast);
 }
 
+QString CRevoCommandRules::UnavailableReason(int id)
+{
+    using namespace RevoCmd;
+    // Commands whose dialogs or windows are still to be built. Each stays disabled, saying why,
+    // until its window exists; then its line goes.
+    if (IsResultCommand(id)) {
+        switch (id / 100 * 100) {
+        case ResultPowerContribution:
+        case ResultCavityPowerContribution:
+        case ResultCavityInputContribution:
+        case ResultInputContribution:
+        case ResultPartContribution:
+            return QStringLiteral("Not available yet: the contribution viewers are still to come.");
+        case ResultPowerFlow:
+            return QStringLiteral("Not available yet: the power flow window is still to come.");
+        case ResultTrimOptimisation:
+            return QStringLiteral("Not available yet: the trim optimisation dialog is still to come.");
+        default:
+            return QString();
+        }
+    }
+    switch (id) {
+    case InputPowerData:
+    case OneWattInputPower:
+    case Solve:
+    case SolveOneWatt:
+    case InputEnergyData:
+        return QStringLiteral("Not available yet: the solve and input power dialogs are still to come.");
+    case ModifyShells:
+    case ModifyTrims:
+    case ModifyLeaks:
+    case CavityVolumes:
+    case TrimCalcOptions:
+    case DefineTrimParts:
+    case MergeOrder:
+    case ImportedFileList:
+        return QStringLiteral("Not available yet: the model modification dialogs are still to come.");
+    case QuillLauncher:
+    case ImportQuillData:
+    case ImportHybridModel:
+    case ImportCavityExpResults:
+        return QStringLiteral("Not available yet: the imports from the sibling programs are still to come.");
+    case Open3DModel:
+        return QStringLiteral("Not available yet: the 3D model window is still to come.");
+    case GraphSettings:
+        return QStringLiteral("Not available yet: the graph settings are still to come.");
+    default:
+        return QString();
+    }
+}
+
 bool CRevoCommandRules::IsEnabled(int id, const CRevoCommandState& s)
+{
+    return UnavailableReason(id).isEmpty() && IsAllowedByRule(id, s);
+}
+
+bool CRevoCommandRules::IsAllowedByRule(int id, const CRevoCommandState& s)
 {
     if (s.busy)
         return false;
@@ -140,8 +196,10 @@ bool CRevoCommandRules::IsEnabled(int id, const CRevoCommandState& s)
     case ImportedFileList:
     case ProjectHistory:
     case ResetProjectHistory:
-    case OpenTableWindows:
         return s.selectedModel;
+    case OpenTableWindows:
+        // Without a selected element that has a table the command would open nothing.
+        return s.selectedModel && s.selectionHasTable;
     case OutputResultsHybrid1:
     case OutputResultsHybrid2:
         return s.selectedHasHybrid;

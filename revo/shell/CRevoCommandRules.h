@@ -5,6 +5,8 @@
 // operation pumps events, and a command must not start on data it is still changing.
 #pragma once
 
+#include <QString>
+
 class CMElement;
 class CMElementList;
 class CRevoApp;
@@ -26,6 +28,7 @@ struct CRevoCommandState {
     bool baseHasHybrid = false;
     bool selectionHasUserData = false;  ///< a user data set is among the selected elements
     int selectedUserDataType = 0;       ///< element type of the selected user data set, 0 when none
+    bool selectionHasTable = false;     ///< a selected element has a table window
     // Settings flags (a value of exactly 1 under the program's key).
     bool flagExportHybrid = false;      ///< string 7787
     bool flagModelDatabase = false;     ///< string 7788
@@ -49,8 +52,13 @@ struct CRevoCommandState {
 
 class CRevoCommandRules {
 public:
-    /// True when the command is enabled; a command without a rule is always enabled.
+    /// True when the command is enabled: it is available and its update rule allows it.
     static bool IsEnabled(int id, const CRevoCommandState& state);
+    /// The command's update rule alone; a command without a rule is always allowed.
+    static bool IsAllowedByRule(int id, const CRevoCommandState& state);
+    /// Why a command whose window does not exist yet stays disabled; empty when it is available.
+    /// The menus show the text on the disabled item.
+    static QString UnavailableReason(int id);
     /// True when the command shows its check mark.
     static bool IsChecked(int id, const CRevoCommandState& state);
     /// True for the result-menu ids (9000-10199).

@@ -10,6 +10,7 @@
 #include "shell/RevoCommandIds.h"
 
 #include "model/CASEAModelData.h"
+#include "model/CHSEAOptions.h"
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
@@ -141,6 +142,17 @@ bool CRevoCommandTarget::RunDocumentCommand(int id)
 {
     using namespace RevoCmd;
     CRevoDoc* doc = m_app.GetDocument();
+    if (id >= RecentFileFirst && id <= RecentFileLast) {
+        const QString path = m_ui.GetRecentFile(id - RecentFileFirst);
+        if (path.isEmpty() || !CloseDocument())
+            return true;
+        CBusyScope busy;
+        // A file that cannot be opened has said why; it leaves the list.
+        if (!m_app.OpenDocumentFile(path))
+            m_ui.RemoveRecentFile(id - RecentFileFirst);
+        m_app.RefreshTitle();
+        return true;
+    }
     switch (id) {
     case FileNew: {
         if (!CloseDocument())
@@ -289,9 +301,14 @@ bool CRevoCommandTarget::RunModelCommand(int id, int index, CHSEAProject* select
         m_ui.OpenModelDialog(MsgInputEnergyDialog, id, index);
         break;
     case Options:
-        if (CHSEAOptions* options = m_app.GetActiveOptions())
-            if (m_ui.EditOptions(*options, RevoAppText(RevoAppStr::TitleOptions)))
+        if (CHSEAOptions* options = m_app.GetActiveOptions()) {
+            // Of what the sheet edits only the symmetric copy is stored in the document; the
+            // display settings live in the settings.
+            const int32_t storedSymmetricCopy = options->m_symmetricCopy;
+            if (m_ui.EditOptions(*options, RevoAppText(RevoAppStr::TitleOptions))
+                && options->m_symmetricCopy != storedSymmetricCopy)
                 doc->SetModifiedFlag(true);
+        }
         break;
     case ImportModelDatabase:
         doc->ImportModelDatabase(index);
@@ -353,9 +370,11 @@ bool CRevoCommandTarget::RunModelCommand(int id, int index, CHSEAProject* select
         RunResultOutput(id, selected);
         break;
     case ImportQuillData:
-    case ShowInitCavityIDlf:
-        // The document has no post-processor import and no IDLF view yet: say it failed.
+        // Disabled until the post-processor import exists; should it run, it says it failed.
         Report(false);
+        break;
+    case ShowInitCavityIDlf:
+        doc->ShowInitCavityIDlfData(index);
         break;
     case QuillLauncher:
         doc->OpenQuillLauncher(index);
@@ -364,7 +383,7 @@ bool CRevoCommandTarget::RunModelCommand(int id, int index, CHSEAProject* select
     case ImportInitCavityIDlf:
         if (ui.ShowMessage(RevoAppText(RevoAppStr::AskImportExperimental), UI::kYesNo | UI::kIconQuestion) == UI::kIdYes) {
             if (id == ImportExperimentalData)
-                Report(false); // the experimental-data import is not in the document yet
+                doc->ImportExperimentalData(index);
             else
                 doc->ImportInitCavityIDlfData(index);
         }
@@ -514,6 +533,8 @@ void CRevoCommandTarget::RunVersionCommand(int id)
         const QUrl url = CRevoVersionCheck::VersionHistoryUrl(check.DefaultDownloadPage());
         if (url.isValid())
             m_ui.OpenUrl(url);
+        else
+            m_app.UserInteraction().ShowMessage(RevoAppText(RevoAppStr::MsgNoVersionPage), UI::kOk | UI::kIconWarning);
         return;
     }
     CBusyScope busy;

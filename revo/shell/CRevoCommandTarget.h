@@ -33,9 +33,14 @@ public:
     virtual void PrintSetup() {}
     /// The open-document file dialog; empty when cancelled.
     virtual QString AskOpenDocument() { return {}; }
+    /// Entry `index` of the recent-file list; empty when there is none.
+    virtual QString GetRecentFile(int /*index*/) const { return {}; }
+    /// Drops entry `index` of the recent-file list (its file could not be opened).
+    virtual void RemoveRecentFile(int /*index*/) {}
     /// The rename dialog on `name`; true on OK with the new name.
     virtual bool AskRename(QString& /*name*/) { return false; }
-    /// The options property sheet on `options`; true on OK (the sheet has applied them).
+    /// The options property sheet on `options`; true on OK, the options then hold the sheet's
+    /// values and the windows that show them are redrawn.
     virtual bool EditOptions(CHSEAOptions& /*options*/, const QString& /*title*/) { return false; }
     virtual void ShowImportedFileList(CHSEAProject* /*project*/) {}
     /// Opens (or activates) the table window of an element.

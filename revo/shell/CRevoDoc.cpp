@@ -164,6 +164,7 @@ bool CRevoDoc::OnOpenDocument(const QString& path)
     m_strPathName = path;
     m_bModified = false;
     m_strLastError.clear();
+    m_pHost->AddToRecentFileList(path);
 
     ApplyLoadFixups();
     RunOpenSteps();
@@ -204,6 +205,7 @@ bool CRevoDoc::DoSave(const QString& path, bool replace)
         return false;
     if (replace) {
         m_strPathName = target;
+        m_pHost->AddToRecentFileList(target);
         m_pHost->RefreshTitle();
     }
     return true;
@@ -740,6 +742,7 @@ bool CRevoDoc::MakeBaseModel(int index)
     SetModifiedFlag();
     if (!OnSaveDocument(path))
         return false;
+    m_pHost->AddToRecentFileList(path);
     m_pHost->RefreshTitle();
     Message(RevoShellStr::MsgDone, {}, UI::kOk | UI::kIconInformation);
     return true;

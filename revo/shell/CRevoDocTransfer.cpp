@@ -7,6 +7,7 @@
 #include "CRevoDataText.h"
 #include "CRevoProject.h"
 #include "IRevoDocHost.h"
+#include "RevoShellStringIds.h"
 
 #include "model/CASEAModelData.h"
 #include "model/CHSEAModelData.h"
@@ -91,6 +92,56 @@ void CRevoDoc::ExportInitCavityIDlfData(int index)
         m_strLastError = error;
         UserInteraction().ShowMessage(error, UI::kIconWarning);
     }
+}
+
+void CRevoDoc::ImportExperimentalData(int index)
+{
+    CHSEAProject* project = m_pProject->GetModelProject(index);
+    if (!project)
+        return;
+    CRevoFileDialogRequest request;
+    request.defaultExt = QStringLiteral(".txt");
+    request.flags = kDialogFlags;
+    request.filter = LoadString(kFilterText);
+    request.title = LoadString(RevoShellStr::TitleImportExperimental);
+    const QString path = m_pHost->AskOpenFile(request);
+    if (path.isEmpty())
+        return;
+    bool imported = false;
+    {
+        CRevoWaitCursor wait(UserInteraction());
+        // The model data report what is wrong with the file themselves.
+        imported = project->ImportExperimentalSEAData(path, true, 0);
+    }
+    if (!imported)
+        return;
+    // The data sets changed in place: their tree items are made again.
+    for (CMElement* data : {static_cast<CMElement*>(project->GetASEAData()), static_cast<CMElement*>(project->GetHSEAData())})
+        if (data) {
+            m_pHost->ElementRemoving(index, data);
+            NotifyElementAdded(index, data);
+        }
+    SetModifiedFlag();
+}
+
+void CRevoDoc::ShowInitCavityIDlfData(int index)
+{
+    CHSEAProject* project = m_pProject->GetModelProject(index);
+    CASEAModelData* data = project ? project->GetASEAData(true) : nullptr;
+    if (!data)
+        return;
+    CZoUnfixVecFunc* func = data->FindInitialCavityIDlfData();
+    if (!func) {
+        // Made now (a copy of the base model's, else the trim defaults): it joins the tree.
+        func = data->GetInitialCavityIDlfData();
+        if (func)
+            NotifyElementAdded(index, func);
+    }
+    if (!func) {
+        Message(RevoShellStr::MsgNoData, {}, UI::kOk | UI::kIconInformation);
+        return;
+    }
+    m_pHost->OpenDataTableWindow(func);
 }
 
 void CRevoDoc::ImportInitCavityIDlfData(int index)

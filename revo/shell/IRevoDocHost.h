@@ -74,6 +74,10 @@ public:
     virtual void ElementRemoving(int /*index*/, CMElement* /*element*/) {}
     /// The main window's title after the document's path changed.
     virtual void RefreshTitle() {}
+    /// The document was read from, or saved under, `path`: it heads the recent-file list.
+    virtual void AddToRecentFileList(const QString& /*path*/) {}
+    /// Opens (or activates) the table window of a data element; false when none opened.
+    virtual bool OpenDataTableWindow(CMElement* /*element*/) { return false; }
 
     // --- file dialogs (empty: cancelled) -----------------------------------------------------------
     virtual QString AskOpenFile(const CRevoFileDialogRequest&) { return {}; }

@@ -36,6 +36,8 @@ QString RevoAppStringText(int id)
          QStringLiteral("A newer version is available. Open the download page?")},
         {RevoAppStr::MsgUpToDate, QStringLiteral("This program is the latest version.")},
         {RevoAppStr::MsgCheckFailed, QStringLiteral("Failed to get the latest version information.")},
+        {RevoAppStr::MsgNoVersionPage,
+         QStringLiteral("No version history can be shown: the settings name no update server and no download page.")},
         {RevoAppStr::ProjectWindowTitle, QStringLiteral("Project Window")},
         {RevoAppStr::ReadyText, QStringLiteral("Ready")},
     };

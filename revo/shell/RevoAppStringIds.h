@@ -37,6 +37,7 @@ inline constexpr int MsgSiblingTooOld = 8141;    ///< "%s", "%s": installed and 
 inline constexpr int AskOpenDownloadPage = 7896;
 inline constexpr int MsgUpToDate = 7897;
 inline constexpr int MsgCheckFailed = 7898;
+inline constexpr int MsgNoVersionPage = 7902;    ///< neither an update server nor a download page is set
 
 // --- main frame ------------------------------------------------------------------------------------
 inline constexpr int ProjectWindowTitle = 3856;  ///< the dock's title (its control id in the original)

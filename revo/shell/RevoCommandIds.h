@@ -13,6 +13,8 @@ inline constexpr int AppAbout = 57664;
 inline constexpr int EditDelete = 57635;          ///< the project window deletes its selection
 inline constexpr int FileSave = 2526;
 inline constexpr int FileSaveAs = 2527;
+inline constexpr int RecentFileFirst = 57616;     ///< the recent-file list's entries, newest first
+inline constexpr int RecentFileLast = 57631;
 
 // --- model projects --------------------------------------------------------------------------------
 inline constexpr int ImportNewModel = 2375;

@@ -44,6 +44,7 @@ QString RevoShellStringText(int id)
         {TitleExportModel, QStringLiteral("Export Model")},
         {TitleImportDataFile, QStringLiteral("Import Data File")},
         {TitleExportDataFile, QStringLiteral("Export Data File")},
+        {TitleImportExperimental, QStringLiteral("Import Experimental SEA Data")},
         {FilterXmlModel, QStringLiteral("XML File (*.xml)|*.xml||")},
         {FilterNtfModel, QStringLiteral("Model File (*.ntf)|*.ntf||")},
         {TitleExportClfMag, QStringLiteral("Export CLF Magnification")},

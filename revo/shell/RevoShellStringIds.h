@@ -49,6 +49,7 @@ inline constexpr int MsgNotInputPowerData = 7780;    ///< "%s": path
 inline constexpr int TitleExportModel = 7791;
 inline constexpr int TitleImportDataFile = 7796;
 inline constexpr int TitleExportDataFile = 7797;
+inline constexpr int TitleImportExperimental = 7899;
 inline constexpr int FilterXmlModel = 7868;
 inline constexpr int FilterNtfModel = 7869;
 inline constexpr int TitleExportClfMag = 7889;

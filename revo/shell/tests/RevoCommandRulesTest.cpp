@@ -67,7 +67,10 @@ class RevoCommandRulesTest : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(RevoCommandRulesTest, EnableRule)
 {
     const RuleCase& c = GetParam();
-    EXPECT_EQ(CRevoCommandRules::IsEnabled(c.id, c.state), c.enabled) << c.name << " id " << c.id;
+    EXPECT_EQ(CRevoCommandRules::IsAllowedByRule(c.id, c.state), c.enabled) << c.name << " id " << c.id;
+    // The menus follow the rule unless the command's window is still to come.
+    const bool available = CRevoCommandRules::UnavailableReason(c.id).isEmpty();
+    EXPECT_EQ(CRevoCommandRules::IsEnabled(c.id, c.state), c.enabled && available) << c.name << " id " << c.id;
 }
 
 using namespace RevoCmd;
@@ -120,6 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                  With(kBase, [](S& s) { s.selectedUserDataType = ElementType::UserClfData; }), true},
         RuleCase{"user data export with selection", ExportUserData, With(kBase, [](S& s) { s.selectionHasUserData = true; }), true},
         RuleCase{"user data export without", ExportUserData, kBase, false},
+        // Table windows open for selected elements that have one.
+        RuleCase{"table windows without a table selected", OpenTableWindows, kBase, false},
+        RuleCase{"table windows with a table selected", OpenTableWindows,
+                 With(kBase, [](S& s) { s.selectionHasTable = true; }), true},
         // Model data views.
         RuleCase{"analytical CLF view without document", 2401, NoDocument(), false},
         RuleCase{"cavity TL view without document", 2410, NoDocument(), true},
@@ -156,6 +163,34 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// A command whose window does not exist yet is disabled in every state and says why; the
+// commands that work have no such text.
+TEST(RevoCommandAvailabilityTest, CommandsWithoutTheirWindowStayDisabledAndSayWhy)
+{
+    const S all = With(kTrimFlag, [](S& s) {
+        s.flagExportHybrid = s.flagModelDatabase = s.flagDataFiles = s.flagQuillImport = true;
+        s.activeChild = S::EChild::DataTable;
+    });
+    const struct {
+        int id;
+        bool available;
+    } cases[] = {
+        {Solve, false},           {InputPowerData, false},    {ModifyTrims, false},     {ImportHybridModel, false},
+        {Open3DModel, false},     {GraphSettings, false},     {9500, false},            {9612, false},
+        {9800, false},            {10100, false},             {FileSave, true},         {ClfMagnification, true},
+        {LockModel, true},        {SourceSubsystems, true},   {AddUserDataGroup, true}, {ProjectHistory, true},
+        {ShowInitCavityIDlf, true}, {ImportExperimentalData, true}, {9000, true},       {9400, true},
+    };
+    for (const auto& c : cases) {
+        const QString reason = CRevoCommandRules::UnavailableReason(c.id);
+        EXPECT_EQ(reason.isEmpty(), c.available) << c.id;
+        if (!c.available) {
+            EXPECT_TRUE(reason.startsWith(QStringLiteral("Not available yet"))) << c.id;
+            EXPECT_FALSE(CRevoCommandRules::IsEnabled(c.id, all)) << c.id;
+        }
+    }
+}
 
 TEST(RevoCommandChecksTest, CheckMarksFollowSettingsAndFrame)
 {

@@ -4,6 +4,7 @@
 #include "RevoDocTestSupport.h"
 
 #include "shell/CRevoApp.h"
+#include "shell/CRevoCommandRules.h"
 #include "shell/CRevoCommandTarget.h"
 #include "shell/RevoCommandIds.h"
 
@@ -89,11 +90,21 @@ protected:
 TEST_F(RevoCommandTargetTest, ModelDialogsGetTheSelectedModel)
 {
     app.selected = 1;
-    EXPECT_EQ(Run(RevoCmd::InputPowerData), QStringList{"dialog 5076 2379 1"});
-    EXPECT_EQ(Run(RevoCmd::Solve), QStringList{"dialog 5076 2380 1"});
-    EXPECT_EQ(Run(RevoCmd::SolveOneWatt), QStringList{"dialog 5085 2567 1"});
-    EXPECT_EQ(Run(RevoCmd::OneWattInputPower), QStringList{"dialog 5085 2565 0"});
-    EXPECT_EQ(Run(RevoCmd::InputEnergyData), QStringList{"dialog 5107 2579 1"});
+    const struct {
+        int id;
+        const char* call;
+    } cases[] = {
+        {RevoCmd::InputPowerData, "dialog 5076 2379 1"}, {RevoCmd::Solve, "dialog 5076 2380 1"},
+        {RevoCmd::SolveOneWatt, "dialog 5085 2567 1"},   {RevoCmd::OneWattInputPower, "dialog 5085 2565 0"},
+        {RevoCmd::InputEnergyData, "dialog 5107 2579 1"},
+    };
+    for (const auto& c : cases) {
+        ui.calls.clear();
+        // Until its dialog exists a command is refused and asks nothing of the windows.
+        const bool available = CRevoCommandRules::UnavailableReason(c.id).isEmpty();
+        EXPECT_EQ(commands.Execute(c.id), available) << c.id;
+        EXPECT_EQ(ui.calls, available ? QStringList{QString::fromLatin1(c.call)} : QStringList()) << c.id;
+    }
 }
 
 TEST_F(RevoCommandTargetTest, DataViewsAskForOneSubsystemOrAPair)
@@ -126,12 +137,18 @@ TEST_F(RevoCommandTargetTest, ResultEntriesAndAllResults)
     // "All Results" (right after the last entry) starts the comparison on the first result.
     EXPECT_EQ(Run(9202), (QStringList{"comparison", "choose 5071 9200"}));
     EXPECT_EQ(ui.elements.at(0), r0);
-    // The analytical result is not in the input-contribution menu: entry 0 is R1.
-    EXPECT_EQ(Run(9900), QStringList{"choose 5071 9900"});
-    EXPECT_EQ(ui.elements.at(0), r1);
+    // The analytical result is not in the input-contribution menu: entry 0 is R1 (once the
+    // viewer exists; until then the entry is refused).
+    if (CRevoCommandRules::UnavailableReason(9900).isEmpty()) {
+        EXPECT_EQ(Run(9900), QStringList{"choose 5071 9900"});
+        EXPECT_EQ(ui.elements.at(0), r1);
+    } else {
+        EXPECT_FALSE(commands.Execute(9900));
+    }
     // Beyond the list, and "All Results" of a block without it: nothing.
     EXPECT_TRUE(Run(9305).isEmpty());
-    EXPECT_TRUE(Run(9802).isEmpty());
+    if (CRevoCommandRules::UnavailableReason(9802).isEmpty())
+        EXPECT_TRUE(Run(9802).isEmpty());
 }
 
 TEST_F(RevoCommandTargetTest, NothingRunsWhileBusyOrWithoutWhatItNeeds)

@@ -104,3 +104,33 @@ TEST(RevoSampleDocumentTest, BaseModelAndTwoModifiedCopiesSaveLoadAndRebuild)
         EXPECT_EQ(hybrid->GetSubsystemCount(), project.GetModelProject(0)->GetHSEAData()->GetSubsystemCount());
     }
 }
+
+// A modified model's hybrid data made anew by "Rebuild Hybrid Data": its connections are read
+// through the wave marks of its model project, so nothing is reported missing and the new data
+// set knows its couplings (the hood faces the engine bay, not the cabin).
+TEST(RevoSampleDocumentTest, RebuildingAModifiedModelFindsItsConnections)
+{
+    DocTestEnvironment env(20000);
+    for (const char* ext : {"revo", "ntf", "dat"})
+        ASSERT_TRUE(QFile::copy(SourceDir() + "/examples/sample-car." + ext, env.Path(QStringLiteral("sample-car.") + ext)));
+    TestHost host;
+    CRevoDoc doc(&host);
+    ASSERT_TRUE(doc.OnOpenDocument(env.Path(QStringLiteral("sample-car.revo")))) << doc.GetLastError().toStdString();
+    CRevoProject& project = doc.GetProject();
+    ASSERT_GE(project.GetModelProjectCount(), 2);
+
+    for (int k = 1; k < project.GetModelProjectCount(); ++k) {
+        CHSEAProject* model = project.GetModelProject(k);
+        if (CHSEAModelData* old = model->GetHSEAData())
+            model->DeleteChild(old); // made anew, as for a model that never had one
+        host.ui.messages.clear();
+        doc.RebuildHybridData(k);
+        EXPECT_TRUE(host.ui.messages.isEmpty()) << k << ": " << host.ui.messages.join(u'\n').toStdString();
+        CHSEAModelData* hybrid = model->GetHSEAData();
+        ASSERT_NE(hybrid, nullptr) << k;
+        CZoSubsystemTable hood;
+        hybrid->GetConnections(QStringLiteral("Hood"), hood, 0, 1);
+        EXPECT_GE(hood.GetIndex(QStringLiteral("Engine bay")), 0) << k;
+        EXPECT_LT(hood.GetIndex(QStringLiteral("Cabin rear")), 0) << k;
+    }
+}

@@ -142,8 +142,13 @@ void CDockTreeWnd::RemoveModelTab(int index)
 
 void CDockTreeWnd::RenameTab(int index, const QString& name)
 {
-    if (index >= 0 && index < m_wndTabs->count())
-        m_wndTabs->setTabText(index, name);
+    if (index < 0 || index >= m_wndTabs->count())
+        return;
+    m_wndTabs->setTabText(index, name);
+    // The tab is relabelled because its model project was renamed: so is the tree's root.
+    if (CMTreeCtrl* tree = GetTree(index))
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            tree->UpdateElement(CMTreeCtrl::ElementOf(tree->topLevelItem(i)));
 }
 
 int CDockTreeWnd::GetTabCount() const

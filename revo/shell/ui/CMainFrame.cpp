@@ -9,6 +9,8 @@
 #include "ui/CRevoHttpsFetcher.h"
 #include "ui/CRevoWinApp.h"
 
+#include "framework/CRecentFileList.h"
+
 #include "shell/CModuleInfo.h"
 #include "shell/CRevoCorvelCheck.h"
 #include "shell/CRevoAppSettings.h"
@@ -23,6 +25,7 @@
 #include "framework/CVerRes.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -36,6 +39,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -52,6 +57,9 @@ const CommandText kFileMenu[] = {
     {RevoCmd::FileNew, "&New"}, {RevoCmd::FileOpen, "&Open..."}, {RevoCmd::FileClose, "&Close"},
     {RevoCmd::FileSave, "&Save"}, {RevoCmd::FileSaveAs, "Save &As..."}, {0, nullptr},
     {RevoCmd::FilePrintSetup, "Print Set&up..."},
+};
+const CommandText kEditMenu[] = {
+    {RevoCmd::EditDelete, "&Delete"},
 };
 const CommandText kImportMenu[] = {
     {RevoCmd::ImportNewModel, "New Model..."}, {RevoCmd::ImportModelDatabase, "Model Database..."},
@@ -86,8 +94,8 @@ const CommandText kModelMenu[] = {
 };
 const CommandText kSolveMenu[] = {
     {RevoCmd::InputPowerData, "&Input Power Data..."}, {RevoCmd::OneWattInputPower, "&One-Watt Input Power Data..."},
-    {RevoCmd::InputEnergyData, "Input &Energy Data..."}, {RevoCmd::SourceSubsystems, "&Source Subsystems..."},
-    {0, nullptr}, {RevoCmd::Solve, "S&olve..."}, {RevoCmd::SolveOneWatt, "Solve by One &Watt..."},
+    {RevoCmd::InputEnergyData, "Input &Energy Data..."}, {RevoCmd::SourceSubsystems, "So&urce Subsystems..."},
+    {0, nullptr}, {RevoCmd::Solve, "&Solve..."}, {RevoCmd::SolveOneWatt, "Solve by One &Watt..."},
     {RevoCmd::InputPowerCorrection, "&Correct Input Powers"},
 };
 const CommandText kAnalyticalViews[] = {
@@ -127,6 +135,18 @@ const CommandText kHelpMenu[] = {
     {RevoCmd::VersionHistory, "Version &History"}, {0, nullptr}, {RevoCmd::AppAbout, "&About Revo..."},
 };
 
+// The standard shortcuts of the frame; F1 shows what the program is (it has no help file).
+QKeySequence ShortcutOf(int id)
+{
+    switch (id) {
+    case RevoCmd::FileOpen: return QKeySequence::Open;
+    case RevoCmd::FileSave: return QKeySequence::Save;
+    case RevoCmd::EditDelete: return QKeySequence::Delete;
+    case RevoCmd::AppAbout: return QKeySequence(Qt::Key_F1);
+    default: return {};
+    }
+}
+
 bool IsCheckCommand(int id)
 {
     return id == RevoCmd::AutoCheckLatestVersion || id == RevoCmd::ToggleProjectWindow
@@ -157,6 +177,10 @@ CMainFrame::CMainFrame(CRevoWinApp& app)
     m_wndProjectWindow->setWindowTitle(RevoAppText(RevoAppStr::ProjectWindowTitle));
     m_wndProjectWindow->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
     m_wndProjectWindow->SetServices(this);
+    // Delete acts on the project window's selection: its key works there, not in a table.
+    QAction* deleteAction = m_actions.at(RevoCmd::EditDelete);
+    deleteAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_wndProjectWindow->addAction(deleteAction);
     addDockWidget(Qt::LeftDockWidgetArea, m_wndProjectWindow);
     resizeDocks({m_wndProjectWindow}, {kProjectWindowWidth}, Qt::Horizontal);
 
@@ -192,9 +216,22 @@ QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text)
     QAction* action = menu->addAction(text);
     action->setData(id);
     action->setCheckable(IsCheckCommand(id));
+    action->setShortcut(ShortcutOf(id));
+    ShowUnavailableReason(action, id);
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     m_actions[id] = action;
     return action;
+}
+
+void CMainFrame::ShowUnavailableReason(QAction* action, int id)
+{
+    // A command whose window is still to come says why it is disabled, in the status bar and
+    // as the tip of its menu item or tool button.
+    const QString reason = CRevoCommandRules::UnavailableReason(id);
+    if (reason.isEmpty())
+        return;
+    action->setStatusTip(reason);
+    action->setToolTip(reason);
 }
 
 void CMainFrame::CreateMenus()
@@ -213,8 +250,13 @@ void CMainFrame::CreateMenus()
     fill(file->addMenu(tr("&Import")), kImportMenu);
     fill(file->addMenu(tr("&Export")), kExportMenu);
     file->addSeparator();
+    m_recentFileEnd = file->addSeparator();
     file->addAction(tr("E&xit"), this, &QWidget::close);
+    m_fileMenu = file;
+    connect(file, &QMenu::aboutToShow, this, &CMainFrame::FillRecentFiles);
+    FillRecentFiles();
 
+    fill(menuBar()->addMenu(tr("&Edit")), kEditMenu);
     fill(menuBar()->addMenu(tr("&Model")), kModelMenu);
     fill(menuBar()->addMenu(tr("&Solve")), kSolveMenu);
     QMenu* data = menuBar()->addMenu(tr("&Data"));
@@ -234,9 +276,17 @@ void CMainFrame::CreateMenus()
     }
     fill(menuBar()->addMenu(tr("&View")), kViewMenu);
     fill(menuBar()->addMenu(tr("&Help")), kHelpMenu);
+    // The two languages are one choice.
+    auto* languages = new QActionGroup(this);
+    languages->addAction(m_actions.at(RevoCmd::LanguageEnglish));
+    languages->addAction(m_actions.at(RevoCmd::LanguageJapanese));
     for (QAction* top : menuBar()->actions())
-        if (QMenu* menu = top->menu())
+        if (QMenu* menu = top->menu()) {
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUi);
+            for (QMenu* popup : menu->findChildren<QMenu*>())
+                popup->setToolTipsVisible(true);
+            menu->setToolTipsVisible(true);
+        }
 
     m_wndToolBar = addToolBar(tr("Standard"));
     m_wndToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -247,7 +297,40 @@ void CMainFrame::CreateMenus()
 QAction* CMainFrame::FindAction(int id) const
 {
     const auto it = m_actions.find(id);
-    return it == m_actions.end() ? nullptr : it->second;
+    if (it != m_actions.end())
+        return it->second;
+    for (QAction* recent : m_recentFileActions)
+        if (recent->data().toInt() == id)
+            return recent;
+    return nullptr;
+}
+
+void CMainFrame::FillRecentFiles()
+{
+    for (QAction* old : m_recentFileActions) {
+        m_fileMenu->removeAction(old);
+        old->deleteLater();
+    }
+    m_recentFileActions.clear();
+    const CRecentFileList& list = m_app.GetRecentFileList();
+    if (list.GetCount() == 0) {
+        // As the original framework shows an empty list: one greyed entry.
+        QAction* none = new QAction(tr("Recent File"), m_fileMenu);
+        none->setEnabled(false);
+        m_fileMenu->insertAction(m_recentFileEnd, none);
+        m_recentFileActions.push_back(none);
+        return;
+    }
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const int id = RevoCmd::RecentFileFirst + i;
+        QAction* action = new QAction(list.GetMenuText(i), m_fileMenu);
+        action->setData(id);
+        action->setStatusTip(list.GetFile(i));
+        action->setEnabled(CRevoCommandRules::IsEnabled(id, m_commands.State()));
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        m_fileMenu->insertAction(m_recentFileEnd, action);
+        m_recentFileActions.push_back(action);
+    }
 }
 
 QMenu* CMainFrame::GetResultMenu(int block) const
@@ -289,6 +372,7 @@ void CMainFrame::FillResultMenu(QMenu* menu)
         QAction* action = menu->addAction(item.text);
         action->setData(item.id);
         action->setEnabled(item.enabled && CRevoCommandRules::IsEnabled(item.id, state));
+        ShowUnavailableReason(action, item.id);
         const int id = item.id;
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
@@ -392,7 +476,7 @@ QWidget* CMainFrame::OpenDataTableWindow(CMElement* element, QWidget*)
         }
         return open;
     }
-    auto* window = new CHSEADataTableWnd(element, templateName);
+    auto* window = new CHSEADataTableWnd(element, templateName, m_app.GetActiveOptions());
     QMdiSubWindow* sub = m_mdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(window->windowTitle());
@@ -468,7 +552,31 @@ bool CMainFrame::AskRename(QString& name)
 bool CMainFrame::EditOptions(CHSEAOptions& options, const QString& title)
 {
     CPSheetOptions sheet(title, options, 0, this);
-    return sheet.exec() == QDialog::Accepted;
+    if (sheet.exec() != QDialog::Accepted)
+        return false;
+    sheet.Apply();
+    // The tables show numbers as the options say: they are filled again.
+    for (auto& [element, window] : m_tables)
+        window->Refresh();
+    return true;
+}
+
+QString CMainFrame::GetRecentFile(int index) const
+{
+    return m_app.GetRecentFileList().GetFile(index);
+}
+
+void CMainFrame::RemoveRecentFile(int index)
+{
+    m_app.GetRecentFileList().Remove(index);
+}
+
+void CMainFrame::PrintSetup()
+{
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>();
+    QPageSetupDialog dlg(m_pPrinter.get(), this);
+    dlg.exec();
 }
 
 void CMainFrame::OpenTableWindow(CMElement* element)

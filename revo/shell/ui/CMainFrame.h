@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CDockTreeWnd;
 class CHSEADataTableWnd;
@@ -25,6 +26,7 @@ class CProgressStatusBar;
 class CRevoWinApp;
 class QMdiArea;
 class QMenu;
+class QPrinter;
 class QTimer;
 class QToolBar;
 
@@ -90,7 +92,10 @@ public:
     void GetProjectSelection(CMElementList& list) const override;
     CMElement* GetSelectedElement() const override;
     void ShowAbout() override;
+    void PrintSetup() override;
     QString AskOpenDocument() override;
+    QString GetRecentFile(int index) const override;
+    void RemoveRecentFile(int index) override;
     bool AskRename(QString& name) override;
     bool EditOptions(CHSEAOptions& options, const QString& title) override;
     void OpenTableWindow(CMElement* element) override;
@@ -114,6 +119,9 @@ protected:
 private:
     void CreateMenus();
     QAction* AddCommand(QMenu* menu, int id, const QString& text);
+    static void ShowUnavailableReason(QAction* action, int id);
+    /// The File menu's entries of the recent-file list, made again whenever the menu opens.
+    void FillRecentFiles();
     void OnCommand(int id);
 
     CRevoWinApp& m_app;
@@ -124,6 +132,10 @@ private:
     CDockTreeWnd* m_wndProjectWindow;
     std::map<int, QAction*> m_actions;
     std::map<int, QMenu*> m_resultMenus;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_recentFileEnd = nullptr;
+    std::vector<QAction*> m_recentFileActions;
+    std::unique_ptr<QPrinter> m_pPrinter;
     std::map<const CMElement*, CHSEADataTableWnd*> m_tables;
     QTimer* m_idleTimer;
     std::unique_ptr<IRevoVersionFetcher> m_pOwnFetcher;

@@ -1,6 +1,12 @@
 #include "ui/CRevoWinApp.h"
 
+#include "ui/CDlgClfMag.h"
+#include "ui/CDlgLockModel.h"
 #include "ui/CDlgProjVerCheck.h"
+#include "ui/CDlgProjectHistory.h"
+#include "ui/CDlgSelectSrc.h"
+#include "ui/CDlgSelectSubsystem.h"
+#include "ui/CDlgSelectUDGroup.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CMTreeCtrl.h"
 #include "ui/CMainFrame.h"
@@ -11,11 +17,13 @@
 #include "automation/AppProxy.h"
 #include "shell/CRevoCommandTarget.h"
 #include "shell/CRevoDoc.h"
+#include "shell/CRevoProject.h"
 #include "shell/CRevoVersionCheck.h"
 
 #include "model/CHSEAProject.h"
 
 #include "automation/CAutoServer.h"
+#include "framework/CRecentFileList.h"
 
 #include "settings/CSettingsStore.h"
 
@@ -28,6 +36,7 @@ CRevoWinApp::CRevoWinApp()
 {
     SetRegistryKey(QStringLiteral("Vornhal Works"));
     SetAppName(QStringLiteral("Revo"));
+    m_pRecentFiles = std::make_unique<CRecentFileList>(GetRegistryKey(), GetAppName());
 }
 
 CRevoWinApp::~CRevoWinApp()
@@ -39,6 +48,7 @@ CRevoWinApp::~CRevoWinApp()
     SetMainWnd(nullptr);
     m_pInteraction->SetWindows(nullptr, nullptr);
     CDlgProjVerCheck::Close();
+    CDlgClfMag::DestroyInstance();
     m_pMainFrame.reset();
     ReleaseAppProxy();
     m_pServer.reset();
@@ -63,6 +73,7 @@ bool CRevoWinApp::CreateMainFrame()
     RegisterRevoLanguageTables();
     if (!InitInstance())
         return false;
+    m_pRecentFiles->ReadList();
     m_pMainFrame = std::make_unique<CMainFrame>(*this);
     m_pInteraction->SetWindows(m_pMainFrame.get(), m_pMainFrame->GetStatusBar());
     SetMainWindow(m_pMainFrame.get());
@@ -168,6 +179,11 @@ void CRevoWinApp::RefreshTitle()
         m_pMainFrame->UpdateFrameTitle();
 }
 
+void CRevoWinApp::AddToRecentFileList(const QString& path)
+{
+    m_pRecentFiles->Add(path);
+}
+
 QString CRevoWinApp::AskOpenFile(const CRevoFileDialogRequest& request)
 {
     return QFileDialog::getOpenFileName(m_pMainFrame.get(), request.title, request.defaultName,
@@ -208,19 +224,73 @@ bool CRevoWinApp::CheckProjectVersion(const QString& modelVersion, int& modelBui
     return older;
 }
 
+bool CRevoWinApp::OpenDataTableWindow(CMElement* element)
+{
+    return m_pMainFrame && m_pMainFrame->OpenDataTableWindow(element, m_pMainFrame->GetProjectWindow()) != nullptr;
+}
+
+bool CRevoWinApp::SelectUserDataGroup(CHSEAProject*, QString& name, int& typeId)
+{
+    if (!m_pMainFrame)
+        return false;
+    CDlgSelectUDGroup dlg(m_pMainFrame.get());
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    name = dlg.GetGroupName();
+    typeId = dlg.GetDataType();
+    return true;
+}
+
+void CRevoWinApp::ShowProjectHistory(CHSEAProject* project)
+{
+    if (!m_pMainFrame || !project)
+        return;
+    CDlgProjectHistory dlg(project->GetProjectHistory(), m_pMainFrame.get());
+    dlg.exec();
+}
+
+void CRevoWinApp::LockModel(CHSEAProject* project)
+{
+    if (!m_pMainFrame || !project)
+        return;
+    CDlgLockModel dlg(project, GetDocument(), m_pMainFrame.get());
+    dlg.exec();
+}
+
+bool CRevoWinApp::SelectSourceSubsystems(CRevoDoc& doc)
+{
+    if (!m_pMainFrame)
+        return false;
+    CDlgSelectSrc dlg(&doc.GetProject(), m_pMainFrame.get());
+    return dlg.exec() == QDialog::Accepted;
+}
+
 bool CRevoWinApp::IsModelessOpen(ERevoModeless kind) const
 {
-    return kind == ERevoModeless::ProjectVersion && CDlgProjVerCheck::Instance() != nullptr;
+    switch (kind) {
+    case ERevoModeless::ProjectVersion:
+        return CDlgProjVerCheck::Instance() != nullptr;
+    case ERevoModeless::ClfMag:
+        return GetClfMagDialog() != nullptr;
+    default:
+        return false;
+    }
 }
 
 void CRevoWinApp::CloseModeless(ERevoModeless kind)
 {
     if (kind == ERevoModeless::ProjectVersion)
         CDlgProjVerCheck::Close();
+    else if (kind == ERevoModeless::ClfMag)
+        CDlgClfMag::DestroyInstance();
 }
 
-void CRevoWinApp::ShowModeless(ERevoModeless kind, int)
+void CRevoWinApp::ShowModeless(ERevoModeless kind, int index)
 {
-    if (kind == ERevoModeless::ProjectVersion && m_pMainFrame)
+    if (!m_pMainFrame)
+        return;
+    if (kind == ERevoModeless::ProjectVersion)
         CDlgProjVerCheck::Open(m_pMainFrame.get())->show();
+    else if (kind == ERevoModeless::ClfMag)
+        ShowClfMagDialog(GetDocument(), index, m_pMainFrame.get());
 }

@@ -15,6 +15,7 @@
 
 class AppProxy;
 class CAutoServer;
+class CRecentFileList;
 class CMainFrame;
 class CRevoWindowInteraction;
 class IRevoVersionFetcher;
@@ -34,6 +35,8 @@ public:
     AppProxy* GetOwnAppProxy() const { return m_pProxy.get(); }
     /// Whether the start-up's version check ran (made a request).
     bool VersionCheckRan() const { return m_bVersionCheckRan; }
+    /// The File menu's recent files (read when the main frame is made).
+    CRecentFileList& GetRecentFileList() const { return *m_pRecentFiles; }
 
     QString GetLanguageLibraryName(int lang) const override;
 
@@ -48,12 +51,18 @@ public:
     void ElementAdded(int index, CMElement* element) override;
     void ElementRemoving(int index, CMElement* element) override;
     void RefreshTitle() override;
+    void AddToRecentFileList(const QString& path) override;
     QString AskOpenFile(const CRevoFileDialogRequest& request) override;
     QStringList AskOpenFiles(const CRevoFileDialogRequest& request) override;
     QString AskSaveFile(const CRevoFileDialogRequest& request) override;
     void SaveAs(CRevoDoc& doc) override;
     /// The project version window compares the program with the base model's version stamp.
     bool CheckProjectVersion(const QString& modelVersion, int& modelBuild) override;
+    bool OpenDataTableWindow(CMElement* element) override;
+    bool SelectUserDataGroup(CHSEAProject* project, QString& name, int& typeId) override;
+    void ShowProjectHistory(CHSEAProject* project) override;
+    void LockModel(CHSEAProject* project) override;
+    bool SelectSourceSubsystems(CRevoDoc& doc) override;
     bool IsModelessOpen(ERevoModeless kind) const override;
     void CloseModeless(ERevoModeless kind) override;
     void ShowModeless(ERevoModeless kind, int index) override;
@@ -66,5 +75,6 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CAutoServer> m_pServer;
     std::unique_ptr<AppProxy> m_pProxy;
+    std::unique_ptr<CRecentFileList> m_pRecentFiles;
     bool m_bVersionCheckRan = false;
 };

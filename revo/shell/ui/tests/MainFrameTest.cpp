@@ -274,8 +274,9 @@ TEST(MainFrameTest, TableWindowsByTemplateReusedAndClosedWithTheirElement)
     EXPECT_EQ(frame->OpenDataTableWindow(notTable, frame), nullptr);
     EXPECT_EQ(frame->FindTableWindow(plain)->GetTable()->rowCount(), 4);
 
-    // The frame's table rule follows the active child.
-    EXPECT_TRUE(frame->Commands().IsEnabled(RevoCmd::GraphSettings));
+    // The frame's table rules follow the active child (the graph settings are still to come).
+    EXPECT_TRUE(CRevoCommandRules::IsAllowedByRule(RevoCmd::GraphSettings, frame->Commands().State()));
+    EXPECT_TRUE(frame->Commands().IsEnabled(RevoCmd::CopyImage));
 
     // An element about to be deleted takes its window with it: nothing keeps a dangling pointer.
     CRevoElementWatch::Instance().ElementDeleting(plain);
