@@ -3,6 +3,9 @@
 #include "RevoInProcessFixture.h"
 
 #include "automation/AppProxy.h"
+#include "automation/CProjectHistoryAuto.h"
+#include "shell/CModuleInfo.h"
+#include "model/CProjectHistory.h"
 #include "shell/CDlgShowData.h"
 #include "shell/CRevoApp.h"
 #include "automation/CRevoAutoArgs.h"
@@ -342,6 +345,47 @@ TEST_F(RevoModelProjectAutoTest, DeletedResultIsAnErrorNotACrash)
     EXPECT_TRUE(Model("DeleteItems", {QStringLiteral("ASEA Result [P1]")}).toBool());
     EXPECT_FALSE(Model("GetResultData", {QStringLiteral("P1"), 1}).isValid());
     EXPECT_EQ(Raise(result, "CalcSPLAt", {kCabin, 1}).code, 4);
+}
+
+// The model project's history: eight read-only properties in their order, the dates as automation
+// dates; a reset history or a closed document leaves a held object failing, not reading freed
+// memory.
+TEST_F(RevoModelProjectAutoTest, ProjectHistoryReadsTheModelsHistory)
+{
+    const QStringList members{"PathName", "FileName", "CreationDate", "ModifiedDate",
+                              "AppName",  "AppVersion", "RevoModelName", "Note"};
+    const CAutoClass& cls = CProjectHistoryAuto::AutoClass();
+    ASSERT_EQ(int(cls.Members().size()), members.size());
+    for (int i = 0; i < members.size(); ++i)
+        EXPECT_EQ(cls.GetIDOfName(members[i].toLower()), CAutoClass::MakeDispID(0, i + 1)) << qPrintable(members[i]);
+    CProjectHistory* history = Base()->GetProjectHistory();
+    ASSERT_NE(history, nullptr);
+    history->SetPathName(QStringLiteral("/projects/car.revo"));
+    history->SetCreationDate(int64_t(86400) * 365);
+    history->SetModifiedDate(int64_t(1700000000));
+    history->SetNote(QStringLiteral("RV Model [Copy] -> Base Model"));
+
+    const QString object = Path(Model("ProjectHistory"));
+    ASSERT_FALSE(object.isEmpty());
+    const auto get = [&](const char* member) { return Call(object, member, DISPATCH_PROPERTYGET); };
+    EXPECT_EQ(get("PathName").toString(), QStringLiteral("/projects/car.revo"));
+    EXPECT_EQ(get("FileName").toString(), QStringLiteral("car.revo"));
+    EXPECT_EQ(DateToCalendarTime(get("CreationDate").toDouble()), int64_t(86400) * 365);
+    EXPECT_EQ(DateToCalendarTime(get("ModifiedDate").toDouble()), int64_t(1700000000));
+    EXPECT_EQ(get("AppName").toString(), history->GetName());
+    EXPECT_EQ(get("AppVersion").toString(), history->GetAppVersion());
+    EXPECT_EQ(get("RevoModelName").toString(), Base()->GetName());
+    EXPECT_EQ(get("Note").toString(), QStringLiteral("RV Model [Copy] -> Base Model"));
+    EXPECT_THROW(Call(object, "Note", DISPATCH_PROPERTYPUT, {QStringLiteral("x")}), COleDispatchException);
+
+    // A reset puts a new history in place: the object held for the old one fails, a new one reads.
+    Base()->ResetProjectHistory();
+    EXPECT_EQ(Raise(object, "Note", {}, DISPATCH_PROPERTYGET).code, 4);
+    const QString fresh = Path(Model("ProjectHistory"));
+    EXPECT_TRUE(Call(fresh, "Note", DISPATCH_PROPERTYGET).toString().isEmpty());
+    // The document goes: so do the histories.
+    Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD);
+    EXPECT_EQ(Raise(fresh, "PathName", {}, DISPATCH_PROPERTYGET).code, 4);
 }
 
 TEST_F(RevoModelProjectAutoTest, WindowsAndUserDataArguments)

@@ -10,6 +10,8 @@
 #include "model/IRevoUserInteraction.h"
 
 #include "element/CZoMatFunc.h"
+#include "element/CZoTextFile.h"
+#include "element/CZoUnfixMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "element/ElementTypes.h"
 #include "modeldb/CModelCavity.h"
@@ -19,6 +21,7 @@
 #include "modeldb/CModelSubsystemSet.h"
 #include "settings/CSettingsStore.h"
 
+#include <QBuffer>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -169,4 +172,38 @@ inline CHSEAProject* MakeTestProject(const QString& name = QStringLiteral("P"))
     FillTestMatrix(*data, {QStringLiteral("A-F"), QStringLiteral("B-F"), QStringLiteral("C-"), QStringLiteral("D-")});
     project->UpdateSubsystemTables();
     return project;
+}
+
+/// An experimental SEA data file over the test model (MakeTestProject); `marker` is the marker
+/// line, and only the first `matrices` of its three result matrices are written.
+inline QByteArray ExperimentalFile(const CHSEAProject& project, const QString& marker, int matrices = 3)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CZoTextFile file(&buffer, "exp.txt");
+    file.WriteString("#@01/02/2024 10:00 Revo [Exp]\n# exp.txt\n#\n" + marker + "\n");
+    CZoData bands("Exp", nullptr, -1, 0, 100.0, 400.0);
+    for (const char* n : {"A-F", "B-F", "C-", "D-"})
+        bands.GetSubsystemTable().Add(n);
+    bands.Export(file);
+    const CZoSubsystemTable& t = bands.GetSubsystemTable();
+    const int nb = bands.GetFreqCount();
+    CZoMatFunc m("Exp Matrix", t, t, nb);
+    for (int b = 0; b < nb; ++b)
+        for (int s = 0; s < 4; ++s)
+            m.DataValue(b, s, s) = 0.01 * (s + 1);
+    m.Export(file);
+    CZoVecFunc unused("Unused", t, nb);
+    CZoVecFunc plates("Plate DLF", t, nb);
+    unused.Export(file);
+    plates.Export(file);
+    const CZoSubsystemTable& all = project.GetSubsystemTable();
+    const std::pair<const char*, int> kinds[] = {{"Exp ERs", nb}, {"Exp ER Flags", 1}, {"Exp Coherence", nb}};
+    for (int k = 0; k < matrices; ++k) {
+        CZoUnfixMatFunc f(kinds[k].first, all, all, kinds[k].second);
+        f.SetAllValues(0.5 + k);
+        f.Export(file);
+    }
+    return bytes;
 }

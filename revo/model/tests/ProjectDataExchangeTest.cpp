@@ -234,42 +234,6 @@ TEST_F(DataExchangeTest, ArchiveImportNamesAndAllowList)
     ExpectRefused(Path("text.arc"), true, "bad magic");
 }
 
-namespace {
-
-/// Writes an experimental data file over the test model; `marker` is the marker line.
-QByteArray ExperimentalFile(const CHSEAProject& project, const QString& marker, int matrices = 3)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CZoTextFile file(&buffer, "exp.txt");
-    file.WriteString("#@01/02/2024 10:00 Revo [Exp]\n# exp.txt\n#\n" + marker + "\n");
-    CZoData bands("Exp", nullptr, -1, 0, 100.0, 400.0);
-    for (const char* n : {"A-F", "B-F", "C-", "D-"})
-        bands.GetSubsystemTable().Add(n);
-    bands.Export(file);
-    const CZoSubsystemTable& t = bands.GetSubsystemTable();
-    const int nb = bands.GetFreqCount();
-    CZoMatFunc m("Exp Matrix", t, t, nb);
-    for (int b = 0; b < nb; ++b)
-        for (int s = 0; s < 4; ++s)
-            m.DataValue(b, s, s) = 0.01 * (s + 1);
-    m.Export(file);
-    CZoVecFunc unused("Unused", t, nb);
-    CZoVecFunc plates("Plate DLF", t, nb);
-    unused.Export(file);
-    plates.Export(file);
-    const CZoSubsystemTable& all = project.GetSubsystemTable();
-    const std::pair<const char*, int> kinds[] = {{"Exp ERs", nb}, {"Exp ER Flags", 1}, {"Exp Coherence", nb}};
-    for (int k = 0; k < matrices; ++k) {
-        CZoUnfixMatFunc f(kinds[k].first, all, all, kinds[k].second);
-        f.SetAllValues(0.5 + k);
-        f.Export(file);
-    }
-    return bytes;
-}
-
-} // namespace
 
 TEST_F(DataExchangeTest, ExperimentalDataIsReadWholeOrNotAtAll)
 {

@@ -1,6 +1,7 @@
 // The document's import and export commands for one model project: user data files, user data
 // groups, the geometry model and the CLF magnification, and the lock that refuses every export.
 #include "RevoDocTestSupport.h"
+#include "../../model/tests/ModelCoreTestSupport.h"
 
 #include "shell/RevoShellStringIds.h"
 
@@ -11,6 +12,7 @@
 #include "model/CModelProtection.h"
 
 #include "element/CZoPowerFunc.h"
+#include "element/CZoUnfixVecFunc.h"
 #include "element/ElementTypes.h"
 #include "modeldb/CModelData.h"
 #include "trim/CZoTrimDatabase.h"
@@ -52,6 +54,11 @@ public:
         return !groupName.isEmpty();
     }
     void ActivateProjectTab(int index) override { activated = index; }
+    bool OpenDataTableWindow(CMElement* element) override
+    {
+        tables.push_back(element);
+        return true;
+    }
 
     QString openPath;
     QStringList openPaths;
@@ -62,6 +69,7 @@ public:
     QString groupName;
     int groupType = 0;
     int activated = -1;
+    std::vector<CMElement*> tables;
 };
 
 /// A document whose data-file reader makes a data set from the file name: "powers*" an
@@ -389,3 +397,57 @@ TEST_F(RevoDocImportExportTest, ModelDatabaseCommandsReportFailureAndRespectTheL
 }
 
 } // namespace
+
+// Experimental SEA data: the file dialog, the model data's import, and on success the model's
+// data sets shown anew in its tree; a model without hybrid data says so and changes nothing.
+TEST_F(RevoDocImportExportTest, ExperimentalDataReplaceTheModelsDataSets)
+{
+    CHSEAProject* p = m_doc.GetProject().AppendModelProject(std::unique_ptr<CHSEAProject>(MakeTestProject()));
+    m_doc.ImportExperimentalData(0); // cancelled
+    EXPECT_EQ(m_host.openDialogs, 1);
+    EXPECT_EQ(m_host.lastOpenRequest.title, Text(S::TitleImportExperimental));
+    EXPECT_EQ(m_host.lastOpenRequest.defaultExt, QStringLiteral(".txt"));
+    EXPECT_FALSE(m_doc.IsModified());
+
+    m_host.openPath = m_env.Path(QStringLiteral("exp.txt"));
+    ASSERT_TRUE(WriteBytes(m_host.openPath, ExperimentalFile(*p, QStringLiteral("#Experimental SEA Data"))));
+    m_doc.ImportExperimentalData(0);
+    EXPECT_EQ(m_host.ui.messages.size(), 1); // no hybrid data to take them
+    EXPECT_TRUE(m_host.added.empty());
+    EXPECT_FALSE(m_doc.IsModified());
+
+    auto* hybrid = new CHSEAModelData(p->GetASEADataBase(), p);
+    m_host.ui.messages.clear();
+    m_doc.ImportExperimentalData(0);
+    EXPECT_TRUE(m_host.ui.messages.isEmpty()) << m_host.ui.messages.join(u'\n').toStdString();
+    EXPECT_NE(hybrid->FindExpTDlfs(), nullptr);
+    const std::vector<CMElement*> shown{p->GetASEAData(), hybrid};
+    EXPECT_EQ(m_host.removed, shown);
+    ASSERT_EQ(m_host.added.size(), 2u);
+    EXPECT_EQ(m_host.added[0], std::make_pair(0, shown[0]));
+    EXPECT_EQ(m_host.added[1], std::make_pair(0, shown[1]));
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
+// The initial cavity intrinsic DLFs open in their table window: made (and shown in the tree) the
+// first time, found later; a model without analytical data says so.
+TEST_F(RevoDocImportExportTest, InitialCavityIDlfsOpenInTheirTable)
+{
+    CHSEAProject* p = m_doc.GetProject().AppendModelProject(std::unique_ptr<CHSEAProject>(MakeTestProject()));
+    m_doc.GetProject().AppendModelProject(std::make_unique<CHSEAProject>(QStringLiteral("Empty")));
+    ASSERT_EQ(p->GetASEAData()->FindInitialCavityIDlfData(), nullptr);
+    m_doc.ShowInitCavityIDlfData(0);
+    CMElement* made = static_cast<CMElement*>(p->GetASEAData()->FindInitialCavityIDlfData());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(m_host.tables, std::vector<CMElement*>{made});
+    ASSERT_EQ(m_host.added.size(), 1u);
+    EXPECT_EQ(m_host.added[0], std::make_pair(0, made));
+
+    m_doc.ShowInitCavityIDlfData(0);
+    EXPECT_EQ(m_host.tables, (std::vector<CMElement*>{made, made}));
+    EXPECT_EQ(m_host.added.size(), 1u);
+
+    m_doc.ShowInitCavityIDlfData(1);
+    EXPECT_EQ(m_host.tables.size(), 2u);
+    EXPECT_EQ(m_host.ui.messages.size(), 1);
+}

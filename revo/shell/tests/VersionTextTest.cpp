@@ -97,4 +97,10 @@ TEST(VersionTextTest, DateToCalendarTimeTakesLocalTime)
 
     EXPECT_EQ(DateToCalendarTime(std::numeric_limits<double>::quiet_NaN()), -1);
     EXPECT_EQ(DateToCalendarTime(1e300), -1);
+
+    // And back: the dates a history hands to clients read as the same seconds, before the
+    // calendar's day 0 too.
+    EXPECT_DOUBLE_EQ(CalendarTimeToDate(std::mktime(&tm)), 25570.5);
+    for (double date : {45351.0 + 23415.0 / 86400.0, 0.25, -1.75, 2.0})
+        EXPECT_NEAR(CalendarTimeToDate(DateToCalendarTime(date)), date, 1e-9) << date;
 }

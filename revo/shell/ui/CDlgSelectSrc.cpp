@@ -43,6 +43,8 @@ CDlgSelectSrc::CDlgSelectSrc(CRevoProject* project, QWidget* parent) : QDialog(p
 
 CDlgSelectSrc::~CDlgSelectSrc() { delete m_chooser.data(); }
 
+CDlgSelectSubsystem* CDlgSelectSrc::GetChooser() const { return m_chooser; }
+
 void CDlgSelectSrc::FillList()
 {
     m_list->clear();

@@ -24,7 +24,7 @@ public:
     const CZoSubsystemTable& GetWorkingTable() const { return m_table; }
     QListWidget* GetList() const { return m_list; }
     /// The open chooser of Add, null when none.
-    CDlgSelectSubsystem* GetChooser() const { return m_chooser; }
+    CDlgSelectSubsystem* GetChooser() const;
 
     /// Add (4537): opens the chooser over the base model's subsystems not listed yet; nothing
     /// while a chooser is open.

@@ -5,7 +5,6 @@
 #include "ui/CDlgProjVerCheck.h"
 #include "ui/CDlgProjectHistory.h"
 #include "ui/CDlgSelectSrc.h"
-#include "ui/CDlgSelectSubsystem.h"
 #include "ui/CDlgSelectUDGroup.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CMTreeCtrl.h"

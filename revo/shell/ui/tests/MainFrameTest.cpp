@@ -10,7 +10,14 @@
 #include "ui/CProgressStatusBar.h"
 #include "ui/CRevoWinApp.h"
 
+#include "ui/CDlgRename.h"
+#include "ui/CPPageDataView.h"
+#include "ui/CPPageModel.h"
+#include "ui/CPSheetOptions.h"
+
+#include "framework/CRecentFileList.h"
 #include "shell/CRevoAppSettings.h"
+#include "shell/CRevoCommandRules.h"
 #include "shell/CRevoCommandTarget.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoVersionCheck.h"
@@ -19,14 +26,23 @@
 #include "shell/CRevoProject.h"
 #include "shell/RevoCommandIds.h"
 
+#include "model/CDBFunc.h"
 #include "model/CHSEAModelData.h"
+#include "model/CHSEAOptions.h"
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
 
 #include "element/CZoFunc.h"
 #include "element/ElementTypes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTabWidget>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -320,6 +336,180 @@ TEST(MainFrameTest, ResultMenusListTheSelectedModelsResults)
     EXPECT_EQ(energy->actions().front()->text(), QStringLiteral("no result"));
     EXPECT_FALSE(energy->actions().front()->isEnabled());
     EXPECT_EQ(energy->actions().front()->data().toInt(), 9000);
+}
+
+// Each menu uses a letter for one item only; the standard keys reach their commands; a command
+// whose window is still to come says so on its item.
+TEST(MainFrameTest, MenusMnemonicsShortcutsAndWaitingCommands)
+{
+    WinTestEnvironment env;
+    CRevoWinApp app;
+    ASSERT_TRUE(app.Start(PlanFor(env.CopySample())));
+    CMainFrame* frame = app.GetMainFrame();
+
+    std::function<void(const QString&, const QList<QAction*>&)> checkMenu = [&](const QString& where,
+                                                                              const QList<QAction*>& actions) {
+        QMap<QChar, QString> used;
+        for (QAction* a : actions) {
+            const QString text = a->text();
+            for (int i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] != QLatin1Char('&'))
+                    continue;
+                if (text[i + 1] == QLatin1Char('&')) {
+                    ++i;
+                    continue;
+                }
+                const QChar letter = text[i + 1].toUpper();
+                EXPECT_FALSE(used.contains(letter))
+                    << where.toStdString() << ": " << used.value(letter).toStdString() << " and " << text.toStdString();
+                used[letter] = text;
+                break;
+            }
+            if (QMenu* sub = a->menu()) {
+                emit sub->aboutToShow();
+                checkMenu(where + QStringLiteral(" > ") + a->text(), sub->actions());
+            }
+        }
+    };
+    checkMenu(QStringLiteral("menu bar"), frame->menuBar()->actions());
+
+    const std::pair<int, QKeySequence> keys[] = {{RevoCmd::FileOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                                 {RevoCmd::FileSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                                                 {RevoCmd::AppAbout, QKeySequence(Qt::Key_F1)},
+                                                 {RevoCmd::EditDelete, QKeySequence(Qt::Key_Delete)}};
+    for (const auto& [id, key] : keys) {
+        ASSERT_NE(frame->FindAction(id), nullptr) << id;
+        EXPECT_EQ(frame->FindAction(id)->shortcut(), key) << id;
+    }
+
+    frame->UpdateCommandUi();
+    for (int id : {RevoCmd::Solve, RevoCmd::ModifyTrims, RevoCmd::Open3DModel}) {
+        QAction* action = frame->FindAction(id);
+        EXPECT_FALSE(action->isEnabled()) << id;
+        EXPECT_EQ(action->statusTip(), CRevoCommandRules::UnavailableReason(id)) << id;
+        EXPECT_EQ(action->toolTip(), CRevoCommandRules::UnavailableReason(id)) << id;
+    }
+    EXPECT_TRUE(frame->FindAction(RevoCmd::FileSave)->statusTip().isEmpty());
+}
+
+// The File menu lists the documents opened and saved, newest first; choosing one opens it; one
+// that cannot be read says why and leaves the list; the next program start lists them again.
+TEST(MainFrameTest, RecentFilesOfTheFileMenu)
+{
+    WinTestEnvironment env;
+    const QString sample = env.CopySample();
+    const QString other = env.Path(QStringLiteral("other.revo"));
+    const auto entries = [](CMainFrame* frame) {
+        QMenu* file = frame->menuBar()->actions().front()->menu();
+        emit file->aboutToShow();
+        QStringList texts;
+        for (QAction* a : file->actions())
+            if (a->text().startsWith(QLatin1Char('&')) && a->text().at(1).isDigit())
+                texts << a->text();
+            else if (a->text() == QStringLiteral("Recent File"))
+                texts << (a->isEnabled() ? QStringLiteral("Recent File (enabled)") : a->text());
+        return texts;
+    };
+    {
+        CRevoWinApp app;
+        ASSERT_TRUE(app.Start(PlanFor(QString())));
+        CMainFrame* frame = app.GetMainFrame();
+        EXPECT_EQ(entries(frame), QStringList{"Recent File"});
+        ASSERT_NE(app.OpenDocumentFile(sample), nullptr);
+        ASSERT_TRUE(app.GetDocument()->DoSave(other));
+        EXPECT_EQ(entries(frame), (QStringList{"&1 other.revo", "&2 sample-car.revo"}));
+        EXPECT_EQ(frame->FindAction(RevoCmd::RecentFileFirst + 1)->statusTip(), sample);
+
+        ASSERT_TRUE(frame->Commands().Execute(RevoCmd::RecentFileFirst + 1));
+        ASSERT_NE(app.GetDocument(), nullptr);
+        EXPECT_EQ(app.GetDocument()->GetPathName(), sample);
+        EXPECT_EQ(entries(frame), (QStringList{"&1 sample-car.revo", "&2 other.revo"}));
+
+        ASSERT_TRUE(QFile::remove(other));
+        env.messages.clear();
+        ASSERT_TRUE(frame->Commands().Execute(RevoCmd::RecentFileFirst + 1));
+        EXPECT_EQ(env.messages.size(), 1);
+        EXPECT_EQ(entries(frame), QStringList{"&1 sample-car.revo"});
+    }
+    CRevoWinApp again;
+    ASSERT_TRUE(again.Start(PlanFor(QString())));
+    EXPECT_EQ(entries(again.GetMainFrame()), QStringList{"&1 sample-car.revo"});
+}
+
+TEST(MainFrameTest, RenamingAModelRelabelsItsTabAndTreeAtOnce)
+{
+    WinTestEnvironment env;
+    CRevoWinApp app;
+    ASSERT_TRUE(app.Start(PlanFor(env.CopySample())));
+    CMainFrame* frame = app.GetMainFrame();
+    CDockTreeWnd* projectWindow = frame->GetProjectWindow();
+    projectWindow->SetActiveTab(1);
+    RunAnswering([&] { ASSERT_TRUE(frame->Commands().Execute(RevoCmd::RenameModel)); },
+                 [](QDialog* d) {
+                     auto* dialog = qobject_cast<CDlgRename*>(d);
+                     dialog->GetEdit()->setText(QStringLiteral("Lighter doors"));
+                     dialog->accept();
+                 });
+    EXPECT_EQ(app.GetModelProject(1)->GetName(), QStringLiteral("Lighter doors"));
+    EXPECT_EQ(projectWindow->findChild<QTabWidget*>()->tabText(1), QStringLiteral("Lighter doors"));
+    EXPECT_EQ(projectWindow->GetTree(1)->topLevelItem(0)->text(0), QStringLiteral("Lighter doors"));
+    EXPECT_TRUE(app.GetDocument()->IsModified());
+}
+
+// OK in the options sheet applies it: open tables show the new decimal places and weighting at
+// once; only a change the document stores (the symmetric copy) marks it modified.
+TEST(MainFrameTest, OptionsApplyToTheTablesAndOnlyStoredOnesModify)
+{
+    WinTestEnvironment env;
+    CRevoWinApp app;
+    ASSERT_TRUE(app.Start(PlanFor(env.CopySample())));
+    CMainFrame* frame = app.GetMainFrame();
+    CHSEAOptions* options = app.GetActiveOptions();
+    options->m_decimalPlaces = 2;
+    options->m_weightingFilter = 1;
+
+    // An SPL table: 60 dB at 100 Hz and 1 kHz, a difference column, one cell without data.
+    CZoSubsystemTable columns;
+    columns.Add(QStringLiteral("Cabin front-"));
+    columns.Add(QStringLiteral("Diff."));
+    auto* spl = new CMultiDBFunc(QStringLiteral("SPL test"), columns, 2, app.GetModelProject(0), ElementType::CavitySpl);
+    spl->DataIndex(0) = 100.0;
+    spl->DataIndex(1) = 1000.0;
+    spl->DataValue(0, 0) = 60.0;
+    spl->DataValue(1, 0) = 60.0;
+    spl->DataValue(0, 1) = 3.0;
+    auto* window = qobject_cast<CHSEADataTableWnd*>(frame->OpenDataTableWindow(spl, frame));
+    ASSERT_NE(window, nullptr);
+    const auto cells = [&] {
+        QStringList out;
+        for (int r = 0; r < window->GetTable()->rowCount(); ++r)
+            for (int c = 1; c < window->GetTable()->columnCount(); ++c)
+                out << window->GetTable()->item(r, c)->text();
+        return out;
+    };
+    // A-weighted: -19.14 dB at 100 Hz, +0.0002 dB at 1 kHz; the difference and "no data" stay.
+    EXPECT_EQ(cells(), (QStringList{"4.09e+01", "3.00e+00", "6.00e+01", "---"}));
+
+    const auto runOptions = [&](int decimals, int filter, bool symmetric) {
+        RunAnswering([&] { ASSERT_TRUE(frame->Commands().Execute(RevoCmd::Options)); },
+                     [&](QDialog* d) {
+                         auto* sheet = qobject_cast<CPSheetOptions*>(d);
+                         sheet->GetDataViewPage()->GetDecimalPlaces()->setCurrentIndex(decimals);
+                         sheet->GetDataViewPage()->GetWeightingFilter()->button(filter)->setChecked(true);
+                         sheet->GetModelPage()->GetSymmetricCopy()->setChecked(symmetric);
+                         sheet->accept();
+                     });
+    };
+    const bool symmetric = options->m_symmetricCopy != 0;
+    runOptions(3, 0, symmetric);
+    EXPECT_EQ(options->m_decimalPlaces, 3);
+    EXPECT_EQ(options->m_weightingFilter, 0);
+    EXPECT_FALSE(app.GetDocument()->IsModified());
+    EXPECT_EQ(cells(), (QStringList{"6.000e+01", "3.000e+00", "6.000e+01", "---"}));
+
+    runOptions(3, 0, !symmetric);
+    EXPECT_EQ(options->m_symmetricCopy != 0, !symmetric);
+    EXPECT_TRUE(app.GetDocument()->IsModified());
 }
 
 } // namespace

@@ -11,9 +11,14 @@
 #include "framework/CVerRes.h"
 #include "settings/CSettingsStore.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 namespace revo_win_test {
 
@@ -51,5 +56,26 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+/// Runs `run`; each modal window it opens is handed to `answer`, which closes it as a user would
+/// (a window `answer` leaves open is cancelled). The classes of the modal windows, in order.
+inline QStringList RunAnswering(const std::function<void()>& run, const std::function<void(QDialog*)>& answer)
+{
+    QStringList seen;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen << QString::fromLatin1(dialog->metaObject()->className());
+        answer(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    timer.start();
+    run();
+    return seen;
+}
 
 } // namespace revo_win_test

@@ -1,0 +1,188 @@
+// The dialogs the document opens through the program's windows, reached from their commands on
+// the sample document: lock model, source subsystems, user-data group, CLF magnification,
+// project history and the initial cavity intrinsic DLFs; and the automation's tab switch.
+#include "RevoWinTestSupport.h"
+
+#include "ui/CDlgClfMag.h"
+#include "ui/CDlgLockModel.h"
+#include "ui/CDlgProjectHistory.h"
+#include "ui/CDlgSelectSrc.h"
+#include "ui/CDlgSelectUDGroup.h"
+#include "ui/CDockTreeWnd.h"
+#include "ui/CHSEADataTableWnd.h"
+#include "ui/CMTreeCtrl.h"
+#include "ui/CMainFrame.h"
+#include "ui/CRevoWinApp.h"
+
+#include "automation/AppProxy.h"
+#include "automation/CRevoDocAuto.h"
+#include "shell/CRevoCommandTarget.h"
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoProject.h"
+#include "shell/RevoCommandIds.h"
+
+#include "automation/COleException.h"
+#include "element/CZoUnfixVecFunc.h"
+#include "element/ElementTypes.h"
+#include "model/CASEAModelData.h"
+#include "model/CHSEAGeneralData.h"
+#include "model/CHSEAProject.h"
+#include "model/CProjectHistory.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace revo_win_test;
+
+namespace {
+
+class HostDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo"), m_env.CopySample()}, 0, false);
+        plan.registerActive = false;
+        ASSERT_TRUE(m_app.Start(plan));
+        ASSERT_GE(m_app.GetModelProjectCount(), 2);
+    }
+    void TearDown() override { CDlgClfMag::DestroyInstance(); }
+
+    CMainFrame* Frame() { return m_app.GetMainFrame(); }
+    void Select(int index) { Frame()->GetProjectWindow()->SetActiveTab(index); }
+    /// Runs a command; its modal dialogs are answered by `answer`.
+    QStringList Run(int id, const std::function<void(QDialog*)>& answer = [](QDialog*) {})
+    {
+        return RunAnswering([&] { EXPECT_TRUE(Frame()->Commands().Execute(id)) << id; }, answer);
+    }
+
+    WinTestEnvironment m_env;
+    CRevoWinApp m_app;
+};
+
+TEST_F(HostDialogsTest, LockAndSourceSubsystemDialogsWorkOnTheDocument)
+{
+    // The lock dialog shows the selected model project's locks.
+    Select(1);
+    CHSEAProject* shown = nullptr;
+    EXPECT_EQ(Run(RevoCmd::LockModel, [&](QDialog* d) { shown = qobject_cast<CDlgLockModel*>(d)->GetLockTree().GetProject(); }),
+              QStringList{"CDlgLockModel"});
+    EXPECT_EQ(shown, m_app.GetModelProject(1));
+
+    // The source subsystems: Cancel keeps the table; OK after deleting them all empties it.
+    const int inputs = m_app.GetActiveProject()->GetInputSubsystems().GetCount();
+    ASSERT_GT(inputs, 0);
+    EXPECT_EQ(Run(RevoCmd::SourceSubsystems), QStringList{"CDlgSelectSrc"});
+    EXPECT_EQ(m_app.GetActiveProject()->GetInputSubsystems().GetCount(), inputs);
+    EXPECT_FALSE(m_app.GetDocument()->IsModified());
+    CRevoDialogMessages::SetHandler([](QWidget*, const QString&, unsigned) { return 6; }); // Yes
+    Run(RevoCmd::SourceSubsystems, [](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgSelectSrc*>(d);
+        dialog->GetList()->selectAll();
+        dialog->OnDelete();
+        dialog->accept();
+    });
+    EXPECT_EQ(m_app.GetActiveProject()->GetInputSubsystems().GetCount(), 0);
+    EXPECT_TRUE(m_app.GetDocument()->IsModified());
+}
+
+TEST_F(HostDialogsTest, UserDataGroupJoinsTheSelectedModelsTree)
+{
+    Select(1);
+    CHSEAProject* model = m_app.GetModelProject(1);
+    const int children = model->GetChildCount();
+    EXPECT_EQ(Run(RevoCmd::AddUserDataGroup), QStringList{"CDlgSelectUDGroup"}); // cancelled
+    EXPECT_EQ(model->GetChildCount(), children);
+
+    Run(RevoCmd::AddUserDataGroup, [](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgSelectUDGroup*>(d);
+        dialog->GetNameEdit()->setText(QStringLiteral("Road"));
+        dialog->GetTypeGroup()->button(1)->click();
+        dialog->accept();
+    });
+    ASSERT_EQ(model->GetChildCount(), children + 1);
+    auto* group = DynamicDowncast<CHSEAGeneralData>(model->FindOneChild(ElementType::UserTdlfData));
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->GetName().startsWith(QStringLiteral("Road"))); // numbered by the model data
+    EXPECT_NE(Frame()->GetProjectWindow()->GetTree(1)->FindItem(group), nullptr);
+    EXPECT_EQ(Frame()->GetProjectWindow()->GetActiveTabIndex(), 1);
+    EXPECT_TRUE(m_app.GetDocument()->IsModified());
+}
+
+TEST_F(HostDialogsTest, ClfMagnificationOpensOnceForTheSelectedModel)
+{
+    Select(0);
+    ASSERT_TRUE(Frame()->Commands().Execute(RevoCmd::ClfMagnification));
+    CDlgClfMag* first = GetClfMagDialog();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->GetIndex(), 0);
+    // The command again, on another model: the open dialog gives way to one for that model.
+    Select(1);
+    ASSERT_TRUE(Frame()->Commands().Execute(RevoCmd::ClfMagnification));
+    ASSERT_NE(GetClfMagDialog(), nullptr);
+    EXPECT_EQ(GetClfMagDialog()->GetIndex(), 1);
+    EXPECT_EQ(GetClfMagDialog()->GetProject(), m_app.GetModelProject(1));
+}
+
+TEST_F(HostDialogsTest, ProjectHistoryShowsTheHistoryAndWhereItCameFrom)
+{
+    Select(1);
+    CProjectHistory* history = m_app.GetModelProject(1)->GetProjectHistory();
+    ASSERT_NE(history, nullptr);
+    history->SetPathName(QStringLiteral("/cars/sample.revo"));
+    history->SetNote(QStringLiteral("copied"));
+    auto* older = new CProjectHistory(QStringLiteral("Quill2"), CProjectHistory::kQuill, history);
+    older->SetPathName(QStringLiteral("/scans/door.qpj"));
+    older->SetAppVersion(QStringLiteral("3.1"));
+
+    QStringList root;
+    QStringList child;
+    EXPECT_EQ(Run(RevoCmd::ProjectHistory, [&](QDialog* d) {
+                  QTreeWidget* tree = qobject_cast<CDlgProjectHistory*>(d)->GetTree();
+                  ASSERT_EQ(tree->topLevelItemCount(), 1);
+                  for (int c = 0; c < tree->columnCount(); ++c)
+                      root << tree->topLevelItem(0)->text(c);
+                  ASSERT_GE(tree->topLevelItem(0)->childCount(), 1);
+                  QTreeWidgetItem* last = tree->topLevelItem(0)->child(tree->topLevelItem(0)->childCount() - 1);
+                  for (int c = 0; c < tree->columnCount(); ++c)
+                      child << last->text(c);
+              }),
+              QStringList{"CDlgProjectHistory"});
+    ASSERT_EQ(root.size(), 6);
+    // This program's history names the model; another program's only its file.
+    EXPECT_EQ(root[0], QStringLiteral("sample.revo [%1]").arg(history->GetRevoModelName()));
+    EXPECT_EQ(root[1], history->GetAppVersion());
+    EXPECT_EQ(root[2], CDlgProjectHistory::DateText(history->GetCreationDate()));
+    EXPECT_EQ(root[4], QStringLiteral("/cars/sample.revo"));
+    EXPECT_EQ(root[5], QStringLiteral("copied"));
+    EXPECT_EQ(child, (QStringList{"door.qpj", "3.1", CDlgProjectHistory::DateText(0), CDlgProjectHistory::DateText(0),
+                                  "/scans/door.qpj", ""}));
+    // The date form of the history's columns.
+    EXPECT_EQ(CDlgProjectHistory::DateText(QDateTime(QDate(2024, 2, 29), QTime(6, 30, 15)).toSecsSinceEpoch()),
+              QStringLiteral("2024/02/29 [06:30:15]"));
+}
+
+TEST_F(HostDialogsTest, InitialCavityIDlfsOpenInATableAndTheAutomationSwitchesTabs)
+{
+    Select(0);
+    ASSERT_TRUE(Frame()->Commands().Execute(RevoCmd::ShowInitCavityIDlf));
+    CZoUnfixVecFunc* func = m_app.GetModelProject(0)->GetASEAData()->FindInitialCavityIDlfData();
+    ASSERT_NE(func, nullptr);
+    EXPECT_NE(Frame()->FindTableWindow(func), nullptr);
+    EXPECT_NE(Frame()->GetProjectWindow()->GetTree(0)->FindItem(func), nullptr);
+
+    // The document's automation member activates the tab of a model project.
+    CRevoDocAuto* doc = GetDocumentAuto(m_app);
+    ASSERT_NE(doc, nullptr);
+    doc->SetActiveTab(1);
+    EXPECT_EQ(Frame()->GetProjectWindow()->GetActiveTabIndex(), 1);
+    EXPECT_THROW(doc->SetActiveTab(m_app.GetModelProjectCount()), COleDispatchException);
+    EXPECT_EQ(Frame()->GetProjectWindow()->GetActiveTabIndex(), 1);
+}
+
+} // namespace
