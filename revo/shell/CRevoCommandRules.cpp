@@ -128,7 +128,9 @@ bool CRevoCommandRules::IsAllowedByRule(int id, const CRevoCommandState& s)
         return true;
     }
     if (id >= AnalyticalViewFirst && id <= AnalyticalViewLast)
-        return id <= AnalyticalViewDocumentLast ? doc : true;
+        // The views beyond the document's own need no document by the original rule, but they
+        // show the selected model's data: without one they would do nothing.
+        return id <= AnalyticalViewDocumentLast ? doc : s.selectedModel;
     if (id >= HybridViewFirst && id <= HybridViewLast)
         return s.selectedHasHybrid;
     if (id >= ProjectViewFirst && id <= ProjectViewLast)

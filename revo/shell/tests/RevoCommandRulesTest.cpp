@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                  With(kBase, [](S& s) { s.selectionHasTable = true; }), true},
         // Model data views.
         RuleCase{"analytical CLF view without document", 2401, NoDocument(), false},
-        RuleCase{"cavity TL view without document", 2410, NoDocument(), true},
+        RuleCase{"cavity TL view without document", 2410, NoDocument(), false},
+        RuleCase{"cavity TL view with a selected model", 2410, kBase, true},
         RuleCase{"hybrid view with hybrid data", 2501, kCopy, true},
         RuleCase{"hybrid view without hybrid data", 2501, With(kCopy, [](S& s) { s.selectedHasHybrid = false; }), false},
         RuleCase{"project comparison on base", 2556, kBase, false},

@@ -18,6 +18,7 @@
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
 #include "shell/CRevoVersionCheck.h"
+#include "shell/RevoCommandIds.h"
 
 #include "model/CHSEAProject.h"
 
@@ -238,6 +239,13 @@ bool CRevoWinApp::SelectUserDataGroup(CHSEAProject*, QString& name, int& typeId)
     name = dlg.GetGroupName();
     typeId = dlg.GetDataType();
     return true;
+}
+
+bool CRevoWinApp::EditMergeOrder(CHSEAProject*, CMElement*)
+{
+    UserInteraction().ShowMessage(CRevoCommandRules::UnavailableReason(RevoCmd::MergeOrder),
+                                  IRevoUserInteraction::kOk | IRevoUserInteraction::kIconInformation);
+    return false;
 }
 
 void CRevoWinApp::ShowProjectHistory(CHSEAProject* project)

@@ -60,6 +60,8 @@ public:
     bool CheckProjectVersion(const QString& modelVersion, int& modelBuild) override;
     bool OpenDataTableWindow(CMElement* element) override;
     bool SelectUserDataGroup(CHSEAProject* project, QString& name, int& typeId) override;
+    /// The merge-order dialog is still to come: the offer to merge again says so.
+    bool EditMergeOrder(CHSEAProject* project, CMElement* data) override;
     void ShowProjectHistory(CHSEAProject* project) override;
     void LockModel(CHSEAProject* project) override;
     bool SelectSourceSubsystems(CRevoDoc& doc) override;

@@ -190,8 +190,9 @@ public:
     CMainFrame* Frame() const { return m_app.GetMainFrame(); }
     CRevoWinApp& App() { return m_app; }
 
-    /// A fresh copy of the sample, model project `tab` selected: its analytical data, or with
-    /// `table` the base model's cavity TDLF leftover, whose table window is open then, as is
+    /// No document (`tab` -1), or a fresh copy of the sample with model project `tab` selected:
+    /// its analytical data, or with `table` the base model's cavity TDLF leftover, whose table
+    /// window is open then, as is
     /// that of the initial cavity intrinsic DLFs, behind the active one of the modal densities.
     void Reset(int tab, bool table = false)
     {
@@ -202,6 +203,12 @@ public:
             m_app.SetLanguage(CZoWinApp::kLanguageEnglish);
         Frame()->GetProjectWindow()->show();
         m_app.CloseAllDocuments();
+        m_tab = tab;
+        m_table = table;
+        if (tab < 0) { // no document
+            m_app.RefreshTitle();
+            return;
+        }
         QFile::remove(m_pristine);
         QFile::copy(m_pristine + QStringLiteral(".orig"), m_pristine);
         ASSERT_NE(m_app.OpenDocumentFile(m_pristine), nullptr);
@@ -220,8 +227,6 @@ public:
             projectWindow->GetTree(tab)->SelectElement(data);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_tab = tab;
-        m_table = table;
     }
 
     /// Runs the command of `id` as a menu does; what it did, empty when it did nothing.
@@ -287,12 +292,12 @@ TEST(EveryCommandTest, NoEnabledCommandIsSilent)
     CommandWalk walk(env);
     int enabled = 0;
     QStringList silent;
-    // The base model, then a modified model, each with its analytical data selected; then the
-    // base model with a table selected and shown.
+    // Without a document; the base model, then a modified model, each with its analytical data
+    // selected; then the base model with a table selected and shown.
     const struct {
         int tab;
         bool table;
-    } passes[] = {{0, false}, {1, false}, {0, true}};
+    } passes[] = {{-1, false}, {0, false}, {1, false}, {0, true}};
     for (const auto& [tab, table] : passes) {
         walk.Reset(tab, table);
         std::vector<int> ids;

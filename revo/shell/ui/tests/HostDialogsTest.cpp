@@ -16,6 +16,7 @@
 
 #include "automation/AppProxy.h"
 #include "automation/CRevoDocAuto.h"
+#include "shell/CRevoCommandRules.h"
 #include "shell/CRevoCommandTarget.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
@@ -111,6 +112,11 @@ TEST_F(HostDialogsTest, UserDataGroupJoinsTheSelectedModelsTree)
     EXPECT_NE(Frame()->GetProjectWindow()->GetTree(1)->FindItem(group), nullptr);
     EXPECT_EQ(Frame()->GetProjectWindow()->GetActiveTabIndex(), 1);
     EXPECT_TRUE(m_app.GetDocument()->IsModified());
+
+    // Merging the group again needs the merge-order dialog, which is still to come: said.
+    m_env.messages.clear();
+    EXPECT_EQ(m_app.GetDocument()->EditMergeOrder(1), 0);
+    EXPECT_EQ(m_env.messages, QStringList{CRevoCommandRules::UnavailableReason(RevoCmd::MergeOrder)});
 }
 
 TEST_F(HostDialogsTest, ClfMagnificationOpensOnceForTheSelectedModel)
