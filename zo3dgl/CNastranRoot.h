@@ -1,0 +1,142 @@
+// An imported Nastran model: its grid points, shell properties and materials by id, and one
+// group per property (or one group for all) whose entity draws each shell element as a closed
+// outline. The root is stored with the model's document and restored from it without the
+// Nastran file, in two forms: Serialize, and Serialize2, which also keeps each group's own
+// record (its name, id and visibility).
+#pragma once
+
+#include "zo3dgl/CZo3DCAD.h"
+#include "zo3dgl/CZoIdMap.h"
+
+#include "opvex/csGeometry.h"
+
+class CZo3DShape;
+
+/// One grid point.
+struct TAG_BULKGRID {
+    DWORD id = 0;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+/// One shell property; the thickness as its field stands in the file.
+struct TAG_BULKTH {
+    DWORD pid = 0;
+    QString thickness;
+    int32_t mid1 = 0;
+    int32_t mid2 = 0;
+    int32_t bendingRatio = 0;
+};
+
+/// One isotropic material; the values as their fields stand in the file.
+struct TAG_BULKMAT {
+    DWORD mid = 0;
+    QString E;
+    QString NU;
+    QString RHO;
+};
+
+using CBulkGridMap = CZoIdMap<TAG_BULKGRID>;
+
+/// The closed outline of one shell element (3, 4 or 6 grid points); empty when a grid point is
+/// missing.
+class CBulkElement : public csLineStripSet {
+public:
+    CBulkElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids);
+    static const csType* getClassType();
+    const csType* getType() const override { return getClassType(); }
+
+    DWORD GetElementID() const { return m_eid; }
+    const std::vector<DWORD>& GetNodes() const { return m_nodes; }
+    int GetNodeCount() const { return int(m_nodes.size()); }
+
+private:
+    DWORD m_eid;
+    std::vector<DWORD> m_nodes;
+};
+
+class CNastranEntity : public CZo3DCADEntity {
+public:
+    CNastranEntity();
+    ~CNastranEntity() override;
+    static const csType* getClassType();
+    const csType* getType() const override { return getClassType(); }
+
+    void SetPID(DWORD pid) { m_pid = pid; }
+    DWORD GetPID() const { return m_pid; }
+    CZo3DShape* GetShape() const { return m_pShape; }
+    bool EqualShape(const csNode* node) const;
+    int GetElementCount() const;
+    CBulkElement* GetElement(int i) const;
+    const QString& GetInfo() const { return m_info; }
+
+    /// Adds an element's outline; the shape is labelled "<file> <group> (NASTRAN)".
+    void AddElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids, const QString& fileName);
+    /// Labels the shape with the property text in place of any earlier one.
+    void SetInfo(const QString& text);
+
+    /// The shape's record, pid, label and elements (grid ids per element).
+    virtual void Serialize(CArchive& ar, const CBulkGridMap& grids, const QString& fileName);
+
+private:
+    CZo3DShape* m_pShape;
+    DWORD m_pid = 0;
+    QString m_info;
+};
+
+class CNastranGroup : public CZo3DCADGroup {
+public:
+    explicit CNastranGroup(const QString& name);
+    ~CNastranGroup() override;
+    static const csType* getClassType();
+    const csType* getType() const override { return getClassType(); }
+
+    CNastranEntity* GetEntity() const { return m_pEntity; }
+
+private:
+    CNastranEntity* m_pEntity;
+};
+
+class CNastranRoot : public CZo3DCADRoot {
+public:
+    /// Colours of the groups by property, in the order they are made.
+    static const csVec3f kPidColours[6];
+
+    CNastranRoot();
+    CNastranRoot(const QString& name, int units, float scale, int groupByPID);
+    static const csType* getClassType();
+    const csType* getType() const override { return getClassType(); }
+
+    /// Reading bulk-data files is not part of this library yet: raises that it is not available.
+    int Read(const QString& path) override;
+
+    bool LookupTh(DWORD pid, TAG_BULKTH& out) const;
+    bool LookupMat(DWORD mid, TAG_BULKMAT& out) const;
+    const CBulkGridMap& GetGridMap() const { return m_grids; }
+    float GetScale() const { return m_scale; }
+    int GetGroupByPID() const { return m_groupByPID; }
+
+    void Serialize(CArchive& ar) override;
+    virtual void Serialize2(CArchive& ar);
+
+protected:
+    /// Puts an element into its property's group (or the one group), making the group as needed.
+    void AddElement(DWORD eid, DWORD pid, const DWORD* nodes, int count);
+    void SetGrid(const TAG_BULKGRID& grid) { m_grids.SetAt(grid.id, grid); }
+    void SetThickness(const TAG_BULKTH& th) { m_properties.SetAt(th.pid, th); }
+    void SetMaterial(const TAG_BULKMAT& mat) { m_materials.SetAt(mat.mid, mat); }
+    /// Labels every entity with its property's text; with `renameGroups` each group's name also
+    /// gets the text after a blank.
+    void SetInfo(bool renameGroups = true);
+
+private:
+    void SerializeAll(CArchive& ar, bool full);
+
+    float m_scale = 1.0f;
+    int m_groupByPID = 0;
+    CBulkGridMap m_grids;
+    QString m_text;
+    CZoIdMap<TAG_BULKTH> m_properties;
+    CZoIdMap<TAG_BULKMAT> m_materials;
+    DWORD m_nextGrid = 0;
+    DWORD m_nextElement = 0;
+};
