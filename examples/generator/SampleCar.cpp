@@ -7,6 +7,7 @@
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelFace.h"
 #include "modeldb/CModelFunction.h"
+#include "modeldb/CModelGeometry.h"
 #include "modeldb/CModelJunction.h"
 #include "modeldb/CModelLeak.h"
 #include "modeldb/CModelMaterial.h"
@@ -244,6 +245,87 @@ void AddTreatments(CModelData& model)
     set->AddTreatment(mix);
 }
 
+Vec Cross(const Vec& a, const Vec& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+Vec Unit(const Vec& a)
+{
+    const double l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    return l > 0.0 ? Vec{a.x / l, a.y / l, a.z / l} : Vec{0, 0, 0};
+}
+
+/// How a panel's long side lies.
+enum class LongSide { Level, Across, Upright };
+
+/// One quad of `area` centred on `c` in the plane of normal `n`, its sides the rectangle of that
+/// area and `perimeter` (a square when no rectangle has both). The long side runs level; a lying
+/// panel has it along the car, or across it (`Across`); `Upright` stands it up (pillars).
+void AddQuad(CModelGeometry& g, int face, Vec c, Vec n, double area, double perimeter, LongSide side)
+{
+    n = Unit(n);
+    Vec u;
+    if (std::fabs(n.z) < 0.99)
+        u = Unit(Cross({0, 0, 1}, n));
+    else
+        u = side == LongSide::Across ? Vec{0, 1, 0} : Vec{1, 0, 0};
+    Vec v = Cross(n, u);
+    double a = std::sqrt(area), b = a;
+    const double half = perimeter / 4.0, disc = half * half - area;
+    if (disc > 0.0) {
+        a = half + std::sqrt(disc);
+        b = area / a;
+    }
+    if (side == LongSide::Upright)
+        std::swap(u, v);
+    const int first = int(g.GetVertices().size()) + 1;
+    const double su[4] = {-0.5, 0.5, 0.5, -0.5}, sv[4] = {-0.5, -0.5, 0.5, 0.5};
+    CModelGeometry::Facet facet;
+    facet.number = face;
+    facet.face = face;
+    for (int k = 0; k < 4; ++k) {
+        CModelGeometry::Vertex vx;
+        vx.number = first + k;
+        vx.x = c.x + su[k] * a * u.x + sv[k] * b * v.x;
+        vx.y = c.y + su[k] * a * u.y + sv[k] * b * v.y;
+        vx.z = c.z + su[k] * a * u.z + sv[k] * b * v.z;
+        g.AddVertex(vx);
+        facet.vertices.push_back(vx.number);
+    }
+    g.AddFacet(facet);
+}
+
+/// Drawn geometry of every face: a quad for each panel at its centre, square to its normal and of
+/// its area; an opening halfway between its two cavities, facing from one to the other.
+void AddFaceGeometry(CModelData& model)
+{
+    CModelGeometry& g = *model.GetGeometry(1);
+    for (const CModelFace* f : model.GetSubsystemSet()->GetFacesList()) {
+        if (const CModelShell* s = model.GetShell(f->GetShell())) {
+            Vec c, n;
+            s->GetCenter(c.x, c.y, c.z);
+            s->GetNormal(n.x, n.y, n.z);
+            LongSide side = LongSide::Level;
+            if (s->GetName().startsWith(QLatin1String("Pillar")))
+                side = LongSide::Upright;
+            else if (std::fabs(c.y) < 0.05 && s->GetName() != QLatin1String("Tunnel"))
+                side = LongSide::Across;
+            AddQuad(g, f->GetNumber(), c, n, s->GetArea(), s->GetPerimeter(), side);
+            continue;
+        }
+        const CModelCavity* p = model.GetCavity(f->GetCavityPositive());
+        const CModelCavity* q = model.GetCavity(f->GetCavityNegative());
+        if (!p || !q)
+            continue;
+        Vec a, b;
+        p->GetCenter(a.x, a.y, a.z);
+        q->GetCenter(b.x, b.y, b.z);
+        const Vec mid{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+        AddQuad(g, f->GetNumber(), mid, {a.x - b.x, a.y - b.y, a.z - b.z}, f->GetArea(), 0.0, LongSide::Level);
+    }
+}
+
 } // namespace
 
 void ModelGenerator::BuildSampleCar(CModelData& model)
@@ -369,6 +451,7 @@ void ModelGenerator::BuildSampleCar(CModelData& model)
     b.Opening(fwRear, rear, 0.25, true);
     b.Opening(front, rear, 1.1);
     b.MakeFaces();
+    AddFaceGeometry(model);
 
     // Seam welds and flanges.
     b.Line("Dash upper", "Dash lower-L", 0.55, true);

@@ -5,6 +5,7 @@
 #include "modeldb/CModelFace.h"
 #include "modeldb/CModelFile.h"
 #include "modeldb/CModelFunction.h"
+#include "modeldb/CModelGeometry.h"
 #include "modeldb/CModelJunction.h"
 #include "modeldb/CModelLeak.h"
 #include "modeldb/CModelMaterial.h"
@@ -126,6 +127,8 @@ CNoiseControlTreatmentSet* CModelData::GetNoiseControlTreatmentSet(int create)
 CNoiseControlTreatmentSet* CModelData::GetNoiseControlTreatmentSet() const { return FindSet<CNoiseControlTreatmentSet>(); }
 CModelLeakSet* CModelData::GetLeakSet(int create) { return FindOrCreateSet<CModelLeakSet>(create); }
 CModelLeakSet* CModelData::GetLeakSet() const { return FindSet<CModelLeakSet>(); }
+CModelGeometry* CModelData::GetGeometry(int create) { return FindOrCreateSet<CModelGeometry>(create); }
+CModelGeometry* CModelData::GetGeometry() const { return FindSet<CModelGeometry>(); }
 
 // --- lookups ----------------------------------------------------------------------------------
 
@@ -350,5 +353,5 @@ CClassAllowList CModelData::AllowedChildClasses() const
     return CClassAllowList{RUNTIME_CLASS(CModelSubsystemSet), RUNTIME_CLASS(CModelJunctionSet),
                            RUNTIME_CLASS(CModelMaterialSet),  RUNTIME_CLASS(CModelXSectionSet),
                            RUNTIME_CLASS(CModelFunctionSet),  RUNTIME_CLASS(CNoiseControlTreatmentSet),
-                           RUNTIME_CLASS(CModelLeakSet)};
+                           RUNTIME_CLASS(CModelLeakSet),      RUNTIME_CLASS(CModelGeometry)};
 }

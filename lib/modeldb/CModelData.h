@@ -26,6 +26,7 @@ class CModelFunction;
 class CNoiseControlTreatmentSet;
 class CNoiseControlTreatment;
 class CModelLeakSet;
+class CModelGeometry;
 
 class CModelData : public CMElement {
     DECLARE_SERIAL(CModelData)
@@ -84,6 +85,9 @@ public:
     CNoiseControlTreatmentSet* GetNoiseControlTreatmentSet() const;
     CModelLeakSet* GetLeakSet(int create = 0);
     CModelLeakSet* GetLeakSet() const;
+    /// The drawn geometry (vertices and the facets of the faces); null when the model has none.
+    CModelGeometry* GetGeometry(int create = 0);
+    CModelGeometry* GetGeometry() const;
 
     // --- lookups by name (null when absent) ------------------------------------------------
     /// The shell or cavity of that name; a name carrying a wave mark ("-F", "-E", "-S", "-")

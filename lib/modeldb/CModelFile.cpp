@@ -4,6 +4,7 @@
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelFace.h"
 #include "modeldb/CModelFunction.h"
+#include "modeldb/CModelGeometry.h"
 #include "modeldb/CModelJunction.h"
 #include "modeldb/CModelLeak.h"
 #include "modeldb/CModelMaterial.h"
@@ -17,6 +18,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -492,6 +494,21 @@ void WriteLeaks(const CModelData& model, std::vector<Record>& out)
     }
 }
 
+void WriteGeometry(const CModelData& model, std::vector<Record>& out)
+{
+    const CModelGeometry* g = model.GetGeometry();
+    if (!g)
+        return;
+    for (const CModelGeometry::Vertex& v : g->GetVertices()) {
+        const double at[3] = {v.x, v.y, v.z};
+        RecordOut(out, "VERTEX", QString::number(v.number)).Nums("at", at, 3);
+    }
+    for (const CModelGeometry::Facet& f : g->GetFacets()) {
+        const std::vector<double> ids(f.vertices.begin(), f.vertices.end());
+        RecordOut(out, "FACET", QString::number(f.number)).Int("face", f.face).Nums("vertices", ids.data(), ids.size());
+    }
+}
+
 // --- records to the model -------------------------------------------------------------------------
 
 /// Builds a model and remembers where each object came from, for the reference checks.
@@ -567,6 +584,10 @@ private:
             return Junction(kw, in);
         if (kw == QLatin1String("LEAK"))
             return Leak(in);
+        if (kw == QLatin1String("VERTEX"))
+            return Vertex(in);
+        if (kw == QLatin1String("FACET"))
+            return Facet(in);
         in.Fail(QStringLiteral("unknown record"));
     }
 
@@ -930,6 +951,51 @@ private:
         m_where[l] = in.Where();
     }
 
+    int PositiveNumber(RecordIn& in, const char* what)
+    {
+        const QString text = in.Name();
+        bool ok = false;
+        const int number = text.toInt(&ok);
+        if (!ok || number < 1)
+            in.Fail(QStringLiteral("a %1 number must be a whole number above 0, not \"%2\"").arg(QLatin1String(what), text.left(40)));
+        return number;
+    }
+
+    void Vertex(RecordIn& in)
+    {
+        CModelGeometry::Vertex v;
+        v.number = PositiveNumber(in, "vertex");
+        const std::vector<double> at = in.Nums("at", true, 3);
+        for (double c : at)
+            if (!std::isfinite(c))
+                in.Fail(QStringLiteral("a vertex position must be finite"));
+        v.x = at[0];
+        v.y = at[1];
+        v.z = at[2];
+        if (!m_model.GetGeometry(1)->AddVertex(v))
+            in.Fail(QStringLiteral("a second vertex numbered %1").arg(v.number));
+    }
+
+    void Facet(RecordIn& in)
+    {
+        CModelGeometry::Facet f;
+        f.number = PositiveNumber(in, "facet");
+        f.face = in.Int("face", true);
+        const std::vector<double> ids = in.Nums("vertices", true);
+        if (ids.size() < 3)
+            in.Fail(QStringLiteral("a facet needs at least 3 vertices, not %1").arg(ids.size()));
+        for (double id : ids) {
+            if (id != std::floor(id) || id < 1 || id > 1e9)
+                in.Fail(QStringLiteral("vertex numbers are whole numbers above 0, not %1").arg(CModelFile::Number(id)));
+            if (std::find(f.vertices.begin(), f.vertices.end(), int(id)) != f.vertices.end())
+                in.Fail(QStringLiteral("vertex %1 is listed twice").arg(int(id)));
+            f.vertices.push_back(int(id));
+        }
+        if (!m_model.GetGeometry(1)->AddFacet(f))
+            in.Fail(QStringLiteral("a second facet numbered %1").arg(f.number));
+        m_facetWhere[f.number] = in.Where();
+    }
+
     // --- references, checked when everything is read (so the order of records is free) -----
 
     [[noreturn]] void FailAt(const CMElement* e, const QString& what) const
@@ -1040,6 +1106,18 @@ private:
                         FailAt(j, QStringLiteral("subsystem \"%1\" is no subsystem of the model").arg(s.left(80)));
             }
         }
+        if (const CModelGeometry* g = m_model.GetGeometry()) {
+            for (const CModelGeometry::Facet& f : g->GetFacets()) {
+                auto fail = [&](const QString& what) {
+                    throw CModelFile::Error(m_facetWhere.at(f.number) + QStringLiteral(": ") + what);
+                };
+                if (!m_faceNumbers.count(f.face))
+                    fail(QStringLiteral("face %1 is no face of the model").arg(f.face));
+                for (int v : f.vertices)
+                    if (!g->FindVertex(v))
+                        fail(QStringLiteral("vertex %1 is no vertex of the model").arg(v));
+            }
+        }
         if (const CModelLeakSet* set = m_model.GetLeakSet()) {
             for (const CMElement* e : set->GetChildren()) {
                 const auto* l = static_cast<const CModelLeak*>(e);
@@ -1058,6 +1136,7 @@ private:
     QSet<QString> m_subsystemNames;
     std::set<int> m_faceNumbers;
     std::unordered_map<const CMElement*, QString> m_where;
+    std::unordered_map<int, QString> m_facetWhere;
 };
 
 } // namespace
@@ -1084,6 +1163,7 @@ std::vector<Record> CModelFile::ToRecords(const CModelData& model, const QString
     WriteSubsystems(model, out);
     WriteJunctions(model, out);
     WriteLeaks(model, out);
+    WriteGeometry(model, out);
     RecordOut(out, "END");
     return out;
 }

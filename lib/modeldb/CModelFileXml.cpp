@@ -1,6 +1,6 @@
 // The ".xml" form of the model file: the records of the text form as elements, grouped by set:
 //   <SeaModel format="1"> <Bands/> <Materials/> <CrossSections/> <Functions/> <Treatments/>
-//   <Subsystems/> <Junctions/> <Leaks/> </SeaModel>
+//   <Subsystems/> <Junctions/> <Leaks/> <Geometry/> </SeaModel>
 // Layers and parts stand inside their owner; a junction lists its subsystems as
 // <Subsystem name=""/> children; number lists are space-separated.
 
@@ -46,8 +46,17 @@ const TagInfo kTags[] = {
     {"AREAJUNCTION", "AreaJunction", "Junctions"},
     {"UDJUNCTION", "UserDefinedJunction", "Junctions"},
     {"LEAK", "Leak", "Leaks"},
+    {"VERTEX", "Vertex", "Geometry"},
+    {"FACET", "Facet", "Geometry"},
 };
-const char* const kContainers[] = {"Materials", "CrossSections", "Functions", "Treatments", "Subsystems", "Junctions", "Leaks"};
+const char* const kContainers[] = {"Materials", "CrossSections", "Functions", "Treatments", "Subsystems",
+                                   "Junctions", "Leaks", "Geometry"};
+
+/// Records named by a number: the attribute is "number", not "name".
+bool IsNumbered(const char* keyword)
+{
+    return std::strcmp(keyword, "FACE") == 0 || std::strcmp(keyword, "VERTEX") == 0 || std::strcmp(keyword, "FACET") == 0;
+}
 
 const TagInfo* ByKeyword(const QString& kw)
 {
@@ -79,7 +88,7 @@ const char* NestedTag(const QString& ownerKeyword)
 
 bool IsNumberList(const char* key)
 {
-    static const char* const keys[] = {"center", "normal", "settings", "freqs", "values"};
+    static const char* const keys[] = {"center", "normal", "settings", "freqs", "values", "at", "vertices"};
     return std::any_of(std::begin(keys), std::end(keys), [key](const char* k) { return std::strcmp(k, key) == 0; });
 }
 
@@ -182,8 +191,7 @@ public:
                 const TagInfo* info = ByTag(item.name());
                 if (!info || !info->container || std::strcmp(info->container, container) != 0)
                     Fail(item, QStringLiteral("unknown element in <%1>").arg(QLatin1String(container)));
-                const bool isFace = std::strcmp(info->keyword, "FACE") == 0;
-                Record rec = MakeRecord(item, info->keyword, isFace ? "number" : "name");
+                Record rec = MakeRecord(item, info->keyword, IsNumbered(info->keyword) ? "number" : "name");
                 const QString ownerName = rec.name;
                 const char* nested = NestedTag(rec.keyword);
                 const bool junction = std::strcmp(info->container, "Junctions") == 0;
@@ -303,7 +311,7 @@ QByteArray CModelFile::WriteXml(const std::vector<Record>& records)
             node = it->second.append_child(info->tag);
         } else {
             node = container(info->container).append_child(info->tag);
-            node.append_attribute(std::strcmp(info->keyword, "FACE") == 0 ? "number" : "name")
+            node.append_attribute(IsNumbered(info->keyword) ? "number" : "name")
                 .set_value(Utf8(r.name).constData());
             if (const char* nested = NestedTag(r.keyword))
                 owners[{nested, r.name}] = node;

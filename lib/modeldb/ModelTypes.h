@@ -30,6 +30,7 @@ inline constexpr int TrimLayer = 2115;      ///< CTrimLayer of a layered treatme
 inline constexpr int TreatmentPart = 2116;  ///< CTreatment of a multiple treatment
 inline constexpr int LeakSet = 2117;
 inline constexpr int Leak = 2118;
+inline constexpr int Geometry = 2119;       ///< CModelGeometry: vertices and facets of the faces
 
 } // namespace ModelType
 

@@ -22,7 +22,11 @@ const char* const kBase =
     "SHELL \"P3\" area=1.5 perimeter=5 xsection=\"Steel 1\" normal=(1,0,0)\n"          // 9
     "FACE 1 shell=\"P3\" pos=\"C2\" neg=\"C1\"\n"                                      // 10
     "LINEJUNCTION \"J\" length=1 subsystems=(\"P3\",\"C1\")\n"                         // 11
-    "END\n";                                                                           // 12
+    "VERTEX 1 at=(0,0,0)\n"                                                            // 12
+    "VERTEX 2 at=(0,1,0)\n"                                                            // 13
+    "VERTEX 3 at=(0,1,1.5)\n"                                                          // 14
+    "FACET 1 face=1 vertices=(1,2,3)\n"                                                // 15
+    "END\n";                                                                           // 16
 
 struct Case {
     const char* what;
@@ -60,8 +64,14 @@ const Case kCases[] = {
     {"newer format", 2, "SEAMODEL format=2", 2, "newer"},
     {"header not first", 2, "BANDS domain=0 first=100 last=1000", 2, "starts with SEAMODEL"},
     {"no bands between", 3, "BANDS domain=0 first=1000 last=100", 3, "below the first"},
-    {"record after END", 12, "END\nCAVITY \"C9\" volume=1", 13, "after END"},
-    {"missing END", 12, "", 11, "without an END record"},
+    {"record after END", 16, "END\nCAVITY \"C9\" volume=1", 17, "after END"},
+    {"missing END", 16, "", 15, "without an END record"},
+    {"facet on an unknown vertex", 15, "FACET 1 face=1 vertices=(1,2,9)", 15, "vertex 9 is no vertex"},
+    {"facet of an unknown face", 15, "FACET 1 face=4 vertices=(1,2,3)", 15, "face 4 is no face"},
+    {"facet of two vertices", 15, "FACET 1 face=1 vertices=(1,2)", 15, "at least 3 vertices"},
+    {"facet listing a vertex twice", 15, "FACET 1 face=1 vertices=(1,2,1)", 15, "listed twice"},
+    {"duplicate vertex number", 13, "VERTEX 1 at=(0,1,0)", 13, "a second vertex numbered 1"},
+    {"vertex without a position", 13, "VERTEX 2", 13, "missing field \"at\""},
     {"infinite value", 7, "CAVITY \"C1\" volume=inf", 7, "not a number"},
     {"stray carriage return", 7, "CAVITY \"C1\"\r volume=10", 7, "control character"},
 };
