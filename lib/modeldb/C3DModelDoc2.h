@@ -1,0 +1,62 @@
+// The document of a 3D model window: the scene made from one model's geometry and what the
+// window shows of it: the selected subsystems and which subsystems are visible. The windows
+// that show it (the 3D view, the tree of subsystems, the project window) listen to it, so a
+// selection made in one is shown in all.
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class C3DModelScene;
+class CModelData;
+
+class C3DModelDoc2 {
+public:
+    /// What changed.
+    enum Change { SelectionChanged = 1, VisibilityChanged = 2 };
+    using Listener = std::function<void(int change)>;
+
+    C3DModelDoc2();
+    ~C3DModelDoc2();
+    C3DModelDoc2(const C3DModelDoc2&) = delete;
+    C3DModelDoc2& operator=(const C3DModelDoc2&) = delete;
+
+    /// Makes the scene of the model's geometry; false (and no scene) when it has none.
+    bool LoadFromModel(const CModelData* model);
+    /// The model shown (not owned), null before a load.
+    const CModelData* GetModelData() const { return m_pModel; }
+    C3DModelScene* GetScene() const { return m_pScene; }
+
+    /// The selected subsystems; names the scene does not show are dropped.
+    void SetSelection(const QStringList& subsystems);
+    const QStringList& GetSelection() const { return m_selection; }
+    /// Adds a subsystem to the selection, or takes it out when selected.
+    void ToggleSelection(const QString& subsystem);
+
+    // What the commands of the window do.
+    void ShowSelected();
+    void HideSelected();
+    /// Shown subsystems hide and hidden ones show.
+    void ToggleShow();
+    void ShowAllShells(bool show);
+    void ShowAllCavities(bool show);
+    bool AreShellsShown() const { return m_shellsShown; }
+    bool AreCavitiesShown() const { return m_cavitiesShown; }
+
+    /// Called on every change until the returned id is removed.
+    int AddListener(Listener listener);
+    void RemoveListener(int id);
+
+private:
+    void Notify(int change);
+
+    const CModelData* m_pModel = nullptr;
+    C3DModelScene* m_pScene = nullptr;
+    QStringList m_selection;
+    bool m_shellsShown = true;
+    bool m_cavitiesShown = false;
+    std::vector<std::pair<int, Listener>> m_listeners;
+    int m_nextListener = 1;
+};
