@@ -1,5 +1,8 @@
 #include "automation/CRevoDocAuto.h"
 
+#include "shell/CRevoApp.h"
+#include "shell/IRevo3DFrame.h"
+
 #include "shell/CModelExportGuard.h"
 #include "shell/IRevoDocHost.h"
 #include "automation/CRevoAutoArgs.h"
@@ -703,12 +706,61 @@ int CRevoDocAuto::ResltCalcPcMenuId(int i) const
 }
 
 // --- 42 to 69: windows --------------------------------------------------------------------------
-// This program serves these without a main frame, 3D view or colour bar: each gives the answer
-// the member gives when its window is missing, after its argument checks.
+// The windows live in the program's main window; the automation server started by a client has
+// none, and each member then gives the answer it gives when its window is missing, after its
+// argument checks.
 
-bool CRevoDocAuto::Show3DWindow(int) { return false; }
-bool CRevoDocAuto::ShowAllCavities(bool) { return false; }
-bool CRevoDocAuto::ShowAllShells(bool) { return false; }
+namespace {
+
+IRevoMainWindow* MainWindow()
+{
+    CRevoApp* app = CRevoApp::Current();
+    return app ? app->GetMainWindow() : nullptr;
+}
+
+IRevo3DFrame* Active3DFrame()
+{
+    IRevoMainWindow* window = MainWindow();
+    return window ? window->GetActive3DFrame() : nullptr;
+}
+
+RevoCameraInfo ToRevoCamera(const tagCAMERAINFO& c)
+{
+    RevoCameraInfo info;
+    for (int i = 0; i < 17; ++i)
+        info.values[size_t(i)] = c.Real(i);
+    info.type = c.type;
+    return info;
+}
+
+tagCAMERAINFO ToCameraBlock(const RevoCameraInfo& info)
+{
+    tagCAMERAINFO c;
+    for (int i = 0; i < 17; ++i)
+        c.SetReal(i, info.values[size_t(i)]);
+    c.type = info.type;
+    return c;
+}
+
+} // namespace
+
+bool CRevoDocAuto::Show3DWindow(int show)
+{
+    IRevoMainWindow* window = MainWindow();
+    return window && window->ShowActiveChild(show);
+}
+
+bool CRevoDocAuto::ShowAllCavities(bool show)
+{
+    IRevo3DFrame* frame = Active3DFrame();
+    return frame && frame->ShowAllCavities(show);
+}
+
+bool CRevoDocAuto::ShowAllShells(bool show)
+{
+    IRevo3DFrame* frame = Active3DFrame();
+    return frame && frame->ShowAllShells(show);
+}
 
 bool CRevoDocAuto::CopyColorbar(const QVariant& wait)
 {
@@ -718,13 +770,24 @@ bool CRevoDocAuto::CopyColorbar(const QVariant& wait)
 
 bool CRevoDocAuto::Copy3Dmodel(const QVariant& byFrame, const QVariant& wait)
 {
-    CRevoAutoArgs::OptionalBool(byFrame, true, 1);
-    CRevoAutoArgs::OptionalInt(wait, 200, 2);
-    return false;
+    const bool frame = CRevoAutoArgs::OptionalBool(byFrame, true, 1);
+    const int steps = CRevoAutoArgs::OptionalInt(wait, 200, 2);
+    IRevoMainWindow* window = MainWindow();
+    return window && window->CopyChildImage(frame, steps);
 }
 
-bool CRevoDocAuto::CameraType(int) { return false; }
-bool CRevoDocAuto::ViewPoint(int) { return false; }
+bool CRevoDocAuto::CameraType(int type)
+{
+    IRevo3DFrame* frame = Active3DFrame();
+    return frame && frame->SetCameraType(type);
+}
+
+bool CRevoDocAuto::ViewPoint(int view)
+{
+    IRevo3DFrame* frame = Active3DFrame();
+    return frame && frame->SetViewPoint(view);
+}
+
 bool CRevoDocAuto::ClickShowTrim() { return false; }
 bool CRevoDocAuto::SelectFreq(int) { return false; }
 
@@ -743,10 +806,29 @@ void CRevoDocAuto::ClickResltMenu(int, const QString&)
     CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ClickResltMenu"));
 }
 
-bool CRevoDocAuto::SpinMoveXY(int, int) { return false; }
-bool CRevoDocAuto::MoveXY(int, int) { return false; }
-bool CRevoDocAuto::MoveZ(int) { return false; }
-void CRevoDocAuto::Click3DmodelMenu() {}
+bool CRevoDocAuto::SpinMoveXY(int x, int y)
+{
+    IRevo3DFrame* frame = Active3DFrame();
+    return frame && frame->SpinMoveXY(x, y);
+}
+
+bool CRevoDocAuto::MoveXY(int x, int y)
+{
+    IRevo3DFrame* frame = Active3DFrame();
+    return frame && frame->MoveXY(x, y);
+}
+
+bool CRevoDocAuto::MoveZ(int z)
+{
+    IRevo3DFrame* frame = Active3DFrame();
+    return frame && frame->MoveZ(z);
+}
+
+void CRevoDocAuto::Click3DmodelMenu()
+{
+    if (IRevoMainWindow* window = MainWindow())
+        window->Open3DModelFrame();
+}
 
 void CRevoDocAuto::SetTrimInfoPermissionCode(int code)
 {
@@ -785,18 +867,43 @@ bool CRevoDocAuto::DesktopCornerColorBar(int) { return true; }
 
 QVariant CRevoDocAuto::GetCameraInfo()
 {
-    return QVariant();
+    IRevo3DFrame* frame = Active3DFrame();
+    tagCAMERAINFO camera;
+    if (!frame || !frame->GetCameraInfo(camera))
+        return QVariant();
+    return QVariant::fromValue(CameraToArray(ToRevoCamera(camera)));
 }
 
 void CRevoDocAuto::SetCameraViewpoint(const QVariant& camera)
 {
-    CameraFromArray(CRevoAutoArgs::RealArray(camera, 18, 1));
+    const RevoCameraInfo info = CameraFromArray(CRevoAutoArgs::RealArray(camera, 18, 1));
+    if (IRevo3DFrame* frame = Active3DFrame())
+        frame->SetCameraInfo(ToCameraBlock(info));
 }
 
-float CRevoDocAuto::GetOrthoCameraWidth() const { return 0.0f; }
-void CRevoDocAuto::SetOrthoCameraWidth(float) {}
-float CRevoDocAuto::GetOrthoCameraHeight() const { return 0.0f; }
-void CRevoDocAuto::SetOrthoCameraHeight(float) {}
+float CRevoDocAuto::GetOrthoCameraWidth() const
+{
+    IRevo3DFrame* frame = Active3DFrame();
+    return frame ? frame->GetOrthoWidth() : 0.0f;
+}
+
+void CRevoDocAuto::SetOrthoCameraWidth(float value)
+{
+    if (IRevo3DFrame* frame = Active3DFrame())
+        frame->SetOrthoWidth(value);
+}
+
+float CRevoDocAuto::GetOrthoCameraHeight() const
+{
+    IRevo3DFrame* frame = Active3DFrame();
+    return frame ? frame->GetOrthoHeight() : 0.0f;
+}
+
+void CRevoDocAuto::SetOrthoCameraHeight(float value)
+{
+    if (IRevo3DFrame* frame = Active3DFrame())
+        frame->SetOrthoHeight(value);
+}
 
 QList<double> CRevoDocAuto::CameraToArray(const RevoCameraInfo& info)
 {

@@ -3,7 +3,8 @@
 // member table is a wire format: its order gives the dispatch ids. Members check and convert
 // their arguments in argument order (CRevoAutoArgs), find the model project by index and hand
 // the work to the document and its model data. Members that act on windows the program does not
-// have (the automation server runs without them) give their "no window" answer; those whose
+// have (the automation server runs without them) give their "no window" answer; in a program
+// with windows they act on the main window's active child window (the 3D model window). Those whose
 // importer or command this program lacks raise "not available".
 #pragma once
 

@@ -22,6 +22,7 @@ class CHSEAOptions;
 class CHSEAProject;
 class CRevoDoc;
 class CRevoProject;
+class IRevo3DFrame;
 
 /// The main window as the application object sees it.
 class IRevoMainWindow {
@@ -40,6 +41,22 @@ public:
     virtual QString AskOpenFilename(const QString& folder, const QString& filter, const QString& title) = 0;
     /// Closes the window, which ends the program.
     virtual void Close() = 0;
+
+    // The child windows of the main window, as the document's automation reaches them. A main
+    // window without child windows answers that it has none.
+    /// Whether an active child window exists.
+    virtual bool HasActiveChild() const { return false; }
+    /// The active child window when it is a 3D model window, else null.
+    virtual IRevo3DFrame* GetActive3DFrame() const { return nullptr; }
+    /// Shows (non-zero) or hides the active child window; false when there is none.
+    virtual bool ShowActiveChild(int /*show*/) { return false; }
+    /// Copies the picture of the main window (`byFrame`) or, after `waitSteps` pauses of 10 ms
+    /// that let the window draw, of the active child's 3D view to the clipboard; false when there
+    /// is no active child.
+    virtual bool CopyChildImage(bool /*byFrame*/, int /*waitSteps*/) { return false; }
+    /// Opens (or brings up) the 3D model window of the selected model project; false when it has
+    /// no geometry to show.
+    virtual bool Open3DModelFrame() { return false; }
 };
 
 /// The automation application object as the application sees it; the automation layer makes it.

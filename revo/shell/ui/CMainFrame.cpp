@@ -513,6 +513,7 @@ void CMainFrame::FillFrameState(CRevoCommandState& state) const
         state.activeChild = CRevoCommandState::EChild::DataTable;
     else
         state.activeChild = CRevoCommandState::EChild::Other;
+    Fill3DState(state);
 }
 
 void CMainFrame::GetProjectSelection(CMElementList& list) const
@@ -648,8 +649,17 @@ void CMainFrame::RunFrameCommand(int id)
         if (QMdiSubWindow* active = m_mdiArea->activeSubWindow())
             QApplication::clipboard()->setImage(active->widget()->grab().toImage());
         break;
+    case RevoCmd::Open3DModel:
+    case RevoCmd::MouseOperationPanel:
+    case RevoCmd::ShowSelected:
+    case RevoCmd::HideSelected:
+    case RevoCmd::ToggleShow:
+    case RevoCmd::ShowShell:
+    case RevoCmd::ShowCav:
+        Run3DCommand(id);
+        break;
     default:
-        // The 3D model windows and the graph settings come with their own windows.
+        // The graph settings come with their own window.
         break;
     }
 }

@@ -25,6 +25,7 @@ class CHSEADataTableWnd;
 class CProgressStatusBar;
 class CRevoWinApp;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QPrinter;
 class QTimer;
@@ -77,6 +78,11 @@ public:
     bool MoveToCorner(int corner) override;
     QString AskOpenFilename(const QString& folder, const QString& filter, const QString& title) override;
     void Close() override { close(); }
+    bool HasActiveChild() const override;
+    IRevo3DFrame* GetActive3DFrame() const override;
+    bool ShowActiveChild(int show) override;
+    bool CopyChildImage(bool byFrame, int waitSteps) override;
+    bool Open3DModelFrame() override;
 
     // --- IZoMainWindow -----------------------------------------------------------------------------
     void OnLanguageChanged() override;
@@ -84,6 +90,7 @@ public:
 
     // --- IProjectWindowServices --------------------------------------------------------------------
     QWidget* OpenDataTableWindow(CMElement* element, QWidget* parent) override;
+    void Open3DModelWindow() override;
     /// Read without a message box: the delete rule is asked whenever the commands update.
     int GetRegFlag(int id) const override;
 
@@ -117,6 +124,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The 3D model window and its commands (CMainFrame3D.cpp).
+    void Run3DCommand(int id);
+    void Fill3DState(CRevoCommandState& state) const;
+    QMdiSubWindow* Find3DSubWindow() const;
+
     void CreateMenus();
     QAction* AddCommand(QMenu* menu, int id, const QString& text);
     static void ShowUnavailableReason(QAction* action, int id);

@@ -1,0 +1,185 @@
+// The main frame's part in the 3D model window: opening it on the selected model's geometry (one
+// at a time), its commands, the mouse-operation panel, and the child-window operations that the
+// document's automation reaches it through.
+#include "ui/CMainFrame.h"
+
+#include "ui/C3DModelView2.h"
+#include "ui/CDlgMouseOpe.h"
+#include "ui/CDockTreeWnd.h"
+#include "ui/CRevo3DModelFrame.h"
+#include "ui/CRevoDialogMessages.h"
+#include "ui/CRevoWinApp.h"
+
+#include "shell/CRevoCommandRules.h"
+#include "shell/RevoCommandIds.h"
+
+#include "model/CASEAModelData.h"
+#include "model/CHSEAProject.h"
+
+#include "modeldb/C3DModelDoc2.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+/// What the user is told when the selected model has no drawn geometry.
+const char* const kNoGeometry = "The selected model has no geometry to show in 3D.";
+} // namespace
+
+QMdiSubWindow* CMainFrame::Find3DSubWindow() const
+{
+    CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame();
+    return frame ? qobject_cast<QMdiSubWindow*>(frame->parentWidget()) : nullptr;
+}
+
+bool CMainFrame::Open3DModelFrame()
+{
+    CHSEAProject* project = m_app.GetDocument() ? m_app.GetModelProject(-1) : nullptr;
+    CASEAModelData* data = project ? project->GetASEAData(false) : nullptr;
+    const CModelData* model = data ? data->GetModelData(false) : nullptr;
+    if (!model)
+        return false;
+    if (QMdiSubWindow* open = Find3DSubWindow()) {
+        auto* frame = static_cast<CRevo3DModelFrame*>(open->widget());
+        if (frame->GetDocument()->GetModelData() == model) {
+            open->showNormal();
+            m_mdiArea->setActiveSubWindow(open);
+            return true;
+        }
+        // One 3D model window at a time: the other model's window goes first.
+        delete open;
+    }
+    auto doc = std::make_unique<C3DModelDoc2>();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool loaded = doc->LoadFromModel(model);
+    QApplication::restoreOverrideCursor();
+    if (!loaded) {
+        if (m_app.IsInteractive())
+            CRevoDialogMessages::ShowText(this, tr(kNoGeometry), IRevoUserInteraction::kIconInformation);
+        return false;
+    }
+    auto* frame = new CRevo3DModelFrame(std::move(doc));
+    QMdiSubWindow* sub = m_mdiArea->addSubWindow(frame);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(QStringLiteral("%1 - %2").arg(frame->windowTitle(), project->GetName()));
+    connect(frame, &CRevo3DModelFrame::modelGone, sub, &QWidget::close);
+    frame->LinkProjectWindow(m_wndProjectWindow);
+    sub->show();
+    m_mdiArea->setActiveSubWindow(sub);
+    // The mouse-operation panel comes with the window.
+    if (CDlgMouseOpe* panel = OpenMouseOpePanel(frame))
+        panel->SetDocument(frame->GetDocument());
+    UpdateCommandUi();
+    return true;
+}
+
+void CMainFrame::Open3DModelWindow()
+{
+    // A model changed its geometry: an open 3D window is made again on the selected model.
+    if (QMdiSubWindow* open = Find3DSubWindow()) {
+        delete open;
+        Open3DModelFrame();
+    }
+}
+
+void CMainFrame::Run3DCommand(int id)
+{
+    CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame();
+    C3DModelDoc2* doc = frame ? frame->GetDocument() : nullptr;
+    switch (id) {
+    case RevoCmd::Open3DModel:
+        if (!Open3DModelFrame() && m_app.IsInteractive() && m_app.GetModelProject(-1))
+            CRevoDialogMessages::ShowText(this, tr(kNoGeometry), IRevoUserInteraction::kIconInformation);
+        break;
+    case RevoCmd::MouseOperationPanel:
+        if (GetMouseOpePanel()) {
+            CloseMouseOpePanel();
+        } else if (frame) {
+            if (CDlgMouseOpe* panel = OpenMouseOpePanel(frame))
+                panel->SetDocument(doc);
+        }
+        break;
+    case RevoCmd::ShowSelected:
+        if (doc)
+            doc->ShowSelected();
+        break;
+    case RevoCmd::HideSelected:
+        if (doc)
+            doc->HideSelected();
+        break;
+    case RevoCmd::ToggleShow:
+        if (doc)
+            doc->ToggleShow();
+        break;
+    case RevoCmd::ShowShell:
+        if (doc)
+            doc->ShowAllShells(!doc->AreShellsShown());
+        break;
+    case RevoCmd::ShowCav:
+        if (doc)
+            doc->ShowAllCavities(!doc->AreCavitiesShown());
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::Fill3DState(CRevoCommandState& state) const
+{
+    QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+    if (active && qobject_cast<CRevo3DModelFrame*>(active->widget()))
+        state.activeChild = CRevoCommandState::EChild::Model3D;
+    state.modelView2Open = CRevo3DModelFrame::GetOpenFrame() != nullptr;
+    state.mouseOperationPanelOpen = GetMouseOpePanel() != nullptr;
+}
+
+// --- the child windows, for the document's automation --------------------------------------------------
+// A client's calls arrive while the program may not be the active application: the current child
+// window is the one the MDI area would activate.
+
+bool CMainFrame::HasActiveChild() const
+{
+    return m_mdiArea->currentSubWindow() != nullptr;
+}
+
+IRevo3DFrame* CMainFrame::GetActive3DFrame() const
+{
+    QMdiSubWindow* current = m_mdiArea->currentSubWindow();
+    return current ? qobject_cast<CRevo3DModelFrame*>(current->widget()) : nullptr;
+}
+
+bool CMainFrame::ShowActiveChild(int show)
+{
+    QMdiSubWindow* current = m_mdiArea->currentSubWindow();
+    if (!current)
+        return false;
+    if (show)
+        current->showNormal();
+    else
+        current->hide();
+    return true;
+}
+
+bool CMainFrame::CopyChildImage(bool byFrame, int waitSteps)
+{
+    QMdiSubWindow* current = m_mdiArea->currentSubWindow();
+    if (!current)
+        return false;
+    Show();
+    raise();
+    if (byFrame) {
+        RunFrameCommand(RevoCmd::CopyImage);
+        return true;
+    }
+    // Let the window draw before its picture is taken.
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 wait = qint64(std::max(waitSteps, 0)) * 10;
+    while (timer.elapsed() < wait)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (auto* frame = qobject_cast<CRevo3DModelFrame*>(current->widget()))
+        frame->CopyViewImage();
+    return true;
+}

@@ -1,0 +1,237 @@
+#include "ui/CRevo3DModelFrame.h"
+
+#include "ui/C3DModelTreeView2.h"
+#include "ui/C3DModelView2.h"
+#include "ui/CDockTreeWnd.h"
+#include "ui/CMTreeCtrl.h"
+#include "ui/CRevoDialogMessages.h"
+
+#include "shell/CRevoApp.h"
+#include "shell/CRevoElementWatch.h"
+#include "shell/Revo3DStringIds.h"
+
+#include "modeldb/C3DModelDoc2.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelSubsystem.h"
+
+#include "element/CMElement.h"
+
+#include "opvex/opVex.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QSplitter>
+
+namespace {
+CRevo3DModelFrame* g_openFrame = nullptr;
+} // namespace
+
+CRevo3DModelFrame::CRevo3DModelFrame(std::unique_ptr<C3DModelDoc2> doc, QWidget* parent)
+    : QWidget(parent)
+    , m_pDoc(std::move(doc))
+    , m_pSplitter(new QSplitter(Qt::Horizontal, this))
+    , m_pTree(new C3DModelTreeView2(m_pDoc.get(), m_pSplitter))
+    , m_pView(new C3DModelView2(m_pDoc.get(), m_pSplitter))
+{
+    setObjectName(QStringLiteral("Revo3DModelFrame"));
+    setWindowTitle(Revo3DText(Revo3DStr::TitleModelView));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pSplitter);
+    m_pSplitter->addWidget(m_pTree);
+    m_pSplitter->addWidget(m_pView);
+    m_pSplitter->setStretchFactor(1, 1);
+    m_pSplitter->setSizes({180, 620});
+    resize(800, 560);
+    g_openFrame = this;
+    m_watchId = CRevoElementWatch::Instance().Subscribe([this](CMElement* dying) { OnElementDeleting(dying); });
+    m_listener = m_pDoc->AddListener([this](int change) {
+        if (change & C3DModelDoc2::SelectionChanged)
+            OnDocumentSelection();
+    });
+}
+
+CRevo3DModelFrame::~CRevo3DModelFrame()
+{
+    CRevoElementWatch::Instance().Unsubscribe(m_watchId);
+    m_pDoc->RemoveListener(m_listener);
+    if (g_openFrame == this)
+        g_openFrame = nullptr;
+    // The panes listen to the document: they go before it.
+    delete m_pSplitter;
+}
+
+CRevo3DModelFrame* CRevo3DModelFrame::GetOpenFrame()
+{
+    return g_openFrame;
+}
+
+void CRevo3DModelFrame::OnElementDeleting(CMElement* dying)
+{
+    const CModelData* model = m_pDoc->GetModelData();
+    if (!model || !CRevoElementWatch::IsInSubtree(model, dying))
+        return;
+    // The scene keeps its own copy of what it shows; nothing points into the model any more.
+    m_pDoc->ForgetModel();
+    emit modelGone();
+}
+
+// --- selection in step with the project window ---------------------------------------------------------
+
+void CRevo3DModelFrame::LinkProjectWindow(CDockTreeWnd* projectWindow)
+{
+    m_pProjectWindow = projectWindow;
+    if (!projectWindow)
+        return;
+    for (int i = 0; i < projectWindow->GetTabCount(); ++i) {
+        CMTreeCtrl* tree = projectWindow->GetTree(i);
+        disconnect(tree, &QTreeWidget::itemSelectionChanged, this, nullptr); // once per tree
+        connect(tree, &QTreeWidget::itemSelectionChanged, this, [this, tree] { OnProjectSelection(tree); });
+    }
+}
+
+void CRevo3DModelFrame::OnDocumentSelection()
+{
+    const CModelData* model = m_pDoc->GetModelData();
+    if (m_linking || !m_pProjectWindow || !model || m_pDoc->GetSelection().isEmpty())
+        return;
+    CMElement* element = model->GetSubsystem(m_pDoc->GetSelection().front());
+    if (!element)
+        return;
+    for (int i = 0; i < m_pProjectWindow->GetTabCount(); ++i) {
+        CMTreeCtrl* tree = m_pProjectWindow->GetTree(i);
+        if (!tree->FindItem(element))
+            continue;
+        m_linking = true;
+        if (m_pProjectWindow->GetActiveTabIndex() != i)
+            m_pProjectWindow->SetActiveTab(i);
+        tree->SelectElement(element);
+        m_linking = false;
+        return;
+    }
+}
+
+void CRevo3DModelFrame::OnProjectSelection(CMTreeCtrl* tree)
+{
+    const CModelData* model = m_pDoc->GetModelData();
+    if (m_linking || !model)
+        return;
+    CMElementList selection;
+    tree->GetSelection(selection);
+    QStringList names;
+    for (CMElement* e : selection) {
+        const auto* subsystem = DynamicDowncast<CModelSubsystem>(e);
+        if (subsystem && subsystem->GetModel() == model)
+            names << subsystem->GetName();
+    }
+    if (names.isEmpty())
+        return; // another kind of element: the 3D selection stays
+    m_linking = true;
+    m_pDoc->SetSelection(names);
+    m_linking = false;
+}
+
+// --- IRevo3DFrame ---------------------------------------------------------------------------------------
+
+bool CRevo3DModelFrame::CopyViewImage()
+{
+    const QImage image = m_pView->GetEngine() ? m_pView->GrabImage() : QImage();
+    const bool copied = !image.isNull();
+    if (copied)
+        QApplication::clipboard()->setImage(image);
+    // Only a user who started the program is told; an automation client gets the result.
+    const CRevoApp* app = CRevoApp::Current();
+    if (app && app->IsInteractive())
+        CRevoDialogMessages::ShowText(this, Revo3DText(copied ? Revo3DStr::MsgImageCopied : Revo3DStr::MsgImageCopyFailed),
+                                      copied ? IRevoUserInteraction::kIconInformation : IRevoUserInteraction::kIconError);
+    return copied;
+}
+
+bool CRevo3DModelFrame::ShowAllCavities(bool show)
+{
+    m_pTree->ShowAllCavities(show);
+    return true;
+}
+
+bool CRevo3DModelFrame::ShowAllShells(bool show)
+{
+    m_pTree->ShowAllShells(show);
+    return true;
+}
+
+bool CRevo3DModelFrame::SetCameraType(int type)
+{
+    return m_pView->SetCameraType(type);
+}
+
+bool CRevo3DModelFrame::SetViewPoint(int view)
+{
+    return m_pView->SetViewPoint(view);
+}
+
+bool CRevo3DModelFrame::SpinMoveXY(int x, int y)
+{
+    return m_pView->SpinMoveXY(float(x), float(y));
+}
+
+bool CRevo3DModelFrame::MoveXY(int x, int y)
+{
+    return m_pView->MoveXY(float(x), float(y));
+}
+
+bool CRevo3DModelFrame::MoveZ(int z)
+{
+    return m_pView->MoveZ(float(z));
+}
+
+float CRevo3DModelFrame::GetOrthoWidth() const
+{
+    const opVex* engine = m_pView->GetEngine();
+    return engine ? engine->GetOrthoCameraWidth() : 0.0f;
+}
+
+float CRevo3DModelFrame::GetOrthoHeight() const
+{
+    const opVex* engine = m_pView->GetEngine();
+    return engine ? engine->GetOrthoCameraHeight() : 0.0f;
+}
+
+bool CRevo3DModelFrame::SetOrthoWidth(float width)
+{
+    opVex* engine = m_pView->GetEngine();
+    if (!engine)
+        return false;
+    engine->SetOrthoCameraWidth(width);
+    m_pView->update();
+    return true;
+}
+
+bool CRevo3DModelFrame::SetOrthoHeight(float height)
+{
+    opVex* engine = m_pView->GetEngine();
+    if (!engine)
+        return false;
+    engine->SetOrthoCameraHeight(height);
+    m_pView->update();
+    return true;
+}
+
+bool CRevo3DModelFrame::GetCameraInfo(tagCAMERAINFO& info) const
+{
+    const opVex* engine = m_pView->GetEngine();
+    if (!engine)
+        return false;
+    engine->GetCameraInfo(info);
+    return true;
+}
+
+bool CRevo3DModelFrame::SetCameraInfo(const tagCAMERAINFO& info)
+{
+    opVex* engine = m_pView->GetEngine();
+    if (!engine)
+        return false;
+    engine->SetCameraViewpoint(info);
+    m_pView->update();
+    return true;
+}

@@ -1,0 +1,75 @@
+// The model program's 3D model window: the tree of shells and cavities beside the 3D view of a
+// model's geometry, in an MDI child of the main frame. It answers the camera, view-point,
+// navigation, show-all and image operations that the document's automation and the main frame
+// send it, keeps its selection in step with the project window, and closes when the model it
+// shows is deleted. One such window is open at a time.
+#pragma once
+
+#include "shell/IRevo3DFrame.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class C3DModelDoc2;
+class C3DModelTreeView2;
+class C3DModelView2;
+class CDockTreeWnd;
+class CMTreeCtrl;
+class CMElement;
+class QSplitter;
+
+class CRevo3DModelFrame : public QWidget, public IRevo3DFrame {
+    Q_OBJECT
+public:
+    /// A window on a loaded document (which it owns).
+    explicit CRevo3DModelFrame(std::unique_ptr<C3DModelDoc2> doc, QWidget* parent = nullptr);
+    ~CRevo3DModelFrame() override;
+
+    /// The open 3D model window, null when none.
+    static CRevo3DModelFrame* GetOpenFrame();
+
+    C3DModelDoc2* GetDocument() const { return m_pDoc.get(); }
+    /// The view pane; the tree pane.
+    C3DModelView2* Get3DView() const { return m_pView; }
+    C3DModelTreeView2* GetTreePane() const { return m_pTree; }
+
+    /// From now on a subsystem selected here is selected in the project window, and one
+    /// selected there is selected here.
+    void LinkProjectWindow(CDockTreeWnd* projectWindow);
+
+    // --- IRevo3DFrame ------------------------------------------------------------------------------
+    bool CopyViewImage() override;
+    bool ShowAllCavities(bool show) override;
+    bool ShowAllShells(bool show) override;
+    bool SetCameraType(int type) override;
+    bool SetViewPoint(int view) override;
+    bool SpinMoveXY(int x, int y) override;
+    bool MoveXY(int x, int y) override;
+    bool MoveZ(int z) override;
+    float GetOrthoWidth() const override;
+    float GetOrthoHeight() const override;
+    bool SetOrthoWidth(float width) override;
+    bool SetOrthoHeight(float height) override;
+    bool GetCameraInfo(tagCAMERAINFO& info) const override;
+    bool SetCameraInfo(const tagCAMERAINFO& info) override;
+
+signals:
+    /// The model shown is being deleted: the window closes.
+    void modelGone();
+
+private:
+    void OnElementDeleting(CMElement* dying);
+    void OnDocumentSelection();
+    void OnProjectSelection(CMTreeCtrl* tree);
+
+    std::unique_ptr<C3DModelDoc2> m_pDoc;
+    QSplitter* m_pSplitter;
+    C3DModelTreeView2* m_pTree;
+    C3DModelView2* m_pView;
+    QPointer<CDockTreeWnd> m_pProjectWindow;
+    int m_watchId = 0;
+    int m_listener = 0;
+    bool m_linking = false;
+};

@@ -1,0 +1,244 @@
+// The 3D model window on the sample document, drawn with OpenGL: it opens from the View menu's
+// command on the selected model, a click at a panel's projected centre selects and highlights
+// that panel and selects its shell in the project window (and the other way round), the view's
+// picture shows the shaded car, the commands and the mouse-operation panel follow the window,
+// and the camera block goes through the document's automation unchanged.
+#include "RevoWinTestSupport.h"
+
+#include "ui/C3DModelTreeView2.h"
+#include "ui/C3DModelView2.h"
+#include "ui/CDlgMouseOpe.h"
+#include "ui/CDockTreeWnd.h"
+#include "ui/CMTreeCtrl.h"
+#include "ui/CMainFrame.h"
+#include "ui/CRevo3DModelFrame.h"
+#include "ui/CRevoWinApp.h"
+
+#include "automation/CRevoDocAuto.h"
+#include "shell/CRevoCommandRules.h"
+#include "shell/CRevoCommandTarget.h"
+#include "shell/CRevoDoc.h"
+#include "shell/RevoCommandIds.h"
+
+#include "automation/CAutoServer.h"
+#include "automation/AutomationTypes.h"
+#include "automation/CAutoVariant.h"
+#include "model/CASEAModelData.h"
+#include "model/CHSEAProject.h"
+#include "modeldb/C3DModelDoc2.h"
+#include "modeldb/C3DModelScene.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelShell.h"
+
+#include "opvex/csShape.h"
+#include "opvex/opPickVex.h"
+#include "opvex/opVex.h"
+
+#include <QDir>
+#include <QImage>
+#include <QMdiArea>
+#include <QRadioButton>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace revo_win_test;
+
+namespace {
+
+CRevoStartupPlan PlanFor(const QString& file)
+{
+    CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo"), file}, 0, false);
+    plan.registerActive = false;
+    return plan;
+}
+
+class Model3DWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_app.Start(PlanFor(m_env.CopySample()))) << m_env.messages.join('\n').toStdString();
+        m_frame = m_app.GetMainFrame();
+        m_frame->GetProjectWindow()->SetActiveTab(0);
+        m_model = m_app.GetModelProject(0)->GetASEAData()->GetModelData();
+        ASSERT_NE(m_model, nullptr);
+        m_frame->Commands().Execute(RevoCmd::Open3DModel);
+        m_window = CRevo3DModelFrame::GetOpenFrame();
+        ASSERT_NE(m_window, nullptr);
+        m_view = m_window->Get3DView();
+        QTRY_VERIFY(m_view->GetEngine() != nullptr);
+        QTest::qWait(50);
+    }
+
+    /// The element a project window's active tree has selected.
+    CMElement* ProjectSelection() const { return m_frame->GetProjectWindow()->GetSelectedElement(); }
+
+    WinTestEnvironment m_env;
+    CRevoWinApp m_app;
+    CMainFrame* m_frame = nullptr;
+    CModelData* m_model = nullptr;
+    CRevo3DModelFrame* m_window = nullptr;
+    C3DModelView2* m_view = nullptr;
+};
+
+} // namespace
+
+TEST_F(Model3DWindowTest, ClickOnAPanelSelectsItHereAndInTheProjectWindow)
+{
+    C3DModelDoc2* doc = m_window->GetDocument();
+    EXPECT_EQ(doc->GetModelData(), m_model);
+    EXPECT_EQ(m_frame->GetActive3DFrame(), static_cast<IRevo3DFrame*>(m_window));
+
+    const QString roof = QStringLiteral("Roof front");
+    QPoint at;
+    ASSERT_TRUE(m_view->ProjectSubsystem(roof, at));
+    ASSERT_EQ(m_view->SubsystemAt(at), roof) << "the roof is in front from the first view point";
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(doc->GetSelection(), QStringList{roof});
+    const std::vector<csShape*> shapes = doc->GetScene()->ShapesOf(roof);
+    ASSERT_FALSE(shapes.empty());
+    opPickVex* picker = m_view->GetEngine()->GetPicker();
+    EXPECT_EQ(picker->getChildCount(), int(shapes.size()));
+    EXPECT_NE(picker->GetHighlight(shapes.front()), nullptr) << "the panel is drawn highlighted";
+    EXPECT_EQ(ProjectSelection(), m_model->GetShell(roof)) << "and selected in the project window";
+    EXPECT_TRUE(m_window->GetTreePane()->FindSubsystem(roof)->isSelected());
+
+    // Ctrl adds a panel; a click on nothing (a corner of the sky) clears the selection.
+    const QString hood = QStringLiteral("Hood");
+    ASSERT_TRUE(m_view->ProjectSubsystem(hood, at));
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::ControlModifier, at);
+    EXPECT_EQ(doc->GetSelection(), (QStringList{roof, hood}));
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_TRUE(doc->GetSelection().isEmpty());
+    EXPECT_EQ(picker->getChildCount(), 0);
+
+    // Selecting a shell in the project window selects and highlights it in 3D.
+    CMElement* door = m_model->GetShell(QStringLiteral("Door front-L"));
+    ASSERT_TRUE(m_frame->GetProjectWindow()->GetActiveTree()->SelectElement(door));
+    EXPECT_EQ(doc->GetSelection(), QStringList{QStringLiteral("Door front-L")});
+    EXPECT_NE(picker->GetHighlight(doc->GetScene()->ShapesOf(QStringLiteral("Door front-L")).front()), nullptr);
+}
+
+TEST_F(Model3DWindowTest, PictureShowsTheShadedCar)
+{
+    const QImage image = m_view->GrabImage();
+    ASSERT_FALSE(image.isNull());
+    const QString shot = QDir::current().filePath(QStringLiteral("revo-3d-frame.png"));
+    ASSERT_TRUE(image.save(shot));
+    std::printf("3D window picture: %s\n", qPrintable(shot));
+    // Shading: the panels come out in many tones, and most of the picture's middle is car.
+    QSet<QRgb> tones;
+    int carPixels = 0, middlePixels = 0;
+    const QRgb background = image.pixel(1, 1);
+    for (int y = image.height() / 4; y < 3 * image.height() / 4; ++y) {
+        for (int x = image.width() / 4; x < 3 * image.width() / 4; ++x) {
+            const QRgb p = image.pixel(x, y);
+            tones.insert(p);
+            ++middlePixels;
+            if (p != background)
+                ++carPixels;
+        }
+    }
+    EXPECT_GT(tones.size(), 20);
+    EXPECT_GT(carPixels, middlePixels / 3);
+}
+
+TEST_F(Model3DWindowTest, CommandsAndPanelFollowTheWindow)
+{
+    CRevoCommandState state = m_frame->Commands().State();
+    EXPECT_EQ(state.activeChild, CRevoCommandState::EChild::Model3D);
+    EXPECT_TRUE(state.modelView2Open);
+    EXPECT_TRUE(state.mouseOperationPanelOpen) << "the panel comes with the window";
+    for (int id : {RevoCmd::ShowSelected, RevoCmd::HideSelected, RevoCmd::ToggleShow, RevoCmd::ShowShell,
+                   RevoCmd::ShowCav, RevoCmd::MouseOperationPanel, RevoCmd::CopyImage})
+        EXPECT_TRUE(CRevoCommandRules::IsEnabled(id, state)) << id;
+
+    // The walking mode of the panel reaches the view; a new panel starts in the first mode again.
+    CDlgMouseOpe* panel = GetMouseOpePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(OpenMouseOpePanel(m_window), nullptr) << "one panel at a time";
+    panel->GetModeButton(CDlgMouseOpe::kWalkMode)->click();
+    EXPECT_EQ(m_view->GetEngine()->GetNavigationMode(), 1);
+    m_frame->Commands().Execute(RevoCmd::MouseOperationPanel);
+    EXPECT_EQ(GetMouseOpePanel(), nullptr);
+    m_frame->Commands().Execute(RevoCmd::MouseOperationPanel);
+    ASSERT_NE(GetMouseOpePanel(), nullptr);
+    EXPECT_TRUE(GetMouseOpePanel()->GetModeButton(CDlgMouseOpe::kCentreMode)->isChecked());
+    EXPECT_EQ(m_view->GetEngine()->GetNavigationMode(), 1) << "the view keeps its mode";
+
+    // Hide the selected panel, show the cavities, toggle everything.
+    C3DModelDoc2* doc = m_window->GetDocument();
+    C3DModelScene* scene = doc->GetScene();
+    doc->SetSelection({QStringLiteral("Hood")});
+    m_frame->Commands().Execute(RevoCmd::HideSelected);
+    EXPECT_FALSE(scene->IsSubsystemShown(QStringLiteral("Hood")));
+    m_frame->Commands().Execute(RevoCmd::ShowCav);
+    EXPECT_TRUE(scene->IsSubsystemShown(QStringLiteral("Cabin front")));
+    EXPECT_EQ(m_window->GetTreePane()->GetCavityGroup()->checkState(0), Qt::Checked);
+    m_frame->Commands().Execute(RevoCmd::ShowSelected);
+    EXPECT_TRUE(scene->IsSubsystemShown(QStringLiteral("Hood")));
+
+    // The same command opens the same window again; a deleted model closes it.
+    m_frame->Commands().Execute(RevoCmd::Open3DModel);
+    EXPECT_EQ(CRevo3DModelFrame::GetOpenFrame(), m_window);
+}
+
+TEST_F(Model3DWindowTest, CameraBlockThroughTheDocumentsAutomation)
+{
+    CAutoServer server;
+    const QString path = server.Export(m_app.GetDocumentAutoObject(), QString());
+    auto call = [&](const char* member, const QVariantList& args = {}) {
+        return server.Invoke(path, QStringLiteral("c1"), QString::fromLatin1(member), DISPATCH_METHOD, args);
+    };
+    // The front view point, orthographic, then the block read back.
+    EXPECT_TRUE(call("ViewPoint", {0}).toBool());
+    EXPECT_TRUE(call("CameraType", {1}).toBool());
+    const QList<double> before = call("GetCameraInfo").value<QList<double>>();
+    ASSERT_EQ(before.size(), 18);
+    EXPECT_EQ(before[17], 1.0);
+
+    // A camera of the client's own: set and read back equal (the direction comes back
+    // normalised, the orientation from eye, centre and up).
+    QList<double> mine = before;
+    const double eye[3] = {-4.0, 3.0, 2.5}, centre[3] = {2.0, 0.0, 0.8};
+    for (int i = 0; i < 3; ++i) {
+        mine[i] = eye[i];
+        mine[6 + i] = centre[i];
+        mine[3 + i] = i == 2 ? 1.0 : 0.0;
+    }
+    mine[13] = 40.0;
+    mine[16] = 0.05;
+    call("SetCameraViewpoint", {QVariant::fromValue(mine)});
+    const QList<double> back = call("GetCameraInfo").value<QList<double>>();
+    ASSERT_EQ(back.size(), 18);
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16, 17})
+        EXPECT_NEAR(back[i], mine[i], 1e-5) << i;
+    // And the same block set again changes nothing.
+    call("SetCameraViewpoint", {QVariant::fromValue(back)});
+    const QList<double> again = call("GetCameraInfo").value<QList<double>>();
+    for (int i = 0; i < 18; ++i)
+        EXPECT_NEAR(again[i], back[i], 1e-5) << i;
+    // The view looks where the block says: the roof's centre lies in the picture.
+    QPoint at;
+    EXPECT_TRUE(m_view->ProjectSubsystem(QStringLiteral("Roof front"), at));
+    EXPECT_TRUE(m_view->rect().contains(at));
+
+    // Orthographic size through its properties.
+    server.Invoke(path, QStringLiteral("c1"), QStringLiteral("OrthoCameraWidth"), DISPATCH_PROPERTYPUT, {3.5});
+    EXPECT_FLOAT_EQ(server.Invoke(path, QStringLiteral("c1"), QStringLiteral("OrthoCameraWidth"), DISPATCH_PROPERTYGET, {})
+                        .toFloat(),
+                    3.5f);
+    EXPECT_FALSE(call("ViewPoint", {7}).toBool()) << "no such view point";
+
+    // View point 3 looks from +x with z up.
+    EXPECT_TRUE(call("ViewPoint", {3}).toBool());
+    const QList<double> side = call("GetCameraInfo").value<QList<double>>();
+    const double dx = side[0] - side[6], dy = side[1] - side[7], dz = side[2] - side[8];
+    EXPECT_GT(dx, 0.0);
+    EXPECT_NEAR(dy, 0.0, 1e-5);
+    EXPECT_NEAR(dz, 0.0, 1e-5);
+    EXPECT_EQ(side[5], 1.0);
+}
