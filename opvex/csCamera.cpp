@@ -10,6 +10,7 @@
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/SoPickedPoint.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoRayPickAction.h>
 #include <Inventor/nodes/SoOrthographicCamera.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
@@ -42,7 +43,12 @@ bool csCamera::pick(csNode* root, int x, int y, int width, int height, csHit& hi
     top->addChild(coinNode());
     top->addChild(root->coinNode());
 
-    SoRayPickAction action{SbViewportRegion(short(width), short(height))};
+    // Bounding boxes cached in the scene's separators let the ray skip every shape it cannot
+    // hit; the caches stay valid until something below them changes.
+    const SbViewportRegion region{short(width), short(height)};
+    SoGetBoundingBoxAction bounds(region);
+    bounds.apply(root->coinNode());
+    SoRayPickAction action{region};
     action.setPoint(SbVec2s(short(x), short(height - 1 - y)));
     action.setRadius(2.0f);
     action.apply(top);

@@ -165,9 +165,34 @@ void CZo3DMath::SetNorms(const csCoordSet3f& triangles, csNormalSet3f& normals)
         normals[i] = normals[i + 1] = normals[i + 2] = normal;
     }
     // Smoothing: each ungrouped point gathers the later ungrouped points equal to it within the
-    // tolerance. Points are found through a grid of the tolerance's size, not by comparing all
-    // pairs.
+    // tolerance. Few points are compared pair by pair; many are found through a grid of the
+    // tolerance's size.
     constexpr float kTol = 0.001f;
+    constexpr int kPairwise = 48;
+    if (n <= kPairwise) {
+        bool grouped[kPairwise] = {};
+        for (int i = 0; i + 1 < n; ++i) {
+            if (grouped[i])
+                continue;
+            int members[kPairwise] = {i};
+            int count = 1;
+            V3 sum(normals[i]);
+            for (int j = i + 1; j < n; ++j) {
+                if (!grouped[j] && triangles[j].almostEqual(triangles[i], kTol)) {
+                    grouped[j] = true;
+                    sum = sum + V3(normals[j]);
+                    members[count++] = j;
+                }
+            }
+            if (count < 2)
+                continue;
+            const double l = sum.length();
+            const csVec3f normal = l > 0.0 ? (sum * (1.0 / l)).f() : csVec3f();
+            for (int m = 0; m < count; ++m)
+                normals[members[m]] = normal;
+        }
+        return;
+    }
     auto cellOf = [](float v) {
         const double c = std::floor(double(v) / double(kTol));
         // No overflow for any coordinate; a NaN point lands in one cell and matches nothing.

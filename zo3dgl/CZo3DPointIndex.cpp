@@ -67,8 +67,9 @@ bool CZo3DPointIndex::Candidates(const csVec3f& p, double tolerance, std::vector
     out.clear();
     if (!std::isfinite(tolerance) || tolerance < 0.0)
         return false;
+    // Cells twice the tolerance wide: a search then spans at most two cells per axis.
     if (m_cell <= 0.0)
-        Rebuild(std::max(tolerance, 1e-6));
+        Rebuild(std::max(2.0 * tolerance, 1e-6));
     int64_t lo[3], hi[3];
     for (int a = 0; a < 3; ++a) {
         const double l = std::floor((double(p[a]) - tolerance) / m_cell);

@@ -182,12 +182,9 @@ void CZo3DVertexSet::Switch(CZo3DVertex* vertex)
     for (DWORD r : vertex->GetRefs()) {
         if (ZoId::Type(r) != ZoId::kFacet)
             continue;
-        CZo3DFacet* facet = nullptr;
-        try {
-            if (!facets)
-                throw CZoException(r, CZoException::notFound, QStringLiteral("not found Facet"));
-            facet = facets->GetFacet(r);
-        } catch (const CZoException&) {
+        // A facet the set cannot give (one still being made, say) counts them all.
+        CZo3DFacet* facet = facets ? facets->Lookup(r) : nullptr;
+        if (!facet) {
             live = vertex->GetRefCount();
             break;
         }
