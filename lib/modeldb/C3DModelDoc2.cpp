@@ -48,6 +48,12 @@ void C3DModelDoc2::ToggleSelection(const QString& subsystem)
     SetSelection(next);
 }
 
+void C3DModelDoc2::ShowSubsystem(const QString& subsystem, bool show)
+{
+    if (m_pScene && m_pScene->ShowSubsystem(subsystem, show))
+        Notify(VisibilityChanged);
+}
+
 void C3DModelDoc2::ShowSelected()
 {
     if (!m_pScene || m_selection.isEmpty())

@@ -25,8 +25,10 @@ public:
 
     /// Makes the scene of the model's geometry; false (and no scene) when it has none.
     bool LoadFromModel(const CModelData* model);
-    /// The model shown (not owned), null before a load.
+    /// The model shown (not owned), null before a load and after ForgetModel.
     const CModelData* GetModelData() const { return m_pModel; }
+    /// The model is about to be deleted: the document no longer names it (its scene stays).
+    void ForgetModel() { m_pModel = nullptr; }
     C3DModelScene* GetScene() const { return m_pScene; }
 
     /// The selected subsystems; names the scene does not show are dropped.
@@ -35,6 +37,8 @@ public:
     /// Adds a subsystem to the selection, or takes it out when selected.
     void ToggleSelection(const QString& subsystem);
 
+    /// Shows or hides one subsystem.
+    void ShowSubsystem(const QString& subsystem, bool show);
     // What the commands of the window do.
     void ShowSelected();
     void HideSelected();
