@@ -1,4 +1,5 @@
 #include "ui/CDlgSelectSubsystem.h"
+#include "ui/CRevo3DModelFrame.h"
 
 #include "ui/CColorComboBox.h"
 #include "ui/CRevoDialogMessages.h"
@@ -161,6 +162,7 @@ void CDlgSelectSubsystem::OnSelectionChange(int index)
     if (text.isEmpty())
         return;
     emit SubsystemHighlighted(text);
+    CRevo3DModelFrame::SelectInOpenFrame(text);
 }
 
 void CDlgSelectSubsystem::ReadControls()

@@ -14,7 +14,10 @@
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelSubsystem.h"
 
+#include "zo3dgl/ZoTypes.h"
+
 #include "element/CMElement.h"
+#include "gfx/CGfxUtil.h"
 
 #include "opvex/opVex.h"
 
@@ -45,6 +48,12 @@ CRevo3DModelFrame::CRevo3DModelFrame(std::unique_ptr<C3DModelDoc2> doc, QWidget*
     m_pSplitter->setSizes({180, 620});
     resize(800, 560);
     g_openFrame = this;
+    // What the 3D model library has to tell the user reaches a message box of the program.
+    static const bool messagesShown = [] {
+        ZoSetMessageHandler([](const QString& text) { CRevoDialogMessages::ShowText(nullptr, text); });
+        return true;
+    }();
+    (void)messagesShown;
     m_watchId = CRevoElementWatch::Instance().Subscribe([this](CMElement* dying) { OnElementDeleting(dying); });
     m_listener = m_pDoc->AddListener([this](int change) {
         if (change & C3DModelDoc2::SelectionChanged)
@@ -65,6 +74,15 @@ CRevo3DModelFrame::~CRevo3DModelFrame()
 CRevo3DModelFrame* CRevo3DModelFrame::GetOpenFrame()
 {
     return g_openFrame;
+}
+
+void CRevo3DModelFrame::SelectInOpenFrame(const QString& subsystem)
+{
+    if (!g_openFrame)
+        return;
+    QString name = subsystem;
+    CGfxUtil::RemoveWaveSign(name);
+    g_openFrame->m_pDoc->SetSelection({name});
 }
 
 void CRevo3DModelFrame::OnElementDeleting(CMElement* dying)

@@ -29,6 +29,8 @@ public:
 
     /// The open 3D model window, null when none.
     static CRevo3DModelFrame* GetOpenFrame();
+    /// Selects a subsystem (wave mark or not) in the open 3D model window; nothing without one.
+    static void SelectInOpenFrame(const QString& subsystem);
 
     C3DModelDoc2* GetDocument() const { return m_pDoc.get(); }
     /// The view pane; the tree pane.

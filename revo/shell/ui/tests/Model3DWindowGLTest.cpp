@@ -181,9 +181,12 @@ TEST_F(Model3DWindowTest, CommandsAndPanelFollowTheWindow)
     m_frame->Commands().Execute(RevoCmd::ShowSelected);
     EXPECT_TRUE(scene->IsSubsystemShown(QStringLiteral("Hood")));
 
-    // The same command opens the same window again; a deleted model closes it.
+    // The same command opens the same window again; closing the document closes it.
     m_frame->Commands().Execute(RevoCmd::Open3DModel);
     EXPECT_EQ(CRevo3DModelFrame::GetOpenFrame(), m_window);
+    m_app.CloseAllDocuments();
+    QTRY_COMPARE(CRevo3DModelFrame::GetOpenFrame(), nullptr);
+    EXPECT_EQ(GetMouseOpePanel(), nullptr) << "the panel goes with its window";
 }
 
 TEST_F(Model3DWindowTest, CameraBlockThroughTheDocumentsAutomation)
