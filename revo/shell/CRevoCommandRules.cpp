@@ -100,8 +100,6 @@ QString CRevoCommandRules::UnavailableReason(int id)
     case ImportHybridModel:
     case ImportCavityExpResults:
         return QStringLiteral("Not available yet: the imports from the sibling programs are still to come.");
-    case Open3DModel:
-        return QStringLiteral("Not available yet: the 3D model window is still to come.");
     case GraphSettings:
         return QStringLiteral("Not available yet: the graph settings are still to come.");
     default:

@@ -178,7 +178,7 @@ TEST(RevoCommandAvailabilityTest, CommandsWithoutTheirWindowStayDisabledAndSayWh
         bool available;
     } cases[] = {
         {Solve, false},           {InputPowerData, false},    {ModifyTrims, false},     {ImportHybridModel, false},
-        {Open3DModel, false},     {GraphSettings, false},     {9500, false},            {9612, false},
+        {Open3DModel, true},      {GraphSettings, false},     {9500, false},            {9612, false},
         {9800, false},            {10100, false},             {FileSave, true},         {ClfMagnification, true},
         {LockModel, true},        {SourceSubsystems, true},   {AddUserDataGroup, true}, {ProjectHistory, true},
         {ShowInitCavityIDlf, true}, {ImportExperimentalData, true}, {9000, true},       {9400, true},

@@ -20,12 +20,27 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QOpenGLContext>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace {
 /// What the user is told when the selected model has no drawn geometry.
 const char* const kNoGeometry = "The selected model has no geometry to show in 3D.";
+const char* const kNoOpenGL = "OpenGL is not available on this display: the 3D model window cannot be shown.";
+
+/// Whether a 3D view can be drawn here. The offscreen platform cannot compose OpenGL widgets
+/// into its windows (drawing one crashes inside Qt), so it counts as having none.
+bool OpenGLAvailable()
+{
+    static const bool available = [] {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return false;
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return available;
+}
 } // namespace
 
 QMdiSubWindow* CMainFrame::Find3DSubWindow() const
@@ -39,7 +54,7 @@ bool CMainFrame::Open3DModelFrame()
     CHSEAProject* project = m_app.GetDocument() ? m_app.GetModelProject(-1) : nullptr;
     CASEAModelData* data = project ? project->GetASEAData(false) : nullptr;
     const CModelData* model = data ? data->GetModelData(false) : nullptr;
-    if (!model)
+    if (!model || !OpenGLAvailable())
         return false;
     if (QMdiSubWindow* open = Find3DSubWindow()) {
         auto* frame = static_cast<CRevo3DModelFrame*>(open->widget());
@@ -90,7 +105,12 @@ void CMainFrame::Run3DCommand(int id)
     C3DModelDoc2* doc = frame ? frame->GetDocument() : nullptr;
     switch (id) {
     case RevoCmd::Open3DModel:
-        if (!Open3DModelFrame() && m_app.IsInteractive() && m_app.GetModelProject(-1))
+        // A menu command: the user is there to read why nothing opened.
+        if (!OpenGLAvailable()) {
+            CRevoDialogMessages::ShowText(this, tr(kNoOpenGL), IRevoUserInteraction::kIconWarning);
+            break;
+        }
+        if (!Open3DModelFrame() && m_app.GetModelProject(-1))
             CRevoDialogMessages::ShowText(this, tr(kNoGeometry), IRevoUserInteraction::kIconInformation);
         break;
     case RevoCmd::MouseOperationPanel:
