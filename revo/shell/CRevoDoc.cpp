@@ -431,6 +431,11 @@ CHSEAOptions* CRevoDoc::GetActiveOptions() const
     return &m_pProject->GetOptions();
 }
 
+CZoSubsystemTable CRevoDoc::GetInputSubsystemTable() const
+{
+    return m_pProject->GetInputSubsystems();
+}
+
 bool CRevoDoc::IsInputSubsystem(const QString& name) const
 {
     return m_pProject->IsInputSubsystem(name);

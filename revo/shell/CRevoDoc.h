@@ -116,6 +116,7 @@ public:
     int IndexOfModelProject(const CHSEAProject* project) const override;
     CHSEAOptions* GetActiveOptions() const override;
     bool IsInputSubsystem(const QString& name) const override;
+    CZoSubsystemTable GetInputSubsystemTable() const override;
     QString GetDocumentPath() const override { return m_strPathName; }
     bool IsSingleWaveModel(bool warn) const override;
     QString GetFileVersion() const override;
