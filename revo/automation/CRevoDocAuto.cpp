@@ -9,7 +9,10 @@
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoElementAuto.h"
 #include "automation/CRevoSubsystemTableAuto.h"
+#include "shell/CRevoDocImportTarget.h"
 #include "shell/CRevoProject.h"
+#include "exchange/CModelImporter.h"
+#include "exchange/IModelImporterUi.h"
 
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
@@ -619,9 +622,16 @@ int CRevoDocAuto::ModelFileType(int index)
 CRevoElementAuto* CRevoDocAuto::NewProject1(const QString& file, const QVariant& text1, const QVariant& text2)
 {
     CRevoAutoArgs::RequireText(file, 1);
-    CRevoAutoArgs::OptionalText(text1, 2);
-    CRevoAutoArgs::OptionalText(text2, 3);
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject1"));
+    const QString quill = CRevoAutoArgs::OptionalText(text1, 2);
+    const QString clfMag = CRevoAutoArgs::OptionalText(text2, 3);
+    // The live import from the post-processor is not part of the program yet.
+    if (!quill.isEmpty())
+        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject1 with a post-processor project"));
+    CRevoDocImportTarget target(*m_pDoc);
+    IModelImporterUi noWindows;
+    CModelImporter importer(target, noWindows);
+    CHSEAProject* project = importer.NewProject1(file, quill, clfMag);
+    return project ? ElementObject(project) : nullptr;
 }
 
 CRevoElementAuto* CRevoDocAuto::NewProject2(const QString& file, const QVariant& model, const QVariant& text1,
@@ -1050,7 +1060,12 @@ int CRevoDocAuto::UpdateASEADataRng(int index)
 int CRevoDocAuto::NewProject1Rng(const QString& file, const QVariant& text1, const QVariant& text2)
 {
     CRevoAutoArgs::RequireText(file, 1);
-    CRevoAutoArgs::OptionalText(text1, 2);
-    CRevoAutoArgs::OptionalText(text2, 3);
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject1Rng"));
+    const QString quill = CRevoAutoArgs::OptionalText(text1, 2);
+    const QString clfMag = CRevoAutoArgs::OptionalText(text2, 3);
+    if (!quill.isEmpty())
+        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject1Rng with a post-processor project"));
+    CRevoDocImportTarget target(*m_pDoc);
+    IModelImporterUi noWindows;
+    CModelImporter importer(target, noWindows);
+    return importer.NewProject1Rng(file, quill, clfMag);
 }

@@ -55,28 +55,6 @@ QString CModuleInfo::GetProductVersion() const
     return res.Load(m_modulePath) ? res.GetProductVersionText() : QString();
 }
 
-int64_t DateToCalendarTime(double date)
-{
-    if (!std::isfinite(date) || std::fabs(date) > 2.0e6) // beyond year 7000: not a calendar date
-        return -1;
-    // The whole days count from the epoch; the fraction is the time of day, also before it.
-    const double days = std::trunc(date);
-    const double fraction = std::fabs(date - days);
-    int64_t seconds = std::llround(fraction * 86400.0);
-    const QDate day = QDate(1899, 12, 30).addDays(int64_t(days) + seconds / 86400);
-    seconds %= 86400;
-    std::tm tm{};
-    tm.tm_year = day.year() - 1900;
-    tm.tm_mon = day.month() - 1;
-    tm.tm_mday = day.day();
-    tm.tm_hour = int(seconds / 3600);
-    tm.tm_min = int(seconds / 60 % 60);
-    tm.tm_sec = int(seconds % 60);
-    tm.tm_isdst = -1; // the C library decides daylight saving
-    const std::time_t t = std::mktime(&tm);
-    return t == std::time_t(-1) ? -1 : int64_t(t);
-}
-
 double CalendarTimeToDate(int64_t seconds)
 {
     const std::time_t t = std::time_t(seconds);

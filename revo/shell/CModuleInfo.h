@@ -3,6 +3,8 @@
 // them. On Linux the "module handle" is the program file's path.
 #pragma once
 
+#include "automation/CDispatch.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -32,6 +34,9 @@ private:
 
 /// An automation date (days since 30 December 1899, the fraction the time of day) taken as local
 /// time and returned as seconds since 1970; -1 when it cannot be represented.
-int64_t DateToCalendarTime(double date);
+inline int64_t DateToCalendarTime(double date)
+{
+    return CDispatch::DateToCalendarTime(date);
+}
 /// The reverse: seconds since 1970 as an automation date in local time.
 double CalendarTimeToDate(int64_t seconds);

@@ -111,6 +111,8 @@ public:
     CHSEAOptions& GetOptions() { return *m_pOptions; }
     const CHSEAOptions& GetOptions() const { return *m_pOptions; }
     int GetNextModelNumber() const { return m_nNextModelNumber; }
+    /// Puts the running number back (an import that failed after making a model project).
+    void SetNextModelNumber(int n) { m_nNextModelNumber = n; }
     CZoSubsystemTable& GetInputSubsystems() { return m_inputSubsystems; }
     const CZoSubsystemTable& GetInputSubsystems() const { return m_inputSubsystems; }
 
