@@ -3,7 +3,11 @@
 #include "ui/CDlgEnergyCheckWnd.h"
 #include "ui/IModifyDialogHost.h"
 
+#include "modify/RevoModifyStringIds.h"
 #include "shell/CRevoCommandTarget.h"
+
+#include "model/IRevoProjectContext.h"
+#include "model/IRevoUserInteraction.h"
 
 #include "element/CMElement.h"
 
@@ -281,6 +285,9 @@ void CDlgSolveWnd::accept()
         close();
         return;
     }
+    if (m_logic->WasCancelled())
+        RevoContext().UserInteraction().ShowMessage(RevoModifyText(RevoModifyStr::MsgSolveCancelled),
+                                                    IRevoUserInteraction::kOk | IRevoUserInteraction::kIconInformation);
     // Stays open: the list shows what exists now.
     RefillList();
 }
