@@ -30,7 +30,7 @@ public:
     int ShowMessage(const QString& text, unsigned) override
     {
         messages << text;
-        return answer;
+        return onMessage ? onMessage(text) : answer;
     }
     void SetStatusText(const QString& text) override
     {
@@ -45,6 +45,8 @@ public:
     QStringList messages;
     QStringList statusTexts;
     std::function<void()> onStatus;
+    /// Shows the message instead of answering at once (window tests).
+    std::function<int(const QString&)> onMessage;
     int answer = kIdOk;
     int begun = 0;
     int ended = 0;

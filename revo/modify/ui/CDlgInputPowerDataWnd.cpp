@@ -47,6 +47,7 @@ void CDlgInputPowerDataWnd::Build()
     setModal(false);
     m_box = new QComboBox(this);
     m_box->setObjectName(QStringLiteral("4779"));
+    m_box->setMinimumContentsLength(24);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("4210"));
     auto* setRow = new QHBoxLayout;

@@ -31,8 +31,9 @@ namespace {
 
 QPointer<CDlgSolveWnd> g_dialog;
 
-/// While a solve runs, user input reaches only the solve dialog (its Cancel button): the other
-/// windows stay painted but cannot change the model under the solve.
+/// While a solve runs, user input reaches only the solve dialog (its Cancel button) and the modal
+/// windows the solve itself shows (messages, the energy check): the other windows stay painted
+/// but cannot change the model under the solve.
 class CSolveInputFilter : public QObject {
 public:
     explicit CSolveInputFilter(QWidget* dialog) : m_dialog(dialog) { qApp->installEventFilter(this); }
@@ -53,7 +54,11 @@ public:
         case QEvent::Drop:
         case QEvent::TouchBegin: {
             auto* widget = qobject_cast<QWidget*>(watched);
-            return widget && m_dialog && widget->window() != m_dialog;
+            if (!widget || !m_dialog)
+                return false;
+            QWidget* window = widget->window();
+            QWidget* modal = QApplication::activeModalWidget();
+            return window != m_dialog && !(modal && window == modal->window());
         }
         default:
             return false;

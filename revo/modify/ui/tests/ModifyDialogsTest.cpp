@@ -23,6 +23,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -91,8 +93,29 @@ TEST_F(ModifyDialogsTest, SolveWindowOfTheBaseModelSolvesAndCloses)
     ASSERT_EQ(m_host.requests.size(), 1u);
     EXPECT_TRUE((m_host.requests[0] == Request{5085, 2565, 0}));
 
-    // Hybrid data is missing: the message, and the dialog stays.
+    // Hybrid data is missing: the message, and the dialog stays. While the solve runs only the
+    // solve dialog and the windows it shows take input: the message box gets its click.
+    bool answered = false;
+    m_doc.ui.onMessage = [&](const QString&) {
+        QDialog box(dlg);
+        box.setModal(true);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+        QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+        QTimer::singleShot(0, &box, [ok] {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), ok->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), ok->mapToGlobal(QPointF(2, 2)),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(ok, &press);
+            QApplication::sendEvent(ok, &release);
+        });
+        QTimer::singleShot(5000, &box, &QDialog::reject); // a blocked click would never end it
+        answered = box.exec() == QDialog::Accepted;
+        return IRevoUserInteraction::kIdOk;
+    };
     dlg->GetButton(QDialogButtonBox::Ok)->click();
+    m_doc.ui.onMessage = nullptr;
+    EXPECT_TRUE(answered);
     EXPECT_EQ(m_doc.ui.messages.size(), 1);
     EXPECT_EQ(GetSolveDialog(), dlg);
     dlg->GetModelDataChoice()->button(CDlgSolve::kAnalyticalData)->click();
