@@ -182,6 +182,8 @@ bool CDispatch::CreateDispatch(const QString& className, const QDBusConnection& 
     if (!QFileInfo(program).isExecutable())
         return Fail(error, QStringLiteral("The program \"%1\" that serves %2 cannot be run.")
                                .arg(program, className));
+    // A server killed earlier could not remove its progress memory; a client cleans up after it.
+    CProgressMemory::RemoveStale();
     auto process = std::make_shared<CAutoServerProcess>();
     QString startError;
     if (!process->child.Start(program,

@@ -8,6 +8,7 @@
 #include "shell/CRevoApp.h"
 #include "automation/CHSEAGeneralDataAuto.h"
 
+#include "archive/CAtomicFile.h"
 #include "automation/CAutoServer.h"
 
 #ifdef REVO_WINDOWS
@@ -100,6 +101,8 @@ int RunWindows(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A save cut off by a crash left its temporary copy beside the document: gone at this start.
+    CAtomicFile::RemoveStaleTemporaries();
     const CAutoServer::Options options =
         CAutoServer::ParseArguments([&] {
             QStringList args;

@@ -6,6 +6,10 @@
 #include "model/CHSEAProject.h"
 #include "model/IRevoProjectContext.h"
 #include "model/RevoStringIds.h"
+#include "shell/CModelExportGuard.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -35,6 +39,17 @@ QString BuiltInText(int id)
 }
 
 } // namespace
+
+bool CRevoAutoArgs::IsOutputPath(const QString& path)
+{
+    return !path.isEmpty() && QDir::isAbsolutePath(path) && !QFileInfo(path).fileName().isEmpty();
+}
+
+void CRevoAutoArgs::CheckExportAllowed(const CHSEAProject* project, const QString& member)
+{
+    if (project && !CModelExportGuard::IsExportAllowed(project))
+        ThrowText(QStringLiteral("_%1: ").arg(member) + FormatText(CModelExportGuard::kMsgProtected));
+}
 
 QString CRevoAutoArgs::RawText(int stringId)
 {

@@ -283,16 +283,12 @@ CHSEAProject* CRevoDocAuto::Project(int index) const
 
 bool CRevoDocAuto::IsSafeOutputPath(const QString& path) const
 {
-    // Clients name files the server writes: only complete, absolute paths.
-    return !path.isEmpty() && QDir::isAbsolutePath(path) && !QFileInfo(path).fileName().isEmpty();
+    return CRevoAutoArgs::IsOutputPath(path);
 }
 
 void CRevoDocAuto::CheckNotLocked(CHSEAProject* project, const QString& member) const
 {
-    // A locked model never leaves the program, whoever asks.
-    if (project && !CModelExportGuard::IsExportAllowed(project))
-        CRevoAutoArgs::ThrowText(QStringLiteral("_%1: ").arg(member)
-                                 + CRevoAutoArgs::FormatText(CModelExportGuard::kMsgProtected));
+    CRevoAutoArgs::CheckExportAllowed(project, member);
 }
 
 // --- 1 to 14 ------------------------------------------------------------------------------------

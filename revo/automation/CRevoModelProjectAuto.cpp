@@ -283,10 +283,12 @@ CRevoElementAuto* CRevoModelProjectAuto::Solve(const QString& input, const QVari
     if (correct) {
         CIPCorrector corrector;
         if (!corrector.AttachModelData(project, kind, clearWork))
-            return nullptr;
+            CRevoAutoArgs::ThrowText(NoModelDataText(kind));
         corrector.m_netPowerFlag = netPower;
         if (!corrector.Run(input) || !corrector.GetResult())
-            return nullptr;
+            CRevoAutoArgs::ThrowText(QStringLiteral("_Solve: the input powers of [%1] could not be corrected: the data "
+                                                    "set is missing or one of its solves failed.")
+                                         .arg(input));
         return Wrap(corrector.GetResult());
     }
 
@@ -331,6 +333,8 @@ CRevoElementAuto* CRevoModelProjectAuto::Solve(const QString& input, const QVari
             Owner()->GetDocument()->SetModifiedFlag(true);
         return Wrap(result);
     }
+    // The client learns why: an empty answer would look like a solve without result.
+    const QString reason = result->GetSolveError();
     if (reused) {
         if (CZoVecFunc* power = result->GetInputPowerData(0); power && oldPower)
             *power = *oldPower;
@@ -339,7 +343,8 @@ CRevoElementAuto* CRevoModelProjectAuto::Solve(const QString& input, const QVari
     } else {
         Remove(result);
     }
-    return nullptr;
+    CRevoAutoArgs::ThrowText(QStringLiteral("_Solve: ")
+                             + (reason.isEmpty() ? QStringLiteral("the model could not be solved.") : reason));
 }
 
 CRevoElementAuto* CRevoModelProjectAuto::GetResultData(const QString& input, const QVariant& kindArg)
@@ -641,11 +646,13 @@ bool CRevoModelProjectAuto::Update3ElementsClfs(const QString& plate, const QVar
 
 bool CRevoModelProjectAuto::ExportSubsystemTrimData(const QString& file, const QVariant& names)
 {
-    Project();
+    CRevoAutoArgs::CheckExportAllowed(Project(), QStringLiteral("ExportSubsystemTrimData"));
     if (names.userType() == qMetaTypeId<QStringMatrix>())
         CRevoAutoArgs::Throw(2, RevoAutoStr::ArgInvalid, 2);
     if (names.userType() != QMetaType::QStringList)
         CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 2);
+    if (!CRevoAutoArgs::IsOutputPath(file))
+        return false;
     CZoSubsystemTable table;
     for (const QString& name : names.toStringList())
         table.Add(name);
@@ -736,10 +743,13 @@ CRevoElementAuto* CRevoModelProjectAuto::ImportData(const QString& file, const Q
 bool CRevoModelProjectAuto::ExportData(const QString& file, const QString& child, const QVariant& flagArg)
 {
     CHSEAProject* project = Project();
+    CRevoAutoArgs::CheckExportAllowed(project, QStringLiteral("ExportData"));
     auto* data = dynamic_cast<CZoData*>(project->FindOneChild(child));
     if (!data)
         CRevoAutoArgs::Throw(2, RevoAutoStr::ArgInvalid, 2);
     const bool flag = BoolArg(flagArg, false, 3);
+    if (!CRevoAutoArgs::IsOutputPath(file))
+        return false;
     return project->ExportDataFile(file, data, flag) != 0;
 }
 

@@ -164,6 +164,9 @@ public:
     CClassAllowList AllowedChildClasses() const override;
 
 private:
+    /// ImportExperimentalSEAData without its guard against allocation failure.
+    bool ReadExperimentalSEAData(const QString& path, bool recalculate, int option);
+
     std::unique_ptr<CProjectHistory> NewHistory() const;
     bool RunOutput(int kind, const QString& definitionPath, const QString& outputPath);
 

@@ -251,32 +251,41 @@ CMElement* CHSEAProject::ImportDataFile(const QString& path, bool archive)
 {
     CMElement* element = nullptr;
     QString error;
-    if (IsExcelFile(path)) {
-        element = ImportDataFromWorkbook(path, 1);
-    } else if (archive) {
-        CRevoWaitCursor wait(Ctx().UserInteraction());
-        const CClassAllowList allowed{RUNTIME_CLASS(CSEAModelData), RUNTIME_CLASS(CHSEAGeneralData)};
-        std::unique_ptr<CObject> object(LoadArchiveFile(path, QString::fromLatin1(kDataArchiveKind), allowed, &error));
-        if (auto* data = dynamic_cast<CZoData*>(object.get())) {
-            object.release();
-            data->SetName(MakeUniqueName(data->GetName()));
-            data->SetMergeOrder(0);
-            data->CreateConnectionInfo(m_subsystems);
-            AddChild(data);
-            element = data;
+    // Nothing read counts until the file is accepted, the serial numbers of data sets included.
+    CZoData::CCreationScope scope;
+    try {
+        if (IsExcelFile(path)) {
+            element = ImportDataFromWorkbook(path, 1);
+        } else if (archive) {
+            CRevoWaitCursor wait(Ctx().UserInteraction());
+            const CClassAllowList allowed{RUNTIME_CLASS(CSEAModelData), RUNTIME_CLASS(CHSEAGeneralData)};
+            std::unique_ptr<CObject> object(LoadArchiveFile(path, QString::fromLatin1(kDataArchiveKind), allowed, &error));
+            if (auto* data = dynamic_cast<CZoData*>(object.get())) {
+                data->SetName(MakeUniqueName(data->GetName()));
+                data->SetMergeOrder(0);
+                data->CreateConnectionInfo(m_subsystems);
+                scope.Commit();
+                object.release();
+                AddChild(data);
+                element = data;
+            }
+        } else {
+            QString header;
+            std::unique_ptr<CZoData> data = ReadDataText(path, header, error);
+            if (data && CheckImportedSubsystems(data.get())) {
+                data->SetName(Ctx().FormatString(RevoStr::UserDataName,
+                                                 {data->GetName(), QString::number(data->GetSerialNumber())}));
+                data->GetZoStdDataList().SetString(kHeaderTextKey, header);
+                data->CreateConnectionInfo(m_subsystems);
+                scope.Commit();
+                CZoData* added = data.release();
+                AddChild(added);
+                element = added;
+            }
         }
-    } else {
-        QString header;
-        std::unique_ptr<CZoData> data = ReadDataText(path, header, error);
-        if (data && CheckImportedSubsystems(data.get())) {
-            data->SetName(Ctx().FormatString(RevoStr::UserDataName,
-                                             {data->GetName(), QString::number(data->GetSerialNumber())}));
-            data->GetZoStdDataList().SetString(kHeaderTextKey, header);
-            CZoData* added = data.release();
-            AddChild(added);
-            added->CreateConnectionInfo(m_subsystems);
-            element = added;
-        }
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("%1: not enough memory to read the file").arg(path);
+        element = nullptr;
     }
     if (!element)
         Ctx().Message(RevoStr::MsgNothingImported, {error.isEmpty() ? path : error});
@@ -296,6 +305,20 @@ CMElement* CHSEAProject::ImportDataFromWorkbook(const QString& workbookPath, int
 // --- experimental data ------------------------------------------------------------------------------------
 
 bool CHSEAProject::ImportExperimentalSEAData(const QString& path, bool recalculate, int option)
+{
+    CZoData::CCreationScope scope;
+    try {
+        if (!ReadExperimentalSEAData(path, recalculate, option))
+            return false;
+        scope.Commit();
+        return true;
+    } catch (const std::bad_alloc&) {
+        Ctx().Message(RevoStr::MsgTextFileError, {QStringLiteral("%1: not enough memory to read the file").arg(path)});
+        return false;
+    }
+}
+
+bool CHSEAProject::ReadExperimentalSEAData(const QString& path, bool recalculate, int option)
 {
     CASEAModelData* analytical = GetASEAData(true);
     if (!analytical)
@@ -329,6 +352,14 @@ bool CHSEAProject::ImportExperimentalSEAData(const QString& path, bool recalcula
     if (!bands.Import(file))
         return fail(QStringLiteral("bands and subsystems expected"));
     const CZoSubsystemTable& table = bands.GetSubsystemTable();
+    // Sized from the file's name list: checked before anything that size is made.
+    const uint64_t names = uint64_t(table.GetCount());
+    QString tooLarge;
+    if (!CZoFuncElement::CheckSize(uint64_t(bands.GetFreqCount()), names * names,
+                                   QStringLiteral("the experimental matrix of %1 subsystems").arg(names), tooLarge)) {
+        error = QStringLiteral("%1: %2").arg(Where(file), tooLarge);
+        return fail(QString());
+    }
     CZoMatFunc matrix(QString(), table, table, bands.GetFreqCount());
     CZoVecFunc unused(QString(), table, bands.GetFreqCount());
     CZoVecFunc plateLossFactors(QString(), table, bands.GetFreqCount());

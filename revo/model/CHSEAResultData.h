@@ -103,6 +103,8 @@ public:
     /// derived children. 1 on success, 0 on failure with nothing changed.
     virtual int Update(CZoData* model, int showProgress, int unused, int progressMode);
     int SolveWith(CZoData* model, int showProgress, int progressMode);
+    /// Why the last SetInputPower, Update or SolveWith failed (empty after a success).
+    const QString& GetSolveError() const { return m_solveError; }
     int CountSources(CZoData* model);
     /// Deletes every child that is neither input powers nor modal energies nor the net-power
     /// matrix (types 3 and 52), last first, announcing each to the project window.
@@ -164,6 +166,7 @@ private:
     int m_baseSerial = 0;
     int m_recalcFlag = 1;
     QString m_inputName;
+    QString m_solveError;
     std::vector<int> m_bandFlags;
     int m_gcNetPowerUpdateFlag = 1;
     std::vector<int32_t> m_freqMap;

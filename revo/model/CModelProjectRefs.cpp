@@ -61,11 +61,16 @@ bool CModelProjectRefs::ExportSubsystemTrimData(const QString& path, const CZoSu
         if (const CZoTrimMapSet* set = m_trim->GetTrimSet(names.GetAt(i)))
             sets.push_back(set);
     QByteArray buffer;
-    CArchive ar(CArchive::store, &buffer);
-    ar.WriteHeader(QString::fromLatin1(kTrimDataArchiveKind));
-    ar << int32_t(sets.size());
-    for (const CZoTrimMapSet* set : sets)
-        ar.WriteObject(set);
+    try {
+        CArchive ar(CArchive::store, &buffer);
+        ar.WriteHeader(QString::fromLatin1(kTrimDataArchiveKind));
+        ar << int32_t(sets.size());
+        for (const CZoTrimMapSet* set : sets)
+            ar.WriteObject(set);
+    } catch (const CArchiveException& e) {
+        ShowError(QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what())));
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(buffer) != buffer.size() || !file.commit()) {
         ShowError(QStringLiteral("%1: %2").arg(path, file.errorString()));
@@ -103,6 +108,9 @@ bool CModelProjectRefs::ImportSubsystemTrimData(const QString& path)
         }
     } catch (const CArchiveException& e) {
         ShowError(QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what())));
+        return false;
+    } catch (const std::bad_alloc&) {
+        ShowError(QStringLiteral("%1: not enough memory to read the file").arg(path));
         return false;
     }
     for (auto& set : sets) {

@@ -20,6 +20,7 @@
 #include "model/RevoStringIds.h"
 
 #include "archive/CArchive.h"
+#include "element/CZoData.h"
 #include "element/CZoMatFunc.h"
 #include "element/CZoTextFile.h"
 #include "element/CZoUnfixVecFunc.h"
@@ -309,47 +310,54 @@ bool CRevoProject::ImportModelDataFile(CHSEAProject* project, const QString& pat
         return false;
     IRevoUserInteraction& ui = Context().UserInteraction();
     CRevoWaitCursor wait(ui);
+    // The data set and the one-watt sets of the file are one read: all count or none.
+    CZoData::CCreationScope scope;
 
     CMElement* element = project->ImportDataFile(path, false);
     if (!element)
         return false;
-    auto* data = DynamicDowncast<CSEAModelData>(element);
-    if (!data || !CheckCompatible(data, true)) {
+    // A file refused after its data set was added takes the data set back out.
+    auto refuse = [&](const QString& reason) {
         project->DeleteChild(element);
+        if (!reason.isEmpty())
+            Context().Message(RevoShellStr::MsgDataFileNotRead, {path, reason},
+                              IRevoUserInteraction::kOk | IRevoUserInteraction::kIconError);
         return false;
-    }
+    };
+    auto* data = DynamicDowncast<CSEAModelData>(element);
+    if (!data || !CheckCompatible(data, true))
+        return refuse(QString());
 
     // The same file carries the input subsystems and the one-watt input powers as text. Both are
     // read completely before anything changes, so a file that fails halfway changes nothing more.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Context().Message(RevoShellStr::MsgDataFileNotRead, {path, file.errorString()},
-                          IRevoUserInteraction::kOk | IRevoUserInteraction::kIconError);
-        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    QByteArray bytes;
+    try {
+        bytes = file.readAll();
+    } catch (const std::bad_alloc&) {
+        return refuse(QStringLiteral("not enough memory to read the file"));
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Context().Message(RevoShellStr::MsgDataFileNotRead, {path, file.errorString()},
-                          IRevoUserInteraction::kOk | IRevoUserInteraction::kIconError);
-        return false;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return refuse(file.errorString());
     file.close();
 
     CZoSubsystemTable sources;
-    const bool hasModel = project->GetModelData() != nullptr;
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    const QStringList lines = text.split(u'\n');
-    for (const QString& line : lines) {
-        if (!line.startsWith(kSourceLineHead))
-            continue;
-        const QString name = line.mid(kSourceLineHead.size());
-        if (hasModel && project->GetSubsystem(name))
-            sources.Add(name);
-    }
-
     std::vector<std::unique_ptr<C1WInputPowerData>> powers;
-    {
+    try {
+        const bool hasModel = project->GetModelData() != nullptr;
+        QString text = QString::fromUtf8(bytes);
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        const QStringList lines = text.split(u'\n');
+        for (const QString& line : lines) {
+            if (!line.startsWith(kSourceLineHead))
+                continue;
+            const QString name = line.mid(kSourceLineHead.size());
+            if (hasModel && project->GetSubsystem(name))
+                sources.Add(name);
+        }
+
         QByteArray copy = bytes;
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
@@ -362,19 +370,18 @@ bool CRevoProject::ImportModelDataFile(CHSEAProject* project, const QString& pat
             if (line != kOneWattSection)
                 continue;
             auto set = std::make_unique<C1WInputPowerData>(QString(), nullptr, kTypeInputPower, domain, first, last);
-            if (!set->Import(reader)) {
-                const QString reason = reader.HasError()
-                    ? reader.GetError()
-                    : QStringLiteral("line %1: the one-watt input powers are incomplete").arg(reader.GetLineNumber());
-                Context().Message(RevoShellStr::MsgDataFileNotRead, {path, reason},
-                                  IRevoUserInteraction::kOk | IRevoUserInteraction::kIconError);
-                return false;
-            }
+            if (!set->Import(reader))
+                return refuse(reader.HasError() ? reader.GetError()
+                                                : QStringLiteral("line %1: the one-watt input powers are incomplete")
+                                                      .arg(reader.GetLineNumber()));
             set->SortByName();
             powers.push_back(std::move(set));
         }
+    } catch (const std::bad_alloc&) {
+        return refuse(QStringLiteral("not enough memory to read the file"));
     }
 
+    scope.Commit();
     m_inputSubsystems = sources;
     for (auto& set : powers) {
         if (CMElement* old = project->FindOneChild(set->GetName())) {
@@ -598,6 +605,30 @@ void CRevoProject::Serialize(CArchive& ar)
         m_modelProjects.push_back(std::move(p));
     }
     m_inputSubsystems.Serialize(ar);
+}
+
+int CRevoProject::CountLegacyPasswords() const
+{
+    int count = 0;
+    for (const auto& p : m_modelProjects) {
+        if (const CModelProtection* panels = p->GetPanelProtection())
+            count += panels->CountLegacyPasswords();
+        if (const CModelProtection* parts = p->GetTrimPartsProtection())
+            count += parts->CountLegacyPasswords();
+    }
+    return count;
+}
+
+int CRevoProject::ConvertLegacyPasswords()
+{
+    int converted = 0;
+    for (const auto& p : m_modelProjects) {
+        if (CModelProtection* panels = p->GetPanelProtection())
+            converted += panels->ConvertLegacyPasswords();
+        if (CModelProtection* parts = p->GetTrimPartsProtection())
+            converted += parts->ConvertLegacyPasswords();
+    }
+    return converted;
 }
 
 void CRevoProject::Swap(CRevoProject& other) noexcept

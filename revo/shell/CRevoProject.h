@@ -127,6 +127,11 @@ public:
     /// Options, next model number, model projects and input-subsystem table. Reading fills this
     /// (fresh) project and throws CArchiveException on a damaged file.
     void Serialize(CArchive& ar);
+    /// Lock passwords of the old, typed form in every model project.
+    int CountLegacyPasswords() const;
+    /// Hashes them; the number converted.
+    int ConvertLegacyPasswords();
+
     /// Exchanges the content (not the document pointer) with another project.
     void Swap(CRevoProject& other) noexcept;
 

@@ -21,10 +21,13 @@
 #include "automation/COleException.h"
 #include "element/ElementTypes.h"
 #include "model/CHSEAProject.h"
+#include "model/CModelProtection.h"
 #include "model/CDBFunc.h"
 #include "model/CHSEAResultData.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -177,9 +180,11 @@ TEST_F(RevoModelProjectAutoTest, FailedSolveKeepsTheResultTheClientHad)
     ASSERT_FALSE(result.isEmpty());
     const double before = Call(result, "CalcSPLAt", DISPATCH_METHOD, {kCabin, 5}).toDouble();
     ASSERT_GT(before, -307.0);
-    // "P1" replaced by a set without any power: nothing to solve.
+    // "P1" replaced by a set without any power: nothing to solve, and the client is told why.
     ASSERT_FALSE(Path(Call(m_docPath, "AddRealInputPowerData", DISPATCH_METHOD, {QStringLiteral("P1")})).isEmpty());
-    EXPECT_FALSE(Model("Solve", {QStringLiteral("P1"), 1}).isValid());
+    const Raised failed = Raise(m_model, "Solve", {QStringLiteral("P1"), 1});
+    EXPECT_EQ(failed.code, 4);
+    EXPECT_EQ(failed.text, QStringLiteral("_Solve: The input-power data set [P1] holds no input power."));
     EXPECT_EQ(Path(Model("GetResultData", {QStringLiteral("P1"), 1})), result);
     EXPECT_DOUBLE_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {kCabin, 5}).toDouble(), before);
 }
@@ -386,6 +391,52 @@ TEST_F(RevoModelProjectAutoTest, ProjectHistoryReadsTheModelsHistory)
     // The document goes: so do the histories.
     Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD);
     EXPECT_EQ(Raise(fresh, "PathName", {}, DISPATCH_PROPERTYGET).code, 4);
+TEST_F(RevoModelProjectAutoTest, EveryExportRefusesALockedModelAndRelativePaths)
+{
+    // The exports of the document and of the model project, each with the file it would write.
+    struct Export {
+        const char* member;
+        bool onDocument;
+        QVariantList args; ///< the path is the first argument of a model project's member
+    };
+    const QString dir = m_dir.path() + QLatin1Char('/');
+    auto exports = [&](const QString& prefix) {
+        return std::vector<Export>{
+            {"ExportASEAModel", true, {0, prefix + QStringLiteral("asea.ntf")}},
+            {"ExportJunctionAdjustment", true, {0, prefix + QStringLiteral("jct.xml")}},
+            {"ExportHSEAModel", true, {0, prefix + QStringLiteral("hsea.txt")}},
+            {"ExportSubsystemTrimData", false, {prefix + QStringLiteral("trim.dat"), QStringList{QStringLiteral("Roof front")}}},
+            {"ExportData", false, {prefix + QStringLiteral("p1.txt"), QStringLiteral("P1")}},
+            {"ExportData", false, {prefix + QStringLiteral("p1.dat"), QStringLiteral("P1"), true}},
+        };
+    };
+    auto target = [](const Export& e) { return e.args[e.onDocument ? 1 : 0].toString(); };
+
+    // A lock of any kind refuses every one, with the protected-model text and no file.
+    ASSERT_EQ(Base()->GetPanelProtection()->SetLock(1, QStringLiteral("pw")), 0);
+    for (const Export& e : exports(dir)) {
+        const Raised r = Raise(e.onDocument ? m_docPath : m_model, e.member, e.args);
+        EXPECT_EQ(r.text, QStringLiteral("_%1: ").arg(QLatin1String(e.member)) + CRevoAutoArgs::FormatText(7885))
+            << e.member;
+        EXPECT_FALSE(QFileInfo::exists(target(e))) << e.member;
+    }
+
+    // Unlocked, a relative path is refused: it would land in the server's working folder.
+    Base()->GetPanelProtection()->Unlock(0);
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    for (const Export& e : exports(QString())) {
+        EXPECT_FALSE(Call(e.onDocument ? m_docPath : m_model, e.member, DISPATCH_METHOD, e.args).toBool()) << e.member;
+        EXPECT_FALSE(QFileInfo::exists(target(e))) << e.member;
+    }
+    QDir::setCurrent(cwd);
+    // The model project's exports write to an absolute path.
+    for (const Export& e : exports(dir)) {
+        if (e.onDocument)
+            continue;
+        EXPECT_TRUE(Call(m_model, e.member, DISPATCH_METHOD, e.args).toBool()) << e.member;
+        EXPECT_TRUE(QFileInfo::exists(target(e))) << e.member;
+    }
 }
 
 TEST_F(RevoModelProjectAutoTest, WindowsAndUserDataArguments)
