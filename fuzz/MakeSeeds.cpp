@@ -1,11 +1,11 @@
-// sea_fuzz_seeds <examples folder> <seed folder>: the first inputs of every fuzz target, made
-// from the sample car of examples/ by the program's own writers, one folder per target.
+// sea_fuzz_seeds <examples folder> <seed folder>: the first inputs of the model program's fuzz
+// targets, made from the sample car of examples/ by the program's own writers, one folder per
+// target. (The design project's seed comes from sea_fuzz_design_seed: the two programs' libraries
+// are never linked into one.)
 #include "shell/CRevoDataText.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
 
-#include "core/CHarloDoc.h"
-#include "core/CHarloProject.h"
 #include "element/CZoData.h"
 #include "element/CZoMatFunc.h"
 #include "element/CZoTextFile.h"
@@ -158,11 +158,6 @@ int main(int argc, char** argv)
     mag.Add(table.GetAt(2), table.GetAt(3));
     mag.SetValue(1, 0, 0.5);
     Check(mag.WriteXml(folder("clf_mag_xml").filePath(QStringLiteral("jct.xml"))), mag.GetLastError());
-
-    // A design project as a new one starts.
-    const CHarloProject project(true);
-    const QString written = CHarloDoc::WriteProjectFile(folder("design_project").filePath(QStringLiteral("new.hlo")), project);
-    Check(written.isEmpty(), written);
 
     return g_ok ? 0 : 1;
 }

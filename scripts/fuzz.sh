@@ -14,7 +14,7 @@ TARGETS=(fuzz_revo_document fuzz_design_project fuzz_model_file fuzz_analytical_
 # -O1 -g0: coverage and the sanitizers matter here, not debugging or speed of the build.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g0" \
   -DCMAKE_CXX_COMPILER=clang++ -DSEA_FUZZ=ON -DSEA_BUILD_TESTS=OFF -DSEA_BUILD_BENCH=OFF >/dev/null
-cmake --build build/fuzz --target "${TARGETS[@]}" sea_fuzz_seeds
+cmake --build build/fuzz --target "${TARGETS[@]}" sea_fuzz_seeds sea_fuzz_design_seed
 
 FUZZ_DIR="$PWD/build/fuzz"
 WORK="$(mktemp -d)"
@@ -24,6 +24,7 @@ export XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" SEA_EXAMPLES=
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 "$FUZZ_DIR/fuzz/sea_fuzz_seeds" "$PWD/examples" "$WORK/seeds"
+"$FUZZ_DIR/fuzz/sea_fuzz_design_seed" "$WORK/seeds"
 mkdir -p "$FUZZ_DIR/findings"
 
 if [ "$RUNS" = "0" ]; then LIMIT=(-max_total_time="${FUZZ_SECONDS:-600}"); else LIMIT=(-runs="$RUNS"); fi
@@ -37,7 +38,7 @@ for target in "${TARGETS[@]}"; do
   "$FUZZ_DIR/fuzz/$target" "${LIMIT[@]}" -timeout=60 -rss_limit_mb=4096 \
     -malloc_limit_mb=4096 -seed=1 -print_final_stats=1 -artifact_prefix="$FUZZ_DIR/findings/$name-" \
     "$corpus" "$WORK/seeds/$name" >"$WORK/$name.log" 2>&1 || status=$?
-  grep -E '^(#[0-9]+ +(INITED|DONE)|stat::number_of_executed_units)' "$WORK/$name.log" || true
+  grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::number_of_executed_units)' "$WORK/$name.log" || true
   if [ "$status" -ne 0 ]; then
     tail -n 60 "$WORK/$name.log"
     echo "fuzz: $target found a fault (its input is in build/fuzz/findings)"

@@ -227,8 +227,13 @@ void CRevoDoc::Serialize(CArchive& ar)
 bool CRevoDoc::ReadDocumentFile(const QString& path, CRevoProject& project, CZoStdDataList& keyed, QString* error)
 {
     auto failed = [&](const QString& reason) {
-        if (error)
-            *error = RevoContext().FormatString(RevoShellStr::MsgDocumentNotRead, {path, reason});
+        if (error) {
+            // Read without a document open, the context may not know the shell's texts.
+            QString format = RevoContext().LoadString(RevoShellStr::MsgDocumentNotRead);
+            if (format.isEmpty())
+                format = RevoShellStringText(RevoShellStr::MsgDocumentNotRead);
+            *error = RevoFormatText(format, {path, reason});
+        }
         return false;
     };
     QFile file(path);

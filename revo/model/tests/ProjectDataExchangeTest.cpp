@@ -379,9 +379,8 @@ QByteArray DataSetText(const char* tag, int names)
 
 TEST_F(DataExchangeTest, NameListsThatNoMemoryHoldsAreRefusedBeforeAnythingIsMade)
 {
-    // 46,341 names: a matrix over them has more entries per band than an int counts; a few
-    // hundred kilobytes of text would otherwise ask for gigabytes.
-    const int names = 46341;
+    // 7,000 names over 7 bands: more values than a real model has, from 70 kB of text.
+    const int names = 7000;
     struct Case {
         const char* what;
         QByteArray text;
@@ -399,7 +398,8 @@ TEST_F(DataExchangeTest, NameListsThatNoMemoryHoldsAreRefusedBeforeAnythingIsMad
 
     auto* hybrid = new CHSEAModelData(project->GetASEADataBase(), project.get());
     const int hybridChildren = hybrid->GetChildCount();
-    Write(Path("big.txt"), "#@01/02/2024 10:00 Revo [Exp]\r\n# big.txt\r\n#\r\n" + DataSetText("Experimental SEA Data", names));
+    // 46,341 names: a matrix over them has more entries per band than an int counts.
+    Write(Path("big.txt"), "#@01/02/2024 10:00 Revo [Exp]\r\n# big.txt\r\n#\r\n" + DataSetText("Experimental SEA Data", 46341));
     context.ui.messages.clear();
     EXPECT_FALSE(project->ImportExperimentalSEAData(Path("big.txt"), false, 0));
     ASSERT_FALSE(context.ui.messages.isEmpty());

@@ -3,6 +3,7 @@
 #include "RevoDocTestSupport.h"
 #include "../../model/tests/ModelCoreTestSupport.h"
 
+#include "shell/CRevoDataText.h"
 #include "shell/RevoShellStringIds.h"
 
 #include "model/CClfMagData.h"
@@ -13,10 +14,13 @@
 
 #include "element/CZoPowerFunc.h"
 #include "element/CZoUnfixVecFunc.h"
+#include "element/CZoTextFile.h"
 #include "element/ElementTypes.h"
 #include "modeldb/CModelData.h"
 #include "trim/CZoTrimDatabase.h"
 
+#include <QBuffer>
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -450,4 +454,39 @@ TEST_F(RevoDocImportExportTest, InitialCavityIDlfsOpenInTheirTable)
     m_doc.ShowInitCavityIDlfData(1);
     EXPECT_EQ(m_host.tables.size(), 2u);
     EXPECT_EQ(m_host.ui.messages.size(), 1);
+TEST_F(RevoDocImportExportTest, AHybridModelTextRefusedAfterItsDataSetTakesTheDataSetBackOut)
+{
+    CHSEAProject* base = AddSampleCar();
+    ASSERT_NE(base, nullptr);
+    CHSEAModelData hybrid(base->GetASEAData(), nullptr);
+    const QString path = m_env.Path(QStringLiteral("hybrid.txt"));
+    QString error;
+    ASSERT_TRUE(CRevoDataText::WriteHSEAModel(hybrid, m_doc.GetProject().GetInputSubsystems(), path,
+                                              m_doc.GetVersionStamp(), QDateTime::currentDateTime(), &error))
+        << error.toStdString();
+
+    // A one-watt section whose input lost its power: the file was cut after the section title.
+    C1WInputPowerData oneWatt(QString(), nullptr, 60, hybrid.GetFreqDomainType(), hybrid.GetStartFreq(),
+                              hybrid.GetEndFreq());
+    oneWatt.CreateInputPowerFunc(hybrid.GetSubsystem(0), CHSEAGeneralData::kInputPower);
+    QByteArray section;
+    {
+        QBuffer buffer(&section);
+        buffer.open(QIODevice::WriteOnly);
+        CZoTextFile file(&buffer, path);
+        ASSERT_TRUE(file.WriteString(CRevoProject::kOneWattSection + QLatin1Char('\n')) && oneWatt.Export(file));
+    }
+    const QByteArray whole = ReadBytes(path);
+    const int children = base->GetChildCount();
+    ASSERT_TRUE(WriteBytes(path, whole + section.left(section.indexOf("[Input powers]") + 16)));
+    m_host.ui.messages.clear();
+    EXPECT_FALSE(m_doc.GetProject().ImportModelDataFile(base, path));
+    EXPECT_EQ(base->GetChildCount(), children);
+    ASSERT_FALSE(m_host.ui.messages.isEmpty());
+    EXPECT_TRUE(m_host.ui.messages.back().contains(QStringLiteral("has no power"))) << m_host.ui.messages.back().toStdString();
+
+    // Whole, it is read with its one-watt set.
+    ASSERT_TRUE(WriteBytes(path, whole + section));
+    EXPECT_TRUE(m_doc.GetProject().ImportModelDataFile(base, path));
+    EXPECT_EQ(base->GetChildCount(), children + 2);
 }
