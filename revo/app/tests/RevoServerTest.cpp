@@ -5,6 +5,7 @@
 
 #include "automation/CDispatch.h"
 #include "automation/COleException.h"
+#include "ipc/CChildProcess.h"
 #include "ipc/CProgressMemory.h"
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAProject.h"
@@ -233,6 +234,20 @@ TEST_F(RevoServerTest, EachClientGetsItsOwnProcessThatEndsWithIt)
 
     first.InvokeMethodByName(QStringLiteral("CloseWindows"));
     EXPECT_TRUE(WaitUntil([&] { return ProcessGone(firstPid); }));
+}
+
+TEST_F(RevoServerTest, AServerEndsWithoutLeavingMemoryBehind)
+{
+    // Its client is gone before it is up: the server registers everything and ends at once. In
+    // the sanitizer build a leak at its end would make its exit code that of the leak checker.
+    CChildProcess server;
+    QString error;
+    ASSERT_TRUE(server.Start(QStringLiteral(REVO_PROGRAM),
+                             {QStringLiteral("--automation"), QStringLiteral("--automation-client=:1.999999")}, &error))
+        << qPrintable(error);
+    EXPECT_TRUE(server.WaitForExit(60000));
+    EXPECT_EQ(server.ExitSignal(), 0);
+    EXPECT_EQ(server.ExitCode(), 0);
 }
 
 TEST_F(RevoServerTest, ReleasingTheApplicationEndsTheServer)
