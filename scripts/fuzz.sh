@@ -12,9 +12,13 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 TARGETS=(fuzz_revo_document fuzz_design_project fuzz_model_file fuzz_analytical_text fuzz_data_text
          fuzz_input_power fuzz_clf_mag_xml)
 # -O1 -g0: coverage and the sanitizers matter here, not debugging or speed of the build.
+mkdir -p build/fuzz
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g0" \
-  -DCMAKE_CXX_COMPILER=clang++ -DSEA_FUZZ=ON -DSEA_BUILD_TESTS=OFF -DSEA_BUILD_BENCH=OFF >/dev/null
-cmake --build build/fuzz --target "${TARGETS[@]}" sea_fuzz_seeds sea_fuzz_design_seed
+  -DCMAKE_CXX_COMPILER=clang++ -DSEA_FUZZ=ON -DSEA_BUILD_TESTS=OFF -DSEA_BUILD_BENCH=OFF >build/fuzz/configure.log 2>&1 \
+  || { tail -n 40 build/fuzz/configure.log; exit 1; }
+echo "fuzz: building the fuzz targets (build/fuzz/build.log)"
+cmake --build build/fuzz --target "${TARGETS[@]}" sea_fuzz_seeds sea_fuzz_design_seed >build/fuzz/build.log 2>&1 \
+  || { grep -A8 'error' build/fuzz/build.log | head -n 60; exit 1; }
 
 FUZZ_DIR="$PWD/build/fuzz"
 WORK="$(mktemp -d)"
