@@ -45,6 +45,8 @@ public:
 
     // --- identity and flags ----------------------------------------------------------------------
     int GetBaseSerialNumber() const { return m_baseSerial; }
+    /// Ties the result to another data set of the project (its data set was replaced).
+    void SetBaseSerialNumber(int serial) { m_baseSerial = serial; }
     int GetRecalcFlag() const { return m_recalcFlag; }
     void SetRecalcFlag(int flag) { m_recalcFlag = flag; }
     const QString& GetInputName() const { return m_inputName; }

@@ -19,6 +19,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace revo_doc_test;
@@ -386,6 +388,21 @@ TEST_F(RevoDocImportExportTest, ModelDatabaseCommandsReportFailureAndRespectTheL
     EXPECT_EQ(m_host.ui.messages, QStringList({QStringLiteral("Faild to import the database."),
                                                QStringLiteral("Faild to export the database.")}));
     EXPECT_EQ(p->GetASEAData(), data);
+
+    // Written and read back: the analytical data, recomputed from the model read, goes to the
+    // project window again and the document is changed.
+    m_host.ui.messages.clear();
+    m_host.savePath = m_env.Path(QStringLiteral("car.rvd"));
+    m_doc.ExportModelDatabase(0);
+    ASSERT_TRUE(QFile::exists(m_host.savePath));
+    m_host.openPath = m_host.savePath;
+    m_host.added.clear();
+    m_doc.SetModifiedFlag(false);
+    m_doc.ImportModelDatabase(0);
+    EXPECT_TRUE(m_host.ui.messages.isEmpty()) << m_host.ui.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(m_host.added.begin(), m_host.added.end(),
+                            [&](const auto& a) { return a.first == 0 && a.second == data; }));
+    EXPECT_TRUE(m_doc.IsModified());
 
     // A locked model is not exported, and no dialog opens.
     ASSERT_GT(p->GetTrimPartsProtection()->LockParts(QStringLiteral("pw"), {}), 0);
