@@ -217,7 +217,9 @@ void CCavPowerCont::CalcGlobalClfShares(CHSEAResultData* result, CZoCavity2Func&
         if (!net)
             return;
     }
-    // The global-CLF power that arrives in this cavity from the other one (rows receive).
+    // The global-CLF power that arrives in this cavity from the other one (rows receive). A solve
+    // puts global CLFs off the diagonal only, so a cavity loses nothing through them: its balance
+    // holds with this inflow, not with the power flowing the other way.
     const int row = net->GetRowIndex(CavityField(shares.Cavity2()));
     const int col = net->GetColIndex(CavityField(shares.Cavity1()));
     if (row < 0 || col < 0)

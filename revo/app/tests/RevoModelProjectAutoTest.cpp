@@ -239,6 +239,38 @@ TEST_F(RevoModelProjectAutoTest, OneWattSolutionGivesEnergiesRatiosAndLevels)
     EXPECT_EQ(Raise(oneWatt, "CalcEnergy", {kCabin, band}).code, 10) << "no document knows the name now";
 }
 
+// A hybrid model written as text and read back in place of the one it came from: the result solved
+// on the old data belongs to the new data; a text of other data (the analytical model) replaces
+// nothing and leaves nothing behind.
+TEST_F(RevoModelProjectAutoTest, ReplacedHybridModelKeepsItsResults)
+{
+    CHSEAProject* base = Base();
+    new CHSEAModelData(base->GetASEAData(), base);
+    ASSERT_FALSE(Path(Model("Solve", {QStringLiteral("P1"), 0})).isEmpty());
+    auto* result = CRevoModelProjectAuto::FindResult(base, QStringLiteral("HSEA Result [P1]"));
+    ASSERT_NE(result, nullptr);
+    const int oldSerial = base->GetHSEAData()->GetSerialNumber();
+    ASSERT_EQ(result->GetBaseSerialNumber(), oldSerial);
+
+    const QString text = m_dir.filePath(QStringLiteral("hybrid.txt"));
+    ASSERT_TRUE(Call(m_docPath, "ExportHSEAModel", DISPATCH_METHOD, {0, text}).toBool());
+    ASSERT_TRUE(Call(m_docPath, "ReplaceHSEAModel", DISPATCH_METHOD, {0, text}).toBool());
+    CMElementList hybrids;
+    EXPECT_EQ(base->Find(ElementType::HybridData, hybrids, true), 1) << "the old hybrid data is gone";
+    CHSEAModelData* fresh = base->GetHSEAData();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->GetSerialNumber(), oldSerial);
+    EXPECT_EQ(result->GetBaseSerialNumber(), fresh->GetSerialNumber());
+    EXPECT_EQ(result->FindBaseModelData(0), fresh);
+
+    const QString analytical = m_dir.filePath(QStringLiteral("analytical.txt"));
+    ASSERT_EQ(base->ExportDataFile(analytical, base->GetASEAData(), false), 1);
+    const int children = base->GetChildCount();
+    EXPECT_FALSE(Call(m_docPath, "ReplaceHSEAModel", DISPATCH_METHOD, {0, analytical}).toBool());
+    EXPECT_EQ(base->GetChildCount(), children);
+    EXPECT_EQ(base->GetHSEAData(), fresh);
+}
+
 // An input-power file of target energies: imported as it stands, or updated against the hybrid
 // data, which gives it the input powers that reproduce the targets.
 TEST_F(RevoModelProjectAutoTest, ImportedTargetsGetTheirInputPowersWhenUpdated)
