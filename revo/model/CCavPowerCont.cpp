@@ -199,9 +199,8 @@ bool CCavPowerCont::CalcNonResonantTransmission(CHSEAResultData* result, CASEAMo
 
 void CCavPowerCont::CalcGlobalClfShares(CHSEAResultData* result, CZoCavity2Func& shares)
 {
-    CHSEAProject* project = nullptr;
-    for (CMElement* e = result->GetParent(); e && !project; e = e->GetParent())
-        project = DynamicDowncast<CHSEAProject>(e);
+    // A one-watt result kept outside the tree finds its project through its data set.
+    CHSEAProject* project = result->GetProject();
     CASEAModelData* analytical = project ? project->GetASEAData(false) : nullptr;
     const CZoCavity2Func* h = analytical ? analytical->FindMassLawClfData(shares.Cavity1(), shares.Cavity2()) : nullptr;
     if (!h)

@@ -153,8 +153,10 @@ public:
                        int count, CHSEADominantPathData* paths);
     void FollowPath(int path, int band, std::vector<double>& work, int count, CHSEADominantPathData* paths);
 
-private:
+    /// The model project the result belongs to: its parent's, or its detached base's.
     CHSEAProject* GetProject() const;
+
+private:
     /// The dominant-path work row: balance row plus global-CLF row.
     void GetPathWorkRow(double* row, int count, int target, int band);
     void BuildFreqMap(const CZoData& base);
