@@ -44,28 +44,6 @@ int g_forceDefaultAirgap = -1;
 int g_forceDefaultSeptum = -1;
 int g_trimPermissionCode = 0;
 
-// A model-data member that is still being added to the library: called where it exists;
-// otherwise the automation member reports that the work is not available.
-enum class ECall { Done, Missing };
-
-// Whether the member exists, asked before anything is changed.
-template <class R>
-constexpr bool HasSetBaseSerial()
-{
-    return requires(R* result) { result->SetBaseSerialNumber(0); };
-}
-
-template <class R>
-ECall SetBaseSerialImpl(R* result, int serial)
-{
-    if constexpr (requires { result->SetBaseSerialNumber(serial); }) {
-        result->SetBaseSerialNumber(serial);
-        return ECall::Done;
-    } else {
-        return ECall::Missing;
-    }
-}
-
 bool ContainsElement(const CMElement* root, const CMElement* element)
 {
     if (root == element)
@@ -194,6 +172,15 @@ CRevoElementAuto* CRevoDocAuto::ElementObject(CMElement* element)
     auto* object = CRevoElementAuto::Make(this, element);
     m_elementObjects.emplace(element, object);
     return object;
+}
+
+CSEAModelData* CRevoDocAuto::FindModelDataBySerial(int serial) const
+{
+    const CRevoProject& project = m_pDoc->GetProject();
+    for (int i = 0; i < project.GetModelProjectCount(); ++i)
+        if (CSEAModelData* data = project.GetModelProject(i)->FindModelDataBySerial(serial))
+            return data;
+    return nullptr;
 }
 
 bool CRevoDocAuto::IsLiveElement(const CMElement* element) const
@@ -396,7 +383,7 @@ QString CRevoDocAuto::ImportInputPowerFile(const QString& path, const QVariant& 
     DeleteInputPowerSets(index, project, name, data);
     data->SetName(name);
     if (update)
-        data->UpdateAllData(project->GetHSEAData(), 0, nullptr);
+        data->UpdateAllData(nullptr, 0, project->GetHSEAData());
     m_pDoc->SetModifiedFlag(true);
     return data->GetName();
 }
@@ -964,25 +951,26 @@ bool CRevoDocAuto::ReplaceHSEAModel(int index, const QString& path)
         return false;
     CMElementList results;
     project->FindResultDataOf(old, results);
-    // The results must be re-pointed at the new data; without that they would name data that
-    // no longer exists.
-    if (results.GetSize() > 0 && !HasSetBaseSerial<CHSEAResultData>())
-        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ReplaceHSEAModel"));
+    std::set<const CMElement*> before(project->GetChildren().begin(), project->GetChildren().end());
     if (!m_pDoc->GetProject().ImportModelDataFile(project, path))
         return false;
-    CHSEAModelData* fresh = nullptr;
-    CMElementList hybrids;
-    project->Find(RUNTIME_CLASS(CHSEAModelData), hybrids, false);
-    for (int i = 0; i < hybrids.GetSize(); ++i)
-        if (hybrids.GetAt(i) != old)
-            fresh = static_cast<CHSEAModelData*>(hybrids.GetAt(i));
-    if (!fresh)
+    CMElement* imported = nullptr;
+    for (CMElement* child : project->GetChildren())
+        if (!before.count(child) && DynamicDowncast<CSEAModelData>(child))
+            imported = child;
+    auto* fresh = DynamicDowncast<CHSEAModelData>(imported);
+    if (!fresh) {
+        // A file of other data (an analytical model) replaces nothing and leaves nothing behind.
+        if (imported)
+            project->DeleteChild(imported, true);
         return false;
+    }
     m_pDoc->NotifyElementRemoving(index, old);
     project->DeleteChild(old, true);
+    // The results stay with the model project; they now belong to the new hybrid data.
     for (int i = 0; i < results.GetSize(); ++i)
         if (auto* result = DynamicDowncast<CHSEAResultData>(results.GetAt(i)))
-            SetBaseSerialImpl(result, fresh->GetSerialNumber());
+            result->SetBaseSerialNumber(fresh->GetSerialNumber());
     m_pDoc->SetModifiedFlag(true);
     return true;
 }

@@ -603,7 +603,7 @@ CRevoElementAuto* CRevoModelProjectAuto::SolveBy1W(const QString& source, const 
     project->DeleteChild(result.get(), false);
     if (!solved)
         return nullptr;
-    return new CRevoResultAuto(std::move(result));
+    return new CRevoResultAuto(Owner(), std::move(result));
 }
 
 // --- transmission and absorption of plates ---------------------------------------------------------

@@ -1,6 +1,7 @@
 // The model project's exchange of single data elements with files: one element as an archive,
 // as a tagged text file or through a workbook; experimental SEA data text into the hybrid and
-// analytical data; the trim database as an archive. A read that fails keeps nothing.
+// analytical data; the trim database and the geometry model (the model database) as archives. A
+// read that fails keeps nothing.
 #include "model/CHSEAProject.h"
 
 #include "model/CASEAModelData.h"
@@ -17,11 +18,15 @@
 #include "element/CZoUnfixMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "gfx/CGfxUtil.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelSubsystem.h"
+#include "modeldb/CModelSubsystemSet.h"
 #include "trim/CZoTrimDatabase.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSaveFile>
 
 #include <memory>
@@ -434,6 +439,80 @@ bool CHSEAProject::ImportTrimDatabaseFile(const QString& path)
         return false;
     }
     analytical->SetTrimDatabase(db, model);
+    analytical->Recalculate(true);
+    return true;
+}
+
+// --- model database ------------------------------------------------------------------------------
+
+namespace {
+
+/// Why `fresh` cannot stand in for `current`: empty when both have the same bands and the same
+/// subsystems (name and structural or acoustic kind, in any order).
+QString ModelDatabaseMismatch(const CModelData& current, const CModelData& fresh)
+{
+    if (current.GetFreqDomainType() != fresh.GetFreqDomainType() || current.GetStartFreq() != fresh.GetStartFreq()
+        || current.GetEndFreq() != fresh.GetEndFreq())
+        return QStringLiteral("the model database has other frequency bands than the model");
+    auto kinds = [](const CModelData& model) {
+        QMap<QString, bool> out;
+        if (const CModelSubsystemSet* set = model.GetSubsystemSet())
+            for (const CMElement* e : set->GetAllSubsystemsList())
+                if (const auto* s = dynamic_cast<const CModelSubsystem*>(e))
+                    out.insert(s->GetName(), s->IsStructural());
+        return out;
+    };
+    const QMap<QString, bool> have = kinds(current);
+    const QMap<QString, bool> got = kinds(fresh);
+    for (auto it = have.cbegin(); it != have.cend(); ++it) {
+        if (!got.contains(it.key()))
+            return QStringLiteral("the model database lacks the subsystem %1").arg(it.key());
+        if (got.value(it.key()) != it.value())
+            return QStringLiteral("the subsystem %1 is of another kind in the model database").arg(it.key());
+    }
+    for (auto it = got.cbegin(); it != got.cend(); ++it)
+        if (!have.contains(it.key()))
+            return QStringLiteral("the model database has the subsystem %1, which the model lacks").arg(it.key());
+    return {};
+}
+
+bool Fail(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+} // namespace
+
+bool CHSEAProject::ExportModelDatabase(const QString& path, QString* error)
+{
+    const CModelData* model = GetModelData(false);
+    if (!model)
+        return Fail(error, QStringLiteral("the model project has no geometry model"));
+    CRevoWaitCursor wait(Ctx().UserInteraction());
+    const QString failure = SaveArchiveFile(path, QString::fromLatin1(kModelArchiveKind), *model);
+    return failure.isEmpty() || Fail(error, failure);
+}
+
+bool CHSEAProject::ImportModelDatabase(const QString& path, QString* error)
+{
+    CASEAModelData* analytical = GetASEAData(false);
+    CModelData* model = GetModelData(false);
+    if (!analytical || !model)
+        return Fail(error, QStringLiteral("the model project has no geometry model"));
+    CRevoWaitCursor wait(Ctx().UserInteraction());
+    QString failure;
+    const CClassAllowList allowed{RUNTIME_CLASS(CModelData)};
+    std::unique_ptr<CObject> object(LoadArchiveFile(path, QString::fromLatin1(kModelArchiveKind), allowed, &failure));
+    auto* fresh = dynamic_cast<CModelData*>(object.get());
+    if (!fresh)
+        return Fail(error, failure);
+    if (const QString mismatch = ModelDatabaseMismatch(*model, *fresh); !mismatch.isEmpty())
+        return Fail(error, mismatch);
+    model->CopyFrom(*fresh);
+    UpdateSubsystemTables();
+    // The loss factors follow the new geometry (areas, masses, volumes, materials).
     analytical->Recalculate(true);
     return true;
 }

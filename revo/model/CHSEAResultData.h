@@ -45,6 +45,8 @@ public:
 
     // --- identity and flags ----------------------------------------------------------------------
     int GetBaseSerialNumber() const { return m_baseSerial; }
+    /// Ties the result to another data set of the project (its data set was replaced).
+    void SetBaseSerialNumber(int serial) { m_baseSerial = serial; }
     int GetRecalcFlag() const { return m_recalcFlag; }
     void SetRecalcFlag(int flag) { m_recalcFlag = flag; }
     const QString& GetInputName() const { return m_inputName; }
@@ -153,8 +155,10 @@ public:
                        int count, CHSEADominantPathData* paths);
     void FollowPath(int path, int band, std::vector<double>& work, int count, CHSEADominantPathData* paths);
 
-private:
+    /// The model project the result belongs to: its parent's, or its detached base's.
     CHSEAProject* GetProject() const;
+
+private:
     /// The dominant-path work row: balance row plus global-CLF row.
     void GetPathWorkRow(double* row, int count, int target, int band);
     void BuildFreqMap(const CZoData& base);

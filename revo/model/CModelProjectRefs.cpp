@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -231,7 +232,6 @@ bool CModelProjectRefs::UpdateAnalytical()
     if (std::unique_ptr<ITLCalc> tl = MakeTLCalc(m_asea); tl && tl->InitTemplate())
         tl->CalcTrimSetTL(set, 1);
 
-    CZoMatFunc* M = m_asea->GetEtaMatrix();
     CZoVecFunc* n = m_asea->GetModalDensity();
     CZoVecFunc* k = m_asea->GetWaveNumber();
     const int bands = m_asea->GetFreqCount();
@@ -265,8 +265,13 @@ bool CModelProjectRefs::UpdateAnalytical()
         if (k && k->GetIndex(m_elements.GetAt(i)) >= 0)
             for (int b = 0; b < bands && b < k->GetDataCount(); ++b)
                 k->DataValue(b, k->GetIndex(m_elements.GetAt(i))) = kv[size_t(b)];
-        if (M && n)
-            CZoData::StoreModalDensitySpectrum(M, n, index, nv.data(), bands);
+        // The density is stored as the analytical wave-data step stores it: the matrix keeps its
+        // entries, so couplings this update does not recompute stay reciprocal
+        // (n_i x CLF_ij = n_j x CLF_ji). Rescaling the column would keep their CLFs instead and
+        // break that.
+        if (n)
+            for (int b = 0; b < bands && b < n->GetDataCount(); ++b)
+                n->DataValue(b, index) = std::isfinite(nv[size_t(b)]) ? nv[size_t(b)] : 0.0;
     }
 
     // Damping.

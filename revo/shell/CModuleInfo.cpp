@@ -9,6 +9,15 @@
 #include <cmath>
 #include <ctime>
 
+namespace {
+// The program's version. A document records the build that saved it; builds below the thresholds
+// of CRevoDoc get the repairs of older files when they are opened again.
+constexpr int kVersionMajor = 2;
+constexpr int kVersionMinor = 10;
+constexpr int kVersionRelease = 3;
+constexpr int kVersionBuild = 20000;
+} // namespace
+
 CModuleInfo::CModuleInfo(const QString& modulePath) : m_modulePath(modulePath.isEmpty() ? RunningProgramPath() : modulePath)
 {
 }
@@ -53,6 +62,21 @@ QString CModuleInfo::GetProductVersion() const
 {
     CVerRes res;
     return res.Load(m_modulePath) ? res.GetProductVersionText() : QString();
+}
+
+QString CModuleInfo::GetVersionStamp() const
+{
+    CVerRes res;
+    if (!res.Load(m_modulePath))
+        return {};
+    return QStringLiteral("%1 %2").arg(res.GetFileDescription(), res.GetBuildKey());
+}
+
+void CModuleInfo::RegisterProgramVersion()
+{
+    CVerRes::RegisterModule(RunningProgramPath(),
+                            ProgramVersionBlock::Make(kVersionMajor, kVersionMinor, kVersionRelease, kVersionBuild,
+                                                      QStringLiteral("Revo"), QStringLiteral("Copyright Vornhal Works")));
 }
 
 double CalendarTimeToDate(int64_t seconds)

@@ -24,6 +24,14 @@ public:
     QString GetFileVersion() const;
     /// "%d.%d.%d"; empty without path or version block.
     QString GetProductVersion() const;
+    /// File description and compact version ("Revo 2103B20000"), the stamp in the headers of
+    /// exported texts; empty without path or version block.
+    QString GetVersionStamp() const;
+
+    /// Registers this program's version block for the running program file. Both the windowed
+    /// start and the automation server call it first thing, so that saved documents, histories
+    /// and exports carry the version of the program that wrote them.
+    static void RegisterProgramVersion();
 
     /// The running program's file path (empty when it cannot be read).
     static QString RunningProgramPath();

@@ -462,6 +462,11 @@ QString CRevoDoc::GetFileVersion() const
     return CModuleInfo().GetFileVersion();
 }
 
+QString CRevoDoc::GetVersionStamp() const
+{
+    return CModuleInfo().GetVersionStamp();
+}
+
 QString CRevoDoc::LoadString(int id) const
 {
     // The current language first, so that the document's texts follow a language switch.

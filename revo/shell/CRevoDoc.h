@@ -124,6 +124,7 @@ public:
     QString GetDocumentPath() const override { return m_strPathName; }
     bool IsSingleWaveModel(bool warn) const override;
     QString GetFileVersion() const override;
+    QString GetVersionStamp() const override;
     /// The string table's text, the shell's own texts included.
     QString LoadString(int id) const override;
     IRevoUserInteraction& UserInteraction() const override;

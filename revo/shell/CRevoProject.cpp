@@ -4,7 +4,6 @@
 #include "shell/CHybridModelBuilder.h"
 #include "shell/CRevoDoc.h"
 #include "shell/IRevoDocHost.h"
-#include "shell/RevoModelCalls.h"
 #include "shell/RevoShellStringIds.h"
 
 #include "model/CASEAModelData.h"
@@ -406,9 +405,11 @@ bool CRevoProject::ApplyUserDataSets(const CMElementList& list, CHSEAModelData* 
     hybrid->ClearWorkFolder();
     for (CMElement* e : list) {
         auto* general = DynamicDowncast<CHSEAGeneralData>(e);
-        if (!general)
+        // A set that holds no target responses has nothing to apply (its input powers are
+        // used as they stand); counting it as a failure would stop the sets after it.
+        if (!general || !general->HoldsTargetResponses())
             continue;
-        if (!RevoModelCalls::ApplyGeneralData(general, hybrid))
+        if (!general->UpdateAllData(nullptr, 0, hybrid))
             return false;
         if (auto* owner = DynamicDowncast<CHSEAProject>(general->GetParent()))
             Context().NotifyElementAdded(IndexOfModelProject(owner), general);

@@ -12,6 +12,9 @@
 #include "element/CZoPowerFunc.h"
 #include "element/CZoTextFile.h"
 #include "element/CZoUnfixMatFunc.h"
+#include "modeldb/CModelCavity.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelSubsystemSet.h"
 #include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimMapSet.h"
 
@@ -318,6 +321,62 @@ TEST_F(DataExchangeTest, TrimDatabaseRoundTripAndDamagedFile)
     auto set = ClfSet("X");
     ASSERT_EQ(project->ExportDataFile(Path("x.arc"), set.get(), true), 1);
     EXPECT_FALSE(project->ImportTrimDatabaseFile(Path("x.arc")));
+}
+
+// The model database file holds the geometry model alone. Read back, its model replaces the
+// project's and the analytical data follow it; a file that is damaged, of another kind, or whose
+// model has other subsystems or bands changes nothing and says why.
+TEST_F(DataExchangeTest, ModelDatabaseRoundTripAndRefusedFiles)
+{
+    CModelData* model = project->GetModelData();
+    CModelSubsystemSet* set = model->GetSubsystemSet();
+    set->GetCavity("C")->SetVolume(15.0);
+    ASSERT_TRUE(project->ExportModelDatabase(Path("model.rvd")));
+    CModelData exported;
+    exported.CopyFrom(*model);
+    set->GetCavity("C")->SetVolume(10.0);
+
+    // Files the import must refuse, each made from the project's own model.
+    set->AddCavity(new CModelCavity(QStringLiteral("E")));
+    ASSERT_TRUE(project->ExportModelDatabase(Path("more.rvd")));
+    set->DeleteChild(set->GetCavity("E"));
+    model->SetFreqInfo(1, 125.0, 500.0);
+    ASSERT_TRUE(project->ExportModelDatabase(Path("bands.rvd")));
+    model->SetFreqInfo(0, 100.0, 400.0);
+    Write(Path("cut.rvd"), Read(Path("model.rvd")).left(40));
+    auto clfs = ClfSet("X");
+    ASSERT_EQ(project->ExportDataFile(Path("data.arc"), clfs.get(), true), 1);
+
+    CModelData before;
+    before.CopyFrom(*model);
+    const struct {
+        const char* file;
+        const char* why;
+    } refused[] = {
+        {"missing.rvd", "missing.rvd"}, {"cut.rvd", ""},          {"data.arc", ""},
+        {"more.rvd", "E"},              {"bands.rvd", "bands"},
+    };
+    for (const auto& r : refused) {
+        QString error;
+        EXPECT_FALSE(project->ImportModelDatabase(Path(r.file), &error)) << r.file;
+        EXPECT_FALSE(error.isEmpty()) << r.file;
+        EXPECT_TRUE(error.contains(QString::fromLatin1(r.why))) << r.file << ": " << error.toStdString();
+        EXPECT_TRUE(project->GetModelData()->IsEqualContent(before)) << r.file;
+    }
+
+    QString error;
+    ASSERT_TRUE(project->ImportModelDatabase(Path("model.rvd"), &error)) << error.toStdString();
+    EXPECT_EQ(project->GetModelData(), model) << "the model is replaced in place";
+    EXPECT_TRUE(model->IsEqualContent(exported));
+    EXPECT_EQ(model->GetSubsystemSet()->GetCavity("C")->GetVolume(), 15.0);
+    // The cavity's modal density follows its new volume (it grows with the volume).
+    CASEAModelData* data = project->GetASEAData();
+    EXPECT_NEAR(data->ExtractModalDensity("C-", 0) / data->ExtractModalDensity("D-", 0), 15.0 / 20.0, 1e-9);
+
+    // Without a model there is nothing to write or replace.
+    CHSEAProject empty("Empty");
+    EXPECT_FALSE(empty.ExportModelDatabase(Path("none.rvd"), &error));
+    EXPECT_FALSE(empty.ImportModelDatabase(Path("model.rvd"), &error));
 }
 
 TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFiles)

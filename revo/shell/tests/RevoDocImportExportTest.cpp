@@ -23,6 +23,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace revo_doc_test;
@@ -184,6 +186,70 @@ TEST_F(RevoDocImportExportTest, ImportedFunctionsAreOfferedToTheHybridModel)
     ASSERT_EQ(m_host.ui.messages.size(), 2);
     EXPECT_EQ(m_host.ui.messages[0], Text(S::AskApplyImportedData));
     EXPECT_TRUE(m_host.ui.messages[1] == Text(S::MsgDone) || m_host.ui.messages[1] == Text(S::MsgFailed));
+}
+
+// Imported user data applied to the hybrid model: a set of target responses gets the input powers
+// that reproduce them and is shown again in the project window; a set without targets has nothing
+// to apply and is passed over; a target the model cannot reach fails the whole apply.
+TEST_F(RevoDocImportExportTest, UserDataSetsApplyTheirTargetsToTheHybridModel)
+{
+    CHSEAProject* p = AddSampleCar();
+    ASSERT_NE(p, nullptr);
+    new CHSEAModelData(p->GetASEAData(), p);
+    CHSEAModelData* hybrid = p->GetHSEAData();
+    ASSERT_NE(hybrid, nullptr);
+    int domain = 0;
+    double start = 0.0, end = 0.0;
+    ASSERT_TRUE(p->GetFreqInfo(domain, start, end));
+    auto makeSet = [&](const QString& name, const QString& subsystem, int kind) {
+        auto* set = new CHSEAGeneralData(name, p, ElementType::InputPowerData, domain, start, end);
+        CZoPowerFunc* f = set->CreateInputPowerFunc(subsystem, kind);
+        for (int b = 0; f && b < f->GetDataCount(); ++b)
+            f->DataValue(b) = 1e-4;
+        return set;
+    };
+    CHSEAGeneralData* plain = makeSet(QStringLiteral("plain"), QStringLiteral("Hood-F"), CHSEAGeneralData::kInputPower);
+    CHSEAGeneralData* targets =
+        makeSet(QStringLiteral("targets"), QStringLiteral("Cabin front-"), CHSEAGeneralData::kTargetEnergy);
+    CMElementList list;
+    list.Add(plain);
+    list.Add(targets);
+    m_host.added.clear();
+    EXPECT_TRUE(m_doc.GetProject().ApplyUserDataSets(list, hybrid));
+    const CZoPowerFunc* power = nullptr;
+    for (CMElement* child : targets->GetChildren())
+        if (auto* f = DynamicDowncast<CZoPowerFunc>(child); f && f->GetID() == ElementType::InputPowerFunc)
+            power = f;
+    ASSERT_NE(power, nullptr);
+    EXPECT_GT(power->DataValue(0), 0.0);
+    ASSERT_EQ(m_host.added.size(), 1u);
+    EXPECT_EQ(m_host.added[0], std::make_pair(0, static_cast<CMElement*>(targets)));
+
+    CHSEAGeneralData* unreachable =
+        makeSet(QStringLiteral("unreachable"), QStringLiteral("Hood-F"), CHSEAGeneralData::kTargetPressure);
+    CMElementList bad;
+    bad.Add(unreachable);
+    bad.Add(targets);
+    EXPECT_FALSE(m_doc.GetProject().ApplyUserDataSets(bad, hybrid));
+}
+
+// Texts the document writes name the program that wrote them: its file description and compact
+// version, as the running program registered them.
+TEST_F(RevoDocImportExportTest, ExportHeadersCarryTheProgramsVersion)
+{
+    CHSEAProject* p = AddSampleCar();
+    ASSERT_NE(p, nullptr);
+    auto* hybrid = new CHSEAModelData(p->GetASEAData(), p);
+    const QString stamp = QStringLiteral(" Revo 2103B20000 [");
+    const QString hsea = m_env.Path(QStringLiteral("hybrid.txt"));
+    ASSERT_TRUE(m_doc.WriteHSEAModel(hybrid, hsea));
+    const QString data = m_env.Path(QStringLiteral("analytical.txt"));
+    ASSERT_EQ(p->ExportDataFile(data, p->GetASEAData(), false), 1);
+    for (const QString& file : {hsea, data}) {
+        const QByteArray head = ReadBytes(file).left(80);
+        EXPECT_TRUE(head.startsWith("#@")) << head.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(head).section(u'\n', 0, 0).contains(stamp)) << head.toStdString();
+    }
 }
 
 TEST_F(RevoDocImportExportTest, OneDataFileAndCancelledDialogs)
@@ -390,6 +456,21 @@ TEST_F(RevoDocImportExportTest, ModelDatabaseCommandsReportFailureAndRespectTheL
     EXPECT_EQ(m_host.ui.messages, QStringList({QStringLiteral("Faild to import the database."),
                                                QStringLiteral("Faild to export the database.")}));
     EXPECT_EQ(p->GetASEAData(), data);
+
+    // Written and read back: the analytical data, recomputed from the model read, goes to the
+    // project window again and the document is changed.
+    m_host.ui.messages.clear();
+    m_host.savePath = m_env.Path(QStringLiteral("car.rvd"));
+    m_doc.ExportModelDatabase(0);
+    ASSERT_TRUE(QFile::exists(m_host.savePath));
+    m_host.openPath = m_host.savePath;
+    m_host.added.clear();
+    m_doc.SetModifiedFlag(false);
+    m_doc.ImportModelDatabase(0);
+    EXPECT_TRUE(m_host.ui.messages.isEmpty()) << m_host.ui.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(m_host.added.begin(), m_host.added.end(),
+                            [&](const auto& a) { return a.first == 0 && a.second == data; }));
+    EXPECT_TRUE(m_doc.IsModified());
 
     // A locked model is not exported, and no dialog opens.
     ASSERT_GT(p->GetTrimPartsProtection()->LockParts(QStringLiteral("pw"), {}), 0);
