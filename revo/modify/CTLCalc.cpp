@@ -161,9 +161,11 @@ QString CTLCalc::TemplatePath()
 {
     if (!g_templatePath.isEmpty())
         return g_templatePath;
-    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kTemplateFile);
-    if (QCoreApplication::instance() && QFileInfo::exists(beside))
-        return beside;
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kTemplateFile);
+        if (QFileInfo::exists(beside))
+            return beside;
+    }
     return QStringLiteral(":/revo/modify/") + QLatin1String(kTemplateFile);
 }
 
@@ -174,13 +176,20 @@ bool CTLCalc::InitTemplate()
     if (m_templateFailed || !m_data || !m_model)
         return false;
     if (!LoadTemplateProject() || !ReadTemplateTrims()) {
+        // A file the import could not read has been reported by the import; a file that is
+        // read but is no two-room template is reported here.
+        if (m_templateData)
+            UI().ShowMessage(RevoContext().FormatString(RevoStr::MsgModelFileUnreadable) + QLatin1Char('\n')
+                                 + TemplatePath()
+                                 + QStringLiteral(": the template needs a panel P3 between rooms C1 and C2 on the "
+                                                  "model's bands."),
+                             IRevoUserInteraction::kIconError);
         m_template.reset();
         m_templateData = nullptr;
         m_templateSet = nullptr;
         m_mapC1 = m_mapC2 = nullptr;
         m_result = nullptr;
         m_templateFailed = true;
-        RevoContext().Message(RevoStr::MsgModelFileUnreadable, {}, IRevoUserInteraction::kOk);
         return false;
     }
     return true;
