@@ -561,7 +561,7 @@ CZoVecFunc* CTLCalc::GetCavityTL(const QString& cavity, int kind)
     if (!m_data || kind < 0 || kind > 2)
         return nullptr;
     m_cavity = cavity;
-    const QString base = ModifyFormat(ModifyStr::TLName, {Plain(cavity)});
+    const QString base = ModifyFormat(ModifyStr::TLName, {cavity});
     if (auto* f = FindNamed<CZoVecFunc>(m_data, base + Suffix(kind), ElementType::TransmissionLoss))
         return f;
     if (!InitTemplate())

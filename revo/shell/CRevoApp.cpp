@@ -5,6 +5,7 @@
 #include "shell/CRevoProject.h"
 
 #include "model/CHSEAProject.h"
+#include "modify/CRevoModifyCalculators.h"
 
 #include "automation/CAutoObject.h"
 
@@ -19,7 +20,8 @@ void CRevoApp::SetDocumentAutoFactory(DocumentAutoFactory factory)
 }
 
 CRevoApp::CRevoApp()
-    : m_progress(&m_progressMemory), m_pPrevious(g_current)
+    : m_progress(&m_progressMemory), m_pPrevious(g_current),
+      m_pCalculators(std::make_unique<CRevoModifyCalculators>())
 {
     g_current = this;
     // A test that put its own stand-in in place keeps it.

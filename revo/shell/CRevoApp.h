@@ -50,6 +50,8 @@ public:
     virtual void DetachFromApp() = 0;
 };
 
+class CRevoModifyCalculators;
+
 class CRevoApp : public IRevoDocHost {
 public:
     /// Installs the model library's hybrid-build services unless others are installed.
@@ -123,6 +125,8 @@ private:
     CRevoApp* m_pPrevious;
     // The model library's hybrid-build operations, installed at start unless some are already.
     std::unique_ptr<CHybridBuildModelServices> m_pHybridServices;
+    // The acoustic calculators of the modification tools (cavity functions, TLs, junction CLFs).
+    std::unique_ptr<CRevoModifyCalculators> m_pCalculators;
 };
 
 /// The shared progress text of the current application object; empty without one.

@@ -39,22 +39,6 @@ double FieldMassLawTL(double m, double f)
     return -10.0 * std::log10(num / den);
 }
 
-/// A 1 mm steel wall "W" (the template panel's size) between rooms "R1" and "R2", third
-/// octaves 100 Hz to 16 kHz; `extra` records are added before the end.
-QByteArray WallModel(const QByteArray& extra = {}, const QByteArray& face = "FACE 1 shell=\"W\" pos=\"R1\" neg=\"R2\"\n")
-{
-    return "SEAMODEL format=1\n"
-           "BANDS domain=0 first=100 last=16000\n"
-           "FLUID \"Air\" density=1.21 c=343\n"
-           "SOLID \"Steel\" density=7850 E=2.1e+11 G=80769230769.23077 eta=0.01\n"
-           "FIBER \"Felt\" density=60 sigma=25000 porosity=0.95 tortuosity=1.1 tcl=0.00015 vcl=6e-05 eta=0.05\n"
-           "UNIFORM \"S1\" material=\"Steel\" thickness=0.001\n"
-           "CAVITY \"R1\" volume=200\n"
-           "CAVITY \"R2\" volume=250\n"
-           "SHELL \"W\" area=10.24 perimeter=12.8 xsection=\"S1\" normal=(1,0,0)\n"
-           + face + extra + "END\n";
-}
-
 struct TLFixture : testing::Test {
     CTestRevoContext context;
     QTemporaryDir dir;
@@ -174,8 +158,9 @@ TEST_F(TLFixture, TrimSetTLsOfTheSetAndItsMaps)
         // spring trim adds insulation above its resonance.
         EXPECT_NEAR(setTL->DataValue(b), FieldMassLawTL(m, f), 1.5);
         EXPECT_NEAR(bare->DataValue(b), setTL->DataValue(b), 0.01);
-        if (f > 500.0)
+        if (f > 500.0) {
             EXPECT_GT(withTrim->DataValue(b), setTL->DataValue(b) + 3.0);
+        }
     }
     // Computing again replaces the functions rather than adding more.
     ASSERT_TRUE(calc.CalcTrimSetTL(set, 1));
