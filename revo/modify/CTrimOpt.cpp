@@ -379,15 +379,27 @@ bool CTrimOpt::AreAllShellsDone()
 
 // --- work results -------------------------------------------------------------------------------------
 
-std::unique_ptr<CHSEAResultData> CTrimOpt::MakeWorkResult(CHSEAProject* model, CHSEAResultData* followed) const
+struct CTrimOpt::WorkResult {
+    CHSEAProject* model = nullptr;
+    CHSEAResultData* result = nullptr;
+    ~WorkResult()
+    {
+        if (model && result)
+            model->DeleteChild(result, true);
+    }
+};
+
+std::unique_ptr<CTrimOpt::WorkResult> CTrimOpt::MakeWorkResult(CHSEAProject* model, CHSEAResultData* followed) const
 {
     CHSEAModelData* hybrid = model ? model->GetHSEAData() : nullptr;
     if (!hybrid || !followed)
         return nullptr;
     COctaveManagerEx bands(followed->GetOctaveManager());
-    auto work = std::make_unique<CHSEAResultData>(hybrid, QString(), nullptr, &bands);
+    auto work = std::make_unique<WorkResult>();
+    work->model = model;
+    work->result = new CHSEAResultData(hybrid, QString(), model, &bands);
     const CZoVecFunc* from = followed->GetInputPowerData();
-    CZoVecFunc* to = work->GetInputPowerData();
+    CZoVecFunc* to = work->result->GetInputPowerData();
     if (!from || !to)
         return nullptr;
     for (int s = 0; s < to->GetSubsystemCount(); ++s) {
@@ -402,12 +414,7 @@ bool CTrimOpt::SolveWork(CHSEAResultData* work, CHSEAProject* model, const std::
 {
     for (int b = 0; b < int(work->GetBandFlags().size()); ++b)
         work->SetBandFlag(b, b < int(flags.size()) ? flags[size_t(b)] : 0);
-    // The solver reads the project's connections through the result's parent: the work result
-    // stands in the model project only while it is solved.
-    model->AddChild(work);
-    const bool ok = work->Update(model->GetHSEAData(), 0, 0, -1) != 0;
-    model->DeleteChild(work, false);
-    return ok;
+    return work->Update(model->GetHSEAData(), 0, 0, -1) != 0;
 }
 
 void CTrimOpt::RemoveLimitModel(CHSEAProject* model)
@@ -466,11 +473,13 @@ bool CTrimOpt::CalcIL0ForShell(const QString& shell)
     for (CHSEAResultData* result : m_results) {
         if (!m_singleShell && IsShellDone(shell))
             continue;
-        std::unique_ptr<CHSEAResultData> work = MakeWorkResult(model, result);
-        const CDBFunc* spl = work && SolveWork(work.get(), model, m_bandFlags) ? work->GetSPLData(GetTargetCavity(), 1)
-                                                                                : nullptr;
+        std::unique_ptr<WorkResult> work = MakeWorkResult(model, result);
+        const CDBFunc* spl = work && SolveWork(work->result, model, m_bandFlags)
+            ? work->result->GetSPLData(GetTargetCavity(), 1)
+            : nullptr;
         CTrimOptFunc* f = SplFunc(result, ModifyStr::IL0SplName, true);
         if (!spl || !f) {
+            work.reset(); // before the model it stands in goes
             if (!m_singleShell)
                 RemoveLimitModel(model);
             return Fail(QStringLiteral("the IL=0 model of \"%1\" could not be solved").arg(shell));
@@ -557,7 +566,7 @@ bool CTrimOpt::CheckConvergence(const QString& shell, CHSEAResultData* result, C
                                 CHSEAProject* model, std::vector<int>& converging, double thickness)
 {
     (void)thickness;
-    const CDBFunc* current = work->GetSPLData(GetTargetCavity(), 0);
+    const std::unique_ptr<CDBFunc> current(work->GetSPLData(GetTargetCavity(), 0)); // recomputed, ours
     CTrimOptFunc* inf = SplFunc(result, ModifyStr::ILInfSplName, true);
     if (!current || !inf)
         return Fail(QStringLiteral("no SPL at \"%1\" for \"%2\"").arg(GetTargetCavity(), shell));
@@ -594,7 +603,7 @@ bool CTrimOpt::CheckConvergence(const QString& shell, CHSEAResultData* result, C
         data->SetBandFlag(int(b), converged[b]);
     if (!m_document->BuildHybridModel(model) || !SolveWork(work, model, converged))
         return Fail(QStringLiteral("the converged bands of \"%1\" could not be solved").arg(shell));
-    const CDBFunc* final = work->GetSPLData(GetTargetCavity(), 0);
+    const std::unique_ptr<CDBFunc> final(work->GetSPLData(GetTargetCavity(), 0));
     if (!final)
         return Fail(QStringLiteral("no SPL at \"%1\" for \"%2\"").arg(GetTargetCavity(), shell));
     for (size_t b = 0; b < converged.size(); ++b)
@@ -605,7 +614,7 @@ bool CTrimOpt::CheckConvergence(const QString& shell, CHSEAResultData* result, C
 
 bool CTrimOpt::IterateThickness(const QString& shell, CHSEAResultData* result, CHSEAProject* model)
 {
-    std::unique_ptr<CHSEAResultData> work = MakeWorkResult(model, result);
+    std::unique_ptr<WorkResult> work = MakeWorkResult(model, result);
     if (!work)
         return Fail(QStringLiteral("no work result for \"%1\"").arg(shell));
     QString header = QStringLiteral("\n%1 (\u0394SPL\uFF09\nT(mm)").arg(shell);
@@ -647,7 +656,7 @@ bool CTrimOpt::IterateThickness(const QString& shell, CHSEAResultData* result, C
         }
         for (size_t b = 0; b < converging.size(); ++b)
             hybrid->SetBandFlag(int(b), converging[b]);
-        if (!hybrid->UpdateFromBaseHybrid(m_baseAnalytical, m_base->GetHSEAData()) || !SolveWork(work.get(), model, converging)) {
+        if (!hybrid->UpdateFromBaseHybrid(m_baseAnalytical, m_base->GetHSEAData()) || !SolveWork(work->result, model, converging)) {
             Log(QStringLiteral("\n"));
             return Fail(QStringLiteral("the IL=inf model of \"%1\" could not be solved at %2 mm").arg(shell, Number(thickness)));
         }
@@ -658,7 +667,7 @@ bool CTrimOpt::IterateThickness(const QString& shell, CHSEAResultData* result, C
         for (size_t b = 0; b < converging.size() && int(b) < mass->GetDataCount(); ++b)
             if (converging[b])
                 mass->DataValue(int(b), massColumn) = added;
-        if (!CheckConvergence(shell, result, work.get(), model, converging, thickness))
+        if (!CheckConvergence(shell, result, work->result, model, converging, thickness))
             return false;
     }
     if (n >= m_iterationLimit && std::any_of(converging.begin(), converging.end(), [](int f) { return f != 0; }))
@@ -674,7 +683,7 @@ bool CTrimOpt::CalcILInfForShell(const QString& shell)
     for (CHSEAResultData* result : m_results) {
         CTrimOptFunc* inf = SplFunc(result, ModifyStr::ILInfSplName, true);
         CZoUnfixVecFunc* mass = GetMassFunc(result);
-        const CDBFunc* spl = result->GetSPLData(GetTargetCavity(), 0);
+        const std::unique_ptr<CDBFunc> spl(result->GetSPLData(GetTargetCavity(), 0)); // recomputed, ours
         if (!inf || !mass || !spl) {
             RemoveLimitModel(model);
             return Fail(QStringLiteral("no SPL at \"%1\"").arg(GetTargetCavity()));

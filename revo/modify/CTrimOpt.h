@@ -115,7 +115,10 @@ private:
     QStringList ShellsToWork(bool& ok) const;
     CTrimOptFunc* SplFunc(CHSEAResultData* result, int nameId, bool create);
     int ShellColumn(CZoUnfixVecFunc* func, const QString& shell, double fill);
-    std::unique_ptr<CHSEAResultData> MakeWorkResult(CHSEAProject* model, CHSEAResultData* followed) const;
+    /// A result of one load case on a limit model's hybrid data; it stands in the model project
+    /// (which its solve and SPLs read) until the returned holder lets it go.
+    struct WorkResult;
+    std::unique_ptr<WorkResult> MakeWorkResult(CHSEAProject* model, CHSEAResultData* followed) const;
     bool SolveWork(CHSEAResultData* work, CHSEAProject* model, const std::vector<int>& flags) const;
     void RemoveLimitModel(CHSEAProject* model);
     bool Fail(const QString& why);
