@@ -284,6 +284,32 @@ TEST_F(TrimFixture, AirGapTrimConvergesWhateverTheAngleResolution)
     }
 }
 
+// A trim without layers insulates nothing; ever thicker fibre insulates ever more.
+TEST_F(TrimFixture, TrimILIsZeroWithoutLayersAndRisesWithFibreThickness)
+{
+    CZoTrimEng eng(&model, Set());
+    auto bare = std::make_unique<CZoTrim>();
+    bare->CopyTrimLayerList(Set()->GetBaseLayers());
+    for (double f : {250.0, 1000.0, 4000.0})
+        EXPECT_NEAR(eng.TrimIL(*bare, f), 0.0, 1e-9) << f;
+    for (double f : {1000.0, 2000.0, 4000.0}) {
+        double previous = 0.0;
+        for (double thickness : {0.01, 0.02, 0.04, 0.08}) {
+            CZoTrim trim;
+            trim.CopyTrimLayerList(Set()->GetBaseLayers());
+            auto* fibre = new CZoTrimLayer(CZoTrimLayer::fibre);
+            fibre->m_dThickness = thickness;
+            fibre->m_dDensity = 50.0;
+            fibre->m_dFlowRes = 14142.1;
+            CZoTrimLayer::SetNewLayerProperties(*fibre);
+            trim.AddLayer(fibre);
+            const double il = eng.TrimIL(trim, f);
+            EXPECT_GT(il, previous) << f << " Hz, " << thickness * 1000 << " mm";
+            previous = il;
+        }
+    }
+}
+
 TEST_F(TrimFixture, ImpossibleInputsAreRefusedWithAMessage)
 {
     struct Case {

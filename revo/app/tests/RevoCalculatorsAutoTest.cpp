@@ -122,10 +122,11 @@ TEST_F(RevoCalculatorsAutoTest, PlateAndLeakTransmissionLossesAreComputed)
     }
     // Looking from the other side gives a TL too.
     ExpectSpectrum(Values(Method(m_model, "GetPlateTLData", {kDash, kEngineBay, short(1), short(1)})), "engine bay");
-    // Kinds other than 0 and 1 are not supported; a name that is no subsystem is refused.
+    // Kinds other than 0 and 1 are not supported; a plate that does not face the cavity gives
+    // nothing.
     EXPECT_THROW(Method(m_model, "GetPlateTLData", {kDash, kCabin, short(2), short(1)}), COleException);
     EXPECT_THROW(Method(m_model, "GetLeakTLData", {kDash, kCabin, QStringLiteral("x"), short(3)}), COleException);
-    EXPECT_ANY_THROW(Method(m_model, "GetPlateTLData", {QStringLiteral("No such plate"), kCabin, short(1), short(1)}));
+    EXPECT_TRUE(Path(Method(m_model, "GetPlateTLData", {QStringLiteral("Roof front"), kEngineBay, short(1), short(1)})).isEmpty());
 }
 
 TEST_F(RevoCalculatorsAutoTest, PlateAbsorptionIsComputed)

@@ -152,6 +152,13 @@ TEST_F(CavityFixture, HybridValuesFollowTheLossFactors)
                         1e-9 * alpha->DataValue(b, 0));
         }
     }
+    // A shell without equivalent absorption area in a band absorbs nothing there.
+    CZoVecFunc* faces = data->FindCavityFunc(QStringLiteral("R2"));
+    ASSERT_TRUE(faces);
+    faces->DataValue(0, 0) = 0.0;
+    CZoVecFunc* alpha = calc.CalcAbsorptionData(hybrid, nullptr);
+    EXPECT_EQ(alpha->DataValue(0, 0), 0.0);
+    EXPECT_GT(alpha->DataValue(1, 0), 0.0);
     // IL: the hybrid data is the analytical copy, so the plate-cavity CLF is the radiation
     // through the trim; over the bare radiation it is the trim's transmission factor.
     CZoVecFunc* hybridIL = calc.CalcILData(hybrid);
