@@ -19,6 +19,7 @@
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAProject.h"
 #include "model/IRevoUserInteraction.h"
+#include "modify/CRevoModifyCalculators.h"
 
 #include "settings/CSettingsStore.h"
 #include "trim/CZoSheetMetal.h"
@@ -218,6 +219,8 @@ int main(int argc, char** argv)
     SetHybridBuildServices(&hybridServices);
 
     ConsoleHost host;
+    // The program's calculators: junction CLFs by the wave approach, TLs of the trim sets.
+    CRevoModifyCalculators calculators;
     CRevoDoc doc(&host);
     CHSEAProject* base = doc.GetProject().CreateBaseModelProject(model, 1, 0, 0);
     if (!base || !base->GetASEAData())

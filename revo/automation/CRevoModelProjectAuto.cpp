@@ -12,6 +12,7 @@
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
 #include "element/CZoCavity2Func.h"
+#include "element/CZoFunc.h"
 #include "element/ElementTypes.h"
 #include "gfx/CGfxUtil.h"
 #include "model/CASEAModelData.h"
@@ -23,6 +24,8 @@
 #include "model/CModelProjectRefs.h"
 #include "model/IRevoProjectContext.h"
 #include "model/RevoStringIds.h"
+#include "modify/CCalcModelCavFunc.h"
+#include "modify/CTLCalc.h"
 #include "modeldb/CModelCavity.h"
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelShell.h"
@@ -611,27 +614,29 @@ CRevoElementAuto* CRevoModelProjectAuto::SolveBy1W(const QString& source, const 
 CRevoElementAuto* CRevoModelProjectAuto::GetPlateTLData(const QString& plate, const QString& cavity, short kind,
                                                         short tlKind)
 {
-    if (!Project()->GetASEAData(true))
+    CASEAModelData* data = Project()->GetASEAData(true);
+    if (!data)
         CRevoAutoArgs::ThrowText(QStringLiteral("_GetPlateTLData: SEA Data Not Found"));
-    Completed(plate);
-    Completed(cavity, 1);
+    const QString p = Completed(plate);
+    const QString c = Completed(cavity, 1);
     if (kind != 0 && kind != 1)
         ThrowNotSupported();
-    (void)tlKind;
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("GetPlateTLData"));
+    CTLCalc calc(data);
+    return Wrap(kind == 0 ? calc.CalcPlateTL(p, c, tlKind) : calc.CalcPlateTLByTemplate(p, c, tlKind));
 }
 
 CRevoElementAuto* CRevoModelProjectAuto::GetLeakTLData(const QString& plate, const QString& cavity,
                                                        const QString& leak, short kind)
 {
-    if (!Project()->GetASEAData(true))
+    CASEAModelData* data = Project()->GetASEAData(true);
+    if (!data)
         CRevoAutoArgs::ThrowText(QStringLiteral("_GetPlateTLData: SEA Data Not Found"));
-    Completed(plate);
-    Completed(cavity, 1);
+    const QString p = Completed(plate);
+    const QString c = Completed(cavity, 1);
     if (kind != 0 && kind != 1)
         ThrowNotSupported();
-    (void)leak;
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("GetLeakTLData"));
+    CTLCalc calc(data);
+    return Wrap(kind == 0 ? calc.CalcLeakTL(p, c, leak) : calc.CalcLeakTLByTemplate(p, c, leak));
 }
 
 bool CRevoModelProjectAuto::Update3ElementsClfs(const QString& plate, const QVariant& flagArg)
@@ -686,13 +691,15 @@ void CRevoModelProjectAuto::ReplaceHSEASrcGClfs(int kind)
 
 CRevoElementAuto* CRevoModelProjectAuto::GetPlateACData(const QString& plate, const QString& cavity, short kind)
 {
-    if (!Project()->GetASEAData(true))
+    CASEAModelData* data = Project()->GetASEAData(true);
+    if (!data)
         CRevoAutoArgs::ThrowText(QStringLiteral("_GetPlateTLData: SEA Data Not Found"));
-    Completed(plate);
-    Completed(cavity, 1);
+    const QString p = Completed(plate);
+    const QString c = Completed(cavity, 1);
     if (kind != 1)
         ThrowNotSupported();
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("GetPlateACData"));
+    CCalcModelCavFunc calc(data, c);
+    return Wrap(calc.CalcPlateAbsorption(p, data, 0));
 }
 
 // --- contribution windows ---------------------------------------------------------------------------
