@@ -535,6 +535,10 @@ TEST_F(RevoDocImportExportTest, InitialCavityIDlfsOpenInTheirTable)
     m_doc.ShowInitCavityIDlfData(1);
     EXPECT_EQ(m_host.tables.size(), 2u);
     EXPECT_EQ(m_host.ui.messages.size(), 1);
+}
+
+// A hybrid model text cut inside its one-watt section is refused whole: the data set it read
+// first is taken back out.
 TEST_F(RevoDocImportExportTest, AHybridModelTextRefusedAfterItsDataSetTakesTheDataSetBackOut)
 {
     CHSEAProject* base = AddSampleCar();
