@@ -490,6 +490,8 @@ TEST_F(RevoModelProjectAutoTest, ProjectHistoryReadsTheModelsHistory)
     // The document goes: so do the histories.
     Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD);
     EXPECT_EQ(Raise(fresh, "PathName", {}, DISPATCH_PROPERTYGET).code, 4);
+}
+
 TEST_F(RevoModelProjectAutoTest, EveryExportRefusesALockedModelAndRelativePaths)
 {
     // The exports of the document and of the model project, each with the file it would write.
