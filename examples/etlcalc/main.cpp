@@ -62,13 +62,13 @@ class Monitor : public IEtlCalcMonitor {
 public:
     void OnProgress(const CProgressState& state) override
     {
-        const QString line = state.GetFirstLine() + QLatin1Char(' ') + state.GetSecondLine();
-        if (line == m_last)
+        const QString line = (state.GetFirstLine() + QLatin1Char(' ') + state.GetSecondLine()).simplified();
+        if (line == m_last || line.isEmpty())
             return;
         m_last = line;
         const int span = state.GetHigh() - state.GetLow();
         const int percent = span > 0 ? 100 * (state.GetPosition() - state.GetLow()) / span : 0;
-        std::fprintf(stderr, "[%3d%%] %s\n", percent, qPrintable(line.simplified()));
+        std::fprintf(stderr, "[%3d%%] %s\n", percent, qPrintable(line));
     }
     bool IsCancelRequested() override { return g_cancel.load(); }
 
