@@ -1,0 +1,40 @@
+#include "shell/HarloAutoErrors.h"
+
+#include "shell/HarloAppStringIds.h"
+
+#include "automation/COleException.h"
+
+namespace {
+const QString kBusyText = QStringLiteral("The design program is busy with a calculation.");
+const QString kNotAvailableText = QStringLiteral("%1 is not part of this build.");
+} // namespace
+
+const std::vector<HarloAutoError>& HarloAutoErrors::All()
+{
+    static const std::vector<HarloAutoError> errors = {
+        {kBusy, kBusyText,
+         QStringLiteral("a member that opens, makes, saves or closes the project, or starts a calculation, is "
+                        "called while a calculation runs")},
+        {kBadArgument, HarloAppStringText(HarloAppStr::ErrBadArgument),
+         QStringLiteral("an argument of a document member is out of its range (a kind other than 1 or 2, an "
+                        "index, model, band or component outside its count)")},
+        {kNotAvailable, kNotAvailableText.arg(QStringLiteral("%s")),
+         QStringLiteral("the member needs a part of the program this build does not have")},
+    };
+    return errors;
+}
+
+void HarloAutoErrors::ThrowBadArgument(int position)
+{
+    throw COleDispatchException(kBadArgument, HarloAppText(HarloAppStr::ErrBadArgument, {QString::number(position)}));
+}
+
+void HarloAutoErrors::ThrowBusy()
+{
+    throw COleDispatchException(kBusy, kBusyText);
+}
+
+void HarloAutoErrors::ThrowNotAvailable(const QString& what)
+{
+    throw COleDispatchException(kNotAvailable, kNotAvailableText.arg(what));
+}
