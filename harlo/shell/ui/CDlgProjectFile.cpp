@@ -8,6 +8,7 @@
 #include "framework/ui/CSXButton.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>

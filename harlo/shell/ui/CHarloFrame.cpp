@@ -128,6 +128,8 @@ void CHarloFrame::InitialUpdate(bool makeVisible)
 void CHarloFrame::CloseFrame()
 {
     m_bClosingWithDocument = true;
+    // The frame goes later; the document goes now.
+    m_view->Detach();
     CZoMDIChildFrame::CloseFrame();
 }
 

@@ -14,16 +14,23 @@
 CHarloView::CHarloView(CHarloApp& app, CHarloDocument& doc, QWidget* parent)
     : CHarloTableView(parent)
     , m_app(app)
-    , m_doc(doc)
+    , m_pDoc(&doc)
 {
     setObjectName(QStringLiteral("ProjectView"));
-    m_doc.AddView(this);
+    m_pDoc->AddView(this);
     connect(GridModel(), &QStandardItemModel::itemChanged, this, &CHarloView::OnItemChanged);
 }
 
 CHarloView::~CHarloView()
 {
-    m_doc.RemoveView(this);
+    Detach();
+}
+
+void CHarloView::Detach()
+{
+    if (m_pDoc)
+        m_pDoc->RemoveView(this);
+    m_pDoc = nullptr;
 }
 
 std::vector<int> CHarloView::SortModels(const CHarloProject& project)
@@ -71,7 +78,8 @@ void CHarloView::SetupGrid()
     grid->setColumnCount(kColumnCount);
     grid->setRowCount(2);
     const char* headers[kColumnCount] = {"Model ID#", "Model Name", "Display Order", "Comments"};
-    const int widths[kColumnCount] = {50, 100, 50, 500};
+    // Wide enough for the header texts on one line.
+    const int widths[kColumnCount] = {80, 140, 100, 500};
     for (int c = 0; c < kColumnCount; ++c) {
         auto* header = new QStandardItem(QLatin1String(headers[c]));
         ApplyHeaderStyle(header);
@@ -80,7 +88,7 @@ void CHarloView::SetupGrid()
     }
     verticalHeader()->hide();
     horizontalHeader()->setMinimumHeight(kHeaderHeight);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter | Qt::TextWordWrap);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -90,7 +98,7 @@ void CHarloView::SetupGrid()
 
 void CHarloView::FillGrid()
 {
-    const CHarloProject* project = m_doc.Doc().GetProject();
+    const CHarloProject* project = m_pDoc ? m_pDoc->Doc().GetProject() : nullptr;
     const int n = project ? project->GetModelCount() : 0;
     GridModel()->setRowCount(n);
     m_rowMap = project ? SortModels(*project) : std::vector<int>();
@@ -100,7 +108,7 @@ void CHarloView::FillGrid()
 
 void CHarloView::FillModelRow(int row, int index)
 {
-    const CHarloModelData* model = m_doc.Doc().GetProject()->GetModel(index);
+    const CHarloModelData* model = m_pDoc ? m_pDoc->Doc().GetProject()->GetModel(index) : nullptr;
     if (!model)
         return;
     QStandardItemModel* grid = GridModel();
@@ -144,7 +152,7 @@ void CHarloView::FillModelRow(int row, int index)
 
 CHarloModelData* CHarloView::ModelOfRow(int row) const
 {
-    const CHarloProject* project = m_doc.Doc().GetProject();
+    const CHarloProject* project = m_pDoc ? m_pDoc->Doc().GetProject() : nullptr;
     if (!project || row < 0 || row >= int(m_rowMap.size()))
         return nullptr;
     return project->GetModel(m_rowMap[size_t(row)]);
@@ -169,7 +177,7 @@ int CHarloView::GetSelectedModel()
 
 int CHarloView::GetSelectedModelLevel()
 {
-    const CHarloProject* project = m_doc.Doc().GetProject();
+    const CHarloProject* project = m_pDoc ? m_pDoc->Doc().GetProject() : nullptr;
     if (!project || GetProgressLevel(project) < 40)
         return 0;
     const CHarloModelData* model = project->GetModel(GetSelectedModel());
@@ -187,13 +195,13 @@ bool CHarloView::OnEndEditing(int row, int column)
 {
     CHarloModelData* model = ModelOfRow(row);
     QStandardItem* item = GridModel()->item(row, column);
-    if (!model || !item || !m_app.GetProjectDocument())
+    if (!model || !item || !m_pDoc || !m_app.GetProjectDocument())
         return false;
     const QString text = item->text();
     switch (column) {
     case kColName:
         model->SetName(text);
-        m_doc.SetModifiedFlag();
+        m_pDoc->SetModifiedFlag();
         break;
     case kColOrder: {
         bool number = false;
@@ -205,13 +213,13 @@ bool CHarloView::OnEndEditing(int row, int column)
         FillModelRow(row, m_rowMap[size_t(row)]);
         SetFilling(false);
         m_app.UpdateAllDocuments();
-        m_doc.Doc().UpdateProgressLevel();
-        m_doc.SetModifiedFlag();
+        m_pDoc->Doc().UpdateProgressLevel();
+        m_pDoc->SetModifiedFlag();
         break;
     }
     case kColComment:
         model->SetComment(text);
-        m_doc.SetModifiedFlag();
+        m_pDoc->SetModifiedFlag();
         break;
     default:
         return false;

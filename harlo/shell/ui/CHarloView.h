@@ -44,6 +44,8 @@ public:
     /// Runs the end of an edit of a cell (as the grid does when an editor closes); false when
     /// the edit is refused.
     bool OnEndEditing(int row, int column);
+    /// The document is going: the view lets go of it and shows nothing more.
+    void Detach();
 
 protected:
     void SetupGrid() override;
@@ -55,6 +57,6 @@ private:
     CHarloModelData* ModelOfRow(int row) const;
 
     CHarloApp& m_app;
-    CHarloDocument& m_doc;
+    CHarloDocument* m_pDoc; // null once detached
     std::vector<int> m_rowMap;
 };

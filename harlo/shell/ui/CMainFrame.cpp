@@ -10,6 +10,7 @@
 #include "automation/CProjectManager.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
+#include "core/IHarloDocumentContext.h"
 #include "framework/ui/CSXButton.h"
 #include "gfx/COctaveManager.h"
 
@@ -306,8 +307,9 @@ void CMainFrame::UpdateCommandUi()
 
 CHarloProject* CMainFrame::Project() const
 {
-    CHarloDoc* doc = m_app.GetHarloDoc();
-    return doc ? doc->GetProject() : nullptr;
+    // The project document registers itself as current when it is made, so the bar fills
+    // while the document is still being opened.
+    return GetCurrentHarloProject();
 }
 
 // --- the bar's selections --------------------------------------------------------------------------------
@@ -380,14 +382,14 @@ void CMainFrame::FillTargets()
         return;
     }
     const TagSubsystemList& cavities = model->GetSubsystemList(2);
-    for (int i = 0; i < int(cavities.size()); ++i) {
+    for (int i = 0; i < cavities.GetSize(); ++i) {
         if (cavities[i] && cavities[i]->nInput == 0)
             m_bar->target->addItem(cavities[i]->strName, i);
     }
     m_bar->target->model()->sort(0);
     const int target = project->GetTargetModel();
     m_bar->target->setCurrentIndex(-1);
-    if (target >= 0 && target < int(cavities.size()) && cavities[target])
+    if (target >= 0 && target < cavities.GetSize() && cavities[target])
         m_bar->target->setCurrentIndex(m_bar->target->findText(cavities[target]->strName, Qt::MatchExactly));
     m_bar->target->setEnabled(GetProgressLevel(project) >= 80);
 }
@@ -452,7 +454,7 @@ void CMainFrame::FillSources()
     if (!model || model->GetTargetCavity() == -1)
         return;
     const TagSubsystemList& cavities = model->GetSubsystemList(2);
-    for (int i = 0; i < int(cavities.size()); ++i) {
+    for (int i = 0; i < cavities.GetSize(); ++i) {
         if (cavities[i] && cavities[i]->nInput == 0 && i != model->GetTargetCavity())
             m_bar->source->addItem(cavities[i]->strName, i);
     }

@@ -17,6 +17,7 @@
 #include <map>
 
 class CHarloDocument;
+class CHarloProject;
 class CHarloFrame;
 class CHarloTableView;
 class CSXButton;
