@@ -42,7 +42,7 @@ QString MemberTables()
     std::sort(classes.begin(), classes.end(), [](const CAutoClass* a, const CAutoClass* b) {
         return a->Name().compare(b->Name(), Qt::CaseInsensitive) < 0;
     });
-    return CAutoClassDoc::MemberTables(classes, 3);
+    return CAutoClassDoc::MemberTables(classes, 4);
 }
 
 int Fail(const QString& text)
