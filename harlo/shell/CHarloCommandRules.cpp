@@ -126,10 +126,11 @@ QString CHarloCommandRules::DisabledReason(int id, const CHarloCommandState& s)
     case SortByOrder:
         return s.documentOpen ? QString() : NoDocument();
     case CalculateEtls:
+        // What the calculation needs; a missing target is told when it starts.
         if (!s.documentOpen)
             return NoDocument();
-        if (s.projectLevel < kCalculateLevel)
-            return LevelBelow("The name mapping is not confirmed yet", s.projectLevel, kCalculateLevel);
+        if (s.enabledSystems < 1)
+            return QStringLiteral("No default SYSTEM is defined.");
         return s.etlEngine ? QString() : NotBuilt("The ETL calculation");
     default:
         return {};

@@ -37,6 +37,7 @@ struct CHarloCommandState {
     int selectedModelLevel = 0;       ///< that model's level, 0 below project level 40
     bool projectViewActive = false;   ///< the active window is a project window
     int modelSortMode = 3;            ///< 2 display order, 3 model ID
+    int enabledSystems = 0;           ///< enabled acoustic SYSTEMs of the default model
     bool autoCheckLastVer = true;     ///< "AutoCheckLastVer" is nonzero
     bool updateHostSet = false;       ///< a latest-version server is configured
     // Windows.
@@ -56,9 +57,6 @@ struct CHarloCommandState {
 
 class CHarloCommandRules {
 public:
-    /// The level from which "Calculate ETLs" runs: the name mapping has been confirmed.
-    static constexpr int kCalculateLevel = 80;
-
     /// True when the command is enabled; a command without a rule is always enabled.
     static bool IsEnabled(int id, const CHarloCommandState& state);
     /// True when the command shows its check mark.

@@ -9,6 +9,7 @@
 
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
+#include "core/CHarloSystemGroup.h"
 #include "settings/CSettingsStore.h"
 
 namespace {
@@ -46,6 +47,8 @@ CHarloCommandState CHarloCommandTarget::State() const
     if (project) {
         s.projectLevel = GetProgressLevel(project);
         s.modelSortMode = project->GetModelSortMode();
+        const CHarloSystemGroup* group = project->GetSystemGroup(2, 1);
+        s.enabledSystems = group ? group->GetEnabledSystemCount() : 0;
     }
     s.autoCheckLastVer = GetAutoCheckLastVer() != 0;
     s.updateHostSet = !CHarloUpdateCheck::Host().isEmpty();

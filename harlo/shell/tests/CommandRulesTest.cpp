@@ -23,6 +23,7 @@ CHarloCommandState ReadyState()
     s.etlEngine = true;
     s.updateHostSet = true;
     s.frameCount = 1;
+    s.enabledSystems = 2;
     return s;
 }
 
@@ -70,12 +71,14 @@ TEST(CommandRulesTest, CommandsOfWindowsThisBuildLacksSayWhyTheyAreDisabled)
         EXPECT_FALSE(CHarloCommandRules::IsEnabled(id, s));
         EXPECT_TRUE(CHarloCommandRules::DisabledReason(id, s).contains(QStringLiteral("not part of this build")));
     }
-    // Below level 80 the summary and the calculation wait for the name mapping first.
+    // Below level 80 the summary waits for the name mapping; the calculation needs SYSTEMs.
     s = ReadyState();
     s.projectLevel = 70;
     EXPECT_FALSE(CHarloCommandRules::IsEnabled(ShowSummary, s));
-    EXPECT_FALSE(CHarloCommandRules::IsEnabled(CalculateEtls, s));
     EXPECT_TRUE(CHarloCommandRules::IsEnabled(NameMapping, s));
+    EXPECT_TRUE(CHarloCommandRules::IsEnabled(CalculateEtls, s));
+    s.enabledSystems = 0;
+    EXPECT_EQ(CHarloCommandRules::DisabledReason(CalculateEtls, s), QStringLiteral("No default SYSTEM is defined."));
 }
 
 TEST(CommandRulesTest, ModelInfoActsOnTheProjectWindowsSelection)
