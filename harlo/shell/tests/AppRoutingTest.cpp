@@ -172,6 +172,33 @@ TEST_F(AppRoutingTest, ClosingResultWindowsLeavesTheProject)
     EXPECT_EQ(m_app.GetTemplateDocument(CHarloApp::kSummaryAc), nullptr);
 }
 
+TEST_F(AppRoutingTest, ACancelledSaveQuestionKeepsTheOpenProject)
+{
+    CHarloDocument* doc = OpenPopulated(m_app);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag();
+    int asked = 0;
+    CZoDocument::SetSaveQuestion([&](CZoDocument&) {
+        ++asked;
+        return int(CZoDocument::kSaveCancel);
+    });
+    const QString other = WriteProject(*MakePopulatedProject(), QStringLiteral("other.hlo"));
+    EXPECT_FALSE(m_app.CloseMainDocument());
+    EXPECT_EQ(m_app.OpenDocumentFile(other), doc) << "the open project stays current";
+    EXPECT_EQ(m_app.GetProjectDocument(), doc);
+    EXPECT_EQ(asked, 2);
+    // Answered No, the changes are dropped and the other project opens, asked once.
+    CZoDocument::SetSaveQuestion([&](CZoDocument&) {
+        ++asked;
+        return int(CZoDocument::kSaveNo);
+    });
+    CZoDocument* opened = m_app.OpenDocumentFile(other);
+    EXPECT_EQ(asked, 3);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetPathName(), other);
+    CZoDocument::SetSaveQuestion({});
+}
+
 TEST_F(AppRoutingTest, TheRecentFileListKeepsTheNewestFour)
 {
     for (const char* name : {"a.hlo", "b.hlo", "c.hlo", "d.hlo", "b.hlo", "e.hlo"})
