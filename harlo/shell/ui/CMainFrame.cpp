@@ -217,9 +217,13 @@ void CMainFrame::CreateMenus()
     help->addSeparator();
     AddCommand(help, AppAbout, QStringLiteral("&About Harlo..."));
 
-    for (QAction* top : menuBar()->actions())
-        if (QMenu* menu = top->menu())
+    for (QAction* top : menuBar()->actions()) {
+        if (QMenu* menu = top->menu()) {
+            // A disabled item tells why on its tip.
+            menu->setToolTipsVisible(true);
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUi);
+        }
+    }
 
     // F6 and Shift+F6 go from window to window.
     for (const auto& [id, key] : {std::pair{NextPane, "F6"}, std::pair{PrevPane, "Shift+F6"}}) {
@@ -293,7 +297,7 @@ void CMainFrame::UpdateCommandUi()
         const QString reason = CHarloCommandRules::DisabledReason(id, state);
         action->setEnabled(reason.isEmpty());
         action->setStatusTip(reason);
-        action->setToolTip(reason.isEmpty() ? action->text() : reason);
+        action->setToolTip(reason.isEmpty() ? action->text().remove(QLatin1Char('&')) : reason);
         if (action->isCheckable() && !m_recentActions.contains(action))
             action->setChecked(CHarloCommandRules::IsChecked(id, state));
     }
