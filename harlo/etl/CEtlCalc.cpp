@@ -1,6 +1,7 @@
 #include "etl/CEtlCalc.h"
 
 #include "etl/CEtlAdmission.h"
+#include "etl/CEtlCalcSystemAc.h"
 #include "etl/CEtlWorker.h"
 #include "etl/EtlFuncTypes.h"
 
@@ -94,8 +95,14 @@ QString CEtlCalc::LabelOf(const CEtlCalcSystem* item) const
 {
     if (!item || !item->m_pModel)
         return QString();
-    return QStringLiteral("Model [%1], SYSTEM [%2]: ")
-        .arg(item->m_pModel->GetName(), item->m_pTargetSystem ? item->m_pTargetSystem->GetName() : QString());
+    QString system = item->m_pTargetSystem ? item->m_pTargetSystem->GetName() : QString();
+    if (const auto* ac = dynamic_cast<const CEtlCalcSystemAc*>(item)) {
+        if (ac->m_middleMode == 1)
+            system += QStringLiteral(" (Direct)");
+        else if (ac->m_middleTarget >= 0)
+            system += QStringLiteral(" (middle target %1)").arg(ac->GetMiddleTargetName());
+    }
+    return QStringLiteral("Model [%1], SYSTEM [%2]: ").arg(item->m_pModel->GetName(), system);
 }
 
 void CEtlCalc::AddFailure(const QString& text)
@@ -137,6 +144,7 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
         m_control.Reset();
         m_failures.clear();
         m_messages.clear();
+        m_itemCount = 0;
     }
     RetireRun();
     BuildSystemList(models);
@@ -227,6 +235,7 @@ CEtlCalcSystem* CEtlCalc::AddItem(std::unique_ptr<CEtlCalcSystem> item)
         item->m_keptPairNumbers = *numbers;
     item->SetRunControl(&m_control);
     item->EnableStaging();
+    ++m_itemCount;
     if (m_recalculate)
         item->ForgetPairResults();
     return m_items.Add(std::move(item));
@@ -404,7 +413,10 @@ void CEtlCalc::StartModelThread(int modelIndex)
             if (position >= 0)
                 CalcModelTargetSpl(position);
         },
-        [this, raw](const QString& text) { AddMessage(QStringLiteral("Model [%1]: %2").arg(raw->model->GetName(), text)); },
+        [this, raw](const QString& text) {
+            raw->messages << text;
+            AddMessage(QStringLiteral("Model [%1]: %2").arg(raw->model->GetName(), text));
+        },
         [this] { m_control.Notify(); }, [this] { m_control.Abort(); });
 }
 
@@ -525,8 +537,13 @@ bool CEtlCalc::CalcModelTargetSpl(int position)
     if (!ok) {
         stage->SetCalcState(4);
         run.failed = true;
+        // The model program's own words say why.
+        if (why.isEmpty())
+            why = run.messages.isEmpty() ? QStringLiteral("the target SPLs could not be calculated.")
+                                         : QStringLiteral("the target SPLs could not be calculated: ")
+                      + run.messages.join(QStringLiteral("; ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (!m_control.IsAborted())
-            AddFailure(label + (why.isEmpty() ? QStringLiteral("the target SPLs could not be calculated.") : why));
+            AddFailure(label + why);
         EndModelRevo(run);
         return false;
     }
@@ -564,7 +581,11 @@ void CEtlCalc::StartItemThread(int index)
                 // The process has ended already.
             }
         },
-        [this, item](const QString& text) { AddMessage(LabelOf(item) + text); }, [this] { m_control.Notify(); },
+        [this, item](const QString& text) {
+            item->m_messages << text;
+            AddMessage(LabelOf(item) + text);
+        },
+        [this] { m_control.Notify(); },
         [this] { m_control.Abort(); });
 }
 
@@ -641,8 +662,13 @@ bool CEtlCalc::RunGuarded(CEtlCalcSystem* item, const std::function<bool()>& wor
         m_control.Abort();
         return false;
     }
-    if (!ok && !m_control.IsAborted())
-        AddFailure(LabelOf(item) + QStringLiteral("the calculation did not complete."));
+    if (!ok && !m_control.IsAborted()) {
+        QString text = QStringLiteral("the calculation did not complete.");
+        if (!item->m_messages.isEmpty())
+            text = QStringLiteral("the calculation did not complete: ")
+                + item->m_messages.join(QStringLiteral("; ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        AddFailure(LabelOf(item) + text);
+    }
     return ok;
 }
 

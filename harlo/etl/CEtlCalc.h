@@ -81,6 +81,8 @@ public:
     const QStringList& GetFailures() const { return m_failures; }
     /// Every message the workers produced, with their model and SYSTEM.
     const QStringList& GetMessages() const { return m_messages; }
+    /// Calculation items listed by the last command or run.
+    int GetItemCount() const { return m_itemCount; }
     CEtlRunControl& GetRunControl() { return m_control; }
     CEtlCalcSystemList& GetItems() { return m_items; }
 
@@ -167,6 +169,7 @@ protected:
         std::atomic<int> error{0};
         bool succeeded = false;
         bool failed = false;
+        QStringList messages;                 ///< what its worker was told (read after it ended)
         std::mutex processMutex;              ///< guards the pid against the worker reaping it
         bool ending = false;
     };
@@ -236,6 +239,7 @@ protected:
     std::function<bool()> m_save;
     QStringList m_failures;
     QStringList m_messages;
+    int m_itemCount = 0;
     std::mutex m_messageMutex;
     /// Items and models of earlier runs of the command, waiting for the commit.
     std::vector<std::unique_ptr<CEtlCalcSystem>> m_doneItems;

@@ -55,6 +55,7 @@ bool CEtlCalcAc::Calculate(const CZoArray<int>& targets, const CZoArray<int>& so
     m_control.Reset();
     m_failures.clear();
     m_messages.clear();
+    m_itemCount = 0;
     m_inCommand = true;
     // Setting a pair may fill the models' name lists; a cancelled command gives them back.
     const std::vector<std::vector<CZoStringList>> names = SaveNameLists();

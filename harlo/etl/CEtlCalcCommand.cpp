@@ -116,6 +116,7 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         cancelled = engine->WasCancelled();
         outcome.failures = engine->GetFailures();
         outcome.messages = engine->GetMessages();
+        outcome.items = engine->GetItemCount();
     }
     if (ownProgress)
         CloseProgressDlg();

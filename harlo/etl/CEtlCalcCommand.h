@@ -32,6 +32,8 @@ struct CEtlCalcOutcome {
     QStringList failures;
     /// The model program's messages during the run, with their model and SYSTEM.
     QStringList messages;
+    /// Calculation items (SYSTEMs of models, middle targets) the command listed.
+    int items = 0;
 };
 
 /// What the caller sees of a running calculation (all on the calling thread).

@@ -49,6 +49,7 @@ bool CEtlCalcSt::Calculate(const CZoArray<int>& targets)
     m_control.Reset();
     m_failures.clear();
     m_messages.clear();
+    m_itemCount = 0;
     m_inCommand = true;
     // Setting a pair may fill the models' name lists; a cancelled command gives them back.
     const std::vector<std::vector<CZoStringList>> names = SaveNameLists();

@@ -21,6 +21,7 @@
 #include "element/CZoStringList.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <atomic>
@@ -204,6 +205,8 @@ public:
     bool m_partsLoaded = false;
     /// The item's position in the engine's list (work-file names of parallel items).
     int m_position = 0;
+    /// What the item's worker was told (read by the engine once the worker has ended).
+    QStringList m_messages;
 
 protected:
     /// The trims of a panel toward a cavity, fetched once per walk.
