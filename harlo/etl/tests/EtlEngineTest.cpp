@@ -280,7 +280,7 @@ TEST_F(EtlTest, AcousticRunWritesLevelTwoAndTheFlankingEtlOfTheModelProgram)
 TEST_F(EtlTest, WorkersAreBoundedAndStartOneAtATime)
 {
     FakeRevo::Config().startDelayMs = 40;
-    FakeRevo::Config().solveDelayMs = 5;
+    FakeRevo::Config().solveDelayMs = 30; // an item outlasts the start of the next one
     base->SetMiddleTargetLevel(1);
     mod->SetMiddleTargetLevel(1);
     CEtlCalcRequest request = Request(kHarloKindAcoustic, 2, 3);

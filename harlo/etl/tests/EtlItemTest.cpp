@@ -606,6 +606,20 @@ TEST_F(EtlTest, StructuralLevelTwoIsThePlainSumOfItsFiveItems)
     }
 }
 
+TEST_F(EtlTest, AStructuralSystemOfInputPanelsOnlyHasNoTransmissionDecay)
+{
+    base->GetSubsystemList(1).GetAt(kFloor)->nInput = 1;
+    auto item = Started<CEtlCalcSystemSt>(base, "Body", kHarloKindStructural);
+    EXPECT_EQ(item->m_nonInputPanels.GetSize(), 0);
+    CZoFunc* flanking = item->m_pSystem->GetOrAddSystemEtl(true, base->GetOctaveManager());
+    ASSERT_TRUE(item->ReadExpData());
+    for (double v : FindFuncOfType(EtlType::TransmissionDecay, flanking)->GetValues())
+        EXPECT_EQ(v, 0.0) << "no non-input panel: no energy to decay into";
+    auto* panelEr = DynamicDowncast<CZoUnfixVecFunc>(flanking->FindOneChild(EtlType::PanelEr));
+    ASSERT_TRUE(panelEr);
+    EXPECT_EQ(panelEr->GetSubsystemCount(), 2) << "the columns are the cavity-face panels only";
+}
+
 TEST_F(EtlTest, AStructuralSystemWithoutInputPanelsSolvesNothing)
 {
     base->GetSubsystemList(1).GetAt(kSill)->nInput = 0;

@@ -174,7 +174,9 @@ TEST_F(EtlTest, MiddleTargetsSplitOnceToTheirLevel)
 
 TEST_F(EtlTest, StructuralLevelsThreeAndFourMakeTheirTrees)
 {
+    Project().SetCurrentSource(kEng);
     ASSERT_TRUE(CEtlCalcCommand::Run(Request(kHarloKindStructural, 3)).ok);
+    EXPECT_EQ(Project().GetCurrentSource(), kEng) << "the structural command leaves the source";
     CHarloSystem* body = SystemOf(base, QStringLiteral("Body"), kHarloKindStructural);
     const QStringList level3 = {
         "1) Absorption (Target) [2]",      "  Cavity itself [14]",
