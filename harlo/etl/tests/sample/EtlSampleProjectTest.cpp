@@ -194,7 +194,8 @@ TEST_F(SampleProjectTest, EveryWorkerCountGivesTheSameEtls)
 
 TEST_F(SampleProjectTest, TheLevelOneEtlIsTheModelProgramsOwnLevelDifference)
 {
-    ASSERT_TRUE(Calculate(kHarloKindAcoustic, 2, 0).ok);
+    const CEtlCalcOutcome outcome = Calculate(kHarloKindAcoustic, 2, 0);
+    ASSERT_TRUE(outcome.ok) << Join(outcome.failures);
     // Asked directly: one watt into the source cavity of a SYSTEM, the energy that reaches the
     // target. Without measured losses the level-1 ETL is 10 lg(1 / E).
     for (int m = 1; m < m_project->GetModelCount(); ++m) {
@@ -252,7 +253,8 @@ TEST_F(SampleProjectTest, CancelInTheMiddleStopsEveryProcessAndChangesNothing)
 
 TEST_F(SampleProjectTest, AKilledModelProgramFailsTheRunNamingItsModelAndLosesNothing)
 {
-    ASSERT_TRUE(Calculate(kHarloKindAcoustic, 2, 0).ok);
+    const CEtlCalcOutcome first = Calculate(kHarloKindAcoustic, 2, 0);
+    ASSERT_TRUE(first.ok) << Join(first.failures);
     const auto complete = Functions();
     std::atomic<bool> done{false};
     std::atomic<pid_t> killed{0};
