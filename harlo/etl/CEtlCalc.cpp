@@ -153,8 +153,9 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
         ok = CalcTargetSpls(models);
         if (ok) {
             if (!m_pProgress) {
+                // A window someone else opened stays theirs to close.
+                m_ownsProgress = GetProgressDlg() == nullptr;
                 m_pProgress = OpenProgressDlg(nullptr);
-                m_ownsProgress = true;
                 SetProgressRange(m_pProgress, 0, models.GetSize() + kStepsPerSystem * m_items.GetSize(), 1);
             }
             m_lastLimit = -1;
