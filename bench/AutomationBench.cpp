@@ -1,16 +1,25 @@
 // The cost of an automation call over the session bus: the mean round trip of a scalar getter
-// of the model program, and of a 2,000 x 21 array read (the size of a large result table) from
-// the automation runtime's test server. Run under dbus-run-session when no session bus exists.
+// of the model program and of the automation runtime's test server, by name and by dispatch id
+// (a call by name asks for the name once per class, then costs what a call by id costs: the
+// "lookups/call" counter shows it), and a 2,000 x 21 array read (the size of a large result
+// table) through the late-bound client next to the bus's own transfer of the same table.
+// Run under dbus-run-session when no session bus exists.
 #include "automation/CDispParams.h"
 #include "automation/CDispatch.h"
 #include "settings/CSettingsStore.h"
 
+#include "automation/CAutoVariant.h"
+
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -56,6 +65,13 @@ Servers& Shared()
     return servers;
 }
 
+/// Name look-ups per call over the timed loop.
+void CountLookups(benchmark::State& state, long long before)
+{
+    state.counters["lookups/call"] =
+        benchmark::Counter(double(CDispatch::NameLookups() - before) / double(std::max<int64_t>(state.iterations(), 1)));
+}
+
 void BM_RevoScalarGetter(benchmark::State& state)
 {
     Servers& s = Shared();
@@ -63,8 +79,10 @@ void BM_RevoScalarGetter(benchmark::State& state)
         state.SkipWithError(qPrintable(s.error));
         return;
     }
+    const long long before = CDispatch::NameLookups();
     for (auto _ : state)
         benchmark::DoNotOptimize(s.revo.CallLong(QStringLiteral("GetProcessID")));
+    CountLookups(state, before);
 }
 BENCHMARK(BM_RevoScalarGetter)->Unit(benchmark::kMicrosecond);
 
@@ -75,10 +93,25 @@ void BM_ScalarGetter(benchmark::State& state)
         state.SkipWithError(qPrintable(s.error));
         return;
     }
+    const long long before = CDispatch::NameLookups();
     for (auto _ : state)
         benchmark::DoNotOptimize(s.test.GetString(QStringLiteral("Title")));
+    CountLookups(state, before);
 }
 BENCHMARK(BM_ScalarGetter)->Unit(benchmark::kMicrosecond);
+
+void BM_ScalarGetterById(benchmark::State& state)
+{
+    Servers& s = Shared();
+    if (!s.error.isEmpty()) {
+        state.SkipWithError(qPrintable(s.error));
+        return;
+    }
+    const DISPID title = s.test.GetIDOfName(QStringLiteral("Title"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.test.GetProperty(title, VT_BSTR));
+}
+BENCHMARK(BM_ScalarGetterById)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadArray2000x21(benchmark::State& state)
 {
@@ -97,6 +130,33 @@ void BM_ReadArray2000x21(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2000 * 21);
 }
 BENCHMARK(BM_ReadArray2000x21)->Unit(benchmark::kMillisecond);
+
+// The same table as a plain QtDBus call on the test server's "/raw" object: what the bus itself
+// costs to carry it.
+void BM_RawBusArray2000x21(benchmark::State& state)
+{
+    Servers& s = Shared();
+    if (!s.error.isEmpty()) {
+        state.SkipWithError(qPrintable(s.error));
+        return;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    for (auto _ : state) {
+        QDBusMessage call = QDBusMessage::createMethodCall(s.test.ServiceName(), QStringLiteral("/raw"),
+                                                           QStringLiteral("com.vornhalworks.RawBench"),
+                                                           QStringLiteral("Matrix"));
+        call.setArguments({2000, 21});
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 60000);
+        const QDoubleMatrix rows = qdbus_cast<QDoubleMatrix>(reply.arguments().value(0).value<QDBusArgument>());
+        if (rows.size() != 2000) {
+            state.SkipWithError("the raw table did not come back");
+            return;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * 2000 * 21);
+}
+BENCHMARK(BM_RawBusArray2000x21)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

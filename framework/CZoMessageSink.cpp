@@ -7,7 +7,15 @@
 namespace {
 std::mutex g_mutex;
 CZoMessageSink::Handler g_handler;
+thread_local const CZoMessageSink::Handler* t_handler = nullptr;
 } // namespace
+
+const CZoMessageSink::Handler* CZoMessageSink::SetThreadHandler(const Handler* handler)
+{
+    const Handler* old = t_handler;
+    t_handler = handler;
+    return old;
+}
 
 CZoMessageSink::Handler CZoMessageSink::SetHandler(Handler handler)
 {
@@ -19,6 +27,10 @@ CZoMessageSink::Handler CZoMessageSink::SetHandler(Handler handler)
 
 void CZoMessageSink::Show(const QString& text)
 {
+    if (t_handler && *t_handler) {
+        (*t_handler)(text);
+        return;
+    }
     Handler handler;
     {
         std::lock_guard<std::mutex> lock(g_mutex);

@@ -12,5 +12,8 @@ public:
     using Handler = std::function<void(const QString& text)>;
     /// Installs `handler` (an empty one restores the log); returns the previous one.
     static Handler SetHandler(Handler handler);
+    /// Installs `handler` (borrowed; null removes it) for the calling thread only, ahead of the
+    /// program's; returns the previous one. Worker threads keep their messages off the windows.
+    static const Handler* SetThreadHandler(const Handler* handler);
     static void Show(const QString& text);
 };

@@ -45,6 +45,9 @@ public:
     void SetComment(const QString& text) { m_strComment = text; }
     int GetCalcLevelLimit() const { return m_nCalcLevelLimit; }
     void SetCalcLevelLimit(int level) { m_nCalcLevelLimit = level; }
+    /// Whether the ETL calculation takes the model (not stored; every model by default).
+    bool GetCalcCheck() const { return m_bCalcCheck; }
+    void SetCalcCheck(bool check) { m_bCalcCheck = check; }
     int GetOldLevel() const { return m_nOldLevel; }
     void SetOldLevel(int level) { m_nOldLevel = level; }
     /// The link child (type 89), null when absent.
@@ -204,6 +207,7 @@ private:
     CZoStringList m_nameLists[kNameListCount];
     int m_nOldLevel = -1;
     int m_nCalcLevelLimit = 6;
+    bool m_bCalcCheck = true;
     int m_nDisplayOrder = 0;
     QString m_strComment;
     CZoStringList m_calcTexts;

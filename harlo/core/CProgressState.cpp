@@ -118,10 +118,10 @@ bool CProgressState::CheckCanceled()
         m_sink->PumpMessages();
     UpdateTimeCaption();
     Show();
-    const bool canceled = m_cancelRequested;
+    // Taken by exactly one check: reading and clearing are one step.
+    const bool canceled = m_cancelRequested.exchange(false);
     if (canceled)
         HarloUser().ShowMessage(kInterrupted);
-    m_cancelRequested = false;
     return canceled;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,7 +51,8 @@ public:
     int GetPosition() const { return m_pos; }
     int GetStep() const { return m_step; }
     bool IsCancelEnabled() const { return m_cancelEnabled; }
-    bool IsCancelRequested() const { return m_cancelRequested; }
+    /// May be read from any thread (a worker that checks for Cancel without pumping).
+    bool IsCancelRequested() const { return m_cancelRequested.load(); }
 
     void SetRange(int low, int high, int step);
     void SetFirstLine(const QString& text, bool update);
@@ -86,7 +88,7 @@ private:
     int m_step = 10;
     int64_t m_startTime = 0;
     bool m_cancelEnabled = true;
-    bool m_cancelRequested = false;
+    std::atomic<bool> m_cancelRequested{false};
     std::unique_ptr<IProgressSink> m_sink;
 };
 

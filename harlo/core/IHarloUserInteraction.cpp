@@ -18,12 +18,22 @@ public:
 
 CSilentInteraction g_silent;
 IHarloUserInteraction* g_ui = nullptr;
+thread_local IHarloUserInteraction* t_ui = nullptr;
 
 } // namespace
 
 IHarloUserInteraction& HarloUser()
 {
+    if (t_ui)
+        return *t_ui;
     return g_ui ? *g_ui : g_silent;
+}
+
+IHarloUserInteraction* SetThreadHarloUserInteraction(IHarloUserInteraction* ui)
+{
+    IHarloUserInteraction* old = t_ui;
+    t_ui = ui;
+    return old;
 }
 
 IHarloUserInteraction* SetHarloUserInteraction(IHarloUserInteraction* ui)

@@ -21,10 +21,14 @@ public:
     }
 };
 
-/// The interaction the logic uses; with none set, messages go to the log and questions get No.
+/// The interaction the logic uses: the calling thread's own when it set one, else the program's;
+/// with none set, messages go to the log and questions get No.
 IHarloUserInteraction& HarloUser();
 /// Installs `ui` (not owned); null restores the silent default. Returns the previous one.
 IHarloUserInteraction* SetHarloUserInteraction(IHarloUserInteraction* ui);
+/// Installs `ui` (not owned) for the calling thread only; null removes it. Returns the previous
+/// one. A worker thread sets one so that its messages never reach a window from off its thread.
+IHarloUserInteraction* SetThreadHarloUserInteraction(IHarloUserInteraction* ui);
 
 /// Ends the caller's operation after the user has been told why (the message is shown first).
 class CHarloUserException : public std::exception {

@@ -259,7 +259,8 @@ QString CAutoServer::Export(CAutoObject* obj, const QString& client)
         path = it->second;
     } else {
         path = obj == m_app ? AutoWire::kApplicationPath
-                            : AutoWire::kObjectPathPrefix + QString::number(m_nextId++);
+                            : AutoWire::kObjectPathPrefix + ClassSegment(obj->GetAutoClass())
+                                  + QLatin1Char('/') + QString::number(m_nextId++);
         m_paths[obj] = path;
         m_entries[path].obj = obj;
         obj->m_pServer = this;
@@ -272,6 +273,29 @@ QString CAutoServer::Export(CAutoObject* obj, const QString& client)
         Watch(client);
     }
     return path;
+}
+
+QString CAutoServer::ClassSegment(const CAutoClass* cls)
+{
+    const auto it = m_classSegments.find(cls);
+    if (it != m_classSegments.end())
+        return it->second;
+    // Only [A-Za-z0-9_] may stand in a path element.
+    QString base;
+    for (QChar c : cls ? cls->Name() : QString()) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+        base += plain ? c : QLatin1Char('_');
+    }
+    if (base.isEmpty())
+        base = QStringLiteral("Object");
+    // Two tables of one name must not share a segment: their dispatch ids differ.
+    QString segment = base;
+    for (int n = 2; m_usedSegments.count(segment); ++n)
+        segment = base + QLatin1Char('_') + QString::number(n);
+    m_usedSegments.insert(segment);
+    m_classSegments[cls] = segment;
+    return segment;
 }
 
 void CAutoServer::Unexport(const QString& path)

@@ -1,5 +1,5 @@
 // The automation server of a process: it exports CAutoObjects on the session bus under
-// "/Application" and "/obj/<n>", answers the calls of the interface com.vornhalworks.Automation
+// "/Application" and "/obj/<class>/<n>", answers the calls of the interface com.vornhalworks.Automation
 // (Invoke, GetIDsOfNames, InvokeById, Release), counts each client's references to each object
 // and drops them when the client's connection ends, and owns the process's bus names:
 // com.vornhalworks.<Class>.p<pid> always, com.vornhalworks.<Class> while it is the class's
@@ -21,6 +21,7 @@
 #include <vector>
 #include <unordered_map>
 
+class CAutoClass;
 class CAutoObject;
 class QDBusMessage;
 class QObject;
@@ -108,6 +109,8 @@ private:
     void Watch(const QString& client);
     int ClientTotal(const QString& client) const;
     void FinishQuit();
+    /// The path segment of the object's class: its name made fit for a path, unique in this server.
+    QString ClassSegment(const CAutoClass* cls);
 
     QDBusConnection m_conn;
     std::unique_ptr<QObject> m_context; // lives in the server's thread; owns watchers and nodes
@@ -127,4 +130,8 @@ private:
     std::unordered_map<CAutoObject*, QString> m_known; // objects that point at this server
     std::set<CAutoObject*> m_pendingFinal;
     qulonglong m_nextId = 1;
+    // Objects of one class share the segment before their number, so a client can resolve a
+    // member's dispatch id once per class instead of once per object.
+    std::unordered_map<const CAutoClass*, QString> m_classSegments;
+    std::set<QString> m_usedSegments;
 };

@@ -380,11 +380,39 @@ QVariant TypedArray(const QString& elemSig, const QVariantList& items)
     return QVariant(items);
 }
 
+/// Text that arrived is never the null text (that one travels as the empty value).
+QStringList NotNull(QStringList list)
+{
+    for (QString& s : list) {
+        if (s.isNull())
+            s = QLatin1String("");
+    }
+    return list;
+}
+
 QVariant DecodeArgument(const QDBusArgument& a)
 {
     switch (a.currentType()) {
     case QDBusArgument::ArrayType: {
         const QString elemSig = a.currentSignature().mid(1);
+        // Arrays of plain numbers and texts are read in one go: boxing each element in a
+        // variant first costs more than the bus's own transfer of a large table.
+        if (elemSig == QLatin1String("d"))
+            return QVariant::fromValue(qdbus_cast<QList<double>>(a));
+        if (elemSig == QLatin1String("i"))
+            return QVariant::fromValue(qdbus_cast<QList<int>>(a));
+        if (elemSig == QLatin1String("s"))
+            return QVariant(NotNull(qdbus_cast<QStringList>(a)));
+        if (elemSig == QLatin1String("ad"))
+            return QVariant::fromValue(qdbus_cast<QDoubleMatrix>(a));
+        if (elemSig == QLatin1String("ai"))
+            return QVariant::fromValue(qdbus_cast<QIntMatrix>(a));
+        if (elemSig == QLatin1String("as")) {
+            QStringMatrix rows = qdbus_cast<QStringMatrix>(a);
+            for (QStringList& row : rows)
+                row = NotNull(row);
+            return QVariant::fromValue(rows);
+        }
         QVariantList items;
         a.beginArray();
         while (!a.atEnd())

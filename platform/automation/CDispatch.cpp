@@ -14,7 +14,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include <sys/mman.h>
 
@@ -27,6 +29,39 @@ std::atomic<int> g_lookupTimeout{120 * 1000};
 std::atomic<int> g_startTimeout{30 * 1000};
 std::atomic<int> g_quitWait{10 * 1000};
 constexpr int kReleaseTimeout = 5000;
+
+// Dispatch ids by class: a member's id depends only on the member table of the object's class,
+// so it is asked for once per class of a server (key: "<class key>\n<case-folded name>").
+std::mutex g_idMutex;
+std::unordered_map<QString, DISPID> g_ids;
+std::atomic<long long> g_lookups{0};
+
+thread_local const QDBusConnection* t_connection = nullptr;
+
+/// The part of a remote object's identity that fixes its member table. A server of ours names
+/// its objects "/obj/<class>/<n>"; any other path counts as a class of its own.
+QString ClassKey(const QString& service, const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() == 3 && QLatin1Char('/') + parts[0] + QLatin1Char('/') == AutoWire::kObjectPathPrefix)
+        return service + QLatin1Char('|') + AutoWire::kObjectPathPrefix + parts[1];
+    return service + QLatin1Char('|') + path;
+}
+
+/// Forgets the ids of a server that has ended: its name is never used again.
+void ForgetServerIds(const QString& service)
+{
+    if (service.isEmpty())
+        return;
+    const QString prefix = service + QLatin1Char('|');
+    std::lock_guard lock(g_idMutex);
+    for (auto it = g_ids.begin(); it != g_ids.end();) {
+        if (it->first.startsWith(prefix))
+            it = g_ids.erase(it);
+        else
+            ++it;
+    }
+}
 
 } // namespace
 
@@ -42,8 +77,10 @@ public:
         // ours until now, so the name is ours to clean up.
         if (pid > 0 && child.ExitSignal() != 0)
             shm_unlink(CProgressMemory::SegmentName(pid).constData());
+        ForgetServerIds(service);
     }
     CChildProcess child;
+    QString service; // its unique bus name once it has claimed its name
 };
 
 /// One reference to a remote object, shared by the drivers that copy it.
@@ -51,7 +88,8 @@ class CAutoRemote {
 public:
     CAutoRemote(const QDBusConnection& c, const QString& s, const QString& p, bool release,
                 std::shared_ptr<CAutoServerProcess> proc, const QString& cls)
-        : conn(c), service(s), path(p), autoRelease(release), process(std::move(proc)), className(cls)
+        : conn(c), service(s), path(p), classKey(ClassKey(s, p)), autoRelease(release), process(std::move(proc)),
+          className(cls)
     {
     }
     ~CAutoRemote()
@@ -67,6 +105,7 @@ public:
     QDBusConnection conn;
     QString service;
     QString path;
+    QString classKey;
     bool autoRelease;
     std::shared_ptr<CAutoServerProcess> process; // released after the Release above
     QString className;
@@ -163,9 +202,26 @@ QString CDispatch::ServerProgram(const QString& className)
     return dir + QLatin1Char('/') + className.section(QLatin1Char('.'), 0, 0).toLower();
 }
 
+long long CDispatch::NameLookups()
+{
+    return g_lookups.load();
+}
+
+QDBusConnection CDispatch::DefaultConnection()
+{
+    return t_connection ? *t_connection : QDBusConnection::sessionBus();
+}
+
+const QDBusConnection* CDispatch::SetThreadConnection(const QDBusConnection* connection)
+{
+    const QDBusConnection* old = t_connection;
+    t_connection = connection;
+    return old;
+}
+
 bool CDispatch::CreateDispatch(const QString& className, QString* error)
 {
-    return CreateDispatch(className, QDBusConnection::sessionBus(), error);
+    return CreateDispatch(className, DefaultConnection(), error);
 }
 
 bool CDispatch::CreateDispatch(const QString& className, const QDBusConnection& connection,
@@ -208,6 +264,7 @@ bool CDispatch::CreateDispatch(const QString& className, const QDBusConnection& 
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    process->service = owner;
     m_remote = std::make_shared<CAutoRemote>(connection, owner, AutoWire::kApplicationPath, true,
                                              std::move(process), className);
     return true;
@@ -215,7 +272,7 @@ bool CDispatch::CreateDispatch(const QString& className, const QDBusConnection& 
 
 bool CDispatch::GetActiveObject(const QString& className, QString* error)
 {
-    return GetActiveObject(className, QDBusConnection::sessionBus(), error);
+    return GetActiveObject(className, DefaultConnection(), error);
 }
 
 bool CDispatch::GetActiveObject(const QString& className, const QDBusConnection& connection,
@@ -267,11 +324,24 @@ DISPID CDispatch::GetIDOfName(const QString& name) const
 {
     if (!m_remote)
         return DISPID_UNKNOWN;
+    const QString key = m_remote->classKey + QLatin1Char('\n') + name.toCaseFolded();
+    {
+        std::lock_guard lock(g_idMutex);
+        const auto it = g_ids.find(key);
+        if (it != g_ids.end())
+            return it->second;
+    }
+    ++g_lookups;
     const QDBusMessage reply =
         CallRemote(*m_remote, QStringLiteral("GetIDsOfNames"), {name}, LookupTimeout());
     bool ok = false;
     const DISPID id = reply.arguments().value(0).toInt(&ok);
-    return ok ? id : DISPID_UNKNOWN;
+    if (!ok)
+        return DISPID_UNKNOWN;
+    // A member the class lacks is remembered too: asking again would give the same answer.
+    std::lock_guard lock(g_idMutex);
+    g_ids.emplace(key, id);
+    return id;
 }
 
 QVariant CDispatch::ResultIn(const QVariant& wire) const

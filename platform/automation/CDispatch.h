@@ -1,6 +1,7 @@
 // The late-bound automation client: a driver that holds one remote object and calls its
-// members by name, resolving each name at the moment of the call. Nothing is bound at build
-// time. A member the server does not have is not an error: the call does nothing and gives
+// members by name. Nothing is bound at build time: a name is resolved to its dispatch id on its
+// first call on an object of a class, and that id serves every later call on objects of the
+// same class of the same server, so a call by name costs one round trip. A member the server does not have is not an error: the call does nothing and gives
 // the zero value of its result type; so does every call on a driver without an object. A server
 // that has ended, vanished or does not answer in time, and a call on an object the server no
 // longer has, are errors (COleException), never a zero result; an exception a server member
@@ -74,8 +75,11 @@ public:
     pid_t ServerProcessId() const;
 
     /// The dispatch id of a member; -1 when the driver holds no object or the server does not
-    /// know the name. Throws COleException when the server is gone or does not answer.
+    /// know the name. The server is asked once per class (later calls take the remembered id);
+    /// asking throws COleException when the server is gone or does not answer.
     DISPID GetIDOfName(const QString& name) const;
+    /// How many names this process has asked servers for (a statistic for measurements).
+    static long long NameLookups();
 
     /// The one path of every call. Does nothing with no object or dispid -1. Otherwise sets
     /// the list's named argument for `wFlags`, calls, and stores the result coerced to `vtRet`
@@ -129,6 +133,14 @@ public:
 
     /// The program that serves `className` (see CreateDispatch).
     static QString ServerProgram(const QString& className);
+
+    /// The connection CreateDispatch and GetActiveObject use without one given: the calling
+    /// thread's own (see SetThreadConnection), else the process's session bus.
+    static QDBusConnection DefaultConnection();
+    /// Makes `connection` (borrowed; null: none) the calling thread's default; returns the
+    /// previous one. A worker thread that drives its own server processes sets its own, so its
+    /// calls never queue behind another thread's on a shared connection.
+    static const QDBusConnection* SetThreadConnection(const QDBusConnection* connection);
 
 private:
     explicit CDispatch(std::shared_ptr<CAutoRemote> remote) : m_remote(std::move(remote)) {}

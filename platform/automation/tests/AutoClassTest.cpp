@@ -181,7 +181,8 @@ TEST_F(ServerRules, ClientReferencesDecideTheLifeOfClientObjects)
     const QString a = create(c1, "a");
     const QString b = create(c1, "b");
     const QString c = create(c2, "c");
-    EXPECT_TRUE(a.startsWith(QStringLiteral("/obj/")));
+    // "/obj/<class>/<n>": the class's name made fit for a path, then the object's number.
+    EXPECT_EQ(a.section(QLatin1Char('/'), 0, -2), QStringLiteral("/obj/AutoTest_Child"));
     EXPECT_NE(a, b);
     EXPECT_EQ(CTestChild::LiveCount(), 3);
 

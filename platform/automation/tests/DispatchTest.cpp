@@ -2,6 +2,7 @@
 // dbus-run-session): starting and owning server processes, calls and their values, errors,
 // object lifetimes, and what a dead or silent server looks like to the caller.
 #include "automation/CAutoServer.h"
+#include "automation/CAutoThreadBus.h"
 #include "automation/CDispatch.h"
 #include "automation/COleException.h"
 #include "ipc/CChildProcess.h"
@@ -350,8 +351,70 @@ TEST_F(DispatchTest, ObjectsLiveWhileAClientHoldsThem)
     CDispatch kept = app.GetDispatch(QStringLiteral("Child"));
     EXPECT_EQ(kept.GetString(QStringLiteral("Name")), QStringLiteral("kept"));
     app.InvokeMethodByName(QStringLiteral("DeleteChild"));
-    EXPECT_EQ(OleError([&] { kept.GetIDOfName(QStringLiteral("Name")); }).m_sc, RPC_E_DISCONNECTED);
+    EXPECT_EQ(OleError([&] { kept.GetString(QStringLiteral("Name")); }).m_sc, RPC_E_DISCONNECTED);
     EXPECT_EQ(OleError([&] { kept.InvokeMethod(1, VT_BSTR); }).m_sc, RPC_E_DISCONNECTED);
+}
+
+TEST_F(DispatchTest, NamesAreAskedOncePerClassOfAServer)
+{
+    CDispatch app = Create();
+    CDispParams name(1);
+    name.SetString(0, "one");
+    CDispatch one = app.CallDispatch(QStringLiteral("CreateChild"), &name);
+    name.SetString(0, "two");
+    CDispatch two = app.CallDispatch(QStringLiteral("CreateChild"), &name);
+    CDispatch kept = app.GetDispatch(QStringLiteral("Child"));
+    ASSERT_TRUE(one.GetIDispatch() && two.GetIDispatch() && kept.GetIDispatch());
+    // Objects of one class share the path segment before their number; the application differs.
+    const auto classOf = [](const CDispatch& d) { return d.ObjectPath().section(QLatin1Char('/'), 0, -2); };
+    EXPECT_EQ(classOf(one), classOf(two));
+    EXPECT_EQ(classOf(one), classOf(kept));
+    EXPECT_NE(one.ObjectPath(), two.ObjectPath());
+
+    const long long start = CDispatch::NameLookups();
+    EXPECT_EQ(one.GetString(QStringLiteral("Name")), QStringLiteral("one"));
+    EXPECT_EQ(two.GetString(QStringLiteral("name")), QStringLiteral("two"));
+    EXPECT_EQ(kept.GetString(QStringLiteral("NAME")), QStringLiteral("kept"));
+    EXPECT_EQ(CDispatch::NameLookups() - start, 1) << "one look-up serves every object of the class";
+    // A missing member is remembered as missing: still a zero result, no second question.
+    EXPECT_EQ(one.GetLong(QStringLiteral("NoSuchMember")), 0);
+    EXPECT_EQ(two.GetLong(QStringLiteral("NoSuchMember")), 0);
+    EXPECT_EQ(CDispatch::NameLookups() - start, 2);
+    // The same name on another class is that class's own question.
+    const QString appName = app.GetString(QStringLiteral("Name"));
+    EXPECT_EQ(CDispatch::NameLookups() - start, 3);
+
+    // Another process of the same program is asked afresh.
+    CDispatch other = Create();
+    EXPECT_EQ(other.GetString(QStringLiteral("Name")), appName);
+    EXPECT_EQ(CDispatch::NameLookups() - start, 4);
+}
+
+TEST_F(DispatchTest, AThreadsOwnConnectionCarriesItsServers)
+{
+    QString threadClient;
+    pid_t pid = 0;
+    std::thread worker([&] {
+        CAutoThreadBus bus;
+        ASSERT_TRUE(bus.IsConnected());
+        threadClient = bus.Connection().baseService();
+        EXPECT_NE(threadClient, QDBusConnection::sessionBus().baseService());
+        EXPECT_EQ(CDispatch::DefaultConnection().baseService(), threadClient);
+        CDispatch app;
+        QString error;
+        ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << error.toStdString();
+        pid = app.ServerProcessId();
+        EXPECT_EQ(app.GetString(QStringLiteral("Title")), QStringLiteral("Automation test server"));
+    });
+    worker.join();
+    ASSERT_GT(pid, 0);
+    // The thread let its driver go and closed its connection: the server and the name are gone.
+    EXPECT_TRUE(ProcessGone(pid));
+    EXPECT_TRUE(WaitUntil([&] {
+        return !QDBusConnection::sessionBus().interface()->isServiceRegistered(threadClient).value();
+    }));
+    // This thread's default is the session bus.
+    EXPECT_EQ(CDispatch::DefaultConnection().baseService(), QDBusConnection::sessionBus().baseService());
 }
 
 TEST_F(DispatchTest, EachClientGetsItsOwnServerThatEndsWithIt)

@@ -146,6 +146,11 @@ CTestChild* CTestApp::Child()
 
 QDoubleMatrix CTestApp::Matrix(int rows, int cols)
 {
+    return MakeMatrix(rows, cols);
+}
+
+QDoubleMatrix CTestApp::MakeMatrix(int rows, int cols)
+{
     QDoubleMatrix m;
     for (int r = 0; r < rows; ++r) {
         QList<double> row;

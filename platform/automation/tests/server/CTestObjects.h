@@ -75,6 +75,8 @@ public:
     void DeleteChild() { m_child.reset(); }
     int LiveChildren() const { return CTestChild::LiveCount(); }
     QDoubleMatrix Matrix(int rows, int cols);
+    /// The table "Matrix" answers, row r column c holding r * 10 + c + 0.5.
+    static QDoubleMatrix MakeMatrix(int rows, int cols);
     double Sum(const QList<double>& values);
     double SumMatrix(const QDoubleMatrix& rows);
     QStringList Names() const;

@@ -2,6 +2,9 @@
 // another class. --register-active makes it the class's running object as well.
 // With --act-as-client=<class> it is instead a client that starts a server of that class,
 // writes the server's pid to --pid-file and dies without releasing anything.
+// Beside the automation objects it serves "/raw" (interface com.vornhalworks.RawBench, method
+// Matrix(ii) -> aad): the same table as the application's "Matrix" straight from QtDBus, the
+// bus's own cost that measurements compare the automation call with.
 #include "CTestObjects.h"
 
 #include "automation/CAutoServer.h"
@@ -9,6 +12,9 @@
 #include "settings/CSettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QFile>
 
 #include <cstdio>
@@ -42,6 +48,28 @@ int ActAsClient(const QStringList& args)
     ::_exit(0); // no destructors: the server is neither released nor ended by us
 }
 
+class RawMatrixObject : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override
+    {
+        return QStringLiteral("  <interface name=\"com.vornhalworks.RawBench\">\n"
+                              "    <method name=\"Matrix\">\n"
+                              "      <arg name=\"rows\" type=\"i\" direction=\"in\"/>\n"
+                              "      <arg name=\"cols\" type=\"i\" direction=\"in\"/>\n"
+                              "      <arg name=\"table\" type=\"aad\" direction=\"out\"/>\n"
+                              "    </method>\n"
+                              "  </interface>\n");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QLatin1String("Matrix") || message.signature() != QLatin1String("ii"))
+            return false;
+        const QVariantList a = message.arguments();
+        connection.send(message.createReply(QVariant::fromValue(CTestApp::MakeMatrix(a[0].toInt(), a[1].toInt()))));
+        return true;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,5 +90,7 @@ int main(int argc, char** argv)
     }
     if (app.arguments().contains(QStringLiteral("--register-active")))
         server.RegisterActive();
+    RawMatrixObject raw;
+    QDBusConnection::sessionBus().registerVirtualObject(QStringLiteral("/raw"), &raw);
     return app.exec();
 }

@@ -1,0 +1,153 @@
+// The ETL calculation of the sample design project (examples/sample-car.hlo) on real model-program
+// processes: the whole acoustic and structural calculation on 1, 2, 4 and all worker threads
+// (wall time; "speedup" is the one-thread time of this run over this time, "efficiency" the
+// speedup per thread), and the overhead every item pays for its own process: start `revo
+// --automation`, open the sample document, close it and end the process. Run under
+// dbus-run-session when no session bus exists; SEA_ETL_BENCH_LEVEL (2 to 5, default 4) sets the
+// level calculated.
+#include "etl/CEtlAdmission.h"
+#include "etl/CEtlCalcCommand.h"
+
+#include "automation/CDispatch.h"
+#include "automation/CRevoManager.h"
+#include "core/CHarloDoc.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CRevoProject.h"
+#include "core/IHarloDocumentContext.h"
+#include "core/IHarloUserInteraction.h"
+#include "settings/CSettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace {
+
+/// The sample project copied into a private folder, opened as the current document.
+struct Sample : IHarloDocumentContext, IHarloUserInteraction {
+    QTemporaryDir dir;
+    QTemporaryDir settings;
+    std::unique_ptr<CHarloProject> project;
+    QString error;
+    double oneThreadSeconds = 0.0;
+
+    Sample()
+    {
+        CSettingsStore::SetRootPath(settings.path());
+        CSettingsStore(CDispatch::kProgramsKey).WriteString(QStringLiteral("Revo.Application"), QStringLiteral(REVO_PROGRAM));
+        CDispatch::SetStartTimeout(120000);
+        if (!QDBusConnection::sessionBus().isConnected()) {
+            error = QStringLiteral("no session bus");
+            return;
+        }
+        for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"}) {
+            const QString from = QStringLiteral(SEA_SOURCE_DIR "/examples/") + QLatin1String(name);
+            if (!QFile::copy(from, dir.filePath(QLatin1String(name)))) {
+                error = QStringLiteral("cannot copy ") + from;
+                return;
+            }
+        }
+        project = CHarloDoc::ReadProjectFile(dir.filePath(QStringLiteral("sample-car.hlo")), &error);
+        if (project) {
+            SetCurrentHarloDocument(this);
+            SetHarloUserInteraction(this);
+        }
+    }
+    CHarloProject* GetProject() const override { return project.get(); }
+    QString GetPathName() const override { return dir.filePath(QStringLiteral("sample-car.hlo")); }
+    void ShowMessage(const QString&) override {}
+    Answer AskYesNo(const QString&) override { return Answer::No; }
+};
+
+Sample& Shared()
+{
+    static int argc = 1;
+    static char arg0[] = "sea_etl_bench";
+    static char* argv[] = {arg0, nullptr};
+    static QCoreApplication app(argc, argv);
+    static Sample sample;
+    return sample;
+}
+
+int Level()
+{
+    const int level = qEnvironmentVariableIntValue("SEA_ETL_BENCH_LEVEL");
+    return level >= 2 && level <= 5 ? level : 4;
+}
+
+void BM_SampleProjectEtls(benchmark::State& state)
+{
+    Sample& s = Shared();
+    if (!s.project) {
+        state.SkipWithError(qPrintable(s.error));
+        return;
+    }
+    const int threads = int(state.range(0));
+    int items = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int kind : {2, 1}) {
+            CEtlCalcRequest request;
+            request.kind = kind;
+            request.level = kind == 2 ? Level() : std::min(Level(), 4);
+            request.recalculate = true;
+            request.threads = threads;
+            const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
+            if (!outcome.ok) {
+                state.SkipWithError(qPrintable(outcome.failures.join(QLatin1Char('\n'))));
+                return;
+            }
+            items += outcome.items;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+        / double(state.iterations());
+    if (threads == 1)
+        s.oneThreadSeconds = seconds;
+    state.counters["items"] = benchmark::Counter(double(items) / double(state.iterations()));
+    state.counters["threads"] = threads;
+    if (s.oneThreadSeconds > 0.0) {
+        state.counters["speedup"] = s.oneThreadSeconds / seconds;
+        state.counters["efficiency"] = s.oneThreadSeconds / seconds / threads;
+    }
+    state.SetItemsProcessed(items);
+}
+
+void BM_ItemProcessOverhead(benchmark::State& state)
+{
+    Sample& s = Shared();
+    if (!s.project) {
+        state.SkipWithError(qPrintable(s.error));
+        return;
+    }
+    CRevoProject* link = s.project->GetModel(1)->GetLink();
+    for (auto _ : state) {
+        CRevoManager manager(link, 0);
+        manager.GetRevoWrapper(true, false);
+        manager.CloseProject();
+        manager.QuitRevo();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ItemProcessOverhead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_SampleProjectEtls)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(CEtlAdmission::ProcessorCount());
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1045 @@
+#include "etl/CEtlCalc.h"
+
+#include "etl/CEtlAdmission.h"
+#include "etl/CEtlCalcSystemAc.h"
+#include "etl/CEtlWorker.h"
+#include "etl/EtlFuncTypes.h"
+
+#include "automation/COleException.h"
+#include "automation/CProjectManager.h"
+#include "core/CEtlFunc.h"
+#include "core/CHarloDoc.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CProgressState.h"
+#include "core/CRevoProject.h"
+#include "core/HarloSharedFunctions.h"
+#include "core/IHarloDocumentContext.h"
+#include "core/IHarloUserInteraction.h"
+#include "element/CZoFunc.h"
+#include "gfx/COctaveManager.h"
+
+#include <chrono>
+#include <thread>
+
+#include <csignal>
+
+namespace {
+
+/// The text of an exception that ended a worker's step.
+QString DescribeFailure(const std::exception& e)
+{
+    if (const auto* ole = dynamic_cast<const COleException*>(&e))
+        return ole->m_strText.isEmpty() ? COleException::DescribeCode(ole->m_sc) : ole->m_strText;
+    if (const auto* disp = dynamic_cast<const COleDispatchException*>(&e))
+        return disp->m_strDescription;
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+void GetEtlCalcModelIndices(const CHarloProject* project, CZoArray<int>& out)
+{
+    out.RemoveAll();
+    for (int i = 0; project && i < project->GetModelCount(); ++i) {
+        const CHarloModelData* model = project->GetModel(i);
+        const CRevoProject* link = model ? model->GetLink() : nullptr;
+        if (model->GetCalcCheck() && link && link->GetInputPowerFileCount() > 0)
+            out.Add(i);
+    }
+}
+
+CEtlCalc::ModelRun::~ModelRun()
+{
+    // The worker goes before the driver it uses.
+    worker.reset();
+}
+
+CEtlCalc::CEtlCalc(int kind)
+    : m_pDoc(GetCurrentHarloDocument())
+    , m_pProject(m_pDoc ? m_pDoc->GetProject() : nullptr)
+    , m_kind(kind)
+{
+}
+
+CEtlCalc::~CEtlCalc()
+{
+    // Workers of an interrupted command still stop at their next check.
+    m_control.Abort();
+    m_items.RemoveAll();
+    m_models.clear();
+    m_doneItems.clear();
+    m_doneModels.clear();
+    if (m_ownsProgress && m_pProgress)
+        CloseProgressDlg();
+}
+
+int CEtlCalc::Processors() const
+{
+    const int cpus = CEtlAdmission::ProcessorCount();
+    return m_maxThreads > 0 ? m_maxThreads : cpus;
+}
+
+int CEtlCalc::RequestedLevel(const CHarloModelData* model)
+{
+    // The level dialog stores 2 to 5; an untouched model keeps its limit (6), which asks for
+    // everything, that is level 5.
+    const int level = model ? model->GetCalcLevelLimit() : 2;
+    return std::clamp(level, 2, 5);
+}
+
+// ---------------------------------------------------------------- messages
+
+QString CEtlCalc::LabelOf(const CEtlCalcSystem* item) const
+{
+    if (!item || !item->m_pModel)
+        return QString();
+    QString system = item->m_pTargetSystem ? item->m_pTargetSystem->GetName() : QString();
+    if (const auto* ac = dynamic_cast<const CEtlCalcSystemAc*>(item)) {
+        if (ac->m_middleMode == 1)
+            system += QStringLiteral(" (Direct)");
+        else if (ac->m_middleTarget >= 0)
+            system += QStringLiteral(" (middle target %1)").arg(ac->GetMiddleTargetName());
+    }
+    return QStringLiteral("Model [%1], SYSTEM [%2]: ").arg(item->m_pModel->GetName(), system);
+}
+
+void CEtlCalc::AddFailure(const QString& text)
+{
+    std::lock_guard lock(m_messageMutex);
+    m_failures.append(text);
+}
+
+void CEtlCalc::AddMessage(const QString& text)
+{
+    std::lock_guard lock(m_messageMutex);
+    m_messages.append(text);
+}
+
+// ---------------------------------------------------------------- the run
+
+void CEtlCalc::RetireRun()
+{
+    for (auto& item : m_items.TakeAll())
+        m_doneItems.push_back(std::move(item));
+    for (auto& run : m_models)
+        m_doneModels.push_back(std::move(run));
+    m_models.clear();
+}
+
+bool CEtlCalc::IsModelFailed(const CHarloModelData* model) const
+{
+    for (const auto& run : m_models) {
+        if (run->model == model && run->failed)
+            return true;
+    }
+    return false;
+}
+
+bool CEtlCalc::Run(const CZoArray<int>& models)
+{
+    const bool alone = !m_inCommand;
+    if (alone) {
+        m_control.Reset();
+        m_failures.clear();
+        m_messages.clear();
+        m_itemCount = 0;
+    }
+    RetireRun();
+    BuildSystemList(models);
+    bool ok = true;
+    if (m_items.GetSize() > 0) {
+        ok = CalcTargetSpls(models);
+        if (ok) {
+            if (!m_pProgress) {
+                // A window someone else opened stays theirs to close.
+                m_ownsProgress = GetProgressDlg() == nullptr;
+                m_pProgress = OpenProgressDlg(nullptr);
+                SetProgressRange(m_pProgress, 0, models.GetSize() + kStepsPerSystem * m_items.GetSize(), 1);
+            }
+            m_lastLimit = -1;
+            m_processors = Processors();
+            try {
+                for (int i = 0; i < m_items.GetSize(); ++i) {
+                    CEtlCalcSystem* item = m_items.GetAt(i);
+                    // The items of a model without target SPLs cannot be right: they are left out.
+                    if (IsModelFailed(item->m_pModel)) {
+                        item->m_state.store(4);
+                        AddFailure(LabelOf(item) + QStringLiteral("not calculated: the target SPLs of its model failed."));
+                        continue;
+                    }
+                    ShowItemProgress(item->m_pTargetSystem->GetName(), item->m_pModel->GetName());
+                    StartItemThread(i);
+                }
+                while (!WaitItemThreads()) {
+                }
+            } catch (const CEtlAbort&) {
+                StopAll();
+                ok = false;
+            }
+        }
+    }
+    if (alone)
+        Commit();
+    return ok;
+}
+
+void CEtlCalc::ShowItemProgress(const QString& system, const QString& model)
+{
+    if (!m_pProgress)
+        return;
+    SetProgressMessage(m_pProgress, QString::fromLatin1(kItemMessage).arg(system, model), true);
+    const CHarloModelData* def = m_pProject ? m_pProject->GetModel(1) : nullptr;
+    const int target = m_pProject ? m_pProject->GetTargetModel() : -1;
+    if (!def || target < 0)
+        return;
+    const TagSubsystemList& cavities = def->GetSubsystemList(2);
+    const QString targetName = cavities.GetAt(target) ? cavities.GetAt(target)->strName : QString();
+    const int source = m_pProject->GetCurrentSource();
+    if (source < 0) {
+        SetProgressSubMessage(m_pProgress, QString::fromLatin1(kAllInputsToTarget).arg(targetName), true);
+    } else {
+        const QString sourceName = cavities.GetAt(source) ? cavities.GetAt(source)->strName : QString();
+        SetProgressSubMessage(m_pProgress, QString::fromLatin1(kSourceToTarget).arg(sourceName, targetName), true);
+    }
+}
+
+bool CEtlCalc::IsSystemResultComplete(CHarloModelData* model, CHarloSystem* system) const
+{
+    if (!model || !system || m_recalculate)
+        return false;
+    CZoFunc* flanking = system->GetSystemEtl(true);
+    if (!flanking || !system->GetSystemEtl(false))
+        return false;
+    if (CProjectManager::GetBandAverage(flanking, 0, flanking->GetDataCount() - 1) == 0.0)
+        return false;
+    const int level = RequestedLevel(model);
+    const int done = system->GetCalculatedLevel();
+    if (level >= 2 && done < 2)
+        return false;
+    if (level >= 3 && (done < 3 || !system->GetPartsEtl(0)))
+        return false;
+    if (level >= 4 && (done < 4 || !system->GetPartsEtl(0)))
+        return false;
+    return true;
+}
+
+CEtlCalcSystem* CEtlCalc::AddItem(std::unique_ptr<CEtlCalcSystem> item)
+{
+    CHarloModelData* model = item->m_pModel;
+    // The parts the user left unselected stay in place.
+    item->m_keptGroups = model->GetCalcTextList();
+    if (const CZoStringList* groups = model->GetPartEntryList(4))
+        item->m_keptPairGroups = *groups;
+    if (const CZoStringList* numbers = model->GetPartEntryList(5))
+        item->m_keptPairNumbers = *numbers;
+    item->SetRunControl(&m_control);
+    item->EnableStaging();
+    ++m_itemCount;
+    if (m_recalculate)
+        item->ForgetPairResults();
+    return m_items.Add(std::move(item));
+}
+
+std::vector<std::vector<CZoStringList>> CEtlCalc::SaveNameLists() const
+{
+    std::vector<std::vector<CZoStringList>> lists;
+    for (int m = 0; m < (m_pProject ? m_pProject->GetModelCount() : 0); ++m) {
+        lists.emplace_back();
+        for (int kind = 0; kind < CHarloModelData::kNameListCount; ++kind)
+            lists.back().push_back(*m_pProject->GetModel(m)->GetNameList(kind));
+    }
+    return lists;
+}
+
+void CEtlCalc::RestoreNameLists(const std::vector<std::vector<CZoStringList>>& lists)
+{
+    for (size_t m = 0; m < lists.size() && int(m) < m_pProject->GetModelCount(); ++m) {
+        for (int kind = 0; kind < CHarloModelData::kNameListCount; ++kind)
+            *m_pProject->GetModel(int(m))->GetNameList(kind) = lists[m][size_t(kind)];
+    }
+}
+
+// ---------------------------------------------------------------- waiting and stopping
+
+void CEtlCalc::Pump()
+{
+    for (int steps = m_control.TakeSteps(); steps > 0; --steps)
+        StepProgress(m_pProgress);
+    if (m_pProgress && m_pProgress->GetSink())
+        m_pProgress->GetSink()->PumpMessages();
+    // Woken at once when a worker's process is up or a worker ends.
+    m_control.WaitForEvent(100);
+}
+
+void CEtlCalc::CheckAbort(bool pass1)
+{
+    if (m_pProgress && CheckProgressCanceled(m_pProgress))
+        m_control.Cancel();
+    if (pass1) {
+        for (const auto& run : m_models) {
+            if (run->error.load())
+                m_control.Abort();
+        }
+    } else {
+        for (int i = 0; i < m_items.GetSize(); ++i) {
+            if (m_items.GetAt(i)->m_error.load())
+                m_control.Abort();
+        }
+    }
+    if (m_control.IsAborted())
+        throw CEtlAbort();
+}
+
+void CEtlCalc::ShowStatus(int running, uint64_t maxPeak)
+{
+    if (!m_pProgress)
+        return;
+    EtlAdmissionInput in;
+    in.running = running;
+    in.processors = m_processors;
+    in.lastLimit = m_lastLimit;
+    in.maxPeakBytes = maxPeak;
+    in.memory = CEtlAdmission::ReadMemory();
+    SetProgressStatus(m_pProgress, CEtlAdmission::Decide(in).status, true);
+}
+
+void CEtlCalc::StopAll()
+{
+    m_control.Abort();
+    auto anyRunning = [this] {
+        for (int i = 0; i < m_items.GetSize(); ++i) {
+            if (m_items.GetAt(i)->m_pThread && m_items.GetAt(i)->m_pThread->IsRunning())
+                return true;
+        }
+        for (const auto& run : m_models) {
+            if (run->worker && run->worker->IsRunning())
+                return true;
+        }
+        return false;
+    };
+    auto waitFor = [&](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (anyRunning() && std::chrono::steady_clock::now() < end) {
+            if (m_pProgress && m_pProgress->GetSink())
+                m_pProgress->GetSink()->PumpMessages();
+            m_control.WaitForEvent(50);
+        }
+    };
+    // Workers stop at their next check; one waiting on a model program that is busy or does not
+    // answer is freed by ending that process, first asked to end, then killed.
+    waitFor(m_stopGraceMs);
+    for (bool force : {false, true}) {
+        if (!anyRunning())
+            break;
+        for (int i = 0; i < m_items.GetSize(); ++i)
+            m_items.GetAt(i)->SignalProcess(force);
+        for (auto& run : m_models)
+            SignalModelProcess(*run, force);
+        waitFor(2000);
+    }
+    // Every worker ends on its own now; none is killed.
+    for (int i = 0; i < m_items.GetSize(); ++i)
+        m_items.GetAt(i)->m_pThread.reset();
+    for (auto& run : m_models)
+        run->worker.reset();
+}
+
+// ---------------------------------------------------------------- pass 1
+
+std::unique_ptr<CHarloModelData> CEtlCalc::MakeStage(CHarloModelData* model)
+{
+    auto stage = std::make_unique<CHarloModelData>();
+    stage->SetName(model->GetName());
+    stage->SetID(model->GetID());
+    stage->SetModelId(model->GetModelId());
+    stage->SetSourceType(model->GetSourceType());
+    if (const COctaveManager* bands = model->GetOctaveManager())
+        stage->CreateOctaveManager(bands->GetDomainType(), bands->GetStartFreq(), bands->GetEndFreq());
+    const TagSubsystemList& cavities = model->GetSubsystemList(2);
+    for (int i = 0; i < cavities.GetSize(); ++i)
+        stage->GetSubsystemList(2).Add(new TAG_SUBSYSTEM(*cavities.GetAt(i)));
+    stage->SetTargetCavity(model->GetTargetCavity());
+    stage->SetSourceCavity(model->GetSourceCavity());
+    auto* link = new CRevoProject(stage.get());
+    if (const CRevoProject* own = model->GetLink())
+        *link = *own;
+    return stage;
+}
+
+bool CEtlCalc::CalcTargetSpls(const CZoArray<int>& models)
+{
+    m_lastLimit = -1;
+    m_processors = Processors();
+    try {
+        for (int index : models) {
+            CHarloModelData* model = m_pProject ? m_pProject->GetModel(index) : nullptr;
+            if (m_pProgress && model) {
+                SetProgressMessage(m_pProgress, kTargetSplMessage, true);
+                SetProgressSubMessage(m_pProgress, QString::fromLatin1(kModelSubMessage).arg(model->GetName()), true);
+            }
+            StartModelThread(index);
+        }
+        while (!WaitModelThreads()) {
+        }
+    } catch (const CEtlAbort&) {
+        StopAll();
+        return false;
+    }
+    return true;
+}
+
+void CEtlCalc::StartModelThread(int modelIndex)
+{
+    CHarloModelData* model = m_pProject ? m_pProject->GetModel(modelIndex) : nullptr;
+    if (!model || !model->GetCalcCheck() || model->GetTargetCavityName().isEmpty()
+        || (model->GetPairLevel() >= 0 && !m_recalculate))
+        return;
+    const CRevoProject* link = model->GetLink();
+    const QString projectFile = link ? MakeProjectFilePath(link->GetProjectFile(), model->GetSourceType(), 0) : QString();
+    while (!AdmitModelThread(projectFile)) {
+    }
+    auto run = std::make_unique<ModelRun>();
+    run->model = model;
+    run->stage = MakeStage(model);
+    run->projectFile = projectFile;
+    run->revo = CEtlCalcSystem::MakeRevo();
+    run->stage->SetCalcState(1);
+    ModelRun* raw = run.get();
+    m_models.push_back(std::move(run));
+    raw->worker = std::make_unique<CEtlWorker>(
+        [this] {
+            const int position = ClaimNextModel();
+            if (position >= 0)
+                CalcModelTargetSpl(position);
+        },
+        [this, raw](const QString& text) {
+            raw->messages << text;
+            AddMessage(QStringLiteral("Model [%1]: %2").arg(raw->model->GetName(), text));
+        },
+        [this] { m_control.Notify(); }, [this] { m_control.Abort(); });
+}
+
+bool CEtlCalc::AdmitModelThread(const QString& projectFile)
+{
+    CheckAbort(true);
+    int pending = 0, running = 0;
+    uint64_t maxPeak = 0;
+    bool sameFileBusy = false;
+    for (const auto& run : m_models) {
+        const int state = run->stage->GetCalcState();
+        if (state == 1 || state == 2)
+            ++pending;
+        if (run->worker && run->worker->IsRunning()) {
+            ++running;
+            // Two processes saving one project file would lose one's work: one at a time.
+            sameFileBusy = sameFileBusy || (!projectFile.isEmpty() && run->projectFile == projectFile);
+        } else {
+            run->worker.reset();
+        }
+        maxPeak = std::max(maxPeak, uint64_t(run->stage->GetServerMemory()));
+    }
+    if (pending > 0) {
+        Pump();
+        return false;
+    }
+    EtlAdmissionInput in;
+    in.running = running;
+    in.processors = m_processors;
+    in.lastLimit = m_lastLimit;
+    in.maxPeakBytes = maxPeak;
+    in.memory = CEtlAdmission::ReadMemory();
+    const EtlAdmissionDecision d = CEtlAdmission::Decide(in);
+    SetProgressStatus(m_pProgress, d.status, true);
+    if (d.admit && !sameFileBusy)
+        return true;
+    m_lastLimit = running;
+    Pump();
+    return false;
+}
+
+bool CEtlCalc::WaitModelThreads()
+{
+    int running = 0;
+    uint64_t maxPeak = 0;
+    for (const auto& run : m_models) {
+        if (run->worker && run->worker->IsRunning())
+            ++running;
+        else
+            run->worker.reset();
+        maxPeak = std::max(maxPeak, uint64_t(run->stage->GetServerMemory()));
+    }
+    ShowStatus(running, maxPeak);
+    CheckAbort(true);
+    if (running == 0)
+        return true;
+    Pump();
+    return false;
+}
+
+int CEtlCalc::ClaimNextModel()
+{
+    std::lock_guard lock(m_claimMutex);
+    for (size_t i = 0; i < m_models.size(); ++i) {
+        if (m_models[i]->stage->GetCalcState() == 1) {
+            m_models[i]->stage->SetCalcState(2);
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+void CEtlCalc::EndModelRevo(ModelRun& run)
+{
+    {
+        std::lock_guard lock(run.processMutex);
+        run.ending = true;
+    }
+    try {
+        run.revo->Quit();
+    } catch (const std::exception&) {
+        // The process has ended already.
+    }
+    m_control.Notify();
+}
+
+bool CEtlCalc::SignalModelProcess(ModelRun& run, bool force)
+{
+    std::lock_guard lock(run.processMutex);
+    if (run.ending)
+        return false;
+    const IHarloServerConnection* connection = run.stage->GetServerConnection();
+    const int64_t pid = connection ? connection->GetProcessID() : 0;
+    if (pid <= 0)
+        return false;
+    ::kill(pid_t(pid), force ? SIGKILL : SIGTERM);
+    return true;
+}
+
+bool CEtlCalc::CalcModelTargetSpl(int position)
+{
+    ModelRun& run = *m_models[size_t(position)];
+    CHarloModelData* stage = run.stage.get();
+    const QString label = QStringLiteral("Model [%1]: ").arg(run.model->GetName());
+    run.revo->AttachModelData(stage->GetLink(), stage->GetSourceType());
+    bool ok = false;
+    QString why;
+    try {
+        ok = run.revo->RunModelCalculation(stage);
+        if (ok)
+            run.revo->UpdateExpTDLFData();
+    } catch (const CHarloUserException&) {
+        ok = false;
+    } catch (const std::exception& e) {
+        ok = false;
+        why = DescribeFailure(e);
+    }
+    if (!ok) {
+        stage->SetCalcState(4);
+        run.failed = true;
+        // The model program's own words say why.
+        if (why.isEmpty())
+            why = run.messages.isEmpty() ? QStringLiteral("the target SPLs could not be calculated.")
+                                         : QStringLiteral("the target SPLs could not be calculated: ")
+                      + run.messages.join(QStringLiteral("; ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (!m_control.IsAborted())
+            AddFailure(label + why);
+        EndModelRevo(run);
+        return false;
+    }
+    stage->SetPairLevel(0);
+    if (StepAndCheckCancel()) {
+        run.error.store(1);
+        EndModelRevo(run);
+        return false;
+    }
+    stage->SetCalcState(0);
+    run.succeeded = true;
+    EndModelRevo(run);
+    return true;
+}
+
+// ---------------------------------------------------------------- pass 2
+
+void CEtlCalc::StartItemThread(int index)
+{
+    while (!AdmitItemThread()) {
+    }
+    CEtlCalcSystem* item = m_items.GetAt(index);
+    item->m_state.store(1);
+    item->m_pThread = std::make_unique<CEtlWorker>(
+        [this] {
+            const int position = ClaimNextItem();
+            if (position < 0)
+                return;
+            CEtlCalcSystem* claimed = m_items.GetAt(position);
+            const bool ok = ThreadBody(position);
+            claimed->m_succeeded = ok && claimed->m_error.load() == 0 && !m_control.IsCancelled();
+            try {
+                claimed->EndRevo();
+            } catch (const std::exception&) {
+                // The process has ended already.
+            }
+        },
+        [this, item](const QString& text) {
+            item->m_messages << text;
+            AddMessage(LabelOf(item) + text);
+        },
+        [this] { m_control.Notify(); },
+        [this] { m_control.Abort(); });
+}
+
+bool CEtlCalc::AdmitItemThread()
+{
+    CheckAbort(false);
+    if (m_items.CountPending() > 0) {
+        Pump();
+        return false;
+    }
+    EtlAdmissionInput in;
+    in.running = m_items.CountRunningThreads();
+    in.processors = m_processors;
+    in.lastLimit = m_lastLimit;
+    in.maxPeakBytes = m_items.GetMaxPeakMemory();
+    in.memory = CEtlAdmission::ReadMemory();
+    const EtlAdmissionDecision d = CEtlAdmission::Decide(in);
+    SetProgressStatus(m_pProgress, d.status, true);
+    if (d.admit)
+        return true;
+    m_lastLimit = in.running;
+    Pump();
+    return false;
+}
+
+bool CEtlCalc::WaitItemThreads()
+{
+    const int running = m_items.CountRunningThreads();
+    ShowStatus(running, m_items.GetMaxPeakMemory());
+    CheckAbort(false);
+    if (running == 0)
+        return true;
+    Pump();
+    return false;
+}
+
+int CEtlCalc::ClaimNextItem()
+{
+    std::lock_guard lock(m_claimMutex);
+    for (int i = 0; i < m_items.GetSize(); ++i) {
+        int queued = 1;
+        if (m_items.GetAt(i)->m_state.compare_exchange_strong(queued, 2))
+            return i;
+    }
+    return -1;
+}
+
+bool CEtlCalc::ThreadBody(int index)
+{
+    CEtlCalcSystem* item = m_items.GetAt(index);
+    return RunGuarded(item, [&] { return CalcSystem(item); });
+}
+
+bool CEtlCalc::RunGuarded(CEtlCalcSystem* item, const std::function<bool()>& work)
+{
+    if (item->GetTargetCavityIndex() == -1) {
+        item->m_state.store(4);
+        return true;
+    }
+    QString why;
+    bool ok = false;
+    try {
+        ok = work();
+    } catch (const CHarloUserException&) {
+        why = QStringLiteral("stopped after the message above.");
+    } catch (const std::exception& e) {
+        why = DescribeFailure(e);
+    }
+    if (!why.isEmpty()) {
+        // An error ends the whole run: the other workers stop at their next check.
+        item->m_error.store(1);
+        if (!m_control.IsAborted())
+            AddFailure(LabelOf(item) + why);
+        m_control.Abort();
+        return false;
+    }
+    if (!ok && !m_control.IsAborted()) {
+        QString text = QStringLiteral("the calculation did not complete.");
+        if (!item->m_messages.isEmpty())
+            text = QStringLiteral("the calculation did not complete: ")
+                + item->m_messages.join(QStringLiteral("; ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        AddFailure(LabelOf(item) + text);
+    }
+    return ok;
+}
+
+bool CEtlCalc::CalcSystem(CEtlCalcSystem* item)
+{
+    const int level = RequestedLevel(item->m_pModel);
+    const COctaveManager* bands = item->m_pModel->GetOctaveManager();
+    item->m_pSystem->GetOrAddSystemEtl(true, bands);
+    item->m_pSystem->GetOrAddSystemEtl(false, bands);
+    item->m_pSystem->GetOrAddPartsEtl(bands, 0);
+    item->StartRevo();
+    if (!item->ReadExpData())
+        return false;
+    if (StepAndCheckCancel(item))
+        return false;
+    if (!item->PrepareCalcProject())
+        return false;
+    if (level <= 2)
+        return FinishL2(item);
+    if (StepAndCheckCancel(item))
+        return false;
+    if (item->m_pSystem->GetCalculatedLevel() < level)
+        return CalcUpperLevels(item);
+    return true;
+}
+
+bool CEtlCalc::FinishL2(CEtlCalcSystem* item)
+{
+    item->CalcL2(true, false);
+    item->m_pSystem->SetCalculatedLevel(2);
+    return true;
+}
+
+bool CEtlCalc::CalcUpperLevels(CEtlCalcSystem* item)
+{
+    item->CalcL2(false, false);
+    if (!CalcPartsEtl(item))
+        return false;
+    item->CalcL2(true, true);
+    CalcCorrections(item);
+    item->m_pSystem->SetCalculatedLevel(RequestedLevel(item->m_pModel));
+    return !StepAndCheckCancel(item);
+}
+
+bool CEtlCalc::StepAndCheckCancel(CEtlCalcSystem* item)
+{
+    m_control.Step();
+    const bool stop = m_control.IsAborted();
+    if (stop && item)
+        item->m_error.store(1);
+    return stop;
+}
+
+bool CEtlCalc::IsAbortRequested(CEtlCalcSystem* item)
+{
+    const bool stop = m_control.IsAborted();
+    if (stop && item)
+        item->m_error.store(1);
+    return stop;
+}
+
+// ---------------------------------------------------------------- commit
+
+void CEtlCalc::CommitModelRun(ModelRun& run)
+{
+    CHarloModelData* model = run.model;
+    CHarloModelData* stage = run.stage.get();
+    // The SPL functions and contribution cases the run made, in place of their namesakes.
+    std::vector<CMElement*> made;
+    for (CMElement* child : stage->GetChildren()) {
+        if (child->GetID() != HarloType::ModelLink)
+            made.push_back(child);
+    }
+    for (CMElement* child : made) {
+        stage->DeleteChild(child, false);
+        if (CMElement* old = model->FindOneChild(child->GetName(), child->GetID())) {
+            const int at = model->IndexOfChild(old);
+            model->DeleteChild(old, true);
+            model->InsertChild(at, child);
+        } else {
+            model->AddChild(child);
+        }
+    }
+    CRevoProject* link = model->GetLink();
+    const CRevoProject* staged = stage->GetLink();
+    for (int i = 0; link && staged && i < link->GetInputPowerFileCount(); ++i)
+        link->SetInputPowerDataName(i, staged->GetInputPowerDataName(i));
+    // The pair the run was for, whatever pair the project shows now.
+    const int target = stage->GetTargetCavity();
+    const int source = stage->GetSourceCavity() >= 0 ? stage->GetSourceCavity() : target;
+    if (target >= 0) {
+        LevelMatrix& levels = model->GetLevelMatrix();
+        ::GrowLevelMatrix(levels, std::max({model->GetSubsystemList(2).GetSize(), target + 1, source + 1}));
+        levels[target][source] = 0;
+    }
+}
+
+void CEtlCalc::Commit()
+{
+    RetireRun();
+    bool changed = false;
+    // A Cancel leaves the project as it was before the command.
+    if (!m_control.IsCancelled()) {
+        for (auto& run : m_doneModels) {
+            if (run->succeeded) {
+                CommitModelRun(*run);
+                changed = true;
+            }
+        }
+        for (auto& item : m_doneItems) {
+            if (item->m_succeeded) {
+                item->CommitResults();
+                changed = true;
+            }
+        }
+    }
+    m_doneModels.clear();
+    m_doneItems.clear();
+    if (!changed)
+        return;
+    if (m_save) {
+        m_save();
+        return;
+    }
+    auto* doc = dynamic_cast<CHarloDoc*>(m_pDoc);
+    if (doc && !doc->GetPathName().isEmpty())
+        doc->AutoSave();
+}
+
+// ---------------------------------------------------------------- the split toolkit
+
+void CEtlCalc::Subtract(CZoFunc* out, const CZoFunc* a, const CZoFunc* b)
+{
+    if (!out || !a || !b)
+        return;
+    for (int i = 0; i < out->GetDataCount() && i < a->GetDataCount() && i < b->GetDataCount(); ++i)
+        out->DataValue(i) = a->DataValue(i) - b->DataValue(i);
+}
+
+void CEtlCalc::CopyValues(CZoFunc* out, const CZoFunc* from)
+{
+    if (!out || !from)
+        return;
+    for (int i = 0; i < out->GetDataCount() && i < from->GetDataCount(); ++i)
+        out->DataValue(i) = from->DataValue(i);
+}
+
+CZoFunc* CEtlCalc::ResetPartsEtl(CEtlCalcSystem* item, bool clear)
+{
+    CZoFunc* parts = item->m_pSystem->GetOrAddPartsEtl(item->m_pModel->GetOctaveManager(), 0);
+    if (clear)
+        parts->RemoveAll();
+    CopyValues(parts, item->m_pSystem->GetSystemEtl(false));
+    return parts;
+}
+
+CZoFunc* CEtlCalc::CopyL2Item(CZoFunc* parent, CEtlCalcSystem* item, const QString& name, int type)
+{
+    CZoFunc* f = item->GetOrAddFunc(name, type, parent);
+    CopyValues(f, FindFuncOfType(type, item->m_pSystem->GetSystemEtl(false)));
+    return f;
+}
+
+bool CEtlCalc::IsPartOnCavities(CEtlCalcSystem* item, const TAG_ETLPARTS& part, const CZoArray<int>& cavities) const
+{
+    // A group the user left unselected stays in place: no function of its own.
+    if (item->m_keptGroups.GetIndex(part.strText1) >= 0)
+        return false;
+    for (int c : part.arrays[3]) {
+        if (cavities.Find(c) >= 0)
+            return true;
+    }
+    return false;
+}
+
+bool CEtlCalc::SplitAbsorption(CZoFunc* absorption, CEtlCalcSystem* item, const TagEtlPartsList& parts,
+                               const CZoArray<int>& cavities)
+{
+    if (IsAbortRequested(item))
+        return false;
+    CZoFunc* itself = CalcCavityItself(absorption, item, cavities);
+    if (!itself || StepAndCheckCancel(item))
+        return false;
+    CZoFunc* total = CalcSoundProofTotal(absorption, item, itself);
+    if (StepAndCheckCancel(item))
+        return false;
+    if (RequestedLevel(item->m_pModel) <= 3)
+        return true;
+    for (int i = 0; i < parts.GetSize(); ++i) {
+        if (IsAbortRequested(item))
+            return false;
+        if (IsPartOnCavities(item, *parts.GetAt(i), cavities))
+            CalcLayerPartEtl(total, absorption, item, *parts.GetAt(i), cavities);
+    }
+    return !StepAndCheckCancel(item);
+}
+
+CZoFunc* CEtlCalc::CalcCavityItself(CZoFunc* absorption, CEtlCalcSystem* item, const CZoArray<int>& cavities)
+{
+    std::unique_ptr<IEtlModelProject> project;
+    int index = 0;
+    if (!item->AddCalcModelProject(&index, project, true))
+        return nullptr;
+    CZoFunc* itself = item->GetOrAddFunc(QString::fromLatin1(EtlText::CavityItself), EtlType::CavityItself, absorption);
+    item->StripCavityFaces(*project, cavities, false, false);
+    UpdateModelData(*project, item, itself, cavities);
+    project.reset();
+    item->ReopenProject();
+    return itself;
+}
+
+CZoFunc* CEtlCalc::CalcSoundProofTotal(CZoFunc* absorption, CEtlCalcSystem* item, CZoFunc* cavityItself)
+{
+    CZoFunc* total = item->GetOrAddFunc(QString::fromLatin1(EtlText::SoundProofTotal), EtlType::SoundProofTotal, absorption);
+    Subtract(total, absorption, cavityItself);
+    return total;
+}
+
+void CEtlCalc::CalcLayerPartEtl(CZoFunc* soundProof, CZoFunc* absorption, CEtlCalcSystem* item,
+                                const TAG_ETLPARTS& part, const CZoArray<int>& cavities)
+{
+    std::unique_ptr<IEtlModelProject> project;
+    int index = 0;
+    if (!item->AddCalcModelProject(&index, project, true))
+        return;
+    CZoFunc* f = item->GetOrAddFunc(part.strText2, EtlType::LayerPart, soundProof);
+    CZoArray<int> touched;
+    item->RemovePartLayers(*project, part, cavities, touched);
+    UpdateModelData(*project, item, f, cavities);
+    Subtract(f, absorption, f);
+    project.reset();
+    item->ReopenProject();
+}
+
+void CEtlCalc::FixCavityItself(CZoFunc* absorption)
+{
+    CZoFunc* total = FindFuncByName(QString::fromLatin1(EtlText::SoundProofTotal), absorption);
+    CZoFunc* itself = FindFuncByName(QString::fromLatin1(EtlText::CavityItself), absorption);
+    if (total && itself)
+        Subtract(itself, absorption, total);
+}
+
+CZoFunc* CEtlCalc::MakeResidualFunc(const QString& name, CZoFunc* etl, CHarloModelData*, const COctaveManager* bands)
+{
+    if (!etl)
+        return nullptr;
+    CZoFunc* residual = GetOrAddEtlFunc(name, EtlType::Residual, etl, bands);
+    const int n = bands ? bands->GetFreqCount() : residual->GetDataCount();
+    for (int i = 0; i < n && i < residual->GetDataCount() && i < etl->GetDataCount(); ++i)
+        residual->DataValue(i) = etl->DataValue(i);
+    int subtracted = 0;
+    for (CMElement* child : etl->GetChildren()) {
+        auto* f = DynamicDowncast<CZoFunc>(child);
+        if (!f || f == residual || f->GetID() == EtlType::Residual || f->GetID() == EtlType::PanelDamping)
+            continue;
+        for (int i = 0; i < n && i < residual->GetDataCount() && i < f->GetDataCount(); ++i)
+            residual->DataValue(i) -= f->DataValue(i);
+        ++subtracted;
+    }
+    if (subtracted == 0) {
+        // Nothing to take away: no residual is left behind, not even an older one.
+        etl->DeleteChild(residual, true);
+        return nullptr;
+    }
+    return residual;
+}
+
+CZoFunc* CEtlCalc::MakePanelDampingFunc(CZoFunc* func, CHarloSystem*, const COctaveManager* bands)
+{
+    if (!func)
+        return nullptr;
+    CZoFunc* pd = GetOrAddEtlFunc(QString::fromLatin1(EtlText::PanelDamping), EtlType::PanelDamping, func, bands);
+    CopyValues(pd, func);
+    for (CMElement* child : func->GetChildren()) {
+        auto* f = DynamicDowncast<CZoFunc>(child);
+        if (!f || (f->GetID() != EtlType::SoundProofTotal && f->GetID() != EtlType::LeakTotal))
+            continue;
+        for (int i = 0; i < pd->GetDataCount() && i < f->GetDataCount(); ++i)
+            pd->DataValue(i) -= f->DataValue(i);
+    }
+    return pd;
+}
+
+void CEtlCalc::GetPartsEtlDifference(EtlSpectrum& out, CEtlCalcSystem* item, int a, int b, int type)
+{
+    out.assign(size_t(item->GetBandCount()), 0.0);
+    CZoFunc* from = FindFuncOfType(type, item->m_pSystem->GetPartsEtl(a));
+    CZoFunc* to = FindFuncOfType(type, item->m_pSystem->GetPartsEtl(b));
+    if (!from || !to)
+        return;
+    for (int i = 0; i < int(out.size()) && i < from->GetDataCount() && i < to->GetDataCount(); ++i)
+        out[size_t(i)] = to->DataValue(i) - from->DataValue(i);
+}
+
+bool CEtlCalc::SplitTargetAbsorption(CEtlCalcSystem* item, CZoFunc* parts, int kind)
+{
+    CZoFunc* a = item->GetOrAddFunc(QString::fromLatin1(EtlText::AbsorptionTarget), EtlType::AbsorptionTarget, parts);
+    EtlSpectrum eta;
+    if (kind == 2) {
+        item->GetTdlf(eta, item->m_targetName, true, true);
+        CEtlCalcSystem::SetAbsorptionLevel(eta, a);
+        return true;
+    }
+    item->GetTdlf(eta, item->m_targetName, false, true);
+    CEtlCalcSystem::SetAbsorptionLevel(eta, a);
+    CZoArray<int> target;
+    target.Add(item->GetTargetCavityIndex());
+    if (!SplitAbsorption(a, item, item->GetLayerParts(), target))
+        return false;
+    item->GetTdlf(eta, item->m_targetName, true, true);
+    CEtlCalcSystem::SetAbsorptionLevel(eta, a);
+    FixCavityItself(a);
+    return true;
+}
+
+CZoFunc* CEtlCalc::Variant(CEtlCalcSystem* item, bool reuse, CZoFunc* parent, const QString& name, int type,
+                           const std::function<void(IEtlModelProject&)>& edit,
+                           const std::function<bool(IEtlModelProject&, CZoFunc*)>& evaluate, bool keep)
+{
+    std::unique_ptr<IEtlModelProject> project;
+    int index = 0;
+    if (!parent || !item->AddCalcModelProject(&index, project, reuse))
+        return nullptr;
+    edit(*project);
+    CZoFunc* f = item->GetOrAddFunc(name, type, parent);
+    const bool ok = evaluate(*project, f);
+    project.reset();
+    item->ReopenProject();
+    if (ok)
+        return f;
+    // A failed evaluation leaves nothing that looks like a result.
+    if (!keep)
+        parent->DeleteChild(f, true);
+    return nullptr;
+}
+
+void CEtlCalc::SetPlus(CZoFunc* out, const CZoFunc* base, const EtlSpectrum& delta)
+{
+    if (!out || !base)
+        return;
+    for (int i = 0; i < out->GetDataCount() && i < base->GetDataCount(); ++i)
+        out->DataValue(i) = base->DataValue(i) + (i < int(delta.size()) ? delta[size_t(i)] : 0.0);
+}
+
+void CEtlCalc::CarryOverDeltas(CEtlCalcSystem* item, int type, EtlSpectrum& delta1, EtlSpectrum& delta2)
+{
+    if (item->m_pModel->GetID() == 130) {
+        GetPartsEtlDifference(delta1, item, 1, 2, type);
+        GetPartsEtlDifference(delta2, item, 2, 0, type);
+    } else {
+        GetPartsEtlDifference(delta1, item, 1, 0, type);
+        delta2.assign(size_t(item->GetBandCount()), 0.0);
+    }
+}
+
+bool CEtlCalc::CorrectAbsorptionFromBase(CZoFunc* absorption, CEtlCalcSystem* item)
+{
+    if (!absorption)
+        return false;
+    const int type = absorption->GetID();
+    CZoFunc* base = FindFuncOfType(type, item->m_pSystem->GetPartsEtl(1));
+    CZoFunc* sound = base ? DynamicDowncast<CZoFunc>(base->FindOneChild(EtlType::SoundProofTotal)) : nullptr;
+    CZoFunc* itself = base ? DynamicDowncast<CZoFunc>(base->FindOneChild(EtlType::CavityItself)) : nullptr;
+    if (!sound || !itself)
+        return false;
+    EtlSpectrum d1, d2;
+    CarryOverDeltas(item, type, d1, d2);
+    SetPlus(item->GetOrAddFunc(QString::fromLatin1(EtlText::SoundProofTotal), EtlType::SoundProofTotal, absorption),
+            sound, d1);
+    SetPlus(item->GetOrAddFunc(QString::fromLatin1(EtlText::CavityItself), EtlType::CavityItself, absorption), itself,
+            d2);
+    return true;
+}

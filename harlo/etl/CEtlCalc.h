@@ -1,0 +1,258 @@
+// The ETL calculation engine: computes the ETLs of the project's SYSTEMs on its models, level by
+// level, for the project's current target and source cavity. It does no acoustics itself: it
+// runs the model program as a calculation server, one process per worker thread.
+//
+// One run has two passes. Pass 1 computes the target SPLs of every model that lacks them (one
+// worker per model); pass 2 runs one worker per calculation item (one SYSTEM on one model, or a
+// middle target of it). A new worker is admitted only when no other is still starting its
+// process, fewer run than the processors allow and the memory of one more process is free.
+// The calling (user-interface) thread waits in a loop that shows the thread and memory figures,
+// keeps the progress window alive and never blocks longer than 100 ms.
+//
+// Safety: workers never write into the project. Each item works on a staged copy of its SYSTEM
+// and each pass-1 model on a staged copy of the model; the user-interface thread copies the
+// results of everything that succeeded into the project once the command ends (Commit). A Cancel
+// (sticky, seen by every check) stops every worker, ends every model-program process and
+// commits nothing, so the project stays as it was. A model or item that fails makes the run
+// report failure: the pass-2 items of a model whose pass 1 failed are skipped, and what
+// succeeded is kept. No thread is ever killed: workers stop at their next check, and a process
+// that does not answer is ended by its pid, which makes the worker's pending call fail.
+//
+// The split helpers that both engines share (the "toolkit") are members too.
+#pragma once
+
+#include "etl/CEtlCalcSystem.h"
+#include "etl/CEtlRunControl.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CEtlWorker;
+class CHarloModelData;
+class CHarloProject;
+class COctaveManager;
+class CProgressState;
+class IHarloDocumentContext;
+
+class CEtlCalc {
+public:
+    /// Texts of the engine.
+    static inline const QString kTargetSplMessage = QStringLiteral("Calculating Target SPLs...");
+    static constexpr const char* kModelSubMessage = "Model [ %1 ]";
+    static constexpr const char* kItemMessage = "Calculating SYSTEM-Model ETLs [ %1 ]-[ %2 ]...";
+    static constexpr const char* kAllInputsToTarget = "[All Input Cavities] -> [%1]";
+    static constexpr const char* kSourceToTarget = "[%1] -> [%2]";
+    /// Steps of the progress range per enabled SYSTEM (an estimate).
+    static constexpr int kStepsPerSystem = 21;
+
+    /// Kind 2 acoustic, 1 structural, 0 a bare engine for the split helpers.
+    explicit CEtlCalc(int kind);
+    /// Closes the progress window it opened; waits for its workers.
+    virtual ~CEtlCalc();
+    CEtlCalc(const CEtlCalc&) = delete;
+    CEtlCalc& operator=(const CEtlCalc&) = delete;
+
+    // Options, set before a run.
+    /// At most this many workers at once; 0 (the default) means the processors.
+    void SetMaxThreads(int threads) { m_maxThreads = threads; }
+    /// What saves the document after results were committed; the default saves the current
+    /// document when it is the design program's own.
+    void SetSaveHandler(std::function<bool()> save) { m_save = std::move(save); }
+    /// How long a worker that does not stop after an abort is given before its process is ended.
+    void SetStopGrace(int ms) { m_stopGraceMs = ms; }
+    /// Calculates the pairs anew, whatever results they have: their old results are replaced only
+    /// when the new ones are committed.
+    void SetRecalculate(bool recalculate) { m_recalculate = recalculate; }
+
+    /// One run for the project's current target and source over the given models; commits
+    /// its results when it is not part of a larger command. False on abort (Cancel or error).
+    bool Run(const CZoArray<int>& models);
+
+    // What the last command or run came to.
+    bool WasCancelled() const { return m_control.IsCancelled(); }
+    /// True when a model or item failed (also when the run went on with the others).
+    bool HasFailures() const { return !m_failures.isEmpty(); }
+    /// One line per failure, naming the model (and the SYSTEM).
+    const QStringList& GetFailures() const { return m_failures; }
+    /// Every message the workers produced, with their model and SYSTEM.
+    const QStringList& GetMessages() const { return m_messages; }
+    /// Calculation items listed by the last command or run.
+    int GetItemCount() const { return m_itemCount; }
+    CEtlRunControl& GetRunControl() { return m_control; }
+    CEtlCalcSystemList& GetItems() { return m_items; }
+
+    // Slots of the kinds.
+    virtual void BuildSystemList(const CZoArray<int>& models) {}
+    virtual bool CalcSystem(CEtlCalcSystem* item);
+    virtual bool ThreadBody(int index);
+    virtual bool FinishL2(CEtlCalcSystem* item);
+    virtual bool CalcUpperLevels(CEtlCalcSystem* item);
+    virtual bool CalcPartsEtl(CEtlCalcSystem* item) { return false; }
+    virtual void CalcCorrections(CEtlCalcSystem* item) {}
+    /// Pushes the edited model project into its data sets and writes the absorption level of
+    /// the cavities into `func`.
+    virtual void UpdateModelData(IEtlModelProject& project, CEtlCalcSystem* item, CZoFunc* func,
+                                 const CZoArray<int>& cavities)
+    {
+    }
+
+    /// Appends an item with the model's kept parts, running under this engine, staged.
+    CEtlCalcSystem* AddItem(std::unique_ptr<CEtlCalcSystem> item);
+    /// True when the SYSTEM's results are complete for the model's requested level.
+    bool IsSystemResultComplete(CHarloModelData* model, CHarloSystem* system) const;
+    /// The level a model is to be calculated to (2 to 5).
+    static int RequestedLevel(const CHarloModelData* model);
+
+    // The split toolkit.
+    CZoFunc* ResetPartsEtl(CEtlCalcSystem* item, bool clear);
+    CZoFunc* CopyL2Item(CZoFunc* parent, CEtlCalcSystem* item, const QString& name, int type);
+    bool IsPartOnCavities(CEtlCalcSystem* item, const TAG_ETLPARTS& part, const CZoArray<int>& cavities) const;
+    bool SplitAbsorption(CZoFunc* absorption, CEtlCalcSystem* item, const TagEtlPartsList& parts,
+                         const CZoArray<int>& cavities);
+    CZoFunc* CalcCavityItself(CZoFunc* absorption, CEtlCalcSystem* item, const CZoArray<int>& cavities);
+    CZoFunc* CalcSoundProofTotal(CZoFunc* absorption, CEtlCalcSystem* item, CZoFunc* cavityItself);
+    void CalcLayerPartEtl(CZoFunc* soundProof, CZoFunc* absorption, CEtlCalcSystem* item, const TAG_ETLPARTS& part,
+                          const CZoArray<int>& cavities);
+    static void FixCavityItself(CZoFunc* absorption);
+    /// E less all its split children (other than residuals and "Panel + Damping Material");
+    /// null, and nothing left behind, when E has no such child.
+    static CZoFunc* MakeResidualFunc(const QString& name, CZoFunc* etl, CHarloModelData* model,
+                                     const COctaveManager* bands);
+    static CZoFunc* MakePanelDampingFunc(CZoFunc* func, CHarloSystem* system, const COctaveManager* bands);
+    /// (child of `type` of parts ETL kind b) - (that of kind a); zeros when either is missing.
+    static void GetPartsEtlDifference(EtlSpectrum& out, CEtlCalcSystem* item, int a, int b, int type);
+
+    /// The absorption of the target split (both engines): the level without experimental data,
+    /// split by layer parts, then the level with it and the split made to add up again. Kind 2
+    /// (the AC model project of a sibling-sourced model) writes the level only.
+    bool SplitTargetAbsorption(CEtlCalcSystem* item, CZoFunc* parts, int kind);
+    /// The pattern of every variant: a model-project proxy, the edits, the function (found by
+    /// name or made), the evaluation, then the project reopened to drop the edits. Null when the
+    /// proxy or the evaluation failed; the function is then removed again unless `keep`.
+    CZoFunc* Variant(CEtlCalcSystem* item, bool reuse, CZoFunc* parent, const QString& name, int type,
+                     const std::function<void(IEtlModelProject&)>& edit,
+                     const std::function<bool(IEtlModelProject&, CZoFunc*)>& evaluate, bool keep);
+
+    // Models of source type 2: the split of the base model project carried over.
+    /// Delta1 and delta2 that the carry-over adds for the L2 item type.
+    static void CarryOverDeltas(CEtlCalcSystem* item, int type, EtlSpectrum& delta1, EtlSpectrum& delta2);
+    /// The absorption split of the base with the differences added.
+    bool CorrectAbsorptionFromBase(CZoFunc* absorption, CEtlCalcSystem* item);
+    /// out := base + delta over out's bands (no delta: a copy).
+    static void SetPlus(CZoFunc* out, const CZoFunc* base, const EtlSpectrum& delta);
+
+    // Band arithmetic over the function written.
+    /// out = a - b.
+    static void Subtract(CZoFunc* out, const CZoFunc* a, const CZoFunc* b);
+    /// out = values of `from`.
+    static void CopyValues(CZoFunc* out, const CZoFunc* from);
+
+    /// One progress step (counted for the window) and whether the run is to stop; a stop seen
+    /// by a worker marks its item as failed.
+    bool StepAndCheckCancel(CEtlCalcSystem* item = nullptr);
+    bool IsAbortRequested(CEtlCalcSystem* item = nullptr);
+
+protected:
+    /// One model of pass 1: its staged copy the model-program run writes into.
+    struct ModelRun {
+        ~ModelRun();
+        CHarloModelData* model = nullptr;
+        std::unique_ptr<CHarloModelData> stage;
+        std::unique_ptr<IEtlRevo> revo;       ///< lives until the worker has ended
+        std::unique_ptr<CEtlWorker> worker;
+        QString projectFile;
+        std::atomic<int> error{0};
+        bool succeeded = false;
+        bool failed = false;
+        QStringList messages;                 ///< what its worker was told (read after it ended)
+        std::mutex processMutex;              ///< guards the pid against the worker reaping it
+        bool ending = false;
+    };
+    /// The detached copy of a model that its pass-1 run writes into.
+    static std::unique_ptr<CHarloModelData> MakeStage(CHarloModelData* model);
+    void CommitModelRun(ModelRun& run);
+    void EndModelRevo(ModelRun& run);
+    bool SignalModelProcess(ModelRun& run, bool force);
+    /// Moves the items and models of the last run aside for the commit at the end.
+    void RetireRun();
+    /// The name lists of every model, as a command found them (SetTarget may fill them).
+    std::vector<std::vector<CZoStringList>> SaveNameLists() const;
+    void RestoreNameLists(const std::vector<std::vector<CZoStringList>>& lists);
+    bool IsModelFailed(const CHarloModelData* model) const;
+
+    // Pass 1.
+    bool CalcTargetSpls(const CZoArray<int>& models);
+    void StartModelThread(int modelIndex);
+    bool AdmitModelThread(const QString& projectFile);
+    bool WaitModelThreads();
+    int ClaimNextModel();
+    bool CalcModelTargetSpl(int position);
+
+    /// An item's work on its worker: skipped when its target is not among the model's cavities;
+    /// an exception escaping it fails the item and aborts the run, with its reason recorded.
+    bool RunGuarded(CEtlCalcSystem* item, const std::function<bool()>& work);
+
+    // Pass 2.
+    void StartItemThread(int index);
+    bool AdmitItemThread();
+    bool WaitItemThreads();
+    int ClaimNextItem();
+    void ShowItemProgress(const QString& system, const QString& model);
+
+    /// Stops every worker of the run: abort, wait, then end the processes that do not answer.
+    void StopAll();
+    /// The loop's pump: the window's events, the workers' steps, a wait of at most 100 ms.
+    void Pump();
+    /// Raises the abort (CEtlAbort) when a Cancel, an error or a failed item asks for it.
+    void CheckAbort(bool pass1);
+    void ShowStatus(int running, uint64_t maxPeak);
+
+    /// Copies the staged results of everything that succeeded into the project; saves.
+    void Commit();
+    void AddFailure(const QString& text);
+    void AddMessage(const QString& text);
+    /// The "[model] [SYSTEM]" label of an item's messages.
+    QString LabelOf(const CEtlCalcSystem* item) const;
+    int Processors() const;
+
+    IHarloDocumentContext* m_pDoc = nullptr;
+    CHarloProject* m_pProject = nullptr;
+    CEtlCalcSystemList m_items;
+    int m_lastLimit = -1;
+    int m_processors = 1;
+    CProgressState* m_pProgress = nullptr;
+    bool m_ownsProgress = false;
+    int m_kind = 0;
+    std::vector<std::unique_ptr<ModelRun>> m_models;
+
+    CEtlRunControl m_control;
+    /// Set while a command (Calculate) holds the commit until its end.
+    bool m_inCommand = false;
+    int m_maxThreads = 0;
+    bool m_recalculate = false;
+    int m_stopGraceMs = 3000;
+    std::function<bool()> m_save;
+    QStringList m_failures;
+    QStringList m_messages;
+    int m_itemCount = 0;
+    std::mutex m_messageMutex;
+    /// Items and models of earlier runs of the command, waiting for the commit.
+    std::vector<std::unique_ptr<CEtlCalcSystem>> m_doneItems;
+    std::vector<std::unique_ptr<ModelRun>> m_doneModels;
+    std::mutex m_claimMutex;
+};
+
+/// The models the calculation takes, in project order: every model marked for calculation whose
+/// link lists at least one input-power file.
+void GetEtlCalcModelIndices(const CHarloProject* project, CZoArray<int>& out);
+
+/// Thrown inside a run to abort it (the engine catches it).
+class CEtlAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "ETL calculation aborted"; }
+};

@@ -1,0 +1,136 @@
+#include "etl/CEtlCalcCommand.h"
+
+#include "etl/CEtlCalcAc.h"
+#include "etl/CEtlCalcSt.h"
+
+#include "automation/CProjectManager.h"
+#include "core/CHarloDoc.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CProgressState.h"
+#include "core/HarloIds.h"
+#include "core/HarloSharedFunctions.h"
+#include "core/IHarloDocumentContext.h"
+#include "core/IHarloUserInteraction.h"
+
+namespace {
+
+/// Shows the progress to a monitor and turns its cancel request into the window's Cancel.
+class CMonitorSink : public IProgressSink {
+public:
+    CMonitorSink(CProgressState& state, IEtlCalcMonitor& monitor) : m_state(state), m_monitor(monitor) {}
+    void ShowState(const CProgressState& state) override { m_monitor.OnProgress(state); }
+    void EnableCancel(bool) override {}
+    void PumpMessages() override
+    {
+        if (!m_cancelled && m_monitor.IsCancelRequested()) {
+            m_cancelled = true;
+            m_state.OnCancel();
+        }
+    }
+
+private:
+    CProgressState& m_state;
+    IEtlCalcMonitor& m_monitor;
+    bool m_cancelled = false;
+};
+
+/// The level dialog's choice applied to every model the calculation takes.
+void ApplyLevels(CHarloProject& project, const CEtlCalcRequest& request)
+{
+    CZoArray<int> models;
+    GetEtlCalcModelIndices(&project, models);
+    for (int i : models) {
+        CHarloModelData* model = project.GetModel(i);
+        if (request.level >= 2)
+            model->SetCalcLevelLimit(std::min(request.level, 5));
+        if (request.kind == kHarloKindAcoustic && request.middleTargetLevel >= 0)
+            model->SetMiddleTargetLevel(std::min(request.middleTargetLevel, 2));
+    }
+}
+
+struct Registrar {
+    Registrar() { CEtlCalcCommand::InstallHooks(); }
+} g_registrar;
+
+} // namespace
+
+void CEtlCalcCommand::InstallHooks()
+{
+    CProjectManager::SetPartsLoader([](int, CHarloModelData& model, CHarloSystem& system, int, bool force) {
+        CEtlCalcSystem item(&model, &system, 0);
+        return item.LoadPartsData(force);
+    });
+}
+
+CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMonitor* monitor)
+{
+    CEtlCalcOutcome outcome;
+    CHarloProject* project = GetCurrentHarloProject();
+    if (!project) {
+        outcome.message = QStringLiteral("No design project is open.");
+        return outcome;
+    }
+    CZoArray<int> targets = request.targets;
+    CZoArray<int> sources = request.sources;
+    if (targets.GetSize() == 0) {
+        targets.Add(project->GetTargetModel());
+        sources.RemoveAll();
+        sources.Add(project->GetCurrentSource());
+    }
+    if (request.kind == kHarloKindAcoustic && project->GetTargetModel() < 0 && request.targets.GetSize() == 0) {
+        outcome.message = kNoTarget;
+        HarloUser().ShowMessage(outcome.message);
+        return outcome;
+    }
+    // The level choice belongs to the command: a cancelled command gives the models theirs back.
+    std::vector<int> middleLevels;
+    for (int i = 0; i < project->GetModelCount(); ++i)
+        middleLevels.push_back(project->GetModel(i)->GetMiddleTargetLevel());
+    std::vector<bool> hadMiddleLevel;
+    for (int i = 0; i < project->GetModelCount(); ++i)
+        hadMiddleLevel.push_back(project->GetModel(i)->GetZoStdDataList().Find(HarloKey::MiddleTargetLevel) >= 0);
+    ApplyLevels(*project, request);
+
+    const bool ownProgress = GetProgressDlg() == nullptr;
+    CProgressState* progress = OpenProgressDlg(nullptr);
+    if (monitor)
+        progress->AttachSink(std::make_unique<CMonitorSink>(*progress, *monitor));
+    bool ok = false;
+    bool cancelled = false;
+    {
+        std::unique_ptr<CEtlCalc> engine;
+        if (request.kind == kHarloKindStructural) {
+            auto st = std::make_unique<CEtlCalcSt>();
+            st->SetMaxThreads(request.threads);
+            st->SetRecalculate(request.recalculate);
+            ok = st->Calculate(targets);
+            engine = std::move(st);
+        } else {
+            auto ac = std::make_unique<CEtlCalcAc>();
+            ac->SetMaxThreads(request.threads);
+            ac->SetRecalculate(request.recalculate);
+            ok = ac->Calculate(targets, sources);
+            engine = std::move(ac);
+        }
+        cancelled = engine->WasCancelled();
+        outcome.failures = engine->GetFailures();
+        outcome.messages = engine->GetMessages();
+        outcome.items = engine->GetItemCount();
+    }
+    if (ownProgress)
+        CloseProgressDlg();
+    if (cancelled) {
+        for (int i = 0; i < project->GetModelCount() && i < int(middleLevels.size()); ++i) {
+            CHarloModelData* model = project->GetModel(i);
+            if (hadMiddleLevel[size_t(i)])
+                model->SetMiddleTargetLevel(middleLevels[size_t(i)]);
+            else
+                RemoveStdData(model, HarloKey::MiddleTargetLevel);
+        }
+    }
+    outcome.ok = ok && !cancelled;
+    outcome.cancelled = cancelled;
+    outcome.message = outcome.ok ? CHarloDoc::kProcessComplete : CHarloDoc::kProcessFailed;
+    return outcome;
+}

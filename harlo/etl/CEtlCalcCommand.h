@@ -1,0 +1,60 @@
+// "Calculate ETLs" as one call, for whatever starts it: a window of the design program, its
+// automation server or a script. It takes the kind, the cavity pairs and the levels, runs the
+// acoustic or structural engine with the progress and Cancel of the caller, and answers whether
+// it succeeded, with the texts to show. The project's current document is the one calculated.
+#pragma once
+
+#include "element/CZoArray.h"
+
+#include <QString>
+#include <QStringList>
+
+class CProgressState;
+
+/// What to calculate.
+struct CEtlCalcRequest {
+    int kind = 2;                ///< 2 acoustic, 1 structural
+    CZoArray<int> targets;       ///< target cavities (default model); empty: the project's current one
+    CZoArray<int> sources;       ///< acoustic: source cavity per target, -1 all input cavities
+    int level = 0;               ///< 2 to 5: the level every model is calculated to; 0 keeps the models' own
+    int middleTargetLevel = -1;  ///< acoustic: 0 none, 1 to L2a/L2b, 2 to L3a/L4a; -1 keeps the models' own
+    bool recalculate = false;    ///< forget the results of the pairs first and calculate them anew
+    int threads = 0;             ///< at most this many workers; 0: the processors
+};
+
+/// How it went.
+struct CEtlCalcOutcome {
+    bool ok = false;
+    bool cancelled = false;
+    /// "Process is complete." or "Process is failed." (or the reason nothing ran).
+    QString message;
+    /// One line per model or SYSTEM that failed, naming it.
+    QStringList failures;
+    /// The model program's messages during the run, with their model and SYSTEM.
+    QStringList messages;
+    /// Calculation items (SYSTEMs of models, middle targets) the command listed.
+    int items = 0;
+};
+
+/// What the caller sees of a running calculation (all on the calling thread).
+class IEtlCalcMonitor {
+public:
+    virtual ~IEtlCalcMonitor() = default;
+    /// The progress texts, bar and caption changed.
+    virtual void OnProgress(const CProgressState& state) {}
+    /// Polled about ten times a second; true stops the calculation (as the Cancel button does).
+    virtual bool IsCancelRequested() { return false; }
+};
+
+class CEtlCalcCommand {
+public:
+    /// Message 2224.
+    static inline const QString kNoTarget = QStringLiteral("No target has been selected.\nSelect a target and then execute.");
+
+    /// Runs the calculation on the current document's project. Without a monitor the progress
+    /// goes to the progress window, when the program installed one.
+    static CEtlCalcOutcome Run(const CEtlCalcRequest& request, IEtlCalcMonitor* monitor = nullptr);
+    /// Gives the project manager the ETL calculation's loader of SYSTEM part data (done when
+    /// the library is loaded; calling it again does no harm).
+    static void InstallHooks();
+};

@@ -1,0 +1,288 @@
+#include "etl/CEtlRevoDriver.h"
+
+#include "automation/CRevoModelProject.h"
+#include "automation/CRevoResultData.h"
+#include "automation/CRevoSEAData.h"
+#include "automation/CZoCOM_Leak.h"
+#include "automation/CZoCOM_Trim.h"
+#include "automation/CZoCOM_TrimDB.h"
+#include "automation/CZoCOM_TrimFace.h"
+#include "automation/CZoCOM_TrimLayer.h"
+#include "automation/CZoCOM_Trims.h"
+
+namespace {
+
+// Thin adapters: each holds one proxy and answers the item's questions through it.
+
+class Layer : public IEtlTrimLayer {
+public:
+    CZoCOM_TrimLayer proxy;
+    void GetTypeTokens(QString t[5]) const override { proxy.GetTypeTokens(&t[0], &t[1], &t[2], &t[3], &t[4]); }
+    void GetTypeFields(QString f[6]) const override
+    {
+        proxy.GetTypeFields(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5]);
+    }
+};
+
+std::unique_ptr<IEtlTrimLayer> Wrap(std::unique_ptr<Layer> layer, bool ok)
+{
+    return ok ? std::move(layer) : nullptr;
+}
+
+class Trim : public IEtlTrim {
+public:
+    CZoCOM_Trim proxy;
+    long GetLayerCount() const override { return proxy.GetLayerCount(); }
+    std::unique_ptr<IEtlTrimLayer> GetLayer(long i) const override
+    {
+        auto layer = std::make_unique<Layer>();
+        const bool ok = proxy.GetLayer(i, &layer->proxy);
+        return Wrap(std::move(layer), ok);
+    }
+    void DeleteLayer(long i) override { proxy.DeleteLayer(i); }
+    bool IsUserDefined() const override { return proxy.GetUserDefinedFlag(); }
+    long GetDampingLayerCount() const override { return proxy.GetDampingLayerCount(); }
+    std::unique_ptr<IEtlTrimLayer> GetDampingLayer(long i) const override
+    {
+        auto layer = std::make_unique<Layer>();
+        const bool ok = proxy.GetDampingLayer(i, &layer->proxy);
+        return Wrap(std::move(layer), ok);
+    }
+    void DeleteDampingLayer(long i) override { proxy.DeleteDampingLayer(i); }
+};
+
+class Face : public IEtlTrimFace {
+public:
+    CZoCOM_TrimFace proxy;
+    QString GetCavity() const override { return proxy.GetCavity(); }
+    long GetTrimCount() const override { return proxy.GetTrimCount(); }
+    std::unique_ptr<IEtlTrim> GetTrim(long i) const override
+    {
+        auto trim = std::make_unique<Trim>();
+        if (!proxy.GetTrim(i, &trim->proxy))
+            return nullptr;
+        return trim;
+    }
+    void SetModifiedFlag(bool flag) override { proxy.SetModifiedFlag(flag); }
+};
+
+class Trims : public IEtlTrims {
+public:
+    CZoCOM_Trims proxy;
+    std::unique_ptr<IEtlTrimFace> GetTrimFace(long face) const override
+    {
+        auto f = std::make_unique<Face>();
+        if (!proxy.GetTrimFace(face, &f->proxy))
+            return nullptr;
+        return f;
+    }
+    long FindTrimFace(const QString& cavity) const override { return proxy.FindTrimFace(cavity); }
+    long GetLeakCount() const override { return proxy.GetLeakCount(); }
+    bool GetLeakName(long i, QString* name) const override
+    {
+        CZoCOM_Leak leak;
+        if (!proxy.GetLeak(i, &leak))
+            return false;
+        if (name)
+            *name = leak.GetName();
+        return true;
+    }
+    void DeleteLeak(long i) override { proxy.DeleteLeak(i); }
+    void DeleteAllLeaks() override { proxy.DeleteAllLeaks(); }
+    long GetDampingLayerCount() const override { return proxy.GetDampingLayerCount(); }
+    std::unique_ptr<IEtlTrimLayer> GetDampingLayer(long i) const override
+    {
+        auto layer = std::make_unique<Layer>();
+        const bool ok = proxy.GetDampingLayer(i, &layer->proxy);
+        return Wrap(std::move(layer), ok);
+    }
+    void DeleteDampingLayer(long i) override { proxy.DeleteDampingLayer(i); }
+    void SetModifiedFlag(long face, bool flag) override { proxy.SetModifiedFlag(face, flag); }
+};
+
+class TrimDb : public IEtlTrimDb {
+public:
+    CZoCOM_TrimDB proxy;
+    std::unique_ptr<IEtlTrims> GetTrims(const QString& plate) const override
+    {
+        auto t = std::make_unique<Trims>();
+        if (!proxy.GetTrims(plate, &t->proxy))
+            return nullptr;
+        return t;
+    }
+};
+
+class ModelProject : public IEtlModelProject {
+public:
+    CRevoModelProject proxy;
+    std::unique_ptr<IEtlTrimDb> GetTrimDatabase() override
+    {
+        auto db = std::make_unique<TrimDb>();
+        if (!proxy.GetTrimDatabase(&db->proxy) || !db->proxy.HasDispatch())
+            return nullptr;
+        return db;
+    }
+    void UpdateModelData() override
+    {
+        CRevoASEAData asea;
+        if (proxy.GetASEAData(&asea))
+            asea.UpdateShellMass();
+        proxy.UpdateASEAData(false);
+        proxy.UpdateHSEAData(false, false);
+    }
+};
+
+class SolveResult : public IEtlSolveResult {
+public:
+    CRevoResultData proxy;
+    double CalcEnergy(const QString& subsystem, long band) const override
+    {
+        return proxy.CalcEnergy(subsystem, band);
+    }
+    double CalcEnergyRatio(const QString& source, const QString& receiver, long band) const override
+    {
+        return proxy.CalcEnergyRatio(source, receiver, band);
+    }
+    bool GetInputPower(CZoVecFunc* func) const override { return proxy.GetInputPower(func); }
+};
+
+class ExpData : public IEtlExpData {
+public:
+    CRevoHSEAData proxy;
+    double GetExpEr(const QString& source, const QString& receiver, long band) const override
+    {
+        return proxy.GetExpEr(source, receiver, band);
+    }
+    double GetExpCoherence(const QString& source, const QString& receiver, long band) const override
+    {
+        return proxy.GetExpCoherence(source, receiver, band);
+    }
+};
+
+} // namespace
+
+void CEtlRevoDriver::AttachModelData(CRevoProject* link, int sourceType)
+{
+    m_revo.AttachModelData(link, sourceType);
+}
+
+void CEtlRevoDriver::Open()
+{
+    m_revo.GetRevoWrapper(true, false);
+    m_connected = true;
+}
+
+void CEtlRevoDriver::Connect()
+{
+    m_revo.GetRevoWrapper(false, false);
+    m_connected = true;
+}
+
+bool CEtlRevoDriver::HasOpenProject() const
+{
+    // Asking the wrapper of a process never started would start one.
+    return m_connected && const_cast<CRevoManager&>(m_revo).GetRevoWrapper(false, false).HasProject();
+}
+
+void CEtlRevoDriver::CloseProject()
+{
+    m_revo.CloseProject();
+}
+
+bool CEtlRevoDriver::SaveProject()
+{
+    return m_revo.SaveProject();
+}
+
+void CEtlRevoDriver::Quit()
+{
+    m_revo.QuitRevo();
+    m_connected = false;
+}
+
+long CEtlRevoDriver::GetModelProjectCount()
+{
+    return m_revo.GetRevoWrapper(false, false).GetModelProjectCount();
+}
+
+bool CEtlRevoDriver::CopyModelProject(long index, const QString& name, bool flag)
+{
+    return m_revo.GetRevoWrapper(false, false).CopyModelProject(index, name, flag, !flag);
+}
+
+std::unique_ptr<IEtlModelProject> CEtlRevoDriver::GetModelProject(int index)
+{
+    auto project = std::make_unique<ModelProject>();
+    if (!m_revo.GetModelProject(&project->proxy, index))
+        return nullptr;
+    return project;
+}
+
+bool CEtlRevoDriver::GetTDlfArray(const QString& subsystem, QList<double>* values, int index)
+{
+    return m_revo.GetTDlfArray(subsystem, values, index);
+}
+
+bool CEtlRevoDriver::GetTDlfArrayPreferExp(const QString& subsystem, QList<double>* values, int index)
+{
+    return m_revo.GetTDlfArrayPreferExp(subsystem, values, index);
+}
+
+bool CEtlRevoDriver::SetTDlfArray(const QString& subsystem, const QList<double>& values)
+{
+    CRevoHSEAData hsea;
+    if (!m_revo.GetHSEAData(&hsea, -1))
+        return false;
+    hsea.SetTDlfArray(subsystem, values);
+    return true;
+}
+
+std::unique_ptr<IEtlExpData> CEtlRevoDriver::GetExpData(int index)
+{
+    auto data = std::make_unique<ExpData>();
+    if (!m_revo.GetHSEAData(&data->proxy, index) || !data->proxy.HasDispatch())
+        return nullptr;
+    return data;
+}
+
+void CEtlRevoDriver::IsolateSubsystems(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
+                                       const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities)
+{
+    m_revo.IsolateSubsystems(plates, chosenPlates, cavities, chosenCavities);
+}
+
+void CEtlRevoDriver::IsolateSubsystemGroups(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
+                                            const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities,
+                                            const CZoArray<int>& extraPlates)
+{
+    m_revo.IsolateSubsystemGroups(plates, chosenPlates, cavities, chosenCavities, extraPlates);
+}
+
+std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveBy1W(const QString& subsystem, int index)
+{
+    auto result = std::make_unique<SolveResult>();
+    if (!m_revo.SolveBy1W(subsystem, &result->proxy, index))
+        return nullptr;
+    return result;
+}
+
+std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveWithInputPowerFile(const QString& path, bool importFlag,
+                                                                          int index)
+{
+    auto result = std::make_unique<SolveResult>();
+    if (path.isEmpty() || !m_revo.SolveWithInputPowerFile(&result->proxy, path, importFlag, index))
+        return nullptr;
+    return result;
+}
+
+bool CEtlRevoDriver::RunModelCalculation(CHarloModelData* model)
+{
+    const bool ok = m_revo.RunModelCalculation(model);
+    m_connected = m_connected || m_revo.GetProcessID() > 0;
+    return ok;
+}
+
+void CEtlRevoDriver::UpdateExpTDLFData()
+{
+    m_revo.UpdateExpTDLFData();
+}

@@ -1,0 +1,56 @@
+// The real model program behind a calculation item: a CRevoManager (its own `revo
+// --automation` process, started on first use and ended with the driver) and the automation
+// proxies of the model program's objects.
+#pragma once
+
+#include "etl/IEtlRevo.h"
+
+#include "automation/CRevoManager.h"
+
+class CEtlRevoDriver : public IEtlRevo {
+public:
+    CEtlRevoDriver() = default;
+    /// Ends the process (CRevoManager's destructor).
+    ~CEtlRevoDriver() override = default;
+
+    CRevoManager& Manager() { return m_revo; }
+
+    void AttachModelData(CRevoProject* link, int sourceType) override;
+    void Open() override;
+    void Connect() override;
+    bool HasOpenProject() const override;
+    int64_t GetProcessID() const override { return m_revo.GetProcessID(); }
+    QString GetProjectFilePath() const override { return m_revo.GetProjectFilePath(); }
+    void SetProjectFilePath(const QString& path) override { m_revo.SetProjectFilePath(path); }
+    void CloseProject() override;
+    bool SaveProject() override;
+    void Quit() override;
+
+    int GetModelIndex() const override { return m_revo.GetModelProjectIndex(); }
+    void SetModelIndex(int index) override { m_revo.SetModelProjectIndex(index); }
+    long GetModelProjectCount() override;
+    bool CopyModelProject(long index, const QString& name, bool flag) override;
+    std::unique_ptr<IEtlModelProject> GetModelProject(int index) override;
+
+    bool GetTDlfArray(const QString& subsystem, QList<double>* values, int index) override;
+    bool GetTDlfArrayPreferExp(const QString& subsystem, QList<double>* values, int index) override;
+    bool SetTDlfArray(const QString& subsystem, const QList<double>& values) override;
+    std::unique_ptr<IEtlExpData> GetExpData(int index) override;
+
+    void IsolateSubsystems(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
+                           const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities) override;
+    void IsolateSubsystemGroups(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
+                                const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities,
+                                const CZoArray<int>& extraPlates) override;
+
+    std::unique_ptr<IEtlSolveResult> SolveBy1W(const QString& subsystem, int index) override;
+    std::unique_ptr<IEtlSolveResult> SolveWithInputPowerFile(const QString& path, bool importFlag,
+                                                              int index) override;
+
+    bool RunModelCalculation(CHarloModelData* model) override;
+    void UpdateExpTDLFData() override;
+
+private:
+    CRevoManager m_revo;
+    bool m_connected = false;
+};

@@ -1,0 +1,52 @@
+// What a running calculation shares between its user-interface thread and its workers: the
+// abort request (sticky: once set by a Cancel or an error it stays set, so no check can swallow
+// it), the progress steps the workers made (the user-interface thread moves the bar by them)
+// and a wake-up for the waiting loop. Every member may be called from any thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+class CEtlRunControl {
+public:
+    /// Asks every worker to stop at its next check.
+    void Abort() { m_abort.store(true); Notify(); }
+    /// Abort because the user cancelled (also remembered as such).
+    void Cancel() { m_cancelled.store(true); Abort(); }
+    bool IsAborted() const { return m_abort.load(); }
+    bool IsCancelled() const { return m_cancelled.load(); }
+    /// Starts a new run: no abort, no steps.
+    void Reset()
+    {
+        m_abort.store(false);
+        m_cancelled.store(false);
+        m_steps.store(0);
+    }
+
+    /// A worker made one progress step.
+    void Step() { m_steps.fetch_add(1); }
+    /// The steps made since the last call.
+    int TakeSteps() { return m_steps.exchange(0); }
+
+    /// A worker's state changed (its process is up, it ended).
+    void Notify()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_events;
+        }
+        m_cv.notify_all();
+    }
+    /// Waits up to `ms` for a Notify since the last wait; true when one came.
+    bool WaitForEvent(int ms);
+
+private:
+    std::atomic<bool> m_abort{false};
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<int> m_steps{0};
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    long long m_events = 0;
+    long long m_seen = 0;
+};

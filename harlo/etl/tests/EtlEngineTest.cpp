@@ -1,0 +1,453 @@
+// The engine's runs on the fake model program: the admission rule, the bound on concurrent
+// workers, results that reach the project only at the end and only from what succeeded, Cancel,
+// a process that does not answer, a process killed under a worker, a model whose target SPLs
+// fail, and the item list.
+#include "EtlFixture.h"
+
+#include "etl/CEtlAdmission.h"
+#include "etl/CEtlCalcAc.h"
+#include "etl/CEtlCalcCommand.h"
+#include "etl/CEtlCalcSt.h"
+#include "etl/CEtlCalcSystemAc.h"
+#include "etl/EtlFuncTypes.h"
+
+#include "core/CHarloDoc.h"
+#include "core/CProgressState.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+int g_argc = 1;
+char g_arg0[] = "sea_harlo_etl_tests";
+char* g_argv[] = {g_arg0, nullptr};
+QCoreApplication g_app(g_argc, g_argv);
+
+using namespace EtlFixture;
+
+bool ProcessGone(int64_t pid)
+{
+    return ::kill(pid_t(pid), 0) != 0;
+}
+
+/// Asks for Cancel once the workers have made `afterSolves` solves.
+class CancelAfter : public IEtlCalcMonitor {
+public:
+    explicit CancelAfter(int afterSolves) : m_after(afterSolves) {}
+    bool IsCancelRequested() override
+    {
+        if (!m_at && FakeRevo::Stats().solves.load() >= m_after)
+            m_at = std::chrono::steady_clock::now();
+        return m_at.has_value();
+    }
+    std::optional<std::chrono::steady_clock::time_point> m_at;
+
+private:
+    int m_after;
+};
+
+CEtlCalcRequest Request(int kind, int level, int threads = 0)
+{
+    CEtlCalcRequest r;
+    r.kind = kind;
+    r.level = level;
+    r.threads = threads;
+    return r;
+}
+
+} // namespace
+
+TEST(EtlAdmission, AdmitsOneStartingWorkerWithinProcessorsAndMemory)
+{
+    const EtlMemoryStatus gb8{true, 8000000, 4000000}; // 8 GB, 4 GB available: 2.4 GB free beyond the reserve
+    const EtlMemoryStatus unknown{};
+    struct Case {
+        int pending, running, processors, lastLimit;
+        uint64_t peak;
+        EtlMemoryStatus memory;
+        bool admit;
+        const char* status; // null: no status line while a worker starts
+    } cases[] = {
+        {0, 0, 4, -1, 0, gb8, true, "Threads: 0/--- (Memory - Free: 2400000K Required: 195312K)"},
+        {1, 0, 4, -1, 0, gb8, false, nullptr},
+        {0, 4, 4, -1, 0, gb8, false, "Threads: 4/--- (Memory - Free: 2400000K Required: 195312K)"},
+        {0, 1, 4, 3, 0, gb8, true, "Threads: 1/3 (Memory - Free: 2400000K Required: 195312K)"},
+        // twice a peak of 1 GB each needs more than is free
+        {0, 1, 4, -1, 4000000000ull, gb8, false, "Threads: 1/--- (Memory - Free: 2400000K Required: 4101562K)"},
+        // less available than the reserve: nothing is free
+        {0, 0, 4, -1, 0, {true, 8000000, 1000000}, false, "Threads: 0/--- (Memory - Free: 0K Required: 195312K)"},
+        // memory that cannot be read never blocks the run
+        {0, 0, 2, -1, 0, unknown, true, "Threads: 0/--- (Memory - unknown)"},
+        {0, 2, 2, 1, 0, unknown, false, "Threads: 2/1 (Memory - unknown)"},
+    };
+    for (const Case& c : cases) {
+        EtlAdmissionInput in;
+        in.pending = c.pending;
+        in.running = c.running;
+        in.processors = c.processors;
+        in.lastLimit = c.lastLimit;
+        in.maxPeakBytes = c.peak;
+        in.memory = c.memory;
+        const EtlAdmissionDecision d = CEtlAdmission::Decide(in);
+        EXPECT_EQ(d.admit, c.admit) << c.pending << " " << c.running;
+        EXPECT_EQ(d.showStatus, c.status != nullptr);
+        if (c.status) {
+            EXPECT_EQ(d.status.toStdString(), c.status);
+        }
+    }
+}
+
+TEST(EtlAdmission, MemoryComesFromMemInfoOrIsUnknown)
+{
+    const EtlMemoryStatus s =
+        CEtlAdmission::ParseMemInfo("MemTotal:       16000000 kB\nMemFree: 100 kB\nMemAvailable:    9000000 kB\n");
+    EXPECT_TRUE(s.known);
+    EXPECT_EQ(s.totalKb, 16000000u);
+    EXPECT_EQ(s.availableKb, 9000000u);
+    for (const char* text : {"", "MemTotal: 1000 kB\n", "MemTotal: x kB\nMemAvailable: 5 kB\n", "garbage"})
+        EXPECT_FALSE(CEtlAdmission::ParseMemInfo(text).known) << text;
+    EXPECT_TRUE(CEtlAdmission::ReadMemory().known) << "this machine has /proc/meminfo";
+    EXPECT_GT(CEtlAdmission::PeakMemoryOf(::getpid()), 0u);
+    EXPECT_EQ(CEtlAdmission::PeakMemoryOf(0), 0u);
+}
+
+TEST_F(EtlTest, ItemsAreTheEnabledSystemsOnTheTargetThatAreNotComplete)
+{
+    CEtlCalcAc engine;
+    CZoArray<int> models;
+    models.Add(1);
+    models.Add(2);
+    base->SetCalcLevelLimit(2);
+    mod->SetCalcLevelLimit(2);
+    auto names = [&] {
+        QStringList out;
+        for (int i = 0; i < engine.GetItems().GetSize(); ++i) {
+            auto* item = static_cast<CEtlCalcSystemAc*>(engine.GetItems().GetAt(i));
+            out << QStringLiteral("%1/%2/%3/%4")
+                       .arg(item->m_pModel->GetName(), item->m_pTargetSystem->GetName())
+                       .arg(item->m_middleTarget)
+                       .arg(item->m_middleMode);
+        }
+        return out;
+    };
+    engine.BuildSystemList(models);
+    EXPECT_EQ(names(), (QStringList{"Default/Dash/-1/0", "Default/Path/-1/0", "Mod/Dash/-1/0", "Mod/Path/-1/0"}));
+
+    // Disabled, off the target, and complete SYSTEMs give no item.
+    engine.GetItems().RemoveAll();
+    SystemOf(mod, QStringLiteral("Path"))->SetEnabled(0);
+    base->SetTargetCavity(kOut); // no panel of either SYSTEM faces it
+    CHarloSystem* dash = SystemOf(mod, QStringLiteral("Dash"));
+    CZoFunc* flanking = dash->GetOrAddSystemEtl(true, mod->GetOctaveManager());
+    dash->GetOrAddSystemEtl(false, mod->GetOctaveManager());
+    flanking->DataValue(0) = 12.0;
+    dash->SetCalculatedLevel(2);
+    engine.BuildSystemList(models);
+    EXPECT_TRUE(names().isEmpty()) << names().join(QLatin1Char(' ')).toStdString();
+
+    // Middle targets: every "-C" cavity of the SYSTEM but the target, then the final item; they
+    // are listed whether or not the SYSTEM's own results are complete.
+    engine.GetItems().RemoveAll();
+    base->SetTargetCavity(kCab);
+    base->SetMiddleTargetLevel(1);
+    engine.BuildSystemList(models);
+    EXPECT_EQ(names(), (QStringList{"Default/Dash/-1/0", "Default/Dash/0/0", "Default/Dash/2/1", "Default/Path/-1/0",
+                                    "Default/Path/0/0", "Default/Path/1/0", "Default/Path/2/1"}));
+}
+
+TEST_F(EtlTest, ASystemIsCompleteWhenItsLevelAndFunctionsReachTheRequest)
+{
+    CEtlCalc engine(kHarloKindAcoustic);
+    CHarloSystem* dash = SystemOf(base, QStringLiteral("Dash"));
+    const COctaveManager* bands = base->GetOctaveManager();
+    struct Case {
+        int requested;
+        int stored;       // calculated level stored for the pair
+        bool functions;   // both SYSTEM ETLs exist
+        double flanking;  // mean of the ETL with flanking
+        bool partsEtl;    // "Parts ETL - %s" exists (with a child, which makes the level at least 3)
+        bool complete;
+    } cases[] = {
+        {2, 2, true, 30.0, false, true},   {2, 1, true, 30.0, false, false}, {2, 2, false, 30.0, false, false},
+        {2, 2, true, 0.0, false, false},   {3, 2, true, 30.0, false, false}, {3, 3, true, 30.0, true, true},
+        {4, 3, true, 30.0, true, false},   {4, 4, true, 30.0, true, true},   {5, 4, true, 30.0, true, true},
+        {5, 5, true, 30.0, true, true},
+    };
+    for (const Case& c : cases) {
+        dash->RemoveAll();
+        dash->ResetLevels(-1);
+        base->SetCalcLevelLimit(c.requested);
+        if (c.functions) {
+            CZoFunc* f = dash->GetOrAddSystemEtl(true, bands);
+            dash->GetOrAddSystemEtl(false, bands);
+            for (int b = 0; b < f->GetDataCount(); ++b)
+                f->DataValue(b) = c.flanking;
+        }
+        if (c.partsEtl)
+            GetOrAddEtlFunc(QStringLiteral("Panel"), EtlType::Panel, dash->GetOrAddPartsEtl(bands, 0), bands);
+        dash->SetCalculatedLevel(c.stored);
+        EXPECT_EQ(engine.IsSystemResultComplete(base, dash), c.complete)
+            << "requested " << c.requested << " stored " << c.stored;
+    }
+}
+
+namespace {
+
+/// Every band function below the SYSTEMs of the calculated models, by its path in the tree.
+std::map<QString, std::vector<double>> CollectFunctions(CHarloProject& project)
+{
+    std::map<QString, std::vector<double>> out;
+    std::function<void(const CMElement*, const QString&)> walk = [&](const CMElement* e, const QString& path) {
+        for (const CMElement* child : e->GetChildren()) {
+            const QString p = path + QLatin1Char('/') + child->GetName();
+            if (const auto* f = DynamicDowncast<CZoFunc>(child))
+                out[p] = std::vector<double>(f->GetValues().begin(), f->GetValues().end());
+            walk(child, p);
+        }
+    };
+    for (int m = 1; m < project.GetModelCount(); ++m) {
+        for (int kind : {kHarloKindAcoustic, kHarloKindStructural}) {
+            const CHarloSystemGroup* group = project.GetModel(m)->GetSystemGroup(kind);
+            for (int s = 0; s < group->GetSystemCount(); ++s)
+                walk(group->GetSystem(s), project.GetModel(m)->GetName() + QLatin1Char('/') + group->GetSystem(s)->GetName());
+        }
+    }
+    return out;
+}
+
+double Db(double x)
+{
+    return 10.0 * std::log10(x);
+}
+
+} // namespace
+
+TEST_F(EtlTest, AcousticRunWritesLevelTwoAndTheFlankingEtlOfTheModelProgram)
+{
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 2, 4));
+    ASSERT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(outcome.message, CHarloDoc::kProcessComplete);
+
+    for (CHarloModelData* model : {base, mod}) {
+        EXPECT_EQ(model->GetPairLevel(), 1) << "ReadExpData records level 1 for the pair";
+        EXPECT_TRUE(model->GetSplFunc(0)) << "the target SPLs of pass 1 reached the model";
+        for (const char* name : {"Dash", "Path"}) {
+            CHarloSystem* system = SystemOf(model, QString::fromLatin1(name));
+            EXPECT_EQ(system->GetCalculatedLevel(), 2);
+            CZoFunc* etl = system->GetSystemEtl(false);
+            ASSERT_TRUE(etl) << name;
+            CZoFunc* parts[3] = {FindFuncOfType(EtlType::AbsorptionTarget, etl), FindFuncOfType(EtlType::Insulation, etl),
+                                 FindFuncOfType(EtlType::AbsorptionSource, etl)};
+            for (CZoFunc* p : parts)
+                ASSERT_TRUE(p);
+            for (int b = 0; b < etl->GetDataCount(); ++b)
+                EXPECT_NEAR(etl->DataValue(b), parts[0]->DataValue(b) + parts[1]->DataValue(b) + parts[2]->DataValue(b),
+                            1e-9);
+            CZoFunc* flanking = system->GetSystemEtl(true);
+            ASSERT_TRUE(flanking);
+            for (int type : {EtlType::Er, EtlType::ErBase, EtlType::ExpEr, EtlType::ExpCoherence})
+                EXPECT_TRUE(flanking->FindOneChild(type)) << name << " " << type;
+        }
+    }
+
+    // The level-1 ETL of "Dash" on the default model, from the model program's solve of the whole
+    // model: 1 W into the source cavity, the target's energy E, and the measured damping of both
+    // cavities 5 % above the calculated one: 10 lg(1/E) + 2 x 10 lg(1.05).
+    FakeProjectFile file;
+    ASSERT_TRUE(FakeRevo::ReadProjectFile(RevoFile(), file));
+    const std::vector<double>& freqs = FakeRevo::Config().freqs;
+    const FakeModel& fake = file.models[0];
+    std::vector<std::vector<double>> power(size_t(fake.names.size()), std::vector<double>(freqs.size(), 0.0));
+    power[size_t(fake.names.indexOf(QStringLiteral("Eng-C")))].assign(freqs.size(), 1.0);
+    const auto energy = FakeRevo::Solve(FakeRevo::Derive(fake, freqs), freqs, power);
+    const std::vector<double>& target = energy[size_t(fake.names.indexOf(QStringLiteral("Cab-C")))];
+    CZoFunc* flanking = SystemOf(base, QStringLiteral("Dash"))->GetSystemEtl(true);
+    for (int b = 0; b < flanking->GetDataCount(); ++b)
+        EXPECT_NEAR(flanking->DataValue(b), Db(1.0 / target[size_t(b)]) + 2.0 * Db(1.05), 1e-6) << "band " << b;
+    // The modified model's ratios from its base model project differ where its carpet does.
+    CZoFunc* pathFlanking = SystemOf(mod, QStringLiteral("Path"))->GetSystemEtl(true);
+    EXPECT_NE(FindFuncOfType(EtlType::Er, pathFlanking)->GetValues(), FindFuncOfType(EtlType::ErBase, pathFlanking)->GetValues());
+}
+
+TEST_F(EtlTest, WorkersAreBoundedAndStartOneAtATime)
+{
+    FakeRevo::Config().startDelayMs = 40;
+    FakeRevo::Config().solveDelayMs = 30; // an item outlasts the start of the next one
+    base->SetMiddleTargetLevel(1);
+    mod->SetMiddleTargetLevel(1);
+    CEtlCalcRequest request = Request(kHarloKindAcoustic, 2, 3);
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
+    ASSERT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
+    // 2 models in pass 1, then 4 ordinary and 10 middle-target items.
+    EXPECT_EQ(FakeRevo::Stats().starts.load(), 16);
+    EXPECT_EQ(FakeRevo::Stats().maxStarting.load(), 1) << "a worker is admitted only after the last one is up";
+    EXPECT_LE(FakeRevo::Stats().maxAlive.load(), 3);
+    EXPECT_GE(FakeRevo::Stats().maxAlive.load(), 2) << "items did run side by side";
+    EXPECT_EQ(FakeRevo::Stats().aliveNow.load(), 0) << "every process ended with its item";
+    CZoFunc* middle = SystemOf(base, QStringLiteral("Path"))->GetMiddleTargetEtls();
+    ASSERT_TRUE(middle);
+    EXPECT_TRUE(FindFuncByName(QStringLiteral("Eng-C"), middle));
+    EXPECT_TRUE(FindFuncByName(QStringLiteral("Foot-C"), middle));
+    EXPECT_TRUE(FindFuncByName(QStringLiteral("Direct"), middle));
+}
+
+TEST_F(EtlTest, OneThreadAndManyGiveTheSameEtls)
+{
+    base->SetMiddleTargetLevel(2);
+    CEtlCalcRequest request = Request(kHarloKindAcoustic, 4, 1);
+    ASSERT_TRUE(CEtlCalcCommand::Run(request).ok);
+    const auto one = CollectFunctions(Project());
+    request.threads = 4;
+    request.recalculate = true;
+    ASSERT_TRUE(CEtlCalcCommand::Run(request).ok);
+    const auto many = CollectFunctions(Project());
+    EXPECT_GT(one.size(), 100u) << "level 4 splits every part";
+    ASSERT_EQ(one.size(), many.size());
+    for (const auto& [path, values] : one) {
+        ASSERT_TRUE(many.count(path)) << path.toStdString();
+        EXPECT_EQ(values, many.at(path)) << path.toStdString();
+    }
+}
+
+TEST_F(EtlTest, CancelStopsEveryWorkerAndLeavesTheProjectAsItWas)
+{
+    FakeRevo::Config().realProcess = true;
+    FakeRevo::Config().solveDelayMs = 50;
+    const QByteArray before = Snapshot(Project());
+    CancelAfter monitor(12);
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 4, 4), &monitor);
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.message, CHarloDoc::kProcessFailed);
+    ASSERT_TRUE(monitor.m_at.has_value());
+    EXPECT_LT(stopped - *monitor.m_at, std::chrono::seconds(5));
+    EXPECT_EQ(Snapshot(Project()), before) << "nothing of a cancelled command reaches the project";
+    EXPECT_EQ(FakeRevo::Stats().aliveNow.load(), 0);
+    std::lock_guard lock(FakeRevo::Stats().pidMutex);
+    EXPECT_FALSE(FakeRevo::Stats().pids.empty());
+    for (int64_t pid : FakeRevo::Stats().pids)
+        EXPECT_TRUE(ProcessGone(pid)) << pid;
+    EXPECT_EQ(GetProgressDlg(), nullptr);
+}
+
+TEST_F(EtlTest, AWorkerStuckInItsProcessIsFreedByEndingTheProcess)
+{
+    FakeRevo::Config().realProcess = true;
+    FakeRevo::Config().solvesIgnoreAbort = true;
+    CEtlCalcAc engine;
+    engine.SetStopGrace(200);
+    CZoArray<int> models;
+    models.Add(1);
+    base->SetPairLevel(0); // no pass 1: the first solve of an item hangs
+    std::thread canceller([&] {
+        while (FakeRevo::Stats().starts.load() < 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        engine.GetRunControl().Cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(engine.Run(models));
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(engine.WasCancelled());
+    EXPECT_EQ(FakeRevo::Stats().aliveNow.load(), 0);
+    std::lock_guard lock(FakeRevo::Stats().pidMutex);
+    for (int64_t pid : FakeRevo::Stats().pids)
+        EXPECT_TRUE(ProcessGone(pid)) << pid;
+}
+
+TEST_F(EtlTest, AKilledProcessFailsTheRunNamingItsModelAndKeepsWhatSucceeded)
+{
+    FakeRevo::Config().realProcess = true;
+    FakeRevo::Config().solveDelayMs = 20;
+    // Pass 1 of both models first, then only the default model's items, one at a time: the
+    // modified model's items are complete already.
+    CZoArray<int> models;
+    models.Add(1);
+    models.Add(2);
+    CEtlCalcAc first;
+    base->SetCalcLevelLimit(2);
+    mod->SetCalcLevelLimit(2);
+    first.SetMaxThreads(1);
+    ASSERT_TRUE(first.Run(models));
+    const std::vector<double> modDash = SystemOf(mod, QStringLiteral("Dash"))->GetSystemEtl(false)->GetValues();
+
+    base->SetSystemsLevel(kHarloKindAcoustic, false, -1);
+    FakeRevo::Stats().Reset();
+    CEtlCalcAc engine;
+    engine.SetMaxThreads(1);
+    std::thread killer([&] {
+        // The second item's process dies under it.
+        for (;;) {
+            {
+                std::lock_guard lock(FakeRevo::Stats().pidMutex);
+                if (FakeRevo::Stats().pids.size() >= 2) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    ::kill(pid_t(FakeRevo::Stats().pids[1]), SIGKILL);
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    EXPECT_FALSE(engine.Run(models));
+    killer.join();
+    ASSERT_FALSE(engine.GetFailures().isEmpty());
+    EXPECT_TRUE(engine.GetFailures().first().startsWith(QStringLiteral("Model [Default], SYSTEM [Path]: ")))
+        << engine.GetFailures().first().toStdString();
+    EXPECT_TRUE(engine.GetFailures().first().contains(QStringLiteral("ended")));
+    EXPECT_FALSE(engine.WasCancelled());
+    // The first item finished and is kept; the killed one left nothing; the other model is untouched.
+    EXPECT_EQ(SystemOf(base, QStringLiteral("Dash"))->GetCalculatedLevel(), 2);
+    CHarloSystem* path = SystemOf(base, QStringLiteral("Path"));
+    EXPECT_LT(path->GetCalculatedLevel(), 2);
+    EXPECT_EQ(path->GetSystemEtl(false)->GetChildCount(), 0) << "nothing of the killed item";
+    EXPECT_EQ(SystemOf(mod, QStringLiteral("Dash"))->GetSystemEtl(false)->GetValues(), modDash);
+    EXPECT_EQ(FakeRevo::Stats().aliveNow.load(), 0);
+}
+
+TEST_F(EtlTest, AModelWithoutTargetSplsIsReportedAndItsItemsSkipped)
+{
+    FakeRevo::Config().failModelCalculation = [](const QString&, int index) { return index == 1; };
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 2));
+    EXPECT_FALSE(outcome.ok) << "never complete after a failure";
+    EXPECT_EQ(outcome.message, CHarloDoc::kProcessFailed);
+    ASSERT_FALSE(outcome.failures.isEmpty());
+    EXPECT_TRUE(outcome.failures.first().startsWith(QStringLiteral("Model [Mod]: ")));
+    EXPECT_EQ(mod->GetPairLevel(), -1);
+    EXPECT_FALSE(SystemOf(mod, QStringLiteral("Dash"))->GetSystemEtl(false)) << "its items did not run";
+    EXPECT_EQ(SystemOf(base, QStringLiteral("Dash"))->GetCalculatedLevel(), 2) << "the other model went on";
+}
+
+TEST_F(EtlTest, AnAbortedPairEndsTheCommandAndThePairIsSetBack)
+{
+    FakeRevo::Config().failItemSolves = true;
+    Project().SetCurrentSource(-1);
+    CEtlCalcAc engine;
+    CZoArray<int> targets, sources;
+    targets.Add(kCab);
+    targets.Add(kFoot);
+    sources.Add(-1);
+    sources.Add(kEng);
+    const int startsBefore = FakeRevo::Stats().starts.load();
+    EXPECT_FALSE(engine.Calculate(targets, sources));
+    EXPECT_GT(FakeRevo::Stats().starts.load(), startsBefore);
+    EXPECT_EQ(Project().GetTargetModel(), kCab);
+    EXPECT_EQ(Project().GetCurrentSource(), -1);
+    EXPECT_EQ(base->GetTargetCavity(), kCab);
+    EXPECT_EQ(base->GetSourceCavity(), -1);
+    // The first pair's target SPLs were calculated and kept; the second pair never ran.
+    EXPECT_EQ(base->GetPairLevel(), 0);
+    base->SetTargetCavity(kFoot);
+    base->SetSourceCavity(kEng);
+    EXPECT_EQ(base->GetPairLevel(), -1);
+}
