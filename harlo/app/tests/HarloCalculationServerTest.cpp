@@ -97,7 +97,7 @@ TEST_F(HarloCalculationServerTest, ACalculationStartedByAScriptGivesTheModelProg
     const long models = doc.GetLong(QStringLiteral("ModelDataCount"));
     const long bands = doc.GetLong(QStringLiteral("FreqCount"));
     ASSERT_GT(bands, 0);
-    std::vector<std::vector<double>> read(size_t(models));
+    std::vector<std::vector<double>> read(static_cast<size_t>(models));
     for (long m = 0; m < models; ++m) {
         CDispParams which(4);
         which.SetString(0, QStringLiteral("Windscreen"));
