@@ -31,9 +31,17 @@ void CZoDocument::SetPathName(const QString& path)
         SetTitle(QFileInfo(path).fileName());
 }
 
+bool CZoDocument::DoFileSave()
+{
+    if (m_pathName.isEmpty() || !OnSaveDocument(m_pathName))
+        return false;
+    SetModifiedFlag(false);
+    return true;
+}
+
 bool CZoDocument::SaveModified()
 {
-    if (!m_bModified)
+    if (!IsModified())
         return true;
     SaveQuestion question;
     {
@@ -43,13 +51,9 @@ bool CZoDocument::SaveModified()
     const int answer = question ? question(*this) : kSaveNo;
     if (answer == kSaveCancel)
         return false;
-    if (answer == kSaveYes) {
-        // An untitled document has no path to save to; the program's own save (with its dialog)
-        // overrides this member for that case.
-        if (m_pathName.isEmpty() || !OnSaveDocument(m_pathName))
-            return false;
-        m_bModified = false;
-    }
+    // An untitled document has no path to save to unless the program's save asks for one.
+    if (answer == kSaveYes)
+        return DoFileSave();
     return true;
 }
 

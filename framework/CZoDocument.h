@@ -31,8 +31,9 @@ public:
     virtual void SetPathName(const QString& path);
     const QString& GetTitle() const { return m_title; }
     virtual void SetTitle(const QString& title) { m_title = title; }
-    bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    /// A document whose logic keeps its own modified state overrides both.
+    virtual bool IsModified() const { return m_bModified; }
+    virtual void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
 
     /// Makes the document new and empty; false refuses.
     virtual bool OnNewDocument() { return true; }
@@ -40,6 +41,9 @@ public:
     virtual bool OnOpenDocument(const QString& path) { return true; }
     /// Writes `path`; false on failure.
     virtual bool OnSaveDocument(const QString& path) { return true; }
+    /// Saves to the document's path; false when it has none or the save fails. A program whose
+    /// save asks for a path overrides it.
+    virtual bool DoFileSave();
     /// The save question for a modified document: Yes saves (false when the save fails), No
     /// keeps the changes unsaved, Cancel returns false.
     virtual bool SaveModified();

@@ -1,0 +1,107 @@
+// The design program as a server process: a client creates "Harlo2.Application", which starts
+// `harlo --automation` as its child without any window, and reads a project through its
+// document object over the session bus (CTest runs the tests under dbus-run-session).
+#include "automation/CDispParams.h"
+#include "automation/CDispatch.h"
+#include "automation/COleException.h"
+#include "core/CHarloDoc.h"
+#include "core/tests/HarloDocTestFixtures.h"
+#include "settings/CSettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+const QString kClass = QStringLiteral("Harlo2.Application");
+
+bool ProcessGone(long pid)
+{
+    for (int i = 0; i < 300; ++i) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        if (close > 0 && text.size() > close + 2 && text[close + 2] == 'Z')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+class HarloServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run the tests under dbus-run-session";
+        CSettingsStore::SetRootPath(m_dir.path());
+        CSettingsStore(CDispatch::kProgramsKey).WriteString(kClass, QStringLiteral(HARLO_PROGRAM));
+        CDispatch::SetStartTimeout(60000);
+    }
+    void TearDown() override { CSettingsStore::SetRootPath(QString()); }
+
+    QString WriteProject()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("car.hlo"));
+        EXPECT_EQ(CHarloDoc::WriteProjectFile(path, *MakePopulatedProject()), QString());
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(HarloServerTest, AClientOpensAProjectAndReadsItWithoutAnyWindow)
+{
+    CDispatch app;
+    QString error;
+    ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+    const long pid = app.CallLong(QStringLiteral("GetProcessID"));
+    EXPECT_GT(pid, 0);
+    EXPECT_FALSE(app.GetBool(QStringLiteral("IsVisible")));
+    EXPECT_EQ(app.CallLong(QStringLiteral("GetHwnd")), 0);
+    EXPECT_TRUE(app.GetString(QStringLiteral("Version")).contains(QStringLiteral(" build(")));
+
+    CDispParams missing(1);
+    missing.SetString(0, m_dir.filePath(QStringLiteral("missing.hlo")));
+    EXPECT_FALSE(app.CallBool(QStringLiteral("OpenProjectFile"), &missing));
+    EXPECT_TRUE(app.GetDispatch(QStringLiteral("ProjectFile")).GetIDispatch() == nullptr);
+
+    CDispParams open(1);
+    open.SetString(0, WriteProject());
+    ASSERT_TRUE(app.CallBool(QStringLiteral("OpenProjectFile"), &open));
+    CDispatch doc = app.GetDispatch(QStringLiteral("ProjectFile"));
+    ASSERT_NE(doc.GetIDispatch(), nullptr);
+    EXPECT_EQ(doc.GetLong(QStringLiteral("ModelDataCount")), 2);
+    CDispParams one = CDispParams::Longs({1});
+    EXPECT_EQ(doc.CallString(QStringLiteral("ModelDataName"), &one), QStringLiteral("Default"));
+    EXPECT_EQ(doc.GetLong(QStringLiteral("FreqCount")), 11);
+    CDispParams kind = CDispParams::Longs({2});
+    EXPECT_EQ(doc.CallLong(QStringLiteral("EnabledSystemCount"), &kind), 1);
+
+    // An argument error comes back with its code and the argument's position.
+    CDispParams bad = CDispParams::Longs({0, 3});
+    try {
+        doc.CallString(QStringLiteral("EnabledSystemName"), &bad);
+        ADD_FAILURE() << "no error";
+    } catch (const COleDispatchException& e) {
+        EXPECT_EQ(e.m_wCode, 2);
+        EXPECT_EQ(e.m_strDescription, QStringLiteral("The argument of the 1 joint is unjust."));
+    }
+
+    // Letting the application go ends the server.
+    doc.ReleaseDispatch();
+    app.ReleaseDispatch();
+    EXPECT_TRUE(ProcessGone(pid));
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "shell/CHarloResultDoc.h"
+
+CHarloResultDoc::~CHarloResultDoc() = default;

@@ -1,0 +1,54 @@
+// The base of the design program's result documents (summaries, design sheets, ETL graphs, part
+// performance, user ETLs, L6 and flat-sample windows, thickness maps, power contributions and
+// stiffness ratios). The application's routing operations open a result window or bring an open
+// one up to date with the data of the request; each kind of window takes from that data what it
+// shows, and rebuilds from it when told.
+#pragma once
+
+#include "shell/CHarloViewDoc.h"
+
+#include "element/CZoArray.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class CMElement;
+
+/// What a routing operation hands to a result document. Each operation fills the fields its
+/// window kind uses (see CHarloApp's routing operations).
+struct CHarloRouteData {
+    QString systemName;                 ///< a SYSTEM's name (design sheets)
+    int kind = 2;                       ///< 1 structural, 2 acoustic
+    int modelIndex = -1;                ///< a model (user ETLs)
+    CZoArray<int> models;               ///< model indexes (sheets, graphs, power contributions)
+    std::vector<CMElement*> elements;   ///< functions, cases or the elements shown, in order
+    QStringList names;                  ///< curve names
+    QString title;
+    QString subtitle;
+    QString funcName;                   ///< the function name of the stiffness ratios
+    std::vector<double> values;         ///< the window's numbers (values, selection, extra)
+};
+
+class CHarloResultDoc : public CHarloViewDoc {
+public:
+    CHarloResultDoc() = default;
+    ~CHarloResultDoc() override;
+
+    const CHarloRouteData& GetRouteData() const { return m_data; }
+    CHarloRouteData& RouteData() { return m_data; }
+    /// The element the window is bound to (the first element), null when none.
+    CMElement* GetBoundElement() const { return m_data.elements.empty() ? nullptr : m_data.elements.front(); }
+
+    /// Empties the curves before new ones are set (ETL graph).
+    virtual void ClearData() { m_data = CHarloRouteData(); }
+    /// The data were stored; the window's preparation before it rebuilds (case names of the
+    /// flat-sample graph).
+    virtual void OnDataStored() {}
+    /// Rebuilds what the window shows from the data (curves, imported thickness data).
+    virtual void Rebuild() {}
+
+private:
+    CHarloRouteData m_data;
+};

@@ -1,0 +1,29 @@
+// The errors the design program's automation members raise: each with its code, its text and
+// when it is raised. The members raise them through the functions below; the automation page
+// lists them from the table.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+struct HarloAutoError {
+    int code = 0;
+    QString text;  ///< as the client receives it ("%d" stands for an argument's position)
+    QString when;  ///< for the documentation
+};
+
+namespace HarloAutoErrors {
+
+inline constexpr int kBusy = 1;
+inline constexpr int kBadArgument = 2;       ///< string 11901
+
+/// Every error, in code order.
+const std::vector<HarloAutoError>& All();
+
+/// Code 2, "The argument of the %d joint is unjust." with the argument's position (from 1).
+[[noreturn]] void ThrowBadArgument(int position);
+/// Code 1: a member that changes the project was called while a calculation runs.
+[[noreturn]] void ThrowBusy();
+
+} // namespace HarloAutoErrors

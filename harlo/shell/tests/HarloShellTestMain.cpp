@@ -1,0 +1,12 @@
+// The application's tests need an application object of Qt for the whole run (the program's
+// file path, events), without windows.
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,200 @@
+#include "ui/CDlgProgress.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+/// The window of one progress instance; the window goes with the sink (and the instance).
+class CProgressSink : public IProgressSink {
+public:
+    explicit CProgressSink(CDlgProgress* window) : m_window(window) {}
+    ~CProgressSink() override { delete m_window.data(); }
+    void ShowState(const CProgressState& state) override
+    {
+        if (m_window)
+            m_window->ShowState(state);
+    }
+    void EnableCancel(bool enable) override
+    {
+        if (m_window)
+            m_window->EnableCancel(enable);
+    }
+    void PumpMessages() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+private:
+    QPointer<CDlgProgress> m_window;
+};
+
+class CImportSink : public CImportMessageState::ISink {
+public:
+    CImportSink() : m_window(new CDlgMsgImport())
+    {
+        m_window->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~CImportSink() override { delete m_window.data(); }
+    void ShowMessage(const QString& text) override
+    {
+        if (m_window)
+            m_window->SetMessage(text);
+    }
+
+private:
+    QPointer<CDlgMsgImport> m_window;
+};
+
+} // namespace
+
+QEvent::Type CProgressCancelEvent::EventType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType(QEvent::User + kMessage));
+    return type;
+}
+
+CDlgProgress::CDlgProgress(CProgressState& state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_state(state)
+    , m_bar(new QProgressBar(this))
+    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+{
+    setObjectName(QStringLiteral("ProgressWindow"));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    const char* names[3] = {"Line1301", "Line1302", "Line1303"};
+    for (int i = 0; i < 3; ++i) {
+        m_lines[i] = new QLabel(this);
+        m_lines[i]->setObjectName(QLatin1String(names[i]));
+        m_lines[i]->setMinimumWidth(360);
+        layout->addWidget(m_lines[i]);
+    }
+    // The third line is not cut: it wraps, and the window keeps room for two lines of it and
+    // grows when it needs more.
+    m_lines[2]->setWordWrap(true);
+    m_lines[2]->setMinimumHeight(2 * m_lines[2]->fontMetrics().lineSpacing());
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    auto* row = new QHBoxLayout();
+    m_bar->setObjectName(QStringLiteral("Bar1138"));
+    m_bar->setTextVisible(false);
+    row->addWidget(m_bar, 1);
+    m_cancel->setDefault(true);
+    row->addWidget(m_cancel);
+    layout->addLayout(row);
+    connect(m_cancel, &QPushButton::clicked, this, &CDlgProgress::OnCancel);
+}
+
+void CDlgProgress::ShowState(const CProgressState& state)
+{
+    m_lines[0]->setText(state.GetFirstLine());
+    m_lines[1]->setText(state.GetSecondLine());
+    m_lines[2]->setText(state.GetThirdLine());
+    // A wrapped third line asks for the height of its lines; the window grows with it.
+    m_lines[2]->setMinimumHeight(std::max(2 * m_lines[2]->fontMetrics().lineSpacing(),
+                                          m_lines[2]->heightForWidth(m_lines[2]->width())));
+    m_bar->setRange(std::min(state.GetLow(), state.GetHigh()), std::max(state.GetLow(), state.GetHigh()));
+    m_bar->setValue(state.GetPosition());
+    setWindowTitle(state.GetCaption());
+    m_cancel->setEnabled(state.IsCancelEnabled());
+}
+
+void CDlgProgress::EnableCancel(bool enable)
+{
+    m_cancel->setEnabled(enable);
+}
+
+QString CDlgProgress::LineText(int line) const
+{
+    return line >= 0 && line < 3 ? m_lines[line]->text() : QString();
+}
+
+void CDlgProgress::OnCancel()
+{
+    m_state.OnCancel();
+    if (QObject* owner = m_state.GetParent()) {
+        CProgressCancelEvent message(this);
+        QCoreApplication::sendEvent(owner, &message);
+    }
+}
+
+void CDlgProgress::keyPressEvent(QKeyEvent* event)
+{
+    // Escape neither cancels nor closes: only the Cancel button stops an operation.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CDlgProgress::closeEvent(QCloseEvent* event)
+{
+    // The operation that opened the window closes it.
+    event->ignore();
+}
+
+void CDlgProgress::timerEvent(QTimerEvent* event)
+{
+    m_state.UpdateTimeCaption();
+    setWindowTitle(m_state.GetCaption());
+    QDialog::timerEvent(event);
+}
+
+void CDlgProgress::Install()
+{
+    SetProgressSinkFactory([](CProgressState& state, QObject* parent) -> std::unique_ptr<IProgressSink> {
+        auto* window = new CDlgProgress(state, qobject_cast<QWidget*>(parent));
+        window->show(); // a dialog with a parent opens centred over it
+        return std::make_unique<CProgressSink>(window);
+    });
+    CImportMessageState::SetSinkFactory([] { return std::make_unique<CImportSink>(); });
+}
+
+void CDlgProgress::Uninstall()
+{
+    SetProgressSinkFactory(nullptr);
+    CImportMessageState::SetSinkFactory(nullptr);
+}
+
+CDlgMsgImport::CDlgMsgImport(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_text(new QLabel(this))
+{
+    setObjectName(QStringLiteral("MessageWindow"));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    m_text->setObjectName(QStringLiteral("Line1301"));
+    m_text->setMinimumWidth(340);
+    layout->addWidget(m_text);
+    auto* loading = new QLabel(QStringLiteral("Loading..."), this);
+    loading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(loading);
+}
+
+void CDlgMsgImport::SetMessage(const QString& text)
+{
+    m_text->setText(text);
+    m_text->repaint();
+}
+
+QString CDlgMsgImport::GetMessage() const
+{
+    return m_text->text();
+}
+
+void CDlgMsgImport::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

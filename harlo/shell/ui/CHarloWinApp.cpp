@@ -1,0 +1,160 @@
+#include "ui/CHarloWinApp.h"
+
+#include "ui/CDlgNewProject.h"
+#include "ui/CDlgProgress.h"
+#include "ui/CDlgProjectFile.h"
+#include "ui/CHarloFrame.h"
+#include "ui/CHarloWindowInteraction.h"
+#include "ui/CMainFrame.h"
+
+#include "shell/CAppProxy.h"
+#include "shell/CHarloCommandRules.h"
+#include "shell/CHarloDocument.h"
+#include "shell/CHarloUpdateCheck.h"
+
+#include "automation/CAutoServer.h"
+#include "framework/ui/CZoUiServices.h"
+
+#include <QFileDialog>
+
+#include <cstdio>
+
+CHarloWinApp::CHarloWinApp()
+    : m_pInteraction(std::make_unique<CHarloWindowInteraction>())
+{
+}
+
+CHarloWinApp::~CHarloWinApp()
+{
+    // The documents go while the windows that show them still exist, then the windows, then
+    // the automation object (which a client may still hold).
+    CloseAllDocuments();
+    if (GetDialogs() == this)
+        SetDialogs(nullptr);
+    SetMainWindow(nullptr);
+    SetMainWnd(nullptr);
+    // Our message boxes go with the windows; an interaction installed after ours stays.
+    IHarloUserInteraction* current = SetHarloUserInteraction(nullptr);
+    if (current != m_pInteraction.get())
+        SetHarloUserInteraction(current);
+    CDlgProgress::Uninstall();
+    CloseProgressDlg();
+    CloseImportMessageDlg();
+    CZoUiServices::Uninstall();
+    m_pMainFrame.reset();
+    EndAutomation();
+    m_pServer.reset();
+    m_pProxy.reset();
+}
+
+bool CHarloWinApp::CreateMainFrame()
+{
+    if (m_pMainFrame)
+        return true;
+    SetDialogs(this);
+    SetFrameFactory(kProjectTemplate, [this](CZoDocTemplate&, CZoDocument& doc) -> IZoFrame* {
+        auto* project = dynamic_cast<CHarloDocument*>(&doc);
+        return project && m_pMainFrame ? m_pMainFrame->CreateProjectFrame(*project) : nullptr;
+    });
+    RegisterTemplates();
+    m_pMainFrame = std::make_unique<CMainFrame>(*this);
+    m_pInteraction->SetOwner(m_pMainFrame.get());
+    SetHarloUserInteraction(m_pInteraction.get());
+    CZoUiServices::Install(m_pMainFrame.get());
+    CDlgProgress::Install();
+    SetMainWindow(m_pMainFrame.get());
+    SetMainWnd(m_pMainFrame.get());
+    return true;
+}
+
+bool CHarloWinApp::Start(const CHarloStartupPlan& plan)
+{
+    if (plan.automation || !CreateMainFrame())
+        return false;
+
+    if (plan.createAppProxy) {
+        // The application's own automation object. Without a session bus the program runs on,
+        // unserved: it needs the bus only to drive the model program.
+        m_pProxy = std::make_unique<CAppProxy>(this);
+        SetAppProxy(m_pProxy.get(), true);
+        m_pServer = std::make_unique<CAutoServer>();
+        QString error;
+        if (m_pServer->Start(CAppProxy::kClassName, m_pProxy.get(), QString(), &error)) {
+            RegisterAppProxy(m_pProxy.get());
+        } else {
+            std::fprintf(stderr, "harlo: not serving automation: %s\n", qPrintable(error));
+            m_pServer.reset();
+        }
+    }
+
+    // No empty project is made at start; a named file that cannot be opened ends the start.
+    if (!plan.file.isEmpty()) {
+        const CZoDocument* doc = OpenDocumentFile(plan.file);
+        if (!doc)
+            return false;
+    }
+    m_pMainFrame->RefreshTitle();
+    if (plan.showWindow)
+        m_pMainFrame->ShowWindow();
+
+    if (plan.checkSiblings) {
+        m_bSiblingsChecked = true;
+        CHarloCommandTarget::CBusyScope busy;
+        CheckSiblingVersions();
+    }
+    if (plan.runVersionCheck) {
+        CHarloCommandTarget::CBusyScope busy;
+        m_bVersionCheckRan = CHarloUpdateCheck::RunConfiguredAutoCheck(
+            IsAutomationStarted(), [this](const QUrl& url) { m_pMainFrame->OpenUrl(url); });
+    }
+    m_pMainFrame->UpdateCommandUi();
+    if (plan.showStartDialog)
+        RunStartDialog();
+    return true;
+}
+
+void CHarloWinApp::RunStartDialog()
+{
+    m_bStartDialogShown = true;
+    if (m_runStartDialog) {
+        m_runStartDialog();
+        return;
+    }
+    CDlgProjectFile dialog(*this, m_pMainFrame->Commands(), *m_pMainFrame, m_pMainFrame.get());
+    dialog.exec();
+    m_pMainFrame->UpdateCommandUi();
+}
+
+// --- IHarloDialogs -----------------------------------------------------------------------------------------------
+
+unsigned CHarloWinApp::Available() const
+{
+    return unsigned(EHarloDialog::NewProject);
+}
+
+bool CHarloWinApp::AskSavePath(QString& path)
+{
+    QFileDialog dialog(m_pMainFrame.get(), QStringLiteral("Save As"), QString(),
+                       QStringLiteral("Harlo Files (*.hlo);;All Files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("hlo"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = dialog.selectedFiles().front();
+    return !path.isEmpty();
+}
+
+QString CHarloWinApp::AskOpenPath()
+{
+    return m_pMainFrame ? m_pMainFrame->AskOpenDocument() : QString();
+}
+
+bool CHarloWinApp::RunNewProjectDialog(int& kind)
+{
+    CDlgNewProject dialog(m_pMainFrame.get());
+    dialog.SetKind(kind);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    kind = dialog.GetKind();
+    return true;
+}

@@ -1,0 +1,56 @@
+// The design program started by a user: the application object with its windows. On top of the
+// window-free CHarloApp it makes the main frame and the project windows, shows messages and
+// questions in message boxes, the progress and message windows, and the dialogs it has; it serves
+// its own automation object (entered as the Fennic sibling's running object when that place is
+// free), opens the file named on the command line, checks the installed siblings and the latest
+// version, and shows the start dialog when no file was named.
+#pragma once
+
+#include "shell/CHarloApp.h"
+#include "shell/CHarloStartupPlan.h"
+#include "shell/IHarloDialogs.h"
+
+#include <memory>
+
+class CAppProxy;
+class CAutoServer;
+class CHarloWindowInteraction;
+class CMainFrame;
+
+class CHarloWinApp : public CHarloApp, public IHarloDialogs {
+public:
+    CHarloWinApp();
+    ~CHarloWinApp() override;
+
+    /// Start-up by `plan` (never the automation mode, which has no windows). False ends the
+    /// program: no main frame, or the file on the command line could not be opened.
+    bool Start(const CHarloStartupPlan& plan);
+    /// The templates and the main frame only (what every start needs, and tests use).
+    bool CreateMainFrame();
+    CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+    CAppProxy* GetOwnAppProxy() const { return m_pProxy.get(); }
+    /// What the start did (tests).
+    bool StartDialogShown() const { return m_bStartDialogShown; }
+    bool VersionCheckRan() const { return m_bVersionCheckRan; }
+    bool SiblingsChecked() const { return m_bSiblingsChecked; }
+    /// Replaces the modal start dialog (tests): called instead of running it.
+    void SetStartDialogRunner(std::function<void()> run) { m_runStartDialog = std::move(run); }
+
+    // --- IHarloDialogs ---------------------------------------------------------------------------------
+    unsigned Available() const override;
+    bool AskSavePath(QString& path) override;
+    QString AskOpenPath() override;
+    bool RunNewProjectDialog(int& kind) override;
+
+private:
+    void RunStartDialog();
+
+    std::unique_ptr<CHarloWindowInteraction> m_pInteraction;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    std::unique_ptr<CAutoServer> m_pServer;
+    std::unique_ptr<CAppProxy> m_pProxy;
+    std::function<void()> m_runStartDialog;
+    bool m_bStartDialogShown = false;
+    bool m_bVersionCheckRan = false;
+    bool m_bSiblingsChecked = false;
+};

@@ -1,0 +1,32 @@
+#include "ui/CHarloWindowInteraction.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+QString Title()
+{
+    return QApplication::applicationName().isEmpty() ? QStringLiteral("Harlo") : QApplication::applicationName();
+}
+} // namespace
+
+void CHarloWindowInteraction::ShowMessage(const QString& text)
+{
+    QMessageBox::information(m_owner, Title(), text, QMessageBox::Ok);
+}
+
+IHarloUserInteraction::Answer CHarloWindowInteraction::AskYesNo(const QString& text)
+{
+    return QMessageBox::question(m_owner, Title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+                   == QMessageBox::Yes
+               ? Answer::Yes
+               : Answer::No;
+}
+
+IHarloUserInteraction::Answer CHarloWindowInteraction::AskOkCancel(const QString& text)
+{
+    return QMessageBox::information(m_owner, Title(), text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+                   == QMessageBox::Ok
+               ? Answer::Ok
+               : Answer::Cancel;
+}

@@ -1,0 +1,21 @@
+// The design program's messages and questions as message boxes over the main window. The logic
+// asks through IHarloUserInteraction (HarloUser()), so it never includes a widget.
+#pragma once
+
+#include "core/IHarloUserInteraction.h"
+
+#include <QPointer>
+
+class QWidget;
+
+class CHarloWindowInteraction : public IHarloUserInteraction {
+public:
+    void SetOwner(QWidget* owner) { m_owner = owner; }
+
+    void ShowMessage(const QString& text) override;
+    Answer AskYesNo(const QString& text) override;
+    Answer AskOkCancel(const QString& text) override;
+
+private:
+    QPointer<QWidget> m_owner;
+};

@@ -1,0 +1,135 @@
+// The progress window and the message window on the logic's single instances: cut lines, the
+// Cancel that is seen once (after the interruption message) and told to the parent, an Escape
+// that does nothing, and windows that go with their instance.
+#include "ui/CDlgProgress.h"
+
+#include "core/tests/ElementTestFixtures.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// A parent that counts the Cancel messages it receives.
+class Parent : public QWidget {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == CProgressCancelEvent::EventType()) {
+            auto* cancel = static_cast<CProgressCancelEvent*>(e);
+            ++cancels;
+            dialogId = cancel->DialogId();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+    int cancels = 0;
+    int dialogId = 0;
+};
+
+class ProgressWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { CDlgProgress::Install(); }
+    void TearDown() override
+    {
+        CloseProgressDlg();
+        CloseImportMessageDlg();
+        CDlgProgress::Uninstall();
+    }
+    static CDlgProgress* Window() { return QApplication::activeModalWidget() ? nullptr : FindWindow(); }
+    static CDlgProgress* FindWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<CDlgProgress*>(w))
+                return d;
+        return nullptr;
+    }
+    RecordingUi m_ui;
+    Parent m_parent;
+};
+
+TEST_F(ProgressWindowTest, LinesAreCutAndTheBarFollowsTheSteps)
+{
+    CProgressState* progress = OpenProgressDlg(&m_parent);
+    EXPECT_EQ(OpenProgressDlg(nullptr), progress) << "one window at a time";
+    CDlgProgress* window = FindWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    const QString longText(61, QLatin1Char('x'));
+    SetProgressMessage(progress, longText, true);
+    SetProgressSubMessage(progress, longText + QStringLiteral("yz"), true);
+    SetProgressStatus(progress, longText + longText, true);
+    EXPECT_EQ(window->LineText(0).size(), 60);
+    EXPECT_EQ(window->LineText(1).size(), 60);
+    EXPECT_EQ(window->LineText(2).size(), 122);
+    // The uncut third line wraps and the window grows to show all of it.
+    const QString status = QStringLiteral("Threads: 0/1 (Memory - Free: 13592645K Required: 195312K) ");
+    SetProgressStatus(progress, status + status + status, true);
+    QApplication::processEvents();
+    auto* third = window->findChild<QLabel*>(QStringLiteral("Line1303"));
+    ASSERT_NE(third, nullptr);
+    EXPECT_GE(third->height(), third->heightForWidth(third->width()));
+    SetProgressRange(progress, 0, 40, 10);
+    StepProgress(progress);
+    StepProgress(progress);
+    EXPECT_EQ(window->Bar()->maximum(), 40);
+    EXPECT_EQ(window->Bar()->value(), 20);
+    EnableProgressCancel(progress, false);
+    EXPECT_FALSE(window->CancelButton()->isEnabled());
+
+    QPointer<CDlgProgress> guard(window);
+    EXPECT_TRUE(CloseProgressDlg());
+    EXPECT_TRUE(guard.isNull()) << "the window goes with its instance";
+    EXPECT_FALSE(CloseProgressDlg());
+}
+
+TEST_F(ProgressWindowTest, CancelIsSeenOnceAndToldToTheParentEscapeDoesNothing)
+{
+    CProgressState* progress = OpenProgressDlg(&m_parent);
+    CDlgProgress* window = FindWindow();
+    ASSERT_NE(window, nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window, &escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(CheckProgressCanceled(progress));
+    EXPECT_TRUE(m_ui.messages.isEmpty());
+
+    window->CancelButton()->click();
+    EXPECT_EQ(m_parent.cancels, 1);
+    EXPECT_EQ(m_parent.dialogId, CDlgProgress::kDialogId);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Interrupting..."));
+    EXPECT_TRUE(window->isVisible()) << "the operation closes the window";
+    // Steps go on under the same caption.
+    SetProgressRange(progress, 0, 10, 1);
+    StepProgress(progress);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Interrupting..."));
+
+    EXPECT_TRUE(CheckProgressCanceled(progress));
+    EXPECT_EQ(m_ui.messages, QStringList{QStringLiteral("Processing was interrupted.")});
+    EXPECT_FALSE(CheckProgressCanceled(progress));
+}
+
+TEST_F(ProgressWindowTest, TheMessageWindowShowsOneLineAboveLoading)
+{
+    CImportMessageState* message = OpenImportMessageDlg();
+    EXPECT_EQ(OpenImportMessageDlg(), message);
+    message->SetMessage(QStringLiteral("Dash.qpj"));
+    CDlgMsgImport* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<CDlgMsgImport*>(w))
+            window = d;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetMessage(), QStringLiteral("Dash.qpj"));
+    QPointer<CDlgMsgImport> guard(window);
+    CloseImportMessageDlg();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(GetImportMessageDlg(), nullptr);
+}
+
+} // namespace

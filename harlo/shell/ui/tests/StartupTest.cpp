@@ -1,0 +1,193 @@
+// An interactive start by its plan: a named project opens and no start dialog shows; without one
+// no empty project is made and the start dialog shows; the version check runs only when it is
+// switched on. The start dialog behaves as the File menu.
+#include "HarloWinTestSupport.h"
+
+#include "ui/CDlgProjectFile.h"
+
+#include "shell/CHarloStartupPlan.h"
+#include "shell/CHarloUpdateCheck.h"
+#include "shell/HarloCommandIds.h"
+
+#include "core/HarloLatestVersion.h"
+#include "framework/ui/CSXButton.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+class StartupTest : public HarloWinTest {
+protected:
+    void SetUp() override
+    {
+        HarloWinTest::SetUp();
+        m_app->SetStartDialogRunner([this] { ++startDialogs; });
+        m_oldDownloader = SetVersionDownloader([this](const QString&, const QString&, const QString& mode, QString& line) {
+            requests << mode;
+            line = QStringLiteral("0B0");
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetVersionDownloader(m_oldDownloader);
+        HarloWinTest::TearDown();
+    }
+    CHarloStartupPlan Plan(const QStringList& args)
+    {
+        CHarloStartupPlan plan = CHarloStartupPlan::Make(QStringList{QStringLiteral("harlo")} + args, GetAutoCheckLastVer(),
+                                                         !CHarloUpdateCheck::Host().isEmpty());
+        plan.checkSiblings = false; // no sibling is installed beside the tests
+        return plan;
+    }
+    int startDialogs = 0;
+    QStringList requests;
+    HarloVersionDownloader m_oldDownloader;
+};
+
+TEST_F(StartupTest, ANamedProjectOpensWithoutTheStartDialog)
+{
+    const QString path = WriteProject(*MakePopulatedProject());
+    ASSERT_TRUE(m_app->Start(Plan({path})));
+    ASSERT_NE(m_app->GetProjectDocument(), nullptr);
+    EXPECT_EQ(m_app->GetProjectDocument()->GetPathName(), path);
+    EXPECT_TRUE(Frame().isVisible());
+    EXPECT_EQ(startDialogs, 0);
+    EXPECT_FALSE(m_app->VersionCheckRan()) << "no update server is set";
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_EQ(m_app->GetRecentFiles().value(0), path);
+}
+
+TEST_F(StartupTest, AProjectNamedFromItsFolderKeepsItsFullPath)
+{
+    // As a shell starts it: "harlo car.hlo" in the project's folder. The model documents the
+    // project links to are found beside its file only through the full path.
+    const QString path = WriteProject(*MakePopulatedProject(), QStringLiteral("car.hlo"));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    const bool started = m_app->Start(Plan({QStringLiteral("car.hlo")}));
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(started);
+    ASSERT_NE(m_app->GetProjectDocument(), nullptr);
+    EXPECT_EQ(m_app->GetProjectDocument()->GetPathName(), path);
+    EXPECT_EQ(m_app->GetHarloDoc()->GetPathName(), path);
+}
+
+TEST_F(StartupTest, WithoutAFileTheStartDialogShowsAndNoProjectIsMade)
+{
+    CSettingsStore(CSettingsStore::ProgramKey(CHarloApp::kRegistryKey, CHarloApp::kAppName))
+        .WriteString(CHarloUpdateCheck::kHostSetting, QStringLiteral("vornhal.example"));
+    ASSERT_TRUE(m_app->Start(Plan({})));
+    EXPECT_EQ(startDialogs, 1);
+    EXPECT_EQ(m_app->GetProjectDocument(), nullptr);
+    EXPECT_TRUE(m_app->VersionCheckRan());
+    EXPECT_EQ(requests, QStringList{QStringLiteral("AUTO")});
+    EXPECT_TRUE(m_ui->messages.isEmpty()) << "an up-to-date program says nothing at start";
+}
+
+TEST_F(StartupTest, AFileThatCannotBeOpenedEndsTheStart)
+{
+    EXPECT_FALSE(m_app->Start(Plan({Path(QStringLiteral("missing.hlo"))})));
+    EXPECT_EQ(m_app->GetProjectDocument(), nullptr);
+}
+
+TEST_F(StartupTest, AnAutomationStartHasNoWindowsToStart)
+{
+    EXPECT_FALSE(m_app->Start(Plan({QStringLiteral("--automation")})));
+    EXPECT_FALSE(Frame().isVisible());
+    EXPECT_EQ(startDialogs, 0);
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_EQ(m_app->GetOwnAppProxy(), nullptr);
+}
+
+class StartDialogTest : public HarloWinTest {
+protected:
+    void SetUp() override
+    {
+        HarloWinTest::SetUp();
+        m_good = WriteProject(*MakePopulatedProject(), QStringLiteral("good.hlo"));
+        m_dialog = std::make_unique<CDlgProjectFile>(*m_app, Frame().Commands(), Frame());
+    }
+    std::unique_ptr<CDlgProjectFile> m_dialog;
+    QString m_good;
+};
+
+TEST_F(StartDialogTest, AnEmptyHistoryOffersNothingToOpen)
+{
+    EXPECT_EQ(m_dialog->HistoryList()->topLevelItemCount(), 0);
+    EXPECT_FALSE(m_dialog->HistoryButton()->isEnabled());
+    m_dialog->show();
+    m_dialog->HistoryList()->setFocus();
+    QApplication::processEvents();
+    QEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(m_dialog->HistoryList(), &focus);
+    EXPECT_TRUE(m_dialog->HistoryButton()->isEnabled());
+    m_dialog->HistoryButton()->click();
+    EXPECT_EQ(m_dialog->result(), 0);
+    EXPECT_TRUE(m_dialog->isVisible());
+    // This build cannot make a new project: the button says why instead of doing nothing.
+    EXPECT_FALSE(m_dialog->NewButton()->isEnabled());
+    EXPECT_FALSE(m_dialog->NewButton()->toolTip().isEmpty());
+}
+
+TEST_F(StartDialogTest, AFileThatFailsToLoadKeepsTheDialogOpen)
+{
+    const QString junk = Path(QStringLiteral("junk.hlo"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("junk");
+    file.close();
+    QString chosen = junk;
+    Frame().SetOpenFileAsker([&] { return chosen; });
+    m_dialog->show();
+    m_dialog->OnOpenFile();
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_EQ(m_ui->messages.size(), 1) << "the reader says why";
+    chosen = m_good;
+    m_dialog->OnOpenFile();
+    EXPECT_EQ(m_dialog->result(), int(QDialog::Accepted));
+    EXPECT_NE(m_app->GetProjectDocument(), nullptr);
+}
+
+TEST_F(StartDialogTest, TheHistoryOpensARecentFileAndDropsOneThatIsGone)
+{
+    const QString gone = Path(QStringLiteral("gone.hlo"));
+    m_app->AddToRecentFileList(m_good);
+    m_app->AddToRecentFileList(gone);
+    m_dialog->FillHistory();
+    QTreeWidget* list = m_dialog->HistoryList();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("gone"));
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QDir::toNativeSeparators(m_dir.path()) + QDir::separator());
+
+    m_dialog->show();
+    list->setCurrentItem(list->topLevelItem(0));
+    m_dialog->OnOpenFromHistory();
+    EXPECT_TRUE(m_dialog->isVisible());
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    m_dialog->OnOpenFromHistory();
+    EXPECT_EQ(m_dialog->result(), int(QDialog::Accepted));
+    ASSERT_NE(m_app->GetProjectDocument(), nullptr);
+    EXPECT_EQ(m_app->GetProjectDocument()->GetPathName(), m_good);
+}
+
+TEST_F(StartDialogTest, VersionShowsTheAboutBoxAndReturns)
+{
+    bool aboutSeen = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* about = QApplication::activeModalWidget()) {
+            aboutSeen = about->objectName() == QLatin1String("AboutDlg");
+            about->close();
+        }
+    });
+    m_dialog->show();
+    m_dialog->OnVersion();
+    EXPECT_TRUE(aboutSeen);
+    EXPECT_TRUE(m_dialog->isVisible());
+}
+
+} // namespace
