@@ -175,8 +175,6 @@ bool CExchangeEtl::Execute(int& newModel, int fromModel, int replacedModel, cons
     model->SetPairLevel(-1);
 
     m_recalcOk = m_pProject->GetCalcAllCavities() ? CalcAllEtls() : CalcTargetEtls();
-    if (!m_recalcOk)
-        HarloUser().ShowMessage(QString::fromLatin1(kRecalcFailed).arg(model->GetName()));
 
     if (!m_reportPath.isEmpty() && Viewer())
         Viewer()(m_reportPath);
