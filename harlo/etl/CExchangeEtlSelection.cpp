@@ -3,6 +3,8 @@
 #include "etl/CExchangeEtlAc.h"
 #include "etl/CExchangeEtlSt.h"
 
+#include "etl/EtlFuncTypes.h"
+
 #include "automation/CProjectManager.h"
 #include "core/CHarloDoc.h"
 #include "core/CHarloModelData.h"
@@ -13,6 +15,8 @@
 #include "core/HarloSharedFunctions.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
+#include "element/CZoFunc.h"
+#include "element/CZoVecFunc.h"
 
 CExchangeEtlSelection::CExchangeEtlSelection(int kind)
     : m_pProject(GetCurrentHarloProject())
@@ -76,6 +80,31 @@ QList<CExchangeEtlSelection::Item> CExchangeEtlSelection::GetSystems() const
     return out;
 }
 
+namespace {
+
+/// Mean over the model's structural band range of the SYSTEM's panel energy ratio less the
+/// measured one at the plate ("%.1f"); empty when either is missing.
+QString PanelError(const CHarloModelData& model, const CHarloSystem& system, const QString& plate)
+{
+    const CZoFunc* flanking = system.GetSystemEtl(true);
+    const auto* er = flanking ? DynamicDowncast<CZoVecFunc>(flanking->FindOneChild(EtlType::PanelEr)) : nullptr;
+    const auto* exp = flanking ? DynamicDowncast<CZoVecFunc>(flanking->FindOneChild(EtlType::PanelExpEr)) : nullptr;
+    const int column = er ? er->GetIndex(plate) : -1;
+    const int expColumn = exp ? exp->GetIndex(plate) : -1;
+    if (column < 0 || expColumn < 0)
+        return QString();
+    const int first = std::max(0, model.GetFreqRangeStart(kHarloKindStructural));
+    const int last = std::min({model.GetFreqRangeEnd(kHarloKindStructural), er->GetDataCount() - 1, exp->GetDataCount() - 1});
+    if (last < first)
+        return QString();
+    double sum = 0.0;
+    for (int b = first; b <= last; ++b)
+        sum += er->DataValue(b, column) - exp->DataValue(b, expColumn);
+    return QString::asprintf("%.1f", sum / (last - first + 1));
+}
+
+} // namespace
+
 QList<CExchangeEtlSelection::PlateRow> CExchangeEtlSelection::GetPlates(int systemIndex) const
 {
     QList<PlateRow> out;
@@ -112,6 +141,8 @@ QList<CExchangeEtlSelection::PlateRow> CExchangeEtlSelection::GetPlates(int syst
             // side when that is one, else its first side.
             const QString first = cavityName(face->nCavity1), second = cavityName(face->nCavity2);
             row.side1 = IsCavityName(first) ? first : (IsCavityName(second) ? second : first);
+            if (!row.side1.isEmpty())
+                row.panelError = PanelError(*model, *own, plate->strName);
         } else {
             row.checked = plate->nReserved != 0;
             if (face) {

@@ -6,6 +6,8 @@
 #include "etl/CExchangeEtlSelection.h"
 
 #include "core/HarloSharedFunctions.h"
+#include "element/CZoSubsystemTable.h"
+#include "element/CZoVecFunc.h"
 
 #include <QFile>
 
@@ -64,10 +66,23 @@ TEST_F(ExchangeEtlSelectionTest, OffersEnabledMappedSystemsOnTheTargetAndTheirPl
     for (int i = 1; i < Project().GetModelCount(); ++i)
         Project().GetNameList(5, i)->Add(QStringLiteral("Body"));
     ASSERT_EQ(Texts(structural.GetSystems()), QStringList({"Body"}));
+    // The panel error: the SYSTEM's panel energy ratio less the measured one, averaged over the
+    // structural band range.
+    CZoFunc* flanking = SystemOf(mod, QStringLiteral("Body"), kHarloKindStructural)->GetOrAddSystemEtl(true, mod->GetOctaveManager());
+    CZoSubsystemTable columns;
+    columns.Add(QStringLiteral("Floor"));
+    auto* er = new CZoVecFunc(QStringLiteral("Panel ER"), columns, mod->GetFreqCount(), flanking, 33);
+    auto* exp = new CZoVecFunc(QStringLiteral("Panel Exp. ER"), columns, mod->GetFreqCount(), flanking, 34);
+    for (int b = 0; b < mod->GetFreqCount(); ++b) {
+        er->DataValue(b, 0) = 10.0 + b;
+        exp->DataValue(b, 0) = 9.0;
+    }
+    mod->SetFreqRange(kHarloKindStructural, 2, 4);
     const auto body = structural.GetPlates(0);
     ASSERT_EQ(body.size(), 1);
     EXPECT_EQ(body[0].name, QStringLiteral("Floor"));
     EXPECT_EQ(body[0].side1, QStringLiteral("Foot-C"));
+    EXPECT_EQ(body[0].panelError, QStringLiteral("4.0"));
     structural.SetPlateChecked(kFloor, true);
     EXPECT_EQ(FindCavityFace(kFloor, mod->GetCavityFaceList())->nFlag, 1);
 }
