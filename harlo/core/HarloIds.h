@@ -68,6 +68,10 @@ inline constexpr int CorvelExteriorEnv = 273;
 inline constexpr int QuillProjectFile = 277;
 inline constexpr int ReplaceOption1 = 285;      ///< written by the ETL replacement, not read back
 inline constexpr int ReplaceOption2 = 287;
+inline constexpr int ReplaceDissipationPanel = 288; ///< the structural replacement's options
+inline constexpr int ReplaceDissipationSource = 289;
+inline constexpr int ReplaceRadiation = 290;
+inline constexpr int ReplaceTransmissionDecay = 291;
 // SYSTEM
 inline constexpr int SystemGroupName = 297;
 } // namespace HarloKey

@@ -214,3 +214,24 @@ TEST(UserDataAutomationTest, NewObjectHasNoKindAndChecksThePowerType)
 }
 
 } // namespace
+
+TEST_F(DataSetAutomationTest, LossFactorMatrixElementsAreReadAndWrittenInPlace)
+{
+    // The matrix object: element (band, row, column); the coupling from s to r sits in row r.
+    CAutoObject* eta = m_auto.ElementObject(m_data->GetEtaMatrix());
+    ASSERT_NE(eta, nullptr);
+    EXPECT_EQ(eta->GetAutoClass()->Name(), QStringLiteral("CZoMatFunc"));
+    EXPECT_EQ(Call(*eta, "GetRowSubsystemCount").toInt(), m_data->GetSubsystemCount());
+    const double n = Call(*m_object, "GetModalDensity", {m_source, 1}).toDouble();
+    const double element = Call(*eta, "GetValue", {1, m_receiver, m_source}).toDouble();
+    EXPECT_NEAR(-element / n, Clf(1), 1e-12 * Clf(1));
+    const double tdlf = TDlf(1);
+    // Doubling the element doubles the CLF; the diagonal, so the total DLF, stays.
+    Call(*eta, "SetValue", {1, m_receiver, m_source, element * 2.0});
+    EXPECT_NEAR(Clf(1), -2.0 * element / n, 1e-12 * std::abs(element / n));
+    EXPECT_DOUBLE_EQ(TDlf(1), tdlf);
+    EXPECT_EQ(Fails(*eta, "GetValue", {m_bands, 0, 0}).code, 3) << "a band outside";
+    EXPECT_EQ(Fails(*eta, "SetValue", {0, 0, m_data->GetSubsystemCount(), 1.0}).code, 3) << "a column outside";
+    EXPECT_EQ(Fails(*eta, "SetValue", {0, 0, 0, std::nan("")}).code, 2) << "no number";
+    delete eta;
+}

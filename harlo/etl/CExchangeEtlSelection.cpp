@@ -1,0 +1,263 @@
+#include "etl/CExchangeEtlSelection.h"
+
+#include "etl/CExchangeEtlAc.h"
+#include "etl/CExchangeEtlSt.h"
+
+#include "etl/EtlFuncTypes.h"
+
+#include "automation/CProjectManager.h"
+#include "core/CHarloDoc.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "core/HarloIds.h"
+#include "core/HarloSharedFunctions.h"
+#include "core/IHarloDocumentContext.h"
+#include "core/IHarloUserInteraction.h"
+#include "element/CZoFunc.h"
+#include "element/CZoVecFunc.h"
+
+CExchangeEtlSelection::CExchangeEtlSelection(int kind)
+    : m_pProject(GetCurrentHarloProject())
+    , m_kind(kind)
+    , m_nameKind(IsStructuralKind(kind) ? 5 : 0)
+{
+}
+
+CExchangeEtlSelection::~CExchangeEtlSelection() = default;
+
+CHarloModelData* CExchangeEtlSelection::Replaced() const
+{
+    return m_pProject ? m_pProject->GetModel(m_replacedModel) : nullptr;
+}
+
+QList<CExchangeEtlSelection::Item> CExchangeEtlSelection::GetModels() const
+{
+    QList<Item> out;
+    for (int i = 0; m_pProject && i < m_pProject->GetModelCount(); ++i)
+        out.append({m_pProject->GetModel(i)->GetName(), i});
+    return out;
+}
+
+QList<CExchangeEtlSelection::Item> CExchangeEtlSelection::SetReplacedModel(int model)
+{
+    if (model != m_replacedModel)
+        DeleteUserDefinitionModel();
+    // The deletion may have moved the chosen model up by one.
+    m_replacedModel = model;
+    QList<Item> out;
+    for (int i = 0; m_pProject && i < m_pProject->GetModelCount(); ++i) {
+        if (i != m_replacedModel)
+            out.append({m_pProject->GetModel(i)->GetName(), i});
+    }
+    return out;
+}
+
+bool CExchangeEtlSelection::CanMakeCorvel() const
+{
+    const CHarloModelData* model = Replaced();
+    return model && model->GetSourceType() == 1;
+}
+
+QList<CExchangeEtlSelection::Item> CExchangeEtlSelection::GetSystems() const
+{
+    QList<Item> out;
+    const CHarloModelData* model = Replaced();
+    const CHarloSystemGroup* common = m_pProject ? m_pProject->GetSystemGroup(m_kind, 1) : nullptr;
+    if (!model || !common)
+        return out;
+    const CHarloSystemGroup* group = model->GetSystemGroup(m_kind);
+    for (int i = 0; i < common->GetSystemCount(); ++i) {
+        const CHarloSystem* system = common->GetSystem(i);
+        QString mapped;
+        if (!system->IsEnabled() || !m_pProject->MapName(mapped, m_replacedModel, m_nameKind, system->GetName()))
+            continue;
+        const CHarloSystem* own = group ? group->FindSystem(mapped) : nullptr;
+        if (own && model->IsSystemOnTarget(own))
+            out.append({system->GetName(), i});
+    }
+    return out;
+}
+
+namespace {
+
+/// Mean over the model's structural band range of the SYSTEM's panel energy ratio less the
+/// measured one at the plate ("%.1f"); empty when either is missing.
+QString PanelError(const CHarloModelData& model, const CHarloSystem& system, const QString& plate)
+{
+    const CZoFunc* flanking = system.GetSystemEtl(true);
+    const auto* er = flanking ? DynamicDowncast<CZoVecFunc>(flanking->FindOneChild(EtlType::PanelEr)) : nullptr;
+    const auto* exp = flanking ? DynamicDowncast<CZoVecFunc>(flanking->FindOneChild(EtlType::PanelExpEr)) : nullptr;
+    const int column = er ? er->GetIndex(plate) : -1;
+    const int expColumn = exp ? exp->GetIndex(plate) : -1;
+    if (column < 0 || expColumn < 0)
+        return QString();
+    const int first = std::max(0, model.GetFreqRangeStart(kHarloKindStructural));
+    const int last = std::min({model.GetFreqRangeEnd(kHarloKindStructural), er->GetDataCount() - 1, exp->GetDataCount() - 1});
+    if (last < first)
+        return QString();
+    double sum = 0.0;
+    for (int b = first; b <= last; ++b)
+        sum += er->DataValue(b, column) - exp->DataValue(b, expColumn);
+    return QString::asprintf("%.1f", sum / (last - first + 1));
+}
+
+} // namespace
+
+QList<CExchangeEtlSelection::PlateRow> CExchangeEtlSelection::GetPlates(int systemIndex) const
+{
+    QList<PlateRow> out;
+    const CHarloModelData* model = Replaced();
+    const CHarloSystemGroup* common = m_pProject ? m_pProject->GetSystemGroup(m_kind, 1) : nullptr;
+    const CHarloSystem* system = common ? common->GetSystem(systemIndex) : nullptr;
+    QString mapped;
+    if (!model || !system || !m_pProject->MapName(mapped, m_replacedModel, m_nameKind, system->GetName()))
+        return out;
+    const CHarloSystemGroup* group = model->GetSystemGroup(m_kind);
+    const CHarloSystem* own = group ? group->FindSystem(mapped) : nullptr;
+    if (!own)
+        return out;
+    const bool structural = IsStructuralKind(m_kind);
+    CZoArray<int> plates, cavities;
+    CProjectManager::GetSystemSubsystemIndices(model, own, plates, cavities, structural);
+    const TagSubsystemList& plateList = model->GetSubsystemList(1);
+    const TagSubsystemList& cavityList = model->GetSubsystemList(2);
+    auto cavityName = [&](int c) {
+        const TAG_SUBSYSTEM* s = c >= 0 ? cavityList.GetAt(c) : nullptr;
+        return s ? s->strName : QString();
+    };
+    for (int q : plates) {
+        const TAG_SUBSYSTEM* plate = plateList.GetAt(q);
+        const TAG_CAVITYFACE* face = FindCavityFace(q, model->GetCavityFaceList());
+        if (!plate || (structural && !face))
+            continue;
+        PlateRow row;
+        row.name = plate->strName;
+        row.plate = q;
+        if (structural) {
+            row.checked = face->nFlag != 0;
+            // The cavity of the face: its first side when that is a cavity, else its second
+            // side when that is one, else its first side.
+            const QString first = cavityName(face->nCavity1), second = cavityName(face->nCavity2);
+            row.side1 = IsCavityName(first) ? first : (IsCavityName(second) ? second : first);
+            if (!row.side1.isEmpty())
+                row.panelError = PanelError(*model, *own, plate->strName);
+        } else {
+            row.checked = plate->nReserved != 0;
+            if (face) {
+                row.side1 = cavityName(face->nCavity1);
+                row.side2 = cavityName(face->nCavity2);
+            }
+        }
+        out.append(row);
+    }
+    return out;
+}
+
+void CExchangeEtlSelection::SetPlateChecked(int plate, bool checked)
+{
+    CHarloModelData* model = Replaced();
+    if (!model)
+        return;
+    if (IsStructuralKind(m_kind)) {
+        if (TAG_CAVITYFACE* face = FindCavityFace(plate, model->GetCavityFaceList()))
+            face->nFlag = checked ? 1 : 0;
+    } else if (TAG_SUBSYSTEM* s = model->GetSubsystemList(1).GetAt(plate)) {
+        s->nReserved = checked ? 1 : 0;
+    }
+}
+
+int CExchangeEtlSelection::FindUserDefinitionModel(const CHarloProject* project)
+{
+    for (int i = 2; project && i < project->GetModelCount(); ++i) {
+        if (project->GetModel(i)->GetID() == HarloType::UserDefinitionModel)
+            return i;
+    }
+    return -1;
+}
+
+int CExchangeEtlSelection::DefineUserEtls()
+{
+    const CHarloModelData* replaced = Replaced();
+    if (!replaced)
+        return -1;
+    int index = FindUserDefinitionModel(m_pProject);
+    if (index < 0) {
+        auto* model = static_cast<CHarloModelData*>(replaced->Duplicate(nullptr));
+        model->SetID(HarloType::UserDefinitionModel);
+        model->SetName(kUserModelName);
+        index = m_pProject->AddModel(model);
+        // It shares the ID of the model it stands beside: that is how the settings of a model
+        // made from it say "User defined".
+        model->SetModelId(replaced->GetModelId());
+        model->EnsureSystemGroups();
+        model->SetTargetCavity(replaced->GetTargetCavity());
+        model->SetSourceCavity(replaced->GetSourceCavity());
+    }
+    m_fromModel = index;
+    return index;
+}
+
+void CExchangeEtlSelection::DeleteUserDefinitionModel()
+{
+    const int index = FindUserDefinitionModel(m_pProject);
+    if (index < 0)
+        return;
+    // Windows that show its functions go before it does.
+    if (m_beforeDelete)
+        m_beforeDelete();
+    const CHarloModelData* replaced = Replaced();
+    const CHarloModelData* from = m_pProject->GetModel(m_fromModel);
+    const CHarloModelData* gone = m_pProject->GetModel(index);
+    m_pProject->DeleteModel(index);
+    // Indexes behind it move up by one; a source that was the deleted model is no source now.
+    m_replacedModel = replaced && replaced != gone ? m_pProject->GetModelGroup()->IndexOfChild(replaced) : -1;
+    m_fromModel = from && from != gone ? m_pProject->GetModelGroup()->IndexOfChild(from) : -1;
+}
+
+CExchangeEtlSelection::Outcome CExchangeEtlSelection::Run(const CZoArray<int>& systems, const CZoArray<int>& options,
+                                                          bool withoutFlanking, bool makeCorvel, bool calcAll)
+{
+    Outcome outcome;
+    if (!m_pProject || !m_pProject->GetModel(m_replacedModel) || !m_pProject->GetModel(m_fromModel))
+        return outcome;
+    if (systems.GetSize() == 0) {
+        outcome.message = kNoSystem;
+        return outcome;
+    }
+    m_pProject->SetMakeCorvelProject(makeCorvel ? 1 : 0);
+    m_pProject->SetCalcAllCavities(calcAll ? 1 : 0);
+    std::unique_ptr<CExchangeEtl> engine;
+    if (IsStructuralKind(m_kind))
+        engine = std::make_unique<CExchangeEtlSt>();
+    else
+        engine = std::make_unique<CExchangeEtlAc>(withoutFlanking);
+    for (int i = 0; i < engine->GetOptions().GetSize() && i < options.GetSize(); ++i)
+        engine->GetOptions()[i] = options[i];
+
+    outcome.ran = true;
+    int added = -1;
+    // A user exception (the message is shown) ends OK here; the dialog stays open.
+    outcome.ok = engine->Execute(added, m_fromModel, m_replacedModel, systems);
+    outcome.recalcOk = engine->RecalculationSucceeded();
+    // The model the run added is known by identity: deleting the user-definition model below
+    // moves the indexes of the models behind it.
+    const CHarloModelData* made = m_pProject->GetModel(added);
+    engine.reset();
+    DeleteUserDefinitionModel();
+    const int index = made ? m_pProject->GetModelGroup()->IndexOfChild(made) : -1;
+    if (outcome.ok) {
+        outcome.newModel = index;
+        // A replacement whose new ETLs could not be calculated is no complete process.
+        outcome.message = outcome.recalcOk ? CHarloDoc::kProcessComplete
+                                           : QString::fromLatin1(CExchangeEtl::kRecalcFailed).arg(made->GetName());
+        if (auto* doc = dynamic_cast<CHarloDoc*>(GetCurrentHarloDocument()); doc && !doc->GetPathName().isEmpty())
+            doc->AutoSave();
+    } else {
+        if (index > 1)
+            m_pProject->DeleteModel(index);
+        outcome.message = CHarloDoc::kProcessFailed;
+    }
+    return outcome;
+}

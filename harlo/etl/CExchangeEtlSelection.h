@@ -1,0 +1,100 @@
+// What the two "Make a new ... ETL Replaced Model." dialogs decide, without their widgets: the
+// model to replace and the source of the values, the user-definition model that holds
+// user-defined values, the SYSTEMs and plates offered, the plates' replace flags, and OK,
+// which runs the replacement engine and cleans up after it.
+#pragma once
+
+#include "element/CZoArray.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class CExchangeEtl;
+class CHarloModelData;
+class CHarloProject;
+
+class CExchangeEtlSelection {
+public:
+    static inline const QString kUserModelName = QStringLiteral("User Definition ETL");
+    /// Message 2168.
+    static inline const QString kNoSystem = QStringLiteral("Select SYSTEMs to replace ETL.");
+
+    /// One entry of a list: its text and the index it stands for.
+    struct Item {
+        QString text;
+        int data = -1;
+    };
+    /// One row of the plate list.
+    struct PlateRow {
+        QString name;
+        int plate = -1;       ///< index in the model's plate list
+        bool checked = false; ///< its replace flag
+        QString side1;
+        QString side2;        ///< acoustic: second side; structural: empty
+        QString panelError;   ///< structural: "%.1f" when available
+        QString radiation;    ///< structural: "%.1f" when available
+    };
+    /// How OK went.
+    struct Outcome {
+        bool ran = false;       ///< the engine ran (false: nothing happened or a message only)
+        bool ok = false;        ///< the replacement ran
+        bool recalcOk = false;  ///< and its recalculation succeeded
+        QString message;        ///< the message to show
+        int newModel = -1;      ///< index of the model made (ok only)
+    };
+
+    /// `kind` 2 acoustic, 1 structural.
+    explicit CExchangeEtlSelection(int kind);
+    ~CExchangeEtlSelection();
+
+    int GetKind() const { return m_kind; }
+    int GetReplacedModel() const { return m_replacedModel; }
+    int GetFromModel() const { return m_fromModel; }
+    CHarloProject* GetProject() const { return m_pProject; }
+
+    /// Called before the user-definition model is deleted (the program closes the windows
+    /// that show its functions).
+    void SetBeforeUserModelDeleted(std::function<void()> callback) { m_beforeDelete = std::move(callback); }
+
+    /// Every model of the project, for the model to replace.
+    QList<Item> GetModels() const;
+    /// Chooses the model to replace; another model than before deletes the user-definition
+    /// model. The models the values may come from (every other model).
+    QList<Item> SetReplacedModel(int model);
+    void SetFromModel(int model) { m_fromModel = model; }
+    /// Whether the chosen model came from the SEA modelling sibling (the Corvel option applies).
+    bool CanMakeCorvel() const;
+    /// The SYSTEMs offered: enabled in the default model, mapped into the chosen model, there
+    /// and on its target.
+    QList<Item> GetSystems() const;
+    /// The plates of a SYSTEM (index in the default model's group); the structural values come
+    /// through `values` when given (panel error and radiation ratio of a plate).
+    QList<PlateRow> GetPlates(int system) const;
+    /// Writes a plate's replace flag into the model to replace at once.
+    void SetPlateChecked(int plate, bool checked);
+
+    // The user-definition model.
+    static int FindUserDefinitionModel(const CHarloProject* project);
+    /// Found or made for the model to replace; it becomes the source. -1 without a model to replace.
+    int DefineUserEtls();
+    /// Deletes it (after the callback) and forgets it as the source.
+    void DeleteUserDefinitionModel();
+
+    /// OK: `systems` the indexes of the ticked SYSTEMs in list order; `options` the level-2
+    /// items in the engine's order.
+    Outcome Run(const CZoArray<int>& systems, const CZoArray<int>& options, bool withoutFlanking, bool makeCorvel,
+                bool calcAll);
+
+private:
+    CHarloModelData* Replaced() const;
+
+    CHarloProject* m_pProject;
+    int m_kind;
+    int m_nameKind;
+    int m_replacedModel = -1;
+    int m_fromModel = -1;
+    std::function<void()> m_beforeDelete;
+};

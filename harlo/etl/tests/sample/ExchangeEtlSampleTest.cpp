@@ -1,0 +1,152 @@
+// The ETL replacement on the sample design project against real model-program processes: the
+// level-2 insulation of one SYSTEM replaced by user-defined values 3 dB lower, the new model
+// recalculated, and the project file that records the replacement read back.
+#include "etl/CEtlCalcCommand.h"
+#include "etl/CExchangeEtl.h"
+#include "etl/CExchangeEtlSelection.h"
+#include "etl/EtlFuncTypes.h"
+
+#include "core/CHarloDoc.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "core/HarloIds.h"
+#include "core/IHarloDocumentContext.h"
+#include "core/IHarloUserInteraction.h"
+#include "element/CZoFunc.h"
+#include "settings/CSettingsStore.h"
+
+#include "SeaRevoServer.h"
+#include "SeaTestPaths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class ExchangeEtlSampleTest : public ::testing::Test, public IHarloDocumentContext, public IHarloUserInteraction {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        CSettingsStore::SetRootPath(m_settings.path());
+        ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
+        for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
+            ASSERT_TRUE(QFile::copy(SeaSourceDir() + QStringLiteral("/examples/") + QLatin1String(name),
+                                    m_dir.filePath(QLatin1String(name))));
+        QString error;
+        m_project = CHarloDoc::ReadProjectFile(GetPathName(), &error);
+        ASSERT_TRUE(m_project) << error.toStdString();
+        m_previousDoc = SetCurrentHarloDocument(this);
+        m_previousUi = SetHarloUserInteraction(this);
+    }
+    void TearDown() override
+    {
+        SetHarloUserInteraction(m_previousUi);
+        SetCurrentHarloDocument(m_previousDoc);
+        m_project.reset();
+        CSettingsStore::SetRootPath(QString());
+    }
+    CHarloProject* GetProject() const override { return m_project.get(); }
+    QString GetPathName() const override { return m_dir.filePath(QStringLiteral("sample-car.hlo")); }
+    void ShowMessage(const QString& text) override { m_shown << text; }
+    Answer AskYesNo(const QString&) override { return Answer::No; }
+
+    static CZoFunc* Level2(const CHarloModelData* model, const QString& system, int type)
+    {
+        return CExchangeEtl::GetLevel2Func(model->GetSystemGroup(kHarloKindAcoustic)->FindSystem(system), type);
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_settings;
+    std::unique_ptr<CHarloProject> m_project;
+    QStringList m_shown;
+    IHarloDocumentContext* m_previousDoc = nullptr;
+    IHarloUserInteraction* m_previousUi = nullptr;
+};
+
+} // namespace
+
+TEST_F(ExchangeEtlSampleTest, UserDefinedInsulationThreeDecibelsLowerIsWhatTheNewModelCalculates)
+{
+    CEtlCalcRequest request;
+    request.kind = kHarloKindAcoustic;
+    request.level = 2;
+    const CEtlCalcOutcome calculated = CEtlCalcCommand::Run(request);
+    ASSERT_TRUE(calculated.ok) << calculated.failures.join(QLatin1Char('\n')).toStdString();
+
+    const QString name = QStringLiteral("Windscreen");
+    CExchangeEtlSelection selection(kHarloKindAcoustic);
+    selection.SetReplacedModel(1);
+    int system = -1;
+    for (const CExchangeEtlSelection::Item& item : selection.GetSystems()) {
+        if (item.text == name)
+            system = item.data;
+    }
+    ASSERT_GE(system, 0) << "the SYSTEM is offered";
+    const auto plates = selection.GetPlates(system);
+    ASSERT_FALSE(plates.isEmpty());
+    for (const CExchangeEtlSelection::PlateRow& row : plates)
+        selection.SetPlateChecked(row.plate, true);
+
+    const int user = selection.DefineUserEtls();
+    ASSERT_GE(user, 2);
+    const CHarloModelData* base = m_project->GetModel(1);
+    const CZoFunc* current = Level2(base, name, EtlType::Insulation);
+    CZoFunc* wanted = Level2(m_project->GetModel(user), name, EtlType::Insulation);
+    ASSERT_TRUE(current && wanted);
+    std::vector<double> userValues;
+    for (int k = 0; k < wanted->GetDataCount(); ++k) {
+        ASSERT_NE(current->DataValue(k), 0.0);
+        wanted->DataValue(k) = current->DataValue(k) - 3.0;
+        userValues.push_back(wanted->DataValue(k));
+    }
+    const std::vector<double> baseEtl = base->GetSystemGroup(kHarloKindAcoustic)->FindSystem(name)->GetSystemEtl(false)->GetValues();
+
+    CZoArray<int> systems, options;
+    systems.Add(system);
+    options.Add(1);
+    options.Add(1);
+    const int models = m_project->GetModelCount();
+    const CExchangeEtlSelection::Outcome outcome = selection.Run(systems, options, true, false, false);
+    ASSERT_TRUE(outcome.ok) << m_shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(outcome.recalcOk) << m_shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(outcome.message, CHarloDoc::kProcessComplete);
+    // The user-definition model is gone, the new model is the last one.
+    EXPECT_EQ(m_project->GetModelCount(), models);
+    ASSERT_EQ(outcome.newModel, models - 1);
+    const CHarloModelData* made = m_project->GetModel(outcome.newModel);
+    EXPECT_EQ(made->GetID(), HarloType::ReplacedModelAc);
+    EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("[HLO]%1.revo").arg(made->GetName()))));
+
+    // The recalculated insulation is the user's spectrum.
+    const CZoFunc* result = Level2(made, name, EtlType::Insulation);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->GetDataCount(), int(userValues.size()));
+    for (int k = 0; k < result->GetDataCount(); ++k)
+        EXPECT_NEAR(result->DataValue(k), userValues[size_t(k)], 0.1) << "band " << k;
+    const std::vector<double> etl = made->GetSystemGroup(kHarloKindAcoustic)->FindSystem(name)->GetSystemEtl(false)->GetValues();
+    for (size_t k = 0; k < etl.size(); ++k)
+        EXPECT_NEAR(etl[k], baseEtl[k] - 3.0, 0.1) << "SYSTEM ETL, band " << k;
+
+    // The project file records the values the replacement used and the new results.
+    const QString path = m_dir.filePath(QStringLiteral("after.hlo"));
+    ASSERT_TRUE(CHarloDoc::WriteProjectFile(path, *m_project).isEmpty());
+    QString error;
+    const std::unique_ptr<CHarloProject> read = CHarloDoc::ReadProjectFile(path, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    const CHarloModelData* again = read->GetModel(outcome.newModel);
+    ASSERT_TRUE(again && again->GetReplacingSystemGroup());
+    const CHarloSystem* kept = again->GetReplacingSystemGroup()->FindSystem(name);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(CExchangeEtl::GetLevel2Func(kept, EtlType::Insulation)->GetValues(), userValues);
+    EXPECT_EQ(Level2(again, name, EtlType::Insulation)->GetValues(), result->GetValues());
+    EXPECT_EQ(again->GetEtlSourceModelId(), base->GetModelId());
+    EXPECT_EQ(again->GetReplacedBaseModelId(), base->GetModelId());
+}

@@ -1,0 +1,76 @@
+// "Make a new Acoustic ETL Replaced Model." and "Make a new Structural ETL Replaced Model.":
+// the model to replace, the source of the values (another model or user-defined values), the
+// SYSTEMs and plates to replace, the level-2 items and two options; OK runs the replacement.
+// Modeless, one of each at a time; Escape does not close them.
+#pragma once
+
+#include "etl/CExchangeEtlSelection.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+class CDlgExchangeEtl : public QDialog {
+    Q_OBJECT
+public:
+    CDlgExchangeEtl(int kind, QWidget* parent = nullptr);
+    ~CDlgExchangeEtl() override;
+
+    CExchangeEtlSelection& GetSelection() { return m_selection; }
+    /// OK; the outcome of the run (nothing ran when a choice is missing).
+    CExchangeEtlSelection::Outcome RunReplacement();
+
+    QComboBox* GetReplacedCombo() const { return m_replaced; }
+    QComboBox* GetFromCombo() const { return m_from; }
+    QRadioButton* GetFromModelRadio() const { return m_fromModelRadio; }
+    QRadioButton* GetUserRadio() const { return m_userRadio; }
+    QPushButton* GetDefineButton() const { return m_define; }
+    QListWidget* GetSystemList() const { return m_systemList; }
+    QTableWidget* GetPlateList() const { return m_plates; }
+    QList<QCheckBox*> GetOptionBoxes() const { return m_options; }
+    QRadioButton* GetWithoutFlankingRadio() const { return m_without; }
+    QCheckBox* GetCheckAll() const { return m_checkAll; }
+    QPushButton* GetOkButton() const { return m_ok; }
+    /// Shows the plates of a SYSTEM (its index in the default model's group).
+    void ShowPlates(int system);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OnReplacedChosen(int comboIndex);
+    void OnSourceRadio();
+    void OnDefineUserEtls();
+
+    int m_kind;
+    CExchangeEtlSelection m_selection;
+    QComboBox* m_replaced = nullptr;
+    QComboBox* m_from = nullptr;
+    QRadioButton* m_fromModelRadio = nullptr;
+    QRadioButton* m_userRadio = nullptr;
+    QPushButton* m_define = nullptr;
+    QListWidget* m_systemList = nullptr;
+    QTableWidget* m_plates = nullptr;
+    QCheckBox* m_checkAll = nullptr;
+    QList<QCheckBox*> m_options;
+    QRadioButton* m_with = nullptr;
+    QRadioButton* m_without = nullptr;
+    QCheckBox* m_makeCorvel = nullptr;
+    QCheckBox* m_calcAll = nullptr;
+    QPushButton* m_ok = nullptr;
+    bool m_filling = false;
+};
+
+/// The open dialog of the kind, or a new one shown (an open one is not shown again).
+CDlgExchangeEtl* ShowExchangeEtlAcDialog(QWidget* parent);
+CDlgExchangeEtl* ShowExchangeEtlStDialog(QWidget* parent);
+CDlgExchangeEtl* GetExchangeEtlDialog(int kind);
+void CloseExchangeEtlAcDialog();
+void CloseExchangeEtlStDialog();

@@ -1,0 +1,251 @@
+// The ETL dialogs and the user-defined ETL window as a user goes through them (offscreen) on the
+// small car of the engine's tests: what they show, what a click changes, what Escape does not,
+// and that a window on the user-definition model never outlives it.
+#include "EtlFixture.h"
+
+#include "etl/ui/CDlgExchangeEtl.h"
+#include "etl/ui/CDlgExchangedModelInfo.h"
+#include "etl/ui/CDlgIDlfCheck.h"
+#include "etl/ui/CDlgPostProcessing.h"
+#include "etl/ui/CDlgSelOutputLevel.h"
+#include "etl/ui/CUserEtlWindow.h"
+
+#include "etl/EtlFuncTypes.h"
+#include "graph/CGraphChart.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace EtlFixture;
+
+namespace {
+
+class EtlDialogsTest : public EtlTest {
+protected:
+    void SetUp() override
+    {
+        EtlTest::SetUp();
+        for (int i = 1; i < Project().GetModelCount(); ++i)
+            for (const char* name : {"Dash", "Path"})
+                Project().GetNameList(0, i)->Add(QLatin1String(name));
+    }
+    void TearDown() override
+    {
+        CloseExchangeEtlAcDialog();
+        CloseExchangeEtlStDialog();
+        CloseUserEtlWindows(kHarloKindAcoustic);
+        CloseUserEtlWindows(kHarloKindStructural);
+        CloseIDlfCheckDialog();
+        ClosePostProcessingDialog();
+        CloseExchangedModelInfoDialog();
+        EtlTest::TearDown();
+    }
+    CZoFunc* Level2(CHarloModelData* model, CHarloSystem* system, int type, double first)
+    {
+        CZoFunc* etl = system->GetOrAddSystemEtl(false, model->GetOctaveManager());
+        auto* f = new CZoFunc(QStringLiteral("L2"), model->GetFreqCount(), etl, type);
+        for (int k = 0; k < f->GetDataCount(); ++k) {
+            f->DataIndex(k) = model->GetOctaveManager()->GetFreq(k);
+            f->DataValue(k) = first + k;
+        }
+        return f;
+    }
+    static void PressEscape(QWidget* w)
+    {
+        QTest::keyClick(w, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(EtlDialogsTest, IDlfCheckShowsTheReportWithCoveredBandCells)
+{
+    const QString path = m_dir.filePath(QStringLiteral("m_NegIDlf.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("100Hz\tTDLF/CLFs\nDash\t-0.125\nFloor\t-1.500\n\n125Hz\tTDLF/CLFs\n\n160Hz\tTDLF/CLFs\nRoof\t-2.000\n\n");
+    file.close();
+    CDlgIDlfCheck* dialog = ShowIDlfCheckDialog(nullptr);
+    EXPECT_EQ(ShowIDlfCheckDialog(nullptr), dialog) << "one at a time";
+    dialog->LoadReport(path);
+    QTableWidget* table = dialog->GetTable();
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("100Hz"));
+    EXPECT_EQ(table->rowSpan(0, 0), 2);
+    EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("Floor"));
+    EXPECT_EQ(table->item(2, 0)->text(), QStringLiteral("160Hz"));
+    EXPECT_EQ(table->item(2, 2)->text(), QStringLiteral("-2.000"));
+    EXPECT_EQ(dialog->GetFileLabel()->text(), QStringLiteral("m_NegIDlf.txt"));
+    EXPECT_TRUE(dialog->TableText().contains(QStringLiteral("\tFreq.[Hz]\tError Subsystems\tTDLF/CLFs\n1\t100Hz\tDash\t-0.125\n")));
+    // A missing file: its error, the table stays. Escape keeps the dialog.
+    dialog->LoadReport(m_dir.filePath(QStringLiteral("none.txt")));
+    EXPECT_EQ(table->rowCount(), 3);
+    EXPECT_FALSE(m_doc->shown.isEmpty());
+    PressEscape(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(EtlDialogsTest, OutputLevelGridAndItsOk)
+{
+    CDlgSelOutputLevel dialog({2, 1});
+    QTableWidget* grid = dialog.GetGrid();
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Model"));
+    EXPECT_EQ(grid->columnSpan(0, 0), 2);
+    EXPECT_EQ(grid->item(0, 5)->text(), QStringLiteral("L2"));
+    EXPECT_EQ(grid->item(1, 0)->text(), QString::number(mod->GetModelId()));
+    EXPECT_EQ(dialog.LevelCell(1, 4)->text(), QStringLiteral("X"));
+    dialog.GetCheckAll()->setChecked(false);
+    EXPECT_EQ(dialog.LevelCell(0, 0)->text(), QStringLiteral(" "));
+    dialog.show();
+    dialog.accept();
+    EXPECT_EQ(m_doc->shown.last(), QStringLiteral("No selected Output Level."));
+    EXPECT_TRUE(dialog.isVisible()) << "stays open";
+    QTest::mouseClick(dialog.GetGrid()->viewport(), Qt::LeftButton, {},
+                      dialog.GetGrid()->visualItemRect(dialog.LevelCell(0, 1)).center());
+    EXPECT_EQ(dialog.LevelCell(0, 1)->text(), QStringLiteral("X"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(mod->GetOutputLevelFlag(1), 1);
+    EXPECT_EQ(base->GetOutputLevelFlags().GetSize(), 5);
+}
+
+TEST_F(EtlDialogsTest, PostProcessingRangesAndTheirOwnDialog)
+{
+    CZoArray<int> flags;
+    CDlgPostProcessing* dialog = ShowPostProcessingDialog({QStringLiteral("Dash"), QStringLiteral("Path")}, &flags, nullptr);
+    dialog->SetModels({1, 2});
+    dialog->CheckOnlySystem(1);
+    EXPECT_EQ(dialog->GetGrid()->item(1, 1)->text(), QStringLiteral("X"));
+    EXPECT_EQ(dialog->GetGrid()->item(0, 1)->text(), QStringLiteral(" "));
+    dialog->OutputToExcel();
+    EXPECT_EQ(m_doc->shown.last(), QStringLiteral("Average frequency is not set."));
+
+    QTest::mouseClick(dialog->GetAddButton(), Qt::LeftButton);
+    CDlgSelAveFreq* ave = GetAveFreqDialog();
+    ASSERT_TRUE(ave);
+    EXPECT_EQ(ave->GetStartBox()->currentText(), QStringLiteral("100"));
+    ave->GetStartBox()->setCurrentIndex(4);
+    ave->GetEndBox()->setCurrentIndex(1);
+    ave->AddRange();
+    ASSERT_EQ(dialog->GetRangeList()->rowCount(), 1);
+    EXPECT_EQ(dialog->GetRangeList()->item(0, 0)->text(), QStringLiteral("125"));
+    ave->AddRange();
+    EXPECT_TRUE(m_doc->shown.last().startsWith(QStringLiteral("Registered average frequency")));
+    EXPECT_EQ(dialog->GetRangeList()->rowCount(), 1);
+    dialog->OutputToExcel();
+    EXPECT_EQ(m_doc->shown.last(), CDlgPostProcessing::kNotAvailable);
+    // Reopened from the summary: the same dialog, its ranges kept.
+    EXPECT_EQ(ShowPostProcessingDialog({}, &flags, nullptr), dialog);
+    ClosePostProcessingDialog();
+    EXPECT_EQ(GetPostProcessingDialog(), nullptr);
+    EXPECT_EQ(GetAveFreqDialog(), nullptr) << "closed with its parent";
+}
+
+TEST_F(EtlDialogsTest, ReplacementDialogChoicesAndTheUserEtlWindow)
+{
+    Level2(mod, SystemOf(mod, QStringLiteral("Dash")), EtlType::Insulation, 20.0);
+    CDlgExchangeEtl* dialog = ShowExchangeEtlAcDialog(nullptr);
+    EXPECT_EQ(ShowExchangeEtlAcDialog(nullptr), dialog);
+    EXPECT_FALSE(dialog->GetFromCombo()->isEnabled());
+    EXPECT_FALSE(dialog->GetDefineButton()->isEnabled());
+    PressEscape(dialog);
+    EXPECT_TRUE(dialog->isVisible()) << "Escape does not close it";
+
+    dialog->GetReplacedCombo()->setCurrentIndex(2);
+    emit dialog->GetReplacedCombo()->activated(2);
+    ASSERT_EQ(dialog->GetSystemList()->count(), 2);
+    EXPECT_EQ(dialog->GetFromCombo()->count(), 2);
+    dialog->GetSystemList()->setCurrentRow(0);
+    ASSERT_EQ(dialog->GetPlateList()->rowCount(), 1);
+    EXPECT_EQ(dialog->GetPlateList()->item(0, 2)->text(), QStringLiteral("Cab-C"));
+    dialog->GetCheckAll()->setChecked(true);
+    EXPECT_EQ(mod->GetSubsystemList(1).GetAt(kDash)->nReserved, 1) << "written at once";
+
+    dialog->GetUserRadio()->setChecked(true);
+    EXPECT_TRUE(dialog->GetDefineButton()->isEnabled());
+    EXPECT_FALSE(dialog->GetFromCombo()->isEnabled());
+    QTest::mouseClick(dialog->GetDefineButton(), Qt::LeftButton);
+    ASSERT_EQ(Project().GetModelCount(), 4);
+    CUserEtlWindow* window = GetUserEtlWindow(kHarloKindAcoustic);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->GetDocument().IsEditable());
+    ASSERT_EQ(window->GetSystemCombo()->count(), 2);
+    QTableWidget* table = window->GetTable(0);
+    ASSERT_GT(table->rowCount(), 2);
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), QStringLiteral("Curent [dB]"));
+    // Typing a difference writes the new value into the user-definition model.
+    table->item(2, 3)->setText(QStringLiteral("-3"));
+    const CZoFunc* user = window->GetDocument().GetFunc(1, 0);
+    ASSERT_TRUE(user);
+    EXPECT_DOUBLE_EQ(user->DataValue(2), 19.0);
+    EXPECT_EQ(table->item(2, 2)->text(), QStringLiteral("19.0"));
+    // Dropping a dragged point does the same.
+    emit window->GetChart(0)->PointDropped(1, 3, 30.0);
+    EXPECT_DOUBLE_EQ(user->DataValue(3), 30.0);
+    EXPECT_EQ(table->item(3, 3)->text(), QStringLiteral("7.0"));
+    // "Both" shows both rows; leaving it shows Insulation alone.
+    window->GetBothBox()->setChecked(true);
+    EXPECT_FALSE(window->GetRow(1)->isHidden());
+    window->GetBothBox()->setChecked(false);
+    EXPECT_TRUE(window->GetRow(1)->isHidden());
+    EXPECT_FALSE(window->GetRow(0)->isHidden());
+
+    // Another model to replace: the user-definition model goes, and its window first.
+    dialog->GetReplacedCombo()->setCurrentIndex(1);
+    emit dialog->GetReplacedCombo()->activated(1);
+    QApplication::processEvents();
+    EXPECT_EQ(GetUserEtlWindow(kHarloKindAcoustic), nullptr);
+    EXPECT_EQ(Project().GetModelCount(), 3);
+    EXPECT_EQ(dialog->GetSelection().GetFromModel(), -1);
+    // OK without a source does nothing; the dialog stays.
+    EXPECT_FALSE(dialog->RunReplacement().ran);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(EtlDialogsTest, StructuralUserEtlRowsFollowTheirBoxes)
+{
+    for (int i = 1; i < Project().GetModelCount(); ++i)
+        Project().GetNameList(5, i)->Add(QStringLiteral("Body"));
+    CUserEtlWindow* window = OpenUserEtls(nullptr, 1, 2, kHarloKindStructural, true);
+    ASSERT_EQ(window->GetRowCount(), 4);
+    const QList<QAbstractButton*> boxes = window->GetItemButtons();
+    ASSERT_EQ(boxes.size(), 4);
+    boxes[1]->click();
+    EXPECT_TRUE(window->GetRow(1)->isHidden());
+    EXPECT_FALSE(window->GetRow(2)->isHidden());
+    for (int i : {0, 2, 3})
+        boxes[i]->click();
+    // None ticked: the rows stay as the last tick left them (Dissipation (Source) alone).
+    EXPECT_FALSE(window->GetRow(3)->isHidden());
+    EXPECT_TRUE(window->GetRow(0)->isHidden());
+    EXPECT_EQ(OpenUserEtls(nullptr, 1, 2, kHarloKindStructural, false), window) << "one window; its mode stays";
+    EXPECT_TRUE(window->GetDocument().IsEditable());
+}
+
+TEST_F(EtlDialogsTest, SettingsOfAReplacedModel)
+{
+    auto* made = static_cast<CHarloModelData*>(mod->Duplicate(nullptr));
+    made->SetID(HarloType::ReplacedModelSt);
+    const int index = Project().AddModel(made);
+    made->SetReplacedBaseModelId(mod->GetModelId());
+    made->SetEtlSourceModelId(base->GetModelId());
+    CDlgExchangedModelInfo* dialog = ShowExchangedModelInfoDialog(index, nullptr);
+    EXPECT_EQ(dialog->GetBaseLabel()->text(), QStringLiteral("Mod"));
+    EXPECT_EQ(dialog->GetSourceLabel()->text(), QStringLiteral("Default"));
+    EXPECT_EQ(dialog->GetFlankingLabel()->text(), QStringLiteral("with flanking"));
+    EXPECT_FALSE(dialog->GetGraphButton()->isEnabled()) << "no replacing group";
+    EXPECT_EQ(ShowExchangedModelInfoDialog(2, nullptr), dialog) << "the open one, unchanged";
+    PressEscape(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+}

@@ -1,0 +1,446 @@
+#include "graph/CGraphChart.h"
+
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <QEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+/// How near (pixels) a press must be to a point to pick it for dragging.
+constexpr double kPickDistance = 10.0;
+
+QString BandText(double f)
+{
+    // Band centres as users read them: 31.5 stays 31.5, 1000 becomes 1k.
+    if (f >= 1000.0) {
+        const double k = f / 1000.0;
+        return QString::number(k, 'g', 3) + QLatin1Char('k');
+    }
+    return QString::number(f, 'g', 4);
+}
+
+bool HasData(double v) { return std::isfinite(v) && v > CGraphChart::kNoData; }
+
+} // namespace
+
+struct CGraphChart::Impl {
+    struct Pane {
+        QChartView* view = nullptr;
+        QWidget* viewport = nullptr; ///< the view's, kept: the filter may hear from it while the view goes
+        QChart* chart = nullptr;
+        QCategoryAxis* x = nullptr;
+        QValueAxis* y = nullptr;
+        QString yLabel;
+        std::optional<std::pair<double, double>> range;
+        int stretch = 1;
+    };
+    struct Series {
+        int pane = 0;
+        QString name;
+        QColor color;
+        QList<double> freqs;
+        QList<double> values;
+        bool drag = false;
+        QLineSeries* line = nullptr;
+    };
+    QVBoxLayout* layout = nullptr;
+    std::vector<Pane> panes;
+    std::vector<Series> series;
+    QString title;
+    QString subtitle;
+    QString xLabel;
+    QList<double> centres;
+    double xMin = 10.0;
+    double xMax = 10000.0;
+    int dragSeries = -1;
+    int dragIndex = -1;
+};
+
+CGraphChart::CGraphChart(QWidget* parent)
+    : QWidget(parent)
+    , d(std::make_unique<Impl>())
+{
+    d->layout = new QVBoxLayout(this);
+    d->layout->setContentsMargins(0, 0, 0, 0);
+    d->layout->setSpacing(0);
+    d->panes.resize(1);
+    Rebuild();
+}
+
+CGraphChart::~CGraphChart()
+{
+    // The views go while this object is whole: their last events still reach the filter.
+    for (Impl::Pane& pane : d->panes) {
+        if (pane.viewport)
+            pane.viewport->removeEventFilter(this);
+        delete pane.view;
+        pane.view = nullptr;
+        pane.viewport = nullptr;
+    }
+}
+
+QColor CGraphChart::PaletteColor(int i)
+{
+    static const QColor colors[] = {QColor(0, 128, 255), QColor(0, 128, 0),   QColor(255, 0, 0),
+                                    QColor(123, 54, 120), QColor(255, 128, 0), QColor(0, 160, 160),
+                                    QColor(128, 128, 0),  QColor(128, 0, 255)};
+    const int n = int(std::size(colors));
+    return colors[((i % n) + n) % n];
+}
+
+void CGraphChart::Rebuild()
+{
+    for (Impl::Pane& pane : d->panes) {
+        if (pane.view) {
+            pane.viewport->removeEventFilter(this);
+            d->layout->removeWidget(pane.view);
+            delete pane.view;
+            pane.view = nullptr;
+            pane.viewport = nullptr;
+        }
+    }
+    for (Impl::Series& s : d->series)
+        s.line = nullptr;
+    for (size_t i = 0; i < d->panes.size(); ++i) {
+        Impl::Pane& pane = d->panes[i];
+        pane.chart = new QChart;
+        pane.chart->setMargins(QMargins(4, 2, 4, 2));
+        pane.x = new QCategoryAxis;
+        pane.x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        pane.y = new QValueAxis;
+        pane.chart->addAxis(pane.x, Qt::AlignBottom);
+        pane.chart->addAxis(pane.y, Qt::AlignLeft);
+        pane.chart->legend()->setVisible(true);
+        pane.chart->legend()->setAlignment(Qt::AlignRight);
+        pane.view = new QChartView(pane.chart, this);
+        pane.view->setRenderHint(QPainter::Antialiasing);
+        pane.viewport = pane.view->viewport();
+        pane.viewport->installEventFilter(this);
+        d->layout->addWidget(pane.view, pane.stretch);
+    }
+    SetTitles(d->title, d->subtitle);
+    SetBandAxis(d->xLabel, d->centres, d->xMin, d->xMax);
+    for (size_t i = 0; i < d->panes.size(); ++i)
+        SetValueAxis(int(i), d->panes[i].yLabel, d->panes[i].range);
+    std::vector<Impl::Series> kept;
+    kept.swap(d->series);
+    for (const Impl::Series& s : kept) {
+        const int index = AddSeries(s.pane, s.name, s.freqs, s.values, s.color);
+        d->series[size_t(index)].drag = s.drag;
+    }
+}
+
+void CGraphChart::ClearSeries()
+{
+    for (Impl::Series& s : d->series) {
+        if (s.line) {
+            d->panes[size_t(s.pane)].chart->removeSeries(s.line);
+            delete s.line;
+        }
+    }
+    d->series.clear();
+    for (size_t i = 0; i < d->panes.size(); ++i)
+        FitValueAxis(int(i));
+}
+
+void CGraphChart::SetTitles(const QString& title, const QString& subtitle)
+{
+    d->title = title;
+    d->subtitle = subtitle;
+    if (d->panes.empty() || !d->panes[0].chart)
+        return;
+    QString text = title.toHtmlEscaped();
+    if (!subtitle.isEmpty())
+        text += QStringLiteral("<br>") + subtitle.toHtmlEscaped();
+    d->panes[0].chart->setTitle(text);
+}
+
+QString CGraphChart::GetTitle() const { return d->title; }
+QString CGraphChart::GetSubtitle() const { return d->subtitle; }
+
+void CGraphChart::SetPanes(const QList<int>& stretch)
+{
+    if (stretch.isEmpty() || int(stretch.size()) == GetPaneCount()) {
+        for (int i = 0; i < int(stretch.size()); ++i) {
+            d->panes[size_t(i)].stretch = std::max(1, stretch[i]);
+            d->layout->setStretch(i, d->panes[size_t(i)].stretch);
+        }
+        return;
+    }
+    // Series of panes that go away move to the last pane left.
+    const int count = int(stretch.size());
+    for (Impl::Series& s : d->series)
+        s.pane = std::min(s.pane, count - 1);
+    d->panes.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        d->panes[size_t(i)].stretch = std::max(1, stretch[i]);
+    Rebuild();
+}
+
+int CGraphChart::GetPaneCount() const { return int(d->panes.size()); }
+
+void CGraphChart::SetBandAxis(const QString& label, const QList<double>& centres, double min, double max)
+{
+    d->xLabel = label;
+    d->centres = centres;
+    d->xMin = min > 0.0 ? min : 10.0;
+    d->xMax = max > d->xMin ? max : d->xMin * 10.0;
+    const int step = centres.size() > 12 ? 3 : 1;
+    for (Impl::Pane& pane : d->panes) {
+        for (const QString& old : pane.x->categoriesLabels())
+            pane.x->remove(old);
+        pane.x->setTitleText(label);
+        pane.x->setRange(std::log10(d->xMin), std::log10(d->xMax));
+        pane.x->setStartValue(std::log10(d->xMin));
+        for (int i = 0; i < centres.size(); i += step) {
+            if (centres[i] > 0.0)
+                pane.x->append(BandText(centres[i]), std::log10(centres[i]));
+        }
+    }
+}
+
+QStringList CGraphChart::GetBandLabels() const
+{
+    return d->panes.empty() ? QStringList() : d->panes[0].x->categoriesLabels();
+}
+
+QString CGraphChart::GetBandAxisLabel() const { return d->xLabel; }
+
+std::pair<double, double> CGraphChart::GetBandRange() const { return {d->xMin, d->xMax}; }
+
+void CGraphChart::SetValueAxis(int pane, const QString& label, std::optional<std::pair<double, double>> range)
+{
+    if (pane < 0 || pane >= GetPaneCount())
+        return;
+    Impl::Pane& p = d->panes[size_t(pane)];
+    p.yLabel = label;
+    p.range = range;
+    p.y->setTitleText(label);
+    FitValueAxis(pane);
+}
+
+QString CGraphChart::GetValueAxisLabel(int pane) const
+{
+    return pane >= 0 && pane < GetPaneCount() ? d->panes[size_t(pane)].yLabel : QString();
+}
+
+std::pair<double, double> CGraphChart::GetValueRange(int pane) const
+{
+    if (pane < 0 || pane >= GetPaneCount())
+        return {0.0, 0.0};
+    return {d->panes[size_t(pane)].y->min(), d->panes[size_t(pane)].y->max()};
+}
+
+void CGraphChart::FitValueAxis(int pane)
+{
+    Impl::Pane& p = d->panes[size_t(pane)];
+    if (p.range) {
+        p.y->setRange(p.range->first, p.range->second);
+        return;
+    }
+    double lo = std::numeric_limits<double>::max(), hi = -std::numeric_limits<double>::max();
+    for (const Impl::Series& s : d->series) {
+        if (s.pane != pane)
+            continue;
+        for (double v : s.values) {
+            if (HasData(v)) {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        }
+    }
+    if (lo > hi) {
+        p.y->setRange(0.0, 1.0);
+        return;
+    }
+    // Round outwards to tens of dB (or to a unit for small spans).
+    const double span = hi - lo;
+    const double step = span > 20.0 ? 10.0 : (span > 2.0 ? 1.0 : 0.1);
+    lo = std::floor(lo / step) * step;
+    hi = std::ceil(hi / step) * step;
+    if (hi <= lo)
+        hi = lo + step;
+    p.y->setRange(lo, hi);
+}
+
+int CGraphChart::AddSeries(int pane, const QString& name, const QList<double>& freqs, const QList<double>& values,
+                           const QColor& color)
+{
+    pane = std::clamp(pane, 0, GetPaneCount() - 1);
+    Impl::Series s;
+    s.pane = pane;
+    s.name = name;
+    s.color = color.isValid() ? color : PaletteColor(int(d->series.size()));
+    s.freqs = freqs;
+    s.values = values;
+    s.line = new QLineSeries;
+    s.line->setName(name);
+    s.line->setColor(s.color);
+    s.line->setPointsVisible(true);
+    for (int i = 0; i < std::min(freqs.size(), values.size()); ++i) {
+        if (freqs[i] > 0.0 && HasData(values[i]))
+            s.line->append(std::log10(freqs[i]), values[i]);
+    }
+    Impl::Pane& p = d->panes[size_t(pane)];
+    p.chart->addSeries(s.line);
+    s.line->attachAxis(p.x);
+    s.line->attachAxis(p.y);
+    d->series.push_back(s);
+    FitValueAxis(pane);
+    return int(d->series.size()) - 1;
+}
+
+int CGraphChart::GetSeriesCount() const { return int(d->series.size()); }
+
+QString CGraphChart::GetSeriesName(int series) const
+{
+    return series >= 0 && series < GetSeriesCount() ? d->series[size_t(series)].name : QString();
+}
+
+int CGraphChart::GetSeriesPane(int series) const
+{
+    return series >= 0 && series < GetSeriesCount() ? d->series[size_t(series)].pane : -1;
+}
+
+QColor CGraphChart::GetSeriesColor(int series) const
+{
+    return series >= 0 && series < GetSeriesCount() ? d->series[size_t(series)].color : QColor();
+}
+
+QList<QPointF> CGraphChart::GetSeriesPoints(int series) const
+{
+    QList<QPointF> out;
+    if (series < 0 || series >= GetSeriesCount())
+        return out;
+    for (const QPointF& p : d->series[size_t(series)].line->points())
+        out.append(QPointF(std::pow(10.0, p.x()), p.y()));
+    return out;
+}
+
+void CGraphChart::SetPointValue(int series, int index, double value)
+{
+    if (series < 0 || series >= GetSeriesCount())
+        return;
+    Impl::Series& s = d->series[size_t(series)];
+    if (index < 0 || index >= s.values.size() || index >= s.freqs.size())
+        return;
+    s.values[index] = value;
+    // The drawn points skip no-data values: find the drawn position of this one.
+    int drawn = 0;
+    for (int i = 0; i < index; ++i)
+        drawn += (s.freqs[i] > 0.0 && HasData(s.values[i])) ? 1 : 0;
+    if (drawn < s.line->count() && HasData(value))
+        s.line->replace(drawn, std::log10(s.freqs[index]), value);
+}
+
+bool CGraphChart::IsLegendVisible(int pane) const
+{
+    return pane >= 0 && pane < GetPaneCount() && d->panes[size_t(pane)].chart->legend()->isVisible();
+}
+
+void CGraphChart::EnableDrag(int series, bool enable)
+{
+    if (series >= 0 && series < GetSeriesCount())
+        d->series[size_t(series)].drag = enable;
+}
+
+QPoint CGraphChart::MapToPosition(int pane, const QPointF& value) const
+{
+    if (pane < 0 || pane >= GetPaneCount() || value.x() <= 0.0)
+        return QPoint();
+    const Impl::Pane& p = d->panes[size_t(pane)];
+    QLineSeries* any = nullptr;
+    for (const Impl::Series& s : d->series) {
+        if (s.pane == pane)
+            any = s.line;
+    }
+    const QPointF scene = p.chart->mapToPosition(QPointF(std::log10(value.x()), value.y()), any);
+    const QPoint inView = p.view->mapFromScene(scene);
+    return p.view->viewport()->mapTo(const_cast<CGraphChart*>(this), inView);
+}
+
+QPointF CGraphChart::MapToValue(int pane, const QPoint& position) const
+{
+    if (pane < 0 || pane >= GetPaneCount())
+        return QPointF();
+    const Impl::Pane& p = d->panes[size_t(pane)];
+    const QPoint inView = p.view->viewport()->mapFrom(const_cast<CGraphChart*>(this), position);
+    const QPointF value = p.chart->mapToValue(p.view->mapToScene(inView));
+    return QPointF(std::pow(10.0, value.x()), value.y());
+}
+
+QImage CGraphChart::Grab()
+{
+    return grab().toImage();
+}
+
+bool CGraphChart::eventFilter(QObject* watched, QEvent* event)
+{
+    int pane = -1;
+    for (size_t i = 0; i < d->panes.size(); ++i) {
+        if (d->panes[i].viewport && d->panes[i].viewport == watched)
+            pane = int(i);
+    }
+    if (pane < 0)
+        return QWidget::eventFilter(watched, event);
+    auto* viewport = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const QPoint at = viewport->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint());
+        double best = kPickDistance;
+        for (int s = 0; s < GetSeriesCount(); ++s) {
+            const Impl::Series& series = d->series[size_t(s)];
+            if (!series.drag || series.pane != pane)
+                continue;
+            for (int i = 0; i < std::min(series.freqs.size(), series.values.size()); ++i) {
+                if (!HasData(series.values[i]) || series.freqs[i] <= 0.0)
+                    continue;
+                const QPoint p = MapToPosition(pane, QPointF(series.freqs[i], series.values[i]));
+                const double distance = std::hypot(double(p.x() - at.x()), double(p.y() - at.y()));
+                if (distance < best) {
+                    best = distance;
+                    d->dragSeries = s;
+                    d->dragIndex = i;
+                }
+            }
+        }
+        return d->dragSeries >= 0;
+    }
+    case QEvent::MouseMove:
+        if (d->dragSeries >= 0) {
+            const QPoint at = viewport->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint());
+            const double value = MapToValue(pane, at).y();
+            SetPointValue(d->dragSeries, d->dragIndex, value);
+            emit PointDragging(d->dragSeries, d->dragIndex, value, at);
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (d->dragSeries >= 0) {
+            const QPoint at = viewport->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint());
+            const double value = MapToValue(pane, at).y();
+            const int s = d->dragSeries, i = d->dragIndex;
+            d->dragSeries = d->dragIndex = -1;
+            SetPointValue(s, i, value);
+            emit PointDropped(s, i, value);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
