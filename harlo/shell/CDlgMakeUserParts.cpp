@@ -53,7 +53,8 @@ QString CDlgMakeUserParts::GetTitle() const
 
 TAG_PARTSGROUP* CDlgMakeUserParts::Record() const
 {
-    if (!m_pModel || m_name.isEmpty())
+    // A new SYSTEM has no record yet, whatever name is typed.
+    if (!m_pModel || !m_bEdit || m_name.isEmpty())
         return nullptr;
     const int i = m_pModel->FindPartsGroupByName(m_name, m_nKind == 1 ? 1 : 2);
     return i < 0 ? nullptr : m_pModel->GetPartsGroupList(m_nKind == 1 ? 1 : 2).GetAt(i);
