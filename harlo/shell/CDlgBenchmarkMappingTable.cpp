@@ -205,12 +205,13 @@ bool CDlgBenchmarkMappingTable::Cut(int column, const std::vector<int>& rows)
     if (column < 2 || column >= GetColumnCount() || IsCutPending() || rows.empty())
         return false;
     m_nCutColumn = column;
-    m_nFirstCutRow = rows.front();
+    m_cutRows.clear();
     m_cut.clear();
     for (int r : rows) {
         if (r < 0 || r >= int(m_rows.size()))
             continue;
         Cell& cell = m_rows[size_t(r)][size_t(column)];
+        m_cutRows.push_back(r);
         m_cut.push_back(cell);
         cell = Cell();
     }
@@ -234,10 +235,10 @@ int CDlgBenchmarkMappingTable::NewRowNumber() const
 
 bool CDlgBenchmarkMappingTable::Paste(int row)
 {
-    if (!IsCutPending() || m_cut.empty() || row < 0) {
+    if (!IsCutPending() || m_cut.empty() || row < 0)
         return false;
-    }
     const size_t c = size_t(m_nCutColumn);
+    std::vector<int> targets;
     for (size_t k = 0; k < m_cut.size(); ++k) {
         const int t = row + int(k);
         while (t >= int(m_rows.size())) {
@@ -245,13 +246,24 @@ bool CDlgBenchmarkMappingTable::Paste(int row)
             added[0].text = QString::number(NewRowNumber());
             m_rows.push_back(std::move(added));
         }
-        const int from = m_nFirstCutRow + int(k);
-        if (from >= 0 && from < int(m_rows.size()))
-            m_rows[size_t(from)][c] = m_rows[size_t(t)][c];
-        m_rows[size_t(t)][c] = m_cut[k];
+        targets.push_back(t);
     }
+    // What stood where the block lands moves into the places the block left; where the two
+    // ranges overlap, the shared places simply keep the block, so no name is lost.
+    std::vector<int> freed;
+    for (int r : m_cutRows) {
+        if (std::find(targets.begin(), targets.end(), r) == targets.end())
+            freed.push_back(r);
+    }
+    size_t next = 0;
+    for (int t : targets) {
+        if (std::find(m_cutRows.begin(), m_cutRows.end(), t) == m_cutRows.end() && next < freed.size())
+            m_rows[size_t(freed[next++])][c] = m_rows[size_t(t)][c];
+    }
+    for (size_t k = 0; k < targets.size(); ++k)
+        m_rows[size_t(targets[k])][c] = m_cut[k];
     m_nCutColumn = 0;
-    m_nFirstCutRow = 0;
+    m_cutRows.clear();
     m_cut.clear();
     return true;
 }

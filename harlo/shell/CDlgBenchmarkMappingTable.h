@@ -67,7 +67,7 @@ private:
     CHarloProject* m_pProject;
     int m_nCategory = -1;
     std::vector<std::vector<Cell>> m_rows;
-    int m_nFirstCutRow = 0;
+    std::vector<int> m_cutRows;   ///< the rows the pending cut emptied, in order
     std::vector<Cell> m_cut;
     int m_nCutColumn = 0;
 };
