@@ -32,6 +32,8 @@ public:
     void AddToGroup(const std::vector<int>& positions);
     /// "<-": the chosen members leave their group.
     void RemoveFromGroup(const std::vector<int>& positions);
+    /// The members list shows the group of that name (a group clicked in the tree).
+    void FillFromTree(const QString& name) { FillMembers(name); }
     /// The second "->": the assembled group goes to the tree and a new one starts.
     void FinishGroup() { m_members.clear(); }
     /// Renaming a group; false (message 2142 when the name is in use) when refused.
