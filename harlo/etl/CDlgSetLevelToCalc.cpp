@@ -60,12 +60,12 @@ void CDlgSetLevelToCalc::Init()
     }
     const CHarloModelData* base = m_pProject ? m_pProject->GetModel(1) : nullptr;
     const int sourceType = base ? base->GetSourceType() : 0;
+    std::vector<int> columns;
+    if (sourceType == 2)
+        columns = acoustic ? std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12} : std::vector<int>{7, 8};
+    else if (sourceType != 0 && acoustic)
+        columns = {7, 8, 9, 10, 12};
     for (Row& row : m_rows) {
-        std::initializer_list<int> columns = {};
-        if (sourceType == 2)
-            columns = acoustic ? std::initializer_list<int>{5, 6, 7, 8, 9, 10, 11, 12} : std::initializer_list<int>{7, 8};
-        else if (sourceType != 0 && acoustic)
-            columns = {7, 8, 9, 10, 12};
         for (int c : columns)
             row.available[c] = false;
     }
