@@ -1,7 +1,7 @@
 // make-sample-project: the sample design project of the sample car.
 //   make-sample-project <examples folder> [<revo program>]
 // Imports the three models of <folder>/sample-car.revo (the base model and its two modified
-// copies) through a model-program process, gives them an input power (engine and road noise),
+// copies) through a model-program process, gives them an input power (engine and road vibration),
 // the input cavities and plates of the calculation, the cabin's front as target cavity, acoustic
 // SYSTEMs (dash, floor, windscreen, front doors, roof) and structural SYSTEMs (dash, floor), and
 // writes <folder>/sample-car.hlo with <folder>/sample-car-input.txt. The ETLs are not stored:
@@ -189,11 +189,11 @@ int main(int argc, char** argv)
     }
     manager.UpdateNameMapping();
 
-    // The input power: engine and road noise, one watt shared by the engine bay and the underbody.
+    // The input power: engine and road vibration, one watt shared by the dash and the front floor.
     const CHarloModelData* base = project.GetModel(1);
     // The file names itself without a folder, so that the sample reads the same on every machine.
     const QString text = CInputPowerFile::MakeText(QString::fromLatin1(kInputFile), QStringLiteral("Engine and road"),
-                                                   {QStringLiteral("Engine bay-"), QStringLiteral("Underbody-")},
+                                                   {QStringLiteral("Dash upper-F"), QStringLiteral("Floor front-L-F")},
                                                    *base->GetOctaveManager(), QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
                                                    QStringLiteral("sample"));
     QSaveFile input(folder.absoluteFilePath(QString::fromLatin1(kInputFile)));

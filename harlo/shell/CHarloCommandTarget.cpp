@@ -1,15 +1,18 @@
 #include "shell/CHarloCommandTarget.h"
 
 #include "shell/CHarloApp.h"
+#include "shell/CHarloCalculation.h"
 #include "shell/CHarloDocument.h"
 #include "shell/CHarloUpdateCheck.h"
 #include "shell/HarloCommandIds.h"
 #include "shell/IHarloDialogs.h"
 #include "shell/IHarloView.h"
+#include "shell/HarloAppStringIds.h"
 
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
 #include "core/CHarloSystemGroup.h"
+#include "core/IHarloUserInteraction.h"
 #include "settings/CSettingsStore.h"
 
 namespace {
@@ -55,7 +58,7 @@ CHarloCommandState CHarloCommandTarget::State() const
     s.recentFileCount = int(m_app.GetRecentFiles().size());
     s.dialogs = m_app.AvailableDialogs();
     s.summaryWindow = m_app.HasWindowKind(CHarloApp::kSummaryAc);
-    s.etlEngine = false;
+    s.etlEngine = true;
     m_ui.FillFrameState(s);
     if (project) {
         s.selectedModel = m_ui.GetSelectedModel();
@@ -166,6 +169,20 @@ bool CHarloCommandTarget::RunFileCommand(int id)
     }
 }
 
+void CHarloCommandTarget::RunCalculateEtls()
+{
+    // The acoustic calculation needs the main target cavity; the question warns of the time.
+    const CHarloProject* project = m_app.GetHarloDoc()->GetProject();
+    if (project->GetTargetModel() == -1) {
+        HarloUser().ShowMessage(HarloAppText(HarloAppStr::MsgNoTarget));
+        return;
+    }
+    if (HarloUser().AskOkCancel(HarloAppText(HarloAppStr::AskLongCalculation)) != IHarloUserInteraction::Answer::Ok)
+        return;
+    const CHarloCalculation::Result result = CHarloCalculation::Run(m_app, 2, m_ui.ProgressParent());
+    HarloUser().ShowMessage(result.Text());
+}
+
 void CHarloCommandTarget::SetSortMode(int mode)
 {
     CHarloDoc* doc = m_app.GetHarloDoc();
@@ -208,6 +225,9 @@ void CHarloCommandTarget::RunProjectCommand(int id)
         break;
     case SortByOrder:
         SetSortMode(2);
+        break;
+    case CalculateEtls:
+        RunCalculateEtls();
         break;
     default:
         break;

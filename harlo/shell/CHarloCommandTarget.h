@@ -62,6 +62,9 @@ private:
     bool RunFileCommand(int id);
     void RunProjectCommand(int id);
     void SetSortMode(int mode);
+    /// "Calculate ETLs": the target check, the long-calculation question, the acoustic
+    /// calculation with the progress window, and its outcome told.
+    void RunCalculateEtls();
 
     CHarloApp& m_app;
     IHarloCommandUi& m_ui;

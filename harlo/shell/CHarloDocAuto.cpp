@@ -1,5 +1,7 @@
 #include "shell/CHarloDocAuto.h"
 
+#include "shell/CHarloApp.h"
+#include "shell/CHarloCalculation.h"
 #include "shell/CHarloCommandTarget.h"
 #include "shell/CHarloDocument.h"
 #include "shell/CHarloFuncAuto.h"
@@ -206,7 +208,12 @@ bool CHarloDocAuto::CalculateEtls(const QVariant& kind)
         HarloAutoErrors::ThrowBusy();
     const long k = kind.isValid() ? kind.toInt() : 2;
     CheckKind(k, 1);
-    HarloAutoErrors::ThrowNotAvailable(QStringLiteral("The ETL calculation"));
+    CHarloApp* app = CHarloApp::Current();
+    if (!app || app->GetProjectDocument() != &m_doc)
+        return false;
+    const CHarloCalculation::Result result = CHarloCalculation::Run(*app, int(k), nullptr);
+    m_lastResult = result.Text();
+    return result.ok;
 }
 
 QString CHarloDocAuto::LastCalculationResult() const

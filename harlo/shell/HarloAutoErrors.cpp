@@ -6,7 +6,6 @@
 
 namespace {
 const QString kBusyText = QStringLiteral("The design program is busy with a calculation.");
-const QString kNotAvailableText = QStringLiteral("%1 is not part of this build.");
 } // namespace
 
 const std::vector<HarloAutoError>& HarloAutoErrors::All()
@@ -18,8 +17,6 @@ const std::vector<HarloAutoError>& HarloAutoErrors::All()
         {kBadArgument, HarloAppStringText(HarloAppStr::ErrBadArgument),
          QStringLiteral("an argument of a document member is out of its range (a kind other than 1 or 2, an "
                         "index, model, band or component outside its count)")},
-        {kNotAvailable, kNotAvailableText.arg(QStringLiteral("%s")),
-         QStringLiteral("the member needs a part of the program this build does not have")},
     };
     return errors;
 }
@@ -32,9 +29,4 @@ void HarloAutoErrors::ThrowBadArgument(int position)
 void HarloAutoErrors::ThrowBusy()
 {
     throw COleDispatchException(kBusy, kBusyText);
-}
-
-void HarloAutoErrors::ThrowNotAvailable(const QString& what)
-{
-    throw COleDispatchException(kNotAvailable, kNotAvailableText.arg(what));
 }

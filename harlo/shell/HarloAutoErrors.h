@@ -17,7 +17,6 @@ namespace HarloAutoErrors {
 
 inline constexpr int kBusy = 1;
 inline constexpr int kBadArgument = 2;       ///< string 11901
-inline constexpr int kNotAvailable = 4;
 
 /// Every error, in code order.
 const std::vector<HarloAutoError>& All();
@@ -26,7 +25,5 @@ const std::vector<HarloAutoError>& All();
 [[noreturn]] void ThrowBadArgument(int position);
 /// Code 1: a member that changes the project was called while a calculation runs.
 [[noreturn]] void ThrowBusy();
-/// Code 4: what the member needs is not part of this build (`what` says which).
-[[noreturn]] void ThrowNotAvailable(const QString& what);
 
 } // namespace HarloAutoErrors

@@ -8,7 +8,6 @@
 #include "archive/CArchive.h"
 #include "automation/CDispatch.h"
 #include "automation/CRevoManager.h"
-#include "automation/CRevoModelProject.h"
 #include "automation/CRevoResultData.h"
 #include "core/CEtlFunc.h"
 #include "core/CHarloDoc.h"

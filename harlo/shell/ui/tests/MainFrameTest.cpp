@@ -9,6 +9,8 @@
 #include "shell/HarloCommandIds.h"
 
 #include "core/CHarloModelData.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
 #include "core/HarloIds.h"
 #include "core/HarloSharedFunctions.h"
 
@@ -144,9 +146,17 @@ TEST_F(MainFrameTest, TheProjectWindowsBarFollowsTheLevels)
     EXPECT_EQ(Project()->GetModelSortMode(), 2);
     EXPECT_TRUE(bar->Radio(HarloCmd::SortByOrder)->isChecked());
     EXPECT_FALSE(bar->Radio(HarloCmd::SortById)->isChecked());
-    // The menu's calculation says why it cannot run here.
+    // The menu's calculation runs on enabled SYSTEMs of the default model; without one it
+    // says why it cannot run.
+    CHarloSystemGroup* group = Project()->GetSystemGroup(2, 1);
+    ASSERT_NE(group, nullptr);
+    ASSERT_GT(group->GetEnabledSystemCount(), 0);
+    EXPECT_TRUE(Frame().FindAction(HarloCmd::CalculateEtls)->isEnabled());
+    for (int i = 0; i < group->GetSystemCount(); ++i)
+        group->GetSystem(i)->SetEnabled(0);
+    Frame().UpdateCommandUi();
     EXPECT_FALSE(Frame().FindAction(HarloCmd::CalculateEtls)->isEnabled());
-    EXPECT_FALSE(Frame().FindAction(HarloCmd::CalculateEtls)->statusTip().isEmpty());
+    EXPECT_EQ(Frame().FindAction(HarloCmd::CalculateEtls)->statusTip(), QStringLiteral("No default SYSTEM is defined."));
 }
 
 } // namespace

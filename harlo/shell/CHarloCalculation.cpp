@@ -1,0 +1,36 @@
+#include "shell/CHarloCalculation.h"
+
+#include "shell/CHarloApp.h"
+#include "shell/CHarloCommandTarget.h"
+
+#include "core/CProgressState.h"
+#include "etl/CEtlCalcCommand.h"
+
+QString CHarloCalculation::Result::Text() const
+{
+    return failures.isEmpty() ? message : message + QStringLiteral("\n\n") + failures.join(QLatin1Char('\n'));
+}
+
+CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, int kind, QObject* progressParent)
+{
+    Result result;
+    if (!app.GetHarloDoc()) {
+        result.message = QStringLiteral("No design project is open.");
+        return result;
+    }
+    CHarloCommandTarget::CBusyScope busy;
+    // The window opened here (with its parent) is the one the engine shows its progress in.
+    const bool ownProgress = GetProgressDlg() == nullptr;
+    OpenProgressDlg(progressParent);
+    CEtlCalcRequest request;
+    request.kind = kind == 1 ? 1 : 2;
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
+    if (ownProgress)
+        CloseProgressDlg();
+    result.ok = outcome.ok;
+    result.cancelled = outcome.cancelled;
+    result.message = outcome.message;
+    result.failures = outcome.failures;
+    app.UpdateAllDocuments();
+    return result;
+}
