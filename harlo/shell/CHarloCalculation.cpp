@@ -11,7 +11,7 @@ QString CHarloCalculation::Result::Text() const
     return failures.isEmpty() ? message : message + QStringLiteral("\n\n") + failures.join(QLatin1Char('\n'));
 }
 
-CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, int kind, QObject* progressParent)
+CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, int kind, QObject* progressParent, int level)
 {
     Result result;
     if (!app.GetHarloDoc()) {
@@ -24,6 +24,7 @@ CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, int kind, QObje
     OpenProgressDlg(progressParent);
     CEtlCalcRequest request;
     request.kind = kind == 1 ? 1 : 2;
+    request.level = level;
     const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
     if (ownProgress)
         CloseProgressDlg();

@@ -25,7 +25,8 @@ public:
         QString Text() const;
     };
 
-    /// Runs the calculation of `kind` (1 structural, 2 acoustic) on the open project; the
-    /// progress window, when the program has one, is parented to `progressParent`.
-    static Result Run(CHarloApp& app, int kind, QObject* progressParent);
+    /// Runs the calculation of `kind` (1 structural, 2 acoustic) on the open project, every
+    /// model to `level` (2 to 5; 0: each model to its own); the progress window, when the
+    /// program has one, is parented to `progressParent`.
+    static Result Run(CHarloApp& app, int kind, QObject* progressParent, int level = 0);
 };

@@ -202,16 +202,22 @@ double CHarloDocAuto::L2EtlData(const QString& name, long model, long band, long
     return ValueAt(FindL2Function(FindSystem(name, model, kind), int(kind), int(component)), band);
 }
 
-bool CHarloDocAuto::CalculateEtls(const QVariant& kind)
+bool CHarloDocAuto::CalculateEtls(const QVariant& kind, const QVariant& level)
 {
     if (CHarloCommandTarget::IsBusy())
         HarloAutoErrors::ThrowBusy();
     const long k = kind.isValid() ? kind.toInt() : 2;
     CheckKind(k, 1);
+    // Empty: each model to its own level, as the menu command does.
+    const long lv = level.isValid() ? level.toInt() : 0;
+    if (level.isValid() && (lv < 2 || lv > 5))
+        HarloAutoErrors::ThrowBadArgument(2);
     CHarloApp* app = CHarloApp::Current();
-    if (!app || app->GetProjectDocument() != &m_doc)
+    if (!app || app->GetProjectDocument() != &m_doc) {
+        m_lastResult = QStringLiteral("The project is no longer the program's open project.");
         return false;
-    const CHarloCalculation::Result result = CHarloCalculation::Run(*app, int(k), nullptr);
+    }
+    const CHarloCalculation::Result result = CHarloCalculation::Run(*app, int(k), nullptr, int(lv));
     m_lastResult = result.Text();
     return result.ok;
 }

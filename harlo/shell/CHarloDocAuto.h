@@ -40,9 +40,10 @@ public:
     double L1EtlData(const QString& name, long model, long band, long kind, bool flanking);   // 12
     CHarloFuncAuto* L2EtlFuncData(const QString& name, long model, long kind, long component); // 13
     double L2EtlData(const QString& name, long model, long band, long kind, long component);   // 14
-    /// Runs "Calculate ETLs" of `kind` (1 structural, 2 acoustic; empty: 2) to each model's own
-    /// levels and returns when it has ended: true on success. The project is saved on success.
-    bool CalculateEtls(const QVariant& kind);                                        // 15
+    /// Runs "Calculate ETLs" of `kind` (1 structural, 2 acoustic; empty: 2) and returns when it
+    /// has ended: true on success. Every model is calculated to `level` (2 to 5; empty: each
+    /// model to its own level). The project is saved on success.
+    bool CalculateEtls(const QVariant& kind, const QVariant& level);                 // 15
     /// The outcome of the last CalculateEtls: its message and one line per failure.
     QString LastCalculationResult() const;                                          // 16
 

@@ -15,8 +15,8 @@ const std::vector<HarloAutoError>& HarloAutoErrors::All()
          QStringLiteral("a member that opens, makes, saves or closes the project, or starts a calculation, is "
                         "called while a calculation runs")},
         {kBadArgument, HarloAppStringText(HarloAppStr::ErrBadArgument),
-         QStringLiteral("an argument of a document member is out of its range (a kind other than 1 or 2, an "
-                        "index, model, band or component outside its count)")},
+         QStringLiteral("an argument of a document member is out of its range (a kind other than 1 or 2, a level "
+                        "other than 2 to 5, an index, model, band or component outside its count)")},
     };
     return errors;
 }

@@ -1,5 +1,5 @@
 // The ETL calculation as a script drives it: a client creates "Harlo2.Application", opens a copy
-// of the sample design project, calculates the acoustic ETLs with real model-program processes
+// of the sample design project, calculates the acoustic ETLs to level 2 with real model-program processes
 // (found beside the design program) and reads the level-1 ETLs over the bus. They are the model
 // program's own level differences, 10 lg(1 / E) for one watt into the SYSTEM's source cavity,
 // and the project saved by the calculation holds the same functions.
@@ -14,7 +14,6 @@
 #include "core/CHarloSystem.h"
 #include "core/CHarloSystemGroup.h"
 #include "core/HarloIds.h"
-#include "core/IHarloDocumentContext.h"
 #include "element/CZoFunc.h"
 #include "settings/CSettingsStore.h"
 
@@ -32,7 +31,7 @@ namespace {
 
 const QString kClass = QStringLiteral("Harlo2.Application");
 
-class HarloCalculationServerTest : public ::testing::Test, public IHarloDocumentContext {
+class HarloCalculationServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -53,9 +52,6 @@ protected:
     }
     void TearDown() override
     {
-        if (m_previousDoc != this)
-            SetCurrentHarloDocument(m_previousDoc);
-        m_project.reset();
         CSettingsStore::SetRootPath(QString());
         if (m_oldConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
@@ -63,13 +59,7 @@ protected:
             qputenv("XDG_CONFIG_HOME", m_oldConfig);
     }
     QString ProjectPath() const { return m_dir.filePath(QStringLiteral("sample-car.hlo")); }
-    // The saved project as the current document, so that its model links resolve beside it.
-    CHarloProject* GetProject() const override { return m_project.get(); }
-    QString GetPathName() const override { return ProjectPath(); }
-
     QTemporaryDir m_dir;
-    std::unique_ptr<CHarloProject> m_project;
-    IHarloDocumentContext* m_previousDoc = this; ///< `this` until the document is installed
     QByteArray m_oldConfig;
 };
 
@@ -88,7 +78,8 @@ TEST_F(HarloCalculationServerTest, ACalculationStartedByAScriptGivesTheModelProg
     CDispParams badKind = CDispParams::Longs({3});
     EXPECT_THROW(doc.CallBool(QStringLiteral("CalculateEtls"), &badKind), COleDispatchException);
 
-    CDispParams acoustic = CDispParams::Longs({kHarloKindAcoustic});
+    // Level 2 is where the level-1 ETLs are made.
+    CDispParams acoustic = CDispParams::Longs({kHarloKindAcoustic, 2});
     const bool ok = doc.CallBool(QStringLiteral("CalculateEtls"), &acoustic);
     const QString result = doc.GetString(QStringLiteral("LastCalculationResult"));
     ASSERT_TRUE(ok) << qPrintable(result);
@@ -97,7 +88,7 @@ TEST_F(HarloCalculationServerTest, ACalculationStartedByAScriptGivesTheModelProg
     const long models = doc.GetLong(QStringLiteral("ModelDataCount"));
     const long bands = doc.GetLong(QStringLiteral("FreqCount"));
     ASSERT_GT(bands, 0);
-    std::vector<std::vector<double>> read(size_t(models));
+    std::vector<std::vector<double>> read(static_cast<size_t>(models));
     for (long m = 0; m < models; ++m) {
         CDispParams which(4);
         which.SetString(0, QStringLiteral("Windscreen"));
@@ -116,30 +107,29 @@ TEST_F(HarloCalculationServerTest, ACalculationStartedByAScriptGivesTheModelProg
     app.ReleaseDispatch();
 
     // The saved project, and the model program asked directly.
-    QString readError;
-    m_project = CHarloDoc::ReadProjectFile(ProjectPath(), &readError);
-    ASSERT_TRUE(m_project) << qPrintable(readError);
-    CHarloProject* project = m_project.get();
-    m_previousDoc = SetCurrentHarloDocument(this);
+    // Opened as the program opens it (the target restored, the model links beside the file).
+    CHarloDoc saved(nullptr);
+    ASSERT_TRUE(saved.OnOpenDocument(ProjectPath()));
+    CHarloProject* project = saved.GetProject();
     ASSERT_EQ(project->GetModelCount(), models);
     int compared = 0;
     for (int m = 0; m < models; ++m) {
         CHarloModelData* model = project->GetModel(m);
         CHarloSystem* system = model->GetSystemGroup(kHarloKindAcoustic)->FindSystem(QStringLiteral("Windscreen"));
-        CZoFunc* saved = system ? system->GetSystemEtl(true) : nullptr;
-        if (!saved) {
+        CZoFunc* etl = system ? system->GetSystemEtl(true) : nullptr;
+        if (!etl) {
             EXPECT_TRUE(read[size_t(m)].empty()) << m;
             continue;
         }
-        ASSERT_EQ(read[size_t(m)].size(), size_t(saved->GetDataCount())) << m;
+        ASSERT_EQ(read[size_t(m)].size(), size_t(etl->GetDataCount())) << m;
         CRevoManager manager(model->GetLink(), 0);
         CRevoResultData energies;
         ASSERT_TRUE(manager.SolveBy1W(QStringLiteral("Exterior front"), &energies, -1)) << m;
-        for (int b = 0; b < saved->GetDataCount(); ++b) {
+        for (int b = 0; b < etl->GetDataCount(); ++b) {
             const double e = energies.CalcEnergy(QStringLiteral("Cabin front"), b);
             ASSERT_GT(e, 0.0) << m << " band " << b;
             EXPECT_NEAR(read[size_t(m)][size_t(b)], 10.0 * std::log10(1.0 / e), 1e-6) << m << " band " << b;
-            EXPECT_EQ(read[size_t(m)][size_t(b)], saved->DataValue(b)) << m << " band " << b;
+            EXPECT_EQ(read[size_t(m)][size_t(b)], etl->DataValue(b)) << m << " band " << b;
         }
         manager.QuitRevo();
         ++compared;

@@ -96,6 +96,9 @@ TEST_F(DocAutoTest, BadArgumentsNameTheirPosition)
         {"L2EtlFuncData component 6 of kind 1", [&] { m_auto->L2EtlFuncData(dash, 1, 1, 6); }, 4},
         {"L2EtlData component", [&] { m_auto->L2EtlData(dash, 1, 0, 2, -1); }, 5},
         {"L2EtlData band before kind", [&] { m_auto->L2EtlData(dash, 1, -1, 9, 0); }, 3},
+        {"CalculateEtls kind", [&] { m_auto->CalculateEtls(3, QVariant()); }, 1},
+        {"CalculateEtls level 1", [&] { m_auto->CalculateEtls(2, 1); }, 2},
+        {"CalculateEtls level 6", [&] { m_auto->CalculateEtls(QVariant(), 6); }, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ErrorPosition(c.call), c.position) << c.what;
@@ -171,7 +174,7 @@ TEST_F(DocAutoTest, TheCalculationIsRefusedWithItsReasonWhileTheProgramIsBusy)
 {
     CHarloCommandTarget::CBusyScope busy;
     try {
-        m_auto->CalculateEtls(QVariant(2));
+        m_auto->CalculateEtls(QVariant(2), QVariant());
         FAIL() << "no error";
     } catch (const COleDispatchException& e) {
         EXPECT_EQ(e.m_wCode, HarloAutoErrors::kBusy);
