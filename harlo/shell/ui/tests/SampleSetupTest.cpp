@@ -296,6 +296,31 @@ TEST_F(SampleSetupTest, TheSampleProjectIsMadeByHandThroughTheDialogs)
     }
     EXPECT_GE(GetProgressLevel(Project()), 70) << m_script->messages.join(QLatin1Char('\n')).toStdString();
 
+    // The structural dialog asks the model program which panels the checked inputs drive:
+    // editing the structural dash of the base model offers its lower panels, checked as stored.
+    SelectModel(1);
+    QStringList offered, checked;
+    OnModal<CDlgDefSystemComponentsWnd>([&](CDlgDefSystemComponentsWnd* def) {
+        OnModal<CDlgMakeUserPartsWnd>([&](CDlgMakeUserPartsWnd* make) {
+            for (int i = 0; i < make->List(1332)->count(); ++i) {
+                offered << make->List(1332)->item(i)->text();
+                if (make->List(1332)->item(i)->checkState() == Qt::Checked)
+                    checked << make->List(1332)->item(i)->text();
+            }
+            make->reject();
+        });
+        const auto rows = def->List()->findItems(QStringLiteral("Dash"), Qt::MatchExactly);
+        if (rows.size() == 1) {
+            def->List()->setCurrentCell(rows.front()->row(), 1);
+            ButtonOf(def, 1023)->click();
+        }
+        def->reject();
+    });
+    m_app->GetHarloDoc()->DefineSystem(1, 1);
+    EXPECT_TRUE(offered.contains(QStringLiteral("Dash lower-L")) && offered.contains(QStringLiteral("Dash lower-R")))
+        << offered.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(checked, (QStringList{"Dash lower-L", "Dash lower-R"}));
+
     // The name mapping, confirmed.
     OnModal<CDlgBenchmarkMappingTableWnd>([](CDlgBenchmarkMappingTableWnd* map) {
         map->SelectCategory(3);
