@@ -46,6 +46,15 @@ void CBexWrapper::Quit()
     EndApplication(QStringLiteral("Quit"));
 }
 
+bool CBexWrapper::ExportModelNtf(const QString& path, long option)
+{
+    CDispatch project = GetProjectDispatch(); // code 2 before any call without a project
+    CDispParams params(2);
+    params.SetString(0, path);
+    params.SetLong(1, option);
+    return project.CallBool(QStringLiteral("ExportModelNtf"), &params);
+}
+
 QString CBexWrapper::GetVersion()
 {
     return GetAppDispatch().GetString(QStringLiteral("Version"));

@@ -21,6 +21,12 @@ public:
     QString GetProjectPath() override;
     void Quit() override;
 
+    /// "ExportModelNtf" on the project: writes the project's model as a model file to `path`
+    /// (option 1: the whole model). The method's own answer; false when the server does not know
+    /// the member. Raises code 2 "ZO_COM:Project not available" without a project; a server
+    /// failure arrives as its dispatch exception.
+    bool ExportModelNtf(const QString& path, long option);
+
     /// Three dot-separated numbers and a build number in parentheses.
     QString GetVersion();
     long GetProcessID();

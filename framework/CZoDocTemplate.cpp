@@ -4,6 +4,8 @@
 #include "framework/CZoDocument.h"
 #include "framework/IZoFrame.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 CZoDocTemplate::CZoDocTemplate(int resourceId, const QString& viewClass, DocumentFactory makeDocument,
@@ -70,9 +72,12 @@ CZoDocument* CZoDocTemplate::OpenDocumentFile(const QString& path, bool makeVisi
             return nullptr;
         m_nUntitledCount = number;
     } else {
-        if (!doc->OnOpenDocument(path))
+        // The full path: files the document links to are found beside it, whatever the
+        // program's working folder is later.
+        const QString full = QFileInfo(path).absoluteFilePath();
+        if (!doc->OnOpenDocument(full))
             return nullptr;
-        doc->SetPathName(path);
+        doc->SetPathName(full);
     }
     doc->SetModifiedFlag(false);
     CZoDocument* raw = doc.get();

@@ -9,6 +9,8 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 # -O1 -g1: sanitizer builds at -O2 -g take three times as long to compile, for no gain in tests.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1 -DNDEBUG" -DSEA_SANITIZE=ON -DSEA_BUILD_BENCH=ON
 cmake --build build/test
+# Every reader of outside files under libFuzzer, a short fixed run (scripts/fuzz.sh runs longer).
+bash scripts/fuzz.sh 300
 cd build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

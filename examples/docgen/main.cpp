@@ -3,23 +3,27 @@
 // Reads <folder>/sample-car.ntf (with its .dat beside it) as the base model, gives it hybrid data
 // and the first subsystem as input subsystem, gives its trim database the car's sheet-metal parts
 // and trim parts (what an import from the post-processor would bring: the model files hold no
-// parts), adds two modified copies whose trim sets 1 and 2 exclude a quarter and a half of their
-// trim area, and saves <folder>/sample-car.revo.
+// parts), adds two modified copies with hybrid data of their own whose trims change what the
+// calculations read (Modified 1: the dash insulator covers half of the upper dash; Modified 2: the
+// floor trims under the front seats cover half of the floor), and saves <folder>/sample-car.revo
+// with the cavity functions that the contribution views read.
 
+#include "shell/CHybridBuildModelServices.h"
 #include "shell/CModuleInfo.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
 #include "shell/IRevoDocHost.h"
 
-#include "framework/CVerRes.h"
 
 #include "model/CASEAModelData.h"
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAProject.h"
 #include "model/IRevoUserInteraction.h"
+#include "modify/CRevoModifyCalculators.h"
 
 #include "settings/CSettingsStore.h"
 #include "trim/CZoSheetMetal.h"
+#include "trim/CZoTrim.h"
 #include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimLayer.h"
 #include "trim/CZoTrimMap.h"
@@ -159,6 +163,30 @@ bool AddSampleParts(CZoTrimDatabase& db, QString& missing)
     return true;
 }
 
+/// The shells whose trims each modified copy halves.
+const QStringList kHalvedTrims[] = {
+    {QStringLiteral("Dash upper")},
+    {QStringLiteral("Floor seat-L"), QStringLiteral("Floor seat-R")},
+};
+
+/// Halves the share of every trim on the shells' trim sets; false when a set is missing or holds
+/// no trim.
+bool HalveTrims(CZoTrimDatabase& db, const QStringList& shells)
+{
+    for (const QString& shell : shells) {
+        CZoTrimMapSet* set = db.GetTrimSet(shell);
+        int halved = 0;
+        for (int face = 0; set && face < 2; ++face) {
+            CZoTrimMap* map = set->GetTrimMap(face);
+            for (int t = 0; map && t < map->GetTrimCount(); ++t)
+                halved += map->SetAppliedArea(t, 0.5 * map->GetTrim(t)->GetAppliedArea()) ? 1 : 0;
+        }
+        if (halved == 0)
+            return false;
+    }
+    return true;
+}
+
 int Fail(const QString& what)
 {
     std::fprintf(stderr, "make-sample-document: %s\n", qPrintable(what));
@@ -184,11 +212,15 @@ int main(int argc, char** argv)
     // The user's own settings must not shape the sample: the model data reads its defaults.
     QTemporaryDir settings;
     CSettingsStore::SetRootPath(settings.path());
-    // A current build, so that no fix-up of older files applies when the document is opened.
-    CVerRes::RegisterModule(CModuleInfo::RunningProgramPath(),
-                            ProgramVersionBlock::Make(2, 10, 3, 20000, QStringLiteral("Revo"), QString()));
+    // The program's build, so that no repair of older files applies when the document is opened.
+    CModuleInfo::RegisterProgramVersion();
+    // The model library's steps of the hybrid build, as the program installs them at start.
+    CHybridBuildModelServices hybridServices;
+    SetHybridBuildServices(&hybridServices);
 
     ConsoleHost host;
+    // The program's calculators: junction CLFs by the wave approach, TLs of the trim sets.
+    CRevoModifyCalculators calculators;
     CRevoDoc doc(&host);
     CHSEAProject* base = doc.GetProject().CreateBaseModelProject(model, 1, 0, 0);
     if (!base || !base->GetASEAData())
@@ -206,13 +238,21 @@ int main(int argc, char** argv)
     for (int k = 1; k <= 2; ++k) {
         CHSEAProject* copy = doc.CopyModelProject(0, QStringLiteral("Modified %1").arg(k), false);
         CZoTrimDatabase* db = copy && copy->GetASEAData() ? copy->GetASEAData()->GetTrimDatabase() : nullptr;
-        if (!db || db->GetTrimSetCount() <= k || !db->GetTrimSet(k)->SetExcludeTrimArea(0.25 * k))
+        if (!db || !HalveTrims(*db, kHalvedTrims[k - 1]))
             return Fail(QStringLiteral("modified copy %1 could not be made").arg(k));
         doc.SetModelModified(k, true);
+        // Solves read the hybrid data: each copy gets its own, built from the base model's.
+        if (!doc.GetProject().BuildHybridModelAt(k, true))
+            return Fail(QStringLiteral("the hybrid data of modified copy %1 could not be built").arg(k));
     }
+    // The full update drops the cavity functions (they follow the trims); the DLF step makes them
+    // again from the final trims, without changing a value.
+    for (int i = 0; i < doc.GetProject().GetModelProjectCount(); ++i)
+        doc.GetProject().GetModelProject(i)->GetASEAData()->UpdateDlfs();
     if (!doc.DoSave(output))
         return Fail(doc.GetLastError());
     std::printf("%s\n", qPrintable(output));
+    SetHybridBuildServices(nullptr);
     CSettingsStore::SetRootPath(QString());
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "automation/CRevoModelProject.h"
 #include "automation/CRevoResultData.h"
 #include "automation/CRevoSEAData.h"
+#include "automation/CZoCOM_HSEAUserData.h"
+#include "automation/CZoCOM_SEAModelData.h"
 #include "core/CCasePcData.h"
 #include "core/CHarloProject.h"
 #include "core/CHarloModelData.h"
@@ -778,11 +780,10 @@ bool CRevoManager::TransferHSEAModel(CHSEASysWrapper& corvel, CHarloModelData* m
     if (CorvelCancelled())
         return false;
     data.SetName(QStringLiteral("Hybrid SEA Model (Harlo %1)").arg(m_pLink->GetModelProjectName()));
-    CDispatch remote = data.GetDispatch();
-    remote.InvokeMethodByName(QStringLiteral("UpdateMaxClfs"));
-    CDispParams environment(1);
-    environment.SetLong(0, model->GetCorvelExteriorEnv());
-    remote.PutPropertyByName(QStringLiteral("Environment"), &environment);
+    CZoCOM_HSEAModelData hybrid;
+    hybrid.AttachDispatch(data.GetDispatch());
+    hybrid.UpdateMaxClfs();
+    hybrid.SetEnvironment(short(model->GetCorvelExteriorEnv()));
     return true;
 }
 
@@ -811,12 +812,13 @@ bool CRevoManager::TransferExpTransmissionClfs(CHarloModelData* model, CHSEASysW
             if (CorvelCancelled())
                 return false;
             const QString s = cavities[j]->strName + QLatin1Char('-');
-            CDispParams pair(2);
-            pair.SetString(0, s);
-            pair.SetString(1, r);
-            CDispatch clf = userData.CallDispatch(QStringLiteral("AddClfData"), &pair);
-            if (clf.GetIDispatch())
-                CalcExpTransmissionClf(clf, s, r, faces, model, base, hsea);
+            // No function coming back raises "HSEA_COM:AddClfFunc": the transfer fails and says so.
+            CZoCOMObject clf;
+            CZoCOM_HSEAUserData user;
+            user.AttachDispatch(userData);
+            user.AddClfData(s, r, &clf);
+            CDispatch function = clf.GetDispatch();
+            CalcExpTransmissionClf(function, s, r, faces, model, base, hsea);
         }
     }
     return true;

@@ -10,6 +10,7 @@
 #include "core/HarloSharedFunctions.h"
 #include "core/IHarloDocHost.h"
 #include "core/IHarloUserInteraction.h"
+#include "archive/CAtomicFile.h"
 #include "element/CZoStringList.h"
 #include "framework/CVerRes.h"
 
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <new>
 
@@ -56,24 +56,7 @@ bool SameFileContent(const QString& a, const QString& b)
 /// Copies through a temporary file, replacing `target` only when the copy is complete.
 bool CopyFileReplacing(const QString& source, const QString& target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            out.cancelWriting();
-            return false;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.commit();
+    return CAtomicFile::Copy(source, target).isEmpty();
 }
 
 } // namespace
@@ -276,12 +259,8 @@ QString CHarloDoc::WriteProjectFile(const QString& path, const CHarloProject& pr
         return QStringLiteral("Cannot write the project file %1:\n%2")
             .arg(QDir::toNativeSeparators(path), QString::fromStdString(e.what()));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer) != buffer.size() || !file.commit()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    if (const QString why = CAtomicFile::Write(path, buffer); !why.isEmpty())
         return QStringLiteral("Cannot write the project file %1:\n%2").arg(QDir::toNativeSeparators(path), why);
-    }
     return {};
 }
 

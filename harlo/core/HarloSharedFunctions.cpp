@@ -1,6 +1,7 @@
 #include "core/HarloSharedFunctions.h"
 
 #include "archive/CArchive.h"
+#include "archive/CAtomicFile.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
 #include "core/CHarloSystem.h"
@@ -102,17 +103,9 @@ bool CopyIntoProjectFolder(QString& path, int kind)
     const QFileInfo source(path);
     // Copying a file onto itself would first remove it.
     bool ok = source.exists() && source.canonicalFilePath() == QFileInfo(target).canonicalFilePath();
-    if (!ok && source.isFile()) {
-        const QString temp = target + QStringLiteral(".part");
-        QFile::remove(temp);
-        ok = QFile::copy(path, temp);
-        if (ok) {
-            QFile::remove(target);
-            ok = QFile::rename(temp, target);
-        }
-        if (!ok)
-            QFile::remove(temp);
-    }
+    // The copy replaces the target in one rename: at no moment is there no target, or half of one.
+    if (!ok && source.isFile())
+        ok = CAtomicFile::Copy(path, target).isEmpty();
     if (!ok) {
         HarloUser().ShowMessage(
             QStringLiteral("Failed to copy a file \n\nFrom:[%1]\nTo:[%2]").arg(path, target));

@@ -18,6 +18,8 @@ namespace {
 constexpr uint16_t kZoDataSchema = 1;
 
 std::atomic<int> s_creationCount{0};
+thread_local CZoData::CCreationScope* t_creationScope = nullptr;
+
 
 std::mutex s_hookMutex;
 std::function<QString(int)> s_textLoader;
@@ -138,7 +140,7 @@ CZoData::CZoData(const QString& name, CMElement* parent, int typeId, int domainT
       m_startFreq(startFreq),
       m_endFreq(endFreq),
       m_octave(domainType, startFreq, endFreq),
-      m_serial(++s_creationCount)
+      m_serial(NextSerial())
 {
 }
 
@@ -152,6 +154,62 @@ int CZoData::GetCreationCount()
 void CZoData::SetCreationCount(int count)
 {
     s_creationCount.store(count);
+}
+
+int CZoData::NextSerial()
+{
+    // Inside a read the number also stays above every serial number the read has met.
+    CCreationScope* scope = t_creationScope;
+    if (!scope)
+        return ++s_creationCount;
+    int current = s_creationCount.load();
+    int next = 0;
+    do {
+        next = std::max(current, scope->m_pending) + 1;
+    } while (!s_creationCount.compare_exchange_weak(current, next));
+    scope->m_last = next;
+    return next;
+}
+
+void CZoData::RaiseCreationCount(int serial)
+{
+    if (CCreationScope* scope = t_creationScope) {
+        scope->m_pending = std::max(scope->m_pending, serial);
+        return;
+    }
+    int current = s_creationCount.load();
+    while (current < serial && !s_creationCount.compare_exchange_weak(current, serial)) {
+    }
+}
+
+CZoData::CCreationScope::CCreationScope()
+{
+    if (t_creationScope)
+        return;
+    m_active = true;
+    m_start = m_last = s_creationCount.load();
+    t_creationScope = this;
+}
+
+CZoData::CCreationScope::~CCreationScope()
+{
+    if (!m_active)
+        return;
+    t_creationScope = nullptr;
+    if (m_committed)
+        return;
+    // Back to where the read found it, unless another thread has made data sets since.
+    int expected = m_last;
+    s_creationCount.compare_exchange_strong(expected, m_start);
+}
+
+void CZoData::CCreationScope::Commit()
+{
+    if (!m_active || m_committed)
+        return;
+    m_committed = true;
+    t_creationScope = nullptr;
+    RaiseCreationCount(m_pending);
 }
 
 void CZoData::SetFreqInfo(int domainType, double startFreq, double endFreq)
@@ -190,6 +248,8 @@ void CZoData::Serialize(CArchive& ar)
     int32_t serial = 0;
     int32_t mergeOrder = 0;
     ar >> domain >> start >> end >> serial >> mergeOrder;
+    if (serial < 0 || serial > kMaxSerial)
+        ar.Fail(QStringLiteral("data set \"%1\": serial number %2").arg(GetName().left(64)).arg(serial));
     CZoSubsystemTable table;
     CZoSubsystemTable connTable;
     table.Serialize(ar);
@@ -232,9 +292,7 @@ void CZoData::Serialize(CArchive& ar)
     m_connTable = std::move(connTable);
     m_connections = std::move(connections);
     // Data sets made after this load must not reuse its number.
-    int current = s_creationCount.load();
-    while (current < serial && !s_creationCount.compare_exchange_weak(current, serial)) {
-    }
+    RaiseCreationCount(serial);
 }
 
 // --- children ------------------------------------------------------------------------------------
@@ -815,9 +873,9 @@ bool CZoData::Import(CZoTextFile& file)
 
     double start = 0.0;
     double end = 0.0;
-    if (!file.ReadString(line) || !CZoTextFile::ParseDouble(line, start))
+    if (!file.ReadString(line) || !file.IsLineComplete() || !CZoTextFile::ParseDouble(line, start))
         return fail(QStringLiteral("the first band frequency expected"));
-    if (!file.ReadString(line) || !CZoTextFile::ParseDouble(line, end))
+    if (!file.ReadString(line) || !file.IsLineComplete() || !CZoTextFile::ParseDouble(line, end))
         return fail(QStringLiteral("the last band frequency expected"));
     const COctaveManager octave(domain, start, end);
     if (octave.IsEmpty())

@@ -81,6 +81,31 @@ public:
     /// The last serial number handed out; a new data set takes the next one.
     static int GetCreationCount();
     static void SetCreationCount(int count);
+    /// Makes sure later data sets take numbers above `serial` (a number read from a file).
+    static void RaiseCreationCount(int serial);
+    /// Serial numbers a file may hold: beyond this the count would soon run out of range.
+    static constexpr int kMaxSerial = 1 << 30;
+
+    /// Kept while one file is read on this thread: the data sets the read makes and the serial
+    /// numbers it reads change the process-wide count only when the file is accepted (Commit).
+    /// A scope that ends without Commit puts the count back where it was, unless data sets were
+    /// made elsewhere in the meantime. Inside another scope it leaves everything to the outer one.
+    class CCreationScope {
+    public:
+        CCreationScope();
+        ~CCreationScope();
+        CCreationScope(const CCreationScope&) = delete;
+        CCreationScope& operator=(const CCreationScope&) = delete;
+        void Commit();
+
+    private:
+        friend class CZoData;
+        bool m_active = false;    ///< false for a scope inside another
+        bool m_committed = false;
+        int m_start = 0;          ///< the count when the read began
+        int m_last = 0;           ///< the count as this read last left it
+        int m_pending = 0;        ///< the highest serial number read
+    };
 
     void Serialize(CArchive& ar) override;
 
@@ -206,6 +231,9 @@ protected:
     CZoVecFunc* FindVectorChild(int typeId) const;
 
 private:
+    /// The serial number of a new data set.
+    static int NextSerial();
+
     enum class DlfKind { Intrinsic, Total };
     double ExtractDlf(DlfKind kind, const QString& name, int band);
     bool ExtractDlf(DlfKind kind, const QString& name, double* out, int count);

@@ -2,8 +2,12 @@
 
 #include "element/CZoTextFile.h"
 
+#include "ipc/CProcessInfo.h"
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <new>
 
 IMPLEMENT_DYNAMIC(CZoFuncElement, CMElement)
 
@@ -15,8 +19,34 @@ CZoFuncElement::CZoFuncElement(const QString& name, int pointCount, CMElement* p
     : CMElement(name, parent, typeId), m_stride(std::max(valuesPerPoint, 0))
 {
     const size_t points = size_t(std::max(pointCount, 0));
+    if (uint64_t(points) * uint64_t(m_stride) > kMaxValues)
+        throw std::bad_array_new_length();
     m_freqs.assign(points, 0.0);
     m_values.assign(points * size_t(m_stride), 0.0);
+}
+
+bool CZoFuncElement::CheckSize(uint64_t points, uint64_t valuesPerPoint, const QString& what, QString& error)
+{
+    // Each factor fits 32 bits where it comes from (counts of a file), so the product cannot wrap.
+    const uint64_t values = std::min<uint64_t>(points, UINT32_MAX) * std::min<uint64_t>(valuesPerPoint, UINT32_MAX);
+    if (valuesPerPoint > uint64_t(INT_MAX) || values > kMaxValues) {
+        error = QStringLiteral("%1 would hold %2 values (%3 bands of %4), more than a real model has")
+                    .arg(what)
+                    .arg(values)
+                    .arg(points)
+                    .arg(valuesPerPoint);
+        return false;
+    }
+    const long long available = CProcessInfo::AvailableMemory();
+    const uint64_t bytes = values * sizeof(double);
+    if (available >= 0 && bytes > uint64_t(available)) {
+        error = QStringLiteral("%1 needs %2 MB, more than the %3 MB of memory free")
+                    .arg(what)
+                    .arg(bytes >> 20)
+                    .arg(uint64_t(available) >> 20);
+        return false;
+    }
+    return true;
 }
 
 int CZoFuncElement::GetDataIndex(double freq) const
@@ -121,6 +151,12 @@ bool CZoFuncElement::ReadHeader(CZoTextFile& file, QString& name, int& typeId, Q
     QString line;
     if (!file.ReadString(line) || line.isEmpty())
         return false; // the end of a block, consumed
+    if (!file.IsLineComplete()) {
+        file.SetError(QStringLiteral("%1, line %2: the file ends inside a function header (it was cut short)")
+                          .arg(file.GetFileName())
+                          .arg(file.GetLineNumber()));
+        return false;
+    }
     const QStringList fields = line.split(QLatin1Char('\t'));
     const QString& title = fields[0];
     if (fields.size() < 2 || title.size() < 2 || !title.startsWith(QLatin1Char('['))
@@ -140,7 +176,16 @@ bool CZoFuncElement::ReadValueLine(CZoTextFile& file, int labelCount, QStringLis
 {
     QString line;
     if (!file.ReadString(line)) {
-        file.SetError(QStringLiteral("%1: the file ends inside a function").arg(file.GetFileName()));
+        file.SetError(QStringLiteral("%1, line %2: the file ends inside a function (it was cut short)")
+                          .arg(file.GetFileName())
+                          .arg(file.GetLineNumber()));
+        return false;
+    }
+    // A number ends where its field ends: at a tab or the line end, never at the end of the file.
+    if (!file.IsLineComplete()) {
+        file.SetError(QStringLiteral("%1, line %2: the file ends inside a line of values (it was cut short)")
+                          .arg(file.GetFileName())
+                          .arg(file.GetLineNumber()));
         return false;
     }
     const QList<QStringView> fields = QStringView(line).split(QLatin1Char('\t'));

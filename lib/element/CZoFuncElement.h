@@ -16,8 +16,18 @@ class CZoTextFile;
 class CZoFuncElement : public CMElement {
     DECLARE_DYNAMIC(CZoFuncElement)
 public:
+    /// More values than this in one function (2 GiB of numbers) cannot belong to a real model.
+    static constexpr uint64_t kMaxValues = uint64_t(1) << 28;
+
     /// `valuesPerPoint` is the width of one point (1 for a spectrum, the table size for a vector).
+    /// A size beyond kMaxValues throws std::bad_array_new_length (a std::bad_alloc): readers
+    /// check sizes that come from a file with CheckSize first.
     CZoFuncElement(const QString& name, int pointCount, CMElement* parent, int typeId, int valuesPerPoint);
+
+    /// True when a function of `points` points of `valuesPerPoint` values each can be made: the
+    /// count in 64 bits within kMaxValues, the width within an int, and the bytes within the
+    /// memory the machine has free. Otherwise false with the reason, naming `what`, in `error`.
+    static bool CheckSize(uint64_t points, uint64_t valuesPerPoint, const QString& what, QString& error);
 
     /// Number of points (bands).
     int GetDataCount() const { return int(m_freqs.size()); }

@@ -3,14 +3,23 @@
 #include "element/CZoTextFile.h"
 
 #include <algorithm>
+#include <climits>
+#include <new>
 
 IMPLEMENT_SERIAL(CZoMatFunc, CZoFuncElement)
 
 namespace {
 constexpr uint16_t kMatFuncSchema = 1;
 
-// A text naming more entries than this cannot be a real model (it would take gigabytes).
-constexpr uint64_t kMaxTextValues = uint64_t(1) << 28;
+/// Values per point of a rows x cols matrix, counted in 64 bits: a width an int cannot hold is
+/// a request for more memory than exists.
+int MatrixWidth(const CZoSubsystemTable& rows, const CZoSubsystemTable& cols)
+{
+    const uint64_t width = uint64_t(rows.GetCount()) * uint64_t(cols.GetCount());
+    if (width > uint64_t(INT_MAX))
+        throw std::bad_array_new_length();
+    return int(width);
+}
 
 bool ReadNameLine(CZoTextFile& file, const QString& tag, int count, QStringList& names)
 {
@@ -38,12 +47,13 @@ CZoMatFunc::CZoMatFunc() : CZoFuncElement(QString(), 0, nullptr, 0, 0) {}
 
 CZoMatFunc::CZoMatFunc(const QString& name, const CZoSubsystemTable& rows, const CZoSubsystemTable& cols,
                        int pointCount, CMElement* parent, int typeId)
-    : CZoFuncElement(name, pointCount, parent, typeId, rows.GetCount() * cols.GetCount()), m_rows(rows), m_cols(cols)
+    : CZoFuncElement(name, pointCount, parent, typeId, MatrixWidth(rows, cols)), m_rows(rows), m_cols(cols)
 {
 }
 
 void CZoMatFunc::SetTables(const CZoSubsystemTable& rows, const CZoSubsystemTable& cols)
 {
+    const int width = MatrixWidth(rows, cols);
     const int R = rows.GetCount();
     const int C = cols.GetCount();
     const int oldC = m_cols.GetCount();
@@ -58,7 +68,7 @@ void CZoMatFunc::SetTables(const CZoSubsystemTable& rows, const CZoSubsystemTabl
                 map[size_t(r) * size_t(C) + size_t(c)] = oldR * oldC + oc;
         }
     }
-    RemapColumns(R * C, map);
+    RemapColumns(width, map);
     m_rows = rows;
     m_cols = cols;
 }
@@ -163,11 +173,14 @@ bool CZoMatFunc::Import(CZoTextFile& file)
     }
     if (points < 0)
         points = GetDataCount();
-    const uint64_t total = uint64_t(rows.GetCount()) * uint64_t(cols.GetCount()) * uint64_t(points);
-    if (total > kMaxTextValues) {
-        file.SetError(QStringLiteral("%1: matrix function \"%2\" is too large").arg(file.GetFileName(), name));
+    const uint64_t width = uint64_t(rows.GetCount()) * uint64_t(cols.GetCount());
+    QString tooLarge;
+    if (!CheckSize(uint64_t(std::max(points, 0)), width, QStringLiteral("matrix function \"%1\"").arg(name.left(64)),
+                   tooLarge)) {
+        file.SetError(QStringLiteral("%1, line %2: %3").arg(file.GetFileName()).arg(file.GetLineNumber()).arg(tooLarge));
         return false;
     }
+    const uint64_t total = width * uint64_t(points);
 
     SetName(name);
     SetID(typeId);

@@ -32,13 +32,17 @@ bool CZoTextFile::WriteString(const QString& text)
 bool CZoTextFile::ReadString(QString& line)
 {
     line.clear();
-    if (!m_device || !m_device->isReadable() || m_device->atEnd())
+    m_atEnd = false;
+    if (!m_device || !m_device->isReadable() || m_device->atEnd()) {
+        m_atEnd = m_device && m_device->isReadable();
         return false;
+    }
     QByteArray bytes = m_device->readLine();
     if (bytes.isEmpty() && !m_device->atEnd()) {
         SetError(QStringLiteral("%1: %2").arg(m_fileName, m_device->errorString()));
         return false;
     }
+    m_complete = bytes.endsWith('\n');
     if (bytes.endsWith('\n'))
         bytes.chop(1);
     if (bytes.endsWith('\r'))

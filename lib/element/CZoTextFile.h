@@ -18,6 +18,11 @@ public:
     bool WriteString(const QString& text);
     /// Reads the next line without its line end. False at the end of the file or on error.
     bool ReadString(QString& line);
+    /// False when the line last read ended with the file instead of a line end: the file was
+    /// cut inside it, and a number at its end may have lost digits.
+    bool IsLineComplete() const { return m_complete; }
+    /// True when the last ReadString found the end of the file.
+    bool IsAtEnd() const { return m_atEnd; }
     /// Number of the line last read (1 for the first), for messages.
     int GetLineNumber() const { return m_line; }
     const QString& GetFileName() const { return m_fileName; }
@@ -43,4 +48,6 @@ private:
     QString m_fileName;
     QString m_error;
     int m_line = 0;
+    bool m_complete = true;
+    bool m_atEnd = false;
 };

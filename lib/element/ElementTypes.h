@@ -39,6 +39,10 @@ inline constexpr int Folder = 70;              ///< a folder / group (e.g. a sou
 inline constexpr int ConnectionPlain = 82;     ///< connection element of kinds 1 and 17
 inline constexpr int ConnectionOther = 83;     ///< connection element of every other kind
 inline constexpr int LeakClf = 86;             ///< a leak CLF in the folder "QELT Leak CLFs"
+inline constexpr int TrimInsertionLoss = 88;   ///< insertion losses of trimmed shells towards a cavity
+inline constexpr int TrimAbsorption = 89;      ///< absorption coefficients of trimmed shells towards a cavity
+inline constexpr int TransmissionLoss = 91;    ///< transmission losses of trimmed shells, plates and leaks
+inline constexpr int TrimOptAddedMass = 63;    ///< added fibre mass of the trim optimisation
 
 // --- design program trees --------------------------------------------------------------------
 inline constexpr int ModelProject = 0;         ///< a model project

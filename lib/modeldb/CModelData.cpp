@@ -317,6 +317,7 @@ bool CModelData::IsEqualContent(const CModelData& other) const
     auto content = [](const CModelData& m) {
         QByteArray buf;
         CArchive ar(CArchive::store, &buf);
+        ar.SetFiniteOnly(false); // compared in memory, never a file
         ar << m.m_xmlVersion;
         const_cast<COctaveManager&>(m.m_bands).Serialize(ar);
         ar.WriteCount(m.GetChildren().size());

@@ -1173,8 +1173,10 @@ void CModelFile::Build(const std::vector<Record>& records, const QString& path, 
     Builder(path, xml, model).Run(records);
 }
 
-bool CModelFile::ReadBuffer(const QByteArray& data, const QString& path, CModelData& model, QString* error)
+bool CModelFile::ReadBuffer(const QByteArray& bytes, const QString& path, CModelData& model, QString* error)
 {
+    // Editors on other systems often begin a UTF-8 text with a byte-order mark; it is no content.
+    const QByteArray data = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
     try {
         int i = 0;
         while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))

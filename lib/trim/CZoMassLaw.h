@@ -15,7 +15,8 @@ public:
     static double TL(double tau);
 
     /// Averages tau(theta) over incidence angles 0..maxAngleDeg, weighted by sin(theta)cos(theta)
-    /// (the diffuse-field intensity on a plane), midpoint rule with `steps` steps (at least 1).
-    /// A maximum angle of 0 gives normal incidence.
+    /// (the diffuse-field intensity on a plane): Simpson's rule on `steps` panels (at least 1),
+    /// refined adaptively where the integrand has features narrower than a panel, so that the
+    /// result does not depend on the step count. A maximum angle of 0 gives normal incidence.
     static double FieldAverage(const std::function<double(double)>& tau, double maxAngleDeg, int steps);
 };

@@ -28,9 +28,13 @@ void CZoTransferMatrix::AddFluid(std::function<CZoEquivalentFluid(double)> fluid
     m_layers.push_back(std::move(l));
 }
 
-void CZoTransferMatrix::AddAir(double d)
+void CZoTransferMatrix::AddAir(double d, double eta)
 {
-    AddFluid([](double) { return CZoEquivalentFluid::Air(); }, d);
+    AddFluid([eta](double) {
+        CZoEquivalentFluid air = CZoEquivalentFluid::Air();
+        air.K *= cd(1.0, eta);
+        return air;
+    }, d);
 }
 
 void CZoTransferMatrix::AddLimpPanel(double m)

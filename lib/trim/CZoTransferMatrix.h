@@ -18,7 +18,8 @@ public:
 
     /// A fluid layer of thickness d; its fluid may depend on frequency (porous layers).
     void AddFluid(std::function<CZoEquivalentFluid(double f)> fluid, double d);
-    void AddAir(double d);
+    /// An air layer; `eta` is the loss factor of its bulk modulus (0: lossless air).
+    void AddAir(double d, double eta = 0.0);
     /// A limp panel of surface mass m (kg/m^2).
     void AddLimpPanel(double m);
     /// A thin elastic plate of surface mass m, bending stiffness B and loss factor eta.

@@ -160,7 +160,7 @@ void CZoTrimEng::AddLayer(CZoTransferMatrix& tm, const CZoTrimLayer& l, double s
         return;
     switch (l.GetType()) {
     case CZoTrimLayer::gap:
-        tm.AddAir(d * scale);
+        tm.AddAir(d * scale, kGapLossFactor);
         return;
     case CZoTrimLayer::plate:
     case CZoTrimLayer::septum: {
@@ -178,7 +178,7 @@ void CZoTrimEng::AddLayer(CZoTransferMatrix& tm, const CZoTrimLayer& l, double s
         if (!(sigma > 0.0) && l.GetType() == CZoTrimLayer::fibre && l.m_dDensity > 0.0 && (!db || db->GetCalcFlowRes()))
             sigma = 3.18e-9 * std::pow(l.m_dDensity, 1.53) / (kFibreDiameter * kFibreDiameter); // Bies & Hansen 1980
         if (!(sigma > 0.0)) {
-            tm.AddAir(d * scale);
+            tm.AddAir(d * scale, kGapLossFactor);
             return;
         }
         const double phi = l.m_dPorosity > 0.0 && l.m_dPorosity <= 1.0 ? l.m_dPorosity : 1.0;

@@ -1,10 +1,12 @@
 #include "archive/CArchive.h"
 
+#include "archive/CAtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -115,6 +117,17 @@ T CArchive::ReadRaw()
     return v;
 }
 
+template <class T>
+void CArchive::CheckFinite(const T* values, size_t count) const
+{
+    if (!m_finiteOnly)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(values[i]))
+            Fail(m_mode == store ? QStringLiteral("a value to be stored is not a finite number")
+                                 : QStringLiteral("a value that is not a finite number"));
+}
+
 CArchive& CArchive::operator<<(bool v) { WriteRaw<uint8_t>(v ? 1 : 0); return *this; }
 CArchive& CArchive::operator<<(int8_t v) { WriteRaw(v); return *this; }
 CArchive& CArchive::operator<<(uint8_t v) { WriteRaw(v); return *this; }
@@ -124,8 +137,18 @@ CArchive& CArchive::operator<<(int32_t v) { WriteRaw(v); return *this; }
 CArchive& CArchive::operator<<(uint32_t v) { WriteRaw(v); return *this; }
 CArchive& CArchive::operator<<(int64_t v) { WriteRaw(v); return *this; }
 CArchive& CArchive::operator<<(uint64_t v) { WriteRaw(v); return *this; }
-CArchive& CArchive::operator<<(float v) { WriteRaw(v); return *this; }
-CArchive& CArchive::operator<<(double v) { WriteRaw(v); return *this; }
+CArchive& CArchive::operator<<(float v)
+{
+    CheckFinite(&v, 1);
+    WriteRaw(v);
+    return *this;
+}
+CArchive& CArchive::operator<<(double v)
+{
+    CheckFinite(&v, 1);
+    WriteRaw(v);
+    return *this;
+}
 
 CArchive& CArchive::operator<<(const QString& v)
 {
@@ -151,8 +174,20 @@ CArchive& CArchive::operator>>(int32_t& v) { v = ReadRaw<int32_t>(); return *thi
 CArchive& CArchive::operator>>(uint32_t& v) { v = ReadRaw<uint32_t>(); return *this; }
 CArchive& CArchive::operator>>(int64_t& v) { v = ReadRaw<int64_t>(); return *this; }
 CArchive& CArchive::operator>>(uint64_t& v) { v = ReadRaw<uint64_t>(); return *this; }
-CArchive& CArchive::operator>>(float& v) { v = ReadRaw<float>(); return *this; }
-CArchive& CArchive::operator>>(double& v) { v = ReadRaw<double>(); return *this; }
+CArchive& CArchive::operator>>(float& v)
+{
+    const float read = ReadRaw<float>();
+    CheckFinite(&read, 1);
+    v = read;
+    return *this;
+}
+CArchive& CArchive::operator>>(double& v)
+{
+    const double read = ReadRaw<double>();
+    CheckFinite(&read, 1);
+    v = read;
+    return *this;
+}
 
 CArchive& CArchive::operator>>(QString& v)
 {
@@ -248,6 +283,7 @@ uint64_t CArchive::ReadCount(size_t minBytesPerItem)
 
 void CArchive::WriteDoubles(const std::vector<double>& v)
 {
+    CheckFinite(v.data(), v.size());
     WriteCount(v.size());
     WriteBytes(v.data(), v.size() * sizeof(double));
 }
@@ -255,8 +291,10 @@ void CArchive::WriteDoubles(const std::vector<double>& v)
 void CArchive::ReadDoubles(std::vector<double>& v)
 {
     const uint64_t n = ReadCount(sizeof(double));
-    v.resize(n);
-    ReadBytes(v.data(), n * sizeof(double));
+    std::vector<double> read(n);
+    ReadBytes(read.data(), n * sizeof(double));
+    CheckFinite(read.data(), read.size());
+    v = std::move(read);
 }
 
 void CArchive::WriteInts(const std::vector<int32_t>& v)
@@ -366,8 +404,11 @@ CObject* DuplicateSerializable(const CObject& obj)
 {
     QByteArray buffer;
     CArchive out(CArchive::store, &buffer);
+    // A copy in memory carries the values as they are: it never becomes a file.
+    out.SetFiniteOnly(false);
     out.WriteObject(&obj);
     CArchive in(CArchive::load, &buffer);
+    in.SetFiniteOnly(false);
     return in.ReadObject(CClassAllowList{obj.GetRuntimeClass()});
 }
 
@@ -382,16 +423,7 @@ QString SaveArchiveFile(const QString& path, const QString& kind, const CObject&
     } catch (const std::exception& e) {
         return QString::fromStdString(e.what());
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    if (file.write(buffer) != buffer.size()) {
-        file.cancelWriting();
-        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    }
-    if (!file.commit())
-        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    return {};
+    return CAtomicFile::Write(path, buffer);
 }
 
 CObject* LoadArchiveFile(const QString& path, const QString& kind, const CClassAllowList& allowed,
@@ -417,6 +449,10 @@ CObject* LoadArchiveFile(const QString& path, const QString& kind, const CClassA
     } catch (const CArchiveException& e) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what()));
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = QStringLiteral("%1: not enough memory to read the file").arg(path);
         return nullptr;
     }
 }

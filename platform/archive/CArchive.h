@@ -96,6 +96,13 @@ public:
     /// that cannot fit in what is left is refused before anything is allocated.
     uint64_t ReadCount(size_t minBytesPerItem = 1);
 
+    /// Archives hold finite numbers only: no quantity the suite stores may be NaN or infinite, so
+    /// a value that is not finite marks a damaged file (refused when read) or a fault in the data
+    /// (refused when written, so that no file is made that could not be read back). An archive
+    /// that only copies objects in memory may carry them as they are.
+    void SetFiniteOnly(bool finiteOnly) { m_finiteOnly = finiteOnly; }
+    bool IsFiniteOnly() const { return m_finiteOnly; }
+
     /// Writes a vector of doubles (count and values).
     void WriteDoubles(const std::vector<double>& v);
     void ReadDoubles(std::vector<double>& v);
@@ -143,11 +150,13 @@ private:
     void Need(size_t size) const;
     template <class T> void WriteRaw(T v);
     template <class T> T ReadRaw();
+    template <class T> void CheckFinite(const T* values, size_t count) const;
 
     Mode m_mode;
     QByteArray* m_buffer;
     size_t m_pos = 0;
     int m_depth = 0;
+    bool m_finiteOnly = true;
     QString m_filePath;
     std::unordered_map<const CObject*, uint32_t> m_written;
     std::vector<CObject*> m_read;

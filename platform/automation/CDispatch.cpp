@@ -7,12 +7,15 @@
 #include "settings/CSettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QFileInfo>
 
 #include <atomic>
+#include <cmath>
+#include <ctime>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -235,6 +238,8 @@ bool CDispatch::CreateDispatch(const QString& className, const QDBusConnection& 
     if (!QFileInfo(program).isExecutable())
         return Fail(error, QStringLiteral("The program \"%1\" that serves %2 cannot be run.")
                                .arg(program, className));
+    // A server killed earlier could not remove its progress memory; a client cleans up after it.
+    CProgressMemory::RemoveStale();
     auto process = std::make_shared<CAutoServerProcess>();
     QString startError;
     if (!process->child.Start(program,
@@ -456,6 +461,34 @@ float CDispatch::GetFloat(const QString& name, CDispParams* pParams)
 double CDispatch::GetDouble(const QString& name, CDispParams* pParams)
 {
     return GetPropertyByName(name, VT_R8, pParams).toDouble();
+}
+
+double CDispatch::GetDate(const QString& name, CDispParams* pParams)
+{
+    // On the wire a date travels as its number of days, a double.
+    return GetPropertyByName(name, VT_R8, pParams).toDouble();
+}
+
+int64_t CDispatch::DateToCalendarTime(double date)
+{
+    if (!std::isfinite(date) || std::fabs(date) > 2.0e6) // beyond year 7000: not a calendar date
+        return -1;
+    // The whole days count from the epoch; the fraction is the time of day, also before it.
+    const double days = std::trunc(date);
+    const double fraction = std::fabs(date - days);
+    int64_t seconds = std::llround(fraction * 86400.0);
+    const QDate day = QDate(1899, 12, 30).addDays(int64_t(days) + seconds / 86400);
+    seconds %= 86400;
+    std::tm tm{};
+    tm.tm_year = day.year() - 1900;
+    tm.tm_mon = day.month() - 1;
+    tm.tm_mday = day.day();
+    tm.tm_hour = int(seconds / 3600);
+    tm.tm_min = int(seconds / 60 % 60);
+    tm.tm_sec = int(seconds % 60);
+    tm.tm_isdst = -1; // the C library decides daylight saving
+    const std::time_t t = std::mktime(&tm);
+    return t == std::time_t(-1) ? -1 : int64_t(t);
 }
 
 QString CDispatch::GetString(const QString& name, CDispParams* pParams)

@@ -105,6 +105,12 @@ public:
     long GetLong(const QString& name, CDispParams* pParams = nullptr);
     float GetFloat(const QString& name, CDispParams* pParams = nullptr);
     double GetDouble(const QString& name, CDispParams* pParams = nullptr);
+    /// A date property (days since 30 December 1899, the fraction the time of day);
+    /// 0 when the server does not know the member.
+    double GetDate(const QString& name, CDispParams* pParams = nullptr);
+    /// An automation date taken as local time, as seconds since 1970; -1 when it cannot be
+    /// represented.
+    static int64_t DateToCalendarTime(double date);
     QString GetString(const QString& name, CDispParams* pParams = nullptr);
     /// A new reference, owned by the returned driver; a null driver when none came back.
     CDispatch GetDispatch(const QString& name, CDispParams* pParams = nullptr);

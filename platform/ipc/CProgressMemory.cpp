@@ -2,13 +2,17 @@
 
 #include "ipc/CNamedMutex.h"
 
+#include <QDir>
 #include <QList>
 
 #include <charconv>
 #include <climits>
 #include <cstring>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +34,15 @@ QByteArray TextOfView(const char* view)
     return QByteArray(view, int(::strnlen(view, CProgressMemory::kSize)));
 }
 
+bool ProcessEnded(qint64 pid)
+{
+    // EPERM: the process exists but is another user's.
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+/// Where the system lists its shared memory names (without their leading "/").
+const char kShmFolder[] = "/dev/shm";
+
 } // namespace
 
 QByteArray CProgressMemory::SegmentName(qint64 pid)
@@ -47,6 +60,7 @@ CProgressMemory::~CProgressMemory()
 bool CProgressMemory::Create(qint64 pid)
 {
     Destroy();
+    RemoveStale();
     m_pid = pid > 0 ? pid : qint64(::getpid());
     m_name = SegmentName(m_pid);
     m_fd = shm_open(m_name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -131,9 +145,36 @@ bool CProgressMemory::Step()
     return Change(0, 0, 1);
 }
 
+int CProgressMemory::RemoveStale()
+{
+    const QByteArray prefix = SegmentName(0).chopped(1).mid(1); // "Revo_SHARED_MEMOR_"
+    int removed = 0;
+    const QStringList names = QDir(QString::fromLatin1(kShmFolder)).entryList(QDir::Files | QDir::System);
+    for (const QString& name : names) {
+        if (!name.startsWith(QString::fromLatin1(prefix)))
+            continue;
+        bool ok = false;
+        const qint64 pid = name.mid(prefix.size()).toLongLong(&ok);
+        if (!ok || pid <= 0 || SegmentName(pid) != "/" + name.toLatin1())
+            continue;
+        if (ProcessEnded(pid) && shm_unlink(SegmentName(pid).constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 bool CProgressMemory::Read(qint64 pid, Values* out, QString* error)
 {
     const QByteArray name = SegmentName(pid);
+    if (ProcessEnded(pid)) {
+        // Its writer is gone: whatever the memory says will never change again.
+        shm_unlink(name.constData());
+        if (error)
+            *error = QStringLiteral("Process %1 has ended; its progress memory %2 was removed.")
+                         .arg(pid)
+                         .arg(QString::fromLatin1(name));
+        return false;
+    }
     const int fd = shm_open(name.constData(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) {
         if (error)

@@ -57,8 +57,14 @@ public:
     bool Step();
 
     /// Reads the three numbers that process `pid` publishes. False with a message in `error`
-    /// when it has no progress memory, or the text is not three numbers.
+    /// when it has no progress memory, or the text is not three numbers. The memory of a
+    /// process that has ended is removed on the way.
     static bool Read(qint64 pid, Values* out, QString* error = nullptr);
+
+    /// Removes the progress memory of every process that ended without removing its own (one
+    /// that was killed); the number removed. Servers call it when they make their memory and
+    /// clients when they start a server.
+    static int RemoveStale();
 
     // The text rules, free of any memory.
     static std::optional<Values> Parse(const QByteArray& text);

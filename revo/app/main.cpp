@@ -7,17 +7,17 @@
 #include "automation/AppProxy.h"
 #include "shell/CRevoApp.h"
 #include "automation/CHSEAGeneralDataAuto.h"
+#include "shell/CModuleInfo.h"
 
+#include "archive/CAtomicFile.h"
 #include "automation/CAutoServer.h"
 
 #ifdef REVO_WINDOWS
-#include "shell/CModuleInfo.h"
 #include "shell/CRevoCommandTarget.h"
 #include "shell/CRevoStartupPlan.h"
 #include "ui/CMainFrame.h"
 #include "ui/CRevoWinApp.h"
 
-#include "framework/CVerRes.h"
 #include "settings/CSettingsStore.h"
 
 #include <QApplication>
@@ -35,6 +35,7 @@ int RunAutomationServer(int argc, char** argv, const CAutoServer::Options& optio
 {
     QCoreApplication qapp(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Revo"));
+    CModuleInfo::RegisterProgramVersion();
 
     CRevoApp app;
     AppProxy proxy(&app);
@@ -59,20 +60,11 @@ int RunAutomationServer(int argc, char** argv, const CAutoServer::Options& optio
 }
 
 #ifdef REVO_WINDOWS
-// The program's version, stamped into saved documents and compared by the latest-version check.
-constexpr int kVersionMajor = 2;
-constexpr int kVersionMinor = 10;
-constexpr int kVersionRelease = 3;
-constexpr int kVersionBuild = 20000;
-
 int RunWindows(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Revo"));
-    CVerRes::RegisterModule(CModuleInfo::RunningProgramPath(),
-                            ProgramVersionBlock::Make(kVersionMajor, kVersionMinor, kVersionRelease, kVersionBuild,
-                                                      QStringLiteral("Revo"),
-                                                      QStringLiteral("Copyright Vornhal Works")));
+    CModuleInfo::RegisterProgramVersion();
     QStringList args = qapp.arguments();
     // --screenshot=<file>: start, save an image of the main window and end (a smoke start).
     QString screenshot;
@@ -96,10 +88,39 @@ int RunWindows(int argc, char** argv)
 }
 #endif
 
+bool AsksForHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("/?"))
+            return true;
+    }
+    return false;
+}
+
+void PrintUsage()
+{
+    std::printf("usage: revo [document.revo] [--screenshot=<image.png>]\n"
+                "       revo --automation [--automation-class=<class>] [--automation-client=<bus name>]\n"
+                "       revo --help\n"
+                "\n"
+                "Without --automation the model program shows its main frame and opens the document, if one\n"
+                "is given; --screenshot saves an image of the main frame and ends the program.\n"
+                "With --automation (also /Automation or /Embedding) it runs without windows and serves\n"
+                "\"Revo.Application\" (or the class given) on the session bus as\n"
+                "com.vornhalworks.<class>.p<pid>, object /Application; see docs/automation.md.\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (AsksForHelp(argc, argv)) {
+        PrintUsage();
+        return 0;
+    }
+    // A save cut off by a crash left its temporary copy beside the document: gone at this start.
+    CAtomicFile::RemoveStaleTemporaries();
     const CAutoServer::Options options =
         CAutoServer::ParseArguments([&] {
             QStringList args;

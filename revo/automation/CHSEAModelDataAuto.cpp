@@ -2,6 +2,7 @@
 
 #include "automation/CRevoAutoArgs.h"
 
+#include "model/CEtaMatrixCorrection.h"
 #include "model/CGClfData.h"
 #include "model/CHSEAModelData.h"
 
@@ -57,7 +58,6 @@ bool CHSEAModelDataAuto::CorrectEtaMatrix(const QVariant& show, const QVariant& 
 {
     const bool showDialog = CRevoAutoArgs::OptionalBool(show, false, 1);
     const bool opt = CRevoAutoArgs::OptionalBool(option, false, 2);
-    // Without a window there is no dialog to show; the check itself is the data set's.
     return HSEAData()->CheckEtaMatrix(showDialog, opt ? 1 : 0);
 }
 
@@ -145,10 +145,14 @@ QVariant CHSEAModelDataAuto::GetExpErArray(const QString& subsystem1, const QStr
 
 bool CHSEAModelDataAuto::CorrectEtaMatrix2(const QString& reportFile)
 {
-    Q_UNUSED(reportFile);
-    // The data set's check corrects nothing yet, so there is never a fault to report.
-    HSEAData()->CheckEtaMatrix(false, 1);
-    return false;
+    CEtaMatrixCorrection check(HSEAData());
+    // Nothing corrected (no fault, or a matrix that could not be checked): no report.
+    if (check.CheckAndCorrect() <= 0)
+        return false;
+    QString error;
+    if (!reportFile.isEmpty() && !check.WriteText(reportFile, &error))
+        CRevoAutoArgs::ThrowText(error.left(260), 10);
+    return true;
 }
 
 CAutoObject* CHSEAModelDataAuto::ExpErCoherenceData()

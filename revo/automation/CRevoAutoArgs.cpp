@@ -6,6 +6,11 @@
 #include "model/CHSEAProject.h"
 #include "model/IRevoProjectContext.h"
 #include "model/RevoStringIds.h"
+#include "shell/CModelExportGuard.h"
+#include "shell/RevoAppStringIds.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -36,11 +41,24 @@ QString BuiltInText(int id)
 
 } // namespace
 
+bool CRevoAutoArgs::IsOutputPath(const QString& path)
+{
+    return !path.isEmpty() && QDir::isAbsolutePath(path) && !QFileInfo(path).fileName().isEmpty();
+}
+
+void CRevoAutoArgs::CheckExportAllowed(const CHSEAProject* project, const QString& member)
+{
+    if (project && !CModelExportGuard::IsExportAllowed(project))
+        ThrowText(QStringLiteral("_%1: ").arg(member) + FormatText(CModelExportGuard::kMsgProtected));
+}
+
 QString CRevoAutoArgs::RawText(int stringId)
 {
     QString text = RevoContext().LoadString(stringId);
     if (text.isEmpty())
         text = BuiltInText(stringId);
+    if (text.isEmpty())
+        text = RevoAppText(stringId); // the program's own messages, such as 7885 of a locked model
     return text;
 }
 
@@ -79,6 +97,13 @@ const std::vector<RevoAutoError>& CRevoAutoArgs::Errors()
                         "works on; the text names the member")},
         {false, 4, 0, QStringLiteral("Model data not found.\n[Type=<kind>]"),
          QStringLiteral("Solve or SolveBy1W: the model project has no data set of that kind")},
+        {false, 4, 0, QStringLiteral("_<member>: ") + FormatText(CModelExportGuard::kMsgProtected),
+         QStringLiteral("an export (ExportASEAModel, ExportJunctionAdjustment, ExportHSEAModel, "
+                        "ExportSubsystemTrimData, ExportData) of a model project that holds a panel or trim-part "
+                        "lock")},
+        {false, 4, 0, QStringLiteral("_Solve: <why the model could not be solved>"),
+         QStringLiteral("Solve: the input powers cannot be set (the data set holds none) or the solver gave no "
+                        "result; the text says which")},
         {false, 4, 0, QStringLiteral("_<member>: not available in this program (no window or importer for it)"),
          QStringLiteral("the member needs an importer or a window the model program does not have")},
         {false, 5, ArgBadType, {},

@@ -36,6 +36,8 @@ struct RevoAutoError {
     QString when;
 };
 
+class CHSEAProject;
+
 class CRevoAutoArgs {
 public:
     /// Every kind of error the objects raise, in the order the documentation lists them.
@@ -72,6 +74,13 @@ public:
     static void CheckIndex(int index, int count, int position);
     /// 2/11901 with the position when the text is null.
     static const QString& RequireText(const QString& text, int position);
+
+    /// True for a file a client may have the server write: a complete, absolute path. A relative
+    /// one would land in the server's working folder, which the client neither chose nor sees.
+    static bool IsOutputPath(const QString& path);
+    /// Raises "_<member>: " with message 7885 when the model project holds a lock: a locked model
+    /// never leaves the program, by whatever member it is asked for.
+    static void CheckExportAllowed(const CHSEAProject* project, const QString& member);
 
     /// A worksheet list: it must be a one-dimensional array of 32-bit integers. Another type
     /// raises 5/11904, more dimensions 2/11901, both with the position.

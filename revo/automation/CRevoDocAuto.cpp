@@ -9,7 +9,10 @@
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoElementAuto.h"
 #include "automation/CRevoSubsystemTableAuto.h"
+#include "shell/CRevoDocImportTarget.h"
 #include "shell/CRevoProject.h"
+#include "exchange/CModelImporter.h"
+#include "exchange/IModelImporterUi.h"
 
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
@@ -40,28 +43,6 @@ constexpr int kPcMenuBase = 9500;
 int g_forceDefaultAirgap = -1;
 int g_forceDefaultSeptum = -1;
 int g_trimPermissionCode = 0;
-
-// A model-data member that is still being added to the library: called where it exists;
-// otherwise the automation member reports that the work is not available.
-enum class ECall { Done, Missing };
-
-// Whether the member exists, asked before anything is changed.
-template <class R>
-constexpr bool HasSetBaseSerial()
-{
-    return requires(R* result) { result->SetBaseSerialNumber(0); };
-}
-
-template <class R>
-ECall SetBaseSerialImpl(R* result, int serial)
-{
-    if constexpr (requires { result->SetBaseSerialNumber(serial); }) {
-        result->SetBaseSerialNumber(serial);
-        return ECall::Done;
-    } else {
-        return ECall::Missing;
-    }
-}
 
 bool ContainsElement(const CMElement* root, const CMElement* element)
 {
@@ -193,6 +174,15 @@ CRevoElementAuto* CRevoDocAuto::ElementObject(CMElement* element)
     return object;
 }
 
+CSEAModelData* CRevoDocAuto::FindModelDataBySerial(int serial) const
+{
+    const CRevoProject& project = m_pDoc->GetProject();
+    for (int i = 0; i < project.GetModelProjectCount(); ++i)
+        if (CSEAModelData* data = project.GetModelProject(i)->FindModelDataBySerial(serial))
+            return data;
+    return nullptr;
+}
+
 bool CRevoDocAuto::IsLiveElement(const CMElement* element) const
 {
     if (!element)
@@ -280,16 +270,12 @@ CHSEAProject* CRevoDocAuto::Project(int index) const
 
 bool CRevoDocAuto::IsSafeOutputPath(const QString& path) const
 {
-    // Clients name files the server writes: only complete, absolute paths.
-    return !path.isEmpty() && QDir::isAbsolutePath(path) && !QFileInfo(path).fileName().isEmpty();
+    return CRevoAutoArgs::IsOutputPath(path);
 }
 
 void CRevoDocAuto::CheckNotLocked(CHSEAProject* project, const QString& member) const
 {
-    // A locked model never leaves the program, whoever asks.
-    if (project && !CModelExportGuard::IsExportAllowed(project))
-        CRevoAutoArgs::ThrowText(QStringLiteral("_%1: ").arg(member)
-                                 + CRevoAutoArgs::FormatText(CModelExportGuard::kMsgProtected));
+    CRevoAutoArgs::CheckExportAllowed(project, member);
 }
 
 // --- 1 to 14 ------------------------------------------------------------------------------------
@@ -397,7 +383,7 @@ QString CRevoDocAuto::ImportInputPowerFile(const QString& path, const QVariant& 
     DeleteInputPowerSets(index, project, name, data);
     data->SetName(name);
     if (update)
-        data->UpdateAllData(project->GetHSEAData(), 0, nullptr);
+        data->UpdateAllData(nullptr, 0, project->GetHSEAData());
     m_pDoc->SetModifiedFlag(true);
     return data->GetName();
 }
@@ -619,9 +605,16 @@ int CRevoDocAuto::ModelFileType(int index)
 CRevoElementAuto* CRevoDocAuto::NewProject1(const QString& file, const QVariant& text1, const QVariant& text2)
 {
     CRevoAutoArgs::RequireText(file, 1);
-    CRevoAutoArgs::OptionalText(text1, 2);
-    CRevoAutoArgs::OptionalText(text2, 3);
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject1"));
+    const QString quill = CRevoAutoArgs::OptionalText(text1, 2);
+    const QString clfMag = CRevoAutoArgs::OptionalText(text2, 3);
+    // The live import from the post-processor is not part of the program yet.
+    if (!quill.isEmpty())
+        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject1 with a post-processor project"));
+    CRevoDocImportTarget target(*m_pDoc);
+    IModelImporterUi noWindows;
+    CModelImporter importer(target, noWindows);
+    CHSEAProject* project = importer.NewProject1(file, quill, clfMag);
+    return project ? ElementObject(project) : nullptr;
 }
 
 CRevoElementAuto* CRevoDocAuto::NewProject2(const QString& file, const QVariant& model, const QVariant& text1,
@@ -958,25 +951,26 @@ bool CRevoDocAuto::ReplaceHSEAModel(int index, const QString& path)
         return false;
     CMElementList results;
     project->FindResultDataOf(old, results);
-    // The results must be re-pointed at the new data; without that they would name data that
-    // no longer exists.
-    if (results.GetSize() > 0 && !HasSetBaseSerial<CHSEAResultData>())
-        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ReplaceHSEAModel"));
+    std::set<const CMElement*> before(project->GetChildren().begin(), project->GetChildren().end());
     if (!m_pDoc->GetProject().ImportModelDataFile(project, path))
         return false;
-    CHSEAModelData* fresh = nullptr;
-    CMElementList hybrids;
-    project->Find(RUNTIME_CLASS(CHSEAModelData), hybrids, false);
-    for (int i = 0; i < hybrids.GetSize(); ++i)
-        if (hybrids.GetAt(i) != old)
-            fresh = static_cast<CHSEAModelData*>(hybrids.GetAt(i));
-    if (!fresh)
+    CMElement* imported = nullptr;
+    for (CMElement* child : project->GetChildren())
+        if (!before.count(child) && DynamicDowncast<CSEAModelData>(child))
+            imported = child;
+    auto* fresh = DynamicDowncast<CHSEAModelData>(imported);
+    if (!fresh) {
+        // A file of other data (an analytical model) replaces nothing and leaves nothing behind.
+        if (imported)
+            project->DeleteChild(imported, true);
         return false;
+    }
     m_pDoc->NotifyElementRemoving(index, old);
     project->DeleteChild(old, true);
+    // The results stay with the model project; they now belong to the new hybrid data.
     for (int i = 0; i < results.GetSize(); ++i)
         if (auto* result = DynamicDowncast<CHSEAResultData>(results.GetAt(i)))
-            SetBaseSerialImpl(result, fresh->GetSerialNumber());
+            result->SetBaseSerialNumber(fresh->GetSerialNumber());
     m_pDoc->SetModifiedFlag(true);
     return true;
 }
@@ -1050,7 +1044,12 @@ int CRevoDocAuto::UpdateASEADataRng(int index)
 int CRevoDocAuto::NewProject1Rng(const QString& file, const QVariant& text1, const QVariant& text2)
 {
     CRevoAutoArgs::RequireText(file, 1);
-    CRevoAutoArgs::OptionalText(text1, 2);
-    CRevoAutoArgs::OptionalText(text2, 3);
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject1Rng"));
+    const QString quill = CRevoAutoArgs::OptionalText(text1, 2);
+    const QString clfMag = CRevoAutoArgs::OptionalText(text2, 3);
+    if (!quill.isEmpty())
+        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject1Rng with a post-processor project"));
+    CRevoDocImportTarget target(*m_pDoc);
+    IModelImporterUi noWindows;
+    CModelImporter importer(target, noWindows);
+    return importer.NewProject1Rng(file, quill, clfMag);
 }

@@ -22,6 +22,7 @@ class CHSEAProject;
 class CMElement;
 class CRevoDoc;
 class CRevoElementAuto;
+class CSEAModelData;
 
 /// The 3D view's camera: 17 reals (element 12 the view angle in degrees) and the camera type.
 struct RevoCameraInfo {
@@ -43,6 +44,9 @@ public:
     /// True while this object lives: objects that point into the document without being an
     /// element's object (the parts of a trim) hold it to fail cleanly once the document is gone.
     std::shared_ptr<const bool> AliveToken() const { return m_alive; }
+    /// The analytical or hybrid data set of that serial number in any model project; null when
+    /// none.
+    CSEAModelData* FindModelDataBySerial(int serial) const;
 
     // --- objects of elements ---------------------------------------------------------------------
     /// The object of an element of the tree (one per element while a client holds it); null for

@@ -12,6 +12,7 @@
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
 #include "element/CZoCavity2Func.h"
+#include "element/CZoFunc.h"
 #include "element/ElementTypes.h"
 #include "gfx/CGfxUtil.h"
 #include "model/CASEAModelData.h"
@@ -23,6 +24,8 @@
 #include "model/CModelProjectRefs.h"
 #include "model/IRevoProjectContext.h"
 #include "model/RevoStringIds.h"
+#include "modify/CCalcModelCavFunc.h"
+#include "modify/CTLCalc.h"
 #include "modeldb/CModelCavity.h"
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelShell.h"
@@ -283,10 +286,12 @@ CRevoElementAuto* CRevoModelProjectAuto::Solve(const QString& input, const QVari
     if (correct) {
         CIPCorrector corrector;
         if (!corrector.AttachModelData(project, kind, clearWork))
-            return nullptr;
+            CRevoAutoArgs::ThrowText(NoModelDataText(kind));
         corrector.m_netPowerFlag = netPower;
         if (!corrector.Run(input) || !corrector.GetResult())
-            return nullptr;
+            CRevoAutoArgs::ThrowText(QStringLiteral("_Solve: the input powers of [%1] could not be corrected: the data "
+                                                    "set is missing or one of its solves failed.")
+                                         .arg(input));
         return Wrap(corrector.GetResult());
     }
 
@@ -331,6 +336,8 @@ CRevoElementAuto* CRevoModelProjectAuto::Solve(const QString& input, const QVari
             Owner()->GetDocument()->SetModifiedFlag(true);
         return Wrap(result);
     }
+    // The client learns why: an empty answer would look like a solve without result.
+    const QString reason = result->GetSolveError();
     if (reused) {
         if (CZoVecFunc* power = result->GetInputPowerData(0); power && oldPower)
             *power = *oldPower;
@@ -339,7 +346,8 @@ CRevoElementAuto* CRevoModelProjectAuto::Solve(const QString& input, const QVari
     } else {
         Remove(result);
     }
-    return nullptr;
+    CRevoAutoArgs::ThrowText(QStringLiteral("_Solve: ")
+                             + (reason.isEmpty() ? QStringLiteral("the model could not be solved.") : reason));
 }
 
 CRevoElementAuto* CRevoModelProjectAuto::GetResultData(const QString& input, const QVariant& kindArg)
@@ -598,7 +606,7 @@ CRevoElementAuto* CRevoModelProjectAuto::SolveBy1W(const QString& source, const 
     project->DeleteChild(result.get(), false);
     if (!solved)
         return nullptr;
-    return new CRevoResultAuto(std::move(result));
+    return new CRevoResultAuto(Owner(), std::move(result));
 }
 
 // --- transmission and absorption of plates ---------------------------------------------------------
@@ -606,27 +614,29 @@ CRevoElementAuto* CRevoModelProjectAuto::SolveBy1W(const QString& source, const 
 CRevoElementAuto* CRevoModelProjectAuto::GetPlateTLData(const QString& plate, const QString& cavity, short kind,
                                                         short tlKind)
 {
-    if (!Project()->GetASEAData(true))
+    CASEAModelData* data = Project()->GetASEAData(true);
+    if (!data)
         CRevoAutoArgs::ThrowText(QStringLiteral("_GetPlateTLData: SEA Data Not Found"));
-    Completed(plate);
-    Completed(cavity, 1);
+    const QString p = Completed(plate);
+    const QString c = Completed(cavity, 1);
     if (kind != 0 && kind != 1)
         ThrowNotSupported();
-    (void)tlKind;
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("GetPlateTLData"));
+    CTLCalc calc(data);
+    return Wrap(kind == 0 ? calc.CalcPlateTL(p, c, tlKind) : calc.CalcPlateTLByTemplate(p, c, tlKind));
 }
 
 CRevoElementAuto* CRevoModelProjectAuto::GetLeakTLData(const QString& plate, const QString& cavity,
                                                        const QString& leak, short kind)
 {
-    if (!Project()->GetASEAData(true))
+    CASEAModelData* data = Project()->GetASEAData(true);
+    if (!data)
         CRevoAutoArgs::ThrowText(QStringLiteral("_GetPlateTLData: SEA Data Not Found"));
-    Completed(plate);
-    Completed(cavity, 1);
+    const QString p = Completed(plate);
+    const QString c = Completed(cavity, 1);
     if (kind != 0 && kind != 1)
         ThrowNotSupported();
-    (void)leak;
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("GetLeakTLData"));
+    CTLCalc calc(data);
+    return Wrap(kind == 0 ? calc.CalcLeakTL(p, c, leak) : calc.CalcLeakTLByTemplate(p, c, leak));
 }
 
 bool CRevoModelProjectAuto::Update3ElementsClfs(const QString& plate, const QVariant& flagArg)
@@ -641,11 +651,13 @@ bool CRevoModelProjectAuto::Update3ElementsClfs(const QString& plate, const QVar
 
 bool CRevoModelProjectAuto::ExportSubsystemTrimData(const QString& file, const QVariant& names)
 {
-    Project();
+    CRevoAutoArgs::CheckExportAllowed(Project(), QStringLiteral("ExportSubsystemTrimData"));
     if (names.userType() == qMetaTypeId<QStringMatrix>())
         CRevoAutoArgs::Throw(2, RevoAutoStr::ArgInvalid, 2);
     if (names.userType() != QMetaType::QStringList)
         CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 2);
+    if (!CRevoAutoArgs::IsOutputPath(file))
+        return false;
     CZoSubsystemTable table;
     for (const QString& name : names.toStringList())
         table.Add(name);
@@ -679,13 +691,15 @@ void CRevoModelProjectAuto::ReplaceHSEASrcGClfs(int kind)
 
 CRevoElementAuto* CRevoModelProjectAuto::GetPlateACData(const QString& plate, const QString& cavity, short kind)
 {
-    if (!Project()->GetASEAData(true))
+    CASEAModelData* data = Project()->GetASEAData(true);
+    if (!data)
         CRevoAutoArgs::ThrowText(QStringLiteral("_GetPlateTLData: SEA Data Not Found"));
-    Completed(plate);
-    Completed(cavity, 1);
+    const QString p = Completed(plate);
+    const QString c = Completed(cavity, 1);
     if (kind != 1)
         ThrowNotSupported();
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("GetPlateACData"));
+    CCalcModelCavFunc calc(data, c);
+    return Wrap(calc.CalcPlateAbsorption(p, data, 0));
 }
 
 // --- contribution windows ---------------------------------------------------------------------------
@@ -736,10 +750,13 @@ CRevoElementAuto* CRevoModelProjectAuto::ImportData(const QString& file, const Q
 bool CRevoModelProjectAuto::ExportData(const QString& file, const QString& child, const QVariant& flagArg)
 {
     CHSEAProject* project = Project();
+    CRevoAutoArgs::CheckExportAllowed(project, QStringLiteral("ExportData"));
     auto* data = dynamic_cast<CZoData*>(project->FindOneChild(child));
     if (!data)
         CRevoAutoArgs::Throw(2, RevoAutoStr::ArgInvalid, 2);
     const bool flag = BoolArg(flagArg, false, 3);
+    if (!CRevoAutoArgs::IsOutputPath(file))
+        return false;
     return project->ExportDataFile(file, data, flag) != 0;
 }
 

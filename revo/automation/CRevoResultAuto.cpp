@@ -95,9 +95,18 @@ CRevoResultAuto::CRevoResultAuto(CRevoDocAuto* owner, CHSEAResultData* result)
     (void)g_registered;
 }
 
-CRevoResultAuto::CRevoResultAuto(std::unique_ptr<CHSEAResultData> result)
+CRevoResultAuto::CRevoResultAuto(CRevoDocAuto* document, std::unique_ptr<CHSEAResultData> result)
     : CRevoZoDataAuto(nullptr, std::unique_ptr<CMElement>(result.release()))
+    , m_pBaseDocument(document)
+    , m_documentAlive(document ? document->AliveToken() : nullptr)
 {
+}
+
+CSEAModelData* CRevoResultAuto::DetachedBase(const CHSEAResultData& result) const
+{
+    if (!m_pBaseDocument || !m_documentAlive || !*m_documentAlive)
+        return nullptr;
+    return m_pBaseDocument->FindModelDataBySerial(result.GetBaseSerialNumber());
 }
 
 CHSEAResultData* CRevoResultAuto::Result() const
@@ -105,6 +114,8 @@ CHSEAResultData* CRevoResultAuto::Result() const
     auto* result = dynamic_cast<CHSEAResultData*>(Element());
     if (!result)
         CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    if (OwnsElement())
+        result->SetDetachedBase(DetachedBase(*result));
     return result;
 }
 
@@ -112,6 +123,11 @@ CRevoElementAuto* CRevoResultAuto::Wrap(CMElement* element) const
 {
     if (!element)
         return nullptr;
+    if (OwnsElement()) {
+        // Only the data set lies in the tree; the result's own vectors go with the result.
+        const bool inTree = m_documentAlive && *m_documentAlive && m_pBaseDocument->IsLiveElement(element);
+        return inTree ? m_pBaseDocument->ElementObject(element) : nullptr;
+    }
     return Owner() ? Owner()->ElementObject(element) : nullptr;
 }
 

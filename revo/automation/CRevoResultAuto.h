@@ -11,14 +11,17 @@
 #include <memory>
 
 class CHSEAResultData;
+class CSEAModelData;
 
 class CRevoResultAuto : public CRevoZoDataAuto {
     DECLARE_AUTO_CLASS()
 public:
     /// A result of the document's tree.
     CRevoResultAuto(CRevoDocAuto* owner, CHSEAResultData* result);
-    /// A result outside the tree that belongs to the object (a one-watt solution).
-    explicit CRevoResultAuto(std::unique_ptr<CHSEAResultData> result);
+    /// A result outside the tree that belongs to the object (a one-watt solution). Its data set
+    /// stays in `document`'s tree: it is found again by serial number on every call, so a data
+    /// set deleted meanwhile (or a closed document) gives no values instead of freed memory.
+    CRevoResultAuto(CRevoDocAuto* document, std::unique_ptr<CHSEAResultData> result);
 
     /// The result when still alive; raises 4/11913 otherwise.
     CHSEAResultData* Result() const;
@@ -56,4 +59,9 @@ public:
 private:
     CRevoElementAuto* Wrap(CMElement* element) const;
     int BandCount() const;
+    /// The detached result's data set in the open document, null when gone.
+    CSEAModelData* DetachedBase(const CHSEAResultData& result) const;
+
+    CRevoDocAuto* m_pBaseDocument = nullptr;
+    std::shared_ptr<const bool> m_documentAlive;
 };

@@ -158,6 +158,17 @@ CModelData* CASEAModelData::LoadModelFile(const QString& path)
 
 bool CASEAModelData::ImportModel(const QString& path, CMElement* source, bool readText, bool modelBands)
 {
+    try {
+        return ReadModel(path, source, readText, modelBands);
+    } catch (const std::bad_alloc&) {
+        m_lastError = QStringLiteral("%1: not enough memory to read the model").arg(path);
+        RevoContext().UserInteraction().ShowMessage(m_lastError, IRevoUserInteraction::kIconError);
+        return false;
+    }
+}
+
+bool CASEAModelData::ReadModel(const QString& path, CMElement* source, bool readText, bool modelBands)
+{
     m_lastError.clear();
     CModelData* model = LoadModelFile(path);
     if (!model)
@@ -205,6 +216,16 @@ bool CASEAModelData::BuildSubsystemTable(CModelData* model)
         return false;
     }
     const bool singleWave = BuildsSingleWave();
+    // The matrix is sized by the model file's subsystems and bands: checked before it is made.
+    const uint64_t count = uint64_t(set->GetShellsList().GetSize()) * (singleWave ? 1 : 3)
+                           + uint64_t(set->GetSubsystemsList(ModelSubsystemKind::Cavity).GetSize());
+    QString tooLarge;
+    if (!CZoFuncElement::CheckSize(uint64_t(GetFreqCount()), count * count,
+                                   QStringLiteral("the loss-factor matrix of %1 subsystems").arg(count), tooLarge)) {
+        m_lastError = QStringLiteral("%1: %2").arg(model->GetFileName(), tooLarge);
+        RevoContext().UserInteraction().ShowMessage(m_lastError, IRevoUserInteraction::kIconError);
+        return false;
+    }
     CZoSubsystemTable& table = GetSubsystemTable();
     table.Clear();
     for (CMElement* shell : set->GetShellsList()) {

@@ -192,6 +192,9 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
+    /// ImportModel without its guard against allocation failure.
+    bool ReadModel(const QString& path, CMElement* source, bool readText, bool modelBands);
+
     bool ApplyRows(const QString& path, const std::vector<CASEAModelText::Row>& rows);
     void GapFill(std::vector<double>& values) const;
 

@@ -162,15 +162,17 @@ bool CASEAModelText::Read(const QString& path, int bandCount)
         if (raw.endsWith('\r'))
             raw.chop(1);
         const QString line = QString::fromUtf8(raw);
+        // Every line the writer makes ends with a line end: text after the last one is a line the
+        // file was cut inside, even where too little is left to tell which row it was.
+        if (!terminated && !line.trimmed().isEmpty()) {
+            m_error = QStringLiteral("%1, line %2: the file ends inside a line (it was cut short)").arg(path).arg(lineNo);
+            return false;
+        }
         if (line.startsWith(QLatin1String("#CLF\t")) || line == QLatin1String("#CLF"))
             clfTable = true;
         const int kind = ClassifyLine(line);
         if (kind < 0)
             continue;
-        if (!terminated) {
-            m_error = QStringLiteral("%1, line %2: the file ends inside a row").arg(path).arg(lineNo);
-            return false;
-        }
         Row row;
         QString why;
         if (!ParseRow(line, RowKind(kind), bandCount, row, why)) {

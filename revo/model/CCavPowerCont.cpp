@@ -199,9 +199,8 @@ bool CCavPowerCont::CalcNonResonantTransmission(CHSEAResultData* result, CASEAMo
 
 void CCavPowerCont::CalcGlobalClfShares(CHSEAResultData* result, CZoCavity2Func& shares)
 {
-    CHSEAProject* project = nullptr;
-    for (CMElement* e = result->GetParent(); e && !project; e = e->GetParent())
-        project = DynamicDowncast<CHSEAProject>(e);
+    // A one-watt result kept outside the tree finds its project through its data set.
+    CHSEAProject* project = result->GetProject();
     CASEAModelData* analytical = project ? project->GetASEAData(false) : nullptr;
     const CZoCavity2Func* h = analytical ? analytical->FindMassLawClfData(shares.Cavity1(), shares.Cavity2()) : nullptr;
     if (!h)
@@ -217,7 +216,9 @@ void CCavPowerCont::CalcGlobalClfShares(CHSEAResultData* result, CZoCavity2Func&
         if (!net)
             return;
     }
-    // The global-CLF power that arrives in this cavity from the other one (rows receive).
+    // The global-CLF power that arrives in this cavity from the other one (rows receive). A solve
+    // puts global CLFs off the diagonal only, so a cavity loses nothing through them: its balance
+    // holds with this inflow, not with the power flowing the other way.
     const int row = net->GetRowIndex(CavityField(shares.Cavity2()));
     const int col = net->GetColIndex(CavityField(shares.Cavity1()));
     if (row < 0 || col < 0)

@@ -15,8 +15,11 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 IMPLEMENT_SERIAL(CClfMag, CObject)
@@ -47,7 +50,8 @@ QString AttributeText(const pugi::xml_node& node, const char* name)
 }
 
 /// The leading number of a text as the C library's atof reads it (0 when there is none), but
-/// without regard to the locale.
+/// without regard to the locale. A number too large for a double reads as infinity, as atof
+/// has it, and one too small as 0.
 double LeadingNumber(const char* text)
 {
     while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v')
@@ -57,7 +61,23 @@ double LeadingNumber(const char* text)
     double value = 0.0;
     const char* end = text + std::strlen(text);
     const auto result = std::from_chars(text, end, value);
-    return result.ec == std::errc() && std::isfinite(value) ? value : 0.0;
+    if (result.ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone here: the sign of the exponent tells which way.
+        const char* e = std::find_if(text, result.ptr, [](char c) { return c == 'e' || c == 'E'; });
+        const bool tiny = e + 1 < result.ptr && e[1] == '-';
+        const double huge = std::numeric_limits<double>::infinity();
+        return tiny ? 0.0 : (*text == '-' ? -huge : huge);
+    }
+    return result.ec == std::errc() ? value : 0.0;
+}
+
+/// Line of a node in the file, for messages.
+int LineOf(const QByteArray& bytes, const pugi::xml_node& node)
+{
+    const ptrdiff_t offset = node.offset_debug();
+    if (offset < 0)
+        return 0;
+    return int(bytes.left(qsizetype(std::min<ptrdiff_t>(offset, bytes.size()))).count('\n')) + 1;
 }
 
 std::string Utf8(const QString& text)
@@ -361,6 +381,16 @@ bool CClfMagData::MapSubsystemName(QString& name)
 
 bool CClfMagData::ReadXml(const QString& path)
 {
+    try {
+        return ReadXmlFile(path);
+    } catch (const std::bad_alloc&) {
+        m_lastError = QStringLiteral("%1: not enough memory to read the file").arg(path);
+        return false;
+    }
+}
+
+bool CClfMagData::ReadXmlFile(const QString& path)
+{
     m_lastError.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -388,31 +418,51 @@ bool CClfMagData::ReadXml(const QString& path)
         return false;
     }
 
+    // Everything is read and checked first: a refused file changes nothing.
+    struct Spectrum {
+        QString name1;
+        QString name2;
+        std::vector<std::pair<int, double>> values; ///< (band from 0, factor)
+    };
+    std::vector<Spectrum> read;
     for (pugi::xml_node spectrum = functions.first_child(); spectrum; spectrum = spectrum.next_sibling()) {
         if (spectrum.type() != pugi::node_element)
             continue;
-        QString name1 = AttributeText(spectrum, "Shell1");
-        QString name2 = AttributeText(spectrum, "Shell2");
+        Spectrum entry{AttributeText(spectrum, "Shell1"), AttributeText(spectrum, "Shell2"), {}};
         if (!m_bands || TextToDomain(AttributeText(spectrum, "frequency_domain")) != m_bands->GetDomainType())
             continue;
         const int start = m_bands->GetIndex(LeadingNumber(spectrum.attribute("start_freq").value()));
         if (start < 0)
             continue; // a start the model has no band for places nothing
-        std::vector<std::pair<int, double>> values;
         bool anyReal = false;
         for (pugi::xml_node real = spectrum.child("Real"); real; real = real.next_sibling("Real")) {
             anyReal = true;
             const int band = m_bands->GetIndex(LeadingNumber(real.attribute("freq").value()));
             const double value = LeadingNumber(real.attribute("value").value());
-            values.emplace_back(band < 0 ? -1 : band - start, value);
+            // A factor scales a junction length: it is a finite number, 0 or more.
+            if (!std::isfinite(value) || value < 0.0) {
+                m_lastError = QStringLiteral("%1, line %2: the factor \"%3\" of %4 <-> %5 is not a finite number of 0 "
+                                             "or more")
+                                  .arg(path)
+                                  .arg(LineOf(bytes, real))
+                                  .arg(QString::fromUtf8(real.attribute("value").value()).left(40), entry.name1.left(64),
+                                       entry.name2.left(64));
+                return false;
+            }
+            entry.values.emplace_back(band < 0 ? -1 : band - start, value);
         }
-        if (!anyReal || !MapSubsystemName(name1) || !MapSubsystemName(name2))
+        if (anyReal)
+            read.push_back(std::move(entry));
+    }
+
+    for (Spectrum& entry : read) {
+        if (!MapSubsystemName(entry.name1) || !MapSubsystemName(entry.name2))
             continue;
-        CZoFunc* f = GetFunctionAt(AddPair(name1, name2));
+        CZoFunc* f = GetFunctionAt(AddPair(entry.name1, entry.name2));
         if (!f)
             continue;
         f->SetAllValues(1.0);
-        for (const auto& [band, value] : values)
+        for (const auto& [band, value] : entry.values)
             if (band >= 0 && band < f->GetDataCount())
                 f->DataValue(band) = value;
     }

@@ -91,7 +91,8 @@ public:
     /// Writes the XML file through a temporary file; false (file untouched) on failure.
     bool WriteXml(const QString& path) const;
     /// Reads the XML file into the entries; false (entries untouched) for a file that cannot be
-    /// read, is not well-formed or has no "SpectralFunctions". GetLastError tells why.
+    /// read, is not well-formed, has no "SpectralFunctions" or holds a factor that is not a
+    /// finite number of 0 or more. GetLastError tells why (with the line).
     bool ReadXml(const QString& path);
     const QString& GetLastError() const { return m_lastError; }
 
@@ -115,6 +116,8 @@ public:
     void Serialize(CArchive& ar, int ownerSchema);
 
 private:
+    /// ReadXml without its guard against allocation failure.
+    bool ReadXmlFile(const QString& path);
     /// A valid name unchanged, a replaced one by its replacement, else the user's choice; false
     /// when the user cancels.
     bool MapSubsystemName(QString& name);

@@ -286,8 +286,14 @@ bool CGClfData::Import(CZoTextFile& file)
         for (;;) {
             auto f = std::make_unique<CZoClfFunc>(QString(), QString(), QString(), bands.GetFreqCount(), nullptr,
                                                   ElementType::ClfFunc);
-            if (!f->Import(file))
+            if (!f->Import(file)) {
+                // Every block ends with an empty line: a block that meets the end of the file was cut.
+                if (!file.HasError() && file.IsAtEnd())
+                    file.SetError(QStringLiteral("%1, line %2: the file ends inside the global CLFs (it was cut short)")
+                                      .arg(file.GetFileName())
+                                      .arg(file.GetLineNumber()));
                 return !file.HasError();
+            }
             for (int b = 0; b < f->GetDataCount() && b < bands.GetFreqCount(); ++b)
                 f->DataIndex(b) = bands.GetFreq(b);
             out.push_back(std::move(f));

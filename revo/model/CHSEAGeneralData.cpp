@@ -11,6 +11,7 @@
 #include "model/IRevoProjectContext.h"
 #include "model/RevoStringIds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -432,10 +433,24 @@ bool CHSEAGeneralData::Import(CZoTextFile& file)
         return false;
     QString line;
     QString header;
-    if (!file.ReadString(line) || !file.ReadString(header))
+    if (!file.ReadString(line) || !file.ReadString(header) || !file.IsLineComplete()) {
+        file.SetError(QStringLiteral("%1, line %2: the file ends before the section of the data (it was cut short)")
+                          .arg(file.GetFileName())
+                          .arg(file.GetLineNumber()));
         return false;
+    }
     const int bands = GetFreqCount();
     std::function<CZoFuncElement*()> make;
+    if (header == KindTitle(kClfDlfMatrix)) {
+        // Sized by the text's name list: a short file may name more than memory holds.
+        const uint64_t names = uint64_t(GetSubsystemTable().GetCount());
+        QString tooLarge;
+        if (!CZoFuncElement::CheckSize(uint64_t(bands), names * names,
+                                       QStringLiteral("the matrix of %1 subsystems").arg(names), tooLarge)) {
+            file.SetError(QStringLiteral("%1, line %2: %3").arg(file.GetFileName()).arg(file.GetLineNumber()).arg(tooLarge));
+            return false;
+        }
+    }
     if (header == KindTitle(kClfDlfMatrix))
         make = [&] { return new CZoMatFunc(QString(), GetSubsystemTable(), GetSubsystemTable(), bands, nullptr, kClfDlfMatrixType); };
     else if (header == KindTitle(kClfs))
@@ -465,6 +480,28 @@ bool CHSEAGeneralData::Import(CZoTextFile& file)
     // A malformed block keeps nothing of the section.
     if (file.HasError())
         return false;
+    // The section must be whole: a file cut between two functions reads without a malformed
+    // block, so what a complete file always holds is checked here.
+    auto incomplete = [&](const QString& what) {
+        file.SetError(QStringLiteral("%1, line %2: %3 (the file ends early)")
+                          .arg(file.GetFileName())
+                          .arg(file.GetLineNumber())
+                          .arg(what));
+        return false;
+    };
+    if (header == KindTitle(kClfDlfMatrix) && read.size() != 1)
+        return incomplete(QStringLiteral("one matrix expected, %1 found").arg(read.size()));
+    if (header == KindTitle(kInputPowers)) {
+        const CZoSubsystemTable& inputs = GetSubsystemTable();
+        for (int i = 0; i < inputs.GetCount(); ++i) {
+            const bool found = std::any_of(read.begin(), read.end(), [&](const auto& f) {
+                const auto* power = DynamicDowncast<CZoPowerFunc>(f.get());
+                return power && power->GetSubsystem() == inputs.GetAt(i);
+            });
+            if (!found)
+                return incomplete(QStringLiteral("input \"%1\" has no power").arg(inputs.GetAt(i).left(64)));
+        }
+    }
     for (auto& f : read)
         AddChild(f.release());
     return true;

@@ -77,6 +77,13 @@ public:
     CZoMatFunc* GetClfDlfMatrix() const override;
 
     // --- input powers from target responses ------------------------------------------------------
+    /// True for an input-power set (type 60) that holds target responses (energies, cavity
+    /// pressures, shell velocities).
+    bool HoldsTargetResponses() const;
+    /// Updates the set against the SEA data set `object` (the other arguments are not read): an
+    /// input-power set with target responses gets the input powers that reproduce them. False
+    /// for any other set, without targets, or when the calculation fails.
+    bool UpdateAllData(CZoData* data, int number, CObject* object) override;
     /// Replaces the input powers of the target subsystems (target energies, cavity pressures,
     /// shell velocities) by those that make `model` reproduce the targets. False (input powers
     /// unchanged) without targets, for a target of the wrong kind or when a solve fails.

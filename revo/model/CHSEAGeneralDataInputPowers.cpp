@@ -52,6 +52,26 @@ QString ModelName(const CSEAModelData& model, const QString& name)
 
 } // namespace
 
+bool CHSEAGeneralData::HoldsTargetResponses() const
+{
+    if (GetID() != ElementType::InputPowerData)
+        return false;
+    for (const CMElement* child : GetChildren())
+        if (IsTarget(child))
+            return true;
+    return false;
+}
+
+bool CHSEAGeneralData::UpdateAllData(CZoData* data, int number, CObject* object)
+{
+    (void)data;
+    (void)number;
+    auto* model = dynamic_cast<CSEAModelData*>(object);
+    if (!model || !HoldsTargetResponses())
+        return false;
+    return CalcInputPowers(model);
+}
+
 bool CHSEAGeneralData::FillTargetEnergies(const CMElementList& targets, CZoVecFunc& energy) const
 {
     const CHSEAProject* project = nullptr;

@@ -1,5 +1,7 @@
 #include "model/CHSEAModelData.h"
 
+#include "model/CEtaMatrixCorrection.h"
+
 #include "element/CZoClfFunc.h"
 #include "element/CZoDlfFunc.h"
 #include "element/CZoMatFunc.h"
@@ -546,19 +548,13 @@ bool CHSEAModelData::StoreClfPair(const CZoClfFunc* pair, int a, int b, int coun
 
 bool CHSEAModelData::CheckEtaMatrix(bool showDialog, int mode)
 {
-    Q_UNUSED(showDialog);
-    Q_UNUSED(mode);
-    const CZoMatFunc* M = GetEtaMatrix();
-    const CZoVecFunc* n = GetModalDensity();
-    if (!M || !n)
+    CEtaMatrixCorrection check(this);
+    const int result = check.CheckAndCorrect();
+    if (result < 0)
         return false;
-    const int count = M->GetColSubsystemCount();
-    const int bands = std::min(M->GetDataCount(), n->GetDataCount());
-    for (int band = 0; band < bands; ++band)
-        for (int s = 0; s < count; ++s)
-            if (!(M->DataValue(band, s, s) > 0.0))
-                return false;
-    return true;
+    if (result == 0 || !showDialog)
+        return true;
+    return RevoContext().UserInteraction().ShowEtaMatrixCorrections(check, mode != 0) == IRevoUserInteraction::kIdOk;
 }
 
 // --- text ----------------------------------------------------------------------------------------

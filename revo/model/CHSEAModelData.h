@@ -84,8 +84,11 @@ public:
     /// Writes both directions of a CLF pair function (a its first, b its second subsystem).
     bool StoreClfPair(const CZoClfFunc* pair, int a, int b, int count, bool keepDiagonal);
 
-    /// False when the matrix cannot be checked: no matrix or modal density, or a total DLF that
-    /// is not positive.
+    /// Checks the matrix and corrects the CLFs of bending and cavity subsystems whose total DLF
+    /// does not exceed the sum of their CLFs (CEtaMatrixCorrection). False when the matrix cannot
+    /// be checked (no matrix or modal density, or a total DLF that is not positive; nothing is
+    /// changed then). With corrections and `showDialog` the correction dialog is shown (with
+    /// Cancel when `mode` is nonzero) and the result is true only on OK; otherwise true.
     bool CheckEtaMatrix(bool showDialog, int mode);
 
     // --- text ----------------------------------------------------------------------------------

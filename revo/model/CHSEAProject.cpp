@@ -385,11 +385,14 @@ CASEAModelData* CHSEAProject::ImportASEAData(const QString& path, CMElement* sou
     (void)option3;
     IRevoUserInteraction& ui = RevoContext().UserInteraction();
     CRevoWaitCursor wait(ui);
+    // A model that is refused leaves the numbering of data sets as it was.
+    CZoData::CCreationScope scope;
     auto* data = new CASEAModelData(this);
     if (!data->ImportModel(path, source, option1 != 0, option2 != 0)) {
         DeleteChild(data, true);
         return nullptr;
     }
+    scope.Commit();
     if (source && copyTrim) {
         const CZoTrimDatabase* db = nullptr;
         if (const auto* sourceData = DynamicDowncast<CSEAModelData>(source))
@@ -578,9 +581,10 @@ void CHSEAProject::Serialize(CArchive& ar)
     const uint16_t schema = ar.ReadSchema(kSchema, "CHSEAProject");
     int32_t creationCount = 0;
     ar >> creationCount;
+    if (creationCount < 0 || creationCount > CZoData::kMaxSerial)
+        ar.Fail(QStringLiteral("model project \"%1\": data-set count %2").arg(GetName().left(64)).arg(creationCount));
     // Data sets made later must not take a stored serial number; the count never goes back.
-    if (creationCount > CZoData::GetCreationCount())
-        CZoData::SetCreationCount(creationCount);
+    CZoData::RaiseCreationCount(creationCount);
 
     if (schema >= kSchemaPointSets) {
         std::vector<std::unique_ptr<CCVPoint>> points;

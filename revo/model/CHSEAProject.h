@@ -143,6 +143,8 @@ public:
     /// The archive kind of single-element and trim-database files.
     static constexpr const char* kDataArchiveKind = "Revo.DataElement";
     static constexpr const char* kTrimArchiveKind = "Revo.TrimDatabase";
+    /// The archive kind of model database files (".rvd"): the geometry model alone.
+    static constexpr const char* kModelArchiveKind = "Revo.ModelDatabase";
     /// Writes one data element to `path` (workbook, archive or text form); nonzero on success.
     int ExportDataFile(const QString& path, CMElement* element, bool archive);
     /// Reads one data element and adds it to the project; null (message 8042) when nothing was read.
@@ -154,6 +156,14 @@ public:
     bool ImportExperimentalSEAData(const QString& path, bool recalculate, int option);
     bool ExportTrimDatabaseFile(const QString& path);
     bool ImportTrimDatabaseFile(const QString& path);
+    /// Writes the geometry model as a model database file; false without a model or on a file
+    /// error (`error` says why).
+    bool ExportModelDatabase(const QString& path, QString* error = nullptr);
+    /// Replaces the geometry model by the one of a model database file and recomputes the
+    /// analytical data. The file's model must hold the same subsystems (names and kinds) over the
+    /// same bands, since every data set of the project is indexed by them;
+    /// otherwise nothing changes and the result is false (`error` says why).
+    bool ImportModelDatabase(const QString& path, QString* error = nullptr);
     /// `name`, or it with "~n" (n from 1) when a child already has that name.
     QString MakeUniqueName(const QString& name) const;
     /// Every subsystem of `data` must be in the project's table: for SEA data sets message 8098,
@@ -164,6 +174,9 @@ public:
     CClassAllowList AllowedChildClasses() const override;
 
 private:
+    /// ImportExperimentalSEAData without its guard against allocation failure.
+    bool ReadExperimentalSEAData(const QString& path, bool recalculate, int option);
+
     std::unique_ptr<CProjectHistory> NewHistory() const;
     bool RunOutput(int kind, const QString& definitionPath, const QString& outputPath);
 

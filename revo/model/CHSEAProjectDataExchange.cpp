@@ -1,6 +1,7 @@
 // The model project's exchange of single data elements with files: one element as an archive,
 // as a tagged text file or through a workbook; experimental SEA data text into the hybrid and
-// analytical data; the trim database as an archive. A read that fails keeps nothing.
+// analytical data; the trim database and the geometry model (the model database) as archives. A
+// read that fails keeps nothing.
 #include "model/CHSEAProject.h"
 
 #include "model/CASEAModelData.h"
@@ -17,11 +18,15 @@
 #include "element/CZoUnfixMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "gfx/CGfxUtil.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelSubsystem.h"
+#include "modeldb/CModelSubsystemSet.h"
 #include "trim/CZoTrimDatabase.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSaveFile>
 
 #include <memory>
@@ -251,32 +256,41 @@ CMElement* CHSEAProject::ImportDataFile(const QString& path, bool archive)
 {
     CMElement* element = nullptr;
     QString error;
-    if (IsExcelFile(path)) {
-        element = ImportDataFromWorkbook(path, 1);
-    } else if (archive) {
-        CRevoWaitCursor wait(Ctx().UserInteraction());
-        const CClassAllowList allowed{RUNTIME_CLASS(CSEAModelData), RUNTIME_CLASS(CHSEAGeneralData)};
-        std::unique_ptr<CObject> object(LoadArchiveFile(path, QString::fromLatin1(kDataArchiveKind), allowed, &error));
-        if (auto* data = dynamic_cast<CZoData*>(object.get())) {
-            object.release();
-            data->SetName(MakeUniqueName(data->GetName()));
-            data->SetMergeOrder(0);
-            data->CreateConnectionInfo(m_subsystems);
-            AddChild(data);
-            element = data;
+    // Nothing read counts until the file is accepted, the serial numbers of data sets included.
+    CZoData::CCreationScope scope;
+    try {
+        if (IsExcelFile(path)) {
+            element = ImportDataFromWorkbook(path, 1);
+        } else if (archive) {
+            CRevoWaitCursor wait(Ctx().UserInteraction());
+            const CClassAllowList allowed{RUNTIME_CLASS(CSEAModelData), RUNTIME_CLASS(CHSEAGeneralData)};
+            std::unique_ptr<CObject> object(LoadArchiveFile(path, QString::fromLatin1(kDataArchiveKind), allowed, &error));
+            if (auto* data = dynamic_cast<CZoData*>(object.get())) {
+                data->SetName(MakeUniqueName(data->GetName()));
+                data->SetMergeOrder(0);
+                data->CreateConnectionInfo(m_subsystems);
+                scope.Commit();
+                object.release();
+                AddChild(data);
+                element = data;
+            }
+        } else {
+            QString header;
+            std::unique_ptr<CZoData> data = ReadDataText(path, header, error);
+            if (data && CheckImportedSubsystems(data.get())) {
+                data->SetName(Ctx().FormatString(RevoStr::UserDataName,
+                                                 {data->GetName(), QString::number(data->GetSerialNumber())}));
+                data->GetZoStdDataList().SetString(kHeaderTextKey, header);
+                data->CreateConnectionInfo(m_subsystems);
+                scope.Commit();
+                CZoData* added = data.release();
+                AddChild(added);
+                element = added;
+            }
         }
-    } else {
-        QString header;
-        std::unique_ptr<CZoData> data = ReadDataText(path, header, error);
-        if (data && CheckImportedSubsystems(data.get())) {
-            data->SetName(Ctx().FormatString(RevoStr::UserDataName,
-                                             {data->GetName(), QString::number(data->GetSerialNumber())}));
-            data->GetZoStdDataList().SetString(kHeaderTextKey, header);
-            CZoData* added = data.release();
-            AddChild(added);
-            added->CreateConnectionInfo(m_subsystems);
-            element = added;
-        }
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("%1: not enough memory to read the file").arg(path);
+        element = nullptr;
     }
     if (!element)
         Ctx().Message(RevoStr::MsgNothingImported, {error.isEmpty() ? path : error});
@@ -296,6 +310,20 @@ CMElement* CHSEAProject::ImportDataFromWorkbook(const QString& workbookPath, int
 // --- experimental data ------------------------------------------------------------------------------------
 
 bool CHSEAProject::ImportExperimentalSEAData(const QString& path, bool recalculate, int option)
+{
+    CZoData::CCreationScope scope;
+    try {
+        if (!ReadExperimentalSEAData(path, recalculate, option))
+            return false;
+        scope.Commit();
+        return true;
+    } catch (const std::bad_alloc&) {
+        Ctx().Message(RevoStr::MsgTextFileError, {QStringLiteral("%1: not enough memory to read the file").arg(path)});
+        return false;
+    }
+}
+
+bool CHSEAProject::ReadExperimentalSEAData(const QString& path, bool recalculate, int option)
 {
     CASEAModelData* analytical = GetASEAData(true);
     if (!analytical)
@@ -329,6 +357,14 @@ bool CHSEAProject::ImportExperimentalSEAData(const QString& path, bool recalcula
     if (!bands.Import(file))
         return fail(QStringLiteral("bands and subsystems expected"));
     const CZoSubsystemTable& table = bands.GetSubsystemTable();
+    // Sized from the file's name list: checked before anything that size is made.
+    const uint64_t names = uint64_t(table.GetCount());
+    QString tooLarge;
+    if (!CZoFuncElement::CheckSize(uint64_t(bands.GetFreqCount()), names * names,
+                                   QStringLiteral("the experimental matrix of %1 subsystems").arg(names), tooLarge)) {
+        error = QStringLiteral("%1: %2").arg(Where(file), tooLarge);
+        return fail(QString());
+    }
     CZoMatFunc matrix(QString(), table, table, bands.GetFreqCount());
     CZoVecFunc unused(QString(), table, bands.GetFreqCount());
     CZoVecFunc plateLossFactors(QString(), table, bands.GetFreqCount());
@@ -403,6 +439,80 @@ bool CHSEAProject::ImportTrimDatabaseFile(const QString& path)
         return false;
     }
     analytical->SetTrimDatabase(db, model);
+    analytical->Recalculate(true);
+    return true;
+}
+
+// --- model database ------------------------------------------------------------------------------
+
+namespace {
+
+/// Why `fresh` cannot stand in for `current`: empty when both have the same bands and the same
+/// subsystems (name and structural or acoustic kind, in any order).
+QString ModelDatabaseMismatch(const CModelData& current, const CModelData& fresh)
+{
+    if (current.GetFreqDomainType() != fresh.GetFreqDomainType() || current.GetStartFreq() != fresh.GetStartFreq()
+        || current.GetEndFreq() != fresh.GetEndFreq())
+        return QStringLiteral("the model database has other frequency bands than the model");
+    auto kinds = [](const CModelData& model) {
+        QMap<QString, bool> out;
+        if (const CModelSubsystemSet* set = model.GetSubsystemSet())
+            for (const CMElement* e : set->GetAllSubsystemsList())
+                if (const auto* s = dynamic_cast<const CModelSubsystem*>(e))
+                    out.insert(s->GetName(), s->IsStructural());
+        return out;
+    };
+    const QMap<QString, bool> have = kinds(current);
+    const QMap<QString, bool> got = kinds(fresh);
+    for (auto it = have.cbegin(); it != have.cend(); ++it) {
+        if (!got.contains(it.key()))
+            return QStringLiteral("the model database lacks the subsystem %1").arg(it.key());
+        if (got.value(it.key()) != it.value())
+            return QStringLiteral("the subsystem %1 is of another kind in the model database").arg(it.key());
+    }
+    for (auto it = got.cbegin(); it != got.cend(); ++it)
+        if (!have.contains(it.key()))
+            return QStringLiteral("the model database has the subsystem %1, which the model lacks").arg(it.key());
+    return {};
+}
+
+bool Fail(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+} // namespace
+
+bool CHSEAProject::ExportModelDatabase(const QString& path, QString* error)
+{
+    const CModelData* model = GetModelData(false);
+    if (!model)
+        return Fail(error, QStringLiteral("the model project has no geometry model"));
+    CRevoWaitCursor wait(Ctx().UserInteraction());
+    const QString failure = SaveArchiveFile(path, QString::fromLatin1(kModelArchiveKind), *model);
+    return failure.isEmpty() || Fail(error, failure);
+}
+
+bool CHSEAProject::ImportModelDatabase(const QString& path, QString* error)
+{
+    CASEAModelData* analytical = GetASEAData(false);
+    CModelData* model = GetModelData(false);
+    if (!analytical || !model)
+        return Fail(error, QStringLiteral("the model project has no geometry model"));
+    CRevoWaitCursor wait(Ctx().UserInteraction());
+    QString failure;
+    const CClassAllowList allowed{RUNTIME_CLASS(CModelData)};
+    std::unique_ptr<CObject> object(LoadArchiveFile(path, QString::fromLatin1(kModelArchiveKind), allowed, &failure));
+    auto* fresh = dynamic_cast<CModelData*>(object.get());
+    if (!fresh)
+        return Fail(error, failure);
+    if (const QString mismatch = ModelDatabaseMismatch(*model, *fresh); !mismatch.isEmpty())
+        return Fail(error, mismatch);
+    model->CopyFrom(*fresh);
+    UpdateSubsystemTables();
+    // The loss factors follow the new geometry (areas, masses, volumes, materials).
     analytical->Recalculate(true);
     return true;
 }

@@ -204,16 +204,22 @@ CZoVecFunc* CHSEAResultData::GetModalEnergyData(int message) const
 
 bool CHSEAResultData::SetInputPower(CZoData* inputSet, int keep)
 {
+    m_solveError.clear();
     auto* set = dynamic_cast<CHSEAGeneralData*>(inputSet);
-    if (!set || set->GetKind() != CHSEAGeneralData::kInputPowers)
+    if (!set || set->GetKind() != CHSEAGeneralData::kInputPowers) {
+        m_solveError = QStringLiteral("[%1] is not an input-power data set.").arg(inputSet ? inputSet->GetName() : QString());
         return false;
+    }
     if (set->GetChildCount() == 0) {
+        m_solveError = QStringLiteral("The input-power data set [%1] holds no input power.").arg(set->GetName());
         RevoContext().Message(RevoStr::MsgEmptyGroup, {set->GetName()}, IRevoUserInteraction::kIconError);
         return false;
     }
     CZoVecFunc* power = GetInputPowerData(0);
-    if (!power)
+    if (!power) {
+        m_solveError = QStringLiteral("The result has no input power vector.");
         return false;
+    }
     if (!keep)
         power->Empty();
     for (CMElement* child : set->GetChildren()) {
@@ -385,7 +391,11 @@ int CHSEAResultData::SolveWith(CZoData* model, int showProgress, int progressMod
     solver.SetModelData(model);
     solver.SetResultData(this);
     solver.SetShowProgress(showProgress);
-    return solver.Solve(progressMode);
+    const int solved = solver.Solve(progressMode);
+    m_solveError = solved ? QString() : solver.GetErrorText();
+    if (!solved && m_solveError.isEmpty())
+        m_solveError = QStringLiteral("The solver gave no result.");
+    return solved;
 }
 
 int CHSEAResultData::Update(CZoData* model, int showProgress, int, int progressMode)
@@ -393,8 +403,10 @@ int CHSEAResultData::Update(CZoData* model, int showProgress, int, int progressM
     CZoData* base = dynamic_cast<CSEAModelData*>(model);
     if (!base)
         base = FindBaseModelData(1);
-    if (!base)
+    if (!base) {
+        m_solveError = QStringLiteral("The result has no SEA data set to be solved with.");
         return 0;
+    }
     if (!SolveWith(base, showProgress, progressMode))
         return 0;
     DeleteDerivedChildren();

@@ -45,6 +45,8 @@ public:
 
     // --- identity and flags ----------------------------------------------------------------------
     int GetBaseSerialNumber() const { return m_baseSerial; }
+    /// Ties the result to another data set of the project (its data set was replaced).
+    void SetBaseSerialNumber(int serial) { m_baseSerial = serial; }
     int GetRecalcFlag() const { return m_recalcFlag; }
     void SetRecalcFlag(int flag) { m_recalcFlag = flag; }
     const QString& GetInputName() const { return m_inputName; }
@@ -103,6 +105,8 @@ public:
     /// derived children. 1 on success, 0 on failure with nothing changed.
     virtual int Update(CZoData* model, int showProgress, int unused, int progressMode);
     int SolveWith(CZoData* model, int showProgress, int progressMode);
+    /// Why the last SetInputPower, Update or SolveWith failed (empty after a success).
+    const QString& GetSolveError() const { return m_solveError; }
     int CountSources(CZoData* model);
     /// Deletes every child that is neither input powers nor modal energies nor the net-power
     /// matrix (types 3 and 52), last first, announcing each to the project window.
@@ -151,8 +155,10 @@ public:
                        int count, CHSEADominantPathData* paths);
     void FollowPath(int path, int band, std::vector<double>& work, int count, CHSEADominantPathData* paths);
 
-private:
+    /// The model project the result belongs to: its parent's, or its detached base's.
     CHSEAProject* GetProject() const;
+
+private:
     /// The dominant-path work row: balance row plus global-CLF row.
     void GetPathWorkRow(double* row, int count, int target, int band);
     void BuildFreqMap(const CZoData& base);
@@ -164,6 +170,7 @@ private:
     int m_baseSerial = 0;
     int m_recalcFlag = 1;
     QString m_inputName;
+    QString m_solveError;
     std::vector<int> m_bandFlags;
     int m_gcNetPowerUpdateFlag = 1;
     std::vector<int32_t> m_freqMap;

@@ -4,15 +4,24 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <atomic>
+
 namespace {
 const QString kPrefix = QStringLiteral("$pbkdf2-sha256$");
+std::atomic<long long> g_derivations{0};
 } // namespace
+
+long long CLockPassword::GetDerivationCount()
+{
+    return g_derivations.load();
+}
 
 QByteArray CLockPassword::Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length)
 {
     QByteArray out;
     if (iterations < 1 || length < 1)
         return out;
+    ++g_derivations;
     QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
     for (quint32 block = 1; out.size() < length; ++block) {
         const char index[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
@@ -75,6 +84,11 @@ bool CLockPassword::Parse(const QString& record, Parsed& out)
     out.salt = salt.decoded;
     out.hash = hash.decoded;
     return true;
+}
+
+bool CLockPassword::HasRecordPrefix(const QString& text)
+{
+    return text.startsWith(kPrefix);
 }
 
 bool CLockPassword::IsRecord(const QString& text)

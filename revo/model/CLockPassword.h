@@ -2,7 +2,7 @@
 // document holds a record of a random salt and a slow salted hash (PBKDF2 with HMAC-SHA-256),
 // and a typed password is checked against that record in constant time. Files written before
 // hashing hold the password itself; such a text is recognised as not being a record and is
-// hashed when it is loaded.
+// hashed once the file holding it has been read completely.
 #pragma once
 
 #include <QByteArray>
@@ -29,8 +29,11 @@ public:
     /// True when the typed password matches the record. False for a text that is not a
     /// well-formed record (legacy texts must be converted first).
     static bool Verify(const QString& record, const QString& typed);
-    /// True when `text` is a well-formed record (else it is a legacy plain password).
+    /// True when `text` is a well-formed record.
     static bool IsRecord(const QString& text);
+    /// True when `text` begins as a record does: it is then a record, whole or damaged, and never
+    /// a legacy plain password.
+    static bool HasRecordPrefix(const QString& text);
     /// The record of a stored text: the text itself when it is a record, else a new record of the
     /// legacy plain password it holds.
     static QString ConvertLegacy(const QString& stored);
@@ -39,6 +42,10 @@ public:
     static QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);
     /// Compares two byte strings in time that depends only on their lengths.
     static bool ConstantTimeEquals(const QByteArray& a, const QByteArray& b);
+
+    /// How many keys Pbkdf2Sha256 has derived since the program started: the slow step, counted
+    /// so that the work a file costs can be checked.
+    static long long GetDerivationCount();
 
 private:
     static inline int s_iterations = kDefaultIterations;

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -61,11 +62,16 @@ bool CModelProjectRefs::ExportSubsystemTrimData(const QString& path, const CZoSu
         if (const CZoTrimMapSet* set = m_trim->GetTrimSet(names.GetAt(i)))
             sets.push_back(set);
     QByteArray buffer;
-    CArchive ar(CArchive::store, &buffer);
-    ar.WriteHeader(QString::fromLatin1(kTrimDataArchiveKind));
-    ar << int32_t(sets.size());
-    for (const CZoTrimMapSet* set : sets)
-        ar.WriteObject(set);
+    try {
+        CArchive ar(CArchive::store, &buffer);
+        ar.WriteHeader(QString::fromLatin1(kTrimDataArchiveKind));
+        ar << int32_t(sets.size());
+        for (const CZoTrimMapSet* set : sets)
+            ar.WriteObject(set);
+    } catch (const CArchiveException& e) {
+        ShowError(QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what())));
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(buffer) != buffer.size() || !file.commit()) {
         ShowError(QStringLiteral("%1: %2").arg(path, file.errorString()));
@@ -103,6 +109,9 @@ bool CModelProjectRefs::ImportSubsystemTrimData(const QString& path)
         }
     } catch (const CArchiveException& e) {
         ShowError(QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what())));
+        return false;
+    } catch (const std::bad_alloc&) {
+        ShowError(QStringLiteral("%1: not enough memory to read the file").arg(path));
         return false;
     }
     for (auto& set : sets) {
@@ -223,7 +232,6 @@ bool CModelProjectRefs::UpdateAnalytical()
     if (std::unique_ptr<ITLCalc> tl = MakeTLCalc(m_asea); tl && tl->InitTemplate())
         tl->CalcTrimSetTL(set, 1);
 
-    CZoMatFunc* M = m_asea->GetEtaMatrix();
     CZoVecFunc* n = m_asea->GetModalDensity();
     CZoVecFunc* k = m_asea->GetWaveNumber();
     const int bands = m_asea->GetFreqCount();
@@ -257,8 +265,13 @@ bool CModelProjectRefs::UpdateAnalytical()
         if (k && k->GetIndex(m_elements.GetAt(i)) >= 0)
             for (int b = 0; b < bands && b < k->GetDataCount(); ++b)
                 k->DataValue(b, k->GetIndex(m_elements.GetAt(i))) = kv[size_t(b)];
-        if (M && n)
-            CZoData::StoreModalDensitySpectrum(M, n, index, nv.data(), bands);
+        // The density is stored as the analytical wave-data step stores it: the matrix keeps its
+        // entries, so couplings this update does not recompute stay reciprocal
+        // (n_i x CLF_ij = n_j x CLF_ji). Rescaling the column would keep their CLFs instead and
+        // break that.
+        if (n)
+            for (int b = 0; b < bands && b < n->GetDataCount(); ++b)
+                n->DataValue(b, index) = std::isfinite(nv[size_t(b)]) ? nv[size_t(b)] : 0.0;
     }
 
     // Damping.

@@ -67,7 +67,11 @@ int CModelProtection::IndexOfLock(int number) const
 
 int CModelProtection::SetLock(int number, const QString& password)
 {
-    const QString record = CLockPassword::MakeRecord(password);
+    return SetLockRecord(number, CLockPassword::MakeRecord(password));
+}
+
+int CModelProtection::SetLockRecord(int number, const QString& record)
+{
     if (const int at = IndexOfLock(number); at >= 0) {
         m_passwords[at] = record;
         return at;
@@ -86,7 +90,31 @@ bool CModelProtection::CheckPasswordAt(int position, const QString& typed) const
 {
     if (position < 0 || position >= m_passwords.size())
         return false;
-    return CLockPassword::Verify(m_passwords[position], typed);
+    const QString& stored = m_passwords[position];
+    if (CLockPassword::HasRecordPrefix(stored))
+        return CLockPassword::Verify(stored, typed);
+    // An entry of the old form not yet converted: the password as it was typed.
+    return CLockPassword::ConstantTimeEquals(stored.toUtf8(), typed.toUtf8());
+}
+
+int CModelProtection::CountLegacyPasswords() const
+{
+    int count = 0;
+    for (const QString& p : m_passwords)
+        count += CLockPassword::HasRecordPrefix(p) ? 0 : 1;
+    return count;
+}
+
+int CModelProtection::ConvertLegacyPasswords()
+{
+    int converted = 0;
+    for (QString& p : m_passwords) {
+        if (CLockPassword::HasRecordPrefix(p))
+            continue;
+        p = CLockPassword::MakeRecord(p);
+        ++converted;
+    }
+    return converted;
 }
 
 QString CModelProtection::GetPasswordRecord(int position) const
@@ -94,10 +122,10 @@ QString CModelProtection::GetPasswordRecord(int position) const
     return position >= 0 && position < m_passwords.size() ? m_passwords[position] : QString();
 }
 
-int CModelProtection::AddNewLock(const QString& password)
+int CModelProtection::AddNewLock(const QString& record)
 {
     const int number = GetMaxLockNumber() + 1;
-    SetLock(number, password);
+    SetLockRecord(number, record);
     return number;
 }
 
@@ -117,6 +145,8 @@ void CModelProtection::Unlock(int position)
 void CModelProtection::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
+        // The password as typed never reaches a file, whatever path loaded it.
+        ConvertLegacyPasswords();
         ar.WriteSchema(kSchema);
         ar << int32_t(m_numbers.size());
         for (size_t i = 0; i < m_numbers.size(); ++i)
@@ -126,7 +156,7 @@ void CModelProtection::Serialize(CArchive& ar)
     ar.ReadSchema(kSchema, "CModelProtection");
     int32_t count = 0;
     ar >> count;
-    if (count < 0 || uint64_t(count) * kMinLockBytes > ar.Remaining())
+    if (count < 0 || count > kMaxLocks || uint64_t(count) * kMinLockBytes > ar.Remaining())
         ar.Fail(QStringLiteral("a lock list of %1 entries").arg(count));
     std::vector<int32_t> numbers;
     QStringList passwords;
@@ -134,12 +164,17 @@ void CModelProtection::Serialize(CArchive& ar)
         int32_t number = 0;
         QString password;
         ar >> number >> password;
+        if (number <= 0 || std::find(numbers.begin(), numbers.end(), number) != numbers.end())
+            ar.Fail(QStringLiteral("lock number %1 is not a new positive number").arg(number));
+        // A text that begins as a record is one, and a damaged one is not a password of the old
+        // form: hashing it would give a lock nobody can open.
+        if (CLockPassword::HasRecordPrefix(password) && !CLockPassword::IsRecord(password))
+            ar.Fail(QStringLiteral("the password record of lock %1 is damaged").arg(number));
         numbers.push_back(number);
         passwords.append(password);
     }
-    // Files of older versions hold the passwords as typed: keep only their hash records.
-    for (QString& p : passwords)
-        p = CLockPassword::ConvertLegacy(p);
+    // Entries of the old form stay as read; the reader of the whole file converts them once the
+    // file has been accepted.
     m_numbers = std::move(numbers);
     m_passwords = std::move(passwords);
 }
@@ -148,10 +183,17 @@ void CModelProtection::Serialize(CArchive& ar)
 
 int CPanelProtection::LockPanels(const QString& password, const CZoSubsystemTable* names)
 {
+    if (!GetTrimDatabase())
+        return 0;
+    return LockPanelsByRecord(CLockPassword::MakeRecord(password), names);
+}
+
+int CPanelProtection::LockPanelsByRecord(const QString& record, const CZoSubsystemTable* names)
+{
     CZoTrimDatabase* db = GetTrimDatabase();
     if (!db)
         return 0;
-    const int number = AddNewLock(password);
+    const int number = AddNewLock(record);
     for (int i = 0; i < db->GetTrimSetCount(); ++i) {
         CZoTrimMapSet* set = db->GetTrimSet(i);
         if (set && !set->IsLocked() && (!names || names->GetIndex(set->GetName()) >= 0))
@@ -208,7 +250,7 @@ int CTrimPartsProtection::LockParts(const QString& password, const QStringList& 
     CZoTrimDatabase* db = GetTrimDatabase();
     if (!db)
         return 0;
-    const int number = AddNewLock(password);
+    const int number = AddNewLock(CLockPassword::MakeRecord(password));
     CZoTrimPartsList& parts = db->GetTrimPartsList();
     for (int i = 0; i < parts.GetCount(); ++i) {
         CZoTrimPart* part = parts.GetTrimPart(i);

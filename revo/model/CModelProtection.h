@@ -1,7 +1,9 @@
 // User locks on parts of a model project: numbered locks, each with its own password. A locked
 // panel (trim set) or trim part carries its lock number in the trim database; these objects keep
 // the numbers and the password records. A password is never stored as typed: each lock keeps a
-// salted slow hash record, and files that held the password itself are converted when loaded.
+// salted slow hash record. Files that held the password itself are read as they are and their
+// entries converted only after the whole file was read (ConvertLegacyPasswords): hashing costs a
+// fraction of a second per entry, which a file that is refused later must not cost.
 #pragma once
 
 #include "archive/CObject.h"
@@ -21,6 +23,8 @@ class CModelProtection : public CObject {
     DECLARE_SERIAL(CModelProtection)
 public:
     static constexpr uint16_t kSchema = 1;
+    /// More locks than this in one list cannot be a real model: such a list is refused.
+    static constexpr int kMaxLocks = 1000;
 
     explicit CModelProtection(CHSEAProject* project = nullptr) : m_project(project) {}
 
@@ -53,11 +57,18 @@ public:
     /// Removes the entry at the position (nothing outside the list).
     virtual void Unlock(int position);
 
+    /// Entries read from a file of the old form: the password as typed, not yet a record.
+    int CountLegacyPasswords() const;
+    /// Replaces every such entry by its record; the number converted.
+    int ConvertLegacyPasswords();
+
     void Serialize(CArchive& ar) override;
 
 protected:
-    /// Appends a new lock (largest number plus 1) with the password; its number.
-    int AddNewLock(const QString& password);
+    /// Appends a new lock (largest number plus 1) with a password record; its number.
+    int AddNewLock(const QString& record);
+    /// SetLock with a ready record (CLockPassword::MakeRecord).
+    int SetLockRecord(int number, const QString& record);
     void RemoveEntry(int position);
 
 private:
@@ -75,6 +86,9 @@ public:
     /// A new lock over every unlocked trim set named in `names` (every unlocked set when null);
     /// the lock is recorded even when no set takes it. Its number; 0 without trim database.
     int LockPanels(const QString& password, const CZoSubsystemTable* names);
+    /// The same with a ready password record, so that one password locking many models is
+    /// hashed once.
+    int LockPanelsByRecord(const QString& record, const CZoSubsystemTable* names);
     /// Fills `out` with the locked trim sets of that lock (any lock when 0), in database order;
     /// the count.
     int GetLockedPanels(CZoSubsystemTable& out, int number) const;

@@ -227,6 +227,14 @@ bool CSEAModelData::Import(CZoTextFile& file)
 
     const CZoSubsystemTable& table = GetSubsystemTable();
     const int bands = GetFreqCount();
+    // The matrix is sized by the text's name list: a short file may name more than memory holds.
+    QString tooLarge;
+    if (!CZoFuncElement::CheckSize(uint64_t(bands), uint64_t(table.GetCount()) * uint64_t(table.GetCount()),
+                                   QStringLiteral("the loss-factor matrix of %1 subsystems").arg(table.GetCount()),
+                                   tooLarge)) {
+        file.SetError(QStringLiteral("%1, line %2: %3").arg(file.GetFileName()).arg(file.GetLineNumber()).arg(tooLarge));
+        return restore();
+    }
     auto M = std::make_unique<CZoMatFunc>(Text(RevoStr::EtaMatrixName), table, table, bands, nullptr,
                                           ElementType::EtaMatrix);
     auto n = std::make_unique<CZoVecFunc>(Text(RevoStr::ModalDensityName), table, bands, nullptr,

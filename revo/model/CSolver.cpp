@@ -65,6 +65,11 @@ long long CSolver::GetMatrixSolveCount()
     return s_matrixSolves.load();
 }
 
+IRevoUserInteraction& CSolver::UserInteraction() const
+{
+    return m_ui ? *m_ui : RevoContext().UserInteraction();
+}
+
 void CSolver::SetModelData(CZoData* model)
 {
     m_modelData = dynamic_cast<CSEAModelData*>(model);
@@ -130,7 +135,7 @@ int CSolver::SolveOneWattOnly()
 
 int CSolver::SolveOneWattAll(int progressMode)
 {
-    IRevoUserInteraction& ui = RevoContext().UserInteraction();
+    IRevoUserInteraction& ui = UserInteraction();
     const int count = m_sourceTable.GetCount();
     const bool ownProgress = m_showProgress && progressMode == 0;
     const bool steps = m_showProgress && progressMode != -1;
@@ -251,7 +256,7 @@ bool CSolver::SolveAndCache(const CZoMatFunc* matrix, const std::vector<QString>
     for (int c = 0; c < n; ++c)
         cacheColumn[size_t(c)] = table.GetIndex(matrix->GetColSubsystem(c));
 
-    IRevoUserInteraction& ui = RevoContext().UserInteraction();
+    IRevoUserInteraction& ui = UserInteraction();
     const size_t perSource = size_t(bands) * size_t(n);
     const size_t chunk = std::max<size_t>(1, kBatchValues / perSource);
     std::vector<double> rhs;

@@ -26,6 +26,7 @@ class CHSEAResultData;
 class CSEAModelData;
 class CZoData;
 class CZoVecFunc;
+class IRevoUserInteraction;
 
 class CSolver {
 public:
@@ -41,6 +42,9 @@ public:
     void SetShowProgress(int flag) { m_showProgress = flag; }
     /// An outside cancel request, polled between bands and sources (may be null).
     void SetCancelFlag(const std::atomic<bool>* flag) { m_cancelFlag = flag; }
+    /// Where progress goes; null (the default) is the program's own. A solve on a worker thread
+    /// passes one that is safe to call from there.
+    void SetUserInteraction(IRevoUserInteraction* ui) { m_ui = ui; }
     /// Threads across bands; 0 uses every core the process may run on.
     void SetThreadCount(int threads) { m_threads = threads; }
 
@@ -80,6 +84,7 @@ protected:
     bool IsFlowCounted(const QString& source, const QString& partner) const;
     bool CommitNetPower();
     bool IsCancelled() const { return m_cancelFlag && m_cancelFlag->load(); }
+    IRevoUserInteraction& UserInteraction() const;
 
     CSEAModelData* m_modelData = nullptr;
     CHSEAResultData* m_resultData = nullptr;
@@ -88,6 +93,7 @@ protected:
     int m_showProgress = 1;
 
     const std::atomic<bool>* m_cancelFlag = nullptr;
+    IRevoUserInteraction* m_ui = nullptr;
     int m_threads = 0;
     QString m_error;
     std::unique_ptr<NetPowerWork> m_net;

@@ -1,6 +1,7 @@
 // The cavity calculators a model project hands its work to (absorption, insertion loss and
-// transmission loss of the shells facing a cavity). They live with the modification tools; the
-// program installs them here, and a model project without them gives no data. The kinds of
+// transmission loss of the shells facing a cavity). They live with the modification tools
+// (CRevoModifyCalculators); the program installs them here, and without them a model project
+// gives no cavity data, no TLs of its trim sets and the built-in line-junction CLFs. The kinds of
 // result-definition output are listed here too (COutputResults runs them).
 #pragma once
 
@@ -24,7 +25,8 @@ public:
 
     virtual ~IRevoCalculators() = default;
     /// Absorption or insertion-loss data of the shells facing `cavity`, by shell or by trim part;
-    /// `leftover` only for absorption. The caller owns the result; null on failure.
+    /// `leftover` only for absorption. The result is kept below `data` (and found again by its
+    /// name on the next request); null on failure.
     virtual CMElement* CalcCavityData(CHSEAProject& project, CSEAModelData& data, const QString& cavity, int kind,
                                       CZoUnfixVecFunc* leftover, bool byPart) = 0;
     /// Transmission-loss data of a cavity: method 0 the two-room template, 1 the cavity

@@ -72,6 +72,11 @@ CRevoContextScope::~CRevoContextScope()
     s_context.store(m_previous);
 }
 
+CZoSubsystemTable IRevoProjectContext::GetInputSubsystemTable() const
+{
+    return CZoSubsystemTable();
+}
+
 bool IRevoProjectContext::IsSingleWaveModel(bool warn) const
 {
     const CHSEAProject* base = GetModelProject(0);

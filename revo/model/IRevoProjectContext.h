@@ -4,6 +4,8 @@
 // (no document, English texts, cautious answers) stands in, and tests install their own.
 #pragma once
 
+#include "element/CZoSubsystemTable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,8 @@ public:
     virtual CHSEAOptions* GetActiveOptions() const = 0;
     /// True when the name equals an entry of the project's table of input subsystems.
     virtual bool IsInputSubsystem(const QString& name) const = 0;
+    /// A copy of the project's table of input subsystems, in table order (empty without one).
+    virtual CZoSubsystemTable GetInputSubsystemTable() const;
     /// The open document's file path (empty when unsaved or none).
     virtual QString GetDocumentPath() const = 0;
     /// True when model project 0 has analytical data whose first subsystem has the bending or

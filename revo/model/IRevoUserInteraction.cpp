@@ -13,3 +13,8 @@ int CHeadlessUserInteraction::ShowMessage(const QString&, unsigned flags)
         return kIdOk;
     }
 }
+
+int IRevoUserInteraction::ShowEtaMatrixCorrections(const CEtaMatrixCorrection&, bool)
+{
+    return kIdOk;
+}

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class CEtaMatrixCorrection;
 class CZoSubsystemTable;
 
 class IRevoUserInteraction {
@@ -34,6 +35,11 @@ public:
     /// chosen name on OK, false on cancel.
     virtual bool ChooseReplacementSubsystem(const CZoSubsystemTable& candidates, const QString& notFound,
                                             const QString& cancelCaption, QString& chosen) = 0;
+
+    /// The loss-factor matrix correction dialog over a check that corrected the matrix (the
+    /// corrections are made already); kIdOk or, when `allowCancel`, kIdCancel. Without a window
+    /// the corrections simply stand: kIdOk.
+    virtual int ShowEtaMatrixCorrections(const CEtaMatrixCorrection& correction, bool allowCancel);
 
     // Progress of long operations in the main frame's status bar.
     virtual void SetProgressRange(int low, int high) = 0;

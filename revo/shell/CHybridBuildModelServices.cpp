@@ -1,5 +1,7 @@
 #include "shell/CHybridBuildModelServices.h"
 
+#include "modify/CCalcModModel.h"
+
 #include "model/CASEAModelData.h"
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAProject.h"
@@ -29,5 +31,12 @@ bool CHybridBuildModelServices::ExecuteScaling(CHSEAProject& model)
     if (!base || base == &model)
         return true;
     CHSEAScaling(base).Execute(&model);
+    return true;
+}
+
+bool CHybridBuildModelServices::CalcModifiedModel(CHSEAProject& model)
+{
+    CCalcModModel calc;
+    calc.Calculate(&model);
     return true;
 }

@@ -9,6 +9,15 @@
 #include <cmath>
 #include <ctime>
 
+namespace {
+// The program's version. A document records the build that saved it; builds below the thresholds
+// of CRevoDoc get the repairs of older files when they are opened again.
+constexpr int kVersionMajor = 2;
+constexpr int kVersionMinor = 10;
+constexpr int kVersionRelease = 3;
+constexpr int kVersionBuild = 20000;
+} // namespace
+
 CModuleInfo::CModuleInfo(const QString& modulePath) : m_modulePath(modulePath.isEmpty() ? RunningProgramPath() : modulePath)
 {
 }
@@ -55,26 +64,19 @@ QString CModuleInfo::GetProductVersion() const
     return res.Load(m_modulePath) ? res.GetProductVersionText() : QString();
 }
 
-int64_t DateToCalendarTime(double date)
+QString CModuleInfo::GetVersionStamp() const
 {
-    if (!std::isfinite(date) || std::fabs(date) > 2.0e6) // beyond year 7000: not a calendar date
-        return -1;
-    // The whole days count from the epoch; the fraction is the time of day, also before it.
-    const double days = std::trunc(date);
-    const double fraction = std::fabs(date - days);
-    int64_t seconds = std::llround(fraction * 86400.0);
-    const QDate day = QDate(1899, 12, 30).addDays(int64_t(days) + seconds / 86400);
-    seconds %= 86400;
-    std::tm tm{};
-    tm.tm_year = day.year() - 1900;
-    tm.tm_mon = day.month() - 1;
-    tm.tm_mday = day.day();
-    tm.tm_hour = int(seconds / 3600);
-    tm.tm_min = int(seconds / 60 % 60);
-    tm.tm_sec = int(seconds % 60);
-    tm.tm_isdst = -1; // the C library decides daylight saving
-    const std::time_t t = std::mktime(&tm);
-    return t == std::time_t(-1) ? -1 : int64_t(t);
+    CVerRes res;
+    if (!res.Load(m_modulePath))
+        return {};
+    return QStringLiteral("%1 %2").arg(res.GetFileDescription(), res.GetBuildKey());
+}
+
+void CModuleInfo::RegisterProgramVersion()
+{
+    CVerRes::RegisterModule(RunningProgramPath(),
+                            ProgramVersionBlock::Make(kVersionMajor, kVersionMinor, kVersionRelease, kVersionBuild,
+                                                      QStringLiteral("Revo"), QStringLiteral("Copyright Vornhal Works")));
 }
 
 double CalendarTimeToDate(int64_t seconds)

@@ -5,6 +5,8 @@
 #include "shell/CRevoProject.h"
 
 #include "model/CHSEAProject.h"
+#include "modify/CModifyModelServices.h"
+#include "modify/CRevoModifyCalculators.h"
 
 #include "automation/CAutoObject.h"
 
@@ -19,7 +21,9 @@ void CRevoApp::SetDocumentAutoFactory(DocumentAutoFactory factory)
 }
 
 CRevoApp::CRevoApp()
-    : m_progress(&m_progressMemory), m_pPrevious(g_current)
+    : m_progress(&m_progressMemory), m_pPrevious(g_current),
+      m_pCalculators(std::make_unique<CRevoModifyCalculators>()),
+      m_pModelServices(std::make_unique<CModifyModelServices>())
 {
     g_current = this;
     // A test that put its own stand-in in place keeps it.

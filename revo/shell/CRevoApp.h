@@ -67,6 +67,9 @@ public:
     virtual void DetachFromApp() = 0;
 };
 
+class CModifyModelServices;
+class CRevoModifyCalculators;
+
 class CRevoApp : public IRevoDocHost {
 public:
     /// Installs the model library's hybrid-build services unless others are installed.
@@ -140,6 +143,10 @@ private:
     CRevoApp* m_pPrevious;
     // The model library's hybrid-build operations, installed at start unless some are already.
     std::unique_ptr<CHybridBuildModelServices> m_pHybridServices;
+    // The acoustic calculators of the modification tools (cavity functions, TLs, junction CLFs)
+    // and the exporter that writes trims into model files.
+    std::unique_ptr<CRevoModifyCalculators> m_pCalculators;
+    std::unique_ptr<CModifyModelServices> m_pModelServices;
 };
 
 /// The shared progress text of the current application object; empty without one.

@@ -80,12 +80,6 @@ QString CRevoCommandRules::UnavailableReason(int id)
         }
     }
     switch (id) {
-    case InputPowerData:
-    case OneWattInputPower:
-    case Solve:
-    case SolveOneWatt:
-    case InputEnergyData:
-        return QStringLiteral("Not available yet: the solve and input power dialogs are still to come.");
     case ModifyShells:
     case ModifyTrims:
     case ModifyLeaks:

@@ -117,7 +117,13 @@ bool CRevoDataText::ImportInitCavityIDlf(CZoFuncElement& func, const QString& pa
         SetError(error, QStringLiteral("%1, line 1: not an initial cavity intrinsic-DLF file").arg(path));
         return false;
     }
-    if (!func.Import(file)) {
+    bool imported = false;
+    try {
+        imported = func.Import(file);
+    } catch (const std::bad_alloc&) {
+        file.SetError(QStringLiteral("not enough memory to read the file"));
+    }
+    if (!imported) {
         SetError(error, QStringLiteral("%1, line %2: %3")
                             .arg(path)
                             .arg(file.GetLineNumber())

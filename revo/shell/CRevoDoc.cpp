@@ -14,13 +14,16 @@
 #include "model/CHSEAOptions.h"
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
+#include "model/CLockPassword.h"
 #include "model/CModelProtection.h"
 #include "model/CProjectHistory.h"
 #include "model/IRevoUserInteraction.h"
 #include "model/RevoStringIds.h"
 
 #include "archive/CArchive.h"
+#include "archive/CAtomicFile.h"
 #include "gfx/CGfxUtil.h"
+#include "element/CZoData.h"
 #include "element/CZoUnfixVecFunc.h"
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelJunction.h"
@@ -33,7 +36,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <unordered_set>
 
@@ -70,12 +72,12 @@ CASEAModelData* DirectASEAData(const CHSEAProject* p)
     return p ? DynamicDowncast<CASEAModelData>(p->FindOneChild(kTypeAnalytical)) : nullptr;
 }
 
-/// A new lock with `password` over every trim set of the model that carries no lock yet; the
-/// lock number (0 without a trim database).
-int LockAllPanels(CHSEAProject* p, const QString& password)
+/// A new lock with the password `record` over every trim set of the model that carries no lock
+/// yet; the lock number (0 without a trim database).
+int LockAllPanels(CHSEAProject* p, const QString& record)
 {
     CPanelProtection* protection = p->GetPanelProtection();
-    return protection ? protection->LockPanels(password, nullptr) : 0;
+    return protection ? protection->LockPanelsByRecord(record, nullptr) : 0;
 }
 
 int HistoryBuild(const CHSEAProject* p, bool* hasHistory = nullptr)
@@ -225,8 +227,13 @@ void CRevoDoc::Serialize(CArchive& ar)
 bool CRevoDoc::ReadDocumentFile(const QString& path, CRevoProject& project, CZoStdDataList& keyed, QString* error)
 {
     auto failed = [&](const QString& reason) {
-        if (error)
-            *error = RevoContext().FormatString(RevoShellStr::MsgDocumentNotRead, {path, reason});
+        if (error) {
+            // Read without a document open, the context may not know the shell's texts.
+            QString format = RevoContext().LoadString(RevoShellStr::MsgDocumentNotRead);
+            if (format.isEmpty())
+                format = RevoShellStringText(RevoShellStr::MsgDocumentNotRead);
+            *error = RevoFormatText(format, {path, reason});
+        }
         return false;
     };
     QFile file(path);
@@ -239,6 +246,8 @@ bool CRevoDoc::ReadDocumentFile(const QString& path, CRevoProject& project, CZoS
 
     CRevoProject fresh;
     CZoStdDataList freshKeyed;
+    // A refused file leaves the numbering of data sets as it was.
+    CZoData::CCreationScope scope;
     try {
         CArchive ar(CArchive::load, &buffer);
         ar.SetFilePath(path);
@@ -255,6 +264,16 @@ bool CRevoDoc::ReadDocumentFile(const QString& path, CRevoProject& project, CZoS
     } catch (const std::bad_alloc&) {
         return failed(QStringLiteral("the document is too large to be read"));
     }
+    // Passwords of the old form are hashed only now that the whole file was accepted, and only
+    // as many as a real document holds: each costs a fraction of a second.
+    const int legacy = fresh.CountLegacyPasswords();
+    if (legacy > kMaxLegacyPasswords)
+        return failed(QStringLiteral("the document holds %1 lock passwords of the old form, more than the %2 "
+                                     "a model document can hold")
+                          .arg(legacy)
+                          .arg(kMaxLegacyPasswords));
+    fresh.ConvertLegacyPasswords();
+    scope.Commit();
     project.Swap(fresh);
     keyed = std::move(freshKeyed);
     return true;
@@ -273,17 +292,7 @@ QString CRevoDoc::WriteDocumentFile(const QString& path, const CRevoProject& pro
     } catch (const std::exception& e) {
         return QString::fromStdString(e.what());
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(buffer) != buffer.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return CAtomicFile::Write(path, buffer);
 }
 
 void CRevoDoc::StampProgramItems()
@@ -309,8 +318,10 @@ void CRevoDoc::ApplyLoadFixups()
             else if (item->GetType() == CZoStdData::typeInt)
                 password = QString::number(static_cast<const CZoStdIntData*>(item)->GetValue());
             m_keyedData.DeleteAt(at357);
+            // One record for every model: hashing is slow, and the password is the same.
+            const QString record = CLockPassword::MakeRecord(password);
             for (int i = 0; i < m_pProject->GetModelProjectCount(); ++i)
-                LockAllPanels(m_pProject->GetModelProject(i), password);
+                LockAllPanels(m_pProject->GetModelProject(i), record);
         }
     }
 
@@ -431,6 +442,11 @@ CHSEAOptions* CRevoDoc::GetActiveOptions() const
     return &m_pProject->GetOptions();
 }
 
+CZoSubsystemTable CRevoDoc::GetInputSubsystemTable() const
+{
+    return m_pProject->GetInputSubsystems();
+}
+
 bool CRevoDoc::IsInputSubsystem(const QString& name) const
 {
     return m_pProject->IsInputSubsystem(name);
@@ -444,6 +460,11 @@ bool CRevoDoc::IsSingleWaveModel(bool warn) const
 QString CRevoDoc::GetFileVersion() const
 {
     return CModuleInfo().GetFileVersion();
+}
+
+QString CRevoDoc::GetVersionStamp() const
+{
+    return CModuleInfo().GetVersionStamp();
 }
 
 QString CRevoDoc::LoadString(int id) const

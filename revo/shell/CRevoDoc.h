@@ -51,6 +51,10 @@ public:
     static constexpr int kOldTrimFactorBuild = 7760; ///< dialog 5145
     static constexpr double kTrimFactor = 0.8;
 
+    /// Lock passwords of the old, typed form that one document may hold: each is hashed after the
+    /// read at a cost of a fraction of a second, so a file with more is refused.
+    static constexpr int kMaxLegacyPasswords = 32;
+
     /// Working set above which a copy or import asks first.
     static constexpr uint64_t kHighWorkingSet = 1500000000ULL;
 
@@ -116,9 +120,11 @@ public:
     int IndexOfModelProject(const CHSEAProject* project) const override;
     CHSEAOptions* GetActiveOptions() const override;
     bool IsInputSubsystem(const QString& name) const override;
+    CZoSubsystemTable GetInputSubsystemTable() const override;
     QString GetDocumentPath() const override { return m_strPathName; }
     bool IsSingleWaveModel(bool warn) const override;
     QString GetFileVersion() const override;
+    QString GetVersionStamp() const override;
     /// The string table's text, the shell's own texts included.
     QString LoadString(int id) const override;
     IRevoUserInteraction& UserInteraction() const override;

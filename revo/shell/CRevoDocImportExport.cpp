@@ -6,7 +6,6 @@
 #include "CModelExportGuard.h"
 #include "CRevoProject.h"
 #include "IRevoDocHost.h"
-#include "RevoModelCalls.h"
 #include "RevoShellStringIds.h"
 
 #include "model/CASEAModelData.h"
@@ -74,7 +73,7 @@ void CRevoDoc::ImportModelDatabase(int index)
     const QString path = m_pHost->AskOpenFile(request);
     if (path.isEmpty())
         return;
-    if (!RevoModelCalls::ImportModelDatabase(project, path)) {
+    if (!project->ImportModelDatabase(path)) {
         UserInteraction().ShowMessage(kImportDatabaseFailed, UI::kOk | UI::kIconWarning);
         return;
     }
@@ -98,7 +97,7 @@ void CRevoDoc::ExportModelDatabase(int index)
     const QString path = m_pHost->AskSaveFile(request);
     if (path.isEmpty())
         return;
-    if (!RevoModelCalls::ExportModelDatabase(project, path))
+    if (!project->ExportModelDatabase(path))
         UserInteraction().ShowMessage(kExportDatabaseFailed, UI::kOk | UI::kIconWarning);
 }
 

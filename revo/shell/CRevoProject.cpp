@@ -4,7 +4,6 @@
 #include "shell/CHybridModelBuilder.h"
 #include "shell/CRevoDoc.h"
 #include "shell/IRevoDocHost.h"
-#include "shell/RevoModelCalls.h"
 #include "shell/RevoShellStringIds.h"
 
 #include "model/CASEAModelData.h"
@@ -20,6 +19,7 @@
 #include "model/RevoStringIds.h"
 
 #include "archive/CArchive.h"
+#include "element/CZoData.h"
 #include "element/CZoMatFunc.h"
 #include "element/CZoTextFile.h"
 #include "element/CZoUnfixVecFunc.h"
@@ -309,47 +309,54 @@ bool CRevoProject::ImportModelDataFile(CHSEAProject* project, const QString& pat
         return false;
     IRevoUserInteraction& ui = Context().UserInteraction();
     CRevoWaitCursor wait(ui);
+    // The data set and the one-watt sets of the file are one read: all count or none.
+    CZoData::CCreationScope scope;
 
     CMElement* element = project->ImportDataFile(path, false);
     if (!element)
         return false;
-    auto* data = DynamicDowncast<CSEAModelData>(element);
-    if (!data || !CheckCompatible(data, true)) {
+    // A file refused after its data set was added takes the data set back out.
+    auto refuse = [&](const QString& reason) {
         project->DeleteChild(element);
+        if (!reason.isEmpty())
+            Context().Message(RevoShellStr::MsgDataFileNotRead, {path, reason},
+                              IRevoUserInteraction::kOk | IRevoUserInteraction::kIconError);
         return false;
-    }
+    };
+    auto* data = DynamicDowncast<CSEAModelData>(element);
+    if (!data || !CheckCompatible(data, true))
+        return refuse(QString());
 
     // The same file carries the input subsystems and the one-watt input powers as text. Both are
     // read completely before anything changes, so a file that fails halfway changes nothing more.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Context().Message(RevoShellStr::MsgDataFileNotRead, {path, file.errorString()},
-                          IRevoUserInteraction::kOk | IRevoUserInteraction::kIconError);
-        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    QByteArray bytes;
+    try {
+        bytes = file.readAll();
+    } catch (const std::bad_alloc&) {
+        return refuse(QStringLiteral("not enough memory to read the file"));
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Context().Message(RevoShellStr::MsgDataFileNotRead, {path, file.errorString()},
-                          IRevoUserInteraction::kOk | IRevoUserInteraction::kIconError);
-        return false;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return refuse(file.errorString());
     file.close();
 
     CZoSubsystemTable sources;
-    const bool hasModel = project->GetModelData() != nullptr;
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    const QStringList lines = text.split(u'\n');
-    for (const QString& line : lines) {
-        if (!line.startsWith(kSourceLineHead))
-            continue;
-        const QString name = line.mid(kSourceLineHead.size());
-        if (hasModel && project->GetSubsystem(name))
-            sources.Add(name);
-    }
-
     std::vector<std::unique_ptr<C1WInputPowerData>> powers;
-    {
+    try {
+        const bool hasModel = project->GetModelData() != nullptr;
+        QString text = QString::fromUtf8(bytes);
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        const QStringList lines = text.split(u'\n');
+        for (const QString& line : lines) {
+            if (!line.startsWith(kSourceLineHead))
+                continue;
+            const QString name = line.mid(kSourceLineHead.size());
+            if (hasModel && project->GetSubsystem(name))
+                sources.Add(name);
+        }
+
         QByteArray copy = bytes;
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
@@ -362,19 +369,18 @@ bool CRevoProject::ImportModelDataFile(CHSEAProject* project, const QString& pat
             if (line != kOneWattSection)
                 continue;
             auto set = std::make_unique<C1WInputPowerData>(QString(), nullptr, kTypeInputPower, domain, first, last);
-            if (!set->Import(reader)) {
-                const QString reason = reader.HasError()
-                    ? reader.GetError()
-                    : QStringLiteral("line %1: the one-watt input powers are incomplete").arg(reader.GetLineNumber());
-                Context().Message(RevoShellStr::MsgDataFileNotRead, {path, reason},
-                                  IRevoUserInteraction::kOk | IRevoUserInteraction::kIconError);
-                return false;
-            }
+            if (!set->Import(reader))
+                return refuse(reader.HasError() ? reader.GetError()
+                                                : QStringLiteral("line %1: the one-watt input powers are incomplete")
+                                                      .arg(reader.GetLineNumber()));
             set->SortByName();
             powers.push_back(std::move(set));
         }
+    } catch (const std::bad_alloc&) {
+        return refuse(QStringLiteral("not enough memory to read the file"));
     }
 
+    scope.Commit();
     m_inputSubsystems = sources;
     for (auto& set : powers) {
         if (CMElement* old = project->FindOneChild(set->GetName())) {
@@ -399,9 +405,11 @@ bool CRevoProject::ApplyUserDataSets(const CMElementList& list, CHSEAModelData* 
     hybrid->ClearWorkFolder();
     for (CMElement* e : list) {
         auto* general = DynamicDowncast<CHSEAGeneralData>(e);
-        if (!general)
+        // A set that holds no target responses has nothing to apply (its input powers are
+        // used as they stand); counting it as a failure would stop the sets after it.
+        if (!general || !general->HoldsTargetResponses())
             continue;
-        if (!RevoModelCalls::ApplyGeneralData(general, hybrid))
+        if (!general->UpdateAllData(nullptr, 0, hybrid))
             return false;
         if (auto* owner = DynamicDowncast<CHSEAProject>(general->GetParent()))
             Context().NotifyElementAdded(IndexOfModelProject(owner), general);
@@ -598,6 +606,30 @@ void CRevoProject::Serialize(CArchive& ar)
         m_modelProjects.push_back(std::move(p));
     }
     m_inputSubsystems.Serialize(ar);
+}
+
+int CRevoProject::CountLegacyPasswords() const
+{
+    int count = 0;
+    for (const auto& p : m_modelProjects) {
+        if (const CModelProtection* panels = p->GetPanelProtection())
+            count += panels->CountLegacyPasswords();
+        if (const CModelProtection* parts = p->GetTrimPartsProtection())
+            count += parts->CountLegacyPasswords();
+    }
+    return count;
+}
+
+int CRevoProject::ConvertLegacyPasswords()
+{
+    int converted = 0;
+    for (const auto& p : m_modelProjects) {
+        if (CModelProtection* panels = p->GetPanelProtection())
+            converted += panels->ConvertLegacyPasswords();
+        if (CModelProtection* parts = p->GetTrimPartsProtection())
+            converted += parts->ConvertLegacyPasswords();
+    }
+    return converted;
 }
 
 void CRevoProject::Swap(CRevoProject& other) noexcept

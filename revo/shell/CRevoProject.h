@@ -111,6 +111,8 @@ public:
     CHSEAOptions& GetOptions() { return *m_pOptions; }
     const CHSEAOptions& GetOptions() const { return *m_pOptions; }
     int GetNextModelNumber() const { return m_nNextModelNumber; }
+    /// Puts the running number back (an import that failed after making a model project).
+    void SetNextModelNumber(int n) { m_nNextModelNumber = n; }
     CZoSubsystemTable& GetInputSubsystems() { return m_inputSubsystems; }
     const CZoSubsystemTable& GetInputSubsystems() const { return m_inputSubsystems; }
 
@@ -125,6 +127,11 @@ public:
     /// Options, next model number, model projects and input-subsystem table. Reading fills this
     /// (fresh) project and throws CArchiveException on a damaged file.
     void Serialize(CArchive& ar);
+    /// Lock passwords of the old, typed form in every model project.
+    int CountLegacyPasswords() const;
+    /// Hashes them; the number converted.
+    int ConvertLegacyPasswords();
+
     /// Exchanges the content (not the document pointer) with another project.
     void Swap(CRevoProject& other) noexcept;
 

@@ -48,7 +48,8 @@ CFakeObject::CFakeObject(CFakeSibling* owner, const QString& name, const QJsonOb
                                 || spec.toObject().contains(QLatin1String("byArgs"))
                                 || spec.toObject().contains(QLatin1String("set"))
                                 || spec.toObject().contains(QLatin1String("error"))
-                                || spec.toObject().contains(QLatin1String("quit")))) {
+                                || spec.toObject().contains(QLatin1String("quit"))
+                                || spec.toObject().contains(QLatin1String("copyFile")))) {
             const QJsonObject o = spec.toObject();
             m.result = o.value(QLatin1String("result"));
             const QJsonObject by = o.value(QLatin1String("byArgs")).toObject();
@@ -57,6 +58,7 @@ CFakeObject::CFakeObject(CFakeSibling* owner, const QString& name, const QJsonOb
             m.set = o.value(QLatin1String("set")).toObject();
             m.error = o.value(QLatin1String("error"));
             m.quit = o.value(QLatin1String("quit")).toBool();
+            m.copyFile = o.value(QLatin1String("copyFile")).toObject();
         } else {
             m.result = spec;
         }
@@ -109,6 +111,14 @@ QVariant CFakeObject::Call(const QString& member, const QVariantList& args)
         const int dot = target.indexOf(QLatin1Char('.'));
         if (CFakeObject* obj = m_owner->Object(target.left(dot)))
             obj->SetAnswer(target.mid(dot + 1), QString(), it.value());
+    }
+    if (!m.copyFile.isEmpty()) {
+        const int arg = m.copyFile.value(QLatin1String("toArg")).toInt();
+        const QString to = arg >= 0 && arg < args.size() ? args[arg].toString() : QString();
+        if (!to.isEmpty()) {
+            QFile::remove(to);
+            QFile::copy(m.copyFile.value(QLatin1String("from")).toString(), to);
+        }
     }
     if (m.quit)
         m_owner->RequestQuit();

@@ -8,7 +8,8 @@
 //     "objects": { "app": { "<Member>": <spec>, ... }, "<name>": { ... } } }
 // <spec>  := <value> | { "result": <value>, "byArgs": { "<args>": <value>, ... },
 //                        "set": { "<object>.<Member>": <value>, ... },
-//                        "error": [<code>, "<text>"], "quit": true }
+//                        "error": [<code>, "<text>"], "quit": true,
+//                        "copyFile": {"from": "<path>", "toArg": <n>} }
 // <value> := null (empty) | true/false | whole number (I4) | real (R8) | "text" |
 //            "@<name>" (that object) | "$pid" (the fake's pid) | [<value>, ...] (an array) |
 //            [[<number>, ...], ...] (a two-dimensional array, by rows) |
@@ -19,7 +20,8 @@
 // "set" changes other members' answers after the call (for example "OpenProjectFile" makes
 // "app.ProjectFile" answer the project). A put stores its value as the member's answer for
 // those arguments. "quit" ends the fake once the reply went out, unless "stayAfterQuit" holds
-// (a sibling that ignores the request, so its client has to end it).
+// (a sibling that ignores the request, so its client has to end it). "copyFile" writes a copy of
+// the file `from` where argument `toArg` says, as an application that exports a file does.
 //
 // Call log "<dir>/<Class>.log": "#start <pid>" and "#exit <pid>" lines, and one line per call:
 //   <object>.<Member>(<arg>,<arg>)            method or property get
@@ -57,6 +59,7 @@ private:
         QJsonObject set;
         QJsonValue error;
         bool quit = false;
+        QJsonObject copyFile;
     };
     QVariant Call(const QString& member, const QVariantList& args);
     void Put(const QString& member, const QVariantList& args, const QVariant& value);

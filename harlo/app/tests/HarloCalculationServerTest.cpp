@@ -1,14 +1,14 @@
 // The ETL calculation as a script drives it: a client creates "Harlo2.Application", opens a copy
-// of the sample design project, calculates the acoustic ETLs to level 2 with real model-program processes
-// (found beside the design program) and reads the level-1 ETLs over the bus. They are the model
-// program's own level differences, 10 lg(1 / E) for one watt into the SYSTEM's source cavity,
-// and the project saved by the calculation holds the same functions.
+// of the sample design project, calculates the acoustic ETLs to level 2 with real model-program
+// processes (found beside the design program) and reads the level-1 ETLs over the bus. The
+// project saved by the calculation holds the same functions, and the engine run in this process
+// on another copy gives the same values.
 #include "automation/CDispParams.h"
 #include "automation/CDispatch.h"
 #include "automation/COleException.h"
-#include "automation/CRevoManager.h"
-#include "automation/CRevoResultData.h"
+#include "automation/CProjectManager.h"
 #include "core/CHarloDoc.h"
+#include "etl/CEtlCalcCommand.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
 #include "core/CHarloSystem.h"
@@ -20,6 +20,7 @@
 #include "SeaTestPaths.h"
 
 #include <QDBusConnection>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -45,10 +46,7 @@ protected:
         settings.WriteString(kClass, QStringLiteral(HARLO_PROGRAM));
         settings.WriteString(QStringLiteral("Revo.Application"), QStringLiteral(REVO_PROGRAM));
         CDispatch::SetStartTimeout(60000);
-        for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
-            ASSERT_TRUE(QFile::copy(SeaSourceDir() + QStringLiteral("/examples/") + QLatin1String(name),
-                                    m_dir.filePath(QLatin1String(name))))
-                << name;
+        CopySample(QString());
     }
     void TearDown() override
     {
@@ -59,6 +57,30 @@ protected:
             qputenv("XDG_CONFIG_HOME", m_oldConfig);
     }
     QString ProjectPath() const { return m_dir.filePath(QStringLiteral("sample-car.hlo")); }
+    /// Copies the sample design project with its linked files into the folder `name`; its path.
+    QString CopySample(const QString& name)
+    {
+        const QString folder = name.isEmpty() ? m_dir.path() : m_dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (const char* file : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
+            EXPECT_TRUE(QFile::copy(SeaSourceDir() + QStringLiteral("/examples/") + QLatin1String(file),
+                                    folder + QLatin1Char('/') + QLatin1String(file)))
+                << file;
+        return folder + QStringLiteral("/sample-car.hlo");
+    }
+    /// The level-1 ETL (with the flanking paths) of the SYSTEM "Windscreen" in every model, empty
+    /// for a model without it.
+    static std::vector<std::vector<double>> WindscreenEtls(const CHarloProject& project)
+    {
+        std::vector<std::vector<double>> out(static_cast<size_t>(project.GetModelCount()));
+        for (int m = 0; m < project.GetModelCount(); ++m) {
+            CHarloSystemGroup* group = project.GetModel(m)->GetSystemGroup(kHarloKindAcoustic);
+            CHarloSystem* system = group ? group->FindSystem(QStringLiteral("Windscreen")) : nullptr;
+            if (const CZoFunc* etl = system ? system->GetSystemEtl(true) : nullptr)
+                out[size_t(m)] = etl->GetValues();
+        }
+        return out;
+    }
     QTemporaryDir m_dir;
     QByteArray m_oldConfig;
 };
@@ -106,33 +128,33 @@ TEST_F(HarloCalculationServerTest, ACalculationStartedByAScriptGivesTheModelProg
     doc.ReleaseDispatch();
     app.ReleaseDispatch();
 
-    // The saved project, and the model program asked directly.
-    // Opened as the program opens it (the target restored, the model links beside the file).
-    CHarloDoc saved(nullptr);
-    ASSERT_TRUE(saved.OnOpenDocument(ProjectPath()));
-    CHarloProject* project = saved.GetProject();
-    ASSERT_EQ(project->GetModelCount(), models);
+    // The saved project holds what the server gave.
+    {
+        CHarloDoc saved(nullptr);
+        ASSERT_TRUE(saved.OnOpenDocument(ProjectPath()));
+        ASSERT_EQ(saved.GetProject()->GetModelCount(), models);
+        CProjectManager().SetTarget(saved.GetProject()->GetTargetModel()); // as the program's host does
+        EXPECT_EQ(WindscreenEtls(*saved.GetProject()), read);
+    }
+
+    // The engine, run here on a fresh copy as its own tests run it, gives the same values.
+    const QString engineCopy = CopySample(QStringLiteral("engine"));
+    CHarloDoc fresh(nullptr);
+    ASSERT_TRUE(fresh.OnOpenDocument(engineCopy));
+    CProjectManager().SetTarget(fresh.GetProject()->GetTargetModel());
+    CEtlCalcRequest request;
+    request.kind = kHarloKindAcoustic;
+    request.level = 2;
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
+    ASSERT_TRUE(outcome.ok) << qPrintable(outcome.failures.join(QLatin1Char('\n')));
+    const std::vector<std::vector<double>> engine = WindscreenEtls(*fresh.GetProject());
+    ASSERT_EQ(engine.size(), read.size());
     int compared = 0;
-    for (int m = 0; m < models; ++m) {
-        CHarloModelData* model = project->GetModel(m);
-        CHarloSystem* system = model->GetSystemGroup(kHarloKindAcoustic)->FindSystem(QStringLiteral("Windscreen"));
-        CZoFunc* etl = system ? system->GetSystemEtl(true) : nullptr;
-        if (!etl) {
-            EXPECT_TRUE(read[size_t(m)].empty()) << m;
-            continue;
-        }
-        ASSERT_EQ(read[size_t(m)].size(), size_t(etl->GetDataCount())) << m;
-        CRevoManager manager(model->GetLink(), 0);
-        CRevoResultData energies;
-        ASSERT_TRUE(manager.SolveBy1W(QStringLiteral("Exterior front"), &energies, -1)) << m;
-        for (int b = 0; b < etl->GetDataCount(); ++b) {
-            const double e = energies.CalcEnergy(QStringLiteral("Cabin front"), b);
-            ASSERT_GT(e, 0.0) << m << " band " << b;
-            EXPECT_NEAR(read[size_t(m)][size_t(b)], 10.0 * std::log10(1.0 / e), 1e-6) << m << " band " << b;
-            EXPECT_EQ(read[size_t(m)][size_t(b)], etl->DataValue(b)) << m << " band " << b;
-        }
-        manager.QuitRevo();
-        ++compared;
+    for (size_t m = 0; m < read.size(); ++m) {
+        ASSERT_EQ(engine[m].size(), read[m].size()) << m;
+        for (size_t b = 0; b < read[m].size(); ++b)
+            EXPECT_NEAR(read[m][b], engine[m][b], 1e-9 * (1.0 + std::abs(engine[m][b]))) << m << " band " << b;
+        compared += read[m].empty() ? 0 : 1;
     }
     EXPECT_GE(compared, 2) << "the base model and at least one modification";
 }

@@ -355,14 +355,10 @@ const char* const kCorvel = R"({
   }
 })";
 
-TEST_F(RevoManagerFakeTest, SiblingProjectGetsTheAnalyticalModelAndTransmissionClfsPerReceiver)
+/// A model from the SEA modelling sibling: receivers are the cavities named "-C"; Hall faces
+/// Room-C through two plates, Attic-C faces nothing.
+CHarloModelData* CorvelModel(CHarloModelData* model, const QString& folder)
 {
-    const QString corvel = QStringLiteral("Corvel.Application");
-    m_fakes.Script(kRevo, kRevoForCorvel);
-    m_fakes.Script(corvel, kCorvel);
-    // Receivers are the cavities named "-C"; Hall faces Room-C through two plates, Attic-C
-    // faces nothing.
-    CHarloModelData* model = Model({});
     model->GetSubsystemList(2).RemoveAll();
     for (const char* c : {"Room-C", "Hall", "Attic-C"})
         model->GetSubsystemList(2).Add(new TAG_SUBSYSTEM{0, 0, QString::fromLatin1(c), -1, 0.0, 0.0});
@@ -371,11 +367,21 @@ TEST_F(RevoManagerFakeTest, SiblingProjectGetsTheAnalyticalModelAndTransmissionC
     model->GetCavityFaceList().Add(new TAG_CAVITYFACE{0, 1, 0, 0});
     model->GetCavityFaceList().Add(new TAG_CAVITYFACE{1, 0, 1, 0});
     model->SetSourceType(1);
+    model->SetCorvelExteriorEnv(3);
     model->GetLink()->SetModelProjectIndex(1);
-    QFile sibling(QDir(m_fakes.Dir()).filePath(QStringLiteral("model.cvl")));
-    ASSERT_TRUE(sibling.open(QIODevice::WriteOnly));
-    sibling.close();
+    QFile sibling(QDir(folder).filePath(QStringLiteral("model.cvl")));
+    if (sibling.open(QIODevice::WriteOnly))
+        sibling.close();
     model->SetCorvelProjectFile(sibling.fileName());
+    return model;
+}
+
+TEST_F(RevoManagerFakeTest, SiblingProjectGetsTheAnalyticalModelAndTransmissionClfsPerReceiver)
+{
+    const QString corvel = QStringLiteral("Corvel.Application");
+    m_fakes.Script(kRevo, kRevoForCorvel);
+    m_fakes.Script(corvel, kCorvel);
+    CHarloModelData* model = CorvelModel(Model({}), m_fakes.Dir());
 
     CRevoManager manager(model->GetLink(), 1);
     EXPECT_TRUE(manager.MakeCorvelProject(0)) << qPrintable(m_doc.shown.join(QLatin1Char('|')));
@@ -406,6 +412,29 @@ TEST_F(RevoManagerFakeTest, SiblingProjectGetsTheAnalyticalModelAndTransmissionC
     EXPECT_EQ(CallsOf(QStringLiteral("doc.ExportHSEAModel")).size(), 1);
     EXPECT_TRUE(CallsOf(QStringLiteral("doc.ExportHSEAModel")).value(0).startsWith(
         QStringLiteral("doc.ExportHSEAModel(I4:1,BSTR:")));
+    // The imported hybrid model takes the model's environment, as a short.
+    EXPECT_TRUE(m_fakes.Calls(corvel).contains(QStringLiteral("imported.Environment()=I2:3")))
+        << qPrintable(m_fakes.Calls(corvel).join(QLatin1Char('\n')));
+}
+
+// A user data set that gives no CLF function for a pair stops the transfer with the proxy's
+// error, which the user sees; the sibling is still closed and quit.
+TEST_F(RevoManagerFakeTest, SiblingWithoutClfFunctionFailsTheTransfer)
+{
+    const QString corvel = QStringLiteral("Corvel.Application");
+    m_fakes.Script(kRevo, kRevoForCorvel);
+    QString script = QString::fromLatin1(kCorvel);
+    script.replace(QStringLiteral("\"found\": {\"AddClfData\": \"@clf\""), QStringLiteral("\"found\": {\"AddClfData\": null"));
+    ASSERT_NE(script, QString::fromLatin1(kCorvel));
+    m_fakes.Script(corvel, script.toLatin1().constData());
+    CHarloModelData* model = CorvelModel(Model({}), m_fakes.Dir());
+
+    CRevoManager manager(model->GetLink(), 1);
+    EXPECT_FALSE(manager.MakeCorvelProject(0));
+    EXPECT_TRUE(m_doc.shown.contains(QStringLiteral("HSEA_COM:AddClfFunc"))) << qPrintable(m_doc.shown.join(u'|'));
+    const QStringList calls = m_fakes.Calls(corvel);
+    EXPECT_FALSE(calls.contains(QStringLiteral("proj.Save()")));
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const QString& c) { return c.startsWith(QStringLiteral("app.Quit")); }));
 }
 
 TEST_F(RevoManagerFakeTest, FailedStartOrOpenTellsTheUserAndEndsTheOperation)

@@ -276,7 +276,7 @@ TEST_F(RevoManagerTest, CorvelProjectTakesTheHybridModelThroughATemporaryFileTha
     const QStringList named = with(QStringLiteral("imported.Name"));
     ASSERT_EQ(named.size(), 1) << qPrintable(calls.join(QLatin1Char('\n')));
     EXPECT_TRUE(named[0].endsWith(QStringLiteral("=BSTR:Hybrid SEA Model (Harlo Base Model)"))) << qPrintable(named[0]);
-    EXPECT_EQ(with(QStringLiteral("imported.Environment")).value(0).section(QLatin1Char('='), 1), QStringLiteral("I4:3"));
+    EXPECT_EQ(with(QStringLiteral("imported.Environment")).value(0).section(QLatin1Char('='), 1), QStringLiteral("I2:3"));
     EXPECT_EQ(with(QStringLiteral("proj.Save")).size(), 1);
     EXPECT_EQ(with(QStringLiteral("app.Quit")).size(), 1);
     const QList<pid_t> pids = m_fakes.Pids(corvel);

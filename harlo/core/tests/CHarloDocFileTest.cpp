@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -137,6 +139,32 @@ TEST(HarloProjectFile, CorruptedBytesNeverCrashTheReader)
     QString error;
     EXPECT_FALSE(CHarloDoc::ReadProjectFile(dir.filePath(QStringLiteral("missing.hlo")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("missing.hlo")));
+}
+
+TEST(HarloProjectFile, NumbersThatAreNotFiniteAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("n.hlo"));
+    auto project = MakePopulatedProject();
+    const double sentinel = 4321.98765;
+    project->GetZoStdDataList().SetDouble(990, sentinel);
+    ASSERT_TRUE(CHarloDoc::WriteProjectFile(path, *project).isEmpty());
+    const QByteArray good = ReadAll(path);
+    const QByteArray mark(reinterpret_cast<const char*>(&sentinel), sizeof sentinel);
+    ASSERT_EQ(good.count(mark), 1);
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+        QByteArray bytes = good;
+        bytes.replace(bytes.indexOf(mark), int(sizeof bad), QByteArray(reinterpret_cast<const char*>(&bad), sizeof bad));
+        WriteAll(path, bytes);
+        QString error;
+        EXPECT_FALSE(CHarloDoc::ReadProjectFile(path, &error)) << bad;
+        EXPECT_TRUE(error.contains(QStringLiteral("not a finite number"))) << error.toStdString();
+    }
+    // Nor is such a number ever written: the save fails and the old file stays.
+    WriteAll(path, good);
+    project->GetZoStdDataList().SetDouble(990, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(CHarloDoc::WriteProjectFile(path, *project).isEmpty());
+    EXPECT_EQ(ReadAll(path), good);
 }
 
 TEST(HarloProjectFile, RefusesOtherDocumentsAndNewerSchemas)

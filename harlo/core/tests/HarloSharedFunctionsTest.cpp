@@ -1,5 +1,6 @@
 #include "ElementTestFixtures.h"
 
+#include "archive/CAtomicFile.h"
 #include "core/CHarloSystem.h"
 #include "core/CHarloSystemGroup.h"
 #include "core/CRevoProject.h"
@@ -326,12 +327,36 @@ TEST_F(SharedFolders, CopyIntoProjectFolder)
     old.write("old");
     old.close();
 
+    // A file of the user's beside the target is none of the copy's business.
+    const QString neighbour = target + QStringLiteral(".part");
+    QFile part(neighbour);
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write("mine");
+    part.close();
+    // Until the new copy is complete and takes its place, the old target is there, whole.
+    QTemporaryDir markers;
+    CAtomicFile::SetMarkerFolder(markers.path());
+    int checks = 0;
+    CAtomicFile::SetBeforeRenameHook([&] {
+        ++checks;
+        QFile before(target);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        EXPECT_EQ(before.readAll(), QByteArray("old"));
+    });
+
     QString path = source;
-    ASSERT_TRUE(CopyIntoProjectFolder(path, 0));
+    const bool copied = CopyIntoProjectFolder(path, 0);
+    CAtomicFile::SetBeforeRenameHook(nullptr);
+    CAtomicFile::SetMarkerFolder(QString());
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(checks, 1);
     EXPECT_EQ(path, target);
     QFile copy(target);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("new")); // overwritten
+    ASSERT_TRUE(part.open(QIODevice::ReadOnly));
+    EXPECT_EQ(part.readAll(), QByteArray("mine"));
+    part.close();
 
     QString missing = other.path() + QStringLiteral("/none.txt");
     EXPECT_FALSE(CopyIntoProjectFolder(missing, 0));

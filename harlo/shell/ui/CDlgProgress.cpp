@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 /// The window of one progress instance; the window goes with the sink (and the instance).
@@ -75,7 +77,11 @@ CDlgProgress::CDlgProgress(CProgressState& state, QWidget* parent)
         m_lines[i]->setMinimumWidth(360);
         layout->addWidget(m_lines[i]);
     }
+    // The third line is not cut: it wraps, and the window keeps room for two lines of it and
+    // grows when it needs more.
     m_lines[2]->setWordWrap(true);
+    m_lines[2]->setMinimumHeight(2 * m_lines[2]->fontMetrics().lineSpacing());
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     auto* row = new QHBoxLayout();
     m_bar->setObjectName(QStringLiteral("Bar1138"));
     m_bar->setTextVisible(false);
@@ -91,6 +97,9 @@ void CDlgProgress::ShowState(const CProgressState& state)
     m_lines[0]->setText(state.GetFirstLine());
     m_lines[1]->setText(state.GetSecondLine());
     m_lines[2]->setText(state.GetThirdLine());
+    // A wrapped third line asks for the height of its lines; the window grows with it.
+    m_lines[2]->setMinimumHeight(std::max(2 * m_lines[2]->fontMetrics().lineSpacing(),
+                                          m_lines[2]->heightForWidth(m_lines[2]->width())));
     m_bar->setRange(std::min(state.GetLow(), state.GetHigh()), std::max(state.GetLow(), state.GetHigh()));
     m_bar->setValue(state.GetPosition());
     setWindowTitle(state.GetCaption());

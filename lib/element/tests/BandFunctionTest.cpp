@@ -352,6 +352,9 @@ TEST(BandFunctionTest, MalformedFunctionTextIsRefusedWithoutChangingTheFunction)
         {"not finite", "[CLF]\t36\nA\tB\t1\tnan\nB\tA\t3\t4\n"},
         {"reverse line of another pair", "[CLF]\t36\nA\tB\t1\t2\nA\tC\t3\t4\n"},
         {"file ends inside", "[CLF]\t36\nA\tB\t1\t2\n"},
+        // A number ends where its field ends: "0.25" cut by the end of the file is no 0.2.
+        {"last value cut short", "[CLF]\t36\nA\tB\t1\t2\nB\tA\t3\t0.2"},
+        {"header cut short", "[CLF]\t3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -463,3 +466,48 @@ TEST(BandFunctionTest, NewTablesKeepValuesByName)
 }
 
 } // namespace
+
+TEST(BandFunctionTest, SizesAreCountedIn64BitsAndRefusedBeyondAnyModel)
+{
+    // 46,341 names make a matrix whose point would need more values than an int can count.
+    CZoSubsystemTable many;
+    for (int i = 0; i < 46341; ++i)
+        many.Add(QString::number(i));
+    EXPECT_THROW(CZoMatFunc("M", many, many, 1), std::bad_alloc);
+    CZoMatFunc small("M", CZoSubsystemTable(), CZoSubsystemTable(), 1);
+    EXPECT_THROW(small.SetTables(many, many), std::bad_alloc);
+    EXPECT_EQ(small.GetValuesPerPoint(), 0);
+
+    struct Case {
+        uint64_t points;
+        uint64_t width;
+        bool fits;
+    } cases[] = {
+        {31, 1000 * 1000, true},                    // a large real model
+        {1, 46341ull * 46341ull, false},            // the width overflows an int
+        {31, 20000ull * 20000ull, false},           // beyond 2^28 values
+        {uint64_t(1) << 40, uint64_t(1) << 40, false}, // the product would wrap 64 bits
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_EQ(CZoFuncElement::CheckSize(c.points, c.width, QStringLiteral("matrix \"M\""), error), c.fits)
+            << c.points << " x " << c.width;
+        EXPECT_EQ(error.isEmpty(), c.fits) << error.toStdString();
+        if (!c.fits)
+            EXPECT_TRUE(error.startsWith(QStringLiteral("matrix \"M\""))) << error.toStdString();
+    }
+
+    // A text naming that many rows and columns is refused before its matrix is made.
+    QByteArray text = "[M]\t2\t46341\t46341\t0\n#Rows";
+    QByteArray names;
+    for (int i = 0; i < 46341; ++i)
+        names += '\t' + QByteArray::number(i);
+    text += names + "\n#Cols" + names + "\n";
+    QBuffer device(&text);
+    device.open(QIODevice::ReadOnly);
+    CZoTextFile in(&device, "m.txt");
+    CZoMatFunc read;
+    read.SetDataCount(1);
+    EXPECT_FALSE(read.Import(in));
+    EXPECT_TRUE(in.GetError().contains(QStringLiteral("more than a real model has"))) << in.GetError().toStdString();
+}

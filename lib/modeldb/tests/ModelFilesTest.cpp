@@ -182,3 +182,21 @@ TEST(ModelFiles, FailedReadKeepsTheModelAsItWas)
     EXPECT_FALSE(model->GetLastError().isEmpty());
     EXPECT_TRUE(model->IsEqualContent(before));
 }
+
+TEST(ModelFiles, AByteOrderMarkAtTheStartIsNoContent)
+{
+    const auto sample = Load(SamplePath("ntf"));
+    QTemporaryDir dir;
+    for (const char* form : {"xml", "ntf"}) {
+        QFile in(SamplePath(form));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QString path = dir.filePath(QStringLiteral("bom.") + QLatin1String(form));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("\xEF\xBB\xBF" + in.readAll());
+        out.close();
+        auto model = Load(path);
+        EXPECT_TRUE(model->IsEqualContent(*sample)) << form;
+        EXPECT_EQ(model->IsXmlModel(), QLatin1String(form) == QLatin1String("xml")) << form;
+    }
+}

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <memory>
 
 using namespace ZoAcoustic;
@@ -196,6 +197,117 @@ TEST_F(TrimFixture, TrimLowersTransmissionAndRadiationAndAddsAbsorption)
     }
     // A cavity the shell does not face has no share and no radiation.
     EXPECT_FALSE(eng.CalcIDlf(QStringLiteral("C9"), dTrim.data(), Bands()));
+}
+
+namespace {
+
+/// Field-incidence transmission of two limp panels (m1 towards the sound) with an air gap of
+/// depth d between them, air with loss factor eta on its bulk modulus: the double-wall chain
+/// panel - gap - panel written out (Fahy & Gardonio, ch. 6), integrated by the midpoint rule on a
+/// grid fine enough to resolve every gap resonance.
+double DoubleLimpFieldTau(double m1, double d, double m2, double f, double eta, double maxAngleDeg)
+{
+    using cd = std::complex<double>;
+    const cd j(0.0, 1.0);
+    const double w = kTwoPi * f;
+    const cd kg = w / kC0 / std::sqrt(cd(1.0, eta));
+    const int steps = 400000;
+    const double thMax = maxAngleDeg * kPi / 180.0;
+    double num = 0.0, den = 0.0;
+    for (int i = 0; i < steps; ++i) {
+        const double th = (i + 0.5) * thMax / steps;
+        const double kt = w / kC0 * std::sin(th);
+        cd kz = std::sqrt(kg * kg - kt * kt);
+        if (kz.imag() > 0.0)
+            kz = -kz;
+        const cd Z = kRho0 * w / kz;
+        const cd A = std::cos(kz * d), B = std::sin(kz * d);
+        const cd a1 = j * w * m1, a2 = j * w * m2;
+        const cd t11 = A + a1 * j * B / Z;
+        const cd t12 = t11 * a2 + j * Z * B + a1 * A;
+        const cd t21 = j * B / Z;
+        const cd t22 = t21 * a2 + A;
+        const double Zc = kRho0 * kC0 / std::cos(th);
+        const double tau = std::norm(2.0 / (t11 + t12 / Zc + Zc * t21 + t22));
+        const double weight = std::sin(th) * std::cos(th);
+        num += tau * weight;
+        den += weight;
+    }
+    return num / den;
+}
+
+double LimpFieldTau(double m, double f, double maxAngleDeg)
+{
+    const int steps = 400000;
+    const double thMax = maxAngleDeg * kPi / 180.0;
+    double num = 0.0, den = 0.0;
+    for (int i = 0; i < steps; ++i) {
+        const double th = (i + 0.5) * thMax / steps;
+        const double x = kTwoPi * f * m * std::cos(th) / (2.0 * kRho0 * kC0);
+        const double weight = std::sin(th) * std::cos(th);
+        num += weight / (1.0 + x * x);
+        den += weight;
+    }
+    return num / den;
+}
+
+} // namespace
+
+// A septum on an air gap: above c/2d the gap's standing waves open narrow angular windows of
+// high transmission. The field-incidence IL must come out the same whatever the angle
+// resolution, and equal to the finely integrated double-wall chain.
+TEST_F(TrimFixture, AirGapTrimConvergesWhateverTheAngleResolution)
+{
+    auto* trim = new CZoTrim;
+    trim->CopyTrimLayerList(Set()->GetBaseLayers());
+    auto* gap = new CZoTrimLayer(CZoTrimLayer::gap);
+    gap->m_dThickness = 0.025;
+    trim->AddLayer(gap);
+    auto* septum = new CZoTrimLayer(CZoTrimLayer::septum);
+    septum->m_dThickness = 0.001;
+    septum->m_dDensity = 2000.0; // 2 kg/m^2, limp
+    trim->AddLayer(septum);
+    Set()->GetTrimMap(0)->AddTrim(trim);
+    trim->SetAppliedArea(1.0);
+    const double m0 = 7.8;
+    for (double f : {2000.0, 6300.0, 8000.0, 10000.0}) {
+        const double reference = 10.0 * std::log10(LimpFieldTau(m0, f, 78.0)
+                                                   / DoubleLimpFieldTau(2.0, 0.025, m0, f, kGapLossFactor, 78.0));
+        for (int steps : {20, 50, 100, 400}) {
+            SCOPED_TRACE(testing::Message() << "f=" << f << " steps=" << steps);
+            CZoTrimEng eng(&model, Set());
+            eng.SetMaxFieldAngle(78.0);
+            eng.SetFieldAngleResolution(steps);
+            eng.SetTrimCalcMethod(1);
+            EXPECT_NEAR(eng.TrimIL(*trim, f), reference, 0.05);
+        }
+    }
+}
+
+// A trim without layers insulates nothing; ever thicker fibre insulates ever more.
+TEST_F(TrimFixture, TrimILIsZeroWithoutLayersAndRisesWithFibreThickness)
+{
+    CZoTrimEng eng(&model, Set());
+    auto bare = std::make_unique<CZoTrim>();
+    bare->CopyTrimLayerList(Set()->GetBaseLayers());
+    for (double f : {250.0, 1000.0, 4000.0})
+        EXPECT_NEAR(eng.TrimIL(*bare, f), 0.0, 1e-9) << f;
+    for (double f : {1000.0, 2000.0, 4000.0}) {
+        double previous = 0.0;
+        for (double thickness : {0.01, 0.02, 0.04, 0.08}) {
+            CZoTrim trim;
+            trim.CopyTrimLayerList(Set()->GetBaseLayers());
+            auto* fibre = new CZoTrimLayer(CZoTrimLayer::fibre);
+            fibre->m_dThickness = thickness;
+            fibre->m_dDensity = 50.0;
+            fibre->m_dFlowRes = 14142.1;
+            CZoTrimLayer::SetNewLayerProperties(*fibre);
+            trim.AddLayer(fibre);
+            const double il = eng.TrimIL(trim, f);
+            EXPECT_GT(il, previous) << f << " Hz, " << thickness * 1000 << " mm";
+            previous = il;
+        }
+    }
 }
 
 TEST_F(TrimFixture, ImpossibleInputsAreRefusedWithAMessage)

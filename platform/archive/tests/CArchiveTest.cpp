@@ -164,6 +164,46 @@ TEST(Archive, MalformedPrimitivesAndCountsAreRefused)
     }
 }
 
+TEST(Archive, NumbersThatAreNotFiniteAreNeitherStoredNorRead)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Stored: refused, single or in an array.
+    for (double bad : {nan, inf, -inf}) {
+        QByteArray buf;
+        CArchive out(CArchive::store, &buf);
+        EXPECT_THROW(out << bad, CArchiveException) << bad;
+        EXPECT_THROW(out << float(bad), CArchiveException) << bad;
+        EXPECT_THROW(out.WriteDoubles({1.0, bad}), CArchiveException) << bad;
+    }
+    // Read: a file holding one is damaged.
+    for (double bad : {nan, inf, -inf}) {
+        QByteArray single(reinterpret_cast<const char*>(&bad), sizeof bad);
+        CArchive one(CArchive::load, &single);
+        double v = 7.0;
+        EXPECT_THROW(one >> v, CArchiveException);
+        EXPECT_EQ(v, 7.0);
+        QByteArray array;
+        CArchive out(CArchive::store, &array);
+        out.WriteDoubles({1.0, 2.0});
+        array.replace(array.size() - int(sizeof bad), int(sizeof bad), single);
+        CArchive in(CArchive::load, &array);
+        std::vector<double> values{3.0};
+        EXPECT_THROW(in.ReadDoubles(values), CArchiveException);
+        EXPECT_EQ(values, std::vector<double>{3.0}) << "the vector is left as it was";
+    }
+    // A copy in memory carries whatever the object holds.
+    QByteArray buf;
+    CArchive out(CArchive::store, &buf);
+    out.SetFiniteOnly(false);
+    out << nan;
+    CArchive in(CArchive::load, &buf);
+    in.SetFiniteOnly(false);
+    double v = 0.0;
+    in >> v;
+    EXPECT_TRUE(std::isnan(v));
+}
+
 TEST(Archive, HeaderChecksMagicVersionAndKind)
 {
     QByteArray good;

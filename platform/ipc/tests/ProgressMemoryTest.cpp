@@ -6,6 +6,7 @@
 #include <climits>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,8 +71,8 @@ TEST(ProgressMemory, NothingHappensBeforeItIsMade)
 
 TEST(ProgressMemory, MadeWithZerosReadByNameAndRemovedAtTheEnd)
 {
-    // A pid no live process has here keeps this test clear of the real one.
-    const qint64 pid = 0x3fffff00 + (::getpid() & 0xff);
+    // This process's own pid: the memory of a pid whose process has ended is removed as stale.
+    const qint64 pid = ::getpid();
     {
         CProgressMemory mem;
         ASSERT_TRUE(mem.Create(pid));
@@ -185,6 +186,52 @@ TEST(ProgressMemory, AnotherProcessSeesTheWritersNumbers)
     child.Send('Q');
     child.Wait();
     EXPECT_FALSE(CProgressMemory::Read(pid, &v, &error));
+}
+
+TEST(ProgressMemory, TheMemoryOfAKilledServerIsRemovedByWhoeverFindsItDead)
+{
+    // A server killed while it published progress: its memory outlives it.
+    auto killedServer = [] {
+        ForkedChild child([](int out, int in) {
+            CProgressMemory mem;
+            Signal(out, mem.Create() ? 'M' : 'F');
+            Await(in); // never answered: killed
+        });
+        EXPECT_EQ(child.Receive(), 'M');
+        const pid_t pid = child.pid;
+        ::kill(pid, SIGKILL);
+        child.Wait();
+        return qint64(pid);
+    };
+    auto exists = [](qint64 pid) {
+        const int fd = shm_open(CProgressMemory::SegmentName(pid).constData(), O_RDONLY, 0);
+        if (fd >= 0)
+            ::close(fd);
+        return fd >= 0;
+    };
+
+    // The next server, when it makes its own memory; the memory of a live process stays.
+    const qint64 first = killedServer();
+    ASSERT_TRUE(exists(first));
+    {
+        CProgressMemory next;
+        ASSERT_TRUE(next.Create());
+        EXPECT_FALSE(exists(first));
+        CProgressMemory::RemoveStale();
+        EXPECT_TRUE(exists(::getpid()));
+    }
+    // A client that reads the dead server's progress.
+    const qint64 second = killedServer();
+    ASSERT_TRUE(exists(second));
+    Values v;
+    QString error;
+    EXPECT_FALSE(CProgressMemory::Read(second, &v, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("ended"))) << error.toStdString();
+    EXPECT_FALSE(exists(second));
+    // A client about to start a server.
+    const qint64 third = killedServer();
+    CProgressMemory::RemoveStale();
+    EXPECT_FALSE(exists(third));
 }
 
 TEST(NamedMutex, ReleasedWhenItsHolderExitsOrIsKilled)

@@ -127,17 +127,18 @@ TEST_F(RevoCavPcViewAutoTest, SolveShowReadAndCloseLeaveNothingBehind)
     EXPECT_THROW(Call(third, "SwitchToFlatView", DISPATCH_METHOD), COleException);
 }
 
-TEST_F(RevoCavPcViewAutoTest, ViewerOfAResultOutsideTheProjectShowsNothingAndGoesWithIt)
+TEST_F(RevoCavPcViewAutoTest, ViewerOfAResultOutsideTheProjectShowsItsTablesAndGoesWithIt)
 {
-    // A one-watt result stands in no model project: no cavity tables can be made for it.
+    // A one-watt result stands in no model project; it finds the data set it was solved on, so
+    // its cavity tables are made as for any result.
     const QString oneWatt = Path(Call(m_model, "SolveBy1W", DISPATCH_METHOD, {QStringLiteral("Engine bay"), short(1)}));
     ASSERT_FALSE(oneWatt.isEmpty());
     const QString viewer = Path(Call(oneWatt, "ShowOutputContributionWindow", DISPATCH_METHOD, {kCabin, short(0)}));
     ASSERT_FALSE(viewer.isEmpty());
     Call(viewer, "SwitchToTrimAbsorptionView", DISPATCH_METHOD);
-    for (const char* member : {"GetTransmissionPowerData", "GetAbsorptionPowerData", "GetAbsorptionCoefficientData"})
-        EXPECT_TRUE(Path(Call(viewer, member, DISPATCH_METHOD)).isEmpty()) << member;
-    EXPECT_TRUE(Path(Call(viewer, "CurrentData", DISPATCH_PROPERTYGET)).isEmpty());
+    for (const char* member : {"GetTransmissionPowerData", "GetAbsorptionPowerData"})
+        EXPECT_FALSE(Path(Call(viewer, member, DISPATCH_METHOD)).isEmpty()) << member;
+    EXPECT_FALSE(Path(Call(viewer, "CurrentData", DISPATCH_PROPERTYGET)).isEmpty());
     // The result belongs to the client: letting it go closes its viewer.
     m_server.Release(oneWatt, kClient);
     EXPECT_THROW(Call(viewer, "SwitchToFlatView", DISPATCH_METHOD), COleException);

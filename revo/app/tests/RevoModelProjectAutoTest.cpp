@@ -21,10 +21,17 @@
 #include "automation/COleException.h"
 #include "element/ElementTypes.h"
 #include "model/CHSEAProject.h"
+#include "model/CModelProtection.h"
 #include "model/CDBFunc.h"
+#include "model/CASEAModelData.h"
+#include "model/CHSEAGeneralData.h"
+#include "model/CHSEAModelData.h"
 #include "model/CHSEAResultData.h"
+#include "element/CZoPowerFunc.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -177,9 +184,11 @@ TEST_F(RevoModelProjectAutoTest, FailedSolveKeepsTheResultTheClientHad)
     ASSERT_FALSE(result.isEmpty());
     const double before = Call(result, "CalcSPLAt", DISPATCH_METHOD, {kCabin, 5}).toDouble();
     ASSERT_GT(before, -307.0);
-    // "P1" replaced by a set without any power: nothing to solve.
+    // "P1" replaced by a set without any power: nothing to solve, and the client is told why.
     ASSERT_FALSE(Path(Call(m_docPath, "AddRealInputPowerData", DISPATCH_METHOD, {QStringLiteral("P1")})).isEmpty());
-    EXPECT_FALSE(Model("Solve", {QStringLiteral("P1"), 1}).isValid());
+    const Raised failed = Raise(m_model, "Solve", {QStringLiteral("P1"), 1});
+    EXPECT_EQ(failed.code, 4);
+    EXPECT_EQ(failed.text, QStringLiteral("_Solve: The input-power data set [P1] holds no input power."));
     EXPECT_EQ(Path(Model("GetResultData", {QStringLiteral("P1"), 1})), result);
     EXPECT_DOUBLE_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {kCabin, 5}).toDouble(), before);
 }
@@ -204,6 +213,101 @@ TEST_F(RevoModelProjectAutoTest, OneWattSolutionBelongsToTheClientAndRngLeavesNo
 
     const Raised unknown = Raise(m_model, "SolveBy1W", {QString(), 1});
     EXPECT_EQ(unknown.code, 10);
+}
+
+// The design program reads a one-watt solution through these members: they find the solution's
+// data set in the document (the result itself stays outside the tree). Once the document is
+// closed they give no values and errors instead of reaching the data set that went with it.
+TEST_F(RevoModelProjectAutoTest, OneWattSolutionGivesEnergiesRatiosAndLevels)
+{
+    const QString oneWatt = Path(Model("SolveBy1W", {QStringLiteral("Engine bay"), 1}));
+    ASSERT_FALSE(oneWatt.isEmpty());
+    const int band = 3;
+    const double modal = Call(oneWatt, "GetModalEnergy", DISPATCH_METHOD, {kCabin, band}).toDouble();
+    const double density = Base()->GetASEAData()->ExtractModalDensity(kCabin + QLatin1Char('-'), band);
+    ASSERT_GT(density, 0.0);
+    const double energy = Call(oneWatt, "CalcEnergy", DISPATCH_METHOD, {kCabin, band}).toDouble();
+    EXPECT_NEAR(energy, modal * density, 1e-12 * modal * density);
+    const double source = Call(oneWatt, "CalcEnergy", DISPATCH_METHOD, {QStringLiteral("Engine bay"), band}).toDouble();
+    ASSERT_GT(source, 0.0);
+    const double ratio = Call(oneWatt, "CalcEnergyRatio", DISPATCH_METHOD, {QStringLiteral("Engine bay"), kCabin, band}).toDouble();
+    EXPECT_GT(ratio, 0.0);
+    EXPECT_LT(ratio, 1e30);
+    EXPECT_FALSE(Path(Call(oneWatt, "CalcSPL", DISPATCH_METHOD, {kCabin})).isEmpty());
+    const double level = Call(oneWatt, "CalcSPLAt", DISPATCH_METHOD, {kCabin, band}).toDouble();
+    EXPECT_GT(level, 0.0);
+    EXPECT_LT(level, 200.0);
+    EXPECT_FALSE(Path(Call(oneWatt, "BaseModelData", DISPATCH_PROPERTYGET)).isEmpty());
+
+    m_app.CloseAllDocuments();
+    EXPECT_TRUE(Path(Call(oneWatt, "BaseModelData", DISPATCH_PROPERTYGET)).isEmpty());
+    EXPECT_EQ(Raise(oneWatt, "CalcEnergy", {kCabin, band}).code, 10) << "no document knows the name now";
+}
+
+// A hybrid model written as text and read back in place of the one it came from: the result solved
+// on the old data belongs to the new data; a text of other data (the analytical model) replaces
+// nothing and leaves nothing behind.
+TEST_F(RevoModelProjectAutoTest, ReplacedHybridModelKeepsItsResults)
+{
+    CHSEAProject* base = Base();
+    new CHSEAModelData(base->GetASEAData(), base);
+    ASSERT_FALSE(Path(Model("Solve", {QStringLiteral("P1"), 0})).isEmpty());
+    auto* result = CRevoModelProjectAuto::FindResult(base, QStringLiteral("HSEA Result [P1]"));
+    ASSERT_NE(result, nullptr);
+    const int oldSerial = base->GetHSEAData()->GetSerialNumber();
+    ASSERT_EQ(result->GetBaseSerialNumber(), oldSerial);
+
+    const QString text = m_dir.filePath(QStringLiteral("hybrid.txt"));
+    ASSERT_TRUE(Call(m_docPath, "ExportHSEAModel", DISPATCH_METHOD, {0, text}).toBool());
+    ASSERT_TRUE(Call(m_docPath, "ReplaceHSEAModel", DISPATCH_METHOD, {0, text}).toBool());
+    CMElementList hybrids;
+    EXPECT_EQ(base->Find(ElementType::HybridData, hybrids, true), 1) << "the old hybrid data is gone";
+    CHSEAModelData* fresh = base->GetHSEAData();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->GetSerialNumber(), oldSerial);
+    EXPECT_EQ(result->GetBaseSerialNumber(), fresh->GetSerialNumber());
+    EXPECT_EQ(result->FindBaseModelData(0), fresh);
+
+    const QString analytical = m_dir.filePath(QStringLiteral("analytical.txt"));
+    ASSERT_EQ(base->ExportDataFile(analytical, base->GetASEAData(), false), 1);
+    const int children = base->GetChildCount();
+    EXPECT_FALSE(Call(m_docPath, "ReplaceHSEAModel", DISPATCH_METHOD, {0, analytical}).toBool());
+    EXPECT_EQ(base->GetChildCount(), children);
+    EXPECT_EQ(base->GetHSEAData(), fresh);
+}
+
+// An input-power file of target energies: imported as it stands, or updated against the hybrid
+// data, which gives it the input powers that reproduce the targets.
+TEST_F(RevoModelProjectAutoTest, ImportedTargetsGetTheirInputPowersWhenUpdated)
+{
+    CHSEAProject* base = Base();
+    new CHSEAModelData(base->GetASEAData(), base);
+    ASSERT_NE(base->GetHSEAData(), nullptr);
+    CSEAModelData* a = base->GetASEADataBase();
+    const QString cabin = kCabin + QLatin1Char('-');
+    auto* targets = new CHSEAGeneralData(QStringLiteral("Targets"), base, ElementType::InputPowerData,
+                                         a->GetFreqDomainType(), a->GetStartFreq(), a->GetEndFreq());
+    CZoPowerFunc* energy = targets->CreateInputPowerFunc(cabin, CHSEAGeneralData::kTargetEnergy);
+    ASSERT_NE(energy, nullptr);
+    for (int b = 0; b < energy->GetDataCount(); ++b)
+        energy->DataValue(b) = 1e-4;
+    const QString file = m_dir.filePath(QStringLiteral("cabin.txt"));
+    ASSERT_EQ(base->ExportDataFile(file, targets, false), 1);
+    base->DeleteChild(targets);
+
+    for (const bool update : {false, true}) {
+        EXPECT_EQ(Call(m_docPath, "ImportInputPowerFile", DISPATCH_METHOD, {file, 0, update}).toString(),
+                  QStringLiteral("cabin"));
+        auto* set = DynamicDowncast<CHSEAGeneralData>(base->FindOne(QStringLiteral("cabin"), -1, true));
+        ASSERT_NE(set, nullptr);
+        const CZoPowerFunc* power = nullptr;
+        for (CMElement* child : set->GetChildren())
+            if (auto* f = DynamicDowncast<CZoPowerFunc>(child); f && f->GetID() == ElementType::InputPowerFunc)
+                power = f;
+        EXPECT_EQ(power != nullptr, update);
+        for (int b = 0; power && b < power->GetDataCount(); ++b)
+            EXPECT_GT(power->DataValue(b), 0.0) << b;
+    }
 }
 
 TEST_F(RevoModelProjectAutoTest, ResultMembersCheckBandsAndAgreeWithTheModel)
@@ -386,6 +490,54 @@ TEST_F(RevoModelProjectAutoTest, ProjectHistoryReadsTheModelsHistory)
     // The document goes: so do the histories.
     Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD);
     EXPECT_EQ(Raise(fresh, "PathName", {}, DISPATCH_PROPERTYGET).code, 4);
+}
+
+TEST_F(RevoModelProjectAutoTest, EveryExportRefusesALockedModelAndRelativePaths)
+{
+    // The exports of the document and of the model project, each with the file it would write.
+    struct Export {
+        const char* member;
+        bool onDocument;
+        QVariantList args; ///< the path is the first argument of a model project's member
+    };
+    const QString dir = m_dir.path() + QLatin1Char('/');
+    auto exports = [&](const QString& prefix) {
+        return std::vector<Export>{
+            {"ExportASEAModel", true, {0, prefix + QStringLiteral("asea.ntf")}},
+            {"ExportJunctionAdjustment", true, {0, prefix + QStringLiteral("jct.xml")}},
+            {"ExportHSEAModel", true, {0, prefix + QStringLiteral("hsea.txt")}},
+            {"ExportSubsystemTrimData", false, {prefix + QStringLiteral("trim.dat"), QStringList{QStringLiteral("Roof front")}}},
+            {"ExportData", false, {prefix + QStringLiteral("p1.txt"), QStringLiteral("P1")}},
+            {"ExportData", false, {prefix + QStringLiteral("p1.dat"), QStringLiteral("P1"), true}},
+        };
+    };
+    auto target = [](const Export& e) { return e.args[e.onDocument ? 1 : 0].toString(); };
+
+    // A lock of any kind refuses every one, with the protected-model text and no file.
+    ASSERT_EQ(Base()->GetPanelProtection()->SetLock(1, QStringLiteral("pw")), 0);
+    for (const Export& e : exports(dir)) {
+        const Raised r = Raise(e.onDocument ? m_docPath : m_model, e.member, e.args);
+        EXPECT_EQ(r.text, QStringLiteral("_%1: ").arg(QLatin1String(e.member)) + CRevoAutoArgs::FormatText(7885))
+            << e.member;
+        EXPECT_FALSE(QFileInfo::exists(target(e))) << e.member;
+    }
+
+    // Unlocked, a relative path is refused: it would land in the server's working folder.
+    Base()->GetPanelProtection()->Unlock(0);
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    for (const Export& e : exports(QString())) {
+        EXPECT_FALSE(Call(e.onDocument ? m_docPath : m_model, e.member, DISPATCH_METHOD, e.args).toBool()) << e.member;
+        EXPECT_FALSE(QFileInfo::exists(target(e))) << e.member;
+    }
+    QDir::setCurrent(cwd);
+    // The model project's exports write to an absolute path.
+    for (const Export& e : exports(dir)) {
+        if (e.onDocument)
+            continue;
+        EXPECT_TRUE(Call(m_model, e.member, DISPATCH_METHOD, e.args).toBool()) << e.member;
+        EXPECT_TRUE(QFileInfo::exists(target(e))) << e.member;
+    }
 }
 
 TEST_F(RevoModelProjectAutoTest, WindowsAndUserDataArguments)

@@ -5,6 +5,7 @@
 
 #include "automation/CDispatch.h"
 #include "automation/COleException.h"
+#include "ipc/CChildProcess.h"
 #include "ipc/CProgressMemory.h"
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAProject.h"
@@ -174,6 +175,59 @@ TEST_F(RevoServerTest, OpenReadImportSaveAndFollowProgress)
     EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pid); }));
 }
 
+// The server knows its version and stamps it into what it saves: a document it saved reopens with
+// every edit, none undone by the repairs meant for files of older builds.
+TEST_F(RevoServerTest, DocumentSavedByTheServerReopensWithItsEdits)
+{
+    const QString document = SampleDocument();
+    CDispatch app;
+    QString error;
+    ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+    const QString version = app.GetString(QStringLiteral("Version"));
+    EXPECT_TRUE(version.contains(QLatin1String(" build("))) << qPrintable(version);
+
+    auto open = [&](const QString& path) {
+        CDispParams file(1);
+        file.SetString(0, path);
+        EXPECT_TRUE(app.CallBool(QStringLiteral("OpenProjectFile"), &file)) << qPrintable(path);
+        CDispatch doc = app.GetDispatch(QStringLiteral("ProjectFile"));
+        CDispParams first(1);
+        first.SetLong(0, 0);
+        return std::pair{doc, doc.GetDispatch(QStringLiteral("ModelProject"), &first).GetDispatch(QStringLiteral("ASEAData"))};
+    };
+    auto totalDlf = [](CDispatch& data, int band) {
+        CDispParams at(2);
+        at.SetString(0, QStringLiteral("Cabin front-"));
+        at.SetLong(1, band);
+        return data.CallDouble(QStringLiteral("GetTDlf"), &at);
+    };
+
+    auto [doc, data] = open(document);
+    ASSERT_TRUE(data.GetIDispatch());
+    const double before = totalDlf(data, 2);
+    ASSERT_GT(before, 0.0);
+    CDispParams set(3);
+    set.SetString(0, QStringLiteral("Cabin front-"));
+    set.SetLong(1, 2);
+    set.SetDouble(2, 3.0 * before);
+    data.InvokeMethodByName(QStringLiteral("SetTDlf"), &set);
+    const QString saved = m_dir.filePath(QStringLiteral("edited.revo"));
+    CDispParams saveAs(1);
+    saveAs.SetString(0, saved);
+    ASSERT_TRUE(doc.CallBool(QStringLiteral("SaveAs"), &saveAs));
+    EXPECT_EQ(doc.GetString(QStringLiteral("AppVersion")), version);
+    data.ReleaseDispatch();
+    doc.ReleaseDispatch();
+
+    auto [again, reopened] = open(saved);
+    ASSERT_TRUE(reopened.GetIDispatch());
+    EXPECT_DOUBLE_EQ(totalDlf(reopened, 2), 3.0 * before);
+    EXPECT_EQ(again.GetString(QStringLiteral("AppVersion")), version);
+    reopened.ReleaseDispatch();
+    again.ReleaseDispatch();
+    app.InvokeMethodByName(QStringLiteral("CloseWindows"));
+}
+
 TEST_F(RevoServerTest, KilledServerIsAnErrorNotAZero)
 {
     CDispatch app;
@@ -233,6 +287,20 @@ TEST_F(RevoServerTest, EachClientGetsItsOwnProcessThatEndsWithIt)
 
     first.InvokeMethodByName(QStringLiteral("CloseWindows"));
     EXPECT_TRUE(WaitUntil([&] { return ProcessGone(firstPid); }));
+}
+
+TEST_F(RevoServerTest, AServerEndsWithoutLeavingMemoryBehind)
+{
+    // Its client is gone before it is up: the server registers everything and ends at once. In
+    // the sanitizer build a leak at its end would make its exit code that of the leak checker.
+    CChildProcess server;
+    QString error;
+    ASSERT_TRUE(server.Start(QStringLiteral(REVO_PROGRAM),
+                             {QStringLiteral("--automation"), QStringLiteral("--automation-client=:1.999999")}, &error))
+        << qPrintable(error);
+    EXPECT_TRUE(server.WaitForExit(60000));
+    EXPECT_EQ(server.ExitSignal(), 0);
+    EXPECT_EQ(server.ExitCode(), 0);
 }
 
 TEST_F(RevoServerTest, ReleasingTheApplicationEndsTheServer)

@@ -57,3 +57,27 @@ TEST(RevoStartupModeTest, UserStartShowsTheMainFrameOnTheGivenDocument)
 }
 
 } // namespace
+
+namespace {
+
+// Asked for help, the program says how to start it and ends, whatever else the line holds.
+TEST(RevoStartupModeTest, HelpPrintsTheUsage)
+{
+    QTemporaryDir dir;
+    for (const QStringList& args : {QStringList{QStringLiteral("--help")},
+                                    QStringList{QStringLiteral("--automation"), QStringLiteral("-h")}}) {
+        QProcess revo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        revo.setProcessEnvironment(env);
+        revo.start(QStringLiteral(REVO_PROGRAM), args);
+        ASSERT_TRUE(revo.waitForFinished(60000)) << "the program did not end";
+        EXPECT_EQ(revo.exitCode(), 0);
+        const QString out = QString::fromLocal8Bit(revo.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(QStringLiteral("usage: revo"))) << qPrintable(out);
+        EXPECT_TRUE(out.contains(QStringLiteral("--automation"))) << qPrintable(out);
+    }
+}
+
+} // namespace

@@ -107,7 +107,10 @@ TEST(AseaModelText, ReadRefusesCutAndMalformedFilesNamingTheLine)
         {"complete, LF line ends", QByteArray(head + clfTable + "<CLF>\tA-F\tB-F\t1\t2\n").replace("\r\n", "\n"), true, ""},
         {"complete, no couplings", head + clfTable, true, ""},
         {"ends before the CLF table", head, false, "before its CLF table"},
-        {"last row without line end", head + clfTable + "<CLF>\tA-F\tB-F\t1\t2", false, "line 9: the file ends inside a row"},
+        {"last row without line end", head + clfTable + "<CLF>\tA-F\tB-F\t1\t2", false, "line 9: the file ends inside a line"},
+        // Cut inside the tag of a CLF row: too little is left to tell the row, but it was cut.
+        {"cut inside a row tag", head + clfTable + "<CLF>\tA-F\tB-F\t1\t2\r\n<CL", false, "line 10: the file ends inside a line"},
+        {"cut inside the CLF table header", head + "\r\n#CLF\tSubsystem1\tSubsys", false, "line 8: the file ends inside a line"},
         {"malformed row", head + "<Modal Density>\tB-F\t\t1\tx\r\n" + clfTable, false, "line 7: field 5"},
         {"missing file", QByteArray(), false, "missing.dat"},
     };

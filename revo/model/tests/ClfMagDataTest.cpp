@@ -254,6 +254,19 @@ TEST(ClfMagData, BadFilesFailAndKeepTheEntries)
         {"empty", QByteArray()},
         {"no SpectralFunctions", QByteArray("<ClfMag xml_ver=\"1\"><Other/></ClfMag>")},
     };
+    // A factor scales a junction length: what is not a finite number of 0 or more is refused,
+    // with its line, and nothing of the file is kept (the first spectrum, which was sound, too).
+    const char* const badFactors[] = {"nan", "inf", "-INFINITY", "1e999", "-0.5", "-1e-3"};
+    for (const char* factor : badFactors) {
+        SCOPED_TRACE(factor);
+        WriteFile(path, File(Spectrum("B", "C", "third_octave_frequency_domain", "100", {{"100", "0.5"}}) + "\n"
+                             + Spectrum("A", "B", "third_octave_frequency_domain", "100", {{"100", "0.5"}, {"125", factor}})));
+        EXPECT_FALSE(fx.data.ReadXml(path));
+        EXPECT_TRUE(fx.data.GetLastError().contains(path + QStringLiteral(", line 3"))) << fx.data.GetLastError().toStdString();
+        EXPECT_TRUE(fx.data.GetLastError().contains(QString::fromLatin1(factor))) << fx.data.GetLastError().toStdString();
+        EXPECT_EQ(fx.data.GetCount(), 1);
+        EXPECT_EQ(fx.data.GetValueAt(0, 1), 2.0);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(path, c.file);

@@ -6,6 +6,9 @@
 #include "model/CASEAModelData.h"
 #include "model/CCavPowerCont.h"
 #include "model/CDBFunc.h"
+#include "model/CGClfData.h"
+#include "model/CGcNetPowerData.h"
+#include "model/CHSEAModelData.h"
 #include "model/CHSEADominantPathData.h"
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAPowerContribution.h"
@@ -16,6 +19,7 @@
 #include "model/RevoStringIds.h"
 
 #include "element/CZoCavity2Func.h"
+#include "element/CZoClfFunc.h"
 #include "element/CZoPowerFunc.h"
 #include "element/CZoVecFunc.h"
 #include "element/ElementTypes.h"
@@ -48,7 +52,7 @@ protected:
         m_context.projects = {m_project.get()};
         m_data = m_project->ImportASEAData(m_dir.filePath("car.ntf"), nullptr, false, 1, 0, 0);
         ASSERT_NE(m_data, nullptr);
-        auto* inputs = new CHSEAGeneralData("Inputs", m_project.get(), ElementType::InputPowerData,
+        auto* inputs = m_inputs = new CHSEAGeneralData("Inputs", m_project.get(), ElementType::InputPowerData,
                                             m_data->GetFreqDomainType(), m_data->GetStartFreq(), m_data->GetEndFreq());
         double level = 1e-3;
         for (const char* source : kSources) {
@@ -67,6 +71,7 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<CHSEAProject> m_project;
     CASEAModelData* m_data = nullptr;
+    CHSEAGeneralData* m_inputs = nullptr;
     CHSEAResultData* m_result = nullptr;
 };
 
@@ -271,4 +276,67 @@ TEST_F(ContributionBuildersTest, CavityPowerContributionAgreesWithTheBalanceRow)
     EXPECT_EQ(loose->GetExportText(), table->GetExportText());
     // A subsystem that is no cavity has no cavity function: no table.
     EXPECT_EQ(m_result->MakeCavityPowerContribution("Hood-F", 0), nullptr);
+}
+
+// Global CLFs between the front exterior and the cabin, stronger inwards: the hybrid solve takes
+// them into the matrix off the diagonal only, so the cabin's balance holds with the power that
+// flows in through them (the net-power matrix at row cabin, column exterior) and not with the
+// power that flows out (row exterior, column cabin). The global share of the exterior's shells
+// must therefore bring the non-resonant power of that neighbour to its matrix flow plus that
+// inflow, and every row together must supply exactly what the cabin dissipates.
+TEST_F(ContributionBuildersTest, CavityPowerContributionBalancesWithGlobalClfs)
+{
+    ASSERT_TRUE(m_data->Recalculate(false));
+    auto* hybrid = new CHSEAModelData(m_data, m_project.get());
+    CGClfData* global = hybrid->FindGlobalClfData();
+    ASSERT_NE(global, nullptr);
+    const QString exterior = QStringLiteral("Exterior front-");
+    CZoClfFunc* clf = global->GetOrCreateClf(exterior, kCabin, 0x10);
+    ASSERT_NE(clf, nullptr);
+    const int inwards = clf->GetIndex(exterior);
+    for (int b = 0; b < clf->GetDataCount(); ++b) {
+        clf->DataValue(b, inwards) = 2e-3;
+        clf->DataValue(b, 1 - inwards) = 4e-4;
+    }
+    hybrid->UpdateConnectionInfo();
+    auto* result = new CHSEAResultData(hybrid, "Global", m_project.get(), nullptr);
+    ASSERT_TRUE(result->SetInputPower(m_inputs, 0));
+    ASSERT_EQ(result->Update(hybrid, 1, 0, 0), 1);
+    const CGcNetPowerData* net = result->FindNetPowerData();
+    ASSERT_NE(net, nullptr);
+    const int rowCabin = net->GetRowIndex(kCabin);
+    const int colExterior = net->GetColIndex(exterior);
+    ASSERT_GE(rowCabin, 0);
+    ASSERT_GE(colExterior, 0);
+
+    std::unique_ptr<CCavPowerCont> table(result->MakeCavityPowerContribution(kCabin, 0));
+    ASSERT_NE(table, nullptr);
+    const CZoCavity2Func* massLaw = hybrid->GetMassLawClfData("Exterior front", "Cabin front");
+    ASSERT_NE(massLaw, nullptr);
+    QStringList neighbourRows;
+    for (int s = 0; s < massLaw->GetSubsystemCount(); ++s)
+        neighbourRows << massLaw->GetSubsystem(s);
+    if (const CZoCavity2Func* leak = hybrid->GetLeakClfData("Exterior front", "Cabin front"))
+        for (int s = 0; s < leak->GetSubsystemCount(); ++s)
+            if (!neighbourRows.contains(leak->GetSubsystem(s)))
+                neighbourRows << leak->GetSubsystem(s);
+
+    const int count = result->GetSubsystemCount();
+    const CZoSubsystemTable& subsystems = result->GetSubsystemTable();
+    std::vector<double> row(size_t(count) + 1);
+    for (int b = 0; b < table->GetDataCount(); ++b) {
+        const double inflow = net->DataValue(b, rowCabin, colExterior);
+        ASSERT_GT(inflow, 0.0) << "band " << b;
+        result->GetPowerBalanceRow(row.data(), count, subsystems.GetIndex(kCabin), b);
+        double neighbour = 0.0;
+        for (const QString& name : neighbourRows)
+            neighbour += table->GetValue(b, table->FindShellIndex(name), CCavPowerCont::kNonResonant);
+        const double want = row[size_t(subsystems.GetIndex(exterior))] + inflow;
+        EXPECT_NEAR(neighbour, want, 1e-9 * std::fabs(want)) << "band " << b;
+
+        double transmitted = 0.0;
+        for (int i = 0; i < table->GetRowCount(); ++i)
+            transmitted += table->GetValue(b, i, CCavPowerCont::kTransmission);
+        EXPECT_NEAR(transmitted, table->GetTotal(b), 1e-6 * table->GetTotal(b)) << "band " << b;
+    }
 }

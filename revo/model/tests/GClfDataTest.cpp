@@ -238,6 +238,11 @@ TEST(GClfData, TextBlockRoundTripAndRefusals)
         {"bad group header", "[Global CLFs]\r\n\r\nGroup\r\n\r\n", true},
         {"cut inside a function", "[Global CLFs]\r\n[f]\t36\r\nA-F\tB-F\t1\t2\t3\r\n", true},
         {"wrong value count", "[Global CLFs]\r\n[f]\t36\r\nA-F\tB-F\t1\t2\r\nB-F\tA-F\t1\t2\r\n\r\n", true},
+        // Every block ends with an empty line: one that meets the end of the file was cut there.
+        {"cut before the empty line of the top block",
+         "[Global CLFs]\r\n[f]\t36\r\nA-F\tB-F\t1\t2\t3\r\nB-F\tA-F\t1\t2\t3\r\n", true},
+        {"cut before the empty line of a group",
+         "[Global CLFs]\r\n\r\n[G]\r\n[f]\t36\r\nA-F\tB-F\t1\t2\t3\r\nB-F\tA-F\t1\t2\t3\r\n", true},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);

@@ -13,6 +13,7 @@
 #include "archive/CArchive.h"
 #include "element/CZoCavityFunc.h"
 #include "element/CZoClfFunc.h"
+#include "modeldb/CModelCavity.h"
 #include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimMapSet.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -257,6 +259,42 @@ TEST_F(PanelUpdateTest, WithoutItsPiecesNothingChanges)
     EXPECT_FALSE(CModelProjectRefs(0).Update3ElementsClfs("Floor", true)) << "no trim map set";
     EXPECT_EQ(data->GetEtaMatrix()->GetValues(), before);
     EXPECT_EQ(data->GetModalDensity()->GetValues(), density);
+}
+
+// A larger cabin changes the cabin's modal density. The update recomputes the couplings of the
+// floor and of the two cavities; those it leaves (the doors with the cabin) keep the power balance
+// of the matrix, n_i x CLF_ij = n_j x CLF_ji, with the new density.
+TEST_F(PanelUpdateTest, CouplingsItDoesNotRecomputeStayReciprocal)
+{
+    CASEAModelData* data = base->GetASEAData();
+    ASSERT_TRUE(data->Recalculate(false));
+    auto reciprocal = [data](const QString& a, const QString& b, int band) {
+        const double ab = data->ExtractModalDensity(a, band) * data->ExtractClf(a, b, band);
+        const double ba = data->ExtractModalDensity(b, band) * data->ExtractClf(b, a, band);
+        return std::fabs(ab - ba) <= 1e-9 * std::max(std::fabs(ab), std::fabs(ba));
+    };
+    const QStringList names{"Door-L-F", "Door-R-F", "Floor-F", "Cabin-", "Outside-"};
+    struct Pair {
+        QString a, b;
+    };
+    std::vector<Pair> coupled;
+    for (int i = 0; i < names.size(); ++i)
+        for (int j = i + 1; j < names.size(); ++j)
+            if (data->ExtractClf(names[i], names[j], 0) > 1e-15 && reciprocal(names[i], names[j], 0))
+                coupled.push_back({names[i], names[j]});
+    ASSERT_TRUE(std::any_of(coupled.begin(), coupled.end(), [](const Pair& p) { return p.a == "Door-L-F" && p.b == "Cabin-"; }))
+        << "the door and the cabin must start reciprocal";
+
+    auto* cabin = dynamic_cast<CModelCavity*>(base->GetSubsystem("Cabin"));
+    ASSERT_NE(cabin, nullptr);
+    cabin->SetVolume(3.0);
+    ASSERT_TRUE(CModelProjectRefs(0).Update3ElementsClfs("Floor", true));
+    for (int b = 0; b < data->GetFreqCount(); ++b) {
+        EXPECT_NEAR(data->ExtractModalDensity("Cabin-", b), CavityDensity(3.0, data->GetFreq(b)),
+                    1e-12 * CavityDensity(3.0, data->GetFreq(b)));
+        for (const Pair& p : coupled)
+            EXPECT_TRUE(reciprocal(p.a, p.b, b)) << p.a.toStdString() << " / " << p.b.toStdString() << " band " << b;
+    }
 }
 
 TEST_F(PanelUpdateTest, OnACopyItRebuildsTheHybridData)

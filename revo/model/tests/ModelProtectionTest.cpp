@@ -206,7 +206,7 @@ TEST_F(ModelProtectionTest, StoredLocksKeepOrderAndNeverHoldThePassword)
     EXPECT_FALSE(loaded->CheckPassword(3, QStringLiteral("first secret"))) << "no such lock";
 }
 
-TEST_F(ModelProtectionTest, LegacyPlainPasswordsAreHashedOnLoad)
+TEST_F(ModelProtectionTest, LegacyPlainPasswordsAreKeptAsReadUntilConvertedAndNeverStored)
 {
     // The form older versions wrote: the password as typed.
     QByteArray bytes;
@@ -215,16 +215,36 @@ TEST_F(ModelProtectionTest, LegacyPlainPasswordsAreHashedOnLoad)
         ar.WriteSchema(CModelProtection::kSchema);
         ar << int32_t(2) << int32_t(1) << QStringLiteral("plain one") << int32_t(5) << QStringLiteral("");
     }
+    // Reading hashes nothing: a file refused later must not cost the hashing.
+    const long long derivations = CLockPassword::GetDerivationCount();
     CArchive ar(CArchive::load, &bytes);
     CTrimPartsProtection loaded;
     loaded.Serialize(ar);
+    EXPECT_EQ(CLockPassword::GetDerivationCount(), derivations);
     ASSERT_EQ(loaded.GetLockCount(), 2);
+    EXPECT_EQ(loaded.CountLegacyPasswords(), 2);
+    // Before the conversion the typed passwords open their locks all the same.
+    EXPECT_TRUE(loaded.CheckPassword(1, QStringLiteral("plain one")));
+    EXPECT_FALSE(loaded.CheckPassword(1, QStringLiteral("plain two")));
+
+    EXPECT_EQ(loaded.ConvertLegacyPasswords(), 2);
+    EXPECT_EQ(loaded.ConvertLegacyPasswords(), 0) << "records are kept as they are";
+    EXPECT_EQ(loaded.CountLegacyPasswords(), 0);
     for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(CLockPassword::IsRecord(loaded.GetPasswordRecord(i))) << i;
-    EXPECT_NE(loaded.GetPasswordRecord(0), QStringLiteral("plain one"));
     EXPECT_TRUE(loaded.CheckPassword(1, QStringLiteral("plain one")));
     EXPECT_FALSE(loaded.CheckPassword(1, QStringLiteral("plain two")));
     EXPECT_TRUE(loaded.CheckPassword(5, QString()));
+
+    // Stored without conversion, an old entry still reaches the file only as a record.
+    CArchive again(CArchive::load, &bytes);
+    CTrimPartsProtection unconverted;
+    unconverted.Serialize(again);
+    QByteArray stored;
+    CArchive out(CArchive::store, &stored);
+    unconverted.Serialize(out);
+    EXPECT_FALSE(stored.contains("plain one"));
+    EXPECT_TRUE(unconverted.CheckPassword(1, QStringLiteral("plain one")));
 }
 
 TEST_F(ModelProtectionTest, DamagedLockListsAreRefusedAndKeepTheOldLocks)
@@ -249,7 +269,29 @@ TEST_F(ModelProtectionTest, DamagedLockListsAreRefusedAndKeepTheOldLocks)
         ar.WriteSchema(CModelProtection::kSchema);
         ar << int32_t(0x7FFFFFFF) << int32_t(1);
     }
-    std::vector<QByteArray> damaged = {negative, huge};
+    // Entries no program writes: a number that is not positive or repeats, a record that is
+    // damaged (hashing it as a typed password would make a lock nobody can open), a list longer
+    // than a model can hold.
+    auto list = [](std::initializer_list<std::pair<int32_t, QString>> entries, int32_t count = -1) {
+        QByteArray bytes;
+        CArchive ar(CArchive::store, &bytes);
+        ar.WriteSchema(CModelProtection::kSchema);
+        ar << (count >= 0 ? count : int32_t(entries.size()));
+        for (const auto& [number, text] : entries)
+            ar << number << text;
+        return bytes;
+    };
+    const QString record = CLockPassword::MakeRecord(QStringLiteral("x"));
+    std::vector<QByteArray> damaged = {
+        negative,
+        huge,
+        list({{0, QStringLiteral("a")}}),
+        list({{-3, QStringLiteral("a")}}),
+        list({{2, QStringLiteral("a")}, {2, QStringLiteral("b")}}),
+        list({{2, record.chopped(4)}}),
+        list({{2, QStringLiteral("$pbkdf2-sha256$garbage")}}),
+        list({}, CModelProtection::kMaxLocks + 1) + QByteArray(20000, '\0'),
+    };
     for (int cut = 1; cut < good.size(); ++cut)
         damaged.push_back(good.left(cut));
     for (size_t i = 0; i < damaged.size(); ++i) {

@@ -9,18 +9,25 @@
 #include "model/RevoStringIds.h"
 
 #include "element/CZoClfFunc.h"
+#include "element/CZoPowerFunc.h"
 #include "element/CZoTextFile.h"
 #include "element/CZoUnfixMatFunc.h"
+#include "modeldb/CModelCavity.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelSubsystemSet.h"
 #include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimMapSet.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -316,6 +323,62 @@ TEST_F(DataExchangeTest, TrimDatabaseRoundTripAndDamagedFile)
     EXPECT_FALSE(project->ImportTrimDatabaseFile(Path("x.arc")));
 }
 
+// The model database file holds the geometry model alone. Read back, its model replaces the
+// project's and the analytical data follow it; a file that is damaged, of another kind, or whose
+// model has other subsystems or bands changes nothing and says why.
+TEST_F(DataExchangeTest, ModelDatabaseRoundTripAndRefusedFiles)
+{
+    CModelData* model = project->GetModelData();
+    CModelSubsystemSet* set = model->GetSubsystemSet();
+    set->GetCavity("C")->SetVolume(15.0);
+    ASSERT_TRUE(project->ExportModelDatabase(Path("model.rvd")));
+    CModelData exported;
+    exported.CopyFrom(*model);
+    set->GetCavity("C")->SetVolume(10.0);
+
+    // Files the import must refuse, each made from the project's own model.
+    set->AddCavity(new CModelCavity(QStringLiteral("E")));
+    ASSERT_TRUE(project->ExportModelDatabase(Path("more.rvd")));
+    set->DeleteChild(set->GetCavity("E"));
+    model->SetFreqInfo(1, 125.0, 500.0);
+    ASSERT_TRUE(project->ExportModelDatabase(Path("bands.rvd")));
+    model->SetFreqInfo(0, 100.0, 400.0);
+    Write(Path("cut.rvd"), Read(Path("model.rvd")).left(40));
+    auto clfs = ClfSet("X");
+    ASSERT_EQ(project->ExportDataFile(Path("data.arc"), clfs.get(), true), 1);
+
+    CModelData before;
+    before.CopyFrom(*model);
+    const struct {
+        const char* file;
+        const char* why;
+    } refused[] = {
+        {"missing.rvd", "missing.rvd"}, {"cut.rvd", ""},          {"data.arc", ""},
+        {"more.rvd", "E"},              {"bands.rvd", "bands"},
+    };
+    for (const auto& r : refused) {
+        QString error;
+        EXPECT_FALSE(project->ImportModelDatabase(Path(r.file), &error)) << r.file;
+        EXPECT_FALSE(error.isEmpty()) << r.file;
+        EXPECT_TRUE(error.contains(QString::fromLatin1(r.why))) << r.file << ": " << error.toStdString();
+        EXPECT_TRUE(project->GetModelData()->IsEqualContent(before)) << r.file;
+    }
+
+    QString error;
+    ASSERT_TRUE(project->ImportModelDatabase(Path("model.rvd"), &error)) << error.toStdString();
+    EXPECT_EQ(project->GetModelData(), model) << "the model is replaced in place";
+    EXPECT_TRUE(model->IsEqualContent(exported));
+    EXPECT_EQ(model->GetSubsystemSet()->GetCavity("C")->GetVolume(), 15.0);
+    // The cavity's modal density follows its new volume (it grows with the volume).
+    CASEAModelData* data = project->GetASEAData();
+    EXPECT_NEAR(data->ExtractModalDensity("C-", 0) / data->ExtractModalDensity("D-", 0), 15.0 / 20.0, 1e-9);
+
+    // Without a model there is nothing to write or replace.
+    CHSEAProject empty("Empty");
+    EXPECT_FALSE(empty.ExportModelDatabase(Path("none.rvd"), &error));
+    EXPECT_FALSE(empty.ImportModelDatabase(Path("model.rvd"), &error));
+}
+
 TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFiles)
 {
     struct Converter : IRevoWorkbookConverter {
@@ -358,4 +421,137 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFiles)
     ExpectRefused(Path("book.xlsx"), false, "converter stopped");
     SetRevoWorkbookConverter(nullptr);
     ExpectRefused(Path("book.xlsx"), false, "no converter");
+}
+
+namespace {
+
+/// The data-set part of a data text over `names` subsystems (third-octave bands 100 to 400 Hz).
+QByteArray DataSetText(const char* tag, int names)
+{
+    QByteArray text = QByteArray("#") + tag + "\r\n[Big]\r\nTHIRD_OCTAVE_FREQUENCY_DOMAIN\r\n100\r\n400\r\n";
+    for (int i = 0; i < names; ++i)
+        text += "S" + QByteArray::number(i) + "-F\r\n";
+    return text + "\r\n";
+}
+
+} // namespace
+
+TEST_F(DataExchangeTest, NameListsThatNoMemoryHoldsAreRefusedBeforeAnythingIsMade)
+{
+    // 7,000 names over 7 bands: more values than a real model has, from 70 kB of text.
+    const int names = 7000;
+    struct Case {
+        const char* what;
+        QByteArray text;
+    } cases[] = {
+        {"matrix data text", DataSetText("CLFs/Total DLFs Data", names) + "\r\n[CLFs/Total DLFs]\r\n"},
+        {"hybrid data text", DataSetText("Hybrid SEA Model", names)},
+        {"analytical data text", DataSetText("Analytical SEA Model", names)},
+    };
+    for (const Case& c : cases) {
+        Write(Path("big.txt"), c.text);
+        ExpectRefused(Path("big.txt"), false, c.what);
+        EXPECT_TRUE(context.ui.messages.back().contains(QStringLiteral("more than a real model has")))
+            << c.what << ": " << context.ui.messages.back().toStdString();
+    }
+
+    auto* hybrid = new CHSEAModelData(project->GetASEADataBase(), project.get());
+    const int hybridChildren = hybrid->GetChildCount();
+    // 46,341 names: a matrix over them has more entries per band than an int counts.
+    Write(Path("big.txt"), "#@01/02/2024 10:00 Revo [Exp]\r\n# big.txt\r\n#\r\n" + DataSetText("Experimental SEA Data", 46341));
+    context.ui.messages.clear();
+    EXPECT_FALSE(project->ImportExperimentalSEAData(Path("big.txt"), false, 0));
+    ASSERT_FALSE(context.ui.messages.isEmpty());
+    EXPECT_TRUE(context.ui.messages.back().contains(QStringLiteral("experimental matrix of 46341 subsystems")))
+        << context.ui.messages.back().toStdString();
+    EXPECT_EQ(hybrid->GetChildCount(), hybridChildren);
+}
+
+TEST_F(DataExchangeTest, RefusedFilesLeaveTheDataSetNumberingAlone)
+{
+    // An archive whose data set carries a high serial number, refused at its last byte.
+    const int count = CZoData::GetCreationCount();
+    CZoData::SetCreationCount(count + 50000);
+    auto high = ClfSet("High");
+    CZoData::SetCreationCount(count);
+    ASSERT_EQ(project->ExportDataFile(Path("high.arc"), high.get(), true), 1);
+    const QByteArray archive = Read(Path("high.arc"));
+    Write(Path("cut.arc"), archive.chopped(1));
+    ExpectRefused(Path("cut.arc"), true, "archive cut by one byte");
+    EXPECT_EQ(CZoData::GetCreationCount(), count);
+
+    // A text refused after its data set was made.
+    Write(Path("bad.txt"), "#CLFs Data\r\n[X]\r\nTHIRD_OCTAVE_FREQUENCY_DOMAIN\r\n100\r\n400\r\nA-F\r\n\r\n\r\n[Bogus]\r\n");
+    ExpectRefused(Path("bad.txt"), false, "unknown section");
+    EXPECT_EQ(CZoData::GetCreationCount(), count);
+
+    // Accepted files count as before.
+    Write(Path("whole.arc"), archive);
+    ASSERT_TRUE(project->ImportDataFile(Path("whole.arc"), true));
+    EXPECT_GE(CZoData::GetCreationCount(), count + 50001);
+}
+
+TEST_F(DataExchangeTest, NonFiniteValuesInDataArchivesAreRefused)
+{
+    auto set = ClfSet("X");
+    const double sentinel = 0.0123456789;
+    set->GetClf("A-F", "C-")->DataValue(1, 0) = sentinel;
+    ASSERT_EQ(project->ExportDataFile(Path("x.arc"), set.get(), true), 1);
+    const QByteArray good = Read(Path("x.arc"));
+    const QByteArray mark(reinterpret_cast<const char*>(&sentinel), sizeof sentinel);
+    ASSERT_EQ(good.count(mark), 1);
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        QByteArray bytes = good;
+        bytes.replace(bytes.indexOf(mark), int(sizeof bad), QByteArray(reinterpret_cast<const char*>(&bad), sizeof bad));
+        Write(Path("nan.arc"), bytes);
+        ExpectRefused(Path("nan.arc"), true, "a value that is not finite");
+        EXPECT_TRUE(context.ui.messages.back().contains(QStringLiteral("not a finite number")))
+            << context.ui.messages.back().toStdString();
+    }
+    // Such a value cannot be exported either: the export fails and writes nothing.
+    set->GetClf("A-F", "C-")->DataValue(1, 0) = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(project->ExportDataFile(Path("never.arc"), set.get(), true), 0);
+    EXPECT_FALSE(QFileInfo::exists(Path("never.arc")));
+}
+
+TEST_F(DataExchangeTest, CutInputPowerFilesAreRefusedNamingTheLine)
+{
+    auto set = std::make_unique<CHSEAGeneralData>(QStringLiteral("Inputs"), nullptr, 60, 0, 100.0, 400.0);
+    set->SetKind(CHSEAGeneralData::kInputPowers);
+    for (const char* name : {"A-F", "C-"}) {
+        CZoPowerFunc* f = set->CreateInputPowerFunc(QString::fromLatin1(name), CHSEAGeneralData::kInputPower);
+        ASSERT_TRUE(f);
+        f->SetAllValues(0.25);
+    }
+    ASSERT_EQ(project->ExportDataFile(Path("power.txt"), set.get(), false), 1);
+    const QByteArray good = Read(Path("power.txt"));
+    ASSERT_TRUE(good.endsWith("2.50000000e-01\r\n"));
+    // The section title, then per input the function's header line and its value line.
+    const int section = good.indexOf("[Input powers]\r\n");
+    ASSERT_GT(section, 0);
+    const int secondPower = good.indexOf("\r\n[", section + 16) + 2;
+    ASSERT_GT(secondPower, section + 16);
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        // Read as it stands, the last value would be 2.5 instead of 0.25.
+        {"last value cut to 2.5", good.left(good.size() - int(strlen("0000000e-01\r\n")))},
+        {"last line without its line end", good.chopped(2)},
+        // Whole lines, but the second input has no power.
+        {"cut before the second power", good.left(secondPower)},
+        {"cut after the section title", good.left(good.indexOf("[Input powers]") + int(strlen("[Input powers]\r\n")))},
+        {"cut inside the band table", good.left(good.indexOf("400") + 2)},
+    };
+    for (const Case& c : cases) {
+        Write(Path("cut.txt"), c.bytes);
+        ExpectRefused(Path("cut.txt"), false, c.what);
+        EXPECT_TRUE(context.ui.messages.back().contains(QStringLiteral("line "))) << c.what << ": "
+                                                                                  << context.ui.messages.back().toStdString();
+    }
+    auto* whole = DynamicDowncast<CHSEAGeneralData>(project->ImportDataFile(Path("power.txt"), false));
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(whole->FindInputPowerFunc(QStringLiteral("C-")));
+    EXPECT_DOUBLE_EQ(whole->FindInputPowerFunc(QStringLiteral("C-"))->DataValue(0), 0.25);
 }

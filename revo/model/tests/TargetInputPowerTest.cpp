@@ -6,6 +6,7 @@
 #include "model/CHSEAResultData.h"
 
 #include "element/CZoPowerFunc.h"
+#include "element/ElementTypes.h"
 #include "modeldb/CModelCavity.h"
 #include "modeldb/CModelShell.h"
 
@@ -135,4 +136,54 @@ TEST(TargetInputPowerTest, WrongTargetsComputeNothing)
         EXPECT_EQ(power->DataValue(0), 7.0);
         EXPECT_EQ(set->FindInputPowerFunc(QString::fromLatin1(name))->GetID(), kind == 2 ? 64 : 66);
     }
+}
+
+// Updating a set against a model (what the document's data-file import and the automation
+// import of input-power files call): only an input-power set with targets, given the model data
+// set as the object, gets input powers, and solving with them gives back the target energy.
+TEST(TargetInputPowerTest, UpdateAllDataComputesPowersOnlyFromTargets)
+{
+    Fixture f;
+    CSEAModelData* data = f.data();
+    const int bands = data->GetFreqCount();
+    CHSEAGeneralData* targets = MakeInputSet(f.project.get(), QStringLiteral("Targets"));
+    CZoPowerFunc* energy = targets->CreateInputPowerFunc(QStringLiteral("C-"), CHSEAGeneralData::kTargetEnergy);
+    for (int j = 0; j < bands; ++j)
+        energy->DataValue(j) = 1e-3 * (1.0 + j);
+    CHSEAGeneralData* plain = MakeInputSet(f.project.get(), QStringLiteral("Plain"));
+    plain->CreateInputPowerFunc(QStringLiteral("A-F"), CHSEAGeneralData::kInputPower);
+    auto* clfs = new CHSEAGeneralData(QStringLiteral("Clfs"), f.project.get(), ElementType::UserClfData,
+                                      data->GetFreqDomainType(), data->GetStartFreq(), data->GetEndFreq());
+    clfs->CreateInputPowerFunc(QStringLiteral("C-"), CHSEAGeneralData::kTargetEnergy);
+
+    struct Case {
+        const char* what;
+        CHSEAGeneralData* set;
+        CZoData* data;
+        CObject* object;
+        bool computes;
+    };
+    const Case cases[] = {
+        {"a set without targets", plain, nullptr, data, false},
+        {"a set that holds no input powers", clfs, nullptr, data, false},
+        {"no model as the object", targets, data, nullptr, false},
+        {"an object that is no data set", targets, nullptr, f.project.get(), false},
+        {"targets against the model", targets, nullptr, data, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.set->UpdateAllData(c.data, 0, c.object), c.computes) << c.what;
+    EXPECT_TRUE(targets->HoldsTargetResponses());
+    EXPECT_FALSE(plain->HoldsTargetResponses());
+    EXPECT_FALSE(clfs->HoldsTargetResponses());
+
+    const CZoPowerFunc* power = nullptr;
+    for (CMElement* child : targets->GetChildren())
+        if (auto* pf = DynamicDowncast<CZoPowerFunc>(child); pf && pf->GetID() == ElementType::InputPowerFunc)
+            power = pf;
+    ASSERT_NE(power, nullptr) << "the input power of the target was made";
+    auto* result = new CHSEAResultData(data, QStringLiteral("check"), f.project.get(), nullptr);
+    ASSERT_TRUE(result->SetInputPower(targets, 0));
+    ASSERT_EQ(result->Update(data, 0, 0, -1), 1);
+    for (int j = 0; j < bands; ++j)
+        EXPECT_NEAR(result->GetEnergyValue(QStringLiteral("C-"), j, 0) / energy->DataValue(j), 1.0, 1e-9) << j;
 }

@@ -6,14 +6,18 @@
 #include "shell/RevoShellStringIds.h"
 
 #include "model/CHSEAOptions.h"
+#include "model/CLockPassword.h"
 #include "model/CModelProtection.h"
 #include "model/CProjectHistory.h"
 
 #include "archive/CArchive.h"
+#include "element/CZoData.h"
 #include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimMapSet.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace revo_doc_test;
 
@@ -268,4 +272,125 @@ TEST_F(RevoDocFileTest, PlateMassDialogAfterAnInteractiveOpenOfOldModelsOnly)
                                      int(ERevoOpenCheckDialog::PlateLossFactorMass)) != host.openChecks.end();
         EXPECT_EQ(shown, c.expectDialog) << c.build << " interactive " << c.interactive;
     }
+}
+
+namespace {
+
+/// Replaces every stored password record of `project`'s locks in `bytes` by a text of the old,
+/// typed form of the same length (so the file's lengths stay right); the typed texts, by lock.
+QStringList MakeLocksLegacy(QByteArray& bytes, const CModelProtection& locks)
+{
+    QStringList typed;
+    for (int i = 0; i < locks.GetLockCount(); ++i) {
+        const QByteArray record = locks.GetPasswordRecord(i).toUtf8();
+        const QByteArray plain = QByteArray::number(i).rightJustified(record.size(), 'p');
+        const int at = bytes.indexOf(record);
+        EXPECT_GE(at, 0);
+        bytes.replace(at, record.size(), plain);
+        typed << QString::fromLatin1(plain);
+    }
+    return typed;
+}
+
+} // namespace
+
+TEST_F(RevoDocFileTest, OldPasswordsAreHashedOnlyAfterTheWholeFileWasReadAndOnlyAFew)
+{
+    const int iterations = CLockPassword::GetNewRecordIterations();
+    CLockPassword::SetNewRecordIterations(2);
+    auto legacyDocument = [&](int locks, QStringList* typed) {
+        CRevoProject project;
+        CHSEAProject* p = project.AppendModelProject(MakeModelProject(QStringLiteral("Base Model")));
+        for (int i = 1; i <= locks; ++i)
+            p->GetTrimPartsProtection()->SetLock(i, QStringLiteral("pw"));
+        const QString path = m_env.Path(QStringLiteral("legacy%1.revo").arg(locks));
+        EXPECT_TRUE(CRevoDoc::WriteDocumentFile(path, project, CZoStdDataList()).isEmpty());
+        QByteArray bytes = ReadBytes(path);
+        *typed = MakeLocksLegacy(bytes, *p->GetTrimPartsProtection());
+        return bytes;
+    };
+
+    // A good file: converted once it is read, and the typed passwords still open the locks.
+    QStringList typed;
+    const QByteArray few = legacyDocument(3, &typed);
+    const QString path = m_env.Path(QStringLiteral("legacy.revo"));
+    ASSERT_TRUE(WriteBytes(path, few));
+    long long derivations = CLockPassword::GetDerivationCount();
+    CRevoProject project;
+    CZoStdDataList keyed;
+    QString error;
+    ASSERT_TRUE(CRevoDoc::ReadDocumentFile(path, project, keyed, &error)) << error.toStdString();
+    EXPECT_EQ(CLockPassword::GetDerivationCount() - derivations, 3);
+    const CModelProtection* parts = project.GetModelProject(0)->GetTrimPartsProtection();
+    ASSERT_EQ(parts->GetLockCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(CLockPassword::IsRecord(parts->GetPasswordRecord(i))) << i;
+        EXPECT_TRUE(parts->CheckPasswordAt(i, typed[i])) << i;
+    }
+
+    // The same file refused after its locks (data after its end) costs no hashing at all.
+    ASSERT_TRUE(WriteBytes(path, few + QByteArray("x")));
+    derivations = CLockPassword::GetDerivationCount();
+    CRevoProject refused;
+    EXPECT_FALSE(CRevoDoc::ReadDocumentFile(path, refused, keyed, &error));
+    EXPECT_EQ(CLockPassword::GetDerivationCount(), derivations);
+
+    // More old entries than a document may hold: refused, again without hashing any.
+    const QByteArray many = legacyDocument(CRevoDoc::kMaxLegacyPasswords + 1, &typed);
+    ASSERT_TRUE(WriteBytes(path, many));
+    derivations = CLockPassword::GetDerivationCount();
+    EXPECT_FALSE(CRevoDoc::ReadDocumentFile(path, refused, keyed, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("old form"))) << error.toStdString();
+    EXPECT_EQ(CLockPassword::GetDerivationCount(), derivations);
+    CLockPassword::SetNewRecordIterations(iterations);
+}
+
+TEST_F(RevoDocFileTest, NonFiniteNumbersAndRefusedFilesChangeNothing)
+{
+    // A number that is not finite cannot be saved...
+    CRevoProject project;
+    project.AppendModelProject(MakeModelProject(QStringLiteral("Base Model")));
+    CZoStdDataList keyed;
+    keyed.SetDouble(900, std::numeric_limits<double>::quiet_NaN());
+    const QString path = m_env.Path(QStringLiteral("nan.revo"));
+    ASSERT_TRUE(WriteBytes(path, "the old file"));
+    EXPECT_FALSE(CRevoDoc::WriteDocumentFile(path, project, keyed).isEmpty());
+    EXPECT_EQ(ReadBytes(path), QByteArray("the old file"));
+
+    // ...and a file that holds one (NaN or infinity where a number was) is refused.
+    const double sentinel = 98765.4321;
+    keyed.SetDouble(900, sentinel);
+    ASSERT_TRUE(CRevoDoc::WriteDocumentFile(path, project, keyed).isEmpty());
+    const QByteArray good = ReadBytes(path);
+    const QByteArray mark(reinterpret_cast<const char*>(&sentinel), sizeof sentinel);
+    ASSERT_EQ(good.count(mark), 1);
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+        QByteArray bytes = good;
+        bytes.replace(bytes.indexOf(mark), int(sizeof bad), QByteArray(reinterpret_cast<const char*>(&bad), sizeof bad));
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        CRevoProject read;
+        CZoStdDataList readKeyed;
+        QString error;
+        EXPECT_FALSE(CRevoDoc::ReadDocumentFile(path, read, readKeyed, &error)) << bad;
+        EXPECT_TRUE(error.contains(QStringLiteral("not a finite number"))) << error.toStdString();
+    }
+
+    // A file refused late leaves the numbering of data sets where it was, however high the
+    // numbers it held.
+    const int count = CZoData::GetCreationCount();
+    CZoData::SetCreationCount(count + 100000);
+    CRevoProject high;
+    high.AppendModelProject(MakeModelProject(QStringLiteral("Base Model")));
+    CZoData::SetCreationCount(count);
+    ASSERT_TRUE(CRevoDoc::WriteDocumentFile(path, high, CZoStdDataList()).isEmpty());
+    ASSERT_TRUE(WriteBytes(path, ReadBytes(path) + QByteArray("x")));
+    CRevoProject read;
+    CZoStdDataList readKeyed;
+    EXPECT_FALSE(CRevoDoc::ReadDocumentFile(path, read, readKeyed, nullptr));
+    EXPECT_EQ(CZoData::GetCreationCount(), count);
+    // The same file whole raises it above every number it holds.
+    ASSERT_TRUE(WriteBytes(path, ReadBytes(path).chopped(1)));
+    EXPECT_TRUE(CRevoDoc::ReadDocumentFile(path, read, readKeyed, nullptr));
+    EXPECT_GT(CZoData::GetCreationCount(), count + 100000);
 }

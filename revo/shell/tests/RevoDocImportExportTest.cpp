@@ -3,6 +3,7 @@
 #include "RevoDocTestSupport.h"
 #include "../../model/tests/ModelCoreTestSupport.h"
 
+#include "shell/CRevoDataText.h"
 #include "shell/RevoShellStringIds.h"
 
 #include "model/CClfMagData.h"
@@ -13,11 +14,16 @@
 
 #include "element/CZoPowerFunc.h"
 #include "element/CZoUnfixVecFunc.h"
+#include "element/CZoTextFile.h"
 #include "element/ElementTypes.h"
 #include "modeldb/CModelData.h"
 #include "trim/CZoTrimDatabase.h"
 
+#include <QBuffer>
+#include <QDateTime>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +186,70 @@ TEST_F(RevoDocImportExportTest, ImportedFunctionsAreOfferedToTheHybridModel)
     ASSERT_EQ(m_host.ui.messages.size(), 2);
     EXPECT_EQ(m_host.ui.messages[0], Text(S::AskApplyImportedData));
     EXPECT_TRUE(m_host.ui.messages[1] == Text(S::MsgDone) || m_host.ui.messages[1] == Text(S::MsgFailed));
+}
+
+// Imported user data applied to the hybrid model: a set of target responses gets the input powers
+// that reproduce them and is shown again in the project window; a set without targets has nothing
+// to apply and is passed over; a target the model cannot reach fails the whole apply.
+TEST_F(RevoDocImportExportTest, UserDataSetsApplyTheirTargetsToTheHybridModel)
+{
+    CHSEAProject* p = AddSampleCar();
+    ASSERT_NE(p, nullptr);
+    new CHSEAModelData(p->GetASEAData(), p);
+    CHSEAModelData* hybrid = p->GetHSEAData();
+    ASSERT_NE(hybrid, nullptr);
+    int domain = 0;
+    double start = 0.0, end = 0.0;
+    ASSERT_TRUE(p->GetFreqInfo(domain, start, end));
+    auto makeSet = [&](const QString& name, const QString& subsystem, int kind) {
+        auto* set = new CHSEAGeneralData(name, p, ElementType::InputPowerData, domain, start, end);
+        CZoPowerFunc* f = set->CreateInputPowerFunc(subsystem, kind);
+        for (int b = 0; f && b < f->GetDataCount(); ++b)
+            f->DataValue(b) = 1e-4;
+        return set;
+    };
+    CHSEAGeneralData* plain = makeSet(QStringLiteral("plain"), QStringLiteral("Hood-F"), CHSEAGeneralData::kInputPower);
+    CHSEAGeneralData* targets =
+        makeSet(QStringLiteral("targets"), QStringLiteral("Cabin front-"), CHSEAGeneralData::kTargetEnergy);
+    CMElementList list;
+    list.Add(plain);
+    list.Add(targets);
+    m_host.added.clear();
+    EXPECT_TRUE(m_doc.GetProject().ApplyUserDataSets(list, hybrid));
+    const CZoPowerFunc* power = nullptr;
+    for (CMElement* child : targets->GetChildren())
+        if (auto* f = DynamicDowncast<CZoPowerFunc>(child); f && f->GetID() == ElementType::InputPowerFunc)
+            power = f;
+    ASSERT_NE(power, nullptr);
+    EXPECT_GT(power->DataValue(0), 0.0);
+    ASSERT_EQ(m_host.added.size(), 1u);
+    EXPECT_EQ(m_host.added[0], std::make_pair(0, static_cast<CMElement*>(targets)));
+
+    CHSEAGeneralData* unreachable =
+        makeSet(QStringLiteral("unreachable"), QStringLiteral("Hood-F"), CHSEAGeneralData::kTargetPressure);
+    CMElementList bad;
+    bad.Add(unreachable);
+    bad.Add(targets);
+    EXPECT_FALSE(m_doc.GetProject().ApplyUserDataSets(bad, hybrid));
+}
+
+// Texts the document writes name the program that wrote them: its file description and compact
+// version, as the running program registered them.
+TEST_F(RevoDocImportExportTest, ExportHeadersCarryTheProgramsVersion)
+{
+    CHSEAProject* p = AddSampleCar();
+    ASSERT_NE(p, nullptr);
+    auto* hybrid = new CHSEAModelData(p->GetASEAData(), p);
+    const QString stamp = QStringLiteral(" Revo 2103B20000 [");
+    const QString hsea = m_env.Path(QStringLiteral("hybrid.txt"));
+    ASSERT_TRUE(m_doc.WriteHSEAModel(hybrid, hsea));
+    const QString data = m_env.Path(QStringLiteral("analytical.txt"));
+    ASSERT_EQ(p->ExportDataFile(data, p->GetASEAData(), false), 1);
+    for (const QString& file : {hsea, data}) {
+        const QByteArray head = ReadBytes(file).left(80);
+        EXPECT_TRUE(head.startsWith("#@")) << head.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(head).section(u'\n', 0, 0).contains(stamp)) << head.toStdString();
+    }
 }
 
 TEST_F(RevoDocImportExportTest, OneDataFileAndCancelledDialogs)
@@ -387,6 +457,21 @@ TEST_F(RevoDocImportExportTest, ModelDatabaseCommandsReportFailureAndRespectTheL
                                                QStringLiteral("Faild to export the database.")}));
     EXPECT_EQ(p->GetASEAData(), data);
 
+    // Written and read back: the analytical data, recomputed from the model read, goes to the
+    // project window again and the document is changed.
+    m_host.ui.messages.clear();
+    m_host.savePath = m_env.Path(QStringLiteral("car.rvd"));
+    m_doc.ExportModelDatabase(0);
+    ASSERT_TRUE(QFile::exists(m_host.savePath));
+    m_host.openPath = m_host.savePath;
+    m_host.added.clear();
+    m_doc.SetModifiedFlag(false);
+    m_doc.ImportModelDatabase(0);
+    EXPECT_TRUE(m_host.ui.messages.isEmpty()) << m_host.ui.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(m_host.added.begin(), m_host.added.end(),
+                            [&](const auto& a) { return a.first == 0 && a.second == data; }));
+    EXPECT_TRUE(m_doc.IsModified());
+
     // A locked model is not exported, and no dialog opens.
     ASSERT_GT(p->GetTrimPartsProtection()->LockParts(QStringLiteral("pw"), {}), 0);
     const int dialogs = m_host.saveDialogs;
@@ -450,4 +535,43 @@ TEST_F(RevoDocImportExportTest, InitialCavityIDlfsOpenInTheirTable)
     m_doc.ShowInitCavityIDlfData(1);
     EXPECT_EQ(m_host.tables.size(), 2u);
     EXPECT_EQ(m_host.ui.messages.size(), 1);
+}
+
+// A hybrid model text cut inside its one-watt section is refused whole: the data set it read
+// first is taken back out.
+TEST_F(RevoDocImportExportTest, AHybridModelTextRefusedAfterItsDataSetTakesTheDataSetBackOut)
+{
+    CHSEAProject* base = AddSampleCar();
+    ASSERT_NE(base, nullptr);
+    CHSEAModelData hybrid(base->GetASEAData(), nullptr);
+    const QString path = m_env.Path(QStringLiteral("hybrid.txt"));
+    QString error;
+    ASSERT_TRUE(CRevoDataText::WriteHSEAModel(hybrid, m_doc.GetProject().GetInputSubsystems(), path,
+                                              m_doc.GetVersionStamp(), QDateTime::currentDateTime(), &error))
+        << error.toStdString();
+
+    // A one-watt section whose input lost its power: the file was cut after the section title.
+    C1WInputPowerData oneWatt(QString(), nullptr, 60, hybrid.GetFreqDomainType(), hybrid.GetStartFreq(),
+                              hybrid.GetEndFreq());
+    oneWatt.CreateInputPowerFunc(hybrid.GetSubsystem(0), CHSEAGeneralData::kInputPower);
+    QByteArray section;
+    {
+        QBuffer buffer(&section);
+        buffer.open(QIODevice::WriteOnly);
+        CZoTextFile file(&buffer, path);
+        ASSERT_TRUE(file.WriteString(CRevoProject::kOneWattSection + QLatin1Char('\n')) && oneWatt.Export(file));
+    }
+    const QByteArray whole = ReadBytes(path);
+    const int children = base->GetChildCount();
+    ASSERT_TRUE(WriteBytes(path, whole + section.left(section.indexOf("[Input powers]") + 16)));
+    m_host.ui.messages.clear();
+    EXPECT_FALSE(m_doc.GetProject().ImportModelDataFile(base, path));
+    EXPECT_EQ(base->GetChildCount(), children);
+    ASSERT_FALSE(m_host.ui.messages.isEmpty());
+    EXPECT_TRUE(m_host.ui.messages.back().contains(QStringLiteral("has no power"))) << m_host.ui.messages.back().toStdString();
+
+    // Whole, it is read with its one-watt set.
+    ASSERT_TRUE(WriteBytes(path, whole + section));
+    EXPECT_TRUE(m_doc.GetProject().ImportModelDataFile(base, path));
+    EXPECT_EQ(base->GetChildCount(), children + 2);
 }

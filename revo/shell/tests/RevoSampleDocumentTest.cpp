@@ -1,5 +1,5 @@
 // The document of the sample vehicle: the base model imported from examples/, two modified
-// copies with changed trims, saved and read back equal, and the copies' hybrid models rebuilt
+// copies with a trim of less coverage, saved and read back equal, and the copies' hybrid models rebuilt
 // from the document that was read.
 #include "RevoDocTestSupport.h"
 
@@ -7,7 +7,9 @@
 #include "model/RevoStringIds.h"
 
 #include "element/CZoMatFunc.h"
+#include "trim/CZoTrim.h"
 #include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMap.h"
 #include "trim/CZoTrimMapSet.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,19 @@ QStringList Outline(const CMElement* e, const QString& indent = QString())
         if (c->GetName() != RevoContext().LoadString(RevoStr::WorkFolder))
             lines += Outline(c, indent + QStringLiteral("  "));
     return lines;
+}
+
+/// The shell whose first trim each copy halves (copy k, index k - 1).
+const char* const kChangedShells[] = {"Dash upper", "Floor seat-L"};
+
+/// The first trim on either face of the shell's trim set, null when none.
+CZoTrim* FirstTrim(const CHSEAProject* project, const char* shell)
+{
+    const CZoTrimMapSet* set = project->GetASEAData()->GetTrimDatabase()->GetTrimSet(QString::fromLatin1(shell));
+    for (int face = 0; set && face < 2; ++face)
+        if (const CZoTrimMap* map = set->GetTrimMap(face); map && map->GetTrimCount() > 0)
+            return map->GetTrim(0);
+    return nullptr;
 }
 
 } // namespace
@@ -52,10 +67,9 @@ TEST(RevoSampleDocumentTest, BaseModelAndTwoModifiedCopiesSaveLoadAndRebuild)
         for (int k = 1; k <= 2; ++k) {
             CHSEAProject* copy = doc.CopyModelProject(0, QStringLiteral("Modified %1").arg(k), false);
             ASSERT_NE(copy, nullptr);
-            CZoTrimDatabase* db = copy->GetASEAData()->GetTrimDatabase();
-            ASSERT_NE(db, nullptr);
-            ASSERT_GT(db->GetTrimSetCount(), k);
-            ASSERT_TRUE(db->GetTrimSet(k)->SetExcludeTrimArea(0.25 * k));
+            CZoTrim* trim = FirstTrim(copy, kChangedShells[k - 1]);
+            ASSERT_NE(trim, nullptr) << kChangedShells[k - 1];
+            trim->SetAppliedArea(0.5 * trim->GetAppliedArea());
         }
         ASSERT_TRUE(doc.DoSave(path)) << doc.GetLastError().toStdString();
         for (int i = 0; i < 3; ++i) {
@@ -90,10 +104,10 @@ TEST(RevoSampleDocumentTest, BaseModelAndTwoModifiedCopiesSaveLoadAndRebuild)
     }
     EXPECT_EQ(project.GetInputSubsystems().GetCount(), 1);
     for (int k = 1; k <= 2; ++k) {
-        const CZoTrimDatabase* db = project.GetModelProject(k)->GetASEAData()->GetTrimDatabase();
-        EXPECT_DOUBLE_EQ(db->GetTrimSet(k)->GetExcludeTrimArea(), 0.25 * k);
-        EXPECT_DOUBLE_EQ(project.GetModelProject(0)->GetASEAData()->GetTrimDatabase()->GetTrimSet(k)->GetExcludeTrimArea(),
-                         0.0);
+        const CZoTrim* changed = FirstTrim(project.GetModelProject(k), kChangedShells[k - 1]);
+        const CZoTrim* kept = FirstTrim(project.GetModelProject(0), kChangedShells[k - 1]);
+        ASSERT_TRUE(changed && kept);
+        EXPECT_DOUBLE_EQ(changed->GetAppliedArea(), 0.5 * kept->GetAppliedArea());
     }
     EXPECT_EQ(project.FindSourceModelProject(project.GetModelProject(2)), project.GetModelProject(0));
 

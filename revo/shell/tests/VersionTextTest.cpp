@@ -33,6 +33,7 @@ TEST(VersionTextTest, FileProductAndCompactTextsOfARegisteredModule)
     EXPECT_EQ(module.GetFileName(), QStringLiteral("revo"));
     EXPECT_EQ(module.GetFileVersion(), QStringLiteral("2.10.3 build(15)"));
     EXPECT_EQ(module.GetProductVersion(), QStringLiteral("2.10.3"));
+    EXPECT_EQ(module.GetVersionStamp(), QStringLiteral("Revo 2103B15"));
     EXPECT_NEAR(double(module.GetFileTime()), double(QDateTime::currentSecsSinceEpoch()), 120.0);
 
     // A product version other than the file version keeps its own words, without the build.
@@ -63,6 +64,7 @@ TEST(VersionTextTest, AModuleWithoutVersionOrFileGivesEmptyTexts)
     const CModuleInfo plain(program);
     EXPECT_TRUE(plain.GetFileVersion().isEmpty());
     EXPECT_TRUE(plain.GetProductVersion().isEmpty());
+    EXPECT_TRUE(plain.GetVersionStamp().isEmpty());
     EXPECT_GT(plain.GetFileTime(), 0);
 
     const CModuleInfo missing(dir.filePath(QStringLiteral("gone")));

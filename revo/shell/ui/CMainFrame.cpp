@@ -1,6 +1,12 @@
 #include "ui/CMainFrame.h"
 
+#include "ui/CDlg1WInputPowerDataWnd.h"
+#include "ui/CDlgAddInputSubsystemWnd.h"
+#include "ui/CDlgInputPowerDataWnd.h"
 #include "ui/CDlgRename.h"
+#include "ui/CDlgSelectSubsystem.h"
+#include "ui/CDlgSolveWnd.h"
+#include "ui/IModifyDialogHost.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CHSEADataTableWnd.h"
 #include "ui/CMTreeCtrl.h"
@@ -36,6 +42,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -146,6 +153,45 @@ QKeySequence ShortcutOf(int id)
     default: return {};
     }
 }
+// Commands of the project window's context menu: the model's input data and its solve.
+const int kProjectWindowMenu[] = {
+    RevoCmd::ImportNewModel, 0, RevoCmd::InputPowerData, RevoCmd::OneWattInputPower, RevoCmd::InputEnergyData,
+    RevoCmd::SourceSubsystems, 0, RevoCmd::Solve, RevoCmd::SolveOneWatt, 0, RevoCmd::OpenTableWindows,
+};
+
+/// The frame's answers to the modification dialogs.
+class CFrameModifyHost : public IModifyDialogHost {
+public:
+    explicit CFrameModifyHost(CMainFrame& frame) : m_frame(frame) {}
+
+    bool AskRename(QString& name, QWidget* parent) override
+    {
+        CDlgRename dlg(parent ? parent : &m_frame);
+        dlg.SetName(name);
+        if (dlg.exec() != QDialog::Accepted || dlg.GetName().isEmpty())
+            return false;
+        name = dlg.GetName();
+        return true;
+    }
+    bool AskSubsystem(CHSEAProject* project, QString& name, QWidget* parent) override
+    {
+        CDlgSelectSubsystem dlg(project, parent ? parent : &m_frame);
+        dlg.SetSubsystemKind(9); // every subsystem
+        dlg.EnableWaveChoice(false);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        name = dlg.GetSubsystemName();
+        return !name.isEmpty();
+    }
+    void OpenTableWindow(CMElement* element) override { m_frame.OpenDataTableWindow(element, nullptr); }
+    void ProjectWindowMessage(int message, int command, int index) override
+    {
+        m_frame.OpenModelDialog(message, command, index);
+    }
+
+private:
+    CMainFrame& m_frame;
+};
 
 bool IsCheckCommand(int id)
 {
@@ -184,6 +230,23 @@ CMainFrame::CMainFrame(CRevoWinApp& app)
     addDockWidget(Qt::LeftDockWidgetArea, m_wndProjectWindow);
     resizeDocks({m_wndProjectWindow}, {kProjectWindowWidth}, Qt::Horizontal);
 
+    // The modification dialogs reach the frame through its host; the project window offers the
+    // model's input data and solve commands on its context menu.
+    m_pModifyHost = std::make_unique<CFrameModifyHost>(*this);
+    SetModifyDialogHost(m_pModifyHost.get());
+    m_wndProjectWindow->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_wndProjectWindow, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        UpdateCommandUi();
+        QMenu menu(this);
+        for (int id : kProjectWindowMenu) {
+            if (id == 0)
+                menu.addSeparator();
+            else if (QAction* action = FindAction(id))
+                menu.addAction(action);
+        }
+        menu.exec(m_wndProjectWindow->mapToGlobal(pos));
+    });
+
     // Tool-bar states follow the program as it idles, as the menus do when they open.
     m_idleTimer->setInterval(500);
     connect(m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUi);
@@ -209,6 +272,11 @@ CMainFrame::~CMainFrame()
         disconnect(window, nullptr, this, nullptr);
     m_tables.clear();
     m_wndProjectWindow->SetServices(nullptr);
+    CloseSolveDialog();
+    CloseInputEnergyDataDialog();
+    CloseAddInputSubsystemDialog();
+    if (&ModifyDialogHost() == m_pModifyHost.get())
+        SetModifyDialogHost(nullptr);
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text)
@@ -491,6 +559,35 @@ QWidget* CMainFrame::OpenDataTableWindow(CMElement* element, QWidget*)
     sub->show();
     m_mdiArea->setActiveSubWindow(sub);
     return window;
+}
+
+QWidget* CMainFrame::CreateInputPowerDialog(int model, CDockTreeWnd* wnd)
+{
+    if (!m_app.GetDocument() || !m_app.GetModelProject(model))
+        return nullptr;
+    return new CDlgInputPowerDataWnd(model, wnd ? static_cast<QWidget*>(wnd) : this);
+}
+
+QWidget* CMainFrame::CreateOneWattInputPowerDialog(CDockTreeWnd* wnd)
+{
+    CHSEAProject* base = m_app.GetDocument() ? m_app.GetModelProject(0) : nullptr;
+    if (!base)
+        return nullptr;
+    return new CDlg1WInputPowerDataWnd(base, wnd ? static_cast<QWidget*>(wnd) : this);
+}
+
+void CMainFrame::ReopenSolveDialog(int model, int mode)
+{
+    CloseSolveDialog();
+    if (model >= 0 && m_app.GetDocument() && m_app.GetModelProject(model))
+        OpenSolveDialog(model, mode == 1, m_wndProjectWindow);
+}
+
+void CMainFrame::ReopenInputEnergyDialog(int model)
+{
+    CloseInputEnergyDataDialog();
+    if (model >= 0 && m_app.GetDocument() && m_app.GetModelProject(model))
+        OpenInputEnergyDataDialog(model, m_wndProjectWindow);
 }
 
 int CMainFrame::GetRegFlag(int id) const

@@ -22,6 +22,7 @@
 
 class CDockTreeWnd;
 class CHSEADataTableWnd;
+class IModifyDialogHost;
 class CProgressStatusBar;
 class CRevoWinApp;
 class QMdiArea;
@@ -91,6 +92,11 @@ public:
     // --- IProjectWindowServices --------------------------------------------------------------------
     QWidget* OpenDataTableWindow(CMElement* element, QWidget* parent) override;
     void Open3DModelWindow() override;
+    /// The input power, one-watt, solve and input energy dialogs of the modification tools.
+    QWidget* CreateInputPowerDialog(int model, CDockTreeWnd* wnd) override;
+    QWidget* CreateOneWattInputPowerDialog(CDockTreeWnd* wnd) override;
+    void ReopenSolveDialog(int model, int mode) override;
+    void ReopenInputEnergyDialog(int model) override;
     /// Read without a message box: the delete rule is asked whenever the commands update.
     int GetRegFlag(int id) const override;
 
@@ -154,4 +160,6 @@ private:
     IRevoVersionFetcher* m_pFetcher = nullptr;
     std::function<void(const QUrl&)> m_opener;
     bool m_bShownOnce = false;
+    // What the modification dialogs ask of the frame (rename, subsystem choice, tables, messages).
+    std::unique_ptr<IModifyDialogHost> m_pModifyHost;
 };

@@ -1,14 +1,18 @@
 #include "ui/CRevoWinApp.h"
 
+#include "ui/CDlgAddInputSubsystemWnd.h"
 #include "ui/CDlgClfMag.h"
+#include "ui/CDlgInputPowerDataWnd.h"
 #include "ui/CDlgLockModel.h"
 #include "ui/CDlgProjVerCheck.h"
 #include "ui/CDlgProjectHistory.h"
 #include "ui/CDlgSelectSrc.h"
 #include "ui/CDlgSelectUDGroup.h"
+#include "ui/CDlgSolveWnd.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CMTreeCtrl.h"
 #include "ui/CMainFrame.h"
+#include "ui/CModelImporterWindows.h"
 #include "ui/CProgressStatusBar.h"
 #include "ui/CRevoWindowInteraction.h"
 #include "ui/RevoLanguageTables.h"
@@ -16,9 +20,12 @@
 #include "automation/AppProxy.h"
 #include "shell/CRevoCommandTarget.h"
 #include "shell/CRevoDoc.h"
+#include "shell/CRevoDocImportTarget.h"
 #include "shell/CRevoProject.h"
 #include "shell/CRevoVersionCheck.h"
 #include "shell/RevoCommandIds.h"
+
+#include "exchange/CModelImporter.h"
 
 #include "model/CHSEAProject.h"
 
@@ -139,8 +146,21 @@ void CRevoWinApp::AddProjectTab(const QString& name, CHSEAProject* root)
 
 void CRevoWinApp::RemoveProjectTab(int index)
 {
-    if (m_pMainFrame)
-        m_pMainFrame->GetProjectWindow()->RemoveModelTab(index);
+    if (!m_pMainFrame)
+        return;
+    CloseModelDialogs();
+    m_pMainFrame->GetProjectWindow()->RemoveModelTab(index);
+}
+
+void CRevoWinApp::CloseModelDialogs()
+{
+    // The modeless dialogs on model projects go before a model project leaves the document.
+    CloseSolveDialog();
+    CloseInputEnergyDataDialog();
+    CloseAddInputSubsystemDialog();
+    CDockTreeWnd* projectWindow = m_pMainFrame->GetProjectWindow();
+    projectWindow->OnInputPowerDialog(CDockTreeWnd::kDialogClose, 0);
+    projectWindow->OnOneWattDialog(CDockTreeWnd::kDialogClose, 0);
 }
 
 void CRevoWinApp::RenameProjectTab(int index, const QString& name)
@@ -151,8 +171,10 @@ void CRevoWinApp::RenameProjectTab(int index, const QString& name)
 
 void CRevoWinApp::RemoveAllProjectTabs()
 {
-    if (m_pMainFrame)
-        m_pMainFrame->GetProjectWindow()->RemoveAllTabs();
+    if (!m_pMainFrame)
+        return;
+    CloseModelDialogs();
+    m_pMainFrame->GetProjectWindow()->RemoveAllTabs();
 }
 
 void CRevoWinApp::ActivateProjectTab(int index)
@@ -204,6 +226,15 @@ QString CRevoWinApp::AskSaveFile(const CRevoFileDialogRequest& request)
     if (!request.defaultExt.isEmpty())
         dlg.setDefaultSuffix(request.defaultExt.startsWith(QLatin1Char('.')) ? request.defaultExt.mid(1) : request.defaultExt);
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front() : QString();
+}
+
+bool CRevoWinApp::ImportNewModel(CRevoDoc& doc)
+{
+    CRevoDocImportTarget target(doc);
+    CModelImporterWindows windows(m_pMainFrame.get());
+    CModelImporter importer(target, windows);
+    CRevoCommandTarget::CBusyScope busy;
+    return importer.Run(doc.GetProject().GetModelProjectCount() == 0);
 }
 
 void CRevoWinApp::SaveAs(CRevoDoc& doc)

@@ -56,6 +56,9 @@ public:
     QStringList AskOpenFiles(const CRevoFileDialogRequest& request) override;
     QString AskSaveFile(const CRevoFileDialogRequest& request) override;
     void SaveAs(CRevoDoc& doc) override;
+    /// The new-model import with its dialogs: the base model for an empty document, else a
+    /// further model project.
+    bool ImportNewModel(CRevoDoc& doc) override;
     /// The project version window compares the program with the base model's version stamp.
     bool CheckProjectVersion(const QString& modelVersion, int& modelBuild) override;
     bool OpenDataTableWindow(CMElement* element) override;
@@ -73,6 +76,9 @@ protected:
     void ShowMessage(const QString& text) override;
 
 private:
+    /// Closes the modeless dialogs that hold a model project.
+    void CloseModelDialogs();
+
     std::unique_ptr<CRevoWindowInteraction> m_pInteraction;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CAutoServer> m_pServer;

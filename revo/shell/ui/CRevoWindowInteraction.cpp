@@ -1,5 +1,6 @@
 #include "ui/CRevoWindowInteraction.h"
 
+#include "ui/CDlgCorrectEtaMatrix.h"
 #include "ui/CDlgReplaceSubsystem.h"
 #include "ui/CProgressStatusBar.h"
 #include "ui/CRevoDialogMessages.h"
@@ -37,6 +38,12 @@ bool CRevoWindowInteraction::ChooseReplacementSubsystem(const CZoSubsystemTable&
         return false;
     chosen = dlg.GetNewSubsystemName();
     return !chosen.isEmpty();
+}
+
+int CRevoWindowInteraction::ShowEtaMatrixCorrections(const CEtaMatrixCorrection& correction, bool allowCancel)
+{
+    CDlgCorrectEtaMatrix dlg(correction, allowCancel, m_owner);
+    return dlg.exec() == QDialog::Accepted ? kIdOk : kIdCancel;
 }
 
 void CRevoWindowInteraction::SetProgressRange(int low, int high)

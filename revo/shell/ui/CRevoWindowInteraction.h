@@ -23,6 +23,8 @@ public:
     int ShowMessage(const QString& text, unsigned flags) override;
     bool ChooseReplacementSubsystem(const CZoSubsystemTable& candidates, const QString& notFound,
                                     const QString& cancelCaption, QString& chosen) override;
+    /// The loss-factor matrix correction dialog, modal.
+    int ShowEtaMatrixCorrections(const CEtaMatrixCorrection& correction, bool allowCancel) override;
     void SetProgressRange(int low, int high) override;
     void BeginProgress() override;
     void SetStatusText(const QString& text) override;

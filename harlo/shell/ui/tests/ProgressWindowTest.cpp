@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -67,6 +68,13 @@ TEST_F(ProgressWindowTest, LinesAreCutAndTheBarFollowsTheSteps)
     EXPECT_EQ(window->LineText(0).size(), 60);
     EXPECT_EQ(window->LineText(1).size(), 60);
     EXPECT_EQ(window->LineText(2).size(), 122);
+    // The uncut third line wraps and the window grows to show all of it.
+    const QString status = QStringLiteral("Threads: 0/1 (Memory - Free: 13592645K Required: 195312K) ");
+    SetProgressStatus(progress, status + status + status, true);
+    QApplication::processEvents();
+    auto* third = window->findChild<QLabel*>(QStringLiteral("Line1303"));
+    ASSERT_NE(third, nullptr);
+    EXPECT_GE(third->height(), third->heightForWidth(third->width()));
     SetProgressRange(progress, 0, 40, 10);
     StepProgress(progress);
     StepProgress(progress);

@@ -12,6 +12,7 @@
 #include "core/HarloLatestVersion.h"
 #include "framework/ui/CSXButton.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -58,6 +59,21 @@ TEST_F(StartupTest, ANamedProjectOpensWithoutTheStartDialog)
     EXPECT_FALSE(m_app->VersionCheckRan()) << "no update server is set";
     EXPECT_TRUE(requests.isEmpty());
     EXPECT_EQ(m_app->GetRecentFiles().value(0), path);
+}
+
+TEST_F(StartupTest, AProjectNamedFromItsFolderKeepsItsFullPath)
+{
+    // As a shell starts it: "harlo car.hlo" in the project's folder. The model documents the
+    // project links to are found beside its file only through the full path.
+    const QString path = WriteProject(*MakePopulatedProject(), QStringLiteral("car.hlo"));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    const bool started = m_app->Start(Plan({QStringLiteral("car.hlo")}));
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(started);
+    ASSERT_NE(m_app->GetProjectDocument(), nullptr);
+    EXPECT_EQ(m_app->GetProjectDocument()->GetPathName(), path);
+    EXPECT_EQ(m_app->GetHarloDoc()->GetPathName(), path);
 }
 
 TEST_F(StartupTest, WithoutAFileTheStartDialogShowsAndNoProjectIsMade)

@@ -1,6 +1,4 @@
-#include "CDispatchHistorySource.h"
-
-#include "CModuleInfo.h"
+#include "exchange/CDispatchHistorySource.h"
 
 #include "automation/CDispParams.h"
 
@@ -14,7 +12,7 @@ std::unique_ptr<CProjectHistory> CDispatchHistorySource::CopyHistory(const CDisp
 
 int64_t CDispatchHistorySource::GetDateSeconds(const QString& member)
 {
-    const int64_t seconds = DateToCalendarTime(m_object.GetDouble(member));
+    const int64_t seconds = CDispatch::DateToCalendarTime(m_object.GetDate(member));
     return seconds < 0 ? 0 : seconds;
 }
 

@@ -1,0 +1,180 @@
+// calc-etls: "Calculate ETLs" of a design project from a shell or a script.
+//   calc-etls <project.hlo> [--acoustic | --structural] [--level N] [--threads N] [--recalculate]
+//             [--revo <program>]
+// Calculates the acoustic and then the structural ETLs (or only the kind asked) of the project's
+// current target on worker threads, each item with its own model-program process, prints the
+// progress on standard error and saves the project in place. Ctrl-C (or SIGTERM) is the Cancel
+// button: every worker and model-program process stops and the file stays as it was.
+// Exit status: 0 complete, 1 failed (what succeeded is saved), 2 bad arguments or unreadable
+// project, 3 cancelled.
+
+#include "etl/CEtlCalcCommand.h"
+
+#include "automation/CDispatch.h"
+#include "core/CHarloDoc.h"
+#include "core/CHarloProject.h"
+#include "core/CProgressState.h"
+#include "core/HarloIds.h"
+#include "core/IHarloDocumentContext.h"
+#include "core/IHarloUserInteraction.h"
+#include "settings/CSettingsStore.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::atomic<bool> g_cancel{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets the flag");
+
+extern "C" void OnSignal(int)
+{
+    g_cancel.store(true);
+}
+
+/// The project being calculated, as the shared functions find it.
+class Document : public IHarloDocumentContext, public IHarloUserInteraction {
+public:
+    explicit Document(const QString& path) : m_path(path) {}
+    CHarloProject* GetProject() const override { return project.get(); }
+    QString GetPathName() const override { return m_path; }
+    void ShowMessage(const QString& text) override
+    {
+        std::fprintf(stderr, "calc-etls: %s\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    }
+    // Questions get the answer that changes nothing.
+    Answer AskYesNo(const QString&) override { return Answer::No; }
+
+    std::unique_ptr<CHarloProject> project;
+
+private:
+    QString m_path;
+};
+
+/// Progress lines as they change; Ctrl-C as Cancel.
+class Monitor : public IEtlCalcMonitor {
+public:
+    void OnProgress(const CProgressState& state) override
+    {
+        const QString line = (state.GetFirstLine() + QLatin1Char(' ') + state.GetSecondLine()).simplified();
+        if (line == m_last || line.isEmpty())
+            return;
+        m_last = line;
+        const int span = state.GetHigh() - state.GetLow();
+        const int percent = span > 0 ? 100 * (state.GetPosition() - state.GetLow()) / span : 0;
+        std::fprintf(stderr, "[%3d%%] %s\n", percent, qPrintable(line));
+    }
+    bool IsCancelRequested() override { return g_cancel.load(); }
+
+private:
+    QString m_last;
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: calc-etls <project.hlo> [--acoustic | --structural] [--level N] [--threads N] "
+                         "[--recalculate] [--revo <program>]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString path, revo;
+    QList<int> kinds = {kHarloKindAcoustic, kHarloKindStructural};
+    CEtlCalcRequest request;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        bool ok = true;
+        if (a == QLatin1String("--acoustic"))
+            kinds = {kHarloKindAcoustic};
+        else if (a == QLatin1String("--structural"))
+            kinds = {kHarloKindStructural};
+        else if (a == QLatin1String("--recalculate"))
+            request.recalculate = true;
+        else if (a == QLatin1String("--level") && i + 1 < args.size()) {
+            request.level = args[++i].toInt(&ok);
+            ok = ok && request.level >= 2 && request.level <= 5;
+        } else if (a == QLatin1String("--threads") && i + 1 < args.size()) {
+            request.threads = args[++i].toInt(&ok);
+            ok = ok && request.threads >= 0;
+        }
+        else if (a == QLatin1String("--revo") && i + 1 < args.size())
+            revo = args[++i];
+        else if (!a.startsWith(QLatin1Char('-')) && path.isEmpty())
+            path = a;
+        else
+            ok = false;
+        if (!ok)
+            return Usage();
+    }
+    if (path.isEmpty())
+        return Usage();
+    path = QFileInfo(path).absoluteFilePath();
+
+    // A model program given here must not become the user's setting.
+    QTemporaryDir settings;
+    if (!revo.isEmpty()) {
+        CSettingsStore::SetRootPath(settings.path());
+        CSettingsStore(CDispatch::kProgramsKey).WriteString(QStringLiteral("Revo.Application"),
+                                                            QFileInfo(revo).absoluteFilePath());
+    }
+#ifdef REVO_PROGRAM
+    else if (CSettingsStore(CDispatch::kProgramsKey).ReadString(QStringLiteral("Revo.Application")).isEmpty()) {
+        CSettingsStore::SetRootPath(settings.path());
+        CSettingsStore(CDispatch::kProgramsKey).WriteString(QStringLiteral("Revo.Application"), QStringLiteral(REVO_PROGRAM));
+    }
+#endif
+
+    Document doc(path);
+    QString error;
+    doc.project = CHarloDoc::ReadProjectFile(path, &error);
+    if (!doc.project) {
+        std::fprintf(stderr, "calc-etls: %s\n", qPrintable(error));
+        return 2;
+    }
+    IHarloDocumentContext* previousDoc = SetCurrentHarloDocument(&doc);
+    IHarloUserInteraction* previousUi = SetHarloUserInteraction(&doc);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    Monitor monitor;
+    bool ok = true, cancelled = false, changed = false;
+    for (int kind : kinds) {
+        request.kind = kind;
+        std::fprintf(stderr, "calc-etls: %s ETLs\n", kind == kHarloKindAcoustic ? "acoustic" : "structural");
+        const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request, &monitor);
+        for (const QString& line : outcome.failures)
+            std::fprintf(stderr, "calc-etls: %s\n", qPrintable(line));
+        std::fprintf(stderr, "calc-etls: %s (%d items)\n", qPrintable(outcome.message), outcome.items);
+        ok = ok && outcome.ok;
+        if (outcome.cancelled) {
+            cancelled = true;
+            break;
+        }
+        changed = true;
+    }
+    // A cancelled command changed nothing; a failed one keeps what its finished items made.
+    int status = cancelled ? 3 : ok ? 0 : 1;
+    if (changed) {
+        const QString written = CHarloDoc::WriteProjectFile(path, *doc.project);
+        if (!written.isEmpty()) {
+            std::fprintf(stderr, "calc-etls: %s\n", qPrintable(written));
+            status = 1;
+        } else {
+            std::printf("%s\n", qPrintable(path));
+        }
+    }
+    SetHarloUserInteraction(previousUi);
+    SetCurrentHarloDocument(previousDoc);
+    return status;
+}

@@ -1,0 +1,36 @@
+// Writes a file so that readers only ever see the old or the new content: the bytes go to a
+// temporary beside the target, named after the writing process, which replaces the target in
+// one rename once it is complete and on disk. A writer that dies before the rename leaves its
+// temporary behind; a marker in the user's cache folder names every temporary being written, and
+// the next program that starts removes those whose writer is gone.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class CAtomicFile {
+public:
+    /// Writes `bytes` to `path`, keeping the mode of a file it replaces. Empty on success, else
+    /// the reason; the old file is untouched on failure.
+    static QString Write(const QString& path, const QByteArray& bytes);
+    /// Copies `source` to `target` the same way.
+    static QString Copy(const QString& source, const QString& target);
+
+    /// Removes the temporaries that writers which have ended left behind, with their markers;
+    /// the number removed. Only files of our own naming are ever removed.
+    static int RemoveStaleTemporaries();
+
+    /// "<folder>/.<name>.~<pid>-<token>.tmp" beside `path`; the token is the write's own.
+    static QString TemporaryPath(const QString& path, qint64 pid, const QString& token);
+    /// True when `fileName` is a temporary of our naming written by `pid` with `token`.
+    static bool IsTemporaryName(const QString& fileName, qint64 pid, const QString& token);
+
+    /// The folder of the markers (under the user's cache folder unless set).
+    static QString MarkerFolder();
+    static void SetMarkerFolder(const QString& folder);
+    /// Called after the temporary is complete and before the rename (tests make a writer die
+    /// there).
+    static void SetBeforeRenameHook(std::function<void()> hook);
+};

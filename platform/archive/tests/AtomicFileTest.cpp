@@ -1,0 +1,156 @@
+#include "archive/CAtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool Put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+/// A process id that is certainly not running: a child that has ended and been reaped.
+pid_t DeadPid()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_markers.isValid());
+        CAtomicFile::SetMarkerFolder(m_markers.path());
+    }
+    void TearDown() override
+    {
+        CAtomicFile::SetBeforeRenameHook(nullptr);
+        CAtomicFile::SetMarkerFolder(QString());
+    }
+    QStringList Leftovers() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_markers;
+};
+
+TEST_F(AtomicFileTest, WriteAndCopyReplaceTheTargetWholeAndLeaveNothingElse)
+{
+    const QString target = m_dir.filePath(QStringLiteral("doc.revo"));
+    ASSERT_TRUE(Put(target, "old"));
+    ::chmod(QFile::encodeName(target).constData(), 0640);
+
+    // At the moment before the rename the old file is still whole, and a temporary of our
+    // naming holds the new bytes.
+    int calls = 0;
+    QByteArray before = "old";
+    int files = 2; // the target and the temporary
+    CAtomicFile::SetBeforeRenameHook([&] {
+        ++calls;
+        EXPECT_EQ(Read(target), before);
+        EXPECT_EQ(Leftovers().size(), files);
+        EXPECT_EQ(QDir(m_markers.path()).entryList(QDir::Files).size(), 1);
+    });
+    ASSERT_EQ(CAtomicFile::Write(target, "new content"), QString());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Read(target), QByteArray("new content"));
+    EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
+    EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files).isEmpty());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file's mode is kept";
+
+    const QString source = m_dir.filePath(QStringLiteral("source.txt"));
+    ASSERT_TRUE(Put(source, "copied"));
+    before = "new content";
+    files = 3;
+    ASSERT_EQ(CAtomicFile::Copy(source, target), QString());
+    EXPECT_EQ(Read(target), QByteArray("copied"));
+    EXPECT_EQ(calls, 2);
+
+    // Failures leave the target as it was: a missing source, a folder that does not exist.
+    CAtomicFile::SetBeforeRenameHook(nullptr);
+    EXPECT_NE(CAtomicFile::Copy(m_dir.filePath(QStringLiteral("none")), target), QString());
+    EXPECT_NE(CAtomicFile::Write(m_dir.filePath(QStringLiteral("no/such/x")), "x"), QString());
+    EXPECT_EQ(Read(target), QByteArray("copied"));
+    EXPECT_EQ(Leftovers().size(), 2);
+}
+
+TEST_F(AtomicFileTest, AWriterThatDiesBeforeTheRenameLeavesNothingAfterTheNextStart)
+{
+    const QString target = m_dir.filePath(QStringLiteral("doc.revo"));
+    ASSERT_TRUE(Put(target, "saved before"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CAtomicFile::SetBeforeRenameHook([] { ::_exit(3); }); // the crash
+        CAtomicFile::Write(target, QByteArray(100000, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    ASSERT_EQ(Leftovers().size(), 2) << "the full temporary copy is left by the crash";
+    EXPECT_EQ(Read(target), QByteArray("saved before"));
+
+    // The next start removes it; the document stays.
+    EXPECT_EQ(CAtomicFile::RemoveStaleTemporaries(), 1);
+    EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
+    EXPECT_EQ(Read(target), QByteArray("saved before"));
+    EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(AtomicFileTest, CleanUpRemovesOnlyTemporariesOfOurNamingWhoseWriterIsGone)
+{
+    const qint64 dead = DeadPid();
+    const qint64 alive = ::getpid();
+    struct Case {
+        const char* what;
+        qint64 writer;
+        QString fileName;   ///< the file the marker names
+        bool removed;
+    } cases[] = {
+        {"ours, writer gone", dead, QStringLiteral(".a.revo.~%1-1f.tmp").arg(dead), true},
+        {"ours, writer running", alive, QStringLiteral(".b.revo.~%1-2f.tmp").arg(alive), false},
+        {"a user's file", dead, QStringLiteral("c.revo"), false},
+        {"another writer's name", dead, QStringLiteral(".d.revo.~%1-3f.tmp").arg(dead + 1), false},
+    };
+    int token = 0;
+    for (const Case& c : cases) {
+        const QString file = m_dir.filePath(c.fileName);
+        ASSERT_TRUE(Put(file, "x"));
+        // The marker's token is the one the file's name carries for our naming.
+        const QString t = QStringLiteral("%1f").arg(++token);
+        ASSERT_TRUE(Put(QStringLiteral("%1/%2-%3").arg(m_markers.path()).arg(c.writer).arg(t), file.toUtf8()));
+    }
+    EXPECT_EQ(CAtomicFile::RemoveStaleTemporaries(), 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(m_dir.filePath(c.fileName)), !c.removed) << c.what;
+    // Markers of ended writers go; that of the running one stays.
+    EXPECT_EQ(QDir(m_markers.path()).entryList(QDir::Files).size(), 1);
+}
+
+} // namespace

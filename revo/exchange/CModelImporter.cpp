@@ -1,0 +1,281 @@
+#include "exchange/CModelImporter.h"
+
+#include "exchange/CDlgImportProjectFile.h"
+#include "exchange/IModelImportTarget.h"
+#include "exchange/IModelImporterUi.h"
+#include "exchange/RevoExchangeStringIds.h"
+
+#include "model/CASEAModelData.h"
+#include "model/CHSEAOptions.h"
+#include "model/CHSEAProject.h"
+#include "model/CProjectHistory.h"
+#include "model/IAnalyticalModelServices.h"
+#include "model/IRevoProjectContext.h"
+#include "model/IRevoUserInteraction.h"
+
+#include "trim/CZoTrim.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMap.h"
+#include "trim/CZoTrimMapSet.h"
+
+namespace {
+
+using UI = IRevoUserInteraction;
+
+/// Deletes the sibling's exported files when the import ends, however it ends.
+class CTempFilesScope {
+public:
+    explicit CTempFilesScope(CDlgImportProjectFile& dialog) : m_dialog(dialog) {}
+    ~CTempFilesScope() { m_dialog.DeleteTempFiles(); }
+    CTempFilesScope(const CTempFilesScope&) = delete;
+    CTempFilesScope& operator=(const CTempFilesScope&) = delete;
+
+private:
+    CDlgImportProjectFile& m_dialog;
+};
+
+} // namespace
+
+CModelImporter::CModelImporter(IModelImportTarget& target, IModelImporterUi& ui)
+    : m_target(target), m_ui(ui), m_template(std::make_unique<CZoTrimDatabase>())
+{
+}
+
+CModelImporter::~CModelImporter() = default;
+
+bool CModelImporter::BeforeStep(EStep)
+{
+    return true;
+}
+
+bool CModelImporter::Step(EStep step)
+{
+    ++m_stepsRun;
+    return BeforeStep(step);
+}
+
+void CModelImporter::PrepareImport(bool newDocument)
+{
+    m_newDocument = newDocument;
+    m_stepsRun = 0;
+    // A further model takes the base model's options and Ep spectra; a new document the defaults.
+    m_template = std::make_unique<CZoTrimDatabase>();
+    if (newDocument)
+        return;
+    CHSEAProject* base = m_target.GetModelProject(0);
+    CASEAModelData* analytical = base ? base->GetASEAData() : nullptr;
+    if (const CZoTrimDatabase* db = analytical ? analytical->GetTrimDatabase() : nullptr)
+        *m_template = *db;
+}
+
+CHSEAProject* CModelImporter::Abandon(CHSEAProject* project)
+{
+    if (project)
+        m_target.DiscardModelProject(project);
+    return nullptr;
+}
+
+bool CModelImporter::Run(bool newDocument)
+{
+    PrepareImport(newDocument);
+    CNewModelChoice choice;
+    if (!m_ui.AskNewModelKind(newDocument, choice))
+        return false;
+    switch (choice.choice) {
+    case kBexProject: {
+        CDlgImportProjectFile dialog(CDlgImportProjectFile::kBexProject);
+        if (!m_ui.RunProjectFileDialog(dialog))
+            return false;
+        return ImportBexProject(dialog, true, true, false) != nullptr;
+    }
+    case kModelFiles:
+        return ImportModelFiles();
+    case kCorvelProject:
+    case kBexVaOne:
+        // The SEA modeller's projects and VA One models cannot be read yet; the dialog offers
+        // neither, and a choice that arrives anyway says so.
+        RevoContext().UserInteraction().ShowMessage(
+            RevoExchangeText(RevoExchangeStr::MsgNotAvailable,
+                             {choice.choice == kCorvelProject ? QStringLiteral("A project of the SEA modelling program")
+                                                              : QStringLiteral("A VA One model")}),
+            UI::kOk | UI::kIconWarning);
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool CModelImporter::ImportModelFiles()
+{
+    CModelFilesChoice files;
+    files.baseModelTrims = !m_newDocument;
+    if (!m_ui.AskModelFiles(m_newDocument, files) || files.modelFile.isEmpty())
+        return false;
+
+    m_target.Begin();
+    if (!Step(EStep::CreateModel))
+        return false;
+    CHSEAProject* project = nullptr;
+    if (m_newDocument) {
+        // Without the model text the bands come from the frequency dialog; where the program has
+        // none, the model file's own bands are taken rather than failing the import.
+        const bool modelBands = !files.readText && !AnalyticalModelServices();
+        project = m_target.CreateBaseModelProject(files.modelFile, files.readText ? 1 : 0, modelBands ? 1 : 0, 0);
+    } else {
+        project = m_target.AddModelProject(files.modelFile, files.baseModelTrims);
+    }
+    if (!project)
+        return false;
+
+    if (!Step(EStep::EpSpectra))
+        return Abandon(project) != nullptr;
+    CopyEpSpectra(project);
+
+    if (!files.quillWorkbooks.isEmpty()) {
+        // The post-processor's workbooks cannot be read yet: the import is not made without them.
+        RevoContext().UserInteraction().ShowMessage(
+            RevoExchangeText(RevoExchangeStr::MsgNotAvailable, {QStringLiteral("A post-processor output workbook")}),
+            UI::kOk | UI::kIconWarning);
+        return Abandon(project) != nullptr;
+    }
+    if (!Step(EStep::ExperimentalData))
+        return Abandon(project) != nullptr;
+    for (const QString& text : files.experimentalTexts)
+        if (!project->ImportExperimentalSEAData(text, false, 0))
+            return Abandon(project) != nullptr; // the import said why
+
+    if (m_newDocument) {
+        if (!Step(EStep::CavityVolumes))
+            return Abandon(project) != nullptr;
+        m_target.EditCavityVolumes();
+    }
+    return Finish(project, false);
+}
+
+CHSEAProject* CModelImporter::ImportBexProject(CDlgImportProjectFile& dialog, bool cavityVolumes, bool resetAnswers,
+                                               bool frequenciesFromModel)
+{
+    (void)resetAnswers; // for the post-processor's trim import, which is not part of this import yet
+    CTempFilesScope temp(dialog);
+    const QString file = dialog.GetModelFile();
+    if (file.isEmpty())
+        return nullptr;
+
+    m_target.Begin();
+    if (!Step(EStep::CreateModel))
+        return nullptr;
+    CHSEAProject* project = m_newDocument
+        ? m_target.CreateBaseModelProject(file, 0, frequenciesFromModel ? 1 : 0, 0)
+        : m_target.AddModelProject(file, false);
+    if (!project)
+        return nullptr;
+
+    if (!Step(EStep::ProjectHistory))
+        return Abandon(project);
+    if (std::unique_ptr<CProjectHistory> history = dialog.TakeHistory())
+        if (CProjectHistory* own = project->GetProjectHistory())
+            own->AddChild(history.release());
+
+    if (!Step(EStep::EpSpectra))
+        return Abandon(project);
+    CopyEpSpectra(project);
+
+    if (m_newDocument && cavityVolumes) {
+        if (!Step(EStep::CavityVolumes))
+            return Abandon(project);
+        m_target.EditCavityVolumes();
+    }
+    if (!dialog.m_dataPath.trimmed().isEmpty()) {
+        CASEAModelData* analytical = project->GetASEAData();
+        if (!Step(EStep::ClfMagnification) || !analytical || !analytical->ImportClfMagXml(dialog.m_dataPath))
+            return Abandon(project);
+    }
+    if (!Finish(project, false))
+        return nullptr;
+    return project;
+}
+
+void CModelImporter::CopyEpSpectra(CHSEAProject* project)
+{
+    CASEAModelData* analytical = project->GetASEAData();
+    CZoTrimDatabase* db = analytical ? analytical->GetTrimDatabase() : nullptr;
+    if (!db)
+        return;
+    for (int i = 0; i < db->GetTrimSetCount(); ++i) {
+        CZoTrimMapSet* set = db->GetTrimSet(i);
+        const CZoTrimMapSet* from = set ? m_template->GetTrimSet(set->GetName()) : nullptr;
+        if (!from || !from->GetEp())
+            continue;
+        set->CopyEp(from->GetEp());
+        for (int face = 0; face < 2; ++face) {
+            CZoTrimMap* map = set->GetTrimMap(face);
+            if (!map)
+                continue;
+            for (int t = 0; t < map->GetTrimCount(); ++t)
+                if (CZoTrim* trim = map->GetTrim(t))
+                    trim->CopyFunc(set->GetEp());
+            map->SetEpFlag(true);
+        }
+    }
+}
+
+bool CModelImporter::Finish(CHSEAProject* project, bool trimsImported)
+{
+    CASEAModelData* analytical = project->GetASEAData();
+    if (!analytical)
+        return Abandon(project) != nullptr;
+    if (CZoTrimDatabase* db = analytical->GetTrimDatabase()) {
+        const CZoTrimDatabase& t = *m_template;
+        db->SetMaxFieldAngle(t.GetMaxFieldAngle());
+        db->SetFieldAngleRes(t.GetFieldAngleRes());
+        db->SetTrimCalcMethod(t.GetTrimCalcMethod());
+        db->DoILUnpeak(t.DoILUnpeak());
+        db->DoTDist(t.DoTDist());
+        db->EnableModifiedStiffness(t.IsModifiedStiffnessEnabled());
+        db->SetInitCavityIDlf(t.GetInitCavityIDlf());
+        db->SetCalcFactor(t.GetCalcFactor());
+    }
+    if (!Step(EStep::Recalculate) || !analytical->Recalculate(true))
+        return Abandon(project) != nullptr;
+    // Nothing fails from here on.
+    if (trimsImported)
+        if (CHSEAOptions* options = m_target.GetOptions())
+            options->SetSymmetricCopy(0);
+    m_target.Commit(project);
+    return true;
+}
+
+CHSEAProject* CModelImporter::NewProject1(const QString& bexProject, const QString& quillProject,
+                                          const QString& clfMagXml)
+{
+    PrepareImport(m_target.GetModelProjectCount() == 0);
+    CDlgImportProjectFile dialog(CDlgImportProjectFile::kBexProject);
+    dialog.m_projectPath = bexProject;
+    dialog.m_secondPath = quillProject;
+    dialog.m_dataPath = clfMagXml;
+    if (!dialog.OnOK())
+        return nullptr;
+    return ImportBexProject(dialog, false, false, true);
+}
+
+int CModelImporter::NewProject1Rng(const QString& bexProject, const QString& quillProject, const QString& clfMagXml)
+{
+    PrepareImport(false);
+    CDlgImportProjectFile dialog(CDlgImportProjectFile::kBexProject);
+    dialog.m_projectPath = bexProject;
+    dialog.m_secondPath = quillProject;
+    dialog.m_dataPath = clfMagXml;
+    if (!dialog.OnOK())
+        return 0;
+    CHSEAProject* base = m_target.GetModelProject(0);
+    CASEAModelData* baseData = base ? base->GetASEAData() : nullptr;
+    if (!baseData)
+        return 0;
+    // The model is read into a project of its own, so that counting leaves the document alone.
+    CHSEAProject scratch(QStringLiteral("Count"));
+    CASEAModelData* data = scratch.ImportASEAData(dialog.GetModelFile(), baseData, false, 0, 0, 0);
+    if (!data || data->GetFreqCount() != baseData->GetFreqCount()
+        || data->GetSubsystemCount() != baseData->GetSubsystemCount())
+        return 0;
+    return data->GetUpdateStepCount();
+}

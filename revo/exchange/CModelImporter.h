@@ -1,0 +1,83 @@
+// The new-model import: a model project of the open document made from an outside source, a model
+// file chosen directly or the model a Bex project exports, completed by experimental SEA data and
+// CLF magnifications. An empty document gets the base model; otherwise a further model project is
+// added against the base model, taking the base model's trim calculation options and the Ep
+// spectra of its trim sets of the same names. The import is all or nothing: a step that fails after
+// the model project was made takes it away again, the document stays as it was, and the sibling's
+// exported files (in a private temporary folder) are deleted whatever happens.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class CDlgImportProjectFile;
+class CHSEAProject;
+class CZoTrimDatabase;
+class IModelImportTarget;
+class IModelImporterUi;
+
+class CModelImporter {
+public:
+    /// The sources of the new-model dialog, in radio order.
+    enum EChoice { kBexProject = 0, kCorvelProject = 1, kModelFiles = 2, kBexVaOne = 3 };
+    /// The steps of an import after its source was read; each can fail.
+    enum class EStep {
+        CreateModel,      ///< the model project made from the model file
+        ProjectHistory,   ///< the sibling project's history added
+        EpSpectra,        ///< Ep spectra copied by trim-set name
+        QuillWorkbooks,   ///< post-processor output workbooks imported
+        ExperimentalData, ///< experimental SEA data texts imported
+        CavityVolumes,    ///< the cavity-volume dialog (new document)
+        ClfMagnification, ///< the CLF-magnification XML imported
+        Recalculate,      ///< the analytical data recalculated
+    };
+
+    CModelImporter(IModelImportTarget& target, IModelImporterUi& ui);
+    virtual ~CModelImporter();
+    CModelImporter(const CModelImporter&) = delete;
+    CModelImporter& operator=(const CModelImporter&) = delete;
+
+    /// The interactive import of File New (new document) and of the add-model command; true when
+    /// a model project was made.
+    bool Run(bool newDocument);
+    /// The model-file sheet and the import it describes.
+    bool ImportModelFiles();
+    /// The import from a Bex project whose dialog exported the model; the new model project or
+    /// null. `frequenciesFromModel` takes the bands of a base model from the model file.
+    CHSEAProject* ImportBexProject(CDlgImportProjectFile& dialog, bool cavityVolumes, bool resetAnswers,
+                                   bool frequenciesFromModel);
+
+    // --- automation entries (no window) -----------------------------------------------------------
+    /// The base model (empty document) or a further model from a Bex project; null on failure.
+    CHSEAProject* NewProject1(const QString& bexProject, const QString& quillProject, const QString& clfMagXml);
+    /// The number of progress steps NewProject1 with these arguments would take; 0 when no model
+    /// project could be made. The document is not changed: the count comes from a model project
+    /// read apart from it.
+    int NewProject1Rng(const QString& bexProject, const QString& quillProject, const QString& clfMagXml);
+
+    /// Sets the new-document flag and takes the template trim database: the defaults for a new
+    /// document, a duplicate of the base model's otherwise. Every entry above does this first.
+    void PrepareImport(bool newDocument);
+    bool IsNewDocument() const { return m_newDocument; }
+    CZoTrimDatabase& GetTemplateTrimDatabase() { return *m_template; }
+    /// The steps of the last import that ran, for reports and tests.
+    int GetStepsRun() const { return m_stepsRun; }
+
+protected:
+    /// Called before each step; false fails the step. Unit tests make imports fail here.
+    virtual bool BeforeStep(EStep step);
+
+private:
+    bool Step(EStep step);
+    /// Takes the new model project away again; null.
+    CHSEAProject* Abandon(CHSEAProject* project);
+    void CopyEpSpectra(CHSEAProject* project);
+    bool Finish(CHSEAProject* project, bool trimsImported);
+
+    IModelImportTarget& m_target;
+    IModelImporterUi& m_ui;
+    bool m_newDocument = false;
+    std::unique_ptr<CZoTrimDatabase> m_template;
+    int m_stepsRun = 0;
+};

@@ -1,0 +1,37 @@
+// The dialogs of the new-model import, as the import sees them: the choice of source, the sheet of
+// model files and the project-file dialog. The program answers with its windows; tests and the
+// automation server answer without (the defaults: cancelled).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CDlgImportProjectFile;
+
+/// What the new-model dialog returns.
+struct CNewModelChoice {
+    int choice = -1;             ///< CModelImporter::EChoice
+    int experimentalOption = -1; ///< the SEA modeller's experimental-data option
+};
+
+/// What the model-file sheet returns.
+struct CModelFilesChoice {
+    QString modelFile;
+    bool baseModelTrims = true;   ///< a further model takes the base model's trims
+    bool readText = false;        ///< a base model reads its analytical model text
+    QStringList quillWorkbooks;   ///< post-processor output workbooks, in list order
+    QStringList experimentalTexts; ///< experimental SEA data texts, in list order
+};
+
+class IModelImporterUi {
+public:
+    virtual ~IModelImporterUi() = default;
+    /// The new-model dialog; false on Cancel.
+    virtual bool AskNewModelKind(bool /*newDocument*/, CNewModelChoice& /*choice*/) { return false; }
+    /// The model-file sheet; false on Cancel.
+    virtual bool AskModelFiles(bool /*newDocument*/, CModelFilesChoice& /*files*/) { return false; }
+    /// The project-file dialog, modal; true when it closed with OK (its checks passed).
+    virtual bool RunProjectFileDialog(CDlgImportProjectFile& /*dialog*/) { return false; }
+    /// The compatibility check of the SEA modelling sibling; false when it is missing or older.
+    virtual bool CheckCorvelVersion() { return false; }
+};

@@ -1,0 +1,434 @@
+// The new-model import on the sample car: from a Bex project (a scripted stand-in that exports the
+// sample's model file) and from model files. The import is all or nothing: whichever step fails,
+// the document's model projects stay as they were and no exported file is left in the temporary
+// folder. Counting the steps of an import changes nothing.
+#include "exchange/CDlgImportProjectFile.h"
+#include "exchange/CImportFileList.h"
+#include "exchange/CModelImporter.h"
+#include "exchange/IModelImportTarget.h"
+#include "exchange/IModelImporterUi.h"
+
+#include "model/CASEAModelData.h"
+#include "model/CHSEAOptions.h"
+#include "model/CHSEAProject.h"
+#include "model/CProjectHistory.h"
+#include "model/IRevoProjectContext.h"
+#include "model/IRevoUserInteraction.h"
+
+#include "element/CZoFunc.h"
+#include "framework/CBexWrapper.h"
+#include "trim/CZoTrim.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMap.h"
+#include "trim/CZoTrimMapSet.h"
+
+#include "FakeSiblings.h"
+#include "SeaTestPaths.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using ImportStep = CModelImporter::EStep;
+
+QString Sample(const char* ext)
+{
+    return SeaSourceDir() + QStringLiteral("/examples/sample-car.") + QLatin1String(ext);
+}
+
+/// A document of model projects kept in a list, with what the import told it.
+class TestTarget : public IModelImportTarget, public IRevoProjectContext {
+public:
+    TestTarget() : m_scope(this) {}
+
+    // IModelImportTarget
+    int GetModelProjectCount() const override { return int(projects.size()); }
+    CHSEAProject* GetModelProject(int index) const override
+    {
+        return index >= 0 && index < int(projects.size()) ? projects[size_t(index)].get() : nullptr;
+    }
+    CHSEAOptions* GetOptions() const override { return const_cast<CHSEAOptions*>(&options); }
+    void Begin() override { ++begun; }
+    CHSEAProject* CreateBaseModelProject(const QString& path, int o1, int o2, int o3) override
+    {
+        if (!projects.empty())
+            return nullptr;
+        projects.push_back(std::make_unique<CHSEAProject>(QStringLiteral("Base Model")));
+        if (!projects.back()->ImportASEAData(path, nullptr, false, o1, o2, o3)) {
+            projects.clear();
+            return nullptr;
+        }
+        return projects.back().get();
+    }
+    CHSEAProject* AddModelProject(const QString& path, bool copyTrims) override
+    {
+        CASEAModelData* base = projects.empty() ? nullptr : projects[0]->GetASEAData();
+        if (!base)
+            return nullptr;
+        auto p = std::make_unique<CHSEAProject>(QStringLiteral("Model #%1").arg(projects.size()));
+        if (!p->ImportASEAData(path, base, copyTrims))
+            return nullptr;
+        projects.push_back(std::move(p));
+        return projects.back().get();
+    }
+    void DiscardModelProject(CHSEAProject* project) override
+    {
+        for (auto it = projects.begin(); it != projects.end(); ++it)
+            if (it->get() == project) {
+                projects.erase(it);
+                ++discarded;
+                return;
+            }
+    }
+    void EditCavityVolumes() override { ++cavityDialogs; }
+    void Commit(CHSEAProject* project) override { committed.push_back(project); }
+
+    // IRevoProjectContext (GetModelProject serves both)
+    int IndexOfModelProject(const CHSEAProject* project) const override
+    {
+        for (size_t i = 0; i < projects.size(); ++i)
+            if (projects[i].get() == project)
+                return int(i);
+        return -1;
+    }
+    CHSEAOptions* GetActiveOptions() const override { return GetOptions(); }
+    bool IsInputSubsystem(const QString&) const override { return false; }
+    QString GetDocumentPath() const override { return QString(); }
+    IRevoUserInteraction& UserInteraction() const override { return const_cast<Recorder&>(ui); }
+
+    class Recorder : public CHeadlessUserInteraction {
+    public:
+        int ShowMessage(const QString& text, unsigned) override
+        {
+            messages << text;
+            return kIdOk;
+        }
+        QStringList messages;
+    };
+
+    std::vector<std::unique_ptr<CHSEAProject>> projects;
+    CHSEAOptions options;
+    Recorder ui;
+    std::vector<CHSEAProject*> committed;
+    int begun = 0;
+    int discarded = 0;
+    int cavityDialogs = 0;
+
+private:
+    CRevoContextScope m_scope;
+};
+
+/// Fails the import at one step.
+class FailingImporter : public CModelImporter {
+public:
+    FailingImporter(IModelImportTarget& target, IModelImporterUi& ui, ImportStep failAt)
+        : CModelImporter(target, ui), m_failAt(failAt)
+    {
+    }
+    bool reached = false;
+
+protected:
+    bool BeforeStep(ImportStep step) override
+    {
+        if (step != m_failAt)
+            return true;
+        reached = true;
+        return false;
+    }
+
+private:
+    ImportStep m_failAt;
+};
+
+/// Answers the model-file sheet as a user filled it.
+class SheetAnswers : public IModelImporterUi {
+public:
+    bool AskNewModelKind(bool, CNewModelChoice& choice) override
+    {
+        choice.choice = CModelImporter::kModelFiles;
+        return true;
+    }
+    bool AskModelFiles(bool, CModelFilesChoice& files) override
+    {
+        files = answer;
+        return true;
+    }
+    CModelFilesChoice answer;
+};
+
+class ModelImporterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_temp.isValid());
+        m_oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_temp.path().toUtf8());
+        // The stand-in's Bex exports the sample car's XML model file and has a history.
+        m_fakes.Script(CBexWrapper::kClassName, QStringLiteral(R"js({"objects": {
+            "app": {"ProjectFile": null, "SetVisible": null, "Quit": {"quit": true},
+                    "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@project"}}},
+            "project": {"FilePathName": "/data/car.bex", "ProjectHistory": "@history",
+                        "ExportModelNtf": {"result": true, "copyFile": {"from": "%1", "toArg": 0}}},
+            "history": {"ID": 0, "AppName": "Bex", "AppVersion": "2.1.0", "PathName": "/data/car.bex",
+                        "RevoModelName": "Car", "ChildCount": 0}}})js")
+                                                         .arg(Sample("xml"))
+                                                         .toUtf8());
+    }
+    void TearDown() override
+    {
+        if (m_oldTemp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_oldTemp);
+    }
+    /// Files left in the temporary folder.
+    QStringList TempEntries() const
+    {
+        return QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+    CHSEAProject* MakeBase()
+    {
+        CHSEAProject* base = m_target.CreateBaseModelProject(Sample("ntf"), 1, 1, 0);
+        return base && base->GetASEAData()->Recalculate(true) ? base : nullptr;
+    }
+
+    QTemporaryDir m_temp;
+    QByteArray m_oldTemp;
+    CFakeSiblings m_fakes;
+    TestTarget m_target;
+    IModelImporterUi m_noWindows;
+};
+
+TEST_F(ModelImporterTest, NewProject1MakesTheBaseModelWithTheBexHistoryAndKeepsNoFile)
+{
+    CModelImporter importer(m_target, m_noWindows);
+    CHSEAProject* p = importer.NewProject1(QStringLiteral("/data/car.bex"), QString(), QString());
+    ASSERT_NE(p, nullptr) << qPrintable(m_target.ui.messages.join(QLatin1Char('\n')));
+    EXPECT_TRUE(importer.IsNewDocument());
+    ASSERT_EQ(m_target.projects.size(), 1u);
+    EXPECT_EQ(p->GetName(), QStringLiteral("Base Model"));
+    EXPECT_EQ(m_target.committed, std::vector<CHSEAProject*>{p});
+    ASSERT_NE(p->GetASEAData(), nullptr);
+    EXPECT_GT(p->GetASEAData()->GetSubsystemCount(), 50);
+
+    // The Bex project's history hangs below the model's own.
+    CProjectHistory* own = p->GetProjectHistory();
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->GetChildCount(), 1);
+    auto* bex = dynamic_cast<CProjectHistory*>(own->GetChild(0));
+    ASSERT_NE(bex, nullptr);
+    EXPECT_EQ(bex->GetName(), QStringLiteral("Bex"));
+    EXPECT_EQ(bex->GetPathName(), QStringLiteral("/data/car.bex"));
+
+    // Bex was driven invisibly, asked for the whole model and let go; its file is gone.
+    const QStringList calls = m_fakes.Calls(CBexWrapper::kClassName);
+    EXPECT_TRUE(calls.contains(QStringLiteral("app.SetVisible(BOOL:0)")));
+    EXPECT_TRUE(calls.contains(QStringLiteral("app.OpenProjectFile(BSTR:/data/car.bex)")));
+    bool exported = false;
+    for (const QString& c : calls)
+        exported = exported || (c.startsWith(QStringLiteral("project.ExportModelNtf(BSTR:") + m_temp.path())
+                                && c.endsWith(QStringLiteral(".xml,I4:1)")));
+    EXPECT_TRUE(exported) << qPrintable(calls.join(QLatin1Char('\n')));
+    EXPECT_EQ(calls.last(), QStringLiteral("app.Quit()"));
+    EXPECT_TRUE(TempEntries().isEmpty()) << qPrintable(TempEntries().join(QLatin1Char(' ')));
+}
+
+TEST_F(ModelImporterTest, AnAddedModelTakesTheBaseModelsEpSpectraByTrimSetName)
+{
+    CHSEAProject* base = MakeBase();
+    ASSERT_NE(base, nullptr);
+    CZoTrimDatabase* baseDb = base->GetASEAData()->GetTrimDatabase();
+    ASSERT_NE(baseDb, nullptr);
+    ASSERT_GE(baseDb->GetTrimSetCount(), 2);
+    const QString withEp = baseDb->GetTrimSet(0)->GetName();
+    CZoFunc ep(QStringLiteral("Ep"), base->GetASEAData()->GetFreqCount());
+    for (int i = 0; i < ep.GetDataCount(); ++i)
+        ep.DataValue(i) = 0.01 * (i + 1);
+    baseDb->GetTrimSet(0)->CopyEp(&ep);
+    baseDb->SetMaxFieldAngle(65.0);
+
+    CModelImporter importer(m_target, m_noWindows);
+    CHSEAProject* added = importer.NewProject1(QStringLiteral("/data/car.bex"), QString(), QString());
+    ASSERT_NE(added, nullptr) << qPrintable(m_target.ui.messages.join(QLatin1Char('\n')));
+    EXPECT_FALSE(importer.IsNewDocument());
+    ASSERT_EQ(m_target.projects.size(), 2u);
+    CZoTrimDatabase* db = added->GetASEAData()->GetTrimDatabase();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetMaxFieldAngle(), 65.0); // the base model's options
+    for (int i = 0; i < db->GetTrimSetCount(); ++i) {
+        CZoTrimMapSet* set = db->GetTrimSet(i);
+        if (set->GetName() != withEp) {
+            EXPECT_EQ(set->GetEp(), nullptr) << qPrintable(set->GetName());
+            continue;
+        }
+        ASSERT_NE(set->GetEp(), nullptr);
+        EXPECT_EQ(set->GetEp()->DataValue(1), 0.02);
+        for (int face = 0; face < 2; ++face) {
+            CZoTrimMap* map = set->GetTrimMap(face);
+            ASSERT_NE(map, nullptr);
+            EXPECT_TRUE(map->GetEpFlag());
+            for (int t = 0; t < map->GetTrimCount(); ++t) {
+                ASSERT_NE(map->GetTrim(t)->GetEp(), nullptr);
+                EXPECT_EQ(map->GetTrim(t)->GetEp()->DataValue(0), 0.01);
+            }
+        }
+    }
+    // A new document has no template sets: nothing is copied.
+    TestTarget fresh;
+    CModelImporter first(fresh, m_noWindows);
+    CHSEAProject* made = first.NewProject1(QStringLiteral("/data/car.bex"), QString(), QString());
+    ASSERT_NE(made, nullptr);
+    for (int i = 0; i < made->GetASEAData()->GetTrimDatabase()->GetTrimSetCount(); ++i)
+        EXPECT_EQ(made->GetASEAData()->GetTrimDatabase()->GetTrimSet(i)->GetEp(), nullptr);
+}
+
+TEST_F(ModelImporterTest, AFailureAtAnyStepLeavesTheProjectsAsTheyWereAndNoFile)
+{
+    // A CLF-magnification file the import can read, so that its step is reached.
+    CHSEAProject* base = MakeBase();
+    ASSERT_NE(base, nullptr);
+    const QString clfMag = QDir(m_fakes.Dir()).filePath(QStringLiteral("clfmag.xml"));
+    ASSERT_TRUE(base->GetASEAData()->ExportClfMagXml(clfMag));
+    m_target.projects.clear();
+
+    const ImportStep bexSteps[] = {ImportStep::CreateModel, ImportStep::ProjectHistory, ImportStep::EpSpectra, ImportStep::CavityVolumes,
+                             ImportStep::ClfMagnification, ImportStep::Recalculate};
+    for (bool newDocument : {true, false}) {
+        m_target.projects.clear();
+        if (!newDocument)
+            ASSERT_NE(MakeBase(), nullptr);
+        const std::vector<CHSEAProject*> before = [&] {
+            std::vector<CHSEAProject*> v;
+            for (auto& p : m_target.projects)
+                v.push_back(p.get());
+            return v;
+        }();
+        for (ImportStep step : bexSteps) {
+            if (step == ImportStep::CavityVolumes && !newDocument)
+                continue; // only a new document asks for cavity volumes
+            CDlgImportProjectFile dialog(CDlgImportProjectFile::kBexProject);
+            dialog.m_projectPath = QStringLiteral("/data/car.bex");
+            dialog.m_dataPath = clfMag;
+            ASSERT_TRUE(dialog.OnOK());
+            ASSERT_FALSE(dialog.GetModelFile().isEmpty());
+            FailingImporter importer(m_target, m_noWindows, step);
+            importer.PrepareImport(newDocument);
+            const bool made = importer.ImportBexProject(dialog, true, false, true) != nullptr;
+            EXPECT_FALSE(made) << int(step);
+            EXPECT_TRUE(importer.reached) << int(step);
+            std::vector<CHSEAProject*> after;
+            for (auto& p : m_target.projects)
+                after.push_back(p.get());
+            EXPECT_EQ(after, before) << "step " << int(step) << (newDocument ? " new" : " add");
+            EXPECT_TRUE(m_target.committed.empty());
+            EXPECT_TRUE(TempEntries().isEmpty()) << int(step);
+        }
+        // And with nothing failing the same import succeeds.
+        CDlgImportProjectFile dialog(CDlgImportProjectFile::kBexProject);
+        dialog.m_projectPath = QStringLiteral("/data/car.bex");
+        dialog.m_dataPath = clfMag;
+        ASSERT_TRUE(dialog.OnOK());
+        CModelImporter importer(m_target, m_noWindows);
+        importer.PrepareImport(newDocument);
+        EXPECT_NE(importer.ImportBexProject(dialog, true, false, true), nullptr);
+        EXPECT_EQ(m_target.projects.size(), before.size() + 1);
+        EXPECT_TRUE(TempEntries().isEmpty());
+        m_target.committed.clear();
+    }
+
+    // The model-file sheet: its steps, a new document and an added model alike.
+    m_target.projects.clear();
+    SheetAnswers sheet;
+    sheet.answer.modelFile = Sample("ntf");
+    sheet.answer.readText = true;
+    for (bool newDocument : {true, false}) {
+        // The first round's import made the base model the second round adds to.
+        ASSERT_EQ(m_target.projects.size(), newDocument ? 0u : 1u);
+        const size_t count = m_target.projects.size();
+        for (ImportStep step : {ImportStep::CreateModel, ImportStep::EpSpectra, ImportStep::ExperimentalData, ImportStep::CavityVolumes,
+                          ImportStep::Recalculate}) {
+            if (step == ImportStep::CavityVolumes && !newDocument)
+                continue;
+            FailingImporter importer(m_target, sheet, step);
+            EXPECT_FALSE(importer.Run(newDocument));
+            EXPECT_TRUE(importer.reached) << int(step);
+            EXPECT_EQ(m_target.projects.size(), count) << int(step);
+        }
+        CModelImporter importer(m_target, sheet);
+        EXPECT_TRUE(importer.Run(newDocument));
+        EXPECT_EQ(m_target.projects.size(), count + 1);
+        m_target.projects.resize(1);
+    }
+}
+
+TEST_F(ModelImporterTest, ABexThatExportsNothingFailsAndIsLetGo)
+{
+    m_fakes.Script(CBexWrapper::kClassName, R"js({"objects": {
+        "app": {"ProjectFile": null, "SetVisible": null, "Quit": {"quit": true},
+                "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@project"}}},
+        "project": {"FilePathName": "/data/car.bex"}}})js");
+    CModelImporter importer(m_target, m_noWindows);
+    EXPECT_EQ(importer.NewProject1(QStringLiteral("/data/car.bex"), QString(), QString()), nullptr);
+    EXPECT_TRUE(m_target.projects.empty());
+    ASSERT_EQ(m_target.ui.messages.size(), 1);
+    EXPECT_TRUE(m_target.ui.messages[0].contains(QStringLiteral("could not be exported")));
+    EXPECT_EQ(m_fakes.Calls(CBexWrapper::kClassName).last(), QStringLiteral("app.Quit()"));
+    EXPECT_TRUE(TempEntries().isEmpty());
+    // An empty project path and a post-processor project fail before Bex is started.
+    m_fakes.ClearLog(CBexWrapper::kClassName);
+    EXPECT_EQ(importer.NewProject1(QString(), QString(), QString()), nullptr);
+    EXPECT_EQ(importer.NewProject1(QStringLiteral("/data/car.bex"), QStringLiteral("/data/car.qpj"), QString()), nullptr);
+    EXPECT_EQ(m_fakes.Starts(CBexWrapper::kClassName), 0);
+}
+
+TEST_F(ModelImporterTest, NewProject1RngCountsWithoutChangingTheDocument)
+{
+    CModelImporter importer(m_target, m_noWindows);
+    EXPECT_EQ(importer.NewProject1Rng(QStringLiteral("/data/car.bex"), QString(), QString()), 0); // no base model
+    CHSEAProject* base = MakeBase();
+    ASSERT_NE(base, nullptr);
+    const int expected = base->GetASEAData()->GetUpdateStepCount();
+    const int count = importer.NewProject1Rng(QStringLiteral("/data/car.bex"), QString(), QString());
+    EXPECT_EQ(count, expected);
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(m_target.projects.size(), 1u);
+    EXPECT_TRUE(m_target.committed.empty());
+    EXPECT_EQ(m_target.begun, 0);
+    EXPECT_TRUE(TempEntries().isEmpty());
+}
+
+TEST(ImportFileListTest, AddsAtTheTopAndMovesWithinTheEnds)
+{
+    CImportFileList list;
+    list.Add({"a", "b"});
+    EXPECT_EQ(list.GetFiles(), (QStringList{"b", "a"})); // the last chosen first
+    list.Add({"c"});
+    EXPECT_EQ(list.GetFiles(), (QStringList{"c", "b", "a"}));
+    struct Move {
+        bool up;
+        int row;
+        int newRow;
+        QStringList files;
+    };
+    const Move moves[] = {
+        {true, 0, 0, {"c", "b", "a"}},  // top: nothing
+        {false, 2, 2, {"c", "b", "a"}}, // bottom: nothing
+        {true, 2, 1, {"c", "a", "b"}},
+        {false, 0, 1, {"a", "c", "b"}},
+        {true, -1, -1, {"a", "c", "b"}}, // no selection
+    };
+    for (const Move& m : moves) {
+        EXPECT_EQ(m.up ? list.MoveUp(m.row) : list.MoveDown(m.row), m.newRow);
+        EXPECT_EQ(list.GetFiles(), m.files);
+    }
+    list.Remove({2, 0, 0});
+    EXPECT_EQ(list.GetFiles(), QStringList{"c"});
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+// The new-model dialog: where the new model project comes from (a Bex project, a project of the
+// SEA modelling program, model files, a Bex project with a VA One model). Sources this program
+// cannot read yet are shown disabled, with the reason as their tool tip. OK needs a choice.
+#pragma once
+
+#include <QDialog>
+
+class QButtonGroup;
+class QPushButton;
+
+class CDlgNewModelWnd : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kResource = 5126;
+
+    /// `newDocument`: the import makes the base model (else it adds a model project).
+    explicit CDlgNewModelWnd(bool newDocument, QWidget* parent = nullptr);
+
+    /// The choice (CModelImporter::EChoice), -1 when none.
+    int GetChoice() const;
+    void SetChoice(int choice);
+    /// The SEA modeller's experimental-data option (radio group 1011), -1 when none.
+    int GetExperimentalOption() const { return m_experimentalOption; }
+    QButtonGroup* GetChoices() const { return m_choices; }
+    QPushButton* GetOkButton() const { return m_ok; }
+    QPushButton* GetTrimOptionsButton() const { return m_trimOptions; }
+
+private:
+    void UpdateControls();
+
+    bool m_newDocument;
+    QButtonGroup* m_choices;
+    QPushButton* m_trimOptions;
+    QPushButton* m_ok;
+    int m_experimentalOption = -1;
+};

@@ -1,0 +1,448 @@
+#include "modify/CCalcLineJctClf.h"
+
+#include "model/CASEAModelData.h"
+#include "model/CClfMagData.h"
+
+#include "element/CZoMatFunc.h"
+#include "element/CZoVecFunc.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelJunction.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMapSet.h"
+
+#include <Eigen/Dense>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using cd = std::complex<double>;
+using Matrix4 = CCalcLineJctClf::Matrix4;
+using Vector4 = CCalcLineJctClf::Vector4;
+
+constexpr double kPi = 3.14159265358979;
+constexpr double kTwoPi = 6.28318530717959;
+/// Poisson's ratio 0.3 and what the plate formulas derive from it.
+constexpr double kOnePlusNu = 1.3;
+constexpr double kNuMinusOne = -0.7;
+constexpr double kTwoMinusNu = 1.7;
+constexpr double kNu = 0.3;
+constexpr double kOneMinusNu2 = 0.91;
+constexpr double kTwoOnePlusNu = 2.6;
+/// Bending stiffness over E h^3: 1 / (12 (1 - nu^2)).
+constexpr double kBendingFactor = 0.09157142857142857;
+const cd kI(0.0, 1.0);
+
+cd& At(Matrix4& m, int r, int c)
+{
+    return m[size_t(r * 4 + c)];
+}
+
+cd At(const Matrix4& m, int r, int c)
+{
+    return m[size_t(r * 4 + c)];
+}
+
+Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
+{
+    Matrix4 out{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            cd s = 0.0;
+            for (int k = 0; k < 4; ++k)
+                s += At(a, r, k) * At(b, k, c);
+            At(out, r, c) = s;
+        }
+    return out;
+}
+
+Vector4 Apply(const Matrix4& a, const Vector4& x)
+{
+    Vector4 out{};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            out[size_t(r)] += At(a, r, k) * x[size_t(k)];
+    return out;
+}
+
+Matrix4 Transpose(const Matrix4& a)
+{
+    Matrix4 out{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            At(out, c, r) = At(a, r, c);
+    return out;
+}
+
+/// Rotation of a plate's edge motion (u, v, w, beta) about the junction line by phi.
+Matrix4 Rotation(double phi)
+{
+    const double c = std::cos(phi);
+    const double s = std::sin(phi);
+    Matrix4 R{};
+    At(R, 0, 0) = 1.0;
+    At(R, 1, 1) = c;
+    At(R, 1, 2) = s;
+    At(R, 2, 1) = -s;
+    At(R, 2, 2) = c;
+    At(R, 3, 3) = 1.0;
+    return R;
+}
+
+/// Normal wave numbers of one plate for the trace wave number kt.
+struct WaveNumbers {
+    cd muB, muE, muS, muL;
+    double D = 0.0;
+};
+
+WaveNumbers NormalWaveNumbers(const CCalcLineJctClf::Plate& p, double kt, double omega)
+{
+    WaveNumbers w;
+    const double hE = p.h * p.E;
+    const double kS2 = omega * omega * p.m * kTwoOnePlusNu / hE;
+    const double kL2 = omega * omega * p.m * kOneMinusNu2 / hE;
+    const double kB2 = p.kB * p.kB;
+    const double kt2 = kt * kt;
+    w.muB = -std::sqrt(cd(kt2 - kB2, 0.0));
+    w.muE = -std::sqrt(cd(kt2 + kB2, 0.0));
+    w.muS = -std::sqrt(cd(kt2 - kS2, 0.0));
+    w.muL = -std::sqrt(cd(kt2 - kL2, 0.0));
+    w.D = p.h * p.h * p.h * p.E * kBendingFactor;
+    return w;
+}
+
+/// Edge forces (in-plane normal and tangential, shear force, moment) per edge displacement of a
+/// plate carrying only outgoing waves, in the plate's own axes.
+Matrix4 EdgeStiffness(const CCalcLineJctClf::Plate& p, const WaveNumbers& w, double kt)
+{
+    const cd muL = w.muL, muS = w.muS, muE = w.muE, muB = w.muB;
+    const double kt2 = kt * kt;
+    const cd c = p.E * p.h / (kt2 - muL * muS);
+    const double D = w.D;
+    Matrix4 M{};
+    At(M, 0, 0) = -0.5 * c * muL * (muS * muS - kt2) / kOnePlusNu;
+    At(M, 0, 1) = -0.5 * kI * c * kt * (kt2 - 2.0 * muL * muS + muS * muS) / kOnePlusNu;
+    At(M, 1, 0) = kI * c * kt * (kNu * kt2 - kNuMinusOne * muL * muS - muL * muL) / kOnePlusNu / kNuMinusOne;
+    At(M, 1, 1) = c * muS * (muL * muL - kt2) / kOnePlusNu / kNuMinusOne;
+    At(M, 2, 2) = D * muE * muB * (muE + muB);
+    At(M, 2, 3) = -D * (muE * muE + muE * muB + muB * muB - 2.0 * kt2 + kNu * kt2);
+    At(M, 3, 2) = -D * (muE * muB + kNu * kt2);
+    At(M, 3, 3) = D * (muE + muB);
+    return M;
+}
+
+/// Wave amplitudes (longitudinal, shear, near-field bending, propagating bending) to edge motion.
+Matrix4 WaveMatrix(const WaveNumbers& w, double kt)
+{
+    Matrix4 W{};
+    At(W, 0, 0) = kt;
+    At(W, 0, 1) = kI * w.muS;
+    At(W, 1, 0) = kI * w.muL;
+    At(W, 1, 1) = -kt;
+    At(W, 2, 2) = 1.0;
+    At(W, 2, 3) = 1.0;
+    At(W, 3, 2) = w.muE;
+    At(W, 3, 3) = w.muB;
+    return W;
+}
+
+cd Dot(const Vector4& a, const Vector4& b)
+{
+    cd s = 0.0;
+    for (size_t i = 0; i < 4; ++i)
+        s += a[i] * b[i];
+    return s;
+}
+
+/// Bi-conjugate gradients with a Jacobi preconditioner and unconjugated inner products.
+bool SolveBiCG4(const Matrix4& A, const Vector4& b, Vector4& x)
+{
+    x = {};
+    Vector4 r = b, rt = b, p{}, pt{};
+    cd rhoOld = 1.0;
+    const cd bb = Dot(b, b);
+    if (bb == cd(0.0))
+        return true;
+    const Matrix4 At_ = Transpose(A);
+    for (int iter = 0; iter < 500; ++iter) {
+        Vector4 z, zt;
+        for (int i = 0; i < 4; ++i) {
+            const cd d = At(A, i, i);
+            if (d == cd(0.0))
+                return false;
+            z[size_t(i)] = r[size_t(i)] / d;
+            zt[size_t(i)] = rt[size_t(i)] / d;
+        }
+        const cd rho = Dot(z, rt);
+        if (rho == cd(0.0))
+            return false;
+        const cd beta = rho / rhoOld;
+        for (size_t i = 0; i < 4; ++i) {
+            p[i] = z[i] + beta * p[i];
+            pt[i] = zt[i] + beta * pt[i];
+        }
+        rhoOld = rho;
+        const Vector4 q = Apply(A, p);
+        const cd sigma = Dot(pt, q);
+        if (sigma == cd(0.0))
+            return false;
+        const cd alpha = rho / sigma;
+        const Vector4 qt = Apply(At_, pt);
+        for (size_t i = 0; i < 4; ++i) {
+            x[i] += alpha * p[i];
+            r[i] -= alpha * q[i];
+            rt[i] -= alpha * qt[i];
+        }
+        if (std::abs(Dot(r, r) / bb) < 1e-50)
+            return true;
+    }
+    return false;
+}
+
+double Norm(const Vector4& v)
+{
+    double s = 0.0;
+    for (const cd& c : v)
+        s += std::norm(c);
+    return std::sqrt(s);
+}
+
+} // namespace
+
+CCalcLineJctClf::CCalcLineJctClf(CASEAModelData* data, const CModelLineJunction* junction, int fine)
+    : m_data(data), m_junction(junction), m_steps(fine ? 270 : 50)
+{
+}
+
+int CCalcLineJctClf::GetPanelIndex(int panel) const
+{
+    return panel >= 0 && panel < m_count ? m_columns[size_t(panel)] : -1;
+}
+
+const double* CCalcLineJctClf::GetClf(int j, int k) const
+{
+    if (j < 0 || k <= j || k >= m_count || m_clfs.empty())
+        return nullptr;
+    return m_clfs[size_t(j * m_count + k)].data();
+}
+
+bool CCalcLineJctClf::Solve4(const Matrix4& A, const Vector4& b, Vector4& x)
+{
+    // The iterative solver can break down or stall on these small systems; a direct solve then
+    // gives the answer it should have found.
+    if (SolveBiCG4(A, b, x)) {
+        Vector4 r = Apply(A, x);
+        for (size_t i = 0; i < 4; ++i)
+            r[i] -= b[i];
+        if (std::isfinite(Norm(r)) && Norm(r) <= 1e-10 * std::max(Norm(b), 1e-300))
+            return true;
+    }
+    Eigen::Matrix4cd a;
+    Eigen::Vector4cd v;
+    for (int r = 0; r < 4; ++r) {
+        v(r) = b[size_t(r)];
+        for (int c = 0; c < 4; ++c)
+            a(r, c) = At(A, r, c);
+    }
+    const Eigen::FullPivLU<Eigen::Matrix4cd> lu(a);
+    if (!lu.isInvertible())
+        return false;
+    const Eigen::Vector4cd s = lu.solve(v);
+    for (int r = 0; r < 4; ++r)
+        x[size_t(r)] = s(r);
+    return std::isfinite(Norm(x));
+}
+
+double CCalcLineJctClf::PanelAngle(const double ni[3], const double nj[3])
+{
+    const double a = std::sqrt(ni[0] * ni[0] + ni[1] * ni[1] + ni[2] * ni[2]);
+    const double b = std::sqrt(nj[0] * nj[0] + nj[1] * nj[1] + nj[2] * nj[2]);
+    double c = (ni[0] * nj[0] + ni[1] * nj[1] + ni[2] * nj[2]) / (a * b);
+    // Plates with parallel normals (either way) continue each other across the line.
+    if (!(std::abs(c) < 1.0 - 1e-9))
+        c = -1.0;
+    return std::acos(c);
+}
+
+void CCalcLineJctClf::TauAtAngle(const std::vector<Plate>& plates, int source, double theta, double omega,
+                                 std::vector<double>& tau)
+{
+    const size_t n = plates.size();
+    tau.assign(n, 0.0);
+    if (source < 0 || size_t(source) >= n)
+        return;
+    const Plate& in = plates[size_t(source)];
+    const double kt = in.kB * std::cos(theta);
+    std::vector<WaveNumbers> waves(n);
+    std::vector<Matrix4> rotations(n);
+    Matrix4 K{};
+    Matrix4 Mi{};
+    for (size_t p = 0; p < n; ++p) {
+        waves[p] = NormalWaveNumbers(plates[p], kt, omega);
+        const Matrix4 M = EdgeStiffness(plates[p], waves[p], kt);
+        rotations[p] = Rotation(plates[p].phi);
+        const Matrix4 Kp = Multiply(Transpose(rotations[p]), Multiply(M, rotations[p]));
+        for (size_t e = 0; e < 16; ++e)
+            K[e] += Kp[e];
+        if (int(p) == source)
+            Mi = M;
+    }
+    // Blocked forces of the incident wave (unit bending amplitude) on the line.
+    const cd mu = kI * in.kB * std::sin(theta);
+    const double Di = waves[size_t(source)].D;
+    Vector4 F = Apply(Mi, {cd(0.0), cd(0.0), cd(1.0), mu});
+    F[2] += Di * mu * (mu * mu - kTwoMinusNu * kt * kt);
+    F[3] -= Di * (mu * mu - kNu * kt * kt);
+    Vector4 d;
+    if (!Solve4(K, F, d))
+        return;
+    const double incident = std::sin(theta) * in.m * omega * omega * omega / in.kB;
+    if (!(incident > 0.0))
+        return;
+    for (size_t j = size_t(source) + 1; j < n; ++j) {
+        const Plate& out = plates[j];
+        if (kt > out.kB)
+            continue; // the trace runs faster than the plate's bending wave: no propagating wave
+        const Vector4 q = Apply(rotations[j], d);
+        Vector4 a;
+        if (!Solve4(WaveMatrix(waves[j], kt), q, a))
+            continue;
+        const double P = std::abs(a[3]);
+        const double transmitted = std::sin(std::acos(kt / out.kB)) * out.m * omega * omega * omega * P * P / out.kB;
+        const double t = transmitted / incident;
+        tau[j] = std::isfinite(t) ? t : 0.0;
+    }
+}
+
+void CCalcLineJctClf::AveragedTau(const std::vector<Plate>& plates, int source, double omega, int steps,
+                                  std::vector<double>& tau)
+{
+    tau.assign(plates.size(), 0.0);
+    steps = std::max(steps, 2);
+    const double dtheta = kPi * 0.5 / steps;
+    std::vector<double> one;
+    // The end points (grazing and normal incidence) are left out.
+    for (int k = 1; k < steps; ++k) {
+        const double theta = k * dtheta;
+        TauAtAngle(plates, source, theta, omega, one);
+        for (size_t p = 0; p < tau.size(); ++p)
+            tau[p] += dtheta * std::sin(theta) * one[p];
+    }
+}
+
+bool CCalcLineJctClf::Init()
+{
+    m_count = 0;
+    m_sets.clear();
+    m_names.clear();
+    m_columns.clear();
+    m_waveColumns.clear();
+    m_E.clear();
+    m_h.clear();
+    m_m.clear();
+    m_normals.clear();
+    const CZoMatFunc* M = m_data ? m_data->GetEtaMatrix() : nullptr;
+    const CZoVecFunc* k = m_data ? m_data->GetWaveNumber() : nullptr;
+    const CZoTrimDatabase* trims = m_data ? m_data->GetTrimDatabase() : nullptr;
+    const CModelData* model = m_data ? m_data->GetModelData(false) : nullptr;
+    if (!M || !k || !trims || !model || !m_junction) {
+        m_lastError = QStringLiteral("no loss-factor matrix, wave numbers, trim database or geometry model");
+        return false;
+    }
+    const CZoSubsystemTable& names = m_junction->GetSubsystemTable();
+    if (names.GetCount() > kMaxPlates) {
+        m_lastError = QStringLiteral("the junction joins more than %1 plates").arg(kMaxPlates);
+        return false;
+    }
+    if (names.GetCount() < 2) {
+        m_lastError = QStringLiteral("the junction joins fewer than two plates");
+        return false;
+    }
+    m_bands = m_data->GetFreqCount();
+    for (int p = 0; p < names.GetCount(); ++p) {
+        const QString name = names.GetAt(p);
+        const QString field = name + QStringLiteral("-F");
+        const CZoTrimMapSet* set = trims->GetTrimSet(name);
+        const int column = M->GetColIndex(field);
+        const int wave = k->GetIndex(field);
+        std::array<double, 3> centre{}, normal{};
+        double density = 0.0, thickness = 0.0;
+        std::vector<double> E(size_t(std::max(m_bands, 0)), 0.0);
+        if (!set || column < 0 || wave < 0 || !model->GetNormalVec(name, centre.data(), normal.data())
+            || !set->GetCombinedProps(density, thickness, E.data(), m_bands) || !(density > 0.0)) {
+            m_lastError = QStringLiteral("plate \"%1\" cannot be prepared (trim set, loss-factor column, shell or "
+                                         "plate properties missing)").arg(name);
+            return false;
+        }
+        if (!(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2] > 0.0)) {
+            m_lastError = QStringLiteral("plate \"%1\" has no normal: its angle to the other plates is unknown").arg(name);
+            return false;
+        }
+        m_sets.push_back(set);
+        m_names.push_back(name);
+        m_columns.push_back(column);
+        m_waveColumns.push_back(wave);
+        m_E.push_back(std::move(E));
+        m_h.push_back(thickness);
+        m_m.push_back(density * thickness);
+        m_normals.push_back(normal);
+    }
+    m_count = names.GetCount();
+    return true;
+}
+
+bool CCalcLineJctClf::CalcFromPanel(int i)
+{
+    const double A = m_sets[size_t(i)]->GetArea();
+    if (!(A > 0.0)) {
+        m_lastError = QStringLiteral("plate \"%1\" has no area").arg(m_names[size_t(i)]);
+        return false;
+    }
+    std::vector<Plate> plates(static_cast<size_t>(m_count));
+    for (int p = 0; p < m_count; ++p)
+        plates[size_t(p)].phi = p == i ? 0.0 : PanelAngle(m_normals[size_t(i)].data(), m_normals[size_t(p)].data());
+    const CZoVecFunc* k = m_data->GetWaveNumber();
+    const CClfMagData& mag = m_data->GetClfMagData();
+    const double length = m_junction->GetLength();
+    std::vector<double> tau;
+    for (int b = 0; b < m_bands; ++b) {
+        const double omega = kTwoPi * m_data->GetFreq(b);
+        bool usable = omega > 0.0 && length > 0.0 && b < k->GetDataCount();
+        for (int p = 0; p < m_count && usable; ++p) {
+            Plate& plate = plates[size_t(p)];
+            plate.m = m_m[size_t(p)];
+            plate.h = m_h[size_t(p)];
+            plate.E = m_E[size_t(p)][size_t(b)];
+            plate.kB = k->DataValue(b, m_waveColumns[size_t(p)]);
+            usable = plate.E > 0.0 && plate.kB > 0.0 && std::isfinite(plate.kB);
+        }
+        if (!usable)
+            continue; // the band keeps no coupling
+        AveragedTau(plates, i, omega, m_steps, tau);
+        const Plate& in = plates[size_t(i)];
+        const double D = in.h * in.h * in.h * in.E * kBendingFactor;
+        const double cg = 2.0 * std::sqrt(omega) * std::pow(D / in.m, 0.25);
+        for (int j = i + 1; j < m_count; ++j) {
+            const double L = length * mag.GetFactor(m_names[size_t(i)], m_names[size_t(j)], b);
+            const double eta = L * tau[size_t(j)] * cg / kPi / omega / A;
+            m_clfs[size_t(i * m_count + j)][size_t(b)] = std::isfinite(eta) ? eta : 0.0;
+        }
+    }
+    return true;
+}
+
+bool CCalcLineJctClf::CalcAll()
+{
+    m_clfs.clear();
+    if (!Init())
+        return false;
+    m_clfs.assign(size_t(m_count * m_count), std::vector<double>(size_t(m_bands), 0.0));
+    for (int i = 0; i + 1 < m_count; ++i)
+        if (!CalcFromPanel(i)) {
+            m_clfs.clear();
+            return false;
+        }
+    m_lastError.clear();
+    return true;
+}

@@ -1,0 +1,85 @@
+// Coupling loss factors between the plates that meet at one line junction, by the wave approach
+// for a line junction of semi-infinite thin plates (Langley & Heron, "Elastic wave transmission
+// through plate/beam junctions", J. Sound Vib. 143 (1990); Craik, "Sound Transmission through
+// Buildings using Statistical Energy Analysis", 1996). A bending wave meets the
+// junction line at angle theta; longitudinal, shear and bending waves (propagating and near
+// field) leave it in every plate, each plate turned about the line by its angle to the incident
+// plate. The power the propagating bending wave of a plate carries away, over the incident
+// power, is the transmission coefficient; averaged over the angle of incidence it gives
+//   eta_ij = L tau_ij c_g / (pi w A_i).
+// A plate that continues straight across the line thus transmits as the continuous plate it is.
+#pragma once
+
+#include "model/ILineJctClfCalc.h"
+
+#include <QString>
+
+#include <array>
+#include <complex>
+#include <vector>
+
+class CASEAModelData;
+class CModelLineJunction;
+class CZoTrimMapSet;
+
+class CCalcLineJctClf : public ILineJctClfCalc {
+public:
+    using cd = std::complex<double>;
+    using Matrix4 = std::array<cd, 16>; ///< row-major 4 x 4
+    using Vector4 = std::array<cd, 4>;
+
+    /// The properties of one plate in one band.
+    struct Plate {
+        double m = 0.0;   ///< surface mass (kg/m^2)
+        double h = 0.0;   ///< thickness (m)
+        double E = 0.0;   ///< Young's modulus of the combined plate (Pa)
+        double kB = 0.0;  ///< bending wave number (rad/m)
+        double phi = 0.0; ///< angle to the incident plate about the junction line (rad)
+    };
+
+    /// `fine` chooses 270 angle steps instead of 50.
+    CCalcLineJctClf(CASEAModelData* data, const CModelLineJunction* junction, int fine);
+
+    /// Computes the CLFs from every plate towards the plates after it; false (nothing to read)
+    /// when a plate cannot be computed. Why, in GetLastError.
+    bool CalcAll() override;
+    int GetPanelCount() const override { return m_count; }
+    int GetPanelIndex(int panel) const override;
+    const double* GetClf(int j, int k) const override;
+    const QString& GetLastError() const { return m_lastError; }
+
+    /// Transmission coefficients from plate `source` into each plate after it for a bending wave
+    /// at `theta` (rad, from the junction line) at angular frequency `omega`; tau[p] is 0 for
+    /// p <= source.
+    static void TauAtAngle(const std::vector<Plate>& plates, int source, double theta, double omega,
+                           std::vector<double>& tau);
+    /// The same averaged over the angle of incidence with `steps` steps:
+    ///   tau = dtheta x sum over k = 1 .. steps - 1 of sin(theta_k) tau(theta_k).
+    static void AveragedTau(const std::vector<Plate>& plates, int source, double omega, int steps,
+                            std::vector<double>& tau);
+    /// Angle between two plates from their normals: plates with parallel normals lie in line (pi).
+    static double PanelAngle(const double ni[3], const double nj[3]);
+    /// Solves A x = b (bi-conjugate gradients with a Jacobi preconditioner); when that does not
+    /// reach its tolerance the system is solved directly. False only for a singular system.
+    static bool Solve4(const Matrix4& A, const Vector4& b, Vector4& x);
+
+private:
+    bool Init();
+    bool CalcFromPanel(int i);
+
+    CASEAModelData* m_data;
+    const CModelLineJunction* m_junction;
+    int m_steps;
+    int m_count = 0;
+    int m_bands = 0;
+    std::vector<const CZoTrimMapSet*> m_sets;
+    std::vector<QString> m_names;
+    std::vector<int> m_columns;
+    std::vector<int> m_waveColumns;
+    std::vector<std::vector<double>> m_E;   ///< per plate, per band
+    std::vector<double> m_h, m_m;
+    std::vector<std::array<double, 3>> m_normals;
+    /// Per pair j < k (index j * count + k): one value per band.
+    std::vector<std::vector<double>> m_clfs;
+    QString m_lastError;
+};

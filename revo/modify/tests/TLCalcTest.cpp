@@ -1,0 +1,227 @@
+// The two-room TL calculator: the TL of a bare panel against the field-incidence mass law, the
+// derivation of a band's TL and its guards, the whole-panel combination, the caching of cavity
+// TLs, trim-set TLs, and the model-based twin against the template on the template's own layout.
+#include "CalculatorTestSupport.h"
+
+#include "modify/CTLCalc.h"
+#include "modify/ModifyStringIds.h"
+
+#include "model/CHSEAModelData.h"
+#include "model/RevoStringIds.h"
+
+#include "element/CZoFunc.h"
+#include "element/CZoVecFunc.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMap.h"
+#include "trim/CZoTrimMapSet.h"
+
+#include <gtest/gtest.h>
+
+using namespace ModifyTest;
+
+namespace {
+
+constexpr double kNo = CTLCalc::kNoValue;
+
+/// Field-incidence mass law of a limp panel (incidence up to 78 degrees), integrated here.
+double FieldMassLawTL(double m, double f)
+{
+    const double thMax = 78.0 * kPi / 180.0;
+    const int steps = 20000;
+    double num = 0.0, den = 0.0;
+    for (int i = 0; i < steps; ++i) {
+        const double th = (i + 0.5) * thMax / steps;
+        const double x = kTwoPi * f * m * std::cos(th) / (2.0 * 1.21 * 343.0);
+        const double w = std::sin(th) * std::cos(th);
+        num += w / (1.0 + x * x);
+        den += w;
+    }
+    return -10.0 * std::log10(num / den);
+}
+
+struct TLFixture : testing::Test {
+    CTestRevoContext context;
+    QTemporaryDir dir;
+    std::unique_ptr<CHSEAProject> project;
+    CASEAModelData* data = nullptr;
+
+    void Load(const QByteArray& text)
+    {
+        project = ImportProject(WriteModel(dir, QStringLiteral("wall.ntf"), text));
+        ASSERT_TRUE(project);
+        data = project->GetASEAData(false);
+    }
+    int Band(double f) const { return data->GetOctaveManager().GetIndex(f); }
+};
+
+} // namespace
+
+TEST_F(TLFixture, BarePanelFollowsTheFieldMassLawAndDipsAtCoincidence)
+{
+    Load(WallModel());
+    CTLCalc calc(data);
+    CZoFunc* tl = calc.CalcPlateTLByTemplate(QStringLiteral("W-F"), QStringLiteral("R2-"), 1);
+    ASSERT_TRUE(tl);
+    const double m = kSteelRho * 0.001;
+    const double fc = CoincidenceFrequency(m, BendingStiffness(kSteelE, 0.001));
+    for (int b = Band(200.0); data->GetFreq(b) <= fc / 3.0; ++b)
+        EXPECT_NEAR(tl->DataValue(b), FieldMassLawTL(m, data->GetFreq(b)), 1.5) << data->GetFreq(b) << " Hz";
+    const int c = Band(fc);
+    EXPECT_LT(tl->DataValue(c), FieldMassLawTL(m, data->GetFreq(c)) - 5.0);
+}
+
+TEST(TLDerivation, BandValuesAndTheirGuards)
+{
+    struct Case { const char* what; int kind; double e1, e2, A2, S, Sp, Sl, expected; };
+    const double tl0 = 10.0 * std::log10(10.0 * (1.0 - 0.01) / (5.0 * 0.01));
+    const Case cases[] = {
+        {"plate, no leaks", 1, 1.0, 0.01, 5.0, 10.0, 2.0, 0.0, tl0},
+        {"whole panel as the plate", 0, 1.0, 0.01, 5.0, 10.0, 2.0, 0.0, tl0},
+        {"plate beside a leak: its share of the area", 1, 1.0, 0.01, 5.0, 10.0, 2.0, 0.5,
+         tl0 + 10.0 * std::log10(2.5 / 2.0)},
+        {"leak only", 2, 1.0, 0.01, 5.0, 10.0, 2.0, 0.5,
+         10.0 * std::log10(0.5 * 0.99 / (5.0 * 0.01)) + 10.0 * std::log10(2.5 / 0.5)},
+        {"receiving room as loud as the source", 1, 1.0, 1.0, 5.0, 10.0, 2.0, 0.0, kNo},
+        {"receiving room louder", 1, 1.0, 2.0, 5.0, 10.0, 2.0, 0.0, kNo},
+        {"no absorption in the receiving room", 1, 1.0, 0.01, 0.0, 10.0, 2.0, 0.0, kNo},
+        {"leak without area", 2, 1.0, 0.01, 5.0, 10.0, 2.0, 0.0, kNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double tl = CTLCalc::DeriveTL(c.kind, c.e1, c.e2, c.A2, c.S, c.Sp, c.Sl);
+        if (c.expected == kNo)
+            EXPECT_EQ(tl, kNo);
+        else
+            EXPECT_NEAR(tl, c.expected, 1e-9);
+    }
+    struct Pair { double a, b, whole; };
+    const Pair pairs[] = {{kNo, kNo, kNo}, {20.0, kNo, 20.0}, {kNo, 35.0, 35.0},
+                          {20.0, 20.0, 20.0 - 10.0 * std::log10(2.0)}, {30.0, 40.0, -10.0 * std::log10(1e-3 + 1e-4)}};
+    for (const Pair& p : pairs)
+        EXPECT_NEAR(CTLCalc::CombineTL(p.a, p.b), p.whole, 1e-9) << p.a << " " << p.b;
+}
+
+TEST_F(TLFixture, CavityTLIsKeptAndServedWithoutTheTemplate)
+{
+    Load(WallModel());
+    CZoVecFunc* first = nullptr;
+    {
+        CTLCalc calc(data);
+        first = calc.GetCavityTL(QStringLiteral("R2-"), 1);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(calc.GetTemplateLoadCount(), 1);
+        ASSERT_EQ(first->GetSubsystemCount(), 1);
+        EXPECT_EQ(first->GetSubsystem(0), QStringLiteral("W-F"));
+        const int b = Band(1000.0);
+        EXPECT_NEAR(first->DataValue(b, 0), FieldMassLawTL(kSteelRho * 0.001, 1000.0), 1.5);
+        // A wall without leaks: the leak-only TL has no value, the whole panel is the plate.
+        CZoVecFunc* leaks = calc.GetCavityTL(QStringLiteral("R2-"), 2);
+        ASSERT_TRUE(leaks);
+        for (int band = 0; band < leaks->GetDataCount(); ++band)
+            EXPECT_EQ(leaks->DataValue(band, 0), kNo);
+        CZoVecFunc* whole = calc.GetCavityTL(QStringLiteral("R2-"), 0);
+        ASSERT_TRUE(whole);
+        for (int band = 0; band < whole->GetDataCount(); ++band)
+            EXPECT_DOUBLE_EQ(whole->DataValue(band, 0), first->DataValue(band, 0));
+        EXPECT_EQ(calc.GetTemplateLoadCount(), 1);
+    }
+    CTLCalc again(data);
+    EXPECT_EQ(again.GetCavityTL(QStringLiteral("R2-"), 1), first);
+    EXPECT_EQ(again.GetTemplateLoadCount(), 0);
+    // A cavity without a cavity function gets nothing.
+    EXPECT_EQ(again.GetCavityTL(QStringLiteral("Nowhere-"), 1), nullptr);
+}
+
+TEST_F(TLFixture, TrimSetTLsOfTheSetAndItsMaps)
+{
+    Load(WallModel("TREATMENTS\n"
+                   "LAYERED \"Felt 20\" fluid=\"Air\"\n"
+                   "TRIMLAYER \"Felt 20\" thickness=0.02 material=\"Felt\"\n"
+                   "TRIMLAYER \"Felt 20\" thickness=0.002 material=\"Steel\"\n",
+                   "FACE 1 shell=\"W\" pos=\"R1\" neg=\"R2\" trimneg=\"Felt 20\" coverneg=1\n"));
+    CZoTrimMapSet* set = data->GetTrimDatabase()->GetTrimSet(QStringLiteral("W"));
+    ASSERT_TRUE(set);
+    const int trimmed = set->GetFace(QStringLiteral("R2"));
+    ASSERT_GE(trimmed, 0);
+    ASSERT_GT(set->GetTrimMap(trimmed)->GetTrimCount(), 0);
+    CTLCalc calc(data);
+    ASSERT_TRUE(calc.CalcTrimSetTL(set, 1));
+    const auto* setTL = DynamicDowncast<CZoFunc>(set->GetTL());
+    const auto* withTrim = DynamicDowncast<CZoFunc>(set->GetTrimMap(trimmed)->GetTL());
+    const auto* bare = DynamicDowncast<CZoFunc>(set->GetTrimMap(trimmed ^ 1)->GetTL());
+    ASSERT_TRUE(setTL && withTrim && bare);
+    const double m = kSteelRho * 0.001;
+    for (double f : {250.0, 1000.0, 4000.0}) {
+        const int b = Band(f);
+        SCOPED_TRACE(testing::Message() << f << " Hz");
+        // The set without its trims is the bare wall; the untrimmed face adds nothing; the mass-
+        // spring trim adds insulation above its resonance.
+        EXPECT_NEAR(setTL->DataValue(b), FieldMassLawTL(m, f), 1.5);
+        EXPECT_NEAR(bare->DataValue(b), setTL->DataValue(b), 0.01);
+        if (f > 500.0) {
+            EXPECT_GT(withTrim->DataValue(b), setTL->DataValue(b) + 3.0);
+        }
+    }
+    // Computing again replaces the functions rather than adding more.
+    ASSERT_TRUE(calc.CalcTrimSetTL(set, 1));
+    CMElementList tls;
+    EXPECT_EQ(set->Find(ElementType::ClfFunc, tls, false), 1);
+}
+
+TEST_F(TLFixture, MissingTemplateIsReportedAndNothingIsComputed)
+{
+    Load(WallModel());
+    CTLCalc::SetTemplatePath(dir.filePath(QStringLiteral("no-template.xml")));
+    CTLCalc calc(data);
+    EXPECT_FALSE(calc.InitTemplate());
+    EXPECT_EQ(calc.CalcPlateTLByTemplate(QStringLiteral("W-F"), QStringLiteral("R2-"), 1), nullptr);
+    EXPECT_EQ(calc.GetCavityTL(QStringLiteral("R2-"), 1), nullptr);
+    CTLCalc::SetTemplatePath(QString());
+    ASSERT_EQ(context.ui.messages.size(), 1); // once per calculator
+    EXPECT_TRUE(context.ui.messages[0].startsWith(RevoStringText(RevoStr::MsgModelFileUnreadable)));
+    // A template without the test panel cannot be used either.
+    const QString wrong = WriteModel(dir, QStringLiteral("wrong.ntf"), WallModel());
+    CTLCalc::SetTemplatePath(wrong);
+    CTLCalc other(data);
+    EXPECT_FALSE(other.InitTemplate());
+    CTLCalc::SetTemplatePath(QString());
+    ASSERT_EQ(context.ui.messages.size(), 2);
+    EXPECT_TRUE(context.ui.messages[1].contains(QStringLiteral("P3")));
+}
+
+// The model-based TL puts the model's loss factors into the template: on a model that is the
+// template's own layout it must agree with the template calculation.
+TEST_F(TLFixture, ModelBasedTLAgreesWithTheTemplateOnTheTemplateLayout)
+{
+    Load(WallModel("LEAK \"L1\" kind=0 shell=\"W\" cavity1=\"R1\" cavity2=\"R2\" depth=0.01 width=0.002 "
+                   "length=0.5\n"));
+    auto* hybrid = new CHSEAModelData(data, project.get());
+    ASSERT_TRUE(project->GetHSEAData());
+    CTLCalc byTemplate(data);
+    CZoFunc* ref = byTemplate.CalcPlateTLByTemplate(QStringLiteral("W-F"), QStringLiteral("R2-"), 1);
+    ASSERT_TRUE(ref);
+    CTLCalc byModel(data);
+    CZoFunc* tl = byModel.CalcPlateTL(QStringLiteral("W-F"), QStringLiteral("R2-"), 1);
+    ASSERT_TRUE(tl);
+    EXPECT_EQ(tl->GetParent(), hybrid);
+    for (double f : {200.0, 1000.0, 4000.0})
+        EXPECT_NEAR(tl->DataValue(Band(f)), ref->DataValue(Band(f)), 1.0) << f << " Hz";
+    // The leak: computed once and served again from the hybrid data.
+    CZoFunc* leak = byModel.CalcLeakTL(QStringLiteral("W-F"), QStringLiteral("R2-"), QStringLiteral("L1"));
+    ASSERT_TRUE(leak);
+    EXPECT_GT(leak->DataValue(Band(1000.0)), kNo);
+    CTLCalc later(data);
+    EXPECT_EQ(later.CalcLeakTL(QStringLiteral("W-F"), QStringLiteral("R2-"), QStringLiteral("L1")), leak);
+    EXPECT_EQ(later.GetTemplateLoadCount(), 0);
+    // The whole panel transmits more than either part.
+    CTLCalc whole(data);
+    CZoFunc* w = whole.CalcPlateTL(QStringLiteral("W-F"), QStringLiteral("R2-"), 0);
+    ASSERT_TRUE(w);
+    const int b = Band(2000.0);
+    EXPECT_LE(w->DataValue(b), tl->DataValue(b));
+    // A plate that separates no two cavities, or a cavity it does not face: nothing.
+    EXPECT_EQ(whole.CalcPlateTL(QStringLiteral("W-F"), QStringLiteral("Nowhere-"), 1), nullptr);
+    CTLCalc noHybrid(data);
+    project->DeleteChild(hybrid, true);
+    EXPECT_EQ(noHybrid.CalcPlateTL(QStringLiteral("W-F"), QStringLiteral("R2-"), 1), nullptr);
+}

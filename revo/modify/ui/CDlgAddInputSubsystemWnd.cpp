@@ -1,0 +1,148 @@
+#include "ui/CDlgAddInputSubsystemWnd.h"
+
+#include "model/IRevoProjectContext.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<CDlgAddInputSubsystemWnd> g_picker;
+
+} // namespace
+
+CDlgAddInputSubsystemWnd::CDlgAddInputSubsystemWnd(int modelIndex, QWidget* parent)
+    : QDialog(parent), m_logic(modelIndex, RevoContext().GetModelProject(modelIndex))
+{
+    setObjectName(QString::number(CDlgAddInputSubsystem::kResource));
+    setWindowTitle(tr("Add Input Subsystem"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    m_box = new QComboBox(this);
+    m_box->setObjectName(QStringLiteral("4328"));
+    m_kinds = new QButtonGroup(this);
+    m_kinds->setExclusive(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_box);
+    const struct {
+        int kind;
+        const char* id;
+        const char* text;
+    } kinds[] = {{CDlgAddInputSubsystem::kEnergyKind, "4305", "Energy"},
+                 {CDlgAddInputSubsystem::kPressureKind, "4306", "Pressure (cavity)"},
+                 {CDlgAddInputSubsystem::kVelocityKind, "4309", "Velocity (shell)"}};
+    for (const auto& k : kinds) {
+        auto* radio = new QRadioButton(tr(k.text), this);
+        radio->setObjectName(QString::fromLatin1(k.id));
+        m_kinds->addButton(radio, k.kind);
+        layout->addWidget(radio);
+    }
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("4783"));
+    layout->addWidget(m_picture);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("Add"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgAddInputSubsystemWnd::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgAddInputSubsystemWnd::reject);
+    connect(m_box, qOverload<int>(&QComboBox::activated), this, &CDlgAddInputSubsystemWnd::OnSelectionChange);
+    UpdateKinds();
+}
+
+CDlgAddInputSubsystemWnd::~CDlgAddInputSubsystemWnd()
+{
+    if (g_picker == this)
+        g_picker = nullptr;
+}
+
+void CDlgAddInputSubsystemWnd::Retarget(CHSEAGeneralData* dataSet, bool kinds, std::function<void()> onAdded)
+{
+    m_onAdded = std::move(onAdded);
+    m_logic.SetTarget(dataSet, kinds);
+    m_kinds->setExclusive(false);
+    for (QAbstractButton* b : m_kinds->buttons())
+        b->setChecked(false);
+    m_kinds->setExclusive(true);
+    m_logic.SetKind(CDlgAddInputSubsystem::kNoKind);
+    FillBox();
+    UpdateKinds();
+}
+
+void CDlgAddInputSubsystemWnd::FillBox()
+{
+    m_box->clear();
+    m_box->addItems(m_logic.GetCandidates());
+    m_box->setCurrentIndex(-1);
+}
+
+void CDlgAddInputSubsystemWnd::UpdateKinds()
+{
+    const bool shown = m_logic.AsksKind();
+    for (QAbstractButton* b : m_kinds->buttons()) {
+        b->setVisible(shown);
+        b->setEnabled(m_logic.IsKindEnabled(m_kinds->id(b)));
+        b->setChecked(m_kinds->id(b) == m_logic.GetKind());
+    }
+    m_picture->setVisible(shown);
+}
+
+void CDlgAddInputSubsystemWnd::OnSelectionChange(int index)
+{
+    m_logic.SetKind(m_kinds->checkedId());
+    m_logic.ChooseSubsystem(index >= 0 ? m_box->itemText(index) : QString());
+    UpdateKinds();
+}
+
+void CDlgAddInputSubsystemWnd::accept()
+{
+    m_logic.SetKind(m_kinds->checkedId());
+    if (m_box->currentIndex() >= 0 && m_logic.GetChosenSubsystem() != m_box->currentText())
+        m_logic.ChooseSubsystem(m_box->currentText());
+    if (!m_logic.OnOK())
+        return;
+    FillBox();
+    if (m_onAdded)
+        m_onAdded();
+}
+
+void CDlgAddInputSubsystemWnd::reject()
+{
+    close();
+}
+
+void CDlgAddInputSubsystemWnd::closeEvent(QCloseEvent* event)
+{
+    if (g_picker == this)
+        g_picker = nullptr;
+    event->accept();
+}
+
+CDlgAddInputSubsystemWnd* OpenAddInputSubsystemDialog(int modelIndex, QWidget* parent)
+{
+    if (!g_picker) {
+        g_picker = new CDlgAddInputSubsystemWnd(modelIndex, parent);
+        g_picker->show();
+    }
+    g_picker->raise();
+    return g_picker;
+}
+
+CDlgAddInputSubsystemWnd* GetAddInputSubsystemDialog()
+{
+    return g_picker;
+}
+
+void CloseAddInputSubsystemDialog()
+{
+    if (CDlgAddInputSubsystemWnd* picker = g_picker) {
+        g_picker = nullptr;
+        picker->close();
+    }
+}

@@ -1,0 +1,84 @@
+// The input power data dialog and the input energy data dialog: a combo of the model's ordinary
+// input data sets and a list of the chosen set's functions, with buttons to make, delete and
+// rename sets, add (through the input subsystem picker) and delete functions and open a
+// function's table. The energy dialog also turns target values into input powers. Both are
+// modeless; the project window holds the power dialog, OpenInputEnergyDataDialog the other.
+#pragma once
+
+#include "modify/CDlgInputPowerData.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QButtonGroup;
+class QComboBox;
+class QListWidget;
+class QPushButton;
+
+class CDlgInputPowerDataWnd : public QDialog {
+    Q_OBJECT
+public:
+    CDlgInputPowerDataWnd(int modelIndex, QWidget* parent = nullptr);
+    ~CDlgInputPowerDataWnd() override;
+
+    CDlgInputPowerData& Logic() { return *m_logic; }
+    QComboBox* GetDataSetBox() const { return m_box; }
+    QListWidget* GetFunctionList() const { return m_list; }
+    QPushButton* GetButton(int id) const;
+
+    /// Refills the combo (the choice emptied) and the list.
+    void FillDataSetBox();
+    void FillFunctionList();
+    /// The picker added a function (its message 5146).
+    void OnFunctionAdded();
+
+    void accept() override;
+
+protected:
+    CDlgInputPowerDataWnd(std::unique_ptr<CDlgInputPowerData> logic, QWidget* parent);
+    /// The message to the project window that closes this dialog.
+    virtual int CloseMessage() const { return 5076; }
+
+    QPushButton* AddButton(int id, const QString& text);
+    void UpdateButtons();
+
+    std::unique_ptr<CDlgInputPowerData> m_logic;
+    QComboBox* m_box;
+    QListWidget* m_list;
+
+private:
+    void Build();
+    void OnChooseDataSet(int index);
+    void OnNew();
+    void OnDelete();
+    void OnRename();
+    void OnAddFunction();
+    void OnDeleteFunction();
+    void OnEditValues();
+};
+
+class CDlgInputEnergyDataWnd : public CDlgInputPowerDataWnd {
+    Q_OBJECT
+public:
+    CDlgInputEnergyDataWnd(int modelIndex, QWidget* parent = nullptr);
+    ~CDlgInputEnergyDataWnd() override;
+
+    CDlgInputEnergyData& EnergyLogic() { return static_cast<CDlgInputEnergyData&>(*m_logic); }
+    QButtonGroup* GetModelDataChoice() const { return m_choice; }
+    /// Button 2579.
+    void OnConvert();
+
+protected:
+    int CloseMessage() const override { return 5107; }
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QButtonGroup* m_choice;
+};
+
+/// The one input energy data dialog: made when none is open, then shown.
+CDlgInputEnergyDataWnd* OpenInputEnergyDataDialog(int modelIndex, QWidget* parent);
+CDlgInputEnergyDataWnd* GetInputEnergyDataDialog();
+/// Destroys the open one.
+void CloseInputEnergyDataDialog();

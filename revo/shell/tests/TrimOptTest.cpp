@@ -1,0 +1,179 @@
+// The trim optimisation on the sample car's document: one shell towards the front cabin, its
+// IL=0 and IL=inf limits, the log of the thickness search, and what a failing run leaves (its
+// reason in the log and the document's model projects as they were).
+#include "RevoDocTestSupport.h"
+
+#include "shell/CRevoApp.h"
+#include "shell/CRevoAppSettings.h"
+#include "shell/CTrimOptDocument.h"
+
+#include "modify/CTrimOpt.h"
+#include "modify/CTrimOptFunc.h"
+#include "modify/ModifyStringIds.h"
+
+#include "model/CDBFunc.h"
+#include "model/CHSEAGeneralData.h"
+#include "model/CHSEAModelData.h"
+#include "model/CHSEAResultData.h"
+
+#include "element/CZoUnfixVecFunc.h"
+#include "element/ElementTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace revo_doc_test;
+
+namespace {
+
+const QString kShell = QStringLiteral("Dash upper-F");
+const QString kTarget = QStringLiteral("Cabin front-");
+
+/// The real document, with a hook that can make one of its operations fail (or look at the
+/// optimiser while it runs).
+class HookedDocument : public CTrimOptDocument {
+public:
+    using CTrimOptDocument::CTrimOptDocument;
+    CHSEAModelData* BuildHybridModel(CHSEAProject* project) override
+    {
+        ++builds;
+        if (onBuild && !onBuild(builds))
+            return nullptr;
+        return CTrimOptDocument::BuildHybridModel(project);
+    }
+    int builds = 0;
+    std::function<bool(int)> onBuild;
+};
+
+struct TrimOptFixture : testing::Test {
+    DocTestEnvironment env{20000};
+    CRevoApp app;
+    CRevoDoc* doc = nullptr;
+    CHSEAProject* base = nullptr;
+    CMElementList inputs;
+
+    void SetUp() override
+    {
+        const QString path = env.Path(QStringLiteral("sample-car.revo"));
+        ASSERT_TRUE(QFile::copy(SourceDir() + QStringLiteral("/examples/sample-car.revo"), path));
+        doc = app.OpenDocumentFile(path);
+        ASSERT_TRUE(doc);
+        base = doc->GetProject().GetModelProject(0);
+        ASSERT_TRUE(base && base->GetHSEAData());
+        // One load case: a watt in the engine bay.
+        CASEAModelData* data = base->GetASEAData();
+        auto* input = new CHSEAGeneralData(QStringLiteral("Engine 1W"), base, ElementType::InputPowerData,
+                                           data->GetFreqDomainType(), data->GetStartFreq(), data->GetEndFreq());
+        ASSERT_TRUE(input->CreateInputPowerFunc(QStringLiteral("Engine bay-"), 0));
+        inputs.Add(input);
+        // One shell at a time, three bands.
+        CRevoAppSettings::WriteText(ModifyText(ModifyStr::RegTrimOptSingleShell), QStringLiteral("1"));
+        CRevoAppSettings::WriteText(ModifyText(ModifyStr::RegTrimOptShellName), kShell);
+    }
+
+    void Configure(CTrimOpt& opt)
+    {
+        opt.SetModelList(inputs);
+        CZoSubsystemTable targets;
+        targets.Add(kTarget);
+        opt.SetTargetCavities(targets);
+        const COctaveManager& bands = base->GetASEAData()->GetOctaveManager();
+        for (double f : {500.0, 1000.0, 2000.0})
+            opt.GetBandFlags()[size_t(bands.GetIndex(f))] = 1;
+    }
+    QString Log() const { return QString::fromUtf8(ReadBytes(env.Path(QStringLiteral("TrimOpt.log")))); }
+    QStringList ModelNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < doc->GetProject().GetModelProjectCount(); ++i)
+            names << doc->GetProject().GetModelProject(i)->GetName();
+        return names;
+    }
+};
+
+} // namespace
+
+// Adding fibre to the dash towards the cabin lowers the cabin's SPL by more than 2 dB in the
+// selected bands, and the search converges; removing the dash insulator's insulation raises it.
+TEST_F(TrimOptFixture, OneShellConvergesBelowATargetTwoDecibelsDown)
+{
+    HookedDocument host(*doc);
+    CTrimOpt opt(&host);
+    Configure(opt);
+    const QStringList before = ModelNames();
+    ASSERT_TRUE(opt.Run()) << qPrintable(opt.GetLastError());
+    EXPECT_FALSE(CTrimOpt::IsRunning());
+    ASSERT_EQ(opt.GetResultData().size(), 1u);
+    CHSEAResultData* result = opt.GetResultData()[0];
+    const CDBFunc* baseSpl = result->GetSPLData(kTarget, 1);
+    CTrimOptFunc* il0 = opt.GetIL0Func(result);
+    CTrimOptFunc* inf = opt.GetILInfFunc(result);
+    CZoUnfixVecFunc* mass = opt.GetMassFunc(result);
+    ASSERT_TRUE(baseSpl && il0 && inf && mass);
+    const int c0 = il0->GetIndex(kShell), ci = inf->GetIndex(kShell), cm = mass->GetIndex(kShell);
+    ASSERT_GE(c0, 0);
+    ASSERT_GE(ci, 0);
+    ASSERT_GE(cm, 0);
+    const COctaveManager& bands = base->GetASEAData()->GetOctaveManager();
+    double bestDrop = 0.0;
+    for (double f : {500.0, 1000.0, 2000.0}) {
+        const int b = bands.GetIndex(f);
+        SCOPED_TRACE(testing::Message() << f << " Hz");
+        EXPECT_GE(il0->DataValue(b, c0), baseSpl->DataValue(b) - 1e-6);
+        EXPECT_LT(inf->DataValue(b, ci), baseSpl->DataValue(b));
+        EXPECT_GT(mass->DataValue(b, cm), 0.0);
+        bestDrop = std::max(bestDrop, baseSpl->DataValue(b) - inf->DataValue(b, ci));
+    }
+    EXPECT_GT(bestDrop, 2.0);
+    // The log: the shell's block, one line per step, converged before the limit.
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("\r\n%1 (\u0394SPL\uFF09\r\nT(mm)\t500Hz\t1000Hz\t2000Hz\r\n").arg(kShell)))
+        << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("\r\n10\t")));
+    EXPECT_FALSE(log.contains(QStringLiteral("not converged")));
+    // Single-shell mode keeps its two limit models in the document.
+    const QStringList limits{QStringLiteral("IL=0 [Dash upper]"), QStringLiteral("IL=inf [Dash upper]")};
+    EXPECT_EQ(ModelNames(), before + limits);
+}
+
+TEST_F(TrimOptFixture, FailingRunsStopWithTheirReasonAndLeaveNoLimitModel)
+{
+    // A failure inside the thickness search: the hybrid build of a converged band fails.
+    {
+        HookedDocument host(*doc);
+        CTrimOpt opt(&host);
+        Configure(opt);
+        const QStringList before = ModelNames();
+        bool sawRunning = false;
+        host.onBuild = [&](int n) {
+            // Another optimiser made and dropped while this one runs leaves the mark in place.
+            { CTrimOpt other(&host); }
+            sawRunning = CTrimOpt::IsRunning();
+            return n < 2; // the IL=0 model builds; the first later build fails
+        };
+        EXPECT_FALSE(opt.Run());
+        EXPECT_TRUE(sawRunning);
+        EXPECT_FALSE(CTrimOpt::IsRunning());
+        EXPECT_FALSE(opt.GetLastError().isEmpty());
+        EXPECT_TRUE(Log().contains(QStringLiteral("Stopped: ") + opt.GetLastError())) << qPrintable(Log());
+        // The IL=0 model of single-shell mode stays; the IL=inf model that failed does not.
+        const QStringList limits{QStringLiteral("IL=0 [Dash upper]")};
+        EXPECT_EQ(ModelNames(), before + limits);
+        // The shell is not done: its added mass is still 0.
+        CZoUnfixVecFunc* mass = opt.GetMassFunc(opt.GetResultData()[0]);
+        ASSERT_TRUE(mass);
+        for (int b = 0; b < mass->GetDataCount(); ++b)
+            EXPECT_EQ(mass->DataValue(b, mass->GetIndex(kShell)), 0.0);
+    }
+    // A shell name that is not a shell: nothing is computed.
+    CRevoAppSettings::WriteText(ModifyText(ModifyStr::RegTrimOptShellName), QStringLiteral("No such shell-F"));
+    HookedDocument host(*doc);
+    CTrimOpt opt(&host);
+    Configure(opt);
+    const QStringList before = ModelNames();
+    EXPECT_FALSE(opt.Run());
+    EXPECT_EQ(host.builds, 0);
+    EXPECT_EQ(ModelNames(), before);
+    EXPECT_TRUE(Log().contains(QStringLiteral("No such shell-F")));
+}

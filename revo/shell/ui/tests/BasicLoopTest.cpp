@@ -1,0 +1,366 @@
+// The model program's basic loop, as a user goes through it: File > New from the sample car's
+// model file, a one-watt input at the engine bay, a solve from the solve dialog, the SPL table of
+// the cabin, whose levels must be those a script gets from a real automation server for the same
+// model. And Cancel in the middle of a long solve of a generated 2,000-subsystem model: the solve
+// stops and the result that existed stays as it was.
+#include "RevoWinTestSupport.h"
+
+#include "ui/CColorComboBox.h"
+#include "ui/CDlg1WInputPowerDataWnd.h"
+#include "ui/CDlgNewModelWnd.h"
+#include "ui/CDlgSelectSubsystem.h"
+#include "ui/CDlgShowDataWnd.h"
+#include "ui/CDlgSolveWnd.h"
+#include "ui/CDockTreeWnd.h"
+#include "ui/CHSEADataTableWnd.h"
+#include "ui/CMainFrame.h"
+#include "ui/CPSheetNewModelWnd.h"
+#include "ui/CProgressStatusBar.h"
+#include "ui/CRevoWinApp.h"
+
+#include "exchange/CModelImporter.h"
+#include "shell/CRevoCommandTarget.h"
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoProject.h"
+#include "shell/RevoCommandIds.h"
+
+#include "model/CASEAModelData.h"
+#include "model/CHSEAGeneralData.h"
+#include "model/CHSEAProject.h"
+#include "model/CHSEAResultData.h"
+
+#include "automation/CDispatch.h"
+#include "element/CZoPowerFunc.h"
+#include "element/CZoVecFunc.h"
+#include "modeldb/CModelData.h"
+
+#include "ModelGenerator.h"
+#include "SeaRevoServer.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <unistd.h>
+
+using namespace revo_win_test;
+
+namespace {
+
+/// Answers the modal dialogs that come up, in order, as a user would; a step returns false when
+/// the dialog is not its own.
+class ModalScript {
+public:
+    using Step = std::function<bool(QWidget*)>;
+    ModalScript()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && m_next < m_steps.size() && m_steps[m_next](modal))
+                ++m_next;
+        });
+        m_timer.start();
+    }
+    void Add(Step step) { m_steps.push_back(std::move(step)); }
+    bool Done() const { return m_next == m_steps.size(); }
+
+private:
+    QTimer m_timer;
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+};
+
+/// The sample car's levels of the cabin as a script gets them from `revo --automation`.
+std::vector<double> ScriptedCabinLevels(const QString& document, int bands)
+{
+    std::vector<double> levels;
+    CDispatch app;
+    QString error;
+    if (!app.CreateDispatch(QStringLiteral("Revo.Application"), &error)) {
+        ADD_FAILURE() << qPrintable(error);
+        return levels;
+    }
+    CDispParams open(1);
+    open.SetString(0, document);
+    if (!app.CallBool(QStringLiteral("OpenProjectFile"), &open)) {
+        ADD_FAILURE() << "the server did not open " << qPrintable(document);
+        return levels;
+    }
+    CDispatch doc = app.GetDispatch(QStringLiteral("ProjectFile"));
+    CDispParams oneWatt(2);
+    oneWatt.SetString(0, QStringLiteral("1W Engine bay"));
+    oneWatt.SetString(1, QStringLiteral("Engine bay"));
+    doc.CallDispatch(QStringLiteral("Add1WInputPowerData"), &oneWatt);
+    CDispParams first(1);
+    first.SetLong(0, 0);
+    CDispatch model = doc.GetDispatch(QStringLiteral("ModelProject"), &first);
+    CDispParams solve(2);
+    solve.SetString(0, QStringLiteral("1W Engine bay"));
+    solve.SetShort(1, 1); // the analytical data
+    CDispatch result = model.CallDispatch(QStringLiteral("Solve"), &solve);
+    if (result.GetIDispatch()) {
+        for (int b = 0; b < bands; ++b) {
+            CDispParams at(2);
+            at.SetString(0, QStringLiteral("Cabin front"));
+            at.SetLong(1, b);
+            levels.push_back(result.CallDouble(QStringLiteral("CalcSPLAt"), &at));
+        }
+    }
+    result.ReleaseDispatch();
+    model.ReleaseDispatch();
+    doc.ReleaseDispatch();
+    app.InvokeMethodByName(QStringLiteral("CloseWindows"));
+    return levels;
+}
+
+std::unique_ptr<CRevoWinApp> StartProgram()
+{
+    auto app = std::make_unique<CRevoWinApp>();
+    CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo")}, 0, false);
+    plan.registerActive = false;
+    plan.runVersionCheck = false;
+    if (!app->Start(plan))
+        return nullptr;
+    return app;
+}
+
+TEST(BasicLoopTest, NewModelOneWattSolveAndSplTableMatchTheScriptedSolve)
+{
+    WinTestEnvironment env;
+    ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
+    for (const char* ext : {"ntf", "dat"})
+        ASSERT_TRUE(QFile::copy(SeaSourceDir() + "/examples/sample-car." + ext, env.Path(QStringLiteral("car.") + ext)));
+    const QString modelFile = env.Path(QStringLiteral("car.ntf"));
+    std::unique_ptr<CRevoWinApp> app = StartProgram();
+    ASSERT_NE(app, nullptr);
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_TRUE(app->CreateProgressMemory(getpid()));
+
+    // File > New: the model-file choice, then the file; the text beside it is taken along.
+    ModalScript script;
+    bool textOffered = false;
+    script.Add([](QWidget* w) {
+        auto* d = qobject_cast<CDlgNewModelWnd*>(w);
+        if (!d)
+            return false;
+        d->SetChoice(CModelImporter::kModelFiles);
+        d->GetOkButton()->click();
+        return true;
+    });
+    script.Add([&](QWidget* w) {
+        auto* sheet = qobject_cast<CPSheetNewModelWnd*>(w);
+        if (!sheet)
+            return false;
+        sheet->GetModelPage()->GetFileEdit()->setText(modelFile);
+        textOffered = sheet->GetModelPage()->GetTextCheck()->isChecked();
+        sheet->accept();
+        return true;
+    });
+    ASSERT_TRUE(frame->FindAction(RevoCmd::FileNew)->isEnabled());
+    frame->FindAction(RevoCmd::FileNew)->trigger();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(textOffered);
+    ASSERT_EQ(env.messages.size(), 1);
+    EXPECT_EQ(env.messages[0], QStringLiteral("The process is complete."));
+    CRevoDoc* doc = app->GetDocument();
+    ASSERT_NE(doc, nullptr);
+    CHSEAProject* base = app->GetModelProject(0);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->GetName(), QStringLiteral("Base Model"));
+    EXPECT_EQ(frame->GetProjectWindow()->GetTabCount(), 1);
+    EXPECT_TRUE(doc->IsModified());
+    // What the script opens: the same model, as the import made it.
+    const QString scripted = env.Path(QStringLiteral("car.revo"));
+    ASSERT_TRUE(CRevoDoc::WriteDocumentFile(scripted, doc->GetProject(), doc->GetKeyedData()).isEmpty());
+
+    // Solve > One-Watt Input Power Data: Add source asks for the subsystem.
+    frame->GetProjectWindow()->SetActiveTab(0);
+    frame->UpdateCommandUi();
+    ASSERT_TRUE(frame->FindAction(RevoCmd::OneWattInputPower)->isEnabled());
+    frame->FindAction(RevoCmd::OneWattInputPower)->trigger();
+    auto* oneWatt = frame->findChild<CDlg1WInputPowerDataWnd*>();
+    ASSERT_NE(oneWatt, nullptr);
+    ASSERT_TRUE(oneWatt->isVisible());
+    script.Add([](QWidget* w) {
+        auto* chooser = qobject_cast<CDlgSelectSubsystem*>(w);
+        if (!chooser)
+            return false;
+        chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Engine bay")));
+        chooser->accept();
+        return true;
+    });
+    oneWatt->GetButton(2002)->click();
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(oneWatt->GetSubsystemList()->count(), 1);
+    EXPECT_EQ(oneWatt->GetSubsystemList()->item(0)->text(), QStringLiteral("Engine bay-"));
+    EXPECT_EQ(oneWatt->GetSubsystemList()->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(oneWatt->GetDataSetBox()->currentText(), QStringLiteral("1W Engine bay"));
+    oneWatt->GetButton(4800)->click(); // the project window closes it
+    QApplication::processEvents();
+
+    // Solve > Solve by One Watt, on the analytical data.
+    frame->UpdateCommandUi();
+    ASSERT_TRUE(frame->FindAction(RevoCmd::SolveOneWatt)->isEnabled());
+    frame->FindAction(RevoCmd::SolveOneWatt)->trigger();
+    CDlgSolveWnd* solve = GetSolveDialog();
+    ASSERT_NE(solve, nullptr);
+    ASSERT_EQ(solve->GetDataSetList()->count(), 1);
+    EXPECT_EQ(solve->GetDataSetList()->item(0)->text(), QStringLiteral("1W Engine bay"));
+    solve->GetModelDataChoice()->button(1)->click();
+    bool busyWhileSolving = false;
+    QObject::connect(solve, &CDlgSolveWnd::solvingChanged, [&](bool solving) {
+        if (solving)
+            busyWhileSolving = CRevoCommandTarget::IsBusy() && !frame->Commands().Execute(RevoCmd::FileSave);
+    });
+    solve->GetButton(QDialogButtonBox::Ok)->click();
+    EXPECT_TRUE(busyWhileSolving);
+    EXPECT_EQ(GetSolveDialog(), nullptr); // solved: the dialog closed
+    auto* result = dynamic_cast<CHSEAResultData*>(base->FindOne(QStringLiteral("ASEA Result [1W Engine bay]"), 51, true));
+    ASSERT_NE(result, nullptr);
+    const QList<QByteArray> sums = app->ReadProgressText().split(',');
+    ASSERT_EQ(sums.size(), 3);
+    EXPECT_GT(sums[2].toInt(), 0); // the worker's steps reached the shared memory
+    EXPECT_FALSE(frame->GetStatusBar()->IsProgressShown());
+
+    // Results > SPL > the result, then the cabin: its table window opens.
+    frame->GetProjectWindow()->SetActiveTab(0);
+    QMenu* splMenu = frame->GetResultMenu(RevoCmd::ResultSpl);
+    ASSERT_NE(splMenu, nullptr);
+    frame->FillResultMenu(splMenu);
+    QAction* entry = nullptr;
+    for (QAction* a : splMenu->actions())
+        if (a->text() == result->GetName())
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    CDlgSelectSubsystem* chooser = frame->GetProjectWindow()->GetSubsystemDialog();
+    ASSERT_NE(chooser, nullptr);
+    chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Cabin front")));
+    script.Add([](QWidget* w) {
+        auto* show = qobject_cast<CDlgShowDataWnd*>(w);
+        if (!show)
+            return false;
+        show->GetChoice()->button(0)->click(); // this result alone
+        show->accept();
+        return true;
+    });
+    chooser->accept();
+    ASSERT_TRUE(script.Done());
+    CMElement* spl = result->FindOneChild(QStringLiteral("SPL [Cabin front-]"));
+    ASSERT_NE(spl, nullptr) << qPrintable([&] {
+        QStringList names;
+        for (CMElement* c : result->GetChildren())
+            names << c->GetName();
+        return names.join(QLatin1Char('|'));
+    }());
+    EXPECT_NE(frame->FindTableWindow(spl), nullptr);
+
+    // The script's levels of the same model and input.
+    const std::vector<double> expected = ScriptedCabinLevels(scripted, result->GetFreqCount());
+    ASSERT_EQ(int(expected.size()), result->GetFreqCount());
+    auto* levels = dynamic_cast<CZoFunc*>(spl);
+    ASSERT_NE(levels, nullptr);
+    ASSERT_EQ(levels->GetDataCount(), result->GetFreqCount());
+    for (int b = 0; b < result->GetFreqCount(); ++b)
+        EXPECT_NEAR(levels->DataValue(b), expected[size_t(b)], 1e-9) << "band " << b;
+}
+
+TEST(BasicLoopTest, CancelStopsASolveOfAGeneratedModelAndKeepsTheResult)
+{
+    WinTestEnvironment env;
+    // A generated grid model of 2,000 subsystems with its analytical text.
+    const QString file = env.Path(QStringLiteral("grid.xml"));
+    {
+        CModelData model;
+        ASSERT_GE(ModelGenerator::BuildGridModel(model, 2000), 2000);
+        ASSERT_TRUE(model.ExportFor206(file, QStringLiteral("test"), true));
+        QString error;
+        ASSERT_TRUE(ModelGenerator::WriteAseaText(model, env.Path(QStringLiteral("grid.dat")), QStringLiteral("test"),
+                                                  QStringLiteral("01/01/2024 00:00"), &error))
+            << qPrintable(error);
+    }
+    std::unique_ptr<CRevoWinApp> app = StartProgram();
+    ASSERT_NE(app, nullptr);
+    CMainFrame* frame = app->GetMainFrame();
+    CRevoDoc* doc = app->OpenDocumentFile(QString());
+    ASSERT_NE(doc, nullptr);
+    CHSEAProject* base = doc->GetProject().CreateBaseModelProject(file, 1, 1, 0);
+    ASSERT_NE(base, nullptr);
+    doc->AddToProjectWindow(base);
+    CASEAModelData* model = base->GetASEAData();
+    ASSERT_GE(model->GetSubsystemCount(), 2000);
+
+    // An input set of one source, solved once.
+    int domain = -1;
+    double low = 0, high = 0;
+    base->GetFreqInfo(domain, low, high);
+    auto* load = new CHSEAGeneralData(QStringLiteral("Load"), nullptr, 60, domain, low, high);
+    load->SetKind(CHSEAGeneralData::kInputPowers);
+    load->CreateInputPowerFunc(model->GetSubsystem(0), CHSEAGeneralData::kInputPower);
+    base->AddChild(load);
+    frame->GetProjectWindow()->SetActiveTab(0);
+    frame->UpdateCommandUi();
+    frame->FindAction(RevoCmd::Solve)->trigger();
+    CDlgSolveWnd* solve = GetSolveDialog();
+    ASSERT_NE(solve, nullptr);
+    solve->GetModelDataChoice()->button(1)->click();
+    solve->GetButton(QDialogButtonBox::Ok)->click();
+    auto* result = dynamic_cast<CHSEAResultData*>(base->FindOne(QStringLiteral("ASEA Result [Load]"), 51, true));
+    ASSERT_NE(result, nullptr);
+    const std::vector<double> energies = result->GetModalEnergyData()->GetValues();
+    const std::vector<double> powers = result->GetInputPowerData()->GetValues();
+
+    // A hundred sources make a long solve; Cancel as soon as its progress shows.
+    for (int i = 1; i <= 100; ++i)
+        load->CreateInputPowerFunc(model->GetSubsystem(i * 17), CHSEAGeneralData::kInputPower);
+    frame->UpdateCommandUi();
+    frame->FindAction(RevoCmd::Solve)->trigger();
+    solve = GetSolveDialog();
+    ASSERT_NE(solve, nullptr);
+    solve->GetModelDataChoice()->button(1)->click();
+    QElapsedTimer sinceCancel;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (sinceCancel.isValid() || !app->GetProgress().GetStatusText().startsWith(QStringLiteral("Calculating")))
+            return;
+        sinceCancel.start();
+        solve->GetButton(QDialogButtonBox::Cancel)->click();
+    });
+    watch.start();
+    env.messages.clear();
+    solve->GetButton(QDialogButtonBox::Ok)->click(); // returns when the solve ended
+    watch.stop();
+    ASSERT_TRUE(sinceCancel.isValid()) << "the solve ended before its progress showed";
+    // A generous bound: the solve stops between bands, well within a second outside sanitizers.
+    EXPECT_LT(sinceCancel.elapsed(), 30000);
+
+    EXPECT_EQ(GetSolveDialog(), solve); // still open
+    EXPECT_FALSE(solve->IsSolving());
+    ASSERT_EQ(env.messages.size(), 1);
+    EXPECT_TRUE(env.messages[0].contains(QStringLiteral("cancelled")));
+    EXPECT_EQ(base->FindOne(QStringLiteral("ASEA Result [Load]"), 51, true), result);
+    EXPECT_EQ(result->GetModalEnergyData()->GetValues(), energies);
+    EXPECT_EQ(result->GetInputPowerData()->GetValues(), powers);
+    EXPECT_FALSE(CRevoCommandTarget::IsBusy());
+    EXPECT_FALSE(frame->GetStatusBar()->IsProgressShown());
+    solve->GetButton(QDialogButtonBox::Cancel)->click(); // not solving: closes
+    EXPECT_EQ(GetSolveDialog(), nullptr);
+}
+
+} // namespace
