@@ -291,7 +291,15 @@ bool CHarloDoc::ImportModel(int kind, int i)
 
 void CHarloDoc::SetTargetModel(int kind)
 {
+    // The settings dialog writes the link and the import fills the model step by step: a failed
+    // import gives the target model back as it was.
+    QByteArray before;
+    {
+        CArchive ar(CArchive::store, &before);
+        ar.WriteObject(m_pProject.get());
+    }
     if (!ImportModel(kind, 0)) {
+        RestoreModel(before, 0);
         HarloUser().ShowMessage(kProcessFailed);
         return;
     }
@@ -309,6 +317,25 @@ void CHarloDoc::SetTargetModel(int kind)
     if (m_pHost)
         m_pHost->UpdateAllDocuments();
     SetModifiedFlag();
+}
+
+void CHarloDoc::RestoreModel(const QByteArray& projectBytes, int i)
+{
+    std::unique_ptr<CHarloProject> saved;
+    try {
+        QByteArray bytes = projectBytes;
+        CArchive ar(CArchive::load, &bytes);
+        saved.reset(ar.ReadObjectAs<CHarloProject>(CClassAllowList{RUNTIME_CLASS(CHarloProject)}));
+    } catch (const std::exception&) {
+        return; // bytes this program wrote a moment ago; nothing better to give back
+    }
+    CHarloModelData* model = saved ? saved->GetModel(i) : nullptr;
+    CMElement* group = m_pProject->GetModelGroup();
+    if (!model || !group || i >= group->GetChildCount())
+        return;
+    saved->GetModelGroup()->DeleteChild(model, false);
+    group->DeleteChild(i, true);
+    group->InsertChild(i, model);
 }
 
 void CHarloDoc::AddNewModel(int kind)

@@ -6,6 +6,7 @@
 
 #include "core/IHarloDocumentContext.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -114,6 +115,8 @@ private:
     /// Schema byte, version text and project; throws on a damaged document.
     static std::unique_ptr<CHarloProject> ReadDocumentBody(CArchive& ar, int& schema, QString& version);
     bool IsLinkedModel(const CHarloModelData* model) const;
+    /// Puts model i of a project written to `projectBytes` back in place of the current model i.
+    void RestoreModel(const QByteArray& projectBytes, int i);
     bool IsReplacedModel(const CHarloModelData* model) const;
     /// Copies `source` to `target` unless an identical file is there; a different file there
     /// (or one another model uses) makes the copy go to a suffixed name. Returns the path used,

@@ -327,6 +327,27 @@ TEST_F(DocTest, SummaryNameMappingAndTargetModel)
     EXPECT_EQ(ui.messages.last(), QStringLiteral("Process is failed."));
 }
 
+TEST_F(DocTest, AFailedTargetImportGivesTheTargetModelBack)
+{
+    CHarloProject* project = doc->GetProject();
+    project->GetModel(0)->SetName(QStringLiteral("Old target"));
+    project->GetModel(0)->GetLink()->SetProjectFile(QStringLiteral("/old/target.revo"));
+    project->GetModel(0)->GetSubsystemList(2).Add(MakeSubsystem(QStringLiteral("Cabin"), 0, 0, 1.0, 1.0));
+    const QByteArray before = ProjectBytes(*project);
+    revoFile = Source(QStringLiteral("t.revo"));
+    WriteFile(revoFile, "t");
+    // The import fails half-way, after the dialog wrote the link and the model got data.
+    host.importModelData = [&](int model, CRevoProject&) {
+        project->GetModel(model)->GetSubsystemList(2).Add(MakeSubsystem(QStringLiteral("Half"), 0, 1, 1.0, 1.0));
+        return false;
+    };
+    doc->SetTargetModel(0);
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("Process is failed."));
+    EXPECT_EQ(ProjectBytes(*project), before);
+    EXPECT_EQ(project->GetModel(0)->GetLink()->GetProjectFile(), QStringLiteral("/old/target.revo"));
+    EXPECT_EQ(project->GetModel(0)->GetName(), QStringLiteral("Old target"));
+}
+
 TEST_F(DocTest, MakeCorvelProjectReportsTheOutcome)
 {
     CHarloModelData* model = doc->GetProject()->GetModel(1);

@@ -4,6 +4,7 @@
 #include "ui/CDlgProgress.h"
 #include "ui/CDlgProjectFile.h"
 #include "ui/CHarloFrame.h"
+#include "ui/CHarloSetupDialogs.h"
 #include "ui/CHarloWindowInteraction.h"
 #include "ui/CMainFrame.h"
 
@@ -20,7 +21,8 @@
 #include <cstdio>
 
 CHarloWinApp::CHarloWinApp()
-    : m_pInteraction(std::make_unique<CHarloWindowInteraction>())
+    : m_pInteraction(std::make_unique<CHarloWindowInteraction>()),
+      m_pSetup(std::make_unique<CHarloSetupDialogs>(*this, [this]() -> QWidget* { return m_pMainFrame.get(); }))
 {
 }
 
@@ -129,7 +131,7 @@ void CHarloWinApp::RunStartDialog()
 
 unsigned CHarloWinApp::Available() const
 {
-    return unsigned(EHarloDialog::NewProject);
+    return unsigned(EHarloDialog::NewProject) | CHarloSetupDialogs::Available();
 }
 
 bool CHarloWinApp::AskSavePath(QString& path)
@@ -157,4 +159,63 @@ bool CHarloWinApp::RunNewProjectDialog(int& kind)
         return false;
     kind = dialog.GetKind();
     return true;
+}
+
+// --- the set-up dialogs ------------------------------------------------------------------------------------------
+
+QString CHarloWinApp::AskFennicProjectPath()
+{
+    return m_pSetup->AskFennicProjectPath();
+}
+
+bool CHarloWinApp::RunSetRevoProjectDialog(CRevoProject& link, bool define, QString& quillProjectFile)
+{
+    return m_pSetup->RunSetRevoProjectDialog(link, define, quillProjectFile);
+}
+
+bool CHarloWinApp::RunImportHarloModelDialog(std::vector<std::unique_ptr<CHarloModelData>>& chosen)
+{
+    return m_pSetup->RunImportHarloModelDialog(chosen);
+}
+
+void CHarloWinApp::ShowDeleteModelsDialog()
+{
+    m_pSetup->ShowDeleteModelsDialog();
+}
+
+void CHarloWinApp::CloseDeleteModelsDialog()
+{
+    m_pSetup->CloseDeleteModelsDialog();
+}
+
+bool CHarloWinApp::RunDefineSystemDialog(int model, int kind)
+{
+    return m_pSetup->RunDefineSystemDialog(model, kind);
+}
+
+bool CHarloWinApp::RunEditInputSubsystemsDialog(int model, int kind)
+{
+    return m_pSetup->RunEditInputSubsystemsDialog(model, kind);
+}
+
+bool CHarloWinApp::RunSelectPartsDialog(int model)
+{
+    return m_pSetup->RunSelectPartsDialog(model);
+}
+
+void CHarloWinApp::RunDefineRefAreaDialog(int model)
+{
+    m_pSetup->RunDefineRefAreaDialog(model);
+}
+
+bool CHarloWinApp::RunNameMappingDialog()
+{
+    return m_pSetup->RunNameMappingDialog();
+}
+
+void CHarloWinApp::RunWizardBar(int command, int model)
+{
+    m_pSetup->RunWizardBar(command, model);
+    if (m_pMainFrame)
+        m_pMainFrame->UpdateCommandUi();
 }

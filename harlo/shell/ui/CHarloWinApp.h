@@ -14,6 +14,7 @@
 
 class CAppProxy;
 class CAutoServer;
+class CHarloSetupDialogs;
 class CHarloWindowInteraction;
 class CMainFrame;
 
@@ -41,12 +42,25 @@ public:
     bool AskSavePath(QString& path) override;
     QString AskOpenPath() override;
     bool RunNewProjectDialog(int& kind) override;
+    // The set-up dialogs (CHarloSetupDialogs).
+    QString AskFennicProjectPath() override;
+    bool RunSetRevoProjectDialog(CRevoProject& link, bool define, QString& quillProjectFile) override;
+    bool RunImportHarloModelDialog(std::vector<std::unique_ptr<CHarloModelData>>& chosen) override;
+    void ShowDeleteModelsDialog() override;
+    void CloseDeleteModelsDialog() override;
+    bool RunDefineSystemDialog(int model, int kind) override;
+    bool RunEditInputSubsystemsDialog(int model, int kind) override;
+    bool RunSelectPartsDialog(int model) override;
+    void RunDefineRefAreaDialog(int model) override;
+    bool RunNameMappingDialog() override;
+    void RunWizardBar(int command, int model) override;
 
 private:
     void RunStartDialog();
 
     std::unique_ptr<CHarloWindowInteraction> m_pInteraction;
     std::unique_ptr<CMainFrame> m_pMainFrame;
+    std::unique_ptr<CHarloSetupDialogs> m_pSetup;
     std::unique_ptr<CAutoServer> m_pServer;
     std::unique_ptr<CAppProxy> m_pProxy;
     std::function<void()> m_runStartDialog;

@@ -128,9 +128,9 @@ TEST_F(StartDialogTest, AnEmptyHistoryOffersNothingToOpen)
     m_dialog->HistoryButton()->click();
     EXPECT_EQ(m_dialog->result(), 0);
     EXPECT_TRUE(m_dialog->isVisible());
-    // This build cannot make a new project: the button says why instead of doing nothing.
-    EXPECT_FALSE(m_dialog->NewButton()->isEnabled());
-    EXPECT_FALSE(m_dialog->NewButton()->toolTip().isEmpty());
+    // A new project is made through the model source dialogs, which this build has.
+    EXPECT_TRUE(m_dialog->NewButton()->isEnabled());
+    EXPECT_TRUE(m_dialog->NewButton()->toolTip().isEmpty());
 }
 
 TEST_F(StartDialogTest, AFileThatFailsToLoadKeepsTheDialogOpen)

@@ -1,0 +1,145 @@
+#include "etl/CDlgSetLevelToCalc.h"
+
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/HarloIds.h"
+
+namespace {
+
+const QString kCalculated = QStringLiteral("Calculated");
+const QString kNotCalculated = QStringLiteral("Not Calculated");
+
+bool IsCheckColumn(int c, int kind)
+{
+    if (kind == 1)
+        return c == 3 || c == 5 || c == 7;
+    return c == 3 || c == 5 || c == 7 || c == 9 || c == 11 || c == 12;
+}
+
+} // namespace
+
+CDlgSetLevelToCalc::CDlgSetLevelToCalc(CHarloProject* project, std::vector<int> models, int kind)
+    : m_pProject(project), m_models(std::move(models)), m_nKind(kind == 1 ? 1 : 2)
+{
+}
+
+void CDlgSetLevelToCalc::Init()
+{
+    m_rows.clear();
+    const bool acoustic = m_nKind == 2;
+    for (int m : m_models) {
+        const CHarloModelData* model = m_pProject ? m_pProject->GetModel(m) : nullptr;
+        if (!model)
+            continue;
+        Row row;
+        row.model = m;
+        row.id = QString::number(model->GetModelId());
+        row.name = model->GetName();
+        for (int c = 3; c <= GetColumnCount(); ++c)
+            row.available[c] = true;
+        const int b = model->GetMinSystemLevel(m_nKind);
+        if (acoustic)
+            row.status[10] = b > 4 ? kCalculated : kNotCalculated;
+        row.status[8] = b < 4 ? kNotCalculated : kCalculated;
+        row.status[6] = b < 3 ? kNotCalculated : kCalculated;
+        row.tick[kL2] = b < 2;
+        row.status[4] = b < 2 ? kNotCalculated : kCalculated;
+        if (acoustic) {
+            row.tick[kMiddleA] = model->GetMiddleTargetLevel() >= 1;
+            row.tick[kMiddleB] = model->GetMiddleTargetLevel() >= 2;
+            auto unavailable = [&](std::initializer_list<int> columns) {
+                for (int c : columns)
+                    row.available[c] = false;
+            };
+            if (model->GetID() != HarloType::Model || model->GetSourceType() != 0)
+                unavailable({7, 8, 9, 10, 12});
+            else if (m_pProject->GetCurrentSource() != -1)
+                unavailable({7, 8, 9, 10, 11, 12});
+        }
+        m_rows.push_back(row);
+    }
+    const CHarloModelData* base = m_pProject ? m_pProject->GetModel(1) : nullptr;
+    const int sourceType = base ? base->GetSourceType() : 0;
+    std::vector<int> columns;
+    if (sourceType == 2)
+        columns = acoustic ? std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12} : std::vector<int>{7, 8};
+    else if (sourceType != 0 && acoustic)
+        columns = {7, 8, 9, 10, 12};
+    for (Row& row : m_rows) {
+        for (int c : columns)
+            row.available[c] = false;
+    }
+    // Unavailable cells are empty.
+    for (Row& row : m_rows) {
+        for (int c = 3; c <= GetColumnCount(); ++c) {
+            if (!row.available[c]) {
+                row.tick[c] = false;
+                row.status[c].clear();
+            }
+        }
+    }
+    if (m_pProject) {
+        m_targets.Add(m_pProject->GetTargetModel());
+        m_sources.Add(m_pProject->GetCurrentSource());
+    }
+}
+
+bool CDlgSetLevelToCalc::SetTick(int row, int column, bool tick)
+{
+    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column > 12 || !IsCheckColumn(column, m_nKind)
+        || !m_rows[size_t(row)].available[column])
+        return false;
+    m_rows[size_t(row)].tick[column] = tick;
+    return true;
+}
+
+void CDlgSetLevelToCalc::CheckAll(bool tick)
+{
+    for (int r = 0; r < int(m_rows.size()); ++r) {
+        for (int c = 4; c <= GetColumnCount(); ++c)
+            SetTick(r, c, tick);
+    }
+}
+
+void CDlgSetLevelToCalc::Ok()
+{
+    const bool acoustic = m_nKind == 2;
+    for (const Row& row : m_rows) {
+        CHarloModelData* model = m_pProject->GetModel(row.model);
+        if (!model)
+            continue;
+        const int a = model->GetMinSystemLevel(m_nKind);
+        int level = a;
+        if (row.tick[kL2]) {
+            level = 2;
+            if (a >= 2) {
+                model->SetSystemsLevel(m_nKind, false, -1);
+                model->SetPairLevel(-1);
+            }
+        }
+        if (row.tick[kL3]) {
+            level = 3;
+            if (a >= 3)
+                model->SetSystemsLevel(m_nKind, false, -1);
+        }
+        if (row.tick[kL4]) {
+            level = 4;
+            if (a >= 4)
+                model->SetSystemsLevel(m_nKind, false, -1);
+        }
+        if (acoustic && row.tick[kL5]) {
+            level = 5;
+            if (a >= 5)
+                model->SetSystemsLevel(m_nKind, false, 4);
+        }
+        model->SetCalcLevelLimit(level);
+        if (acoustic) {
+            int middle = 0;
+            if (row.tick[kMiddleA])
+                middle = 1;
+            if (row.tick[kMiddleB])
+                middle = 2;
+            model->SetMiddleTargetLevel(middle);
+        }
+    }
+}

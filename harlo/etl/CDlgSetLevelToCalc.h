@@ -1,0 +1,53 @@
+// The rules of "Set Level To Calculate" without its widgets: one row per model of the summary
+// with how far its SYSTEMs are calculated, the levels to calculate (and, acoustic, the middle
+// targets) as check cells, and the (target, source) cavity pairs of the run. OK writes each
+// model's requested level and middle-target level and clears what must be calculated again;
+// Cancel writes nothing.
+#pragma once
+
+#include "element/CZoArray.h"
+
+#include <QString>
+
+#include <vector>
+
+class CHarloProject;
+
+class CDlgSetLevelToCalc {
+public:
+    /// Check columns: L0/L1/L2, To L3, To L4, To L5 (acoustic), middle targets (acoustic).
+    enum Column { kL2 = 3, kL3 = 5, kL4 = 7, kL5 = 9, kMiddleA = 11, kMiddleB = 12 };
+
+    struct Row {
+        int model = -1;
+        QString id;
+        QString name;
+        bool tick[13] = {};
+        bool available[13] = {};
+        QString status[13];      ///< "Calculated" or "Not Calculated" in columns 4, 6, 8, 10
+    };
+
+    /// The models of the summary (project indices, in row order); kind 2 acoustic, 1 structural.
+    CDlgSetLevelToCalc(CHarloProject* project, std::vector<int> models, int kind);
+
+    int GetColumnCount() const { return m_nKind == 1 ? 8 : 12; }
+    int GetKind() const { return m_nKind; }
+    /// Builds the rows and starts the pair lists with the project's current pair.
+    void Init();
+    const std::vector<Row>& Rows() const { return m_rows; }
+    /// A check cell; false when the cell is not a check box.
+    bool SetTick(int row, int column, bool tick);
+    /// "&Check All": every check cell from column 4 on.
+    void CheckAll(bool tick);
+    /// OK: writes into the models.
+    void Ok();
+
+    CZoArray<int> m_targets;
+    CZoArray<int> m_sources;
+
+private:
+    CHarloProject* m_pProject;
+    std::vector<int> m_models;
+    int m_nKind;
+    std::vector<Row> m_rows;
+};

@@ -1,0 +1,199 @@
+// The rules of the level and target-cavity dialogs of "Calculate ETLs".
+
+#include "etl/CDlgSelTargetCavity.h"
+#include "etl/CDlgSetLevelToCalc.h"
+
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "core/CMirelData.h"
+#include "core/HarloIds.h"
+#include "core/tests/HarloDocTestFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// A model whose one enabled acoustic and one enabled structural SYSTEM are calculated to `level`
+/// (-1: not at all) for the target cavity 0.
+void MakeModel(CHarloModelData& model, int level)
+{
+    model.CreateOctaveManager(COctaveManager::kThirdOctave, 100.0, 1000.0);
+    for (const char* c : {"Cabin", "Trunk", "Engine"})
+        model.GetSubsystemList(2).Add(MakeSubsystem(QString::fromLatin1(c), QLatin1String(c) == QLatin1String("Engine"), 0, 1.0, 1.0));
+    auto* record = new TAG_PARTSGROUP;
+    record->cavities1 = {0, 1};
+    model.GetPartsGroupList(2).Add(record);
+    model.EnsureSystemGroups();
+    for (int kind : {1, 2}) {
+        auto* s = static_cast<CHarloSystem*>(model.GetSystemGroup(kind)->AddSystem(QStringLiteral("S"), kind));
+        s->SetEnabled(1);
+        s->AddPanel(0);
+    }
+    model.SetTargetCavity(0);
+    for (int kind : {1, 2}) {
+        CHarloSystem* s = model.GetSystemGroup(kind)->GetSystem(0);
+        s->SetCalculatedLevel(level);
+        if (level >= 5)
+            s->GetOrAddMirelData();
+    }
+}
+
+std::unique_ptr<CHarloProject> MakeProject(std::initializer_list<int> levels)
+{
+    auto project = std::make_unique<CHarloProject>(true);
+    int m = 0;
+    for (int level : levels) {
+        CHarloModelData* model = m < 2 ? project->GetModel(m) : project->GetModel(project->AddModel(new CHarloModelData(QStringLiteral("M%1").arg(m), nullptr, true)));
+        MakeModel(*model, level);
+        ++m;
+    }
+    project->SetTargetModel(0);
+    project->SetCurrentSource(-1);
+    return project;
+}
+
+} // namespace
+
+TEST(LevelDialogTest, RowsShowHowFarEachModelIsCalculated)
+{
+    auto project = MakeProject({-1, -1, 3, 5});
+    project->GetModel(2)->SetMiddleTargetLevel(2);
+    CDlgSetLevelToCalc dlg(project.get(), {1, 2, 3}, 2);
+    dlg.Init();
+    ASSERT_EQ(dlg.Rows().size(), 3u);
+    EXPECT_EQ(dlg.GetColumnCount(), 12);
+    const auto& fresh = dlg.Rows()[0];
+    EXPECT_EQ(fresh.name, QStringLiteral("Default"));
+    EXPECT_TRUE(fresh.tick[3]);
+    for (int c : {4, 6, 8, 10})
+        EXPECT_EQ(fresh.status[c], QStringLiteral("Not Calculated")) << c;
+    const auto& l3 = dlg.Rows()[1];
+    EXPECT_FALSE(l3.tick[3]);
+    EXPECT_EQ(l3.status[4], QStringLiteral("Calculated"));
+    EXPECT_EQ(l3.status[6], QStringLiteral("Calculated"));
+    EXPECT_EQ(l3.status[8], QStringLiteral("Not Calculated"));
+    EXPECT_TRUE(l3.tick[11] && l3.tick[12]);
+    EXPECT_EQ(dlg.Rows()[2].status[10], QStringLiteral("Calculated"));
+    EXPECT_EQ(dlg.m_targets, (CZoArray<int>{0}));
+    EXPECT_EQ(dlg.m_sources, (CZoArray<int>{-1}));
+
+    CDlgSetLevelToCalc st(project.get(), {1}, 1);
+    st.Init();
+    EXPECT_EQ(st.GetColumnCount(), 8);
+    EXPECT_FALSE(st.SetTick(0, 9, true));
+    EXPECT_FALSE(st.SetTick(0, 4, true)) << "a status cell";
+}
+
+TEST(LevelDialogTest, AvailabilityFollowsTheModelKindSourceAndSingleSource)
+{
+    struct Case {
+        int modelSource;     ///< source type of model 2
+        int defaultSource;   ///< source type of model 1
+        int projectSource;   ///< the project's source cavity
+        int elementType;
+        std::vector<int> unavailable;
+    };
+    const Case cases[] = {
+        {0, 0, -1, HarloType::Model, {}},
+        {1, 0, -1, HarloType::Model, {7, 8, 9, 10, 12}},
+        {0, 0, -1, HarloType::ReplacedModelAc, {7, 8, 9, 10, 12}},
+        {0, 0, 1, HarloType::Model, {7, 8, 9, 10, 11, 12}},
+        {0, 2, -1, HarloType::Model, {5, 6, 7, 8, 9, 10, 11, 12}},
+        {0, 1, -1, HarloType::Model, {7, 8, 9, 10, 12}},
+    };
+    for (const Case& c : cases) {
+        auto project = MakeProject({-1, -1, -1});
+        CHarloModelData* model = project->GetModel(2);
+        model->SetSourceType(c.modelSource);
+        model->SetID(c.elementType);
+        project->GetModel(1)->SetSourceType(c.defaultSource);
+        project->SetCurrentSource(c.projectSource);
+        CDlgSetLevelToCalc dlg(project.get(), {2}, 2);
+        dlg.Init();
+        for (int col = 3; col <= 12; ++col) {
+            const bool expected = std::find(c.unavailable.begin(), c.unavailable.end(), col) == c.unavailable.end();
+            EXPECT_EQ(dlg.Rows()[0].available[col], expected) << "column " << col << " case " << (&c - cases);
+        }
+    }
+    // The structural table loses only its L4 columns to a Fennic default model.
+    auto project = MakeProject({-1, -1});
+    project->GetModel(1)->SetSourceType(2);
+    CDlgSetLevelToCalc st(project.get(), {1}, 1);
+    st.Init();
+    EXPECT_TRUE(st.Rows()[0].available[5]);
+    EXPECT_FALSE(st.Rows()[0].available[7]);
+}
+
+TEST(LevelDialogTest, OkWritesTheHighestTickedLevelAndClearsWhatIsRecalculated)
+{
+    auto project = MakeProject({-1, -1, 4, 5, 2});
+    CHarloModelData* l4 = project->GetModel(2);
+    CHarloModelData* l5 = project->GetModel(3);
+    CHarloModelData* l2 = project->GetModel(4);
+    l2->SetPairLevel(3);
+    CDlgSetLevelToCalc dlg(project.get(), {1, 2, 3, 4}, 2);
+    dlg.Init();
+    ASSERT_TRUE(dlg.SetTick(1, 5, true));  // L4 model to L3: cleared, calculated again from L2
+    ASSERT_TRUE(dlg.SetTick(2, 9, true));  // L5 model to L5: results kept as level 4
+    ASSERT_TRUE(dlg.SetTick(3, 3, true));  // L2 model to L0/L1/L2: also the pair's target SPLs
+    ASSERT_TRUE(dlg.SetTick(0, 7, true));
+    ASSERT_TRUE(dlg.SetTick(0, 11, true));
+    dlg.Ok();
+    EXPECT_EQ(project->GetModel(1)->GetCalcLevelLimit(), 4) << "the highest ticked level wins";
+    EXPECT_EQ(project->GetModel(1)->GetMiddleTargetLevel(), 1);
+    EXPECT_EQ(l4->GetCalcLevelLimit(), 3);
+    EXPECT_EQ(l4->GetSystemGroup(2)->GetSystem(0)->GetCalculatedLevel(), -1);
+    EXPECT_EQ(l4->GetSystemGroup(1)->GetSystem(0)->GetCalculatedLevel(), 4) << "the other kind stays";
+    EXPECT_EQ(l5->GetCalcLevelLimit(), 5);
+    EXPECT_EQ(l5->GetSystemGroup(2)->GetSystem(0)->GetCalculatedLevel(), 4);
+    EXPECT_EQ(l2->GetCalcLevelLimit(), 2);
+    EXPECT_EQ(l2->GetPairLevel(), -1);
+    EXPECT_EQ(l2->GetMiddleTargetLevel(), 0);
+
+    // "&Check All" ticks every check cell from column 4 on, never "L0/L1/L2".
+    auto fresh = MakeProject({-1, -1, 3});
+    CDlgSetLevelToCalc all(fresh.get(), {2}, 2);
+    all.Init();
+    all.CheckAll(true);
+    for (int c : {5, 7, 9, 11, 12})
+        EXPECT_TRUE(all.Rows()[0].tick[c]) << c;
+    EXPECT_FALSE(all.Rows()[0].tick[3]);
+    // The structural dialog never writes a middle-target level.
+    fresh->GetModel(2)->SetMiddleTargetLevel(2);
+    CDlgSetLevelToCalc st(fresh.get(), {2}, 1);
+    st.Init();
+    st.Ok();
+    EXPECT_EQ(fresh->GetModel(2)->GetMiddleTargetLevel(), 2);
+    EXPECT_EQ(fresh->GetModel(2)->GetCalcLevelLimit(), 3);
+}
+
+TEST(TargetCavityDialogTest, PairsAreAddedOnceAndDeletedByPosition)
+{
+    auto project = MakeProject({-1, -1});
+    CZoArray<int> targets{0}, sources{-1};
+    CDlgSelTargetCavity dlg(project->GetModel(1), &targets, &sources);
+    ASSERT_EQ(dlg.Choices().size(), 2u) << "input cavities are not offered";
+    EXPECT_EQ(dlg.Choices()[1].first, QStringLiteral("Trunk"));
+
+    EXPECT_FALSE(dlg.Add(-1, false, -1)) << "no target selected";
+    EXPECT_FALSE(dlg.Add(1, true, -1)) << "no source selected";
+    EXPECT_FALSE(dlg.Add(0, true, 0)) << "source = target is the current pair";
+    EXPECT_TRUE(dlg.Add(1, false, 0));
+    EXPECT_TRUE(dlg.Add(1, true, 0));
+    EXPECT_TRUE(dlg.Add(0, true, 1));
+    EXPECT_EQ(targets, (CZoArray<int>{0, 1, 1, 0}));
+    EXPECT_EQ(sources, (CZoArray<int>{-1, -1, 0, 1}));
+    const auto rows = dlg.Rows();
+    EXPECT_EQ(rows[0].target, QStringLiteral("Cabin"));
+    EXPECT_EQ(rows[0].source, QString());
+    EXPECT_EQ(rows[1].source, QStringLiteral("Trunk"));
+    EXPECT_EQ(rows[1].pair, 3);
+
+    dlg.Delete({3, 1, 3});
+    EXPECT_EQ(targets, (CZoArray<int>{0, 1}));
+    EXPECT_EQ(sources, (CZoArray<int>{-1, 0}));
+    dlg.Delete({0, 1});
+    EXPECT_TRUE(targets.IsEmpty() && sources.IsEmpty());
+}

@@ -1,0 +1,40 @@
+// "Delete Models": the modeless list of every model but the target and the default model, with
+// check boxes; "&Delete" removes the checked ones after a question. At most one is open.
+#pragma once
+
+#include "shell/CDlgDeleteModels.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QTableWidget;
+
+class CDlgDeleteModelsWnd : public QDialog {
+    Q_OBJECT
+public:
+    /// What follows a deletion that removed something (result windows closed, levels, refresh).
+    using AfterDelete = std::function<void()>;
+
+    /// The open one, or a new one shown with `parent`; an open one is not refilled.
+    static CDlgDeleteModelsWnd* ShowDeleteModelsDialog(CHarloProject* project, AfterDelete after, QWidget* parent);
+    static void CloseDeleteModelsDialog();
+    static CDlgDeleteModelsWnd* Instance();
+
+    QTableWidget* List() const { return m_list; }
+    void CheckAll(bool checked);
+    void accept() override;
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    CDlgDeleteModelsWnd(CHarloProject* project, AfterDelete after, QWidget* parent);
+
+    CDlgDeleteModels m_rules;
+    AfterDelete m_after;
+    QTableWidget* m_list;
+    QCheckBox* m_checkAll;
+};

@@ -1,0 +1,231 @@
+#include "ui/CDlgSetRevoProjectWnd.h"
+
+#include "ui/CHarloFilePrompt.h"
+
+#include "shell/HarloDlgStringIds.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* Button(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+CDlgSetRevoProjectWnd::CDlgSetRevoProjectWnd(CDlgSetRevoProject& rules, QWidget* parent)
+    : QDialog(parent), m_rules(rules)
+{
+    setObjectName(QStringLiteral("Dlg1147"));
+    setWindowTitle(QStringLiteral("Revo Project File Settings"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* revo = new QGroupBox(QStringLiteral("Revo Project File"), this);
+    auto* grid = new QGridLayout(revo);
+    m_project = new QLineEdit(revo);
+    m_project->setObjectName(QStringLiteral("Edit1109"));
+    m_project->setReadOnly(true);
+    auto* browse = Button(QStringLiteral("..."), QStringLiteral("Button1105"), revo);
+    auto* select = Button(QStringLiteral("Select Model"), QStringLiteral("Button1032"), revo);
+    m_model = new QLabel(revo);
+    m_model->setObjectName(QStringLiteral("Label1301"));
+    m_target = new QComboBox(revo);
+    m_target->setObjectName(QStringLiteral("Combo1143"));
+    m_target->setEditable(true);
+    m_target->setInsertPolicy(QComboBox::InsertAlphabetically);
+    grid->addWidget(m_project, 0, 0, 1, 2);
+    grid->addWidget(browse, 0, 2);
+    grid->addWidget(select, 1, 0);
+    grid->addWidget(m_model, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Main Target Cavity\n(Interior Cabin)"), revo), 2, 0);
+    grid->addWidget(m_target, 2, 1, 1, 2);
+    layout->addWidget(revo);
+
+    auto* quill = new QGroupBox(QStringLiteral("Quill Project File"), this);
+    auto* quillRow = new QHBoxLayout(quill);
+    m_quill = new QLineEdit(quill);
+    m_quill->setObjectName(QStringLiteral("Edit1173"));
+    m_quill->setReadOnly(true);
+    auto* browseQuill = Button(QStringLiteral("..."), QStringLiteral("Button1174"), quill);
+    quillRow->addWidget(m_quill);
+    quillRow->addWidget(browseQuill);
+    layout->addWidget(quill);
+
+    auto* inputs = new QGroupBox(QStringLiteral("Input Powers"), this);
+    auto* inputRow = new QHBoxLayout(inputs);
+    m_inputs = new QTableWidget(0, 2, inputs);
+    m_inputs->setObjectName(QStringLiteral("List1119"));
+    m_inputs->setHorizontalHeaderLabels({HarloDlgText(HarloDlgStr::ColumnInputPower), HarloDlgText(HarloDlgStr::ColumnFolder)});
+    m_inputs->setColumnWidth(0, 200);
+    m_inputs->setColumnWidth(1, 265);
+    m_inputs->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_inputs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_inputs->verticalHeader()->hide();
+    auto* buttons = new QVBoxLayout;
+    auto* add = Button(QStringLiteral("+"), QStringLiteral("Button1102"), inputs);
+    auto* remove = Button(QStringLiteral("-"), QStringLiteral("Button1141"), inputs);
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    inputRow->addWidget(m_inputs);
+    inputRow->addLayout(buttons);
+    layout->addWidget(inputs);
+
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(box);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(browse, &QPushButton::clicked, this, &CDlgSetRevoProjectWnd::Browse);
+    connect(select, &QPushButton::clicked, this, &CDlgSetRevoProjectWnd::SelectModel);
+    connect(add, &QPushButton::clicked, this, &CDlgSetRevoProjectWnd::AddInputPowers);
+    connect(remove, &QPushButton::clicked, this, &CDlgSetRevoProjectWnd::RemoveInputPowers);
+    connect(browseQuill, &QPushButton::clicked, this, &CDlgSetRevoProjectWnd::BrowseQuill);
+
+    // Read-only: only the post-processor project can change.
+    const bool editable = m_rules.IsEditable();
+    for (QWidget* w : {static_cast<QWidget*>(browse), static_cast<QWidget*>(add), static_cast<QWidget*>(remove),
+                       static_cast<QWidget*>(select), static_cast<QWidget*>(m_target)})
+        w->setEnabled(editable);
+    ShowData();
+}
+
+void CDlgSetRevoProjectWnd::ShowData()
+{
+    m_project->setText(m_rules.m_projectFile);
+    m_model->setText(m_rules.m_modelProjectName);
+    m_target->clear();
+    QStringList choices = m_rules.TargetChoices();
+    choices.sort();
+    m_target->addItems(choices);
+    m_target->setEditText(m_rules.m_mainTarget);
+    m_quill->setText(m_rules.m_quillFile);
+    const auto rows = m_rules.InputRows();
+    m_inputs->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        auto* file = new QTableWidgetItem(rows[size_t(r)].file);
+        file->setData(Qt::UserRole, r);
+        m_inputs->setItem(r, 0, file);
+        m_inputs->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].folder));
+    }
+    m_inputs->sortItems(0);
+}
+
+void CDlgSetRevoProjectWnd::Browse()
+{
+    m_rules.m_mainTarget = m_target->currentText();
+    const QString path = CHarloFilePrompt::Open(this, HarloDlgText(HarloDlgStr::TitleRevoProject),
+                                                HarloDlgText(HarloDlgStr::FilterRevoProject), m_rules.m_projectFile);
+    if (path.isEmpty())
+        return;
+    m_project->setText(path);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_rules.OnBrowse(path);
+    QApplication::restoreOverrideCursor();
+    ShowData();
+}
+
+void CDlgSetRevoProjectWnd::SelectModel()
+{
+    m_rules.m_mainTarget = m_target->currentText();
+    std::vector<std::pair<int, QString>> models;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool listed = m_rules.ListModelProjects(models);
+    QApplication::restoreOverrideCursor();
+    if (!listed && m_rules.m_projectFile.isEmpty())
+        return;
+    CDlgSelRevoModelWnd dialog(models, m_rules.m_projectFile, this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_rules.SelectModelProject(dialog.GetSelectedIndex(), dialog.GetSelectedName());
+    ShowData();
+}
+
+void CDlgSetRevoProjectWnd::AddInputPowers()
+{
+    m_rules.m_mainTarget = m_target->currentText();
+    const QStringList paths = CHarloFilePrompt::OpenMany(this, HarloDlgText(HarloDlgStr::TitleInputPower),
+                                                         HarloDlgText(HarloDlgStr::FilterInputPower));
+    m_rules.AddInputFiles(paths);
+    ShowData();
+}
+
+void CDlgSetRevoProjectWnd::RemoveInputPowers()
+{
+    m_rules.m_mainTarget = m_target->currentText();
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_inputs->selectionModel()->selectedRows())
+        rows.push_back(m_inputs->item(index.row(), 0)->data(Qt::UserRole).toInt());
+    if (m_rules.RemoveInputRows(rows))
+        ShowData();
+}
+
+void CDlgSetRevoProjectWnd::BrowseQuill()
+{
+    const QString path = CHarloFilePrompt::Open(this, HarloDlgText(HarloDlgStr::TitleQuillProject),
+                                                HarloDlgText(HarloDlgStr::FilterQuillProject), m_rules.m_quillFile);
+    if (!path.isEmpty()) {
+        m_rules.m_quillFile = path;
+        m_quill->setText(path);
+    }
+}
+
+void CDlgSetRevoProjectWnd::accept()
+{
+    m_rules.m_mainTarget = m_target->currentText();
+    if (m_rules.Ok())
+        QDialog::accept();
+    else
+        m_quill->setText(m_rules.m_quillFile);
+}
+
+CDlgSelRevoModelWnd::CDlgSelRevoModelWnd(const std::vector<std::pair<int, QString>>& models, const QString& file,
+                                         QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Dlg2007"));
+    setWindowTitle(QStringLiteral("Select Revo Model Tab"));
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(QFileInfo(file).fileName(), this);
+    label->setObjectName(QStringLiteral("Label1301"));
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("List1331"));
+    for (const auto& [index, name] : models) {
+        auto* item = new QListWidgetItem(name, m_list);
+        item->setData(Qt::UserRole, index);
+    }
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Without a model program to list, there is nothing to choose.
+    box->button(QDialogButtonBox::Ok)->setEnabled(!models.empty());
+    layout->addWidget(label);
+    layout->addWidget(m_list);
+    layout->addWidget(box);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+void CDlgSelRevoModelWnd::accept()
+{
+    QListWidgetItem* item = m_list->currentItem();
+    if (!item)
+        return;
+    m_index = item->data(Qt::UserRole).toInt();
+    m_name = item->text();
+    QDialog::accept();
+}

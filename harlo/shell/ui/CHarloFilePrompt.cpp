@@ -1,0 +1,61 @@
+#include "ui/CHarloFilePrompt.h"
+
+#include <QFileDialog>
+
+namespace {
+
+CHarloFilePrompt::Answer& TestAnswer()
+{
+    static CHarloFilePrompt::Answer answer;
+    return answer;
+}
+
+} // namespace
+
+QList<CHarloFilePrompt::Request>& CHarloFilePrompt::Requests()
+{
+    static QList<Request> requests;
+    return requests;
+}
+
+CHarloFilePrompt::Answer CHarloFilePrompt::SetAnswer(Answer answer)
+{
+    Requests().clear();
+    return std::exchange(TestAnswer(), std::move(answer));
+}
+
+QStringList CHarloFilePrompt::Ask(QWidget* parent, const Request& request)
+{
+    if (TestAnswer()) {
+        Requests() << request;
+        return TestAnswer()(request);
+    }
+    switch (request.kind) {
+    case Kind::Open: {
+        const QString path = QFileDialog::getOpenFileName(parent, request.title, request.start, request.filter);
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    }
+    case Kind::OpenMany:
+        return QFileDialog::getOpenFileNames(parent, request.title, request.start, request.filter);
+    case Kind::Save: {
+        const QString path = QFileDialog::getSaveFileName(parent, request.title, request.start, request.filter);
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    }
+    }
+    return {};
+}
+
+QString CHarloFilePrompt::Open(QWidget* parent, const QString& title, const QString& filter, const QString& start)
+{
+    return Ask(parent, {Kind::Open, title, filter, start}).value(0);
+}
+
+QStringList CHarloFilePrompt::OpenMany(QWidget* parent, const QString& title, const QString& filter, const QString& start)
+{
+    return Ask(parent, {Kind::OpenMany, title, filter, start});
+}
+
+QString CHarloFilePrompt::Save(QWidget* parent, const QString& title, const QString& filter, const QString& start)
+{
+    return Ask(parent, {Kind::Save, title, filter, start}).value(0);
+}

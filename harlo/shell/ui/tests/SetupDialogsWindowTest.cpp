@@ -1,0 +1,347 @@
+// The set-up dialogs as a user meets them: opened from the project window's bar on a populated
+// project, worked through their controls, and what reaches the project on OK and on Cancel.
+
+#include "HarloWinTestSupport.h"
+#include "ModalTestSupport.h"
+
+#include "ui/CDlgBenchmarkMappingTableWnd.h"
+#include "ui/CDlgDefPartRefAreaWnd.h"
+#include "ui/CDlgDefSystemComponentsWnd.h"
+#include "ui/CDlgDeleteModelsWnd.h"
+#include "ui/CDlgEditInputSubsystemsWnd.h"
+#include "ui/CDlgImportHarloModelWnd.h"
+#include "ui/CDlgMakeUserPartsWnd.h"
+#include "ui/CDlgSelCalcPartsWnd.h"
+#include "ui/CDlgSetRevoProjectWnd.h"
+#include "ui/CDlgSystemGroupingWnd.h"
+#include "ui/CDlgWizardBarWnd.h"
+#include "ui/CHarloFilePrompt.h"
+#include "ui/CHarloFrame.h"
+#include "ui/CHarloView.h"
+
+#include "shell/HarloCommandIds.h"
+#include "shell/HarloDlgStringIds.h"
+#include "shell/tests/SetupDialogFixtures.h"
+
+#include "framework/ui/CColorButton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+
+namespace {
+
+class SetupDialogsWindowTest : public HarloWinTest {
+protected:
+    void SetUp() override
+    {
+        HarloWinTest::SetUp();
+        ASSERT_NE(OpenPopulated(), nullptr);
+        m_view = Frame().ProjectFrames().front()->GetView();
+    }
+    void TearDown() override
+    {
+        CHarloFilePrompt::SetAnswer({});
+        HarloWinTest::TearDown();
+    }
+    CHarloView* m_view = nullptr;
+};
+
+} // namespace
+
+TEST_F(SetupDialogsWindowTest, EveryBarCommandOfASetUpStepIsEnabledNow)
+{
+    RaiseProgressLevel(Project()->GetModel(1), 70);
+    m_view->selectRow(1);
+    Frame().UpdateCommandUi();
+    for (int id : {HarloCmd::SetTargetModel, HarloCmd::AddDelModel, HarloCmd::DefineSystem, HarloCmd::SelectParts,
+                   HarloCmd::DefineRefArea, HarloCmd::NameMapping, HarloCmd::ModelInfo})
+        EXPECT_TRUE(Frame().Commands().IsEnabled(id)) << id << " " << Frame().Commands().DisabledReason(id).toStdString();
+}
+
+TEST_F(SetupDialogsWindowTest, WizardBarsSitUnderTheirButtonAndSkipRaisesTheLevel)
+{
+    SetProgressLevel(Project(), 20);
+    Frame().UpdateCommandUi();
+    QWidget* anchor = Frame().findChild<QWidget*>(QStringLiteral("Button%1").arg(HarloCmd::SetTargetModel));
+    ASSERT_TRUE(anchor);
+    Frame().show();
+    QPoint where;
+    QString skip;
+    bool corvel = true;
+    OnModal<CDlgWizardBarWnd>([&](CDlgWizardBarWnd* bar) {
+        where = bar->pos();
+        skip = bar->Step(2)->text();
+        corvel = bar->Step(1322)->isEnabled();
+        bar->Step(2)->click();
+    });
+    Frame().OnCommand(HarloCmd::SetTargetModel);
+    EXPECT_EQ(skip, QStringLiteral("Skip"));
+    EXPECT_FALSE(corvel) << "no sibling settings dialog in this build";
+    EXPECT_EQ(where, anchor->mapToGlobal(QPoint(0, anchor->height())));
+    EXPECT_EQ(GetProgressLevel(Project()), 30);
+
+    // The information bar of the default model never offers to make it the default.
+    m_view->selectRow(1);
+    bool setDefault = true;
+    OnModal<CDlgWizardBarWnd>([&](CDlgWizardBarWnd* bar) {
+        setDefault = bar->Step(1322)->isEnabled();
+        EXPECT_EQ(bar->Step(2)->text(), QStringLiteral("Close"));
+        bar->Step(2)->click();
+    });
+    Frame().OnCommand(HarloCmd::ModelInfo);
+    EXPECT_FALSE(setDefault);
+}
+
+TEST_F(SetupDialogsWindowTest, DefineSystemWritesChecksOnOkAndAddsSystemsThroughTheNewSystemDialog)
+{
+    m_view->selectRow(1);
+    Project()->GetModel(1)->GetCavityFaceList().Add(new TAG_CAVITYFACE{1, 0, 1, 0});
+    OnModal<CDlgDefSystemComponentsWnd>([](CDlgDefSystemComponentsWnd* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Define SYSTEM [Default]"));
+        QTableWidget* list = dlg->List();
+        ASSERT_EQ(list->rowCount(), 1);
+        EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("Dash SYSTEM"));
+        EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("1"));
+        // Add a new SYSTEM between the cabin and the engine.
+        OnModal<CDlgMakeUserPartsWnd>([](CDlgMakeUserPartsWnd* add) {
+            EXPECT_EQ(add->findChild<QLineEdit*>(QStringLiteral("Edit1311"))->text(), QStringLiteral("SYSTEM01"));
+            add->findChild<QLineEdit*>(QStringLiteral("Edit1311"))->setText(QStringLiteral("Bulkhead"));
+            for (int row : {0, 1})
+                add->List(1331)->item(row)->setCheckState(Qt::Checked);
+            ASSERT_EQ(add->List(1332)->count(), 2) << "Dash and Floor face both cavities";
+            add->List(1332)->item(1)->setCheckState(Qt::Unchecked);
+            ClickOk(add);
+        });
+        ButtonOf(dlg, 1020)->click();
+        ASSERT_EQ(list->rowCount(), 2);
+        list->item(1, 2)->setText(QStringLiteral("2"));
+        list->item(0, 0)->setCheckState(Qt::Unchecked);
+        EXPECT_EQ(list->item(0, 2)->text(), QString());
+        ButtonOf(dlg, 1)->click();
+    });
+    Frame().OnCommand(HarloCmd::DefineSystem);
+    for (int m = 0; m < 2; ++m) {
+        const CHarloSystemGroup* group = Project()->GetModel(m)->GetSystemGroup(2);
+        EXPECT_EQ(group->FindSystem(QStringLiteral("Dash SYSTEM"))->GetEnabled(), 0) << m;
+    }
+    const CHarloSystem* bulkhead = Project()->GetModel(1)->GetSystemGroup(2)->FindSystem(QStringLiteral("Bulkhead"));
+    ASSERT_TRUE(bulkhead);
+    EXPECT_EQ(bulkhead->GetEnabled(), 2);
+    const int record = Project()->GetModel(1)->FindPartsGroupByName(QStringLiteral("Bulkhead"), 2);
+    EXPECT_EQ(Project()->GetModel(1)->GetPartsGroupList(2).GetAt(record)->plates, (CZoArray<int>{2}));
+    EXPECT_TRUE(m_app->GetHarloDoc()->IsModified());
+}
+
+TEST_F(SetupDialogsWindowTest, ClosingDefineSystemKeepsImmediateChangesButNotTheChecks)
+{
+    m_view->selectRow(1);
+    OnModal<CDlgDefSystemComponentsWnd>([](CDlgDefSystemComponentsWnd* dlg) {
+        dlg->List()->item(0, 1)->setText(QStringLiteral("Firewall"));
+        dlg->List()->item(0, 0)->setCheckState(Qt::Unchecked);
+        dlg->reject();
+    });
+    Frame().OnCommand(HarloCmd::DefineSystem);
+    const CHarloSystem* s = Project()->GetModel(1)->GetSystemGroup(2)->FindSystem(QStringLiteral("Firewall"));
+    ASSERT_TRUE(s) << "the rename went in at once";
+    EXPECT_EQ(s->GetEnabled(), 1) << "the check box waited for OK";
+    EXPECT_TRUE(m_app->GetHarloDoc()->IsModified());
+}
+
+TEST_F(SetupDialogsWindowTest, NameMappingMovesModelNamesAndCopiesTheTable)
+{
+    Project()->AddModel(new CHarloModelData(QStringLiteral("Third"), nullptr, true));
+    *Project()->GetModel(1)->GetNameList(3) = Strings({"Gap A", "Gap B"});
+    *Project()->GetModel(0)->GetNameList(3) = Strings({"a", "b"});
+    *Project()->GetModel(2)->GetNameList(3) = Strings({"y", "x"});
+    QString first, second;
+    OnModal<CDlgBenchmarkMappingTableWnd>([&](CDlgBenchmarkMappingTableWnd* dlg) {
+        EXPECT_EQ(dlg->Grid()->rowCount(), 0);
+        dlg->SelectCategory(2);
+        QTableWidget* grid = dlg->Grid();
+        ASSERT_EQ(grid->rowCount(), 2);
+        EXPECT_FALSE(grid->item(0, 3)->flags() & Qt::ItemIsEditable) << "model names move by cut and paste";
+        EXPECT_TRUE(grid->item(0, 1)->flags() & Qt::ItemIsEditable);
+        first = grid->item(0, 3)->text();
+        second = grid->item(1, 3)->text();
+        grid->setCurrentCell(0, 3);
+        ButtonOf(dlg, 57635)->click();
+        EXPECT_EQ(grid->item(0, 3)->text(), QString());
+        grid->setCurrentCell(1, 3);
+        ButtonOf(dlg, 57637)->click();
+        EXPECT_EQ(grid->item(0, 3)->text(), second);
+        EXPECT_EQ(grid->item(1, 3)->text(), first);
+        ButtonOf(dlg, 23118)->click();
+        EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("No.\tCommon Name\t")));
+        ButtonOf(dlg, 8)->click();
+    });
+    Frame().OnCommand(HarloCmd::NameMapping);
+    EXPECT_EQ(Names(Project()->GetModel(2)->GetNameList(3)).mid(0, 2), (QStringList{second, first}));
+    EXPECT_FALSE(first.isEmpty() || second.isEmpty());
+    EXPECT_TRUE(m_ui->messages.contains(HarloDlgText(HarloDlgStr::MsgTableCopied)));
+    EXPECT_EQ(GetProgressLevel(Project()), 80);
+}
+
+TEST_F(SetupDialogsWindowTest, DeleteModelsIsOneModelessWindowThatDeletesByCheck)
+{
+    for (const char* n : {"C", "D"})
+        Project()->AddModel(new CHarloModelData(QString::fromLatin1(n), nullptr, true));
+    m_app->ShowDeleteModelsDialog();
+    CDlgDeleteModelsWnd* dlg = CDlgDeleteModelsWnd::Instance();
+    ASSERT_TRUE(dlg && dlg->isVisible());
+    ASSERT_EQ(dlg->List()->rowCount(), 2);
+    Project()->AddModel(new CHarloModelData(QStringLiteral("E"), nullptr, true));
+    m_app->ShowDeleteModelsDialog();
+    EXPECT_EQ(CDlgDeleteModelsWnd::Instance(), dlg);
+    EXPECT_EQ(dlg->List()->rowCount(), 2) << "an open window is not refilled";
+    dlg->findChild<QCheckBox*>(QStringLiteral("Check1003"))->setChecked(true);
+    m_ui->answer = IHarloUserInteraction::Answer::Yes;
+    dlg->accept();
+    QApplication::processEvents();
+    EXPECT_EQ(CDlgDeleteModelsWnd::Instance(), nullptr);
+    ASSERT_EQ(Project()->GetModelCount(), 3);
+    EXPECT_EQ(Project()->GetModel(2)->GetName(), QStringLiteral("E"));
+    EXPECT_TRUE(m_app->GetHarloDoc()->IsModified());
+}
+
+TEST_F(SetupDialogsWindowTest, ImportListsAnotherProjectsModelsAndAddsTheCheckedOnes)
+{
+    const QString other = WriteProject(*MakePopulatedProject(), QStringLiteral("other.hlo"));
+    CHarloFilePrompt::SetAnswer([&](const CHarloFilePrompt::Request&) { return QStringList{other}; });
+    OnModal<CDlgImportHarloModelWnd>([](CDlgImportHarloModelWnd* dlg) {
+        QPushButton* ok = dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        EXPECT_FALSE(ok->isEnabled());
+        ButtonOf(dlg, 1321)->click();
+        ASSERT_EQ(dlg->List()->rowCount(), 2);
+        EXPECT_EQ(dlg->List()->item(1, 2)->text(), QStringLiteral("default.revo"));
+        dlg->List()->item(1, 0)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(ok->isEnabled());
+        ok->click();
+    });
+    m_app->GetHarloDoc()->ImportDesignModels();
+    ASSERT_EQ(Project()->GetModelCount(), 3);
+    EXPECT_EQ(Project()->GetModel(2)->GetName(), QStringLiteral("Default (imported)"));
+}
+
+TEST_F(SetupDialogsWindowTest, RevoSettingsRefuseOkUntilTheyAreCompleteAndTouchTheLinkOnlyThen)
+{
+    CRevoProject* link = Project()->GetModel(1)->GetLink();
+    CZoStringList none;
+    CHarloFilePrompt::SetAnswer([](const CHarloFilePrompt::Request& r) {
+        return r.kind == CHarloFilePrompt::Kind::OpenMany ? QStringList{"/x/one.txt", "/y/one.txt", "/y/two.txt"} : QStringList();
+    });
+    QString quill;
+    OnModal<CDlgSetRevoProjectWnd>([&](CDlgSetRevoProjectWnd* dlg) {
+        QTableWidget* inputs = dlg->findChild<QTableWidget*>(QStringLiteral("List1119"));
+        EXPECT_EQ(inputs->rowCount(), 2);
+        ButtonOf(dlg, 1102)->click();
+        EXPECT_EQ(inputs->rowCount(), 4) << "one.txt from a second folder is skipped";
+        dlg->findChild<QComboBox*>(QStringLiteral("Combo1143"))->setEditText(QString());
+        m_ui->messages.clear();
+        ClickOk(dlg);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(m_ui->messages, QStringList{HarloDlgText(HarloDlgStr::MsgSelectTarget)});
+        dlg->reject();
+    });
+    EXPECT_FALSE(m_app->RunSetRevoProjectDialog(*link, true, quill));
+    EXPECT_EQ(link->GetInputPowerFileCount(), 2);
+    EXPECT_EQ(link->GetMainTargetCavity(), QStringLiteral("Cabin"));
+
+    // Read-only: the project's controls are disabled.
+    OnModal<CDlgSetRevoProjectWnd>([&](CDlgSetRevoProjectWnd* dlg) {
+        EXPECT_FALSE(ButtonOf(dlg, 1105)->isEnabled());
+        EXPECT_FALSE(ButtonOf(dlg, 1102)->isEnabled());
+        EXPECT_TRUE(ButtonOf(dlg, 1174)->isEnabled());
+        ClickOk(dlg);
+    });
+    EXPECT_TRUE(m_app->RunSetRevoProjectDialog(*link, false, quill));
+}
+
+TEST_F(SetupDialogsWindowTest, InputSubsystemsArePickedOneAfterTheOtherAndStoredOnOk)
+{
+    m_ui->answer = IHarloUserInteraction::Answer::Yes;
+    OnModal<CDlgEditInputSubsystemsWnd>([](CDlgEditInputSubsystemsWnd* dlg) {
+        EXPECT_EQ(dlg->List()->count(), 1);
+        ButtonOf(dlg, 4537)->click();
+        CDlgSelSubsystemsWnd* picker = CDlgSelSubsystemsWnd::GetSelSubsystemsDialog();
+        ASSERT_TRUE(picker && picker->isVisible());
+        EXPECT_EQ(picker->Combo()->count(), 1);
+        picker->Combo()->setCurrentText(QStringLiteral("Cabin"));
+        picker->accept();
+        EXPECT_TRUE(picker->isVisible()) << "the picker stays for the next pick";
+        EXPECT_EQ(dlg->List()->count(), 2);
+        ClickOk(dlg);
+    });
+    EXPECT_TRUE(m_app->RunEditInputSubsystemsDialog(1, 2));
+    QApplication::processEvents();
+    EXPECT_EQ(CDlgSelSubsystemsWnd::GetSelSubsystemsDialog(), nullptr) << "the picker goes with its dialog";
+    EXPECT_EQ(Project()->GetModel(1)->GetSubsystemList(2).GetAt(0)->nInput, 1);
+}
+
+TEST_F(SetupDialogsWindowTest, PartsDialogsShowTheSystemsPartsAndTheirPanels)
+{
+    CHarloSystem* dash = Project()->GetModel(1)->GetSystemGroup(2)->FindSystem(QStringLiteral("Dash SYSTEM"));
+    auto* record = new TAG_ETLPARTS;
+    record->strText1 = QStringLiteral("Carpet");
+    record->strText2 = QStringLiteral("Carpet 101");
+    dash->GetEtlPartsList(0).Add(record);
+    dash->GetPartRefAreas().GetAt(0)->subsystems = {1};
+    OnModal<CDlgDefPartRefAreaWnd>([](CDlgDefPartRefAreaWnd* dlg) {
+        ASSERT_EQ(dlg->Tree()->topLevelItemCount(), 1);
+        dlg->Tree()->setCurrentItem(dlg->Tree()->topLevelItem(0)->child(0));
+        ASSERT_EQ(dlg->Panels()->rowCount(), 1);
+        EXPECT_EQ(dlg->Panels()->item(0, 0)->text(), QStringLiteral("Dash"));
+        dlg->Panels()->item(0, 0)->setCheckState(Qt::Unchecked);
+        dlg->reject();
+    });
+    m_app->RunDefineRefAreaDialog(1);
+    EXPECT_EQ(dash->GetPartRefAreas().GetAt(0)->subsystems, (CZoArray<int>{0}));
+    EXPECT_TRUE(m_app->GetHarloDoc()->IsModified());
+
+    dash->GetEtlPartsList(1).Add(new TAG_ETLPARTS{QStringLiteral("Carpet"), QStringLiteral("Carpet 101"), {}});
+    OnModal<CDlgSelCalcPartsWnd>([](CDlgSelCalcPartsWnd* dlg) {
+        ASSERT_EQ(dlg->Tree()->topLevelItemCount(), 1);
+        dlg->Tree()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        dlg->reject();
+    });
+    EXPECT_FALSE(m_app->RunSelectPartsDialog(1)) << "Cancel changes nothing";
+    EXPECT_EQ(Project()->GetModel(1)->GetCalcTextList().GetCount(), 2);
+    OnModal<CDlgSelCalcPartsWnd>([](CDlgSelCalcPartsWnd* dlg) {
+        dlg->Tree()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        ClickOk(dlg);
+    });
+    EXPECT_TRUE(m_app->RunSelectPartsDialog(1));
+    EXPECT_EQ(Names(&Project()->GetModel(1)->GetCalcTextList()), QStringList{"Carpet"});
+}
+
+TEST_F(SetupDialogsWindowTest, GroupingAssemblesAGroupAndSwallowsEnterAndEscape)
+{
+    CHarloSystemGroup* group = Project()->GetModel(1)->GetSystemGroup(2);
+    group->GetSystem(0)->SetGroupName(QString());
+    group->AddSystem(QStringLiteral("Roof"), 2);
+    CDlgSystemGroupingWnd dlg(group, &Frame());
+    dlg.show();
+    ASSERT_EQ(dlg.Ungrouped()->rowCount(), 2);
+    dlg.Ungrouped()->selectAll();
+    ButtonOf(&dlg, 1321)->click();
+    EXPECT_EQ(dlg.Members()->rowCount(), 2);
+    ButtonOf(&dlg, 1323)->click();
+    ASSERT_EQ(dlg.Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(dlg.Tree()->topLevelItem(0)->text(0), QStringLiteral("Group1"));
+    dlg.Tree()->topLevelItem(0)->setText(0, QStringLiteral("Front"));
+    EXPECT_EQ(group->GetSystem(1)->GetGroupName(), QStringLiteral("Front"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &escape);
+    EXPECT_TRUE(dlg.isVisible());
+}
