@@ -98,7 +98,7 @@ int CIGESRecord::Int()
 
 const csType* CIGESEntity::getClassType()
 {
-    static const csType type("CIGESEntity", csTransform::getClassType());
+    static const csType type("CIGESEntity", CZo3DCADEntity::getClassType());
     return &type;
 }
 

@@ -20,6 +20,23 @@ struct IgesEntity {
     std::string status = "00000000";
 };
 
+/// The line number (1-based) of the line whose columns 73-80 hold the section letter and
+/// number given ("D0000003"); 0 when none.
+inline int LineOf(const std::string& text, const std::string& sequence)
+{
+    int line = 1;
+    for (size_t at = 0; at < text.size(); ++line) {
+        const size_t nl = text.find('\n', at);
+        const std::string l = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+        if (l.size() >= 80 && l.compare(72, 8, sequence) == 0)
+            return line;
+        if (nl == std::string::npos)
+            break;
+        at = nl + 1;
+    }
+    return 0;
+}
+
 /// An IGES file of the entities. `global` is the global section's text (after which the writer
 /// cuts it into 72-column lines); the default declares millimetres.
 inline std::string MakeIges(const std::vector<IgesEntity>& entities,
@@ -46,18 +63,19 @@ inline std::string MakeIges(const std::vector<IgesEntity>& entities,
     for (size_t i = 0; i < global.size(); i += 72)
         out += pad(global.substr(i, 72), 72) + seq('G', ++g) + "\n";
     std::string directory, parameters;
+    const char delimiter = global.rfind("1H", 0) == 0 && global.size() > 2 ? global[2] : ',';
     int p = 0;
     for (size_t e = 0; e < entities.size(); ++e) {
         const IgesEntity& ent = entities[e];
         const int dLine = int(e) * 2 + 1;
-        const std::string record = std::to_string(ent.type) + "," + ent.params;
+        const std::string record = std::to_string(ent.type) + delimiter + ent.params;
         const int first = p + 1;
         // Parameter lines of 64 columns, broken after a delimiter.
         size_t at = 0;
         while (at < record.size()) {
             size_t take = std::min<size_t>(64, record.size() - at);
             if (at + take < record.size()) {
-                const size_t cut = record.find_last_of(",;", at + take - 1);
+                const size_t cut = record.find_last_of(std::string(",;/#") + delimiter, at + take - 1);
                 if (cut != std::string::npos && cut >= at)
                     take = cut - at + 1;
             }
