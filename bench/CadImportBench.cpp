@@ -8,11 +8,13 @@
 
 #include "CadFixtures.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -38,8 +40,10 @@ void ResetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-QString WriteFile(const QTemporaryDir& dir, const char* name, const std::string& text)
+/// The file, written once for all repetitions.
+QString WriteFile(const char* name, const std::string& text)
 {
+    static QTemporaryDir dir;
     const QString path = dir.filePath(QString::fromLatin1(name));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -66,7 +70,8 @@ std::string NastranFile()
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) {
             const int i1 = (i + 1) % nx, j1 = (j + 1) % ny; // wraps round: 200,000 elements
-            std::snprintf(line, sizeof line, "CQUAD4  %8d%8d%8d%8d%8d%8d\n", ++eid, 1 + eid % 4, id(i, j), id(i1, j),
+            ++eid;
+            std::snprintf(line, sizeof line, "CQUAD4  %8d%8d%8d%8d%8d%8d\n", eid, 1 + eid % 4, id(i, j), id(i1, j),
                           id(i1, j1), id(i, j1));
             out += line;
         }
@@ -114,57 +119,72 @@ std::string IgesFile()
     return CadFixtures::MakeIges(entities);
 }
 
-void Report(benchmark::State& state, qint64 fileSize, long beforeKb)
+/// What the first read of a file in the process took: the read a user waits for, with every page
+/// of its memory still to be had from the system. Later reads reuse the memory the allocator kept
+/// from it, so they run faster and their peaks say less.
+struct FirstRead {
+    double seconds = 0.0;
+    double peakBytes = 0.0;
+};
+
+void Report(benchmark::State& state, qint64 fileSize, const FirstRead& first)
 {
-    const double peakBytes = double(StatusKb("VmHWM") - beforeKb) * 1024.0;
     state.SetBytesProcessed(int64_t(state.iterations()) * fileSize);
     state.counters["file_MB"] = double(fileSize) / (1 << 20);
-    state.counters["peak_MB"] = peakBytes / (1 << 20);
-    state.counters["peak_per_file"] = peakBytes / double(fileSize);
+    state.counters["first_read_MB_per_s"] = double(fileSize) / (1 << 20) / first.seconds;
+    state.counters["peak_MB"] = first.peakBytes / (1 << 20);
+    state.counters["peak_per_file"] = first.peakBytes / double(fileSize);
+}
+
+/// Reads the file with a new root each time; `read` makes the root and reads.
+template <class ReadOnce>
+void ReadRepeatedly(benchmark::State& state, const QString& path, FirstRead& first, ReadOnce read)
+{
+    const qint64 size = QFile(path).size();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const long before = StatusKb("VmRSS");
+        ResetPeak();
+        const bool measureFirst = first.seconds == 0.0;
+        QElapsedTimer clock;
+        clock.start();
+        state.ResumeTiming();
+        auto root = read();
+        benchmark::DoNotOptimize(root.get());
+        state.PauseTiming();
+        if (measureFirst) {
+            first.seconds = std::max(double(clock.nsecsElapsed()) * 1e-9, 1e-9);
+            first.peakBytes = double(StatusKb("VmHWM") - before) * 1024.0;
+        }
+        root = nullptr;
+        state.ResumeTiming();
+    }
+    Report(state, size, first);
 }
 
 void BM_ReadNastran200k(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString path = WriteFile(dir, "plate.bdf", NastranFile());
-    const qint64 size = QFile(path).size();
-    long before = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        before = StatusKb("VmRSS");
-        ResetPeak();
-        state.ResumeTiming();
+    static const QString path = WriteFile("plate.bdf", NastranFile());
+    static FirstRead first;
+    ReadRepeatedly(state, path, first, [&] {
         csRef<CNastranRoot> root = new CNastranRoot(QStringLiteral("plate.bdf"), 2, 1.0f, 1);
         root->Read(path);
-        benchmark::DoNotOptimize(root.get());
-        state.PauseTiming();
-        Report(state, size, before);
-        root = nullptr;
-        state.ResumeTiming();
-    }
+        return root;
+    });
 }
-BENCHMARK(BM_ReadNastran200k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadNastran200k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 void BM_ReadIges50MB(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString path = WriteFile(dir, "curves.igs", IgesFile());
-    const qint64 size = QFile(path).size();
-    long before = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        before = StatusKb("VmRSS");
-        ResetPeak();
-        state.ResumeTiming();
+    static const QString path = WriteFile("curves.igs", IgesFile());
+    static FirstRead first;
+    ReadRepeatedly(state, path, first, [&] {
         csRef<CIGESRoot> root = new CIGESRoot(QStringLiteral("curves.igs"));
         root->Read(path);
-        benchmark::DoNotOptimize(root.get());
-        state.PauseTiming();
-        Report(state, size, before);
-        root = nullptr;
-        state.ResumeTiming();
-    }
+        return root;
+    });
 }
-BENCHMARK(BM_ReadIges50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadIges50MB)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 } // namespace
+BENCHMARK_MAIN();

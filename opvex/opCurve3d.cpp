@@ -84,26 +84,37 @@ opNurbCurve3d::opNurbCurve3d() = default;
 void opNurbCurve3d::setControlHullSize(int size)
 {
     m_hull.assign(size_t(std::max(size, 0)), Weighted{});
+    m_validity = -1;
 }
 
 void opNurbCurve3d::setKnotCount(int count)
 {
     m_knots.assign(size_t(std::max(count, 0)), 0.0);
+    m_validity = -1;
 }
 
 void opNurbCurve3d::setKnot(int i, double value)
 {
     if (i >= 0 && size_t(i) < m_knots.size())
         m_knots[size_t(i)] = value;
+    m_validity = -1;
 }
 
 void opNurbCurve3d::setControlHull(int i, const opVec3& point, double weight)
 {
     if (i >= 0 && size_t(i) < m_hull.size())
         m_hull[size_t(i)] = Weighted{point[0], point[1], point[2], weight};
+    m_validity = -1;
 }
 
 bool opNurbCurve3d::isValid() const
+{
+    if (m_validity < 0)
+        m_validity = checkValid() ? 1 : 0;
+    return m_validity == 1;
+}
+
+bool opNurbCurve3d::checkValid() const
 {
     const int degree = getDegree();
     if (degree < 1 || m_hull.empty())
@@ -191,14 +202,19 @@ void opTessCurve3dAction::apply(csShape* shape) const
 {
     if (!shape || !shape->isOfType(opCurve3d::getClassType()))
         return;
-    const std::vector<opVec3> pts = points(*static_cast<const opCurve3d*>(shape));
-    auto* coords = new csCoordSet3f(int(pts.size()));
-    for (size_t i = 0; i < pts.size(); ++i)
-        (*coords)[int(i)] = pts[i].toFloat();
+    const auto* curve = static_cast<const opCurve3d*>(shape);
+    const int segments = std::max(curve->tessSegments(m_segments), 1);
+    auto* coords = new csCoordSet3f(segments + 1);
+    const double t0 = curve->getBeginT(), t1 = curve->getEndT();
+    opVec3 p;
+    for (int i = 0; i <= segments; ++i) {
+        curve->evalPt(i == segments ? t1 : t0 + (t1 - t0) * double(i) / double(segments), p);
+        (*coords)[i] = p.toFloat();
+    }
     auto* strip = new csLineStripSet;
     strip->setCoordSet(coords);
     strip->setPrimCount(1);
-    strip->setPrimLengths({int(pts.size())});
+    strip->setPrimLengths({segments + 1});
     shape->removeAllGeometries();
     shape->addGeometry(strip);
 }

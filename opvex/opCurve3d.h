@@ -103,7 +103,10 @@ private:
     struct Weighted {
         double x = 0.0, y = 0.0, z = 0.0, w = 1.0;
     };
+    bool checkValid() const;
+
     bool m_closed = false;
+    mutable int m_validity = -1; // -1 not known since the last change, 0 no curve, 1 a curve
     std::vector<double> m_knots;
     std::vector<Weighted> m_hull;
 };

@@ -237,7 +237,9 @@ bool CNastranRoot::Export(const QString& path, const char* header)
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             const bool tooLong = line.size() > 255;
-            out += "$" + std::string(line.substr(0, 255)) + "\r\n";
+            out += '$';
+            out.append(line.substr(0, 255));
+            out += "\r\n";
             if (line.empty())
                 break;
             if (tooLong || nl == std::string_view::npos) {

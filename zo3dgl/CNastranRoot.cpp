@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -20,16 +21,17 @@ const csType* CBulkElement::getClassType()
 }
 
 CBulkElement::CBulkElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids, ENastranView view)
-    : m_eid(eid), m_nodes(nodes, nodes + (count > 0 ? count : 0))
+    : m_eid(eid), m_count(std::clamp(count, 0, 6))
 {
+    std::copy(nodes, nodes + m_count, m_nodes.begin());
     SetOutline(grids, view);
 }
 
 void CBulkElement::SetOutline(const CBulkGridMap& grids, ENastranView view)
 {
     csVec3f points[7];
-    const int n = int(m_nodes.size());
-    bool complete = n > 0 && n <= 6;
+    const int n = m_count;
+    bool complete = n > 0;
     for (int i = 0; complete && i < n; ++i) {
         const TAG_BULKGRID* grid = grids.Find(m_nodes[size_t(i)]);
         if (!grid) {

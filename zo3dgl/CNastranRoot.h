@@ -10,6 +10,9 @@
 
 #include "opvex/csGeometry.h"
 
+#include <array>
+#include <span>
+
 class CZo3DShape;
 class QIODevice;
 
@@ -53,12 +56,15 @@ public:
     const csType* getType() const override { return getClassType(); }
 
     DWORD GetElementID() const { return m_eid; }
-    const std::vector<DWORD>& GetNodes() const { return m_nodes; }
-    int GetNodeCount() const { return int(m_nodes.size()); }
+    /// The grid ids in card order.
+    std::span<const DWORD> GetNodes() const { return {m_nodes.data(), size_t(m_count)}; }
+    int GetNodeCount() const { return m_count; }
 
 private:
     DWORD m_eid;
-    std::vector<DWORD> m_nodes;
+    // Held in place: a large model has hundreds of thousands of elements.
+    std::array<DWORD, 6> m_nodes{};
+    int m_count = 0;
 };
 
 class CNastranEntity : public CZo3DCADEntity {
