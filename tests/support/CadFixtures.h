@@ -125,4 +125,34 @@ inline std::string MakePlate(int nx, int ny)
     return out;
 }
 
+/// A closed box of 100 by 200 by 300 with a CQUAD4 for each face: bottom and top on property 1,
+/// the faces across x on 2, those across y on 3. Every corner is shared by faces of all three
+/// properties.
+inline std::string MakeBox()
+{
+    std::string out = "$ a box\nBEGIN BULK\n";
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i)
+                out += "GRID    " + Field8(std::to_string(1 + i + 2 * j + 4 * k)) + "        "
+                    + Field8(std::to_string(100 * i) + ".") + Field8(std::to_string(200 * j) + ".")
+                    + Field8(std::to_string(300 * k) + ".") + "\n";
+    const int faces[6][5] = {{1, 1, 3, 4, 2}, {1, 5, 6, 8, 7}, {2, 1, 5, 7, 3},
+                             {2, 2, 4, 8, 6}, {3, 1, 2, 6, 5}, {3, 3, 7, 8, 4}};
+    int eid = 100;
+    for (const auto& f : faces) {
+        out += "CQUAD4  " + Field8(std::to_string(++eid)) + Field8(std::to_string(f[0]));
+        for (int n = 1; n < 5; ++n)
+            out += Field8(std::to_string(f[n]));
+        out += "\n";
+    }
+    out += "PSHELL         1       1     2.0       1\n";
+    out += "PSHELL         2       1     1.5       1\n";
+    out += "PSHELL         3       2    .75        2\n";
+    out += "MAT1           1  2.1+5             0.3  7.85-9\n";
+    out += "MAT1           2  7.0+4            0.33   2.7-9\n";
+    out += "ENDDATA\n";
+    return out;
+}
+
 } // namespace CadFixtures

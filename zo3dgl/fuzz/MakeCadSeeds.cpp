@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root / "nastran");
     std::filesystem::create_directories(root / "iges");
     Write(root / "nastran" / "plate.bdf", CadFixtures::MakePlate(2, 2));
+    Write(root / "nastran" / "box.bdf", CadFixtures::MakeBox());
     Write(root / "nastran" / "cards.bdf",
           "GRID*                  5                              5.              0.\n*                    0.\n"
           "GRID,2,,1.5+3,-2.5-2,3.\nCTRIA6        13       7       1       2       3       5       6       7\n"

@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <set>
 
 namespace {
 
@@ -466,6 +468,67 @@ TEST(NastranWriterTest, WrittenModelReadsBackEqual)
         large = large || l.startsWith("GRID*");
     }
     EXPECT_TRUE(large);
+}
+
+TEST(NastranWriterTest, BoxWhoseCornersThreePropertiesShareReadsBackEqual)
+{
+    Files files;
+    csRef<CZo3DCAD> cad = new CZo3DCAD;
+    auto* root = static_cast<CNastranRoot*>(cad->Import(files.Write("box.bdf", CadFixtures::MakeBox()), 1, 2, 1.0f, 1));
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->GetGroupCount(), 3);
+    const QString out = files.Path("box-out.bdf");
+    ASSERT_TRUE(root->Export(out, "box"));
+    csRef<CZo3DCAD> back = new CZo3DCAD;
+    auto* again = static_cast<CNastranRoot*>(back->Import(out, 1, 2, 1.0f, 1));
+    ASSERT_TRUE(again);
+
+    // Each element keeps its id, its property and its corners (as points: grid ids are new).
+    auto corners = [](const CNastranRoot& r, const CBulkElement& e) {
+        std::vector<std::array<float, 3>> points;
+        for (DWORD id : e.GetNodes()) {
+            const TAG_BULKGRID* g = r.GetGridMap().Find(id);
+            points.push_back(g ? std::array<float, 3>{g->x, g->y, g->z} : std::array<float, 3>{-1, -1, -1});
+        }
+        return points;
+    };
+    ASSERT_EQ(again->GetGroupCount(), 3);
+    for (int g = 0; g < 3; ++g) {
+        CNastranEntity* a = static_cast<CNastranGroup*>(root->GetGroup(g))->GetEntity();
+        CNastranEntity* b = static_cast<CNastranGroup*>(again->GetGroup(g))->GetEntity();
+        EXPECT_EQ(b->GetPID(), a->GetPID());
+        ASSERT_EQ(b->GetElementCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(b->GetElement(i)->GetElementID(), a->GetElement(i)->GetElementID());
+            EXPECT_EQ(corners(*again, *b->GetElement(i)), corners(*root, *a->GetElement(i)));
+        }
+    }
+    // A corner is written once for each property that uses it: 3 x 8 grids, on the box's 8 points.
+    EXPECT_EQ(again->GetGridMap().GetCount(), 24);
+    std::set<std::array<float, 3>> read, written;
+    root->GetGridMap().ForEach([&](DWORD, const TAG_BULKGRID& g) { read.insert({g.x, g.y, g.z}); });
+    again->GetGridMap().ForEach([&](DWORD, const TAG_BULKGRID& g) { written.insert({g.x, g.y, g.z}); });
+    EXPECT_EQ(written, read);
+    // Properties and materials come back as they were.
+    for (DWORD pid : {1u, 2u, 3u}) {
+        TAG_BULKTH x, y;
+        ASSERT_TRUE(root->LookupTh(pid, x));
+        ASSERT_TRUE(again->LookupTh(pid, y));
+        EXPECT_EQ(y.thickness.trimmed().toDouble(), x.thickness.trimmed().toDouble()) << pid;
+        EXPECT_EQ(y.mid1, x.mid1);
+        EXPECT_EQ(y.mid2, x.mid2);
+    }
+    for (DWORD mid : {1u, 2u}) {
+        TAG_BULKMAT x, y;
+        ASSERT_TRUE(root->LookupMat(mid, x));
+        ASSERT_TRUE(again->LookupMat(mid, y));
+        for (auto [p, q] : {std::pair{x.E, y.E}, {x.NU, y.NU}, {x.RHO, y.RHO}}) {
+            double u = 0, v = 0;
+            ASSERT_TRUE(NastranField::ParseReal(p.toStdString(), u));
+            ASSERT_TRUE(NastranField::ParseReal(q.toStdString(), v));
+            EXPECT_EQ(float(v), float(u)) << p.toStdString() << " / " << q.toStdString();
+        }
+    }
 }
 
 TEST(NastranWriterTest, NumberingExportSkipsHiddenGroupsAndSixNodeTriangles)
