@@ -8,7 +8,6 @@
 
 #include "CadFixtures.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace {
@@ -119,54 +119,38 @@ std::string IgesFile()
     return CadFixtures::MakeIges(entities);
 }
 
-/// What the first read of a file in the process took: the read a user waits for, with every page
-/// of its memory still to be had from the system. Later reads reuse the memory the allocator kept
-/// from it, so they run faster and their peaks say less.
-struct FirstRead {
-    double seconds = 0.0;
-    double peakBytes = 0.0;
-};
-
-void Report(benchmark::State& state, qint64 fileSize, const FirstRead& first)
-{
-    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize);
-    state.counters["file_MB"] = double(fileSize) / (1 << 20);
-    state.counters["first_read_MB_per_s"] = double(fileSize) / (1 << 20) / first.seconds;
-    state.counters["peak_MB"] = first.peakBytes / (1 << 20);
-    state.counters["peak_per_file"] = first.peakBytes / double(fileSize);
-}
-
-/// Reads the file with a new root each time; `read` makes the root and reads.
+/// Reads the file with a new root each time; `read` makes the root and reads. Before each read
+/// the allocator gives back the memory it keeps free (what making the file and earlier reads
+/// left), so every read gets its memory from the system as the first read of a program does, and
+/// the peak counts all of it.
 template <class ReadOnce>
-void ReadRepeatedly(benchmark::State& state, const QString& path, FirstRead& first, ReadOnce read)
+void ReadRepeatedly(benchmark::State& state, const QString& path, ReadOnce read)
 {
     const qint64 size = QFile(path).size();
+    double peakBytes = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
+        malloc_trim(0);
         const long before = StatusKb("VmRSS");
         ResetPeak();
-        const bool measureFirst = first.seconds == 0.0;
-        QElapsedTimer clock;
-        clock.start();
         state.ResumeTiming();
         auto root = read();
         benchmark::DoNotOptimize(root.get());
         state.PauseTiming();
-        if (measureFirst) {
-            first.seconds = std::max(double(clock.nsecsElapsed()) * 1e-9, 1e-9);
-            first.peakBytes = double(StatusKb("VmHWM") - before) * 1024.0;
-        }
+        peakBytes = std::max(peakBytes, double(StatusKb("VmHWM") - before) * 1024.0);
         root = nullptr;
         state.ResumeTiming();
     }
-    Report(state, size, first);
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    state.counters["file_MB"] = double(size) / (1 << 20);
+    state.counters["peak_MB"] = peakBytes / (1 << 20);
+    state.counters["peak_per_file"] = peakBytes / double(size);
 }
 
 void BM_ReadNastran200k(benchmark::State& state)
 {
     static const QString path = WriteFile("plate.bdf", NastranFile());
-    static FirstRead first;
-    ReadRepeatedly(state, path, first, [&] {
+    ReadRepeatedly(state, path, [&] {
         csRef<CNastranRoot> root = new CNastranRoot(QStringLiteral("plate.bdf"), 2, 1.0f, 1);
         root->Read(path);
         return root;
@@ -177,8 +161,7 @@ BENCHMARK(BM_ReadNastran200k)->Unit(benchmark::kMillisecond)->Iterations(1)->Rep
 void BM_ReadIges50MB(benchmark::State& state)
 {
     static const QString path = WriteFile("curves.igs", IgesFile());
-    static FirstRead first;
-    ReadRepeatedly(state, path, first, [&] {
+    ReadRepeatedly(state, path, [&] {
         csRef<CIGESRoot> root = new CIGESRoot(QStringLiteral("curves.igs"));
         root->Read(path);
         return root;
