@@ -57,6 +57,24 @@ struct csVec3f {
     }
 };
 
+/// A point or direction in double precision: what curves evaluate to before the scene stores
+/// their points in single precision.
+struct opVec3 {
+    double v[3] = {0.0, 0.0, 0.0};
+
+    opVec3() = default;
+    opVec3(double x, double y, double z) : v{x, y, z} {}
+    opVec3(const csVec3f& p) : v{p[0], p[1], p[2]} {} // NOLINT: implicit on purpose
+    double& operator[](int i) { return v[i]; }
+    double operator[](int i) const { return v[i]; }
+    opVec3 operator+(const opVec3& o) const { return {v[0] + o.v[0], v[1] + o.v[1], v[2] + o.v[2]}; }
+    opVec3 operator-(const opVec3& o) const { return {v[0] - o.v[0], v[1] - o.v[1], v[2] - o.v[2]}; }
+    opVec3 operator*(double s) const { return {v[0] * s, v[1] * s, v[2] * s}; }
+    bool operator==(const opVec3& o) const { return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2]; }
+    double length() const { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+    csVec3f toFloat() const { return {float(v[0]), float(v[1]), float(v[2])}; }
+};
+
 struct csVec4f {
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 

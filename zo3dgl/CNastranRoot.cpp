@@ -2,6 +2,15 @@
 
 #include "zo3dgl/CZo3DMath.h"
 #include "zo3dgl/CZo3DShape.h"
+#include "zo3dgl/ICadProgress.h"
+#include "zo3dgl/NastranFields.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
 
 // --- element outline ------------------------------------------------------------------------------
 
@@ -11,23 +20,51 @@ const csType* CBulkElement::getClassType()
     return &type;
 }
 
-CBulkElement::CBulkElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids)
-    : m_eid(eid), m_nodes(nodes, nodes + (count > 0 ? count : 0))
+CBulkElement::CBulkElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids, ENastranView view)
+    : m_eid(eid), m_count(std::clamp(count, 0, 6))
 {
-    std::vector<csVec3f> points;
-    for (DWORD id : m_nodes) {
-        const TAG_BULKGRID* grid = grids.Find(id);
-        if (!grid)
-            return; // a grid point that was never read: the outline draws nothing
-        points.emplace_back(grid->x, grid->y, grid->z);
+    std::copy(nodes, nodes + m_count, m_nodes.begin());
+    SetOutline(grids, view);
+}
+
+void CBulkElement::SetOutline(const CBulkGridMap& grids, ENastranView view)
+{
+    csVec3f points[7];
+    const int n = m_count;
+    bool complete = n > 0;
+    for (int i = 0; complete && i < n; ++i) {
+        const TAG_BULKGRID* grid = grids.Find(m_nodes[size_t(i)]);
+        if (!grid) {
+            complete = false; // a grid point that was never read: the outline draws nothing
+            break;
+        }
+        const float x = grid->x, y = grid->y, z = grid->z;
+        switch (view) {
+        case ENastranView::AsRead: points[i].set(x, y, z); break;
+        case ENastranView::RotatePlus: points[i].set(-y, x, z); break;
+        case ENastranView::RotateMinus: points[i].set(y, -x, z); break;
+        case ENastranView::FlipX: points[i].set(-x, y, z); break;
+        case ENastranView::FlipY: points[i].set(x, -y, z); break;
+        }
     }
-    if (points.empty())
+    if (!complete) {
+        if (getCoordSet()) {
+            setCoordSet(nullptr);
+            setPrimLengths({});
+            setPrimCount(0);
+        }
         return;
-    points.push_back(points.front());
-    auto* coords = new csCoordSet3f(int(points.size()));
-    coords->points() = points;
+    }
+    points[n] = points[0];
+    if (csCoordSet3f* coords = getCoordSet(); coords && coords->getCount() == n + 1) {
+        std::copy(points, points + n + 1, coords->points().begin());
+        pointsChanged();
+        return;
+    }
+    auto* coords = new csCoordSet3f(n + 1);
+    std::copy(points, points + n + 1, coords->points().begin());
     setCoordSet(coords);
-    setPrimLengths({int(points.size())});
+    setPrimLengths({n + 1});
     setPrimCount(1);
 }
 
@@ -71,8 +108,19 @@ void CNastranEntity::AddElement(DWORD eid, const DWORD* nodes, int count, const 
                                 const QString& fileName)
 {
     m_pShape->addGeometry(new CBulkElement(eid, nodes, count, grids));
-    m_info = QStringLiteral("%1 %2 (NASTRAN)").arg(fileName, getName());
-    m_pShape->setName(m_info);
+    // The label depends on names only: made once, not for every element of a large file.
+    if (m_labelFile != fileName || m_labelGroup != getName() || m_pShape->getName() != m_info) {
+        m_labelFile = fileName;
+        m_labelGroup = getName();
+        m_info = QStringLiteral("%1 %2 (NASTRAN)").arg(fileName, getName());
+        m_pShape->setName(m_info);
+    }
+}
+
+void CNastranEntity::SetView(const CBulkGridMap& grids, ENastranView view)
+{
+    for (int i = 0; i < GetElementCount(); ++i)
+        GetElement(i)->SetOutline(grids, view);
 }
 
 void CNastranEntity::SetInfo(const QString& text)
@@ -152,6 +200,9 @@ const csType* CNastranRoot::getClassType()
 
 CNastranRoot::CNastranRoot()
     : CZo3DCADRoot(QString())
+    , m_grids(CBulkGridMap::PlainKeys{})
+    , m_properties(CZoIdMap<TAG_BULKTH>::PlainKeys{})
+    , m_materials(CZoIdMap<TAG_BULKMAT>::PlainKeys{})
 {
 }
 
@@ -159,12 +210,259 @@ CNastranRoot::CNastranRoot(const QString& name, int units, float scale, int grou
     : CZo3DCADRoot(name)
     , m_scale(float(CZo3DMath::GetScaleInMeter(units, scale)))
     , m_groupByPID(groupByPID)
+    , m_grids(CBulkGridMap::PlainKeys{})
+    , m_properties(CZoIdMap<TAG_BULKTH>::PlainKeys{})
+    , m_materials(CZoIdMap<TAG_BULKMAT>::PlainKeys{})
 {
 }
 
-int CNastranRoot::Read(const QString&)
+CNastranRoot::~CNastranRoot()
 {
-    throw CZoException(GetID(), 0, QStringLiteral("Reading Nastran bulk-data files is not available in this version."));
+    // A root let go after a failed or cancelled read takes its progress with it.
+    CloseCadProgressDlg();
+}
+
+int CNastranRoot::Read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CZoFileException(path, 0, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw CZoFileException(path, 0, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
+    return ReadBuffer(bytes, path);
+}
+
+int CNastranRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
+{
+    CCadReadProgress progress(GetName());
+    m_grids.RemoveAll();
+    ReadCards(bytes, path, false, progress);
+    m_properties.RemoveAll();
+    ReadCards(bytes, path, true, progress);
+    SetInfo();
+    CloseCadProgressDlg();
+    return 1;
+}
+
+namespace {
+
+using NastranField::Columns;
+
+/// One card's fields: fixed columns or comma-separated, read the same way.
+class CardFields {
+public:
+    CardFields(std::string_view line, bool freeField) : m_line(line), m_free(freeField)
+    {
+        if (!m_free)
+            return;
+        size_t start = 0;
+        while (m_count < kMax) {
+            const size_t comma = line.find(',', start);
+            m_fields[m_count++] = line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+            if (comma == std::string_view::npos)
+                break;
+            start = comma + 1;
+        }
+    }
+    /// Field n (1 the card's name, 2 the first data field ...) of the small-field form.
+    std::string_view Field(int n) const
+    {
+        if (m_free)
+            return n >= 1 && n <= m_count ? NastranField::Trim(m_fields[n - 1]) : std::string_view();
+        return Columns(m_line, 1 + (n - 1) * 8, 8);
+    }
+
+private:
+    static constexpr int kMax = 12;
+    std::string_view m_line;
+    bool m_free;
+    std::string_view m_fields[kMax];
+    int m_count = 0;
+};
+
+/// Reads the cards of one pass and says where a field is bad.
+class CardReader {
+public:
+    CardReader(const QString& path) : m_path(path) {}
+    int line = 0;
+    const char* card = "";
+
+    [[noreturn]] void Fail(const QString& what) const
+    {
+        throw CZoFileException(m_path, line, QStringLiteral("%1 card: %2").arg(QLatin1String(card), what));
+    }
+    /// An id: a whole number above 0.
+    DWORD Id(std::string_view field, const char* name) const
+    {
+        long long v = 0;
+        if (!NastranField::ParseInt(field, v) || v <= 0)
+            Fail(QStringLiteral("the %1 \"%2\" is not a positive whole number")
+                     .arg(QLatin1String(name), QString::fromLatin1(field.data(), qsizetype(field.size())).trimmed()));
+        return DWORD(v);
+    }
+    /// A grid point of an element: an id, or blank (0) for none.
+    DWORD GridRef(std::string_view field) const
+    {
+        long long v = 0;
+        if (!NastranField::ParseInt(field, v) || v < 0)
+            Fail(QStringLiteral("the grid point \"%1\" is not a positive whole number")
+                     .arg(QString::fromLatin1(field.data(), qsizetype(field.size())).trimmed()));
+        return DWORD(v);
+    }
+    double Real(std::string_view field, const char* name) const
+    {
+        double v = 0.0;
+        if (!NastranField::ParseReal(field, v))
+            Fail(QStringLiteral("the %1 \"%2\" is not a number")
+                     .arg(QLatin1String(name), QString::fromLatin1(field.data(), qsizetype(field.size())).trimmed()));
+        return v;
+    }
+    float Coordinate(std::string_view field) const
+    {
+        const double v = Real(field, "coordinate");
+        if (!std::isfinite(float(v)))
+            Fail(QStringLiteral("the coordinate %1 is out of range").arg(v));
+        return float(v);
+    }
+    int32_t Truncated(std::string_view field, const char* name) const
+    {
+        const double v = Real(field, name);
+        if (!(std::fabs(v) < 2147483648.0))
+            Fail(QStringLiteral("the %1 %2 is out of range").arg(QLatin1String(name)).arg(v));
+        return int32_t(v);
+    }
+    /// A field kept as text (thickness, material values): blank or a number.
+    QString Text(std::string_view field, bool freeField, const char* name) const
+    {
+        Real(field, name);
+        return QString::fromLatin1(field.data(), qsizetype(field.size()));
+    }
+
+private:
+    QString m_path;
+};
+
+/// The card's name: the first 8 columns of a fixed-field card ("GRID    "), or the text before
+/// the first comma padded to 8. Free-field cards are marked.
+std::string_view CardName(std::string_view line, bool& freeField, char (&buf)[8])
+{
+    const size_t comma = line.substr(0, 9).find(',');
+    freeField = comma != std::string_view::npos;
+    if (!freeField)
+        return Columns(line, 1, 8);
+    const std::string_view name = NastranField::Trim(line.substr(0, comma));
+    if (name.size() > 8)
+        return {};
+    std::memset(buf, ' ', 8);
+    std::memcpy(buf, name.data(), name.size());
+    return std::string_view(buf, 8);
+}
+
+} // namespace
+
+void CNastranRoot::ReadCards(const QByteArray& bytes, const QString& path, bool elements, CCadReadProgress& progress)
+{
+    CardReader reader(path);
+    const char* const data = bytes.constData();
+    const size_t size = size_t(bytes.size());
+    const double total = size > 0 ? double(size) : 1.0;
+    size_t pos = 0;
+    auto nextLine = [&](std::string_view& line) {
+        if (pos >= size)
+            return false;
+        const void* nl = std::memchr(data + pos, '\n', size - pos);
+        const size_t end = nl ? size_t(static_cast<const char*>(nl) - data) : size;
+        line = std::string_view(data + pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        pos = end + 1;
+        ++reader.line;
+        return true;
+    };
+    std::string_view line;
+    while (nextLine(line)) {
+        progress.Check();
+        bool freeField = false;
+        char nameBuf[8];
+        const std::string_view name = CardName(line, freeField, nameBuf);
+        const CardFields f(line, freeField);
+        if (!elements) {
+            if (name == "GRID    ") {
+                reader.card = "GRID";
+                TAG_BULKGRID grid;
+                grid.id = reader.Id(f.Field(2), "grid id");
+                grid.x = reader.Coordinate(f.Field(4));
+                grid.y = reader.Coordinate(f.Field(5));
+                grid.z = reader.Coordinate(f.Field(6));
+                m_grids.SetAt(grid.id, grid);
+            } else if (name == "GRID*   " && !freeField) {
+                // Large fields: 8 columns of name, then fields of 16; z is on the continuation.
+                reader.card = "GRID*";
+                TAG_BULKGRID grid;
+                grid.id = reader.Id(Columns(line, 9, 16), "grid id");
+                grid.x = reader.Coordinate(Columns(line, 41, 16));
+                grid.y = reader.Coordinate(Columns(line, 57, 16));
+                std::string_view next;
+                if (!nextLine(next) || next.empty() || next[0] != '*')
+                    reader.Fail(QStringLiteral("the continuation line (\"*\") with z is missing"));
+                grid.z = reader.Coordinate(Columns(next, 9, 16));
+                m_grids.SetAt(grid.id, grid);
+            }
+        } else if (name == "CQUAD4  " || name == "CQUADR  " || name == "CTRIA3  " || name == "CTRIAR  " || name == "CTRIA6  ") {
+            const int count = name[1] == 'Q' ? 4 : name == "CTRIA6  " ? 6 : 3;
+            reader.card = name == "CQUAD4  " ? "CQUAD4" : name == "CQUADR  " ? "CQUADR" : name == "CTRIA3  " ? "CTRIA3"
+                        : name == "CTRIAR  " ? "CTRIAR" : "CTRIA6";
+            const DWORD eid = reader.Id(f.Field(2), "element id");
+            long long pid = 0;
+            if (!NastranField::ParseInt(f.Field(3), pid) || pid < 0)
+                reader.Fail(QStringLiteral("the property id is not a positive whole number"));
+            DWORD nodes[6];
+            for (int i = 0; i < count; ++i)
+                nodes[i] = reader.GridRef(f.Field(4 + i));
+            AddElement(eid, DWORD(pid), nodes, count);
+        } else if (name == "PSHELL  ") {
+            reader.card = "PSHELL";
+            TAG_BULKTH th;
+            th.pid = reader.Id(f.Field(2), "property id");
+            th.mid1 = reader.Truncated(f.Field(3), "material id");
+            th.thickness = reader.Text(f.Field(4), freeField, "thickness");
+            th.mid2 = reader.Truncated(f.Field(5), "material id");
+            th.bendingRatio = reader.Truncated(f.Field(6), "bending ratio");
+            m_properties.SetAt(th.pid, th);
+        } else if (name == "MAT1    ") {
+            reader.card = "MAT1";
+            TAG_BULKMAT mat;
+            mat.mid = reader.Id(f.Field(2), "material id");
+            mat.E = reader.Text(f.Field(3), freeField, "Young's modulus");
+            mat.NU = reader.Text(f.Field(5), freeField, "Poisson's ratio");
+            mat.RHO = reader.Text(f.Field(6), freeField, "density");
+            m_materials.SetAt(mat.mid, mat);
+        }
+        const double share = double(std::min(pos, size)) / total;
+        progress.SetPos(int((share + (elements ? 1.0 : 0.0)) * 100.0));
+    }
+}
+
+void CNastranRoot::SetView(ENastranView view)
+{
+    for (int i = 0; i < GetGroupCount(); ++i)
+        static_cast<CNastranGroup*>(GetGroup(i))->GetEntity()->SetView(m_grids, view);
+}
+
+void CNastranRoot::Rotation(int direction)
+{
+    SetView(direction == 0 ? ENastranView::RotatePlus : direction == 1 ? ENastranView::RotateMinus : ENastranView::AsRead);
+}
+
+void CNastranRoot::Flip(int axis)
+{
+    SetView(axis == 0 ? ENastranView::FlipX : axis == 1 ? ENastranView::FlipY : ENastranView::AsRead);
+}
+
+void CNastranRoot::Reset()
+{
+    SetView(ENastranView::AsRead);
 }
 
 bool CNastranRoot::LookupTh(DWORD pid, TAG_BULKTH& out) const

@@ -10,7 +10,11 @@
 
 #include "opvex/csGeometry.h"
 
+#include <array>
+#include <span>
+
 class CZo3DShape;
+class QIODevice;
 
 /// One grid point.
 struct TAG_BULKGRID {
@@ -37,21 +41,30 @@ struct TAG_BULKMAT {
 
 using CBulkGridMap = CZoIdMap<TAG_BULKGRID>;
 
+/// How outlines show the grid points: as read, a quarter turn about z either way, or mirrored.
+enum class ENastranView { AsRead, RotatePlus, RotateMinus, FlipX, FlipY };
+
 /// The closed outline of one shell element (3, 4 or 6 grid points); empty when a grid point is
 /// missing.
 class CBulkElement : public csLineStripSet {
 public:
-    CBulkElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids);
+    CBulkElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids,
+                 ENastranView view = ENastranView::AsRead);
+    /// Makes the outline again from the grid points, shown as `view` says.
+    void SetOutline(const CBulkGridMap& grids, ENastranView view);
     static const csType* getClassType();
     const csType* getType() const override { return getClassType(); }
 
     DWORD GetElementID() const { return m_eid; }
-    const std::vector<DWORD>& GetNodes() const { return m_nodes; }
-    int GetNodeCount() const { return int(m_nodes.size()); }
+    /// The grid ids in card order.
+    std::span<const DWORD> GetNodes() const { return {m_nodes.data(), size_t(m_count)}; }
+    int GetNodeCount() const { return m_count; }
 
 private:
     DWORD m_eid;
-    std::vector<DWORD> m_nodes;
+    // Held in place: a large model has hundreds of thousands of elements.
+    std::array<DWORD, 6> m_nodes{};
+    int m_count = 0;
 };
 
 class CNastranEntity : public CZo3DCADEntity {
@@ -74,6 +87,18 @@ public:
     /// Labels the shape with the property text in place of any earlier one.
     void SetInfo(const QString& text);
 
+    /// Every outline made again from the grid points as `view` shows them.
+    void SetView(const CBulkGridMap& grids, ENastranView view);
+
+    /// Writes the 3- and 4-node elements with their grid points numbered from `gridCounter`
+    /// (advanced), element ids from `firstElement` (the file's when 0) and the property `pid`
+    /// (the entity's when 0). Returns the element counter after the last element written.
+    DWORD Export(QIODevice& file, const CBulkGridMap& grids, DWORD& gridCounter, DWORD firstElement, DWORD pid);
+    /// Writes the grid points and 3- and 4-node elements with the file's ids.
+    void Export(QIODevice& file, const CBulkGridMap& grids, DWORD pid);
+    /// Elements the last export left out because a grid point of theirs was never read.
+    int GetSkippedCount() const { return m_skipped; }
+
     /// The shape's record, pid, label and elements (grid ids per element).
     virtual void Serialize(CArchive& ar, const CBulkGridMap& grids, const QString& fileName);
 
@@ -81,6 +106,8 @@ private:
     CZo3DShape* m_pShape;
     DWORD m_pid = 0;
     QString m_info;
+    QString m_labelFile, m_labelGroup;
+    int m_skipped = 0;
 };
 
 class CNastranGroup : public CZo3DCADGroup {
@@ -106,8 +133,43 @@ public:
     static const csType* getClassType();
     const csType* getType() const override { return getClassType(); }
 
-    /// Reading bulk-data files is not part of this library yet: raises that it is not available.
+    ~CNastranRoot() override;
+
+    /// Reads the grid points (GRID, GRID*), shell elements (CQUAD4, CQUADR, CTRIA3, CTRIAR,
+    /// CTRIA6), shell properties (PSHELL) and materials (MAT1) of a bulk-data file, in the small
+    /// and large fixed-field forms and the free-field form; other cards are passed over. A field
+    /// that is no number raises CZoFileException with the file and line; Cancel raises the
+    /// cancel exception. 1 when the file was read to its end.
     int Read(const QString& path) override;
+    /// Reads from memory; `path` names the file in messages.
+    int ReadBuffer(const QByteArray& bytes, const QString& path);
+
+    /// Shows the outlines turned a quarter about z (0 one way, 1 the other), mirrored in x (0)
+    /// or y (1), or as read; each call replaces the one before.
+    void Rotation(int direction);
+    void Flip(int axis);
+    void Reset();
+
+    /// Writes the model as bulk data to a new file: the header as comment lines, the grid
+    /// points and elements of the shown groups (grid ids from 1), then every property and
+    /// material. The file is replaced only when complete; false when it cannot be written.
+    bool Export(const QString& path, const char* header);
+    /// Writes the grid points and elements of every shown group into an open file, numbered
+    /// from the given ids (the file's element ids and properties where 0); `pids` gets each
+    /// exported group's property. False on a write error.
+    bool Export(QIODevice& file, CZoArray& pids, DWORD firstGrid, DWORD firstElement, DWORD firstPID);
+    /// The grid and element ids after the last ones the numbering export wrote.
+    void GetNext(DWORD& nextGrid, DWORD& nextElement) const
+    {
+        nextGrid = m_nextGrid;
+        nextElement = m_nextElement;
+    }
+    /// Elements the last export left out because a grid point of theirs was never read.
+    int GetSkippedCount() const { return m_skipped; }
+    static bool PutPID(QIODevice& file, const CZoIdMap<TAG_BULKTH>& properties);
+    static bool PutMat(QIODevice& file, const CZoIdMap<TAG_BULKMAT>& materials);
+    const CZoIdMap<TAG_BULKTH>& GetPropertyMap() const { return m_properties; }
+    const CZoIdMap<TAG_BULKMAT>& GetMaterialMap() const { return m_materials; }
 
     bool LookupTh(DWORD pid, TAG_BULKTH& out) const;
     bool LookupMat(DWORD mid, TAG_BULKMAT& out) const;
@@ -130,6 +192,8 @@ protected:
 
 private:
     void SerializeAll(CArchive& ar, bool full);
+    void SetView(ENastranView view);
+    void ReadCards(const QByteArray& bytes, const QString& path, bool elements, class CCadReadProgress& progress);
 
     float m_scale = 1.0f;
     int m_groupByPID = 0;
@@ -139,4 +203,5 @@ private:
     CZoIdMap<TAG_BULKMAT> m_materials;
     DWORD m_nextGrid = 0;
     DWORD m_nextElement = 0;
+    int m_skipped = 0;
 };

@@ -1,8 +1,20 @@
 #include "zo3dgl/CZo3DCAD.h"
 
+#include "zo3dgl/CIGESRoot.h"
 #include "zo3dgl/CNastranRoot.h"
+#include "zo3dgl/CZo3DMath.h"
 
+#include "opvex/csCamera.h"
+#include "opvex/csGeometry.h"
 #include "opvex/csShape.h"
+#include "opvex/opCurve3d.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 // --- container ------------------------------------------------------------------------------------
 
@@ -22,6 +34,79 @@ CZo3DCADRoot* CZo3DCAD::GetCAD(int i) const
 void CZo3DCAD::AddCAD(CZo3DCADRoot* root)
 {
     addChild(root);
+}
+
+CZo3DCADRoot* CZo3DCAD::Import(const QString& path, int type, int units, float scale, int groupByPID)
+{
+    const QString name = QFileInfo(path).fileName();
+    for (int i = 0; i < getChildCount(); ++i) {
+        const auto* child = dynamic_cast<const CZoObject*>(getChild(i));
+        if (child && child->GetName() == name) {
+            ZoShowMessage(QStringLiteral("The CAD file [%1] already imported.").arg(name));
+            return nullptr;
+        }
+    }
+    csRef<CZo3DCADRoot> root;
+    switch (type) {
+    case IGES:
+        root = new CIGESRoot(name);
+        root->SetID(ZoId::Make(0, ZoId::kIgesRoot));
+        break;
+    case NASTRAN:
+        root = new CNastranRoot(name, units, scale, groupByPID);
+        root->SetID(ZoId::Make(0, ZoId::kNastranRoot));
+        break;
+    default:
+        return nullptr;
+    }
+    // An exception leaves through here with the root let go by its reference: the container
+    // never sees a half-read file.
+    if (!root->Read(path))
+        return nullptr;
+    AddCAD(root);
+    return root;
+}
+
+bool CZo3DCAD::HitTest(const csHit& hit, csVec3f& point)
+{
+    if (!hit.shape || !CZo3DCADEntity::IsCADGeometry(hit.shape))
+        return false;
+    if (!hit.geometry || !hit.geometry->isOfType(csLineStripSet::getClassType()))
+        return false;
+    const csCoordSet3f* coords = static_cast<const csLineStripSet*>(hit.geometry)->getCoordSet();
+    if (!coords || coords->getCount() == 0)
+        return false;
+    std::vector<csVec3f> points = coords->points();
+    CZo3DMath::GetXformPoints(points.data(), int(points.size()), hit.xform);
+    int index = -1;
+    if (!CZo3DMath::GetNearPoint(hit.seg, points.data(), int(points.size()), index))
+        return false;
+    point = points[size_t(index)];
+    return true;
+}
+
+void CZo3DCAD::Rotation(int direction)
+{
+    for (int i = 0; i < getChildCount(); ++i) {
+        if (getChild(i)->isOfType(CNastranRoot::getClassType()))
+            static_cast<CNastranRoot*>(getChild(i))->Rotation(direction);
+    }
+}
+
+void CZo3DCAD::Flip(int axis)
+{
+    for (int i = 0; i < getChildCount(); ++i) {
+        if (getChild(i)->isOfType(CNastranRoot::getClassType()))
+            static_cast<CNastranRoot*>(getChild(i))->Flip(axis);
+    }
+}
+
+void CZo3DCAD::Reset()
+{
+    for (int i = 0; i < getChildCount(); ++i) {
+        if (getChild(i)->isOfType(CNastranRoot::getClassType()))
+            static_cast<CNastranRoot*>(getChild(i))->Reset();
+    }
 }
 
 void CZo3DCAD::SerializeRoots(CArchive& ar, bool full)
@@ -103,6 +188,20 @@ int CZo3DCADRoot::GetGroupCount() const
 CZo3DCADGroup* CZo3DCADRoot::GetGroup(int i) const
 {
     return static_cast<CZo3DCADGroup*>(m_pTransform->getChild(i));
+}
+
+void CZo3DCADRoot::SetTessellation(float tolerance, int segments)
+{
+    m_tolerance = tolerance;
+    m_segments = segments;
+    for (int g = 0; g < GetGroupCount(); ++g) {
+        CZo3DCADGroup* group = GetGroup(g);
+        for (int i = 0; i < group->getChildCount(); ++i) {
+            csNode* child = group->getChild(i);
+            if (child->isOfType(CZo3DCADEntity::getClassType()))
+                static_cast<CZo3DCADEntity*>(child)->DoTess(tolerance, segments);
+        }
+    }
 }
 
 void CZo3DCADRoot::Serialize(CArchive& ar)
@@ -196,6 +295,29 @@ bool CZo3DCADEntity::IsCADGeometry(const csNode* node)
 {
     const csData* data = node ? node->getUserData() : nullptr;
     return data && data->getTag() == csTransform::getClassType();
+}
+
+void CZo3DCADEntity::DoTess(double tolerance, int segments)
+{
+    const opTessCurve3dAction action(tolerance, 0, segments);
+    for (int i = 0; i < getChildCount(); ++i) {
+        if (!getChild(i)->isOfType(opCurve3d::getClassType()))
+            continue;
+        auto* shape = static_cast<csShape*>(getChild(i));
+        for (int g = shape->getGeometryCount() - 1; g >= 0; --g)
+            shape->removeGeometry(g);
+        action.apply(shape);
+    }
+}
+
+double CZo3DCADEntity::GetT(const opVec3& p, double radius)
+{
+    // Rounding can put a point just off the circle: its cosine is kept in range, never NaN.
+    const double ratio = radius > 0.0 ? std::clamp(p[0] / radius, -1.0, 1.0) : 0.0;
+    const double t = std::acos(ratio);
+    if (p[1] > 0.0 || (p[1] == 0.0 && p[0] > 0.0))
+        return t;
+    return 2.0 * std::numbers::pi - t;
 }
 
 void CZo3DCADEntity::SetApp(csAppearance* appearance)

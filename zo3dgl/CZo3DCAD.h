@@ -6,6 +6,8 @@
 
 #include "zo3dgl/CZo3DGroup.h"
 
+struct csHit;
+struct opVec3;
 class csAppearance;
 class csMaterial;
 class CZo3DCADGroup;
@@ -20,10 +22,27 @@ public:
     static const csType* getClassType();
     const csType* getType() const override { return getClassType(); }
 
+    /// Reads a CAD file and appends its root. Null, after a message, when a file of the same name
+    /// (without folder; letter case counts) is imported already, and null without one for an
+    /// unknown kind or a reader that gives up. A bad file, an unreadable one and the user's
+    /// Cancel raise the reader's exception; the container stays as it was. Units, scale and
+    /// grouping by property are the Nastran reader's.
+    CZo3DCADRoot* Import(const QString& path, int type, int units, float scale, int groupByPID);
+
     int GetCADCount() const { return getChildCount(); }
     CZo3DCADRoot* GetCAD(int i) const;
     /// Appends an imported root (the container references it).
     void AddCAD(CZo3DCADRoot* root);
+
+    /// When the hit lies on CAD line geometry: true, and the outline's vertex nearest the pick
+    /// ray (in scene coordinates) in `point`.
+    static bool HitTest(const csHit& hit, csVec3f& point);
+
+    /// Shows every Nastran root turned a quarter about z (0 one way, 1 the other), mirrored in x
+    /// (0) or y (1), or as read; each call replaces the one before.
+    void Rotation(int direction);
+    void Flip(int axis);
+    void Reset();
 
     /// The count of roots, then per root its kind and, for a Nastran root, its record.
     void Serialize(CArchive& ar) override;
@@ -48,6 +67,8 @@ public:
     void AddGroup(CZo3DCADGroup* group);
     int GetGroupCount() const;
     CZo3DCADGroup* GetGroup(int i) const;
+    /// Stores the curves' tessellation settings and tessellates every entity again.
+    void SetTessellation(float tolerance, int segments);
     void GetTessellation(float& tolerance, int& segments) const
     {
         tolerance = m_tolerance;
@@ -92,6 +113,11 @@ public:
 
     /// Sets the appearance of every shape among the children.
     void SetApp(csAppearance* appearance);
+    /// Tessellates the curve shapes among the children again.
+    void DoTess(double tolerance, int segments);
+    /// The angle in [0, 2 pi) of a point on a circle of radius r about the origin, from +x;
+    /// points a little off the circle (rounding) are taken onto it.
+    static double GetT(const opVec3& p, double radius);
     /// True when a node carries the CAD marker.
     static bool IsCADGeometry(const csNode* node);
 

@@ -21,8 +21,8 @@ CZo3DWire::CZo3DWire(csNode* node1, const csVec3f& point1, csNode* node2, const 
     app->setBackMaterial(material);
     app->setLightEnable(true);
     setAppearance(app);
-    setPoint1(point1, 0.0);
-    setPoint2(point2, 1.0);
+    setPoint1(opVec3(point1), 0.0);
+    setPoint2(opVec3(point2), 1.0);
     opTessCurve3dAction().apply(this);
     if (getGeometryCount() > 0 && getGeometry(0)->isOfType(csLineStripSet::getClassType()))
         static_cast<csLineStripSet*>(getGeometry(0))->setLineWidth(width);

@@ -18,6 +18,10 @@ public:
     static constexpr int kBuckets = 17;
 
     CZoIdMap() { m_heads.fill(nullptr); }
+    /// A map whose keys are plain numbers, not object ids (grid and property ids of a model):
+    /// it keeps no record of free running numbers, which would cost a table per low word.
+    struct PlainKeys {};
+    explicit CZoIdMap(PlainKeys) : m_trackIds(false) { m_heads.fill(nullptr); }
     CZoIdMap(const CZoIdMap&) = delete;
     CZoIdMap& operator=(const CZoIdMap&) = delete;
 
@@ -146,6 +150,8 @@ private:
 
     void MarkUsed(DWORD key, bool used)
     {
+        if (!m_trackIds)
+            return;
         const DWORD n = ZoId::Number(key);
         if (n == 0)
             return; // fixed ids take no running number
@@ -165,4 +171,5 @@ private:
     std::array<Entry*, kBuckets> m_heads;
     uint64_t m_seq = 0;
     std::unordered_map<WORD, std::unique_ptr<Used>> m_used;
+    bool m_trackIds = true;
 };

@@ -12,6 +12,19 @@ CZoException::CZoException(DWORD objectId, int cause, const QString& message)
 }
 
 namespace {
+QString FileMessage(const QString& path, int line, const QString& what)
+{
+    return line > 0 ? QStringLiteral("%1, line %2: %3").arg(path).arg(line).arg(what)
+                    : QStringLiteral("%1: %2").arg(path, what);
+}
+} // namespace
+
+CZoFileException::CZoFileException(const QString& path, int line, const QString& what)
+    : CZoException(0, 0, FileMessage(path, line, what)), m_path(path), m_line(line)
+{
+}
+
+namespace {
 std::function<void(const QString&)>& MessageHandler()
 {
     static std::function<void(const QString&)> handler;

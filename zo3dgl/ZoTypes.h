@@ -70,6 +70,19 @@ public:
     using CZoException::CZoException;
 };
 
+/// A file could not be read or written: which file, the line concerned (0 when the fault is not
+/// at a line) and what is wrong. The message says all three.
+class CZoFileException : public CZoException {
+public:
+    CZoFileException(const QString& path, int line, const QString& what);
+    const QString& GetPath() const { return m_path; }
+    int GetLine() const { return m_line; }
+
+private:
+    QString m_path;
+    int m_line;
+};
+
 /// Shows a message to the user through the host's handler (nothing without one).
 void ZoShowMessage(const QString& text);
 /// Installs the host's message handler; returns the one it replaces.

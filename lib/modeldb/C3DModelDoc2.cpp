@@ -2,6 +2,8 @@
 
 #include "modeldb/C3DModelScene.h"
 
+#include "zo3dgl/CZo3DCAD.h"
+
 C3DModelDoc2::C3DModelDoc2() = default;
 
 C3DModelDoc2::~C3DModelDoc2()
@@ -107,6 +109,16 @@ int C3DModelDoc2::AddListener(Listener listener)
     const int id = m_nextListener++;
     m_listeners.emplace_back(id, std::move(listener));
     return id;
+}
+
+CZo3DCADRoot* C3DModelDoc2::ImportCAD(const QString& path, int type, int units, float scale, bool groupByPID)
+{
+    if (!m_pScene)
+        return nullptr;
+    CZo3DCADRoot* root = m_pScene->GetCAD()->Import(path, type, units, scale, groupByPID ? 1 : 0);
+    if (root)
+        Notify(CADChanged);
+    return root;
 }
 
 void C3DModelDoc2::RemoveListener(int id)

@@ -11,11 +11,12 @@
 
 class C3DModelScene;
 class CModelData;
+class CZo3DCADRoot;
 
 class C3DModelDoc2 {
 public:
     /// What changed.
-    enum Change { SelectionChanged = 1, VisibilityChanged = 2 };
+    enum Change { SelectionChanged = 1, VisibilityChanged = 2, CADChanged = 4 };
     using Listener = std::function<void(int change)>;
 
     C3DModelDoc2();
@@ -48,6 +49,12 @@ public:
     void ShowAllCavities(bool show);
     bool AreShellsShown() const { return m_shellsShown; }
     bool AreCavitiesShown() const { return m_cavitiesShown; }
+
+    /// Imports a CAD file beside the model (kind 0 IGES, 1 Nastran; units, scale and grouping by
+    /// property are the Nastran reader's). Null when the file was imported already (the library
+    /// says so) or there is no scene; a bad file, an unreadable one or Cancel raise the
+    /// library's exception and change nothing.
+    CZo3DCADRoot* ImportCAD(const QString& path, int type, int units, float scale, bool groupByPID);
 
     /// Called on every change until the returned id is removed.
     int AddListener(Listener listener);

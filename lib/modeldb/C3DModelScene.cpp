@@ -8,6 +8,7 @@
 #include "modeldb/CModelSubsystemSet.h"
 #include "modeldb/ModelTypes.h"
 
+#include "zo3dgl/CZo3DCAD.h"
 #include "zo3dgl/CZo3DFacet.h"
 #include "zo3dgl/CZo3DSurface.h"
 #include "zo3dgl/CZo3DVertexSet.h"
@@ -70,6 +71,8 @@ C3DModelScene::C3DModelScene()
     addChild(m_pFacets);
     addChild(m_pSurfaces);
     addChild(m_pCavities);
+    m_pCAD = new CZo3DCAD;
+    addChild(m_pCAD);
     // Vertex markers and loose vertices are not part of the picture.
     m_pVertices->GetGroup(ZO_REF_REFERENCED)->Show(false);
     m_pVertices->Show(false);

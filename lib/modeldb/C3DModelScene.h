@@ -13,6 +13,7 @@
 #include <vector>
 
 class CModelData;
+class CZo3DCAD;
 class CZo3DShape;
 class csShape;
 
@@ -30,6 +31,9 @@ public:
     CZo3DVertexSet* GetVertexSet() override { return m_pVertices; }
     CZo3DFacetSet* GetFacetSet() override { return m_pFacets; }
     CZo3DSurfaceSet* GetSurfaceSet() override { return m_pSurfaces; }
+
+    /// The CAD geometry imported beside the model (IGES curves, Nastran element outlines).
+    CZo3DCAD* GetCAD() const { return m_pCAD; }
 
     /// The shells and the cavities the scene shows, in model order.
     const QStringList& GetShellNames() const { return m_shellNames; }
@@ -56,6 +60,7 @@ private:
         std::vector<CZo3DGroup*> switches; ///< what is shown or hidden with the subsystem
         std::vector<csShape*> shapes;      ///< what is highlighted when it is selected
     };
+    CZo3DCAD* m_pCAD;
     void AddCavities(const CModelData& model, const std::map<int, std::vector<DWORD>>& facetsOfFace);
 
     CZo3DVertexSet* m_pVertices;

@@ -105,7 +105,8 @@ TEST(NastranArchiveTest, BothFormsRestoreGroupsLabelsAndOutlines)
         CNastranEntity* e = Group(*back, 0)->GetEntity();
         EXPECT_EQ(e->GetPID(), 5u);
         ASSERT_EQ(e->GetElementCount(), 2);
-        EXPECT_EQ(e->GetElement(0)->GetNodes(), (std::vector<DWORD>{1, 2, 3, 4}));
+        const auto nodes = e->GetElement(0)->GetNodes();
+        EXPECT_EQ(std::vector<DWORD>(nodes.begin(), nodes.end()), (std::vector<DWORD>{1, 2, 3, 4}));
         EXPECT_EQ(e->GetElement(0)->getCoordSet()->getCount(), 5) << "closed outline";
         EXPECT_EQ(e->GetShape()->GetID(), ZoId::Make(0, ZoId::kNastranShape));
         EXPECT_EQ(e->GetShape()->getName(), QStringLiteral("body.bdf PID 5 ") + label + QStringLiteral(" (NASTRAN)"));

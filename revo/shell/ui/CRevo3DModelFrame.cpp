@@ -1,6 +1,8 @@
 #include "ui/CRevo3DModelFrame.h"
 
 #include "ui/C3DModelTreeView2.h"
+#include "ui/CDlgCadImport.h"
+#include "ui/CDlgCadProgress.h"
 #include "ui/C3DModelView2.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CMTreeCtrl.h"
@@ -11,9 +13,12 @@
 #include "shell/Revo3DStringIds.h"
 
 #include "modeldb/C3DModelDoc2.h"
+#include "modeldb/C3DModelScene.h"
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelSubsystem.h"
 
+#include "zo3dgl/CNastranRoot.h"
+#include "zo3dgl/CZo3DCAD.h"
 #include "zo3dgl/ZoTypes.h"
 
 #include "element/CMElement.h"
@@ -22,9 +27,13 @@
 #include "opvex/opVex.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QClipboard>
-#include <QHBoxLayout>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace {
 CRevo3DModelFrame* g_openFrame = nullptr;
@@ -39,8 +48,14 @@ CRevo3DModelFrame::CRevo3DModelFrame(std::unique_ptr<C3DModelDoc2> doc, QWidget*
 {
     setObjectName(QStringLiteral("Revo3DModelFrame"));
     setWindowTitle(Revo3DText(Revo3DStr::TitleModelView));
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* toolBar = new QToolBar(this);
+    m_pImportCAD = toolBar->addAction(tr("Import CAD File..."), this, &CRevo3DModelFrame::OnImportCAD);
+    m_pImportCAD->setStatusTip(tr("Shows the curves of an IGES file or the elements of a Nastran file beside the model"));
+    m_pExportNastran = toolBar->addAction(tr("Export Nastran File..."), this, &CRevo3DModelFrame::OnExportNastran);
+    layout->addWidget(toolBar);
     layout->addWidget(m_pSplitter);
     m_pSplitter->addWidget(m_pTree);
     m_pSplitter->addWidget(m_pView);
@@ -54,11 +69,16 @@ CRevo3DModelFrame::CRevo3DModelFrame(std::unique_ptr<C3DModelDoc2> doc, QWidget*
         return true;
     }();
     (void)messagesShown;
+    // The CAD readers show their progress, with Cancel, in the library's dialog.
+    CDlgCadProgress::Install();
     m_watchId = CRevoElementWatch::Instance().Subscribe([this](CMElement* dying) { OnElementDeleting(dying); });
     m_listener = m_pDoc->AddListener([this](int change) {
         if (change & C3DModelDoc2::SelectionChanged)
             OnDocumentSelection();
+        if (change & C3DModelDoc2::CADChanged)
+            UpdateCADActions();
     });
+    UpdateCADActions();
 }
 
 CRevo3DModelFrame::~CRevo3DModelFrame()
@@ -83,6 +103,101 @@ void CRevo3DModelFrame::SelectInOpenFrame(const QString& subsystem)
     QString name = subsystem;
     CGfxUtil::RemoveWaveSign(name);
     g_openFrame->m_pDoc->SetSelection({name});
+}
+
+// --- CAD files beside the model ----------------------------------------------------------------------
+
+namespace {
+bool IsIgesPath(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("igs") || suffix == QLatin1String("iges");
+}
+
+/// The last Nastran model imported, null when none.
+CNastranRoot* LastNastranRoot(const C3DModelDoc2& doc)
+{
+    CZo3DCAD* cad = doc.GetScene() ? doc.GetScene()->GetCAD() : nullptr;
+    for (int i = cad ? cad->GetCADCount() - 1 : -1; i >= 0; --i) {
+        if (cad->GetCAD(i)->isOfType(CNastranRoot::getClassType()))
+            return static_cast<CNastranRoot*>(cad->GetCAD(i));
+    }
+    return nullptr;
+}
+} // namespace
+
+bool CRevo3DModelFrame::ImportCADFile(const QString& path, int units, float scale, bool groupByPID)
+{
+    const int type = IsIgesPath(path) ? CZo3DCAD::IGES : CZo3DCAD::NASTRAN;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        CZo3DCADRoot* root = m_pDoc->ImportCAD(path, type, units, scale, groupByPID);
+        QApplication::restoreOverrideCursor();
+        return root != nullptr;
+    } catch (const CZoException& e) {
+        QApplication::restoreOverrideCursor();
+        if (e.GetCause() == CZoException::userCancelled)
+            return false; // the user stopped it: nothing to tell
+        CRevoDialogMessages::ShowText(this, tr("The CAD file could not be imported.\n%1").arg(e.GetMessageA()));
+        return false;
+    }
+}
+
+bool CRevo3DModelFrame::ExportNastranFile(const QString& path)
+{
+    CNastranRoot* root = LastNastranRoot(*m_pDoc);
+    if (!root)
+        return false;
+    const QByteArray header = QStringLiteral("%1 exported with the model %2").arg(root->GetName(), windowTitle()).toUtf8();
+    bool written = false;
+    try {
+        written = root->Export(path, header.constData());
+    } catch (const CZoException&) {
+        written = false; // ids beyond the bulk-data fields
+    }
+    if (!written) {
+        CRevoDialogMessages::ShowText(this, tr("The Nastran file %1 could not be written.").arg(path));
+        return false;
+    }
+    if (root->GetSkippedCount() > 0)
+        CRevoDialogMessages::ShowText(this,
+            tr("%1 elements name grid points the imported file did not hold; they were left out.").arg(root->GetSkippedCount()),
+            IRevoUserInteraction::kIconInformation);
+    return true;
+}
+
+void CRevo3DModelFrame::OnImportCAD()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Import CAD File"), QString(),
+        tr("CAD files (*.igs *.iges *.bdf *.nas *.dat *.blk);;IGES files (*.igs *.iges);;"
+           "Nastran bulk data (*.bdf *.nas *.dat *.blk);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    if (IsIgesPath(path)) {
+        ImportCADFile(path);
+        return;
+    }
+    CDlgCadImport options(QFileInfo(path).fileName(), this);
+    if (options.exec() != QDialog::Accepted)
+        return;
+    ImportCADFile(path, options.GetUnits(), options.GetScale(), options.GetGroupByPID());
+}
+
+void CRevo3DModelFrame::OnExportNastran()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export Nastran File"), QString(),
+                                                      tr("Nastran bulk data (*.bdf *.nas *.dat)"));
+    if (!path.isEmpty())
+        ExportNastranFile(path);
+}
+
+void CRevo3DModelFrame::UpdateCADActions()
+{
+    m_pImportCAD->setEnabled(m_pDoc->GetScene() != nullptr);
+    const bool nastran = LastNastranRoot(*m_pDoc) != nullptr;
+    m_pExportNastran->setEnabled(nastran);
+    m_pExportNastran->setStatusTip(nastran ? tr("Writes the last imported Nastran model as bulk data")
+                                           : tr("Import a Nastran file first: there is no Nastran model to write"));
 }
 
 void CRevo3DModelFrame::OnElementDeleting(CMElement* dying)

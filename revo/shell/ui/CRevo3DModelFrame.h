@@ -18,6 +18,7 @@ class C3DModelView2;
 class CDockTreeWnd;
 class CMTreeCtrl;
 class CMElement;
+class QAction;
 class QSplitter;
 
 class CRevo3DModelFrame : public QWidget, public IRevo3DFrame {
@@ -36,6 +37,16 @@ public:
     /// The view pane; the tree pane.
     C3DModelView2* Get3DView() const { return m_pView; }
     C3DModelTreeView2* GetTreePane() const { return m_pTree; }
+
+    /// Imports a CAD file beside the model: IGES by its extension (".igs", ".iges"), Nastran bulk
+    /// data otherwise, with the Nastran reader's unit, scale and grouping. A bad file is
+    /// reported in a message box, Cancel quietly; false in both cases and the picture stays.
+    bool ImportCADFile(const QString& path, int units = 2, float scale = 1.0f, bool groupByPID = true);
+    /// Writes the last imported Nastran model as bulk data; false (after a message) when it
+    /// cannot be written.
+    bool ExportNastranFile(const QString& path);
+    QAction* GetImportCADAction() const { return m_pImportCAD; }
+    QAction* GetExportNastranAction() const { return m_pExportNastran; }
 
     /// From now on a subsystem selected here is selected in the project window, and one
     /// selected there is selected here.
@@ -65,9 +76,14 @@ private:
     void OnElementDeleting(CMElement* dying);
     void OnDocumentSelection();
     void OnProjectSelection(CMTreeCtrl* tree);
+    void OnImportCAD();
+    void OnExportNastran();
+    void UpdateCADActions();
 
     std::unique_ptr<C3DModelDoc2> m_pDoc;
     QSplitter* m_pSplitter;
+    QAction* m_pImportCAD;
+    QAction* m_pExportNastran;
     C3DModelTreeView2* m_pTree;
     C3DModelView2* m_pView;
     QPointer<CDockTreeWnd> m_pProjectWindow;

@@ -30,11 +30,18 @@
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelShell.h"
 
+#include "zo3dgl/CNastranRoot.h"
+#include "zo3dgl/CZo3DCAD.h"
+
 #include "opvex/csShape.h"
 #include "opvex/opPickVex.h"
 #include "opvex/opVex.h"
 
+#include "CadFixtures.h"
+
+#include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMdiArea>
 #include <QRadioButton>
@@ -244,4 +251,51 @@ TEST_F(Model3DWindowTest, CameraBlockThroughTheDocumentsAutomation)
     EXPECT_NEAR(dy, 0.0, 1e-5);
     EXPECT_NEAR(dz, 0.0, 1e-5);
     EXPECT_EQ(side[5], 1.0);
+}
+
+TEST_F(Model3DWindowTest, CadFilesImportBesideTheModelAndTheNastranModelExports)
+{
+    auto write = [&](const char* name, const std::string& text) {
+        QFile f(m_env.Path(QString::fromLatin1(name)));
+        f.open(QIODevice::WriteOnly);
+        f.write(text.data(), qint64(text.size()));
+        return f.fileName();
+    };
+    CZo3DCAD* cad = m_window->GetDocument()->GetScene()->GetCAD();
+    EXPECT_TRUE(m_window->GetImportCADAction()->isEnabled());
+    EXPECT_FALSE(m_window->GetExportNastranAction()->isEnabled()); // nothing to write yet
+
+    // A plate of 4 x 3 elements, 10 mm each, at model scale 0.01: 4 m by 3 m beside the car.
+    const QString plate = write("plate.bdf", CadFixtures::MakePlate(4, 3));
+    ASSERT_TRUE(m_window->ImportCADFile(plate, 2, 0.01f, true));
+    ASSERT_EQ(cad->GetCADCount(), 1);
+    EXPECT_TRUE(m_window->GetExportNastranAction()->isEnabled());
+    // The same file again is refused with the library's message; a broken one names its line.
+    EXPECT_FALSE(m_window->ImportCADFile(plate, 2, 0.01f, true));
+    const QString broken = write("broken.bdf", "GRID           1              0.      0.      0.\nGRID    two\n");
+    EXPECT_FALSE(m_window->ImportCADFile(broken));
+    ASSERT_EQ(m_env.messages.size(), 2);
+    EXPECT_EQ(m_env.messages[0], QStringLiteral("The CAD file [plate.bdf] already imported."));
+    EXPECT_TRUE(m_env.messages[1].contains(QLatin1String("broken.bdf, line 2"))) << m_env.messages[1].toStdString();
+    EXPECT_EQ(cad->GetCADCount(), 1);
+
+    // IGES curves: a line and an arc in millimetres.
+    const QString curves = write("curves.igs", CadFixtures::MakeIges({{110, 0, "0.,0.,0.,4000.,0.,0.;"},
+                                                                     {100, 0, "0.,0.,0.,1000.,0.,0.,1000.;"}}));
+    ASSERT_TRUE(m_window->ImportCADFile(curves));
+    ASSERT_EQ(cad->GetCADCount(), 2);
+
+    const QImage image = m_view->GrabImage();
+    const QString shot = QDir::current().filePath(QStringLiteral("revo-3d-cad.png"));
+    ASSERT_TRUE(image.save(shot));
+    std::printf("3D window with CAD geometry: %s\n", qPrintable(shot));
+
+    // The Nastran model written and read again: the same 12 elements.
+    const QString out = m_env.Path(QStringLiteral("out.bdf"));
+    ASSERT_TRUE(m_window->ExportNastranFile(out));
+    csRef<CZo3DCAD> again = new CZo3DCAD;
+    auto* root = static_cast<CNastranRoot*>(again->Import(out, CZo3DCAD::NASTRAN, 2, 1.0f, 1));
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->GetGroupCount(), 1);
+    EXPECT_EQ(static_cast<CNastranGroup*>(root->GetGroup(0))->GetEntity()->GetElementCount(), 12);
 }

@@ -1,0 +1,535 @@
+#include "zo3dgl/CIGESEntity.h"
+
+#include "zo3dgl/CZo3DMath.h"
+#include "zo3dgl/NastranFields.h"
+
+#include "opvex/opPCurve3d.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+/// A directory field (8 columns, 1-based field number) read as a whole number; blank is 0.
+bool DirectoryInt(std::string_view line, int field, int& out)
+{
+    long long v = 0;
+    if (!NastranField::ParseInt(NastranField::Columns(line, 1 + (field - 1) * 8, 8), v))
+        return false;
+    out = int(v);
+    return true;
+}
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+} // namespace
+
+// --- record ---------------------------------------------------------------------------------------
+
+CIGESRecord::CIGESRecord(std::string text, const CIGESDelimiters& d, const QString& path, int line, int type)
+    : m_text(std::move(text)), m_d(d), m_path(path), m_line(line), m_type(type)
+{
+    m_pos = CIGESText{m_text.data(), m_text.data() + m_text.size()};
+    // Count the parameters up front, so that a count read from the record can be checked before
+    // anything is made from it.
+    long long count = 0;
+    bool any = false;
+    for (const char* p = m_pos.pos; p < m_pos.end; ++p) {
+        if (*p == m_d.record) {
+            any = true;
+            break;
+        }
+        if (*p == m_d.param)
+            ++count;
+        any = true;
+    }
+    m_remaining = any ? count + 1 : 0;
+}
+
+void CIGESRecord::Fail(const QString& what) const
+{
+    throw CZoFileException(m_path, m_line, QStringLiteral("entity %1: %2").arg(m_type).arg(what));
+}
+
+void CIGESRecord::Require(long long count, const char* what) const
+{
+    if (count < 0 || count > m_remaining)
+        Fail(QStringLiteral("the record is too short for its %1").arg(QLatin1String(what)));
+}
+
+std::string_view CIGESRecord::Next()
+{
+    ++m_index;
+    if (m_remaining <= 0)
+        Fail(QStringLiteral("the record ends before parameter %1").arg(m_index));
+    --m_remaining;
+    const char* b = m_pos.pos;
+    while (m_pos.pos < m_pos.end && *m_pos.pos != m_d.param && *m_pos.pos != m_d.record)
+        ++m_pos.pos;
+    std::string_view field(b, size_t(m_pos.pos - b));
+    if (m_pos.pos < m_pos.end && *m_pos.pos == m_d.record)
+        m_remaining = 0;
+    if (m_pos.pos < m_pos.end)
+        ++m_pos.pos;
+    return field;
+}
+
+double CIGESRecord::Real()
+{
+    const std::string_view field = Next();
+    double v = 0.0;
+    if (!NastranField::ParseReal(field, v) || (!NastranField::Trim(field).empty() && !std::isfinite(v)))
+        Fail(QStringLiteral("parameter %1 (\"%2\") is not a number")
+                 .arg(m_index)
+                 .arg(QString::fromLatin1(field.data(), qsizetype(std::min<size_t>(field.size(), 40))).trimmed()));
+    return v;
+}
+
+int CIGESRecord::Int()
+{
+    const double v = Real();
+    if (!(std::fabs(v) < 2147483648.0) || v != std::floor(v))
+        Fail(QStringLiteral("parameter %1 is not a whole number").arg(m_index));
+    return int(v);
+}
+
+// --- entity ---------------------------------------------------------------------------------------
+
+const csType* CIGESEntity::getClassType()
+{
+    static const csType type("CIGESEntity", CZo3DCADEntity::getClassType());
+    return &type;
+}
+
+CIGESEntity::CIGESEntity(int type, int index)
+    : m_index(index), m_type(type)
+{
+}
+
+bool CIGESEntity::ReadEntity(std::string_view line1, std::string_view line2)
+{
+    int type = 0;
+    if (!DirectoryInt(line1, 1, type) || type != m_type)
+        return false;
+    m_status = QString::fromLatin1(NastranField::Columns(line1, 65, 8).data(), qsizetype(NastranField::Columns(line1, 65, 8).size()));
+    if (GetUseFlag() != 0)
+        return false; // only geometry is drawn
+    if (!DirectoryInt(line1, 4, m_lineFont) || (m_lineFont != 0 && m_lineFont != 1))
+        return false;
+    if (!DirectoryInt(line1, 2, m_paramPointer) || !DirectoryInt(line1, 7, m_matrixPointer)
+        || !DirectoryInt(line2, 2, m_lineWeight) || !DirectoryInt(line2, 3, m_colour)
+        || !DirectoryInt(line2, 4, m_paramLines) || !DirectoryInt(line2, 5, m_form))
+        return false;
+    const std::string_view label = NastranField::Columns(line2, 57, 8);
+    m_label = QString::fromLatin1(label.data(), qsizetype(label.size()));
+    return true;
+}
+
+int CIGESEntity::GetBlankStatus() const
+{
+    bool ok = false;
+    const int v = m_status.left(2).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+int CIGESEntity::GetUseFlag() const
+{
+    bool ok = false;
+    const int v = m_status.mid(4, 2).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+CIGESRecord CIGESEntity::GetParamString(const CIGESContext& c) const
+{
+    const long long first = m_paramPointer, count = m_paramLines;
+    if (first < 1 || count < 1 || first + count - 1 > (long long)c.parameters.size())
+        throw CZoFileException(c.path, m_dirLine,
+                               QStringLiteral("entity %1: its parameters (lines %2 to %3) lie outside the parameter section")
+                                   .arg(m_type).arg(first).arg(first + count - 1));
+    std::string text;
+    for (long long i = first - 1; i < first + count - 1; ++i) {
+        text.append(c.parameters[size_t(i)].text);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+            text.pop_back();
+    }
+    CIGESRecord record(std::move(text), c.delimiters, c.path, m_dirLine, m_type);
+    if (record.Int() != m_type)
+        record.Fail(QStringLiteral("its parameter record belongs to another entity"));
+    return record;
+}
+
+void CIGESEntity::ReadTransform(const CIGESContext& c)
+{
+    // The transformation entity: two directory lines at the pointer, both of type 124.
+    const long long p = m_matrixPointer;
+    auto fail = [&](const QString& what) {
+        throw CZoFileException(c.path, m_dirLine, QStringLiteral("entity %1: its transformation %2").arg(m_type).arg(what));
+    };
+    if (p % 2 == 0 || p + 1 > (long long)c.directory.size())
+        fail(QStringLiteral("pointer %1 is no directory entry").arg(p));
+    const std::string_view line1 = c.directory[size_t(p - 1)].text, line2 = c.directory[size_t(p)].text;
+    int type1 = 0, type2 = 0, pointer = 0, lines = 0;
+    if (!DirectoryInt(line1, 1, type1) || !DirectoryInt(line2, 1, type2) || type1 != 124 || type2 != 124)
+        fail(QStringLiteral("pointer %1 names no transformation entity").arg(p));
+    if (!DirectoryInt(line1, 2, pointer) || !DirectoryInt(line2, 4, lines))
+        fail(QStringLiteral("entry is broken"));
+    CIGESEntity transform(124, int(p - 1));
+    transform.m_paramPointer = pointer;
+    transform.m_paramLines = lines;
+    transform.m_dirLine = c.directory[size_t(p - 1)].fileLine;
+    CIGESRecord record = transform.GetParamString(c);
+    double r[3][3], t[3];
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            r[row][col] = record.Real();
+        t[row] = record.Real();
+    }
+    // Row vectors: the matrix holds R transposed.
+    csMatrix4f m;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            m.m[col][row] = float(r[row][col]);
+    csVec3f axis;
+    float angle = 0.0f;
+    m.getRotation(axis, angle);
+    setRotation(axis, angle);
+    setTranslation(csVec3f(float(t[0] * m_scale), float(t[1] * m_scale), float(t[2] * m_scale)));
+}
+
+bool CIGESEntity::ReadParams(const CIGESContext& c)
+{
+    m_scale = float(CZo3DMath::GetScaleInMeter(c.units, c.modelScale));
+    setScale(csVec3f(m_scale, m_scale, m_scale));
+    if (m_matrixPointer > 0)
+        ReadTransform(c);
+    return true;
+}
+
+void CIGESEntity::AddCurve(opCurve3d* curve, const char* kind)
+{
+    curve->setName(QStringLiteral("%1 (%2)").arg(getName(), QLatin1String(kind)));
+    AddObject(curve);
+}
+
+// --- 100: circular arc ----------------------------------------------------------------------------
+
+const csType* CIGES100::getClassType()
+{
+    static const csType type("CIGES100", CIGESEntity::getClassType());
+    return &type;
+}
+
+CIGES100::CIGES100(int index) : CIGESEntity(100, index) {}
+
+bool CIGES100::SetParams(const opVec3& centre, const opVec3& start, const opVec3& end)
+{
+    const opVec3 s = start - centre, e = end - centre;
+    const double r = s.length();
+    if (r == 0.0)
+        return false;
+    auto* circle = new opCircle3d(r, centre);
+    m_curve = circle;
+    if (std::fabs(s[0] - e[0]) >= 0.001 || std::fabs(s[1] - e[1]) >= 0.001 || std::fabs(s[2] - e[2]) >= 0.001) {
+        const double t0 = GetT(s, r);
+        double t1 = GetT(e, r);
+        if (t1 < t0)
+            t1 += kTwoPi;
+        circle->setBeginT(t0);
+        circle->setEndT(t1);
+    }
+    return true;
+}
+
+bool CIGES100::ReadParams(const CIGESContext& c)
+{
+    if (!CIGESEntity::ReadParams(c))
+        return false;
+    CIGESRecord rec = GetParamString(c);
+    const double zt = rec.Real(), x1 = rec.Real(), y1 = rec.Real(), x2 = rec.Real(), y2 = rec.Real(), x3 = rec.Real(),
+                 y3 = rec.Real();
+    if (!SetParams(opVec3(x1, y1, zt), opVec3(x2, y2, zt), opVec3(x3, y3, zt)))
+        return false;
+    AddCurve(m_curve, "IGES100");
+    return true;
+}
+
+// --- 104: conic arc -------------------------------------------------------------------------------
+
+const csType* CIGES104::getClassType()
+{
+    static const csType type("CIGES104", CIGESEntity::getClassType());
+    return &type;
+}
+
+CIGES104::CIGES104(int index) : CIGESEntity(104, index) {}
+
+bool CIGES104::MakeEllipse(const double c[6], const opVec3& start, const opVec3& end)
+{
+    const double p = -c[5] / c[0], q = -c[5] / c[2];
+    if (!(p > 0.0) || !(q > 0.0) || !std::isfinite(p) || !std::isfinite(q))
+        return false;
+    const double a = std::sqrt(p), b = std::sqrt(q);
+    const double t0 = GetT(start, a);
+    double t1 = GetT(end, a);
+    // Start and end at one point: the whole ellipse, as a circle is drawn whole.
+    if (t1 <= t0)
+        t1 += kTwoPi;
+    m_curve = new opEllipse(a, b, start[2], t0, t1);
+    return true;
+}
+
+bool CIGES104::MakeHyperbola(const double c[6], const opVec3& start, const opVec3& end)
+{
+    const double u = c[5] / c[0], v = c[5] / c[2];
+    double a = 0.0, b = 0.0, t0 = 0.0, t1 = 0.0;
+    int orientation = 0;
+    if (u < 0.0 && v > 0.0) {
+        a = std::sqrt(-u);
+        b = std::sqrt(v);
+        t0 = std::atan(start[1] / b);
+        t1 = std::atan(end[1] / b);
+        orientation = 2;
+    } else if (u > 0.0 && v < 0.0) {
+        a = std::sqrt(u);
+        b = std::sqrt(-v);
+        t0 = std::atan(start[0] / a);
+        t1 = std::atan(end[0] / a);
+        orientation = 4;
+    } else {
+        return false;
+    }
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(t0) || !std::isfinite(t1) || t0 == t1)
+        return false;
+    if (t0 < t1) {
+        --orientation;
+    } else {
+        t0 = -t0;
+        t1 = -t1;
+    }
+    m_curve = new opHyperbola(a, b, start[2], t0, t1, orientation);
+    return true;
+}
+
+bool CIGES104::MakeParabola(const double c[6], const opVec3& start, const opVec3& end)
+{
+    double a = 0.0, t0 = 0.0, t1 = 0.0;
+    int orientation = 0;
+    if (c[0] != 0.0 && c[4] != 0.0) {
+        a = -c[0] / c[4];
+        if (start[0] == end[0])
+            return false;
+        orientation = start[0] < end[0] ? 1 : 2;
+        t0 = orientation == 1 ? start[0] : -start[0];
+        t1 = orientation == 1 ? end[0] : -end[0];
+    } else if (c[2] != 0.0 && c[3] != 0.0) {
+        a = -c[2] / c[3];
+        if (start[1] == end[1])
+            return false;
+        orientation = start[1] < end[1] ? 3 : 4;
+        t0 = orientation == 3 ? start[1] : -start[1];
+        t1 = orientation == 3 ? end[1] : -end[1];
+    } else {
+        return false;
+    }
+    if (!std::isfinite(a))
+        return false;
+    m_curve = new opParabola(a, start[2], t0, t1, orientation);
+    return true;
+}
+
+bool CIGES104::ReadParams(const CIGESContext& c)
+{
+    if (!CIGESEntity::ReadParams(c))
+        return false;
+    CIGESRecord rec = GetParamString(c);
+    double k[6];
+    for (double& v : k)
+        v = rec.Real();
+    const double zt = rec.Real(), x1 = rec.Real(), y1 = rec.Real(), x2 = rec.Real(), y2 = rec.Real();
+    const opVec3 start(x1, y1, zt), end(x2, y2, zt);
+    bool made = false;
+    const char* kind = "";
+    switch (m_form) {
+    case 1: made = MakeEllipse(k, start, end); kind = "IGES104-1"; break;
+    case 2: made = MakeHyperbola(k, start, end); kind = "IGES104-2"; break;
+    case 3: made = MakeParabola(k, start, end); kind = "IGES104-3"; break;
+    default: return false;
+    }
+    if (!made)
+        return false;
+    AddCurve(m_curve, kind);
+    return true;
+}
+
+// --- 106: copious data ----------------------------------------------------------------------------
+
+const csType* CIGES106::getClassType()
+{
+    static const csType type("CIGES106", CIGESEntity::getClassType());
+    return &type;
+}
+
+CIGES106::CIGES106(int index) : CIGESEntity(106, index) {}
+
+bool CIGES106::ReadEntity(std::string_view line1, std::string_view line2)
+{
+    return CIGESEntity::ReadEntity(line1, line2) && m_form >= 11 && m_form <= 13;
+}
+
+bool CIGES106::ReadParams(const CIGESContext& c)
+{
+    if (!CIGESEntity::ReadParams(c))
+        return false;
+    CIGESRecord rec = GetParamString(c);
+    const int ip = rec.Int();
+    const int n = rec.Int();
+    const int tuple = ip == 1 ? 2 : ip == 2 ? 3 : ip == 3 ? 6 : 0;
+    if (tuple == 0)
+        return false;
+    if (n < 0)
+        rec.Fail(QStringLiteral("a negative point count"));
+    rec.Require((long long)n * tuple + (ip == 1 ? 1 : 0), "points");
+    const double zt = ip == 1 ? rec.Real() : 0.0;
+    opVec3 previous;
+    for (int k = 0; k < n; ++k) {
+        opVec3 p;
+        if (ip == 1) {
+            const double x = rec.Real(), y = rec.Real();
+            p = opVec3(x, y, zt);
+        } else {
+            const double x = rec.Real(), y = rec.Real(), z = rec.Real();
+            p = opVec3(x, y, z);
+            if (ip == 3) {
+                const double i = rec.Real(), j = rec.Real(), kk = rec.Real();
+                p = p + opVec3(i, j, kk);
+            }
+        }
+        if (k > 0)
+            AddCurve(new opLine3d(previous[0], previous[1], previous[2], 0.0, p[0], p[1], p[2], 1.0), "IGES106");
+        previous = p;
+    }
+    return true;
+}
+
+// --- 110: line ------------------------------------------------------------------------------------
+
+const csType* CIGES110::getClassType()
+{
+    static const csType type("CIGES110", CIGESEntity::getClassType());
+    return &type;
+}
+
+CIGES110::CIGES110(int index) : CIGESEntity(110, index) {}
+
+bool CIGES110::ReadParams(const CIGESContext& c)
+{
+    if (!CIGESEntity::ReadParams(c))
+        return false;
+    CIGESRecord rec = GetParamString(c);
+    double v[6];
+    for (double& x : v)
+        x = rec.Real();
+    m_curve = new opLine3d(v[0], v[1], v[2], 0.0, v[3], v[4], v[5], 1.0);
+    AddCurve(m_curve, "IGES110");
+    return true;
+}
+
+// --- 112: parametric spline -----------------------------------------------------------------------
+
+const csType* CIGES112::getClassType()
+{
+    static const csType type("CIGES112", CIGESEntity::getClassType());
+    return &type;
+}
+
+CIGES112::CIGES112(int index) : CIGESEntity(112, index) {}
+
+bool CIGES112::ReadParams(const CIGESContext& c)
+{
+    if (!CIGESEntity::ReadParams(c))
+        return false;
+    CIGESRecord rec = GetParamString(c);
+    rec.Int(); // CTYPE
+    rec.Int(); // H
+    rec.Int(); // NDIM
+    const int n = rec.Int();
+    if (n < 1)
+        rec.Fail(QStringLiteral("a spline of %1 segments").arg(n));
+    rec.Require((long long)n + 1 + 12LL * n, "segments");
+    std::vector<double> breakpoints(size_t(n) + 1);
+    for (double& t : breakpoints)
+        t = rec.Real();
+    auto* spline = new opSpline(n, breakpoints.data());
+    m_curve = spline;
+    for (int i = 0; i < n; ++i)
+        for (int axis = 0; axis < 3; ++axis)
+            for (int power = 0; power < 4; ++power)
+                spline->Polynomial(i, axis, power) = rec.Real();
+    AddCurve(m_curve, "IGES112");
+    return true;
+}
+
+// --- 126: rational B-spline -----------------------------------------------------------------------
+
+const csType* CIGES126::getClassType()
+{
+    static const csType type("CIGES126", CIGESEntity::getClassType());
+    return &type;
+}
+
+CIGES126::CIGES126(int index) : CIGESEntity(126, index) {}
+
+bool CIGES126::ReadEntity(std::string_view line1, std::string_view line2)
+{
+    return CIGESEntity::ReadEntity(line1, line2);
+}
+
+bool CIGES126::CreateCurve(int k, int m, bool closed, CIGESRecord& rec)
+{
+    const int a = k + m + 1;
+    auto* curve = new opNurbCurve3d;
+    m_curve = curve; // released with the entity whether or not the curve is drawn
+    curve->setClosed(closed);
+    curve->setControlHullSize(k + 1);
+    curve->setKnotCount(a + 1);
+    for (int i = 0; i <= a; ++i)
+        curve->setKnot(i, rec.Real());
+    std::vector<double> weights(size_t(k) + 1);
+    for (double& w : weights)
+        w = rec.Real();
+    for (int i = 0; i <= k; ++i) {
+        const double x = rec.Real(), y = rec.Real(), z = rec.Real();
+        curve->setControlHull(i, opVec3(x, y, z), weights[size_t(i)]);
+    }
+    const double v0 = rec.Real(), v1 = rec.Real();
+    if (!curve->isValid())
+        rec.Fail(QStringLiteral("its knots or weights make no curve"));
+    double t0 = 0.0, t1 = 0.0;
+    curve->getKnotRange(t0, t1);
+    if (!(t0 <= v0 && t1 >= v1))
+        return false;
+    curve->setBeginT(v0);
+    curve->setEndT(v1);
+    return true;
+}
+
+bool CIGES126::ReadParams(const CIGESContext& c)
+{
+    if (!CIGESEntity::ReadParams(c))
+        return false;
+    CIGESRecord rec = GetParamString(c);
+    const int k = rec.Int(), m = rec.Int();
+    rec.Int(); // PROP1
+    const int closed = rec.Int();
+    rec.Int(); // PROP3
+    rec.Int(); // PROP4
+    if (k < 1 || m < 1 || m > k)
+        rec.Fail(QStringLiteral("upper index %1 and degree %2 make no curve").arg(k).arg(m));
+    // Knots, weights, control points and the range, checked before anything is allocated.
+    rec.Require((long long)k + m + 2 + (long long)(k + 1) * 4 + 2, "knots and control points");
+    if (!CreateCurve(k, m, closed != 0, rec))
+        return false;
+    AddCurve(m_curve, "IGES126");
+    return true;
+}

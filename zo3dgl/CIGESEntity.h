@@ -1,0 +1,179 @@
+// The entities of an IGES file that become curves: the directory entry's fields and placement
+// (unit scale and transformation entity) in the base, and one class per entity type that reads
+// its parameter record into a parametric curve: circular arc (100), conic arc (104), copious
+// data as a polyline (106), line (110), parametric spline (112), rational B-spline (126).
+#pragma once
+
+#include "zo3dgl/CIGESRoot.h"
+
+#include <string>
+
+class opCurve3d;
+class opNurbCurve3d;
+
+/// What an entity reads its parameters with.
+struct CIGESContext {
+    const CIGESLines& directory;
+    const CIGESLines& parameters;
+    const CIGESDelimiters& delimiters;
+    int units;
+    double modelScale;
+    QString path;
+};
+
+/// The numbers of one parameter record, read in turn. A parameter that is no number, or one
+/// asked for past the record's end, raises CZoFileException at the entity's directory line.
+class CIGESRecord {
+public:
+    CIGESRecord(std::string text, const CIGESDelimiters& d, const QString& path, int line, int type);
+    double Real();
+    int Int();
+    /// Parameters not read yet.
+    long long Remaining() const { return m_remaining; }
+    /// Raises unless `count` more parameters are there.
+    void Require(long long count, const char* what) const;
+    [[noreturn]] void Fail(const QString& what) const;
+
+private:
+    std::string_view Next();
+
+    std::string m_text;
+    CIGESText m_pos;
+    CIGESDelimiters m_d;
+    QString m_path;
+    int m_line;
+    int m_type;
+    int m_index = 1;
+    long long m_remaining = 0;
+};
+
+class CIGESEntity : public CZo3DCADEntity {
+public:
+    CIGESEntity(int type, int index);
+    static const csType* getClassType();
+    const csType* getType() const override { return getClassType(); }
+
+    /// Takes the directory entry's fields; false for another type, an entity that is not
+    /// geometry (use flag) or a line font other than solid (0 or 1).
+    virtual bool ReadEntity(std::string_view line1, std::string_view line2);
+    /// Places the entity (unit scale, transformation entity) and reads its curve; false when the
+    /// entity cannot be drawn (silently passed over), an exception when the file is broken.
+    virtual bool ReadParams(const CIGESContext& context);
+
+    int GetType() const { return m_type; }
+    int GetLinePattern() const { return m_lineFont; }
+    int GetMatrixPointer() const { return m_matrixPointer; }
+    int GetLineWeight() const { return m_lineWeight; }
+    int GetColor() const { return m_colour; }
+    int GetForm() const { return m_form; }
+    QString GetLabel() const { return m_label; }
+    int GetBlankStatus() const;
+    int GetUseFlag() const;
+    float GetScale() const { return m_scale; }
+    int GetDirectoryLine() const { return m_dirLine; }
+    void SetDirectoryLine(int line) { m_dirLine = line; }
+
+protected:
+    /// The entity's parameter record after its type.
+    CIGESRecord GetParamString(const CIGESContext& context) const;
+    /// Names the curve after the entity ("<name> (IGES<kind>)") and adds it.
+    void AddCurve(opCurve3d* curve, const char* kind);
+
+    int m_index;
+    int m_type;
+    int m_lineFont = 0;
+    int m_matrixPointer = 0;
+    int m_lineWeight = 0;
+    int m_colour = 0;
+    int m_form = 0;
+    int m_paramPointer = 0;
+    int m_paramLines = 0;
+    QString m_status;
+    QString m_label;
+    float m_scale = 1.0f;
+    int m_dirLine = 0;
+
+private:
+    void ReadTransform(const CIGESContext& context);
+};
+
+/// Circular arc: a circle about the centre, from start to end counter-clockwise (whole when they
+/// meet).
+class CIGES100 : public CIGESEntity {
+public:
+    explicit CIGES100(int index);
+    static const csType* getClassType();
+    const csType* getType() const override { return getClassType(); }
+    bool ReadParams(const CIGESContext& context) override;
+    opCurve3d* GetCurve() const { return m_curve; }
+
+protected:
+    bool SetParams(const opVec3& centre, const opVec3& start, const opVec3& end);
+    csRef<opCurve3d> m_curve;
+};
+
+/// Conic arc in standard position: ellipse (form 1), hyperbola (2), parabola (3).
+class CIGES104 : public CIGESEntity {
+public:
+    explicit CIGES104(int index);
+    static const csType* getClassType();
+    const csType* getType() const override { return getClassType(); }
+    bool ReadParams(const CIGESContext& context) override;
+    opCurve3d* GetCurve() const { return m_curve; }
+
+protected:
+    bool MakeEllipse(const double c[6], const opVec3& start, const opVec3& end);
+    bool MakeHyperbola(const double c[6], const opVec3& start, const opVec3& end);
+    bool MakeParabola(const double c[6], const opVec3& start, const opVec3& end);
+    csRef<opCurve3d> m_curve;
+};
+
+/// Copious data of the linear-path forms (11, 12, 13) as a polyline of lines.
+class CIGES106 : public CIGESEntity {
+public:
+    explicit CIGES106(int index);
+    static const csType* getClassType();
+    const csType* getType() const override { return getClassType(); }
+    bool ReadEntity(std::string_view line1, std::string_view line2) override;
+    bool ReadParams(const CIGESContext& context) override;
+};
+
+class CIGES110 : public CIGESEntity {
+public:
+    explicit CIGES110(int index);
+    static const csType* getClassType();
+    const csType* getType() const override { return getClassType(); }
+    bool ReadParams(const CIGESContext& context) override;
+    opCurve3d* GetCurve() const { return m_curve; }
+
+protected:
+    csRef<opCurve3d> m_curve;
+};
+
+/// Parametric spline of cubic segments.
+class CIGES112 : public CIGESEntity {
+public:
+    explicit CIGES112(int index);
+    static const csType* getClassType();
+    const csType* getType() const override { return getClassType(); }
+    bool ReadParams(const CIGESContext& context) override;
+    opCurve3d* GetCurve() const { return m_curve; }
+
+protected:
+    csRef<opCurve3d> m_curve;
+};
+
+/// Rational B-spline curve, weights included (so arcs and conics given this way are exact).
+class CIGES126 : public CIGESEntity {
+public:
+    explicit CIGES126(int index);
+    static const csType* getClassType();
+    const csType* getType() const override { return getClassType(); }
+    bool ReadEntity(std::string_view line1, std::string_view line2) override;
+    bool ReadParams(const CIGESContext& context) override;
+    opCurve3d* GetCurve() const { return m_curve; }
+
+protected:
+    bool CreateCurve(int k, int m, bool closed, CIGESRecord& record);
+    csRef<opCurve3d> m_curve;
+};

@@ -1,0 +1,241 @@
+#include "zo3dgl/CIGESRoot.h"
+
+#include "zo3dgl/CIGESEntity.h"
+#include "zo3dgl/ICadProgress.h"
+#include "zo3dgl/NastranFields.h"
+
+#include <QFile>
+
+#include <charconv>
+#include <cstring>
+
+const csType* CIGESRoot::getClassType()
+{
+    static const csType type("CIGESRoot", CZo3DCADRoot::getClassType());
+    return &type;
+}
+
+CIGESRoot::CIGESRoot(const QString& name)
+    : CZo3DCADRoot(name)
+{
+    m_pGroup = new CZo3DCADGroup(QStringLiteral("IGES Geometry"));
+    m_pGroup->ref();
+    AddGroup(m_pGroup);
+}
+
+CIGESRoot::~CIGESRoot()
+{
+    // A root let go after a failed or cancelled read takes its progress with it.
+    CloseCadProgressDlg();
+    m_pGroup->unref();
+}
+
+// --- tokenizers -----------------------------------------------------------------------------------
+
+void CIGESRoot::NextItem(CIGESText& text, const CIGESDelimiters& d)
+{
+    while (text.pos < text.end && *text.pos != d.param && *text.pos != d.record)
+        ++text.pos;
+    if (text.pos < text.end)
+        ++text.pos;
+}
+
+QString CIGESRoot::NextString(CIGESText& text, const CIGESDelimiters& d)
+{
+    const char* p = text.pos;
+    while (p < text.end && *p == ' ')
+        ++p;
+    long long n = 0;
+    const char* digits = p;
+    while (p < text.end && *p >= '0' && *p <= '9' && n < 1000000) {
+        n = n * 10 + (*p - '0');
+        ++p;
+    }
+    if (p == digits || p >= text.end || (*p != 'H' && *p != 'h')) {
+        NextItem(text, d);
+        return QString();
+    }
+    ++p;
+    // The count is the file's: the string never runs past the text.
+    const size_t length = size_t(std::min<long long>(n, text.end - p));
+    const QString s = QString::fromLatin1(p, qsizetype(length));
+    text.pos = p + length;
+    if (text.pos < text.end)
+        ++text.pos; // the delimiter after the string
+    return s;
+}
+
+namespace {
+/// The leading number of a parameter, "D" exponents included; 0 when there is none.
+double LeadingNumber(const CIGESText& text, const CIGESDelimiters& d)
+{
+    char buf[64];
+    size_t n = 0;
+    const char* p = text.pos;
+    while (p < text.end && *p == ' ')
+        ++p;
+    while (p < text.end && *p != d.param && *p != d.record && n < sizeof buf) {
+        const char c = *p++;
+        buf[n++] = c == 'D' || c == 'd' ? 'e' : c;
+    }
+    const char* b = buf;
+    if (n > 0 && *b == '+')
+        ++b;
+    double v = 0.0;
+    const auto r = std::from_chars(b, buf + n, v);
+    return r.ec == std::errc() && std::isfinite(v) ? v : 0.0;
+}
+} // namespace
+
+int CIGESRoot::NextInt(CIGESText& text, const CIGESDelimiters& d)
+{
+    const double v = LeadingNumber(text, d);
+    NextItem(text, d);
+    return std::fabs(v) < 2147483648.0 ? int(v) : 0;
+}
+
+double CIGESRoot::NextReal(CIGESText& text, const CIGESDelimiters& d)
+{
+    const double v = LeadingNumber(text, d);
+    NextItem(text, d);
+    return v;
+}
+
+// --- reading --------------------------------------------------------------------------------------
+
+int CIGESRoot::Read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CZoFileException(path, 0, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw CZoFileException(path, 0, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
+    return ReadBuffer(bytes, path);
+}
+
+int CIGESRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
+{
+    m_start.clear();
+    m_global.clear();
+    m_delimiters = CIGESDelimiters(); // what one file declares never holds for the next
+    CIGESLines directory, parameters;
+    CCadReadProgress progress(GetName());
+
+    const char* const data = bytes.constData();
+    const size_t size = size_t(bytes.size());
+    const double total = size > 0 ? double(size) : 1.0;
+    size_t pos = 0, counted = 0;
+    int lineNo = 0, lastLine = 0;
+    bool terminated = false;
+    while (pos < size) {
+        progress.Check();
+        const void* nl = std::memchr(data + pos, '\n', size - pos);
+        const size_t end = nl ? size_t(static_cast<const char*>(nl) - data) : size;
+        std::string_view line(data + pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (terminated)
+            break; // what follows the terminate line is not the file's
+
+        if (line.size() < 72)
+            continue; // too short for a section letter
+        lastLine = lineNo;
+        const char section = line.size() > 72 ? line[72] : ' ';
+        switch (section) {
+        case 'S': m_start << QString::fromLatin1(line.data(), 72); break;
+        case 'G': m_global << QString::fromLatin1(line.data(), 72); break;
+        case 'D': directory.push_back({line.substr(0, 72), lineNo}); break;
+        case 'P': parameters.push_back({line.substr(0, 64), lineNo}); break;
+        case 'T': terminated = true; break;
+        default: break;
+        }
+        counted += line.size() + 1;
+        progress.SetPos(int(double(std::min(counted, size)) / total * 100.0));
+    }
+    if (m_global.isEmpty() || (directory.empty() && !terminated))
+        throw CZoFileException(path, 0, QStringLiteral("this is no IGES file (no global and directory sections)"));
+    if (!terminated)
+        throw CZoFileException(path, lastLine, QStringLiteral("the file ends before its terminate line"));
+    if (directory.size() % 2 != 0)
+        throw CZoFileException(path, directory.back().fileLine, QStringLiteral("the directory entry has no second line"));
+    ReadGlobalSummary(path);
+    const int result = ReadEntity(directory, parameters, path, progress);
+    CloseCadProgressDlg();
+    return result;
+}
+
+void CIGESRoot::ReadGlobalSummary(const QString&)
+{
+    const QByteArray joined = m_global.join(QString()).toLatin1();
+    CIGESText t{joined.constData(), joined.constData() + joined.size()};
+    CIGESDelimiters& d = m_delimiters;
+    const QString param = NextString(t, d);
+    if (!param.isEmpty())
+        d.param = param[0].toLatin1();
+    const QString record = NextString(t, d);
+    if (!record.isEmpty())
+        d.record = record[0].toLatin1();
+    m_productId = NextString(t, d);
+    m_fileName = NextString(t, d);
+    m_systemId = NextString(t, d);
+    m_version = NextString(t, d);
+    for (int i = 7; i <= 11; ++i)
+        NextInt(t, d);
+    m_receivingId = NextString(t, d);
+    m_modelScale = NextReal(t, d);
+    if (m_modelScale == 0.0)
+        m_modelScale = 1.0; // an empty or zero scale: one model unit is one file unit
+    m_units = NextInt(t, d);
+    m_unitsName = NextString(t, d);
+    m_maxLine = NextInt(t, d);
+    m_maxLineWidth = NextReal(t, d);
+    m_date = NextString(t, d);
+    m_resolution = NextReal(t, d);
+    m_maxCoordinate = NextReal(t, d);
+    m_author = NextString(t, d);
+    m_organization = NextString(t, d);
+    m_versionFlag = NextInt(t, d);
+}
+
+int CIGESRoot::ReadEntity(const CIGESLines& directory, const CIGESLines& parameters, const QString& path,
+                          CCadReadProgress& progress)
+{
+    const size_t n = directory.size();
+    for (size_t i = 0; i + 1 < n; i += 2) {
+        progress.Check();
+        long long type1 = 0, type2 = 0;
+        if (!NastranField::ParseInt(NastranField::Columns(directory[i].text, 1, 8), type1)
+            || !NastranField::ParseInt(NastranField::Columns(directory[i + 1].text, 1, 8), type2) || type1 != type2)
+            throw CZoFileException(path, directory[i + 1].fileLine,
+                                   QStringLiteral("the two lines of a directory entry name different entity types"));
+        AddNewEntity(directory, parameters, int(type1), int(i), path);
+        progress.SetPos(int((double(i) / double(n) + 1.0) * 100.0));
+    }
+    return 1;
+}
+
+void CIGESRoot::AddNewEntity(const CIGESLines& directory, const CIGESLines& parameters, int type, int index, const QString& path)
+{
+    csRef<CIGESEntity> entity;
+    switch (type) {
+    case 100: entity = new CIGES100(index); break;
+    case 104: entity = new CIGES104(index); break;
+    case 106: entity = new CIGES106(index); break;
+    case 110: entity = new CIGES110(index); break;
+    case 112: entity = new CIGES112(index); break;
+    case 126: entity = new CIGES126(index); break;
+    default: return; // not a curve (a transformation entity is read through its users' pointers)
+    }
+    entity->setName(m_fileName);
+    entity->SetDirectoryLine(directory[size_t(index)].fileLine);
+    if (!entity->ReadEntity(directory[size_t(index)].text, directory[size_t(index) + 1].text))
+        return;
+    const CIGESContext context{directory, parameters, m_delimiters, m_units, m_modelScale, path};
+    if (!entity->ReadParams(context))
+        return;
+    entity->DoTess(m_tolerance, m_segments);
+    m_pGroup->AddEntity(entity);
+}

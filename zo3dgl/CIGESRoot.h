@@ -1,0 +1,105 @@
+// An imported IGES file: the CAD root that reads the 80-column ASCII form (start, global,
+// directory and parameter sections) and puts every curve entity it can draw (circular and conic
+// arcs, polylines, lines, parametric splines, rational B-splines; each placed by its
+// transformation entity) into one group as tessellated curves. Surfaces, solids, annotation and
+// the rest of a file are passed over. The delimiters a file declares hold for that file only.
+#pragma once
+
+#include "zo3dgl/CZo3DCAD.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <string_view>
+#include <vector>
+
+/// The parameter and record delimiters of one file (the standard's defaults until its global
+/// section declares others).
+struct CIGESDelimiters {
+    char param = ',';
+    char record = ';';
+};
+
+/// One line of the directory or parameter section as it stands in the file (cut to its data
+/// columns), with its line number for messages.
+struct CIGESLine {
+    std::string_view text;
+    int fileLine = 0;
+};
+using CIGESLines = std::vector<CIGESLine>;
+
+/// A moving position in a record's text, never past its end.
+struct CIGESText {
+    const char* pos = nullptr;
+    const char* end = nullptr;
+    bool AtEnd() const { return pos >= end; }
+};
+
+class CIGESRoot : public CZo3DCADRoot {
+public:
+    explicit CIGESRoot(const QString& name);
+    ~CIGESRoot() override;
+    static const csType* getClassType();
+    const csType* getType() const override { return getClassType(); }
+
+    /// Reads the file (see ReadBuffer).
+    int Read(const QString& path) override;
+    /// Reads an IGES file from memory; `path` names it in messages. A file that is no IGES file,
+    /// ends before its terminate line or holds a broken entry raises CZoFileException with the
+    /// file and line; Cancel raises the cancel exception. 1 when the whole directory was walked.
+    int ReadBuffer(const QByteArray& bytes, const QString& path);
+
+    CZo3DCADGroup* GetGeometryGroup() const { return m_pGroup; }
+    const QStringList& GetStartSection() const { return m_start; }
+    const QStringList& GetGlobalSection() const { return m_global; }
+    const CIGESDelimiters& GetDelimiters() const { return m_delimiters; }
+    QString GetSendingProductID() const { return m_productId; }
+    QString GetFileName() const { return m_fileName; }
+    QString GetSendingSystemID() const { return m_systemId; }
+    QString GetVersion() const { return m_version; }
+    QString GetRecivingSystemID() const { return m_receivingId; }
+    double GetModelScale() const { return m_modelScale; }
+    int GetUnitsID() const { return m_units; }
+    QString GetUnits() const { return m_unitsName; }
+    int GetMaxLine() const { return m_maxLine; }
+    double GetMaxLineWidth() const { return m_maxLineWidth; }
+    QString GetDateOfCreation() const { return m_date; }
+    double GetResolution() const { return m_resolution; }
+    double GetMaxCoordinate() const { return m_maxCoordinate; }
+    QString GetAuthor() const { return m_author; }
+    QString GetOrganization() const { return m_organization; }
+    int GetVersionFlag() const { return m_versionFlag; }
+
+    // Tokenizers over a record's text: a parameter runs to the next parameter or record
+    // delimiter.
+    /// Moves past the next delimiter (to the end when none).
+    static void NextItem(CIGESText& text, const CIGESDelimiters& d);
+    /// A Hollerith string ("5Hhello"); empty for an empty or other parameter.
+    static QString NextString(CIGESText& text, const CIGESDelimiters& d);
+    /// The leading number of the parameter (blank and text give 0; a "D" exponent counts).
+    static int NextInt(CIGESText& text, const CIGESDelimiters& d);
+    static double NextReal(CIGESText& text, const CIGESDelimiters& d);
+
+private:
+    void ReadGlobalSummary(const QString& path);
+    int ReadEntity(const CIGESLines& directory, const CIGESLines& parameters, const QString& path,
+                   class CCadReadProgress& progress);
+    void AddNewEntity(const CIGESLines& directory, const CIGESLines& parameters, int type, int index, const QString& path);
+
+    CZo3DCADGroup* m_pGroup;
+    QStringList m_start;
+    QStringList m_global;
+    CIGESDelimiters m_delimiters;
+    QString m_productId, m_fileName, m_systemId, m_version, m_receivingId;
+    double m_modelScale = 1.0;
+    int m_units = 1;
+    QString m_unitsName = QStringLiteral("IN");
+    int m_maxLine = 1;
+    double m_maxLineWidth = 0.0;
+    QString m_date;
+    double m_resolution = 0.0;
+    double m_maxCoordinate = 0.0;
+    QString m_author = QStringLiteral("{unspecified}");
+    QString m_organization = QStringLiteral("{unspecified}");
+    int m_versionFlag = 3;
+};

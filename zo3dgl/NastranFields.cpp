@@ -1,0 +1,146 @@
+#include "zo3dgl/NastranFields.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cmath>
+#include <limits>
+
+namespace NastranField {
+
+std::string_view Columns(std::string_view line, int first, int width)
+{
+    const size_t start = size_t(first - 1);
+    if (start >= line.size())
+        return {};
+    return line.substr(start, size_t(width));
+}
+
+std::string_view Trim(std::string_view text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
+        --e;
+    return text.substr(b, e - b);
+}
+
+bool ParseInt(std::string_view field, long long& out)
+{
+    const std::string_view t = Trim(field);
+    out = 0;
+    if (t.empty())
+        return true;
+    const char* b = t.data();
+    const char* e = b + t.size();
+    if (*b == '+')
+        ++b;
+    long long v = 0;
+    const auto r = std::from_chars(b, e, v);
+    if (r.ec != std::errc() || r.ptr != e || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        return false;
+    out = v;
+    return true;
+}
+
+bool ParseReal(std::string_view field, double& out)
+{
+    const std::string_view t = Trim(field);
+    out = 0.0;
+    if (t.empty())
+        return true;
+    if (t.size() > 64)
+        return false;
+    // Into the standard form: D for E, and an exponent's E put back where Nastran leaves it out
+    // (a sign that follows a digit or the point).
+    char buf[80];
+    size_t n = 0;
+    bool digits = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == 'D' || c == 'd')
+            c = 'e';
+        if ((c == '+' || c == '-') && i > 0 && (std::isdigit(static_cast<unsigned char>(t[i - 1])) || t[i - 1] == '.'))
+            buf[n++] = 'e';
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            digits = true;
+        else if (c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E')
+            return false;
+        buf[n++] = c;
+    }
+    if (!digits)
+        return false;
+    const char* b = buf;
+    const char* e = buf + n;
+    if (*b == '+')
+        ++b;
+    double v = 0.0;
+    const auto r = std::from_chars(b, e, v);
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+namespace {
+/// One form of the value at a precision: "%.*g" without locale, with a point and the exponent
+/// in shorthand ("1.5+6") or long ("1.5E+06") form.
+std::string Form(double value, int precision, bool shorthand)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
+    std::string s(buf, r.ptr);
+    std::string mantissa = s, exponent;
+    if (const size_t e = s.find('e'); e != std::string::npos) {
+        mantissa = s.substr(0, e);
+        exponent = s.substr(e + 1);
+    }
+    if (mantissa.find('.') == std::string::npos)
+        mantissa += '.';
+    if (exponent.empty())
+        return mantissa;
+    const char sign = exponent[0] == '-' ? '-' : '+';
+    size_t d = exponent[0] == '-' || exponent[0] == '+' ? 1 : 0;
+    while (d + 1 < exponent.size() && exponent[d] == '0')
+        ++d;
+    const std::string digits = exponent.substr(d);
+    return shorthand ? mantissa + sign + digits : mantissa + 'E' + sign + digits;
+}
+} // namespace
+
+std::string FormatReal(double value, int width, bool* exact)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    const float target = float(value);
+    std::string best;
+    for (int precision = 9; precision >= 1; --precision) {
+        std::string s = Form(value, precision, width <= 8);
+        if (int(s.size()) > width)
+            continue;
+        best = s;
+        break;
+    }
+    if (best.empty())
+        best = "0."; // not reached for finite values: one digit and an exponent always fit
+    if (exact) {
+        double back = 0.0;
+        *exact = ParseReal(best, back) && float(back) == target;
+    }
+    return best;
+}
+
+std::string FitText(std::string_view text, int width)
+{
+    if (int(text.size()) <= width)
+        return std::string(size_t(width) - text.size(), ' ') + std::string(text);
+    double v = 0.0;
+    if (ParseReal(text, v)) {
+        const std::string s = FormatReal(v, width);
+        return std::string(size_t(width) - s.size(), ' ') + s;
+    }
+    return std::string(text.substr(0, size_t(width)));
+}
+
+} // namespace NastranField

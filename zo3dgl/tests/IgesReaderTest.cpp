@@ -1,0 +1,265 @@
+// The IGES reader: a file of every curve entity it draws (placed by a transformation entity, in
+// millimetres) and the ones it passes over, declared delimiters and "D" exponents, a rational
+// circle drawn true, and broken files refused with their line.
+#include "zo3dgl/CIGESEntity.h"
+#include "zo3dgl/CIGESRoot.h"
+#include "zo3dgl/CZo3DCAD.h"
+
+#include "opvex/csGeometry.h"
+#include "opvex/opPCurve3d.h"
+
+#include "CadFixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using CadFixtures::IgesEntity;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+csRef<CIGESRoot> Read(const std::string& text, const char* name = "part.igs")
+{
+    csRef<CIGESRoot> root = new CIGESRoot(QString::fromLatin1(name));
+    root->ReadBuffer(QByteArray(text.data(), qsizetype(text.size())), QString::fromLatin1(name));
+    return root;
+}
+
+/// The curves of the geometry group, in order, with their entities.
+struct Drawn {
+    const CIGESEntity* entity;
+    const opCurve3d* curve;
+};
+std::vector<Drawn> Curves(const CIGESRoot& root)
+{
+    std::vector<Drawn> out;
+    const CZo3DCADGroup* group = root.GetGeometryGroup();
+    for (int i = 0; i < group->getChildCount(); ++i) {
+        const auto* entity = static_cast<const CIGESEntity*>(group->getChild(i));
+        for (int j = 0; j < entity->getChildCount(); ++j)
+            out.push_back({entity, static_cast<const opCurve3d*>(entity->getChild(j))});
+    }
+    return out;
+}
+
+/// The rational quadratic full circle of radius 2 about (1, 1) with nine control points.
+std::string CircleRecord(const char* sep = ",", const char* exp = "E")
+{
+    const double w = std::sqrt(0.5);
+    std::string s = "8,2,0,1,0,0,0,0,0,.25,.25,.5,.5,.75,.75,1,1,1,";
+    for (int i = 0; i < 9; ++i) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g%s", i % 2 ? w : 1.0, sep);
+        s += buf;
+    }
+    const double hull[9][2] = {{3, 1}, {3, 3}, {1, 3}, {-1, 3}, {-1, 1}, {-1, -1}, {1, -1}, {3, -1}, {3, 1}};
+    for (auto& p : hull) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%g%s%g%s0.0%s0%s", p[0], sep, p[1], sep, exp, sep);
+        s += buf;
+    }
+    return s + "0." + sep + "1.;";
+}
+
+} // namespace
+
+TEST(IgesReaderTest, EveryCurveEntityIsDrawnWhereItsTransformPutsIt)
+{
+    std::vector<IgesEntity> entities = {
+        {124, 0, "1.,0.,0.,10.,0.,1.,0.,0.,0.,0.,1.,0.;"},                      // D1: moves 10 mm along x
+        {100, 0, "0.,0.,0.,1.,0.,0.,1.;", 1},                                   // D3: quarter arc
+        {104, 1, "1.,0.,4.,0.,0.,-4.,0.,2.,0.,0.,1.;"},                         // D5: ellipse 2 x 1
+        {104, 2, "1.,0.,-1.,0.,0.,-1.,0.,1.4142135623731,-1.,1.4142135623731,1.;"}, // D7: hyperbola
+        {104, 3, "1.,0.,0.,0.,-1.,0.,0.,2.,4.,-1.,1.;"},                        // D9: parabola y = x^2
+        {106, 12, "2,3,0.,0.,0.,1.,0.,0.,1.,1.,0.;"},                           // D11: two lines
+        {110, 0, "0.,0.,0.,3.,4.,0.;"},                                         // D13
+        {112, 0, "3,1,3,1,0.,1.,1.,2.,0.,0.,0.,1.,0.,0.,5.,0.,0.,0.,0.;"},      // D15: x = 1 + 2s, y = s, z = 5
+        {126, 0, CircleRecord()},                                               // D17
+        {110, 0, "0.,0.,0.,1.,1.,1.;", 0, 1, "00000100"},                      // D19: annotation, passed over
+        {110, 0, "0.,0.,0.,1.,1.,1.;", 0, 2},                                   // D21: dashed, passed over
+        {106, 1, "1,2,0.,0.,0.,1.,1.;"},                                        // D23: form 1, passed over
+        {116, 0, "0.,0.,0.;"},                                                  // D25: a point: not a curve
+    };
+    csRef<CIGESRoot> root = Read(CadFixtures::MakeIges(entities));
+    EXPECT_EQ(root->GetFileName(), QStringLiteral("part.igs"));
+    EXPECT_EQ(root->GetUnitsID(), 2);
+    EXPECT_EQ(root->GetUnits(), QStringLiteral("MM"));
+    EXPECT_EQ(root->GetAuthor(), QStringLiteral("AUTHOR"));
+    EXPECT_EQ(root->GetVersionFlag(), 11);
+    EXPECT_EQ(root->GetMaxCoordinate(), 100.0);
+
+    const std::vector<Drawn> curves = Curves(*root);
+    ASSERT_EQ(curves.size(), 9u); // 100, three 104, two lines of 106, 110, 112, 126
+    struct Expect {
+        const char* name;
+        double t0, t1;
+        double at;           // a parameter to evaluate at
+        opVec3 point;        // the curve's own point there
+    };
+    const Expect expected[] = {
+        {"part.igs (IGES100)", 0.0, kPi / 2, kPi / 2, {0, 1, 0}},
+        {"part.igs (IGES104-1)", 0.0, kPi / 2, kPi / 2, {0, 1, 0}},
+        {"part.igs (IGES104-2)", -kPi / 4, kPi / 4, kPi / 4, {std::sqrt(2.0), 1, 0}},
+        {"part.igs (IGES104-3)", -2.0, 1.0, -2.0, {2, 4, 0}},
+        {"part.igs (IGES106)", 0.0, 1.0, 1.0, {1, 0, 0}},
+        {"part.igs (IGES106)", 0.0, 1.0, 1.0, {1, 1, 0}},
+        {"part.igs (IGES110)", 0.0, 1.0, 0.5, {1.5, 2, 0}},
+        {"part.igs (IGES112)", 0.0, 1.0, 1.0, {3, 1, 5}},
+        {"part.igs (IGES126)", 0.0, 1.0, 0.25, {1, 3, 0}},
+    };
+    for (size_t i = 0; i < curves.size(); ++i) {
+        const Expect& e = expected[i];
+        const opCurve3d& c = *curves[i].curve;
+        EXPECT_EQ(c.getName(), QString::fromLatin1(e.name));
+        EXPECT_NEAR(c.getBeginT(), e.t0, 1e-12) << e.name;
+        EXPECT_NEAR(c.getEndT(), e.t1, 1e-12) << e.name;
+        opVec3 p;
+        c.evalPt(e.at, p);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(p[k], e.point[k], 1e-12) << e.name;
+        EXPECT_EQ(c.getGeometryCount(), 1) << "tessellated: " << e.name;
+        // Every entity in millimetres.
+        EXPECT_FLOAT_EQ(curves[i].entity->getScale()[0], 0.001f);
+    }
+    EXPECT_EQ(static_cast<const opHyperbola*>(curves[2].curve)->orientation, 1);
+    EXPECT_EQ(static_cast<const opParabola*>(curves[3].curve)->orientation, 2);
+    // The arc is moved by its transformation: 10 mm is 0.01 m along x.
+    EXPECT_TRUE(curves[0].entity->getTranslation().almostEqual(csVec3f(0.01f, 0, 0), 1e-7f));
+    EXPECT_TRUE(curves[1].entity->getTranslation().almostEqual(csVec3f(0, 0, 0), 0.0f));
+    EXPECT_EQ(curves[0].entity->GetForm(), 0);
+    EXPECT_EQ(curves[0].entity->GetLabel(), QStringLiteral("LABEL   "));
+
+    // Through the container: the root takes the file's name and the IGES id.
+    QTemporaryDir dir;
+    QFile f(dir.filePath("wing.iges"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(CadFixtures::MakeIges(entities).c_str());
+    f.close();
+    csRef<CZo3DCAD> cad = new CZo3DCAD;
+    CZo3DCADRoot* imported = cad->Import(f.fileName(), CZo3DCAD::IGES, 0, 1.0f, 0);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->GetName(), QStringLiteral("wing.iges"));
+    EXPECT_EQ(imported->GetID(), ZoId::Make(0, ZoId::kIgesRoot));
+    EXPECT_EQ(cad->GetCADCount(), 1);
+}
+
+TEST(IgesReaderTest, RationalCircleTessellatesOntoTheTrueCircle)
+{
+    csRef<CIGESRoot> root = Read(CadFixtures::MakeIges({{126, 0, CircleRecord()}}));
+    const std::vector<Drawn> curves = Curves(*root);
+    ASSERT_EQ(curves.size(), 1u);
+    float tolerance = 0;
+    int segments = 0;
+    root->GetTessellation(tolerance, segments);
+    const std::vector<opVec3> points = opTessCurve3dAction(tolerance, 0, segments).points(*curves[0].curve);
+    ASSERT_EQ(int(points.size()), segments + 1);
+    for (const opVec3& p : points)
+        EXPECT_NEAR(std::hypot(p[0] - 1.0, p[1] - 1.0), 2.0, 1e-9);
+    // The drawn strip holds the same points in single precision.
+    const auto* strip = static_cast<const csLineStripSet*>(curves[0].curve->getGeometry(0));
+    ASSERT_EQ(strip->getCoordSet()->getCount(), segments + 1);
+    // A new tessellation setting draws every curve again.
+    root->SetTessellation(0.5f, 8);
+    EXPECT_EQ(static_cast<const csLineStripSet*>(curves[0].curve->getGeometry(0))->getCoordSet()->getCount(), 9);
+}
+
+TEST(IgesReaderTest, DeclaredDelimitersHoldForTheirFileOnlyAndDExponentsCount)
+{
+    // A file that declares "/" and "#" and writes its numbers with D exponents.
+    const std::string global = "1H/,1H#/4HTEST/9Hslash.igs/3HSYS/3H1.0/32/38/6/308/15/4HRECV/1.0D0/2/2HMM/1/0./"
+                               "13H240101.120000/1.D-6/1.0D2/1HA/1HB/11/0#";
+    std::vector<IgesEntity> slash = {{110, 0, "0./0./0./1.5D1/2.5d-1/-3.0D+2#"}};
+    csRef<CIGESRoot> first = Read(CadFixtures::MakeIges(slash, global), "slash.igs");
+    EXPECT_EQ(first->GetDelimiters().param, '/');
+    EXPECT_EQ(first->GetDelimiters().record, '#');
+    EXPECT_EQ(first->GetMaxCoordinate(), 100.0);
+    EXPECT_EQ(first->GetFileName(), QStringLiteral("slash.igs"));
+    const std::vector<Drawn> lines = Curves(*first);
+    ASSERT_EQ(lines.size(), 1u);
+    const auto* line = static_cast<const opLine3d*>(lines[0].curve);
+    EXPECT_EQ(line->getPoint2(), opVec3(15.0, 0.25, -300.0));
+
+    // The next file declares nothing: the standard's comma and semicolon hold again.
+    csRef<CIGESRoot> second = Read(CadFixtures::MakeIges({{110, 0, "0.,0.,0.,1.,2.,3.;"}}, ",,4HTEST,9Hcomma.igs;"));
+    EXPECT_EQ(second->GetDelimiters().param, ',');
+    EXPECT_EQ(second->GetDelimiters().record, ';');
+    EXPECT_EQ(second->GetFileName(), QStringLiteral("comma.igs"));
+    EXPECT_EQ(second->GetModelScale(), 1.0); // an empty model scale counts as 1
+    ASSERT_EQ(Curves(*second).size(), 1u);
+    EXPECT_EQ(static_cast<const opLine3d*>(Curves(*second)[0].curve)->getPoint2(), opVec3(1, 2, 3));
+}
+
+TEST(IgesReaderTest, BrokenFilesAreRefusedWithTheirLine)
+{
+    auto file = [](std::vector<IgesEntity> e) { return CadFixtures::MakeIges(e); };
+    std::string oddDirectory = file({{110, 0, "0.,0.,0.,1.,1.,1.;"}});
+    oddDirectory.erase(oddDirectory.find("     110       0       0       1"), 81); // the entry's second line
+    std::string mixedTypes = file({{110, 0, "0.,0.,0.,1.,1.,1.;"}, {100, 0, "0.,0.,0.,1.,0.,0.,1.;"}});
+    mixedTypes.replace(mixedTypes.find("     100       0       0"), 8, "     110");
+    struct Case {
+        std::string text;
+        const char* line; // the sequence of the line named, "" for none
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", "", "no IGES file"},
+        {"just a text file\n", "", "no IGES file"},
+        {file({{110, 0, "0.,0.,0.,1.,1.,1.;"}}).substr(0, 81 * 4), "D0000001", "terminate"},
+        {oddDirectory, "D0000001", "second line"},
+        {mixedTypes, "D0000004", "different entity types"},
+        {file({{110, 0, "0.,0.,0.,1.,1.;"}}), "D0000001", "ends before parameter 8"},
+        {file({{110, 0, "0.,0.,x,1.,1.,1.;"}}), "D0000001", "not a number"},
+        {file({{100, 0, "0.,0.,0.,1.,0.,0.,1.;", 7}}), "D0000001", "transformation"},     // pointer past the directory
+        {file({{100, 0, "0.,0.,0.,1.,0.,0.,1.;", 2}}), "D0000001", "transformation"},     // an even pointer
+        {file({{110, 0, "0.,0.,0.,1.,0.,0.;"}, {100, 0, "0.,0.,0.,1.,0.,0.,1.;", 1}}), "D0000003", "transformation"},
+        {file({{106, 12, "2,1000000000,0.,0.,0.;"}}), "D0000001", "too short"},
+        {file({{106, 12, "2,-4;"}}), "D0000001", "negative"},
+        {file({{112, 0, "3,1,3,2000000000,0.,1.;"}}), "D0000001", "too short"},
+        {file({{126, 0, "1000000,2,0,0,0,0,0.,0.,0.;"}}), "D0000001", "too short"},
+        {file({{126, 0, "1,5,0,0,0,0;"}}), "D0000001", "make no curve"},
+        {file({{126, 0, "1,1,0,0,0,0,0.,1.,0.5,0.2,1.,1.,0.,0.,0.,1.,1.,1.,0.,1.;"}}), "D0000001", "make no curve"}, // knots fall back
+        {file({{126, 0, "1,1,0,0,0,0,0.,0.,1.,1.,1.,-1.,0.,0.,0.,1.,1.,1.,0.,1.;"}}), "D0000001", "make no curve"}, // a negative weight
+    };
+    for (const Case& c : cases) {
+        csRef<CIGESRoot> root = new CIGESRoot(QStringLiteral("bad.igs"));
+        try {
+            root->ReadBuffer(QByteArray(c.text.data(), qsizetype(c.text.size())), QStringLiteral("/data/bad.igs"));
+            ADD_FAILURE() << "accepted: " << c.says;
+        } catch (const CZoFileException& e) {
+            EXPECT_EQ(e.GetLine(), CadFixtures::LineOf(c.text, c.line)) << e.GetMessageA().toStdString();
+            EXPECT_TRUE(e.GetMessageA().contains(QLatin1String(c.says))) << e.GetMessageA().toStdString();
+            EXPECT_TRUE(e.GetMessageA().startsWith(QLatin1String("/data/bad.igs"))) << e.GetMessageA().toStdString();
+        }
+    }
+    // Rejections that are the file's right: not drawn, and no error.
+    const std::vector<IgesEntity> quiet = {
+        {100, 0, "0.,1.,1.,1.,1.,2.,2.;"},          // zero radius
+        {104, 4, "1.,0.,1.,0.,0.,-1.,0.,1.,0.,0.,1.;"}, // no such conic form
+        {104, 1, "1.,0.,1.,0.,0.,1.,0.,1.,0.,0.,1.;"},  // no real ellipse
+        {126, 0, "1,1,0,0,0,0,0.,0.,1.,1.,1.,1.,0.,0.,0.,1.,1.,1.,-0.5,1.;"}, // range before the knots
+    };
+    csRef<CIGESRoot> root = Read(file(quiet));
+    EXPECT_EQ(root->GetGeometryGroup()->getChildCount(), 0);
+}
+
+TEST(IgesReaderTest, EveryTruncationReadsOrFailsCleanly)
+{
+    const std::string text = CadFixtures::MakeIges({
+        {124, 0, "1.,0.,0.,10.,0.,1.,0.,0.,0.,0.,1.,0.;"},
+        {100, 0, "0.,0.,0.,1.,0.,0.,1.;", 1},
+        {126, 0, CircleRecord()},
+        {112, 0, "3,1,3,1,0.,1.,1.,2.,0.,0.,0.,1.,0.,0.,5.,0.,0.,0.,0.;"},
+    });
+    for (size_t cut = 0; cut < text.size(); cut += 9) {
+        csRef<CIGESRoot> root = new CIGESRoot(QStringLiteral("cut.igs"));
+        EXPECT_THROW(root->ReadBuffer(QByteArray(text.data(), qsizetype(cut)), QStringLiteral("cut.igs")), CZoFileException);
+    }
+    csRef<CIGESRoot> whole = new CIGESRoot(QStringLiteral("cut.igs"));
+    EXPECT_EQ(whole->ReadBuffer(QByteArray(text.data(), qsizetype(text.size())), QStringLiteral("cut.igs")), 1);
+}

@@ -1,0 +1,578 @@
+// The Nastran bulk-data reader and writer through the CAD container: what a small file of every
+// card gives, the large-field and free-field forms, files refused with their line, Cancel, the
+// display rotations, picks snapped to CAD vertices, and models written and read back equal.
+#include "zo3dgl/CNastranRoot.h"
+#include "zo3dgl/CZo3DCAD.h"
+#include "zo3dgl/CZo3DMath.h"
+#include "zo3dgl/CZo3DShape.h"
+#include "zo3dgl/ICadProgress.h"
+#include "zo3dgl/NastranFields.h"
+
+#include "opvex/csCamera.h"
+
+#include "CadFixtures.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <set>
+
+namespace {
+
+/// Writes a file of the text into a folder of the test's own.
+class Files {
+public:
+    QString Write(const QString& name, const std::string& text)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text.data(), qint64(text.size()));
+        return path;
+    }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+/// A small-field card of the fields, each right-aligned in 8 columns.
+std::string Card(std::initializer_list<const char*> fields)
+{
+    std::string out;
+    bool first = true;
+    for (const char* f : fields) {
+        const std::string s(f);
+        out += first ? s + std::string(8 - std::min<size_t>(8, s.size()), ' ') : CadFixtures::Field8(s);
+        first = false;
+    }
+    return out + "\n";
+}
+
+/// A large-field field: right-aligned in 16 columns.
+std::string F16(const std::string& s)
+{
+    return std::string(16 - std::min<size_t>(16, s.size()), ' ') + s;
+}
+
+/// Elements before their grids, a grid given twice, GRID*, CTRIA6, a PSHELL whose thickness
+/// field is blank-padded and its MAT1; cards of other kinds and comments in between.
+const std::string kSmallModel = std::string() +
+    "$ a small model\n"
+    "SOL 101\n"
+    "BEGIN BULK\n"
+    "CQUAD4        10       5       1       2       3       4\n"
+    "CTRIA3        11       2       1       2       3\n"
+    "CQUAD4        12       5       2       3       4       1\n"
+    "CTRIA6        13       7       1       2       3       5       6       7\n"
+    "GRID           1              0.      0.      0.\n"
+    "GRID           2             10.      0.      0.\n"
+    "GRID           3             10.     10.      0.\n"
+    "GRID           4              0.     10.      0.\n"
+    "GRID           4              0.     20.      0.\n" // the later card wins
+    "GRID*                  5                              5.              0.\n"
+    "*                    0.\n"
+    "GRID           6             10.      5.      0.\n"
+    "GRID           7              5.      5.      0.\n"
+    "CBAR          20       1       1       2\n"
+    + Card({"PSHELL", "5", "1", "1.5", "1", "0"}) + Card({"MAT1", "1", "2.1+5", "", "0.3", "7.85-9"}) + "ENDDATA\n";
+
+std::vector<csVec3f> Outline(const CBulkElement* e)
+{
+    return e->getCoordSet() ? e->getCoordSet()->points() : std::vector<csVec3f>();
+}
+
+/// A progress that presses Cancel at a chosen check.
+struct FakeProgress : ICadProgress {
+    static inline int checks = 0;
+    static inline int cancelAt = -1;
+    static inline int closed = 0;
+    ~FakeProgress() override { ++closed; }
+    void SetRange(int, int) override {}
+    void SetPos(int) override {}
+    void SetText(const QString&) override {}
+    int CheckCancel() override { return ++checks == cancelAt; }
+};
+
+} // namespace
+
+TEST(NastranReaderTest, SmallModelGivesItsMapsGroupsAndLabels)
+{
+    Files files;
+    csRef<CZo3DCAD> cad = new CZo3DCAD;
+    CZo3DCADRoot* r = cad->Import(files.Write("model.bdf", kSmallModel), CZo3DCAD::NASTRAN, ZO_UNIT_MILLIMETER, 1.0f, 1);
+    ASSERT_TRUE(r);
+    auto* root = static_cast<CNastranRoot*>(r);
+    EXPECT_EQ(root->GetName(), QStringLiteral("model.bdf"));
+    EXPECT_EQ(root->GetID(), ZoId::Make(0, ZoId::kNastranRoot));
+    EXPECT_EQ(root->GetGridMap().GetCount(), 7);
+    EXPECT_EQ(root->GetGridMap().Find(4)->y, 20.0f);
+    EXPECT_EQ(root->GetGridMap().Find(5)->x, 5.0f);
+
+    TAG_BULKTH th;
+    ASSERT_TRUE(root->LookupTh(5, th));
+    EXPECT_EQ(th.thickness, QStringLiteral("     1.5"));
+    EXPECT_EQ(th.mid1, 1);
+    TAG_BULKMAT mat;
+    ASSERT_TRUE(root->LookupMat(1, mat));
+    EXPECT_EQ(mat.E, QStringLiteral("   2.1+5"));
+    EXPECT_EQ(mat.RHO, QStringLiteral("  7.85-9"));
+
+    // Groups by property in the order met, coloured from the table.
+    ASSERT_EQ(root->GetGroupCount(), 3);
+    const DWORD pids[] = {5, 2, 7};
+    for (int i = 0; i < 3; ++i) {
+        auto* group = static_cast<CNastranGroup*>(root->GetGroup(i));
+        EXPECT_EQ(group->GetEntity()->GetPID(), pids[i]);
+        csVec3f colour;
+        group->GetColor(colour);
+        EXPECT_EQ(colour, CNastranRoot::kPidColours[i]);
+        EXPECT_FLOAT_EQ(group->GetEntity()->getScale()[0], 0.001f);
+    }
+    auto* pid5 = static_cast<CNastranGroup*>(root->GetGroup(0));
+    EXPECT_EQ(pid5->GetName(), QStringLiteral("PID 5      1.5(mm)    2.1+5(N/mm^2)      0.3   7.85-9(ton/mm^3)"));
+    EXPECT_EQ(pid5->GetEntity()->GetShape()->getName(),
+              QStringLiteral("model.bdf PID 5      1.5(mm)    2.1+5(N/mm^2)      0.3   7.85-9(ton/mm^3) (NASTRAN)"));
+    ASSERT_EQ(pid5->GetEntity()->GetElementCount(), 2);
+    // Element 10 was read before its grids: its outline is closed through them all the same.
+    const std::vector<csVec3f> quad = Outline(pid5->GetEntity()->GetElement(0));
+    ASSERT_EQ(quad.size(), 5u);
+    EXPECT_EQ(quad[2], csVec3f(10, 10, 0));
+    EXPECT_EQ(quad[3], csVec3f(0, 20, 0));
+    EXPECT_EQ(quad[4], quad[0]);
+    // CTRIA6 in card order G1 .. G6 then back to G1.
+    auto* pid7 = static_cast<CNastranGroup*>(root->GetGroup(2));
+    const std::vector<csVec3f> tria6 = Outline(pid7->GetEntity()->GetElement(0));
+    ASSERT_EQ(tria6.size(), 7u);
+    EXPECT_EQ(tria6[3], csVec3f(5, 0, 0));
+    EXPECT_EQ(tria6[5], csVec3f(5, 5, 0));
+    EXPECT_EQ(pid7->GetName(), QStringLiteral("PID 7")); // no PSHELL: no label
+
+    // Without grouping: one black group of every element, with the last element's property.
+    csRef<CZo3DCAD> single = new CZo3DCAD;
+    auto* one = static_cast<CNastranRoot*>(single->Import(files.Path("model.bdf"), CZo3DCAD::NASTRAN, ZO_UNIT_MILLIMETER, 1.0f, 0));
+    ASSERT_TRUE(one);
+    ASSERT_EQ(one->GetGroupCount(), 1);
+    auto* all = static_cast<CNastranGroup*>(one->GetGroup(0));
+    EXPECT_TRUE(all->GetName().startsWith(QStringLiteral("Nastran Geometry")));
+    EXPECT_EQ(all->GetEntity()->GetElementCount(), 4);
+    EXPECT_EQ(all->GetEntity()->GetPID(), 7u);
+}
+
+TEST(NastranReaderTest, LargeAndFreeFieldCardsRead)
+{
+    // Large-field values that fill their 16 columns, a coordinate system given (ignored like the
+    // small field's), an id that fills its field; free-field cards with blanks and shorthand.
+    const std::string text =
+        "GRID*   " + F16("12345678") + F16("7") + "-1234.5678901234" + "9.87654321098765" + "*G1\n"
+        "*G1     -0.0000123456789\n"
+        "GRID,2,,1.5+3,-2.5-2,3.\n"
+        "GRID, 3 , , 0., 1.0D1, .5\n"
+        "CQUAD4,1,9,12345678,2,3,2\n"
+        "PSHELL,9,4,2.5,4\n"
+        "MAT1,4,7.0+4,,0.33,2.7-9\n";
+    Files files;
+    csRef<CZo3DCAD> cad = new CZo3DCAD;
+    auto* root = static_cast<CNastranRoot*>(cad->Import(files.Write("free.nas", text), CZo3DCAD::NASTRAN, 0, 1.0f, 1));
+    ASSERT_TRUE(root);
+    const TAG_BULKGRID* big = root->GetGridMap().Find(12345678);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->x, float(-1234.5678901234));
+    EXPECT_EQ(big->y, float(9.87654321098765));
+    EXPECT_EQ(big->z, float(-0.0000123456789));
+    const TAG_BULKGRID* g2 = root->GetGridMap().Find(2);
+    ASSERT_TRUE(g2);
+    EXPECT_EQ(g2->x, 1500.0f);
+    EXPECT_EQ(g2->y, -0.025f);
+    EXPECT_EQ(root->GetGridMap().Find(3)->y, 10.0f);
+    EXPECT_EQ(root->GetGridMap().Find(3)->z, 0.5f);
+    ASSERT_EQ(root->GetGroupCount(), 1);
+    auto* group = static_cast<CNastranGroup*>(root->GetGroup(0));
+    EXPECT_EQ(Outline(group->GetEntity()->GetElement(0)).size(), 5u);
+    TAG_BULKTH th;
+    ASSERT_TRUE(root->LookupTh(9, th));
+    EXPECT_EQ(th.thickness, QStringLiteral("2.5"));
+    EXPECT_EQ(th.mid1, 4);
+    TAG_BULKMAT mat;
+    ASSERT_TRUE(root->LookupMat(4, mat));
+    EXPECT_EQ(mat.NU, QStringLiteral("0.33"));
+    EXPECT_EQ(group->GetName(), QStringLiteral("PID 9 2.5(mm) 7.0+4(N/mm^2) 0.33 2.7-9(ton/mm^3)"));
+}
+
+TEST(NastranReaderTest, BadFilesAreRefusedWithTheirLineAndChangeNothing)
+{
+    struct Case {
+        const char* text;
+        int line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"GRID           1              0.      0.      0.\nGRID           2             abc      0.      0.\n", 2, "not a number"},
+        {"GRID           0              0.      0.      0.\n", 1, "grid id"},
+        {"GRID          -3              0.      0.      0.\n", 1, "grid id"},
+        {"GRID           1         1.0+999      0.      0.\n", 1, "1.0+999"},
+        {"$\nGRID*                  1                              0.              0.\n", 2, "continuation"},
+        {"GRID*                  1                              0.              0.\nGRID           2\n", 2, "continuation"},
+        {"CQUAD4         1       1       1       2       x       4\n", 1, "grid point"},
+        {"CTRIA3       1.5       1       1       2       3\n", 1, "element id"},
+        {"PSHELL         1       1    thin       1\n", 1, "thickness"},
+        {"MAT1           1   steel\n", 1, "Young"},
+        {"GRID,1,,0.,zero,0.\n", 1, "not a number"},
+    };
+    Files files;
+    csRef<CZo3DCAD> cad = new CZo3DCAD;
+    ASSERT_TRUE(cad->Import(files.Write("good.bdf", CadFixtures::MakePlate(1, 1)), CZo3DCAD::NASTRAN, 2, 1.0f, 1));
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = files.Write(QStringLiteral("bad%1.bdf").arg(++n), c.text);
+        try {
+            cad->Import(path, CZo3DCAD::NASTRAN, 2, 1.0f, 1);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const CZoFileException& e) {
+            EXPECT_EQ(e.GetLine(), c.line) << c.text;
+            EXPECT_EQ(e.GetPath(), path);
+            EXPECT_TRUE(e.GetMessageA().contains(QLatin1String(c.says))) << e.GetMessageA().toStdString();
+            EXPECT_TRUE(e.GetMessageA().contains(path));
+        }
+        EXPECT_EQ(cad->GetCADCount(), 1) << c.text;
+    }
+    try {
+        cad->Import(files.Path("missing.bdf"), CZo3DCAD::NASTRAN, 2, 1.0f, 1);
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const CZoFileException& e) {
+        EXPECT_EQ(e.GetLine(), 0);
+    }
+    EXPECT_EQ(cad->GetCADCount(), 1);
+}
+
+TEST(NastranReaderTest, EveryTruncationReadsOrFailsCleanly)
+{
+    const std::string text = kSmallModel + CadFixtures::MakePlate(2, 1);
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+        if (cut != text.size() && text[cut] != '\n' && cut % 7 != 0)
+            continue; // every line end, and a cut inside lines every 7 characters
+        csRef<CNastranRoot> root = new CNastranRoot(QStringLiteral("cut.bdf"), 2, 1.0f, 1);
+        try {
+            EXPECT_EQ(root->ReadBuffer(QByteArray(text.data(), qsizetype(cut)), QStringLiteral("cut.bdf")), 1);
+        } catch (const CZoFileException& e) {
+            EXPECT_GT(e.GetLine(), 0);
+        }
+    }
+}
+
+TEST(NastranReaderTest, ImportRefusesTheSameNameAndUnknownKindsAndCancelLeavesNothing)
+{
+    Files files;
+    QTemporaryDir other;
+    const QString first = files.Write("plate.bdf", CadFixtures::MakePlate(2, 2));
+    QFile::copy(first, other.filePath("plate.bdf"));
+    QFile::copy(first, other.filePath("Plate.bdf"));
+    QStringList messages;
+    auto old = ZoSetMessageHandler([&](const QString& m) { messages << m; });
+    csRef<CZo3DCAD> cad = new CZo3DCAD;
+    ASSERT_TRUE(cad->Import(first, CZo3DCAD::NASTRAN, 2, 1.0f, 1));
+    EXPECT_FALSE(cad->Import(other.filePath("plate.bdf"), CZo3DCAD::NASTRAN, 2, 1.0f, 1));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The CAD file [plate.bdf] already imported.")});
+    EXPECT_TRUE(cad->Import(other.filePath("Plate.bdf"), CZo3DCAD::NASTRAN, 2, 1.0f, 1)); // letter case counts
+    EXPECT_FALSE(cad->Import(files.Write("x.bdf", "GRID"), 2, 2, 1.0f, 1));
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(cad->GetCADCount(), 2);
+    ZoSetMessageHandler(old);
+
+    // Cancel at the third line of the first pass: the cancel exception, no root, no progress.
+    auto oldFactory = SetCadProgressFactory([] { return new FakeProgress; });
+    FakeProgress::checks = 0;
+    FakeProgress::cancelAt = 3;
+    FakeProgress::closed = 0;
+    try {
+        cad->Import(files.Write("cancel.bdf", CadFixtures::MakePlate(3, 3)), CZo3DCAD::NASTRAN, 2, 1.0f, 1);
+        ADD_FAILURE() << "not cancelled";
+    } catch (const CZoException& e) {
+        EXPECT_EQ(e.GetCause(), CZoException::userCancelled);
+    }
+    EXPECT_EQ(cad->GetCADCount(), 2);
+    EXPECT_EQ(GetCadProgressDlg(), nullptr);
+    EXPECT_EQ(FakeProgress::closed, 1);
+    // A progress closed under the reader stops it the same way.
+    FakeProgress::checks = 0;
+    FakeProgress::cancelAt = -1;
+    csRef<CNastranRoot> root = new CNastranRoot(QStringLiteral("closed.bdf"), 2, 1.0f, 1);
+    SetCadProgressFactory([] {
+        struct Closing : FakeProgress {
+            int CheckCancel() override
+            {
+                if (++checks == 2)
+                    CloseCadProgressDlg();
+                return 0;
+            }
+        };
+        return new Closing;
+    });
+    EXPECT_THROW(root->ReadBuffer(QByteArray(CadFixtures::MakePlate(2, 2).c_str()), QStringLiteral("closed.bdf")), CZoException);
+    SetCadProgressFactory(oldFactory);
+}
+
+TEST(NastranReaderTest, RotationsAndFlipsShowTheFileCoordinatesAnew)
+{
+    Files files;
+    csRef<CZo3DCAD> cad = new CZo3DCAD;
+    auto* root = static_cast<CNastranRoot*>(cad->Import(files.Write("p.bdf", CadFixtures::MakePlate(1, 1)), 1, 2, 1.0f, 1));
+    ASSERT_TRUE(root);
+    const CBulkElement* e = static_cast<CNastranGroup*>(root->GetGroup(0))->GetEntity()->GetElement(0);
+    const csVec3f p(10, 10, 0); // grid 4 of the plate, the element's third point
+    struct Step {
+        std::function<void()> apply;
+        csVec3f expected;
+    };
+    const Step steps[] = {
+        {[&] { cad->Rotation(0); }, {-10, 10, 0}},
+        {[&] { cad->Rotation(0); }, {-10, 10, 0}}, // absolute: twice is once
+        {[&] { cad->Flip(1); }, {10, -10, 0}},     // flips the file's points, not the rotated ones
+        {[&] { cad->Rotation(1); }, {10, -10, 0}},
+        {[&] { cad->Flip(0); }, {-10, 10, 0}},
+        {[&] { cad->Reset(); }, p},
+    };
+    for (const Step& s : steps) {
+        s.apply();
+        EXPECT_EQ(Outline(e)[2], s.expected);
+    }
+}
+
+TEST(NastranReaderTest, PicksOnCadLinesSnapToTheNearestVertex)
+{
+    Files files;
+    csRef<CZo3DCAD> cad = new CZo3DCAD;
+    auto* root = static_cast<CNastranRoot*>(cad->Import(files.Write("p.bdf", CadFixtures::MakePlate(1, 1)), 1, 2, 1.0f, 1));
+    ASSERT_TRUE(root);
+    CNastranEntity* entity = static_cast<CNastranGroup*>(root->GetGroup(0))->GetEntity();
+    csHit hit;
+    hit.shape = entity->GetShape();
+    hit.geometry = entity->GetElement(0);
+    hit.xform = csMatrix4f::scale(csVec3f(0.001f, 0.001f, 0.001f)); // the entity's millimetres
+    hit.seg.pos = csVec3f(0.0098f, 0.0101f, 1.0f);
+    hit.seg.dir = csVec3f(0, 0, -2);
+    csVec3f point;
+    ASSERT_TRUE(CZo3DCAD::HitTest(hit, point));
+    EXPECT_TRUE(point.almostEqual(csVec3f(0.01f, 0.01f, 0), 1e-7f));
+    // A line strip of no CAD entity, or a CAD shape with other geometry, is not snapped.
+    csRef<CZo3DShape> plain = new CZo3DShape;
+    hit.shape = plain;
+    EXPECT_FALSE(CZo3DCAD::HitTest(hit, point));
+    hit.shape = entity->GetShape();
+    csRef<csSphere> sphere = new csSphere;
+    hit.geometry = sphere;
+    EXPECT_FALSE(CZo3DCAD::HitTest(hit, point));
+}
+
+TEST(NastranReaderTest, AngleOnACircleIsClampedAndCoversTheTurn)
+{
+    constexpr double pi = std::numbers::pi;
+    struct Case {
+        opVec3 p;
+        double r;
+        double t;
+    };
+    const Case cases[] = {
+        {{2, 0, 0}, 2, 0.0},        {{0, 2, 0}, 2, pi / 2},         {{-2, 0, 0}, 2, pi},
+        {{0, -2, 0}, 2, 3 * pi / 2}, {{0, 0, 0}, 2, 3 * pi / 2},     {{2.0000001, 0, 0}, 2, 0.0},
+        {{-2.0000001, 1e-9, 0}, 2, pi}, {{1, -1, 0}, std::sqrt(2.0), 7 * pi / 4},
+    };
+    for (const Case& c : cases) {
+        const double t = CZo3DCADEntity::GetT(c.p, c.r);
+        EXPECT_FALSE(std::isnan(t));
+        EXPECT_NEAR(t, c.t, 1e-6) << c.p[0] << "," << c.p[1];
+    }
+}
+
+TEST(NastranWriterTest, WrittenModelReadsBackEqual)
+{
+    // Coordinates that fit 8 columns and ones that do not (written large-field), properties and
+    // materials with short texts, and an element of a grid that was never read.
+    std::string text = CadFixtures::MakePlate(3, 2);
+    text += "GRID*   " + F16("100") + F16("0") + F16("1234567.") + F16("-0.000012345678") + "\n*       " + F16("3.14159265") + "\n";
+    text += Card({"GRID", "101", "", "0.1", "-1.+12", "7."});
+    text += "CTRIA3       50       8     100     101       1\n";
+    text += "CTRIA3       51       8     100     101     999\n";
+    text += "PSHELL         8       2    .002\n";
+    text += "MAT1,2,210000.0,,0.3,0.0000000078\n";
+    Files files;
+    csRef<CZo3DCAD> cad = new CZo3DCAD;
+    auto* root = static_cast<CNastranRoot*>(cad->Import(files.Write("in.bdf", text), 1, 2, 1.0f, 1));
+    ASSERT_TRUE(root);
+    const QString out = files.Path("out.bdf");
+    ASSERT_TRUE(root->Export(out, "written by a test\nsecond line"));
+    EXPECT_EQ(root->GetSkippedCount(), 1); // element 51 names grid 999, which has no card
+
+    csRef<CZo3DCAD> back = new CZo3DCAD;
+    auto* again = static_cast<CNastranRoot*>(back->Import(out, 1, 2, 1.0f, 1));
+    ASSERT_TRUE(again);
+    // Grid ids are renumbered; the points of each element are compared instead, in order.
+    ASSERT_EQ(again->GetGroupCount(), root->GetGroupCount());
+    for (int g = 0; g < root->GetGroupCount(); ++g) {
+        CNastranEntity* a = static_cast<CNastranGroup*>(root->GetGroup(g))->GetEntity();
+        CNastranEntity* b = static_cast<CNastranGroup*>(again->GetGroup(g))->GetEntity();
+        EXPECT_EQ(a->GetPID(), b->GetPID());
+        int j = 0;
+        for (int i = 0; i < a->GetElementCount(); ++i) {
+            if (a->GetElement(i)->GetElementID() == 51)
+                continue;
+            ASSERT_LT(j, b->GetElementCount());
+            EXPECT_EQ(b->GetElement(j)->GetElementID(), a->GetElement(i)->GetElementID());
+            EXPECT_EQ(Outline(b->GetElement(j)), Outline(a->GetElement(i)));
+            ++j;
+        }
+        EXPECT_EQ(j, b->GetElementCount());
+    }
+    // A point shared by two groups is written once for each; every point written is one read.
+    again->GetGridMap().ForEach([&](DWORD, const TAG_BULKGRID& g) {
+        bool found = false;
+        root->GetGridMap().ForEach([&](DWORD, const TAG_BULKGRID& o) { found = found || (o.x == g.x && o.y == g.y && o.z == g.z); });
+        EXPECT_TRUE(found) << g.x << " " << g.y << " " << g.z;
+    });
+    auto sameTexts = [](const QString& a, const QString& b) { return a.trimmed() == b.trimmed(); };
+    root->GetPropertyMap().ForEach([&](DWORD pid, const TAG_BULKTH& th) {
+        TAG_BULKTH t2;
+        ASSERT_TRUE(again->LookupTh(pid, t2));
+        EXPECT_TRUE(sameTexts(th.thickness, t2.thickness)) << th.thickness.toStdString();
+        EXPECT_EQ(th.mid1, t2.mid1);
+        EXPECT_EQ(th.mid2, t2.mid2);
+        EXPECT_EQ(th.bendingRatio, t2.bendingRatio);
+    });
+    root->GetMaterialMap().ForEach([&](DWORD mid, const TAG_BULKMAT& m) {
+        TAG_BULKMAT m2;
+        ASSERT_TRUE(again->LookupMat(mid, m2));
+        for (auto [x, y] : {std::pair{m.E, m2.E}, {m.NU, m2.NU}, {m.RHO, m2.RHO}}) {
+            double a = 0, b = 0;
+            ASSERT_TRUE(NastranField::ParseReal(x.toStdString(), a));
+            ASSERT_TRUE(NastranField::ParseReal(y.toStdString(), b));
+            EXPECT_EQ(float(a), float(b)) << x.toStdString() << " / " << y.toStdString();
+        }
+    });
+
+    // The header's lines as comments, then "$" alone; every card line fits 80 columns.
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    EXPECT_EQ(lines[0], QByteArray("$written by a test\r"));
+    EXPECT_EQ(lines[1], QByteArray("$second line\r"));
+    EXPECT_EQ(lines[2], QByteArray("$\r"));
+    bool large = false;
+    for (const QByteArray& l : lines) {
+        EXPECT_LE(l.size(), 81);
+        large = large || l.startsWith("GRID*");
+    }
+    EXPECT_TRUE(large);
+}
+
+TEST(NastranWriterTest, BoxWhoseCornersThreePropertiesShareReadsBackEqual)
+{
+    Files files;
+    csRef<CZo3DCAD> cad = new CZo3DCAD;
+    auto* root = static_cast<CNastranRoot*>(cad->Import(files.Write("box.bdf", CadFixtures::MakeBox()), 1, 2, 1.0f, 1));
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->GetGroupCount(), 3);
+    const QString out = files.Path("box-out.bdf");
+    ASSERT_TRUE(root->Export(out, "box"));
+    csRef<CZo3DCAD> back = new CZo3DCAD;
+    auto* again = static_cast<CNastranRoot*>(back->Import(out, 1, 2, 1.0f, 1));
+    ASSERT_TRUE(again);
+
+    // Each element keeps its id, its property and its corners (as points: grid ids are new).
+    auto corners = [](const CNastranRoot& r, const CBulkElement& e) {
+        std::vector<std::array<float, 3>> points;
+        for (DWORD id : e.GetNodes()) {
+            const TAG_BULKGRID* g = r.GetGridMap().Find(id);
+            points.push_back(g ? std::array<float, 3>{g->x, g->y, g->z} : std::array<float, 3>{-1, -1, -1});
+        }
+        return points;
+    };
+    ASSERT_EQ(again->GetGroupCount(), 3);
+    for (int g = 0; g < 3; ++g) {
+        CNastranEntity* a = static_cast<CNastranGroup*>(root->GetGroup(g))->GetEntity();
+        CNastranEntity* b = static_cast<CNastranGroup*>(again->GetGroup(g))->GetEntity();
+        EXPECT_EQ(b->GetPID(), a->GetPID());
+        ASSERT_EQ(b->GetElementCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(b->GetElement(i)->GetElementID(), a->GetElement(i)->GetElementID());
+            EXPECT_EQ(corners(*again, *b->GetElement(i)), corners(*root, *a->GetElement(i)));
+        }
+    }
+    // A corner is written once for each property that uses it: 3 x 8 grids, on the box's 8 points.
+    EXPECT_EQ(again->GetGridMap().GetCount(), 24);
+    std::set<std::array<float, 3>> read, written;
+    root->GetGridMap().ForEach([&](DWORD, const TAG_BULKGRID& g) { read.insert({g.x, g.y, g.z}); });
+    again->GetGridMap().ForEach([&](DWORD, const TAG_BULKGRID& g) { written.insert({g.x, g.y, g.z}); });
+    EXPECT_EQ(written, read);
+    // Properties and materials come back as they were.
+    for (DWORD pid : {1u, 2u, 3u}) {
+        TAG_BULKTH x, y;
+        ASSERT_TRUE(root->LookupTh(pid, x));
+        ASSERT_TRUE(again->LookupTh(pid, y));
+        EXPECT_EQ(y.thickness.trimmed().toDouble(), x.thickness.trimmed().toDouble()) << pid;
+        EXPECT_EQ(y.mid1, x.mid1);
+        EXPECT_EQ(y.mid2, x.mid2);
+    }
+    for (DWORD mid : {1u, 2u}) {
+        TAG_BULKMAT x, y;
+        ASSERT_TRUE(root->LookupMat(mid, x));
+        ASSERT_TRUE(again->LookupMat(mid, y));
+        for (auto [p, q] : {std::pair{x.E, y.E}, {x.NU, y.NU}, {x.RHO, y.RHO}}) {
+            double u = 0, v = 0;
+            ASSERT_TRUE(NastranField::ParseReal(p.toStdString(), u));
+            ASSERT_TRUE(NastranField::ParseReal(q.toStdString(), v));
+            EXPECT_EQ(float(v), float(u)) << p.toStdString() << " / " << q.toStdString();
+        }
+    }
+}
+
+TEST(NastranWriterTest, NumberingExportSkipsHiddenGroupsAndSixNodeTriangles)
+{
+    const std::string text =
+        "GRID           1              0.      0.      0.\n"
+        "GRID           2              1.      0.      0.\n"
+        "GRID           3              1.      1.      0.\n"
+        "GRID           4              0.      1.      0.\n"
+        "GRID           5             .5      .5      0.\n"
+        "GRID           6             .5      0.      0.\n"
+        "CTRIA3        11       3       1       2       3\n"
+        "CTRIA3        12       3       1       3       4\n"
+        "CTRIA6        13       3       1       2       3       6       5       4\n"
+        "CQUAD4        21       4       1       2       3       4\n"
+        "CTRIA3        22       4       2       3       4\n"
+        "CTRIA3        23       4       3       4       1\n"
+        "CQUAD4        31       6       1       2       3       4\n"
+        "PSHELL         6       1      .5       1\n";
+    Files files;
+    csRef<CZo3DCAD> cad = new CZo3DCAD;
+    auto* root = static_cast<CNastranRoot*>(cad->Import(files.Write("three.bdf", text), 1, 2, 1.0f, 1));
+    ASSERT_TRUE(root);
+    root->GetGroup(2)->Show(false);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CZoArray pids;
+    ASSERT_TRUE(root->Export(buffer, pids, 100, 5000, 10));
+    EXPECT_EQ(pids, (CZoArray{3, 4}));
+    DWORD nextGrid = 0, nextElement = 0;
+    root->GetNext(nextGrid, nextElement);
+    EXPECT_EQ(nextElement, 5005u);
+    EXPECT_EQ(nextGrid, 108u); // 4 grids per group: a shared point is written once per group
+    const QString written = QString::fromLatin1(buffer.data());
+    const QString expectedStart = QStringLiteral(
+        "GRID         100              0.      0.      0.\r\n"
+        "GRID         101              1.      0.      0.\r\n"
+        "GRID         102              1.      1.      0.\r\n"
+        "CTRIA3      5000      10     100     101     102\r\n"
+        "GRID         103              0.      1.      0.\r\n"
+        "CTRIA3      5001      10     100     102     103\r\n"
+        "GRID         104              0.      0.      0.\r\n");
+    EXPECT_TRUE(written.startsWith(expectedStart)) << written.toStdString();
+    EXPECT_FALSE(written.contains(QLatin1String("0.5"))); // the CTRIA6's mid-side points stay out
+    EXPECT_FALSE(written.contains(QLatin1String("CQUAD4      5005")));
+    EXPECT_TRUE(written.contains(QLatin1String("CQUAD4      5002      11     104     105     106     107\r\n")));
+}

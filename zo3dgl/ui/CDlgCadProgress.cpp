@@ -1,0 +1,81 @@
+#include "ui/CDlgCadProgress.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+/// How often the program's events are handled while a reader works: often enough to feel live,
+/// rarely enough to cost nothing beside the reading.
+constexpr qint64 kPumpEveryMs = 40;
+} // namespace
+
+CDlgCadProgress::CDlgCadProgress(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(tr("Reading CAD file"));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    m_text = new QLabel(this);
+    m_bar = new QProgressBar(this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgCadProgress::reject);
+    layout->addWidget(m_text);
+    layout->addWidget(m_bar);
+    layout->addWidget(buttons);
+    resize(360, sizeHint().height());
+    show();
+}
+
+void CDlgCadProgress::Install()
+{
+    SetCadProgressFactory([]() -> ICadProgress* { return new CDlgCadProgress(QApplication::activeWindow()); });
+}
+
+void CDlgCadProgress::SetRange(int low, int high)
+{
+    m_bar->setRange(low, high);
+    m_bar->setValue(low);
+}
+
+void CDlgCadProgress::SetPos(int position)
+{
+    m_bar->setValue(position);
+}
+
+void CDlgCadProgress::SetText(const QString& text)
+{
+    m_text->setText(text);
+}
+
+QString CDlgCadProgress::GetText() const
+{
+    return m_text->text();
+}
+
+int CDlgCadProgress::CheckCancel()
+{
+    if (!m_sincePump.isValid() || m_sincePump.elapsed() >= kPumpEveryMs) {
+        QApplication::processEvents();
+        m_sincePump.restart();
+    }
+    const int cancel = m_cancel;
+    m_cancel = 0;
+    return cancel;
+}
+
+void CDlgCadProgress::reject()
+{
+    // Cancel and Escape: the reader stops at its next line and closes the dialog.
+    m_cancel = 1;
+}
+
+void CDlgCadProgress::closeEvent(QCloseEvent* event)
+{
+    m_cancel = 1;
+    event->ignore();
+}

@@ -1,0 +1,42 @@
+// The progress dialog of the CAD readers: a bar, the file being read and Cancel, shown over the
+// program's active window while a reader works on the user-interface thread. The reader polls
+// it between lines; the dialog then lets the program handle its events (a few times a second,
+// not on every line) so that windows keep painting and Cancel can be pressed. Closing the window
+// or pressing Escape counts as Cancel: the reader stops and closes the dialog itself, so it is
+// never deleted under the reader.
+#pragma once
+
+#include "zo3dgl/ICadProgress.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+class QLabel;
+class QProgressBar;
+
+class CDlgCadProgress : public QDialog, public ICadProgress {
+    Q_OBJECT
+public:
+    explicit CDlgCadProgress(QWidget* parent = nullptr);
+
+    /// Makes the readers show this dialog (over the active window) from now on.
+    static void Install();
+
+    void SetRange(int low, int high) override;
+    void SetPos(int position) override;
+    void SetText(const QString& text) override;
+    int CheckCancel() override;
+
+    QProgressBar* GetBar() const { return m_bar; }
+    QString GetText() const;
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QProgressBar* m_bar;
+    QLabel* m_text;
+    int m_cancel = 0;
+    QElapsedTimer m_sincePump;
+};
