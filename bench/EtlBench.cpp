@@ -39,6 +39,7 @@ struct Sample : IHarloDocumentContext, IHarloUserInteraction {
     std::unique_ptr<CHarloProject> project;
     QString error;
     double oneThreadSeconds = 0.0;
+    bool warm = false;
 
     Sample()
     {
@@ -92,6 +93,22 @@ void BM_SampleProjectEtls(benchmark::State& state)
         return;
     }
     const int threads = int(state.range(0));
+    // The first calculation of a project also imports the SYSTEMs' part data and makes the work
+    // folders; one untimed run first, so that every timed run does the same work.
+    if (!s.warm) {
+        for (int kind : {2, 1}) {
+            CEtlCalcRequest request;
+            request.kind = kind;
+            request.level = kind == 2 ? Level() : std::min(Level(), 4);
+            request.recalculate = true;
+            const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
+            if (!outcome.ok) {
+                state.SkipWithError(qPrintable(outcome.failures.join(QLatin1Char('\n'))));
+                return;
+            }
+        }
+        s.warm = true;
+    }
     int items = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
