@@ -2,7 +2,12 @@
 
 #include "automation/CAutoClass.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
 
 QString CAutoClassDoc::TypeName(VARTYPE vt)
 {
@@ -147,4 +152,53 @@ bool CAutoClassDoc::ReplacePart(QString& page, const QString& name, const QStrin
         body += QLatin1Char('\n');
     page.replace(start, to - start, body);
     return true;
+}
+
+QString CAutoClassDoc::Cell(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('|'), QLatin1String("\\|"));
+}
+
+QString CAutoClassDoc::RegisteredMemberTables(int headingLevel)
+{
+    std::vector<const CAutoClass*> classes = CAutoClass::Registered();
+    std::sort(classes.begin(), classes.end(), [](const CAutoClass* a, const CAutoClass* b) {
+        return a->Name().compare(b->Name(), Qt::CaseInsensitive) < 0;
+    });
+    return MemberTables(classes, headingLevel);
+}
+
+int CAutoClassDoc::RunPageTool(const QStringList& args, const char* tool, const QString& program,
+                               const std::vector<std::pair<QString, QString>>& parts)
+{
+    const auto fail = [tool](const QString& text) {
+        std::fprintf(stderr, "%s: %s\n", tool, qPrintable(text));
+        return 1;
+    };
+    if (args.size() != 3 || (args[1] != QLatin1String("--write") && args[1] != QLatin1String("--check"))) {
+        std::fprintf(stderr, "usage: %s --write|--check <docs/automation.md>\n", tool);
+        return 2;
+    }
+    const QString path = args[2];
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("%1 cannot be read").arg(path));
+    const QString page = QString::fromUtf8(in.readAll());
+    in.close();
+
+    QString written = page;
+    for (const auto& [part, content] : parts) {
+        if (!ReplacePart(written, part, content))
+            return fail(QStringLiteral("%1 has no part between \"%2\" and \"%3\"")
+                            .arg(path, BeginMarker(part), EndMarker(part)));
+    }
+    if (written == page)
+        return 0;
+    if (args[1] == QLatin1String("--check"))
+        return fail(QStringLiteral("%1 differs from the member tables of the %2; run %3 --write %1 and commit the page")
+                        .arg(path, program, QString::fromLatin1(tool)));
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(written.toUtf8()) < 0 || !out.commit())
+        return fail(QStringLiteral("%1 cannot be written").arg(path));
+    return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class CAutoClass;
@@ -26,4 +27,14 @@ public:
     /// Replaces what stands between the two marker lines of `name` in `page` by `content`;
     /// false (page unchanged) when the markers are missing or out of order.
     static bool ReplacePart(QString& page, const QString& name, const QString& content);
+
+    /// A table cell's text: line breaks and bars escaped.
+    static QString Cell(QString text);
+    /// The member tables of every registered class, sorted by name without case.
+    static QString RegisteredMemberTables(int headingLevel);
+    /// The main of a program's page tool (`<tool> --write|--check <page>`): puts each part's content
+    /// between its markers; --check writes nothing and fails when the page differs. `program`
+    /// names whose tables they are in the failure text. Returns the exit code.
+    static int RunPageTool(const QStringList& args, const char* tool, const QString& program,
+                           const std::vector<std::pair<QString, QString>>& parts);
 };
