@@ -1,0 +1,220 @@
+// How the model program scales with the model: generated grid models (examples/generator) of
+// 250 to 5,000 subsystems made into a document of three model projects the way the sample
+// document is made (base model updated, hybrid data, two copies with hybrid data of their own),
+// then saved and opened again, and a one-watt pass of 50 sources on the base model.
+//
+// Each benchmark reports its figures as counters: seconds of each step, the document's size in
+// MB and the peak memory in MB of the step (VmHWM, reset before the step through
+// /proc/self/clear_refs). Run one size per process for clean peaks, for example
+//   sea_docscale_bench --benchmark_filter='/2000' --benchmark_counters_tabular=true
+#include "ModelGenerator.h"
+
+#include "modify/CRevoModifyCalculators.h"
+#include "modify/CSolveWorker.h"
+#include "shell/CHybridBuildModelServices.h"
+#include "shell/CModuleInfo.h"
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoProject.h"
+#include "shell/IRevoDocHost.h"
+
+#include "model/CASEAModelData.h"
+#include "model/CHSEAGeneralData.h"
+#include "model/CHSEAModelData.h"
+#include "model/CHSEAProject.h"
+#include "model/IRevoUserInteraction.h"
+
+#include "modeldb/CModelData.h"
+#include "settings/CSettingsStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <fstream>
+
+namespace {
+
+constexpr int kSources = 50;
+
+double PeakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0.0;
+}
+
+/// Starts a new peak: the kernel sets VmHWM back to the present resident size.
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+class BenchHost : public IRevoDocHost {
+public:
+    IRevoUserInteraction& UserInteraction() override { return m_ui; }
+
+private:
+    CHeadlessUserInteraction m_ui;
+};
+
+/// The program's surroundings: empty settings, its version, the hybrid-build steps and the
+/// calculators, as the program installs them at start.
+struct Environment {
+    Environment()
+    {
+        CSettingsStore::SetRootPath(settings.path());
+        CModuleInfo::RegisterProgramVersion();
+        SetHybridBuildServices(&hybridServices);
+    }
+    ~Environment()
+    {
+        SetHybridBuildServices(nullptr);
+        CSettingsStore::SetRootPath(QString());
+    }
+    QTemporaryDir settings;
+    CHybridBuildModelServices hybridServices;
+    CRevoModifyCalculators calculators;
+};
+
+/// The generated model's files in `dir`; the number of subsystems.
+int WriteModelFiles(const QTemporaryDir& dir, int minSubsystems, QString& file)
+{
+    CModelData model;
+    const int count = ModelGenerator::BuildGridModel(model, minSubsystems);
+    file = dir.filePath(QStringLiteral("grid.xml"));
+    model.ExportFor206(file, QStringLiteral("bench"), true);
+    ModelGenerator::WriteAseaText(model, dir.filePath(QStringLiteral("grid.dat")), QStringLiteral("bench"),
+                                  QStringLiteral("01/01/2024 00:00"), nullptr);
+    return count;
+}
+
+/// Makes the three model projects. The analytical build (import and update of the base model)
+/// and the rest are timed apart.
+bool MakeDocument(CRevoDoc& doc, const QString& file, benchmark::State& state)
+{
+    auto start = std::chrono::steady_clock::now();
+    CHSEAProject* base = doc.GetProject().CreateBaseModelProject(file, 1, 0, 0);
+    if (!base || !base->GetASEAData() || !base->GetASEAData()->Recalculate(true))
+        return false;
+    state.counters["build_s"] = Seconds(start);
+    start = std::chrono::steady_clock::now();
+    new CHSEAModelData(base->GetASEAData(), base);
+    for (int k = 1; k <= 2; ++k) {
+        if (!doc.CopyModelProject(0, QStringLiteral("Modified %1").arg(k), false))
+            return false;
+        doc.SetModelModified(k, true);
+        if (!doc.GetProject().BuildHybridModelAt(k, true))
+            return false;
+    }
+    state.counters["copies_s"] = Seconds(start);
+    return true;
+}
+
+void BM_Document(benchmark::State& state)
+{
+    Environment env;
+    QTemporaryDir dir;
+    QString file;
+    const int subsystems = WriteModelFiles(dir, int(state.range(0)), file);
+    const QString path = dir.filePath(QStringLiteral("grid.revo"));
+    for (auto _ : state) {
+        BenchHost host;
+        {
+            ResetPeak();
+            CRevoDoc doc(&host);
+            if (!MakeDocument(doc, file, state)) {
+                state.SkipWithError("the document could not be made");
+                return;
+            }
+            state.counters["make_MB"] = PeakMegabytes();
+            ResetPeak();
+            const auto start = std::chrono::steady_clock::now();
+            if (!doc.DoSave(path)) {
+                state.SkipWithError("the document could not be saved");
+                return;
+            }
+            state.counters["save_s"] = Seconds(start);
+            state.counters["save_MB"] = PeakMegabytes();
+        }
+        state.counters["doc_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+        ResetPeak();
+        const double before = PeakMegabytes();
+        const auto start = std::chrono::steady_clock::now();
+        CRevoDoc reopened(&host);
+        if (!reopened.OnOpenDocument(path)) {
+            state.SkipWithError("the document could not be opened");
+            return;
+        }
+        state.counters["open_s"] = Seconds(start);
+        state.counters["open_MB"] = PeakMegabytes();
+        state.counters["open_grow_MB"] = PeakMegabytes() - before;
+    }
+    state.counters["subsystems"] = subsystems;
+}
+BENCHMARK(BM_Document)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
+
+/// A one-watt pass of 50 sources on the updated base model, as the solve dialog runs it.
+void BM_OneWattPass(benchmark::State& state)
+{
+    Environment env;
+    QTemporaryDir dir;
+    QString file;
+    const int subsystems = WriteModelFiles(dir, int(state.range(0)), file);
+    BenchHost host;
+    CRevoDoc doc(&host);
+    CHSEAProject* base = doc.GetProject().CreateBaseModelProject(file, 1, 0, 0);
+    CASEAModelData* data = base ? base->GetASEAData() : nullptr;
+    if (!data || !data->Recalculate(true)) {
+        state.SkipWithError("the model could not be made");
+        return;
+    }
+    auto* load = new CHSEAGeneralData(QStringLiteral("Load"), nullptr, 60, data->GetFreqDomainType(),
+                                      data->GetStartFreq(), data->GetEndFreq());
+    load->SetKind(CHSEAGeneralData::kInputPowers);
+    const int step = std::max(1, data->GetSubsystemCount() / kSources);
+    for (int i = 0; i < kSources && i * step < data->GetSubsystemCount(); ++i)
+        load->CreateInputPowerFunc(data->GetSubsystem(i * step), CHSEAGeneralData::kInputPower);
+    base->AddChild(load);
+    CHeadlessUserInteraction ui;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data->ClearWorkFolder();
+        ResetPeak();
+        const double before = PeakMegabytes();
+        state.ResumeTiming();
+        CSolveWorker worker(*data, *load);
+        if (worker.Run(nullptr, ui) != CSolveWorker::EStatus::Solved) {
+            state.SkipWithError("the solve failed");
+            return;
+        }
+        state.counters["pass_MB"] = PeakMegabytes();
+        state.counters["pass_grow_MB"] = PeakMegabytes() - before;
+    }
+    state.counters["subsystems"] = subsystems;
+    state.counters["sources"] = kSources;
+}
+BENCHMARK(BM_OneWattPass)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
