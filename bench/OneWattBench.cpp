@@ -186,8 +186,9 @@ void BM_DenseLuOneSourceOneBand(benchmark::State& state)
     Model& model = SharedModel();
     const CZoMatFunc* M = model.data->GetEtaMatrix();
     const int band = 10;
+    const std::vector<double> block = M->GetBandData(band);
     const Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>> a(
-        M->GetBandData(band), kSubsystems, kSubsystems);
+        block.data(), kSubsystems, kSubsystems);
     Eigen::VectorXd p = Eigen::VectorXd::Zero(kSubsystems);
     p[0] = 1.0;
     const double omega = 6.28318530717959 * M->DataIndex(band);

@@ -84,7 +84,9 @@ int CCGMSolver::Solve()
         });
     }
     const bool solved =
-        CMatrixSolver::Solve(n, bands, 1, freqs.data(), m_matrix->GetValues().data(), rhs.data(), solution.data());
+        CMatrixSolver::SolveCouplings(n, bands, 1, freqs.data(), m_matrix->GetCouplingCount(), m_matrix->GetCouplingRows(),
+                                      m_matrix->GetCouplingCols(), m_matrix->GetCouplingValues(0),
+                                      m_matrix->GetDataCount(), rhs.data(), solution.data());
     SetProgressCallback(nullptr);
     if (!solved) {
         m_message = WasCancelled() ? QStringLiteral("The solve was cancelled.")

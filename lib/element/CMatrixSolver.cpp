@@ -47,12 +47,26 @@ int AvailableCores()
 
 } // namespace
 
+// Where a band's matrix comes from: a row-major block per band, or the nonzero entries shared by
+// all bands with `order` listing them column by column, rows ascending (the order in which the
+// compressed columns are filled, so both forms give the same factorisation).
+struct CMatrixSolver::BandInput {
+    const double* dense = nullptr;
+    const int32_t* rows = nullptr;
+    const int32_t* cols = nullptr;
+    const double* values = nullptr;
+    size_t stride = 0;
+    std::vector<int> order;
+};
+
 // Everything one worker reuses from band to band, so that a band allocates nothing of its
 // own once the first band of the same size has run (the factorisations keep their storage).
 struct CMatrixSolver::Workspace {
     std::vector<double> colMax;
     std::vector<int> colCount;
     std::vector<int> fill;
+    std::vector<double> rowSum;
+    std::vector<double> block;
     Eigen::VectorXd colScale;
     Eigen::PartialPivLU<Eigen::MatrixXd> denseLu;
     SparseMat sparse;
@@ -63,10 +77,34 @@ struct CMatrixSolver::Workspace {
     Eigen::MatrixXd y;
     Eigen::MatrixXd residual;
 
-    BandStatus SolveBand(int n, int k, double freq, const double* a, const double* p, double* x, bool forceDense,
-                         bool forceSparse, int maxDenseSize, double denseFraction, bool* usedDense);
+    BandStatus SolveBand(int n, int k, double freq, const BandInput& input, int band, const double* p, double* x,
+                         bool forceDense, bool forceSparse, int maxDenseSize, double denseFraction, bool* usedDense);
     bool FactorSparse(int n, const double* a, long long nnz);
+    bool FactorSparse(int n, const BandInput& input, int band, long long nnz);
+    bool FactorPattern(int n, long long nnz);
 };
+
+bool CMatrixSolver::Workspace::FactorSparse(int n, const BandInput& input, int band, long long nnz)
+{
+    sparse.resize(n, n);
+    sparse.resizeNonZeros(Eigen::Index(nnz));
+    int* outer = sparse.outerIndexPtr();
+    int* inner = sparse.innerIndexPtr();
+    double* values = sparse.valuePtr();
+    outer[0] = 0;
+    for (int c = 0; c < n; ++c)
+        outer[c + 1] = outer[c] + colCount[size_t(c)];
+    int at = 0;
+    for (const int e : input.order) {
+        const double v = input.values[size_t(e) * input.stride + size_t(band)];
+        if (v != 0.0) {
+            inner[at] = input.rows[e];
+            values[at] = v * colScale[input.cols[e]];
+            ++at;
+        }
+    }
+    return FactorPattern(n, nnz);
+}
 
 bool CMatrixSolver::Workspace::FactorSparse(int n, const double* a, long long nnz)
 {
@@ -90,6 +128,13 @@ bool CMatrixSolver::Workspace::FactorSparse(int n, const double* a, long long nn
             }
         }
     }
+    return FactorPattern(n, nnz);
+}
+
+bool CMatrixSolver::Workspace::FactorPattern(int n, long long nnz)
+{
+    const int* outer = sparse.outerIndexPtr();
+    const int* inner = sparse.innerIndexPtr();
 
     // Bands of one data set nearly always share the coupling pattern: order it only once.
     const bool samePattern = havePattern && patternOuter.size() == size_t(n) + 1
@@ -124,9 +169,9 @@ bool CMatrixSolver::Workspace::FactorSparse(int n, const double* a, long long nn
     return std::isfinite(minPivot) && maxPivot > 0.0 && minPivot > tolerance * maxPivot;
 }
 
-CMatrixSolver::BandStatus CMatrixSolver::Workspace::SolveBand(int n, int k, double freq, const double* a,
-                                                              const double* p, double* x, bool forceDense,
-                                                              bool forceSparse, int maxDenseSize,
+CMatrixSolver::BandStatus CMatrixSolver::Workspace::SolveBand(int n, int k, double freq, const BandInput& input,
+                                                              int band, const double* p, double* x,
+                                                              bool forceDense, bool forceSparse, int maxDenseSize,
                                                               double denseFraction, bool* usedDense)
 {
     const size_t nn = size_t(n);
@@ -150,22 +195,44 @@ CMatrixSolver::BandStatus CMatrixSolver::Workspace::SolveBand(int n, int k, doub
     fill.resize(nn);
     long long nnz = 0;
     double normA = 0.0;
-    for (int r = 0; r < n; ++r) {
-        const double* row = a + size_t(r) * nn;
-        double rowSum = 0.0;
-        for (int c = 0; c < n; ++c) {
-            const double v = row[c];
+    const double* a = input.dense ? input.dense + size_t(band) * nn * nn : nullptr;
+    if (a) {
+        for (int r = 0; r < n; ++r) {
+            const double* row = a + size_t(r) * nn;
+            double rowSum = 0.0;
+            for (int c = 0; c < n; ++c) {
+                const double v = row[c];
+                if (v != 0.0) {
+                    if (!std::isfinite(v))
+                        return BandStatus::NonFinite;
+                    const double m = std::fabs(v);
+                    rowSum += m;
+                    colMax[size_t(c)] = std::max(colMax[size_t(c)], m);
+                    ++colCount[size_t(c)];
+                    ++nnz;
+                }
+            }
+            normA = std::max(normA, rowSum);
+        }
+    } else {
+        // Column by column, rows ascending: each row's sum adds its entries in the same order
+        // as the pass over a dense row does.
+        rowSum.assign(nn, 0.0);
+        for (const int e : input.order) {
+            const double v = input.values[size_t(e) * input.stride + size_t(band)];
             if (v != 0.0) {
                 if (!std::isfinite(v))
                     return BandStatus::NonFinite;
                 const double m = std::fabs(v);
-                rowSum += m;
-                colMax[size_t(c)] = std::max(colMax[size_t(c)], m);
-                ++colCount[size_t(c)];
+                const size_t c = size_t(input.cols[e]);
+                rowSum[size_t(input.rows[e])] += m;
+                colMax[c] = std::max(colMax[c], m);
+                ++colCount[c];
                 ++nnz;
             }
         }
-        normA = std::max(normA, rowSum);
+        for (const double s : rowSum)
+            normA = std::max(normA, s);
     }
 
     // Columns scaled to a largest entry of 1: modal densities of plates and cavities differ by
@@ -181,6 +248,14 @@ CMatrixSolver::BandStatus CMatrixSolver::Workspace::SolveBand(int n, int k, doub
     const bool dense = forceDense
         || (!forceSparse && (n <= maxDenseSize || double(nnz) >= denseFraction * double(nn) * double(nn)));
     *usedDense = dense;
+    if (dense && !a) {
+        // Small or nearly full: the dense block of this band, for this band only.
+        block.assign(nn * nn, 0.0);
+        for (const int e : input.order)
+            block[size_t(input.rows[e]) * nn + size_t(input.cols[e])] =
+                input.values[size_t(e) * input.stride + size_t(band)];
+        a = block.data();
+    }
 
     const ConstColsMap rhs(p, n, k);
     y.resize(n, k);
@@ -192,7 +267,7 @@ CMatrixSolver::BandStatus CMatrixSolver::Workspace::SolveBand(int n, int k, doub
             return BandStatus::Singular;
         y.noalias() = denseLu.solve(rhs);
     } else {
-        if (!FactorSparse(n, a, nnz))
+        if (!(input.dense ? FactorSparse(n, a, nnz) : FactorSparse(n, input, band, nnz)))
             return BandStatus::Singular;
         y = sparseLu.solve(rhs);
     }
@@ -226,6 +301,48 @@ CMatrixSolver::~CMatrixSolver() = default;
 bool CMatrixSolver::Solve(int n, int bands, int rhsCount, const double* freqs, const double* matrices,
                           const double* rhs, double* solution)
 {
+    BandInput input;
+    input.dense = matrices;
+    if (bands > 0 && !matrices) {
+        m_status.assign(size_t(bands), BandStatus::NotRun);
+        m_dense.assign(size_t(bands), 0);
+        m_cancelled = false;
+        return false;
+    }
+    return Run(n, bands, rhsCount, freqs, input, rhs, solution);
+}
+
+bool CMatrixSolver::SolveCouplings(int n, int bands, int rhsCount, const double* freqs, int couplingCount,
+                                   const int32_t* rows, const int32_t* cols, const double* values, int valueStride,
+                                   const double* rhs, double* solution)
+{
+    BandInput input;
+    input.rows = rows;
+    input.cols = cols;
+    input.values = values;
+    input.stride = size_t(std::max(valueStride, 0));
+    const bool valid = couplingCount >= 0 && (couplingCount == 0 || (rows && cols && values)) && valueStride >= bands;
+    bool inside = valid;
+    for (int e = 0; inside && e < couplingCount; ++e)
+        inside = rows[e] >= 0 && rows[e] < n && cols[e] >= 0 && cols[e] < n;
+    if (!inside) {
+        m_status.assign(size_t(std::max(bands, 0)), BandStatus::NotRun);
+        m_dense.assign(size_t(std::max(bands, 0)), 0);
+        m_cancelled = false;
+        return false;
+    }
+    input.order.resize(size_t(couplingCount));
+    for (int e = 0; e < couplingCount; ++e)
+        input.order[size_t(e)] = e;
+    std::sort(input.order.begin(), input.order.end(), [&](int x, int y) {
+        return cols[x] != cols[y] ? cols[x] < cols[y] : rows[x] < rows[y];
+    });
+    return Run(n, bands, rhsCount, freqs, input, rhs, solution);
+}
+
+bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, const BandInput& input,
+                        const double* rhs, double* solution)
+{
     m_cancelled = false;
     m_status.assign(size_t(std::max(bands, 0)), BandStatus::NotRun);
     m_dense.assign(size_t(std::max(bands, 0)), 0);
@@ -234,11 +351,10 @@ bool CMatrixSolver::Solve(int n, int bands, int rhsCount, const double* freqs, c
         m_freqs.assign(freqs, freqs + bands);
     if (bands <= 0)
         return bands == 0;
-    if (n <= 0 || rhsCount <= 0 || !freqs || !matrices || !rhs || !solution)
+    if (n <= 0 || rhsCount <= 0 || !freqs || !rhs || !solution)
         return false;
 
     const size_t nn = size_t(n);
-    const size_t perBandMatrix = nn * nn;
     const size_t perBandRhs = nn * size_t(rhsCount);
     const bool forceDense = m_method == Method::Dense;
     const bool forceSparse = m_method == Method::Sparse;
@@ -263,8 +379,7 @@ bool CMatrixSolver::Solve(int n, int bands, int rhsCount, const double* freqs, c
             BandStatus status;
             double* out = solution + size_t(b) * perBandRhs;
             try {
-                status = ws.SolveBand(n, rhsCount, freqs[b], matrices + size_t(b) * perBandMatrix,
-                                      rhs + size_t(b) * perBandRhs, out, forceDense, forceSparse, m_maxDenseSize,
+                status = ws.SolveBand(n, rhsCount, freqs[b], input, b, rhs + size_t(b) * perBandRhs, out, forceDense, forceSparse, m_maxDenseSize,
                                       m_denseFraction, &usedDense);
             } catch (const std::bad_alloc&) {
                 std::fill(out, out + perBandRhs, 0.0);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,6 +67,13 @@ public:
     /// a cancel) gets zeros in its solution; GetBandStatus and GetErrorText tell why.
     bool Solve(int n, int bands, int rhsCount, const double* freqs, const double* matrices, const double* rhs,
                double* solution);
+    /// The same with the matrices given by their nonzero entries (couplings), shared by all bands:
+    ///   couplingCount entries at (rows[e], cols[e]), each of them unique
+    ///   values       A(b, rows[e], cols[e]) = values[e * valueStride + b]; valueStride >= bands
+    /// Entries not listed are 0. Gives the same answers as the dense form of the same matrices.
+    bool SolveCouplings(int n, int bands, int rhsCount, const double* freqs, int couplingCount, const int32_t* rows,
+                        const int32_t* cols, const double* values, int valueStride, const double* rhs,
+                        double* solution);
 
     /// Results of the last Solve.
     BandStatus GetBandStatus(int band) const;
@@ -83,6 +91,9 @@ public:
 
 private:
     struct Workspace;
+    struct BandInput;
+    bool Run(int n, int bands, int rhsCount, const double* freqs, const BandInput& input, const double* rhs,
+             double* solution);
 
     int m_threads = 0;
     Method m_method = Method::Auto;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 #include <mutex>
 
 IMPLEMENT_SERIAL(CZoData, CMElement)
@@ -381,9 +382,9 @@ bool CZoData::StoreClfValue(CZoMatFunc* M, const CZoVecFunc* n, int source, int 
     if (!force && value <= 0.0)
         return false;
     const double newEntry = -n->DataValue(band, source) * std::max(value, kMinClf);
-    double& entry = M->DataValue(band, receiver, source);
+    const double entry = std::as_const(*M).DataValue(band, receiver, source);
     M->DataValue(band, source, source) -= newEntry - entry;
-    entry = newEntry;
+    M->DataValue(band, receiver, source) = newEntry;
     return true;
 }
 

@@ -9,16 +9,15 @@
 IMPLEMENT_SERIAL(CZoMatFunc, CZoFuncElement)
 
 namespace {
-constexpr uint16_t kMatFuncSchema = 1;
+// 1: every entry of every point (rows x cols values per point); 2: the couplings only.
+constexpr uint16_t kMatFuncSchema = 2;
 
-/// Values per point of a rows x cols matrix, counted in 64 bits: a width an int cannot hold is
-/// a request for more memory than exists.
-int MatrixWidth(const CZoSubsystemTable& rows, const CZoSubsystemTable& cols)
+/// A point's dense block must stay countable in an int: solvers take one band as a block.
+void CheckWidth(const CZoSubsystemTable& rows, const CZoSubsystemTable& cols)
 {
     const uint64_t width = uint64_t(rows.GetCount()) * uint64_t(cols.GetCount());
     if (width > uint64_t(INT_MAX))
         throw std::bad_array_new_length();
-    return int(width);
 }
 
 bool ReadNameLine(CZoTextFile& file, const QString& tag, int count, QStringList& names)
@@ -47,30 +46,161 @@ CZoMatFunc::CZoMatFunc() : CZoFuncElement(QString(), 0, nullptr, 0, 0) {}
 
 CZoMatFunc::CZoMatFunc(const QString& name, const CZoSubsystemTable& rows, const CZoSubsystemTable& cols,
                        int pointCount, CMElement* parent, int typeId)
-    : CZoFuncElement(name, pointCount, parent, typeId, MatrixWidth(rows, cols)), m_rows(rows), m_cols(cols)
+    : CZoFuncElement(name, pointCount, parent, typeId, 0), m_rows(rows), m_cols(cols)
 {
+    CheckWidth(rows, cols);
+}
+
+void CZoMatFunc::SetDataValue(int point, int row, int col, double value)
+{
+    int k = FindCoupling(row, col);
+    if (k < 0) {
+        if (value == 0.0)
+            return;
+        k = AddCoupling(row, col);
+    }
+    m_pairValues[size_t(k) * size_t(GetDataCount()) + size_t(point)] = value;
+}
+
+int CZoMatFunc::AddCoupling(int row, int col)
+{
+    const auto [it, added] = m_pairOf.try_emplace(Key(row, col), int32_t(m_pairRow.size()));
+    if (!added)
+        return it->second;
+    m_pairRow.push_back(row);
+    m_pairCol.push_back(col);
+    m_pairValues.resize(m_pairValues.size() + size_t(GetDataCount()), 0.0);
+    return it->second;
+}
+
+std::vector<int> CZoMatFunc::SortedCouplings() const
+{
+    std::vector<int> order(m_pairRow.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = int(k);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return Key(m_pairRow[size_t(a)], m_pairCol[size_t(a)]) < Key(m_pairRow[size_t(b)], m_pairCol[size_t(b)]);
+    });
+    return order;
+}
+
+std::vector<double> CZoMatFunc::GetBandData(int point) const
+{
+    std::vector<double> block(size_t(m_rows.GetCount()) * size_t(m_cols.GetCount()), 0.0);
+    FillBand(point, block.data());
+    return block;
+}
+
+std::vector<double> CZoMatFunc::GetValues() const
+{
+    const size_t block = size_t(m_rows.GetCount()) * size_t(m_cols.GetCount());
+    std::vector<double> values(block * size_t(GetDataCount()));
+    for (int p = 0; p < GetDataCount(); ++p)
+        FillBand(p, values.data() + block * size_t(p));
+    return values;
+}
+
+void CZoMatFunc::FillBand(int point, double* block) const
+{
+    const size_t C = size_t(m_cols.GetCount());
+    std::fill_n(block, size_t(m_rows.GetCount()) * C, 0.0);
+    const size_t P = size_t(GetDataCount());
+    for (size_t k = 0; k < m_pairRow.size(); ++k)
+        block[size_t(m_pairRow[k]) * C + size_t(m_pairCol[k])] = m_pairValues[k * P + size_t(point)];
+}
+
+void CZoMatFunc::ClearCouplings()
+{
+    m_pairRow.clear();
+    m_pairCol.clear();
+    m_pairValues.clear();
+    m_pairOf.clear();
+}
+
+void CZoMatFunc::RebuildPairIndex()
+{
+    m_pairOf.clear();
+    m_pairOf.reserve(m_pairRow.size());
+    for (size_t k = 0; k < m_pairRow.size(); ++k)
+        m_pairOf.emplace(Key(m_pairRow[k], m_pairCol[k]), int32_t(k));
 }
 
 void CZoMatFunc::SetTables(const CZoSubsystemTable& rows, const CZoSubsystemTable& cols)
 {
-    const int width = MatrixWidth(rows, cols);
-    const int R = rows.GetCount();
-    const int C = cols.GetCount();
-    const int oldC = m_cols.GetCount();
-    std::vector<int> map(size_t(R) * size_t(C), -1);
-    for (int r = 0; r < R; ++r) {
-        const int oldR = m_rows.GetIndex(rows.GetAt(r));
-        if (oldR < 0)
-            continue;
-        for (int c = 0; c < C; ++c) {
-            const int oc = m_cols.GetIndex(cols.GetAt(c));
-            if (oc >= 0)
-                map[size_t(r) * size_t(C) + size_t(c)] = oldR * oldC + oc;
-        }
+    CheckWidth(rows, cols);
+    // Where each old row and column goes (-1: its name is not in the new table).
+    std::vector<int> rowTo(size_t(m_rows.GetCount()), -1);
+    std::vector<int> colTo(size_t(m_cols.GetCount()), -1);
+    for (int r = 0; r < rows.GetCount(); ++r) {
+        const int old = m_rows.GetIndex(rows.GetAt(r));
+        if (old >= 0 && rowTo[size_t(old)] < 0)
+            rowTo[size_t(old)] = r;
     }
-    RemapColumns(width, map);
+    for (int c = 0; c < cols.GetCount(); ++c) {
+        const int old = m_cols.GetIndex(cols.GetAt(c));
+        if (old >= 0 && colTo[size_t(old)] < 0)
+            colTo[size_t(old)] = c;
+    }
+    const size_t P = size_t(GetDataCount());
+    size_t kept = 0;
+    for (size_t k = 0; k < m_pairRow.size(); ++k) {
+        const int r = rowTo[size_t(m_pairRow[k])];
+        const int c = colTo[size_t(m_pairCol[k])];
+        if (r < 0 || c < 0)
+            continue;
+        m_pairRow[kept] = r;
+        m_pairCol[kept] = c;
+        if (kept != k)
+            std::copy_n(m_pairValues.begin() + ptrdiff_t(k * P), P, m_pairValues.begin() + ptrdiff_t(kept * P));
+        ++kept;
+    }
+    m_pairRow.resize(kept);
+    m_pairCol.resize(kept);
+    m_pairValues.resize(kept * P);
+    RebuildPairIndex();
     m_rows = rows;
     m_cols = cols;
+}
+
+bool CZoMatFunc::RenameTables(const CZoSubsystemTable& rows, const CZoSubsystemTable& cols)
+{
+    if (rows.GetCount() != m_rows.GetCount() || cols.GetCount() != m_cols.GetCount())
+        return false;
+    m_rows = rows;
+    m_cols = cols;
+    return true;
+}
+
+void CZoMatFunc::Empty()
+{
+    ClearCouplings();
+}
+
+void CZoMatFunc::SetAllValues(double value)
+{
+    ClearCouplings();
+    if (value == 0.0)
+        return;
+    const int R = m_rows.GetCount();
+    const int C = m_cols.GetCount();
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C; ++c)
+            AddCoupling(r, c);
+    std::fill(m_pairValues.begin(), m_pairValues.end(), value);
+}
+
+void CZoMatFunc::SetDataCount(int pointCount)
+{
+    const size_t oldP = size_t(GetDataCount());
+    CZoFuncElement::SetDataCount(pointCount);
+    const size_t P = size_t(GetDataCount());
+    if (P == oldP)
+        return;
+    std::vector<double> values(m_pairRow.size() * P, 0.0);
+    const size_t keep = std::min(P, oldP);
+    for (size_t k = 0; k < m_pairRow.size(); ++k)
+        std::copy_n(m_pairValues.begin() + ptrdiff_t(k * oldP), keep, values.begin() + ptrdiff_t(k * P));
+    m_pairValues = std::move(values);
 }
 
 CZoMatFunc& CZoMatFunc::operator=(const CZoMatFunc& other)
@@ -79,30 +209,42 @@ CZoMatFunc& CZoMatFunc::operator=(const CZoMatFunc& other)
         CopyFuncData(other);
         m_rows = other.m_rows;
         m_cols = other.m_cols;
+        m_pairRow = other.m_pairRow;
+        m_pairCol = other.m_pairCol;
+        m_pairValues = other.m_pairValues;
+        m_pairOf = other.m_pairOf;
     }
     return *this;
 }
 
 bool CZoMatFunc::operator==(const CZoMatFunc& other) const
 {
-    return m_rows == other.m_rows && m_cols == other.m_cols && HasSameData(other);
+    if (!(m_rows == other.m_rows && m_cols == other.m_cols && HasSameData(other)))
+        return false;
+    const int P = GetDataCount();
+    // Each stored entry of either side must read the same on the other.
+    auto covered = [P](const CZoMatFunc& a, const CZoMatFunc& b) {
+        for (int k = 0; k < a.GetCouplingCount(); ++k) {
+            const double* v = a.GetCouplingValues(k);
+            const int kb = b.FindCoupling(a.GetCouplingRow(k), a.GetCouplingCol(k));
+            for (int p = 0; p < P; ++p)
+                if (v[p] != (kb < 0 ? 0.0 : b.GetCouplingValues(kb)[p]))
+                    return false;
+        }
+        return true;
+    };
+    return covered(*this, other) && covered(other, *this);
 }
 
 bool CZoMatFunc::Export(CZoTextFile& file) const
 {
-    const int R = m_rows.GetCount();
-    const int C = m_cols.GetCount();
     const int points = GetDataCount();
-    auto nonzero = [&](int r, int c) {
-        for (int p = 0; p < points; ++p)
-            if (DataValue(p, r, c) != 0.0)
-                return true;
-        return false;
-    };
-    int entries = 0;
-    for (int r = 0; r < R; ++r)
-        for (int c = 0; c < C; ++c)
-            entries += nonzero(r, c) ? 1 : 0;
+    std::vector<int> entries;
+    for (int k : SortedCouplings()) {
+        const double* v = GetCouplingValues(k);
+        if (std::any_of(v, v + points, [](double x) { return x != 0.0; }))
+            entries.push_back(k);
+    }
 
     auto nameLine = [](const char* tag, const CZoSubsystemTable& table) {
         QString text = QLatin1String(tag);
@@ -110,14 +252,21 @@ bool CZoMatFunc::Export(CZoTextFile& file) const
             text += QLatin1Char('\t') + name;
         return text + QLatin1Char('\n');
     };
-    const QStringList header{QString::number(R), QString::number(C), QString::number(entries)};
+    const QStringList header{QString::number(m_rows.GetCount()), QString::number(m_cols.GetCount()),
+                             QString::number(entries.size())};
     if (!WriteHeader(file, header) || !file.WriteString(nameLine("#Rows", m_rows))
         || !file.WriteString(nameLine("#Cols", m_cols)))
         return false;
-    for (int r = 0; r < R; ++r)
-        for (int c = 0; c < C; ++c)
-            if (nonzero(r, c) && !WriteValueLine(file, QStringList{m_rows.GetAt(r), m_cols.GetAt(c)}, r * C + c))
-                return false;
+    for (int k : entries) {
+        const double* v = GetCouplingValues(k);
+        QString text = m_rows.GetAt(GetCouplingRow(k)) + QLatin1Char('\t') + m_cols.GetAt(GetCouplingCol(k));
+        text.reserve(text.size() + points * 16 + 1);
+        for (int p = 0; p < points; ++p)
+            text += QLatin1Char('\t') + CZoTextFile::FormatE8(v[p]);
+        text += QLatin1Char('\n');
+        if (!file.WriteString(text))
+            return false;
+    }
     return true;
 }
 
@@ -153,13 +302,18 @@ bool CZoMatFunc::Import(CZoTextFile& file)
             cols.Add(n);
     }
     int points = GetDataCount() > 0 || !takeTables ? GetDataCount() : -1;
+    // A band of the matrix is still made as one block by the solvers.
+    QString tooLarge;
+    const QString what = QStringLiteral("matrix function \"%1\"").arg(name.left(64));
+    if (!CheckSize(1, uint64_t(rows.GetCount()) * uint64_t(cols.GetCount()), what, tooLarge)) {
+        file.SetError(QStringLiteral("%1, line %2: %3").arg(file.GetFileName()).arg(file.GetLineNumber()).arg(tooLarge));
+        return false;
+    }
 
-    struct Entry {
-        int row;
-        int col;
-        std::vector<double> values;
-    };
-    std::vector<Entry> read;
+    std::vector<int32_t> readRow;
+    std::vector<int32_t> readCol;
+    std::vector<double> readValues;
+    std::unordered_map<uint64_t, int32_t> readOf;
     QStringList labels;
     std::vector<double> values;
     for (int i = 0; i < entries; ++i) {
@@ -168,55 +322,127 @@ bool CZoMatFunc::Import(CZoTextFile& file)
         points = int(values.size());
         const int r = rows.GetIndex(labels[0]);
         const int c = cols.GetIndex(labels[1]);
-        if (r >= 0 && c >= 0)
-            read.push_back(Entry{r, c, values});
+        if (r < 0 || c < 0)
+            continue;
+        const auto [it, added] = readOf.try_emplace(Key(r, c), int32_t(readRow.size()));
+        if (added) {
+            readRow.push_back(r);
+            readCol.push_back(c);
+            readValues.insert(readValues.end(), values.begin(), values.end());
+        } else {
+            std::copy(values.begin(), values.end(), readValues.begin() + ptrdiff_t(size_t(it->second) * values.size()));
+        }
     }
     if (points < 0)
         points = GetDataCount();
-    const uint64_t width = uint64_t(rows.GetCount()) * uint64_t(cols.GetCount());
-    QString tooLarge;
-    if (!CheckSize(uint64_t(std::max(points, 0)), width, QStringLiteral("matrix function \"%1\"").arg(name.left(64)),
-                   tooLarge)) {
-        file.SetError(QStringLiteral("%1, line %2: %3").arg(file.GetFileName()).arg(file.GetLineNumber()).arg(tooLarge));
-        return false;
-    }
-    const uint64_t total = width * uint64_t(points);
 
     SetName(name);
     SetID(typeId);
     if (takeTables) {
         m_rows = rows;
         m_cols = cols;
-        m_stride = rows.GetCount() * cols.GetCount();
         m_freqs.resize(size_t(points), 0.0);
     }
-    m_values.assign(size_t(total), 0.0);
-    for (const Entry& e : read)
-        for (int p = 0; p < points; ++p)
-            DataValue(p, e.row, e.col) = e.values[size_t(p)];
+    m_pairRow = std::move(readRow);
+    m_pairCol = std::move(readCol);
+    m_pairValues = std::move(readValues);
+    m_pairOf = std::move(readOf);
     return true;
 }
 
 void CZoMatFunc::Serialize(CArchive& ar)
 {
-    CZoFuncElement::Serialize(ar);
     if (ar.IsStoring()) {
+        CZoFuncElement::Serialize(ar);
         ar.WriteSchema(kMatFuncSchema);
         m_rows.Serialize(ar);
         m_cols.Serialize(ar);
+        const size_t P = size_t(GetDataCount());
+        std::vector<int32_t> rowsOut;
+        std::vector<int32_t> colsOut;
+        std::vector<double> valuesOut;
+        rowsOut.reserve(m_pairRow.size());
+        colsOut.reserve(m_pairRow.size());
+        valuesOut.reserve(m_pairValues.size());
+        for (int k : SortedCouplings()) {
+            // Entries that hold 0 in every point are written as absent.
+            const double* v = GetCouplingValues(k);
+            if (std::all_of(v, v + P, [](double x) { return x == 0.0; }))
+                continue;
+            rowsOut.push_back(m_pairRow[size_t(k)]);
+            colsOut.push_back(m_pairCol[size_t(k)]);
+            valuesOut.insert(valuesOut.end(), v, v + P);
+        }
+        ar.WriteInts(rowsOut);
+        ar.WriteInts(colsOut);
+        ar.WriteDoubles(valuesOut);
         return;
     }
-    ar.ReadSchema(kMatFuncSchema, "CZoMatFunc");
+    CZoFuncElement::Serialize(ar);
+    const uint16_t schema = ar.ReadSchema(kMatFuncSchema, "CZoMatFunc");
     CZoSubsystemTable rows;
     CZoSubsystemTable cols;
     rows.Serialize(ar);
     cols.Serialize(ar);
-    if (uint64_t(rows.GetCount()) * uint64_t(cols.GetCount()) != uint64_t(m_stride))
-        ar.Fail(QStringLiteral("matrix function \"%1\": %2 x %3 names for blocks of %4 values")
+    const uint64_t width = uint64_t(rows.GetCount()) * uint64_t(cols.GetCount());
+    const size_t P = size_t(GetDataCount());
+    std::vector<int32_t> pairRow;
+    std::vector<int32_t> pairCol;
+    std::vector<double> pairValues;
+    if (schema < 2) {
+        // The older layout: every entry of every point. Its nonzero entries become couplings.
+        if (width != uint64_t(m_stride))
+            ar.Fail(QStringLiteral("matrix function \"%1\": %2 x %3 names for blocks of %4 values")
+                        .arg(GetName().left(64))
+                        .arg(rows.GetCount())
+                        .arg(cols.GetCount())
+                        .arg(m_stride));
+        const size_t C = size_t(cols.GetCount());
+        for (size_t e = 0; e < size_t(width); ++e) {
+            bool nonzero = false;
+            for (size_t p = 0; p < P && !nonzero; ++p)
+                nonzero = m_values[p * size_t(width) + e] != 0.0;
+            if (!nonzero)
+                continue;
+            pairRow.push_back(int32_t(e / C));
+            pairCol.push_back(int32_t(e % C));
+            for (size_t p = 0; p < P; ++p)
+                pairValues.push_back(m_values[p * size_t(width) + e]);
+        }
+    } else {
+        if (m_stride != 0)
+            ar.Fail(QStringLiteral("matrix function \"%1\" of width %2").arg(GetName().left(64)).arg(m_stride));
+        ar.ReadInts(pairRow);
+        ar.ReadInts(pairCol);
+        ar.ReadDoubles(pairValues);
+        if (pairCol.size() != pairRow.size() || uint64_t(pairValues.size()) != uint64_t(pairRow.size()) * P)
+            ar.Fail(QStringLiteral("matrix function \"%1\": %2 rows, %3 columns and %4 values of couplings in %5 points")
+                        .arg(GetName().left(64))
+                        .arg(pairRow.size())
+                        .arg(pairCol.size())
+                        .arg(pairValues.size())
+                        .arg(P));
+        for (size_t k = 0; k < pairRow.size(); ++k)
+            if (pairRow[k] < 0 || pairRow[k] >= rows.GetCount() || pairCol[k] < 0 || pairCol[k] >= cols.GetCount())
+                ar.Fail(QStringLiteral("matrix function \"%1\": a coupling outside its %2 x %3 names")
+                            .arg(GetName().left(64))
+                            .arg(rows.GetCount())
+                            .arg(cols.GetCount()));
+    }
+    if (width > uint64_t(INT_MAX))
+        ar.Fail(QStringLiteral("matrix function \"%1\": %2 x %3 names are more than a real model has")
                     .arg(GetName().left(64))
                     .arg(rows.GetCount())
-                    .arg(cols.GetCount())
-                    .arg(m_stride));
+                    .arg(cols.GetCount()));
+    m_values.clear();
+    m_values.shrink_to_fit();
+    m_stride = 0;
     m_rows = std::move(rows);
     m_cols = std::move(cols);
+    m_pairRow = std::move(pairRow);
+    m_pairCol = std::move(pairCol);
+    m_pairValues = std::move(pairValues);
+    RebuildPairIndex();
+    if (m_pairOf.size() != m_pairRow.size())
+        ar.Fail(QStringLiteral("matrix function \"%1\": a coupling stored twice").arg(GetName().left(64)));
 }

@@ -318,13 +318,11 @@ bool CHSEAGeneralData::ReplaceSubsystemName(const QString& oldName, const QStrin
             const int c = cols.GetIndex(oldName);
             if (r >= 0 || c >= 0) {
                 // Rename in place: SetTables would match entries by the old names and drop them.
-                std::vector<double> values = m->GetValues();
                 if (r >= 0)
                     rows.SetAt(r, newName);
                 if (c >= 0)
                     cols.SetAt(c, newName);
-                m->SetTables(rows, cols);
-                m->GetValues() = std::move(values);
+                m->RenameTables(rows, cols);
                 changed = true;
             }
         } else {

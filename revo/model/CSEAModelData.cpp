@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 IMPLEMENT_SERIAL(CSEAModelData, CZoData)
 
@@ -280,21 +281,31 @@ void CSEAModelData::LimitImportedCouplings()
     std::vector<bool> bending(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         bending[size_t(i)] = CGfxUtil::GetWaveType(M->GetColSubsystem(i), 0) == CGfxUtil::kWaveFlexural;
-    for (int s = 0; s < count; ++s) {
-        for (int r = 0; r < count; ++r) {
-            if (r == s || (bending[size_t(r)] && bending[size_t(s)]))
-                continue;
-            for (int f = 0; f < bands; ++f) {
-                const double density = n->DataValue(f, s);
-                if (density == 0.0)
-                    continue; // no loss factor can be read without a modal density
-                double& entry = M->DataValue(f, r, s);
-                if (-entry / density > kImportCouplingLimit) {
-                    double& diagonal = M->DataValue(f, s, s);
-                    diagonal -= entry;
-                    entry = -density * kImportCouplingLimit;
-                    diagonal += density * kImportCouplingLimit;
-                }
+    // The stored couplings, column by column as the diagonal sums take them.
+    std::vector<int> order;
+    for (int k = 0; k < M->GetCouplingCount(); ++k) {
+        const int r = M->GetCouplingRow(k);
+        const int s = M->GetCouplingCol(k);
+        if (r < count && s < count && r != s && !(bending[size_t(r)] && bending[size_t(s)]))
+            order.push_back(k);
+    }
+    std::sort(order.begin(), order.end(), [M](int a, int b) {
+        return M->GetCouplingCol(a) != M->GetCouplingCol(b) ? M->GetCouplingCol(a) < M->GetCouplingCol(b)
+                                                            : M->GetCouplingRow(a) < M->GetCouplingRow(b);
+    });
+    for (const int k : order) {
+        const int r = M->GetCouplingRow(k);
+        const int s = M->GetCouplingCol(k);
+        for (int f = 0; f < bands; ++f) {
+            const double density = n->DataValue(f, s);
+            if (density == 0.0)
+                continue; // no loss factor can be read without a modal density
+            const double entry = std::as_const(*M).DataValue(f, r, s);
+            if (-entry / density > kImportCouplingLimit) {
+                auto diagonal = M->DataValue(f, s, s);
+                diagonal -= entry;
+                M->DataValue(f, r, s) = -density * kImportCouplingLimit;
+                diagonal += density * kImportCouplingLimit;
             }
         }
     }

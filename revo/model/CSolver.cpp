@@ -282,7 +282,9 @@ bool CSolver::SolveAndCache(const CZoMatFunc* matrix, const std::vector<QString>
             return !IsCancelled();
         });
         ++s_matrixSolves;
-        if (!solver.Solve(n, bands, k, freqs.data(), matrix->GetValues().data(), rhs.data(), solution.data())) {
+        if (!solver.SolveCouplings(n, bands, k, freqs.data(), matrix->GetCouplingCount(), matrix->GetCouplingRows(),
+                                   matrix->GetCouplingCols(), matrix->GetCouplingValues(0), matrix->GetDataCount(),
+                                   rhs.data(), solution.data())) {
             m_error = solver.WasCancelled() ? QStringLiteral("The solve was cancelled.")
                                             : QString::fromStdString(solver.GetErrorText()).trimmed();
             return false;
@@ -404,23 +406,28 @@ bool CSolver::CommitNetPower()
             parent->DeleteChild(net.stale, true);
     }
     CGcNetPowerData* target = net.target;
-    const size_t rows = size_t(net.rows);
-    const size_t block = rows * rows;
     bool allFlagged = true;
-    for (int i = 0; i < net.bands; ++i) {
+    for (int i = 0; i < net.bands; ++i)
         if (!m_bandFlags[size_t(i)])
             allFlagged = false;
-        else if (!target->IsKnownZero())
-            std::fill_n(target->GetBandData(i), block, 0.0);
+    if (!target->IsKnownZero()) {
+        // Clears the solved bands of the flows that are stored.
+        const int points = target->GetDataCount();
+        for (int k = 0; k < target->GetCouplingCount(); ++k) {
+            double* values = target->GetCouplingValues(k);
+            for (int i = 0; i < net.bands && i < points; ++i)
+                if (m_bandFlags[size_t(i)])
+                    values[i] = 0.0;
+        }
     }
     bool wrote = false;
     for (const auto& [key, slot] : net.totalOf) {
-        const size_t d = size_t(key >> 32);
-        const size_t j = size_t(key & 0xffffffffu);
+        const int d = int(key >> 32);
+        const int j = int(key & 0xffffffffu);
         for (int i = 0; i < net.bands; ++i) {
             const double v = net.totals[slot + size_t(i)];
             if (m_bandFlags[size_t(i)] && v != 0.0) {
-                target->GetBandData(i)[d * rows + j] = v;
+                target->SetDataValue(i, d, j, v);
                 wrote = true;
             }
         }

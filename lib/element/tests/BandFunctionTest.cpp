@@ -32,10 +32,17 @@ CZoSubsystemTable Table(std::initializer_list<const char*> names)
 // Distinct values everywhere, so a swapped index or a lost column shows.
 void Fill(CZoFuncElement& f)
 {
+    auto value = [](int p, int k) { return 1e-3 * (p + 1) + 0.25 * k + (k % 2 ? -1.5 : 0.0); };
+    // A matrix stores its entries by coupling: each entry k = r * C + c is set on its own, in
+    // the nine digits of the text form (the text test rounds the other kinds through GetValues).
+    auto* m = DynamicDowncast<CZoMatFunc>(&f);
     for (int p = 0; p < f.GetDataCount(); ++p) {
         f.DataIndex(p) = 100.0 * (p + 1);
         for (int k = 0; k < f.GetValuesPerPoint(); ++k)
-            f.GetPointData(p)[k] = 1e-3 * (p + 1) + 0.25 * k + (k % 2 ? -1.5 : 0.0);
+            f.GetPointData(p)[k] = value(p, k);
+        const int C = m ? m->GetColSubsystemCount() : 0;
+        for (int k = 0; m && k < m->GetRowSubsystemCount() * C; ++k)
+            m->DataValue(p, k / C, k % C) = CZoTextFile::FormatE8(value(p, k)).toDouble();
     }
 }
 

@@ -313,9 +313,12 @@ TEST_F(AseaModelDataTest, ExportWritesModelAndTextThatReadBackToTheSameMatrix)
     ASSERT_TRUE(back->ImportModel(path, nullptr, true, true)) << back->GetLastError().toStdString();
     const CZoMatFunc* a = data->GetEtaMatrix();
     const CZoMatFunc* b = back->GetEtaMatrix();
-    ASSERT_EQ(a->GetValues().size(), b->GetValues().size());
-    for (size_t i = 0; i < a->GetValues().size(); ++i)
-        EXPECT_NEAR(b->GetValues()[i], a->GetValues()[i], 1e-5 * std::abs(a->GetValues()[i]) + 1e-300) << i;
+    // A matrix makes its dense values for each call: once per matrix here.
+    const std::vector<double> va = a->GetValues();
+    const std::vector<double> vb = b->GetValues();
+    ASSERT_EQ(va.size(), vb.size());
+    for (size_t i = 0; i < va.size(); ++i)
+        EXPECT_NEAR(vb[i], va[i], 1e-5 * std::abs(va[i]) + 1e-300) << i;
 
     // A data set without couplings writes the CLF table's header only.
     auto bare = Import();

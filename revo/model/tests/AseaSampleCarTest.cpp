@@ -44,10 +44,13 @@ protected:
     static void ExpectSameMatrix(const CZoMatFunc& a, const CZoMatFunc& b, double relative)
     {
         ASSERT_EQ(a.GetRowTable(), b.GetRowTable());
-        ASSERT_EQ(a.GetValues().size(), b.GetValues().size());
-        for (size_t i = 0; i < a.GetValues().size(); ++i) {
-            const double x = a.GetValues()[i];
-            ASSERT_NEAR(b.GetValues()[i], x, relative * std::abs(x)) << i;
+        // A matrix makes its dense values for each call: once per matrix here.
+        const std::vector<double> va = a.GetValues();
+        const std::vector<double> vb = b.GetValues();
+        ASSERT_EQ(va.size(), vb.size());
+        for (size_t i = 0; i < va.size(); ++i) {
+            const double x = va[i];
+            ASSERT_NEAR(vb[i], x, relative * std::abs(x)) << i;
         }
     }
 

@@ -59,7 +59,7 @@ struct HybridFixture {
         hybrid = new CHSEAModelData(MakeThreeWaveModel(&root, singleWave), &root);
     }
     std::vector<double> Values() const { return hybrid->GetEtaMatrix()->GetValues(); }
-    double& M(int band, int r, int c) { return hybrid->GetEtaMatrix()->DataValue(band, r, c); }
+    CZoMatValueRef M(int band, int r, int c) { return hybrid->GetEtaMatrix()->DataValue(band, r, c); }
 };
 
 bool ApplyOne(CHSEAModelData* data, const CUpdateRecord& record)
