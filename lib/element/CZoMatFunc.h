@@ -122,8 +122,6 @@ public:
 
 protected:
     static uint64_t Key(int row, int col) { return (uint64_t(uint32_t(row)) << 32) | uint32_t(col); }
-    /// Drops the couplings whose values are all 0.
-    void DropZeroCouplings();
     void ClearCouplings();
     void RebuildPairIndex();
 
