@@ -235,3 +235,34 @@ TEST_F(DataSetAutomationTest, LossFactorMatrixElementsAreReadAndWrittenInPlace)
     EXPECT_EQ(Fails(*eta, "SetValue", {0, 0, 0, std::nan("")}).code, 2) << "no number";
     delete eta;
 }
+
+TEST_F(DataSetAutomationTest, LossFactorMatrixReadsLeaveUnstoredEntriesAloneAndWritesStoreThem)
+{
+    // The matrix keeps only its couplings: reading an entry outside them over automation must not
+    // add one, writing a value there must.
+    CZoMatFunc* matrix = m_data->GetEtaMatrix();
+    int row = -1, col = -1;
+    for (int r = 0; r < matrix->GetRowSubsystemCount() && row < 0; ++r)
+        for (int c = 0; c < matrix->GetColSubsystemCount(); ++c)
+            if (r != c && matrix->FindCoupling(r, c) < 0) {
+                row = r;
+                col = c;
+                break;
+            }
+    ASSERT_GE(row, 0) << "the sample has a pair without a coupling";
+    CAutoObject* eta = m_auto.ElementObject(matrix);
+    ASSERT_NE(eta, nullptr);
+    const int couplings = matrix->GetCouplingCount();
+    for (int band : {0, m_bands - 1})
+        EXPECT_EQ(Call(*eta, "GetValue", {band, row, col}).toDouble(), 0.0);
+    EXPECT_EQ(matrix->GetCouplingCount(), couplings);
+    EXPECT_LT(matrix->FindCoupling(row, col), 0);
+
+    Call(*eta, "SetValue", {1, row, col, -2.5e-4});
+    EXPECT_EQ(matrix->GetCouplingCount(), couplings + 1);
+    ASSERT_GE(matrix->FindCoupling(row, col), 0);
+    EXPECT_EQ(Call(*eta, "GetValue", {1, row, col}).toDouble(), -2.5e-4);
+    EXPECT_EQ(Call(*eta, "GetValue", {0, row, col}).toDouble(), 0.0) << "other bands of the new coupling";
+    EXPECT_EQ(matrix->GetBandData(1)[size_t(row) * size_t(matrix->GetColSubsystemCount()) + size_t(col)], -2.5e-4);
+    delete eta;
+}
