@@ -3,6 +3,7 @@
 // bytes per second and, as counters, the file's size and the memory the read took at its peak
 // (resident memory above what the process held before) against that size. Aims: 50 MB/s or more,
 // under ten times the file's size.
+#include "BenchMemory.h"
 #include "zo3dgl/CIGESRoot.h"
 #include "zo3dgl/CNastranRoot.h"
 
@@ -21,24 +22,8 @@
 
 namespace {
 
-/// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long StatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    }
-    return 0;
-}
-
-/// Starts the peak of resident memory again from what is resident now.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using bench::ResetPeak;
+using bench::StatusKb;
 
 /// The file, written once for all repetitions.
 QString WriteFile(const char* name, const std::string& text)

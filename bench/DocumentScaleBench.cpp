@@ -7,6 +7,7 @@
 // MB and the peak memory in MB of the step (VmHWM, reset before the step through
 // /proc/self/clear_refs). Run one size per process for clean peaks, for example
 //   sea_docscale_bench --benchmark_filter='/2000' --benchmark_counters_tabular=true
+#include "BenchMemory.h"
 #include "ModelGenerator.h"
 
 #include "modify/CRevoModifyCalculators.h"
@@ -38,24 +39,10 @@
 
 namespace {
 
+using bench::PeakMegabytes;
+using bench::ResetPeak;
+
 constexpr int kSources = 50;
-
-double PeakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0.0;
-}
-
-/// Starts a new peak: the kernel sets VmHWM back to the present resident size.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {

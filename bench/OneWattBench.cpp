@@ -15,6 +15,8 @@
 #include <Eigen/Dense>
 #include <benchmark/benchmark.h>
 
+#include "BenchMemory.h"
+
 #include <QFile>
 
 #include <chrono>
@@ -24,19 +26,10 @@
 
 namespace {
 
+using bench::PeakMegabytes;
+
 constexpr int kSubsystems = 2000;
 constexpr int kSources = 50;
-
-double PeakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0.0;
-}
 
 // A vehicle body is a surface: subsystems sit on a 2D grid of panels, each coupled both ways to
 // its grid neighbours and now and then diagonally; every tenth a cavity whose modal density
