@@ -1,6 +1,5 @@
-// The latest-version check's web request: an HTTPS GET with a time limit, run on the user
-// interface thread while events are pumped (the program is busy meanwhile, so no command starts).
-// Plain HTTP and redirects that leave HTTPS are refused; the answer is read up to a small limit.
+// The model program's latest-version check on the shared HTTPS GET (time limit, https only, the
+// answer read up to a small limit).
 #pragma once
 
 #include "shell/CRevoVersionCheck.h"
