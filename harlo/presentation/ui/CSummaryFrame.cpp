@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMdiArea>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -160,10 +161,6 @@ CSummaryFrame::CSummaryFrame(CSummaryDoc& doc, std::function<void(int)> tellKind
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, &CSummaryFrame::UpdateControls);
     m_timer->start();
-    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-        if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive) && m_tellKind)
-            m_tellKind(m_doc.GetKind());
-    });
 }
 
 CSummaryFrame::~CSummaryFrame() = default;
@@ -173,6 +170,13 @@ void CSummaryFrame::InitialUpdate(bool makeVisible)
     m_view->OnInitialUpdate();
     UpdateControls();
     CZoMDIChildFrame::InitialUpdate(makeVisible);
+    if (QMdiArea* area = mdiArea()) {
+        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+            if (w == this && m_tellKind && !m_bClosingWithDocument)
+                m_tellKind(m_doc.GetKind());
+        });
+        area->setActiveSubWindow(this);
+    }
 }
 
 void CSummaryFrame::CloseFrame()
