@@ -24,18 +24,23 @@
 #include <QStringList>
 
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace {
 
-bool RunLevelDialog(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets, CZoArray<int>& sources)
+bool RunLevelDialog(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets, CZoArray<int>& sources,
+                    std::function<void()>& applyLevels)
 {
     std::vector<int> models(doc.GetColumnModels().begin(), doc.GetColumnModels().end());
     CDlgSetLevelToCalcWnd dialog(doc.GetProject(), models, doc.GetKind(), parent);
+    dialog.SetApplyOnOk(false);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     targets = dialog.Rules().m_targets;
     sources = dialog.Rules().m_sources;
+    auto rules = std::make_shared<CDlgSetLevelToCalc>(dialog.Rules());
+    applyLevels = [rules] { rules->Ok(); };
     return true;
 }
 
@@ -128,11 +133,16 @@ void CSummaryCommands::OnCalculateEtls(CSummaryDoc& doc, QWidget* parent)
     }
     CEtlCalcRequest request;
     request.kind = doc.GetKind();
-    if (!LevelDialog()(doc, parent, request.targets, request.sources))
+    std::function<void()> applyLevels;
+    if (!LevelDialog()(doc, parent, request.targets, request.sources, applyLevels))
         return;
+    // The levels are written (and results to be calculated again cleared) only when the run is
+    // confirmed: a Cancel here leaves the project as it was.
     if (HarloUser().AskOkCancel(HarloAppText(HarloAppStr::AskLongCalculation)) != IHarloUserInteraction::Answer::Ok)
         return;
-    // The level dialog wrote each model's levels: the engine keeps them.
+    if (applyLevels)
+        applyLevels();
+    // The models carry the chosen levels: the engine keeps them.
     request.level = 0;
     if (!acoustic)
         request.sources.RemoveAll();

@@ -214,11 +214,14 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
         ASSERT_NE(frame, nullptr);
         int levelDialogs = 0;
         std::vector<CEtlCalcRequest> runs;
-        CSummaryCommands::SetLevelDialogRunner([&](CSummaryDoc& doc, QWidget*, CZoArray<int>& targets, CZoArray<int>& sources) {
+        int levelsApplied = 0;
+        CSummaryCommands::SetLevelDialogRunner([&](CSummaryDoc& doc, QWidget*, CZoArray<int>& targets,
+                                                   CZoArray<int>& sources, std::function<void()>& apply) {
             ++levelDialogs;
             EXPECT_EQ(doc.GetKind(), c.kind);
             targets.Add(0);
             sources.Add(-1);
+            apply = [&] { ++levelsApplied; };
             return c.levelOk;
         });
         CSummaryCommands::SetEngineRunner([&](const CEtlCalcRequest& request, QWidget*) {
@@ -238,6 +241,8 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
         EXPECT_EQ(m_ui->messages, c.messages);
         EXPECT_EQ(levelDialogs, c.kind == 2 && !c.target ? 0 : 1);
         ASSERT_EQ(runs.size(), c.engineRuns ? 1u : 0u);
+        // The chosen levels are written only for a confirmed run.
+        EXPECT_EQ(levelsApplied, c.engineRuns ? 1 : 0);
         if (c.engineRuns) {
             EXPECT_EQ(runs[0].kind, c.kind);
             EXPECT_EQ(runs[0].targets.GetSize(), 1);
