@@ -67,6 +67,13 @@ CSummaryCommands::EngineRunner& Engine()
     return run;
 }
 
+/// The summary whose output flags the open post-processing dialog writes.
+const CSummaryDoc*& PostProcessingOwner()
+{
+    static const CSummaryDoc* owner = nullptr;
+    return owner;
+}
+
 QString NotAvailable(const char* what)
 {
     return QStringLiteral("Not available yet: %1.").arg(QLatin1String(what));
@@ -168,12 +175,16 @@ void CSummaryCommands::OnReplaceEtls(const CSummaryDoc& doc)
         ShowExchangeEtlAcDialog(nullptr);
 }
 
-void CSummaryCommands::CloseReplaceEtls(int kind)
+void CSummaryCommands::OnSummaryClosed(const CSummaryDoc& doc)
 {
-    if (kind == kHarloKindStructural)
+    if (doc.GetKind() == kHarloKindStructural)
         CloseExchangeEtlStDialog();
     else
         CloseExchangeEtlAcDialog();
+    if (PostProcessingOwner() == &doc) {
+        ClosePostProcessingDialog();
+        PostProcessingOwner() = nullptr;
+    }
 }
 
 void CSummaryCommands::OnOutputToExcel(CSummaryDoc& doc, int selectedRow, const CZoArray<int>& models,
@@ -184,7 +195,14 @@ void CSummaryCommands::OnOutputToExcel(CSummaryDoc& doc, int selectedRow, const 
         return;
     }
     CDlgPostProcessing* dialog = GetPostProcessingDialog();
+    // The dialog writes the output flags of the summary it was opened on: another summary's
+    // dialog makes way.
+    if (dialog && PostProcessingOwner() != &doc) {
+        ClosePostProcessingDialog();
+        dialog = nullptr;
+    }
     if (!dialog) {
+        PostProcessingOwner() = &doc;
         QStringList systems;
         for (int r = 0; r < doc.GetRowCount(); ++r)
             systems << doc.GetRowSubsystem(r);

@@ -47,8 +47,9 @@ public:
     static void OnCalculateEtls(CSummaryDoc& doc, QWidget* parent);
     /// 1116: the modeless ETL replacement dialog of the kind (an open one stays as it is).
     static void OnReplaceEtls(const CSummaryDoc& doc);
-    /// Closes the replacement dialog of the kind (the summary window went).
-    static void CloseReplaceEtls(int kind);
+    /// The summary window went: its replacement dialog and a post-processing dialog that writes
+    /// its output flags close.
+    static void OnSummaryClosed(const CSummaryDoc& doc);
     /// 1009: the post-processing dialog with only the selected row ticked and the marked models.
     static void OnOutputToExcel(CSummaryDoc& doc, int selectedRow, const CZoArray<int>& models, QWidget* parent);
     /// 1380: the output-level dialog, then the level tables.

@@ -16,6 +16,7 @@
 #include "shell/HarloAppStringIds.h"
 
 #include "etl/CEtlCalcCommand.h"
+#include "etl/ui/CDlgPostProcessing.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace {
 
@@ -121,6 +123,10 @@ TEST_F(SummaryWindowTest, TableShowsValuesMarksColumnsAndFollowsTheBar)
     EXPECT_EQ(sheetRequests[0].system, QStringLiteral("Dash"));
     EXPECT_EQ(sheetRequests[0].models, (std::vector<int>{2, 0}));
     EXPECT_EQ(sheetRequests[0].kind, 2);
+    // "Output to Excel" opens the post-processing dialog on the summary's rows.
+    excel->click();
+    ASSERT_NE(GetPostProcessingDialog(), nullptr);
+    EXPECT_EQ(GetPostProcessingDialog()->GetGrid()->rowCount() > 0, true);
     view->OnCellClicked(4, 3);
     EXPECT_EQ(view->GetSelectedRow(), 3);
     view->OnCellClicked(1, 4);
@@ -136,6 +142,9 @@ TEST_F(SummaryWindowTest, TableShowsValuesMarksColumnsAndFollowsTheBar)
     frame->GetBar()->Button(SummaryCmd::CopyTable)->click();
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("SYSTEM ETL [dB]\n\t\t1 (Ref)\t2\t3\t\n")));
     EXPECT_EQ(m_ui->messages.back(), QStringLiteral("The table data were copied to clipboard."));
+    // The dialog that writes the summary's output flags goes with the summary.
+    frame->close();
+    EXPECT_EQ(GetPostProcessingDialog(), nullptr);
 }
 
 TEST_F(SummaryWindowTest, CommandsWaitingForTheirWindowsSayWhy)
@@ -178,6 +187,10 @@ TEST_F(SummaryWindowTest, CommandsWaitingForTheirWindowsSayWhy)
         ac->UpdateControls();
         EXPECT_FALSE(enabled(SummaryCmd::CalculateEtls));
         EXPECT_EQ(reason(SummaryCmd::CalculateEtls), QStringLiteral("The program is busy with a long operation."));
+        // Nor does the table read the project meanwhile: its clicks and the value kinds wait.
+        EXPECT_FALSE(ac->GetBar()->Radio(1)->isEnabled());
+        ac->GetView()->OnCellClicked(4, 0);
+        EXPECT_EQ(ac->GetView()->GetSelectedRow(), 3);
     }
     ac->UpdateControls();
     EXPECT_TRUE(enabled(SummaryCmd::CalculateEtls));
