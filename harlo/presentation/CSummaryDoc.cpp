@@ -1,6 +1,5 @@
 #include "presentation/CSummaryDoc.h"
 
-#include "automation/CProjectManager.h"
 #include "core/CEtlFunc.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
@@ -18,6 +17,7 @@
 #include "gfx/CGfxUtil.h"
 #include "gfx/COctaveManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -36,6 +36,25 @@ double ValueAt(const CZoFunc* f, int band)
     if (!f || band < 0 || band >= f->GetDataCount())
         return kNoData;
     return f->DataValue(band);
+}
+
+/// The mean of the dB values at bands start..end (clamped to the function's bands). Bands
+/// without data (-307) are left out: they are no level to average; 0 when none is left.
+double BandAverage(const CZoFunc* f, int start, int end)
+{
+    if (!f)
+        return 0.0;
+    end = std::min(end, f->GetDataCount() - 1);
+    double sum = 0.0;
+    int n = 0;
+    for (int i = std::max(start, 0); i <= end; ++i) {
+        const double v = f->DataValue(i);
+        if (HasData(v)) {
+            sum += v;
+            ++n;
+        }
+    }
+    return n > 0 ? sum / n : 0.0;
 }
 
 CZoFunc* ChildOfType(CZoFunc* parent, int type)
@@ -363,7 +382,7 @@ int CSummaryDoc::FillColumn(int model, int column)
             SetCell(row, column, v, v);
         } else {
             CZoFunc* child = ChildOfType(system->GetSystemEtl(true), GetFuncType(kind));
-            const double v = child ? CProjectManager::GetBandAverage(child, start, end) : 0.0;
+            const double v = child ? BandAverage(child, start, end) : 0.0;
             SetCell(row, column, v, v);
         }
     }
@@ -382,9 +401,9 @@ double CSummaryDoc::GetCalcExpErAverage(CHarloSystem* system, int start, int end
         diff.DataIndex(i) = calc->DataIndex(i);
         const double a = calc->DataValue(i);
         const double b = ValueAt(exp, i);
-        diff.DataValue(i) = HasData(a) && HasData(b) ? a - b : 0.0;
+        diff.DataValue(i) = HasData(a) && HasData(b) ? a - b : kNoData;
     }
-    return CProjectManager::GetBandAverage(&diff, start, end);
+    return BandAverage(&diff, start, end);
 }
 
 QString CSummaryDoc::CellText(int row, int column, bool* low) const
@@ -715,7 +734,7 @@ void CSummaryDocAc::FillCellComponents(CHarloSystem* system, int row, int column
     if (CZoFunc* plain = system->GetSystemEtl(false)) {
         const int types[3] = {EtlType::AbsorptionTarget, EtlType::AbsorptionSource, EtlType::Insulation};
         for (int k = 0; k < 3; ++k)
-            a[k] = CProjectManager::GetBandAverage(ChildOfType(plain, types[k]), start, end);
+            a[k] = BandAverage(ChildOfType(plain, types[k]), start, end);
     }
     const double etl = a[0] + a[2] + a[1];
     const double shown[4] = {etl, a[0], a[1], a[2]};
@@ -793,8 +812,8 @@ void CSummaryDocSt::FillCellComponents(CHarloSystem* system, int row, int column
         SetCell(row, column, 0.0, 0.0);
         return;
     }
-    const double etl = CProjectManager::GetBandAverage(plain, start, end);
-    const double value = CProjectManager::GetBandAverage(ChildOfType(plain, GetFuncType(GetValueKind())), start, end);
+    const double etl = BandAverage(plain, start, end);
+    const double value = BandAverage(ChildOfType(plain, GetFuncType(GetValueKind())), start, end);
     SetCell(row, column, etl, value);
 }
 

@@ -223,6 +223,9 @@ TEST_F(SummaryDocTest, CellAndClipboardTexts)
     CZoFunc* roof = SetComponents(P(), 2, QStringLiteral("Roof"), 45, 0, 0);
     for (int b = 2; b <= 4; ++b)
         FindFuncOfType(EtlType::AbsorptionTarget, roof)->DataValue(b) = 30.0;
+    // A band without data is no level: it stays out of the average.
+    FindFuncOfType(EtlType::AbsorptionTarget, SetComponents(P(), 1, QStringLiteral("Roof"), 41, 0, 0))->DataValue(5) =
+        -307.0;
     P().GetModel(2)->SetFreqRange(kHarloKindAcoustic, 2, 4);
     ASSERT_EQ(bands->GetFreqCount(), 11);
     P().SetErrorLimit(2.0);

@@ -28,7 +28,8 @@
 
 namespace {
 
-/// The mean of a function's values over bands start..end (clamped to its bands).
+/// The mean of a function's levels over bands start..end (clamped to its bands; bands without
+/// data left out).
 double Mean(const CZoFunc* f, int start, int end)
 {
     if (!f)
@@ -36,8 +37,10 @@ double Mean(const CZoFunc* f, int start, int end)
     end = std::min(end, f->GetDataCount() - 1);
     double sum = 0.0;
     int n = 0;
-    for (int i = std::max(start, 0); i <= end; ++i, ++n)
-        sum += f->DataValue(i);
+    for (int i = std::max(start, 0); i <= end; ++i) {
+        if (f->DataValue(i) > -307.0)
+            sum += f->DataValue(i), ++n;
+    }
     return n ? sum / n : 0.0;
 }
 
