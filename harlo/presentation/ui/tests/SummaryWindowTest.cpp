@@ -194,6 +194,11 @@ TEST_F(SummaryWindowTest, CommandsWaitingForTheirWindowsSayWhy)
     }
     ac->UpdateControls();
     EXPECT_TRUE(enabled(SummaryCmd::CalculateEtls));
+
+    // Closing the project closes both summaries.
+    ASSERT_TRUE(m_app->CloseMainDocument());
+    EXPECT_EQ(SummaryFrame(2), nullptr);
+    EXPECT_EQ(SummaryFrame(1), nullptr);
 }
 
 TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
