@@ -16,6 +16,7 @@
 #include "ui/CHarloHttpsDownloader.h"
 #include "ui/CHarloWinApp.h"
 #include "ui/CMainFrame.h"
+#include "ui/SummaryWindows.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -82,6 +83,7 @@ int RunWindows(int argc, char** argv)
     if (!screenshot.isEmpty())
         plan.showStartDialog = false; // nobody is there to answer it
     CHarloWinApp app;
+    RegisterSummaryWindows(app);
     if (!app.Start(plan))
         return 1;
     if (!screenshot.isEmpty()) {

@@ -13,6 +13,15 @@ QString CHarloCalculation::Result::Text() const
 
 CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, int kind, QObject* progressParent, int level)
 {
+    CEtlCalcRequest request;
+    request.kind = kind == 1 ? 1 : 2;
+    request.level = level;
+    return Run(app, request, progressParent);
+}
+
+CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, const CEtlCalcRequest& request,
+                                                 QObject* progressParent)
+{
     Result result;
     if (!app.GetHarloDoc()) {
         result.message = QStringLiteral("No design project is open.");
@@ -22,9 +31,6 @@ CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, int kind, QObje
     // The window opened here (with its parent) is the one the engine shows its progress in.
     const bool ownProgress = GetProgressDlg() == nullptr;
     OpenProgressDlg(progressParent);
-    CEtlCalcRequest request;
-    request.kind = kind == 1 ? 1 : 2;
-    request.level = level;
     const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
     if (ownProgress)
         CloseProgressDlg();

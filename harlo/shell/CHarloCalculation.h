@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class CHarloApp;
+struct CEtlCalcRequest;
 class QObject;
 
 class CHarloCalculation {
@@ -29,4 +30,6 @@ public:
     /// model to `level` (2 to 5; 0: each model to its own); the progress window, when the
     /// program has one, is parented to `progressParent`.
     static Result Run(CHarloApp& app, int kind, QObject* progressParent, int level = 0);
+    /// The same for a full request (the cavity pairs and levels a level dialog chose).
+    static Result Run(CHarloApp& app, const CEtlCalcRequest& request, QObject* progressParent);
 };

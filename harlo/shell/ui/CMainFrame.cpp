@@ -200,9 +200,6 @@ void CMainFrame::CreateMenus()
     AddCommand(view, ViewToolbar, QStringLiteral("&Toolbar"));
     AddCommand(view, ViewStatusBar, QStringLiteral("&Status Bar"));
 
-    QMenu* calculation = menuBar()->addMenu(QStringLiteral("&Calculation"));
-    AddCommand(calculation, CalculateEtls, QStringLiteral("Calculate &ETLs"));
-
     m_windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
     AddCommand(m_windowMenu, WindowNew, QStringLiteral("&New Window"));
     AddCommand(m_windowMenu, WindowCascade, QStringLiteral("&Cascade"));

@@ -146,17 +146,17 @@ TEST_F(MainFrameTest, TheProjectWindowsBarFollowsTheLevels)
     EXPECT_EQ(Project()->GetModelSortMode(), 2);
     EXPECT_TRUE(bar->Radio(HarloCmd::SortByOrder)->isChecked());
     EXPECT_FALSE(bar->Radio(HarloCmd::SortById)->isChecked());
-    // The menu's calculation runs on enabled SYSTEMs of the default model; without one it
-    // says why it cannot run.
+    // The calculation starts from the summary controller, not from the main menu; its rule
+    // still needs enabled SYSTEMs of the default model and says why without one.
+    EXPECT_EQ(Frame().FindAction(HarloCmd::CalculateEtls), nullptr);
     CHarloSystemGroup* group = Project()->GetSystemGroup(2, 1);
     ASSERT_NE(group, nullptr);
     ASSERT_GT(group->GetEnabledSystemCount(), 0);
-    EXPECT_TRUE(Frame().FindAction(HarloCmd::CalculateEtls)->isEnabled());
+    EXPECT_TRUE(Frame().Commands().IsEnabled(HarloCmd::CalculateEtls));
     for (int i = 0; i < group->GetSystemCount(); ++i)
         group->GetSystem(i)->SetEnabled(0);
-    Frame().UpdateCommandUi();
-    EXPECT_FALSE(Frame().FindAction(HarloCmd::CalculateEtls)->isEnabled());
-    EXPECT_EQ(Frame().FindAction(HarloCmd::CalculateEtls)->statusTip(), QStringLiteral("No default SYSTEM is defined."));
+    EXPECT_FALSE(Frame().Commands().IsEnabled(HarloCmd::CalculateEtls));
+    EXPECT_EQ(Frame().Commands().DisabledReason(HarloCmd::CalculateEtls), QStringLiteral("No default SYSTEM is defined."));
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "presentation/SummaryOutputHooks.h"
+
+CSummaryOutputHooks& SummaryOutputHooks()
+{
+    static CSummaryOutputHooks hooks;
+    return hooks;
+}

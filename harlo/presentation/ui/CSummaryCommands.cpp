@@ -1,0 +1,218 @@
+#include "ui/CSummaryCommands.h"
+
+#include "ui/SummaryCommandIds.h"
+
+#include "presentation/CSummaryDoc.h"
+#include "presentation/SummaryOutputHooks.h"
+
+#include "shell/CHarloApp.h"
+#include "shell/CHarloCommandTarget.h"
+#include "shell/HarloAppStringIds.h"
+
+#include "core/CHarloDoc.h"
+#include "core/CHarloProject.h"
+#include "core/HarloIds.h"
+#include "core/IHarloUserInteraction.h"
+#include "etl/CEtlCalcCommand.h"
+#include "etl/ui/CDlgExchangeEtl.h"
+#include "etl/ui/CDlgPostProcessing.h"
+#include "etl/ui/CDlgSelOutputLevel.h"
+#include "etl/ui/CDlgSetLevelToCalcWnd.h"
+#include "ui/CDlgSystemGroupingWnd.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <exception>
+#include <vector>
+
+namespace {
+
+bool RunLevelDialog(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets, CZoArray<int>& sources)
+{
+    std::vector<int> models(doc.GetColumnModels().begin(), doc.GetColumnModels().end());
+    CDlgSetLevelToCalcWnd dialog(doc.GetProject(), models, doc.GetKind(), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    targets = dialog.Rules().m_targets;
+    sources = dialog.Rules().m_sources;
+    return true;
+}
+
+CHarloCalculation::Result RunEngine(const CEtlCalcRequest& request, QWidget* parent)
+{
+    CHarloApp* app = CHarloApp::Current();
+    if (!app) {
+        CHarloCalculation::Result none;
+        none.message = CHarloDoc::kProcessFailed;
+        return none;
+    }
+    return CHarloCalculation::Run(*app, request, parent);
+}
+
+CSummaryCommands::LevelDialogRunner& LevelDialog()
+{
+    static CSummaryCommands::LevelDialogRunner run = RunLevelDialog;
+    return run;
+}
+
+CSummaryCommands::EngineRunner& Engine()
+{
+    static CSummaryCommands::EngineRunner run = RunEngine;
+    return run;
+}
+
+QString NotAvailable(const char* what)
+{
+    return QStringLiteral("Not available yet: %1.").arg(QLatin1String(what));
+}
+
+class CWaitCursor {
+public:
+    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QList<int> ToList(const CZoArray<int>& a)
+{
+    return QList<int>(a.begin(), a.end());
+}
+
+} // namespace
+
+void CSummaryCommands::SetLevelDialogRunner(LevelDialogRunner run)
+{
+    LevelDialog() = run ? std::move(run) : LevelDialogRunner(RunLevelDialog);
+}
+
+void CSummaryCommands::SetEngineRunner(EngineRunner run)
+{
+    Engine() = run ? std::move(run) : EngineRunner(RunEngine);
+}
+
+QString CSummaryCommands::DisabledReason(int id, const CSummaryDoc& doc, int markedColumns)
+{
+    using namespace SummaryCmd;
+    if (CHarloCommandTarget::IsBusy())
+        return QStringLiteral("The program is busy with a long operation.");
+    if (!doc.GetProject())
+        return QStringLiteral("No project is open.");
+    const QString markTwo = QStringLiteral("Mark two model columns (click their model IDs).");
+    switch (id) {
+    case OutputToExcel:
+        return markedColumns >= 2 ? QString() : markTwo;
+    case LevelToOutput:
+        return SummaryOutputHooks().exportLevelTables ? QString() : NotAvailable("the level tables' workbook output");
+    case ShowResults:
+        return NotAvailable("the design sheet");
+    case ModelInvestigation:
+        if (doc.GetKind() != kHarloKindAcoustic)
+            return QStringLiteral("The model investigation is acoustic only.");
+        if (!SummaryOutputHooks().investigateModels)
+            return NotAvailable("the model investigation workbook");
+        return markedColumns >= 2 ? QString() : markTwo;
+    default:
+        return {};
+    }
+}
+
+void CSummaryCommands::OnCalculateEtls(CSummaryDoc& doc, QWidget* parent)
+{
+    CHarloProject* project = doc.GetProject();
+    if (!project)
+        return;
+    const bool acoustic = doc.GetKind() == kHarloKindAcoustic;
+    if (acoustic && project->GetTargetModel() == -1) {
+        HarloUser().ShowMessage(HarloAppText(HarloAppStr::MsgNoTarget));
+        return;
+    }
+    CEtlCalcRequest request;
+    request.kind = doc.GetKind();
+    if (!LevelDialog()(doc, parent, request.targets, request.sources))
+        return;
+    if (HarloUser().AskOkCancel(HarloAppText(HarloAppStr::AskLongCalculation)) != IHarloUserInteraction::Answer::Ok)
+        return;
+    // The level dialog wrote each model's levels: the engine keeps them.
+    request.level = 0;
+    if (!acoustic)
+        request.sources.RemoveAll();
+    const CHarloCalculation::Result result = Engine()(request, parent);
+    if (!result.ok) {
+        HarloUser().ShowMessage(result.failures.isEmpty() ? QString(CHarloDoc::kProcessFailed) : result.Text());
+        return;
+    }
+    // The engine saved what it committed; the command saves the project as it stands now.
+    if (CHarloApp* app = CHarloApp::Current()) {
+        if (CHarloDoc* harloDoc = app->GetHarloDoc(); harloDoc && !harloDoc->GetPathName().isEmpty())
+            harloDoc->AutoSave();
+        app->UpdateAllDocuments();
+    }
+    HarloUser().ShowMessage(CHarloDoc::kProcessComplete);
+}
+
+void CSummaryCommands::OnReplaceEtls(const CSummaryDoc& doc)
+{
+    if (doc.GetKind() == kHarloKindStructural)
+        ShowExchangeEtlStDialog(nullptr);
+    else
+        ShowExchangeEtlAcDialog(nullptr);
+}
+
+void CSummaryCommands::CloseReplaceEtls(int kind)
+{
+    if (kind == kHarloKindStructural)
+        CloseExchangeEtlStDialog();
+    else
+        CloseExchangeEtlAcDialog();
+}
+
+void CSummaryCommands::OnOutputToExcel(CSummaryDoc& doc, int selectedRow, const CZoArray<int>& models,
+                                       QWidget* parent)
+{
+    if (models.GetSize() < 2) {
+        HarloUser().ShowMessage(kSelectTwoModels);
+        return;
+    }
+    CDlgPostProcessing* dialog = GetPostProcessingDialog();
+    if (!dialog) {
+        QStringList systems;
+        for (int r = 0; r < doc.GetRowCount(); ++r)
+            systems << doc.GetRowSubsystem(r);
+        dialog = ShowPostProcessingDialog(systems, &doc.GetOutputRows(), parent);
+    }
+    if (!dialog)
+        return;
+    if (selectedRow >= 0)
+        dialog->CheckOnlySystem(selectedRow);
+    dialog->SetModels(ToList(models));
+}
+
+void CSummaryCommands::OnLevelToOutput(CSummaryDoc& doc, QWidget* parent)
+{
+    const auto& exportLevelTables = SummaryOutputHooks().exportLevelTables;
+    if (!exportLevelTables)
+        return;
+    if (!RunOutputLevelDialog(parent, ToList(doc.GetColumnModels())))
+        return;
+    HarloUser().ShowMessage(exportLevelTables(doc) ? CHarloDoc::kProcessComplete : CHarloDoc::kProcessFailed);
+}
+
+void CSummaryCommands::OnModelInvestigation(CSummaryDoc& doc, const CZoArray<int>& models, QWidget* parent)
+{
+    const auto& investigate = SummaryOutputHooks().investigateModels;
+    CHarloProject* project = doc.GetProject();
+    if (doc.GetKind() != kHarloKindAcoustic || !investigate || !project)
+        return;
+    CDlgSystemGroupingWnd grouping(project->GetSystemGroup(kHarloKindAcoustic, 1), parent);
+    if (grouping.exec() != QDialog::Accepted)
+        return;
+    try {
+        CWaitCursor wait;
+        investigate(models, doc.GetRowSystemIndices());
+    } catch (const std::exception& e) {
+        HarloUser().ShowMessage(QString::fromLocal8Bit(e.what()));
+        HarloUser().ShowMessage(CHarloDoc::kProcessFailed);
+        return;
+    }
+    HarloUser().ShowMessage(CHarloDoc::kProcessComplete);
+}

@@ -1,0 +1,282 @@
+#include "ui/CSummaryFrame.h"
+
+#include "ui/CPSheetSummaryViewOptions.h"
+#include "ui/CSummaryCommands.h"
+#include "ui/CSummaryView.h"
+#include "ui/SummaryCommandIds.h"
+
+#include "presentation/CSummaryDoc.h"
+
+#include "shell/IHarloView.h"
+
+#include "core/IHarloUserInteraction.h"
+#include "framework/CZoDocTemplate.h"
+#include "framework/ui/CColorButton.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+struct BarButton {
+    int id;
+    const char* text;
+    QColor face; ///< invalid: a plain button
+    int row;
+    int column;
+};
+
+const BarButton kButtons[] = {
+    {SummaryCmd::CalculateEtls, "Calculate ETLs", QColor(204, 153, 255), 0, 0},
+    {SummaryCmd::ReplaceEtls, "Replace ETLs", QColor(180, 198, 231), 1, 0},
+    {SummaryCmd::OutputToExcel, "Output to Excel", QColor(), 0, 1},
+    {SummaryCmd::LevelToOutput, "Level to Output", QColor(), 1, 1},
+    {SummaryCmd::ViewOptions, "View Options", QColor(), 0, 2},
+    {SummaryCmd::CopyTable, "Copy Table", QColor(), 1, 2},
+    {SummaryCmd::ShowResults, "Show results", QColor(248, 203, 173), 0, 3},
+    {SummaryCmd::ModelInvestigation, "Model Investigation", QColor(), 1, 3},
+    {SummaryCmd::CopyGraph, "Copy Graph", QColor(), 1, 4},
+};
+
+struct RadioText {
+    int id;
+    const char* text;
+};
+
+const RadioText kAcRadios[] = {
+    {1126, "SYSTEM ETL"}, {1127, "Absoption\n(Target)"}, {1129, "Absoption\n(Source)"}, {1131, "Insulation"},
+    {1133, "Calc. - Exp. ER"}, {1135, "Calc. ER"}, {1137, "Exp. ER"}, {1169, "Exp. Coherence"},
+};
+
+const RadioText kStRadios[] = {
+    {1126, "SYSTEM ETL"}, {1372, "Dissipation\n(Source)"}, {1368, "Transmission Decay"},
+    {1370, "Dissipation\n(Panel)"}, {1369, "Radiation"}, {1127, "Absorption\n(Target)"},
+    {1133, "Calc. - Exp. ER"}, {1135, "Calc. ER"}, {1137, "Exp. ER"}, {1169, "Exp. Coherence"},
+};
+
+const QString kCopied = QStringLiteral("The table data were copied to clipboard.");     // 2135
+const QString kClipboardClosed = QStringLiteral("Clipboad can not be opened.");          // 2138
+
+} // namespace
+
+CSummaryFrame::CSummaryFrameDlgBar::CSummaryFrameDlgBar(int kind, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(kind == 1 ? QStringLiteral("Bar24181") : QStringLiteral("Bar24160"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    auto* close = new QPushButton(QStringLiteral("X"), this);
+    close->setObjectName(QStringLiteral("Button8"));
+    close->setFixedWidth(28);
+    grid->addWidget(close, 0, 5);
+    m_buttons[SummaryCmd::Close] = close;
+    for (const BarButton& b : kButtons) {
+        if (b.id == SummaryCmd::ModelInvestigation && kind == 1)
+            continue;
+        QPushButton* button;
+        if (b.face.isValid()) {
+            auto* colour = new CColorButton(QLatin1String(b.text), this);
+            colour->SetColors(Qt::black, b.face);
+            button = colour;
+        } else {
+            button = new QPushButton(QLatin1String(b.text), this);
+        }
+        button->setObjectName(QStringLiteral("Button%1").arg(b.id));
+        button->setMinimumSize(110, 24);
+        grid->addWidget(button, b.row, b.column);
+        m_buttons[b.id] = button;
+    }
+    m_showDiff = new QCheckBox(QStringLiteral("Show Diff. from Ref."), this);
+    m_showDiff->setObjectName(QStringLiteral("Check1121"));
+    grid->addWidget(m_showDiff, 0, 4);
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(new QLabel(QStringLiteral("Table ETL Value: "), this));
+    auto* group = new QButtonGroup(this);
+    const RadioText* table = kind == 1 ? kStRadios : kAcRadios;
+    const int count = kind == 1 ? int(std::size(kStRadios)) : int(std::size(kAcRadios));
+    for (int i = 0; i < count; ++i) {
+        // The bar's captions break over two lines; a radio shows one.
+        auto* radio = new QRadioButton(QString::fromLatin1(table[i].text).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                       this);
+        radio->setObjectName(QStringLiteral("Radio%1").arg(table[i].id));
+        group->addButton(radio, i);
+        radios->addWidget(radio);
+        m_radios.push_back(radio);
+        m_radioIds.push_back(table[i].id);
+    }
+    radios->addStretch(1);
+    grid->addLayout(radios, 2, 0, 1, 7);
+    grid->setColumnStretch(6, 1);
+}
+
+QPushButton* CSummaryFrame::CSummaryFrameDlgBar::Button(int id) const
+{
+    const auto it = m_buttons.find(id);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+QRadioButton* CSummaryFrame::CSummaryFrameDlgBar::Radio(int valueKind) const
+{
+    return valueKind >= 0 && valueKind < int(m_radios.size()) ? m_radios[size_t(valueKind)] : nullptr;
+}
+
+CSummaryFrame::CSummaryFrame(CSummaryDoc& doc, std::function<void(int)> tellKind, QWidget* parent)
+    : CZoMDIChildFrame(doc, QStringLiteral("CSummaryView"), nullptr, parent)
+    , m_doc(doc)
+    , m_tellKind(std::move(tellKind))
+    , m_timer(new QTimer(this))
+{
+    setObjectName(doc.GetKind() == 1 ? QStringLiteral("SummaryFrameSt") : QStringLiteral("SummaryFrameAc"));
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_bar = new CSummaryFrameDlgBar(doc.GetKind(), body);
+    m_view = new CSummaryView(doc, body);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_view, 1);
+    setWidget(body);
+    resize(1000, 520);
+
+    for (auto& [id, button] : m_bar->m_buttons) {
+        const int command = id;
+        connect(button, &QPushButton::clicked, this, [this, command] { OnCommand(command); });
+    }
+    connect(m_bar->m_showDiff, &QCheckBox::clicked, this, [this] { OnShowDiff(); });
+    for (int i = 0; i < m_bar->RadioCount(); ++i)
+        connect(m_bar->m_radios[size_t(i)], &QRadioButton::clicked, this, [this, i] { OnValueKind(i); });
+    if (QRadioButton* radio = m_bar->Radio(doc.GetValueKind()))
+        radio->setChecked(true);
+    connect(m_view, &CSummaryView::SelectionChanged, this, &CSummaryFrame::UpdateControls);
+    // Long operations elsewhere make the commands wait: the bar follows as the program idles.
+    m_timer->setInterval(500);
+    connect(m_timer, &QTimer::timeout, this, &CSummaryFrame::UpdateControls);
+    m_timer->start();
+}
+
+CSummaryFrame::~CSummaryFrame() = default;
+
+void CSummaryFrame::InitialUpdate(bool makeVisible)
+{
+    m_view->OnInitialUpdate();
+    UpdateControls();
+    CZoMDIChildFrame::InitialUpdate(makeVisible);
+    if (QMdiArea* area = mdiArea()) {
+        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+            if (w == this && m_tellKind && !m_bClosingWithDocument)
+                m_tellKind(m_doc.GetKind());
+        });
+        area->setActiveSubWindow(this);
+    }
+}
+
+void CSummaryFrame::CloseFrame()
+{
+    // The document goes now: the view stops telling it, and the replacement dialog goes too.
+    m_bClosingWithDocument = true;
+    m_timer->stop();
+    m_view->Detach();
+    CSummaryCommands::CloseReplaceEtls(m_doc.GetKind());
+    CZoMDIChildFrame::CloseFrame();
+}
+
+void CSummaryFrame::closeEvent(QCloseEvent* event)
+{
+    if (!m_bClosingWithDocument) {
+        // Closing the window closes its document (which asks this frame to go).
+        if (CZoDocTemplate* t = m_doc.GetDocTemplate()) {
+            t->CloseDocument(&m_doc);
+            event->accept();
+            return;
+        }
+    }
+    CZoMDIChildFrame::closeEvent(event);
+}
+
+void CSummaryFrame::UpdateControls()
+{
+    const int marked = int(m_view->GetMarkedColumns().size());
+    for (auto& [id, button] : m_bar->m_buttons) {
+        const QString reason = CSummaryCommands::DisabledReason(id, m_doc, marked);
+        button->setEnabled(reason.isEmpty());
+        button->setToolTip(reason);
+    }
+}
+
+void CSummaryFrame::OnCommand(int id)
+{
+    if (!CSummaryCommands::DisabledReason(id, m_doc, int(m_view->GetMarkedColumns().size())).isEmpty())
+        return;
+    switch (id) {
+    case SummaryCmd::Close:
+        close();
+        break;
+    case SummaryCmd::CalculateEtls:
+        CSummaryCommands::OnCalculateEtls(m_doc, this);
+        break;
+    case SummaryCmd::ReplaceEtls:
+        CSummaryCommands::OnReplaceEtls(m_doc);
+        break;
+    case SummaryCmd::ViewOptions:
+        OnViewOptions();
+        break;
+    case SummaryCmd::CopyTable:
+        CopyToClipboard(false);
+        break;
+    case SummaryCmd::CopyGraph:
+        CopyToClipboard(true);
+        break;
+    case SummaryCmd::OutputToExcel:
+    case SummaryCmd::LevelToOutput:
+    case SummaryCmd::ModelInvestigation:
+        m_view->RunCommand(id);
+        break;
+    default:
+        break;
+    }
+    UpdateControls();
+}
+
+void CSummaryFrame::OnValueKind(int valueKind)
+{
+    m_doc.SetValueKind(valueKind);
+    if (QRadioButton* radio = m_bar->Radio(valueKind))
+        radio->setChecked(true);
+    m_doc.UpdateAllViews(nullptr, IHarloView::kHintRefresh);
+}
+
+void CSummaryFrame::OnShowDiff()
+{
+    m_doc.SetShowDifference(m_bar->m_showDiff->isChecked());
+    m_doc.UpdateAllViews(nullptr, IHarloView::kHintRefresh);
+}
+
+void CSummaryFrame::CopyToClipboard(bool graph)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard) {
+        HarloUser().ShowMessage(kClipboardClosed);
+        return;
+    }
+    clipboard->setText(graph ? m_doc.CopyGraphText() : m_doc.CopyTableText());
+    HarloUser().ShowMessage(kCopied);
+}
+
+void CSummaryFrame::OnViewOptions()
+{
+    CPSheetSummaryViewOptions sheet(m_doc, this);
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+    // The graph panes that follow the axis are not part of this build: the axis is kept.
+    m_doc.ApplyHorizontalAxis();
+    m_doc.UpdateAllViews(nullptr, IHarloView::kHintRefresh);
+}

@@ -1,0 +1,79 @@
+// The summary controller's window (a child of the main frame's MDI area): the dialog bar of the
+// commands and the value-kind radios over the SYSTEM-by-model table. The graph panes of the
+// selected row are not part of this build: the table takes the whole window. Activating the
+// window tells the main frame the band-range kind (2 acoustic, 1 structural); closing it closes
+// its document and the replacement dialog of its kind.
+#pragma once
+
+#include "framework/ui/CZoMDIChildFrame.h"
+
+#include <QString>
+
+#include <map>
+
+class CSummaryDoc;
+class CSummaryView;
+class QAbstractButton;
+class QCheckBox;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+class CSummaryFrame : public CZoMDIChildFrame {
+    Q_OBJECT
+public:
+    /// The bar (templates 24160 acoustic and 24181 structural): the commands, the difference
+    /// check box and the value-kind radios, whose order is the value-kind order.
+    class CSummaryFrameDlgBar : public QWidget {
+    public:
+        CSummaryFrameDlgBar(int kind, QWidget* parent);
+        QPushButton* Button(int id) const;
+        QCheckBox* ShowDiff() const { return m_showDiff; }
+        /// The radio of a value kind, null outside the kind's table.
+        QRadioButton* Radio(int valueKind) const;
+        int RadioCount() const { return int(m_radios.size()); }
+        /// The radio ids in value-kind order.
+        const std::vector<int>& RadioIds() const { return m_radioIds; }
+
+    private:
+        friend class CSummaryFrame;
+        std::map<int, QPushButton*> m_buttons;
+        std::vector<QRadioButton*> m_radios;
+        std::vector<int> m_radioIds;
+        QCheckBox* m_showDiff = nullptr;
+    };
+
+    /// `mainWindowKind` is told the kind when the window becomes active (may be null).
+    CSummaryFrame(CSummaryDoc& doc, std::function<void(int)> tellKind, QWidget* parent = nullptr);
+    ~CSummaryFrame() override;
+
+    CSummaryDoc& GetSummaryDoc() const { return m_doc; }
+    CSummaryView* GetView() const { return m_view; }
+    CSummaryFrameDlgBar* GetBar() const { return m_bar; }
+
+    void InitialUpdate(bool makeVisible) override;
+    void CloseFrame() override;
+
+    /// Runs a bar command as its control does.
+    void OnCommand(int id);
+    /// A value-kind radio chosen: the kind, then every view refreshes.
+    void OnValueKind(int valueKind);
+    void OnShowDiff();
+    /// Enabled states and tips of the bar's commands.
+    void UpdateControls();
+    /// Puts the table (1144) or graph (1146) text on the clipboard and says so.
+    void CopyToClipboard(bool graph);
+    /// The options sheet (1122).
+    void OnViewOptions();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CSummaryDoc& m_doc;
+    std::function<void(int)> m_tellKind;
+    CSummaryFrameDlgBar* m_bar;
+    CSummaryView* m_view;
+    QTimer* m_timer;
+    bool m_bClosingWithDocument = false;
+};

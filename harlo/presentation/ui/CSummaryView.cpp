@@ -1,0 +1,256 @@
+#include "ui/CSummaryView.h"
+
+#include "ui/CSummaryCommands.h"
+#include "ui/SummaryCommandIds.h"
+
+#include "presentation/CSummaryDoc.h"
+
+#include "shell/CHarloApp.h"
+
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "element/CZoMatFunc.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+
+namespace {
+
+const QColor kSelectedRow(189, 215, 238);
+const QColor kNameColumn(255, 230, 153);
+const QColor kMarkedColumn(255, 204, 0);
+const QColor kBaseModels(248, 203, 173);
+const QColor kOtherModels(198, 224, 180);
+
+QStandardItem* Cell(QStandardItemModel* model, int row, int column)
+{
+    QStandardItem* item = model->item(row, column);
+    if (!item) {
+        item = new QStandardItem;
+        item->setEditable(false);
+        model->setItem(row, column, item);
+    }
+    return item;
+}
+
+} // namespace
+
+CSummaryView::CSummaryView(CSummaryDoc& doc, QWidget* parent)
+    : CHarloTableView(parent)
+    , m_doc(doc)
+{
+    setObjectName(QStringLiteral("CSummaryView"));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_doc.AddView(this);
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        OnCellClicked(index.row(), index.column());
+    });
+}
+
+CSummaryView::~CSummaryView()
+{
+    Detach();
+}
+
+void CSummaryView::Detach()
+{
+    if (m_bAttached)
+        m_doc.RemoveView(this);
+    m_bAttached = false;
+}
+
+CZoArray<int> CSummaryView::GetMarkedModels() const
+{
+    CZoArray<int> models;
+    for (int column : m_marked) {
+        const int c = column - kFirstModelColumn;
+        if (c >= 0 && c < m_doc.GetColumnCount())
+            models.Add(m_doc.GetColumnModels()[c]);
+    }
+    return models;
+}
+
+void CSummaryView::FillHeader()
+{
+    QStandardItemModel* grid = GridModel();
+    m_doc.BuildColumns();
+    const int n = m_doc.GetColumnCount();
+    clearSpans();
+    grid->clear();
+    grid->setColumnCount(n + kFirstModelColumn);
+    grid->setRowCount(kFirstDataRow);
+    setColumnWidth(0, 60);
+    setColumnWidth(1, 200);
+    for (int c = 0; c < n; ++c)
+        setColumnWidth(c + kFirstModelColumn, 100);
+    for (int r = 0; r < kFirstDataRow; ++r)
+        setRowHeight(r, 20);
+    const CHarloProject* project = m_doc.GetProject();
+    const int refModel = project ? project->GetReferenceModel() : -1;
+    const auto header = [&](int row, int column, const QString& text) {
+        QStandardItem* item = Cell(grid, row, column);
+        item->setText(text);
+        ApplyHeaderStyle(item);
+        return item;
+    };
+    header(0, 0, QStringLiteral("SYSTEM ID#"));
+    header(0, 1, QStringLiteral("SYSTEM"));
+    setSpan(0, 0, kFirstDataRow, 1);
+    setSpan(0, 1, kFirstDataRow, 1);
+    if (n > 0) {
+        header(0, kFirstModelColumn, QStringLiteral("Model ID#"));
+        if (n > 1)
+            setSpan(0, kFirstModelColumn, 1, n);
+    }
+    for (int c = 0; c < n; ++c) {
+        const int model = m_doc.GetColumnModels()[c];
+        const CHarloModelData* data = project ? project->GetModel(model) : nullptr;
+        const int id = data ? data->GetModelId() : 0;
+        header(1, c + kFirstModelColumn,
+               model == refModel ? QStringLiteral("%1 (Ref)").arg(id) : QString::number(id))
+            ->setBackground(Qt::white);
+        header(2, c + kFirstModelColumn, m_doc.GetColumnNames().GetAt(c))
+            ->setBackground(model == 0 || model == 1 ? kBaseModels : kOtherModels);
+    }
+}
+
+void CSummaryView::FillGrid()
+{
+    FillHeader();
+    // Marks of columns that no longer exist are dropped.
+    const int columnEnd = m_doc.GetColumnCount() + kFirstModelColumn;
+    m_marked.removeIf([columnEnd](int c) { return c >= columnEnd; });
+    const CZoMatFunc* values = m_doc.UpdateEtlMatrix();
+    const int r = values ? values->GetRowSubsystemCount() : 0;
+    if (r == 0) {
+        m_nSelectedRow = 0;
+        emit SelectionChanged();
+        return;
+    }
+    QStandardItemModel* grid = GridModel();
+    grid->setRowCount(r + kFirstDataRow);
+    if (m_nSelectedRow >= r + kFirstDataRow)
+        m_nSelectedRow = 0;
+    for (int i = 0; i < r; ++i) {
+        const int row = i + kFirstDataRow;
+        setRowHeight(row, 20);
+        QStandardItem* id = Cell(grid, row, 0);
+        id->setText(QString::number(m_doc.GetRowSystemIndex(i) + 1));
+        ApplyCellStyle(id);
+        id->setTextAlignment(Qt::AlignCenter);
+        QStandardItem* name = Cell(grid, row, 1);
+        name->setText(m_doc.GetRowSubsystem(i));
+        ApplyCellStyle(name);
+        FillValues(i);
+        MarkRow(row, false);
+    }
+    SelectRow(m_nSelectedRow >= kFirstDataRow ? m_nSelectedRow : kFirstDataRow, true);
+    for (int c : m_marked)
+        MarkColumn(c, true);
+    emit SelectionChanged();
+}
+
+void CSummaryView::FillValues(int row)
+{
+    QStandardItemModel* grid = GridModel();
+    for (int c = 0; c < m_doc.GetColumnCount(); ++c) {
+        bool low = false;
+        QStandardItem* item = Cell(grid, row + kFirstDataRow, c + kFirstModelColumn);
+        item->setText(m_doc.CellText(row, c, &low));
+        item->setTextAlignment(Qt::AlignCenter);
+        item->setFont(low ? BoldFont() : NormalFont());
+        item->setForeground(low ? QColor(255, 0, 0) : QColor(Qt::black));
+    }
+}
+
+void CSummaryView::MarkRow(int gridRow, bool selected)
+{
+    QStandardItemModel* grid = GridModel();
+    if (gridRow < kFirstDataRow || gridRow >= grid->rowCount())
+        return;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        QColor colour = Qt::white;
+        if (selected)
+            colour = kSelectedRow;
+        else if (c == 1)
+            colour = kNameColumn;
+        Cell(grid, gridRow, c)->setBackground(colour);
+    }
+}
+
+void CSummaryView::MarkColumn(int gridColumn, bool marked)
+{
+    QStandardItemModel* grid = GridModel();
+    if (gridColumn < kFirstModelColumn || gridColumn >= grid->columnCount())
+        return;
+    Cell(grid, 1, gridColumn)->setBackground(marked ? kMarkedColumn : QColor(Qt::white));
+}
+
+void CSummaryView::OnCellClicked(int row, int column)
+{
+    if (column == 0)
+        SelectRow(row, true);
+    else if (row == 1)
+        ToggleColumn(column);
+}
+
+void CSummaryView::SelectRow(int gridRow, bool notify)
+{
+    if (gridRow < kFirstDataRow || gridRow >= GridModel()->rowCount())
+        return;
+    MarkRow(gridRow, true);
+    if (gridRow != m_nSelectedRow) {
+        MarkRow(m_nSelectedRow, false);
+        m_nSelectedRow = gridRow;
+    }
+    OpenSheetIfMarked();
+    if (notify) {
+        m_doc.BuildRowBands(gridRow - kFirstDataRow);
+        m_doc.UpdateAllViews(this, gridRow - kFirstDataRow);
+    }
+    emit SelectionChanged();
+}
+
+void CSummaryView::ToggleColumn(int gridColumn)
+{
+    if (gridColumn < kFirstModelColumn || gridColumn >= GridModel()->columnCount())
+        return;
+    if (m_marked.removeOne(gridColumn)) {
+        MarkColumn(gridColumn, false);
+    } else {
+        MarkColumn(gridColumn, true);
+        m_marked.append(gridColumn);
+    }
+    emit SelectionChanged();
+}
+
+void CSummaryView::OpenSheetIfMarked()
+{
+    // The design sheet follows the selection once it exists in this program.
+    CHarloApp* app = CHarloApp::Current();
+    const int sheet = m_doc.GetKind() == 1 ? CHarloApp::kSheetSt : CHarloApp::kSheetAc;
+    if (!app || !app->HasWindowKind(sheet) || GetSelectedDocRow() < 0 || m_marked.size() < 2)
+        return;
+    app->OpenSheetWindow(m_doc.GetRowSubsystem(GetSelectedDocRow()), GetMarkedModels(), m_doc.GetKind());
+}
+
+void CSummaryView::RunCommand(int id)
+{
+    if (!CSummaryCommands::DisabledReason(id, m_doc, int(m_marked.size())).isEmpty())
+        return;
+    switch (id) {
+    case SummaryCmd::OutputToExcel:
+        CSummaryCommands::OnOutputToExcel(m_doc, GetSelectedDocRow(), GetMarkedModels(), this);
+        break;
+    case SummaryCmd::LevelToOutput:
+        CSummaryCommands::OnLevelToOutput(m_doc, this);
+        break;
+    case SummaryCmd::ModelInvestigation:
+        CSummaryCommands::OnModelInvestigation(m_doc, GetMarkedModels(), this);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,29 @@
+#include "ui/SummaryWindows.h"
+
+#include "ui/CSummaryFrame.h"
+
+#include "presentation/CSummaryDoc.h"
+
+#include "ui/CHarloWinApp.h"
+#include "ui/CMainFrame.h"
+
+#include <QMdiArea>
+
+void RegisterSummaryWindows(CHarloWinApp& app)
+{
+    app.SetResultDocumentFactory(CHarloApp::kSummaryAc, [] { return std::make_unique<CSummaryDocAc>(); });
+    app.SetResultDocumentFactory(CHarloApp::kSummarySt, [] { return std::make_unique<CSummaryDocSt>(); });
+    for (int id : {CHarloApp::kSummaryAc, CHarloApp::kSummarySt}) {
+        app.SetFrameFactory(id, [&app](CZoDocTemplate&, CZoDocument& doc) -> IZoFrame* {
+            auto* summary = dynamic_cast<CSummaryDoc*>(&doc);
+            CMainFrame* main = app.GetMainFrame();
+            if (!summary || !main)
+                return nullptr;
+            // The band range on the main frame's bar follows the active window's kind.
+            auto* frame = new CSummaryFrame(*summary, [main](int kind) { main->OnProjectChanged(kind); });
+            main->GetMdiArea()->addSubWindow(frame);
+            frame->SetCaption(doc.GetTitle());
+            return frame;
+        });
+    }
+}

@@ -1,0 +1,162 @@
+// The summary controller on the sample design project, as a user meets it: "Show Summary" on the
+// project window opens it, its cells are the band averages of the project's ETLs, "Calculate
+// ETLs" goes through the level dialog to the long-calculation question (cancelled: nothing runs
+// and nothing is saved), and "Replace ETLs" opens the replacement dialog.
+#include "SummaryWinTestSupport.h"
+
+#include "ui/SummaryCommandIds.h"
+
+#include "shell/HarloAppStringIds.h"
+#include "shell/HarloCommandIds.h"
+
+#include "core/CEtlFunc.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "core/HarloSharedFunctions.h"
+#include "element/CZoVecFunc.h"
+#include "etl/EtlFuncTypes.h"
+#include "etl/ui/CDlgExchangeEtl.h"
+#include "etl/ui/CDlgSetLevelToCalcWnd.h"
+#include "gfx/COctaveManager.h"
+
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTimer>
+
+namespace {
+
+/// The mean of a function's values over bands start..end (clamped to its bands).
+double Mean(const CZoFunc* f, int start, int end)
+{
+    if (!f)
+        return 0.0;
+    end = std::min(end, f->GetDataCount() - 1);
+    double sum = 0.0;
+    int n = 0;
+    for (int i = std::max(start, 0); i <= end; ++i, ++n)
+        sum += f->DataValue(i);
+    return n ? sum / n : 0.0;
+}
+
+class SummarySampleTest : public SummaryWinTest {};
+
+TEST_F(SummarySampleTest, OpensFromTheProjectWindowAndRunsItsCommands)
+{
+    OpenSample();
+    // The sample file was made by a tool that leaves the project at its first level; a user
+    // reaches 80 by confirming the name mapping.
+    SetProgressLevel(Project(), 80);
+    // The sample file keeps no ETLs: the acoustic SYSTEMs of every model get components as a
+    // calculation leaves them (different in each model, SYSTEM and band).
+    CHarloProject* project = Project();
+    for (int m = 0; m < project->GetModelCount(); ++m) {
+        CHarloModelData* model = project->GetModel(m);
+        CHarloSystemGroup* group = model->GetSystemGroup(2);
+        for (int i = 0; group && i < group->GetSystemCount(); ++i) {
+            CZoFunc* plain = group->GetSystem(i)->GetOrAddSystemEtl(false, model->GetOctaveManager());
+            if (!plain)
+                continue;
+            const char* names[3] = {EtlText::AbsorptionTarget, EtlText::AbsorptionSource, EtlText::Insulation};
+            const int types[3] = {EtlType::AbsorptionTarget, EtlType::AbsorptionSource, EtlType::Insulation};
+            for (int k = 0; k < 3; ++k) {
+                CZoFunc* f = GetOrAddEtlFunc(QLatin1String(names[k]), types[k], plain, model->GetOctaveManager());
+                for (int b = 0; b < f->GetDataCount(); ++b)
+                    f->DataValue(b) = 5.0 * (k + 1) + 1.3 * m + 0.7 * i + 0.11 * b;
+            }
+        }
+    }
+    ASSERT_TRUE(Frame().Commands().IsEnabled(HarloCmd::ShowSummary))
+        << Frame().Commands().DisabledReason(HarloCmd::ShowSummary).toStdString();
+    ASSERT_TRUE(Frame().Commands().Execute(HarloCmd::ShowSummary));
+    CSummaryFrame* frame = SummaryFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Frame().GetCurrentKind(), 2);
+    CSummaryDoc& doc = frame->GetSummaryDoc();
+    CSummaryView* view = frame->GetView();
+    QStandardItemModel* grid = view->GridModel();
+    ASSERT_GT(doc.GetRowCount(), 0);
+    ASSERT_GE(doc.GetColumnCount(), 2);
+    EXPECT_EQ(grid->rowCount(), doc.GetRowCount() + 3);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("SYSTEM ID#"));
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("Model ID#"));
+
+    // Every cell is the sum of the band averages of the three components of the SYSTEM's ETL
+    // over the model's band range, to one decimal; a model without the SYSTEM's ETL is empty.
+    int filled = 0;
+    for (int r = 0; r < doc.GetRowCount(); ++r) {
+        const QString name = grid->item(r + 3, 1)->text();
+        EXPECT_EQ(name, doc.GetRowSubsystem(r));
+        for (int c = 0; c < doc.GetColumnCount(); ++c) {
+            const int model = doc.GetColumnModels()[c];
+            const CHarloModelData* data = project->GetModel(model);
+            const CHarloSystem* system = FindModelSystem(model, name, false, 2);
+            CZoFunc* plain = system ? system->GetSystemEtl(false) : nullptr;
+            double expected = 0.0;
+            if (plain) {
+                const int start = data->GetFreqRangeStart(2), end = data->GetFreqRangeEnd(2);
+                for (int type : {EtlType::AbsorptionTarget, EtlType::AbsorptionSource, EtlType::Insulation})
+                    expected += Mean(FindFuncOfType(type, plain), start, end);
+            }
+            const QString text = grid->item(r + 3, c + 2)->text();
+            EXPECT_EQ(text, expected == 0.0 ? QString() : QString::asprintf("%.1f", expected)) << name.toStdString()
+                                                                                                << " model " << model;
+            filled += text.isEmpty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(filled, 0) << "the sample project carries calculated ETLs";
+    // The first SYSTEM is selected and its bands are built.
+    EXPECT_EQ(view->GetSelectedRow(), 3);
+    ASSERT_NE(doc.GetRowBands(), nullptr);
+    EXPECT_EQ(doc.GetRowBands()->GetName(), doc.GetRowSubsystem(0));
+
+    // "Calculate ETLs": the level dialog (accepted as it stands), then the question, cancelled.
+    const QByteArray before = ProjectFileHash();
+    bool levelDialogSeen = false;
+    QTimer accept;
+    accept.setInterval(50);
+    QObject::connect(&accept, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<CDlgSetLevelToCalcWnd*>(QApplication::activeModalWidget())) {
+            levelDialogSeen = true;
+            EXPECT_EQ(dialog->Rules().GetKind(), 2);
+            dialog->accept();
+        }
+    });
+    accept.start();
+    m_ui->answer = IHarloUserInteraction::Answer::No;
+    m_ui->messages.clear();
+    QPushButton* calculate = frame->GetBar()->Button(SummaryCmd::CalculateEtls);
+    ASSERT_TRUE(calculate->isEnabled()) << calculate->toolTip().toStdString();
+    calculate->click();
+    accept.stop();
+    EXPECT_TRUE(levelDialogSeen);
+    EXPECT_EQ(m_ui->messages, QStringList{HarloAppText(HarloAppStr::AskLongCalculation)});
+    EXPECT_EQ(ProjectFileHash(), before);
+
+    // "Replace ETLs" opens the acoustic replacement dialog; closing the summary closes it.
+    frame->GetBar()->Button(SummaryCmd::ReplaceEtls)->click();
+    ASSERT_NE(GetExchangeEtlDialog(2), nullptr);
+    EXPECT_TRUE(GetExchangeEtlDialog(2)->isVisible());
+    // "Show results" waits for the design sheet and says so.
+    QPushButton* results = frame->GetBar()->Button(SummaryCmd::ShowResults);
+    EXPECT_FALSE(results->isEnabled());
+    EXPECT_TRUE(results->toolTip().startsWith(QStringLiteral("Not available yet:")));
+
+    // An image of the window as a user sees it.
+    frame->resize(1100, 560);
+    frame->show();
+    QApplication::processEvents();
+    frame->grab().save(QStringLiteral(SEA_BINARY_DIR "/summary-controller.png"));
+
+    frame->close();
+    QApplication::processEvents();
+    EXPECT_EQ(SummaryFrame(), nullptr);
+    EXPECT_EQ(m_app->GetTemplateDocument(CHarloApp::kSummaryAc), nullptr);
+    EXPECT_EQ(GetExchangeEtlDialog(2), nullptr);
+    // Opened again, it is a new window.
+    ASSERT_TRUE(Frame().Commands().Execute(HarloCmd::ShowSummary));
+    EXPECT_NE(SummaryFrame(), nullptr);
+}
+
+} // namespace
