@@ -15,7 +15,6 @@
 #include "element/CZoFunc.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace {
 
@@ -23,10 +22,11 @@ namespace {
 enum OutputLevel { L0 = 0, L1a = 1, L1b = 2, L2 = 3, L3 = 4 };
 
 /// One table of the L2 and L3 blocks: its label (the second title), the child types leading
-/// from the start function to its function, and how far it moves right before it is written.
+/// from the start function to its function (0 ends the path), and how far it moves right
+/// before it is written.
 struct LevelTable {
     const char* label;
-    std::initializer_list<int> path;
+    int path[2];
     int shift;
 };
 
@@ -77,11 +77,13 @@ const LevelTable kStructuralL3[] = {
     {"5) Dissipation (Source)", {31}, 3},
 };
 
-CZoFunc* FollowPath(CZoFunc* start, std::initializer_list<int> path)
+CZoFunc* FollowPath(CZoFunc* start, const int (&path)[2])
 {
     CZoFunc* f = start;
-    for (int type : path)
-        f = FindFuncOfType(type, f);
+    for (int type : path) {
+        if (type != 0)
+            f = FindFuncOfType(type, f);
+    }
     return f;
 }
 

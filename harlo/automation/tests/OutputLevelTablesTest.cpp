@@ -105,7 +105,7 @@ protected:
     void SetList(int kind, int model, std::initializer_list<const char*> names)
     {
         CZoStringList* list = m_project.GetNameList(kind, model);
-        list->RemoveAll();
+        list->Clear();
         for (const char* n : names)
             list->Add(QString::fromLatin1(n));
     }
@@ -142,11 +142,15 @@ protected:
             Child(etl, type, base + 0.5 + type / 100.0, bands);
         CZoFunc* parts = s->GetOrAddPartsEtl(bands, 0);
         Fill(parts, base + 0.7);
-        const std::pair<int, std::initializer_list<int>> tree[] = {{2, {6, 14}}, {4, {5, 10, 6, 12}}, {3, {6, 14}}};
+        const struct {
+            int type;
+            int children[4];
+        } tree[] = {{2, {6, 14}}, {4, {5, 10, 6, 12}}, {3, {6, 14}}};
         for (const auto& [type, children] : tree) {
             CZoFunc* c = Child(parts, type, base + 0.7 + type / 100.0, bands);
             for (int grand : children)
-                Child(c, grand, base + 0.7 + type / 100.0 + grand / 10000.0, bands);
+                if (grand)
+                    Child(c, grand, base + 0.7 + type / 100.0 + grand / 10000.0, bands);
         }
     }
     void AddStructural(CHarloModelData* model, const char* name, double base)
@@ -156,12 +160,15 @@ protected:
         const COctaveManager* bands = model->GetOctaveManager();
         CZoFunc* parts = s->GetOrAddPartsEtl(bands, 0);
         Fill(parts, base);
-        const std::pair<int, std::initializer_list<int>> tree[] = {
-            {2, {6, 14}}, {28, {5, 10, 6}}, {29, {6, 32}}, {30, {}}, {31, {}}};
+        const struct {
+            int type;
+            int children[3];
+        } tree[] = {{2, {6, 14}}, {28, {5, 10, 6}}, {29, {6, 32}}, {30, {}}, {31, {}}};
         for (const auto& [type, children] : tree) {
             CZoFunc* c = Child(parts, type, base + type / 100.0, bands);
             for (int grand : children)
-                Child(c, grand, base + type / 100.0 + grand / 10000.0, bands);
+                if (grand)
+                    Child(c, grand, base + type / 100.0 + grand / 10000.0, bands);
         }
     }
     void SetFlags(int model, std::initializer_list<int> flags)
@@ -337,12 +344,15 @@ TEST_F(LevelTablesTest, CancelsEndTheExport)
         explicit CancellingSink(CProgressState& s) : state(s) {}
         void ShowState(const CProgressState& s) override
         {
-            if (s.GetSecondLine() == QStringLiteral("Floor"))
+            if (!pressed && s.GetSecondLine() == QStringLiteral("Floor")) {
+                pressed = true;
                 state.OnCancel();
+            }
         }
         void EnableCancel(bool) override {}
         void PumpMessages() override {}
         CProgressState& state;
+        bool pressed = false;
     };
     SetProgressSinkFactory([](CProgressState& state, QObject*) { return std::make_unique<CancellingSink>(state); });
     EXPECT_FALSE(COutput().ExportLevelTables(summary));
