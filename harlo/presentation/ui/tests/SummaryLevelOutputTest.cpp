@@ -5,6 +5,8 @@
 
 #include "ui/SummaryCommandIds.h"
 
+#include "shell/HarloCommandIds.h"
+
 #include "presentation/CSummaryOutputSource.h"
 #include "presentation/SummaryOutputHooks.h"
 
@@ -117,8 +119,9 @@ TEST_F(SummaryLevelOutputTest, LevelToOutputWritesTheSampleProjectsLevelTables)
                 EXPECT_NEAR(sheet.GetText(85 + b, 3 + j).toDouble(), plain->DataValue(b), 1e-4) << name.toStdString();
                 EXPECT_NEAR(sheet.GetText(85 + b, 2 * m + 9 + j).toDouble(), insulation->DataValue(b), 1e-4);
             }
-            if (!plain)
+            if (!plain) {
                 EXPECT_EQ(sheet.GetText(85, 3 + j), QString());
+            }
         }
     }
 }
