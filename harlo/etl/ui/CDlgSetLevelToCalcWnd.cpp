@@ -122,6 +122,7 @@ void CDlgSetLevelToCalcWnd::SelectTargets()
 
 void CDlgSetLevelToCalcWnd::accept()
 {
-    m_rules.Ok();
+    if (m_bApplyOnOk)
+        m_rules.Ok();
     QDialog::accept();
 }

@@ -20,6 +20,9 @@ public:
     static int GridRow(int row) { return row + 2; }
     static int GridColumn(int column) { return column - 1; }
     void SelectTargets();
+    /// With false, OK only closes the dialog and the caller applies the rules (Rules().Ok())
+    /// once the run is confirmed; true (the default) applies them on OK.
+    void SetApplyOnOk(bool apply) { m_bApplyOnOk = apply; }
     void accept() override;
 
 private:
@@ -29,4 +32,5 @@ private:
     CHarloProject* m_pProject;
     QTableWidget* m_grid;
     bool m_bFilling = false;
+    bool m_bApplyOnOk = true;
 };

@@ -24,18 +24,23 @@
 #include <QStringList>
 
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace {
 
-bool RunLevelDialog(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets, CZoArray<int>& sources)
+bool RunLevelDialog(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets, CZoArray<int>& sources,
+                    std::function<void()>& applyLevels)
 {
     std::vector<int> models(doc.GetColumnModels().begin(), doc.GetColumnModels().end());
     CDlgSetLevelToCalcWnd dialog(doc.GetProject(), models, doc.GetKind(), parent);
+    dialog.SetApplyOnOk(false);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     targets = dialog.Rules().m_targets;
     sources = dialog.Rules().m_sources;
+    auto rules = std::make_shared<CDlgSetLevelToCalc>(dialog.Rules());
+    applyLevels = [rules] { rules->Ok(); };
     return true;
 }
 
@@ -60,6 +65,13 @@ CSummaryCommands::EngineRunner& Engine()
 {
     static CSummaryCommands::EngineRunner run = RunEngine;
     return run;
+}
+
+/// The summary whose output flags the open post-processing dialog writes.
+const CSummaryDoc*& PostProcessingOwner()
+{
+    static const CSummaryDoc* owner = nullptr;
+    return owner;
 }
 
 QString NotAvailable(const char* what)
@@ -128,11 +140,16 @@ void CSummaryCommands::OnCalculateEtls(CSummaryDoc& doc, QWidget* parent)
     }
     CEtlCalcRequest request;
     request.kind = doc.GetKind();
-    if (!LevelDialog()(doc, parent, request.targets, request.sources))
+    std::function<void()> applyLevels;
+    if (!LevelDialog()(doc, parent, request.targets, request.sources, applyLevels))
         return;
+    // The levels are written (and results to be calculated again cleared) only when the run is
+    // confirmed: a Cancel here leaves the project as it was.
     if (HarloUser().AskOkCancel(HarloAppText(HarloAppStr::AskLongCalculation)) != IHarloUserInteraction::Answer::Ok)
         return;
-    // The level dialog wrote each model's levels: the engine keeps them.
+    if (applyLevels)
+        applyLevels();
+    // The models carry the chosen levels: the engine keeps them.
     request.level = 0;
     if (!acoustic)
         request.sources.RemoveAll();
@@ -158,12 +175,16 @@ void CSummaryCommands::OnReplaceEtls(const CSummaryDoc& doc)
         ShowExchangeEtlAcDialog(nullptr);
 }
 
-void CSummaryCommands::CloseReplaceEtls(int kind)
+void CSummaryCommands::OnSummaryClosed(const CSummaryDoc& doc)
 {
-    if (kind == kHarloKindStructural)
+    if (doc.GetKind() == kHarloKindStructural)
         CloseExchangeEtlStDialog();
     else
         CloseExchangeEtlAcDialog();
+    if (PostProcessingOwner() == &doc) {
+        ClosePostProcessingDialog();
+        PostProcessingOwner() = nullptr;
+    }
 }
 
 void CSummaryCommands::OnOutputToExcel(CSummaryDoc& doc, int selectedRow, const CZoArray<int>& models,
@@ -174,7 +195,14 @@ void CSummaryCommands::OnOutputToExcel(CSummaryDoc& doc, int selectedRow, const 
         return;
     }
     CDlgPostProcessing* dialog = GetPostProcessingDialog();
+    // The dialog writes the output flags of the summary it was opened on: another summary's
+    // dialog makes way.
+    if (dialog && PostProcessingOwner() != &doc) {
+        ClosePostProcessingDialog();
+        dialog = nullptr;
+    }
     if (!dialog) {
+        PostProcessingOwner() = &doc;
         QStringList systems;
         for (int r = 0; r < doc.GetRowCount(); ++r)
             systems << doc.GetRowSubsystem(r);

@@ -26,9 +26,11 @@ public:
         QStringLiteral("If select 3 or more models, can only view up to L3."); // 2225
 
     /// The modal level dialog on the summary's models; false when it was not accepted. It fills
-    /// the (target, source) cavity pairs of the run.
-    using LevelDialogRunner =
-        std::function<bool(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets, CZoArray<int>& sources)>;
+    /// the (target, source) cavity pairs of the run and what writes the chosen levels into the
+    /// models (which may clear results to be calculated again), run only once the run is
+    /// confirmed.
+    using LevelDialogRunner = std::function<bool(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets,
+                                                 CZoArray<int>& sources, std::function<void()>& applyLevels)>;
     /// Runs the engine with the progress window; the program's calculation by default.
     using EngineRunner = std::function<CHarloCalculation::Result(const CEtlCalcRequest& request, QWidget* parent)>;
     /// Replace the level dialog or the engine (tests); null restores the program's own.
@@ -45,8 +47,9 @@ public:
     static void OnCalculateEtls(CSummaryDoc& doc, QWidget* parent);
     /// 1116: the modeless ETL replacement dialog of the kind (an open one stays as it is).
     static void OnReplaceEtls(const CSummaryDoc& doc);
-    /// Closes the replacement dialog of the kind (the summary window went).
-    static void CloseReplaceEtls(int kind);
+    /// The summary window went: its replacement dialog and a post-processing dialog that writes
+    /// its output flags close.
+    static void OnSummaryClosed(const CSummaryDoc& doc);
     /// 1009: the post-processing dialog with only the selected row ticked and the marked models.
     static void OnOutputToExcel(CSummaryDoc& doc, int selectedRow, const CZoArray<int>& models, QWidget* parent);
     /// 1380: the output-level dialog, then the level tables.

@@ -7,6 +7,7 @@
 
 #include "presentation/CSummaryDoc.h"
 
+#include "shell/CHarloCommandTarget.h"
 #include "shell/IHarloView.h"
 
 #include "core/IHarloUserInteraction.h"
@@ -185,7 +186,7 @@ void CSummaryFrame::CloseFrame()
     m_bClosingWithDocument = true;
     m_timer->stop();
     m_view->Detach();
-    CSummaryCommands::CloseReplaceEtls(m_doc.GetKind());
+    CSummaryCommands::OnSummaryClosed(m_doc);
     CZoMDIChildFrame::CloseFrame();
 }
 
@@ -210,6 +211,11 @@ void CSummaryFrame::UpdateControls()
         button->setEnabled(reason.isEmpty());
         button->setToolTip(reason);
     }
+    // The value kinds re-read the project: they wait while a long operation runs.
+    const bool idle = !CHarloCommandTarget::IsBusy();
+    m_bar->m_showDiff->setEnabled(idle);
+    for (QRadioButton* radio : m_bar->m_radios)
+        radio->setEnabled(idle);
 }
 
 void CSummaryFrame::OnCommand(int id)
@@ -248,6 +254,8 @@ void CSummaryFrame::OnCommand(int id)
 
 void CSummaryFrame::OnValueKind(int valueKind)
 {
+    if (CHarloCommandTarget::IsBusy())
+        return;
     m_doc.SetValueKind(valueKind);
     if (QRadioButton* radio = m_bar->Radio(valueKind))
         radio->setChecked(true);
@@ -256,6 +264,8 @@ void CSummaryFrame::OnValueKind(int valueKind)
 
 void CSummaryFrame::OnShowDiff()
 {
+    if (CHarloCommandTarget::IsBusy())
+        return;
     m_doc.SetShowDifference(m_bar->m_showDiff->isChecked());
     m_doc.UpdateAllViews(nullptr, IHarloView::kHintRefresh);
 }

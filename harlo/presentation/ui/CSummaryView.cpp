@@ -6,6 +6,7 @@
 #include "presentation/CSummaryDoc.h"
 
 #include "shell/CHarloApp.h"
+#include "shell/CHarloCommandTarget.h"
 
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
@@ -190,6 +191,9 @@ void CSummaryView::MarkColumn(int gridColumn, bool marked)
 
 void CSummaryView::OnCellClicked(int row, int column)
 {
+    // While a calculation's workers write into the project the table does not read it.
+    if (CHarloCommandTarget::IsBusy())
+        return;
     if (column == 0)
         SelectRow(row, true);
     else if (row == 1)

@@ -9,6 +9,7 @@
 #include "shell/HarloAppStringIds.h"
 #include "shell/HarloCommandIds.h"
 
+#include "archive/CArchive.h"
 #include "core/CEtlFunc.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
@@ -40,7 +41,16 @@ double Mean(const CZoFunc* f, int start, int end)
     return n ? sum / n : 0.0;
 }
 
-class SummarySampleTest : public SummaryWinTest {};
+class SummarySampleTest : public SummaryWinTest {
+protected:
+    QByteArray Snapshot()
+    {
+        QByteArray bytes;
+        CArchive ar(CArchive::store, &bytes);
+        ar.WriteObject(Project());
+        return bytes;
+    }
+};
 
 TEST_F(SummarySampleTest, OpensFromTheProjectWindowAndRunsItsCommands)
 {
@@ -111,8 +121,10 @@ TEST_F(SummarySampleTest, OpensFromTheProjectWindowAndRunsItsCommands)
     ASSERT_NE(doc.GetRowBands(), nullptr);
     EXPECT_EQ(doc.GetRowBands()->GetName(), doc.GetRowSubsystem(0));
 
-    // "Calculate ETLs": the level dialog (accepted as it stands), then the question, cancelled.
+    // "Calculate ETLs": the level dialog (accepted as it stands), then the question, cancelled:
+    // the project stays as it was, in memory and on disk.
     const QByteArray before = ProjectFileHash();
+    const QByteArray tree = Snapshot();
     bool levelDialogSeen = false;
     QTimer accept;
     accept.setInterval(50);
@@ -133,6 +145,7 @@ TEST_F(SummarySampleTest, OpensFromTheProjectWindowAndRunsItsCommands)
     EXPECT_TRUE(levelDialogSeen);
     EXPECT_EQ(m_ui->messages, QStringList{HarloAppText(HarloAppStr::AskLongCalculation)});
     EXPECT_EQ(ProjectFileHash(), before);
+    EXPECT_EQ(Snapshot(), tree);
 
     // "Replace ETLs" opens the acoustic replacement dialog; closing the summary closes it.
     frame->GetBar()->Button(SummaryCmd::ReplaceEtls)->click();

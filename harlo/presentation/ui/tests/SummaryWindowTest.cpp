@@ -16,6 +16,7 @@
 #include "shell/HarloAppStringIds.h"
 
 #include "etl/CEtlCalcCommand.h"
+#include "etl/ui/CDlgPostProcessing.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace {
 
@@ -121,6 +123,10 @@ TEST_F(SummaryWindowTest, TableShowsValuesMarksColumnsAndFollowsTheBar)
     EXPECT_EQ(sheetRequests[0].system, QStringLiteral("Dash"));
     EXPECT_EQ(sheetRequests[0].models, (std::vector<int>{2, 0}));
     EXPECT_EQ(sheetRequests[0].kind, 2);
+    // "Output to Excel" opens the post-processing dialog on the summary's rows.
+    excel->click();
+    ASSERT_NE(GetPostProcessingDialog(), nullptr);
+    EXPECT_EQ(GetPostProcessingDialog()->GetGrid()->rowCount() > 0, true);
     view->OnCellClicked(4, 3);
     EXPECT_EQ(view->GetSelectedRow(), 3);
     view->OnCellClicked(1, 4);
@@ -136,6 +142,9 @@ TEST_F(SummaryWindowTest, TableShowsValuesMarksColumnsAndFollowsTheBar)
     frame->GetBar()->Button(SummaryCmd::CopyTable)->click();
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("SYSTEM ETL [dB]\n\t\t1 (Ref)\t2\t3\t\n")));
     EXPECT_EQ(m_ui->messages.back(), QStringLiteral("The table data were copied to clipboard."));
+    // The dialog that writes the summary's output flags goes with the summary.
+    frame->close();
+    EXPECT_EQ(GetPostProcessingDialog(), nullptr);
 }
 
 TEST_F(SummaryWindowTest, CommandsWaitingForTheirWindowsSayWhy)
@@ -178,6 +187,10 @@ TEST_F(SummaryWindowTest, CommandsWaitingForTheirWindowsSayWhy)
         ac->UpdateControls();
         EXPECT_FALSE(enabled(SummaryCmd::CalculateEtls));
         EXPECT_EQ(reason(SummaryCmd::CalculateEtls), QStringLiteral("The program is busy with a long operation."));
+        // Nor does the table read the project meanwhile: its clicks and the value kinds wait.
+        EXPECT_FALSE(ac->GetBar()->Radio(1)->isEnabled());
+        ac->GetView()->OnCellClicked(4, 0);
+        EXPECT_EQ(ac->GetView()->GetSelectedRow(), 3);
     }
     ac->UpdateControls();
     EXPECT_TRUE(enabled(SummaryCmd::CalculateEtls));
@@ -214,11 +227,14 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
         ASSERT_NE(frame, nullptr);
         int levelDialogs = 0;
         std::vector<CEtlCalcRequest> runs;
-        CSummaryCommands::SetLevelDialogRunner([&](CSummaryDoc& doc, QWidget*, CZoArray<int>& targets, CZoArray<int>& sources) {
+        int levelsApplied = 0;
+        CSummaryCommands::SetLevelDialogRunner([&](CSummaryDoc& doc, QWidget*, CZoArray<int>& targets,
+                                                   CZoArray<int>& sources, std::function<void()>& apply) {
             ++levelDialogs;
             EXPECT_EQ(doc.GetKind(), c.kind);
             targets.Add(0);
             sources.Add(-1);
+            apply = [&] { ++levelsApplied; };
             return c.levelOk;
         });
         CSummaryCommands::SetEngineRunner([&](const CEtlCalcRequest& request, QWidget*) {
@@ -238,6 +254,8 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
         EXPECT_EQ(m_ui->messages, c.messages);
         EXPECT_EQ(levelDialogs, c.kind == 2 && !c.target ? 0 : 1);
         ASSERT_EQ(runs.size(), c.engineRuns ? 1u : 0u);
+        // The chosen levels are written only for a confirmed run.
+        EXPECT_EQ(levelsApplied, c.engineRuns ? 1 : 0);
         if (c.engineRuns) {
             EXPECT_EQ(runs[0].kind, c.kind);
             EXPECT_EQ(runs[0].targets.GetSize(), 1);
