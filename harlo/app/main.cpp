@@ -18,6 +18,8 @@
 #include "ui/CMainFrame.h"
 #include "ui/SummaryWindows.h"
 
+#include "presentation/CSummaryOutputSource.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
@@ -84,6 +86,7 @@ int RunWindows(int argc, char** argv)
         plan.showStartDialog = false; // nobody is there to answer it
     CHarloWinApp app;
     RegisterSummaryWindows(app);
+    RegisterSummaryWorkbookOutputs();
     if (!app.Start(plan))
         return 1;
     if (!screenshot.isEmpty()) {

@@ -19,6 +19,12 @@ public:
     {
         return AskYesNo(text) == Answer::Yes ? Answer::Ok : Answer::Cancel;
     }
+    /// A file to write, chosen in a save-file dialog (`filter` in Qt's ";;" form, `proposed` a
+    /// folder or file to start from); empty when cancelled. Without a dialog: cancelled.
+    virtual QString AskSaveFilePath(const QString& title, const QString& filter, const QString& proposed)
+    {
+        return {};
+    }
 };
 
 /// The interaction the logic uses: the calling thread's own when it set one, else the program's;

@@ -1,5 +1,7 @@
 #include "etl/ui/CDlgPostProcessing.h"
 
+#include "automation/IOutputSummary.h"
+#include "core/CHarloDoc.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
 
@@ -33,11 +35,29 @@ const QString kUnticked = QStringLiteral(" ");
 const QColor kHeaderColor(204, 255, 204);
 const QColor kNameColor(255, 255, 204);
 
+/// The summary rows as the dialog holds them: names and output flags. The dialog does not know
+/// the summary's kind (0, as a fresh output has it).
+class CDialogRows : public IOutputSummary {
+public:
+    CDialogRows(const QStringList& systems, const CZoArray<int>* flags) : m_systems(systems), m_flags(flags) {}
+    int GetKind() const override { return 0; }
+    QStringList UpdateEtlMatrix() override { return m_systems; }
+    int GetOutputFlag(int row) const override
+    {
+        return m_flags && row >= 0 && row < m_flags->GetSize() ? (*m_flags)[row] : 0;
+    }
+
+private:
+    QStringList m_systems;
+    const CZoArray<int>* m_flags;
+};
+
 } // namespace
 
 CDlgPostProcessing::CDlgPostProcessing(const QStringList& systems, CZoArray<int>* flags, QWidget* parent)
     : QDialog(parent)
     , m_selection(GetCurrentHarloProject(), systems, flags)
+    , m_flags(flags)
 {
     setWindowTitle(QStringLiteral("Post Processing"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -153,8 +173,19 @@ bool CDlgPostProcessing::OutputToExcel()
             HarloUser().ShowMessage(message);
         return false;
     }
-    HarloUser().ShowMessage(kNotAvailable);
-    return false;
+    CDialogRows rows(m_selection.GetSystems(), m_flags);
+    bool ok = false;
+    try {
+        COutput output;
+        ok = output.ExportSystemEtls(m_selection.GetModels(), rows);
+    } catch (const COutputNotAvailable& e) {
+        HarloUser().ShowMessage(QString::fromUtf8(e.what()));
+        return false;
+    } catch (const std::exception& e) {
+        HarloUser().ShowMessage(QString::fromUtf8(e.what()));
+    }
+    HarloUser().ShowMessage(ok ? CHarloDoc::kProcessComplete : CHarloDoc::kProcessFailed);
+    return ok;
 }
 
 CDlgSelAveFreq::CDlgSelAveFreq(CDlgPostProcessing* parent)

@@ -3,6 +3,7 @@
 // a time; closing the first closes the second.
 #pragma once
 
+#include "automation/COutput.h"
 #include "etl/CPostProcessingSelection.h"
 
 #include <QDialog>
@@ -17,8 +18,8 @@ class QTableWidget;
 class CDlgPostProcessing : public QDialog {
     Q_OBJECT
 public:
-    /// What "Output to Excel" says while the workbook output is not built.
-    static inline const QString kNotAvailable = QStringLiteral("The Excel output of SYSTEM ETLs is not available yet.");
+    /// What "Output to Excel" says while the SYSTEM ETL workbook cannot be written.
+    static inline const QString kNotAvailable = COutput::kSystemEtlsNotAvailable;
 
     CDlgPostProcessing(const QStringList& systems, CZoArray<int>* flags, QWidget* parent = nullptr);
     ~CDlgPostProcessing() override;
@@ -29,7 +30,7 @@ public:
     void SetModels(const QList<int>& models) { m_selection.SetModels(models); }
     void RefreshChecks();
     void FillRangeList();
-    /// "Output to Excel": the checks, then the export.
+    /// "Output to Excel": the checks, then the export with its outcome shown.
     bool OutputToExcel();
 
     QTableWidget* GetGrid() const { return m_grid; }
@@ -41,6 +42,7 @@ public:
 
 private:
     CPostProcessingSelection m_selection;
+    CZoArray<int>* m_flags; // the summary's output flags, held as the selection holds them
     QTableWidget* m_grid = nullptr;
     QTableWidget* m_ranges = nullptr;
     QPushButton* m_add = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/CHarloWindowInteraction.h"
 
+#include "ui/CHarloFilePrompt.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -29,4 +31,9 @@ IHarloUserInteraction::Answer CHarloWindowInteraction::AskOkCancel(const QString
                    == QMessageBox::Ok
                ? Answer::Ok
                : Answer::Cancel;
+}
+
+QString CHarloWindowInteraction::AskSaveFilePath(const QString& title, const QString& filter, const QString& proposed)
+{
+    return CHarloFilePrompt::Save(m_owner, title, filter, proposed);
 }

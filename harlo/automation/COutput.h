@@ -1,0 +1,82 @@
+// The design program's workbooks of ETL results: the level-table workbook (one sheet per SYSTEM
+// row of a summary, blocks of band tables for the output levels L0, L1a, L1b, L2 and L3), the
+// SYSTEM ETL workbook of the post-processing dialog and the L6 results report. One COutput lives
+// for one command; the workbook is written to the file the user chose and saved after every sheet.
+#pragma once
+
+#include "framework/CExcelWrapper.h"
+
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+class CHarloModelData;
+class CHarloProject;
+class CHarloSystem;
+class CZoFunc;
+class IOutputSummary;
+
+/// A workbook output whose inputs are not built yet; its text says which.
+class COutputNotAvailable : public std::runtime_error {
+public:
+    explicit COutputNotAvailable(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+class COutput {
+public:
+    /// Title of the save-file dialog.
+    static inline const QString kFileTitle = QStringLiteral("Output Excel File");
+    /// The files written (string 2134 with the format this program writes).
+    static inline const QString kFileFilter = QStringLiteral("Excel File(*.xlsx);;All Files(*.*)");
+    static inline const QString kExporting = QStringLiteral("Exporting to Excel...");
+    static inline const QString kStartFailed = QStringLiteral("Failed to start Excel.");
+    static inline const QString kSystemEtlsNotAvailable = QStringLiteral(
+        "The Excel output of SYSTEM ETLs is not available yet: the design sheets whose tables it writes are not built.");
+    static inline const QString kReportNotAvailable = QStringLiteral(
+        "The L6 results report is not available yet: the L6 result windows it is made from are not built.");
+    /// Rows a level block takes when its tables are short enough.
+    static constexpr int kBlockRows = 26;
+
+    COutput();
+    /// Lets the workbook go and closes the progress window.
+    virtual ~COutput();
+
+    /// The SYSTEM ETL workbook of the chosen rows. Not available yet: throws COutputNotAvailable.
+    bool ExportSystemEtls(const QList<int>& models, IOutputSummary& summary);
+    /// The level-table workbook of every summary row. False when the file dialog or the
+    /// progress window was cancelled (sheets written so far stay saved); workbook errors
+    /// (a SYSTEM name no sheet may have, a file that cannot be written) throw CWorkbookError.
+    bool ExportLevelTables(IOutputSummary& summary);
+    /// The L6 results report of a part. Not available yet: throws COutputNotAvailable.
+    bool OutputReport(int part);
+
+    /// The file written by the last export.
+    QString GetWorkbookPath() const { return m_excel.GetWorkbookPath(); }
+
+private:
+    /// Asks for the file, then makes a new workbook and saves it there; false on cancel.
+    bool PrepareWorkbook();
+    void WriteLevelSheet(const QString& system, int row);
+    /// Each returns the rows its block took (0 when not written).
+    int WriteL0Tables(int row);
+    int WriteL1aTables(int row, const QString& system);
+    int WriteL1bTables(int row, const QString& system);
+    int WriteL2L3Tables(int row, const QString& system, int level);
+    /// Models of the project, in order, whose output-level flag `flag` is set.
+    QList<int> FlaggedModels(int flag) const;
+    /// The SYSTEM of a model for the common name: the mapped name, else the name itself, else
+    /// the side-averaged SYSTEM of that name.
+    CHarloSystem* FindSystem(int model, const QString& system) const;
+    /// One band table at (row, column); `funcs` holds one function (or null) per model. Returns
+    /// the rows it took.
+    int WriteBandTable(int row, int column, const QString& title, const QString& second, bool hasSecond,
+                       const QList<int>& models, const QList<CZoFunc*>& funcs);
+    /// Rows a block of tables of these models takes.
+    int BlockRows(int tableRows) const;
+
+    CExcelWrapper m_excel;
+    CHarloProject* m_pProject = nullptr;
+    int m_nKind = 0;
+    QList<int> m_models;
+};

@@ -1,0 +1,202 @@
+// The model investigation workbook read back from the saved file: sheet order, the L3 table of
+// two models with its comments columns, band averages (0 written as 0.0), the filled "Total"
+// rows, the panel tables with their charts four to a row, ungrouped SYSTEMs under a new group
+// that a second run finds set, nearest bands of a model with other bands; the L4 sheet says it is
+// not available yet.
+#include "automation/CModelInvestigation.h"
+#include "automation/COutput.h"
+
+#include "core/CEtlFunc.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "core/IHarloDocumentContext.h"
+#include "core/IHarloUserInteraction.h"
+#include "element/CZoStringList.h"
+#include "gfx/COctaveManager.h"
+#include "workbook/CWorkbook.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kBands = 11; // model 1 and A: third octaves 100 Hz to 1 kHz; B from 125 Hz
+
+class ModelInvestigationTest : public ::testing::Test, public IHarloDocumentContext, public IHarloUserInteraction {
+protected:
+    void SetUp() override
+    {
+        m_prevDoc = SetCurrentHarloDocument(this);
+        m_prevUi = SetHarloUserInteraction(this);
+        answer = m_dir.filePath(QStringLiteral("mi.xlsx"));
+        for (const char* name : {"Model A", "Model B"})
+            m_project.GetOrAddModel(QString::fromLatin1(name));
+        for (int m = 1; m <= 3; ++m) {
+            CHarloModelData* model = m_project.GetModel(m);
+            for (const char* cavity : {"Cabin", "Engine"}) {
+                auto* s = new TAG_SUBSYSTEM;
+                s->strName = QString::fromLatin1(cavity);
+                model->GetSubsystemList(2).Add(s);
+            }
+            model->CreateOctaveManager(COctaveManager::kThirdOctave, m == 3 ? 125.0 : 100.0, 1000.0);
+            model->EnsureSystemGroups();
+            CZoStringList* names = m_project.GetNameList(0, m);
+            for (int s = 1; s <= 6; ++s) {
+                const QString name = QStringLiteral("S%1").arg(s);
+                names->Add(name);
+                auto* system = static_cast<CHarloSystem*>(model->GetSystemGroup(2)->AddSystem(name, 2));
+                if (m == 1 && s <= 5)
+                    system->SetGroupName(QStringLiteral("Doors"));
+            }
+            model->SetTargetCavity(0);
+            if (m == 1)
+                continue;
+            for (int s = 1; s <= 6; ++s) {
+                CHarloSystem* system = model->GetSystemGroup(2)->GetSystem(s - 1);
+                const COctaveManager* bands = model->GetOctaveManager();
+                CZoFunc* parts = system->GetOrAddPartsEtl(bands, 0);
+                CZoFunc* insulation = Func(parts, 4, 10.0 * m + s, bands);
+                Func(insulation, 5, 10.0 * m + s + 0.25, bands);
+                Func(insulation, 10, m == 3 && s == 2 ? 0.0 : 1.0 + s, bands, m == 3 && s == 2 ? 0.0 : 1.0);
+                Func(insulation, 6, 2.0 + s, bands);
+            }
+        }
+        m_project.RefreshFreqBands();
+        m_project.SetFreqRange(2, 2, 9);
+        m_project.SetTargetModel(0);
+    }
+    void TearDown() override
+    {
+        SetHarloUserInteraction(m_prevUi);
+        SetCurrentHarloDocument(m_prevDoc);
+    }
+
+    static CZoFunc* Func(CZoFunc* parent, int type, double base, const COctaveManager* bands, double step = 1.0)
+    {
+        CZoFunc* f = GetOrAddEtlFunc(QStringLiteral("type %1").arg(type), type, parent, bands);
+        for (int i = 0; i < f->GetDataCount(); ++i)
+            f->DataValue(i) = base + step * i;
+        return f;
+    }
+
+    CHarloProject* GetProject() const override { return const_cast<CHarloProject*>(&m_project); }
+    QString GetPathName() const override { return m_dir.filePath(QStringLiteral("design.hlo")); }
+    void ShowMessage(const QString& text) override { shown << text; }
+    Answer AskYesNo(const QString&) override { return Answer::No; }
+    QString AskSaveFilePath(const QString&, const QString&, const QString& proposed) override
+    {
+        proposals << proposed;
+        return answer;
+    }
+
+    QTemporaryDir m_dir;
+    CHarloProject m_project{true};
+    QString answer;
+    QStringList shown;
+    QStringList proposals;
+
+private:
+    IHarloDocumentContext* m_prevDoc = nullptr;
+    IHarloUserInteraction* m_prevUi = nullptr;
+};
+
+} // namespace
+
+TEST_F(ModelInvestigationTest, InsulationAndPanelSheetsOfTwoModels)
+{
+    const QList<int> systems = {0, 1, 2, 3, 4, 5};
+    {
+        CModelInvestigation mi({2, 3}, systems);
+        EXPECT_THROW(mi.WriteInsulationComponentsL4(), COutputNotAvailable);
+        mi.WriteInsulationComponentsL3();
+        mi.WritePanelInsulationL3();
+        ASSERT_TRUE(mi.SaveWorkbookAs(2));
+    }
+    ASSERT_EQ(proposals.size(), 1);
+    EXPECT_TRUE(proposals[0].endsWith(QStringLiteral("/Work/Acoustic/HLO_ModelInvestigation.xlsx"))) << proposals[0].toStdString();
+    // The ungrouped SYSTEM was given the first free group name, kept in the project.
+    EXPECT_EQ(m_project.GetSystemGroup(2, 1)->GetSystem(5)->GetGroupName(), QStringLiteral("Group1"));
+
+    auto book = CWorkbook::Open(answer);
+    ASSERT_EQ(book->GetSheetCount(), 3);
+    EXPECT_EQ(book->GetSheet(2)->GetName(), QStringLiteral("Panel Insulation L3"));
+    EXPECT_EQ(book->GetSheet(3)->GetName(), QStringLiteral("Insulation Components L3"));
+
+    const CWorksheet& l3 = *book->GetSheet(3);
+    EXPECT_EQ(l3.GetText(2, 2), QStringLiteral("Insulation Components L3"));
+    EXPECT_EQ(l3.FindCell(2, 2)->format.fontSize, 24.0);
+    EXPECT_EQ(l3.GetText(3, 3), QStringLiteral("Cabin"));
+    EXPECT_EQ(l3.FindCell(4, 3)->format.fontSize, 16.0);
+    EXPECT_EQ(l3.GetText(4, 3), QStringLiteral("160")); // the project's acoustic range: bands 2..9
+    EXPECT_EQ(l3.GetText(4, 4), QStringLiteral("800"));
+    EXPECT_EQ(l3.GetText(6, 2), QStringLiteral("G1) Doors"));
+    EXPECT_EQ(l3.GetText(7, 2), QStringLiteral("ETL HLO L3 (Insulation)"));
+    EXPECT_EQ(l3.GetText(7, 4), QStringLiteral("Model A"));
+    EXPECT_EQ(l3.GetText(7, 5), QStringLiteral("Model B"));
+    EXPECT_EQ(l3.GetText(7, 6), QStringLiteral("Comments")); // F, boxed over F:G
+    EXPECT_EQ(l3.FindCell(7, 7)->format.borders[CWorkbookCellFormat::Right].line, EWorkbookLine::Medium);
+    // Each model's average over its own range, the project's range mapped onto its bands: bands
+    // 2..9 in model A (base + 5.5), 1..8 in model B (base + 4.5), to one decimal.
+    const struct {
+        int row;
+        const char* label;
+        int column;
+        double value;
+    } cells[] = {{8, "Total", 4, 21 + 5.5},   {9, "Panel", 4, 21.25 + 5.5}, {10, "Damping", 5, 2 + 4.5},
+                 {11, "Silencer", 5, 3 + 4.5}, {13, "Total", 5, 32 + 4.5},   {15, "Damping", 5, 0.0}};
+    for (const auto& c : cells) {
+        EXPECT_EQ(l3.GetText(c.row, 3), QLatin1String(c.label));
+        ASSERT_FALSE(l3.GetText(c.row, c.column).isEmpty()) << c.row;
+        EXPECT_NEAR(l3.GetText(c.row, c.column).toDouble(), c.value, 0.051) << c.row;
+    }
+    EXPECT_EQ(l3.GetText(12, 4), QString()); // no leak function
+    EXPECT_EQ(l3.FindCell(8, 3)->format.fill, 0xFFE699u);
+    EXPECT_EQ(l3.FindCell(8, 5)->format.fill, 0xFFE699u);
+    EXPECT_FALSE(l3.FindCell(8, 6) && l3.FindCell(8, 6)->format.fill);
+    EXPECT_TRUE(l3.FindCell(8, 4)->format.bold);
+    // Five SYSTEMs of 5 rows under the header, an empty row, then the new group.
+    EXPECT_EQ(l3.GetText(34, 2), QStringLiteral("G2) Group1"));
+    EXPECT_EQ(l3.GetText(36, 2), QStringLiteral("S6"));
+
+    // Panel sheet: tables from column 40, 4 columns apart; charts four a row, 12 rows apart.
+    const CWorksheet& panel = *book->GetSheet(2);
+    EXPECT_EQ(panel.GetText(6, 2), QStringLiteral("G1) Doors"));
+    EXPECT_EQ(panel.GetText(7, 40), QStringLiteral("S1"));
+    EXPECT_EQ(panel.GetText(8, 40), QStringLiteral("Freq[h]"));
+    EXPECT_EQ(panel.GetText(8, 41), QStringLiteral("Model A"));
+    EXPECT_EQ(panel.GetText(9, 40), QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(panel.GetText(9, 41).toDouble(), 21.25);
+    // Model B starts at 125 Hz: the 100 Hz and 125 Hz rows both take its first band.
+    EXPECT_DOUBLE_EQ(panel.GetText(9, 42).toDouble(), 31.25);
+    EXPECT_DOUBLE_EQ(panel.GetText(10, 42).toDouble(), 31.25);
+    EXPECT_DOUBLE_EQ(panel.GetText(11, 42).toDouble(), 32.25);
+    EXPECT_EQ(panel.GetText(7, 44), QStringLiteral("S2"));
+    ASSERT_EQ(panel.GetCharts().size(), 6u);
+    const int places[5][2] = {{7, 2}, {7, 7}, {7, 12}, {7, 17}, {19, 2}};
+    for (int t = 0; t < 5; ++t) {
+        const CWorkbookChart& c = panel.GetCharts()[size_t(t)];
+        EXPECT_EQ(c.title, QStringLiteral("ETL (Panel Insulation) [S%1]").arg(t + 1));
+        EXPECT_EQ(c.row, places[t][0]);
+        EXPECT_EQ(c.column, places[t][1]);
+        EXPECT_EQ(c.top, 8);
+        EXPECT_EQ(c.left, 40 + 4 * t);
+        EXPECT_EQ(c.bottom, 8 + kBands);
+        EXPECT_EQ(c.right, 42 + 4 * t);
+    }
+    // The group took max(24, F + 1) rows: the next title after one empty row.
+    EXPECT_EQ(panel.GetText(7 + 24 + 1, 2), QStringLiteral("G2) Group1"));
+    EXPECT_EQ(panel.GetCharts()[5].row, 33);
+
+    // Run again: the group is found set, no further name is made; cancelling the save keeps
+    // the old file.
+    answer.clear();
+    CModelInvestigation again({2, 3}, systems);
+    again.WriteInsulationComponentsL3();
+    EXPECT_FALSE(again.SaveWorkbookAs(2));
+    EXPECT_EQ(again.GetExcel().GetCellText(34, 2), QStringLiteral("G2) Group1"));
+    EXPECT_EQ(CWorkbook::Open(m_dir.filePath(QStringLiteral("mi.xlsx")))->GetSheetCount(), 3);
+}

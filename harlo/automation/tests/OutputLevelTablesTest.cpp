@@ -1,0 +1,389 @@
+// The level-table workbook of a summary, read back from the saved file: blocks and their rows,
+// table columns by the number of flagged models, titles, model names, values and frequencies,
+// name mapping and missing functions; the structural tables; cancels at the file dialog and
+// between sheets.
+#include "automation/COutput.h"
+#include "automation/IOutputSummary.h"
+
+#include "core/CEtlFunc.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "core/CProgressState.h"
+#include "core/CRevoProject.h"
+#include "core/IHarloDocumentContext.h"
+#include "core/IHarloUserInteraction.h"
+#include "element/CZoStringList.h"
+#include "gfx/COctaveManager.h"
+#include "workbook/CWorkbook.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kBands = 11; // third octaves 100 Hz to 1 kHz
+
+class Summary : public IOutputSummary {
+public:
+    Summary(int kind, QStringList rows) : m_kind(kind), m_rows(std::move(rows)) {}
+    int GetKind() const override { return m_kind; }
+    QStringList UpdateEtlMatrix() override { return m_rows; }
+    int GetOutputFlag(int) const override { return 1; }
+
+private:
+    int m_kind;
+    QStringList m_rows;
+};
+
+/// A design project of two compared models (indexes 2 and 3, "Model A" and "Model B") beside
+/// "Target" and "Default". A function's value in band i is base + i; bases tell functions apart.
+class LevelTablesTest : public ::testing::Test, public IHarloDocumentContext, public IHarloUserInteraction {
+protected:
+    void SetUp() override
+    {
+        m_prevDoc = SetCurrentHarloDocument(this);
+        m_prevUi = SetHarloUserInteraction(this);
+        answer = m_dir.filePath(QStringLiteral("levels.xlsx"));
+        for (const char* name : {"Model A", "Model B"})
+            m_project.GetOrAddModel(QString::fromLatin1(name));
+        for (int m = 1; m <= 3; ++m) {
+            CHarloModelData* model = m_project.GetModel(m);
+            for (const char* cavity : {"Cabin", "Engine"}) {
+                auto* s = new TAG_SUBSYSTEM;
+                s->strName = QString::fromLatin1(cavity);
+                model->GetSubsystemList(2).Add(s);
+            }
+            model->CreateOctaveManager(COctaveManager::kThirdOctave, 100.0, 1000.0);
+            model->EnsureSystemGroups();
+        }
+        // Common names in model 1; model B calls its dash "Dash-B", leaves "Floor" unmapped
+        // (so the common name is taken) and knows no "Road" input.
+        SetList(0, 1, {"Dash", "Floor"});
+        SetList(0, 2, {"Dash", "Floor"});
+        SetList(0, 3, {"Dash-B", ""});
+        SetList(5, 1, {"Floor ST"});
+        SetList(5, 2, {"Floor ST"});
+        SetList(1, 1, {"Engine", "Road"});
+        SetList(1, 2, {"Engine", "Road"});
+        SetList(1, 3, {"Engine-B", ""});
+        SetInputs(1, {"/in/Engine.txt", "/in/Road.txt"});
+        SetInputs(2, {"/in/Engine.txt", "/in/Road.txt"});
+        SetInputs(3, {"/in/Engine-B.txt"});
+        for (int m = 2; m <= 3; ++m) {
+            CHarloModelData* model = m_project.GetModel(m);
+            const double base = 100.0 * m;
+            AddAcoustic(model, m == 3 ? "Dash-B" : "Dash", base + 10);
+            AddAcoustic(model, "Floor", base + 20);
+            AddStructural(model, "Floor ST", base + 30);
+            model->SetTargetCavity(0);
+            for (int i = 0; i < model->GetLink()->GetInputPowerFileCount(); ++i)
+                Fill(model->GetOrAddSplFunc(i), base + 1 + i);
+        }
+    }
+    void TearDown() override
+    {
+        SetProgressSinkFactory(nullptr);
+        CloseProgressDlg();
+        SetHarloUserInteraction(m_prevUi);
+        SetCurrentHarloDocument(m_prevDoc);
+    }
+
+    CHarloProject* GetProject() const override { return const_cast<CHarloProject*>(&m_project); }
+    QString GetPathName() const override { return m_dir.filePath(QStringLiteral("design.hlo")); }
+    void ShowMessage(const QString& text) override { shown << text; }
+    Answer AskYesNo(const QString&) override { return Answer::No; }
+    QString AskSaveFilePath(const QString& title, const QString& filter, const QString&) override
+    {
+        asked << title + QLatin1Char('|') + filter;
+        return answer;
+    }
+
+    void SetList(int kind, int model, std::initializer_list<const char*> names)
+    {
+        CZoStringList* list = m_project.GetNameList(kind, model);
+        list->Clear();
+        for (const char* n : names)
+            list->Add(QString::fromLatin1(n));
+    }
+    void SetInputs(int model, std::initializer_list<const char*> files)
+    {
+        CZoStringList list;
+        for (const char* f : files)
+            list.Add(QString::fromLatin1(f));
+        m_project.GetModel(model)->GetLink()->SetInputPowerFiles(list);
+    }
+    static void Fill(CZoFunc* f, double base)
+    {
+        for (int i = 0; i < f->GetDataCount(); ++i)
+            f->DataValue(i) = base + i;
+    }
+    CZoFunc* Child(CZoFunc* parent, int type, double base, const COctaveManager* bands)
+    {
+        CZoFunc* f = GetOrAddEtlFunc(QStringLiteral("type %1").arg(type), type, parent, bands);
+        Fill(f, base);
+        return f;
+    }
+    void AddAcoustic(CHarloModelData* model, const char* name, double base)
+    {
+        auto* s = static_cast<CHarloSystem*>(model->GetSystemGroup(2)->AddSystem(QString::fromLatin1(name), 2));
+        model->SetTargetCavity(0);
+        const COctaveManager* bands = model->GetOctaveManager();
+        CZoFunc* flank = s->GetOrAddSystemEtl(true, bands);
+        Fill(flank, base + 0.1);
+        for (int type : {16, 18, 24, 25, 27})
+            Child(flank, type, base + type / 100.0, bands);
+        CZoFunc* etl = s->GetOrAddSystemEtl(false, bands);
+        Fill(etl, base + 0.5);
+        for (int type : {2, 4, 3})
+            Child(etl, type, base + 0.5 + type / 100.0, bands);
+        CZoFunc* parts = s->GetOrAddPartsEtl(bands, 0);
+        Fill(parts, base + 0.7);
+        const struct {
+            int type;
+            int children[4];
+        } tree[] = {{2, {6, 14}}, {4, {5, 10, 6, 12}}, {3, {6, 14}}};
+        for (const auto& [type, children] : tree) {
+            CZoFunc* c = Child(parts, type, base + 0.7 + type / 100.0, bands);
+            for (int grand : children)
+                if (grand)
+                    Child(c, grand, base + 0.7 + type / 100.0 + grand / 10000.0, bands);
+        }
+    }
+    void AddStructural(CHarloModelData* model, const char* name, double base)
+    {
+        auto* s = static_cast<CHarloSystem*>(model->GetSystemGroup(1)->AddSystem(QString::fromLatin1(name), 1));
+        model->SetTargetCavity(0);
+        const COctaveManager* bands = model->GetOctaveManager();
+        CZoFunc* parts = s->GetOrAddPartsEtl(bands, 0);
+        Fill(parts, base);
+        const struct {
+            int type;
+            int children[3];
+        } tree[] = {{2, {6, 14}}, {28, {5, 10, 6}}, {29, {6, 32}}, {30, {}}, {31, {}}};
+        for (const auto& [type, children] : tree) {
+            CZoFunc* c = Child(parts, type, base + type / 100.0, bands);
+            for (int grand : children)
+                if (grand)
+                    Child(c, grand, base + type / 100.0 + grand / 10000.0, bands);
+        }
+    }
+    void SetFlags(int model, std::initializer_list<int> flags)
+    {
+        CZoArray<int>& f = m_project.GetModel(model)->GetOutputLevelFlags();
+        f.RemoveAll();
+        for (int v : flags)
+            f.Add(v);
+    }
+    std::unique_ptr<CWorkbook> Read() const { return CWorkbook::Open(answer); }
+
+    QTemporaryDir m_dir;
+    CHarloProject m_project{true};
+    QString answer;
+    QStringList shown;
+    QStringList asked;
+
+private:
+    IHarloDocumentContext* m_prevDoc = nullptr;
+    IHarloUserInteraction* m_prevUi = nullptr;
+};
+
+double Number(const CWorksheet& s, int row, int column)
+{
+    bool ok = false;
+    const double v = s.GetText(row, column).toDouble(&ok);
+    EXPECT_TRUE(ok) << "no number at " << row << "," << column << ": " << s.GetText(row, column).toStdString();
+    return v;
+}
+
+} // namespace
+
+TEST_F(LevelTablesTest, AcousticSheetHoldsEveryBlockOfBothModels)
+{
+    SetFlags(2, {1, 1, 1, 1, 1});
+    SetFlags(3, {1, 1, 1, 1, 1});
+    Summary summary(2, {QStringLiteral("Floor"), QStringLiteral("Dash")});
+    {
+        COutput output;
+        ASSERT_TRUE(output.ExportLevelTables(summary));
+        EXPECT_EQ(output.GetWorkbookPath(), answer);
+    }
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Output Excel File|Excel File(*.xlsx);;All Files(*.*)")});
+    EXPECT_EQ(GetProgressDlg(), nullptr);
+    auto book = Read();
+    ASSERT_EQ(book->GetSheetCount(), 2);
+    EXPECT_EQ(book->GetSheet(1)->GetName(), QStringLiteral("Floor"));
+    const CWorksheet& s = *book->GetSheet(2);
+    ASSERT_EQ(s.GetName(), QStringLiteral("Dash"));
+
+    // L0 at row 4: one table per input power of model 1, m0 + 2 = 4 columns apart; model B has
+    // its engine input under another name and no road input.
+    EXPECT_EQ(s.GetText(4, 2), QStringLiteral("L0 Target SPL [dB]"));
+    EXPECT_EQ(s.GetText(5, 2), QStringLiteral("Engine"));
+    EXPECT_EQ(s.GetText(6, 2), QStringLiteral("Freq.[Hz]"));
+    EXPECT_EQ(s.GetText(6, 3), QStringLiteral("Model A"));
+    EXPECT_EQ(s.GetText(6, 4), QStringLiteral("Model B"));
+    EXPECT_EQ(s.GetText(7, 2), QStringLiteral("100"));
+    EXPECT_EQ(s.GetText(6 + kBands, 2), QStringLiteral("1000"));
+    EXPECT_DOUBLE_EQ(Number(s, 7, 3), 201.0);
+    EXPECT_DOUBLE_EQ(Number(s, 8, 4), 302.0);
+    EXPECT_EQ(s.GetText(5, 6), QStringLiteral("Road"));
+    EXPECT_DOUBLE_EQ(Number(s, 7, 7), 202.0);
+    EXPECT_EQ(s.GetText(6, 8), QStringLiteral("Model B"));
+    EXPECT_EQ(s.GetText(7, 8), QString());
+
+    // L1a at row 30 (after L0), two models: columns 2, 8, 12, 16, 20, 24.
+    const struct {
+        int column;
+        const char* title;
+        double base; // model A's value in the first band
+    } l1a[] = {{2, "L1 ETL [dB] - Dash", 210.1},           {8, "L1 ER [dB] - Dash", 210.16},
+               {12, "L1 Exp. ER [dB] - Dash", 210.18},     {16, "L1 P^2 Ratio [dB] - Dash", 210.24},
+               {20, "L1 Exp. P^2 Ratio [dB] - Dash", 210.25}, {24, "L1 Exp. Coherence - Dash", 210.27}};
+    for (const auto& t : l1a) {
+        EXPECT_EQ(s.GetText(30, t.column), QLatin1String(t.title));
+        EXPECT_EQ(s.GetText(31, t.column), QStringLiteral("(with flanking)"));
+        EXPECT_EQ(s.GetText(32, t.column), QStringLiteral("Freq.[Hz]"));
+        EXPECT_EQ(s.GetText(32, t.column + 1), QStringLiteral("Model A"));
+        EXPECT_NEAR(Number(s, 33, t.column + 1), t.base, 1e-4) << t.title;
+        EXPECT_NEAR(Number(s, 33 + kBands - 1, t.column + 2), t.base + 100.0 + kBands - 1, 1e-4) << t.title;
+    }
+
+    // L1b at row 56, L2 at 82, L3 at 108.
+    EXPECT_EQ(s.GetText(56, 2), QStringLiteral("L1 ETL [dB] - Dash"));
+    EXPECT_EQ(s.GetText(57, 2), QStringLiteral("(without flanking)"));
+    EXPECT_NEAR(Number(s, 59, 3), 210.5, 1e-4);
+    const struct {
+        int row, column;
+        const char* label;
+        double base;
+    } blocks[] = {{82, 2, "", 210.5},
+                  {82, 8, "1) Absorption (Target)", 210.52},
+                  {82, 12, "2) Insulation", 210.54},
+                  {82, 16, "3) Absorption (Source)", 210.53},
+                  {108, 2, "", 210.7},
+                  {108, 8, "1) Absorption (Target)", 210.72},
+                  {108, 12, "1-1) Sound Proof Material (Total)", 210.7206},
+                  {108, 16, "1-2) Cavity itself", 210.7214},
+                  {108, 21, "2) Insulation", 210.74},
+                  {108, 25, "2-1) Panel", 210.7405},
+                  {108, 29, "2-2) Damping Material (Total)", 210.7410},
+                  {108, 33, "2-3) Sound Proof Material (Total)", 210.7406},
+                  {108, 37, "2-4) Leak (Total)", 210.7412},
+                  {108, 42, "3) Absorption (Source)", 210.73},
+                  {108, 46, "3-1) Sound Proof Material (Total)", 210.7306},
+                  {108, 50, "3-2) Cavity itself", 210.7314}};
+    for (const auto& b : blocks) {
+        EXPECT_EQ(s.GetText(b.row, b.column), b.row == 82 ? QStringLiteral("L2 ETL [dB] - Dash") : QStringLiteral("L3 ETL [dB] - Dash"));
+        EXPECT_EQ(s.GetText(b.row + 1, b.column), QLatin1String(b.label));
+        EXPECT_NEAR(Number(s, b.row + 3, b.column + 1), b.base, 1e-4) << b.label;
+        EXPECT_NEAR(Number(s, b.row + 3, b.column + 2), b.base + 100.0, 1e-4) << b.label;
+    }
+    EXPECT_EQ(s.GetText(108, 52), QString());
+    EXPECT_EQ(s.GetLastRow(), 108 + 2 + kBands);
+}
+
+TEST_F(LevelTablesTest, BlocksMoveUpWhenNoModelAsksForThem)
+{
+    // Only model A, L1b and L3 of the structural summary: L1b at row 4, L3 at row 30.
+    SetFlags(2, {0, 0, 1, 0, 1});
+    Summary summary(1, {QStringLiteral("Floor ST")});
+    ASSERT_TRUE(COutput().ExportLevelTables(summary));
+    auto book = Read();
+    ASSERT_EQ(book->GetSheetCount(), 1);
+    const CWorksheet& s = *book->GetSheet(1);
+    EXPECT_EQ(s.GetName(), QStringLiteral("Floor ST"));
+    EXPECT_EQ(s.GetText(4, 2), QStringLiteral("L1 ETL [dB] - Floor ST"));
+    EXPECT_EQ(s.GetText(6, 3), QStringLiteral("Model A"));
+    EXPECT_EQ(s.GetText(6, 4), QString()); // model B not flagged
+    EXPECT_EQ(s.GetText(7, 3), QString()); // no ETL without flanking in this SYSTEM
+    // Thirteen structural L3 tables, one model each: the column moves by its shift, then by 1.
+    const char* labels[] = {"",
+                            "1) Absorption (Target)",
+                            "1-1) Sound Proof Material (Total)",
+                            "1-2) Cavity itself",
+                            "2) Radiation",
+                            "2-1) Panel",
+                            "2-2) Damping Material (Total)",
+                            "2-3) Sound Proof Material (Total)",
+                            "3) Dissipation (Panel)",
+                            "3-1) Damping Material (Total)",
+                            "3-2) Panel itself",
+                            "4) Transmission Decay",
+                            "5) Dissipation (Source)"};
+    const int columns[] = {2, 7, 10, 13, 17, 20, 23, 26, 30, 33, 36, 40, 44};
+    const double bases[] = {230.0, 230.02, 230.0206, 230.0214, 230.28, 230.2805, 230.2810, 230.2806,
+                            230.29, 230.2906, 230.2932, 230.30, 230.31};
+    for (int k = 0; k < 13; ++k) {
+        EXPECT_EQ(s.GetText(30, columns[k]), QStringLiteral("L3 ETL [dB] - Floor ST")) << k;
+        EXPECT_EQ(s.GetText(31, columns[k]), QLatin1String(labels[k])) << k;
+        EXPECT_NEAR(Number(s, 33, columns[k] + 1), bases[k], 1e-4) << k;
+    }
+    EXPECT_EQ(s.GetLastColumn(), 45);
+}
+
+TEST_F(LevelTablesTest, CancelsEndTheExport)
+{
+    SetFlags(2, {0, 0, 1, 0, 0});
+    Summary summary(2, {QStringLiteral("Floor"), QStringLiteral("Dash")});
+
+    // The file dialog cancelled: nothing is written, no message.
+    const QString chosen = answer;
+    answer.clear();
+    EXPECT_FALSE(COutput().ExportLevelTables(summary));
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(shown.isEmpty());
+
+    // Cancel pressed while the first SYSTEM is written: its sheet stays saved, the second is
+    // never written.
+    answer = chosen;
+    struct CancellingSink : IProgressSink {
+        explicit CancellingSink(CProgressState& s) : state(s) {}
+        void ShowState(const CProgressState& s) override
+        {
+            if (!pressed && s.GetSecondLine() == QStringLiteral("Floor")) {
+                pressed = true;
+                state.OnCancel();
+            }
+        }
+        void EnableCancel(bool) override {}
+        void PumpMessages() override {}
+        CProgressState& state;
+        bool pressed = false;
+    };
+    SetProgressSinkFactory([](CProgressState& state, QObject*) { return std::make_unique<CancellingSink>(state); });
+    EXPECT_FALSE(COutput().ExportLevelTables(summary));
+    EXPECT_EQ(shown, QStringList{CProgressState::kInterrupted});
+    auto book = Read();
+    ASSERT_EQ(book->GetSheetCount(), 1);
+    EXPECT_EQ(book->GetSheet(1)->GetName(), QStringLiteral("Floor"));
+    EXPECT_EQ(book->GetSheet(1)->GetText(4, 2), QStringLiteral("L1 ETL [dB] - Floor"));
+
+    // No rows: the new workbook's own sheet only.
+    SetProgressSinkFactory(nullptr);
+    Summary empty(2, {});
+    EXPECT_TRUE(COutput().ExportLevelTables(empty));
+    book = Read();
+    ASSERT_EQ(book->GetSheetCount(), 1);
+    EXPECT_EQ(book->GetSheet(1)->GetName(), QStringLiteral("Sheet1"));
+    EXPECT_TRUE(book->GetSheet(1)->GetCells().empty());
+}
+
+TEST_F(LevelTablesTest, OutputsWithoutTheirInputsSaySo)
+{
+    Summary summary(2, {QStringLiteral("Dash")});
+    COutput output;
+    for (const std::function<void()>& call : {std::function<void()>([&] { output.ExportSystemEtls({2, 3}, summary); }),
+                                              std::function<void()>([&] { output.OutputReport(0); })}) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const COutputNotAvailable& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("not available yet")));
+        }
+    }
+    EXPECT_TRUE(asked.isEmpty());
+}

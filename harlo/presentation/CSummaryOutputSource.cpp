@@ -1,0 +1,39 @@
+#include "presentation/CSummaryOutputSource.h"
+
+#include "presentation/CSummaryDoc.h"
+#include "presentation/SummaryOutputHooks.h"
+
+#include "automation/COutput.h"
+#include "core/IHarloUserInteraction.h"
+
+int CSummaryOutputSource::GetKind() const { return m_doc.GetKind(); }
+
+QStringList CSummaryOutputSource::UpdateEtlMatrix()
+{
+    m_doc.UpdateEtlMatrix();
+    QStringList rows;
+    for (int r = 0; r < m_doc.GetRowCount(); ++r)
+        rows << m_doc.GetRowSubsystem(r);
+    return rows;
+}
+
+int CSummaryOutputSource::GetOutputFlag(int row) const
+{
+    const CZoArray<int>& flags = m_doc.GetOutputRows();
+    return row >= 0 && row < flags.GetSize() ? flags[row] : 0;
+}
+
+void RegisterSummaryWorkbookOutputs()
+{
+    SummaryOutputHooks().exportLevelTables = [](CSummaryDoc& doc) {
+        CSummaryOutputSource source(doc);
+        try {
+            COutput output;
+            return output.ExportLevelTables(source);
+        } catch (const std::exception& e) {
+            // A sheet name the file refuses, a file that cannot be written: said, then failed.
+            HarloUser().ShowMessage(QString::fromUtf8(e.what()));
+            return false;
+        }
+    };
+}

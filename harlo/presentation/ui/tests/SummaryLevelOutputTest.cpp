@@ -1,0 +1,129 @@
+// "Level to Output" from the summary on the sample design project, as a user runs it: the
+// output-level dialog (accepted with every level ticked), the file dialog, the workbook written
+// and read back: one sheet per summary row, the level tables of the summary's models.
+#include "SummaryWinTestSupport.h"
+
+#include "ui/SummaryCommandIds.h"
+
+#include "shell/HarloCommandIds.h"
+
+#include "presentation/CSummaryOutputSource.h"
+#include "presentation/SummaryOutputHooks.h"
+
+#include "core/CEtlFunc.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "core/HarloSharedFunctions.h"
+#include "etl/EtlFuncTypes.h"
+#include "etl/ui/CDlgSelOutputLevel.h"
+#include "workbook/CWorkbook.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+/// Messages recorded, the file dialog answered with one path.
+class SavingUi : public IHarloUserInteraction {
+public:
+    explicit SavingUi(QString path) : m_path(std::move(path)) { m_previous = SetHarloUserInteraction(this); }
+    ~SavingUi() override { SetHarloUserInteraction(m_previous); }
+    void ShowMessage(const QString& text) override { messages << text; }
+    Answer AskYesNo(const QString&) override { return Answer::No; }
+    QString AskSaveFilePath(const QString&, const QString&, const QString&) override { return m_path; }
+    QStringList messages;
+
+private:
+    QString m_path;
+    IHarloUserInteraction* m_previous = nullptr;
+};
+
+class SummaryLevelOutputTest : public SummaryWinTest {
+protected:
+    void TearDown() override
+    {
+        SummaryOutputHooks() = CSummaryOutputHooks();
+        SummaryWinTest::TearDown();
+    }
+};
+
+TEST_F(SummaryLevelOutputTest, LevelToOutputWritesTheSampleProjectsLevelTables)
+{
+    RegisterSummaryWorkbookOutputs();
+    OpenSample();
+    SetProgressLevel(Project(), 80);
+    // The sample file keeps no ETLs: every acoustic SYSTEM of every model gets an L2 ETL with
+    // its three components, different in each model, SYSTEM and band.
+    CHarloProject* project = Project();
+    for (int m = 0; m < project->GetModelCount(); ++m) {
+        CHarloModelData* model = project->GetModel(m);
+        CHarloSystemGroup* group = model->GetSystemGroup(2);
+        for (int i = 0; group && i < group->GetSystemCount(); ++i) {
+            CZoFunc* plain = group->GetSystem(i)->GetOrAddSystemEtl(false, model->GetOctaveManager());
+            if (!plain)
+                continue;
+            for (int b = 0; b < plain->GetDataCount(); ++b)
+                plain->DataValue(b) = 30.0 + 1.3 * m + 0.7 * i + 0.11 * b;
+            CZoFunc* insulation = GetOrAddEtlFunc(QLatin1String(EtlText::Insulation), EtlType::Insulation, plain,
+                                                  model->GetOctaveManager());
+            for (int b = 0; b < insulation->GetDataCount(); ++b)
+                insulation->DataValue(b) = 20.0 + 1.3 * m + 0.7 * i + 0.11 * b;
+        }
+    }
+    ASSERT_TRUE(Frame().Commands().Execute(HarloCmd::ShowSummary));
+    CSummaryFrame* frame = SummaryFrame();
+    ASSERT_NE(frame, nullptr);
+    CSummaryDoc& doc = frame->GetSummaryDoc();
+    ASSERT_GT(doc.GetRowCount(), 0);
+    const QList<int> models(doc.GetColumnModels().begin(), doc.GetColumnModels().end());
+    ASSERT_GE(models.size(), 2);
+
+    const QString path = Path(QStringLiteral("levels.xlsx"));
+    SavingUi ui(path);
+    bool levelDialogSeen = false;
+    QTimer accept;
+    accept.setInterval(50);
+    QObject::connect(&accept, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<CDlgSelOutputLevel*>(QApplication::activeModalWidget())) {
+            levelDialogSeen = true;
+            dialog->accept();
+        }
+    });
+    accept.start();
+    QPushButton* button = frame->GetBar()->Button(SummaryCmd::LevelToOutput);
+    ASSERT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
+    button->click();
+    accept.stop();
+    EXPECT_TRUE(levelDialogSeen);
+    EXPECT_EQ(ui.messages, QStringList{CHarloDoc::kProcessComplete});
+
+    // One sheet per summary row, in row order; in each the L2 block (row 82 after L0, L1a and
+    // L1b) holds the SYSTEM's ETL without flanking for every summary model, then its insulation.
+    const std::unique_ptr<CWorkbook> book = CWorkbook::Open(path);
+    ASSERT_EQ(book->GetSheetCount(), doc.GetRowCount());
+    for (int r = 0; r < doc.GetRowCount(); ++r) {
+        const QString name = doc.GetRowSubsystem(r);
+        const CWorksheet& sheet = *book->GetSheet(r + 1);
+        EXPECT_EQ(sheet.GetName(), name);
+        EXPECT_EQ(sheet.GetText(82, 2), QStringLiteral("L2 ETL [dB] - %1").arg(name));
+        const int m = int(models.size());
+        EXPECT_EQ(sheet.GetText(83, 2 * m + 8), QStringLiteral("2) Insulation"));
+        for (int j = 0; j < m; ++j) {
+            EXPECT_EQ(sheet.GetText(84, 3 + j), project->GetModel(models[j])->GetName());
+            const CHarloSystem* system = FindModelSystemMapped(name, models[j], 2);
+            const CZoFunc* plain = system ? system->GetSystemEtl(false) : nullptr;
+            const CZoFunc* insulation = FindFuncOfType(EtlType::Insulation, const_cast<CZoFunc*>(plain));
+            for (int b = 0; plain && b < plain->GetDataCount(); ++b) {
+                EXPECT_NEAR(sheet.GetText(85 + b, 3 + j).toDouble(), plain->DataValue(b), 1e-4) << name.toStdString();
+                EXPECT_NEAR(sheet.GetText(85 + b, 2 * m + 9 + j).toDouble(), insulation->DataValue(b), 1e-4);
+            }
+            if (!plain) {
+                EXPECT_EQ(sheet.GetText(85, 3 + j), QString());
+            }
+        }
+    }
+}
+
+} // namespace
