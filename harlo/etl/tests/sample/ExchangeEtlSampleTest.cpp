@@ -4,8 +4,10 @@
 #include "etl/CEtlCalcCommand.h"
 #include "etl/CExchangeEtl.h"
 #include "etl/CExchangeEtlSelection.h"
+#include "etl/CIDlfReport.h"
 #include "etl/EtlFuncTypes.h"
 
+#include "automation/CProjectManager.h"
 #include "core/CHarloDoc.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
@@ -20,6 +22,7 @@
 #include "SeaRevoServer.h"
 #include "SeaTestPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -63,6 +66,63 @@ protected:
         return CExchangeEtl::GetLevel2Func(model->GetSystemGroup(kHarloKindAcoustic)->FindSystem(system), type);
     }
 
+    /// The level-2 ETLs of the project calculated, then the insulation of one SYSTEM of model 1
+    /// replaced by user-defined values `offset` dB from the current ones, every plate of it
+    /// ticked. The user's values go to `userValues`, the run's report path to `report`.
+    CExchangeEtlSelection::Outcome ReplaceInsulation(const QString& name, double offset, std::vector<double>& userValues,
+                                                     QString& report)
+    {
+        CExchangeEtlSelection::Outcome none;
+        CEtlCalcRequest request;
+        request.kind = kHarloKindAcoustic;
+        request.level = 2;
+        const CEtlCalcOutcome calculated = CEtlCalcCommand::Run(request);
+        EXPECT_TRUE(calculated.ok) << calculated.failures.join(QLatin1Char('\n')).toStdString();
+        if (!calculated.ok)
+            return none;
+
+        CExchangeEtlSelection selection(kHarloKindAcoustic);
+        selection.SetReplacedModel(1);
+        int system = -1;
+        for (const CExchangeEtlSelection::Item& item : selection.GetSystems()) {
+            if (item.text == name)
+                system = item.data;
+        }
+        EXPECT_GE(system, 0) << "the SYSTEM is offered";
+        const auto plates = selection.GetPlates(system);
+        EXPECT_FALSE(plates.isEmpty());
+        if (system < 0 || plates.isEmpty())
+            return none;
+        for (const CExchangeEtlSelection::PlateRow& row : plates)
+            selection.SetPlateChecked(row.plate, true);
+
+        const int user = selection.DefineUserEtls();
+        EXPECT_GE(user, 2);
+        const CZoFunc* current = Level2(m_project->GetModel(1), name, EtlType::Insulation);
+        CZoFunc* wanted = user >= 2 ? Level2(m_project->GetModel(user), name, EtlType::Insulation) : nullptr;
+        EXPECT_TRUE(current && wanted);
+        if (!current || !wanted)
+            return none;
+        userValues.clear();
+        for (int k = 0; k < wanted->GetDataCount(); ++k) {
+            EXPECT_NE(current->DataValue(k), 0.0);
+            wanted->DataValue(k) = current->DataValue(k) + offset;
+            userValues.push_back(wanted->DataValue(k));
+        }
+
+        CZoArray<int> systems, options;
+        systems.Add(system);
+        options.Add(1);
+        options.Add(1);
+        // The program's windows show the report in the check dialog; here it is only taken.
+        report.clear();
+        const CExchangeEtl::ReportViewer previous =
+            CExchangeEtl::SetReportViewer([&report](const QString& path) { report = path; });
+        const CExchangeEtlSelection::Outcome outcome = selection.Run(systems, options, true, false, false);
+        CExchangeEtl::SetReportViewer(previous);
+        return outcome;
+    }
+
     QTemporaryDir m_dir;
     QTemporaryDir m_settings;
     std::unique_ptr<CHarloProject> m_project;
@@ -73,57 +133,25 @@ protected:
 
 } // namespace
 
-// Not run yet: the recalculation of the new model still gives its old insulation to the digit.
-// The ETL items calculate on a fresh copy of model project 0 whose hybrid data is updated from
-// the analytical data, so the scaled loss factors of the copied model project never reach it.
-TEST_F(ExchangeEtlSampleTest, DISABLED_UserDefinedInsulationThreeDecibelsLowerIsWhatTheNewModelCalculates)
+// The user's spectrum 3 dB below the current insulation lowers the couplings through the
+// SYSTEM's plates by as much; the recalculated level-2 insulation and the SYSTEM ETL follow it.
+TEST_F(ExchangeEtlSampleTest, UserDefinedInsulationThreeDecibelsLowerIsWhatTheNewModelCalculates)
 {
-    CEtlCalcRequest request;
-    request.kind = kHarloKindAcoustic;
-    request.level = 2;
-    const CEtlCalcOutcome calculated = CEtlCalcCommand::Run(request);
-    ASSERT_TRUE(calculated.ok) << calculated.failures.join(QLatin1Char('\n')).toStdString();
-
     const QString name = QStringLiteral("Windscreen");
-    CExchangeEtlSelection selection(kHarloKindAcoustic);
-    selection.SetReplacedModel(1);
-    int system = -1;
-    for (const CExchangeEtlSelection::Item& item : selection.GetSystems()) {
-        if (item.text == name)
-            system = item.data;
-    }
-    ASSERT_GE(system, 0) << "the SYSTEM is offered";
-    const auto plates = selection.GetPlates(system);
-    ASSERT_FALSE(plates.isEmpty());
-    for (const CExchangeEtlSelection::PlateRow& row : plates)
-        selection.SetPlateChecked(row.plate, true);
-
-    const int user = selection.DefineUserEtls();
-    ASSERT_GE(user, 2);
     const CHarloModelData* base = m_project->GetModel(1);
-    const CZoFunc* current = Level2(base, name, EtlType::Insulation);
-    CZoFunc* wanted = Level2(m_project->GetModel(user), name, EtlType::Insulation);
-    ASSERT_TRUE(current && wanted);
-    std::vector<double> userValues;
-    for (int k = 0; k < wanted->GetDataCount(); ++k) {
-        ASSERT_NE(current->DataValue(k), 0.0);
-        wanted->DataValue(k) = current->DataValue(k) - 3.0;
-        userValues.push_back(wanted->DataValue(k));
-    }
-    const std::vector<double> baseEtl = base->GetSystemGroup(kHarloKindAcoustic)->FindSystem(name)->GetSystemEtl(false)->GetValues();
-
-    CZoArray<int> systems, options;
-    systems.Add(system);
-    options.Add(1);
-    options.Add(1);
     const int models = m_project->GetModelCount();
-    const CExchangeEtlSelection::Outcome outcome = selection.Run(systems, options, true, false, false);
+    std::vector<double> userValues;
+    QString report;
+    const CExchangeEtlSelection::Outcome outcome = ReplaceInsulation(name, -3.0, userValues, report);
     ASSERT_TRUE(outcome.ok) << m_shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(outcome.recalcOk) << m_shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(outcome.message, CHarloDoc::kProcessComplete);
+    // Lower couplings leave every intrinsic loss positive: nothing to correct, no check dialog.
+    EXPECT_TRUE(report.isEmpty()) << report.toStdString();
+    const std::vector<double> baseEtl = base->GetSystemGroup(kHarloKindAcoustic)->FindSystem(name)->GetSystemEtl(false)->GetValues();
     // The user-definition model is gone, the new model is the last one.
-    EXPECT_EQ(m_project->GetModelCount(), models);
-    ASSERT_EQ(outcome.newModel, models - 1);
+    EXPECT_EQ(m_project->GetModelCount(), models + 1);
+    ASSERT_EQ(outcome.newModel, models);
     const CHarloModelData* made = m_project->GetModel(outcome.newModel);
     EXPECT_EQ(made->GetID(), HarloType::ReplacedModelAc);
     EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("[HLO]%1.revo").arg(made->GetName()))));
@@ -144,6 +172,10 @@ TEST_F(ExchangeEtlSampleTest, DISABLED_UserDefinedInsulationThreeDecibelsLowerIs
     QString error;
     const std::unique_ptr<CHarloProject> read = CHarloDoc::ReadProjectFile(path, &error);
     ASSERT_TRUE(read) << error.toStdString();
+    // The project window sets the current pair on opening; the SYSTEMs' ETLs are named by it.
+    CProjectManager opened(read.get());
+    opened.SetTarget(read->GetTargetModel());
+    opened.SetSource(read->GetCurrentSource());
     const CHarloModelData* again = read->GetModel(outcome.newModel);
     ASSERT_TRUE(again && again->GetReplacingSystemGroup());
     const CHarloSystem* kept = again->GetReplacingSystemGroup()->FindSystem(name);
@@ -154,4 +186,40 @@ TEST_F(ExchangeEtlSampleTest, DISABLED_UserDefinedInsulationThreeDecibelsLowerIs
     EXPECT_EQ(Level2(again, name, EtlType::Insulation)->GetValues(), result->GetValues());
     EXPECT_EQ(again->GetEtlSourceModelId(), base->GetModelId());
     EXPECT_EQ(again->GetReplacedBaseModelId(), base->GetModelId());
+}
+
+// A user spectrum far below the current insulation raises the couplings out of the SYSTEM's
+// cavities above their total losses: the model program corrects them and reports each band's
+// subsystems, and that report is what the intrinsic DLF check dialog shows.
+TEST_F(ExchangeEtlSampleTest, CouplingsAboveTheTotalLossesAreCorrectedAndReported)
+{
+    std::vector<double> userValues;
+    QString report;
+    const CExchangeEtlSelection::Outcome outcome =
+        ReplaceInsulation(QStringLiteral("Windscreen"), -20.0, userValues, report);
+    ASSERT_TRUE(outcome.ok) << m_shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(outcome.recalcOk) << m_shown.join(QLatin1Char('\n')).toStdString();
+    const CHarloModelData* made = m_project->GetModel(outcome.newModel);
+    ASSERT_TRUE(made);
+    ASSERT_FALSE(report.isEmpty()) << "no report";
+    EXPECT_EQ(QDir::cleanPath(report),
+              QDir::cleanPath(m_dir.filePath(QStringLiteral("Work/Acoustic/[HLO]%1_NegIDlf.txt").arg(made->GetName()))));
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    fprintf(stderr, "%s\n", file.readAll().constData());
+
+    CIDlfReport read;
+    QString error;
+    ASSERT_TRUE(read.Load(report, &error)) << error.toStdString();
+    ASSERT_FALSE(read.GetRows().isEmpty());
+    ASSERT_FALSE(read.GetBands().isEmpty());
+    for (const CIDlfReport::Row& row : read.GetRows()) {
+        bool number = false;
+        const double ratio = row.value.toDouble(&number);
+        EXPECT_TRUE(number) << row.value.toStdString();
+        // Total losses over the couplings' sum, before the correction: at most 1.
+        EXPECT_GT(ratio, 0.0);
+        EXPECT_LE(ratio, 1.0);
+        EXPECT_FALSE(row.subsystem.isEmpty());
+    }
 }
