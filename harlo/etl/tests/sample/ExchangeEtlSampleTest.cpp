@@ -3,6 +3,7 @@
 // recalculated, and the project file that records the replacement read back.
 #include "etl/CEtlCalcCommand.h"
 #include "etl/CExchangeEtl.h"
+#include "etl/CExchangeEtlPlateRevo.h"
 #include "etl/CExchangeEtlSelection.h"
 #include "etl/CIDlfReport.h"
 #include "etl/EtlFuncTypes.h"
@@ -204,10 +205,6 @@ TEST_F(ExchangeEtlSampleTest, CouplingsAboveTheTotalLossesAreCorrectedAndReporte
     ASSERT_FALSE(report.isEmpty()) << "no report";
     EXPECT_EQ(QDir::cleanPath(report),
               QDir::cleanPath(m_dir.filePath(QStringLiteral("Work/Acoustic/[HLO]%1_NegIDlf.txt").arg(made->GetName()))));
-    QFile file(report);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    fprintf(stderr, "%s\n", file.readAll().constData());
-
     CIDlfReport read;
     QString error;
     ASSERT_TRUE(read.Load(report, &error)) << error.toStdString();
@@ -222,4 +219,31 @@ TEST_F(ExchangeEtlSampleTest, CouplingsAboveTheTotalLossesAreCorrectedAndReporte
         EXPECT_LE(ratio, 1.0);
         EXPECT_FALSE(row.subsystem.isEmpty());
     }
+}
+
+// The structural plate list against the model program: it opens the model's project and reads
+// the plate's CLFs into its cavity; the sample holds no measured total DLFs or energy ratios, so
+// no plate gets a radiation ratio and none is made up.
+TEST_F(ExchangeEtlSampleTest, StructuralPlatesAskTheModelProgramForTheirRadiationRatio)
+{
+    CExchangeEtlSelection selection(kHarloKindStructural);
+    selection.SetPlateData(std::make_unique<CExchangeEtlPlateRevo>());
+    selection.SetReplacedModel(1);
+    QList<CExchangeEtlSelection::PlateRow> rows;
+    for (const CExchangeEtlSelection::Item& item : selection.GetSystems())
+        rows += selection.GetPlates(item.data);
+    ASSERT_FALSE(rows.isEmpty());
+    for (const CExchangeEtlSelection::PlateRow& row : rows)
+        EXPECT_TRUE(row.radiation.isEmpty()) << row.name.toStdString();
+    EXPECT_TRUE(m_shown.isEmpty()) << m_shown.join(QLatin1Char('\n')).toStdString();
+
+    CExchangeEtlPlateRevo revo;
+    ASSERT_TRUE(revo.Open(*m_project->GetModel(1)));
+    QList<double> clf, measured;
+    ASSERT_TRUE(revo.GetClfArray(rows[0].name, rows[0].side1, clf));
+    ASSERT_EQ(clf.size(), m_project->GetModel(1)->GetFreqCount());
+    for (double v : clf)
+        EXPECT_GT(v, 0.0);
+    EXPECT_FALSE(revo.GetExpTDlfArray(rows[0].side1, measured));
+    EXPECT_FALSE(revo.GetExpErArray(rows[0].name, rows[0].side1, measured));
 }
