@@ -283,6 +283,7 @@ CExchangeEtlSelection::Outcome CExchangeEtlSelection::Run(const CZoArray<int>& s
     // A user exception (the message is shown) ends OK here; the dialog stays open.
     outcome.ok = engine->Execute(added, m_fromModel, m_replacedModel, systems);
     outcome.recalcOk = engine->RecalculationSucceeded();
+    const QStringList failures = engine->GetRecalcFailures();
     // The model the run added is known by identity: deleting the user-definition model below
     // moves the indexes of the models behind it.
     const CHarloModelData* made = m_pProject->GetModel(added);
@@ -294,6 +295,8 @@ CExchangeEtlSelection::Outcome CExchangeEtlSelection::Run(const CZoArray<int>& s
         // A replacement whose new ETLs could not be calculated is no complete process.
         outcome.message = outcome.recalcOk ? CHarloDoc::kProcessComplete
                                            : QString::fromLatin1(CExchangeEtl::kRecalcFailed).arg(made->GetName());
+        if (!outcome.recalcOk && !failures.isEmpty())
+            outcome.message += QStringLiteral("\n\n") + failures.join(QLatin1Char('\n'));
         if (auto* doc = dynamic_cast<CHarloDoc*>(GetCurrentHarloDocument()); doc && !doc->GetPathName().isEmpty())
             doc->AutoSave();
     } else {

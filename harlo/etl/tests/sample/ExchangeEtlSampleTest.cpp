@@ -14,6 +14,7 @@
 #include "core/CHarloProject.h"
 #include "core/CHarloSystem.h"
 #include "core/CHarloSystemGroup.h"
+#include "core/CRevoProject.h"
 #include "core/HarloIds.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -67,20 +69,55 @@ protected:
         return CExchangeEtl::GetLevel2Func(model->GetSystemGroup(kHarloKindAcoustic)->FindSystem(system), type);
     }
 
-    /// The level-2 ETLs of the project calculated, then the insulation of one SYSTEM of model 1
-    /// replaced by user-defined values `offset` dB from the current ones, every plate of it
-    /// ticked. The user's values go to `userValues`, the run's report path to `report`.
-    CExchangeEtlSelection::Outcome ReplaceInsulation(const QString& name, double offset, std::vector<double>& userValues,
-                                                     QString& report)
+    /// Sets the current pair of a project read from a file, as the project window does on
+    /// opening; the SYSTEMs' ETL functions are named by it.
+    static void SetPairAsOpened(CHarloProject& project)
     {
-        CExchangeEtlSelection::Outcome none;
+        CProjectManager opened(&project);
+        opened.SetTarget(project.GetTargetModel());
+        opened.SetSource(project.GetCurrentSource());
+    }
+
+    /// The project with its level-2 acoustic ETLs: calculated by the first test that asks,
+    /// read from that result by the later ones.
+    bool Calculate()
+    {
+        static QTemporaryDir cache;
+        static bool done = false;
+        const QString path = cache.filePath(QStringLiteral("calculated.hlo"));
+        // The calculation saves the model's project too.
+        const QString revo = m_dir.filePath(QStringLiteral("sample-car.revo"));
+        const QString cachedRevo = cache.filePath(QStringLiteral("calculated.revo"));
+        if (done) {
+            EXPECT_TRUE(QFile::remove(revo) && QFile::copy(cachedRevo, revo));
+            QString error;
+            m_project = CHarloDoc::ReadProjectFile(path, &error);
+            EXPECT_TRUE(m_project) << error.toStdString();
+            if (m_project)
+                SetPairAsOpened(*m_project);
+            return m_project != nullptr;
+        }
         CEtlCalcRequest request;
         request.kind = kHarloKindAcoustic;
         request.level = 2;
         const CEtlCalcOutcome calculated = CEtlCalcCommand::Run(request);
         EXPECT_TRUE(calculated.ok) << calculated.failures.join(QLatin1Char('\n')).toStdString();
-        if (!calculated.ok)
+        done = calculated.ok && CHarloDoc::WriteProjectFile(path, *m_project).isEmpty() && QFile::copy(revo, cachedRevo);
+
+        return calculated.ok;
+    }
+
+    /// The level-2 ETLs of the project calculated, then the insulation of one SYSTEM of model 1
+    /// replaced by user-defined values `offset` dB from the current ones, every plate of it
+    /// ticked. The user's values go to `userValues`, the run's report path to `report`.
+    /// `beforeRun` is called just before OK.
+    CExchangeEtlSelection::Outcome ReplaceInsulation(const QString& name, double offset, std::vector<double>& userValues,
+                                                     QString& report, const std::function<void()>& beforeRun = {})
+    {
+        CExchangeEtlSelection::Outcome none;
+        if (!Calculate())
             return none;
+        m_calculatedRevo = FileBytes(m_dir.filePath(QStringLiteral("sample-car.revo")));
 
         CExchangeEtlSelection selection(kHarloKindAcoustic);
         selection.SetReplacedModel(1);
@@ -117,6 +154,8 @@ protected:
         options.Add(1);
         // The program's windows show the report in the check dialog; here it is only taken.
         report.clear();
+        if (beforeRun)
+            beforeRun();
         const CExchangeEtl::ReportViewer previous =
             CExchangeEtl::SetReportViewer([&report](const QString& path) { report = path; });
         const CExchangeEtlSelection::Outcome outcome = selection.Run(systems, options, true, false, false);
@@ -124,8 +163,15 @@ protected:
         return outcome;
     }
 
+    static QByteArray FileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     QTemporaryDir m_dir;
     QTemporaryDir m_settings;
+    QByteArray m_calculatedRevo;
     std::unique_ptr<CHarloProject> m_project;
     QStringList m_shown;
     IHarloDocumentContext* m_previousDoc = nullptr;
@@ -155,7 +201,15 @@ TEST_F(ExchangeEtlSampleTest, UserDefinedInsulationThreeDecibelsLowerIsWhatTheNe
     ASSERT_EQ(outcome.newModel, models);
     const CHarloModelData* made = m_project->GetModel(outcome.newModel);
     EXPECT_EQ(made->GetID(), HarloType::ReplacedModelAc);
+    // Its own copy of the model-program project, in which a copy of model project 0 named like
+    // it holds the scaled loss factors; the replaced model's project file is untouched.
     EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("[HLO]%1.revo").arg(made->GetName()))));
+    ASSERT_TRUE(made->GetLink());
+    EXPECT_EQ(made->GetLink()->GetProjectFile(), m_dir.filePath(QStringLiteral("[HLO]%1.revo").arg(made->GetName())));
+    EXPECT_GT(made->GetLink()->GetModelProjectIndex(), 0);
+    EXPECT_EQ(made->GetLink()->GetModelProjectName(), made->GetName());
+    EXPECT_EQ(base->GetLink()->GetModelProjectIndex(), 0);
+    EXPECT_TRUE(FileBytes(m_dir.filePath(QStringLiteral("sample-car.revo"))) == m_calculatedRevo);
 
     // The recalculated insulation is the user's spectrum.
     const CZoFunc* result = Level2(made, name, EtlType::Insulation);
@@ -173,10 +227,7 @@ TEST_F(ExchangeEtlSampleTest, UserDefinedInsulationThreeDecibelsLowerIsWhatTheNe
     QString error;
     const std::unique_ptr<CHarloProject> read = CHarloDoc::ReadProjectFile(path, &error);
     ASSERT_TRUE(read) << error.toStdString();
-    // The project window sets the current pair on opening; the SYSTEMs' ETLs are named by it.
-    CProjectManager opened(read.get());
-    opened.SetTarget(read->GetTargetModel());
-    opened.SetSource(read->GetCurrentSource());
+    SetPairAsOpened(*read);
     const CHarloModelData* again = read->GetModel(outcome.newModel);
     ASSERT_TRUE(again && again->GetReplacingSystemGroup());
     const CHarloSystem* kept = again->GetReplacingSystemGroup()->FindSystem(name);
@@ -246,4 +297,36 @@ TEST_F(ExchangeEtlSampleTest, StructuralPlatesAskTheModelProgramForTheirRadiatio
         EXPECT_GT(v, 0.0);
     EXPECT_FALSE(revo.GetExpTDlfArray(rows[0].side1, measured));
     EXPECT_FALSE(revo.GetExpErArray(rows[0].name, rows[0].side1, measured));
+}
+
+// A replacement whose recalculation fails still made its model, and says that the new ETLs are
+// missing instead of "Process is complete.": here the work copy of the replaced SYSTEM cannot be
+// written, because a folder stands where it goes.
+TEST_F(ExchangeEtlSampleTest, AFailedRecalculationIsReportedAndTheNewModelKept)
+{
+    const QString name = QStringLiteral("Windscreen");
+    std::vector<double> userValues;
+    QString report;
+    QString blocked;
+    const CExchangeEtlSelection::Outcome outcome = ReplaceInsulation(name, -3.0, userValues, report, [&] {
+        int id = 0;
+        for (int i = 0; i < m_project->GetModelCount(); ++i)
+            id = std::max(id, m_project->GetModel(i)->GetModelId());
+        blocked = m_dir.filePath(QStringLiteral("Work/Acoustic/[HLO]Model ID#%1[%2]#%1-woF.revo").arg(id + 1).arg(name));
+        ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/inside")));
+    });
+    ASSERT_FALSE(blocked.isEmpty());
+    ASSERT_TRUE(outcome.ok) << m_shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(outcome.recalcOk);
+    const CHarloModelData* made = m_project->GetModel(outcome.newModel);
+    ASSERT_TRUE(made);
+    // The message says which SYSTEM failed and why.
+    EXPECT_TRUE(outcome.message.startsWith(QString::fromLatin1(CExchangeEtl::kRecalcFailed).arg(made->GetName())))
+        << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("SYSTEM [%1]").arg(name))) << outcome.message.toStdString();
+    // What the replacement recorded stays.
+    ASSERT_TRUE(made->GetReplacingSystemGroup());
+    const CHarloSystem* kept = made->GetReplacingSystemGroup()->FindSystem(name);
+    ASSERT_TRUE(kept && CExchangeEtl::GetLevel2Func(kept, EtlType::Insulation));
+    EXPECT_EQ(CExchangeEtl::GetLevel2Func(kept, EtlType::Insulation)->GetValues(), userValues);
 }
