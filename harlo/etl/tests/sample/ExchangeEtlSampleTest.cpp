@@ -24,6 +24,7 @@
 #include "SeaRevoServer.h"
 #include "SeaTestPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +36,11 @@
 #include <functional>
 
 namespace {
+
+int g_argc = 1;
+char g_arg0[] = "sea_harlo_exchange_etl_sample_tests";
+char* g_argv[] = {g_arg0, nullptr};
+QCoreApplication g_app(g_argc, g_argv);
 
 class ExchangeEtlSampleTest : public ::testing::Test, public IHarloDocumentContext, public IHarloUserInteraction {
 protected:
