@@ -110,6 +110,7 @@ bool CExchangeEtl::Execute(int& newModel, int fromModel, int replacedModel, cons
     CProgressState* progress = OpenProgressDlg(nullptr);
     SetProgressMessage(progress, kTitle, true);
     m_recalcOk = false;
+    m_recalcFailures.clear();
     m_reportPath.clear();
 
     m_newModel = newModel = MakeReplacedModel(fromModel, replacedModel, systems);
@@ -361,10 +362,15 @@ bool CExchangeEtl::RunEngine()
 {
     CZoArray<int> models;
     models.Add(m_newModel);
+    auto run = [&](CEtlCalc& engine) {
+        const bool ok = engine.Run(models) && !engine.HasFailures();
+        m_recalcFailures += engine.GetFailures();
+        return ok;
+    };
     if (IsStructuralKind(m_kind)) {
         CEtlCalcSt engine;
-        return engine.Run(models) && !engine.HasFailures();
+        return run(engine);
     }
     CEtlCalcAc engine;
-    return engine.Run(models) && !engine.HasFailures();
+    return run(engine);
 }

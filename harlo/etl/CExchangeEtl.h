@@ -65,6 +65,8 @@ public:
 
     // What the last run came to.
     bool RecalculationSucceeded() const { return m_recalcOk; }
+    /// Why the recalculation failed, one line per failed model or SYSTEM.
+    const QStringList& GetRecalcFailures() const { return m_recalcFailures; }
     /// The negative intrinsic DLF report the model program wrote; empty when it corrected nothing.
     const QString& GetReportPath() const { return m_reportPath; }
 
@@ -112,6 +114,7 @@ protected:
     int m_kind = 2;
     int m_nameKind = 0;
     bool m_recalcOk = false;
+    QStringList m_recalcFailures;
     QString m_reportPath;
 
 private:

@@ -4,6 +4,7 @@
 #include "etl/CExchangeEtlSt.h"
 
 #include "etl/EtlFuncTypes.h"
+#include "etl/IExchangeEtlPlateData.h"
 
 #include "automation/CProjectManager.h"
 #include "core/CHarloDoc.h"
@@ -18,6 +19,8 @@
 #include "element/CZoFunc.h"
 #include "element/CZoVecFunc.h"
 
+#include <cmath>
+
 CExchangeEtlSelection::CExchangeEtlSelection(int kind)
     : m_pProject(GetCurrentHarloProject())
     , m_kind(kind)
@@ -26,6 +29,8 @@ CExchangeEtlSelection::CExchangeEtlSelection(int kind)
 }
 
 CExchangeEtlSelection::~CExchangeEtlSelection() = default;
+
+void CExchangeEtlSelection::SetPlateData(std::unique_ptr<IExchangeEtlPlateData> data) { m_plateData = std::move(data); }
 
 CHarloModelData* CExchangeEtlSelection::Replaced() const
 {
@@ -103,6 +108,35 @@ QString PanelError(const CHarloModelData& model, const CHarloSystem& system, con
     return QString::asprintf("%.1f", sum / (last - first + 1));
 }
 
+/// Mean over the model's structural band range of 10 log10(ER x TDLF / CLF): the measured
+/// energy ratio from the plate to the cavity and the cavity's measured total DLF (base model
+/// project) against the plate's CLF into the cavity (the model's own model project) - how far
+/// the plate radiates below what the measurement allows ("%.1f"). Empty when a band has no
+/// positive CLF or ratio.
+QString RadiationRatio(IExchangeEtlPlateData& data, const CHarloModelData& model, const QString& plate,
+                       const QString& cavity)
+{
+    QList<double> clf, tdlf, er;
+    if (!data.GetClfArray(plate, cavity, clf) || !data.GetExpTDlfArray(cavity, tdlf)
+        || !data.GetExpErArray(plate, cavity, er))
+        return QString();
+    const int first = std::max(0, model.GetFreqRangeStart(kHarloKindStructural));
+    const int last = std::min({model.GetFreqRangeEnd(kHarloKindStructural), int(clf.size()) - 1,
+                               int(tdlf.size()) - 1, int(er.size()) - 1});
+    if (last < first)
+        return QString();
+    double sum = 0.0;
+    for (int b = first; b <= last; ++b) {
+        if (!(clf[b] > 0.0))
+            return QString();
+        const double ratio = er[b] * tdlf[b] / clf[b];
+        if (!(ratio > 0.0) || !std::isfinite(ratio))
+            return QString();
+        sum += 10.0 * std::log10(ratio);
+    }
+    return QString::asprintf("%.1f", sum / (last - first + 1));
+}
+
 } // namespace
 
 QList<CExchangeEtlSelection::PlateRow> CExchangeEtlSelection::GetPlates(int systemIndex) const
@@ -119,6 +153,11 @@ QList<CExchangeEtlSelection::PlateRow> CExchangeEtlSelection::GetPlates(int syst
     if (!own)
         return out;
     const bool structural = IsStructuralKind(m_kind);
+    // The radiation ratios need the model's project in the model program: without it the list
+    // stays empty.
+    CHarloModelData* values = structural && m_plateData ? Replaced() : nullptr;
+    if (values && !m_plateData->Open(*values))
+        return out;
     CZoArray<int> plates, cavities;
     CProjectManager::GetSystemSubsystemIndices(model, own, plates, cavities, structural);
     const TagSubsystemList& plateList = model->GetSubsystemList(1);
@@ -141,8 +180,11 @@ QList<CExchangeEtlSelection::PlateRow> CExchangeEtlSelection::GetPlates(int syst
             // side when that is one, else its first side.
             const QString first = cavityName(face->nCavity1), second = cavityName(face->nCavity2);
             row.side1 = IsCavityName(first) ? first : (IsCavityName(second) ? second : first);
-            if (!row.side1.isEmpty())
+            if (!row.side1.isEmpty()) {
                 row.panelError = PanelError(*model, *own, plate->strName);
+                if (values)
+                    row.radiation = RadiationRatio(*m_plateData, *model, plate->strName, row.side1);
+            }
         } else {
             row.checked = plate->nReserved != 0;
             if (face) {
@@ -241,6 +283,7 @@ CExchangeEtlSelection::Outcome CExchangeEtlSelection::Run(const CZoArray<int>& s
     // A user exception (the message is shown) ends OK here; the dialog stays open.
     outcome.ok = engine->Execute(added, m_fromModel, m_replacedModel, systems);
     outcome.recalcOk = engine->RecalculationSucceeded();
+    const QStringList failures = engine->GetRecalcFailures();
     // The model the run added is known by identity: deleting the user-definition model below
     // moves the indexes of the models behind it.
     const CHarloModelData* made = m_pProject->GetModel(added);
@@ -252,6 +295,8 @@ CExchangeEtlSelection::Outcome CExchangeEtlSelection::Run(const CZoArray<int>& s
         // A replacement whose new ETLs could not be calculated is no complete process.
         outcome.message = outcome.recalcOk ? CHarloDoc::kProcessComplete
                                            : QString::fromLatin1(CExchangeEtl::kRecalcFailed).arg(made->GetName());
+        if (!outcome.recalcOk && !failures.isEmpty())
+            outcome.message += QStringLiteral("\n\n") + failures.join(QLatin1Char('\n'));
         if (auto* doc = dynamic_cast<CHarloDoc*>(GetCurrentHarloDocument()); doc && !doc->GetPathName().isEmpty())
             doc->AutoSave();
     } else {

@@ -15,6 +15,7 @@
 class CExchangeEtl;
 class CHarloModelData;
 class CHarloProject;
+class IExchangeEtlPlateData;
 
 class CExchangeEtlSelection {
 public:
@@ -70,8 +71,12 @@ public:
     /// The SYSTEMs offered: enabled in the default model, mapped into the chosen model, there
     /// and on its target.
     QList<Item> GetSystems() const;
-    /// The plates of a SYSTEM (index in the default model's group); the structural values come
-    /// through `values` when given (panel error and radiation ratio of a plate).
+    /// Where the structural plate list reads the model program (the dialog gives the model
+    /// program's own; without one the radiation ratios stay empty).
+    void SetPlateData(std::unique_ptr<IExchangeEtlPlateData> data);
+    /// The plates of a SYSTEM (index in the default model's group); structural rows carry the
+    /// panel error and, with plate data, the radiation ratio. With plate data that cannot open
+    /// the chosen model's project the structural list is empty.
     QList<PlateRow> GetPlates(int system) const;
     /// Writes a plate's replace flag into the model to replace at once.
     void SetPlateChecked(int plate, bool checked);
@@ -97,4 +102,5 @@ private:
     int m_replacedModel = -1;
     int m_fromModel = -1;
     std::function<void()> m_beforeDelete;
+    std::unique_ptr<IExchangeEtlPlateData> m_plateData;
 };

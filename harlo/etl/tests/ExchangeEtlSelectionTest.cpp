@@ -4,12 +4,16 @@
 #include "EtlFixture.h"
 
 #include "etl/CExchangeEtlSelection.h"
+#include "etl/IExchangeEtlPlateData.h"
 
 #include "core/HarloSharedFunctions.h"
 #include "element/CZoSubsystemTable.h"
 #include "element/CZoVecFunc.h"
 
 #include <QFile>
+
+#include <cmath>
+#include <functional>
 
 using namespace EtlFixture;
 
@@ -30,6 +34,35 @@ protected:
         for (const auto& item : items)
             out << item.text;
         return out;
+    }
+};
+
+/// The model program's spectra behind the structural plate list: the same arrays for every
+/// plate and cavity, the names asked kept.
+struct FakePlateData : IExchangeEtlPlateData {
+    bool opens = true;
+    QList<double> clf, tdlf, er;
+    QStringList asked;
+    bool Open(CHarloModelData& model) override
+    {
+        asked << model.GetName();
+        return opens;
+    }
+    bool GetClfArray(const QString& source, const QString& receiver, QList<double>& out) override
+    {
+        asked << source + QLatin1Char('>') + receiver;
+        out = clf;
+        return !clf.isEmpty();
+    }
+    bool GetExpTDlfArray(const QString&, QList<double>& out) override
+    {
+        out = tdlf;
+        return !tdlf.isEmpty();
+    }
+    bool GetExpErArray(const QString&, const QString&, QList<double>& out) override
+    {
+        out = er;
+        return !er.isEmpty();
     }
 };
 
@@ -149,4 +182,65 @@ TEST_F(ExchangeEtlSelectionTest, OkChecksItsChoicesAndAFailedRunLeavesNoModelBeh
     // The options went into the project.
     EXPECT_EQ(Project().GetMakeCorvelProject(), 1);
     EXPECT_EQ(Project().GetCalcAllCavities(), 0);
+}
+
+// The radiation ratio of a structural plate: 10 log10(ER x TDLF / CLF) of the plate into its
+// cavity, averaged over the structural band range; a band without a positive CLF or ratio leaves
+// the cell empty, and a model program that cannot open the model empties the list.
+TEST_F(ExchangeEtlSelectionTest, StructuralPlatesShowTheirRadiationRatio)
+{
+    for (int i = 1; i < Project().GetModelCount(); ++i)
+        Project().GetNameList(5, i)->Add(QStringLiteral("Body"));
+    CExchangeEtlSelection structural(kHarloKindStructural);
+    structural.SetReplacedModel(2);
+    EXPECT_TRUE(structural.GetPlates(0)[0].radiation.isEmpty()) << "no model program, no ratio";
+    auto owned = std::make_unique<FakePlateData>();
+    FakePlateData* data = owned.get();
+    structural.SetPlateData(std::move(owned));
+    mod->SetFreqRange(kHarloKindStructural, 2, 4);
+    const int bands = mod->GetFreqCount();
+    ASSERT_GE(bands, 5);
+    // ER x TDLF / CLF = 10^(b/10): b dB in band b, 3.0 over bands 2 to 4.
+    auto fill = [&] {
+        data->clf.clear();
+        data->tdlf.clear();
+        data->er.clear();
+        for (int b = 0; b < bands; ++b) {
+            data->clf << 0.01;
+            data->tdlf << 0.1;
+            data->er << 0.1 * std::pow(10.0, b / 10.0);
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"every band positive", [] {}, "3.0"},
+        {"a zero CLF outside the range", [&] { data->clf[0] = 0.0; }, "3.0"},
+        {"a zero CLF in the range", [&] { data->clf[3] = 0.0; }, ""},
+        {"a missing CLF (no data) in the range", [&] { data->clf[4] = -3.4028235e38; }, ""},
+        {"a zero measured ratio in the range", [&] { data->er[2] = 0.0; }, ""},
+        {"spectra shorter than the range", [&] { data->tdlf = data->tdlf.mid(0, 4); }, "2.5"},
+        {"no measured total DLF", [&] { data->tdlf.clear(); }, ""},
+    };
+    for (const Case& c : cases) {
+        fill();
+        c.change();
+        data->asked.clear();
+        const auto plates = structural.GetPlates(0);
+        ASSERT_EQ(plates.size(), 1) << c.what;
+        EXPECT_EQ(plates[0].radiation, QLatin1String(c.expected)) << c.what;
+        EXPECT_EQ(data->asked.value(0), mod->GetName()) << "the chosen model's project is opened";
+        EXPECT_EQ(data->asked.value(1), QStringLiteral("Floor>Foot-C")) << c.what;
+    }
+    // The model program cannot open the model: no plates at all.
+    data->opens = false;
+    EXPECT_TRUE(structural.GetPlates(0).isEmpty());
+    // The acoustic list never asks the model program.
+    CExchangeEtlSelection acoustic(kHarloKindAcoustic);
+    acoustic.SetPlateData(std::make_unique<FakePlateData>());
+    acoustic.SetReplacedModel(2);
+    EXPECT_EQ(acoustic.GetPlates(0).size(), 1);
 }

@@ -2,10 +2,13 @@
 
 #include "etl/ui/CUserEtlWindow.h"
 
+#include "etl/CExchangeEtlPlateRevo.h"
+
 #include "core/CHarloProject.h"
 #include "core/HarloIds.h"
 #include "core/IHarloUserInteraction.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,6 +62,9 @@ CDlgExchangeEtl::CDlgExchangeEtl(int kind, QWidget* parent)
     setModal(false);
     // The windows that show the user-definition model's values go before it does.
     m_selection.SetBeforeUserModelDeleted([kind] { CloseUserEtlWindows(kind); });
+    // The plate list's radiation ratios come from the model program, one process per dialog.
+    if (structural)
+        m_selection.SetPlateData(std::make_unique<CExchangeEtlPlateRevo>());
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("1) Select a Models to replace ETLs."), this));
@@ -237,7 +243,13 @@ void CDlgExchangeEtl::OnDefineUserEtls()
 void CDlgExchangeEtl::ShowPlates(int system)
 {
     m_filling = true;
+    // The structural list waits for the model program.
+    const bool structural = IsStructuralKind(m_kind);
+    if (structural)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto rows = m_selection.GetPlates(system);
+    if (structural)
+        QApplication::restoreOverrideCursor();
     m_plates->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         auto* name = new QTableWidgetItem(rows[r].name);

@@ -3,14 +3,18 @@
 // recalculated, and the project file that records the replacement read back.
 #include "etl/CEtlCalcCommand.h"
 #include "etl/CExchangeEtl.h"
+#include "etl/CExchangeEtlPlateRevo.h"
 #include "etl/CExchangeEtlSelection.h"
+#include "etl/CIDlfReport.h"
 #include "etl/EtlFuncTypes.h"
 
+#include "automation/CProjectManager.h"
 #include "core/CHarloDoc.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
 #include "core/CHarloSystem.h"
 #include "core/CHarloSystemGroup.h"
+#include "core/CRevoProject.h"
 #include "core/HarloIds.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
@@ -20,6 +24,8 @@
 #include "SeaRevoServer.h"
 #include "SeaTestPaths.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -27,8 +33,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
+
+int g_argc = 1;
+char g_arg0[] = "sea_harlo_exchange_etl_sample_tests";
+char* g_argv[] = {g_arg0, nullptr};
+QCoreApplication g_app(g_argc, g_argv);
 
 class ExchangeEtlSampleTest : public ::testing::Test, public IHarloDocumentContext, public IHarloUserInteraction {
 protected:
@@ -63,8 +75,109 @@ protected:
         return CExchangeEtl::GetLevel2Func(model->GetSystemGroup(kHarloKindAcoustic)->FindSystem(system), type);
     }
 
+    /// Sets the current pair of a project read from a file, as the project window does on
+    /// opening; the SYSTEMs' ETL functions are named by it.
+    static void SetPairAsOpened(CHarloProject& project)
+    {
+        CProjectManager opened(&project);
+        opened.SetTarget(project.GetTargetModel());
+        opened.SetSource(project.GetCurrentSource());
+    }
+
+    /// The project with its level-2 acoustic ETLs: calculated by the first test that asks,
+    /// read from that result by the later ones.
+    bool Calculate()
+    {
+        static QTemporaryDir cache;
+        static bool done = false;
+        const QString path = cache.filePath(QStringLiteral("calculated.hlo"));
+        // The calculation saves the model's project too.
+        const QString revo = m_dir.filePath(QStringLiteral("sample-car.revo"));
+        const QString cachedRevo = cache.filePath(QStringLiteral("calculated.revo"));
+        if (done) {
+            EXPECT_TRUE(QFile::remove(revo) && QFile::copy(cachedRevo, revo));
+            QString error;
+            m_project = CHarloDoc::ReadProjectFile(path, &error);
+            EXPECT_TRUE(m_project) << error.toStdString();
+            if (m_project)
+                SetPairAsOpened(*m_project);
+            return m_project != nullptr;
+        }
+        CEtlCalcRequest request;
+        request.kind = kHarloKindAcoustic;
+        request.level = 2;
+        const CEtlCalcOutcome calculated = CEtlCalcCommand::Run(request);
+        EXPECT_TRUE(calculated.ok) << calculated.failures.join(QLatin1Char('\n')).toStdString();
+        done = calculated.ok && CHarloDoc::WriteProjectFile(path, *m_project).isEmpty() && QFile::copy(revo, cachedRevo);
+
+        return calculated.ok;
+    }
+
+    /// The level-2 ETLs of the project calculated, then the insulation of one SYSTEM of model 1
+    /// replaced by user-defined values `offset` dB from the current ones, every plate of it
+    /// ticked. The user's values go to `userValues`, the run's report path to `report`.
+    /// `beforeRun` is called just before OK.
+    CExchangeEtlSelection::Outcome ReplaceInsulation(const QString& name, double offset, std::vector<double>& userValues,
+                                                     QString& report, const std::function<void()>& beforeRun = {})
+    {
+        CExchangeEtlSelection::Outcome none;
+        if (!Calculate())
+            return none;
+        m_calculatedRevo = FileBytes(m_dir.filePath(QStringLiteral("sample-car.revo")));
+
+        CExchangeEtlSelection selection(kHarloKindAcoustic);
+        selection.SetReplacedModel(1);
+        int system = -1;
+        for (const CExchangeEtlSelection::Item& item : selection.GetSystems()) {
+            if (item.text == name)
+                system = item.data;
+        }
+        EXPECT_GE(system, 0) << "the SYSTEM is offered";
+        const auto plates = selection.GetPlates(system);
+        EXPECT_FALSE(plates.isEmpty());
+        if (system < 0 || plates.isEmpty())
+            return none;
+        for (const CExchangeEtlSelection::PlateRow& row : plates)
+            selection.SetPlateChecked(row.plate, true);
+
+        const int user = selection.DefineUserEtls();
+        EXPECT_GE(user, 2);
+        const CZoFunc* current = Level2(m_project->GetModel(1), name, EtlType::Insulation);
+        CZoFunc* wanted = user >= 2 ? Level2(m_project->GetModel(user), name, EtlType::Insulation) : nullptr;
+        EXPECT_TRUE(current && wanted);
+        if (!current || !wanted)
+            return none;
+        userValues.clear();
+        for (int k = 0; k < wanted->GetDataCount(); ++k) {
+            EXPECT_NE(current->DataValue(k), 0.0);
+            wanted->DataValue(k) = current->DataValue(k) + offset;
+            userValues.push_back(wanted->DataValue(k));
+        }
+
+        CZoArray<int> systems, options;
+        systems.Add(system);
+        options.Add(1);
+        options.Add(1);
+        // The program's windows show the report in the check dialog; here it is only taken.
+        report.clear();
+        if (beforeRun)
+            beforeRun();
+        const CExchangeEtl::ReportViewer previous =
+            CExchangeEtl::SetReportViewer([&report](const QString& path) { report = path; });
+        const CExchangeEtlSelection::Outcome outcome = selection.Run(systems, options, true, false, false);
+        CExchangeEtl::SetReportViewer(previous);
+        return outcome;
+    }
+
+    static QByteArray FileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     QTemporaryDir m_dir;
     QTemporaryDir m_settings;
+    QByteArray m_calculatedRevo;
     std::unique_ptr<CHarloProject> m_project;
     QStringList m_shown;
     IHarloDocumentContext* m_previousDoc = nullptr;
@@ -73,60 +186,36 @@ protected:
 
 } // namespace
 
-// Not run yet: the recalculation of the new model still gives its old insulation to the digit.
-// The ETL items calculate on a fresh copy of model project 0 whose hybrid data is updated from
-// the analytical data, so the scaled loss factors of the copied model project never reach it.
-TEST_F(ExchangeEtlSampleTest, DISABLED_UserDefinedInsulationThreeDecibelsLowerIsWhatTheNewModelCalculates)
+// The user's spectrum 3 dB below the current insulation lowers the couplings through the
+// SYSTEM's plates by as much; the recalculated level-2 insulation and the SYSTEM ETL follow it.
+TEST_F(ExchangeEtlSampleTest, UserDefinedInsulationThreeDecibelsLowerIsWhatTheNewModelCalculates)
 {
-    CEtlCalcRequest request;
-    request.kind = kHarloKindAcoustic;
-    request.level = 2;
-    const CEtlCalcOutcome calculated = CEtlCalcCommand::Run(request);
-    ASSERT_TRUE(calculated.ok) << calculated.failures.join(QLatin1Char('\n')).toStdString();
-
     const QString name = QStringLiteral("Windscreen");
-    CExchangeEtlSelection selection(kHarloKindAcoustic);
-    selection.SetReplacedModel(1);
-    int system = -1;
-    for (const CExchangeEtlSelection::Item& item : selection.GetSystems()) {
-        if (item.text == name)
-            system = item.data;
-    }
-    ASSERT_GE(system, 0) << "the SYSTEM is offered";
-    const auto plates = selection.GetPlates(system);
-    ASSERT_FALSE(plates.isEmpty());
-    for (const CExchangeEtlSelection::PlateRow& row : plates)
-        selection.SetPlateChecked(row.plate, true);
-
-    const int user = selection.DefineUserEtls();
-    ASSERT_GE(user, 2);
     const CHarloModelData* base = m_project->GetModel(1);
-    const CZoFunc* current = Level2(base, name, EtlType::Insulation);
-    CZoFunc* wanted = Level2(m_project->GetModel(user), name, EtlType::Insulation);
-    ASSERT_TRUE(current && wanted);
-    std::vector<double> userValues;
-    for (int k = 0; k < wanted->GetDataCount(); ++k) {
-        ASSERT_NE(current->DataValue(k), 0.0);
-        wanted->DataValue(k) = current->DataValue(k) - 3.0;
-        userValues.push_back(wanted->DataValue(k));
-    }
-    const std::vector<double> baseEtl = base->GetSystemGroup(kHarloKindAcoustic)->FindSystem(name)->GetSystemEtl(false)->GetValues();
-
-    CZoArray<int> systems, options;
-    systems.Add(system);
-    options.Add(1);
-    options.Add(1);
     const int models = m_project->GetModelCount();
-    const CExchangeEtlSelection::Outcome outcome = selection.Run(systems, options, true, false, false);
+    std::vector<double> userValues;
+    QString report;
+    const CExchangeEtlSelection::Outcome outcome = ReplaceInsulation(name, -3.0, userValues, report);
     ASSERT_TRUE(outcome.ok) << m_shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(outcome.recalcOk) << m_shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(outcome.message, CHarloDoc::kProcessComplete);
+    // Lower couplings leave every intrinsic loss positive: nothing to correct, no check dialog.
+    EXPECT_TRUE(report.isEmpty()) << report.toStdString();
+    const std::vector<double> baseEtl = base->GetSystemGroup(kHarloKindAcoustic)->FindSystem(name)->GetSystemEtl(false)->GetValues();
     // The user-definition model is gone, the new model is the last one.
-    EXPECT_EQ(m_project->GetModelCount(), models);
-    ASSERT_EQ(outcome.newModel, models - 1);
+    EXPECT_EQ(m_project->GetModelCount(), models + 1);
+    ASSERT_EQ(outcome.newModel, models);
     const CHarloModelData* made = m_project->GetModel(outcome.newModel);
     EXPECT_EQ(made->GetID(), HarloType::ReplacedModelAc);
+    // Its own copy of the model-program project, in which a copy of model project 0 named like
+    // it holds the scaled loss factors; the replaced model's project file is untouched.
     EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("[HLO]%1.revo").arg(made->GetName()))));
+    ASSERT_TRUE(made->GetLink());
+    EXPECT_EQ(made->GetLink()->GetProjectFile(), m_dir.filePath(QStringLiteral("[HLO]%1.revo").arg(made->GetName())));
+    EXPECT_GT(made->GetLink()->GetModelProjectIndex(), 0);
+    EXPECT_EQ(made->GetLink()->GetModelProjectName(), made->GetName());
+    EXPECT_EQ(base->GetLink()->GetModelProjectIndex(), 0);
+    EXPECT_TRUE(FileBytes(m_dir.filePath(QStringLiteral("sample-car.revo"))) == m_calculatedRevo);
 
     // The recalculated insulation is the user's spectrum.
     const CZoFunc* result = Level2(made, name, EtlType::Insulation);
@@ -144,6 +233,7 @@ TEST_F(ExchangeEtlSampleTest, DISABLED_UserDefinedInsulationThreeDecibelsLowerIs
     QString error;
     const std::unique_ptr<CHarloProject> read = CHarloDoc::ReadProjectFile(path, &error);
     ASSERT_TRUE(read) << error.toStdString();
+    SetPairAsOpened(*read);
     const CHarloModelData* again = read->GetModel(outcome.newModel);
     ASSERT_TRUE(again && again->GetReplacingSystemGroup());
     const CHarloSystem* kept = again->GetReplacingSystemGroup()->FindSystem(name);
@@ -154,4 +244,95 @@ TEST_F(ExchangeEtlSampleTest, DISABLED_UserDefinedInsulationThreeDecibelsLowerIs
     EXPECT_EQ(Level2(again, name, EtlType::Insulation)->GetValues(), result->GetValues());
     EXPECT_EQ(again->GetEtlSourceModelId(), base->GetModelId());
     EXPECT_EQ(again->GetReplacedBaseModelId(), base->GetModelId());
+}
+
+// A user spectrum far below the current insulation raises the couplings out of the SYSTEM's
+// cavities above their total losses: the model program corrects them and reports each band's
+// subsystems, and that report is what the intrinsic DLF check dialog shows.
+TEST_F(ExchangeEtlSampleTest, CouplingsAboveTheTotalLossesAreCorrectedAndReported)
+{
+    std::vector<double> userValues;
+    QString report;
+    const CExchangeEtlSelection::Outcome outcome =
+        ReplaceInsulation(QStringLiteral("Windscreen"), -20.0, userValues, report);
+    ASSERT_TRUE(outcome.ok) << m_shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(outcome.recalcOk) << m_shown.join(QLatin1Char('\n')).toStdString();
+    const CHarloModelData* made = m_project->GetModel(outcome.newModel);
+    ASSERT_TRUE(made);
+    ASSERT_FALSE(report.isEmpty()) << "no report";
+    EXPECT_EQ(QDir::cleanPath(report),
+              QDir::cleanPath(m_dir.filePath(QStringLiteral("Work/Acoustic/[HLO]%1_NegIDlf.txt").arg(made->GetName()))));
+    CIDlfReport read;
+    QString error;
+    ASSERT_TRUE(read.Load(report, &error)) << error.toStdString();
+    ASSERT_FALSE(read.GetRows().isEmpty());
+    ASSERT_FALSE(read.GetBands().isEmpty());
+    for (const CIDlfReport::Row& row : read.GetRows()) {
+        bool number = false;
+        const double ratio = row.value.toDouble(&number);
+        EXPECT_TRUE(number) << row.value.toStdString();
+        // Total losses over the couplings' sum, before the correction: at most 1.
+        EXPECT_GT(ratio, 0.0);
+        EXPECT_LE(ratio, 1.0);
+        EXPECT_FALSE(row.subsystem.isEmpty());
+    }
+}
+
+// The structural plate list against the model program: it opens the model's project and reads
+// the plate's CLFs into its cavity; the sample holds no measured total DLFs or energy ratios, so
+// no plate gets a radiation ratio and none is made up.
+TEST_F(ExchangeEtlSampleTest, StructuralPlatesAskTheModelProgramForTheirRadiationRatio)
+{
+    CExchangeEtlSelection selection(kHarloKindStructural);
+    selection.SetPlateData(std::make_unique<CExchangeEtlPlateRevo>());
+    selection.SetReplacedModel(1);
+    QList<CExchangeEtlSelection::PlateRow> rows;
+    for (const CExchangeEtlSelection::Item& item : selection.GetSystems())
+        rows += selection.GetPlates(item.data);
+    ASSERT_FALSE(rows.isEmpty());
+    for (const CExchangeEtlSelection::PlateRow& row : rows)
+        EXPECT_TRUE(row.radiation.isEmpty()) << row.name.toStdString();
+    EXPECT_TRUE(m_shown.isEmpty()) << m_shown.join(QLatin1Char('\n')).toStdString();
+
+    CExchangeEtlPlateRevo revo;
+    ASSERT_TRUE(revo.Open(*m_project->GetModel(1)));
+    QList<double> clf, measured;
+    ASSERT_TRUE(revo.GetClfArray(rows[0].name, rows[0].side1, clf));
+    ASSERT_EQ(clf.size(), m_project->GetModel(1)->GetFreqCount());
+    for (double v : clf)
+        EXPECT_GT(v, 0.0);
+    EXPECT_FALSE(revo.GetExpTDlfArray(rows[0].side1, measured));
+    EXPECT_FALSE(revo.GetExpErArray(rows[0].name, rows[0].side1, measured));
+}
+
+// A replacement whose recalculation fails still made its model, and says that the new ETLs are
+// missing instead of "Process is complete.": here the work copy of the replaced SYSTEM cannot be
+// written, because a folder stands where it goes.
+TEST_F(ExchangeEtlSampleTest, AFailedRecalculationIsReportedAndTheNewModelKept)
+{
+    const QString name = QStringLiteral("Windscreen");
+    std::vector<double> userValues;
+    QString report;
+    QString blocked;
+    const CExchangeEtlSelection::Outcome outcome = ReplaceInsulation(name, -3.0, userValues, report, [&] {
+        int id = 0;
+        for (int i = 0; i < m_project->GetModelCount(); ++i)
+            id = std::max(id, m_project->GetModel(i)->GetModelId());
+        blocked = m_dir.filePath(QStringLiteral("Work/Acoustic/[HLO]Model ID#%1[%2]#%1-woF.revo").arg(id + 1).arg(name));
+        ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/inside")));
+    });
+    ASSERT_FALSE(blocked.isEmpty());
+    ASSERT_TRUE(outcome.ok) << m_shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(outcome.recalcOk);
+    const CHarloModelData* made = m_project->GetModel(outcome.newModel);
+    ASSERT_TRUE(made);
+    // The message says which SYSTEM failed and why.
+    EXPECT_TRUE(outcome.message.startsWith(QString::fromLatin1(CExchangeEtl::kRecalcFailed).arg(made->GetName())))
+        << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("SYSTEM [%1]").arg(name))) << outcome.message.toStdString();
+    // What the replacement recorded stays.
+    ASSERT_TRUE(made->GetReplacingSystemGroup());
+    const CHarloSystem* kept = made->GetReplacingSystemGroup()->FindSystem(name);
+    ASSERT_TRUE(kept && CExchangeEtl::GetLevel2Func(kept, EtlType::Insulation));
+    EXPECT_EQ(CExchangeEtl::GetLevel2Func(kept, EtlType::Insulation)->GetValues(), userValues);
 }

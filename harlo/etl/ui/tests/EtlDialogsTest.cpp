@@ -10,6 +10,7 @@
 #include "etl/ui/CDlgSelOutputLevel.h"
 #include "etl/ui/CUserEtlWindow.h"
 
+#include "etl/CExchangeEtl.h"
 #include "etl/EtlFuncTypes.h"
 #include "graph/CGraphChart.h"
 
@@ -94,6 +95,18 @@ TEST_F(EtlDialogsTest, IDlfCheckShowsTheReportWithCoveredBandCells)
     EXPECT_FALSE(m_doc->shown.isEmpty());
     PressEscape(dialog);
     EXPECT_TRUE(dialog->isVisible());
+
+    // A replacement hands its report to the dialog that the windows installed: a closed dialog
+    // opens again with it.
+    CloseIDlfCheckDialog();
+    ASSERT_FALSE(GetIDlfCheckDialog());
+    const CExchangeEtl::ReportViewer viewer = CExchangeEtl::SetReportViewer({});
+    CExchangeEtl::SetReportViewer(viewer);
+    ASSERT_TRUE(viewer);
+    viewer(path);
+    ASSERT_TRUE(GetIDlfCheckDialog());
+    EXPECT_TRUE(GetIDlfCheckDialog()->isVisible());
+    EXPECT_EQ(GetIDlfCheckDialog()->GetTable()->rowCount(), 3);
 }
 
 TEST_F(EtlDialogsTest, OutputLevelGridAndItsOk)
