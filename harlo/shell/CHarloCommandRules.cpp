@@ -105,6 +105,7 @@ QString CHarloCommandRules::DisabledReason(int id, const CHarloCommandState& s)
             return QStringLiteral("Select a model in the project window.");
         return s.HasDialog(EHarloDialog::WizardModelInfo) ? QString() : NotBuilt("The Model Info. wizard");
     case DefineSystem:
+    case DefineSystemSt:
         return ProjectStep(s, s.selectedModelLevel, 40, "The selected model is not ready for SYSTEMs",
                            EHarloDialog::DefineSystem, "The SYSTEM definition dialog");
     case SelectParts:

@@ -40,6 +40,7 @@ TEST(CommandRulesTest, EachProjectStepNeedsItsLevelAndItsDialog)
         {SetTargetModel, false, 20, EHarloDialog::WizardSetTargetModel},
         {AddDelModel, false, 30, EHarloDialog::WizardAddModel},
         {DefineSystem, true, 40, EHarloDialog::DefineSystem},
+        {DefineSystemSt, true, 40, EHarloDialog::DefineSystem},
         {SelectParts, true, 50, EHarloDialog::SelectParts},
         {DefineRefArea, true, 60, EHarloDialog::DefineRefArea},
         {NameMapping, false, 70, EHarloDialog::NameMapping},

@@ -200,6 +200,9 @@ void CMainFrame::CreateMenus()
     AddCommand(view, ViewToolbar, QStringLiteral("&Toolbar"));
     AddCommand(view, ViewStatusBar, QStringLiteral("&Status Bar"));
 
+    QMenu* project = menuBar()->addMenu(QStringLiteral("&Project"));
+    AddCommand(project, DefineSystemSt, QStringLiteral("Define &Structural SYSTEM..."));
+
     QMenu* calculation = menuBar()->addMenu(QStringLiteral("&Calculation"));
     AddCommand(calculation, CalculateEtls, QStringLiteral("Calculate &ETLs"));
 
