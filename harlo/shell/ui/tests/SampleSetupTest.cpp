@@ -228,8 +228,18 @@ const SampleSystem kSampleSystems[] = {
      {"Exterior side-L", "Exterior side-R", "Cabin front"}},
     {"Roof", 2, {}, {"Roof front"}, {"Exterior roof", "Cabin front"}},
     {"Dash", 1, {"Dash upper"}, {"Dash lower-L", "Dash lower-R"}, {"Cabin front", "Footwell front-L", "Footwell front-R"}},
-    {"Floor", 1, {"Floor front-L"}, {"Floor seat-L", "Floor seat-R", "Tunnel"}, {"Cabin front"}},
+    {"Floor", 1, {"Floor front-L"}, {"Floor seat-L", "Tunnel"}, {"Cabin front"}},
 };
+
+/// Where the sample project's SYSTEMs hold more than the dialogs offer: the tool that made the
+/// sample gives the structural floor the right seat panel, which has no bending-wave coupling
+/// to the front-left floor the floor starts from, so the new-SYSTEM dialog does not offer it.
+struct NotOffered {
+    int kind;
+    const char* system;
+    const char* member;
+};
+const NotOffered kNotOffered[] = {{1, "Floor", "P:Floor seat-R"}};
 
 const QStringList kInputPlates = {"Dash upper", "Floor front-L"};
 
@@ -496,6 +506,10 @@ TEST_F(SampleSetupTest, TheSampleProjectIsMadeByHandThroughTheDialogs)
                 const CHarloSystem* o = ours->FindSystem(t->GetName());
                 ASSERT_TRUE(o) << t->GetName().toStdString();
                 QStringList x = Members(a, o), y = Members(b, t);
+                for (const NotOffered& n : kNotOffered) {
+                    if (n.kind == kind && t->GetName() == QLatin1String(n.system))
+                        y.removeAll(QLatin1String(n.member));
+                }
                 x.sort();
                 y.sort();
                 EXPECT_EQ(x, y) << t->GetName().toStdString();
