@@ -251,6 +251,20 @@ TEST_F(SetupDialogsWindowTest, NameMappingMovesModelNamesAndCopiesTheTable)
 
 TEST_F(SetupDialogsWindowTest, DeleteModelsIsOneModelessWindowThatDeletesByCheck)
 {
+    // Nothing checked: nothing deleted, so nothing is refreshed or marked modified.
+    const int models = Project()->GetModelCount();
+    Project()->AddModel(new CHarloModelData(QStringLiteral("B"), nullptr, true));
+    m_app->ShowDeleteModelsDialog();
+    ASSERT_TRUE(CDlgDeleteModelsWnd::Instance());
+    m_ui->answer = IHarloUserInteraction::Answer::Yes;
+    CDlgDeleteModelsWnd::Instance()->accept();
+    QApplication::processEvents();
+    EXPECT_EQ(Project()->GetModelCount(), models + 1);
+    EXPECT_FALSE(m_app->GetHarloDoc()->IsModified());
+    m_app->CloseDeleteModelsDialog();
+    QApplication::processEvents();
+    Project()->DeleteModel(models);
+
     for (const char* n : {"C", "D"})
         Project()->AddModel(new CHarloModelData(QString::fromLatin1(n), nullptr, true));
     m_app->ShowDeleteModelsDialog();
