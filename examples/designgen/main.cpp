@@ -207,6 +207,11 @@ int main(int argc, char** argv)
     manager.SetTarget(base->FindSubsystem(QStringLiteral("Cabin front"), 2));
     manager.SetSource(-1);
     project.GetModel(1)->SetMiddleTargetLevel(1);
+    // Where the set-up dialogs leave a project: every model with SYSTEMs and input power is
+    // ready, and the confirmed name mapping opens the summaries.
+    for (int m = 1; m < project.GetModelCount(); ++m)
+        RaiseProgressLevel(project.GetModel(m), 70);
+    RaiseProgressLevel(&project, 80);
 
     const QString out = folder.absoluteFilePath(QString::fromLatin1(kProjectFile));
     const QString written = CHarloDoc::WriteProjectFile(out, project);

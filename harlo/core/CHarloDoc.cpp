@@ -590,8 +590,17 @@ bool CHarloDoc::DefineModelFromCorvelProject(int i)
     model->SetCorvelHseaModel(choice.hseaModel);
     model->SetCorvelExteriorEnv(choice.exteriorEnv);
     model->SetQuillProjectFile(choice.quillProjectFile);
-    // The dialog's temporary project is removed by LoadModelFromLink once it is copied.
-    return LoadModelFromLink(i);
+    // The dialog made its project in a folder of its own under Work; once the import has copied
+    // it (or failed) neither the file nor the folder is needed.
+    const QString made = link->GetProjectFile();
+    const bool ok = LoadModelFromLink(i);
+    if (IsProgramWorkFile(made) && !SameFile(made, link->GetProjectFile())) {
+        QFile::remove(made);
+        const QString folder = QFileInfo(made).absolutePath();
+        if (IsProgramWorkFile(folder))
+            QDir().rmdir(folder); // only when empty
+    }
+    return ok;
 }
 
 bool CHarloDoc::DefineModelFromFennicProject(int i)

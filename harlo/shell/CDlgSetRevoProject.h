@@ -4,6 +4,7 @@
 // (the model information bar's "Show Model Settings") only changes the post-processor file.
 #pragma once
 
+#include "shell/CModelSourceInputs.h"
 #include "shell/CRevoProjectReader.h"
 
 #include <QString>
@@ -13,14 +14,8 @@
 
 class CRevoProject;
 
-class CDlgSetRevoProject {
+class CDlgSetRevoProject : public CModelSourceInputs {
 public:
-    /// One input-power row: file name and folder.
-    struct InputRow {
-        QString file;
-        QString folder;
-    };
-
     void SetEditable(bool editable) { m_bEditable = editable; }
     bool IsEditable() const { return m_bEditable; }
     /// Keeps the link and copies its data into the dialog.
@@ -33,16 +28,6 @@ public:
     int m_nModelProjectIndex = 0;
     QString m_mainTarget;
     QString m_quillFile;
-
-    const std::vector<InputRow>& InputRows() const { return m_inputs; }
-    /// Rows sorted ascending by file name, as the list shows them.
-    std::vector<InputRow> SortedInputRows() const;
-    /// Adds the chosen files; one whose name is listed already (from any folder) is skipped.
-    void AddInputFiles(const QStringList& paths);
-    /// Asks 2116 and removes the rows (indexes into InputRows()); false when nothing went.
-    bool RemoveInputRows(std::vector<int> rows);
-    /// "folder/file" of every row in list order.
-    QStringList CollectInputPowers() const;
 
     /// The target cavities offered in the combo box.
     const QStringList& TargetChoices() const { return m_targets; }
@@ -60,7 +45,6 @@ public:
 private:
     CRevoProject* m_pLink = nullptr;
     bool m_bEditable = false;
-    std::vector<InputRow> m_inputs;
     QStringList m_targets;
     CRevoProjectReader::TargetReader m_readTargets = &CRevoProjectReader::ReadTargets;
     CRevoProjectReader::ModelReader m_readModels = &CRevoProjectReader::ReadModelProjects;

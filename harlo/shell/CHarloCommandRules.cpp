@@ -105,6 +105,7 @@ QString CHarloCommandRules::DisabledReason(int id, const CHarloCommandState& s)
             return QStringLiteral("Select a model in the project window.");
         return s.HasDialog(EHarloDialog::WizardModelInfo) ? QString() : NotBuilt("The Model Info. wizard");
     case DefineSystem:
+    case DefineSystemSt:
         return ProjectStep(s, s.selectedModelLevel, 40, "The selected model is not ready for SYSTEMs",
                            EHarloDialog::DefineSystem, "The SYSTEM definition dialog");
     case SelectParts:
@@ -117,6 +118,7 @@ QString CHarloCommandRules::DisabledReason(int id, const CHarloCommandState& s)
         return ProjectStep(s, s.projectLevel, 70, "The models are not all defined yet",
                            EHarloDialog::NameMapping, "The name-mapping table");
     case ShowSummary:
+    case ShowSummarySt:
         if (!s.documentOpen)
             return NoDocument();
         if (s.projectLevel < 80)

@@ -208,6 +208,9 @@ void CHarloCommandTarget::RunProjectCommand(int id)
     case DefineSystem:
         doc->DefineSystem(m_ui.GetSelectedModel(), 2);
         break;
+    case DefineSystemSt:
+        doc->DefineSystem(m_ui.GetSelectedModel(), 1);
+        break;
     case SelectParts:
         doc->SelectParts(m_ui.GetSelectedModel());
         break;
@@ -219,6 +222,9 @@ void CHarloCommandTarget::RunProjectCommand(int id)
         break;
     case ShowSummary:
         doc->ShowSummary(2);
+        break;
+    case ShowSummarySt:
+        doc->ShowSummary(1);
         break;
     case SortById:
         SetSortMode(3);

@@ -39,9 +39,15 @@ inline constexpr int AppAbout = 57664;
 
 // --- the project frame's bar ----------------------------------------------------------------------------
 inline constexpr int ShowSummary = 1104;
+/// The structural summary (the bar's "Show Summary" is the acoustic one); an id of this
+/// program's own, on the project menu.
+inline constexpr int ShowSummarySt = 1105;
 inline constexpr int AddDelModel = 1106;
 inline constexpr int NameMapping = 1107;
 inline constexpr int DefineSystem = 1110;
+/// The structural SYSTEMs' definition (the bar's "Define SYSTEM" is the acoustic one); an id of
+/// this program's own, on the project menu.
+inline constexpr int DefineSystemSt = 1111;
 inline constexpr int SetTargetModel = 1112;
 inline constexpr int ModelInfo = 1117;
 inline constexpr int DefineRefArea = 1120;

@@ -31,6 +31,12 @@ const QHash<int, QString>& Texts()
         {TitleRevoProject, QStringLiteral("Select a Revo project file.")},
         {TitleInputPower, QStringLiteral("Select input power file")},
         {MsgSelectPanels, QStringLiteral("Select at least one of the panels.")},
+        {FilterCorvelProject, QStringLiteral("Corvel Project File (*.cvl)")},
+        {TitleCorvelProject, QStringLiteral("Select a Corvel project file")},
+        {MsgCorvelNotStarted, QStringLiteral("Failed to run Corvel application.")},
+        {MsgNoCorvelProject, QStringLiteral("Corvel project file is not set.")},
+        {MsgNoHseaModel, QStringLiteral("HSEA Model is not set.")},
+        {MsgCorvelNotOpened, QStringLiteral("Corvel project file could not be opened.\n[%s]")},
         {AskChangeInputSubsystems, QStringLiteral("The all calculated ETL results will be cleared.\n"
                                                   "Are you sure you would like to change the input subsystems ?")},
         {MsgNoExpData, QStringLiteral("The Revo project file have no experimental TDLF/ER data.\n\nImport experimental "

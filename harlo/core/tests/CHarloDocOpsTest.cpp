@@ -235,9 +235,11 @@ TEST_F(DocTest, CorvelTemporaryProjectIsRemovedOnlyWhenTheProgramMadeIt)
         bool removed;
     } cases[] = {
         {Project(QStringLiteral("Work/sedan_0.revo")), true},
+        {Project(QStringLiteral("Work/corvel-x1/sedan.revo")), true}, // the settings dialog's own folder
         {Source(QStringLiteral("sedan.revo")), false}, // a user's file beside the sibling's project
     };
     for (const Case& c : cases) {
+        QDir().mkpath(QFileInfo(c.temporary).absolutePath());
         WriteFile(c.temporary, "temporary");
         host.corvelDialog = [&](CRevoProject& link, bool define, CorvelProjectChoice& choice) {
             link.SetProjectFile(c.temporary);
@@ -252,6 +254,8 @@ TEST_F(DocTest, CorvelTemporaryProjectIsRemovedOnlyWhenTheProgramMadeIt)
         EXPECT_EQ(model->GetCorvelHseaModel(), QStringLiteral("HSEA 1"));
         EXPECT_EQ(model->GetCorvelExteriorEnv(), 1);
         EXPECT_EQ(QFile::exists(c.temporary), !c.removed) << c.temporary.toStdString();
+        if (c.temporary.contains(QLatin1String("/corvel-")))
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(c.temporary).absolutePath())) << "its folder goes with it";
         EXPECT_TRUE(QFile::exists(model->GetLink()->GetProjectFile()));
     }
 }

@@ -40,6 +40,7 @@ TEST(CommandRulesTest, EachProjectStepNeedsItsLevelAndItsDialog)
         {SetTargetModel, false, 20, EHarloDialog::WizardSetTargetModel},
         {AddDelModel, false, 30, EHarloDialog::WizardAddModel},
         {DefineSystem, true, 40, EHarloDialog::DefineSystem},
+        {DefineSystemSt, true, 40, EHarloDialog::DefineSystem},
         {SelectParts, true, 50, EHarloDialog::SelectParts},
         {DefineRefArea, true, 60, EHarloDialog::DefineRefArea},
         {NameMapping, false, 70, EHarloDialog::NameMapping},
@@ -66,7 +67,7 @@ TEST(CommandRulesTest, CommandsOfWindowsThisBuildLacksSayWhyTheyAreDisabled)
     s.summaryWindow = false;
     s.etlEngine = false;
     s.dialogs = unsigned(EHarloDialog::NewProject);
-    for (int id : {ShowSummary, CalculateEtls, FileNew, ModelInfo}) {
+    for (int id : {ShowSummary, ShowSummarySt, CalculateEtls, FileNew, ModelInfo}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(CHarloCommandRules::IsEnabled(id, s));
         EXPECT_TRUE(CHarloCommandRules::DisabledReason(id, s).contains(QStringLiteral("not part of this build")));

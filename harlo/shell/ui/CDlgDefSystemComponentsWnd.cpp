@@ -69,7 +69,9 @@ CDlgDefSystemComponentsWnd::CDlgDefSystemComponentsWnd(CHarloProject* project, i
     auto* inputs = new QPushButton(QStringLiteral("Edit &Input Subsystems"), this);
     inputs->setObjectName(QStringLiteral("Button1366"));
     inputs->setAutoDefault(false);
-    inputs->setVisible(kind == 2);
+    // Structural SYSTEMs start from input plates, and nothing else marks them: the button serves
+    // both kinds (its dialog lists plates for the structural kind).
+    inputs->setVisible(kind == 1 || kind == 2);
     connect(inputs, &QPushButton::clicked, this, [this] {
         if (m_editInputs)
             m_editInputs(m_rules.GetModelIndex(), m_rules.GetKind());

@@ -7,6 +7,7 @@
 #include "ui/CDlgEditInputSubsystemsWnd.h"
 #include "ui/CDlgImportHarloModelWnd.h"
 #include "ui/CDlgSelCalcPartsWnd.h"
+#include "ui/CDlgSetCorvelProjectWnd.h"
 #include "ui/CDlgSetRevoProjectWnd.h"
 #include "ui/CDlgWizardBarWnd.h"
 #include "ui/CHarloFilePrompt.h"
@@ -16,6 +17,7 @@
 #include "shell/HarloCommandIds.h"
 
 #include "automation/CProjectManager.h"
+#include "core/IHarloDocHost.h"
 #include "core/CHarloDoc.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
@@ -27,7 +29,8 @@ CHarloSetupDialogs::CHarloSetupDialogs(CHarloApp& app, std::function<QWidget*()>
 
 unsigned CHarloSetupDialogs::Available()
 {
-    return unsigned(EHarloDialog::SetRevoProject) | unsigned(EHarloDialog::ImportHarloModel)
+    return unsigned(EHarloDialog::SetRevoProject) | unsigned(EHarloDialog::SetCorvelProject)
+           | unsigned(EHarloDialog::ImportHarloModel)
            | unsigned(EHarloDialog::DeleteModels) | unsigned(EHarloDialog::DefineSystem)
            | unsigned(EHarloDialog::EditInputSubsystems) | unsigned(EHarloDialog::SelectParts)
            | unsigned(EHarloDialog::DefineRefArea) | unsigned(EHarloDialog::NameMapping)
@@ -56,6 +59,28 @@ bool CHarloSetupDialogs::RunSetRevoProjectDialog(CRevoProject& link, bool define
     if (dialog.exec() != QDialog::Accepted)
         return false;
     quillProjectFile = rules.m_quillFile;
+    return true;
+}
+
+bool CHarloSetupDialogs::RunSetCorvelProjectDialog(CRevoProject& link, bool define, CorvelProjectChoice& choice)
+{
+    CDlgSetCorvelProject rules;
+    rules.SetEditable(define);
+    rules.SetLink(&link);
+    if (!define) {
+        // Shown from the model's own settings: the sibling's file and hybrid model as stored.
+        rules.m_corvelFile = choice.corvelProjectFile;
+        rules.m_hseaModel = choice.hseaModel;
+        rules.m_exteriorEnv = choice.exteriorEnv;
+    }
+    rules.m_quillFile = choice.quillProjectFile;
+    CDlgSetCorvelProjectWnd dialog(rules, m_parent());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    choice.corvelProjectFile = rules.m_corvelFile;
+    choice.hseaModel = rules.m_hseaModel;
+    choice.exteriorEnv = rules.m_exteriorEnv;
+    choice.quillProjectFile = rules.m_quillFile;
     return true;
 }
 

@@ -15,6 +15,7 @@
 class CHarloApp;
 class CHarloModelData;
 class CRevoProject;
+struct CorvelProjectChoice;
 class QWidget;
 
 class CHarloSetupDialogs {
@@ -27,6 +28,7 @@ public:
 
     QString AskFennicProjectPath();
     bool RunSetRevoProjectDialog(CRevoProject& link, bool define, QString& quillProjectFile);
+    bool RunSetCorvelProjectDialog(CRevoProject& link, bool define, CorvelProjectChoice& choice);
     bool RunImportHarloModelDialog(std::vector<std::unique_ptr<CHarloModelData>>& chosen);
     void ShowDeleteModelsDialog();
     void CloseDeleteModelsDialog();

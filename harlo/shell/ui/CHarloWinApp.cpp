@@ -173,6 +173,11 @@ bool CHarloWinApp::RunSetRevoProjectDialog(CRevoProject& link, bool define, QStr
     return m_pSetup->RunSetRevoProjectDialog(link, define, quillProjectFile);
 }
 
+bool CHarloWinApp::RunSetCorvelProjectDialog(CRevoProject& link, bool define, CorvelProjectChoice& choice)
+{
+    return m_pSetup->RunSetCorvelProjectDialog(link, define, choice);
+}
+
 bool CHarloWinApp::RunImportHarloModelDialog(std::vector<std::unique_ptr<CHarloModelData>>& chosen)
 {
     return m_pSetup->RunImportHarloModelDialog(chosen);

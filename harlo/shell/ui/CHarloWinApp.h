@@ -45,6 +45,7 @@ public:
     // The set-up dialogs (CHarloSetupDialogs).
     QString AskFennicProjectPath() override;
     bool RunSetRevoProjectDialog(CRevoProject& link, bool define, QString& quillProjectFile) override;
+    bool RunSetCorvelProjectDialog(CRevoProject& link, bool define, CorvelProjectChoice& choice) override;
     bool RunImportHarloModelDialog(std::vector<std::unique_ptr<CHarloModelData>>& chosen) override;
     void ShowDeleteModelsDialog() override;
     void CloseDeleteModelsDialog() override;

@@ -200,6 +200,10 @@ void CMainFrame::CreateMenus()
     AddCommand(view, ViewToolbar, QStringLiteral("&Toolbar"));
     AddCommand(view, ViewStatusBar, QStringLiteral("&Status Bar"));
 
+    QMenu* project = menuBar()->addMenu(QStringLiteral("&Project"));
+    AddCommand(project, DefineSystemSt, QStringLiteral("Define &Structural SYSTEM..."));
+    AddCommand(project, ShowSummarySt, QStringLiteral("Show S&tructural Summary"));
+
     m_windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
     AddCommand(m_windowMenu, WindowNew, QStringLiteral("&New Window"));
     AddCommand(m_windowMenu, WindowCascade, QStringLiteral("&Cascade"));

@@ -6,9 +6,18 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
+
+/// The dialogs an OnModal action is working in right now: a long step there (a model program
+/// that reads a file) is not a dialog left unanswered.
+inline QSet<const QWidget*>& ModalsInAction()
+{
+    static QSet<const QWidget*> dialogs;
+    return dialogs;
+}
 
 /// Runs `act` on the next modal dialog of type T once it is the active modal widget.
 template <class T>
@@ -20,7 +29,9 @@ void OnModal(std::function<void(T*)> act)
         if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
+            ModalsInAction().insert(dialog);
             act(dialog);
+            ModalsInAction().remove(dialog);
         }
     });
     timer->start();

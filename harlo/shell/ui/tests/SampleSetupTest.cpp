@@ -1,7 +1,8 @@
 // The sample design project made by hand: a user starts the design program, makes a new project
-// from the sample document's base model, adds its two modified copies, marks the input cavities,
-// reads the acoustic and structural SYSTEMs of every model from SYSTEM definition files and
-// enables them, confirms the name mapping, chooses the levels and the target cavity and saves.
+// from the sample document's base model, adds its two modified copies, marks the input cavities
+// and plates, makes the acoustic and structural SYSTEMs in the new-SYSTEM dialogs of the default
+// model and gives every other model their components, enables them, confirms the name mapping,
+// chooses the levels and the target cavity and saves.
 // Every step goes through the dialogs against a real model program; the project saved at the end
 // is compared with the sample design project of examples/ element by element.
 
@@ -26,7 +27,6 @@
 #include "shell/tests/SetupDialogFixtures.h"
 
 #include "automation/CProjectManager.h"
-#include "automation/CSystemDefFile.h"
 
 #include "automation/CDispatch.h"
 #include "framework/ui/CColorButton.h"
@@ -39,6 +39,8 @@
 #include <QListWidget>
 #include <QStandardItemModel>
 #include <QTableWidget>
+
+#include <tuple>
 
 /// Test failures show texts as texts.
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -89,11 +91,13 @@ protected:
                 << name;
         m_ui.reset(); // the scripted answers stand in for the recording ones
         m_script = std::make_unique<ScriptedUi>();
-        // A dialog nobody answers would hang the run: name it and close it.
-        m_watch.setInterval(30000);
+        // A dialog nobody answers would hang the run: name it and close it. A dialog that an
+        // action is still working in (the model program reading a file, slow on a loaded machine)
+        // is not one of them; the interval only has to outlast the wait for a dialog to show.
+        m_watch.setInterval(120000);
         QObject::connect(&m_watch, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal == m_lastModal) {
+            if (modal && modal == m_lastModal && !ModalsInAction().contains(modal)) {
                 ADD_FAILURE() << "unanswered dialog " << modal->metaObject()->className() << " \""
                               << modal->windowTitle().toStdString() << "\"";
                 if (auto* dialog = qobject_cast<QDialog*>(modal))
@@ -107,8 +111,6 @@ protected:
                 return {Path(QStringLiteral("src/sample-car-input.txt"))};
             if (r.filter.contains(QLatin1String(".revo")))
                 return {Path(QStringLiteral("src/sample-car.revo"))};
-            if (r.filter.contains(QLatin1String("SYSTEM definition")))
-                return {m_definitionFile};
             return {};
         });
 #endif
@@ -161,26 +163,32 @@ protected:
             ClickOk(dlg);
         });
     }
-    /// The SYSTEMs of the kind on model `m` through "Define SYSTEM": read from the definition
-    /// file `file`, every SYSTEM enabled, OK.
-    void ImportSystems(int m, int kind, const QString& file)
+    /// The input subsystems of the kind on model `m`, through "Define SYSTEM": what the import
+    /// marked is deleted, then `names` are picked one after the other.
+    void SetInputs(int m, int kind, const QStringList& names)
     {
-        m_definitionFile = file;
         SelectModel(m);
-        OnModal<CDlgDefSystemComponentsWnd>([m](CDlgDefSystemComponentsWnd* def) {
-            ButtonOf(def, 1024)->click();
-            EXPECT_GT(def->List()->rowCount(), 0) << "model " << m;
-            def->findChild<QCheckBox*>(QStringLiteral("Check1003"))->setChecked(true);
+        OnModal<CDlgDefSystemComponentsWnd>([&names](CDlgDefSystemComponentsWnd* def) {
+            OnModal<CDlgEditInputSubsystemsWnd>([&names](CDlgEditInputSubsystemsWnd* inputs) {
+                inputs->List()->selectAll();
+                if (inputs->List()->count() > 0)
+                    ButtonOf(inputs, 4538)->click();
+                ButtonOf(inputs, 4537)->click();
+                CDlgSelSubsystemsWnd* picker = CDlgSelSubsystemsWnd::GetSelSubsystemsDialog();
+                ASSERT_TRUE(picker);
+                for (const QString& name : names) {
+                    EXPECT_GE(picker->Combo()->findText(name), 0) << name.toStdString();
+                    picker->Combo()->setCurrentText(name);
+                    picker->accept();
+                }
+                ClickOk(inputs);
+            });
+            ButtonOf(def, 1366)->click();
             ButtonOf(def, 1)->click();
         });
-        if (kind == 2)
-            Frame().OnCommand(HarloCmd::DefineSystem);
-        else
-            m_app->GetHarloDoc()->DefineSystem(m, 1); // the structural summary opens it in the program
+        Frame().OnCommand(kind == 1 ? HarloCmd::DefineSystemSt : HarloCmd::DefineSystem);
     }
 
-    /// The SYSTEM definition file the next import reads.
-    QString m_definitionFile;
     std::unique_ptr<ScriptedUi> m_script;
     QTimer m_watch;
     QWidget* m_lastModal = nullptr;
@@ -198,6 +206,74 @@ QStringList SubsystemNames(const CHarloModelData& model, int list, int input = -
             names << l.GetAt(i)->strName;
     }
     return names;
+}
+
+/// A SYSTEM of the sample: acoustic ones join cavities through the panels between them;
+/// structural ones start from an input plate, with the panels it drives and the cavities they
+/// radiate into.
+struct SampleSystem {
+    const char* name;
+    int kind;
+    QStringList inputs; ///< structural only
+    QStringList panels;
+    QStringList cavities;
+};
+
+const SampleSystem kSampleSystems[] = {
+    {"Dash", 2, {}, {"Dash upper", "Dash lower-L", "Dash lower-R"},
+     {"Engine bay", "Cabin front", "Footwell front-L", "Footwell front-R"}},
+    {"Floor", 2, {}, {"Floor seat-L", "Floor seat-R", "Tunnel"}, {"Underbody", "Cabin front"}},
+    {"Windscreen", 2, {}, {"Windscreen"}, {"Exterior front", "Cabin front"}},
+    {"Front doors", 2, {}, {"Door front-L", "Door front-R", "Door glass front-L", "Door glass front-R"},
+     {"Exterior side-L", "Exterior side-R", "Cabin front"}},
+    {"Roof", 2, {}, {"Roof front"}, {"Exterior roof", "Cabin front"}},
+    {"Dash", 1, {"Dash upper"}, {"Dash lower-L", "Dash lower-R"}, {"Cabin front", "Footwell front-L", "Footwell front-R"}},
+    {"Floor", 1, {"Floor front-L"}, {"Floor seat-L", "Tunnel"}, {"Cabin front"}},
+};
+
+/// Where the sample project's SYSTEMs hold more than the dialogs offer: the tool that made the
+/// sample gives the structural floor the right seat panel, which has no bending-wave coupling
+/// to the front-left floor the floor starts from, so the new-SYSTEM dialog does not offer it.
+struct NotOffered {
+    int kind;
+    const char* system;
+    const char* member;
+};
+const NotOffered kNotOffered[] = {{1, "Floor", "P:Floor seat-R"}};
+
+const QStringList kInputPlates = {"Dash upper", "Floor front-L"};
+
+/// Sets the check of every row of a check list to whether its text is in `names`, as clicks do;
+/// a name the list does not offer fails.
+void CheckExactly(QListWidget* list, const QStringList& names, const char* what)
+{
+    QStringList offered;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        offered << item->text();
+        const Qt::CheckState want = names.contains(item->text()) ? Qt::Checked : Qt::Unchecked;
+        if (item->checkState() != want) {
+            list->setCurrentRow(i);
+            item->setCheckState(want);
+        }
+    }
+    for (const QString& name : names)
+        EXPECT_TRUE(offered.contains(name)) << what << " " << name.toStdString() << " not among "
+                                            << offered.join(QLatin1Char(',')).toStdString();
+}
+
+/// Fills the new-SYSTEM dialog with the components of `system`; the panels are offered once the
+/// cavities (acoustic) or the inputs (structural) are checked.
+void FillComponents(CDlgMakeUserPartsWnd* make, const SampleSystem& system)
+{
+    if (system.kind == 2) {
+        CheckExactly(make->List(1331), system.cavities, "cavity");
+        CheckExactly(make->List(1332), system.panels, "panel");
+    } else {
+        CheckExactly(make->List(1331), system.inputs, "input");
+        CheckExactly(make->List(1332), system.panels, "panel");
+        CheckExactly(make->List(1333), system.cavities, "cavity");
+    }
 }
 
 /// A SYSTEM's plates and cavities by name.
@@ -277,22 +353,49 @@ TEST_F(SampleSetupTest, TheSampleProjectIsMadeByHandThroughTheDialogs)
         EXPECT_EQ(inputs, expected) << m;
     }
 
-    // The SYSTEMs. The sample document's cavities carry no absorption data naming the panels
-    // they face, so the new-SYSTEM dialog offers no panels between them (its rules are tested
-    // on their own); the SYSTEMs come, as they do for such a model, from SYSTEM definition
-    // files, here the sample project's own, through each model's "Define SYSTEM" import.
-    {
-        QString error;
-        std::unique_ptr<CHarloProject> sample =
-            CHarloDoc::ReadProjectFile(SeaSourceDir() + QStringLiteral("/examples/sample-car.hlo"), &error);
-        ASSERT_TRUE(sample) << error.toStdString();
-        for (int kind : {1, 2})
-            ASSERT_TRUE(CSystemDefFile::Write(*sample->GetModel(1), kind, Path(QStringLiteral("src/def%1.txt").arg(kind)), &error))
-                << error.toStdString();
-    }
+    // The input plates the structural SYSTEMs start from.
     for (int m = 1; m <= 3; ++m) {
-        for (int kind : {2, 1})
-            ImportSystems(m, kind, Path(QStringLiteral("src/def%1.txt").arg(kind)));
+        SetInputs(m, 1, kInputPlates);
+        QStringList plates = SubsystemNames(*Project()->GetModel(m), 1, 1), expected = kInputPlates;
+        plates.sort();
+        expected.sort();
+        EXPECT_EQ(plates, expected) << m;
+    }
+
+    // The SYSTEMs: added in the default model (their names are common to every model), then given
+    // their components in each other model through "Edit SYSTEM"; every one enabled.
+    for (int kind : {2, 1}) {
+        for (int m = 1; m <= 3; ++m) {
+            SelectModel(m);
+            OnModal<CDlgDefSystemComponentsWnd>([m, kind](CDlgDefSystemComponentsWnd* def) {
+                for (const SampleSystem& system : kSampleSystems) {
+                    if (system.kind != kind)
+                        continue;
+                    SCOPED_TRACE(system.name);
+                    OnModal<CDlgMakeUserPartsWnd>([m, &system](CDlgMakeUserPartsWnd* make) {
+                        if (m == 1)
+                            make->findChild<QLineEdit*>(QStringLiteral("Edit1311"))->setText(QLatin1String(system.name));
+                        FillComponents(make, system);
+                        ClickOk(make);
+                        if (make->isVisible()) {
+                            ADD_FAILURE() << "the SYSTEM was not stored";
+                            make->reject();
+                        }
+                    });
+                    if (m == 1) {
+                        ButtonOf(def, 1020)->click();
+                    } else {
+                        const auto rows = def->List()->findItems(QLatin1String(system.name), Qt::MatchExactly);
+                        ASSERT_EQ(rows.size(), 1);
+                        def->List()->setCurrentCell(rows.front()->row(), 1);
+                        ButtonOf(def, 1023)->click();
+                    }
+                }
+                def->findChild<QCheckBox*>(QStringLiteral("Check1003"))->setChecked(true);
+                ButtonOf(def, 1)->click();
+            });
+            Frame().OnCommand(kind == 1 ? HarloCmd::DefineSystemSt : HarloCmd::DefineSystem);
+        }
     }
     EXPECT_GE(GetProgressLevel(Project()), 70) << m_script->messages.join(QLatin1Char('\n')).toStdString();
 
@@ -316,7 +419,7 @@ TEST_F(SampleSetupTest, TheSampleProjectIsMadeByHandThroughTheDialogs)
         }
         def->reject();
     });
-    m_app->GetHarloDoc()->DefineSystem(1, 1);
+    Frame().OnCommand(HarloCmd::DefineSystemSt);
     EXPECT_TRUE(offered.contains(QStringLiteral("Dash lower-L")) && offered.contains(QStringLiteral("Dash lower-R")))
         << offered.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(checked, (QStringList{"Dash lower-L", "Dash lower-R"}));
@@ -377,11 +480,16 @@ TEST_F(SampleSetupTest, TheSampleProjectIsMadeByHandThroughTheDialogs)
         EXPECT_EQ(SubsystemNames(a, 1), SubsystemNames(b, 1));
         EXPECT_EQ(SubsystemNames(a, 2), SubsystemNames(b, 2));
         EXPECT_EQ(SubsystemNames(a, 2, 1), SubsystemNames(b, 2, 1));
-        // The input plates come with the structural definition file.
         EXPECT_EQ(SubsystemNames(a, 1, 1), SubsystemNames(b, 1, 1));
-        // The cavity faces are what the model program reports of the document's cavity data at
-        // the import; the committed sample project was made from an earlier sample document
-        // whose cavities named no faces, so the faces are not compared.
+        // The cavity faces as the model program reports them from the document's cavity data.
+        ASSERT_EQ(a.GetCavityFaceList().GetSize(), b.GetCavityFaceList().GetSize());
+        for (int f = 0; f < b.GetCavityFaceList().GetSize(); ++f) {
+            const TAG_CAVITYFACE* x = a.GetCavityFaceList().GetAt(f);
+            const TAG_CAVITYFACE* y = b.GetCavityFaceList().GetAt(f);
+            EXPECT_EQ(std::tie(x->nFaceIndex, x->nCavity1, x->nCavity2, x->nFlag),
+                      std::tie(y->nFaceIndex, y->nCavity1, y->nCavity2, y->nFlag))
+                << "face " << f;
+        }
         EXPECT_EQ(a.GetPartsGroupList(0).GetSize(), b.GetPartsGroupList(0).GetSize());
         EXPECT_EQ(a.GetTargetCavity(), b.GetTargetCavity());
         EXPECT_EQ(a.GetSourceCavity(), b.GetSourceCavity());
@@ -398,6 +506,10 @@ TEST_F(SampleSetupTest, TheSampleProjectIsMadeByHandThroughTheDialogs)
                 const CHarloSystem* o = ours->FindSystem(t->GetName());
                 ASSERT_TRUE(o) << t->GetName().toStdString();
                 QStringList x = Members(a, o), y = Members(b, t);
+                for (const NotOffered& n : kNotOffered) {
+                    if (n.kind == kind && t->GetName() == QLatin1String(n.system))
+                        y.removeAll(QLatin1String(n.member));
+                }
                 x.sort();
                 y.sort();
                 EXPECT_EQ(x, y) << t->GetName().toStdString();

@@ -12,6 +12,7 @@
 #include "ui/CDlgImportHarloModelWnd.h"
 #include "ui/CDlgMakeUserPartsWnd.h"
 #include "ui/CDlgSelCalcPartsWnd.h"
+#include "ui/CDlgSetCorvelProjectWnd.h"
 #include "ui/CDlgSetRevoProjectWnd.h"
 #include "ui/CDlgSystemGroupingWnd.h"
 #include "ui/CDlgWizardBarWnd.h"
@@ -31,6 +32,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -88,7 +90,7 @@ TEST_F(SetupDialogsWindowTest, WizardBarsSitUnderTheirButtonAndSkipRaisesTheLeve
     });
     Frame().OnCommand(HarloCmd::SetTargetModel);
     EXPECT_EQ(skip, QStringLiteral("Skip"));
-    EXPECT_FALSE(corvel) << "no sibling settings dialog in this build";
+    EXPECT_TRUE(corvel) << "the sibling's settings dialog is there";
     EXPECT_EQ(where, anchor->mapToGlobal(QPoint(0, anchor->height())));
     EXPECT_EQ(GetProgressLevel(Project()), 30);
 
@@ -102,6 +104,60 @@ TEST_F(SetupDialogsWindowTest, WizardBarsSitUnderTheirButtonAndSkipRaisesTheLeve
     });
     Frame().OnCommand(HarloCmd::ModelInfo);
     EXPECT_FALSE(setDefault);
+}
+
+TEST_F(SetupDialogsWindowTest, TheSiblingsProjectSettingsTellWhenTheSiblingIsMissingAndShowWhatAModelStores)
+{
+    // No sibling program here: choosing its project says so, and the target model stays.
+    SetProgressLevel(Project(), 30);
+    const QString before = Project()->GetModel(0)->GetLink()->GetProjectFile();
+    CHarloFilePrompt::SetAnswer([this](const CHarloFilePrompt::Request&) { return QStringList{Path(QStringLiteral("car.cvl"))}; });
+    bool hadSelect = false;
+    OnModal<CDlgWizardBarWnd>([&](CDlgWizardBarWnd* bar) {
+        OnModal<CDlgSetCorvelProjectWnd>([&](CDlgSetCorvelProjectWnd* dlg) {
+            EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Corvel Project File Settings"));
+            hadSelect = ButtonOf(dlg, 1032)->isEnabled();
+            ButtonOf(dlg, 1140)->click();
+            EXPECT_TRUE(dlg->findChild<QLineEdit*>(QStringLiteral("Edit1139"))->text().isEmpty());
+            ClickOk(dlg); // validation keeps it open
+            EXPECT_TRUE(dlg->isVisible());
+            dlg->reject();
+        });
+        bar->Step(1322)->click();
+    });
+    Frame().OnCommand(HarloCmd::SetTargetModel);
+    EXPECT_TRUE(hadSelect);
+    EXPECT_EQ(m_ui->messages.mid(0, 3),
+              (QStringList{HarloDlgText(HarloDlgStr::MsgCorvelNotStarted), HarloDlgText(HarloDlgStr::MsgNoCorvelProject),
+                           QStringLiteral("Process is failed.")}));
+    EXPECT_EQ(Project()->GetModel(0)->GetLink()->GetProjectFile(), before);
+
+    // "Show Model Settings" of a model made from the sibling: read-only, with what it stores.
+    CHarloModelData* model = Project()->GetModel(1);
+    model->SetSourceType(1);
+    model->SetCorvelProjectFile(Path(QStringLiteral("[HLO]car.cvl")));
+    model->SetCorvelHseaModel(QStringLiteral("Exterior"));
+    model->SetCorvelExteriorEnv(1);
+    model->SetQuillProjectFile(QString());
+    model->GetLink()->SetProjectFile(Path(QStringLiteral("car.revo")));
+    model->GetLink()->SetInputPowerFiles(Strings({"/x/in.txt"}));
+    QStringList shown;
+    OnModal<CDlgSetCorvelProjectWnd>([&](CDlgSetCorvelProjectWnd* dlg) {
+        shown << dlg->findChild<QLineEdit*>(QStringLiteral("Edit1139"))->text()
+              << dlg->findChild<QLabel*>(QStringLiteral("Label1301"))->text();
+        EXPECT_TRUE(dlg->findChild<QCheckBox*>(QStringLiteral("Check1351"))->isChecked());
+        for (int id : {1140, 1032, 1102, 1141})
+            EXPECT_FALSE(ButtonOf(dlg, id)->isEnabled()) << id;
+        EXPECT_TRUE(ButtonOf(dlg, 1174)->isEnabled());
+        ClickOk(dlg);
+        if (dlg->isVisible()) {
+            ADD_FAILURE() << "OK kept the dialog: " << m_ui->messages.join(u'|').toStdString();
+            dlg->reject();
+        }
+    });
+    m_app->GetHarloDoc()->EditModelInfo(1); // "Show Model Settings" of the model-information bar
+    EXPECT_EQ(shown, (QStringList{Path(QStringLiteral("[HLO]car.cvl")), QStringLiteral("Exterior")}));
+    EXPECT_EQ(model->GetLink()->GetProjectFile(), Path(QStringLiteral("car.revo")));
 }
 
 TEST_F(SetupDialogsWindowTest, DefineSystemWritesChecksOnOkAndAddsSystemsThroughTheNewSystemDialog)
@@ -195,6 +251,20 @@ TEST_F(SetupDialogsWindowTest, NameMappingMovesModelNamesAndCopiesTheTable)
 
 TEST_F(SetupDialogsWindowTest, DeleteModelsIsOneModelessWindowThatDeletesByCheck)
 {
+    // Nothing checked: nothing deleted, so nothing is refreshed or marked modified.
+    const int models = Project()->GetModelCount();
+    Project()->AddModel(new CHarloModelData(QStringLiteral("B"), nullptr, true));
+    m_app->ShowDeleteModelsDialog();
+    ASSERT_TRUE(CDlgDeleteModelsWnd::Instance());
+    m_ui->answer = IHarloUserInteraction::Answer::Yes;
+    CDlgDeleteModelsWnd::Instance()->accept();
+    QApplication::processEvents();
+    EXPECT_EQ(Project()->GetModelCount(), models + 1);
+    EXPECT_FALSE(m_app->GetHarloDoc()->IsModified());
+    m_app->CloseDeleteModelsDialog();
+    QApplication::processEvents();
+    Project()->DeleteModel(models);
+
     for (const char* n : {"C", "D"})
         Project()->AddModel(new CHarloModelData(QString::fromLatin1(n), nullptr, true));
     m_app->ShowDeleteModelsDialog();
@@ -264,6 +334,10 @@ TEST_F(SetupDialogsWindowTest, RevoSettingsRefuseOkUntilTheyAreCompleteAndTouchT
         EXPECT_FALSE(ButtonOf(dlg, 1102)->isEnabled());
         EXPECT_TRUE(ButtonOf(dlg, 1174)->isEnabled());
         ClickOk(dlg);
+        if (dlg->isVisible()) {
+            ADD_FAILURE() << "OK kept the dialog: " << m_ui->messages.join(u'|').toStdString();
+            dlg->reject();
+        }
     });
     EXPECT_TRUE(m_app->RunSetRevoProjectDialog(*link, false, quill));
 }
