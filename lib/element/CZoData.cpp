@@ -418,8 +418,8 @@ double CZoData::GetIDlfValue(const CZoMatFunc* M, const CZoVecFunc* n, int subsy
     if (density == 0.0)
         return kNoValue;
     double sum = 0.0;
-    for (int r = 0; r < M->GetRowSubsystemCount(); ++r)
-        sum += M->DataValue(band, r, subsystem);
+    for (int32_t k : M->GetColCouplings(subsystem))
+        sum += M->GetCouplingValues(k)[band];
     return sum / density;
 }
 
@@ -430,9 +430,9 @@ bool CZoData::StoreIDlfValue(CZoMatFunc* M, const CZoVecFunc* n, int subsystem, 
     if (!force && value <= 0.0)
         return false;
     double offDiagonal = 0.0;
-    for (int r = 0; r < M->GetRowSubsystemCount(); ++r)
-        if (r != subsystem)
-            offDiagonal += M->DataValue(band, r, subsystem);
+    for (int32_t k : M->GetColCouplings(subsystem))
+        if (M->GetCouplingRow(k) != subsystem)
+            offDiagonal += M->GetCouplingValues(k)[band];
     M->DataValue(band, subsystem, subsystem) = -offDiagonal + value * n->DataValue(band, subsystem);
     return true;
 }
@@ -506,8 +506,8 @@ bool CZoData::StoreModalDensityValue(CZoMatFunc* M, CZoVecFunc* n, int subsystem
     // With no modal density before, the column holds no loss factor that could be kept.
     if (density != 0.0) {
         const double factor = value / density;
-        for (int r = 0; r < M->GetRowSubsystemCount(); ++r)
-            M->DataValue(band, r, subsystem) *= factor;
+        for (int32_t k : M->GetColCouplings(subsystem))
+            M->GetCouplingValues(k)[band] *= factor;
     }
     density = value;
     return true;

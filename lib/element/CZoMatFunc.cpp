@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <new>
 
 IMPLEMENT_SERIAL(CZoMatFunc, CZoFuncElement)
@@ -70,7 +71,66 @@ int CZoMatFunc::AddCoupling(int row, int col)
     m_pairRow.push_back(row);
     m_pairCol.push_back(col);
     m_pairValues.resize(m_pairValues.size() + size_t(GetDataCount()), 0.0);
+    InvalidateIndex();
     return it->second;
+}
+
+const CZoMatFunc::LineIndex& CZoMatFunc::Index() const
+{
+    LineIndex& ix = m_index;
+    if (ix.valid.load(std::memory_order_acquire))
+        return ix;
+    std::lock_guard guard(ix.lock);
+    if (ix.valid.load(std::memory_order_relaxed))
+        return ix;
+    const size_t R = size_t(m_rows.GetCount());
+    const size_t C = size_t(m_cols.GetCount());
+    const size_t K = m_pairRow.size();
+    // Counting sorts: by row (any order within), then by column in row order (columns get
+    // ascending rows), then by row in column order (rows get ascending columns).
+    auto bucket = [K](const std::vector<int32_t>& key, size_t lines, std::vector<int32_t>& start,
+                      std::vector<int32_t>& ids, auto&& order) {
+        start.assign(lines + 1, 0);
+        for (size_t k = 0; k < K; ++k)
+            ++start[size_t(key[k]) + 1];
+        for (size_t i = 0; i < lines; ++i)
+            start[i + 1] += start[i];
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        ids.assign(K, 0);
+        order([&](int32_t k) { ids[size_t(fill[size_t(key[size_t(k)])]++)] = k; });
+    };
+    std::vector<int32_t> byRowStart;
+    std::vector<int32_t> byRowIds;
+    bucket(m_pairRow, R, byRowStart, byRowIds, [K](auto put) {
+        for (size_t k = 0; k < K; ++k)
+            put(int32_t(k));
+    });
+    bucket(m_pairCol, C, ix.colStart, ix.colIds, [&byRowIds](auto put) {
+        for (int32_t k : byRowIds)
+            put(k);
+    });
+    bucket(m_pairRow, R, ix.rowStart, ix.rowIds, [&ix](auto put) {
+        for (int32_t k : ix.colIds)
+            put(k);
+    });
+    ix.valid.store(true, std::memory_order_release);
+    return ix;
+}
+
+std::span<const int32_t> CZoMatFunc::GetRowCouplings(int row) const
+{
+    const LineIndex& ix = Index();
+    if (row < 0 || size_t(row) + 1 >= ix.rowStart.size())
+        return {};
+    return {ix.rowIds.data() + ix.rowStart[size_t(row)], size_t(ix.rowStart[size_t(row) + 1] - ix.rowStart[size_t(row)])};
+}
+
+std::span<const int32_t> CZoMatFunc::GetColCouplings(int col) const
+{
+    const LineIndex& ix = Index();
+    if (col < 0 || size_t(col) + 1 >= ix.colStart.size())
+        return {};
+    return {ix.colIds.data() + ix.colStart[size_t(col)], size_t(ix.colStart[size_t(col) + 1] - ix.colStart[size_t(col)])};
 }
 
 std::vector<int> CZoMatFunc::SortedCouplings() const
@@ -115,10 +175,12 @@ void CZoMatFunc::ClearCouplings()
     m_pairCol.clear();
     m_pairValues.clear();
     m_pairOf.clear();
+    InvalidateIndex();
 }
 
 void CZoMatFunc::RebuildPairIndex()
 {
+    InvalidateIndex();
     m_pairOf.clear();
     m_pairOf.reserve(m_pairRow.size());
     for (size_t k = 0; k < m_pairRow.size(); ++k)
@@ -213,6 +275,7 @@ CZoMatFunc& CZoMatFunc::operator=(const CZoMatFunc& other)
         m_pairCol = other.m_pairCol;
         m_pairValues = other.m_pairValues;
         m_pairOf = other.m_pairOf;
+        InvalidateIndex();
     }
     return *this;
 }
@@ -347,6 +410,7 @@ bool CZoMatFunc::Import(CZoTextFile& file)
     m_pairCol = std::move(readCol);
     m_pairValues = std::move(readValues);
     m_pairOf = std::move(readOf);
+    InvalidateIndex();
     return true;
 }
 
@@ -358,24 +422,27 @@ void CZoMatFunc::Serialize(CArchive& ar)
         m_rows.Serialize(ar);
         m_cols.Serialize(ar);
         const size_t P = size_t(GetDataCount());
-        std::vector<int32_t> rowsOut;
-        std::vector<int32_t> colsOut;
-        std::vector<double> valuesOut;
-        rowsOut.reserve(m_pairRow.size());
-        colsOut.reserve(m_pairRow.size());
-        valuesOut.reserve(m_pairValues.size());
-        for (int k : SortedCouplings()) {
-            // Entries that hold 0 in every point are written as absent.
+        // Entries that hold 0 in every point are written as absent. The lists are written
+        // coupling by coupling: a save makes no copy of the values.
+        std::vector<int> written = SortedCouplings();
+        std::erase_if(written, [&](int k) {
             const double* v = GetCouplingValues(k);
-            if (std::all_of(v, v + P, [](double x) { return x == 0.0; }))
-                continue;
-            rowsOut.push_back(m_pairRow[size_t(k)]);
-            colsOut.push_back(m_pairCol[size_t(k)]);
-            valuesOut.insert(valuesOut.end(), v, v + P);
+            return std::all_of(v, v + P, [](double x) { return x == 0.0; });
+        });
+        // The layout of WriteInts, WriteInts and WriteDoubles.
+        ar.WriteCount(written.size());
+        for (int k : written)
+            ar << m_pairRow[size_t(k)];
+        ar.WriteCount(written.size());
+        for (int k : written)
+            ar << m_pairCol[size_t(k)];
+        ar.WriteCount(written.size() * P);
+        for (int k : written) {
+            const double* v = GetCouplingValues(k);
+            if (ar.IsFiniteOnly() && !std::all_of(v, v + P, [](double x) { return std::isfinite(x); }))
+                ar.Fail(QStringLiteral("a value to be stored is not a finite number"));
+            ar.WriteBytes(v, P * sizeof(double));
         }
-        ar.WriteInts(rowsOut);
-        ar.WriteInts(colsOut);
-        ar.WriteDoubles(valuesOut);
         return;
     }
     CZoFuncElement::Serialize(ar);

@@ -10,8 +10,12 @@
 #include "element/CZoFuncElement.h"
 #include "element/CZoSubsystemTable.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <span>
 #include <unordered_map>
+#include <vector>
 
 class CZoMatFunc;
 
@@ -84,6 +88,11 @@ public:
     int AddCoupling(int row, int col);
     /// The couplings in row-major order of their entries.
     std::vector<int> SortedCouplings() const;
+    /// The couplings of one row, by ascending column, and of one column, by ascending row: the
+    /// order a dense walk meets them in, so sums over them add in the same order. The index is
+    /// made on first use after the couplings changed; the spans hold until they change again.
+    std::span<const int32_t> GetRowCouplings(int row) const;
+    std::span<const int32_t> GetColCouplings(int col) const;
 
     /// Positions of a name, -1 when absent.
     int GetRowIndex(const QString& name) const { return m_rows.GetIndex(name); }
@@ -132,6 +141,28 @@ protected:
     /// GetDataCount() values per coupling, coupling after coupling.
     std::vector<double> m_pairValues;
     std::unordered_map<uint64_t, int32_t> m_pairOf;
+
+private:
+    /// Couplings by row and by column (compressed: starts of each row/column, then the ids).
+    /// Made lazily by readers, possibly from several threads; a copy starts empty.
+    struct LineIndex {
+        LineIndex() = default;
+        LineIndex(const LineIndex&) {}
+        LineIndex& operator=(const LineIndex&)
+        {
+            valid.store(false);
+            return *this;
+        }
+        std::atomic<bool> valid{false};
+        std::mutex lock;
+        std::vector<int32_t> rowStart;
+        std::vector<int32_t> rowIds;
+        std::vector<int32_t> colStart;
+        std::vector<int32_t> colIds;
+    };
+    void InvalidateIndex() { m_index.valid.store(false, std::memory_order_release); }
+    const LineIndex& Index() const;
+    mutable LineIndex m_index;
 };
 
 inline CZoMatValueRef::operator double() const

@@ -1,5 +1,6 @@
 #include "archive/CArchive.h"
 
+#include "archive/CArchiveStream.h"
 #include "archive/CAtomicFile.h"
 
 #include <QFile>
@@ -83,6 +84,16 @@ QString CClassAllowList::Describe() const
 
 CArchive::CArchive(Mode mode, QByteArray* buffer) : m_mode(mode), m_buffer(buffer) {}
 
+namespace {
+/// A buffer that a stream owns is handed on once it holds a chunk.
+void Spill(QByteArray* buffer)
+{
+    if (buffer->size() >= CArchiveStream::kChunkBytes)
+        if (CArchiveStream* stream = CArchiveStream::Of(buffer))
+            stream->Finish();
+}
+} // namespace
+
 void CArchive::Fail(const QString& what) const
 {
     throw CArchiveException(QStringLiteral("The file is damaged or not of this program: %1 (at byte %2).")
@@ -105,6 +116,7 @@ void CArchive::WriteRaw(T v)
         throw CArchiveException(std::string("Writing to an archive opened for reading."));
     static_assert(std::endian::native == std::endian::little, "archives are little-endian");
     m_buffer->append(reinterpret_cast<const char*>(&v), sizeof(T));
+    Spill(m_buffer);
 }
 
 template <class T>
@@ -202,8 +214,15 @@ void CArchive::WriteBytes(const void* data, size_t size)
 {
     if (m_mode != store)
         throw CArchiveException(std::string("Writing to an archive opened for reading."));
-    if (size != 0)
-        m_buffer->append(static_cast<const char*>(data), qsizetype(size));
+    if (size == 0)
+        return;
+    if (qsizetype(size) >= CArchiveStream::kChunkBytes)
+        if (CArchiveStream* stream = CArchiveStream::Of(m_buffer)) {
+            stream->WriteThrough(static_cast<const char*>(data), qsizetype(size));
+            return;
+        }
+    m_buffer->append(static_cast<const char*>(data), qsizetype(size));
+    Spill(m_buffer);
 }
 
 void CArchive::ReadBytes(void* data, size_t size)

@@ -174,6 +174,20 @@ QString CAtomicFile::Write(const QString& path, const QByteArray& bytes)
     });
 }
 
+QString CAtomicFile::WriteStream(const QString& path, const std::function<QString(QIODevice& device)>& write)
+{
+    return WriteThrough(path, [&](int fd) {
+        // The writer buffers its own chunks; the descriptor stays ours to sync and close.
+        QFile file;
+        if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+            return file.errorString();
+        QString reason = write(file);
+        if (reason.isEmpty() && file.error() != QFileDevice::NoError)
+            reason = file.errorString();
+        return reason;
+    });
+}
+
 QString CAtomicFile::Copy(const QString& source, const QString& target)
 {
     QFile in(source);

@@ -10,11 +10,17 @@
 
 #include <functional>
 
+class QIODevice;
+
 class CAtomicFile {
 public:
     /// Writes `bytes` to `path`, keeping the mode of a file it replaces. Empty on success, else
     /// the reason; the old file is untouched on failure.
     static QString Write(const QString& path, const QByteArray& bytes);
+    /// Writes to `path` the same way through `write`, which gets the temporary as a device and
+    /// returns empty when it wrote everything, else the reason: the content is streamed, never
+    /// held whole in memory.
+    static QString WriteStream(const QString& path, const std::function<QString(QIODevice& device)>& write);
     /// Copies `source` to `target` the same way.
     static QString Copy(const QString& source, const QString& target);
 

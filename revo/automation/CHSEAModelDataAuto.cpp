@@ -11,6 +11,8 @@
 #include "element/CZoVecFunc.h"
 #include "gfx/CGfxUtil.h"
 
+#include <algorithm>
+
 const CAutoClass& CHSEAModelDataAuto::AutoClass()
 {
     using D = CHSEAModelDataAuto;
@@ -128,8 +130,8 @@ QVariant CHSEAModelDataAuto::MatrixArray(const CZoMatFunc* f, const QString& sub
     if (row < 0 || col < 0)
         return QVariant();
     QList<double> out(f->GetDataCount(), 0.0);
-    for (int band = 0; band < f->GetDataCount(); ++band)
-        out[band] = f->DataValue(band, row, col);
+    if (const int k = f->FindCoupling(row, col); k >= 0)
+        std::copy_n(f->GetCouplingValues(k), f->GetDataCount(), out.begin());
     return QVariant::fromValue(out);
 }
 

@@ -3,6 +3,7 @@
 #include "automation/CRevoAutoArgs.h"
 
 #include "element/CZoFunc.h"
+#include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 
 namespace {
@@ -85,10 +86,30 @@ QList<double> CRevoFuncElementAuto::GetDataIndexArray() const
     return out;
 }
 
-int CRevoFuncElementAuto::GetValuesPerPoint() const { return Func()->GetValuesPerPoint(); }
+int CRevoFuncElementAuto::GetValuesPerPoint() const
+{
+    // A matrix stores its couplings only; to a client it is rows x columns values per point.
+    if (const auto* matrix = dynamic_cast<const CZoMatFunc*>(Func()))
+        return matrix->GetRowSubsystemCount() * matrix->GetColSubsystemCount();
+    return Func()->GetValuesPerPoint();
+}
 
 QList<double> CRevoFuncElementAuto::GetValueArray() const
 {
+    if (const auto* matrix = dynamic_cast<const CZoMatFunc*>(Func())) {
+        // Zeros, then each coupling's values put in place.
+        const qsizetype C = matrix->GetColSubsystemCount();
+        const qsizetype block = qsizetype(matrix->GetRowSubsystemCount()) * C;
+        const int points = matrix->GetDataCount();
+        QList<double> out(block * points, 0.0);
+        for (int k = 0; k < matrix->GetCouplingCount(); ++k) {
+            const double* values = matrix->GetCouplingValues(k);
+            const qsizetype at = qsizetype(matrix->GetCouplingRow(k)) * C + matrix->GetCouplingCol(k);
+            for (int p = 0; p < points; ++p)
+                out[block * p + at] = values[p];
+        }
+        return out;
+    }
     const std::vector<double>& values = Func()->GetValues();
     return QList<double>(values.begin(), values.end());
 }

@@ -283,16 +283,21 @@ bool CASEAModelText::Write(CZoTextFile& file, const CModelData& model, CZoData& 
         const int points = std::min(M->GetDataCount(), n->GetDataCount());
         for (int i = 0; i + 1 < count; ++i) {
             const int ni = n->GetIndex(M->GetColSubsystem(i));
-            for (int j = i + 1; j < count; ++j) {
+            // The receivers of column i by ascending row; a pair without a coupling is not written.
+            for (int32_t k : M->GetColCouplings(i)) {
+                const int j = M->GetCouplingRow(k);
+                if (j <= i || j >= count)
+                    continue;
+                const double* values = M->GetCouplingValues(k);
                 bool coupled = false;
                 for (int b = 0; b < points && !coupled; ++b)
-                    coupled = M->DataValue(b, j, i) != 0.0;
+                    coupled = values[b] != 0.0;
                 if (!coupled)
                     continue;
                 QString row = QStringLiteral("<CLF>\t%1\t%2").arg(M->GetColSubsystem(i), M->GetColSubsystem(j));
                 for (int b = 0; b < points; ++b) {
                     const double density = ni >= 0 ? n->DataValue(b, ni) : 0.0;
-                    row += QLatin1Char('\t') + G(density != 0.0 ? -M->DataValue(b, j, i) / density : 0.0);
+                    row += QLatin1Char('\t') + G(density != 0.0 ? -values[b] / density : 0.0);
                 }
                 if (!write(row + QLatin1Char('\n')))
                     return false;

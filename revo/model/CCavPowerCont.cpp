@@ -148,12 +148,16 @@ bool CCavPowerCont::CalcResonantTransmission(CHSEAResultData* result)
         const int mp = M->GetRowIndex(bending);
         if (p < 0 || mp < 0)
             continue;
+        // The two couplings are found once for all bands; one that is not stored holds 0.
+        const int toPanel = M->FindCoupling(mp, mc);
+        const int toCavity = M->FindCoupling(mc, mp);
         for (int b = 0; b < GetDataCount() && b < e->GetDataCount(); ++b) {
             const int g = result->MapBand(b);
             if (g < 0 || g >= M->GetDataCount())
                 continue;
-            m_table[kResonant][Cell(b, i)] +=
-                Omega(b) * (e->DataValue(b, c) * M->DataValue(g, mp, mc) - e->DataValue(b, p) * M->DataValue(g, mc, mp));
+            const double mpc = toPanel < 0 ? 0.0 : M->GetCouplingValues(toPanel)[g];
+            const double mcp = toCavity < 0 ? 0.0 : M->GetCouplingValues(toCavity)[g];
+            m_table[kResonant][Cell(b, i)] += Omega(b) * (e->DataValue(b, c) * mpc - e->DataValue(b, p) * mcp);
         }
     }
     return true;
@@ -223,6 +227,7 @@ void CCavPowerCont::CalcGlobalClfShares(CHSEAResultData* result, CZoCavity2Func&
     const int col = net->GetColIndex(CavityField(shares.Cavity1()));
     if (row < 0 || col < 0)
         return;
+    const int inflow = net->FindCoupling(row, col);
     for (int s = 0; s < shares.GetSubsystemCount(); ++s) {
         const int hs = h->GetIndex(shares.GetSubsystem(s));
         for (int b = 0; b < GetDataCount() && b < net->GetDataCount(); ++b) {
@@ -233,7 +238,7 @@ void CCavPowerCont::CalcGlobalClfShares(CHSEAResultData* result, CZoCavity2Func&
             // No mass-law CLF in the band: nothing to split the power by.
             if (!(total != 0.0) || !std::isfinite(total))
                 continue;
-            shares.DataValue(b, s) = h->DataValue(g, hs) / total * net->DataValue(b, row, col);
+            shares.DataValue(b, s) = h->DataValue(g, hs) / total * (inflow < 0 ? 0.0 : net->GetCouplingValues(inflow)[b]);
         }
     }
 }

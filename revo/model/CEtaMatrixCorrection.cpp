@@ -64,9 +64,9 @@ int CEtaMatrixCorrection::FindErrors()
                 return -1;
             }
             double S = 0.0;
-            for (int j = 0; j < rows; ++j)
-                if (j != c)
-                    S += m_matrix->DataValue(band, j, c);
+            for (int32_t k : m_matrix->GetColCouplings(c))
+                if (m_matrix->GetCouplingRow(k) != c)
+                    S += m_matrix->GetCouplingValues(k)[band];
             if (S == 0.0 || !std::isfinite(S))
                 continue;
             const double r = d / std::abs(S);
@@ -82,12 +82,12 @@ int CEtaMatrixCorrection::FindErrors()
 
 void CEtaMatrixCorrection::Correct()
 {
-    const int rows = m_matrix->GetRowSubsystemCount();
+    // Entries without a coupling hold 0 and stay 0.
     for (size_t band = 0; band < m_errors.size(); ++band)
         for (const ErrSubsystem& e : m_errors[band])
-            for (int k = 0; k < rows; ++k)
-                if (k != e.index)
-                    m_matrix->DataValue(int(band), k, e.index) *= e.factor;
+            for (int32_t k : m_matrix->GetColCouplings(e.index))
+                if (m_matrix->GetCouplingRow(k) != e.index)
+                    m_matrix->GetCouplingValues(k)[band] *= e.factor;
 }
 
 int CEtaMatrixCorrection::CheckAndCorrect()

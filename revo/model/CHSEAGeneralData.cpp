@@ -354,19 +354,32 @@ bool CHSEAGeneralData::UpdateConnectionInfo()
             return false;
         const int count = std::min(m->GetRowSubsystemCount(), m->GetColSubsystemCount());
         const int points = std::min(bands, m->GetDataCount());
+        // Partners k >= i of subsystem i either way, ascending: a pair without a coupling holds 0.
+        std::vector<int> partners;
         for (int i = 0; i < count; ++i) {
             const int p = PlainIndex(m->GetColSubsystem(i));
             if (p < 0)
                 continue;
-            for (int k = i; k < count; ++k) {
+            partners.clear();
+            for (int32_t c : m->GetRowCouplings(i))
+                if (const int k = m->GetCouplingCol(c); k >= i && k < count)
+                    partners.push_back(k);
+            for (int32_t c : m->GetColCouplings(i))
+                if (const int k = m->GetCouplingRow(c); k >= i && k < count)
+                    partners.push_back(k);
+            std::sort(partners.begin(), partners.end());
+            partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+            for (int k : partners) {
                 const int q = PlainIndex(m->GetColSubsystem(k));
                 if (q < 0)
                     continue;
                 const uint8_t code = connected(m->GetColSubsystem(i), m->GetColSubsystem(k)) ? kConnAnalytical : kConnOther;
+                const int ik = m->FindCoupling(i, k);
+                const int ki = m->FindCoupling(k, i);
                 for (int band = 0; band < points; ++band) {
-                    if (m->DataValue(band, i, k) > 0.0)
+                    if (ik >= 0 && m->GetCouplingValues(ik)[band] > 0.0)
                         SetConnection(p, q, band, code);
-                    if (m->DataValue(band, k, i) > 0.0)
+                    if (ki >= 0 && m->GetCouplingValues(ki)[band] > 0.0)
                         SetConnection(q, p, band, code);
                 }
             }

@@ -484,19 +484,18 @@ bool CHSEAModelData::SetTotalDlf(int band, int s, double tdlf)
         return false;
     M->DataValue(band, s, s) = tdlf * n->DataValue(band, ns);
     if (!DlfConstraint && IsFlexural(M->GetColSubsystem(s)) && IsPlateBlock(s) && n->DataValue(band, ns) > 0.0) {
-        const int count = M->GetRowSubsystemCount();
         double sum = 0.0;
-        for (int r = 0; r < count; ++r)
-            sum += M->DataValue(band, r, s);
+        for (int32_t k : M->GetColCouplings(s))
+            sum += M->GetCouplingValues(k)[band];
         const double idlf = sum / n->DataValue(band, ns);
         for (int m = s - 2; m < s; ++m) {
             const int nm = n->GetIndex(M->GetColSubsystem(m));
             if (nm < 0)
                 continue;
             double others = 0.0;
-            for (int r = 0; r < count; ++r)
-                if (r != m)
-                    others += M->DataValue(band, r, m);
+            for (int32_t k : M->GetColCouplings(m))
+                if (M->GetCouplingRow(k) != m)
+                    others += M->GetCouplingValues(k)[band];
             M->DataValue(band, m, m) = idlf * n->DataValue(band, nm) - others;
         }
     }

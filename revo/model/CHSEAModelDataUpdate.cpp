@@ -80,6 +80,8 @@ public:
         Collect(global);
     }
     CZoClfFunc* Find(const QString& a, const QString& b) const { return m_funcs.value(PairKey(a, b), nullptr); }
+    /// Every function found, once each.
+    QList<CZoClfFunc*> Functions() const { return m_funcs.values(); }
     void Add(CZoClfFunc* func)
     {
         if (func && !m_funcs.contains(PairKey(func->GetSubsystem(0), func->GetSubsystem(1))))
@@ -365,50 +367,54 @@ void LimitCouplingStrength(UpdatePass& pass, IRevoUserInteraction& ui, bool step
         return;
     }
     const double limit = CRevoCalcSettings::CouplingLimit();
-    for (int a = 0; a < count; ++a) {
-        const QString an = pass.T->GetSubsystem(a);
-        if (Wave(an) == CGfxUtil::kWaveFlexural) {
-            for (int b = a + 1; b < count; ++b) {
-                const QString bn = pass.T->GetSubsystem(b);
-                if (Wave(bn) != CGfxUtil::kWaveFlexural)
-                    continue;
-                CZoClfFunc* f = pass.newGlobal.Find(an, bn);
-                if (!f)
-                    continue;
-                const int sa = f->GetIndex(an);
-                const int sb = f->GetIndex(bn);
-                if (sa < 0 || sb < 0)
-                    continue;
-                const int bands = std::min(pass.bands, f->GetDataCount());
-                for (int band = 0; band < bands; ++band) {
-                    double& gab = f->DataValue(band, sa);
-                    double& gba = f->DataValue(band, sb);
-                    const double ta = pass.T->DataValue(band, a);
-                    const double tb = pass.T->DataValue(band, b);
-                    // Only bands this update computed, with total DLFs to divide by.
-                    if (!pass.Flag(band) || !(ta > 0.0) || !(tb > 0.0) || !(gab > 0.0 || gba > 0.0))
-                        continue;
-                    const double dba = pass.D->DataValue(band, b, a);
-                    const double dab = pass.D->DataValue(band, a, b);
-                    const double x = dba + gab;
-                    const double y = dab + gba;
-                    const double strength = x * y / ta / tb;
-                    if (!(strength > limit) || !std::isfinite(strength))
-                        continue;
-                    const double c = std::sqrt(limit / strength);
-                    gab = c * x - dba;
-                    gba = c * y - dab;
-                    if (!(gab > 0.0))
-                        gab = 0.0;
-                    if (!(gba > 0.0))
-                        gba = 0.0;
-                }
-                ui.PumpMessages();
-            }
+    // Only pairs with a global CLF can be limited: the functions are visited, not every pair of
+    // plates. Each pair changes its own function only, so the order does not matter.
+    for (CZoClfFunc* f : pass.newGlobal.Functions()) {
+        const QString& first = f->GetSubsystem(0);
+        const QString& second = f->GetSubsystem(1);
+        if (Wave(first) != CGfxUtil::kWaveFlexural || Wave(second) != CGfxUtil::kWaveFlexural)
+            continue;
+        const int i = pass.T->GetIndex(first);
+        const int j = pass.T->GetIndex(second);
+        if (i < 0 || j < 0 || i == j)
+            continue;
+        const int a = std::min(i, j);
+        const int b = std::max(i, j);
+        const int sa = f->GetIndex(pass.T->GetSubsystem(a));
+        const int sb = f->GetIndex(pass.T->GetSubsystem(b));
+        if (sa < 0 || sb < 0)
+            continue;
+        const int ab = pass.D->FindCoupling(a, b);
+        const int ba = pass.D->FindCoupling(b, a);
+        const int bands = std::min(pass.bands, f->GetDataCount());
+        for (int band = 0; band < bands; ++band) {
+            double& gab = f->DataValue(band, sa);
+            double& gba = f->DataValue(band, sb);
+            const double ta = pass.T->DataValue(band, a);
+            const double tb = pass.T->DataValue(band, b);
+            // Only bands this update computed, with total DLFs to divide by.
+            if (!pass.Flag(band) || !(ta > 0.0) || !(tb > 0.0) || !(gab > 0.0 || gba > 0.0))
+                continue;
+            const double dba = ba < 0 ? 0.0 : pass.D->GetCouplingValues(ba)[band];
+            const double dab = ab < 0 ? 0.0 : pass.D->GetCouplingValues(ab)[band];
+            const double x = dba + gab;
+            const double y = dab + gba;
+            const double strength = x * y / ta / tb;
+            if (!(strength > limit) || !std::isfinite(strength))
+                continue;
+            const double c = std::sqrt(limit / strength);
+            gab = c * x - dba;
+            gba = c * y - dab;
+            if (!(gab > 0.0))
+                gab = 0.0;
+            if (!(gba > 0.0))
+                gba = 0.0;
         }
-        if (step)
-            ui.StepProgress();
+        ui.PumpMessages();
     }
+    if (step)
+        for (int i = 0; i < count; ++i)
+            ui.StepProgress();
 }
 
 } // namespace
@@ -448,9 +454,16 @@ CZoMatFunc* CHSEAModelData::CalcSelfAdjustingParameters(int mode)
     for (int b = 0; b < GetFreqCount(); ++b)
         P->DataIndex(b) = GetFreq(b);
 
+    // A pair can be connected only when the analytical connections list it (or both are fields
+    // of one subsystem): the partners are found once per subsystem, not asked per pair and band.
+    std::vector<QString> plain(static_cast<size_t>(count));
+    for (int f = 0; f < count; ++f)
+        plain[size_t(f)] = Plain(table.GetAt(f));
+    CZoSubsystemTable partners;
     for (int i = 0; i < count; ++i) {
         const QString in = table.GetAt(i);
         const bool cavity = Wave(in) == CGfxUtil::kWaveCavity;
+        analytical->GetConnections(plain[size_t(i)], partners, 0, 0xFF);
         for (int b = 0; b < bands; ++b) {
             if (!GetBandFlag(b))
                 continue;
@@ -459,8 +472,8 @@ CZoMatFunc* CHSEAModelData::CalcSelfAdjustingParameters(int mode)
             P->DataValue(b, i, i) = a > 0.0 && h != kNoValue ? h / a : 0.0;
         }
         for (int f = i + 1; f < count; ++f) {
-            const QString fn = table.GetAt(f);
-            if (analytical->IsConnectedInAnyBand(Plain(in), Plain(fn))) {
+            const bool listed = plain[size_t(f)] == plain[size_t(i)] || partners.GetIndex(plain[size_t(f)]) >= 0;
+            if (listed && analytical->IsConnectedInAnyBand(plain[size_t(i)], plain[size_t(f)])) {
                 for (auto [c, r] : {std::pair{i, f}, std::pair{f, i}}) {
                     const QString cn = table.GetAt(c);
                     const QString rn = table.GetAt(r);
@@ -472,12 +485,14 @@ CZoMatFunc* CHSEAModelData::CalcSelfAdjustingParameters(int mode)
                         P->DataValue(b, r, c) = a > 0.0 && h != kNoValue ? h / a : 0.0;
                     }
                 }
-            } else {
+                ui.PumpMessages();
+            } else if (P->FindCoupling(f, i) >= 0 || P->FindCoupling(i, f) >= 0) {
+                // A parameter reused from before: the pair is no longer coupled.
                 for (int b = 0; b < P->GetDataCount(); ++b)
                     P->DataValue(b, f, i) = P->DataValue(b, i, f) = 0.0;
             }
-            ui.PumpMessages();
         }
+        ui.PumpMessages();
         if (mode != -1)
             ui.StepProgress();
     }

@@ -24,6 +24,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -70,6 +71,7 @@ void CHSEAResultData::GetPowerBalanceRow(double* row, int count, int target, int
         || target < 0 || target >= count)
         return;
     const CZoSubsystemTable& table = GetSubsystemTable();
+    const bool same = table == M->GetRowTable();
     const std::vector<int> mi = MapTable(table, M->GetRowTable());
     const std::vector<int> ni = MapTable(table, n->GetSubsystemTable());
     const std::vector<int> ei = MapTable(table, e->GetSubsystemTable());
@@ -80,7 +82,21 @@ void CHSEAResultData::GetPowerBalanceRow(double* row, int count, int target, int
     const int ma = mi[size_t(a)];
     const double na = n->DataValue(g, ni[size_t(a)]);
     const double ea = e->DataValue(band, ei[size_t(a)]);
-    for (int s = 0; s < count && s < int(mi.size()); ++s) {
+    // Only subsystems coupled with the target either way add anything; they are visited in the
+    // result's order so the sum adds as a walk of every subsystem would.
+    std::vector<int> coupled;
+    auto addCoupled = [&](int m) {
+        const int s = m == ma ? a : (same ? m : table.GetIndex(M->GetRowSubsystem(m)));
+        if (s >= 0 && s < count && s < int(mi.size()) && mi[size_t(s)] == m)
+            coupled.push_back(s);
+    };
+    for (int32_t k : M->GetColCouplings(ma))
+        addCoupled(M->GetCouplingRow(k));
+    for (int32_t k : M->GetRowCouplings(ma))
+        addCoupled(M->GetCouplingCol(k));
+    std::sort(coupled.begin(), coupled.end());
+    coupled.erase(std::unique(coupled.begin(), coupled.end()), coupled.end());
+    for (int s : coupled) {
         const int ms = mi[size_t(s)];
         if (ms < 0 || ni[size_t(s)] < 0 || ei[size_t(s)] < 0)
             continue;
@@ -112,13 +128,15 @@ void CHSEAResultData::GetGcNetPowerRow(double* row, int count, int target, int b
     const int r = net->GetRowIndex(GetSubsystemTable().GetAt(target));
     if (r < 0)
         return;
-    for (int j = 0; j < net->GetColSubsystemCount(); ++j) {
+    // Columns without a coupling carry no power.
+    for (int32_t c : net->GetRowCouplings(r)) {
+        const int j = net->GetCouplingCol(c);
         int k = net->GetResultIndex(j);
         if (k < 0 || k >= count || GetSubsystemTable().GetAt(k) != net->GetColSubsystem(j))
             k = GetSubsystemTable().GetIndex(net->GetColSubsystem(j));
         if (k < 0 || k >= count)
             continue;
-        const double v = net->DataValue(band, r, j);
+        const double v = net->GetCouplingValues(c)[band];
         row[k] = v;
         row[count] -= v;
     }

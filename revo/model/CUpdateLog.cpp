@@ -92,13 +92,15 @@ bool CUpdateLog::AddUpdatesFrom(const CZoData& data)
 
 bool CUpdateLog::AddMatrixUpdates(const CZoMatFunc& m)
 {
+    // Entries without a coupling hold 0, which logs nothing.
     for (int r = 0; r < m.GetRowSubsystemCount(); ++r) {
         const QString& row = m.GetRowSubsystem(r);
-        for (int c = 0; c < m.GetColSubsystemCount(); ++c) {
-            const QString& col = m.GetColSubsystem(c);
+        for (int32_t k : m.GetRowCouplings(r)) {
+            const QString& col = m.GetColSubsystem(m.GetCouplingCol(k));
             const int kind = row == col ? CUpdateRecord::kTotalDlf : CUpdateRecord::kDirectClf;
+            const double* values = m.GetCouplingValues(k);
             for (int p = 0; p < m.GetDataCount(); ++p)
-                Add(row, col, kind, BandOf(m.DataIndex(p), p), m.DataValue(p, r, c));
+                Add(row, col, kind, BandOf(m.DataIndex(p), p), values[p]);
         }
     }
     return true;

@@ -490,9 +490,9 @@ void CHybridModelBuilder::ApplyAdjustedIntrinsicDlfs(CSEAModelData& hybrid, cons
             if (!(value > 0))
                 continue;
             double diagonal = p->DataValue(b, pr, pc) * n->DataValue(b, ni) * value;
-            for (int r = 0; r < m->GetRowSubsystemCount(); ++r)
-                if (r != row)
-                    diagonal -= m->DataValue(b, r, i);
+            for (int32_t k : m->GetColCouplings(i))
+                if (m->GetCouplingRow(k) != row)
+                    diagonal -= m->GetCouplingValues(k)[b];
             if (std::isfinite(diagonal))
                 m->DataValue(b, row, i) = diagonal;
         }

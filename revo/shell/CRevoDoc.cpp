@@ -21,6 +21,7 @@
 #include "model/RevoStringIds.h"
 
 #include "archive/CArchive.h"
+#include "archive/CArchiveStream.h"
 #include "archive/CAtomicFile.h"
 #include "gfx/CGfxUtil.h"
 #include "element/CZoData.h"
@@ -281,18 +282,29 @@ bool CRevoDoc::ReadDocumentFile(const QString& path, CRevoProject& project, CZoS
 
 QString CRevoDoc::WriteDocumentFile(const QString& path, const CRevoProject& project, const CZoStdDataList& keyed)
 {
-    QByteArray buffer;
-    try {
-        CArchive ar(CArchive::store, &buffer);
-        ar.SetFilePath(path);
-        ar.WriteHeader(kDocumentKind);
-        ar.WriteSchema(kSchema);
-        const_cast<CRevoProject&>(project).Serialize(ar); // storing does not change the list
-        const_cast<CZoStdDataList&>(keyed).Serialize(ar);
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    }
-    return CAtomicFile::Write(path, buffer);
+    // Streamed into the temporary: a large document is not held a second time in memory, and a
+    // failure anywhere leaves the old file as it was.
+    QString contentError;
+    const QString reason = CAtomicFile::WriteStream(path, [&](QIODevice& device) -> QString {
+        try {
+            CArchiveStream stream(&device);
+            CArchive ar(CArchive::store, &stream.Buffer());
+            ar.SetFilePath(path);
+            ar.WriteHeader(kDocumentKind);
+            ar.WriteSchema(kSchema);
+            const_cast<CRevoProject&>(project).Serialize(ar); // storing does not change the list
+            const_cast<CZoStdDataList&>(keyed).Serialize(ar);
+            stream.Finish();
+        } catch (const std::exception& e) {
+            // Content that cannot be stored is reported as it stands; a failed write by the file.
+            if (auto* file = qobject_cast<QFileDevice*>(&device); file && file->error() != QFileDevice::NoError)
+                return file->errorString();
+            contentError = QString::fromStdString(e.what());
+            return contentError;
+        }
+        return {};
+    });
+    return contentError.isEmpty() ? reason : contentError;
 }
 
 void CRevoDoc::StampProgramItems()

@@ -281,24 +281,31 @@ bool CRevoProject::CheckCompatible(CSEAModelData* data, bool checkCouplings)
         return fail(RevoShellStr::MsgSubsystemsDiffer);
     const CZoVecFunc* n = data->GetModalDensity();
     const bool couplings = checkCouplings && B->GetDataCount() > 0 && M->GetDataCount() > 0;
-    for (int i = 0; i < B->GetRowSubsystemCount(); ++i) {
-        const QString& rowName = B->GetRowSubsystem(i);
-        const int row = M->GetRowIndex(rowName);
-        for (int j = i + 1; j < B->GetColSubsystemCount(); ++j) {
-            const QString& colName = B->GetColSubsystem(j);
-            const int col = M->GetColIndex(colName);
-            if (row < 0 || col < 0)
-                return fail(RevoShellStr::MsgSubsystemsDiffer);
-            if (!couplings || B->DataValue(0, i, j) != 0.0)
-                continue;
-            // Uncoupled in the base model: the new model must not couple the pair either.
-            const int nIndex = n ? n->GetIndex(colName) : -1;
-            const double density = (n && nIndex >= 0 && n->GetDataCount() > 0) ? n->DataValue(0, nIndex) : 0.0;
-            const double entry = M->DataValue(0, row, col);
-            const double clf = density != 0.0 ? std::fabs(entry / density) : (entry != 0.0 ? HUGE_VAL : 0.0);
-            if (!(clf < 1e-15))
-                return fail(RevoShellStr::MsgSubsystemsDiffer);
-        }
+    // Each pair (i, j > i) of the base must be in the new model: its row name and column name.
+    const int rows = B->GetRowSubsystemCount();
+    const int cols = B->GetColSubsystemCount();
+    for (int i = 0; i < rows && i + 1 < cols; ++i)
+        if (M->GetRowIndex(B->GetRowSubsystem(i)) < 0)
+            return fail(RevoShellStr::MsgSubsystemsDiffer);
+    for (int j = 1; j < cols && rows > 0; ++j)
+        if (M->GetColIndex(B->GetColSubsystem(j)) < 0)
+            return fail(RevoShellStr::MsgSubsystemsDiffer);
+    if (!couplings)
+        return true;
+    // Uncoupled in the base model: the new model must not couple the pair either. Only the new
+    // model's couplings can hold anything.
+    for (int k = 0; k < M->GetCouplingCount(); ++k) {
+        const int i = B->GetRowIndex(M->GetRowSubsystem(M->GetCouplingRow(k)));
+        const int j = B->GetColIndex(M->GetColSubsystem(M->GetCouplingCol(k)));
+        if (i < 0 || j <= i || B->DataValue(0, i, j) != 0.0)
+            continue;
+        const QString& colName = B->GetColSubsystem(j);
+        const int nIndex = n ? n->GetIndex(colName) : -1;
+        const double density = (n && nIndex >= 0 && n->GetDataCount() > 0) ? n->DataValue(0, nIndex) : 0.0;
+        const double entry = M->GetCouplingValues(k)[0];
+        const double clf = density != 0.0 ? std::fabs(entry / density) : (entry != 0.0 ? HUGE_VAL : 0.0);
+        if (!(clf < 1e-15))
+            return fail(RevoShellStr::MsgSubsystemsDiffer);
     }
     return true;
 }

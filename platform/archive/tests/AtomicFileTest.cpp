@@ -1,11 +1,17 @@
 #include "archive/CAtomicFile.h"
 
+#include "archive/CArchive.h"
+#include "archive/CArchiveStream.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -97,6 +103,83 @@ TEST_F(AtomicFileTest, WriteAndCopyReplaceTheTargetWholeAndLeaveNothingElse)
     EXPECT_NE(CAtomicFile::Write(m_dir.filePath(QStringLiteral("no/such/x")), "x"), QString());
     EXPECT_EQ(Read(target), QByteArray("copied"));
     EXPECT_EQ(Leftovers().size(), 2);
+}
+
+TEST_F(AtomicFileTest, AStreamedArchiveIsTheBufferedOneAndAFailureAfterManyChunksKeepsTheOldFile)
+{
+    // Several chunks of small values and one block larger than a chunk, with a string between.
+    std::vector<double> block(300000);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = 0.25 * double(i);
+    auto fill = [&](CArchive& ar) {
+        ar.WriteHeader(QStringLiteral("Test.Stream"));
+        for (int32_t i = 0; i < 400000; ++i)
+            ar << i;
+        ar << QStringLiteral("between");
+        ar.WriteDoubles(block);
+        ar.WriteCount(3);
+        ar.WriteBytes(block.data(), 3 * sizeof(double));
+    };
+    QByteArray buffered;
+    {
+        CArchive ar(CArchive::store, &buffered);
+        fill(ar);
+    }
+    const QString target = m_dir.filePath(QStringLiteral("doc.revo"));
+    ASSERT_TRUE(Put(target, "old"));
+    ASSERT_EQ(CAtomicFile::WriteStream(target, [&](QIODevice& device) {
+                  CArchiveStream stream(&device);
+                  CArchive ar(CArchive::store, &stream.Buffer());
+                  fill(ar);
+                  stream.Finish();
+                  return QString();
+              }),
+              QString());
+    EXPECT_EQ(Read(target), buffered);
+    EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
+
+    // A writer that fails after megabytes reached the temporary: the old file stays whole and
+    // no temporary is left.
+    for (const bool throws : {false, true}) {
+        qint64 written = 0;
+        const QString reason = CAtomicFile::WriteStream(target, [&](QIODevice& device) -> QString {
+            try {
+                CArchiveStream stream(&device);
+                CArchive ar(CArchive::store, &stream.Buffer());
+                fill(ar);
+                stream.Finish();
+                written = device.size();
+                if (!throws)
+                    return QStringLiteral("stopped by the writer");
+                ar << std::numeric_limits<double>::quiet_NaN(); // refused by the archive
+                stream.Finish();
+            } catch (const CArchiveException& e) {
+                return QString::fromStdString(e.what());
+            }
+            return QString();
+        });
+        EXPECT_TRUE(reason.contains(throws ? QStringLiteral("not a finite number") : QStringLiteral("stopped by the writer")))
+            << reason.toStdString();
+        EXPECT_GT(written, qint64(2) << 20);
+        EXPECT_EQ(Read(target), buffered);
+        EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
+    }
+
+    // A device that refuses writes ends the archive with the device's reason.
+    QFile closed;
+    CArchiveStream stream(&closed);
+    CArchive ar(CArchive::store, &stream.Buffer());
+    EXPECT_THROW(
+        {
+            fill(ar);
+            stream.Finish();
+        },
+        CArchiveException);
+    // An archive in memory is no stream's: it grows as before.
+    QByteArray memory;
+    CArchive inMemory(CArchive::store, &memory);
+    fill(inMemory);
+    EXPECT_EQ(memory, buffered);
 }
 
 TEST_F(AtomicFileTest, AWriterThatDiesBeforeTheRenameLeavesNothingAfterTheNextStart)

@@ -230,6 +230,15 @@ TEST_F(DataSetAutomationTest, LossFactorMatrixElementsAreReadAndWrittenInPlace)
     Call(*eta, "SetValue", {1, m_receiver, m_source, element * 2.0});
     EXPECT_NEAR(Clf(1), -2.0 * element / n, 1e-12 * std::abs(element / n));
     EXPECT_DOUBLE_EQ(TDlf(1), tdlf);
+    // The whole matrix in one call: rows x columns values per point, block after block, as the
+    // entries read one by one (zeros where there is no coupling).
+    const CZoMatFunc* matrix = m_data->GetEtaMatrix();
+    const int R = matrix->GetRowSubsystemCount(), C = matrix->GetColSubsystemCount();
+    EXPECT_EQ(Call(*eta, "GetValuesPerPoint").toInt(), R * C);
+    const QList<double> all = Call(*eta, "GetValueArray").value<QList<double>>();
+    ASSERT_EQ(all.size(), qsizetype(R) * C * matrix->GetDataCount());
+    EXPECT_EQ(std::vector<double>(all.begin(), all.end()), matrix->GetValues());
+    EXPECT_EQ(all[(qsizetype(1) * R + m_receiver) * C + m_source], element * 2.0);
     EXPECT_EQ(Fails(*eta, "GetValue", {m_bands, 0, 0}).code, 3) << "a band outside";
     EXPECT_EQ(Fails(*eta, "SetValue", {0, 0, m_data->GetSubsystemCount(), 1.0}).code, 3) << "a column outside";
     EXPECT_EQ(Fails(*eta, "SetValue", {0, 0, 0, std::nan("")}).code, 2) << "no number";
