@@ -4,6 +4,7 @@
 #include "model/CHSEAAnalyticalDataFiles.h"
 #include "model/CHSEAOptions.h"
 #include "model/CHSEAProject.h"
+#include "model/CSEAModelLookups.h"
 #include "model/CUpdateLog.h"
 #include "model/IAnalyticalModelServices.h"
 #include "model/IRevoProjectContext.h"
@@ -124,7 +125,11 @@ CASEAModelData::~CASEAModelData() = default;
 
 CModelData* CASEAModelData::GetModelData(bool report) const
 {
+    if (Lookups() && Lookups()->ownModel)
+        return Lookups()->ownModel;
     auto* model = DynamicDowncast<CModelData>(FindOne(ElementType::GeometryModel, true));
+    if (Lookups())
+        Lookups()->ownModel = model;
     if (!model && report)
         RevoContext().Message(RevoStr::MsgNoGeometryModel);
     return model;
