@@ -181,15 +181,20 @@ protected:
 
 TEST_F(AseaTopologyBuildTest, StoresWhatAWalkOverEveryPairStores)
 {
-    // As imported; then again after the hood no longer separates the engine bay from the air in
-    // front, so that the pair keeps a mass-law function from the first build with no plate left
-    // between the two.
+    // As imported; then again after the dash no longer separates the engine bay from the front
+    // cabin and the steering column no longer joins them: the pair keeps its mass-law function
+    // from the first build with nothing left between the two, and the build refills it.
     const std::vector<std::pair<const char*, std::function<void(CModelData&)>>> cases = {
         {"as imported", [](CModelData&) {}},
-        {"face moved", [](CModelData& model) {
-             CModelFace* hood = model.GetSubsystemSet()->GetFaceByNumber(1);
-             ASSERT_NE(hood, nullptr);
-             hood->SetCavityPositive(hood->GetCavityNegative());
+        {"nothing between any more", [](CModelData& model) {
+             CModelFace* dash = model.GetSubsystemSet()->GetFaceByNumber(3);
+             CModelJunction* column = model.GetJunctionSet()->GetJunction(QStringLiteral("UD-Steering column"));
+             ASSERT_NE(dash, nullptr);
+             ASSERT_NE(column, nullptr);
+             ASSERT_EQ(dash->GetCavityPositive(), QStringLiteral("Cabin front"));
+             dash->SetCavityPositive(dash->GetCavityNegative());
+             ASSERT_TRUE(column->GetSubsystemTable().Delete(QStringLiteral("Cabin front")));
+             ASSERT_TRUE(model.GetPlatesBetweenCavities(QStringLiteral("Cabin front"), QStringLiteral("Engine bay")).isEmpty());
          }},
     };
     for (const auto& [name, change] : cases) {
