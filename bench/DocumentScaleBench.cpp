@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 
@@ -59,12 +60,22 @@ double CpuSeconds()
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
+/// Headless, with every message on the error stream: a step that fails says why.
+class BenchUI : public CHeadlessUserInteraction {
+public:
+    int ShowMessage(const QString& text, unsigned flags) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return CHeadlessUserInteraction::ShowMessage(text, flags);
+    }
+};
+
 class BenchHost : public IRevoDocHost {
 public:
     IRevoUserInteraction& UserInteraction() override { return m_ui; }
 
 private:
-    CHeadlessUserInteraction m_ui;
+    BenchUI m_ui;
 };
 
 /// The program's surroundings: empty settings, its version, the hybrid-build steps and the
