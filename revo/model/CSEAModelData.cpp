@@ -231,9 +231,8 @@ bool CSEAModelData::Import(CZoTextFile& file)
     const CZoSubsystemTable& table = GetSubsystemTable();
     const int bands = GetFreqCount();
     // The matrix is sized by the text's name list: a short file may name more than memory holds.
-    // It holds only its couplings, but a solver may still make one band as a block.
     QString tooLarge;
-    if (!CZoFuncElement::CheckSize(1, uint64_t(table.GetCount()) * uint64_t(table.GetCount()),
+    if (!CZoFuncElement::CheckSize(uint64_t(bands), uint64_t(table.GetCount()) * uint64_t(table.GetCount()),
                                    QStringLiteral("the loss-factor matrix of %1 subsystems").arg(table.GetCount()),
                                    tooLarge)) {
         file.SetError(QStringLiteral("%1, line %2: %3").arg(file.GetFileName()).arg(file.GetLineNumber()).arg(tooLarge));
