@@ -3,9 +3,10 @@
 // document is made (base model updated, hybrid data, two copies with hybrid data of their own),
 // then saved and opened again, and a one-watt pass of 50 sources on the base model.
 //
-// Each benchmark reports its figures as counters: seconds of each step, the document's size in
-// MB and the peak memory in MB of the step (VmHWM, reset before the step through
-// /proc/self/clear_refs). Run one size per process for clean peaks, for example
+// Each benchmark reports its figures as counters: seconds of each step (wall clock, and with
+// "_cpu" the process's processor time, which a machine busy with other work disturbs less), the
+// document's size in MB and the peak memory in MB of the step (VmHWM, reset before the step
+// through /proc/self/clear_refs). Run one size per process for clean peaks, for example
 //   sea_docscale_bench --benchmark_filter='/2000' --benchmark_counters_tabular=true
 #include "BenchMemory.h"
 #include "ModelGenerator.h"
@@ -35,6 +36,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 
 namespace {
@@ -49,12 +52,30 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+/// The processor time of the whole process (every thread) so far.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+/// Headless, with every message on the error stream: a step that fails says why.
+class BenchUI : public CHeadlessUserInteraction {
+public:
+    int ShowMessage(const QString& text, unsigned flags) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return CHeadlessUserInteraction::ShowMessage(text, flags);
+    }
+};
+
 class BenchHost : public IRevoDocHost {
 public:
     IRevoUserInteraction& UserInteraction() override { return m_ui; }
 
 private:
-    CHeadlessUserInteraction m_ui;
+    BenchUI m_ui;
 };
 
 /// The program's surroundings: empty settings, its version, the hybrid-build steps and the
@@ -93,11 +114,14 @@ int WriteModelFiles(const QTemporaryDir& dir, int minSubsystems, QString& file)
 bool MakeDocument(CRevoDoc& doc, const QString& file, benchmark::State& state)
 {
     auto start = std::chrono::steady_clock::now();
+    double cpu = CpuSeconds();
     CHSEAProject* base = doc.GetProject().CreateBaseModelProject(file, 1, 0, 0);
     if (!base || !base->GetASEAData() || !base->GetASEAData()->Recalculate(true))
         return false;
     state.counters["build_s"] = Seconds(start);
+    state.counters["build_cpu_s"] = CpuSeconds() - cpu;
     start = std::chrono::steady_clock::now();
+    cpu = CpuSeconds();
     new CHSEAModelData(base->GetASEAData(), base);
     for (int k = 1; k <= 2; ++k) {
         if (!doc.CopyModelProject(0, QStringLiteral("Modified %1").arg(k), false))
@@ -107,6 +131,7 @@ bool MakeDocument(CRevoDoc& doc, const QString& file, benchmark::State& state)
             return false;
     }
     state.counters["copies_s"] = Seconds(start);
+    state.counters["copies_cpu_s"] = CpuSeconds() - cpu;
     return true;
 }
 
@@ -129,23 +154,27 @@ void BM_Document(benchmark::State& state)
             state.counters["make_MB"] = PeakMegabytes();
             ResetPeak();
             const auto start = std::chrono::steady_clock::now();
+            const double cpu = CpuSeconds();
             if (!doc.DoSave(path)) {
                 state.SkipWithError("the document could not be saved");
                 return;
             }
             state.counters["save_s"] = Seconds(start);
+            state.counters["save_cpu_s"] = CpuSeconds() - cpu;
             state.counters["save_MB"] = PeakMegabytes();
         }
         state.counters["doc_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
         ResetPeak();
         const double before = PeakMegabytes();
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = CpuSeconds();
         CRevoDoc reopened(&host);
         if (!reopened.OnOpenDocument(path)) {
             state.SkipWithError("the document could not be opened");
             return;
         }
         state.counters["open_s"] = Seconds(start);
+        state.counters["open_cpu_s"] = CpuSeconds() - cpu;
         state.counters["open_MB"] = PeakMegabytes();
         state.counters["open_grow_MB"] = PeakMegabytes() - before;
     }
@@ -153,7 +182,8 @@ void BM_Document(benchmark::State& state)
 }
 BENCHMARK(BM_Document)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
 
-/// A one-watt pass of 50 sources on the updated base model, as the solve dialog runs it.
+/// A one-watt pass of 50 sources on the updated base model, as the solve dialog runs it. The
+/// analytical build of the base model before it is timed too (build_s).
 void BM_OneWattPass(benchmark::State& state)
 {
     Environment env;
@@ -162,12 +192,16 @@ void BM_OneWattPass(benchmark::State& state)
     const int subsystems = WriteModelFiles(dir, int(state.range(0)), file);
     BenchHost host;
     CRevoDoc doc(&host);
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = CpuSeconds();
     CHSEAProject* base = doc.GetProject().CreateBaseModelProject(file, 1, 0, 0);
     CASEAModelData* data = base ? base->GetASEAData() : nullptr;
     if (!data || !data->Recalculate(true)) {
         state.SkipWithError("the model could not be made");
         return;
     }
+    state.counters["build_s"] = Seconds(start);
+    state.counters["build_cpu_s"] = CpuSeconds() - cpu;
     auto* load = new CHSEAGeneralData(QStringLiteral("Load"), nullptr, 60, data->GetFreqDomainType(),
                                       data->GetStartFreq(), data->GetEndFreq());
     load->SetKind(CHSEAGeneralData::kInputPowers);

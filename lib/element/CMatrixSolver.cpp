@@ -402,7 +402,10 @@ bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, con
     // Bands not reached (cancel) must read as zeros, not as whatever the caller left there.
     std::fill(solution, solution + size_t(bands) * perBandRhs, 0.0);
 
-    int threads = m_threads > 0 ? m_threads : AvailableCores();
+    // A small system's bands are solved sooner on the calling thread than threads are started
+    // for them (the trim calculations solve a two-room model for every trim set).
+    constexpr int kSmallSystem = 32;
+    int threads = m_threads > 0 ? m_threads : (n < kSmallSystem ? 1 : AvailableCores());
     threads = std::clamp(threads, 1, bands);
 
     if (threads == 1) {

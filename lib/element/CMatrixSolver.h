@@ -38,7 +38,8 @@ public:
     CMatrixSolver(const CMatrixSolver&) = delete;
     CMatrixSolver& operator=(const CMatrixSolver&) = delete;
 
-    /// Worker threads; 0 (the default) uses as many as the process has cores to run on.
+    /// Worker threads; 0 (the default) uses as many as the process has cores to run on, one for
+    /// a system of fewer than 32 subsystems.
     /// With 1 all work runs on the calling thread. Never more threads than bands.
     void SetThreadCount(int threads) { m_threads = threads < 0 ? 0 : threads; }
     int GetThreadCount() const { return m_threads; }

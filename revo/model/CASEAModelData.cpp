@@ -4,6 +4,7 @@
 #include "model/CHSEAAnalyticalDataFiles.h"
 #include "model/CHSEAOptions.h"
 #include "model/CHSEAProject.h"
+#include "model/CSEAModelLookups.h"
 #include "model/CUpdateLog.h"
 #include "model/IAnalyticalModelServices.h"
 #include "model/IRevoProjectContext.h"
@@ -124,7 +125,11 @@ CASEAModelData::~CASEAModelData() = default;
 
 CModelData* CASEAModelData::GetModelData(bool report) const
 {
+    if (Lookups() && Lookups()->ownModel)
+        return Lookups()->ownModel;
     auto* model = DynamicDowncast<CModelData>(FindOne(ElementType::GeometryModel, true));
+    if (Lookups())
+        Lookups()->ownModel = model;
     if (!model && report)
         RevoContext().Message(RevoStr::MsgNoGeometryModel);
     return model;
@@ -216,11 +221,12 @@ bool CASEAModelData::BuildSubsystemTable(CModelData* model)
         return false;
     }
     const bool singleWave = BuildsSingleWave();
-    // The matrix is sized by the model file's subsystems and bands: checked before it is made.
+    // The matrix is sized by the model file's subsystems: checked before it is made. It holds
+    // only its couplings, but a solver may still make one band as a block.
     const uint64_t count = uint64_t(set->GetShellsList().GetSize()) * (singleWave ? 1 : 3)
                            + uint64_t(set->GetSubsystemsList(ModelSubsystemKind::Cavity).GetSize());
     QString tooLarge;
-    if (!CZoFuncElement::CheckSize(uint64_t(GetFreqCount()), count * count,
+    if (!CZoFuncElement::CheckSize(1, count * count,
                                    QStringLiteral("the loss-factor matrix of %1 subsystems").arg(count), tooLarge)) {
         m_lastError = QStringLiteral("%1: %2").arg(model->GetFileName(), tooLarge);
         RevoContext().UserInteraction().ShowMessage(m_lastError, IRevoUserInteraction::kIconError);

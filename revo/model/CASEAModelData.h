@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CClfMagData;
@@ -192,6 +193,15 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
+    /// The pairs (i < j) of `names` that the model can couple acoustically: cavities on the two
+    /// sides of a face or in one user-defined junction, cavity pairs that already have a function
+    /// in the folder of `pairFolderId`, and with `withPlates` a shell's field and a cavity that its
+    /// trim set faces. Sorted as a walk over every pair would meet them.
+    std::vector<std::pair<int, int>> CoupledPairs(const std::vector<QString>& names, int pairFolderId,
+                                                  bool withPlates);
+    /// The trim set of the name in the data set's database (remembered during an update).
+    CZoTrimMapSet* FindTrimSet(const CZoTrimDatabase& trims, const QString& name) const;
+
     /// ImportModel without its guard against allocation failure.
     bool ReadModel(const QString& path, CMElement* source, bool readText, bool modelBands);
 

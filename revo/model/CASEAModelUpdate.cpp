@@ -6,6 +6,7 @@
 #include "model/CClfMagData.h"
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAProject.h"
+#include "model/CSEAModelLookups.h"
 #include "model/ILineJctClfCalc.h"
 #include "model/IRevoProjectContext.h"
 #include "model/IRevoUserInteraction.h"
@@ -32,9 +33,12 @@
 #include "trim/CZoTrimMap.h"
 #include "trim/CZoTrimMapSet.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -108,6 +112,7 @@ void ConfigureEngine(CZoTrimEng& engine, const CZoTrimDatabase& trims, bool with
 
 bool CASEAModelData::Recalculate(bool deleteCavityFuncs)
 {
+    CSEAModelLookupScope lookups(*this);
     CModelData* model = GetModelData(true);
     if (!model)
         return false;
@@ -211,6 +216,7 @@ bool CASEAModelData::UpdateTrimSets(int mode)
 
 void CASEAModelData::UpdateWaveData()
 {
+    CSEAModelLookupScope lookups(*this);
     CZoVecFunc* k = GetWaveNumber();
     CZoVecFunc* n = GetModalDensity();
     CModelData* model = GetModelData(false);
@@ -226,7 +232,7 @@ void CASEAModelData::UpdateWaveData()
         const int ni = n->GetIndex(name);
         bool have = false;
         if (IsShellField(wave)) {
-            const CZoTrimMapSet* set = trims ? trims->GetTrimSet(Plain(name)) : nullptr;
+            const CZoTrimMapSet* set = trims ? FindTrimSet(*trims, Plain(name)) : nullptr;
             have = set && set->GetBendingWaveProps(kv.data(), nv.data(), bands);
         } else if (wave == CGfxUtil::kWaveCavity) {
             if (const CModelCavity* cavity = ModelCavity(model, Plain(name))) {
@@ -255,6 +261,7 @@ void CASEAModelData::UpdateWaveData()
 
 void CASEAModelData::UpdateDlfs()
 {
+    CSEAModelLookupScope lookups(*this);
     const CZoMatFunc* M = GetEtaMatrix();
     if (!M)
         return;
@@ -279,7 +286,7 @@ bool CASEAModelData::CalcPlateDlf(int subsystem, std::vector<double>& out)
     const CZoTrimDatabase* trims = GetTrimDatabase();
     if (!M || subsystem < 0 || subsystem >= M->GetColSubsystemCount() || !trims)
         return false;
-    const CZoTrimMapSet* set = trims->GetTrimSet(Plain(M->GetColSubsystem(subsystem)));
+    const CZoTrimMapSet* set = FindTrimSet(*trims, Plain(M->GetColSubsystem(subsystem)));
     if (!set)
         return false;
     const CZoTrimMap* map = set->GetTrimMap(0);
@@ -360,7 +367,7 @@ int CASEAModelData::CalcCavityFaceDlfs(const QString& cavity, CModelData* model,
         const QString face = func->GetSubsystem(j);
         std::fill(values.begin(), values.end(), 0.0);
         if (!IsOpeningFace(face) && !IsUserDefined(face)) {
-            CZoTrimMapSet* set = trims ? trims->GetTrimSet(face) : nullptr;
+            CZoTrimMapSet* set = trims ? FindTrimSet(*trims, face) : nullptr;
             if (!set)
                 continue; // a shell without trims leaves its face as it was
             CZoTrimEng engine(model, set);
@@ -385,28 +392,121 @@ void CASEAModelData::UpdateClfs(int mode)
     UpdateJunctionClfs(mode);
 }
 
+CZoTrimMapSet* CASEAModelData::FindTrimSet(const CZoTrimDatabase& trims, const QString& name) const
+{
+    return Lookups() ? Lookups()->TrimSet(trims, name) : trims.GetTrimSet(name);
+}
+
+std::vector<std::pair<int, int>> CASEAModelData::CoupledPairs(const std::vector<QString>& names, int pairFolderId,
+                                                              bool withPlates)
+{
+    std::vector<std::pair<int, int>> pairs;
+    auto add = [&pairs](int a, int b) {
+        if (a != b)
+            pairs.emplace_back(std::min(a, b), std::max(a, b));
+    };
+    const CModelData* model = ProjectModel();
+    // Cavity fields by plain name, and by the name of the model's cavity they stand for.
+    QHash<QString, std::vector<int>> byPlain;
+    QHash<QString, std::vector<int>> byCavity;
+    std::vector<int> plates;
+    for (int i = 0; i < int(names.size()); ++i) {
+        const int wave = WaveType(names[size_t(i)]);
+        if (wave == CGfxUtil::kWaveCavity) {
+            const QString plain = Plain(names[size_t(i)]);
+            byPlain[plain].push_back(i);
+            if (const CModelCavity* cavity = model ? model->GetCavity(plain) : nullptr)
+                byCavity[cavity->GetName()].push_back(i);
+        } else if (wave == CGfxUtil::kWaveFlexural) {
+            plates.push_back(i);
+        }
+    }
+    auto addAll = [&](const std::vector<int>& first, const std::vector<int>& second) {
+        for (int a : first)
+            for (int b : second)
+                add(a, b);
+    };
+    const std::vector<int> none;
+    auto cols = [&none](const QHash<QString, std::vector<int>>& index, const QString& name) -> const std::vector<int>& {
+        const auto it = index.constFind(name);
+        return it == index.constEnd() ? none : *it;
+    };
+    if (const CModelSubsystemSet* set = model ? model->GetSubsystemSet() : nullptr)
+        for (const CModelFace* f : set->GetFacesList())
+            addAll(cols(byCavity, f->GetCavityPositive()), cols(byCavity, f->GetCavityNegative()));
+    if (const CModelJunctionSet* junctions = model ? model->GetJunctionSet() : nullptr) {
+        for (int i = 0; i < junctions->GetJunctionCount(); ++i) {
+            const auto* j = dynamic_cast<const CModelUserDefinedJunction*>(junctions->GetJunction(i));
+            if (!j)
+                continue;
+            std::vector<int> members;
+            const CZoSubsystemTable& table = j->GetSubsystemTable();
+            for (int m = 0; m < table.GetCount(); ++m) {
+                const std::vector<int>& c = cols(byCavity, table.GetAt(m));
+                members.insert(members.end(), c.begin(), c.end());
+            }
+            addAll(members, members);
+        }
+    }
+    // A pair's function found from an earlier update is refilled (or dropped) even when the
+    // model no longer puts anything between the two.
+    if (const CMElement* folder = FindOne(RevoContext().FormatString(pairFolderId), -1, true))
+        for (const CMElement* child : folder->GetChildren())
+            if (const auto* f = DynamicDowncast<CZoCavity2Func>(child))
+                addAll(cols(byPlain, f->Cavity1()), cols(byPlain, f->Cavity2()));
+    if (withPlates) {
+        if (const CZoTrimDatabase* trims = GetTrimDatabase()) {
+            for (int p : plates) {
+                const CZoTrimMapSet* set = FindTrimSet(*trims, Plain(names[size_t(p)]));
+                for (int face = 0; set && face < 2; ++face)
+                    if (const QString cavity = set->GetCavity(face); !cavity.isEmpty())
+                        for (int c : cols(byPlain, cavity))
+                            add(p, c);
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    return pairs;
+}
+
 void CASEAModelData::UpdateAcousticClfs()
 {
+    CSEAModelLookupScope lookups(*this);
     const CZoMatFunc* M = GetEtaMatrix();
     if (!M)
         return;
     const int count = std::min(M->GetColSubsystemCount(), M->GetRowSubsystemCount());
+    std::vector<QString> names(size_t(std::max(count, 0)));
+    bool cavityPair = false;
+    int cavities = 0;
     for (int i = 0; i < count; ++i) {
-        const int wi = WaveType(M->GetColSubsystem(i));
-        if (wi != CGfxUtil::kWaveFlexural && wi != CGfxUtil::kWaveCavity)
+        names[size_t(i)] = M->GetColSubsystem(i);
+        // A pair is met with the first field's column name and the second's row name.
+        if (WaveType(M->GetRowSubsystem(i)) == CGfxUtil::kWaveCavity && cavities > 0)
+            cavityPair = true;
+        if (WaveType(names[size_t(i)]) == CGfxUtil::kWaveCavity)
+            ++cavities;
+    }
+    // Only the model's topology couples: a cavity pair needs a face or junction between them, a
+    // plate and a cavity need the plate's trim set to face the cavity. The pair functions' folder
+    // is there afterwards as soon as there is a cavity pair at all.
+    if (cavityPair && ProjectModel())
+        GetDataFolder(RevoStr::MassLawClfFolder);
+    for (const auto& [i, j] : CoupledPairs(names, RevoStr::MassLawClfFolder, true)) {
+        if (j >= count)
             continue;
-        for (int j = i + 1; j < count; ++j) {
-            const int wj = WaveType(M->GetRowSubsystem(j));
-            if (wi == CGfxUtil::kWaveCavity && wj == CGfxUtil::kWaveCavity) {
-                UpdateCavityPairClf(i, j);
-                UpdateCavityPairClf(j, i);
-            } else if (wi == CGfxUtil::kWaveFlexural && wj == CGfxUtil::kWaveCavity) {
-                UpdatePlateCavityClf(i, j);
-            } else if (wi == CGfxUtil::kWaveCavity && wj == CGfxUtil::kWaveFlexural) {
-                UpdatePlateCavityClf(j, i); // a table that lists a cavity before a plate
-            }
-            UI().PumpMessages();
+        const int wi = WaveType(M->GetColSubsystem(i));
+        const int wj = WaveType(M->GetRowSubsystem(j));
+        if (wi == CGfxUtil::kWaveCavity && wj == CGfxUtil::kWaveCavity) {
+            UpdateCavityPairClf(i, j);
+            UpdateCavityPairClf(j, i);
+        } else if (wi == CGfxUtil::kWaveFlexural && wj == CGfxUtil::kWaveCavity) {
+            UpdatePlateCavityClf(i, j);
+        } else if (wi == CGfxUtil::kWaveCavity && wj == CGfxUtil::kWaveFlexural) {
+            UpdatePlateCavityClf(j, i); // a table that lists a cavity before a plate
         }
+        UI().PumpMessages();
     }
 }
 
@@ -431,8 +531,7 @@ void CASEAModelData::UpdateCavityPairClf(int a, int b)
         for (int band = 0; band < bands && band < leak->GetDataCount(); ++band)
             if (GetBandFlag(band))
                 total[size_t(band)] += leak->GetTotal(band);
-    const CHSEAProject* first = RevoContext().GetModelProject(0);
-    if (auto* extra = first ? DynamicDowncast<CZoData>(first->FindAdditionalClfData()) : nullptr) {
+    if (auto* extra = DynamicDowncast<CZoData>(FirstProjectAdditionalClfs())) {
         if (const CZoClfFunc* clf = extra->GetClf(markedA, markedB)) {
             const int side = clf->GetIndex(markedA);
             for (int band = 0; side >= 0 && band < bands && band < clf->GetDataCount(); ++band)
@@ -456,7 +555,7 @@ void CASEAModelData::UpdatePlateCavityClf(int plate, int cavity)
     const QString markedC = M->GetColSubsystem(cavity);
     const QString P = Plain(markedP);
     const QString C = Plain(markedC);
-    CZoTrimMapSet* set = trims->GetTrimSet(P);
+    CZoTrimMapSet* set = FindTrimSet(*trims, P);
     // A plate that does not face the cavity radiates nothing into it; asking the engine would
     // only make it complain once for every such pair.
     if (!set || set->GetFace(C) < 0)
@@ -517,7 +616,7 @@ int CASEAModelData::CalcMassLawClfs(const QString& cavity1, const QString& cavit
         } else if (IsUserDefined(name)) {
             std::fill(values.begin(), values.end(), kUdClf);
         } else {
-            CZoTrimMapSet* set = trims->GetTrimSet(name);
+            CZoTrimMapSet* set = FindTrimSet(*trims, name);
             if (!set)
                 continue;
             CZoTrimEng engine(model, set);
@@ -553,8 +652,7 @@ int CASEAModelData::CalcLeakClfs(const QString& cavity1, const QString& cavity2,
         const CZoVecFunc* il = leak->GetIL();
         if (il && il->GetSubsystemCount() >= 2) {
             // Measured leak data: the first project's leak CLF scaled by the IL difference.
-            const CHSEAProject* first = RevoContext().GetModelProject(0);
-            CSEAModelData* base = first ? first->GetASEADataBase(false) : nullptr;
+            CSEAModelData* base = FirstProjectAnalyticalData();
             const CZoCavity2Func* ref = base ? base->FindLeakClfData(Plain(cavity1), Plain(cavity2)) : nullptr;
             const int column = ref ? ref->GetIndex(name) : -1;
             if (column < 0)
@@ -576,6 +674,7 @@ int CASEAModelData::CalcLeakClfs(const QString& cavity1, const QString& cavity2,
 
 void CASEAModelData::UpdateJunctionClfs(int mode)
 {
+    CSEAModelLookupScope lookups(*this);
     CModelData* model = GetModelData(false);
     const CModelJunctionSet* junctions = model ? model->GetJunctionSet() : nullptr;
     CZoMatFunc* M = GetEtaMatrix();
@@ -596,9 +695,14 @@ void CASEAModelData::UpdateJunctionClfs(int mode)
             ui.EndProgress();
         return;
     }
-    std::vector<double> scratch(size_t(bands) * size_t(size) * size_t(size), 0.0);
+    // The junctions' couplings by (column, row), all bands of one after each other: only pairs
+    // that share a junction are held.
+    std::map<std::pair<int, int>, std::vector<double>> scratch;
     auto at = [&](int band, int row, int col) -> double& {
-        return scratch[(size_t(band) * size_t(size) + size_t(row)) * size_t(size) + size_t(col)];
+        std::vector<double>& values = scratch[{col, row}];
+        if (values.empty())
+            values.assign(size_t(bands), 0.0);
+        return values[size_t(band)];
     };
     for (int i = 0; i < junctions->GetJunctionCount(); ++i) {
         if (!quiet && mode != -1)
@@ -631,15 +735,19 @@ void CASEAModelData::UpdateJunctionClfs(int mode)
     }
     if (ownProgress)
         ui.EndProgress();
-    for (int b = 0; b < bands; ++b)
-        for (int j = 0; j < size; ++j)
-            for (int k = 0; k < size; ++k) {
-                const double x = at(b, k, j);
-                if (k == j || x == 0.0)
-                    continue;
-                M->DataValue(b, j, j) += M->DataValue(b, k, j) - x;
-                M->DataValue(b, k, j) = x;
-            }
+    // Column by column, rows in order, as the diagonal's sums have always been made.
+    for (const auto& [at, values] : scratch) {
+        const auto [j, k] = at;
+        if (k == j)
+            continue;
+        for (int b = 0; b < bands; ++b) {
+            const double x = values[size_t(b)];
+            if (x == 0.0)
+                continue;
+            M->DataValue(b, j, j) += M->DataValue(b, k, j) - x;
+            M->DataValue(b, k, j) = x;
+        }
+    }
 }
 
 void CASEAModelData::UpdateLeakClfs(int mode)
@@ -647,21 +755,34 @@ void CASEAModelData::UpdateLeakClfs(int mode)
     IRevoUserInteraction& ui = UI();
     if (mode != -1)
         ui.SetStatusText(QStringLiteral("Updating Leak CLFs..."));
+    CSEAModelLookupScope lookups(*this);
     const int count = GetSubsystemCount();
     if (mode == 0) {
         ui.SetProgressRange(0, count);
         ui.BeginProgress();
     }
+    std::vector<QString> names(size_t(std::max(count, 0)));
+    int cavities = 0;
+    for (int i = 0; i < count; ++i) {
+        names[size_t(i)] = GetSubsystem(i);
+        cavities += WaveType(names[size_t(i)]) == CGfxUtil::kWaveCavity ? 1 : 0;
+    }
+    // Leaks sit in the plates between two cavities: only pairs with a face or junction between
+    // them, or with a function from before, can have any. The folder is there afterwards as
+    // soon as there is a cavity pair at all.
+    if (cavities > 1 && ProjectModel())
+        GetDataFolder(RevoStr::LeakClfFolder);
+    const std::vector<std::pair<int, int>> pairs = CoupledPairs(names, RevoStr::LeakClfFolder, false);
+    auto next = pairs.begin();
     for (int i = 0; i < count; ++i) {
         if (mode != -1)
             ui.StepProgress();
-        if (WaveType(GetSubsystem(i)) != CGfxUtil::kWaveCavity)
-            continue;
-        for (int j = i + 1; j < count; ++j) {
-            if (WaveType(GetSubsystem(j)) != CGfxUtil::kWaveCavity)
+        for (; next != pairs.end() && next->first == i; ++next) {
+            const auto [a, b] = *next;
+            if (WaveType(names[size_t(a)]) != CGfxUtil::kWaveCavity || WaveType(names[size_t(b)]) != CGfxUtil::kWaveCavity)
                 continue;
-            GetLeakClfData(GetSubsystem(i), GetSubsystem(j));
-            GetLeakClfData(GetSubsystem(j), GetSubsystem(i));
+            GetLeakClfData(names[size_t(a)], names[size_t(b)]);
+            GetLeakClfData(names[size_t(b)], names[size_t(a)]);
             ui.PumpMessages();
         }
     }
@@ -671,6 +792,7 @@ void CASEAModelData::UpdateLeakClfs(int mode)
 
 bool CASEAModelData::CalcTrimProperties()
 {
+    CSEAModelLookupScope lookups(*this);
     CModelData* model = GetModelData(true);
     if (!model)
         return false;

@@ -3,6 +3,7 @@
 // between the cavities in proportion to their analytical shares.
 #include "model/CHSEAModelData.h"
 
+#include "model/CSEAModelLookups.h"
 #include "model/IRevoProjectContext.h"
 #include "model/RevoStringIds.h"
 
@@ -14,6 +15,10 @@
 #include "gfx/CGfxUtil.h"
 #include "modeldb/CModelData.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -192,16 +197,38 @@ void CHSEAModelData::UpdateCavityClfsByMlLeak()
     const CZoMatFunc* M = GetEtaMatrix();
     if (!M)
         return;
+    CSEAModelLookupScope lookups(*this);
     const int count = std::min(M->GetColSubsystemCount(), M->GetRowSubsystemCount());
+    auto isCavity = [](const QString& name) { return CGfxUtil::GetWaveType(name, 1) == CGfxUtil::kWaveCavity; };
+    // Only a pair with a mass-law function holds a CLF here: the pairs come from the folder of
+    // those functions, in the order of a walk over every pair.
+    QHash<QString, std::vector<int>> byPlain;
+    bool cavityPair = false;
     for (int i = 0; i < count; ++i) {
-        if (CGfxUtil::GetWaveType(M->GetColSubsystem(i), 1) != CGfxUtil::kWaveCavity)
+        if (isCavity(M->GetRowSubsystem(i)) && !byPlain.isEmpty())
+            cavityPair = true;
+        if (isCavity(M->GetColSubsystem(i)))
+            byPlain[PlainName(M->GetColSubsystem(i))].push_back(i);
+    }
+    if (!cavityPair)
+        return;
+    std::vector<std::pair<int, int>> pairs;
+    for (const CMElement* child : GetDataFolder(RevoStr::MassLawClfFolder)->GetChildren()) {
+        const auto* f = DynamicDowncast<CZoCavity2Func>(child);
+        if (!f)
             continue;
-        for (int j = i + 1; j < count; ++j) {
-            if (CGfxUtil::GetWaveType(M->GetRowSubsystem(j), 1) != CGfxUtil::kWaveCavity)
-                continue;
-            StoreCavityPairClf(i, j);
-            StoreCavityPairClf(j, i);
-        }
+        for (int a : byPlain.value(f->Cavity1()))
+            for (int b : byPlain.value(f->Cavity2()))
+                if (a != b)
+                    pairs.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    for (const auto& [i, j] : pairs) {
+        if (!isCavity(M->GetColSubsystem(i)) || !isCavity(M->GetRowSubsystem(j)))
+            continue;
+        StoreCavityPairClf(i, j);
+        StoreCavityPairClf(j, i);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "CHSEAProject.h"
 #include "CHSEAResultData.h"
+#include "CSEAModelLookups.h"
 #include "IRevoProjectContext.h"
 #include "RevoStringIds.h"
 
@@ -18,6 +19,7 @@
 #include "modeldb/CModelShell.h"
 #include "modeldb/CModelSubsystemSet.h"
 #include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMapSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -357,7 +359,12 @@ bool CSEAModelData::Disconnect(const QString& name1, const QString& name2)
 
 CZoTrimDatabase* CSEAModelData::GetTrimDatabase() const
 {
-    return DynamicDowncast<CZoTrimDatabase>(FindOne(RUNTIME_CLASS(CZoTrimDatabase), true));
+    if (m_lookups && m_lookups->trims)
+        return m_lookups->trims;
+    auto* db = DynamicDowncast<CZoTrimDatabase>(FindOne(RUNTIME_CLASS(CZoTrimDatabase), true));
+    if (m_lookups)
+        m_lookups->trims = db;
+    return db;
 }
 
 CZoTrimDatabase* CSEAModelData::GetOrCreateTrimDatabase(CModelData* model)
@@ -401,10 +408,16 @@ CZoTrimDatabase* CSEAModelData::CopyTrimMassToShells(CModelData* model)
 
 CMElement* CSEAModelData::GetDataFolder(int stringId)
 {
+    if (m_lookups)
+        if (CMElement* e = m_lookups->folders.value(stringId, nullptr))
+            return e;
     const QString name = Text(stringId);
-    if (CMElement* e = FindOne(name, -1, true))
-        return e;
-    return new CMElement(name, this, ElementType::Folder);
+    CMElement* e = FindOne(name, -1, true);
+    if (!e)
+        e = new CMElement(name, this, ElementType::Folder);
+    if (m_lookups)
+        m_lookups->folders.insert(stringId, e);
+    return e;
 }
 
 CMElement* CSEAModelData::GetWorkFolder()
@@ -477,10 +490,54 @@ CZoVecFunc* CSEAModelData::FindCavityFunc(const QString& cavity)
     return DynamicDowncast<CZoVecFunc>(folder->FindOneChild(Text(RevoStr::IntrinsicDlfName, {Plain(cavity)})));
 }
 
-CZoCavity2Func* CSEAModelData::GetMassLawClfData(const QString& cavity1, const QString& cavity2)
+CModelData* CSEAModelData::ProjectModel() const
 {
+    if (m_lookups && m_lookups->projectModel)
+        return m_lookups->projectModel;
     CHSEAProject* project = GetProject();
     CModelData* model = project ? project->GetModelData(true) : nullptr;
+    if (m_lookups)
+        m_lookups->projectModel = model;
+    return model;
+}
+
+namespace {
+
+void ResolveFirstProject(CSEAModelLookups& lookups)
+{
+    if (lookups.firstProjectResolved)
+        return;
+    lookups.firstProject = RevoContext().GetModelProject(0);
+    lookups.additionalClfs = lookups.firstProject ? lookups.firstProject->FindAdditionalClfData() : nullptr;
+    lookups.firstProjectData = lookups.firstProject ? lookups.firstProject->GetASEADataBase(false) : nullptr;
+    lookups.firstProjectResolved = true;
+}
+
+} // namespace
+
+CMElement* CSEAModelData::FirstProjectAdditionalClfs() const
+{
+    if (m_lookups) {
+        ResolveFirstProject(*m_lookups);
+        return m_lookups->additionalClfs;
+    }
+    const CHSEAProject* first = RevoContext().GetModelProject(0);
+    return first ? first->FindAdditionalClfData() : nullptr;
+}
+
+CSEAModelData* CSEAModelData::FirstProjectAnalyticalData() const
+{
+    if (m_lookups) {
+        ResolveFirstProject(*m_lookups);
+        return m_lookups->firstProjectData;
+    }
+    const CHSEAProject* first = RevoContext().GetModelProject(0);
+    return first ? first->GetASEADataBase(false) : nullptr;
+}
+
+CZoCavity2Func* CSEAModelData::GetMassLawClfData(const QString& cavity1, const QString& cavity2)
+{
+    CModelData* model = ProjectModel();
     if (!model)
         return nullptr;
     const QString c1 = Plain(cavity1);
@@ -502,8 +559,7 @@ CZoCavity2Func* CSEAModelData::GetMassLawClfData(const QString& cavity1, const Q
 
 CZoCavity2Func* CSEAModelData::GetLeakClfData(const QString& cavity1, const QString& cavity2)
 {
-    CHSEAProject* project = GetProject();
-    CModelData* model = project ? project->GetModelData(true) : nullptr;
+    CModelData* model = ProjectModel();
     if (!model)
         return nullptr;
     const QString c1 = Plain(cavity1);
@@ -537,7 +593,7 @@ int CSEAModelData::GetLeaksBetweenCavities(const QString& cavity1, const QString
     if (!db)
         return 0;
     for (const QString& plate : model->GetPlatesBetweenCavities(Plain(cavity1), Plain(cavity2))) {
-        const CZoTrimMapSet* set = db->GetTrimSet(plate);
+        const CZoTrimMapSet* set = m_lookups && owner == this ? m_lookups->TrimSet(*db, plate) : db->GetTrimSet(plate);
         if (!set)
             continue;
         for (int i = 0; i < set->GetLeakCount(); ++i)

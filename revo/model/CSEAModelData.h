@@ -26,6 +26,7 @@ class CZoClfFunc;
 class CZoMatFunc;
 class CZoTextFile;
 class CZoTrimDatabase;
+class CSEAModelLookups;
 class CZoVecFunc;
 
 class CSEAModelData : public CZoData {
@@ -149,15 +150,27 @@ public:
     CZoClfFunc* MakeOneWattClfFunc(const QString& name1, const QString& name2);
 
 protected:
+    /// The remembered lookups of the update under way (CSEAModelLookupScope), null outside one.
+    CSEAModelLookups* Lookups() const { return m_lookups.get(); }
+    /// The model of the project's analytical data (message 7522 when absent).
+    CModelData* ProjectModel() const;
+    /// The first model project's additional CLF data, null when it or the project is absent.
+    CMElement* FirstProjectAdditionalClfs() const;
+    /// The first model project's analytical data, null when it or the project is absent.
+    CSEAModelData* FirstProjectAnalyticalData() const;
+
     /// The connection table holds plain names; the matrix holds wave-field names.
     QString ConnectionFieldName(const QString& plainName) const override { return WaveFieldName(plainName); }
     /// Resets the band flags and the work-folder tables after a load (subclasses call it too).
     void AfterLoad();
 
 private:
+    friend class CSEAModelLookupScope;
+
     CZoCavity2Func* FindPairFunc(int folderId, int nameId, const QString& cavity1, const QString& cavity2);
 
     int32_t m_modified = 0;
     std::unique_ptr<CZoMatFunc> m_workMatrix;
     std::vector<int32_t> m_bandFlags;
+    std::unique_ptr<CSEAModelLookups> m_lookups;
 };
