@@ -53,7 +53,6 @@ TEST_F(SummaryLevelOutputTest, LevelToOutputWritesTheSampleProjectsLevelTables)
 {
     RegisterSummaryWorkbookOutputs();
     OpenSample();
-    SetProgressLevel(Project(), 80);
     // The sample file keeps no ETLs: every acoustic SYSTEM of every model gets an L2 ETL with
     // its three components, different in each model, SYSTEM and band.
     CHarloProject* project = Project();

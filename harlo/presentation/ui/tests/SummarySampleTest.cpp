@@ -58,9 +58,6 @@ protected:
 TEST_F(SummarySampleTest, OpensFromTheProjectWindowAndRunsItsCommands)
 {
     OpenSample();
-    // The sample file was made by a tool that leaves the project at its first level; a user
-    // reaches 80 by confirming the name mapping.
-    SetProgressLevel(Project(), 80);
     // The sample file keeps no ETLs: the acoustic SYSTEMs of every model get components as a
     // calculation leaves them (different in each model, SYSTEM and band).
     CHarloProject* project = Project();
