@@ -7,17 +7,21 @@
 
 #include <QDialog>
 
+#include <memory>
+
+class CModelSourceInputsPane;
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QTableWidget;
 
 class CDlgSetCorvelProjectWnd : public QDialog {
     Q_OBJECT
 public:
     CDlgSetCorvelProjectWnd(CDlgSetCorvelProject& rules, QWidget* parent = nullptr);
+    ~CDlgSetCorvelProjectWnd() override;
 
     void accept() override;
     /// The controls' actions (buttons call them; tests too).
@@ -35,8 +39,7 @@ private:
     QLabel* m_model;
     QCheckBox* m_exterior;
     QComboBox* m_target;
-    QLineEdit* m_quill;
-    QTableWidget* m_inputs;
+    std::unique_ptr<CModelSourceInputsPane> m_pane;
 };
 
 class CDlgSelHseaModelWnd : public QDialog {

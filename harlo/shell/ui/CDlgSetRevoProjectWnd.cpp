@@ -1,6 +1,7 @@
 #include "ui/CDlgSetRevoProjectWnd.h"
 
 #include "ui/CHarloFilePrompt.h"
+#include "ui/CModelSourceInputsPane.h"
 
 #include "shell/HarloDlgStringIds.h"
 
@@ -10,13 +11,10 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,35 +56,9 @@ CDlgSetRevoProjectWnd::CDlgSetRevoProjectWnd(CDlgSetRevoProject& rules, QWidget*
     grid->addWidget(m_target, 2, 1, 1, 2);
     layout->addWidget(revo);
 
-    auto* quill = new QGroupBox(QStringLiteral("Quill Project File"), this);
-    auto* quillRow = new QHBoxLayout(quill);
-    m_quill = new QLineEdit(quill);
-    m_quill->setObjectName(QStringLiteral("Edit1173"));
-    m_quill->setReadOnly(true);
-    auto* browseQuill = Button(QStringLiteral("..."), QStringLiteral("Button1174"), quill);
-    quillRow->addWidget(m_quill);
-    quillRow->addWidget(browseQuill);
-    layout->addWidget(quill);
-
-    auto* inputs = new QGroupBox(QStringLiteral("Input Powers"), this);
-    auto* inputRow = new QHBoxLayout(inputs);
-    m_inputs = new QTableWidget(0, 2, inputs);
-    m_inputs->setObjectName(QStringLiteral("List1119"));
-    m_inputs->setHorizontalHeaderLabels({HarloDlgText(HarloDlgStr::ColumnInputPower), HarloDlgText(HarloDlgStr::ColumnFolder)});
-    m_inputs->setColumnWidth(0, 200);
-    m_inputs->setColumnWidth(1, 265);
-    m_inputs->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_inputs->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_inputs->verticalHeader()->hide();
-    auto* buttons = new QVBoxLayout;
-    auto* add = Button(QStringLiteral("+"), QStringLiteral("Button1102"), inputs);
-    auto* remove = Button(QStringLiteral("-"), QStringLiteral("Button1141"), inputs);
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    buttons->addStretch();
-    inputRow->addWidget(m_inputs);
-    inputRow->addLayout(buttons);
-    layout->addWidget(inputs);
+    m_pane = std::make_unique<CModelSourceInputsPane>(
+        this, layout, m_rules, m_rules.m_quillFile, [this] { m_rules.m_mainTarget = m_target->currentText(); },
+        [this] { ShowData(); });
 
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(box);
@@ -94,17 +66,16 @@ CDlgSetRevoProjectWnd::CDlgSetRevoProjectWnd(CDlgSetRevoProject& rules, QWidget*
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, &CDlgSetRevoProjectWnd::Browse);
     connect(select, &QPushButton::clicked, this, &CDlgSetRevoProjectWnd::SelectModel);
-    connect(add, &QPushButton::clicked, this, &CDlgSetRevoProjectWnd::AddInputPowers);
-    connect(remove, &QPushButton::clicked, this, &CDlgSetRevoProjectWnd::RemoveInputPowers);
-    connect(browseQuill, &QPushButton::clicked, this, &CDlgSetRevoProjectWnd::BrowseQuill);
 
     // Read-only: only the post-processor project can change.
     const bool editable = m_rules.IsEditable();
-    for (QWidget* w : {static_cast<QWidget*>(browse), static_cast<QWidget*>(add), static_cast<QWidget*>(remove),
-                       static_cast<QWidget*>(select), static_cast<QWidget*>(m_target)})
+    for (QWidget* w : {static_cast<QWidget*>(browse), static_cast<QWidget*>(select), static_cast<QWidget*>(m_target)})
         w->setEnabled(editable);
+    m_pane->SetEditable(editable);
     ShowData();
 }
+
+CDlgSetRevoProjectWnd::~CDlgSetRevoProjectWnd() = default;
 
 void CDlgSetRevoProjectWnd::ShowData()
 {
@@ -115,16 +86,7 @@ void CDlgSetRevoProjectWnd::ShowData()
     choices.sort();
     m_target->addItems(choices);
     m_target->setEditText(m_rules.m_mainTarget);
-    m_quill->setText(m_rules.m_quillFile);
-    const auto rows = m_rules.InputRows();
-    m_inputs->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
-        auto* file = new QTableWidgetItem(rows[size_t(r)].file);
-        file->setData(Qt::UserRole, r);
-        m_inputs->setItem(r, 0, file);
-        m_inputs->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].folder));
-    }
-    m_inputs->sortItems(0);
+    m_pane->Show();
 }
 
 void CDlgSetRevoProjectWnd::Browse()
@@ -158,31 +120,17 @@ void CDlgSetRevoProjectWnd::SelectModel()
 
 void CDlgSetRevoProjectWnd::AddInputPowers()
 {
-    m_rules.m_mainTarget = m_target->currentText();
-    const QStringList paths = CHarloFilePrompt::OpenMany(this, HarloDlgText(HarloDlgStr::TitleInputPower),
-                                                         HarloDlgText(HarloDlgStr::FilterInputPower));
-    m_rules.AddInputFiles(paths);
-    ShowData();
+    m_pane->AddInputPowers();
 }
 
 void CDlgSetRevoProjectWnd::RemoveInputPowers()
 {
-    m_rules.m_mainTarget = m_target->currentText();
-    std::vector<int> rows;
-    for (const QModelIndex& index : m_inputs->selectionModel()->selectedRows())
-        rows.push_back(m_inputs->item(index.row(), 0)->data(Qt::UserRole).toInt());
-    if (m_rules.RemoveInputRows(rows))
-        ShowData();
+    m_pane->RemoveInputPowers();
 }
 
 void CDlgSetRevoProjectWnd::BrowseQuill()
 {
-    const QString path = CHarloFilePrompt::Open(this, HarloDlgText(HarloDlgStr::TitleQuillProject),
-                                                HarloDlgText(HarloDlgStr::FilterQuillProject), m_rules.m_quillFile);
-    if (!path.isEmpty()) {
-        m_rules.m_quillFile = path;
-        m_quill->setText(path);
-    }
+    m_pane->BrowseQuill();
 }
 
 void CDlgSetRevoProjectWnd::accept()
@@ -191,7 +139,7 @@ void CDlgSetRevoProjectWnd::accept()
     if (m_rules.Ok())
         QDialog::accept();
     else
-        m_quill->setText(m_rules.m_quillFile);
+        m_pane->Show();
 }
 
 CDlgSelRevoModelWnd::CDlgSelRevoModelWnd(const std::vector<std::pair<int, QString>>& models, const QString& file,

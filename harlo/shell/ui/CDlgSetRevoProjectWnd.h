@@ -7,17 +7,21 @@
 
 #include <QDialog>
 
+#include <memory>
+
+class CModelSourceInputsPane;
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTableWidget;
 
 class CDlgSetRevoProjectWnd : public QDialog {
     Q_OBJECT
 public:
     CDlgSetRevoProjectWnd(CDlgSetRevoProject& rules, QWidget* parent = nullptr);
+    ~CDlgSetRevoProjectWnd() override;
 
     void accept() override;
     /// The controls' actions (buttons call them; tests too).
@@ -34,8 +38,7 @@ private:
     QLineEdit* m_project;
     QLabel* m_model;
     QComboBox* m_target;
-    QLineEdit* m_quill;
-    QTableWidget* m_inputs;
+    std::unique_ptr<CModelSourceInputsPane> m_pane;
 };
 
 class CDlgSelRevoModelWnd : public QDialog {
