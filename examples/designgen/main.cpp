@@ -211,6 +211,9 @@ int main(int argc, char** argv)
     // ready, and the confirmed name mapping opens the summaries.
     for (int m = 1; m < project.GetModelCount(); ++m)
         RaiseProgressLevel(project.GetModel(m), 70);
+    // The summaries show the models with a display order: all of them, in project order.
+    for (int m = 0; m < project.GetModelCount(); ++m)
+        project.GetModel(m)->SetDisplayOrder(m + 1);
     RaiseProgressLevel(&project, 80);
 
     const QString out = folder.absoluteFilePath(QString::fromLatin1(kProjectFile));
