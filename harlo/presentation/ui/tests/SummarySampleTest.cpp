@@ -173,3 +173,21 @@ TEST_F(SummarySampleTest, OpensFromTheProjectWindowAndRunsItsCommands)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SummarySampleTest, TheStructuralSummaryOpensFromTheProjectMenu)
+{
+    OpenSample();
+    ASSERT_TRUE(Frame().Commands().IsEnabled(HarloCmd::ShowSummarySt))
+        << Frame().Commands().DisabledReason(HarloCmd::ShowSummarySt).toStdString();
+    ASSERT_TRUE(Frame().Commands().Execute(HarloCmd::ShowSummarySt));
+    CSummaryFrame* frame = SummaryFrame(1);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(SummaryFrame(2), nullptr);
+    // Every model of the sample is a column; the rows are its structural SYSTEMs.
+    EXPECT_EQ(frame->GetSummaryDoc().GetColumnCount(), Project()->GetModelCount());
+    EXPECT_GT(frame->GetSummaryDoc().GetRowCount(), 0);
+}
+
+} // namespace
