@@ -13,6 +13,9 @@
 #include "model/CSolver.h"
 
 #include <Eigen/Dense>
+#include <Eigen/OrderingMethods>
+#include <Eigen/SparseCore>
+#include <Eigen/SparseLU>
 #include <benchmark/benchmark.h>
 
 #include "BenchMemory.h"
@@ -21,6 +24,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <random>
 
@@ -100,6 +104,49 @@ Model& SharedModel()
     return *model;
 }
 
+/// The processor time of the whole process (every thread) so far.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+/// The reference the pass is held to: a plain sparse LU (COLAMD ordering, as SciPy's splu)
+/// of every band's matrix, built from the couplings, solving the 50 unit inputs, on one thread.
+/// Measured once per process, in processor seconds, so the ratio comes from one run.
+double ReferenceSparseLuSeconds()
+{
+    static const double seconds = [] {
+        using Sparse = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+        const CZoMatFunc* M = SharedModel().data->GetEtaMatrix();
+        const int n = kSubsystems;
+        const int bands = SharedModel().data->GetFreqCount();
+        Eigen::MatrixXd p = Eigen::MatrixXd::Zero(n, kSources);
+        for (int s = 0; s < kSources; ++s)
+            p(s * (kSubsystems / kSources), s) = 1.0;
+        const double start = CpuSeconds();
+        for (int b = 0; b < bands; ++b) {
+            std::vector<Eigen::Triplet<double>> entries;
+            entries.reserve(size_t(M->GetCouplingCount()));
+            const double omega = 6.28318530717959 * M->DataIndex(b);
+            const double* values = M->GetCouplingValues(0);
+            for (int e = 0; e < M->GetCouplingCount(); ++e) {
+                const double v = values[size_t(e) * size_t(M->GetDataCount()) + size_t(b)];
+                if (v != 0.0)
+                    entries.emplace_back(M->GetCouplingRows()[e], M->GetCouplingCols()[e], omega * v);
+            }
+            Sparse a(n, n);
+            a.setFromTriplets(entries.begin(), entries.end());
+            Eigen::SparseLU<Sparse, Eigen::COLAMDOrdering<int>> lu(a);
+            Eigen::MatrixXd x = lu.solve(p);
+            benchmark::DoNotOptimize(x.data());
+        }
+        return CpuSeconds() - start;
+    }();
+    return seconds;
+}
+
 CHSEAResultData* MakeResult(Model& model, double scale)
 {
     auto* result = new CHSEAResultData(model.data, QStringLiteral("Result"), &model.root, nullptr);
@@ -116,11 +163,14 @@ void BM_OneWattPassCold(benchmark::State& state)
     Model& model = SharedModel();
     CHSEAResultData* result = MakeResult(model, 1.0);
     result->SetGcNetPowerUpdateFlag(int(state.range(1)));
+    const double reference = ReferenceSparseLuSeconds();
     long long solves = 0;
+    double cpu = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         model.data->ClearWorkFolder();
         const long long before = CSolver::GetMatrixSolveCount();
+        const double start = CpuSeconds();
         state.ResumeTiming();
         CSolver solver;
         solver.SetModelData(model.data);
@@ -129,8 +179,13 @@ void BM_OneWattPassCold(benchmark::State& state)
         solver.SetThreadCount(int(state.range(0)));
         if (!solver.Solve(-1))
             state.SkipWithError(solver.GetErrorText().toStdString().c_str());
+        cpu += CpuSeconds() - start;
         solves = CSolver::GetMatrixSolveCount() - before;
     }
+    // Processor time of the pass over that of the reference sparse LU of the same matrices.
+    state.counters["cpu_s"] = cpu / double(state.iterations());
+    state.counters["ref_splu_cpu_s"] = reference;
+    state.counters["ratio_to_splu"] = cpu / double(state.iterations()) / reference;
     state.counters["sources"] = kSources;
     state.counters["bands"] = model.data->GetFreqCount();
     state.counters["matrix_batches"] = double(solves);

@@ -57,6 +57,7 @@ struct CMatrixSolver::BandInput {
     const double* values = nullptr;
     size_t stride = 0;
     std::vector<int> order;
+    const int32_t* unitRows = nullptr; ///< unit right-hand sides shared by all bands, when set
 };
 
 // Everything one worker reuses from band to band, so that a band allocates nothing of its
@@ -76,6 +77,8 @@ struct CMatrixSolver::Workspace {
     bool havePattern = false;
     Eigen::MatrixXd y;
     Eigen::MatrixXd residual;
+    std::vector<double> unitRhs; ///< the unit right-hand sides of a one-watt solve, made once
+    std::vector<double> out;     ///< a band's solution when it goes to a sink
 
     BandStatus SolveBand(int n, int k, double freq, const BandInput& input, int band, const double* p, double* x,
                          bool forceDense, bool forceSparse, int maxDenseSize, double denseFraction, bool* usedDense);
@@ -183,9 +186,11 @@ CMatrixSolver::BandStatus CMatrixSolver::Workspace::SolveBand(int n, int k, doub
         return BandStatus::InvalidFrequency;
     const double omega = kTwoPi * freq;
 
-    for (size_t i = 0; i < nk; ++i) {
-        if (!std::isfinite(p[i]))
-            return BandStatus::NonFinite;
+    if (!input.unitRows) {
+        for (size_t i = 0; i < nk; ++i) {
+            if (!std::isfinite(p[i]))
+                return BandStatus::NonFinite;
+        }
     }
 
     // One pass over the block: column maxima for the scaling, column counts for the sparse
@@ -309,14 +314,12 @@ bool CMatrixSolver::Solve(int n, int bands, int rhsCount, const double* freqs, c
         m_cancelled = false;
         return false;
     }
-    return Run(n, bands, rhsCount, freqs, input, rhs, solution);
+    return Run(n, bands, rhsCount, freqs, input, rhs, solution, nullptr);
 }
 
-bool CMatrixSolver::SolveCouplings(int n, int bands, int rhsCount, const double* freqs, int couplingCount,
-                                   const int32_t* rows, const int32_t* cols, const double* values, int valueStride,
-                                   const double* rhs, double* solution)
+bool CMatrixSolver::PrepareCouplings(int n, int bands, int couplingCount, const int32_t* rows, const int32_t* cols,
+                                     const double* values, int valueStride, BandInput& input)
 {
-    BandInput input;
     input.rows = rows;
     input.cols = cols;
     input.values = values;
@@ -337,11 +340,41 @@ bool CMatrixSolver::SolveCouplings(int n, int bands, int rhsCount, const double*
     std::sort(input.order.begin(), input.order.end(), [&](int x, int y) {
         return cols[x] != cols[y] ? cols[x] < cols[y] : rows[x] < rows[y];
     });
-    return Run(n, bands, rhsCount, freqs, input, rhs, solution);
+    return true;
+}
+
+bool CMatrixSolver::SolveCouplings(int n, int bands, int rhsCount, const double* freqs, int couplingCount,
+                                   const int32_t* rows, const int32_t* cols, const double* values, int valueStride,
+                                   const double* rhs, double* solution)
+{
+    BandInput input;
+    if (!PrepareCouplings(n, bands, couplingCount, rows, cols, values, valueStride, input))
+        return false;
+    return Run(n, bands, rhsCount, freqs, input, rhs, solution, nullptr);
+}
+
+bool CMatrixSolver::SolveCouplingsUnit(int n, int bands, int rhsCount, const int32_t* sourceRows, const double* freqs,
+                                       int couplingCount, const int32_t* rows, const int32_t* cols,
+                                       const double* values, int valueStride, const BandSink& sink)
+{
+    BandInput input;
+    bool sourcesInside = sourceRows != nullptr && bool(sink);
+    for (int s = 0; sourcesInside && s < rhsCount; ++s)
+        sourcesInside = sourceRows[s] >= 0 && sourceRows[s] < n;
+    if (!sourcesInside) {
+        m_status.assign(size_t(std::max(bands, 0)), BandStatus::NotRun);
+        m_dense.assign(size_t(std::max(bands, 0)), 0);
+        m_cancelled = false;
+        return false;
+    }
+    if (!PrepareCouplings(n, bands, couplingCount, rows, cols, values, valueStride, input))
+        return false;
+    input.unitRows = sourceRows;
+    return Run(n, bands, rhsCount, freqs, input, nullptr, nullptr, &sink);
 }
 
 bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, const BandInput& input,
-                        const double* rhs, double* solution)
+                        const double* rhs, double* solution, const BandSink* sink)
 {
     m_cancelled = false;
     m_status.assign(size_t(std::max(bands, 0)), BandStatus::NotRun);
@@ -351,7 +384,7 @@ bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, con
         m_freqs.assign(freqs, freqs + bands);
     if (bands <= 0)
         return bands == 0;
-    if (n <= 0 || rhsCount <= 0 || !freqs || !rhs || !solution)
+    if (n <= 0 || rhsCount <= 0 || !freqs || (!sink && (!rhs || !solution)))
         return false;
 
     const size_t nn = size_t(n);
@@ -369,6 +402,19 @@ bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, con
     auto cancelRequested = [&] { return stop.load() || (m_cancelFlag && m_cancelFlag->load()); };
 
     auto work = [&](Workspace& ws, bool reportInline) {
+        if (sink) {
+            try {
+                ws.out.resize(perBandRhs);
+                if (ws.unitRhs.size() != perBandRhs) {
+                    ws.unitRhs.assign(perBandRhs, 0.0);
+                    for (int s = 0; s < rhsCount; ++s)
+                        ws.unitRhs[size_t(s) * nn + size_t(input.unitRows[s])] = 1.0;
+                }
+            } catch (const std::bad_alloc&) {
+                stop = true;
+                return;
+            }
+        }
         for (;;) {
             if (cancelRequested())
                 return;
@@ -377,14 +423,17 @@ bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, con
                 return;
             bool usedDense = false;
             BandStatus status;
-            double* out = solution + size_t(b) * perBandRhs;
+            double* out = sink ? ws.out.data() : solution + size_t(b) * perBandRhs;
+            const double* p = sink ? ws.unitRhs.data() : rhs + size_t(b) * perBandRhs;
             try {
-                status = ws.SolveBand(n, rhsCount, freqs[b], input, b, rhs + size_t(b) * perBandRhs, out, forceDense, forceSparse, m_maxDenseSize,
-                                      m_denseFraction, &usedDense);
+                status = ws.SolveBand(n, rhsCount, freqs[b], input, b, p, out, forceDense, forceSparse,
+                                      m_maxDenseSize, m_denseFraction, &usedDense);
             } catch (const std::bad_alloc&) {
                 std::fill(out, out + perBandRhs, 0.0);
                 status = BandStatus::OutOfMemory;
             }
+            if (sink && status == BandStatus::Solved)
+                (*sink)(b, out);
             m_status[size_t(b)] = status;
             m_dense[size_t(b)] = usedDense ? 1 : 0;
             if (reportInline) {
@@ -400,7 +449,8 @@ bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, con
     };
 
     // Bands not reached (cancel) must read as zeros, not as whatever the caller left there.
-    std::fill(solution, solution + size_t(bands) * perBandRhs, 0.0);
+    if (!sink)
+        std::fill(solution, solution + size_t(bands) * perBandRhs, 0.0);
 
     // A small system's bands are solved sooner on the calling thread than threads are started
     // for them (the trim calculations solve a two-room model for every trim set).
@@ -408,17 +458,18 @@ bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, con
     int threads = m_threads > 0 ? m_threads : (n < kSmallSystem ? 1 : AvailableCores());
     threads = std::clamp(threads, 1, bands);
 
+    while (m_workspaces.size() < size_t(threads))
+        m_workspaces.push_back(std::make_unique<Workspace>());
     if (threads == 1) {
-        Workspace ws;
-        work(ws, true);
+        work(*m_workspaces[0], true);
     } else {
         std::vector<std::thread> pool;
         pool.reserve(size_t(threads));
         workersLeft = threads;
         for (int t = 0; t < threads; ++t) {
-            pool.emplace_back([&] {
-                Workspace ws;
-                work(ws, false);
+            Workspace* ws = m_workspaces[size_t(t)].get();
+            pool.emplace_back([&, ws] {
+                work(*ws, false);
                 std::lock_guard<std::mutex> lock(mutex);
                 --workersLeft;
                 wake.notify_one();

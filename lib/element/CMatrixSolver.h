@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,18 @@ public:
                         const int32_t* cols, const double* values, int valueStride, const double* rhs,
                         double* solution);
 
+    /// Receives a solved band on the worker thread that solved it: x holds the n x k solution
+    /// column by column (source s at x + s * n), already divided by omega. Each band arrives
+    /// once, in any order, and never for a failed or cancelled band; x is valid only during
+    /// the call.
+    using BandSink = std::function<void(int band, const double* x)>;
+    /// The one-watt form of SolveCouplings: source s has a unit input at subsystem
+    /// sourceRows[s] in every band, and each band's solution goes to `sink` instead of a
+    /// solution block, so a pass over many sources allocates nothing per band or source.
+    bool SolveCouplingsUnit(int n, int bands, int rhsCount, const int32_t* sourceRows, const double* freqs,
+                            int couplingCount, const int32_t* rows, const int32_t* cols, const double* values,
+                            int valueStride, const BandSink& sink);
+
     /// Results of the last Solve.
     BandStatus GetBandStatus(int band) const;
     int GetFailedBandCount() const;
@@ -94,7 +107,9 @@ private:
     struct Workspace;
     struct BandInput;
     bool Run(int n, int bands, int rhsCount, const double* freqs, const BandInput& input, const double* rhs,
-             double* solution);
+             double* solution, const BandSink* sink);
+    bool PrepareCouplings(int n, int bands, int couplingCount, const int32_t* rows, const int32_t* cols,
+                          const double* values, int valueStride, BandInput& input);
 
     int m_threads = 0;
     Method m_method = Method::Auto;
@@ -103,6 +118,9 @@ private:
     std::function<bool(int, int)> m_progress;
     const std::atomic<bool>* m_cancelFlag = nullptr;
 
+    // Kept from solve to solve: a worker's factorisation keeps its storage and its ordering of
+    // the coupling pattern, which the bands of every later solve on the same data set share.
+    std::vector<std::unique_ptr<Workspace>> m_workspaces;
     std::vector<BandStatus> m_status;
     std::vector<char> m_dense;
     std::vector<double> m_freqs;

@@ -257,51 +257,76 @@ bool CSolver::SolveAndCache(const CZoMatFunc* matrix, const std::vector<QString>
         cacheColumn[size_t(c)] = table.GetIndex(matrix->GetColSubsystem(c));
 
     IRevoUserInteraction& ui = UserInteraction();
-    const size_t perSource = size_t(bands) * size_t(n);
-    const size_t chunk = std::max<size_t>(1, kBatchValues / perSource);
-    std::vector<double> rhs;
-    std::vector<double> solution;
+    // Sources per batch: each worker keeps one band's n x k solution, so many sources on a large
+    // model are solved in several batches rather than with one huge block per worker.
+    const size_t chunk = std::max<size_t>(1, kBatchValues / (size_t(8) * size_t(n)));
+    CMatrixSolver solver;
+    solver.SetThreadCount(m_threads);
+    solver.SetCancelFlag(m_cancelFlag);
+    solver.SetProgressCallback([&](int, int) {
+        ui.PumpMessages();
+        return !IsCancelled();
+    });
+    std::vector<int32_t> rows;
+    std::vector<CZoVecFunc*> caches;
+    // A cached solution being recomputed is written aside and replaced only on success, so a
+    // failed solve leaves every solution that existed as it was.
+    std::vector<std::unique_ptr<CZoVecFunc>> aside;
+    std::vector<CZoVecFunc*> replaced;
     for (size_t first = 0; first < sources.size(); first += chunk) {
         const int k = int(std::min(chunk, sources.size() - first));
-        try {
-            rhs.assign(perSource * size_t(k), 0.0);
-            solution.assign(rhs.size(), 0.0);
-        } catch (const std::bad_alloc&) {
-            m_error = QStringLiteral("Not enough memory to solve %1 subsystems in %2 bands.").arg(n).arg(bands);
-            return false;
-        }
-        for (int b = 0; b < bands; ++b)
-            for (int s = 0; s < k; ++s)
-                rhs[(size_t(b) * size_t(k) + size_t(s)) * size_t(n) + size_t(sourceIndex[first + size_t(s)])] = 1.0;
-
-        CMatrixSolver solver;
-        solver.SetThreadCount(m_threads);
-        solver.SetCancelFlag(m_cancelFlag);
-        solver.SetProgressCallback([&](int, int) {
-            ui.PumpMessages();
-            return !IsCancelled();
-        });
-        ++s_matrixSolves;
-        if (!solver.SolveCouplings(n, bands, k, freqs.data(), matrix->GetCouplingCount(), matrix->GetCouplingRows(),
-                                   matrix->GetCouplingCols(), matrix->GetCouplingValues(0), matrix->GetDataCount(),
-                                   rhs.data(), solution.data())) {
-            m_error = solver.WasCancelled() ? QStringLiteral("The solve was cancelled.")
-                                            : QString::fromStdString(solver.GetErrorText()).trimmed();
-            return false;
-        }
+        rows.assign(sourceIndex.begin() + std::ptrdiff_t(first), sourceIndex.begin() + std::ptrdiff_t(first) + k);
+        // The cache vectors are the solutions' only storage: the workers write each band
+        // straight into them. Made here, on this thread, before any worker runs.
+        caches.clear();
+        aside.clear();
+        replaced.clear();
         for (int s = 0; s < k; ++s) {
-            CZoVecFunc* cache = m_modelData->GetWorkFunc(sources[first + size_t(s)]);
-            if (!cache)
+            const QString& name = sources[first + size_t(s)];
+            CZoVecFunc* cache = nullptr;
+            if (CZoVecFunc* existing = m_modelData->FindWorkFunc(name)) {
+                aside.push_back(std::make_unique<CZoVecFunc>());
+                *aside.back() = *existing;
+                replaced.push_back(existing);
+                cache = aside.back().get();
+            } else {
+                cache = m_modelData->GetWorkFunc(name);
+            }
+            if (!cache) {
+                m_error = QStringLiteral("The one-watt solution of [%1] cannot be stored.").arg(sources[first + size_t(s)]);
                 return false;
-            const int cacheBands = std::min(bands, cache->GetDataCount());
-            for (int b = 0; b < cacheBands; ++b) {
-                double* out = cache->GetPointData(b);
-                const double* x = solution.data() + (size_t(b) * size_t(k) + size_t(s)) * size_t(n);
+            }
+            caches.push_back(cache);
+        }
+        const auto sink = [&](int band, const double* x) {
+            for (int s = 0; s < k; ++s) {
+                CZoVecFunc* cache = caches[size_t(s)];
+                if (band >= cache->GetDataCount())
+                    continue;
+                double* out = cache->GetPointData(band);
+                const double* column = x + size_t(s) * size_t(n);
                 for (int c = 0; c < n; ++c)
                     if (cacheColumn[size_t(c)] >= 0)
-                        out[cacheColumn[size_t(c)]] = x[c];
+                        out[cacheColumn[size_t(c)]] = column[c];
             }
+        };
+        ++s_matrixSolves;
+        if (!solver.SolveCouplingsUnit(n, bands, k, rows.data(), freqs.data(), matrix->GetCouplingCount(),
+                                       matrix->GetCouplingRows(), matrix->GetCouplingCols(),
+                                       matrix->GetCouplingValues(0), matrix->GetDataCount(), sink)) {
+            // A half-written solution must never be taken for a cached one.
+            for (CZoVecFunc* cache : caches)
+                if (std::none_of(aside.begin(), aside.end(), [&](const auto& a) { return a.get() == cache; }))
+                    if (CMElement* parent = cache->GetParent())
+                        parent->DeleteChild(cache, true);
+            m_error = solver.WasCancelled() ? QStringLiteral("The solve was cancelled.")
+                                            : QString::fromStdString(solver.GetErrorText()).trimmed();
+            if (m_error.isEmpty())
+                m_error = QStringLiteral("Not enough memory to solve %1 subsystems in %2 bands.").arg(n).arg(bands);
+            return false;
         }
+        for (size_t i = 0; i < replaced.size(); ++i)
+            *replaced[i] = *aside[i];
     }
     return true;
 }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <random>
 #include <utility>
@@ -254,4 +256,75 @@ TEST(MatFuncCouplingTest, SolverGivesTheSameAnswersFromCouplingsAsFromDenseBlock
     double x[2];
     CMatrixSolver s;
     EXPECT_FALSE(s.SolveCouplings(2, 1, 1, &freq, 2, rows, cols, values, 1, p, x));
+}
+
+TEST(MatFuncCouplingTest, UnitSourcesReachTheSinkAsTheBlockSolveGivesThem)
+{
+    for (const int n : {6, 120}) {
+        CZoMatFunc m(QStringLiteral("M"), Names(n), Names(n), 5);
+        FillRing(m, unsigned(n) + 3u);
+        const int bands = m.GetDataCount();
+        std::vector<double> freqs(static_cast<size_t>(bands));
+        for (int b = 0; b < bands; ++b)
+            freqs[size_t(b)] = m.DataIndex(b);
+        const int k = 3;
+        const int32_t sources[k] = {0, int32_t(n / 2), int32_t(n - 1)};
+        std::vector<double> rhs(size_t(bands) * size_t(k) * size_t(n), 0.0);
+        for (int b = 0; b < bands; ++b)
+            for (int s = 0; s < k; ++s)
+                rhs[(size_t(b) * k + size_t(s)) * size_t(n) + size_t(sources[s])] = 1.0;
+        std::vector<double> block(rhs.size());
+        CMatrixSolver reference;
+        ASSERT_TRUE(reference.SolveCouplings(n, bands, k, freqs.data(), m.GetCouplingCount(), m.GetCouplingRows(),
+                                             m.GetCouplingCols(), m.GetCouplingValues(0), m.GetDataCount(),
+                                             rhs.data(), block.data()));
+        // One solver object run twice: the second run reuses the workers' factorisations.
+        CMatrixSolver solver;
+        for (const int threads : {1, 4, 4}) {
+            solver.SetThreadCount(threads);
+            std::vector<double> sunk(rhs.size(), -1.0);
+            std::vector<int> calls(size_t(bands), 0);
+            std::mutex mutex;
+            ASSERT_TRUE(solver.SolveCouplingsUnit(n, bands, k, sources, freqs.data(), m.GetCouplingCount(),
+                                                  m.GetCouplingRows(), m.GetCouplingCols(), m.GetCouplingValues(0),
+                                                  m.GetDataCount(), [&](int band, const double* x) {
+                                                      std::lock_guard<std::mutex> lock(mutex);
+                                                      ++calls[size_t(band)];
+                                                      std::copy(x, x + size_t(k) * size_t(n),
+                                                                sunk.begin() + std::ptrdiff_t(size_t(band) * k * n));
+                                                  }))
+                << solver.GetErrorText();
+            EXPECT_EQ(calls, std::vector<int>(size_t(bands), 1)) << n << " " << threads;
+            for (size_t i = 0; i < rhs.size(); ++i)
+                ASSERT_NEAR(sunk[i], block[i], 1e-14 * std::fabs(block[i])) << n << " " << threads << " " << i;
+        }
+    }
+}
+
+TEST(MatFuncCouplingTest, UnitSolveSinksNoFailedBandAndRefusesSourcesOutside)
+{
+    const int n = 120;
+    CZoMatFunc m(QStringLiteral("M"), Names(n), Names(n), 3);
+    FillRing(m, 11u);
+    // Band 1 loses every entry of column 7: singular there.
+    for (int r = 0; r < n; ++r)
+        m.DataValue(1, r, 7) = 0.0;
+    std::vector<double> freqs{100.0, 125.0, 160.0};
+    const int32_t sources[] = {3};
+    std::vector<int> sunk;
+    CMatrixSolver solver;
+    solver.SetThreadCount(2);
+    EXPECT_FALSE(solver.SolveCouplingsUnit(n, 3, 1, sources, freqs.data(), m.GetCouplingCount(), m.GetCouplingRows(),
+                                           m.GetCouplingCols(), m.GetCouplingValues(0), m.GetDataCount(),
+                                           [&](int band, const double*) { sunk.push_back(band); }));
+    std::sort(sunk.begin(), sunk.end());
+    EXPECT_EQ(sunk, (std::vector<int>{0, 2}));
+    EXPECT_EQ(solver.GetBandStatus(1), CMatrixSolver::BandStatus::Singular);
+
+    const int32_t outside[] = {n};
+    sunk.clear();
+    EXPECT_FALSE(solver.SolveCouplingsUnit(n, 3, 1, outside, freqs.data(), m.GetCouplingCount(), m.GetCouplingRows(),
+                                           m.GetCouplingCols(), m.GetCouplingValues(0), m.GetDataCount(),
+                                           [&](int band, const double*) { sunk.push_back(band); }));
+    EXPECT_TRUE(sunk.empty());
 }

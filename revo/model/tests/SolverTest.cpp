@@ -362,7 +362,35 @@ TEST(SolverTest, FailedSolveLeavesThePreviousResult)
         EXPECT_EQ(result->GetModalEnergyData()->GetValues(), energies);
         EXPECT_EQ(result->FindNetPowerData()->GetValues(), flows);
         EXPECT_EQ(f.context.ui.begun, f.context.ui.ended);
+        // No half-solved source is left for a later solve to take as cached.
+        EXPECT_EQ(data->FindWorkFunc("P6-F"), nullptr);
     }
+}
+
+// A forced recomputation that fails keeps the cached solutions it set out to replace.
+TEST(SolverTest, FailedForcedSolveKeepsTheCachedSolutions)
+{
+    Fixture f;
+    CSEAModelData* data = MakeChainModel(&f.root, 12);
+    CHSEAResultData* result = MakeResult(data, &f.root);
+    SetPower(result, "P1-F", 1.0);
+    SetPower(result, "P6-F", 2.0);
+    ASSERT_EQ(result->Update(data, 0, 0, -1), 1);
+    const std::vector<double> cachedP1 = data->FindWorkFunc("P1-F")->GetValues();
+    const std::vector<double> cachedP6 = data->FindWorkFunc("P6-F")->GetValues();
+
+    result->SetUpdate1WModalEnergyFlag(1);
+    CZoMatFunc* M = data->GetEtaMatrix();
+    for (int r = 0; r < M->GetRowSubsystemCount(); ++r)
+        M->DataValue(3, r, M->GetColIndex("P6-F")) = 0.0;
+    CSolver solver;
+    solver.SetModelData(data);
+    solver.SetResultData(result);
+    EXPECT_EQ(solver.Solve(-1), 0);
+    ASSERT_NE(data->FindWorkFunc("P1-F"), nullptr);
+    ASSERT_NE(data->FindWorkFunc("P6-F"), nullptr);
+    EXPECT_EQ(data->FindWorkFunc("P1-F")->GetValues(), cachedP1);
+    EXPECT_EQ(data->FindWorkFunc("P6-F")->GetValues(), cachedP6);
 }
 
 // Update keeps the two vectors and the net-power matrix and deletes (announcing) derived data.
