@@ -27,12 +27,18 @@ int CRevoWrapper::ConnectRetryWait()
 
 bool CRevoWrapper::Connect()
 {
+    if (TryConnect())
+        return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ConnectRetryWait()));
+    return false;
+}
+
+bool CRevoWrapper::TryConnect()
+{
     if (HasApplication())
         return true;
-    if (!CreateApp(kClassName)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ConnectRetryWait()));
+    if (!CreateApp(kClassName))
         return false;
-    }
     m_project = FetchAppProjectFile();
     return true;
 }

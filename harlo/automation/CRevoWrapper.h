@@ -21,6 +21,9 @@ public:
 
     /// Starts a model-program process; after a failed start waits ConnectRetryWait and gives false.
     bool Connect() override;
+    /// One start without the wait after a failure: for a caller that does not retry, such as the
+    /// version check at start, which must not hold the window.
+    bool TryConnect();
     void SetVisible(bool show) override;
     bool IsVisible() override;
     /// True when the file was opened and a project came back.

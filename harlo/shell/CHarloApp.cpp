@@ -441,7 +441,7 @@ QStringList CHarloApp::CheckSiblingVersions()
         try {
             if (className == CFennicWrapper::kClassName && m_pCheckFennic->Connect())
                 version = m_pCheckFennic->GetVersion(), m_pCheckFennic->Quit();
-            else if (className == CRevoWrapper::kClassName && m_pCheckRevo->Connect())
+            else if (className == CRevoWrapper::kClassName && m_pCheckRevo->TryConnect())
                 version = m_pCheckRevo->GetVersion(), m_pCheckRevo->Quit();
             else if (className == CHSEASysWrapper::kClassName && m_pCheckCorvel->Connect())
                 version = m_pCheckCorvel->GetVersion(), m_pCheckCorvel->Quit();

@@ -281,6 +281,14 @@ TEST_F(RevoWrapperTest, FailedStartLeavesTheWrapperUnconnected)
     EXPECT_FALSE(revo.SaveAs(QStringLiteral("x.revo")));
     EXPECT_FALSE(revo.GetProjectFile().GetIDispatch());
     EXPECT_NO_THROW(revo.Terminate(0)); // nothing to end
+
+    // The version check at start makes one try: it must not wait out the retry pause, which
+    // here would hold the test for ten minutes.
+    CRevoWrapper::SetConnectRetryWait(600000);
+    CRevoWrapper once;
+    EXPECT_FALSE(once.TryConnect());
+    CRevoWrapper::SetConnectRetryWait(wait);
+    EXPECT_FALSE(once.HasApplication());
 }
 
 } // namespace
