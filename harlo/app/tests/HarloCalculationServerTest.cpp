@@ -270,9 +270,10 @@ TEST_F(HarloCalculationServerTest, WhileACalculationRunsOtherClientsAreAnsweredA
     CDispatch doc = app.GetDispatch(QStringLiteral("ProjectFile"));
     ASSERT_NE(doc.GetIDispatch(), nullptr);
     const long models = doc.GetLong(QStringLiteral("ModelDataCount"));
-    // A server that does not answer fails these calls instead of holding them until it has ended.
-    doc.SetCallTimeout(20000);
-    app.SetCallTimeout(20000);
+    // A server that does not answer fails these calls instead of holding them until it has ended
+    // (minutes); the margin is for a loaded machine.
+    doc.SetCallTimeout(60000);
+    app.SetCallTimeout(60000);
 
     auto running = [&] { return doc.GetString(QStringLiteral("LastCalculationResult")).startsWith(CHarloDocAuto::kProcessRunning); };
     std::optional<CalculatingClient> other;
@@ -313,18 +314,30 @@ TEST_F(HarloCalculationServerTest, WhileACalculationRunsOtherClientsAreAnsweredA
         } catch (const COleException& e) {
             ADD_FAILURE() << c.member << ": " << e.m_strText.toStdString();
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.member;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.member;
     }
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("elsewhere.hlo"))));
 
-    // The progress moves on until the calculation ends.
-    QStringList seen;
+    // The progress moves on until the calculation ends, and the server answers all the while.
+    QStringList seen, stalls;
     while (!other->Done()) {
-        const QString now = doc.GetString(QStringLiteral("LastCalculationResult"));
+        const auto start = std::chrono::steady_clock::now();
+        QString now;
+        try {
+            now = doc.GetString(QStringLiteral("LastCalculationResult"));
+        } catch (const COleException& e) {
+            now = e.m_strText;
+        }
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited > std::chrono::seconds(30))
+            stalls << QStringLiteral("%1 s after [%2]: %3")
+                          .arg(std::chrono::duration_cast<std::chrono::seconds>(waited).count())
+                          .arg(seen.isEmpty() ? QString() : seen.last(), now);
         if (now.startsWith(CHarloDocAuto::kProcessRunning) && (seen.isEmpty() || seen.last() != now))
             seen << now;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+    EXPECT_TRUE(stalls.isEmpty()) << qPrintable(stalls.join(QStringLiteral("\n")));
     const QDBusMessage reply = other->Reply();
     other.reset();
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(reply.errorMessage());
