@@ -55,8 +55,13 @@ public:
     }
     void PumpEvents() override
     {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!QCoreApplication::instance())
+            return;
+        // The calls of other clients arrive as posted events; they are delivered here even when
+        // the call that started the calculation came through a source the event loop does not
+        // enter again.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 
 private:
