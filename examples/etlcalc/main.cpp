@@ -4,11 +4,12 @@
 // Calculates the acoustic and then the structural ETLs (or only the kind asked) of the project's
 // current target on worker threads, each item with its own model-program process, prints the
 // progress on standard error and saves the project in place. Ctrl-C (or SIGTERM) is the Cancel
-// button: every worker and model-program process stops and the file stays as it was.
+// button: every worker and model-program process stops and the files stay as they were.
 // Exit status: 0 complete, 1 failed (what succeeded is saved), 2 bad arguments or unreadable
 // project, 3 cancelled.
 
 #include "etl/CEtlCalcCommand.h"
+#include "etl/CEtlWorkDocuments.h"
 
 #include "automation/CDispatch.h"
 #include "core/CHarloDoc.h"
@@ -148,6 +149,9 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
 
     Monitor monitor;
+    // The model-program documents change with the project file, after it: both kinds' copies.
+    CEtlWorkDocuments documents;
+    request.documents = &documents;
     bool ok = true, cancelled = false, changed = false;
     for (int kind : kinds) {
         request.kind = kind;
@@ -163,17 +167,23 @@ int main(int argc, char** argv)
         }
         changed = true;
     }
-    // A cancelled command changed nothing; a failed one keeps what its finished items made.
+    // A cancel leaves the files as they were, also the results of a kind that had finished; a
+    // failed command keeps what its finished items made.
     int status = cancelled ? 3 : ok ? 0 : 1;
-    if (changed) {
+    if (changed && !cancelled) {
         const QString written = CHarloDoc::WriteProjectFile(path, *doc.project);
         if (!written.isEmpty()) {
             std::fprintf(stderr, "calc-etls: %s\n", qPrintable(written));
             status = 1;
         } else {
+            for (const QString& why : documents.Commit()) {
+                std::fprintf(stderr, "calc-etls: %s\n", qPrintable(why));
+                status = 1;
+            }
             std::printf("%s\n", qPrintable(path));
         }
     }
+    documents.Discard();
     SetHarloUserInteraction(previousUi);
     SetCurrentHarloDocument(previousDoc);
     return status;

@@ -9,6 +9,7 @@
 #include "shell/CHarloUpdateCheck.h"
 #include "shell/HarloAppStringIds.h"
 
+#include "archive/CAtomicFile.h"
 #include "automation/CAutoServer.h"
 #include "framework/CVerRes.h"
 #include "settings/CSettingsStore.h"
@@ -106,6 +107,9 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    // Saves and work copies cut off by a killed design program left their temporaries behind:
+    // gone at this start.
+    CAtomicFile::RemoveStaleTemporaries();
     const CAutoServer::Options options = CAutoServer::ParseArguments(args);
     if (options.automation)
         return RunAutomationServer(argc, argv, options);

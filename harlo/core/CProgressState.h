@@ -68,6 +68,9 @@ public:
     bool CheckCanceled();
 
     void AttachSink(std::unique_ptr<IProgressSink> sink);
+    /// Takes the sink away without closing it (a caller that shows the progress elsewhere for a
+    /// while gives it back afterwards).
+    std::unique_ptr<IProgressSink> DetachSink() { return std::move(m_sink); }
     IProgressSink* GetSink() const { return m_sink.get(); }
 
     /// Seconds of a monotonic clock; tests replace it. Null restores the real clock.

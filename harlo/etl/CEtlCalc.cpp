@@ -2,6 +2,7 @@
 
 #include "etl/CEtlAdmission.h"
 #include "etl/CEtlCalcSystemAc.h"
+#include "etl/CEtlWorkDocuments.h"
 #include "etl/CEtlWorker.h"
 #include "etl/EtlFuncTypes.h"
 
@@ -60,7 +61,14 @@ CEtlCalc::CEtlCalc(int kind)
     : m_pDoc(GetCurrentHarloDocument())
     , m_pProject(m_pDoc ? m_pDoc->GetProject() : nullptr)
     , m_kind(kind)
+    , m_ownDocuments(std::make_unique<CEtlWorkDocuments>())
+    , m_pDocuments(m_ownDocuments.get())
 {
+}
+
+void CEtlCalc::SetWorkDocuments(CEtlWorkDocuments* documents)
+{
+    m_pDocuments = documents ? documents : m_ownDocuments.get();
 }
 
 CEtlCalc::~CEtlCalc()
@@ -404,6 +412,7 @@ void CEtlCalc::StartModelThread(int modelIndex)
     run->model = model;
     run->stage = MakeStage(model);
     run->projectFile = projectFile;
+    run->workFile = m_pDocuments->Acquire(projectFile, &run->copyError);
     run->revo = CEtlCalcSystem::MakeRevo();
     run->stage->SetCalcState(1);
     ModelRun* raw = run.get();
@@ -524,9 +533,14 @@ bool CEtlCalc::CalcModelTargetSpl(int position)
     const QString label = QStringLiteral("Model [%1]: ").arg(run.model->GetName());
     run.revo->AttachModelData(stage->GetLink(), stage->GetSourceType());
     bool ok = false;
-    QString why;
+    QString why = run.copyError;
     try {
-        ok = run.revo->RunModelCalculation(stage);
+        if (why.isEmpty()) {
+            // The user's document changes only with the commit: the run saves into its copy.
+            if (!run.workFile.isEmpty())
+                run.revo->SetProjectFilePath(run.workFile);
+            ok = run.revo->RunModelCalculation(stage);
+        }
         if (ok)
             run.revo->UpdateExpTDLFData();
     } catch (const CHarloUserException&) {
@@ -567,6 +581,8 @@ void CEtlCalc::StartItemThread(int index)
     while (!AdmitItemThread()) {
     }
     CEtlCalcSystem* item = m_items.GetAt(index);
+    // What pass 1 saved for the item is in the work copy of its model's document.
+    item->SetRevoDocument(m_pDocuments->WorkPathOf(item->GetRevoDocumentPath()));
     item->m_state.store(1);
     item->m_pThread = std::make_unique<CEtlWorker>(
         [this] {
@@ -757,6 +773,8 @@ void CEtlCalc::CommitModelRun(ModelRun& run)
     const CRevoProject* staged = stage->GetLink();
     for (int i = 0; link && staged && i < link->GetInputPowerFileCount(); ++i)
         link->SetInputPowerDataName(i, staged->GetInputPowerDataName(i));
+    // The data names now in the project are those of the run's copy of the document.
+    m_pDocuments->MarkCommitted(run.projectFile);
     // The pair the run was for, whatever pair the project shows now.
     const int target = stage->GetTargetCavity();
     const int source = stage->GetSourceCavity() >= 0 ? stage->GetSourceCavity() : target;
@@ -788,6 +806,14 @@ void CEtlCalc::Commit()
     }
     m_doneModels.clear();
     m_doneItems.clear();
+    if (m_pDocuments == m_ownDocuments.get()) {
+        if (m_control.IsCancelled()) {
+            m_pDocuments->Discard();
+        } else {
+            for (const QString& why : m_pDocuments->Commit())
+                AddFailure(why);
+        }
+    }
     if (!changed)
         return;
     if (m_save) {

@@ -11,9 +11,11 @@
 //
 // Safety: workers never write into the project. Each item works on a staged copy of its SYSTEM
 // and each pass-1 model on a staged copy of the model; the user-interface thread copies the
-// results of everything that succeeded into the project once the command ends (Commit). A Cancel
+// results of everything that succeeded into the project once the command ends (Commit). Pass 1
+// saves the model-program document into a work copy (CEtlWorkDocuments) that pass 2 reads; the
+// copy replaces the user's document only with the commit of the results made on it. A Cancel
 // (sticky, seen by every check) stops every worker, ends every model-program process and
-// commits nothing, so the project stays as it was. A model or item that fails makes the run
+// commits nothing, so the project and its model documents stay as they were. A model or item that fails makes the run
 // report failure: the pass-2 items of a model whose pass 1 failed are skipped, and what
 // succeeded is kept. No thread is ever killed: workers stop at their next check, and a process
 // that does not answer is ended by its pid, which makes the worker's pending call fail.
@@ -33,6 +35,7 @@
 #include <vector>
 
 class CEtlWorker;
+class CEtlWorkDocuments;
 class CHarloModelData;
 class CHarloProject;
 class COctaveManager;
@@ -63,6 +66,9 @@ public:
     /// What saves the document after results were committed; the default saves the current
     /// document when it is the design program's own.
     void SetSaveHandler(std::function<bool()> save) { m_save = std::move(save); }
+    /// The work copies of the model-program documents, kept for a caller that commits them
+    /// itself once it has saved the project (null: the engine's own, committed with the results).
+    void SetWorkDocuments(CEtlWorkDocuments* documents);
     /// How long a worker that does not stop after an abort is given before its process is ended.
     void SetStopGrace(int ms) { m_stopGraceMs = ms; }
     /// Calculates the pairs anew, whatever results they have: their old results are replaced only
@@ -166,6 +172,8 @@ protected:
         std::unique_ptr<IEtlRevo> revo;       ///< lives until the worker has ended
         std::unique_ptr<CEtlWorker> worker;
         QString projectFile;
+        QString workFile;                     ///< the copy of projectFile the run opens and saves
+        QString copyError;                    ///< why no copy could be made
         std::atomic<int> error{0};
         bool succeeded = false;
         bool failed = false;
@@ -237,6 +245,8 @@ protected:
     bool m_recalculate = false;
     int m_stopGraceMs = 3000;
     std::function<bool()> m_save;
+    std::unique_ptr<CEtlWorkDocuments> m_ownDocuments;
+    CEtlWorkDocuments* m_pDocuments = nullptr;
     QStringList m_failures;
     QStringList m_messages;
     int m_itemCount = 0;

@@ -15,23 +15,41 @@
 
 namespace {
 
-/// Shows the progress to a monitor and turns its cancel request into the window's Cancel.
+/// Shows the progress to a monitor and turns its cancel request into the window's Cancel; a
+/// window that was showing the progress goes on showing it.
 class CMonitorSink : public IProgressSink {
 public:
-    CMonitorSink(CProgressState& state, IEtlCalcMonitor& monitor) : m_state(state), m_monitor(monitor) {}
-    void ShowState(const CProgressState& state) override { m_monitor.OnProgress(state); }
-    void EnableCancel(bool) override {}
+    CMonitorSink(CProgressState& state, IEtlCalcMonitor& monitor, std::unique_ptr<IProgressSink> window)
+        : m_state(state), m_monitor(monitor), m_window(std::move(window))
+    {
+    }
+    void ShowState(const CProgressState& state) override
+    {
+        if (m_window)
+            m_window->ShowState(state);
+        m_monitor.OnProgress(state);
+    }
+    void EnableCancel(bool enable) override
+    {
+        if (m_window)
+            m_window->EnableCancel(enable);
+    }
     void PumpMessages() override
     {
+        if (m_window)
+            m_window->PumpMessages();
+        m_monitor.PumpEvents();
         if (!m_cancelled && m_monitor.IsCancelRequested()) {
             m_cancelled = true;
             m_state.OnCancel();
         }
     }
+    std::unique_ptr<IProgressSink> TakeWindow() { return std::move(m_window); }
 
 private:
     CProgressState& m_state;
     IEtlCalcMonitor& m_monitor;
+    std::unique_ptr<IProgressSink> m_window;
     bool m_cancelled = false;
 };
 
@@ -94,8 +112,12 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
 
     const bool ownProgress = GetProgressDlg() == nullptr;
     CProgressState* progress = OpenProgressDlg(nullptr);
-    if (monitor)
-        progress->AttachSink(std::make_unique<CMonitorSink>(*progress, *monitor));
+    CMonitorSink* monitorSink = nullptr;
+    if (monitor) {
+        auto sink = std::make_unique<CMonitorSink>(*progress, *monitor, progress->DetachSink());
+        monitorSink = sink.get();
+        progress->AttachSink(std::move(sink));
+    }
     bool ok = false;
     bool cancelled = false;
     {
@@ -104,12 +126,14 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
             auto st = std::make_unique<CEtlCalcSt>();
             st->SetMaxThreads(request.threads);
             st->SetRecalculate(request.recalculate);
+            st->SetWorkDocuments(request.documents);
             ok = st->Calculate(targets);
             engine = std::move(st);
         } else {
             auto ac = std::make_unique<CEtlCalcAc>();
             ac->SetMaxThreads(request.threads);
             ac->SetRecalculate(request.recalculate);
+            ac->SetWorkDocuments(request.documents);
             ok = ac->Calculate(targets, sources);
             engine = std::move(ac);
         }
@@ -118,8 +142,13 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         outcome.messages = engine->GetMessages();
         outcome.items = engine->GetItemCount();
     }
-    if (ownProgress)
+    if (ownProgress) {
         CloseProgressDlg();
+    } else if (monitorSink && progress->GetSink() == monitorSink) {
+        // The monitor ends with this call; a window the caller opened gets its progress back.
+        auto sink = progress->DetachSink();
+        progress->AttachSink(monitorSink->TakeWindow());
+    }
     if (cancelled) {
         for (int i = 0; i < project->GetModelCount() && i < int(middleLevels.size()); ++i) {
             CHarloModelData* model = project->GetModel(i);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class CEtlWorkDocuments;
 class CProgressState;
 
 /// What to calculate.
@@ -20,6 +21,9 @@ struct CEtlCalcRequest {
     int middleTargetLevel = -1;  ///< acoustic: 0 none, 1 to L2a/L2b, 2 to L3a/L4a; -1 keeps the models' own
     bool recalculate = false;    ///< forget the results of the pairs first and calculate them anew
     int threads = 0;             ///< at most this many workers; 0: the processors
+    /// Work copies of the model-program documents for a caller that saves the project itself
+    /// and then commits them (null: the command commits them with its results).
+    CEtlWorkDocuments* documents = nullptr;
 };
 
 /// How it went.
@@ -44,6 +48,9 @@ public:
     virtual void OnProgress(const CProgressState& state) {}
     /// Polled about ten times a second; true stops the calculation (as the Cancel button does).
     virtual bool IsCancelRequested() { return false; }
+    /// Called about ten times a second before the poll: the caller handles the events waiting
+    /// in its thread's queue here (an automation server answers its other clients).
+    virtual void PumpEvents() {}
 };
 
 class CEtlCalcCommand {

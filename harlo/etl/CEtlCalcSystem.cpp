@@ -314,9 +314,17 @@ TagPartRefAreaList& CEtlCalcSystem::GetPartRefAreas()
 
 // ---------------------------------------------------------------- the model-program process
 
+QString CEtlCalcSystem::GetRevoDocumentPath() const
+{
+    return m_pRevoLink ? MakeProjectFilePath(m_pRevoLink->GetProjectFile(), m_pModel ? m_pModel->GetSourceType() : 0, 0)
+                       : QString();
+}
+
 void CEtlCalcSystem::StartRevo()
 {
     m_revo->AttachModelData(m_pRevoLink, m_pModel ? m_pModel->GetSourceType() : 0);
+    if (!m_revoDocument.isEmpty())
+        m_revo->SetProjectFilePath(m_revoDocument);
     m_baseModelIndex = m_pRevoLink ? m_pRevoLink->GetModelProjectIndex() : 0;
     m_revo->Open();
     {

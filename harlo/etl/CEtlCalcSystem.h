@@ -88,6 +88,11 @@ public:
     // Used by the engine.
     /// Starts the model program, opens the model's project and records the process (state 2 to 3).
     void StartRevo();
+    /// The model-program document the item opens in place of its model's own (a work copy of
+    /// it); empty: the model's own.
+    void SetRevoDocument(const QString& path) { m_revoDocument = path; }
+    /// The model's own model-program document.
+    QString GetRevoDocumentPath() const;
     void ResetTargetName();
     /// Twice the peak memory of the item's process while it is up (state 3), else 0.
     uint64_t GetPeakMemory() const;
@@ -189,6 +194,7 @@ public:
     std::unique_ptr<CEtlWorker> m_pThread;
     std::atomic<int> m_state{0};
     CRevoProject* m_pRevoLink = nullptr;
+    QString m_revoDocument;
     int m_baseModelIndex = 0;
     std::unique_ptr<IEtlRevo> m_revo;
     QString m_targetName;

@@ -11,16 +11,17 @@ QString CHarloCalculation::Result::Text() const
     return failures.isEmpty() ? message : message + QStringLiteral("\n\n") + failures.join(QLatin1Char('\n'));
 }
 
-CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, int kind, QObject* progressParent, int level)
+CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, int kind, QObject* progressParent, int level,
+                                                 IEtlCalcMonitor* monitor)
 {
     CEtlCalcRequest request;
     request.kind = kind == 1 ? 1 : 2;
     request.level = level;
-    return Run(app, request, progressParent);
+    return Run(app, request, progressParent, monitor);
 }
 
 CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, const CEtlCalcRequest& request,
-                                                 QObject* progressParent)
+                                                 QObject* progressParent, IEtlCalcMonitor* monitor)
 {
     Result result;
     if (!app.GetHarloDoc()) {
@@ -31,7 +32,7 @@ CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, const CEtlCalcR
     // The window opened here (with its parent) is the one the engine shows its progress in.
     const bool ownProgress = GetProgressDlg() == nullptr;
     OpenProgressDlg(progressParent);
-    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request, monitor);
     if (ownProgress)
         CloseProgressDlg();
     result.ok = outcome.ok;

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class CHarloApp;
+class IEtlCalcMonitor;
 struct CEtlCalcRequest;
 class QObject;
 
@@ -29,7 +30,10 @@ public:
     /// Runs the calculation of `kind` (1 structural, 2 acoustic) on the open project, every
     /// model to `level` (2 to 5; 0: each model to its own); the progress window, when the
     /// program has one, is parented to `progressParent`.
-    static Result Run(CHarloApp& app, int kind, QObject* progressParent, int level = 0);
-    /// The same for a full request (the cavity pairs and levels a level dialog chose).
-    static Result Run(CHarloApp& app, const CEtlCalcRequest& request, QObject* progressParent);
+    static Result Run(CHarloApp& app, int kind, QObject* progressParent, int level = 0,
+                      IEtlCalcMonitor* monitor = nullptr);
+    /// The same for a full request (the cavity pairs and levels a level dialog chose); a
+    /// `monitor` also sees the progress and handles the caller's events while the run waits.
+    static Result Run(CHarloApp& app, const CEtlCalcRequest& request, QObject* progressParent,
+                      IEtlCalcMonitor* monitor = nullptr);
 };

@@ -12,9 +12,15 @@
 #include "core/CHarloProject.h"
 #include "core/CHarloSystem.h"
 #include "core/CHarloSystemGroup.h"
+#include "core/CProgressState.h"
 #include "core/HarloIds.h"
 #include "core/HarloSharedFunctions.h"
+#include "etl/CEtlCalcCommand.h"
 #include "gfx/COctaveManager.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +30,43 @@ constexpr int kAcousticComponents[] = {0, HarloType::EtlAbsorptionTarget, HarloT
 constexpr int kStructuralComponents[] = {0, 2, 28, 29, 30, 31};
 
 } // namespace
+
+// The server keeps answering while the calculation waits for its workers: other clients' calls
+// are served from the waiting loop, and what the progress window would show is kept for
+// LastCalculationResult.
+class CHarloDocAuto::CServerMonitor : public IEtlCalcMonitor {
+public:
+    explicit CServerMonitor(CHarloDocAuto& owner) : m_owner(owner)
+    {
+        m_owner.m_progress = kProcessRunning;
+    }
+    ~CServerMonitor() override { m_owner.m_progress.clear(); }
+    void OnProgress(const CProgressState& state) override
+    {
+        QStringList lines{kProcessRunning};
+        const int span = state.GetHigh() - state.GetLow();
+        const int done = span > 0 ? std::clamp(100 * (state.GetPosition() - state.GetLow()) / span, 0, 100) : 0;
+        lines << QStringLiteral("%1 % done").arg(done);
+        for (const QString& line : {state.GetFirstLine(), state.GetSecondLine(), state.GetThirdLine()}) {
+            if (!line.isEmpty())
+                lines << line;
+        }
+        m_owner.m_progress = lines.join(QLatin1Char('\n'));
+    }
+    void PumpEvents() override
+    {
+        if (!QCoreApplication::instance())
+            return;
+        // The calls of other clients arrive as posted events; they are delivered here even when
+        // the call that started the calculation came through a source the event loop does not
+        // enter again.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+
+private:
+    CHarloDocAuto& m_owner;
+};
 
 const CAutoClass& CHarloDocAuto::AutoClass()
 {
@@ -217,12 +260,16 @@ bool CHarloDocAuto::CalculateEtls(const QVariant& kind, const QVariant& level)
         m_lastResult = QStringLiteral("The project is no longer the program's open project.");
         return false;
     }
-    const CHarloCalculation::Result result = CHarloCalculation::Run(*app, int(k), nullptr, int(lv));
+    CHarloCalculation::Result result;
+    {
+        CServerMonitor monitor(*this);
+        result = CHarloCalculation::Run(*app, int(k), nullptr, int(lv), &monitor);
+    }
     m_lastResult = result.Text();
     return result.ok;
 }
 
 QString CHarloDocAuto::LastCalculationResult() const
 {
-    return m_lastResult;
+    return m_progress.isEmpty() ? m_lastResult : m_progress;
 }

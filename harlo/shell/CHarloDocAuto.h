@@ -3,7 +3,9 @@
 // SYSTEM of any model, naming the SYSTEM by its common name (mapped to each model's own name, or
 // the name followed by "-LR" when it has no mapping). Functions come back as copies that belong
 // to the client. After the table of the project file's members comes CalculateEtls, which runs
-// the ETL calculation of the open project and answers when it has ended.
+// the ETL calculation of the open project and answers when it has ended; while it runs the
+// server goes on answering every client (reading members read the project as it was, members
+// that change it raise the busy error) and LastCalculationResult tells how far it has come.
 #pragma once
 
 #include "automation/CAutoClass.h"
@@ -44,8 +46,12 @@ public:
     /// has ended: true on success. Every model is calculated to `level` (2 to 5; empty: each
     /// model to its own level). The project is saved on success.
     bool CalculateEtls(const QVariant& kind, const QVariant& level);                 // 15
-    /// The outcome of the last CalculateEtls: its message and one line per failure.
+    /// The outcome of the last CalculateEtls: its message and one line per failure; while one
+    /// runs, "Process is running." with the share done and the progress texts.
     QString LastCalculationResult() const;                                          // 16
+
+    /// The first line of LastCalculationResult while a calculation runs.
+    static inline const QString kProcessRunning = QStringLiteral("Process is running.");
 
     /// The function of a SYSTEM's level-2 component (0 the SYSTEM ETL itself); null when
     /// missing. Arguments are not checked here.
@@ -61,6 +67,10 @@ private:
     CHarloSystem* FindSystem(const QString& name, long model, long kind) const;
     static double ValueAt(const CZoFunc* func, long band);
 
+    class CServerMonitor;
+
     CHarloDocument& m_doc;
     QString m_lastResult;
+    /// Lines of LastCalculationResult while a calculation runs (empty otherwise).
+    QString m_progress;
 };

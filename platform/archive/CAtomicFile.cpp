@@ -57,19 +57,28 @@ QString ResolvedTarget(const QString& path)
     return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
 }
 
+QString MarkerPath(qint64 pid, const QString& token)
+{
+    const QString folder = CAtomicFile::MarkerFolder();
+    return folder.isEmpty() ? QString() : QStringLiteral("%1/%2-%3").arg(folder).arg(pid).arg(token);
+}
+
+/// Enters `temporary` in the markers; the marker's path, empty when none could be written.
+QString WriteMarker(const QString& temporary, const QString& token)
+{
+    const QString path = MarkerPath(qint64(::getpid()), token);
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return QString(); // without a marker only the clean-up after a crash is lost
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(temporary.toUtf8()) < 0)
+        return QString();
+    return path;
+}
+
 /// The writer's marker: created before the temporary, removed after the rename.
 class CMarker {
 public:
-    CMarker(const QString& temporary, const QString& token)
-    {
-        const QString folder = CAtomicFile::MarkerFolder();
-        if (folder.isEmpty() || !QDir().mkpath(folder))
-            return; // without a marker only the clean-up after a crash is lost
-        m_path = QStringLiteral("%1/%2-%3").arg(folder).arg(qint64(::getpid())).arg(token);
-        QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(temporary.toUtf8()) < 0)
-            m_path.clear();
-    }
+    CMarker(const QString& temporary, const QString& token) : m_path(WriteMarker(temporary, token)) {}
     ~CMarker()
     {
         if (!m_path.isEmpty())
@@ -80,13 +89,28 @@ private:
     QString m_path;
 };
 
+QString NewToken()
+{
+    // A token of its own for each write: a later process may get the number of one that died.
+    return QString::number(QRandomGenerator::system()->generate64(), 16);
+}
+
+/// The marker of a copy made by this process (BeginCopy), found from the copy's name.
+QString MarkerOfCopy(const QString& copy)
+{
+    static const QRegularExpression kCopyName(QStringLiteral("^\\..+\\.~(\\d+)-([0-9a-f]+)\\.tmp$"));
+    const QRegularExpressionMatch m = kCopyName.match(QFileInfo(copy).fileName());
+    if (!m.hasMatch() || m.captured(1).toLongLong() != qint64(::getpid()))
+        return QString();
+    return MarkerPath(m.captured(1).toLongLong(), m.captured(2));
+}
+
 /// Writes the temporary through `fill` (which writes to the descriptor) and renames it over the
 /// target. Empty on success.
 QString WriteThrough(const QString& path, const std::function<QString(int fd)>& fill)
 {
     const QString target = ResolvedTarget(path);
-    // A token of its own for each write: a later process may get the number of one that died.
-    const QString token = QString::number(QRandomGenerator::system()->generate64(), 16);
+    const QString token = NewToken();
     const QString temporary = CAtomicFile::TemporaryPath(target, qint64(::getpid()), token);
     const CMarker marker(temporary, token);
     const QByteArray tempName = QFile::encodeName(temporary);
@@ -204,6 +228,84 @@ QString CAtomicFile::Copy(const QString& source, const QString& target)
         }
         return QString();
     });
+}
+
+QString CAtomicFile::BeginCopy(const QString& source, QString* error)
+{
+    const QString target = ResolvedTarget(source);
+    const QString token = NewToken();
+    const QString copy = TemporaryPath(target, qint64(::getpid()), token);
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("Cannot copy %1: %2").arg(source, reason);
+        return QString();
+    };
+    QFile in(target);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    // Entered before it exists: a copy cut off half way goes as well.
+    const QString marker = WriteMarker(copy, token);
+    const QByteArray copyName = QFile::encodeName(copy);
+    const int fd = ::open(copyName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const QString reason = ErrnoText();
+        QFile::remove(marker);
+        return fail(reason);
+    }
+    struct stat old {};
+    if (::fstat(in.handle(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    QString reason;
+    constexpr qint64 kChunk = 1 << 16;
+    while (reason.isEmpty() && !in.atEnd()) {
+        const QByteArray chunk = in.read(kChunk);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            reason = in.errorString();
+        else if (!WriteAll(fd, chunk.constData(), chunk.size()))
+            reason = ErrnoText();
+    }
+    if (::close(fd) != 0 && reason.isEmpty())
+        reason = ErrnoText();
+    if (!reason.isEmpty()) {
+        ::unlink(copyName.constData());
+        if (!marker.isEmpty())
+            QFile::remove(marker);
+        return fail(reason);
+    }
+    return copy;
+}
+
+QString CAtomicFile::CommitCopy(const QString& copy, const QString& target)
+{
+    const QString resolved = ResolvedTarget(target);
+    const QByteArray copyName = QFile::encodeName(copy);
+    QString reason;
+    const int fd = ::open(copyName.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        reason = ErrnoText();
+    if (fd >= 0)
+        ::close(fd);
+    if (reason.isEmpty() && ::rename(copyName.constData(), QFile::encodeName(resolved).constData()) != 0)
+        reason = ErrnoText();
+    if (!reason.isEmpty()) {
+        DiscardCopy(copy);
+        return QStringLiteral("Cannot write %1: %2").arg(target, reason);
+    }
+    const int dir = ::open(QFile::encodeName(QFileInfo(resolved).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    if (const QString marker = MarkerOfCopy(copy); !marker.isEmpty())
+        QFile::remove(marker);
+    return {};
+}
+
+void CAtomicFile::DiscardCopy(const QString& copy)
+{
+    QFile::remove(copy);
+    if (const QString marker = MarkerOfCopy(copy); !marker.isEmpty())
+        QFile::remove(marker);
 }
 
 int CAtomicFile::RemoveStaleTemporaries()

@@ -24,6 +24,17 @@ public:
     /// Copies `source` to `target` the same way.
     static QString Copy(const QString& source, const QString& target);
 
+    /// A work copy of `source` beside it, of the temporaries' naming and registered like them,
+    /// so that the copy of a program that dies goes at the next start. Another program may
+    /// change it at will; CommitCopy puts it in the place of `source`, DiscardCopy removes it.
+    /// The copy's path; empty with the reason in `error` when it cannot be made.
+    static QString BeginCopy(const QString& source, QString* error);
+    /// Puts a copy of BeginCopy in the place of `target` in one rename. Empty on success, else
+    /// the reason (the copy is then removed and `target` untouched).
+    static QString CommitCopy(const QString& copy, const QString& target);
+    /// Removes a copy of BeginCopy and its registration.
+    static void DiscardCopy(const QString& copy);
+
     /// Removes the temporaries that writers which have ended left behind, with their markers;
     /// the number removed. Only files of our own naming are ever removed.
     static int RemoveStaleTemporaries();

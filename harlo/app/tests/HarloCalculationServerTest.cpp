@@ -2,7 +2,9 @@
 // of the sample design project, calculates the acoustic ETLs to level 2 with real model-program
 // processes (found beside the design program) and reads the level-1 ETLs over the bus. The
 // project saved by the calculation holds the same functions, and the engine run in this process
-// on another copy gives the same values.
+// on another copy gives the same values. While a calculation runs the server goes on answering
+// other clients, and the work copy of the model document that a killed server leaves behind is
+// gone after the next start.
 #include "automation/CDispParams.h"
 #include "automation/CDispatch.h"
 #include "automation/COleException.h"
@@ -16,17 +18,28 @@
 #include "core/HarloIds.h"
 #include "element/CZoFunc.h"
 #include "settings/CSettingsStore.h"
+#include "shell/CHarloDocAuto.h"
+#include "shell/HarloAutoErrors.h"
 
 #include "SeaTestPaths.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -46,10 +59,17 @@ protected:
         settings.WriteString(kClass, QStringLiteral(HARLO_PROGRAM));
         settings.WriteString(QStringLiteral("Revo.Application"), QStringLiteral(REVO_PROGRAM));
         CDispatch::SetStartTimeout(60000);
+        // The markers of unfinished copies stay in this test's own folder.
+        m_oldCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", m_dir.filePath(QStringLiteral("cache")).toUtf8());
         CopySample(QString());
     }
     void TearDown() override
     {
+        if (m_oldCache.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", m_oldCache);
         CSettingsStore::SetRootPath(QString());
         if (m_oldConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
@@ -81,8 +101,87 @@ protected:
         }
         return out;
     }
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    /// Files of the project folder that are temporaries or work copies of our naming.
+    QStringList Temporaries() const
+    {
+        return QDir(m_dir.path()).entryList({QStringLiteral(".*.~*.tmp")}, QDir::Files | QDir::Hidden);
+    }
     QTemporaryDir m_dir;
     QByteArray m_oldConfig;
+    QByteArray m_oldCache;
+};
+
+/// Waits until `done` holds, at most `seconds`.
+bool WaitFor(const std::function<bool()>& done, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+/// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent)
+{
+    std::vector<pid_t> out;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const pid_t pid = pid_t(entry.toInt(&ok));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!ok || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (rest.value(1).toInt() == parent && rest.value(0) != "Z")
+            out.push_back(pid);
+    }
+    return out;
+}
+
+bool Alive(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+/// A second client: CalculateEtls on the document at `path` of `service`, over a connection of
+/// its own, from a thread of its own (the call blocks until the calculation has ended).
+class CalculatingClient {
+public:
+    CalculatingClient(const QString& service, const QString& path)
+        : m_thread([this, service, path] {
+            QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("calculating"));
+            QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("com.vornhalworks.Automation"),
+                                                               QStringLiteral("Invoke"));
+            call << QStringLiteral("CalculateEtls") << 1 << QVariantList{QVariant(int(kHarloKindAcoustic)), QVariant(2)};
+            m_reply = bus.call(call, QDBus::Block, 3600 * 1000);
+            m_done = true;
+        })
+    {
+    }
+    ~CalculatingClient()
+    {
+        m_thread.join();
+        QDBusConnection::disconnectFromBus(QStringLiteral("calculating"));
+    }
+    bool Done() const { return m_done.load(); }
+    const QDBusMessage& Reply() const { return m_reply; }
+
+private:
+    QDBusMessage m_reply;
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
 };
 
 TEST_F(HarloCalculationServerTest, ACalculationStartedByAScriptGivesTheModelProgramsLevelDifferences)
@@ -157,6 +256,142 @@ TEST_F(HarloCalculationServerTest, ACalculationStartedByAScriptGivesTheModelProg
         compared += read[m].empty() ? 0 : 1;
     }
     EXPECT_GE(compared, 2) << "the base model and at least one modification";
+}
+
+TEST_F(HarloCalculationServerTest, WhileACalculationRunsOtherClientsAreAnsweredAndChangesAreRefused)
+{
+    const QByteArray revoBefore = Read(m_dir.filePath(QStringLiteral("sample-car.revo")));
+    CDispatch app;
+    QString error;
+    ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+    CDispParams open(1);
+    open.SetString(0, ProjectPath());
+    ASSERT_TRUE(app.CallBool(QStringLiteral("OpenProjectFile"), &open));
+    CDispatch doc = app.GetDispatch(QStringLiteral("ProjectFile"));
+    ASSERT_NE(doc.GetIDispatch(), nullptr);
+    const long models = doc.GetLong(QStringLiteral("ModelDataCount"));
+    // A server that does not answer fails these calls instead of holding them until it has ended
+    // (minutes); the margin is for a loaded machine.
+    doc.SetCallTimeout(60000);
+    app.SetCallTimeout(60000);
+
+    auto running = [&] { return doc.GetString(QStringLiteral("LastCalculationResult")).startsWith(CHarloDocAuto::kProcessRunning); };
+    std::optional<CalculatingClient> other;
+    other.emplace(doc.ServiceName(), doc.ObjectPath());
+    ASSERT_TRUE(WaitFor(running, 120)) << "the calculation did not start";
+
+    // Reading members answer from the project as it was.
+    EXPECT_EQ(doc.GetLong(QStringLiteral("ModelDataCount")), models);
+    EXPECT_GT(doc.GetLong(QStringLiteral("FreqCount")), 0);
+    CDispParams one = CDispParams::Longs({1});
+    EXPECT_FALSE(doc.CallString(QStringLiteral("ModelDataName"), &one).isEmpty());
+    EXPECT_EQ(app.GetString(QStringLiteral("ProjectFilePath")), ProjectPath());
+
+    // Members that would change the project, or start another calculation, are refused at once.
+    CDispParams saveAs(1);
+    saveAs.SetString(0, m_dir.filePath(QStringLiteral("elsewhere.hlo")));
+    CDispParams again = CDispParams::Longs({kHarloKindAcoustic, 2});
+    const struct {
+        const char* member;
+        CDispatch* object;
+        CDispParams* params;
+    } changing[] = {
+        {"Save", &doc, nullptr},
+        {"SaveAs", &doc, &saveAs},
+        {"CalculateEtls", &doc, &again},
+        {"CloseProjectFile", &app, nullptr},
+        {"OpenProjectFile", &app, &open},
+        {"NewDocument", &app, nullptr},
+        {"Save", &app, nullptr},
+    };
+    for (const auto& c : changing) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            c.object->CallVariant(QString::fromLatin1(c.member), c.params);
+            ADD_FAILURE() << c.member << " was accepted during the calculation";
+        } catch (const COleDispatchException& e) {
+            EXPECT_EQ(e.m_wCode, HarloAutoErrors::kBusy) << c.member << ": " << e.m_strDescription.toStdString();
+        } catch (const COleException& e) {
+            ADD_FAILURE() << c.member << ": " << e.m_strText.toStdString();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.member;
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("elsewhere.hlo"))));
+
+    // The progress moves on until the calculation ends, and the server answers all the while.
+    QStringList seen, stalls;
+    while (!other->Done()) {
+        const auto start = std::chrono::steady_clock::now();
+        QString now;
+        try {
+            now = doc.GetString(QStringLiteral("LastCalculationResult"));
+        } catch (const COleException& e) {
+            now = e.m_strText;
+        }
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited > std::chrono::seconds(30))
+            stalls << QStringLiteral("%1 s after [%2]: %3")
+                          .arg(std::chrono::duration_cast<std::chrono::seconds>(waited).count())
+                          .arg(seen.isEmpty() ? QString() : seen.last(), now);
+        if (now.startsWith(CHarloDocAuto::kProcessRunning) && (seen.isEmpty() || seen.last() != now))
+            seen << now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(stalls.isEmpty()) << qPrintable(stalls.join(QStringLiteral("\n")));
+    const QDBusMessage reply = other->Reply();
+    other.reset();
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(reply.errorMessage());
+    EXPECT_TRUE(reply.arguments().value(0).value<QDBusVariant>().variant().toBool());
+    EXPECT_EQ(doc.GetString(QStringLiteral("LastCalculationResult")), CHarloDoc::kProcessComplete);
+    EXPECT_GE(seen.size(), 2);
+    EXPECT_TRUE(seen.join(QLatin1Char('\n')).contains(QStringLiteral("Calculating SYSTEM-Model ETLs")))
+        << qPrintable(seen.join(QStringLiteral("\n---\n")));
+
+    // The calls refused changed nothing; the model document took the calculation's results and no
+    // work copy is left.
+    EXPECT_EQ(doc.GetString(QStringLiteral("FilePathName")), ProjectPath());
+    EXPECT_NE(Read(m_dir.filePath(QStringLiteral("sample-car.revo"))), revoBefore);
+    EXPECT_TRUE(Temporaries().isEmpty()) << qPrintable(Temporaries().join(QLatin1Char(' ')));
+    doc.ReleaseDispatch();
+    app.ReleaseDispatch();
+}
+
+TEST_F(HarloCalculationServerTest, TheWorkCopyOfAKilledServerIsRemovedByTheNextStart)
+{
+    const QString revo = m_dir.filePath(QStringLiteral("sample-car.revo"));
+    const QByteArray revoBefore = Read(revo);
+    const QByteArray hloBefore = Read(ProjectPath());
+    CDispatch app;
+    QString error;
+    ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+    const pid_t server = pid_t(app.CallLong(QStringLiteral("GetProcessID")));
+    CDispParams open(1);
+    open.SetString(0, ProjectPath());
+    ASSERT_TRUE(app.CallBool(QStringLiteral("OpenProjectFile"), &open));
+    CDispatch doc = app.GetDispatch(QStringLiteral("ProjectFile"));
+    ASSERT_NE(doc.GetIDispatch(), nullptr);
+
+    std::vector<pid_t> revos;
+    {
+        CalculatingClient other(doc.ServiceName(), doc.ObjectPath());
+        // Killed while the target SPLs are calculated into the work copy.
+        ASSERT_TRUE(WaitFor([&] { return !Temporaries().isEmpty() && !(revos = ChildrenOf(server)).empty(); }, 120));
+        ASSERT_EQ(::kill(server, SIGKILL), 0);
+    }
+    EXPECT_TRUE(WaitFor([&] { return !Alive(server); }, 30));
+    // Its model programs end with their client; only then is the copy surely left alone.
+    for (pid_t p : revos)
+        EXPECT_TRUE(WaitFor([&] { return !Alive(p); }, 60)) << p;
+    ASSERT_FALSE(Temporaries().isEmpty()) << "the killed server left its work copy behind";
+    doc.ReleaseDispatch();
+    app.ReleaseDispatch();
+
+    CDispatch next;
+    ASSERT_TRUE(next.CreateDispatch(kClass, &error)) << qPrintable(error);
+    EXPECT_TRUE(Temporaries().isEmpty()) << qPrintable(Temporaries().join(QLatin1Char(' ')));
+    EXPECT_EQ(Read(revo), revoBefore);
+    EXPECT_EQ(Read(ProjectPath()), hloBefore);
+    next.ReleaseDispatch();
 }
 
 } // namespace

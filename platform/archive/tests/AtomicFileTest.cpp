@@ -236,4 +236,53 @@ TEST_F(AtomicFileTest, CleanUpRemovesOnlyTemporariesOfOurNamingWhoseWriterIsGone
     EXPECT_EQ(QDir(m_markers.path()).entryList(QDir::Files).size(), 1);
 }
 
+TEST_F(AtomicFileTest, AWorkCopyReplacesItsDocumentOnlyWhenCommittedAndACopyOfADeadProgramGoesAtTheNextStart)
+{
+    const QString doc = m_dir.filePath(QStringLiteral("doc.revo"));
+    ASSERT_TRUE(Put(doc, "the user's document"));
+    ASSERT_EQ(::chmod(QFile::encodeName(doc).constData(), 0640), 0);
+
+    // Discarded: the document as it was, nothing beside it, no marker.
+    QString error;
+    QString copy = CAtomicFile::BeginCopy(doc, &error);
+    ASSERT_FALSE(copy.isEmpty()) << error.toStdString();
+    EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(doc).absolutePath());
+    EXPECT_EQ(Read(copy), QByteArray("the user's document"));
+    ASSERT_TRUE(Put(copy, "changed by the calculation"));
+    EXPECT_EQ(QDir(m_markers.path()).entryList(QDir::Files).size(), 1);
+    CAtomicFile::DiscardCopy(copy);
+    EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
+    EXPECT_EQ(Read(doc), QByteArray("the user's document"));
+    EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files).isEmpty());
+
+    // Committed: the copy's bytes in the document's place, its mode kept.
+    copy = CAtomicFile::BeginCopy(doc, &error);
+    ASSERT_TRUE(Put(copy, "changed by the calculation"));
+    EXPECT_EQ(CAtomicFile::CommitCopy(copy, doc), QString());
+    EXPECT_EQ(Read(doc), QByteArray("changed by the calculation"));
+    EXPECT_TRUE(QFileInfo(doc).permissions().testFlag(QFile::ReadGroup));
+    EXPECT_FALSE(QFileInfo(doc).permissions().testFlag(QFile::ReadOther));
+    EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
+    EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files).isEmpty());
+
+    // A missing document gives no copy and says why.
+    EXPECT_TRUE(CAtomicFile::BeginCopy(m_dir.filePath(QStringLiteral("missing.revo")), &error).isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("missing.revo"))) << error.toStdString();
+
+    // A program killed while its copy is out leaves it; the next start removes it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const QString c = CAtomicFile::BeginCopy(doc, nullptr);
+        ::_exit(c.isEmpty() ? 1 : 3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    ASSERT_EQ(Leftovers().size(), 2);
+    EXPECT_EQ(CAtomicFile::RemoveStaleTemporaries(), 1);
+    EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
+    EXPECT_EQ(Read(doc), QByteArray("changed by the calculation"));
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "etl/EtlFuncTypes.h"
 
 #include "archive/CArchive.h"
+#include "archive/CAtomicFile.h"
 #include "automation/CDispatch.h"
 #include "automation/CRevoManager.h"
 #include "automation/CRevoResultData.h"
@@ -15,6 +16,7 @@
 #include "core/CHarloProject.h"
 #include "core/CHarloSystem.h"
 #include "core/CHarloSystemGroup.h"
+#include "core/CProgressState.h"
 #include "core/CRevoProject.h"
 #include "core/HarloIds.h"
 #include "core/IHarloDocumentContext.h"
@@ -81,6 +83,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         CSettingsStore::SetRootPath(m_settings.path());
+        CAtomicFile::SetMarkerFolder(m_settings.filePath(QStringLiteral("markers")));
         ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
         for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
             ASSERT_TRUE(QFile::copy(SeaSourceDir() + QStringLiteral("/examples/") + QLatin1String(name),
@@ -97,6 +100,7 @@ protected:
         SetHarloUserInteraction(m_previousUi);
         SetCurrentHarloDocument(m_previousDoc);
         m_project.reset();
+        CAtomicFile::SetMarkerFolder(QString());
         CSettingsStore::SetRootPath(QString());
     }
 
@@ -137,6 +141,17 @@ protected:
         CArchive ar(CArchive::store, &bytes);
         ar.WriteObject(m_project.get());
         return bytes;
+    }
+
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    /// Work copies and temporaries of our naming in the project folder.
+    QStringList Temporaries() const
+    {
+        return QDir(m_dir.path()).entryList({QStringLiteral(".*.~*.tmp")}, QDir::Files | QDir::Hidden);
     }
 
     CEtlCalcOutcome Calculate(int kind, int level, int threads, bool recalculate = false,
@@ -237,10 +252,45 @@ public:
     std::optional<std::chrono::steady_clock::time_point> m_at;
 };
 
+/// Cancels when the items start, that is once every model's target SPLs are saved.
+class CancelAfterTargetSpls : public IEtlCalcMonitor {
+public:
+    void OnProgress(const CProgressState& state) override
+    {
+        if (state.GetFirstLine().startsWith(QStringLiteral("Calculating SYSTEM-Model ETLs")))
+            m_cancel = true;
+    }
+    bool IsCancelRequested() override { return m_cancel; }
+    bool m_cancel = false;
+};
+
 } // namespace
+
+TEST_F(SampleProjectTest, ACancelAfterTheTargetSplsLeavesTheProjectAndItsModelDocumentAsTheyWere)
+{
+    const QString revo = m_dir.filePath(QStringLiteral("sample-car.revo"));
+    const QByteArray revoBefore = ReadFile(revo);
+    const QByteArray before = Snapshot();
+    CancelAfterTargetSpls monitor;
+    const CEtlCalcOutcome outcome = Calculate(kHarloKindAcoustic, 2, 0, false, &monitor);
+    ASSERT_TRUE(monitor.m_cancel) << "the calculation ended before its items started";
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(ReadFile(revo), revoBefore);
+    EXPECT_TRUE(Temporaries().isEmpty()) << Join(Temporaries());
+    EXPECT_TRUE(RevoChildren().empty());
+
+    // The next run starts from the document as it was and commits it whole.
+    const CEtlCalcOutcome again = Calculate(kHarloKindAcoustic, 2, 0);
+    ASSERT_TRUE(again.ok) << Join(again.failures);
+    EXPECT_NE(ReadFile(revo), revoBefore);
+    EXPECT_TRUE(Temporaries().isEmpty()) << Join(Temporaries());
+}
 
 TEST_F(SampleProjectTest, CancelInTheMiddleStopsEveryProcessAndChangesNothing)
 {
+    const QString revo = m_dir.filePath(QStringLiteral("sample-car.revo"));
+    const QByteArray revoBefore = ReadFile(revo);
     const QByteArray before = Snapshot();
     CancelWhenBusy monitor;
     const CEtlCalcOutcome outcome = Calculate(kHarloKindAcoustic, 4, 0, false, &monitor);
@@ -252,6 +302,8 @@ TEST_F(SampleProjectTest, CancelInTheMiddleStopsEveryProcessAndChangesNothing)
     EXPECT_LT(returned - *monitor.m_at, std::chrono::seconds(10));
     EXPECT_TRUE(RevoChildren().empty()) << "every model-program process has ended";
     EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(ReadFile(revo), revoBefore);
+    EXPECT_TRUE(Temporaries().isEmpty()) << Join(Temporaries());
 }
 
 TEST_F(SampleProjectTest, AKilledModelProgramFailsTheRunNamingItsModelAndLosesNothing)

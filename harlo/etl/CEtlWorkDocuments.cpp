@@ -1,0 +1,73 @@
+#include "etl/CEtlWorkDocuments.h"
+
+#include "archive/CAtomicFile.h"
+
+#include <QFileInfo>
+
+CEtlWorkDocuments::~CEtlWorkDocuments()
+{
+    Discard();
+}
+
+QString CEtlWorkDocuments::Key(const QString& document)
+{
+    return QFileInfo(document).absoluteFilePath();
+}
+
+QString CEtlWorkDocuments::Acquire(const QString& document, QString* error)
+{
+    if (document.isEmpty())
+        return QString();
+    const QString key = Key(document);
+    const auto it = m_documents.find(key);
+    if (it != m_documents.end())
+        return it->second.copy;
+    if (!QFileInfo(key).isFile())
+        return QString();
+    QString why;
+    const QString copy = CAtomicFile::BeginCopy(key, &why);
+    if (copy.isEmpty()) {
+        if (error)
+            *error = why;
+        return QString();
+    }
+    m_documents[key].copy = copy;
+    return copy;
+}
+
+QString CEtlWorkDocuments::WorkPathOf(const QString& document) const
+{
+    if (document.isEmpty())
+        return QString();
+    const auto it = m_documents.find(Key(document));
+    return it == m_documents.end() ? QString() : it->second.copy;
+}
+
+void CEtlWorkDocuments::MarkCommitted(const QString& document)
+{
+    const auto it = m_documents.find(Key(document));
+    if (it != m_documents.end())
+        it->second.committed = true;
+}
+
+QStringList CEtlWorkDocuments::Commit()
+{
+    QStringList failures;
+    for (auto& [document, entry] : m_documents) {
+        if (!entry.committed) {
+            CAtomicFile::DiscardCopy(entry.copy);
+            continue;
+        }
+        if (const QString why = CAtomicFile::CommitCopy(entry.copy, document); !why.isEmpty())
+            failures << why;
+    }
+    m_documents.clear();
+    return failures;
+}
+
+void CEtlWorkDocuments::Discard()
+{
+    for (auto& [document, entry] : m_documents)
+        CAtomicFile::DiscardCopy(entry.copy);
+    m_documents.clear();
+}
