@@ -394,7 +394,7 @@ int CCalcLineJctClf::AveragedTau(const std::vector<Plate>& plates, int source, d
     // Once every in-plane wave is evanescent the line can carry an edge wave of its own: a
     // narrow peak of transmission a few per cent above the largest shear wave number, which the
     // weak paths of a junction feel. Short stretches there let the quadrature find it.
-    for (double r : {1.02, 1.05, 1.1, 1.2})
+    for (double r : {1.02, 1.05, 1.1})
         if (r * kSmax / kB < 1.0 - 1e-9)
             breaks.push_back(r * kSmax / kB);
     std::sort(breaks.begin(), breaks.end());

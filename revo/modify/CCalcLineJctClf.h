@@ -39,8 +39,8 @@ public:
     };
 
     /// Relative accuracy of the angle average, by default and when the caller asks for a fine
-    /// calculation: 1e-3 is 0.004 dB, far inside what the thin-plate model itself is worth.
-    static constexpr double kTolerance = 1e-3;
+    /// calculation: 3e-3 is 0.013 dB, far inside what the thin-plate model itself is worth.
+    static constexpr double kTolerance = 3e-3;
     static constexpr double kFineTolerance = 1e-6;
 
     /// `fine` asks for the angle average to kFineTolerance instead of kTolerance.
