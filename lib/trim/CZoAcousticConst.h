@@ -14,7 +14,8 @@ inline constexpr double kP0 = 101325.0;
 inline constexpr double kGamma = 1.4;
 inline constexpr double kViscosity = 1.84e-5;
 inline constexpr double kPrandtl = 0.71;
-/// Loss factor of the air in a trim's air gap (on its bulk modulus). An ideal lossless gap between
+/// Default loss factor of the air in a trim's air gap (on its bulk modulus); the trim database
+/// keeps the value in use as a calculation option. An ideal lossless gap between
 /// two solid layers transmits fully along the angles of its standing waves (above c/2d), so the
 /// field-incidence average of a lossless gap is set by resonances of zero width, which no built
 /// double wall shows: edges, frames and boundary layers damp a real gap. A small loss gives the

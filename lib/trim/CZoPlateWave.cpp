@@ -33,10 +33,12 @@ double CZoPlateWave::RadiationEfficiency(double f, double fc, double area, doubl
     if (!(f > 0.0) || !(fc > 0.0) || !(area > 0.0) || !(c > 0.0))
         return 0.0;
     const double lc = c / fc;
-    // At coincidence the plate radiates like strips a wavelength wide along its edges; for a
-    // panel whose sides are unknown, take a square of the same perimeter.
-    const double side = perimeter > 0.0 ? perimeter / 4.0 : std::sqrt(area);
-    const double sigmaC = 2.0 * std::sqrt(side / lc);
+    // At coincidence a finite plate radiates from strips along its edges; the finite-plate value
+    // there (Leppington, Broadbent & Heron, Proc. R. Soc. Lond. A 382 (1982) 245-271, in the
+    // form of EN 12354-1:2000 Annex B) is sqrt(2 pi f (l1 + l2) / (16 c)), only the perimeter
+    // 2 (l1 + l2) entering; a panel without a perimeter is taken square.
+    const double P = perimeter > 0.0 ? perimeter : 4.0 * std::sqrt(area);
+    const double sigmaC = std::sqrt(kPi * fc * P / (16.0 * c));
     double sigma;
     if (f >= fc) {
         sigma = 1.0 / std::sqrt(1.0 - std::min(fc / f, 1.0 - 1e-12));

@@ -12,7 +12,9 @@ const std::vector<double> CZoTrimDatabase::sm_dAFRLimit_T = {0.005, 0.010, 0.020
 const std::vector<double> CZoTrimDatabase::sm_dAFRLimit_A = {1.0, 0.95, 0.90, 0.85, 0.80};
 
 namespace {
-constexpr uint16_t kDatabaseSchema = 1;
+// 2: the gap loss factor after the calculation factor (files of schema 1 were computed with
+// the default).
+constexpr uint16_t kDatabaseSchema = 2;
 }
 
 CZoTrimDatabase::CZoTrimDatabase(const QString& name, CMElement* parent)
@@ -45,6 +47,7 @@ CZoTrimDatabase& CZoTrimDatabase::operator=(const CZoTrimDatabase& o)
     m_bAFRLimit = o.m_bAFRLimit;
     m_bCalcFlowRes = o.m_bCalcFlowRes;
     m_dCalcFactor = o.m_dCalcFactor;
+    m_dGapLossFactor = o.m_dGapLossFactor;
     m_sheetMetals.clear();
     for (const auto& s : o.m_sheetMetals)
         m_sheetMetals.push_back(std::make_unique<CZoSheetMetal>(*s));
@@ -59,7 +62,8 @@ bool CZoTrimDatabase::operator==(const CZoTrimDatabase& o) const
         m_nCalcMethod != o.m_nCalcMethod || m_bILUnpeak != o.m_bILUnpeak || m_bTDist != o.m_bTDist ||
         m_bAutoUnpeak != o.m_bAutoUnpeak || m_bModifiedStiffness != o.m_bModifiedStiffness ||
         m_dInitCavityIDlf != o.m_dInitCavityIDlf || m_bAFRLimit != o.m_bAFRLimit ||
-        m_bCalcFlowRes != o.m_bCalcFlowRes || m_dCalcFactor != o.m_dCalcFactor || !(m_parts == o.m_parts) ||
+        m_bCalcFlowRes != o.m_bCalcFlowRes || m_dCalcFactor != o.m_dCalcFactor ||
+        m_dGapLossFactor != o.m_dGapLossFactor || !(m_parts == o.m_parts) ||
         m_sheetMetals.size() != o.m_sheetMetals.size())
         return false;
     for (size_t i = 0; i < m_sheetMetals.size(); ++i) {
@@ -161,6 +165,14 @@ CClassAllowList CZoTrimDatabase::AllowedChildClasses() const
     return CClassAllowList{RUNTIME_CLASS(CZoTrimMapSet)};
 }
 
+bool CZoTrimDatabase::SetGapLossFactor(double eta)
+{
+    if (!(eta >= 0.0 && eta <= 1.0))
+        return false;
+    m_dGapLossFactor = eta;
+    return true;
+}
+
 void CZoTrimDatabase::Serialize(CArchive& ar)
 {
     CMElement::Serialize(ar);
@@ -169,19 +181,24 @@ void CZoTrimDatabase::Serialize(CArchive& ar)
         m_bands.Serialize(ar);
         ar << m_dMaxFieldAngle << int32_t(m_nFieldAngleRes) << int32_t(m_nCalcMethod) << m_bILUnpeak << m_bTDist
            << m_bAutoUnpeak << m_bModifiedStiffness << m_dInitCavityIDlf << m_bAFRLimit << m_bCalcFlowRes
-           << m_dCalcFactor;
+           << m_dCalcFactor << m_dGapLossFactor;
         ar.WriteCount(m_sheetMetals.size());
         for (const auto& s : m_sheetMetals)
             ar.WriteObject(s.get());
         m_parts.Serialize(ar);
         return;
     }
-    ar.ReadSchema(kDatabaseSchema, "CZoTrimDatabase");
+    const uint16_t schema = ar.ReadSchema(kDatabaseSchema, "CZoTrimDatabase");
     COctaveManager bands;
     bands.Serialize(ar);
     int32_t res = 0, method = 0;
     ar >> m_dMaxFieldAngle >> res >> method >> m_bILUnpeak >> m_bTDist >> m_bAutoUnpeak >> m_bModifiedStiffness >>
         m_dInitCavityIDlf >> m_bAFRLimit >> m_bCalcFlowRes >> m_dCalcFactor;
+    double gapLoss = ZoAcoustic::kGapLossFactor;
+    if (schema >= 2)
+        ar >> gapLoss;
+    if (!(gapLoss >= 0.0 && gapLoss <= 1.0))
+        ar.Fail(QStringLiteral("trim database: gap loss factor out of range"));
     if (!std::isfinite(m_dMaxFieldAngle) || m_dMaxFieldAngle < 0.0 || m_dMaxFieldAngle > 90.0)
         ar.Fail(QStringLiteral("trim database: maximum field angle out of range"));
     if (!std::isfinite(m_dInitCavityIDlf) || !std::isfinite(m_dCalcFactor))
@@ -189,6 +206,7 @@ void CZoTrimDatabase::Serialize(CArchive& ar)
     m_bands = bands;
     m_nFieldAngleRes = res;
     m_nCalcMethod = method;
+    m_dGapLossFactor = gapLoss;
     const uint64_t n = ar.ReadCount(8);
     std::vector<std::unique_ptr<CZoSheetMetal>> parts;
     for (uint64_t i = 0; i < n; ++i) {

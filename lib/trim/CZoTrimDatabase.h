@@ -5,6 +5,7 @@
 
 #include "element/CMElement.h"
 #include "gfx/COctaveManager.h"
+#include "trim/CZoAcousticConst.h"
 #include "trim/CZoSheetMetal.h"
 #include "trim/CZoTrimMapSet.h"
 #include "trim/CZoTrimPartsList.h"
@@ -83,6 +84,12 @@ public:
     /// The calculation factor, 0.8 or 1.0.
     double GetCalcFactor() const { return m_dCalcFactor; }
     void SetCalcFactor(double f) { m_dCalcFactor = f; }
+    /// Loss factor of the air in the trims' air gaps (on its bulk modulus), 0 to 1; by default
+    /// ZoAcoustic::kGapLossFactor (0.01), the damping a built gap has from its edges, frames and
+    /// boundary layers. 0 gives the lossless gap of textbook double-wall theory.
+    double GetGapLossFactor() const { return m_dGapLossFactor; }
+    /// False (and nothing changed) for a value outside 0 to 1 or not a number.
+    bool SetGapLossFactor(double eta);
 
     // Sheet-metal parts.
     int GetSheetMetalCount() const { return int(m_sheetMetals.size()); }
@@ -108,6 +115,7 @@ private:
     bool m_bAutoUnpeak = false;
     bool m_bModifiedStiffness = false;
     double m_dInitCavityIDlf = 0.001;
+    double m_dGapLossFactor = ZoAcoustic::kGapLossFactor;
     bool m_bAFRLimit = false;
     bool m_bCalcFlowRes = true;
     double m_dCalcFactor = 1.0;

@@ -153,6 +153,12 @@ bool CZoTrimEng::CavityProps(const QString& cavity, double& V, double& rho, doub
 
 // --- layers -----------------------------------------------------------------------------------
 
+double CZoTrimEng::GapLossFactor() const
+{
+    const auto* db = m_set ? DynamicDowncast<CZoTrimDatabase>(m_set->GetParent()) : nullptr;
+    return db ? db->GetGapLossFactor() : kGapLossFactor;
+}
+
 void CZoTrimEng::AddLayer(CZoTransferMatrix& tm, const CZoTrimLayer& l, double scale, double f) const
 {
     const double d = l.m_dThickness;
@@ -160,7 +166,7 @@ void CZoTrimEng::AddLayer(CZoTransferMatrix& tm, const CZoTrimLayer& l, double s
         return;
     switch (l.GetType()) {
     case CZoTrimLayer::gap:
-        tm.AddAir(d * scale, kGapLossFactor);
+        tm.AddAir(d * scale, GapLossFactor());
         return;
     case CZoTrimLayer::plate:
     case CZoTrimLayer::septum: {
@@ -178,7 +184,7 @@ void CZoTrimEng::AddLayer(CZoTransferMatrix& tm, const CZoTrimLayer& l, double s
         if (!(sigma > 0.0) && l.GetType() == CZoTrimLayer::fibre && l.m_dDensity > 0.0 && (!db || db->GetCalcFlowRes()))
             sigma = 3.18e-9 * std::pow(l.m_dDensity, 1.53) / (kFibreDiameter * kFibreDiameter); // Bies & Hansen 1980
         if (!(sigma > 0.0)) {
-            tm.AddAir(d * scale, kGapLossFactor);
+            tm.AddAir(d * scale, GapLossFactor());
             return;
         }
         const double phi = l.m_dPorosity > 0.0 && l.m_dPorosity <= 1.0 ? l.m_dPorosity : 1.0;

@@ -88,6 +88,8 @@ private:
     /// The trim's layers from the face towards the plate, `scale` applied to gap and porous thicknesses.
     void AddTrimLayers(CZoTransferMatrix& tm, const CZoTrim& trim, double scale, double f) const;
     void AddLayer(CZoTransferMatrix& tm, const CZoTrimLayer& layer, double scale, double f) const;
+    /// The air-gap loss factor of the set's trim database (the default without one).
+    double GapLossFactor() const;
     double BareMass(double f) const;
     /// (1 - S) + sum a_t 10^(-IL_t/10) of a face, 1 for a missing face.
     double FaceTransmissionFactor(int face, int band, double f) const;

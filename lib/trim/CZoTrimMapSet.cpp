@@ -240,7 +240,6 @@ bool CZoTrimMapSet::GetCombinedProps(double& density, double& thickness, double*
 {
     density = thickness = 0.0;
     double mass = 0.0;
-    double nu = 0.3;
     for (const auto& l : m_baseLayers) {
         if (l->GetType() == CZoTrimLayer::gap || l->IsPorous())
             continue;
@@ -250,14 +249,19 @@ bool CZoTrimMapSet::GetCombinedProps(double& density, double& thickness, double*
     if (!(thickness > 0.0))
         return false;
     density = mass / thickness;
-    if (const CZoTrimLayer* p = GetBaseLayer(0); p && p->m_dPoisson > -1.0 && p->m_dPoisson < 0.5)
-        nu = p->m_dPoisson;
+    const double nu = GetPoissonRatio();
     for (int i = 0; E && i < count; ++i) {
         double m = 0.0, B = 0.0, eta = 0.0;
         GetBasePlateProps(i, m, B, eta);
         E[i] = 12.0 * B * (1.0 - nu * nu) / (thickness * thickness * thickness);
     }
     return true;
+}
+
+double CZoTrimMapSet::GetPoissonRatio() const
+{
+    const CZoTrimLayer* p = GetBaseLayer(0);
+    return p && p->m_dPoisson > -1.0 && p->m_dPoisson < 0.5 ? p->m_dPoisson : 0.3;
 }
 
 int CZoTrimMapSet::GetSmearedDampingLayers(std::vector<const CZoTrimLayer*>& layers) const

@@ -75,6 +75,8 @@ public:
     /// Total thickness and mean density of the bonded base layers, and per band the Young's
     /// modulus of a uniform plate of that thickness with the same bending stiffness.
     bool GetCombinedProps(double& density, double& thickness, double* E, int count) const;
+    /// Poisson's ratio of the base plate (its first base layer); 0.3 when the layer has none.
+    double GetPoissonRatio() const;
     /// The damping layers (the base layers after the plate).
     int GetSmearedDampingLayers(std::vector<const CZoTrimLayer*>& layers) const;
     /// Bending stiffness of the plate with `layers` bonded to it in band `band`.

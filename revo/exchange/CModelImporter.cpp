@@ -234,6 +234,7 @@ bool CModelImporter::Finish(CHSEAProject* project, bool trimsImported)
         db->EnableModifiedStiffness(t.IsModifiedStiffnessEnabled());
         db->SetInitCavityIDlf(t.GetInitCavityIDlf());
         db->SetCalcFactor(t.GetCalcFactor());
+        db->SetGapLossFactor(t.GetGapLossFactor());
     }
     if (!Step(EStep::Recalculate) || !analytical->Recalculate(true))
         return Abandon(project) != nullptr;

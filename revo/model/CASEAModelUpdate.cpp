@@ -589,12 +589,18 @@ int CASEAModelData::CalcMassLawClfs(const QString& cavity1, const QString& cavit
     if (!func)
         return 0;
     const int bands = std::min(func->GetDataCount(), GetFreqCount());
+    // A user-defined path only marks the pair as coupled. Its placeholder scales with the
+    // volume like a mass-law CLF, so that n1 eta12 = n2 eta21 holds for it too (a cavity's
+    // modal density is proportional to its volume); from the larger cavity it is kUdClf.
+    const CModelCavity* cavity = ModelCavity(model, Plain(cavity1));
+    const CModelCavity* other = ModelCavity(model, Plain(cavity2));
+    const double V1 = cavity ? cavity->GetVolume() : 0.0, V2 = other ? other->GetVolume() : 0.0;
+    const double udClf = V1 > 0.0 && V2 > V1 ? kUdClf * V2 / V1 : kUdClf;
     if (func->GetSubsystemCount() == 1 && IsUserDefined(func->GetSubsystem(0))) {
-        func->SetAllValues(kUdClf);
+        func->SetAllValues(udClf);
         return 1;
     }
     const CZoTrimDatabase* trims = GetTrimDatabase();
-    const CModelCavity* cavity = ModelCavity(model, Plain(cavity1));
     if (!trims || !cavity || !(cavity->GetVolume() > 0.0))
         return 0;
     const double factor = kQuarterC / cavity->GetVolume();
@@ -614,7 +620,7 @@ int CASEAModelData::CalcMassLawClfs(const QString& cavity1, const QString& cavit
                     ? face->GetArea() * factor / (kTwoPi * GetFreq(b))
                     : 0.0;
         } else if (IsUserDefined(name)) {
-            std::fill(values.begin(), values.end(), kUdClf);
+            std::fill(values.begin(), values.end(), udClf);
         } else {
             CZoTrimMapSet* set = FindTrimSet(*trims, name);
             if (!set)

@@ -23,15 +23,6 @@ using Vector4 = CCalcLineJctClf::Vector4;
 
 constexpr double kPi = 3.14159265358979;
 constexpr double kTwoPi = 6.28318530717959;
-/// Poisson's ratio 0.3 and what the plate formulas derive from it.
-constexpr double kOnePlusNu = 1.3;
-constexpr double kNuMinusOne = -0.7;
-constexpr double kTwoMinusNu = 1.7;
-constexpr double kNu = 0.3;
-constexpr double kOneMinusNu2 = 0.91;
-constexpr double kTwoOnePlusNu = 2.6;
-/// Bending stiffness over E h^3: 1 / (12 (1 - nu^2)).
-constexpr double kBendingFactor = 0.09157142857142857;
 const cd kI(0.0, 1.0);
 
 cd& At(Matrix4& m, int r, int c)
@@ -100,15 +91,15 @@ WaveNumbers NormalWaveNumbers(const CCalcLineJctClf::Plate& p, double kt, double
 {
     WaveNumbers w;
     const double hE = p.h * p.E;
-    const double kS2 = omega * omega * p.m * kTwoOnePlusNu / hE;
-    const double kL2 = omega * omega * p.m * kOneMinusNu2 / hE;
+    const double kS2 = omega * omega * p.m * 2.0 * (1.0 + p.nu) / hE;
+    const double kL2 = omega * omega * p.m * (1.0 - p.nu * p.nu) / hE;
     const double kB2 = p.kB * p.kB;
     const double kt2 = kt * kt;
     w.muB = -std::sqrt(cd(kt2 - kB2, 0.0));
     w.muE = -std::sqrt(cd(kt2 + kB2, 0.0));
     w.muS = -std::sqrt(cd(kt2 - kS2, 0.0));
     w.muL = -std::sqrt(cd(kt2 - kL2, 0.0));
-    w.D = p.h * p.h * p.h * p.E * kBendingFactor;
+    w.D = CCalcLineJctClf::BendingStiffness(p);
     return w;
 }
 
@@ -120,14 +111,15 @@ Matrix4 EdgeStiffness(const CCalcLineJctClf::Plate& p, const WaveNumbers& w, dou
     const double kt2 = kt * kt;
     const cd c = p.E * p.h / (kt2 - muL * muS);
     const double D = w.D;
+    const double nu = p.nu;
     Matrix4 M{};
-    At(M, 0, 0) = -0.5 * c * muL * (muS * muS - kt2) / kOnePlusNu;
-    At(M, 0, 1) = -0.5 * kI * c * kt * (kt2 - 2.0 * muL * muS + muS * muS) / kOnePlusNu;
-    At(M, 1, 0) = kI * c * kt * (kNu * kt2 - kNuMinusOne * muL * muS - muL * muL) / kOnePlusNu / kNuMinusOne;
-    At(M, 1, 1) = c * muS * (muL * muL - kt2) / kOnePlusNu / kNuMinusOne;
+    At(M, 0, 0) = -0.5 * c * muL * (muS * muS - kt2) / (1.0 + nu);
+    At(M, 0, 1) = -0.5 * kI * c * kt * (kt2 - 2.0 * muL * muS + muS * muS) / (1.0 + nu);
+    At(M, 1, 0) = kI * c * kt * (nu * kt2 - (nu - 1.0) * muL * muS - muL * muL) / (1.0 + nu) / (nu - 1.0);
+    At(M, 1, 1) = c * muS * (muL * muL - kt2) / (1.0 + nu) / (nu - 1.0);
     At(M, 2, 2) = D * muE * muB * (muE + muB);
-    At(M, 2, 3) = -D * (muE * muE + muE * muB + muB * muB - 2.0 * kt2 + kNu * kt2);
-    At(M, 3, 2) = -D * (muE * muB + kNu * kt2);
+    At(M, 2, 3) = -D * (muE * muE + muE * muB + muB * muB - 2.0 * kt2 + nu * kt2);
+    At(M, 3, 2) = -D * (muE * muB + nu * kt2);
     At(M, 3, 3) = D * (muE + muB);
     return M;
 }
@@ -200,6 +192,27 @@ bool SolveBiCG4(const Matrix4& A, const Vector4& b, Vector4& x)
     return false;
 }
 
+/// Direct solve of a 4 x 4 system for the single-angle transmission, which runs hundreds of
+/// times per band: LU with partial pivoting; false when singular or not finite.
+bool SolveDirect4(const Matrix4& A, const Vector4& b, Vector4& x)
+{
+    Eigen::Matrix4cd a;
+    Eigen::Vector4cd v;
+    for (int r = 0; r < 4; ++r) {
+        v(r) = b[size_t(r)];
+        for (int c = 0; c < 4; ++c)
+            a(r, c) = At(A, r, c);
+    }
+    const Eigen::PartialPivLU<Eigen::Matrix4cd> lu(a);
+    const Eigen::Vector4cd s = lu.solve(v);
+    bool finite = true;
+    for (int r = 0; r < 4; ++r) {
+        x[size_t(r)] = s(r);
+        finite = finite && std::isfinite(s(r).real()) && std::isfinite(s(r).imag());
+    }
+    return finite && std::abs(lu.determinant()) > 0.0;
+}
+
 double Norm(const Vector4& v)
 {
     double s = 0.0;
@@ -211,7 +224,7 @@ double Norm(const Vector4& v)
 } // namespace
 
 CCalcLineJctClf::CCalcLineJctClf(CASEAModelData* data, const CModelLineJunction* junction, int fine)
-    : m_data(data), m_junction(junction), m_steps(fine ? 270 : 50)
+    : m_data(data), m_junction(junction), m_tolerance(fine ? kFineTolerance : kTolerance)
 {
 }
 
@@ -265,17 +278,29 @@ double CCalcLineJctClf::PanelAngle(const double ni[3], const double nj[3])
     return std::acos(c);
 }
 
+double CCalcLineJctClf::BendingStiffness(const Plate& p)
+{
+    return p.h * p.h * p.h * p.E / (12.0 * (1.0 - p.nu * p.nu));
+}
+
 void CCalcLineJctClf::TauAtAngle(const std::vector<Plate>& plates, int source, double theta, double omega,
+                                 std::vector<double>& tau)
+{
+    TauAtTrace(plates, source, std::cos(theta), omega, tau);
+}
+
+void CCalcLineJctClf::TauAtTrace(const std::vector<Plate>& plates, int source, double u, double omega,
                                  std::vector<double>& tau)
 {
     const size_t n = plates.size();
     tau.assign(n, 0.0);
-    if (source < 0 || size_t(source) >= n)
+    if (source < 0 || size_t(source) >= n || n > size_t(kMaxPlates) || !(u >= 0.0 && u < 1.0))
         return;
     const Plate& in = plates[size_t(source)];
-    const double kt = in.kB * std::cos(theta);
-    std::vector<WaveNumbers> waves(n);
-    std::vector<Matrix4> rotations(n);
+    const double kt = in.kB * u;
+    const double sinTheta = std::sqrt((1.0 - u) * (1.0 + u));
+    std::array<WaveNumbers, kMaxPlates> waves;
+    std::array<Matrix4, kMaxPlates> rotations;
     Matrix4 K{};
     Matrix4 Mi{};
     for (size_t p = 0; p < n; ++p) {
@@ -289,46 +314,179 @@ void CCalcLineJctClf::TauAtAngle(const std::vector<Plate>& plates, int source, d
             Mi = M;
     }
     // Blocked forces of the incident wave (unit bending amplitude) on the line.
-    const cd mu = kI * in.kB * std::sin(theta);
+    const cd mu = kI * in.kB * sinTheta;
     const double Di = waves[size_t(source)].D;
     Vector4 F = Apply(Mi, {cd(0.0), cd(0.0), cd(1.0), mu});
-    F[2] += Di * mu * (mu * mu - kTwoMinusNu * kt * kt);
-    F[3] -= Di * (mu * mu - kNu * kt * kt);
+    F[2] += Di * mu * (mu * mu - (2.0 - in.nu) * kt * kt);
+    F[3] -= Di * (mu * mu - in.nu * kt * kt);
     Vector4 d;
-    if (!Solve4(K, F, d))
+    if (!SolveDirect4(K, F, d))
         return;
-    const double incident = std::sin(theta) * in.m * omega * omega * omega / in.kB;
+    const double incident = sinTheta * in.m * omega * omega * omega / in.kB;
     if (!(incident > 0.0))
         return;
     for (size_t j = size_t(source) + 1; j < n; ++j) {
         const Plate& out = plates[j];
-        if (kt > out.kB)
+        if (kt >= out.kB)
             continue; // the trace runs faster than the plate's bending wave: no propagating wave
         const Vector4 q = Apply(rotations[j], d);
         Vector4 a;
-        if (!Solve4(WaveMatrix(waves[j], kt), q, a))
+        if (!SolveDirect4(WaveMatrix(waves[j], kt), q, a))
             continue;
         const double P = std::abs(a[3]);
-        const double transmitted = std::sin(std::acos(kt / out.kB)) * out.m * omega * omega * omega * P * P / out.kB;
+        const double r = kt / out.kB;
+        const double transmitted = std::sqrt((1.0 - r) * (1.0 + r)) * out.m * omega * omega * omega * P * P / out.kB;
         const double t = transmitted / incident;
         tau[j] = std::isfinite(t) ? t : 0.0;
     }
 }
 
-void CCalcLineJctClf::AveragedTau(const std::vector<Plate>& plates, int source, double omega, int steps,
-                                  std::vector<double>& tau)
+namespace {
+
+// Gauss-Kronrod 7-15 on [-1, 1]: Kronrod abscissae from the end inwards (the odd ones are the
+// Gauss points), their weights, and the 7-point Gauss weights.
+constexpr double kXgk[8] = {0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
+                            0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
+                            0.586087235467691130294144845693013, 0.405845151377397166906606412076961,
+                            0.207784955007898467600689403773245, 0.0};
+constexpr double kWgk[8] = {0.022935322010529224963732008058970, 0.063092092629978553290700663189204,
+                            0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
+                            0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
+                            0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
+constexpr double kWg[4] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+                           0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
+
+/// A stretch t0..t1 of one piece a..b of the trace-wave-number ratio, with its estimates.
+struct Segment {
+    double a, b;   ///< the piece in u, between two branch points of the integrand
+    double t0, t1; ///< the stretch in the smoothing variable t (0..1 over the piece)
+    std::vector<double> value, error;
+};
+
+} // namespace
+
+int CCalcLineJctClf::AveragedTau(const std::vector<Plate>& plates, int source, double omega, double tolerance,
+                                 std::vector<double>& tau)
 {
-    tau.assign(plates.size(), 0.0);
-    steps = std::max(steps, 2);
-    const double dtheta = kPi * 0.5 / steps;
-    std::vector<double> one;
-    // The end points (grazing and normal incidence) are left out.
-    for (int k = 1; k < steps; ++k) {
-        const double theta = k * dtheta;
-        TauAtAngle(plates, source, theta, omega, one);
-        for (size_t p = 0; p < tau.size(); ++p)
-            tau[p] += dtheta * std::sin(theta) * one[p];
+    const size_t n = plates.size();
+    tau.assign(n, 0.0);
+    if (source < 0 || size_t(source) >= n || !(plates[size_t(source)].kB > 0.0))
+        return 0;
+    // With u = cos(theta) = kt / kB_i the average is the integral of tau over u from 0 to 1. The
+    // integrand has square-root branch points where the trace meets a wave number of a plate
+    // (bending, shear, longitudinal) and at grazing incidence; the pieces between them are
+    // integrated in t with u = a + (b - a) t^2 (3 - 2 t), which smooths each branch point at
+    // the piece's ends, by adaptive Gauss-Kronrod quadrature.
+    const double kB = plates[size_t(source)].kB;
+    std::vector<double> breaks{0.0, 1.0};
+    double kSmax = 0.0;
+    for (const Plate& p : plates) {
+        if (!(p.h > 0.0 && p.E > 0.0 && p.m > 0.0))
+            continue;
+        const double hE = p.h * p.E;
+        const double kS = omega * std::sqrt(p.m * 2.0 * (1.0 + p.nu) / hE);
+        const double kL = omega * std::sqrt(p.m * (1.0 - p.nu * p.nu) / hE);
+        kSmax = std::max(kSmax, kS);
+        for (double k : {p.kB, kS, kL})
+            if (k / kB > 1e-9 && k / kB < 1.0 - 1e-9)
+                breaks.push_back(k / kB);
     }
+    // Once every in-plane wave is evanescent the line can carry an edge wave of its own: a
+    // narrow peak of transmission a few per cent above the largest shear wave number, which the
+    // weak paths of a junction feel. Short stretches there let the quadrature find it.
+    for (double r : {1.02, 1.05, 1.1})
+        if (r * kSmax / kB < 1.0 - 1e-9)
+            breaks.push_back(r * kSmax / kB);
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end(), [](double x, double y) { return y - x < 1e-12; }),
+                 breaks.end());
+
+    int evaluations = 0;
+    std::vector<double> one;
+    std::vector<double> nodes(15 * n);
+    auto integrate = [&](Segment& s) {
+        s.value.assign(n, 0.0);
+        s.error.assign(n, 0.0);
+        std::vector<double> gauss(n, 0.0);
+        const double half = 0.5 * (s.t1 - s.t0), mid = 0.5 * (s.t0 + s.t1);
+        for (int k = 0; k < 15; ++k) {
+            const int i = k < 8 ? k : 14 - k;
+            const double t = mid + (k < 8 ? -1.0 : 1.0) * half * kXgk[i];
+            const double u = s.a + (s.b - s.a) * t * t * (3.0 - 2.0 * t);
+            const double jacobian = (s.b - s.a) * 6.0 * t * (1.0 - t) * half;
+            TauAtTrace(plates, source, u, omega, one);
+            ++evaluations;
+            for (size_t c = 0; c < n; ++c) {
+                const double f = one[c] * jacobian;
+                nodes[size_t(k) * n + c] = f;
+                s.value[c] += kWgk[i] * f;
+                if (i % 2 == 1)
+                    gauss[c] += kWg[i / 2] * f;
+            }
+        }
+        // The error estimate of QUADPACK's QK15: |K15 - G7| scaled by how much the integrand
+        // varies over the stretch, which is far less pessimistic than the bare difference where
+        // the integrand is smooth.
+        for (size_t c = 0; c < n; ++c) {
+            double asc = 0.0;
+            for (int k = 0; k < 15; ++k) {
+                const int i = k < 8 ? k : 14 - k;
+                asc += kWgk[i] * std::abs(nodes[size_t(k) * n + c] - 0.5 * s.value[c]);
+            }
+            double e = std::abs(s.value[c] - gauss[c]);
+            if (asc > 0.0 && e > 0.0)
+                e = asc * std::min(1.0, std::pow(200.0 * e / asc, 1.5));
+            s.error[c] = e;
+        }
+    };
+
+    std::vector<Segment> segments;
+    for (size_t p = 0; p + 1 < breaks.size(); ++p) {
+        segments.push_back({breaks[p], breaks[p + 1], 0.0, 1.0, {}, {}});
+        integrate(segments.back());
+    }
+    // Tolerance on each transmission relative to itself, with a floor far below any coupling
+    // that matters so that a path that transmits nothing does not keep the loop going.
+    constexpr double kFloor = 1e-10;
+    constexpr int kMaxSegments = 200;
+    const double tol = std::max(tolerance, 1e-12);
+    while (int(segments.size()) < kMaxSegments) {
+        std::vector<double> total(n, 0.0), error(n, 0.0);
+        for (const Segment& s : segments)
+            for (size_t c = 0; c < n; ++c) {
+                total[c] += s.value[c];
+                error[c] += s.error[c];
+            }
+        bool done = true;
+        for (size_t c = 0; c < n; ++c)
+            done = done && error[c] <= std::max(tol * std::abs(total[c]), kFloor);
+        if (done)
+            break;
+        // Split the stretch that holds the most error, measured against what each path allows.
+        size_t worst = 0;
+        double worstShare = -1.0;
+        for (size_t i = 0; i < segments.size(); ++i) {
+            double share = 0.0;
+            for (size_t c = 0; c < n; ++c)
+                share = std::max(share, segments[i].error[c] / std::max(tol * std::abs(total[c]), kFloor));
+            if (share > worstShare) {
+                worstShare = share;
+                worst = i;
+            }
+        }
+        Segment right = segments[worst];
+        Segment& left = segments[worst];
+        const double middle = 0.5 * (left.t0 + left.t1);
+        left.t1 = middle;
+        right.t0 = middle;
+        integrate(left);
+        integrate(right);
+        segments.push_back(std::move(right));
+    }
+    for (const Segment& s : segments)
+        for (size_t c = 0; c < n; ++c)
+            tau[c] += s.value[c];
+    return evaluations;
 }
 
 bool CCalcLineJctClf::Init()
@@ -341,6 +499,7 @@ bool CCalcLineJctClf::Init()
     m_E.clear();
     m_h.clear();
     m_m.clear();
+    m_nu.clear();
     m_normals.clear();
     const CZoMatFunc* M = m_data ? m_data->GetEtaMatrix() : nullptr;
     const CZoVecFunc* k = m_data ? m_data->GetWaveNumber() : nullptr;
@@ -385,6 +544,7 @@ bool CCalcLineJctClf::Init()
         m_waveColumns.push_back(wave);
         m_E.push_back(std::move(E));
         m_h.push_back(thickness);
+        m_nu.push_back(set->GetPoissonRatio());
         m_m.push_back(density * thickness);
         m_normals.push_back(normal);
     }
@@ -413,15 +573,16 @@ bool CCalcLineJctClf::CalcFromPanel(int i)
             Plate& plate = plates[size_t(p)];
             plate.m = m_m[size_t(p)];
             plate.h = m_h[size_t(p)];
+            plate.nu = m_nu[size_t(p)];
             plate.E = m_E[size_t(p)][size_t(b)];
             plate.kB = k->DataValue(b, m_waveColumns[size_t(p)]);
             usable = plate.E > 0.0 && plate.kB > 0.0 && std::isfinite(plate.kB);
         }
         if (!usable)
             continue; // the band keeps no coupling
-        AveragedTau(plates, i, omega, m_steps, tau);
+        AveragedTau(plates, i, omega, m_tolerance, tau);
         const Plate& in = plates[size_t(i)];
-        const double D = in.h * in.h * in.h * in.E * kBendingFactor;
+        const double D = BendingStiffness(in);
         const double cg = 2.0 * std::sqrt(omega) * std::pow(D / in.m, 0.25);
         for (int j = i + 1; j < m_count; ++j) {
             const double L = length * mag.GetFactor(m_names[size_t(i)], m_names[size_t(j)], b);

@@ -35,9 +35,15 @@ public:
         double E = 0.0;   ///< Young's modulus of the combined plate (Pa)
         double kB = 0.0;  ///< bending wave number (rad/m)
         double phi = 0.0; ///< angle to the incident plate about the junction line (rad)
+        double nu = 0.3;  ///< Poisson's ratio of the plate's material
     };
 
-    /// `fine` chooses 270 angle steps instead of 50.
+    /// Relative accuracy of the angle average, by default and when the caller asks for a fine
+    /// calculation: 3e-3 is 0.013 dB, far inside what the thin-plate model itself is worth.
+    static constexpr double kTolerance = 3e-3;
+    static constexpr double kFineTolerance = 1e-6;
+
+    /// `fine` asks for the angle average to kFineTolerance instead of kTolerance.
     CCalcLineJctClf(CASEAModelData* data, const CModelLineJunction* junction, int fine);
 
     /// Computes the CLFs from every plate towards the plates after it; false (nothing to read)
@@ -53,10 +59,17 @@ public:
     /// p <= source.
     static void TauAtAngle(const std::vector<Plate>& plates, int source, double theta, double omega,
                            std::vector<double>& tau);
-    /// The same averaged over the angle of incidence with `steps` steps:
-    ///   tau = dtheta x sum over k = 1 .. steps - 1 of sin(theta_k) tau(theta_k).
-    static void AveragedTau(const std::vector<Plate>& plates, int source, double omega, int steps,
-                            std::vector<double>& tau);
+    /// The same with the trace wave number given as u = cos(theta) = kt / kB(source), 0 <= u < 1.
+    static void TauAtTrace(const std::vector<Plate>& plates, int source, double u, double omega,
+                           std::vector<double>& tau);
+    /// The same averaged over the angle of incidence,
+    ///   tau = integral over theta from 0 to pi/2 of sin(theta) tau(theta),
+    /// each path to `tolerance` relative to itself (adaptive Gauss-Kronrod quadrature); returns
+    /// the number of single-angle evaluations it took.
+    static int AveragedTau(const std::vector<Plate>& plates, int source, double omega, double tolerance,
+                           std::vector<double>& tau);
+    /// D = E h^3 / (12 (1 - nu^2)) of the plate.
+    static double BendingStiffness(const Plate& p);
     /// Angle between two plates from their normals: plates with parallel normals lie in line (pi).
     static double PanelAngle(const double ni[3], const double nj[3]);
     /// Solves A x = b (bi-conjugate gradients with a Jacobi preconditioner); when that does not
@@ -69,7 +82,7 @@ private:
 
     CASEAModelData* m_data;
     const CModelLineJunction* m_junction;
-    int m_steps;
+    double m_tolerance;
     int m_count = 0;
     int m_bands = 0;
     std::vector<const CZoTrimMapSet*> m_sets;
@@ -77,7 +90,7 @@ private:
     std::vector<int> m_columns;
     std::vector<int> m_waveColumns;
     std::vector<std::vector<double>> m_E;   ///< per plate, per band
-    std::vector<double> m_h, m_m;
+    std::vector<double> m_h, m_m, m_nu;
     std::vector<std::array<double, 3>> m_normals;
     /// Per pair j < k (index j * count + k): one value per band.
     std::vector<std::vector<double>> m_clfs;

@@ -238,6 +238,7 @@ bool CTLCalc::LoadTemplateProject()
         own->EnableModifiedStiffness(theirs->IsModifiedStiffnessEnabled());
         own->SetInitCavityIDlf(theirs->GetInitCavityIDlf());
         own->SetCalcFactor(theirs->GetCalcFactor());
+        own->SetGapLossFactor(theirs->GetGapLossFactor());
     }
 
     // One watt in the source room.
@@ -767,8 +768,12 @@ bool CTLCalc::TransferPlateLossFactors(const QString& plate)
         const double m = massLaw->DataValue(b, ml);
         const int c1 = T->GetColIndex(nT->GetSubsystem(map.t[size_t(rT1)]));
         const int c2 = T->GetColIndex(nT->GetSubsystem(map.t[size_t(rT2)]));
-        T->DataValue(b, c2, c1) = -m * nT->DataValue(b, map.t[size_t(rT1)]);
-        T->DataValue(b, c1, c2) = -m * nT->DataValue(b, map.t[size_t(rT2)]);
+        // m is the CLF from the source room; the way back is n1 m / n2, so both entries hold
+        // -n1 m. With each room's own density on its side, the rooms of different volume would
+        // break reciprocity and the net flow e1 - e2 the TL is derived from.
+        const double entry = -m * nT->DataValue(b, map.t[size_t(rT1)]);
+        T->DataValue(b, c2, c1) = entry;
+        T->DataValue(b, c1, c2) = entry;
     }
     m_templateData->UpdateConnectionInfo();
     return true;

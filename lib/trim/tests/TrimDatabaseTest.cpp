@@ -255,7 +255,8 @@ double LimpFieldTau(double m, double f, double maxAngleDeg)
 
 // A septum on an air gap: above c/2d the gap's standing waves open narrow angular windows of
 // high transmission. The field-incidence IL must come out the same whatever the angle
-// resolution, and equal to the finely integrated double-wall chain.
+// resolution, and equal to the finely integrated double-wall chain with the gap loss factor the
+// database holds.
 TEST_F(TrimFixture, AirGapTrimConvergesWhateverTheAngleResolution)
 {
     auto* trim = new CZoTrim;
@@ -270,16 +271,22 @@ TEST_F(TrimFixture, AirGapTrimConvergesWhateverTheAngleResolution)
     Set()->GetTrimMap(0)->AddTrim(trim);
     trim->SetAppliedArea(1.0);
     const double m0 = 7.8;
-    for (double f : {2000.0, 6300.0, 8000.0, 10000.0}) {
-        const double reference = 10.0 * std::log10(LimpFieldTau(m0, f, 78.0)
-                                                   / DoubleLimpFieldTau(2.0, 0.025, m0, f, kGapLossFactor, 78.0));
-        for (int steps : {20, 50, 100, 400}) {
-            SCOPED_TRACE(testing::Message() << "f=" << f << " steps=" << steps);
-            CZoTrimEng eng(&model, Set());
-            eng.SetMaxFieldAngle(78.0);
-            eng.SetFieldAngleResolution(steps);
-            eng.SetTrimCalcMethod(1);
-            EXPECT_NEAR(eng.TrimIL(*trim, f), reference, 0.05);
+    // The gap's loss factor is the database's option (0.01 unless set).
+    for (double eta : {kGapLossFactor, 0.05, 0.002}) {
+        if (eta != kGapLossFactor) {
+            ASSERT_TRUE(db.SetGapLossFactor(eta));
+        }
+        for (double f : {2000.0, 6300.0, 8000.0, 10000.0}) {
+            const double reference = 10.0 * std::log10(LimpFieldTau(m0, f, 78.0)
+                                                       / DoubleLimpFieldTau(2.0, 0.025, m0, f, eta, 78.0));
+            for (int steps : {20, 50, 100, 400}) {
+                SCOPED_TRACE(testing::Message() << "eta=" << eta << " f=" << f << " steps=" << steps);
+                CZoTrimEng eng(&model, Set());
+                eng.SetMaxFieldAngle(78.0);
+                eng.SetFieldAngleResolution(steps);
+                eng.SetTrimCalcMethod(1);
+                EXPECT_NEAR(eng.TrimIL(*trim, f), reference, 0.05);
+            }
         }
     }
 }
@@ -444,6 +451,7 @@ void FillEverything(CZoTrimDatabase& db, const CModelData& model)
     db.SetInitCavityIDlf(0.002);
     db.SetAFRLimitFlag(true);
     db.SetCalcFactor(0.8);
+    db.SetGapLossFactor(0.0371);
     CZoTrimMapSet* set = db.GetTrimSet(0);
     auto* damping = new CZoTrimLayer(CZoTrimLayer::plate);
     damping->SetName(QStringLiteral("12\nDamping sheet\n7\nBitumen\n\n"));
@@ -549,6 +557,54 @@ TEST_F(TrimFixture, ArchiveRoundTripDuplicateAndAssignmentAreEqual)
     // A change shows.
     assigned.GetTrimSet(0)->GetTrimMap(1)->GetTrim(0)->GetLayer(0)->m_dThickness = 0.02;
     EXPECT_FALSE(assigned == db);
+}
+
+// The gap loss factor is an option of the database: kept by copies and archives, refused out of
+// 0..1, and a database stored before it existed (schema 1) reads with the value it was computed
+// with.
+TEST_F(TrimFixture, GapLossFactorIsAStoredOptionAndOldFilesGetTheOldDefault)
+{
+    EXPECT_EQ(db.GetGapLossFactor(), 0.01);
+    for (double bad : {-0.01, 1.5, std::nan("")})
+        EXPECT_FALSE(db.SetGapLossFactor(bad)) << bad;
+    EXPECT_EQ(db.GetGapLossFactor(), 0.01);
+    FillEverything(db, model);
+    CZoTrimDatabase copy;
+    copy = db;
+    EXPECT_EQ(copy.GetGapLossFactor(), 0.0371);
+    EXPECT_FALSE(copy.SetGapLossFactor(2.0));
+    ASSERT_TRUE(copy.SetGapLossFactor(0.0));
+    EXPECT_FALSE(copy == db);
+
+    // The same database as schema 1 wrote it: schema 1 before the band table, no gap loss
+    // factor after the calculation factor.
+    const QByteArray bytes = Store(db);
+    auto piece = [](auto write) {
+        QByteArray b;
+        CArchive ar(CArchive::store, &b);
+        write(ar);
+        return b;
+    };
+    const QByteArray bands = piece([&](CArchive& ar) { COctaveManager(db.GetBands()).Serialize(ar); });
+    const QByteArray head2 = piece([](CArchive& ar) { ar.WriteSchema(2); }) + bands;
+    const QByteArray head1 = piece([](CArchive& ar) { ar.WriteSchema(1); }) + bands;
+    const QByteArray tail2 = piece([](CArchive& ar) { ar << 0.8 << 0.0371; });
+    const QByteArray tail1 = piece([](CArchive& ar) { ar << 0.8; });
+    ASSERT_EQ(bytes.count(head2), 1);
+    ASSERT_EQ(bytes.count(tail2), 1);
+    QByteArray old = bytes;
+    old.replace(head2, head1);
+    old.replace(tail2, tail1);
+    std::unique_ptr<CZoTrimDatabase> back = Load(old);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetGapLossFactor(), 0.01);
+    back->SetGapLossFactor(0.0371);
+    EXPECT_TRUE(*back == db);
+
+    // A stored value out of range marks a damaged file.
+    QByteArray bad = bytes;
+    bad.replace(tail2, piece([](CArchive& ar) { ar << 0.8 << -0.5; }));
+    EXPECT_THROW(Load(bad), CArchiveException);
 }
 
 TEST_F(TrimFixture, DamagedArchiveFailsCleanly)

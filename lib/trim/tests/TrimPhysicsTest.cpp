@@ -161,6 +161,34 @@ TEST(TrimPhysics, PlateBendingWaves)
     EXPECT_EQ(CZoPlateWave::BandRadiationEfficiency(900, 1100, A, -1.0, D, P, kC0), 0.0);
 }
 
+// At coincidence a finite panel radiates with the plateau of Leppington, Broadbent & Heron
+// ("The acoustic radiation efficiency of rectangular panels", Proc. R. Soc. Lond. A 382 (1982)
+// 245-271), as EN 12354-1:2000 Annex B writes it for an l1 x l2 panel:
+//   sigma(fc) = sqrt(2 pi fc (l1 + l2) / (16 c0)).
+// The infinite-plate strip estimate 2 sqrt(a / lambda_c) of a square is 2.26 times that.
+TEST(TrimPhysics, RadiationAtCoincidenceIsTheFinitePanelPlateau)
+{
+    struct Panel { const char* what; double l1, l2, h, E, rho, nu; };
+    const Panel panels[] = {
+        {"4 mm glass 1.2 x 0.8 m", 1.2, 0.8, 0.004, 7.0e10, 2500.0, 0.24},
+        {"0.8 mm steel 1.5 x 1.0 m", 1.5, 1.0, 0.0008, 2.1e11, 7850.0, 0.3},
+        {"3 mm glass 0.6 x 0.5 m", 0.6, 0.5, 0.003, 7.0e10, 2500.0, 0.24},
+    };
+    for (const Panel& p : panels) {
+        SCOPED_TRACE(p.what);
+        const double m = p.rho * p.h;
+        const double D = CZoPlateWave::BendingStiffness(p.E, p.h, p.nu);
+        const double fc = CZoPlateWave::CriticalFrequency(m, D, kC0);
+        const double A = p.l1 * p.l2, P = 2.0 * (p.l1 + p.l2);
+        const double published = std::sqrt(2.0 * kPi * fc * (p.l1 + p.l2) / (16.0 * kC0));
+        EXPECT_NEAR(CZoPlateWave::RadiationEfficiency(fc, fc, A, P, kC0), std::max(published, 1.0),
+                    1e-9 * published);
+        // Without a perimeter the panel is taken square.
+        const double square = std::sqrt(2.0 * kPi * fc * 2.0 * std::sqrt(A) / (16.0 * kC0));
+        EXPECT_NEAR(CZoPlateWave::RadiationEfficiency(fc, fc, A, 0.0, kC0), std::max(square, 1.0), 1e-9 * square);
+    }
+}
+
 TEST(TrimPhysics, LeakClfRelation)
 {
     CZoCircLeak hole;

@@ -252,6 +252,12 @@ TEST_F(AseaModelUpdateTest, OpeningAndUserDefinedFacesGiveTheirFixedClfs)
     ASSERT_TRUE(data->CalcMassLawClfs("Cabin", "Trunk", data->GetModelData(), &ud));
     for (int b = 0; b < bands; ++b)
         EXPECT_EQ(ud.DataValue(b, 0), 1e-15);
+    // Seen from the smaller trunk (0.5 m^3 beside the cabin's 2) the placeholder is larger by the
+    // volume ratio, so n_cabin eta_ct = n_trunk eta_tc: a cavity's modal density is V w^2 / (2 pi^2 c^3).
+    CZoCavity2Func back("back", "Trunk", "Cabin", udOnly, bands);
+    ASSERT_TRUE(data->CalcMassLawClfs("Trunk", "Cabin", data->GetModelData(), &back));
+    for (int b = 0; b < bands; ++b)
+        EXPECT_NEAR(2.0 * ud.DataValue(b, 0), 0.5 * back.DataValue(b, 0), 1e-12 * 2.0 * ud.DataValue(b, 0));
 
     // Through the update, the opening couples the cabin and the trunk in the matrix.
     data->SetBandFlag(2, 1);

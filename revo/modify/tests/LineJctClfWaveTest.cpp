@@ -19,6 +19,7 @@
 
 #include "model/CASEAModelData.h"
 #include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMapSet.h"
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelJunction.h"
 
@@ -205,4 +206,145 @@ TEST(LineJctClfWave, JunctionsThatCannotBeComputedAreRejected)
     CCalcLineJctClf b(data, j1, 0);
     EXPECT_FALSE(b.CalcAll());
     EXPECT_TRUE(b.GetLastError().contains(QStringLiteral("P2")));
+}
+
+namespace {
+
+/// A steel or glass plate in one band, Poisson's ratio its material's.
+CCalcLineJctClf::Plate MaterialPlate(double h, double E, double rho, double nu, double omega, double phi)
+{
+    CCalcLineJctClf::Plate p;
+    p.h = h;
+    p.E = E;
+    p.m = rho * h;
+    p.nu = nu;
+    p.kB = BendingWaveNumber(omega, p.m, E * h * h * h / (12.0 * (1.0 - nu * nu)));
+    p.phi = phi;
+    return p;
+}
+
+/// The diffuse-field average integral over 0..pi/2 of sin(theta) tau(theta) d theta, written as
+/// the integral of tau over u = cos(theta) from 0 to 1, by the midpoint rule on a fine even
+/// grid that knows nothing of where the integrand bends.
+std::vector<double> FineAverage(const std::vector<CCalcLineJctClf::Plate>& plates, int source, double omega,
+                                int points)
+{
+    std::vector<double> sum(plates.size(), 0.0), one;
+    for (int k = 0; k < points; ++k) {
+        CCalcLineJctClf::TauAtTrace(plates, source, (k + 0.5) / points, omega, one);
+        for (size_t j = 0; j < sum.size(); ++j)
+            sum[j] += one[j] / points;
+    }
+    return sum;
+}
+
+double Db(double a, double b)
+{
+    return 10.0 * std::log10(a / b);
+}
+
+} // namespace
+
+// The angle average against a finely integrated reference of the same single-angle wave model,
+// for junctions of equal and unequal plates, from every side that has paths to check, 100 Hz to
+// 10 kHz. The earlier 50-step rectangle rule was 1.3 dB high on the L junction of 1 mm and 3 mm
+// plates and 2.7 dB on the T junction's straight path at 8 kHz.
+TEST(LineJctClfWave, AngleAverageMatchesAFinelyIntegratedReference)
+{
+    constexpr double kGlassE = 7.0e10, kGlassRho = 2500.0;
+    struct Part { double h, E, rho, nu, phi; };
+    const Part s1{0.001, kSteelE, kSteelRho, 0.3, 0.0};
+    struct Case { const char* what; std::vector<Part> parts; };
+    auto at = [](Part p, double phi) { p.phi = phi; return p; };
+    const Part s2{0.002, kSteelE, kSteelRho, 0.3, 0.0}, s3{0.003, kSteelE, kSteelRho, 0.3, 0.0};
+    const Part g4{0.004, kGlassE, kGlassRho, 0.24, 0.0};
+    const Case cases[] = {
+        {"coplanar, equal", {s1, at(s1, kPi)}},
+        {"coplanar, 1 mm to 3 mm", {s1, at(s3, kPi)}},
+        {"L, equal", {s1, at(s1, kPi / 2)}},
+        {"L, 1 mm to 3 mm", {s1, at(s3, kPi / 2)}},
+        {"L, 3 mm to 1 mm", {s3, at(s1, kPi / 2)}},
+        {"L, steel to glass", {s1, at(g4, 2.0)}},
+        {"T, 1 mm through, 3 mm stem", {s1, at(s1, kPi), at(s3, kPi / 2)}},
+        {"T, from the 3 mm stem", {s3, at(s1, kPi / 2), at(s1, 3 * kPi / 2)}},
+        {"cross, 1 mm and 2 mm", {s1, at(s2, kPi / 2), at(s1, kPi), at(s2, 3 * kPi / 2)}},
+    };
+    for (const Case& c : cases) {
+        for (double f : {100.0, 315.0, 1000.0, 8000.0, 10000.0}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << f << " Hz");
+            const double omega = kTwoPi * f;
+            std::vector<CCalcLineJctClf::Plate> plates;
+            for (const Part& p : c.parts)
+                plates.push_back(MaterialPlate(p.h, p.E, p.rho, p.nu, omega, p.phi));
+            std::vector<double> tau;
+            const int evaluations = CCalcLineJctClf::AveragedTau(plates, 0, omega, CCalcLineJctClf::kTolerance, tau);
+            EXPECT_LT(evaluations, 1000);
+            const std::vector<double> ref = FineAverage(plates, 0, omega, 30000);
+            EXPECT_EQ(tau[0], 0.0);
+            for (size_t j = 1; j < plates.size(); ++j) {
+                ASSERT_GT(ref[j], 0.0) << j;
+                EXPECT_NEAR(Db(tau[j], ref[j]), 0.0, 0.1) << "path to plate " << j;
+            }
+        }
+    }
+}
+
+// A continuous plate transmits fully at every angle, so its average is 1 to the quadrature's
+// tolerance (the rectangle rule without the end points gave 0.984), for steel and for glass
+// with its own Poisson's ratio.
+TEST(LineJctClfWave, ContinuousPlateAveragesToOne)
+{
+    for (double nu : {0.3, 0.24, 0.2}) {
+        for (double f : {100.0, 1000.0, 10000.0}) {
+            const double omega = kTwoPi * f;
+            const std::vector<CCalcLineJctClf::Plate> plates{
+                MaterialPlate(0.004, 7.0e10, 2500.0, nu, omega, 0.0),
+                MaterialPlate(0.004, 7.0e10, 2500.0, nu, omega, kPi)};
+            std::vector<double> tau;
+            CCalcLineJctClf::AveragedTau(plates, 0, omega, CCalcLineJctClf::kTolerance, tau);
+            EXPECT_NEAR(tau[1], 1.0, 1e-3) << "nu " << nu << ", " << f << " Hz";
+        }
+    }
+}
+
+// The junction takes each plate's Poisson's ratio from its material: a glass plate (0.24)
+// continued straight across the line must couple as the continuous plate it is, with the group
+// velocity of its own bending stiffness. With 0.3 in the junction its edge stiffness no longer
+// fits the bending wave number the model gives, and the coupling goes wrong.
+TEST(LineJctClfWave, GlassPlatesUseTheirOwnPoissonRatio)
+{
+    CTestRevoContext context;
+    QTemporaryDir dir;
+    const double nu = 0.24, E = 7.0e10, rho = 2500.0, h = 0.004;
+    const QByteArray text = "SEAMODEL format=1\n"
+                            "BANDS domain=0 first=100 last=10000\n"
+                            "FLUID \"Air\" density=1.21 c=343\n"
+                            "SOLID \"Glass\" density=2500 E=7e+10 G=28225806451.612904 eta=0.002\n"
+                            "UNIFORM \"G4\" material=\"Glass\" thickness=0.004\n"
+                            "CAVITY \"C1\" volume=2\n"
+                            "SHELL \"P1\" area=1.2 perimeter=4.4 xsection=\"G4\" normal=(0,0,1)\n"
+                            "SHELL \"P2\" area=0.8 perimeter=3.6 xsection=\"G4\" normal=(0,0,1)\n"
+                            "FACE 1 shell=\"P1\" pos=\"C1\"\n"
+                            "FACE 2 shell=\"P2\" pos=\"C1\"\n"
+                            "LINEJUNCTION \"J1\" length=1.5 subsystems=(\"P1\",\"P2\")\n"
+                            "END\n";
+    auto project = ImportProject(WriteModel(dir, QStringLiteral("glass.ntf"), text));
+    ASSERT_TRUE(project);
+    CASEAModelData* data = project->GetASEAData(false);
+    ASSERT_NEAR(data->GetTrimDatabase()->GetTrimSet(QStringLiteral("P1"))->GetPoissonRatio(), nu, 1e-9);
+    const auto* junction = dynamic_cast<const CModelLineJunction*>(
+        data->GetModelData(false)->GetJunctionSet()->GetJunction(QStringLiteral("J1")));
+    ASSERT_TRUE(junction);
+    CCalcLineJctClf calc(data, junction, 0);
+    ASSERT_TRUE(calc.CalcAll()) << qPrintable(calc.GetLastError());
+    const double* clf = calc.GetClf(0, 1);
+    ASSERT_TRUE(clf);
+    const double D = E * h * h * h / (12.0 * (1.0 - nu * nu));
+    const double m = rho * h;
+    for (int band = 0; band < data->GetFreqCount(); ++band) {
+        const double omega = kTwoPi * data->GetFreq(band);
+        const double cg = 2.0 * std::sqrt(omega) * std::pow(D / m, 0.25);
+        const double expected = cg * 1.5 / (kPi * omega * 1.2);
+        EXPECT_NEAR(Db(clf[band], expected), 0.0, 0.01) << data->GetFreq(band) << " Hz";
+    }
 }
