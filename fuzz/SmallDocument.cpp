@@ -25,7 +25,7 @@ std::unique_ptr<CRevoDoc> Make(const QString& examples, QString* error)
     auto doc = std::make_unique<CRevoDoc>();
     CHSEAProject* project =
         doc->GetProject().AppendModelProject(std::make_unique<CHSEAProject>(QStringLiteral("Base Model")));
-    CZoData bands(QStringLiteral("Bands"), nullptr, -1, COctaveManager::kOctave, 125.0, 4000.0);
+    CZoData bands(QStringLiteral("Bands"), nullptr, -1, COctaveManager::kOctave, 250.0, 1000.0);
     const QString model = QDir(examples).filePath(QStringLiteral("sample-car.ntf"));
     if (!project->ImportASEAData(model, &bands, false, 1, 0, 0)) {
         *error = QStringLiteral("the model file %1 cannot be imported").arg(model);
