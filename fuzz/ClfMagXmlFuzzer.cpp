@@ -1,6 +1,7 @@
-// The CLF magnification XML read into the analytical data of the sample document's base model:
-// every factor read is a finite number of 0 or more, and a refused file changes no entry.
+// The CLF magnification XML read into the analytical data of the small sample document's base
+// model: every factor read is a finite number of 0 or more, and a refused file changes no entry.
 #include "FuzzSupport.h"
+#include "SmallDocument.h"
 
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
@@ -9,7 +10,6 @@
 #include "model/CASEAModelData.h"
 #include "model/CClfMagData.h"
 #include "model/CHSEAProject.h"
-#include "model/CLockPassword.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,15 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Init();
-    static CRevoDoc* doc = [] {
-        CLockPassword::SetNewRecordIterations(1);
-        auto* d = new CRevoDoc();
-        if (!d->OnOpenDocument(FuzzSupport::Example(QStringLiteral("sample-car.revo")))) {
-            std::fprintf(stderr, "fuzz: the sample document cannot be read\n");
-            std::exit(2);
-        }
-        return d;
-    }();
+    CRevoDoc* doc = &SmallDocument::Shared();
     CASEAModelData* analytical = doc->GetProject().GetModelProject(0)->GetASEAData();
     CClfMagData& mag = analytical->GetClfMagData();
     mag.RemoveAll();

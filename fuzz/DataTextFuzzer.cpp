@@ -1,39 +1,22 @@
 // The data files a model project imports: one data set as a tagged text or as an archive, the
 // experimental SEA data text, and the hybrid model text with its one-watt input powers. Each is
-// read into the base model of the sample document; a refused file adds nothing to it.
+// read into the base model of the small sample document; a refused file adds nothing to it.
 #include "FuzzSupport.h"
+#include "SmallDocument.h"
 
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
 
 #include "model/CHSEAProject.h"
-#include "model/CLockPassword.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-CRevoDoc& SampleDocument()
-{
-    static CRevoDoc* doc = [] {
-        CLockPassword::SetNewRecordIterations(1);
-        auto* d = new CRevoDoc();
-        if (!d->OnOpenDocument(FuzzSupport::Example(QStringLiteral("sample-car.revo")))) {
-            std::fprintf(stderr, "fuzz: the sample document cannot be read\n");
-            std::exit(2);
-        }
-        return d;
-    }();
-    return *doc;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Init();
-    CRevoDoc& doc = SampleDocument();
+    CRevoDoc& doc = SmallDocument::Shared();
     CHSEAProject* project = doc.GetProject().GetModelProject(0);
     const QString path = FuzzSupport::WriteInput(data, size, QStringLiteral("input.txt"));
     const int children = project->GetChildCount();

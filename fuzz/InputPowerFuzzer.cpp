@@ -1,7 +1,8 @@
 // Input-power files (the one-watt text the design program writes, and input-power data texts),
-// imported into the base model of the sample document as the automation member does: an
+// imported into the base model of the small sample document as the automation member does: an
 // input-power data set whose every input has its power, or nothing.
 #include "FuzzSupport.h"
+#include "SmallDocument.h"
 
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
@@ -9,7 +10,6 @@
 #include "element/CZoPowerFunc.h"
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAProject.h"
-#include "model/CLockPassword.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,15 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Init();
-    static CRevoDoc* doc = [] {
-        CLockPassword::SetNewRecordIterations(1);
-        auto* d = new CRevoDoc();
-        if (!d->OnOpenDocument(FuzzSupport::Example(QStringLiteral("sample-car.revo")))) {
-            std::fprintf(stderr, "fuzz: the sample document cannot be read\n");
-            std::exit(2);
-        }
-        return d;
-    }();
+    CRevoDoc* doc = &SmallDocument::Shared();
     CHSEAProject* project = doc->GetProject().GetModelProject(0);
     const QString path = FuzzSupport::WriteInput(data, size, QStringLiteral("1W[input].txt"));
     const int children = project->GetChildCount();

@@ -2,6 +2,8 @@
 // targets, made from the sample car of examples/ by the program's own writers, one folder per
 // target. (The design project's seed comes from sea_fuzz_design_seed: the two programs' libraries
 // are never linked into one.)
+#include "SmallDocument.h"
+
 #include "shell/CRevoDataText.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
@@ -79,32 +81,19 @@ int main(int argc, char** argv)
     CopyExample(examples, QStringLiteral("sample-car.xml"), folder("model_file"));
     CopyExample(examples, QStringLiteral("sample-car.dat"), folder("analytical_text"));
 
-    // A model document of the sample car over octave bands, with hybrid data and a lock: the
-    // sample document itself is too large for a fuzzer to mutate quickly.
-    {
-        CRevoDoc small;
-        CHSEAProject* project = small.GetProject().AppendModelProject(std::make_unique<CHSEAProject>(QStringLiteral("Base Model")));
-        CZoData bands(QStringLiteral("Bands"), nullptr, -1, COctaveManager::kOctave, 125.0, 4000.0);
-        Check(project->ImportASEAData(examples.filePath(QStringLiteral("sample-car.ntf")), &bands, false, 1, 0, 0)
-                  != nullptr,
-              QStringLiteral("the sample model cannot be imported"));
-        if (g_ok) {
-            new CHSEAModelData(project->GetASEADataBase(), project);
-            project->GetPanelProtection()->SetLock(1, QStringLiteral("pw"));
-            Check(small.DoSave(folder("revo_document").filePath(QStringLiteral("small.revo"))),
-                  QStringLiteral("cannot save the small document"));
-        }
-    }
-
-    CRevoDoc doc;
-    if (!doc.OnOpenDocument(examples.filePath(QStringLiteral("sample-car.revo")))) {
-        std::fprintf(stderr, "sea_fuzz_seeds: the sample document cannot be read\n");
+    // Every other seed comes from the small document the import targets read into, so that the
+    // names and bands of a seed are the model's and a read reaches the values it stores.
+    QString error;
+    std::unique_ptr<CRevoDoc> small = SmallDocument::Make(examples.path(), &error);
+    if (!small) {
+        std::fprintf(stderr, "sea_fuzz_seeds: %s\n", qPrintable(error));
         return 1;
     }
+    CRevoDoc& doc = *small;
     CHSEAProject* base = doc.GetProject().GetModelProject(0);
     CASEAModelData* analytical = base->GetASEAData();
     CHSEAModelData* hybrid = base->GetHSEAData();
-    Check(analytical && hybrid, QStringLiteral("the sample's base model lacks its data sets"));
+    Check(analytical && hybrid, QStringLiteral("the small document's base model lacks its data sets"));
     if (!g_ok)
         return 1;
     const CZoSubsystemTable& table = analytical->GetSubsystemTable();
@@ -118,7 +107,6 @@ int main(int argc, char** argv)
                   QStringLiteral("cannot export ") + child->GetName());
     Check(base->ExportDataFile(data.filePath(QStringLiteral("hybrid.arc")), hybrid, true) == 1,
           QStringLiteral("cannot export the hybrid data as an archive"));
-    QString error;
     Check(CRevoDataText::WriteHSEAModel(*hybrid, doc.GetProject().GetInputSubsystems(),
                                         data.filePath(QStringLiteral("hybrid-model.txt")), doc.GetVersionStamp(),
                                         QDateTime::currentDateTime(), &error),
@@ -152,12 +140,28 @@ int main(int argc, char** argv)
               QStringLiteral("cannot write an input-power file"));
     }
 
-    // CLF magnification XML with two pairs.
-    CClfMagData& mag = analytical->GetClfMagData();
-    mag.Add(table.GetAt(0), table.GetAt(1));
-    mag.Add(table.GetAt(2), table.GetAt(3));
-    mag.SetValue(1, 0, 0.5);
-    Check(mag.WriteXml(folder("clf_mag_xml").filePath(QStringLiteral("jct.xml"))), mag.GetLastError());
+    // CLF magnification XML with two pairs of the model and a factor of each, read back as the
+    // fuzz target reads it: a seed whose pairs the model lacks never reaches a stored factor.
+    {
+        CClfMagData& mag = analytical->GetClfMagData();
+        mag.RemoveAll();
+        // The names as the model's subsystem table holds them, which the reader checks against.
+        mag.AddPair(table.GetAt(0), table.GetAt(1));
+        mag.AddPair(table.GetAt(2), table.GetAt(3));
+        mag.SetValue(0, 1, 0.5);
+        mag.SetValue(1, 0, 2.5);
+        const QString xml = folder("clf_mag_xml").filePath(QStringLiteral("jct.xml"));
+        Check(mag.WriteXml(xml), mag.GetLastError());
+        mag.RemoveAll();
+        Check(analytical->ImportClfMagXml(xml) && mag.GetCount() == 2 && mag.GetValue(0, 1) == 0.5
+                  && mag.GetValue(1, 0) == 2.5,
+              QStringLiteral("the CLF magnification seed does not read back into the model"));
+    }
+
+    // The document itself, with a lock: the document target's seed.
+    base->GetPanelProtection()->SetLock(1, QStringLiteral("pw"));
+    Check(doc.DoSave(folder("revo_document").filePath(QStringLiteral("small.revo"))),
+          QStringLiteral("cannot save the small document"));
 
     return g_ok ? 0 : 1;
 }

@@ -73,6 +73,12 @@ bool FitsSmallField(DWORD id)
     return id <= kMaxSmallId;
 }
 
+/// A whole number that "%8d" writes in its 8 columns.
+bool FitsIntField(int32_t value)
+{
+    return value >= -9999999 && value <= int32_t(kMaxSmallId);
+}
+
 } // namespace
 
 DWORD CNastranEntity::Export(QIODevice& file, const CBulkGridMap& grids, DWORD& gridCounter, DWORD firstElement, DWORD pid)
@@ -194,7 +200,12 @@ bool CNastranRoot::Export(QIODevice& file, CZoArray& pids, DWORD firstGrid, DWOR
 bool CNastranRoot::PutPID(QIODevice& file, const CZoIdMap<TAG_BULKTH>& properties)
 {
     std::string out;
+    bool fits = true;
     properties.ForEach([&](DWORD, const TAG_BULKTH& th) {
+        // The reader takes these fields as reals, so a file may give 333333+3; written out in
+        // full it would push the fields after it out of their columns.
+        fits = fits && FitsSmallField(th.pid) && FitsIntField(th.mid1) && FitsIntField(th.mid2)
+            && FitsIntField(th.bendingRatio);
         out += "PSHELL  ";
         AppendInt(out, th.pid);
         AppendInt(out, th.mid1);
@@ -203,13 +214,15 @@ bool CNastranRoot::PutPID(QIODevice& file, const CZoIdMap<TAG_BULKTH>& propertie
         AppendInt(out, th.bendingRatio);
         out += "\r\n";
     });
-    return Write(file, out);
+    return fits && Write(file, out);
 }
 
 bool CNastranRoot::PutMat(QIODevice& file, const CZoIdMap<TAG_BULKMAT>& materials)
 {
     std::string out;
+    bool fits = true;
     materials.ForEach([&](DWORD, const TAG_BULKMAT& mat) {
+        fits = fits && FitsSmallField(mat.mid);
         out += "MAT1    ";
         AppendInt(out, mat.mid);
         AppendText(out, mat.E, 8);
@@ -218,7 +231,7 @@ bool CNastranRoot::PutMat(QIODevice& file, const CZoIdMap<TAG_BULKMAT>& material
         AppendText(out, mat.RHO, 8);
         out += "\r\n";
     });
-    return Write(file, out);
+    return fits && Write(file, out);
 }
 
 bool CNastranRoot::Export(const QString& path, const char* header)

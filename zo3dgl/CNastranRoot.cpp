@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -233,8 +234,56 @@ int CNastranRoot::Read(const QString& path)
     return ReadBuffer(bytes, path);
 }
 
+namespace {
+
+/// The line in upper case without leading blanks, for the section words.
+std::string UpperLeft(std::string_view line)
+{
+    line = NastranField::Trim(line);
+    std::string out(line);
+    for (char& c : out)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+/// Bulk data carries no count or check sum, and a blank field reads as 0, so a cut file would read
+/// as other geometry. It is known by a "BEGIN BULK" without the "ENDDATA" that closes it, or,
+/// in a file without ENDDATA, by a last line without its line end.
+void CheckComplete(const QByteArray& bytes, const QString& path)
+{
+    const std::string_view text(bytes.constData(), size_t(bytes.size()));
+    int line = 0, beginLine = 0;
+    bool endData = false, lastComplete = true;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t nl = text.find('\n', pos);
+        const std::string_view row = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        ++line;
+        lastComplete = nl != std::string_view::npos;
+        pos = lastComplete ? nl + 1 : text.size();
+        if (row.empty() || row.front() == '$' || endData)
+            continue;
+        const std::string upper = UpperLeft(row.substr(0, 80));
+        if (upper.rfind("ENDDATA", 0) == 0) {
+            endData = true;
+        } else if (!beginLine && upper.rfind("BEGIN", 0) == 0) {
+            const std::string_view rest = NastranField::Trim(std::string_view(upper).substr(5));
+            if (rest.size() < upper.size() - 5 && rest.rfind("BULK", 0) == 0)
+                beginLine = line;
+        }
+    }
+    if (beginLine && !endData)
+        throw CZoFileException(path, line, QStringLiteral("the bulk data that begins at line %1 has no ENDDATA: the "
+                                                          "file is not complete").arg(beginLine));
+    if (!endData && !lastComplete)
+        throw CZoFileException(path, line, QStringLiteral("the file ends inside this line: it is not complete"));
+}
+
+} // namespace
+
 int CNastranRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
 {
+    CheckComplete(bytes, path);
     CCadReadProgress progress(GetName());
     m_grids.RemoveAll();
     ReadCards(bytes, path, false, progress);

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringList>
 
 #include <vector>
@@ -41,7 +42,8 @@ QString NameLine(const CHarloModelData& model, int list, const CZoArray<int>& in
 
 // One recognised line (or "#PART" block) of a file, checked before anything is applied.
 struct Entry {
-    enum Kind { Part, System, Input } kind;
+    enum Kind { Part, System, Input } kind; // also the section order the writer keeps
+    int line;             // of the tag, for messages
     QStringList fields;   // the tag line's fields
     QStringList plates;   // Part: the plate line's fields after the first
     QStringList cavities; // Part: the cavity line's fields after the first
@@ -150,12 +152,19 @@ bool CSystemDefFile::Read(CHarloModelData& model, int kind, const QString& path,
     // Read everything first: the model is changed only by a file that reads completely.
     std::vector<Entry> entries;
     QString line;
+    bool lastComplete = true;
+    auto next = [&] {
+        if (!text.ReadString(line))
+            return false;
+        lastComplete = text.IsLineComplete();
+        return true;
+    };
     auto failAt = [&](int lineNo, const QString& what) {
         return fail(QStringLiteral("%1, line %2: %3").arg(path).arg(lineNo).arg(what));
     };
     auto nameLine = [&](const QString& partName, const char* what, QStringList& out) {
         const int before = text.GetLineNumber();
-        if (!text.ReadString(line))
+        if (!next())
             return text.HasError() ? fail(text.GetError())
                                    : failAt(before, QStringLiteral("the %1 of part \"%2\" are missing")
                                                         .arg(QLatin1String(what), partName));
@@ -165,28 +174,51 @@ bool CSystemDefFile::Read(CHarloModelData& model, int kind, const QString& path,
         out = line.split(kTab).mid(1);
         return true;
     };
-    while (text.ReadString(line)) {
+    while (next()) {
         if (line.contains(QChar(0)))
             return failAt(text.GetLineNumber(), QStringLiteral("not a line of text"));
         const QStringList fields = line.split(kTab);
         const QString& tag = fields.first();
+        const int lineNo = text.GetLineNumber();
         if (tag == kPartTag) {
             if (fields.size() < 3 || fields[2].isEmpty())
-                return failAt(text.GetLineNumber(), QStringLiteral("\"#PART\" needs a number and a name"));
-            Entry e{Entry::Part, fields, {}, {}};
+                return failAt(lineNo, QStringLiteral("\"#PART\" needs a number and a name"));
+            Entry e{Entry::Part, lineNo, fields, {}, {}};
             if (!nameLine(fields[2], "plates", e.plates) || !nameLine(fields[2], "cavities", e.cavities))
                 return false;
             entries.push_back(std::move(e));
         } else if (tag == kSystemTag) {
-            entries.push_back({Entry::System, fields, {}, {}});
+            entries.push_back({Entry::System, lineNo, fields, {}, {}});
         } else if (tag == kInputTag) {
-            entries.push_back({Entry::Input, fields, {}, {}});
+            entries.push_back({Entry::Input, lineNo, fields, {}, {}});
         }
     }
     if (text.HasError())
         return fail(text.GetError());
     if (entries.empty())
         return fail(QStringLiteral("%1: no SYSTEM definition found in the file.").arg(path));
+
+    // The file has no end mark, so a cut one is known by what the writer never leaves: a last
+    // line without its line end, sections out of order, or a part that no SYSTEM uses (only the
+    // parts of the SYSTEMs are written, before them).
+    if (!lastComplete)
+        return failAt(text.GetLineNumber(), QStringLiteral("the file ends inside this line: it is not complete"));
+    QSet<QString> used;
+    Entry::Kind section = Entry::Part;
+    for (const Entry& e : entries) {
+        if (e.kind < section)
+            return failAt(e.line, e.kind == Entry::Part
+                                      ? QStringLiteral("\"#PART\" after the SYSTEMs or input subsystems")
+                                      : QStringLiteral("\"#SYSTEM\" after the input subsystems"));
+        section = e.kind;
+        if (e.kind == Entry::System)
+            for (int f = 2; f < e.fields.size(); ++f)
+                used.insert(e.fields[f]);
+    }
+    for (const Entry& e : entries)
+        if (e.kind == Entry::Part && !used.contains(e.fields[2]))
+            return failAt(e.line, QStringLiteral("no SYSTEM uses part \"%1\": the file is not complete")
+                                      .arg(e.fields[2]));
 
     // Apply.
     const int list = ListOf(kind);

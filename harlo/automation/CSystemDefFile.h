@@ -8,7 +8,9 @@
 //   #EDIT INPUT SUBSYSTEM<TAB>name     one line per input subsystem of the kind
 //
 // Lines end with CR LF when written; LF and CR LF are read. The file is read completely before
-// the model is touched, so a damaged or foreign file leaves the SYSTEMs as they were.
+// the model is touched, so a damaged or foreign file leaves the SYSTEMs as they were. A file the
+// writer cannot have written whole (cut inside a line, sections out of order, a part block no
+// SYSTEM uses) is refused.
 #pragma once
 
 #include "element/CZoArray.h"
@@ -36,7 +38,7 @@ public:
     /// its parts are added (or their plates and cavities replaced) and, when the file lists
     /// input subsystems, they become the kind's input subsystems. Names the model does not hold
     /// are dropped. False with a message naming the file and line, and the model untouched,
-    /// when the file cannot be read or is no SYSTEM definition.
+    /// when the file cannot be read, is no SYSTEM definition or is not complete.
     static bool Read(CHarloModelData& model, int kind, const QString& path, QString* error);
 
     /// The text that Write stores (lines end with "\n").

@@ -7,6 +7,8 @@
 #include "shell/HarloAppStringIds.h"
 #include "shell/HarloAutoErrors.h"
 
+#include "core/CHarloDoc.h"
+#include "core/CHarloProject.h"
 #include "core/IHarloUserInteraction.h"
 #include "framework/CVerRes.h"
 
@@ -115,6 +117,7 @@ void CAppProxy::SetProjectFilePath(const QString& path)
     CHarloDocument* doc = m_pApp ? m_pApp->GetProjectDocument() : nullptr;
     if (!doc)
         return;
+    HarloAutoErrors::CheckClientPath(path, 1);
     doc->SetPathName(path);
     if (IHarloMainWindow* window = m_pApp->GetMainWindow())
         window->RefreshTitle();
@@ -136,8 +139,16 @@ void CAppProxy::SetVisible(bool show)
 bool CAppProxy::OpenProjectFile(const QString& path)
 {
     CheckNotBusy();
-    if (!m_pApp || path.isEmpty() || !QFileInfo(path).isFile())
+    if (!m_pApp || path.isEmpty())
         return false;
+    HarloAutoErrors::CheckClientPath(path, 1);
+    if (!QFileInfo(path).isFile())
+        return false;
+    // The file is read before the open project is closed: a refused file leaves it as it was,
+    // and the client learns why.
+    QString error;
+    if (!CHarloDoc::ReadProjectFile(path, &error))
+        HarloAutoErrors::ThrowFileRefused(error);
     // The open document afterwards may still be the one before (its close was refused).
     const CZoDocument* doc = m_pApp->OpenDocumentFile(path);
     const bool opened = doc && QFileInfo(doc->GetPathName()) == QFileInfo(path);
@@ -194,6 +205,7 @@ bool CAppProxy::SaveAs(const QString& path)
     CHarloDocument* doc = m_pApp ? m_pApp->GetProjectDocument() : nullptr;
     if (!doc || path.isEmpty())
         return false;
+    HarloAutoErrors::CheckClientPath(path, 1);
     const bool saved = doc->SaveAs(path);
     if (IHarloMainWindow* window = m_pApp->GetMainWindow())
         window->RefreshTitle();

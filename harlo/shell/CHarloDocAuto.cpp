@@ -163,7 +163,10 @@ bool CHarloDocAuto::SaveAs(const QString& path)
 {
     if (CHarloCommandTarget::IsBusy())
         HarloAutoErrors::ThrowBusy();
-    return !path.isEmpty() && m_doc.SaveAs(path);
+    if (path.isEmpty())
+        return false;
+    HarloAutoErrors::CheckClientPath(path, 1);
+    return m_doc.SaveAs(path);
 }
 
 long CHarloDocAuto::EnabledSystemCount(long kind) const

@@ -2,6 +2,7 @@
 
 #include "shell/HarloAppStringIds.h"
 
+#include "automation/CAutoFilePath.h"
 #include "automation/COleException.h"
 
 namespace {
@@ -16,7 +17,11 @@ const std::vector<HarloAutoError>& HarloAutoErrors::All()
                         "called while a calculation runs")},
         {kBadArgument, HarloAppStringText(HarloAppStr::ErrBadArgument),
          QStringLiteral("an argument of a document member is out of its range (a kind other than 1 or 2, a level "
-                        "other than 2 to 5, an index, model, band or component outside its count)")},
+                        "other than 2 to 5, an index, model, band or component outside its count); a path given to "
+                        "OpenProjectFile, SaveAs or ProjectFilePath is not complete and absolute")},
+        {kFileRefused, QStringLiteral("<why the file was refused, with its name and line>"),
+         QStringLiteral("OpenProjectFile: the file is not a design project or is damaged; the project that was open "
+                        "stays open as it was")},
     };
     return errors;
 }
@@ -29,4 +34,15 @@ void HarloAutoErrors::ThrowBadArgument(int position)
 void HarloAutoErrors::ThrowBusy()
 {
     throw COleDispatchException(kBusy, kBusyText);
+}
+
+void HarloAutoErrors::ThrowFileRefused(const QString& reason)
+{
+    throw COleDispatchException(kFileRefused, reason);
+}
+
+void HarloAutoErrors::CheckClientPath(const QString& path, int position)
+{
+    if (!CAutoFilePath::IsComplete(path))
+        ThrowBadArgument(position);
 }

@@ -17,6 +17,7 @@ namespace HarloAutoErrors {
 
 inline constexpr int kBusy = 1;
 inline constexpr int kBadArgument = 2;       ///< string 11901
+inline constexpr int kFileRefused = 4;       ///< the reader's own reason
 
 /// Every error, in code order.
 const std::vector<HarloAutoError>& All();
@@ -25,5 +26,10 @@ const std::vector<HarloAutoError>& All();
 [[noreturn]] void ThrowBadArgument(int position);
 /// Code 1: a member that changes the project was called while a calculation runs.
 [[noreturn]] void ThrowBusy();
+/// Code 4: a file the member was to read is refused; `reason` names the file and the line.
+[[noreturn]] void ThrowFileRefused(const QString& reason);
+/// Code 2 for argument `position` unless `path` is a complete, absolute path: a client's path is
+/// never taken relative to the server's working folder.
+void CheckClientPath(const QString& path, int position);
 
 } // namespace HarloAutoErrors

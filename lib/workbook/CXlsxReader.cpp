@@ -307,6 +307,15 @@ bool ParseRangeFormula(const QString& formula, int& r1, int& c1, int& r2, int& c
     return corners.size() < 2 || CXlsxReader::ParseCellReference(corners[1], r2, c2);
 }
 
+/// A chart corner's row or column (from 0): a number the sheet can hold, else the file is refused.
+int AnchorIndex(const pugi::xml_node& corner, const char* name, int count)
+{
+    const long long v = Child(corner, name).text().as_llong(0);
+    if (v < 0 || v >= count)
+        throw ReadError(QStringLiteral("a chart is placed outside the sheet"));
+    return int(v);
+}
+
 void ReadCharts(const ZipFile& zip, const QString& sheetPart, const pugi::xml_node& root, CWorksheet& sheet)
 {
     const pugi::xml_node drawing = Child(root, "drawing");
@@ -323,11 +332,11 @@ void ReadCharts(const ZipFile& zip, const QString& sheetPart, const pugi::xml_no
         if (!chartRef || !from)
             continue;
         CWorkbookChart chart;
-        chart.row = Child(from, "row").text().as_int(0) + 1;
-        chart.column = Child(from, "col").text().as_int(0) + 1;
+        chart.row = AnchorIndex(from, "row", CWorkbook::kMaxRows) + 1;
+        chart.column = AnchorIndex(from, "col", CWorkbook::kMaxColumns) + 1;
         if (const pugi::xml_node to = Child(anchor, "to")) {
-            chart.widthColumns = Child(to, "col").text().as_int(0) + 1 - chart.column;
-            chart.heightRows = Child(to, "row").text().as_int(0) + 1 - chart.row;
+            chart.widthColumns = AnchorIndex(to, "col", CWorkbook::kMaxColumns) + 1 - chart.column;
+            chart.heightRows = AnchorIndex(to, "row", CWorkbook::kMaxRows) + 1 - chart.row;
         }
         const QString chartPart = rels.value(RelationshipId(chartRef));
         if (!chartPart.isEmpty() && zip.Has(chartPart)) {
@@ -362,7 +371,11 @@ void ReadSheet(const ZipFile& zip, const QString& part, const QStringList& strin
     const pugi::xml_node root = Child(doc, "worksheet");
     int rowNumber = 0;
     for (pugi::xml_node row : Children(Child(root, "sheetData"), "row")) {
-        rowNumber = row.attribute("r").as_int(rowNumber + 1);
+        // Read wide, so that a number beyond the sheet is refused rather than wrapped.
+        const long long number = row.attribute("r").as_llong(rowNumber + 1LL);
+        if (number < 1 || number > CWorkbook::kMaxRows)
+            throw ReadError(QStringLiteral("a row number is out of range"));
+        rowNumber = int(number);
         int columnNumber = 0;
         for (pugi::xml_node c : Children(row, "c")) {
             int r = rowNumber;
@@ -372,6 +385,8 @@ void ReadSheet(const ZipFile& zip, const QString& part, const QStringList& strin
                 throw ReadError(QStringLiteral("the cell reference \"%1\" is not valid").arg(QString::fromUtf8(ref.value())));
             if (r < 1 || r > CWorkbook::kMaxRows)
                 throw ReadError(QStringLiteral("a row number is out of range"));
+            if (col > CWorkbook::kMaxColumns)
+                throw ReadError(QStringLiteral("a column number is out of range"));
             columnNumber = col;
             const char* type = c.attribute("t").value();
             const char* value = Child(c, "v").child_value();

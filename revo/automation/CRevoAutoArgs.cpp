@@ -1,5 +1,6 @@
 #include "automation/CRevoAutoArgs.h"
 
+#include "automation/CAutoFilePath.h"
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
 #include "gfx/CGfxUtil.h"
@@ -8,9 +9,6 @@
 #include "model/RevoStringIds.h"
 #include "shell/CModelExportGuard.h"
 #include "shell/RevoAppStringIds.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -43,7 +41,7 @@ QString BuiltInText(int id)
 
 bool CRevoAutoArgs::IsOutputPath(const QString& path)
 {
-    return !path.isEmpty() && QDir::isAbsolutePath(path) && !QFileInfo(path).fileName().isEmpty();
+    return CAutoFilePath::IsComplete(path);
 }
 
 void CRevoAutoArgs::CheckExportAllowed(const CHSEAProject* project, const QString& member)

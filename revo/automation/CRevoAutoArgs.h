@@ -75,8 +75,8 @@ public:
     /// 2/11901 with the position when the text is null.
     static const QString& RequireText(const QString& text, int position);
 
-    /// True for a file a client may have the server write: a complete, absolute path. A relative
-    /// one would land in the server's working folder, which the client neither chose nor sees.
+    /// True for a file a client may have the server write: a complete, absolute path (the check
+    /// the design program's server makes too).
     static bool IsOutputPath(const QString& path);
     /// Raises "_<member>: " with message 7885 when the model project holds a lock: a locked model
     /// never leaves the program, by whatever member it is asked for.

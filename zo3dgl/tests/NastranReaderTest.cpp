@@ -266,6 +266,43 @@ TEST(NastranReaderTest, EveryTruncationReadsOrFailsCleanly)
     }
 }
 
+TEST(NastranReaderTest, ACutFileIsRefusedAndAWholeOneReads)
+{
+    // With BEGIN BULK every cut before the end of ENDDATA is refused; without it (the writer's
+    // own files) every cut inside a line is, for a blank field would read as 0.
+    csRef<CNastranRoot> plate = new CNastranRoot(QStringLiteral("plate.bdf"), 2, 1.0f, 1);
+    ASSERT_EQ(plate->ReadBuffer(QByteArray::fromStdString(CadFixtures::MakePlate(2, 1)), QStringLiteral("plate.bdf")), 1);
+    QBuffer written;
+    written.open(QIODevice::WriteOnly);
+    CZoArray pids;
+    ASSERT_TRUE(plate->Export(written, pids, 0, 0, 0) && CNastranRoot::PutPID(written, plate->GetPropertyMap()));
+    const struct {
+        const char* label;
+        std::string text;
+        size_t first;      // the first cut tried
+        size_t wholeFrom;  // the shortest cut that is whole
+        bool lineEndsRead; // a cut after a line end reads
+    } cases[] = {
+        {"bulk section", kSmallModel, kSmallModel.find("BEGIN BULK") + 1, kSmallModel.size() - 1, false},
+        {"cards only", written.data().toStdString(), 1, size_t(written.data().size()), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(c.text.back(), '\n');
+        for (size_t cut = c.first; cut <= c.text.size(); ++cut) {
+            const bool whole = cut >= c.wholeFrom || (c.lineEndsRead && c.text[cut - 1] == '\n');
+            csRef<CNastranRoot> root = new CNastranRoot(QStringLiteral("cut.bdf"), 2, 1.0f, 1);
+            try {
+                root->ReadBuffer(QByteArray(c.text.data(), qsizetype(cut)), QStringLiteral("cut.bdf"));
+                EXPECT_TRUE(whole) << "accepted a cut after " << cut << " bytes";
+            } catch (const CZoFileException& e) {
+                EXPECT_FALSE(whole) << e.GetMessageA().toStdString();
+                EXPECT_TRUE(e.GetMessageA().contains(QLatin1String("not complete"))) << e.GetMessageA().toStdString();
+            }
+        }
+    }
+}
+
 TEST(NastranReaderTest, ImportRefusesTheSameNameAndUnknownKindsAndCancelLeavesNothing)
 {
     Files files;
@@ -468,6 +505,33 @@ TEST(NastranWriterTest, WrittenModelReadsBackEqual)
         large = large || l.startsWith("GRID*");
     }
     EXPECT_TRUE(large);
+}
+
+TEST(NastranWriterTest, FieldsThatDoNotFitTheirColumnsFailTheExportAndKeepTheOldFile)
+{
+    // The reader takes a PSHELL's material id as a real: 333333+3 is 333333000, nine digits.
+    const struct {
+        const char* label;
+        std::string card;
+    } cases[] = {
+        {"material id of a PSHELL", "PSHELL         5333333+3     1.5       1\n"},
+        {"second material id", "PSHELL         5       1     1.5-1.234+7\n"},
+        {"bending ratio", "PSHELL         5       1     1.5       1 1.234+8\n"},
+        {"id of a MAT1", "MAT1,123456789,2.1+5,,0.3,7.85-9\n"},
+    };
+    Files files;
+    const QString out = files.Write("out.bdf", "$ the old file\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        csRef<CNastranRoot> root = new CNastranRoot(QStringLiteral("in.bdf"), 2, 1.0f, 1);
+        std::string text = CadFixtures::MakePlate(1, 1);
+        text.insert(text.find("ENDDATA"), c.card);
+        ASSERT_EQ(root->ReadBuffer(QByteArray::fromStdString(text), QStringLiteral("in.bdf")), 1);
+        EXPECT_FALSE(root->Export(out, nullptr));
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("$ the old file\n"));
+    }
 }
 
 TEST(NastranWriterTest, BoxWhoseCornersThreePropertiesShareReadsBackEqual)

@@ -98,6 +98,23 @@ TEST_F(HarloServerTest, AClientOpensAProjectAndReadsItWithoutAnyWindow)
         EXPECT_EQ(e.m_strDescription, QStringLiteral("The argument of the 1 joint is unjust."));
     }
 
+    // A damaged file is refused with the reader's reason, and the open project stays open.
+    const QString damaged = m_dir.filePath(QStringLiteral("damaged.hlo"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a project");
+    file.close();
+    CDispParams broken(1);
+    broken.SetString(0, damaged);
+    try {
+        app.CallBool(QStringLiteral("OpenProjectFile"), &broken);
+        ADD_FAILURE() << "the damaged file was opened";
+    } catch (const COleDispatchException& e) {
+        EXPECT_EQ(e.m_wCode, 4);
+        EXPECT_TRUE(e.m_strDescription.contains(damaged)) << qPrintable(e.m_strDescription);
+    }
+    EXPECT_EQ(doc.GetLong(QStringLiteral("ModelDataCount")), 2);
+
     // Letting the application go ends the server.
     doc.ReleaseDispatch();
     app.ReleaseDispatch();

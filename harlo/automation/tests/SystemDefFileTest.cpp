@@ -247,6 +247,78 @@ TEST_F(SystemDefFileTest, AFileThatIsNoSystemDefinitionLeavesTheModelAsItWas)
     }
 }
 
+// Everything a model holds that a read may change: both kinds' texts, every part and the flags.
+QString ModelState(const CHarloModelData& model)
+{
+    QString state = CSystemDefFile::MakeText(model, 1) + CSystemDefFile::MakeText(model, 2);
+    for (int list : {1, 2}) {
+        state += QStringLiteral("|parts %1:").arg(list);
+        const TagPartsGroupList& parts = model.GetPartsGroupList(list);
+        for (int i = 0; i < parts.GetSize(); ++i)
+            state += parts.GetAt(i)->strName + QLatin1Char(',');
+        for (int flag : InputFlags(model, list))
+            state += QString::number(flag);
+    }
+    return state;
+}
+
+TEST_F(SystemDefFileTest, EveryCutOfAWrittenFileIsRefusedUnlessTheWriterCouldHaveMadeIt)
+{
+    // Cut after a whole line, the text may still be one the writer makes for another model: all
+    // part blocks with the SYSTEMs that use them, and fewer SYSTEMs or input subsystems. Any
+    // other cut is refused and changes nothing.
+    QList<qsizetype> lineEnds;
+    for (qsizetype i = 0; i < kStructuralText.size(); ++i)
+        if (kStructuralText[i] == '\n')
+            lineEnds.append(i + 1);
+    ASSERT_EQ(lineEnds.size(), 10);
+    const QList<qsizetype> accepted = {lineEnds[6], lineEnds[7], lineEnds[8], lineEnds[9]};
+
+    const QString path = Path("cut.txt");
+    for (qsizetype length = 0; length <= kStructuralText.size(); ++length) {
+        SCOPED_TRACE(length);
+        WriteFile(path, kStructuralText.left(length));
+        auto model = DefinedModel();
+        const QString before = ModelState(*model);
+        QString error;
+        const bool read = CSystemDefFile::Read(*model, 1, path, &error);
+        EXPECT_EQ(read, accepted.contains(length)) << qPrintable(error);
+        if (!read) {
+            EXPECT_TRUE(error.startsWith(path)) << qPrintable(error);
+            EXPECT_EQ(ModelState(*model), before);
+        }
+    }
+}
+
+TEST_F(SystemDefFileTest, TextsTheWriterNeverMakesAreRefusedWithTheirLine)
+{
+    const struct {
+        const char* label;
+        QByteArray bytes;
+        const char* message; // after the file name
+    } cases[] = {
+        {"last line without its end", "#PART\t1\tP\n\tRoof\n\n#SYSTEM\tS\tP\r",
+         ", line 4: the file ends inside this line: it is not complete"},
+        {"part after the SYSTEMs", "#PART\t1\tP\n\tRoof\n\n#SYSTEM\tS\tP\tQ\n#PART\t2\tQ\n\n\n",
+         ", line 5: \"#PART\" after the SYSTEMs or input subsystems"},
+        {"SYSTEM after the inputs", "#EDIT INPUT SUBSYSTEM\tRoof\n#SYSTEM\tS\n",
+         ", line 2: \"#SYSTEM\" after the input subsystems"},
+        {"part no SYSTEM uses", "#PART\t1\tP\n\tRoof\n\n#PART\t2\tQ\n\n\n#SYSTEM\tS\tP\n",
+         ", line 4: no SYSTEM uses part \"Q\": the file is not complete"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = Path("odd.txt");
+        WriteFile(path, c.bytes);
+        auto model = DefinedModel();
+        const QString before = ModelState(*model);
+        QString error;
+        EXPECT_FALSE(CSystemDefFile::Read(*model, 1, path, &error));
+        EXPECT_EQ(error, path + QString::fromUtf8(c.message));
+        EXPECT_EQ(ModelState(*model), before);
+    }
+}
+
 TEST_F(SystemDefFileTest, FilesThatCannotBeOpenedOrWrittenAreNamed)
 {
     auto model = DefinedModel();

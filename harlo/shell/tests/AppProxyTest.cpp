@@ -5,12 +5,18 @@
 
 #include "shell/CAppProxy.h"
 #include "shell/CHarloDocAuto.h"
+#include "shell/HarloAutoErrors.h"
+
+#include "automation/COleException.h"
 
 #include "automation/CAutoServer.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace {
 
@@ -45,18 +51,80 @@ TEST_F(AppProxyTest, OpensClosesAndSavesProjectFiles)
     EXPECT_EQ(m_proxy.GetProjectFilePath(), copy);
     EXPECT_EQ(m_app.GetRecentFiles().value(0), copy);
 
-    // A file that is not a project leaves no project open and says why.
-    const QString junk = Path(QStringLiteral("junk.hlo"));
-    QFile file(junk);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a project");
-    file.close();
-    EXPECT_FALSE(m_proxy.OpenProjectFile(junk));
-    EXPECT_EQ(m_ui.messages.size(), 1);
-
     m_proxy.CloseProjectFile();
     EXPECT_EQ(m_proxy.ProjectFile(), nullptr);
     EXPECT_FALSE(m_proxy.Save());
+}
+
+TEST_F(AppProxyTest, ARefusedFileLeavesTheOpenProjectAsItWasAndTellsTheClientWhy)
+{
+    const QString path = WriteProject(*MakePopulatedProject());
+    ASSERT_TRUE(m_proxy.OpenProjectFile(path));
+    const CHarloDocAuto* before = m_proxy.ProjectFile();
+
+    QByteArray whole;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        whole = f.readAll();
+    }
+    const struct {
+        const char* label;
+        QByteArray bytes;
+    } cases[] = {{"not a project", "not a project"}, {"cut project", whole.left(whole.size() / 2)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString bad = Path(QStringLiteral("bad.hlo"));
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        try {
+            m_proxy.OpenProjectFile(bad);
+            ADD_FAILURE() << "the damaged file was opened";
+        } catch (const COleDispatchException& e) {
+            EXPECT_EQ(e.m_wCode, HarloAutoErrors::kFileRefused);
+            EXPECT_TRUE(e.m_strDescription.contains(bad)) << e.m_strDescription.toStdString();
+        }
+        EXPECT_EQ(m_proxy.ProjectFile(), before);
+        EXPECT_EQ(QFileInfo(m_proxy.GetProjectFilePath()), QFileInfo(path));
+        EXPECT_EQ(m_proxy.ProjectFile()->ModelDataCount(), 2);
+    }
+    EXPECT_TRUE(m_ui.messages.isEmpty()) << "the reason goes to the client, not to a message box";
+}
+
+TEST_F(AppProxyTest, PathsFromClientsMustBeCompleteAndAbsolute)
+{
+    const QString path = WriteProject(*MakePopulatedProject());
+    ASSERT_TRUE(m_proxy.OpenProjectFile(path));
+    // Run from the test's folder, a relative path would write beside the project.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    const struct {
+        const char* label;
+        std::function<void(const QString&)> call;
+    } members[] = {
+        {"SaveAs", [&](const QString& p) { m_proxy.SaveAs(p); }},
+        {"ProjectFilePath", [&](const QString& p) { m_proxy.SetProjectFilePath(p); }},
+        {"OpenProjectFile", [&](const QString& p) { m_proxy.OpenProjectFile(p); }},
+        {"project SaveAs", [&](const QString& p) { m_proxy.ProjectFile()->SaveAs(p); }},
+    };
+    for (const auto& m : members) {
+        for (const QString& relative : {QStringLiteral("relative.hlo"), QStringLiteral("42"), QStringLiteral("sub/x.hlo"),
+                                        QFileInfo(path).fileName(), Path(QStringLiteral("folder/"))}) {
+            SCOPED_TRACE(std::string(m.label) + " " + relative.toStdString());
+            try {
+                m.call(relative);
+                ADD_FAILURE() << "accepted";
+            } catch (const COleDispatchException& e) {
+                EXPECT_EQ(e.m_wCode, HarloAutoErrors::kBadArgument);
+            }
+            EXPECT_EQ(QFileInfo(m_proxy.GetProjectFilePath()), QFileInfo(path));
+        }
+    }
+    QDir::setCurrent(cwd);
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("relative.hlo"))));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("42"))));
 }
 
 TEST_F(AppProxyTest, WithoutAWindowTheWindowMembersAnswerNothing)

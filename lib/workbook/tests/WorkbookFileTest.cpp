@@ -210,6 +210,51 @@ TEST(WorkbookFile, DamagedFilesGiveAnError)
     }
 }
 
+TEST(WorkbookFile, RowAndColumnNumbersBeyondTheSheetAreRefused)
+{
+    // Numbers past 2^31 - 1 read as the largest int; one more would wrap. Each part is the saved
+    // sample's with one number changed.
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.xlsx"));
+    SampleBook()->Save(good);
+    const QByteArray drawing = ReadPart(good, "xl/drawings/drawing1.xml");
+    const QByteArray sheet = ReadPart(good, "xl/worksheets/sheet2.xml");
+    ASSERT_TRUE(drawing.contains("<xdr:row>6</xdr:row>")) << drawing.constData();
+    ASSERT_TRUE(drawing.contains("<xdr:col>11</xdr:col>"));
+    ASSERT_TRUE(sheet.contains("<row r=\"3\""));
+    const struct {
+        const char* part;
+        QByteArray from, to;
+    } cases[] = {
+        {"xl/drawings/drawing1.xml", "<xdr:row>6</xdr:row>", "<xdr:row>2147483648</xdr:row>"},
+        {"xl/drawings/drawing1.xml", "<xdr:col>11</xdr:col>", "<xdr:col>2147483647</xdr:col>"},
+        {"xl/drawings/drawing1.xml", "<xdr:col>11</xdr:col>", "<xdr:col>-2147483649</xdr:col>"},
+        {"xl/worksheets/sheet2.xml", "<row r=\"3\"", "<row r=\"2147483648\""},
+        {"xl/worksheets/sheet2.xml", "<sheetData>", "<sheetData><row r=\"2147483647\"/><row/>"},
+        {"xl/worksheets/sheet2.xml", "<sheetData>", "<sheetData><row r=\"1048576\"/><row/>"},
+        {"xl/worksheets/sheet2.xml", "<sheetData>", "<sheetData><row r=\"1\"><c r=\"XFD1\"/><c><v>1</v></c></row>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to.constData());
+        const QString path = dir.filePath(QStringLiteral("changed.xlsx"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(good, path));
+        QByteArray bytes = ReadPart(good, c.part);
+        bytes.replace(bytes.indexOf(c.from), c.from.size(), c.to);
+        int code = 0;
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, &code);
+        ASSERT_NE(z, nullptr);
+        zip_source_t* s = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        ASSERT_GE(zip_file_add(z, c.part, s, ZIP_FL_OVERWRITE), 0);
+        ASSERT_EQ(zip_close(z), 0);
+
+        QString error;
+        EXPECT_EQ(CXlsxReader::Read(path, &error), nullptr);
+        EXPECT_TRUE(error.contains(QLatin1String("out of range")) || error.contains(QLatin1String("outside the sheet")))
+            << error.toStdString();
+    }
+}
+
 TEST(WorkbookFile, CellReferencesParse)
 {
     const struct {
