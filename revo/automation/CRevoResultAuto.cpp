@@ -27,10 +27,12 @@ CRevoElementAuto* MakeResultObject(CRevoDocAuto* owner, CMElement* element)
 }
 const bool g_registered = CRevoElementAuto::RegisterFactory(&MakeResultObject);
 
-QString Completed(const QString& name)
+/// The completed name of a subsystem of the result. A mistyped name would otherwise give an
+/// empty object or a no-data value, which a script cannot tell from a real answer.
+QString Completed(const CHSEAResultData& result, const QString& name)
 {
     const QString completed = CompleteSubsystemName(name);
-    if (completed.isEmpty())
+    if (completed.isEmpty() || result.GetSubsystemTable().GetIndex(completed) < 0)
         CRevoAutoArgs::Throw(10, RevoAutoStr::UnknownSubsystem, name);
     return completed;
 }
@@ -153,25 +155,25 @@ void CRevoResultAuto::SetGcNetPowerUpdateFlag(bool flag) { Result()->SetGcNetPow
 CRevoElementAuto* CRevoResultAuto::CalcSPLsFromPlates(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromPlates(Completed(cavity), 0)), Owner());
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromPlates(Completed(*result, cavity), 0)), Owner());
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcSPLsFromSources(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromSources(Completed(cavity), 0)), Owner());
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromSources(Completed(*result, cavity), 0)), Owner());
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcSPL(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->GetSPLData(Completed(cavity), 0)), Owner());
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->GetSPLData(Completed(*result, cavity), 0)), Owner());
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcPowerContribution(const QString& subsystem)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoPowerContributionAuto>(result->MakePowerContribution(Completed(subsystem), 0), Owner());
+    return Owned<CRevoPowerContributionAuto>(result->MakePowerContribution(Completed(*result, subsystem), 0), Owner());
 }
 
 int CRevoResultAuto::FindNegativeModalEnergy(int band, CAutoObject* table)
@@ -192,27 +194,31 @@ bool CRevoResultAuto::IsSourceSubsystem(const QString& name) { return Result()->
 double CRevoResultAuto::CalcEnergy(const QString& subsystem, int band)
 {
     CRevoAutoArgs::CheckIndex(band, BandCount(), 2);
-    return Result()->GetEnergyValue(Completed(subsystem), band, 0);
+    CHSEAResultData* result = Result();
+    return result->GetEnergyValue(Completed(*result, subsystem), band, 0);
 }
 
 double CRevoResultAuto::CalcEnergyDB(const QString& subsystem, int band)
 {
     CRevoAutoArgs::CheckIndex(band, BandCount(), 2);
-    return Result()->GetEnergyValue(Completed(subsystem), band, 1);
+    CHSEAResultData* result = Result();
+    return result->GetEnergyValue(Completed(*result, subsystem), band, 1);
 }
 
 double CRevoResultAuto::CalcEnergyRatio(const QString& first, const QString& second, int band)
 {
     CRevoAutoArgs::CheckIndex(band, BandCount(), 3);
-    const QString a = Completed(first);
-    const QString b = Completed(second);
-    return Result()->CalcEnergyRatioValue(a, b, band, 0);
+    CHSEAResultData* result = Result();
+    const QString a = Completed(*result, first);
+    const QString b = Completed(*result, second);
+    return result->CalcEnergyRatioValue(a, b, band, 0);
 }
 
 double CRevoResultAuto::GetModalEnergy(const QString& subsystem, int band)
 {
     CRevoAutoArgs::CheckIndex(band, BandCount(), 2);
-    const double value = Result()->GetModalEnergyValue(Completed(subsystem), band);
+    CHSEAResultData* result = Result();
+    const double value = result->GetModalEnergyValue(Completed(*result, subsystem), band);
     // Clients test an unreadable value against the largest single-precision number.
     return value == CZoData::kNoValue ? double(std::numeric_limits<float>::max()) : value;
 }
@@ -220,7 +226,7 @@ double CRevoResultAuto::GetModalEnergy(const QString& subsystem, int band)
 CRevoElementAuto* CRevoResultAuto::CalcCavityPowerContribution(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoCavPowerContAuto>(result->MakeCavityPowerContribution(Completed(cavity), 0), Owner());
+    return Owned<CRevoCavPowerContAuto>(result->MakeCavityPowerContribution(Completed(*result, cavity), 0), Owner());
 }
 
 bool CRevoResultAuto::Update(const QVariant& modelData)
@@ -242,18 +248,19 @@ CRevoElementAuto* CRevoResultAuto::CalcPowerContOneFreq(const QString& subsystem
 {
     CHSEAResultData* result = Result();
     CRevoAutoArgs::CheckIndex(band, BandCount(), 2);
-    return Owned<CRevoPowerContributionAuto>(result->MakePowerContOneFreq(Completed(subsystem), band), Owner());
+    return Owned<CRevoPowerContributionAuto>(result->MakePowerContOneFreq(Completed(*result, subsystem), band), Owner());
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcInputContribution(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoInputContributionAuto>(result->MakeInputContribution(Completed(cavity), 0, 0), Owner());
+    return Owned<CRevoInputContributionAuto>(result->MakeInputContribution(Completed(*result, cavity), 0, 0), Owner());
 }
 
 double CRevoResultAuto::CalcSPLAt(const QString& cavity, int band)
 {
-    return Result()->GetSPLValue(Completed(cavity), band);
+    CHSEAResultData* result = Result();
+    return result->GetSPLValue(Completed(*result, cavity), band);
 }
 
 void CRevoResultAuto::SetAllUpdateFreqFlag(bool flag) { Result()->SetAllBandFlags(flag); }

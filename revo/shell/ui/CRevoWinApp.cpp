@@ -243,6 +243,19 @@ void CRevoWinApp::SaveAs(CRevoDoc& doc)
     RefreshTitle();
 }
 
+bool CRevoWinApp::RunOpenCheckDialog(ERevoOpenCheckDialog dialog)
+{
+    // Both ask before a correction that changes every model's analytical data on recalculation.
+    const QString text = dialog == ERevoOpenCheckDialog::PlateLossFactorMass
+        ? QStringLiteral("This document was made by an older program, which took the mass of the plates' loss "
+                         "factors differently.\nSet the default plate loss factor mass in every model and "
+                         "recalculate them?")
+        : QStringLiteral("This document was made by an older program, whose trim calculation used another "
+                         "factor.\nSet the trim calculation factor 0.8 in every model and recalculate them?");
+    return UserInteraction().ShowMessage(text, IRevoUserInteraction::kOkCancel | IRevoUserInteraction::kIconQuestion)
+        == IRevoUserInteraction::kIdOk;
+}
+
 bool CRevoWinApp::CheckProjectVersion(const QString& modelVersion, int& modelBuild)
 {
     modelBuild = -1;
