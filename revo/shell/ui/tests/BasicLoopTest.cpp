@@ -8,6 +8,7 @@
 #include "ui/CColorComboBox.h"
 #include "ui/CDlg1WInputPowerDataWnd.h"
 #include "ui/CDlgAddInputSubsystemWnd.h"
+#include "ui/CDlgConfigFreq.h"
 #include "ui/CDlgEditInputValuesWnd.h"
 #include "ui/CDlgInputPowerDataWnd.h"
 #include "ui/CDlgSelectSrc.h"
@@ -37,6 +38,7 @@
 #include "element/CZoPowerFunc.h"
 #include "element/CZoVecFunc.h"
 #include "gfx/CGfxCalc.h"
+#include "gfx/COctaveManager.h"
 #include "gfx/CGfxUtil.h"
 #include "modeldb/CModelData.h"
 
@@ -419,6 +421,59 @@ TEST(BasicLoopTest, NewcomerWalkFromTheShippedModelToALabelledSplTable)
     const double level = spl->DataValue(row100);
     EXPECT_NEAR(level - 10.0 * std::log10(2.0), 113.19, 0.006);
     EXPECT_EQ(grid->item(row100, 1)->text(), CGfxUtil::GenFormat(GetAWeightingDecibel(100.0, level), 2));
+}
+
+// File > New on the shipped model file without its model text: the bands come from the frequency
+// dialog (the import used to fail without a word, as there was none); Cancel there makes no model.
+TEST(BasicLoopTest, FileNewWithoutTheModelTextAsksForTheBands)
+{
+    for (const bool ok : {false, true}) {
+        WinTestEnvironment env;
+        std::unique_ptr<CRevoWinApp> app = StartProgram();
+        ASSERT_NE(app, nullptr);
+        ModalScript script;
+        script.Add([](QWidget* w) {
+            auto* d = qobject_cast<CDlgNewModelWnd*>(w);
+            if (!d)
+                return false;
+            d->SetChoice(CModelImporter::kModelFiles);
+            d->GetOkButton()->click();
+            return true;
+        });
+        script.Add([](QWidget* w) {
+            auto* sheet = qobject_cast<CPSheetNewModelWnd*>(w);
+            if (!sheet)
+                return false;
+            sheet->GetModelPage()->GetFileEdit()->setText(SeaSourceDir() + "/examples/sample-car.ntf");
+            sheet->GetModelPage()->GetTextCheck()->setChecked(false);
+            sheet->accept();
+            return true;
+        });
+        script.Add([ok](QWidget* w) {
+            auto* bands = qobject_cast<CDlgConfigFreq*>(w);
+            if (!bands)
+                return false;
+            bands->GetDomainChoice()->button(COctaveManager::kOctave)->click();
+            bands->GetFirstBox()->setCurrentIndex(bands->GetFirstBox()->findText(QStringLiteral("125")));
+            bands->GetLastBox()->setCurrentIndex(bands->GetLastBox()->findText(QStringLiteral("4000")));
+            ok ? bands->accept() : bands->reject();
+            return true;
+        });
+        app->GetMainFrame()->FindAction(RevoCmd::FileNew)->trigger();
+        ASSERT_TRUE(script.Done()) << ok;
+        if (!ok) {
+            EXPECT_FALSE(env.messages.contains(QStringLiteral("The process is complete.")));
+            EXPECT_EQ(app->GetModelProject(0), nullptr);
+            continue;
+        }
+        EXPECT_EQ(env.messages, QStringList{QStringLiteral("The process is complete.")});
+        CHSEAProject* base = app->GetModelProject(0);
+        ASSERT_NE(base, nullptr);
+        CASEAModelData* data = base->GetASEAData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetFreqCount(), 6); // 125 Hz to 4 kHz in octaves
+        EXPECT_EQ(data->GetFreq(0), 125.0);
+    }
 }
 
 TEST(BasicLoopTest, CancelStopsASolveOfAGeneratedModelAndKeepsTheResult)
