@@ -27,12 +27,21 @@ CRevoElementAuto* MakeResultObject(CRevoDocAuto* owner, CMElement* element)
 }
 const bool g_registered = CRevoElementAuto::RegisterFactory(&MakeResultObject);
 
-/// The completed name of a subsystem of the result. A mistyped name would otherwise give an
-/// empty object or a no-data value, which a script cannot tell from a real answer.
-QString Completed(const CHSEAResultData& result, const QString& name)
+QString Completed(const QString& name)
 {
     const QString completed = CompleteSubsystemName(name);
-    if (completed.isEmpty() || result.GetSubsystemTable().GetIndex(completed) < 0)
+    if (completed.isEmpty())
+        CRevoAutoArgs::Throw(10, RevoAutoStr::UnknownSubsystem, name);
+    return completed;
+}
+
+/// The completed name of a subsystem the result holds, for the members that make an object: a
+/// mistyped name would otherwise hand back an empty result, which a script cannot tell from a
+/// failed calculation. The value members keep their documented no-data values.
+QString Completed(const CHSEAResultData& result, const QString& name)
+{
+    const QString completed = Completed(name);
+    if (result.GetSubsystemTable().GetIndex(completed) < 0)
         CRevoAutoArgs::Throw(10, RevoAutoStr::UnknownSubsystem, name);
     return completed;
 }
@@ -194,31 +203,27 @@ bool CRevoResultAuto::IsSourceSubsystem(const QString& name) { return Result()->
 double CRevoResultAuto::CalcEnergy(const QString& subsystem, int band)
 {
     CRevoAutoArgs::CheckIndex(band, BandCount(), 2);
-    CHSEAResultData* result = Result();
-    return result->GetEnergyValue(Completed(*result, subsystem), band, 0);
+    return Result()->GetEnergyValue(Completed(subsystem), band, 0);
 }
 
 double CRevoResultAuto::CalcEnergyDB(const QString& subsystem, int band)
 {
     CRevoAutoArgs::CheckIndex(band, BandCount(), 2);
-    CHSEAResultData* result = Result();
-    return result->GetEnergyValue(Completed(*result, subsystem), band, 1);
+    return Result()->GetEnergyValue(Completed(subsystem), band, 1);
 }
 
 double CRevoResultAuto::CalcEnergyRatio(const QString& first, const QString& second, int band)
 {
     CRevoAutoArgs::CheckIndex(band, BandCount(), 3);
-    CHSEAResultData* result = Result();
-    const QString a = Completed(*result, first);
-    const QString b = Completed(*result, second);
-    return result->CalcEnergyRatioValue(a, b, band, 0);
+    const QString a = Completed(first);
+    const QString b = Completed(second);
+    return Result()->CalcEnergyRatioValue(a, b, band, 0);
 }
 
 double CRevoResultAuto::GetModalEnergy(const QString& subsystem, int band)
 {
     CRevoAutoArgs::CheckIndex(band, BandCount(), 2);
-    CHSEAResultData* result = Result();
-    const double value = result->GetModalEnergyValue(Completed(*result, subsystem), band);
+    const double value = Result()->GetModalEnergyValue(Completed(subsystem), band);
     // Clients test an unreadable value against the largest single-precision number.
     return value == CZoData::kNoValue ? double(std::numeric_limits<float>::max()) : value;
 }
@@ -259,8 +264,7 @@ CRevoElementAuto* CRevoResultAuto::CalcInputContribution(const QString& cavity)
 
 double CRevoResultAuto::CalcSPLAt(const QString& cavity, int band)
 {
-    CHSEAResultData* result = Result();
-    return result->GetSPLValue(Completed(*result, cavity), band);
+    return Result()->GetSPLValue(Completed(cavity), band);
 }
 
 void CRevoResultAuto::SetAllUpdateFreqFlag(bool flag) { Result()->SetAllBandFlags(flag); }

@@ -131,10 +131,6 @@ TEST_F(RevoSolveServerTest, SolvedCabinLevelsMatchTheModelAndBadNamesRaise)
         EXPECT_EQ(code, 10) << qPrintable(member);
         EXPECT_TRUE(text.contains(QStringLiteral("Cabin"))) << qPrintable(text);
     }
-    CDispParams cabinAt(2);
-    cabinAt.SetString(0, QStringLiteral("Cabin"));
-    cabinAt.SetLong(1, 0);
-    EXPECT_EQ(raised([&] { result.CallDouble(QStringLiteral("CalcEnergy"), &cabinAt); }).first, 10);
     CDispParams unknown(2);
     unknown.SetString(0, QStringLiteral("nope"));
     unknown.SetShort(1, 1);
