@@ -9,6 +9,7 @@
 #include "ui/CMainFrame.h"
 #include "ui/CProgressStatusBar.h"
 #include "ui/CRevoWinApp.h"
+#include "ui/CRevoDialogMessages.h"
 
 #include "ui/CDlgRename.h"
 #include "ui/CPPageDataView.h"
@@ -225,6 +226,32 @@ TEST(MainFrameTest, FrameCommandsSwitchLanguageAndProjectWindow)
     ASSERT_TRUE(commands.Execute(RevoCmd::AutoCheckLatestVersion));
     EXPECT_EQ(GetAutoCheckLastVer(), 0);
     EXPECT_FALSE(commands.IsChecked(RevoCmd::AutoCheckLatestVersion));
+}
+
+// The two open checks of an older document ask before they change every model; the answer is the
+// user's: Cancel keeps the models as they are.
+TEST(MainFrameTest, OpenChecksAskBeforeCorrectingOlderDocuments)
+{
+    const struct {
+        ERevoOpenCheckDialog dialog;
+        const char* asks;
+    } cases[] = {{ERevoOpenCheckDialog::PlateLossFactorMass, "plate loss factor mass"},
+                 {ERevoOpenCheckDialog::TrimFactor, "trim calculation factor 0.8"}};
+    for (const auto& c : cases) {
+        for (const bool ok : {false, true}) {
+            WinTestEnvironment env; // answers a question with Cancel
+            CRevoWinApp app;
+            ASSERT_TRUE(app.Start(PlanFor(QString())));
+            if (ok)
+                CRevoDialogMessages::SetHandler([&](QWidget*, const QString& text, unsigned) {
+                    env.messages << text;
+                    return 1;
+                });
+            EXPECT_EQ(app.RunOpenCheckDialog(c.dialog), ok) << c.asks;
+            ASSERT_EQ(env.messages.size(), 1) << c.asks;
+            EXPECT_TRUE(env.messages[0].contains(QLatin1String(c.asks))) << qPrintable(env.messages[0]);
+        }
+    }
 }
 
 // F1 and Help > User Guide open the guide shipped with the suite, as formatted text.
