@@ -138,6 +138,9 @@ bool CHarloCommandTarget::RunFileCommand(int id)
     case AppAbout:
         m_ui.ShowAbout();
         return true;
+    case HelpGuide:
+        m_ui.ShowUserGuide();
+        return true;
     case CheckUpdate: {
         CBusyScope busy;
         CHarloUpdateCheck::RunConfiguredCheck(opener);

@@ -25,6 +25,7 @@ public:
     /// row and answers 1. -1 without a project window.
     virtual int GetSelectedModel() { return -1; }
     virtual void ShowAbout() {}
+    virtual void ShowUserGuide() {}
     /// The open-file dialog of project files; empty when cancelled.
     virtual QString AskOpenDocument() { return {}; }
     /// The windows' own commands: edit copy, the bars, the MDI windows, panes, exit.

@@ -36,6 +36,7 @@ inline constexpr int CheckUpdate = 325;
 inline constexpr int AutoCheckUpdate = 327;
 inline constexpr int ShowHistory = 328;
 inline constexpr int AppAbout = 57664;
+inline constexpr int HelpGuide = 57667; ///< the user guide (Help menu, F1)
 
 // --- the project frame's bar ----------------------------------------------------------------------------
 inline constexpr int ShowSummary = 1104;

@@ -109,7 +109,8 @@ const std::vector<RevoAutoError>& CRevoAutoArgs::Errors()
         {false, 10, ArrayUnreadable, {},
          QStringLiteral("an array cannot be read, or the model project has no analytical data")},
         {false, 10, UnknownSubsystem, {},
-         QStringLiteral("a subsystem name completes to nothing (no base model project); the insert is the name")},
+         QStringLiteral("a subsystem name completes to nothing (no base model project), or a result member that makes "
+                        "a table or function is given a name the result does not hold; the insert is the name")},
         {false, 11, ArgMissing, {}, QStringLiteral("a required argument is missing")},
         {false, 383, 0, QStringLiteral("Set not supported (read-only property)."),
          QStringLiteral("a put on a property that has only a get")},

@@ -645,8 +645,8 @@ bool CRevoModelProjectAuto::Update3ElementsClfs(const QString& plate, const QVar
     const int flag = CRevoAutoArgs::OptionalInt(flagArg, 0, 2, 5, RevoAutoStr::ArgBadType);
     if (flag < 0 || flag > 1)
         CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 2);
-    (void)plate;
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("Update3ElementsClfs"));
+    CModelProjectRefs refs(ProjectIndex());
+    return refs.Update3ElementsClfs(plate, flag != 0);
 }
 
 bool CRevoModelProjectAuto::ExportSubsystemTrimData(const QString& file, const QVariant& names)

@@ -35,6 +35,17 @@ QString Completed(const QString& name)
     return completed;
 }
 
+/// The completed name of a subsystem the result holds, for the members that make an object: a
+/// mistyped name would otherwise hand back an empty result, which a script cannot tell from a
+/// failed calculation. The value members keep their documented no-data values.
+QString Completed(const CHSEAResultData& result, const QString& name)
+{
+    const QString completed = Completed(name);
+    if (result.GetSubsystemTable().GetIndex(completed) < 0)
+        CRevoAutoArgs::Throw(10, RevoAutoStr::UnknownSubsystem, name);
+    return completed;
+}
+
 /// A table made for the client: it belongs to the object handed out, never to the result. One
 /// that stands in the tree after all stays the tree's.
 template <class Auto, class T>
@@ -153,25 +164,25 @@ void CRevoResultAuto::SetGcNetPowerUpdateFlag(bool flag) { Result()->SetGcNetPow
 CRevoElementAuto* CRevoResultAuto::CalcSPLsFromPlates(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromPlates(Completed(cavity), 0)), Owner());
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromPlates(Completed(*result, cavity), 0)), Owner());
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcSPLsFromSources(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromSources(Completed(cavity), 0)), Owner());
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromSources(Completed(*result, cavity), 0)), Owner());
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcSPL(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->GetSPLData(Completed(cavity), 0)), Owner());
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->GetSPLData(Completed(*result, cavity), 0)), Owner());
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcPowerContribution(const QString& subsystem)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoPowerContributionAuto>(result->MakePowerContribution(Completed(subsystem), 0), Owner());
+    return Owned<CRevoPowerContributionAuto>(result->MakePowerContribution(Completed(*result, subsystem), 0), Owner());
 }
 
 int CRevoResultAuto::FindNegativeModalEnergy(int band, CAutoObject* table)
@@ -220,7 +231,7 @@ double CRevoResultAuto::GetModalEnergy(const QString& subsystem, int band)
 CRevoElementAuto* CRevoResultAuto::CalcCavityPowerContribution(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoCavPowerContAuto>(result->MakeCavityPowerContribution(Completed(cavity), 0), Owner());
+    return Owned<CRevoCavPowerContAuto>(result->MakeCavityPowerContribution(Completed(*result, cavity), 0), Owner());
 }
 
 bool CRevoResultAuto::Update(const QVariant& modelData)
@@ -242,13 +253,13 @@ CRevoElementAuto* CRevoResultAuto::CalcPowerContOneFreq(const QString& subsystem
 {
     CHSEAResultData* result = Result();
     CRevoAutoArgs::CheckIndex(band, BandCount(), 2);
-    return Owned<CRevoPowerContributionAuto>(result->MakePowerContOneFreq(Completed(subsystem), band), Owner());
+    return Owned<CRevoPowerContributionAuto>(result->MakePowerContOneFreq(Completed(*result, subsystem), band), Owner());
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcInputContribution(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoInputContributionAuto>(result->MakeInputContribution(Completed(cavity), 0, 0), Owner());
+    return Owned<CRevoInputContributionAuto>(result->MakeInputContribution(Completed(*result, cavity), 0, 0), Owner());
 }
 
 double CRevoResultAuto::CalcSPLAt(const QString& cavity, int band)

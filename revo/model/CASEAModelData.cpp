@@ -217,7 +217,8 @@ bool CASEAModelData::BuildSubsystemTable(CModelData* model)
 {
     const CModelSubsystemSet* set = model ? model->GetSubsystemSet() : nullptr;
     if (!set) {
-        m_lastError = QStringLiteral("the model has no subsystems");
+        m_lastError = QStringLiteral("%1: the model has no subsystems").arg(model ? model->GetFileName() : QString());
+        RevoContext().UserInteraction().ShowMessage(m_lastError, IRevoUserInteraction::kIconError);
         return false;
     }
     const bool singleWave = BuildsSingleWave();

@@ -158,11 +158,19 @@ bool CDlg1WInputPowerData::FinishAddSource(C1WInputPowerData* dataSet, bool crea
     QString name = subsystem;
     if (m_project->GetWaveType(name, true) < 0)
         return false;
+    // A set without a source among its functions (a new one, or one made by "New") takes the
+    // added subsystem as its source: an unticked first source would only be refused at OK.
+    bool hasSource = false;
+    for (CMElement* child : dataSet->GetChildren())
+        if (auto* existing = dynamic_cast<CZoPowerFunc*>(child);
+            existing && existing->GetID() == ElementType::InputPowerFunc
+            && existing->GetSubsystem() == dataSet->GetSourceName())
+            hasSource = true;
     CZoPowerFunc* f = dataSet->CreateInputPowerFunc(name, CHSEAGeneralData::kInputPower);
     if (!f)
         return false;
     RevoContext().NotifyElementAdded(kBaseIndex, f);
-    if (created)
+    if (created || !hasSource)
         dataSet->SetSourceName(name);
     FillSubsystemList();
     return true;
@@ -217,11 +225,8 @@ bool CDlg1WInputPowerData::StoreSource()
 
 bool CDlg1WInputPowerData::OnOK()
 {
-    if (!StoreSource())
-        return false;
-    m_chosen = -1;
-    m_rows.clear();
-    return true;
+    // The chosen set stays on screen with its source ticked, so the user sees what was kept.
+    return StoreSource();
 }
 
 bool CDlg1WInputPowerData::CanClose()

@@ -62,7 +62,7 @@ public:
     /// Exactly one checked row becomes the source; otherwise message 7811 and false. Passes
     /// without a chosen set.
     bool StoreSource();
-    /// OK: when the source check passes the choice and the list are emptied; the dialog stays.
+    /// OK: stores the source when the check passes; the chosen set and its list stay shown.
     bool OnOK();
     /// Close and Cancel: true when the dialog may close.
     bool CanClose();

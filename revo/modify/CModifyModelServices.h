@@ -1,7 +1,7 @@
 // What the analytical data's model import and export ask of the modification tools: the model
 // exporter that writes the trims into the copy of the model a model file is written from, and the
 // frequency configuration of an import without a source of bands (answered by the program's
-// frequency dialog when one is set; without it the import counts as cancelled).
+// frequency dialog when one is set; without it the import fails with a message saying why).
 #pragma once
 
 #include "model/IAnalyticalModelServices.h"

@@ -178,6 +178,9 @@ bool CRevoCommandTarget::RunDocumentCommand(int id)
     case AppAbout:
         m_ui.ShowAbout();
         return true;
+    case HelpGuide:
+        m_ui.ShowUserGuide();
+        return true;
     case FileSave:
         if (doc) {
             CBusyScope busy;

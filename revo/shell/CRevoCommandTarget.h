@@ -30,6 +30,7 @@ public:
     virtual CMElement* GetSelectedElement() const { return nullptr; }
 
     virtual void ShowAbout() {}
+    virtual void ShowUserGuide() {}
     virtual void PrintSetup() {}
     /// The open-document file dialog; empty when cancelled.
     virtual QString AskOpenDocument() { return {}; }

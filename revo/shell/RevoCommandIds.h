@@ -10,6 +10,7 @@ inline constexpr int FileOpen = 57601;
 inline constexpr int FileClose = 57602;
 inline constexpr int FilePrintSetup = 57606;
 inline constexpr int AppAbout = 57664;
+inline constexpr int HelpGuide = 57667;         ///< the user guide (Help menu, F1)
 inline constexpr int EditDelete = 57635;          ///< the project window deletes its selection
 inline constexpr int FileSave = 2526;
 inline constexpr int FileSaveAs = 2527;

@@ -12,6 +12,7 @@
 #include "core/CHarloProject.h"
 #include "core/IHarloDocumentContext.h"
 #include "framework/ui/CSXButton.h"
+#include "framework/ui/CUserGuideWnd.h"
 #include "gfx/COctaveManager.h"
 
 #include <QAction>
@@ -212,6 +213,8 @@ void CMainFrame::CreateMenus()
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CMainFrame::FillWindowList);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    AddCommand(help, HelpGuide, QStringLiteral("&User Guide"), {QKeySequence(Qt::Key_F1)});
+    help->addSeparator();
     AddCommand(help, CheckUpdate, QStringLiteral("&Check Update"));
     AddCommand(help, AutoCheckUpdate, QStringLiteral("Auto &Run Check Update"));
     AddCommand(help, ShowHistory, QStringLiteral("Show &History"));
@@ -583,6 +586,11 @@ int CMainFrame::GetSelectedModel()
 {
     CHarloFrame* frame = ActiveProjectFrame();
     return frame ? frame->GetView()->GetSelectedModel() : -1;
+}
+
+void CMainFrame::ShowUserGuide()
+{
+    CUserGuideWnd::Open(this);
 }
 
 void CMainFrame::ShowAbout()

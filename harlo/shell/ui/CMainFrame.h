@@ -106,6 +106,7 @@ public:
     void FillFrameState(CHarloCommandState& state) const override;
     int GetSelectedModel() override;
     void ShowAbout() override;
+    void ShowUserGuide() override;
     QString AskOpenDocument() override;
     void RunFrameCommand(int id) override;
     QObject* ProgressParent() override { return this; }

@@ -147,6 +147,22 @@ TEST_F(RevoModelProjectAutoTest, SubsystemTypeAndGeometryValues)
     EXPECT_EQ(Model("GetPlateMass", {kCabin}).toDouble(), 0.0);
 }
 
+// The panel update the design program calls before it reads a plate's TL: the panel and its two
+// cavities are updated; the base model has no hybrid update, so without the skip flag it answers
+// false after the analytical update, as does a name that is not a panel between two cavities.
+TEST_F(RevoModelProjectAutoTest, PanelUpdateOfThreeElements)
+{
+    const struct {
+        const char* plate;
+        int skipHybrid;
+        bool updated;
+    } cases[] = {{"Dash upper", 1, true}, {"Dash upper", 0, false}, {"Cabin front", 1, false}, {"Nowhere", 1, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Model("Update3ElementsClfs", {QString::fromLatin1(c.plate), c.skipHybrid}).toBool(), c.updated)
+            << c.plate << " " << c.skipHybrid;
+    EXPECT_EQ(Raise(m_model, "Update3ElementsClfs", {QStringLiteral("Dash upper"), 2}).code, 5);
+}
+
 TEST_F(RevoModelProjectAutoTest, SolveMakesReusesAndNamesItsResult)
 {
     const int before = ResultCount();

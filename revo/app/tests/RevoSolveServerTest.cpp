@@ -123,6 +123,14 @@ TEST_F(RevoSolveServerTest, SolvedCabinLevelsMatchTheModelAndBadNamesRaise)
     band.SetLong(1, long(expected.size()));
     EXPECT_EQ(raised([&] { result.CallDouble(QStringLiteral("CalcEnergy"), &band); }),
               std::make_pair(3, CRevoAutoArgs::FormatText(11902, QStringLiteral("2"))));
+    // A mistyped subsystem raises with the name as given, rather than answering an empty object.
+    for (const QString& member : {QStringLiteral("CalcSPL"), QStringLiteral("CalcSPLsFromPlates")}) {
+        CDispParams cabin(1);
+        cabin.SetString(0, QStringLiteral("Cabin"));
+        const auto [code, text] = raised([&] { result.CallDispatch(member, &cabin); });
+        EXPECT_EQ(code, 10) << qPrintable(member);
+        EXPECT_TRUE(text.contains(QStringLiteral("Cabin"))) << qPrintable(text);
+    }
     CDispParams unknown(2);
     unknown.SetString(0, QStringLiteral("nope"));
     unknown.SetShort(1, 1);

@@ -82,6 +82,23 @@ TEST_F(InputDataDialogsTest, OneWattDialogActsOnTheChosenSetNotTheFirstOfItsName
     EXPECT_EQ(bare->GetChildCount(), 0);
 }
 
+// A set made with "New" has no source yet: its first added subsystem is ticked as the source, and
+// OK passes without asking for one.
+TEST_F(InputDataDialogsTest, FirstSourceOfANewOneWattSetStartsTicked)
+{
+    CDlg1WInputPowerData dlg(m_base);
+    C1WInputPowerData* set = dlg.NewDataSet();
+    ASSERT_NE(set, nullptr);
+    ASSERT_TRUE(dlg.FinishAddSource(set, false, QStringLiteral("Engine bay")));
+    ASSERT_TRUE(dlg.FinishAddSource(set, false, QStringLiteral("Hood")));
+    ASSERT_EQ(dlg.GetRows().size(), 2u);
+    EXPECT_TRUE(dlg.GetRows()[0].checked);
+    EXPECT_FALSE(dlg.GetRows()[1].checked);
+    EXPECT_TRUE(dlg.OnOK());
+    EXPECT_TRUE(m_doc.ui.messages.isEmpty());
+    EXPECT_EQ(set->GetSourceName(), QStringLiteral("Engine bay-"));
+}
+
 TEST_F(InputDataDialogsTest, OneWattSetsNeedExactlyOneCheckedSource)
 {
     CDlg1WInputPowerData dlg(m_base);
@@ -114,10 +131,12 @@ TEST_F(InputDataDialogsTest, OneWattSetsNeedExactlyOneCheckedSource)
             EXPECT_EQ(m_doc.ui.messages[0], RevoModifyStringText(RevoModifyStr::MsgOneSourceNeeded));
         EXPECT_EQ(set->GetSourceName(), c.source);
     }
-    // OK empties the choice and the list; the dialog stays; without a choice it may close.
+    // OK stores the source and keeps the chosen set and its rows; without a choice it may close.
     EXPECT_TRUE(dlg.OnOK());
-    EXPECT_EQ(dlg.GetChosen(), nullptr);
-    EXPECT_TRUE(dlg.GetRows().empty());
+    EXPECT_EQ(dlg.GetChosen(), set);
+    ASSERT_EQ(dlg.GetRows().size(), 2u);
+    EXPECT_TRUE(dlg.GetRows()[0].checked);
+    dlg.ChooseDataSet(-1);
     EXPECT_TRUE(dlg.CanClose());
     // Deleting the function of a row deletes that subsystem's function only.
     dlg.ChooseDataSet(0);

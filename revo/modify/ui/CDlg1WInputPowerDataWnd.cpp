@@ -1,8 +1,11 @@
 #include "ui/CDlg1WInputPowerDataWnd.h"
 
+#include "ui/CDlgEditInputValuesWnd.h"
 #include "ui/IModifyDialogHost.h"
 
 #include "model/CHSEAGeneralData.h"
+
+#include "element/CZoFunc.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -177,18 +180,17 @@ void CDlg1WInputPowerDataWnd::OnDeleteFunction()
 
 void CDlg1WInputPowerDataWnd::OnEditValues()
 {
-    if (CMElement* f = m_logic.GetFunction(m_list->currentRow()))
-        ModifyDialogHost().OpenTableWindow(f);
+    // The values are edited here, not in the read-only table window, and reach the model on OK.
+    auto* f = dynamic_cast<CZoFunc*>(m_logic.GetFunction(m_list->currentRow()));
+    if (f && CDlgEditInputValuesWnd::Edit(*f, this))
+        ModifyDialogHost().FunctionValuesChanged(f);
 }
 
 void CDlg1WInputPowerDataWnd::accept()
 {
     ReadChecks();
-    if (m_logic.OnOK()) {
-        m_box->setCurrentIndex(-1);
-        m_list->clear();
-        UpdateButtons();
-    }
+    if (m_logic.OnOK())
+        FillSubsystemList();
 }
 
 void CDlg1WInputPowerDataWnd::AskClose()

@@ -1,9 +1,12 @@
 #include "ui/CDlgInputPowerDataWnd.h"
 
 #include "ui/CDlgAddInputSubsystemWnd.h"
+#include "ui/CDlgEditInputValuesWnd.h"
 #include "ui/IModifyDialogHost.h"
 
 #include "model/CHSEAGeneralData.h"
+
+#include "element/CZoFunc.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -190,8 +193,10 @@ void CDlgInputPowerDataWnd::OnDeleteFunction()
 
 void CDlgInputPowerDataWnd::OnEditValues()
 {
-    if (CMElement* f = m_logic->GetFunction(m_list->currentRow()))
-        ModifyDialogHost().OpenTableWindow(f);
+    // The values are edited here, not in the read-only table window, and reach the model on OK.
+    auto* f = dynamic_cast<CZoFunc*>(m_logic->GetFunction(m_list->currentRow()));
+    if (f && CDlgEditInputValuesWnd::Edit(*f, this))
+        ModifyDialogHost().FunctionValuesChanged(f);
 }
 
 void CDlgInputPowerDataWnd::accept()

@@ -20,6 +20,8 @@ public:
     virtual bool AskSubsystem(CHSEAProject* /*project*/, QString& /*name*/, QWidget* /*parent*/) { return false; }
     /// Opens (or activates) the data table window of an element.
     virtual void OpenTableWindow(CMElement* /*element*/) {}
+    /// The values of a function were edited: the document is modified, open tables show them.
+    virtual void FunctionValuesChanged(CMElement* /*function*/) {}
     /// A message to the project window: 5076, 5085 or 5107 with a command (2 close) and an index.
     virtual void ProjectWindowMessage(int /*message*/, int /*command*/, int /*index*/) {}
 };

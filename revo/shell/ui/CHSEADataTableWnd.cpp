@@ -7,6 +7,7 @@
 #include "model/CZoTableData.h"
 
 #include "element/CZoFuncElement.h"
+#include "element/CZoPowerFunc.h"
 #include "element/CZoVecFunc.h"
 #include "element/ElementTypes.h"
 #include "gfx/CGfxCalc.h"
@@ -17,6 +18,9 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,6 +35,23 @@ bool IsDecibelFunction(const CMElement* e)
         || dynamic_cast<const CCavityDBFunc*>(e);
 }
 
+// A linear value keeps the fixed form while it shows at least one significant digit.
+QString NumberText(double value, int decimals, bool decibel)
+{
+    if (decibel || value == 0.0 || !std::isfinite(value) || std::fabs(value) >= std::pow(10.0, -decimals))
+        return CGfxUtil::GenFormat(value, decimals);
+    return CGfxUtil::SciFormat(value, decimals);
+}
+
+// A cell text of a table element, read again as a number and shown in the window's own form;
+// texts that are not numbers (names, "---") stay as they are.
+QString CellText(const QString& text, int decimals)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? NumberText(value, decimals, false) : text;
+}
+
 } // namespace
 
 CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& templateName, const CHSEAOptions* options,
@@ -39,10 +60,11 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
       m_table(new QTableWidget(this))
 {
     setObjectName(templateName);
-    setWindowTitle(element ? element->GetName() : QString());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A number split over two lines reads as two numbers.
+    m_table->setWordWrap(false);
     if (const auto* table = dynamic_cast<const CZoTableData*>(element)) {
         m_pages = new QComboBox(this);
         for (int band = 0; band < table->GetTableFreqCount(); ++band)
@@ -89,6 +111,48 @@ int CHSEADataTableWnd::DecimalPlaces() const
     return m_pOptions ? m_pOptions->m_decimalPlaces : CHSEAOptions().m_decimalPlaces;
 }
 
+bool CHSEADataTableWnd::IsAWeighted() const
+{
+    return m_pOptions && m_pOptions->m_weightingFilter == 1;
+}
+
+QString CHSEADataTableWnd::QuantityText(int typeId, bool aWeighted)
+{
+    switch (typeId) {
+    case ElementType::InputPowerFunc:
+        return tr("Power [W]");
+    case ElementType::ModalDensity:
+        return tr("Modal density [modes/(rad/s)]");
+    case ElementType::EnergyFunc:
+        return tr("Energy [J]");
+    case ElementType::OneWattEnergies:
+        return tr("Modal energy [energy/(modal density)]");
+    case ElementType::VelocityLevels:
+        return tr("Velocity level [dB re 1 m/s]");
+    case ElementType::CavitySpl:
+        return aWeighted ? tr("Sound pressure level [dB(A) re 2E-5 Pa], A-weighted")
+                         : tr("Sound pressure level [dB re 2E-5 Pa], unweighted");
+    case ElementType::InputFuncKind2:
+        return tr("Pressure [Pa]");
+    case 65:
+        return tr("Force [N]");
+    case ElementType::InputFuncKind3:
+        return tr("Velocity [m/s]");
+    case ElementType::TrimInsertionLoss:
+        return tr("Level [dB]");
+    default:
+        return QString();
+    }
+}
+
+QString CHSEADataTableWnd::TitleFor(const CMElement* element, bool aWeighted)
+{
+    if (!element)
+        return QString();
+    const QString quantity = QuantityText(element->GetID(), aWeighted);
+    return quantity.isEmpty() ? element->GetName() : element->GetName() + QStringLiteral(" - ") + quantity;
+}
+
 void CHSEADataTableWnd::ApplyCellWidth()
 {
     if (!m_pOptions || m_pOptions->m_tableCellWidth <= 0)
@@ -100,6 +164,7 @@ void CHSEADataTableWnd::ApplyCellWidth()
 
 void CHSEADataTableWnd::Refresh()
 {
+    setWindowTitle(TitleFor(m_pElement, IsAWeighted()));
     if (m_pages)
         ShowPage(m_pages->currentIndex() < 0 ? 0 : m_pages->currentIndex());
     else
@@ -110,12 +175,13 @@ QString CHSEADataTableWnd::FunctionValueText(const CMElement* function, double v
                                              const QString& heading, int decimals, bool aWeighted)
 {
     if (!IsDecibelFunction(function))
-        return CGfxUtil::SciFormat(value, decimals);
-    // The no-data value and a difference of two levels are never weighted.
-    if (value == DBFuncTable::kNoData || !aWeighted || !function || function->GetID() != ElementType::CavitySpl
-        || heading == kDifferenceHeading)
-        return DBFuncTable::FormatValue(value, decimals);
-    return CGfxUtil::SciFormat(GetAWeightingDecibel(freq, value), decimals);
+        return NumberText(value, decimals, false);
+    if (value == DBFuncTable::kNoData)
+        return QString::fromLatin1(DBFuncTable::kNoDataText);
+    // A difference of two levels is never weighted.
+    if (!aWeighted || !function || function->GetID() != ElementType::CavitySpl || heading == kDifferenceHeading)
+        return NumberText(value, decimals, true);
+    return NumberText(GetAWeightingDecibel(freq, value), decimals, true);
 }
 
 void CHSEADataTableWnd::ShowPage(int band)
@@ -126,11 +192,22 @@ void CHSEADataTableWnd::ShowPage(int band)
     const int rows = table->GetTableRowCount(band);
     const int cols = table->GetTableColCount(band);
     m_table->clear();
-    m_table->setRowCount(rows);
-    m_table->setColumnCount(cols);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            m_table->setItem(r, c, new QTableWidgetItem(table->GetTableCellData(r, c, band, DecimalPlaces())));
+    // Row 0 and column 0 of a table hold its headings: they head the grid's columns and rows.
+    const int decimals = DecimalPlaces();
+    m_table->setRowCount(std::max(rows - 1, 0));
+    m_table->setColumnCount(std::max(cols - 1, 0));
+    QStringList columnHeads;
+    for (int c = 1; c < cols; ++c)
+        columnHeads << table->GetTableCellData(0, c, band, 0);
+    QStringList rowHeads;
+    for (int r = 1; r < rows; ++r)
+        rowHeads << table->GetTableCellData(r, 0, band, 0);
+    m_table->setHorizontalHeaderLabels(columnHeads);
+    m_table->setVerticalHeaderLabels(rowHeads);
+    for (int r = 1; r < rows; ++r)
+        for (int c = 1; c < cols; ++c)
+            m_table->setItem(r - 1, c - 1,
+                             new QTableWidgetItem(CellText(table->GetTableCellData(r, c, band, 17), decimals)));
     ApplyCellWidth();
     if (m_pages && m_pages->currentIndex() != band)
         m_pages->setCurrentIndex(band);
@@ -144,16 +221,25 @@ void CHSEADataTableWnd::FillFunction()
     const int points = func->GetDataCount();
     const int width = func->GetValuesPerPoint();
     const auto* vec = dynamic_cast<const CZoVecFunc*>(func);
-    QStringList headers{tr("Freq.")};
-    for (int c = 0; c < width; ++c)
-        headers << (vec && c < vec->GetSubsystemCount() ? vec->GetSubsystem(c) : QString::number(c + 1));
+    QStringList headers{tr("Freq. [Hz]")};
+    // Columns by subsystem; a single spectrum is headed by the subsystem it belongs to, else by
+    // its own name (which carries its cavity: "SPL [Cabin front-]").
+    const auto* power = dynamic_cast<const CZoPowerFunc*>(func);
+    for (int c = 0; c < width; ++c) {
+        if (vec && c < vec->GetSubsystemCount())
+            headers << vec->GetSubsystem(c);
+        else if (width == 1)
+            headers << (power && !power->GetSubsystem().isEmpty() ? power->GetSubsystem() : func->GetName());
+        else
+            headers << QString::number(c + 1);
+    }
     m_table->clear();
     m_table->setRowCount(points);
     m_table->setColumnCount(width + 1);
     m_table->setHorizontalHeaderLabels(headers);
     m_table->verticalHeader()->hide();
     const int decimals = DecimalPlaces();
-    const bool aWeighted = m_pOptions && m_pOptions->m_weightingFilter == 1;
+    const bool aWeighted = IsAWeighted();
     for (int i = 0; i < points; ++i) {
         const double freq = func->DataIndex(i);
         m_table->setItem(i, 0, new QTableWidgetItem(CGfxUtil::GetManipulatedFrequencyString(freq)));

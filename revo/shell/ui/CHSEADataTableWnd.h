@@ -1,9 +1,11 @@
 // A read-only table window of one data element, a child of the main frame's tabbed area: a result
 // table page by page (one page per band), or a band function with one row per band. The window
 // knows the template it was opened from ("DataView", "PCDataView", "CompView"). Numbers show with
-// the project options' decimal places and cell width; SPL tables are A-weighted when the options'
-// weighting filter says so. It lets go of its element, and closes, as soon as the element is
-// about to be deleted.
+// the project options' decimal places as fixed decimals and the options' cell width; SPL tables
+// are A-weighted when the options' weighting filter says so. The title names the quantity, its
+// unit and the weighting, the columns their subsystems and the rows their bands, so that a
+// number on the screen can be read without knowing the options. It lets go of its element, and
+// closes, as soon as the element is about to be deleted.
 #pragma once
 
 #include <QWidget>
@@ -30,11 +32,17 @@ public:
     /// Fills the table again (after the options changed).
     void Refresh();
 
-    /// The text of a band function's value: `decimals` digits in scientific form; "---" for a
+    /// The text of a band function's value: `decimals` fixed decimals ("113.19"); "---" for a
     /// decibel function's no-data value; an SPL value (element type 54) A-weighted at `freq`
-    /// with `aWeighted` unless its column is a difference.
+    /// with `aWeighted` unless its column is a difference. A linear value too small for the
+    /// fixed decimals keeps its digits in scientific form rather than showing as zero.
     static QString FunctionValueText(const CMElement* function, double value, double freq, const QString& heading,
                                      int decimals, bool aWeighted);
+    /// The quantity and unit of an element type ("Sound pressure level [dB(A) re 2E-5 Pa]");
+    /// empty for a type without a known unit.
+    static QString QuantityText(int typeId, bool aWeighted);
+    /// The window title: the element's name, then its quantity, unit and weighting.
+    static QString TitleFor(const CMElement* element, bool aWeighted);
 
 signals:
     /// The window closes; `element` is null when it had already gone.
@@ -47,6 +55,7 @@ private:
     void FillFunction();
 
     int DecimalPlaces() const;
+    bool IsAWeighted() const;
     void ApplyCellWidth();
 
     CMElement* m_pElement;

@@ -7,9 +7,12 @@
 #include "ui/CDlgSelectSubsystem.h"
 #include "ui/CDlgSolveWnd.h"
 #include "ui/IModifyDialogHost.h"
+
+#include "framework/ui/CUserGuideWnd.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CHSEADataTableWnd.h"
 #include "ui/CMTreeCtrl.h"
+#include "ui/RevoLanguageTables.h"
 #include "ui/CPSheetOptions.h"
 #include "ui/CProgressStatusBar.h"
 #include "ui/CRevoHttpsFetcher.h"
@@ -51,6 +54,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+
+#include <functional>
 
 namespace {
 
@@ -138,18 +143,19 @@ const CommandText kViewMenu[] = {
     {RevoCmd::Options, "&Options..."},
 };
 const CommandText kHelpMenu[] = {
+    {RevoCmd::HelpGuide, "User &Guide"}, {0, nullptr},
     {RevoCmd::CheckLatestVersion, "Check for &Updates..."}, {RevoCmd::AutoCheckLatestVersion, "Check for Updates at &Start"},
     {RevoCmd::VersionHistory, "Version &History"}, {0, nullptr}, {RevoCmd::AppAbout, "&About Revo..."},
 };
 
-// The standard shortcuts of the frame; F1 shows what the program is (it has no help file).
+// The standard shortcuts of the frame; F1 opens the user guide.
 QKeySequence ShortcutOf(int id)
 {
     switch (id) {
     case RevoCmd::FileOpen: return QKeySequence::Open;
     case RevoCmd::FileSave: return QKeySequence::Save;
     case RevoCmd::EditDelete: return QKeySequence::Delete;
-    case RevoCmd::AppAbout: return QKeySequence(Qt::Key_F1);
+    case RevoCmd::HelpGuide: return QKeySequence(Qt::Key_F1);
     default: return {};
     }
 }
@@ -184,6 +190,7 @@ public:
         return !name.isEmpty();
     }
     void OpenTableWindow(CMElement* element) override { m_frame.OpenDataTableWindow(element, nullptr); }
+    void FunctionValuesChanged(CMElement* function) override { m_frame.OnElementValuesEdited(function); }
     void ProjectWindowMessage(int message, int command, int index) override
     {
         m_frame.OpenModelDialog(message, command, index);
@@ -192,6 +199,9 @@ public:
 private:
     CMainFrame& m_frame;
 };
+
+// The property of a menu item that keeps its English text.
+constexpr const char* kEnglishText = "englishText";
 
 bool IsCheckCommand(int id)
 {
@@ -282,6 +292,7 @@ CMainFrame::~CMainFrame()
 QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text)
 {
     QAction* action = menu->addAction(text);
+    action->setProperty(kEnglishText, text);
     action->setData(id);
     action->setCheckable(IsCheckCommand(id));
     action->setShortcut(ShortcutOf(id));
@@ -344,6 +355,20 @@ void CMainFrame::CreateMenus()
     }
     fill(menuBar()->addMenu(tr("&View")), kViewMenu);
     fill(menuBar()->addMenu(tr("&Help")), kHelpMenu);
+    // Every text of the menus as built is the English one a language switch translates from.
+    std::function<void(QMenu*)> keep = [&](QMenu* menu) {
+        for (QAction* action : menu->menuAction() ? QList<QAction*>{menu->menuAction()} + menu->actions()
+                                                  : menu->actions()) {
+            if (!action->isSeparator() && action->property(kEnglishText).isNull())
+                action->setProperty(kEnglishText, action->text());
+            if (action->menu() && action != menu->menuAction())
+                keep(action->menu());
+        }
+    };
+    for (QAction* top : menuBar()->actions())
+        if (top->menu())
+            keep(top->menu());
+    ReloadMenuTexts();
     // The two languages are one choice.
     auto* languages = new QActionGroup(this);
     languages->addAction(m_actions.at(RevoCmd::LanguageEnglish));
@@ -458,6 +483,15 @@ void CMainFrame::UpdateFrameTitle()
     setWindowTitle(QStringLiteral("%1 - %2").arg(name, program));
 }
 
+void CMainFrame::OnElementValuesEdited(CMElement* element)
+{
+    if (CRevoDoc* doc = m_app.GetDocument())
+        doc->SetModifiedFlag(true);
+    if (CHSEADataTableWnd* window = FindTableWindow(element))
+        window->Refresh();
+    UpdateFrameTitle();
+}
+
 CHSEADataTableWnd* CMainFrame::FindTableWindow(const CMElement* element) const
 {
     const auto it = m_tables.find(element);
@@ -524,10 +558,35 @@ QString CMainFrame::AskOpenFilename(const QString& folder, const QString& filter
 
 void CMainFrame::OnLanguageChanged()
 {
-    // The menus' texts are the program's own; the project window's title comes from the table.
+    // The menus come from the language now in use, as the project window's title does.
+    ReloadMenuTexts();
     m_wndProjectWindow->setWindowTitle(RevoAppText(RevoAppStr::ProjectWindowTitle));
     UpdateFrameTitle();
     UpdateCommandUi();
+}
+
+void CMainFrame::ReloadMenuTexts()
+{
+    const int language = m_app.GetCurrentLanguage();
+    const auto retext = [language](QAction* action) {
+        const QString english = action->property(kEnglishText).toString();
+        if (english.isEmpty())
+            return;
+        const QString translated = RevoMenuText(english, language);
+        action->setText(translated.isEmpty() ? english : translated);
+    };
+    // Every item and popup of the menu bar, however deep.
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        retext(menu->menuAction());
+        for (QAction* action : menu->actions()) {
+            retext(action);
+            if (action->menu())
+                walk(action->menu());
+        }
+    };
+    for (QAction* top : menuBar()->actions())
+        if (top->menu())
+            walk(top->menu());
 }
 
 // --- IProjectWindowServices ----------------------------------------------------------------------------
@@ -621,6 +680,11 @@ void CMainFrame::GetProjectSelection(CMElementList& list) const
 CMElement* CMainFrame::GetSelectedElement() const
 {
     return m_wndProjectWindow->GetSelectedElement();
+}
+
+void CMainFrame::ShowUserGuide()
+{
+    CUserGuideWnd::Open(this);
 }
 
 void CMainFrame::ShowAbout()

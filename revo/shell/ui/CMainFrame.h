@@ -59,10 +59,15 @@ public:
     void FillResultMenu(QMenu* menu);
     /// The title: "<document> - <program>" while a document is open.
     void UpdateFrameTitle();
+    /// The menu texts of the language in use (English where the language has none).
+    void ReloadMenuTexts();
 
     /// Table windows open now, by element.
     int GetTableWindowCount() const { return int(m_tables.size()); }
     CHSEADataTableWnd* FindTableWindow(const CMElement* element) const;
+    /// An element's values were edited in a dialog: the document is modified and the element's
+    /// table window, when open, shows the new values.
+    void OnElementValuesEdited(CMElement* element);
 
     /// Opens a file dropped on the frame as the document (the open one may be saved first).
     bool OpenDroppedFile(const QString& path);
@@ -105,6 +110,7 @@ public:
     void GetProjectSelection(CMElementList& list) const override;
     CMElement* GetSelectedElement() const override;
     void ShowAbout() override;
+    void ShowUserGuide() override;
     void PrintSetup() override;
     QString AskOpenDocument() override;
     QString GetRecentFile(int index) const override;

@@ -1,5 +1,9 @@
 #include "ui/CRevoWinApp.h"
 
+#include "ui/CDlgConfigFreq.h"
+#include "modify/CModifyModelServices.h"
+#include "model/IAnalyticalModelServices.h"
+
 #include "ui/CDlgAddInputSubsystemWnd.h"
 #include "ui/CDlgClfMag.h"
 #include "ui/CDlgInputPowerDataWnd.h"
@@ -83,6 +87,11 @@ bool CRevoWinApp::CreateMainFrame()
     m_pRecentFiles->ReadList();
     m_pMainFrame = std::make_unique<CMainFrame>(*this);
     m_pInteraction->SetWindows(m_pMainFrame.get(), m_pMainFrame->GetStatusBar());
+    // A model file read without its text into an empty document takes its bands from the user.
+    if (auto* services = dynamic_cast<CModifyModelServices*>(AnalyticalModelServices()))
+        services->SetFrequencyDialog([this](int& domain, double& start, double& end) {
+            return CDlgConfigFreq::Ask(m_pMainFrame.get(), domain, start, end);
+        });
     SetMainWindow(m_pMainFrame.get());
     SetMainWnd(m_pMainFrame.get());
     return true;
@@ -241,6 +250,19 @@ void CRevoWinApp::SaveAs(CRevoDoc& doc)
 {
     doc.DoSave(QString());
     RefreshTitle();
+}
+
+bool CRevoWinApp::RunOpenCheckDialog(ERevoOpenCheckDialog dialog)
+{
+    // Both ask before a correction that changes every model's analytical data on recalculation.
+    const QString text = dialog == ERevoOpenCheckDialog::PlateLossFactorMass
+        ? QStringLiteral("This document was made by an older program, which took the mass of the plates' loss "
+                         "factors differently.\nSet the default plate loss factor mass in every model and "
+                         "recalculate them?")
+        : QStringLiteral("This document was made by an older program, whose trim calculation used another "
+                         "factor.\nSet the trim calculation factor 0.8 in every model and recalculate them?");
+    return UserInteraction().ShowMessage(text, IRevoUserInteraction::kOkCancel | IRevoUserInteraction::kIconQuestion)
+        == IRevoUserInteraction::kIdOk;
 }
 
 bool CRevoWinApp::CheckProjectVersion(const QString& modelVersion, int& modelBuild)

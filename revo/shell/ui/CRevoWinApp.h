@@ -61,6 +61,7 @@ public:
     bool ImportNewModel(CRevoDoc& doc) override;
     /// The project version window compares the program with the base model's version stamp.
     bool CheckProjectVersion(const QString& modelVersion, int& modelBuild) override;
+    bool RunOpenCheckDialog(ERevoOpenCheckDialog dialog) override;
     bool OpenDataTableWindow(CMElement* element) override;
     bool SelectUserDataGroup(CHSEAProject* project, QString& name, int& typeId) override;
     /// The merge-order dialog is still to come: the offer to merge again says so.

@@ -47,7 +47,46 @@ std::shared_ptr<CStringTable> MakeJapanese()
     return table;
 }
 
+// The menus of the Japanese program, by their English text (the menu resource of a language).
+const std::pair<const char*, const char*> kJapaneseMenus[] = {
+    {"&File", "ファイル(&F)"},
+    {"&New", "新規作成(&N)"},
+    {"&Open...", "開く(&O)..."},
+    {"&Close", "閉じる(&C)"},
+    {"&Save", "上書き保存(&S)"},
+    {"Save &As...", "名前を付けて保存(&A)..."},
+    {"&Import", "インポート(&I)"},
+    {"&Export", "エクスポート(&E)"},
+    {"E&xit", "終了(&X)"},
+    {"&Edit", "編集(&E)"},
+    {"&Model", "モデル(&M)"},
+    {"&Solve", "解析(&S)"},
+    {"&Input Power Data...", "入力パワーデータ(&I)..."},
+    {"&One-Watt Input Power Data...", "1W 入力パワーデータ(&O)..."},
+    {"&Solve...", "解析(&S)..."},
+    {"&Data", "データ(&D)"},
+    {"&Results", "結果(&R)"},
+    {"&View", "表示(&V)"},
+    {"&Project Window", "プロジェクトウィンドウ(&P)"},
+    {"&Options...", "オプション(&O)..."},
+    {"English", "英語"},
+    {"Japanese", "日本語"},
+    {"&Help", "ヘルプ(&H)"},
+    {"User &Guide", "ユーザーガイド(&G)"},
+    {"&About Revo...", "バージョン情報(&A)..."},
+};
+
 } // namespace
+
+QString RevoMenuText(const QString& english, int language)
+{
+    if (language != 17)
+        return QString();
+    for (const auto& [en, ja] : kJapaneseMenus)
+        if (english == QLatin1String(en))
+            return QString::fromUtf8(ja);
+    return QString();
+}
 
 QString RevoBuiltInText(int id)
 {

@@ -16,3 +16,6 @@ inline constexpr const char* kJapaneseLibrary = "Revo_jpn";
 void RegisterRevoLanguageTables();
 /// The built-in English text of any of the program's string ids; empty when none has it.
 QString RevoBuiltInText(int id);
+/// A menu text (as the English menus spell it, "&File") in a language (17 Japanese); empty when
+/// the language has none, so the English text stays.
+QString RevoMenuText(const QString& english, int language);

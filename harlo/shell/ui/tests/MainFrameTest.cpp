@@ -15,12 +15,15 @@
 #include "core/HarloSharedFunctions.h"
 
 #include "framework/ui/CColorButton.h"
+#include "framework/ui/CUserGuideWnd.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QAction>
 #include <QMdiArea>
+#include <QTextBrowser>
 
 namespace {
 
@@ -45,6 +48,20 @@ protected:
     }
     CMainFrame::CMyDialogBar& Bar() { return *Frame().GetBar(); }
 };
+
+// F1 and Help > User Guide open the guide shipped with the suite.
+TEST_F(MainFrameTest, HelpOpensTheShippedUserGuide)
+{
+    QAction* guide = Frame().FindAction(HarloCmd::HelpGuide);
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->shortcuts().contains(QKeySequence(Qt::Key_F1)));
+    ASSERT_TRUE(Frame().Commands().Execute(HarloCmd::HelpGuide));
+    CUserGuideWnd* window = CUserGuideWnd::Current();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->GetBrowser()->toPlainText().contains(QStringLiteral("The design program")));
+    window->close();
+}
 
 TEST_F(MainFrameTest, TheFrequencyRangeIsCorrectedAndWrittenBack)
 {

@@ -5,6 +5,7 @@
 
 #include "ui/CDlg1WInputPowerDataWnd.h"
 #include "ui/CDlgAddInputSubsystemWnd.h"
+#include "ui/CDlgEditInputValuesWnd.h"
 #include "ui/CDlgEnergyCheckWnd.h"
 #include "ui/CDlgInputPowerDataWnd.h"
 #include "ui/CDlgSolveWnd.h"
@@ -15,6 +16,7 @@
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAResultData.h"
 
+#include "element/CZoPowerFunc.h"
 #include "element/CZoVecFunc.h"
 
 #include <QAbstractButton>
@@ -22,6 +24,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTimer>
@@ -57,7 +60,9 @@ public:
     {
         requests.push_back({message, command, index});
     }
+    void FunctionValuesChanged(CMElement* function) override { changed.push_back(function); }
     QString subsystem;
+    std::vector<CMElement*> changed;
     std::vector<Request> requests;
 };
 
@@ -158,6 +163,47 @@ TEST_F(ModifyDialogsTest, PickerReusedByTheEnergyDialogAsksForTheKindAgain)
     CloseAddInputSubsystemDialog();
     QApplication::processEvents();
     EXPECT_EQ(GetInputEnergyDataDialog(), nullptr);
+}
+
+// "Edit Values" of an input power opens an editor whose typed powers reach the model on OK only;
+// a refused text says why and keeps the old value.
+TEST_F(ModifyDialogsTest, EditValuesTakesTypedPowersOnOkOnly)
+{
+    CDlgInputPowerDataWnd dialog(0);
+    dialog.GetButton(2231)->click(); // a new data set over the model's bands, chosen
+    CHSEAGeneralData* set = dialog.Logic().GetChosen();
+    ASSERT_NE(set, nullptr);
+    CZoPowerFunc* power = set->CreateInputPowerFunc(QStringLiteral("Engine bay-"), CHSEAGeneralData::kInputPower);
+    ASSERT_NE(power, nullptr);
+    ASSERT_GT(power->GetDataCount(), 2);
+    const double before = power->DataValue(1);
+    dialog.FillFunctionList();
+    ASSERT_EQ(dialog.GetFunctionList()->count(), 1);
+    dialog.GetFunctionList()->setCurrentRow(0);
+
+    const auto editAndClose = [&](bool ok) {
+        QString refused;
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<CDlgEditInputValuesWnd*>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->GetTable()->horizontalHeaderItem(1)->text(), QStringLiteral("Power [W]"));
+            editor->GetTable()->item(1, 1)->setText(QStringLiteral("-2"));
+            refused = editor->GetErrorLabel()->text();
+            EXPECT_EQ(editor->GetTable()->item(1, 1)->text(), CInputPowerValues::ValueText(before));
+            editor->GetTable()->item(1, 1)->setText(QStringLiteral("0.25"));
+            EXPECT_TRUE(editor->GetErrorLabel()->text().isEmpty());
+            ok ? editor->accept() : editor->reject();
+        });
+        dialog.GetButton(4778)->click();
+        return refused;
+    };
+    EXPECT_FALSE(editAndClose(false).isEmpty());
+    EXPECT_EQ(power->DataValue(1), before);
+    EXPECT_TRUE(m_host.changed.empty());
+
+    editAndClose(true);
+    EXPECT_EQ(power->DataValue(1), 0.25);
+    EXPECT_EQ(m_host.changed, std::vector<CMElement*>{power});
 }
 
 TEST_F(ModifyDialogsTest, EnergyCheckWindowShowsTheChosenBand)

@@ -7,6 +7,11 @@
 
 #include "ui/CColorComboBox.h"
 #include "ui/CDlg1WInputPowerDataWnd.h"
+#include "ui/CDlgAddInputSubsystemWnd.h"
+#include "ui/CDlgConfigFreq.h"
+#include "ui/CDlgEditInputValuesWnd.h"
+#include "ui/CDlgInputPowerDataWnd.h"
+#include "ui/CDlgSelectSrc.h"
 #include "ui/CDlgNewModelWnd.h"
 #include "ui/CDlgSelectSubsystem.h"
 #include "ui/CDlgShowDataWnd.h"
@@ -32,6 +37,9 @@
 #include "automation/CDispatch.h"
 #include "element/CZoPowerFunc.h"
 #include "element/CZoVecFunc.h"
+#include "gfx/CGfxCalc.h"
+#include "gfx/COctaveManager.h"
+#include "gfx/CGfxUtil.h"
 #include "modeldb/CModelData.h"
 
 #include "ModelGenerator.h"
@@ -49,6 +57,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -278,6 +287,193 @@ TEST(BasicLoopTest, NewModelOneWattSolveAndSplTableMatchTheScriptedSolve)
     ASSERT_EQ(levels->GetDataCount(), result->GetFreqCount());
     for (int b = 0; b < result->GetFreqCount(); ++b)
         EXPECT_NEAR(levels->DataValue(b), expected[size_t(b)], 1e-9) << "band " << b;
+}
+
+// A newcomer's first hour: File > New on the shipped model file itself, the engine bay made a
+// source, 2 W typed into its input power, a solve, and the cabin's SPL table, which says what it
+// shows and whose 100 Hz value is the 1 W level (113.19 dB) raised by 3.01 dB, A-weighted.
+TEST(BasicLoopTest, NewcomerWalkFromTheShippedModelToALabelledSplTable)
+{
+    WinTestEnvironment env;
+    std::unique_ptr<CRevoWinApp> app = StartProgram();
+    ASSERT_NE(app, nullptr);
+    CMainFrame* frame = app->GetMainFrame();
+    ModalScript script;
+    script.Add([](QWidget* w) {
+        auto* d = qobject_cast<CDlgNewModelWnd*>(w);
+        if (!d)
+            return false;
+        d->SetChoice(CModelImporter::kModelFiles);
+        d->GetOkButton()->click();
+        return true;
+    });
+    script.Add([](QWidget* w) {
+        auto* sheet = qobject_cast<CPSheetNewModelWnd*>(w);
+        if (!sheet)
+            return false;
+        sheet->GetModelPage()->GetFileEdit()->setText(SeaSourceDir() + "/examples/sample-car.xml");
+        sheet->accept();
+        return true;
+    });
+    frame->FindAction(RevoCmd::FileNew)->trigger();
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(env.messages.size(), 1);
+    EXPECT_EQ(env.messages[0], QStringLiteral("The process is complete.")) << qPrintable(env.messages.join('|'));
+    ASSERT_NE(app->GetModelProject(0), nullptr);
+    frame->GetProjectWindow()->SetActiveTab(0);
+
+    // Solve > Source Subsystems: the engine bay.
+    script.Add([](QWidget* w) {
+        auto* sources = qobject_cast<CDlgSelectSrc*>(w);
+        if (!sources)
+            return false;
+        sources->OnAdd();
+        CDlgSelectSubsystem* chooser = sources->GetChooser();
+        chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Engine bay")));
+        chooser->accept();
+        sources->accept();
+        return true;
+    });
+    frame->UpdateCommandUi();
+    frame->FindAction(RevoCmd::SourceSubsystems)->trigger();
+    ASSERT_TRUE(script.Done());
+
+    // Solve > Input Power Data: a new set, the engine bay added, 2 W typed in every band.
+    frame->FindAction(RevoCmd::InputPowerData)->trigger();
+    auto* powers = frame->findChild<CDlgInputPowerDataWnd*>();
+    ASSERT_NE(powers, nullptr);
+    powers->GetButton(2231)->click();
+    powers->GetButton(2002)->click();
+    CDlgAddInputSubsystemWnd* picker = GetAddInputSubsystemDialog();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_GE(picker->GetSubsystemBox()->count(), 1);
+    picker->GetSubsystemBox()->setCurrentIndex(0);
+    picker->accept();
+    ASSERT_EQ(powers->GetFunctionList()->count(), 1);
+    powers->GetFunctionList()->setCurrentRow(0);
+    script.Add([](QWidget* w) {
+        auto* editor = qobject_cast<CDlgEditInputValuesWnd*>(w);
+        if (!editor)
+            return false;
+        for (int r = 0; r < editor->GetTable()->rowCount(); ++r)
+            editor->GetTable()->item(r, 1)->setText(QStringLiteral("2"));
+        editor->accept();
+        return true;
+    });
+    powers->GetButton(4778)->click();
+    ASSERT_TRUE(script.Done());
+    EXPECT_TRUE(app->GetDocument()->IsModified());
+    const QString setName = powers->GetDataSetBox()->currentText();
+    powers->accept(); // the project window closes it
+    QApplication::processEvents();
+
+    // Solve > Solve on the analytical data.
+    frame->UpdateCommandUi();
+    frame->FindAction(RevoCmd::Solve)->trigger();
+    CDlgSolveWnd* solve = GetSolveDialog();
+    ASSERT_NE(solve, nullptr);
+    ASSERT_EQ(solve->GetDataSetList()->count(), 1);
+    solve->GetDataSetList()->item(0)->setCheckState(Qt::Checked);
+    solve->GetModelDataChoice()->button(1)->click();
+    solve->GetButton(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(GetSolveDialog(), nullptr);
+    CHSEAProject* base = app->GetModelProject(0);
+    auto* result = dynamic_cast<CHSEAResultData*>(base->FindOne(QStringLiteral("ASEA Result [%1]").arg(setName), 51, true));
+    ASSERT_NE(result, nullptr);
+
+    // Results > SPL > the result > the cabin.
+    QMenu* splMenu = frame->GetResultMenu(RevoCmd::ResultSpl);
+    frame->FillResultMenu(splMenu);
+    QAction* entry = nullptr;
+    for (QAction* a : splMenu->actions())
+        if (a->text() == result->GetName())
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    CDlgSelectSubsystem* chooser = frame->GetProjectWindow()->GetSubsystemDialog();
+    ASSERT_NE(chooser, nullptr);
+    chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Cabin front")));
+    script.Add([](QWidget* w) {
+        auto* show = qobject_cast<CDlgShowDataWnd*>(w);
+        if (!show)
+            return false;
+        show->GetChoice()->button(0)->click();
+        show->accept();
+        return true;
+    });
+    chooser->accept();
+    ASSERT_TRUE(script.Done());
+    auto* spl = dynamic_cast<CZoFunc*>(result->FindOneChild(QStringLiteral("SPL [Cabin front-]")));
+    ASSERT_NE(spl, nullptr);
+    CHSEADataTableWnd* table = frame->FindTableWindow(spl);
+    ASSERT_NE(table, nullptr);
+
+    EXPECT_TRUE(table->windowTitle().contains(QStringLiteral("Sound pressure level [dB(A) re 2E-5 Pa], A-weighted")))
+        << qPrintable(table->windowTitle());
+    QTableWidget* grid = table->GetTable();
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Freq. [Hz]"));
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("SPL [Cabin front-]"));
+    int row100 = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0)->text() == QStringLiteral("100"))
+            row100 = r;
+    ASSERT_GE(row100, 0);
+    const double level = spl->DataValue(row100);
+    EXPECT_NEAR(level - 10.0 * std::log10(2.0), 113.19, 0.006);
+    EXPECT_EQ(grid->item(row100, 1)->text(), CGfxUtil::GenFormat(GetAWeightingDecibel(100.0, level), 2));
+}
+
+// File > New on the shipped model file without its model text: the bands come from the frequency
+// dialog (the import used to fail without a word, as there was none); Cancel there makes no model.
+TEST(BasicLoopTest, FileNewWithoutTheModelTextAsksForTheBands)
+{
+    for (const bool ok : {false, true}) {
+        WinTestEnvironment env;
+        std::unique_ptr<CRevoWinApp> app = StartProgram();
+        ASSERT_NE(app, nullptr);
+        ModalScript script;
+        script.Add([](QWidget* w) {
+            auto* d = qobject_cast<CDlgNewModelWnd*>(w);
+            if (!d)
+                return false;
+            d->SetChoice(CModelImporter::kModelFiles);
+            d->GetOkButton()->click();
+            return true;
+        });
+        script.Add([](QWidget* w) {
+            auto* sheet = qobject_cast<CPSheetNewModelWnd*>(w);
+            if (!sheet)
+                return false;
+            sheet->GetModelPage()->GetFileEdit()->setText(SeaSourceDir() + "/examples/sample-car.ntf");
+            sheet->GetModelPage()->GetTextCheck()->setChecked(false);
+            sheet->accept();
+            return true;
+        });
+        script.Add([ok](QWidget* w) {
+            auto* bands = qobject_cast<CDlgConfigFreq*>(w);
+            if (!bands)
+                return false;
+            bands->GetDomainChoice()->button(COctaveManager::kOctave)->click();
+            bands->GetFirstBox()->setCurrentIndex(bands->GetFirstBox()->findText(QStringLiteral("125")));
+            bands->GetLastBox()->setCurrentIndex(bands->GetLastBox()->findText(QStringLiteral("4000")));
+            ok ? bands->accept() : bands->reject();
+            return true;
+        });
+        app->GetMainFrame()->FindAction(RevoCmd::FileNew)->trigger();
+        ASSERT_TRUE(script.Done()) << ok;
+        if (!ok) {
+            EXPECT_FALSE(env.messages.contains(QStringLiteral("The process is complete.")));
+            EXPECT_EQ(app->GetModelProject(0), nullptr);
+            continue;
+        }
+        EXPECT_EQ(env.messages, QStringList{QStringLiteral("The process is complete.")});
+        CHSEAProject* base = app->GetModelProject(0);
+        ASSERT_NE(base, nullptr);
+        CASEAModelData* data = base->GetASEAData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetFreqCount(), 6); // 125 Hz to 4 kHz in octaves
+        EXPECT_EQ(data->GetFreq(0), 125.0);
+    }
 }
 
 TEST(BasicLoopTest, CancelStopsASolveOfAGeneratedModelAndKeepsTheResult)

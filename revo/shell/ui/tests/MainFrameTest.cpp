@@ -9,6 +9,7 @@
 #include "ui/CMainFrame.h"
 #include "ui/CProgressStatusBar.h"
 #include "ui/CRevoWinApp.h"
+#include "ui/CRevoDialogMessages.h"
 
 #include "ui/CDlgRename.h"
 #include "ui/CPPageDataView.h"
@@ -16,6 +17,7 @@
 #include "ui/CPSheetOptions.h"
 
 #include "framework/CRecentFileList.h"
+#include "framework/ui/CUserGuideWnd.h"
 #include "shell/CRevoAppSettings.h"
 #include "shell/CRevoCommandRules.h"
 #include "shell/CRevoCommandTarget.h"
@@ -47,6 +49,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -203,8 +206,14 @@ TEST(MainFrameTest, FrameCommandsSwitchLanguageAndProjectWindow)
     frame->UpdateCommandUi();
     EXPECT_TRUE(frame->FindAction(RevoCmd::LanguageJapanese)->isChecked());
     EXPECT_FALSE(frame->FindAction(RevoCmd::LanguageEnglish)->isChecked());
+    // The menus come from the new language at once, items and menu titles alike.
+    const auto menuTitle = [&](int i) { return frame->menuBar()->actions().at(i)->text(); };
+    EXPECT_EQ(frame->FindAction(RevoCmd::FileNew)->text(), QString::fromUtf8("新規作成(&N)"));
+    EXPECT_EQ(menuTitle(0), QString::fromUtf8("ファイル(&F)"));
     ASSERT_TRUE(commands.Execute(RevoCmd::LanguageEnglish));
     EXPECT_EQ(app.GetCurrentLanguage(), 9);
+    EXPECT_EQ(frame->FindAction(RevoCmd::FileNew)->text(), QStringLiteral("&New"));
+    EXPECT_EQ(menuTitle(0), QStringLiteral("&File"));
 
     EXPECT_TRUE(frame->GetProjectWindow()->isVisible());
     ASSERT_TRUE(commands.Execute(RevoCmd::ToggleProjectWindow));
@@ -217,6 +226,55 @@ TEST(MainFrameTest, FrameCommandsSwitchLanguageAndProjectWindow)
     ASSERT_TRUE(commands.Execute(RevoCmd::AutoCheckLatestVersion));
     EXPECT_EQ(GetAutoCheckLastVer(), 0);
     EXPECT_FALSE(commands.IsChecked(RevoCmd::AutoCheckLatestVersion));
+}
+
+// The two open checks of an older document ask before they change every model; the answer is the
+// user's: Cancel keeps the models as they are.
+TEST(MainFrameTest, OpenChecksAskBeforeCorrectingOlderDocuments)
+{
+    const struct {
+        ERevoOpenCheckDialog dialog;
+        const char* asks;
+    } cases[] = {{ERevoOpenCheckDialog::PlateLossFactorMass, "plate loss factor mass"},
+                 {ERevoOpenCheckDialog::TrimFactor, "trim calculation factor 0.8"}};
+    for (const auto& c : cases) {
+        for (const bool ok : {false, true}) {
+            WinTestEnvironment env; // answers a question with Cancel
+            CRevoWinApp app;
+            ASSERT_TRUE(app.Start(PlanFor(QString())));
+            if (ok)
+                CRevoDialogMessages::SetHandler([&](QWidget*, const QString& text, unsigned) {
+                    env.messages << text;
+                    return 1;
+                });
+            EXPECT_EQ(app.RunOpenCheckDialog(c.dialog), ok) << c.asks;
+            ASSERT_EQ(env.messages.size(), 1) << c.asks;
+            EXPECT_TRUE(env.messages[0].contains(QLatin1String(c.asks))) << qPrintable(env.messages[0]);
+        }
+    }
+}
+
+// F1 and Help > User Guide open the guide shipped with the suite, as formatted text.
+TEST(MainFrameTest, HelpOpensTheShippedUserGuide)
+{
+    WinTestEnvironment env;
+    CRevoWinApp app;
+    ASSERT_TRUE(app.Start(PlanFor(QString())));
+    CMainFrame* frame = app.GetMainFrame();
+    QAction* guide = frame->FindAction(RevoCmd::HelpGuide);
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->shortcut(), QKeySequence(Qt::Key_F1));
+    ASSERT_TRUE(frame->Commands().Execute(RevoCmd::HelpGuide));
+    CUserGuideWnd* window = CUserGuideWnd::Current();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    const QString text = window->GetBrowser()->toPlainText();
+    for (const char* topic : {"SYSTEM", "ETL levels", "Hybrid data", "Analytical data", "python3-dbus"})
+        EXPECT_TRUE(text.contains(QLatin1String(topic))) << topic;
+    // A second F1 raises the same window.
+    ASSERT_TRUE(frame->Commands().Execute(RevoCmd::HelpGuide));
+    EXPECT_EQ(CUserGuideWnd::Current(), window);
+    window->close();
 }
 
 TEST(MainFrameTest, ProgressShowsInStatusBarAndSharedMemory)
@@ -375,7 +433,7 @@ TEST(MainFrameTest, MenusMnemonicsShortcutsAndWaitingCommands)
 
     const std::pair<int, QKeySequence> keys[] = {{RevoCmd::FileOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
                                                  {RevoCmd::FileSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
-                                                 {RevoCmd::AppAbout, QKeySequence(Qt::Key_F1)},
+                                                 {RevoCmd::HelpGuide, QKeySequence(Qt::Key_F1)},
                                                  {RevoCmd::EditDelete, QKeySequence(Qt::Key_Delete)}};
     for (const auto& [id, key] : keys) {
         ASSERT_NE(frame->FindAction(id), nullptr) << id;
@@ -487,8 +545,13 @@ TEST(MainFrameTest, OptionsApplyToTheTablesAndOnlyStoredOnesModify)
                 out << window->GetTable()->item(r, c)->text();
         return out;
     };
-    // A-weighted: -19.14 dB at 100 Hz, +0.0002 dB at 1 kHz; the difference and "no data" stay.
-    EXPECT_EQ(cells(), (QStringList{"4.09e+01", "3.00e+00", "6.00e+01", "---"}));
+    // A-weighted: -19.14 dB at 100 Hz, +0.0002 dB at 1 kHz, with fixed decimals; the difference
+    // and "no data" stay. The title says what the numbers are; columns are headed by subsystem.
+    EXPECT_EQ(cells(), (QStringList{"40.86", "3.00", "60.00", "---"}));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("dB(A)"))) << qPrintable(window->windowTitle());
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("A-weighted")));
+    EXPECT_EQ(window->GetTable()->horizontalHeaderItem(1)->text(), QStringLiteral("Cabin front-"));
+    EXPECT_FALSE(window->GetTable()->wordWrap());
 
     const auto runOptions = [&](int decimals, int filter, bool symmetric) {
         RunAnswering([&] { ASSERT_TRUE(frame->Commands().Execute(RevoCmd::Options)); },
@@ -505,7 +568,8 @@ TEST(MainFrameTest, OptionsApplyToTheTablesAndOnlyStoredOnesModify)
     EXPECT_EQ(options->m_decimalPlaces, 3);
     EXPECT_EQ(options->m_weightingFilter, 0);
     EXPECT_FALSE(app.GetDocument()->IsModified());
-    EXPECT_EQ(cells(), (QStringList{"6.000e+01", "3.000e+00", "6.000e+01", "---"}));
+    EXPECT_EQ(cells(), (QStringList{"60.000", "3.000", "60.000", "---"}));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("unweighted"))) << qPrintable(window->windowTitle());
 
     runOptions(3, 0, !symmetric);
     EXPECT_EQ(options->m_symmetricCopy != 0, !symmetric);
