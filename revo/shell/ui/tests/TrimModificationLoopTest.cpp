@@ -144,7 +144,7 @@ protected:
         }
         m_freqs.clear();
         for (int b = 0; b < result->GetFreqCount(); ++b) {
-            levels.push_back(result->GetSPLValue(kCavity, b));
+            levels.push_back(result->GetSPLValue(kCavity + QStringLiteral("-"), b)); // its acoustic field
             m_freqs.push_back(result->GetFreq(b));
         }
         return levels;
@@ -317,6 +317,7 @@ TEST_F(TrimModificationLoopTest, AThickerHeavyLayerQuietensTheFootwellOfTheModif
     int compared = 0;
     for (size_t b = 0; b < after.size(); ++b)
         if (m_freqs[b] >= 500.0) {
+            ASSERT_GT(before[b], -300.0) << m_freqs[b] << " Hz"; // a level, not the no-value mark
             EXPECT_LT(after[b], before[b]) << m_freqs[b] << " Hz";
             ++compared;
         }
