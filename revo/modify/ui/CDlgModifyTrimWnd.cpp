@@ -251,8 +251,8 @@ void CDlgModifyTrimWnd::UpdateControls()
     m_shells->setEnabled(!m_layerOpen);
     GetButton(1019)->setEnabled(!m_layerOpen);
     // The result tables belong to the model's database; a locked shell is not read out.
-    GetButton(4798)->setEnabled(m_logic->CanEdit());
-    GetButton(4797)->setEnabled(m_logic->CanEdit());
+    GetButton(4798)->setEnabled(ResultElement(36) != nullptr);
+    GetButton(4797)->setEnabled(ResultElement(47) != nullptr);
     m_ok->setEnabled(m_logic->IsOkEnabled() && !m_layerOpen);
 }
 
@@ -431,14 +431,19 @@ void CDlgModifyTrimWnd::OnOtherFace()
     Refresh();
 }
 
-void CDlgModifyTrimWnd::OnResultTable(int type)
+CMElement* CDlgModifyTrimWnd::ResultElement(int type) const
 {
     if (!m_logic->CanEdit())
-        return;
+        return nullptr;
     CZoTrimDatabase* model = m_logic->Session().GetModelDatabase();
     CZoTrimMapSet* set = model ? model->GetTrimSet(m_logic->GetShell()) : nullptr;
     CZoTrimMap* map = set ? set->GetTrimMap(set->GetFace(m_logic->GetCavity())) : nullptr;
-    if (CMElement* element = map ? map->FindOne(type, true) : nullptr)
+    return map ? map->FindOne(type, true) : nullptr;
+}
+
+void CDlgModifyTrimWnd::OnResultTable(int type)
+{
+    if (CMElement* element = ResultElement(type))
         ModifyDialogHost().OpenTableWindow(element);
 }
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class CMElement;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -68,6 +69,8 @@ private:
     void OnCalcOptions();
     void OnApplicationTable();
     void OnOtherFace();
+    /// The model database's result element of that type under the chosen face; null when none.
+    CMElement* ResultElement(int type) const;
     void OnResultTable(int type);
     void ApplySpace();
     void ApplyExclude();
