@@ -1,5 +1,6 @@
 #include "IRevoProjectContext.h"
 
+#include "CASEAModelData.h"
 #include "CHSEAProject.h"
 #include "CSEAModelData.h"
 #include "IRevoUserInteraction.h"
@@ -125,4 +126,12 @@ QString IRevoProjectContext::FormatString(int id, const QStringList& args) const
 int IRevoProjectContext::Message(int id, const QStringList& args, unsigned flags) const
 {
     return UserInteraction().ShowMessage(FormatString(id, args), flags);
+}
+
+void IRevoProjectContext::SetModelModified(int index, bool recalc)
+{
+    CHSEAProject* project = GetModelProject(index);
+    CASEAModelData* data = project ? project->GetASEAData() : nullptr;
+    if (data && recalc)
+        data->Recalculate(true);
 }

@@ -55,6 +55,17 @@ public:
     /// The project window shows an element just added to a model project.
     virtual void NotifyElementAdded(int projectIndex, CMElement* element);
 
+    // --- committing a changed model project ------------------------------------------------------
+    /// A dialog changed model project `index`: recompute its analytical data (with `recalc`), and
+    /// the document rebuilds what depends on it and is marked modified. Without a document only
+    /// the analytical data is recomputed.
+    virtual void SetModelModified(int index, bool recalc);
+    /// Offers to merge the project's user data sets again after a change; nonzero when merged.
+    virtual int OfferRemerge(int /*index*/) { return 0; }
+    /// The document's hybrid rebuild choice (1 without a document) and its change.
+    virtual int GetHybridBuildMode() const { return 1; }
+    virtual void SetHybridBuildMode(int /*mode*/) {}
+
     // --- helpers -------------------------------------------------------------------------------
     /// LoadString(id) with each "%s" replaced by the next argument.
     QString FormatString(int id, const QStringList& args = QStringList()) const;

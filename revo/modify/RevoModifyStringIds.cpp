@@ -16,6 +16,17 @@ QString RevoModifyStringText(int id)
         {MsgOneSourceNeeded, QStringLiteral("Check exactly one source subsystem of the one-watt input power data.")},
         {MsgNoCavityForSpl, QStringLiteral("Choose the cavity whose SPLs are to be made.")},
         {MsgSolveCancelled, QStringLiteral("The solve was cancelled. The results that existed are kept.")},
+        {MsgTooManyDampingLayers, QStringLiteral("The shell %s can take at most two damping layers.")},
+        {MsgTrimAreaOver, QStringLiteral("The total trim area is over the shell area.")},
+        {MsgInvalidProperties, QStringLiteral("Invalid properties.")},
+        {MsgChooseLayerType, QStringLiteral("Choose a layer type.")},
+        {MsgPanelLocked, QStringLiteral("The panel %s is locked. It cannot be changed or read out.")},
+        {MsgLayerLocked, QStringLiteral("The layer is locked. It cannot be changed or read out.")},
+        {MsgNotANumber, QStringLiteral("%s: the value is not a number.")},
+        {MsgNegativeValue, QStringLiteral("%s: the value must not be negative.")},
+        {MsgNotPositive, QStringLiteral("%s: the value must be greater than 0.")},
+        {MsgLayersNotComputable, QStringLiteral("The layers cannot be computed: %s")},
+        {MsgValueOutOfRange, QStringLiteral("%s: the value must lie between %s and %s.")},
     };
     return texts.value(id);
 }

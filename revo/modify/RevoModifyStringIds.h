@@ -15,6 +15,18 @@ inline constexpr int MsgFailed = 7795;
 inline constexpr int MsgOneSourceNeeded = 7811;   ///< a one-watt data set needs exactly one source
 inline constexpr int MsgNoCavityForSpl = 7860;    ///< SPL outputs asked without a cavity
 inline constexpr int MsgSolveCancelled = 8160;    ///< a running solve was cancelled (our own id)
+inline constexpr int MsgTooManyDampingLayers = 8113; ///< "%s": the shell
+// The trim dialogs' own messages (our own ids).
+inline constexpr int MsgTrimAreaOver = 8180;
+inline constexpr int MsgInvalidProperties = 8181;
+inline constexpr int MsgChooseLayerType = 8182;
+inline constexpr int MsgPanelLocked = 8183;       ///< "%s": the shell
+inline constexpr int MsgLayerLocked = 8184;
+inline constexpr int MsgNotANumber = 8185;        ///< "%s": the field
+inline constexpr int MsgNegativeValue = 8186;     ///< "%s": the field
+inline constexpr int MsgNotPositive = 8187;       ///< "%s": the field
+inline constexpr int MsgLayersNotComputable = 8188; ///< "%s": what is wrong
+inline constexpr int MsgValueOutOfRange = 8189;   ///< "%s", "%s", "%s": the field and its limits
 
 } // namespace RevoModifyStr
 

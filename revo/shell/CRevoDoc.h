@@ -134,19 +134,19 @@ public:
     // --- bookkeeping and options ---------------------------------------------------------------------
     /// Recalculates (with recalc) and rebuilds the hybrid data of a modified model, stamps the
     /// model's calculation version and marks the document modified.
-    void SetModelModified(int index, bool recalc);
+    void SetModelModified(int index, bool recalc) override;
     void ConfirmModelModified(int index, bool ask, bool resetTrimFlags, bool recalc);
     void UpdateAllModels(bool resetTrimFlags);
     void RebuildHybridData(int index);
     /// Item 357; 1 when absent.
-    int GetHybridBuildMode() const;
-    void SetHybridBuildMode(int mode);
+    int GetHybridBuildMode() const override;
+    void SetHybridBuildMode(int mode) override;
     void EditTrimCalcOptions();
     int CountCopySteps(int index, bool rebuild);
 
     // --- re-merge of user data sets --------------------------------------------------------------
     void CheckRemergeNeeded();
-    int OfferRemerge(int index);
+    int OfferRemerge(int index) override;
     bool OfferRemergeOf(CHSEAProject* project);
     int EditMergeOrder(int index);
     int EditMergeOrder(CHSEAProject* project);

@@ -177,7 +177,8 @@ TEST(RevoCommandAvailabilityTest, CommandsWithoutTheirWindowStayDisabledAndSayWh
         int id;
         bool available;
     } cases[] = {
-        {Solve, true},            {InputPowerData, true},     {ModifyTrims, false},     {ImportHybridModel, false},
+        {Solve, true},            {InputPowerData, true},     {ModifyTrims, true},      {ImportHybridModel, false},
+        {ModifyLeaks, false},
         {Open3DModel, true},      {GraphSettings, false},     {9500, false},            {9612, false},
         {9800, false},            {10100, false},             {FileSave, true},         {ClfMagnification, true},
         {LockModel, true},        {SourceSubsystems, true},   {AddUserDataGroup, true}, {ProjectHistory, true},

@@ -8,6 +8,7 @@
 #include "ui/CDlgClfMag.h"
 #include "ui/CDlgInputPowerDataWnd.h"
 #include "ui/CDlgLockModel.h"
+#include "ui/CDlgModifyTrimWnd.h"
 #include "ui/CDlgProjVerCheck.h"
 #include "ui/CDlgProjectHistory.h"
 #include "ui/CDlgSelectSrc.h"
@@ -167,6 +168,7 @@ void CRevoWinApp::CloseModelDialogs()
     CloseSolveDialog();
     CloseInputEnergyDataDialog();
     CloseAddInputSubsystemDialog();
+    CloseModifyTrimDialog();
     CDockTreeWnd* projectWindow = m_pMainFrame->GetProjectWindow();
     projectWindow->OnInputPowerDialog(CDockTreeWnd::kDialogClose, 0);
     projectWindow->OnOneWattDialog(CDockTreeWnd::kDialogClose, 0);
@@ -332,6 +334,8 @@ bool CRevoWinApp::IsModelessOpen(ERevoModeless kind) const
         return CDlgProjVerCheck::Instance() != nullptr;
     case ERevoModeless::ClfMag:
         return GetClfMagDialog() != nullptr;
+    case ERevoModeless::Trim:
+        return GetModifyTrimDialog() != nullptr;
     default:
         return false;
     }
@@ -343,6 +347,8 @@ void CRevoWinApp::CloseModeless(ERevoModeless kind)
         CDlgProjVerCheck::Close();
     else if (kind == ERevoModeless::ClfMag)
         CDlgClfMag::DestroyInstance();
+    else if (kind == ERevoModeless::Trim)
+        CloseModifyTrimDialog();
 }
 
 void CRevoWinApp::ShowModeless(ERevoModeless kind, int index)
@@ -353,4 +359,6 @@ void CRevoWinApp::ShowModeless(ERevoModeless kind, int index)
         CDlgProjVerCheck::Open(m_pMainFrame.get())->show();
     else if (kind == ERevoModeless::ClfMag)
         ShowClfMagDialog(GetDocument(), index, m_pMainFrame.get());
+    else if (kind == ERevoModeless::Trim)
+        OpenModifyTrimDialog(index, m_pMainFrame.get());
 }

@@ -1,0 +1,117 @@
+// The trim dialog's windows, offscreen, on the sample car: an area typed into the trim list, the
+// application table moving the dialog and swapping a shell's faces, Escape that does not close,
+// and the modal use that opens the table with OK enabled.
+#include "../../tests/ModifyTestSupport.h"
+
+#include "ui/CDlgModifyTrimAppliWnd.h"
+#include "ui/CDlgModifyTrimWnd.h"
+
+#include "modify/RevoModifyStringIds.h"
+
+#include "trim/CZoTrimDatabase.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace modify_test;
+
+namespace {
+
+const QString kCavity = QStringLiteral("Footwell front-L");
+const QString kFloor = QStringLiteral("Floor front-L");
+
+class TrimDialogWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CDlgModifyTrim::ForgetChoices();
+        ASSERT_NE(m_doc.AddSampleModel(QStringLiteral("Base Model")), nullptr);
+    }
+    void TearDown() override
+    {
+        CloseModifyTrimDialog();
+        CDlgModifyTrim::ForgetChoices();
+    }
+    TestDocument m_doc;
+};
+
+TEST_F(TrimDialogWindowsTest, TypedAreaAndApplicationTableMoveTheDialog)
+{
+    CDlgModifyTrimWnd* dlg = OpenModifyTrimDialog(0, nullptr);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(OpenModifyTrimDialog(0, nullptr), nullptr); // one at a time
+    QPushButton* ok = dlg->findChild<QPushButton*>(QStringLiteral("1"));
+    EXPECT_FALSE(ok->isEnabled());
+
+    // The table moves the dialog to a shell and its face.
+    dlg->GetButton(1041)->click();
+    CDlgModifyTrimAppliWnd* table = GetModifyTrimAppliDialog();
+    ASSERT_NE(table, nullptr);
+    int floorRow = -1;
+    for (int r = 0; r < table->GetGrid()->rowCount(); ++r)
+        if (table->GetGrid()->item(r, 0)->text() == kFloor)
+            floorRow = r;
+    ASSERT_GE(floorRow, 0);
+    int column = -1;
+    for (int c = 1; c <= 2; ++c)
+        if (table->GetGrid()->item(floorRow, c)->text().startsWith(kCavity))
+            column = c;
+    ASSERT_GT(column, 0);
+    EXPECT_EQ(table->GetGrid()->item(floorRow, column)->foreground().color(), QColor(Qt::red)); // carries trims
+    table->OnCellClicked(floorRow, 0); // the shell column does not move the dialog
+    EXPECT_TRUE(dlg->Logic().GetShell().isEmpty());
+    table->OnCellClicked(floorRow, column);
+    EXPECT_EQ(dlg->GetCavityBox()->currentText(), kCavity);
+    EXPECT_EQ(dlg->Logic().GetShell(), kFloor);
+    ASSERT_GT(dlg->GetTrimList()->rowCount(), 0);
+
+    // An area typed in m^2 into the list: a quarter of the shell on both faces.
+    const double shellArea = dlg->Logic().GetShellArea();
+    dlg->GetTrimList()->item(0, 2)->setText(QString::number(0.25 * shellArea));
+    QApplication::processEvents();
+    CZoTrimMapSet* set = dlg->Logic().GetCurrentSet();
+    EXPECT_NEAR(set->GetTrimMap(set->GetFace(kCavity))->GetTrim(0)->GetAppliedArea(), 0.25, 1e-12);
+    EXPECT_EQ(dlg->GetTrimList()->item(0, 1)->text(), QStringLiteral("25.0"));
+    EXPECT_TRUE(ok->isEnabled());
+    // A text that is no number is refused with the column's name and the list shows the value again.
+    dlg->GetTrimList()->item(0, 1)->setText(QStringLiteral("lots"));
+    QApplication::processEvents();
+    EXPECT_EQ(m_doc.ui.messages.last(), RevoModifyText(RevoModifyStr::MsgNotANumber, {QStringLiteral("Area(%)")}));
+    EXPECT_EQ(dlg->GetTrimList()->item(0, 1)->text(), QStringLiteral("25.0"));
+
+    // Swapping twice gives the faces back and the shell cell its first colour.
+    table->GetGrid()->setCurrentCell(floorRow, column);
+    const QColor colour = table->GetGrid()->item(floorRow, 0)->foreground().color();
+    table->OnSwap();
+    EXPECT_EQ(table->GetGrid()->item(floorRow, 0)->foreground().color(), QColor(Qt::blue));
+    EXPECT_NE(table->GetGrid()->item(floorRow, column)->foreground().color(), QColor(Qt::red));
+    table->GetGrid()->setCurrentCell(floorRow, column);
+    table->OnSwap();
+    EXPECT_EQ(table->GetGrid()->item(floorRow, 0)->foreground().color(), colour);
+    EXPECT_EQ(table->GetGrid()->item(floorRow, column)->foreground().color(), QColor(Qt::red));
+
+    // Escape does not close the dialog; Cancel does, and the model keeps its trims.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dlg, &escape);
+    EXPECT_TRUE(dlg->isVisible());
+    dlg->findChild<QPushButton*>(QStringLiteral("2"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(GetModifyTrimDialog(), nullptr);
+    EXPECT_EQ(GetModifyTrimAppliDialog(), nullptr);
+    CZoTrimMapSet* model = m_doc.projects[0]->GetASEAData()->GetTrimDatabase()->GetTrimSet(kFloor);
+    EXPECT_NE(model->GetTrimMap(model->GetFace(kCavity))->GetTrim(0)->GetAppliedArea(), 0.25);
+}
+
+TEST_F(TrimDialogWindowsTest, ModalUseOpensTheTableAndStartsWithOk)
+{
+    CDlgModifyTrimWnd dlg(0, true);
+    EXPECT_NE(GetModifyTrimAppliDialog(), nullptr);
+    EXPECT_TRUE(dlg.findChild<QPushButton*>(QStringLiteral("1"))->isEnabled());
+}
+
+} // namespace
