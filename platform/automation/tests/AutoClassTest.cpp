@@ -252,6 +252,7 @@ TEST_F(ServerRules, ServerExceptionsKeepCodeAndText)
 
 TEST_F(ServerRules, TheCallGateSeesEachMemberAndMayRefuseIt)
 {
+    Call("Value", {2.5}, DISPATCH_PROPERTYPUT);
     // A gate that lets only reading members through, as a busy program does.
     QStringList seen;
     m_server.SetCallGate([&](const CAutoMember& m, bool put, const std::function<QVariant()>& run) {
@@ -273,8 +274,6 @@ TEST_F(ServerRules, TheCallGateSeesEachMemberAndMayRefuseIt)
         {"Add", {1, 2}, DISPATCH_METHOD, false},
         {"DeleteChild", {}, DISPATCH_METHOD, false},
     };
-    Call("Value", {2.5}, DISPATCH_PROPERTYPUT); // no gate yet: recorded below only from here on
-    seen.clear();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.member);
         if (c.runs)

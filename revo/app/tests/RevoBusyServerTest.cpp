@@ -144,6 +144,8 @@ TEST_F(RevoBusyServerTest, ChangesWaitForALongUpdateWhileReadsAnswer)
     CDispatch model = doc.GetDispatch(QStringLiteral("ModelProject"), &first);
     const QString modelName = model.GetString(QStringLiteral("Name"));
     ASSERT_FALSE(modelName.isEmpty());
+    const long modelCount = doc.GetLong(QStringLiteral("ModelProjectCount"));
+    ASSERT_GT(modelCount, 0);
 
     // The update is under way once it has published a step.
     ASSERT_TRUE(WaitUntil(
@@ -195,7 +197,7 @@ TEST_F(RevoBusyServerTest, ChangesWaitForALongUpdateWhileReadsAnswer)
         // Refused at once: not after the update.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
         // Reading members answer meanwhile, from the document as it is.
-        EXPECT_EQ(doc.GetLong(QStringLiteral("ModelProjectCount")), 1);
+        EXPECT_EQ(doc.GetLong(QStringLiteral("ModelProjectCount")), modelCount);
         EXPECT_EQ(model.GetString(QStringLiteral("Name")), modelName);
     }
     EXPECT_TRUE(a.updating) << "the update ended before every change was tried";
