@@ -39,6 +39,10 @@ struct CAutoMember {
     std::function<QVariant(CAutoObject&, const QVariantList&)> call;
     /// Serves a property put (arguments, then the value); null for a read-only property.
     std::function<void(CAutoObject&, const QVariantList&, const QVariant&)> put;
+    /// The member only reads: it neither changes, replaces nor saves what the server serves, so
+    /// it may answer while another call runs. A property get reads, a put never does; a method
+    /// reads when its name starts with "Get" or "Is" and a capital (see ReadsByName).
+    bool reads = false;
 };
 
 /// How a C++ argument or result type travels.
@@ -148,6 +152,7 @@ public:
         m.vtResult = ResultType<typename M::Result>();
         m.params = ParamTypes<typename M::Args>(std::make_index_sequence<M::N>{});
         m.call = Invoker<M>(fn, std::make_index_sequence<M::N>{});
+        m.reads = ReadsByName(name);
         return Add(std::move(m));
     }
 
@@ -162,6 +167,7 @@ public:
         m.vtResult = ResultType<typename M::Result>();
         m.params = ParamTypes<typename M::Args>(std::make_index_sequence<M::N>{});
         m.call = Invoker<M>(get, std::make_index_sequence<M::N>{});
+        m.reads = true;
         return Add(std::move(m));
     }
 
@@ -175,6 +181,9 @@ public:
         m_members.back().put = PutInvoker<MP>(put, std::make_index_sequence<MP::N>{});
         return *this;
     }
+
+    /// True for a method name that promises to read only: "Get" or "Is" followed by a capital.
+    static bool ReadsByName(const QString& name);
 
     /// Every class entered with DECLARE_AUTO_CLASS in the libraries loaded so far, each once.
     static std::vector<const CAutoClass*> Registered();

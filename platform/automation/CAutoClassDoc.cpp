@@ -76,10 +76,10 @@ QString Arguments(const CAutoMember& m)
     return out.join(QStringLiteral(", "));
 }
 
-QString Kind(const CAutoMember& m)
+QString Kind(const CAutoMember& m, bool markReading)
 {
     if (m.kind == CAutoMember::Method)
-        return QStringLiteral("method");
+        return markReading && m.reads ? QStringLiteral("method, reads") : QStringLiteral("method");
     return m.put ? QStringLiteral("get/put") : QStringLiteral("get");
 }
 
@@ -96,7 +96,8 @@ QString Continuation(const CAutoClass& cls)
 
 } // namespace
 
-QString CAutoClassDoc::MemberTables(const std::vector<const CAutoClass*>& classes, int headingLevel)
+QString CAutoClassDoc::MemberTables(const std::vector<const CAutoClass*>& classes, int headingLevel,
+                                   bool markReading)
 {
     const QString heading = QString(headingLevel, QLatin1Char('#'));
     QString out;
@@ -112,7 +113,7 @@ QString CAutoClassDoc::MemberTables(const std::vector<const CAutoClass*>& classe
         for (std::size_t i = 0; i < members.size(); ++i) {
             const CAutoMember& m = members[i];
             const int position = int(i) + 1;
-            QString kind = Kind(m);
+            QString kind = Kind(m, markReading);
             // An earlier entry of the same name answers to the name.
             if (cls->GetIDOfName(m.name) != CAutoClass::MakeDispID(0, position))
                 kind += QStringLiteral(", by id only");
@@ -159,13 +160,13 @@ QString CAutoClassDoc::Cell(QString text)
     return text.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('|'), QLatin1String("\\|"));
 }
 
-QString CAutoClassDoc::RegisteredMemberTables(int headingLevel)
+QString CAutoClassDoc::RegisteredMemberTables(int headingLevel, bool markReading)
 {
     std::vector<const CAutoClass*> classes = CAutoClass::Registered();
     std::sort(classes.begin(), classes.end(), [](const CAutoClass* a, const CAutoClass* b) {
         return a->Name().compare(b->Name(), Qt::CaseInsensitive) < 0;
     });
-    return MemberTables(classes, headingLevel);
+    return MemberTables(classes, headingLevel, markReading);
 }
 
 int CAutoClassDoc::RunPageTool(const QStringList& args, const char* tool, const QString& program,

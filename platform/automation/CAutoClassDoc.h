@@ -18,8 +18,10 @@ public:
     /// The name a reader sees for a type: "long", "text", "object", "double[]", "variant".
     static QString TypeName(VARTYPE vt);
     /// One section per class, in the order given: its name, the class its table continues, and
-    /// a row per member of its own table (dispatch id, name, kind, arguments, result).
-    static QString MemberTables(const std::vector<const CAutoClass*>& classes, int headingLevel = 3);
+    /// a row per member of its own table (dispatch id, name, kind, arguments, result). With
+    /// `markReading` a method that only reads says so in its kind ("method, reads").
+    static QString MemberTables(const std::vector<const CAutoClass*>& classes, int headingLevel = 3,
+                                bool markReading = false);
 
     /// The first and last line of a generated part named `name` in a page.
     static QString BeginMarker(const QString& name);
@@ -31,7 +33,7 @@ public:
     /// A table cell's text: line breaks and bars escaped.
     static QString Cell(QString text);
     /// The member tables of every registered class, sorted by name without case.
-    static QString RegisteredMemberTables(int headingLevel);
+    static QString RegisteredMemberTables(int headingLevel, bool markReading = false);
     /// The main of a program's page tool (`<tool> --write|--check <page>`): puts each part's content
     /// between its markers; --check writes nothing and fails when the page differs. `program`
     /// names whose tables they are in the failure text. Returns the exit code.

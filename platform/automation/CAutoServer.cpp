@@ -502,11 +502,18 @@ QVariant CAutoServer::Call(CAutoObject* obj, DISPID dispid, int flags, QVariantL
         const HRESULT hr = CAutoVariant::ChangeType(value, m->vtResult, &c);
         if (hr != S_OK)
             throw COleException(hr, ArgumentText(hr, n + 1));
-        m->put(*obj, in, c);
-        return QVariant();
+        value = c;
     }
+    const auto run = [&]() -> QVariant {
+        if (put) {
+            m->put(*obj, in, value);
+            return QVariant();
+        }
+        return m->call(*obj, in);
+    };
     // The member may delete `obj`; it is not touched afterwards.
-    return ResultOut(m->call(*obj, in), client);
+    const QVariant result = m_gate ? m_gate(*m, put, run) : run();
+    return put ? QVariant() : ResultOut(result, client);
 }
 
 QVariant CAutoServer::Invoke(const QString& path, const QString& client, const QString& member,

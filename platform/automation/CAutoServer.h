@@ -23,6 +23,7 @@
 
 class CAutoClass;
 class CAutoObject;
+struct CAutoMember;
 class QDBusMessage;
 class QObject;
 class QDBusServiceWatcher;
@@ -62,6 +63,12 @@ public:
     /// Ends the server once the reply to the current call has gone out ("Quit").
     void RequestQuit();
     bool QuitRequested() const { return m_quitRequested; }
+
+    /// Wraps every member call once its arguments are converted: it may refuse the call by
+    /// throwing before it runs `run`, and may keep a state for as long as the member runs. `put`
+    /// tells a property put from a get. Without a gate every call runs as it comes.
+    using CallGate = std::function<QVariant(const CAutoMember& member, bool put, const std::function<QVariant()>& run)>;
+    void SetCallGate(CallGate gate) { m_gate = std::move(gate); }
 
     /// The unique bus name of the client whose call is being served; empty outside a call.
     const QString& CurrentClient() const { return m_currentClient; }
@@ -122,6 +129,7 @@ private:
     bool m_quitRequested = false;
     bool m_registered = false;
     std::function<void()> m_quitHandler;
+    CallGate m_gate;
     QString m_currentClient;
     std::map<QString, Entry> m_entries;                    // by path
     std::unordered_map<const CAutoObject*, QString> m_paths; // path of each exported object

@@ -34,5 +34,5 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     return CAutoClassDoc::RunPageTool(app.arguments(), "revo-automation-doc", QStringLiteral("model program"),
                                       {{QStringLiteral("model program errors"), ErrorTable()},
-                                       {QStringLiteral("model program member tables"), CAutoClassDoc::RegisteredMemberTables(3)}});
+                                       {QStringLiteral("model program member tables"), CAutoClassDoc::RegisteredMemberTables(3, true)}});
 }

@@ -11,6 +11,7 @@
 
 #include "archive/CAtomicFile.h"
 #include "automation/CAutoServer.h"
+#include "automation/CRevoCallGate.h"
 
 #ifdef REVO_WINDOWS
 #include "shell/CRevoCommandTarget.h"
@@ -50,6 +51,7 @@ int RunAutomationServer(int argc, char** argv, const CAutoServer::Options& optio
         userData->SetClientOwned(false);
         served = userData.get();
     }
+    CRevoCallGate::Install(server);
     if (!server.Start(className, served, options.client, &error)) {
         std::fprintf(stderr, "revo: %s\n", qPrintable(error));
         return 1;

@@ -77,6 +77,9 @@ const std::vector<RevoAutoError>& CRevoAutoArgs::Errors()
 {
     using namespace RevoAutoStr;
     static const std::vector<RevoAutoError> errors = {
+        {false, kBusyCode, 0, BusyText(),
+         QStringLiteral("a member that changes, replaces, closes or saves the document (a put, or a method that is "
+                        "not marked \"reads\") is called while another member or a long operation of the windows runs")},
         {false, 2, ArgInvalid, {},
          QStringLiteral("an optional argument cannot be converted; a required text or name is null or empty")},
         {false, 2, ArgNotFound, {},
@@ -124,6 +127,16 @@ const std::vector<RevoAutoError>& CRevoAutoArgs::Errors()
 void CRevoAutoArgs::Throw(int code, int stringId, const QString& insert, unsigned helpContext)
 {
     throw COleDispatchException(code, FormatText(stringId, insert), helpContext);
+}
+
+QString CRevoAutoArgs::BusyText()
+{
+    return QStringLiteral("The model program is busy with a long operation.");
+}
+
+void CRevoAutoArgs::ThrowBusy()
+{
+    throw COleDispatchException(kBusyCode, BusyText());
 }
 
 void CRevoAutoArgs::ThrowText(const QString& text, int code)

@@ -55,6 +55,11 @@ public:
     {
         Throw(code, stringId, QString::number(position));
     }
+    /// The code and text of the busy error: the program runs a member or a long operation, and
+    /// the member called would change, replace or save what that one uses.
+    static constexpr int kBusyCode = 1;
+    static QString BusyText();
+    [[noreturn]] static void ThrowBusy();
     /// Raises code 4 with a fixed text ("_UpdateASEAData: Model Project Not Found").
     [[noreturn]] static void ThrowText(const QString& text, int code = 4);
     /// Raises "not available" for a member whose window or importer this program lacks.

@@ -250,6 +250,57 @@ TEST_F(ServerRules, ServerExceptionsKeepCodeAndText)
     EXPECT_EQ(e.m_strDescription, QStringLiteral("Subsystem \"X\" was not found."));
 }
 
+TEST_F(ServerRules, TheCallGateSeesEachMemberAndMayRefuseIt)
+{
+    Call("Value", {2.5}, DISPATCH_PROPERTYPUT);
+    // A gate that lets only reading members through, as a busy program does.
+    QStringList seen;
+    m_server.SetCallGate([&](const CAutoMember& m, bool put, const std::function<QVariant()>& run) {
+        seen << QStringLiteral("%1%2%3").arg(m.name, put ? QStringLiteral(" put") : QString(),
+                                             m.reads && !put ? QStringLiteral(" reads") : QString());
+        if (put || !m.reads)
+            throw COleDispatchException(1, QStringLiteral("busy"));
+        return run();
+    });
+    struct Case {
+        const char* member;
+        QVariantList args;
+        int flags;
+        bool runs;
+    } cases[] = {
+        {"Value", {}, DISPATCH_PROPERTYGET, true},
+        {"GetProcessID", {}, DISPATCH_METHOD, true},
+        {"Value", {4.0}, DISPATCH_PROPERTYPUT, false},
+        {"Add", {1, 2}, DISPATCH_METHOD, false},
+        {"DeleteChild", {}, DISPATCH_METHOD, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        if (c.runs)
+            EXPECT_NO_THROW(Call(c.member, c.args, c.flags));
+        else
+            EXPECT_EQ(Raises<COleDispatchException>(c.member, c.args, c.flags).m_wCode, 1);
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Value reads"), QStringLiteral("GetProcessID reads"),
+                                 QStringLiteral("Value put"), QStringLiteral("Add"), QStringLiteral("DeleteChild")}));
+    m_server.SetCallGate(nullptr);
+    EXPECT_DOUBLE_EQ(Call("Value", {}, DISPATCH_PROPERTYGET).toDouble(), 2.5); // the refused put changed nothing
+}
+
+TEST(AutoClass, MethodsNamedToReadAreReading)
+{
+    struct Case {
+        const char* name;
+        bool reads;
+    } cases[] = {
+        {"GetValue", true}, {"IsVisible", true}, {"GetX", true},  {"Get", false},         {"Getaway", false},
+        {"Is", false},      {"Isolate", false},  {"get", false},  {"SetValue", false},    {"UpdateASEAData", false},
+        {"Save", false},    {"IsinRange", false}, {"GetfreqCount", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CAutoClass::ReadsByName(QString::fromLatin1(c.name)), c.reads) << c.name;
+}
+
 // --- the documentation written from the tables -------------------------------------------------
 
 TEST(AutoClassDoc, EveryDeclaredClassIsRegisteredOnce)
@@ -284,6 +335,12 @@ TEST(AutoClassDoc, TablesShowIdsKindsArgumentsResultsAndTheChain)
         EXPECT_TRUE(doc.contains(QString::fromUtf8(row))) << row << "\nin:\n" << qPrintable(doc);
     // Each class's own members only: the root's are not repeated under the application.
     EXPECT_EQ(doc.count(QStringLiteral("`Describe`")), 1);
+
+    // Asked to, the tables tell the methods that only read.
+    const QString marked = CAutoClassDoc::MemberTables({&CTestApp::AutoClass()}, 3, true);
+    EXPECT_TRUE(marked.contains(QStringLiteral("| 19 | `GetProcessID` | method, reads |  | long |\n")));
+    EXPECT_TRUE(marked.contains(QStringLiteral("| 4 | `Add` | method | long, long | long |\n")));
+    EXPECT_TRUE(marked.contains(QStringLiteral("| 7 | `Title` | get |  | text |\n")));
 }
 
 TEST(AutoClassDoc, GeneratedPartsAreReplacedBetweenTheirMarkersOnly)

@@ -434,8 +434,15 @@ QMenu* CMainFrame::GetResultMenu(int block) const
 
 void CMainFrame::OnCommand(int id)
 {
-    m_commands.Execute(id);
+    // A menu opened before the program became busy may still offer the command.
+    if (!m_commands.Execute(id) && CRevoCommandTarget::IsBusy())
+        ShowBusyMessage();
     UpdateCommandUi();
+}
+
+void CMainFrame::ShowBusyMessage()
+{
+    m_wndStatusBar->showMessage(QStringLiteral("The program is busy with a long operation."));
 }
 
 void CMainFrame::UpdateCommandUi()
@@ -858,9 +865,21 @@ void CMainFrame::dropEvent(QDropEvent* event)
     }
 }
 
+void CMainFrame::Close()
+{
+    m_bCloseRequested = true;
+    close();
+    m_bCloseRequested = false;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (CRevoCommandTarget::IsBusy() || !m_commands.CloseDocument()) {
+    if (CRevoCommandTarget::IsBusy() && !m_bCloseRequested) {
+        ShowBusyMessage();
+        event->ignore();
+        return;
+    }
+    if (!m_commands.CloseDocument()) {
         event->ignore();
         return;
     }

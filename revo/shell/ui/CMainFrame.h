@@ -83,7 +83,8 @@ public:
     qint64 Handle() const override;
     bool MoveToCorner(int corner) override;
     QString AskOpenFilename(const QString& folder, const QString& filter, const QString& title) override;
-    void Close() override { close(); }
+    /// Closes at a client's request: that request is itself the call that keeps the program busy.
+    void Close() override;
     bool HasActiveChild() const override;
     IRevo3DFrame* GetActive3DFrame() const override;
     bool ShowActiveChild(int show) override;
@@ -147,6 +148,7 @@ private:
     /// The File menu's entries of the recent-file list, made again whenever the menu opens.
     void FillRecentFiles();
     void OnCommand(int id);
+    void ShowBusyMessage();
 
     CRevoWinApp& m_app;
     CRevoCommandTarget m_commands;
@@ -166,6 +168,7 @@ private:
     IRevoVersionFetcher* m_pFetcher = nullptr;
     std::function<void(const QUrl&)> m_opener;
     bool m_bShownOnce = false;
+    bool m_bCloseRequested = false;
     // What the modification dialogs ask of the frame (rename, subsystem choice, tables, messages).
     std::unique_ptr<IModifyDialogHost> m_pModifyHost;
 };

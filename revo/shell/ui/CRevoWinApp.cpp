@@ -23,6 +23,7 @@
 #include "ui/RevoLanguageTables.h"
 
 #include "automation/AppProxy.h"
+#include "automation/CRevoCallGate.h"
 #include "shell/CRevoCommandTarget.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoDocImportTarget.h"
@@ -109,6 +110,7 @@ bool CRevoWinApp::Start(const CRevoStartupPlan& plan)
         m_pProxy = std::make_unique<AppProxy>(this);
         SetAppProxy(m_pProxy.get(), true);
         m_pServer = std::make_unique<CAutoServer>();
+        CRevoCallGate::Install(*m_pServer);
         QString error;
         if (m_pServer->Start(AppProxy::kClassName, m_pProxy.get(), QString(), &error)) {
             RegisterAppProxyInROT(m_pProxy.get());

@@ -11,6 +11,10 @@
 #include "shell/CRevoCommandTarget.h"
 #include "shell/CRevoDoc.h"
 #include "automation/AppProxy.h"
+#include "automation/CAutoServer.h"
+#include "automation/CAutoVariant.h"
+#include "automation/COleException.h"
+#include "automation/CRevoCallGate.h"
 #include "automation/CRevoDocAuto.h"
 #include "automation/CRevoElementAuto.h"
 #include "shell/CRevoProject.h"
@@ -119,6 +123,101 @@ TEST(CommandFlowTest, OpenSolveSaveCloseTheSampleDocument)
     for (CMElement* e : results)
         found = found || e->GetName() == QStringLiteral("Solved");
     EXPECT_TRUE(found);
+}
+
+// While a solve pumps events nothing may take the document away: neither a command, nor the main
+// window's close button (the user is told why), nor a client's member, while reading members
+// answer. A client's long member holds the program busy the same way.
+TEST(CommandFlowTest, NothingChangesTheDocumentWhileASolveOrAClientsUpdateRuns)
+{
+    WinTestEnvironment env;
+    CRevoWinApp app;
+    CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo"), env.CopySample()}, 0, false);
+    plan.registerActive = false;
+    ASSERT_TRUE(app.Start(plan));
+    CMainFrame* frame = app.GetMainFrame();
+    CRevoCommandTarget& commands = frame->Commands();
+    AppProxy proxy(&app);
+    CAutoServer server;
+    CRevoCallGate::Install(server);
+    const QString client = QStringLiteral("c1");
+    const QString appPath = server.Export(&proxy, QString());
+    const auto call = [&](const QString& path, const char* member, int flags = DISPATCH_METHOD,
+                          const QVariantList& args = {}) {
+        return server.Invoke(path, client, QString::fromLatin1(member), flags, args);
+    };
+    // The code and text a client gets, or "answered".
+    const auto outcome = [&](const QString& path, const char* member, int flags = DISPATCH_METHOD,
+                             const QVariantList& args = {}) {
+        try {
+            call(path, member, flags, args);
+            return QStringLiteral("answered");
+        } catch (const COleDispatchException& e) {
+            return QStringLiteral("%1 %2").arg(e.m_wCode).arg(e.m_strDescription);
+        }
+    };
+    const QString busy = QStringLiteral("1 The model program is busy with a long operation.");
+
+    CHSEAProject* base = app.GetModelProject(0);
+    if (CAutoObject* handed = GetDocumentAuto(app)->Add1WInputPowerData(QStringLiteral("P1"), QStringLiteral("Engine bay")))
+        if (handed->IsClientOwned())
+            handed->OnFinalRelease();
+    CASEAModelData* model = base->GetASEAData();
+    CZoData* input = base->FindGeneralData(QStringLiteral("P1"));
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(input, nullptr);
+    auto* result = new CHSEAResultData(model, QStringLiteral("Solved"), base, nullptr);
+
+    struct Seen {
+        bool pumped = false;
+        bool commandRefused = false;
+        bool closeRefused = false;
+        QString statusText;
+        QStringList clients;
+    } seen;
+    QTimer probe;
+    probe.setSingleShot(true);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        seen.pumped = true;
+        seen.commandRefused = !commands.Execute(RevoCmd::FileClose);
+        seen.closeRefused = !frame->close();
+        seen.statusText = frame->GetStatusBar()->currentMessage();
+        seen.clients << outcome(appPath, "CloseProjectFile") << outcome(appPath, "NewDocument")
+                     << outcome(appPath, "CloseWindows") << outcome(appPath, "ProjectFile", DISPATCH_PROPERTYGET)
+                     << outcome(appPath, "GetProcessID");
+        seen.commandRefused = seen.commandRefused && app.GetDocument() != nullptr;
+    });
+    {
+        CRevoCommandTarget::CBusyScope solving;
+        probe.start(0);
+        ASSERT_TRUE(result->SetInputPower(input, 0) && result->Update(model, 1, 0, 0));
+    }
+    ASSERT_TRUE(seen.pumped) << "the solve pumped no events";
+    EXPECT_TRUE(seen.commandRefused);
+    EXPECT_TRUE(seen.closeRefused);
+    EXPECT_EQ(seen.statusText, QStringLiteral("The program is busy with a long operation."));
+    EXPECT_EQ(seen.clients, (QStringList{busy, busy, busy, QStringLiteral("answered"), QStringLiteral("answered")}));
+    ASSERT_NE(app.GetDocument(), nullptr);
+    EXPECT_TRUE(frame->isVisible());
+
+    // A client's update: while it pumps events the commands are refused.
+    const QString docPath = call(appPath, "ProjectFile", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path;
+    ASSERT_FALSE(docPath.isEmpty());
+    bool refusedDuringUpdate = false;
+    QTimer updateProbe;
+    updateProbe.setSingleShot(true);
+    QObject::connect(&updateProbe, &QTimer::timeout, [&] {
+        refusedDuringUpdate = CRevoCommandTarget::IsBusy() && !commands.Execute(RevoCmd::FileClose) &&
+                              app.GetDocument() != nullptr;
+    });
+    updateProbe.start(0);
+    EXPECT_EQ(outcome(docPath, "UpdateModelProject", DISPATCH_METHOD, {0}), QStringLiteral("answered"));
+    EXPECT_TRUE(refusedDuringUpdate);
+    EXPECT_FALSE(CRevoCommandTarget::IsBusy());
+
+    // Idle again: the client's close is served.
+    EXPECT_EQ(outcome(appPath, "CloseProjectFile"), QStringLiteral("answered"));
+    EXPECT_EQ(app.GetDocument(), nullptr);
 }
 
 TEST(CommandFlowTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)

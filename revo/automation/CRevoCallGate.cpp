@@ -1,0 +1,22 @@
+#include "automation/CRevoCallGate.h"
+
+#include "automation/CRevoAutoArgs.h"
+#include "shell/CRevoCommandTarget.h"
+
+#include "automation/CAutoClass.h"
+#include "automation/CAutoServer.h"
+
+void CRevoCallGate::Install(CAutoServer& server)
+{
+    server.SetCallGate(&CRevoCallGate::Run);
+}
+
+QVariant CRevoCallGate::Run(const CAutoMember& member, bool put, const std::function<QVariant()>& run)
+{
+    // A member that pumps events lets other clients' calls (and the user's commands) in; those
+    // must not take away what it works on.
+    if ((put || !member.reads) && CRevoCommandTarget::IsBusy())
+        CRevoAutoArgs::ThrowBusy();
+    CRevoCommandTarget::CBusyScope busy;
+    return run();
+}

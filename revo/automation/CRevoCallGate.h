@@ -1,0 +1,21 @@
+// The rule every automation call of the model program passes: a member runs inside the program's
+// busy state, so the windows' commands wait for it; while anything runs (another member that
+// pumps events, or a long operation of the windows), only members that read answer, and every
+// member that would change, replace, close or save the document raises the busy error at once.
+// Which members read is part of each class's member table.
+#pragma once
+
+#include <QVariant>
+
+#include <functional>
+
+class CAutoServer;
+struct CAutoMember;
+
+class CRevoCallGate {
+public:
+    /// Makes `server` pass each call through Run.
+    static void Install(CAutoServer& server);
+    /// Runs `run` for `member` (a put when `put`), or raises the busy error.
+    static QVariant Run(const CAutoMember& member, bool put, const std::function<QVariant()>& run);
+};
