@@ -110,17 +110,13 @@ QList<SampleSheetMetal> SampleSheetMetals()
     };
 }
 
-/// Gives a layer the identity of its trim part when it is one: part number, part name, material,
-/// then the material texts the design program lists the part's materials by (thickness, material
-/// name), so that its part records and material lists can be made from the layer.
+/// Gives a layer the identity of its trim part (number, name, material) when it is one.
 void NameLayer(CZoTrimLayer& layer)
 {
     for (const SampleTrimPart& part : kTrimParts) {
         if (layer.GetNameLine(2) == QLatin1String(part.material) && std::abs(layer.m_dThickness - part.thickness) < 1e-9) {
             layer.SetNameLine(0, QString::number(part.number));
             layer.SetNameLine(1, QString::fromLatin1(part.name));
-            layer.SetNameLine(3, QStringLiteral("%1 mm").arg(part.thickness * 1000.0, 0, 'g', 3));
-            layer.SetNameLine(4, QString::fromLatin1(part.material));
             return;
         }
     }
