@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the packages, builds in release, runs the solver benchmark and starts the model program
-# and the design program on the samples.
+# Installs the packages, builds in release, runs the solver benchmark, calculates the sample design
+# project's ETLs on a copy (its summary table printed, its level tables written) and starts the
+# model program and the design program on the samples.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,15 +11,32 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEA_BUILD_TEST
 cmake --build build/release
 build/release/bench/sea_bench --benchmark_counters_tabular=true
 
-# The model program on the sample document, then the design program on the sample design
-# project. On a desktop the design program opens its window (it starts the model program itself
-# when a calculation needs it); without a display each makes a short start under a virtual X
-# server and saves an image of its main window, so this script never waits for a window nobody
-# can see.
 revo=build/release/revo/app/revo
 harlo=build/release/harlo/app/harlo
 sample=examples/sample-car.revo
-design=examples/sample-car.hlo
+
+# What the suite is for, on a copy of the sample design project: its acoustic ETLs calculated by
+# model-program processes (over a private session bus when none is there), the summary's SYSTEM
+# by model table printed and the level-table workbook written.
+work=build/sample-run
+rm -rf "$work"
+mkdir -p "$work"
+cp examples/sample-car.hlo examples/sample-car.revo examples/sample-car-input.txt "$work"/
+design="$work/sample-car.hlo"
+calc=(build/release/examples/etlcalc/calc-etls "$design" --acoustic --revo "$revo" --table
+      --workbook build/sample-car-levels.xlsx)
+if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  "${calc[@]}"
+else
+  dbus-run-session -- "${calc[@]}"
+fi
+echo "the sample's level tables: build/sample-car-levels.xlsx"
+
+# The model program on the sample document, then the design program on the calculated copy. On a
+# desktop the design program opens its window (it starts the model program itself when a
+# calculation needs it); without a display each makes a short start under a virtual X server and
+# saves an image of its main window (the design program's with the summary of the ETLs just
+# calculated), so this script never waits for a window nobody can see.
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$harlo" "$design"
 elif command -v xvfb-run >/dev/null 2>&1; then

@@ -12,6 +12,7 @@
 #include "automation/CRevoManager.h"
 #include "automation/CDispatch.h"
 #include "core/CHarloDoc.h"
+#include "core/HarloProgramVersion.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
 #include "core/CHarloSystem.h"
@@ -134,6 +135,8 @@ bool DefineSystems(CHarloModelData& model, CProjectManager& manager)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The sample is stored with the design program's version, as the program stores it.
+    RegisterHarloProgramVersion();
     const QStringList args = app.arguments();
     if (args.size() < 2 || args.size() > 3) {
         std::fprintf(stderr, "usage: make-sample-project <examples folder> [<revo program>]\n");

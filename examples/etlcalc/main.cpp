@@ -1,18 +1,28 @@
 // calc-etls: "Calculate ETLs" of a design project from a shell or a script.
 //   calc-etls <project.hlo> [--acoustic | --structural] [--level N] [--threads N] [--recalculate]
-//             [--revo <program>]
+//             [--revo <program>] [--table] [--workbook <file.xlsx>]
 // Calculates the acoustic and then the structural ETLs (or only the kind asked) of the project's
 // current target on worker threads, each item with its own model-program process, prints the
 // progress on standard error and saves the project in place. Ctrl-C (or SIGTERM) is the Cancel
 // button: every worker and model-program process stops and the files stay as they were.
+// --table prints the summary's SYSTEM by model table of each kind calculated (band averages of the
+// SYSTEM ETLs); --workbook writes the acoustic summary's level-table workbook, with every level of
+// every model when the project chose none.
 // Exit status: 0 complete, 1 failed (what succeeded is saved), 2 bad arguments or unreadable
 // project, 3 cancelled.
 
 #include "etl/CEtlCalcCommand.h"
 #include "etl/CEtlWorkDocuments.h"
 
+#include "presentation/CSummaryDoc.h"
+#include "presentation/CSummaryOutputSource.h"
+
+#include "automation/COutput.h"
+#include "core/CHarloModelData.h"
+
 #include "automation/CDispatch.h"
 #include "core/CHarloDoc.h"
+#include "core/HarloProgramVersion.h"
 #include "core/CHarloProject.h"
 #include "core/CProgressState.h"
 #include "core/HarloIds.h"
@@ -51,8 +61,10 @@ public:
     }
     // Questions get the answer that changes nothing.
     Answer AskYesNo(const QString&) override { return Answer::No; }
+    QString AskSaveFilePath(const QString&, const QString&, const QString&) override { return workbook; }
 
     std::unique_ptr<CHarloProject> project;
+    QString workbook; ///< where the level-table workbook goes
 
 private:
     QString m_path;
@@ -80,7 +92,7 @@ private:
 int Usage()
 {
     std::fprintf(stderr, "usage: calc-etls <project.hlo> [--acoustic | --structural] [--level N] [--threads N] "
-                         "[--recalculate] [--revo <program>]\n");
+                         "[--recalculate] [--revo <program>] [--table] [--workbook <file.xlsx>]\n");
     return 2;
 }
 
@@ -89,8 +101,11 @@ int Usage()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The files the calculation writes carry the design program's version.
+    RegisterHarloProgramVersion();
     const QStringList args = app.arguments();
-    QString path, revo;
+    QString path, revo, workbook;
+    bool table = false;
     QList<int> kinds = {kHarloKindAcoustic, kHarloKindStructural};
     CEtlCalcRequest request;
     for (int i = 1; i < args.size(); ++i) {
@@ -111,6 +126,10 @@ int main(int argc, char** argv)
         }
         else if (a == QLatin1String("--revo") && i + 1 < args.size())
             revo = args[++i];
+        else if (a == QLatin1String("--table"))
+            table = true;
+        else if (a == QLatin1String("--workbook") && i + 1 < args.size())
+            workbook = QFileInfo(args[++i]).absoluteFilePath();
         else if (!a.startsWith(QLatin1Char('-')) && path.isEmpty())
             path = a;
         else
@@ -157,7 +176,7 @@ int main(int argc, char** argv)
         request.kind = kind;
         std::fprintf(stderr, "calc-etls: %s ETLs\n", kind == kHarloKindAcoustic ? "acoustic" : "structural");
         const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request, &monitor);
-        for (const QString& line : outcome.failures)
+        for (const QString& line : outcome.failures + outcome.leftOut)
             std::fprintf(stderr, "calc-etls: %s\n", qPrintable(line));
         std::fprintf(stderr, "calc-etls: %s (%d items)\n", qPrintable(outcome.message), outcome.items);
         ok = ok && outcome.ok;
@@ -166,6 +185,45 @@ int main(int argc, char** argv)
             break;
         }
         changed = true;
+    }
+    // The summary's table of each kind, as the summary window shows it.
+    if (table && !cancelled) {
+        for (int kind : kinds) {
+            std::unique_ptr<CSummaryDoc> summary;
+            if (kind == kHarloKindAcoustic)
+                summary = std::make_unique<CSummaryDocAc>();
+            else
+                summary = std::make_unique<CSummaryDocSt>();
+            summary->BuildColumns();
+            summary->UpdateEtlMatrix();
+            std::printf("%s summary\n%s\n", kind == kHarloKindAcoustic ? "Acoustic" : "Structural",
+                        qPrintable(summary->CopyTableText()));
+        }
+    }
+    if (!workbook.isEmpty() && !cancelled) {
+        // A project that chose no levels for the workbook gets all of them, on every model.
+        bool anyFlag = false;
+        for (int m = 0; m < doc.project->GetModelCount(); ++m) {
+            for (int level = 0; level < 5; ++level)
+                anyFlag = anyFlag || doc.project->GetModel(m)->GetOutputLevelFlag(level) != 0;
+        }
+        for (int m = 0; !anyFlag && m < doc.project->GetModelCount(); ++m) {
+            CZoArray<int>& flags = doc.project->GetModel(m)->GetOutputLevelFlags();
+            flags.RemoveAll();
+            for (int level = 0; level < 5; ++level)
+                flags.Add(1);
+        }
+        doc.workbook = workbook;
+        CSummaryDocAc summary;
+        summary.BuildColumns();
+        CSummaryOutputSource source(summary);
+        COutput output;
+        if (output.ExportLevelTables(source)) {
+            std::printf("%s\n", qPrintable(workbook));
+        } else {
+            std::fprintf(stderr, "calc-etls: the level-table workbook %s could not be written\n", qPrintable(workbook));
+            ok = false;
+        }
     }
     // A cancel leaves the files as they were, also the results of a kind that had finished; a
     // failed command keeps what its finished items made.

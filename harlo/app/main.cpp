@@ -3,6 +3,9 @@
 // com.vornhalworks.Harlo2.Application.p<pid> and ends when its client lets the object go or
 // disconnects. Started by a user it shows the main frame, opens the project named on the command
 // line (or shows the start dialog), and serves its own application object.
+#include "core/CHarloDoc.h"
+#include "core/CHarloProject.h"
+#include "core/HarloProgramVersion.h"
 #include "shell/CAppProxy.h"
 #include "shell/CHarloApp.h"
 #include "shell/CHarloStartupPlan.h"
@@ -29,18 +32,9 @@
 
 namespace {
 
-// The program's version, stored with saved projects and compared by the latest-version check.
-constexpr int kVersionMajor = 2;
-constexpr int kVersionMinor = 0;
-constexpr int kVersionRelease = 0;
-constexpr int kVersionBuild = 1000;
-
 void RegisterVersion()
 {
-    CVerRes::RegisterModule(QCoreApplication::applicationFilePath(),
-                            ProgramVersionBlock::Make(kVersionMajor, kVersionMinor, kVersionRelease, kVersionBuild,
-                                                      QStringLiteral("Harlo Tool II"),
-                                                      QStringLiteral("Copyright Vornhal Works")));
+    RegisterHarloProgramVersion();
 }
 
 int RunAutomationServer(int argc, char** argv, const CAutoServer::Options& options)
@@ -91,6 +85,10 @@ int RunWindows(int argc, char** argv)
     if (!app.Start(plan))
         return 1;
     if (!screenshot.isEmpty()) {
+        // A project whose summary opens shows it: the image is the suite's result, not an
+        // empty frame.
+        if (CHarloDoc* doc = app.GetHarloDoc(); doc && doc->GetProject() && GetProgressLevel(doc->GetProject()) >= 80)
+            app.OpenSummary(2);
         QTimer::singleShot(1500, &qapp, [&] {
             const bool saved = app.GetMainFrame()->grab().save(screenshot);
             std::fprintf(stderr, "harlo: %s %s\n", saved ? "saved" : "could not save", qPrintable(screenshot));

@@ -13,6 +13,7 @@
 #include "core/IHarloUserInteraction.h"
 
 #include "element/CZoFunc.h"
+#include "gfx/CGfxCalc.h"
 
 #include <algorithm>
 
@@ -200,7 +201,9 @@ int COutput::WriteBandTable(int row, int column, const QString& title, const QSt
         if (!f)
             continue;
         for (int i = 0; i < f->GetDataCount(); ++i) {
-            m_excel.SetCellText(header + 1 + i, column + 1 + j, QString::asprintf("%.4f", f->DataValue(i)));
+            // A band without data (nothing measured there) stays an empty cell, not a level.
+            if (f->DataValue(i) > CGfxCalc::kNoData)
+                m_excel.SetCellText(header + 1 + i, column + 1 + j, QString::asprintf("%.4f", f->DataValue(i)));
             if (!frequencies)
                 m_excel.SetCellText(header + 1 + i, column, QString::asprintf("%g", f->DataIndex(i)));
         }

@@ -29,6 +29,7 @@
 #include "element/CZoStringList.h"
 #include "element/CZoSubsystemTable.h"
 #include "framework/CFennicWrapper.h"
+#include "gfx/CGfxCalc.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -912,12 +913,18 @@ double CProjectManager::GetBandAverage(const CZoFunc* func, int first, int last)
     // Callers keep the range inside the bands; a stray one reads nothing outside them.
     first = std::max(first, 0);
     last = std::min(last, func->GetDataCount() - 1);
-    if (first > last)
-        return 0.0;
+    // -307 marks a band without a level (no measurement, nothing calculated): averaged in as a
+    // number it would drag the mean down by tens of dB, so such bands are left out.
     double sum = 0.0;
-    for (int i = first; i <= last; ++i)
-        sum += func->DataValue(i);
-    return sum / double(last - first + 1);
+    int n = 0;
+    for (int i = first; i <= last; ++i) {
+        const double v = func->DataValue(i);
+        if (v > CGfxCalc::kNoData) {
+            sum += v;
+            ++n;
+        }
+    }
+    return n > 0 ? sum / n : 0.0;
 }
 
 // ---------------------------------------------------------------- SYSTEM lists of all models

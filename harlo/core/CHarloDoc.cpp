@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -338,6 +339,37 @@ void CHarloDoc::RestoreModel(const QByteArray& projectBytes, int i)
     group->InsertChild(i, model);
 }
 
+namespace {
+
+/// A model just added from a project file: named as in the model program and shown after the
+/// others.
+void NameAndShowNewModel(CHarloProject& project, int index)
+{
+    CHarloModelData* model = project.GetModel(index);
+    const CRevoProject* link = model ? model->GetLink() : nullptr;
+    if (!model)
+        return;
+    // The user knows the model by its name in the model program, not by a made-up ID.
+    const QString given = link ? link->GetModelProjectName().trimmed() : QString();
+    if (!given.isEmpty() && model->GetName() == QStringLiteral("Model ID#%1").arg(model->GetModelId())) {
+        QString name = given;
+        if (project.FindModel(name) >= 0)
+            name = QStringLiteral("%1 (ID#%2)").arg(given).arg(model->GetModelId());
+        model->SetName(name);
+    }
+    // A model without a display order is no column of the summaries: the new one comes last.
+    if (model->GetDisplayOrder() == 0) {
+        int last = 2; // 1 and 2 belong to the target and the default model
+        for (int j = 0; j < project.GetModelCount(); ++j) {
+            if (j != index)
+                last = std::max(last, project.GetModel(j)->GetDisplayOrder());
+        }
+        model->SetDisplayOrder(last + 1);
+    }
+}
+
+} // namespace
+
 void CHarloDoc::AddNewModel(int kind)
 {
     CHarloModelData* model = m_pProject->GetOrAddModel(QString());
@@ -352,7 +384,12 @@ void CHarloDoc::AddNewModel(int kind)
         HarloUser().ShowMessage(kProcessFailed);
         return;
     }
+    NameAndShowNewModel(*m_pProject, index);
     UpdateProgressLevel();
+    if (GetProgressLevel(model) < 70)
+        HarloUser().ShowMessage(QStringLiteral("The model \"%1\" was added. It takes part in the calculation and the "
+                                               "summary once its SYSTEMs are defined (\"Define SYSTEM\").")
+                                    .arg(model->GetName()));
     if (m_pHost)
         m_pHost->UpdateAllDocuments();
     SetModifiedFlag();

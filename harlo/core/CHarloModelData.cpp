@@ -222,7 +222,16 @@ void CHarloModelData::AddPartEntry(const QString& t0, const QString& t1, const Q
     m_partEntries[0].Add(t0);
     m_partEntries[2].Add(t2);
     m_partEntries[1].Add(t1);
-    m_partEntries[3].Add(QStringLiteral("%1(%2)").arg(t4, t3));
+    // "name(detail)" when the layer carries both material texts; a layer with fewer shows what
+    // it has (down to its material identifier), never an empty "()".
+    QString display;
+    if (!t4.isEmpty() && !t3.isEmpty())
+        display = QStringLiteral("%1(%2)").arg(t4, t3);
+    else if (!t4.isEmpty() || !t3.isEmpty())
+        display = t4.isEmpty() ? t3 : t4;
+    else
+        display = t2;
+    m_partEntries[3].Add(display);
 }
 
 // ---------------------------------------------------------------- target and source

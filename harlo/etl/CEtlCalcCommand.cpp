@@ -8,6 +8,7 @@
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
 #include "core/CProgressState.h"
+#include "core/CRevoProject.h"
 #include "core/HarloIds.h"
 #include "core/HarloSharedFunctions.h"
 #include "core/IHarloDocumentContext.h"
@@ -52,6 +53,30 @@ private:
     std::unique_ptr<IProgressSink> m_window;
     bool m_cancelled = false;
 };
+
+/// One line per model ticked for the calculation that cannot take part, with the reason.
+/// The target model (0) holds target values and usually no project of its own: it is named only
+/// when `withTarget`.
+QStringList LeftOutModels(const CHarloProject& project, bool withTarget)
+{
+    QStringList lines;
+    for (int i = withTarget ? 0 : 1; i < project.GetModelCount(); ++i) {
+        const CHarloModelData* model = project.GetModel(i);
+        if (!model || !model->GetCalcCheck())
+            continue;
+        // The same test as the list of models the engines calculate.
+        const CRevoProject* link = model->GetLink();
+        QString why;
+        if (!link)
+            why = QStringLiteral("it has no model-program project");
+        else if (link->GetInputPowerFileCount() == 0)
+            why = link->GetProjectFile().isEmpty() ? QStringLiteral("it has no model-program project")
+                                                   : QStringLiteral("it has no input power");
+        if (!why.isEmpty())
+            lines << QStringLiteral("Model \"%1\" is left out of the calculation: %2.").arg(model->GetName(), why);
+    }
+    return lines;
+}
 
 /// The level dialog's choice applied to every model the calculation takes.
 void ApplyLevels(CHarloProject& project, const CEtlCalcRequest& request)
@@ -101,6 +126,16 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         HarloUser().ShowMessage(outcome.message);
         return outcome;
     }
+    // Every ticked model takes part or is named with the reason; with none left nothing runs,
+    // and that is no success.
+    CZoArray<int> taking;
+    GetEtlCalcModelIndices(project, taking);
+    if (taking.GetSize() == 0) {
+        outcome.message = kNothingToCalculate;
+        outcome.failures = LeftOutModels(*project, true);
+        return outcome;
+    }
+    outcome.leftOut = LeftOutModels(*project, false);
     // The level choice belongs to the command: a cancelled command gives the models theirs back.
     std::vector<int> middleLevels;
     for (int i = 0; i < project->GetModelCount(); ++i)

@@ -34,6 +34,8 @@ struct CEtlCalcOutcome {
     QString message;
     /// One line per model or SYSTEM that failed, naming it.
     QStringList failures;
+    /// One line per model ticked for the calculation that could not take part, with the reason.
+    QStringList leftOut;
     /// The model program's messages during the run, with their model and SYSTEM.
     QStringList messages;
     /// Calculation items (SYSTEMs of models, middle targets) the command listed.
@@ -57,6 +59,10 @@ class CEtlCalcCommand {
 public:
     /// Message 2224.
     static inline const QString kNoTarget = QStringLiteral("No target has been selected.\nSelect a target and then execute.");
+
+    static inline const QString kNothingToCalculate =
+        QStringLiteral("No model takes part in the calculation: tick a model that has a model-program project "
+                       "and an input power.");
 
     /// Runs the calculation on the current document's project. Without a monitor the progress
     /// goes to the progress window, when the program installed one.

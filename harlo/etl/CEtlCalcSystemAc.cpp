@@ -9,6 +9,7 @@
 #include "core/HarloIds.h"
 #include "core/HarloSharedFunctions.h"
 #include "element/CZoFunc.h"
+#include "gfx/CGfxCalc.h"
 #include "gfx/COctaveManager.h"
 
 #include <cmath>
@@ -213,8 +214,9 @@ void CEtlCalcSystemAc::ReadExpEr(CZoFunc* parent)
     if (!MeanExp(mean, false))
         return;
     CZoFunc* f = GetOrAddFunc(QString::fromLatin1(EtlText::ExpEr), EtlType::ExpEr, parent);
+    // A band no source measured has no level: -307, not the 0 dB of a ratio of one.
     for (int b = 0; f && b < f->GetDataCount() && b < int(mean.size()); ++b)
-        f->DataValue(b) = Level(mean[size_t(b)]);
+        f->DataValue(b) = mean[size_t(b)] > 0.0 ? Level(mean[size_t(b)]) : CGfxCalc::kNoData;
 }
 
 void CEtlCalcSystemAc::ReadExpCoherence(CZoFunc* parent)
@@ -224,7 +226,7 @@ void CEtlCalcSystemAc::ReadExpCoherence(CZoFunc* parent)
         return;
     CZoFunc* f = GetOrAddFunc(QString::fromLatin1(EtlText::ExpCoherence), EtlType::ExpCoherence, parent);
     for (int b = 0; f && b < f->GetDataCount() && b < int(mean.size()); ++b)
-        f->DataValue(b) = mean[size_t(b)];
+        f->DataValue(b) = mean[size_t(b)] > 0.0 ? mean[size_t(b)] : CGfxCalc::kNoData;
 }
 
 bool CEtlCalcSystemAc::ReadExpData()
@@ -559,7 +561,9 @@ CZoFunc* CEtlCalcSystemAc::MakeRatioFunc(bool withFlanking, int sourceType, int 
     const double offset = 10.0 * std::log10(sourceVolume / targetVolume);
     for (int b = 0; b < ratio->GetDataCount() && b < er->GetDataCount(); ++b) {
         const double x = er->DataValue(b);
-        if (x != 0.0)
+        if (x <= CGfxCalc::kNoData)
+            ratio->DataValue(b) = CGfxCalc::kNoData; // nothing measured, no ratio
+        else if (x != 0.0)
             ratio->DataValue(b) = x + offset;
     }
     return ratio;

@@ -13,6 +13,7 @@
 #include "core/IHarloUserInteraction.h"
 #include "element/CZoTextFile.h"
 #include "element/CZoUnfixVecFunc.h"
+#include "gfx/CGfxCalc.h"
 #include "gfx/CGfxUtil.h"
 #include "gfx/COctaveManager.h"
 
@@ -298,7 +299,7 @@ bool CEtlCalcSystemSt::CalcPanelExpEr(CZoUnfixVecFunc* func)
         for (int j = 0; j < columns; ++j) {
             const int n = hits[size_t(i) * size_t(columns) + size_t(j)];
             double& cell = func->DataValue(i, j);
-            cell = Db(n > 0 ? cell / n : cell);
+            cell = n > 0 ? Db(cell / n) : CGfxCalc::kNoData;
         }
     }
     return true;
@@ -379,13 +380,14 @@ bool CEtlCalcSystemSt::ReadExpData()
     EtlSpectrum mean;
     if (CalcExpEr(mean, false)) {
         CZoFunc* exp = GetOrAddFunc(QString::fromLatin1(EtlText::ExpEr), EtlType::ExpEr, f);
+        // A band no input panel measured has no level: -307, not the 0 dB of a ratio of one.
         for (int i = 0; i < exp->GetDataCount() && i < int(mean.size()); ++i)
-            exp->DataValue(i) = Db(mean[size_t(i)]);
+            exp->DataValue(i) = mean[size_t(i)] > 0.0 ? Db(mean[size_t(i)]) : CGfxCalc::kNoData;
     }
     if (CalcExpEr(mean, true)) {
         CZoFunc* coh = GetOrAddFunc(QString::fromLatin1(EtlText::ExpCoherence), EtlType::ExpCoherence, f);
         for (int i = 0; i < coh->GetDataCount() && i < int(mean.size()); ++i)
-            coh->DataValue(i) = mean[size_t(i)];
+            coh->DataValue(i) = mean[size_t(i)] > 0.0 ? mean[size_t(i)] : CGfxCalc::kNoData;
     }
     if (!CalcPanelExpEr(NewPanelFunc(f, QString::fromLatin1(EtlText::PanelExpEr), EtlType::PanelExpEr)))
         return false;
@@ -526,7 +528,9 @@ CZoFunc* CEtlCalcSystemSt::MakeRatioFunc(bool withFlanking, int sourceType, int 
                              ratioType, etl);
     const double offset = 10.0 * std::log10(kAirImpedanceFactor * mass / volume);
     for (int i = 0; i < ratio->GetDataCount() && i < er->GetDataCount(); ++i) {
-        if (er->DataValue(i) != 0.0)
+        if (er->DataValue(i) <= CGfxCalc::kNoData)
+            ratio->DataValue(i) = CGfxCalc::kNoData; // nothing measured, no ratio
+        else if (er->DataValue(i) != 0.0)
             ratio->DataValue(i) = er->DataValue(i) + offset;
     }
     return ratio;

@@ -18,6 +18,7 @@
 #include "core/IHarloUserInteraction.h"
 #include "element/CZoFunc.h"
 #include "element/CZoVecFunc.h"
+#include "gfx/CGfxCalc.h"
 
 #include <cmath>
 
@@ -102,10 +103,18 @@ QString PanelError(const CHarloModelData& model, const CHarloSystem& system, con
     const int last = std::min({model.GetFreqRangeEnd(kHarloKindStructural), er->GetDataCount() - 1, exp->GetDataCount() - 1});
     if (last < first)
         return QString();
-    double sum = 0.0;
-    for (int b = first; b <= last; ++b)
-        sum += er->DataValue(b, column) - exp->DataValue(b, expColumn);
-    return QString::asprintf("%.1f", sum / (last - first + 1));
+    // The bands' differences averaged by the project's one rule: a band without a measured
+    // (or calculated) ratio is no difference.
+    CZoFunc diff(QString(), last + 1);
+    for (int b = 0; b <= last; ++b) {
+        const double a = er->DataValue(b, column);
+        const double m = exp->DataValue(b, expColumn);
+        diff.DataValue(b) = a > CGfxCalc::kNoData && m > CGfxCalc::kNoData ? a - m : CGfxCalc::kNoData;
+    }
+    bool any = false;
+    for (int b = first; b <= last && !any; ++b)
+        any = diff.DataValue(b) > CGfxCalc::kNoData;
+    return any ? QString::asprintf("%.1f", CProjectManager::GetBandAverage(&diff, first, last)) : QString();
 }
 
 /// Mean over the model's structural band range of 10 log10(ER x TDLF / CLF): the measured

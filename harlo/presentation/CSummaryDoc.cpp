@@ -1,5 +1,7 @@
 #include "presentation/CSummaryDoc.h"
 
+#include "automation/CProjectManager.h"
+
 #include "core/CEtlFunc.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
@@ -38,23 +40,11 @@ double ValueAt(const CZoFunc* f, int band)
     return f->DataValue(band);
 }
 
-/// The mean of the dB values at bands start..end (clamped to the function's bands). Bands
-/// without data (-307) are left out: they are no level to average; 0 when none is left.
+/// The band average every summary cell shows: the project's one rule (bands without data left
+/// out, 0 when none is left).
 double BandAverage(const CZoFunc* f, int start, int end)
 {
-    if (!f)
-        return 0.0;
-    end = std::min(end, f->GetDataCount() - 1);
-    double sum = 0.0;
-    int n = 0;
-    for (int i = std::max(start, 0); i <= end; ++i) {
-        const double v = f->DataValue(i);
-        if (HasData(v)) {
-            sum += v;
-            ++n;
-        }
-    }
-    return n > 0 ? sum / n : 0.0;
+    return CProjectManager::GetBandAverage(f, start, end);
 }
 
 CZoFunc* ChildOfType(CZoFunc* parent, int type)
@@ -417,13 +407,44 @@ QString CSummaryDoc::CellText(int row, int column, bool* low) const
     const double ref = refColumn >= 0 ? m_pValues->DataValue(0, row, refColumn) : 0.0;
     const double threshold = ref - (project ? project->GetErrorLimit() : 0.0);
     const double v = m_pValues->DataValue(0, row, column);
+    // A row the reference model has no value in has no line to fall below or to measure from.
+    const bool hasRef = ref != 0.0;
     if (low)
-        *low = v < threshold;
+        *low = hasRef && v < threshold;
     if (v == 0.0)
         return {};
     if (!m_bShowDifference)
         return QString::asprintf("%.1f", v);
-    return threshold != 0.0 ? QString::asprintf("%.1f", v - threshold) : QString();
+    return hasRef ? QString::asprintf("%.1f", v - threshold) : QString();
+}
+
+bool CSummaryDoc::ReferenceHasValues() const
+{
+    const int refColumn = GetReferenceColumn();
+    if (!m_pValues || refColumn < 0)
+        return false;
+    for (int row = 0; row < GetRowCount(); ++row) {
+        if (m_pValues->DataValue(0, row, refColumn) != 0.0)
+            return true;
+    }
+    return false;
+}
+
+QString CSummaryDoc::ReferenceEmptyReason() const
+{
+    if (ReferenceHasValues())
+        return {};
+    const CHarloProject* project = GetProject();
+    const CHarloModelData* model = project ? project->GetModel(project->GetReferenceModel()) : nullptr;
+    const QString name = model ? model->GetName() : QString();
+    if (GetReferenceColumn() < 0)
+        return QStringLiteral("The reference model \"%1\" is not shown in the summary (its display order is 0), "
+                              "so there is nothing to take differences from. Choose a reference model "
+                              "under \"View Options\".")
+            .arg(name);
+    return QStringLiteral("The reference model \"%1\" has no values of this kind, so there is nothing to take "
+                          "differences from. Choose a reference model with values under \"View Options\".")
+        .arg(name);
 }
 
 // --- the row's bands ------------------------------------------------------------------------------------------------

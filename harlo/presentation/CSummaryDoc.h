@@ -92,6 +92,12 @@ public:
     /// from the error-limit line below the reference value. `low` tells the red style: the value
     /// lies more than the error limit below the reference model's value of the row.
     QString CellText(int row, int column, bool* low = nullptr) const;
+    /// True when the reference model's column holds a value in some row: only then can the
+    /// difference display show anything.
+    bool ReferenceHasValues() const;
+    /// Why the difference display would be empty (the reference is not a column or has no
+    /// values), for the user; empty when the reference has values.
+    QString ReferenceEmptyReason() const;
 
     // --- clipboard texts ----------------------------------------------------------------------------------
     /// The value-kind label, then the table from its second header row: every cell followed by

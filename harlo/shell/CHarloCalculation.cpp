@@ -8,7 +8,8 @@
 
 QString CHarloCalculation::Result::Text() const
 {
-    return failures.isEmpty() ? message : message + QStringLiteral("\n\n") + failures.join(QLatin1Char('\n'));
+    const QStringList lines = failures + leftOut;
+    return lines.isEmpty() ? message : message + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
 }
 
 CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, int kind, QObject* progressParent, int level,
@@ -39,6 +40,7 @@ CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, const CEtlCalcR
     result.cancelled = outcome.cancelled;
     result.message = outcome.message;
     result.failures = outcome.failures;
+    result.leftOut = outcome.leftOut;
     app.UpdateAllDocuments();
     return result;
 }

@@ -23,7 +23,9 @@ public:
         QString message;
         /// One line per model or SYSTEM that failed.
         QStringList failures;
-        /// The message with the failures below it.
+        /// Ticked models that could not take part, with the reason.
+        QStringList leftOut;
+        /// The message with the failures and the left-out models below it.
         QString Text() const;
     };
 

@@ -16,9 +16,10 @@ QString NoDocument()
     return QStringLiteral("No project is open.");
 }
 
-QString LevelBelow(const char* what, int level, int needed)
+/// The step the user takes next, not the internal level numbers behind it.
+QString LevelBelow(const char* what, const char* step)
 {
-    return QStringLiteral("%1 (the level is %2; %3 is needed).").arg(QLatin1String(what)).arg(level).arg(needed);
+    return QStringLiteral("%1: %2 first.").arg(QLatin1String(what), QLatin1String(step));
 }
 
 QString NotBuilt(const char* what)
@@ -27,13 +28,13 @@ QString NotBuilt(const char* what)
 }
 
 /// The reason of a project-window command: a document, a level, and the dialog it opens.
-QString ProjectStep(const CHarloCommandState& s, int level, int needed, const char* levelText, EHarloDialog dialog,
-                    const char* dialogName)
+QString ProjectStep(const CHarloCommandState& s, int level, int needed, const char* levelText, const char* step,
+                    EHarloDialog dialog, const char* dialogName)
 {
     if (!s.documentOpen)
         return NoDocument();
     if (level < needed)
-        return LevelBelow(levelText, level, needed);
+        return LevelBelow(levelText, step);
     if (!s.HasDialog(dialog))
         return NotBuilt(dialogName);
     return {};
@@ -93,10 +94,10 @@ QString CHarloCommandRules::DisabledReason(int id, const CHarloCommandState& s)
         return s.updateHostSet ? QString()
                                : QStringLiteral("No update server is set (setting \"LatestVersionHost\").");
     case SetTargetModel:
-        return ProjectStep(s, s.projectLevel, 20, "The project has no default model yet",
+        return ProjectStep(s, s.projectLevel, 20, "The project has no default model yet", "make the project from a model-program project",
                            EHarloDialog::WizardSetTargetModel, "The Set Target Model wizard");
     case AddDelModel:
-        return ProjectStep(s, s.projectLevel, 30, "The project has no target model yet",
+        return ProjectStep(s, s.projectLevel, 30, "The project has no target model yet", "set the target model (or skip that step)",
                            EHarloDialog::WizardAddModel, "The Add/Del. Model wizard");
     case ModelInfo:
         if (!s.documentOpen)
@@ -106,23 +107,23 @@ QString CHarloCommandRules::DisabledReason(int id, const CHarloCommandState& s)
         return s.HasDialog(EHarloDialog::WizardModelInfo) ? QString() : NotBuilt("The Model Info. wizard");
     case DefineSystem:
     case DefineSystemSt:
-        return ProjectStep(s, s.selectedModelLevel, 40, "The selected model is not ready for SYSTEMs",
+        return ProjectStep(s, s.selectedModelLevel, 40, "The selected model is not ready for SYSTEMs", "add the model (or skip \"Add/Del. Model\")",
                            EHarloDialog::DefineSystem, "The SYSTEM definition dialog");
     case SelectParts:
-        return ProjectStep(s, s.selectedModelLevel, 50, "The selected model is not ready for parts",
+        return ProjectStep(s, s.selectedModelLevel, 50, "The selected model is not ready for parts", "define its SYSTEMs",
                            EHarloDialog::SelectParts, "The part selection dialog");
     case DefineRefArea:
-        return ProjectStep(s, s.selectedModelLevel, 60, "The selected model is not ready for reference areas",
+        return ProjectStep(s, s.selectedModelLevel, 60, "The selected model is not ready for reference areas", "select its parts",
                            EHarloDialog::DefineRefArea, "The reference area dialog");
     case NameMapping:
-        return ProjectStep(s, s.projectLevel, 70, "The models are not all defined yet",
+        return ProjectStep(s, s.projectLevel, 70, "The models are not all defined yet", "define the SYSTEMs of every shown model",
                            EHarloDialog::NameMapping, "The name-mapping table");
     case ShowSummary:
     case ShowSummarySt:
         if (!s.documentOpen)
             return NoDocument();
         if (s.projectLevel < 80)
-            return LevelBelow("The name mapping is not confirmed yet", s.projectLevel, 80);
+            return LevelBelow("The name mapping is not confirmed yet", "confirm it in \"Name Mapping\"");
         return s.summaryWindow ? QString() : NotBuilt("The summary controller");
     case SortById:
     case SortByOrder:

@@ -286,6 +286,41 @@ TEST_F(LevelTablesTest, AcousticSheetHoldsEveryBlockOfBothModels)
     EXPECT_EQ(s.GetLastRow(), 108 + 2 + kBands);
 }
 
+TEST_F(LevelTablesTest, BandsWithoutMeasuredDataAreEmptyCells)
+{
+    // Model A measured Dash up to band 1 only; from band 2 its measured tables hold no data.
+    SetFlags(2, {0, 1, 0, 0, 0});
+    CHarloSystem* dash = m_project.GetModel(2)->GetSystemGroup(2)->FindSystem(QStringLiteral("Dash"));
+    ASSERT_TRUE(dash);
+    const QStringList measured = {QStringLiteral("L1 Exp. ER [dB] - Dash"), QStringLiteral("L1 Exp. P^2 Ratio [dB] - Dash"),
+                                  QStringLiteral("L1 Exp. Coherence - Dash")};
+    for (int type : {18, 25, 27}) {
+        CZoFunc* f = FindFuncOfType(type, dash->GetSystemEtl(true));
+        ASSERT_TRUE(f) << type;
+        for (int b = 2; b < f->GetDataCount(); ++b)
+            f->DataValue(b) = -307.0;
+    }
+    Summary summary(2, {QStringLiteral("Dash")});
+    ASSERT_TRUE(COutput().ExportLevelTables(summary));
+    auto book = Read();
+    const CWorksheet& s = *book->GetSheet(1);
+    int found = 0;
+    for (int column = 1; column <= s.GetLastColumn(); ++column) {
+        const QString title = s.GetText(4, column);
+        if (!title.startsWith(QLatin1String("L1 ")))
+            continue;
+        const bool isMeasured = measured.contains(title);
+        found += isMeasured ? 1 : 0;
+        // Rows 7 and 8 are bands 0 and 1, row 9 is band 2; the frequencies stay.
+        EXPECT_FALSE(s.GetText(7, column + 1).isEmpty()) << title.toStdString();
+        EXPECT_FALSE(s.GetText(8, column + 1).isEmpty()) << title.toStdString();
+        EXPECT_EQ(s.GetText(9, column + 1).isEmpty(), isMeasured) << title.toStdString();
+        EXPECT_EQ(s.GetText(6 + kBands, column + 1).isEmpty(), isMeasured) << title.toStdString();
+        EXPECT_EQ(s.GetText(9, column), QStringLiteral("160")) << title.toStdString();
+    }
+    EXPECT_EQ(found, 3);
+}
+
 TEST_F(LevelTablesTest, BlocksMoveUpWhenNoModelAsksForThem)
 {
     // Only model A, L1b and L3 of the structural summary: L1b at row 4, L3 at row 30.

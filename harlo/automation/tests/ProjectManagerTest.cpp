@@ -329,6 +329,28 @@ TEST(ProjectManagerMembershipTest, BandAverageOverAnInclusiveRange)
     EXPECT_DOUBLE_EQ(CProjectManager::GetBandAverage(nullptr, 0, 3), 0.0);
 }
 
+TEST(ProjectManagerMembershipTest, BandAverageLeavesOutBandsWithoutData)
+{
+    // 40, -307, 50, -307, 60: the bands without data are no level to average.
+    CZoFunc f(QStringLiteral("f"), 5);
+    const double values[] = {40.0, -307.0, 50.0, -307.0, 60.0};
+    for (int i = 0; i < 5; ++i)
+        f.DataValue(i) = values[i];
+    struct Case {
+        int first, last;
+        double mean;
+    };
+    const Case cases[] = {
+        {0, 4, 50.0},  // over the whole range: (40 + 50 + 60) / 3
+        {0, 1, 40.0},  // one band with data
+        {1, 1, 0.0},   // none: no value, as for a missing function
+        {3, 999, 60.0}, // a range end never set reaches past the bands
+        {-2, 2, 45.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(CProjectManager::GetBandAverage(&f, c.first, c.last), c.mean) << c.first << ".." << c.last;
+}
+
 TEST(ProjectManagerPartsImportTest, EveryEnabledSystemLoadsItsPartsStructuralFirst)
 {
     CHarloProject project(true);

@@ -7,7 +7,11 @@
 #include "core/CHarloFunc.h"
 #include "core/COldProjectLoader.h"
 #include "core/HarloSharedFunctions.h"
+#include "core/HarloProgramVersion.h"
 
+#include "SeaTestPaths.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -37,6 +41,33 @@ CZoFunc* Func(const CMElement* parent, const QString& name)
 }
 
 } // namespace
+
+TEST(HarloProjectFile, TheProgramsVersionIsStoredWithTheProjectAndTheSample)
+{
+    // What the program, calc-etls and the sample maker do at start.
+    int argc = 1;
+    char name[] = "harlo";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    RegisterHarloProgramVersion();
+    const QString running = CHarloDoc::GetProgramVersionText();
+    EXPECT_TRUE(running.contains(QLatin1String(" build("))) << running.toStdString();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("car.hlo"));
+    ASSERT_TRUE(CHarloDoc::WriteProjectFile(path, *MakePopulatedProject()).isEmpty());
+    QString error, version;
+    int schema = 0;
+    ASSERT_TRUE(CHarloDoc::ReadProjectFile(path, &error, &schema, &version)) << error.toStdString();
+    EXPECT_EQ(version, running);
+
+    // The shipped sample was made by the same program version.
+    version.clear();
+    ASSERT_TRUE(CHarloDoc::ReadProjectFile(SeaSourceDir() + QStringLiteral("/examples/sample-car.hlo"), &error, &schema,
+                                           &version))
+        << error.toStdString();
+    EXPECT_FALSE(version.isEmpty());
+}
 
 TEST(HarloProjectFile, PopulatedProjectReadsBackEqual)
 {

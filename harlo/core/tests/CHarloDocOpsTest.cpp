@@ -118,6 +118,35 @@ TEST_F(DocTest, AddNewModelThatFailsLeavesTheModelsAsTheyWere)
     EXPECT_TRUE(host.calls.contains(QStringLiteral("UpdateAllDocuments")));
 }
 
+TEST_F(DocTest, AnAddedModelTakesItsModelProgramNameAndTheNextDisplayOrder)
+{
+    revoFile = Source(QStringLiteral("car.revo"));
+    WriteFile(revoFile, "revo");
+    host.revoDialog = [&](CRevoProject& link, bool, QString&) {
+        link.SetProjectFile(revoFile);
+        link.SetModelProjectName(QStringLiteral("Modified 2"));
+        return true;
+    };
+    CHarloProject* project = doc->GetProject();
+    project->GetModel(1)->SetDisplayOrder(7); // the highest order so far
+    // The second model of the same name keeps its ID to tell them apart.
+    const struct {
+        const char* name;
+        int order;
+    } expected[] = {{"Modified 2", 8}, {"Modified 2 (ID#%1)", 9}};
+    for (const auto& e : expected) {
+        ui.messages.clear();
+        doc->AddNewModel(0);
+        const CHarloModelData* added = project->GetModel(project->GetModelCount() - 1);
+        EXPECT_EQ(added->GetName(), QString::fromLatin1(e.name).arg(added->GetModelId()));
+        EXPECT_EQ(added->GetDisplayOrder(), e.order);
+        // Not yet ready for the calculation: the program says what is next.
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.messages[0].contains(QStringLiteral("Define SYSTEM"))) << ui.messages[0].toStdString();
+        EXPECT_EQ(GetProgressLevel(project), 40);
+    }
+}
+
 TEST_F(DocTest, UpdateProgressLevel)
 {
     struct Case {

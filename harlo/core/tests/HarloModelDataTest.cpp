@@ -363,6 +363,16 @@ TEST_F(ModelFixture, FacesPartsGroupsAndEntries)
     EXPECT_EQ(model.GetPartEntryList(1)->GetAt(0), QStringLiteral("t1"));
     EXPECT_EQ(model.GetPartEntryList(2)->GetAt(0), QStringLiteral("t2"));
     EXPECT_EQ(model.GetPartEntryList(3)->GetAt(0), QStringLiteral("t4(t3)"));
+    // A layer without both material texts shows what it has, never "()".
+    const struct {
+        const char *t2, *t3, *t4, *display;
+    } shown[] = {{"PU foam", "", "", "PU foam"}, {"PU foam", "15 mm", "", "15 mm"}, {"PU foam", "", "Foam", "Foam"}};
+    for (const auto& c : shown) {
+        model.AddPartEntry(QStringLiteral("101"), QStringLiteral("Carpet"), QLatin1String(c.t2), QLatin1String(c.t3),
+                           QLatin1String(c.t4));
+        const CZoStringList* display = model.GetPartEntryList(3);
+        EXPECT_EQ(display->GetAt(display->GetCount() - 1), QLatin1String(c.display));
+    }
     EXPECT_EQ(model.GetPartEntryList(6), nullptr);
     EXPECT_EQ(model.GetOutputLevelFlag(0), 0);
     model.GetOutputLevelFlags().Add(1);

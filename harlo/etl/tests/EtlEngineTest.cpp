@@ -428,6 +428,72 @@ TEST_F(EtlTest, AModelWithoutTargetSplsIsReportedAndItsItemsSkipped)
     EXPECT_EQ(SystemOf(base, QStringLiteral("Dash"))->GetCalculatedLevel(), 2) << "the other model went on";
 }
 
+TEST_F(EtlTest, BandsWithoutMeasuredDataHoldNoLevel)
+{
+    // Measurements reach band 2: from band 3 on the model program answers 0, which is no ratio
+    // of one (0 dB) but no data at all.
+    FakeRevo::Config().measuredBands = 3;
+    struct Case {
+        int kind;
+        const char* system;
+        QList<int> types;
+    };
+    const Case cases[] = {
+        {kHarloKindAcoustic, "Dash", {EtlType::ExpEr, EtlType::ExpCoherence}},
+        {kHarloKindStructural, "Body", {EtlType::ExpEr, EtlType::ExpCoherence}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(Request(c.kind, 2));
+        ASSERT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
+        CHarloSystem* system = base->GetSystemGroup(c.kind)->FindSystem(QString::fromLatin1(c.system));
+        ASSERT_TRUE(system);
+        CZoFunc* flanking = system->GetSystemEtl(true);
+        ASSERT_TRUE(flanking);
+        for (int type : c.types) {
+            const CZoFunc* f = FindFuncOfType(type, flanking);
+            ASSERT_TRUE(f) << type;
+            ASSERT_GT(f->GetDataCount(), 3);
+            for (int b = 0; b < f->GetDataCount(); ++b) {
+                if (b < 3)
+                    EXPECT_GT(f->DataValue(b), -307.0) << "type " << type << " band " << b;
+                else
+                    EXPECT_EQ(f->DataValue(b), -307.0) << "type " << type << " band " << b;
+            }
+        }
+        // The calculated ratio is there in every band.
+        const CZoFunc* er = FindFuncOfType(EtlType::Er, flanking);
+        ASSERT_TRUE(er);
+        EXPECT_GT(er->DataValue(er->GetDataCount() - 1), -307.0);
+    }
+}
+
+TEST_F(EtlTest, NothingToCalculateIsNoSuccessAndSaysWhy)
+{
+    // Only the target model ticked: it has no model-program project of its own.
+    base->SetCalcCheck(false);
+    mod->SetCalcCheck(false);
+    Project().GetModel(0)->SetCalcCheck(true);
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 2));
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, CEtlCalcCommand::kNothingToCalculate);
+    EXPECT_EQ(outcome.items, 0);
+    const QString name = Project().GetModel(0)->GetName();
+    ASSERT_FALSE(outcome.failures.isEmpty());
+    EXPECT_TRUE(outcome.failures.first().contains(QLatin1Char('"') + name + QLatin1Char('"')))
+        << outcome.failures.first().toStdString();
+    EXPECT_EQ(FakeRevo::Stats().starts.load(), 0) << "no model program was started";
+
+    // A ticked model without an input power is named beside a run of the others.
+    base->SetCalcCheck(true);
+    CZoStringList none;
+    mod->GetLink()->SetInputPowerFiles(none);
+    mod->SetCalcCheck(true);
+    const CEtlCalcOutcome second = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 2));
+    EXPECT_TRUE(second.ok) << second.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(second.leftOut, (QStringList{QStringLiteral("Model \"Mod\" is left out of the calculation: it has no input power.")}));
+}
+
 TEST_F(EtlTest, AnAbortedPairEndsTheCommandAndThePairIsSetBack)
 {
     FakeRevo::Config().failItemSolves = true;

@@ -385,9 +385,22 @@ class ExpData : public IEtlExpData {
 public:
     double GetExpEr(const QString& source, const QString& receiver, long band) const override
     {
+        if (!Measured(band))
+            return 0.0;
         return Plain(source) == Plain(receiver) ? 1.0 : 0.01 * (1.0 + 0.05 * double(band));
     }
-    double GetExpCoherence(const QString&, const QString&, long band) const override { return 0.5 + 0.01 * double(band); }
+    double GetExpCoherence(const QString&, const QString&, long band) const override
+    {
+        return Measured(band) ? 0.5 + 0.01 * double(band) : 0.0;
+    }
+
+private:
+    /// The model program answers 0 where nothing was measured.
+    static bool Measured(long band)
+    {
+        const int last = FakeRevo::Config().measuredBands;
+        return last < 0 || band < last;
+    }
 };
 
 } // namespace

@@ -99,6 +99,7 @@ public:
         bool failItemSolves = false;     ///< solves of the items (not of the target-SPL pass) throw
         std::function<bool(const QString& project, int modelIndex)> failModelCalculation;
         std::function<bool()> abortRequested;
+        int measuredBands = -1;          ///< measured ratios and coherences from band 0 up to this; -1 all
     };
     static Options& Config();
     static FakeStats& Stats();

@@ -275,4 +275,75 @@ TEST_F(SummaryDocTest, CellAndClipboardTexts)
     EXPECT_EQ(doc->CopyGraphText(), doc->CopyTableText());
 }
 
+TEST_F(SummaryDocTest, MeasuredRatiosOnlyWhereSomethingWasMeasured)
+{
+    // Dash: measured in bands 0 to 5 only; Roof: nothing measured at all. Bands without a
+    // measurement hold -307.
+    Make({QStringLiteral("Dash"), QStringLiteral("Roof")});
+    SetComponents(P(), 0, QStringLiteral("Dash"), 50, 0, 0);
+    SetComponents(P(), 0, QStringLiteral("Roof"), 40, 0, 0);
+    CZoFunc* dash = SetEr(P(), 0, QStringLiteral("Dash"), 8, 5, 8);
+    CZoFunc* dashExp = FindFuncOfType(EtlType::ExpEr, dash);
+    for (int b = 6; b < dashExp->GetDataCount(); ++b) {
+        dashExp->DataValue(b) = -307.0;
+        FindFuncOfType(EtlType::Er, dash)->DataValue(b) = 20.0; // calculated, with nothing to compare
+    }
+    Fill(FindFuncOfType(EtlType::ExpEr, SetEr(P(), 0, QStringLiteral("Roof"), 8, 0, 8)), -307.0);
+
+    struct Case {
+        int kind;
+        QString dash, roof;
+    } cases[] = {
+        {4, QStringLiteral("3.0"), QString()}, // Calc. - Exp. ER: only where both are there
+        {5, QStringLiteral("13.5"), QStringLiteral("8.0")}, // Calc. ER: (6 x 8 + 5 x 20) / 11
+        {6, QStringLiteral("5.0"), QString()}, // Exp. ER
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CSummaryDoc> doc = std::make_unique<CSummaryDocAc>();
+        doc->SetValueKind(c.kind);
+        doc = Refill(std::move(doc));
+        const int d = int(Rows(*doc).indexOf(QStringLiteral("Dash")));
+        const int r = int(Rows(*doc).indexOf(QStringLiteral("Roof")));
+        ASSERT_GE(d, 0);
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(doc->CellText(d, 0), c.dash) << c.kind;
+        EXPECT_EQ(doc->CellText(r, 0), c.roof) << c.kind;
+    }
+}
+
+TEST_F(SummaryDocTest, DifferencesNeedAReferenceWithValues)
+{
+    Make({QStringLiteral("Dash"), QStringLiteral("Roof")});
+    // The target model (the default reference) has no values; the others have.
+    SetComponents(P(), 1, QStringLiteral("Dash"), 47, 0, 0);
+    SetComponents(P(), 2, QStringLiteral("Dash"), 49.5, 0, 0);
+    SetComponents(P(), 1, QStringLiteral("Roof"), 41, 0, 0);
+    P().SetErrorLimit(2.0);
+    ASSERT_EQ(P().GetReferenceModel(), 0);
+    auto doc = Refill(std::make_unique<CSummaryDocAc>());
+    EXPECT_FALSE(doc->ReferenceHasValues());
+    const QString why = doc->ReferenceEmptyReason();
+    EXPECT_TRUE(why.contains(QStringLiteral("\"Target\"")) && why.contains(QStringLiteral("View Options")))
+        << why.toStdString();
+    // A difference from nothing is nothing, and nothing is below a missing reference.
+    doc->SetShowDifference(true);
+    bool low = true;
+    EXPECT_EQ(doc->CellText(0, 1, &low), QString());
+    EXPECT_FALSE(low);
+
+    // The default model as reference: differences where it has a value, none where it has not.
+    P().SetReferenceModel(1);
+    SetComponents(P(), 2, QStringLiteral("Roof"), 45, 0, 0);
+    doc = Refill(std::make_unique<CSummaryDocAc>());
+    doc->SetShowDifference(true);
+    EXPECT_TRUE(doc->ReferenceHasValues());
+    EXPECT_EQ(doc->ReferenceEmptyReason(), QString());
+    const int dash = int(Rows(*doc).indexOf(QStringLiteral("Dash")));
+    const int roof = int(Rows(*doc).indexOf(QStringLiteral("Roof")));
+    const int mod = doc->GetColumnOfModel(2);
+    ASSERT_GE(mod, 0);
+    EXPECT_EQ(doc->CellText(dash, mod), QStringLiteral("4.5")); // 49.5 - (47 - 2)
+    EXPECT_EQ(doc->CellText(roof, mod), QStringLiteral("6.0")); // 45 - (41 - 2)
+}
+
 } // namespace

@@ -155,7 +155,9 @@ void CSummaryCommands::OnCalculateEtls(CSummaryDoc& doc, QWidget* parent)
         request.sources.RemoveAll();
     const CHarloCalculation::Result result = Engine()(request, parent);
     if (!result.ok) {
-        HarloUser().ShowMessage(result.failures.isEmpty() ? QString(CHarloDoc::kProcessFailed) : result.Text());
+        HarloUser().ShowMessage(result.failures.isEmpty() && result.leftOut.isEmpty() && result.message.isEmpty()
+                                    ? QString(CHarloDoc::kProcessFailed)
+                                    : result.Text());
         return;
     }
     // The engine saved what it committed; the command saves the project as it stands now.
@@ -164,7 +166,9 @@ void CSummaryCommands::OnCalculateEtls(CSummaryDoc& doc, QWidget* parent)
             harloDoc->AutoSave();
         app->UpdateAllDocuments();
     }
-    HarloUser().ShowMessage(CHarloDoc::kProcessComplete);
+    HarloUser().ShowMessage(result.leftOut.isEmpty()
+                                ? QString(CHarloDoc::kProcessComplete)
+                                : CHarloDoc::kProcessComplete + QStringLiteral("\n\n") + result.leftOut.join(QLatin1Char('\n')));
 }
 
 void CSummaryCommands::OnReplaceEtls(const CSummaryDoc& doc)

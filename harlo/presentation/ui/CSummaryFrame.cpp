@@ -69,6 +69,10 @@ const QString kClipboardClosed = QStringLiteral("Clipboad can not be opened."); 
 
 } // namespace
 
+namespace {
+constexpr int kRadiosPerRow = 5;
+} // namespace
+
 CSummaryFrame::CSummaryFrameDlgBar::CSummaryFrameDlgBar(int kind, QWidget* parent)
     : QWidget(parent)
 {
@@ -99,8 +103,10 @@ CSummaryFrame::CSummaryFrameDlgBar::CSummaryFrameDlgBar(int kind, QWidget* paren
     m_showDiff = new QCheckBox(QStringLiteral("Show Diff. from Ref."), this);
     m_showDiff->setObjectName(QStringLiteral("Check1121"));
     grid->addWidget(m_showDiff, 0, 4);
-    auto* radios = new QHBoxLayout;
-    radios->addWidget(new QLabel(QStringLiteral("Table ETL Value: "), this));
+    // Ten value kinds (structural) do not fit one row of a summary window: they wrap after five,
+    // so that no caption is cut.
+    auto* radios = new QGridLayout;
+    radios->addWidget(new QLabel(QStringLiteral("Table ETL Value: "), this), 0, 0);
     auto* group = new QButtonGroup(this);
     const RadioText* table = kind == 1 ? kStRadios : kAcRadios;
     const int count = kind == 1 ? int(std::size(kStRadios)) : int(std::size(kAcRadios));
@@ -110,11 +116,11 @@ CSummaryFrame::CSummaryFrameDlgBar::CSummaryFrameDlgBar(int kind, QWidget* paren
                                        this);
         radio->setObjectName(QStringLiteral("Radio%1").arg(table[i].id));
         group->addButton(radio, i);
-        radios->addWidget(radio);
+        radios->addWidget(radio, i / kRadiosPerRow, 1 + i % kRadiosPerRow);
         m_radios.push_back(radio);
         m_radioIds.push_back(table[i].id);
     }
-    radios->addStretch(1);
+    radios->setColumnStretch(kRadiosPerRow + 1, 1);
     grid->addLayout(radios, 2, 0, 1, 7);
     grid->setColumnStretch(6, 1);
 }
@@ -266,6 +272,12 @@ void CSummaryFrame::OnShowDiff()
 {
     if (CHarloCommandTarget::IsBusy())
         return;
+    // Differences from a reference without values would blank every cell: say why instead.
+    if (m_bar->m_showDiff->isChecked() && !m_doc.ReferenceHasValues()) {
+        m_bar->m_showDiff->setChecked(false);
+        HarloUser().ShowMessage(m_doc.ReferenceEmptyReason());
+        return;
+    }
     m_doc.SetShowDifference(m_bar->m_showDiff->isChecked());
     m_doc.UpdateAllViews(nullptr, IHarloView::kHintRefresh);
 }

@@ -4,6 +4,8 @@
 #include "shell/CHarloCommandRules.h"
 #include "shell/HarloCommandIds.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,18 +34,19 @@ struct LevelCase {
     bool modelLevel; ///< the rule looks at the selected model's level, else the project's
     int needed;
     EHarloDialog dialog;
+    const char* step; ///< what the reason tells the user to do
 };
 
 TEST(CommandRulesTest, EachProjectStepNeedsItsLevelAndItsDialog)
 {
     const LevelCase cases[] = {
-        {SetTargetModel, false, 20, EHarloDialog::WizardSetTargetModel},
-        {AddDelModel, false, 30, EHarloDialog::WizardAddModel},
-        {DefineSystem, true, 40, EHarloDialog::DefineSystem},
-        {DefineSystemSt, true, 40, EHarloDialog::DefineSystem},
-        {SelectParts, true, 50, EHarloDialog::SelectParts},
-        {DefineRefArea, true, 60, EHarloDialog::DefineRefArea},
-        {NameMapping, false, 70, EHarloDialog::NameMapping},
+        {SetTargetModel, false, 20, EHarloDialog::WizardSetTargetModel, "model-program project"},
+        {AddDelModel, false, 30, EHarloDialog::WizardAddModel, "set the target model"},
+        {DefineSystem, true, 40, EHarloDialog::DefineSystem, "add the model"},
+        {DefineSystemSt, true, 40, EHarloDialog::DefineSystem, "add the model"},
+        {SelectParts, true, 50, EHarloDialog::SelectParts, "define its SYSTEMs"},
+        {DefineRefArea, true, 60, EHarloDialog::DefineRefArea, "select its parts"},
+        {NameMapping, false, 70, EHarloDialog::NameMapping, "define the SYSTEMs"},
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.id);
@@ -53,7 +56,10 @@ TEST(CommandRulesTest, EachProjectStepNeedsItsLevelAndItsDialog)
         EXPECT_TRUE(CHarloCommandRules::IsEnabled(c.id, s));
         level = c.needed - 10;
         EXPECT_FALSE(CHarloCommandRules::IsEnabled(c.id, s));
-        EXPECT_TRUE(CHarloCommandRules::DisabledReason(c.id, s).contains(QString::number(c.needed)));
+        // The reason names the step to take, never the internal level numbers.
+        const QString reason = CHarloCommandRules::DisabledReason(c.id, s);
+        EXPECT_TRUE(reason.contains(QLatin1String(c.step))) << reason.toStdString();
+        EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[0-9]")))) << reason.toStdString();
         level = c.needed;
         s.dialogs &= ~unsigned(c.dialog);
         EXPECT_FALSE(CHarloCommandRules::IsEnabled(c.id, s));

@@ -61,6 +61,11 @@ QEvent::Type CProgressCancelEvent::EventType()
     return type;
 }
 
+namespace {
+/// Width a title bar keeps for its icon and buttons.
+constexpr int kTitleBarButtons = 120;
+} // namespace
+
 CDlgProgress::CDlgProgress(CProgressState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_state(state)
@@ -103,6 +108,11 @@ void CDlgProgress::ShowState(const CProgressState& state)
     m_bar->setRange(std::min(state.GetLow(), state.GetHigh()), std::max(state.GetLow(), state.GetHigh()));
     m_bar->setValue(state.GetPosition());
     setWindowTitle(state.GetCaption());
+    // A title bar cuts a caption longer than the window: the window is made wide enough for it
+    // (the room for the frame's buttons included).
+    const int captionWidth = fontMetrics().horizontalAdvance(state.GetCaption()) + kTitleBarButtons;
+    if (minimumWidth() < captionWidth)
+        setMinimumWidth(captionWidth);
     m_cancel->setEnabled(state.IsCancelEnabled());
 }
 

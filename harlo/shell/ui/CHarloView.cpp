@@ -6,6 +6,7 @@
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
 #include "core/CRevoProject.h"
+#include "core/IHarloUserInteraction.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -215,6 +216,11 @@ bool CHarloView::OnEndEditing(int row, int column)
         m_app.UpdateAllDocuments();
         m_pDoc->Doc().UpdateProgressLevel();
         m_pDoc->SetModifiedFlag();
+        // A shown model without its SYSTEMs takes the project back to "Define SYSTEM": say so.
+        if (value != 0 && GetProgressLevel(model) < 70)
+            HarloUser().ShowMessage(QStringLiteral("The model \"%1\" is shown once its SYSTEMs are defined: the set-up "
+                                                   "goes back to \"Define SYSTEM\" for it.")
+                                        .arg(model->GetName()));
         break;
     }
     case kColComment:

@@ -217,6 +217,7 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
         QStringList messages;
         bool engineRuns;
         bool saved;
+        QStringList leftOut; ///< models the engine reports it could not take
     } cases[] = {
         {"acoustic without a target", 2, false, true, true, true, {noTarget}, false, false},
         {"structural without a target", 1, false, true, true, true, {ask, complete}, true, true},
@@ -224,6 +225,9 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
         {"question cancelled", 2, true, true, false, true, {ask}, false, false},
         {"engine failed", 2, true, true, true, false, {ask, failed}, true, false},
         {"engine succeeded", 2, true, true, true, true, {ask, complete}, true, true},
+        {"a ticked model left out", 2, true, true, true, true,
+         {ask, complete + QStringLiteral("\n\nModel \"Mod\" is left out of the calculation: it has no input power.")},
+         true, true, {QStringLiteral("Model \"Mod\" is left out of the calculation: it has no input power.")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,6 +253,7 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
             CHarloCalculation::Result result;
             result.ok = c.engineOk;
             result.message = c.engineOk ? complete : failed;
+            result.leftOut = c.leftOut;
             return result;
         });
         const QByteArray before = ProjectFileHash();
@@ -273,6 +278,51 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
         // Each case starts from the file as it was written.
         m_app->CloseMainDocument();
         ASSERT_NE(m_app->OpenDocumentFile(m_project), nullptr);
+    }
+}
+
+TEST_F(SummaryWindowTest, DifferencesFromAReferenceWithoutValuesSayWhy)
+{
+    // The reference is the target model, which holds no values in this project.
+    const int refModel = Project()->GetReferenceModel();
+    const CHarloModelData* ref = Project()->GetModel(refModel);
+    CHarloSystemGroup* group = Project()->GetSystemGroup(2, refModel);
+    ASSERT_TRUE(group);
+    for (int i = 0; i < group->GetSystemCount(); ++i) {
+        CHarloSystem* system = group->GetSystem(i);
+        for (bool flanking : {false, true}) {
+            while (CZoFunc* f = system->GetSystemEtl(flanking))
+                system->DeleteChild(f, true);
+        }
+    }
+    CSummaryFrame* frame = OpenSummary();
+    ASSERT_NE(frame, nullptr);
+    const QString before = Item(frame, 3, 3)->text();
+    ASSERT_FALSE(before.isEmpty());
+    m_ui->messages.clear();
+    frame->GetBar()->ShowDiff()->click();
+    ASSERT_EQ(m_ui->messages.size(), 1);
+    EXPECT_TRUE(m_ui->messages[0].contains(QLatin1Char('"') + ref->GetName() + QLatin1Char('"')))
+        << m_ui->messages[0].toStdString();
+    EXPECT_FALSE(frame->GetBar()->ShowDiff()->isChecked());
+    EXPECT_FALSE(frame->GetSummaryDoc().GetShowDifference());
+    EXPECT_EQ(Item(frame, 3, 3)->text(), before) << "the table keeps its values";
+    frame->close();
+}
+
+TEST_F(SummaryWindowTest, EveryValueKindCaptionShowsWhole)
+{
+    for (int kind : {2, 1}) {
+        SCOPED_TRACE(kind);
+        CSummaryFrame* frame = OpenSummary(kind);
+        ASSERT_NE(frame, nullptr);
+        int radios = 0;
+        while (frame->GetBar()->Radio(radios))
+            ++radios;
+        EXPECT_EQ(radios, kind == 1 ? 10 : 8);
+        // The bar needs no more room than the window has: no caption is squeezed.
+        EXPECT_LE(frame->GetBar()->minimumSizeHint().width(), frame->width());
+        frame->close();
     }
 }
 

@@ -89,6 +89,30 @@ TEST_F(ProgressWindowTest, LinesAreCutAndTheBarFollowsTheSteps)
     EXPECT_FALSE(CloseProgressDlg());
 }
 
+TEST_F(ProgressWindowTest, NoTextIsCutOffByTheWindow)
+{
+    CProgressState* progress = OpenProgressDlg(&m_parent);
+    CDlgProgress* window = FindWindow();
+    ASSERT_NE(window, nullptr);
+    // The longest lines the calculation shows, and a long caption.
+    SetProgressMessage(progress, QStringLiteral("Calculating the SYSTEM ETLs of the model \"Modified 2 (ID#4)\""), true);
+    SetProgressSubMessage(progress, QStringLiteral("Front doors: Exterior side-L -> Cabin front (middle target)"), true);
+    SetProgressStatus(progress, QStringLiteral("Threads: 3/4"), true);
+    // The caption with the time estimate after a step.
+    SetProgressRange(progress, 0, 100, 1);
+    StepProgress(progress);
+    progress->UpdateTimeCaption();
+    QApplication::processEvents();
+    ASSERT_FALSE(window->windowTitle().isEmpty());
+    for (const char* name : {"Line1301", "Line1302", "Line1303"}) {
+        auto* line = window->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(line, nullptr);
+        EXPECT_GE(line->width(), std::min(line->sizeHint().width(), line->maximumWidth())) << name;
+    }
+    EXPECT_GE(window->width(), window->fontMetrics().horizontalAdvance(window->windowTitle())) << "the caption";
+    EXPECT_TRUE(CloseProgressDlg());
+}
+
 TEST_F(ProgressWindowTest, CancelIsSeenOnceAndToldToTheParentEscapeDoesNothing)
 {
     CProgressState* progress = OpenProgressDlg(&m_parent);

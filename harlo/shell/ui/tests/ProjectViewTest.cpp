@@ -84,6 +84,26 @@ TEST_F(ProjectViewTest, TheDisplayOrderIsStoredAsTypedFromThreeOn)
     EXPECT_TRUE(m_app->GetProjectDocument()->IsModified());
 }
 
+TEST_F(ProjectViewTest, ShowingAModelWithoutSystemsSaysWhatComesNext)
+{
+    // A has no SYSTEMs yet (level 40): shown, it takes the project back to "Define SYSTEM".
+    struct Case {
+        int modelLevel;
+        const char* typed;
+        bool told;
+    } cases[] = {{40, "4", true}, {40, "", false}, {70, "6", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetProgressLevel(Project()->GetModel(2), c.modelLevel);
+        m_ui->messages.clear();
+        TypeOrder(QStringLiteral("A"), QLatin1String(c.typed));
+        const QStringList told = m_ui->messages.filter(QStringLiteral("\"A\""));
+        EXPECT_EQ(told.size(), c.told ? 1 : 0) << m_ui->messages.join(QLatin1Char('|')).toStdString();
+        if (c.told)
+            EXPECT_TRUE(told.front().contains(QStringLiteral("Define SYSTEM")));
+    }
+}
+
 TEST_F(ProjectViewTest, RolesColourTheRowsAndFixTheirOrderCells)
 {
     EXPECT_EQ(RowColor(QStringLiteral("Default")), CHarloView::kRoleColor);
