@@ -38,16 +38,19 @@ QString Completed(const QString& name)
 /// A table made for the client: it belongs to the object handed out, never to the result. One
 /// that stands in the tree after all stays the tree's.
 template <class Auto, class T>
-CRevoElementAuto* Owned(T* table, CRevoDocAuto* owner)
+CRevoElementAuto* Owned(T* table, CRevoDocAuto* owner, const CMElement* source)
 {
     if (!table)
         return nullptr;
     if (table->GetParent())
         return owner ? owner->ElementObject(table) : nullptr;
-    if constexpr (std::is_same_v<Auto, CRevoElementAuto>)
-        return CRevoElementAuto::MakeOwned(std::unique_ptr<CMElement>(table));
-    else
-        return new Auto(std::unique_ptr<T>(table));
+    if constexpr (std::is_same_v<Auto, CRevoElementAuto>) {
+        return CRevoElementAuto::MakeOwned(std::unique_ptr<CMElement>(table), source);
+    } else {
+        auto* object = new Auto(std::unique_ptr<T>(table));
+        object->BindToLockedSource(source);
+        return object;
+    }
 }
 
 } // namespace
@@ -153,25 +156,25 @@ void CRevoResultAuto::SetGcNetPowerUpdateFlag(bool flag) { Result()->SetGcNetPow
 CRevoElementAuto* CRevoResultAuto::CalcSPLsFromPlates(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromPlates(Completed(cavity), 0)), Owner());
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromPlates(Completed(cavity), 0)), Owner(), result);
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcSPLsFromSources(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromSources(Completed(cavity), 0)), Owner());
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromSources(Completed(cavity), 0)), Owner(), result);
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcSPL(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->GetSPLData(Completed(cavity), 0)), Owner());
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->GetSPLData(Completed(cavity), 0)), Owner(), result);
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcPowerContribution(const QString& subsystem)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoPowerContributionAuto>(result->MakePowerContribution(Completed(subsystem), 0), Owner());
+    return Owned<CRevoPowerContributionAuto>(result->MakePowerContribution(Completed(subsystem), 0), Owner(), result);
 }
 
 int CRevoResultAuto::FindNegativeModalEnergy(int band, CAutoObject* table)
@@ -220,7 +223,7 @@ double CRevoResultAuto::GetModalEnergy(const QString& subsystem, int band)
 CRevoElementAuto* CRevoResultAuto::CalcCavityPowerContribution(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoCavPowerContAuto>(result->MakeCavityPowerContribution(Completed(cavity), 0), Owner());
+    return Owned<CRevoCavPowerContAuto>(result->MakeCavityPowerContribution(Completed(cavity), 0), Owner(), result);
 }
 
 bool CRevoResultAuto::Update(const QVariant& modelData)
@@ -242,13 +245,13 @@ CRevoElementAuto* CRevoResultAuto::CalcPowerContOneFreq(const QString& subsystem
 {
     CHSEAResultData* result = Result();
     CRevoAutoArgs::CheckIndex(band, BandCount(), 2);
-    return Owned<CRevoPowerContributionAuto>(result->MakePowerContOneFreq(Completed(subsystem), band), Owner());
+    return Owned<CRevoPowerContributionAuto>(result->MakePowerContOneFreq(Completed(subsystem), band), Owner(), result);
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcInputContribution(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoInputContributionAuto>(result->MakeInputContribution(Completed(cavity), 0, 0), Owner());
+    return Owned<CRevoInputContributionAuto>(result->MakeInputContribution(Completed(cavity), 0, 0), Owner(), result);
 }
 
 double CRevoResultAuto::CalcSPLAt(const QString& cavity, int band)
