@@ -4,6 +4,7 @@
 #include "SeaFileSizeLimit.h"
 
 #include "automation/COleException.h"
+#include "model/CASEAModelData.h"
 #include "model/CHSEAGeneralData.h"
 
 #include <QDir>

@@ -12,6 +12,7 @@
 #include "automation/CAutoServer.h"
 #include "automation/COleException.h"
 #include "element/CMElement.h"
+#include "model/CASEAModelData.h"
 #include "model/CHSEAProject.h"
 #include "model/CModelProtection.h"
 
