@@ -36,6 +36,12 @@ QString CModelFile::Number(double v)
 
 namespace {
 
+/// Densest a material may be, kg/m3: four times osmium, the densest element, so that the
+/// equivalent density of a plate with mass added stays within.
+constexpr double kMaxDensity = 1e5;
+/// Thickest a plate, layer or trim layer may be, m: beyond any wall or panel a model holds.
+constexpr double kMaxThickness = 10.0;
+
 // --- writing records ----------------------------------------------------------------------------
 
 class RecordOut {
@@ -167,6 +173,14 @@ public:
         const double v = Num(key, required, def);
         if (Has(key) && !(v > 0.0))
             Fail(QStringLiteral("%1 must be above 0, not %2").arg(QLatin1String(key), CModelFile::Number(v)));
+        return v;
+    }
+    /// Above 0 and at most `max`.
+    double Positive(const char* key, double max)
+    {
+        const double v = Positive(key);
+        if (v > max)
+            Fail(QStringLiteral("%1 must be at most %2, not %3").arg(QLatin1String(key), CModelFile::Number(max), CModelFile::Number(v)));
         return v;
     }
     double NonNegative(const char* key, bool required = false, double def = 0.0)
@@ -429,11 +443,11 @@ void WriteSubsystems(const CModelData& model, std::vector<Record>& out)
                 r.Num("mass", s->GetMass());
         } else if (const auto* cav = DynamicDowncast<CModelCavity>(e)) {
             cav->GetCenter(c[0], c[1], c[2]);
-            RecordOut(out, "CAVITY", cav->GetName())
-                .Num("volume", cav->GetVolume())
-                .Num("surface", cav->GetSurfaceArea())
-                .Str("fluid", cav->GetFluid())
-                .Nums("center", c, 3);
+            RecordOut r(out, "CAVITY", cav->GetName());
+            r.Num("volume", cav->GetVolume());
+            if (cav->GetSurfaceArea() > 0.0) // an unknown surface is left out
+                r.Num("surface", cav->GetSurfaceArea());
+            r.Str("fluid", cav->GetFluid()).Nums("center", c, 3);
         }
     }
     for (const CModelFace* f : set->GetFacesList()) {
@@ -634,7 +648,7 @@ private:
         const QString name = in.Name();
         CheckNew(set, name, in, "material");
         CModelMaterial* m = nullptr;
-        const double density = in.Positive("density");
+        const double density = in.Positive("density", kMaxDensity);
         if (kw == QLatin1String("FLUID")) {
             auto* f = new CModelFluid(name);
             m = f;
@@ -693,7 +707,7 @@ private:
             auto* u = new CModelUniformPlateXSection(name);
             set->AddXSection(u);
             u->SetMaterial(in.Str("material", true));
-            u->SetThickness(in.Positive("thickness"));
+            u->SetThickness(in.Positive("thickness", kMaxThickness));
             x = u;
         } else {
             x = set->AddXSection(new CModelCompositPlateXSection(name));
@@ -711,7 +725,7 @@ private:
             in.Fail(QStringLiteral("no composite cross-section \"%1\" before this layer").arg(owner.left(80)));
         auto* l = x->AddLayer(new CModelLayer(in.Int("code", false, 2)));
         l->SetMaterial(in.Str("material", true));
-        l->SetThickness(in.Positive("thickness"));
+        l->SetThickness(in.Positive("thickness", kMaxThickness));
         l->SetSecondValue(in.Num("second", false, 0.0));
         m_where[l] = in.Where();
     }
@@ -786,7 +800,7 @@ private:
         if (!t)
             in.Fail(QStringLiteral("no layered treatment \"%1\" before this layer").arg(owner.left(80)));
         auto* l = t->AddLayer(new CTrimLayer(in.Int("code", false, 4)));
-        l->SetThickness(in.Positive("thickness"));
+        l->SetThickness(in.Positive("thickness", kMaxThickness));
         l->SetMaterial(in.Str("material", false));
         l->SetFluid(in.Str("fluid", false, QStringLiteral("Air")));
         l->SetLossFactor(in.NonNegative("eta"));
@@ -855,6 +869,12 @@ private:
         NewSubsystemName(name, in);
         auto* c = set->AddCavity(new CModelCavity(name));
         c->SetVolume(in.Positive("volume"));
+        // No closed surface holding the volume is smaller than a sphere's; an absent one is
+        // unknown (0).
+        const double least = std::cbrt(36.0 * 3.14159265358979323846 * c->GetVolume() * c->GetVolume());
+        if (in.Has("surface") && !(in.Num("surface", true) >= least * (1.0 - 1e-9)))
+            in.Fail(QStringLiteral("surface must be at least %1 (a sphere of the volume), not %2")
+                        .arg(CModelFile::Number(least), CModelFile::Number(in.Num("surface", true))));
         c->SetSurfaceArea(in.NonNegative("surface"));
         c->SetFluid(in.Str("fluid", false, QStringLiteral("Air")));
         Center(in, c);

@@ -6,6 +6,7 @@
 #include "gfx/CGfxUtil.h"
 #include "model/CHSEAProject.h"
 #include "model/IRevoProjectContext.h"
+#include "model/IRevoUserInteraction.h"
 #include "model/RevoStringIds.h"
 #include "shell/CModelExportGuard.h"
 #include "shell/RevoAppStringIds.h"
@@ -47,7 +48,25 @@ bool CRevoAutoArgs::IsOutputPath(const QString& path)
 void CRevoAutoArgs::CheckExportAllowed(const CHSEAProject* project, const QString& member)
 {
     if (project && !CModelExportGuard::IsExportAllowed(project))
-        ThrowText(QStringLiteral("_%1: ").arg(member) + FormatText(CModelExportGuard::kMsgProtected));
+        ThrowProtected(member);
+}
+
+void CRevoAutoArgs::ThrowProtected(const QString& member)
+{
+    ThrowText(QStringLiteral("_%1: ").arg(member) + FormatText(CModelExportGuard::kMsgProtected));
+}
+
+void CRevoAutoArgs::ForgetMessages()
+{
+    RevoContext().UserInteraction().TakeLastMessage();
+}
+
+void CRevoAutoArgs::ThrowFailure(const QString& member, const QString& reason, const QString& fallback)
+{
+    // A client sees no message box: the text it would have shown is the error's.
+    const QString shown = RevoContext().UserInteraction().TakeLastMessage();
+    const QString why = !reason.isEmpty() ? reason : !shown.isEmpty() ? shown : fallback;
+    ThrowText(QStringLiteral("_%1: ").arg(member) + why);
 }
 
 QString CRevoAutoArgs::RawText(int stringId)
@@ -101,7 +120,12 @@ const std::vector<RevoAutoError>& CRevoAutoArgs::Errors()
         {false, 4, 0, QStringLiteral("_<member>: ") + FormatText(CModelExportGuard::kMsgProtected),
          QStringLiteral("an export (ExportASEAModel, ExportJunctionAdjustment, ExportHSEAModel, "
                         "ExportSubsystemTrimData, ExportData) of a model project that holds a panel or trim-part "
-                        "lock")},
+                        "lock; a Duplicate or Add that would put data of such a model project (a copy, a removed "
+                        "element, a table calculated from it) into another model project")},
+        {false, 4, 0, QStringLiteral("_<member>: <why, naming the file and, for a text, the line>"),
+         QStringLiteral("a file could not be read or written: ImportInputPowerFile of a file that is refused, "
+                        "Save or SaveAs that could not write the document, ExportData that could not write its "
+                        "file or workbook")},
         {false, 4, 0, QStringLiteral("_Solve: <why the model could not be solved>"),
          QStringLiteral("Solve: the input powers cannot be set (the data set holds none) or the solver gave no "
                         "result; the text says which")},

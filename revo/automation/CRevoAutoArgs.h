@@ -86,6 +86,13 @@ public:
     /// Raises "_<member>: " with message 7885 when the model project holds a lock: a locked model
     /// never leaves the program, by whatever member it is asked for.
     static void CheckExportAllowed(const CHSEAProject* project, const QString& member);
+    /// Raises the protected-model error of `member` (code 4, text 7885).
+    [[noreturn]] static void ThrowProtected(const QString& member);
+    /// Forgets the messages shown so far, before the work whose failure ThrowFailure reports.
+    static void ForgetMessages();
+    /// Raises code 4 "_<member>: <reason>" for work that failed: `reason` when given, else the
+    /// message the program showed for it (the file and, for a text, the line), else `fallback`.
+    [[noreturn]] static void ThrowFailure(const QString& member, const QString& reason, const QString& fallback);
 
     /// A worksheet list: it must be a one-dimensional array of 32-bit integers. Another type
     /// raises 5/11904, more dimensions 2/11901, both with the position.

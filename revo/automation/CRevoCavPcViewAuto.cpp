@@ -28,17 +28,17 @@ std::map<const CHSEAResultData*, CRevoCavPcViewAuto*>& OpenViewers()
 unsigned g_nextSerial = 1;
 
 /// A client's own copy of a function the viewer shows.
-CAutoObject* CopyFor(const CZoFuncElement* shown)
+CAutoObject* CopyFor(const CZoFuncElement* shown, const CMElement* source)
 {
     if (const auto* vec = dynamic_cast<const CZoVecFunc*>(shown)) {
         auto copy = std::make_unique<CZoVecFunc>(vec->GetName(), vec->GetSubsystemTable(), vec->GetDataCount());
         *copy = *vec;
-        return CRevoElementAuto::MakeOwned(std::move(copy));
+        return CRevoElementAuto::MakeOwned(std::move(copy), source);
     }
     if (const auto* func = dynamic_cast<const CZoFunc*>(shown)) {
         auto copy = std::make_unique<CZoFunc>(func->GetName(), func->GetDataCount());
         *copy = *func;
-        return CRevoElementAuto::MakeOwned(std::move(copy));
+        return CRevoElementAuto::MakeOwned(std::move(copy), source);
     }
     return nullptr;
 }
@@ -128,12 +128,12 @@ CCavPcView& CRevoCavPcViewAuto::Live() const
 CAutoObject* CRevoCavPcViewAuto::CurrentData()
 {
     // A copy: the viewer computes its shown data anew on every switch.
-    return CopyFor(Live().GetCurrentData());
+    return CopyFor(Live().GetCurrentData(), Live().GetResult());
 }
 
 CAutoObject* CRevoCavPcViewAuto::CurrentOAData()
 {
-    return CopyFor(Live().GetCurrentOAData());
+    return CopyFor(Live().GetCurrentOAData(), Live().GetResult());
 }
 
 void CRevoCavPcViewAuto::SwitchToSplContributionView() { Live().SetView(CCavPcView::kSplContribution); }
@@ -168,15 +168,15 @@ void CRevoCavPcViewAuto::CloseWindow()
 
 CAutoObject* CRevoCavPcViewAuto::GetTransmissionPowerData()
 {
-    return CRevoElementAuto::MakeOwned(Live().MakeTransmissionPowerData());
+    return CRevoElementAuto::MakeOwned(Live().MakeTransmissionPowerData(), Live().GetResult());
 }
 
 CAutoObject* CRevoCavPcViewAuto::GetAbsorptionPowerData()
 {
-    return CRevoElementAuto::MakeOwned(Live().MakeAbsorptionPowerData());
+    return CRevoElementAuto::MakeOwned(Live().MakeAbsorptionPowerData(), Live().GetResult());
 }
 
 CAutoObject* CRevoCavPcViewAuto::GetAbsorptionCoefficientData()
 {
-    return CRevoElementAuto::MakeOwned(Live().MakeAbsorptionCoefficientData());
+    return CRevoElementAuto::MakeOwned(Live().MakeAbsorptionCoefficientData(), Live().GetResult());
 }

@@ -321,14 +321,23 @@ CRevoElementAuto* CRevoDocAuto::CopyModelProject(int index, const QString& name,
 
 bool CRevoDocAuto::Save()
 {
-    return m_pDoc->DoSave(m_pDoc->GetPathName(), true);
+    // A document without a file name has nowhere to go until SaveAs names one.
+    if (m_pDoc->GetPathName().isEmpty())
+        return false;
+    CRevoAutoArgs::ForgetMessages();
+    if (!m_pDoc->DoSave(m_pDoc->GetPathName(), true))
+        CRevoAutoArgs::ThrowFailure(QStringLiteral("Save"), m_pDoc->GetLastError(), QStringLiteral("not saved"));
+    return true;
 }
 
 bool CRevoDocAuto::SaveAs(const QString& path)
 {
     if (!IsSafeOutputPath(path))
         return false;
-    return m_pDoc->DoSave(path, true);
+    CRevoAutoArgs::ForgetMessages();
+    if (!m_pDoc->DoSave(path, true))
+        CRevoAutoArgs::ThrowFailure(QStringLiteral("SaveAs"), m_pDoc->GetLastError(), path + QStringLiteral(": not saved"));
+    return true;
 }
 
 CRevoElementAuto* CRevoDocAuto::ModelProject(int index)
@@ -369,16 +378,18 @@ QString CRevoDocAuto::ImportInputPowerFile(const QString& path, const QVariant& 
 
     // The new data set is read first; the old one of that name goes only once the new one is
     // good, so a file that cannot be read costs nothing.
+    const QString member = QStringLiteral("ImportInputPowerFile");
+    CRevoAutoArgs::ForgetMessages();
     CMElement* element = project->ImportDataFile(path, false);
     if (!element)
-        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+        CRevoAutoArgs::ThrowFailure(member, QString(), CRevoAutoArgs::FormatText(RevoAutoStr::NotMade));
     auto* data = DynamicDowncast<CHSEAGeneralData>(element);
     if (!data || element->GetID() != kTypeInputPower) {
         if (CMElement* parent = element->GetParent())
             parent->DeleteChild(element, true);
         else
             delete element;
-        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+        CRevoAutoArgs::ThrowFailure(member, path + QStringLiteral(": the file holds no input powers"), QString());
     }
     DeleteInputPowerSets(index, project, name, data);
     data->SetName(name);

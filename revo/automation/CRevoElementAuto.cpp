@@ -3,6 +3,7 @@
 #include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoDocAuto.h"
+#include "shell/CModelExportGuard.h"
 #include "shell/CRevoProject.h"
 
 #include "automation/CAutoVariant.h"
@@ -74,14 +75,33 @@ CRevoElementAuto* CRevoElementAuto::Make(CRevoDocAuto* owner, CMElement* element
     return new CRevoElementAuto(owner, element);
 }
 
-CRevoElementAuto* CRevoElementAuto::MakeOwned(std::unique_ptr<CMElement> element)
+CRevoElementAuto* CRevoElementAuto::MakeOwned(std::unique_ptr<CMElement> element, const CMElement* source)
 {
     if (!element)
         return nullptr;
+    CRevoElementAuto* object = nullptr;
     for (OwnedFactory factory : OwnedFactories())
-        if (CRevoElementAuto* object = factory(element))
-            return object;
-    return new CRevoElementAuto(nullptr, std::move(element));
+        if ((object = factory(element)))
+            break;
+    if (!object)
+        object = new CRevoElementAuto(nullptr, std::move(element));
+    object->BindToLockedSource(source);
+    return object;
+}
+
+const CHSEAProject* CRevoElementAuto::ModelProjectOf(const CMElement* element)
+{
+    for (const CMElement* e = element; e; e = e->GetParent())
+        if (auto* project = dynamic_cast<const CHSEAProject*>(e))
+            return project;
+    return nullptr;
+}
+
+void CRevoElementAuto::BindToLockedSource(const CMElement* source)
+{
+    const CHSEAProject* project = ModelProjectOf(source);
+    if (project && !CModelExportGuard::IsExportAllowed(project))
+        m_pLockedSource = project;
 }
 
 CRevoElementAuto::~CRevoElementAuto()
@@ -154,8 +174,16 @@ CRevoElementAuto* CRevoElementAuto::GetChild(int n)
 CRevoElementAuto* CRevoElementAuto::Duplicate(const QVariant& parentArg)
 {
     CMElement* element = Element();
-    if (CAutoVariant::IsEmpty(parentArg))
-        return MakeOwned(std::unique_ptr<CMElement>(element->Duplicate(nullptr)));
+    // A copy of a locked model's data stays bound to that model, wherever it goes.
+    const CHSEAProject* locked = m_owned ? m_pLockedSource : nullptr;
+    if (!m_owned && ModelProjectOf(element) && !CModelExportGuard::IsExportAllowed(ModelProjectOf(element)))
+        locked = ModelProjectOf(element);
+    if (CAutoVariant::IsEmpty(parentArg)) {
+        CRevoElementAuto* copy = MakeOwned(std::unique_ptr<CMElement>(element->Duplicate(nullptr)), nullptr);
+        if (copy)
+            copy->m_pLockedSource = locked;
+        return copy;
+    }
     if (!CAutoVariant::IsObject(parentArg))
         CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 1);
     CAutoObject* given = parentArg.value<CAutoObject*>();
@@ -165,6 +193,8 @@ CRevoElementAuto* CRevoElementAuto::Duplicate(const QVariant& parentArg)
     if (!parentObject)
         CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 1);
     CMElement* parent = parentObject->Element();
+    if (locked && ModelProjectOf(parent) != locked)
+        CRevoAutoArgs::ThrowProtected(QStringLiteral("Duplicate"));
     // Copies go into the document's tree only, and only where its file may hold them.
     CRevoDocAuto* owner = parentObject->m_pOwner;
     if (!owner || parentObject->m_owned || !parent->AllowedChildClasses().Allows(element->GetRuntimeClass()))
@@ -190,6 +220,8 @@ bool CRevoElementAuto::Add(CAutoObject* object)
     // calculated table); one in the tree stays where it is. The parent must be in the tree.
     if (!childObject->m_owned || m_owned || !m_pOwner)
         return false;
+    if (childObject->m_pLockedSource && ModelProjectOf(parent) != childObject->m_pLockedSource)
+        CRevoAutoArgs::ThrowProtected(QStringLiteral("Add"));
     if (!parent->AllowedChildClasses().Allows(child->GetRuntimeClass()))
         return false;
     if (!parent->AddChild(child))
@@ -208,6 +240,8 @@ bool CRevoElementAuto::Remove(int n, bool destroy)
     CRevoAutoArgs::CheckIndex(n, parent->GetChildCount(), 1);
     CMElement* child = parent->GetChild(n);
     CRevoElementAuto* keeper = nullptr;
+    const CHSEAProject* project = ModelProjectOf(parent);
+    const bool locked = !m_owned && project && !CModelExportGuard::IsExportAllowed(project);
     if (m_pOwner && !m_owned) {
         m_pOwner->GetDocument()->NotifyElementRemoving(ProjectIndexOf(child), child);
         if (!destroy)
@@ -220,6 +254,7 @@ bool CRevoElementAuto::Remove(int n, bool destroy)
         // Kept by the client that holds its object, which may add it elsewhere.
         keeper->m_owned.reset(child);
         keeper->m_pOwner = nullptr;
+        keeper->m_pLockedSource = locked ? project : m_pLockedSource;
     } else {
         delete child;
     }

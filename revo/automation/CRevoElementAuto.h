@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class CHSEAProject;
 class CMElement;
 class CRevoDocAuto;
 
@@ -38,8 +39,15 @@ public:
     /// answers by moving `element` into its object.
     using OwnedFactory = CRevoElementAuto* (*)(std::unique_ptr<CMElement>& element);
     static bool RegisterOwnedFactory(OwnedFactory factory);
-    /// Null for a null element.
-    static CRevoElementAuto* MakeOwned(std::unique_ptr<CMElement> element);
+    /// Null for a null element. `source` is the element of the tree the data was made from: data
+    /// of a locked model project stays bound to that project (see Add).
+    static CRevoElementAuto* MakeOwned(std::unique_ptr<CMElement> element, const CMElement* source);
+
+    /// The model project an element of the tree lies in; null when none.
+    static const CHSEAProject* ModelProjectOf(const CMElement* element);
+    /// Binds an element outside the tree to the model project its data came from when that
+    /// project is locked: such data may go back into that project only.
+    void BindToLockedSource(const CMElement* source);
 
     /// The element when it is still in the tree; raises 4/11913 otherwise.
     CMElement* Element() const;
@@ -73,4 +81,7 @@ private:
     CRevoDocAuto* m_pOwner;
     CMElement* m_pElement;
     std::unique_ptr<CMElement> m_owned;
+    /// The locked model project the owned element's data came from; only compared, never used,
+    /// since the project may be gone.
+    const CHSEAProject* m_pLockedSource = nullptr;
 };

@@ -205,7 +205,7 @@ CRevoElementAuto* CRevoModelProjectAuto::Wrap(CMElement* element) const
     if (!element)
         return nullptr;
     if (!element->GetParent())
-        return CRevoElementAuto::MakeOwned(std::unique_ptr<CMElement>(element));
+        return CRevoElementAuto::MakeOwned(std::unique_ptr<CMElement>(element), Project());
     return Owner() ? Owner()->ElementObject(element) : nullptr;
 }
 
@@ -757,7 +757,10 @@ bool CRevoModelProjectAuto::ExportData(const QString& file, const QString& child
     const bool flag = BoolArg(flagArg, false, 3);
     if (!CRevoAutoArgs::IsOutputPath(file))
         return false;
-    return project->ExportDataFile(file, data, flag) != 0;
+    QString error;
+    if (project->ExportDataFile(file, data, flag, &error) == 0)
+        CRevoAutoArgs::ThrowFailure(QStringLiteral("ExportData"), error, file + QStringLiteral(": not written"));
+    return true;
 }
 
 // --- step counts ----------------------------------------------------------------------------------------

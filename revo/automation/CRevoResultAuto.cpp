@@ -49,16 +49,19 @@ QString Completed(const CHSEAResultData& result, const QString& name)
 /// A table made for the client: it belongs to the object handed out, never to the result. One
 /// that stands in the tree after all stays the tree's.
 template <class Auto, class T>
-CRevoElementAuto* Owned(T* table, CRevoDocAuto* owner)
+CRevoElementAuto* Owned(T* table, CRevoDocAuto* owner, const CMElement* source)
 {
     if (!table)
         return nullptr;
     if (table->GetParent())
         return owner ? owner->ElementObject(table) : nullptr;
-    if constexpr (std::is_same_v<Auto, CRevoElementAuto>)
-        return CRevoElementAuto::MakeOwned(std::unique_ptr<CMElement>(table));
-    else
-        return new Auto(std::unique_ptr<T>(table));
+    if constexpr (std::is_same_v<Auto, CRevoElementAuto>) {
+        return CRevoElementAuto::MakeOwned(std::unique_ptr<CMElement>(table), source);
+    } else {
+        auto* object = new Auto(std::unique_ptr<T>(table));
+        object->BindToLockedSource(source);
+        return object;
+    }
 }
 
 } // namespace
@@ -164,25 +167,25 @@ void CRevoResultAuto::SetGcNetPowerUpdateFlag(bool flag) { Result()->SetGcNetPow
 CRevoElementAuto* CRevoResultAuto::CalcSPLsFromPlates(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromPlates(Completed(*result, cavity), 0)), Owner());
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromPlates(Completed(*result, cavity), 0)), Owner(), result);
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcSPLsFromSources(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromSources(Completed(*result, cavity), 0)), Owner());
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->MakeSPLsFromSources(Completed(*result, cavity), 0)), Owner(), result);
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcSPL(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->GetSPLData(Completed(*result, cavity), 0)), Owner());
+    return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->GetSPLData(Completed(*result, cavity), 0)), Owner(), result);
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcPowerContribution(const QString& subsystem)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoPowerContributionAuto>(result->MakePowerContribution(Completed(*result, subsystem), 0), Owner());
+    return Owned<CRevoPowerContributionAuto>(result->MakePowerContribution(Completed(*result, subsystem), 0), Owner(), result);
 }
 
 int CRevoResultAuto::FindNegativeModalEnergy(int band, CAutoObject* table)
@@ -231,7 +234,7 @@ double CRevoResultAuto::GetModalEnergy(const QString& subsystem, int band)
 CRevoElementAuto* CRevoResultAuto::CalcCavityPowerContribution(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoCavPowerContAuto>(result->MakeCavityPowerContribution(Completed(*result, cavity), 0), Owner());
+    return Owned<CRevoCavPowerContAuto>(result->MakeCavityPowerContribution(Completed(*result, cavity), 0), Owner(), result);
 }
 
 bool CRevoResultAuto::Update(const QVariant& modelData)
@@ -253,13 +256,13 @@ CRevoElementAuto* CRevoResultAuto::CalcPowerContOneFreq(const QString& subsystem
 {
     CHSEAResultData* result = Result();
     CRevoAutoArgs::CheckIndex(band, BandCount(), 2);
-    return Owned<CRevoPowerContributionAuto>(result->MakePowerContOneFreq(Completed(*result, subsystem), band), Owner());
+    return Owned<CRevoPowerContributionAuto>(result->MakePowerContOneFreq(Completed(*result, subsystem), band), Owner(), result);
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcInputContribution(const QString& cavity)
 {
     CHSEAResultData* result = Result();
-    return Owned<CRevoInputContributionAuto>(result->MakeInputContribution(Completed(*result, cavity), 0, 0), Owner());
+    return Owned<CRevoInputContributionAuto>(result->MakeInputContribution(Completed(*result, cavity), 0, 0), Owner(), result);
 }
 
 double CRevoResultAuto::CalcSPLAt(const QString& cavity, int band)

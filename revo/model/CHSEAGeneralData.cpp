@@ -486,6 +486,8 @@ bool CHSEAGeneralData::Import(CZoTextFile& file)
             break;
         for (int i = 0; i < bands && i < f->GetDataCount(); ++i)
             f->DataIndex(i) = GetFreq(i);
+        if (f->GetID() == ElementType::InputPowerFunc && !CheckInputPowers(*f, file))
+            return false;
         read.push_back(std::move(f));
     }
     // A malformed block keeps nothing of the section.
@@ -515,6 +517,27 @@ bool CHSEAGeneralData::Import(CZoTextFile& file)
     }
     for (auto& f : read)
         AddChild(f.release());
+    return true;
+}
+
+bool CHSEAGeneralData::CheckInputPowers(const CZoFuncElement& f, CZoTextFile& file)
+{
+    // A negative power gives negative energies, and one near the largest double overflows them.
+    const std::vector<double>& values = f.GetValues();
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double w = values[i];
+        if (w >= 0.0 && w <= kMaxInputPower)
+            continue;
+        // The value line holds the subsystem's name first, then one value per band.
+        file.SetError(QStringLiteral("%1, line %2, field %3: the input power %4 W of \"%5\" is not between 0 and %6 W")
+                          .arg(file.GetFileName())
+                          .arg(file.GetLineNumber())
+                          .arg(i + 2)
+                          .arg(w, 0, 'g', 9)
+                          .arg(f.GetName().left(64))
+                          .arg(kMaxInputPower, 0, 'g', 3));
+        return false;
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 class CSEAModelData;
 class CZoDlfFunc;
+class CZoFuncElement;
 class CZoMatFunc;
 class CZoPowerFunc;
 class CZoVecFunc;
@@ -36,6 +37,9 @@ public:
     /// Element type of the kind-1 matrix: the import makes it with type 2 and the connection
     /// update and the update log look it up by that type too.
     static constexpr int kClfDlfMatrixType = 2;
+    /// Largest input power a text may hold, in watts: far above any source a vehicle holds (a jet
+    /// engine radiates about 1e5 W), far below what would overflow the energies.
+    static constexpr double kMaxInputPower = 1e9;
 
     CHSEAGeneralData(const QString& name = QString(), CMElement* parent = nullptr, int typeId = -1,
                      int bandType = -1, double startFreq = 0.0, double endFreq = 0.0);
@@ -109,6 +113,9 @@ protected:
     int PlainIndex(const QString& name) const;
     /// Refreshes table and connection information after a function was added.
     void AfterFunctionAdded(const QStringList& names);
+    /// False, with the file, line and field in the file's error, when a power just read is
+    /// negative or above kMaxInputPower.
+    static bool CheckInputPowers(const CZoFuncElement& f, CZoTextFile& file);
 
     int32_t m_kind = kNone;
 };

@@ -145,11 +145,14 @@ public:
     static constexpr const char* kTrimArchiveKind = "Revo.TrimDatabase";
     /// The archive kind of model database files (".rvd"): the geometry model alone.
     static constexpr const char* kModelArchiveKind = "Revo.ModelDatabase";
-    /// Writes one data element to `path` (workbook, archive or text form); nonzero on success.
-    int ExportDataFile(const QString& path, CMElement* element, bool archive);
+    /// Writes one data element to `path` (workbook, archive or text form); nonzero on success,
+    /// else 0 with the reason, naming the file, in `error`.
+    int ExportDataFile(const QString& path, CMElement* element, bool archive, QString* error = nullptr);
     /// Reads one data element and adds it to the project; null (message 8042) when nothing was read.
     CMElement* ImportDataFile(const QString& path, bool archive);
-    int ExportDataToWorkbook(const QString& workbookPath, const CMElementList& elements);
+    /// One sheet per data set, made from text files in a private folder that goes with the call;
+    /// 0 with the reason in `error` when the workbook was not written.
+    int ExportDataToWorkbook(const QString& workbookPath, const CMElementList& elements, QString* error = nullptr);
     CMElement* ImportDataFromWorkbook(const QString& workbookPath, int sheet);
     /// Experimental TDLFs, plate loss factors and the three experimental matrices; true when the
     /// whole file was read (nothing changes otherwise).

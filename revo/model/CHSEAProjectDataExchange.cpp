@@ -4,6 +4,8 @@
 // read that fails keeps nothing.
 #include "model/CHSEAProject.h"
 
+#include "archive/CAtomicFile.h"
+
 #include "model/CASEAModelData.h"
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAModelData.h"
@@ -23,11 +25,14 @@
 #include "modeldb/CModelSubsystemSet.h"
 #include "trim/CZoTrimDatabase.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -162,64 +167,96 @@ bool CHSEAProject::CheckImportedSubsystems(CZoData* data)
 
 namespace {
 
-bool WriteDataText(const QString& path, CZoData& data)
+bool WriteDataText(const QString& path, CZoData& data, QString* error)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    CZoTextFile file(&out, path);
+    // Made in memory, then written whole through a temporary that replaces the target only when
+    // complete: a full disk or a missing folder fails with the system's reason, never leaving a
+    // cut file (a buffered save file would take a short write as a whole one).
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CZoTextFile file(&buffer, path);
     const QString tag = CHSEAProject::DataTypeTag(data.GetID());
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("MM/dd/yyyy HH:mm"));
     const QString head = QStringLiteral("#@%1 %2 [%3]\n# %4\n#\n").arg(stamp, Ctx().GetVersionStamp(), tag,
                                                                         QFileInfo(path).absoluteFilePath());
-    if (!file.WriteString(head) || !file.WriteString(QStringLiteral("#%1\n").arg(tag)) || !data.Export(file)) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    QString reason;
+    if (!file.WriteString(head) || !file.WriteString(QStringLiteral("#%1\n").arg(tag)) || !data.Export(file))
+        reason = QStringLiteral("%1: the data cannot be written as text").arg(path);
+    else
+        reason = CAtomicFile::Write(path, bytes);
+    if (reason.isEmpty())
+        return true;
+    if (error)
+        *error = reason;
+    return false;
 }
 
 } // namespace
 
-int CHSEAProject::ExportDataFile(const QString& path, CMElement* element, bool archive)
+int CHSEAProject::ExportDataFile(const QString& path, CMElement* element, bool archive, QString* error)
 {
     if (!element)
         return 0;
     if (IsExcelFile(path)) {
         CMElementList list;
         list.Add(element);
-        return ExportDataToWorkbook(path, list);
+        return ExportDataToWorkbook(path, list, error);
     }
     if (archive) {
         CRevoWaitCursor wait(Ctx().UserInteraction());
-        const QString error = SaveArchiveFile(path, QString::fromLatin1(kDataArchiveKind), *element);
-        if (!error.isEmpty()) {
-            Ctx().Message(RevoStr::MsgNothingImported, {path});
+        const QString reason = SaveArchiveFile(path, QString::fromLatin1(kDataArchiveKind), *element);
+        if (!reason.isEmpty()) {
+            if (error)
+                *error = reason;
             return 0;
         }
         return 1;
     }
     auto* data = DynamicDowncast<CZoData>(element);
-    return data && WriteDataText(path, *data) ? 1 : 0;
+    if (!data) {
+        if (error)
+            *error = QStringLiteral("%1: \"%2\" is not a data set").arg(path, element->GetName());
+        return 0;
+    }
+    return WriteDataText(path, *data, error) ? 1 : 0;
 }
 
-int CHSEAProject::ExportDataToWorkbook(const QString& workbookPath, const CMElementList& elements)
+int CHSEAProject::ExportDataToWorkbook(const QString& workbookPath, const CMElementList& elements, QString* error)
 {
     CRevoWaitCursor wait(Ctx().UserInteraction());
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return 0;
+    };
+    IRevoWorkbookConverter* converter = RevoWorkbookConverter();
+    if (!converter)
+        return fail(QStringLiteral("%1: this program has no workbook converter").arg(workbookPath));
     const QFileInfo info(workbookPath);
+    if (!info.absoluteDir().exists())
+        return fail(QStringLiteral("%1: the folder does not exist").arg(workbookPath));
+    // The texts are steps of the conversion, never results: they live in a folder of their own
+    // that goes with this call, whatever its outcome. Their names give the sheets' names.
+    QTemporaryDir work;
+    if (!work.isValid())
+        return fail(QStringLiteral("%1: no folder for the workbook's texts (%2)").arg(workbookPath, work.errorString()));
     QStringList written;
+    QString reason;
     for (int i = 0; i < elements.GetSize(); ++i) {
         auto* data = DynamicDowncast<CZoData>(elements[i]);
         if (!data)
             continue;
-        const QString text = QStringLiteral("%1/%2_%3.txt").arg(info.path(), info.completeBaseName()).arg(i + 1);
-        if (WriteDataText(text, *data))
-            written << text;
+        const QString text = work.filePath(QStringLiteral("%1_%2.txt").arg(info.completeBaseName()).arg(i + 1));
+        if (!WriteDataText(text, *data, &reason))
+            return fail(reason);
+        written << text;
     }
     if (written.isEmpty())
-        return 1;
-    IRevoWorkbookConverter* converter = RevoWorkbookConverter();
-    return converter && converter->Text2Excel(written, workbookPath) ? 1 : 0;
+        return fail(QStringLiteral("%1: no data set to write").arg(workbookPath));
+    if (!converter->Text2Excel(written, workbookPath) || !QFileInfo(workbookPath).isFile())
+        return fail(QStringLiteral("%1: the workbook could not be written").arg(workbookPath));
+    return 1;
 }
 
 // --- import --------------------------------------------------------------------------------------------

@@ -105,13 +105,18 @@ int CModelProtection::CountLegacyPasswords() const
     return count;
 }
 
-int CModelProtection::ConvertLegacyPasswords()
+int CModelProtection::ConvertLegacyPasswords(QHash<QString, QString>* records)
 {
+    QHash<QString, QString> own;
+    QHash<QString, QString>& known = records ? *records : own;
     int converted = 0;
     for (QString& p : m_passwords) {
         if (CLockPassword::HasRecordPrefix(p))
             continue;
-        p = CLockPassword::MakeRecord(p);
+        auto it = known.find(p);
+        if (it == known.end())
+            it = known.insert(p, CLockPassword::MakeRecord(p));
+        p = it.value();
         ++converted;
     }
     return converted;
@@ -173,8 +178,8 @@ void CModelProtection::Serialize(CArchive& ar)
         numbers.push_back(number);
         passwords.append(password);
     }
-    // Entries of the old form stay as read; the reader of the whole file converts them once the
-    // file has been accepted.
+    // Entries of the old form stay as read (they still open their locks) and are hashed when the
+    // list is next stored.
     m_numbers = std::move(numbers);
     m_passwords = std::move(passwords);
 }

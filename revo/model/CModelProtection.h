@@ -2,12 +2,14 @@
 // panel (trim set) or trim part carries its lock number in the trim database; these objects keep
 // the numbers and the password records. A password is never stored as typed: each lock keeps a
 // salted slow hash record. Files that held the password itself are read as they are and their
-// entries converted only after the whole file was read (ConvertLegacyPasswords): hashing costs a
-// fraction of a second per entry, which a file that is refused later must not cost.
+// entries converted only when the list is next stored (ConvertLegacyPasswords): hashing costs a
+// fraction of a second per entry, which neither a file that is refused later nor the opening of a
+// document with hundreds of locks may cost.
 #pragma once
 
 #include "archive/CObject.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -59,8 +61,10 @@ public:
 
     /// Entries read from a file of the old form: the password as typed, not yet a record.
     int CountLegacyPasswords() const;
-    /// Replaces every such entry by its record; the number converted.
-    int ConvertLegacyPasswords();
+    /// Replaces every such entry by its record; the number converted. Entries with the same typed
+    /// password share one record, so the work grows with the passwords, not the locks; `records`
+    /// (typed password to record) may be shared between lists.
+    int ConvertLegacyPasswords(QHash<QString, QString>* records = nullptr);
 
     void Serialize(CArchive& ar) override;
 

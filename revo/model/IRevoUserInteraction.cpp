@@ -1,7 +1,8 @@
 #include "IRevoUserInteraction.h"
 
-int CHeadlessUserInteraction::ShowMessage(const QString&, unsigned flags)
+int CHeadlessUserInteraction::ShowMessage(const QString& text, unsigned flags)
 {
+    NoteMessage(text);
     // Nobody can agree to anything: questions get the answer that takes no step.
     switch (flags & 0xF) {
     case kOkCancel:

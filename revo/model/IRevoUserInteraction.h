@@ -52,10 +52,26 @@ public:
     // Wait cursor around operations without a progress bar (nested calls are counted).
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+
+    /// The text of the last message shown since the previous call, then forgets it: the reason an
+    /// automation member that failed gives its client (which sees no message box).
+    QString TakeLastMessage()
+    {
+        QString text;
+        text.swap(m_lastMessage);
+        return text;
+    }
+
+protected:
+    /// Implementations note every message they show.
+    void NoteMessage(const QString& text) { m_lastMessage = text; }
+
+private:
+    QString m_lastMessage;
 };
 
 /// Answers every question the cautious way (Cancel, No, OK for a plain message), shows nothing
-/// and records nothing: the stand-in when no window and no test is attached.
+/// and keeps only the last message: the stand-in when no window and no test is attached.
 class CHeadlessUserInteraction : public IRevoUserInteraction {
 public:
     int ShowMessage(const QString& text, unsigned flags) override;

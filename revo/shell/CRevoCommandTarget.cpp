@@ -1,6 +1,7 @@
 #include "shell/CRevoCommandTarget.h"
 
 #include "shell/CRevoApp.h"
+#include "shell/CModelExportGuard.h"
 #include "shell/CRevoAppSettings.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
@@ -460,7 +461,9 @@ bool CRevoCommandTarget::RunModelCommand(int id, int index, CHSEAProject* select
 
 void CRevoCommandTarget::RunResultOutput(int id, CHSEAProject* selected)
 {
-    if (!selected)
+    // The outputs write the model's loss factors and energies to a file: an export.
+    CRevoDoc* doc = m_app.GetDocument();
+    if (!selected || !doc || !CModelExportGuard::CheckExport(selected, *doc))
         return;
     CRevoFileDialogRequest open;
     open.title = RevoAppText(RevoAppStr::TitleResultDefinition);

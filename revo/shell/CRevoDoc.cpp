@@ -265,15 +265,8 @@ bool CRevoDoc::ReadDocumentFile(const QString& path, CRevoProject& project, CZoS
     } catch (const std::bad_alloc&) {
         return failed(QStringLiteral("the document is too large to be read"));
     }
-    // Passwords of the old form are hashed only now that the whole file was accepted, and only
-    // as many as a real document holds: each costs a fraction of a second.
-    const int legacy = fresh.CountLegacyPasswords();
-    if (legacy > kMaxLegacyPasswords)
-        return failed(QStringLiteral("the document holds %1 lock passwords of the old form, more than the %2 "
-                                     "a model document can hold")
-                          .arg(legacy)
-                          .arg(kMaxLegacyPasswords));
-    fresh.ConvertLegacyPasswords();
+    // Passwords of the old form stay as read: hashing costs a fraction of a second each, so the
+    // open never pays for them; the save hashes them, once per distinct password.
     scope.Commit();
     project.Swap(fresh);
     keyed = std::move(freshKeyed);
@@ -292,6 +285,8 @@ QString CRevoDoc::WriteDocumentFile(const QString& path, const CRevoProject& pro
             ar.SetFilePath(path);
             ar.WriteHeader(kDocumentKind);
             ar.WriteSchema(kSchema);
+            // Hashed across the whole document, so one password on many locks costs one hash.
+            const_cast<CRevoProject&>(project).ConvertLegacyPasswords();
             const_cast<CRevoProject&>(project).Serialize(ar); // storing does not change the list
             const_cast<CZoStdDataList&>(keyed).Serialize(ar);
             stream.Finish();

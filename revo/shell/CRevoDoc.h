@@ -51,10 +51,6 @@ public:
     static constexpr int kOldTrimFactorBuild = 7760; ///< dialog 5145
     static constexpr double kTrimFactor = 0.8;
 
-    /// Lock passwords of the old, typed form that one document may hold: each is hashed after the
-    /// read at a cost of a fraction of a second, so a file with more is refused.
-    static constexpr int kMaxLegacyPasswords = 32;
-
     /// Working set above which a copy or import asks first.
     static constexpr uint64_t kHighWorkingSet = 1500000000ULL;
 

@@ -259,14 +259,13 @@ void CRevoDoc::ExportClfMagXml(int index)
 {
     CHSEAProject* project = m_pProject->GetModelProject(index);
     CASEAModelData* data = project ? project->GetASEAData() : nullptr;
-    if (!data)
+    // A locked model says so first: whether it holds factors is its own business.
+    if (!data || !CModelExportGuard::CheckExport(project, *this))
         return;
     if (data->GetClfMagData().GetCount() == 0) {
         Message(S::MsgNoClfMag, {}, UI::kOk | UI::kIconWarning);
         return;
     }
-    if (!CModelExportGuard::CheckExport(project, *this))
-        return;
     CRevoFileDialogRequest request;
     request.defaultExt = QStringLiteral(".xml");
     request.defaultName = LoadString(S::DefaultClfMagName);

@@ -629,12 +629,13 @@ int CRevoProject::CountLegacyPasswords() const
 
 int CRevoProject::ConvertLegacyPasswords()
 {
+    QHash<QString, QString> records;
     int converted = 0;
     for (const auto& p : m_modelProjects) {
         if (CModelProtection* panels = p->GetPanelProtection())
-            converted += panels->ConvertLegacyPasswords();
+            converted += panels->ConvertLegacyPasswords(&records);
         if (CModelProtection* parts = p->GetTrimPartsProtection())
-            converted += parts->ConvertLegacyPasswords();
+            converted += parts->ConvertLegacyPasswords(&records);
     }
     return converted;
 }

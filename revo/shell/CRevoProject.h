@@ -129,7 +129,7 @@ public:
     void Serialize(CArchive& ar);
     /// Lock passwords of the old, typed form in every model project.
     int CountLegacyPasswords() const;
-    /// Hashes them; the number converted.
+    /// Hashes them, once per distinct typed password; the number converted.
     int ConvertLegacyPasswords();
 
     /// Exchanges the content (not the document pointer) with another project.

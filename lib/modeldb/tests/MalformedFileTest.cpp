@@ -74,6 +74,12 @@ const Case kCases[] = {
     {"vertex without a position", 13, "VERTEX 2", 13, "missing field \"at\""},
     {"infinite value", 7, "CAVITY \"C1\" volume=inf", 7, "not a number"},
     {"stray carriage return", 7, "CAVITY \"C1\"\r volume=10", 7, "control character"},
+    // Values no material or room can have.
+    {"air denser than any material", 4, "FLUID \"Air\" density=1e308 c=343", 4, "density must be at most"},
+    {"plate thicker than any wall", 6, "UNIFORM \"Steel 1\" material=\"Steel\" thickness=2.1e9", 6,
+     "thickness must be at most"},
+    {"cavity without surface", 7, "CAVITY \"C1\" volume=10 surface=0", 7, "surface must be at least"},
+    {"cavity surface below a sphere's", 7, "CAVITY \"C1\" volume=10 surface=22", 7, "surface must be at least"},
 };
 
 QByteArray WithLine(int line, const char* text)

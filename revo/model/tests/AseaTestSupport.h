@@ -88,7 +88,7 @@ inline QByteArray SmallModelNtf()
            "SHELL \"Door-R\" kind=1 area=1 perimeter=4 xsection=\"Steel 1.0\" waves=7 center=(0,-1,0) normal=(0,-1,0)\n"
            "SHELL \"Floor\" kind=1 area=2 perimeter=6 xsection=\"Floor\" waves=7 center=(0,0,0) normal=(0,0,-1)\n"
            "CAVITY \"Cabin\" volume=2 surface=10 fluid=\"Air\" center=(0,0,1)\n"
-           "CAVITY \"Outside\" volume=100 surface=100 fluid=\"Air\" center=(0,0,-5)\n"
+           "CAVITY \"Outside\" volume=100 surface=130 fluid=\"Air\" center=(0,0,-5)\n"
            "FACE 1 shell=\"Door-L\" pos=\"Outside\" neg=\"Cabin\"\n"
            "FACE 2 shell=\"Door-R\" pos=\"Outside\" neg=\"Cabin\"\n"
            "FACE 3 shell=\"Floor\" pos=\"Outside\" neg=\"Cabin\"\n"

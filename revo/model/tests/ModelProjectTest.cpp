@@ -38,11 +38,18 @@ public:
     const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CHSEAProject); }
     void Serialize(CArchive& ar) override
     {
+        // The archive tells objects apart by address: every object written lives until the
+        // end, so no two of them can share a stack slot and be stored as one.
+        CCVPoint point(QStringLiteral("C"));
+        CModelProtection lock;
+        CPanelProtection panel;
+        CTrimPartsProtection trim;
+        CProjectHistory history(QStringLiteral("Revo"));
+
         CMElement::Serialize(ar);
         ar.WriteSchema(uint16_t(m_schema));
         ar << int32_t(CZoData::GetCreationCount());
         if (m_schema >= 7) {
-            CCVPoint point(QStringLiteral("C"));
             point.GetPoints().Add(QStringLiteral("0 0 0"));
             ar.WriteCount(1);
             ar.WriteObject(&point);
@@ -52,20 +59,16 @@ public:
         if (m_schema == 12)
             ar << int32_t(0x7EADBEEF);
         if (m_schema == 13) {
-            CModelProtection lock;
             lock.SetLock(5, QStringLiteral("pw"));
             ar.WriteObject(&lock);
         }
         if (m_schema >= 14) {
-            CPanelProtection panel;
             panel.SetLock(1, QStringLiteral("a"));
-            CTrimPartsProtection trim;
             trim.SetLock(2, QStringLiteral("b"));
             ar.WriteObject(&panel);
             ar.WriteObject(&trim);
         }
         if (m_schema >= 10) {
-            CProjectHistory history(QStringLiteral("Revo"));
             history.SetPathName(QStringLiteral("/elsewhere/old.revo"));
             history.SetAppVersion(QStringLiteral("0.9"));
             ar.WriteObject(&history);

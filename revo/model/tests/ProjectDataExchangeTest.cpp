@@ -2,6 +2,7 @@
 // archive form, experimental SEA data, the trim database and the workbook text files. Whatever is
 // wrong with a file, the import reports it and the project keeps what it had.
 #include "ModelCoreTestSupport.h"
+#include "SeaFileSizeLimit.h"
 
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAModelData.h"
@@ -19,6 +20,7 @@
 #include "trim/CZoTrimMapSet.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -379,13 +381,18 @@ TEST_F(DataExchangeTest, ModelDatabaseRoundTripAndRefusedFiles)
     EXPECT_FALSE(empty.ImportModelDatabase(Path("model.rvd"), &error));
 }
 
-TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFiles)
+TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFilesAndLeavesNoneBehind)
 {
     struct Converter : IRevoWorkbookConverter {
-        bool Text2Excel(const QStringList& files, const QString&) override
+        bool Text2Excel(const QStringList& files, const QString& book) override
         {
             written = files;
-            return ok;
+            for (const QString& f : files)
+                texts << QFileInfo(f).fileName();
+            if (!ok)
+                return false;
+            QFile out(book);
+            return !writes || (out.open(QIODevice::WriteOnly) && out.write("book") == 4);
         }
         bool Excel2Text(const QString&, int sheet, CModelData*, QStringList& files) override
         {
@@ -394,9 +401,11 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFiles)
             return ok;
         }
         QStringList written;
+        QStringList texts;
         QStringList produce;
         int asked = 0;
         bool ok = true;
+        bool writes = true;
     } converter;
     SetRevoWorkbookConverter(&converter);
     auto first = ClfSet("First");
@@ -406,21 +415,74 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFiles)
     list.Add(first.get());
     list.Add(&notData);
     list.Add(third.get());
-    EXPECT_EQ(project->ExportDataToWorkbook(Path("book.xlsx"), list), 1);
-    EXPECT_EQ(converter.written, (QStringList{Path("book_1.txt"), Path("book_3.txt")}));
+    QString error;
+    EXPECT_EQ(project->ExportDataToWorkbook(Path("book.xlsx"), list, &error), 1) << error.toStdString();
+    // One text per data set, numbered by its place, gone once the workbook is written.
+    EXPECT_EQ(converter.texts, (QStringList{"book_1.txt", "book_3.txt"}));
+    for (const QString& f : converter.written)
+        EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"book.xlsx"});
 
     // A workbook import reads the first text file the converter made, from sheet 1.
-    converter.produce = {Path("book_3.txt"), Path("book_1.txt")};
+    ASSERT_EQ(project->ExportDataFile(Path("sheet3.txt"), third.get(), false), 1);
+    ASSERT_EQ(project->ExportDataFile(Path("sheet1.txt"), first.get(), false), 1);
+    converter.produce = {Path("sheet3.txt"), Path("sheet1.txt")};
     CMElement* back = project->ImportDataFile(Path("book.XLSX"), true);
     ASSERT_TRUE(back);
     EXPECT_EQ(converter.asked, 1);
     EXPECT_TRUE(back->GetName().startsWith("Third"));
 
+    // Every failure answers 0 with its reason and leaves no text behind: a folder that does not
+    // exist, a converter that stops or writes nothing.
+    const struct {
+        const char* what;
+        QString path;
+        bool ok;
+        bool writes;
+        const char* reason;
+    } failures[] = {
+        {"missing folder", Path("gone/book.xlsx"), true, true, "does not exist"},
+        {"converter stopped", Path("one.xlsx"), false, true, "could not be written"},
+        {"no workbook made", Path("two.xlsx"), true, false, "could not be written"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        converter.ok = f.ok;
+        converter.writes = f.writes;
+        converter.written.clear();
+        error.clear();
+        EXPECT_EQ(project->ExportDataFile(f.path, first.get(), false, &error), 0);
+        EXPECT_TRUE(error.contains(f.path)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(f.reason))) << error.toStdString();
+        for (const QString& t : converter.written)
+            EXPECT_FALSE(QFile::exists(t)) << t.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(Path("gone")));
     converter.ok = false;
-    EXPECT_EQ(project->ExportDataFile(Path("one.xls"), first.get(), false), 0);
     ExpectRefused(Path("book.xlsx"), false, "converter stopped");
     SetRevoWorkbookConverter(nullptr);
     ExpectRefused(Path("book.xlsx"), false, "no converter");
+    EXPECT_EQ(project->ExportDataFile(Path("three.xlsx"), first.get(), false, &error), 0);
+    EXPECT_TRUE(error.contains(QStringLiteral("no workbook converter"))) << error.toStdString();
+
+    // A disk that takes no more: the system's reason, and no file, text or workbook.
+    SetRevoWorkbookConverter(&converter);
+    converter.ok = true;
+    for (const char* name : {"full.txt", "full.xlsx"}) {
+        SCOPED_TRACE(name);
+        converter.written.clear();
+        error.clear();
+        int written = 1;
+        {
+            CFileSizeLimit full(16);
+            written = project->ExportDataFile(Path(name), first.get(), false, &error);
+        }
+        EXPECT_EQ(written, 0);
+        EXPECT_TRUE(error.contains(QStringLiteral("File too large"))) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(Path(name)));
+        EXPECT_TRUE(converter.written.isEmpty());
+    }
+    SetRevoWorkbookConverter(nullptr);
 }
 
 namespace {

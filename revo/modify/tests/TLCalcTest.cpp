@@ -15,6 +15,8 @@
 #include "trim/CZoTrimMap.h"
 #include "trim/CZoTrimMapSet.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace ModifyTest;
@@ -187,6 +189,44 @@ TEST_F(TLFixture, MissingTemplateIsReportedAndNothingIsComputed)
     CTLCalc::SetTemplatePath(QString());
     ASSERT_EQ(context.ui.messages.size(), 2);
     EXPECT_TRUE(context.ui.messages[1].contains(QStringLiteral("P3")));
+}
+
+TEST_F(TLFixture, TemplateValuesNoRoomOrPanelCanHaveAreRefusedWithTheirLine)
+{
+    Load(WallModel());
+    QFile resource(QStringLiteral(":/revo/modify/TL_JISA1416.xml"));
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QByteArray good = resource.readAll();
+    const struct {
+        const char* from;
+        const char* to;
+        const char* field;
+    } cases[] = {
+        {"name=\"Air\" density=\"1.21\"", "name=\"Air\" density=\"1e308\"", "density"},
+        {"thickness=\"0.001\"", "thickness=\"2.1e9\"", "thickness"},
+        {"volume=\"200\" surface=\"210\"", "volume=\"200\" surface=\"0\"", "surface"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        QByteArray bad = good;
+        ASSERT_GE(bad.indexOf(c.from), 0);
+        bad.replace(c.from, c.to);
+        const int line = int(bad.left(bad.indexOf(c.to)).count('\n')) + 1;
+        const QString path = dir.filePath(QStringLiteral("bad-%1.xml").arg(QLatin1String(c.field)));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bad);
+        out.close();
+        context.ui.messages.clear();
+        CTLCalc::SetTemplatePath(path);
+        CTLCalc calc(data);
+        EXPECT_FALSE(calc.InitTemplate());
+        EXPECT_EQ(calc.CalcPlateTLByTemplate(QStringLiteral("W-F"), QStringLiteral("R2-"), 1), nullptr);
+        CTLCalc::SetTemplatePath(QString());
+        const QString said = context.ui.messages.join(QLatin1Char('\n'));
+        EXPECT_TRUE(said.contains(QStringLiteral("%1:%2:").arg(path).arg(line))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.field))) << said.toStdString();
+    }
 }
 
 // The model-based TL puts the model's loss factors into the template: on a model that is the

@@ -8,13 +8,24 @@
 #include "shell/CRevoCommandTarget.h"
 #include "shell/RevoCommandIds.h"
 
+#include "model/CASEAModelData.h"
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAResultData.h"
+#include "model/CModelProtection.h"
+#include "shell/CModelExportGuard.h"
+#include "shell/RevoAppStringIds.h"
 
 #include "element/ElementTypes.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace revo_doc_test;
 
@@ -25,8 +36,21 @@ class SelectingApp : public CRevoApp {
 public:
     int GetSelectedModelIndex() const override { return selected; }
     IRevoUserInteraction& UserInteraction() override { return ui; }
+    /// Every file dialog is recorded and answered with a file of the test's folder.
+    QString AskOpenFile(const CRevoFileDialogRequest&) override { return Answer(QStringLiteral("in.txt")); }
+    QString AskSaveFile(const CRevoFileDialogRequest& request) override
+    {
+        return Answer(QStringLiteral("out") + request.defaultExt);
+    }
+    QString Answer(const QString& name)
+    {
+        ++fileDialogs;
+        return fileFolder.isEmpty() ? QString() : fileFolder + QLatin1Char('/') + name;
+    }
     int selected = 0;
     RecordingUserInteraction ui;
+    int fileDialogs = 0;
+    QString fileFolder;
 };
 
 class NoWindow : public IRevoMainWindow {
@@ -44,6 +68,11 @@ public:
 class RecordingUi : public IRevoCommandUi {
 public:
     CMElement* GetSelectedElement() const override { return selectedElement; }
+    void GetProjectSelection(CMElementList& list) const override
+    {
+        if (selectedElement)
+            list.Add(selectedElement);
+    }
     void ChooseSubsystems(int message, int command, CMElement* element) override
     {
         calls << QStringLiteral("choose %1 %2").arg(message).arg(command);
@@ -172,3 +201,54 @@ TEST_F(RevoCommandTargetTest, NothingRunsWhileBusyOrWithoutWhatItNeeds)
 }
 
 } // namespace
+
+TEST_F(RevoCommandTargetTest, NoCommandWritesTheDataOfALockedModel)
+{
+    // Every command that takes a model project's data to a file or a workbook.
+    const int commands_[] = {RevoCmd::ExportModelDatabase,  RevoCmd::ExportUserData,       RevoCmd::ExportHSEAModel,
+                             RevoCmd::ExportGeometry,       RevoCmd::ExportGeometryLocked, RevoCmd::OutputResults,
+                             RevoCmd::OutputResultsHybrid1, RevoCmd::OutputResultsHybrid2, RevoCmd::ExportInitCavityIDlf,
+                             RevoCmd::ExportClfMagXml};
+    // User data of the model to export: an input-power set of its bands.
+    const CASEAModelData* analytical = base->GetASEAData();
+    ASSERT_NE(analytical, nullptr);
+    ui.selectedElement = new CHSEAGeneralData(QStringLiteral("U"), base, ElementType::InputPowerData,
+                                              analytical->GetFreqDomainType(), analytical->GetFreq(0),
+                                              analytical->GetFreq(analytical->GetFreqCount() - 1));
+    QTemporaryDir dir;
+    app.fileFolder = dir.path();
+    const QString locked = RevoAppText(RevoAppStr::MsgModelLocked);
+    const QString prot = app.GetDocument()->FormatString(CModelExportGuard::kMsgProtected, {});
+
+    // Unlocked, each that runs gets as far as asking for its file (the ones the sample lacks data
+    // for say so); one its rules keep disabled here cannot write anything either.
+    std::vector<int> disabled;
+    for (int id : commands_) {
+        app.fileDialogs = 0;
+        app.ui.messages.clear();
+        if (!commands.Execute(id)) {
+            disabled.push_back(id);
+            continue;
+        }
+        EXPECT_TRUE(app.fileDialogs > 0 || !app.ui.messages.isEmpty()) << id;
+        EXPECT_FALSE(app.ui.messages.contains(locked) || app.ui.messages.contains(prot)) << id;
+    }
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+        QFile::remove(dir.filePath(name));
+
+    // Locked, each refuses before it asks for a file, says why and writes nothing.
+    ASSERT_GT(base->GetPanelProtection()->LockPanels(QStringLiteral("pw"), nullptr), 0);
+    for (int id : commands_) {
+        app.fileDialogs = 0;
+        app.ui.messages.clear();
+        const bool ran = commands.Execute(id);
+        EXPECT_EQ(app.fileDialogs, 0) << id;
+        if (!ran) {
+            EXPECT_NE(std::find(disabled.begin(), disabled.end(), id), disabled.end()) << id;
+            continue;
+        }
+        EXPECT_TRUE(app.ui.messages.contains(locked) || app.ui.messages.contains(prot))
+            << id << ": " << app.ui.messages.join(QStringLiteral(" | ")).toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}

@@ -294,53 +294,67 @@ QStringList MakeLocksLegacy(QByteArray& bytes, const CModelProtection& locks)
 
 } // namespace
 
-TEST_F(RevoDocFileTest, OldPasswordsAreHashedOnlyAfterTheWholeFileWasReadAndOnlyAFew)
+TEST_F(RevoDocFileTest, OldPasswordsOpenAtOnceAndAreHashedAtTheSaveOncePerPassword)
 {
     const int iterations = CLockPassword::GetNewRecordIterations();
     CLockPassword::SetNewRecordIterations(2);
-    auto legacyDocument = [&](int locks, QStringList* typed) {
-        CRevoProject project;
-        CHSEAProject* p = project.AppendModelProject(MakeModelProject(QStringLiteral("Base Model")));
-        for (int i = 1; i <= locks; ++i)
-            p->GetTrimPartsProtection()->SetLock(i, QStringLiteral("pw"));
-        const QString path = m_env.Path(QStringLiteral("legacy%1.revo").arg(locks));
-        EXPECT_TRUE(CRevoDoc::WriteDocumentFile(path, project, CZoStdDataList()).isEmpty());
-        QByteArray bytes = ReadBytes(path);
-        *typed = MakeLocksLegacy(bytes, *p->GetTrimPartsProtection());
-        return bytes;
-    };
-
-    // A good file: converted once it is read, and the typed passwords still open the locks.
-    QStringList typed;
-    const QByteArray few = legacyDocument(3, &typed);
+    // A real document with hundreds of locked parts, each lock with a password of the old form.
+    constexpr int kLocks = 300;
+    CRevoProject written;
+    CHSEAProject* p = written.AppendModelProject(MakeModelProject(QStringLiteral("Base Model")));
+    for (int i = 1; i <= kLocks; ++i)
+        p->GetTrimPartsProtection()->SetLock(i, QStringLiteral("pw"));
     const QString path = m_env.Path(QStringLiteral("legacy.revo"));
-    ASSERT_TRUE(WriteBytes(path, few));
+    ASSERT_TRUE(CRevoDoc::WriteDocumentFile(path, written, CZoStdDataList()).isEmpty());
+    QByteArray bytes = ReadBytes(path);
+    const QStringList typed = MakeLocksLegacy(bytes, *p->GetTrimPartsProtection());
+    ASSERT_TRUE(WriteBytes(path, bytes));
+
+    // The open hashes nothing, and the typed passwords open their locks.
     long long derivations = CLockPassword::GetDerivationCount();
     CRevoProject project;
     CZoStdDataList keyed;
     QString error;
     ASSERT_TRUE(CRevoDoc::ReadDocumentFile(path, project, keyed, &error)) << error.toStdString();
-    EXPECT_EQ(CLockPassword::GetDerivationCount() - derivations, 3);
+    EXPECT_EQ(CLockPassword::GetDerivationCount(), derivations);
     const CModelProtection* parts = project.GetModelProject(0)->GetTrimPartsProtection();
-    ASSERT_EQ(parts->GetLockCount(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(CLockPassword::IsRecord(parts->GetPasswordRecord(i))) << i;
+    ASSERT_EQ(parts->GetLockCount(), kLocks);
+    EXPECT_EQ(project.CountLegacyPasswords(), kLocks);
+    for (int i : {0, 150, kLocks - 1}) {
         EXPECT_TRUE(parts->CheckPasswordAt(i, typed[i])) << i;
+        EXPECT_FALSE(parts->CheckPasswordAt(i, typed[(i + 1) % kLocks])) << i;
     }
 
-    // The same file refused after its locks (data after its end) costs no hashing at all.
-    ASSERT_TRUE(WriteBytes(path, few + QByteArray("x")));
+    // The save hashes each distinct password once and writes no typed password.
+    const QString saved = m_env.Path(QStringLiteral("saved.revo"));
+    derivations = CLockPassword::GetDerivationCount();
+    ASSERT_TRUE(CRevoDoc::WriteDocumentFile(saved, project, keyed).isEmpty());
+    EXPECT_EQ(CLockPassword::GetDerivationCount() - derivations, kLocks);
+    const QByteArray savedBytes = ReadBytes(saved);
+    for (int i : {0, 150, kLocks - 1})
+        EXPECT_LT(savedBytes.indexOf(typed[i].toLatin1()), 0) << i;
+    CRevoProject reread;
+    ASSERT_TRUE(CRevoDoc::ReadDocumentFile(saved, reread, keyed, &error)) << error.toStdString();
+    EXPECT_EQ(reread.CountLegacyPasswords(), 0);
+    for (int i : {0, 150, kLocks - 1})
+        EXPECT_TRUE(reread.GetModelProject(0)->GetTrimPartsProtection()->CheckPasswordAt(i, typed[i])) << i;
+
+    // One typed password on every lock costs one hash, however many locks hold it.
+    QByteArray same = bytes;
+    for (const QString& t : typed)
+        same.replace(t.toLatin1(), QByteArray(t.size(), 'q'));
+    ASSERT_TRUE(WriteBytes(path, same));
+    CRevoProject shared;
+    ASSERT_TRUE(CRevoDoc::ReadDocumentFile(path, shared, keyed, &error)) << error.toStdString();
+    derivations = CLockPassword::GetDerivationCount();
+    ASSERT_TRUE(CRevoDoc::WriteDocumentFile(saved, shared, keyed).isEmpty());
+    EXPECT_EQ(CLockPassword::GetDerivationCount() - derivations, 1);
+
+    // A file refused after its locks (data after its end) costs no hashing either.
+    ASSERT_TRUE(WriteBytes(path, bytes + QByteArray("x")));
     derivations = CLockPassword::GetDerivationCount();
     CRevoProject refused;
     EXPECT_FALSE(CRevoDoc::ReadDocumentFile(path, refused, keyed, &error));
-    EXPECT_EQ(CLockPassword::GetDerivationCount(), derivations);
-
-    // More old entries than a document may hold: refused, again without hashing any.
-    const QByteArray many = legacyDocument(CRevoDoc::kMaxLegacyPasswords + 1, &typed);
-    ASSERT_TRUE(WriteBytes(path, many));
-    derivations = CLockPassword::GetDerivationCount();
-    EXPECT_FALSE(CRevoDoc::ReadDocumentFile(path, refused, keyed, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("old form"))) << error.toStdString();
     EXPECT_EQ(CLockPassword::GetDerivationCount(), derivations);
     CLockPassword::SetNewRecordIterations(iterations);
 }

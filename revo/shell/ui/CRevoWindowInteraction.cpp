@@ -23,6 +23,7 @@ void CRevoWindowInteraction::SetWindows(QWidget* owner, CProgressStatusBar* stat
 
 int CRevoWindowInteraction::ShowMessage(const QString& text, unsigned flags)
 {
+    NoteMessage(text);
     return CRevoDialogMessages::ShowText(m_owner, text, flags);
 }
 
