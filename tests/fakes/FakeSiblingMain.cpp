@@ -26,6 +26,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
+    // Logged before the bus name is claimed: a client sees the name as soon as it is taken and
+    // may count the starts at once.
+    fake.Log(QStringLiteral("#start %1").arg(::getpid()));
     CAutoServer server;
     fake.m_quit = [&server] { server.RequestQuit(); };
     if (fake.StayAfterQuit())
@@ -38,7 +41,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the running object of %s is taken\n", qPrintable(options.className));
         return 1;
     }
-    fake.Log(QStringLiteral("#start %1").arg(::getpid()));
     const int rc = app.exec();
     fake.Log(QStringLiteral("#exit %1").arg(::getpid()));
     return rc;

@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -50,5 +51,22 @@ inline bool ProcessGone(long pid)
     }
     return false;
 }
+
+#ifdef REVO_PROGRAM
+/// Tests that start the built model program: settings of their own in a temporary folder, which
+/// the test may use for its files too.
+class Fixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        CSettingsStore::SetRootPath(m_dir.path());
+        ASSERT_TRUE(Use(QStringLiteral(REVO_PROGRAM)));
+    }
+    void TearDown() override { CSettingsStore::SetRootPath(QString()); }
+
+    QTemporaryDir m_dir;
+};
+#endif
 
 } // namespace SeaRevoServer

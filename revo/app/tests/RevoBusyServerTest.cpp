@@ -97,18 +97,7 @@ struct UpdatingClient {
     }
 };
 
-class RevoBusyServerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        CSettingsStore::SetRootPath(m_dir.path());
-        ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
-    }
-    void TearDown() override { CSettingsStore::SetRootPath(QString()); }
-
-    QTemporaryDir m_dir;
-};
+using RevoBusyServerTest = SeaRevoServer::Fixture;
 
 TEST_F(RevoBusyServerTest, ChangesWaitForALongUpdateWhileReadsAnswer)
 {

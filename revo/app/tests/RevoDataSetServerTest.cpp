@@ -84,18 +84,7 @@ std::pair<int, QString> Raised(const std::function<void()>& call)
     return {0, QString()};
 }
 
-class RevoDataSetServerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        CSettingsStore::SetRootPath(m_dir.path());
-        ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
-    }
-    void TearDown() override { CSettingsStore::SetRootPath(QString()); }
-
-    QTemporaryDir m_dir;
-};
+using RevoDataSetServerTest = SeaRevoServer::Fixture;
 
 TEST_F(RevoDataSetServerTest, LossFactorsReadStoreAndRaiseOverTheBus)
 {

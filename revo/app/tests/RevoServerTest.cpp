@@ -65,16 +65,8 @@ bool ProcessGone(pid_t pid)
     return close > 0 && text.size() > close + 2 && text[close + 2] == 'Z';
 }
 
-class RevoServerTest : public ::testing::Test {
+class RevoServerTest : public SeaRevoServer::Fixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        CSettingsStore::SetRootPath(m_dir.path());
-        ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
-    }
-    void TearDown() override { CSettingsStore::SetRootPath(QString()); }
-
     QString SampleDocument()
     {
         const QString path = m_dir.filePath(QStringLiteral("car.revo"));
@@ -82,8 +74,6 @@ protected:
         EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
         return path;
     }
-
-    QTemporaryDir m_dir;
 };
 
 TEST_F(RevoServerTest, OpenReadImportSaveAndFollowProgress)

@@ -58,18 +58,7 @@ std::vector<double> SolvedHere(const QString& document)
     return levels;
 }
 
-class RevoSolveServerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        CSettingsStore::SetRootPath(m_dir.path());
-        ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
-    }
-    void TearDown() override { CSettingsStore::SetRootPath(QString()); }
-
-    QTemporaryDir m_dir;
-};
+using RevoSolveServerTest = SeaRevoServer::Fixture;
 
 TEST_F(RevoSolveServerTest, SolvedCabinLevelsMatchTheModelAndBadNamesRaise)
 {

@@ -89,7 +89,8 @@ TEST(CouplingStorageSampleTest, OlderDenseDocumentReadsSavesByCouplingAndSolvesA
 {
     DocTestEnvironment env(20000);
     const QString old = env.Path(QStringLiteral("old.revo"));
-    ASSERT_TRUE(QFile::copy(SourceDir() + QStringLiteral("/examples/sample-car.revo"), old));
+    // The sample car as documents were written before loss factors were stored by coupling.
+    ASSERT_TRUE(QFile::copy(SourceDir() + QStringLiteral("/revo/shell/tests/data/older-dense-sample-car.revo"), old));
     const QString saved = env.Path(QStringLiteral("saved.revo"));
 
     std::vector<DenseForm> before;
