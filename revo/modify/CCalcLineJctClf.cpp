@@ -139,88 +139,6 @@ Matrix4 WaveMatrix(const WaveNumbers& w, double kt)
     return W;
 }
 
-cd Dot(const Vector4& a, const Vector4& b)
-{
-    cd s = 0.0;
-    for (size_t i = 0; i < 4; ++i)
-        s += a[i] * b[i];
-    return s;
-}
-
-/// Bi-conjugate gradients with a Jacobi preconditioner and unconjugated inner products.
-bool SolveBiCG4(const Matrix4& A, const Vector4& b, Vector4& x)
-{
-    x = {};
-    Vector4 r = b, rt = b, p{}, pt{};
-    cd rhoOld = 1.0;
-    const cd bb = Dot(b, b);
-    if (bb == cd(0.0))
-        return true;
-    const Matrix4 At_ = Transpose(A);
-    for (int iter = 0; iter < 500; ++iter) {
-        Vector4 z, zt;
-        for (int i = 0; i < 4; ++i) {
-            const cd d = At(A, i, i);
-            if (d == cd(0.0))
-                return false;
-            z[size_t(i)] = r[size_t(i)] / d;
-            zt[size_t(i)] = rt[size_t(i)] / d;
-        }
-        const cd rho = Dot(z, rt);
-        if (rho == cd(0.0))
-            return false;
-        const cd beta = rho / rhoOld;
-        for (size_t i = 0; i < 4; ++i) {
-            p[i] = z[i] + beta * p[i];
-            pt[i] = zt[i] + beta * pt[i];
-        }
-        rhoOld = rho;
-        const Vector4 q = Apply(A, p);
-        const cd sigma = Dot(pt, q);
-        if (sigma == cd(0.0))
-            return false;
-        const cd alpha = rho / sigma;
-        const Vector4 qt = Apply(At_, pt);
-        for (size_t i = 0; i < 4; ++i) {
-            x[i] += alpha * p[i];
-            r[i] -= alpha * q[i];
-            rt[i] -= alpha * qt[i];
-        }
-        if (std::abs(Dot(r, r) / bb) < 1e-50)
-            return true;
-    }
-    return false;
-}
-
-/// Direct solve of a 4 x 4 system for the single-angle transmission, which runs hundreds of
-/// times per band: LU with partial pivoting; false when singular or not finite.
-bool SolveDirect4(const Matrix4& A, const Vector4& b, Vector4& x)
-{
-    Eigen::Matrix4cd a;
-    Eigen::Vector4cd v;
-    for (int r = 0; r < 4; ++r) {
-        v(r) = b[size_t(r)];
-        for (int c = 0; c < 4; ++c)
-            a(r, c) = At(A, r, c);
-    }
-    const Eigen::PartialPivLU<Eigen::Matrix4cd> lu(a);
-    const Eigen::Vector4cd s = lu.solve(v);
-    bool finite = true;
-    for (int r = 0; r < 4; ++r) {
-        x[size_t(r)] = s(r);
-        finite = finite && std::isfinite(s(r).real()) && std::isfinite(s(r).imag());
-    }
-    return finite && std::abs(lu.determinant()) > 0.0;
-}
-
-double Norm(const Vector4& v)
-{
-    double s = 0.0;
-    for (const cd& c : v)
-        s += std::norm(c);
-    return std::sqrt(s);
-}
-
 } // namespace
 
 CCalcLineJctClf::CCalcLineJctClf(CASEAModelData* data, const CModelLineJunction* junction, int fine)
@@ -240,17 +158,9 @@ const double* CCalcLineJctClf::GetClf(int j, int k) const
     return m_clfs[size_t(j * m_count + k)].data();
 }
 
+// Direct, not iterative: the single-angle transmission solves this hundreds of times per band.
 bool CCalcLineJctClf::Solve4(const Matrix4& A, const Vector4& b, Vector4& x)
 {
-    // The iterative solver can break down or stall on these small systems; a direct solve then
-    // gives the answer it should have found.
-    if (SolveBiCG4(A, b, x)) {
-        Vector4 r = Apply(A, x);
-        for (size_t i = 0; i < 4; ++i)
-            r[i] -= b[i];
-        if (std::isfinite(Norm(r)) && Norm(r) <= 1e-10 * std::max(Norm(b), 1e-300))
-            return true;
-    }
     Eigen::Matrix4cd a;
     Eigen::Vector4cd v;
     for (int r = 0; r < 4; ++r) {
@@ -258,13 +168,14 @@ bool CCalcLineJctClf::Solve4(const Matrix4& A, const Vector4& b, Vector4& x)
         for (int c = 0; c < 4; ++c)
             a(r, c) = At(A, r, c);
     }
-    const Eigen::FullPivLU<Eigen::Matrix4cd> lu(a);
-    if (!lu.isInvertible())
-        return false;
+    const Eigen::PartialPivLU<Eigen::Matrix4cd> lu(a);
     const Eigen::Vector4cd s = lu.solve(v);
-    for (int r = 0; r < 4; ++r)
+    bool finite = true;
+    for (int r = 0; r < 4; ++r) {
         x[size_t(r)] = s(r);
-    return std::isfinite(Norm(x));
+        finite = finite && std::isfinite(s(r).real()) && std::isfinite(s(r).imag());
+    }
+    return finite && std::abs(lu.determinant()) > 0.0;
 }
 
 double CCalcLineJctClf::PanelAngle(const double ni[3], const double nj[3])
@@ -320,7 +231,7 @@ void CCalcLineJctClf::TauAtTrace(const std::vector<Plate>& plates, int source, d
     F[2] += Di * mu * (mu * mu - (2.0 - in.nu) * kt * kt);
     F[3] -= Di * (mu * mu - in.nu * kt * kt);
     Vector4 d;
-    if (!SolveDirect4(K, F, d))
+    if (!Solve4(K, F, d))
         return;
     const double incident = sinTheta * in.m * omega * omega * omega / in.kB;
     if (!(incident > 0.0))
@@ -331,7 +242,7 @@ void CCalcLineJctClf::TauAtTrace(const std::vector<Plate>& plates, int source, d
             continue; // the trace runs faster than the plate's bending wave: no propagating wave
         const Vector4 q = Apply(rotations[j], d);
         Vector4 a;
-        if (!SolveDirect4(WaveMatrix(waves[j], kt), q, a))
+        if (!Solve4(WaveMatrix(waves[j], kt), q, a))
             continue;
         const double P = std::abs(a[3]);
         const double r = kt / out.kB;

@@ -72,8 +72,8 @@ public:
     static double BendingStiffness(const Plate& p);
     /// Angle between two plates from their normals: plates with parallel normals lie in line (pi).
     static double PanelAngle(const double ni[3], const double nj[3]);
-    /// Solves A x = b (bi-conjugate gradients with a Jacobi preconditioner); when that does not
-    /// reach its tolerance the system is solved directly. False only for a singular system.
+    /// Solves A x = b directly (LU with partial pivoting); false when the system is singular or
+    /// the answer is not finite.
     static bool Solve4(const Matrix4& A, const Vector4& b, Vector4& x);
 
 private:
