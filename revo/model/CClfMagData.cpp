@@ -364,6 +364,11 @@ bool CClfMagData::MapSubsystemName(QString& name)
 {
     if (!m_validNames || m_validNames->GetIndex(name) >= 0)
         return true;
+    // Pairs are kept (and written) without the wave mark the table's names carry ("Floor" for
+    // "Floor-F"), so a file this program wrote must find its names without asking.
+    for (int i = 0; i < m_validNames->GetCount(); ++i)
+        if (StripMark(m_validNames->GetAt(i)) == name)
+            return true;
     const int replaced = m_replaced.GetIndex(name);
     if (replaced >= 0) {
         name = m_replacements.GetAt(replaced);
@@ -373,6 +378,7 @@ bool CClfMagData::MapSubsystemName(QString& name)
     if (!RevoContext().UserInteraction().ChooseReplacementSubsystem(
             *m_validNames, name, RevoContext().LoadString(RevoStr::ReplaceCancelCaption), chosen))
         return false;
+    chosen = StripMark(chosen);
     m_replaced.Add(name);
     m_replacements.Add(chosen);
     name = chosen;

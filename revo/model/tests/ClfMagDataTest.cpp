@@ -341,3 +341,37 @@ TEST(ClfMagData, ArchiveLayoutsOfOldAndNewOwners)
     EXPECT_THROW(read.data.Serialize(ar, 16), CArchiveException);
     EXPECT_EQ(read.data.GetCount(), 2);
 }
+
+TEST(ClfMagData, FileWrittenFromMarkedTableNamesReadsBackWithoutAsking)
+{
+    // A model's subsystem table names carry wave marks; its pairs do not.
+    CTestRevoContext context;
+    QTemporaryDir dir;
+    COctaveManager bands{COctaveManager::kThirdOctave, 100.0, 160.0};
+    CZoSubsystemTable marked;
+    for (const char* n : {"Floor-E", "Floor-S", "Floor-F", "Cabin-"})
+        marked.Add(QString::fromLatin1(n));
+    CClfMagData written;
+    written.SetBands(&bands);
+    written.Add(QStringLiteral("Floor-F"), QStringLiteral("Cabin-"));
+    written.GetFunctionAt(0)->DataValue(1) = 0.25;
+    const QString path = dir.filePath(QStringLiteral("marked.xml"));
+    ASSERT_TRUE(written.WriteXml(path));
+
+    CClfMagData read;
+    read.SetBands(&bands);
+    read.BeginImport(&marked);
+    ASSERT_TRUE(read.ReadXml(path)) << read.GetLastError().toStdString();
+    EXPECT_TRUE(context.ui.asked.isEmpty());
+    ASSERT_EQ(read.GetCount(), 1);
+    EXPECT_EQ(read.GetValueAt(read.GetIndex(QStringLiteral("Floor-F"), QStringLiteral("Cabin-")), 1), 0.25);
+
+    // A replacement the user picks from the table is kept without its mark, as pairs are.
+    WriteFile(path, File(Spectrum("Old", "Cabin", "third_octave_frequency_domain", "100", {{"100", "0.5"}})));
+    CClfMagData replaced;
+    replaced.SetBands(&bands);
+    replaced.BeginImport(&marked);
+    context.ui.replacement = QStringLiteral("Floor-F");
+    ASSERT_TRUE(replaced.ReadXml(path));
+    EXPECT_EQ(replaced.GetName1(0), QStringLiteral("Floor"));
+}
