@@ -43,6 +43,9 @@ constexpr double kC = 343.0;
 constexpr double kTwoPi = 6.28318530717959;
 /// The template rooms' own damping: 343 x (2/75) / (2 pi f), the double just below 2/75.
 constexpr double kTemplateRoomDamping = 0.026666666666666665;
+/// Factor on a room's own loss that keeps it silent: its energy falls by as much, so what
+/// flows back from it is below any band's rounding.
+constexpr double kSilentRoomLoss = 1e9;
 /// The blocking trim of a leak-only calculation insulates this much (dB).
 constexpr double kBlockingIL = 1000.0;
 
@@ -384,10 +387,14 @@ double CTLCalc::DeriveTL(int kind, double e1, double e2, double A2, double S, do
     // e2 at or above e1, or no receiving-room absorption: no TL (never 0 dB as if it were one).
     if (!(e1 > e2) || !(e2 > 0.0) || !(A2 > 0.0) || !std::isfinite(e1))
         return kNoValue;
-    const double r = e2 / (e1 - e2);
+    return DeriveTLFromA2r(kind, A2 * (e2 / (e1 - e2)), S, Sp, Sl);
+}
+
+double CTLCalc::DeriveTLFromA2r(int kind, double A2r, double S, double Sp, double Sl)
+{
     const double area = kind == 2 ? Sl : S;
     const double share = kind == 2 ? Sl / (Sl + Sp) : Sp / (Sp + Sl);
-    const double x = area / (A2 * r);
+    const double x = area / A2r;
     if (!(x > 0.0) || !(share > 0.0) || !std::isfinite(x))
         return kNoValue;
     const double tl0 = 10.0 * std::log10(x);
@@ -434,6 +441,56 @@ bool CTLCalc::SolveAndDerive(std::vector<double>& out)
         const double e2 = energy->DataValue(b, e2i) * n->DataValue(b, n2i) / m_V2;
         const double A2 = kTwoPi * m_templateData->GetFreq(b) * eta2[size_t(b)] * 4.0 * m_V2 / kC;
         out[size_t(b)] = DeriveTL(m_kind, e1, e2, A2, m_S, m_Sp, m_Sl[size_t(b)]);
+    }
+    return true;
+}
+
+bool CTLCalc::SolveAndDeriveIntoAnechoicRoom(std::vector<double>& out)
+{
+    // With the model's own receiving cavity, small and lightly damped as many of a car's are,
+    // e2 approaches e1 and the plate's damping absorbs that room's sound: the two-room derivation
+    // then counts the room's reverberation as a panel property (a 0.3 m3 room put a 0.7 mm
+    // steel plate 17 dB above its mass law at 100 Hz). The receiving room is held silent
+    // instead, and what the source room and the plate send into it is the transmitted power.
+    CZoVecFunc* power = m_result->GetInputPowerData();
+    CZoVecFunc* energy = m_result->GetModalEnergyData();
+    CZoMatFunc* M = m_templateData->GetEtaMatrix();
+    const CZoVecFunc* n = m_templateData->GetModalDensity();
+    if (!power || !energy || !M || !n)
+        return false;
+    const QString r1 = kRoom1 + QLatin1Char('-');
+    const QString r2 = kRoom2 + QLatin1Char('-');
+    const int e1i = energy->GetIndex(r1), n1i = n->GetIndex(r1);
+    const int row2 = M->GetRowIndex(r2), col2 = M->GetColIndex(r2);
+    if (e1i < 0 || n1i < 0 || row2 < 0 || col2 < 0)
+        return false;
+    const int bands = std::min({m_bands, energy->GetDataCount(), n->GetDataCount(), M->GetDataCount()});
+    std::vector<double> diagonal(size_t(std::max(bands, 0)));
+    for (int b = 0; b < bands; ++b) {
+        diagonal[size_t(b)] = M->DataValue(b, row2, col2);
+        M->DataValue(b, row2, col2) = diagonal[size_t(b)] * kSilentRoomLoss;
+    }
+    CCGMSolver solver(M, power, energy);
+    const bool solved = solver.Solve() != 0;
+    for (int b = 0; b < bands; ++b)
+        M->DataValue(b, row2, col2) = diagonal[size_t(b)];
+    if (!solved)
+        return false;
+    out.assign(size_t(m_bands), kNoValue);
+    for (int b = 0; b < bands; ++b) {
+        // The room's balance row: each other subsystem k sends -M(2, k) u_k into it.
+        double into2 = 0.0;
+        for (int k = 0; k < n->GetSubsystemCount(); ++k) {
+            const QString name = n->GetSubsystem(k);
+            const int col = M->GetColIndex(name), ek = energy->GetIndex(name);
+            if (col >= 0 && col != col2 && ek >= 0)
+                into2 -= M->DataValue(b, row2, col) * energy->DataValue(b, ek);
+        }
+        const double e1 = energy->DataValue(b, e1i) * n->DataValue(b, n1i) / m_V1;
+        const double W2 = kTwoPi * m_templateData->GetFreq(b) * into2;
+        if (!(e1 > 0.0) || !(W2 > 0.0) || !std::isfinite(W2))
+            continue;
+        out[size_t(b)] = DeriveTLFromA2r(m_kind, 4.0 * W2 / (kC * e1), m_S, m_Sp, m_Sl[size_t(b)]);
     }
     return true;
 }
@@ -839,7 +896,7 @@ bool CTLCalc::CalcPlateTLFromModel(const QString& plate, CZoFunc* func)
         return false;
     }
     std::vector<double> tl;
-    if (!SolveAndDerive(tl))
+    if (!SolveAndDeriveIntoAnechoicRoom(tl))
         return false;
     for (int b = 0; b < func->GetDataCount() && b < int(tl.size()); ++b)
         func->DataValue(b) = tl[size_t(b)];
@@ -887,7 +944,7 @@ CZoFunc* CTLCalc::CalcLeakTL(const QString& plate, const QString& cavity, const 
     if (PrepareTemplate(set, nullptr)) {
         m_templateData->m_bQuiet = 1;
         std::vector<double> tl;
-        if (!m_templateData->Recalculate(true) || !TransferLeakLossFactors(plate, &id) || !SolveAndDerive(tl)) {
+        if (!m_templateData->Recalculate(true) || !TransferLeakLossFactors(plate, &id) || !SolveAndDeriveIntoAnechoicRoom(tl)) {
             m_hybrid->DeleteChild(f, true);
             return nullptr;
         }

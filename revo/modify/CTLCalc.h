@@ -75,6 +75,9 @@ public:
     /// absorption area A2, the panel area S, the plate area Sp and the leak area Sl; kNoValue
     /// when the values give none (e2 not below e1, no leak area for kind 2).
     static double DeriveTL(int kind, double e1, double e2, double A2, double S, double Sp, double Sl);
+    /// The same from the product A2 r, the receiving room's absorption times e2 / (e1 - e2), which
+    /// is 4 W2 / (c e1) for the power W2 a panel of transmission t sends into an anechoic room.
+    static double DeriveTLFromA2r(int kind, double A2r, double S, double Sp, double Sl);
     /// Whole panel from the parts: -10 log10 of the summed transmission; a part at kNoValue
     /// transmits nothing, both at kNoValue give kNoValue.
     static double CombineTL(double tl1, double tl2);
@@ -89,6 +92,7 @@ private:
     bool EnsureTrimSetTL(CZoTrimMapSet* set);
     bool SolveTemplate(std::vector<double>& out, int recalc);
     bool SolveAndDerive(std::vector<double>& out);
+    bool SolveAndDeriveIntoAnechoicRoom(std::vector<double>& out);
     bool FindCavities(const QString& plate, const QString& cavity);
     CZoVecFunc* MakeCavityFunc(const QString& name);
     void FillCavityTL(CZoVecFunc* func);

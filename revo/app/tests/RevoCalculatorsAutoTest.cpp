@@ -129,6 +129,45 @@ TEST_F(RevoCalculatorsAutoTest, PlateAndLeakTransmissionLossesAreComputed)
     EXPECT_TRUE(Path(Method(m_model, "GetPlateTLData", {QStringLiteral("Roof front"), kEngineBay, short(1), short(1)})).isEmpty());
 }
 
+TEST_F(RevoCalculatorsAutoTest, BarePlatesFollowTheFieldMassLawBelowHalfTheirCriticalFrequency)
+{
+    // The hood faces the small, reverberant engine bay; the TL is still the plate's own.
+    auto fieldMassLaw = [](double m, double f) {
+        // Field incidence up to 78 degrees, integrated here.
+        const double thMax = 78.0 * M_PI / 180.0;
+        double num = 0.0, den = 0.0;
+        for (int i = 0; i < 20000; ++i) {
+            const double th = (i + 0.5) * thMax / 20000;
+            const double x = 2.0 * M_PI * f * m * std::cos(th) / (2.0 * 1.21 * 343.0);
+            num += std::sin(th) * std::cos(th) / (1.0 + x * x);
+            den += std::sin(th) * std::cos(th);
+        }
+        return -10.0 * std::log10(num / den);
+    };
+    struct Plate {
+        const char* name;
+        const QString& cavity;
+        double mass;     ///< kg/m2
+        double critical; ///< Hz: c^2 / (2 pi) sqrt(m / D)
+    };
+    const auto critical = [](double rho, double E, double nu, double h) {
+        const double D = E * h * h * h / (12.0 * (1.0 - nu * nu));
+        return 343.0 * 343.0 / (2.0 * M_PI) * std::sqrt(rho * h / D);
+    };
+    const Plate plates[] = {{"Hood", kEngineBay, 2700 * 0.001, critical(2700, 7e10, 0.33, 0.001)},
+                            {"Undertray", kEngineBay, 7850 * 0.0008, critical(7850, 2.1e11, 0.3, 0.0008)}};
+    const double centres[] = {100, 125, 160, 200, 250, 315, 400, 500, 630, 800, 1000, 1250, 1600, 2000,
+                              2500, 3150, 4000, 5000, 6300, 8000};
+    for (const Plate& p : plates) {
+        SCOPED_TRACE(p.name);
+        const QList<double> tl =
+            Values(Method(m_model, "GetPlateTLData", {QString::fromLatin1(p.name), p.cavity, short(0), short(1)}));
+        ASSERT_EQ(tl.size(), int(std::size(centres)));
+        for (int b = 0; b < tl.size() && centres[b] <= p.critical / 2.0; ++b)
+            EXPECT_NEAR(tl[b], fieldMassLaw(p.mass, centres[b]), 0.3) << centres[b] << " Hz";
+    }
+}
+
 TEST_F(RevoCalculatorsAutoTest, PlateAbsorptionIsComputed)
 {
     // The tunnel's carpet (felt on top) absorbs at high frequencies; its bare underside hardly.

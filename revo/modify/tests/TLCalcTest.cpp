@@ -265,3 +265,35 @@ TEST_F(TLFixture, ModelBasedTLAgreesWithTheTemplateOnTheTemplateLayout)
     project->DeleteChild(hybrid, true);
     EXPECT_EQ(noHybrid.CalcPlateTL(QStringLiteral("W-F"), QStringLiteral("R2-"), 1), nullptr);
 }
+
+TEST(ModelBasedTL, DoesNotDependOnTheReceivingCavity)
+{
+    // A 0.7 mm steel plate (critical frequency near 17 kHz) between cavities of very different
+    // size and little damping, as a hood between the engine bay and the outside: TL is the
+    // panel's, so the small reverberant cavity must not lift it above the mass law.
+    CTestRevoContext context;
+    const double m = kSteelRho * 0.0007;
+    for (const char* volumes : {"R1=2 R2=0.3", "R1=200 R2=3", "R1=2 R2=250"}) {
+        SCOPED_TRACE(volumes);
+        const QList<QByteArray> v = QByteArray(volumes).replace("R1=", "").replace("R2=", "").split(' ');
+        const QByteArray text = "SEAMODEL format=1\nBANDS domain=0 first=100 last=8000\n"
+                                "FLUID \"Air\" density=1.21 c=343\n"
+                                "SOLID \"Steel\" density=7850 E=2.1e+11 G=80769230769.23077 eta=0.01\n"
+                                "UNIFORM \"S1\" material=\"Steel\" thickness=0.0007\n"
+                                "CAVITY \"R1\" volume=" + v[0] + "\nCAVITY \"R2\" volume=" + v[1] + "\n"
+                                "SHELL \"W\" area=1.5 perimeter=5 xsection=\"S1\" normal=(1,0,0)\n"
+                                "FACE 1 shell=\"W\" pos=\"R1\" neg=\"R2\"\nEND\n";
+        QTemporaryDir dir;
+        auto project = ImportProject(WriteModel(dir, QStringLiteral("hood.ntf"), text));
+        ASSERT_TRUE(project);
+        CASEAModelData* data = project->GetASEAData(false);
+        new CHSEAModelData(data, project.get());
+        CTLCalc calc(data);
+        CZoFunc* tl = calc.CalcPlateTL(QStringLiteral("W-F"), QStringLiteral("R2-"), 1);
+        ASSERT_TRUE(tl);
+        for (double f : {100.0, 200.0, 500.0, 1000.0, 2000.0, 8000.0}) {
+            const int b = data->GetOctaveManager().GetIndex(f);
+            EXPECT_NEAR(tl->DataValue(b), FieldMassLawTL(m, f), 0.1) << f << " Hz";
+        }
+    }
+}
