@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 double CZoMassLaw::ObliqueTau(double m, double omega, double theta, double rho0, double c0)
@@ -14,7 +17,27 @@ double CZoMassLaw::ObliqueTau(double m, double omega, double theta, double rho0,
 
 double CZoMassLaw::FieldTau(double m, double omega, double maxAngleDeg, int steps, double rho0, double c0)
 {
-    return FieldAverage([&](double th) { return ObliqueTau(m, omega, th, rho0, c0); }, maxAngleDeg, steps);
+    // Every trim of a plate asks for the bare plate's and its own mass law in every band, and
+    // trims repeat across a car: an equal question gets the answer computed before.
+    if (!(std::isfinite(m) && std::isfinite(omega) && std::isfinite(maxAngleDeg) && std::isfinite(rho0)
+          && std::isfinite(c0))) // no order among NaNs for the memo's keys
+        return FieldAverage([&](double th) { return ObliqueTau(m, omega, th, rho0, c0); }, maxAngleDeg, steps);
+    using Key = std::tuple<double, double, double, int, double, double>;
+    static std::mutex mutex;
+    static std::map<Key, double> memo;
+    const Key key{m, omega, maxAngleDeg, steps, rho0, c0};
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (const auto it = memo.find(key); it != memo.end())
+            return it->second;
+    }
+    const double tau =
+        FieldAverage([&](double th) { return ObliqueTau(m, omega, th, rho0, c0); }, maxAngleDeg, steps);
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (memo.size() >= 200000) // bounded: start over rather than grow
+        memo.clear();
+    memo.emplace(key, tau);
+    return tau;
 }
 
 double CZoMassLaw::TL(double tau)

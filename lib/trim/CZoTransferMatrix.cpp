@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 using namespace ZoAcoustic;
 using cd = std::complex<double>;
@@ -15,6 +18,44 @@ CZoTransferMatrix::Matrix Multiply(const CZoTransferMatrix::Matrix& a, const CZo
 {
     return {a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3],
             a[2] * b[0] + a[3] * b[2], a[2] * b[1] + a[3] * b[3]};
+}
+
+/// Field averages already computed, by the stack's description at one frequency. Bounded: a
+/// model with more distinct stacks than this starts over rather than grows.
+class FieldAverageMemo {
+public:
+    bool Find(const std::string& key, double& value)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_values.find(key);
+        if (it == m_values.end())
+            return false;
+        value = it->second;
+        return true;
+    }
+    void Store(std::string key, double value)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_values.size() >= kMaxEntries)
+            m_values.clear();
+        m_values.emplace(std::move(key), value);
+    }
+
+private:
+    static constexpr size_t kMaxEntries = 200000;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, double> m_values;
+};
+
+FieldAverageMemo& Memo()
+{
+    static FieldAverageMemo memo;
+    return memo;
+}
+
+void Put(std::string& key, double v)
+{
+    key.append(reinterpret_cast<const char*>(&v), sizeof(v));
 }
 
 } // namespace
@@ -55,21 +96,36 @@ void CZoTransferMatrix::AddPlate(double m, double B, double eta)
     m_layers.push_back(std::move(l));
 }
 
+CZoTransferMatrix::Fluids CZoTransferMatrix::FluidsAt(double f) const
+{
+    Fluids fluids;
+    for (const Layer& l : m_layers)
+        if (l.kind == 0)
+            fluids.push_back(l.fluid(f));
+    return fluids;
+}
+
 CZoTransferMatrix::Matrix CZoTransferMatrix::Build(double f, double theta) const
 {
+    return Build(f, theta, FluidsAt(f));
+}
+
+CZoTransferMatrix::Matrix CZoTransferMatrix::Build(double f, double theta, const Fluids& fluids) const
+{
     const cd j(0.0, 1.0);
+    size_t fluid = 0;
     const double w = kTwoPi * f;
     const double kt = w / kC0 * std::sin(theta); // trace wave number, kept through the stack
     Matrix T{cd(1.0), cd(0.0), cd(0.0), cd(1.0)};
     for (const Layer& l : m_layers) {
         Matrix L;
         if (l.kind == 0) {
-            const CZoEquivalentFluid fl = l.fluid(f);
+            const CZoEquivalentFluid& fl = fluids[fluid++];
             const cd k = fl.WaveNumber(w);
             cd kz = std::sqrt(k * k - kt * kt);
             if (kz.imag() > 0.0) // the wave must decay along its way
                 kz = -kz;
-            if (std::abs(kz) < 1e-12)
+            if (std::norm(kz) < 1e-24) // |kz| < 1e-12 without the careful (slow) hypot
                 kz = cd(1e-12, 0.0);
             const cd Z = fl.rho * w / kz;
             const cd c = std::cos(kz * l.d);
@@ -91,32 +147,73 @@ CZoTransferMatrix::Matrix CZoTransferMatrix::Build(double f, double theta) const
 
 double CZoTransferMatrix::Tau(double f, double theta) const
 {
-    const Matrix T = Build(f, theta);
+    return TauOf(Build(f, theta), theta);
+}
+
+double CZoTransferMatrix::TauOf(const Matrix& T, double theta)
+{
     const double Zc = kRho0 * kC0 / std::cos(theta);
     const cd den = T[0] + T[1] / Zc + Zc * T[2] + T[3];
-    if (std::abs(den) <= 0.0)
+    if (den == cd(0.0))
         return 1.0;
     return std::norm(2.0 / den);
 }
 
 double CZoTransferMatrix::FieldTau(double f, double maxAngleDeg, int steps) const
 {
-    return CZoMassLaw::FieldAverage([&](double th) { return Tau(f, th); }, maxAngleDeg, steps);
+    return FieldAverageOf(0, f, maxAngleDeg, steps);
+}
+
+double CZoTransferMatrix::FieldAverageOf(int what, double f, double maxAngleDeg, int steps) const
+{
+    const Fluids fluids = FluidsAt(f);
+    // Everything the average reads: the stack's layers with their fluids at f.
+    std::string key;
+    key.reserve(sizeof(double) * (4 + 9 * m_layers.size()));
+    Put(key, double(what));
+    Put(key, f);
+    Put(key, maxAngleDeg);
+    Put(key, double(steps));
+    size_t fluid = 0;
+    for (const Layer& l : m_layers) {
+        Put(key, double(l.kind));
+        if (l.kind == 0) {
+            const CZoEquivalentFluid& fl = fluids[fluid++];
+            for (double v : {l.d, fl.rho.real(), fl.rho.imag(), fl.K.real(), fl.K.imag()})
+                Put(key, v);
+        } else {
+            for (double v : {l.m, l.B, l.eta})
+                Put(key, v);
+        }
+    }
+    double value = 0.0;
+    if (Memo().Find(key, value))
+        return value;
+    value = what == 0
+        ? CZoMassLaw::FieldAverage([&](double th) { return TauOf(Build(f, th, fluids), th); }, maxAngleDeg, steps)
+        : CZoMassLaw::FieldAverage([&](double th) { return DissipationOf(Build(f, th, fluids), th); }, maxAngleDeg,
+                                   steps);
+    Memo().Store(std::move(key), value);
+    return value;
 }
 
 double CZoTransferMatrix::Dissipation(double f, double theta) const
 {
-    const Matrix T = Build(f, theta);
+    return DissipationOf(Build(f, theta), theta);
+}
+
+double CZoTransferMatrix::DissipationOf(const Matrix& T, double theta)
+{
     const double Zc = kRho0 * kC0 / std::cos(theta);
     const cd zin = (T[0] * Zc + T[1]) / (T[2] * Zc + T[3]);
     const cd R = (zin - Zc) / (zin + Zc);
-    const double a = 1.0 - std::norm(R) - Tau(f, theta);
+    const double a = 1.0 - std::norm(R) - TauOf(T, theta);
     return std::max(0.0, std::min(1.0, a));
 }
 
 double CZoTransferMatrix::FieldDissipation(double f, double maxAngleDeg, int steps) const
 {
-    return CZoMassLaw::FieldAverage([&](double th) { return Dissipation(f, th); }, maxAngleDeg, steps);
+    return FieldAverageOf(1, f, maxAngleDeg, steps);
 }
 
 double CZoTransferMatrix::HardBackedAbsorption(double f, double theta) const

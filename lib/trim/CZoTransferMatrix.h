@@ -41,6 +41,17 @@ public:
     double HardBackedAbsorption(double f, double theta) const;
 
 private:
+    using Fluids = std::vector<CZoEquivalentFluid>;
+    /// The fluids of the fluid layers at f: they do not depend on the angle, so a field average
+    /// evaluates them once rather than at every angle.
+    Fluids FluidsAt(double f) const;
+    Matrix Build(double f, double theta, const Fluids& fluids) const;
+    static double TauOf(const Matrix& T, double theta);
+    static double DissipationOf(const Matrix& T, double theta);
+    /// A field average, served from the process's memo when the same stack (as it stands at f)
+    /// was averaged before: trims repeat across a car's panels and every model copy asks again.
+    double FieldAverageOf(int what, double f, double maxAngleDeg, int steps) const;
+
     struct Layer {
         int kind = 0; ///< 0 fluid, 1 limp, 2 plate
         double d = 0.0, m = 0.0, B = 0.0, eta = 0.0;

@@ -24,6 +24,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -56,9 +57,18 @@ bool IsFlexuralOrCavity(const QString& name)
 std::vector<double> ClfSpectrum(CZoData* data, const QString& source, const QString& receiver, int count)
 {
     std::vector<double> out(size_t(count), CZoData::kNoValue);
-    if (data)
-        for (int i = 0; i < count; ++i)
-            out[size_t(i)] = data->ExtractClf(source, receiver, i);
+    const CZoMatFunc* M = data ? data->GetEtaMatrix() : nullptr;
+    const CZoVecFunc* n = data ? data->GetModalDensity() : nullptr;
+    if (!M || !n || count <= 0)
+        return out;
+    // The names are looked up once, not once per band.
+    const int s = M->GetColIndex(source), r = M->GetRowIndex(receiver);
+    if (s < 0 || r < 0) {
+        data->ExtractClf(source, receiver, 0); // reports the missing name, as a band read does
+        return out;
+    }
+    for (int i = 0; i < count && i < data->GetFreqCount(); ++i)
+        out[size_t(i)] = CZoData::GetClfValue(M, n, s, r, i);
     return out;
 }
 
@@ -191,7 +201,21 @@ std::unique_ptr<CZoVecFunc> BuildPlateSums(UpdatePass& pass, int a)
     table.Add(QString::fromLatin1(kSumDGClf));
     auto sums = std::make_unique<CZoVecFunc>(QStringLiteral("Sums"), table, pass.bands);
     const QString an = pass.P->GetColSubsystem(a);
-    for (int i = 0; i < real; ++i) {
+    // Only plates the base analytical model couples a to can have a ratio (its CLF is the
+    // denominator): the walk goes through a's couplings, in the parameter table's order, rather
+    // than through every plate of the model for every plate.
+    std::vector<int> coupled;
+    if (const CZoMatFunc* M = pass.baseA->GetEtaMatrix()) {
+        if (const int col = M->GetColIndex(an); col >= 0)
+            for (const int32_t k : M->GetColCouplings(col)) {
+                const int i = table.GetIndex(M->GetRowSubsystem(M->GetCouplingRow(k)));
+                if (i >= 0 && i < real)
+                    coupled.push_back(i);
+            }
+    }
+    std::sort(coupled.begin(), coupled.end());
+    coupled.erase(std::unique(coupled.begin(), coupled.end()), coupled.end());
+    for (const int i : coupled) {
         const QString in = pass.P->GetColSubsystem(i);
         if (i == a || Wave(in) != CGfxUtil::kWaveFlexural)
             continue;

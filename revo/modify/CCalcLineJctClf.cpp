@@ -14,6 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -463,6 +467,60 @@ bool CCalcLineJctClf::Init()
     return true;
 }
 
+namespace {
+
+/// Angle averages already computed in this process. A car repeats its junctions (the same sheet
+/// and angles along many seams, and every modified model rebuilds the base's), and the average
+/// depends on nothing else than the plates, the source, the band and the accuracy asked, so an
+/// equal question gets the bit-equal answer it got before.
+class AveragedTauMemo {
+public:
+    static std::string Key(const std::vector<CCalcLineJctClf::Plate>& plates, int source, double omega,
+                           double tolerance)
+    {
+        std::string key;
+        key.reserve(sizeof(double) * (2 + 6 * plates.size()) + sizeof(int));
+        auto put = [&](const void* v, size_t size) { key.append(static_cast<const char*>(v), size); };
+        put(&source, sizeof(source));
+        put(&omega, sizeof(omega));
+        put(&tolerance, sizeof(tolerance));
+        for (const CCalcLineJctClf::Plate& p : plates)
+            for (double v : {p.m, p.h, p.E, p.kB, p.phi, p.nu})
+                put(&v, sizeof(v));
+        return key;
+    }
+    bool Find(const std::string& key, std::vector<double>& tau)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_values.find(key);
+        if (it == m_values.end())
+            return false;
+        tau = it->second;
+        return true;
+    }
+    void Store(std::string key, const std::vector<double>& tau)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        // Bounded: a model of thousands of distinct junctions starts over rather than grows.
+        if (m_values.size() >= kMaxEntries)
+            m_values.clear();
+        m_values.emplace(std::move(key), tau);
+    }
+
+private:
+    static constexpr size_t kMaxEntries = 100000;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, std::vector<double>> m_values;
+};
+
+AveragedTauMemo& Memo()
+{
+    static AveragedTauMemo memo;
+    return memo;
+}
+
+} // namespace
+
 bool CCalcLineJctClf::CalcFromPanel(int i)
 {
     const double A = m_sets[size_t(i)]->GetArea();
@@ -491,7 +549,11 @@ bool CCalcLineJctClf::CalcFromPanel(int i)
         }
         if (!usable)
             continue; // the band keeps no coupling
-        AveragedTau(plates, i, omega, m_tolerance, tau);
+        std::string key = AveragedTauMemo::Key(plates, i, omega, m_tolerance);
+        if (!Memo().Find(key, tau)) {
+            AveragedTau(plates, i, omega, m_tolerance, tau);
+            Memo().Store(std::move(key), tau);
+        }
         const Plate& in = plates[size_t(i)];
         const double D = BendingStiffness(in);
         const double cg = 2.0 * std::sqrt(omega) * std::pow(D / in.m, 0.25);
