@@ -503,22 +503,33 @@ CModelData* CSEAModelData::ProjectModel() const
 
 namespace {
 
-void ResolveFirstProject(CSEAModelLookups& lookups)
+// Each is searched for in the first project's tree only when asked for, and once per scope.
+void ResolveAdditionalClfs(CSEAModelLookups& lookups)
 {
-    if (lookups.firstProjectResolved)
+    if (lookups.additionalClfsResolved)
         return;
-    lookups.firstProject = RevoContext().GetModelProject(0);
-    lookups.additionalClfs = lookups.firstProject ? lookups.firstProject->FindAdditionalClfData() : nullptr;
-    lookups.firstProjectData = lookups.firstProject ? lookups.firstProject->GetASEADataBase(false) : nullptr;
-    lookups.firstProjectResolved = true;
+    const CHSEAProject* first = RevoContext().GetModelProject(0);
+    lookups.additionalClfs = first ? first->FindAdditionalClfData() : nullptr;
+    lookups.additionalClfsResolved = true;
+}
+
+void ResolveFirstProjectData(CSEAModelLookups& lookups)
+{
+    if (lookups.firstProjectDataResolved)
+        return;
+    const CHSEAProject* first = RevoContext().GetModelProject(0);
+    lookups.firstProjectData = first ? first->GetASEADataBase(false) : nullptr;
+    lookups.firstProjectDataResolved = true;
 }
 
 } // namespace
 
 CMElement* CSEAModelData::FirstProjectAdditionalClfs() const
 {
+    if (m_outsideDocument)
+        return nullptr;
     if (m_lookups) {
-        ResolveFirstProject(*m_lookups);
+        ResolveAdditionalClfs(*m_lookups);
         return m_lookups->additionalClfs;
     }
     const CHSEAProject* first = RevoContext().GetModelProject(0);
@@ -527,8 +538,10 @@ CMElement* CSEAModelData::FirstProjectAdditionalClfs() const
 
 CSEAModelData* CSEAModelData::FirstProjectAnalyticalData() const
 {
+    if (m_outsideDocument)
+        return nullptr;
     if (m_lookups) {
-        ResolveFirstProject(*m_lookups);
+        ResolveFirstProjectData(*m_lookups);
         return m_lookups->firstProjectData;
     }
     const CHSEAProject* first = RevoContext().GetModelProject(0);

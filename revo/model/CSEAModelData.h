@@ -32,6 +32,9 @@ class CZoVecFunc;
 class CSEAModelData : public CZoData {
     DECLARE_SERIAL(CSEAModelData)
 public:
+    /// Set on data that is no model of the open document (a calculator's own template): it reads
+    /// nothing of the document's first model project. Not stored.
+    void SetOutsideDocument(bool outside) { m_outsideDocument = outside; }
     static constexpr uint16_t kSchema = 101;
     /// A coupling below this counts as absent; imported in-plane couplings are capped at
     /// kImportCouplingLimit.
@@ -173,4 +176,5 @@ private:
     std::unique_ptr<CZoMatFunc> m_workMatrix;
     std::vector<int32_t> m_bandFlags;
     std::unique_ptr<CSEAModelLookups> m_lookups;
+    bool m_outsideDocument = false;
 };

@@ -26,9 +26,9 @@ public:
     CZoTrimDatabase* trims = nullptr;
     QHash<int, CMElement*> folders;
     /// The first model project's additional CLF data and analytical data (may be none).
-    bool firstProjectResolved = false;
-    CHSEAProject* firstProject = nullptr;
+    bool additionalClfsResolved = false;
     CMElement* additionalClfs = nullptr;
+    bool firstProjectDataResolved = false;
     CSEAModelData* firstProjectData = nullptr;
 
 private:

@@ -209,6 +209,7 @@ bool CTLCalc::LoadTemplateProject()
     m_templateData = m_template->ImportASEAData(TemplatePath(), reference, false, 0, 0, 0);
     if (!m_templateData || m_templateData->GetFreqCount() != m_bands)
         return false;
+    m_templateData->SetOutsideDocument(true);
     const CModelData* model = m_templateData->GetModelData(false);
     const CModelShell* panel = model ? model->GetShell(kPanel) : nullptr;
     const CModelCavity* c1 = model ? model->GetCavity(kRoom1) : nullptr;
