@@ -110,6 +110,12 @@ bool CTdistFile::Parse(const QByteArray& bytes, const QString& name, QString& er
     at = 1;
     if (lines.isEmpty())
         return fail(QStringLiteral("The file is empty."));
+    // Every line the post-processor writes ends with a line break: a last line without one is
+    // a file cut short.
+    if (!bytes.endsWith('\n')) {
+        at = int(lines.size());
+        return fail(QStringLiteral("The file ends in the middle of a line."));
+    }
     QByteArray first = lines[0];
     if (!first.contains(kGridSize))
         return fail(QStringLiteral("The first line is not \"GRIDSIZE\"."));
@@ -121,6 +127,7 @@ bool CTdistFile::Parse(const QByteArray& bytes, const QString& name, QString& er
 
     // Outlines, up to the line that is neither an outline start nor a vertex
     int i = 1;
+    bool sectionEnded = false;
     for (; i < lines.size(); ++i) {
         at = i + 1;
         QByteArray line = lines[i];
@@ -130,6 +137,7 @@ bool CTdistFile::Parse(const QByteArray& bytes, const QString& name, QString& er
         }
         if (!line.contains(kPoint)) {
             ++i;
+            sectionEnded = true;
             break;
         }
         line.replace(kPoint, QByteArray());
@@ -139,6 +147,11 @@ bool CTdistFile::Parse(const QByteArray& bytes, const QString& name, QString& er
         if (read.outlines.empty())
             return fail(QStringLiteral("A vertex comes before any \"SUBSYSTEM\"."));
         read.outlines.back().push_back(p);
+    }
+
+    if (!sectionEnded) {
+        at = int(lines.size());
+        return fail(QStringLiteral("The file ends before \"THICKNESS\"."));
     }
 
     // Thickness points with their layer lines

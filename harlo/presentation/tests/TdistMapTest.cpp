@@ -53,6 +53,8 @@ TEST(TdistFileTest, ReadsTheLinesThePostProcessorWrites)
         {"GRIDSIZE\t2.5 mm\r\nTHICKNESS\r\n", true, 2.5f, 0, 0},
         {"GRIDSIZE\t5\nSUBSYSTEM\nPOINT\t12.5 -3\nTHICKNESS\n", true, 5.0f, 1, 0},
         {"GRIDSIZE\t5\nSUBSYSTEM\nPOINT\t1\t1\nOTHER\nPOINT\t0\t0\n", true, 5.0f, 1, 1},
+        {"GRIDSIZE\t5\nTHICKNESS", false, 0, 0, 0},
+        {"GRIDSIZE\t5\nSUBSYSTEM\nPOINT\t1\t1\n", false, 0, 0, 0},
         {"GRIDSIZE\t5\nTHICKNESS\nPOINT\t0\t0\nTHICKNESS\nPOINT\t1\t0\n", true, 5.0f, 0, 2},
         {"GRIDSIZE\t5\nTHICKNESS\nPOINT\t0\t0\nK\tP\tM\t\t1\t:\n", true, 5.0f, 0, 1},
         {"SUBSYSTEM\n", false, 0, 0, 0},
@@ -89,9 +91,10 @@ TEST(TdistFileTest, ReadsTheLinesThePostProcessorWrites)
     EXPECT_EQ(layer.mode, QStringLiteral("1"));
 }
 
-TEST(TdistFileTest, AFileCutAfterAnyLineFailsCleanlyOrReadsWhatIsThere)
+TEST(TdistFileTest, AFileCutShortFailsWithItsLine)
 {
     const QList<QByteArray> lines = kGood.split('\n');
+    const int thickness = int(lines.indexOf("THICKNESS"));
     CTdistFile whole;
     ASSERT_TRUE(Parse(kGood, whole));
     for (int n = 0; n < lines.size(); ++n) {
@@ -104,7 +107,13 @@ TEST(TdistFileTest, AFileCutAfterAnyLineFailsCleanlyOrReadsWhatIsThere)
                 cut += lines[n].left(lines[n].size() / 2);
             CTdistFile file = whole;
             QString error;
-            if (!file.Parse(cut, QStringLiteral("cut.txt"), error)) {
+            const bool ok = file.Parse(cut, QStringLiteral("cut.txt"), error);
+            // Cut before the thickness section or inside a line, the file is refused; cut
+            // between two thickness lines it is a shorter file of the same form.
+            const bool partialLine = mid && !lines[n].left(lines[n].size() / 2).isEmpty();
+            if (partialLine || n <= thickness)
+                EXPECT_FALSE(ok) << n << (mid ? " mid" : "");
+            if (!ok) {
                 // The line named is one the cut file has, and nothing was taken.
                 const int line = error.section(QLatin1Char(':'), 1, 1).toInt();
                 EXPECT_GE(line, 1) << error.toStdString();
