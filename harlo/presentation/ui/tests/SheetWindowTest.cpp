@@ -36,6 +36,7 @@
 #include "element/CZoStringList.h"
 #include "element/CZoSubsystemTable.h"
 #include "etl/EtlFuncTypes.h"
+#include "etl/ui/EtlWindows.h"
 #include "framework/CZoDocument.h"
 #include "gfx/COctaveManager.h"
 #include "settings/CSettingsStore.h"
@@ -241,6 +242,18 @@ TEST_F(SheetWindowTest, ShowResultsOpensTheSheetWithTheEtlValuesAndPrintsIt)
         compared += cell(CHarloSheetAc::L4, 7).isEmpty() ? 0 : 1;
     }
     EXPECT_EQ(compared, 2);
+
+    // A click on an L2 value opens the ETL graph window with that row of both models.
+    EXPECT_EQ(GetEtlGraphWindow(), nullptr);
+    sheet.Click(8, sheet.GetBlock(CHarloSheetAc::L2).firstValue);
+    EXPECT_NE(GetEtlGraphWindow(), nullptr);
+    // The input-power row of L0 asks what to show: the input contributions of a project without
+    // cases say so.
+    sheet.askChoice = [](int id) { return id == CHarloSheet::kL0DisplayDialog ? 1 : -1; };
+    m_ui->messages.clear();
+    sheet.Click(6, 2);
+    EXPECT_EQ(m_ui->messages, QStringList{CHarloSheet::kNoPowerContribution});
+    EXPECT_EQ(Window<CPcOverviewFrame>(), nullptr);
 
     // "Copy Table" puts the grid on the clipboard.
     int rows = 0, columns = 0;
