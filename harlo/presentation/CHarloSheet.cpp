@@ -1,6 +1,8 @@
 #include "presentation/CHarloSheet.h"
 
+#include "presentation/CHarloSheetAc.h"
 #include "presentation/CHarloSheetDoc.h"
+#include "presentation/CHarloSheetSt.h"
 
 #include "automation/CProjectManager.h"
 #include "core/CEtlFunc.h"
@@ -42,6 +44,13 @@ CHarloSheet::CHarloSheet(CHarloSheetDoc& doc) : m_doc(doc)
 }
 
 CHarloSheet::~CHarloSheet() = default;
+
+std::unique_ptr<CHarloSheet> CHarloSheet::Create(CHarloSheetDoc& doc)
+{
+    if (doc.IsStructural())
+        return std::make_unique<CHarloSheetSt>(doc);
+    return std::make_unique<CHarloSheetAc>(doc);
+}
 
 void CHarloSheet::Build()
 {

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CHarloModelData;
@@ -51,6 +52,10 @@ public:
 
     explicit CHarloSheet(CHarloSheetDoc& doc);
     virtual ~CHarloSheet();
+
+    /// The sheet of the document's kind (structural or acoustic), not built yet. The workbook
+    /// outputs build one without a window and read its grid.
+    static std::unique_ptr<CHarloSheet> Create(CHarloSheetDoc& doc);
 
     CHarloSheetDoc& GetDocument() const { return m_doc; }
     const CSheetGrid& Grid() const { return m_grid; }

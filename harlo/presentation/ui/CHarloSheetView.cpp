@@ -1,8 +1,7 @@
 #include "ui/CHarloSheetView.h"
 
-#include "presentation/CHarloSheetAc.h"
+#include "presentation/CHarloSheet.h"
 #include "presentation/CHarloSheetDoc.h"
-#include "presentation/CHarloSheetSt.h"
 
 #include "shell/CHarloCommandTarget.h"
 
@@ -32,10 +31,7 @@ CHarloSheetView::CHarloSheetView(CHarloSheetDoc& doc, QWidget* parent)
     , m_doc(doc)
 {
     setObjectName(doc.IsStructural() ? QStringLiteral("CHarloSheetViewSt") : QStringLiteral("CHarloSheetViewAc"));
-    if (doc.IsStructural())
-        m_sheet = std::make_unique<CHarloSheetSt>(doc);
-    else
-        m_sheet = std::make_unique<CHarloSheetAc>(doc);
+    m_sheet = CHarloSheet::Create(doc);
     QFont f = font();
     f.setPointSize(9);
     setFont(f);
