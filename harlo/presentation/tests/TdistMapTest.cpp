@@ -111,8 +111,9 @@ TEST(TdistFileTest, AFileCutShortFailsWithItsLine)
             // Cut before the thickness section or inside a line, the file is refused; cut
             // between two thickness lines it is a shorter file of the same form.
             const bool partialLine = mid && !lines[n].left(lines[n].size() / 2).isEmpty();
-            if (partialLine || n <= thickness)
+            if (partialLine || n <= thickness) {
                 EXPECT_FALSE(ok) << n << (mid ? " mid" : "");
+            }
             if (!ok) {
                 // The line named is one the cut file has, and nothing was taken.
                 const int line = error.section(QLatin1Char(':'), 1, 1).toInt();
