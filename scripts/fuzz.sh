@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 RUNS="${1:-300}"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 TARGETS=(fuzz_revo_document fuzz_design_project fuzz_model_file fuzz_analytical_text fuzz_data_text
-         fuzz_input_power fuzz_clf_mag_xml fuzz_nastran fuzz_iges)
+         fuzz_input_power fuzz_clf_mag_xml fuzz_tdist_file fuzz_nastran fuzz_iges)
 # The CAD readers get a small memory ceiling, so that an allocation sized by a count from the
 # file shows up as a finding, and room for files of a few hundred lines.
 declare -A MALLOC_MB=([fuzz_nastran]=256 [fuzz_iges]=256)
@@ -35,6 +35,8 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 "$FUZZ_DIR/fuzz/sea_fuzz_seeds" "$PWD/examples" "$WORK/seeds"
 "$FUZZ_DIR/fuzz/sea_fuzz_design_seed" "$WORK/seeds"
 "$FUZZ_DIR/fuzz/sea_cad_fuzz_seeds" "$WORK/seeds"
+mkdir -p "$WORK/seeds/tdist_file"
+cp examples/sample-car-dash-tdist.txt "$WORK/seeds/tdist_file/"
 mkdir -p "$FUZZ_DIR/findings"
 
 if [ "$RUNS" = "0" ]; then LIMIT=(-max_total_time="${FUZZ_SECONDS:-600}"); else LIMIT=(-runs="$RUNS"); fi

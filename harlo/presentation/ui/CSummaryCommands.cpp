@@ -116,7 +116,7 @@ QString CSummaryCommands::DisabledReason(int id, const CSummaryDoc& doc, int mar
     case LevelToOutput:
         return SummaryOutputHooks().exportLevelTables ? QString() : NotAvailable("the level tables' workbook output");
     case ShowResults:
-        return NotAvailable("the design sheet");
+        return markedColumns >= 2 ? QString() : markTwo;
     case ModelInvestigation:
         if (doc.GetKind() != kHarloKindAcoustic)
             return QStringLiteral("The model investigation is acoustic only.");
@@ -227,6 +227,17 @@ void CSummaryCommands::OnLevelToOutput(CSummaryDoc& doc, QWidget* parent)
     if (!RunOutputLevelDialog(parent, ToList(doc.GetColumnModels())))
         return;
     HarloUser().ShowMessage(exportLevelTables(doc) ? CHarloDoc::kProcessComplete : CHarloDoc::kProcessFailed);
+}
+
+void CSummaryCommands::OnShowResults(CSummaryDoc& doc, int selectedRow, const CZoArray<int>& models)
+{
+    if (models.GetSize() > 2
+        && HarloUser().AskOkCancel(kThreeModelsOnlyL3) != IHarloUserInteraction::Answer::Ok)
+        return;
+    CHarloApp* app = CHarloApp::Current();
+    if (!app || selectedRow < 0 || models.GetSize() < 2)
+        return;
+    app->OpenSheetWindow(doc.GetRowSubsystem(selectedRow), models, doc.GetKind());
 }
 
 void CSummaryCommands::OnModelInvestigation(CSummaryDoc& doc, const CZoArray<int>& models, QWidget* parent)

@@ -54,6 +54,9 @@ public:
     static void OnOutputToExcel(CSummaryDoc& doc, int selectedRow, const CZoArray<int>& models, QWidget* parent);
     /// 1380: the output-level dialog, then the level tables.
     static void OnLevelToOutput(CSummaryDoc& doc, QWidget* parent);
+    /// 1381: with three or more models the L3 question first, then the design sheet of the
+    /// selected row's SYSTEM for the models.
+    static void OnShowResults(CSummaryDoc& doc, int selectedRow, const CZoArray<int>& models);
     /// 1382 (acoustic): the SYSTEM grouping dialog, then the model investigation workbooks.
     static void OnModelInvestigation(CSummaryDoc& doc, const CZoArray<int>& models, QWidget* parent);
 };

@@ -250,6 +250,7 @@ void CSummaryFrame::OnCommand(int id)
     case SummaryCmd::OutputToExcel:
     case SummaryCmd::LevelToOutput:
     case SummaryCmd::ModelInvestigation:
+    case SummaryCmd::ShowResults:
         m_view->RunCommand(id);
         break;
     default:

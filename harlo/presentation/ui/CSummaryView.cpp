@@ -254,6 +254,9 @@ void CSummaryView::RunCommand(int id)
     case SummaryCmd::ModelInvestigation:
         CSummaryCommands::OnModelInvestigation(m_doc, GetMarkedModels(), this);
         break;
+    case SummaryCmd::ShowResults:
+        CSummaryCommands::OnShowResults(m_doc, GetSelectedDocRow(), GetMarkedModels());
+        break;
     default:
         break;
     }

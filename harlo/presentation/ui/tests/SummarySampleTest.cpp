@@ -151,10 +151,10 @@ TEST_F(SummarySampleTest, OpensFromTheProjectWindowAndRunsItsCommands)
     frame->GetBar()->Button(SummaryCmd::ReplaceEtls)->click();
     ASSERT_NE(GetExchangeEtlDialog(2), nullptr);
     EXPECT_TRUE(GetExchangeEtlDialog(2)->isVisible());
-    // "Show results" waits for the design sheet and says so.
+    // "Show results" wants two marked models.
     QPushButton* results = frame->GetBar()->Button(SummaryCmd::ShowResults);
     EXPECT_FALSE(results->isEnabled());
-    EXPECT_TRUE(results->toolTip().startsWith(QStringLiteral("Not available yet:")));
+    EXPECT_EQ(results->toolTip(), QStringLiteral("Mark two model columns (click their model IDs)."));
 
     // An image of the window as a user sees it.
     frame->resize(1100, 560);

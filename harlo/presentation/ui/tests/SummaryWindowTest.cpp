@@ -160,7 +160,7 @@ TEST_F(SummaryWindowTest, CommandsWaitingForTheirWindowsSayWhy)
     const auto enabled = [&](int id) { return ac->GetBar()->Button(id)->isEnabled(); };
     ac->UpdateControls();
     EXPECT_FALSE(enabled(SummaryCmd::ShowResults));
-    EXPECT_EQ(reason(SummaryCmd::ShowResults), QStringLiteral("Not available yet: the design sheet."));
+    EXPECT_EQ(reason(SummaryCmd::ShowResults), QStringLiteral("Mark two model columns (click their model IDs)."));
     EXPECT_FALSE(enabled(SummaryCmd::LevelToOutput));
     EXPECT_TRUE(reason(SummaryCmd::LevelToOutput).startsWith(QStringLiteral("Not available yet:")));
     EXPECT_FALSE(enabled(SummaryCmd::ModelInvestigation));

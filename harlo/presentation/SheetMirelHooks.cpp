@@ -1,0 +1,7 @@
+#include "presentation/SheetMirelHooks.h"
+
+SheetMirelAccess& SheetMirelHooks()
+{
+    static SheetMirelAccess access;
+    return access;
+}

@@ -1,0 +1,63 @@
+// The drawn grid of a design sheet: it paints the cells its sheet (acoustic or structural)
+// fills, keeps the five header rows in place while the body scrolls, turns a click into the
+// sheet's cell action, and renders the whole table onto a printer page or into an image, so
+// that a sheet can be handed on as a PDF or a picture.
+#pragma once
+
+#include "shell/IHarloView.h"
+
+#include <QAbstractScrollArea>
+
+#include <memory>
+
+class CHarloSheet;
+class CHarloSheetDoc;
+class QImage;
+class QPainter;
+
+class CHarloSheetView : public QAbstractScrollArea, public IHarloView {
+    Q_OBJECT
+public:
+    CHarloSheetView(CHarloSheetDoc& doc, QWidget* parent = nullptr);
+    ~CHarloSheetView() override;
+
+    CHarloSheet& GetSheet() const { return *m_sheet; }
+    CHarloSheetDoc& GetDocument() const { return m_doc; }
+    void Detach();
+
+    /// The first fill (the grid set-up, then its values).
+    void OnInitialUpdate();
+    /// Refills on the program-wide refresh; any update refreshes the frame's bar.
+    void OnUpdate(IHarloView* sender, int hint) override;
+
+    /// The size of the whole table in pixels.
+    QSize TableSize() const;
+    /// Paints the whole table with its top-left corner at the painter's origin.
+    void Render(QPainter& painter) const;
+    /// The whole table as an image.
+    QImage GrabTable() const;
+    /// Prints the table onto one landscape page of a PDF file; false when it cannot be written.
+    bool PrintToPdf(const QString& path) const;
+    /// The grid cell under a viewport position; false outside the cells.
+    bool CellAt(const QPoint& pos, int& row, int& column) const;
+
+signals:
+    /// The sheet was filled again (the frame updates its bar).
+    void Updated();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int ColumnLeft(int column) const;
+    int RowTop(int row) const;
+    int HeaderHeight() const;
+    void PaintCells(QPainter& painter, int firstRow, int lastRow, int yOffset, int xOffset) const;
+    void UpdateScrollBars();
+
+    CHarloSheetDoc& m_doc;
+    std::unique_ptr<CHarloSheet> m_sheet;
+    bool m_bAttached = true;
+};

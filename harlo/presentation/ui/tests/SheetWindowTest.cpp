@@ -1,0 +1,419 @@
+// The design sheets, the power-contribution window and the thickness map as a user meets them
+// on the sample design project (offscreen): "Show results" on the summary opens the sheet of the
+// selected SYSTEM with the values of its ETL functions, the sheet prints to a one-page PDF, and
+// each window leaves an image of itself in the build folder.
+#include "ui/CHarloSheetFrame.h"
+#include "ui/CHarloSheetView.h"
+#include "ui/CPcOverviewFrame.h"
+#include "ui/CPcOverviewView.h"
+#include "ui/CSummaryFrame.h"
+#include "ui/CSummaryView.h"
+#include "ui/CTdistMapFrame.h"
+#include "ui/CTdistMapView.h"
+#include "ui/SheetWindows.h"
+#include "ui/SummaryCommandIds.h"
+#include "ui/SummaryWindows.h"
+
+#include "presentation/CHarloSheetAc.h"
+#include "presentation/CHarloSheetDoc.h"
+#include "presentation/CPcOverviewDoc.h"
+#include "presentation/CSummaryDoc.h"
+#include "presentation/CTdistMapDoc.h"
+
+#include "ui/CHarloWinApp.h"
+#include "ui/CMainFrame.h"
+
+#include "automation/CProjectManager.h"
+#include "core/CCasePcData.h"
+#include "core/CEtlFunc.h"
+#include "core/CHarloDoc.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "core/HarloSharedFunctions.h"
+#include "core/tests/ElementTestFixtures.h"
+#include "element/CZoStringList.h"
+#include "element/CZoSubsystemTable.h"
+#include "etl/EtlFuncTypes.h"
+#include "etl/ui/EtlWindows.h"
+#include "framework/CZoDocument.h"
+#include "gfx/COctaveManager.h"
+#include "settings/CSettingsStore.h"
+
+#include "SeaTestPaths.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kOut = QStringLiteral(SEA_BINARY_DIR);
+
+class SheetWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        CSettingsStore::SetRootPath(m_dir.path() + QStringLiteral("/config"));
+        m_app = std::make_unique<CHarloWinApp>();
+        RegisterSummaryWindows(*m_app);
+        RegisterSheetWindows(*m_app);
+        ASSERT_TRUE(m_app->CreateMainFrame());
+        m_ui = std::make_unique<RecordingUi>();
+        m_ui->answer = IHarloUserInteraction::Answer::Yes;
+        CZoDocument::SetSaveQuestion([](CZoDocument&) { return CZoDocument::kSaveNo; });
+        for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
+            ASSERT_TRUE(QFile::copy(SeaSourceDir() + QStringLiteral("/examples/") + QLatin1String(name),
+                                    m_dir.filePath(QLatin1String(name))));
+        ASSERT_NE(m_app->OpenDocumentFile(m_dir.filePath(QStringLiteral("sample-car.hlo"))), nullptr);
+    }
+    void TearDown() override
+    {
+        CTdistMapDoc::TdistFileProvider() = nullptr;
+        m_app.reset();
+        m_ui.reset();
+        CZoDocument::SetSaveQuestion({});
+        CSettingsStore::SetRootPath(QString());
+    }
+    CHarloProject* Project() { return m_app->GetHarloDoc()->GetProject(); }
+
+    template <class T>
+    T* Window() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
+            if (auto* f = qobject_cast<T*>(w))
+                return f;
+        return nullptr;
+    }
+
+    /// Gives every SYSTEM of the kind in every model the ETL tree a calculation to level 4
+    /// leaves (values that differ per model, SYSTEM, item and band).
+    void CalculateToLevel4(int kind)
+    {
+        CHarloProject* project = Project();
+        for (int m = 0; m < project->GetModelCount(); ++m) {
+            CHarloModelData* model = project->GetModel(m);
+            const COctaveManager* bands = model->GetOctaveManager();
+            CHarloSystemGroup* group = model->GetSystemGroup(kind);
+            for (int i = 0; group && i < group->GetSystemCount(); ++i) {
+                CHarloSystem* system = group->GetSystem(i);
+                int item = 0;
+                const auto fill = [&](CZoFunc* f) {
+                    ++item;
+                    for (int b = 0; f && b < f->GetDataCount(); ++b)
+                        f->DataValue(b) = 5.0 * item + 1.3 * m + 0.7 * i + 0.11 * b;
+                    return f;
+                };
+                const auto child = [&](CZoFunc* parent, const char* name, int type) {
+                    return parent ? fill(GetOrAddEtlFunc(QLatin1String(name), type, parent, bands)) : nullptr;
+                };
+                CZoFunc* plain = fill(system->GetOrAddSystemEtl(false, bands));
+                CZoFunc* flanking = fill(system->GetOrAddSystemEtl(true, bands));
+                CZoFunc* parts = fill(system->GetOrAddPartsEtl(bands, 0));
+                if (!plain)
+                    continue;
+                child(flanking, EtlText::Er, EtlType::Er);
+                if (kind == 2) {
+                    for (CZoFunc* top : {plain, parts}) {
+                        CZoFunc* a = child(top, EtlText::AbsorptionTarget, EtlType::AbsorptionTarget);
+                        CZoFunc* ins = child(top, EtlText::Insulation, EtlType::Insulation);
+                        CZoFunc* s = child(top, EtlText::AbsorptionSource, EtlType::AbsorptionSource);
+                        if (top != parts)
+                            continue;
+                        child(child(a, EtlText::SoundProofTotal, EtlType::SoundProofTotal), "Carpet", EtlType::LayerPart);
+                        child(a, EtlText::CavityItself, EtlType::CavityItself);
+                        child(ins, EtlText::Panel, EtlType::Panel);
+                        child(ins, EtlText::DampingTotal, EtlType::DampingTotal);
+                        child(ins, EtlText::LeakTotal, EtlType::LeakTotal);
+                        child(s, EtlText::CavityItself, EtlType::CavityItself);
+                    }
+                } else {
+                    for (CZoFunc* top : {plain, parts}) {
+                        child(top, EtlText::AbsorptionTarget, EtlType::AbsorptionTarget);
+                        CZoFunc* r = child(top, EtlText::Radiation, EtlType::Radiation);
+                        child(top, EtlText::DissipationPanel, EtlType::DissipationPanel);
+                        child(top, EtlText::TransmissionDecayL2, EtlType::TransmissionDecay);
+                        child(top, EtlText::DissipationSource, EtlType::DissipationSource);
+                        if (top == parts)
+                            child(r, EtlText::Panel, EtlType::Panel);
+                    }
+                }
+                system->SetCalculatedLevel(4);
+            }
+        }
+    }
+
+    /// The band mean the sheet shows for a function of model index m, as text.
+    QString Mean(const CZoFunc* f, int m, int kind = 2)
+    {
+        const CHarloModelData* model = Project()->GetModel(m);
+        const double v = CProjectManager::GetBandAverage(f, model->GetFreqRangeStart(kind), model->GetFreqRangeEnd(kind));
+        return std::fabs(v) > 0.0001 ? QString::asprintf("%.1f", v) : QString();
+    }
+
+    static int PdfPages(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        const QString text = QString::fromLatin1(f.readAll());
+        if (!text.startsWith(QStringLiteral("%PDF")))
+            return -1;
+        return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CHarloWinApp> m_app;
+    std::unique_ptr<RecordingUi> m_ui;
+};
+
+TEST_F(SheetWindowTest, ShowResultsOpensTheSheetWithTheEtlValuesAndPrintsIt)
+{
+    CalculateToLevel4(2);
+    m_app->OpenSummary(2);
+    CSummaryFrame* summary = Window<CSummaryFrame>();
+    ASSERT_NE(summary, nullptr);
+    CSummaryView* table = summary->GetView();
+    // A SYSTEM that both of the first two model columns have.
+    const CSummaryDoc& sdoc = summary->GetSummaryDoc();
+    int row = -1, first = -1, second = -1;
+    const int modelColumns = sdoc.GetColumnCount();
+    for (int r = 0; r < sdoc.GetRowCount() && row < 0; ++r) {
+        std::vector<int> with;
+        for (int c = 0; c < modelColumns; ++c)
+            if (FindModelSystemMapped(sdoc.GetRowSubsystem(r), sdoc.GetColumnModels()[c], 2))
+                with.push_back(c);
+        if (with.size() >= 2)
+            row = r, first = with[0], second = with[1];
+    }
+    ASSERT_GE(row, 0);
+    table->SelectRow(CSummaryView::kFirstDataRow + row, false);
+    table->ToggleColumn(CSummaryView::kFirstModelColumn + first);
+    table->ToggleColumn(CSummaryView::kFirstModelColumn + second);
+    summary->UpdateControls();
+    QPushButton* results = summary->GetBar()->Button(SummaryCmd::ShowResults);
+    ASSERT_TRUE(results->isEnabled()) << results->toolTip().toStdString();
+    results->click();
+    CHarloSheetFrame* frame = Window<CHarloSheetFrame>();
+    ASSERT_NE(frame, nullptr);
+    CHarloSheetDoc& doc = frame->GetSheetDoc();
+    const QString system = summary->GetSummaryDoc().GetRowSubsystem(row);
+    EXPECT_EQ(doc.GetSystemName(), system);
+    EXPECT_EQ(frame->GetSystemLabel(), system);
+    ASSERT_EQ(doc.GetModelCount(), 2);
+
+    // L1 to L4 are the band means of the SYSTEM's ETL functions in each model.
+    auto& sheet = static_cast<CHarloSheetAc&>(frame->GetView()->GetSheet());
+    const CSheetGrid& g = sheet.Grid();
+    int compared = 0;
+    for (int i = 0; i < 2; ++i) {
+        const int m = doc.GetModelIndex(i);
+        const CHarloSystem* s = doc.GetSystem(i);
+        ASSERT_NE(s, nullptr);
+        CZoFunc* plain = s->GetSystemEtl(false);
+        CZoFunc* parts = s->GetPartsEtl(0);
+        const auto cell = [&](int block, int row) { return g.At(row, sheet.GetBlock(block).firstValue + i).text; };
+        EXPECT_EQ(cell(CHarloSheetAc::L1F, 6), Mean(s->GetSystemEtl(true), m));
+        EXPECT_EQ(cell(CHarloSheetAc::L1F, 7), Mean(FindFuncOfType(EtlType::Er, s->GetSystemEtl(true)), m));
+        const double sum = CProjectManager::GetBandAverage(FindFuncOfType(2, plain), 0, 999)
+                           + CProjectManager::GetBandAverage(FindFuncOfType(3, plain), 0, 999)
+                           + CProjectManager::GetBandAverage(FindFuncOfType(4, plain), 0, 999);
+        EXPECT_EQ(cell(CHarloSheetAc::L1, 6), QString::asprintf("%.1f", sum));
+        EXPECT_EQ(cell(CHarloSheetAc::L2, 7), Mean(FindFuncOfType(EtlType::AbsorptionTarget, plain), m));
+        EXPECT_EQ(cell(CHarloSheetAc::L2, 8), Mean(FindFuncOfType(EtlType::Insulation, plain), m));
+        EXPECT_EQ(cell(CHarloSheetAc::L2, 9), Mean(FindFuncOfType(EtlType::AbsorptionSource, plain), m));
+        EXPECT_EQ(cell(CHarloSheetAc::L3, 6), Mean(parts, m));
+        EXPECT_EQ(cell(CHarloSheetAc::L3, 11), Mean(FindFuncOfType(5, FindFuncOfType(4, parts)), m));
+        EXPECT_EQ(cell(CHarloSheetAc::L4, 6), Mean(parts, m));
+        EXPECT_EQ(cell(CHarloSheetAc::L4, 7), Mean(FindFuncOfType(2, parts), m));
+        compared += cell(CHarloSheetAc::L4, 7).isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ(compared, 2);
+
+    // A click on an L2 value opens the ETL graph window with that row of both models.
+    EXPECT_EQ(GetEtlGraphWindow(), nullptr);
+    sheet.Click(8, sheet.GetBlock(CHarloSheetAc::L2).firstValue);
+    EXPECT_NE(GetEtlGraphWindow(), nullptr);
+    // The input-power row of L0 asks what to show: the input contributions of a project without
+    // cases say so.
+    sheet.askChoice = [](int id) { return id == CHarloSheet::kL0DisplayDialog ? 1 : -1; };
+    m_ui->messages.clear();
+    sheet.Click(6, 2);
+    EXPECT_EQ(m_ui->messages, QStringList{CHarloSheet::kNoPowerContribution});
+    EXPECT_EQ(Window<CPcOverviewFrame>(), nullptr);
+
+    // "Copy Table" puts the grid on the clipboard.
+    int rows = 0, columns = 0;
+    EXPECT_EQ(frame->CopyTableToClipboard(rows, columns), 1);
+    EXPECT_EQ(columns, 57);
+    EXPECT_EQ(QApplication::clipboard()->text().count(QLatin1Char('\n')), rows);
+
+    // One page per sheet, and the images.
+    const QString pdf = kOut + QStringLiteral("/design-sheet-acoustic.pdf");
+    QFile::remove(pdf);
+    ASSERT_TRUE(frame->GetView()->PrintToPdf(pdf));
+    EXPECT_EQ(PdfPages(pdf), 1);
+    const QImage image = frame->GetView()->GrabTable();
+    EXPECT_EQ(image.size(), frame->GetView()->TableSize());
+    EXPECT_TRUE(image.save(kOut + QStringLiteral("/design-sheet-acoustic.png")));
+    frame->resize(1200, 600);
+    frame->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->grab().save(kOut + QStringLiteral("/design-sheet-acoustic-window.png")));
+
+    // Three models: the question first; Cancel opens nothing new.
+    for (int c = 0; c < modelColumns; ++c)
+        if (c != first && c != second && table->GetMarkedColumns().size() < 3)
+            table->ToggleColumn(CSummaryView::kFirstModelColumn + c);
+    ASSERT_EQ(table->GetMarkedColumns().size(), 3);
+    m_ui->answer = IHarloUserInteraction::Answer::No;
+    m_ui->messages.clear();
+    summary->OnCommand(SummaryCmd::ShowResults);
+    EXPECT_EQ(m_ui->messages, QStringList{QStringLiteral("If select 3 or more models, can only view up to L3.")});
+    EXPECT_EQ(Window<CHarloSheetFrame>()->GetSheetDoc().GetModelCount(), 2);
+    m_ui->answer = IHarloUserInteraction::Answer::Yes;
+    summary->OnCommand(SummaryCmd::ShowResults);
+    CHarloSheetFrame* three = Window<CHarloSheetFrame>();
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(three->GetSheetDoc().GetModelCount(), 3);
+    EXPECT_EQ(three->GetView()->GetSheet().Grid().GetColCount(), 39);
+    EXPECT_FALSE(three->Button(CHarloSheetFrame::L5DetailFirst)->isEnabled());
+}
+
+TEST_F(SheetWindowTest, StructuralSheetOpensAndDraws)
+{
+    CalculateToLevel4(1);
+    CHarloProject* project = Project();
+    CHarloSystemGroup* group = project->GetModel(1)->GetSystemGroup(1);
+    ASSERT_TRUE(group && group->GetSystemCount() > 0) << "the sample project has structural SYSTEMs";
+    const QString name = project->GetNameList(5, 1)->GetCount() > 0 ? project->GetNameList(5, 1)->GetAt(0)
+                                                                      : group->GetSystem(0)->GetName();
+    CZoArray<int> models;
+    models.Add(1);
+    models.Add(0);
+    ASSERT_NE(m_app->OpenSheetWindow(name, models, 1), nullptr);
+    CHarloSheetFrame* frame = Window<CHarloSheetFrame>();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->GetSheetDoc().IsStructural());
+    const CSheetGrid& g = frame->GetView()->GetSheet().Grid();
+    EXPECT_EQ(g.GetColCount(), 22);
+    EXPECT_EQ(g.At(8, 10).text, QStringLiteral("2) Radiation"));
+    const CHarloSystem* first = frame->GetSheetDoc().GetSystem(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(g.At(8, 11).text, Mean(FindFuncOfType(EtlType::Radiation, first->GetSystemEtl(false)), 1, 1));
+    EXPECT_FALSE(frame->Button(CHarloSheetFrame::TransferToFem)->isVisibleTo(frame));
+    EXPECT_TRUE(frame->GetView()->GrabTable().save(kOut + QStringLiteral("/design-sheet-structural.png")));
+    const QString pdf = kOut + QStringLiteral("/design-sheet-structural.pdf");
+    ASSERT_TRUE(frame->GetView()->PrintToPdf(pdf));
+    EXPECT_EQ(PdfPages(pdf), 1);
+}
+
+TEST_F(SheetWindowTest, PowerContributionsStackTheSharesAndNameTheLayerUnderThePointer)
+{
+    CHarloProject* project = Project();
+    CHarloModelData* model = project->GetModel(1);
+    CZoSubsystemTable table;
+    for (int i = 0; i < 150; ++i)
+        table.Add(QStringLiteral("<Leak %1>").arg(i));
+    table.Add(QStringLiteral("Total"));
+    auto* c = new CCasePcData(CCasePcData::kInputPc, table, *model->GetOctaveManager(), QStringLiteral("Input PC[x]"),
+                              CCasePcData::kInputPcTypeId, model);
+    const int bands = model->GetOctaveManager()->GetFreqCount();
+    for (int b = 0; b < bands; ++b)
+        for (int s = 0; s < 150; ++s)
+            c->SetValue(b, s, 1.0 + s);
+    CZoArray<int> models;
+    models.Add(1);
+    models.Add(0);
+    ASSERT_NE(m_app->OpenPowerContributions(models, {c, nullptr}, QStringLiteral("Input Contribution"),
+                                            QStringLiteral("Engine")),
+              nullptr);
+    CPcOverviewFrame* frame = Window<CPcOverviewFrame>();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->GetViews().size(), 1u); // the model without a case has no pane
+    CPcOverviewView* view = frame->GetViews()[0];
+    EXPECT_EQ(view->SeriesCount(), 201);
+    // The layers stack to 100 %: the shown entries are rescaled per band.
+    const CPcOverviewDoc::Case& pc = frame->GetPcDoc().GetCase(0);
+    double stacked = 0.0;
+    for (int e : pc.shown)
+        stacked += view->BandScale()[0] * pc.share[0][size_t(e)];
+    EXPECT_NEAR(stacked, 100.0, 1e-9);
+    // The lowest layer is the first shown entry in table order (the largest 100 are 50..149).
+    EXPECT_EQ(view->HitEntry(0.5, 0.1), 50);
+    EXPECT_EQ(view->HitEntry(0.5, 100.5), -1);
+    EXPECT_EQ(view->HitEntry(-0.5, 10.0), -1);
+    EXPECT_TRUE(view->TipText(0.5, 0.1).startsWith(QStringLiteral("<Leak 50> [")));
+    EXPECT_TRUE(frame->GrabPanes().save(kOut + QStringLiteral("/power-contributions.png")));
+    frame->OnCommand(CPcOverviewFrame::CopyData);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Input Contribution\nEngine\n")));
+}
+
+TEST_F(SheetWindowTest, ThicknessMapReadsTheSampleFileAndFixesItsColourRange)
+{
+    const QString file = SeaSourceDir() + QStringLiteral("/examples/sample-car-dash-tdist.txt");
+    CTdistMapDoc::TdistFileProvider() = [file](int, int, int) { return file; };
+    // The part at index 4 of the models' part lists, "Dash insulator foam".
+    ASSERT_NE(m_app->OpenTdistMap({1, 0, 2, 0, 4}), nullptr);
+    CTdistMapFrame* frame = Window<CTdistMapFrame>();
+    ASSERT_NE(frame, nullptr);
+    const CTdistMapDoc& doc = frame->GetMapDoc();
+    EXPECT_EQ(doc.GetPartName(), QStringLiteral("Dash insulator foam"));
+    EXPECT_EQ(doc.GetSlot(0).cells.size(), 188u); // every point but the steering-column hole
+    EXPECT_EQ(doc.GetSlot(1).cells.size(), 188u);
+    ASSERT_EQ(doc.GetSlot(0).parts.size(), 2u);
+    EXPECT_EQ(doc.GetSlot(0).parts[1].shown, 0); // the heavy layer is another part
+    CHarloProject* project = Project();
+    EXPECT_EQ(project->GetColorRangeMin(), 0);
+    EXPECT_EQ(project->GetColorRangeMax(), int(std::ceil(doc.GetThicknessMax())));
+    frame->resize(1000, 560);
+    frame->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->GrabPane(0).save(kOut + QStringLiteral("/thickness-map.png")));
+    EXPECT_TRUE(frame->grab().save(kOut + QStringLiteral("/thickness-map-window.png")));
+
+    // Colours of the range 0..16 and the scale's squares.
+    struct Case {
+        double v;
+        int index;
+    } cases[] = {{0.5, 0}, {14.5, 14}, {15.2, 15}, {20, 15}, {-1, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetThicknessColorIndex(c.v, 0, 16), c.index) << c.v;
+    EXPECT_EQ(CTdistMapView::ScaleSquare(640), 10);
+    EXPECT_EQ(CTdistMapView::ScaleSquare(63), 0);
+
+    // Typed 10 and 2, then fixed: 2..10 in greyed edits; released: the automatic range again.
+    frame->LowerEdit()->setText(QStringLiteral("10"));
+    frame->UpperEdit()->setText(QStringLiteral("2"));
+    frame->FixCheck()->click();
+    EXPECT_EQ(project->GetFixColorRange(), 1);
+    EXPECT_EQ(project->GetColorRangeMin(), 2);
+    EXPECT_EQ(project->GetColorRangeMax(), 10);
+    EXPECT_EQ(frame->LowerEdit()->text(), QStringLiteral("2"));
+    EXPECT_FALSE(frame->LowerEdit()->isEnabled());
+    frame->FixCheck()->click();
+    EXPECT_EQ(project->GetFixColorRange(), 0);
+    EXPECT_EQ(project->GetColorRangeMax(), int(std::ceil(doc.GetThicknessMax())));
+    EXPECT_TRUE(frame->LowerEdit()->isEnabled());
+    // The quiet copy says nothing; the button copy confirms.
+    m_ui->messages.clear();
+    frame->OnCommand(CTdistMapFrame::CopyLeftQuiet);
+    EXPECT_TRUE(m_ui->messages.isEmpty());
+    frame->OnCommand(CTdistMapFrame::CopyRight);
+    EXPECT_EQ(m_ui->messages, QStringList{CTdistMapFrame::kImageCopied});
+}
+
+} // namespace
