@@ -20,6 +20,7 @@
 #include "ui/CHarloHttpsDownloader.h"
 #include "ui/CHarloWinApp.h"
 #include "ui/CMainFrame.h"
+#include "ui/CEtlGraphFrame.h"
 #include "ui/SummaryWindows.h"
 
 #include "presentation/CSummaryOutputSource.h"
@@ -81,6 +82,7 @@ int RunWindows(int argc, char** argv)
         plan.showStartDialog = false; // nobody is there to answer it
     CHarloWinApp app;
     RegisterSummaryWindows(app);
+    RegisterEtlWindows(app);
     RegisterSummaryWorkbookOutputs();
     if (!app.Start(plan))
         return 1;
