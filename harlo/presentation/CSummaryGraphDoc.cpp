@@ -182,13 +182,18 @@ void CSummaryDiffDoc::UpdateCurves()
     m_title = model ? QStringLiteral("Diff. from [%1]").arg(model->GetName())
                     : QStringLiteral("Diff. (the reference model is not shown: values as they are)");
     QList<double> ref(m_x.size(), 0.0);
+    bool refHasData = false;
     if (refColumn >= 0 && refColumn < m_values.size()) {
         for (int j = 0; j < m_x.size(); ++j) {
             const double v = m_values[refColumn][j];
             if (v > kNoData)
-                ref[j] = v;
+                ref[j] = v, refHasData = true;
         }
     }
+    // Differences from nothing are the values themselves: say so rather than let them pass
+    // for differences.
+    if (model && !refHasData)
+        m_subtitle = QStringLiteral("(%1 has no values here: the curves are the values)").arg(model->GetName());
     for (QList<double>& curve : m_values) {
         for (int j = 0; j < curve.size() && j < ref.size(); ++j) {
             const double v = curve[j];

@@ -118,19 +118,22 @@ void CSystemEtlDiffDoc::UpdateCurves()
     const int rows = m_x.size();
     const int refColumn = m_summary.GetReferenceColumn();
     QList<double> ref(rows, 0.0);
+    bool refHasData = false;
     if (refColumn >= 0 && refColumn < m_values.size()) {
         m_nReferenceModel = m_summary.GetColumnModels()[refColumn];
         for (int i = 0; i < rows; ++i) {
             const double v = m_values[refColumn][i];
             if (v > kNoData)
-                ref[i] = v;
+                ref[i] = v, refHasData = true;
         }
     }
     const CHarloProject* project = m_summary.GetProject();
     const CHarloModelData* refModel = project && m_nReferenceModel >= 0 ? project->GetModel(m_nReferenceModel) : nullptr;
     if (refModel) {
         m_title = QStringLiteral("Diff. from [%1]").arg(refModel->GetName());
-        m_subtitle.clear();
+        m_subtitle = refHasData || rows == 0
+                         ? QString()
+                         : QStringLiteral("(%1 has no values: the curves are the values)").arg(refModel->GetName());
     }
     for (QList<double>& curve : m_values) {
         for (int i = 0; i < rows; ++i) {

@@ -174,7 +174,10 @@ CSummaryFrame::CSummaryFrame(CSummaryDoc& doc, std::function<void(int)> tellKind
     layout->addWidget(m_outer, 1);
     setWidget(body);
     resize(1200, 640);
-    m_outer->setSizes({width() * 3 / 5, width() - width() * 3 / 5});
+    // The panes are sized when the splitters get their sizes: the table three fifths of the
+    // width once, the row graph 60 % of the height after every resize.
+    m_outer->installEventFilter(this);
+    m_inner->installEventFilter(this);
     CreateGraphPanes();
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.row() >= CSummaryView::kFirstDataRow)
@@ -276,17 +279,24 @@ bool CSummaryFrame::CreateGraphPanes()
 
 void CSummaryFrame::SetGraphHeight()
 {
-    const int height = m_inner->height() > 0 ? m_inner->height() : widget() ? widget()->height() : 0;
+    const int height = m_inner->height();
     const int top = int(0.6 * height);
     if (top > 0 && m_inner->count() == 2)
         m_inner->setSizes({top, height - top});
 }
 
-void CSummaryFrame::resizeEvent(QResizeEvent* event)
+bool CSummaryFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    CZoMDIChildFrame::resizeEvent(event);
-    if (m_inner)
-        SetGraphHeight();
+    if (event->type() == QEvent::Resize) {
+        if (watched == m_inner) {
+            SetGraphHeight();
+        } else if (watched == m_outer && !m_bPanesSized && m_outer->width() > 0) {
+            m_bPanesSized = true;
+            const int w = m_outer->width();
+            m_outer->setSizes({w * 3 / 5, w - w * 3 / 5});
+        }
+    }
+    return CZoMDIChildFrame::eventFilter(watched, event);
 }
 
 bool CSummaryFrame::OpenRowEtlGraph(int row)
@@ -322,8 +332,12 @@ bool CSummaryFrame::OpenRowEtlGraph(int row)
                 f->DataValue(b) = bands->DataValue(i, c);
         }
         names.append(bands->GetSubsystem(c));
-        elements.push_back(f.get());
-        list.append(f.get());
+        // A model without the row's SYSTEM (or without bands) has no curve, not a line at 0.
+        bool any = false;
+        for (int b = 0; b < n; ++b)
+            any = any || f->DataValue(b) > CHarloGraphDoc::kNoData;
+        elements.push_back(any ? f.get() : nullptr);
+        list.append(any ? f.get() : nullptr);
         funcs.push_back(std::move(f));
     }
     const QString title = QStringLiteral("%1 - %2").arg(m_doc.GetValueKindLabel().trimmed(), bands->GetName());

@@ -90,7 +90,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CSummaryDoc& m_doc;
@@ -102,6 +102,7 @@ private:
     QSplitter* m_inner = nullptr;
     CHarloGraphView* m_graph = nullptr;
     CHarloGraphView* m_diff = nullptr;
+    bool m_bPanesSized = false;
     QTimer* m_timer;
     bool m_bClosingWithDocument = false;
 };
