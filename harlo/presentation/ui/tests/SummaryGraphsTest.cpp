@@ -217,6 +217,26 @@ TEST_F(SummaryGraphsTest, RowGraphsShowTheSelectedSystemsEtlsAndTheirDifferences
 
     Save(frame, "summary-with-graphs.png");
     Save(frame->GetGraphSplitter(), "summary-frequency-graphs.png");
+
+    // The coherence kind shows the averaging limits as two lines; a click grabs the lower one
+    // and the next click sets the limit where it is dropped (the band range follows inside its
+    // old start and end).
+    frame->OnValueKind(7);
+    QApplication::processEvents();
+    ASSERT_EQ(graph->GetChart()->GetVerticalLineCount(), 2);
+    CGraphChart::Hit line;
+    line.type = CGraphChart::Hit::VerticalLine;
+    line.index1 = 0;
+    graph->OnChartClick(line, QPoint());
+    EXPECT_EQ(graph->GetGrabbedLine(), 0);
+    const int start = Project()->GetFreqRangeStart(2);
+    const QPoint at = graph->GetChart()->MapToPosition(0, QPointF(bands->GetFreq(start + 3), 0.5));
+    graph->OnChartClick(line, at);
+    EXPECT_EQ(graph->GetGrabbedLine(), -1);
+    EXPECT_NEAR(Project()->GetFreqLower(2), bands->GetFreq(start + 3), 1e-6);
+    EXPECT_EQ(Project()->GetFreqRangeStart(2), start + 3);
+    EXPECT_EQ(graph->GetChart()->GetVerticalLineCount(), 2);
+    EXPECT_NEAR(graph->GetChart()->GetVerticalLineX(0), bands->GetFreq(start + 3), 1e-6);
 }
 
 TEST_F(SummaryGraphsTest, SystemGraphsReplaceTheRowGraphsAndSelectRows)
