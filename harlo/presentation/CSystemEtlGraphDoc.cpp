@@ -128,7 +128,8 @@ void CSystemEtlDiffDoc::UpdateCurves()
         }
     }
     const CHarloProject* project = m_summary.GetProject();
-    const CHarloModelData* refModel = project && m_nReferenceModel >= 0 ? project->GetModel(m_nReferenceModel) : nullptr;
+    const CHarloModelData* refModel =
+        project && m_nReferenceModel >= 0 ? project->GetModel(m_nReferenceModel) : nullptr;
     if (refModel) {
         m_title = QStringLiteral("Diff. from [%1]").arg(refModel->GetName());
         m_subtitle = refHasData || rows == 0

@@ -255,10 +255,10 @@ bool CSummaryFrame::CreateGraphPanes()
         m_graph = new CSystemEtlGraphView(m_doc);
         m_diff = new CSystemEtlDiffView(m_doc);
     } else {
-        auto* graph = new CSummaryGraphView(m_doc);
-        auto* diff = new CSummaryDiffView(m_doc);
+        CSummaryGraphView* graph = new CSummaryGraphView(m_doc);
+        CSummaryGraphView* diff = new CSummaryDiffView(m_doc);
         // A dragged limit changed the band range: the main frame's bar and every window follow.
-        for (CSummaryGraphView* view : {static_cast<CSummaryGraphView*>(graph), static_cast<CSummaryGraphView*>(diff)}) {
+        for (CSummaryGraphView* view : {graph, diff}) {
             view->SetLimitsMovedHandler([this] {
                 if (m_tellKind)
                     m_tellKind(m_doc.GetKind());

@@ -228,7 +228,8 @@ void CHarloWinApp::RunWizardBar(int command, int model)
 {
     const CHarloDoc* doc = GetHarloDoc();
     const CHarloProject* project = doc ? doc->GetProject() : nullptr;
-    const CHarloModelData* data = project && model >= 0 && model < project->GetModelCount() ? project->GetModel(model) : nullptr;
+    const CHarloModelData* data =
+        project && model >= 0 && model < project->GetModelCount() ? project->GetModel(model) : nullptr;
     if (command == HarloCmd::ModelInfo && data && m_showReplacedModelInfo
         && (data->GetID() == HarloType::ReplacedModelAc || data->GetID() == HarloType::ReplacedModelSt)) {
         m_showReplacedModelInfo(model);
