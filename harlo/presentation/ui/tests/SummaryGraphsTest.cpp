@@ -36,11 +36,13 @@
 #include "graph/CGraphChart.h"
 
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QTimer>
 
 namespace {
 
@@ -413,6 +415,23 @@ TEST_F(SummaryGraphsTest, FileSaveFromAGraphWindowSavesTheProject)
     Project()->SetErrorLimit(2.5);
     EXPECT_TRUE(CHarloGraphView::OnFileSave());
     EXPECT_NE(ProjectFileHash(), before);
+    // Save As asks for a name even though the project has one.
+    bool asked = false;
+    const QString copy = Path(QStringLiteral("copy.hlo"));
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            dialog->selectFile(copy);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    answer.start();
+    EXPECT_TRUE(CHarloGraphView::OnFileSaveAs());
+    answer.stop();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(QFile::exists(copy));
 }
 
 } // namespace
