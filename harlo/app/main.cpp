@@ -20,6 +20,7 @@
 #include "ui/CHarloHttpsDownloader.h"
 #include "ui/CHarloWinApp.h"
 #include "ui/CMainFrame.h"
+#include "ui/CEtlGraphFrame.h"
 #include "ui/SheetWindows.h"
 #include "ui/SummaryWindows.h"
 
@@ -83,6 +84,7 @@ int RunWindows(int argc, char** argv)
     CHarloWinApp app;
     RegisterSummaryWindows(app);
     RegisterSheetWindows(app);
+    RegisterEtlWindows(app);
     RegisterSummaryWorkbookOutputs();
     if (!app.Start(plan))
         return 1;

@@ -4,6 +4,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
@@ -54,6 +55,16 @@ struct CGraphChart::Impl {
         QList<double> freqs;
         QList<double> values;
         bool drag = false;
+        int width = 2;
+        QLineSeries* line = nullptr;
+    };
+    /// A drawn line that is no curve: a vertical line (x only) or a segment.
+    struct Mark {
+        int pane = 0;
+        bool vertical = false;
+        QPointF from;
+        QPointF to;
+        QColor color;
         QLineSeries* line = nullptr;
     };
     QVBoxLayout* layout = nullptr;
@@ -63,11 +74,21 @@ struct CGraphChart::Impl {
     QString subtitle;
     QString xLabel;
     QList<double> centres;
+    bool pointAxis = false;
+    QStringList pointLabels;
+    std::vector<Mark> marks;
     double xMin = 10.0;
     double xMax = 10000.0;
     int dragSeries = -1;
     int dragIndex = -1;
 };
+
+namespace {
+
+double ToAxis(bool pointAxis, double x) { return pointAxis ? x : std::log10(x); }
+double FromAxis(bool pointAxis, double x) { return pointAxis ? x : std::pow(10.0, x); }
+
+} // namespace
 
 CGraphChart::CGraphChart(QWidget* parent)
     : QWidget(parent)
@@ -128,11 +149,15 @@ void CGraphChart::Rebuild()
         pane.view = new QChartView(pane.chart, this);
         pane.view->setRenderHint(QPainter::Antialiasing);
         pane.viewport = pane.view->viewport();
+        pane.viewport->setMouseTracking(true);
         pane.viewport->installEventFilter(this);
         d->layout->addWidget(pane.view, pane.stretch);
     }
     SetTitles(d->title, d->subtitle);
-    SetBandAxis(d->xLabel, d->centres, d->xMin, d->xMax);
+    if (d->pointAxis)
+        SetPointAxis(d->xLabel, d->pointLabels);
+    else
+        SetBandAxis(d->xLabel, d->centres, d->xMin, d->xMax);
     for (size_t i = 0; i < d->panes.size(); ++i)
         SetValueAxis(int(i), d->panes[i].yLabel, d->panes[i].range);
     std::vector<Impl::Series> kept;
@@ -140,6 +165,14 @@ void CGraphChart::Rebuild()
     for (const Impl::Series& s : kept) {
         const int index = AddSeries(s.pane, s.name, s.freqs, s.values, s.color);
         d->series[size_t(index)].drag = s.drag;
+    }
+    std::vector<Impl::Mark> marks;
+    marks.swap(d->marks);
+    for (const Impl::Mark& m : marks) {
+        if (m.vertical)
+            AddVerticalLine(m.pane, m.from.x(), m.color);
+        else
+            AddSegment(m.pane, m.from, m.to, m.color);
     }
 }
 
@@ -152,6 +185,13 @@ void CGraphChart::ClearSeries()
         }
     }
     d->series.clear();
+    for (Impl::Mark& m : d->marks) {
+        if (m.line) {
+            d->panes[size_t(m.pane)].chart->removeSeries(m.line);
+            delete m.line;
+        }
+    }
+    d->marks.clear();
     for (size_t i = 0; i < d->panes.size(); ++i)
         FitValueAxis(int(i));
 }
@@ -196,6 +236,7 @@ void CGraphChart::SetBandAxis(const QString& label, const QList<double>& centres
 {
     d->xLabel = label;
     d->centres = centres;
+    d->pointAxis = false;
     d->xMin = min > 0.0 ? min : 10.0;
     d->xMax = max > d->xMin ? max : d->xMin * 10.0;
     const int step = centres.size() > 12 ? 3 : 1;
@@ -249,6 +290,7 @@ void CGraphChart::FitValueAxis(int pane)
     Impl::Pane& p = d->panes[size_t(pane)];
     if (p.range) {
         p.y->setRange(p.range->first, p.range->second);
+        PlaceVerticalLines(pane);
         return;
     }
     double lo = std::numeric_limits<double>::max(), hi = -std::numeric_limits<double>::max();
@@ -262,8 +304,19 @@ void CGraphChart::FitValueAxis(int pane)
             }
         }
     }
+    for (const Impl::Mark& m : d->marks) {
+        if (m.pane != pane || m.vertical)
+            continue;
+        for (double v : {m.from.y(), m.to.y()}) {
+            if (HasData(v)) {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        }
+    }
     if (lo > hi) {
         p.y->setRange(0.0, 1.0);
+        PlaceVerticalLines(pane);
         return;
     }
     // Round outwards to tens of dB (or to a unit for small spans).
@@ -274,6 +327,19 @@ void CGraphChart::FitValueAxis(int pane)
     if (hi <= lo)
         hi = lo + step;
     p.y->setRange(lo, hi);
+    PlaceVerticalLines(pane);
+}
+
+void CGraphChart::PlaceVerticalLines(int pane)
+{
+    // A vertical line runs over the whole value range, whatever it becomes.
+    const Impl::Pane& p = d->panes[size_t(pane)];
+    for (Impl::Mark& m : d->marks) {
+        if (m.pane != pane || !m.vertical || !m.line)
+            continue;
+        const double x = ToAxis(d->pointAxis, m.from.x());
+        m.line->replace(QList<QPointF>{QPointF(x, p.y->min()), QPointF(x, p.y->max())});
+    }
 }
 
 int CGraphChart::AddSeries(int pane, const QString& name, const QList<double>& freqs, const QList<double>& values,
@@ -292,7 +358,7 @@ int CGraphChart::AddSeries(int pane, const QString& name, const QList<double>& f
     s.line->setPointsVisible(true);
     for (int i = 0; i < std::min(freqs.size(), values.size()); ++i) {
         if (freqs[i] > 0.0 && HasData(values[i]))
-            s.line->append(std::log10(freqs[i]), values[i]);
+            s.line->append(ToAxis(d->pointAxis, freqs[i]), values[i]);
     }
     Impl::Pane& p = d->panes[size_t(pane)];
     p.chart->addSeries(s.line);
@@ -326,7 +392,7 @@ QList<QPointF> CGraphChart::GetSeriesPoints(int series) const
     if (series < 0 || series >= GetSeriesCount())
         return out;
     for (const QPointF& p : d->series[size_t(series)].line->points())
-        out.append(QPointF(std::pow(10.0, p.x()), p.y()));
+        out.append(QPointF(FromAxis(d->pointAxis, p.x()), p.y()));
     return out;
 }
 
@@ -343,7 +409,7 @@ void CGraphChart::SetPointValue(int series, int index, double value)
     for (int i = 0; i < index; ++i)
         drawn += (s.freqs[i] > 0.0 && HasData(s.values[i])) ? 1 : 0;
     if (drawn < s.line->count() && HasData(value))
-        s.line->replace(drawn, std::log10(s.freqs[index]), value);
+        s.line->replace(drawn, ToAxis(d->pointAxis, s.freqs[index]), value);
 }
 
 bool CGraphChart::IsLegendVisible(int pane) const
@@ -367,7 +433,7 @@ QPoint CGraphChart::MapToPosition(int pane, const QPointF& value) const
         if (s.pane == pane)
             any = s.line;
     }
-    const QPointF scene = p.chart->mapToPosition(QPointF(std::log10(value.x()), value.y()), any);
+    const QPointF scene = p.chart->mapToPosition(QPointF(ToAxis(d->pointAxis, value.x()), value.y()), any);
     const QPoint inView = p.view->mapFromScene(scene);
     return p.view->viewport()->mapTo(const_cast<CGraphChart*>(this), inView);
 }
@@ -379,7 +445,210 @@ QPointF CGraphChart::MapToValue(int pane, const QPoint& position) const
     const Impl::Pane& p = d->panes[size_t(pane)];
     const QPoint inView = p.view->viewport()->mapFrom(const_cast<CGraphChart*>(this), position);
     const QPointF value = p.chart->mapToValue(p.view->mapToScene(inView));
-    return QPointF(std::pow(10.0, value.x()), value.y());
+    return QPointF(FromAxis(d->pointAxis, value.x()), value.y());
+}
+
+void CGraphChart::SetPointAxis(const QString& label, const QStringList& pointLabels)
+{
+    d->xLabel = label;
+    d->pointLabels = pointLabels;
+    d->pointAxis = true;
+    // Half a point of room at either end, so the first and last points are not on the frame.
+    d->xMin = 0.5;
+    d->xMax = std::max<double>(1.5, pointLabels.size() + 0.5);
+    for (Impl::Pane& pane : d->panes) {
+        for (const QString& old : pane.x->categoriesLabels())
+            pane.x->remove(old);
+        pane.x->setTitleText(label);
+        pane.x->setRange(d->xMin, d->xMax);
+        pane.x->setStartValue(d->xMin);
+        for (int i = 0; i < pointLabels.size(); ++i) {
+            // Category labels must be unique: equal texts are told apart by invisible padding.
+            QString text = pointLabels[i];
+            while (pane.x->categoriesLabels().contains(text))
+                text += QChar(0x200B);
+            pane.x->append(text, i + 1.0);
+        }
+    }
+}
+
+bool CGraphChart::IsPointAxis() const { return d->pointAxis; }
+
+QStringList CGraphChart::GetPointLabels() const { return d->pointAxis ? d->pointLabels : QStringList(); }
+
+void CGraphChart::SetSeriesStyle(int series, const QColor& color, int width)
+{
+    if (series < 0 || series >= GetSeriesCount())
+        return;
+    Impl::Series& s = d->series[size_t(series)];
+    s.width = width;
+    QPen pen(color.isValid() ? color : s.color);
+    pen.setWidth(width);
+    s.line->setPen(pen);
+}
+
+void CGraphChart::SetLegendVisible(int pane, bool visible)
+{
+    if (pane >= 0 && pane < GetPaneCount())
+        d->panes[size_t(pane)].chart->legend()->setVisible(visible);
+}
+
+namespace {
+
+/// A line series that is no curve: drawn, but not in the legend.
+QLineSeries* AddMarkSeries(QChart* chart, QAbstractAxis* x, QAbstractAxis* y, const QColor& color)
+{
+    auto* line = new QLineSeries;
+    QPen pen(color);
+    pen.setWidth(2);
+    line->setPen(pen);
+    chart->addSeries(line);
+    line->attachAxis(x);
+    line->attachAxis(y);
+    for (QLegendMarker* marker : chart->legend()->markers(line))
+        marker->setVisible(false);
+    return line;
+}
+
+} // namespace
+
+int CGraphChart::AddVerticalLine(int pane, double x, const QColor& color)
+{
+    pane = std::clamp(pane, 0, GetPaneCount() - 1);
+    if (x <= 0.0)
+        return -1;
+    Impl::Pane& p = d->panes[size_t(pane)];
+    Impl::Mark m;
+    m.pane = pane;
+    m.vertical = true;
+    m.from = m.to = QPointF(x, 0.0);
+    m.color = color;
+    m.line = AddMarkSeries(p.chart, p.x, p.y, color);
+    d->marks.push_back(m);
+    PlaceVerticalLines(pane);
+    return int(d->marks.size()) - 1;
+}
+
+void CGraphChart::MoveVerticalLine(int line, double x)
+{
+    if (line < 0 || line >= int(d->marks.size()) || !d->marks[size_t(line)].vertical || x <= 0.0)
+        return;
+    d->marks[size_t(line)].from.setX(x);
+    PlaceVerticalLines(d->marks[size_t(line)].pane);
+}
+
+int CGraphChart::GetVerticalLineCount() const
+{
+    return int(std::count_if(d->marks.begin(), d->marks.end(), [](const Impl::Mark& m) { return m.vertical; }));
+}
+
+double CGraphChart::GetVerticalLineX(int line) const
+{
+    return line >= 0 && line < int(d->marks.size()) && d->marks[size_t(line)].vertical ? d->marks[size_t(line)].from.x()
+                                                                                       : 0.0;
+}
+
+int CGraphChart::AddSegment(int pane, const QPointF& from, const QPointF& to, const QColor& color)
+{
+    pane = std::clamp(pane, 0, GetPaneCount() - 1);
+    if (from.x() <= 0.0 || to.x() <= 0.0)
+        return -1;
+    Impl::Pane& p = d->panes[size_t(pane)];
+    Impl::Mark m;
+    m.pane = pane;
+    m.from = from;
+    m.to = to;
+    m.color = color;
+    m.line = AddMarkSeries(p.chart, p.x, p.y, color);
+    m.line->append(ToAxis(d->pointAxis, from.x()), from.y());
+    m.line->append(ToAxis(d->pointAxis, to.x()), to.y());
+    d->marks.push_back(m);
+    FitValueAxis(pane);
+    return int(d->marks.size()) - 1;
+}
+
+int CGraphChart::GetSegmentCount() const
+{
+    return int(std::count_if(d->marks.begin(), d->marks.end(), [](const Impl::Mark& m) { return !m.vertical; }));
+}
+
+CGraphChart::Hit CGraphChart::HitTest(const QPoint& position) const
+{
+    Hit hit;
+    for (int i = 0; i < GetPaneCount(); ++i) {
+        if (d->panes[size_t(i)].view->geometry().contains(position))
+            hit.pane = i;
+    }
+    if (hit.pane < 0)
+        return hit;
+    const Impl::Pane& p = d->panes[size_t(hit.pane)];
+    const QPointF scene = p.view->mapToScene(p.view->viewport()->mapFrom(const_cast<CGraphChart*>(this), position));
+    const QRectF plot = p.chart->plotArea();
+    // The legend: its visible entries stacked from its top.
+    QLegend* legend = p.chart->legend();
+    if (legend->isVisible() && legend->geometry().contains(scene)) {
+        std::vector<int> entries;
+        for (QLegendMarker* marker : legend->markers()) {
+            if (!marker->isVisible())
+                continue;
+            for (int s = 0; s < GetSeriesCount(); ++s) {
+                if (d->series[size_t(s)].line == marker->series())
+                    entries.push_back(s);
+            }
+        }
+        if (!entries.empty()) {
+            const QRectF box = legend->geometry();
+            const double each = box.height() / double(entries.size());
+            const int k = std::clamp(int((scene.y() - box.top()) / each), 0, int(entries.size()) - 1);
+            hit.type = Hit::Legend;
+            hit.index1 = entries[size_t(k)];
+        }
+        return hit;
+    }
+    // A data point near the press.
+    double best = kPickDistance;
+    for (int s = 0; s < GetSeriesCount(); ++s) {
+        const Impl::Series& series = d->series[size_t(s)];
+        if (series.pane != hit.pane)
+            continue;
+        for (int i = 0; i < std::min(series.freqs.size(), series.values.size()); ++i) {
+            if (!HasData(series.values[i]) || series.freqs[i] <= 0.0)
+                continue;
+            const QPoint at = MapToPosition(hit.pane, QPointF(series.freqs[i], series.values[i]));
+            const double distance = std::hypot(double(at.x() - position.x()), double(at.y() - position.y()));
+            if (distance < best) {
+                best = distance;
+                hit.type = Hit::DataPoint;
+                hit.index1 = s;
+                hit.index2 = i;
+            }
+        }
+    }
+    if (hit.type != Hit::None)
+        return hit;
+    // A vertical line within a few pixels.
+    for (int m = 0; m < int(d->marks.size()); ++m) {
+        const Impl::Mark& mark = d->marks[size_t(m)];
+        if (mark.pane != hit.pane || !mark.vertical || scene.y() < plot.top() || scene.y() > plot.bottom())
+            continue;
+        const QPointF at = p.chart->mapToPosition(QPointF(ToAxis(d->pointAxis, mark.from.x()), p.y->min()), mark.line);
+        if (std::abs(at.x() - scene.x()) <= 4.0) {
+            hit.type = Hit::VerticalLine;
+            hit.index1 = m;
+            return hit;
+        }
+    }
+    // A point label under the plot area.
+    if (d->pointAxis && !d->pointLabels.isEmpty() && scene.y() > plot.bottom() && scene.x() >= plot.left()
+        && scene.x() <= plot.right()) {
+        const double x = p.chart->mapToValue(scene).x();
+        const int k = int(std::lround(x)) - 1;
+        if (k >= 0 && k < d->pointLabels.size()) {
+            hit.type = Hit::PointLabel;
+            hit.index1 = k;
+        }
+    }
+    return hit;
 }
 
 QImage CGraphChart::Grab()
@@ -417,7 +686,10 @@ bool CGraphChart::eventFilter(QObject* watched, QEvent* event)
                 }
             }
         }
-        return d->dragSeries >= 0;
+        if (d->dragSeries >= 0)
+            return true;
+        emit Clicked(HitTest(at), at);
+        return false;
     }
     case QEvent::MouseMove:
         if (d->dragSeries >= 0) {
@@ -427,6 +699,7 @@ bool CGraphChart::eventFilter(QObject* watched, QEvent* event)
             emit PointDragging(d->dragSeries, d->dragIndex, value, at);
             return true;
         }
+        emit MouseMoved(pane, viewport->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint()));
         break;
     case QEvent::MouseButtonRelease:
         if (d->dragSeries >= 0) {

@@ -72,10 +72,47 @@ public:
     QPoint MapToPosition(int pane, const QPointF& value) const;
     QPointF MapToValue(int pane, const QPoint& position) const;
 
+    /// The horizontal axis of every pane as numbered points 1..n, each with its label (linear):
+    /// series then give point positions (1-based) where a band axis takes frequencies. A
+    /// SetBandAxis afterwards returns to the frequency axis.
+    void SetPointAxis(const QString& label, const QStringList& pointLabels);
+    bool IsPointAxis() const;
+    QStringList GetPointLabels() const;
+
+    /// Colour and pen width of a drawn series (highlighting); the palette colour stays its own.
+    void SetSeriesStyle(int series, const QColor& color, int width = 2);
+    void SetLegendVisible(int pane, bool visible);
+
+    /// A vertical line across a pane at x (a frequency, or a point position), not in the legend.
+    int AddVerticalLine(int pane, double x, const QColor& color);
+    void MoveVerticalLine(int line, double x);
+    int GetVerticalLineCount() const;
+    double GetVerticalLineX(int line) const;
+    /// A straight segment in a pane (error bars), not in the legend; its ends count for the
+    /// value range that fits the data.
+    int AddSegment(int pane, const QPointF& from, const QPointF& to, const QColor& color);
+    int GetSegmentCount() const;
+
+    /// What lies under a widget position: a legend entry (index1 = series), a point label of a
+    /// point axis (index1 = point, 0-based), a data point (index1 = series, index2 = point in
+    /// the order given) or a vertical line (index1 = line).
+    struct Hit {
+        enum Type { None = 0, Legend = 1, PointLabel = 2, DataPoint = 5, VerticalLine = 10 };
+        Type type = None;
+        int index1 = -1;
+        int index2 = -1;
+        int pane = -1;
+    };
+    Hit HitTest(const QPoint& position) const;
+
     /// The graph as it is drawn now.
     QImage Grab();
 
 signals:
+    /// A press that started no drag: what it hit (type None for empty chart area).
+    void Clicked(const CGraphChart::Hit& hit, const QPoint& position);
+    /// The mouse moved over a pane (widget coordinates).
+    void MouseMoved(int pane, const QPoint& position);
     /// A point is being dragged: its new value and where the mouse is (widget coordinates).
     void PointDragging(int series, int index, double value, const QPoint& position);
     /// The drag ended with this value.
@@ -89,4 +126,5 @@ private:
     std::unique_ptr<Impl> d;
     void Rebuild();
     void FitValueAxis(int pane);
+    void PlaceVerticalLines(int pane);
 };

@@ -2,15 +2,25 @@
 
 #include "ui/CPSheetSummaryViewOptions.h"
 #include "ui/CSummaryCommands.h"
+#include "ui/CSummaryGraphView.h"
 #include "ui/CSummaryView.h"
+#include "ui/CSystemEtlGraphView.h"
 #include "ui/SummaryCommandIds.h"
 
 #include "presentation/CSummaryDoc.h"
+#include "presentation/CSummaryGraphDoc.h"
 
+#include "shell/CHarloApp.h"
 #include "shell/CHarloCommandTarget.h"
 #include "shell/IHarloView.h"
 
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
 #include "core/IHarloUserInteraction.h"
+#include "element/CZoFunc.h"
+#include "element/CZoVecFunc.h"
+#include "etl/ui/EtlWindows.h"
+#include "gfx/COctaveManager.h"
 #include "framework/CZoDocTemplate.h"
 #include "framework/ui/CColorButton.h"
 
@@ -20,8 +30,11 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMimeData>
+#include <QSplitter>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -148,11 +161,28 @@ CSummaryFrame::CSummaryFrame(CSummaryDoc& doc, std::function<void(int)> tellKind
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_bar = new CSummaryFrameDlgBar(doc.GetKind(), body);
-    m_view = new CSummaryView(doc, body);
+    m_average = new QLabel(body);
+    m_average->setObjectName(QStringLiteral("AverageLabel"));
+    m_average->setContentsMargins(6, 0, 6, 2);
+    m_outer = new QSplitter(Qt::Horizontal, body);
+    m_view = new CSummaryView(doc, m_outer);
+    m_inner = new QSplitter(Qt::Vertical, m_outer);
+    m_outer->addWidget(m_view);
+    m_outer->addWidget(m_inner);
     layout->addWidget(m_bar);
-    layout->addWidget(m_view, 1);
+    layout->addWidget(m_average);
+    layout->addWidget(m_outer, 1);
     setWidget(body);
-    resize(1000, 520);
+    resize(1200, 640);
+    // The panes are sized when the splitters get their sizes: the table three fifths of the
+    // width once, the row graph 60 % of the height after every resize.
+    m_outer->installEventFilter(this);
+    m_inner->installEventFilter(this);
+    CreateGraphPanes();
+    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.row() >= CSummaryView::kFirstDataRow)
+            OpenRowEtlGraph(index.row() - CSummaryView::kFirstDataRow);
+    });
 
     for (auto& [id, button] : m_bar->m_buttons) {
         const int command = id;
@@ -192,6 +222,8 @@ void CSummaryFrame::CloseFrame()
     m_bClosingWithDocument = true;
     m_timer->stop();
     m_view->Detach();
+    m_graph->Detach();
+    m_diff->Detach();
     CSummaryCommands::OnSummaryClosed(m_doc);
     CZoMDIChildFrame::CloseFrame();
 }
@@ -209,8 +241,123 @@ void CSummaryFrame::closeEvent(QCloseEvent* event)
     CZoMDIChildFrame::closeEvent(event);
 }
 
+bool CSummaryFrame::CreateGraphPanes()
+{
+    // Old panes go first, so that the document never tells a view that is going.
+    for (CHarloGraphView* old : {m_graph, m_diff}) {
+        if (old) {
+            old->Detach();
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    if (m_doc.GetHorizontalAxis() == 1) {
+        m_graph = new CSystemEtlGraphView(m_doc);
+        m_diff = new CSystemEtlDiffView(m_doc);
+    } else {
+        CSummaryGraphView* graph = new CSummaryGraphView(m_doc);
+        CSummaryGraphView* diff = new CSummaryDiffView(m_doc);
+        // A dragged limit changed the band range: the main frame's bar and every window follow.
+        for (CSummaryGraphView* view : {graph, diff}) {
+            view->SetLimitsMovedHandler([this] {
+                if (m_tellKind)
+                    m_tellKind(m_doc.GetKind());
+                if (CHarloApp* app = CHarloApp::Current())
+                    app->UpdateAllDocuments();
+            });
+        }
+        m_graph = graph;
+        m_diff = diff;
+    }
+    m_inner->addWidget(m_graph);
+    m_inner->addWidget(m_diff);
+    m_graph->OnUpdate(nullptr, 0);
+    m_diff->OnUpdate(nullptr, 0);
+    SetGraphHeight();
+    return true;
+}
+
+void CSummaryFrame::SetGraphHeight()
+{
+    const int height = m_inner->height();
+    const int top = int(0.6 * height);
+    if (top > 0 && m_inner->count() == 2)
+        m_inner->setSizes({top, height - top});
+}
+
+bool CSummaryFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == m_inner) {
+            SetGraphHeight();
+        } else if (watched == m_outer && !m_bPanesSized && m_outer->width() > 0) {
+            m_bPanesSized = true;
+            const int w = m_outer->width();
+            m_outer->setSizes({w * 3 / 5, w - w * 3 / 5});
+        }
+    }
+    return CZoMDIChildFrame::eventFilter(watched, event);
+}
+
+bool CSummaryFrame::OpenRowEtlGraph(int row)
+{
+    if (row < 0 || row >= m_doc.GetRowCount())
+        return false;
+    if (m_view->GetSelectedDocRow() != row)
+        m_view->SelectRow(row + CSummaryView::kFirstDataRow, true);
+    const CZoVecFunc* bands = m_doc.GetRowBands();
+    const CHarloProject* project = m_doc.GetProject();
+    if (!bands || !project)
+        return false;
+    // One function per model column on the model's own bands, so that the window's mapping of
+    // the project's bands to each model's nearest band gives the row's values back.
+    std::vector<std::unique_ptr<CZoFunc>> funcs;
+    std::vector<CMElement*> elements;
+    QList<const CZoFunc*> list;
+    QStringList names;
+    const CZoArray<int>& models = m_doc.GetColumnModels();
+    for (int c = 0; c < models.GetSize() && c < bands->GetSubsystemCount(); ++c) {
+        const CHarloModelData* model = project->GetModel(models[c]);
+        const COctaveManager* own = model ? model->GetOctaveManager() : nullptr;
+        const int n = own ? own->GetFreqCount() : 0;
+        auto f = std::make_unique<CZoFunc>(bands->GetSubsystem(c), n);
+        f->SetID(bands->GetID());
+        for (int b = 0; b < n; ++b) {
+            f->DataIndex(b) = own->GetFreq(b);
+            f->DataValue(b) = CHarloGraphDoc::kNoData;
+        }
+        for (int i = 0; i < bands->GetDataCount(); ++i) {
+            const int b = model->GetNearestFreqIndex(bands->DataIndex(i));
+            if (b >= 0 && b < n)
+                f->DataValue(b) = bands->DataValue(i, c);
+        }
+        names.append(bands->GetSubsystem(c));
+        // A model without the row's SYSTEM (or without bands) has no curve, not a line at 0.
+        bool any = false;
+        for (int b = 0; b < n; ++b)
+            any = any || f->DataValue(b) > CHarloGraphDoc::kNoData;
+        elements.push_back(any ? f.get() : nullptr);
+        list.append(any ? f.get() : nullptr);
+        funcs.push_back(std::move(f));
+    }
+    const QString title = QStringLiteral("%1 - %2").arg(m_doc.GetValueKindLabel().trimmed(), bands->GetName());
+    const QString subtitle = QStringLiteral("Summary cell: %1").arg(CSummaryGraphDoc::AverageRangeText(m_doc));
+    // The window copies the values at once: the functions made here may go.
+    CHarloApp* app = CHarloApp::Current();
+    if (app && app->HasWindowKind(CHarloApp::kEtlGraph))
+        return app->OpenEtlGraph(models, elements, names, title, subtitle) != nullptr;
+    return OpenEtlGraph(this, models, list, names, title, subtitle) != nullptr;
+}
+
 void CSummaryFrame::UpdateControls()
 {
+    double lo = 0.0, hi = 0.0;
+    const QString range = CSummaryGraphDoc::AverageRange(m_doc, lo, hi)
+                              ? QStringLiteral("%1-%2 Hz").arg(lo, 0, 'g', 6).arg(hi, 0, 'g', 6)
+                              : QStringLiteral("(no bands)");
+    m_average->setText(QStringLiteral("Table value: arithmetic mean in dB of \"%1\" over the bands %2")
+                           .arg(m_doc.GetValueKindName(), range));
+    m_average->setToolTip(CSummaryGraphDoc::AverageDescription(m_doc));
     const int marked = int(m_view->GetMarkedColumns().size());
     for (auto& [id, button] : m_bar->m_buttons) {
         const QString reason = CSummaryCommands::DisabledReason(id, m_doc, marked);
@@ -290,7 +437,15 @@ void CSummaryFrame::CopyToClipboard(bool graph)
         HarloUser().ShowMessage(kClipboardClosed);
         return;
     }
-    clipboard->setText(graph ? m_doc.CopyGraphText() : m_doc.CopyTableText());
+    if (!graph) {
+        clipboard->setText(m_doc.CopyTableText());
+    } else {
+        // The graphs as the user sees them, and their numbers for a spreadsheet.
+        auto* data = new QMimeData;
+        data->setImageData(m_inner->grab().toImage());
+        data->setText(m_doc.CopyGraphText());
+        clipboard->setMimeData(data);
+    }
     HarloUser().ShowMessage(kCopied);
 }
 
@@ -299,7 +454,8 @@ void CSummaryFrame::OnViewOptions()
     CPSheetSummaryViewOptions sheet(m_doc, this);
     if (sheet.exec() != QDialog::Accepted)
         return;
-    // The graph panes that follow the axis are not part of this build: the axis is kept.
-    m_doc.ApplyHorizontalAxis();
+    // A new horizontal axis replaces both graph panes; the window stays.
+    if (m_doc.ApplyHorizontalAxis())
+        CreateGraphPanes();
     m_doc.UpdateAllViews(nullptr, IHarloView::kHintRefresh);
 }

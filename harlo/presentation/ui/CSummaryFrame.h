@@ -1,8 +1,12 @@
 // The summary controller's window (a child of the main frame's MDI area): the dialog bar of the
-// commands and the value-kind radios over the SYSTEM-by-model table. The graph panes of the
-// selected row are not part of this build: the table takes the whole window. Activating the
-// window tells the main frame the band-range kind (2 acoustic, 1 structural); closing it closes
-// its document and the replacement dialog of its kind.
+// commands and the value-kind radios over three panes: the SYSTEM-by-model table on the left
+// (three fifths of the width), and on the right the graph of the selected row above the graph of
+// its differences from the reference model (60 % of the height, again after every resize). With
+// the horizontal axis setting 1 the right panes show the SYSTEM graphs instead; changing the
+// setting replaces them. A line under the bar says what a cell's single value is. A double click
+// on a row opens the ETL graph window of its curves. Activating the window tells the main frame
+// the band-range kind (2 acoustic, 1 structural); closing it closes its document and the
+// replacement dialog of its kind.
 #pragma once
 
 #include "framework/ui/CZoMDIChildFrame.h"
@@ -11,8 +15,11 @@
 
 #include <map>
 
+class CHarloGraphView;
 class CSummaryDoc;
 class CSummaryView;
+class QLabel;
+class QSplitter;
 class QAbstractButton;
 class QCheckBox;
 class QPushButton;
@@ -50,6 +57,21 @@ public:
     CSummaryDoc& GetSummaryDoc() const { return m_doc; }
     CSummaryView* GetView() const { return m_view; }
     CSummaryFrameDlgBar* GetBar() const { return m_bar; }
+    /// The row (or SYSTEM) graph and the difference graph.
+    CHarloGraphView* GetGraphView() const { return m_graph; }
+    CHarloGraphView* GetDiffView() const { return m_diff; }
+    QSplitter* GetGraphSplitter() const { return m_inner; }
+    QSplitter* GetPaneSplitter() const { return m_outer; }
+    /// The line that says which average a cell is, over which bands.
+    QLabel* GetAverageLabel() const { return m_average; }
+
+    /// Makes the two graph panes for the document's horizontal axis (replacing old ones).
+    bool CreateGraphPanes();
+    /// The row graph takes 60 % of the graph panes' height.
+    void SetGraphHeight();
+    /// The ETL graph window with the curves of a row (the row's band values of every model
+    /// column under the current value kind); false when the row has no bands.
+    bool OpenRowEtlGraph(int row);
 
     void InitialUpdate(bool makeVisible) override;
     void CloseFrame() override;
@@ -68,12 +90,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CSummaryDoc& m_doc;
     std::function<void(int)> m_tellKind;
     CSummaryFrameDlgBar* m_bar;
     CSummaryView* m_view;
+    QLabel* m_average = nullptr;
+    QSplitter* m_outer = nullptr;
+    QSplitter* m_inner = nullptr;
+    CHarloGraphView* m_graph = nullptr;
+    CHarloGraphView* m_diff = nullptr;
+    bool m_bPanesSized = false;
     QTimer* m_timer;
     bool m_bClosingWithDocument = false;
 };

@@ -1,5 +1,7 @@
 #include "ui/CSummaryView.h"
 
+#include "ui/CSystemEtlGraphView.h"
+
 #include "ui/CSummaryCommands.h"
 #include "ui/SummaryCommandIds.h"
 
@@ -198,6 +200,16 @@ void CSummaryView::OnCellClicked(int row, int column)
         SelectRow(row, true);
     else if (row == 1)
         ToggleColumn(column);
+}
+
+void CSummaryView::OnUpdate(IHarloView* sender, int hint)
+{
+    CHarloTableView::OnUpdate(sender, hint);
+    if (!dynamic_cast<CSystemEtlGraphView*>(sender))
+        return;
+    const int row = (hint >> 16) & 0xFFFF;
+    if (row != CSystemEtlGraphView::kNone && row < m_doc.GetRowCount())
+        SelectRow(row + kFirstDataRow, false);
 }
 
 void CSummaryView::SelectRow(int gridRow, bool notify)

@@ -36,6 +36,10 @@ public:
     /// Model indices of the marked columns, in marking order.
     CZoArray<int> GetMarkedModels() const;
 
+    /// The grid's refill, then a SYSTEM chosen in the SYSTEM graph selects its row (without
+    /// telling the graphs again).
+    void OnUpdate(IHarloView* sender, int hint) override;
+
     /// A click on a grid cell, as the grid reports it.
     void OnCellClicked(int row, int column);
     void SelectRow(int gridRow, bool notify);

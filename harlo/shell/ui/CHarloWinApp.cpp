@@ -12,6 +12,12 @@
 #include "shell/CHarloCommandRules.h"
 #include "shell/CHarloDocument.h"
 #include "shell/CHarloUpdateCheck.h"
+#include "shell/HarloCommandIds.h"
+
+#include "core/CHarloDoc.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/HarloIds.h"
 
 #include "automation/CAutoServer.h"
 #include "framework/ui/CZoUiServices.h"
@@ -220,6 +226,15 @@ bool CHarloWinApp::RunNameMappingDialog()
 
 void CHarloWinApp::RunWizardBar(int command, int model)
 {
+    const CHarloDoc* doc = GetHarloDoc();
+    const CHarloProject* project = doc ? doc->GetProject() : nullptr;
+    const CHarloModelData* data =
+        project && model >= 0 && model < project->GetModelCount() ? project->GetModel(model) : nullptr;
+    if (command == HarloCmd::ModelInfo && data && m_showReplacedModelInfo
+        && (data->GetID() == HarloType::ReplacedModelAc || data->GetID() == HarloType::ReplacedModelSt)) {
+        m_showReplacedModelInfo(model);
+        return;
+    }
     m_pSetup->RunWizardBar(command, model);
     if (m_pMainFrame)
         m_pMainFrame->UpdateCommandUi();

@@ -36,6 +36,9 @@ public:
     bool SiblingsChecked() const { return m_bSiblingsChecked; }
     /// Replaces the modal start dialog (tests): called instead of running it.
     void SetStartDialogRunner(std::function<void()> run) { m_runStartDialog = std::move(run); }
+    /// The model information of a model the ETL replacement made: its settings window, shown in
+    /// place of the model information bar (installed by the windows that own it).
+    void SetReplacedModelInfo(std::function<void(int model)> show) { m_showReplacedModelInfo = std::move(show); }
 
     // --- IHarloDialogs ---------------------------------------------------------------------------------
     unsigned Available() const override;
@@ -62,6 +65,7 @@ private:
     std::unique_ptr<CHarloWindowInteraction> m_pInteraction;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CHarloSetupDialogs> m_pSetup;
+    std::function<void(int)> m_showReplacedModelInfo;
     std::unique_ptr<CAutoServer> m_pServer;
     std::unique_ptr<CAppProxy> m_pProxy;
     std::function<void()> m_runStartDialog;

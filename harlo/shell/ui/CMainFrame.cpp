@@ -159,6 +159,9 @@ CMainFrame::CMainFrame(CHarloApp& app)
 CMainFrame::~CMainFrame()
 {
     m_idleTimer->stop();
+    // A window still shown is hidden by QWidget's destructor, which activates MDI children
+    // again: by then this object is only a QWidget and must not hear of it.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const QList<QKeySequence>& keys)

@@ -76,3 +76,66 @@ TEST(GraphChartTest, PanesKeepTheirCurvesAndADraggedPointFollowsTheMouse)
     EXPECT_NEAR(chart.GetSeriesPoints(a)[4].y(), 60.0, 0.5);
     EXPECT_FALSE(chart.Grab().isNull());
 }
+
+TEST(GraphChartTest, PointAxisLinesAndSegmentsAndWhatAPressHits)
+{
+    CGraphChart chart;
+    chart.resize(700, 420);
+    chart.SetPointAxis(QStringLiteral("SYSTEM ID#"), {QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("9")});
+    ASSERT_TRUE(chart.IsPointAxis());
+    const int a = chart.AddSeries(0, QStringLiteral("A"), {1, 2, 3}, {40, CGraphChart::kNoData, 50});
+    const int b = chart.AddSeries(0, QStringLiteral("B"), {1, 2, 3}, {45, 47, 41});
+    // Positions are the points themselves (not logarithms); no data is not drawn.
+    ASSERT_EQ(chart.GetSeriesPoints(a).size(), 2);
+    EXPECT_DOUBLE_EQ(chart.GetSeriesPoints(a)[1].x(), 3.0);
+    // A segment widens the fitted range; a vertical line does not.
+    chart.AddSegment(0, QPointF(2, 47), QPointF(2, 63), Qt::black);
+    const int line = chart.AddVerticalLine(0, 2.5, Qt::blue);
+    EXPECT_EQ(chart.GetSegmentCount(), 1);
+    EXPECT_EQ(chart.GetVerticalLineCount(), 1);
+    EXPECT_EQ(chart.GetValueRange(0), std::make_pair(40.0, 70.0));
+    chart.MoveVerticalLine(line, 1.5);
+    EXPECT_DOUBLE_EQ(chart.GetVerticalLineX(line), 1.5);
+
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    struct Case {
+        QPoint at;
+        CGraphChart::Hit::Type type;
+        int index1;
+        int index2;
+    };
+    const QPoint onB = chart.MapToPosition(0, QPointF(2, 47));
+    const QPoint onLine = chart.MapToPosition(0, QPointF(1.5, 44));
+    const QPoint base = chart.MapToPosition(0, QPointF(3, 40));
+    const QPoint empty = chart.MapToPosition(0, QPointF(2.6, 60));
+    for (const Case& c : {Case{onB, CGraphChart::Hit::DataPoint, b, 1},
+                          Case{onB + QPoint(3, -3), CGraphChart::Hit::DataPoint, b, 1},
+                          Case{onLine, CGraphChart::Hit::VerticalLine, line, -1},
+                          Case{base + QPoint(0, 12), CGraphChart::Hit::PointLabel, 2, -1},
+                          Case{empty, CGraphChart::Hit::None, -1, -1}}) {
+        const CGraphChart::Hit hit = chart.HitTest(c.at);
+        EXPECT_EQ(hit.type, c.type) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(hit.index1, c.index1);
+        EXPECT_EQ(hit.index2, c.index2);
+    }
+    // The legend lists the curves, not the lines: its first entry is curve A.
+    QSignalSpy clicked(&chart, &CGraphChart::Clicked);
+    QWidget* target = chart.childAt(onB);
+    ASSERT_TRUE(target);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&chart, onB));
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].value<CGraphChart::Hit>().type, CGraphChart::Hit::DataPoint);
+
+    // Highlighting keeps the series' own colour for the palette.
+    chart.SetSeriesStyle(a, Qt::red, 3);
+    EXPECT_EQ(chart.GetSeriesColor(a), CGraphChart::PaletteColor(0));
+    // A band axis afterwards is a frequency axis again.
+    chart.ClearSeries();
+    EXPECT_EQ(chart.GetSegmentCount(), 0);
+    EXPECT_EQ(chart.GetVerticalLineCount(), 0);
+    chart.SetBandAxis(QStringLiteral("Freq.[Hz]"), Octaves(), 10.0, 10000.0);
+    EXPECT_FALSE(chart.IsPointAxis());
+    const int c = chart.AddSeries(0, QStringLiteral("C"), Octaves(), {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_NEAR(chart.GetSeriesPoints(c)[0].x(), 31.5, 1e-9);
+}

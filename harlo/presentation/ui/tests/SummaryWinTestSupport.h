@@ -4,6 +4,7 @@
 // project copied to a private folder.
 #pragma once
 
+#include "ui/CEtlGraphFrame.h"
 #include "ui/CSummaryFrame.h"
 #include "ui/CSummaryView.h"
 #include "ui/SummaryWindows.h"
@@ -62,6 +63,7 @@ protected:
         CSettingsStore::SetRootPath(m_dir.path() + QStringLiteral("/config"));
         m_app = std::make_unique<CHarloWinApp>();
         RegisterSummaryWindows(*m_app);
+        RegisterEtlWindows(*m_app);
         m_app->SetResultDocumentFactory(CHarloApp::kSheetAc, [this] {
             sheetRequests.push_back({});
             return std::make_unique<CHarloResultDoc>();

@@ -1,0 +1,69 @@
+#include "presentation/CHarloGraphDoc.h"
+
+#include "core/IHarloDocumentContext.h"
+
+#include <cmath>
+
+CHarloGraphDoc::CHarloGraphDoc()
+    : CHarloGraphDoc(GetCurrentHarloProject())
+{
+}
+
+CHarloGraphDoc::CHarloGraphDoc(CHarloProject* project)
+    : m_pProject(project)
+{
+}
+
+CHarloGraphDoc::~CHarloGraphDoc() = default;
+
+void CHarloGraphDoc::SetTitles(const QString& title, const QString& subtitle)
+{
+    m_title = title;
+    m_subtitle = subtitle;
+}
+
+void CHarloGraphDoc::SetModels(const CZoArray<int>& models, const QStringList& names)
+{
+    m_models = models;
+    m_names = names;
+}
+
+void CHarloGraphDoc::ClearData()
+{
+    m_x.clear();
+    m_pointLabels.clear();
+    m_values.clear();
+    m_lines.clear();
+}
+
+QString CHarloGraphDoc::WriteText() const
+{
+    QString text = m_title + QLatin1Char('\n') + m_subtitle + QLatin1Char('\n')
+                   + (m_bPointAxis ? m_xLabel : kFreqHeader);
+    for (int c = 0; c < m_values.size(); ++c)
+        text += QLatin1Char('\t') + (c < m_names.size() ? m_names[c] : QString());
+    text += QLatin1Char('\n');
+    for (int i = 0; i < m_x.size(); ++i) {
+        text += m_bPointAxis && i < m_pointLabels.size() ? m_pointLabels[i] : QString::asprintf("%g", m_x[i]);
+        for (const QList<double>& curve : m_values) {
+            const double v = i < curve.size() ? curve[i] : kNoData;
+            text += v > kNoData ? QString::asprintf("\t%g", v) : QStringLiteral("\t");
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+std::pair<double, double> CHarloGraphDoc::DecadeRange(const QList<double>& freqs)
+{
+    double lo = 0.0, hi = 0.0;
+    for (double f : freqs) {
+        if (f <= 0.0)
+            continue;
+        lo = lo > 0.0 ? std::min(lo, f) : f;
+        hi = std::max(hi, f);
+    }
+    if (lo <= 0.0)
+        return {0.0, 0.0};
+    return {std::pow(10.0, std::floor(std::log10(lo))), std::pow(10.0, std::ceil(std::log10(hi)))};
+}
