@@ -21,6 +21,7 @@
 #include "ui/CHarloWinApp.h"
 #include "ui/CMainFrame.h"
 #include "ui/SummaryWindows.h"
+#include "analyses/ui/MirelWindows.h"
 
 #include "presentation/CSummaryOutputSource.h"
 
@@ -81,6 +82,7 @@ int RunWindows(int argc, char** argv)
         plan.showStartDialog = false; // nobody is there to answer it
     CHarloWinApp app;
     RegisterSummaryWindows(app);
+    RegisterMirelWindows(app);
     RegisterSummaryWorkbookOutputs();
     if (!app.Start(plan))
         return 1;
