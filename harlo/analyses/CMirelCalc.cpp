@@ -4,6 +4,7 @@
 #include "analyses/CMirelSystemValues.h"
 
 #include "automation/CProjectManager.h"
+#include "core/CFlatSampleData.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
 #include "core/CHarloSystem.h"
@@ -256,6 +257,7 @@ bool CMirelCalc::Run(int mode)
         ok = BuildSystemValues(staging.get());
     }
     if (ok) {
+        CarryFlatSamples(root, staging.get());
         root->RemoveAll();
         root->SetID(mode);
         while (staging->GetChildCount() > 0)
@@ -264,6 +266,45 @@ bool CMirelCalc::Run(int mode)
     }
     m_items.clear();
     return ok;
+}
+
+namespace {
+
+bool HasFlatSampleBelow(const CMElement* e)
+{
+    for (const CMElement* c : e->GetChildren()) {
+        const auto* m = dynamic_cast<const CMirelData*>(c);
+        if (m && (m->GetFlatSample() || HasFlatSampleBelow(m)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CMirelCalc::CarryFlatSamples(CMirelData* from, CMirelData* to)
+{
+    for (CMElement* c : from->GetChildren()) {
+        auto* old = dynamic_cast<CMirelData*>(c);
+        if (!old || (!old->GetFlatSample() && !HasFlatSampleBelow(old)))
+            continue;
+        CMirelData* match = nullptr;
+        for (CMElement* n : to->GetChildren()) {
+            if (n->GetName() == old->GetName() && n->GetID() == old->GetID()) {
+                match = dynamic_cast<CMirelData*>(n);
+                break;
+            }
+        }
+        if (!match) {
+            match = new CMirelData(old->GetName(), old->GetID(), to);
+            match->Init(old->GetBandCount(), -307.0);
+            for (int i = 0; i < old->GetBandCount(); ++i)
+                match->GetFunc()->DataIndex(i) = old->GetFreq(i);
+        }
+        if (old->GetFlatSample())
+            match->SetFlatSample(old->TakeFlatSample());
+        CarryFlatSamples(old, match);
+    }
 }
 
 bool CMirelCalc::BuildSystemValues(CMirelData* staging)

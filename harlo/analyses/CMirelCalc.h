@@ -62,6 +62,10 @@ public:
     /// Whether a cavity-face pair must be swapped so that side 0 is the target: the first
     /// cavity is neither the model's target nor a "-C" cavity.
     static bool SwapSides(const QString& firstCavity, const QString& targetCavity);
+    /// Moves every flat sample in `from`'s tree to the element of the same names and types in
+    /// `to`, making that element (without values) where the new results lack it: what the user
+    /// typed outlives a recalculation.
+    static void CarryFlatSamples(CMirelData* from, CMirelData* to);
     /// Progress units of one SYSTEM: ((P1 + P2) x 2 + 7) x N x 2.
     static int ProgressUnits(int parts1, int parts2, int panels);
 

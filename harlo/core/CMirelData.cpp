@@ -1,5 +1,6 @@
 #include "core/CMirelData.h"
 
+#include "core/CFlatSampleData.h"
 #include "core/HarloSchemaByte.h"
 #include "core/HarloSharedFunctions.h"
 
@@ -24,6 +25,16 @@ void CMirelData::Init(int bands, double value)
     m_func = std::make_unique<CZoFunc>(QString(), std::max(bands, 0), nullptr, -1);
     m_func->SetAllValues(value);
     m_ratio = m_area = m_mass = m_holeRatio = m_holeArea = 0.0;
+}
+
+void CMirelData::SetFlatSample(std::unique_ptr<CFlatSampleData> flat)
+{
+    m_flatSample = std::move(flat);
+}
+
+std::unique_ptr<CFlatSampleData> CMirelData::TakeFlatSample()
+{
+    return std::move(m_flatSample);
 }
 
 void CMirelData::SetFunc(CZoFunc* func)
@@ -76,8 +87,9 @@ void CMirelData::Serialize(CArchive& ar)
         ar.WriteCount(m_thickness.size());
         for (const TAG_TDISTVALUE& t : m_thickness)
             ar << t.thickness << t.area;
-        // No flat-sample object travels with the element yet.
-        ar << int32_t(0);
+        ar << int32_t(m_flatSample ? 1 : 0);
+        if (m_flatSample)
+            ar.WriteObject(m_flatSample.get());
         CMElement::Serialize(ar);
         return;
     }
@@ -88,6 +100,7 @@ void CMirelData::Serialize(CArchive& ar)
     double mass = 0, area = 0, ratio = 0, holeArea = 0, holeRatio = 0;
     QString text;
     std::vector<TAG_TDISTVALUE> thickness;
+    std::unique_ptr<CFlatSampleData> flatSample;
     if (schema >= 2) {
         func.reset(ar.ReadObjectAs<CZoFunc>(CClassAllowList{RUNTIME_CLASS(CZoFunc)}));
         ar >> mass >> area >> ratio >> holeArea >> holeRatio;
@@ -100,8 +113,7 @@ void CMirelData::Serialize(CArchive& ar)
         int32_t flat = 0;
         ar >> flat;
         if (flat != 0)
-            ar.Fail(QStringLiteral("CMirelData \"%1\" carries flat-sample data this version cannot read")
-                        .arg(GetName().left(64)));
+            flatSample.reset(ar.ReadObjectAs<CFlatSampleData>(CClassAllowList{RUNTIME_CLASS(CFlatSampleData)}));
     }
     CMElement::Serialize(ar);
     m_func = std::move(func);
@@ -112,6 +124,7 @@ void CMirelData::Serialize(CArchive& ar)
     m_holeRatio = holeRatio;
     m_text = text;
     m_thickness = std::move(thickness);
+    m_flatSample = std::move(flatSample);
 }
 
 CMElement* FindChildByUntaggedName(const CMElement* element, const QString& name)

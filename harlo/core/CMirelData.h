@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class CFlatSampleData;
 class CZoFunc;
 
 /// One pair of a part's thickness distribution: a layer stack's thickness (mm) and the area it
@@ -48,6 +49,11 @@ public:
     std::vector<TAG_TDISTVALUE> m_thickness;
     QString m_text;
 
+    /// The part's flat sample (what the user typed stays with the element); null when none.
+    CFlatSampleData* GetFlatSample() const { return m_flatSample.get(); }
+    void SetFlatSample(std::unique_ptr<CFlatSampleData> flat);
+    std::unique_ptr<CFlatSampleData> TakeFlatSample();
+
     /// Absorption coefficients (0..1) rather than decibels.
     static bool IsAbsorptionType(int type);
     bool IsAbsorption() const { return IsAbsorptionType(GetID()); }
@@ -57,6 +63,7 @@ public:
 
 private:
     std::unique_ptr<CZoFunc> m_func;
+    std::unique_ptr<CFlatSampleData> m_flatSample;
 };
 
 /// The first child whose name, with a leading "[tag]" removed, equals `name`; null when none.

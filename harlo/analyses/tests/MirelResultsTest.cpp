@@ -218,7 +218,7 @@ TEST(MirelData, OlderAndDamagedArchives)
         EXPECT_EQ(e.GetFunc(), nullptr);
         EXPECT_EQ(e.GetValue(0), kNoData);
     }
-    // A newer schema and a flat-sample flag this version cannot read are refused, not misread.
+    // A newer schema, and a flag promising a flat sample that is not there, are refused.
     for (uint8_t schema : {uint8_t(4), uint8_t(3)}) {
         QByteArray bad;
         {
