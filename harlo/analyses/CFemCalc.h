@@ -41,6 +41,8 @@ public:
     CFemCalc();
     explicit CFemCalc(CHarloProject* project);
     virtual ~CFemCalc();
+    CFemCalc(const CFemCalc&) = delete;
+    CFemCalc& operator=(const CFemCalc&) = delete;
 
     void SetDensityReader(DensityReader reader) { m_readDensity = std::move(reader); }
     void SetMaterialReader(MaterialReader reader) { m_readMaterial = std::move(reader); }
