@@ -14,6 +14,7 @@
 #include "element/CZoFunc.h"
 #include "element/CZoSubsystemTable.h"
 #include "element/CZoUnfixVecFunc.h"
+#include "element/CZoVecFunc.h"
 #include "gfx/COctaveManager.h"
 
 #include <cmath>
@@ -123,6 +124,38 @@ double CFemCalc::SolveStiffness(double freq, double area, double areaDensity, do
             lo = mid;
     }
     return mid;
+}
+
+QString CFemCalc::RatioText(const CZoVecFunc* ratio)
+{
+    QString text = QStringLiteral("Equivalent Stiffness Ratio\nFreq.[Hz]");
+    if (!ratio)
+        return text + QLatin1Char('\n');
+    for (int j = 0; j < ratio->GetSubsystemCount(); ++j)
+        text += QLatin1Char('\t') + ratio->GetSubsystem(j);
+    text += QLatin1Char('\n');
+    for (int i = 0; i < ratio->GetDataCount(); ++i) {
+        text += QString::asprintf("%g", ratio->DataIndex(i));
+        for (int j = 0; j < ratio->GetSubsystemCount(); ++j) {
+            const double v = ratio->DataValue(i, j);
+            text += v != 0.0 ? QString::asprintf("\t%g", v) : QStringLiteral("\t");
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+bool CFemCalc::AcceptAreaDensity(double stored, const QString& typed, double* value)
+{
+    bool ok = false;
+    const double v = typed.trimmed().toDouble(&ok);
+    // Zero or a negative mass would divide the panel response by nothing.
+    if (!ok || !(v > 0.0) || !std::isfinite(v))
+        return false;
+    if (v == stored || (stored / v > 0.99 && stored / v < 1.01))
+        return false;
+    *value = v;
+    return true;
 }
 
 double CFemCalc::MassTerm(const std::vector<double>& areas, const std::vector<double>& areaDensities,

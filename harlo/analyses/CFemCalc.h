@@ -19,6 +19,7 @@ class CHarloModelData;
 class CHarloProject;
 class CHarloSystem;
 class CRevoManager;
+class CZoVecFunc;
 
 /// What the stiffness needs of a plate besides its stored properties.
 struct FemPlateMaterial {
@@ -65,6 +66,12 @@ public:
     /// change is found.
     static double SolveStiffness(double freq, double area, double areaDensity, double start, double perimeter,
                                  double target);
+    /// The copy text of a "Dp Ratio" function: the title, "Freq.[Hz]" with the column names,
+    /// then per band the frequency ("%g") and each ratio ("\t%g", a lone tab for 0).
+    static QString RatioText(const CZoVecFunc* ratio);
+    /// The area density typed for a panel: false (nothing to store) when it is not a positive
+    /// number or lies within 1 % of the stored one.
+    static bool AcceptAreaDensity(double stored, const QString& typed, double* value);
     /// 10 log10(sum S m'' / sum S rho t) over the panels: the level change their masses make.
     static double MassTerm(const std::vector<double>& areas, const std::vector<double>& areaDensities,
                            const std::vector<double>& initialDensities);

@@ -1,5 +1,6 @@
 #include "analyses/ui/MirelWindows.h"
 
+#include "analyses/ui/CFemDpRatioWindow.h"
 #include "analyses/ui/CMirelWindow.h"
 
 #include "framework/ui/CZoMDIChildFrame.h"
@@ -22,6 +23,17 @@ void RegisterMirelWindows(CHarloWinApp& app)
         // Six tenths of the client width and eight tenths of its height.
         const QSize client = main->GetMdiArea()->viewport()->size();
         frame->resize(int(0.6 * client.width()), int(0.8 * client.height()));
+        frame->SetCaption(doc.GetTitle());
+        return frame;
+    });
+    app.SetResultDocumentFactory(CHarloApp::kStiffnessRatio, [] { return std::make_unique<CHarloResultDoc>(); });
+    app.SetFrameFactory(CHarloApp::kStiffnessRatio, [&app](CZoDocTemplate&, CZoDocument& doc) -> IZoFrame* {
+        auto* result = dynamic_cast<CHarloResultDoc*>(&doc);
+        CMainFrame* main = app.GetMainFrame();
+        if (!result || !main)
+            return nullptr;
+        auto* frame = new CZoMDIChildFrame(doc, QStringLiteral("CFemDpRatioTableView"), new CFemDpRatioWindow(result));
+        main->GetMdiArea()->addSubWindow(frame);
         frame->SetCaption(doc.GetTitle());
         return frame;
     });

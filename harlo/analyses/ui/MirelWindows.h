@@ -1,6 +1,7 @@
-// Makes the TL/IL/absorption results window part of the program: the document and frame makers
-// of template 114, so that "L5 Detail" (CHarloApp::OpenPartPerformance) opens it in the main
-// frame. Called once on the application before its main frame is made.
+// Makes the supplementary analyses' windows part of the program: the document and frame makers
+// of templates 114 (TL/IL/absorption results, opened by "L5 Detail" through
+// CHarloApp::OpenPartPerformance) and 126 (stiffness ratios, CHarloApp::OpenStiffnessRatio), so
+// that they open in the main frame. Called once on the application before its main frame is made.
 #pragma once
 
 class CHarloWinApp;
