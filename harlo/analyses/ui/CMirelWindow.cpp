@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
