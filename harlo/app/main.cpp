@@ -23,6 +23,7 @@
 #include "ui/CEtlGraphFrame.h"
 #include "ui/SheetWindows.h"
 #include "ui/SummaryWindows.h"
+#include "analyses/ui/MirelWindows.h"
 
 #include "presentation/CSummaryOutputSource.h"
 
@@ -85,6 +86,7 @@ int RunWindows(int argc, char** argv)
     RegisterSummaryWindows(app);
     RegisterSheetWindows(app);
     RegisterEtlWindows(app);
+    RegisterMirelWindows(app);
     RegisterSummaryWorkbookOutputs();
     if (!app.Start(plan))
         return 1;

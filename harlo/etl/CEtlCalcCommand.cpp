@@ -98,6 +98,21 @@ struct Registrar {
 
 } // namespace
 
+namespace {
+
+CEtlCalcCommand::AcousticAnalysis& AcousticAnalysisHook()
+{
+    static CEtlCalcCommand::AcousticAnalysis hook;
+    return hook;
+}
+
+} // namespace
+
+void CEtlCalcCommand::SetAcousticAnalysis(AcousticAnalysis analysis)
+{
+    AcousticAnalysisHook() = std::move(analysis);
+}
+
 void CEtlCalcCommand::InstallHooks()
 {
     CProjectManager::SetPartsLoader([](int, CHarloModelData& model, CHarloSystem& system, int, bool force) {
@@ -176,6 +191,10 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         outcome.failures = engine->GetFailures();
         outcome.messages = engine->GetMessages();
         outcome.items = engine->GetItemCount();
+    }
+    if (ok && !cancelled && request.kind != kHarloKindStructural && AcousticAnalysisHook()) {
+        ok = AcousticAnalysisHook()(outcome);
+        cancelled = outcome.cancelled;
     }
     if (ownProgress) {
         CloseProgressDlg();

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CEtlWorkDocuments;
 class CProgressState;
 
@@ -70,4 +72,10 @@ public:
     /// Gives the project manager the ETL calculation's loader of SYSTEM part data (done when
     /// the library is loaded; calling it again does no harm).
     static void InstallHooks();
+
+    /// The analysis that follows a successful acoustic run (the TL/IL/absorption analysis of
+    /// the SYSTEMs reached), run with the command's progress still open. It adds its failures
+    /// and messages to the outcome and returns false when it failed or was cancelled.
+    using AcousticAnalysis = std::function<bool(CEtlCalcOutcome& outcome)>;
+    static void SetAcousticAnalysis(AcousticAnalysis analysis);
 };

@@ -4,6 +4,7 @@
 #include "shell/CHarloCommandTarget.h"
 
 #include "core/CProgressState.h"
+#include "analyses/CMirelCalc.h"
 #include "etl/CEtlCalcCommand.h"
 
 QString CHarloCalculation::Result::Text() const
@@ -30,6 +31,7 @@ CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, const CEtlCalcR
         return result;
     }
     CHarloCommandTarget::CBusyScope busy;
+    CMirelCalc::InstallAfterEtls();
     // The window opened here (with its parent) is the one the engine shows its progress in.
     const bool ownProgress = GetProgressDlg() == nullptr;
     OpenProgressDlg(progressParent);

@@ -517,3 +517,34 @@ TEST_F(EtlTest, AnAbortedPairEndsTheCommandAndThePairIsSetBack)
     base->SetSourceCavity(kEng);
     EXPECT_EQ(base->GetPairLevel(), -1);
 }
+
+TEST_F(EtlTest, TheAcousticAnalysisFollowsOnlyASuccessfulAcousticRun)
+{
+    int calls = 0;
+    bool answer = true;
+    CEtlCalcCommand::SetAcousticAnalysis([&](CEtlCalcOutcome& outcome) {
+        ++calls;
+        if (!answer)
+            outcome.failures << QStringLiteral("TL/IL/Alpha: Base / Dash");
+        return answer;
+    });
+    // Nothing follows a failed ETL run.
+    FakeRevo::Config().failModelCalculation = [](const QString&, int index) { return index == 1; };
+    EXPECT_FALSE(CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 2)).ok);
+    EXPECT_EQ(calls, 0);
+    FakeRevo::Config().failModelCalculation = nullptr;
+
+    CEtlCalcRequest request = Request(kHarloKindAcoustic, 2);
+    request.recalculate = true;
+    EXPECT_TRUE(CEtlCalcCommand::Run(request).ok);
+    EXPECT_EQ(calls, 1);
+
+    // A failed analysis fails the command and says which SYSTEM.
+    answer = false;
+    const CEtlCalcOutcome failed = CEtlCalcCommand::Run(request);
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.message, CHarloDoc::kProcessFailed);
+    EXPECT_TRUE(failed.failures.contains(QStringLiteral("TL/IL/Alpha: Base / Dash")));
+    CEtlCalcCommand::SetAcousticAnalysis({});
+}

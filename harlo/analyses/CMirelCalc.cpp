@@ -1,0 +1,479 @@
+#include "analyses/CMirelCalc.h"
+
+#include "analyses/CMirelPanelCalc.h"
+#include "analyses/CMirelSystemValues.h"
+
+#include "automation/CProjectManager.h"
+#include "core/CFlatSampleData.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "core/CMirelData.h"
+#include "core/CProgressState.h"
+#include "core/CRevoProject.h"
+#include "core/IHarloDocumentContext.h"
+#include "core/IHarloUserInteraction.h"
+#include "etl/CEtlAdmission.h"
+#include "etl/CEtlCalcCommand.h"
+#include "etl/CEtlWorker.h"
+#include "gfx/COctaveManager.h"
+
+#include "element/CZoFunc.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr int kAcoustic = 2;
+constexpr int kRequestedLevel = 5;
+/// How long stopping workers may finish their current call before their processes are ended.
+constexpr int kStopGraceMs = 2000;
+
+} // namespace
+
+CMirelCalc::CMirelCalc() : CMirelCalc(GetCurrentHarloProject()) {}
+
+CMirelCalc::CMirelCalc(CHarloProject* project) : m_project(project) {}
+
+CMirelCalc::~CMirelCalc()
+{
+    m_control.Abort();
+    m_items.clear();
+}
+
+bool CMirelCalc::SwapSides(const QString& firstCavity, const QString& targetCavity)
+{
+    // A model without a target cavity compares unequal.
+    return (targetCavity.isNull() || firstCavity != targetCavity) && !firstCavity.contains(QStringLiteral("-C"));
+}
+
+int CMirelCalc::ProgressUnits(int parts1, int parts2, int panels)
+{
+    return ((parts1 + parts2) * 2 + 7) * panels * 2;
+}
+
+void CMirelCalc::InstallAfterEtls()
+{
+    CEtlCalcCommand::SetAcousticAnalysis([](CEtlCalcOutcome& outcome) {
+        CMirelCalc calc;
+        const Outcome result = calc.CalculateSystems();
+        for (const QString& f : result.failures)
+            outcome.failures << QStringLiteral("TL/IL/Alpha: %1").arg(f);
+        outcome.messages << result.messages;
+        outcome.cancelled = outcome.cancelled || result.cancelled;
+        return result.ok && !result.cancelled;
+    });
+}
+
+void CMirelCalc::GetCalcModelIndices(CZoArray<int>& out) const
+{
+    out.RemoveAll();
+    if (!m_project)
+        return;
+    for (int i = 0; i < m_project->GetModelCount(); ++i) {
+        const CHarloModelData* model = m_project->GetModel(i);
+        const CRevoProject* link = model ? model->GetLink() : nullptr;
+        if (model && model->GetCalcCheck() && link && link->GetInputPowerFileCount() > 0)
+            out.Add(i);
+    }
+}
+
+CMirelCalc::Outcome CMirelCalc::CalculateSystems()
+{
+    Outcome outcome;
+    CZoArray<int> models;
+    GetCalcModelIndices(models);
+    struct Entry {
+        CHarloModelData* model;
+        CHarloSystem* system;
+    };
+    std::vector<Entry> listed;
+    int units = 0;
+    for (int m = 0; m < models.GetSize(); ++m) {
+        CHarloModelData* model = m_project->GetModel(models[m]);
+        CHarloSystemGroup* group = model->GetSystemGroup(kAcoustic);
+        if (!group || model->GetCalcLevelLimit() < kRequestedLevel)
+            continue;
+        for (int j = 0; j < group->GetSystemCount(); ++j) {
+            CHarloSystem* system = group->GetSystem(j);
+            if (!system || !system->IsEnabled() || !model->IsSystemIndexOnTarget(j, kAcoustic)
+                || system->GetCalculatedLevel() >= 5)
+                continue;
+            listed.push_back({model, system});
+            CZoArray<int> plates, cavities;
+            CProjectManager::GetSystemSubsystemIndices(model, system, plates, cavities, false);
+            units += ProgressUnits(system->GetEtlPartsList(0).GetSize(), system->GetEtlPartsList(1).GetSize(),
+                                   plates.GetSize());
+        }
+    }
+    if (units == 0)
+        return outcome;
+
+    const bool ownProgress = GetProgressDlg() == nullptr;
+    m_progress = ownProgress ? OpenProgressDlg(nullptr) : GetProgressDlg();
+    SetProgressRange(m_progress, 0, units + 2 * int(listed.size()) + 2, 1);
+    for (const Entry& e : listed) {
+        if (e.system->GetCalculatedLevel() != 4)
+            continue;
+        SetProgressMessage(m_progress, QStringLiteral("Calculating SYSTEM IL/Alpha [%1]...").arg(e.model->GetName()), true);
+        SetProgressSubMessage(m_progress, e.system->GetName(), true);
+        ++outcome.systems;
+        const bool ok = Setup(e.system, e.model) && Run(1);
+        if (!ok) {
+            outcome.ok = false;
+            outcome.failures << QStringLiteral("%1 / %2").arg(e.model->GetName(), e.system->GetName());
+        }
+        if (m_control.IsCancelled()) {
+            outcome.cancelled = true;
+            break;
+        }
+    }
+    outcome.messages = m_messages;
+    if (ownProgress)
+        CloseProgressDlg();
+    m_progress = nullptr;
+    return outcome;
+}
+
+bool CMirelCalc::Setup(CHarloSystem* system, CHarloModelData* model)
+{
+    m_system = system;
+    m_model = model;
+    m_bandCount = model ? model->GetFreqCount() : 0;
+    m_items.clear();
+    m_listHoleAreas.clear();
+    if (!system || !model)
+        return false;
+
+    CZoArray<int> plates, cavities;
+    CProjectManager::GetSystemSubsystemIndices(model, system, plates, cavities, false);
+    auto addOnce = [&plates](int p) {
+        if (plates.Find(p) < 0)
+            plates.Add(p);
+    };
+    const TagCavityFaceList& faces = model->GetCavityFaceList();
+    for (int c = 0; c < cavities.GetSize(); ++c) {
+        const int cavity = cavities[c];
+        const TagSubsystemList& list = model->GetSubsystemList(2);
+        if (cavity < 0 || cavity >= list.GetSize() || list.GetAt(cavity)->nInput == 0)
+            continue;
+        for (int f = 0; f < faces.GetSize(); ++f) {
+            const TAG_CAVITYFACE* face = faces.GetAt(f);
+            if ((face->nCavity1 == cavity && face->nCavity2 >= 0) || face->nCavity2 == cavity)
+                addOnce(face->nFaceIndex);
+        }
+    }
+
+    CRevoProject* link = model->GetLink();
+    const QString target = model->GetTargetCavityName();
+    for (int i = 0; i < plates.GetSize(); ++i) {
+        const TAG_CAVITYFACE* face = model->GetCavityFace(plates[i]);
+        // A panel the model knows no cavities of cannot be calculated as a partition.
+        if (!face)
+            continue;
+        auto item = std::make_unique<CMirelSubsystem>(model);
+        if (link) {
+            item->Revo().AttachModelData(link, model->GetSourceType());
+            item->modelProjectIndex = link->GetModelProjectIndex();
+        }
+        item->panel = plates[i];
+        item->targetCavity = face->nCavity1;
+        item->sourceCavity = face->nCavity2;
+        if (SwapSides(item->GetSideName(0), target))
+            std::swap(item->targetCavity, item->sourceCavity);
+        m_items.push_back(std::move(item));
+    }
+
+    // The model keeps no list of plate parts: every part counts as a trim part.
+    m_platePartNumbers.clear();
+    m_partNumbers.clear();
+    m_partNames.clear();
+    for (int list = 0; list < 2; ++list) {
+        const TagEtlPartsList& records = system->GetEtlPartsList(list);
+        for (int r = 0; r < records.GetSize(); ++r) {
+            const QString number = records.GetAt(r)->strText1;
+            if (number.isEmpty() || m_platePartNumbers.contains(number) || m_partNumbers.contains(number))
+                continue;
+            m_partNumbers << number;
+            m_partNames << records.GetAt(r)->strText2;
+        }
+    }
+    return !m_items.empty();
+}
+
+// ---------------------------------------------------------------- the run
+
+bool CMirelCalc::Run(int mode)
+{
+    CMirelData* root = m_system ? m_system->GetOrAddMirelData() : nullptr;
+    if (!root || m_items.empty())
+        return false;
+    m_mode = mode;
+    m_totalArea = 0.0;
+    m_lastLimit = -1;
+    m_processors = CEtlAdmission::ProcessorCount();
+    if (m_maxThreads > 0)
+        m_processors = std::min(m_processors, m_maxThreads);
+    m_control.Reset();
+
+    bool ok = true;
+    try {
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            while (!Admit()) {
+            }
+            StartWorker(i);
+        }
+        for (;;) {
+            CheckAbort();
+            int running = 0;
+            for (const auto& item : m_items)
+                running += item->thread && item->thread->IsRunning() ? 1 : 0;
+            if (running == 0)
+                break;
+            Pump();
+        }
+    } catch (const Abort&) {
+        ok = false;
+        StopAll();
+    }
+    for (const auto& item : m_items) {
+        item->thread.reset();
+        item->EndProcess();
+        ok = ok && item->state.load() == CMirelSubsystem::Done;
+    }
+
+    // The new tree is built aside; it replaces the former results only when the SYSTEM is whole,
+    // so a failed or cancelled run leaves the results (and the windows showing them) as they were.
+    std::unique_ptr<CMirelData> staging;
+    if (ok) {
+        staging = std::make_unique<CMirelData>(root->GetName(), mode, nullptr);
+        auto* t = new CMirelData(m_system->GetName(), 1, staging.get());
+        t->Init(m_bandCount, -307.0);
+        for (const auto& item : m_items) {
+            if (item->result)
+                staging->AddChild(item->result.release());
+        }
+        ok = BuildSystemValues(staging.get());
+    }
+    if (ok) {
+        CarryFlatSamples(root, staging.get());
+        root->RemoveAll();
+        root->SetID(mode);
+        while (staging->GetChildCount() > 0)
+            root->AddChild(staging->GetChild(0));
+        m_system->SetCalculatedLevel(5);
+    }
+    m_items.clear();
+    return ok;
+}
+
+namespace {
+
+bool HasFlatSampleBelow(const CMElement* e)
+{
+    for (const CMElement* c : e->GetChildren()) {
+        const auto* m = dynamic_cast<const CMirelData*>(c);
+        if (m && (m->GetFlatSample() || HasFlatSampleBelow(m)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CMirelCalc::CarryFlatSamples(CMirelData* from, CMirelData* to)
+{
+    for (CMElement* c : from->GetChildren()) {
+        auto* old = dynamic_cast<CMirelData*>(c);
+        if (!old || (!old->GetFlatSample() && !HasFlatSampleBelow(old)))
+            continue;
+        CMirelData* match = nullptr;
+        for (CMElement* n : to->GetChildren()) {
+            if (n->GetName() == old->GetName() && n->GetID() == old->GetID()) {
+                match = dynamic_cast<CMirelData*>(n);
+                break;
+            }
+        }
+        if (!match) {
+            match = new CMirelData(old->GetName(), old->GetID(), to);
+            match->Init(old->GetBandCount(), -307.0);
+            for (int i = 0; i < old->GetBandCount(); ++i)
+                match->GetFunc()->DataIndex(i) = old->GetFreq(i);
+        }
+        if (old->GetFlatSample())
+            match->SetFlatSample(old->TakeFlatSample());
+        CarryFlatSamples(old, match);
+    }
+}
+
+bool CMirelCalc::BuildSystemValues(CMirelData* staging)
+{
+    MirelSystemInput in;
+    in.bandCount = m_bandCount;
+    if (const COctaveManager* bands = m_model->GetOctaveManager()) {
+        for (int i = 0; i < m_bandCount; ++i)
+            in.freqs << bands->GetFreq(i);
+    }
+    in.mode = m_mode;
+    for (const auto& item : m_items)
+        in.panelNames << item->GetName();
+    in.partNumbers = m_partNumbers;
+    in.partNames = m_partNames;
+    in.listHoleAreas = m_listHoleAreas;
+    in.totalArea = m_totalArea;
+    // A part's record names the panels it lies on; without a record it counts on every panel.
+    std::vector<int> panels;
+    for (const auto& item : m_items)
+        panels.push_back(item->panel);
+    CHarloSystem* system = m_system;
+    const QStringList numbers = m_partNumbers;
+    in.partApplies = [system, numbers, panels](int part, int position) {
+        const TAG_PARTREFAREA* ref = system->FindPartRefArea(numbers.value(part));
+        if (!ref)
+            return true;
+        return position < ref->subsystems.GetSize() && ref->subsystems[position] != 0;
+    };
+    return CMirelSystemValues::Build(staging, in);
+}
+
+void CMirelCalc::StartWorker(size_t index)
+{
+    CMirelSubsystem* item = m_items[index].get();
+    item->state.store(CMirelSubsystem::Queued);
+    item->thread = std::make_unique<CEtlWorker>(
+        [this] {
+            const int position = ClaimNext();
+            if (position < 0)
+                return;
+            CMirelSubsystem* claimed = m_items[size_t(position)].get();
+            MirelPanelInput in;
+            in.bandCount = m_bandCount;
+            in.mode = m_mode;
+            in.partNumbers = m_partNumbers;
+            in.partNames = m_partNames;
+            in.platePartNumbers = m_platePartNumbers;
+            in.step = [this] { m_control.Step(); };
+            in.checkAbort = [this] {
+                if (m_control.IsAborted())
+                    throw CHarloUserException();
+            };
+            bool ok = false;
+            try {
+                ok = CMirelPanelCalc(*claimed, in).Run();
+            } catch (const CHarloUserException&) {
+                ok = false;
+            } catch (const std::exception& e) {
+                HarloUser().ShowMessage(QString::fromLocal8Bit(e.what()));
+                claimed->error.store(1);
+            }
+            if (ok && claimed->result) {
+                std::lock_guard lock(m_mutex);
+                m_totalArea += claimed->result->m_area;
+            }
+            claimed->state.store(ok ? CMirelSubsystem::Done : CMirelSubsystem::Failed);
+            try {
+                claimed->EndProcess();
+            } catch (const std::exception&) {
+                // The process has ended already.
+            }
+        },
+        [this, item](const QString& text) {
+            std::lock_guard lock(m_mutex);
+            m_messages << QStringLiteral("%1: %2").arg(item->GetName(), text);
+        },
+        [this] { m_control.Notify(); }, [this] { m_control.Abort(); });
+}
+
+int CMirelCalc::ClaimNext()
+{
+    std::lock_guard lock(m_mutex);
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        int queued = CMirelSubsystem::Queued;
+        if (m_items[i]->state.compare_exchange_strong(queued, CMirelSubsystem::Claimed))
+            return int(i);
+    }
+    return -1;
+}
+
+bool CMirelCalc::Admit()
+{
+    CheckAbort();
+    int pending = 0, running = 0;
+    uint64_t peak = 0;
+    for (const auto& item : m_items) {
+        const int s = item->state.load();
+        pending += s == CMirelSubsystem::Queued || s == CMirelSubsystem::Claimed ? 1 : 0;
+        running += item->thread && item->thread->IsRunning() ? 1 : 0;
+        peak = std::max(peak, item->GetPeakMemory());
+    }
+    if (pending > 0) {
+        Pump();
+        return false;
+    }
+    // An unreadable memory status admits by processors alone (CEtlAdmission), never waits forever.
+    EtlAdmissionInput in;
+    in.running = running;
+    in.processors = m_processors;
+    in.lastLimit = m_lastLimit;
+    in.maxPeakBytes = peak;
+    in.memory = CEtlAdmission::ReadMemory();
+    const EtlAdmissionDecision d = CEtlAdmission::Decide(in);
+    SetProgressStatus(m_progress, d.status, true);
+    if (d.admit)
+        return true;
+    m_lastLimit = running;
+    Pump();
+    return false;
+}
+
+void CMirelCalc::Pump()
+{
+    for (int steps = m_control.TakeSteps(); steps > 0; --steps)
+        StepProgress(m_progress);
+    if (m_progress && m_progress->GetSink())
+        m_progress->GetSink()->PumpMessages();
+    m_control.WaitForEvent(100);
+}
+
+void CMirelCalc::CheckAbort()
+{
+    if (m_progress && CheckProgressCanceled(m_progress))
+        m_control.Cancel();
+    for (const auto& item : m_items) {
+        if (item->error.load())
+            m_control.Abort();
+    }
+    if (m_control.IsAborted())
+        throw Abort();
+}
+
+void CMirelCalc::StopAll()
+{
+    m_control.Abort();
+    auto anyRunning = [this] {
+        for (const auto& item : m_items) {
+            if (item->thread && item->thread->IsRunning())
+                return true;
+        }
+        return false;
+    };
+    auto waitFor = [&](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (anyRunning() && std::chrono::steady_clock::now() < end) {
+            if (m_progress && m_progress->GetSink())
+                m_progress->GetSink()->PumpMessages();
+            m_control.WaitForEvent(50);
+        }
+    };
+    // Workers stop at their next check; one waiting on a busy model program is freed by ending
+    // that process, first asked to end, then killed. Threads are never killed.
+    waitFor(kStopGraceMs);
+    for (bool force : {false, true}) {
+        if (!anyRunning())
+            break;
+        for (const auto& item : m_items)
+            item->SignalProcess(force);
+        waitFor(kStopGraceMs);
+    }
+}

@@ -1,0 +1,100 @@
+// The TL/IL/absorption analysis that follows a successful acoustic "Calculate ETLs": for each
+// SYSTEM that reached level 4 in a model requested to level 5, every panel is calculated on a
+// model-program process of its own (one worker thread per panel, admitted by processors and
+// memory as the ETL engine admits its items), then the panels are combined into the SYSTEM's
+// values. The results replace the SYSTEM's "Mirel Data - %s" tree only when the SYSTEM is
+// complete; a SYSTEM with a failed panel keeps its level and its former results.
+#pragma once
+
+#include "analyses/CMirelSubsystem.h"
+#include "etl/CEtlRunControl.h"
+
+#include "element/CZoArray.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CHarloModelData;
+class CHarloProject;
+class CHarloSystem;
+class CMirelData;
+class CProgressState;
+
+class CMirelCalc {
+public:
+    /// Binds the current project; mode 1.
+    CMirelCalc();
+    explicit CMirelCalc(CHarloProject* project);
+    virtual ~CMirelCalc();
+
+    /// How the whole analysis went.
+    struct Outcome {
+        bool ok = true;           ///< every SYSTEM calculated reached level 5
+        bool cancelled = false;
+        int systems = 0;          ///< SYSTEMs calculated
+        QStringList failures;     ///< "model / SYSTEM" of each that failed
+        QStringList messages;     ///< the model program's and the panels' messages
+    };
+
+    /// Runs the analysis on every SYSTEM that qualifies. Nothing listed: ok, nothing shown.
+    Outcome CalculateSystems();
+    /// Makes "Calculate ETLs" run this analysis after a successful acoustic run (calling it
+    /// again does no harm).
+    static void InstallAfterEtls();
+    /// Indices of the models to calculate: ticked, with a link that lists an input-power file.
+    void GetCalcModelIndices(CZoArray<int>& out) const;
+    /// Prepares the items and part lists for one SYSTEM; false when it has no panel.
+    bool Setup(CHarloSystem* system, CHarloModelData* model);
+    /// Calculates the prepared SYSTEM; true when every panel and the SYSTEM values succeeded.
+    bool Run(int mode);
+
+    /// At most this many workers at once (0: the processors).
+    void SetMaxThreads(int n) { m_maxThreads = n; }
+    int GetItemCount() const { return int(m_items.size()); }
+    const CMirelSubsystem* GetItem(int i) const { return m_items[size_t(i)].get(); }
+    const QStringList& GetPartNumbers() const { return m_partNumbers; }
+    const QStringList& Messages() const { return m_messages; }
+    bool WasCancelled() const { return m_control.IsCancelled(); }
+
+    /// Whether a cavity-face pair must be swapped so that side 0 is the target: the first
+    /// cavity is neither the model's target nor a "-C" cavity.
+    static bool SwapSides(const QString& firstCavity, const QString& targetCavity);
+    /// Moves every flat sample in `from`'s tree to the element of the same names and types in
+    /// `to`, making that element (without values) where the new results lack it: what the user
+    /// typed outlives a recalculation.
+    static void CarryFlatSamples(CMirelData* from, CMirelData* to);
+    /// Progress units of one SYSTEM: ((P1 + P2) x 2 + 7) x N x 2.
+    static int ProgressUnits(int parts1, int parts2, int panels);
+
+private:
+    struct Abort {};
+    void StartWorker(size_t index);
+    bool Admit();
+    void Pump();
+    void CheckAbort();
+    void StopAll();
+    int ClaimNext();
+    bool BuildSystemValues(CMirelData* staging);
+
+    CHarloProject* m_project = nullptr;
+    CHarloModelData* m_model = nullptr;
+    CHarloSystem* m_system = nullptr;
+    int m_bandCount = 0;
+    int m_mode = 1;
+    double m_totalArea = 0.0;
+    std::vector<std::unique_ptr<CMirelSubsystem>> m_items;
+    QStringList m_partNumbers;
+    QStringList m_partNames;
+    QStringList m_platePartNumbers;
+    std::vector<double> m_listHoleAreas;
+    int m_lastLimit = -1;
+    int m_processors = 1;
+    int m_maxThreads = 0;
+    CProgressState* m_progress = nullptr;
+    CEtlRunControl m_control;
+    std::mutex m_mutex; ///< claims, totalArea and messages
+    QStringList m_messages;
+};

@@ -1,0 +1,265 @@
+// The TL/IL/absorption analysis of the sample design project (examples/sample-car.hlo) against
+// real model-program processes, one per panel: the result tree of a SYSTEM, its values checked
+// against the panels they combine, the SYSTEM raised to level 5, no process left behind; and
+// the analysis as "Calculate ETLs" runs it, which takes only the SYSTEMs that reached level 4.
+#include "analyses/CMirelCalc.h"
+#include "analyses/CMirelSystemValues.h"
+#include "automation/CProjectManager.h"
+#include "etl/CEtlCalcCommand.h"
+
+#include "archive/CAtomicFile.h"
+#include "core/CHarloDoc.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "core/CMirelData.h"
+#include "core/HarloIds.h"
+#include "core/IHarloDocumentContext.h"
+#include "core/IHarloUserInteraction.h"
+#include "settings/CSettingsStore.h"
+
+#include "SeaRevoServer.h"
+#include "SeaTestPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <mutex>
+
+#include <unistd.h>
+
+namespace {
+
+int g_argc = 1;
+char g_arg0[] = "sea_harlo_analyses_sample_tests";
+char* g_argv[] = {g_arg0, nullptr};
+QCoreApplication g_app(g_argc, g_argv);
+
+/// Model-program processes that are children of this process and have not ended.
+int RevoChildren()
+{
+    int count = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> rest = text.mid(close + 2).split(' ');
+        if (text.mid(open + 1, close - open - 1) == "revo" && rest.value(1).toInt() == ::getpid() && rest.value(0) != "Z")
+            ++count;
+    }
+    return count;
+}
+
+class MirelSample : public ::testing::Test, public IHarloDocumentContext, public IHarloUserInteraction {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        CSettingsStore::SetRootPath(m_settings.path());
+        CAtomicFile::SetMarkerFolder(m_settings.filePath(QStringLiteral("markers")));
+        ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
+        for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
+            ASSERT_TRUE(QFile::copy(SeaSourceDir() + QStringLiteral("/examples/") + QLatin1String(name),
+                                    m_dir.filePath(QLatin1String(name))))
+                << name;
+        QString error;
+        m_project = CHarloDoc::ReadProjectFile(GetPathName(), &error);
+        ASSERT_TRUE(m_project) << error.toStdString();
+        m_previousDoc = SetCurrentHarloDocument(this);
+        m_previousUi = SetHarloUserInteraction(this);
+        // The pair "Calculate ETLs" calculates: the project's target cavity, every source.
+        for (int m = 0; m < m_project->GetModelCount(); ++m) {
+            m_project->GetModel(m)->SetTargetCavity(m_project->GetTargetModel());
+            m_project->GetModel(m)->SetSourceCavity(m_project->GetCurrentSource());
+        }
+    }
+    void TearDown() override
+    {
+        SetHarloUserInteraction(m_previousUi);
+        SetCurrentHarloDocument(m_previousDoc);
+        m_project.reset();
+        CAtomicFile::SetMarkerFolder(QString());
+        CSettingsStore::SetRootPath(QString());
+    }
+    CHarloProject* GetProject() const override { return m_project.get(); }
+    QString GetPathName() const override { return m_dir.filePath(QStringLiteral("sample-car.hlo")); }
+    void ShowMessage(const QString& text) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_shown << text;
+    }
+    Answer AskYesNo(const QString&) override { return Answer::No; }
+
+    CHarloModelData* Model() const { return m_project->GetModel(1); }
+    CHarloSystem* System(const char* name) const
+    {
+        CHarloSystemGroup* group = Model()->GetSystemGroup(kHarloKindAcoustic);
+        const int i = group->FindSystemIndex(QString::fromLatin1(name));
+        return i >= 0 ? group->GetSystem(i) : nullptr;
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_settings;
+    std::unique_ptr<CHarloProject> m_project;
+    std::mutex m_mutex;
+    QStringList m_shown;
+    IHarloDocumentContext* m_previousDoc = nullptr;
+    IHarloUserInteraction* m_previousUi = nullptr;
+};
+
+CMirelData* Mirel(CMElement* e)
+{
+    return dynamic_cast<CMirelData*>(e);
+}
+
+} // namespace
+
+TEST_F(MirelSample, OneSystemOnRealProcesses)
+{
+    // The part lists the ETL calculation reads from the model program.
+    CEtlCalcCommand::InstallHooks();
+    CProjectManager(m_project.get(), this).ImportModelParts(1, true);
+    CHarloSystem* system = nullptr;
+    CHarloSystemGroup* group = Model()->GetSystemGroup(kHarloKindAcoustic);
+    for (int s = 0; s < group->GetSystemCount(); ++s) {
+        CHarloSystem* candidate = group->GetSystem(s);
+        if (!system || candidate->GetEtlPartsList(0).GetSize() > system->GetEtlPartsList(0).GetSize())
+            system = candidate;
+    }
+    ASSERT_TRUE(system);
+    ASSERT_GT(system->GetEtlPartsList(0).GetSize(), 0);
+    CMirelCalc calc(m_project.get());
+    ASSERT_TRUE(calc.Setup(system, Model()));
+    const int panels = calc.GetItemCount();
+    ASSERT_GT(panels, 0);
+    for (int i = 0; i < panels; ++i)
+        EXPECT_FALSE(calc.GetItem(i)->GetSideName(0).isEmpty());
+    const bool ok = calc.Run(1);
+    ASSERT_TRUE(ok) << m_shown.join(QLatin1Char('\n')).toStdString() << calc.Messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(RevoChildren(), 0);
+    EXPECT_EQ(system->GetCalculatedLevel(), 5);
+
+    CMirelData* root = system->GetMirelData();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetID(), 1);
+    CMirelData* t = Mirel(root->FindOneChild(1));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetName(), system->GetName());
+    CMElementList panelElements;
+    root->Find(2, panelElements, false);
+    ASSERT_EQ(panelElements.GetSize(), panels);
+
+    double total = 0.0;
+    for (CMElement* p : panelElements)
+        total += Mirel(p)->m_area;
+    EXPECT_NEAR(t->m_area, total, 1e-9 * total);
+    const int bands = t->GetBandCount();
+    ASSERT_EQ(bands, Model()->GetFreqCount());
+    for (int b = 0; b < bands; ++b) {
+        // The SYSTEM's TL is the area-weighted power mean of its panels': between their extremes.
+        double sum = 0.0, lo = 1e300, hi = -1e300;
+        for (CMElement* p : panelElements) {
+            const CMirelData* m = Mirel(p);
+            const double v = m->GetValue(b);
+            ASSERT_TRUE(std::isfinite(v));
+            if (v <= -307.0)
+                continue;
+            sum += m->m_area * std::pow(10.0, -v / 10.0);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        if (sum <= 0.0)
+            continue;
+        EXPECT_NEAR(t->GetValue(b), CMirelSystemValues::LevelOf(sum, total), 1e-6) << b;
+        EXPECT_GE(t->GetValue(b), lo - 1e-6);
+        EXPECT_LE(t->GetValue(b), hi + 1e-6);
+    }
+
+    // Every panel carries its split; a plate's TL rises with frequency over the mass-law range.
+    for (CMElement* p : panelElements) {
+        CMirelData* except = Mirel(p->FindOneChild(3));
+        ASSERT_TRUE(except) << p->GetName().toStdString();
+        CMirelData* pdm = Mirel(except->FindOneChild(5));
+        ASSERT_TRUE(pdm);
+        CMirelData* plate = Mirel(pdm->FindOneChild(7));
+        CMirelData* bare = Mirel(pdm->FindOneChild(13));
+        ASSERT_TRUE(plate && bare);
+        EXPECT_GT(plate->m_mass, 0.0);
+        EXPECT_GE(plate->m_mass + 1e-9, bare->m_mass);
+        EXPECT_GT(plate->GetValue(bands - 1), plate->GetValue(0)) << p->GetName().toStdString();
+        ASSERT_TRUE(p->FindOneChild(4));
+        ASSERT_TRUE(pdm->FindOneChild(8));
+        EXPECT_TRUE(pdm->FindOneChild(20) && pdm->FindOneChild(21));
+        for (CMElement* c : except->GetChildren()) {
+            const auto* m = Mirel(c);
+            if (!m->IsAbsorption())
+                continue;
+            for (int b = 0; b < bands; ++b)
+                EXPECT_TRUE(std::isfinite(m->GetValue(b))) << c->GetName().toStdString();
+        }
+    }
+    // The SYSTEM's own split.
+    CMirelData* except = Mirel(t->FindOneChild(3));
+    ASSERT_TRUE(except);
+    EXPECT_TRUE(t->FindOneChild(4));
+    EXPECT_TRUE(except->FindOneChild(QStringLiteral("All Trims [Target Cavity]"), 6));
+    EXPECT_TRUE(except->FindOneChild(QStringLiteral("All Trims [Target Cavity]"), 11));
+
+    // Its trim parts: covering part of the SYSTEM, and without the coverage effect (as if each
+    // covered its panels whole) insulating at least as much as with it.
+    auto* trims = Mirel(except->FindOneChild(QStringLiteral("All Trims [Target Cavity]"), 6));
+    auto* whole = Mirel(except->FindOneChild(QStringLiteral("All Trims [Target Cavity] (w/o coverage effect)"), 14));
+    ASSERT_TRUE(trims && whole);
+    ASSERT_GT(trims->GetChildCount(), 0);
+    for (CMElement* c : trims->GetChildren()) {
+        const CMirelData* part = Mirel(c);
+        EXPECT_EQ(part->GetID(), 10);
+        EXPECT_GT(part->m_ratio, 0.0);
+        EXPECT_LE(part->m_ratio, 1.0 + 1e-9);
+        const CMirelData* other = Mirel(whole->FindOneChild(c->GetName()));
+        ASSERT_TRUE(other) << c->GetName().toStdString();
+        EXPECT_GE(other->GetValue(bands - 1), part->GetValue(bands - 1) - 1e-9) << c->GetName().toStdString();
+    }
+}
+
+TEST_F(MirelSample, CalculateSystemsTakesOnlyLevelFour)
+{
+    CHarloSystem* roof = System("Roof");
+    ASSERT_TRUE(roof);
+    CHarloModelData* model = Model();
+    model->SetCalcLevelLimit(5);
+    CHarloSystemGroup* group = model->GetSystemGroup(kHarloKindAcoustic);
+    for (int s = 0; s < group->GetSystemCount(); ++s) {
+        if (group->GetSystem(s) != roof && group->GetSystem(s)->GetCalculatedLevel() == 4)
+            group->GetSystem(s)->SetCalculatedLevel(3);
+    }
+    roof->SetCalculatedLevel(4);
+    for (int m = 0; m < m_project->GetModelCount(); ++m) {
+        if (m_project->GetModel(m) != model)
+            m_project->GetModel(m)->SetCalcCheck(false);
+    }
+    CMirelCalc calc(m_project.get());
+    const CMirelCalc::Outcome outcome = calc.CalculateSystems();
+    EXPECT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(outcome.systems, 1);
+    EXPECT_EQ(roof->GetCalculatedLevel(), 5);
+    EXPECT_TRUE(roof->GetMirelData() && roof->GetMirelData()->FindOneChild(1));
+    EXPECT_EQ(RevoChildren(), 0);
+
+    // Nothing left below level 5: nothing runs, nothing is shown.
+    const int shown = int(m_shown.size());
+    const CMirelCalc::Outcome again = CMirelCalc(m_project.get()).CalculateSystems();
+    EXPECT_TRUE(again.ok);
+    EXPECT_EQ(again.systems, 0);
+    EXPECT_EQ(int(m_shown.size()), shown);
+}

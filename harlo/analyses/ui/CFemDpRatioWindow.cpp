@@ -1,0 +1,144 @@
+#include "analyses/ui/CFemDpRatioWindow.h"
+
+#include "analyses/CFemCalc.h"
+
+#include "core/CHarloModelData.h"
+#include "element/CZoVecFunc.h"
+#include "graph/CGraphChart.h"
+#include "shell/CHarloResultDoc.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString ModelNameOf(const CMElement* e)
+{
+    for (; e; e = e->GetParent()) {
+        if (const auto* model = dynamic_cast<const CHarloModelData*>(e))
+            return model->GetName();
+    }
+    return QString();
+}
+
+} // namespace
+
+CFemDpRatioWindow::CFemDpRatioWindow(CHarloResultDoc* doc, QWidget* parent) : QWidget(parent), m_doc(doc)
+{
+    auto* bar = new QHBoxLayout;
+    auto* close = new QPushButton(QStringLiteral("X"), this);
+    m_models = new QComboBox(this);
+    auto* copy = new QPushButton(QStringLiteral("Copy Data"), this);
+    bar->addWidget(close);
+    bar->addWidget(m_models, 1);
+    bar->addWidget(copy);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    m_table = new QTableWidget(splitter);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_graph = new CGraphChart(splitter);
+    splitter->setSizes({350, 550});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(bar);
+    layout->addWidget(splitter, 1);
+    connect(close, &QPushButton::clicked, this, [this] { window()->close(); });
+    connect(copy, &QPushButton::clicked, this, [this] { CopyData(); });
+    connect(m_models, &QComboBox::currentIndexChanged, this, [this](int i) { Show(i); });
+    if (m_doc)
+        m_doc->AddView(this);
+    Rebuild();
+}
+
+CFemDpRatioWindow::~CFemDpRatioWindow()
+{
+    if (m_doc)
+        m_doc->RemoveView(this);
+}
+
+void CFemDpRatioWindow::OnUpdate(IHarloView*, int hint)
+{
+    if (hint == kHintRefresh)
+        Rebuild();
+}
+
+void CFemDpRatioWindow::Rebuild()
+{
+    const QSignalBlocker block(m_models);
+    m_models->clear();
+    if (m_doc) {
+        for (CMElement* e : m_doc->GetRouteData().elements)
+            m_models->addItem(ModelNameOf(e));
+    }
+    m_models->setCurrentIndex(m_models->count() > 0 ? 0 : -1);
+    Show(m_models->currentIndex());
+}
+
+void CFemDpRatioWindow::Show(int position)
+{
+    m_current = nullptr;
+    if (m_doc && position >= 0 && size_t(position) < m_doc->GetRouteData().elements.size())
+        m_current = dynamic_cast<const CZoVecFunc*>(m_doc->GetRouteData().elements[size_t(position)]);
+    m_table->clear();
+    m_graph->ClearSeries();
+    m_graph->SetTitles(QStringLiteral("Equivalent Stiffness Ratio"), QString());
+    if (!m_current) {
+        m_table->setRowCount(0);
+        m_table->setColumnCount(0);
+        return;
+    }
+    const int bands = m_current->GetDataCount();
+    const int columns = m_current->GetSubsystemCount();
+    m_table->setRowCount(bands);
+    m_table->setColumnCount(columns);
+    QStringList rows, names;
+    QList<double> freqs;
+    for (int i = 0; i < bands; ++i) {
+        rows << QString::number(long(m_current->DataIndex(i)));
+        freqs << m_current->DataIndex(i);
+    }
+    for (int j = 0; j < columns; ++j)
+        names << m_current->GetSubsystem(j);
+    m_table->setVerticalHeaderLabels(rows);
+    m_table->setHorizontalHeaderLabels(names);
+    for (int i = 0; i < bands; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            const double v = m_current->DataValue(i, j);
+            auto* item = new QTableWidgetItem(v != 0.0 ? QString::asprintf("%.2e", v) : QString());
+            item->setBackground(QColor(255, 255, 204));
+            m_table->setItem(i, j, item);
+        }
+    }
+    if (bands > 0 && freqs.first() > 0.0 && freqs.last() > 0.0) {
+        m_graph->SetBandAxis(QStringLiteral("Freq.[Hz]"), freqs, std::pow(10.0, std::floor(std::log10(freqs.first()))),
+                             std::pow(10.0, std::ceil(std::log10(freqs.last()))));
+    }
+    m_graph->SetValueAxis(0, QString());
+    for (int j = 0; j < columns; ++j) {
+        // A zero ratio is no result: the chart leaves out values at its no-data mark.
+        QList<double> values;
+        for (int i = 0; i < bands; ++i) {
+            const double v = m_current->DataValue(i, j);
+            values << (v != 0.0 ? v : CGraphChart::kNoData);
+        }
+        m_graph->AddSeries(0, names[j], freqs, values);
+    }
+}
+
+bool CFemDpRatioWindow::CopyData()
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard)
+        return false;
+    const QString text = CFemCalc::RatioText(m_current);
+    clipboard->setText(text);
+    return clipboard->text() == text;
+}

@@ -1,0 +1,43 @@
+// The "Ratio of Equivalent Stiffness of Panels" window: for the models given last, the "Dp
+// Ratio" function of the chosen model as a table (bands by panels) and a graph, with a model
+// choice and "Copy Data". Zero ratios (not calculated, or no root found) show as empty cells
+// and are left out of the graph.
+#pragma once
+
+#include "shell/IHarloView.h"
+
+#include <QWidget>
+
+class CGraphChart;
+class CHarloResultDoc;
+class CZoVecFunc;
+class QComboBox;
+class QTableWidget;
+
+class CFemDpRatioWindow : public QWidget, public IHarloView {
+    Q_OBJECT
+public:
+    /// The document's elements are the models' "Dp Ratio" functions (null for a model without).
+    explicit CFemDpRatioWindow(CHarloResultDoc* doc, QWidget* parent = nullptr);
+    ~CFemDpRatioWindow() override;
+
+    /// The function shown; null when the current model has none.
+    const CZoVecFunc* GetCurrent() const { return m_current; }
+    QComboBox* GetModelCombo() const { return m_models; }
+    QTableWidget* GetTable() const { return m_table; }
+    CGraphChart* GetGraph() const { return m_graph; }
+    /// "Copy Data": the copy text to the clipboard; false when the clipboard took nothing.
+    bool CopyData();
+
+    void OnUpdate(IHarloView* sender, int hint) override;
+
+private:
+    void Rebuild();
+    void Show(int position);
+
+    CHarloResultDoc* m_doc;
+    const CZoVecFunc* m_current = nullptr;
+    QComboBox* m_models = nullptr;
+    QTableWidget* m_table = nullptr;
+    CGraphChart* m_graph = nullptr;
+};

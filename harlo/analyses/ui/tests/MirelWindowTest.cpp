@@ -1,0 +1,123 @@
+// The TL/IL/absorption results window offscreen: the tree rebuilt from a result root, the curve
+// of the selected element with its titles and axes (absorption 0 to 1, a flat TL widened to two
+// decibels, no data drawn at 0), the rebuild on the program-wide refresh after the tree was
+// replaced, and an image of the window in the build folder.
+#include "analyses/ui/CMirelWindow.h"
+
+#include "core/CMirelData.h"
+#include "element/CZoFunc.h"
+#include "graph/CGraphChart.h"
+#include "shell/CHarloResultDoc.h"
+
+#include <QImage>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+CMirelData* Add(CMElement* parent, const QString& name, int type, const QList<double>& values, double mass = 0.0,
+                double area = 0.0)
+{
+    auto* e = new CMirelData(name, type, parent);
+    e->Init(int(values.size()), 0.0);
+    static const double kCentres[] = {100, 125, 160, 200, 250, 315, 400, 500, 630, 800, 1000, 1250, 1600, 2000, 2500, 3150, 4000};
+    for (int i = 0; i < values.size(); ++i) {
+        e->GetFunc()->DataIndex(i) = kCentres[i];
+        e->SetValue(i, values[i]);
+    }
+    e->m_mass = mass;
+    e->m_area = area;
+    return e;
+}
+
+std::unique_ptr<CMirelData> SampleTree()
+{
+    auto root = std::make_unique<CMirelData>(QStringLiteral("Mirel Data - Cabin"), 1, nullptr);
+    QList<double> tl, flat, alpha;
+    for (int i = 0; i < 17; ++i) {
+        tl << 20.0 + 1.8 * i;
+        flat << 12.0 + 0.02 * i;
+        alpha << 0.05 + 0.05 * i;
+    }
+    tl[3] = -307.0;
+    CMirelData* system = Add(root.get(), QStringLiteral("Floor"), 1, tl, 46.0, 5.3);
+    CMirelData* except = Add(system, QStringLiteral("Except Leaks"), 3, flat, 46.0, 5.3);
+    Add(except, QStringLiteral("All Trims [Target Cavity]"), 11, alpha, 5.3, 1.17);
+    Add(root.get(), QStringLiteral("Floor seat-L"), 2, tl, 4.6, 0.45);
+    return root;
+}
+
+TEST(MirelWindow, TreeCurveAxesAndImage)
+{
+    std::unique_ptr<CMirelData> root = SampleTree();
+    CMirelWindow window(nullptr);
+    window.resize(900, 500);
+    window.SetData(root.get());
+    auto* model = static_cast<QStandardItemModel*>(window.GetTree()->model());
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("Floor"));
+    EXPECT_EQ(model->rowCount(model->index(0, 0)), 1);
+
+    // The first child is shown after a rebuild: its name, mass and area, dB, no data drawn at 0.
+    CGraphChart* graph = window.GetGraph();
+    ASSERT_EQ(window.GetCurrent(), root->GetChild(0));
+    EXPECT_EQ(graph->GetTitle(), QStringLiteral("Floor"));
+    EXPECT_EQ(graph->GetSubtitle(), QStringLiteral("Mass[kg]:46.00, Area[m^2]:5.30e+00"));
+    EXPECT_EQ(graph->GetValueAxisLabel(0), QStringLiteral("dB"));
+    EXPECT_EQ(graph->GetBandAxisLabel(), QStringLiteral("Freq.[Hz]"));
+    EXPECT_EQ(graph->GetBandRange(), std::make_pair(100.0, 10000.0));
+    ASSERT_EQ(graph->GetSeriesCount(), 1);
+    const QList<QPointF> points = graph->GetSeriesPoints(0);
+    ASSERT_EQ(points.size(), 17);
+    EXPECT_DOUBLE_EQ(points[3].y(), 0.0);
+
+    window.show();
+    const QImage image = window.grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(QStringLiteral(SEA_BINARY_DIR "/mirel-window.png")));
+
+    // A TL spanning less than a decibel gets one decibel either side.
+    auto* except = static_cast<CMirelData*>(root->GetChild(0)->GetChild(0));
+    window.Select(except);
+    ASSERT_EQ(window.GetCurrent(), except);
+    const auto range = graph->GetValueRange(0);
+    EXPECT_NEAR(range.first, 11.0, 1e-9);
+    EXPECT_NEAR(range.second, 12.0 + 0.02 * 16 + 1.0, 1e-9);
+
+    // An absorption curve: 0 to 1 without a unit.
+    auto* alpha = static_cast<CMirelData*>(except->GetChild(0));
+    window.Select(alpha);
+    EXPECT_EQ(graph->GetValueAxisLabel(0), QString());
+    EXPECT_EQ(graph->GetValueRange(0), std::make_pair(0.0, 1.0));
+}
+
+TEST(MirelWindow, RefreshRebindsToTheDocumentsTree)
+{
+    std::unique_ptr<CMirelData> first = SampleTree();
+    CHarloResultDoc doc;
+    doc.RouteData().elements = {first.get()};
+    CMirelWindow window(&doc);
+    EXPECT_EQ(window.GetData(), first.get());
+
+    // The analysis replaced the tree: the refresh drops every former item before it rebuilds.
+    std::unique_ptr<CMirelData> second = SampleTree();
+    doc.RouteData().elements = {second.get()};
+    first.reset();
+    doc.UpdateAllViews(nullptr, IHarloView::kHintRefresh);
+    EXPECT_EQ(window.GetData(), second.get());
+    EXPECT_EQ(window.GetCurrent(), second->GetChild(0));
+
+    // An empty root shows an empty tree and no curve.
+    CMirelData empty(QStringLiteral("Mirel Data - Cabin"), 0, nullptr);
+    doc.RouteData().elements = {&empty};
+    doc.UpdateAllViews(nullptr, IHarloView::kHintRefresh);
+    EXPECT_EQ(window.GetTree()->model()->rowCount(), 0);
+    EXPECT_EQ(window.GetGraph()->GetSeriesCount(), 0);
+    EXPECT_EQ(window.GetCurrent(), nullptr);
+}
+
+} // namespace
