@@ -1,12 +1,14 @@
-// Workbooks (.xlsx) read by the model program's data-sheet converter: the zip and XML reader of
-// the workbook library, then every sheet turned into data text against the small sample
-// document's model. A damaged workbook must end in a workbook error, never anything worse.
+// Workbooks (.xlsx) read by the model program: the zip and XML reader of the workbook library,
+// then every sheet turned into data text against the small sample document's model, and the
+// same bytes read as a post-processor output workbook. A damaged workbook must end in an error,
+// never anything worse.
 #include "FuzzSupport.h"
 #include "SmallDocument.h"
 
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
 
+#include "exchange/CQuillOutputWorkbook.h"
 #include "exchange/ZoExcel2Text.h"
 #include "model/CHSEAProject.h"
 #include "workbook/CWorkbook.h"
@@ -26,5 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QFile::remove(text);
     } catch (const CWorkbookError&) {
     }
+    CQuillOutputData output;
+    QString error;
+    CQuillOutputWorkbook().Read(path, false, output, &error);
     return 0;
 }
