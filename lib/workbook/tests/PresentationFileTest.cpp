@@ -1,8 +1,9 @@
 // The slide report's file: a saved presentation is a complete Office Open XML package (every
 // part well-formed, typed and reached by its relationships), its slides hold the titles, texts,
-// tables and pictures given, and LibreOffice opens it where it is installed.
+// tables and pictures given, and LibreOffice opens it and a workbook where it is installed.
 #include "workbook/CPptxWriter.h"
 #include "workbook/CPresentation.h"
+#include "workbook/CWorkbook.h"
 
 #include <gtest/gtest.h>
 
@@ -151,20 +152,33 @@ TEST(PresentationFile, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.pptx")});
 }
 
-TEST(PresentationFile, LibreOfficeOpensIt)
+TEST(PresentationFile, LibreOfficeOpensTheReportAndAWorkbook)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (office.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice, Debian package libreoffice-impress) is not installed";
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("report.pptx"));
-    ASSERT_TRUE(CPptxWriter::Write(Sample(), path, nullptr));
-    QProcess convert;
-    convert.setWorkingDirectory(dir.path());
-    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"), path,
-                           QStringLiteral("--outdir"), dir.path()});
-    ASSERT_TRUE(convert.waitForFinished(180000));
-    EXPECT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
-    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("report.pdf"))).size(), 0);
+    ASSERT_TRUE(CPptxWriter::Write(Sample(), dir.filePath(QStringLiteral("report.pptx")), nullptr));
+    auto book = CWorkbook::CreateNew();
+    CWorksheet& sheet = *book->GetSheet(1);
+    sheet.SetText(1, 1, QStringLiteral("Freq.[Hz]"));
+    sheet.SetText(1, 2, QStringLiteral("Model A"));
+    for (int r = 2; r <= 5; ++r) {
+        sheet.SetText(r, 1, QString::number(100 * r));
+        sheet.SetText(r, 2, QString::number(40.5 + r));
+    }
+    sheet.Cell(1, 2).format.fill = 0xCCFFCC;
+    sheet.GetCharts().push_back(CWorkbookChart{QStringLiteral("L1 ETL"), 2, 4, 1, 1, 5, 2, 5, 12});
+    book->Save(dir.filePath(QStringLiteral("levels.xlsx")));
+    for (const char* name : {"report", "levels"}) {
+        SCOPED_TRACE(name);
+        QProcess convert;
+        convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                               QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                               dir.filePath(QString::fromLatin1(name) + (name[0] == 'r' ? ".pptx" : ".xlsx")),
+                               QStringLiteral("--outdir"), dir.path()});
+        ASSERT_TRUE(convert.waitForFinished(180000));
+        EXPECT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+        EXPECT_GT(QFileInfo(dir.filePath(QString::fromLatin1(name) + ".pdf")).size(), 0);
+    }
 }
