@@ -6,6 +6,7 @@
 #include "gfx/COctaveManager.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -47,6 +48,12 @@ bool ZoText2Excel::ReadLine(QString& line)
 
 bool ZoText2Excel::Convert(const QString& workbookPath, const QStringList& textFiles)
 {
+    // Only Office Open XML is written: a workbook saved under another name would not be the file
+    // the caller asked for.
+    if (QFileInfo(workbookPath).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+        throw CDataSheetError(
+            QStringLiteral("ZoText2Excel: Failed to open a new Excel file.\nWorkbooks are written as .xlsx files only.\n[%1]")
+                .arg(workbookPath));
     if (!OpenWorkbook())
         throw CDataSheetError(QStringLiteral("ZoText2Excel: Failed to open a new Excel file."));
     for (int i = 1; i <= textFiles.size(); ++i) {

@@ -313,6 +313,12 @@ TEST_F(DataSheetTest, ModelDataGoesToAWorkbookAndComesBack)
     for (int b = 0; b < f->GetDataCount(); ++b)
         EXPECT_DOUBLE_EQ(g->DataValue(b), f->DataValue(b)) << b;
 
+    // An old workbook kind is not written, under its name or another.
+    EXPECT_EQ(project->ExportDataFile(Path(QStringLiteral("old.xls")), set.get(), false, &error), 0);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("old.xls"))));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("old.xlsx"))));
+    EXPECT_TRUE(context.ui.messages.last().contains(QLatin1String(".xlsx files only"))) << context.ui.messages.last().toStdString();
+
     // A damaged workbook: its message, and nothing imported.
     const int children = project->GetChildCount();
     QFile cut(Path(QStringLiteral("cut.xlsx")));
