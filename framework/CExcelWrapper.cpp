@@ -101,6 +101,28 @@ QString CExcelWrapper::GetSheetName() const
     return sheet ? sheet->GetName() : QString();
 }
 
+bool CExcelWrapper::ActivateSheet(int index)
+{
+    if (!m_pWorkbook || index < 1 || index > GetSheetCount())
+        return false;
+    m_nSheet = index;
+    return true;
+}
+
+bool CExcelWrapper::ActivateSheet(const QString& name)
+{
+    const int index = FindSheet(name);
+    return index >= 1 && ActivateSheet(index);
+}
+
+QString CExcelWrapper::GetSheetCellText(int sheet, int row, int column) const
+{
+    if (!m_pWorkbook || !CurrentSheet() || row < 1 || column < 1)
+        return {};
+    const CWorksheet* s = m_pWorkbook->GetSheet(sheet);
+    return s ? s->GetText(row, column) : QString();
+}
+
 bool CExcelWrapper::SetCellText(int row, int column, const QString& text)
 {
     CWorksheet* sheet = CurrentSheet();
@@ -321,6 +343,17 @@ QString CExcelWrapper::CellReference(int row, int column)
     for (int c = std::max(column, 1); c > 0; c = (c - 1) / 26)
         letters.prepend(QChar(u'A' + (c - 1) % 26));
     return letters + QString::number(row);
+}
+
+bool CExcelWrapper::IsExcelFile(const QString& path)
+{
+    // The extension of the file name only: a dot in a folder name is no extension.
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QString ext = name.mid(dot).toLower();
+    return ext == QLatin1String(".xlsx") || ext == QLatin1String(".xls");
 }
 
 CWorksheet* CExcelWrapper::CurrentSheet() const { return m_pWorkbook ? m_pWorkbook->GetSheet(m_nSheet) : nullptr; }

@@ -63,6 +63,13 @@ public:
     bool RenameSheet(const QString& name, int index);
     /// The current sheet's name; empty without one.
     QString GetSheetName() const;
+    /// Makes the sheet at a 1-based index current; false without workbook or outside 1..count.
+    bool ActivateSheet(int index);
+    /// Makes the first sheet of exactly that name (case-sensitive) current; false for none.
+    bool ActivateSheet(const QString& name);
+    /// The text of a cell of any sheet, the current sheet staying; empty for a sheet, row or
+    /// column outside the workbook or without one.
+    QString GetSheetCellText(int sheet, int row, int column) const;
 
     /// False for a row or column below 1 or without a current sheet.
     bool SetCellText(int row, int column, const QString& text);
@@ -112,6 +119,9 @@ public:
 
     /// "B3" for row 3, column 2; "AA7" for row 7, column 27 (columns up to 702, "ZZ").
     static QString CellReference(int row, int column);
+
+    /// True when the path names a workbook (".xlsx" or ".xls", in any letter case).
+    static bool IsExcelFile(const QString& path);
 
     /// The workbook being built, null without one.
     const CWorkbook* GetWorkbook() const { return m_pWorkbook.get(); }

@@ -21,6 +21,7 @@
 #include "model/CLockPassword.h"
 #include "model/CModelProtection.h"
 #include "gfx/COctaveManager.h"
+#include "workbook/CWorkbook.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -156,6 +157,28 @@ int main(int argc, char** argv)
         Check(analytical->ImportClfMagXml(xml) && mag.GetCount() == 2 && mag.GetValue(0, 1) == 0.5
                   && mag.GetValue(1, 0) == 2.5,
               QStringLiteral("the CLF magnification seed does not read back into the model"));
+    }
+
+    // A data sheet of total DLFs over the model's first subsystem: the workbook target's seed.
+    {
+        auto book = CWorkbook::CreateNew();
+        CWorksheet& sheet = *book->GetSheet(1);
+        const int bands = analytical->GetFreqCount();
+        sheet.SetText(1, 1, QStringLiteral("#@seed"));
+        sheet.SetText(4, 1, QStringLiteral("#Total DLFs Data"));
+        sheet.SetText(5, 1, QStringLiteral("Seed DLFs"));
+        sheet.SetText(6, 1, QString::number(analytical->GetFreq(0)));
+        sheet.SetText(6, 2, QString::number(analytical->GetFreq(bands - 1)));
+        sheet.SetText(10, 2, table.GetAt(0));
+        for (int b = 0; b < bands; ++b) {
+            sheet.SetText(11 + b, 1, QString::number(analytical->GetFreq(b)));
+            sheet.SetText(11 + b, 2, QStringLiteral("0.01"));
+        }
+        try {
+            book->Save(folder("workbook").filePath(QStringLiteral("dlfs.xlsx")));
+        } catch (const CWorkbookError& e) {
+            Check(false, e.GetMessage());
+        }
     }
 
     // The document itself, with a lock: the document target's seed.

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <tuple>
+
 namespace {
 
 std::unique_ptr<CWorkbook> SaveAndRead(CExcelWrapper& excel, const QString& path)
@@ -170,4 +172,43 @@ TEST(ExcelWrapper, SavedWorkbookShowsTextsFillsFontsAndBorders)
     ASSERT_TRUE(again.SelectSheet(again.FindSheet(QStringLiteral("Dash Panel"))));
     EXPECT_EQ(again.GetCellText(20, 2), QStringLiteral("later"));
     EXPECT_THROW(again.OpenWorkbook(dir.filePath(QStringLiteral("missing.xlsx"))), CWorkbookError);
+}
+
+TEST(ExcelWrapper, ModelProgramReadsCellsOfAnySheet)
+{
+    const struct {
+        const char* path;
+        bool excel;
+    } files[] = {{"a/b.XLSX", true}, {"b.xls", true}, {"b.xlsm", false}, {"b.csv", false}, {"dir.xlsx/b", false}, {"b", false}};
+    for (const auto& f : files)
+        EXPECT_EQ(CExcelWrapper::IsExcelFile(QString::fromLatin1(f.path)), f.excel) << f.path;
+
+    QTemporaryDir dir;
+    CExcelWrapper excel;
+    EXPECT_EQ(excel.GetSheetCellText(1, 1, 1), QString());
+    EXPECT_FALSE(excel.ActivateSheet(1));
+    ASSERT_TRUE(excel.StartExcel(false));
+    ASSERT_TRUE(excel.OpenWorkbook());
+    excel.RenameSheet(QStringLiteral("Output"), 1);
+    excel.SetCellText(2, 3, QStringLiteral("12.5"));
+    excel.AddSheet(QStringLiteral("Leak"), 1);
+    excel.SetCellText(1, 1, QStringLiteral("leak sheet"));
+    auto book = SaveAndRead(excel, dir.filePath(QStringLiteral("two.xlsx")));
+    ASSERT_TRUE(book);
+
+    CExcelWrapper reader;
+    ASSERT_TRUE(reader.StartExcel(false));
+    ASSERT_TRUE(reader.OpenWorkbook(dir.filePath(QStringLiteral("two.xlsx"))));
+    ASSERT_TRUE(reader.ActivateSheet(2));
+    EXPECT_EQ(reader.GetSheetCellText(1, 2, 3), QStringLiteral("12.5"));
+    EXPECT_EQ(reader.GetSheetCellText(1, 2, 4), QString());
+    for (const auto& [sheet, row, column] : {std::tuple{3, 1, 1}, {0, 1, 1}, {1, 0, 1}})
+        EXPECT_EQ(reader.GetSheetCellText(sheet, row, column), QString());
+    // The current sheet stays the one made current before.
+    EXPECT_EQ(reader.GetCellText(1, 1), QStringLiteral("leak sheet"));
+    EXPECT_FALSE(reader.ActivateSheet(QStringLiteral("output")));
+    EXPECT_FALSE(reader.ActivateSheet(3));
+    EXPECT_EQ(reader.GetSheetName(), QStringLiteral("Leak"));
+    ASSERT_TRUE(reader.ActivateSheet(QStringLiteral("Output")));
+    EXPECT_EQ(reader.GetCellText(2, 3), QStringLiteral("12.5"));
 }

@@ -1,5 +1,6 @@
 #include "automation/COutput.h"
 
+#include "automation/IDesignSheetTable.h"
 #include "automation/IOutputSummary.h"
 #include "core/CEtlFunc.h"
 #include "core/CHarloModelData.h"
@@ -14,8 +15,10 @@
 
 #include "element/CZoFunc.h"
 #include "gfx/CGfxCalc.h"
+#include "workbook/CWorkbook.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -98,7 +101,227 @@ COutput::~COutput()
     CloseProgressDlg();
 }
 
-bool COutput::ExportSystemEtls(const QList<int>&, IOutputSummary&) { throw COutputNotAvailable(kSystemEtlsNotAvailable); }
+namespace {
+
+/// Puts the project's band range of a kind back as it was when the export started, however the
+/// export ends: an export never changes the project's settings.
+class CBandRangeKeeper {
+public:
+    CBandRangeKeeper(CHarloProject* project, int kind)
+        : m_pProject(project), m_nKind(kind), m_nFirst(project->GetFreqRangeStart(kind)),
+          m_nLast(project->GetFreqRangeEnd(kind))
+    {
+    }
+    ~CBandRangeKeeper() { m_pProject->SetFreqRange(m_nKind, m_nFirst, m_nLast); }
+    CBandRangeKeeper(const CBandRangeKeeper&) = delete;
+    CBandRangeKeeper& operator=(const CBandRangeKeeper&) = delete;
+
+private:
+    CHarloProject* m_pProject;
+    int m_nKind;
+    int m_nFirst;
+    int m_nLast;
+};
+
+/// Excel's colour indexes of the design sheet's groups.
+constexpr int kWhite = 2;
+constexpr int kLineWeightThin = 2;
+constexpr int kLineWeightMedium = 3;
+
+struct Span {
+    int first;
+    int last;
+};
+
+const QStringList& SectionTexts()
+{
+    static const QStringList texts = {
+        QStringLiteral("ETL"),           QStringLiteral("1) Absorption (Target)"), QStringLiteral("2) Insulation"),
+        QStringLiteral("3) Absorption (Source)"), QStringLiteral("Parts (Target)"), QStringLiteral("Parts (Source)"),
+        QStringLiteral("Leaks")};
+    return texts;
+}
+
+} // namespace
+
+QString COutput::MakeSheetName(const QString& system, const CWorkbook* book)
+{
+    QString base;
+    for (QChar c : system)
+        base += QStringLiteral("[]:*?/\\").contains(c) || c.category() == QChar::Other_Control ? QLatin1Char('_') : c;
+    // An apostrophe may not begin or end a sheet name.
+    while (base.startsWith(QLatin1Char('\'')))
+        base.remove(0, 1);
+    while (base.endsWith(QLatin1Char('\'')))
+        base.chop(1);
+    if (base.trimmed().isEmpty())
+        base = QStringLiteral("SYSTEM");
+    base = base.left(CWorkbook::kMaxSheetNameLength);
+    QString name = base;
+    for (int k = 2; book && !book->CheckSheetName(name, 0).isEmpty(); ++k) {
+        const QString suffix = QStringLiteral(" (%1)").arg(k);
+        name = base.left(CWorkbook::kMaxSheetNameLength - suffix.size()) + suffix;
+    }
+    return name;
+}
+
+int COutput::DesignSheetLastColumn(bool structural, int n)
+{
+    if (structural)
+        return n <= 2 ? 6 * n + 11 : 5 * n + 7;
+    return n <= 2 ? 16 * n + 26 : 8 * n + 16;
+}
+
+bool COutput::ExportSystemEtls(const QList<int>& models, IOutputSummary& summary)
+{
+    IDesignSheetTable* sheets = DesignSheetTable();
+    if (!sheets)
+        throw COutputNotAvailable(kSystemEtlsNotAvailable);
+    m_pProject = GetCurrentHarloProject();
+    if (!m_pProject)
+        return false;
+    m_models = models;
+    m_nKind = summary.GetKind();
+    if (!PrepareWorkbook())
+        return false;
+    const CBandRangeKeeper keeper(m_pProject, m_nKind);
+    const QStringList rows = summary.UpdateEtlMatrix();
+    CProgressState* progress = OpenProgressDlg(nullptr);
+    SetProgressMessage(progress, kExporting, true);
+    SetProgressRange(progress, 0, int(rows.size()), 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (GetProgressDlg() && CheckProgressCanceled(GetProgressDlg()))
+            return false;
+        if (summary.GetOutputFlag(i) == 0)
+            continue;
+        SetProgressSubMessage(GetProgressDlg(), rows[i], true);
+        if (!WriteSystemSheet(rows[i]))
+            return false;
+        m_excel.SaveWorkbook(QString());
+        StepProgress(GetProgressDlg());
+    }
+    return true;
+}
+
+bool COutput::WriteSystemSheet(const QString& system)
+{
+    IDesignSheetTable* sheets = DesignSheetTable();
+    m_excel.AddSheet(MakeSheetName(system, m_excel.GetWorkbook()), 1);
+    const QString title = kSystemTitle.arg(system);
+    int r = 3;
+    const CZoArray<AVEIFREQ>& ranges = m_pProject->GetAverageFreqRanges();
+    for (int k = 0; k < ranges.GetSize(); ++k) {
+        m_excel.SetCellText(r - 1, 2, title);
+        m_excel.SetRangeBold(r - 1, 2, r - 1, 2, true);
+        m_pProject->SetFreqRange(m_nKind, ranges[k].nFirst, ranges[k].nLast);
+        QString text;
+        int rows = 0;
+        int columns = 0;
+        if (!sheets || !sheets->CopyTable(m_nKind, system, m_models, text, rows, columns))
+            return false;
+        m_excel.PasteAt(r, 2, text);
+        if (rows > 0)
+            FormatDesignSheet(r, r + rows - 1);
+        r += rows + 2;
+    }
+    return true;
+}
+
+void COutput::FormatDesignSheet(int a, int e)
+{
+    const bool structural = IsStructuralKind(m_nKind);
+    const int n = int(m_models.size());
+    const bool narrow = n >= 3;
+    const int L = DesignSheetLastColumn(structural, n);
+    const bool hasData = e >= a + 4;
+
+    // Header fills over rows a to a+3.
+    std::vector<std::pair<int, Span>> fills = {{35, {2, n + 2}}, {37, {n + 3, 3 * n + 4}}};
+    if (structural) {
+        fills.push_back({40, {3 * n + 5, 4 * n + 5}});
+        fills.push_back({44, {4 * n + 6, 5 * n + 7}});
+        if (!narrow)
+            fills.push_back({24, {5 * n + 8, 6 * n + 11}});
+    } else {
+        fills.push_back({40, {3 * n + 5, 6 * n + 10}});
+        fills.push_back({44, {6 * n + 11, 8 * n + 16}});
+        if (!narrow) {
+            fills.push_back({24, {8 * n + 17, 10 * n + 26}});
+            fills.push_back({43, {10 * n + 27, 16 * n + 26}});
+        }
+    }
+    const int headerEnd = std::min(a + 3, e);
+    for (const auto& [colour, span] : fills)
+        m_excel.SetRangeColorIndex(a, span.first, headerEnd, span.last, colour);
+    if (!narrow && hasData)
+        m_excel.SetRangeColorIndex(a + 4, 2, e, L, kWhite);
+
+    auto line = [&](int r1, int c1, int r2, int c2, int edge, int weight) {
+        m_excel.SetRangeBorder(r1, c1, r2, c2, edge, CExcelWrapper::xlContinuous, weight, -1);
+    };
+    // Outline.
+    line(a, 2, a, L, CExcelWrapper::xlEdgeTop, kLineWeightMedium);
+    line(e, 2, e, L, CExcelWrapper::xlEdgeBottom, kLineWeightMedium);
+    line(a, 2, e, 2, CExcelWrapper::xlEdgeLeft, kLineWeightMedium);
+    line(a, L, e, L, CExcelWrapper::xlEdgeRight, kLineWeightMedium);
+    // Bottom lines under the header rows and the first data row; the table's rows only.
+    for (int under : {a, a + 2, a + 3, a + 4})
+        if (under <= e)
+            line(under, 2, under, L, CExcelWrapper::xlEdgeBottom, kLineWeightThin);
+    if (a + 5 <= e)
+        line(a + 5, n + 3, a + 5, 3 * n + 5, CExcelWrapper::xlEdgeBottom, kLineWeightThin);
+
+    // Section lines: a row whose first cell of a span starts a section gets a top line there.
+    std::vector<Span> spans = {{3 * n + 5, 4 * n + 5}, {4 * n + 6, 5 * n + 7}};
+    if (structural) {
+        if (!narrow)
+            spans.push_back({5 * n + 8, 6 * n + 11});
+    } else {
+        spans.insert(spans.end(), {{5 * n + 8, 6 * n + 10}, {6 * n + 11, 7 * n + 12}, {7 * n + 13, 8 * n + 16}});
+        if (!narrow)
+            spans.insert(spans.end(), {{8 * n + 17, 9 * n + 20}, {9 * n + 21, 10 * n + 26}, {10 * n + 27, 16 * n + 26}});
+    }
+    for (int r = a + 4; r <= e; ++r)
+        for (const Span& s : spans)
+            if (SectionTexts().contains(m_excel.GetCellText(r, s.first)))
+                line(r, s.first, r, s.last, CExcelWrapper::xlEdgeTop, kLineWeightThin);
+
+    // Full-height lines at the first column of every group.
+    std::vector<int> groups = {n + 3, 2 * n + 4, 3 * n + 5, 4 * n + 6};
+    if (!structural)
+        groups.insert(groups.end(), {5 * n + 8, 6 * n + 11, 7 * n + 13});
+    else if (!narrow)
+        groups.push_back(5 * n + 8);
+    if (!structural && !narrow)
+        groups.insert(groups.end(), {8 * n + 17, 9 * n + 21, 10 * n + 27});
+    for (int c : groups)
+        line(a, c, e, c, CExcelWrapper::xlEdgeLeft, kLineWeightThin);
+
+    // Left lines of the data rows between the columns of a group.
+    if (!hasData)
+        return;
+    std::vector<Span> dataSpans = {{3, 4 * n + 5}, {4 * n + 8, 5 * n + 7}};
+    if (structural) {
+        if (!narrow)
+            dataSpans.push_back({5 * n + 12, 6 * n + 11});
+    } else {
+        dataSpans.insert(dataSpans.end(), {{5 * n + 11, 6 * n + 10}, {6 * n + 13, 7 * n + 12}, {7 * n + 17, 8 * n + 16}});
+        if (!narrow)
+            dataSpans.insert(dataSpans.end(), {{8 * n + 21, 9 * n + 20}, {9 * n + 27, 10 * n + 26}});
+    }
+    for (const Span& s : dataSpans) {
+        if (s.first > s.last)
+            continue;
+        line(a + 4, s.first, e, s.last, CExcelWrapper::xlEdgeLeft, kLineWeightThin);
+        line(a + 4, s.first, e, s.last, CExcelWrapper::xlInsideVertical, kLineWeightThin);
+    }
+    if (!structural && !narrow) {
+        // The part blocks of six columns: every column but the second.
+        for (int c = 10 * n + 27; c <= L; ++c)
+            if ((c - (10 * n + 27)) % 6 != 1)
+                line(a + 4, c, e, c, CExcelWrapper::xlEdgeLeft, kLineWeightThin);
+    }
+}
 
 bool COutput::OutputReport(int) { throw COutputNotAvailable(kReportNotAvailable); }
 
@@ -142,10 +365,11 @@ bool COutput::ExportLevelTables(IOutputSummary& summary)
 
 void COutput::WriteLevelSheet(const QString& system, int row)
 {
+    // SYSTEM names are free text: a name no sheet may have would stop the export half way.
     if (row == 0)
-        m_excel.RenameSheet(system, 1);
+        m_excel.RenameSheet(MakeSheetName(system, nullptr), 1);
     else
-        m_excel.AddSheet(system, row);
+        m_excel.AddSheet(MakeSheetName(system, m_excel.GetWorkbook()), row);
     int next = 4;
     next += BlockRows(WriteL0Tables(next));
     next += BlockRows(WriteL1aTables(next, system));

@@ -14,6 +14,7 @@
 class CHarloModelData;
 class CHarloProject;
 class CHarloSystem;
+class CWorkbook;
 class CZoFunc;
 class IOutputSummary;
 
@@ -33,6 +34,7 @@ public:
     static inline const QString kStartFailed = QStringLiteral("Failed to start Excel.");
     static inline const QString kSystemEtlsNotAvailable = QStringLiteral(
         "The Excel output of SYSTEM ETLs is not available yet: the design sheets whose tables it writes are not built.");
+    static inline const QString kSystemTitle = QStringLiteral("%1 SYSTEM");
     static inline const QString kReportNotAvailable = QStringLiteral(
         "The L6 results report is not available yet: the L6 result windows it is made from are not built.");
     /// Rows a level block takes when its tables are short enough.
@@ -42,8 +44,21 @@ public:
     /// Lets the workbook go and closes the progress window.
     virtual ~COutput();
 
-    /// The SYSTEM ETL workbook of the chosen rows. Not available yet: throws COutputNotAvailable.
+    /// The SYSTEM ETL workbook of the rows chosen for output: one sheet per SYSTEM with its design
+    /// sheet once per registered average-frequency range. False when the file dialog, the
+    /// progress window or a design sheet stopped it (sheets written so far stay saved); the
+    /// project's band range is as before in every case. Without a design-sheet source it throws
+    /// COutputNotAvailable before asking for a file.
     bool ExportSystemEtls(const QList<int>& models, IOutputSummary& summary);
+
+    /// A sheet name made from a SYSTEM name: characters no sheet name may hold become "_", it is
+    /// cut to the longest name allowed, and a name the workbook already has gets " (2)", " (3)"...
+    static QString MakeSheetName(const QString& system, const CWorkbook* book);
+    /// The rows and columns of a pasted design sheet, formatted as the sheet's variant (kind and
+    /// model count) wants: header fills, outline, group and section lines.
+    void FormatDesignSheet(int firstRow, int lastRow);
+    /// Last column of a design sheet of `n` models.
+    static int DesignSheetLastColumn(bool structural, int n);
     /// The level-table workbook of every summary row. False when the file dialog or the
     /// progress window was cancelled (sheets written so far stay saved); workbook errors
     /// (a SYSTEM name no sheet may have, a file that cannot be written) throw CWorkbookError.
@@ -58,6 +73,8 @@ private:
     /// Asks for the file, then makes a new workbook and saves it there; false on cancel.
     bool PrepareWorkbook();
     void WriteLevelSheet(const QString& system, int row);
+    /// False when a design sheet could not be made.
+    bool WriteSystemSheet(const QString& system);
     /// Each returns the rows its block took (0 when not written).
     int WriteL0Tables(int row);
     int WriteL1aTables(int row, const QString& system);

@@ -4,6 +4,7 @@
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
 
+#include "exchange/CRevoWorkbookConverter.h"
 #include "model/CHSEAProject.h"
 #include "modify/CModifyModelServices.h"
 #include "modify/CRevoModifyCalculators.h"
@@ -31,6 +32,10 @@ CRevoApp::CRevoApp()
         m_pHybridServices = std::make_unique<CHybridBuildModelServices>();
         SetHybridBuildServices(m_pHybridServices.get());
     }
+    if (!RevoWorkbookConverter()) {
+        m_pWorkbookConverter = std::make_unique<CRevoWorkbookConverter>();
+        SetRevoWorkbookConverter(m_pWorkbookConverter.get());
+    }
 }
 
 CRevoApp::~CRevoApp()
@@ -40,6 +45,8 @@ CRevoApp::~CRevoApp()
     DestroyDocument();
     if (m_pHybridServices && HasInstalledHybridBuildServices() && &HybridBuildServices() == m_pHybridServices.get())
         SetHybridBuildServices(nullptr);
+    if (m_pWorkbookConverter && RevoWorkbookConverter() == m_pWorkbookConverter.get())
+        SetRevoWorkbookConverter(nullptr);
     g_current = m_pPrevious;
 }
 

@@ -21,6 +21,7 @@ class CHybridBuildModelServices;
 class CHSEAOptions;
 class CHSEAProject;
 class CRevoDoc;
+class CRevoWorkbookConverter;
 class CRevoProject;
 class IRevo3DFrame;
 
@@ -147,6 +148,8 @@ private:
     // and the exporter that writes trims into model files.
     std::unique_ptr<CRevoModifyCalculators> m_pCalculators;
     std::unique_ptr<CModifyModelServices> m_pModelServices;
+    // The data-sheet converters of workbook data exchange, installed unless one already is.
+    std::unique_ptr<CRevoWorkbookConverter> m_pWorkbookConverter;
 };
 
 /// The shared progress text of the current application object; empty without one.

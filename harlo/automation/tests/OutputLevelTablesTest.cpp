@@ -3,6 +3,7 @@
 // name mapping and missing functions; the structural tables; cancels at the file dialog and
 // between sheets.
 #include "automation/COutput.h"
+#include "automation/IDesignSheetTable.h"
 #include "automation/IOutputSummary.h"
 
 #include "core/CEtlFunc.h"
@@ -17,6 +18,7 @@
 #include "element/CZoStringList.h"
 #include "gfx/COctaveManager.h"
 #include "workbook/CWorkbook.h"
+#include "workbook/ExcelPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +31,15 @@ constexpr int kBands = 11; // third octaves 100 Hz to 1 kHz
 
 class Summary : public IOutputSummary {
 public:
-    Summary(int kind, QStringList rows) : m_kind(kind), m_rows(std::move(rows)) {}
+    Summary(int kind, QStringList rows, QList<int> flags = {}) : m_kind(kind), m_rows(std::move(rows)), m_flags(flags) {}
     int GetKind() const override { return m_kind; }
     QStringList UpdateEtlMatrix() override { return m_rows; }
-    int GetOutputFlag(int) const override { return 1; }
+    int GetOutputFlag(int row) const override { return m_flags.isEmpty() ? 1 : m_flags.value(row); }
 
 private:
     int m_kind;
     QStringList m_rows;
+    QList<int> m_flags;
 };
 
 /// A design project of two compared models (indexes 2 and 3, "Model A" and "Model B") beside
@@ -421,4 +424,195 @@ TEST_F(LevelTablesTest, OutputsWithoutTheirInputsSaySo)
         }
     }
     EXPECT_TRUE(asked.isEmpty());
+}
+
+namespace {
+
+/// Design sheets as the workbook sees them: four header rows, then one row per band of the
+/// project's current range with each model's SYSTEM ETL (without flanking); the section text
+/// "2) Insulation" stands in the first data row of the insulation span.
+class FakeDesignSheets : public IDesignSheetTable {
+public:
+    explicit FakeDesignSheets(CHarloProject& project) : m_project(project) {}
+    bool CopyTable(int kind, const QString& system, const QList<int>& models, QString& text, int& rows,
+                   int& columns) override
+    {
+        const int first = m_project.GetFreqRangeStart(kind);
+        const int last = m_project.GetFreqRangeEnd(kind);
+        calls << QStringLiteral("%1 %2 %3-%4").arg(kind).arg(system).arg(first).arg(last);
+        if (system == failOn)
+            return false;
+        const int n = int(models.size());
+        columns = COutput::DesignSheetLastColumn(false, n) - 1;
+        QStringList lines(4, QStringLiteral("head"));
+        for (int b = first; b <= last; ++b) {
+            QStringList cells(columns);
+            cells[0] = QString::number(b);
+            for (int j = 0; j < n; ++j) {
+                const CHarloSystem* s = m_project.GetModel(models[j])->GetSystemGroup(2)->FindSystem(system);
+                cells[1 + j] = s ? QString::number(s->GetSystemEtl(false)->DataValue(b), 'g', 12) : QString();
+            }
+            if (b == first)
+                cells[3 * n + 3] = QStringLiteral("2) Insulation");
+            lines << cells.join(QLatin1Char('\t'));
+        }
+        rows = int(lines.size());
+        text = lines.join(QLatin1Char('\n'));
+        return true;
+    }
+
+    CHarloProject& m_project;
+    QStringList calls;
+    QString failOn;
+};
+
+class SystemEtlWorkbookTest : public LevelTablesTest {
+protected:
+    void SetUp() override
+    {
+        LevelTablesTest::SetUp();
+        SetDesignSheetTable(&sheets);
+        m_project.GetAverageFreqRanges().Add(AVEIFREQ{1, 3});
+        m_project.GetAverageFreqRanges().Add(AVEIFREQ{5, 6});
+        m_project.SetFreqRange(2, 0, 10);
+    }
+    void TearDown() override
+    {
+        SetDesignSheetTable(nullptr);
+        LevelTablesTest::TearDown();
+    }
+    FakeDesignSheets sheets{m_project};
+};
+
+uint32_t Colour(int index)
+{
+    return *ExcelPalette::IndexToRgb(index);
+}
+
+} // namespace
+
+TEST_F(SystemEtlWorkbookTest, ChosenSystemsGetTheirDesignSheetsPerAverageRange)
+{
+    // "Dash/Side" is no sheet name as it stands; "Floor" is not chosen.
+    Summary summary(2, {QStringLiteral("Dash/Side"), QStringLiteral("Floor"), QStringLiteral("Dash")}, {1, 0, 1});
+    ASSERT_TRUE(COutput().ExportSystemEtls({2, 3}, summary));
+    EXPECT_EQ(sheets.calls, (QStringList{"2 Dash/Side 1-3", "2 Dash/Side 5-6", "2 Dash 1-3", "2 Dash 5-6"}));
+    // The project's band range is the one it had.
+    EXPECT_EQ(m_project.GetFreqRangeStart(2), 0);
+    EXPECT_EQ(m_project.GetFreqRangeEnd(2), 10);
+
+    auto book = Read();
+    ASSERT_EQ(book->GetSheetCount(), 3);
+    // Each SYSTEM's sheet goes right after the first: the last row's sheet comes first.
+    EXPECT_EQ(book->GetSheet(2)->GetName(), QStringLiteral("Dash"));
+    EXPECT_EQ(book->GetSheet(3)->GetName(), QStringLiteral("Dash_Side"));
+    const CWorksheet& dash = *book->GetSheet(2);
+    // Range 1 to 3: title above, table from row 3; range 5 to 6 two rows below its end.
+    EXPECT_EQ(dash.GetText(2, 2), QStringLiteral("Dash SYSTEM"));
+    EXPECT_TRUE(dash.FindCell(2, 2)->format.bold);
+    EXPECT_EQ(dash.GetText(11, 2), QStringLiteral("Dash SYSTEM"));
+    const CHarloSystem* a = m_project.GetModel(2)->GetSystemGroup(2)->FindSystem(QStringLiteral("Dash"));
+    const CHarloSystem* b = m_project.GetModel(3)->GetSystemGroup(2)->FindSystem(QStringLiteral("Dash-B"));
+    ASSERT_TRUE(a && b);
+    for (int band = 1; band <= 3; ++band) {
+        EXPECT_EQ(Number(dash, 6 + band, 2), band);
+        EXPECT_DOUBLE_EQ(Number(dash, 6 + band, 3), a->GetSystemEtl(false)->DataValue(band));
+        EXPECT_EQ(dash.GetText(6 + band, 4), QString()) << "model B calls its dash Dash-B";
+    }
+    EXPECT_DOUBLE_EQ(Number(dash, 16, 3), a->GetSystemEtl(false)->DataValue(5));
+
+    // Acoustic, two models: header fills by group, white data rows, the outline and the lines.
+    const int n = 2;
+    const int L = 16 * n + 26;
+    using E = CWorkbookCellFormat;
+    auto format = [&](int r, int c) { return dash.FindCell(r, c) ? dash.FindCell(r, c)->format : E(); };
+    const struct {
+        int column, colour;
+    } fills[] = {{2, 35}, {n + 2, 35}, {n + 3, 37}, {3 * n + 5, 40}, {6 * n + 11, 44}, {8 * n + 17, 24}, {L, 43}};
+    for (const auto& f : fills)
+        for (int r = 3; r <= 6; ++r)
+            EXPECT_EQ(format(r, f.column).fill, Colour(f.colour)) << r << "," << f.column;
+    EXPECT_EQ(format(7, 2).fill, Colour(2));
+    EXPECT_EQ(format(9, L).fill, Colour(2));
+    EXPECT_EQ(format(3, 2).borders[E::Top].line, EWorkbookLine::Medium);
+    EXPECT_EQ(format(9, L).borders[E::Bottom].line, EWorkbookLine::Medium);
+    EXPECT_EQ(format(9, L).borders[E::Right].line, EWorkbookLine::Medium);
+    EXPECT_EQ(format(3, n + 3).borders[E::Left].line, EWorkbookLine::Thin);
+    EXPECT_EQ(format(7, 3).borders[E::Left].line, EWorkbookLine::Thin);
+    EXPECT_EQ(format(7, 4 * n + 6).borders[E::Left].line, EWorkbookLine::Thin) << "a group's first column";
+    EXPECT_EQ(format(7, 4 * n + 7).borders[E::Left].line, EWorkbookLine::None);
+    // The section text of the insulation span draws a top line over that span only.
+    EXPECT_EQ(format(7, 3 * n + 5).borders[E::Top].line, EWorkbookLine::Thin);
+    EXPECT_EQ(format(7, 4 * n + 5).borders[E::Top].line, EWorkbookLine::Thin);
+    EXPECT_EQ(format(7, 4 * n + 6).borders[E::Top].line, EWorkbookLine::None);
+
+    // Three models: the narrower sheet, no white data rows.
+    ASSERT_TRUE(COutput().ExportSystemEtls({1, 2, 3}, summary));
+    book = Read();
+    const CWorksheet& narrow = *book->GetSheet(2);
+    const int last = 8 * 3 + 16;
+    EXPECT_EQ(narrow.FindCell(3, last)->format.fill, Colour(44));
+    EXPECT_EQ(narrow.FindCell(3, last)->format.borders[E::Right].line, EWorkbookLine::Medium);
+    EXPECT_FALSE(narrow.FindCell(7, 2)->format.fill.has_value());
+}
+
+TEST_F(SystemEtlWorkbookTest, StopsKeepTheBandRangeAndTheSheetsWritten)
+{
+    Summary summary(2, {QStringLiteral("Dash"), QStringLiteral("Floor")});
+    sheets.failOn = QStringLiteral("Floor");
+    EXPECT_FALSE(COutput().ExportSystemEtls({2}, summary));
+    EXPECT_EQ(m_project.GetFreqRangeEnd(2), 10);
+    auto book = Read();
+    ASSERT_EQ(book->GetSheetCount(), 2);
+    EXPECT_EQ(book->GetSheet(2)->GetName(), QStringLiteral("Dash"));
+    EXPECT_EQ(book->GetSheet(2)->GetText(2, 2), QStringLiteral("Dash SYSTEM"));
+
+    // No registered range: the sheets hold nothing.
+    sheets.failOn.clear();
+    m_project.GetAverageFreqRanges().RemoveAll();
+    EXPECT_TRUE(COutput().ExportSystemEtls({2}, summary));
+    book = Read();
+    ASSERT_EQ(book->GetSheetCount(), 3);
+    EXPECT_TRUE(book->GetSheet(2)->GetCells().empty());
+
+    // A cancelled file dialog: nothing asked of the sheets.
+    answer.clear();
+    sheets.calls.clear();
+    EXPECT_FALSE(COutput().ExportSystemEtls({2}, summary));
+    EXPECT_TRUE(sheets.calls.isEmpty());
+}
+
+TEST(OutputSheetNames, SystemNamesBecomeValidUniqueSheetNames)
+{
+    auto book = CWorkbook::CreateNew();
+    book->InsertSheet(QStringLiteral("Dash"), 1);
+    book->InsertSheet(QStringLiteral("Dash (2)"), 2);
+    const struct {
+        const char* system;
+        const char* sheet;
+    } cases[] = {
+        {"Road/Front", "Road_Front"},
+        {"a[1]:b*?\\c", "a_1__b___c"},
+        {"'quoted'", "quoted"},
+        {"", "SYSTEM"},
+        {"dash", "dash (3)"},
+        {"A very long SYSTEM name of the rear floor", "A very long SYSTEM name of the "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(COutput::MakeSheetName(QString::fromUtf8(c.system), book.get()).toStdString(), std::string(c.sheet));
+    const QString longName = QStringLiteral("Sheet1").repeated(8);
+    book->InsertSheet(longName.left(31), 1);
+    EXPECT_EQ(COutput::MakeSheetName(longName, book.get()), longName.left(27) + QStringLiteral(" (2)"));
+}
+
+TEST_F(LevelTablesTest, SystemNamesNoSheetMayHaveStillGetTheirSheets)
+{
+    Summary summary(2, {QStringLiteral("Dash"), QStringLiteral("Front/Rear"), QStringLiteral("dash")});
+    SetFlags(2, {0, 1});
+    ASSERT_TRUE(COutput().ExportLevelTables(summary));
+    auto book = Read();
+    ASSERT_EQ(book->GetSheetCount(), 3);
+    EXPECT_EQ(book->GetSheet(2)->GetName(), QStringLiteral("Front_Rear"));
+    EXPECT_EQ(book->GetSheet(3)->GetName(), QStringLiteral("dash (2)"));
+    EXPECT_EQ(book->GetSheet(2)->GetText(4, 2), QStringLiteral("L1 ETL [dB] - Front/Rear"));
 }

@@ -54,9 +54,11 @@ public:
         shown << text;
     }
     Answer AskYesNo(const QString&) override { return Answer::No; }
+    QString AskSaveFilePath(const QString&, const QString&, const QString&) override { return saveAnswer; }
 
     CHarloProject project{true};
     QStringList shown;
+    QString saveAnswer; ///< the file a save dialog gives; empty: Cancel
 
 private:
     std::mutex m_mutex;

@@ -39,8 +39,11 @@ const QColor kNameColor(255, 255, 204);
 /// the summary's kind (0, as a fresh output has it).
 class CDialogRows : public IOutputSummary {
 public:
-    CDialogRows(const QStringList& systems, const CZoArray<int>* flags) : m_systems(systems), m_flags(flags) {}
-    int GetKind() const override { return 0; }
+    CDialogRows(const QStringList& systems, const CZoArray<int>* flags, int kind)
+        : m_systems(systems), m_flags(flags), m_nKind(kind)
+    {
+    }
+    int GetKind() const override { return m_nKind; }
     QStringList UpdateEtlMatrix() override { return m_systems; }
     int GetOutputFlag(int row) const override
     {
@@ -50,14 +53,16 @@ public:
 private:
     QStringList m_systems;
     const CZoArray<int>* m_flags;
+    int m_nKind;
 };
 
 } // namespace
 
-CDlgPostProcessing::CDlgPostProcessing(const QStringList& systems, CZoArray<int>* flags, QWidget* parent)
+CDlgPostProcessing::CDlgPostProcessing(const QStringList& systems, CZoArray<int>* flags, QWidget* parent, int kind)
     : QDialog(parent)
     , m_selection(GetCurrentHarloProject(), systems, flags)
     , m_flags(flags)
+    , m_nKind(kind)
 {
     setWindowTitle(QStringLiteral("Post Processing"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -173,7 +178,7 @@ bool CDlgPostProcessing::OutputToExcel()
             HarloUser().ShowMessage(message);
         return false;
     }
-    CDialogRows rows(m_selection.GetSystems(), m_flags);
+    CDialogRows rows(m_selection.GetSystems(), m_flags, m_nKind);
     bool ok = false;
     try {
         COutput output;
@@ -231,10 +236,10 @@ void CDlgSelAveFreq::AddRange()
     m_parent->FillRangeList();
 }
 
-CDlgPostProcessing* ShowPostProcessingDialog(const QStringList& systems, CZoArray<int>* flags, QWidget* parent)
+CDlgPostProcessing* ShowPostProcessingDialog(const QStringList& systems, CZoArray<int>* flags, QWidget* parent, int kind)
 {
     if (!Dialog()) {
-        Dialog() = new CDlgPostProcessing(systems, flags, parent);
+        Dialog() = new CDlgPostProcessing(systems, flags, parent, kind);
         Dialog()->show();
     }
     return Dialog();

@@ -21,7 +21,8 @@ public:
     /// What "Output to Excel" says while the SYSTEM ETL workbook cannot be written.
     static inline const QString kNotAvailable = COutput::kSystemEtlsNotAvailable;
 
-    CDlgPostProcessing(const QStringList& systems, CZoArray<int>* flags, QWidget* parent = nullptr);
+    /// `kind`: the summary's kind (1 structural, 2 acoustic), which the SYSTEM workbook formats by.
+    CDlgPostProcessing(const QStringList& systems, CZoArray<int>* flags, QWidget* parent = nullptr, int kind = 2);
     ~CDlgPostProcessing() override;
 
     CPostProcessingSelection& GetSelection() { return m_selection; }
@@ -43,6 +44,7 @@ public:
 private:
     CPostProcessingSelection m_selection;
     CZoArray<int>* m_flags; // the summary's output flags, held as the selection holds them
+    int m_nKind;
     QTableWidget* m_grid = nullptr;
     QTableWidget* m_ranges = nullptr;
     QPushButton* m_add = nullptr;
@@ -69,7 +71,8 @@ private:
 };
 
 /// The open post-processing dialog, or a new one shown.
-CDlgPostProcessing* ShowPostProcessingDialog(const QStringList& systems, CZoArray<int>* flags, QWidget* parent);
+CDlgPostProcessing* ShowPostProcessingDialog(const QStringList& systems, CZoArray<int>* flags, QWidget* parent,
+                                             int kind = 2);
 CDlgPostProcessing* GetPostProcessingDialog();
 void ClosePostProcessingDialog();
 CDlgSelAveFreq* ShowAveFreqDialog(CDlgPostProcessing* parent);

@@ -210,7 +210,7 @@ void CSummaryCommands::OnOutputToExcel(CSummaryDoc& doc, int selectedRow, const 
         QStringList systems;
         for (int r = 0; r < doc.GetRowCount(); ++r)
             systems << doc.GetRowSubsystem(r);
-        dialog = ShowPostProcessingDialog(systems, &doc.GetOutputRows(), parent);
+        dialog = ShowPostProcessingDialog(systems, &doc.GetOutputRows(), parent, doc.GetKind());
     }
     if (!dialog)
         return;

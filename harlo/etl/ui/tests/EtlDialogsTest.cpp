@@ -3,6 +3,7 @@
 // and that a window on the user-definition model never outlives it.
 #include "EtlFixture.h"
 
+#include "automation/IDesignSheetTable.h"
 #include "etl/ui/CDlgExchangeEtl.h"
 #include "etl/ui/CDlgExchangedModelInfo.h"
 #include "etl/ui/CDlgIDlfCheck.h"
@@ -13,6 +14,8 @@
 #include "etl/CExchangeEtl.h"
 #include "etl/EtlFuncTypes.h"
 #include "graph/CGraphChart.h"
+#include "core/CHarloDoc.h"
+#include "workbook/CWorkbook.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -158,6 +162,32 @@ TEST_F(EtlDialogsTest, PostProcessingRangesAndTheirOwnDialog)
     EXPECT_EQ(dialog->GetRangeList()->rowCount(), 1);
     dialog->OutputToExcel();
     EXPECT_EQ(m_doc->shown.last(), CDlgPostProcessing::kNotAvailable);
+
+    // With the design sheets' tables the chosen SYSTEM gets its sheet.
+    struct Sheets : IDesignSheetTable {
+        bool CopyTable(int kind, const QString& system, const QList<int>& models, QString& text, int& rows,
+                       int& columns) override
+        {
+            asked << QStringLiteral("%1 %2 %3").arg(kind).arg(system).arg(models.size());
+            text = QStringLiteral("a\tb\nc\td\n");
+            rows = 2;
+            columns = 2;
+            return true;
+        }
+        QStringList asked;
+    } sheets;
+    SetDesignSheetTable(&sheets);
+    QTemporaryDir out;
+    m_doc->saveAnswer = out.filePath(QStringLiteral("systems.xlsx"));
+    dialog->OutputToExcel();
+    SetDesignSheetTable(nullptr);
+    EXPECT_EQ(m_doc->shown.last(), CHarloDoc::kProcessComplete);
+    EXPECT_EQ(sheets.asked, QStringList{QStringLiteral("2 Path 2")});
+    auto book = CWorkbook::Open(m_doc->saveAnswer);
+    ASSERT_EQ(book->GetSheetCount(), 2);
+    EXPECT_EQ(book->GetSheet(2)->GetName(), QStringLiteral("Path"));
+    EXPECT_EQ(book->GetSheet(2)->GetText(2, 2), QStringLiteral("Path SYSTEM"));
+    EXPECT_EQ(book->GetSheet(2)->GetText(4, 3), QStringLiteral("d"));
     // Reopened from the summary: the same dialog, its ranges kept.
     EXPECT_EQ(ShowPostProcessingDialog({}, &flags, nullptr), dialog);
     ClosePostProcessingDialog();

@@ -1,0 +1,47 @@
+#include "exchange/CRevoWorkbookConverter.h"
+
+#include "exchange/ZoExcel2Text.h"
+#include "exchange/ZoText2Excel.h"
+
+#include "model/IRevoProjectContext.h"
+#include "model/IRevoUserInteraction.h"
+
+#include "workbook/CWorkbook.h"
+
+namespace {
+
+void Show(const QString& text)
+{
+    RevoContext().UserInteraction().ShowMessage(text);
+}
+
+} // namespace
+
+bool CRevoWorkbookConverter::Text2Excel(const QStringList& textFiles, const QString& workbookPath)
+{
+    try {
+        ZoText2Excel converter;
+        return converter.Convert(workbookPath, textFiles);
+    } catch (const CWorkbookError& e) {
+        Show(e.GetMessage());
+    } catch (const std::bad_alloc&) {
+        Show(QStringLiteral("ZoText2Excel: not enough memory to write the workbook.\n[%1]").arg(workbookPath));
+    }
+    return false;
+}
+
+bool CRevoWorkbookConverter::Excel2Text(const QString& workbookPath, int sheet, CModelData* model,
+                                        QStringList& textFiles)
+{
+    try {
+        ZoExcel2Text converter(model, true);
+        converter.Convert(workbookPath, sheet);
+        textFiles = converter.GetWrittenFiles();
+        return true;
+    } catch (const CWorkbookError& e) {
+        Show(e.GetMessage());
+    } catch (const std::bad_alloc&) {
+        Show(QStringLiteral("ZoExcel2Text: not enough memory to read the workbook.\n[%1]").arg(workbookPath));
+    }
+    return false;
+}
