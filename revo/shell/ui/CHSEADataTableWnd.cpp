@@ -6,6 +6,7 @@
 #include "views/CCompTableData.h"
 #include "views/RevoViewsStringIds.h"
 #include "views/ui/CHSEADataGraphView.h"
+#include "views/ui/CPCDataView.h"
 #include "views/ui/CViewClipboard.h"
 
 #include "model/CDBFunc.h"
@@ -83,7 +84,17 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
             m_pages->addItem(table->GetFreqIndicator(band));
         connect(m_pages, &QComboBox::currentIndexChanged, this, &CHSEADataTableWnd::ShowPage);
         layout->addWidget(m_pages);
-        layout->addWidget(m_table);
+        if (templateName == RevoTableWindow::kPowerContributionView) {
+            // The largest contributions at the band beside the table.
+            auto* split = new QSplitter(Qt::Horizontal, this);
+            split->addWidget(m_table);
+            m_bars = new CPCDataView(split);
+            split->addWidget(m_bars);
+            split->setSizes({400, 400});
+            layout->addWidget(split);
+        } else {
+            layout->addWidget(m_table);
+        }
     } else {
         // A band function: the values beside their chart.
         auto* split = new QSplitter(Qt::Horizontal, this);
@@ -328,6 +339,8 @@ void CHSEADataTableWnd::ShowPage(int band)
             m_table->setItem(r - 1, c - 1,
                              new QTableWidgetItem(CellText(table->GetTableCellData(r, c, band, 17), decimals)));
     ApplyCellWidth();
+    if (m_bars)
+        m_bars->Fill(m_pElement, band);
     if (m_pages && m_pages->currentIndex() != band)
         m_pages->setCurrentIndex(band);
 }

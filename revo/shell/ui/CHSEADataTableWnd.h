@@ -14,6 +14,7 @@
 
 class CHSEADataGraphView;
 class CHSEAOptions;
+class CPCDataView;
 class CMElement;
 class QComboBox;
 class QTableWidget;
@@ -36,6 +37,8 @@ public:
     void Refresh();
     /// The chart pane of a band function (null for result tables).
     CHSEADataGraphView* GetGraph() const { return m_graph; }
+    /// The bar chart of a contribution table (null for other elements).
+    CPCDataView* GetBars() const { return m_bars; }
 
     /// The table's text for the clipboard: the selection (or every data cell), with or without
     /// headings.
@@ -81,6 +84,7 @@ private:
     QComboBox* m_pages = nullptr;
     QTableWidget* m_table;
     CHSEADataGraphView* m_graph = nullptr;
+    CPCDataView* m_bars = nullptr;
     int m_nWatchId = 0;
     bool m_bClosedSent = false;
 };

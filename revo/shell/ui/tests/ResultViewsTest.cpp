@@ -12,8 +12,10 @@
 #include "views/CTableSettings.h"
 #include "views/ui/CDlgCustomGraph.h"
 #include "views/ui/CHSEADataGraphView.h"
+#include "views/ui/CPCDataView.h"
 #include "views/ui/CPowerFlowFrame.h"
 
+#include "graph/CBarChart.h"
 #include "graph/CGraphChart.h"
 
 #include "shell/CRevoDoc.h"
@@ -38,6 +40,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -262,4 +265,30 @@ TEST_F(ResultViewsTest, ComparisonWindowTakesPastedLevelsAndDrawsTheDifference)
     window->parentWidget()->resize(900, 460);
     Settle();
     EXPECT_TRUE(window->grab().toImage().save(PicturePath("comparison.png")));
+}
+
+TEST_F(ResultViewsTest, ContributionTableWindowShowsItsLargestContributionsAsBars)
+{
+    CHSEAPowerContribution* table = m_result->MakePowerContribution(kCabin, 1);
+    ASSERT_NE(table, nullptr);
+    auto* window = qobject_cast<CHSEADataTableWnd*>(m_frame->OpenDataTableWindow(table, nullptr));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTemplateName(), "PCDataView");
+    ASSERT_NE(window->GetBars(), nullptr);
+    const int band = table->GetDataCount() / 2;
+    window->ShowPage(band);
+    CBarChart* chart = window->GetBars()->GetChart();
+    const int ranked = std::min(table->GetInflowCount(band), 20);
+    ASSERT_EQ(chart->GetBarLabels().size(), ranked);
+    ASSERT_GT(ranked, 0);
+    const int first = table->GetRankedIndex(band, 0);
+    EXPECT_EQ(chart->GetBarLabels().first(), table->GetSubsystemLabel(first));
+    EXPECT_EQ(chart->GetBarValues().first(), table->GetValue(band, first, CHSEAPowerContribution::kPower));
+    const auto [lo, hi] = chart->GetValueRange();
+    EXPECT_LE(lo, chart->GetBarValues().last());
+    EXPECT_GE(hi, chart->GetBarValues().first());
+
+    window->parentWidget()->resize(900, 460);
+    Settle();
+    EXPECT_TRUE(window->grab().toImage().save(PicturePath("contribution-table.png")));
 }
