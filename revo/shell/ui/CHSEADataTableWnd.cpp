@@ -247,7 +247,25 @@ QString CHSEADataTableWnd::CopyText(bool headers) const
     // The window shows the table's data cells: row and column 0 are its headings.
     CZoTableRect rect{range.topRow() + 1, range.leftColumn() + 1, range.bottomRow() + 1, range.rightColumn() + 1};
     QString out;
-    table->CopyToClipboard(out, headers ? 1 : 0, band, selected ? &rect : nullptr);
+    if (table->CopyToClipboard(out, headers ? 1 : 0, band, selected ? &rect : nullptr))
+        return out;
+    // A table without a text of its own copies its cells as the window shows them.
+    const int rows = table->GetTableRowCount(band);
+    const int cols = table->GetTableColCount(band);
+    if (!selected)
+        rect = {1, 1, rows - 1, cols - 1};
+    const auto line = [&](int r) {
+        QStringList cells;
+        if (headers)
+            cells << table->GetTableCellData(r, 0, band, 0);
+        for (int c = std::max(1, rect.left); c <= std::min(cols - 1, rect.right); ++c)
+            cells << table->GetTableCellData(r, c, band, DecimalPlaces());
+        return cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    };
+    if (headers)
+        out += line(0);
+    for (int r = std::max(1, rect.top); r <= std::min(rows - 1, rect.bottom); ++r)
+        out += line(r);
     return out;
 }
 

@@ -26,6 +26,7 @@
 #include "shell/CRevoCorvelCheck.h"
 #include "shell/CRevoAppSettings.h"
 #include "shell/CRevoDoc.h"
+#include "shell/CRevoProject.h"
 #include "shell/CRevoResultMenu.h"
 #include "shell/RevoAppStringIds.h"
 #include "shell/RevoCommandIds.h"
@@ -231,8 +232,18 @@ CMainFrame::CMainFrame(CRevoWinApp& app)
     m_mdiArea->setTabsClosable(true);
     m_mdiArea->setTabsMovable(true);
     setCentralWidget(m_mdiArea);
-    // A table window that gets the focus rebinds the open axis settings dialog.
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { BindGraphSettings(); });
+    // A table window that gets the focus rebinds the open axis settings dialog; a power flow
+    // window shows its result's model project in the project window.
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        BindGraphSettings();
+        auto* flow = sub ? qobject_cast<CPowerFlowFrame*>(sub->widget()) : nullptr;
+        CHSEAResultData* result = flow ? flow->GetDocument().GetResult() : nullptr;
+        if (result && m_app.GetDocument()) {
+            const int index = m_app.GetDocument()->GetProject().IndexOfModelProject(result->GetProject());
+            if (index >= 0)
+                m_wndProjectWindow->SetActiveTab(index);
+        }
+    });
     setStatusBar(m_wndStatusBar);
     setAcceptDrops(true);
 
