@@ -104,6 +104,23 @@ void C3DModelDoc2::ShowAllCavities(bool show)
     Notify(VisibilityChanged);
 }
 
+void C3DModelDoc2::SetSubsystemColors(const std::vector<std::pair<QString, std::array<double, 3>>>& colours)
+{
+    if (!m_pScene)
+        return;
+    for (const auto& [name, rgb] : colours)
+        m_pScene->SetSubsystemColor(name, csVec3f(float(rgb[0]), float(rgb[1]), float(rgb[2])));
+    Notify(ColorsChanged);
+}
+
+void C3DModelDoc2::SetDefaultColors()
+{
+    if (!m_pScene)
+        return;
+    m_pScene->SetDefaultColors();
+    Notify(ColorsChanged);
+}
+
 int C3DModelDoc2::AddListener(Listener listener)
 {
     const int id = m_nextListener++;

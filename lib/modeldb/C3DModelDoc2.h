@@ -6,7 +6,9 @@
 
 #include <QStringList>
 
+#include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class C3DModelScene;
@@ -16,7 +18,7 @@ class CZo3DCADRoot;
 class C3DModelDoc2 {
 public:
     /// What changed.
-    enum Change { SelectionChanged = 1, VisibilityChanged = 2, CADChanged = 4 };
+    enum Change { SelectionChanged = 1, VisibilityChanged = 2, CADChanged = 4, ColorsChanged = 8 };
     using Listener = std::function<void(int change)>;
 
     C3DModelDoc2();
@@ -49,6 +51,12 @@ public:
     void ShowAllCavities(bool show);
     bool AreShellsShown() const { return m_shellsShown; }
     bool AreCavitiesShown() const { return m_cavitiesShown; }
+
+    /// Paints subsystems in colours of their own (red, green, blue from 0 to 1), as the result
+    /// views colour them by level; names the scene does not show are skipped.
+    void SetSubsystemColors(const std::vector<std::pair<QString, std::array<double, 3>>>& colours);
+    /// Every subsystem in its own colour again.
+    void SetDefaultColors();
 
     /// Imports a CAD file beside the model (kind 0 IGES, 1 Nastran; units, scale and grouping by
     /// property are the Nastran reader's). Null when the file was imported already (the library

@@ -197,6 +197,36 @@ void C3DModelScene::AddCavities(const CModelData& model, const std::map<int, std
     }
 }
 
+bool C3DModelScene::SetSubsystemColor(const QString& subsystem, const csVec3f& colour)
+{
+    auto it = m_pictures.find(subsystem);
+    if (it == m_pictures.end())
+        return false;
+    for (csShape* s : it->second.shapes) {
+        auto* shape = dynamic_cast<CZo3DShape*>(s);
+        if (!shape)
+            continue;
+        if (!m_madeLook.count(shape))
+            m_madeLook[shape] = Look{shape->GetMaterial(ZO_FRONT)->getDiffuseColor(),
+                                     shape->GetMaterial(ZO_BACK)->getDiffuseColor(),
+                                     shape->GetMaterial(ZO_FRONT)->getTransparency()};
+        // Level colours are read against each other: no translucency.
+        Paint(shape, colour, 0.0f);
+    }
+    return true;
+}
+
+void C3DModelScene::SetDefaultColors()
+{
+    for (auto& [shape, look] : m_madeLook) {
+        shape->SetColor(look.back, ZO_BACK);
+        shape->SetColor(look.front, ZO_FRONT);
+        shape->GetMaterial(ZO_FRONT)->setTransparency(look.transparency);
+        shape->GetMaterial(ZO_BACK)->setTransparency(look.transparency);
+    }
+    m_madeLook.clear();
+}
+
 QString C3DModelScene::SubsystemOf(const csNode* node) const
 {
     auto it = m_subsystemOf.find(node);

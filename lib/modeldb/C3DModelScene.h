@@ -55,7 +55,18 @@ public:
     void ShowAllShells(bool show);
     void ShowAllCavities(bool show);
 
+    /// Paints a subsystem in a colour of its own, opaque (a result view's level colours); false
+    /// when the scene does not show it.
+    bool SetSubsystemColor(const QString& subsystem, const csVec3f& colour);
+    /// Every subsystem in the colour it was made with.
+    void SetDefaultColors();
+
 private:
+    struct Look {
+        csVec3f front;
+        csVec3f back;
+        float transparency = 0.0f;
+    };
     struct Picture {
         std::vector<CZo3DGroup*> switches; ///< what is shown or hidden with the subsystem
         std::vector<csShape*> shapes;      ///< what is highlighted when it is selected
@@ -71,4 +82,5 @@ private:
     QStringList m_cavityNames;
     std::map<QString, Picture> m_pictures;
     std::map<const csNode*, QString> m_subsystemOf;
+    std::map<CZo3DShape*, Look> m_madeLook; ///< shapes painted by SetSubsystemColor, as made
 };

@@ -46,7 +46,7 @@ const std::unordered_map<int, const char*>& Table()
         {RevoStr::IntrinsicDlfName, "Intrinsic DLF [%s]"},
         {RevoStr::TotalDlfName, "Total DLF [%s]"},
         {RevoStr::PathStepLabel, "(no inflow)"},
-        {RevoStr::PathExtraEntry, "Input Power"},
+        {RevoStr::PathExtraEntry, "(Input Power)"},
         {RevoStr::PathLoopEnd, "(loop)"},
         {RevoStr::PathNoInflowEnd, "(end)"},
         {RevoStr::TotalColumn, "Total"},

@@ -71,8 +71,6 @@ QString CRevoCommandRules::UnavailableReason(int id)
         case ResultInputContribution:
         case ResultPartContribution:
             return QStringLiteral("Not available yet: the contribution viewers are still to come.");
-        case ResultPowerFlow:
-            return QStringLiteral("Not available yet: the power flow window is still to come.");
         case ResultTrimOptimisation:
             return QStringLiteral("Not available yet: the trim optimisation dialog is still to come.");
         default:
@@ -93,8 +91,6 @@ QString CRevoCommandRules::UnavailableReason(int id)
     case ImportHybridModel:
     case ImportCavityExpResults:
         return QStringLiteral("Not available yet: the imports from the sibling programs are still to come.");
-    case GraphSettings:
-        return QStringLiteral("Not available yet: the graph settings are still to come.");
     default:
         return QString();
     }

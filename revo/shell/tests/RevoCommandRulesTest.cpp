@@ -179,8 +179,8 @@ TEST(RevoCommandAvailabilityTest, CommandsWithoutTheirWindowStayDisabledAndSayWh
     } cases[] = {
         {Solve, true},            {InputPowerData, true},     {ModifyTrims, true},      {ImportHybridModel, false},
         {ModifyLeaks, false},
-        {Open3DModel, true},      {GraphSettings, false},     {9500, false},            {9612, false},
-        {9800, false},            {10100, false},             {FileSave, true},         {ClfMagnification, true},
+        {Open3DModel, true},      {GraphSettings, true},     {9500, false},            {9612, false},
+        {9800, true},             {10100, false},             {FileSave, true},         {ClfMagnification, true},
         {LockModel, true},        {SourceSubsystems, true},   {AddUserDataGroup, true}, {ProjectHistory, true},
         {ShowInitCavityIDlf, true}, {ImportExperimentalData, true}, {9000, true},       {9400, true},
     };

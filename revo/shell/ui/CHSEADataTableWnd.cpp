@@ -1,10 +1,18 @@
 #include "ui/CHSEADataTableWnd.h"
 
 #include "shell/CRevoElementWatch.h"
+#include "shell/RevoTableWindows.h"
+
+#include "views/CCompTableData.h"
+#include "views/RevoViewsStringIds.h"
+#include "views/ui/CHSEADataGraphView.h"
+#include "views/ui/CPCDataView.h"
+#include "views/ui/CViewClipboard.h"
 
 #include "model/CDBFunc.h"
 #include "model/CHSEAOptions.h"
 #include "model/CZoTableData.h"
+#include "model/IRevoUserInteraction.h"
 
 #include "element/CZoFuncElement.h"
 #include "element/CZoPowerFunc.h"
@@ -13,14 +21,19 @@
 #include "gfx/CGfxCalc.h"
 #include "gfx/CGfxUtil.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -71,8 +84,46 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
             m_pages->addItem(table->GetFreqIndicator(band));
         connect(m_pages, &QComboBox::currentIndexChanged, this, &CHSEADataTableWnd::ShowPage);
         layout->addWidget(m_pages);
+        if (templateName == RevoTableWindow::kPowerContributionView) {
+            // The largest contributions at the band beside the table.
+            auto* split = new QSplitter(Qt::Horizontal, this);
+            split->addWidget(m_table);
+            m_bars = new CPCDataView(split);
+            split->addWidget(m_bars);
+            split->setSizes({400, 400});
+            layout->addWidget(split);
+        } else {
+            layout->addWidget(m_table);
+        }
+    } else {
+        // A band function: the values beside their chart.
+        auto* split = new QSplitter(Qt::Horizontal, this);
+        split->addWidget(m_table);
+        const auto* func = dynamic_cast<const CZoFuncElement*>(element);
+        m_graph = templateName == RevoTableWindow::kComparisonView && CCompTableData::IsComparisonShape(func)
+            ? new CCompGraphView(split)
+            : new CHSEADataGraphView(split);
+        split->addWidget(m_graph);
+        split->setSizes({300, 500});
+        layout->addWidget(split);
     }
-    layout->addWidget(m_table);
+    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const struct {
+        const char* text;
+        QKeySequence key;
+        std::function<void()> run;
+    } actions[] = {
+        {"&Copy", QKeySequence::Copy, [this] { CopyTable(true); }},
+        {"Copy &Without Headers", QKeySequence(), [this] { CopyTable(false); }},
+        {"&Paste", QKeySequence::Paste, [this] { Paste(); }},
+    };
+    for (const auto& a : actions) {
+        auto* action = new QAction(tr(a.text), m_table);
+        action->setShortcut(a.key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, a.run);
+        m_table->addAction(action);
+    }
     Refresh();
 
     // The element may be deleted while the window is open: let go of it first.
@@ -165,10 +216,107 @@ void CHSEADataTableWnd::ApplyCellWidth()
 void CHSEADataTableWnd::Refresh()
 {
     setWindowTitle(TitleFor(m_pElement, IsAWeighted()));
-    if (m_pages)
+    if (m_pages) {
         ShowPage(m_pages->currentIndex() < 0 ? 0 : m_pages->currentIndex());
-    else
+    } else {
         FillFunction();
+        if (m_graph && m_pElement)
+            m_graph->Fill(m_pElement, IsAWeighted());
+    }
+}
+
+QString CHSEADataTableWnd::CopyText(bool headers) const
+{
+    if (!m_pElement)
+        return QString();
+    const QList<QTableWidgetSelectionRange> ranges = m_table->selectedRanges();
+    const bool selected = !ranges.isEmpty();
+    const QTableWidgetSelectionRange range = selected ? ranges.first() : QTableWidgetSelectionRange();
+    if (const auto* func = dynamic_cast<const CZoFuncElement*>(m_pElement)) {
+        // The window's rows are the bands and its column 0 their frequencies: grid row r + 1,
+        // grid column c.
+        CZoTableRect rect{range.topRow() + 1, std::max(1, range.leftColumn()), range.bottomRow() + 1,
+                          range.rightColumn()};
+        return CCompTableData::CopyText(func, headers, selected && rect.right >= 1 ? &rect : nullptr, IsAWeighted(),
+                                        m_templateName == RevoTableWindow::kComparisonView);
+    }
+    const auto* table = dynamic_cast<const CZoTableData*>(m_pElement);
+    if (!table)
+        return QString();
+    const int band = m_pages ? std::max(0, m_pages->currentIndex()) : 0;
+    // The window shows the table's data cells: row and column 0 are its headings.
+    CZoTableRect rect{range.topRow() + 1, range.leftColumn() + 1, range.bottomRow() + 1, range.rightColumn() + 1};
+    QString out;
+    if (table->CopyToClipboard(out, headers ? 1 : 0, band, selected ? &rect : nullptr))
+        return out;
+    // A table without a text of its own copies its cells as the window shows them.
+    const int rows = table->GetTableRowCount(band);
+    const int cols = table->GetTableColCount(band);
+    if (!selected)
+        rect = {1, 1, rows - 1, cols - 1};
+    const auto line = [&](int r) {
+        QStringList cells;
+        if (headers)
+            cells << table->GetTableCellData(r, 0, band, 0);
+        for (int c = std::max(1, rect.left); c <= std::min(cols - 1, rect.right); ++c)
+            cells << table->GetTableCellData(r, c, band, DecimalPlaces());
+        return cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    };
+    if (headers)
+        out += line(0);
+    for (int r = std::max(1, rect.top); r <= std::min(rows - 1, rect.bottom); ++r)
+        out += line(r);
+    return out;
+}
+
+void CHSEADataTableWnd::CopyTable(bool headers)
+{
+    CViewClipboard::CopyText(CopyText(headers));
+}
+
+bool CHSEADataTableWnd::Paste()
+{
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty()) {
+        CViewClipboard::Message(RevoViewsText(RevoViewsStr::MsgPasteNoText), IRevoUserInteraction::kIconWarning);
+        return false;
+    }
+    return PasteText(text);
+}
+
+bool CHSEADataTableWnd::PasteText(const QString& text)
+{
+    if (!m_pElement)
+        return false;
+    const auto warn = [](const QString& message) {
+        CViewClipboard::Message(message, IRevoUserInteraction::kIconWarning);
+        return false;
+    };
+    if (auto* func = dynamic_cast<CZoFuncElement*>(m_pElement)) {
+        const int row = m_table->currentRow() + 1;
+        const int col = m_table->currentColumn();
+        QString error;
+        const bool comparison =
+            m_templateName == RevoTableWindow::kComparisonView && CCompTableData::IsComparisonShape(func);
+        using E = CCompTableData::EPaste;
+        const E result = comparison ? CCompTableData::Paste(func, row, col, text, IsAWeighted(), error)
+                                    : CCompTableData::PasteBlock(func, row, col, text, error);
+        switch (result) {
+        case E::NotPasteable: return warn(RevoViewsText(RevoViewsStr::MsgPasteNoCell));
+        case E::BadText: return warn(RevoViewsFormat(RevoViewsStr::MsgPasteBadCell, {error}));
+        case E::Outside: return warn(RevoViewsText(RevoViewsStr::MsgPasteOutside));
+        case E::Pasted: break;
+        }
+    } else if (auto* table = dynamic_cast<CZoTableData*>(m_pElement)) {
+        const int band = m_pages ? std::max(0, m_pages->currentIndex()) : 0;
+        if (m_table->currentRow() < 0 || m_table->currentColumn() < 0 || !table->PasteFromClipboard(text, band))
+            return warn(RevoViewsText(RevoViewsStr::MsgPasteNoCell));
+    } else {
+        return false;
+    }
+    Refresh();
+    emit valuesEdited(m_pElement);
+    return true;
 }
 
 QString CHSEADataTableWnd::FunctionValueText(const CMElement* function, double value, double freq,
@@ -209,6 +357,8 @@ void CHSEADataTableWnd::ShowPage(int band)
             m_table->setItem(r - 1, c - 1,
                              new QTableWidgetItem(CellText(table->GetTableCellData(r, c, band, 17), decimals)));
     ApplyCellWidth();
+    if (m_bars)
+        m_bars->Fill(m_pElement, band);
     if (m_pages && m_pages->currentIndex() != band)
         m_pages->setCurrentIndex(band);
 }

@@ -4,13 +4,17 @@
 // the project options' decimal places as fixed decimals and the options' cell width; SPL tables
 // are A-weighted when the options' weighting filter says so. The title names the quantity, its
 // unit and the weighting, the columns their subsystems and the rows their bands, so that a
-// number on the screen can be read without knowing the options. It lets go of its element, and
+// number on the screen can be read without knowing the options. A band function also shows its
+// chart (a comparison with its difference curves below) and takes pasted values; the table
+// copies with or without headings. It lets go of its element, and
 // closes, as soon as the element is about to be deleted.
 #pragma once
 
 #include <QWidget>
 
+class CHSEADataGraphView;
 class CHSEAOptions;
+class CPCDataView;
 class CMElement;
 class QComboBox;
 class QTableWidget;
@@ -29,8 +33,22 @@ public:
     /// Shows page `band` of a result table (functions have one page).
     void ShowPage(int band);
     QTableWidget* GetTable() const { return m_table; }
-    /// Fills the table again (after the options changed).
+    /// Fills the table and the chart again (after the options or the values changed).
     void Refresh();
+    /// The chart pane of a band function (null for result tables).
+    CHSEADataGraphView* GetGraph() const { return m_graph; }
+    /// The bar chart of a contribution table (null for other elements).
+    CPCDataView* GetBars() const { return m_bars; }
+
+    /// The table's text for the clipboard: the selection (or every data cell), with or without
+    /// headings.
+    QString CopyText(bool headers) const;
+    /// Copies CopyText to the clipboard.
+    void CopyTable(bool headers);
+    /// Pastes `text` at the current cell; false (with a message) when nothing was pasted.
+    bool PasteText(const QString& text);
+    /// Pastes the clipboard's text (message 7024 without text).
+    bool Paste();
 
     /// The text of a band function's value: `decimals` fixed decimals ("113.19"); "---" for a
     /// decibel function's no-data value; an SPL value (element type 54) A-weighted at `freq`
@@ -45,6 +63,8 @@ public:
     static QString TitleFor(const CMElement* element, bool aWeighted);
 
 signals:
+    /// Pasted values changed the element.
+    void valuesEdited(CMElement* element);
     /// The window closes; `element` is null when it had already gone.
     void tableClosed(CMElement* element);
 
@@ -63,6 +83,8 @@ private:
     const CHSEAOptions* m_pOptions;
     QComboBox* m_pages = nullptr;
     QTableWidget* m_table;
+    CHSEADataGraphView* m_graph = nullptr;
+    CPCDataView* m_bars = nullptr;
     int m_nWatchId = 0;
     bool m_bClosedSent = false;
 };

@@ -9,6 +9,8 @@
 #include "ui/IModifyDialogHost.h"
 
 #include "framework/ui/CUserGuideWnd.h"
+#include "ui/CDlgSelectFreq.h"
+#include "ui/CDlgSelectPowerLimit.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CHSEADataTableWnd.h"
 #include "ui/CMTreeCtrl.h"
@@ -24,11 +26,17 @@
 #include "shell/CRevoCorvelCheck.h"
 #include "shell/CRevoAppSettings.h"
 #include "shell/CRevoDoc.h"
+#include "shell/CRevoProject.h"
 #include "shell/CRevoResultMenu.h"
 #include "shell/RevoAppStringIds.h"
 #include "shell/RevoCommandIds.h"
 #include "shell/RevoTableWindows.h"
 
+
+#include "views/ui/CDlgCustomGraph.h"
+#include "views/ui/CPowerFlowFrame.h"
+
+#include "model/CHSEAResultData.h"
 
 #include "element/CMElement.h"
 #include "framework/CVerRes.h"
@@ -224,6 +232,18 @@ CMainFrame::CMainFrame(CRevoWinApp& app)
     m_mdiArea->setTabsClosable(true);
     m_mdiArea->setTabsMovable(true);
     setCentralWidget(m_mdiArea);
+    // A table window that gets the focus rebinds the open axis settings dialog; a power flow
+    // window shows its result's model project in the project window.
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        BindGraphSettings();
+        auto* flow = sub ? qobject_cast<CPowerFlowFrame*>(sub->widget()) : nullptr;
+        CHSEAResultData* result = flow ? flow->GetDocument().GetResult() : nullptr;
+        if (result && m_app.GetDocument()) {
+            const int index = m_app.GetDocument()->GetProject().IndexOfModelProject(result->GetProject());
+            if (index >= 0)
+                m_wndProjectWindow->SetActiveTab(index);
+        }
+    });
     setStatusBar(m_wndStatusBar);
     setAcceptDrops(true);
 
@@ -615,6 +635,8 @@ QWidget* CMainFrame::OpenDataTableWindow(CMElement* element, QWidget*)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(window->windowTitle());
     m_tables[element] = window;
+    // Pasted values change the model document.
+    connect(window, &CHSEADataTableWnd::valuesEdited, this, &CMainFrame::OnElementValuesEdited);
     connect(window, &CHSEADataTableWnd::tableClosed, this, [this, element, window](CMElement* alive) {
         const auto it = m_tables.find(element);
         if (it != m_tables.end() && it->second == window)
@@ -622,6 +644,36 @@ QWidget* CMainFrame::OpenDataTableWindow(CMElement* element, QWidget*)
         if (alive)
             m_wndProjectWindow->OnTableWindowClosed(alive, false);
     });
+    sub->show();
+    m_mdiArea->setActiveSubWindow(sub);
+    return window;
+}
+
+void CMainFrame::OpenResultViewer(int command, CMElement* element, const QString& name)
+{
+    auto* result = DynamicDowncast<CHSEAResultData>(element);
+    if (command != RevoCmd::ResultPowerFlow || !result || name.isEmpty())
+        return;
+    CDlgSelectFreq band(result->GetOctaveManager(), this);
+    if (band.exec() != QDialog::Accepted || band.GetFreqIndex() < 0)
+        return;
+    CDlgSelectPowerLimit limit(this);
+    if (limit.exec() != QDialog::Accepted)
+        return;
+    OpenPowerFlowWindow(result, name, band.GetFreqIndex(), limit.GetPowerLimit());
+}
+
+QWidget* CMainFrame::OpenPowerFlowWindow(CMElement* element, const QString& target, int band, double threshold)
+{
+    auto* result = DynamicDowncast<CHSEAResultData>(element);
+    if (!result || target.isEmpty() || band < 0)
+        return nullptr;
+    auto* window = new CPowerFlowFrame;
+    QMdiSubWindow* sub = m_mdiArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    window->SetFlowData(result, target, band, threshold);
+    sub->setWindowTitle(window->windowTitle());
+    sub->resize(920, 420);
     sub->show();
     m_mdiArea->setActiveSubWindow(sub);
     return window;
@@ -817,6 +869,9 @@ void CMainFrame::RunFrameCommand(int id)
         if (QMdiSubWindow* active = m_mdiArea->activeSubWindow())
             QApplication::clipboard()->setImage(active->widget()->grab().toImage());
         break;
+    case RevoCmd::GraphSettings:
+        OpenGraphSettings();
+        break;
     case RevoCmd::Open3DModel:
     case RevoCmd::MouseOperationPanel:
     case RevoCmd::ShowSelected:
@@ -827,9 +882,41 @@ void CMainFrame::RunFrameCommand(int id)
         Run3DCommand(id);
         break;
     default:
-        // The graph settings come with their own window.
         break;
     }
+}
+
+void CMainFrame::OpenGraphSettings()
+{
+    const bool created = GetCustomGraphDialog() == nullptr;
+    CDlgCustomGraph* dialog = OpenCustomGraphDialog(this);
+    if (created) {
+        dialog->SetTableLister([this] {
+            // Every data table window, then every comparison window.
+            QList<CMElement*> list;
+            for (const QString& kind : {RevoTableWindow::kDataView, RevoTableWindow::kComparisonView})
+                for (const auto& [element, window] : m_tables)
+                    if (window->GetTableData() && window->GetTemplateName() == kind)
+                        list << window->GetTableData();
+            return list;
+        });
+        connect(dialog, &CDlgCustomGraph::settingsApplied, this, [this](const QList<CMElement*>& elements) {
+            for (CMElement* e : elements)
+                if (CHSEADataTableWnd* window = FindTableWindow(e))
+                    window->Refresh();
+        });
+    }
+    BindGraphSettings();
+}
+
+void CMainFrame::BindGraphSettings()
+{
+    CDlgCustomGraph* dialog = GetCustomGraphDialog();
+    QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+    auto* table = active ? qobject_cast<CHSEADataTableWnd*>(active->widget()) : nullptr;
+    if (!dialog || !table || !table->GetTableData())
+        return;
+    dialog->SetDocument(table->GetTableData(), table->GetTemplateName() == RevoTableWindow::kComparisonView);
 }
 
 void CMainFrame::OpenUrl(const QUrl& url)

@@ -103,6 +103,10 @@ public:
     QWidget* CreateOneWattInputPowerDialog(CDockTreeWnd* wnd) override;
     void ReopenSolveDialog(int model, int mode) override;
     void ReopenInputEnergyDialog(int model) override;
+    /// The power flow window (command 9800) on a result and target, after its band and threshold.
+    void OpenResultViewer(int command, CMElement* result, const QString& name) override;
+    /// Opens the power flow window with its band and threshold chosen; null for no result.
+    QWidget* OpenPowerFlowWindow(CMElement* result, const QString& target, int band, double threshold);
     /// Read without a message box: the delete rule is asked whenever the commands update.
     int GetRegFlag(int id) const override;
 
@@ -137,6 +141,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    /// The axis settings dialog, bound to the active data table or comparison window.
+    void OpenGraphSettings();
+    void BindGraphSettings();
+
     // The 3D model window and its commands (CMainFrame3D.cpp).
     void Run3DCommand(int id);
     void Fill3DState(CRevoCommandState& state) const;

@@ -348,7 +348,7 @@ TEST(MainFrameTest, TableWindowsByTemplateReusedAndClosedWithTheirElement)
     EXPECT_EQ(frame->OpenDataTableWindow(notTable, frame), nullptr);
     EXPECT_EQ(frame->FindTableWindow(plain)->GetTable()->rowCount(), 4);
 
-    // The frame's table rules follow the active child (the graph settings are still to come).
+    // The frame's table rules follow the active child.
     EXPECT_TRUE(CRevoCommandRules::IsAllowedByRule(RevoCmd::GraphSettings, frame->Commands().State()));
     EXPECT_TRUE(frame->Commands().IsEnabled(RevoCmd::CopyImage));
 
@@ -441,7 +441,7 @@ TEST(MainFrameTest, MenusMnemonicsShortcutsAndWaitingCommands)
     }
 
     frame->UpdateCommandUi();
-    for (int id : {RevoCmd::ImportHybridModel, RevoCmd::ModifyLeaks, RevoCmd::GraphSettings}) {
+    for (int id : {RevoCmd::ImportHybridModel, RevoCmd::ModifyLeaks, RevoCmd::ModifyShells}) {
         QAction* action = frame->FindAction(id);
         EXPECT_FALSE(action->isEnabled()) << id;
         EXPECT_EQ(action->statusTip(), CRevoCommandRules::UnavailableReason(id)) << id;

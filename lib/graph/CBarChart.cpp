@@ -1,0 +1,105 @@
+#include "graph/CBarChart.h"
+
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLogValueAxis>
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+struct CBarChart::Impl {
+    QChart* chart = nullptr;
+    QChartView* view = nullptr;
+    QBarSeries* series = nullptr;
+    QBarCategoryAxis* x = nullptr;
+    QLogValueAxis* y = nullptr;
+    QStringList labels;
+    QList<double> values;
+    double min = 1e-3;
+    double max = 1.0;
+};
+
+CBarChart::CBarChart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>())
+{
+    d->chart = new QChart;
+    d->chart->legend()->hide();
+    d->series = new QBarSeries;
+    d->series->setLabelsVisible(true);
+    d->series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    d->series->setLabelsAngle(-90);
+    d->series->setLabelsPrecision(3);
+    d->chart->addSeries(d->series);
+    d->x = new QBarCategoryAxis;
+    d->y = new QLogValueAxis;
+    d->y->setLabelFormat(QStringLiteral("%.0e"));
+    d->y->setMinorTickCount(-1);
+    d->chart->addAxis(d->x, Qt::AlignBottom);
+    d->chart->addAxis(d->y, Qt::AlignLeft);
+    d->series->attachAxis(d->x);
+    d->series->attachAxis(d->y);
+    d->view = new QChartView(d->chart, this);
+    d->view->setRenderHint(QPainter::Antialiasing);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(d->view);
+}
+
+CBarChart::~CBarChart() = default;
+
+void CBarChart::SetTitle(const QString& title)
+{
+    d->chart->setTitle(title);
+}
+
+QString CBarChart::GetTitle() const
+{
+    return d->chart->title();
+}
+
+void CBarChart::SetValueAxis(const QString& label, double min, double max)
+{
+    d->y->setTitleText(label);
+    if (min > 0.0 && max > min) {
+        d->min = min;
+        d->max = max;
+    }
+    d->y->setRange(d->min, d->max);
+}
+
+QString CBarChart::GetValueAxisLabel() const
+{
+    return d->y->titleText();
+}
+
+std::pair<double, double> CBarChart::GetValueRange() const
+{
+    return {d->y->min(), d->y->max()};
+}
+
+void CBarChart::SetBars(const QStringList& labels, const QList<double>& values)
+{
+    d->labels = labels;
+    d->values = values;
+    d->series->clear();
+    auto* set = new QBarSet(QString());
+    // A logarithmic axis has no zero: a bar of 0 or less stands on the axis's bottom.
+    for (double v : values)
+        *set << std::max(v, d->min);
+    d->series->append(set);
+    d->x->clear();
+    d->x->append(labels);
+}
+
+QStringList CBarChart::GetBarLabels() const
+{
+    return d->labels;
+}
+
+QList<double> CBarChart::GetBarValues() const
+{
+    return d->values;
+}

@@ -1,0 +1,35 @@
+// A bar chart of labelled values on a logarithmic value axis with a fixed range (the largest
+// contributions of a table at one band). The chart component stays inside this class.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <utility>
+
+class QImage;
+
+class CBarChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit CBarChart(QWidget* parent = nullptr);
+    ~CBarChart() override;
+
+    void SetTitle(const QString& title);
+    QString GetTitle() const;
+    /// The value axis: its label and a logarithmic range (both ends positive).
+    void SetValueAxis(const QString& label, double min, double max);
+    QString GetValueAxisLabel() const;
+    std::pair<double, double> GetValueRange() const;
+    /// One bar per label; values at or below 0 are drawn at the bottom of the axis.
+    void SetBars(const QStringList& labels, const QList<double>& values);
+    QStringList GetBarLabels() const;
+    QList<double> GetBarValues() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

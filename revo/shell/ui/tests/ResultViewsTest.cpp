@@ -1,0 +1,294 @@
+// The result windows on a result of the sample document: the power flow window opened from the
+// result command carries the result's net powers and copies its paths; a data table window draws
+// its function and takes the axis settings; a comparison window takes pasted levels, marks the
+// document modified and draws the difference below. Each window leaves a picture in the build
+// folder (result-view-pictures/).
+#include "ResultViewsSupport.h"
+
+#include "ui/CDlgSelectFreq.h"
+#include "ui/CDlgSelectPowerLimit.h"
+#include "ui/CHSEADataTableWnd.h"
+
+#include "views/CTableSettings.h"
+#include "views/ui/CDlgCustomGraph.h"
+#include "views/ui/CHSEADataGraphView.h"
+#include "views/ui/CPCDataView.h"
+#include "views/ui/CPowerFlowFrame.h"
+
+#include "graph/CBarChart.h"
+#include "graph/CGraphChart.h"
+
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoElementWatch.h"
+#include "shell/RevoCommandIds.h"
+
+#include "model/CDBFunc.h"
+#include "model/CHSEAPowerContribution.h"
+
+#include "element/CZoSubsystemTable.h"
+#include "gfx/CGfxCalc.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace result_views_test;
+
+namespace {
+
+const QString kCabin = QStringLiteral("Cabin front-");
+
+/// Lets queued events (closes, deferred deletes, layouts) run.
+void Settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+template <class T>
+T* ActiveWindow(CMainFrame* frame)
+{
+    QMdiSubWindow* sub = frame->GetMdiArea()->activeSubWindow();
+    return sub ? qobject_cast<T*>(sub->widget()) : nullptr;
+}
+
+using ResultViewsTest = SampleResultFixture;
+
+} // namespace
+
+TEST_F(ResultViewsTest, PowerFlowWindowCarriesTheResultsNetPowers)
+{
+    const int band = m_result->GetOctaveManager().GetFreqCount() / 2;
+    // The result command asks for the band and the threshold, then opens the window.
+    const QStringList asked = revo_win_test::RunAnswering(
+        [&] { m_frame->OpenResultViewer(RevoCmd::ResultPowerFlow, m_result, kCabin); },
+        [&](QDialog* dialog) {
+            if (auto* freq = qobject_cast<CDlgSelectFreq*>(dialog)) {
+                freq->GetCombo()->setCurrentIndex(band);
+                freq->OnSelectionChange(band);
+            }
+            dialog->accept();
+        });
+    EXPECT_EQ(asked, (QStringList{"CDlgSelectFreq", "CDlgSelectPowerLimit"}));
+    auto* window = ActiveWindow<CPowerFlowFrame>(m_frame);
+    ASSERT_NE(window, nullptr);
+    const CPowerFlowDoc& doc = window->GetDocument();
+    EXPECT_EQ(doc.GetBand(), band);
+    EXPECT_EQ(doc.GetThreshold(), 80.0);
+    EXPECT_TRUE(window->windowTitle().startsWith(kCabin + " [" + doc.GetFreqText() + "Hz] - Hood 1 mW - "));
+
+    // The target's children carry the net powers the result balances at the target.
+    const int count = m_result->GetSubsystemCount();
+    std::vector<double> row(size_t(count) + 1, 0.0);
+    m_result->GetPowerBalanceRow(row.data(), count, m_result->GetSubsystemTable().GetIndex(kCabin), band);
+    const auto& nodes = doc.GetTree().GetNodes();
+    ASSERT_GT(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0].label, kCabin);
+    double shares = 0.0;
+    for (int c : nodes[0].children) {
+        const auto& n = nodes[size_t(c)];
+        const int j = n.input ? count : m_result->GetSubsystemTable().GetIndex(n.label);
+        ASSERT_GE(j, 0) << n.label.toStdString();
+        EXPECT_NEAR(n.power, row[size_t(j)], 1e-9 * std::abs(row[size_t(j)]) + 1e-30) << n.label.toStdString();
+        EXPECT_GT(n.power, 0.0);
+        shares += n.rate;
+    }
+    EXPECT_GT(shares, 80.0) << "contributors until their shares pass the threshold";
+    // The tree shows the same: the root's first child is the largest contributor.
+    QTreeWidgetItem* root = window->GetTreeView()->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->childCount(), int(nodes[0].children.size()));
+    EXPECT_EQ(root->child(0)->text(1), nodes[size_t(nodes[0].children[0])].powerText);
+    EXPECT_EQ(root->child(0)->background(0).color(), CPowerFlowView::RankColor(1));
+    // The hood is driven: every path ends at the input power into the hood.
+    const QString paths = doc.PathText();
+    EXPECT_TRUE(paths.startsWith("Freq.[Hz]\t" + doc.GetFreqText() + "\nTarget\t" + kCabin + "\n"));
+    EXPECT_TRUE(paths.contains("\tHood-F\t")) << paths.toStdString();
+    window->CopyPaths();
+    EXPECT_EQ(QApplication::clipboard()->text(), paths);
+
+    // Apply in the setting pane rebuilds at another band and threshold.
+    window->GetSettingView()->GetBandCombo()->setCurrentIndex(0);
+    window->GetSettingView()->GetThresholdCombo()->setCurrentIndex(20);
+    window->GetSettingView()->GetApplyButton()->click();
+    EXPECT_EQ(doc.GetBand(), 0);
+    EXPECT_EQ(doc.GetThreshold(), 100.0);
+
+    window->GetSettingView()->GetBandCombo()->setCurrentIndex(band);
+    window->GetSettingView()->GetThresholdCombo()->setCurrentIndex(16);
+    window->GetSettingView()->GetApplyButton()->click();
+    window->parentWidget()->resize(1000, 480);
+    Settle();
+    EXPECT_TRUE(window->grab().toImage().save(PicturePath("power-flow.png")));
+
+    // Deleting the result closes the window.
+    QPointer<CPowerFlowFrame> alive(window);
+    CRevoElementWatch::Instance().ElementDeleting(m_result);
+    m_base->DeleteChild(m_result);
+    m_result = nullptr;
+    Settle();
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(ResultViewsTest, DataTableWindowDrawsItsFunctionWithTheAxisSettings)
+{
+    CDBFunc* spl = m_result->GetSPLData(kCabin, 1);
+    ASSERT_NE(spl, nullptr);
+    auto* window = qobject_cast<CHSEADataTableWnd*>(m_frame->OpenDataTableWindow(spl, nullptr));
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetGraph(), nullptr);
+    CGraphChart* chart = window->GetGraph()->GetChart();
+    ASSERT_EQ(chart->GetSeriesCount(), 1);
+    EXPECT_EQ(chart->GetSeriesPoints(0).size(), spl->GetDataCount());
+    // SPLs are drawn A-weighted, as the options show them by default.
+    EXPECT_EQ(chart->GetValueAxisLabel(0), "dB(A) (ref=2E-5Pa)");
+    EXPECT_DOUBLE_EQ(chart->GetSeriesPoints(0).first().y(), GetAWeightingDecibel(spl->DataIndex(0), spl->DataValue(0)));
+
+    // The graph settings command binds the dialog to the active table; a manual range redraws.
+    m_frame->UpdateCommandUi();
+    ASSERT_TRUE(m_frame->Commands().IsEnabled(RevoCmd::GraphSettings));
+    m_frame->Commands().Execute(RevoCmd::GraphSettings);
+    CDlgCustomGraph* dialog = GetCustomGraphDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetDocument(), spl);
+    EXPECT_FALSE(dialog->GetDiffManual()->isEnabled()) << "no difference axis on a plain table";
+    dialog->GetMainManual()->click();
+    dialog->GetMainMin()->setText("20");
+    dialog->GetMainMax()->setText("90");
+    dialog->accept();
+    EXPECT_EQ(chart->GetValueRange(0), std::make_pair(20.0, 90.0));
+    EXPECT_EQ(MainAxisRange(spl, true, 0, 0), std::make_pair(20.0, 90.0)) << "kept with the element";
+    int mode = 0;
+    EXPECT_FALSE(GetTableIntSetting(spl, TableKey::DiffManual, mode));
+
+    // A minimum not below the maximum leaves the axis automatic.
+    dialog->GetMainMin()->setText("90");
+    dialog->GetMainMax()->setText("20");
+    dialog->accept();
+    EXPECT_NE(chart->GetValueRange(0), std::make_pair(90.0, 20.0));
+    CloseCustomGraphDialog();
+
+    window->parentWidget()->resize(900, 420);
+    Settle();
+    EXPECT_TRUE(window->grab().toImage().save(PicturePath("data-table.png")));
+}
+
+TEST_F(ResultViewsTest, ComparisonWindowTakesPastedLevelsAndDrawsTheDifference)
+{
+    CDBFunc* spl = m_result->GetSPLData(kCabin, 1);
+    ASSERT_NE(spl, nullptr);
+    CZoSubsystemTable columns;
+    for (const char* c : {"This Result", "Ext. Result", "Diff.", "Ext. Diff."})
+        columns.Add(QString::fromLatin1(c));
+    const int bands = spl->GetDataCount();
+    auto* comparison = new CMultiDBFunc(spl->GetName() + " Comparison", columns, bands, m_result, spl->GetID());
+    for (int b = 0; b < bands; ++b) {
+        comparison->DataIndex(b) = spl->DataIndex(b);
+        comparison->GetPointData(b)[0] = spl->DataValue(b);
+    }
+    m_app.GetDocument()->SetModifiedFlag(false);
+    auto* window = qobject_cast<CHSEADataTableWnd*>(m_frame->OpenDataTableWindow(comparison, nullptr));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTemplateName(), "CompView");
+    ASSERT_NE(dynamic_cast<CCompGraphView*>(window->GetGraph()), nullptr);
+
+    // Only the first band of the compared column takes a paste; elsewhere nothing changes.
+    QStringList levels;
+    for (int b = 0; b < bands; ++b)
+        // A-weighted, as the options show levels by default: they are stored unweighted.
+        levels << QString::number(GetAWeightingDecibel(spl->DataIndex(b), spl->DataValue(b) - 3.0 - 0.1 * b), 'g', 17);
+    m_env.messages.clear();
+    m_frame->GetMdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+    // The window's column 0 holds the frequencies: column 2 is the compared levels.
+    window->GetTable()->setCurrentCell(1, 2);
+    EXPECT_FALSE(window->PasteText(levels.join('\n')));
+    EXPECT_EQ(m_env.messages.size(), 1);
+    window->GetTable()->setCurrentCell(0, 1);
+    EXPECT_FALSE(window->PasteText(levels.join('\n')));
+    EXPECT_EQ(m_env.messages.size(), 2);
+    window->GetTable()->setCurrentCell(0, 2);
+    QStringList bad = levels;
+    bad[2] = "7O";
+    EXPECT_FALSE(window->PasteText(bad.join('\n')));
+    EXPECT_TRUE(m_env.messages.last().contains("row 3, column 1")) << m_env.messages.last().toStdString();
+    EXPECT_EQ(comparison->GetPointData(0)[1], -307.0);
+    EXPECT_FALSE(m_app.GetDocument()->IsModified());
+
+    ASSERT_TRUE(window->PasteText(levels.join('\n')));
+    EXPECT_NEAR(comparison->GetPointData(1)[2], 3.1, 1e-9);
+    EXPECT_NEAR(comparison->GetPointData(1)[1], spl->DataValue(1) - 3.1, 1e-9);
+    EXPECT_TRUE(m_app.GetDocument()->IsModified()) << "pasted levels are saved with the document";
+
+    // Levels on the main axis, the differences on a pane of their own below (a fifth of the
+    // height by default).
+    CGraphChart* chart = window->GetGraph()->GetChart();
+    ASSERT_EQ(chart->GetPaneCount(), 2);
+    ASSERT_EQ(chart->GetSeriesCount(), 4);
+    EXPECT_EQ(chart->GetSeriesPane(2), 1);
+    EXPECT_EQ(chart->GetSeriesColor(2), QColor(255, 0, 0));
+    EXPECT_NEAR(chart->GetSeriesPoints(2)[1].y(), 3.1, 1e-9);
+    EXPECT_EQ(chart->GetSeriesPoints(3).first().y(), 0.0) << "a missing difference is drawn on zero";
+    double share = 0.0;
+    EXPECT_TRUE(GetTableRealSetting(comparison, TableKey::DiffShare, share));
+    EXPECT_DOUBLE_EQ(share, 0.2);
+
+    // Copy without headers still names the table.
+    window->GetTable()->clearSelection();
+    EXPECT_TRUE(window->CopyText(false).startsWith(comparison->GetName() + " [dB (A-Weighting)]\n"));
+
+    // The axis settings of a comparison reach its difference axis.
+    m_frame->Commands().Execute(RevoCmd::GraphSettings);
+    CDlgCustomGraph* dialog = GetCustomGraphDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->GetDiffManual()->isEnabled());
+    dialog->GetDiffManual()->click();
+    dialog->GetDiffMin()->setText("-10");
+    dialog->GetDiffMax()->setText("10");
+    dialog->accept();
+    EXPECT_EQ(chart->GetValueRange(1), std::make_pair(-10.0, 10.0));
+    CloseCustomGraphDialog();
+
+    window->parentWidget()->resize(900, 460);
+    Settle();
+    EXPECT_TRUE(window->grab().toImage().save(PicturePath("comparison.png")));
+}
+
+TEST_F(ResultViewsTest, ContributionTableWindowShowsItsLargestContributionsAsBars)
+{
+    CHSEAPowerContribution* table = m_result->MakePowerContribution(kCabin, 1);
+    ASSERT_NE(table, nullptr);
+    auto* window = qobject_cast<CHSEADataTableWnd*>(m_frame->OpenDataTableWindow(table, nullptr));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTemplateName(), "PCDataView");
+    ASSERT_NE(window->GetBars(), nullptr);
+    const int band = table->GetDataCount() / 2;
+    window->ShowPage(band);
+    CBarChart* chart = window->GetBars()->GetChart();
+    const int ranked = std::min(table->GetInflowCount(band), 20);
+    ASSERT_EQ(chart->GetBarLabels().size(), ranked);
+    ASSERT_GT(ranked, 0);
+    const int first = table->GetRankedIndex(band, 0);
+    EXPECT_EQ(chart->GetBarLabels().first(), table->GetSubsystemLabel(first));
+    EXPECT_EQ(chart->GetBarValues().first(), table->GetValue(band, first, CHSEAPowerContribution::kPower));
+    const auto [lo, hi] = chart->GetValueRange();
+    EXPECT_LE(lo, chart->GetBarValues().last());
+    EXPECT_GE(hi, chart->GetBarValues().first());
+
+    window->parentWidget()->resize(900, 460);
+    Settle();
+    EXPECT_TRUE(window->grab().toImage().save(PicturePath("contribution-table.png")));
+}

@@ -1,0 +1,159 @@
+#include "views/ui/CDlgColorBar.h"
+
+#include "views/RevoViewsStringIds.h"
+#include "views/ui/CViewClipboard.h"
+
+#include "model/IRevoUserInteraction.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<CDlgColorBar> g_colorBar;
+CDlgColorBar::ViewerRefresher g_refresher;
+
+constexpr int kRowHeight = 20;
+
+} // namespace
+
+void CDlgColorBar::SetViewerRefresher(ViewerRefresher refresher)
+{
+    g_refresher = std::move(refresher);
+}
+
+CDlgColorBar::CDlgColorBar(QWidget* parent)
+    : QDialog(parent), m_list(new QTableWidget(0, 2, this)), m_fixed(new QCheckBox(tr("Fixed range"), this)),
+      m_max(new QLineEdit(this)), m_min(new QLineEdit(this)), m_exp(new QLineEdit(this)),
+      m_copy(new QPushButton(tr("Copy"), this))
+{
+    setObjectName(QStringLiteral("ColorBar"));
+    m_list->horizontalHeader()->hide();
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_list->setColumnWidth(0, 70);
+    m_list->setColumnWidth(1, 30);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The list never keeps a selection.
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setFixedWidth(104);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setMinimumHeight(kRowHeight * (CColorBarScale::kBins + 1) + 4);
+    m_exp->setReadOnly(true);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(tr("Maximum"), m_max);
+    fields->addRow(tr("Minimum"), m_min);
+    fields->addRow(QString(), m_exp);
+    fields->addRow(m_fixed);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("Apply"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgColorBar::accept);
+    connect(m_copy, &QPushButton::clicked, this, &CDlgColorBar::CopyBitmap);
+    connect(m_fixed, &QCheckBox::toggled, this, [this](bool on) { m_scale.SetFixedRange(on); });
+    auto* side = new QVBoxLayout;
+    side->addLayout(fields);
+    side->addWidget(m_copy);
+    side->addStretch();
+    side->addWidget(buttons);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addLayout(side);
+    setWindowTitle(RevoViewsFormat(RevoViewsStr::ColorBarCaption, {CColorBarScale::ModeUnit(0)}));
+}
+
+CDlgColorBar::~CDlgColorBar() = default;
+
+void CDlgColorBar::SetValues(int mode, CMElement* result, const std::vector<double>& values)
+{
+    setWindowTitle(RevoViewsFormat(RevoViewsStr::ColorBarCaption, {CColorBarScale::ModeUnit(mode)}));
+    m_pResult = result;
+    if (m_scale.IsFixedRange()) {
+        m_scale.SetValues(mode, values);
+        return;
+    }
+    m_scale.SetValues(mode, values);
+    ShowScale();
+}
+
+void CDlgColorBar::ShowScale()
+{
+    m_max->setText(m_scale.GetMaxText());
+    m_min->setText(m_scale.GetMinText());
+    m_exp->setText(m_scale.GetExponentText());
+    const auto& rows = m_scale.GetRows();
+    m_list->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        auto* text = new QTableWidgetItem(rows[size_t(r)].text);
+        text->setTextAlignment(Qt::AlignCenter);
+        m_list->setItem(r, 0, text);
+        auto* colour = new QTableWidgetItem;
+        if (rows[size_t(r)].bin >= 0)
+            colour->setBackground(QColor::fromRgb(CColorBarScale::BinRgb(rows[size_t(r)].bin)));
+        m_list->setItem(r, 1, colour);
+    }
+}
+
+void CDlgColorBar::accept()
+{
+    using E = CColorBarScale::ELimits;
+    const E result = m_scale.ApplyLimits(m_max->text(), m_min->text());
+    const auto refuse = [this](int message, QLineEdit* field) {
+        CViewClipboard::Message(RevoViewsText(message), IRevoUserInteraction::kIconWarning);
+        field->setFocus();
+        field->selectAll();
+    };
+    switch (result) {
+    case E::MaxNotNumber: return refuse(RevoViewsStr::MsgLimitNotNumber, m_max);
+    case E::MinNotNumber: return refuse(RevoViewsStr::MsgLimitNotNumber, m_min);
+    case E::MaxNotAbove: return refuse(RevoViewsStr::MsgLimitOrder, m_max);
+    case E::Applied: break;
+    }
+    ShowScale();
+    if (!g_refresher || !g_refresher(m_pResult))
+        CViewClipboard::Message(RevoViewsText(RevoViewsStr::MsgNoLinkedViewer), IRevoUserInteraction::kIconWarning);
+}
+
+bool CDlgColorBar::CopyBitmap()
+{
+    return CViewClipboard::CopyWindowBitmapWithMessage(m_list);
+}
+
+CDlgColorBar* OpenColorBarDialog(QWidget* parent)
+{
+    if (g_colorBar)
+        return nullptr;
+    g_colorBar = new CDlgColorBar(parent);
+    g_colorBar->setAttribute(Qt::WA_DeleteOnClose);
+    // A tool window of its own: closing it (Escape, close box) ends it.
+    g_colorBar->setWindowFlag(Qt::Tool);
+    g_colorBar->setModal(false);
+    QObject::connect(g_colorBar.data(), &QDialog::rejected, g_colorBar.data(), &QWidget::close);
+    g_colorBar->show();
+    return g_colorBar;
+}
+
+CDlgColorBar* GetColorBarDialog()
+{
+    return g_colorBar;
+}
+
+void CloseColorBarDialog()
+{
+    if (g_colorBar) {
+        CDlgColorBar* bar = g_colorBar;
+        g_colorBar = nullptr;
+        delete bar;
+    }
+}

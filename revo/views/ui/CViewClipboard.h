@@ -1,0 +1,20 @@
+// The result windows' clipboard: a window's picture as a bitmap and texts, with the messages a
+// user who started the program gets (an automation client gets the result alone).
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace CViewClipboard {
+/// Copies the window's client area as a bitmap; false when there is nothing to copy.
+bool CopyWindowBitmapToClipboard(QWidget* window);
+/// CopyWindowBitmapToClipboard with message 7893 on success and 7894 on failure.
+bool CopyWindowBitmapWithMessage(QWidget* window);
+/// Puts plain text on the clipboard.
+void CopyText(const QString& text);
+/// A message of the result views (text and the model program's message flags).
+int Message(const QString& text, unsigned flags);
+/// True when the program was started by a user (messages about copies are shown).
+bool IsInteractive();
+} // namespace CViewClipboard
