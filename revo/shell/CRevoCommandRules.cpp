@@ -81,7 +81,6 @@ QString CRevoCommandRules::UnavailableReason(int id)
     }
     switch (id) {
     case ModifyShells:
-    case ModifyLeaks:
     case CavityVolumes:
     case TrimCalcOptions:
     case DefineTrimParts:

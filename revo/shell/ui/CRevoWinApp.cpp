@@ -7,6 +7,7 @@
 #include "ui/CDlgAddInputSubsystemWnd.h"
 #include "ui/CDlgClfMag.h"
 #include "ui/CDlgInputPowerDataWnd.h"
+#include "ui/CDlgLeakClfWnd.h"
 #include "ui/CDlgLockModel.h"
 #include "ui/CDlgModifyTrimWnd.h"
 #include "ui/CDlgProjVerCheck.h"
@@ -338,6 +339,8 @@ bool CRevoWinApp::IsModelessOpen(ERevoModeless kind) const
         return GetClfMagDialog() != nullptr;
     case ERevoModeless::Trim:
         return GetModifyTrimDialog() != nullptr;
+    case ERevoModeless::LeakClf:
+        return GetLeakClfDialog() != nullptr;
     default:
         return false;
     }
@@ -351,6 +354,8 @@ void CRevoWinApp::CloseModeless(ERevoModeless kind)
         CDlgClfMag::DestroyInstance();
     else if (kind == ERevoModeless::Trim)
         CloseModifyTrimDialog();
+    else if (kind == ERevoModeless::LeakClf)
+        CloseLeakClfDialog();
 }
 
 void CRevoWinApp::ShowModeless(ERevoModeless kind, int index)
@@ -363,4 +368,6 @@ void CRevoWinApp::ShowModeless(ERevoModeless kind, int index)
         ShowClfMagDialog(GetDocument(), index, m_pMainFrame.get());
     else if (kind == ERevoModeless::Trim)
         OpenModifyTrimDialog(index, m_pMainFrame.get());
+    else if (kind == ERevoModeless::LeakClf)
+        OpenLeakClfDialog(index, m_pMainFrame.get());
 }
