@@ -80,7 +80,6 @@ QString CRevoCommandRules::UnavailableReason(int id)
         }
     }
     switch (id) {
-    case ModifyShells:
     case CavityVolumes:
     case TrimCalcOptions:
     case DefineTrimParts:

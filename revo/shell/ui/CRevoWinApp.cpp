@@ -9,6 +9,7 @@
 #include "ui/CDlgInputPowerDataWnd.h"
 #include "ui/CDlgLeakClfWnd.h"
 #include "ui/CDlgLockModel.h"
+#include "ui/CDlgModifyShellWnd.h"
 #include "ui/CDlgModifyTrimWnd.h"
 #include "ui/CDlgProjVerCheck.h"
 #include "ui/CDlgProjectHistory.h"
@@ -341,6 +342,8 @@ bool CRevoWinApp::IsModelessOpen(ERevoModeless kind) const
         return GetModifyTrimDialog() != nullptr;
     case ERevoModeless::LeakClf:
         return GetLeakClfDialog() != nullptr;
+    case ERevoModeless::Shell:
+        return GetModifyShellDialog() != nullptr;
     default:
         return false;
     }
@@ -356,6 +359,8 @@ void CRevoWinApp::CloseModeless(ERevoModeless kind)
         CloseModifyTrimDialog();
     else if (kind == ERevoModeless::LeakClf)
         CloseLeakClfDialog();
+    else if (kind == ERevoModeless::Shell)
+        CloseModifyShellDialog();
 }
 
 void CRevoWinApp::ShowModeless(ERevoModeless kind, int index)
@@ -370,4 +375,6 @@ void CRevoWinApp::ShowModeless(ERevoModeless kind, int index)
         OpenModifyTrimDialog(index, m_pMainFrame.get());
     else if (kind == ERevoModeless::LeakClf)
         OpenLeakClfDialog(index, m_pMainFrame.get());
+    else if (kind == ERevoModeless::Shell)
+        OpenModifyShellDialog(index, m_pMainFrame.get());
 }

@@ -1,12 +1,13 @@
 // The model program's dialogs that change a model's make-up beyond its trims, as a user goes
 // through them on the sample document from their commands: the leak dialog with its properties
-// window. Cancel leaves the document as it was and not modified; OK changes the model and
+// window and the shell base-plate dialog. Cancel leaves the document as it was and not modified; OK changes the model and
 // recomputes it; refused values and locked shells change nothing. Images of the dialogs are
 // written beside the test (dialog-shots/).
 #include "RevoWinTestSupport.h"
 
 #include "ui/CDlgLeakClfWnd.h"
 #include "ui/CDlgLeakPropsWnd.h"
+#include "ui/CDlgModifyShellWnd.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CMainFrame.h"
 #include "ui/CRevoWinApp.h"
@@ -72,6 +73,7 @@ protected:
     void TearDown() override
     {
         CloseLeakClfDialog();
+        CloseModifyShellDialog();
         m_app.reset();
     }
 
@@ -206,6 +208,58 @@ TEST_F(ModelChangeDialogsTest, LeakDialogRefusesTypedNonsenseAndLockedShells)
     dlg->accept(); // nothing to commit
     EXPECT_TRUE(*Database(m_modified) == m_before);
     EXPECT_FALSE(m_doc->IsModified());
+}
+
+TEST_F(ModelChangeDialogsTest, ShellDialogCancelLeavesTheDocumentAndOkWritesThePlate)
+{
+    Trigger(RevoCmd::ModifyShells, m_modified);
+    CDlgModifyShellWnd* dlg = GetModifyShellDialog();
+    ASSERT_NE(dlg, nullptr);
+    QPushButton* ok = dlg->findChild<QPushButton*>(QStringLiteral("1"));
+    EXPECT_FALSE(ok->isEnabled());
+    ASSERT_TRUE(dlg->SelectShell(kFloor));
+    EXPECT_EQ(dlg->GetEdit(CDlgModifyShell::kThickness)->text(), QStringLiteral("0.80"));
+
+    // Typed nonsense is refused with the field's name.
+    m_env.messages.clear();
+    dlg->GetEdit(CDlgModifyShell::kPoisson)->setText(QStringLiteral("0.3.1"));
+    dlg->GetButton(4005)->click();
+    ASSERT_EQ(m_env.messages.size(), 1);
+    EXPECT_TRUE(m_env.messages[0].startsWith(CDlgModifyShell::FieldName(CDlgModifyShell::kPoisson)));
+    EXPECT_FALSE(ok->isEnabled());
+
+    dlg->GetEdit(CDlgModifyShell::kPoisson)->setText(QStringLiteral("0.3"));
+    dlg->GetEdit(CDlgModifyShell::kThickness)->setText(QStringLiteral("1.2"));
+    dlg->GetButton(4005)->click();
+    EXPECT_TRUE(ok->isEnabled());
+    Shoot(dlg, QStringLiteral("shell-dialog"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dlg, &escape);
+    EXPECT_NE(GetModifyShellDialog(), nullptr);
+    dlg->findChild<QPushButton*>(QStringLiteral("2"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(GetModifyShellDialog(), nullptr);
+    EXPECT_TRUE(*Database(m_modified) == m_before);
+    EXPECT_FALSE(m_doc->IsModified());
+
+    // A locked shell shows nothing and cannot be applied to; an open one can, and OK keeps it.
+    Database(m_modified)->GetTrimSet(QStringLiteral("Hood"))->SetLockNum(1);
+    Trigger(RevoCmd::ModifyShells, m_modified);
+    dlg = GetModifyShellDialog();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(dlg->SelectShell(QStringLiteral("Hood")));
+    EXPECT_TRUE(dlg->GetEdit(CDlgModifyShell::kDensity)->text().isEmpty());
+    EXPECT_FALSE(dlg->GetButton(4005)->isEnabled());
+    ASSERT_TRUE(dlg->SelectShell(kFloor));
+    dlg->GetEdit(CDlgModifyShell::kThickness)->setText(QStringLiteral("1.2"));
+    dlg->GetButton(4005)->click();
+    ok = dlg->findChild<QPushButton*>(QStringLiteral("1"));
+    ok->click();
+    QApplication::processEvents();
+    EXPECT_EQ(GetModifyShellDialog(), nullptr);
+    EXPECT_DOUBLE_EQ(Database(m_modified)->GetTrimSet(kFloor)->GetBaseLayer(0)->m_dThickness, 0.0012);
+    EXPECT_DOUBLE_EQ(Database(0)->GetTrimSet(kFloor)->GetBaseLayer(0)->m_dThickness, 0.0008);
+    EXPECT_TRUE(m_doc->IsModified());
 }
 
 } // namespace
