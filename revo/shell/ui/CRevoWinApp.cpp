@@ -9,6 +9,7 @@
 #include "ui/CDlgInputPowerDataWnd.h"
 #include "ui/CDlgLeakClfWnd.h"
 #include "ui/CDlgLockModel.h"
+#include "ui/CDlgMergeOrderWnd.h"
 #include "ui/CDlgModifyShellWnd.h"
 #include "ui/CDlgModifyTrimWnd.h"
 #include "ui/CDlgProjVerCheck.h"
@@ -36,6 +37,7 @@
 #include "exchange/CModelImporter.h"
 
 #include "model/CHSEAProject.h"
+#include "model/CSEAModelData.h"
 
 #include "automation/CAutoServer.h"
 #include "framework/CRecentFileList.h"
@@ -300,11 +302,12 @@ bool CRevoWinApp::SelectUserDataGroup(CHSEAProject*, QString& name, int& typeId)
     return true;
 }
 
-bool CRevoWinApp::EditMergeOrder(CHSEAProject*, CMElement*)
+bool CRevoWinApp::EditMergeOrder(CHSEAProject* project, CMElement* data)
 {
-    UserInteraction().ShowMessage(CRevoCommandRules::UnavailableReason(RevoCmd::MergeOrder),
-                                  IRevoUserInteraction::kOk | IRevoUserInteraction::kIconInformation);
-    return false;
+    if (!m_pMainFrame || !project)
+        return false;
+    CDlgMergeOrderWnd dlg(project, dynamic_cast<CSEAModelData*>(data), m_pMainFrame.get());
+    return dlg.exec() == QDialog::Accepted;
 }
 
 void CRevoWinApp::ShowProjectHistory(CHSEAProject* project)

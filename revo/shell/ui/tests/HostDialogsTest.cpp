@@ -5,6 +5,7 @@
 
 #include "ui/CDlgClfMag.h"
 #include "ui/CDlgLockModel.h"
+#include "ui/CDlgMergeOrderWnd.h"
 #include "ui/CDlgProjectHistory.h"
 #include "ui/CDlgSelectSrc.h"
 #include "ui/CDlgSelectUDGroup.h"
@@ -34,6 +35,7 @@
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -113,10 +115,23 @@ TEST_F(HostDialogsTest, UserDataGroupJoinsTheSelectedModelsTree)
     EXPECT_EQ(Frame()->GetProjectWindow()->GetActiveTabIndex(), 1);
     EXPECT_TRUE(m_app.GetDocument()->IsModified());
 
-    // Merging the group again needs the merge-order dialog, which is still to come: said.
-    m_env.messages.clear();
-    EXPECT_EQ(m_app.GetDocument()->EditMergeOrder(1), 0);
-    EXPECT_EQ(m_env.messages, QStringList{CRevoCommandRules::UnavailableReason(RevoCmd::MergeOrder)});
+    // Merging the groups again: the merge order dialog. Cancel leaves the orders as they were.
+    const int order = group->GetMergeOrder();
+    EXPECT_EQ(Run(RevoCmd::MergeOrder, [](QDialog* d) {
+                  auto* dialog = qobject_cast<CDlgMergeOrderWnd*>(d);
+                  dialog->GetButton(dialog->Logic().GetMerged().isEmpty() ? 4633 : 4634)->click();
+                  dialog->reject();
+              }),
+              QStringList{"CDlgMergeOrderWnd"});
+    EXPECT_EQ(group->GetMergeOrder(), order);
+    Run(RevoCmd::MergeOrder, [](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgMergeOrderWnd*>(d);
+        dialog->GetButton(4634)->click();
+        dialog->GetButton(4633)->click(); // every group, in child order
+        EXPECT_FALSE(dialog->GetMergedList()->count() == 0);
+        dialog->accept();
+    });
+    EXPECT_GE(group->GetMergeOrder(), 2);
 }
 
 TEST_F(HostDialogsTest, ClfMagnificationOpensOnceForTheSelectedModel)
