@@ -83,7 +83,6 @@ QString CRevoCommandRules::UnavailableReason(int id)
     case CavityVolumes:
     case TrimCalcOptions:
     case DefineTrimParts:
-    case ImportedFileList:
         return QStringLiteral("Not available yet: the model modification dialogs are still to come.");
     case QuillLauncher:
     case ImportQuillData:

@@ -2,6 +2,7 @@
 
 #include "ui/CDlg1WInputPowerDataWnd.h"
 #include "ui/CDlgAddInputSubsystemWnd.h"
+#include "ui/CDlgImportedFileListWnd.h"
 #include "ui/CDlgInputPowerDataWnd.h"
 #include "ui/CDlgRename.h"
 #include "ui/CDlgSelectSubsystem.h"
@@ -32,6 +33,7 @@
 
 #include "element/CMElement.h"
 #include "framework/CVerRes.h"
+#include "model/CHSEAProject.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -830,6 +832,12 @@ void CMainFrame::RunFrameCommand(int id)
         // The graph settings come with their own window.
         break;
     }
+}
+
+void CMainFrame::ShowImportedFileList(CHSEAProject* project)
+{
+    CDlgImportedFileListWnd dlg(project, this);
+    dlg.exec();
 }
 
 void CMainFrame::OpenUrl(const QUrl& url)

@@ -4,6 +4,7 @@
 #include "RevoWinTestSupport.h"
 
 #include "ui/CDlgClfMag.h"
+#include "ui/CDlgImportedFileListWnd.h"
 #include "ui/CDlgLockModel.h"
 #include "ui/CDlgMergeOrderWnd.h"
 #include "ui/CDlgProjectHistory.h"
@@ -24,6 +25,7 @@
 #include "shell/RevoCommandIds.h"
 
 #include "automation/COleException.h"
+#include "modify/CImportedFileList.h"
 #include "element/CZoUnfixVecFunc.h"
 #include "element/ElementTypes.h"
 #include "model/CASEAModelData.h"
@@ -36,6 +38,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -132,6 +135,25 @@ TEST_F(HostDialogsTest, UserDataGroupJoinsTheSelectedModelsTree)
         dialog->accept();
     });
     EXPECT_GE(group->GetMergeOrder(), 2);
+}
+
+TEST_F(HostDialogsTest, ImportedFilesListTheSelectedModelsFileVersions)
+{
+    Select(1);
+    CHSEAProject* model = m_app.GetModelProject(1);
+    CMElement* data = model->GetASEAData();
+    ASSERT_NE(data, nullptr);
+    data->GetZoStdDataList().SetString(CImportedFileList::kVersionKey, QStringLiteral("sample-car.ntf 1.0"));
+    QStringList rows;
+    EXPECT_EQ(Run(RevoCmd::ImportedFileList, [&](QDialog* d) {
+                  auto* dialog = qobject_cast<CDlgImportedFileListWnd*>(d);
+                  for (int r = 0; r < dialog->GetList()->rowCount(); ++r)
+                      rows << dialog->GetList()->item(r, 0)->text() + QLatin1Char('|') + dialog->GetList()->item(r, 1)->text();
+                  dialog->accept();
+              }),
+              QStringList{"CDlgImportedFileListWnd"});
+    EXPECT_TRUE(rows.contains(data->GetName() + QStringLiteral("|sample-car.ntf 1.0"))) << qPrintable(rows.join('\n'));
+    EXPECT_FALSE(m_app.GetDocument()->IsModified());
 }
 
 TEST_F(HostDialogsTest, ClfMagnificationOpensOnceForTheSelectedModel)
