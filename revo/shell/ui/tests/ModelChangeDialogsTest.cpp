@@ -1,6 +1,6 @@
 // The model program's dialogs that change a model's make-up beyond its trims, as a user goes
 // through them on the sample document from their commands: the leak dialog with its properties
-// window and the shell base-plate dialog. Cancel leaves the document as it was and not modified; OK changes the model and
+// window, the shell base-plate dialog and the trim dialog's gap list. Cancel leaves the document as it was and not modified; OK changes the model and
 // recomputes it; refused values and locked shells change nothing. Images of the dialogs are
 // written beside the test (dialog-shots/).
 #include "RevoWinTestSupport.h"
@@ -8,6 +8,8 @@
 #include "ui/CDlgLeakClfWnd.h"
 #include "ui/CDlgLeakPropsWnd.h"
 #include "ui/CDlgModifyShellWnd.h"
+#include "ui/CDlgModifyTrimWnd.h"
+#include "ui/CDlgTrimGapListWnd.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CMainFrame.h"
 #include "ui/CRevoWinApp.h"
@@ -74,6 +76,7 @@ protected:
     {
         CloseLeakClfDialog();
         CloseModifyShellDialog();
+        CloseModifyTrimDialog();
         m_app.reset();
     }
 
@@ -260,6 +263,28 @@ TEST_F(ModelChangeDialogsTest, ShellDialogCancelLeavesTheDocumentAndOkWritesTheP
     EXPECT_DOUBLE_EQ(Database(m_modified)->GetTrimSet(kFloor)->GetBaseLayer(0)->m_dThickness, 0.0012);
     EXPECT_DOUBLE_EQ(Database(0)->GetTrimSet(kFloor)->GetBaseLayer(0)->m_dThickness, 0.0008);
     EXPECT_TRUE(m_doc->IsModified());
+}
+
+TEST_F(ModelChangeDialogsTest, TheTrimDialogsGapsButtonListsTheFacesGaps)
+{
+    Trigger(RevoCmd::ModifyTrims, m_modified);
+    CDlgModifyTrimWnd* dlg = GetModifyTrimDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_FALSE(dlg->GetButton(1042)->isEnabled()); // no shell chosen yet
+    dlg->SelectCavity(kFootwell);
+    dlg->SelectShell(kFloor);
+    ASSERT_TRUE(dlg->GetButton(1042)->isEnabled());
+    int rows = -1;
+    const QStringList seen = RunAnswering([&] { dlg->GetButton(1042)->click(); }, [&](QDialog* d) {
+        if (auto* gaps = qobject_cast<CDlgTrimGapListWnd*>(d)) {
+            rows = gaps->GetList()->rowCount();
+            gaps->reject();
+        }
+    });
+    EXPECT_EQ(seen, QStringList{QStringLiteral("CDlgTrimGapListWnd")});
+    EXPECT_EQ(rows, 0); // the sample's floor has no gaps
+    EXPECT_FALSE(dlg->Logic().IsOkEnabled());
+    EXPECT_FALSE(m_doc->IsModified());
 }
 
 } // namespace
