@@ -129,13 +129,14 @@ bool CTrimEditSession::CommitDatabaseOnly()
     return WriteBack();
 }
 
-bool CTrimEditSession::Commit()
+bool CTrimEditSession::Commit(bool trimMasses)
 {
     IRevoUserInteraction& ui = RevoContext().UserInteraction();
     CRevoWaitCursor wait(ui);
     if (!WriteBack())
         return false;
-    m_data->CopyTrimMassToShells(m_model);
+    if (trimMasses)
+        m_data->CopyTrimMassToShells(m_model);
     RevoContext().SetModelModified(m_modelIndex, true);
     RevoContext().OfferRemerge(m_modelIndex);
     return true;

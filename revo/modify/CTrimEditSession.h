@@ -56,9 +56,9 @@ public:
     bool RestoreSet(const QString& name);
 
     /// OK of a modeless dialog: the copy goes into the model, the shells take their trim masses
-    /// and the document hears of the change. False (nothing written) when the session is not
-    /// valid or the copy changed a locked set.
-    bool Commit();
+    /// (unless `trimMasses` is false) and the document hears of the change. False (nothing
+    /// written) when the session is not valid or the copy changed a locked set.
+    bool Commit(bool trimMasses = true);
     /// OK of a dialog run by the new-model import: the copy goes into the model and nothing more
     /// (the import carries on).
     bool CommitDatabaseOnly();

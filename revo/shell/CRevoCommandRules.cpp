@@ -78,13 +78,9 @@ QString CRevoCommandRules::UnavailableReason(int id)
         }
     }
     switch (id) {
-    case ModifyShells:
-    case ModifyLeaks:
     case CavityVolumes:
     case TrimCalcOptions:
     case DefineTrimParts:
-    case MergeOrder:
-    case ImportedFileList:
         return QStringLiteral("Not available yet: the model modification dialogs are still to come.");
     case QuillLauncher:
     case ImportQuillData:

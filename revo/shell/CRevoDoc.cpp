@@ -106,7 +106,8 @@ CRevoDoc::CRevoDoc(IRevoDocHost* host)
 
 CRevoDoc::~CRevoDoc()
 {
-    for (ERevoModeless d : {ERevoModeless::Shell, ERevoModeless::Trim, ERevoModeless::ClfMag, ERevoModeless::QuillLauncher})
+    for (ERevoModeless d : {ERevoModeless::Shell, ERevoModeless::Trim, ERevoModeless::LeakClf, ERevoModeless::ClfMag,
+                            ERevoModeless::QuillLauncher})
         if (m_pHost->IsModelessOpen(d))
             m_pHost->CloseModeless(d);
     LiveDocuments().erase(this);

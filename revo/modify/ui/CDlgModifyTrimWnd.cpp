@@ -2,6 +2,7 @@
 
 #include "ui/CDlgModifyDampingLayersWnd.h"
 #include "ui/CDlgModifyLayerWnd.h"
+#include "ui/CDlgTrimGapListWnd.h"
 #include "ui/CDlgModifyTrimAppliWnd.h"
 #include "ui/CDlgTrimCalcOptionWnd.h"
 #include "ui/IModifyDialogHost.h"
@@ -103,6 +104,7 @@ CDlgModifyTrimWnd::CDlgModifyTrimWnd(int modelIndex, bool modal, QWidget* parent
     more->addWidget(AddButton(1019, tr("Other Face")));
     more->addWidget(AddButton(1029, tr("Calculation Options...")));
     more->addWidget(AddButton(1041, tr("Trim Application...")));
+    more->addWidget(AddButton(1042, tr("Gaps..."), tr("Trim gaps of the face")));
     more->addStretch();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -169,6 +171,7 @@ QPushButton* CDlgModifyTrimWnd::AddButton(int id, const QString& text, const QSt
     case 4798: connect(button, &QPushButton::clicked, this, [this] { OnResultTable(36); }); break;
     case 4797: connect(button, &QPushButton::clicked, this, [this] { OnResultTable(47); }); break;
     case 1019: connect(button, &QPushButton::clicked, this, &CDlgModifyTrimWnd::OnOtherFace); break;
+    case 1042: connect(button, &QPushButton::clicked, this, &CDlgModifyTrimWnd::OnGapList); break;
     case 1029: connect(button, &QPushButton::clicked, this, &CDlgModifyTrimWnd::OnCalcOptions); break;
     case 1041: connect(button, &QPushButton::clicked, this, &CDlgModifyTrimWnd::OnApplicationTable); break;
     default: break;
@@ -243,7 +246,7 @@ void CDlgModifyTrimWnd::FillTrimList()
 void CDlgModifyTrimWnd::UpdateControls()
 {
     const bool edit = m_logic->CanEdit() && !m_layerOpen;
-    for (int id : {2002, 2003, 1013, 1015, 57643})
+    for (int id : {2002, 2003, 1013, 1015, 57643, 1042})
         GetButton(id)->setEnabled(edit);
     for (QWidget* w : std::initializer_list<QWidget*>{m_trims, m_spaceThickness, m_spaceValue, m_exclude})
         w->setEnabled(edit);
@@ -381,6 +384,20 @@ void CDlgModifyTrimWnd::OnLayers()
         SelectTrimRow(row);
     });
     UpdateControls();
+}
+
+void CDlgModifyTrimWnd::OnGapList()
+{
+    if (!m_logic->CanEdit())
+        return;
+    CDlgTrimGapListWnd dlg(m_logic->GetCurrentMap(), m_logic->Session().GetAnalyticalData(),
+                           m_logic->Session().GetModelData(), m_logic->Session().GetWorkingDatabase(),
+                           m_logic->GetShell(), m_logic->GetCavity(), this);
+    dlg.exec();
+    // A gap's layers changed in the copy: OK may commit them.
+    if (dlg.IsEdited())
+        m_logic->NoteEdited();
+    Refresh();
 }
 
 void CDlgModifyTrimWnd::OnLayerDialogClosed(bool ok)

@@ -69,6 +69,7 @@ private:
     void OnCalcOptions();
     void OnApplicationTable();
     void OnOtherFace();
+    void OnGapList();
     /// The model database's result element of that type under the chosen face; null when none.
     CMElement* ResultElement(int type) const;
     void OnResultTable(int type);

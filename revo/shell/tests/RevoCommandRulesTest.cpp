@@ -178,7 +178,7 @@ TEST(RevoCommandAvailabilityTest, CommandsWithoutTheirWindowStayDisabledAndSayWh
         bool available;
     } cases[] = {
         {Solve, true},            {InputPowerData, true},     {ModifyTrims, true},      {ImportHybridModel, false},
-        {ModifyLeaks, false},
+        {ModifyLeaks, true},
         {Open3DModel, true},      {GraphSettings, true},     {9500, false},            {9612, false},
         {9800, true},             {10100, false},             {FileSave, true},         {ClfMagnification, true},
         {LockModel, true},        {SourceSubsystems, true},   {AddUserDataGroup, true}, {ProjectHistory, true},

@@ -2,6 +2,7 @@
 
 #include "ui/CDlg1WInputPowerDataWnd.h"
 #include "ui/CDlgAddInputSubsystemWnd.h"
+#include "ui/CDlgImportedFileListWnd.h"
 #include "ui/CDlgInputPowerDataWnd.h"
 #include "ui/CDlgRename.h"
 #include "ui/CDlgSelectSubsystem.h"
@@ -40,6 +41,7 @@
 
 #include "element/CMElement.h"
 #include "framework/CVerRes.h"
+#include "model/CHSEAProject.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -917,6 +919,12 @@ void CMainFrame::BindGraphSettings()
     if (!dialog || !table || !table->GetTableData())
         return;
     dialog->SetDocument(table->GetTableData(), table->GetTemplateName() == RevoTableWindow::kComparisonView);
+}
+
+void CMainFrame::ShowImportedFileList(CHSEAProject* project)
+{
+    CDlgImportedFileListWnd dlg(project, this);
+    dlg.exec();
 }
 
 void CMainFrame::OpenUrl(const QUrl& url)

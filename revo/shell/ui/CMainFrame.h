@@ -127,6 +127,7 @@ public:
     void ChooseSubsystems(int message, int command, CMElement* element) override;
     void OpenModelDialog(int message, int command, int index) override;
     void StartComparison() override;
+    void ShowImportedFileList(CHSEAProject* project) override;
     void DeleteSelection() override;
     void RunFrameCommand(int id) override;
     IRevoVersionFetcher* VersionFetcher() override { return m_pFetcher; }

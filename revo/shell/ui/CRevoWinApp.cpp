@@ -7,7 +7,10 @@
 #include "ui/CDlgAddInputSubsystemWnd.h"
 #include "ui/CDlgClfMag.h"
 #include "ui/CDlgInputPowerDataWnd.h"
+#include "ui/CDlgLeakClfWnd.h"
 #include "ui/CDlgLockModel.h"
+#include "ui/CDlgMergeOrderWnd.h"
+#include "ui/CDlgModifyShellWnd.h"
 #include "ui/CDlgModifyTrimWnd.h"
 #include "ui/CDlgProjVerCheck.h"
 #include "ui/CDlgProjectHistory.h"
@@ -34,6 +37,7 @@
 #include "exchange/CModelImporter.h"
 
 #include "model/CHSEAProject.h"
+#include "model/CSEAModelData.h"
 
 #include "automation/CAutoServer.h"
 #include "framework/CRecentFileList.h"
@@ -298,11 +302,12 @@ bool CRevoWinApp::SelectUserDataGroup(CHSEAProject*, QString& name, int& typeId)
     return true;
 }
 
-bool CRevoWinApp::EditMergeOrder(CHSEAProject*, CMElement*)
+bool CRevoWinApp::EditMergeOrder(CHSEAProject* project, CMElement* data)
 {
-    UserInteraction().ShowMessage(CRevoCommandRules::UnavailableReason(RevoCmd::MergeOrder),
-                                  IRevoUserInteraction::kOk | IRevoUserInteraction::kIconInformation);
-    return false;
+    if (!m_pMainFrame || !project)
+        return false;
+    CDlgMergeOrderWnd dlg(project, dynamic_cast<CSEAModelData*>(data), m_pMainFrame.get());
+    return dlg.exec() == QDialog::Accepted;
 }
 
 void CRevoWinApp::ShowProjectHistory(CHSEAProject* project)
@@ -338,6 +343,10 @@ bool CRevoWinApp::IsModelessOpen(ERevoModeless kind) const
         return GetClfMagDialog() != nullptr;
     case ERevoModeless::Trim:
         return GetModifyTrimDialog() != nullptr;
+    case ERevoModeless::LeakClf:
+        return GetLeakClfDialog() != nullptr;
+    case ERevoModeless::Shell:
+        return GetModifyShellDialog() != nullptr;
     default:
         return false;
     }
@@ -351,6 +360,10 @@ void CRevoWinApp::CloseModeless(ERevoModeless kind)
         CDlgClfMag::DestroyInstance();
     else if (kind == ERevoModeless::Trim)
         CloseModifyTrimDialog();
+    else if (kind == ERevoModeless::LeakClf)
+        CloseLeakClfDialog();
+    else if (kind == ERevoModeless::Shell)
+        CloseModifyShellDialog();
 }
 
 void CRevoWinApp::ShowModeless(ERevoModeless kind, int index)
@@ -363,4 +376,8 @@ void CRevoWinApp::ShowModeless(ERevoModeless kind, int index)
         ShowClfMagDialog(GetDocument(), index, m_pMainFrame.get());
     else if (kind == ERevoModeless::Trim)
         OpenModifyTrimDialog(index, m_pMainFrame.get());
+    else if (kind == ERevoModeless::LeakClf)
+        OpenLeakClfDialog(index, m_pMainFrame.get());
+    else if (kind == ERevoModeless::Shell)
+        OpenModifyShellDialog(index, m_pMainFrame.get());
 }

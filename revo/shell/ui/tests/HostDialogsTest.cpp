@@ -4,7 +4,9 @@
 #include "RevoWinTestSupport.h"
 
 #include "ui/CDlgClfMag.h"
+#include "ui/CDlgImportedFileListWnd.h"
 #include "ui/CDlgLockModel.h"
+#include "ui/CDlgMergeOrderWnd.h"
 #include "ui/CDlgProjectHistory.h"
 #include "ui/CDlgSelectSrc.h"
 #include "ui/CDlgSelectUDGroup.h"
@@ -23,6 +25,7 @@
 #include "shell/RevoCommandIds.h"
 
 #include "automation/COleException.h"
+#include "modify/CImportedFileList.h"
 #include "element/CZoUnfixVecFunc.h"
 #include "element/ElementTypes.h"
 #include "model/CASEAModelData.h"
@@ -34,6 +37,8 @@
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -113,10 +118,42 @@ TEST_F(HostDialogsTest, UserDataGroupJoinsTheSelectedModelsTree)
     EXPECT_EQ(Frame()->GetProjectWindow()->GetActiveTabIndex(), 1);
     EXPECT_TRUE(m_app.GetDocument()->IsModified());
 
-    // Merging the group again needs the merge-order dialog, which is still to come: said.
-    m_env.messages.clear();
-    EXPECT_EQ(m_app.GetDocument()->EditMergeOrder(1), 0);
-    EXPECT_EQ(m_env.messages, QStringList{CRevoCommandRules::UnavailableReason(RevoCmd::MergeOrder)});
+    // Merging the groups again: the merge order dialog. Cancel leaves the orders as they were.
+    const int order = group->GetMergeOrder();
+    EXPECT_EQ(Run(RevoCmd::MergeOrder, [](QDialog* d) {
+                  auto* dialog = qobject_cast<CDlgMergeOrderWnd*>(d);
+                  dialog->GetButton(dialog->Logic().GetMerged().isEmpty() ? 4633 : 4634)->click();
+                  dialog->reject();
+              }),
+              QStringList{"CDlgMergeOrderWnd"});
+    EXPECT_EQ(group->GetMergeOrder(), order);
+    Run(RevoCmd::MergeOrder, [](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgMergeOrderWnd*>(d);
+        dialog->GetButton(4634)->click();
+        dialog->GetButton(4633)->click(); // every group, in child order
+        EXPECT_FALSE(dialog->GetMergedList()->count() == 0);
+        dialog->accept();
+    });
+    EXPECT_GE(group->GetMergeOrder(), 2);
+}
+
+TEST_F(HostDialogsTest, ImportedFilesListTheSelectedModelsFileVersions)
+{
+    Select(1);
+    CHSEAProject* model = m_app.GetModelProject(1);
+    CMElement* data = model->GetASEAData();
+    ASSERT_NE(data, nullptr);
+    data->GetZoStdDataList().SetString(CImportedFileList::kVersionKey, QStringLiteral("sample-car.ntf 1.0"));
+    QStringList rows;
+    EXPECT_EQ(Run(RevoCmd::ImportedFileList, [&](QDialog* d) {
+                  auto* dialog = qobject_cast<CDlgImportedFileListWnd*>(d);
+                  for (int r = 0; r < dialog->GetList()->rowCount(); ++r)
+                      rows << dialog->GetList()->item(r, 0)->text() + QLatin1Char('|') + dialog->GetList()->item(r, 1)->text();
+                  dialog->accept();
+              }),
+              QStringList{"CDlgImportedFileListWnd"});
+    EXPECT_TRUE(rows.contains(data->GetName() + QStringLiteral("|sample-car.ntf 1.0"))) << qPrintable(rows.join('\n'));
+    EXPECT_FALSE(m_app.GetDocument()->IsModified());
 }
 
 TEST_F(HostDialogsTest, ClfMagnificationOpensOnceForTheSelectedModel)
