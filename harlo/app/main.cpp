@@ -26,6 +26,7 @@
 #include "analyses/ui/MirelWindows.h"
 
 #include "presentation/CSummaryOutputSource.h"
+#include "presentation/SheetMirelHooks.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -85,6 +86,7 @@ int RunWindows(int argc, char** argv)
     CHarloWinApp app;
     RegisterSummaryWindows(app);
     RegisterSheetWindows(app);
+    InstallSheetMirelReader();
     RegisterEtlWindows(app);
     RegisterMirelWindows(app);
     RegisterSummaryWorkbookOutputs();

@@ -1,5 +1,6 @@
 #include "presentation/CSummaryOutputSource.h"
 
+#include "presentation/CDesignSheetTableSource.h"
 #include "presentation/CSummaryDoc.h"
 #include "presentation/SummaryOutputHooks.h"
 
@@ -25,6 +26,9 @@ int CSummaryOutputSource::GetOutputFlag(int row) const
 
 void RegisterSummaryWorkbookOutputs()
 {
+    // "Output to Excel" pastes the design sheets' tables.
+    static CDesignSheetTableSource sheets;
+    SetDesignSheetTable(&sheets);
     SummaryOutputHooks().exportLevelTables = [](CSummaryDoc& doc) {
         CSummaryOutputSource source(doc);
         try {

@@ -17,6 +17,7 @@ private:
     CSummaryDoc& m_doc;
 };
 
-/// Plugs the workbook outputs that work into the summary's commands. The model investigation
+/// Plugs the workbook outputs that work into the summary's commands and installs the design
+/// sheets' tables for the SYSTEM ETL workbook. The model investigation
 /// stays unplugged: its L4 sheet needs the part lists of the L6 results, which are not built.
 void RegisterSummaryWorkbookOutputs();

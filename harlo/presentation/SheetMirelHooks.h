@@ -21,3 +21,6 @@ struct SheetMirelAccess {
 };
 
 SheetMirelAccess& SheetMirelHooks();
+
+/// Sets the reader to the program's own TL/IL/absorption result elements (CMirelData).
+void InstallSheetMirelReader();
