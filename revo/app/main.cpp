@@ -80,6 +80,8 @@ int RunWindows(int argc, char** argv)
     if (!app.Start(plan))
         return 1;
     if (!screenshot.isEmpty()) {
+        // The image shows what the document holds: its first model in 3D.
+        app.GetMainFrame()->ShowFirstModelIn3D();
         QTimer::singleShot(1500, &qapp, [&] {
             const bool saved = app.GetMainFrame()->grab().save(screenshot);
             std::fprintf(stderr, "revo: %s %s\n", saved ? "saved" : "could not save", qPrintable(screenshot));
