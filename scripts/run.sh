@@ -35,8 +35,8 @@ echo "the sample's level tables: build/sample-car-levels.xlsx"
 # The model program on the sample document, then the design program on the calculated copy. On a
 # desktop the design program opens its window (it starts the model program itself when a
 # calculation needs it); without a display each makes a short start under a virtual X server and
-# saves an image of its main window (the design program's with the summary of the ETLs just
-# calculated), so this script never waits for a window nobody can see.
+# saves an image of its main window (the model program's with the sample car in its 3D window,
+# the design program's with the summary of the ETLs just calculated), so this script never waits for a window nobody can see.
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$harlo" "$design"
 elif command -v xvfb-run >/dev/null 2>&1; then

@@ -204,6 +204,7 @@ int CIGESRoot::ReadEntity(const CIGESLines& directory, const CIGESLines& paramet
                           CCadReadProgress& progress)
 {
     const size_t n = directory.size();
+    m_summary = CIGESReadSummary();
     for (size_t i = 0; i + 1 < n; i += 2) {
         progress.Check();
         long long type1 = 0, type2 = 0;
@@ -211,11 +212,26 @@ int CIGESRoot::ReadEntity(const CIGESLines& directory, const CIGESLines& paramet
             || !NastranField::ParseInt(NastranField::Columns(directory[i + 1].text, 1, 8), type2) || type1 != type2)
             throw CZoFileException(path, directory[i + 1].fileLine,
                                    QStringLiteral("the two lines of a directory entry name different entity types"));
+        ++m_summary.entities;
         AddNewEntity(directory, parameters, int(type1), int(i), path);
         progress.SetPos(int((double(i) / double(n) + 1.0) * 100.0));
     }
     return 1;
 }
+
+namespace {
+/// Surface entities (plane, ruled, revolution, tabulated cylinder, B-spline, offset, bounded and
+/// trimmed surfaces, the analytic surfaces 190 to 198) and solids (150 to 186).
+bool IsSurfaceOrSolid(int type)
+{
+    switch (type) {
+    case 108: case 114: case 118: case 120: case 122: case 128: case 140: case 141: case 142: case 143: case 144:
+        return true;
+    default:
+        return (type >= 150 && type <= 186) || (type >= 190 && type <= 198);
+    }
+}
+} // namespace
 
 void CIGESRoot::AddNewEntity(const CIGESLines& directory, const CIGESLines& parameters, int type, int index, const QString& path)
 {
@@ -227,15 +243,25 @@ void CIGESRoot::AddNewEntity(const CIGESLines& directory, const CIGESLines& para
     case 110: entity = new CIGES110(index); break;
     case 112: entity = new CIGES112(index); break;
     case 126: entity = new CIGES126(index); break;
-    default: return; // not a curve (a transformation entity is read through its users' pointers)
+    case 124: ++m_summary.transformations; return; // read through its users' pointers
+    default:
+        // Not a curve: surfaces and solids are passed over like points, annotation and structure,
+        // but counted apart for the import's report.
+        if (IsSurfaceOrSolid(type))
+            ++m_summary.surfaces;
+        else
+            ++m_summary.others;
+        return;
     }
     entity->setName(m_fileName);
     entity->SetDirectoryLine(directory[size_t(index)].fileLine);
-    if (!entity->ReadEntity(directory[size_t(index)].text, directory[size_t(index) + 1].text))
-        return;
     const CIGESContext context{directory, parameters, m_delimiters, m_units, m_modelScale, path};
-    if (!entity->ReadParams(context))
+    if (!entity->ReadEntity(directory[size_t(index)].text, directory[size_t(index) + 1].text)
+        || !entity->ReadParams(context)) {
+        ++m_summary.curvesNotDrawn;
         return;
+    }
     entity->DoTess(m_tolerance, m_segments);
     m_pGroup->AddEntity(entity);
+    ++m_summary.curvesDrawn;
 }

@@ -35,6 +35,16 @@ struct CIGESText {
     bool AtEnd() const { return pos >= end; }
 };
 
+/// What the last read of a file found in its directory: every entity once, by what became of it.
+struct CIGESReadSummary {
+    int entities = 0;         ///< directory entries
+    int curvesDrawn = 0;      ///< curves put into the geometry group
+    int curvesNotDrawn = 0;   ///< curves of a drawn kind used for construction or annotation, in a dashed font, or unreadable
+    int surfaces = 0;         ///< surfaces and solids, passed over
+    int transformations = 0;  ///< transformation matrices (used through the curves that name them)
+    int others = 0;           ///< annotation, structure and every other kind, passed over
+};
+
 class CIGESRoot : public CZo3DCADRoot {
 public:
     explicit CIGESRoot(const QString& name);
@@ -69,6 +79,8 @@ public:
     QString GetAuthor() const { return m_author; }
     QString GetOrganization() const { return m_organization; }
     int GetVersionFlag() const { return m_versionFlag; }
+    /// What the last read found and drew.
+    const CIGESReadSummary& GetReadSummary() const { return m_summary; }
 
     // Tokenizers over a record's text: a parameter runs to the next parameter or record
     // delimiter.
@@ -102,4 +114,5 @@ private:
     QString m_author = QStringLiteral("{unspecified}");
     QString m_organization = QStringLiteral("{unspecified}");
     int m_versionFlag = 3;
+    CIGESReadSummary m_summary;
 };

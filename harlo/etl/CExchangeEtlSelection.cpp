@@ -189,6 +189,9 @@ QList<CExchangeEtlSelection::PlateRow> CExchangeEtlSelection::GetPlates(int syst
             // side when that is one, else its first side.
             const QString first = cavityName(face->nCavity1), second = cavityName(face->nCavity2);
             row.side1 = IsCavityName(first) ? first : (IsCavityName(second) ? second : first);
+            for (const QString& side : {first, second})
+                if (!side.isEmpty())
+                    row.sides << side;
             if (!row.side1.isEmpty()) {
                 row.panelError = PanelError(*model, *own, plate->strName);
                 if (values)

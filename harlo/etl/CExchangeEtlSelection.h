@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,7 @@ public:
         bool checked = false; ///< its replace flag
         QString side1;
         QString side2;        ///< acoustic: second side; structural: empty
+        QStringList sides;    ///< structural: the face's sides, which the cavity column offers
         QString panelError;   ///< structural: "%.1f" when available
         QString radiation;    ///< structural: "%.1f" when available
     };

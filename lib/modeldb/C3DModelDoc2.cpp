@@ -1,8 +1,13 @@
 #include "modeldb/C3DModelDoc2.h"
 
 #include "modeldb/C3DModelScene.h"
+#include "modeldb/CModelData.h"
 
+#include "zo3dgl/CNastranRoot.h"
 #include "zo3dgl/CZo3DCAD.h"
+#include "zo3dgl/ZoTypes.h"
+
+#include "archive/CArchive.h"
 
 C3DModelDoc2::C3DModelDoc2() = default;
 
@@ -12,7 +17,7 @@ C3DModelDoc2::~C3DModelDoc2()
         m_pScene->unref();
 }
 
-bool C3DModelDoc2::LoadFromModel(const CModelData* model)
+bool C3DModelDoc2::LoadFromModel(CModelData* model)
 {
     C3DModelScene* scene = model ? C3DModelScene::Make(*model) : nullptr;
     if (!scene)
@@ -25,8 +30,71 @@ bool C3DModelDoc2::LoadFromModel(const CModelData* model)
     m_selection.clear();
     m_shellsShown = true;
     m_cavitiesShown = false;
-    Notify(SelectionChanged | VisibilityChanged);
+    RestoreCAD();
+    Notify(SelectionChanged | VisibilityChanged | CADChanged);
     return true;
+}
+
+void C3DModelDoc2::RestoreCAD()
+{
+    m_cadError.clear();
+    const QByteArray record = m_pModel->GetCADRecord();
+    if (record.isEmpty())
+        return;
+    // Read into a container of its own: a damaged record leaves the scene as it was made.
+    csRef<CZo3DCAD> stored = new CZo3DCAD;
+    try {
+        QByteArray bytes = record;
+        CArchive in(CArchive::load, &bytes);
+        stored->Serialize2(in);
+    } catch (const CArchiveException& e) {
+        m_cadError = QString::fromStdString(e.what());
+        return;
+    } catch (const CZoException& e) {
+        m_cadError = e.GetMessageA();
+        return;
+    }
+    CZo3DCAD* cad = m_pScene->GetCAD();
+    while (stored->GetCADCount() > 0) {
+        csRef<CZo3DCADRoot> root = stored->GetCAD(0);
+        stored->removeChild(0);
+        cad->AddCAD(root.get());
+    }
+    cad->Show(stored->IsVisible());
+}
+
+bool C3DModelDoc2::StoreCAD()
+{
+    if (!m_pModel || !m_pScene)
+        return false;
+    CZo3DCAD* cad = m_pScene->GetCAD();
+    bool nastran = false;
+    for (int i = 0; i < cad->GetCADCount(); ++i)
+        nastran = nastran || cad->GetCAD(i)->isOfType(CNastranRoot::getClassType());
+    QByteArray record;
+    if (nastran) {
+        CArchive out(CArchive::store, &record);
+        cad->Serialize2(out);
+    }
+    if (record == m_pModel->GetCADRecord())
+        return false;
+    m_pModel->SetCADRecord(record);
+    return true;
+}
+
+void C3DModelDoc2::ShowCADGroup(int root, int group, bool show)
+{
+    CZo3DCAD* cad = m_pScene ? m_pScene->GetCAD() : nullptr;
+    if (!cad || root < 0 || root >= cad->GetCADCount())
+        return;
+    CZo3DCADRoot* cadRoot = cad->GetCAD(root);
+    if (group < -1 || group >= cadRoot->GetGroupCount())
+        return;
+    CZo3DGroup* target = group < 0 ? static_cast<CZo3DGroup*>(cadRoot) : cadRoot->GetGroup(group);
+    if (target->IsVisible() == show)
+        return;
+    target->Show(show);
+    Notify(VisibilityChanged | (StoreCAD() ? CADStored : 0));
 }
 
 void C3DModelDoc2::SetSelection(const QStringList& subsystems)
@@ -134,7 +202,7 @@ CZo3DCADRoot* C3DModelDoc2::ImportCAD(const QString& path, int type, int units, 
         return nullptr;
     CZo3DCADRoot* root = m_pScene->GetCAD()->Import(path, type, units, scale, groupByPID ? 1 : 0);
     if (root)
-        Notify(CADChanged);
+        Notify(CADChanged | (StoreCAD() ? CADStored : 0));
     return root;
 }
 

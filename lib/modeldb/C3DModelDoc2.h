@@ -18,7 +18,7 @@ class CZo3DCADRoot;
 class C3DModelDoc2 {
 public:
     /// What changed.
-    enum Change { SelectionChanged = 1, VisibilityChanged = 2, CADChanged = 4, ColorsChanged = 8 };
+    enum Change { SelectionChanged = 1, VisibilityChanged = 2, CADChanged = 4, ColorsChanged = 8, CADStored = 16 };
     using Listener = std::function<void(int change)>;
 
     C3DModelDoc2();
@@ -26,10 +26,14 @@ public:
     C3DModelDoc2(const C3DModelDoc2&) = delete;
     C3DModelDoc2& operator=(const C3DModelDoc2&) = delete;
 
-    /// Makes the scene of the model's geometry; false (and no scene) when it has none.
-    bool LoadFromModel(const CModelData* model);
+    /// Makes the scene of the model's geometry, with the CAD models kept with the model; false
+    /// (and no scene) when it has none. A CAD record that cannot be read leaves the scene
+    /// without CAD geometry and says why in GetCADError.
+    bool LoadFromModel(CModelData* model);
     /// The model shown (not owned), null before a load and after ForgetModel.
     const CModelData* GetModelData() const { return m_pModel; }
+    /// Why the CAD models kept with the model could not be shown; empty when they were.
+    const QString& GetCADError() const { return m_cadError; }
     /// The model is about to be deleted: the document no longer names it (its scene stays).
     void ForgetModel() { m_pModel = nullptr; }
     C3DModelScene* GetScene() const { return m_pScene; }
@@ -62,7 +66,11 @@ public:
     /// property are the Nastran reader's). Null when the file was imported already (the library
     /// says so) or there is no scene; a bad file, an unreadable one or Cancel raise the
     /// library's exception and change nothing.
+    /// The imported root is kept with the model (Nastran models only: IGES curves are not kept).
     CZo3DCADRoot* ImportCAD(const QString& path, int type, int units, float scale, bool groupByPID);
+    /// Shows or hides one group of an imported CAD root (the root itself when group is -1);
+    /// the state is kept with the model.
+    void ShowCADGroup(int root, int group, bool show);
 
     /// Called on every change until the returned id is removed.
     int AddListener(Listener listener);
@@ -70,8 +78,12 @@ public:
 
 private:
     void Notify(int change);
+    void RestoreCAD();
+    /// Writes the CAD record into the model; true when it changed.
+    bool StoreCAD();
 
-    const CModelData* m_pModel = nullptr;
+    CModelData* m_pModel = nullptr;
+    QString m_cadError;
     C3DModelScene* m_pScene = nullptr;
     QStringList m_selection;
     bool m_shellsShown = true;

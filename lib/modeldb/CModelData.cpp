@@ -20,7 +20,9 @@
 IMPLEMENT_SERIAL(CModelData, CMElement)
 
 namespace {
-constexpr uint16_t kSchema = 1;
+constexpr uint16_t kSchema = 2;
+/// The first schema that carries the imported CAD record.
+constexpr uint16_t kSchemaCAD = 2;
 
 /// Moves every child of `from` to `to` (which has been emptied).
 void MoveChildren(CMElement& from, CMElement& to)
@@ -310,6 +312,7 @@ void CModelData::CopyFrom(const CModelData& other)
     m_fileType = model->m_fileType;
     m_xmlVersion = model->m_xmlVersion;
     m_bands = model->m_bands;
+    m_cadRecord = model->m_cadRecord;
 }
 
 bool CModelData::IsEqualContent(const CModelData& other) const
@@ -335,14 +338,22 @@ void CModelData::Serialize(CArchive& ar)
         ar.WriteSchema(kSchema);
         ar << m_fileName << int32_t(m_fileType) << m_xmlVersion;
         m_bands.Serialize(ar);
+        ar.WriteCount(uint64_t(m_cadRecord.size()));
+        ar.WriteBytes(m_cadRecord.constData(), size_t(m_cadRecord.size()));
         return;
     }
-    ar.ReadSchema(kSchema, "CModelData");
+    const uint16_t schema = ar.ReadSchema(kSchema, "CModelData");
     QString fileName, xmlVersion;
     int32_t fileType = 0;
     ar >> fileName >> fileType >> xmlVersion;
     COctaveManager bands;
     bands.Serialize(ar);
+    QByteArray cadRecord;
+    if (schema >= kSchemaCAD) {
+        cadRecord.resize(qsizetype(ar.ReadCount(1)));
+        ar.ReadBytes(cadRecord.data(), size_t(cadRecord.size()));
+    }
+    m_cadRecord = cadRecord;
     m_fileName = fileName;
     m_fileType = fileType;
     m_xmlVersion = xmlVersion;

@@ -7,6 +7,7 @@
 #include "element/CMElement.h"
 #include "gfx/COctaveManager.h"
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <vector>
@@ -121,6 +122,12 @@ public:
     /// The faces of a cavity in face-number order.
     std::vector<CModelFace*> GetFacesOfCavity(const QString& cavity) const;
 
+    /// The CAD models imported beside the model in its 3D window (the 3D model library's
+    /// container record with every group's state); empty when none. Kept as the record so that
+    /// the model holds no scene nodes and copies with its bytes.
+    const QByteArray& GetCADRecord() const { return m_cadRecord; }
+    void SetCADRecord(const QByteArray& record) { m_cadRecord = record; }
+
     /// Checks the whole model: names, references and physical values. Returns an empty text
     /// when the model is sound, else the first fault found.
     QString Validate() const;
@@ -141,5 +148,6 @@ private:
     int m_fileType = 0;
     QString m_xmlVersion;
     COctaveManager m_bands;
+    QByteArray m_cadRecord;
     QString m_lastError;
 };

@@ -80,6 +80,8 @@ int RunWindows(int argc, char** argv)
     if (!app.Start(plan))
         return 1;
     if (!screenshot.isEmpty()) {
+        // The image shows what the document holds: its first model in 3D.
+        app.GetMainFrame()->ShowFirstModelIn3D();
         QTimer::singleShot(1500, &qapp, [&] {
             const bool saved = app.GetMainFrame()->grab().save(screenshot);
             std::fprintf(stderr, "revo: %s %s\n", saved ? "saved" : "could not save", qPrintable(screenshot));
@@ -107,7 +109,8 @@ void PrintUsage()
                 "       revo --help\n"
                 "\n"
                 "Without --automation the model program shows its main frame and opens the document, if one\n"
-                "is given; --screenshot saves an image of the main frame and ends the program.\n"
+                "is given; --screenshot saves an image of the main frame, with the document's first model in its\n"
+                "3D window, and ends the program.\n"
                 "With --automation (also /Automation or /Embedding) it runs without windows and serves\n"
                 "\"Revo.Application\" (or the class given) on the session bus as\n"
                 "com.vornhalworks.<class>.p<pid>, object /Application; see docs/automation.md.\n");

@@ -56,6 +56,7 @@ bool CModelImporter::Step(EStep step)
 
 void CModelImporter::PrepareImport(bool newDocument)
 {
+    m_cancelled = false;
     m_newDocument = newDocument;
     m_stepsRun = 0;
     // A further model takes the base model's options and Ep spectra; a new document the defaults.
@@ -79,13 +80,17 @@ bool CModelImporter::Run(bool newDocument)
 {
     PrepareImport(newDocument);
     CNewModelChoice choice;
-    if (!m_ui.AskNewModelKind(newDocument, choice))
+    if (!m_ui.AskNewModelKind(newDocument, choice)) {
+        m_cancelled = true;
         return false;
+    }
     switch (choice.choice) {
     case kBexProject: {
         CDlgImportProjectFile dialog(CDlgImportProjectFile::kBexProject);
-        if (!m_ui.RunProjectFileDialog(dialog))
+        if (!m_ui.RunProjectFileDialog(dialog)) {
+            m_cancelled = true;
             return false;
+        }
         return ImportBexProject(dialog, true, true, false) != nullptr;
     }
     case kModelFiles:
@@ -109,8 +114,10 @@ bool CModelImporter::ImportModelFiles()
 {
     CModelFilesChoice files;
     files.baseModelTrims = !m_newDocument;
-    if (!m_ui.AskModelFiles(m_newDocument, files) || files.modelFile.isEmpty())
+    if (!m_ui.AskModelFiles(m_newDocument, files) || files.modelFile.isEmpty()) {
+        m_cancelled = true;
         return false;
+    }
 
     m_target.Begin();
     if (!Step(EStep::CreateModel))

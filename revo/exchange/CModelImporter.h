@@ -41,6 +41,9 @@ public:
     /// The interactive import of File New (new document) and of the add-model command; true when
     /// a model project was made.
     bool Run(bool newDocument);
+    /// True when the last import ended because the user cancelled one of its dialogs (nothing
+    /// failed: there is nothing to report).
+    bool WasCancelled() const { return m_cancelled; }
     /// The model-file sheet and the import it describes.
     bool ImportModelFiles();
     /// The import from a Bex project whose dialog exported the model; the new model project or
@@ -80,4 +83,5 @@ private:
     bool m_newDocument = false;
     std::unique_ptr<CZoTrimDatabase> m_template;
     int m_stepsRun = 0;
+    bool m_cancelled = false;
 };

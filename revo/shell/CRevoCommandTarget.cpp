@@ -160,8 +160,10 @@ bool CRevoCommandTarget::RunDocumentCommand(int id)
             return true;
         CRevoDoc* created = m_app.OpenDocumentFile(QString());
         m_app.RefreshTitle();
+        // A cancelled import is no failure: nothing is reported.
         if (created)
-            Report(m_app.ImportNewModel(*created));
+            if (const ERevoImportResult result = m_app.ImportNewModel(*created); result != ERevoImportResult::Cancelled)
+                Report(result == ERevoImportResult::Done);
         return true;
     }
     case FileOpen: {

@@ -987,10 +987,11 @@ void CRevoDoc::ImportNewModel()
     if (workingSet > kHighWorkingSet
         && Message(RevoShellStr::AskHighMemory, {QString::number(workingSet)}, UI::kYesNo | UI::kIconQuestion) != UI::kIdYes)
         return;
-    if (m_pHost->ImportNewModel(*this))
-        Message(RevoShellStr::MsgDone, {}, UI::kOk | UI::kIconInformation);
-    else
-        Message(RevoShellStr::MsgFailed, {}, UI::kOk | UI::kIconWarning);
+    switch (m_pHost->ImportNewModel(*this)) {
+    case ERevoImportResult::Done: Message(RevoShellStr::MsgDone, {}, UI::kOk | UI::kIconInformation); break;
+    case ERevoImportResult::Failed: Message(RevoShellStr::MsgFailed, {}, UI::kOk | UI::kIconWarning); break;
+    case ERevoImportResult::Cancelled: break; // the user chose to stop: nothing to tell
+    }
 }
 
 void CRevoDoc::ImportHybridModel()

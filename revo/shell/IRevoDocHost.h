@@ -44,6 +44,9 @@ struct CRevoTrimCalcOptions {
 };
 
 /// The modeless dialogs the document opens and closes.
+/// How an interactive import ended: a cancel is no failure and is not reported.
+enum class ERevoImportResult { Failed, Done, Cancelled };
+
 enum class ERevoModeless { Shell, Trim, LeakClf, ClfMag, QuillLauncher, TrimOptimisation, ProjectVersion };
 
 /// The modal dialogs of the interactive checks after an open.
@@ -107,8 +110,8 @@ public:
     virtual void LockModel(CHSEAProject*) {}
     /// The source-subsystem dialog; true on OK (it has replaced the input-subsystem table).
     virtual bool SelectSourceSubsystems(CRevoDoc&) { return false; }
-    /// The new-model import (mode 0); true on success.
-    virtual bool ImportNewModel(CRevoDoc&) { return false; }
+    /// The new-model import (mode 0).
+    virtual ERevoImportResult ImportNewModel(CRevoDoc&) { return ERevoImportResult::Failed; }
     /// The experimental cavity-result wizard; true when it ended with Finish.
     virtual bool ImportCavityExpResults(CRevoDoc&) { return false; }
     /// The hybrid-model import of the SEA modelling sibling; true on success.

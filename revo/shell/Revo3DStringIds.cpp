@@ -18,6 +18,7 @@ QString Revo3DText(int id)
         {Revo3DStr::TitleModelView, QStringLiteral("3D Model")},
         {Revo3DStr::TreeShells, QStringLiteral("Shells")},
         {Revo3DStr::TreeCavities, QStringLiteral("Cavities")},
+        {Revo3DStr::TreeCAD, QStringLiteral("CAD Files")},
     };
     const QString loaded = CLanguageLibrary::LoadString(id);
     return loaded.isEmpty() ? texts.value(id) : loaded;

@@ -14,6 +14,7 @@ inline constexpr int MouseOpeTitle = 271;      ///< the panel's caption
 inline constexpr int TitleModelView = 105;     ///< the window's title ("ModelView2")
 inline constexpr int TreeShells = 29201;       ///< the tree pane's group of shells
 inline constexpr int TreeCavities = 29202;     ///< the tree pane's group of cavities
+inline constexpr int TreeCAD = 29203;          ///< the tree pane's group of imported CAD files
 } // namespace Revo3DStr
 
 /// The current language's text of a 3D window string id, else the built-in English one.

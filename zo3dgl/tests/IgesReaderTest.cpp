@@ -1,5 +1,5 @@
 // The IGES reader: a file of every curve entity it draws (placed by a transformation entity, in
-// millimetres) and the ones it passes over, declared delimiters and "D" exponents, a rational
+// millimetres) and the ones it passes over, counted for the import's report, declared delimiters and "D" exponents, a rational
 // circle drawn true, and broken files refused with their line.
 #include "zo3dgl/CIGESEntity.h"
 #include "zo3dgl/CIGESRoot.h"
@@ -85,6 +85,7 @@ TEST(IgesReaderTest, EveryCurveEntityIsDrawnWhereItsTransformPutsIt)
         {110, 0, "0.,0.,0.,1.,1.,1.;", 0, 2},                                   // D21: dashed, passed over
         {106, 1, "1,2,0.,0.,0.,1.,1.;"},                                        // D23: form 1, passed over
         {116, 0, "0.,0.,0.;"},                                                  // D25: a point: not a curve
+        {128, 0, "1,1,1,1,0,0,1,0,0;"},                                         // D27: a B-spline surface
     };
     csRef<CIGESRoot> root = Read(CadFixtures::MakeIges(entities));
     EXPECT_EQ(root->GetFileName(), QStringLiteral("part.igs"));
@@ -134,6 +135,15 @@ TEST(IgesReaderTest, EveryCurveEntityIsDrawnWhereItsTransformPutsIt)
     EXPECT_TRUE(curves[1].entity->getTranslation().almostEqual(csVec3f(0, 0, 0), 0.0f));
     EXPECT_EQ(curves[0].entity->GetForm(), 0);
     EXPECT_EQ(curves[0].entity->GetLabel(), QStringLiteral("LABEL   "));
+
+    // What the import reports: every directory entry once, by what became of it.
+    const CIGESReadSummary& summary = root->GetReadSummary();
+    EXPECT_EQ(summary.entities, 14);
+    EXPECT_EQ(summary.curvesDrawn, 8);
+    EXPECT_EQ(summary.curvesNotDrawn, 3); // annotation, dashed, 106 form 1
+    EXPECT_EQ(summary.transformations, 1);
+    EXPECT_EQ(summary.surfaces, 1);
+    EXPECT_EQ(summary.others, 1);
 
     // Through the container: the root takes the file's name and the IGES id.
     QTemporaryDir dir;

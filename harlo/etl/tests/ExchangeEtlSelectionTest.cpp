@@ -115,6 +115,7 @@ TEST_F(ExchangeEtlSelectionTest, OffersEnabledMappedSystemsOnTheTargetAndTheirPl
     ASSERT_EQ(body.size(), 1);
     EXPECT_EQ(body[0].name, QStringLiteral("Floor"));
     EXPECT_EQ(body[0].side1, QStringLiteral("Foot-C"));
+    EXPECT_EQ(body[0].sides, (QStringList{QStringLiteral("Foot-C"), QStringLiteral("Cab-C")})) << "the cavity column's choices";
     EXPECT_EQ(body[0].panelError, QStringLiteral("4.0"));
     structural.SetPlateChecked(kFloor, true);
     EXPECT_EQ(FindCavityFace(kFloor, mod->GetCavityFaceList())->nFlag, 1);

@@ -1,5 +1,6 @@
 #include "etl/ui/CDlgExchangeEtl.h"
 
+#include "etl/ui/CExchangeEtlPanelListCtrl.h"
 #include "etl/ui/CUserEtlWindow.h"
 
 #include "etl/CExchangeEtlPlateRevo.h"
@@ -104,7 +105,11 @@ CDlgExchangeEtl::CDlgExchangeEtl(int kind, QWidget* parent)
     right->addWidget(new QLabel(structural ? QStringLiteral("4) Select Plates to Replace ETLs")
                                            : QStringLiteral("4) Select Plates to Replace ETLs of Insulation"),
                                 this));
-    m_plates = new QTableWidget(this);
+    auto* plates = new CExchangeEtlPanelListCtrl(this);
+    // The structural list's cavity column offers the two sides of the plate's face.
+    if (structural)
+        plates->SetDropListColumn(1);
+    m_plates = plates;
     m_plates->verticalHeader()->setVisible(false);
     m_plates->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const QStringList columns = structural ? QStringList{QStringLiteral("Panels"), QStringLiteral("Cavity"),
@@ -257,7 +262,9 @@ void CDlgExchangeEtl::ShowPlates(int system)
         name->setCheckState(rows[r].checked ? Qt::Checked : Qt::Unchecked);
         name->setData(Qt::UserRole, rows[r].plate);
         m_plates->setItem(r, 0, name);
-        m_plates->setItem(r, 1, new QTableWidgetItem(rows[r].side1));
+        auto* side = new QTableWidgetItem(rows[r].side1);
+        side->setData(CExchangeEtlPanelListCtrl::kChoicesRole, rows[r].sides);
+        m_plates->setItem(r, 1, side);
         if (IsStructuralKind(m_kind)) {
             m_plates->setItem(r, 2, new QTableWidgetItem(rows[r].panelError));
             m_plates->setItem(r, 3, new QTableWidgetItem(rows[r].radiation));

@@ -2,6 +2,7 @@
 
 #include "ui/CDlgMakeUserPartsWnd.h"
 #include "ui/CHarloFilePrompt.h"
+#include "ui/CSystemListCtrl.h"
 
 #include "shell/HarloDlgStringIds.h"
 
@@ -31,7 +32,8 @@ CDlgDefSystemComponentsWnd::CDlgDefSystemComponentsWnd(CHarloProject* project, i
     setWindowTitle(m_rules.GetTitle());
     auto* layout = new QGridLayout(this);
     const bool isDefault = m_rules.IsDefaultModel();
-    m_list = new QTableWidget(0, isDefault ? 3 : 2, this);
+    m_list = new CSystemListCtrl(m_rules, this);
+    m_list->setColumnCount(isDefault ? 3 : 2);
     m_list->setObjectName(QStringLiteral("List23131"));
     QStringList headers = {QString(), HarloDlgText(HarloDlgStr::ColumnSystemName)};
     if (isDefault)
@@ -44,8 +46,8 @@ CDlgDefSystemComponentsWnd::CDlgDefSystemComponentsWnd(CHarloProject* project, i
     m_list->verticalHeader()->hide();
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(isDefault ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                      : QAbstractItemView::NoEditTriggers);
+    // A click on a cell of the selected row opens the list's own editor.
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_members = new QListWidget(this);
     m_members->setObjectName(QStringLiteral("List1134"));
     m_members->setSortingEnabled(true);
@@ -93,6 +95,7 @@ CDlgDefSystemComponentsWnd::CDlgDefSystemComponentsWnd(CHarloProject* project, i
             m_list->item(r, 0)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     });
     connect(m_list, &QTableWidget::currentCellChanged, this, [this](int row) { ShowMembers(row); });
+    connect(m_list, &CSystemListCtrl::systemsChanged, this, &CDlgDefSystemComponentsWnd::FillList);
     connect(m_list, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_bFilling)
             return;
@@ -123,11 +126,11 @@ void CDlgDefSystemComponentsWnd::FillList()
         check->setCheckState(rows[size_t(r)].checked ? Qt::Checked : Qt::Unchecked);
         m_list->setItem(r, 0, check);
         auto* name = new QTableWidgetItem(rows[size_t(r)].name);
-        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (isDefault ? Qt::ItemIsEditable : Qt::NoItemFlags));
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         m_list->setItem(r, 1, name);
         if (isDefault) {
             auto* order = new QTableWidgetItem(m_rules.OrderText(r));
-            order->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+            order->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             m_list->setItem(r, 2, order);
         }
     }

@@ -1,11 +1,12 @@
 // "Define SYSTEM": the SYSTEMs of one kind with their check boxes and (default model) display
 // orders, the cavities and panels of the selected SYSTEM, and the buttons that add, edit, delete,
 // import and export SYSTEMs, on the rules of CDlgDefSystemComponents. The new-SYSTEM dialogs
-// open from here.
+// open from here. Names and display orders are edited in place, in the shared editing list.
 #pragma once
 
 #include "shell/CDlgDefSystemComponents.h"
 #include "shell/CDlgMakeUserParts.h"
+#include "ui/CSystemListCtrl.h"
 
 #include <QDialog>
 
@@ -15,6 +16,7 @@ class QCheckBox;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
+
 
 class CDlgDefSystemComponentsWnd : public QDialog {
     Q_OBJECT
@@ -48,7 +50,7 @@ private:
     CDlgDefSystemComponents m_rules;
     QueryFactory m_queries;
     EditInputs m_editInputs;
-    QTableWidget* m_list;
+    CSystemListCtrl* m_list;
     QListWidget* m_members;
     QCheckBox* m_checkAll;
     bool m_bFilling = false;

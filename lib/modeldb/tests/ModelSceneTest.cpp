@@ -1,6 +1,7 @@
 // The 3D picture of the sample car, without a display: a surface for every face under the id the
 // programs look it up by, panels that map back to their shells, cavities drawn from their faces,
-// visibility and selection in the 3D document, and a pick at a panel's projected centre.
+// visibility and selection in the 3D document, a pick at a panel's projected centre, and the
+// imported Nastran model kept with the model (IGES curves are not).
 #include "TestSupport.h"
 
 #include "modeldb/C3DModelDoc2.h"
@@ -9,11 +10,18 @@
 #include "modeldb/CModelShell.h"
 #include "modeldb/CModelSubsystemSet.h"
 
+#include "zo3dgl/CNastranRoot.h"
+#include "zo3dgl/CZo3DCAD.h"
 #include "zo3dgl/CZo3DSurface.h"
 
 #include "opvex/csContext.h"
 #include "opvex/csShape.h"
 #include "opvex/opVex.h"
+
+#include "CadFixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -107,5 +115,76 @@ TEST_F(SampleScene, APickAtAPanelsProjectedCentreFindsThatPanel)
         csShape* picked = engine.Pick(int(x), int(y), nullptr);
         ASSERT_NE(picked, nullptr) << c.panel;
         EXPECT_EQ(m_scene->SubsystemOf(picked), QString::fromLatin1(c.panel));
+    }
+}
+
+TEST_F(SampleScene, AnImportedNastranModelIsKeptWithTheModelWithItsGroupsState)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const std::string& text) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), qint64(text.size()));
+        return f.fileName();
+    };
+    int told = 0;
+    m_doc.AddListener([&](int change) { told |= change; });
+    EXPECT_TRUE(m_model.GetCADRecord().isEmpty());
+
+    // IGES curves show, but are not kept: the model does not change.
+    ASSERT_TRUE(m_doc.ImportCAD(write("curves.igs", CadFixtures::MakeIges({{110, 0, "0.,0.,0.,1.,0.,0.;"}})),
+                                CZo3DCAD::IGES, 2, 1.0f, false));
+    EXPECT_EQ(told, C3DModelDoc2::CADChanged);
+    EXPECT_TRUE(m_model.GetCADRecord().isEmpty());
+
+    // A Nastran box grouped by property is kept; hiding one of its groups is kept too.
+    told = 0;
+    ASSERT_TRUE(m_doc.ImportCAD(write("box.bdf", CadFixtures::MakeBox()), CZo3DCAD::NASTRAN, 2, 0.01f, true));
+    EXPECT_EQ(told, C3DModelDoc2::CADChanged | C3DModelDoc2::CADStored);
+    const QByteArray imported = m_model.GetCADRecord();
+    ASSERT_FALSE(imported.isEmpty());
+    CZo3DCAD* cad = m_scene->GetCAD();
+    ASSERT_EQ(cad->GetCADCount(), 2);
+    auto* box = static_cast<CNastranRoot*>(cad->GetCAD(1));
+    ASSERT_GE(box->GetGroupCount(), 2);
+    told = 0;
+    m_doc.ShowCADGroup(1, 1, false);
+    EXPECT_EQ(told, C3DModelDoc2::VisibilityChanged | C3DModelDoc2::CADStored);
+    EXPECT_NE(m_model.GetCADRecord(), imported);
+    told = 0;
+    m_doc.ShowCADGroup(1, 1, false);
+    m_doc.ShowCADGroup(1, 99, false);
+    m_doc.ShowCADGroup(5, 0, false);
+    EXPECT_EQ(told, 0) << "nothing changed, nothing told";
+
+    // The model written and read again (as with the document) shows the box again in a new
+    // window's document, with group 1 hidden, the same names and the same elements.
+    CModelData again;
+    again.CopyFrom(m_model);
+    EXPECT_EQ(again.GetCADRecord(), m_model.GetCADRecord());
+    C3DModelDoc2 reopened;
+    ASSERT_TRUE(reopened.LoadFromModel(&again));
+    EXPECT_TRUE(reopened.GetCADError().isEmpty());
+    CZo3DCAD* back = reopened.GetScene()->GetCAD();
+    ASSERT_EQ(back->GetCADCount(), 1);
+    ASSERT_TRUE(back->GetCAD(0)->isOfType(CNastranRoot::getClassType()));
+    auto* restored = static_cast<CNastranRoot*>(back->GetCAD(0));
+    EXPECT_EQ(restored->GetName(), box->GetName());
+    ASSERT_EQ(restored->GetGroupCount(), box->GetGroupCount());
+    for (int g = 0; g < box->GetGroupCount(); ++g) {
+        EXPECT_EQ(restored->GetGroup(g)->GetName(), box->GetGroup(g)->GetName());
+        EXPECT_EQ(restored->GetGroup(g)->IsVisible(), g != 1) << g;
+        EXPECT_EQ(static_cast<CNastranGroup*>(restored->GetGroup(g))->GetEntity()->GetElementCount(),
+                  static_cast<CNastranGroup*>(box->GetGroup(g))->GetEntity()->GetElementCount());
+    }
+
+    // A damaged record: the window's document shows the model without CAD and says why.
+    for (const QByteArray& damaged : {imported.left(imported.size() / 2), QByteArray("\x05", 1)}) {
+        again.SetCADRecord(damaged);
+        C3DModelDoc2 broken;
+        ASSERT_TRUE(broken.LoadFromModel(&again));
+        EXPECT_FALSE(broken.GetCADError().isEmpty());
+        EXPECT_EQ(broken.GetScene()->GetCAD()->GetCADCount(), 0);
+        EXPECT_EQ(again.GetCADRecord(), damaged) << "what the model keeps is not touched";
     }
 }

@@ -5,6 +5,7 @@
 #include "ui/CDlgTrimGapListWnd.h"
 #include "ui/CDlgModifyTrimAppliWnd.h"
 #include "ui/CDlgTrimCalcOptionWnd.h"
+#include "ui/CEditListCtrl.h"
 #include "ui/IModifyDialogHost.h"
 
 #include "modify/CDlgModifyDampingLayers.h"
@@ -63,12 +64,14 @@ CDlgModifyTrimWnd::CDlgModifyTrimWnd(int modelIndex, bool modal, QWidget* parent
     m_shells->setColumnWidth(1, 18);
     m_shells->setColumnWidth(2, 70);
     m_shells->verticalHeader()->hide();
-    m_trims = new QTableWidget(0, 5, this);
+    // The trims are edited where they are, a click on a cell of the selected row.
+    m_trims = new revo::CEditListCtrl(this);
+    m_trims->setColumnCount(5);
     m_trims->setObjectName(QStringLiteral("4700"));
     m_trims->setHorizontalHeaderLabels({tr("No."), tr("Area(%)"), tr("Area(m^2)"), tr("Tt(mm)"), tr("Td(mm)")});
     m_trims->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_trims->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_trims->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    m_trims->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int c = 0; c < 5; ++c)
         m_trims->setColumnWidth(c, c == 0 ? 30 : c == 2 ? 70 : 52);
     m_trims->verticalHeader()->hide();

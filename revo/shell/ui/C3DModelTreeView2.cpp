@@ -5,6 +5,14 @@
 #include "modeldb/C3DModelDoc2.h"
 #include "modeldb/C3DModelScene.h"
 
+#include "zo3dgl/CZo3DCAD.h"
+
+namespace {
+// What a CAD item shows: the root's index and the group's (-1 for the file itself).
+constexpr int kCADRootRole = Qt::UserRole + 1;
+constexpr int kCADGroupRole = Qt::UserRole + 2;
+} // namespace
+
 C3DModelTreeView2::C3DModelTreeView2(C3DModelDoc2* doc, QWidget* parent)
     : QTreeWidget(parent), m_pDoc(doc)
 {
@@ -13,7 +21,11 @@ C3DModelTreeView2::C3DModelTreeView2(C3DModelDoc2* doc, QWidget* parent)
     Fill();
     connect(this, &QTreeWidget::itemSelectionChanged, this, &C3DModelTreeView2::OnSelectionChanged);
     connect(this, &QTreeWidget::itemChanged, this, &C3DModelTreeView2::OnItemChanged);
-    m_listener = m_pDoc->AddListener([this](int) { SyncFromDocument(); });
+    m_listener = m_pDoc->AddListener([this](int change) {
+        if (change & C3DModelDoc2::CADChanged)
+            FillCAD();
+        SyncFromDocument();
+    });
 }
 
 C3DModelTreeView2::~C3DModelTreeView2()
@@ -25,6 +37,7 @@ void C3DModelTreeView2::Fill()
 {
     m_syncing = true;
     clear();
+    m_pCAD = nullptr;
     m_pShells = new QTreeWidgetItem(this, {Revo3DText(Revo3DStr::TreeShells)});
     m_pCavities = new QTreeWidgetItem(this, {Revo3DText(Revo3DStr::TreeCavities)});
     for (QTreeWidgetItem* group : {m_pShells, m_pCavities}) {
@@ -38,8 +51,64 @@ void C3DModelTreeView2::Fill()
             (new QTreeWidgetItem(m_pCavities, {c}))->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     }
     m_syncing = false;
+    FillCAD();
     SyncFromDocument();
     expandAll();
+}
+
+void C3DModelTreeView2::FillCAD()
+{
+    const bool syncing = m_syncing;
+    m_syncing = true;
+    delete m_pCAD;
+    m_pCAD = nullptr;
+    CZo3DCAD* cad = m_pDoc->GetScene() ? m_pDoc->GetScene()->GetCAD() : nullptr;
+    if (cad && cad->GetCADCount() > 0) {
+        m_pCAD = new QTreeWidgetItem(this, {Revo3DText(Revo3DStr::TreeCAD)});
+        m_pCAD->setFlags(Qt::ItemIsEnabled);
+        const Qt::ItemFlags checkable = Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+        for (int r = 0; r < cad->GetCADCount(); ++r) {
+            CZo3DCADRoot* root = cad->GetCAD(r);
+            auto* file = new QTreeWidgetItem(m_pCAD, {root->GetName()});
+            file->setFlags(checkable);
+            file->setData(0, kCADRootRole, r);
+            file->setData(0, kCADGroupRole, -1);
+            for (int g = 0; g < root->GetGroupCount(); ++g) {
+                auto* group = new QTreeWidgetItem(file, {root->GetGroup(g)->GetName()});
+                group->setFlags(checkable);
+                group->setData(0, kCADRootRole, r);
+                group->setData(0, kCADGroupRole, g);
+            }
+        }
+        m_pCAD->setExpanded(true);
+        for (int r = 0; r < m_pCAD->childCount(); ++r)
+            m_pCAD->child(r)->setExpanded(true);
+    }
+    m_syncing = syncing;
+}
+
+void C3DModelTreeView2::SyncCAD()
+{
+    CZo3DCAD* cad = m_pDoc->GetScene() ? m_pDoc->GetScene()->GetCAD() : nullptr;
+    if (!cad || !m_pCAD)
+        return;
+    for (int r = 0; r < m_pCAD->childCount() && r < cad->GetCADCount(); ++r) {
+        QTreeWidgetItem* file = m_pCAD->child(r);
+        CZo3DCADRoot* root = cad->GetCAD(r);
+        file->setCheckState(0, root->IsVisible() ? Qt::Checked : Qt::Unchecked);
+        for (int g = 0; g < file->childCount() && g < root->GetGroupCount(); ++g)
+            file->child(g)->setCheckState(0, root->GetGroup(g)->IsVisible() ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QTreeWidgetItem* C3DModelTreeView2::FindCADItem(int root, int group) const
+{
+    if (!m_pCAD || root < 0 || root >= m_pCAD->childCount())
+        return nullptr;
+    QTreeWidgetItem* file = m_pCAD->child(root);
+    if (group < 0)
+        return file;
+    return group < file->childCount() ? file->child(group) : nullptr;
 }
 
 QTreeWidgetItem* C3DModelTreeView2::FindSubsystem(const QString& name) const
@@ -68,6 +137,7 @@ void C3DModelTreeView2::SyncFromDocument()
             item->setSelected(selected.contains(item->text(0)));
         }
     }
+    SyncCAD();
     if (!selected.isEmpty())
         if (QTreeWidgetItem* first = FindSubsystem(selected.front()))
             scrollToItem(first);
@@ -80,7 +150,7 @@ void C3DModelTreeView2::OnSelectionChanged()
         return;
     QStringList names;
     for (QTreeWidgetItem* item : selectedItems())
-        if (item->parent())
+        if (item->parent() && !item->data(0, kCADRootRole).isValid())
             names << item->text(0);
     m_syncing = true;
     m_pDoc->SetSelection(names);
@@ -98,6 +168,10 @@ void C3DModelTreeView2::OnItemChanged(QTreeWidgetItem* item, int)
     }
     if (item == m_pCavities) {
         ShowAllCavities(shown);
+        return;
+    }
+    if (item->data(0, kCADRootRole).isValid()) {
+        m_pDoc->ShowCADGroup(item->data(0, kCADRootRole).toInt(), item->data(0, kCADGroupRole).toInt(), shown);
         return;
     }
     m_pDoc->ShowSubsystem(item->text(0), shown);

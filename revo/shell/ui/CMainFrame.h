@@ -90,6 +90,9 @@ public:
     bool ShowActiveChild(int show) override;
     bool CopyChildImage(bool byFrame, int waitSteps) override;
     bool Open3DModelFrame() override;
+    /// The document's first model in its 3D model window, maximised (the start image shows the
+    /// model itself); false when there is no model to show or no OpenGL.
+    bool ShowFirstModelIn3D();
 
     // --- IZoMainWindow -----------------------------------------------------------------------------
     void OnLanguageChanged() override;

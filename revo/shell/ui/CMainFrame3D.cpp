@@ -53,7 +53,7 @@ bool CMainFrame::Open3DModelFrame()
 {
     CHSEAProject* project = m_app.GetDocument() ? m_app.GetModelProject(-1) : nullptr;
     CASEAModelData* data = project ? project->GetASEAData(false) : nullptr;
-    const CModelData* model = data ? data->GetModelData(false) : nullptr;
+    CModelData* model = data ? data->GetModelData(false) : nullptr;
     if (!model || !OpenGLAvailable())
         return false;
     if (QMdiSubWindow* open = Find3DSubWindow()) {
@@ -83,10 +83,23 @@ bool CMainFrame::Open3DModelFrame()
     frame->LinkProjectWindow(m_wndProjectWindow);
     sub->show();
     m_mdiArea->setActiveSubWindow(sub);
+    frame->ReportStoredCAD();
     // The mouse-operation panel comes with the window.
     if (CDlgMouseOpe* panel = OpenMouseOpePanel(frame))
         panel->SetDocument(frame->GetDocument());
     UpdateCommandUi();
+    return true;
+}
+
+bool CMainFrame::ShowFirstModelIn3D()
+{
+    if (!m_app.GetDocument() || m_wndProjectWindow->GetTabCount() == 0)
+        return false;
+    m_wndProjectWindow->SetActiveTab(0);
+    if (!Open3DModelFrame())
+        return false;
+    if (QMdiSubWindow* sub = Find3DSubWindow())
+        sub->showMaximized();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/CRevoDialogMessages.h"
 
 #include "shell/CRevoApp.h"
+#include "shell/CRevoDoc.h"
 #include "shell/CRevoElementWatch.h"
 #include "shell/Revo3DStringIds.h"
 
@@ -17,6 +18,7 @@
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelSubsystem.h"
 
+#include "zo3dgl/CIGESRoot.h"
 #include "zo3dgl/CNastranRoot.h"
 #include "zo3dgl/CZo3DCAD.h"
 #include "zo3dgl/ZoTypes.h"
@@ -77,8 +79,20 @@ CRevo3DModelFrame::CRevo3DModelFrame(std::unique_ptr<C3DModelDoc2> doc, QWidget*
             OnDocumentSelection();
         if (change & C3DModelDoc2::CADChanged)
             UpdateCADActions();
+        // The CAD models are kept with the model: the document has to be saved again.
+        if (change & C3DModelDoc2::CADStored)
+            if (CRevoApp* app = CRevoApp::Current(); app && app->GetDocument())
+                app->GetDocument()->SetModifiedFlag(true);
     });
     UpdateCADActions();
+}
+
+void CRevo3DModelFrame::ReportStoredCAD()
+{
+    if (!m_pDoc->GetCADError().isEmpty())
+        CRevoDialogMessages::ShowText(this,
+            tr("The CAD models kept with the model could not be read; the window shows the model without them.\n%1")
+                .arg(m_pDoc->GetCADError()));
 }
 
 CRevo3DModelFrame::~CRevo3DModelFrame()
@@ -114,6 +128,29 @@ bool IsIgesPath(const QString& path)
     return suffix == QLatin1String("igs") || suffix == QLatin1String("iges");
 }
 
+/// What an IGES import read: the file's entities by kind, and what of them is drawn.
+QString IgesReport(const CIGESRoot& root)
+{
+    const CIGESReadSummary& s = root.GetReadSummary();
+    QString text = CRevo3DModelFrame::tr("%1: %2 entities read; %3 curves drawn in %4 group(s).")
+                       .arg(root.GetName())
+                       .arg(s.entities)
+                       .arg(s.curvesDrawn)
+                       .arg(root.GetGroupCount());
+    QStringList skipped;
+    if (s.surfaces > 0)
+        skipped << CRevo3DModelFrame::tr("%1 surfaces or solids").arg(s.surfaces);
+    if (s.curvesNotDrawn > 0)
+        skipped << CRevo3DModelFrame::tr("%1 curves of construction, annotation or a dashed font, or unreadable").arg(s.curvesNotDrawn);
+    if (s.others > 0)
+        skipped << CRevo3DModelFrame::tr("%1 other entities (annotations, structure)").arg(s.others);
+    if (!skipped.isEmpty())
+        text += QLatin1Char('\n') + CRevo3DModelFrame::tr("Not drawn: %1.").arg(skipped.join(QStringLiteral(", ")));
+    if (s.transformations > 0)
+        text += QLatin1Char('\n') + CRevo3DModelFrame::tr("%1 transformations placed the curves.").arg(s.transformations);
+    return text;
+}
+
 /// The last Nastran model imported, null when none.
 CNastranRoot* LastNastranRoot(const C3DModelDoc2& doc)
 {
@@ -133,6 +170,9 @@ bool CRevo3DModelFrame::ImportCADFile(const QString& path, int units, float scal
         QApplication::setOverrideCursor(Qt::WaitCursor);
         CZo3DCADRoot* root = m_pDoc->ImportCAD(path, type, units, scale, groupByPID);
         QApplication::restoreOverrideCursor();
+        if (root && type == CZo3DCAD::IGES)
+            CRevoDialogMessages::ShowText(this, IgesReport(*static_cast<CIGESRoot*>(root)),
+                                          IRevoUserInteraction::kIconInformation);
         return root != nullptr;
     } catch (const CZoException& e) {
         QApplication::restoreOverrideCursor();
@@ -227,8 +267,12 @@ void CRevo3DModelFrame::LinkProjectWindow(CDockTreeWnd* projectWindow)
 void CRevo3DModelFrame::OnDocumentSelection()
 {
     const CModelData* model = m_pDoc->GetModelData();
-    if (m_linking || !m_pProjectWindow || !model || m_pDoc->GetSelection().isEmpty())
+    if (m_linking || !m_pProjectWindow || !model)
         return;
+    if (m_pDoc->GetSelection().isEmpty()) {
+        ClearProjectSelection(model);
+        return;
+    }
     CMElement* element = model->GetSubsystem(m_pDoc->GetSelection().front());
     if (!element)
         return;
@@ -242,6 +286,28 @@ void CRevo3DModelFrame::OnDocumentSelection()
         tree->SelectElement(element);
         m_linking = false;
         return;
+    }
+}
+
+void CRevo3DModelFrame::ClearProjectSelection(const CModelData* model)
+{
+    // Only a selection of this model's subsystems mirrors the 3D one; anything else the user
+    // chose in the project window stays.
+    for (int i = 0; i < m_pProjectWindow->GetTabCount(); ++i) {
+        CMTreeCtrl* tree = m_pProjectWindow->GetTree(i);
+        CMElementList selection;
+        tree->GetSelection(selection);
+        bool mirrored = false;
+        for (CMElement* e : selection) {
+            const auto* subsystem = DynamicDowncast<CModelSubsystem>(e);
+            mirrored = mirrored || (subsystem && subsystem->GetModel() == model);
+        }
+        if (!mirrored)
+            continue;
+        m_linking = true;
+        tree->clearSelection();
+        tree->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
+        m_linking = false;
     }
 }
 

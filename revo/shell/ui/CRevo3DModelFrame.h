@@ -52,6 +52,10 @@ public:
     /// selected there is selected here.
     void LinkProjectWindow(CDockTreeWnd* projectWindow);
 
+    /// Tells the user when the CAD models kept with the model could not be read (the window is
+    /// then shown without them).
+    void ReportStoredCAD();
+
     // --- IRevo3DFrame ------------------------------------------------------------------------------
     bool CopyViewImage() override;
     bool ShowAllCavities(bool show) override;
@@ -74,6 +78,7 @@ signals:
 
 private:
     void OnElementDeleting(CMElement* dying);
+    void ClearProjectSelection(const class CModelData* model);
     void OnDocumentSelection();
     void OnProjectSelection(CMTreeCtrl* tree);
     void OnImportCAD();

@@ -96,7 +96,9 @@ bool CRevoWinApp::CreateMainFrame()
     // A model file read without its text into an empty document takes its bands from the user.
     if (auto* services = dynamic_cast<CModifyModelServices*>(AnalyticalModelServices()))
         services->SetFrequencyDialog([this](int& domain, double& start, double& end) {
-            return CDlgConfigFreq::Ask(m_pMainFrame.get(), domain, start, end);
+            const bool chosen = CDlgConfigFreq::Ask(m_pMainFrame.get(), domain, start, end);
+            m_bandsCancelled = m_bandsCancelled || !chosen;
+            return chosen;
         });
     SetMainWindow(m_pMainFrame.get());
     SetMainWnd(m_pMainFrame.get());
@@ -245,13 +247,16 @@ QString CRevoWinApp::AskSaveFile(const CRevoFileDialogRequest& request)
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front() : QString();
 }
 
-bool CRevoWinApp::ImportNewModel(CRevoDoc& doc)
+ERevoImportResult CRevoWinApp::ImportNewModel(CRevoDoc& doc)
 {
     CRevoDocImportTarget target(doc);
     CModelImporterWindows windows(m_pMainFrame.get());
     CModelImporter importer(target, windows);
     CRevoCommandTarget::CBusyScope busy;
-    return importer.Run(doc.GetProject().GetModelProjectCount() == 0);
+    m_bandsCancelled = false;
+    if (importer.Run(doc.GetProject().GetModelProjectCount() == 0))
+        return ERevoImportResult::Done;
+    return importer.WasCancelled() || m_bandsCancelled ? ERevoImportResult::Cancelled : ERevoImportResult::Failed;
 }
 
 void CRevoWinApp::SaveAs(CRevoDoc& doc)

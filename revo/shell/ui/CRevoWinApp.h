@@ -58,7 +58,7 @@ public:
     void SaveAs(CRevoDoc& doc) override;
     /// The new-model import with its dialogs: the base model for an empty document, else a
     /// further model project.
-    bool ImportNewModel(CRevoDoc& doc) override;
+    ERevoImportResult ImportNewModel(CRevoDoc& doc) override;
     /// The project version window compares the program with the base model's version stamp.
     bool CheckProjectVersion(const QString& modelVersion, int& modelBuild) override;
     bool RunOpenCheckDialog(ERevoOpenCheckDialog dialog) override;
@@ -86,4 +86,6 @@ private:
     std::unique_ptr<AppProxy> m_pProxy;
     std::unique_ptr<CRecentFileList> m_pRecentFiles;
     bool m_bVersionCheckRan = false;
+    /// The frequency dialog of the running new-model import was cancelled.
+    bool m_bandsCancelled = false;
 };

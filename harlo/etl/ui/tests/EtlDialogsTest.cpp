@@ -9,6 +9,7 @@
 #include "etl/ui/CDlgIDlfCheck.h"
 #include "etl/ui/CDlgPostProcessing.h"
 #include "etl/ui/CDlgSelOutputLevel.h"
+#include "etl/ui/CExchangeEtlPanelListCtrl.h"
 #include "etl/ui/CUserEtlWindow.h"
 
 #include "etl/CExchangeEtl.h"
@@ -17,11 +18,14 @@
 #include "core/CHarloDoc.h"
 #include "workbook/CWorkbook.h"
 
+#include "framework/ui/CInPlaceList.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -291,4 +295,43 @@ TEST_F(EtlDialogsTest, SettingsOfAReplacedModel)
     EXPECT_EQ(ShowExchangedModelInfoDialog(2, nullptr), dialog) << "the open one, unchanged";
     PressEscape(dialog);
     EXPECT_TRUE(dialog->isVisible());
+}
+
+// The plate list is the shared in-place editing list: the acoustic one offers no drop list, the
+// structural one offers the two sides of a plate's face in its cavity column, and the choice
+// changes only the text shown.
+TEST_F(EtlDialogsTest, PlateListOffersTheSidesOfAFaceInPlace)
+{
+    CDlgExchangeEtl* acoustic = ShowExchangeEtlAcDialog(nullptr);
+    auto* acousticPlates = qobject_cast<CExchangeEtlPanelListCtrl*>(acoustic->GetPlateList());
+    ASSERT_NE(acousticPlates, nullptr);
+    EXPECT_EQ(acousticPlates->GetDropListColumn(), -1);
+    CDlgExchangeEtl* structural = ShowExchangeEtlStDialog(nullptr);
+    auto* plates = qobject_cast<CExchangeEtlPanelListCtrl*>(structural->GetPlateList());
+    ASSERT_NE(plates, nullptr);
+    EXPECT_EQ(plates->GetDropListColumn(), 1);
+
+    // A row as the structural list shows it: its face's two sides behind the cavity cell.
+    plates->setRowCount(1);
+    plates->SetItemText(0, 0, QStringLiteral("Floor"));
+    plates->SetItemText(0, 1, QStringLiteral("Foot-C"));
+    plates->item(0, 1)->setData(CExchangeEtlPanelListCtrl::kChoicesRole,
+                                QStringList{QStringLiteral("Foot-C"), QStringLiteral("Cab-C")});
+    QApplication::processEvents();
+    const QPoint at(plates->columnViewportPosition(1) + plates->columnWidth(1) / 2, plates->rowViewportPosition(0) + 4);
+    QTest::mouseClick(plates->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(plates->GetOpenEditor(), nullptr) << "the first click selects the row";
+    QTest::mouseClick(plates->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    auto* choice = qobject_cast<CInPlaceList*>(plates->GetOpenEditor());
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->count(), 2);
+    EXPECT_EQ(choice->itemText(0), QStringLiteral("Foot-C"));
+    EXPECT_EQ(choice->itemText(1), QStringLiteral("Cab-C"));
+    choice->setCurrentIndex(1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(choice, &enter);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(plates->GetOpenEditor(), nullptr);
+    EXPECT_EQ(plates->GetItemText(0, 1), QStringLiteral("Cab-C"));
 }

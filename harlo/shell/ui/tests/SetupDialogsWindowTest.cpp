@@ -25,6 +25,7 @@
 #include "shell/tests/SetupDialogFixtures.h"
 
 #include "framework/ui/CColorButton.h"
+#include "framework/ui/CInPlaceEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -198,6 +200,84 @@ TEST_F(SetupDialogsWindowTest, DefineSystemWritesChecksOnOkAndAddsSystemsThrough
     const int record = Project()->GetModel(1)->FindPartsGroupByName(QStringLiteral("Bulkhead"), 2);
     EXPECT_EQ(Project()->GetModel(1)->GetPartsGroupList(2).GetAt(record)->plates, (CZoArray<int>{2}));
     EXPECT_TRUE(m_app->GetHarloDoc()->IsModified());
+}
+
+namespace {
+/// A left click at the centre of a cell of the SYSTEM list.
+void ClickCell(QTableWidget* list, int row, int column)
+{
+    const QPoint at(list->columnViewportPosition(column) + list->columnWidth(column) / 2,
+                    list->rowViewportPosition(row) + list->rowHeight(row) / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &release);
+    QApplication::processEvents();
+}
+
+/// Types into the in-place editor open over the list and ends the edit with a key.
+void TypeInEditor(CSystemListCtrl* list, const QString& text, int key = Qt::Key_Return)
+{
+    auto* edit = qobject_cast<CInPlaceEdit*>(list->GetOpenEditor());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(text);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(edit, &press);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+} // namespace
+
+// The SYSTEM list edits its names and display orders in place, with the shared editing list: the
+// first click selects the row, the second opens the editor; Enter commits through the dialog's
+// rules (an order below 0 clears the order and the check), Escape changes nothing. Other models'
+// lists open no editor.
+TEST_F(SetupDialogsWindowTest, DefineSystemEditsNamesAndOrdersInPlace)
+{
+    m_view->selectRow(1);
+    OnModal<CDlgDefSystemComponentsWnd>([this](CDlgDefSystemComponentsWnd* dlg) {
+        auto* list = qobject_cast<CSystemListCtrl*>(dlg->List());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->rowCount(), 1);
+        EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers) << "no second editor by double-click";
+        ClickCell(list, 0, 1);
+        EXPECT_EQ(list->GetOpenEditor(), nullptr) << "the first click selects";
+        ClickCell(list, 0, 1);
+        TypeInEditor(list, QStringLiteral("Firewall"));
+        EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("Firewall"));
+        EXPECT_NE(Project()->GetModel(1)->GetSystemGroup(2)->FindSystem(QStringLiteral("Firewall")), nullptr);
+
+        ClickCell(list, 0, 1);
+        TypeInEditor(list, QStringLiteral("Ignored"), Qt::Key_Escape);
+        EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("Firewall"));
+
+        ClickCell(list, 0, 2);
+        TypeInEditor(list, QStringLiteral("3"));
+        EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("3"));
+        EXPECT_EQ(list->item(0, 0)->checkState(), Qt::Checked);
+        ClickCell(list, 0, 2);
+        TypeInEditor(list, QStringLiteral("-2"));
+        EXPECT_EQ(list->item(0, 2)->text(), QString());
+        EXPECT_EQ(list->item(0, 0)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(list->GetOpenEditor(), nullptr);
+        dlg->reject();
+    });
+    Frame().OnCommand(HarloCmd::DefineSystem);
+
+    // Another model: names and orders are the default model's, nothing opens an editor.
+    m_view->selectRow(0);
+    OnModal<CDlgDefSystemComponentsWnd>([](CDlgDefSystemComponentsWnd* dlg) {
+        auto* list = qobject_cast<CSystemListCtrl*>(dlg->List());
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->rowCount(), 1);
+        ClickCell(list, 0, 1);
+        ClickCell(list, 0, 1);
+        EXPECT_EQ(list->GetOpenEditor(), nullptr);
+        dlg->reject();
+    });
+    Frame().OnCommand(HarloCmd::DefineSystem);
 }
 
 TEST_F(SetupDialogsWindowTest, ClosingDefineSystemKeepsImmediateChangesButNotTheChecks)

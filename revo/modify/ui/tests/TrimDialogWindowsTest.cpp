@@ -5,6 +5,7 @@
 
 #include "ui/CDlgModifyTrimAppliWnd.h"
 #include "ui/CDlgModifyTrimWnd.h"
+#include "ui/CEditListCtrl.h"
 
 #include "modify/RevoModifyStringIds.h"
 
@@ -78,6 +79,24 @@ TEST_F(TrimDialogWindowsTest, TypedAreaAndApplicationTableMoveTheDialog)
     EXPECT_NEAR(set->GetTrimMap(set->GetFace(kCavity))->GetTrim(0)->GetAppliedArea(), 0.25, 1e-12);
     EXPECT_EQ(dlg->GetTrimList()->item(0, 1)->text(), QStringLiteral("25.0"));
     EXPECT_TRUE(ok->isEnabled());
+    // The list is the program's in-place editing list: a click on a cell of the selected row opens
+    // its editor there, and Enter commits the typed area like any edit.
+    auto* trims = qobject_cast<revo::CEditListCtrl*>(dlg->GetTrimList());
+    ASSERT_NE(trims, nullptr);
+    EXPECT_EQ(trims->editTriggers(), QAbstractItemView::NoEditTriggers);
+    trims->selectRow(0);
+    const QPoint areaCell(trims->columnViewportPosition(1) + trims->columnWidth(1) / 2, trims->rowViewportPosition(0) + 4);
+    ASSERT_TRUE(trims->BeginLabelEdit(areaCell));
+    ASSERT_EQ(trims->GetEditColumn(), 1);
+    trims->GetEditor()->setText(QStringLiteral("50"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(trims->GetEditor(), &enter);
+    QApplication::processEvents();
+    EXPECT_NEAR(set->GetTrimMap(set->GetFace(kCavity))->GetTrim(0)->GetAppliedArea(), 0.5, 1e-12);
+    EXPECT_EQ(dlg->GetTrimList()->item(0, 1)->text(), QStringLiteral("50.0"));
+    dlg->GetTrimList()->item(0, 1)->setText(QStringLiteral("25"));
+    QApplication::processEvents();
+
     // A text that is no number is refused with the column's name and the list shows the value again.
     dlg->GetTrimList()->item(0, 1)->setText(QStringLiteral("lots"));
     QApplication::processEvents();

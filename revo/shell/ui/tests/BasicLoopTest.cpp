@@ -46,6 +46,7 @@
 #include "SeaRevoServer.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -462,7 +463,7 @@ TEST(BasicLoopTest, FileNewWithoutTheModelTextAsksForTheBands)
         app->GetMainFrame()->FindAction(RevoCmd::FileNew)->trigger();
         ASSERT_TRUE(script.Done()) << ok;
         if (!ok) {
-            EXPECT_FALSE(env.messages.contains(QStringLiteral("The process is complete.")));
+            EXPECT_TRUE(env.messages.isEmpty()) << "a cancel is no failure: " << env.messages.join('\n').toStdString();
             EXPECT_EQ(app->GetModelProject(0), nullptr);
             continue;
         }
@@ -473,6 +474,64 @@ TEST(BasicLoopTest, FileNewWithoutTheModelTextAsksForTheBands)
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->GetFreqCount(), 6); // 125 Hz to 4 kHz in octaves
         EXPECT_EQ(data->GetFreq(0), 125.0);
+    }
+}
+
+// Cancel in either dialog of File > New, or of the new-model command, reports nothing: the user
+// chose to stop, nothing failed. A model file that cannot be read still reports its failure.
+TEST(BasicLoopTest, CancelledNewModelReportsNothing)
+{
+    enum Stop { AtKind, AtFiles, BadFile };
+    for (const Stop stop : {AtKind, AtFiles, BadFile}) {
+        for (const int command : {RevoCmd::FileNew, RevoCmd::ImportNewModel}) {
+            WinTestEnvironment env;
+            std::unique_ptr<CRevoWinApp> app = StartProgram();
+            ASSERT_NE(app, nullptr);
+            if (command == RevoCmd::ImportNewModel)
+                ASSERT_NE(app->OpenDocumentFile(env.CopySample()), nullptr);
+            const int modelsBefore = app->GetDocument() ? app->GetDocument()->GetProject().GetModelProjectCount() : 0;
+            ModalScript script;
+            script.Add([stop](QWidget* w) {
+                auto* d = qobject_cast<CDlgNewModelWnd*>(w);
+                if (!d)
+                    return false;
+                if (stop == AtKind) {
+                    d->reject();
+                    return true;
+                }
+                d->SetChoice(CModelImporter::kModelFiles);
+                d->GetOkButton()->click();
+                return true;
+            });
+            if (stop != AtKind)
+                script.Add([stop, &env](QWidget* w) {
+                    auto* sheet = qobject_cast<CPSheetNewModelWnd*>(w);
+                    if (!sheet)
+                        return false;
+                    if (stop == AtFiles) {
+                        sheet->reject();
+                        return true;
+                    }
+                    QFile broken(env.Path(QStringLiteral("broken.ntf")));
+                    broken.open(QIODevice::WriteOnly);
+                    broken.write("SEAMODEL format=1\r\nnot a model\r\n");
+                    broken.close();
+                    sheet->GetModelPage()->GetFileEdit()->setText(broken.fileName());
+                    sheet->GetModelPage()->GetTextCheck()->setChecked(false);
+                    sheet->accept();
+                    return true;
+                });
+            EXPECT_TRUE(app->GetMainFrame()->Commands().Execute(command)) << command;
+            ASSERT_TRUE(script.Done()) << stop << " " << command;
+            ASSERT_NE(app->GetDocument(), nullptr);
+            EXPECT_EQ(app->GetDocument()->GetProject().GetModelProjectCount(), modelsBefore);
+            if (stop == BadFile) {
+                ASSERT_FALSE(env.messages.isEmpty()) << command;
+                EXPECT_TRUE(env.messages.back().contains(QStringLiteral("failed"))) << env.messages.back().toStdString();
+                continue;
+            }
+            EXPECT_TRUE(env.messages.isEmpty()) << stop << " " << command << ": " << env.messages.join('\n').toStdString();
+        }
     }
 }
 

@@ -2,7 +2,9 @@
 // command on the selected model, a click at a panel's projected centre selects and highlights
 // that panel and selects its shell in the project window (and the other way round), the view's
 // picture shows the shaded car, the commands and the mouse-operation panel follow the window,
-// and the camera block goes through the document's automation unchanged.
+// the camera block goes through the document's automation unchanged, a click on the background
+// clears both selections, imported CAD files are in the show/hide tree, an IGES import says what
+// it read, and an imported Nastran model comes back with the window and the saved document.
 #include "RevoWinTestSupport.h"
 
 #include "ui/C3DModelTreeView2.h"
@@ -121,6 +123,8 @@ TEST_F(Model3DWindowTest, ClickOnAPanelSelectsItHereAndInTheProjectWindow)
     QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     EXPECT_TRUE(doc->GetSelection().isEmpty());
     EXPECT_EQ(picker->getChildCount(), 0);
+    EXPECT_EQ(ProjectSelection(), nullptr) << "the project window lets the panel go too";
+    EXPECT_FALSE(m_window->GetTreePane()->FindSubsystem(roof)->isSelected());
 
     // Selecting a shell in the project window selects and highlights it in 3D.
     CMElement* door = m_model->GetShell(QStringLiteral("Door front-L"));
@@ -151,6 +155,32 @@ TEST_F(Model3DWindowTest, PictureShowsTheShadedCar)
     }
     EXPECT_GT(tones.size(), 20);
     EXPECT_GT(carPixels, middlePixels / 3);
+}
+
+// The program's start image (--screenshot) grabs the main frame with the first model in its
+// maximised 3D window: the car is in that picture, not an empty frame.
+TEST_F(Model3DWindowTest, MainFrameImageShowsTheCar)
+{
+    ASSERT_TRUE(m_frame->ShowFirstModelIn3D());
+    EXPECT_EQ(CRevo3DModelFrame::GetOpenFrame(), m_window) << "the open window is reused";
+    EXPECT_TRUE(m_window->parentWidget()->isMaximized());
+    QTest::qWait(100);
+    const QImage image = m_frame->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QString shot = QDir::current().filePath(QStringLiteral("revo-main-frame-3d.png"));
+    ASSERT_TRUE(image.save(shot));
+    std::printf("main frame picture: %s\n", qPrintable(shot));
+    // The 3D view's middle, in the main frame's coordinates, holds the shaded car.
+    const QRect view(m_view->mapTo(m_frame, QPoint(0, 0)), m_view->size());
+    QSet<QRgb> tones;
+    for (int y = view.top() + view.height() / 4; y < view.bottom() - view.height() / 4; y += 2)
+        for (int x = view.left() + view.width() / 4; x < view.right() - view.width() / 4; x += 2)
+            tones.insert(image.pixel(x, y));
+    EXPECT_GT(tones.size(), 20);
+
+    // A document without models has nothing to show.
+    m_app.CloseAllDocuments();
+    EXPECT_FALSE(m_frame->ShowFirstModelIn3D());
 }
 
 TEST_F(Model3DWindowTest, CommandsAndPanelFollowTheWindow)
@@ -279,11 +309,34 @@ TEST_F(Model3DWindowTest, CadFilesImportBesideTheModelAndTheNastranModelExports)
     EXPECT_TRUE(m_env.messages[1].contains(QLatin1String("broken.bdf, line 2"))) << m_env.messages[1].toStdString();
     EXPECT_EQ(cad->GetCADCount(), 1);
 
-    // IGES curves: a line and an arc in millimetres.
+    // The plate's file and its group are in the show/hide tree: unticking the group hides it.
+    C3DModelTreeView2* tree = m_window->GetTreePane();
+    ASSERT_NE(tree->GetCADGroup(), nullptr);
+    QTreeWidgetItem* plateItem = tree->FindCADItem(0, -1);
+    ASSERT_NE(plateItem, nullptr);
+    EXPECT_EQ(plateItem->text(0), QStringLiteral("plate.bdf"));
+    QTreeWidgetItem* plateGroup = tree->FindCADItem(0, 0);
+    ASSERT_NE(plateGroup, nullptr);
+    EXPECT_EQ(plateGroup->text(0), cad->GetCAD(0)->GetGroup(0)->GetName());
+    EXPECT_EQ(plateGroup->checkState(0), Qt::Checked);
+    plateGroup->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(cad->GetCAD(0)->GetGroup(0)->IsVisible());
+    plateGroup->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(cad->GetCAD(0)->GetGroup(0)->IsVisible());
+    EXPECT_TRUE(m_app.GetDocument()->IsModified()) << "the Nastran model is kept with the document";
+
+    // IGES curves: a line and an arc in millimetres, and a surface the reader passes over; the
+    // import says what it read.
     const QString curves = write("curves.igs", CadFixtures::MakeIges({{110, 0, "0.,0.,0.,4000.,0.,0.;"},
-                                                                     {100, 0, "0.,0.,0.,1000.,0.,0.,1000.;"}}));
+                                                                     {100, 0, "0.,0.,0.,1000.,0.,0.,1000.;"},
+                                                                     {128, 0, "1,1,1,1,0,0,1,0,0;"}}));
     ASSERT_TRUE(m_window->ImportCADFile(curves));
     ASSERT_EQ(cad->GetCADCount(), 2);
+    ASSERT_EQ(m_env.messages.size(), 3);
+    EXPECT_TRUE(m_env.messages[2].startsWith(QStringLiteral("curves.igs: 3 entities read; 2 curves drawn in 1 group(s).")))
+        << m_env.messages[2].toStdString();
+    EXPECT_TRUE(m_env.messages[2].contains(QStringLiteral("Not drawn: 1 surfaces or solids."))) << m_env.messages[2].toStdString();
+    EXPECT_EQ(tree->GetCADGroup()->childCount(), 2);
 
     const QImage image = m_view->GrabImage();
     const QString shot = QDir::current().filePath(QStringLiteral("revo-3d-cad.png"));
@@ -298,4 +351,47 @@ TEST_F(Model3DWindowTest, CadFilesImportBesideTheModelAndTheNastranModelExports)
     ASSERT_TRUE(root);
     ASSERT_EQ(root->GetGroupCount(), 1);
     EXPECT_EQ(static_cast<CNastranGroup*>(root->GetGroup(0))->GetEntity()->GetElementCount(), 12);
+}
+
+TEST_F(Model3DWindowTest, AnImportedNastranModelComesBackWithTheWindowAndTheSavedDocument)
+{
+    QFile f(m_env.Path(QStringLiteral("box.bdf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(CadFixtures::MakeBox().c_str());
+    f.close();
+    ASSERT_TRUE(m_window->ImportCADFile(f.fileName(), 2, 0.01f, true));
+    const int groups = m_window->GetDocument()->GetScene()->GetCAD()->GetCAD(0)->GetGroupCount();
+    ASSERT_GE(groups, 2);
+    m_window->GetTreePane()->FindCADItem(0, 1)->setCheckState(0, Qt::Unchecked);
+
+    auto expectBox = [&](const char* when) {
+        CRevo3DModelFrame* window = CRevo3DModelFrame::GetOpenFrame();
+        ASSERT_NE(window, nullptr) << when;
+        CZo3DCAD* cad = window->GetDocument()->GetScene()->GetCAD();
+        ASSERT_EQ(cad->GetCADCount(), 1) << when;
+        EXPECT_EQ(cad->GetCAD(0)->GetName(), QStringLiteral("box.bdf")) << when;
+        ASSERT_EQ(cad->GetCAD(0)->GetGroupCount(), groups) << when;
+        EXPECT_FALSE(cad->GetCAD(0)->GetGroup(1)->IsVisible()) << when;
+        QTreeWidgetItem* item = window->GetTreePane()->FindCADItem(0, 1);
+        ASSERT_NE(item, nullptr) << when;
+        EXPECT_EQ(item->checkState(0), Qt::Unchecked) << when;
+        EXPECT_TRUE(window->GetExportNastranAction()->isEnabled()) << when;
+    };
+
+    // The window closed and opened again.
+    delete m_window->parentWidget(); // the window's MDI child
+    ASSERT_EQ(CRevo3DModelFrame::GetOpenFrame(), nullptr);
+    m_frame->Commands().Execute(RevoCmd::Open3DModel);
+    expectBox("reopened window");
+
+    // The document saved, closed and opened again.
+    const QString saved = m_env.Path(QStringLiteral("with-cad.revo"));
+    ASSERT_TRUE(m_app.GetDocument()->DoSave(saved));
+    m_app.CloseAllDocuments();
+    QTRY_COMPARE(CRevo3DModelFrame::GetOpenFrame(), nullptr);
+    ASSERT_NE(m_app.OpenDocumentFile(saved), nullptr);
+    m_frame->GetProjectWindow()->SetActiveTab(0);
+    m_frame->Commands().Execute(RevoCmd::Open3DModel);
+    expectBox("reopened document");
+    EXPECT_TRUE(m_env.messages.isEmpty()) << m_env.messages.join('\n').toStdString();
 }

@@ -1,6 +1,6 @@
 // The model program's editable list: a click on the selected row edits the clicked column; a
 // changed text is reported (0x4C8), an unchanged one is not; texts too wide end in "...".
-#include "shell/ui/CEditListCtrl.h"
+#include "modify/ui/CEditListCtrl.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "shell/ui/CEditListCtrl.h"
+#include "modify/ui/CEditListCtrl.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
