@@ -17,13 +17,32 @@
 #include "model/CHSEAResultData.h"
 #include "model/IRevoProjectContext.h"
 
+#include <vector>
+
 void CRevoViewerRegistry::InstallCloseHandler()
 {
     CHSEAResultData::SetCloseViewersHandler([](CHSEAResultData* gone) { CloseAll(gone); });
 }
 
+namespace {
+
+std::vector<std::function<void(const CHSEAResultData*)>>& Listeners()
+{
+    static std::vector<std::function<void(const CHSEAResultData*)>> listeners;
+    return listeners;
+}
+
+} // namespace
+
+void CRevoViewerRegistry::AddCloseListener(std::function<void(const CHSEAResultData*)> listener)
+{
+    Listeners().push_back(std::move(listener));
+}
+
 void CRevoViewerRegistry::CloseAll(const CHSEAResultData* result)
 {
+    for (const auto& listener : Listeners())
+        listener(result);
     CRevoCavPcViewAuto::Close(result);
     CRevoCavIcViewAuto::Close(result);
     CRevoCavPcPartViewAuto::Close(result);

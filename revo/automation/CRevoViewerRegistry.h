@@ -19,8 +19,10 @@ class CRevoViewerRegistry {
 public:
     /// Installs the result-deletion handler that closes the viewers of all kinds.
     static void InstallCloseHandler();
-    /// Closes every viewer of every kind that shows the result.
+    /// Closes every viewer of every kind that shows the result, and tells the listeners.
     static void CloseAll(const CHSEAResultData* result);
+    /// Another holder of viewers (the windows) hears of each result whose viewers close.
+    static void AddCloseListener(std::function<void(const CHSEAResultData*)> listener);
     static unsigned NextSerial();
     /// What tells the project window of the tables a viewer adds to `result` (nothing without owner).
     static std::function<void(CMElement*)> MakeAnnounce(CHSEAResultData* result, CRevoDocAuto* owner);

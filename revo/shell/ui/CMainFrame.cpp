@@ -28,6 +28,8 @@
 #include "shell/RevoAppStringIds.h"
 #include "shell/RevoCommandIds.h"
 #include "shell/RevoTableWindows.h"
+#include "views/ui/CContributionViewers.h"
+#include "model/CHSEAResultData.h"
 
 
 #include "element/CMElement.h"
@@ -597,6 +599,12 @@ void CMainFrame::ReloadMenuTexts()
 }
 
 // --- IProjectWindowServices ----------------------------------------------------------------------------
+
+void CMainFrame::OpenResultViewer(int command, CMElement* result, const QString& name)
+{
+    if (CContributionViewers::IsContributionCommand(command))
+        CContributionViewers::Open(command, DynamicDowncast<CHSEAResultData>(result), name, m_wndProjectWindow);
+}
 
 QWidget* CMainFrame::OpenDataTableWindow(CMElement* element, QWidget*)
 {

@@ -103,6 +103,8 @@ public:
     QWidget* CreateOneWattInputPowerDialog(CDockTreeWnd* wnd) override;
     void ReopenSolveDialog(int model, int mode) override;
     void ReopenInputEnergyDialog(int model) override;
+    /// The contribution viewers of the result commands.
+    void OpenResultViewer(int command, CMElement* result, const QString& name) override;
     /// Read without a message box: the delete rule is asked whenever the commands update.
     int GetRegFlag(int id) const override;
 
