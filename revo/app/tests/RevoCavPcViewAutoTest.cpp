@@ -4,7 +4,7 @@
 #include "RevoInProcessFixture.h"
 
 #include "automation/AppProxy.h"
-#include "shell/CCavPcView.h"
+#include "views/CCavPcView.h"
 #include "shell/CRevoApp.h"
 #include "automation/CRevoCavPcViewAuto.h"
 #include "shell/CRevoDoc.h"
