@@ -154,6 +154,8 @@ void CGraphBarChart::Refresh()
     d->x = new QBarCategoryAxis;
     d->x->append(d->categories);
     d->x->setTitleText(d->xTitle);
+    // Many categories (the bands of a cavity viewer) would crowd their labels: turn them.
+    d->x->setLabelsAngle(d->categories.size() > 12 ? -90 : 0);
     chart->addAxis(d->x, Qt::AlignBottom);
     d->y = new QValueAxis;
     d->y->setTitleText(d->yTitle);

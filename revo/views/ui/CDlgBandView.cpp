@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,10 @@ void CDlgBandViewBase::Refresh()
 {
     if (QAbstractButton* radio = m_modes->button(m_view->GetMode()))
         radio->setChecked(true);
+    if (m_view->GetBand() >= 0 && m_band->currentIndex() != m_view->GetBand()) {
+        const QSignalBlocker block(m_band);
+        m_band->setCurrentIndex(m_view->GetBand());
+    }
     SyncViewRadios();
     const std::vector<double>& values = m_view->GetValues();
     const QStringList& names = m_view->GetNames();
