@@ -1,10 +1,11 @@
 #include "automation/CRevoCavPcViewAuto.h"
 
-#include "shell/CCavPcView.h"
+#include "views/CCavPcView.h"
 #include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoDocAuto.h"
 #include "automation/CRevoElementAuto.h"
+#include "automation/CRevoViewerRegistry.h"
 #include "shell/CRevoProject.h"
 
 #include "element/CZoFunc.h"
@@ -12,38 +13,8 @@
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 
-#include <map>
-
-namespace {
-
-std::map<const CHSEAResultData*, CRevoCavPcViewAuto*>& OpenViewers()
-{
-    static std::map<const CHSEAResultData*, CRevoCavPcViewAuto*> viewers;
-    return viewers;
-}
-
-unsigned g_nextSerial = 1;
-
-/// A client's own copy of a function the viewer shows.
-CAutoObject* CopyFor(const CZoFuncElement* shown, const CMElement* source)
-{
-    if (const auto* vec = dynamic_cast<const CZoVecFunc*>(shown)) {
-        auto copy = std::make_unique<CZoVecFunc>(vec->GetName(), vec->GetSubsystemTable(), vec->GetDataCount());
-        *copy = *vec;
-        return CRevoElementAuto::MakeOwned(std::move(copy), source);
-    }
-    if (const auto* func = dynamic_cast<const CZoFunc*>(shown)) {
-        auto copy = std::make_unique<CZoFunc>(func->GetName(), func->GetDataCount());
-        *copy = *func;
-        return CRevoElementAuto::MakeOwned(std::move(copy), source);
-    }
-    return nullptr;
-}
-
-} // namespace
+using Viewers = CRevoViewerMap<CRevoCavPcViewAuto>;
 
 const CAutoClass& CRevoCavPcViewAuto::AutoClass()
 {
@@ -73,37 +44,22 @@ CRevoCavPcViewAuto* CRevoCavPcViewAuto::Open(CHSEAResultData* result, const QStr
 {
     if (!result)
         return nullptr;
-    // A deleted result takes its viewers with it (installed here so that it holds whenever a
-    // viewer exists).
-    CHSEAResultData::SetCloseViewersHandler([](CHSEAResultData* gone) { CRevoCavPcViewAuto::Close(gone); });
     Close(result);
-    auto announce = [owner, result](CMElement* element) {
-        if (!owner)
-            return;
-        CHSEAProject* project = DynamicDowncast<CHSEAProject>(result->GetParent());
-        const int index = project ? owner->GetDocument()->GetProject().IndexOfModelProject(project) : -1;
-        owner->GetDocument()->NotifyElementAdded(index, element);
-    };
-    auto view = std::make_unique<CCavPcView>(result, cavity, announce);
-    auto* object = new CRevoCavPcViewAuto(std::move(view), g_nextSerial++);
-    OpenViewers()[result] = object;
+    auto view = std::make_unique<CCavPcView>(result, cavity, CRevoViewerRegistry::MakeAnnounce(result, owner),
+                                             CRevoViewerRegistry::DefaultWeighting());
+    auto* object = new CRevoCavPcViewAuto(std::move(view), CRevoViewerRegistry::NextSerial());
+    Viewers::Register(result, object);
     return object;
 }
 
 CRevoCavPcViewAuto* CRevoCavPcViewAuto::Find(const CHSEAResultData* result)
 {
-    auto it = OpenViewers().find(result);
-    return it != OpenViewers().end() ? it->second : nullptr;
+    return Viewers::Find(result);
 }
 
 void CRevoCavPcViewAuto::Close(const CHSEAResultData* result)
 {
-    auto it = OpenViewers().find(result);
-    if (it == OpenViewers().end())
-        return;
-    CRevoCavPcViewAuto* object = it->second;
-    OpenViewers().erase(it);
-    delete object;
+    Viewers::Close(result);
 }
 
 CRevoCavPcViewAuto::CRevoCavPcViewAuto(std::unique_ptr<CCavPcView> view, unsigned serial)
@@ -115,9 +71,12 @@ CRevoCavPcViewAuto::CRevoCavPcViewAuto(std::unique_ptr<CCavPcView> view, unsigne
 
 CRevoCavPcViewAuto::~CRevoCavPcViewAuto()
 {
-    auto it = OpenViewers().find(m_view->GetResult());
-    if (it != OpenViewers().end() && it->second == this)
-        OpenViewers().erase(it);
+    Viewers::Forget(GetResultKey(), this);
+}
+
+const CHSEAResultData* CRevoCavPcViewAuto::GetResultKey() const
+{
+    return m_view->GetResult();
 }
 
 CCavPcView& CRevoCavPcViewAuto::Live() const
@@ -128,12 +87,12 @@ CCavPcView& CRevoCavPcViewAuto::Live() const
 CAutoObject* CRevoCavPcViewAuto::CurrentData()
 {
     // A copy: the viewer computes its shown data anew on every switch.
-    return CopyFor(Live().GetCurrentData(), Live().GetResult());
+    return CRevoViewerRegistry::CopyShown(Live().GetCurrentData(), Live().GetResult());
 }
 
 CAutoObject* CRevoCavPcViewAuto::CurrentOAData()
 {
-    return CopyFor(Live().GetCurrentOAData(), Live().GetResult());
+    return CRevoViewerRegistry::CopyShown(Live().GetCurrentOAData(), Live().GetResult());
 }
 
 void CRevoCavPcViewAuto::SwitchToSplContributionView() { Live().SetView(CCavPcView::kSplContribution); }
@@ -153,17 +112,7 @@ bool CRevoCavPcViewAuto::CopyCurrentData()
 void CRevoCavPcViewAuto::CloseWindow()
 {
     // Posted, as a window's close: the object answers until the call has returned.
-    const CHSEAResultData* result = m_view->GetResult();
-    const unsigned serial = m_serial;
-    auto close = [result, serial] {
-        CRevoCavPcViewAuto* open = Find(result);
-        if (open && open->m_serial == serial)
-            Close(result);
-    };
-    if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), close, Qt::QueuedConnection);
-    else
-        close();
+    Viewers::PostClose(GetResultKey(), m_serial);
 }
 
 CAutoObject* CRevoCavPcViewAuto::GetTransmissionPowerData()

@@ -29,6 +29,8 @@ public:
     ~CRevoCavPcViewAuto() override;
 
     CCavPcView& View() const { return *m_view; }
+    const CHSEAResultData* GetResultKey() const;
+    unsigned GetSerial() const { return m_serial; }
 
     // --- members, in table order -----------------------------------------------------------------
     CAutoObject* CurrentData();                      // 1

@@ -2,6 +2,9 @@
 
 #include "automation/CProjectHistoryAuto.h"
 #include "automation/CRevoAutoArgs.h"
+#include "automation/CRevoBandViewAuto.h"
+#include "automation/CRevoCavIcViewAuto.h"
+#include "automation/CRevoCavPcPartViewAuto.h"
 #include "automation/CRevoCavPcViewAuto.h"
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoDocAuto.h"
@@ -718,7 +721,9 @@ CAutoObject* CRevoModelProjectAuto::ShowOutputContributionWindow(const QString& 
         CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 3);
     if (view == 0)
         return CRevoCavPcViewAuto::Open(result, name, Owner());
-    return nullptr; // the viewers at one band and by trim part are not made by this program yet
+    if (view == 1)
+        return CRevoPcViewAuto::Open(result, name, Owner());
+    return CRevoCavPcPartViewAuto::Open(result, name, Owner());
 }
 
 CAutoObject* CRevoModelProjectAuto::ShowInputContributionWindow(const QString& input, const QString& cavity,
@@ -728,11 +733,14 @@ CAutoObject* CRevoModelProjectAuto::ShowInputContributionWindow(const QString& i
     CHSEAResultData* result = FindResult(Project(), ResultName(input, kind));
     if (!result)
         CRevoAutoArgs::Throw(4, RevoAutoStr::ArgNotFound, 1);
-    if (CompleteSubsystemName(cavity).isEmpty())
+    const QString name = CompleteSubsystemName(cavity);
+    if (name.isEmpty())
         CRevoAutoArgs::Throw(2, RevoAutoStr::ArgInvalid, 2);
     if (view < 0 || view > 1)
         CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 3);
-    return nullptr;
+    if (view == 0)
+        return CRevoCavIcViewAuto::Open(result, name, Owner());
+    return CRevoIcViewAuto::Open(result, name, Owner());
 }
 
 // --- data files ---------------------------------------------------------------------------------------

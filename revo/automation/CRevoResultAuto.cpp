@@ -1,6 +1,9 @@
 #include "automation/CRevoResultAuto.h"
 
 #include "automation/CRevoAutoArgs.h"
+#include "automation/CRevoBandViewAuto.h"
+#include "automation/CRevoCavIcViewAuto.h"
+#include "automation/CRevoCavPcPartViewAuto.h"
 #include "automation/CRevoCavPcViewAuto.h"
 #include "automation/CRevoContributionAuto.h"
 #include "automation/CRevoDocAuto.h"
@@ -296,15 +299,20 @@ CAutoObject* CRevoResultAuto::ShowOutputContributionWindow(const QString& subsys
         CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 2);
     if (view == 0)
         return CRevoCavPcViewAuto::Open(result, name, Owner());
-    return nullptr; // the viewers at one band and by trim part are not made by this program yet
+    if (view == 1)
+        return CRevoPcViewAuto::Open(result, name, Owner());
+    return CRevoCavPcPartViewAuto::Open(result, name, Owner());
 }
 
 CAutoObject* CRevoResultAuto::ShowInputContributionWindow(const QString& cavity, short view)
 {
-    Result();
-    if (CompleteSubsystemName(cavity).isEmpty())
+    CHSEAResultData* result = Result();
+    const QString name = CompleteSubsystemName(cavity);
+    if (name.isEmpty())
         CRevoAutoArgs::Throw(2, RevoAutoStr::ArgInvalid, 1);
     if (view < 0 || view > 1)
         CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 2);
-    return nullptr;
+    if (view == 0)
+        return CRevoCavIcViewAuto::Open(result, name, Owner());
+    return CRevoIcViewAuto::Open(result, name, Owner());
 }

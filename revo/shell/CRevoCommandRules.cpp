@@ -65,12 +65,6 @@ QString CRevoCommandRules::UnavailableReason(int id)
     // until its window exists; then its line goes.
     if (IsResultCommand(id)) {
         switch (id / 100 * 100) {
-        case ResultPowerContribution:
-        case ResultCavityPowerContribution:
-        case ResultCavityInputContribution:
-        case ResultInputContribution:
-        case ResultPartContribution:
-            return QStringLiteral("Not available yet: the contribution viewers are still to come.");
         case ResultTrimOptimisation:
             return QStringLiteral("Not available yet: the trim optimisation dialog is still to come.");
         default:

@@ -4,11 +4,18 @@
 #include "RevoInProcessFixture.h"
 
 #include "automation/AppProxy.h"
-#include "shell/CCavPcView.h"
+#include "views/CCavPcView.h"
 #include "shell/CRevoApp.h"
+#include "automation/CRevoBandViewAuto.h"
+#include "automation/CRevoCavIcViewAuto.h"
+#include "automation/CRevoCavPcPartViewAuto.h"
 #include "automation/CRevoCavPcViewAuto.h"
+#include "views/CBandContView.h"
+#include "views/CCavIcView.h"
+#include "views/CCavPcPartView.h"
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoDocAuto.h"
+#include "automation/CRevoElementAuto.h"
 #include "shell/CRevoProject.h"
 
 #include "automation/CAutoServer.h"
@@ -19,6 +26,7 @@
 #include "model/CHSEAResultData.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -145,3 +153,72 @@ TEST_F(RevoCavPcViewAutoTest, ViewerOfAResultOutsideTheProjectShowsItsTablesAndG
 }
 
 } // namespace
+
+/// The code of the dispatch error a call raises; 0 when it raised none.
+int ErrorCode(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const COleDispatchException& e) {
+        return e.m_wCode;
+    }
+    return 0;
+}
+
+TEST_F(RevoCavPcViewAutoTest, EveryViewerKindIsALiveObjectOverTheViewersData)
+{
+    CHSEAResultData* result = ResultElement();
+    ASSERT_TRUE(result);
+    const QString pc = Path(Call(m_result, "ShowOutputContributionWindow", DISPATCH_METHOD, {kCabin, short(1)}));
+    const QString part = Path(Call(m_model, "ShowOutputContributionWindow", DISPATCH_METHOD,
+                                   {QStringLiteral("P1"), kCabin, short(2), short(1)}));
+    const QString cavIc = Path(Call(m_result, "ShowInputContributionWindow", DISPATCH_METHOD, {kCabin, short(0)}));
+    const QString ic = Path(Call(m_result, "ShowInputContributionWindow", DISPATCH_METHOD, {kCabin, short(1)}));
+    for (const QString& v : {pc, part, cavIc, ic})
+        ASSERT_FALSE(v.isEmpty());
+    EXPECT_EQ(m_server.ObjectAt(pc), CRevoPcViewAuto::Find(result));
+    EXPECT_EQ(m_server.ObjectAt(part), CRevoCavPcPartViewAuto::Find(result));
+    EXPECT_EQ(m_server.ObjectAt(cavIc), CRevoCavIcViewAuto::Find(result));
+    EXPECT_EQ(m_server.ObjectAt(ic), CRevoIcViewAuto::Find(result));
+
+    // At one band: the band index is checked, and the values are the viewer's in the mode set.
+    const int bands = Call(pc, "FreqCount", DISPATCH_PROPERTYGET).toInt();
+    ASSERT_GT(bands, 2);
+    EXPECT_EQ(ErrorCode([&] { Call(pc, "SetFreqIndex", DISPATCH_METHOD, {bands}); }), 3);
+    Call(pc, "SetFreqIndex", DISPATCH_METHOD, {2});
+    Call(pc, "SwitchToEachPartContributionView", DISPATCH_METHOD);
+    Call(pc, "SwitchToDecibelView", DISPATCH_METHOD);
+    const CBandContView& band = CRevoPcViewAuto::Find(result)->View();
+    EXPECT_EQ(band.GetBand(), 2);
+    const int n = Call(pc, "SubsystemCount", DISPATCH_PROPERTYGET).toInt();
+    ASSERT_EQ(n, int(band.GetValues().size()));
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(Call(pc, "CurrentValue", DISPATCH_PROPERTYGET, {0}).toDouble(), band.GetValues()[0]);
+    EXPECT_EQ(Call(pc, "Subsystem", DISPATCH_PROPERTYGET, {0}).toString(), band.GetNames()[0]);
+    EXPECT_EQ(ErrorCode([&] { Call(pc, "Subsystem", DISPATCH_PROPERTYGET, {n}); }), 3);
+    EXPECT_GT(Call(ic, "SubsystemCount", DISPATCH_PROPERTYGET).toInt(), 0);
+
+    // The cavity viewers: the current data copied out equal what the viewer shows.
+    Call(part, "SwitchToTrimAbsorptionView", DISPATCH_METHOD);
+    EXPECT_EQ(CRevoCavPcPartViewAuto::Find(result)->View().GetView(), CCavPcPartView::kAbsorption);
+    Call(cavIc, "SwitchToContributionView", DISPATCH_METHOD);
+    Call(cavIc, "SwitchToAWeightView", DISPATCH_METHOD);
+    const CCavIcView& icView = CRevoCavIcViewAuto::Find(result)->View();
+    EXPECT_EQ(icView.GetWeighting(), 1);
+    const QString current = Path(Call(cavIc, "CurrentData", DISPATCH_PROPERTYGET));
+    ASSERT_FALSE(current.isEmpty());
+    const auto* copy = dynamic_cast<CRevoElementAuto*>(m_server.ObjectAt(current));
+    ASSERT_TRUE(copy);
+    const auto* data = dynamic_cast<const CZoVecFunc*>(copy->Element());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->GetValues(), icView.GetCurrentData()->GetValues());
+    EXPECT_THROW(Call(part, "CurrentOAData", DISPATCH_PROPERTYGET), COleException);
+    m_server.Release(current, kClient);
+
+    // Deleting the result closes every kind.
+    EXPECT_TRUE(Call(m_model, "DeleteItems", DISPATCH_METHOD, {QStringLiteral("ASEA Result [P1]")}).toBool());
+    EXPECT_THROW(Call(pc, "SwitchToPercentView", DISPATCH_METHOD), COleException);
+    EXPECT_THROW(Call(ic, "SwitchToPercentView", DISPATCH_METHOD), COleException);
+    EXPECT_THROW(Call(cavIc, "SwitchToFlatView", DISPATCH_METHOD), COleException);
+    EXPECT_THROW(Call(part, "CloseWindow", DISPATCH_METHOD), COleException);
+}

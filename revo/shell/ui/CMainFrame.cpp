@@ -32,6 +32,8 @@
 #include "shell/RevoAppStringIds.h"
 #include "shell/RevoCommandIds.h"
 #include "shell/RevoTableWindows.h"
+#include "views/ui/CContributionViewers.h"
+#include "model/CHSEAResultData.h"
 
 
 #include "views/ui/CDlgCustomGraph.h"
@@ -654,6 +656,10 @@ QWidget* CMainFrame::OpenDataTableWindow(CMElement* element, QWidget*)
 void CMainFrame::OpenResultViewer(int command, CMElement* element, const QString& name)
 {
     auto* result = DynamicDowncast<CHSEAResultData>(element);
+    if (CContributionViewers::IsContributionCommand(command)) {
+        CContributionViewers::Open(command, result, name, m_wndProjectWindow);
+        return;
+    }
     if (command != RevoCmd::ResultPowerFlow || !result || name.isEmpty())
         return;
     CDlgSelectFreq band(result->GetOctaveManager(), this);

@@ -106,7 +106,8 @@ public:
     QWidget* CreateOneWattInputPowerDialog(CDockTreeWnd* wnd) override;
     void ReopenSolveDialog(int model, int mode) override;
     void ReopenInputEnergyDialog(int model) override;
-    /// The power flow window (command 9800) on a result and target, after its band and threshold.
+    /// The contribution viewers and the power flow window (command 9800, after its band and
+    /// threshold) of the result commands.
     void OpenResultViewer(int command, CMElement* result, const QString& name) override;
     /// Opens the power flow window with its band and threshold chosen; null for no result.
     QWidget* OpenPowerFlowWindow(CMElement* result, const QString& target, int band, double threshold);

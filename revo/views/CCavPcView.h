@@ -9,53 +9,34 @@
 // leaves the viewer pointing at freed tables.
 #pragma once
 
-#include "element/CZoSubsystemTable.h"
-
-#include <QString>
-
-#include <functional>
-#include <memory>
-#include <vector>
+#include "views/CCavViewBase.h"
 
 class CCavPowerCont;
 class CHSEAPowerContribution;
-class CHSEAResultData;
-class CMElement;
 class CMultiDBFunc;
-class CZoFunc;
-class CZoVecFunc;
 
-class CCavPcView {
+class CCavPcView : public CCavViewBase {
 public:
     enum View { kSplContribution = 0, kContribution = 1, kSpl = 2, kEachPart = 3, kTrimAbsorption = 4 };
 
     /// `cavity` with its wave mark. `announce` hears of each table the viewer adds to the result.
-    CCavPcView(CHSEAResultData* result, const QString& cavity,
-               std::function<void(CMElement*)> announce = std::function<void(CMElement*)>());
-    ~CCavPcView();
-    CCavPcView(const CCavPcView&) = delete;
-    CCavPcView& operator=(const CCavPcView&) = delete;
+    CCavPcView(CHSEAResultData* result, const QString& cavity, Announce announce = Announce(), int weighting = 0);
+    ~CCavPcView() override;
 
-    CHSEAResultData* GetResult() const { return m_pResult; }
-    const QString& GetCavity() const { return m_cavity; }
-    const CZoSubsystemTable& GetRowTable() const { return m_rows; }
     const CZoSubsystemTable& GetNonModelRowTable() const { return m_nonModelRows; }
     /// Null when the cavity's power contribution could not be made (views 3 and 4 disabled).
-    const CCavPowerCont* GetCavPowerCont() const { return m_cavPowerCont.get(); }
+    const CCavPowerCont* GetCavPowerCont() const { return m_cavPowerCont[1].get(); }
 
-    int GetView() const { return m_view; }
-    int GetWeighting() const { return m_weighting; }
-    /// As the viewer's controls: the number is set and the view data computed anew.
-    void SetView(int view);
-    void SetWeighting(int weighting);
-    bool IsViewEnabled(int view) const;
-
-    /// Computes the current data of the view; false (nothing new) when a needed table is missing.
-    bool UpdateView();
-    /// Rows x bands of the current view; null before a view could be computed.
-    const CZoVecFunc* GetCurrentData() const { return m_currentData.get(); }
-    /// The overall value per band of the current view.
-    const CZoFunc* GetCurrentOAData() const { return m_currentOAData.get(); }
+    int GetViewCount() const override { return 5; }
+    bool IsViewEnabled(int view) const override;
+    int GetSplView() const override { return kSpl; }
+    FactorKind GetFactorKind(int view) const override;
+    bool IsPercentView(int view) const override { return view == kContribution || view == kEachPart; }
+    Difference MakeDifference() const override;
+    QStringList GetHintLabels() const override;
+    void GetNormalizationLevels(std::vector<double>& viewed, std::vector<double>& reference) const override;
+    /// A new reference clears the user factors as well.
+    void SetReferenceAndReset(const QString& name);
 
     /// New functions over the rows with the bands of the cavity power contribution; null
     /// without it (and, for the coefficients, without the model project's cavity function).
@@ -63,40 +44,41 @@ public:
     std::unique_ptr<CZoVecFunc> MakeAbsorptionPowerData() const;
     std::unique_ptr<CZoVecFunc> MakeAbsorptionCoefficientData() const;
 
-    /// The tab-separated text of the shown data, as the clipboard gets it.
-    QString WriteCurrentData() const;
+    /// Transmitted power of row r at band b as GetTransmissionPowerData gives it.
+    double RowPower(int row, int band) const;
+    /// Absorbed power of row r at band b (0 for a row that is no shell of the table).
+    double RowAbsorbedPower(int row, int band) const;
+    /// The row's absorption coefficients facing the cavity, one per band; 1.0 without the
+    /// model's cavity function.
+    std::vector<double> RowAbsorptionCoefficients(int row) const;
+
+    /// The total column of the SPLs table per band (-307 without it); index 0 the reference.
+    std::vector<double> SplTotals(int index) const;
+
+    QString WriteCurrentData() const override;
+
+protected:
+    void FillResultTables(int index) override;
+    bool ComputeViewData() override;
 
 private:
-    void FillResultTables();
     void BuildRowTable();
     void BuildNonModelRowTable();
-    CMultiDBFunc* SplTable() const;
+    CMultiDBFunc* SplTable(int index = 1) const;
     CHSEAPowerContribution* PowerContribution() const;
     /// The column of row r in the SPLs table, -1 when none.
     int SplColumn(const CMultiDBFunc* spl, int row) const;
-    /// Transmitted power of row r at band b as GetTransmissionPowerData gives it.
-    double RowPower(int row, int band) const;
     double AddNonModelRowPower(const QString& plainRow, int band) const;
     double CopyRowPower(int band) const;
     /// The shell's absorption coefficients facing the cavity, one per band of the result.
     void FillAbsorptionCoefficients(const QString& shell, CZoVecFunc& cavityFunc, double* out, int count) const;
     CZoVecFunc* ModelCavityFunc(bool warn) const;
     std::unique_ptr<CZoVecFunc> NewRowFunction(const QString& name) const;
-    bool ComputeViewData();
-    double AWeight(int band) const;
+    std::vector<double> CavitySpl(int index) const;
 
-    CHSEAResultData* m_pResult;
-    QString m_cavity;
-    std::function<void(CMElement*)> m_announce;
-    QString m_splName;
+    QString m_splName[2];
+    QString m_spectrumName[2];
     QString m_powerContName;
-    std::unique_ptr<CCavPowerCont> m_cavPowerCont;
-    CZoSubsystemTable m_rows;
+    std::unique_ptr<CCavPowerCont> m_cavPowerCont[2];
     CZoSubsystemTable m_nonModelRows;
-    std::vector<double> m_factors;
-    int m_view = kSplContribution;
-    int m_weighting = 0;
-    std::unique_ptr<CZoVecFunc> m_currentData;
-    std::unique_ptr<CZoFunc> m_currentOAData;
-    QString m_title;
 };

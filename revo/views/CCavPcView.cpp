@@ -1,4 +1,6 @@
-#include "shell/CCavPcView.h"
+#include "views/CCavPcView.h"
+#include "views/CCavViewPalette.h"
+#include "views/CCavViewSeries.h"
 
 #include "element/CZoFunc.h"
 #include "element/CZoVecFunc.h"
@@ -31,6 +33,11 @@ QString Plain(QString name)
     return name;
 }
 
+QString WeightedDb(int weighting)
+{
+    return weighting == 1 ? QStringLiteral("dB(A) (ref=2E-5Pa)") : QStringLiteral("dB (ref=2E-5Pa)");
+}
+
 /// The row of a shell in the cavity power contribution, its name matched with or without mark.
 int ShellIndex(const CCavPowerCont* cpc, const QString& plain)
 {
@@ -57,26 +64,18 @@ int ColumnOf(const CZoVecFunc* f, const QString& plain)
     return -1;
 }
 
-double Decibel(double sum)
-{
-    return sum > 0.0 && std::isfinite(sum) ? 10.0 * std::log10(sum) : kNoLevel;
-}
-
-/// The text of the band values: "%g" as the clipboard text writes them, locale-free.
-QString G(double value)
-{
-    return QString::asprintf("%g", value);
-}
-
 } // namespace
 
-CCavPcView::CCavPcView(CHSEAResultData* result, const QString& cavity, std::function<void(CMElement*)> announce)
-    : m_pResult(result), m_cavity(cavity), m_announce(std::move(announce))
+CCavPcView::CCavPcView(CHSEAResultData* result, const QString& cavity, Announce announce, int weighting)
+    : CCavViewBase(result, cavity, std::move(announce), weighting)
 {
-    FillResultTables();
+    FillResultTables(1);
     BuildRowTable();
     BuildNonModelRowTable();
-    m_factors.assign(size_t(m_rows.GetCount()), 1.0);
+    QStringList rows;
+    for (int i = 0; i < m_rows.GetCount(); ++i)
+        rows << m_rows.GetAt(i);
+    PrepareRowState(CCavViewPalette::RowColors(rows, 0, 350, 160, 1, 80, 3, CCavViewPalette::SettingsSeed()));
     UpdateView();
 }
 
@@ -84,24 +83,58 @@ CCavPcView::~CCavPcView() = default;
 
 // --- tables and rows -------------------------------------------------------------------------------
 
-void CCavPcView::FillResultTables()
+void CCavPcView::FillResultTables(int index)
 {
-    const int before = m_pResult->GetChildCount();
-    if (CMultiDBFunc* spl = m_pResult->MakeSPLsFromPlates(m_cavity, 1))
-        m_splName = spl->GetName();
-    if (CHSEAPowerContribution* power = m_pResult->MakePowerContribution(m_cavity, 1))
-        m_powerContName = power->GetName();
-    m_pResult->GetSPLData(m_cavity, 1);
-    m_cavPowerCont.reset(m_pResult->MakeCavityPowerContribution(m_cavity, 0));
+    CHSEAResultData* result = index == 1 ? m_pResult : m_pReference;
+    if (!result)
+        return;
+    const int before = result->GetChildCount();
+    m_splName[index].clear();
+    m_spectrumName[index].clear();
+    if (CMultiDBFunc* spl = result->MakeSPLsFromPlates(m_cavity, 1))
+        m_splName[index] = spl->GetName();
+    if (index == 1)
+        if (CHSEAPowerContribution* power = result->MakePowerContribution(m_cavity, 1))
+            m_powerContName = power->GetName();
+    if (CDBFunc* spectrum = result->GetSPLData(m_cavity, 1))
+        m_spectrumName[index] = spectrum->GetName();
+    m_cavPowerCont[index].reset();
+    m_cavPowerCont[index].reset(result->MakeCavityPowerContribution(m_cavity, 0));
     // The tables added to the result are listed by the project window.
-    if (m_announce)
-        for (int i = before; i < m_pResult->GetChildCount(); ++i)
-            m_announce(m_pResult->GetChild(i));
+    AnnounceSince(result, before);
 }
 
-CMultiDBFunc* CCavPcView::SplTable() const
+CMultiDBFunc* CCavPcView::SplTable(int index) const
 {
-    return m_splName.isEmpty() ? nullptr : DynamicDowncast<CMultiDBFunc>(m_pResult->FindOneChild(m_splName));
+    const CHSEAResultData* result = index == 1 ? m_pResult : m_pReference;
+    return !result || m_splName[index].isEmpty()
+               ? nullptr
+               : DynamicDowncast<CMultiDBFunc>(result->FindOneChild(m_splName[index]));
+}
+
+std::vector<double> CCavPcView::SplTotals(int index) const
+{
+    const CMultiDBFunc* spl = SplTable(index);
+    std::vector<double> out(size_t(m_pResult->GetFreqCount()), kNoLevel);
+    if (!spl || spl->GetSubsystemCount() == 0)
+        return out;
+    const int total = spl->GetSubsystemCount() - 1;
+    for (int b = 0; b < spl->GetDataCount() && size_t(b) < out.size(); ++b)
+        out[size_t(b)] = spl->DataValue(b, total);
+    return out;
+}
+
+std::vector<double> CCavPcView::CavitySpl(int index) const
+{
+    const CHSEAResultData* result = index == 1 ? m_pResult : m_pReference;
+    const auto* f = !result || m_spectrumName[index].isEmpty()
+                        ? nullptr
+                        : DynamicDowncast<CZoFunc>(result->FindOneChild(m_spectrumName[index]));
+    std::vector<double> out;
+    if (f)
+        for (int b = 0; b < f->GetDataCount(); ++b)
+            out.push_back(f->DataValue(b));
+    return out;
 }
 
 CHSEAPowerContribution* CCavPcView::PowerContribution() const
@@ -114,7 +147,7 @@ void CCavPcView::BuildRowTable()
 {
     m_rows.Clear();
     const CMultiDBFunc* spl = SplTable();
-    const CCavPowerCont* cpc = m_cavPowerCont.get();
+    const CCavPowerCont* cpc = m_cavPowerCont[1].get();
     const CZoSubsystemTable& subsystems = m_pResult->GetSubsystemTable();
     for (int i = 0; i < subsystems.GetCount(); ++i) {
         const QString& full = subsystems.GetAt(i);
@@ -197,10 +230,10 @@ double CCavPcView::AddNonModelRowPower(const QString& plainRow, int band) const
     if (!own || !other)
         return 0.0;
     double sum = 0.0;
-    for (int k = 0; k < m_cavPowerCont->GetRowCount(); ++k) {
-        const QString shell = Plain(m_cavPowerCont->GetRowTable().GetAt(k));
+    for (int k = 0; k < m_cavPowerCont[1]->GetRowCount(); ++k) {
+        const QString shell = Plain(m_cavPowerCont[1]->GetRowTable().GetAt(k));
         if (base->GetWaveType(shell) == -1 && ColumnOf(own, shell) >= 0 && ColumnOf(other, shell) >= 0)
-            sum += m_cavPowerCont->GetValue(band, k, CCavPowerCont::kTransmission);
+            sum += m_cavPowerCont[1]->GetValue(band, k, CCavPowerCont::kTransmission);
     }
     return sum;
 }
@@ -209,9 +242,9 @@ double CCavPcView::RowPower(int row, int band) const
 {
     const QString& name = m_rows.GetAt(row);
     const QString plain = Plain(name);
-    const int shell = ShellIndex(m_cavPowerCont.get(), plain);
+    const int shell = ShellIndex(m_cavPowerCont[1].get(), plain);
     if (shell >= 0)
-        return m_cavPowerCont->GetValue(band, shell, CCavPowerCont::kTransmission);
+        return m_cavPowerCont[1]->GetValue(band, shell, CCavPowerCont::kTransmission);
     if (name == m_cavity)
         return CopyRowPower(band);
     if (m_nonModelRows.GetIndex(plain) >= 0)
@@ -221,16 +254,16 @@ double CCavPcView::RowPower(int row, int band) const
 
 std::unique_ptr<CZoVecFunc> CCavPcView::NewRowFunction(const QString& name) const
 {
-    const int bands = m_cavPowerCont->GetDataCount();
+    const int bands = m_cavPowerCont[1]->GetDataCount();
     auto f = std::make_unique<CZoVecFunc>(name, m_rows, bands);
     for (int b = 0; b < bands; ++b)
-        f->DataIndex(b) = m_cavPowerCont->DataIndex(b);
+        f->DataIndex(b) = m_cavPowerCont[1]->DataIndex(b);
     return f;
 }
 
 std::unique_ptr<CZoVecFunc> CCavPcView::MakeTransmissionPowerData() const
 {
-    if (!m_cavPowerCont)
+    if (!m_cavPowerCont[1])
         return nullptr;
     auto f = NewRowFunction(QStringLiteral("Transmission Power"));
     for (int r = 0; r < m_rows.GetCount(); ++r)
@@ -241,15 +274,15 @@ std::unique_ptr<CZoVecFunc> CCavPcView::MakeTransmissionPowerData() const
 
 std::unique_ptr<CZoVecFunc> CCavPcView::MakeAbsorptionPowerData() const
 {
-    if (!m_cavPowerCont)
+    if (!m_cavPowerCont[1])
         return nullptr;
     auto f = NewRowFunction(QStringLiteral("Absorption Power"));
     for (int r = 0; r < m_rows.GetCount(); ++r) {
-        const int shell = ShellIndex(m_cavPowerCont.get(), Plain(m_rows.GetAt(r)));
+        const int shell = ShellIndex(m_cavPowerCont[1].get(), Plain(m_rows.GetAt(r)));
         if (shell < 0)
             continue;
         for (int b = 0; b < f->GetDataCount(); ++b)
-            f->DataValue(b, r) = m_cavPowerCont->GetValue(b, shell, CCavPowerCont::kDissipation);
+            f->DataValue(b, r) = m_cavPowerCont[1]->GetValue(b, shell, CCavPowerCont::kDissipation);
     }
     return f;
 }
@@ -289,7 +322,7 @@ void CCavPcView::FillAbsorptionCoefficients(const QString& shell, CZoVecFunc& ca
 
 std::unique_ptr<CZoVecFunc> CCavPcView::MakeAbsorptionCoefficientData() const
 {
-    if (!m_cavPowerCont)
+    if (!m_cavPowerCont[1])
         return nullptr;
     CZoVecFunc* cavityFunc = ModelCavityFunc(true);
     if (!cavityFunc)
@@ -298,7 +331,7 @@ std::unique_ptr<CZoVecFunc> CCavPcView::MakeAbsorptionCoefficientData() const
     std::vector<double> values(size_t(f->GetDataCount()));
     for (int r = 0; r < m_rows.GetCount(); ++r) {
         const QString shell = Plain(m_rows.GetAt(r));
-        if (ShellIndex(m_cavPowerCont.get(), shell) < 0)
+        if (ShellIndex(m_cavPowerCont[1].get(), shell) < 0)
             continue;
         FillAbsorptionCoefficients(shell, *cavityFunc, values.data(), int(values.size()));
         for (int b = 0; b < f->GetDataCount(); ++b)
@@ -312,30 +345,83 @@ std::unique_ptr<CZoVecFunc> CCavPcView::MakeAbsorptionCoefficientData() const
 bool CCavPcView::IsViewEnabled(int view) const
 {
     if (view == kEachPart || view == kTrimAbsorption)
-        return m_cavPowerCont != nullptr;
+        return m_cavPowerCont[1] != nullptr;
     return view >= kSplContribution && view <= kTrimAbsorption;
 }
 
-void CCavPcView::SetView(int view)
+CCavViewBase::FactorKind CCavPcView::GetFactorKind(int view) const
 {
-    m_view = view;
-    UpdateView();
+    if (view == kContribution || view == kEachPart)
+        return kContributionFactors;
+    return view == kTrimAbsorption ? kAbsorptionFactors : kNoFactors;
 }
 
-void CCavPcView::SetWeighting(int weighting)
+void CCavPcView::SetReferenceAndReset(const QString& name)
 {
-    m_weighting = weighting;
-    UpdateView();
+    std::fill(m_contribution.begin(), m_contribution.end(), 1.0);
+    std::fill(m_absorption.begin(), m_absorption.end(), 1.0);
+    m_changed = m_increased = false;
+    SetReference(name);
 }
 
-bool CCavPcView::UpdateView()
+double CCavPcView::RowAbsorbedPower(int row, int band) const
 {
-    return ComputeViewData();
+    const int shell = ShellIndex(m_cavPowerCont[1].get(), Plain(m_rows.GetAt(row)));
+    return shell >= 0 ? m_cavPowerCont[1]->GetValue(band, shell, CCavPowerCont::kDissipation) : 0.0;
 }
 
-double CCavPcView::AWeight(int band) const
+std::vector<double> CCavPcView::RowAbsorptionCoefficients(int row) const
 {
-    return m_weighting == 1 ? GetAWeightingDecibel(m_pResult->GetFreq(band), 0.0) : 0.0;
+    const int bands = m_pResult->GetFreqCount();
+    std::vector<double> a(size_t(bands), 1.0);
+    if (CZoVecFunc* cavityFunc = ModelCavityFunc(false))
+        FillAbsorptionCoefficients(Plain(m_rows.GetAt(row)), *cavityFunc, a.data(), bands);
+    return a;
+}
+
+void CCavPcView::GetNormalizationLevels(std::vector<double>& viewed, std::vector<double>& reference) const
+{
+    viewed.clear();
+    reference.clear();
+    if (!m_pReference)
+        return;
+    viewed = CavitySpl(1);
+    reference = CavitySpl(0);
+}
+
+CCavViewBase::Difference CCavPcView::MakeDifference() const
+{
+    Difference d;
+    const int bands = m_pResult->GetFreqCount();
+    constexpr double kThreshold = 0.01;
+    if (m_view != kTrimAbsorption && m_pReference && SplTable(0)) {
+        const std::vector<double> viewed = CavitySpl(1), reference = CavitySpl(0);
+        d.present = true;
+        for (int b = 0; b < bands; ++b) {
+            const double v = size_t(b) < viewed.size() ? viewed[size_t(b)] : kNoLevel;
+            const double r = size_t(b) < reference.size() ? reference[size_t(b)] : kNoLevel;
+            d.values.push_back(v <= kNoLevel || r <= kNoLevel ? kNoLevel : CCavViewSeries::Thresholded(v - r, kThreshold));
+        }
+    } else if ((m_view == kContribution || m_view == kEachPart) && m_changed && m_currentData) {
+        d.present = true;
+        for (int b = 0; b < bands; ++b)
+            d.values.push_back(CCavViewSeries::Thresholded(m_changedTotal->DataValue(b) - m_overall->DataValue(b), kThreshold));
+    } else if (m_view == kTrimAbsorption && m_increased && m_currentData) {
+        d.present = true;
+        for (int b = 0; b < bands; ++b)
+            d.values.push_back(CCavViewSeries::Thresholded(m_overall->DataValue(b) - m_changedTotal->DataValue(b), kThreshold));
+    }
+    return d;
+}
+
+QStringList CCavPcView::GetHintLabels() const
+{
+    if (m_view == kContribution || m_view == kEachPart)
+        return {QStringLiteral("|"), QStringLiteral("Left click: change"), QStringLiteral("Right click: reset")};
+    if (m_view == kTrimAbsorption)
+        return {QStringLiteral("|"), QStringLiteral("Left click: increase absorption"),
+                QStringLiteral("Right click: reset"), QStringLiteral("|"), QStringLiteral("Middle click: absorption chart")};
+    return {};
 }
 
 bool CCavPcView::ComputeViewData()
@@ -344,52 +430,79 @@ bool CCavPcView::ComputeViewData()
     const int rows = m_rows.GetCount();
     const CMultiDBFunc* spl = SplTable();
     const bool needsSpl = m_view == kSplContribution || m_view == kContribution || m_view == kSpl;
-    if ((needsSpl && !spl) || (!needsSpl && !m_cavPowerCont) || m_view < 0 || m_view > kTrimAbsorption)
+    if (m_view < 0 || m_view > kTrimAbsorption || (needsSpl && !spl) || (!needsSpl && !m_cavPowerCont[1]))
         return false;
 
-    static const char* const kTitles[] = {"Power Contributions [%1]", "Power Contributions [%1]", "SPLs [%1]",
-                                          "Power Contributions(Subsystems) [%1]",
-                                          "Absorbed Power(Subsystems) [%1]"};
-    m_title = QString::fromLatin1(kTitles[m_view]).arg(m_cavity);
-    auto data = std::make_unique<CZoVecFunc>(m_title, m_rows, bands);
-    auto overall = std::make_unique<CZoFunc>(m_title, bands);
+    const QString dbTitle = WeightedDb(m_weighting);
+    switch (m_view) {
+    case kSplContribution: NewViewData(QStringLiteral("Power Contributions [%1]").arg(m_cavity), dbTitle); break;
+    case kContribution:
+        NewViewData((m_changed ? QStringLiteral("Changed Power Contributions [%1]")
+                               : QStringLiteral("Power Contributions [%1]")).arg(m_cavity),
+                    QStringLiteral("%"));
+        break;
+    case kSpl: NewViewData(QStringLiteral("SPLs [%1]").arg(m_cavity), dbTitle); break;
+    case kEachPart:
+        NewViewData((m_changed ? QStringLiteral("Changed Power Contributions(Subsystems) [%1]")
+                               : QStringLiteral("Power Contributions(Subsystems) [%1]")).arg(m_cavity),
+                    QStringLiteral("%"));
+        break;
+    default:
+        NewViewData((m_increased ? QStringLiteral("Increased Absorbed Power(Subsystems) [%1]")
+                                 : QStringLiteral("Absorbed Power(Subsystems) [%1]")).arg(m_cavity),
+                    QStringLiteral("%"));
+        break;
+    }
+    CZoVecFunc& data = *m_currentData;
     std::vector<int> columns(size_t(rows), -1);
     for (int r = 0; r < rows; ++r)
         columns[size_t(r)] = SplColumn(spl, r);
     const int total = spl ? spl->GetSubsystemCount() - 1 : -1;
+    const std::vector<double>& f = m_contribution;
+
+    // Absorption coefficients only matter once absorption has been increased.
+    std::vector<std::vector<double>> coefficients;
+    if (m_view == kTrimAbsorption && m_increased)
+        for (int r = 0; r < rows; ++r)
+            coefficients.push_back(RowAbsorptionCoefficients(r));
 
     for (int b = 0; b < bands; ++b) {
-        data->DataIndex(b) = m_pResult->GetFreq(b);
-        overall->DataIndex(b) = m_pResult->GetFreq(b);
         const double a = AWeight(b);
         // A level with the weighting added, -307 staying "no data".
         auto weighted = [a](double level) { return level > kNoLevel ? level + a : kNoLevel; };
+        auto level = [&](int r) {
+            const int c = columns[size_t(r)];
+            return c >= 0 ? weighted(spl->DataValue(b, c)) : kNoLevel;
+        };
         if (needsSpl) {
             const double t = total >= 0 ? weighted(spl->DataValue(b, total)) : kNoLevel;
-            overall->DataValue(b) = t;
+            m_overall->DataValue(b) = t;
             double sum = 0.0;
-            if (m_view == kContribution)
-                for (int r = 0; r < rows; ++r) {
-                    const int c = columns[size_t(r)];
-                    const double l = c >= 0 ? weighted(spl->DataValue(b, c)) : kNoLevel;
-                    if (l > kNoLevel)
-                        sum += m_factors[size_t(r)] * std::pow(10.0, 0.1 * l);
-                }
-            const double x = Decibel(sum);
             for (int r = 0; r < rows; ++r) {
-                const int c = columns[size_t(r)];
-                const double l = c >= 0 ? weighted(spl->DataValue(b, c)) : kNoLevel;
+                const double l = level(r);
+                if (l <= kNoLevel)
+                    continue;
+                if (m_view == kContribution && columns[size_t(r)] >= 0)
+                    sum += f[size_t(r)] * std::pow(10.0, 0.1 * l);
+                else if (m_view == kSpl && m_checks[size_t(r)] != kUnchecked)
+                    sum += std::pow(10.0, 0.1 * l);
+            }
+            const double x = Decibel(sum);
+            if (m_view != kSplContribution)
+                m_changedTotal->DataValue(b) = x;
+            for (int r = 0; r < rows; ++r) {
+                const double l = level(r);
                 double value = 0.0;
                 if (m_view == kSplContribution) {
                     if (l > kNoLevel && t > kNoLevel)
                         value = t * std::pow(10.0, 0.1 * l) / std::pow(10.0, 0.1 * t);
                 } else if (m_view == kContribution) {
                     if (l > kNoLevel && x > kNoLevel)
-                        value = 100.0 * m_factors[size_t(r)] * std::pow(10.0, 0.1 * l) / std::pow(10.0, 0.1 * x);
+                        value = 100.0 * f[size_t(r)] * std::pow(10.0, 0.1 * l) / std::pow(10.0, 0.1 * x);
                 } else {
                     value = l;
                 }
-                data->DataValue(b, r) = value;
+                data.DataValue(b, r) = value;
             }
         } else if (m_view == kEachPart) {
             std::vector<double> p(static_cast<size_t>(rows));
@@ -398,39 +511,38 @@ bool CCavPcView::ComputeViewData()
                 p[size_t(r)] = RowPower(r, b);
                 if (p[size_t(r)] > 0.0) {
                     positive += p[size_t(r)];
-                    changed += m_factors[size_t(r)] * p[size_t(r)];
+                    changed += f[size_t(r)] * p[size_t(r)];
                 }
             }
-            overall->DataValue(b) = Decibel(positive);
+            m_overall->DataValue(b) = Decibel(positive);
             const double x = Decibel(changed);
+            m_changedTotal->DataValue(b) = x;
             for (int r = 0; r < rows; ++r)
-                data->DataValue(b, r) = p[size_t(r)] > 0.0 && x > kNoLevel
-                                            ? 100.0 * m_factors[size_t(r)] * p[size_t(r)] / std::pow(10.0, 0.1 * x)
-                                            : 0.0;
+                data.DataValue(b, r) = p[size_t(r)] > 0.0 && x > kNoLevel
+                                           ? 100.0 * f[size_t(r)] * p[size_t(r)] / std::pow(10.0, 0.1 * x)
+                                           : 0.0;
         } else {
             double sum = 0.0, changed = 0.0;
             for (int r = 0; r < rows; ++r) {
-                const int shell = ShellIndex(m_cavPowerCont.get(), Plain(m_rows.GetAt(r)));
-                if (shell < 0)
+                if (ShellIndex(m_cavPowerCont[1].get(), Plain(m_rows.GetAt(r))) < 0)
                     continue;
-                const double absorbed = m_cavPowerCont->GetValue(b, shell, CCavPowerCont::kDissipation);
+                const double absorbed = RowAbsorbedPower(r, b);
                 const double p = absorbed > 0.0 ? absorbed : 0.0;
-                const double coefficient = 1.0;
-                const double g = std::min(m_factors[size_t(r)] * coefficient, 1.0);
+                const double coefficient = coefficients.empty() ? 1.0 : coefficients[size_t(r)][size_t(b)];
+                const double g = std::min(m_absorption[size_t(r)] * coefficient, 1.0);
                 const double ratio = coefficient > 0.0 ? g / coefficient : 0.0;
                 sum += p;
                 changed += ratio * p;
-                data->DataValue(b, r) = ratio * p;
+                data.DataValue(b, r) = ratio * p;
             }
             for (int r = 0; r < rows; ++r) {
-                double& v = data->DataValue(b, r);
+                double& v = data.DataValue(b, r);
                 v = v != 0.0 && changed > 0.0 ? v / (changed * 0.01) : 0.0;
             }
-            overall->DataValue(b) = Decibel(sum);
+            m_overall->DataValue(b) = Decibel(sum);
+            m_changedTotal->DataValue(b) = Decibel(changed);
         }
     }
-    m_currentData = std::move(data);
-    m_currentOAData = std::move(overall);
     return true;
 }
 
@@ -444,8 +556,7 @@ QString CCavPcView::WriteCurrentData() const
     if (m_view == kSpl) {
         if (!spl)
             return text;
-        text += QStringLiteral("SPLs [%1] [%2]\n").arg(m_cavity, weighted ? QStringLiteral("dB(A) (ref=2E-5Pa)")
-                                                                          : QStringLiteral("dB (ref=2E-5Pa)"));
+        text += QStringLiteral("SPLs [%1] [%2]\n").arg(m_cavity, WeightedDb(m_weighting));
         text += QStringLiteral("Freq.[Hz]");
         for (int j = 0; j < spl->GetSubsystemCount(); ++j)
             text += QLatin1Char('\t') + spl->GetSubsystem(j);

@@ -1,0 +1,287 @@
+#include "graph/CGraphBarChart.h"
+
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
+
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool HasData(double v) { return std::isfinite(v) && v > CGraphBarChart::kNoData; }
+
+} // namespace
+
+struct CGraphBarChart::Impl {
+    struct Series {
+        QString name;
+        QColor color;
+        QList<double> values;
+        bool line = false;
+    };
+    QChartView* view = nullptr;
+    QWidget* viewport = nullptr;
+    QChart* chart = nullptr;
+    QLabel* hints = nullptr;
+    QAbstractBarSeries* bars = nullptr;
+    QBarCategoryAxis* x = nullptr;
+    QValueAxis* y = nullptr;
+    QValueAxis* y2 = nullptr;
+    bool stacked = true;
+    QStringList categories;
+    std::vector<Series> series;
+    QString title;
+    QString xTitle;
+    QString yTitle;
+    QString y2Title;
+    std::optional<std::pair<double, double>> range;
+    int ticks = 0;
+    QStringList hintLabels;
+};
+
+CGraphBarChart::CGraphBarChart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    d->chart = new QChart;
+    d->chart->legend()->setAlignment(Qt::AlignRight);
+    d->view = new QChartView(d->chart, this);
+    d->view->setRenderHint(QPainter::Antialiasing, false);
+    d->view->setMouseTracking(true);
+    d->viewport = d->view->viewport();
+    d->viewport->setMouseTracking(true);
+    d->viewport->installEventFilter(this);
+    layout->addWidget(d->view, 1);
+    d->hints = new QLabel(this);
+    d->hints->hide();
+    layout->addWidget(d->hints);
+    Refresh();
+}
+
+CGraphBarChart::~CGraphBarChart()
+{
+    if (d->viewport)
+        d->viewport->removeEventFilter(this);
+}
+
+void CGraphBarChart::SetStacked(bool stacked) { d->stacked = stacked; }
+void CGraphBarChart::SetCategories(const QStringList& labels) { d->categories = labels; }
+QStringList CGraphBarChart::GetCategories() const { return d->categories; }
+void CGraphBarChart::ClearSeries() { d->series.clear(); }
+
+int CGraphBarChart::AddBarSeries(const QString& name, const QList<double>& values, const QColor& color)
+{
+    d->series.push_back({name, color, values, false});
+    return int(d->series.size()) - 1;
+}
+
+int CGraphBarChart::AddLineSeries(const QString& name, const QList<double>& values, const QColor& color)
+{
+    d->series.push_back({name, color, values, true});
+    return int(d->series.size()) - 1;
+}
+
+int CGraphBarChart::GetSeriesCount() const { return int(d->series.size()); }
+
+QString CGraphBarChart::GetSeriesName(int series) const
+{
+    return series >= 0 && series < GetSeriesCount() ? d->series[size_t(series)].name : QString();
+}
+
+QColor CGraphBarChart::GetSeriesColor(int series) const
+{
+    return series >= 0 && series < GetSeriesCount() ? d->series[size_t(series)].color : QColor();
+}
+
+QList<double> CGraphBarChart::GetSeriesValues(int series) const
+{
+    return series >= 0 && series < GetSeriesCount() ? d->series[size_t(series)].values : QList<double>();
+}
+
+bool CGraphBarChart::IsLineSeries(int series) const
+{
+    return series >= 0 && series < GetSeriesCount() && d->series[size_t(series)].line;
+}
+
+void CGraphBarChart::SetTitle(const QString& title) { d->title = title; }
+QString CGraphBarChart::GetTitle() const { return d->title; }
+void CGraphBarChart::SetCategoryAxisTitle(const QString& title) { d->xTitle = title; }
+QString CGraphBarChart::GetCategoryAxisTitle() const { return d->xTitle; }
+
+void CGraphBarChart::SetValueAxis(const QString& title, std::optional<std::pair<double, double>> range, int ticks)
+{
+    d->yTitle = title;
+    d->range = range;
+    d->ticks = ticks;
+}
+
+QString CGraphBarChart::GetValueAxisTitle() const { return d->yTitle; }
+
+std::pair<double, double> CGraphBarChart::GetValueRange() const
+{
+    return d->y ? std::make_pair(d->y->min(), d->y->max()) : std::make_pair(0.0, 1.0);
+}
+
+void CGraphBarChart::SetSecondAxisTitle(const QString& title) { d->y2Title = title; }
+QString CGraphBarChart::GetSecondAxisTitle() const { return d->y2Title; }
+void CGraphBarChart::SetHintLabels(const QStringList& labels) { d->hintLabels = labels; }
+QStringList CGraphBarChart::GetHintLabels() const { return d->hintLabels; }
+void CGraphBarChart::SetLegendVisible(bool visible) { d->chart->legend()->setVisible(visible); }
+
+void CGraphBarChart::Refresh()
+{
+    QChart* chart = d->chart;
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes())
+        chart->removeAxis(axis), delete axis;
+    d->bars = nullptr;
+    chart->setTitle(d->title);
+
+    d->x = new QBarCategoryAxis;
+    d->x->append(d->categories);
+    d->x->setTitleText(d->xTitle);
+    // Many categories (the bands of a cavity viewer) would crowd their labels: turn them.
+    d->x->setLabelsAngle(d->categories.size() > 12 ? -90 : 0);
+    chart->addAxis(d->x, Qt::AlignBottom);
+    d->y = new QValueAxis;
+    d->y->setTitleText(d->yTitle);
+    chart->addAxis(d->y, Qt::AlignLeft);
+
+    QAbstractBarSeries* bars = d->stacked ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
+                                          : static_cast<QAbstractBarSeries*>(new QBarSeries);
+    bars->setBarWidth(0.8);
+    double low = 0.0, high = 0.0;
+    std::vector<double> positive(size_t(d->categories.size()), 0.0), negative(positive.size(), 0.0);
+    bool anyLine = false;
+    double lineLow = 0.0, lineHigh = 0.0;
+    for (const Impl::Series& s : d->series) {
+        if (s.line) {
+            anyLine = true;
+            continue;
+        }
+        auto* set = new QBarSet(s.name);
+        set->setColor(s.color);
+        set->setBorderColor(s.color.darker(120));
+        for (int i = 0; i < d->categories.size(); ++i) {
+            const double v = i < s.values.size() && HasData(s.values[i]) ? s.values[i] : 0.0;
+            set->append(v);
+            if (d->stacked)
+                (v >= 0 ? positive : negative)[size_t(i)] += v;
+            else {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        }
+        bars->append(set);
+    }
+    if (d->stacked)
+        for (size_t i = 0; i < positive.size(); ++i) {
+            high = std::max(high, positive[i]);
+            low = std::min(low, negative[i]);
+        }
+    chart->addSeries(bars);
+    bars->attachAxis(d->x);
+    bars->attachAxis(d->y);
+    d->bars = bars;
+
+    if (anyLine) {
+        d->y2 = new QValueAxis;
+        d->y2->setTitleText(d->y2Title);
+        chart->addAxis(d->y2, Qt::AlignRight);
+        bool first = true;
+        for (const Impl::Series& s : d->series) {
+            if (!s.line)
+                continue;
+            auto* line = new QLineSeries;
+            line->setName(s.name);
+            line->setColor(s.color);
+            for (int i = 0; i < s.values.size() && i < d->categories.size(); ++i) {
+                if (!HasData(s.values[i]))
+                    continue;
+                line->append(i, s.values[i]);
+                lineLow = first ? s.values[i] : std::min(lineLow, s.values[i]);
+                lineHigh = first ? s.values[i] : std::max(lineHigh, s.values[i]);
+                first = false;
+            }
+            chart->addSeries(line);
+            line->attachAxis(d->x);
+            line->attachAxis(d->y2);
+        }
+        if (lineHigh - lineLow < 1.0) {
+            lineLow -= 0.5;
+            lineHigh += 0.5;
+        }
+        d->y2->setRange(lineLow, lineHigh);
+    } else {
+        d->y2 = nullptr;
+    }
+
+    if (d->range && d->range->second > d->range->first) {
+        d->y->setRange(d->range->first, d->range->second);
+        if (d->ticks > 0)
+            d->y->setTickCount(d->ticks + 1);
+    } else {
+        if (high <= low)
+            high = low + 1.0;
+        d->y->setRange(low, high);
+        d->y->applyNiceNumbers();
+    }
+    d->hints->setText(d->hintLabels.join(QLatin1Char(' ')));
+    d->hints->setVisible(!d->hintLabels.isEmpty());
+}
+
+bool CGraphBarChart::MapToValue(const QPoint& position, double& x, double& y) const
+{
+    if (!d->bars)
+        return false;
+    const QPointF scene = d->view->mapToScene(d->view->mapFrom(this, position));
+    const QPointF inChart = d->chart->mapFromScene(scene);
+    if (!d->chart->plotArea().contains(inChart))
+        return false;
+    const QPointF value = d->chart->mapToValue(inChart, d->bars);
+    x = value.x();
+    y = value.y();
+    return true;
+}
+
+QPoint CGraphBarChart::MapToPosition(double x, double y) const
+{
+    if (!d->bars)
+        return QPoint();
+    const QPointF inChart = d->chart->mapToPosition(QPointF(x, y), d->bars);
+    const QPoint inView = d->view->mapFromScene(d->chart->mapToScene(inChart));
+    return d->view->mapTo(this, inView);
+}
+
+QImage CGraphBarChart::Grab()
+{
+    return grab().toImage();
+}
+
+bool CGraphBarChart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == d->viewport) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            emit Clicked(int(mouse->button()), mapFrom(d->viewport, mouse->position().toPoint()));
+        } else if (event->type() == QEvent::MouseMove) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            emit Hovered(mapFrom(d->viewport, mouse->position().toPoint()));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

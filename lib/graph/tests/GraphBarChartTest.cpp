@@ -1,0 +1,42 @@
+// The category chart reads back what was set (clipboard headers and data tips rely on it) and
+// maps the pointer to a category position and value and back.
+#include "graph/CGraphBarChart.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+TEST(GraphBarChartTest, ReadsBackAndMapsThePointer)
+{
+    CGraphBarChart chart;
+    chart.SetCategories({"125", "250", "500"});
+    chart.AddBarSeries(QStringLiteral("Roof"), {1.0, 2.0, 3.0}, Qt::red);
+    chart.AddBarSeries(QStringLiteral("Dash"), {3.0, 2.0, 1.0}, Qt::blue);
+    chart.AddLineSeries(QStringLiteral("SPL Diff."), {0.5, -307.0, -0.5}, Qt::darkGreen);
+    chart.SetTitle(QStringLiteral("Power Contributions [Cabin-]"));
+    chart.SetValueAxis(QStringLiteral("%"), std::make_pair(0.0, 10.0), 10);
+    chart.SetSecondAxisTitle(QStringLiteral("SPL Diff. [dB]"));
+    chart.SetHintLabels({"|", "Left click: change"});
+    chart.Refresh();
+    chart.resize(600, 400);
+    chart.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(chart.GetTitle(), QStringLiteral("Power Contributions [Cabin-]"));
+    EXPECT_EQ(chart.GetValueAxisTitle(), QStringLiteral("%"));
+    EXPECT_EQ(chart.GetSeriesCount(), 3);
+    EXPECT_EQ(chart.GetSeriesValues(1), (QList<double>{3.0, 2.0, 1.0}));
+    EXPECT_TRUE(chart.IsLineSeries(2));
+    EXPECT_EQ(chart.GetSeriesValues(2)[1], -307.0); // kept as set, only not drawn
+    EXPECT_EQ(chart.GetValueRange(), std::make_pair(0.0, 10.0));
+    EXPECT_EQ(chart.GetHintLabels().size(), 2);
+
+    const QPoint p = chart.MapToPosition(1.0, 4.0);
+    double x = 0.0, y = 0.0;
+    ASSERT_TRUE(chart.MapToValue(p, x, y));
+    EXPECT_NEAR(x, 1.0, 0.05);
+    EXPECT_NEAR(y, 4.0, 0.1);
+    EXPECT_FALSE(chart.MapToValue(QPoint(-50, -50), x, y));
+    EXPECT_FALSE(chart.Grab().isNull());
+}

@@ -1,0 +1,84 @@
+// The open contribution viewers of one kind, by result: at most one per result. Opening closes
+// the result's open one; CloseWindow posts the close, so the viewer answers until the call has
+// returned; deleting a result closes every viewer of every kind that shows it.
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <functional>
+#include <map>
+
+class CAutoObject;
+class CHSEAResultData;
+class CMElement;
+class CRevoDocAuto;
+class CZoFuncElement;
+
+class CRevoViewerRegistry {
+public:
+    /// Installs the result-deletion handler that closes the viewers of all kinds.
+    static void InstallCloseHandler();
+    /// Closes every viewer of every kind that shows the result, and tells the listeners.
+    static void CloseAll(const CHSEAResultData* result);
+    /// Another holder of viewers (the windows) hears of each result whose viewers close.
+    static void AddCloseListener(std::function<void(const CHSEAResultData*)> listener);
+    static unsigned NextSerial();
+    /// What tells the project window of the tables a viewer adds to `result` (nothing without owner).
+    static std::function<void(CMElement*)> MakeAnnounce(CHSEAResultData* result, CRevoDocAuto* owner);
+    /// The weighting a new viewer starts with: the project's weighting-filter option.
+    static int DefaultWeighting();
+    /// A client's own copy of a function the viewer shows (null for none).
+    static CAutoObject* CopyShown(const CZoFuncElement* shown, const CMElement* source);
+};
+
+/// The viewers of class V (each with GetResultKey() and GetSerial()).
+template <class V>
+class CRevoViewerMap {
+public:
+    static std::map<const CHSEAResultData*, V*>& Map()
+    {
+        static std::map<const CHSEAResultData*, V*> viewers;
+        return viewers;
+    }
+    static V* Find(const CHSEAResultData* result)
+    {
+        auto it = Map().find(result);
+        return it != Map().end() ? it->second : nullptr;
+    }
+    static void Close(const CHSEAResultData* result)
+    {
+        auto it = Map().find(result);
+        if (it == Map().end())
+            return;
+        V* viewer = it->second;
+        Map().erase(it);
+        delete viewer;
+    }
+    static void Register(const CHSEAResultData* result, V* viewer)
+    {
+        CRevoViewerRegistry::InstallCloseHandler();
+        Close(result);
+        Map()[result] = viewer;
+    }
+    /// Called by a viewer's destructor.
+    static void Forget(const CHSEAResultData* result, const V* viewer)
+    {
+        auto it = Map().find(result);
+        if (it != Map().end() && it->second == viewer)
+            Map().erase(it);
+    }
+    /// Posts the close of this viewer (found again by its serial: a newer one stays).
+    static void PostClose(const CHSEAResultData* result, unsigned serial)
+    {
+        auto close = [result, serial] {
+            V* open = Find(result);
+            if (open && open->GetSerial() == serial)
+                Close(result);
+        };
+        if (QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), close, Qt::QueuedConnection);
+        else
+            close();
+    }
+};

@@ -1,0 +1,145 @@
+// What the three cavity contribution viewers share, without a window: the viewed result and
+// cavity, the rows, the view and weighting, the reference result of the reference combo, the
+// user factors of the what-if views, the current data with its overall and changed totals, the
+// rows' colours and the SPL view's check states. Each viewer (power contribution, input
+// contribution, power by part) says how its tables and views are made; its dialog and its
+// automation object drive the same instance, so what a script reads is what the window shows.
+#pragma once
+
+#include "element/CZoSubsystemTable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CHSEAProject;
+class CHSEAResultData;
+class CMElement;
+class CZoFunc;
+class CZoVecFunc;
+
+class CCavViewBase {
+public:
+    using Announce = std::function<void(CMElement*)>;
+    static constexpr double kNoLevel = -307.0;
+    /// Which factors a view edits.
+    enum FactorKind { kNoFactors = -1, kContributionFactors = 0, kAbsorptionFactors = 1 };
+    /// The SPL view's check state of a row: hidden rows still count in the checked total.
+    enum CheckState { kUnchecked = 0, kChecked = 1, kHidden = 2 };
+
+    /// A difference series of the contribution chart, on the second axis.
+    struct Difference {
+        bool present = false;
+        std::vector<double> values;   ///< per band, magnitudes below the threshold already 0
+        uint32_t color = 0x008000;    ///< RGB, red in the low byte
+        QString name = QStringLiteral("SPL Diff.");
+    };
+
+    virtual ~CCavViewBase();
+    CCavViewBase(const CCavViewBase&) = delete;
+    CCavViewBase& operator=(const CCavViewBase&) = delete;
+
+    CHSEAResultData* GetResult() const { return m_pResult; }
+    const QString& GetCavity() const { return m_cavity; }
+    const CZoSubsystemTable& GetRowTable() const { return m_rows; }
+    /// The result's model project is model project 0.
+    bool IsBaseModelResult() const;
+
+    int GetView() const { return m_view; }
+    int GetWeighting() const { return m_weighting; }
+    virtual int GetViewCount() const = 0;
+    virtual bool IsViewEnabled(int view) const = 0;
+    virtual bool HasWeighting() const { return true; }
+    /// The view drawn as SPL curves (-1: none).
+    virtual int GetSplView() const { return -1; }
+    /// As the viewer's controls: the number is set and the view computed anew.
+    void SetView(int view);
+    void SetWeighting(int weighting);
+
+    /// Computes the current view; false (nothing new) when a needed table is missing.
+    bool UpdateView();
+    const CZoVecFunc* GetCurrentData() const { return m_currentData.get(); }
+    const CZoFunc* GetCurrentOAData() const { return m_overall.get(); }
+    const CZoFunc* GetChangedTotal() const { return m_changedTotal.get(); }
+    const QString& GetTitle() const { return m_title; }
+    const QString& GetAxisTitle() const { return m_axisTitle; }
+
+    // --- reference result ------------------------------------------------------------------------
+    /// The combo's entries: the results under model project 0 and "normalized by NONE"; empty
+    /// for a result of the base model.
+    QStringList GetReferenceNames() const;
+    /// The reference by name ("normalized by NONE" or an unknown name: none), then the view.
+    void SetReference(const QString& name);
+    CHSEAResultData* GetReference() const { return m_pReference; }
+
+    // --- user factors ----------------------------------------------------------------------------
+    virtual FactorKind GetFactorKind(int view) const = 0;
+    double GetFactor(FactorKind kind, int row) const;
+    /// Stores a factor (negative as 0), sets the kind's flag and recomputes the view.
+    void SetFactor(FactorKind kind, int row, double value);
+    /// Every factor of the kind back to 1.0, its flag cleared, the view recomputed.
+    void ResetFactors(FactorKind kind);
+    bool IsChanged() const { return m_changed; }
+    bool IsIncreased() const { return m_increased; }
+
+    // --- chart -----------------------------------------------------------------------------------
+    const std::vector<uint32_t>& GetColors() const { return m_colors; }
+    /// Whether the chart's series are normalised to percent in this view.
+    virtual bool IsPercentView(int view) const = 0;
+    virtual Difference MakeDifference() const = 0;
+    /// The chart's hint labels in the current view (none, three or five).
+    virtual QStringList GetHintLabels() const { return {}; }
+    /// Viewed and reference levels for the percent normalisation; empty without a reference.
+    virtual void GetNormalizationLevels(std::vector<double>& viewed, std::vector<double>& reference) const;
+    int GetCheckState(int row) const;
+    void SetCheckState(int row, int state);
+
+    /// The tab-separated text of the shown data, as the clipboard gets it.
+    virtual QString WriteCurrentData() const = 0;
+
+protected:
+    CCavViewBase(CHSEAResultData* result, const QString& cavity, Announce announce, int weighting);
+
+    /// Makes the viewer's tables for the viewed result (index 1) or the reference (index 0).
+    virtual void FillResultTables(int index) = 0;
+    /// Fills m_currentData, m_overall and m_changedTotal for the view; false when a table is missing.
+    virtual bool ComputeViewData() = 0;
+    /// Sizes the factors, check states and colours to the rows.
+    void PrepareRowState(const std::vector<uint32_t>& colors);
+    /// New functions over the rows with the viewed result's bands.
+    void NewViewData(const QString& title, const QString& axisTitle);
+    double AWeight(int band) const;
+    /// The result's tables added since `before`, told to the project window.
+    void AnnounceSince(CHSEAResultData* result, int before) const;
+    std::vector<double>& Factors(FactorKind kind) { return kind == kAbsorptionFactors ? m_absorption : m_contribution; }
+    const std::vector<double>& Factors(FactorKind kind) const
+    {
+        return kind == kAbsorptionFactors ? m_absorption : m_contribution;
+    }
+    static double Decibel(double sum);
+    static QString Plain(QString name);
+    static QString G(double value);
+
+    CHSEAResultData* m_pResult;
+    CHSEAResultData* m_pReference = nullptr;
+    QString m_cavity;
+    Announce m_announce;
+    CZoSubsystemTable m_rows;
+    int m_view = 0;
+    int m_weighting = 0;
+    bool m_changed = false;
+    bool m_increased = false;
+    std::vector<double> m_contribution;
+    std::vector<double> m_absorption;
+    std::vector<int> m_checks;
+    std::vector<uint32_t> m_colors;
+    std::unique_ptr<CZoVecFunc> m_currentData;
+    std::unique_ptr<CZoFunc> m_overall;
+    std::unique_ptr<CZoFunc> m_changedTotal;
+    QString m_title;
+    QString m_axisTitle;
+};

@@ -1,0 +1,105 @@
+#include "views/ui/CContributionViewers.h"
+
+#include "views/ui/CDlgBandView.h"
+#include "views/ui/CDlgCavIcView.h"
+#include "views/ui/CDlgCavPcPartView.h"
+#include "views/ui/CDlgCavPcView.h"
+
+#include "automation/CRevoViewerRegistry.h"
+#include "model/CASEAModelData.h"
+#include "model/CHSEAProject.h"
+#include "model/CHSEAResultData.h"
+#include "trim/CZoTrimDatabase.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+
+namespace {
+
+using Key = std::pair<int, const CHSEAResultData*>;
+
+std::map<Key, QPointer<QWidget>>& Windows()
+{
+    static std::map<Key, QPointer<QWidget>> windows;
+    return windows;
+}
+
+int BlockOf(int command)
+{
+    return command / 100 * 100;
+}
+
+bool HasSheetMetalPart(const CHSEAResultData* result)
+{
+    const auto* project = DynamicDowncast<CHSEAProject>(result->GetParent());
+    const CASEAModelData* analytical = project ? project->GetASEAData(false) : nullptr;
+    const CZoTrimDatabase* trims = analytical ? analytical->GetTrimDatabase() : nullptr;
+    return trims && trims->GetSheetMetalCount() > 0;
+}
+
+void CloseWindow(const Key& key)
+{
+    auto it = Windows().find(key);
+    if (it == Windows().end())
+        return;
+    QPointer<QWidget> window = it->second;
+    Windows().erase(it);
+    if (window)
+        delete window.data();
+}
+
+} // namespace
+
+bool CContributionViewers::IsContributionCommand(int command)
+{
+    switch (BlockOf(command)) {
+    case 9500: case 9600: case 9700: case 9900: case 10000: return true;
+    default: return false;
+    }
+}
+
+QWidget* CContributionViewers::Find(int command, const CHSEAResultData* result)
+{
+    auto it = Windows().find({BlockOf(command), result});
+    return it != Windows().end() ? it->second.data() : nullptr;
+}
+
+void CContributionViewers::CloseAll(const CHSEAResultData* result)
+{
+    for (int block : {9500, 9600, 9700, 9900, 10000})
+        CloseWindow({block, result});
+}
+
+QWidget* CContributionViewers::Open(int command, CHSEAResultData* result, const QString& name, QWidget* parent)
+{
+    if (!result || !IsContributionCommand(command))
+        return nullptr;
+    static const bool listening = [] {
+        CRevoViewerRegistry::AddCloseListener([](const CHSEAResultData* gone) { CloseAll(gone); });
+        return true;
+    }();
+    (void)listening;
+    CRevoViewerRegistry::InstallCloseHandler();
+    const int block = BlockOf(command);
+    if (block == 10000 && !HasSheetMetalPart(result)) {
+        QMessageBox::warning(parent, QObject::tr("Part Contribution"),
+                             QObject::tr("The model project's trim database has no sheet-metal part."));
+        return nullptr;
+    }
+    CloseWindow({block, result});
+    QWidget* window = nullptr;
+    switch (block) {
+    case 9500: window = new CDlgPcView(result, name, parent); break;
+    case 9600: window = new CDlgCavPcView(result, name, parent); break;
+    case 9700: window = new CDlgCavIcView(result, name, parent); break;
+    case 9900: window = new CDlgIcView(result, name, parent); break;
+    default: window = new CDlgCavPcPartView(result, name, parent); break;
+    }
+    window->setWindowFlag(Qt::Window, true);
+    Windows()[{block, result}] = window;
+    window->show();
+    return window;
+}

@@ -1,0 +1,23 @@
+// The contribution viewer windows the Results menu and the project window open: at most one
+// window of each kind per result. Opening closes the result's open window of that kind; deleting
+// a result closes all of its windows.
+#pragma once
+
+#include <QString>
+
+class CHSEAResultData;
+class QWidget;
+
+class CContributionViewers {
+public:
+    /// The viewer of result command `command` (its hundred-block: 9500 power, 9600 cavity
+    /// power, 9700 cavity input, 9900 input, 10000 by part) on `name`; null when the command
+    /// opens no contribution viewer or the viewer cannot be made (the user is told why).
+    static QWidget* Open(int command, CHSEAResultData* result, const QString& name, QWidget* parent);
+    /// The result's open window of that command's kind, null when none.
+    static QWidget* Find(int command, const CHSEAResultData* result);
+    /// Closes every window that shows the result.
+    static void CloseAll(const CHSEAResultData* result);
+    /// True for the commands this opens.
+    static bool IsContributionCommand(int command);
+};

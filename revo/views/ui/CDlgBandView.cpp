@@ -1,0 +1,233 @@
+#include "views/ui/CDlgBandView.h"
+
+#include "views/CBandContView.h"
+
+#include "graph/CGraphBarChart.h"
+#include "model/CHSEAResultData.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
+
+CDlgBandViewBase::CDlgBandViewBase(CBandContView* view, std::unique_ptr<CBandContView> owned, int bottomSpace,
+                                   QWidget* parent)
+    : QDialog(parent), m_owned(std::move(owned)), m_view(m_owned ? m_owned.get() : view), m_bottomSpace(bottomSpace)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    CHSEAResultData* result = m_view->GetResult();
+    const CMElement* project = result->GetParent();
+    setWindowTitle((project ? project->GetName() : QString()) + QStringLiteral(" - ") + result->GetName());
+
+    m_graph = new CGraphBarChart(this);
+    m_graph->SetStacked(false);
+    m_graph->SetLegendVisible(false);
+    m_band = new QComboBox(this);
+    for (int b = 0; b < m_view->GetFreqCount(); ++b)
+        m_band->addItem(m_view->GetBandLabel(b));
+    if (m_view->GetBand() >= 0)
+        m_band->setCurrentIndex(m_view->GetBand());
+    m_copyText = new QPushButton(tr("Copy"), this);
+    m_copyImage = new QPushButton(tr("Image"), this);
+    m_modes = new QButtonGroup(this);
+    m_modes->addButton(new QRadioButton(tr("%"), this), CBandContView::kPercent);
+    m_modes->addButton(new QRadioButton(tr("Linear"), this), CBandContView::kLinear);
+    m_modes->addButton(new QRadioButton(tr("dB"), this), CBandContView::kDecibel);
+
+    connect(m_band, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int band) {
+        if (m_view->SetBand(band))
+            Refresh();
+    });
+    connect(m_modes, &QButtonGroup::idClicked, this, [this](int mode) {
+        m_view->SetMode(mode);
+        Refresh();
+    });
+    connect(m_copyText, &QPushButton::clicked, this, [this] {
+        if (!CopyCurrentData())
+            QMessageBox::warning(this, windowTitle(), tr("The clipboard could not be opened."));
+        else
+            QMessageBox::information(this, windowTitle(), tr("The data were copied to the clipboard."));
+    });
+    connect(m_copyImage, &QPushButton::clicked, this, [this] {
+        QClipboard* clipboard = QApplication::clipboard();
+        const QImage image = m_graph->Grab();
+        if (!clipboard || image.isNull()) {
+            QMessageBox::critical(this, windowTitle(), tr("The chart could not be copied."));
+            return;
+        }
+        clipboard->setImage(image);
+        QMessageBox::information(this, windowTitle(), tr("The chart was copied to the clipboard."));
+    });
+    resize(640, 460);
+}
+
+CDlgBandViewBase::~CDlgBandViewBase() = default;
+
+CDlgBandViewBase::Scale CDlgBandViewBase::FitScale(const std::vector<double>& values, int mode)
+{
+    Scale s;
+    if (values.empty())
+        return s;
+    double low = values.front(), high = values.front();
+    for (double v : values) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    if (mode == CBandContView::kDecibel) {
+        // -307 is "no data": the range follows the levels there are.
+        low = high;
+        for (double v : values)
+            if (v > CBandContView::kNoLevel)
+                low = std::min(low, v);
+        s.min = std::floor(low);
+        s.max = std::ceil(high);
+    } else {
+        s.exponent = high > 0.0 ? int(std::floor(std::log10(high))) - 1 : 0;
+        const double unit = std::pow(10.0, s.exponent);
+        s.max = std::ceil(high / unit);
+        s.min = std::min(0.0, std::floor(low / unit));
+    }
+    // A flat list still gets an axis of height: never a zero step.
+    if (s.max <= s.min)
+        s.max = s.min + 1.0;
+    return s;
+}
+
+void CDlgBandViewBase::Refresh()
+{
+    if (QAbstractButton* radio = m_modes->button(m_view->GetMode()))
+        radio->setChecked(true);
+    if (m_view->GetBand() >= 0 && m_band->currentIndex() != m_view->GetBand()) {
+        const QSignalBlocker block(m_band);
+        m_band->setCurrentIndex(m_view->GetBand());
+    }
+    SyncViewRadios();
+    const std::vector<double>& values = m_view->GetValues();
+    const QStringList& names = m_view->GetNames();
+    const int n = std::min(int(values.size()), CBandContView::kMaxBars);
+    const std::vector<double> shown(values.begin(), values.begin() + n);
+    const Scale scale = FitScale(shown, m_view->GetMode());
+    const double unit = std::pow(10.0, -scale.exponent);
+    QList<double> bars;
+    QStringList labels;
+    for (int i = 0; i < n; ++i) {
+        bars << double(float(shown[size_t(i)] * unit));
+        labels << names[i];
+    }
+    m_graph->ClearSeries();
+    m_graph->SetCategories(labels);
+    m_graph->AddBarSeries(QString(), bars, QColor(0, 90, 200));
+    m_graph->SetTitle(m_view->GetTitle());
+    m_graph->SetCategoryAxisTitle(QString());
+    m_graph->SetValueAxis(m_view->GetAxisTitle(scale.exponent), std::make_pair(scale.min, scale.max), 10);
+    m_graph->Refresh();
+}
+
+bool CDlgBandViewBase::CopyCurrentData()
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard)
+        return false;
+    const QString text = m_view->WriteCurrentData();
+    clipboard->setText(text);
+    return clipboard->text() == text;
+}
+
+void CDlgBandViewBase::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    const int cx = width(), cy = height();
+    m_graph->setGeometry(5, 5, std::max(cx - 10, 10), std::max(cy - m_bottomSpace, 10));
+    m_band->adjustSize();
+    m_band->move(5, cy - 30);
+    m_copyText->adjustSize();
+    m_copyText->move(m_band->x() + m_band->width() + 10, cy - 30);
+    m_copyImage->adjustSize();
+    m_copyImage->move(m_copyText->x() + m_copyText->width() + 5, cy - 30);
+    int x = m_copyImage->x() + m_copyImage->width() + 20;
+    for (QAbstractButton* radio : m_modes->buttons()) {
+        radio->adjustSize();
+        radio->move(x, cy - 30);
+        x += radio->width() + 10;
+    }
+}
+
+// --- input contribution ---------------------------------------------------------------------------------
+
+CDlgIcView::CDlgIcView(CHSEAResultData* result, const QString& target, QWidget* parent)
+    : CDlgBandViewBase(nullptr, std::make_unique<CIcView>(result, target), 40, parent)
+{
+    Refresh();
+}
+
+CDlgIcView::CDlgIcView(CIcView& view, QWidget* parent) : CDlgBandViewBase(&view, nullptr, 40, parent)
+{
+    Refresh();
+}
+
+// --- power contribution ---------------------------------------------------------------------------------
+
+CDlgPcView::CDlgPcView(CHSEAResultData* result, const QString& target, QWidget* parent)
+    : CDlgBandViewBase(nullptr, std::make_unique<CPcView>(result, target), 70, parent)
+{
+    AddViewRadios();
+    Refresh();
+}
+
+CDlgPcView::CDlgPcView(CPcView& view, QWidget* parent) : CDlgBandViewBase(&view, nullptr, 70, parent)
+{
+    AddViewRadios();
+    Refresh();
+}
+
+CPcView& CDlgPcView::PcView() const
+{
+    return static_cast<CPcView&>(View());
+}
+
+void CDlgPcView::AddViewRadios()
+{
+    m_viewRadios = new QButtonGroup(this);
+    m_viewRadios->addButton(new QRadioButton(tr("Power contribution"), this), CPcView::kContribution);
+    m_viewRadios->addButton(new QRadioButton(tr("Each part"), this), CPcView::kEachPart);
+    m_viewRadios->addButton(new QRadioButton(tr("Trim absorption"), this), CPcView::kTrimAbsorption);
+    // The shell views need the cavity power contribution: a target that is no cavity has none.
+    const bool cavity = PcView().GetCavPowerCont() != nullptr;
+    m_viewRadios->button(CPcView::kEachPart)->setEnabled(cavity);
+    m_viewRadios->button(CPcView::kTrimAbsorption)->setEnabled(cavity);
+    connect(m_viewRadios, &QButtonGroup::idClicked, this, [this](int view) {
+        PcView().SetView(view);
+        Refresh();
+    });
+    resizeEvent(nullptr);
+}
+
+void CDlgPcView::SyncViewRadios()
+{
+    if (m_viewRadios)
+        if (QAbstractButton* radio = m_viewRadios->button(PcView().GetView()))
+            radio->setChecked(true);
+}
+
+void CDlgPcView::resizeEvent(QResizeEvent* event)
+{
+    if (event)
+        CDlgBandViewBase::resizeEvent(event);
+    if (!m_viewRadios)
+        return;
+    int x = 5;
+    for (QAbstractButton* radio : m_viewRadios->buttons()) {
+        radio->adjustSize();
+        radio->move(x, height() - 60);
+        x += radio->width() + 15;
+    }
+}

@@ -1,0 +1,25 @@
+// The window of the cavity power-contribution-by-part viewer: the sheet-metal parts of the trim database.
+#pragma once
+
+#include <memory>
+
+#include "views/ui/CDlgCavViewBase.h"
+
+class CCavPcPartView;
+class CHSEAResultData;
+
+class CDlgCavPcPartView : public CDlgCavViewBase {
+    Q_OBJECT
+public:
+    /// A window over a viewer it makes and owns.
+    CDlgCavPcPartView(CHSEAResultData* result, const QString& cavity, QWidget* parent = nullptr);
+    /// A window over a viewer that another owner keeps (its automation object).
+    CDlgCavPcPartView(CCavPcPartView& view, QWidget* parent = nullptr);
+
+protected:
+    double FactorScale() const override { return 1.0; }
+    bool ClearsReferenceOnEdit() const override { return true; }
+
+private:
+    CDlgCavPcPartView(CCavPcPartView* view, std::unique_ptr<CCavPcPartView> owned, QWidget* parent);
+};

@@ -1,0 +1,89 @@
+// The window of a cavity contribution viewer: the contribution chart (stacked bars per row over
+// the bands, a difference line on the second axis) or, in the SPL view, the SPL curves; the
+// reference combo, the view and weighting radios, text and image copy, user factors edited by
+// clicking the chart (left: change a row, right: reset) and the data tip under the pointer.
+// It draws the viewer it is given (CCavViewBase); the automation object of the same viewer
+// drives the same instance, so a script and the window see each other's changes.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class CCavViewBase;
+class CGraphBarChart;
+class CGraphChart;
+class QButtonGroup;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+class CDlgCavViewBase : public QDialog {
+    Q_OBJECT
+public:
+    ~CDlgCavViewBase() override;
+
+    CCavViewBase& View() const { return *m_view; }
+    CGraphBarChart* ContributionChart() const { return m_graph1; }
+    CGraphChart* SplChart() const { return m_graph2; }
+    QComboBox* ReferenceCombo() const { return m_reference; }
+    QRadioButton* ViewRadio(int view) const;
+    QRadioButton* WeightingRadio(int weighting) const;
+    QPushButton* TextCopyButton() const { return m_copyText; }
+
+    /// Recomputes the viewer's current view and redraws (what every radio and switch does).
+    void UpdateView();
+    /// The shown data as text on the clipboard; false when it cannot be written.
+    bool CopyCurrentData();
+    /// The row under a point of the contribution chart, -1 when none.
+    int HitRow(const QPoint& position) const;
+    /// What a left click on a row does: the factor dialog of the current view.
+    void EditFactor(int row);
+    /// The series the contribution chart shows, one per shown row (after normalisation).
+    const std::vector<std::vector<double>>& GetShownSeries() const { return m_series; }
+    const std::vector<int>& GetShownRows() const { return m_shownRows; }
+
+protected:
+    /// Draws `owned` when given (and owns it), else `view` (not owned).
+    CDlgCavViewBase(CCavViewBase* view, std::unique_ptr<CCavViewBase> owned, int bottomSpace,
+                    const QStringList& viewLabels, QWidget* parent);
+    /// The factor dialog's text and scale (the input viewer edits in percent).
+    virtual double FactorScale() const { return 1.0; }
+    /// A completed choice in the reference combo (the power viewer also resets its factors).
+    virtual void ApplyReference(const QString& name);
+    /// The power viewers clear the reference when a factor is edited.
+    virtual bool ClearsReferenceOnEdit() const { return true; }
+
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FillReferenceCombo();
+    void OnReferenceChosen(int index);
+    void UpdateContributionGraph();
+    void UpdateSplGraph();
+    void SyncControls();
+    void OnChartClicked(int button, const QPoint& position);
+    void OnChartHovered(const QPoint& position);
+    void ShowDataTip();
+    void CopyImage();
+
+    std::unique_ptr<CCavViewBase> m_owned;
+    CCavViewBase* m_view;
+    int m_bottomSpace;
+    CGraphBarChart* m_graph1 = nullptr;
+    CGraphChart* m_graph2 = nullptr;
+    QComboBox* m_reference = nullptr;
+    QButtonGroup* m_views = nullptr;
+    QButtonGroup* m_weightings = nullptr;
+    QPushButton* m_copyText = nullptr;
+    QPushButton* m_copyImage = nullptr;
+    QTimer* m_tipTimer = nullptr;
+    QPoint m_lastPointer;
+    std::vector<int> m_shownRows;
+    std::vector<std::vector<double>> m_series;
+};
