@@ -2,11 +2,11 @@
 
 #include "trim/CZoAcousticConst.h"
 
+#include "element/CBoundedMemo.h"
+
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <mutex>
-#include <tuple>
+#include <string>
 #include <vector>
 
 double CZoMassLaw::ObliqueTau(double m, double omega, double theta, double rho0, double c0)
@@ -19,24 +19,15 @@ double CZoMassLaw::FieldTau(double m, double omega, double maxAngleDeg, int step
 {
     // Every trim of a plate asks for the bare plate's and its own mass law in every band, and
     // trims repeat across a car: an equal question gets the answer computed before.
-    if (!(std::isfinite(m) && std::isfinite(omega) && std::isfinite(maxAngleDeg) && std::isfinite(rho0)
-          && std::isfinite(c0))) // no order among NaNs for the memo's keys
-        return FieldAverage([&](double th) { return ObliqueTau(m, omega, th, rho0, c0); }, maxAngleDeg, steps);
-    using Key = std::tuple<double, double, double, int, double, double>;
-    static std::mutex mutex;
-    static std::map<Key, double> memo;
-    const Key key{m, omega, maxAngleDeg, steps, rho0, c0};
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (const auto it = memo.find(key); it != memo.end())
-            return it->second;
-    }
-    const double tau =
-        FieldAverage([&](double th) { return ObliqueTau(m, omega, th, rho0, c0); }, maxAngleDeg, steps);
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (memo.size() >= 200000) // bounded: start over rather than grow
-        memo.clear();
-    memo.emplace(key, tau);
+    static CBoundedMemo<double> memo(200000);
+    std::string key;
+    for (double v : {m, omega, maxAngleDeg, double(steps), rho0, c0})
+        CBoundedMemo<double>::Append(key, v);
+    double tau = 0.0;
+    if (memo.Find(key, tau))
+        return tau;
+    tau = FieldAverage([&](double th) { return ObliqueTau(m, omega, th, rho0, c0); }, maxAngleDeg, steps);
+    memo.Store(std::move(key), tau);
     return tau;
 }
 

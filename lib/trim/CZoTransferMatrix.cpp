@@ -3,11 +3,11 @@
 #include "trim/CZoAcousticConst.h"
 #include "trim/CZoMassLaw.h"
 
+#include "element/CBoundedMemo.h"
+
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 using namespace ZoAcoustic;
 using cd = std::complex<double>;
@@ -20,42 +20,11 @@ CZoTransferMatrix::Matrix Multiply(const CZoTransferMatrix::Matrix& a, const CZo
             a[2] * b[0] + a[3] * b[2], a[2] * b[1] + a[3] * b[3]};
 }
 
-/// Field averages already computed, by the stack's description at one frequency. Bounded: a
-/// model with more distinct stacks than this starts over rather than grows.
-class FieldAverageMemo {
-public:
-    bool Find(const std::string& key, double& value)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        const auto it = m_values.find(key);
-        if (it == m_values.end())
-            return false;
-        value = it->second;
-        return true;
-    }
-    void Store(std::string key, double value)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_values.size() >= kMaxEntries)
-            m_values.clear();
-        m_values.emplace(std::move(key), value);
-    }
-
-private:
-    static constexpr size_t kMaxEntries = 200000;
-    std::mutex m_mutex;
-    std::unordered_map<std::string, double> m_values;
-};
-
-FieldAverageMemo& Memo()
+/// Field averages already computed, by the stack's description at one frequency.
+CBoundedMemo<double>& Memo()
 {
-    static FieldAverageMemo memo;
+    static CBoundedMemo<double> memo(200000);
     return memo;
-}
-
-void Put(std::string& key, double v)
-{
-    key.append(reinterpret_cast<const char*>(&v), sizeof(v));
 }
 
 } // namespace
@@ -170,20 +139,20 @@ double CZoTransferMatrix::FieldAverageOf(int what, double f, double maxAngleDeg,
     // Everything the average reads: the stack's layers with their fluids at f.
     std::string key;
     key.reserve(sizeof(double) * (4 + 9 * m_layers.size()));
-    Put(key, double(what));
-    Put(key, f);
-    Put(key, maxAngleDeg);
-    Put(key, double(steps));
+    CBoundedMemo<double>::Append(key, double(what));
+    CBoundedMemo<double>::Append(key, f);
+    CBoundedMemo<double>::Append(key, maxAngleDeg);
+    CBoundedMemo<double>::Append(key, double(steps));
     size_t fluid = 0;
     for (const Layer& l : m_layers) {
-        Put(key, double(l.kind));
+        CBoundedMemo<double>::Append(key, double(l.kind));
         if (l.kind == 0) {
             const CZoEquivalentFluid& fl = fluids[fluid++];
             for (double v : {l.d, fl.rho.real(), fl.rho.imag(), fl.K.real(), fl.K.imag()})
-                Put(key, v);
+                CBoundedMemo<double>::Append(key, v);
         } else {
             for (double v : {l.m, l.B, l.eta})
-                Put(key, v);
+                CBoundedMemo<double>::Append(key, v);
         }
     }
     double value = 0.0;

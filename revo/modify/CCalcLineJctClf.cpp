@@ -3,6 +3,8 @@
 #include "model/CASEAModelData.h"
 #include "model/CClfMagData.h"
 
+#include "element/CBoundedMemo.h"
+
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "modeldb/CModelData.h"
@@ -14,10 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
@@ -471,51 +470,24 @@ namespace {
 
 /// Angle averages already computed in this process. A car repeats its junctions (the same sheet
 /// and angles along many seams, and every modified model rebuilds the base's), and the average
-/// depends on nothing else than the plates, the source, the band and the accuracy asked, so an
-/// equal question gets the bit-equal answer it got before.
-class AveragedTauMemo {
-public:
-    static std::string Key(const std::vector<CCalcLineJctClf::Plate>& plates, int source, double omega,
+/// depends on nothing else than the plates, the source, the band and the accuracy asked.
+std::string AveragedTauKey(const std::vector<CCalcLineJctClf::Plate>& plates, int source, double omega,
                            double tolerance)
-    {
-        std::string key;
-        key.reserve(sizeof(double) * (2 + 6 * plates.size()) + sizeof(int));
-        auto put = [&](const void* v, size_t size) { key.append(static_cast<const char*>(v), size); };
-        put(&source, sizeof(source));
-        put(&omega, sizeof(omega));
-        put(&tolerance, sizeof(tolerance));
-        for (const CCalcLineJctClf::Plate& p : plates)
-            for (double v : {p.m, p.h, p.E, p.kB, p.phi, p.nu})
-                put(&v, sizeof(v));
-        return key;
-    }
-    bool Find(const std::string& key, std::vector<double>& tau)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        const auto it = m_values.find(key);
-        if (it == m_values.end())
-            return false;
-        tau = it->second;
-        return true;
-    }
-    void Store(std::string key, const std::vector<double>& tau)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        // Bounded: a model of thousands of distinct junctions starts over rather than grows.
-        if (m_values.size() >= kMaxEntries)
-            m_values.clear();
-        m_values.emplace(std::move(key), tau);
-    }
-
-private:
-    static constexpr size_t kMaxEntries = 100000;
-    std::mutex m_mutex;
-    std::unordered_map<std::string, std::vector<double>> m_values;
-};
-
-AveragedTauMemo& Memo()
 {
-    static AveragedTauMemo memo;
+    std::string key;
+    key.reserve(sizeof(double) * (2 + 6 * plates.size()) + sizeof(int));
+    CBoundedMemo<std::vector<double>>::Append(key, source);
+    CBoundedMemo<std::vector<double>>::Append(key, omega);
+    CBoundedMemo<std::vector<double>>::Append(key, tolerance);
+    for (const CCalcLineJctClf::Plate& p : plates)
+        for (double v : {p.m, p.h, p.E, p.kB, p.phi, p.nu})
+            CBoundedMemo<std::vector<double>>::Append(key, v);
+    return key;
+}
+
+CBoundedMemo<std::vector<double>>& Memo()
+{
+    static CBoundedMemo<std::vector<double>> memo(100000);
     return memo;
 }
 
@@ -549,7 +521,7 @@ bool CCalcLineJctClf::CalcFromPanel(int i)
         }
         if (!usable)
             continue; // the band keeps no coupling
-        std::string key = AveragedTauMemo::Key(plates, i, omega, m_tolerance);
+        std::string key = AveragedTauKey(plates, i, omega, m_tolerance);
         if (!Memo().Find(key, tau)) {
             AveragedTau(plates, i, omega, m_tolerance, tau);
             Memo().Store(std::move(key), tau);
