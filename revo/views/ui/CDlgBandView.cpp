@@ -1,4 +1,5 @@
 #include "views/ui/CDlgBandView.h"
+#include "views/ui/CContributionViewers.h"
 #include "views/ui/CViewClipboard.h"
 
 #include "views/CBandContView.h"
@@ -20,11 +21,7 @@ CDlgBandViewBase::CDlgBandViewBase(CBandContView* view, std::unique_ptr<CBandCon
                                    QWidget* parent)
     : QDialog(parent), m_owned(std::move(owned)), m_view(m_owned ? m_owned.get() : view), m_bottomSpace(bottomSpace)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    CHSEAResultData* result = m_view->GetResult();
-    const CMElement* project = result->GetParent();
-    setWindowTitle((project ? project->GetName() : QString()) + QStringLiteral(" - ") + result->GetName());
+    CContributionViewers::PrepareWindow(*this, *m_view->GetResult());
 
     m_graph = new CGraphBarChart(this);
     m_graph->SetStacked(false);

@@ -1,4 +1,5 @@
 #include "views/ui/CDlgCavViewBase.h"
+#include "views/ui/CContributionViewers.h"
 #include "views/ui/CViewClipboard.h"
 
 #include "views/CCavViewBase.h"
@@ -40,11 +41,7 @@ CDlgCavViewBase::CDlgCavViewBase(CCavViewBase* view, std::unique_ptr<CCavViewBas
                                  const QStringList& viewLabels, QWidget* parent)
     : QDialog(parent), m_owned(std::move(owned)), m_view(m_owned ? m_owned.get() : view), m_bottomSpace(bottomSpace)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    CHSEAResultData* result = m_view->GetResult();
-    const CMElement* project = result->GetParent();
-    setWindowTitle((project ? project->GetName() : QString()) + QStringLiteral(" - ") + result->GetName());
+    CContributionViewers::PrepareWindow(*this, *m_view->GetResult());
 
     m_graph1 = new CGraphBarChart(this);
     m_graph1->SetStacked(true);
