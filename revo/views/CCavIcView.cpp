@@ -14,27 +14,15 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-QString WeightedDb(int weighting)
-{
-    return weighting == 1 ? QStringLiteral("dB(A) (ref=2E-5Pa)") : QStringLiteral("dB (ref=2E-5Pa)");
-}
-
-} // namespace
-
 CCavIcView::CCavIcView(CHSEAResultData* result, const QString& cavity, Announce announce, int weighting)
-    : CCavViewBase(result, cavity, std::move(announce), weighting)
+    : CCavSplViewBase(result, cavity, std::move(announce), weighting)
 {
     FillResultTables(1);
     // The rows are the sources: the SPLs table's columns before its total.
     if (const CMultiDBFunc* spl = SplTable())
         for (int c = 0; c < TotalColumn(spl); ++c)
             m_rows.Add(spl->GetSubsystem(c));
-    QStringList rows;
-    for (int i = 0; i < m_rows.GetCount(); ++i)
-        rows << m_rows.GetAt(i);
-    PrepareRowState(CCavViewPalette::RowColors(rows, 20, 340, 160, 1, 80, 2, CCavViewPalette::SettingsSeed()));
+    PrepareRowState(CCavViewPalette::RowColors(RowNames(), 20, 340, 160, 1, 80, 2, CCavViewPalette::SettingsSeed()));
     UpdateView();
 }
 
@@ -58,31 +46,10 @@ void CCavIcView::FillResultTables(int index)
     AnnounceSince(result, before);
 }
 
-CMultiDBFunc* CCavIcView::SplTable(int index) const
-{
-    const CHSEAResultData* result = index == 1 ? m_pResult : m_pReference;
-    return !result || m_splName[index].isEmpty()
-               ? nullptr
-               : DynamicDowncast<CMultiDBFunc>(result->FindOneChild(m_splName[index]));
-}
-
 CInputContribution* CCavIcView::Contribution() const
 {
     return m_contributionName.isEmpty() ? nullptr
                                         : DynamicDowncast<CInputContribution>(m_pResult->FindOneChild(m_contributionName));
-}
-
-std::vector<double> CCavIcView::CavitySpl(int index) const
-{
-    const CHSEAResultData* result = index == 1 ? m_pResult : m_pReference;
-    const auto* f = !result || m_spectrumName[index].isEmpty()
-                        ? nullptr
-                        : DynamicDowncast<CZoFunc>(result->FindOneChild(m_spectrumName[index]));
-    std::vector<double> out;
-    if (f)
-        for (int b = 0; b < f->GetDataCount(); ++b)
-            out.push_back(f->DataValue(b));
-    return out;
 }
 
 int CCavIcView::TotalColumn(const CMultiDBFunc* spl) const
@@ -99,31 +66,14 @@ CCavViewBase::FactorKind CCavIcView::GetFactorKind(int view) const
     return view == kSplContribution || view == kContribution ? kContributionFactors : kNoFactors;
 }
 
-void CCavIcView::GetNormalizationLevels(std::vector<double>& viewed, std::vector<double>& reference) const
-{
-    viewed.clear();
-    reference.clear();
-    if (!m_pReference)
-        return;
-    viewed = CavitySpl(1);
-    reference = CavitySpl(0);
-}
-
 CCavViewBase::Difference CCavIcView::MakeDifference() const
 {
+    constexpr double kThreshold = 0.1;
+    if (m_pReference && SplTable(0))
+        return ReferenceDifference(kThreshold, 0x0000ff); // red
     Difference d;
     const int bands = m_pResult->GetFreqCount();
-    constexpr double kThreshold = 0.1;
-    if (m_pReference && SplTable(0)) {
-        const std::vector<double> viewed = CavitySpl(1), reference = CavitySpl(0);
-        d.present = true;
-        d.color = 0x0000ff; // red
-        for (int b = 0; b < bands; ++b) {
-            const double v = size_t(b) < viewed.size() ? viewed[size_t(b)] : kNoLevel;
-            const double r = size_t(b) < reference.size() ? reference[size_t(b)] : kNoLevel;
-            d.values.push_back(v <= kNoLevel || r <= kNoLevel ? kNoLevel : CCavViewSeries::Thresholded(v - r, kThreshold));
-        }
-    } else if (m_view == kContribution && m_changed && m_currentData) {
+    if (m_view == kContribution && m_changed && m_currentData) {
         d.present = true;
         for (int b = 0; b < bands; ++b)
             d.values.push_back(CCavViewSeries::Thresholded(m_changedTotal->DataValue(b) - m_overall->DataValue(b), kThreshold));
@@ -197,43 +147,14 @@ bool CCavIcView::ComputeViewData()
 
 QString CCavIcView::WriteCurrentData() const
 {
+    if (m_view == kSpl)
+        return SplText();
     QString text;
-    const CMultiDBFunc* spl = SplTable();
-    if (m_view == kSpl) {
-        if (!spl)
-            return text;
-        text += QStringLiteral("SPLs [%1] [%2]\n").arg(m_cavity, WeightedDb(m_weighting));
-        text += QStringLiteral("Freq.[Hz]");
-        for (int j = 0; j < spl->GetSubsystemCount(); ++j)
-            text += QLatin1Char('\t') + spl->GetSubsystem(j);
-        text += QLatin1Char('\n');
-        for (int b = 0; b < spl->GetDataCount(); ++b) {
-            text += G(spl->DataIndex(b));
-            for (int j = 0; j < spl->GetSubsystemCount(); ++j) {
-                const double level = spl->DataValue(b, j);
-                text += QLatin1Char('\t') + G(level > kNoLevel ? level + AWeight(b) : level);
-            }
-            text += QLatin1Char('\n');
-        }
-        return text;
-    }
     const CZoVecFunc* data = m_currentData.get();
     if (!data)
         return text;
     text += m_view == kSplContribution
                 ? QStringLiteral("Input Contribution [%1] [%2]\n").arg(m_cavity, WeightedDb(m_weighting))
                 : QStringLiteral("Input Contribution [%1] [%]\n").arg(m_cavity);
-    text += QStringLiteral("Freq.[Hz]");
-    for (int r = 0; r < data->GetSubsystemCount(); ++r)
-        text += QLatin1Char('\t') + data->GetSubsystem(r);
-    text += QLatin1Char('\n');
-    for (int b = 0; b < data->GetDataCount(); ++b) {
-        text += G(data->DataIndex(b));
-        for (int r = 0; r < data->GetSubsystemCount(); ++r) {
-            const double v = data->DataValue(b, r);
-            text += v == kFloor ? QStringLiteral("\t0") : QLatin1Char('\t') + G(v);
-        }
-        text += QLatin1Char('\n');
-    }
-    return text;
+    return text + TableText(*data, AllColumns(*data), kFloor);
 }

@@ -10,7 +10,7 @@
 class CInputContribution;
 class CMultiDBFunc;
 
-class CCavIcView : public CCavViewBase {
+class CCavIcView : public CCavSplViewBase {
 public:
     enum View { kSplContribution = 0, kContribution = 1, kSpl = 2 };
     /// The floor of a source's value: a source without share shows this, its text "0".
@@ -26,7 +26,6 @@ public:
     bool IsPercentView(int view) const override { return view == kContribution; }
     Difference MakeDifference() const override;
     QStringList GetHintLabels() const override;
-    void GetNormalizationLevels(std::vector<double>& viewed, std::vector<double>& reference) const override;
 
     QString WriteCurrentData() const override;
 
@@ -35,12 +34,8 @@ protected:
     bool ComputeViewData() override;
 
 private:
-    CMultiDBFunc* SplTable(int index = 1) const;
     CInputContribution* Contribution() const;
-    std::vector<double> CavitySpl(int index) const;
     int TotalColumn(const CMultiDBFunc* spl) const;
 
-    QString m_splName[2];
-    QString m_spectrumName[2];
     QString m_contributionName;
 };

@@ -21,10 +21,7 @@ CCavPcPartView::CCavPcPartView(CHSEAResultData* result, const QString& cavity, A
 {
     m_shells = std::make_unique<CCavPcView>(result, cavity, std::move(announce), 0);
     BuildPartRowTable();
-    QStringList rows;
-    for (int i = 0; i < m_rows.GetCount(); ++i)
-        rows << m_rows.GetAt(i);
-    PrepareRowState(CCavViewPalette::RowColors(rows, 0, 350, 160, 1, 80, 3, CCavViewPalette::SettingsSeed()));
+    PrepareRowState(CCavViewPalette::RowColors(RowNames(), 0, 350, 160, 1, 80, 3, CCavViewPalette::SettingsSeed()));
     UpdateView();
 }
 
@@ -245,17 +242,5 @@ QString CCavPcPartView::WriteCurrentData() const
         return text;
     text += (m_view == kTransmission ? QStringLiteral("Transmission Power [%1] [%]\n")
                                      : QStringLiteral("Absorbed Power [%1] [%]\n")).arg(m_cavity);
-    text += QStringLiteral("Freq.[Hz]");
-    for (int r = 0; r < data->GetSubsystemCount(); ++r)
-        text += QLatin1Char('\t') + data->GetSubsystem(r);
-    text += QLatin1Char('\n');
-    for (int b = 0; b < data->GetDataCount(); ++b) {
-        text += G(data->DataIndex(b));
-        for (int r = 0; r < data->GetSubsystemCount(); ++r) {
-            const double v = data->DataValue(b, r);
-            text += v == kEmptyPart ? QStringLiteral("\t0") : QLatin1Char('\t') + G(v);
-        }
-        text += QLatin1Char('\n');
-    }
-    return text;
+    return text + TableText(*data, AllColumns(*data), kEmptyPart);
 }

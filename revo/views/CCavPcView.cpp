@@ -33,11 +33,6 @@ QString Plain(QString name)
     return name;
 }
 
-QString WeightedDb(int weighting)
-{
-    return weighting == 1 ? QStringLiteral("dB(A) (ref=2E-5Pa)") : QStringLiteral("dB (ref=2E-5Pa)");
-}
-
 /// The row of a shell in the cavity power contribution, its name matched with or without mark.
 int ShellIndex(const CCavPowerCont* cpc, const QString& plain)
 {
@@ -67,15 +62,12 @@ int ColumnOf(const CZoVecFunc* f, const QString& plain)
 } // namespace
 
 CCavPcView::CCavPcView(CHSEAResultData* result, const QString& cavity, Announce announce, int weighting)
-    : CCavViewBase(result, cavity, std::move(announce), weighting)
+    : CCavSplViewBase(result, cavity, std::move(announce), weighting)
 {
     FillResultTables(1);
     BuildRowTable();
     BuildNonModelRowTable();
-    QStringList rows;
-    for (int i = 0; i < m_rows.GetCount(); ++i)
-        rows << m_rows.GetAt(i);
-    PrepareRowState(CCavViewPalette::RowColors(rows, 0, 350, 160, 1, 80, 3, CCavViewPalette::SettingsSeed()));
+    PrepareRowState(CCavViewPalette::RowColors(RowNames(), 0, 350, 160, 1, 80, 3, CCavViewPalette::SettingsSeed()));
     UpdateView();
 }
 
@@ -104,14 +96,6 @@ void CCavPcView::FillResultTables(int index)
     AnnounceSince(result, before);
 }
 
-CMultiDBFunc* CCavPcView::SplTable(int index) const
-{
-    const CHSEAResultData* result = index == 1 ? m_pResult : m_pReference;
-    return !result || m_splName[index].isEmpty()
-               ? nullptr
-               : DynamicDowncast<CMultiDBFunc>(result->FindOneChild(m_splName[index]));
-}
-
 std::vector<double> CCavPcView::SplTotals(int index) const
 {
     const CMultiDBFunc* spl = SplTable(index);
@@ -121,19 +105,6 @@ std::vector<double> CCavPcView::SplTotals(int index) const
     const int total = spl->GetSubsystemCount() - 1;
     for (int b = 0; b < spl->GetDataCount() && size_t(b) < out.size(); ++b)
         out[size_t(b)] = spl->DataValue(b, total);
-    return out;
-}
-
-std::vector<double> CCavPcView::CavitySpl(int index) const
-{
-    const CHSEAResultData* result = index == 1 ? m_pResult : m_pReference;
-    const auto* f = !result || m_spectrumName[index].isEmpty()
-                        ? nullptr
-                        : DynamicDowncast<CZoFunc>(result->FindOneChild(m_spectrumName[index]));
-    std::vector<double> out;
-    if (f)
-        for (int b = 0; b < f->GetDataCount(); ++b)
-            out.push_back(f->DataValue(b));
     return out;
 }
 
@@ -379,30 +350,14 @@ std::vector<double> CCavPcView::RowAbsorptionCoefficients(int row) const
     return a;
 }
 
-void CCavPcView::GetNormalizationLevels(std::vector<double>& viewed, std::vector<double>& reference) const
-{
-    viewed.clear();
-    reference.clear();
-    if (!m_pReference)
-        return;
-    viewed = CavitySpl(1);
-    reference = CavitySpl(0);
-}
-
 CCavViewBase::Difference CCavPcView::MakeDifference() const
 {
+    constexpr double kThreshold = 0.01;
+    if (m_view != kTrimAbsorption && m_pReference && SplTable(0))
+        return ReferenceDifference(kThreshold, Difference().color);
     Difference d;
     const int bands = m_pResult->GetFreqCount();
-    constexpr double kThreshold = 0.01;
-    if (m_view != kTrimAbsorption && m_pReference && SplTable(0)) {
-        const std::vector<double> viewed = CavitySpl(1), reference = CavitySpl(0);
-        d.present = true;
-        for (int b = 0; b < bands; ++b) {
-            const double v = size_t(b) < viewed.size() ? viewed[size_t(b)] : kNoLevel;
-            const double r = size_t(b) < reference.size() ? reference[size_t(b)] : kNoLevel;
-            d.values.push_back(v <= kNoLevel || r <= kNoLevel ? kNoLevel : CCavViewSeries::Thresholded(v - r, kThreshold));
-        }
-    } else if ((m_view == kContribution || m_view == kEachPart) && m_changed && m_currentData) {
+    if ((m_view == kContribution || m_view == kEachPart) && m_changed && m_currentData) {
         d.present = true;
         for (int b = 0; b < bands; ++b)
             d.values.push_back(CCavViewSeries::Thresholded(m_changedTotal->DataValue(b) - m_overall->DataValue(b), kThreshold));
@@ -550,34 +505,15 @@ bool CCavPcView::ComputeViewData()
 
 QString CCavPcView::WriteCurrentData() const
 {
+    if (m_view == kSpl)
+        return SplText();
     QString text;
-    const CMultiDBFunc* spl = SplTable();
-    const bool weighted = m_weighting == 1;
-    if (m_view == kSpl) {
-        if (!spl)
-            return text;
-        text += QStringLiteral("SPLs [%1] [%2]\n").arg(m_cavity, WeightedDb(m_weighting));
-        text += QStringLiteral("Freq.[Hz]");
-        for (int j = 0; j < spl->GetSubsystemCount(); ++j)
-            text += QLatin1Char('\t') + spl->GetSubsystem(j);
-        text += QLatin1Char('\n');
-        for (int b = 0; b < spl->GetDataCount(); ++b) {
-            text += G(spl->DataIndex(b));
-            for (int j = 0; j < spl->GetSubsystemCount(); ++j) {
-                const double level = spl->DataValue(b, j);
-                text += QLatin1Char('\t') + G(weighted && level > kNoLevel ? level + AWeight(b) : level);
-            }
-            text += QLatin1Char('\n');
-        }
-        return text;
-    }
     const CZoVecFunc* data = m_currentData.get();
     if (!data)
         return text;
     switch (m_view) {
     case kSplContribution:
-        text += QStringLiteral("Power Contribution [%1] [%2]\n")
-                    .arg(m_cavity, weighted ? QStringLiteral("dB(A) (ref=2E-5Pa)") : QStringLiteral("dB (ref=2E-5Pa)"));
+        text += QStringLiteral("Power Contribution [%1] [%2]\n").arg(m_cavity, WeightedDb(m_weighting));
         break;
     case kContribution: text += QStringLiteral("Power Contribution [%1] [%]\n").arg(m_cavity); break;
     case kEachPart: text += QStringLiteral("Transmission Power [%1] [%]\n").arg(m_cavity); break;
@@ -602,17 +538,5 @@ QString CCavPcView::WriteCurrentData() const
         if (connected)
             selected.push_back(r);
     }
-    text += QStringLiteral("Freq.[Hz]");
-    for (int r : selected)
-        text += QLatin1Char('\t') + data->GetSubsystem(r);
-    text += QLatin1Char('\n');
-    for (int b = 0; b < data->GetDataCount(); ++b) {
-        text += G(data->DataIndex(b));
-        for (int r : selected) {
-            const double v = data->DataValue(b, r);
-            text += v == 0.0 ? QStringLiteral("\t0") : QLatin1Char('\t') + G(v);
-        }
-        text += QLatin1Char('\n');
-    }
-    return text;
+    return text + TableText(*data, selected, 0.0);
 }

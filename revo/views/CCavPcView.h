@@ -15,7 +15,7 @@ class CCavPowerCont;
 class CHSEAPowerContribution;
 class CMultiDBFunc;
 
-class CCavPcView : public CCavViewBase {
+class CCavPcView : public CCavSplViewBase {
 public:
     enum View { kSplContribution = 0, kContribution = 1, kSpl = 2, kEachPart = 3, kTrimAbsorption = 4 };
 
@@ -34,7 +34,6 @@ public:
     bool IsPercentView(int view) const override { return view == kContribution || view == kEachPart; }
     Difference MakeDifference() const override;
     QStringList GetHintLabels() const override;
-    void GetNormalizationLevels(std::vector<double>& viewed, std::vector<double>& reference) const override;
     /// A new reference clears the user factors as well.
     void SetReferenceAndReset(const QString& name);
 
@@ -64,7 +63,6 @@ protected:
 private:
     void BuildRowTable();
     void BuildNonModelRowTable();
-    CMultiDBFunc* SplTable(int index = 1) const;
     CHSEAPowerContribution* PowerContribution() const;
     /// The column of row r in the SPLs table, -1 when none.
     int SplColumn(const CMultiDBFunc* spl, int row) const;
@@ -74,10 +72,7 @@ private:
     void FillAbsorptionCoefficients(const QString& shell, CZoVecFunc& cavityFunc, double* out, int count) const;
     CZoVecFunc* ModelCavityFunc(bool warn) const;
     std::unique_ptr<CZoVecFunc> NewRowFunction(const QString& name) const;
-    std::vector<double> CavitySpl(int index) const;
 
-    QString m_splName[2];
-    QString m_spectrumName[2];
     QString m_powerContName;
     std::unique_ptr<CCavPowerCont> m_cavPowerCont[2];
     CZoSubsystemTable m_nonModelRows;

@@ -1,15 +1,18 @@
 #include "views/CCavViewBase.h"
+#include "views/CCavViewSeries.h"
 
 #include "element/CZoFunc.h"
 #include "element/CZoVecFunc.h"
 #include "element/ElementTypes.h"
 #include "gfx/CGfxCalc.h"
 #include "gfx/CGfxUtil.h"
+#include "model/CDBFunc.h"
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
 #include "model/IRevoProjectContext.h"
 #include "model/RevoStringIds.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -127,6 +130,14 @@ void CCavViewBase::PrepareRowState(const std::vector<uint32_t>& colors)
     m_colors.resize(n + 1, 0);
 }
 
+QStringList CCavViewBase::RowNames() const
+{
+    QStringList rows;
+    for (int i = 0; i < m_rows.GetCount(); ++i)
+        rows << m_rows.GetAt(i);
+    return rows;
+}
+
 void CCavViewBase::NewViewData(const QString& title, const QString& axisTitle)
 {
     const int bands = m_pResult->GetFreqCount();
@@ -172,4 +183,104 @@ QString CCavViewBase::Plain(QString name)
 QString CCavViewBase::G(double value)
 {
     return QString::asprintf("%g", value);
+}
+
+QString CCavViewBase::TableText(const CZoVecFunc& data, const std::vector<int>& columns, double shownAsZero)
+{
+    QString text = QStringLiteral("Freq.[Hz]");
+    for (int r : columns)
+        text += QLatin1Char('\t') + data.GetSubsystem(r);
+    text += QLatin1Char('\n');
+    for (int b = 0; b < data.GetDataCount(); ++b) {
+        text += G(data.DataIndex(b));
+        for (int r : columns) {
+            const double v = data.DataValue(b, r);
+            text += v == shownAsZero ? QStringLiteral("\t0") : QLatin1Char('\t') + G(v);
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+std::vector<int> CCavViewBase::AllColumns(const CZoVecFunc& data)
+{
+    std::vector<int> columns(size_t(std::max(data.GetSubsystemCount(), 0)));
+    for (size_t r = 0; r < columns.size(); ++r)
+        columns[r] = int(r);
+    return columns;
+}
+
+// --- viewers over an SPLs table --------------------------------------------------------------------
+
+CMultiDBFunc* CCavSplViewBase::SplTable(int index) const
+{
+    const CHSEAResultData* result = index == 1 ? m_pResult : m_pReference;
+    return !result || m_splName[index].isEmpty()
+               ? nullptr
+               : DynamicDowncast<CMultiDBFunc>(result->FindOneChild(m_splName[index]));
+}
+
+std::vector<double> CCavSplViewBase::CavitySpl(int index) const
+{
+    const CHSEAResultData* result = index == 1 ? m_pResult : m_pReference;
+    const auto* f = !result || m_spectrumName[index].isEmpty()
+                        ? nullptr
+                        : DynamicDowncast<CZoFunc>(result->FindOneChild(m_spectrumName[index]));
+    std::vector<double> out;
+    if (f)
+        for (int b = 0; b < f->GetDataCount(); ++b)
+            out.push_back(f->DataValue(b));
+    return out;
+}
+
+void CCavSplViewBase::GetNormalizationLevels(std::vector<double>& viewed, std::vector<double>& reference) const
+{
+    viewed.clear();
+    reference.clear();
+    if (!m_pReference)
+        return;
+    viewed = CavitySpl(1);
+    reference = CavitySpl(0);
+}
+
+QString CCavSplViewBase::SplText() const
+{
+    QString text;
+    const CMultiDBFunc* spl = SplTable();
+    if (!spl)
+        return text;
+    text += QStringLiteral("SPLs [%1] [%2]\n").arg(m_cavity, WeightedDb(m_weighting));
+    text += QStringLiteral("Freq.[Hz]");
+    for (int j = 0; j < spl->GetSubsystemCount(); ++j)
+        text += QLatin1Char('\t') + spl->GetSubsystem(j);
+    text += QLatin1Char('\n');
+    for (int b = 0; b < spl->GetDataCount(); ++b) {
+        text += G(spl->DataIndex(b));
+        for (int j = 0; j < spl->GetSubsystemCount(); ++j) {
+            const double level = spl->DataValue(b, j);
+            text += QLatin1Char('\t') + G(m_weighting == 1 && level > kNoLevel ? level + AWeight(b) : level);
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+CCavViewBase::Difference CCavSplViewBase::ReferenceDifference(double threshold, uint32_t color) const
+{
+    Difference d;
+    const int bands = m_pResult->GetFreqCount();
+    const std::vector<double> viewed = CavitySpl(1), reference = CavitySpl(0);
+    d.present = true;
+    d.color = color;
+    for (int b = 0; b < bands; ++b) {
+        const double v = size_t(b) < viewed.size() ? viewed[size_t(b)] : kNoLevel;
+        const double r = size_t(b) < reference.size() ? reference[size_t(b)] : kNoLevel;
+        d.values.push_back(v <= kNoLevel || r <= kNoLevel ? kNoLevel : CCavViewSeries::Thresholded(v - r, threshold));
+    }
+    return d;
+}
+
+QString CCavSplViewBase::WeightedDb(int weighting)
+{
+    return weighting == 1 ? QStringLiteral("dB(A) (ref=2E-5Pa)") : QStringLiteral("dB (ref=2E-5Pa)");
 }

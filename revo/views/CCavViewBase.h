@@ -19,6 +19,7 @@
 class CHSEAProject;
 class CHSEAResultData;
 class CMElement;
+class CMultiDBFunc;
 class CZoFunc;
 class CZoVecFunc;
 
@@ -110,6 +111,8 @@ protected:
     virtual bool ComputeViewData() = 0;
     /// Sizes the factors, check states and colours to the rows.
     void PrepareRowState(const std::vector<uint32_t>& colors);
+    /// The rows' names, in row order (what the row colours are seeded from).
+    QStringList RowNames() const;
     /// New functions over the rows with the viewed result's bands.
     void NewViewData(const QString& title, const QString& axisTitle);
     double AWeight(int band) const;
@@ -123,6 +126,11 @@ protected:
     static double Decibel(double sum);
     static QString Plain(QString name);
     static QString G(double value);
+    /// The frequency column and the data's `columns`, one line a band; a value equal to
+    /// `shownAsZero` is written "0".
+    static QString TableText(const CZoVecFunc& data, const std::vector<int>& columns, double shownAsZero);
+    /// Every column of the data.
+    static std::vector<int> AllColumns(const CZoVecFunc& data);
 
     CHSEAResultData* m_pResult;
     CHSEAResultData* m_pReference = nullptr;
@@ -142,4 +150,29 @@ protected:
     std::unique_ptr<CZoFunc> m_changedTotal;
     QString m_title;
     QString m_axisTitle;
+};
+
+// The viewers whose rows come from an SPLs table of the result (input and power contribution):
+// that table and the cavity's SPL spectrum, for the viewed result (index 1) and the reference
+// (index 0), kept by name and looked up on each use, so that a re-solve that deletes them never
+// leaves the viewer pointing at freed tables.
+class CCavSplViewBase : public CCavViewBase {
+public:
+    /// The cavity's SPL spectra of the viewed result and the reference; empty without a reference.
+    void GetNormalizationLevels(std::vector<double>& viewed, std::vector<double>& reference) const override;
+
+protected:
+    using CCavViewBase::CCavViewBase;
+
+    CMultiDBFunc* SplTable(int index = 1) const;
+    std::vector<double> CavitySpl(int index) const;
+    /// The SPL view's text: the whole SPLs table, A-weighted when the viewer is.
+    QString SplText() const;
+    /// The viewed minus the reference cavity SPL per band (thresholded), drawn in `color`.
+    Difference ReferenceDifference(double threshold, uint32_t color) const;
+    /// The level unit of the dB views and the SPL text.
+    static QString WeightedDb(int weighting);
+
+    QString m_splName[2];
+    QString m_spectrumName[2];
 };

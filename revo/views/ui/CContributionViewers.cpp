@@ -11,6 +11,7 @@
 #include "model/CHSEAResultData.h"
 #include "trim/CZoTrimDatabase.h"
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -59,6 +60,14 @@ bool CContributionViewers::IsContributionCommand(int command)
     case 9500: case 9600: case 9700: case 9900: case 10000: return true;
     default: return false;
     }
+}
+
+void CContributionViewers::PrepareWindow(QDialog& window, const CHSEAResultData& result)
+{
+    window.setAttribute(Qt::WA_DeleteOnClose);
+    window.setModal(false);
+    const CMElement* project = result.GetParent();
+    window.setWindowTitle((project ? project->GetName() : QString()) + QStringLiteral(" - ") + result.GetName());
 }
 
 QWidget* CContributionViewers::Find(int command, const CHSEAResultData* result)

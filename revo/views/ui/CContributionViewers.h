@@ -6,6 +6,7 @@
 #include <QString>
 
 class CHSEAResultData;
+class QDialog;
 class QWidget;
 
 class CContributionViewers {
@@ -20,4 +21,6 @@ public:
     static void CloseAll(const CHSEAResultData* result);
     /// True for the commands this opens.
     static bool IsContributionCommand(int command);
+    /// What every viewer window is: modeless, deleted when closed, titled "project - result".
+    static void PrepareWindow(QDialog& window, const CHSEAResultData& result);
 };

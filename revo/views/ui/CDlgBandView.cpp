@@ -1,15 +1,14 @@
 #include "views/ui/CDlgBandView.h"
+#include "views/ui/CContributionViewers.h"
+#include "views/ui/CViewClipboard.h"
 
 #include "views/CBandContView.h"
 
 #include "graph/CGraphBarChart.h"
 #include "model/CHSEAResultData.h"
 
-#include <QApplication>
 #include <QButtonGroup>
-#include <QClipboard>
 #include <QComboBox>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -22,11 +21,7 @@ CDlgBandViewBase::CDlgBandViewBase(CBandContView* view, std::unique_ptr<CBandCon
                                    QWidget* parent)
     : QDialog(parent), m_owned(std::move(owned)), m_view(m_owned ? m_owned.get() : view), m_bottomSpace(bottomSpace)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    CHSEAResultData* result = m_view->GetResult();
-    const CMElement* project = result->GetParent();
-    setWindowTitle((project ? project->GetName() : QString()) + QStringLiteral(" - ") + result->GetName());
+    CContributionViewers::PrepareWindow(*this, *m_view->GetResult());
 
     m_graph = new CGraphBarChart(this);
     m_graph->SetStacked(false);
@@ -51,22 +46,9 @@ CDlgBandViewBase::CDlgBandViewBase(CBandContView* view, std::unique_ptr<CBandCon
         m_view->SetMode(mode);
         Refresh();
     });
-    connect(m_copyText, &QPushButton::clicked, this, [this] {
-        if (!CopyCurrentData())
-            QMessageBox::warning(this, windowTitle(), tr("The clipboard could not be opened."));
-        else
-            QMessageBox::information(this, windowTitle(), tr("The data were copied to the clipboard."));
-    });
-    connect(m_copyImage, &QPushButton::clicked, this, [this] {
-        QClipboard* clipboard = QApplication::clipboard();
-        const QImage image = m_graph->Grab();
-        if (!clipboard || image.isNull()) {
-            QMessageBox::critical(this, windowTitle(), tr("The chart could not be copied."));
-            return;
-        }
-        clipboard->setImage(image);
-        QMessageBox::information(this, windowTitle(), tr("The chart was copied to the clipboard."));
-    });
+    connect(m_copyText, &QPushButton::clicked, this,
+            [this] { CViewClipboard::ReportTextCopy(this, CopyCurrentData()); });
+    connect(m_copyImage, &QPushButton::clicked, this, [this] { CViewClipboard::CopyChartImage(this, m_graph->Grab()); });
     resize(640, 460);
 }
 
@@ -134,12 +116,7 @@ void CDlgBandViewBase::Refresh()
 
 bool CDlgBandViewBase::CopyCurrentData()
 {
-    QClipboard* clipboard = QApplication::clipboard();
-    if (!clipboard)
-        return false;
-    const QString text = m_view->WriteCurrentData();
-    clipboard->setText(text);
-    return clipboard->text() == text;
+    return CViewClipboard::CopyTextChecked(m_view->WriteCurrentData());
 }
 
 void CDlgBandViewBase::resizeEvent(QResizeEvent* event)

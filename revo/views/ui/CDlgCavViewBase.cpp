@@ -1,4 +1,6 @@
 #include "views/ui/CDlgCavViewBase.h"
+#include "views/ui/CContributionViewers.h"
+#include "views/ui/CViewClipboard.h"
 
 #include "views/CCavViewBase.h"
 #include "views/CCavViewSeries.h"
@@ -9,15 +11,12 @@
 #include "graph/CGraphChart.h"
 #include "model/CHSEAResultData.h"
 
-#include <QApplication>
 #include <QButtonGroup>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QImage>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,11 +41,7 @@ CDlgCavViewBase::CDlgCavViewBase(CCavViewBase* view, std::unique_ptr<CCavViewBas
                                  const QStringList& viewLabels, QWidget* parent)
     : QDialog(parent), m_owned(std::move(owned)), m_view(m_owned ? m_owned.get() : view), m_bottomSpace(bottomSpace)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    CHSEAResultData* result = m_view->GetResult();
-    const CMElement* project = result->GetParent();
-    setWindowTitle((project ? project->GetName() : QString()) + QStringLiteral(" - ") + result->GetName());
+    CContributionViewers::PrepareWindow(*this, *m_view->GetResult());
 
     m_graph1 = new CGraphBarChart(this);
     m_graph1->SetStacked(true);
@@ -85,12 +80,8 @@ CDlgCavViewBase::CDlgCavViewBase(CCavViewBase* view, std::unique_ptr<CCavViewBas
         UpdateView();
     });
     connect(m_reference, qOverload<int>(&QComboBox::activated), this, &CDlgCavViewBase::OnReferenceChosen);
-    connect(m_copyText, &QPushButton::clicked, this, [this] {
-        if (!CopyCurrentData())
-            QMessageBox::warning(this, windowTitle(), tr("The clipboard could not be opened."));
-        else
-            QMessageBox::information(this, windowTitle(), tr("The data were copied to the clipboard."));
-    });
+    connect(m_copyText, &QPushButton::clicked, this,
+            [this] { CViewClipboard::ReportTextCopy(this, CopyCurrentData()); });
     connect(m_copyImage, &QPushButton::clicked, this, &CDlgCavViewBase::CopyImage);
     connect(m_graph1, &CGraphBarChart::Clicked, this, &CDlgCavViewBase::OnChartClicked);
     connect(m_graph1, &CGraphBarChart::Hovered, this, &CDlgCavViewBase::OnChartHovered);
@@ -319,27 +310,14 @@ void CDlgCavViewBase::ShowDataTip()
 
 bool CDlgCavViewBase::CopyCurrentData()
 {
-    QClipboard* clipboard = QApplication::clipboard();
-    if (!clipboard)
-        return false;
     const QString text = m_view->WriteCurrentData();
-    if (text.isEmpty())
-        return false;
-    clipboard->setText(text);
-    return clipboard->text() == text;
+    return !text.isEmpty() && CViewClipboard::CopyTextChecked(text);
 }
 
 void CDlgCavViewBase::CopyImage()
 {
     QWidget* chart = m_graph1->isVisible() ? static_cast<QWidget*>(m_graph1) : static_cast<QWidget*>(m_graph2);
-    const QImage image = chart->grab().toImage();
-    QClipboard* clipboard = QApplication::clipboard();
-    if (image.isNull() || !clipboard) {
-        QMessageBox::critical(this, windowTitle(), tr("The chart could not be copied."));
-        return;
-    }
-    clipboard->setImage(image);
-    QMessageBox::information(this, windowTitle(), tr("The chart was copied to the clipboard."));
+    CViewClipboard::CopyChartImage(this, chart->grab().toImage());
 }
 
 void CDlgCavViewBase::resizeEvent(QResizeEvent* event)

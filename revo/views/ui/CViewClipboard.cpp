@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
 
@@ -36,6 +38,38 @@ bool CViewClipboard::CopyWindowBitmapWithMessage(QWidget* window)
 void CViewClipboard::CopyText(const QString& text)
 {
     QApplication::clipboard()->setText(text);
+}
+
+bool CViewClipboard::CopyTextChecked(const QString& text)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setText(text);
+    return clipboard->text() == text;
+}
+
+void CViewClipboard::ReportTextCopy(QWidget* dialog, bool copied)
+{
+    const QString title = dialog->windowTitle();
+    if (!copied)
+        QMessageBox::warning(dialog, title, QCoreApplication::translate("CViewClipboard", "The clipboard could not be opened."));
+    else
+        QMessageBox::information(dialog, title,
+                                 QCoreApplication::translate("CViewClipboard", "The data were copied to the clipboard."));
+}
+
+void CViewClipboard::CopyChartImage(QWidget* dialog, const QImage& image)
+{
+    const QString title = dialog->windowTitle();
+    QClipboard* clipboard = QApplication::clipboard();
+    if (image.isNull() || !clipboard) {
+        QMessageBox::critical(dialog, title, QCoreApplication::translate("CViewClipboard", "The chart could not be copied."));
+        return;
+    }
+    clipboard->setImage(image);
+    QMessageBox::information(dialog, title,
+                             QCoreApplication::translate("CViewClipboard", "The chart was copied to the clipboard."));
 }
 
 int CViewClipboard::Message(const QString& text, unsigned flags)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QImage;
 class QWidget;
 
 namespace CViewClipboard {
@@ -13,6 +14,13 @@ bool CopyWindowBitmapToClipboard(QWidget* window);
 bool CopyWindowBitmapWithMessage(QWidget* window);
 /// Puts plain text on the clipboard.
 void CopyText(const QString& text);
+/// Puts plain text on the clipboard; false without a clipboard or when the text did not arrive.
+bool CopyTextChecked(const QString& text);
+/// A viewer dialog's Copy button: whether its text was copied, in a message box over `dialog`.
+void ReportTextCopy(QWidget* dialog, bool copied);
+/// A viewer dialog's Image button: the chart's picture on the clipboard, then a message box over
+/// `dialog` (an error when there is no picture or no clipboard).
+void CopyChartImage(QWidget* dialog, const QImage& image);
 /// A message of the result views (text and the model program's message flags).
 int Message(const QString& text, unsigned flags);
 /// True when the program was started by a user (messages about copies are shown).

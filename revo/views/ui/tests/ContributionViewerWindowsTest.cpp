@@ -25,6 +25,7 @@
 #include "graph/CGraphChart.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -173,6 +174,32 @@ TEST_F(ContributionViewerWindowsTest, BandWindowsShowAtMostTwentyBarsOfTheAutoma
     const CDlgBandViewBase::Scale levels = CDlgBandViewBase::FitScale({85.3, 60.0, 40.2, -307.0}, CBandContView::kDecibel);
     EXPECT_EQ(levels.max, 86.0);
     EXPECT_EQ(levels.min, 40.0);
+}
+
+TEST_F(ContributionViewerWindowsTest, CopyPutsTheViewersTextOnTheClipboard)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    ASSERT_NE(clipboard, nullptr);
+
+    CRevoCavIcViewAuto* cavity = CRevoCavIcViewAuto::Open(m_result, kCabin, nullptr);
+    ASSERT_NE(cavity, nullptr);
+    CDlgCavIcView cavityWindow(cavity->View());
+    for (int view : {int(CCavIcView::kSplContribution), int(CCavIcView::kSpl)}) {
+        cavity->View().SetView(view);
+        clipboard->clear();
+        const QString text = cavity->View().WriteCurrentData();
+        ASSERT_FALSE(text.isEmpty()) << view;
+        EXPECT_TRUE(cavityWindow.CopyCurrentData()) << view;
+        EXPECT_EQ(clipboard->text(), text) << view;
+    }
+
+    CRevoPcViewAuto* band = CRevoPcViewAuto::Open(m_result, kCabin, nullptr);
+    ASSERT_NE(band, nullptr);
+    CDlgPcView bandWindow(static_cast<CPcView&>(band->View()));
+    band->SetFreqIndex(2);
+    clipboard->clear();
+    EXPECT_TRUE(bandWindow.CopyCurrentData());
+    EXPECT_EQ(clipboard->text(), band->View().WriteCurrentData());
 }
 
 TEST_F(ContributionViewerWindowsTest, OneWindowOfAKindPerResultAndTheyCloseWithTheResult)
