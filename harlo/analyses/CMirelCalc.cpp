@@ -450,30 +450,19 @@ void CMirelCalc::CheckAbort()
 
 void CMirelCalc::StopAll()
 {
-    m_control.Abort();
-    auto anyRunning = [this] {
+    const auto anyRunning = [this] {
         for (const auto& item : m_items) {
             if (item->thread && item->thread->IsRunning())
                 return true;
         }
         return false;
     };
-    auto waitFor = [&](int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (anyRunning() && std::chrono::steady_clock::now() < end) {
-            if (m_progress && m_progress->GetSink())
-                m_progress->GetSink()->PumpMessages();
-            m_control.WaitForEvent(50);
-        }
-    };
-    // Workers stop at their next check; one waiting on a busy model program is freed by ending
-    // that process, first asked to end, then killed. Threads are never killed.
-    waitFor(kStopGraceMs);
-    for (bool force : {false, true}) {
-        if (!anyRunning())
-            break;
-        for (const auto& item : m_items)
-            item->SignalProcess(force);
-        waitFor(kStopGraceMs);
-    }
+    // A worker waiting on a busy model program is freed by ending that process.
+    m_control.StopWorkers(
+        m_progress, anyRunning,
+        [this](bool force) {
+            for (const auto& item : m_items)
+                item->SignalProcess(force);
+        },
+        kStopGraceMs, kStopGraceMs);
 }
