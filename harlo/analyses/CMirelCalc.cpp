@@ -412,13 +412,7 @@ bool CMirelCalc::Admit()
         return false;
     }
     // An unreadable memory status admits by processors alone (CEtlAdmission), never waits forever.
-    EtlAdmissionInput in;
-    in.running = running;
-    in.processors = m_processors;
-    in.lastLimit = m_lastLimit;
-    in.maxPeakBytes = peak;
-    in.memory = CEtlAdmission::ReadMemory();
-    const EtlAdmissionDecision d = CEtlAdmission::Decide(in);
+    const EtlAdmissionDecision d = CEtlAdmission::DecideNow(running, m_processors, m_lastLimit, peak);
     SetProgressStatus(m_progress, d.status, true);
     if (d.admit)
         return true;

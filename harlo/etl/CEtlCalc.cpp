@@ -304,13 +304,7 @@ void CEtlCalc::ShowStatus(int running, uint64_t maxPeak)
 {
     if (!m_pProgress)
         return;
-    EtlAdmissionInput in;
-    in.running = running;
-    in.processors = m_processors;
-    in.lastLimit = m_lastLimit;
-    in.maxPeakBytes = maxPeak;
-    in.memory = CEtlAdmission::ReadMemory();
-    SetProgressStatus(m_pProgress, CEtlAdmission::Decide(in).status, true);
+    SetProgressStatus(m_pProgress, CEtlAdmission::DecideNow(running, m_processors, m_lastLimit, maxPeak).status, true);
 }
 
 void CEtlCalc::StopAll()
@@ -443,13 +437,7 @@ bool CEtlCalc::AdmitModelThread(const QString& projectFile)
         Pump();
         return false;
     }
-    EtlAdmissionInput in;
-    in.running = running;
-    in.processors = m_processors;
-    in.lastLimit = m_lastLimit;
-    in.maxPeakBytes = maxPeak;
-    in.memory = CEtlAdmission::ReadMemory();
-    const EtlAdmissionDecision d = CEtlAdmission::Decide(in);
+    const EtlAdmissionDecision d = CEtlAdmission::DecideNow(running, m_processors, m_lastLimit, maxPeak);
     SetProgressStatus(m_pProgress, d.status, true);
     if (d.admit && !sameFileBusy)
         return true;
@@ -603,17 +591,13 @@ bool CEtlCalc::AdmitItemThread()
         Pump();
         return false;
     }
-    EtlAdmissionInput in;
-    in.running = m_items.CountRunningThreads();
-    in.processors = m_processors;
-    in.lastLimit = m_lastLimit;
-    in.maxPeakBytes = m_items.GetMaxPeakMemory();
-    in.memory = CEtlAdmission::ReadMemory();
-    const EtlAdmissionDecision d = CEtlAdmission::Decide(in);
+    const int running = m_items.CountRunningThreads();
+    const EtlAdmissionDecision d =
+        CEtlAdmission::DecideNow(running, m_processors, m_lastLimit, m_items.GetMaxPeakMemory());
     SetProgressStatus(m_pProgress, d.status, true);
     if (d.admit)
         return true;
-    m_lastLimit = in.running;
+    m_lastLimit = running;
     Pump();
     return false;
 }
