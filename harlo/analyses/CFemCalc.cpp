@@ -196,14 +196,19 @@ void CFemCalc::EndRevo()
     m_revoModel = nullptr;
 }
 
-bool CFemCalc::ReadDensityFromRevo(CHarloModelData& model, const QString& plate, double* density, double* thickness)
+bool CFemCalc::ReadAseaData(CHarloModelData& model, CRevoASEAData* asea)
 {
     CRevoManager* revo = Revo(model);
     if (!revo)
         return false;
+    revo->GetASEAData(asea, -1);
+    return asea->HasDispatch();
+}
+
+bool CFemCalc::ReadDensityFromRevo(CHarloModelData& model, const QString& plate, double* density, double* thickness)
+{
     CRevoASEAData asea;
-    revo->GetASEAData(&asea, -1);
-    if (!asea.HasDispatch())
+    if (!ReadAseaData(model, &asea))
         return false;
     *density = asea.GetPlateDensity(plate);
     *thickness = asea.GetPlateThickness(plate);
@@ -213,12 +218,8 @@ bool CFemCalc::ReadDensityFromRevo(CHarloModelData& model, const QString& plate,
 bool CFemCalc::ReadMaterialFromRevo(CHarloModelData& model, const QString& plate, int bands,
                                     FemPlateMaterial* material)
 {
-    CRevoManager* revo = Revo(model);
-    if (!revo)
-        return false;
     CRevoASEAData asea;
-    revo->GetASEAData(&asea, -1);
-    if (!asea.HasDispatch())
+    if (!ReadAseaData(model, &asea))
         return false;
     material->youngs = asea.GetPlateYoungsModulus1(plate, -1);
     material->youngsByBand.resize(size_t(bands));

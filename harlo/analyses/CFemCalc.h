@@ -18,6 +18,7 @@
 class CHarloModelData;
 class CHarloProject;
 class CHarloSystem;
+class CRevoASEAData;
 class CRevoManager;
 class CZoVecFunc;
 
@@ -82,6 +83,8 @@ private:
     bool ReadMaterialFromRevo(CHarloModelData& model, const QString& plate, int bands, FemPlateMaterial* material);
     /// The model program of `model` (one process at a time: another model's process ends).
     CRevoManager* Revo(CHarloModelData& model);
+    /// The ASEA data of the model program of `model`; false when there is no program or no data.
+    bool ReadAseaData(CHarloModelData& model, CRevoASEAData* asea);
     void EndRevo();
 
     CHarloProject* m_project = nullptr;

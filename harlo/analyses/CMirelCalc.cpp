@@ -412,13 +412,7 @@ bool CMirelCalc::Admit()
         return false;
     }
     // An unreadable memory status admits by processors alone (CEtlAdmission), never waits forever.
-    EtlAdmissionInput in;
-    in.running = running;
-    in.processors = m_processors;
-    in.lastLimit = m_lastLimit;
-    in.maxPeakBytes = peak;
-    in.memory = CEtlAdmission::ReadMemory();
-    const EtlAdmissionDecision d = CEtlAdmission::Decide(in);
+    const EtlAdmissionDecision d = CEtlAdmission::DecideNow(running, m_processors, m_lastLimit, peak);
     SetProgressStatus(m_progress, d.status, true);
     if (d.admit)
         return true;
@@ -450,30 +444,19 @@ void CMirelCalc::CheckAbort()
 
 void CMirelCalc::StopAll()
 {
-    m_control.Abort();
-    auto anyRunning = [this] {
+    const auto anyRunning = [this] {
         for (const auto& item : m_items) {
             if (item->thread && item->thread->IsRunning())
                 return true;
         }
         return false;
     };
-    auto waitFor = [&](int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (anyRunning() && std::chrono::steady_clock::now() < end) {
-            if (m_progress && m_progress->GetSink())
-                m_progress->GetSink()->PumpMessages();
-            m_control.WaitForEvent(50);
-        }
-    };
-    // Workers stop at their next check; one waiting on a busy model program is freed by ending
-    // that process, first asked to end, then killed. Threads are never killed.
-    waitFor(kStopGraceMs);
-    for (bool force : {false, true}) {
-        if (!anyRunning())
-            break;
-        for (const auto& item : m_items)
-            item->SignalProcess(force);
-        waitFor(kStopGraceMs);
-    }
+    // A worker waiting on a busy model program is freed by ending that process.
+    m_control.StopWorkers(
+        m_progress, anyRunning,
+        [this](bool force) {
+            for (const auto& item : m_items)
+                item->SignalProcess(force);
+        },
+        kStopGraceMs, kStopGraceMs);
 }

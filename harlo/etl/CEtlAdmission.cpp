@@ -7,6 +7,17 @@
 
 #include <sched.h>
 
+EtlAdmissionDecision CEtlAdmission::DecideNow(int running, int processors, int lastLimit, uint64_t maxPeakBytes)
+{
+    EtlAdmissionInput in;
+    in.running = running;
+    in.processors = processors;
+    in.lastLimit = lastLimit;
+    in.maxPeakBytes = maxPeakBytes;
+    in.memory = ReadMemory();
+    return Decide(in);
+}
+
 EtlAdmissionDecision CEtlAdmission::Decide(const EtlAdmissionInput& in)
 {
     EtlAdmissionDecision d;

@@ -44,6 +44,8 @@ public:
     /// Admit when no entry is starting, fewer threads run than `processors`, and (when the
     /// memory is known) the memory needed is below the free memory less the reserve.
     static EtlAdmissionDecision Decide(const EtlAdmissionInput& in);
+    /// Decide with nothing starting and the machine's memory as it is now.
+    static EtlAdmissionDecision DecideNow(int running, int processors, int lastLimit, uint64_t maxPeakBytes);
     /// "Threads: %d/%s (Memory - Free: %dK Required: %dK)", "---" before the first refusal;
     /// "(Memory - unknown)" when the memory cannot be read.
     static QString StatusLine(int running, int lastLimit, const EtlMemoryStatus& memory, uint64_t freeKb,

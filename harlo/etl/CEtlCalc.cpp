@@ -304,19 +304,12 @@ void CEtlCalc::ShowStatus(int running, uint64_t maxPeak)
 {
     if (!m_pProgress)
         return;
-    EtlAdmissionInput in;
-    in.running = running;
-    in.processors = m_processors;
-    in.lastLimit = m_lastLimit;
-    in.maxPeakBytes = maxPeak;
-    in.memory = CEtlAdmission::ReadMemory();
-    SetProgressStatus(m_pProgress, CEtlAdmission::Decide(in).status, true);
+    SetProgressStatus(m_pProgress, CEtlAdmission::DecideNow(running, m_processors, m_lastLimit, maxPeak).status, true);
 }
 
 void CEtlCalc::StopAll()
 {
-    m_control.Abort();
-    auto anyRunning = [this] {
+    const auto anyRunning = [this] {
         for (int i = 0; i < m_items.GetSize(); ++i) {
             if (m_items.GetAt(i)->m_pThread && m_items.GetAt(i)->m_pThread->IsRunning())
                 return true;
@@ -327,26 +320,17 @@ void CEtlCalc::StopAll()
         }
         return false;
     };
-    auto waitFor = [&](int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (anyRunning() && std::chrono::steady_clock::now() < end) {
-            if (m_pProgress && m_pProgress->GetSink())
-                m_pProgress->GetSink()->PumpMessages();
-            m_control.WaitForEvent(50);
-        }
-    };
-    // Workers stop at their next check; one waiting on a model program that is busy or does not
-    // answer is freed by ending that process, first asked to end, then killed.
-    waitFor(m_stopGraceMs);
-    for (bool force : {false, true}) {
-        if (!anyRunning())
-            break;
-        for (int i = 0; i < m_items.GetSize(); ++i)
-            m_items.GetAt(i)->SignalProcess(force);
-        for (auto& run : m_models)
-            SignalModelProcess(*run, force);
-        waitFor(2000);
-    }
+    // A worker waiting on a model program that is busy or does not answer is freed by ending
+    // that process.
+    m_control.StopWorkers(
+        m_pProgress, anyRunning,
+        [this](bool force) {
+            for (int i = 0; i < m_items.GetSize(); ++i)
+                m_items.GetAt(i)->SignalProcess(force);
+            for (auto& run : m_models)
+                SignalModelProcess(*run, force);
+        },
+        m_stopGraceMs, 2000);
     // Every worker ends on its own now; none is killed.
     for (int i = 0; i < m_items.GetSize(); ++i)
         m_items.GetAt(i)->m_pThread.reset();
@@ -453,13 +437,7 @@ bool CEtlCalc::AdmitModelThread(const QString& projectFile)
         Pump();
         return false;
     }
-    EtlAdmissionInput in;
-    in.running = running;
-    in.processors = m_processors;
-    in.lastLimit = m_lastLimit;
-    in.maxPeakBytes = maxPeak;
-    in.memory = CEtlAdmission::ReadMemory();
-    const EtlAdmissionDecision d = CEtlAdmission::Decide(in);
+    const EtlAdmissionDecision d = CEtlAdmission::DecideNow(running, m_processors, m_lastLimit, maxPeak);
     SetProgressStatus(m_pProgress, d.status, true);
     if (d.admit && !sameFileBusy)
         return true;
@@ -613,17 +591,13 @@ bool CEtlCalc::AdmitItemThread()
         Pump();
         return false;
     }
-    EtlAdmissionInput in;
-    in.running = m_items.CountRunningThreads();
-    in.processors = m_processors;
-    in.lastLimit = m_lastLimit;
-    in.maxPeakBytes = m_items.GetMaxPeakMemory();
-    in.memory = CEtlAdmission::ReadMemory();
-    const EtlAdmissionDecision d = CEtlAdmission::Decide(in);
+    const int running = m_items.CountRunningThreads();
+    const EtlAdmissionDecision d =
+        CEtlAdmission::DecideNow(running, m_processors, m_lastLimit, m_items.GetMaxPeakMemory());
     SetProgressStatus(m_pProgress, d.status, true);
     if (d.admit)
         return true;
-    m_lastLimit = in.running;
+    m_lastLimit = running;
     Pump();
     return false;
 }

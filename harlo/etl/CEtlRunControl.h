@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+
+class CProgressState;
 
 class CEtlRunControl {
 public:
@@ -40,6 +43,13 @@ public:
     }
     /// Waits up to `ms` for a Notify since the last wait; true when one came.
     bool WaitForEvent(int ms);
+
+    /// Aborts and waits for the workers to end: up to graceMs for them to stop at their next
+    /// check, then, while any still runs, frees the ones waiting on a model program by ending
+    /// its process (signal(false) asks it to end, signal(true) kills it), each time waiting up
+    /// to laterMs more. Threads are never killed. Pumps the progress sink while waiting.
+    void StopWorkers(CProgressState* progress, const std::function<bool()>& anyRunning,
+                     const std::function<void(bool force)>& signal, int graceMs, int laterMs);
 
 private:
     std::atomic<bool> m_abort{false};

@@ -1,7 +1,9 @@
 #include "presentation/CHarloGraphDoc.h"
 
+#include "core/CHarloProject.h"
 #include "core/IHarloDocumentContext.h"
 
+#include <algorithm>
 #include <cmath>
 
 CHarloGraphDoc::CHarloGraphDoc()
@@ -20,6 +22,17 @@ void CHarloGraphDoc::SetTitles(const QString& title, const QString& subtitle)
 {
     m_title = title;
     m_subtitle = subtitle;
+}
+
+bool CHarloGraphDoc::ApplyManualScale(const CHarloProject* project)
+{
+    if (!project || !project->GetManualScale())
+        return false;
+    double a = 0.0, b = 0.0;
+    project->GetScaleRange(a, b);
+    m_yMin = std::min(a, b);
+    m_yMax = std::max(a, b);
+    return true;
 }
 
 void CHarloGraphDoc::SetModels(const CZoArray<int>& models, const QStringList& names)

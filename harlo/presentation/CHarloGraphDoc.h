@@ -80,6 +80,8 @@ public:
 protected:
     void ClearData();
     void SetModels(const CZoArray<int>& models, const QStringList& names);
+    /// Takes the project's fixed y range when it asks for one (manual scale); false otherwise.
+    bool ApplyManualScale(const CHarloProject* project);
 
     CHarloProject* m_pProject = nullptr;
     QString m_title;

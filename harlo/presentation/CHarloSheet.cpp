@@ -336,6 +336,110 @@ CZoFunc* CHarloSheet::ChildFunc(const CMElement* element, int index)
     return DynamicDowncast<CZoFunc>(element->GetChild(index));
 }
 
+CZoFunc* CHarloSheet::FuncChild(const CMElement* parent, int type)
+{
+    if (!parent)
+        return nullptr;
+    for (CMElement* child : parent->GetChildren())
+        if (child->GetID() == type)
+            if (auto* f = DynamicDowncast<CZoFunc>(child))
+                return f;
+    return nullptr;
+}
+
+CZoFunc* CHarloSheet::LevelRowFunc(CZoFunc* top, const LevelRow& r)
+{
+    if (!top || r.parent == 0)
+        return top;
+    CZoFunc* item = FuncChild(top, r.parent);
+    return r.child == 0 ? item : FuncChild(item, r.child);
+}
+
+const CHarloSheet::LevelRow* CHarloSheet::FindLevelRow(std::span<const LevelRow> rows, int row)
+{
+    for (const LevelRow& r : rows)
+        if (r.row == row)
+            return &r;
+    return nullptr;
+}
+
+void CHarloSheet::FillL3Rows(std::span<const LevelRow> rows, int labelColumn, int firstValue,
+                             std::initializer_list<int> borders)
+{
+    for (int i = 0; i < m_n; ++i) {
+        const CHarloSystem* system = GetSystem(i);
+        CZoFunc* parts = system ? system->GetPartsEtl(0) : nullptr;
+        if (!parts)
+            continue;
+        for (const LevelRow& r : rows) {
+            CZoFunc* f = LevelRowFunc(parts, r);
+            if (r.row == kFirstBodyRow)
+                SetValueCell(r.row, firstValue + i, GetModelBandMean(parts, i), nullptr);
+            else if (r.child == 0 || f)
+                SetValueCell(r.row, firstValue + i, GetModelBandMean(f, i), f);
+        }
+    }
+    if (!rows.empty())
+        EnsureRows(rows.back().row);
+    for (const LevelRow& r : rows) {
+        if (r.child == 0) {
+            SetLabelCell(r.row, labelColumn, QLatin1String(r.label));
+            m_grid.Cover(r.row, labelColumn, labelColumn + 1);
+        } else {
+            SetLabelCell(r.row, labelColumn + 1, QLatin1String(r.label));
+        }
+    }
+    for (int r : borders)
+        m_grid.SetBottomBorder(r, labelColumn, firstValue + m_n - 1);
+}
+
+void CHarloSheet::ShowL3RowGraph(std::span<const LevelRow> rows, int row)
+{
+    const LevelRow* r = FindLevelRow(rows, row);
+    if (!r)
+        return;
+    std::vector<CZoFunc*> funcs;
+    for (int i = 0; i < m_n; ++i) {
+        const CHarloSystem* system = GetSystem(i);
+        funcs.push_back(LevelRowFunc(system ? system->GetPartsEtl(0) : nullptr, *r));
+    }
+    OpenGraph(funcs, {}, QStringLiteral("L3 ETL [dB] - %1").arg(m_doc.GetSystemName()),
+              r->row == kFirstBodyRow ? QString() : QLatin1String(r->label));
+}
+
+void CHarloSheet::FillPartRows(int& row, CZoFunc* const g[2], const QString& residualLabel,
+                               const QString& residualName, int labelColumn, int firstValueColumn)
+{
+    QStringList names[2];
+    int models[2] = {-1, -1};
+    for (int j = 0; j < 2 && j < m_n; ++j) {
+        names[j] = GetChildFuncNames(g[j]);
+        models[j] = m_doc.GetModelIndex(j);
+    }
+    std::vector<CSheetOutputPart> parts;
+    AddSheetOutputParts(parts, GetProject(), models, names, 2);
+    for (const CSheetOutputPart& part : parts)
+        FillFunctionPairRow(++row, labelColumn, firstValueColumn, QString(), QString(), OutputPartLabel(part),
+                            ChildFunc(g[0], part.index[0]), ChildFunc(g[1], part.index[1]));
+    CZoFunc* r[2] = {nullptr, nullptr};
+    for (int j = 0; j < 2; ++j) {
+        r[j] = FindFuncByName(residualName, g[j]);
+        if (!r[j])
+            r[j] = FuncChild(g[j], EtlType::Residual);
+    }
+    if (r[0] || r[1])
+        FillFunctionPairRow(++row, labelColumn, firstValueColumn, QString(), QString(), residualLabel, r[0], r[1]);
+}
+
+void CHarloSheet::JoinTitleColumns(int first, int last)
+{
+    for (int r = kFirstBodyRow; r <= m_grid.GetRowCount(); ++r)
+        for (int c = first; c <= last; ++c) {
+            m_grid.At(r, c).noRightLine = c < last;
+            m_grid.At(r, c).noLeftLine = c > first;
+        }
+}
+
 // ---------------------------------------------------------------- graphs
 
 void CHarloSheet::OpenGraph(const std::vector<CZoFunc*>& funcs, const QStringList& names, const QString& title,

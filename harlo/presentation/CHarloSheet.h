@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CHarloModelData;
@@ -49,6 +50,15 @@ public:
     static constexpr int kExpDisplayDialog = 1249;
     static constexpr int kL0DisplayDialog = 24182;
     static inline const QString kNoPowerContribution = QStringLiteral("No Power Contribution Data !");
+
+    /// A row of a level block read from the ETL tree: the item type under the top
+    /// function (0 the top itself) and the type under that item (0 none), with the row's label.
+    struct LevelRow {
+        int row;
+        int parent;
+        int child;
+        const char* label;
+    };
 
     explicit CHarloSheet(CHarloSheetDoc& doc);
     virtual ~CHarloSheet();
@@ -117,6 +127,20 @@ protected:
     static QStringList GetChildFuncNames(const CMElement* element);
     /// The i-th child of an element when it is a band function.
     static CZoFunc* ChildFunc(const CMElement* element, int index);
+    /// The first band-function child of that type (the element itself is not looked at).
+    static CZoFunc* FuncChild(const CMElement* parent, int type);
+
+    static CZoFunc* LevelRowFunc(CZoFunc* top, const LevelRow& r);
+    static const LevelRow* FindLevelRow(std::span<const LevelRow> rows, int row);
+    /// The L3 block from the parts ETL: items span both label columns, sub-items the second.
+    void FillL3Rows(std::span<const LevelRow> rows, int labelColumn, int firstValue, std::initializer_list<int> borders);
+    void ShowL3RowGraph(std::span<const LevelRow> rows, int row);
+    /// One row per output part of the child functions of g, then the residual (found by
+    /// residualName or by type) labelled residualLabel.
+    void FillPartRows(int& row, CZoFunc* const g[2], const QString& residualLabel, const QString& residualName,
+                      int labelColumn, int firstValueColumn);
+    /// Joins the body cells of the title columns first..last into one visual column.
+    void JoinTitleColumns(int first, int last);
 
     // Graphs
     void OpenGraph(const std::vector<CZoFunc*>& funcs, const QStringList& names, const QString& title,

@@ -47,11 +47,6 @@ CMElement* ChildOfType(const CMElement* parent, int type)
     return nullptr;
 }
 
-CZoFunc* FuncChild(const CMElement* parent, int type)
-{
-    return DynamicDowncast<CZoFunc>(ChildOfType(parent, type));
-}
-
 QString Untagged(const QString& name)
 {
     QString text = name;
@@ -238,20 +233,12 @@ void CHarloSheetAc::ColorRows()
 
 void CHarloSheetAc::SetTitleColumnBorders()
 {
-    CSheetGrid& grid = MutableGrid();
-    const auto join = [&grid](int first, int last) {
-        for (int r = kFirstBodyRow; r <= grid.GetRowCount(); ++r)
-            for (int c = first; c <= last; ++c) {
-                grid.At(r, c).noRightLine = c < last;
-                grid.At(r, c).noLeftLine = c > first;
-            }
-    };
     for (int id : {L2a, L2b, L3, L3a, L4, L4a})
         if (IsBlockPresent(id))
-            join(m_blocks[id].firstLabel, m_blocks[id].lastLabel);
+            JoinTitleColumns(m_blocks[id].firstLabel, m_blocks[id].lastLabel);
     if (IsFullLayout())
         for (int i = 0; i < m_n; ++i)
-            join(L5GroupColumn(i), L5GroupColumn(i) + 1);
+            JoinTitleColumns(L5GroupColumn(i), L5GroupColumn(i) + 1);
 }
 
 void CHarloSheetAc::FillGrid()
@@ -334,13 +321,7 @@ namespace {
 
 /// The L3 rows: the parent type under the parts ETL (0 the parts ETL itself) and the child type
 /// under it (0 none), with the row's label.
-struct L3Row {
-    int row;
-    int parent;
-    int child;
-    const char* label;
-};
-constexpr L3Row kL3Rows[] = {
+constexpr CHarloSheet::LevelRow kL3Rows[] = {
     {6, 0, 0, "ETL"},
     {7, EtlType::AbsorptionTarget, 0, "1) Absorption (Target)"},
     {8, EtlType::AbsorptionTarget, EtlType::SoundProofTotal, "1-1) Sound Proof Material (Total)"},
@@ -355,43 +336,12 @@ constexpr L3Row kL3Rows[] = {
     {17, EtlType::AbsorptionSource, EtlType::CavityItself, "3-2) Cavity itself"},
 };
 
-CZoFunc* L3Func(CZoFunc* parts, const L3Row& r)
-{
-    if (!parts || r.parent == 0)
-        return parts;
-    CZoFunc* item = FuncChild(parts, r.parent);
-    return r.child == 0 ? item : FuncChild(item, r.child);
-}
-
 } // namespace
 
 void CHarloSheetAc::FillL3Block()
 {
     const Block& b = m_blocks[L3];
-    for (int i = 0; i < m_n; ++i) {
-        const CHarloSystem* system = GetSystem(i);
-        CZoFunc* parts = system ? system->GetPartsEtl(0) : nullptr;
-        if (!parts)
-            continue;
-        for (const L3Row& r : kL3Rows) {
-            CZoFunc* f = L3Func(parts, r);
-            if (r.row == 6)
-                SetValueCell(6, b.firstValue + i, GetModelBandMean(parts, i), nullptr);
-            else if (r.child == 0 || f)
-                SetValueCell(r.row, b.firstValue + i, GetModelBandMean(f, i), f);
-        }
-    }
-    EnsureRows(17);
-    for (const L3Row& r : kL3Rows) {
-        if (r.child == 0) {
-            SetLabelCell(r.row, b.firstLabel, QLatin1String(r.label));
-            MutableGrid().Cover(r.row, b.firstLabel, b.lastLabel);
-        } else {
-            SetLabelCell(r.row, b.lastLabel, QLatin1String(r.label));
-        }
-    }
-    for (int r : {6, 9, 14})
-        MutableGrid().SetBottomBorder(r, b.firstLabel, b.lastValue);
+    FillL3Rows(kL3Rows, b.firstLabel, b.firstValue, {6, 9, 14});
 }
 
 // ---------------------------------------------------------------- row builders
@@ -408,31 +358,8 @@ void CHarloSheetAc::AbsorptionGroupRows(int& row, const QString& p, CZoFunc* con
         t[j] = FuncChild(a[j], EtlType::CavityItself);
     }
     FillFunctionPairRow(++row, c, v, p, QStringLiteral("1"), QLatin1String(EtlText::SoundProofTotal), m[0], m[1]);
-    PartRows(row, m, residual, c + 2, v);
+    FillPartRows(row, m, residual, residual, c + 2, v);
     FillFunctionPairRow(++row, c, v, p, QStringLiteral("2"), QLatin1String(EtlText::CavityItself), t[0], t[1]);
-}
-
-void CHarloSheetAc::PartRows(int& row, CZoFunc* const g[2], const QString& residual, int c, int v)
-{
-    QStringList names[2];
-    int models[2] = {-1, -1};
-    for (int j = 0; j < 2 && j < m_n; ++j) {
-        names[j] = GetChildFuncNames(g[j]);
-        models[j] = GetDocument().GetModelIndex(j);
-    }
-    std::vector<CSheetOutputPart> parts;
-    AddSheetOutputParts(parts, GetProject(), models, names, 2);
-    for (const CSheetOutputPart& part : parts)
-        FillFunctionPairRow(++row, c, v, QString(), QString(), OutputPartLabel(part), ChildFunc(g[0], part.index[0]),
-                            ChildFunc(g[1], part.index[1]));
-    CZoFunc* r[2] = {nullptr, nullptr};
-    for (int j = 0; j < 2; ++j) {
-        r[j] = FindFuncByName(residual, g[j]);
-        if (!r[j])
-            r[j] = FuncChild(g[j], EtlType::Residual);
-    }
-    if (r[0] || r[1])
-        FillFunctionPairRow(++row, c, v, QString(), QString(), residual, r[0], r[1]);
 }
 
 void CHarloSheetAc::InsulationGroupRows(int& row, const QString& p, CZoFunc* const ins[2], int c, int v)
@@ -462,7 +389,7 @@ void CHarloSheetAc::DampingMaterialRows(int& row, CZoFunc* const ins[2], int c, 
         if (d[j])
             MakeResidualFunc(kCombined, j, d[j]);
     }
-    PartRows(row, d, kCombined, c + 2, v);
+    FillPartRows(row, d, kCombined, kCombined, c + 2, v);
 }
 
 void CHarloSheetAc::SoundProofSideRows(int& row, CZoFunc* const m[2], int side, int c, int v)
@@ -475,7 +402,7 @@ void CHarloSheetAc::SoundProofSideRows(int& row, CZoFunc* const m[2], int side, 
     }
     const char* label = side == EtlType::SoundProofTarget ? EtlText::SoundProofTarget : EtlText::SoundProofSource;
     FillFunctionPairRow(++row, c + 1, v, QString(), QString(), QLatin1String(label), s[0], s[1]);
-    PartRows(row, s, kCombined, c + 2, v);
+    FillPartRows(row, s, kCombined, kCombined, c + 2, v);
 }
 
 void CHarloSheetAc::LeakRows(int& row, const QString& p, CZoFunc* const ins[2], int c, int v)
@@ -810,19 +737,7 @@ void CHarloSheetAc::ShowL2Graph(int row)
 
 void CHarloSheetAc::ShowL3Graph(int row)
 {
-    const L3Row* r = nullptr;
-    for (const L3Row& x : kL3Rows)
-        if (x.row == row)
-            r = &x;
-    if (!r)
-        return;
-    std::vector<CZoFunc*> funcs;
-    for (int i = 0; i < m_n; ++i) {
-        const CHarloSystem* system = GetSystem(i);
-        funcs.push_back(L3Func(system ? system->GetPartsEtl(0) : nullptr, *r));
-    }
-    OpenGraph(funcs, {}, QStringLiteral("L3 ETL [dB] - %1").arg(GetDocument().GetSystemName()),
-              r->row == 6 ? QString() : QLatin1String(r->label));
+    ShowL3RowGraph(kL3Rows, row);
 }
 
 void CHarloSheetAc::ShowL4Graph(int row)

@@ -56,7 +56,6 @@ private:
 
     // Row builders of the L4 and middle-target blocks; `row` is the running counter.
     void AbsorptionGroupRows(int& row, const QString& p, CZoFunc* const a[2], const QString& residual, int c, int v);
-    void PartRows(int& row, CZoFunc* const g[2], const QString& residual, int c, int v);
     void InsulationGroupRows(int& row, const QString& p, CZoFunc* const ins[2], int c, int v);
     void DampingMaterialRows(int& row, CZoFunc* const ins[2], int c, int v);
     void SoundProofSideRows(int& row, CZoFunc* const m[2], int side, int c, int v);

@@ -12,23 +12,7 @@ namespace {
 const QString kOtherSystems = QStringLiteral("Parts in Other Systems");
 const QString kCombined = QStringLiteral("Combined Effect Correction");
 
-CZoFunc* FuncChild(const CMElement* parent, int type)
-{
-    if (!parent)
-        return nullptr;
-    for (CMElement* child : parent->GetChildren())
-        if (child->GetID() == type)
-            if (auto* f = DynamicDowncast<CZoFunc>(child))
-                return f;
-    return nullptr;
-}
-
-struct StRow {
-    int row;
-    int parent; ///< 0: the function itself
-    int child;  ///< 0: none
-    const char* label;
-};
+using StRow = CHarloSheet::LevelRow;
 
 constexpr StRow kL2Rows[] = {
     {6, 0, 0, ""},
@@ -54,23 +38,6 @@ constexpr StRow kL3Rows[] = {
     {17, EtlType::TransmissionDecay, 0, "4) Transmission Decay"},
     {18, EtlType::DissipationSource, 0, "5) Dissipation (Source)"},
 };
-
-CZoFunc* RowFunc(CZoFunc* top, const StRow& r)
-{
-    if (!top || r.parent == 0)
-        return top;
-    CZoFunc* item = FuncChild(top, r.parent);
-    return r.child == 0 ? item : FuncChild(item, r.child);
-}
-
-template <size_t N>
-const StRow* FindRow(const StRow (&rows)[N], int row)
-{
-    for (const StRow& r : rows)
-        if (r.row == row)
-            return &r;
-    return nullptr;
-}
 
 } // namespace
 
@@ -149,17 +116,9 @@ void CHarloSheetSt::ColorRows()
 
 void CHarloSheetSt::SetTitleColumnBorders()
 {
-    CSheetGrid& grid = MutableGrid();
-    const auto join = [&grid](int first, int last) {
-        for (int r = kFirstBodyRow; r <= grid.GetRowCount(); ++r)
-            for (int c = first; c <= last; ++c) {
-                grid.At(r, c).noRightLine = c < last;
-                grid.At(r, c).noLeftLine = c > first;
-            }
-    };
-    join(L3Label(), L3Label() + 1);
+    JoinTitleColumns(L3Label(), L3Label() + 1);
     if (HasL4())
-        join(L4Label(), L4Label() + 3);
+        JoinTitleColumns(L4Label(), L4Label() + 3);
 }
 
 void CHarloSheetSt::FillGrid()
@@ -212,7 +171,7 @@ void CHarloSheetSt::FillL1L2Blocks()
         SetValueCell(6, L2Label() + 1 + i, mean, nullptr);
         for (const StRow& r : kL2Rows)
             if (r.row > 6) {
-                CZoFunc* f = RowFunc(etl, r);
+                CZoFunc* f = LevelRowFunc(etl, r);
                 SetValueCell(r.row, L2Label() + 1 + i, GetModelBandMean(f, i), f);
             }
     }
@@ -221,56 +180,13 @@ void CHarloSheetSt::FillL1L2Blocks()
 
 void CHarloSheetSt::FillL3Block()
 {
-    const int value = 4 * m_n + 7;
-    for (int i = 0; i < m_n; ++i) {
-        const CHarloSystem* system = GetSystem(i);
-        CZoFunc* parts = system ? system->GetPartsEtl(0) : nullptr;
-        if (!parts)
-            continue;
-        for (const StRow& r : kL3Rows) {
-            CZoFunc* f = RowFunc(parts, r);
-            if (r.row == 6)
-                SetValueCell(6, value + i, GetModelBandMean(parts, i), nullptr);
-            else if (r.child == 0 || f)
-                SetValueCell(r.row, value + i, GetModelBandMean(f, i), f);
-        }
-    }
-    EnsureRows(18);
-    for (const StRow& r : kL3Rows) {
-        if (r.child == 0) {
-            SetLabelCell(r.row, L3Label(), QLatin1String(r.label));
-            MutableGrid().Cover(r.row, L3Label(), L3Label() + 1);
-        } else {
-            SetLabelCell(r.row, L3Label() + 1, QLatin1String(r.label));
-        }
-    }
-    for (int r : {6, 9, 13, 16, 17})
-        MutableGrid().SetBottomBorder(r, L3Label(), 5 * m_n + 6);
+    FillL3Rows(kL3Rows, L3Label(), 4 * m_n + 7, {6, 9, 13, 16, 17});
 }
 
 void CHarloSheetSt::FillL4PartRows(int& row, CZoFunc* const g[2], const QString& residualLabel,
                                    const QString& residualName)
 {
-    QStringList names[2];
-    int models[2] = {-1, -1};
-    for (int j = 0; j < 2 && j < m_n; ++j) {
-        names[j] = GetChildFuncNames(g[j]);
-        models[j] = GetDocument().GetModelIndex(j);
-    }
-    std::vector<CSheetOutputPart> parts;
-    AddSheetOutputParts(parts, GetProject(), models, names, 2);
-    const int label = L4Label() + 3;
-    for (const CSheetOutputPart& part : parts)
-        FillFunctionPairRow(++row, label, L4Value(), QString(), QString(), OutputPartLabel(part),
-                            ChildFunc(g[0], part.index[0]), ChildFunc(g[1], part.index[1]));
-    CZoFunc* r[2] = {nullptr, nullptr};
-    for (int j = 0; j < 2; ++j) {
-        r[j] = FindFuncByName(residualName, g[j]);
-        if (!r[j])
-            r[j] = FuncChild(g[j], EtlType::Residual);
-    }
-    if (r[0] || r[1])
-        FillFunctionPairRow(++row, label, L4Value(), QString(), QString(), residualLabel, r[0], r[1]);
+    FillPartRows(row, g, residualLabel, residualName, L4Label() + 3, L4Value());
 }
 
 void CHarloSheetSt::FillL4Block()
@@ -386,29 +302,20 @@ void CHarloSheetSt::OnCellClicked(int row, int column)
 
 void CHarloSheetSt::ShowL2Graph(int row)
 {
-    const StRow* r = FindRow(kL2Rows, row);
+    const StRow* r = FindLevelRow(kL2Rows, row);
     if (!r)
         return;
     std::vector<CZoFunc*> funcs;
     for (int i = 0; i < m_n; ++i) {
         const CHarloSystem* system = GetSystem(i);
-        funcs.push_back(RowFunc(system ? system->GetSystemEtl(false) : nullptr, *r));
+        funcs.push_back(LevelRowFunc(system ? system->GetSystemEtl(false) : nullptr, *r));
     }
     OpenGraph(funcs, {}, QStringLiteral("L2 ETL [dB] - %1").arg(GetDocument().GetSystemName()), QLatin1String(r->label));
 }
 
 void CHarloSheetSt::ShowL3Graph(int row)
 {
-    const StRow* r = FindRow(kL3Rows, row);
-    if (!r)
-        return;
-    std::vector<CZoFunc*> funcs;
-    for (int i = 0; i < m_n; ++i) {
-        const CHarloSystem* system = GetSystem(i);
-        funcs.push_back(RowFunc(system ? system->GetPartsEtl(0) : nullptr, *r));
-    }
-    OpenGraph(funcs, {}, QStringLiteral("L3 ETL [dB] - %1").arg(GetDocument().GetSystemName()),
-              r->row == 6 ? QString() : QLatin1String(r->label));
+    ShowL3RowGraph(kL3Rows, row);
 }
 
 void CHarloSheetSt::ShowL4Graph(int row)

@@ -55,12 +55,7 @@ void CSummaryGraphDoc::UpdateCurves()
     m_xMin = lo;
     m_xMax = hi;
     const CHarloProject* project = m_summary.GetProject();
-    if (project && project->GetManualScale()) {
-        double a = 0.0, b = 0.0;
-        project->GetScaleRange(a, b);
-        m_yMin = std::min(a, b);
-        m_yMax = std::max(a, b);
-    } else if (bands->GetID() == kCoherenceType) {
+    if (!ApplyManualScale(project) && bands->GetID() == kCoherenceType) {
         m_yMin = 0.0;
         m_yMax = 1.0;
     }

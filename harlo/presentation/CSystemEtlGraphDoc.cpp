@@ -66,16 +66,11 @@ void CSystemEtlGraphDoc::UpdateCurves()
     m_title = QStringLiteral("%1 [%2]").arg(m_summary.GetValueKindName(),
                                               CSummaryGraphDoc::AverageRangeText(m_summary));
     m_subtitle.clear();
-    const CHarloProject* project = m_summary.GetProject();
-    if (project && project->GetManualScale()) {
-        double a = 0.0, b = 0.0;
-        project->GetScaleRange(a, b);
-        m_yMin = std::min(a, b);
-        m_yMax = std::max(a, b);
-    } else if (m_yMin < m_yMax) {
-        RoundOutward5(m_yMin, m_yMax);
-    } else {
-        m_yMin = m_yMax = 0.0;
+    if (!ApplyManualScale(m_summary.GetProject())) {
+        if (m_yMin < m_yMax)
+            RoundOutward5(m_yMin, m_yMax);
+        else
+            m_yMin = m_yMax = 0.0;
     }
 }
 

@@ -40,8 +40,8 @@ bool HasMirelChildren(const CHarloSystem* system)
 } // namespace
 
 CHarloSheetFrame::CHarloSheetFrame(CHarloSheetDoc& doc, std::function<void(int)> tellKind, QWidget* parent)
-    : CZoMDIChildFrame(doc, doc.IsStructural() ? QStringLiteral("CHarloSheetViewSt") : QStringLiteral("CHarloSheetViewAc"),
-                       nullptr, parent)
+    : CHarloDocFrame(doc, doc.IsStructural() ? QStringLiteral("CHarloSheetViewSt") : QStringLiteral("CHarloSheetViewAc"),
+                     nullptr, parent)
     , m_doc(doc)
     , m_tellKind(std::move(tellKind))
 {
@@ -108,33 +108,18 @@ QString CHarloSheetFrame::GetSystemLabel() const
 void CHarloSheetFrame::InitialUpdate(bool makeVisible)
 {
     m_view->OnInitialUpdate();
-    CZoMDIChildFrame::InitialUpdate(makeVisible);
-    if (QMdiArea* area = mdiArea()) {
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-            if (w == this && m_tellKind && !m_bClosingWithDocument)
-                m_tellKind(m_doc.GetKind());
-        });
-        area->setActiveSubWindow(this);
-    }
+    CHarloDocFrame::InitialUpdate(makeVisible);
+    ActivateAndTellOnActivation([this] {
+        if (m_tellKind)
+            m_tellKind(m_doc.GetKind());
+    });
 }
 
 void CHarloSheetFrame::CloseFrame()
 {
     m_bClosingWithDocument = true;
     m_view->Detach();
-    CZoMDIChildFrame::CloseFrame();
-}
-
-void CHarloSheetFrame::closeEvent(QCloseEvent* event)
-{
-    if (!m_bClosingWithDocument) {
-        if (CZoDocTemplate* t = m_doc.GetDocTemplate()) {
-            t->CloseDocument(&m_doc);
-            event->accept();
-            return;
-        }
-    }
-    CZoMDIChildFrame::closeEvent(event);
+    CHarloDocFrame::CloseFrame();
 }
 
 QString CHarloSheetFrame::DisabledReason(int id) const

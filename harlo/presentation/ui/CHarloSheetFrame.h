@@ -4,7 +4,7 @@
 // closing it closes its document.
 #pragma once
 
-#include "framework/ui/CZoMDIChildFrame.h"
+#include "ui/CHarloDocFrame.h"
 
 #include <functional>
 #include <map>
@@ -14,7 +14,7 @@ class CHarloSheetView;
 class QLabel;
 class QPushButton;
 
-class CHarloSheetFrame : public CZoMDIChildFrame {
+class CHarloSheetFrame : public CHarloDocFrame {
     Q_OBJECT
 public:
     /// Command ids of the bar.
@@ -52,14 +52,10 @@ public:
     /// The copy of the table (rows and columns without headers in the out arguments): 1 copied.
     int CopyTableToClipboard(int& rows, int& columns);
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     CHarloSheetDoc& m_doc;
     std::function<void(int)> m_tellKind;
     CHarloSheetView* m_view;
     QLabel* m_system;
     std::map<int, QPushButton*> m_buttons;
-    bool m_bClosingWithDocument = false;
 };

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 CPcOverviewFrame::CPcOverviewFrame(CPcOverviewDoc& doc, QWidget* parent)
-    : CZoMDIChildFrame(doc, QStringLiteral("CPcOverviewView"), nullptr, parent)
+    : CHarloDocFrame(doc, QStringLiteral("CPcOverviewView"), nullptr, parent)
     , m_doc(doc)
 {
     setObjectName(QStringLiteral("PcOverviewFrame"));
@@ -58,19 +58,7 @@ void CPcOverviewFrame::CloseFrame()
     m_bClosingWithDocument = true;
     for (CPcOverviewView* v : m_views)
         v->Detach();
-    CZoMDIChildFrame::CloseFrame();
-}
-
-void CPcOverviewFrame::closeEvent(QCloseEvent* event)
-{
-    if (!m_bClosingWithDocument) {
-        if (CZoDocTemplate* t = m_doc.GetDocTemplate()) {
-            t->CloseDocument(&m_doc);
-            event->accept();
-            return;
-        }
-    }
-    CZoMDIChildFrame::closeEvent(event);
+    CHarloDocFrame::CloseFrame();
 }
 
 QImage CPcOverviewFrame::GrabPanes() const

@@ -2,14 +2,14 @@
 // close button and "Copy Data", which puts the shares of every case on the clipboard as text.
 #pragma once
 
-#include "framework/ui/CZoMDIChildFrame.h"
+#include "ui/CHarloDocFrame.h"
 
 #include <vector>
 
 class CPcOverviewDoc;
 class CPcOverviewView;
 
-class CPcOverviewFrame : public CZoMDIChildFrame {
+class CPcOverviewFrame : public CHarloDocFrame {
     Q_OBJECT
 public:
     enum Command { Close = 8, CopyData = 1005 };
@@ -26,11 +26,7 @@ public:
     /// All panes side by side in one image.
     QImage GrabPanes() const;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     CPcOverviewDoc& m_doc;
     std::vector<CPcOverviewView*> m_views;
-    bool m_bClosingWithDocument = false;
 };

@@ -150,7 +150,7 @@ QRadioButton* CSummaryFrame::CSummaryFrameDlgBar::Radio(int valueKind) const
 }
 
 CSummaryFrame::CSummaryFrame(CSummaryDoc& doc, std::function<void(int)> tellKind, QWidget* parent)
-    : CZoMDIChildFrame(doc, QStringLiteral("CSummaryView"), nullptr, parent)
+    : CHarloDocFrame(doc, QStringLiteral("CSummaryView"), nullptr, parent)
     , m_doc(doc)
     , m_tellKind(std::move(tellKind))
     , m_timer(new QTimer(this))
@@ -206,14 +206,11 @@ void CSummaryFrame::InitialUpdate(bool makeVisible)
 {
     m_view->OnInitialUpdate();
     UpdateControls();
-    CZoMDIChildFrame::InitialUpdate(makeVisible);
-    if (QMdiArea* area = mdiArea()) {
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-            if (w == this && m_tellKind && !m_bClosingWithDocument)
-                m_tellKind(m_doc.GetKind());
-        });
-        area->setActiveSubWindow(this);
-    }
+    CHarloDocFrame::InitialUpdate(makeVisible);
+    ActivateAndTellOnActivation([this] {
+        if (m_tellKind)
+            m_tellKind(m_doc.GetKind());
+    });
 }
 
 void CSummaryFrame::CloseFrame()
@@ -225,20 +222,7 @@ void CSummaryFrame::CloseFrame()
     m_graph->Detach();
     m_diff->Detach();
     CSummaryCommands::OnSummaryClosed(m_doc);
-    CZoMDIChildFrame::CloseFrame();
-}
-
-void CSummaryFrame::closeEvent(QCloseEvent* event)
-{
-    if (!m_bClosingWithDocument) {
-        // Closing the window closes its document (which asks this frame to go).
-        if (CZoDocTemplate* t = m_doc.GetDocTemplate()) {
-            t->CloseDocument(&m_doc);
-            event->accept();
-            return;
-        }
-    }
-    CZoMDIChildFrame::closeEvent(event);
+    CHarloDocFrame::CloseFrame();
 }
 
 bool CSummaryFrame::CreateGraphPanes()

@@ -9,7 +9,7 @@
 // replacement dialog of its kind.
 #pragma once
 
-#include "framework/ui/CZoMDIChildFrame.h"
+#include "ui/CHarloDocFrame.h"
 
 #include <QString>
 
@@ -26,7 +26,7 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 
-class CSummaryFrame : public CZoMDIChildFrame {
+class CSummaryFrame : public CHarloDocFrame {
     Q_OBJECT
 public:
     /// The bar (templates 24160 acoustic and 24181 structural): the commands, the difference
@@ -89,7 +89,6 @@ public:
     void OnViewOptions();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -104,5 +103,4 @@ private:
     CHarloGraphView* m_diff = nullptr;
     bool m_bPanesSized = false;
     QTimer* m_timer;
-    bool m_bClosingWithDocument = false;
 };

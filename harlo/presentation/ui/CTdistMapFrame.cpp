@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 CTdistMapFrame::CTdistMapFrame(CTdistMapDoc& doc, QWidget* parent)
-    : CZoMDIChildFrame(doc, QStringLiteral("CTdistMapView"), nullptr, parent)
+    : CHarloDocFrame(doc, QStringLiteral("CTdistMapView"), nullptr, parent)
     , m_doc(doc)
 {
     setObjectName(QStringLiteral("TdistMapFrame"));
@@ -81,7 +81,7 @@ CTdistMapFrame::~CTdistMapFrame() = default;
 void CTdistMapFrame::InitialUpdate(bool makeVisible)
 {
     OnUpdateColorRange();
-    CZoMDIChildFrame::InitialUpdate(makeVisible);
+    CHarloDocFrame::InitialUpdate(makeVisible);
 }
 
 void CTdistMapFrame::CloseFrame()
@@ -89,19 +89,7 @@ void CTdistMapFrame::CloseFrame()
     m_bClosingWithDocument = true;
     for (CTdistMapView* v : m_views)
         v->Detach();
-    CZoMDIChildFrame::CloseFrame();
-}
-
-void CTdistMapFrame::closeEvent(QCloseEvent* event)
-{
-    if (!m_bClosingWithDocument) {
-        if (CZoDocTemplate* t = m_doc.GetDocTemplate()) {
-            t->CloseDocument(&m_doc);
-            event->accept();
-            return;
-        }
-    }
-    CZoMDIChildFrame::closeEvent(event);
+    CHarloDocFrame::CloseFrame();
 }
 
 void CTdistMapFrame::OnUpdateColorRange()

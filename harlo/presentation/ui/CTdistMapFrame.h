@@ -3,7 +3,7 @@
 // (fixed or automatic, lower and upper end in mm), which the bar mirrors from the project.
 #pragma once
 
-#include "framework/ui/CZoMDIChildFrame.h"
+#include "ui/CHarloDocFrame.h"
 
 class CTdistMapDoc;
 class CTdistMapView;
@@ -11,7 +11,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
-class CTdistMapFrame : public CZoMDIChildFrame {
+class CTdistMapFrame : public CHarloDocFrame {
     Q_OBJECT
 public:
     enum Command { Close = 8, CopyLeft = 1321, CopyRight = 1322, CopyLeftQuiet = 1323, CopyRightQuiet = 1324, FixRange = 27005 };
@@ -36,9 +36,6 @@ public:
     /// The pane's picture.
     QImage GrabPane(int slot) const;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void OnFixColorRange();
 
@@ -47,5 +44,4 @@ private:
     QCheckBox* m_fix;
     QLineEdit* m_lower;
     QLineEdit* m_upper;
-    bool m_bClosingWithDocument = false;
 };

@@ -37,6 +37,7 @@
 #include "element/CZoSubsystemTable.h"
 #include "etl/EtlFuncTypes.h"
 #include "etl/ui/EtlWindows.h"
+#include "framework/CZoDocTemplate.h"
 #include "framework/CZoDocument.h"
 #include "gfx/COctaveManager.h"
 #include "settings/CSettingsStore.h"
@@ -97,6 +98,18 @@ protected:
             if (auto* f = qobject_cast<T*>(w))
                 return f;
         return nullptr;
+    }
+
+    /// Closing the window (its title-bar button) closes its document, and the window goes.
+    template <class T>
+    void ExpectCloseClosesDocument(T* frame)
+    {
+        CZoDocTemplate* t = frame->GetDocument()->GetDocTemplate();
+        ASSERT_NE(t, nullptr);
+        const int open = t->GetDocumentCount();
+        frame->close();
+        EXPECT_EQ(t->GetDocumentCount(), open - 1);
+        EXPECT_EQ(Window<T>(), nullptr);
     }
 
     /// Gives every SYSTEM of the kind in every model the ETL tree a calculation to level 4
@@ -319,6 +332,7 @@ TEST_F(SheetWindowTest, StructuralSheetOpensAndDraws)
     const QString pdf = kOut + QStringLiteral("/design-sheet-structural.pdf");
     ASSERT_TRUE(frame->GetView()->PrintToPdf(pdf));
     EXPECT_EQ(PdfPages(pdf), 1);
+    ExpectCloseClosesDocument(frame);
 }
 
 TEST_F(SheetWindowTest, PowerContributionsStackTheSharesAndNameTheLayerUnderThePointer)
@@ -360,6 +374,7 @@ TEST_F(SheetWindowTest, PowerContributionsStackTheSharesAndNameTheLayerUnderTheP
     EXPECT_TRUE(frame->GrabPanes().save(kOut + QStringLiteral("/power-contributions.png")));
     frame->OnCommand(CPcOverviewFrame::CopyData);
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Input Contribution\nEngine\n")));
+    ExpectCloseClosesDocument(frame);
 }
 
 TEST_F(SheetWindowTest, ThicknessMapReadsTheSampleFileAndFixesItsColourRange)
@@ -414,6 +429,7 @@ TEST_F(SheetWindowTest, ThicknessMapReadsTheSampleFileAndFixesItsColourRange)
     EXPECT_TRUE(m_ui->messages.isEmpty());
     frame->OnCommand(CTdistMapFrame::CopyRight);
     EXPECT_EQ(m_ui->messages, QStringList{CTdistMapFrame::kImageCopied});
+    ExpectCloseClosesDocument(frame);
 }
 
 } // namespace
