@@ -22,6 +22,7 @@
 #include "shell/HarloAutoErrors.h"
 
 #include "SeaTestPaths.h"
+#include "SeaChildProcesses.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -131,19 +132,7 @@ bool WaitFor(const std::function<bool()>& done, int seconds)
 /// The processes whose parent is `parent`.
 std::vector<pid_t> ChildrenOf(pid_t parent)
 {
-    std::vector<pid_t> out;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const pid_t pid = pid_t(entry.toInt(&ok));
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!ok || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (rest.value(1).toInt() == parent && rest.value(0) != "Z")
-            out.push_back(pid);
-    }
-    return out;
+    return LiveChildren(parent);
 }
 
 bool Alive(pid_t pid)

@@ -20,6 +20,7 @@
 #include "settings/CSettingsStore.h"
 
 #include "SeaRevoServer.h"
+#include "SeaChildProcesses.h"
 #include "SeaTestPaths.h"
 
 #include <QCoreApplication>
@@ -44,20 +45,7 @@ QCoreApplication g_app(g_argc, g_argv);
 /// Model-program processes that are children of this process and have not ended.
 int RevoChildren()
 {
-    int count = 0;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
-        const QList<QByteArray> rest = text.mid(close + 2).split(' ');
-        if (text.mid(open + 1, close - open - 1) == "revo" && rest.value(1).toInt() == ::getpid() && rest.value(0) != "Z")
-            ++count;
-    }
-    return count;
+    return int(LiveChildren(::getpid(), "revo").size());
 }
 
 class MirelSample : public ::testing::Test, public IHarloDocumentContext, public IHarloUserInteraction {

@@ -25,6 +25,7 @@
 #include "settings/CSettingsStore.h"
 
 #include "SeaRevoServer.h"
+#include "SeaChildProcesses.h"
 #include "SeaTestPaths.h"
 
 #include <QCoreApplication>
@@ -56,25 +57,7 @@ QCoreApplication g_app(g_argc, g_argv);
 /// The model-program processes that are children of this process.
 std::vector<pid_t> RevoChildren()
 {
-    std::vector<pid_t> out;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const pid_t pid = pid_t(entry.toInt(&ok));
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
-        const QList<QByteArray> rest = text.mid(close + 2).split(' ');
-        // State "Z": ended, not yet reaped by its owner.
-        if (text.mid(open + 1, close - open - 1) == "revo" && rest.value(1).toInt() == ::getpid() && rest.value(0) != "Z")
-            out.push_back(pid);
-    }
-    return out;
+    return LiveChildren(::getpid(), "revo");
 }
 
 class SampleProjectTest : public ::testing::Test, public IHarloDocumentContext, public IHarloUserInteraction {
