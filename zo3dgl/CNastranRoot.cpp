@@ -236,14 +236,15 @@ int CNastranRoot::Read(const QString& path)
 
 namespace {
 
-/// The line in upper case without leading blanks, for the section words.
-std::string UpperLeft(std::string_view line)
+/// The line (at most 80 columns) in upper case without leading blanks, for the section words.
+/// Written into the caller's buffer: this runs on every line of the file.
+std::string_view UpperLeft(std::string_view line, char (&buf)[80])
 {
     line = NastranField::Trim(line);
-    std::string out(line);
-    for (char& c : out)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+    const size_t n = std::min(line.size(), sizeof buf);
+    for (size_t i = 0; i < n; ++i)
+        buf[i] = char(std::toupper(static_cast<unsigned char>(line[i])));
+    return std::string_view(buf, n);
 }
 
 /// Bulk data carries no count or check sum, and a blank field reads as 0, so a cut file would read
@@ -263,11 +264,12 @@ void CheckComplete(const QByteArray& bytes, const QString& path)
         pos = lastComplete ? nl + 1 : text.size();
         if (row.empty() || row.front() == '$' || endData)
             continue;
-        const std::string upper = UpperLeft(row.substr(0, 80));
+        char upperBuf[80];
+        const std::string_view upper = UpperLeft(row.substr(0, 80), upperBuf);
         if (upper.rfind("ENDDATA", 0) == 0) {
             endData = true;
         } else if (!beginLine && upper.rfind("BEGIN", 0) == 0) {
-            const std::string_view rest = NastranField::Trim(std::string_view(upper).substr(5));
+            const std::string_view rest = NastranField::Trim(upper.substr(5));
             if (rest.size() < upper.size() - 5 && rest.rfind("BULK", 0) == 0)
                 beginLine = line;
         }
