@@ -288,6 +288,8 @@ int CNastranRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
     CheckComplete(bytes, path);
     CCadReadProgress progress(GetName());
     m_grids.RemoveAll();
+    // A GRID card takes a line of at least 40 columns; most files hold as many elements.
+    m_grids.Reserve(size_t(bytes.size()) / 96);
     ReadCards(bytes, path, false, progress);
     m_properties.RemoveAll();
     ReadCards(bytes, path, true, progress);
