@@ -264,6 +264,11 @@ void CheckComplete(const QByteArray& bytes, const QString& path)
         pos = lastComplete ? nl + 1 : text.size();
         if (row.empty() || row.front() == '$' || endData)
             continue;
+        // Only ENDDATA and BEGIN matter here: the cards, nearly every line, are passed at once.
+        const std::string_view lead = NastranField::Trim(row.substr(0, 80));
+        const char first = lead.empty() ? ' ' : char(std::toupper(static_cast<unsigned char>(lead.front())));
+        if (first != 'E' && first != 'B')
+            continue;
         char upperBuf[80];
         const std::string_view upper = UpperLeft(row.substr(0, 80), upperBuf);
         if (upper.rfind("ENDDATA", 0) == 0) {
