@@ -125,9 +125,6 @@ int CIGESRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
     const char* const data = bytes.constData();
     const size_t size = size_t(bytes.size());
     const double total = size > 0 ? double(size) : 1.0;
-    // Most lines of a large file are parameter lines of 80 columns: room for them at once spares
-    // the copies of a growing list.
-    parameters.reserve(size / 81);
     size_t pos = 0, counted = 0;
     int lineNo = 0, lastLine = 0;
     bool terminated = false;
