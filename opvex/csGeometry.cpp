@@ -18,6 +18,7 @@
 #include <Inventor/nodes/SoTriangleStripSet.h>
 
 #include <algorithm>
+#include <utility>
 
 const csType* csCoordSet3f::getClassType()
 {
@@ -100,6 +101,12 @@ void csPointGeometry::setPrimCount(int n)
 void csPointGeometry::setPrimLengths(const std::vector<int>& lengths)
 {
     m_lengths = lengths;
+    changed();
+}
+
+void csPointGeometry::setPrimLengths(std::vector<int>&& lengths)
+{
+    m_lengths = std::move(lengths);
     changed();
 }
 

@@ -76,6 +76,7 @@ public:
     int getPrimCount() const { return m_primCount; }
     /// Lengths of the primitives of strips, fans and line strips.
     void setPrimLengths(const std::vector<int>& lengths);
+    void setPrimLengths(std::vector<int>&& lengths);
     const std::vector<int>& getPrimLengths() const { return m_lengths; }
     /// Tells the geometry that its points or normals were changed in place.
     void pointsChanged() const { changed(); }

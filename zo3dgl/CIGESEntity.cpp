@@ -148,6 +148,7 @@ CIGESRecord CIGESEntity::GetParamString(const CIGESContext& c) const
                                QStringLiteral("entity %1: its parameters (lines %2 to %3) lie outside the parameter section")
                                    .arg(m_type).arg(first).arg(first + count - 1));
     std::string text;
+    text.reserve(size_t(count) * 64); // the record's lines, joined without growing
     for (long long i = first - 1; i < first + count - 1; ++i) {
         text.append(c.parameters[size_t(i)].text);
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
@@ -208,7 +209,8 @@ bool CIGESEntity::ReadParams(const CIGESContext& c)
 
 void CIGESEntity::AddCurve(opCurve3d* curve, const char* kind)
 {
-    curve->setName(QStringLiteral("%1 (%2)").arg(getName(), QLatin1String(kind)));
+    // Joined at once: this runs for every curve of the file.
+    curve->setName(getName() + QLatin1String(" (") + QLatin1String(kind) + QLatin1Char(')'));
     AddObject(curve);
 }
 

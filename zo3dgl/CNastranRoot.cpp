@@ -236,14 +236,15 @@ int CNastranRoot::Read(const QString& path)
 
 namespace {
 
-/// The line in upper case without leading blanks, for the section words.
-std::string UpperLeft(std::string_view line)
+/// The line (at most 80 columns) in upper case without leading blanks, for the section words.
+/// Written into the caller's buffer: this runs on every line of the file.
+std::string_view UpperLeft(std::string_view line, char (&buf)[80])
 {
     line = NastranField::Trim(line);
-    std::string out(line);
-    for (char& c : out)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+    const size_t n = std::min(line.size(), sizeof buf);
+    for (size_t i = 0; i < n; ++i)
+        buf[i] = char(std::toupper(static_cast<unsigned char>(line[i])));
+    return std::string_view(buf, n);
 }
 
 /// Bulk data carries no count or check sum, and a blank field reads as 0, so a cut file would read
@@ -263,11 +264,17 @@ void CheckComplete(const QByteArray& bytes, const QString& path)
         pos = lastComplete ? nl + 1 : text.size();
         if (row.empty() || row.front() == '$' || endData)
             continue;
-        const std::string upper = UpperLeft(row.substr(0, 80));
+        // Only ENDDATA and BEGIN matter here: the cards, nearly every line, are passed at once.
+        const std::string_view lead = NastranField::Trim(row.substr(0, 80));
+        const char first = lead.empty() ? ' ' : char(std::toupper(static_cast<unsigned char>(lead.front())));
+        if (first != 'E' && first != 'B')
+            continue;
+        char upperBuf[80];
+        const std::string_view upper = UpperLeft(row.substr(0, 80), upperBuf);
         if (upper.rfind("ENDDATA", 0) == 0) {
             endData = true;
         } else if (!beginLine && upper.rfind("BEGIN", 0) == 0) {
-            const std::string_view rest = NastranField::Trim(std::string_view(upper).substr(5));
+            const std::string_view rest = NastranField::Trim(upper.substr(5));
             if (rest.size() < upper.size() - 5 && rest.rfind("BULK", 0) == 0)
                 beginLine = line;
         }
@@ -286,6 +293,8 @@ int CNastranRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
     CheckComplete(bytes, path);
     CCadReadProgress progress(GetName());
     m_grids.RemoveAll();
+    // A GRID card takes a line of at least 40 columns; most files hold as many elements.
+    m_grids.Reserve(size_t(bytes.size()) / 96);
     ReadCards(bytes, path, false, progress);
     m_properties.RemoveAll();
     ReadCards(bytes, path, true, progress);

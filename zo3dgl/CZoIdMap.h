@@ -28,6 +28,8 @@ public:
     static int BucketOf(DWORD key) { return int((key >> 4) % kBuckets); }
 
     int GetCount() const { return int(m_entries.size()); }
+    /// Room for n keys at once: a large model's grid points are not rehashed again and again.
+    void Reserve(size_t n) { m_entries.reserve(n); }
     bool IsEmpty() const { return m_entries.empty(); }
     bool Contains(DWORD key) const { return m_entries.count(key) != 0; }
 
