@@ -10,6 +10,9 @@
 #include "presentation/CSummaryOutputSource.h"
 #include "presentation/SummaryOutputHooks.h"
 
+#include "automation/COutput.h"
+#include "automation/IDesignSheetTable.h"
+
 #include "core/CEtlFunc.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
@@ -19,6 +22,7 @@
 #include "etl/EtlFuncTypes.h"
 #include "etl/ui/CDlgSelOutputLevel.h"
 #include "workbook/CWorkbook.h"
+#include "gfx/COctaveManager.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -40,22 +44,10 @@ private:
     IHarloUserInteraction* m_previous = nullptr;
 };
 
-class SummaryLevelOutputTest : public SummaryWinTest {
-protected:
-    void TearDown() override
-    {
-        SummaryOutputHooks() = CSummaryOutputHooks();
-        SummaryWinTest::TearDown();
-    }
-};
-
-TEST_F(SummaryLevelOutputTest, LevelToOutputWritesTheSampleProjectsLevelTables)
+/// The sample file keeps no ETLs: every acoustic SYSTEM of every model gets an L2 ETL with its
+/// three components, different in each model, SYSTEM and band.
+void FillL2Etls(CHarloProject* project)
 {
-    RegisterSummaryWorkbookOutputs();
-    OpenSample();
-    // The sample file keeps no ETLs: every acoustic SYSTEM of every model gets an L2 ETL with
-    // its three components, different in each model, SYSTEM and band.
-    CHarloProject* project = Project();
     for (int m = 0; m < project->GetModelCount(); ++m) {
         CHarloModelData* model = project->GetModel(m);
         CHarloSystemGroup* group = model->GetSystemGroup(2);
@@ -71,6 +63,23 @@ TEST_F(SummaryLevelOutputTest, LevelToOutputWritesTheSampleProjectsLevelTables)
                 insulation->DataValue(b) = 20.0 + 1.3 * m + 0.7 * i + 0.11 * b;
         }
     }
+}
+
+class SummaryLevelOutputTest : public SummaryWinTest {
+protected:
+    void TearDown() override
+    {
+        SummaryOutputHooks() = CSummaryOutputHooks();
+        SummaryWinTest::TearDown();
+    }
+};
+
+TEST_F(SummaryLevelOutputTest, LevelToOutputWritesTheSampleProjectsLevelTables)
+{
+    RegisterSummaryWorkbookOutputs();
+    OpenSample();
+    CHarloProject* project = Project();
+    FillL2Etls(project);
     ASSERT_TRUE(Frame().Commands().Execute(HarloCmd::ShowSummary));
     CSummaryFrame* frame = SummaryFrame();
     ASSERT_NE(frame, nullptr);
@@ -123,6 +132,53 @@ TEST_F(SummaryLevelOutputTest, LevelToOutputWritesTheSampleProjectsLevelTables)
             }
         }
     }
+}
+
+TEST_F(SummaryLevelOutputTest, OutputToExcelPastesTheDesignSheetsOfTheChosenSystems)
+{
+    RegisterSummaryWorkbookOutputs();
+    OpenSample();
+    CHarloProject* project = Project();
+    FillL2Etls(project);
+    ASSERT_TRUE(Frame().Commands().Execute(HarloCmd::ShowSummary));
+    CSummaryFrame* frame = SummaryFrame();
+    ASSERT_NE(frame, nullptr);
+    CSummaryDoc& doc = frame->GetSummaryDoc();
+    ASSERT_GT(doc.GetRowCount(), 1);
+    const QList<int> models(doc.GetColumnModels().begin(), doc.GetColumnModels().end());
+    // Only the first row is chosen for output.
+    CZoArray<int>& flags = doc.GetOutputRows();
+    flags.RemoveAll();
+    for (int r = 0; r < doc.GetRowCount(); ++r)
+        flags.Add(r == 0 ? 1 : 0);
+
+    // One registered average range: all the sample's bands, as the summary's own range.
+    project->GetAverageFreqRanges().RemoveAll();
+    project->GetAverageFreqRanges().Add(AVEIFREQ{0, project->GetModel(0)->GetOctaveManager()->GetFreqCount() - 1});
+
+    const QString path = Path(QStringLiteral("systems.xlsx"));
+    SavingUi ui(path);
+    CSummaryOutputSource source(doc);
+    ASSERT_TRUE(COutput().ExportSystemEtls(models, source));
+
+    // The chosen SYSTEM's sheet holds its design sheet's table as the sheet copies it.
+    const QString system = doc.GetRowSubsystem(0);
+    QString expected;
+    int rows = 0;
+    int columns = 0;
+    ASSERT_TRUE(DesignSheetTable()->CopyTable(doc.GetKind(), system, models, expected, rows, columns));
+    ASSERT_GT(rows, 0);
+    const std::unique_ptr<CWorkbook> book = CWorkbook::Open(path);
+    ASSERT_NE(book, nullptr);
+    const CWorksheet* sheet = nullptr;
+    for (int i = 1; i <= book->GetSheetCount(); ++i)
+        if (book->GetSheet(i)->GetName() == system)
+            sheet = book->GetSheet(i);
+    ASSERT_NE(sheet, nullptr) << system.toStdString();
+    EXPECT_EQ(sheet->GetText(2, 2), QStringLiteral("%1 SYSTEM").arg(system));
+    const QStringList first = expected.split(QLatin1Char('\n')).value(0).split(QLatin1Char('\t'));
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(sheet->GetText(3, 2), first.value(0));
 }
 
 } // namespace
