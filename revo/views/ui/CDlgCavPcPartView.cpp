@@ -1,5 +1,8 @@
 #include "views/ui/CDlgCavPcPartView.h"
 
+#include "modify/ui/CDlgTrimAbsGraph.h"
+#include "model/CHSEAResultData.h"
+
 #include "views/CCavPcPartView.h"
 
 #include "model/CHSEAOptions.h"
@@ -30,4 +33,17 @@ CDlgCavPcPartView::CDlgCavPcPartView(CCavPcPartView& view, QWidget* parent) : CD
 CDlgCavPcPartView::CDlgCavPcPartView(CCavPcPartView* view, std::unique_ptr<CCavPcPartView> owned, QWidget* parent)
     : CDlgCavViewBase(view, std::move(owned), 75, ViewLabels(), parent)
 {
+}
+
+void CDlgCavPcPartView::ShowAbsorptionChart(int row)
+{
+    const CCavViewBase& view = View();
+    if (row < 0 || row >= view.GetRowTable().GetCount() || !view.GetResult())
+        return;
+    // One chart at a time: an open one is given the row, else it is made for the cavity.
+    auto* chart = GetTrimAbsPartGraphDialog();
+    if (!chart)
+        chart = OpenTrimAbsPartGraphDialog(view.GetResult()->GetProject(), view.GetCavity(), this);
+    if (chart)
+        chart->SetCavity(view.GetRowTable().GetAt(row), view.GetFactor(CCavViewBase::kAbsorptionFactors, row));
 }

@@ -19,6 +19,7 @@ public:
 protected:
     double FactorScale() const override { return 1.0; }
     bool ClearsReferenceOnEdit() const override { return true; }
+    void ShowAbsorptionChart(int row) override;
 
 private:
     CDlgCavPcPartView(CCavPcPartView* view, std::unique_ptr<CCavPcPartView> owned, QWidget* parent);

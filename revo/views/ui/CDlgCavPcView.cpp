@@ -1,5 +1,8 @@
 #include "views/ui/CDlgCavPcView.h"
 
+#include "modify/ui/CDlgTrimAbsGraph.h"
+#include "model/CHSEAResultData.h"
+
 #include "views/CCavPcView.h"
 
 #include "model/CHSEAOptions.h"
@@ -35,4 +38,17 @@ CDlgCavPcView::CDlgCavPcView(CCavPcView* view, std::unique_ptr<CCavPcView> owned
 void CDlgCavPcView::ApplyReference(const QString& name)
 {
     static_cast<CCavPcView&>(View()).SetReferenceAndReset(name);
+}
+
+void CDlgCavPcView::ShowAbsorptionChart(int row)
+{
+    const CCavViewBase& view = View();
+    if (row < 0 || row >= view.GetRowTable().GetCount() || !view.GetResult())
+        return;
+    // One chart at a time: an open one is given the row, else it is made for the cavity.
+    auto* chart = GetTrimAbsGraphDialog();
+    if (!chart)
+        chart = OpenTrimAbsGraphDialog(view.GetResult()->GetProject(), view.GetCavity(), this);
+    if (chart)
+        chart->SetCavity(view.GetRowTable().GetAt(row), view.GetFactor(CCavViewBase::kAbsorptionFactors, row));
 }

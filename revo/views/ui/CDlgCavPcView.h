@@ -19,6 +19,7 @@ public:
 protected:
     double FactorScale() const override { return 1.0; }
     bool ClearsReferenceOnEdit() const override { return true; }
+    void ShowAbsorptionChart(int row) override;
     void ApplyReference(const QString& name) override;
 
 private:

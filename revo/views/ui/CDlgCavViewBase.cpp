@@ -247,6 +247,11 @@ void CDlgCavViewBase::OnChartClicked(int button, const QPoint& position)
         UpdateView();
         return;
     }
+    if (button == Qt::MiddleButton) {
+        if (const int row = HitRow(inDialog); row >= 0)
+            ShowAbsorptionChart(row);
+        return;
+    }
     if (button != Qt::LeftButton || kind == CCavViewBase::kNoFactors)
         return;
     const int row = HitRow(inDialog);

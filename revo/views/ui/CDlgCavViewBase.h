@@ -58,6 +58,9 @@ protected:
     /// The power viewers clear the reference when a factor is edited.
     virtual bool ClearsReferenceOnEdit() const { return true; }
 
+    /// A middle click on a chart row: the power viewers open the trim absorption chart of the
+    /// row; the input viewer has none.
+    virtual void ShowAbsorptionChart(int /*row*/) {}
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -23,6 +23,7 @@
 #include "element/CZoVecFunc.h"
 #include "graph/CGraphBarChart.h"
 #include "graph/CGraphChart.h"
+#include "modify/ui/CDlgTrimAbsGraph.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -223,3 +224,31 @@ TEST_F(ContributionViewerWindowsTest, OneWindowOfAKindPerResultAndTheyCloseWithT
     EXPECT_FALSE(input);
     EXPECT_FALSE(parts);
 }
+
+TEST_F(ContributionViewerWindowsTest, MiddleClickOnABarOpensTheRowsAbsorptionChart)
+{
+    CRevoCavPcViewAuto* object = CRevoCavPcViewAuto::Open(m_result, kCabin, nullptr);
+    ASSERT_NE(object, nullptr);
+    CDlgCavPcView window(object->View());
+    window.resize(820, 560);
+    window.show();
+    QApplication::processEvents();
+    CGraphBarChart& chart = *window.ContributionChart();
+    // Inside the bar of the first row that has one in the first band (the bars are stacked).
+    int row = -1;
+    double below = 0.0, value = 0.0;
+    for (int r = 0; r < chart.GetSeriesCount() && row < 0; ++r) {
+        value = chart.GetSeriesValues(r).value(0);
+        if (value > 0.0)
+            row = r;
+        else
+            below += value;
+    }
+    ASSERT_GE(row, 0);
+    emit chart.Clicked(Qt::MiddleButton, chart.MapToPosition(0.0, below + 0.5 * value));
+    CDlgTrimAbsGraph* graph = GetTrimAbsGraphDialog();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(chart.GetSeriesName(row).startsWith(graph->GetRow())) << graph->GetRow().toStdString();
+    CloseTrimAbsGraphDialog();
+}
+
