@@ -15,6 +15,7 @@
 #include "gfx/COctaveManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -25,8 +26,60 @@ constexpr int kDamping = 10;
 constexpr int kSilencer = 6;
 constexpr int kLeak = 12;
 constexpr int kInsulation = 4;
+/// Further split of the L4 insulation: sound-proof target and source sides.
+constexpr int kSoundProofTarget = 7;
+constexpr int kSoundProofSource = 8;
+/// Name-list kinds of the part rows: material parts, leaks.
+constexpr int kPartNames = 2;
+constexpr int kLeakNames = 3;
+/// The L4 sheet's first model column (G).
+constexpr int kL4FirstModelColumn = 7;
+
+CModelInvestigation::ResidualMaker& Residuals()
+{
+    static CModelInvestigation::ResidualMaker make;
+    return make;
+}
 
 } // namespace
+
+void CModelInvestigation::SetResidualMaker(ResidualMaker make) { Residuals() = std::move(make); }
+
+void CModelInvestigation::AddModelOutputParts(std::vector<OutputPart>& parts, const std::vector<QStringList>& lists,
+                                              int kind, const QList<int>& models)
+{
+    CHarloProject* project = GetCurrentHarloProject();
+    if (!project)
+        return;
+    const CZoStringList* display = project->GetNameList(kind, 1);
+    for (qsizetype p = 0; p < models.size() && p < qsizetype(lists.size()); ++p) {
+        const CZoStringList* own = project->GetNameList(kind, models[p]);
+        if (!own)
+            continue;
+        const QStringList& names = lists[size_t(p)];
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (names[i].isEmpty())
+                continue;
+            const int row = own->GetIndex(names[i]);
+            if (row < 0)
+                continue;
+            auto at = std::find_if(parts.begin(), parts.end(), [row](const OutputPart& r) { return r.row >= row; });
+            if (at == parts.end() || at->row != row) {
+                OutputPart added;
+                added.row = row;
+                added.index.assign(size_t(models.size()), -1);
+                at = parts.insert(at, added);
+            }
+            at->index.resize(size_t(models.size()), -1);
+            at->index[size_t(p)] = int(i);
+            const QString shown = display ? display->GetAt(row) : QString();
+            if (!shown.isEmpty())
+                at->name = shown;
+            else if (at->name.isEmpty())
+                at->name = names[i];
+        }
+    }
+}
 
 CModelInvestigation::CModelInvestigation(const QList<int>& models, const QList<int>& systems)
     : m_pProject(GetCurrentHarloProject())
@@ -43,7 +96,136 @@ CModelInvestigation::~CModelInvestigation()
     m_excel.QuitAndTerminate();
 }
 
-void CModelInvestigation::WriteInsulationComponentsL4() { throw COutputNotAvailable(kL4NotAvailable); }
+QString CModelInvestigation::AverageTextL4(int model, const CZoFunc* func) const
+{
+    const CHarloModelData* data = m_pProject->GetModel(model);
+    if (!func || !data)
+        return {};
+    const double v =
+        CProjectManager::GetBandAverage(func, data->GetFreqRangeStart(kAcoustic), data->GetFreqRangeEnd(kAcoustic));
+    return std::fabs(v) <= 0.0001 ? QString() : QString::asprintf("%.1f", v);
+}
+
+bool CModelInvestigation::WriteAverageRow(int row, int column, const QString& label, const std::vector<CZoFunc*>& funcs)
+{
+    if (std::none_of(funcs.begin(), funcs.end(), [](const CZoFunc* f) { return f != nullptr; }))
+        return false;
+    m_excel.SetCellText(row, column, label);
+    for (size_t i = 0; i < funcs.size(); ++i) {
+        if (funcs[i])
+            m_excel.SetCellText(row, kL4FirstModelColumn + int(i), AverageTextL4(m_models[qsizetype(i)], funcs[i]));
+    }
+    return true;
+}
+
+int CModelInvestigation::WritePartRows(int row, const std::vector<CZoFunc*>& x, int kind)
+{
+    std::vector<QStringList> lists;
+    for (CZoFunc* f : x) {
+        QStringList names;
+        if (f) {
+            for (CMElement* child : f->GetChildren())
+                names << (DynamicDowncast<CZoFunc>(child) ? child->GetName() : QString());
+        }
+        lists.push_back(names);
+    }
+    std::vector<OutputPart> parts;
+    AddModelOutputParts(parts, lists, kind, m_models);
+    for (size_t k = 0; k < parts.size(); ++k) {
+        std::vector<CZoFunc*> funcs(x.size(), nullptr);
+        for (size_t i = 0; i < x.size(); ++i) {
+            const int at = i < parts[k].index.size() ? parts[k].index[i] : -1;
+            if (x[i] && at >= 0 && at < x[i]->GetChildCount())
+                funcs[i] = DynamicDowncast<CZoFunc>(x[i]->GetChild(at));
+        }
+        WriteAverageRow(row++, 6, QString::asprintf("%03d) ", int(k) + 1) + parts[k].name, funcs);
+    }
+    std::vector<CZoFunc*> residuals(x.size(), nullptr);
+    bool any = false;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (x[i] && Residuals()) {
+            residuals[i] = Residuals()(x[i], m_pProject->GetModel(m_models[qsizetype(i)]));
+            any = any || residuals[i];
+        }
+    }
+    if (any)
+        WriteAverageRow(row++, 6, kCombinedEffect, residuals);
+    return row;
+}
+
+void CModelInvestigation::WriteInsulationComponentsL4()
+{
+    AddTitledSheet(QStringLiteral("Insulation Components L4"));
+    WriteTarget();
+    WriteFreqRange();
+    const QStringList groups = CollectGroups();
+    const int m = int(m_models.size());
+    const int comments = m + kL4FirstModelColumn;
+    int row = 6;
+    int last = 6;
+    for (int g = 0; g < groups.size(); ++g) {
+        m_excel.SetCellText(row, 2, QStringLiteral("G%1) %2").arg(g + 1).arg(groups[g]));
+        m_excel.SetRangeFontSize(row, 2, row, 2, kHeadFontSize);
+        int r = row + 1;
+        m_excel.SetCellText(r, 2, QStringLiteral("ETL HLO L4 (Insulation)"));
+        DrawBox(r, 2, r, 6);
+        m_excel.SetRangeColor(r, 2, r, 6, kL4HeadColor);
+        for (int i = 0; i < m; ++i) {
+            m_excel.SetCellText(r, kL4FirstModelColumn + i, m_pProject->GetModel(m_models[i])->GetName());
+            DrawBox(r, kL4FirstModelColumn + i, r, kL4FirstModelColumn + i);
+        }
+        m_excel.SetCellText(r, comments, QStringLiteral("Comments"));
+        DrawBox(r, comments, r, comments + 1);
+        ++r;
+        for (int s : SystemsOfGroup(groups[g])) {
+            // The SYSTEM's functions in each model's column; a SYSTEM none of the models has
+            // calculated beyond level 3 has no L4 split to show.
+            std::vector<CHarloSystem*> systems;
+            bool calculated = false;
+            for (int i = 0; i < m; ++i) {
+                systems.push_back(ModelSystem(m_models[i], s));
+                calculated = calculated || (systems.back() && systems.back()->GetCalculatedLevel() > 3);
+            }
+            if (!calculated)
+                continue;
+            const auto child = [](const std::vector<CZoFunc*>& parents, int type) {
+                std::vector<CZoFunc*> out;
+                for (CZoFunc* f : parents)
+                    out.push_back(FindFuncOfType(type, f));
+                return out;
+            };
+            std::vector<CZoFunc*> insulation;
+            for (CHarloSystem* system : systems)
+                insulation.push_back(FindFuncOfType(kInsulation, system ? system->GetPartsEtl(0) : nullptr));
+            const int first = r;
+            m_excel.SetCellText(r, 2, m_pProject->GetSystemGroup(kAcoustic, 1)->GetSystem(s)->GetName());
+            WriteAverageRow(r++, 3, QStringLiteral("2) Insulation"), insulation);
+            WriteAverageRow(r++, 4, QStringLiteral("2-1) Panel"), child(insulation, kPanel));
+            const std::vector<CZoFunc*> damping = child(insulation, kDamping);
+            WriteAverageRow(r++, 4, QStringLiteral("2-2) Damping Material (Total)"), damping);
+            r = WritePartRows(r, damping, kPartNames);
+            const std::vector<CZoFunc*> soundProof = child(insulation, kSilencer);
+            WriteAverageRow(r++, 4, QStringLiteral("2-3) Sound Proof Material (Total)"), soundProof);
+            const std::vector<CZoFunc*> target = child(soundProof, kSoundProofTarget);
+            WriteAverageRow(r++, 5, QStringLiteral("Sound Proof Material (Target)"), target);
+            r = WritePartRows(r, target, kPartNames);
+            const std::vector<CZoFunc*> source = child(soundProof, kSoundProofSource);
+            WriteAverageRow(r++, 5, QStringLiteral("Sound Proof Material (Source)"), source);
+            r = WritePartRows(r, source, kPartNames);
+            const std::vector<CZoFunc*> leak = child(insulation, kLeak);
+            WriteAverageRow(r++, 4, QStringLiteral("2-4) Leak (Total)"), leak);
+            r = WritePartRows(r, leak, kLeakNames);
+            DrawBox(first, 2, r - 1, 2);
+            DrawBox(first, 3, r - 1, 6);
+            for (int c = kL4FirstModelColumn; c <= comments + 1; ++c)
+                DrawBox(first, c, r - 1, c);
+        }
+        last = r - 1;
+        row = r + 1;
+    }
+    if (!groups.isEmpty())
+        m_excel.SetRangeBold(6, 2, last, m + 8, true);
+}
 
 void CModelInvestigation::AddTitledSheet(const QString& title)
 {

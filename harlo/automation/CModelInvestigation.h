@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
+class CHarloModelData;
 class CHarloProject;
 class CHarloSystem;
 class CZoFunc;
@@ -20,17 +24,35 @@ public:
     static constexpr int kHeadFontSize = 16;
     static constexpr uint32_t kTotalColor = 10086143; // red 255, green 230, blue 153
     static constexpr int kPanelFirstColumn = 40;
+    static constexpr uint32_t kL4HeadColor = 16247773; // red 221, green 235, blue 247
     static inline const QString kDefaultFile = QStringLiteral("HLO_ModelInvestigation.xlsx");
-    static inline const QString kL4NotAvailable = QStringLiteral(
-        "The sheet \"Insulation Components L4\" is not available yet: its part rows need the part lists of the "
-        "L6 results, which are not built.");
+    static inline const QString kCombinedEffect = QStringLiteral("Combined Effect Correction");
+
+    /// One part (or leak) merged across the chosen models: its row in the models' name lists,
+    /// its display name and, per listed model, its position in that model's list (-1: absent).
+    struct OutputPart {
+        int row = -1;
+        QString name;
+        std::vector<int> index;
+    };
+    /// Merges the names of any number of models by their row in the name lists of `kind`
+    /// (records kept in ascending row order); the display name is the Default model's name at
+    /// the row, else the first name met. The L6 results merge their output parts the same way.
+    static void AddModelOutputParts(std::vector<OutputPart>& parts, const std::vector<QStringList>& lists, int kind,
+                                    const QList<int>& models);
+
+    /// Makes "Combined Effect Correction" under a function: its values less those of its part
+    /// children; null (nothing left behind) when it has none. The ETL calculation provides it.
+    using ResidualMaker = std::function<CZoFunc*(CZoFunc* func, CHarloModelData* model)>;
+    static void SetResidualMaker(ResidualMaker make);
 
     /// Over the current project; `models` one column each, `systems` positions in model 1's
     /// acoustic SYSTEM group. Starts a new workbook.
     CModelInvestigation(const QList<int>& models, const QList<int>& systems);
     virtual ~CModelInvestigation();
 
-    /// Not available yet: throws COutputNotAvailable.
+    /// The L4 insulation split of the SYSTEMs calculated beyond level 3, with the damping,
+    /// sound-proof and leak parts merged across the models and their combined-effect rows.
     void WriteInsulationComponentsL4();
     void WriteInsulationComponentsL3();
     void WritePanelInsulationL3();
@@ -53,6 +75,14 @@ private:
     CHarloSystem* ModelSystem(int model, int system) const;
     /// The band average over the model's acoustic range, formatted "%.1f"; empty without function.
     QString AverageText(int model, const CZoFunc* func) const;
+    /// The band average as the L4 sheet shows it: empty within 0.0001 of 0.
+    QString AverageTextL4(int model, const CZoFunc* func) const;
+    /// One L4 row: `label` in `column` and each model's average from column 7; nothing at all
+    /// when no model has the row's function. Returns whether anything was written.
+    bool WriteAverageRow(int row, int column, const QString& label, const std::vector<CZoFunc*>& funcs);
+    /// The part rows of the functions X (one per model) and their combined-effect row; the
+    /// next free row.
+    int WritePartRows(int row, const std::vector<CZoFunc*>& x, int kind);
     /// Writes one SYSTEM's panel table at (row, column) and its chart at the t-th place.
     void WritePanelTable(int row, int column, int system, int t, int bands);
 

@@ -4,7 +4,10 @@
 #include "presentation/CSummaryDoc.h"
 #include "presentation/SummaryOutputHooks.h"
 
+#include "automation/CModelInvestigation.h"
 #include "automation/COutput.h"
+#include "core/CHarloModelData.h"
+#include "etl/CEtlCalc.h"
 #include "core/IHarloUserInteraction.h"
 
 int CSummaryOutputSource::GetKind() const { return m_doc.GetKind(); }
@@ -39,5 +42,18 @@ void RegisterSummaryWorkbookOutputs()
             HarloUser().ShowMessage(QString::fromUtf8(e.what()));
             return false;
         }
+    };
+    // "Model Investigation": the L4 sheet's combined-effect rows are the ETL calculation's residuals.
+    CModelInvestigation::SetResidualMaker([](CZoFunc* func, CHarloModelData* model) {
+        return CEtlCalc::MakeResidualFunc(CModelInvestigation::kCombinedEffect, func, model,
+                                          model ? model->GetOctaveManager() : nullptr);
+    });
+    SummaryOutputHooks().investigateModels = [](const CZoArray<int>& models, const CZoArray<int>& systems) {
+        CModelInvestigation investigation(QList<int>(models.begin(), models.end()),
+                                          QList<int>(systems.begin(), systems.end()));
+        investigation.WriteInsulationComponentsL4();
+        investigation.WriteInsulationComponentsL3();
+        investigation.WritePanelInsulationL3();
+        investigation.SaveWorkbookAs(2);
     };
 }

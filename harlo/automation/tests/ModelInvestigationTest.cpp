@@ -1,8 +1,8 @@
 // The model investigation workbook read back from the saved file: sheet order, the L3 table of
 // two models with its comments columns, band averages (0 written as 0.0), the filled "Total"
 // rows, the panel tables with their charts four to a row, ungrouped SYSTEMs under a new group
-// that a second run finds set, nearest bands of a model with other bands; the L4 sheet says it is
-// not available yet.
+// that a second run finds set, nearest bands of a model with other bands; the L4 sheet with its
+// parts merged across models by name-list row and its combined-effect rows.
 #include "automation/CModelInvestigation.h"
 #include "automation/COutput.h"
 
@@ -21,6 +21,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 namespace {
 
@@ -111,7 +113,6 @@ TEST_F(ModelInvestigationTest, InsulationAndPanelSheetsOfTwoModels)
     const QList<int> systems = {0, 1, 2, 3, 4, 5};
     {
         CModelInvestigation mi({2, 3}, systems);
-        EXPECT_THROW(mi.WriteInsulationComponentsL4(), COutputNotAvailable);
         mi.WriteInsulationComponentsL3();
         mi.WritePanelInsulationL3();
         ASSERT_TRUE(mi.SaveWorkbookAs(2));
@@ -199,4 +200,143 @@ TEST_F(ModelInvestigationTest, InsulationAndPanelSheetsOfTwoModels)
     EXPECT_FALSE(again.SaveWorkbookAs(2));
     EXPECT_EQ(again.GetExcel().GetCellText(34, 2), QStringLiteral("G2) Group1"));
     EXPECT_EQ(CWorkbook::Open(m_dir.filePath(QStringLiteral("mi.xlsx")))->GetSheetCount(), 3);
+}
+
+namespace {
+
+CZoFunc* Named(CZoFunc* parent, const char* name, int type, double value, const COctaveManager* bands)
+{
+    CZoFunc* f = GetOrAddEtlFunc(QString::fromLatin1(name), type, parent, bands);
+    for (int i = 0; i < f->GetDataCount(); ++i)
+        f->DataValue(i) = value;
+    return f;
+}
+
+} // namespace
+
+TEST_F(ModelInvestigationTest, InsulationComponentsL4MergesPartsAcrossModels)
+{
+    // Parts keep one row across the models' name lists; the Default model names them where it
+    // has a name at the row, else the first model-specific name met is shown.
+    const char* const parts[4][3] = {{"Dash", "Floor", ""}, {"Dash A", "Floor A", "Roof A"}, {"Dash B", "Floor B", "Roof B"}};
+    for (int m = 1; m <= 3; ++m) {
+        for (const char* name : parts[m - 1])
+            m_project.GetNameList(2, m)->Add(QString::fromLatin1(name));
+        m_project.GetNameList(3, m)->Add(m == 1 ? QStringLiteral("Sunroof gap") : QStringLiteral("gap %1").arg(m));
+    }
+    const auto level = [&](int model, int system, int value) {
+        CHarloSystem* s = m_project.GetModel(model)->GetSystemGroup(2)->GetSystem(system);
+        s->SetTargetCavity(0);
+        s->SetCalculatedLevel(value);
+        return s;
+    };
+    const auto insulation = [&](CHarloSystem* s) { return FindFuncOfType(4, s->GetPartsEtl(0)); };
+    const COctaveManager* bands2 = m_project.GetModel(2)->GetOctaveManager();
+    const COctaveManager* bands3 = m_project.GetModel(3)->GetOctaveManager();
+    CHarloSystem* a1 = level(2, 0, 4);
+    CHarloSystem* b1 = level(3, 0, 4);
+    level(3, 1, 4);  // S2: model B only, its damping average is 0
+    level(2, 2, 3);  // S3: level 3 stays off the L4 sheet
+    // S1 damping parts: model A lists Floor then Dash, model B only Roof.
+    CZoFunc* dampingA = FindFuncOfType(10, insulation(a1));
+    Named(dampingA, "Floor A", 20, 1.5, bands2);
+    Named(dampingA, "Dash A", 20, 2.5, bands2);
+    Named(FindFuncOfType(10, insulation(b1)), "Roof B", 20, 3.5, bands3);
+    CZoFunc* targetA = Named(FindFuncOfType(6, insulation(a1)), "target", 7, 4.0, bands2);
+    Named(targetA, "Roof A", 20, 0.75, bands2);
+    CZoFunc* leakB = Named(insulation(b1), "leaks", 12, 9.0, bands3);
+    Named(leakB, "gap 3", 21, 8.0, bands3);
+    Named(leakB, "not a listed leak", 21, 8.0, bands3);
+
+    // The ETL calculation's residual, stood in for: a function less its children, under it.
+    int residualCalls = 0;
+    CModelInvestigation::SetResidualMaker([&](CZoFunc* x, CHarloModelData* model) -> CZoFunc* {
+        ++residualCalls;
+        if (x->GetChildCount() == 0)
+            return nullptr;
+        std::vector<double> rest(size_t(x->GetDataCount()));
+        for (int i = 0; i < x->GetDataCount(); ++i) {
+            rest[size_t(i)] = x->DataValue(i);
+            for (CMElement* c : x->GetChildren())
+                rest[size_t(i)] -= static_cast<CZoFunc*>(c)->DataValue(i);
+        }
+        CZoFunc* r = Named(x, "Combined Effect Correction", 15, 0.0, model->GetOctaveManager());
+        for (int i = 0; i < r->GetDataCount(); ++i)
+            r->DataValue(i) = rest[size_t(i)];
+        return r;
+    });
+    {
+        CModelInvestigation mi({2, 3}, {0, 1, 2, 3, 4, 5});
+        mi.WriteInsulationComponentsL4();
+        ASSERT_TRUE(mi.SaveWorkbookAs(2));
+    }
+    CModelInvestigation::SetResidualMaker(nullptr);
+    EXPECT_GT(residualCalls, 0);
+
+    auto book = CWorkbook::Open(answer);
+    ASSERT_EQ(book->GetSheetCount(), 2);
+    const CWorksheet& l4 = *book->GetSheet(2);
+    EXPECT_EQ(l4.GetName(), QStringLiteral("Insulation Components L4"));
+    EXPECT_EQ(l4.GetText(4, 3), QStringLiteral("160"));
+    EXPECT_EQ(l4.GetText(6, 2), QStringLiteral("G1) Doors"));
+    // Header: B..F filled and boxed, two model columns G and H, comments I boxed over I:J.
+    EXPECT_EQ(l4.GetText(7, 2), QStringLiteral("ETL HLO L4 (Insulation)"));
+    EXPECT_EQ(l4.FindCell(7, 6)->format.fill, 0xDDEBF7u);
+    EXPECT_EQ(l4.GetText(7, 7), QStringLiteral("Model A"));
+    EXPECT_EQ(l4.GetText(7, 8), QStringLiteral("Model B"));
+    EXPECT_EQ(l4.GetText(7, 9), QStringLiteral("Comments"));
+    EXPECT_EQ(l4.FindCell(7, 10)->format.borders[CWorkbookCellFormat::Right].line, EWorkbookLine::Medium);
+
+    // Each row: (row, label column, label, model A, model B); "" is an empty cell.
+    const struct {
+        int row;
+        int column;
+        const char* label;
+        const char* a;
+        const char* b;
+    } rows[] = {
+        {8, 3, "2) Insulation", "26.5", "35.5"},
+        {9, 4, "2-1) Panel", "26.75", "35.75"},
+        {10, 4, "2-2) Damping Material (Total)", "7.5", "6.5"},
+        {11, 6, "001) Dash", "2.5", ""},
+        {12, 6, "002) Floor", "1.5", ""},
+        {13, 6, "003) Roof B", "", "3.5"},
+        {14, 6, "Combined Effect Correction", "3.5", "3.0"}, // damping less its parts
+        {15, 4, "2-3) Sound Proof Material (Total)", "8.5", "7.5"},
+        {16, 5, "Sound Proof Material (Target)", "4.0", ""},
+        {17, 6, "001) Roof A", "0.75", ""},
+        {18, 6, "Combined Effect Correction", "3.25", ""},
+        {19, 5, "", "", ""}, // no model has the source side: the row stays empty but counts
+        {20, 4, "2-4) Leak (Total)", "", "9.0"},
+        {21, 6, "001) Sunroof gap", "", "8.0"},
+        {22, 6, "Combined Effect Correction", "", "-7.0"},
+        // S2: model B reached level 4 and every model with the functions shows them; model B's
+        // damping averages 0 and stays empty; no parts, so no combined-effect row.
+        {23, 3, "2) Insulation", "27.5", "36.5"},
+        {25, 4, "2-2) Damping Material (Total)", "8.5", ""},
+        {26, 4, "2-3) Sound Proof Material (Total)", "9.5", "8.5"},
+        {29, 4, "", "", ""},
+    };
+    // Numbers come back from the file as numbers: compared to the written one decimal.
+    const auto same = [&](int row, int column, const char* want) {
+        const QString got = l4.GetText(row, column);
+        if (!*want)
+            return got.isEmpty();
+        return !got.isEmpty() && std::fabs(got.toDouble() - QString::fromLatin1(want).toDouble()) < 0.051;
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(l4.GetText(r.row, r.column), QLatin1String(r.label)) << r.row;
+        EXPECT_TRUE(same(r.row, 7, r.a)) << r.row << " A: " << l4.GetText(r.row, 7).toStdString();
+        EXPECT_TRUE(same(r.row, 8, r.b)) << r.row << " B: " << l4.GetText(r.row, 8).toStdString();
+    }
+    EXPECT_EQ(l4.GetText(8, 2), QStringLiteral("S1"));
+    EXPECT_EQ(l4.GetText(23, 2), QStringLiteral("S2"));
+    EXPECT_TRUE(l4.FindCell(8, 7)->format.bold);
+    // The block is boxed: B over its rows, C:F as one box.
+    EXPECT_EQ(l4.FindCell(22, 2) ? l4.FindCell(22, 2)->format.borders[CWorkbookCellFormat::Bottom].line
+                                 : EWorkbookLine::None,
+              EWorkbookLine::Medium);
+    // S3 (level 3) and the other SYSTEMs are not on the sheet: after S2 comes the next group.
+    EXPECT_EQ(l4.GetText(31, 2), QStringLiteral("G2) Group1"));
+    EXPECT_EQ(l4.GetText(33, 2), QString());
 }
