@@ -387,6 +387,29 @@ bool CFemCalc::CalcStiffnessRatio(const CZoArray<int>& models, const QStringList
     return ok;
 }
 
+void CFemCalc::GetDVVLGraphData(const QString& name, const CZoArray<int>& models, std::vector<CMElement*>& functions,
+                                QStringList& names) const
+{
+    functions.clear();
+    names.clear();
+    for (int m = 0; m < models.GetSize(); ++m) {
+        CHarloSystem* system = SystemOf(models[m], name);
+        CZoFunc* etl = system ? system->GetSystemEtl(true) : nullptr;
+        functions.push_back(etl ? etl->FindOneChild(QStringLiteral("dVVL"), kDVVLType) : nullptr);
+        names << (etl ? m_project->GetModel(models[m])->GetName() : QString());
+    }
+}
+
+void CFemCalc::GetStiffnessRatios(const QString& name, const CZoArray<int>& models,
+                                  std::vector<CMElement*>& functions) const
+{
+    functions.clear();
+    for (int m = 0; m < models.GetSize(); ++m) {
+        CHarloSystem* system = SystemOf(models[m], name);
+        functions.push_back(system ? ChildOfType(system->GetPartsEtl(0), kDpRatioType) : nullptr);
+    }
+}
+
 void CFemCalc::CalcDVVL(const CZoArray<int>& models, const QStringList& systems)
 {
     for (int m = 0; m < models.GetSize(); ++m) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CHarloModelData;
+class CMElement;
 class CHarloProject;
 class CHarloSystem;
 class CRevoASEAData;
@@ -59,6 +60,13 @@ public:
     bool CalcStiffnessRatio(const CZoArray<int>& models, const QStringList& systems);
     /// Computes "dVVL" of every SYSTEM that has its two transmission decays.
     void CalcDVVL(const CZoArray<int>& models, const QStringList& systems);
+    /// What the "Delta VVL [dB]" graph shows: per model its SYSTEM's "dVVL" and the model's
+    /// name; a model without the SYSTEM or its ETL gives a null function and an empty name.
+    void GetDVVLGraphData(const QString& system, const CZoArray<int>& models, std::vector<CMElement*>& functions,
+                          QStringList& names) const;
+    /// The "Dp Ratio" function of each model's SYSTEM (null for a model without).
+    void GetStiffnessRatios(const QString& system, const CZoArray<int>& models,
+                            std::vector<CMElement*>& functions) const;
 
     /// Bending stiffness E t^3 0.08333 / (1 - nu^2); 0 for a Poisson ratio of 1 or more.
     static double Stiffness(double youngs, double thickness, double poisson);

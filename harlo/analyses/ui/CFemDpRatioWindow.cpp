@@ -60,8 +60,14 @@ CFemDpRatioWindow::CFemDpRatioWindow(CHarloResultDoc* doc, QWidget* parent) : QW
 
 CFemDpRatioWindow::~CFemDpRatioWindow()
 {
+    Detach();
+}
+
+void CFemDpRatioWindow::Detach()
+{
     if (m_doc)
         m_doc->RemoveView(this);
+    m_doc = nullptr;
 }
 
 void CFemDpRatioWindow::OnUpdate(IHarloView*, int hint)

@@ -30,6 +30,8 @@ public:
     bool CopyData();
 
     void OnUpdate(IHarloView* sender, int hint) override;
+    /// Lets go of the document, which is closing (the window itself goes later).
+    void Detach();
 
 private:
     void Rebuild();

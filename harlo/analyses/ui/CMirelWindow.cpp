@@ -61,8 +61,14 @@ CMirelWindow::CMirelWindow(CHarloResultDoc* doc, QWidget* parent) : QWidget(pare
 
 CMirelWindow::~CMirelWindow()
 {
+    Detach();
+}
+
+void CMirelWindow::Detach()
+{
     if (m_doc)
         m_doc->RemoveView(this);
+    m_doc = nullptr;
 }
 
 void CMirelWindow::SetData(CMirelData* root)

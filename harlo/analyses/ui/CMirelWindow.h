@@ -32,6 +32,8 @@ public:
     CGraphChart* GetGraph() const { return m_graph; }
 
     void OnUpdate(IHarloView* sender, int hint) override;
+    /// Lets go of the document, which is closing (the window itself goes later).
+    void Detach();
 
 private:
     void Rebuild();

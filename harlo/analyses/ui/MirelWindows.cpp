@@ -1,5 +1,7 @@
 #include "analyses/ui/MirelWindows.h"
 
+#include "analyses/FemTransferHooks.h"
+#include "analyses/ui/CDlgWizTransferToFem.h"
 #include "analyses/ui/CFemDpRatioWindow.h"
 #include "analyses/ui/CMirelWindow.h"
 
@@ -10,6 +12,31 @@
 
 #include <QMdiArea>
 
+#include <functional>
+
+namespace {
+
+/// A frame whose window is told when the document lets go of it: the document is deleted
+/// before the window, which must not reach back into it then.
+class CDetachingFrame : public CZoMDIChildFrame {
+public:
+    CDetachingFrame(CZoDocument& doc, const QString& viewClass, QWidget* window, std::function<void()> detach)
+        : CZoMDIChildFrame(doc, viewClass, window), m_detach(std::move(detach))
+    {
+    }
+    void CloseFrame() override
+    {
+        if (m_detach)
+            std::exchange(m_detach, nullptr)();
+        CZoMDIChildFrame::CloseFrame();
+    }
+
+private:
+    std::function<void()> m_detach;
+};
+
+} // namespace
+
 void RegisterMirelWindows(CHarloWinApp& app)
 {
     app.SetResultDocumentFactory(CHarloApp::kPartPerformance, [] { return std::make_unique<CHarloResultDoc>(); });
@@ -18,7 +45,8 @@ void RegisterMirelWindows(CHarloWinApp& app)
         CMainFrame* main = app.GetMainFrame();
         if (!result || !main)
             return nullptr;
-        auto* frame = new CZoMDIChildFrame(doc, QStringLiteral("CMirelTreeView"), new CMirelWindow(result));
+        auto* window = new CMirelWindow(result);
+        auto* frame = new CDetachingFrame(doc, QStringLiteral("CMirelTreeView"), window, [window] { window->Detach(); });
         main->GetMdiArea()->addSubWindow(frame);
         // Six tenths of the client width and eight tenths of its height.
         const QSize client = main->GetMdiArea()->viewport()->size();
@@ -32,9 +60,15 @@ void RegisterMirelWindows(CHarloWinApp& app)
         CMainFrame* main = app.GetMainFrame();
         if (!result || !main)
             return nullptr;
-        auto* frame = new CZoMDIChildFrame(doc, QStringLiteral("CFemDpRatioTableView"), new CFemDpRatioWindow(result));
+        auto* window = new CFemDpRatioWindow(result);
+        auto* frame =
+            new CDetachingFrame(doc, QStringLiteral("CFemDpRatioTableView"), window, [window] { window->Detach(); });
         main->GetMdiArea()->addSubWindow(frame);
         frame->SetCaption(doc.GetTitle());
         return frame;
     });
+    FemTransferHooks().openBar = [](const CZoArray<int>& models, const CZoArray<int>& femModels, const QString& system,
+                                    QObject* parent) {
+        CDlgWizTransferToFem::Show(models, femModels, system, qobject_cast<QWidget*>(parent));
+    };
 }

@@ -1,7 +1,8 @@
 // Makes the supplementary analyses' windows part of the program: the document and frame makers
 // of templates 114 (TL/IL/absorption results, opened by "L5 Detail" through
 // CHarloApp::OpenPartPerformance) and 126 (stiffness ratios, CHarloApp::OpenStiffnessRatio), so
-// that they open in the main frame. Called once on the application before its main frame is made.
+// that they open in the main frame; and the FEM transfer bar that the structural design sheet's
+// "Transfer to FEM" opens. Called once on the application before its main frame is made.
 #pragma once
 
 class CHarloWinApp;

@@ -5,6 +5,8 @@
 #include "presentation/CHarloSheet.h"
 #include "presentation/CHarloSheetDoc.h"
 
+#include "analyses/FemTransferHooks.h"
+
 #include "shell/CHarloApp.h"
 #include "shell/CHarloCommandTarget.h"
 
@@ -140,7 +142,7 @@ QString CHarloSheetFrame::DisabledReason(int id) const
     case ShowL6Results:
         return NotAvailable("the L6 results bar");
     case TransferToFem:
-        return NotAvailable("the FEM transfer bar");
+        return FemTransferHooks().openBar ? QString() : NotAvailable("the FEM transfer bar");
     default:
         return {};
     }
@@ -183,6 +185,12 @@ void CHarloSheetFrame::OnCommand(int id)
     case CopyTable: {
         int rows = 0, columns = 0;
         HarloUser().ShowMessage(CopyTableToClipboard(rows, columns) ? kCopied : kCopyFailed);
+        break;
+    }
+    case TransferToFem: {
+        CZoArray<int> fem;
+        m_doc.GetFemModels(fem);
+        FemTransferHooks().openBar(m_doc.GetModels(), fem, m_doc.GetSystemName(), this);
         break;
     }
     case L5DetailFirst:

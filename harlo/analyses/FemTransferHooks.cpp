@@ -1,0 +1,7 @@
+#include "analyses/FemTransferHooks.h"
+
+FemTransferAccess& FemTransferHooks()
+{
+    static FemTransferAccess hooks;
+    return hooks;
+}

@@ -1,0 +1,51 @@
+// The FEM transfer bar over a structural design sheet: three steps on the sheet's models that
+// came from the Fennic sibling as FEM models. "Settings of Area Density of Panels" edits the
+// panels' area densities (a change drops the results made with the old ones), "Calculate
+// Equivalent Stiffness" computes the stiffness ratios and shows them, "Calculate Vibration
+// Velocity Level" computes dVVL and graphs it. One bar at a time; each step closes it once its
+// result is open.
+#pragma once
+
+#include "element/CZoArray.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CColorButton;
+class CFemCalc;
+
+class CDlgWizTransferToFem : public QWidget {
+    Q_OBJECT
+public:
+    enum Id { kClose = 2, kAreaDensity = 1321, kStiffness = 1322, kVelocityLevel = 1323 };
+
+    /// Imports the panel densities of the sheet's models that have none (the model program).
+    CDlgWizTransferToFem(const CZoArray<int>& models, const CZoArray<int>& femModels, const QString& system,
+                         QWidget* parent = nullptr);
+    ~CDlgWizTransferToFem() override;
+
+    /// The open bar, null when none.
+    static CDlgWizTransferToFem* Current();
+    /// Closes an open bar and opens a new one.
+    static CDlgWizTransferToFem* Show(const CZoArray<int>& models, const CZoArray<int>& femModels,
+                                      const QString& system, QWidget* parent);
+    /// How the bar makes its calculations (tests give the model program's answers).
+    using CalcMaker = std::function<std::unique_ptr<CFemCalc>()>;
+    static void SetCalcMaker(CalcMaker make);
+    /// How the area-density step asks: true when a density was changed.
+    using DensityDialog = std::function<bool(const QString& system, const CZoArray<int>& femModels, QWidget* parent)>;
+    static void SetDensityDialog(DensityDialog ask);
+
+    CColorButton* Button(int id) const;
+    void OnCommand(int id);
+
+private:
+    std::unique_ptr<CFemCalc> MakeCalc() const;
+
+    CZoArray<int> m_models;
+    CZoArray<int> m_femModels;
+    QString m_system;
+};
