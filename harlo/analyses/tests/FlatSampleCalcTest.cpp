@@ -1,0 +1,174 @@
+// The flat-sample calculation: layers merged for the parts information, and a run over a
+// scripted stand-in of the model program whose call log shows each case's own process (a case
+// calculated already starts none), the base model opened, the case file imported, IL and Alpha
+// read from the "Plate-F" column of "Cav Upr", a failed import reported (not "complete") while
+// the other cases keep their values, and every process ended.
+#include "analyses/CFlatSampleCalc.h"
+
+#include "automation/CRevoWrapper.h"
+#include "core/CFlatSampleData.h"
+#include "core/CHarloProject.h"
+#include "core/IHarloDocumentContext.h"
+#include "core/IHarloUserInteraction.h"
+#include "framework/CJoltWrapper.h"
+
+#include "FakeSiblings.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CFlatSampleData::CLayer Layer(const char* material, const char* sheet, const char* group, double thickness)
+{
+    CFlatSampleData::CLayer l;
+    l.partNo = QStringLiteral("[7]120");
+    l.materialNo = QString::fromLatin1(material);
+    l.worksheetPart = QString::fromLatin1(sheet);
+    l.groupNo = QString::fromLatin1(group);
+    l.thickness = thickness;
+    return l;
+}
+
+TEST(FlatSampleCalc, CopyMergedLayersJoinsEqualNeighboursWithinOnePercent)
+{
+    CFlatSampleData data(QStringLiteral("120"), QStringLiteral("Dash"), QStringLiteral("Dash"), QStringLiteral("A"),
+                         QStringLiteral("S"));
+    // (material, worksheet part, group, thickness) -> merged thicknesses
+    data.AddLayer(Layer("M1", "Dash", "1", 2.0));
+    data.AddLayer(Layer("M1", "Dash", "1", 2.01));  // within 1 %: joins the one before
+    data.AddLayer(Layer("M1", "Dash", "1", 2.1));   // 4.01 / 2.1 is not within 1 %: stays
+    data.AddLayer(Layer("M1", "Dash", "1", 2.1));   // joins the 2.1 before
+    data.AddLayer(Layer("M1", "Dash", "2", 4.2));   // another group
+    data.AddLayer(Layer("M1", "Floor", "2", 4.2));  // another worksheet part
+    data.AddLayer(Layer("M2", "Floor", "2", 4.2));  // another material
+    CFlatSampleData target;
+    target.AddLayer(Layer("old", "x", "y", 1.0));
+    CFlatSampleCalc(&data).CopyMergedLayers(target);
+    const double want[] = {4.01, 4.2, 4.2, 4.2, 4.2};
+    ASSERT_EQ(target.GetLayerCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(target.GetLayerThickness(i), want[i], 1e-12) << i;
+    EXPECT_EQ(target.GetLayerMaterialNo(4), QStringLiteral("M2"));
+    EXPECT_EQ(data.GetLayerCount(), 7) << "the source keeps its layers";
+}
+
+const QString kRevo = CRevoWrapper::kClassName;
+
+// Three bands; the IL function holds the cavity's own column before the plate's.
+const char* const kRevoScript = R"({
+  "objects": {
+    "app": {
+      "ProjectFile": null, "GetProcessID": "$pid", "SetVisible": null, "CloseProjectFile": null,
+      "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@doc"}},
+      "CloseWindows": {"quit": true}
+    },
+    "doc": {
+      "FilePathName": "Jolt_BASE.revo", "ModelProjectCount": 1, "ModelProject": "@mp",
+      "ImportQuillFromFile": {"result": true, "byArgs": {"@BAD@,0": false}}
+    },
+    "mp": {"UpdateASEAData": null, "GetCavityILData": "@il", "GetCavityACData": "@ac"},
+    "il": {
+      "GetDataCount": 3, "GetValuesPerPoint": 2,
+      "GetDataIndexArray": {"R8": [250.0, 500.0, 1000.0]}, "GetSubsystemArray": ["Cav Upr-", "Plate-F"],
+      "GetValueArray": {"R8": [1.0, 12.0, 2.0, 18.0, 3.0, 24.0]}
+    },
+    "ac": {
+      "GetDataCount": 3, "GetValuesPerPoint": 1,
+      "GetDataIndexArray": {"R8": [250.0, 500.0, 1000.0]}, "GetSubsystemArray": ["Plate-F"],
+      "GetValueArray": {"R8": [0.2, 0.5, 0.8]}
+    }
+  }
+})";
+
+class FlatSampleRunTest : public ::testing::Test, public IHarloDocumentContext, public IHarloUserInteraction {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
+            << "no session bus: run the tests under dbus-run-session";
+        m_fakes.ServeClass(kRevo);
+        CRevoWrapper::SetConnectRetryWait(0);
+        m_prevDoc = SetCurrentHarloDocument(this);
+        m_prevUi = SetHarloUserInteraction(this);
+        const QString jolt = QDir(m_fakes.Dir()).filePath(QStringLiteral("jolt"));
+        QDir().mkpath(jolt);
+        m_fakes.Script(CJoltWrapper::kClassName,
+                       QStringLiteral(R"({"objects": {"app": {"ModuleFileName": "%1/Jolt.exe", "Quit": {"quit": true}}}})")
+                           .arg(jolt)
+                           .toUtf8());
+        m_base = jolt + QStringLiteral("/Jolt_BASE.revo");
+    }
+    void TearDown() override
+    {
+        SetHarloUserInteraction(m_prevUi);
+        SetCurrentHarloDocument(m_prevDoc);
+        CRevoWrapper::SetConnectRetryWait(5000);
+    }
+    CHarloProject* GetProject() const override { return const_cast<CHarloProject*>(&m_project); }
+    QString GetPathName() const override { return QDir(m_fakes.Dir()).filePath(QStringLiteral("design.hlo")); }
+    void ShowMessage(const QString& text) override { shown << text; }
+    Answer AskYesNo(const QString&) override { return Answer::Yes; }
+
+    CFakeSiblings m_fakes;
+    CHarloProject m_project{true};
+    QString m_base;
+    QStringList shown;
+
+private:
+    IHarloDocumentContext* m_prevDoc = nullptr;
+    IHarloUserInteraction* m_prevUi = nullptr;
+};
+
+TEST_F(FlatSampleRunTest, EachCaseOnItsOwnModelProgram)
+{
+    CFlatSampleData data(QStringLiteral("120"), QStringLiteral("Dash"), QStringLiteral("Dash"), QStringLiteral("Car"),
+                         QStringLiteral("Front"));
+    data.AddLayer(Layer("M1", "Dash", "1", 2.0));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(data.AddCase({0}, {2.0 + i}), i);
+    data.GetCase(0)->il = {40.0, 41.0, 42.0};
+    data.GetCase(0)->alpha = {0.1, 0.1, 0.1};
+    data.GetCase(1)->note = QStringLiteral("typed by the user");
+    const QString bad = data.GetCaseFilePath(QStringLiteral("FS03"));
+    QByteArray script(kRevoScript);
+    script.replace("@BAD@", bad.toUtf8());
+    m_fakes.Script(kRevo, script);
+
+    CFlatSampleCalc calc(&data);
+    calc.SetMaxThreads(2);
+    EXPECT_FALSE(calc.Run()) << "a failed case is no complete run";
+    EXPECT_FALSE(calc.WasCancelled());
+    EXPECT_EQ(calc.FailedCases(), QStringList{QStringLiteral("FS03")});
+    ASSERT_EQ(calc.Messages().size(), 1);
+    EXPECT_EQ(calc.Messages()[0], QStringLiteral("FS03: Quill Import Error : [Quill] FS03.quill,[Revo] Jolt_BASE.revo"));
+
+    // FS01 had its values and started nothing; FS02 took the plate's column of both functions.
+    EXPECT_EQ(data.GetCase(0)->il, (std::vector<double>{40.0, 41.0, 42.0}));
+    EXPECT_EQ(data.GetCase(1)->il, (std::vector<double>{12.0, 18.0, 24.0}));
+    EXPECT_EQ(data.GetCase(1)->alpha, (std::vector<double>{0.2, 0.5, 0.8}));
+    EXPECT_EQ(data.GetCase(1)->note, QStringLiteral("typed by the user"));
+    EXPECT_TRUE(data.GetCase(2)->il.empty());
+    EXPECT_EQ(data.GetCaseCount(), 3);
+
+    EXPECT_EQ(m_fakes.Starts(kRevo), 2);
+    for (pid_t pid : m_fakes.Pids(kRevo))
+        EXPECT_TRUE(CFakeSiblings::WaitUntil([pid] { return CFakeSiblings::ProcessGone(pid); })) << pid;
+    const QStringList calls = m_fakes.Calls(kRevo);
+    EXPECT_EQ(calls.count(QStringLiteral("app.OpenProjectFile(BSTR:%1)").arg(m_base)), 2);
+    EXPECT_EQ(calls.count(QStringLiteral("doc.ImportQuillFromFile(BSTR:%1,I4:0)").arg(data.GetCaseFilePath(QStringLiteral("FS02")))), 1);
+    EXPECT_TRUE(calls.contains(QStringLiteral("mp.UpdateASEAData()")));
+    EXPECT_TRUE(calls.contains(QStringLiteral("mp.GetCavityILData(BSTR:Cav Upr,I2:1)")));
+    EXPECT_TRUE(calls.contains(QStringLiteral("mp.GetCavityACData(BSTR:Cav Upr,I2:1)")));
+
+    // Everything calculated: one more run starts no model program and succeeds.
+    data.GetCase(2)->il = {1.0};
+    data.GetCase(2)->alpha = {0.5};
+    shown.clear();
+    EXPECT_TRUE(calc.Run()) << calc.FailedCases().join(',').toStdString() << shown.join('|').toStdString();
+    EXPECT_EQ(m_fakes.Starts(kRevo), 2);
+}
+
+} // namespace
