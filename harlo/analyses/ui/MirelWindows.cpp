@@ -3,6 +3,7 @@
 #include "analyses/FemTransferHooks.h"
 #include "analyses/ui/CDlgWizTransferToFem.h"
 #include "analyses/ui/CFemDpRatioWindow.h"
+#include "analyses/ui/CFlatSampleWindow.h"
 #include "analyses/ui/CMirelWindow.h"
 
 #include "framework/ui/CZoMDIChildFrame.h"
@@ -64,6 +65,23 @@ void RegisterMirelWindows(CHarloWinApp& app)
         auto* frame =
             new CDetachingFrame(doc, QStringLiteral("CFemDpRatioTableView"), window, [window] { window->Detach(); });
         main->GetMdiArea()->addSubWindow(frame);
+        frame->SetCaption(doc.GetTitle());
+        return frame;
+    });
+    app.SetResultDocumentFactory(CHarloApp::kFlatSample, [] { return std::make_unique<CHarloResultDoc>(); });
+    app.SetFrameFactory(CHarloApp::kFlatSample, [&app](CZoDocTemplate&, CZoDocument& doc) -> IZoFrame* {
+        auto* result = dynamic_cast<CHarloResultDoc*>(&doc);
+        CMainFrame* main = app.GetMainFrame();
+        if (!result || !main)
+            return nullptr;
+        auto* window = new CFlatSampleWindow(result);
+        auto* frame =
+            new CDetachingFrame(doc, QStringLiteral("CMakeFlatSampleView"), window, [window] { window->Detach(); });
+        main->GetMdiArea()->addSubWindow(frame);
+        // 65 % of the client's width and 80 % of its height, centred.
+        const QSize client = main->GetMdiArea()->viewport()->size();
+        frame->resize(int(0.65 * client.width()), int(0.8 * client.height()));
+        frame->move((client.width() - frame->width()) / 2, (client.height() - frame->height()) / 2);
         frame->SetCaption(doc.GetTitle());
         return frame;
     });
