@@ -1,0 +1,116 @@
+#include "analyses/ui/CDlgWizL6FlatSample.h"
+
+#include "analyses/CFlatSampleCalc.h"
+#include "analyses/IFlatSampleSource.h"
+#include "core/CHarloDoc.h"
+#include "core/CHarloSystem.h"
+#include "core/CMirelData.h"
+#include "core/IHarloUserInteraction.h"
+#include "framework/ui/CColorButton.h"
+#include "shell/CHarloApp.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+
+namespace {
+
+const QColor kBackground(153, 204, 255);
+const QColor kButtonFace(158, 160, 238);
+const QString kUpdateQuestion =
+    QStringLiteral("Would you like to update the data?\nThis process will take several tens of minutes.");
+
+} // namespace
+
+CDlgWizL6FlatSample::CDlgWizL6FlatSample(IFlatSampleSource& source, int row, QWidget* parent)
+    : QDialog(parent), m_source(source), m_row(row)
+{
+    setObjectName(QStringLiteral("Dialog24179"));
+    setWindowTitle(QStringLiteral("Flat Sample"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kBackground);
+    setPalette(pal);
+    auto* layout = new QHBoxLayout(this);
+    const struct {
+        int id;
+        const char* text;
+    } buttons[] = {{kFirstModel, "Flat Sample\n1st Model"},
+                   {kSecondModel, "Flat Sample\n2nd Model"},
+                   {kCalculate, "Calculate\nIL/Alpha"},
+                   {kShow, "Show \nIL/Alpha"},
+                   {kClose, "Close"}};
+    for (const auto& b : buttons) {
+        auto* button = new CColorButton(QString::fromLatin1(b.text), this);
+        button->setObjectName(QStringLiteral("Button%1").arg(b.id));
+        button->SetMultiLine(true);
+        button->SetColors(Qt::black, kButtonFace);
+        button->setMinimumSize(b.id == kClose ? 60 : 100, 40);
+        layout->addWidget(button);
+        const int id = b.id;
+        connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (int slot = 0; slot < 2; ++slot) {
+        m_holders[slot] = m_source.MakeFlatSample(slot, m_row);
+        Button(kFirstModel + slot)->setEnabled(m_holders[slot] != nullptr);
+    }
+    QApplication::restoreOverrideCursor();
+    // The IL/Alpha window is the L6 IL/Alpha graph's; without it the button says so.
+    const CHarloApp* app = CHarloApp::Current();
+    if (!app || !app->HasWindowKind(CHarloApp::kFlatSampleIlAlphaGraph)) {
+        Button(kShow)->setEnabled(false);
+        Button(kShow)->setToolTip(QStringLiteral("Not available yet: the flat-sample IL/Alpha window is not built."));
+    }
+}
+
+CDlgWizL6FlatSample::~CDlgWizL6FlatSample() = default;
+
+CColorButton* CDlgWizL6FlatSample::Button(int id) const
+{
+    return findChild<CColorButton*>(QStringLiteral("Button%1").arg(id));
+}
+
+bool CDlgWizL6FlatSample::Calculate()
+{
+    for (int slot = 0; slot < 2; ++slot) {
+        CMirelData* holder = m_source.GetPartResult(slot, m_row);
+        if (!holder || !holder->GetFlatSample())
+            continue;
+        // A cancelled run or a case that failed is no complete calculation.
+        if (!CFlatSampleCalc(holder->GetFlatSample()).Run())
+            return false;
+    }
+    return true;
+}
+
+void CDlgWizL6FlatSample::OnCommand(int id)
+{
+    CHarloApp* app = CHarloApp::Current();
+    switch (id) {
+    case kFirstModel:
+    case kSecondModel: {
+        const int slot = id - kFirstModel;
+        if (m_holders[slot] && app)
+            app->OpenFlatSample(m_holders[slot], m_source.GetModelIndex(slot));
+        break;
+    }
+    case kCalculate: {
+        if (HarloUser().AskOkCancel(kUpdateQuestion) != IHarloUserInteraction::Answer::Ok)
+            break;
+        const bool ok = Calculate();
+        if (ok && app)
+            if (CHarloDoc* doc = app->GetHarloDoc())
+                doc->SetModifiedFlag();
+        HarloUser().ShowMessage(ok ? CHarloDoc::kProcessComplete : CHarloDoc::kProcessFailed);
+        break;
+    }
+    case kShow:
+        if (app)
+            app->OpenFlatSampleIlAlphaGraph(m_source.GetSystem(0), m_source.GetModelIndex(0), m_source.GetSystem(1),
+                                            m_source.GetModelIndex(1), m_row);
+        break;
+    default:
+        break;
+    }
+    done(id == kClose ? QDialog::Rejected : QDialog::Accepted);
+}
