@@ -11,11 +11,13 @@
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
 #include "framework/CJoltWrapper.h"
+#include "framework/CQuillWrapper.h"
 
 #include "FakeSiblings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,9 @@ protected:
                            .arg(jolt)
                            .toUtf8());
         m_base = jolt + QStringLiteral("/Jolt_BASE.revo");
+        QFile quillBase(jolt + QStringLiteral("/Jolt_BASE.quill"));
+        ASSERT_TRUE(quillBase.open(QIODevice::WriteOnly));
+        quillBase.write("flat-sample base project");
     }
     void TearDown() override
     {
@@ -169,6 +174,62 @@ TEST_F(FlatSampleRunTest, EachCaseOnItsOwnModelProgram)
     shown.clear();
     EXPECT_TRUE(calc.Run()) << calc.FailedCases().join(',').toStdString() << shown.join('|').toStdString();
     EXPECT_EQ(m_fakes.Starts(kRevo), 2);
+}
+
+// The post-processor: the model's project and each case file open in the same stand-in.
+const char* const kQuillScript = R"({"objects": {
+  "app": {"ProjectFile": null, "CloseWindows": {"quit": true}, "CloseProjectFile": null, "SetVisible": null,
+          "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@project"}}},
+  "project": {"FilePathName": "/q/car.quill", "Save": true, "WorksheetSelectPartNo": null,
+              "GetWorksheet": {"byArgs": {"0": "@sheet"}, "result": null},
+              "ConfigCount": 1, "GetConfig": {"byArgs": {"0": "@c0"}, "result": null},
+              "ExportDatabase": true, "ImportDatabase": true},
+  "sheet": {"AddSubsystemLayer": true},
+  "c0": {"Keyword": "LDB_DEFAULT_DAMPING", "Value": "Damping"}}})";
+
+TEST_F(FlatSampleRunTest, CaseFilesStackTheLayersFromTheTop)
+{
+    m_fakes.Script(CQuillWrapper::kClassName, kQuillScript);
+    CFlatSampleData data(QStringLiteral("120"), QStringLiteral("Dash"), QStringLiteral("Dash"), QStringLiteral("Car"),
+                         QStringLiteral("Front"));
+    data.SetQuillProject(QStringLiteral("/q/car.quill"));
+    CFlatSampleData::CLayer felt = Layer("M1", "Dash", "1", 5.0);
+    felt.type = QStringLiteral("Felt");
+    felt.materialName1 = QStringLiteral("Felt A");
+    CFlatSampleData::CLayer damping = Layer("M2", "Dash", "1", 2.0);
+    damping.partNo = QStringLiteral("120");
+    damping.type = QStringLiteral("Damping");
+    data.AddLayer(felt);
+    data.AddLayer(damping);
+    ASSERT_EQ(data.AddCase({0, 1}, {3.0, 1.5}), 0);
+    ASSERT_EQ(data.AddCase({0}, {0.0}), 1);
+
+    CFlatSampleCalc calc(&data);
+    ASSERT_TRUE(calc.MakeCaseFile(0));
+    const QString file = data.GetCaseFilePath(QStringLiteral("FS01"));
+    QFile copied(file);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("flat-sample base project"));
+    const QStringList calls = m_fakes.Calls(CQuillWrapper::kClassName);
+    const QString database = QFileInfo(file).absolutePath() + QStringLiteral("/car.matdb");
+    EXPECT_TRUE(calls.contains(QStringLiteral("project.ExportDatabase(BSTR:%1)").arg(database)));
+    EXPECT_TRUE(calls.contains(QStringLiteral("project.ImportDatabase(BSTR:%1)").arg(database)));
+    QStringList layers;
+    for (const QString& c : calls)
+        if (c.startsWith(QStringLiteral("sheet.AddSubsystemLayer(")))
+            layers << c.section(QLatin1Char(','), 0, 3);
+    // The last layer of the stack first; the damping type flags its layer; the part keeps its tag.
+    EXPECT_EQ(layers, QStringList({"sheet.AddSubsystemLayer(BSTR:Plate,I4:1,BSTR:120,BSTR:M2",
+                                   "sheet.AddSubsystemLayer(BSTR:Plate,I4:0,BSTR:[7]120,BSTR:M1"}));
+    EXPECT_TRUE(calls.contains(QStringLiteral("project.Save()")));
+
+    // A zero thickness stops the file after the base file was copied.
+    shown.clear();
+    EXPECT_FALSE(calc.MakeCaseFile(1));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Failed to Thickness layer [Felt A].")});
+    EXPECT_TRUE(QFile::exists(data.GetCaseFilePath(QStringLiteral("FS02"))));
+    for (pid_t pid : m_fakes.Pids(CQuillWrapper::kClassName))
+        EXPECT_TRUE(CFakeSiblings::WaitUntil([pid] { return CFakeSiblings::ProcessGone(pid); })) << pid;
 }
 
 } // namespace
