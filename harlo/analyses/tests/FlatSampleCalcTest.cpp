@@ -8,6 +8,7 @@
 #include "automation/CRevoWrapper.h"
 #include "core/CFlatSampleData.h"
 #include "core/CHarloProject.h"
+#include "core/CMirelData.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
 #include "framework/CJoltWrapper.h"
@@ -228,6 +229,80 @@ TEST_F(FlatSampleRunTest, CaseFilesStackTheLayersFromTheTop)
     EXPECT_FALSE(calc.MakeCaseFile(1));
     EXPECT_EQ(shown, QStringList{QStringLiteral("Failed to Thickness layer [Felt A].")});
     EXPECT_TRUE(QFile::exists(data.GetCaseFilePath(QStringLiteral("FS02"))));
+    for (pid_t pid : m_fakes.Pids(CQuillWrapper::kClassName))
+        EXPECT_TRUE(CFakeSiblings::WaitUntil([pid] { return CFakeSiblings::ProcessGone(pid); })) << pid;
+}
+
+// The model's post-processor project: worksheets "Dash" and "Floor", layers of the sample's
+// part 120 (with and without a tag) and of another part.
+const char* const kScanScript = R"({"objects": {
+  "app": {"ProjectFile": null, "CloseWindows": {"quit": true}, "CloseProjectFile": null, "SetVisible": null,
+          "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@project"}}},
+  "project": {"FilePathName": "/q/car.quill", "WorksheetCount": 2,
+              "WorksheetPartNo": {"byArgs": {"0": "Dash", "1": "Floor"}},
+              "GetWorksheet": {"byArgs": {"0": "@dash", "1": "@floor"}, "result": null},
+              "GetLayerDatabase": "@db"},
+  "dash": {"LayerCount": 3,
+           "LayerPartNo": {"byArgs": {"0": "[7]120", "1": "999", "2": "120"}},
+           "LayerMaterialNo": {"byArgs": {"0": "M1", "1": "M9", "2": "M2"}},
+           "LayerThickness": {"byArgs": {"0": "2.0", "1": "9", "2": "3.5mm"}},
+           "LayerGroupNo": {"byArgs": {"0": "1", "1": "9", "2": "2"}}},
+  "floor": {"LayerCount": 1, "LayerPartNo": "120", "LayerMaterialNo": "M1", "LayerThickness": "1.0",
+            "LayerGroupNo": "3"},
+  "db": {"GetMaterial": "@mat"},
+  "mat": {"DBLayerMaterialItem": {"byArgs": {"1": "Felt A", "2": "grey", "3": "Felt"}, "result": ""}}}})";
+
+TEST_F(FlatSampleRunTest, SetupScansTheWorksheetsOfTheSystemParts)
+{
+    m_fakes.Script(CQuillWrapper::kClassName, kScanScript);
+    CMirelData holder(QStringLiteral("[120]Dash Silencer"), 10, nullptr);
+    CFlatSampleCalc calc;
+    const QStringList parts{QStringLiteral("Dash"), QStringLiteral("Floor")};
+    ASSERT_TRUE(calc.SetupData(&holder, QStringLiteral("Dash"), QStringLiteral("/q/car.quill"), parts,
+                               QStringLiteral("Car"), QStringLiteral("Front")));
+    CFlatSampleData* data = holder.GetFlatSample();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(calc.GetData(), data);
+    EXPECT_EQ(data->GetPartNumbers(), QStringList{QStringLiteral("120")});
+    EXPECT_EQ(data->GetPartNames(), QStringList{QStringLiteral("Dash Silencer")});
+    EXPECT_EQ(data->GetMainPart(), QStringLiteral("Dash"));
+    // Per worksheet from its last layer to its first; the other part's layer is left out.
+    const struct {
+        const char* part;
+        const char* material;
+        double thickness;
+        const char* sheet;
+        const char* group;
+    } want[] = {{"120", "M2", 3.5, "Dash", "2"}, {"[7]120", "M1", 2.0, "Dash", "1"}, {"120", "M1", 1.0, "Floor", "3"}};
+    ASSERT_EQ(data->GetLayerCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const CFlatSampleData::CLayer& l = data->GetLayer(i);
+        EXPECT_EQ(l.partNo, QLatin1String(want[i].part)) << i;
+        EXPECT_EQ(l.materialNo, QLatin1String(want[i].material)) << i;
+        EXPECT_DOUBLE_EQ(l.thickness, want[i].thickness) << i;
+        EXPECT_EQ(l.worksheetPart, QLatin1String(want[i].sheet)) << i;
+        EXPECT_EQ(l.groupNo, QLatin1String(want[i].group)) << i;
+    }
+    EXPECT_EQ(data->GetLayerMaterialName(0), QStringLiteral("Felt A / grey"));
+    EXPECT_EQ(data->GetLayerType(0), QStringLiteral("Felt"));
+
+    // Data with layers stay as they are (what the user made from them with them).
+    ASSERT_EQ(data->AddCase({0}, {3.0}), 0);
+    const int starts = m_fakes.Starts(CQuillWrapper::kClassName);
+    ASSERT_TRUE(calc.SetupData(&holder, QStringLiteral("Dash"), QStringLiteral("/q/other.quill"), parts,
+                               QStringLiteral("Car"), QStringLiteral("Front")));
+    EXPECT_EQ(holder.GetFlatSample(), data);
+    EXPECT_EQ(data->GetCaseCount(), 1);
+    EXPECT_EQ(data->GetQuillProject(), QStringLiteral("/q/other.quill"));
+    EXPECT_EQ(m_fakes.Starts(CQuillWrapper::kClassName), starts);
+
+    // A worksheet the project lacks: said, and the holder keeps what it had.
+    CMirelData other(QStringLiteral("[130]Floor Mat"), 10, nullptr);
+    shown.clear();
+    EXPECT_FALSE(calc.SetupData(&other, QStringLiteral("Roof"), QStringLiteral("/q/car.quill"),
+                                {QStringLiteral("Roof")}, QStringLiteral("Car"), QStringLiteral("Front")));
+    EXPECT_EQ(other.GetFlatSample(), nullptr);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Failed to get Quill worksheet [Roof].")});
     for (pid_t pid : m_fakes.Pids(CQuillWrapper::kClassName))
         EXPECT_TRUE(CFakeSiblings::WaitUntil([pid] { return CFakeSiblings::ProcessGone(pid); })) << pid;
 }
