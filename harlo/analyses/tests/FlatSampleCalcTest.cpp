@@ -9,6 +9,7 @@
 #include "core/CFlatSampleData.h"
 #include "core/CHarloProject.h"
 #include "core/CMirelData.h"
+#include "core/CProgressState.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
 #include "framework/CJoltWrapper.h"
@@ -304,6 +305,49 @@ TEST_F(FlatSampleRunTest, SetupScansTheWorksheetsOfTheSystemParts)
     EXPECT_EQ(other.GetFlatSample(), nullptr);
     EXPECT_EQ(shown, QStringList{QStringLiteral("Failed to get Quill worksheet [Roof].")});
     for (pid_t pid : m_fakes.Pids(CQuillWrapper::kClassName))
+        EXPECT_TRUE(CFakeSiblings::WaitUntil([pid] { return CFakeSiblings::ProcessGone(pid); })) << pid;
+}
+
+/// A progress window whose user presses Cancel at its n-th look at the events.
+class CancellingSink : public IProgressSink {
+public:
+    CancellingSink(CProgressState& state, int at) : m_state(state), m_at(at) {}
+    void ShowState(const CProgressState&) override {}
+    void EnableCancel(bool) override {}
+    void PumpMessages() override
+    {
+        if (++m_pumps == m_at)
+            m_state.OnCancel();
+    }
+
+private:
+    CProgressState& m_state;
+    int m_at;
+    int m_pumps = 0;
+};
+
+TEST_F(FlatSampleRunTest, CancelEndsEveryWorkerAndProcess)
+{
+    CFlatSampleData data(QStringLiteral("120"), QStringLiteral("Dash"), QStringLiteral("Dash"), QStringLiteral("Car"),
+                         QStringLiteral("Front"));
+    data.AddLayer(Layer("M1", "Dash", "1", 2.0));
+    for (int i = 0; i < 4; ++i)
+        data.AddCase({0}, {1.0 + i});
+    QByteArray script(kRevoScript);
+    script.replace("@BAD@", "none");
+    m_fakes.Script(kRevo, script);
+    const ProgressSinkFactory previous = SetProgressSinkFactory(
+        [](CProgressState& state, QObject*) { return std::make_unique<CancellingSink>(state, 3); });
+    CFlatSampleCalc calc(&data);
+    calc.SetMaxThreads(1); // the later cases wait for admission while the first one runs
+    const bool ok = calc.Run();
+    SetProgressSinkFactory(previous);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(calc.WasCancelled());
+    EXPECT_EQ(GetProgressDlg(), nullptr) << "the run closes the window it opened";
+    EXPECT_TRUE(data.GetCase(3)->il.empty()) << "the last case was never admitted";
+    EXPECT_EQ(data.GetCaseCount(), 4);
+    for (pid_t pid : m_fakes.Pids(kRevo))
         EXPECT_TRUE(CFakeSiblings::WaitUntil([pid] { return CFakeSiblings::ProcessGone(pid); })) << pid;
 }
 
