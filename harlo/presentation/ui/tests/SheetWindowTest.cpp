@@ -56,6 +56,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "analyses/FemTransferHooks.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -329,6 +331,30 @@ TEST_F(SheetWindowTest, StructuralSheetOpensAndDraws)
     EXPECT_EQ(g.At(8, 11).text, Mean(FindFuncOfType(EtlType::Radiation, first->GetSystemEtl(false)), 1, 1));
     EXPECT_FALSE(frame->Button(CHarloSheetFrame::TransferToFem)->isVisibleTo(frame));
     EXPECT_TRUE(frame->GetView()->GrabTable().save(kOut + QStringLiteral("/design-sheet-structural.png")));
+
+    // A model that came from the Fennic sibling as a FEM model shows "Transfer to FEM", which
+    // opens the FEM transfer bar over the sheet's models for that model.
+    CHarloModelData* fem = project->GetModel(1);
+    fem->SetSourceType(CHarloSheetDoc::kFennicSource);
+    fem->SetID(CHarloSheetDoc::kFemModelType);
+    QStringList opened;
+    CZoArray<int> sheetModels, femModels;
+    const auto previousBar = FemTransferHooks().openBar;
+    FemTransferHooks().openBar = [&](const CZoArray<int>& m, const CZoArray<int>& f, const QString& system, QObject*) {
+        sheetModels = m;
+        femModels = f;
+        opened << system;
+    };
+    m_app->UpdateAllDocuments();
+    QPushButton* transfer = frame->Button(CHarloSheetFrame::TransferToFem);
+    EXPECT_TRUE(transfer->isVisibleTo(frame));
+    ASSERT_TRUE(transfer->isEnabled()) << transfer->toolTip().toStdString();
+    transfer->click();
+    FemTransferHooks().openBar = previousBar;
+    EXPECT_EQ(opened, QStringList{name});
+    EXPECT_EQ(sheetModels.GetSize(), 2);
+    ASSERT_EQ(femModels.GetSize(), 1);
+    EXPECT_EQ(femModels[0], 1);
     const QString pdf = kOut + QStringLiteral("/design-sheet-structural.pdf");
     ASSERT_TRUE(frame->GetView()->PrintToPdf(pdf));
     EXPECT_EQ(PdfPages(pdf), 1);
