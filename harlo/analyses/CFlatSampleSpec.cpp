@@ -21,7 +21,7 @@ QString Untagged(const QString& text)
 
 } // namespace
 
-CFlatSampleSpec::CFlatSampleSpec(CMirelData* holder) : m_holder(holder)
+CFlatSampleSpec::CFlatSampleSpec(CMirelData* holder) : m_data(holder ? holder->GetFlatSample() : nullptr)
 {
     for (CMElement* e = holder; e; e = e->GetParent()) {
         if (auto* system = dynamic_cast<CHarloSystem*>(e)) {
@@ -29,11 +29,6 @@ CFlatSampleSpec::CFlatSampleSpec(CMirelData* holder) : m_holder(holder)
             break;
         }
     }
-}
-
-CFlatSampleData* CFlatSampleSpec::GetData() const
-{
-    return m_holder ? m_holder->GetFlatSample() : nullptr;
 }
 
 QString CFlatSampleSpec::ThicknessText(double thickness)

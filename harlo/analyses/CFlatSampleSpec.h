@@ -16,10 +16,11 @@ class CMirelData;
 class CFlatSampleSpec {
 public:
     /// The part result that owns the flat sample; the SYSTEM's "Parts" group is found above it.
+    /// Only the flat sample and the group are kept: a recalculation replaces the part results
+    /// but moves the flat sample (the same object) to the new one.
     explicit CFlatSampleSpec(CMirelData* holder);
 
-    CMirelData* GetHolder() const { return m_holder; }
-    CFlatSampleData* GetData() const;
+    CFlatSampleData* GetData() const { return m_data; }
     /// The SYSTEM's "Parts" group (its parts carry the lock numbers); null when none.
     CMElement* GetPartsGroup() const { return m_partsGroup; }
 
@@ -41,6 +42,6 @@ public:
     static bool MoveRow(std::vector<int>& rows, int r, bool up);
 
 private:
-    CMirelData* m_holder;
+    CFlatSampleData* m_data = nullptr;
     CMElement* m_partsGroup = nullptr;
 };

@@ -178,4 +178,21 @@ TEST_F(FlatSampleWindowTest, GridsTabsCasesAndImage)
     EXPECT_TRUE(window.grab().save(QStringLiteral(SEA_BINARY_DIR "/flat-sample-window.png")));
 }
 
+TEST_F(FlatSampleWindowTest, RecalculatedResultsLeaveTheWindowWorking)
+{
+    CFlatSampleWindow window(&doc);
+    // A new TL/IL/absorption run replaces the part results and moves the flat sample over.
+    auto* fresh = new CMirelData(QStringLiteral("[120]Dash Silencer"), 10, system.GetOrAddMirelData());
+    fresh->SetFlatSample(holder->TakeFlatSample());
+    delete holder;
+    holder = nullptr;
+    window.OnUpdate(nullptr, IHarloView::kHintRefresh);
+    EXPECT_EQ(window.GetLayerGrid()->rowCount(), 3);
+    window.SetTick(0, true);
+    window.OnCommand(CFlatSampleWindow::kAddNewCase);
+    EXPECT_EQ(fresh->GetFlatSample()->GetCaseCount(), 4) << "the case goes into the moved flat sample";
+    window.RebuildCaseTabs();
+    EXPECT_EQ(TabNames(window), QStringList({"Case", "FS01", "FS02", "FS03", "FS04"}));
+}
+
 } // namespace
