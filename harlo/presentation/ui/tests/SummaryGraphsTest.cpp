@@ -435,3 +435,37 @@ TEST_F(SummaryGraphsTest, FileSaveFromAGraphWindowSavesTheProject)
 }
 
 } // namespace
+
+TEST_F(SummaryGraphsTest, DeltaVvlGraphOfTheFemTransfer)
+{
+    // What the FEM transfer bar's "Calculate Vibration Velocity Level" opens: each model's
+    // "dVVL" of the SYSTEM in the ETL graph window, titled "Delta VVL [dB]".
+    OpenSample();
+    CHarloProject* project = Project();
+    ASSERT_NE(project, nullptr);
+    CHarloModelData* model = project->GetModel(1);
+    const COctaveManager* bands = model->GetOctaveManager();
+    CZoFunc* etl = model->GetSystemGroup(2)->GetSystem(0)->GetOrAddSystemEtl(true, bands);
+    auto* dvvl = new CZoFunc(QStringLiteral("dVVL"), etl->GetDataCount(), etl, 37);
+    for (int i = 0; i < dvvl->GetDataCount(); ++i) {
+        dvvl->DataIndex(i) = bands->GetFreq(i);
+        dvvl->DataValue(i) = -3.0 + 0.25 * i;
+    }
+    CZoArray<int> models;
+    models.Add(1);
+    models.Add(0);
+    ASSERT_NE(m_app->OpenEtlGraph(models, {dvvl, nullptr}, {model->GetName(), QString()},
+                                  QStringLiteral("Delta VVL [dB]"), QString()),
+              nullptr);
+    CEtlGraphFrame* graph = nullptr;
+    for (QMdiSubWindow* w : Frame().GetMdiArea()->subWindowList())
+        graph = graph ? graph : qobject_cast<CEtlGraphFrame*>(w);
+    ASSERT_NE(graph, nullptr);
+    const CEtlGraphDoc& curves = graph->GetWindow()->GetDocument();
+    EXPECT_EQ(curves.GetTitle1(), QStringLiteral("Delta VVL [dB]"));
+    ASSERT_GE(curves.GetCurveCount(), 1);
+    EXPECT_EQ(curves.GetCurveNames()[0], model->GetName());
+    EXPECT_NEAR(curves.GetCurveData()[0][2], -2.5, 1e-12);
+    graph->resize(900, 450);
+    Save(graph, "dvvl-graph-window.png");
+}
