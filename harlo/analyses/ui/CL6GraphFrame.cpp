@@ -22,6 +22,8 @@ CL6GraphFrame::CL6GraphFrame(CL6ResultDoc& doc, QWidget* parent) : QWidget(paren
     m_barLayout->setContentsMargins(4, 4, 4, 4);
     AddButton(Close, QStringLiteral("X"))->setFixedWidth(28);
     AddButton(CopyData, QStringLiteral("Copy Data"));
+    m_barLayout->addStretch(1);
+    m_bStretched = true;
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(true);
     layout->addWidget(m_bar);
@@ -43,8 +45,10 @@ CL6GraphDoc& CL6GraphFrame::GetGraphDoc() const
 QPushButton* CL6GraphFrame::AddButton(int id, const QString& text)
 {
     auto* button = new QPushButton(text, m_bar);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setObjectName(QStringLiteral("Button%1").arg(id));
-    m_barLayout->addWidget(button);
+    // In front of the closing stretch once it is there.
+    m_barLayout->insertWidget(m_bStretched ? m_barLayout->count() - 1 : m_barLayout->count(), button);
     m_buttons[id] = button;
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
     return button;

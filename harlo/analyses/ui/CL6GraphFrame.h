@@ -43,12 +43,14 @@ public:
 
 protected:
     QPushButton* AddButton(int id, const QString& text);
+    /// The bar's row; its last item is the stretch that keeps the controls left.
     QHBoxLayout* GetBarLayout() const { return m_barLayout; }
 
 private:
     CL6ResultDoc* m_pDoc;
     QWidget* m_bar;
     QHBoxLayout* m_barLayout;
+    bool m_bStretched = false;
     QSplitter* m_splitter;
     std::map<int, QPushButton*> m_buttons;
 };

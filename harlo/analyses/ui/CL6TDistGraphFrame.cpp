@@ -24,12 +24,14 @@ const QColor kModelColors[] = {QColor(68, 114, 196), QColor(237, 125, 49)};
 CL6TDistGraphFrame::CL6TDistGraphFrame(CL6ResultDoc& doc, QWidget* parent) : CL6GraphFrame(doc, parent)
 {
     QHBoxLayout* bar = GetBarLayout();
-    bar->addWidget(new QLabel(QStringLiteral("Step"), this));
+    // Everything goes in front of the bar's closing stretch.
+    const auto add = [bar](QWidget* w) { bar->insertWidget(bar->count() - 1, w); };
+    add(new QLabel(QStringLiteral("Step"), this));
     m_step = new QLineEdit(this);
     m_step->setObjectName(QStringLiteral("Edit%1").arg(StepEdit));
     m_step->setFixedWidth(60);
-    bar->addWidget(m_step);
-    bar->addWidget(new QLabel(QStringLiteral("mm"), this));
+    add(m_step);
+    add(new QLabel(QStringLiteral("mm"), this));
     AddButton(UpdateStep, QStringLiteral("Update"));
     const char* texts[] = {"Pie Chart", "Bar Graph", "Percentage", "Absolute value"};
     auto* layoutGroup = new QButtonGroup(this);
@@ -39,10 +41,9 @@ CL6TDistGraphFrame::CL6TDistGraphFrame(CL6ResultDoc& doc, QWidget* parent) : CL6
         m_radios[i] = new QRadioButton(QString::fromLatin1(texts[i]), this);
         m_radios[i]->setObjectName(QStringLiteral("Radio%1").arg(id));
         (i < 2 ? layoutGroup : kindGroup)->addButton(m_radios[i]);
-        bar->addWidget(m_radios[i]);
+        add(m_radios[i]);
         connect(m_radios[i], &QRadioButton::clicked, this, [this, id] { OnCommand(id); });
     }
-    bar->addStretch(1);
 
     m_bar = new CGraphBarChart(GetSplitter());
     m_bar->setObjectName(QStringLiteral("CL6TDistBarGraphView"));

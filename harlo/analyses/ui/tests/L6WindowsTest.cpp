@@ -106,6 +106,7 @@ protected:
         RegisterL6Windows(*m_app);
         ASSERT_TRUE(m_app->CreateMainFrame());
         m_app->GetMainFrame()->resize(1400, 900);
+        m_app->GetMainFrame()->show();
         m_ui = std::make_unique<RecordingUi>();
         CZoDocument::SetSaveQuestion([](CZoDocument&) { return CZoDocument::kSaveNo; });
         for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
