@@ -206,6 +206,8 @@ protected:
     static void Save(QWidget* w, const char* name)
     {
         w->show();
+        // The charts lay themselves out on the next events.
+        QCoreApplication::processEvents();
         const QImage image = w->grab().toImage();
         EXPECT_FALSE(image.isNull());
         EXPECT_TRUE(image.save(kOut + QLatin1Char('/') + QLatin1String(name))) << name;
