@@ -206,7 +206,8 @@ protected:
     static void Save(QWidget* w, const char* name)
     {
         w->show();
-        // The charts lay themselves out on the next events.
+        // The charts lay themselves out, and let their former axes go, on the next events.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         const QImage image = w->grab().toImage();
         EXPECT_FALSE(image.isNull());
