@@ -23,6 +23,7 @@
 #include "ui/CEtlGraphFrame.h"
 #include "ui/SheetWindows.h"
 #include "ui/SummaryWindows.h"
+#include "analyses/ui/L6Windows.h"
 #include "analyses/ui/MirelWindows.h"
 
 #include "presentation/CSummaryOutputSource.h"
@@ -89,6 +90,7 @@ int RunWindows(int argc, char** argv)
     InstallSheetMirelReader();
     RegisterEtlWindows(app);
     RegisterMirelWindows(app);
+    RegisterL6Windows(app);
     RegisterSummaryWorkbookOutputs();
     if (!app.Start(plan))
         return 1;

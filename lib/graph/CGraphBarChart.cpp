@@ -152,7 +152,11 @@ void CGraphBarChart::Refresh()
     chart->setTitle(d->title);
 
     d->x = new QBarCategoryAxis;
-    d->x->append(d->categories);
+    // The axis draws its labels as rich text: a "<" or "&" of a label must stay a character.
+    QStringList labels;
+    for (const QString& c : d->categories)
+        labels << c.toHtmlEscaped();
+    d->x->append(labels);
     d->x->setTitleText(d->xTitle);
     // Many categories (the bands of a cavity viewer) would crowd their labels: turn them.
     d->x->setLabelsAngle(d->categories.size() > 12 ? -90 : 0);

@@ -96,6 +96,12 @@ CHarloSheetFrame::CHarloSheetFrame(CHarloSheetDoc& doc, std::function<void(int)>
 
 CHarloSheetFrame::~CHarloSheetFrame() = default;
 
+CHarloSheetFrame::L6Bar& CHarloSheetFrame::L6ResultsBar()
+{
+    static L6Bar bar;
+    return bar;
+}
+
 QPushButton* CHarloSheetFrame::Button(int id) const
 {
     const auto it = m_buttons.find(id);
@@ -120,6 +126,8 @@ void CHarloSheetFrame::InitialUpdate(bool makeVisible)
 void CHarloSheetFrame::CloseFrame()
 {
     m_bClosingWithDocument = true;
+    if (!m_doc.IsStructural() && L6ResultsBar().close)
+        L6ResultsBar().close();
     m_view->Detach();
     CHarloDocFrame::CloseFrame();
 }
@@ -139,8 +147,16 @@ QString CHarloSheetFrame::DisabledReason(int id) const
         const CHarloSystem* system = m_doc.GetSystem(id == L5DetailFirst ? 0 : 1);
         return HasMirelChildren(system) ? QString() : QStringLiteral("The SYSTEM has no TL/IL/absorption results.");
     }
-    case ShowL6Results:
-        return NotAvailable("the L6 results bar");
+    case ShowL6Results: {
+        if (!L6ResultsBar().show)
+            return NotAvailable("the L6 results bar");
+        if (m_doc.GetModelCount() != 2)
+            return QStringLiteral("Only with two models.");
+        for (int slot = 0; slot < 2; ++slot)
+            if (!HasMirelChildren(m_doc.GetSystem(slot)))
+                return QStringLiteral("The SYSTEM has no TL/IL/absorption results.");
+        return {};
+    }
     case TransferToFem:
         return FemTransferHooks().openBar ? QString() : NotAvailable("the FEM transfer bar");
     default:
@@ -198,6 +214,9 @@ void CHarloSheetFrame::OnCommand(int id)
         if (CHarloApp* app = CHarloApp::Current())
             if (CHarloSystem* system = m_doc.GetSystem(id == L5DetailFirst ? 0 : 1))
                 app->OpenPartPerformance(system);
+        break;
+    case ShowL6Results:
+        L6ResultsBar().show(*this);
         break;
     case SavePdf: {
         const QString path = HarloUser().AskSaveFilePath(QStringLiteral("Save as PDF"), QStringLiteral("PDF (*.pdf)"),

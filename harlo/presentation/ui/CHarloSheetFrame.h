@@ -32,6 +32,15 @@ public:
     static inline const QString kCopyFailed = QStringLiteral("Failed to Copy to Clipboard.");          // 2136
     static inline const QString kClipboardClosed = QStringLiteral("Clipboad can not be opened.");      // 2138
 
+    /// The L6 results bar, which lives with the supplementary analyses: opened (or handed the
+    /// sheet's models again) by "Show L6 Results", closed with the sheet. Unset: the button
+    /// says the bar is not available.
+    struct L6Bar {
+        std::function<void(CHarloSheetFrame&)> show;
+        std::function<void()> close;
+    };
+    static L6Bar& L6ResultsBar();
+
     CHarloSheetFrame(CHarloSheetDoc& doc, std::function<void(int)> tellKind, QWidget* parent = nullptr);
     ~CHarloSheetFrame() override;
 

@@ -1,0 +1,60 @@
+// The common base of the part-level (L6) result documents: one material part (its row in the
+// models' part-name lists) of two models, each with the SYSTEM an acoustic design sheet shows.
+// A derived document recomputes what it shows from the project in UpdateData and writes its
+// copy text; it keeps values, never pointers into the result tree, so a recalculation that
+// replaces the tree leaves nothing dangling.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CHarloModelData;
+class CHarloProject;
+class CHarloSystem;
+class CMirelData;
+
+class CL6GraphDoc {
+public:
+    /// Binds the current project (null when none is open).
+    CL6GraphDoc();
+    explicit CL6GraphDoc(CHarloProject* project);
+    virtual ~CL6GraphDoc();
+
+    CHarloProject* GetProject() const { return m_pProject; }
+    /// What the opener stores: the two models with their SYSTEMs and the part's row.
+    void SetData(int model0, CHarloSystem* system0, int model1, CHarloSystem* system1, int row);
+    void SetRow(int row) { m_row = row; }
+    int GetRow() const { return m_row; }
+    int GetModelIndex(int slot) const { return m_models[Slot(slot)]; }
+    CHarloModelData* GetModel(int slot) const;
+    CHarloSystem* GetSystem(int slot) const { return m_pSystem[Slot(slot)]; }
+    /// Always two: the two models.
+    int GetCurveCount() const { return 2; }
+    const QStringList& GetCurveNames() const { return m_names; }
+    /// The part's display name (the Default model's name at the row).
+    const QString& GetTitle() const { return m_title; }
+
+    /// The slot model's part name at the row; false when the row is -1 or the name is empty.
+    bool GetPartName(int slot, QString& name) const;
+    /// The part's result in a group of the slot SYSTEM's whole-SYSTEM results; null when none.
+    CMirelData* GetPartResult(int slot, const QString& name, int group) const;
+
+    /// Recomputes what the document shows.
+    virtual void UpdateData() = 0;
+    /// The window's copy text (tab-separated).
+    virtual QString WriteText() const = 0;
+
+protected:
+    static int Slot(int slot) { return slot == 1 ? 1 : 0; }
+    /// Curve names become the models' names, the title the Default model's name at the row.
+    void UpdateNames();
+    /// SYSTEM 0's name, empty without one.
+    QString SystemName() const;
+
+    CHarloProject* m_pProject = nullptr;
+    int m_models[2] = {-1, -1};
+    CHarloSystem* m_pSystem[2] = {nullptr, nullptr};
+    int m_row = -1;
+    QStringList m_names{QString(), QString()};
+    QString m_title;
+};

@@ -1,0 +1,481 @@
+#include "analyses/CMakeL6Results.h"
+
+#include "automation/CProjectManager.h"
+#include "core/CFlatSampleData.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CMirelData.h"
+#include "core/CProgressState.h"
+#include "core/CTakPartData.h"
+#include "core/CTakPartsGroup.h"
+#include "core/HarloSharedFunctions.h"
+#include "core/IHarloDocumentContext.h"
+#include "core/IHarloUserInteraction.h"
+#include "element/CZoStringList.h"
+#include "framework/CNameIntMap.h"
+#include "framework/CQuillMaterialDb.h"
+#include "framework/CQuillWorksheet.h"
+#include "framework/CQuillWrapper.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+/// The part name of a result: its name without the leading "[part number]".
+QString UntaggedName(const QString& name)
+{
+    QString tag, rest;
+    return SplitBracketName(name, tag, rest) ? rest : name;
+}
+
+/// Ends the post-processor however the caller leaves.
+struct QuitQuillOnExit {
+    ~QuitQuillOnExit()
+    {
+        if (CMakeL6Results::QuillAccess().quit)
+            CMakeL6Results::QuillAccess().quit();
+    }
+};
+
+} // namespace
+
+CMakeL6Results::CMakeL6Results() : CMakeL6Results(GetCurrentHarloProject()) {}
+
+CMakeL6Results::CMakeL6Results(CHarloProject* project) : m_pProject(project) {}
+
+CMakeL6Results::~CMakeL6Results() = default;
+
+L6QuillAccess& CMakeL6Results::QuillAccess()
+{
+    static L6QuillAccess access;
+    return access;
+}
+
+void CMakeL6Results::SetModel(int slot, int modelIndex, CHarloSystem* system)
+{
+    const int s = Slot(slot);
+    m_model[s] = modelIndex;
+    m_pModel[s] = modelIndex >= 0 && m_pProject ? m_pProject->GetModel(modelIndex) : nullptr;
+    m_pSystem[s] = system;
+}
+
+QString CMakeL6Results::GetQuillProjectPath(int slot) const
+{
+    return ::GetQuillProjectPath(GetModel(slot));
+}
+
+int CMakeL6Results::MakeOutputParts()
+{
+    m_parts.clear();
+    QStringList a[2], b[2];
+    AddPartEtlFuncs(a, b, false);
+    AddSheetOutputParts(m_parts, a, kPartNames);
+    AddSheetOutputParts(m_parts, b, kPartNames);
+    SortByDisplayOrder(m_parts);
+    return int(m_parts.size());
+}
+
+const CMElement* CMakeL6Results::ExceptLeaks(int slot) const
+{
+    const CHarloSystem* system = GetSystem(slot);
+    const CMirelData* mirel = system ? system->GetMirelData() : nullptr;
+    const CMElement* whole = mirel ? mirel->FindOneChild(kWholeSystem) : nullptr;
+    return whole ? whole->FindOneChild(kExceptLeaks) : nullptr;
+}
+
+void CMakeL6Results::AddPartEtlFuncs(QStringList a[2], QStringList b[2], bool includeAll) const
+{
+    for (int slot = 0; slot < 2; ++slot) {
+        const CMElement* except = ExceptLeaks(slot);
+        if (!except)
+            continue;
+        AddPartNames(a[slot], except, kIlTargetWhole, includeAll);
+        AddPartNames(a[slot], except, kAlphaTargetWhole, includeAll);
+        AddPartNames(b[slot], except, kIlSourceWhole, includeAll);
+        AddPartNames(b[slot], except, kAlphaSourceWhole, includeAll);
+    }
+}
+
+void CMakeL6Results::AddPartNames(QStringList& list, const CMElement* exceptLeaks, int group, bool includeAll)
+{
+    const CMElement* holder = exceptLeaks->FindOneChild(group);
+    if (!holder)
+        return;
+    for (const CMElement* child : holder->GetChildren()) {
+        const auto* part = dynamic_cast<const CMirelData*>(child);
+        if (!includeAll && (!part || part->m_ratio == 0.0))
+            continue;
+        const QString name = UntaggedName(child->GetName());
+        if (!list.contains(name))
+            list << name;
+    }
+}
+
+std::vector<TAG_OUTPUTPART>::iterator CMakeL6Results::FindOrAddOutputPart(std::vector<TAG_OUTPUTPART>& parts, int row)
+{
+    auto it = std::find_if(parts.begin(), parts.end(), [row](const TAG_OUTPUTPART& p) { return p.row >= row; });
+    if (it != parts.end() && it->row == row)
+        return it;
+    TAG_OUTPUTPART part;
+    part.row = row;
+    return parts.insert(it, part);
+}
+
+std::vector<TAG_OUTPUTPART2>::iterator CMakeL6Results::FindOrAddOutputPart2(std::vector<TAG_OUTPUTPART2>& parts,
+                                                                            int row, size_t models)
+{
+    auto it = std::find_if(parts.begin(), parts.end(), [row](const TAG_OUTPUTPART2& p) { return p.row >= row; });
+    if (it != parts.end() && it->row == row)
+        return it;
+    TAG_OUTPUTPART2 part;
+    part.row = row;
+    part.index.assign(models, -1);
+    return parts.insert(it, part);
+}
+
+void CMakeL6Results::AddSheetOutputParts(std::vector<TAG_OUTPUTPART>& parts, const QStringList lists[2], int kind) const
+{
+    if (!m_pProject)
+        return;
+    const CZoStringList* display = m_pProject->GetNameList(kind, 1);
+    for (int slot = 0; slot < 2; ++slot) {
+        const CHarloModelData* model = GetModel(slot);
+        const CZoStringList* own = model ? model->GetNameList(kind) : nullptr;
+        if (!own)
+            continue;
+        for (int i = 0; i < lists[slot].size(); ++i) {
+            const QString& name = lists[slot][i];
+            if (name.isEmpty())
+                continue;
+            const int row = own->GetIndex(name);
+            if (row < 0)
+                continue;
+            auto it = FindOrAddOutputPart(parts, row);
+            it->index[slot] = i;
+            if (display && row < display->GetCount() && !display->GetAt(row).isEmpty())
+                it->name = display->GetAt(row);
+            else if (it->name.isEmpty())
+                it->name = name;
+        }
+    }
+}
+
+void CMakeL6Results::AddModelOutputParts(std::vector<TAG_OUTPUTPART2>& parts, const std::vector<QStringList>& lists,
+                                         int kind, const std::vector<int>& models) const
+{
+    if (!m_pProject)
+        return;
+    const CZoStringList* display = m_pProject->GetNameList(kind, 1);
+    for (size_t p = 0; p < models.size() && p < lists.size(); ++p) {
+        const CHarloModelData* model = m_pProject->GetModel(models[p]);
+        const CZoStringList* own = model ? model->GetNameList(kind) : nullptr;
+        if (!own)
+            continue;
+        for (int i = 0; i < lists[p].size(); ++i) {
+            const QString& name = lists[p][i];
+            if (name.isEmpty())
+                continue;
+            const int row = own->GetIndex(name);
+            if (row < 0)
+                continue;
+            auto it = FindOrAddOutputPart2(parts, row, models.size());
+            it->index[p] = i;
+            if (display && row < display->GetCount() && !display->GetAt(row).isEmpty())
+                it->name = display->GetAt(row);
+            else if (it->name.isEmpty())
+                it->name = name;
+        }
+    }
+}
+
+int CMakeL6Results::GetDisplayOrder(const QString& name) const
+{
+    CHarloModelData* model = m_pProject ? m_pProject->GetModel(1) : nullptr;
+    if (!model)
+        return 0;
+    const TagEtlPartsList& list = model->GetEtlPartsList(0);
+    const CZoArray<int>& orders = model->GetEtlPartFlags();
+    for (int i = 0; i < list.GetSize(); ++i) {
+        if (list[i] && list[i]->strText2 == name)
+            return i < orders.GetSize() ? orders[i] : 0;
+    }
+    return 0;
+}
+
+void CMakeL6Results::SortByDisplayOrder(std::vector<TAG_OUTPUTPART>& parts) const
+{
+    // Unordered parts keep their row order behind every ordered one, also behind an order
+    // larger than the number of parts.
+    const auto key = [&](const TAG_OUTPUTPART& part) {
+        const int order = GetDisplayOrder(part.name);
+        return order <= 0 ? std::numeric_limits<int>::max() : order;
+    };
+    std::stable_sort(parts.begin(), parts.end(),
+                     [&](const TAG_OUTPUTPART& a, const TAG_OUTPUTPART& b) { return key(a) < key(b); });
+}
+
+QString CMakeL6Results::GetModelPartName(int slot, int row) const
+{
+    const CHarloModelData* model = GetModel(slot);
+    const CZoStringList* own = model ? model->GetNameList(kPartNames) : nullptr;
+    const QString name = own && row >= 0 && row < own->GetCount() ? own->GetAt(row) : QString();
+    if (name.isEmpty()) {
+        const CZoStringList* display = m_pProject ? m_pProject->GetNameList(kPartNames, 1) : nullptr;
+        const QString shown = display && row >= 0 && row < display->GetCount() ? display->GetAt(row) : QString();
+        HarloUser().ShowMessage(kPartNotInSystem.arg(shown, model ? model->GetName() : QString()));
+    }
+    return name;
+}
+
+CMirelData* CMakeL6Results::GetPartResult(int slot, int row) const
+{
+    const QString name = GetModelPartName(slot, row);
+    const CHarloSystem* system = GetSystem(slot);
+    if (name.isEmpty() || !system)
+        return nullptr;
+    CMElement* part = system->GetMirelPartFunc(name, kTrimsTarget);
+    if (!part)
+        part = system->GetMirelPartFunc(name, kTrimsSource);
+    return dynamic_cast<CMirelData*>(part);
+}
+
+double CMakeL6Results::GetWorksheetPartArea(int slot, const QString& partName, const QString& candidate) const
+{
+    const CHarloModelData* model = GetModel(slot);
+    const CHarloSystem* system = GetSystem(slot);
+    const CMirelData* mirel = system ? system->GetMirelData() : nullptr;
+    if (!model || !mirel)
+        return 0.0;
+    // The candidates are the part numbers of the trim database's groups (list 0), else of
+    // the SYSTEM definitions (list 2); a group may also be named by them.
+    int list = 0, index = -1;
+    for (int l : {0, 2}) {
+        index = model->FindPartsGroupByNumber(candidate, l);
+        if (index < 0)
+            index = model->FindPartsGroupByName(candidate, l);
+        if (index >= 0) {
+            list = l;
+            break;
+        }
+    }
+    if (index < 0)
+        return 0.0;
+    const TAG_PARTSGROUP* group = model->GetPartsGroupList(list)[index];
+    const TagSubsystemList& plates = model->GetSubsystemList(1);
+    double area = 0.0;
+    for (int plate : group->plates) {
+        if (plate < 0 || plate >= plates.GetSize() || !plates[plate])
+            continue;
+        const CMElement* panel = mirel->FindOne(plates[plate]->strName);
+        const CMElement* except = panel ? panel->FindOneChild(kExceptLeaks) : nullptr;
+        if (!except)
+            continue;
+        const CMElement* result = nullptr;
+        for (int type : {kTrimsTarget, kTrimsSource}) {
+            const CMElement* holder = except->FindOneChild(type);
+            result = holder ? FindChildByUntaggedName(holder, partName) : nullptr;
+            if (result)
+                break;
+        }
+        if (const auto* m = dynamic_cast<const CMirelData*>(result))
+            area += m->m_area;
+    }
+    return area;
+}
+
+QString CMakeL6Results::GetMainWorksheetPart(int slot, int row) const
+{
+    const CHarloModelData* model = GetModel(slot);
+    const CZoStringList* own = model ? model->GetNameList(kPartNames) : nullptr;
+    const QString partName = own && row >= 0 && row < own->GetCount() ? own->GetAt(row) : QString();
+    if (partName.isEmpty() || !GetSystem(slot))
+        return {};
+    QStringList candidates;
+    CProjectManager::GetSystemPartNames(model, GetSystem(slot), candidates);
+    QString best;
+    double largest = 0.0;
+    for (const QString& candidate : candidates) {
+        const double area = GetWorksheetPartArea(slot, partName, candidate);
+        if (area > largest) {
+            largest = area;
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+CMirelData* CMakeL6Results::MakeFlatSample(int slot, int row)
+{
+    CMirelData* part = GetPartResult(slot, row);
+    if (!part)
+        return nullptr;
+    const CHarloModelData* model = GetModel(slot);
+    if (GetQuillProjectPath(slot).isEmpty()) {
+        HarloUser().ShowMessage(kNoQuillProject.arg(model ? model->GetName() : QString()));
+        return nullptr;
+    }
+    if (GetMainWorksheetPart(slot, row).isEmpty()) {
+        const CZoStringList* own = model ? model->GetNameList(kPartNames) : nullptr;
+        HarloUser().ShowMessage(kPartNotInSystem.arg(own && row < own->GetCount() ? own->GetAt(row) : QString(),
+                                                     model ? model->GetName() : QString()));
+        return nullptr;
+    }
+    if (!ImportPartMaterials(slot))
+        return nullptr;
+    // A flat sample the user already has is reused as it is.
+    if (part->GetFlatSample() && part->GetFlatSample()->GetLayerCount() > 0)
+        return part;
+    HarloUser().ShowMessage(kFlatSampleNotAvailable);
+    return nullptr;
+}
+
+bool CMakeL6Results::ImportPartMaterials(int slot)
+{
+    CHarloSystem* system = GetSystem(slot);
+    if (!system)
+        return false;
+    if (system->GetPartsGroup())
+        return true;
+    QStringList names;
+    CProjectManager::GetSystemPartNames(GetModel(slot), system, names);
+    CTakPartsGroup* group = system->GetOrAddPartsGroup();
+    try {
+        if (!QuillAccess().open)
+            throw CHarloUserException();
+        CQuillWrapper& quill = QuillAccess().open(GetQuillProjectPath(slot));
+        ReadQuillWorksheets(quill, *group, names);
+        for (CMElement* child : group->GetChildren())
+            if (auto* part = dynamic_cast<CTakPart*>(child))
+                part->SortChildrenById();
+    } catch (const std::exception&) {
+        CloseProgressDlg();
+        // Without the group the next request imports again.
+        CMElementList& groups = system->GetPartsGroups();
+        const int at = groups.IndexOf(group);
+        if (at >= 0)
+            groups.RemoveAt(at);
+        delete group;
+        HarloUser().ShowMessage(kImportFailed);
+        return false;
+    }
+    return true;
+}
+
+void CMakeL6Results::ReadQuillWorksheets(CQuillWrapper& quill, CTakPartsGroup& group, const QStringList& names)
+{
+    CProgressState* progress = OpenProgressDlg(nullptr);
+    SetProgressRange(progress, 0, int(names.size()), 1);
+    SetProgressMessage(progress, kImporting, false);
+    SetProgressSubMessage(progress, quill.GetProjectPath(), true);
+    CNameIntMap kinds;
+    quill.GetDefaultLayerDatabases(&kinds);
+    for (const QString& name : names) {
+        const long sheetIndex = quill.FindWorksheet(name);
+        if (sheetIndex < 0)
+            continue;
+        CQuillWorksheet sheet;
+        if (!quill.GetWorksheet(sheetIndex, sheet))
+            throw CHarloUserException();
+        SetProgressStatus(progress, quill.GetWorksheetPartName(sheetIndex), true);
+        for (long i = 0; i < sheet.GetLayerCount(); ++i) {
+            const QString partNo = sheet.GetLayerPartNo(i);
+            const QString materialNo = sheet.GetLayerMaterialNo(i);
+            if (partNo.isEmpty() || materialNo.isEmpty())
+                continue;
+            CTakPart* part = group.FindPart(partNo);
+            if (!part) {
+                part = new CTakPart(&group);
+                part->SetPart(partNo, quill.GetDatabasePartName(partNo));
+                part->SetLockNumber(int(quill.GetDatabaseLockNo(partNo)));
+            }
+            auto* material = dynamic_cast<CTakPartMaterial*>(part->FindChildById(materialNo));
+            if (!material) {
+                CQuillLayerMaterial record;
+                if (!quill.GetLayerMaterial(partNo, materialNo, &record))
+                    continue;
+                material = new CTakPartMaterial(part);
+                material->SetInt2(1);
+                material->SetLabels(record.items[0], record.items[1], record.items[2]);
+                material->SetTypeName(record.items[3]);
+                material->SetTypeIndex(kinds.Lookup(record.items[3]));
+                for (int p = 0; p < 11; ++p) {
+                    material->GetProperty(p) = CQuillWorksheet::LeadingNumber(record.items[size_t(4 + p)]);
+                    material->GetPropertyText(p) = record.itemEquations[size_t(4 + p)];
+                }
+                for (int p = 12; p < 15; ++p) {
+                    material->GetProperty(p) = CQuillWorksheet::LeadingNumber(record.items[size_t(3 + p)]);
+                    material->GetPropertyText(p) = record.itemEquations[size_t(3 + p)];
+                }
+            }
+            material->AddLayer(int(sheetIndex), int(i), sheet.IsLayerBackSide(i) ? 1 : 0, sheet.GetLayerThickness(i),
+                               sheet.GetLayerArea(i));
+        }
+        StepProgress(progress);
+    }
+    CloseProgressDlg();
+}
+
+QString CMakeL6Results::TdistFilePath(const QString& workFolder, const QString& quillProject,
+                                      const QString& worksheetPart)
+{
+    return workFolder + QLatin1Char('/') + CFlatSampleData::SafeFolderName(GetPathTitle(quillProject)) +
+           QLatin1Char('_') + CFlatSampleData::SafeFolderName(worksheetPart) + QStringLiteral(".txt");
+}
+
+QString CMakeL6Results::GetTdistFile(int slot, int row)
+{
+    const CHarloModelData* model = GetModel(slot);
+    const QString project = GetQuillProjectPath(slot);
+    if (project.isEmpty()) {
+        HarloUser().ShowMessage(kNoQuillProject.arg(model ? model->GetName() : QString()));
+        return {};
+    }
+    if (GetModelPartName(slot, row).isEmpty())
+        return {};
+    return ExportTdistFile(slot, project, row);
+}
+
+QString CMakeL6Results::ExportTdistFile(int slot, const QString& projectPath, int row)
+{
+    const CHarloModelData* model = GetModel(slot);
+    const CHarloSystem* system = GetSystem(slot);
+    const QString modelName = model ? model->GetName() : QString();
+    if (!system || !system->GetMirelData()) {
+        HarloUser().ShowMessage(kNotCalculated.arg(system ? system->GetName() : QString(), modelName));
+        return {};
+    }
+    const QString worksheetPart = GetMainWorksheetPart(slot, row);
+    if (worksheetPart.isEmpty()) {
+        HarloUser().ShowMessage(kPartNotInSystem.arg(GetModelPartName(slot, row), modelName));
+        return {};
+    }
+    QString path;
+    try {
+        path = TdistFilePath(GetWorkFolder(0), projectPath, worksheetPart);
+    } catch (const CHarloUserException&) {
+        return {};
+    }
+    // A file older than the post-processor project would show thicknesses that are gone.
+    const QFileInfo file(path);
+    const QFileInfo source(projectPath);
+    if (file.isFile() && !(source.exists() && source.lastModified() > file.lastModified()))
+        return path;
+    QuitQuillOnExit quit;
+    try {
+        if (!QuillAccess().open)
+            throw CHarloUserException();
+        CQuillWrapper& quill = QuillAccess().open(projectPath);
+        const long sheet = quill.FindWorksheet(worksheetPart);
+        if (sheet >= 0 && quill.ExportTDist(path, sheet) && QFileInfo::exists(path))
+            return path;
+    } catch (const std::exception&) {
+    }
+    HarloUser().ShowMessage(kExportFailed.arg(path));
+    return {};
+}

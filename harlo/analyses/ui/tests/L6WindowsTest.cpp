@@ -1,0 +1,412 @@
+// The L6 side as a user meets it on the sample design project (offscreen): the design sheet's
+// "Show L6 Results" opens the bar with the parts of the sheet's two models, the display-order
+// dialog reorders them, each window opens from the bar (and leaves an image of itself in the
+// build folder), a change of part closes the map and parts information and repoints the
+// graphs, and the report is written as a workbook and a slide presentation.
+#include "analyses/ui/CDlgPartsDispOrder.h"
+#include "analyses/ui/CDlgShowL6Results.h"
+#include "analyses/ui/CL6IlAcGraphFrame.h"
+#include "analyses/ui/CL6PartsInfoFrame.h"
+#include "analyses/ui/CL6PieChart.h"
+#include "analyses/ui/CL6ReportOutput.h"
+#include "analyses/ui/CL6ResultDoc.h"
+#include "analyses/ui/CL6TDistGraphFrame.h"
+#include "analyses/ui/L6Windows.h"
+
+#include "analyses/CL6IlAcGraphDoc.h"
+#include "analyses/CL6TDistGraphDoc.h"
+#include "analyses/CMakeL6Results.h"
+#include "core/CFlatSampleData.h"
+#include "core/CHarloDoc.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "core/CMirelData.h"
+#include "core/CTakPartData.h"
+#include "core/CTakPartsGroup.h"
+#include "core/HarloRecords.h"
+#include "core/tests/ElementTestFixtures.h"
+#include "element/CZoFunc.h"
+#include "element/CZoStringList.h"
+#include "framework/CZoDocTemplate.h"
+#include "framework/CZoDocument.h"
+#include "framework/ui/CEditListCtrl.h"
+#include "gfx/COctaveManager.h"
+#include "graph/CGraphBarChart.h"
+#include "graph/CGraphChart.h"
+#include "presentation/CTdistMapDoc.h"
+#include "settings/CSettingsStore.h"
+#include "shell/CHarloDocument.h"
+#include "ui/CHarloSheetFrame.h"
+#include "ui/CHarloWinApp.h"
+#include "ui/CMainFrame.h"
+#include "ui/SheetWindows.h"
+#include "workbook/CWorkbook.h"
+#include "workbook/CWorksheet.h"
+
+#include "SeaTestPaths.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kOut = QStringLiteral(SEA_BINARY_DIR);
+
+CMirelData* Group(CHarloSystem* system, int type)
+{
+    CMirelData* root = system->GetOrAddMirelData();
+    auto* whole = static_cast<CMirelData*>(root->FindOneChild(1));
+    if (!whole)
+        whole = new CMirelData(system->GetName(), 1, root);
+    auto* except = static_cast<CMirelData*>(whole->FindOneChild(3));
+    if (!except)
+        except = new CMirelData(QStringLiteral("Except Leaks"), 3, whole);
+    auto* group = static_cast<CMirelData*>(except->FindOneChild(type));
+    return group ? group : new CMirelData(QStringLiteral("All Trims"), type, except);
+}
+
+CMirelData* Part(CHarloSystem* system, int type, const QString& number, const QString& name, const COctaveManager* bands,
+                 double base, double ratio)
+{
+    auto* part = new CMirelData(QStringLiteral("[%1]%2").arg(number, name), 10, Group(system, type));
+    part->Init(bands->GetFreqCount(), 0.0);
+    for (int b = 0; b < bands->GetFreqCount(); ++b) {
+        part->GetFunc()->DataIndex(b) = bands->GetFreq(b);
+        part->SetValue(b, CMirelData::IsAbsorptionType(type) ? std::min(0.95, base * (b + 1)) : base + 0.8 * b);
+    }
+    part->m_ratio = ratio;
+    return part;
+}
+
+class L6WindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        CSettingsStore::SetRootPath(m_dir.path() + QStringLiteral("/config"));
+        m_app = std::make_unique<CHarloWinApp>();
+        RegisterSheetWindows(*m_app);
+        RegisterL6Windows(*m_app);
+        ASSERT_TRUE(m_app->CreateMainFrame());
+        m_app->GetMainFrame()->resize(1400, 900);
+        m_app->GetMainFrame()->show();
+        m_ui = std::make_unique<RecordingUi>();
+        CZoDocument::SetSaveQuestion([](CZoDocument&) { return CZoDocument::kSaveNo; });
+        for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
+            ASSERT_TRUE(QFile::copy(SeaSourceDir() + QStringLiteral("/examples/") + QLatin1String(name),
+                                    m_dir.filePath(QLatin1String(name))));
+        ASSERT_NE(m_app->OpenDocumentFile(m_dir.filePath(QStringLiteral("sample-car.hlo"))), nullptr);
+        BuildResults();
+    }
+    void TearDown() override
+    {
+        CloseL6ResultsDialog();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_app.reset();
+        m_ui.reset();
+        CTdistMapDoc::TdistFileProvider() = nullptr;
+        CHarloSheetFrame::L6ResultsBar() = CHarloSheetFrame::L6Bar();
+        CMakeL6Results::QuillAccess() = L6QuillAccess();
+        CZoDocument::SetSaveQuestion({});
+        CSettingsStore::SetRootPath(QString());
+    }
+    CHarloProject* Project() { return m_app->GetHarloDoc()->GetProject(); }
+
+    /// Part results of "Felt" (row 1) and "Carpet" (row 2) in the first acoustic SYSTEM of the
+    /// sample's models 1 and 2, with thickness values, a flat sample and the part's materials.
+    void BuildResults()
+    {
+        CHarloProject* project = Project();
+        ASSERT_GE(project->GetModelCount(), 2);
+        m_models[0] = 1;
+        m_models[1] = project->GetModelCount() > 2 ? 2 : 0;
+        for (int m = 0; m < project->GetModelCount(); ++m) {
+            CZoStringList* names = project->GetNameList(2, m);
+            names->Clear();
+            for (const char* n : {"Dash Insulator", "Felt", "Carpet"})
+                names->Add(QLatin1String(n));
+        }
+        for (int slot = 0; slot < 2; ++slot) {
+            CHarloModelData* model = project->GetModel(m_models[slot]);
+            CHarloSystemGroup* group = model->GetSystemGroup(kHarloKindAcoustic);
+            ASSERT_TRUE(group && group->GetSystemCount() > 0);
+            CHarloSystem* system = group->GetSystem(0);
+            if (slot == 1) {
+                const int same = group->FindSystemIndex(m_system[0]->GetName());
+                if (same >= 0)
+                    system = group->GetSystem(same);
+            }
+            m_system[slot] = system;
+            const COctaveManager* bands = model->GetOctaveManager();
+            ASSERT_TRUE(bands);
+            const double shift = 2.0 * slot;
+            Part(system, CMakeL6Results::kIlTargetWhole, "12", "Felt", bands, 3 + shift, 0.4);
+            Part(system, CMakeL6Results::kAlphaTargetWhole, "12", "Felt", bands, 0.05 + 0.01 * slot, 0.4);
+            Part(system, CMakeL6Results::kIlSourceWhole, "31", "Carpet", bands, 6 + shift, 0.7);
+            Part(system, CMakeL6Results::kAlphaSourceWhole, "31", "Carpet", bands, 0.08, 0.7);
+            CMirelData* felt = Part(system, CMakeL6Results::kTrimsTarget, "12", "Felt", bands, 3 + shift, 0.4);
+            felt->m_area = 0.8 + slot;
+            felt->m_mass = 0.6;
+            felt->m_holeRatio = 0.02;
+            felt->m_text = QStringLiteral("Supplier %1").arg(slot + 1);
+            felt->m_thickness = {{0.004, 0.2}, {0.007, 0.3 + 0.2 * slot}, {0.0121, 0.1}};
+            auto flat = std::make_unique<CFlatSampleData>();
+            for (const auto& [material, t] : {std::pair{"M1", 2.0}, {"M2", 10.0}, {"M1", 3.5}}) {
+                CFlatSampleData::CLayer layer;
+                layer.partNo = QStringLiteral("12");
+                layer.materialNo = QLatin1String(material);
+                layer.type = QStringLiteral("Fiber");
+                layer.materialName1 = QStringLiteral("Felt ") + layer.materialNo;
+                layer.thickness = t;
+                flat->AddLayer(layer);
+            }
+            felt->SetFlatSample(std::move(flat));
+            auto* datum = new CTakPart(system->GetOrAddPartsGroup());
+            datum->SetPart(QStringLiteral("12"), QStringLiteral("Felt"));
+            auto* m1 = new CTakPartMaterial(datum);
+            m1->SetLabels(QStringLiteral("M1"), QStringLiteral("Felt M1"), QString());
+            m1->GetProperty(0) = 60.0;
+            Part(system, CMakeL6Results::kTrimsSource, "31", "Carpet", bands, 6 + shift, 0.7)->m_thickness = {{0.015, 1.2}};
+        }
+    }
+
+    template <class T>
+    T* Frame() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
+            if (auto* f = w->findChild<T*>())
+                return f;
+        return nullptr;
+    }
+    CDlgShowL6Results* OpenBar()
+    {
+        CDlgShowL6Results* bar = ShowL6ResultsDialog(m_app->GetMainFrame());
+        for (int slot = 0; slot < 2; ++slot)
+            bar->SetModel(slot, m_models[slot], m_system[slot]);
+        return bar;
+    }
+    static void Save(QWidget* w, const char* name)
+    {
+        w->show();
+        // The charts lay themselves out, and let their former axes go, on the next events.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const QImage image = w->grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(kOut + QLatin1Char('/') + QLatin1String(name))) << name;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CHarloWinApp> m_app;
+    std::unique_ptr<RecordingUi> m_ui;
+    int m_models[2] = {1, 2};
+    CHarloSystem* m_system[2] = {nullptr, nullptr};
+};
+
+TEST_F(L6WindowsTest, SheetOpensTheBarWithThePartsOfItsModels)
+{
+    CZoArray<int> models;
+    models.Add(m_models[0]);
+    models.Add(m_models[1]);
+    ASSERT_NE(m_app->OpenSheetWindow(m_system[0]->GetName(), models, 2), nullptr);
+    CHarloSheetFrame* sheet = nullptr;
+    for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
+        if (auto* f = qobject_cast<CHarloSheetFrame*>(w))
+            sheet = f;
+    ASSERT_TRUE(sheet);
+    sheet->OnUpdateSheet();
+    EXPECT_EQ(sheet->DisabledReason(CHarloSheetFrame::ShowL6Results), QString());
+    EXPECT_TRUE(sheet->Button(CHarloSheetFrame::ShowL6Results)->isEnabled());
+    sheet->OnCommand(CHarloSheetFrame::ShowL6Results);
+    CDlgShowL6Results* bar = GetL6ResultsDialog();
+    ASSERT_TRUE(bar);
+    // The combo shows the part's row number plus one, not its place in the list.
+    QComboBox* parts = bar->GetPartList();
+    ASSERT_EQ(parts->count(), 2);
+    EXPECT_EQ(parts->itemText(0), "02) Felt");
+    EXPECT_EQ(parts->itemText(1), "03) Carpet");
+    EXPECT_EQ(bar->GetSelectedPart(), 1);
+    Save(bar, "l6-results-bar.png");
+
+    // Closing the sheet closes the bar.
+    sheet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(GetL6ResultsDialog(), nullptr);
+}
+
+TEST_F(L6WindowsTest, DisplayOrderDialogStoresOnlyPositiveOrders)
+{
+    CHarloModelData* model = Project()->GetModel(1);
+    model->GetEtlPartsList(0).RemoveAll();
+    for (const char* n : {"Felt", "Carpet", "Dash Insulator"}) {
+        auto* record = new TAG_ETLPARTS;
+        record->strText2 = QLatin1String(n);
+        model->GetEtlPartsList(0).Add(record);
+    }
+    // A count that changed resets every order.
+    model->GetEtlPartFlags() = {4, 4};
+    CDlgShowL6Results* bar = OpenBar();
+    EXPECT_EQ(model->GetEtlPartFlags(), (CZoArray<int>{0, 0, 0}));
+
+    bar->EditDisplayOrder([](QDialog& d) {
+        auto& dialog = static_cast<CDlgPartsDispOrder&>(d);
+        CPartsListCtrl* list = dialog.GetList();
+        EXPECT_EQ(list->GetItemText(0, 0), "Felt");
+        list->SetItemText(0, 1, QStringLiteral("-3"));
+        list->SetItemText(1, 1, QStringLiteral("1"));
+        list->SetItemText(2, 1, QStringLiteral("abc"));
+        dialog.accept();
+        return true;
+    });
+    EXPECT_EQ(model->GetEtlPartFlags(), (CZoArray<int>{0, 1, 0}));
+    EXPECT_EQ(bar->GetPartList()->itemText(0), "03) Carpet");
+    EXPECT_EQ(bar->GetPartList()->itemText(1), "02) Felt");
+
+    // Cancel stores nothing; an unchanged count keeps the orders.
+    bar->EditDisplayOrder([](QDialog& d) {
+        static_cast<CDlgPartsDispOrder&>(d).GetList()->SetItemText(0, 1, QStringLiteral("7"));
+        return false;
+    });
+    bar->SetModel(0, m_models[0], m_system[0]);
+    EXPECT_EQ(model->GetEtlPartFlags(), (CZoArray<int>{0, 1, 0}));
+    for (const char* text : {"-3", "abc", "", "0"})
+        EXPECT_EQ(CDlgPartsDispOrder::ParseOrder(QLatin1String(text)), 0) << text;
+    EXPECT_EQ(CDlgPartsDispOrder::ParseOrder(QStringLiteral("12x")), 12);
+}
+
+TEST_F(L6WindowsTest, WindowsOpenFromTheBarAndFollowThePart)
+{
+    CDlgShowL6Results* bar = OpenBar();
+    bar->OnCommand(CDlgShowL6Results::IlAlphaGraph);
+    auto* il = Frame<CL6IlAcGraphFrame>();
+    ASSERT_TRUE(il);
+    EXPECT_EQ(il->GetIlView()->GetTitle(), "IL");
+    EXPECT_EQ(il->GetIlView()->GetSubtitle(), "Felt");
+    EXPECT_EQ(il->GetAlphaView()->GetValueRange(0), std::make_pair(0.0, 1.0));
+    ASSERT_EQ(il->GetIlView()->GetSeriesCount(), 3);
+    EXPECT_EQ(il->GetIlView()->GetSeriesName(2), "Diff.");
+    EXPECT_EQ(il->GetIlView()->GetSeriesPane(2), 1);
+    il->OnCommand(CL6GraphFrame::CopyData);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(m_system[0]->GetName() + "\nFelt\nIL[dB]"));
+    EXPECT_EQ(m_ui->messages.value(m_ui->messages.size() - 1), CL6GraphFrame::kCopied);
+    Save(il->parentWidget(), "l6-il-alpha-graph.png");
+
+    bar->OnCommand(CDlgShowL6Results::ThicknessGraph);
+    auto* tdist = Frame<CL6TDistGraphFrame>();
+    ASSERT_TRUE(tdist);
+    EXPECT_EQ(tdist->GetStepEdit()->text(), "5.0");
+    EXPECT_EQ(tdist->GetBarView()->GetCategories(), (QStringList{"<5.0", "10.0", "15.0"}));
+    EXPECT_EQ(tdist->GetBarView()->GetValueAxisTitle(), "Area [%]");
+    auto& tdoc = static_cast<CL6TDistGraphDoc&>(tdist->GetGraphDoc());
+    tdist->Radio(CL6TDistGraphFrame::Absolute)->click();
+    EXPECT_FALSE(tdoc.IsPercentage());
+    EXPECT_EQ(tdist->GetBarView()->GetValueAxisTitle(), "Area [m^2]");
+    // The pies show percentages only: choosing them turns the percentages on.
+    tdist->Radio(CL6TDistGraphFrame::PieChart)->click();
+    EXPECT_TRUE(tdoc.IsPercentage());
+    EXPECT_FALSE(tdist->Radio(CL6TDistGraphFrame::Percentage)->isEnabled());
+    EXPECT_EQ(tdist->GetSplitter()->sizes().value(0), 0);
+    EXPECT_GT(tdist->GetSplitter()->sizes().value(1), 0);
+    EXPECT_EQ(tdist->GetPieView(0)->GetLabels().value(0), " 15.0mm- 16.7%");
+    Save(tdist->parentWidget(), "l6-thickness-pie.png");
+    tdist->Radio(CL6TDistGraphFrame::BarGraph)->click();
+    EXPECT_GT(tdist->GetSplitter()->sizes().value(0), 0);
+    // Steps that are not numbers, or too small, are ignored; a good one is the project's.
+    for (const char* text : {"abc", "0", "0.01"}) {
+        tdist->GetStepEdit()->setText(QLatin1String(text));
+        tdist->OnCommand(CL6TDistGraphFrame::UpdateStep);
+        EXPECT_DOUBLE_EQ(Project()->GetThicknessStep(), 5.0) << text;
+    }
+    tdist->GetStepEdit()->setText(QStringLiteral("2.5"));
+    tdist->OnCommand(CL6TDistGraphFrame::UpdateStep);
+    EXPECT_DOUBLE_EQ(Project()->GetThicknessStep(), 2.5);
+    EXPECT_EQ(tdist->GetBarView()->GetCategories().size(), 5);
+    Save(tdist->parentWidget(), "l6-thickness-graph.png");
+
+    bar->OnCommand(CDlgShowL6Results::PartsInfo);
+    auto* info = Frame<CL6PartsInfoFrame>();
+    ASSERT_TRUE(info);
+    CL6PartsInfoView* left = info->GetView(0);
+    EXPECT_EQ(left->GetLabel(1302)->text(), "12");
+    EXPECT_EQ(left->GetLabel(1303)->text(), "Felt");
+    EXPECT_EQ(left->GetInfoGrid()->item(4, 1)->text(), "Supplier 1");
+    ASSERT_EQ(left->GetLayerGrid()->rowCount(), 2);
+    EXPECT_EQ(left->GetLayerGrid()->item(0, 1)->text(), "Felt M1");
+    EXPECT_EQ(left->GetLayerGrid()->item(0, 3)->text(), "6.00e+01");
+    EXPECT_EQ(left->GetLayerGrid()->item(0, 5)->text(), "2.00 - 3.50");
+    // The supplier the user types goes to the part's result and marks the project modified.
+    left->GetInfoGrid()->item(4, 1)->setText(QStringLiteral("Acme"));
+    EXPECT_EQ(static_cast<CMirelData*>(m_system[0]->GetMirelPartFunc("Felt", 6))->m_text, "Acme");
+    EXPECT_TRUE(m_app->GetProjectDocument()->IsModified());
+    Save(info->parentWidget(), "l6-parts-information.png");
+
+    // Another part: the parts information closes, the graphs follow.
+    bar->GetPartList()->setCurrentIndex(1);
+    bar->OnSelectPart();
+    EXPECT_EQ(Frame<CL6PartsInfoFrame>(), nullptr);
+    ASSERT_EQ(Frame<CL6IlAcGraphFrame>(), il);
+    EXPECT_EQ(il->GetIlView()->GetSubtitle(), "Carpet");
+    EXPECT_EQ(Frame<CL6TDistGraphFrame>()->GetBarView()->GetTitle(), "Carpet");
+
+    // "X" closes a window with its document.
+    QPointer<CL6IlAcGraphFrame> closing(il);
+    il->OnCommand(CL6GraphFrame::Close);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
+    EXPECT_EQ(m_app->GetTemplateDocument(CHarloApp::kL6IlAlphaGraph), nullptr);
+}
+
+TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
+{
+    CDlgShowL6Results* bar = OpenBar();
+    m_ui->answer = IHarloUserInteraction::Answer::Yes;
+    CL6ReportOutput report(*bar);
+    ASSERT_TRUE(report.OutputReport()) << m_ui->messages.join('\n').toStdString();
+    const QString work = m_dir.filePath(QStringLiteral("Work"));
+    EXPECT_EQ(report.GetWorkbookPath(), work + "/HLO_Output(Felt).xlsx");
+    EXPECT_EQ(report.GetPresentationPath(), work + "/HLO_Output(Felt).pptx");
+    EXPECT_TRUE(QFile::exists(report.GetPresentationPath()));
+    EXPECT_EQ(m_ui->messages.last(), CL6ReportOutput::kDone.arg(report.GetPresentationPath()));
+    // Title, the two maps, and an image and a table for each of the three windows.
+    EXPECT_EQ(report.GetPresentation().GetSlides().size(), 9u);
+    // The windows it read are closed again.
+    EXPECT_EQ(m_app->GetTemplateDocument(CHarloApp::kL6IlAlphaGraph), nullptr);
+    EXPECT_EQ(m_app->GetTemplateDocument(CHarloApp::kTdistMap), nullptr);
+
+    auto book = CWorkbook::Open(report.GetWorkbookPath());
+    const int sheet = book->FindSheet(QStringLiteral("Report"));
+    ASSERT_GE(sheet, 0);
+    const CWorksheet* s = book->GetSheet(sheet);
+    EXPECT_TRUE(s->GetText(11, 5).startsWith("#"));
+    EXPECT_EQ(s->GetText(11, 22), m_system[0]->GetName());
+    EXPECT_EQ(s->GetText(13, 22), "Thickness Area[%]");
+    EXPECT_EQ(s->GetText(13, 29), "IL[dB]");
+    EXPECT_EQ(s->GetText(13, 39), "[Part Info.]");
+
+    // "No": the workbook only.
+    m_ui->answer = IHarloUserInteraction::Answer::No;
+    CL6ReportOutput only(*bar);
+    ASSERT_TRUE(only.OutputReport());
+    EXPECT_TRUE(only.GetPresentationPath().isEmpty());
+    EXPECT_EQ(m_ui->messages.last(), CL6ReportOutput::kDone.arg(only.GetWorkbookPath()));
+}
+
+} // namespace
