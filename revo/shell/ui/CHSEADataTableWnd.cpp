@@ -1,4 +1,5 @@
 #include "ui/CHSEADataTableWnd.h"
+#include "ui/CRevo3DModelFrame.h"
 
 #include "shell/CRevoElementWatch.h"
 #include "shell/RevoTableWindows.h"
@@ -10,6 +11,8 @@
 #include "views/ui/CViewClipboard.h"
 
 #include "model/CDBFunc.h"
+#include "model/CHSEAPowerContribution.h"
+#include "model/CInputContribution.h"
 #include "model/CHSEAOptions.h"
 #include "model/CZoTableData.h"
 #include "model/IRevoUserInteraction.h"
@@ -20,6 +23,7 @@
 #include "element/ElementTypes.h"
 #include "gfx/CGfxCalc.h"
 #include "gfx/CGfxUtil.h"
+#include "modeldb/C3DModelDoc2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,8 +36,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -76,6 +83,7 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_table, &QTableWidget::cellClicked, this, &CHSEADataTableWnd::SelectInModel);
     // A number split over two lines reads as two numbers.
     m_table->setWordWrap(false);
     if (const auto* table = dynamic_cast<const CZoTableData*>(element)) {
@@ -399,4 +407,47 @@ void CHSEADataTableWnd::FillFunction()
                                                                               decimals, aWeighted)));
     }
     ApplyCellWidth();
+}
+
+void CHSEADataTableWnd::SelectInModel(int gridRow, int gridCol)
+{
+    CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame();
+    C3DModelDoc2* doc = frame ? frame->GetDocument() : nullptr;
+    if (!doc || !m_pElement || gridRow < 0 || gridCol < 0)
+        return;
+    const int band = m_pages ? std::max(m_pages->currentIndex(), 0) : 0;
+    // Row 0 and column 0 of a table are the grid's headings.
+    const int row = gridRow + 1, col = gridCol + 1;
+    const auto* power = dynamic_cast<const CHSEAPowerContribution*>(m_pElement);
+    const auto* input = dynamic_cast<const CInputContribution*>(m_pElement);
+    if (power || input) {
+        doc->SetDefaultColors();
+        QStringList selected;
+        std::vector<std::pair<QString, std::array<double, 3>>> colours;
+        const auto mark = [&](const QString& name, int palette) {
+            if (palette < 0) {
+                selected << name;
+                return;
+            }
+            const uint32_t bgr = CZoTableData::RankPaletteColor(palette);
+            colours.emplace_back(name, std::array<double, 3>{(bgr & 0xFF) / 255.0, ((bgr >> 8) & 0xFF) / 255.0,
+                                                             ((bgr >> 16) & 0xFF) / 255.0});
+        };
+        if (power)
+            power->SelectSubsystemInModel(row, col, band, mark);
+        else
+            input->SelectSubsystemInModel(row, col, band, mark);
+        doc->SetSubsystemColors(colours);
+        doc->SetSelection(selected);
+        return;
+    }
+    QStringList names;
+    if (const auto* table = dynamic_cast<const CZoTableData*>(m_pElement))
+        table->GetSelection(row, col, band, names);
+    else if (const auto* vec = dynamic_cast<const CZoVecFunc*>(m_pElement);
+             vec && gridCol >= 1 && gridCol - 1 < vec->GetSubsystemCount())
+        names << vec->GetSubsystem(gridCol - 1); // column 0 holds the bands
+    for (QString& name : names)
+        CGfxUtil::RemoveWaveSign(name);
+    doc->SetSelection(names);
 }

@@ -6,7 +6,8 @@
 // unit and the weighting, the columns their subsystems and the rows their bands, so that a
 // number on the screen can be read without knowing the options. A band function also shows its
 // chart (a comparison with its difference curves below) and takes pasted values; the table
-// copies with or without headings. It lets go of its element, and
+// copies with or without headings; a click on a cell selects its subsystems in the open 3D model
+// window. It lets go of its element, and
 // closes, as soon as the element is about to be deleted.
 #pragma once
 
@@ -49,6 +50,10 @@ public:
     bool PasteText(const QString& text);
     /// Pastes the clipboard's text (message 7024 without text).
     bool Paste();
+    /// What a click on a cell does in the open 3D model window: a contribution table paints its
+    /// contributors by share (or selects the named one), another element selects the cell's
+    /// subsystems. Nothing without a 3D model window.
+    void SelectInModel(int gridRow, int gridCol);
 
     /// The text of a band function's value: `decimals` fixed decimals ("113.19"); "---" for a
     /// decibel function's no-data value; an SPL value (element type 54) A-weighted at `freq`

@@ -135,6 +135,15 @@ TEST_F(ResultViewsTest, PowerFlowWindowCarriesTheResultsNetPowers)
     Settle();
     EXPECT_TRUE(window->grab().toImage().save(PicturePath("power-flow.png")));
 
+    // Copy Image of the main frame works on the active power flow: its picture on the clipboard.
+    ASSERT_EQ(ActiveWindow<CPowerFlowFrame>(m_frame), window);
+    ASSERT_TRUE(m_frame->Commands().IsEnabled(RevoCmd::CopyImage));
+    QApplication::clipboard()->clear();
+    m_frame->Commands().Execute(RevoCmd::CopyImage);
+    const QImage copied = QApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), window->grab().size());
+
     // Deleting the result closes the window.
     QPointer<CPowerFlowFrame> alive(window);
     CRevoElementWatch::Instance().ElementDeleting(m_result);
