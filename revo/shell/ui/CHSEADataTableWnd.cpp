@@ -124,6 +124,7 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
         {"&Copy", QKeySequence::Copy, [this] { CopyTable(true); }},
         {"Copy &Without Headers", QKeySequence(), [this] { CopyTable(false); }},
         {"&Paste", QKeySequence::Paste, [this] { Paste(); }},
+        {"&Undo", QKeySequence::Undo, [this] { Undo(); }},
     };
     for (const auto& a : actions) {
         auto* action = new QAction(tr(a.text), m_table);
@@ -131,7 +132,10 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
         action->setShortcutContext(Qt::WidgetShortcut);
         connect(action, &QAction::triggered, this, a.run);
         m_table->addAction(action);
+        if (a.key == QKeySequence(QKeySequence::Undo))
+            m_undoAction = action;
     }
+    m_undoAction->setEnabled(false);
     Refresh();
 
     // The element may be deleted while the window is open: let go of it first.
@@ -301,6 +305,7 @@ bool CHSEADataTableWnd::PasteText(const QString& text)
         return false;
     };
     if (auto* func = dynamic_cast<CZoFuncElement*>(m_pElement)) {
+        std::vector<double> before = func->GetValues();
         const int row = m_table->currentRow() + 1;
         const int col = m_table->currentColumn();
         QString error;
@@ -315,6 +320,8 @@ bool CHSEADataTableWnd::PasteText(const QString& text)
         case E::Outside: return warn(RevoViewsText(RevoViewsStr::MsgPasteOutside));
         case E::Pasted: break;
         }
+        m_undo.push_back(std::move(before));
+        m_undoAction->setEnabled(true);
     } else if (auto* table = dynamic_cast<CZoTableData*>(m_pElement)) {
         const int band = m_pages ? std::max(0, m_pages->currentIndex()) : 0;
         if (m_table->currentRow() < 0 || m_table->currentColumn() < 0 || !table->PasteFromClipboard(text, band))
@@ -450,4 +457,22 @@ void CHSEADataTableWnd::SelectInModel(int gridRow, int gridCol)
     for (QString& name : names)
         CGfxUtil::RemoveWaveSign(name);
     doc->SetSelection(names);
+}
+
+bool CHSEADataTableWnd::Undo()
+{
+    auto* func = dynamic_cast<CZoFuncElement*>(m_pElement);
+    // A function whose size changed since cannot take its old values back.
+    if (!func || m_undo.empty() || m_undo.back().size() != func->GetValues().size()) {
+        m_undo.clear();
+        m_undoAction->setEnabled(false);
+        QApplication::beep();
+        return false;
+    }
+    func->GetValues() = std::move(m_undo.back());
+    m_undo.pop_back();
+    m_undoAction->setEnabled(!m_undo.empty());
+    Refresh();
+    emit valuesEdited(m_pElement);
+    return true;
 }
