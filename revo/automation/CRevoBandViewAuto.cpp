@@ -56,8 +56,7 @@ void CRevoBandViewAuto::SwitchToDecibelView() { m_view->SetMode(CBandContView::k
 
 bool CRevoBandViewAuto::CopyCurrentData()
 {
-    // The automation server runs without a window system and so without a clipboard.
-    return false;
+    return CRevoViewerRegistry::CopyCurrentData(m_view->WriteCurrentData());
 }
 
 // --- input contribution at one band ---------------------------------------------------------------------

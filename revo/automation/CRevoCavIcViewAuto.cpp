@@ -72,8 +72,7 @@ void CRevoCavIcViewAuto::SwitchToAWeightView() { m_view->SetWeighting(1); }
 
 bool CRevoCavIcViewAuto::CopyCurrentData()
 {
-    // The automation server runs without a window system and so without a clipboard.
-    return false;
+    return CRevoViewerRegistry::CopyCurrentData(m_view->WriteCurrentData());
 }
 
 void CRevoCavIcViewAuto::CloseWindow() { Viewers::PostClose(GetResultKey(), m_serial); }

@@ -58,8 +58,7 @@ void CRevoCavPcPartViewAuto::SwitchToTrimAbsorptionView() { m_view->SetView(CCav
 
 bool CRevoCavPcPartViewAuto::CopyCurrentData()
 {
-    // The automation server runs without a window system and so without a clipboard.
-    return false;
+    return CRevoViewerRegistry::CopyCurrentData(m_view->WriteCurrentData());
 }
 
 void CRevoCavPcPartViewAuto::CloseWindow() { Viewers::PostClose(GetResultKey(), m_serial); }

@@ -105,8 +105,7 @@ void CRevoCavPcViewAuto::SwitchToAWeightView() { Live().SetWeighting(1); }
 
 bool CRevoCavPcViewAuto::CopyCurrentData()
 {
-    // The automation server runs without a window system and so without a clipboard.
-    return false;
+    return CRevoViewerRegistry::CopyCurrentData(Live().WriteCurrentData());
 }
 
 void CRevoCavPcViewAuto::CloseWindow()

@@ -1,5 +1,6 @@
 #include "automation/CRevoViewerRegistry.h"
 
+#include "automation/CRevoAutoArgs.h"
 #include "automation/CRevoBandViewAuto.h"
 #include "automation/CRevoCavIcViewAuto.h"
 #include "automation/CRevoCavPcPartViewAuto.h"
@@ -86,4 +87,24 @@ CAutoObject* CRevoViewerRegistry::CopyShown(const CZoFuncElement* shown, const C
         return CRevoElementAuto::MakeOwned(std::move(copy), source);
     }
     return nullptr;
+}
+
+namespace {
+CRevoViewerRegistry::ClipboardWriter& Writer()
+{
+    static CRevoViewerRegistry::ClipboardWriter writer;
+    return writer;
+}
+} // namespace
+
+void CRevoViewerRegistry::SetClipboardWriter(ClipboardWriter writer)
+{
+    Writer() = std::move(writer);
+}
+
+bool CRevoViewerRegistry::CopyCurrentData(const QString& text)
+{
+    if (!Writer())
+        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("CopyCurrentData"));
+    return Writer()(text);
 }

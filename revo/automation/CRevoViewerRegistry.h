@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QString>
 #include <QMetaObject>
 
 #include <functional>
@@ -30,6 +31,15 @@ public:
     static int DefaultWeighting();
     /// A client's own copy of a function the viewer shows (null for none).
     static CAutoObject* CopyShown(const CZoFuncElement* shown, const CMElement* source);
+
+    /// Puts a viewer's text on the clipboard; false when the clipboard would not take it. The
+    /// windows of an interactive start install it.
+    using ClipboardWriter = std::function<bool(const QString& text)>;
+    static void SetClipboardWriter(ClipboardWriter writer);
+    /// A viewer's CopyCurrentData: the text through the installed writer. Without one (the
+    /// automation server has no window system, so no clipboard) it raises "not available"
+    /// rather than a false the client would take for a clipboard that could not be opened.
+    static bool CopyCurrentData(const QString& text);
 };
 
 /// The viewers of class V (each with GetResultKey() and GetSerial()).

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class C3DModelDoc2;
 class CAutoObject;
 class CHybridBuildModelServices;
 class CHSEAOptions;
@@ -58,6 +59,9 @@ public:
     /// Opens (or brings up) the 3D model window of the selected model project; false when it has
     /// no geometry to show.
     virtual bool Open3DModelFrame() { return false; }
+    /// The document of the open 3D model window (the result views paint its subsystems); null
+    /// when none is open.
+    virtual C3DModelDoc2* GetOpen3DModelDoc() const { return nullptr; }
 };
 
 /// The automation application object as the application sees it; the automation layer makes it.

@@ -198,7 +198,7 @@ bool CRevoCommandRules::IsAllowedByRule(int id, const CRevoCommandState& s)
         return s.activeChild == EChild::DataTable;
     case CopyImage:
         return s.activeChild == EChild::DataTable || s.activeChild == EChild::ModelDocument
-            || s.activeChild == EChild::Model3D;
+            || s.activeChild == EChild::Model3D || s.activeChild == EChild::PowerFlow;
     case ShowSelected:
     case HideSelected:
     case ToggleShow:

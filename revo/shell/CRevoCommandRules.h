@@ -14,7 +14,7 @@ class CRevoApp;
 /// The state the enable rules look at.
 struct CRevoCommandState {
     /// The kind of the main frame's active child window.
-    enum class EChild { None, DataTable, ModelDocument, Model3D, Other };
+    enum class EChild { None, DataTable, ModelDocument, Model3D, PowerFlow, Other };
 
     bool busy = false;                  ///< a long operation is running
     bool documentOpen = false;

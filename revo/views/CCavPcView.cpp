@@ -9,11 +9,13 @@
 #include "model/CASEAModelData.h"
 #include "model/CCavPowerCont.h"
 #include "model/CDBFunc.h"
+#include "model/CHSEAModelData.h"
 #include "model/CHSEAPowerContribution.h"
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
 #include "model/IRevoProjectContext.h"
 #include "model/RevoStringIds.h"
+#include "modify/ModifyStringIds.h"
 #include "modeldb/CModelCavity.h"
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelShell.h"
@@ -539,4 +541,43 @@ QString CCavPcView::WriteCurrentData() const
             selected.push_back(r);
     }
     return text + TableText(*data, selected, 0.0);
+}
+
+// --- IL=0 model ----------------------------------------------------------------------------------------
+
+QString CCavPcView::IL0ModelName(const QString& row)
+{
+    QString shell = row;
+    CGfxUtil::RemoveWaveSign(shell);
+    return ModifyFormat(ModifyStr::IL0ModelName, {shell});
+}
+
+CHSEAResultData* CCavPcView::OpenIL0Result(CHSEAProject* model) const
+{
+    CHSEAResultData* viewed = GetResult();
+    if (!model || !viewed)
+        return nullptr;
+    if (auto* found = DynamicDowncast<CHSEAResultData>(model->FindOne(viewed->GetName(), -1, true)))
+        return found;
+    CHSEAModelData* hybrid = model->GetHSEAData();
+    const CZoVecFunc* inputs = viewed->GetInputPowerData();
+    if (!hybrid || !inputs)
+        return nullptr;
+    auto* result = new CHSEAResultData(hybrid, viewed->GetName(), model, &viewed->GetOctaveManager());
+    result->SetInputName(viewed->GetInputName());
+    // The IL=0 model is a copy of the base model: its subsystem order need not be the viewed
+    // model's, so the input powers go across by name.
+    CZoVecFunc* target = result->GetInputPowerData();
+    bool copied = target && target->GetDataCount() == inputs->GetDataCount();
+    for (int s = 0; copied && s < inputs->GetSubsystemCount(); ++s) {
+        const int to = target->GetIndex(inputs->GetSubsystem(s));
+        for (int b = 0; to >= 0 && b < inputs->GetDataCount(); ++b)
+            target->DataValue(b, to) = inputs->DataValue(b, s);
+    }
+    if (!copied || result->Update(hybrid, 1, 0, 0) != 1) {
+        model->DeleteChild(result);
+        return nullptr;
+    }
+    RevoContext().NotifyElementAdded(RevoContext().IndexOfModelProject(model), result);
+    return result;
 }

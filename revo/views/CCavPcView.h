@@ -12,6 +12,7 @@
 #include "views/CCavViewBase.h"
 
 class CCavPowerCont;
+class CHSEAProject;
 class CHSEAPowerContribution;
 class CMultiDBFunc;
 
@@ -55,6 +56,15 @@ public:
     std::vector<double> SplTotals(int index) const;
 
     QString WriteCurrentData() const override;
+
+    /// The name of the IL=0 model of a row's shell (the trim optimisation's name, wave mark off),
+    /// under which an earlier one is found again.
+    static QString IL0ModelName(const QString& row);
+    /// The result of the IL=0 model `model` named like the viewed result: the one it holds, or
+    /// a new one with the viewed result's bands and input powers solved on the model's hybrid
+    /// data and announced to the project window. Null without hybrid data or when the solve
+    /// fails (the new result is not kept then).
+    CHSEAResultData* OpenIL0Result(CHSEAProject* model) const;
 
 protected:
     void FillResultTables(int index) override;

@@ -16,6 +16,7 @@
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoDocAuto.h"
 #include "automation/CRevoElementAuto.h"
+#include "automation/CRevoViewerRegistry.h"
 #include "shell/CRevoProject.h"
 
 #include "automation/CAutoServer.h"
@@ -111,7 +112,20 @@ TEST_F(RevoCavPcViewAutoTest, SolveShowReadAndCloseLeaveNothingBehind)
     for (const QString& f : {transmission, absorption, coefficients, current})
         ASSERT_FALSE(f.isEmpty());
     EXPECT_GT(Call(transmission, "GetSubsystemCount", DISPATCH_METHOD).toInt(), 0);
+    // Without windows there is no clipboard: the copy raises "not available", never a quiet false.
+    EXPECT_THROW(Call(second, "CopyCurrentData", DISPATCH_METHOD), COleDispatchException);
+    // With the windows' clipboard the text of the current view goes to it; a refused copy is false.
+    QString copied;
+    CRevoViewerRegistry::SetClipboardWriter([&copied](const QString& text) {
+        copied = text;
+        return true;
+    });
+    EXPECT_TRUE(Call(second, "CopyCurrentData", DISPATCH_METHOD).toBool());
+    EXPECT_EQ(copied, CRevoCavPcViewAuto::Find(ResultElement())->View().WriteCurrentData());
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("Absorbed Power [")));
+    CRevoViewerRegistry::SetClipboardWriter([](const QString&) { return false; });
     EXPECT_FALSE(Call(second, "CopyCurrentData", DISPATCH_METHOD).toBool());
+    CRevoViewerRegistry::SetClipboardWriter({});
 
     Call(second, "CloseWindow", DISPATCH_METHOD);
     // The close is posted: the viewer still answers until the event is handled.

@@ -147,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"graph settings on a 3D view", GraphSettings, With(kBase, [](S& s) { s.activeChild = S::EChild::Model3D; }), false},
         RuleCase{"image copy of a 3D view", CopyImage, With(kBase, [](S& s) { s.activeChild = S::EChild::Model3D; }), true},
         RuleCase{"image copy of another window", CopyImage, With(kBase, [](S& s) { s.activeChild = S::EChild::Other; }), false},
+        RuleCase{"image copy of the power flow", CopyImage, With(kBase, [](S& s) { s.activeChild = S::EChild::PowerFlow; }), true},
         RuleCase{"3D show selected on a table", ShowSelected,
                  With(kBase, [](S& s) { s.activeChild = S::EChild::DataTable; }), false},
         RuleCase{"3D window without analytical base", Open3DModel, NoDocument(), false},

@@ -1,4 +1,5 @@
 #include "ui/CHSEADataTableWnd.h"
+#include "ui/CRevo3DModelFrame.h"
 
 #include "shell/CRevoElementWatch.h"
 #include "shell/RevoTableWindows.h"
@@ -10,6 +11,8 @@
 #include "views/ui/CViewClipboard.h"
 
 #include "model/CDBFunc.h"
+#include "model/CHSEAPowerContribution.h"
+#include "model/CInputContribution.h"
 #include "model/CHSEAOptions.h"
 #include "model/CZoTableData.h"
 #include "model/IRevoUserInteraction.h"
@@ -20,6 +23,7 @@
 #include "element/ElementTypes.h"
 #include "gfx/CGfxCalc.h"
 #include "gfx/CGfxUtil.h"
+#include "modeldb/C3DModelDoc2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,8 +36,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -76,6 +83,7 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_table, &QTableWidget::cellClicked, this, &CHSEADataTableWnd::SelectInModel);
     // A number split over two lines reads as two numbers.
     m_table->setWordWrap(false);
     if (const auto* table = dynamic_cast<const CZoTableData*>(element)) {
@@ -116,6 +124,7 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
         {"&Copy", QKeySequence::Copy, [this] { CopyTable(true); }},
         {"Copy &Without Headers", QKeySequence(), [this] { CopyTable(false); }},
         {"&Paste", QKeySequence::Paste, [this] { Paste(); }},
+        {"&Undo", QKeySequence::Undo, [this] { Undo(); }},
     };
     for (const auto& a : actions) {
         auto* action = new QAction(tr(a.text), m_table);
@@ -123,7 +132,10 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
         action->setShortcutContext(Qt::WidgetShortcut);
         connect(action, &QAction::triggered, this, a.run);
         m_table->addAction(action);
+        if (a.key == QKeySequence(QKeySequence::Undo))
+            m_undoAction = action;
     }
+    m_undoAction->setEnabled(false);
     Refresh();
 
     // The element may be deleted while the window is open: let go of it first.
@@ -293,6 +305,7 @@ bool CHSEADataTableWnd::PasteText(const QString& text)
         return false;
     };
     if (auto* func = dynamic_cast<CZoFuncElement*>(m_pElement)) {
+        std::vector<double> before = func->GetValues();
         const int row = m_table->currentRow() + 1;
         const int col = m_table->currentColumn();
         QString error;
@@ -307,6 +320,8 @@ bool CHSEADataTableWnd::PasteText(const QString& text)
         case E::Outside: return warn(RevoViewsText(RevoViewsStr::MsgPasteOutside));
         case E::Pasted: break;
         }
+        m_undo.push_back(std::move(before));
+        m_undoAction->setEnabled(true);
     } else if (auto* table = dynamic_cast<CZoTableData*>(m_pElement)) {
         const int band = m_pages ? std::max(0, m_pages->currentIndex()) : 0;
         if (m_table->currentRow() < 0 || m_table->currentColumn() < 0 || !table->PasteFromClipboard(text, band))
@@ -399,4 +414,65 @@ void CHSEADataTableWnd::FillFunction()
                                                                               decimals, aWeighted)));
     }
     ApplyCellWidth();
+}
+
+void CHSEADataTableWnd::SelectInModel(int gridRow, int gridCol)
+{
+    CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame();
+    C3DModelDoc2* doc = frame ? frame->GetDocument() : nullptr;
+    if (!doc || !m_pElement || gridRow < 0 || gridCol < 0)
+        return;
+    const int band = m_pages ? std::max(m_pages->currentIndex(), 0) : 0;
+    // Row 0 and column 0 of a table are the grid's headings.
+    const int row = gridRow + 1, col = gridCol + 1;
+    const auto* power = dynamic_cast<const CHSEAPowerContribution*>(m_pElement);
+    const auto* input = dynamic_cast<const CInputContribution*>(m_pElement);
+    if (power || input) {
+        doc->SetDefaultColors();
+        QStringList selected;
+        std::vector<std::pair<QString, std::array<double, 3>>> colours;
+        const auto mark = [&](const QString& name, int palette) {
+            if (palette < 0) {
+                selected << name;
+                return;
+            }
+            const uint32_t bgr = CZoTableData::RankPaletteColor(palette);
+            colours.emplace_back(name, std::array<double, 3>{(bgr & 0xFF) / 255.0, ((bgr >> 8) & 0xFF) / 255.0,
+                                                             ((bgr >> 16) & 0xFF) / 255.0});
+        };
+        if (power)
+            power->SelectSubsystemInModel(row, col, band, mark);
+        else
+            input->SelectSubsystemInModel(row, col, band, mark);
+        doc->SetSubsystemColors(colours);
+        doc->SetSelection(selected);
+        return;
+    }
+    QStringList names;
+    if (const auto* table = dynamic_cast<const CZoTableData*>(m_pElement))
+        table->GetSelection(row, col, band, names);
+    else if (const auto* vec = dynamic_cast<const CZoVecFunc*>(m_pElement);
+             vec && gridCol >= 1 && gridCol - 1 < vec->GetSubsystemCount())
+        names << vec->GetSubsystem(gridCol - 1); // column 0 holds the bands
+    for (QString& name : names)
+        CGfxUtil::RemoveWaveSign(name);
+    doc->SetSelection(names);
+}
+
+bool CHSEADataTableWnd::Undo()
+{
+    auto* func = dynamic_cast<CZoFuncElement*>(m_pElement);
+    // A function whose size changed since cannot take its old values back.
+    if (!func || m_undo.empty() || m_undo.back().size() != func->GetValues().size()) {
+        m_undo.clear();
+        m_undoAction->setEnabled(false);
+        QApplication::beep();
+        return false;
+    }
+    func->GetValues() = std::move(m_undo.back());
+    m_undo.pop_back();
+    m_undoAction->setEnabled(!m_undo.empty());
+    Refresh();
+    emit valuesEdited(m_pElement);
+    return true;
 }

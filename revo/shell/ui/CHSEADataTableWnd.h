@@ -6,16 +6,20 @@
 // unit and the weighting, the columns their subsystems and the rows their bands, so that a
 // number on the screen can be read without knowing the options. A band function also shows its
 // chart (a comparison with its difference curves below) and takes pasted values; the table
-// copies with or without headings. It lets go of its element, and
+// copies with or without headings and undoes its pastes; a click on a cell selects its subsystems in the open 3D model
+// window. It lets go of its element, and
 // closes, as soon as the element is about to be deleted.
 #pragma once
 
 #include <QWidget>
 
+#include <vector>
+
 class CHSEADataGraphView;
 class CHSEAOptions;
 class CPCDataView;
 class CMElement;
+class QAction;
 class QComboBox;
 class QTableWidget;
 
@@ -49,6 +53,14 @@ public:
     bool PasteText(const QString& text);
     /// Pastes the clipboard's text (message 7024 without text).
     bool Paste();
+    /// Takes back the last paste into a band function (its values as before it); a beep and
+    /// false when there is nothing to undo.
+    bool Undo();
+    bool CanUndo() const { return !m_undo.empty(); }
+    /// What a click on a cell does in the open 3D model window: a contribution table paints its
+    /// contributors by share (or selects the named one), another element selects the cell's
+    /// subsystems. Nothing without a 3D model window.
+    void SelectInModel(int gridRow, int gridCol);
 
     /// The text of a band function's value: `decimals` fixed decimals ("113.19"); "---" for a
     /// decibel function's no-data value; an SPL value (element type 54) A-weighted at `freq`
@@ -86,5 +98,7 @@ private:
     CHSEADataGraphView* m_graph = nullptr;
     CPCDataView* m_bars = nullptr;
     int m_nWatchId = 0;
+    std::vector<std::vector<double>> m_undo; ///< a band function's values before each paste, last on top
+    QAction* m_undoAction = nullptr;
     bool m_bClosedSent = false;
 };

@@ -734,6 +734,8 @@ void CMainFrame::FillFrameState(CRevoCommandState& state) const
         state.activeChild = CRevoCommandState::EChild::None;
     else if (qobject_cast<CHSEADataTableWnd*>(active->widget()))
         state.activeChild = CRevoCommandState::EChild::DataTable;
+    else if (qobject_cast<CPowerFlowFrame*>(active->widget()))
+        state.activeChild = CRevoCommandState::EChild::PowerFlow;
     else
         state.activeChild = CRevoCommandState::EChild::Other;
     Fill3DState(state);
@@ -873,9 +875,14 @@ void CMainFrame::RunFrameCommand(int id)
         m_app.SetLanguage(CZoWinApp::kLanguageJapanese);
         break;
     case RevoCmd::CopyImage:
-        // A widget grab needs no switching of the desktop's composition.
-        if (QMdiSubWindow* active = m_mdiArea->activeSubWindow())
-            QApplication::clipboard()->setImage(active->widget()->grab().toImage());
+        // A widget grab needs no switching of the desktop's composition. The power flow copies
+        // its own frame and says whether it could.
+        if (QMdiSubWindow* active = m_mdiArea->activeSubWindow()) {
+            if (auto* flow = qobject_cast<CPowerFlowFrame*>(active->widget()))
+                flow->CopyImage();
+            else
+                QApplication::clipboard()->setImage(active->widget()->grab().toImage());
+        }
         break;
     case RevoCmd::GraphSettings:
         OpenGraphSettings();

@@ -90,6 +90,7 @@ public:
     bool ShowActiveChild(int show) override;
     bool CopyChildImage(bool byFrame, int waitSteps) override;
     bool Open3DModelFrame() override;
+    C3DModelDoc2* GetOpen3DModelDoc() const override;
     /// The document's first model in its 3D model window, maximised (the start image shows the
     /// model itself); false when there is no model to show or no OpenGL.
     bool ShowFirstModelIn3D();

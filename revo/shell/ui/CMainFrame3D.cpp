@@ -103,6 +103,12 @@ bool CMainFrame::ShowFirstModelIn3D()
     return true;
 }
 
+C3DModelDoc2* CMainFrame::GetOpen3DModelDoc() const
+{
+    CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame();
+    return frame ? frame->GetDocument() : nullptr;
+}
+
 void CMainFrame::Open3DModelWindow()
 {
     // A model changed its geometry: an open 3D window is made again on the selected model.

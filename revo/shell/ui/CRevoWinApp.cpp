@@ -24,9 +24,11 @@
 #include "ui/CProgressStatusBar.h"
 #include "ui/CRevoWindowInteraction.h"
 #include "ui/RevoLanguageTables.h"
+#include "views/ui/CViewClipboard.h"
 
 #include "automation/AppProxy.h"
 #include "automation/CRevoCallGate.h"
+#include "automation/CRevoViewerRegistry.h"
 #include "shell/CRevoCommandTarget.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoDocImportTarget.h"
@@ -54,6 +56,8 @@ CRevoWinApp::CRevoWinApp()
     SetRegistryKey(QStringLiteral("Vornhal Works"));
     SetAppName(QStringLiteral("Revo"));
     m_pRecentFiles = std::make_unique<CRecentFileList>(GetRegistryKey(), GetAppName());
+    // With windows there is a clipboard: the viewers' CopyCurrentData reaches it.
+    CRevoViewerRegistry::SetClipboardWriter(&CViewClipboard::CopyTextChecked);
 }
 
 CRevoWinApp::~CRevoWinApp()
@@ -71,6 +75,7 @@ CRevoWinApp::~CRevoWinApp()
     m_pServer.reset();
     m_pProxy.reset();
     ExitInstance();
+    CRevoViewerRegistry::SetClipboardWriter({});
 }
 
 QString CRevoWinApp::GetLanguageLibraryName(int lang) const

@@ -3,6 +3,11 @@
 #include "views/ui/CViewClipboard.h"
 
 #include "views/CBandContView.h"
+#include "views/ui/CDlgColorBar.h"
+
+#include "gfx/CGfxUtil.h"
+#include "modeldb/C3DModelDoc2.h"
+#include "shell/CRevoApp.h"
 
 #include "graph/CGraphBarChart.h"
 #include "model/CHSEAResultData.h"
@@ -16,6 +21,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+namespace {
+
+/// The band viewer windows that exist, oldest first.
+std::vector<CDlgBandViewBase*>& OpenWindows()
+{
+    static std::vector<CDlgBandViewBase*> windows;
+    return windows;
+}
+
+} // namespace
 
 CDlgBandViewBase::CDlgBandViewBase(CBandContView* view, std::unique_ptr<CBandContView> owned, int bottomSpace,
                                    QWidget* parent)
@@ -50,38 +67,34 @@ CDlgBandViewBase::CDlgBandViewBase(CBandContView* view, std::unique_ptr<CBandCon
             [this] { CViewClipboard::ReportTextCopy(this, CopyCurrentData()); });
     connect(m_copyImage, &QPushButton::clicked, this, [this] { CViewClipboard::CopyChartImage(this, m_graph->Grab()); });
     resize(640, 460);
+    OpenWindows().push_back(this);
+    // The bar's typed limits redraw the viewer of the result it was fed by last.
+    CDlgColorBar::SetViewerRefresher([](CMElement* result) {
+        CDlgBandViewBase* window = FindOpen(result);
+        if (window)
+            window->Redraw();
+        return window != nullptr;
+    });
 }
 
-CDlgBandViewBase::~CDlgBandViewBase() = default;
-
-CDlgBandViewBase::Scale CDlgBandViewBase::FitScale(const std::vector<double>& values, int mode)
+CDlgBandViewBase::~CDlgBandViewBase()
 {
-    Scale s;
-    if (values.empty())
-        return s;
-    double low = values.front(), high = values.front();
-    for (double v : values) {
-        low = std::min(low, v);
-        high = std::max(high, v);
+    auto& open = OpenWindows();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+}
+
+CDlgBandViewBase* CDlgBandViewBase::FindOpen(const CMElement* result)
+{
+    CDlgBandViewBase* power = nullptr;
+    for (CDlgBandViewBase* window : OpenWindows()) {
+        if (window->View().GetResult() != result)
+            continue;
+        if (dynamic_cast<CDlgIcView*>(window))
+            return window;
+        if (!power)
+            power = window;
     }
-    if (mode == CBandContView::kDecibel) {
-        // -307 is "no data": the range follows the levels there are.
-        low = high;
-        for (double v : values)
-            if (v > CBandContView::kNoLevel)
-                low = std::min(low, v);
-        s.min = std::floor(low);
-        s.max = std::ceil(high);
-    } else {
-        s.exponent = high > 0.0 ? int(std::floor(std::log10(high))) - 1 : 0;
-        const double unit = std::pow(10.0, s.exponent);
-        s.max = std::ceil(high / unit);
-        s.min = std::min(0.0, std::floor(low / unit));
-    }
-    // A flat list still gets an axis of height: never a zero step.
-    if (s.max <= s.min)
-        s.max = s.min + 1.0;
-    return s;
+    return power;
 }
 
 void CDlgBandViewBase::Refresh()
@@ -93,16 +106,44 @@ void CDlgBandViewBase::Refresh()
         m_band->setCurrentIndex(m_view->GetBand());
     }
     SyncViewRadios();
+    UpdateColorBar();
+    Redraw();
+}
+
+void CDlgBandViewBase::Redraw()
+{
+    UpdateGraph();
+    ColorModel();
+}
+
+void CDlgBandViewBase::UpdateColorBar()
+{
+    CDlgColorBar* bar = GetColorBarDialog();
+    if (!bar)
+        bar = OpenColorBarDialog(nullptr);
+    if (!bar)
+        return;
+    const std::vector<double>& values = m_view->GetValues();
+    const size_t n = std::min(values.size(), size_t(CBandContView::kMaxBars));
+    bar->SetValues(m_view->GetMode(), m_view->GetResult(), std::vector<double>(values.begin(), values.begin() + n));
+}
+
+void CDlgBandViewBase::UpdateGraph()
+{
+    const CDlgColorBar* bar = GetColorBarDialog();
+    if (!bar)
+        return;
+    double min = 0.0, max = 0.0;
+    int k = 0;
+    bar->GetScale(min, max, k);
     const std::vector<double>& values = m_view->GetValues();
     const QStringList& names = m_view->GetNames();
     const int n = std::min(int(values.size()), CBandContView::kMaxBars);
-    const std::vector<double> shown(values.begin(), values.begin() + n);
-    const Scale scale = FitScale(shown, m_view->GetMode());
-    const double unit = std::pow(10.0, -scale.exponent);
+    const double unit = std::pow(10.0, -k);
     QList<double> bars;
     QStringList labels;
     for (int i = 0; i < n; ++i) {
-        bars << double(float(shown[size_t(i)] * unit));
+        bars << double(float(values[size_t(i)] * unit));
         labels << names[i];
     }
     m_graph->ClearSeries();
@@ -110,8 +151,38 @@ void CDlgBandViewBase::Refresh()
     m_graph->AddBarSeries(QString(), bars, QColor(0, 90, 200));
     m_graph->SetTitle(m_view->GetTitle());
     m_graph->SetCategoryAxisTitle(QString());
-    m_graph->SetValueAxis(m_view->GetAxisTitle(scale.exponent), std::make_pair(scale.min, scale.max), 10);
+    // Ten intervals, as the bar's bins. A bar of zero height (every value 0) leaves the chart
+    // to fit its own range rather than draw an axis without height.
+    m_graph->SetValueAxis(m_view->GetAxisTitle(k), std::make_pair(min, max), 10);
     m_graph->Refresh();
+}
+
+void CDlgBandViewBase::ColorModel()
+{
+    CRevoApp* app = CRevoApp::Current();
+    IRevoMainWindow* main = app ? app->GetMainWindow() : nullptr;
+    const CDlgColorBar* bar = GetColorBarDialog();
+    if (!main || !bar)
+        return;
+    // An open 3D window is reused as it is (opening it again would restore a maximised one).
+    C3DModelDoc2* doc = main->GetOpen3DModelDoc();
+    if (!doc && main->Open3DModelFrame())
+        doc = main->GetOpen3DModelDoc();
+    if (!doc)
+        return;
+    doc->SetDefaultColors();
+    doc->SetSelection(QStringList());
+    // Every listed subsystem, not only the charted ones: the bar puts those beyond in its ends.
+    const std::vector<double>& values = m_view->GetValues();
+    const QStringList& names = m_view->GetNames();
+    std::vector<std::pair<QString, std::array<double, 3>>> colours;
+    colours.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        QString name = names[int(i)];
+        CGfxUtil::RemoveWaveSign(name);
+        colours.emplace_back(name, bar->GetColor(values[i]));
+    }
+    doc->SetSubsystemColors(colours);
 }
 
 bool CDlgBandViewBase::CopyCurrentData()

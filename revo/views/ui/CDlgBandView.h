@@ -3,6 +3,8 @@
 // text and image copy, and, in the power viewer, the view radios of a cavity target (power
 // contribution, power through each shell, power absorbed by the trims). Each draws the viewer
 // it is given (CIcView, CPcView); its automation object drives the same instance.
+// The single colour bar sets the scale: a refresh hands it the listed values, draws the chart
+// on the bar's range and paints the listed subsystems of the open 3D model in the bar's colours.
 #pragma once
 
 #include <QDialog>
@@ -12,6 +14,7 @@
 class CBandContView;
 class CGraphBarChart;
 class CHSEAResultData;
+class CMElement;
 class CIcView;
 class CPcView;
 class QButtonGroup;
@@ -26,17 +29,17 @@ public:
     CBandContView& View() const { return *m_view; }
     CGraphBarChart* Chart() const { return m_graph; }
     QComboBox* BandCombo() const { return m_band; }
-    /// Redraws from the viewer's current band, mode and view (what every control does).
+    /// Shows the viewer's current band, mode and view (what every control does): feeds the
+    /// colour bar (opening it when closed), then Redraw.
     void Refresh();
+    /// Draws the chart on the colour bar's scale (left as it is while no bar is open) and paints
+    /// the 3D model: what the bar's typed limits run, without recomputing the values.
+    void Redraw();
     /// The current band's text on the clipboard; false when it cannot be written.
     bool CopyCurrentData();
-    /// The value axis the chart shows: lowest, highest and the power of ten k of its values.
-    struct Scale {
-        double min = 0.0;
-        double max = 1.0;
-        int exponent = 0;
-    };
-    static Scale FitScale(const std::vector<double>& values, int mode);
+    /// The open band viewer window of `result`: an input-contribution one first, else a power
+    /// one; null when none is open.
+    static CDlgBandViewBase* FindOpen(const CMElement* result);
 
 protected:
     CDlgBandViewBase(CBandContView* view, std::unique_ptr<CBandContView> owned, int bottomSpace, QWidget* parent);
@@ -48,6 +51,10 @@ protected:
     QButtonGroup* m_viewRadios = nullptr;
 
 private:
+    void UpdateColorBar();
+    void UpdateGraph();
+    void ColorModel();
+
     std::unique_ptr<CBandContView> m_owned;
     CBandContView* m_view;
     int m_bottomSpace;

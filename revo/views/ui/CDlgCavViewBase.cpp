@@ -1,4 +1,5 @@
 #include "views/ui/CDlgCavViewBase.h"
+#include "views/ui/CDlgSelectSPLsSrcWnd.h"
 #include "views/ui/CContributionViewers.h"
 #include "views/ui/CViewClipboard.h"
 
@@ -91,7 +92,12 @@ CDlgCavViewBase::CDlgCavViewBase(CCavViewBase* view, std::unique_ptr<CCavViewBas
     UpdateView();
 }
 
-CDlgCavViewBase::~CDlgCavViewBase() = default;
+CDlgCavViewBase::~CDlgCavViewBase()
+{
+    // The one source list closes with any viewer that has an SPL view, whoever opened it.
+    if (m_view->GetSplView() >= 0)
+        CloseSelectSPLsSrcWindow();
+}
 
 QRadioButton* CDlgCavViewBase::ViewRadio(int view) const
 {
@@ -138,6 +144,7 @@ void CDlgCavViewBase::UpdateView()
     SyncControls();
     const bool spl = m_view->GetView() == m_view->GetSplView();
     const QRect chart(5, 5, std::max(width() - 10, 10), std::max(height() - m_bottomSpace, 10));
+    ShowSourceList(spl);
     if (spl) {
         m_graph2->setGeometry(chart);
         m_graph2->show();
@@ -272,13 +279,17 @@ void CDlgCavViewBase::EditFactor(int row)
     const double value = QInputDialog::getDouble(this, windowTitle(), label, 1.0 * scale, -1e12, 1e12, 4, &ok);
     if (!ok)
         return;
-    if (ClearsReferenceOnEdit()) {
-        if (m_reference->count() > 0)
-            m_reference->setCurrentIndex(0);
-        m_view->SetReference(QString());
-    }
+    if (ClearsReferenceOnEdit())
+        ClearReference();
     m_view->SetFactor(kind, row, value / scale);
     UpdateView();
+}
+
+void CDlgCavViewBase::ClearReference()
+{
+    if (m_reference->count() > 0)
+        m_reference->setCurrentIndex(0);
+    m_view->SetReference(QString());
 }
 
 void CDlgCavViewBase::OnChartHovered(const QPoint& position)
@@ -360,4 +371,61 @@ void CDlgCavViewBase::resizeEvent(QResizeEvent* event)
 void CDlgCavViewBase::closeEvent(QCloseEvent* event)
 {
     QDialog::closeEvent(event);
+}
+
+void CDlgCavViewBase::ShowSourceList(bool splView)
+{
+    if (m_view->GetSplView() < 0)
+        return;
+    CDlgSelectSPLsSrcWnd* list = GetSelectSPLsSrcWindow();
+    if (!splView) {
+        if (list)
+            list->hide();
+        return;
+    }
+    if (list) {
+        // Another viewer's list keeps its owner and rows.
+        list->show();
+        list->raise();
+        return;
+    }
+    list = OpenSelectSPLsSrcWindow(
+        this, [this](int message, int row, int state) { OnSourceListMessage(message, row, state); });
+    if (!list)
+        return;
+    list->SetSubsystemTable(&m_view->GetRowTable());
+    TakeCheckStates();
+}
+
+void CDlgCavViewBase::TakeCheckStates()
+{
+    const CDlgSelectSPLsSrc* logic = GetSelectSPLsSrcDialog();
+    if (!logic)
+        return;
+    for (int r = 0; r < m_view->GetRowTable().GetCount(); ++r)
+        if (m_view->GetCheckState(r) != logic->IsSubsystemChecked(r))
+            m_view->SetCheckState(r, logic->IsSubsystemChecked(r));
+}
+
+void CDlgCavViewBase::OnSourceListMessage(int message, int row, int /*state*/)
+{
+    switch (message) {
+    case CDlgSelectSPLsSrc::kMsgStateChanged:
+        // One row, or all of them after the "all" box: the list holds the states.
+        TakeCheckStates();
+        if (m_view->GetView() == m_view->GetSplView())
+            UpdateSplGraph();
+        break;
+    case CDlgSelectSPLsSrc::kMsgSelectionMoved: {
+        const auto& colors = m_view->GetColors();
+        for (int r = 0; r < m_view->GetRowTable().GetCount() && r < m_graph2->GetSeriesCount(); ++r)
+            m_graph2->SetSeriesStyle(r, RgbColor(colors[size_t(r)]), r == row ? 4 : 2);
+        break;
+    }
+    case CDlgSelectSPLsSrc::kMsgSelectionCleared:
+        UpdateView();
+        break;
+    default:
+        break;
+    }
 }

@@ -42,7 +42,7 @@ public:
     /// The row under a point of the contribution chart, -1 when none.
     int HitRow(const QPoint& position) const;
     /// What a left click on a row does: the factor dialog of the current view.
-    void EditFactor(int row);
+    virtual void EditFactor(int row);
     /// The series the contribution chart shows, one per shown row (after normalisation).
     const std::vector<std::vector<double>>& GetShownSeries() const { return m_series; }
     const std::vector<int>& GetShownRows() const { return m_shownRows; }
@@ -57,6 +57,8 @@ protected:
     virtual void ApplyReference(const QString& name);
     /// The power viewers clear the reference when a factor is edited.
     virtual bool ClearsReferenceOnEdit() const { return true; }
+    /// No reference result: combo entry 0 shown, the viewer compares with nothing.
+    void ClearReference();
 
     /// A middle click on a chart row: the power viewers open the trim absorption chart of the
     /// row; the input viewer has none.
@@ -65,6 +67,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    /// The SPL view shows the program's one source list (opened for this viewer, or another
+    /// viewer's restored); the other views hide it. Viewers without an SPL view leave it alone.
+    void ShowSourceList(bool splView);
+    /// The source list's messages: a check changed, a row selected, the selection cleared.
+    void OnSourceListMessage(int message, int row, int state);
+    /// The viewer's check states become the open list's.
+    void TakeCheckStates();
     void FillReferenceCombo();
     void OnReferenceChosen(int index);
     void UpdateContributionGraph();

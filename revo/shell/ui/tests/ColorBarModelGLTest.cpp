@@ -1,17 +1,24 @@
 // The colour bar paints the sample car by SPL in the 3D model window: the cavities' levels of a
 // result at one band set the bar's scale (its limits bracket the result's range) and each cavity
-// takes its bin's colour; the coloured model and the bar leave pictures in the build folder.
+// takes its bin's colour; a band contribution viewer paints its listed subsystems the same way,
+// and a click in a contribution table selects or paints its subsystems.
+// The coloured model and the bar leave pictures in the build folder.
 #include "ResultViewsSupport.h"
 
 #include "ui/C3DModelView2.h"
 #include "ui/CDockTreeWnd.h"
+#include "ui/CHSEADataTableWnd.h"
 #include "ui/CRevo3DModelFrame.h"
 
+#include "views/ui/CDlgBandView.h"
 #include "views/ui/CDlgColorBar.h"
+#include "views/CBandContView.h"
 
 #include "shell/RevoCommandIds.h"
 
 #include "gfx/CGfxUtil.h"
+#include "model/CHSEAPowerContribution.h"
+#include "model/CZoTableData.h"
 #include "modeldb/C3DModelDoc2.h"
 #include "modeldb/C3DModelScene.h"
 
@@ -24,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -111,4 +119,107 @@ TEST_F(ColorBarModelTest, CavitiesArePaintedBySplOnTheResultsScale)
     EXPECT_NE(loudest->GetMaterial(ZO_FRONT)->getDiffuseColor()[1], 0.0f) << "pale cavity colours have green";
     CloseColorBarDialog();
     EXPECT_EQ(GetColorBarDialog(), nullptr);
+}
+
+TEST_F(ColorBarModelTest, ABandViewerPaintsItsListedSubsystemsThroughTheColourBar)
+{
+    m_frame->GetProjectWindow()->SetActiveTab(0);
+    CloseColorBarDialog();
+    // The cavity with the most contributors the 3D window shows: its viewer paints them.
+    m_frame->Commands().Execute(RevoCmd::Open3DModel);
+    CRevo3DModelFrame* window = CRevo3DModelFrame::GetOpenFrame();
+    ASSERT_NE(window, nullptr);
+    C3DModelScene* scene = window->GetDocument()->GetScene();
+    ASSERT_NE(scene, nullptr);
+    const auto shownIn = [&](const CBandContView& view) {
+        int shown = 0;
+        for (QString name : view.GetNames()) {
+            CGfxUtil::RemoveWaveSign(name);
+            shown += scene->ShapesOf(name).empty() ? 0 : 1;
+        }
+        return shown;
+    };
+    std::unique_ptr<CDlgPcView> viewer;
+    for (QString cavity : scene->GetCavityNames()) {
+        CGfxUtil::AddWaveSign(cavity, CGfxUtil::kWaveCavity);
+        auto candidate = std::make_unique<CDlgPcView>(m_result, cavity, m_frame);
+        if (!viewer || shownIn(candidate->View()) > shownIn(viewer->View()))
+            viewer = std::move(candidate);
+    }
+    ASSERT_NE(viewer, nullptr);
+    viewer->View().SetMode(CBandContView::kDecibel);
+    viewer->View().SetBand(viewer->View().GetFreqCount() / 2);
+    viewer->Refresh();
+    ASSERT_GE(shownIn(viewer->View()), 3);
+    CDlgColorBar* bar = GetColorBarDialog();
+    ASSERT_NE(bar, nullptr) << "the viewer opens the colour bar";
+    EXPECT_EQ(bar->GetLinkedResult(), m_result);
+    ASSERT_EQ(CRevo3DModelFrame::GetOpenFrame(), window) << "the open 3D window is reused";
+
+    // Every listed subsystem the scene shows wears the bar's colour of its value.
+    const auto& names = viewer->View().GetNames();
+    const auto& values = viewer->View().GetValues();
+    for (size_t i = 0; i < values.size(); ++i) {
+        QString name = names[int(i)];
+        CGfxUtil::RemoveWaveSign(name);
+        const std::vector<csShape*> shapes = scene->ShapesOf(name);
+        if (shapes.empty())
+            continue;
+        auto* shape = dynamic_cast<CZo3DShape*>(shapes.front());
+        ASSERT_NE(shape, nullptr);
+        const csVec3f drawn = shape->GetMaterial(ZO_FRONT)->getDiffuseColor();
+        const std::array<double, 3> rgb = bar->GetColor(values[i]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(drawn[c], rgb[size_t(c)], 1e-6) << name.toStdString();
+    }
+    window->GetDocument()->ShowAllCavities(true);
+    QTest::qWait(50);
+    const QImage picture = window->Get3DView()->GrabImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(PicturePath("model-coloured-by-power-contribution.png")));
+    viewer->resize(820, 560);
+    viewer->show();
+    QTest::qWait(20);
+    EXPECT_TRUE(viewer->grab().toImage().save(PicturePath("band-power-viewer-on-bar-scale.png")));
+    viewer.reset();
+    CloseColorBarDialog();
+}
+
+TEST_F(ColorBarModelTest, AClickInAContributionTableMarksTheModel)
+{
+    m_frame->GetProjectWindow()->SetActiveTab(0);
+    m_frame->Commands().Execute(RevoCmd::Open3DModel);
+    CRevo3DModelFrame* window = CRevo3DModelFrame::GetOpenFrame();
+    ASSERT_NE(window, nullptr);
+    C3DModelDoc2* doc = window->GetDocument();
+    C3DModelScene* scene = doc->GetScene();
+    ASSERT_NE(scene, nullptr);
+    const QString cabin = QStringLiteral("Cabin front-");
+    CHSEAPowerContribution* table = m_result->MakePowerContribution(cabin, 1);
+    ASSERT_NE(table, nullptr);
+    CHSEADataTableWnd grid(table, QStringLiteral("PCDataView"));
+    const int band = 0;
+
+    // A name cell selects its subsystem.
+    QString first = table->GetTableCellData(1, 1, band, 0);
+    CGfxUtil::RemoveWaveSign(first);
+    ASSERT_FALSE(scene->ShapesOf(first).empty()) << first.toStdString();
+    grid.SelectInModel(0, 0);
+    EXPECT_EQ(doc->GetSelection(), QStringList{first});
+
+    // A value cell paints the contributors by their share: the largest in the top colour.
+    grid.SelectInModel(0, 1);
+    EXPECT_TRUE(doc->GetSelection().isEmpty());
+    QString top = table->GetSubsystemLabel(table->GetRankedIndex(band, 0));
+    CGfxUtil::RemoveWaveSign(top);
+    const std::vector<csShape*> shapes = scene->ShapesOf(top);
+    ASSERT_FALSE(shapes.empty()) << top.toStdString();
+    auto* shape = dynamic_cast<CZo3DShape*>(shapes.front());
+    ASSERT_NE(shape, nullptr);
+    const uint32_t bgr = CZoTableData::RankPaletteColor(CZoTableData::RankPaletteIndex(1.0, 1.0));
+    const csVec3f drawn = shape->GetMaterial(ZO_FRONT)->getDiffuseColor();
+    EXPECT_NEAR(drawn[0], (bgr & 0xFF) / 255.0, 1e-6);
+    EXPECT_NEAR(drawn[1], ((bgr >> 8) & 0xFF) / 255.0, 1e-6);
+    EXPECT_NEAR(drawn[2], ((bgr >> 16) & 0xFF) / 255.0, 1e-6);
+    doc->SetDefaultColors();
 }

@@ -3,7 +3,7 @@
 // inputs with their range check.
 #include "SeaTestPaths.h"
 
-#include "ui/CDlgSelectSPLsSrcWnd.h"
+#include "views/ui/CDlgSelectSPLsSrcWnd.h"
 #include "ui/CDlgShowDataWnd.h"
 #include "ui/CDlgUserContWnd.h"
 #include "ui/CRevoDialogMessages.h"

@@ -135,6 +135,15 @@ TEST_F(ResultViewsTest, PowerFlowWindowCarriesTheResultsNetPowers)
     Settle();
     EXPECT_TRUE(window->grab().toImage().save(PicturePath("power-flow.png")));
 
+    // Copy Image of the main frame works on the active power flow: its picture on the clipboard.
+    ASSERT_EQ(ActiveWindow<CPowerFlowFrame>(m_frame), window);
+    ASSERT_TRUE(m_frame->Commands().IsEnabled(RevoCmd::CopyImage));
+    QApplication::clipboard()->clear();
+    m_frame->Commands().Execute(RevoCmd::CopyImage);
+    const QImage copied = QApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), window->grab().size());
+
     // Deleting the result closes the window.
     QPointer<CPowerFlowFrame> alive(window);
     CRevoElementWatch::Instance().ElementDeleting(m_result);
@@ -228,10 +237,30 @@ TEST_F(ResultViewsTest, ComparisonWindowTakesPastedLevelsAndDrawsTheDifference)
     EXPECT_EQ(comparison->GetPointData(0)[1], -307.0);
     EXPECT_FALSE(m_app.GetDocument()->IsModified());
 
+    EXPECT_FALSE(window->CanUndo()) << "refused pastes leave nothing to undo";
     ASSERT_TRUE(window->PasteText(levels.join('\n')));
     EXPECT_NEAR(comparison->GetPointData(1)[2], 3.1, 1e-9);
     EXPECT_NEAR(comparison->GetPointData(1)[1], spl->DataValue(1) - 3.1, 1e-9);
     EXPECT_TRUE(m_app.GetDocument()->IsModified()) << "pasted levels are saved with the document";
+
+    // Undo takes a paste back, levels and differences, one paste at a time.
+    const std::vector<double> first = comparison->GetValues();
+    QStringList louder = levels;
+    for (QString& l : louder)
+        l = QString::number(l.toDouble() + 1.0, 'g', 17);
+    window->GetTable()->setCurrentCell(0, 2);
+    ASSERT_TRUE(window->PasteText(louder.join('\n')));
+    EXPECT_NEAR(comparison->GetPointData(1)[2], 2.1, 1e-9);
+    ASSERT_TRUE(window->CanUndo());
+    EXPECT_TRUE(window->Undo());
+    EXPECT_EQ(comparison->GetValues(), first);
+    EXPECT_NEAR(window->GetTable()->item(1, 3)->text().toDouble(), 3.1, 0.01) << "the grid shows the values again";
+    EXPECT_TRUE(window->Undo());
+    EXPECT_EQ(comparison->GetPointData(0)[1], -307.0) << "back to before the first paste";
+    EXPECT_FALSE(window->CanUndo());
+    EXPECT_FALSE(window->Undo());
+    window->GetTable()->setCurrentCell(0, 2);
+    ASSERT_TRUE(window->PasteText(levels.join('\n')));
 
     // Levels on the main axis, the differences on a pane of their own below (a fifth of the
     // height by default).

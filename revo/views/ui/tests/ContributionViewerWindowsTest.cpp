@@ -9,6 +9,9 @@
 #include "views/ui/CDlgCavIcView.h"
 #include "views/ui/CDlgCavPcPartView.h"
 #include "views/ui/CDlgCavPcView.h"
+#include "views/ui/CDlgColorBar.h"
+#include "views/ui/CDlgPowerFactor.h"
+#include "views/ui/CDlgSelectSPLsSrcWnd.h"
 
 #include "automation/CRevoBandViewAuto.h"
 #include "automation/CRevoCavIcViewAuto.h"
@@ -23,15 +26,26 @@
 #include "element/CZoVecFunc.h"
 #include "graph/CGraphBarChart.h"
 #include "graph/CGraphChart.h"
+#include "element/CZoFunc.h"
 #include "modify/ui/CDlgTrimAbsGraph.h"
+#include "model/CHSEAProject.h"
+#include "model/IRevoUserInteraction.h"
+#include "shell/CDlgUserCont.h"
+#include "shell/CRevoProject.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QButtonGroup>
 #include <QImage>
+#include <QLineEdit>
+#include <QCheckBox>
 #include <QPointer>
 #include <QRadioButton>
+
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -52,6 +66,7 @@ class ContributionViewerWindowsTest : public CavViewSampleFixture {
 protected:
     void TearDown() override
     {
+        CloseColorBarDialog();
         if (m_result)
             CRevoViewerRegistry::CloseAll(m_result);
     }
@@ -149,13 +164,18 @@ TEST_F(ContributionViewerWindowsTest, BandWindowsShowAtMostTwentyBarsOfTheAutoma
     pcWindow.Refresh();
     const int n = pc->SubsystemCount();
     ASSERT_GT(n, 0);
+    CDlgColorBar* bar = GetColorBarDialog();
+    ASSERT_NE(bar, nullptr) << "a refresh opens the colour bar";
+    double min = 0, max = 0;
+    int k = 0;
+    bar->GetScale(min, max, k);
     const QStringList bars = pcWindow.Chart()->GetCategories();
     ASSERT_EQ(bars.size(), std::min(n, CBandContView::kMaxBars));
     for (int i = 0; i < bars.size(); ++i) {
         EXPECT_EQ(bars[i], pc->Subsystem(i));
-        EXPECT_FLOAT_EQ(float(pcWindow.Chart()->GetSeriesValues(0)[i]), float(pc->CurrentValue(i)));
+        EXPECT_FLOAT_EQ(float(pcWindow.Chart()->GetSeriesValues(0)[i]), float(pc->CurrentValue(i) * std::pow(10.0, -k)));
     }
-    EXPECT_TRUE(pcWindow.Chart()->GetValueAxisTitle().startsWith(QStringLiteral("Power(dB)  x10^")));
+    EXPECT_EQ(pcWindow.Chart()->GetValueAxisTitle(), QStringLiteral("Power(dB)  x10^%1").arg(k));
     EXPECT_EQ(pcWindow.BandCombo()->currentIndex(), 3);
     EXPECT_FALSE(WriteGrab(pcWindow, QStringLiteral("band-power-contribution")).isEmpty());
 
@@ -163,18 +183,67 @@ TEST_F(ContributionViewerWindowsTest, BandWindowsShowAtMostTwentyBarsOfTheAutoma
     ASSERT_NE(ic, nullptr);
     CDlgIcView icWindow(static_cast<CIcView&>(ic->View()));
     EXPECT_EQ(icWindow.Chart()->GetCategories().size(), std::min(ic->SubsystemCount(), CBandContView::kMaxBars));
+    EXPECT_EQ(bar->GetLinkedResult(), m_result);
     EXPECT_FALSE(WriteGrab(icWindow, QStringLiteral("band-input-contribution")).isEmpty());
+}
 
-    // The scale never has a zero step, and a linear list gets a power of ten.
-    const CDlgBandViewBase::Scale flat = CDlgBandViewBase::FitScale({0.0, 0.0}, CBandContView::kLinear);
-    EXPECT_GT(flat.max, flat.min);
-    const CDlgBandViewBase::Scale watts = CDlgBandViewBase::FitScale({543.0, 300.0, 20.0}, CBandContView::kLinear);
-    EXPECT_EQ(watts.exponent, 1);
-    EXPECT_EQ(watts.max, 55.0);
-    EXPECT_EQ(watts.min, 0.0);
-    const CDlgBandViewBase::Scale levels = CDlgBandViewBase::FitScale({85.3, 60.0, 40.2, -307.0}, CBandContView::kDecibel);
-    EXPECT_EQ(levels.max, 86.0);
-    EXPECT_EQ(levels.min, 40.0);
+TEST_F(ContributionViewerWindowsTest, BandWindowsDrawOnTheColourBarsScale)
+{
+    CRevoPcViewAuto* pc = CRevoPcViewAuto::Open(m_result, kCabin, nullptr);
+    ASSERT_NE(pc, nullptr);
+    CDlgPcView window(static_cast<CPcView&>(pc->View()));
+    CDlgColorBar* bar = GetColorBarDialog();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(CDlgBandViewBase::FindOpen(m_result), &window);
+    struct Case {
+        void (CRevoBandViewAuto::*mode)();
+        const char* unit;
+    };
+    for (const Case& c : {Case{&CRevoBandViewAuto::SwitchToPercentView, "%"},
+                          Case{&CRevoBandViewAuto::SwitchToLinearView, "linear"},
+                          Case{&CRevoBandViewAuto::SwitchToDecibelView, "dB"}}) {
+        (pc->*c.mode)();
+        window.Refresh();
+        ASSERT_GT(pc->SubsystemCount(), 0) << c.unit;
+        // The bar's own rule on the largest value: the chart's range and power of ten are its.
+        const double largest = pc->CurrentValue(0);
+        const int k = CColorBarScale::ExponentOf(largest);
+        double min = 0, max = 0;
+        int barK = 0;
+        bar->GetScale(min, max, barK);
+        EXPECT_EQ(barK, k) << c.unit;
+        EXPECT_EQ(max, std::ceil(largest * std::pow(10.0, -k))) << c.unit;
+        EXPECT_TRUE(bar->windowTitle().contains(QLatin1String(c.unit))) << c.unit;
+        EXPECT_EQ(window.Chart()->GetValueRange(), std::make_pair(min, max)) << c.unit;
+        EXPECT_TRUE(window.Chart()->GetValueAxisTitle().endsWith(QStringLiteral("x10^%1").arg(k))) << c.unit;
+    }
+
+    // Typed limits redraw the chart on them without recomputing the list.
+    pc->SwitchToLinearView();
+    window.Refresh();
+    const QList<double> drawn = window.Chart()->GetSeriesValues(0);
+    double min = 0, max = 0;
+    int k = 0;
+    bar->GetScale(min, max, k);
+    bar->GetMaxEdit()->setText(QString::number(max * 2));
+    bar->GetMinEdit()->setText(QStringLiteral("1"));
+    bar->accept();
+    EXPECT_EQ(window.Chart()->GetValueRange(), std::make_pair(1.0, max * 2));
+    EXPECT_EQ(window.Chart()->GetSeriesValues(0), drawn);
+    // A fixed range holds while the band changes.
+    bar->GetFixedRangeBox()->setChecked(true);
+    pc->SetFreqIndex(pc->FreqCount() - 1);
+    window.Refresh();
+    EXPECT_EQ(window.Chart()->GetValueRange(), std::make_pair(1.0, max * 2));
+    EXPECT_EQ(window.BandCombo()->currentIndex(), pc->FreqCount() - 1);
+
+    // With the bar closed the chart stays as it was until a refresh opens the bar again.
+    CloseColorBarDialog();
+    window.Redraw();
+    EXPECT_EQ(window.Chart()->GetValueRange(), std::make_pair(1.0, max * 2));
+    window.Refresh();
+    ASSERT_NE(GetColorBarDialog(), nullptr);
+    EXPECT_FALSE(GetColorBarDialog()->GetFixedRangeBox()->isChecked()) << "a new bar fits the values";
 }
 
 TEST_F(ContributionViewerWindowsTest, CopyPutsTheViewersTextOnTheClipboard)
@@ -252,3 +321,150 @@ TEST_F(ContributionViewerWindowsTest, MiddleClickOnABarOpensTheRowsAbsorptionCha
     CloseTrimAbsGraphDialog();
 }
 
+
+TEST_F(ContributionViewerWindowsTest, EachPartFactorChoicesAndTheShellsIL0Model)
+{
+    const QString shell = QStringLiteral("Dash upper");
+    CHSEAResultData* base = Solve(0);
+    ASSERT_NE(base, nullptr);
+    CDlgCavPcView window(base, kCabin);
+    auto& view = static_cast<CCavPcView&>(window.View());
+    view.SetView(CCavPcView::kEachPart);
+    window.UpdateView();
+    const int row = view.GetRowTable().GetIndex(shell);
+    const int cavityRow = view.GetRowTable().GetIndex(kCabin);
+    ASSERT_GE(row, 0);
+    ASSERT_GE(cavityRow, 0);
+
+    // The dialog: a cavity row only takes a value; a value that is no number is refused.
+    CDlgUserCont cavityForm;
+    cavityForm.m_name = kCabin;
+    CDlgPowerFactor cavityDialog(cavityForm);
+    EXPECT_TRUE(cavityDialog.GetChoice()->button(CDlgPowerFactor::kUseValue)->isEnabled());
+    EXPECT_FALSE(cavityDialog.GetChoice()->button(CDlgPowerFactor::kRemoveRow)->isEnabled());
+    EXPECT_FALSE(cavityDialog.GetChoice()->button(CDlgPowerFactor::kIL0Model)->isEnabled());
+    CDlgUserCont shellForm;
+    shellForm.m_name = shell;
+    CDlgPowerFactor shellDialog(shellForm);
+    EXPECT_TRUE(shellDialog.GetChoice()->button(CDlgPowerFactor::kIL0Model)->isEnabled());
+    shellDialog.GetValueEdit()->setText(QStringLiteral("abc"));
+    shellDialog.accept();
+    EXPECT_NE(shellDialog.result(), QDialog::Accepted);
+    shellDialog.GetValueEdit()->setText(QStringLiteral("2.5"));
+    shellDialog.accept();
+    EXPECT_EQ(shellDialog.result(), QDialog::Accepted);
+    EXPECT_EQ(shellForm.m_value, 2.5);
+
+    // Choices 0 and 1 set the row's factor (a negative value counts as 0).
+    struct Case {
+        int choice;
+        double value;
+        double factor;
+    };
+    for (const Case& c : {Case{CDlgPowerFactor::kUseValue, 2.5, 2.5}, Case{CDlgPowerFactor::kUseValue, -3.0, 0.0},
+                          Case{CDlgPowerFactor::kRemoveRow, 7.0, 0.0}}) {
+        window.ApplyPowerFactor(row, c.choice, c.value);
+        EXPECT_EQ(view.GetFactor(CCavViewBase::kContributionFactors, row), c.factor) << c.choice << " " << c.value;
+        EXPECT_TRUE(window.ContributionChart()->GetTitle().startsWith(QStringLiteral("Changed Power Contributions")));
+    }
+    view.ResetFactors(CCavViewBase::kContributionFactors);
+
+    // IL=0: a Cancel on the question builds nothing.
+    CRevoProject& project = m_doc.GetProject();
+    const int models = project.GetModelProjectCount();
+    m_host.ui.answers = {IRevoUserInteraction::kIdCancel};
+    EXPECT_EQ(window.OpenIL0Model(row), nullptr);
+    EXPECT_EQ(project.GetModelProjectCount(), models);
+
+    // OK builds the model (the shell's trim insulates nothing), solves the same input on it and
+    // opens its viewer on the contribution view; more power comes through the shell there.
+    m_host.ui.answers = {IRevoUserInteraction::kIdOk};
+    QPointer<QWidget> opened = window.OpenIL0Model(row);
+    ASSERT_TRUE(opened) << m_host.ui.messages.join('\n').toStdString();
+    CHSEAProject* il0 = project.FindModelProject(CCavPcView::IL0ModelName(shell));
+    ASSERT_NE(il0, nullptr);
+    EXPECT_EQ(project.GetModelProjectCount(), models + 1);
+    auto* il0Window = qobject_cast<CDlgCavPcView*>(opened.data());
+    ASSERT_NE(il0Window, nullptr);
+    auto& il0View = static_cast<CCavPcView&>(il0Window->View());
+    EXPECT_EQ(il0View.GetResult()->GetParent(), il0);
+    EXPECT_EQ(il0View.GetResult()->GetName(), base->GetName());
+    EXPECT_EQ(il0View.GetView(), int(CCavPcView::kContribution));
+    const int il0Row = il0View.GetRowTable().GetIndex(shell);
+    ASSERT_GE(il0Row, 0);
+    double before = 0.0, after = 0.0;
+    for (int b = 0; b < base->GetOctaveManager().GetFreqCount(); ++b) {
+        before += view.RowPower(row, b);
+        after += il0View.RowPower(il0Row, b);
+    }
+    EXPECT_GT(after, before);
+    EXPECT_FALSE(WriteGrab(*il0Window, QStringLiteral("cavity-power-il0-model")).isEmpty());
+
+    // Again: the model and its result are found, nothing is asked or built.
+    const int asked = m_host.ui.messages.size();
+    CHSEAResultData* il0Result = il0View.GetResult();
+    QPointer<QWidget> again = window.OpenIL0Model(row);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(opened) << "the result's earlier viewer closed";
+    EXPECT_EQ(m_host.ui.messages.size(), asked);
+    EXPECT_EQ(project.GetModelProjectCount(), models + 1);
+    EXPECT_EQ(static_cast<CDlgCavPcView*>(again.data())->View().GetResult(), il0Result);
+    delete again.data();
+}
+
+TEST_F(ContributionViewerWindowsTest, SplViewWorksWithTheOneSourceList)
+{
+    auto window = std::make_unique<CDlgCavPcView>(m_result, kCabin);
+    CCavViewBase& view = window->View();
+    window->show();
+    EXPECT_EQ(GetSelectSPLsSrcWindow(), nullptr) << "no list outside the SPL view";
+    view.SetView(CCavPcView::kSpl);
+    window->UpdateView();
+    CDlgSelectSPLsSrcWnd* list = GetSelectSPLsSrcWindow();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    CDlgSelectSPLsSrc& logic = list->GetLogic();
+    ASSERT_EQ(logic.EntryCount(), view.GetRowTable().GetCount());
+    const auto checkedTotal = [&] {
+        std::vector<double> total;
+        for (int b = 0; b < view.GetChangedTotal()->GetDataCount(); ++b)
+            total.push_back(view.GetChangedTotal()->DataValue(b));
+        return total;
+    };
+    const std::vector<double> all = checkedTotal();
+
+    // The loudest row at the first band: unchecking it lowers the checked total there.
+    int loud = 0;
+    for (int r = 1; r < view.GetRowTable().GetCount(); ++r)
+        if (view.GetCurrentData()->DataValue(0, r) > view.GetCurrentData()->DataValue(0, loud))
+            loud = r;
+    logic.OnEntryClicked(loud);
+    EXPECT_EQ(view.GetCheckState(loud), CCavViewBase::kUnchecked);
+    EXPECT_LT(checkedTotal()[0], all[0]);
+    // Hidden (third state): no curve, but it counts in the checked total again.
+    logic.OnEntryClicked(loud);
+    logic.OnSelectionChange(loud);
+    logic.OnThirdStateBox(true);
+    EXPECT_EQ(view.GetCheckState(loud), CCavViewBase::kHidden);
+    EXPECT_EQ(checkedTotal(), all);
+    EXPECT_TRUE(window->SplChart()->GetSeriesPoints(loud).isEmpty()) << "no drawn point";
+    int other = -1;
+    for (int r = 0; r < view.GetRowTable().GetCount() && other < 0; ++r)
+        if (r != loud && view.GetCurrentData()->DataValue(0, r) > CCavViewBase::kNoLevel)
+            other = r;
+    ASSERT_GE(other, 0);
+    EXPECT_FALSE(window->SplChart()->GetSeriesPoints(other).isEmpty());
+    // The "all" box off unchecks every row but the hidden one.
+    logic.OnAllBox(false);
+    for (int r = 0; r < view.GetRowTable().GetCount(); ++r)
+        EXPECT_EQ(view.GetCheckState(r), r == loud ? int(CCavViewBase::kHidden) : int(CCavViewBase::kUnchecked)) << r;
+
+    // Another view hides the list; the viewer's end closes it.
+    view.SetView(CCavPcView::kContribution);
+    window->UpdateView();
+    ASSERT_EQ(GetSelectSPLsSrcWindow(), list);
+    EXPECT_FALSE(list->isVisible());
+    window.reset();
+    EXPECT_EQ(GetSelectSPLsSrcWindow(), nullptr);
+    EXPECT_EQ(GetSelectSPLsSrcDialog(), nullptr);
+}

@@ -1,4 +1,4 @@
-#include "ui/CDlgSelectSPLsSrcWnd.h"
+#include "views/ui/CDlgSelectSPLsSrcWnd.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
