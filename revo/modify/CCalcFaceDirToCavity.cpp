@@ -13,6 +13,7 @@
 #include "opvex/csGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -49,7 +50,30 @@ struct CCalcFaceDirToCavity::Scene {
         return true;
     }
 
-    /// The cavity's boundary triangles; null when a face of it has no drawn surface.
+    /// True when every edge of the triangles is shared by an even number of them: only then does
+    /// the parity of a ray's crossings tell inside from outside. A schematic picture (a patch per
+    /// face, as the sample car draws) is not closed, and the distances decide its panels.
+    static bool IsClosed(const csVec3fArray& triangles)
+    {
+        using Point = std::array<float, 3>;
+        std::map<std::pair<Point, Point>, int> edges;
+        auto key = [](const csVec3f& a, const csVec3f& b) {
+            const Point p{a[0], a[1], a[2]}, q{b[0], b[1], b[2]};
+            return p < q ? std::make_pair(p, q) : std::make_pair(q, p);
+        };
+        for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+            for (int k = 0; k < 3; ++k)
+                ++edges[key(triangles[i + size_t(k)], triangles[i + size_t((k + 1) % 3)])];
+        if (edges.empty())
+            return false;
+        for (const auto& e : edges)
+            if (e.second % 2 != 0)
+                return false;
+        return true;
+    }
+
+    /// The cavity's closed boundary triangles; null when a face of it has no drawn surface or
+    /// the boundary is open.
     const csVec3fArray* CavityTriangles(const CModelData& model, const QString& cavity) const
     {
         auto it = cavityTriangles.find(cavity);
@@ -59,7 +83,7 @@ struct CCalcFaceDirToCavity::Scene {
         bool complete = true;
         for (const CModelFace* face : model.GetFacesOfCavity(cavity))
             complete = complete && face && AppendFace(*face, triangles);
-        if (!complete)
+        if (!complete || !IsClosed(triangles))
             triangles.clear();
         const csVec3fArray& kept = cavityTriangles[cavity] = std::move(triangles);
         return kept.empty() ? nullptr : &kept;

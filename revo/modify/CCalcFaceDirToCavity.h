@@ -7,8 +7,9 @@
 //
 // A model read from an XML model file is first decided through its 3D scene: a ray leaves the
 // middle of the panel's first drawn triangle along the drawn normal, and an odd number of
-// crossings with a cavity's boundary puts that cavity on face 0. The distances decide when the
-// model has no scene or the ray cannot be cast.
+// crossings with a cavity's drawn boundary puts that cavity on face 0. The distances decide when
+// the model has no scene or the ray cannot be cast, also when the cavity's drawn boundary is not
+// closed (a parity means nothing there).
 #pragma once
 
 #include "element/CZoSubsystemTable.h"
@@ -42,7 +43,8 @@ public:
     /// The i-th undecided panel; empty outside 0 .. count - 1.
     QString GetUndecidedName(int i) const;
     /// 0 when the selected panel's drawn normal looks into `cavity`, 1 when it looks away, -1
-    /// when the ray cannot be cast (no scene, no drawn surface, no usable triangle).
+    /// when the ray cannot be cast (no scene, no drawn surface, an open boundary, no usable
+    /// triangle).
     int CastRayToCavity(const QString& cavity) const;
 
 protected:

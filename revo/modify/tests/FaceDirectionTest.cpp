@@ -5,6 +5,9 @@
 #include "modify/CCalcFaceDirToCavity.h"
 
 #include "modeldb/CModelData.h"
+#include "modeldb/CModelSubsystemSet.h"
+
+#include "SeaTestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +107,8 @@ namespace {
 
 /// Two unit boxes side by side (R1 at x -1..0, R2 at x 0..1) with their drawn faces, the wall W
 /// between them drawn with its normal towards R1 although the model file says R2; a panel Out
-/// between R2 and R3 drawn outside R2, looking through it; and a panel Bare between R3 and R4,
-/// which are not drawn at all.
+/// between R2 and R3 drawn outside R2, which leaves R2's drawn boundary open; and a panel Bare
+/// between R3 and R4, which are not drawn at all.
 QByteArray TwoBoxes()
 {
     QByteArray t = "SEAMODEL format=1\n"
@@ -188,12 +191,11 @@ TEST(FaceDirection, AModelFromAnXmlFileIsDecidedByItsDrawnNormals)
     ASSERT_TRUE(calc.HasScene());
     struct Case { const char* panel; const char* cavity; int face; int rayToCavity; };
     const Case cases[] = {
-        // The drawn normal of W looks into R1: the ray towards R2 crosses nothing (W itself does
-        // not count), towards R1 it leaves through R1's far wall once.
+        // The drawn normal of W looks into R1: the ray leaves through R1's far wall once. R2's
+        // drawn boundary is open (Out's patch hangs outside it): no ray counts there.
         {"W", "R1", 0, 0},
-        // Out looks through R2: in at W, out at its far wall, an even count.
-        {"Out", "R2", 1, 1},
-        // Bare and its cavities are not drawn: no ray, the model file's normal decides.
+        // Out's cavities are open or not drawn: the model file's normal decides.
+        {"Out", "R2", 0, -1},
         {"Bare", "R3", 0, -1},
     };
     for (const Case& c : cases) {
@@ -203,9 +205,42 @@ TEST(FaceDirection, AModelFromAnXmlFileIsDecidedByItsDrawnNormals)
         EXPECT_EQ(calc.CastRayToCavity(QString::fromLatin1(c.cavity)), c.rayToCavity);
     }
     EXPECT_EQ(calc.SetShell(QStringLiteral("W")), 1);
-    EXPECT_EQ(calc.CastRayToCavity(QStringLiteral("R2")), 1);
     EXPECT_EQ(calc.GetFaceOfCavity(QStringLiteral("R2")), 1);
     EXPECT_EQ(calc.CastRayToCavity(QString()), -1);
     // A panel decided by the distances after a failed ray is no undecided panel.
     EXPECT_EQ(calc.GetUndecidedCount(), 0);
+}
+
+TEST(FaceDirection, ClosedBoxesGiveTheParityAndASchematicPictureLeavesTheModelFileToDecide)
+{
+    CTestRevoContext context;
+    QTemporaryDir dir;
+    // With Out between the undrawn cavities, R2 is a closed box too: the ray from W towards it
+    // crosses nothing (even).
+    QByteArray text = TwoBoxes();
+    text.replace("FACE 12 shell=\"Out\" pos=\"R2\" neg=\"R3\"", "FACE 12 shell=\"Out\" pos=\"R4\" neg=\"R3\"");
+    CModelData boxes;
+    ASSERT_TRUE(boxes.ReadModelInfo(WriteModel(dir, QStringLiteral("closed.ntf"), text))) << qPrintable(boxes.GetLastError());
+    boxes.SetFileType(1);
+    CCalcFaceDirToCavity closed(&boxes);
+    EXPECT_EQ(closed.SetShell(QStringLiteral("W")), 1);
+    EXPECT_EQ(closed.CastRayToCavity(QStringLiteral("R2")), 1);
+    EXPECT_EQ(closed.CastRayToCavity(QStringLiteral("R1")), 0);
+
+    // The sample car draws one patch per face: every panel gets the faces its model file gives.
+    CModelData xml, ntf;
+    ASSERT_TRUE(xml.ReadModelInfo(SeaSourceDir() + QStringLiteral("/examples/sample-car.xml")));
+    ASSERT_TRUE(ntf.ReadModelInfo(SeaSourceDir() + QStringLiteral("/examples/sample-car.ntf")));
+    ASSERT_TRUE(xml.IsXmlModel());
+    CCalcFaceDirToCavity byScene(&xml);
+    CCalcFaceDirToCavity byDistance(&ntf);
+    ASSERT_TRUE(byScene.HasScene());
+    for (CMElement* shell : xml.GetSubsystemSet()->GetShellsList()) {
+        QString c1, c2;
+        xml.FindConnectedCavities(shell->GetName(), c1, c2);
+        SCOPED_TRACE(qPrintable(shell->GetName()));
+        EXPECT_EQ(byScene.SetShell(shell->GetName()), byDistance.SetShell(shell->GetName()));
+        EXPECT_EQ(byScene.GetFaceOfCavity(c1), byDistance.GetFaceOfCavity(c1));
+        EXPECT_EQ(byScene.GetFaceOfCavity(c2), byDistance.GetFaceOfCavity(c2));
+    }
 }
