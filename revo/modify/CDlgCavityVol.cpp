@@ -15,7 +15,6 @@
 #include "workbook/CWorkbook.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
