@@ -16,6 +16,19 @@ inline constexpr int MsgOneSourceNeeded = 7811;   ///< a one-watt data set needs
 inline constexpr int MsgNoCavityForSpl = 7860;    ///< SPL outputs asked without a cavity
 inline constexpr int MsgSolveCancelled = 8160;    ///< a running solve was cancelled (our own id)
 inline constexpr int MsgTooManyDampingLayers = 8113; ///< "%s": the shell
+// Part definition, cavity volume points and the band configuration of a new model.
+inline constexpr int RegFreqConfig = 7011;        ///< value name of the new model's band layout
+inline constexpr int TitleCavityPointsImport = 7802;
+inline constexpr int FilterCavityPointsImport = 7803;
+inline constexpr int MsgPartSubsystemMoved = 7863; ///< "%s", "%s", "%s": subsystem, from, to
+inline constexpr int AskDeletePart = 7864;        ///< "%s": the part's label
+inline constexpr int AskRemovePartSubsystem = 7865; ///< "%s": the subsystem
+inline constexpr int MsgPartExists = 7866;        ///< "%s", "%s": number and name
+inline constexpr int TitleEditPart = 7867;
+inline constexpr int MsgInvalidPoint = 8210;      ///< a typed point is not "x,y,z"
+inline constexpr int MsgPointImportFailed = 8211;
+inline constexpr int MsgPartNumberNotInteger = 8212; ///< "%s": the field
+inline constexpr int MsgPartPanelLocked = 8213;   ///< "%s": the panel
 // The trim dialogs' own messages (our own ids).
 inline constexpr int MsgTrimAreaOver = 8180;
 inline constexpr int MsgInvalidProperties = 8181;

@@ -72,9 +72,7 @@ QString CRevoCommandRules::UnavailableReason(int id)
         }
     }
     switch (id) {
-    case CavityVolumes:
     case TrimCalcOptions:
-    case DefineTrimParts:
         return QStringLiteral("Not available yet: the model modification dialogs are still to come.");
     case QuillLauncher:
     case ImportQuillData:

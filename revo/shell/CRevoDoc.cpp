@@ -826,8 +826,12 @@ void CRevoDoc::DefineTrimParts(int index)
         Message(RevoShellStr::MsgNoPartsToDefine, {}, UI::kOk | UI::kIconInformation);
         return;
     }
-    if (m_pHost->DefineTrimParts(p, db))
-        CopyTrimPartsToModels(data, index, true);
+    if (!m_pHost->DefineTrimParts(p, db))
+        return;
+    // The per-part functions of the cavities depend on the parts: every model makes them again.
+    DropCavityPartFuncs(p, index);
+    CopyTrimPartsToModels(data, index, true);
+    SetModifiedFlag();
 }
 
 void CRevoDoc::CopyTrimPartsToModels(CASEAModelData* source, int sourceIndex, bool all)

@@ -7,32 +7,38 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
-namespace {
+CDlgConfigFreq::CDlgConfigFreq(QWidget* parent) : CDlgConfigFreq(CConfigFreqChoice::ReadSetting(), parent)
+{
+}
 
-// The bands a new model usually spans.
-constexpr double kDefaultFirst = 100.0;
-constexpr double kDefaultLast = 8000.0;
-
-} // namespace
-
-CDlgConfigFreq::CDlgConfigFreq(QWidget* parent)
+CDlgConfigFreq::CDlgConfigFreq(const QString& setting, QWidget* parent)
     : QDialog(parent), m_domain(new QButtonGroup(this)), m_first(new QComboBox(this)), m_last(new QComboBox(this))
+{
+    m_choice.Init(setting);
+    Build();
+}
+
+void CDlgConfigFreq::Build()
 {
     setObjectName(QString::number(kResource));
     setWindowTitle(tr("Frequency Bands of the New Model"));
     auto* third = new QRadioButton(tr("1/3 octave bands"), this);
     auto* octave = new QRadioButton(tr("Octave bands"), this);
+    third->setObjectName(QStringLiteral("4305"));
     m_domain->addButton(third, COctaveManager::kThirdOctave);
     m_domain->addButton(octave, COctaveManager::kOctave);
-    third->setChecked(true);
     auto* domains = new QHBoxLayout;
     domains->addWidget(third);
     domains->addWidget(octave);
     domains->addStretch();
+    m_first->setObjectName(QStringLiteral("4779"));
+    m_last->setObjectName(QStringLiteral("4780"));
+    m_first->addItems(m_choice.GetLabels());
+    m_last->addItems(m_choice.GetLabels());
     auto* form = new QFormLayout;
     form->addRow(tr("Bands:"), domains);
     form->addRow(tr("First band [Hz]:"), m_first);
@@ -43,49 +49,31 @@ CDlgConfigFreq::CDlgConfigFreq(QWidget* parent)
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgConfigFreq::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_domain, &QButtonGroup::idClicked, this, &CDlgConfigFreq::FillBands);
-    FillBands();
+    connect(m_domain, &QButtonGroup::idClicked, this, [this](int id) { m_choice.SetDomainType(id); });
+    connect(m_first, &QComboBox::currentIndexChanged, this, &CDlgConfigFreq::OnBandChosen);
+    connect(m_last, &QComboBox::currentIndexChanged, this, &CDlgConfigFreq::OnBandChosen);
+    WriteControls();
 }
 
-void CDlgConfigFreq::FillBands()
+void CDlgConfigFreq::WriteControls()
 {
-    // The choice survives a change of domain as the band nearest to it.
-    const double first = m_first->count() ? GetStartFreq() : kDefaultFirst;
-    const double last = m_last->count() ? GetEndFreq() : kDefaultLast;
-    const COctaveManager bands(GetDomainType(), kLowest, kHighest);
-    m_first->clear();
-    m_last->clear();
-    for (int i = 0; i < bands.GetFreqCount(); ++i) {
-        m_first->addItem(bands.GetFreqAsString(i), bands.GetFreq(i));
-        m_last->addItem(bands.GetFreqAsString(i), bands.GetFreq(i));
-    }
-    const int firstIndex = bands.GetIndex(first);
-    const int lastIndex = bands.GetIndex(last);
-    m_first->setCurrentIndex(firstIndex >= 0 ? firstIndex : 0);
-    m_last->setCurrentIndex(lastIndex >= 0 ? lastIndex : m_last->count() - 1);
+    const QSignalBlocker a(m_first), b(m_last);
+    if (QAbstractButton* button = m_domain->button(m_choice.GetDomainType()))
+        button->setChecked(true);
+    m_first->setCurrentIndex(m_choice.GetStartIndex());
+    m_last->setCurrentIndex(m_choice.GetEndIndex());
 }
 
-int CDlgConfigFreq::GetDomainType() const
+void CDlgConfigFreq::OnBandChosen()
 {
-    return m_domain->checkedId() < 0 ? COctaveManager::kThirdOctave : m_domain->checkedId();
-}
-
-double CDlgConfigFreq::GetStartFreq() const
-{
-    return m_first->currentData().toDouble();
-}
-
-double CDlgConfigFreq::GetEndFreq() const
-{
-    return m_last->currentData().toDouble();
+    m_choice.Choose(m_first->currentIndex(), m_last->currentIndex());
+    WriteControls();
 }
 
 void CDlgConfigFreq::accept()
 {
-    if (m_first->currentIndex() > m_last->currentIndex()) {
-        QMessageBox::warning(this, windowTitle(), tr("The first band lies above the last band."));
-        return;
-    }
+    m_choice.SetDomainType(m_domain->checkedId());
+    m_choice.Choose(m_first->currentIndex(), m_last->currentIndex());
     QDialog::accept();
 }
 

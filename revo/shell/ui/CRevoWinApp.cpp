@@ -9,6 +9,8 @@
 #include "ui/CDlgInputPowerDataWnd.h"
 #include "ui/CDlgLeakClfWnd.h"
 #include "ui/CDlgLockModel.h"
+#include "ui/CDlgCavityVolWnd.h"
+#include "ui/CDlgDefinePartWnd.h"
 #include "ui/CDlgMergeOrderWnd.h"
 #include "ui/CDlgModifyShellWnd.h"
 #include "ui/CDlgModifyTrimWnd.h"
@@ -317,6 +319,23 @@ bool CRevoWinApp::EditMergeOrder(CHSEAProject* project, CMElement* data)
     if (!m_pMainFrame || !project)
         return false;
     CDlgMergeOrderWnd dlg(project, dynamic_cast<CSEAModelData*>(data), m_pMainFrame.get());
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool CRevoWinApp::DefineTrimParts(CHSEAProject* project, CZoTrimDatabase*)
+{
+    if (!m_pMainFrame || !project)
+        return false;
+    CRevoDoc* doc = GetDocument();
+    CDlgDefinePartWnd dlg(project, doc ? doc->GetProject().IndexOfModelProject(project) : -1, m_pMainFrame.get());
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool CRevoWinApp::EditCavityVolumes(CRevoDoc& doc)
+{
+    if (!m_pMainFrame)
+        return false;
+    CDlgCavityVolWnd dlg(doc.GetProject().GetModelProject(0), m_pMainFrame.get());
     return dlg.exec() == QDialog::Accepted;
 }
 

@@ -66,6 +66,10 @@ public:
     bool SelectUserDataGroup(CHSEAProject* project, QString& name, int& typeId) override;
     /// The merge-order dialog is still to come: the offer to merge again says so.
     bool EditMergeOrder(CHSEAProject* project, CMElement* data) override;
+    /// The part definition dialog on a model project's parts; true on OK (the parts replaced).
+    bool DefineTrimParts(CHSEAProject* project, CZoTrimDatabase* db) override;
+    /// The cavity volume points of the base model; true on OK (the points written).
+    bool EditCavityVolumes(CRevoDoc& doc) override;
     void ShowProjectHistory(CHSEAProject* project) override;
     void LockModel(CHSEAProject* project) override;
     bool SelectSourceSubsystems(CRevoDoc& doc) override;

@@ -8,6 +8,7 @@
 #include "ui/CColorComboBox.h"
 #include "ui/CDlg1WInputPowerDataWnd.h"
 #include "ui/CDlgAddInputSubsystemWnd.h"
+#include "ui/CDlgCavityVolWnd.h"
 #include "ui/CDlgConfigFreq.h"
 #include "ui/CDlgEditInputValuesWnd.h"
 #include "ui/CDlgInputPowerDataWnd.h"
@@ -138,6 +139,17 @@ std::vector<double> ScriptedCabinLevels(const QString& document, int bands)
     return levels;
 }
 
+/// A new document's import offers the base model's cavity volume points on the way: the user
+/// looks and closes them.
+bool CloseCavityPoints(QWidget* w)
+{
+    auto* points = qobject_cast<CDlgCavityVolWnd*>(w);
+    if (!points)
+        return false;
+    points->reject();
+    return true;
+}
+
 std::unique_ptr<CRevoWinApp> StartProgram()
 {
     auto app = std::make_unique<CRevoWinApp>();
@@ -181,6 +193,7 @@ TEST(BasicLoopTest, NewModelOneWattSolveAndSplTableMatchTheScriptedSolve)
         sheet->accept();
         return true;
     });
+    script.Add(CloseCavityPoints);
     ASSERT_TRUE(frame->FindAction(RevoCmd::FileNew)->isEnabled());
     frame->FindAction(RevoCmd::FileNew)->trigger();
     EXPECT_TRUE(script.Done());
@@ -316,6 +329,7 @@ TEST(BasicLoopTest, NewcomerWalkFromTheShippedModelToALabelledSplTable)
         sheet->accept();
         return true;
     });
+    script.Add(CloseCavityPoints);
     frame->FindAction(RevoCmd::FileNew)->trigger();
     ASSERT_TRUE(script.Done());
     ASSERT_EQ(env.messages.size(), 1);
@@ -460,6 +474,8 @@ TEST(BasicLoopTest, FileNewWithoutTheModelTextAsksForTheBands)
             ok ? bands->accept() : bands->reject();
             return true;
         });
+        if (ok)
+            script.Add(CloseCavityPoints);
         app->GetMainFrame()->FindAction(RevoCmd::FileNew)->trigger();
         ASSERT_TRUE(script.Done()) << ok;
         if (!ok) {

@@ -3,7 +3,9 @@
 // project history and the initial cavity intrinsic DLFs; and the automation's tab switch.
 #include "RevoWinTestSupport.h"
 
+#include "ui/CDlgCavityVolWnd.h"
 #include "ui/CDlgClfMag.h"
+#include "ui/CDlgDefinePartWnd.h"
 #include "ui/CDlgImportedFileListWnd.h"
 #include "ui/CDlgLockModel.h"
 #include "ui/CDlgMergeOrderWnd.h"
@@ -29,12 +31,16 @@
 #include "element/CZoUnfixVecFunc.h"
 #include "element/ElementTypes.h"
 #include "model/CASEAModelData.h"
+#include "model/CCVPoint.h"
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAProject.h"
 #include "model/CProjectHistory.h"
+#include "trim/CZoSheetMetal.h"
+#include "trim/CZoTrimDatabase.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -226,6 +232,68 @@ TEST_F(HostDialogsTest, InitialCavityIDlfsOpenInATableAndTheAutomationSwitchesTa
     EXPECT_EQ(Frame()->GetProjectWindow()->GetActiveTabIndex(), 1);
     EXPECT_THROW(doc->SetActiveTab(m_app.GetModelProjectCount()), COleDispatchException);
     EXPECT_EQ(Frame()->GetProjectWindow()->GetActiveTabIndex(), 1);
+}
+
+TEST_F(HostDialogsTest, TrimPartsAndCavityPointsChangeTheDocumentOnOkOnly)
+{
+    auto partsOf = [this](int model) {
+        QStringList out;
+        const CZoTrimDatabase* db = m_app.GetModelProject(model)->GetASEAData()->GetTrimDatabase();
+        for (int i = 0; i < db->GetSheetMetalCount(); ++i)
+            out << CDlgDefinePart::Label(*db->GetSheetMetal(i)) + QLatin1Char(':')
+                       + db->GetSheetMetal(i)->GetPlateList().join(QLatin1Char(','));
+        return out;
+    };
+    auto pick = [](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgDefinePartWnd*>(d);
+        dialog->GetCavityBox()->setCurrentText(QStringLiteral("Cabin front"));
+        const auto roof = dialog->GetPartList()->findItems(QStringLiteral("40 Roof"), Qt::MatchExactly);
+        ASSERT_EQ(roof.size(), 1);
+        dialog->GetPartList()->setCurrentItem(roof[0]);
+        dialog->OpenPicker();
+        ASSERT_NE(dialog->GetPicker(), nullptr);
+        const auto dash = dialog->GetPicker()->GetList()->findItems(QStringLiteral("Dash upper"), Qt::MatchExactly);
+        ASSERT_EQ(dash.size(), 1);
+        dialog->GetPicker()->GetList()->setCurrentItem(dash[0]);
+        dialog->GetPicker()->GetAddButton()->click();
+    };
+    Select(1);
+    const QStringList before = partsOf(1);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_EQ(Run(RevoCmd::DefineTrimParts, pick), QStringList{"CDlgDefinePartWnd"}); // then cancelled
+    EXPECT_EQ(partsOf(1), before);
+    EXPECT_FALSE(m_app.GetDocument()->IsModified());
+    Run(RevoCmd::DefineTrimParts, [&](QDialog* d) {
+        pick(d);
+        d->accept();
+    });
+    EXPECT_TRUE(m_app.GetDocument()->IsModified());
+    EXPECT_TRUE(partsOf(1).contains(QStringLiteral("40 Roof:Roof front,Roof rear,Dash upper"))) << qPrintable(partsOf(1).join('\n'));
+    EXPECT_EQ(partsOf(0), partsOf(1)) << "every model takes the parts";
+    // The move from the dash was reported in both runs.
+    ASSERT_EQ(m_env.messages.size(), 2);
+    EXPECT_TRUE(m_env.messages[1].contains(QStringLiteral("Dash upper"))) << qPrintable(m_env.messages[1]);
+
+    // The cavity volume points of the base model.
+    m_app.GetDocument()->SetModifiedFlag(false);
+    const int sets = m_app.GetModelProject(0)->GetCVPointCount();
+    auto addPoint = [](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgCavityVolWnd*>(d);
+        dialog->GetCavityBox()->setCurrentText(QStringLiteral("Trunk"));
+        dialog->GetPointEdit()->setText(QStringLiteral("3.6,0,0.8"));
+        dialog->AddPoint();
+    };
+    EXPECT_EQ(Run(RevoCmd::CavityVolumes, addPoint), QStringList{"CDlgCavityVolWnd"});
+    EXPECT_EQ(m_app.GetModelProject(0)->GetCVPointCount(), sets);
+    EXPECT_FALSE(m_app.GetDocument()->IsModified());
+    Run(RevoCmd::CavityVolumes, [&](QDialog* d) {
+        addPoint(d);
+        d->accept();
+    });
+    EXPECT_TRUE(m_app.GetDocument()->IsModified());
+    const CCVPoint* trunk = m_app.GetModelProject(0)->FindCVPoint(QStringLiteral("Trunk"));
+    ASSERT_NE(trunk, nullptr);
+    EXPECT_EQ(trunk->GetPoints().GetAt(trunk->GetPoints().GetCount() - 1), QStringLiteral("3.6,0,0.8"));
 }
 
 } // namespace
