@@ -236,9 +236,10 @@ TEST_F(VaOneXmlImportTest, DamagedOrInconsistentFileFailsWithItsReasonAndChanges
         ASSERT_EQ(m_context.ui.messages.size(), 1);
         EXPECT_TRUE(m_context.ui.messages[0].contains(QLatin1String(c.expected)))
             << m_context.ui.messages[0].toStdString();
-        if (QByteArray(c.expected).endsWith(':')) // a reader's error names the line
+        if (QByteArray(c.expected).endsWith(':')) { // a reader's error names the line
             EXPECT_TRUE(m_context.ui.messages[0].contains(QRegularExpression(QStringLiteral("model\\.xml:[0-9]+"))))
                 << m_context.ui.messages[0].toStdString();
+        }
         EXPECT_TRUE(*m_data->GetTrimDatabase() == before);
         EXPECT_EQ(m_data->GetModelData()->GetXmlVersion(), QStringLiteral("before"));
     }
