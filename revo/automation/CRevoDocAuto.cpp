@@ -12,6 +12,7 @@
 #include "shell/CRevoDocImportTarget.h"
 #include "shell/CRevoProject.h"
 #include "exchange/CModelImporter.h"
+#include "exchange/CVAOneXmlImporter.h"
 #include "exchange/IModelImporterUi.h"
 
 #include "automation/CAutoVariant.h"
@@ -653,6 +654,15 @@ CRevoElementAuto* CRevoDocAuto::NewProject4(const QString& file, const QVariant&
     CRevoDocImportTarget target(*m_pDoc);
     IModelImporterUi noWindows; // no trim dialog: a server has no user to wait for
     CModelImporter importer(target, noWindows);
+    // The client's preset answers stand for the default-layer questions, for this call only.
+    struct Presets {
+        Presets()
+        {
+            CVAOneXmlImporter::s_airGapPreset = g_forceDefaultAirgap;
+            CVAOneXmlImporter::s_septumPreset = g_forceDefaultSeptum;
+        }
+        ~Presets() { CVAOneXmlImporter::s_airGapPreset = CVAOneXmlImporter::s_septumPreset = -1; }
+    } presets;
     CHSEAProject* project = importer.NewProject4(file, vaOne, data);
     return project ? ElementObject(project) : nullptr;
 }

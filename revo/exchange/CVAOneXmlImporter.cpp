@@ -60,6 +60,8 @@ int Ask(int id, const QStringList& args)
 
 int CVAOneXmlImporter::s_airGapAnswer = -1;
 int CVAOneXmlImporter::s_septumAnswer = -1;
+int CVAOneXmlImporter::s_airGapPreset = -1;
+int CVAOneXmlImporter::s_septumPreset = -1;
 
 CVAOneXmlImporter::CVAOneXmlImporter()
     : m_vaOne(std::make_unique<CModelData>(nullptr))
@@ -496,6 +498,8 @@ void CVAOneXmlImporter::CheckLayerDefaults(const QString& layerDbName, CZoTrimLa
     if (layer.GetType() == CZoTrimLayer::gap) {
         if (IsWithinOnePercent(layer.m_dDensity, 1.21) && layer.m_dFlowRes == 0.0)
             return;
+        if (s_airGapAnswer == -1 && s_airGapPreset != -1)
+            s_airGapAnswer = s_airGapPreset ? 1 : 0;
         if (s_airGapAnswer == -1)
             s_airGapAnswer = Ask(ImportStr::AskAirGapDefaults, {QString::number(layer.m_dDensity), QStringLiteral("1.21"),
                                                                 QString::number(layer.m_dFlowRes), QStringLiteral("0")});
@@ -506,6 +510,8 @@ void CVAOneXmlImporter::CheckLayerDefaults(const QString& layerDbName, CZoTrimLa
     } else if (name.contains(QLatin1String("septum"))) {
         if (IsWithinOnePercent(layer.m_dE, 1.0e6) && IsWithinOnePercent(layer.m_dEta, 0.01))
             return;
+        if (s_septumAnswer == -1 && s_septumPreset != -1)
+            s_septumAnswer = s_septumPreset ? 1 : 0;
         if (s_septumAnswer == -1)
             s_septumAnswer = Ask(ImportStr::AskSeptumDefaults, {QString::number(layer.m_dE), QStringLiteral("1000000"),
                                                                 QString::number(layer.m_dEta), QStringLiteral("0.01")});

@@ -40,6 +40,10 @@ public:
     /// They hold for the program run, across imports.
     static int s_airGapAnswer;
     static int s_septumAnswer;
+    /// Answers an automation client preset for the two questions (-1: none, ask): a server has
+    /// nobody to ask.
+    static int s_airGapPreset;
+    static int s_septumPreset;
 
     CVAOneXmlImporter();
     virtual ~CVAOneXmlImporter();

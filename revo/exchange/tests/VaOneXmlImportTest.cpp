@@ -62,12 +62,13 @@ public:
 
     class Recorder : public CHeadlessUserInteraction {
     public:
-        int ShowMessage(const QString& text, unsigned) override
+        int ShowMessage(const QString& text, unsigned flags) override
         {
             messages << text;
-            return kIdOk;
+            return (flags & kYesNo) == kYesNo ? answer : kIdOk;
         }
         QStringList messages;
+        int answer = kIdNo; ///< the answer to questions
     };
 
     CHSEAProject* project = nullptr;
@@ -243,6 +244,48 @@ TEST_F(VaOneXmlImportTest, DamagedOrInconsistentFileFailsWithItsReasonAndChanges
         EXPECT_TRUE(*m_data->GetTrimDatabase() == before);
         EXPECT_EQ(m_data->GetModelData()->GetXmlVersion(), QStringLiteral("before"));
     }
+}
+
+TEST_F(VaOneXmlImportTest, DefaultLayerQuestionsAreAskedOnceOrAnsweredByThePreset)
+{
+    auto gap = [](double density) {
+        CZoTrimLayer l(CZoTrimLayer::gap);
+        l.m_dDensity = density;
+        return l;
+    };
+    // Air as it should be: nothing to ask.
+    CZoTrimLayer air = gap(1.21);
+    CVAOneXmlImporter::CheckLayerDefaults(QStringLiteral("Air"), air);
+    EXPECT_TRUE(m_context.ui.messages.isEmpty());
+
+    // Asked once; the answer holds for later layers.
+    m_context.ui.answer = IRevoUserInteraction::kIdYes;
+    CZoTrimLayer thin = gap(1.0), heavy = gap(2.0);
+    CVAOneXmlImporter::CheckLayerDefaults(QStringLiteral("Air"), thin);
+    CVAOneXmlImporter::CheckLayerDefaults(QStringLiteral("Air"), heavy);
+    EXPECT_EQ(m_context.ui.messages.size(), 1);
+    EXPECT_DOUBLE_EQ(thin.m_dDensity, 1.21);
+    EXPECT_DOUBLE_EQ(heavy.m_dDensity, 1.21);
+
+    // A septum with a Yes takes the default stiffness and damping.
+    CZoTrimLayer septum(CZoTrimLayer::plate);
+    septum.m_dE = 2e6;
+    septum.m_dEta = 0.02;
+    septum.m_dPoisson = 0.25;
+    CVAOneXmlImporter::CheckLayerDefaults(QStringLiteral("Septum_X"), septum);
+    EXPECT_EQ(m_context.ui.messages.size(), 2);
+    EXPECT_DOUBLE_EQ(septum.m_dE, 1e6);
+    EXPECT_DOUBLE_EQ(septum.m_dEta, 0.01);
+    EXPECT_DOUBLE_EQ(septum.m_dG, 400000.0);
+
+    // A client's preset answers without a question.
+    CVAOneXmlImporter::s_airGapAnswer = -1;
+    CVAOneXmlImporter::s_airGapPreset = 0;
+    CZoTrimLayer kept = gap(1.0);
+    CVAOneXmlImporter::CheckLayerDefaults(QStringLiteral("Air"), kept);
+    CVAOneXmlImporter::s_airGapPreset = -1;
+    EXPECT_EQ(m_context.ui.messages.size(), 2);
+    EXPECT_DOUBLE_EQ(kept.m_dDensity, 1.0);
 }
 
 TEST(VaOneFacePieces, SidesMergeIntoPiecesOfOneTrimPerSide)
