@@ -12,6 +12,7 @@
 #include "shell/CRevoDocImportTarget.h"
 #include "shell/CRevoProject.h"
 #include "exchange/CModelImporter.h"
+#include "exchange/CVAOneXmlImporter.h"
 #include "exchange/IModelImporterUi.h"
 
 #include "automation/CAutoVariant.h"
@@ -632,25 +633,51 @@ CRevoElementAuto* CRevoDocAuto::NewProject2(const QString& file, const QVariant&
                                             const QVariant& text2)
 {
     CRevoAutoArgs::RequireText(file, 1);
-    CRevoAutoArgs::OptionalInt(model, -1, 2);
-    CRevoAutoArgs::OptionalText(text1, 3);
-    CRevoAutoArgs::OptionalText(text2, 4);
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject2"));
+    const int index = CRevoAutoArgs::OptionalInt(model, -1, 2);
+    const QString quill = CRevoAutoArgs::OptionalText(text1, 3);
+    const QString clfMag = CRevoAutoArgs::OptionalText(text2, 4);
+    // The live import from the post-processor is not part of the program yet.
+    if (!quill.isEmpty())
+        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject2 with a post-processor project"));
+    CRevoDocImportTarget target(*m_pDoc);
+    IModelImporterUi noWindows; // -1 would ask in a window: without one the import fails
+    CModelImporter importer(target, noWindows);
+    CHSEAProject* project = importer.NewProject2(file, index, quill, clfMag);
+    return project ? ElementObject(project) : nullptr;
 }
 
 CRevoElementAuto* CRevoDocAuto::NewProject4(const QString& file, const QVariant& text1, const QVariant& text2)
 {
     CRevoAutoArgs::RequireText(file, 1);
-    CRevoAutoArgs::OptionalText(text1, 2);
-    CRevoAutoArgs::OptionalText(text2, 3);
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject4"));
+    const QString vaOne = CRevoAutoArgs::OptionalText(text1, 2);
+    const QString data = CRevoAutoArgs::OptionalText(text2, 3);
+    CRevoDocImportTarget target(*m_pDoc);
+    IModelImporterUi noWindows; // no trim dialog: a server has no user to wait for
+    CModelImporter importer(target, noWindows);
+    // The client's preset answers stand for the default-layer questions, for this call only.
+    struct Presets {
+        Presets()
+        {
+            CVAOneXmlImporter::s_airGapPreset = g_forceDefaultAirgap;
+            CVAOneXmlImporter::s_septumPreset = g_forceDefaultSeptum;
+        }
+        ~Presets() { CVAOneXmlImporter::s_airGapPreset = CVAOneXmlImporter::s_septumPreset = -1; }
+    } presets;
+    CHSEAProject* project = importer.NewProject4(file, vaOne, data);
+    return project ? ElementObject(project) : nullptr;
 }
 
 bool CRevoDocAuto::ImportHSEAModel(const QString& file, const QVariant& model)
 {
     CRevoAutoArgs::RequireText(file, 1);
-    CRevoAutoArgs::OptionalInt(model, -1, 2);
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ImportHSEAModel"));
+    const int index = CRevoAutoArgs::OptionalInt(model, -1, 2);
+    CRevoDocImportTarget target(*m_pDoc);
+    IModelImporterUi noWindows;
+    CModelImporter importer(target, noWindows);
+    if (!importer.ImportHSEAModelByIndex(file, index))
+        return false;
+    m_pDoc->SetModifiedFlag(true);
+    return true;
 }
 
 int CRevoDocAuto::GetForceDefaultAirgap() const { return g_forceDefaultAirgap; }

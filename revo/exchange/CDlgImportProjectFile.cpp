@@ -1,6 +1,8 @@
 #include "exchange/CDlgImportProjectFile.h"
 
 #include "exchange/CDispatchHistorySource.h"
+#include "exchange/CDlgImportHSEAModel.h"
+#include "exchange/CImportTexts.h"
 #include "exchange/RevoExchangeStringIds.h"
 
 #include "model/CProjectHistory.h"
@@ -17,13 +19,6 @@
 namespace {
 
 using UI = IRevoUserInteraction;
-
-/// What the sources of a mode are called when they cannot be read yet.
-QString SourceName(int mode)
-{
-    return mode == CDlgImportProjectFile::kCorvelProject ? QStringLiteral("A project of the SEA modelling program")
-                                                         : QStringLiteral("A VA One model");
-}
 
 } // namespace
 
@@ -45,7 +40,10 @@ std::unique_ptr<CProjectHistory> CDlgImportProjectFile::TakeHistory()
 void CDlgImportProjectFile::DeleteTempFiles()
 {
     m_tempDir.reset(); // removes the folder with everything in it
+    m_corvel.reset();  // the same for the SEA modeller's exports
     m_modelFile.clear();
+    m_hseaText.clear();
+    m_expText.clear();
 }
 
 bool CDlgImportProjectFile::Fail(const QString& text)
@@ -58,15 +56,41 @@ bool CDlgImportProjectFile::Fail(const QString& text)
 bool CDlgImportProjectFile::OnOK()
 {
     m_error.clear();
-    if (!IsModeAvailable())
-        return Fail(RevoExchangeText(RevoExchangeStr::MsgNotAvailable, {SourceName(m_mode)}));
-    if (m_projectPath.trimmed().isEmpty())
+    if (!IsModeAvailable() || m_projectPath.trimmed().isEmpty())
         return Fail(RevoExchangeText(RevoExchangeStr::MsgNoProjectPath));
     // The live import from the post-processor's project is not part of this program yet: an
     // import that silently left it out would look complete.
-    if (!m_secondPath.trimmed().isEmpty())
+    if (m_mode != kBexVaOne && !m_secondPath.trimmed().isEmpty())
         return Fail(RevoExchangeText(RevoExchangeStr::MsgNotAvailable, {QStringLiteral("A post-processor project")}));
-    return ExportBexProject();
+    return m_mode == kCorvelProject ? ExportCorvelProject() : ExportBexProject();
+}
+
+bool CDlgImportProjectFile::ExportCorvelProject()
+{
+    DeleteTempFiles();
+    m_history.reset();
+    auto corvel = std::make_unique<CDlgImportHSEAModel>();
+    corvel->m_projectPath = m_projectPath.trimmed();
+    bool exported = false;
+    if (m_hseaModelIndex >= 0)
+        exported = corvel->OpenProject() && corvel->ExportModel(m_hseaModelIndex);
+    else if (m_runModelDialog)
+        exported = m_runModelDialog(*corvel);
+    else
+        return Fail(ImportText(ImportStr::MsgCorvelFailed, {QStringLiteral("no hybrid model was chosen.")}));
+    // The files stay with us; the sibling has done its part.
+    corvel->CloseSibling();
+    if (!exported) {
+        const QString why = corvel->GetLastError();
+        return Fail(ImportText(ImportStr::MsgCorvelFailed,
+                               {why.isEmpty() ? QStringLiteral("the project or its model could not be exported.") : why}));
+    }
+    m_modelFile = corvel->GetModelFileName();
+    m_hseaText = corvel->GetHSEATextFileName();
+    m_expText = corvel->GetExpDataFileName();
+    m_history = corvel->TakeHistory();
+    m_corvel = std::move(corvel);
+    return true;
 }
 
 bool CDlgImportProjectFile::ExportBexProject()

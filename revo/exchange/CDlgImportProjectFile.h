@@ -1,14 +1,18 @@
 // The project-file dialog of the new-model import without its window: which sibling project the
 // new model comes from, and what its OK does before the dialog closes. For a Bex project, OK
 // opens the project in an invisible Bex, has it export its model to a model file and copies the
-// project's history. The exported files live in a private temporary folder that goes with this
-// object, whatever happens to the import.
+// project's history; for a project of the SEA modelling program, it has that program export the
+// model, the chosen hybrid model and the measured data. The exported files live in a private
+// temporary folder that goes with this object, whatever happens to the import; the sibling
+// programs are ended before OK returns.
 #pragma once
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class CDlgImportHSEAModel;
 class CProjectHistory;
 class QTemporaryDir;
 
@@ -25,14 +29,18 @@ public:
     CDlgImportProjectFile& operator=(const CDlgImportProjectFile&) = delete;
 
     int GetMode() const { return m_mode; }
-    /// Whether this program can import from the mode's sources (the SEA modeller's projects and
-    /// VA One models cannot be read yet).
-    bool IsModeAvailable() const { return m_mode == kBexProject; }
+    /// Whether this program can import from the mode's sources.
+    bool IsModeAvailable() const { return m_mode >= kBexProject && m_mode <= kBexVaOne; }
 
     // --- the fields, as typed -----------------------------------------------------------------
     QString m_projectPath;  ///< edit 4566: the Bex or SEA-modeller project
     QString m_secondPath;   ///< edit 4567: the post-processor project (modes 0, 1), the VA One XML (mode 2)
     QString m_dataPath;     ///< edit 4568: the CLF-magnification XML
+    /// The SEA modeller's hybrid model to export (mode 1); -1 asks with the model dialog.
+    int m_hseaModelIndex = -1;
+    /// Shows the SEA modeller's model dialog on an opened project; true when a model was chosen
+    /// and exported. Without it (no window: automation) an index of -1 fails.
+    std::function<bool(CDlgImportHSEAModel&)> m_runModelDialog;
 
     /// OK: checks the fields and runs the export; false (with a message) keeps the dialog open.
     bool OnOK();
@@ -40,6 +48,11 @@ public:
     // --- what OK made ---------------------------------------------------------------------------
     /// The exported model file; empty before a successful OK.
     const QString& GetModelFile() const { return m_modelFile; }
+    /// The SEA modeller's hybrid model text and measured-data text (mode 1; empty when none).
+    const QString& GetHSEATextFile() const { return m_hseaText; }
+    const QString& GetExpDataFile() const { return m_expText; }
+    /// The VA One XML model (mode 2; empty when none).
+    QString GetVaOneXmlPath() const { return m_mode == kBexVaOne ? m_secondPath.trimmed() : QString(); }
     /// The copied history of the sibling project (null when none); the caller takes it.
     std::unique_ptr<CProjectHistory> TakeHistory();
     /// Removes the exported files and their folder (also done by the destructor).
@@ -49,11 +62,15 @@ public:
 
 private:
     bool ExportBexProject();
+    bool ExportCorvelProject();
     bool Fail(const QString& text);
 
     int m_mode;
     QString m_modelFile;
+    QString m_hseaText;
+    QString m_expText;
     std::unique_ptr<QTemporaryDir> m_tempDir;
+    std::unique_ptr<CDlgImportHSEAModel> m_corvel; ///< owns the SEA modeller's exported files
     std::unique_ptr<CProjectHistory> m_history;
     QString m_error;
 };

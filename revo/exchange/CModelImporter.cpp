@@ -1,6 +1,9 @@
 #include "exchange/CModelImporter.h"
 
+#include "exchange/CDlgImportHSEAModel.h"
 #include "exchange/CDlgImportProjectFile.h"
+#include "exchange/CImportTexts.h"
+#include "exchange/CVAOneXmlImporter.h"
 #include "exchange/IModelImportTarget.h"
 #include "exchange/IModelImporterUi.h"
 #include "exchange/RevoExchangeStringIds.h"
@@ -17,6 +20,8 @@
 #include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimMap.h"
 #include "trim/CZoTrimMapSet.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -95,16 +100,25 @@ bool CModelImporter::Run(bool newDocument)
     }
     case kModelFiles:
         return ImportModelFiles();
-    case kCorvelProject:
-    case kBexVaOne:
-        // The SEA modeller's projects and VA One models cannot be read yet; the dialog offers
-        // neither, and a choice that arrives anyway says so.
-        RevoContext().UserInteraction().ShowMessage(
-            RevoExchangeText(RevoExchangeStr::MsgNotAvailable,
-                             {choice.choice == kCorvelProject ? QStringLiteral("A project of the SEA modelling program")
-                                                              : QStringLiteral("A VA One model")}),
-            UI::kOk | UI::kIconWarning);
-        return false;
+    case kCorvelProject: {
+        if (!m_newDocument || !m_ui.CheckCorvelVersion())
+            return false; // a further model cannot come from the SEA modeller; the check said why
+        CDlgImportProjectFile dialog(CDlgImportProjectFile::kCorvelProject);
+        dialog.m_runModelDialog = [this](CDlgImportHSEAModel& d) { return m_ui.RunHSEAModelDialog(d); };
+        if (!m_ui.RunProjectFileDialog(dialog)) {
+            m_cancelled = true;
+            return false;
+        }
+        return ImportCorvelProject(dialog, true, true, choice.experimentalOption) != nullptr;
+    }
+    case kBexVaOne: {
+        CDlgImportProjectFile dialog(CDlgImportProjectFile::kBexVaOne);
+        if (!m_ui.RunProjectFileDialog(dialog)) {
+            m_cancelled = true;
+            return false;
+        }
+        return ImportBexVaOne(dialog, true, true, false) != nullptr;
+    }
     default:
         return false;
     }
@@ -286,4 +300,197 @@ int CModelImporter::NewProject1Rng(const QString& bexProject, const QString& qui
         || data->GetSubsystemCount() != baseData->GetSubsystemCount())
         return 0;
     return data->GetUpdateStepCount();
+}
+
+// --- the SEA modeller and VA One ----------------------------------------------------------------
+
+CHSEAProject* CModelImporter::ImportCorvelProject(CDlgImportProjectFile& dialog, bool cavityVolumes,
+                                                  bool /*resetAnswers*/, int experimentalOption)
+{
+    CTempFilesScope temp(dialog);
+    const QString file = dialog.GetModelFile();
+    if (file.isEmpty())
+        return nullptr;
+
+    m_target.Begin();
+    if (!Step(EStep::CreateModel))
+        return nullptr;
+    // A base model takes its analytical data from the ".dat" text beside the model file and
+    // its bands from the model file.
+    CHSEAProject* project = m_newDocument ? m_target.CreateBaseModelProject(file, 1, 0, 0)
+                                          : m_target.AddModelProject(file, false);
+    if (!project)
+        return nullptr;
+
+    if (!Step(EStep::ProjectHistory))
+        return Abandon(project);
+    if (std::unique_ptr<CProjectHistory> history = dialog.TakeHistory())
+        if (CProjectHistory* own = project->GetProjectHistory())
+            own->AddChild(history.release());
+
+    if (!Step(EStep::EpSpectra))
+        return Abandon(project);
+    CopyEpSpectra(project);
+
+    // Only a new document takes the sibling's hybrid model: a further model's hybrid data are
+    // built from the base model's.
+    if (m_newDocument && !dialog.GetHSEATextFile().isEmpty()) {
+        if (!Step(EStep::HybridText) || !m_target.ImportModelDataFile(project, dialog.GetHSEATextFile()))
+            return Abandon(project);
+    }
+    if (!dialog.GetExpDataFile().isEmpty()) {
+        if (!Step(EStep::ExperimentalData)
+            || !project->ImportExperimentalSEAData(dialog.GetExpDataFile(), false, experimentalOption))
+            return Abandon(project);
+    }
+    if (m_newDocument && cavityVolumes) {
+        if (!Step(EStep::CavityVolumes))
+            return Abandon(project);
+        m_target.EditCavityVolumes();
+    }
+    if (!dialog.m_dataPath.trimmed().isEmpty()) {
+        CASEAModelData* analytical = project->GetASEAData();
+        if (!Step(EStep::ClfMagnification) || !analytical || !analytical->ImportClfMagXml(dialog.m_dataPath))
+            return Abandon(project);
+    }
+    if (!Finish(project, false))
+        return nullptr;
+    return project;
+}
+
+CHSEAProject* CModelImporter::ImportBexVaOne(CDlgImportProjectFile& dialog, bool cavityVolumes, bool trimDialog,
+                                             bool frequenciesFromModel)
+{
+    CTempFilesScope temp(dialog);
+    const QString file = dialog.GetModelFile();
+    const QString vaOne = dialog.GetVaOneXmlPath();
+    if (file.isEmpty())
+        return nullptr;
+
+    m_target.Begin();
+    if (!Step(EStep::CreateModel))
+        return nullptr;
+    CHSEAProject* project = m_newDocument
+        ? m_target.CreateBaseModelProject(file, 0, frequenciesFromModel ? 1 : 0, 0)
+        : m_target.AddModelProject(file, false);
+    if (!project)
+        return nullptr;
+
+    if (!Step(EStep::ProjectHistory))
+        return Abandon(project);
+    if (std::unique_ptr<CProjectHistory> history = dialog.TakeHistory())
+        if (CProjectHistory* own = project->GetProjectHistory())
+            own->AddChild(history.release());
+
+    if (!Step(EStep::EpSpectra))
+        return Abandon(project);
+    CopyEpSpectra(project);
+
+    if (!vaOne.isEmpty()) {
+        CVAOneXmlImporter importer;
+        if (!Step(EStep::VaOneTrims) || !importer.ImportFromXml(vaOne, project->GetASEAData(), m_newDocument, true))
+            return Abandon(project); // the importer said why
+    }
+    if (trimDialog) {
+        if (!Step(EStep::TrimDialog))
+            return Abandon(project);
+        if (!m_ui.RunTrimModifyDialog(m_target.GetModelProjectCount() - 1)) {
+            m_cancelled = true;
+            return Abandon(project);
+        }
+    }
+    if (m_newDocument && cavityVolumes) {
+        if (!Step(EStep::CavityVolumes))
+            return Abandon(project);
+        m_target.EditCavityVolumes();
+    }
+    // The data-file field is not read in this mode.
+    if (!Finish(project, !vaOne.isEmpty()))
+        return nullptr;
+    return project;
+}
+
+CHSEAProject* CModelImporter::NewProject2(const QString& corvelProject, int index, const QString& quillProject,
+                                          const QString& clfMagXml)
+{
+    PrepareImport(m_target.GetModelProjectCount() == 0);
+    CDlgImportProjectFile dialog(CDlgImportProjectFile::kCorvelProject);
+    dialog.m_projectPath = corvelProject;
+    dialog.m_secondPath = quillProject;
+    dialog.m_dataPath = clfMagXml;
+    dialog.m_hseaModelIndex = index;
+    dialog.m_runModelDialog = [this](CDlgImportHSEAModel& d) { return m_ui.RunHSEAModelDialog(d); };
+    if (!dialog.OnOK())
+        return nullptr;
+    return ImportCorvelProject(dialog, false, false, 0);
+}
+
+CHSEAProject* CModelImporter::NewProject4(const QString& bexProject, const QString& vaOneXml, const QString& dataPath)
+{
+    PrepareImport(m_target.GetModelProjectCount() == 0);
+    CDlgImportProjectFile dialog(CDlgImportProjectFile::kBexVaOne);
+    dialog.m_projectPath = bexProject;
+    dialog.m_secondPath = vaOneXml;
+    dialog.m_dataPath = dataPath;
+    if (!dialog.OnOK())
+        return nullptr;
+    return ImportBexVaOne(dialog, false, true, true);
+}
+
+bool CModelImporter::ImportHybridText(const QString& text, std::unique_ptr<CProjectHistory> history)
+{
+    CHSEAProject* base = m_target.GetModelProject(0);
+    if (!base || text.isEmpty() || !QFileInfo(text).isFile())
+        return false;
+    if (!m_target.ImportModelDataFile(base, text))
+        return false;
+    if (history)
+        if (CProjectHistory* own = base->GetProjectHistory())
+            own->AddChild(history.release());
+    return true;
+}
+
+bool CModelImporter::ImportHSEAModel()
+{
+    m_cancelled = false;
+    if (!m_target.GetModelProject(0))
+        return false;
+    bool corvelProject = false;
+    const QString path = m_ui.AskHybridModelSource(corvelProject);
+    if (path.isEmpty()) {
+        m_cancelled = true;
+        return false;
+    }
+    if (!corvelProject)
+        return ImportHybridText(path, nullptr);
+    CDlgImportHSEAModel dialog;
+    dialog.m_projectPath = path;
+    if (!m_ui.RunHSEAModelDialog(dialog)) {
+        m_cancelled = true;
+        return false;
+    }
+    dialog.CloseSibling();
+    return ImportHybridText(dialog.GetHSEATextFileName(), dialog.TakeHistory());
+}
+
+bool CModelImporter::ImportHSEAModelByIndex(const QString& corvelProject, int index)
+{
+    m_cancelled = false;
+    if (!m_target.GetModelProject(0))
+        return false;
+    CDlgImportHSEAModel dialog;
+    dialog.m_projectPath = corvelProject;
+    bool exported = false;
+    if (index >= 0)
+        exported = dialog.OpenProject() && dialog.ExportModel(index);
+    else
+        exported = m_ui.RunHSEAModelDialog(dialog);
+    dialog.CloseSibling();
+    if (!exported) {
+        if (!dialog.GetLastError().isEmpty())
+            RevoContext().UserInteraction().ShowMessage(ImportText(ImportStr::MsgCorvelFailed, {dialog.GetLastError()}),
+                                                        UI::kOk | UI::kIconWarning);
+        return false;
+    }
+    return ImportHybridText(dialog.GetHSEATextFileName(), dialog.TakeHistory());
 }

@@ -13,6 +13,7 @@
 
 class CDlgImportProjectFile;
 class CHSEAProject;
+class CProjectHistory;
 class CZoTrimDatabase;
 class IModelImportTarget;
 class IModelImporterUi;
@@ -31,6 +32,9 @@ public:
         CavityVolumes,    ///< the cavity-volume dialog (new document)
         ClfMagnification, ///< the CLF-magnification XML imported
         Recalculate,      ///< the analytical data recalculated
+        HybridText,       ///< the SEA modeller's hybrid model text imported (new document)
+        VaOneTrims,       ///< the VA One model's treatments made trims
+        TrimDialog,       ///< the trim modification dialog after a VA One import
     };
 
     CModelImporter(IModelImportTarget& target, IModelImporterUi& ui);
@@ -50,6 +54,21 @@ public:
     /// null. `frequenciesFromModel` takes the bands of a base model from the model file.
     CHSEAProject* ImportBexProject(CDlgImportProjectFile& dialog, bool cavityVolumes, bool resetAnswers,
                                    bool frequenciesFromModel);
+    /// The import from a project of the SEA modelling sibling whose dialog exported it: the model
+    /// with its analytical text, the hybrid model (new document only) and the measured data read
+    /// with `experimentalOption`; the new model project or null.
+    CHSEAProject* ImportCorvelProject(CDlgImportProjectFile& dialog, bool cavityVolumes, bool resetAnswers,
+                                      int experimentalOption);
+    /// The import from a Bex project whose trims come from a VA One XML model; the new model
+    /// project or null. `trimDialog` shows the trim modification dialog afterwards.
+    CHSEAProject* ImportBexVaOne(CDlgImportProjectFile& dialog, bool cavityVolumes, bool trimDialog,
+                                 bool frequenciesFromModel);
+    /// The document's hybrid-model import into the base model: a project of the SEA modelling
+    /// sibling (its model dialog picks the hybrid model) or a hybrid model text.
+    bool ImportHSEAModel();
+    /// The same from a SEA-modeller project without a window for `index` of 0 or more; -1 shows
+    /// the model dialog.
+    bool ImportHSEAModelByIndex(const QString& corvelProject, int index);
 
     // --- automation entries (no window) -----------------------------------------------------------
     /// The base model (empty document) or a further model from a Bex project; null on failure.
@@ -58,6 +77,12 @@ public:
     /// project could be made. The document is not changed: the count comes from a model project
     /// read apart from it.
     int NewProject1Rng(const QString& bexProject, const QString& quillProject, const QString& clfMagXml);
+    /// The base model (empty document) or a further model from a SEA-modeller project and its
+    /// hybrid model `index`; null on failure.
+    CHSEAProject* NewProject2(const QString& corvelProject, int index, const QString& quillProject,
+                              const QString& clfMagXml);
+    /// The same from a Bex project with the trims of a VA One XML model; null on failure.
+    CHSEAProject* NewProject4(const QString& bexProject, const QString& vaOneXml, const QString& dataPath);
 
     /// Sets the new-document flag and takes the template trim database: the defaults for a new
     /// document, a duplicate of the base model's otherwise. Every entry above does this first.
@@ -76,6 +101,8 @@ private:
     /// Takes the new model project away again; null.
     CHSEAProject* Abandon(CHSEAProject* project);
     void CopyEpSpectra(CHSEAProject* project);
+    /// Imports the hybrid model text into the base model and hands it the copied history.
+    bool ImportHybridText(const QString& text, std::unique_ptr<CProjectHistory> history);
     bool Finish(CHSEAProject* project, bool trimsImported);
 
     IModelImportTarget& m_target;

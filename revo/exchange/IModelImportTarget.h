@@ -28,6 +28,9 @@ public:
     virtual CHSEAProject* AddModelProject(const QString& path, bool copyTrims) = 0;
     /// Takes a model project made by this import away and returns to the state of Begin.
     virtual void DiscardModelProject(CHSEAProject* project) = 0;
+    /// Imports a hybrid model text (or data workbook) under the model project; false (nothing
+    /// kept, the reason shown) on failure.
+    virtual bool ImportModelDataFile(CHSEAProject* project, const QString& path) = 0;
 
     /// The cavity-volume dialog of the document.
     virtual void EditCavityVolumes() = 0;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class CDlgImportHSEAModel;
 class CDlgImportProjectFile;
 
 /// What the new-model dialog returns.
@@ -34,4 +35,13 @@ public:
     virtual bool RunProjectFileDialog(CDlgImportProjectFile& /*dialog*/) { return false; }
     /// The compatibility check of the SEA modelling sibling; false when it is missing or older.
     virtual bool CheckCorvelVersion() { return false; }
+    /// The SEA modeller's model dialog on a dialog whose project path is set: opens the project,
+    /// lists its hybrid models and exports the chosen one; false on Cancel.
+    virtual bool RunHSEAModelDialog(CDlgImportHSEAModel& /*dialog*/) { return false; }
+    /// The hybrid-model import's file dialog: a SEA-modeller project (`corvelProject` set) or a
+    /// hybrid model text; empty on Cancel.
+    virtual QString AskHybridModelSource(bool& /*corvelProject*/) { return QString(); }
+    /// The trim modification dialog on model project `index` after a VA One import; false on
+    /// Cancel. Without a window there is nobody to ask: the trims stay as imported.
+    virtual bool RunTrimModifyDialog(int /*index*/) { return true; }
 };

@@ -60,6 +60,11 @@ void CRevoDocImportTarget::DiscardModelProject(CHSEAProject* project)
     m_doc.SetModifiedFlag(m_modified);
 }
 
+bool CRevoDocImportTarget::ImportModelDataFile(CHSEAProject* project, const QString& path)
+{
+    return m_doc.GetProject().ImportModelDataFile(project, path);
+}
+
 void CRevoDocImportTarget::EditCavityVolumes()
 {
     m_doc.EditCavityVolumes(false);

@@ -19,6 +19,7 @@ public:
     CHSEAProject* CreateBaseModelProject(const QString& path, int option1, int option2, int option3) override;
     CHSEAProject* AddModelProject(const QString& path, bool copyTrims) override;
     void DiscardModelProject(CHSEAProject* project) override;
+    bool ImportModelDataFile(CHSEAProject* project, const QString& path) override;
     void EditCavityVolumes() override;
     void Commit(CHSEAProject* project) override;
 

@@ -58,7 +58,8 @@ CFakeObject::CFakeObject(CFakeSibling* owner, const QString& name, const QJsonOb
             m.set = o.value(QLatin1String("set")).toObject();
             m.error = o.value(QLatin1String("error"));
             m.quit = o.value(QLatin1String("quit")).toBool();
-            m.copyFile = o.value(QLatin1String("copyFile")).toObject();
+            const QJsonValue copy = o.value(QLatin1String("copyFile"));
+            m.copyFile = copy.isArray() ? copy.toArray() : QJsonArray{copy};
         } else {
             m.result = spec;
         }
@@ -112,12 +113,28 @@ QVariant CFakeObject::Call(const QString& member, const QVariantList& args)
         if (CFakeObject* obj = m_owner->Object(target.left(dot)))
             obj->SetAnswer(target.mid(dot + 1), QString(), it.value());
     }
-    if (!m.copyFile.isEmpty()) {
-        const int arg = m.copyFile.value(QLatin1String("toArg")).toInt();
-        const QString to = arg >= 0 && arg < args.size() ? args[arg].toString() : QString();
+    for (const QJsonValue& entry : m.copyFile) {
+        const QJsonObject copy = entry.toObject();
+        if (copy.isEmpty())
+            continue;
+        // "whenArg"/"is": only when that argument is the named object.
+        if (copy.contains(QLatin1String("whenArg"))) {
+            const int when = copy.value(QLatin1String("whenArg")).toInt();
+            if (when < 0 || when >= args.size()
+                || CFakeSibling::Describe(args[when]) != QLatin1String("OBJ:") + copy.value(QLatin1String("is")).toString())
+                continue;
+        }
+        const int arg = copy.value(QLatin1String("toArg")).toInt();
+        QString to = arg >= 0 && arg < args.size() ? args[arg].toString() : QString();
+        // "ext": the file beside the argument's, its extension replaced.
+        const QString ext = copy.value(QLatin1String("ext")).toString();
+        if (!to.isEmpty() && !ext.isEmpty()) {
+            const int dot = to.lastIndexOf(QLatin1Char('.'));
+            to = (dot > to.lastIndexOf(QLatin1Char('/')) ? to.left(dot) : to) + ext;
+        }
         if (!to.isEmpty()) {
             QFile::remove(to);
-            QFile::copy(m.copyFile.value(QLatin1String("from")).toString(), to);
+            QFile::copy(copy.value(QLatin1String("from")).toString(), to);
         }
     }
     if (m.quit)

@@ -9,7 +9,9 @@
 // <spec>  := <value> | { "result": <value>, "byArgs": { "<args>": <value>, ... },
 //                        "set": { "<object>.<Member>": <value>, ... },
 //                        "error": [<code>, "<text>"], "quit": true,
-//                        "copyFile": {"from": "<path>", "toArg": <n>} }
+//                        "copyFile": <copy> | [<copy>, ...] }
+// <copy>  := {"from": "<path>", "toArg": <n>, "ext": ".dat", "whenArg": <m>, "is": "<object>"}
+//            ("ext" and "whenArg"/"is" optional)
 // <value> := null (empty) | true/false | whole number (I4) | real (R8) | "text" |
 //            "@<name>" (that object) | "$pid" (the fake's pid) | [<value>, ...] (an array) |
 //            [[<number>, ...], ...] (a two-dimensional array, by rows) |
@@ -21,7 +23,9 @@
 // "app.ProjectFile" answer the project). A put stores its value as the member's answer for
 // those arguments. "quit" ends the fake once the reply went out, unless "stayAfterQuit" holds
 // (a sibling that ignores the request, so its client has to end it). "copyFile" writes a copy of
-// the file `from` where argument `toArg` says, as an application that exports a file does.
+// the file `from` where argument `toArg` says, as an application that exports a file does; "ext"
+// writes it beside that path with another extension instead, and "whenArg"/"is" copies only when
+// argument `whenArg` is the named object (one export member, several objects).
 //
 // Call log "<dir>/<Class>.log": "#start <pid>" and "#exit <pid>" lines, and one line per call:
 //   <object>.<Member>(<arg>,<arg>)            method or property get
@@ -33,6 +37,7 @@
 #include "automation/CAutoClass.h"
 #include "automation/CAutoObject.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -59,7 +64,7 @@ private:
         QJsonObject set;
         QJsonValue error;
         bool quit = false;
-        QJsonObject copyFile;
+        QJsonArray copyFile;
     };
     QVariant Call(const QString& member, const QVariantList& args);
     void Put(const QString& member, const QVariantList& args, const QVariant& value);

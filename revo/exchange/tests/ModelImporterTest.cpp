@@ -86,6 +86,7 @@ public:
                 return;
             }
     }
+    bool ImportModelDataFile(CHSEAProject*, const QString&) override { return false; }
     void EditCavityVolumes() override { ++cavityDialogs; }
     void Commit(CHSEAProject* project) override { committed.push_back(project); }
 

@@ -20,7 +20,9 @@ CDlgImportProjectFileWnd::CDlgImportProjectFileWnd(CDlgImportProjectFile& logic,
 {
     setObjectName(QString::number(CDlgImportProjectFile::kResource));
     const int mode = logic.GetMode();
-    setWindowTitle(mode == CDlgImportProjectFile::kCorvelProject ? tr("SEA Modeller Project") : tr("Bex Project"));
+    setWindowTitle(mode == CDlgImportProjectFile::kCorvelProject ? tr("SEA Modeller Project")
+                   : mode == CDlgImportProjectFile::kBexVaOne     ? tr("Bex Project with a VA One Model")
+                                                                  : tr("Bex Project"));
     auto* grid = new QGridLayout;
     auto addRow = [&](int row, const QString& label, const char* editId, int buttonId, int filterId) {
         auto* edit = new QLineEdit(this);
@@ -42,7 +44,13 @@ CDlgImportProjectFileWnd::CDlgImportProjectFileWnd(CDlgImportProjectFile& logic,
     m_second = addRow(1, vaOne ? tr("VA One model:") : tr("Post-processor project:"), "4567", 1019,
                       vaOne ? RevoExchangeStr::FilterXmlFile : RevoExchangeStr::FilterQuillProject);
     m_data = addRow(2, tr("CLF magnification (XML):"), "4568", 1041, RevoExchangeStr::FilterXmlFile);
-    if (!vaOne) {
+    if (vaOne) {
+        // The CLF magnifications are not read with a VA One model.
+        for (QWidget* w : {static_cast<QWidget*>(m_data), static_cast<QWidget*>(findChild<QToolButton*>(QStringLiteral("1041")))})
+            w->setVisible(false);
+        if (QLayoutItem* label = grid->itemAtPosition(2, 0); label && label->widget())
+            label->widget()->setVisible(false);
+    } else {
         // The live import from the post-processor is not part of the program yet.
         m_second->setEnabled(false);
         m_second->setToolTip(RevoExchangeText(RevoExchangeStr::MsgNotAvailable, {QStringLiteral("A post-processor project")}));

@@ -4,16 +4,11 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString kNotYet = QStringLiteral("This program cannot read this source yet.");
-
-} // namespace
 
 CDlgNewModelWnd::CDlgNewModelWnd(bool newDocument, QWidget* parent)
     : QDialog(parent), m_newDocument(newDocument)
@@ -27,23 +22,40 @@ CDlgNewModelWnd::CDlgNewModelWnd(bool newDocument, QWidget* parent)
         int choice;
         const char* id;
         const char* text;
-        bool available;
     } choices[] = {
-        {CModelImporter::kBexProject, "4305", "A Bex project", true},
-        {CModelImporter::kCorvelProject, "4306", "A project of the SEA modelling program", false},
-        {CModelImporter::kModelFiles, "4309", "Model files (.ntf, .xml)", true},
-        {CModelImporter::kBexVaOne, "1010", "A Bex project with a VA One model", false},
+        {CModelImporter::kBexProject, "4305", "A Bex project"},
+        {CModelImporter::kCorvelProject, "4306", "A project of the SEA modelling program"},
+        {CModelImporter::kModelFiles, "4309", "Model files (.ntf, .xml)"},
+        {CModelImporter::kBexVaOne, "1010", "A Bex project with a VA One model"},
     };
     for (const auto& c : choices) {
         auto* radio = new QRadioButton(tr(c.text), this);
         radio->setObjectName(QString::fromLatin1(c.id));
-        radio->setEnabled(c.available);
-        if (!c.available)
-            radio->setToolTip(kNotYet);
         m_choices->addButton(radio, c.choice);
         layout->addWidget(radio);
     }
-    // The SEA modeller's experimental-data options (4783, 1011, 4310) belong to its source.
+    // A further model's hybrid data are built from the base model's: the SEA modeller's hybrid
+    // model can only make the base model.
+    if (!newDocument) {
+        m_choices->button(CModelImporter::kCorvelProject)->setEnabled(false);
+        m_choices->button(CModelImporter::kCorvelProject)->setToolTip(tr("Only the base model of a new document can come from the SEA modelling program."));
+    }
+    // The SEA modeller's measured data: how its plate loss factors are taken.
+    m_experimental = new QGroupBox(tr("Measured plate loss factors"), this);
+    m_experimental->setObjectName(QStringLiteral("4783"));
+    auto* expLayout = new QVBoxLayout(m_experimental);
+    m_experimentalOptions = new QButtonGroup(this);
+    const struct {
+        const char* id;
+        const char* text;
+    } options[] = {{"1011", "For every plate"}, {"4310", "Except plates with a frequency-dependent Young's modulus"}};
+    for (int i = 0; i < 2; ++i) {
+        auto* radio = new QRadioButton(tr(options[i].text), m_experimental);
+        radio->setObjectName(QString::fromLatin1(options[i].id));
+        m_experimentalOptions->addButton(radio, i);
+        expLayout->addWidget(radio);
+    }
+    layout->addWidget(m_experimental);
     m_trimOptions = new QPushButton(tr("Trim Calculation Options..."), this);
     m_trimOptions->setObjectName(QStringLiteral("1029"));
     // The trim calculation options dialog is not part of the program yet: the new model takes
@@ -61,6 +73,11 @@ CDlgNewModelWnd::CDlgNewModelWnd(bool newDocument, QWidget* parent)
     UpdateControls();
 }
 
+int CDlgNewModelWnd::GetExperimentalOption() const
+{
+    return GetChoice() == CModelImporter::kCorvelProject ? m_experimentalOptions->checkedId() : -1;
+}
+
 int CDlgNewModelWnd::GetChoice() const
 {
     return m_choices->checkedId();
@@ -76,4 +93,8 @@ void CDlgNewModelWnd::SetChoice(int choice)
 void CDlgNewModelWnd::UpdateControls()
 {
     m_ok->setEnabled(GetChoice() >= 0);
+    const bool corvel = GetChoice() == CModelImporter::kCorvelProject;
+    m_experimental->setEnabled(corvel);
+    if (corvel && m_experimentalOptions->checkedId() < 0)
+        m_experimentalOptions->button(0)->setChecked(true);
 }

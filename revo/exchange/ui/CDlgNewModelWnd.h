@@ -1,11 +1,12 @@
 // The new-model dialog: where the new model project comes from (a Bex project, a project of the
-// SEA modelling program, model files, a Bex project with a VA One model). Sources this program
-// cannot read yet are shown disabled, with the reason as their tool tip. OK needs a choice.
+// SEA modelling program (base model only), model files, a Bex project with a VA One model) and,
+// for the SEA modeller, how its measured plate loss factors are taken. OK needs a choice.
 #pragma once
 
 #include <QDialog>
 
 class QButtonGroup;
+class QGroupBox;
 class QPushButton;
 
 class CDlgNewModelWnd : public QDialog {
@@ -19,8 +20,9 @@ public:
     /// The choice (CModelImporter::EChoice), -1 when none.
     int GetChoice() const;
     void SetChoice(int choice);
-    /// The SEA modeller's experimental-data option (radio group 1011), -1 when none.
-    int GetExperimentalOption() const { return m_experimentalOption; }
+    /// The SEA modeller's experimental-data option (radio group 1011), -1 for other sources.
+    int GetExperimentalOption() const;
+    QButtonGroup* GetExperimentalOptions() const { return m_experimentalOptions; }
     QButtonGroup* GetChoices() const { return m_choices; }
     QPushButton* GetOkButton() const { return m_ok; }
     QPushButton* GetTrimOptionsButton() const { return m_trimOptions; }
@@ -32,5 +34,6 @@ private:
     QButtonGroup* m_choices;
     QPushButton* m_trimOptions;
     QPushButton* m_ok;
-    int m_experimentalOption = -1;
+    QGroupBox* m_experimental;
+    QButtonGroup* m_experimentalOptions;
 };

@@ -1,8 +1,17 @@
 #include "ui/CModelImporterWindows.h"
 
+#include "ui/CDlgImportHSEAModelWnd.h"
 #include "ui/CDlgImportProjectFileWnd.h"
+#include "ui/CDlgModifyTrimWnd.h"
 #include "ui/CDlgNewModelWnd.h"
 #include "ui/CPSheetNewModelWnd.h"
+
+#include "exchange/CImportTexts.h"
+#include "exchange/RevoExchangeStringIds.h"
+
+#include "framework/ui/CMultiFileDialog.h"
+
+#include <QFileDialog>
 
 CModelImporterWindows::CModelImporterWindows(QWidget* owner)
     : m_owner(owner)
@@ -32,4 +41,38 @@ bool CModelImporterWindows::RunProjectFileDialog(CDlgImportProjectFile& dialog)
 {
     CDlgImportProjectFileWnd window(dialog, m_owner);
     return window.exec() == QDialog::Accepted;
+}
+
+bool CModelImporterWindows::CheckCorvelVersion()
+{
+    return m_checkCorvelVersion && m_checkCorvelVersion();
+}
+
+bool CModelImporterWindows::RunHSEAModelDialog(CDlgImportHSEAModel& dialog)
+{
+    CDlgImportHSEAModelWnd window(dialog, m_owner);
+    return window.exec() == QDialog::Accepted;
+}
+
+QString CModelImporterWindows::AskHybridModelSource(bool& corvelProject)
+{
+    // The SEA modeller's projects first, then hybrid model texts.
+    QString projects = RevoExchangeText(RevoExchangeStr::FilterCorvelProject);
+    while (projects.endsWith(QLatin1Char('|')))
+        projects.chop(1);
+    const QStringList filters = CMultiFileDialog::ConvertFilter(
+        QStringLiteral("%1|%2").arg(projects, RevoExchangeText(RevoExchangeStr::FilterExperimentalText)));
+    QFileDialog dlg(m_owner, ImportText(ImportStr::TitleHybridModel));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilters(filters);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    corvelProject = !filters.isEmpty() && dlg.selectedNameFilter() == filters.front();
+    return dlg.selectedFiles().front();
+}
+
+bool CModelImporterWindows::RunTrimModifyDialog(int index)
+{
+    CDlgModifyTrimWnd dialog(index, true, m_owner);
+    return dialog.exec() == QDialog::Accepted;
 }

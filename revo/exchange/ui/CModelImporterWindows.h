@@ -1,10 +1,13 @@
-// The new-model import's dialogs as windows: the new-model dialog, the model-file sheet and the
-// project-file dialog, each modal over the main window.
+// The new-model import's dialogs as windows: the new-model dialog, the model-file sheet, the
+// project-file dialog, the SEA modeller's model dialog, the hybrid-model file dialog and the trim
+// modification dialog after a VA One import, each modal over the main window.
 #pragma once
 
 #include "exchange/IModelImporterUi.h"
 
 #include <QPointer>
+
+#include <functional>
 
 class QWidget;
 
@@ -15,6 +18,13 @@ public:
     bool AskNewModelKind(bool newDocument, CNewModelChoice& choice) override;
     bool AskModelFiles(bool newDocument, CModelFilesChoice& files) override;
     bool RunProjectFileDialog(CDlgImportProjectFile& dialog) override;
+    bool CheckCorvelVersion() override;
+    bool RunHSEAModelDialog(CDlgImportHSEAModel& dialog) override;
+    QString AskHybridModelSource(bool& corvelProject) override;
+    bool RunTrimModifyDialog(int index) override;
+
+    /// The program's compatibility check of the SEA modelling sibling (it shows its own warning).
+    std::function<bool()> m_checkCorvelVersion;
 
 private:
     QPointer<QWidget> m_owner;

@@ -178,8 +178,8 @@ TEST(RevoCommandAvailabilityTest, CommandsWithoutTheirWindowStayDisabledAndSayWh
         int id;
         bool available;
     } cases[] = {
-        {Solve, true},            {InputPowerData, true},     {ModifyTrims, true},      {ImportHybridModel, false},
-        {ModifyLeaks, true},
+        {Solve, true},            {InputPowerData, true},     {ModifyTrims, true},      {ImportHybridModel, true},
+        {ModifyLeaks, true},      {ImportCavityExpResults, true},
         {Open3DModel, true},      {GraphSettings, true},     {9500, true},             {9612, true},
         {9800, true},             {10100, false},             {FileSave, true},         {ClfMagnification, true},
         {LockModel, true},        {SourceSubsystems, true},   {AddUserDataGroup, true}, {ProjectHistory, true},

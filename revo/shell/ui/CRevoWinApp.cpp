@@ -39,6 +39,7 @@
 #include "shell/RevoCommandIds.h"
 
 #include "exchange/CModelImporter.h"
+#include "ui/CPSheetSelectCavExpResWnd.h"
 
 #include "model/CHSEAProject.h"
 #include "model/CSEAModelData.h"
@@ -258,12 +259,30 @@ ERevoImportResult CRevoWinApp::ImportNewModel(CRevoDoc& doc)
 {
     CRevoDocImportTarget target(doc);
     CModelImporterWindows windows(m_pMainFrame.get());
+    windows.m_checkCorvelVersion = [this] { return m_pMainFrame->CheckCorvelVersion(); };
     CModelImporter importer(target, windows);
     CRevoCommandTarget::CBusyScope busy;
     m_bandsCancelled = false;
     if (importer.Run(doc.GetProject().GetModelProjectCount() == 0))
         return ERevoImportResult::Done;
     return importer.WasCancelled() || m_bandsCancelled ? ERevoImportResult::Cancelled : ERevoImportResult::Failed;
+}
+
+bool CRevoWinApp::ImportHybridModel(CRevoDoc& doc)
+{
+    CRevoDocImportTarget target(doc);
+    CModelImporterWindows windows(m_pMainFrame.get());
+    CModelImporter importer(target, windows);
+    return importer.ImportHSEAModel();
+}
+
+bool CRevoWinApp::ImportCavityExpResults(CRevoDoc& doc)
+{
+    CHSEAProject* base = doc.GetProject().GetModelProject(0);
+    if (!base)
+        return false;
+    CPSheetSelectCavExpResWnd wizard(base, m_pMainFrame.get());
+    return wizard.exec() == QDialog::Accepted && wizard.Updated();
 }
 
 void CRevoWinApp::SaveAs(CRevoDoc& doc)

@@ -59,6 +59,10 @@ public:
     /// The new-model import with its dialogs: the base model for an empty document, else a
     /// further model project.
     ERevoImportResult ImportNewModel(CRevoDoc& doc) override;
+    /// The hybrid model of the SEA modelling sibling (or a hybrid model text) into the base model.
+    bool ImportHybridModel(CRevoDoc& doc) override;
+    /// The experimental energy-ratio wizard on the base model; true when it updated the model.
+    bool ImportCavityExpResults(CRevoDoc& doc) override;
     /// The project version window compares the program with the base model's version stamp.
     bool CheckProjectVersion(const QString& modelVersion, int& modelBuild) override;
     bool RunOpenCheckDialog(ERevoOpenCheckDialog dialog) override;

@@ -1,18 +1,24 @@
 // The new-model import's dialogs, offscreen: which sources the new-model dialog offers when a
 // model is added, the model-file page that takes the analytical text along when there is one, the
-// file pages that put the last chosen file first, and the project-file dialog's OK.
+// file pages that put the last chosen file first, the project-file dialog's OK and the
+// energy-ratio wizard's project page.
 #include "ui/CDlgImportProjectFileWnd.h"
 #include "ui/CDlgNewModelWnd.h"
 #include "ui/CPSheetNewModelWnd.h"
+#include "ui/CPSheetSelectCavExpResWnd.h"
 
 #include "exchange/CDlgImportProjectFile.h"
 #include "exchange/CModelImporter.h"
+#include "exchange/CPSheetSelectCavExpRes.h"
+
+#include "model/CHSEAProject.h"
 
 #include "SeaTestPaths.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -31,14 +37,18 @@ TEST(ImportDialogsTest, NewModelDialogOffersTheSourcesItCanRead)
         EXPECT_FALSE(dlg.GetOkButton()->isEnabled()); // a choice first
         EXPECT_TRUE(dlg.GetChoices()->button(CModelImporter::kModelFiles)->isEnabled());
         EXPECT_TRUE(dlg.GetChoices()->button(CModelImporter::kBexProject)->isEnabled());
-        // The SEA modeller's projects and VA One models cannot be read: disabled, with the reason.
-        EXPECT_FALSE(dlg.GetChoices()->button(CModelImporter::kCorvelProject)->isEnabled());
-        EXPECT_FALSE(dlg.GetChoices()->button(CModelImporter::kBexVaOne)->toolTip().isEmpty());
+        EXPECT_TRUE(dlg.GetChoices()->button(CModelImporter::kBexVaOne)->isEnabled());
+        // The SEA modeller's hybrid model makes only a base model: disabled, with the reason, when adding.
+        EXPECT_EQ(dlg.GetChoices()->button(CModelImporter::kCorvelProject)->isEnabled(), newDocument);
+        EXPECT_EQ(dlg.GetChoices()->button(CModelImporter::kCorvelProject)->toolTip().isEmpty(), newDocument);
         EXPECT_EQ(dlg.GetTrimOptionsButton()->isVisibleTo(&dlg), newDocument); // hidden when adding
         dlg.SetChoice(CModelImporter::kCorvelProject);
-        EXPECT_EQ(dlg.GetChoice(), -1);
+        EXPECT_EQ(dlg.GetChoice(), newDocument ? CModelImporter::kCorvelProject : -1);
+        // Its measured-data option goes with that source only, the first one by default.
+        EXPECT_EQ(dlg.GetExperimentalOption(), newDocument ? 0 : -1);
         dlg.SetChoice(CModelImporter::kModelFiles);
         EXPECT_EQ(dlg.GetChoice(), CModelImporter::kModelFiles);
+        EXPECT_EQ(dlg.GetExperimentalOption(), -1);
         EXPECT_TRUE(dlg.GetOkButton()->isEnabled());
     }
 }
@@ -92,10 +102,39 @@ TEST(ImportDialogsTest, ProjectFileDialogNeedsAProjectAndRunsItsChecksOnOk)
     CDlgImportProjectFile other(CDlgImportProjectFile::kCorvelProject);
     CDlgImportProjectFileWnd corvel(other);
     corvel.GetEdit(4566)->setText(QStringLiteral("/data/car.cvl"));
-    corvel.accept(); // the SEA modeller's projects cannot be read: it stays open
+    corvel.accept(); // no hybrid model can be chosen without the model dialog: it stays open
     EXPECT_NE(corvel.result(), QDialog::Accepted);
     EXPECT_EQ(other.m_projectPath, QStringLiteral("/data/car.cvl"));
     EXPECT_FALSE(other.GetLastError().isEmpty());
+
+    // With a VA One model the second file is that model, and no CLF magnification is asked for.
+    CDlgImportProjectFile vaOneLogic(CDlgImportProjectFile::kBexVaOne);
+    CDlgImportProjectFileWnd vaOne(vaOneLogic);
+    EXPECT_TRUE(vaOne.GetEdit(4567)->isEnabled());
+    EXPECT_FALSE(vaOne.GetEdit(4568)->isVisibleTo(&vaOne));
+    vaOne.GetEdit(4567)->setText(QStringLiteral(" /data/car-vaone.xml "));
+    vaOneLogic.m_secondPath = vaOne.GetEdit(4567)->text();
+    EXPECT_EQ(vaOneLogic.GetVaOneXmlPath(), QStringLiteral("/data/car-vaone.xml"));
+}
+
+TEST(ImportDialogsTest, EnergyRatioWizardListsTheCavitiesAndStaysWithoutOne)
+{
+    CHSEAProject base(QStringLiteral("Base Model"));
+    ASSERT_NE(base.ImportASEAData(SeaSourceDir() + QStringLiteral("/revo/exchange/tests/data/two-cavity-vaone.xml"),
+                                  nullptr, false, 0, 1, 0),
+              nullptr);
+    CPSheetSelectCavExpResWnd wizard(&base);
+    wizard.restart();
+    QStringList cavities;
+    for (int i = 0; i < wizard.GetCavityCombo()->count(); ++i)
+        cavities << wizard.GetCavityCombo()->itemText(i);
+    EXPECT_EQ(cavities, (QStringList{QStringLiteral("Cabin"), QStringLiteral("Trunk")}));
+    EXPECT_EQ(wizard.GetCavityCombo()->currentIndex(), -1);
+    EXPECT_FALSE(wizard.validateCurrentPage()); // no cavity: the project page stays
+    wizard.GetCavityCombo()->setCurrentIndex(1);
+    EXPECT_FALSE(wizard.validateCurrentPage()); // no project file either
+    EXPECT_EQ(wizard.Logic().m_cavityName, QStringLiteral("Trunk"));
+    EXPECT_FALSE(wizard.Updated());
 }
 
 } // namespace
