@@ -102,6 +102,13 @@ void CQuillWrapper::CloseWindows()
     m_app.InvokeMethodByName(QStringLiteral("CloseWindows"));
 }
 
+void CQuillWrapper::AttachApplication(const CDispatch& application)
+{
+    ReleaseAll();
+    m_app = application;
+    m_project = FetchAppProjectFile();
+}
+
 QString CQuillWrapper::GetVersion()
 {
     return m_app.GetString(QStringLiteral("Version"));

@@ -42,6 +42,10 @@ public:
     /// "CloseWindows"; code 1 without an application.
     virtual void CloseWindows();
 
+    /// Uses a running application this wrapper did not start (it is never asked to quit): its
+    /// "ProjectFile" becomes the project.
+    void AttachApplication(const CDispatch& application);
+
     QString GetVersion();
     long GetProcessID();
     void SetClientHWnd(unsigned long handle);
