@@ -450,13 +450,21 @@ void CQuillWrapper::ReadScanLayer(CDispatch& object, CQuillScanLayer& layer)
         layer.items[std::size_t(i)] = object.CallString(QStringLiteral("Item"), &params);
         PumpMessages();
     }
-    // A database or material the server cannot give leaves the material as it was.
-    if (object.GetIDispatch())
-        GetLayerMaterial(layer.items[16], layer.items[18], &layer.material);
+    // A database or material the server does not have leaves the material as it was; a call
+    // that fails fails the scan like any other.
     if (object.GetIDispatch()) {
-        layer.lockNumber = object.GetLong(QStringLiteral("LockNumber"));
-        layer.lockPassword = object.GetString(QStringLiteral("LockPassword"));
+        CDispParams name = CDispParams::Texts({layer.items[16]});
+        CDispatch db = GetProjectDispatch().CallDispatch(QStringLiteral("GetLayerDatabase"), &name);
+        if (db.GetIDispatch()) {
+            CQuillMaterialDb materials;
+            materials.AttachDispatch(db);
+            CQuillLayerMaterial read;
+            if (materials.GetMaterial(layer.items[18], read))
+                layer.material = read;
+        }
     }
+    layer.lockNumber = object.GetIDispatch() ? int(object.GetLong(QStringLiteral("LockNumber"))) : 0;
+    layer.lockPassword = object.GetString(QStringLiteral("LockPassword"));
 }
 
 void CQuillWrapper::ReadScanFunc(CDispatch& object, CQuillScanFunc& func)

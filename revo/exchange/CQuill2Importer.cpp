@@ -819,9 +819,11 @@ bool CQuill2Importer::ImportLeaks()
             return false;
         const long n = CQuillWrapper::CheckedCount(sheet.GetLeakCount(), QStringLiteral("LeakCount"));
         for (long i = 0; i < n; ++i) {
+            // A leak that cannot be read fails the import: skipping it would report an incomplete
+            // import as a success.
             CQuillLeak leak;
             if (!sheet.GetLeak(i, leak))
-                continue;
+                return false;
             const QString name = leak.texts[CQuillLeak::Name];
             const QString shell = leak.texts[CQuillLeak::Shell];
             if (m_shells.GetIndex(shell) < 0)
