@@ -76,8 +76,6 @@ QString CRevoCommandRules::UnavailableReason(int id)
     case TrimCalcOptions:
     case DefineTrimParts:
         return QStringLiteral("Not available yet: the model modification dialogs are still to come.");
-    case QuillLauncher:
-    case ImportQuillData:
     case ImportHybridModel:
     case ImportCavityExpResults:
         return QStringLiteral("Not available yet: the imports from the sibling programs are still to come.");
