@@ -1,7 +1,11 @@
 #include "framework/CQuillWorksheet.h"
 
 #include "automation/CDispParams.h"
+#include "automation/COleException.h"
+#include "framework/CQuillScanData.h"
+#include "framework/CZoMessageSink.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -95,4 +99,86 @@ QString CQuillConfig::GetKeyword()
 QString CQuillConfig::GetValue()
 {
     return GetDispatch().GetString(QStringLiteral("Value"));
+}
+
+long CQuillWorksheet::GetSubsystemCount()
+{
+    return GetDispatch().GetLong(QStringLiteral("SubsystemCount"));
+}
+
+QString CQuillWorksheet::GetSubsystemName(long i)
+{
+    CDispParams params = CDispParams::Longs({i});
+    return GetDispatch().GetString(QStringLiteral("SubsystemName"), &params);
+}
+
+long CQuillWorksheet::GetSubsystemCavityCount(long i)
+{
+    CDispParams params = CDispParams::Longs({i});
+    return GetDispatch().GetLong(QStringLiteral("SubsystemCavityCount"), &params);
+}
+
+QString CQuillWorksheet::GetSubsystemCavity(long i, long cavity)
+{
+    CDispParams params = CDispParams::Longs({i, cavity});
+    return GetDispatch().GetString(QStringLiteral("SubsystemCavity"), &params);
+}
+
+QString CQuillWorksheet::GetSubsystemSurfaceCavity(long i)
+{
+    CDispParams params = CDispParams::Longs({i});
+    // The server's member name is spelt this way.
+    return GetDispatch().GetString(QStringLiteral("SubsystemSufaceCavity"), &params);
+}
+
+QString CQuillWorksheet::GetSubsystemPartNo(long i)
+{
+    CDispParams params = CDispParams::Longs({i});
+    return GetDispatch().GetString(QStringLiteral("SubsystemPartNo"), &params);
+}
+
+QString CQuillWorksheet::GetSubsystemMaterialNo(long i)
+{
+    CDispParams params = CDispParams::Longs({i});
+    return GetDispatch().GetString(QStringLiteral("SubsystemMaterialNo"), &params);
+}
+
+QString CQuillWorksheet::GetSubsystemThickness(long i)
+{
+    CDispParams params = CDispParams::Longs({i});
+    return GetDispatch().GetString(QStringLiteral("SubsystemThickness"), &params);
+}
+
+long CQuillWorksheet::GetLeakCount()
+{
+    return GetDispatch().GetLong(QStringLiteral("LeakCount"));
+}
+
+bool CQuillWorksheet::GetLeak(long i, CQuillLeak& leak)
+{
+    static const char* const kTextMembers[CQuillLeak::TextCount] = {
+        "LeakName", "LeakShell", "LeakDepth", "LeakWidth", "LeakLength", "LeakArea", "LeakResist", "LeakType"};
+    try {
+        CDispatch sheet = GetDispatch();
+        CDispParams one = CDispParams::Longs({i});
+        for (int t = 0; t < CQuillLeak::TextCount; ++t)
+            leak.texts[std::size_t(t)] = sheet.GetString(QLatin1String(kTextMembers[t]), &one);
+        leak.widthFreq = sheet.GetBool(QStringLiteral("IsLeakWidthFreq"), &one);
+        const long n = sheet.GetLong(QStringLiteral("LeakFreqCount"), &one);
+        leak.rows.assign(std::size_t(std::max(0L, n)), CQuillLeak::LeakFunc());
+        for (long j = 0; j < n; ++j) {
+            CDispParams two = CDispParams::Longs({i, j});
+            CQuillLeak::LeakFunc& row = leak.rows[std::size_t(j)];
+            row.freq = sheet.GetString(QStringLiteral("LeakFreq"), &two);
+            row.tl = sheet.GetString(QStringLiteral("LeakTL"), &two);
+            row.il1 = sheet.GetString(QStringLiteral("LeakIL1"), &two);
+            row.il2 = sheet.GetString(QStringLiteral("LeakIL2"), &two);
+            if (leak.widthFreq)
+                row.width = sheet.GetString(QStringLiteral("LeakWidthFreqValue"), &two);
+        }
+        return true;
+    } catch (const COleDispatchException& e) {
+        CZoMessageSink::Show(e.m_strDescription);
+        return false;
+    }
 }

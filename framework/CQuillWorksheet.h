@@ -6,6 +6,8 @@
 
 #include <QString>
 
+struct CQuillLeak;
+
 class CQuillWorksheet : public CZoCOMObject {
 public:
     long GetLayerCount();
@@ -21,6 +23,22 @@ public:
     bool AddSubsystemLayer(const QString& subsystem, long number, const QString& text1,
                            const QString& text2, float value, bool flag);
     float GetPartNoHoleArea(const QString& text1, const QString& text2, long number);
+
+    // Subsystems of the worksheet (indexes passed to the server as they are).
+    long GetSubsystemCount();
+    QString GetSubsystemName(long i);
+    long GetSubsystemCavityCount(long i);
+    QString GetSubsystemCavity(long i, long cavity);
+    /// Empty when the subsystem has no cavity of its own.
+    QString GetSubsystemSurfaceCavity(long i);
+    QString GetSubsystemPartNo(long i);
+    QString GetSubsystemMaterialNo(long i);
+    QString GetSubsystemThickness(long i);
+
+    long GetLeakCount();
+    /// Reads leak i into `leak`; false after showing the server's message when a call fails (the
+    /// record keeps what was read).
+    bool GetLeak(long i, CQuillLeak& leak);
 
     /// atof's reading of `text`, locale-free.
     static double LeadingNumber(const QString& text);

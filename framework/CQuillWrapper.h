@@ -12,7 +12,13 @@ class CNameIntMap;
 class CQuillConfig;
 class CQuillMaterialDb;
 class CQuillWorksheet;
+class CQuillScanDataList;
 struct CQuillLayerMaterial;
+struct CQuillScanArea;
+struct CQuillScanData;
+struct CQuillScanFunc;
+struct CQuillScanLayer;
+struct CQuillScanTrimGap;
 
 class CQuillWrapper : public CZoCOMWrapper {
 public:
@@ -36,6 +42,10 @@ public:
     /// "CloseWindows"; code 1 without an application.
     virtual void CloseWindows();
 
+    /// Uses a running application this wrapper did not start (it is never asked to quit): its
+    /// "ProjectFile" becomes the project.
+    void AttachApplication(const CDispatch& application);
+
     QString GetVersion();
     long GetProcessID();
     void SetClientHWnd(unsigned long handle);
@@ -52,6 +62,38 @@ public:
     /// The first worksheet of that part number; -1 when none.
     long FindWorksheet(const QString& partNo);
 
+    /// Makes worksheet i the server's current one (the one a scan works on).
+    void SetWorksheetIndex(long i);
+    /// The cavity the worksheet's part faces.
+    QString GetFaceConnectCavity(long i);
+    long GetSubsystemCount(long worksheet);
+    QString GetSubsystemName(long worksheet, long i);
+    /// The configuration value of a keyword ("ConfigValue").
+    QString GetConfigValue(const QString& keyword);
+
+    // Scans. The server gives its scan objects only against an access code, which is a
+    // deployment setting (never part of the program).
+    static const QString kSettingsKey;
+    static const QString kScanAccessCodeValue;
+    /// The most entries of any one list a server may report (areas, layers, rows, ...); a larger
+    /// count is taken as a broken server.
+    static constexpr long kMaxServerCount = 100000;
+    /// Scans worksheet i into `list` (records of other worksheets stay; a later record of a shell
+    /// replaces the earlier one). False when the server declines; false after showing the message
+    /// when a call fails.
+    bool ScanWorksheet(long i, CQuillScanDataList& list);
+    /// Reads every scan subsystem of the current scan into `list`; code 2 without a project.
+    void GetScanSubsystems(CQuillScanDataList& list);
+    void ReadScanData(CDispatch& object, CQuillScanData& record);
+    void ReadScanArea(CDispatch& object, CQuillScanArea& area);
+    void ReadScanLayer(CDispatch& object, CQuillScanLayer& layer);
+    void ReadScanFunc(CDispatch& object, CQuillScanFunc& func);
+    void ReadScanTrimGap(CDispatch& object, CQuillScanTrimGap& gap);
+    /// Handles pending events other than user input, so windows repaint during long reads.
+    static void PumpMessages();
+    /// A count the server reported, checked: code 3 when it is negative or beyond kMaxServerCount.
+    static long CheckedCount(long n, const QString& member);
+
     // Layer databases
     /// Code 2 "Quill_COM:GetMatDB" when no database came back.
     CDispatch GetLayerDatabaseDispatch(const QString& name);
@@ -59,6 +101,7 @@ public:
     long GetDatabaseLockNo(const QString& name);
     /// False, without a message, when the database cannot be had.
     bool AttachLayerDatabase(const QString& name, CQuillMaterialDb& db);
+    bool OpenLayerDatabase(const QString& name, CQuillMaterialDb& db) { return AttachLayerDatabase(name, db); }
     /// False without a record or when the database or material cannot be had.
     bool GetLayerMaterial(const QString& dbName, const QString& material, CQuillLayerMaterial* record);
 

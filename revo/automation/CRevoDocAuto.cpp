@@ -13,6 +13,7 @@
 #include "shell/CRevoProject.h"
 #include "exchange/CModelImporter.h"
 #include "exchange/CVAOneXmlImporter.h"
+#include "exchange/CQuill2Importer.h"
 #include "exchange/IModelImporterUi.h"
 
 #include "automation/CAutoVariant.h"
@@ -436,14 +437,54 @@ void CRevoDocAuto::CheckQuillImport(const QString& member, bool hasSource, int i
             CRevoAutoArgs::Throw(10, RevoAutoStr::ArrayUnreadable);
         CRevoAutoArgs::ThrowText(noAseaText);
     }
-    // The post-processor importer is not part of this program yet.
-    CRevoAutoArgs::ThrowNotAvailable(member);
+    Q_UNUSED(member);
+}
+
+namespace {
+
+/// The post-processor's application object an automation client passed: an object of another
+/// server, reached on our connection.
+CDispatch QuillApplication(const QVariant& app)
+{
+    if (app.userType() == qMetaTypeId<CDispatch>())
+        return app.value<CDispatch>();
+    if (app.userType() == qMetaTypeId<CAutoObjectRef>()) {
+        const CAutoObjectRef ref = app.value<CAutoObjectRef>();
+        if (!ref.service.isEmpty())
+            return CDispatch::Attach(CDispatch::DefaultConnection(), ref.service, ref.path, false);
+    }
+    CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 1);
+}
+
+/// Worksheets of an optional list argument: missing means all.
+void SetQuillWorksheets(CQuill2Importer& importer, const QVariant& worksheets, int position)
+{
+    if (CAutoVariant::IsEmpty(worksheets)) {
+        importer.SetAllWorksheets(true);
+        return;
+    }
+    const QList<int> list = CRevoAutoArgs::IntArray(worksheets, position);
+    importer.SetWorksheets(std::vector<int>(list.begin(), list.end()));
+}
+
+} // namespace
+
+bool CRevoDocAuto::FinishQuillImport(int result)
+{
+    if (result != 1)
+        return false;
+    m_pDoc->GetProject().GetOptions().SetSymmetricCopy(0);
+    m_pDoc->SetModifiedFlag(true);
+    return true;
 }
 
 bool CRevoDocAuto::ImportQuillFromFile(const QString& path, int index, const QVariant& worksheets)
 {
     CheckQuillImport(QStringLiteral("ImportQuillFromFile"), !path.isNull(), index, 3, &worksheets, QString());
-    return false;
+    CQuill2Importer importer;
+    importer.SetOverRangeAnswer(7);
+    SetQuillWorksheets(importer, worksheets, 3);
+    return FinishQuillImport(importer.ImportFromFile(path, Project(index)->GetASEAData(false), index == 0, false));
 }
 
 bool CRevoDocAuto::ImportQuillFromFile2(const QString& path, int index, const QVariant& worksheets)
@@ -451,21 +492,29 @@ bool CRevoDocAuto::ImportQuillFromFile2(const QString& path, int index, const QV
     if (!path.isNull() && index >= 0 && index < Count() && CAutoVariant::IsEmpty(worksheets))
         CRevoAutoArgs::Throw(11, RevoAutoStr::ArgMissing, 3);
     CheckQuillImport(QStringLiteral("ImportQuillFromFile2"), !path.isNull(), index, 3, &worksheets, QString());
-    return false;
+    CQuill2Importer importer;
+    importer.SetOverRangeAnswer(7);
+    SetQuillWorksheets(importer, worksheets, 3);
+    return FinishQuillImport(importer.ImportFromFile(path, Project(index)->GetASEAData(false), index == 0, false));
 }
 
 bool CRevoDocAuto::ImportQuillFromIDispatch(const QVariant& app, int index, const QVariant& worksheets)
 {
     CheckQuillImport(QStringLiteral("ImportQuillFromIDispatch"), !CAutoVariant::IsEmpty(app), index, 3,
                      &worksheets, QStringLiteral("_ImportQuillFromIDispatch:ASEA Not Found"));
-    return false;
+    const CDispatch application = QuillApplication(app);
+    CQuill2Importer importer;
+    importer.SetOverRangeAnswer(7);
+    SetQuillWorksheets(importer, worksheets, 3);
+    return FinishQuillImport(importer.ImportFromDispatch(application, Project(index)->GetASEAData(false), index == 0, false));
 }
 
 bool CRevoDocAuto::ImportQuillFromIDispatch2(const QVariant& app, int index, const QString& /*cavity*/)
 {
     CheckQuillImport(QStringLiteral("ImportQuillFromIDispatch2"), !CAutoVariant::IsEmpty(app), index, 0,
                      nullptr, QStringLiteral("_ImportQuillFromIDispatch2:ASEA Not Found"));
-    return false;
+    // Limiting the import to one cavity's faces is still to come.
+    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ImportQuillFromIDispatch2"));
 }
 
 bool CRevoDocAuto::ImportQuillFromIDispatch3(const QVariant& app, int index, const QVariant& mirror,
@@ -476,21 +525,25 @@ bool CRevoDocAuto::ImportQuillFromIDispatch3(const QVariant& app, int index, con
         CRevoAutoArgs::OptionalBool(mirror, false, 3);
     CheckQuillImport(QStringLiteral("ImportQuillFromIDispatch3"), hasApp, index, 4, &worksheets,
                      QStringLiteral("_ImportQuillFromIDispatch3:ASEA Not Found"));
-    return false;
+    // The import into the mirror subsystems is still to come.
+    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ImportQuillFromIDispatch3"));
 }
 
 bool CRevoDocAuto::ImportQuillOutputExcelFile(const QString& path, int index)
 {
     CheckQuillImport(QStringLiteral("ImportQuillOutputExcelFile"), !path.isNull(), index, 0, nullptr,
                      QStringLiteral("_ImportQuillOutputExcelFile:ASEA Not Found"));
-    return false;
+    CImportQuillDatabase importer;
+    importer.SetOverRangeAnswer(7);
+    return FinishQuillImport(importer.ImportFromFile(path, Project(index)->GetASEAData(false), index == 0, false));
 }
 
 bool CRevoDocAuto::ImportQuillOutputFromExcelWorkbook(const QVariant& workbook, int index)
 {
     CheckQuillImport(QStringLiteral("ImportQuillOutputFromExcelWorkbook"), !CAutoVariant::IsEmpty(workbook),
                      index, 0, nullptr, QStringLiteral("_ImportQuillOutputExcelFile:ASEA Not Found"));
-    return false;
+    // There is no running Excel here to hand a workbook over: ImportQuillOutputExcelFile takes its path.
+    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ImportQuillOutputFromExcelWorkbook"));
 }
 
 // --- 22 to 29 -----------------------------------------------------------------------------------
@@ -1057,7 +1110,12 @@ int CRevoDocAuto::ImportQuillFromIDispatchRng(const QVariant& app, const QVarian
         CRevoAutoArgs::Throw(2, RevoAutoStr::ArgNotFound, 1);
     if (!CAutoVariant::IsEmpty(worksheets))
         CRevoAutoArgs::IntArray(worksheets, 2);
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ImportQuillFromIDispatchRng"));
+    CQuill2Importer importer;
+    if (!CAutoVariant::IsEmpty(worksheets)) {
+        const QList<int> list = CRevoAutoArgs::IntArray(worksheets, 2);
+        importer.SetWorksheets(std::vector<int>(list.begin(), list.end()));
+    }
+    return importer.CountScanSteps(QuillApplication(app));
 }
 
 int CRevoDocAuto::UpdateSelfAdjustingParamsRng()

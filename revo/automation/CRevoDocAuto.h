@@ -168,6 +168,8 @@ private:
     int Count() const;
     CHSEAProject* Project(int index) const;
     /// The checks of the post-processor imports 15 to 21 up to the import itself.
+    /// After an import: the symmetric copy is switched off and the document marked; the result.
+    bool FinishQuillImport(int result);
     void CheckQuillImport(const QString& member, bool hasSource, int index, int listPosition,
                           const QVariant* worksheets, const QString& noAseaText);
     /// Removes and deletes every input-power data set (type 60) of that name below `project`,

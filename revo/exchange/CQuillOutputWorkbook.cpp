@@ -330,7 +330,7 @@ void CQuillOutputWorkbook::ReadLeakSheet(CQuillOutputData& data)
     for (int r = 5; r <= last && GetCellText(r, 1) != QLatin1String("#END"); ++r) {
         if (GetCellText(r, 1).isEmpty() || !data.shellNames.contains(GetCellText(r, 2)))
             continue;
-        CQuillLeak leak;
+        CQuillSheetLeak leak;
         leak.name = GetCellText(r, 1);
         leak.shell = GetCellText(r, 2);
         leak.row = r;

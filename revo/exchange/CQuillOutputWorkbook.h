@@ -73,7 +73,7 @@ struct CQuillShellBlock {
     std::vector<CQuillArea> areas;
 };
 
-struct CQuillLeak {
+struct CQuillSheetLeak {
     QString name;
     QString shell;
     int row = 0;
@@ -101,7 +101,7 @@ struct CQuillOutputData {
     std::vector<CQuillShellBlock> shells;
     bool hasLeakSheet = false;
     std::vector<double> leakFrequencies;
-    std::vector<CQuillLeak> leaks;
+    std::vector<CQuillSheetLeak> leaks;
     bool hasLeakILSheet = false;
     std::vector<double> leakILFrequencies;
     std::vector<CQuillLeakIL> leakILs;

@@ -74,9 +74,6 @@ QString CRevoCommandRules::UnavailableReason(int id)
     switch (id) {
     case TrimCalcOptions:
         return QStringLiteral("Not available yet: the model modification dialogs are still to come.");
-    case QuillLauncher:
-    case ImportQuillData:
-        return QStringLiteral("Not available yet: the imports from the sibling programs are still to come.");
     default:
         return QString();
     }

@@ -1,5 +1,9 @@
 #include "shell/CRevoCommandTarget.h"
 
+#include "exchange/CImportQuillDatabase.h"
+#include "exchange/QuillImportStringIds.h"
+#include "exchange/RevoExchangeStringIds.h"
+
 #include "shell/CRevoApp.h"
 #include "shell/CModelExportGuard.h"
 #include "shell/CRevoAppSettings.h"
@@ -91,6 +95,33 @@ QString CRevoCommandTarget::OwnBuildKey()
 {
     CVerRes res;
     return res.Load(CModuleInfo::RunningProgramPath()) ? res.GetBuildKey() : QString();
+}
+
+void CRevoCommandTarget::ImportQuillWorkbook(CHSEAProject* selected, int index)
+{
+    CRevoDoc* doc = m_app.GetDocument();
+    CASEAModelData* data = selected ? selected->GetASEAData(true) : nullptr;
+    if (!doc || !data)
+        return;
+    CRevoFileDialogRequest open;
+    open.title = RevoExchangeText(RevoExchangeStr::TitleQuillWorkbook);
+    open.filter = RevoExchangeText(RevoExchangeStr::FilterQuillWorkbook);
+    open.defaultExt = QStringLiteral(".xls");
+    open.flags = kOpenFlags;
+    const QString path = m_app.AskOpenFile(open);
+    if (path.isEmpty())
+        return;
+    CImportQuillDatabase importer;
+    int result = 0;
+    {
+        CBusyScope busy;
+        result = importer.ImportFromFile(path, data, index == 0, true);
+    }
+    if (result != 1)
+        return;
+    importer.WriteImportSummary();
+    doc->SetModifiedFlag(true);
+    m_app.UserInteraction().ShowMessage(QuillImportText(QuillImportStr::MsgImportDone), UI::kOk | UI::kIconInformation);
 }
 
 void CRevoCommandTarget::Report(bool ok)
@@ -376,8 +407,7 @@ bool CRevoCommandTarget::RunModelCommand(int id, int index, CHSEAProject* select
         RunResultOutput(id, selected);
         break;
     case ImportQuillData:
-        // Disabled until the post-processor import exists; should it run, it says it failed.
-        Report(false);
+        ImportQuillWorkbook(selected, index);
         break;
     case ShowInitCavityIDlf:
         doc->ShowInitCavityIDlfData(index);

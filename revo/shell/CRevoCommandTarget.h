@@ -105,6 +105,8 @@ private:
     void RunResultOutput(int id, CHSEAProject* selected);
     void RunVersionCommand(int id);
     void Report(bool ok);
+    /// The post-processor's output workbook, chosen in a file dialog, into the model project.
+    void ImportQuillWorkbook(CHSEAProject* selected, int index);
 
     CRevoApp& m_app;
     IRevoCommandUi& m_ui;

@@ -100,6 +100,8 @@ void CFakeObject::SetAnswer(const QString& member, const QString& argsKey, const
 QVariant CFakeObject::Call(const QString& member, const QVariantList& args)
 {
     m_owner->Log(QStringLiteral("%1.%2(%3)").arg(m_name, member, ArgsText(args)));
+    if (m_owner->CountCall())
+        throw COleDispatchException(1, QStringLiteral("injected failure"));
     Member& m = Find(member);
     if (m.error.isArray()) {
         const QJsonArray e = m.error.toArray();
@@ -146,6 +148,8 @@ void CFakeObject::Put(const QString& member, const QVariantList& args, const QVa
 {
     m_owner->Log(QStringLiteral("%1.%2(%3)=%4").arg(m_name, member, ArgsText(args),
                                                     CFakeSibling::Describe(value)));
+    if (m_owner->CountCall())
+        throw COleDispatchException(1, QStringLiteral("injected failure"));
     QJsonValue stored;
     if (value.userType() == QMetaType::Bool)
         stored = value.toBool();
@@ -178,6 +182,7 @@ bool CFakeSibling::Load(const QString& className, QString* error)
         }
     }
     m_stayAfterQuit = script.value(QLatin1String("stayAfterQuit")).toBool();
+    m_failAtCall = script.value(QLatin1String("failAtCall")).toInt();
     QJsonObject objects = script.value(QLatin1String("objects")).toObject();
     if (!objects.contains(QLatin1String("app")))
         objects.insert(QLatin1String("app"), QJsonObject());
@@ -344,6 +349,11 @@ void CFakeSibling::Log(const QString& line) const
     // One write per line in append mode, so lines of several fakes do not mix.
     if (f.open(QIODevice::WriteOnly | QIODevice::Append))
         f.write((line + QLatin1Char('\n')).toUtf8());
+}
+
+bool CFakeSibling::CountCall()
+{
+    return ++m_calls == m_failAtCall;
 }
 
 void CFakeSibling::RequestQuit() const

@@ -4,7 +4,7 @@
 // Every call is written to the call log so the test can check what its client sent.
 //
 // Script (JSON, "<dir>/<Class>.json", dir from the environment variable SEA_FAKE_DIR):
-//   { "stayAfterQuit": false,
+//   { "stayAfterQuit": false, "failAtCall": 0,
 //     "objects": { "app": { "<Member>": <spec>, ... }, "<name>": { ... } } }
 // <spec>  := <value> | { "result": <value>, "byArgs": { "<args>": <value>, ... },
 //                        "set": { "<object>.<Member>": <value>, ... },
@@ -21,7 +21,9 @@
 //            arguments are left off. "byArgs" is looked up first, "result" is the fallback.
 // "set" changes other members' answers after the call (for example "OpenProjectFile" makes
 // "app.ProjectFile" answer the project). A put stores its value as the member's answer for
-// those arguments. "quit" ends the fake once the reply went out, unless "stayAfterQuit" holds
+// those arguments. "failAtCall": k (k >= 1) makes the k-th call the fake receives (method, get or
+// put, on any object) fail with the error 1 "injected failure", so that a test can break a client
+// at every step of its conversation in turn. "quit" ends the fake once the reply went out, unless "stayAfterQuit" holds
 // (a sibling that ignores the request, so its client has to end it). "copyFile" writes a copy of
 // the file `from` where argument `toArg` says, as an application that exports a file does; "ext"
 // writes it beside that path with another extension instead, and "whenArg"/"is" copies only when
@@ -88,6 +90,8 @@ public:
     QVariant ToValue(const QJsonValue& v) const;
     static QString Describe(const QVariant& v);
     void Log(const QString& line) const;
+    /// Counts one call; true when it is the call the script makes fail.
+    bool CountCall();
     void RequestQuit() const;
     std::function<void()> m_quit;
 
@@ -95,4 +99,6 @@ private:
     std::map<QString, std::unique_ptr<CFakeObject>> m_objects;
     QString m_logPath;
     bool m_stayAfterQuit = false;
+    int m_failAtCall = 0;
+    int m_calls = 0;
 };

@@ -40,6 +40,11 @@
 
 #include "exchange/CModelImporter.h"
 #include "ui/CPSheetSelectCavExpResWnd.h"
+#include "exchange/CQuill2Importer.h"
+#include "exchange/QuillImportStringIds.h"
+#include "exchange/ui/CDlgQuill2Worksheet.h"
+#include "exchange/ui/CDlgQuillLauncher.h"
+#include "model/CASEAModelData.h"
 
 #include "model/CHSEAProject.h"
 #include "model/CSEAModelData.h"
@@ -395,6 +400,8 @@ bool CRevoWinApp::IsModelessOpen(ERevoModeless kind) const
         return GetLeakClfDialog() != nullptr;
     case ERevoModeless::Shell:
         return GetModifyShellDialog() != nullptr;
+    case ERevoModeless::QuillLauncher:
+        return GetQuillLauncherDlg() != nullptr;
     default:
         return false;
     }
@@ -412,6 +419,8 @@ void CRevoWinApp::CloseModeless(ERevoModeless kind)
         CloseLeakClfDialog();
     else if (kind == ERevoModeless::Shell)
         CloseModifyShellDialog();
+    else if (kind == ERevoModeless::QuillLauncher)
+        CloseQuillLauncherDlg();
 }
 
 void CRevoWinApp::ShowModeless(ERevoModeless kind, int index)
@@ -428,4 +437,43 @@ void CRevoWinApp::ShowModeless(ERevoModeless kind, int index)
         OpenLeakClfDialog(index, m_pMainFrame.get());
     else if (kind == ERevoModeless::Shell)
         OpenModifyShellDialog(index, m_pMainFrame.get());
+    else if (kind == ERevoModeless::QuillLauncher) {
+        // An open launcher is aimed at the new model project instead of opening a second one.
+        CDlgQuillLauncher* launcher = GetQuillLauncherDlg();
+        if (!launcher)
+            launcher = OpenQuillLauncherDlg(m_pMainFrame.get());
+        launcher->SetTargetIndex(index);
+        launcher->SetHandover([this](int target, const CDispatch& application) { ImportFromQuill(target, application); });
+        launcher->raise();
+    }
+}
+
+void CRevoWinApp::ImportFromQuill(int index, const CDispatch& application)
+{
+    CRevoDoc* doc = GetDocument();
+    CHSEAProject* project = doc ? doc->GetProject().GetModelProject(index) : nullptr;
+    CASEAModelData* data = project ? project->GetASEAData(true) : nullptr;
+    if (!data)
+        return;
+    CQuill2Importer importer;
+    importer.SetWorksheetChooser([this](CQuillWrapper& server, CZoSubsystemTable* excluded, std::vector<int>& chosen) {
+        CDlgQuill2Worksheet dialog(m_pMainFrame.get());
+        dialog.SetApplication(server.GetAppDispatch());
+        dialog.SetExclusionTable(excluded);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        dialog.GetSelection(chosen);
+        return true;
+    });
+    int result = 0;
+    {
+        CRevoCommandTarget::CBusyScope busy;
+        result = importer.ImportFromDispatch(application, data, index == 0, true);
+    }
+    if (result != 1)
+        return;
+    importer.WriteImportSummary();
+    doc->SetModifiedFlag(true);
+    UserInteraction().ShowMessage(QuillImportText(QuillImportStr::MsgImportDone),
+                                  IRevoUserInteraction::kOk | IRevoUserInteraction::kIconInformation);
 }

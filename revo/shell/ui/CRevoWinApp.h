@@ -6,6 +6,8 @@
 // the main frame's status bar.
 #pragma once
 
+#include "automation/CDispatch.h"
+
 #include "shell/CRevoApp.h"
 #include "shell/CRevoStartupPlan.h"
 
@@ -80,6 +82,9 @@ public:
     bool IsModelessOpen(ERevoModeless kind) const override;
     void CloseModeless(ERevoModeless kind) override;
     void ShowModeless(ERevoModeless kind, int index) override;
+    /// The live post-processor import the launcher hands over: the worksheet dialog, the import
+    /// into the model project at `index`, the summary file.
+    void ImportFromQuill(int index, const CDispatch& application);
 
 protected:
     void ShowMessage(const QString& text) override;

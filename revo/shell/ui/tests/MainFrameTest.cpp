@@ -441,7 +441,7 @@ TEST(MainFrameTest, MenusMnemonicsShortcutsAndWaitingCommands)
     }
 
     frame->UpdateCommandUi();
-    for (int id : {RevoCmd::QuillLauncher, RevoCmd::ImportQuillData}) {
+    for (int id : {RevoCmd::TrimCalcOptions}) {
         QAction* action = frame->FindAction(id);
         EXPECT_FALSE(action->isEnabled()) << id;
         EXPECT_EQ(action->statusTip(), CRevoCommandRules::UnavailableReason(id)) << id;

@@ -1,0 +1,480 @@
+// Trim imports into the sample car: live from a scripted stand-in of the post-processor, and from
+// its output workbook. Both read into a working copy and change the model only when every step
+// succeeded: the stand-in is made to fail at each of its calls in turn, and every such import
+// must leave the model as it was and no post-processor running.
+#include "exchange/CImportQuillDatabase.h"
+#include "exchange/CQuill2Importer.h"
+#include "exchange/CQuillOutputWorkbook.h"
+
+#include "element/CZoFunc.h"
+#include "element/CZoVecFunc.h"
+#include "framework/CQuillScanData.h"
+#include "framework/CQuillWrapper.h"
+#include "framework/CZoMessageSink.h"
+#include "gfx/CGfxUtil.h"
+#include "model/CASEAModelData.h"
+#include "model/CHSEAOptions.h"
+#include "model/CHSEAProject.h"
+#include "model/CModelProtection.h"
+#include "model/CProjectHistory.h"
+#include "model/IRevoProjectContext.h"
+#include "model/IRevoUserInteraction.h"
+#include "modeldb/CModelData.h"
+#include "trim/CZoLeak.h"
+#include "trim/CZoTrim.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimLayer.h"
+#include "trim/CZoTrimMap.h"
+#include "trim/CZoTrimMapSet.h"
+#include "workbook/CWorkbook.h"
+
+#include "FakeSiblings.h"
+#include "SeaTestPaths.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using UI = IRevoUserInteraction;
+
+/// One open document with the sample car as its base model; questions get `answer`.
+class TestDocument : public IRevoProjectContext {
+public:
+    TestDocument() : m_scope(this) {}
+    CHSEAProject* GetModelProject(int index) const override
+    {
+        return index >= 0 && index < int(projects.size()) ? projects[size_t(index)].get() : nullptr;
+    }
+    int IndexOfModelProject(const CHSEAProject* project) const override
+    {
+        for (size_t i = 0; i < projects.size(); ++i)
+            if (projects[i].get() == project)
+                return int(i);
+        return -1;
+    }
+    CHSEAOptions* GetActiveOptions() const override { return const_cast<CHSEAOptions*>(&options); }
+    bool IsInputSubsystem(const QString&) const override { return false; }
+    QString GetDocumentPath() const override { return QString(); }
+    IRevoUserInteraction& UserInteraction() const override { return const_cast<Recorder&>(ui); }
+
+    class Recorder : public CHeadlessUserInteraction {
+    public:
+        int ShowMessage(const QString& text, unsigned flags) override
+        {
+            messages << text;
+            return (flags & 0xF) == kOk ? kIdOk : answer;
+        }
+        QStringList messages;
+        int answer = kIdNo;
+    };
+
+    std::vector<std::unique_ptr<CHSEAProject>> projects;
+    CHSEAOptions options;
+    Recorder ui;
+
+private:
+    CRevoContextScope m_scope;
+};
+
+/// What a failed import must leave untouched.
+struct ModelState {
+    explicit ModelState(CASEAModelData& data)
+        : model(std::make_unique<CModelData>()),
+          locks(data.GetProject()->GetTrimPartsProtection()->GetLockCount()),
+          history(data.GetProject()->GetProjectHistory()->GetChildCount()), keyed(data.GetZoStdDataList())
+    {
+        trims = *data.GetTrimDatabase();
+        model->CopyFrom(*data.GetModelData());
+    }
+    void ExpectSame(CASEAModelData& data, const std::string& when) const
+    {
+        EXPECT_TRUE(*data.GetTrimDatabase() == trims) << when;
+        EXPECT_TRUE(data.GetModelData()->IsEqualContent(*model)) << when;
+        EXPECT_EQ(data.GetProject()->GetTrimPartsProtection()->GetLockCount(), locks) << when;
+        EXPECT_EQ(data.GetProject()->GetProjectHistory()->GetChildCount(), history) << when;
+        EXPECT_TRUE(data.GetZoStdDataList() == keyed) << when;
+    }
+    CZoTrimDatabase trims;
+    std::unique_ptr<CModelData> model;
+    int locks;
+    int history;
+    CZoStdDataList keyed;
+};
+
+class QuillImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CImportQuillDatabase::SetAirGapAnswer(-1);
+        CImportQuillDatabase::SetSeptumAnswer(-1);
+        CSettingsStore(CQuillWrapper::kSettingsKey).WriteString(CQuillWrapper::kScanAccessCodeValue, QStringLiteral("20481024"));
+        m_doc.projects.push_back(std::make_unique<CHSEAProject>(QStringLiteral("Base Model")));
+        m_data = m_doc.projects[0]->ImportASEAData(SeaSourceDir() + QStringLiteral("/examples/sample-car.ntf"), nullptr, false, 1, 1, 0);
+        ASSERT_TRUE(m_data);
+        CZoTrimDatabase* db = m_data->GetTrimDatabase();
+        ASSERT_TRUE(db);
+        // A shell between two cavities whose name has no symmetric partner.
+        for (int i = 0; i < db->GetTrimSetCount() && m_shell.isEmpty(); ++i) {
+            const CZoTrimMapSet* set = db->GetTrimSet(i);
+            QString partner = set->GetName();
+            if (!set->GetCavity(0).isEmpty() && !set->GetCavity(1).isEmpty() && !CGfxUtil::GetSymmetricSubsystem(partner)) {
+                m_shell = set->GetName();
+                m_cavity = set->GetCavity(0);
+            }
+        }
+        ASSERT_FALSE(m_shell.isEmpty());
+        m_freq = m_data->GetModelData()->GetFreq(3);
+    }
+
+    /// The stand-in: one worksheet (part 101) scanning shell m_shell with one foam trim of 60
+    /// percent, a three-point grid and a slit leak; `failAt` breaks its k-th call.
+    void ScriptQuill(int failAt = 0)
+    {
+        const QString f = QString::number(m_freq);
+        const QString script = QStringLiteral(R"js({"failAtCall": %1, "objects": {
+  "app": {"ProjectFile": null, "SetVisible": null, "CloseWindows": {"quit": true}, "Version": "4.2.0 build(4420)",
+          "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@project"}}},
+  "project": {"FilePathName": "/data/car.qpj", "WorksheetCount": 1, "WorksheetPartNo": "101",
+              "WorksheetPartName": "Dash", "WorksheetIndex": null, "DoScanSubsystem": true,
+              "ScanSubsystemCount": 1, "GetScanSubsystem": {"byArgs": {"0,20481024": "@scan"}},
+              "ReleaseScanSubsystem": null, "GetWorksheet": "@sheet", "GetLayerDatabase": "@ldb",
+              "ConfigCount": 1, "GetConfig": "@cfg", "FaceConnectCavity": "%3",
+              "ConfigValue": {"byArgs": {"SCAN_GRID_SIZE": "20", "AUTO_CUTOFF_PEAK_FLAG": "1"}},
+              "ProjectHistory": "@history"},
+  "cfg": {"Keyword": "LDB_DEFAULT_FOAM", "Value": "FoamDB"},
+  "ldb": {"PartName": "Dash", "GetMaterial": null},
+  "scan": {"Shell": "%2", "Cavity": "%3", "GridSize": 20, "GapArea": 0, "Orientation_x": 1.0,
+           "Orientation_y": 2.9, "AreasCount": 1, "GetAreas": "@area", "GridCount": 1, "GetGrid": "@grid",
+           "TrimGapCount": 0},
+  "grid": {"Org_x": 100, "Org_y": 0, "Count": 3},
+  "area": {"AreaNo": 0, "MethodType": 0, "AreaPercent": 60, "FDampings": 0, "FTrims": 1, "BDampings": 0,
+           "BTrims": 0, "FProps1Count": 1, "BProps1Count": 0, "FProps2Count": 0, "BProps2Count": 0,
+           "GetFProps1": "@foam"},
+  "foam": {"Type": 0, "LayerNo": 1, "LockNumber": 7, "LockPassword": "s3cret",
+           "Item": {"result": "", "byArgs": {"0": "20", "1": "FoamDB", "2": "30", "3": "100000", "4": "0.3",
+                    "5": "0.95", "6": "1.2", "7": "0.1", "12": "20000", "16": "501", "17": "Insulator", "18": "M1"}}},
+  "sheet": {"SubsystemCount": 1, "SubsystemName": "%2", "SubsystemCavityCount": 1, "SubsystemCavity": "%3",
+            "SubsystemSufaceCavity": "", "SubsystemPartNo": "", "SubsystemMaterialNo": "", "SubsystemThickness": "",
+            "LeakCount": 1, "LeakName": "L1", "LeakShell": "%2", "LeakDepth": "0.01", "LeakWidth": "0.002",
+            "LeakLength": "0.1", "LeakArea": "", "LeakResist": "0", "LeakType": "0", "IsLeakWidthFreq": false,
+            "LeakFreqCount": 1, "LeakFreq": "%4", "LeakTL": "33", "LeakIL1": "", "LeakIL2": ""},
+  "history": {"ID": 0, "AppName": "Quill", "AppVersion": "4.2.0", "PathName": "/data/car.qpj",
+              "RevoModelName": "Car", "ChildCount": 0}}})js")
+                                   .arg(failAt)
+                                   .arg(m_shell, m_cavity, f);
+        m_fakes.Script(CQuillWrapper::kClassName, script.toUtf8());
+    }
+
+    bool NoQuillRunning() const
+    {
+        return CFakeSiblings::WaitUntil([&] {
+            for (pid_t pid : m_fakes.Pids(CQuillWrapper::kClassName))
+                if (!CFakeSiblings::ProcessGone(pid))
+                    return false;
+            return true;
+        });
+    }
+
+    int ImportLive()
+    {
+        CQuill2Importer importer;
+        importer.SetOverRangeAnswer(UI::kIdNo);
+        importer.SetAllWorksheets(true);
+        return importer.ImportFromFile(QStringLiteral("/data/car.qpj"), m_data, true, false);
+    }
+
+    CFakeSiblings m_fakes;
+    TestDocument m_doc;
+    CASEAModelData* m_data = nullptr;
+    QString m_shell;
+    QString m_cavity;
+    double m_freq = 0.0;
+};
+
+} // namespace
+
+TEST_F(QuillImportTest, LiveImportAddsTrimsLeaksGridAndLocksAndEndsTheServer)
+{
+    ScriptQuill();
+    ASSERT_EQ(ImportLive(), 1) << m_doc.ui.messages.join(QLatin1Char('\n')).toStdString();
+
+    const CZoTrimMapSet* set = m_data->GetTrimDatabase()->GetTrimSet(m_shell);
+    ASSERT_TRUE(set);
+    const CZoTrimMap* face = set->GetTrimMap(set->GetFace(m_cavity));
+    ASSERT_EQ(face->GetTrimCount(), 1);
+    const CZoTrim* trim = face->GetTrim(0);
+    EXPECT_NEAR(trim->GetAppliedArea(), 0.6, 1e-6);
+    ASSERT_EQ(trim->GetLayerCount(), 1);
+    EXPECT_EQ(trim->GetLayer(0)->GetType(), int(CZoTrimLayer::foam));
+    EXPECT_DOUBLE_EQ(trim->GetLayer(0)->m_dThickness, 0.020);
+    EXPECT_DOUBLE_EQ(trim->GetLayer(0)->m_dFlowRes, 20000.0);
+    EXPECT_EQ(trim->GetLayer(0)->GetNameLine(0), QStringLiteral("501"));
+
+    // Three grid points 20 mm apart, centred on the shell.
+    EXPECT_EQ(set->GetGrid().GetCount(), 3);
+    EXPECT_DOUBLE_EQ(set->GetGrid().GetUnitArea(), 0.02 * 0.02);
+
+    ASSERT_EQ(set->GetLeakCount(), 1);
+    const CZoLeak* leak = set->GetLeak(QStringLiteral("L1"));
+    ASSERT_TRUE(leak);
+    EXPECT_EQ(leak->GetKind(), int(CZoLeak::slit));
+    ASSERT_TRUE(leak->GetTL());
+    EXPECT_DOUBLE_EQ(leak->GetTL()->DataValue(3), 33.0);
+
+    // The post-processor's lock: the part is locked and only the password's hash is kept.
+    const CZoTrimPartsList& parts = m_data->GetTrimDatabase()->GetTrimPartsList();
+    const int part = parts.FindPart(501);
+    ASSERT_GE(part, 0);
+    EXPECT_EQ(parts.GetTrimPart(part)->GetLockNum(), 7);
+    const CTrimPartsProtection* protection = m_doc.projects[0]->GetTrimPartsProtection();
+    ASSERT_TRUE(protection->HasLock(7));
+    EXPECT_TRUE(protection->CheckPassword(7, QStringLiteral("s3cret")));
+    EXPECT_FALSE(protection->GetPasswordRecord(protection->IndexOfLock(7)).contains(QStringLiteral("s3cret")));
+
+    // The sheet metal of the worksheet and the server's history with the scanned parts.
+    ASSERT_EQ(m_data->GetTrimDatabase()->GetSheetMetalCount(), 1);
+    EXPECT_EQ(m_data->GetTrimDatabase()->GetSheetMetal(0)->GetPlateList(), QStringList{m_shell});
+    CProjectHistory* history = m_doc.projects[0]->GetProjectHistory();
+    ASSERT_GE(history->GetChildCount(), 1);
+    EXPECT_EQ(static_cast<CProjectHistory*>(history->GetChild(history->GetChildCount() - 1))->GetNote(), QStringLiteral("101"));
+
+    EXPECT_TRUE(NoQuillRunning());
+}
+
+TEST_F(QuillImportTest, LiveImportFailingAtAnyCallChangesNothingAndLeavesNoServer)
+{
+    // Count the calls of a whole import first, and keep what it made.
+    ScriptQuill();
+    ASSERT_EQ(ImportLive(), 1);
+    const ModelState complete(*m_data);
+    const int calls = int(m_fakes.Calls(CQuillWrapper::kClassName).size());
+    ASSERT_GT(calls, 40);
+
+    // Each run starts from the model as it was before any import (made anew after a success).
+    std::unique_ptr<ModelState> fresh;
+    for (int k = 1; k <= calls; ++k) {
+        if (!fresh) {
+            m_doc.projects[0] = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
+            m_data = m_doc.projects[0]->ImportASEAData(SeaSourceDir() + QStringLiteral("/examples/sample-car.ntf"), nullptr, false, 1, 1, 0);
+            ASSERT_TRUE(m_data);
+            fresh = std::make_unique<ModelState>(*m_data);
+        }
+        m_fakes.ClearLog(CQuillWrapper::kClassName);
+        ScriptQuill(k);
+        const int result = ImportLive();
+        const QString failed = m_fakes.Calls(CQuillWrapper::kClassName).value(k - 1);
+        // Either nothing changed, or a call whose failure does not matter (one the client repeats,
+        // the request to close) failed and the import is complete.
+        (result == 0 ? *fresh : complete).ExpectSame(*m_data, "failing call " + std::to_string(k) + ": " + failed.toStdString());
+        if (result != 0)
+            fresh.reset();
+        ASSERT_TRUE(NoQuillRunning()) << "call " << k;
+    }
+}
+
+TEST_F(QuillImportTest, LiveImportRefusesAreaNumbersOutsideTheAreas)
+{
+    ScriptQuill();
+    // The server numbers its only area 1: there is no trim 1 to write.
+    QFile f(m_fakes.Dir() + QStringLiteral("/Quill2.Application.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray json = f.readAll();
+    f.close();
+    json.replace("\"AreaNo\": 0", "\"AreaNo\": 1");
+    m_fakes.Script(CQuillWrapper::kClassName, json);
+    const ModelState before(*m_data);
+    EXPECT_EQ(ImportLive(), 0);
+    before.ExpectSame(*m_data, "area number 1 of 1");
+    EXPECT_TRUE(NoQuillRunning());
+}
+
+TEST_F(QuillImportTest, ScanWithoutAccessCodeSettingFailsWithAMessage)
+{
+    ScriptQuill();
+    CSettingsStore(CQuillWrapper::kSettingsKey).WriteString(CQuillWrapper::kScanAccessCodeValue, QString());
+    QStringList shown;
+    const CZoMessageSink::Handler previous = CZoMessageSink::SetHandler([&](const QString& text) { shown << text; });
+    const ModelState before(*m_data);
+    EXPECT_EQ(ImportLive(), 0);
+    CZoMessageSink::SetHandler(previous);
+    before.ExpectSame(*m_data, "no access code");
+    EXPECT_TRUE(shown.join(QLatin1Char('\n')).contains(CQuillWrapper::kScanAccessCodeValue));
+    EXPECT_TRUE(NoQuillRunning());
+}
+
+TEST(QuillScanRecords, ConversionsAndDataKinds)
+{
+    // A leak's data kind from which texts its rows have.
+    struct Case {
+        const char* tl;
+        const char* il1;
+        const char* il2;
+        int kind;
+    } cases[] = {{"30", "", "", 1}, {"30", "5", "6", 1}, {"", "", "", 0}, {"", "5", "6", 2}, {"", "5", "", -1}};
+    for (const Case& c : cases) {
+        CQuillLeak leak;
+        leak.rows.push_back({QStringLiteral("100"), QString::fromLatin1(c.tl), QString::fromLatin1(c.il1),
+                             QString::fromLatin1(c.il2), QString()});
+        EXPECT_EQ(leak.GetDataKind(), c.kind) << c.tl << "/" << c.il1 << "/" << c.il2;
+        EXPECT_TRUE(leak.GetTL(-1).isEmpty());
+        EXPECT_TRUE(leak.GetTL(1).isEmpty());
+    }
+
+    CQuillScanDataList list;
+    CQuillScanData a;
+    a.shell = QStringLiteral("P1");
+    a.cavity = QStringLiteral("first");
+    list.AddOrReplace(a);
+    a.cavity = QStringLiteral("second");
+    list.AddOrReplace(a);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetAt(0).cavity, QStringLiteral("second"));
+    list.RemoveAt(-1);
+    list.RemoveAt(1);
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.FindShell(QStringLiteral("p1")), -1);
+
+    EXPECT_EQ(CQuill2Importer::BuildNumber(QStringLiteral("4.2.0 build(4419)")), 4419);
+    EXPECT_EQ(CQuill2Importer::BuildNumber(QStringLiteral("4.2.0")), 0);
+}
+
+TEST(QuillImportBase, LayerDefaultsAskOncePerRun)
+{
+    TestDocument doc;
+    CImportQuillDatabase::SetAirGapAnswer(-1);
+    CImportQuillDatabase::SetSeptumAnswer(-1);
+    CImportQuillDatabase importer;
+    // A gap within one percent of air is left alone; one that is not asks once, No keeps it.
+    CZoTrimLayer air(CZoTrimLayer::gap);
+    air.m_dDensity = 1.2;
+    importer.CheckLayerDefaults(QStringLiteral("GapDB"), air);
+    EXPECT_TRUE(doc.ui.messages.isEmpty());
+    doc.ui.answer = UI::kIdNo;
+    for (double density : {1.25, 1.3}) {
+        CZoTrimLayer gap(CZoTrimLayer::gap);
+        gap.m_dDensity = density;
+        importer.CheckLayerDefaults(QStringLiteral("GapDB"), gap);
+        EXPECT_DOUBLE_EQ(gap.m_dDensity, density);
+    }
+    EXPECT_EQ(doc.ui.messages.size(), 1);
+
+    // A septum layer with loss factor 0.02: Yes gives the defaults, G from Poisson's ratio.
+    doc.ui.answer = UI::kIdYes;
+    CZoTrimLayer septum(CZoTrimLayer::plate);
+    septum.m_dE = 2e6;
+    septum.m_dEta = 0.02;
+    septum.m_dPoisson = 0.25;
+    importer.CheckLayerDefaults(QStringLiteral("Septum_X"), septum);
+    EXPECT_DOUBLE_EQ(septum.m_dE, 1e6);
+    EXPECT_DOUBLE_EQ(septum.m_dEta, 0.01);
+    EXPECT_DOUBLE_EQ(septum.m_dG, 400000.0);
+    EXPECT_EQ(doc.ui.messages.size(), 2);
+
+    EXPECT_TRUE(CImportQuillDatabase::IsWithinOnePercent(0.0, 0.0));
+    EXPECT_FALSE(CImportQuillDatabase::IsWithinOnePercent(1.0, 0.0));
+    EXPECT_FALSE(CImportQuillDatabase::IsWithinOnePercent(1.01, 1.0));
+}
+
+// --- the output workbook --------------------------------------------------------------------------
+
+namespace {
+
+using Rows = std::vector<std::vector<QString>>;
+
+void Fill(CWorksheet& sheet, int row, const Rows& rows)
+{
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].isEmpty())
+                sheet.SetText(row + int(r), int(c) + 1, rows[r][c]);
+}
+
+} // namespace
+
+class QuillWorkbookImportTest : public QuillImportTest {
+protected:
+    /// One shell block (m_shell, one foam trim of 40 percent, a spectra trim on the other side),
+    /// and `extra` rows before "#END"; a leak sheet with one slit leak.
+    QString Workbook(const Rows& extra = {})
+    {
+        const QString f = QString::number(m_freq);
+        auto book = CWorkbook::CreateNew();
+        book->RenameSheet(1, CQuillOutputWorkbook::kConfigSheet);
+        Fill(*book->GetSheet(1), 1, {{"SCAN_GRID_SIZE", "20"}, {"LDB_DEFAULT_FOAM", "FoamDB"}});
+        book->InsertSheet(QStringLiteral("Output"), 1);
+        Rows rows = {{"#@Car"},
+                     {"SHELL", m_shell, "1", "2", "100, 2"},
+                     {"", m_cavity},
+                     {"", "1"},
+                     {"AREA#", "1"},
+                     {"", "40"},
+                     {"", "0"},
+                     {"", "1"},
+                     {"head"},
+                     {"", "FoamDB", "25", "30", "2e5", "1e5", "20000", "0.95", "1.2", "0.1", "", "1", "", "601"},
+                     {"", "0"},
+                     {"", "-1"},
+                     {"head"},
+                     {"", "2.5"},
+                     {"", f},
+                     {"ABSORPTION", "1.2"},
+                     {"INSERTION LOSS", "3"}};
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        rows.push_back({"#END"});
+        Fill(*book->GetSheet(2), 1, rows);
+        book->InsertSheet(QStringLiteral("Leak"), 2);
+        Fill(*book->GetSheet(3), 4, {{"", "", "", "", "", "", "", f}, {"W1", m_shell, "0.01", "0.004", "0.05", "0", "0", "28"}});
+        const QString path = m_dir.filePath(QStringLiteral("quill.xlsx"));
+        book->Save(path);
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(QuillWorkbookImportTest, AppliesTheRecordsThroughTheWorkingCopy)
+{
+    CImportQuillDatabase importer;
+    importer.SetOverRangeAnswer(UI::kIdNo);
+    ASSERT_EQ(importer.ImportFromFile(Workbook(), m_data, true, false), 1) << m_doc.ui.messages.join(QLatin1Char('\n')).toStdString();
+    const CZoTrimMapSet* set = m_data->GetTrimDatabase()->GetTrimSet(m_shell);
+    const int face = set->GetFace(m_cavity);
+    const CZoTrim* layered = set->GetTrimMap(face)->GetTrim(0);
+    const CZoTrim* spectra = set->GetTrimMap(1 - face)->GetTrim(0);
+    EXPECT_NEAR(layered->GetAppliedArea(), 0.4, 1e-9);
+    ASSERT_EQ(layered->GetLayerCount(), 1);
+    EXPECT_EQ(spectra->GetKind(), 0);
+    // The preset answer keeps an absorption above 1.
+    EXPECT_DOUBLE_EQ(spectra->GetAbsorption()->DataValue(3), 1.2);
+    EXPECT_EQ(set->GetGrid().GetCount(), 2);
+    ASSERT_TRUE(set->GetLeak(QStringLiteral("W1")));
+    EXPECT_DOUBLE_EQ(set->GetLeak(QStringLiteral("W1"))->GetTL()->DataValue(3), 28.0);
+    EXPECT_EQ(m_data->GetZoStdDataList().GetString(39), QStringLiteral("Car"));
+
+    // The summary marks both faces (40 percent each) as not fully trimmed.
+    ASSERT_TRUE(importer.WriteImportSummary());
+    QFile summary(m_dir.filePath(QStringLiteral("quill_result.txt")));
+    ASSERT_TRUE(summary.open(QIODevice::ReadOnly));
+    const QByteArray text = summary.readAll();
+    EXPECT_TRUE(text.startsWith("\t#Imported trim area.\r\n\t#Shell\tCavity\tTrim area (%)\tPlate area(%)\r\n"));
+    EXPECT_TRUE(text.contains(QStringLiteral("\t*\t%1\t%2\t40.0\t60.0\r\n").arg(m_shell, m_cavity).toUtf8()));
+}
+
+TEST_F(QuillWorkbookImportTest, AFailingBlockAfterAGoodOneChangesNothing)
+{
+    // A second block names a shell the model does not have: the first block was already read.
+    const QString path = Workbook({{"SHELL", "NoSuchShell", "1", "2"}, {"", m_cavity}, {"", "0"}});
+    const ModelState before(*m_data);
+    CImportQuillDatabase importer;
+    importer.SetOverRangeAnswer(UI::kIdNo);
+    EXPECT_EQ(importer.ImportFromFile(path, m_data, true, false), 0);
+    before.ExpectSame(*m_data, "unknown shell");
+    EXPECT_TRUE(m_doc.ui.messages.join(QLatin1Char('\n')).contains(QStringLiteral("NoSuchShell")));
+}

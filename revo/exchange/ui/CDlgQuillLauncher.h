@@ -1,0 +1,71 @@
+// The post-processor launcher: a modeless window that starts the post-processor, opens one of its
+// project files and hands the running application to the document, which imports from it into the
+// model project the launcher was opened for. One launcher at a time (Open/Get/CloseQuillLauncherDlg).
+// A post-processor the launcher started is ended when the launcher goes, whether the import ran
+// or not; while the import runs the launcher cannot be closed.
+#pragma once
+
+#include "framework/CQuillWrapper.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+class CDlgQuillLauncher : public QDialog {
+    Q_OBJECT
+public:
+    /// Runs the import of the model project at `index` from the running application.
+    using Handover = std::function<void(int index, const CDispatch& application)>;
+
+    explicit CDlgQuillLauncher(QWidget* parent = nullptr);
+    ~CDlgQuillLauncher() override;
+
+    void SetTargetIndex(int index) { m_index = index; }
+    int GetTargetIndex() const { return m_index; }
+    void SetHandover(Handover handover) { m_handover = std::move(handover); }
+    /// Where the launcher's messages go (a message box unless set).
+    void SetMessageSink(std::function<void(const QString&)> sink) { m_message = std::move(sink); }
+
+    /// Sets the path as the browse button would.
+    void SetPath(const QString& path);
+    /// Connects (starting a post-processor when none runs) and opens the path; shows or hides
+    /// the server. False after message 8111.
+    bool OpenProject(bool show);
+    bool IsConnected() const { return m_server.HasApplication(); }
+    bool IsHandingOver() const { return m_handingOver; }
+
+    QLineEdit* GetPathEdit() const { return m_path; }
+    QPushButton* GetOpenButton() const { return m_open; }
+    QPushButton* GetOkButton() const { return m_ok; }
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Browse();
+    void EnableButtons(bool on);
+
+    CQuillWrapper m_server;
+    int m_index = -1;
+    bool m_handingOver = false;
+    Handover m_handover;
+    std::function<void(const QString&)> m_message;
+    QLineEdit* m_path;
+    QPushButton* m_browse;
+    QPushButton* m_open;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+};
+
+/// Opens the launcher with that parent; null (nothing done) when one is open.
+CDlgQuillLauncher* OpenQuillLauncherDlg(QWidget* parent);
+CDlgQuillLauncher* GetQuillLauncherDlg();
+/// Closes and deletes the open launcher, if any.
+void CloseQuillLauncherDlg();
