@@ -126,6 +126,25 @@ QString CTrimOpt::GetLogPath() const
     return doc.isEmpty() ? QString() : QFileInfo(doc).absolutePath() + QStringLiteral("/TrimOpt.log");
 }
 
+QString CTrimOpt::CancelledText()
+{
+    return QStringLiteral("cancelled by the user");
+}
+
+CTrimOpt::Progress CTrimOpt::GetProgress() const
+{
+    std::lock_guard<std::mutex> lock(m_progressMutex);
+    return m_progress;
+}
+
+void CTrimOpt::BeginLimitModel(const QString& title)
+{
+    std::lock_guard<std::mutex> lock(m_progressMutex);
+    if (m_progress.begun < m_progress.total)
+        ++m_progress.begun;
+    m_progress.title = title;
+}
+
 bool CTrimOpt::Fail(const QString& why)
 {
     if (m_lastError.isEmpty())
@@ -473,6 +492,11 @@ bool CTrimOpt::CalcIL0ForShell(const QString& shell)
     for (CHSEAResultData* result : m_results) {
         if (!m_singleShell && IsShellDone(shell))
             continue;
+        if (WasCancelled()) {
+            if (!m_singleShell)
+                RemoveLimitModel(model);
+            return Fail(CancelledText());
+        }
         std::unique_ptr<WorkResult> work = MakeWorkResult(model, result);
         const CDBFunc* spl = work && SolveWork(work->result, model, m_bandFlags)
             ? work->result->GetSPLData(GetTargetCavity(), 1)
@@ -499,7 +523,14 @@ bool CTrimOpt::CalcAllIL0()
     const QStringList shells = ShellsToWork(ok);
     if (!ok)
         return Fail(QStringLiteral("\"%1\" is not a shell with trims towards the targets").arg(m_singleShellName));
+    {
+        std::lock_guard<std::mutex> lock(m_progressMutex);
+        m_progress = Progress{0, 2 * int(shells.size()), QString()};
+    }
     for (const QString& shell : shells) {
+        if (WasCancelled())
+            return Fail(CancelledText());
+        BeginLimitModel(ModifyFormat(ModifyStr::IL0ModelName, {Plain(shell)}));
         if (!m_singleShell && IsShellDone(shell))
             continue;
         if (!(GetShellTrimMass(shell, true) > 0.0))
@@ -637,6 +668,10 @@ bool CTrimOpt::IterateThickness(const QString& shell, CHSEAResultData* result, C
     for (; n < m_iterationLimit; ++n) {
         if (std::none_of(converging.begin(), converging.end(), [](int f) { return f != 0; }))
             break;
+        if (WasCancelled()) {
+            Log(QStringLiteral("\n"));
+            return Fail(CancelledText());
+        }
         thickness += m_step;
         for (CZoTrimMap* map : maps) {
             for (int i = 0; i < map->GetTrimCount(); ++i) {
@@ -732,6 +767,11 @@ bool CTrimOpt::CalcAllILInf()
     for (const QString& shell : shells) {
         if (!ok)
             break;
+        if (WasCancelled()) {
+            ok = Fail(CancelledText());
+            break;
+        }
+        BeginLimitModel(QStringLiteral("IL=inf [%1]").arg(Plain(shell)));
         if (!m_singleShell && IsShellDone(shell))
             continue;
         if (!(GetShellTrimMass(shell, false) > 0.0))

@@ -7,6 +7,7 @@
 #include "ui/CDlgRename.h"
 #include "ui/CDlgSelectSubsystem.h"
 #include "ui/CDlgSolveWnd.h"
+#include "ui/CDlgTrimOptWnd.h"
 #include "ui/IModifyDialogHost.h"
 
 #include "framework/ui/CUserGuideWnd.h"
@@ -26,6 +27,7 @@
 #include "shell/CModuleInfo.h"
 #include "shell/CRevoCorvelCheck.h"
 #include "shell/CRevoAppSettings.h"
+#include "shell/CTrimOptDocument.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
 #include "shell/CRevoResultMenu.h"
@@ -658,6 +660,12 @@ void CMainFrame::OpenResultViewer(int command, CMElement* element, const QString
     auto* result = DynamicDowncast<CHSEAResultData>(element);
     if (CContributionViewers::IsContributionCommand(command)) {
         CContributionViewers::Open(command, result, name, m_wndProjectWindow);
+        return;
+    }
+    if (command == RevoCmd::ResultTrimOptimisation) {
+        // The chosen cavity is the optimisation's target; one dialog at a time.
+        if (m_app.GetDocument() && !name.isEmpty() && !GetTrimOptDialog())
+            OpenTrimOptDialog(std::make_unique<CTrimOptDocument>(*m_app.GetDocument()), name, this);
         return;
     }
     if (command != RevoCmd::ResultPowerFlow || !result || name.isEmpty())
