@@ -37,7 +37,8 @@ CDlgTrimOpt::CDlgTrimOpt(ITrimOptDocument& document, const QString& cavity)
     m_base->Find(ElementType::InputPowerData, found, true);
     for (CMElement* e : found) {
         const auto* set = DynamicDowncast<CZoData>(e);
-        if (!set || m_baseBands->GetFreqCount() == 0 || set->GetFreqDomainType() != m_baseBands->GetDomainType()
+        // The domain as the data sets store it (the band table numbers its kinds its own way).
+        if (!set || m_baseBands->GetFreqCount() == 0 || set->GetFreqDomainType() != data->GetFreqDomainType()
             || !SameFrequency(set->GetStartFreq(), m_baseBands->GetStartFreq())
             || !SameFrequency(set->GetEndFreq(), m_baseBands->GetEndFreq()))
             continue;

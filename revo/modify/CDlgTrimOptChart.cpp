@@ -5,11 +5,16 @@
 void CDlgTrimOptChart::Build(const CDlgTrimOptResult& result)
 {
     using ERanking = CDlgTrimOptResult::ERanking;
+    Build(result.GetRecords(ERanking::ILInf), result.GetRecords(ERanking::IL0));
+}
+
+void CDlgTrimOptChart::Build(const std::vector<TrimOptShell>& infRecords, const std::vector<TrimOptShell>& il0Records)
+{
     std::vector<const TrimOptShell*> inf, il0;
-    for (const TrimOptShell& r : result.GetRecords(ERanking::ILInf))
+    for (const TrimOptShell& r : infRecords)
         if (r.shown)
             inf.push_back(&r);
-    for (const TrimOptShell& r : result.GetRecords(ERanking::IL0))
+    for (const TrimOptShell& r : il0Records)
         if (r.shown)
             il0.push_back(&r);
     m_k = int(inf.size());

@@ -26,6 +26,8 @@ public:
 
     /// Builds the curve from the result dialog's rankings.
     void Build(const CDlgTrimOptResult& result);
+    /// The same from the two rankings, records in ranking order.
+    void Build(const std::vector<TrimOptShell>& inf, const std::vector<TrimOptShell>& il0);
     /// Subset 0 ("IL=inf") and subset 1 ("IL=0"), the same number of points each.
     const std::vector<Point>& GetSubset(int subset) const { return subset == 0 ? m_inf : m_il0; }
     /// Points of the IL=inf part (they come first).

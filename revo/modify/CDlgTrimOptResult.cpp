@@ -10,6 +10,7 @@
 #include "gfx/CGfxUtil.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -58,7 +59,8 @@ std::vector<TrimOptShell> CDlgTrimOptResult::Build(ERanking ranking) const
     for (int i = 0; i < shells.GetCount(); ++i)
         records.push_back(TrimOptShell{Plain(shells.GetAt(i))});
     for (CHSEAResultData* result : m_opt->GetResultData()) {
-        const CDBFunc* base = result->GetSPLData(m_opt->GetTargetCavity(), 1);
+        // Recomputed: a stored SPL lookup could meet the optimisation's own SPL functions.
+        const std::unique_ptr<CDBFunc> base(result->GetSPLData(m_opt->GetTargetCavity(), 0));
         CTrimOptFunc* f = Func(ranking, result);
         const CZoUnfixVecFunc* m = inf ? m_opt->GetMassFunc(result) : nullptr;
         if (!base || !f || (inf && !m))
