@@ -18,9 +18,12 @@
 
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAModelData.h"
+#include "model/CDBFunc.h"
 #include "model/CHSEAResultData.h"
 
+#include "element/CZoUnfixVecFunc.h"
 #include "element/ElementTypes.h"
+#include "gfx/COctaveManager.h"
 #include "graph/CGraphBarChart.h"
 
 #include <QApplication>
@@ -30,6 +33,9 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
 
 using namespace revo_doc_test;
 
@@ -128,6 +134,26 @@ TEST_F(TrimOptWindowsTest, RunsWithProgressAndShowsItsRankingsAndResultsMenuEntr
     EXPECT_LT(it->dSPL, 0.0);
     EXPECT_GT(it->mass, 0.0);
     EXPECT_LT(it->rank, 0.0);
+    // The rank against the functions themselves: minus the root-sum-square over the chosen bands
+    // of the SPL drop per added kilogram; the best drop per kilogram is kept with its mass.
+    {
+        CTrimOpt* o = result->Logic().GetOptimiser();
+        CHSEAResultData* r = o->GetResultData().at(0);
+        const std::unique_ptr<CDBFunc> spl(r->GetSPLData(kTarget, 0));
+        CTrimOptFunc* fi = o->GetILInfFunc(r);
+        CZoUnfixVecFunc* m = o->GetMassFunc(r);
+        ASSERT_TRUE(spl && fi && m);
+        const COctaveManager& bands = base->GetASEAData()->GetOctaveManager();
+        double sum = 0.0, best = 0.0;
+        for (double freq : {500.0, 1000.0, 2000.0}) {
+            const int b = bands.GetIndex(freq);
+            const double e = (fi->DataValue(b, fi->GetIndex(kShell)) - spl->DataValue(b)) / m->DataValue(b, m->GetIndex(kShell));
+            sum += e * e;
+            best = std::min(best, e);
+        }
+        EXPECT_NEAR(it->rank, -std::sqrt(sum), 1e-9);
+        EXPECT_NEAR(it->dSPL / it->mass, best, 1e-9);
+    }
     const QStringList bars = result->GetChart(CDlgTrimOptResult::ERanking::ILInf)->GetCategories();
     EXPECT_TRUE(bars.contains(QStringLiteral("Dash upper")));
     Shoot(result, QStringLiteral("trim-optimisation-results"));
