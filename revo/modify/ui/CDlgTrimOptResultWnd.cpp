@@ -56,6 +56,10 @@ CDlgTrimOptResultWnd::CDlgTrimOptResultWnd(std::shared_ptr<CTrimOpt> optimiser, 
     reset->setObjectName(QStringLiteral("57643"));
     reset->setAutoDefault(false);
     connect(reset, &QPushButton::clicked, this, &CDlgTrimOptResultWnd::OnReset);
+    auto* curve = new QPushButton(tr("dSPL-dM Chart..."), this);
+    curve->setObjectName(QStringLiteral("4778"));
+    curve->setAutoDefault(false);
+    connect(curve, &QPushButton::clicked, this, &CDlgTrimOptResultWnd::OpenCurve);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -63,6 +67,7 @@ CDlgTrimOptResultWnd::CDlgTrimOptResultWnd(std::shared_ptr<CTrimOpt> optimiser, 
     tools->addWidget(select);
     tools->addWidget(m_leaveOut);
     tools->addStretch();
+    tools->addWidget(curve);
     tools->addWidget(reset);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(tr("Adding fibre (IL=inf): SPL change per added mass [dB/kg]"), this));
@@ -139,6 +144,8 @@ void CDlgTrimOptResultWnd::OnBarClicked(CDlgTrimOptResult::ERanking ranking, int
     if (answer == IRevoUserInteraction::kIdYes && m_logic->LeaveOut(ranking, name)) {
         (ranking == CDlgTrimOptResult::ERanking::ILInf ? m_infMarked : m_il0Marked) = 0;
         Draw(ranking, 0);
+        if (m_curve)
+            m_curve->Refresh();
     }
     // Whatever the answer, the next click marks again.
     m_logic->m_mode = CDlgTrimOptResult::kSelectIn3D;
@@ -155,4 +162,15 @@ void CDlgTrimOptResultWnd::OnReset()
     m_infMarked = 0;
     m_il0Marked = 0;
     Redraw();
+    if (m_curve)
+        m_curve->Refresh();
+}
+
+CDlgTrimOptChartWnd* CDlgTrimOptResultWnd::OpenCurve()
+{
+    if (m_curve)
+        delete m_curve.data();
+    m_curve = new CDlgTrimOptChartWnd(this);
+    m_curve->show();
+    return m_curve;
 }

@@ -6,7 +6,10 @@
 
 #include "modify/CDlgTrimOptResult.h"
 
+#include "ui/CDlgTrimOptChartWnd.h"
+
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -32,6 +35,9 @@ public:
     void OnReset();
     /// Draws both charts from the rankings.
     void Redraw();
+    /// The trade-off curve (4778): an open one is closed and a new one opened.
+    CDlgTrimOptChartWnd* OpenCurve();
+    CDlgTrimOptChartWnd* GetCurveDialog() const { return m_curve; }
 
 private:
     void Draw(CDlgTrimOptResult::ERanking ranking, int marked);
@@ -42,4 +48,5 @@ private:
     QRadioButton* m_leaveOut;
     int m_infMarked = 0;
     int m_il0Marked = 0;
+    QPointer<CDlgTrimOptChartWnd> m_curve;
 };

@@ -25,6 +25,7 @@
 #include "element/ElementTypes.h"
 #include "gfx/COctaveManager.h"
 #include "graph/CGraphBarChart.h"
+#include "graph/CGraphXYChart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -157,6 +158,19 @@ TEST_F(TrimOptWindowsTest, RunsWithProgressAndShowsItsRankingsAndResultsMenuEntr
     const QStringList bars = result->GetChart(CDlgTrimOptResult::ERanking::ILInf)->GetCategories();
     EXPECT_TRUE(bars.contains(QStringLiteral("Dash upper")));
     Shoot(result, QStringLiteral("trim-optimisation-results"));
+
+    // The trade-off curve: the fibre part left of the origin; a goal below every point marks
+    // every fibre shell in the result dialog.
+    CDlgTrimOptChartWnd* curve = result->OpenCurve();
+    ASSERT_NE(curve, nullptr);
+    const int k = curve->Logic().GetILInfCount();
+    ASSERT_GT(k, 0);
+    EXPECT_LT(curve->Logic().GetSubset(0)[0].x, 0.0);
+    EXPECT_EQ(curve->GetChart()->GetSeriesCount(), 2);
+    curve->OnChartClick(-0.5, curve->Logic().GetSubset(0)[0].y - 1.0);
+    EXPECT_TRUE(curve->GetChart()->HasMarker());
+    EXPECT_EQ(result->GetChart(CDlgTrimOptResult::ERanking::ILInf)->GetSeriesCount(), 2); // the marked bars
+    Shoot(curve, QStringLiteral("trim-optimisation-curve"));
 
     // The load case's result is an entry of the Results menu's trim optimisation block.
     CTrimOpt* opt = result->Logic().GetOptimiser();
