@@ -31,7 +31,8 @@
 
 namespace {
 
-const CTrimOpt* g_running = nullptr;
+/// Set by the running optimiser, read by the dialogs' thread while a worker runs.
+std::atomic<const CTrimOpt*> g_running{nullptr};
 
 /// The fibre's mass per area and mm of thickness: 50 kg/m^3 with mm turned into m.
 constexpr double kFibreMassPerMm = 0.05;
