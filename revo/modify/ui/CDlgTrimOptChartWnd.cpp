@@ -1,6 +1,7 @@
 #include "ui/CDlgTrimOptChartWnd.h"
 
 #include "ui/CDlgTrimOptResultWnd.h"
+#include "ui/IModifyDialogHost.h"
 
 #include "graph/CGraphXYChart.h"
 
@@ -54,8 +55,10 @@ void CDlgTrimOptChartWnd::OnChartClick(double x, double y)
     const CDlgTrimOptChart::Pick pick = m_logic.Click(x, y);
     if (!pick.any)
         return;
-    if (pick.count > 0)
+    if (pick.count > 0) {
         m_result->MarkBars(pick.ranking, pick.count);
+        ModifyDialogHost().SelectIn3D(m_result->Logic().GetShellsUpTo(pick.ranking, pick.count - 1));
+    }
     m_chart->SetMarker(pick.vertical, pick.vertical ? x : y, pick.vertical ? kBudgetColor : kGoalColor);
     m_chart->Refresh();
 }

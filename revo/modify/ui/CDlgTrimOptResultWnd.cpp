@@ -1,5 +1,7 @@
 #include "ui/CDlgTrimOptResultWnd.h"
 
+#include "ui/IModifyDialogHost.h"
+
 #include "modify/RevoModifyStringIds.h"
 
 #include "model/IRevoProjectContext.h"
@@ -136,6 +138,7 @@ void CDlgTrimOptResultWnd::OnBarClicked(CDlgTrimOptResult::ERanking ranking, int
         return;
     if (m_logic->m_mode == CDlgTrimOptResult::kSelectIn3D) {
         MarkBars(ranking, bar + 1);
+        ModifyDialogHost().SelectIn3D(m_logic->GetShellsUpTo(ranking, bar));
         return;
     }
     const QString name = bars[size_t(bar)].label;

@@ -8,6 +8,7 @@
 #include "ui/CDlgSelectSubsystem.h"
 #include "ui/CDlgSolveWnd.h"
 #include "ui/CDlgTrimOptWnd.h"
+#include "ui/CRevo3DModelFrame.h"
 #include "ui/IModifyDialogHost.h"
 
 #include "framework/ui/CUserGuideWnd.h"
@@ -28,6 +29,8 @@
 #include "shell/CRevoCorvelCheck.h"
 #include "shell/CRevoAppSettings.h"
 #include "shell/CTrimOptDocument.h"
+
+#include "modeldb/C3DModelDoc2.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
 #include "shell/CRevoResultMenu.h"
@@ -205,6 +208,12 @@ public:
     }
     void OpenTableWindow(CMElement* element) override { m_frame.OpenDataTableWindow(element, nullptr); }
     void FunctionValuesChanged(CMElement* function) override { m_frame.OnElementValuesEdited(function); }
+    void SelectIn3D(const QStringList& subsystems) override
+    {
+        m_frame.Open3DModelFrame();
+        if (CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame())
+            frame->GetDocument()->SetSelection(subsystems);
+    }
     void ProjectWindowMessage(int message, int command, int index) override
     {
         m_frame.OpenModelDialog(message, command, index);

@@ -6,6 +6,7 @@
 
 #include "ui/CDlgTrimOptResultWnd.h"
 #include "ui/CDlgTrimOptWnd.h"
+#include "ui/IModifyDialogHost.h"
 
 #include "modify/CTrimOptFunc.h"
 #include "modify/ModifyStringIds.h"
@@ -157,6 +158,18 @@ TEST_F(TrimOptWindowsTest, RunsWithProgressAndShowsItsRankingsAndResultsMenuEntr
     }
     const QStringList bars = result->GetChart(CDlgTrimOptResult::ERanking::ILInf)->GetCategories();
     EXPECT_TRUE(bars.contains(QStringLiteral("Dash upper")));
+    // A bar click marks the bars up to it and selects their shells in the 3D model window.
+    struct Host : IModifyDialogHost {
+        void SelectIn3D(const QStringList& names) override { selected << names; }
+        QList<QStringList> selected;
+    } host3D;
+    SetModifyDialogHost(&host3D);
+    const int dash = int(bars.indexOf(QStringLiteral("Dash upper")));
+    result->OnBarClicked(CDlgTrimOptResult::ERanking::ILInf, dash);
+    ASSERT_EQ(host3D.selected.size(), 1);
+    EXPECT_EQ(host3D.selected[0], bars.mid(0, dash + 1));
+    EXPECT_EQ(result->GetChart(CDlgTrimOptResult::ERanking::ILInf)->GetSeriesCount(), 2);
+    SetModifyDialogHost(nullptr);
     Shoot(result, QStringLiteral("trim-optimisation-results"));
 
     // The trade-off curve: the fibre part left of the origin; a goal below every point marks
