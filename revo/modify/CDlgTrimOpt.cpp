@@ -85,9 +85,12 @@ CDlgTrimOpt::EStart CDlgTrimOpt::Prepare()
         return EStart::Refused;
     }
     m_pending = std::make_shared<CTrimOpt>(m_threadDocument.get());
+    // Only load cases still in the model: one deleted since the list was made is left out.
+    CMElementList live;
+    m_base->Find(ElementType::InputPowerData, live, true);
     CMElementList inputs;
     for (const LoadCase& c : m_loadCases)
-        if (c.checked)
+        if (c.checked && live.IndexOf(c.element) >= 0)
             inputs.Add(c.element);
     m_pending->SetModelList(inputs);
     m_pending->SetTargetCavities(m_targets);

@@ -17,6 +17,7 @@
 #include "ui/CDlgSelectSrc.h"
 #include "ui/CDlgSelectUDGroup.h"
 #include "ui/CDlgSolveWnd.h"
+#include "ui/CDlgTrimOptWnd.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CMTreeCtrl.h"
 #include "ui/CMainFrame.h"
@@ -352,6 +353,8 @@ bool CRevoWinApp::IsModelessOpen(ERevoModeless kind) const
         return GetLeakClfDialog() != nullptr;
     case ERevoModeless::Shell:
         return GetModifyShellDialog() != nullptr;
+    case ERevoModeless::TrimOptimisation:
+        return GetTrimOptDialog() != nullptr;
     default:
         return false;
     }
@@ -369,6 +372,8 @@ void CRevoWinApp::CloseModeless(ERevoModeless kind)
         CloseLeakClfDialog();
     else if (kind == ERevoModeless::Shell)
         CloseModifyShellDialog();
+    else if (kind == ERevoModeless::TrimOptimisation)
+        CloseTrimOptDialog();
 }
 
 void CRevoWinApp::ShowModeless(ERevoModeless kind, int index)
