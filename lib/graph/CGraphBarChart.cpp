@@ -281,10 +281,10 @@ bool CGraphBarChart::eventFilter(QObject* watched, QEvent* event)
     if (watched == d->viewport) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            emit Clicked(int(mouse->button()), mapFrom(d->viewport, mouse->position().toPoint()));
+            emit Clicked(int(mouse->button()), d->viewport->mapTo(this, mouse->position().toPoint()));
         } else if (event->type() == QEvent::MouseMove) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            emit Hovered(mapFrom(d->viewport, mouse->position().toPoint()));
+            emit Hovered(d->viewport->mapTo(this, mouse->position().toPoint()));
         }
     }
     return QWidget::eventFilter(watched, event);

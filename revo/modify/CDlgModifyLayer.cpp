@@ -1,5 +1,7 @@
 #include "modify/CDlgModifyLayer.h"
 
+#include "modify/CFuncTableEdit.h"
+
 #include "modify/CTrimEditSession.h"
 #include "modify/RevoModifyStringIds.h"
 
@@ -491,5 +493,58 @@ bool CDlgModifyLayer::OnOK()
     store(m_trim, *m_copy);
     if (m_partner && m_partnerCopy)
         store(m_partner, *m_partnerCopy);
+    return true;
+}
+
+void CDlgModifyLayer::OnTrimFuncOk()
+{
+    if (m_functionTrim)
+        m_okEnabled = true;
+}
+
+bool CDlgModifyLayer::HasModulusTable(int index, bool young) const
+{
+    const CZoTrimLayer* layer = m_copy->GetLayer(index);
+    if (!layer || (m_database && m_database->GetTrimPartsList().IsLockedLayer(*layer)))
+        return false;
+    return young ? layer->IsEDependsOnFreq() && layer->GetEFreqCount() > 0
+                 : layer->IsEtaDependsOnFreq() && layer->GetEtaFreqCount() > 0;
+}
+
+bool CDlgModifyLayer::MakeModulusTable(int index, bool young, CFuncTableEdit& table) const
+{
+    if (!CheckUnlocked(index) || !HasModulusTable(index, young))
+        return false;
+    const CZoTrimLayer* layer = m_copy->GetLayer(index);
+    std::vector<double> freqs, values;
+    const int n = young ? layer->GetEFreqCount() : layer->GetEtaFreqCount();
+    for (int i = 0; i < n; ++i) {
+        freqs.push_back(young ? layer->EFreq(i) : layer->EtaFreq(i));
+        values.push_back(young ? layer->Ef(i) : layer->Etaf(i));
+    }
+    // A modulus must stay above 0 for the layer to be computed; a loss factor may be 0.
+    table = young ? CFuncTableEdit(QStringLiteral("Young's Modulus [Pa]"), freqs, values, CFuncTableEdit::ERule::Positive)
+                  : CFuncTableEdit(QStringLiteral("Loss Factor of Stiffness"), freqs, values,
+                                   CFuncTableEdit::ERule::NotNegative);
+    return true;
+}
+
+bool CDlgModifyLayer::ApplyModulusTable(int index, bool young, const CFuncTableEdit& table)
+{
+    if (!HasModulusTable(index, young))
+        return false;
+    auto write = [&](CZoTrimLayer* layer) {
+        const int n = young ? layer->GetEFreqCount() : layer->GetEtaFreqCount();
+        if (n != int(table.GetValues().size()))
+            return;
+        for (int i = 0; i < n; ++i)
+            (young ? layer->Ef(i) : layer->Etaf(i)) = table.GetValues()[size_t(i)];
+    };
+    write(m_copy->GetLayer(index));
+    // A locked layer of the symmetric shell keeps its values.
+    CZoTrimLayer* partner = m_partnerCopy ? m_partnerCopy->GetLayer(index) : nullptr;
+    if (partner && !(m_database && m_database->GetTrimPartsList().IsLockedLayer(*partner)))
+        write(partner);
+    m_okEnabled = true;
     return true;
 }

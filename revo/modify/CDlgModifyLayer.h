@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class CFuncTableEdit;
 class CModelData;
 class CZoTrim;
 class CZoTrimDatabase;
@@ -54,6 +55,8 @@ public:
     const QString& GetCavity() const { return m_cavity; }
     const QString& GetShell() const { return m_shell; }
     CZoTrim& GetCopy() { return *m_copy; }
+    /// The symmetric shell's copy, null without symmetric copy.
+    CZoTrim* GetPartnerCopy() { return m_partnerCopy.get(); }
     int GetMethod() const;
 
     std::vector<GridRow> GetGridRows() const;
@@ -85,6 +88,16 @@ public:
     bool MoveDown(int index);
     void Undo();
     void SetFunctionTrim(bool on);
+    /// The function-trim dialog's OK: enables OK while the trim is defined by functions.
+    void OnTrimFuncOk();
+
+    // --- the frequency-dependent Young's modulus and loss factor of a layer (1017, 1018) ---------
+    /// Whether layer `index` has the table (shown only then).
+    bool HasModulusTable(int index, bool young) const;
+    /// The layer's table to edit; false (with the lock's message for a locked layer) when none.
+    bool MakeModulusTable(int index, bool young, CFuncTableEdit& table) const;
+    /// Takes an edited table into the copies' layer `index`; enables OK.
+    bool ApplyModulusTable(int index, bool young, const CFuncTableEdit& table);
     /// Reads and checks the texts into `layer` (its type included); false with the message.
     bool ReadLayer(CZoTrimLayer& layer) const;
 

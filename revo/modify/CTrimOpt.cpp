@@ -31,7 +31,8 @@
 
 namespace {
 
-const CTrimOpt* g_running = nullptr;
+/// Set by the running optimiser, read by the dialogs' thread while a worker runs.
+std::atomic<const CTrimOpt*> g_running{nullptr};
 
 /// The fibre's mass per area and mm of thickness: 50 kg/m^3 with mm turned into m.
 constexpr double kFibreMassPerMm = 0.05;
@@ -124,6 +125,25 @@ QString CTrimOpt::GetLogPath() const
 {
     const QString doc = m_document ? m_document->GetDocumentPath() : QString();
     return doc.isEmpty() ? QString() : QFileInfo(doc).absolutePath() + QStringLiteral("/TrimOpt.log");
+}
+
+QString CTrimOpt::CancelledText()
+{
+    return QStringLiteral("cancelled by the user");
+}
+
+CTrimOpt::Progress CTrimOpt::GetProgress() const
+{
+    std::lock_guard<std::mutex> lock(m_progressMutex);
+    return m_progress;
+}
+
+void CTrimOpt::BeginLimitModel(const QString& title)
+{
+    std::lock_guard<std::mutex> lock(m_progressMutex);
+    if (m_progress.begun < m_progress.total)
+        ++m_progress.begun;
+    m_progress.title = title;
 }
 
 bool CTrimOpt::Fail(const QString& why)
@@ -473,6 +493,11 @@ bool CTrimOpt::CalcIL0ForShell(const QString& shell)
     for (CHSEAResultData* result : m_results) {
         if (!m_singleShell && IsShellDone(shell))
             continue;
+        if (WasCancelled()) {
+            if (!m_singleShell)
+                RemoveLimitModel(model);
+            return Fail(CancelledText());
+        }
         std::unique_ptr<WorkResult> work = MakeWorkResult(model, result);
         const CDBFunc* spl = work && SolveWork(work->result, model, m_bandFlags)
             ? work->result->GetSPLData(GetTargetCavity(), 1)
@@ -499,7 +524,14 @@ bool CTrimOpt::CalcAllIL0()
     const QStringList shells = ShellsToWork(ok);
     if (!ok)
         return Fail(QStringLiteral("\"%1\" is not a shell with trims towards the targets").arg(m_singleShellName));
+    {
+        std::lock_guard<std::mutex> lock(m_progressMutex);
+        m_progress = Progress{0, 2 * int(shells.size()), QString()};
+    }
     for (const QString& shell : shells) {
+        if (WasCancelled())
+            return Fail(CancelledText());
+        BeginLimitModel(ModifyFormat(ModifyStr::IL0ModelName, {Plain(shell)}));
         if (!m_singleShell && IsShellDone(shell))
             continue;
         if (!(GetShellTrimMass(shell, true) > 0.0))
@@ -637,6 +669,10 @@ bool CTrimOpt::IterateThickness(const QString& shell, CHSEAResultData* result, C
     for (; n < m_iterationLimit; ++n) {
         if (std::none_of(converging.begin(), converging.end(), [](int f) { return f != 0; }))
             break;
+        if (WasCancelled()) {
+            Log(QStringLiteral("\n"));
+            return Fail(CancelledText());
+        }
         thickness += m_step;
         for (CZoTrimMap* map : maps) {
             for (int i = 0; i < map->GetTrimCount(); ++i) {
@@ -732,6 +768,11 @@ bool CTrimOpt::CalcAllILInf()
     for (const QString& shell : shells) {
         if (!ok)
             break;
+        if (WasCancelled()) {
+            ok = Fail(CancelledText());
+            break;
+        }
+        BeginLimitModel(QStringLiteral("IL=inf [%1]").arg(Plain(shell)));
         if (!m_singleShell && IsShellDone(shell))
             continue;
         if (!(GetShellTrimMass(shell, false) > 0.0))

@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QString>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CASEAModelData;
@@ -81,12 +83,28 @@ public:
     QString GetTargetCavity() const;
     const CZoSubsystemTable& GetShells() const { return m_shells; }
     const std::vector<CHSEAResultData*>& GetResultData() const { return m_results; }
+    ITrimOptDocument* GetDocument() const { return m_document; }
     CTrimOptFunc* GetIL0Func(CHSEAResultData* result);
     CTrimOptFunc* GetILInfFunc(CHSEAResultData* result);
     CZoUnfixVecFunc* GetMassFunc(CHSEAResultData* result);
     /// Mass of the shell's trims towards the targets (kg); DR layers left out when asked.
     double GetShellTrimMass(const QString& shell, bool withoutDR) const;
     const QString& GetLastError() const { return m_lastError; }
+    /// The reason a cancelled run gives (GetLastError).
+    static QString CancelledText();
+
+    /// The run stops between two solves once `cancel` is set (null: never); it then ends as a
+    /// failure does, with CancelledText as its reason.
+    void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
+    bool WasCancelled() const { return m_cancel && m_cancel->load(); }
+    /// How far a run is: limit models begun of the run's total (two per shell) and the name of
+    /// the one being built. Safe to ask from another thread while Run works.
+    struct Progress {
+        int begun = 0;
+        int total = 0;
+        QString title;
+    };
+    Progress GetProgress() const;
     /// The log file of the last IL=inf pass.
     QString GetLogPath() const;
 
@@ -122,6 +140,7 @@ private:
     bool SolveWork(CHSEAResultData* work, CHSEAProject* model, const std::vector<int>& flags) const;
     void RemoveLimitModel(CHSEAProject* model);
     bool Fail(const QString& why);
+    void BeginLimitModel(const QString& title);
     void Log(const QString& text);
     CZoTrimMapSet* TrimSet(CHSEAProject* project, const QString& shell) const;
     std::vector<CZoTrimMap*> TargetMaps(CZoTrimMapSet* set) const;
@@ -138,4 +157,7 @@ private:
     std::vector<int> m_bandFlags;
     QFile m_log;
     QString m_lastError;
+    const std::atomic<bool>* m_cancel = nullptr;
+    mutable std::mutex m_progressMutex;
+    Progress m_progress;
 };

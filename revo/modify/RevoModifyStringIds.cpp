@@ -39,6 +39,16 @@ QString RevoModifyStringText(int id)
         {MsgNotPositive, QStringLiteral("%s: the value must be greater than 0.")},
         {MsgLayersNotComputable, QStringLiteral("The layers cannot be computed: %s")},
         {MsgValueOutOfRange, QStringLiteral("%s: the value must lie between %s and %s.")},
+        {MsgFuncValueNegative, QStringLiteral("%s: the values must not be negative.")},
+        {MsgFuncValueNotPositive, QStringLiteral("%s: the values must be greater than 0.")},
+        {MsgFuncScalarNotPositive, QStringLiteral("Area density: the value must be greater than 0.")},
+        {AskResetLeftOutShells, QStringLiteral("Put every shell that was left out back into the rankings?")},
+        {AskRunTrimOpt, QStringLiteral("The trim optimisation builds and solves two models for every shell that "
+                                       "is not done yet; this may take long. Start it?")},
+        {AskLeaveOutShell, QStringLiteral("Leave the shell %s out of this ranking?")},
+        {MsgTrimOptFailed, QStringLiteral("The trim optimisation stopped: %s")},
+        {MsgTrimOptCancelled, QStringLiteral("The trim optimisation was cancelled. The results of the shells done "
+                                             "before are kept.")},
     };
     return texts.value(id);
 }

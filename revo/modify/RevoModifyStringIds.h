@@ -40,6 +40,15 @@ inline constexpr int MsgNegativeValue = 8186;     ///< "%s": the field
 inline constexpr int MsgNotPositive = 8187;       ///< "%s": the field
 inline constexpr int MsgLayersNotComputable = 8188; ///< "%s": what is wrong
 inline constexpr int MsgValueOutOfRange = 8189;   ///< "%s", "%s", "%s": the field and its limits
+// The function-trim dialog and the trim optimisation dialogs.
+inline constexpr int MsgFuncValueNegative = 7805; ///< "%s": a function whose values must not be negative
+inline constexpr int MsgFuncValueNotPositive = 7806; ///< "%s": a function whose values must be above 0
+inline constexpr int MsgFuncScalarNotPositive = 7807;
+inline constexpr int AskResetLeftOutShells = 7854;
+inline constexpr int AskRunTrimOpt = 7857;
+inline constexpr int AskLeaveOutShell = 8096;      ///< "%s": the shell
+inline constexpr int MsgTrimOptFailed = 8190;      ///< "%s": why (our own id)
+inline constexpr int MsgTrimOptCancelled = 8191;   ///< our own id
 
 } // namespace RevoModifyStr
 

@@ -63,14 +63,8 @@ QString CRevoCommandRules::UnavailableReason(int id)
     using namespace RevoCmd;
     // Commands whose dialogs or windows are still to be built. Each stays disabled, saying why,
     // until its window exists; then its line goes.
-    if (IsResultCommand(id)) {
-        switch (id / 100 * 100) {
-        case ResultTrimOptimisation:
-            return QStringLiteral("Not available yet: the trim optimisation dialog is still to come.");
-        default:
-            return QString();
-        }
-    }
+    if (IsResultCommand(id))
+        return QString();
     switch (id) {
     case TrimCalcOptions:
         return QStringLiteral("Not available yet: the model modification dialogs are still to come.");

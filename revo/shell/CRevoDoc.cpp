@@ -107,7 +107,7 @@ CRevoDoc::CRevoDoc(IRevoDocHost* host)
 CRevoDoc::~CRevoDoc()
 {
     for (ERevoModeless d : {ERevoModeless::Shell, ERevoModeless::Trim, ERevoModeless::LeakClf, ERevoModeless::ClfMag,
-                            ERevoModeless::QuillLauncher})
+                            ERevoModeless::QuillLauncher, ERevoModeless::TrimOptimisation})
         if (m_pHost->IsModelessOpen(d))
             m_pHost->CloseModeless(d);
     LiveDocuments().erase(this);

@@ -2,8 +2,13 @@
 // maps the pointer to a category position and value and back.
 #include "graph/CGraphBarChart.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -39,4 +44,30 @@ TEST(GraphBarChartTest, ReadsBackAndMapsThePointer)
     EXPECT_NEAR(y, 4.0, 0.1);
     EXPECT_FALSE(chart.MapToValue(QPoint(-50, -50), x, y));
     EXPECT_FALSE(chart.Grab().isNull());
+}
+
+// A press on a bar reports where it was in the chart's own coordinates, so the bar under it can
+// be found; moving over the plot reports too.
+TEST(GraphBarChartTest, PressOnABarMapsToItsCategory)
+{
+    CGraphBarChart chart;
+    chart.SetCategories({"A", "B", "C"});
+    chart.AddBarSeries(QStringLiteral("Shells"), {1.0, 2.0, 3.0}, Qt::blue);
+    chart.Refresh();
+    chart.resize(600, 400);
+    chart.show();
+    QApplication::processEvents();
+    QSignalSpy clicked(&chart, &CGraphBarChart::Clicked);
+    QSignalSpy hovered(&chart, &CGraphBarChart::Hovered);
+    auto* view = chart.findChild<QAbstractScrollArea*>();
+    ASSERT_NE(view, nullptr);
+    QWidget* viewport = view->viewport();
+    const QPoint onB = viewport->mapFrom(&chart, chart.MapToPosition(1.0, 1.0));
+    QTest::mouseMove(viewport, onB);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, onB);
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_GE(hovered.size(), 1);
+    double x = 0.0, y = 0.0;
+    ASSERT_TRUE(chart.MapToValue(clicked[0][1].toPoint(), x, y));
+    EXPECT_EQ(std::lround(x), 1);
 }

@@ -1,5 +1,8 @@
 #include "ui/CDlgModifyLayerWnd.h"
 
+#include "ui/CDlgFuncTableWnd.h"
+#include "ui/CDlgModifyTrimFuncWnd.h"
+
 #include "trim/CZoTrim.h"
 
 #include <QButtonGroup>
@@ -86,6 +89,26 @@ CDlgModifyLayerWnd::CDlgModifyLayerWnd(CModelData* model, CZoTrimDatabase* datab
         connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
         tools->addWidget(button);
     }
+    const std::pair<int, const char*> more[] = {{2584, "Functions..."}, {1017, "E(f)..."}, {1018, "Loss factor(f)..."}};
+    for (const auto& [id, text] : more) {
+        auto* button = new QPushButton(tr(text), this);
+        button->setObjectName(QString::number(id));
+        button->setAutoDefault(false);
+        tools->addWidget(button);
+    }
+    // The modulus tables show for a layer whose modulus depends on frequency (ShowLayer).
+    GetButton(1017)->hide();
+    GetButton(1018)->hide();
+    connect(GetButton(2584), &QPushButton::clicked, this, &CDlgModifyLayerWnd::OpenTrimFunc);
+    connect(GetButton(1017), &QPushButton::clicked, this, [this] { OpenModulusTable(true); });
+    connect(GetButton(1018), &QPushButton::clicked, this, [this] { OpenModulusTable(false); });
+    m_runTable = [this](CFuncTableEdit& table) {
+        CDlgFuncTableWnd dlg(table, this);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        table = dlg.GetResult();
+        return true;
+    };
     m_functionTrim = new QCheckBox(tr("Defined by functions"), this);
     m_functionTrim->setObjectName(QStringLiteral("1020"));
     m_tDist = new QCheckBox(tr("Thickness distribution"), this);
@@ -201,6 +224,8 @@ void CDlgModifyLayerWnd::ShowLayer(int index)
 {
     if (!m_logic->ShowLayer(index))
         return;
+    GetButton(1017)->setVisible(m_logic->HasModulusTable(index, true));
+    GetButton(1018)->setVisible(m_logic->HasModulusTable(index, false));
     m_grid->setCurrentCell(index, 0);
     ShowFields();
     m_material->clear();
@@ -294,6 +319,31 @@ void CDlgModifyLayerWnd::UpdateButtons()
     for (int id : {2002, 4005, 2003, 4535, 4536, 57643})
         GetButton(id)->setEnabled(layered || id == 57643);
     m_ok->setEnabled(m_logic->IsOkEnabled());
+}
+
+void CDlgModifyLayerWnd::OpenTrimFunc()
+{
+    // One at a time: an open one goes first.
+    if (m_trimFunc)
+        m_trimFunc->reject();
+    m_trimFunc = new CDlgModifyTrimFuncWnd(&m_logic->GetCopy(), m_logic->GetPartnerCopy(), this);
+    connect(m_trimFunc, &CDlgModifyTrimFuncWnd::closedWith, this, [this](bool ok) {
+        if (ok) {
+            m_logic->OnTrimFuncOk();
+            UpdateButtons();
+        }
+    });
+    m_trimFunc->show();
+}
+
+void CDlgModifyLayerWnd::OpenModulusTable(bool young)
+{
+    const int index = GetCurrentLayer();
+    CFuncTableEdit table;
+    if (!m_logic->MakeModulusTable(index, young, table) || !m_runTable || !m_runTable(table))
+        return;
+    m_logic->ApplyModulusTable(index, young, table);
+    UpdateButtons();
 }
 
 void CDlgModifyLayerWnd::keyPressEvent(QKeyEvent* event)

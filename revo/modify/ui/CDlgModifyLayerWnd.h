@@ -5,12 +5,16 @@
 #pragma once
 
 #include "modify/CDlgModifyLayer.h"
+#include "ui/CDlgModifyTrimFuncWnd.h"
 
 #include <QDialog>
+#include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 
+class CFuncTableEdit;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -37,6 +41,11 @@ public:
     int GetCurrentLayer() const;
     void SetCurrentLayer(int index);
 
+    /// The function-trim dialog opened from this one (2584), null when none is open.
+    CDlgModifyTrimFuncWnd* GetTrimFuncDialog() const { return m_trimFunc; }
+    /// Runs the value table of a layer's modulus (1017, 1018); the tests answer it themselves.
+    std::function<bool(CFuncTableEdit&)> m_runTable;
+
     void accept() override;
     void reject() override;
 
@@ -56,6 +65,8 @@ private:
     void OnMaterial(int index);
     void OnCommand(int id);
     void UpdateButtons();
+    void OpenTrimFunc();
+    void OpenModulusTable(bool young);
 
     std::unique_ptr<CDlgModifyLayer> m_logic;
     QTableWidget* m_grid;
@@ -68,6 +79,7 @@ private:
     QFormLayout* m_form;
     QPushButton* m_ok;
     bool m_closing = false;
+    QPointer<CDlgModifyTrimFuncWnd> m_trimFunc;
 };
 
 CDlgModifyLayerWnd* OpenModifyLayerDialog(CModelData* model, CZoTrimDatabase* database, const QString& cavity,

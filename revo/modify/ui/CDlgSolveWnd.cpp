@@ -1,6 +1,7 @@
 #include "ui/CDlgSolveWnd.h"
 
 #include "ui/CDlgEnergyCheckWnd.h"
+#include "ui/CRunInputFilter.h"
 #include "ui/IModifyDialogHost.h"
 
 #include "modify/RevoModifyStringIds.h"
@@ -30,44 +31,6 @@
 namespace {
 
 QPointer<CDlgSolveWnd> g_dialog;
-
-/// While a solve runs, user input reaches only the solve dialog (its Cancel button) and the modal
-/// windows the solve itself shows (messages, the energy check): the other windows stay painted
-/// but cannot change the model under the solve.
-class CSolveInputFilter : public QObject {
-public:
-    explicit CSolveInputFilter(QWidget* dialog) : m_dialog(dialog) { qApp->installEventFilter(this); }
-    ~CSolveInputFilter() override { qApp->removeEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Drop:
-        case QEvent::TouchBegin: {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (!widget || !m_dialog)
-                return false;
-            QWidget* window = widget->window();
-            QWidget* modal = QApplication::activeModalWidget();
-            return window != m_dialog && !(modal && window == modal->window());
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    QPointer<QWidget> m_dialog;
-};
 
 } // namespace
 
@@ -280,7 +243,7 @@ void CDlgSolveWnd::accept()
     {
         // Every command waits, and only this dialog takes input, until the solve ended.
         CRevoCommandTarget::CBusyScope busy;
-        CSolveInputFilter filter(this);
+        CRunInputFilter filter(this);
         SetSolvingState(true);
         closeNow = m_logic->OnOK();
         SetSolvingState(false);

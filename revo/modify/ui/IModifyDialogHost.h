@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CHSEAProject;
 class CMElement;
@@ -22,6 +23,9 @@ public:
     virtual void OpenTableWindow(CMElement* /*element*/) {}
     /// The values of a function were edited: the document is modified, open tables show them.
     virtual void FunctionValuesChanged(CMElement* /*function*/) {}
+    /// Opens (or reuses) the 3D model window of the selected model and selects the subsystems
+    /// there (plain names).
+    virtual void SelectIn3D(const QStringList& /*subsystems*/) {}
     /// A message to the project window: 5076, 5085 or 5107 with a command (2 close) and an index.
     virtual void ProjectWindowMessage(int /*message*/, int /*command*/, int /*index*/) {}
 };

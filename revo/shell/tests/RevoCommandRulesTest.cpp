@@ -181,7 +181,7 @@ TEST(RevoCommandAvailabilityTest, CommandsWithoutTheirWindowStayDisabledAndSayWh
         {Solve, true},            {InputPowerData, true},     {ModifyTrims, true},      {ImportHybridModel, true},
         {ModifyLeaks, true},      {ImportCavityExpResults, true},
         {Open3DModel, true},      {GraphSettings, true},     {9500, true},             {9612, true},
-        {9800, true},             {10100, false},             {FileSave, true},         {ClfMagnification, true},
+        {9800, true},             {10100, true},             {FileSave, true},         {ClfMagnification, true},
         {LockModel, true},        {SourceSubsystems, true},   {AddUserDataGroup, true}, {ProjectHistory, true},
         {ShowInitCavityIDlf, true}, {ImportExperimentalData, true}, {9000, true},       {9400, true},
     };

@@ -7,6 +7,8 @@
 #include "ui/CDlgRename.h"
 #include "ui/CDlgSelectSubsystem.h"
 #include "ui/CDlgSolveWnd.h"
+#include "ui/CDlgTrimOptWnd.h"
+#include "ui/CRevo3DModelFrame.h"
 #include "ui/IModifyDialogHost.h"
 
 #include "framework/ui/CUserGuideWnd.h"
@@ -26,6 +28,9 @@
 #include "shell/CModuleInfo.h"
 #include "shell/CRevoCorvelCheck.h"
 #include "shell/CRevoAppSettings.h"
+#include "shell/CTrimOptDocument.h"
+
+#include "modeldb/C3DModelDoc2.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
 #include "shell/CRevoResultMenu.h"
@@ -203,6 +208,12 @@ public:
     }
     void OpenTableWindow(CMElement* element) override { m_frame.OpenDataTableWindow(element, nullptr); }
     void FunctionValuesChanged(CMElement* function) override { m_frame.OnElementValuesEdited(function); }
+    void SelectIn3D(const QStringList& subsystems) override
+    {
+        m_frame.Open3DModelFrame();
+        if (CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame())
+            frame->GetDocument()->SetSelection(subsystems);
+    }
     void ProjectWindowMessage(int message, int command, int index) override
     {
         m_frame.OpenModelDialog(message, command, index);
@@ -658,6 +669,12 @@ void CMainFrame::OpenResultViewer(int command, CMElement* element, const QString
     auto* result = DynamicDowncast<CHSEAResultData>(element);
     if (CContributionViewers::IsContributionCommand(command)) {
         CContributionViewers::Open(command, result, name, m_wndProjectWindow);
+        return;
+    }
+    if (command == RevoCmd::ResultTrimOptimisation) {
+        // The chosen cavity is the optimisation's target; one dialog at a time.
+        if (m_app.GetDocument() && !name.isEmpty() && !GetTrimOptDialog())
+            OpenTrimOptDialog(std::make_unique<CTrimOptDocument>(*m_app.GetDocument()), name, this);
         return;
     }
     if (command != RevoCmd::ResultPowerFlow || !result || name.isEmpty())

@@ -19,6 +19,7 @@
 #include "ui/CDlgSelectSrc.h"
 #include "ui/CDlgSelectUDGroup.h"
 #include "ui/CDlgSolveWnd.h"
+#include "ui/CDlgTrimOptWnd.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CMTreeCtrl.h"
 #include "ui/CMainFrame.h"
@@ -402,6 +403,8 @@ bool CRevoWinApp::IsModelessOpen(ERevoModeless kind) const
         return GetModifyShellDialog() != nullptr;
     case ERevoModeless::QuillLauncher:
         return GetQuillLauncherDlg() != nullptr;
+    case ERevoModeless::TrimOptimisation:
+        return GetTrimOptDialog() != nullptr;
     default:
         return false;
     }
@@ -421,6 +424,8 @@ void CRevoWinApp::CloseModeless(ERevoModeless kind)
         CloseModifyShellDialog();
     else if (kind == ERevoModeless::QuillLauncher)
         CloseQuillLauncherDlg();
+    else if (kind == ERevoModeless::TrimOptimisation)
+        CloseTrimOptDialog();
 }
 
 void CRevoWinApp::ShowModeless(ERevoModeless kind, int index)

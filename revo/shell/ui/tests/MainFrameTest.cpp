@@ -12,6 +12,7 @@
 #include "ui/CRevoDialogMessages.h"
 
 #include "ui/CDlgRename.h"
+#include "ui/CDlgTrimOptWnd.h"
 #include "ui/CPPageDataView.h"
 #include "ui/CPPageModel.h"
 #include "ui/CPSheetOptions.h"
@@ -386,6 +387,19 @@ TEST(MainFrameTest, ResultMenusListTheSelectedModelsResults)
     frame->FillResultMenu(trim);
     ASSERT_EQ(trim->actions().size(), 2);
     EXPECT_FALSE(trim->actions().front()->isEnabled());
+    // An entry of that block, its cavity chosen, opens the optimisation for that cavity, once.
+    CMElementList results;
+    base->Find(ElementType::ResultData, results, true);
+    ASSERT_GT(results.GetSize(), 0);
+    frame->OpenResultViewer(RevoCmd::ResultTrimOptimisation, results[0], QStringLiteral("Cabin front-"));
+    CDlgTrimOptWnd* trimOpt = GetTrimOptDialog();
+    ASSERT_NE(trimOpt, nullptr);
+    EXPECT_EQ(trimOpt->Logic().GetTargets().GetAt(0), QStringLiteral("Cabin front-"));
+    frame->OpenResultViewer(RevoCmd::ResultTrimOptimisation, results[0], QStringLiteral("Engine bay-"));
+    EXPECT_EQ(GetTrimOptDialog(), trimOpt);
+    CloseTrimOptDialog();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(GetTrimOptDialog(), nullptr);
 
     // Another model without results: one greyed "no result", and the popup keeps its block.
     frame->GetProjectWindow()->SetActiveTab(1);

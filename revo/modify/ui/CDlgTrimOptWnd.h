@@ -1,0 +1,72 @@
+// The trim optimisation dialog: the target cavities, the load cases and the bands, and OK that
+// runs the optimisation on a worker thread with its progress shown and Cancel live, then opens
+// the result dialog. One modeless instance at most (OpenTrimOptDialog); it deletes itself when it
+// closes, and its result dialog goes with it.
+#pragma once
+
+#include "modify/CDlgTrimOpt.h"
+#include "ui/CDlgTrimOptResultWnd.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+class CDlgTrimOptWnd : public QDialog {
+    Q_OBJECT
+public:
+    /// `document` must outlive the dialog (the open document's).
+    CDlgTrimOptWnd(std::unique_ptr<ITrimOptDocument> document, const QString& cavity, QWidget* parent = nullptr);
+    ~CDlgTrimOptWnd() override;
+
+    CDlgTrimOpt& Logic() { return *m_logic; }
+    QListWidget* GetLoadCaseList() const { return m_loadCases; }
+    QListWidget* GetBandList() const { return m_bands; }
+    QListWidget* GetTargetList() const { return m_targets; }
+    QProgressBar* GetProgressBar() const { return m_progress; }
+    QPushButton* GetOkButton() const { return m_ok; }
+    QPushButton* GetCancelButton() const { return m_cancel; }
+    CDlgTrimOptResultWnd* GetResultDialog() const { return m_result; }
+
+    /// OK: runs (after the question) or shows the results when every shell is done.
+    void accept() override;
+    /// Cancel: stops a running optimisation, else closes.
+    void reject() override;
+
+signals:
+    /// A run began (true) or ended (false).
+    void runningChanged(bool running);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ReadChecks();
+    void FillTargets();
+    void ShowResults();
+    void OnProgress(const CTrimOpt::Progress& progress);
+
+    std::unique_ptr<ITrimOptDocument> m_document;
+    std::unique_ptr<CDlgTrimOpt> m_logic;
+    QLineEdit* m_firstTarget;
+    QListWidget* m_targets;
+    QListWidget* m_loadCases;
+    QListWidget* m_bands;
+    QProgressBar* m_progress;
+    QLabel* m_status;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    QPointer<CDlgTrimOptResultWnd> m_result;
+};
+
+/// Opens the dialog for the open document with `cavity` as the first target; null when one is
+/// open already or no document is open.
+CDlgTrimOptWnd* OpenTrimOptDialog(std::unique_ptr<ITrimOptDocument> document, const QString& cavity, QWidget* parent);
+CDlgTrimOptWnd* GetTrimOptDialog();
+void CloseTrimOptDialog();
