@@ -3,9 +3,10 @@
 // Imports the three models of <folder>/sample-car.revo (the base model and its two modified
 // copies) through a model-program process, gives them an input power (engine and road vibration),
 // the input cavities and plates of the calculation, the cabin's front as target cavity, acoustic
-// SYSTEMs (dash, floor, windscreen, front doors, roof) and structural SYSTEMs (dash, floor), and
-// writes <folder>/sample-car.hlo with <folder>/sample-car-input.txt. The ETLs are not stored:
-// the calculation makes them.
+// SYSTEMs (dash, floor, windscreen, front doors, roof, and the front end with two source
+// cavities) and structural SYSTEMs (dash, floor), the middle targets (the front footwells of the
+// dash) calculated on the base model, and writes <folder>/sample-car.hlo with
+// <folder>/sample-car-input.txt. The ETLs are not stored: the calculation makes them.
 
 #include "automation/CInputPowerFile.h"
 #include "automation/CProjectManager.h"
@@ -60,7 +61,7 @@ public:
     {
         std::fprintf(stderr, "make-sample-project: %s\n", qPrintable(text));
     }
-    // Inputs without measured energy ratios stay inputs: the sample has no measurements.
+    // Inputs without measured energy ratios stay inputs: the exterior cavities were not measured.
     Answer AskYesNo(const QString&) override { return Answer::No; }
 
     CHarloProject project{true};
@@ -85,14 +86,17 @@ struct SystemDef {
 
 const SystemDef kSystems[] = {
     {"Dash", kHarloKindAcoustic, {"Dash upper", "Dash lower-L", "Dash lower-R"},
-     {"Engine bay", "Cabin front", "Footwell front-L", "Footwell front-R"}},
+     {"Engine bay", "Cabin front", "Footwell front-C-L", "Footwell front-C-R"}},
     {"Floor", kHarloKindAcoustic, {"Floor seat-L", "Floor seat-R", "Tunnel"}, {"Underbody", "Cabin front"}},
     {"Windscreen", kHarloKindAcoustic, {"Windscreen"}, {"Exterior front", "Cabin front"}},
     {"Front doors", kHarloKindAcoustic, {"Door front-L", "Door front-R", "Door glass front-L", "Door glass front-R"},
      {"Exterior side-L", "Exterior side-R", "Cabin front"}},
     {"Roof", kHarloKindAcoustic, {"Roof front"}, {"Exterior roof", "Cabin front"}},
+    // Two sources of different volumes: the engine bay behind the dash, the air before the
+    // windscreen.
+    {"Front end", kHarloKindAcoustic, {"Dash upper", "Windscreen"}, {"Engine bay", "Exterior front", "Cabin front"}},
     {"Dash", kHarloKindStructural, {"Dash upper", "Dash lower-L", "Dash lower-R"},
-     {"Cabin front", "Footwell front-L", "Footwell front-R"}},
+     {"Cabin front", "Footwell front-C-L", "Footwell front-C-R"}},
     {"Floor", kHarloKindStructural, {"Floor front-L", "Floor seat-L", "Floor seat-R", "Tunnel"}, {"Cabin front"}},
 };
 
@@ -206,7 +210,8 @@ int main(int argc, char** argv)
     if (!writer.WriteString(text) || !input.commit())
         return Fail(QStringLiteral("cannot write %1").arg(input.fileName()));
 
-    // The cabin's front as target, for all input cavities; middle targets to L2a/L2b on the base model.
+    // The cabin's front as target, for all input cavities; middle targets (the dash's "-C"
+    // footwells) to L2a/L2b on the base model.
     manager.SetTarget(base->FindSubsystem(QStringLiteral("Cabin front"), 2));
     manager.SetSource(-1);
     project.GetModel(1)->SetMiddleTargetLevel(1);

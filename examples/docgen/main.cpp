@@ -5,8 +5,9 @@
 // and trim parts (what an import from the post-processor would bring: the model files hold no
 // parts), adds two modified copies with hybrid data of their own whose trims change what the
 // calculations read (Modified 1: the dash insulator covers half of the upper dash; Modified 2: the
-// floor trims under the front seats cover half of the floor), and saves <folder>/sample-car.revo
-// with the cavity functions that the contribution views read.
+// floor trims under the front seats cover half of the floor), gives the base model what a test
+// of the car would have measured (total DLFs, energy ratios to the cabin and their coherence),
+// and saves <folder>/sample-car.revo with the cavity functions that the contribution views read.
 
 #include "shell/CHybridBuildModelServices.h"
 #include "shell/CModuleInfo.h"
@@ -18,9 +19,15 @@
 #include "model/CASEAModelData.h"
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAProject.h"
+#include "model/CHSEAResultData.h"
 #include "model/IRevoUserInteraction.h"
+#include "modify/CDlgModifyLayer.h"
 #include "modify/CRevoModifyCalculators.h"
 
+#include "element/CZoUnfixMatFunc.h"
+#include "element/CZoVecFunc.h"
+#include "element/ElementTypes.h"
+#include "gfx/CGfxUtil.h"
 #include "settings/CSettingsStore.h"
 #include "trim/CZoSheetMetal.h"
 #include "trim/CZoTrim.h"
@@ -36,6 +43,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -93,14 +103,14 @@ QList<SampleSheetMetal> SampleSheetMetals()
 {
     return {
         {10, "Dash", "Cabin front", {"Dash upper", "Dash lower-L", "Dash lower-R"},
-         {"Cabin front", "Footwell front-L", "Footwell front-R"},
-         {"Cabin front", "Footwell front-L", "Footwell front-R", "Engine bay"}},
+         {"Cabin front", "Footwell front-C-L", "Footwell front-C-R"},
+         {"Cabin front", "Footwell front-C-L", "Footwell front-C-R", "Engine bay"}},
         {20, "Front floor", "Cabin front", {"Floor front-L", "Floor front-R", "Tunnel", "Floor seat-L", "Floor seat-R"},
-         {"Footwell front-L", "Footwell front-R", "Cabin front"},
-         {"Footwell front-L", "Footwell front-R", "Cabin front", "Underbody"}},
+         {"Footwell front-C-L", "Footwell front-C-R", "Cabin front"},
+         {"Footwell front-C-L", "Footwell front-C-R", "Cabin front", "Underbody"}},
         {30, "Rear floor", "Cabin rear", {"Floor rear-L", "Floor rear-R", "Rear seat pan"},
-         {"Footwell rear-L", "Footwell rear-R", "Cabin rear"},
-         {"Footwell rear-L", "Footwell rear-R", "Cabin rear", "Underbody"}},
+         {"Footwell rear-C-L", "Footwell rear-C-R", "Cabin rear"},
+         {"Footwell rear-C-L", "Footwell rear-C-R", "Cabin rear", "Underbody"}},
         {40, "Roof", "Cabin front", {"Roof front", "Roof rear"}, {"Cabin front", "Cabin rear"},
          {"Cabin front", "Cabin rear", "Exterior roof"}},
         {50, "Front doors", "Cabin front", {"Door front-L", "Door front-R", "Door glass front-L", "Door glass front-R"},
@@ -110,13 +120,33 @@ QList<SampleSheetMetal> SampleSheetMetals()
     };
 }
 
-/// Gives a layer the identity of its trim part (number, name, material) when it is one.
+/// The long names of the sample's layer materials, as a layer database lists them.
+struct SampleMaterial {
+    const char* material;
+    const char* longName;
+};
+const SampleMaterial kMaterials[] = {
+    {"PU foam", "Polyurethane foam"},
+    {"Heavy layer", "EPDM heavy layer"},
+    {"Felt", "Cotton felt"},
+    {"Bitumen", "Bitumen sheet"},
+};
+
+/// Gives a layer the identity text of its trim part when it is one, as an import of the
+/// vehicle's trims writes it: the part's number and name, the material (the model's material
+/// name, kept from the model), the layer's type and the material's long name with its density.
+/// The design program's part records are made from these lines.
 void NameLayer(CZoTrimLayer& layer)
 {
     for (const SampleTrimPart& part : kTrimParts) {
         if (layer.GetNameLine(2) == QLatin1String(part.material) && std::abs(layer.m_dThickness - part.thickness) < 1e-9) {
             layer.SetNameLine(0, QString::number(part.number));
             layer.SetNameLine(1, QString::fromLatin1(part.name));
+            layer.SetNameLine(3, CDlgModifyLayer::TypeName(layer.GetType()));
+            for (const SampleMaterial& m : kMaterials) {
+                if (QLatin1String(m.material) == QLatin1String(part.material))
+                    layer.SetNameLine(4, QStringLiteral("%1, %2 kg/m3").arg(QLatin1String(m.longName)).arg(layer.m_dDensity, 0, 'f', 0));
+            }
             return;
         }
     }
@@ -187,6 +217,103 @@ bool HalveTrims(CZoTrimDatabase& db, const QStringList& shells)
     return true;
 }
 
+// What a test of the car brought to the base model: total DLFs of the cabin's cavities, of the
+// engine bay and of the panels of the structural SYSTEMs (decay rates), and energy ratios with
+// their coherence from the engine bay, the road side and the two shaken panels to the cabin's
+// front. The exterior cavities were not measured.
+const char* const kMeasuredTdlfs[] = {"Cabin front-",      "Cabin rear-",      "Footwell front-C-L-", "Footwell front-C-R-",
+                                      "Engine bay-",       "Dash upper-F",     "Dash lower-L-F",      "Dash lower-R-F",
+                                      "Floor front-L-F",   "Floor front-R-F",  "Floor seat-L-F",      "Floor seat-R-F",
+                                      "Tunnel-F"};
+const char* const kMeasuredSources[] = {"Engine bay-", "Underbody-", "Dash upper-F", "Floor front-L-F"};
+const char* const kMeasuredReceiver = "Cabin front-";
+// The element type of "Exp Coherence", as the import of experimental data stores it.
+constexpr int kExpCoherenceType = 85;
+
+/// The measured value's departure from the model's, in dB: a smooth trend over the bands with a
+/// ripple of its own for each measured item `k`, as a test vehicle departs from its model.
+double Departure(double atFirst, double atLast, double ripple, int band, int bands, int k)
+{
+    const double x = bands > 1 ? double(band) / double(bands - 1) : 0.0;
+    return atFirst + (atLast - atFirst) * x + ripple * std::sin(1.7 * band + 2.1 * k);
+}
+
+/// The base model's measured data, derived from its own hybrid data and one-watt solutions so
+/// that the measurement stays close to the model; false with `why` when a solve or a name fails.
+bool AddMeasuredData(CHSEAProject& project, QString& why)
+{
+    CHSEAModelData* hybrid = project.GetHSEAData();
+    if (!hybrid || !hybrid->GetEtaMatrix() || !hybrid->GetModalDensity()) {
+        why = QStringLiteral("the base model has no hybrid loss factors");
+        return false;
+    }
+    const int bands = hybrid->GetFreqCount();
+    CZoVecFunc* tdlfs = hybrid->CreateExpTDlfs();
+    for (int k = 0; k < int(std::size(kMeasuredTdlfs)); ++k) {
+        const QString name = QString::fromLatin1(kMeasuredTdlfs[k]);
+        const int s = hybrid->GetSubsystemTable().GetIndex(name);
+        const int column = tdlfs->GetIndex(name);
+        if (s < 0 || column < 0) {
+            why = QStringLiteral("no subsystem %1 for a measured total DLF").arg(name);
+            return false;
+        }
+        for (int b = 0; b < bands; ++b) {
+            const double calculated = CZoData::GetTDlfValue(hybrid->GetEtaMatrix(), hybrid->GetModalDensity(), s, b);
+            tdlfs->DataValue(b, column) = calculated * std::pow(10.0, Departure(1.2, -1.2, 0.4, b, bands, k) / 10.0);
+        }
+    }
+
+    const CZoSubsystemTable& names = project.GetSubsystemTable();
+    auto ratios = std::make_unique<CZoUnfixMatFunc>(CHSEAModelData::kExpErsName, names, names, bands, nullptr,
+                                                    ElementType::EnergyRatio);
+    auto coherence = std::make_unique<CZoUnfixMatFunc>(CHSEAModelData::kExpCoherenceName, names, names, bands, nullptr,
+                                                       kExpCoherenceType);
+    for (int b = 0; b < bands; ++b) {
+        ratios->DataIndex(b) = hybrid->GetFreq(b);
+        coherence->DataIndex(b) = hybrid->GetFreq(b);
+    }
+    const QString receiver = QString::fromLatin1(kMeasuredReceiver);
+    for (int k = 0; k < int(std::size(kMeasuredSources)); ++k) {
+        const QString source = QString::fromLatin1(kMeasuredSources[k]);
+        // One watt into the source, as the model program's own one-watt solve makes it.
+        auto result = std::make_unique<CHSEAResultData>(hybrid, source, nullptr, nullptr);
+        if (!result->SetUnitInputPower(source)) {
+            why = QStringLiteral("no one-watt input power into %1").arg(source);
+            return false;
+        }
+        // The result reads its data set through its parent: it stands in the tree while it is
+        // solved and read.
+        project.AddChild(result.get());
+        const bool solved = result->Update(hybrid, 0, 0, -1) != 0;
+        std::vector<double> calculated(size_t(std::max(bands, 0)), 0.0);
+        for (int b = 0; solved && b < bands; ++b)
+            calculated[size_t(b)] = result->CalcEnergyRatioValue(source, receiver, b, 0);
+        project.DeleteChild(result.get(), false);
+        QString row = source, column = receiver;
+        CGfxUtil::RemoveWaveSign(row);
+        CGfxUtil::RemoveWaveSign(column);
+        const int r = ratios->GetRowIndex(row), c = ratios->GetColIndex(column);
+        if (!solved || r < 0 || c < 0) {
+            why = QStringLiteral("the one-watt solve of %1 failed").arg(source);
+            return false;
+        }
+        for (int b = 0; b < bands; ++b) {
+            if (!(calculated[size_t(b)] > 0.0)) {
+                why = QStringLiteral("no energy reaches %1 from %2").arg(receiver, source);
+                return false;
+            }
+            ratios->SetDataValue(b, r, c,
+                                 calculated[size_t(b)] * std::pow(10.0, Departure(-1.5, 2.0, 0.6, b, bands, k) / 10.0));
+            coherence->SetDataValue(b, r, c, 0.97 - 0.25 * (bands > 1 ? double(b) / double(bands - 1) : 0.0));
+        }
+    }
+    // The solves' cached solutions are no part of the sample.
+    hybrid->ClearWorkFolder();
+    hybrid->AddChild(ratios.release());
+    hybrid->AddChild(coherence.release());
+    return true;
+}
+
 int Fail(const QString& what)
 {
     std::fprintf(stderr, "make-sample-document: %s\n", qPrintable(what));
@@ -249,6 +376,9 @@ int main(int argc, char** argv)
     // again from the final trims, without changing a value.
     for (int i = 0; i < doc.GetProject().GetModelProjectCount(); ++i)
         doc.GetProject().GetModelProject(i)->GetASEAData()->UpdateDlfs();
+    QString why;
+    if (!AddMeasuredData(*base, why))
+        return Fail(QStringLiteral("the base model's measured data could not be made: %1").arg(why));
     if (!doc.DoSave(output))
         return Fail(doc.GetLastError());
     std::printf("%s\n", qPrintable(output));

@@ -380,10 +380,11 @@ void ModelGenerator::BuildSampleCar(CModelData& model)
 
     AddTreatments(model);
 
-    // Cavities.
+    // Cavities. The footwells carry the "-C" mark of middle targets: the engine's and the road's
+    // noise passes through them on its way into the cabin.
     const QString engine = QStringLiteral("Engine bay"), front = QStringLiteral("Cabin front"),
-                  rear = QStringLiteral("Cabin rear"), fwFront = QStringLiteral("Footwell front-L"),
-                  fwRear = QStringLiteral("Footwell rear-L"), trunk = QStringLiteral("Trunk"),
+                  rear = QStringLiteral("Cabin rear"), fwFront = QStringLiteral("Footwell front-C-L"),
+                  fwRear = QStringLiteral("Footwell rear-C-L"), trunk = QStringLiteral("Trunk"),
                   exFront = QStringLiteral("Exterior front"), exRoof = QStringLiteral("Exterior roof"),
                   exSide = QStringLiteral("Exterior side-L"), exRear = QStringLiteral("Exterior rear"),
                   under = QStringLiteral("Underbody");

@@ -254,11 +254,11 @@ TEST_F(ProjectManagerRevoTest, ImportsThePartsGroupsAndPartRecordsOfTheTrimDatab
         QStringList plates;
         QStringList front;
     } groups[] = {
-        {"Dash", "10", {"Dash upper", "Dash lower-L", "Dash lower-R"}, {"Cabin front", "Footwell front-L", "Footwell front-R"}},
+        {"Dash", "10", {"Dash upper", "Dash lower-L", "Dash lower-R"}, {"Cabin front", "Footwell front-C-L", "Footwell front-C-R"}},
         {"Front doors", "50", {"Door front-L", "Door front-R", "Door glass front-L", "Door glass front-R"}, {"Cabin front"}},
         {"Front floor", "20", {"Floor front-L", "Floor front-R", "Tunnel", "Floor seat-L", "Floor seat-R"},
-         {"Footwell front-L", "Footwell front-R", "Cabin front"}},
-        {"Rear floor", "30", {"Floor rear-L", "Floor rear-R", "Rear seat pan"}, {"Footwell rear-L", "Footwell rear-R", "Cabin rear"}},
+         {"Footwell front-C-L", "Footwell front-C-R", "Cabin front"}},
+        {"Rear floor", "30", {"Floor rear-L", "Floor rear-R", "Rear seat pan"}, {"Footwell rear-C-L", "Footwell rear-C-R", "Cabin rear"}},
         {"Roof", "40", {"Roof front", "Roof rear"}, {"Cabin front", "Cabin rear"}},
         {"Trunk", "60", {"Trunk floor", "Spare wheel well", "Trunk lid", "Rear panel"}, {"Trunk"}},
     };
@@ -366,7 +366,7 @@ TEST_F(ProjectManagerRevoTest, TrimProxiesReadAndEditThePanelsOfTheModelProgram)
     QString f[6];
     decoupler.GetTypeFields(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5]);
     EXPECT_EQ(QStringList(std::begin(f), std::end(f)),
-              (QStringList{"101", "Carpet decoupler", "PU foam", "", "", ""}));
+              (QStringList{"101", "Carpet decoupler", "PU foam", "Foam", "Polyurethane foam, 30 kg/m3", ""}));
     EXPECT_DOUBLE_EQ(decoupler.GetThickness(), 0.015);
     EXPECT_EQ(carpet.GetDampingLayerCount(), 1);
     EXPECT_EQ(floor.GetDampingLayerCount(), 1);

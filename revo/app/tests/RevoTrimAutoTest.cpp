@@ -193,7 +193,7 @@ TEST_F(RevoTrimAutoTest, PartsGroupsAreTheSheetMetalParts)
     dash->SetPartNo(10);
     dash->SetPartName(QStringLiteral("Dash"));
     dash->SetPlateList({QStringLiteral("Dash upper"), QStringLiteral("Dash lower-L")});
-    dash->SetSufaceCavityList({QStringLiteral("Cabin front"), QStringLiteral("Footwell front-L")});
+    dash->SetSufaceCavityList({QStringLiteral("Cabin front"), QStringLiteral("Footwell front-C-L")});
     dash->SetCavityList({QStringLiteral("Engine bay")});
     m_db->AddSheetMetal(dash);
     auto* roof = new CZoSheetMetal;

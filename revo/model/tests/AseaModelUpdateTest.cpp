@@ -614,7 +614,7 @@ protected:
         EXPECT_TRUE(result->SetInputPower(inputs, 0));
         EXPECT_EQ(result->Update(m_data, 1, 0, 0), 1);
         for (int b = 0; b < m_data->GetFreqCount(); ++b)
-            spl.push_back(result->GetSPLValue("Footwell front-L-", b));
+            spl.push_back(result->GetSPLValue("Footwell front-C-L-", b));
         m_project->DeleteChild(result);
         m_project->DeleteChild(inputs);
         return spl;
@@ -630,11 +630,11 @@ TEST_F(SampleCarUpdateTest, AHeavierFloorTrimLowersTheTransmissionThroughTheFloo
     const int bands = m_data->GetFreqCount();
     std::vector<double> clfBefore, dlfBefore;
     for (int b = 0; b < bands; ++b) {
-        clfBefore.push_back(m_data->ExtractClf("Underbody-", "Footwell front-L-", b));
-        dlfBefore.push_back(m_data->ExtractIntrinsicDlf("Footwell front-L-", b));
+        clfBefore.push_back(m_data->ExtractClf("Underbody-", "Footwell front-C-L-", b));
+        dlfBefore.push_back(m_data->ExtractIntrinsicDlf("Footwell front-C-L-", b));
         ASSERT_GT(clfBefore.back(), 0.0) << b;
     }
-    const CZoCavity2Func* massLaw = m_data->FindMassLawClfData("Underbody", "Footwell front-L");
+    const CZoCavity2Func* massLaw = m_data->FindMassLawClfData("Underbody", "Footwell front-C-L");
     ASSERT_NE(massLaw, nullptr);
     const int floor = massLaw->GetIndex("Floor front-L");
     ASSERT_GE(floor, 0);
@@ -665,14 +665,14 @@ TEST_F(SampleCarUpdateTest, AHeavierFloorTrimLowersTheTransmissionThroughTheFloo
             ++midHigh;
             if (after < plateBefore[size_t(b)])
                 ++lowerMidHigh;
-            EXPECT_LT(m_data->ExtractClf("Underbody-", "Footwell front-L-", b), clfBefore[size_t(b)]);
+            EXPECT_LT(m_data->ExtractClf("Underbody-", "Footwell front-C-L-", b), clfBefore[size_t(b)]);
         }
     }
     EXPECT_EQ(lowerMidHigh, midHigh);
     // The footwell's absorption changes with the trim, so its DLF does too.
     int dlfChanged = 0;
     for (int b = 0; b < bands; ++b)
-        if (std::abs(m_data->ExtractIntrinsicDlf("Footwell front-L-", b) - dlfBefore[size_t(b)])
+        if (std::abs(m_data->ExtractIntrinsicDlf("Footwell front-C-L-", b) - dlfBefore[size_t(b)])
             > 1e-9 * dlfBefore[size_t(b)])
             ++dlfChanged;
     EXPECT_GT(dlfChanged, 0);

@@ -21,7 +21,7 @@ using namespace modify_test;
 
 namespace {
 
-const QString kFootwell = QStringLiteral("Footwell front-L");
+const QString kFootwell = QStringLiteral("Footwell front-C-L");
 const QString kUnderbody = QStringLiteral("Underbody");
 const QString kFloor = QStringLiteral("Floor front-L");
 const QString kPartner = QStringLiteral("Floor front-R");
@@ -190,7 +190,7 @@ TEST_F(LeakDialogTest, TheSymmetricShellFollowsByTheEditedLeaksOwnPosition)
     CDlgLeakProps props;
     CMElement* il = nullptr;
     ASSERT_TRUE(dlg->PrepareEditLeak(1, props, il));
-    dlg->SelectFirstCavity(QStringLiteral("Footwell front-R"));
+    dlg->SelectFirstCavity(QStringLiteral("Footwell front-C-R"));
     dlg->SelectSecondCavity(kUnderbody);
     dlg->SelectShell(kPartner);
     props.m_name = QStringLiteral("Seal gap");

@@ -23,7 +23,7 @@ using namespace modify_test;
 
 namespace {
 
-const QString kFootwell = QStringLiteral("Footwell front-L");
+const QString kFootwell = QStringLiteral("Footwell front-C-L");
 const QString kFloor = QStringLiteral("Floor front-L");
 
 class TrimAbsorptionTest : public ::testing::Test {
@@ -73,7 +73,7 @@ TEST_F(TrimAbsorptionTest, AShellsAbsorptionFollowsItsShareOfTheCavityDampingCap
     EXPECT_FALSE(CTrimAbsorption(m_project, QStringLiteral("Nowhere")).ShellCurve(kFloor, 1.0, curve));
 
     EXPECT_EQ(CTrimAbsorption::Title(kFloor), QStringLiteral("Trim Absorption [Floor front-L]"));
-    EXPECT_EQ(CTrimAbsorption::Subtitle(kFootwell, 2.0), QStringLiteral("Cavity: Footwell front-L,   alpha x   2.0"));
+    EXPECT_EQ(CTrimAbsorption::Subtitle(kFootwell, 2.0), QStringLiteral("Cavity: Footwell front-C-L,   alpha x   2.0"));
 }
 
 TEST_F(TrimAbsorptionTest, APartsAbsorptionIsTheAreaWeightedMeanOfItsShells)

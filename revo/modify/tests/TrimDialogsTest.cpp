@@ -25,7 +25,7 @@ using namespace modify_test;
 
 namespace {
 
-const QString kCavity = QStringLiteral("Footwell front-L");
+const QString kCavity = QStringLiteral("Footwell front-C-L");
 const QString kFloor = QStringLiteral("Floor front-L");
 const QString kPartner = QStringLiteral("Floor front-R");
 

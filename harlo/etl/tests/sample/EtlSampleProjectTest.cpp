@@ -3,13 +3,16 @@
 // model program asked directly, Cancel in the middle, and a model-program process killed under
 // the calculation.
 #include "etl/CEtlCalcCommand.h"
+#include "etl/CEtlCalcSystemAc.h"
 #include "etl/EtlFuncTypes.h"
 
 #include "archive/CArchive.h"
 #include "archive/CAtomicFile.h"
 #include "automation/CDispatch.h"
+#include "automation/CProjectManager.h"
 #include "automation/CRevoManager.h"
 #include "automation/CRevoResultData.h"
+#include "automation/CRevoSEAData.h"
 #include "core/CEtlFunc.h"
 #include "core/CHarloDoc.h"
 #include "core/CHarloModelData.h"
@@ -60,16 +63,21 @@ std::vector<pid_t> RevoChildren()
     return LiveChildren(::getpid(), "revo");
 }
 
+const char* const kSampleFiles[] = {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"};
+
 class SampleProjectTest : public ::testing::Test, public IHarloDocumentContext, public IHarloUserInteraction {
 protected:
+    /// Where the sample's files are copied from.
+    virtual QString SourceFolder() const { return SeaSourceDir() + QStringLiteral("/examples"); }
+
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
         CSettingsStore::SetRootPath(m_settings.path());
         CAtomicFile::SetMarkerFolder(m_settings.filePath(QStringLiteral("markers")));
         ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
-        for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
-            ASSERT_TRUE(QFile::copy(SeaSourceDir() + QStringLiteral("/examples/") + QLatin1String(name),
+        for (const char* name : kSampleFiles)
+            ASSERT_TRUE(QFile::copy(SourceFolder() + QLatin1Char('/') + QLatin1String(name),
                                     m_dir.filePath(QLatin1String(name))))
                 << name;
         QString error;
@@ -198,10 +206,15 @@ TEST_F(SampleProjectTest, TheLevelOneEtlIsTheModelProgramsOwnLevelDifference)
     const CEtlCalcOutcome outcome = Calculate(kHarloKindAcoustic, 2, 0);
     ASSERT_TRUE(outcome.ok) << Join(outcome.failures);
     // Asked directly: one watt into the source cavity of a SYSTEM, the energy that reaches the
-    // target. Without measured losses the level-1 ETL is 10 lg(1 / E).
+    // target. The level-1 ETL is 10 lg(1 / E), moved by the measured losses: the cabin's total DLF
+    // was measured (on the base model; the calculation carries it over to the modified ones), the
+    // exterior's was not, so the move is 10 lg(measured / calculated) of the cabin's.
     for (int m = 1; m < m_project->GetModelCount(); ++m) {
         CHarloModelData* model = m_project->GetModel(m);
         CRevoManager manager(model->GetLink(), 0);
+        QList<double> calculated, measured;
+        ASSERT_TRUE(manager.GetTDlfArray(QStringLiteral("Cabin front"), &calculated, -1));
+        ASSERT_TRUE(manager.GetTDlfArrayPreferExp(QStringLiteral("Cabin front"), &measured, -1));
         for (const char* name : {"Windscreen", "Roof"}) {
             CHarloSystem* system = model->GetSystemGroup(kHarloKindAcoustic)->FindSystem(QString::fromLatin1(name));
             ASSERT_TRUE(system);
@@ -213,8 +226,10 @@ TEST_F(SampleProjectTest, TheLevelOneEtlIsTheModelProgramsOwnLevelDifference)
             for (int b = 0; b < flanking->GetDataCount(); ++b) {
                 const double e = result.CalcEnergy(QStringLiteral("Cabin front"), b);
                 ASSERT_GT(e, 0.0) << name << " " << b;
-                EXPECT_NEAR(flanking->DataValue(b), 10.0 * std::log10(1.0 / e), 1e-6) << model->GetName().toStdString() << " "
-                                                                                       << name << " band " << b;
+                ASSERT_NE(measured[b], calculated[b]) << "the cabin's measured total DLF, band " << b;
+                EXPECT_NEAR(flanking->DataValue(b),
+                            10.0 * std::log10(1.0 / e) + 10.0 * std::log10(measured[b] / calculated[b]), 1e-6)
+                    << model->GetName().toStdString() << " " << name << " band " << b;
             }
         }
         manager.QuitRevo();
@@ -326,4 +341,254 @@ TEST_F(SampleProjectTest, AKilledModelProgramFailsTheRunNamingItsModelAndLosesNo
         for (size_t b = 0; b < values.size(); ++b)
             EXPECT_NEAR(after.at(path)[b], values[b], 1e-9 * (1.0 + std::abs(values[b]))) << path.toStdString();
     }
+}
+
+
+namespace {
+
+/// The sample calculated once (acoustic, level 2, all workers) for the tests that only read what
+/// the cascade made: the first test calculates and keeps the calculated files, the others start
+/// from them.
+class CalculatedSampleTest : public SampleProjectTest {
+protected:
+    static QTemporaryDir* s_calculated;
+    static void TearDownTestSuite()
+    {
+        delete s_calculated;
+        s_calculated = nullptr;
+    }
+    QString SourceFolder() const override
+    {
+        return s_calculated ? s_calculated->path() : SampleProjectTest::SourceFolder();
+    }
+    void SetUp() override
+    {
+        SampleProjectTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (s_calculated) {
+            // As the design program opens a project: its SYSTEMs show the project's target.
+            ASSERT_GE(m_project->GetTargetModel(), 0);
+            CProjectManager(m_project.get(), this).SetTarget(m_project->GetTargetModel());
+            return;
+        }
+        const CEtlCalcOutcome outcome = Calculate(kHarloKindAcoustic, 2, 0);
+        ASSERT_TRUE(outcome.ok) << Join(outcome.failures);
+        auto kept = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(kept->isValid());
+        ASSERT_EQ(CHarloDoc::WriteProjectFile(kept->filePath(QStringLiteral("sample-car.hlo")), *m_project), QString());
+        for (const char* name : {"sample-car.revo", "sample-car-input.txt"})
+            ASSERT_TRUE(QFile::copy(m_dir.filePath(QLatin1String(name)), kept->filePath(QLatin1String(name)))) << name;
+        s_calculated = kept.release();
+    }
+
+    CHarloSystem* AcousticSystem(int model, const char* name) const
+    {
+        return m_project->GetModel(model)->GetSystemGroup(kHarloKindAcoustic)->FindSystem(QString::fromLatin1(name));
+    }
+    /// A spectrum of the model program, asked through the model's link.
+    static QList<double> Tdlf(CRevoManager& manager, const QString& subsystem, bool measured)
+    {
+        QList<double> out;
+        const bool ok = measured ? manager.GetTDlfArrayPreferExp(subsystem, &out, -1)
+                                 : manager.GetTDlfArray(subsystem, &out, -1);
+        EXPECT_TRUE(ok) << subsystem.toStdString();
+        return out;
+    }
+};
+
+QTemporaryDir* CalculatedSampleTest::s_calculated = nullptr;
+
+CZoFunc* Child(const CMElement* parent, const char* name)
+{
+    return parent ? FindFuncByName(QString::fromLatin1(name), parent) : nullptr;
+}
+
+} // namespace
+
+TEST_F(CalculatedSampleTest, TheFootwellsOfTheDashAreMiddleTargetsOfTheBaseModel)
+{
+    // The base model calculates middle targets; of its SYSTEMs only the dash joins "-C" cavities.
+    const CHarloSystem* dash = AcousticSystem(1, "Dash");
+    ASSERT_TRUE(dash);
+    const CZoFunc* group = dash->GetMiddleTargetEtls();
+    ASSERT_TRUE(group) << "the dash of the base model has no middle-target ETLs";
+    QStringList names;
+    for (const CMElement* child : group->GetChildren())
+        names << child->GetName();
+    EXPECT_EQ(names, (QStringList{"Footwell front-C-L", "Footwell front-C-R", "Direct"}));
+
+    CRevoManager manager(m_project->GetModel(1)->GetLink(), 0);
+    for (const char* footwell : {"Footwell front-C-L", "Footwell front-C-R"}) {
+        SCOPED_TRACE(footwell);
+        const CZoFunc* path = Child(group, footwell);
+        ASSERT_TRUE(path);
+        const CZoFunc* absorption = Child(path, "Absorption");
+        const CZoFunc* correction = Child(path, "Correction");
+        const CZoFunc* from = Child(path, "Insulation (From Source)");
+        const CZoFunc* to = Child(path, "Insulation (To Target)");
+        ASSERT_TRUE(absorption && correction && from && to);
+        // The footwell's total DLF was measured: its absorption is the measured one and the
+        // correction leads back to the model's.
+        const QList<double> calculated = Tdlf(manager, QString::fromLatin1(footwell), false);
+        const QList<double> measured = Tdlf(manager, QString::fromLatin1(footwell), true);
+        ASSERT_EQ(calculated.size(), path->GetDataCount());
+        ASSERT_EQ(measured.size(), path->GetDataCount());
+        for (int b = 0; b < path->GetDataCount(); ++b) {
+            ASSERT_NE(measured[b], calculated[b]) << b;
+            EXPECT_NEAR(absorption->DataValue(b), 10.0 * std::log10(6.28318530717959 * path->DataIndex(b) * measured[b]),
+                        1e-9)
+                << b;
+            EXPECT_NEAR(correction->DataValue(b), 10.0 * std::log10(calculated[b] / measured[b]), 1e-9) << b;
+            // Both steps were solved (a band without a value stays 0).
+            EXPECT_NE(from->DataValue(b), 0.0) << b;
+            EXPECT_NE(to->DataValue(b), 0.0) << b;
+            EXPECT_NEAR(path->DataValue(b),
+                        absorption->DataValue(b) + correction->DataValue(b) + from->DataValue(b) + to->DataValue(b), 1e-9)
+                << b;
+        }
+    }
+    manager.QuitRevo();
+
+    // A SYSTEM without "-C" cavities has the direct path only; the modified models calculate none.
+    const CZoFunc* roof = AcousticSystem(1, "Roof")->GetMiddleTargetEtls();
+    ASSERT_TRUE(roof);
+    ASSERT_EQ(roof->GetChildCount(), 1);
+    EXPECT_EQ(roof->GetChild(0)->GetName(), QStringLiteral("Direct"));
+    for (int m = 2; m < m_project->GetModelCount(); ++m)
+        EXPECT_FALSE(AcousticSystem(m, "Dash")->GetMiddleTargetEtls()) << m;
+}
+
+TEST_F(CalculatedSampleTest, TheMeasuredDataOfTheBaseModelEnterEveryModelsEtls)
+{
+    // Measured on the base model only: the energy ratio from the engine bay to the cabin (the
+    // dash's one source cavity) with its coherence, and the cabin's total DLF. Every model reads
+    // the ratio from the base model.
+    CRevoManager base(m_project->GetModel(1)->GetLink(), 0);
+    CRevoHSEAData hybrid;
+    ASSERT_TRUE(base.GetHSEAData(&hybrid, 0));
+    QList<double> ratio;
+    ASSERT_TRUE(hybrid.GetExpErArray(QStringLiteral("Engine bay"), QStringLiteral("Cabin front"), &ratio));
+    base.QuitRevo();
+    for (int m = 1; m < m_project->GetModelCount(); ++m) {
+        CHarloModelData* model = m_project->GetModel(m);
+        SCOPED_TRACE(model->GetName().toStdString());
+        const CHarloSystem* dash = AcousticSystem(m, "Dash");
+        const CZoFunc* flanking = dash->GetSystemEtl(true);
+        const CZoFunc* etl = dash->GetSystemEtl(false);
+        ASSERT_TRUE(flanking && etl);
+        const CZoFunc* expEr = Child(flanking, "Exp. ER");
+        const CZoFunc* coherence = Child(flanking, "Exp. Coherence");
+        const CZoFunc* target = Child(etl, "1) Absorption (Target)");
+        ASSERT_TRUE(expEr && coherence && target);
+        ASSERT_EQ(ratio.size(), expEr->GetDataCount());
+        CRevoManager manager(model->GetLink(), 0);
+        const QList<double> measured = Tdlf(manager, QStringLiteral("Cabin front"), true);
+        const QList<double> calculated = Tdlf(manager, QStringLiteral("Cabin front"), false);
+        manager.QuitRevo();
+        ASSERT_EQ(measured.size(), target->GetDataCount());
+        for (int b = 0; b < expEr->GetDataCount(); ++b) {
+            ASSERT_GT(ratio[b], 0.0) << b;
+            EXPECT_NEAR(expEr->DataValue(b), 10.0 * std::log10(ratio[b]), 1e-9) << b;
+            EXPECT_GT(coherence->DataValue(b), 0.0) << b;
+            EXPECT_LE(coherence->DataValue(b), 1.0) << b;
+            // Level 2 ends with the measured losses: the target's absorption is the measured one.
+            ASSERT_NE(measured[b], calculated[b]) << b;
+            EXPECT_NEAR(target->DataValue(b), 10.0 * std::log10(6.28318530717959 * target->DataIndex(b) * measured[b]),
+                        1e-9)
+                << b;
+        }
+    }
+}
+
+TEST_F(CalculatedSampleTest, TheFrontEndWeighsItsTwoSourceCavitiesByVolume)
+{
+    // The front end's sources: the engine bay (0.55 m3, its total DLF measured) and the air before
+    // the windscreen (30 m3, calculated). The source absorption is their volume-weighted mean.
+    for (int m = 1; m < m_project->GetModelCount(); ++m) {
+        CHarloModelData* model = m_project->GetModel(m);
+        SCOPED_TRACE(model->GetName().toStdString());
+        const CHarloSystem* front = AcousticSystem(m, "Front end");
+        ASSERT_TRUE(front);
+        const TAG_SUBSYSTEM* engine = model->GetSubsystemList(2).GetAt(model->FindSubsystem(QStringLiteral("Engine bay"), 2));
+        const TAG_SUBSYSTEM* air = model->GetSubsystemList(2).GetAt(model->FindSubsystem(QStringLiteral("Exterior front"), 2));
+        ASSERT_TRUE(engine && air);
+        ASSERT_EQ(engine->nInput, 1);
+        ASSERT_EQ(air->nInput, 1);
+        EXPECT_DOUBLE_EQ(engine->dMassOrVolume, 0.55);
+        EXPECT_DOUBLE_EQ(air->dMassOrVolume, 30.0);
+        CRevoManager manager(model->GetLink(), 0);
+        const QList<double> engineTdlf = Tdlf(manager, QStringLiteral("Engine bay"), true);
+        const QList<double> engineCalculated = Tdlf(manager, QStringLiteral("Engine bay"), false);
+        const QList<double> airTdlf = Tdlf(manager, QStringLiteral("Exterior front"), true);
+        // One watt into each source: the level-1 ratio is the mean of the two energy ratios.
+        std::vector<double> meanRatio;
+        for (const char* source : {"Engine bay", "Exterior front"}) {
+            CRevoResultData result;
+            ASSERT_TRUE(manager.SolveBy1W(QString::fromLatin1(source), &result, -1)) << source;
+            for (int b = 0; b < engineTdlf.size(); ++b) {
+                meanRatio.resize(size_t(engineTdlf.size()), 0.0);
+                meanRatio[size_t(b)] += 0.5 * result.CalcEnergyRatio(QString::fromLatin1(source), QStringLiteral("Cabin front"), b);
+            }
+        }
+        manager.QuitRevo();
+        const CZoFunc* etl = front->GetSystemEtl(false);
+        const CZoFunc* flanking = front->GetSystemEtl(true);
+        ASSERT_TRUE(etl && flanking);
+        const CZoFunc* source = Child(etl, "3) Absorption (Source)");
+        const CZoFunc* er = Child(flanking, "ER");
+        ASSERT_TRUE(source && er);
+        ASSERT_EQ(engineTdlf.size(), source->GetDataCount());
+        for (int b = 0; b < source->GetDataCount(); ++b) {
+            ASSERT_NE(engineTdlf[b], engineCalculated[b]) << b;
+            const double mean = (0.55 * engineTdlf[b] + 30.0 * airTdlf[b]) / 30.55;
+            EXPECT_NEAR(source->DataValue(b), 10.0 * std::log10(6.28318530717959 * source->DataIndex(b) * mean), 1e-9)
+                << b;
+            ASSERT_GT(meanRatio[size_t(b)], 0.0) << b;
+            EXPECT_NEAR(er->DataValue(b), 10.0 * std::log10(meanRatio[size_t(b)]), 1e-6) << b;
+        }
+    }
+}
+
+TEST_F(SampleProjectTest, TheLayersOfTheSampleGivePartRecordsWithTheirPartAndMaterial)
+{
+    // The dash item loads its parts from the trims of the model program as the cascade does
+    // before its part levels: each layer's identity text gives the part's number and name, and
+    // the model registers each part's material with the layer's type.
+    CHarloModelData* base = m_project->GetModel(1);
+    CEtlCalcSystemAc item(base, base->GetSystemGroup(kHarloKindAcoustic)->FindSystem(QStringLiteral("Dash")));
+    item.m_state = 2;
+    item.StartRevo();
+    ASSERT_TRUE(item.LoadPartsData(true));
+    QStringList layers;
+    for (int i = 0; i < item.GetLayerParts().GetSize(); ++i)
+        layers << item.GetLayerParts().GetAt(i)->strText1 + QLatin1Char(' ') + item.GetLayerParts().GetAt(i)->strText2;
+    EXPECT_EQ(layers, (QStringList{"201 Dash insulator foam", "202 Dash insulator heavy layer"}));
+    // The footwells' floors carry the carpet and the cabin's roof the headliner; its air gap is
+    // no part.
+    QStringList cavityLayers;
+    for (int i = 0; i < item.GetCavityLayerParts().GetSize(); ++i)
+        cavityLayers << item.GetCavityLayerParts().GetAt(i)->strText1;
+    EXPECT_EQ(cavityLayers, (QStringList{"201", "202", "101", "102", "103", "301"}));
+    ASSERT_EQ(item.GetDampingParts().GetSize(), 1);
+    EXPECT_EQ(item.GetDampingParts().GetAt(0)->strText2, QStringLiteral("Dash damping sheet"));
+
+    // Part number, part name, material, and the material as the part selection shows it.
+    std::map<QString, QStringList> entries;
+    for (int i = 0; i < base->GetPartEntryList(0)->GetCount(); ++i) {
+        QStringList row;
+        for (int list = 0; list < 4; ++list)
+            row << base->GetPartEntryList(list)->GetAt(i);
+        entries[row[0]] = row;
+    }
+    const std::map<QString, QStringList> expected{
+        {"101", {"101", "Carpet decoupler", "PU foam", "Polyurethane foam, 30 kg/m3(Foam)"}},
+        {"102", {"102", "Carpet heavy layer", "Heavy layer", "EPDM heavy layer, 1800 kg/m3(Plate)"}},
+        {"103", {"103", "Carpet pile", "Felt", "Cotton felt, 60 kg/m3(Fiber)"}},
+        {"201", {"201", "Dash insulator foam", "PU foam", "Polyurethane foam, 30 kg/m3(Foam)"}},
+        {"202", {"202", "Dash insulator heavy layer", "Heavy layer", "EPDM heavy layer, 1800 kg/m3(Plate)"}},
+        {"301", {"301", "Headliner board", "Felt", "Cotton felt, 60 kg/m3(Fiber)"}},
+        {"402", {"402", "Dash damping sheet", "Bitumen", "Bitumen sheet, 1600 kg/m3(Plate)"}},
+    };
+    EXPECT_EQ(entries, expected);
 }

@@ -279,8 +279,9 @@ TEST_F(ExchangeEtlSampleTest, CouplingsAboveTheTotalLossesAreCorrectedAndReporte
 }
 
 // The structural plate list against the model program: it opens the model's project and reads
-// the plate's CLFs into its cavity; the sample holds no measured total DLFs or energy ratios, so
-// no plate gets a radiation ratio and none is made up.
+// the plate's CLFs into its cavity. The sample measured the energy ratios of its driven plates
+// into the cabin's front, not into the cavities these rows name (the footwells, the engine bay),
+// so no plate gets a radiation ratio and none is made up from the measured total DLFs alone.
 TEST_F(ExchangeEtlSampleTest, StructuralPlatesAskTheModelProgramForTheirRadiationRatio)
 {
     CExchangeEtlSelection selection(kHarloKindStructural);
@@ -301,8 +302,19 @@ TEST_F(ExchangeEtlSampleTest, StructuralPlatesAskTheModelProgramForTheirRadiatio
     ASSERT_EQ(clf.size(), m_project->GetModel(1)->GetFreqCount());
     for (double v : clf)
         EXPECT_GT(v, 0.0);
-    EXPECT_FALSE(revo.GetExpTDlfArray(rows[0].side1, measured));
-    EXPECT_FALSE(revo.GetExpErArray(rows[0].name, rows[0].side1, measured));
+    // The footwell, a "-C" cavity, is the row's cavity: its total DLF was measured, the energy
+    // ratio from the dash into it was not.
+    ASSERT_EQ(rows[0].name, QStringLiteral("Dash lower-L"));
+    ASSERT_EQ(rows[0].side1, QStringLiteral("Footwell front-C-L"));
+    ASSERT_TRUE(revo.GetExpTDlfArray(rows[0].side1, measured));
+    ASSERT_EQ(measured.size(), clf.size());
+    for (double v : measured)
+        EXPECT_GT(v, 0.0);
+    measured.clear();
+    if (revo.GetExpErArray(rows[0].name, rows[0].side1, measured)) {
+        for (double v : measured)
+            EXPECT_EQ(v, 0.0);
+    }
 }
 
 // A replacement whose recalculation fails still made its model, and says that the new ETLs are

@@ -48,12 +48,13 @@ struct AcousticSystem {
 
 const AcousticSystem kSystems[] = {
     {"Dash", {"Dash upper", "Dash lower-L", "Dash lower-R"},
-     {"Engine bay", "Cabin front", "Footwell front-L", "Footwell front-R"}},
+     {"Engine bay", "Cabin front", "Footwell front-C-L", "Footwell front-C-R"}},
     {"Floor", {"Floor seat-L", "Floor seat-R", "Tunnel"}, {"Underbody", "Cabin front"}},
     {"Windscreen", {"Windscreen"}, {"Exterior front", "Cabin front"}},
     {"Front doors", {"Door front-L", "Door front-R", "Door glass front-L", "Door glass front-R"},
      {"Exterior side-L", "Exterior side-R", "Cabin front"}},
     {"Roof", {"Roof front"}, {"Exterior roof", "Cabin front"}},
+    {"Front end", {"Dash upper", "Windscreen"}, {"Engine bay", "Exterior front", "Cabin front"}},
 };
 
 const QStringList kInputCavities = {"Engine bay", "Underbody", "Exterior front", "Exterior side-L", "Exterior side-R",

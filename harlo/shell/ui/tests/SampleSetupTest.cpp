@@ -221,13 +221,14 @@ struct SampleSystem {
 
 const SampleSystem kSampleSystems[] = {
     {"Dash", 2, {}, {"Dash upper", "Dash lower-L", "Dash lower-R"},
-     {"Engine bay", "Cabin front", "Footwell front-L", "Footwell front-R"}},
+     {"Engine bay", "Cabin front", "Footwell front-C-L", "Footwell front-C-R"}},
     {"Floor", 2, {}, {"Floor seat-L", "Floor seat-R", "Tunnel"}, {"Underbody", "Cabin front"}},
     {"Windscreen", 2, {}, {"Windscreen"}, {"Exterior front", "Cabin front"}},
     {"Front doors", 2, {}, {"Door front-L", "Door front-R", "Door glass front-L", "Door glass front-R"},
      {"Exterior side-L", "Exterior side-R", "Cabin front"}},
     {"Roof", 2, {}, {"Roof front"}, {"Exterior roof", "Cabin front"}},
-    {"Dash", 1, {"Dash upper"}, {"Dash lower-L", "Dash lower-R"}, {"Cabin front", "Footwell front-L", "Footwell front-R"}},
+    {"Front end", 2, {}, {"Dash upper", "Windscreen"}, {"Engine bay", "Exterior front", "Cabin front"}},
+    {"Dash", 1, {"Dash upper"}, {"Dash lower-L", "Dash lower-R"}, {"Cabin front", "Footwell front-C-L", "Footwell front-C-R"}},
     {"Floor", 1, {"Floor front-L"}, {"Floor seat-L", "Tunnel"}, {"Cabin front"}},
 };
 

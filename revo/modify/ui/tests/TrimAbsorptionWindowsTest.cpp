@@ -26,7 +26,7 @@ using namespace modify_test;
 
 namespace {
 
-const QString kFootwell = QStringLiteral("Footwell front-L");
+const QString kFootwell = QStringLiteral("Footwell front-C-L");
 const QString kFloor = QStringLiteral("Floor front-L");
 
 void Shoot(QWidget* window, const QString& name)
@@ -66,7 +66,7 @@ TEST_F(TrimAbsorptionWindowsTest, ChartsDrawTheRowsTheViewersPick)
     const auto points = graph->GetSeriesPoints(0);
     EXPECT_FALSE(points.isEmpty());
     EXPECT_EQ(graph->GetTitle(), QStringLiteral("Trim Absorption [Floor front-L]"));
-    EXPECT_EQ(graph->GetSubtitle(), QStringLiteral("Cavity: Footwell front-L,   alpha x   1.0"));
+    EXPECT_EQ(graph->GetSubtitle(), QStringLiteral("Cavity: Footwell front-C-L,   alpha x   1.0"));
     EXPECT_EQ(graph->GetBandAxisLabel(), QStringLiteral("Freq. [Hz]"));
     Shoot(chart, QStringLiteral("trim-absorption-chart"));
 

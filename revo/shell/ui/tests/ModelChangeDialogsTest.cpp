@@ -41,7 +41,7 @@ using namespace revo_win_test;
 
 namespace {
 
-const QString kFootwell = QStringLiteral("Footwell front-L");
+const QString kFootwell = QStringLiteral("Footwell front-C-L");
 const QString kUnderbody = QStringLiteral("Underbody");
 const QString kFloor = QStringLiteral("Floor front-L");
 

@@ -47,7 +47,7 @@ using namespace revo_win_test;
 
 namespace {
 
-const QString kCavity = QStringLiteral("Footwell front-L");
+const QString kCavity = QStringLiteral("Footwell front-C-L");
 const QString kFloor = QStringLiteral("Floor front-L");
 const QString kInput = QStringLiteral("Underbody load");
 
