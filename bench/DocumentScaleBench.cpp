@@ -19,6 +19,8 @@
 #include "shell/CRevoProject.h"
 #include "shell/IRevoDocHost.h"
 
+#include "element/CZoMatFunc.h"
+#include "element/CZoVecFunc.h"
 #include "model/CASEAModelData.h"
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAModelData.h"
@@ -28,6 +30,9 @@
 #include "modeldb/CModelData.h"
 #include "settings/CSettingsStore.h"
 
+#include <Eigen/OrderingMethods>
+#include <Eigen/SparseCore>
+#include <Eigen/SparseLU>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -39,6 +44,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -182,8 +188,64 @@ void BM_Document(benchmark::State& state)
 }
 BENCHMARK(BM_Document)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
 
-/// A one-watt pass of 50 sources on the updated base model, as the solve dialog runs it. The
-/// analytical build of the base model before it is timed too (build_s).
+/// The reference the pass is held to: a plain serial sparse LU (COLAMD ordering, as SciPy's splu)
+/// of every band's matrix, solving the unit inputs of `sources`. Returns its processor seconds and
+/// sets `maxRelDiff` to the largest difference from the pass's cached solutions, relative to the
+/// largest entry of that source and band.
+double ReferenceSparseLu(CASEAModelData& data, const std::vector<QString>& sources, double& maxRelDiff)
+{
+    using Sparse = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+    maxRelDiff = 0.0;
+    const CZoMatFunc* M = data.GetSourceEtaMatrix(sources.front());
+    const int n = M->GetColSubsystemCount();
+    const int k = int(sources.size());
+    Eigen::MatrixXd p = Eigen::MatrixXd::Zero(n, k);
+    for (int s = 0; s < k; ++s)
+        p(M->GetColIndex(sources[size_t(s)]), s) = 1.0;
+    const int bands = std::min(M->GetDataCount(), data.GetFreqCount());
+    std::vector<Eigen::MatrixXd> solutions(static_cast<size_t>(bands));
+    const double start = CpuSeconds();
+    for (int b = 0; b < bands; ++b) {
+        std::vector<Eigen::Triplet<double>> entries;
+        entries.reserve(size_t(M->GetCouplingCount()));
+        const double f = M->DataIndex(b) > 0.0 ? M->DataIndex(b) : data.GetFreq(b);
+        const double omega = 6.28318530717959 * f;
+        const double* values = M->GetCouplingValues(0);
+        for (int e = 0; e < M->GetCouplingCount(); ++e) {
+            const double v = values[size_t(e) * size_t(M->GetDataCount()) + size_t(b)];
+            if (v != 0.0)
+                entries.emplace_back(M->GetCouplingRows()[e], M->GetCouplingCols()[e], omega * v);
+        }
+        Sparse a(n, n);
+        a.setFromTriplets(entries.begin(), entries.end());
+        Eigen::SparseLU<Sparse, Eigen::COLAMDOrdering<int>> lu(a);
+        solutions[size_t(b)] = lu.solve(p);
+    }
+    const double seconds = CpuSeconds() - start;
+    const CZoSubsystemTable& table = data.GetSubsystemTable();
+    for (int s = 0; s < k; ++s) {
+        const CZoVecFunc* cached = data.FindWorkFunc(sources[size_t(s)]);
+        if (!cached) {
+            maxRelDiff = 1.0;
+            continue;
+        }
+        for (int b = 0; b < bands && b < cached->GetDataCount(); ++b) {
+            const Eigen::VectorXd x = solutions[size_t(b)].col(s);
+            const double scale = x.lpNorm<Eigen::Infinity>();
+            for (int c = 0; c < n; ++c) {
+                const int at = table.GetIndex(M->GetColSubsystem(c));
+                if (at >= 0 && scale > 0.0)
+                    maxRelDiff = std::max(maxRelDiff, std::fabs(cached->DataValue(b, at) - x[c]) / scale);
+            }
+        }
+    }
+    return seconds;
+}
+
+/// A one-watt pass of 50 sources on the updated base model, as the solve dialog runs it, with its
+/// processor time against a plain serial sparse LU of the same matrices (ratio_to_splu) and the
+/// largest difference of its solutions from that LU's. The analytical build of the base model
+/// before it is timed too (build_s).
 void BM_OneWattPass(benchmark::State& state)
 {
     Environment env;
@@ -206,8 +268,11 @@ void BM_OneWattPass(benchmark::State& state)
                                       data->GetStartFreq(), data->GetEndFreq());
     load->SetKind(CHSEAGeneralData::kInputPowers);
     const int step = std::max(1, data->GetSubsystemCount() / kSources);
-    for (int i = 0; i < kSources && i * step < data->GetSubsystemCount(); ++i)
+    std::vector<QString> sources;
+    for (int i = 0; i < kSources && i * step < data->GetSubsystemCount(); ++i) {
         load->CreateInputPowerFunc(data->GetSubsystem(i * step), CHSEAGeneralData::kInputPower);
+        sources.push_back(data->GetSubsystem(i * step));
+    }
     base->AddChild(load);
     CHeadlessUserInteraction ui;
     for (auto _ : state) {
@@ -215,12 +280,21 @@ void BM_OneWattPass(benchmark::State& state)
         data->ClearWorkFolder();
         ResetPeak();
         const double before = PeakMegabytes();
+        const double passStart = CpuSeconds();
         state.ResumeTiming();
         CSolveWorker worker(*data, *load);
         if (worker.Run(nullptr, ui) != CSolveWorker::EStatus::Solved) {
             state.SkipWithError("the solve failed");
             return;
         }
+        state.counters["pass_cpu_s"] = CpuSeconds() - passStart;
+        state.PauseTiming();
+        double maxRelDiff = 0.0;
+        const double reference = ReferenceSparseLu(*data, sources, maxRelDiff);
+        state.counters["ref_splu_cpu_s"] = reference;
+        state.counters["ratio_to_splu"] = state.counters["pass_cpu_s"] / reference;
+        state.counters["max_rel_diff"] = maxRelDiff;
+        state.ResumeTiming();
         state.counters["pass_MB"] = PeakMegabytes();
         state.counters["pass_grow_MB"] = PeakMegabytes() - before;
     }

@@ -16,6 +16,7 @@
 #include "core/CRevoProject.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
+#include "ipc/CChildProcess.h"
 #include "settings/CSettingsStore.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -139,6 +142,35 @@ void BM_SampleProjectEtls(benchmark::State& state)
     state.SetItemsProcessed(items);
 }
 
+/// Processor seconds of this process and of every child it has waited for.
+double ProcessAndChildrenCpuSeconds()
+{
+    double total = 0.0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage use{};
+        getrusage(who, &use);
+        total += double(use.ru_utime.tv_sec + use.ru_stime.tv_sec)
+            + 1e-6 * double(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+    }
+    return total;
+}
+
+/// The processor time of `python3 -c pass` started as a model-program process is (a child
+/// process started and waited for), averaged over `runs`; 0 when python3 cannot be run.
+double PythonStartCpuSeconds(int runs)
+{
+    const double before = ProcessAndChildrenCpuSeconds();
+    for (int i = 0; i < runs; ++i) {
+        CChildProcess child;
+        if (!child.Start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("pass")}))
+            return 0.0;
+        child.WaitForExit(-1);
+    }
+    return (ProcessAndChildrenCpuSeconds() - before) / double(runs);
+}
+
+// Start, open, close and quit of one ETL item's model-program process, in processor time of
+// both processes against a python3 that does nothing, started the same way (ratio_to_python).
 void BM_ItemProcessOverhead(benchmark::State& state)
 {
     Sample& s = Shared();
@@ -147,12 +179,19 @@ void BM_ItemProcessOverhead(benchmark::State& state)
         return;
     }
     CRevoProject* link = s.project->GetModel(1)->GetLink();
+    const double before = ProcessAndChildrenCpuSeconds();
     for (auto _ : state) {
         CRevoManager manager(link, 0);
         manager.GetRevoWrapper(true, false);
         manager.CloseProject();
         manager.QuitRevo();
     }
+    const double cpu = (ProcessAndChildrenCpuSeconds() - before) / double(state.iterations());
+    const double python = PythonStartCpuSeconds(int(state.iterations()));
+    state.counters["cpu_s"] = cpu;
+    state.counters["python_cpu_s"] = python;
+    if (python > 0.0)
+        state.counters["ratio_to_python"] = cpu / python;
 }
 
 } // namespace

@@ -24,6 +24,7 @@ using DenseMap = Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::D
 using ConstColsMap = Eigen::Map<const Eigen::MatrixXd>;
 using ColsMap = Eigen::Map<Eigen::MatrixXd>;
 using SparseMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+using Permutation = Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int>;
 
 // A solution whose residual exceeds this share of |A||x| + |p| is not trusted.
 constexpr double kBackwardTolerance = 1e-8;
@@ -45,6 +46,52 @@ int AvailableCores()
     return h > 0 ? int(h) : 1;
 }
 
+// True when every entry (r, c) of the compressed columns has its mirror (c, r). Rows are
+// ascending within each column.
+bool StructurallySymmetric(int n, const int* outer, const int* inner)
+{
+    for (int c = 0; c < n; ++c) {
+        for (int at = outer[c]; at < outer[c + 1]; ++at) {
+            const int r = inner[at];
+            if (!std::binary_search(inner + outer[r], inner + outer[r + 1], c))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The fill-reducing column ordering of a pattern. SEA couplings go both ways, so the pattern is
+// nearly always symmetric; there minimum degree on A + A^T keeps the fill near that of a
+// symmetric factorisation (the column-dominant loss matrices pivot on their diagonal), where
+// COLAMD orders A^T A, whose wider pattern makes the fill grow far faster with the model's size.
+void OrderPattern(const SparseMat& pattern, Permutation& perm)
+{
+    if (StructurallySymmetric(int(pattern.cols()), pattern.outerIndexPtr(), pattern.innerIndexPtr())) {
+        // Eigen's minimum degree lists the old column of each new position; SparseLU wants the
+        // new position of each old column, as COLAMDOrdering gives it.
+        Permutation newToOld;
+        Eigen::AMDOrdering<int>()(pattern, newToOld);
+        perm = newToOld.inverse();
+    } else {
+        Eigen::COLAMDOrdering<int>()(pattern, perm);
+    }
+}
+
+// The ordering SparseLU's analysis uses on this thread: the one computed once for the solve's
+// coupling pattern when there is one (every band shares it), else one made for the matrix.
+thread_local const Permutation* t_sharedOrder = nullptr;
+
+struct PatternOrdering {
+    template <typename MatrixType>
+    void operator()(const MatrixType& mat, Permutation& perm)
+    {
+        if (t_sharedOrder && t_sharedOrder->size() == mat.cols())
+            perm = *t_sharedOrder;
+        else
+            OrderPattern(mat, perm);
+    }
+};
+
 } // namespace
 
 // Where a band's matrix comes from: a row-major block per band, or the nonzero entries shared by
@@ -58,6 +105,16 @@ struct CMatrixSolver::BandInput {
     size_t stride = 0;
     std::vector<int> order;
     const int32_t* unitRows = nullptr; ///< unit right-hand sides shared by all bands, when set
+    const Permutation* sharedOrder = nullptr; ///< the column ordering of the coupling pattern
+    long long orderGeneration = 0;            ///< tells one shared ordering from a later one
+};
+
+// The column ordering of the last coupling pattern solved, kept for later solves on it.
+struct CMatrixSolver::PatternOrder {
+    std::vector<int> outer;
+    std::vector<int> inner;
+    Permutation perm;
+    long long generation = 0;
 };
 
 // Everything one worker reuses from band to band, so that a band allocates nothing of its
@@ -71,7 +128,7 @@ struct CMatrixSolver::Workspace {
     Eigen::VectorXd colScale;
     Eigen::PartialPivLU<Eigen::MatrixXd> denseLu;
     SparseMat sparse;
-    Eigen::SparseLU<SparseMat, Eigen::COLAMDOrdering<int>> sparseLu;
+    Eigen::SparseLU<SparseMat, PatternOrdering> sparseLu;
     std::vector<int> patternOuter;
     std::vector<int> patternInner;
     bool havePattern = false;
@@ -84,7 +141,8 @@ struct CMatrixSolver::Workspace {
                          bool forceDense, bool forceSparse, int maxDenseSize, double denseFraction, bool* usedDense);
     bool FactorSparse(int n, const double* a, long long nnz);
     bool FactorSparse(int n, const BandInput& input, int band, long long nnz);
-    bool FactorPattern(int n, long long nnz);
+    bool FactorPattern(int n, long long nnz, const Permutation* sharedOrder, long long orderGeneration);
+    long long analysedGeneration = -1; ///< the shared ordering the last analysis used (0: none)
 };
 
 bool CMatrixSolver::Workspace::FactorSparse(int n, const BandInput& input, int band, long long nnz)
@@ -106,7 +164,7 @@ bool CMatrixSolver::Workspace::FactorSparse(int n, const BandInput& input, int b
             ++at;
         }
     }
-    return FactorPattern(n, nnz);
+    return FactorPattern(n, nnz, input.sharedOrder, input.orderGeneration);
 }
 
 bool CMatrixSolver::Workspace::FactorSparse(int n, const double* a, long long nnz)
@@ -131,20 +189,25 @@ bool CMatrixSolver::Workspace::FactorSparse(int n, const double* a, long long nn
             }
         }
     }
-    return FactorPattern(n, nnz);
+    return FactorPattern(n, nnz, nullptr, 0);
 }
 
-bool CMatrixSolver::Workspace::FactorPattern(int n, long long nnz)
+bool CMatrixSolver::Workspace::FactorPattern(int n, long long nnz, const Permutation* sharedOrder,
+                                             long long orderGeneration)
 {
     const int* outer = sparse.outerIndexPtr();
     const int* inner = sparse.innerIndexPtr();
 
     // Bands of one data set nearly always share the coupling pattern: order it only once.
-    const bool samePattern = havePattern && patternOuter.size() == size_t(n) + 1
+    const bool samePattern = havePattern && analysedGeneration == orderGeneration
+        && patternOuter.size() == size_t(n) + 1
         && std::equal(outer, outer + n + 1, patternOuter.begin())
         && patternInner.size() == size_t(nnz) && std::equal(inner, inner + nnz, patternInner.begin());
     if (!samePattern) {
+        t_sharedOrder = sharedOrder;
         sparseLu.analyzePattern(sparse);
+        t_sharedOrder = nullptr;
+        analysedGeneration = orderGeneration;
         patternOuter.assign(outer, outer + n + 1);
         patternInner.assign(inner, inner + nnz);
         havePattern = true;
@@ -340,6 +403,30 @@ bool CMatrixSolver::PrepareCouplings(int n, int bands, int couplingCount, const 
     std::sort(input.order.begin(), input.order.end(), [&](int x, int y) {
         return cols[x] != cols[y] ? cols[x] < cols[y] : rows[x] < rows[y];
     });
+
+    // Every band's pattern lies inside that of the couplings, so one ordering of it serves them
+    // all, and a later solve on the same couplings reuses it.
+    std::vector<int> outer(size_t(n) + 1, 0);
+    std::vector<int> inner(static_cast<size_t>(couplingCount));
+    for (int e = 0; e < couplingCount; ++e)
+        ++outer[size_t(cols[e]) + 1];
+    for (int c = 0; c < n; ++c)
+        outer[size_t(c) + 1] += outer[size_t(c)];
+    for (int e = 0; e < couplingCount; ++e)
+        inner[size_t(e)] = rows[input.order[size_t(e)]];
+    if (!m_order)
+        m_order = std::make_unique<PatternOrder>();
+    PatternOrder& cached = *m_order;
+    if (cached.generation == 0 || outer != cached.outer || inner != cached.inner) {
+        const std::vector<double> ones(size_t(couplingCount), 1.0);
+        const SparseMat pattern = Eigen::Map<const SparseMat>(n, n, couplingCount, outer.data(), inner.data(), ones.data());
+        OrderPattern(pattern, cached.perm);
+        cached.outer = std::move(outer);
+        cached.inner = std::move(inner);
+        ++cached.generation;
+    }
+    input.sharedOrder = &cached.perm;
+    input.orderGeneration = cached.generation;
     return true;
 }
 

@@ -2,7 +2,8 @@
 //     omega_b * A_b * x = p      (omega_b = 2 pi f_b)
 // for one or more right-hand sides. Hybrid matrices are neither symmetric nor reliably
 // diagonally dominant, so every band is LU-factored once (dense partial pivoting for small
-// or full matrices, sparse LU with COLAMD ordering for the usual sparse couplings) and all
+// or full matrices, sparse LU for the usual sparse couplings, ordered by minimum degree on
+// A + A^T where the pattern is symmetric, by COLAMD where not) and all
 // of the band's right-hand sides are solved against that one factorisation. Bands run in
 // parallel on worker threads.
 #pragma once
@@ -106,6 +107,7 @@ public:
 private:
     struct Workspace;
     struct BandInput;
+    struct PatternOrder;
     bool Run(int n, int bands, int rhsCount, const double* freqs, const BandInput& input, const double* rhs,
              double* solution, const BandSink* sink);
     bool PrepareCouplings(int n, int bands, int couplingCount, const int32_t* rows, const int32_t* cols,
@@ -121,6 +123,7 @@ private:
     // Kept from solve to solve: a worker's factorisation keeps its storage and its ordering of
     // the coupling pattern, which the bands of every later solve on the same data set share.
     std::vector<std::unique_ptr<Workspace>> m_workspaces;
+    std::unique_ptr<PatternOrder> m_order;
     std::vector<BandStatus> m_status;
     std::vector<char> m_dense;
     std::vector<double> m_freqs;

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -227,6 +229,93 @@ TEST(MatrixSolver, ThreadCountDoesNotChangeResults)
     solver.SetThreadCount(4);
     ASSERT_TRUE(solver.Solve(s.n, s.bands, s.k, s.freqs.data(), s.a.data(), s.p.data(), four.data()));
     EXPECT_EQ(one, four);
+}
+
+// SEA couplings go both ways: a symmetric pattern (ordered by minimum degree on A + A^T) with
+// values that are not, some couplings silent in some bands, and a few columns that lose
+// diagonal dominance. The couplings form must agree with a dense LU of the same matrices.
+struct Couplings {
+    std::vector<int32_t> rows;
+    std::vector<int32_t> cols;
+    std::vector<double> values; ///< entry e, band b at e * bands + b
+};
+
+System MakeTwoWaySystem(int n, int bands, unsigned seed, Couplings& out)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::uniform_int_distribution<int> pick(0, n - 1);
+    std::vector<std::pair<int, int>> links;
+    for (int i = 0; i < n; ++i) {
+        links.push_back({i, (i + 1) % n}); // a ring keeps every subsystem connected
+        const int r = pick(rng);
+        if (r != i)
+            links.push_back({i, r});
+    }
+    System s;
+    s.n = n;
+    s.bands = bands;
+    s.k = 2;
+    s.a.assign(size_t(bands) * n * n, 0.0);
+    s.p.assign(size_t(bands) * s.k * n, 0.0);
+    for (int b = 0; b < bands; ++b) {
+        s.freqs.push_back(125.0 * (b + 1));
+        for (int i = 0; i < n; ++i)
+            s.A(b, i, i) += (0.5 + u(rng)) * 1e-3;
+        for (const auto& [i, j] : links) {
+            if (u(rng) < 0.1)
+                continue; // silent in this band
+            for (const auto& [from, to] : {std::pair{i, j}, std::pair{j, i}}) {
+                const double eta = (0.1 + u(rng)) * 1e-3;
+                s.A(b, to, from) -= eta;
+                s.A(b, from, from) += (u(rng) < 0.05 ? 0.2 : 1.0) * eta; // a few columns not dominant
+            }
+        }
+        s.P(b, 0, 0) = 1.0;
+        s.P(b, 1, n / 2) = 1.0;
+    }
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            bool any = false;
+            for (int b = 0; b < bands; ++b)
+                any = any || s.A(b, r, c) != 0.0 || s.A(b, c, r) != 0.0;
+            if (!any)
+                continue;
+            out.rows.push_back(r);
+            out.cols.push_back(c);
+            for (int b = 0; b < bands; ++b)
+                out.values.push_back(s.A(b, r, c));
+        }
+    }
+    return s;
+}
+
+TEST(MatrixSolver, SymmetricCouplingPatternsAgreeWithDenseLuAcrossSolves)
+{
+    // One solver on two different patterns of the same size, then the first again: the ordering
+    // kept from one solve must not be used for another pattern's factorisation.
+    Couplings first;
+    Couplings second;
+    System a = MakeTwoWaySystem(160, 5, 11u, first);
+    System b = MakeTwoWaySystem(160, 5, 12u, second);
+    CMatrixSolver solver;
+    solver.SetMethod(Method::Sparse);
+    for (int threads : {1, 3}) {
+        solver.SetThreadCount(threads);
+        for (auto* run : {&a, &b, &a}) {
+            const Couplings& c = run == &a ? first : second;
+            const std::vector<double> ref = Reference(*run);
+            std::vector<double> x(run->p.size(), -1.0);
+            ASSERT_TRUE(solver.SolveCouplings(run->n, run->bands, run->k, run->freqs.data(), int(c.rows.size()),
+                                              c.rows.data(), c.cols.data(), c.values.data(), run->bands,
+                                              run->p.data(), x.data()))
+                << solver.GetErrorText();
+            for (int band = 0; band < run->bands; ++band)
+                for (int j = 0; j < run->k; ++j)
+                    EXPECT_LT(RelativeError(x, ref, (size_t(band) * run->k + j) * run->n, size_t(run->n)), 1e-10)
+                        << "threads " << threads << " band " << band << " source " << j;
+        }
+    }
 }
 
 // A closed system without damping: every column sums to zero, so the matrix is singular
