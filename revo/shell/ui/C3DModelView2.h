@@ -6,7 +6,8 @@
 // Beside the model the view draws the coordinate axes at the model's origin (shown at first), a
 // pointer sphere on the last selected subsystem, a translucent section plane normal to one axis
 // that the user slides through the model, and pick wires joining each selected subsystem to the
-// one selected before it; each can be shown or hidden. Clicks pick the model only, never these.
+// one selected before it; each can be shown or hidden. The plane can cut the model's drawing
+// away on its far side. Clicks pick the model only, never these.
 #pragma once
 
 #include "ui/opMFCView.h"
@@ -21,6 +22,7 @@ class CZo3DAxes;
 class CZo3DPointer;
 class CZo3DWireSet;
 class CZo3DXSFace;
+class csClipPlane;
 class csTransform;
 
 class C3DModelView2 : public opMFCView {
@@ -66,6 +68,12 @@ public:
     double GetSectionFraction() const { return m_sectionFraction; }
     /// The plane's coordinate along its axis; 0 before the engine exists.
     float GetSectionPosition() const;
+    /// While the plane is shown and cutting, the model beyond it (towards the axis' positive
+    /// side) is not drawn, and a click there picks nothing.
+    void SetSectionCut(bool cut);
+    bool IsSectionCut() const { return m_sectionCut; }
+    /// Whether the drawing is cut now.
+    bool IsCutting() const;
     void ShowPickWires(bool show);
     bool ArePickWiresShown() const { return m_wiresShown; }
 
@@ -96,6 +104,7 @@ private:
     bool m_pointerShown = false;
     bool m_sectionShown = false;
     bool m_wiresShown = true;
+    bool m_sectionCut = false;
     int m_sectionAxis = 0;
     double m_sectionFraction = 0.5;
     // Placed in the engine's root beside the model's scene; referenced here as well.
@@ -105,6 +114,7 @@ private:
     csTransform* m_pSectionFrame = nullptr;
     CZo3DXSFace* m_pSection = nullptr;
     CZo3DWireSet* m_pWires = nullptr;
+    csClipPlane* m_pClip = nullptr;
     csVec3f m_modelCentre;
     float m_modelRadius = 0.0f;
 };
