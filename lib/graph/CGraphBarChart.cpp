@@ -6,6 +6,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,6 +33,8 @@ struct CGraphBarChart::Impl {
         QColor color;
         QList<double> values;
         bool line = false;
+        bool second = false;
+        bool marked = false;
     };
     QChartView* view = nullptr;
     QWidget* viewport = nullptr;
@@ -85,14 +89,31 @@ void CGraphBarChart::ClearSeries() { d->series.clear(); }
 
 int CGraphBarChart::AddBarSeries(const QString& name, const QList<double>& values, const QColor& color)
 {
-    d->series.push_back({name, color, values, false});
+    d->series.push_back({name, color, values, false, false, false});
     return int(d->series.size()) - 1;
 }
 
-int CGraphBarChart::AddLineSeries(const QString& name, const QList<double>& values, const QColor& color)
+int CGraphBarChart::AddLineSeries(const QString& name, const QList<double>& values, const QColor& color,
+                                  ELineAxis axis)
 {
-    d->series.push_back({name, color, values, true});
+    d->series.push_back({name, color, values, true, axis == ELineAxis::Second, false});
     return int(d->series.size()) - 1;
+}
+
+void CGraphBarChart::SetSeriesMarked(int series, bool marked)
+{
+    if (series >= 0 && series < GetSeriesCount())
+        d->series[size_t(series)].marked = marked;
+}
+
+bool CGraphBarChart::IsSeriesMarked(int series) const
+{
+    return series >= 0 && series < GetSeriesCount() && d->series[size_t(series)].marked;
+}
+
+bool CGraphBarChart::IsOnSecondAxis(int series) const
+{
+    return series >= 0 && series < GetSeriesCount() && d->series[size_t(series)].second;
 }
 
 int CGraphBarChart::GetSeriesCount() const { return int(d->series.size()); }
@@ -174,7 +195,7 @@ void CGraphBarChart::Refresh()
     double lineLow = 0.0, lineHigh = 0.0;
     for (const Impl::Series& s : d->series) {
         if (s.line) {
-            anyLine = true;
+            anyLine = anyLine || s.second;
             continue;
         }
         auto* set = new QBarSet(s.name);
@@ -201,6 +222,30 @@ void CGraphBarChart::Refresh()
     bars->attachAxis(d->x);
     bars->attachAxis(d->y);
     d->bars = bars;
+    // Lines over the bars share the bars' axis and range.
+    for (const Impl::Series& s : d->series) {
+        if (!s.line || s.second)
+            continue;
+        auto* line = new QLineSeries;
+        line->setName(s.name);
+        QPen pen(s.color, s.marked ? 3.0 : 1.5);
+        if (s.marked)
+            pen.setStyle(Qt::DashLine);
+        line->setPen(pen);
+        for (int i = 0; i < s.values.size() && i < d->categories.size(); ++i) {
+            if (!HasData(s.values[i]))
+                continue;
+            line->append(i, s.values[i]);
+            low = std::min(low, s.values[i]);
+            high = std::max(high, s.values[i]);
+        }
+        chart->addSeries(line);
+        line->attachAxis(d->x);
+        line->attachAxis(d->y);
+        if (s.name.isEmpty())
+            for (QLegendMarker* marker : chart->legend()->markers(line))
+                marker->setVisible(false);
+    }
 
     if (anyLine) {
         d->y2 = new QValueAxis;
@@ -208,7 +253,7 @@ void CGraphBarChart::Refresh()
         chart->addAxis(d->y2, Qt::AlignRight);
         bool first = true;
         for (const Impl::Series& s : d->series) {
-            if (!s.line)
+            if (!s.line || !s.second)
                 continue;
             auto* line = new QLineSeries;
             line->setName(s.name);

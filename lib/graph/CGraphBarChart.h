@@ -37,8 +37,16 @@ public:
     void ClearSeries();
     /// A bar series over the categories on the main axis; returns its index.
     int AddBarSeries(const QString& name, const QList<double>& values, const QColor& color);
-    /// A line over the categories on the second axis; returns its index.
-    int AddLineSeries(const QString& name, const QList<double>& values, const QColor& color);
+    enum class ELineAxis { Second, Main };
+    /// A line over the categories, on the second axis (a difference) or on the main axis over
+    /// the bars (running sums); returns its index. A main-axis line without a name stays out of
+    /// the legend.
+    int AddLineSeries(const QString& name, const QList<double>& values, const QColor& color,
+                      ELineAxis axis = ELineAxis::Second);
+    /// A marked line is drawn wider and dashed (where one kind of rows gives way to another).
+    void SetSeriesMarked(int series, bool marked);
+    bool IsSeriesMarked(int series) const;
+    bool IsOnSecondAxis(int series) const;
     int GetSeriesCount() const;
     QString GetSeriesName(int series) const;
     QColor GetSeriesColor(int series) const;

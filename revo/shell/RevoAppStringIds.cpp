@@ -16,6 +16,8 @@ QString RevoAppStringText(int id)
         {RevoAppStr::RegDataFiles, QStringLiteral("EnableDataFilesImport")},
         {RevoAppStr::RegQuillImport, QStringLiteral("EnableQuillImport")},
         {RevoAppStr::RegTrimOptimisation, QStringLiteral("EnableTrimOptimization")},
+        {RevoAppStr::RegCumulativeSeries, QStringLiteral("ContributionCumulativeSeries")},
+        {RevoAppStr::RegPaletteSeed, QStringLiteral("ContributionPaletteSeed")},
         {RevoAppStr::AskInputPowerCorrection,
          QStringLiteral("The input powers of the selected model will be corrected. Continue?")},
         {RevoAppStr::TitleOptions, QStringLiteral("Options")},

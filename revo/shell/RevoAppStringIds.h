@@ -19,6 +19,9 @@ inline constexpr int RegModelDatabase = 7788;
 inline constexpr int RegDataFiles = 7789;
 inline constexpr int RegQuillImport = 7801;
 inline constexpr int RegTrimOptimisation = 7858;
+// --- settings value names of the contribution viewers' charts ------------------------------------
+inline constexpr int RegCumulativeSeries = 7831;  ///< 1: the contribution charts add running sums
+inline constexpr int RegPaletteSeed = 7841;       ///< the seed of the rows' colours
 
 // --- command messages ------------------------------------------------------------------------------
 inline constexpr int AskInputPowerCorrection = 7018;

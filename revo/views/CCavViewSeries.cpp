@@ -73,6 +73,14 @@ std::vector<std::vector<double>> CCavViewSeries::Cumulative(const std::vector<st
     return out;
 }
 
+int CCavViewSeries::MarkedCumulative(const std::vector<int>& shownRows, int limit)
+{
+    for (size_t i = 0; i < shownRows.size(); ++i)
+        if (shownRows[i] >= limit)
+            return int(i);
+    return -1;
+}
+
 int CCavViewSeries::HitTest(const std::vector<std::vector<double>>& series, double x, double y)
 {
     if (series.empty())

@@ -23,6 +23,9 @@ public:
                                    const std::vector<double>* reference = nullptr);
     /// Running sums of 0.99 x value over the series, one cumulative series per series.
     static std::vector<std::vector<double>> Cumulative(const std::vector<std::vector<double>>& series);
+    /// The cumulative series that is marked: the first whose row is at or after `limit` (the
+    /// leading structural rows); -1 when none is.
+    static int MarkedCumulative(const std::vector<int>& shownRows, int limit);
     /// The series under a point of the stacked chart: x a real band position (band c at x = c),
     /// y the value; -1 when nothing is hit.
     static int HitTest(const std::vector<std::vector<double>>& series, double x, double y);

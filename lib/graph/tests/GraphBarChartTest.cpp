@@ -71,3 +71,27 @@ TEST(GraphBarChartTest, PressOnABarMapsToItsCategory)
     ASSERT_TRUE(chart.MapToValue(clicked[0][1].toPoint(), x, y));
     EXPECT_EQ(std::lround(x), 1);
 }
+
+// Lines on the main axis (running sums over the stack) share the bars' fitted range; a marked
+// one reads back as marked; a difference line keeps to the second axis and its own range.
+TEST(GraphBarChartTest, MainAxisLinesShareTheBarsRange)
+{
+    CGraphBarChart chart;
+    chart.SetCategories({"125", "250"});
+    chart.AddBarSeries(QStringLiteral("Roof"), {1.0, 2.0}, Qt::red);
+    chart.AddBarSeries(QStringLiteral("Dash"), {3.0, 2.0}, Qt::blue);
+    chart.Refresh();
+    const double barsOnly = chart.GetValueRange().second;
+    ASSERT_LT(barsOnly, 9.0);
+
+    const int sum = chart.AddLineSeries(QString(), {1.0, 9.0}, Qt::darkRed, CGraphBarChart::ELineAxis::Main);
+    chart.SetSeriesMarked(sum, true);
+    const int diff = chart.AddLineSeries(QStringLiteral("SPL Diff."), {-40.0, 40.0}, Qt::darkGreen);
+    chart.Refresh();
+    EXPECT_GE(chart.GetValueRange().second, 9.0);
+    EXPECT_LT(chart.GetValueRange().second, 40.0) << "the difference keeps to its own axis";
+    EXPECT_FALSE(chart.IsOnSecondAxis(sum));
+    EXPECT_TRUE(chart.IsSeriesMarked(sum));
+    EXPECT_TRUE(chart.IsOnSecondAxis(diff));
+    EXPECT_FALSE(chart.IsSeriesMarked(diff));
+}

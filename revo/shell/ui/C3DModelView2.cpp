@@ -3,12 +3,19 @@
 #include "modeldb/C3DModelDoc2.h"
 #include "modeldb/C3DModelScene.h"
 
+#include "zo3dgl/CZo3DDisplayNodes.h"
+#include "zo3dgl/CZo3DWireSet.h"
+
 #include "opvex/csCamera.h"
+#include "opvex/csClipPlane.h"
+#include "opvex/csGroup.h"
 #include "opvex/csShape.h"
 #include "opvex/opPickVex.h"
 #include "opvex/opVex.h"
 
 #include <QMouseEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,6 +36,11 @@ const csVec3f kHomeUp(0, 0, 1);
 /// A press and release this close together is a click, not a drag.
 constexpr int kClickSlop = 3;
 
+/// Sizes of what the view draws beside the model, as shares of the model's bounding radius.
+constexpr float kAxesShare = 0.3f;
+constexpr float kPointerShare = 0.03f;
+constexpr float kSectionShare = 1.1f;
+
 } // namespace
 
 C3DModelView2::C3DModelView2(C3DModelDoc2* doc, QWidget* parent)
@@ -42,9 +54,18 @@ C3DModelView2::C3DModelView2(C3DModelDoc2* doc, QWidget* parent)
 C3DModelView2::~C3DModelView2()
 {
     m_pDoc->RemoveListener(m_listener);
-    // The highlights give the scene its nodes back before the engine lets the scene go.
+    // The wires name picked nodes: they go before the highlights give the scene its nodes back,
+    // and both before the engine lets the scene go.
+    if (m_pWires)
+        m_pWires->RemoveAll();
     if (opVex* engine = GetEngine())
         engine->GetPicker()->RemoveAll();
+    for (csNode* node : {static_cast<csNode*>(m_pAxesFrame), static_cast<csNode*>(m_pPointer),
+                         static_cast<csNode*>(m_pSectionFrame), static_cast<csNode*>(m_pWires),
+                         static_cast<csNode*>(m_pClip)}) {
+        if (node)
+            node->unref();
+    }
 }
 
 void C3DModelView2::OnEngineReady()
@@ -60,7 +81,123 @@ void C3DModelView2::OnEngineReady()
     if (bound.radius > 0.0f)
         engine->SetClip(bound.radius * 0.01f, bound.radius * 20.0f);
     engine->SetViewPoint(nullptr, kHomeDirection, kHomeUp);
+    m_modelCentre = bound.center;
+    m_modelRadius = bound.radius > 0.0f ? bound.radius : 1.0f;
+    MakeDisplayNodes();
     ShowSelection();
+}
+
+void C3DModelView2::MakeDisplayNodes()
+{
+    opVex* engine = GetEngine();
+    // The axes stand at the model's origin, long enough to be seen beside the model.
+    m_pAxesFrame = new csTransform;
+    m_pAxesFrame->ref();
+    m_pAxes = new CZo3DAxes;
+    m_pAxesFrame->addChild(m_pAxes);
+    const float length = m_modelRadius * kAxesShare;
+    m_pAxesFrame->setScale(csVec3f(length, length, length));
+    m_pPointer = new CZo3DPointer;
+    m_pPointer->ref();
+    m_pPointer->SetRadius(m_modelRadius * kPointerShare);
+    // The square is built about the axis through the origin: its frame moves it onto the model.
+    m_pSectionFrame = new csTransform;
+    m_pSectionFrame->ref();
+    m_pSection = new CZo3DXSFace;
+    m_pSectionFrame->addChild(m_pSection);
+    m_pWires = new CZo3DWireSet;
+    m_pWires->ref();
+    m_pClip = new csClipPlane;
+    m_pClip->ref();
+    // Drawn in order before the model: the clipping plane right before the model cuts the model
+    // alone, never what is drawn beside it.
+    csGroup* root = engine->GetRoot();
+    int at = 0;
+    while (at < root->getChildCount() && root->getChild(at) != engine->GetScene())
+        ++at;
+    for (csNode* node : {static_cast<csNode*>(m_pAxesFrame), static_cast<csNode*>(m_pPointer),
+                         static_cast<csNode*>(m_pSectionFrame), static_cast<csNode*>(m_pWires),
+                         static_cast<csNode*>(m_pClip)})
+        root->insertChild(at++, node);
+    UpdateDisplayNodes();
+}
+
+void C3DModelView2::UpdateDisplayNodes()
+{
+    opVex* engine = GetEngine();
+    if (!engine || !m_pAxes)
+        return;
+    m_pAxes->Show(m_axesShown);
+    const QStringList selection = m_pDoc->GetSelection();
+    csVec3f centre;
+    C3DModelScene* scene = m_pDoc->GetScene();
+    const bool onSubsystem = !selection.isEmpty() && scene && scene->GetCenter(selection.last(), centre);
+    if (onSubsystem)
+        m_pPointer->MoveTo(centre);
+    m_pPointer->Show(m_pointerShown && onSubsystem);
+    csVec3f shift = m_modelCentre;
+    shift[m_sectionAxis] = 0.0f;
+    m_pSectionFrame->setTranslation(shift);
+    m_pSection->Set(m_sectionAxis, GetSectionPosition(), m_modelRadius * kSectionShare);
+    m_pSection->Show(m_sectionShown);
+    // Keeps the side of the plane where the coordinate is at most the plane's.
+    csVec3f normal;
+    normal[m_sectionAxis] = -1.0f;
+    m_pClip->setPlane(normal, -GetSectionPosition());
+    m_pClip->setOn(IsCutting());
+    m_pWires->UpdateWire(engine->GetPicker());
+    m_pWires->Show(m_wiresShown);
+    engine->SetRedrawNeeded();
+    Paint(1);
+}
+
+void C3DModelView2::ShowAxes(bool show)
+{
+    m_axesShown = show;
+    UpdateDisplayNodes();
+}
+
+void C3DModelView2::ShowPointer(bool show)
+{
+    m_pointerShown = show;
+    UpdateDisplayNodes();
+}
+
+void C3DModelView2::ShowSectionPlane(bool show)
+{
+    m_sectionShown = show;
+    UpdateDisplayNodes();
+}
+
+void C3DModelView2::SetSectionPlane(int axis, double fraction)
+{
+    m_sectionAxis = std::clamp(axis, 0, 2);
+    m_sectionFraction = std::clamp(fraction, 0.0, 1.0);
+    UpdateDisplayNodes();
+}
+
+float C3DModelView2::GetSectionPosition() const
+{
+    if (!m_pSection)
+        return 0.0f;
+    return m_modelCentre[m_sectionAxis] + m_modelRadius * float(2.0 * m_sectionFraction - 1.0);
+}
+
+void C3DModelView2::SetSectionCut(bool cut)
+{
+    m_sectionCut = cut;
+    UpdateDisplayNodes();
+}
+
+bool C3DModelView2::IsCutting() const
+{
+    return m_pClip && m_sectionShown && m_sectionCut;
+}
+
+void C3DModelView2::ShowPickWires(bool show)
+{
+    m_wiresShown = show;
+    UpdateDisplayNodes();
 }
 
 void C3DModelView2::SetMouseMode(int mode)
@@ -95,6 +232,8 @@ void C3DModelView2::ShowSelection()
             picker->AddObject(hit, 0.0f);
         }
     }
+    // Wires whose subsystems were let go leave with their highlights; the new ones follow.
+    UpdateDisplayNodes();
     Paint(1);
 }
 
@@ -103,7 +242,13 @@ QString C3DModelView2::SubsystemAt(const QPoint& position) const
     opVex* engine = GetEngine();
     C3DModelScene* scene = m_pDoc->GetScene();
     csHit hit;
-    if (!engine || !scene || !engine->HitTest(position.x(), position.y(), hit))
+    // Only the model is picked: the axes, the plane and the wires drawn beside it are not.
+    if (!engine || !scene || !engine->GetCamera()
+        || !engine->GetCamera()->pick(scene, position.x(), position.y(), engine->GetWindowWidth(),
+                                      engine->GetWindowHeight(), hit))
+        return QString();
+    // What the section plane cuts away is not drawn: a click there picks nothing.
+    if (IsCutting() && hit.point[m_sectionAxis] > GetSectionPosition())
         return QString();
     return scene->SubsystemOf(hit.shape);
 }

@@ -31,6 +31,8 @@
 #include <QApplication>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QSlider>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSplitter>
@@ -57,6 +59,7 @@ CRevo3DModelFrame::CRevo3DModelFrame(std::unique_ptr<C3DModelDoc2> doc, QWidget*
     m_pImportCAD = toolBar->addAction(tr("Import CAD File..."), this, &CRevo3DModelFrame::OnImportCAD);
     m_pImportCAD->setStatusTip(tr("Shows the curves of an IGES file or the elements of a Nastran file beside the model"));
     m_pExportNastran = toolBar->addAction(tr("Export Nastran File..."), this, &CRevo3DModelFrame::OnExportNastran);
+    AddDisplayTools(toolBar);
     layout->addWidget(toolBar);
     layout->addWidget(m_pSplitter);
     m_pSplitter->addWidget(m_pTree);
@@ -85,6 +88,50 @@ CRevo3DModelFrame::CRevo3DModelFrame(std::unique_ptr<C3DModelDoc2> doc, QWidget*
                 app->GetDocument()->SetModifiedFlag(true);
     });
     UpdateCADActions();
+}
+
+void CRevo3DModelFrame::AddDisplayTools(QToolBar* toolBar)
+{
+    toolBar->addSeparator();
+    const auto addToggle = [&](const QString& text, const QString& tip, bool on, auto apply) {
+        QAction* action = toolBar->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(on);
+        action->setStatusTip(tip);
+        connect(action, &QAction::toggled, m_pView, apply);
+        return action;
+    };
+    m_pAxesAction = addToggle(tr("Axes"), tr("Shows or hides the coordinate axes at the model's origin"),
+                              m_pView->AreAxesShown(), &C3DModelView2::ShowAxes);
+    m_pPointerAction = addToggle(tr("Pointer"), tr("Marks the centre of the last selected subsystem with a sphere"),
+                                 m_pView->IsPointerShown(), &C3DModelView2::ShowPointer);
+    m_pWiresAction = addToggle(tr("Pick Wires"), tr("Joins each selected subsystem to the one selected before it"),
+                               m_pView->ArePickWiresShown(), &C3DModelView2::ShowPickWires);
+    m_pSectionAction = addToggle(tr("Section Plane"),
+                                 tr("Shows a translucent plane normal to the chosen axis, to slide through the model"),
+                                 m_pView->IsSectionPlaneShown(), &C3DModelView2::ShowSectionPlane);
+    m_pCutAction = addToggle(tr("Cut"), tr("Leaves out the model beyond the section plane while the plane is shown"),
+                             m_pView->IsSectionCut(), &C3DModelView2::SetSectionCut);
+    m_pSectionAxis = new QComboBox(toolBar);
+    m_pSectionAxis->addItems({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")});
+    m_pSectionAxis->setCurrentIndex(m_pView->GetSectionAxis());
+    m_pSectionAxis->setToolTip(tr("The axis the section plane is normal to"));
+    toolBar->addWidget(m_pSectionAxis);
+    m_pSectionSlider = new QSlider(Qt::Horizontal, toolBar);
+    m_pSectionSlider->setRange(0, 100);
+    m_pSectionSlider->setValue(int(m_pView->GetSectionFraction() * 100.0 + 0.5));
+    m_pSectionSlider->setMaximumWidth(140);
+    m_pSectionSlider->setToolTip(tr("Where the section plane lies across the model"));
+    toolBar->addWidget(m_pSectionSlider);
+    const auto placePlane = [this] {
+        m_pView->SetSectionPlane(m_pSectionAxis->currentIndex(), m_pSectionSlider->value() / 100.0);
+    };
+    connect(m_pSectionAxis, &QComboBox::currentIndexChanged, this, placePlane);
+    connect(m_pSectionSlider, &QSlider::valueChanged, this, placePlane);
+    // Placing the plane shows it: the user moves what he wants to see.
+    const auto showPlane = [this] { m_pSectionAction->setChecked(true); };
+    connect(m_pSectionAxis, &QComboBox::activated, this, showPlane);
+    connect(m_pSectionSlider, &QSlider::sliderMoved, this, showPlane);
 }
 
 void CRevo3DModelFrame::ReportStoredCAD()

@@ -47,6 +47,15 @@ public:
     bool ExportNastranFile(const QString& path);
     QAction* GetImportCADAction() const { return m_pImportCAD; }
     QAction* GetExportNastranAction() const { return m_pExportNastran; }
+    /// Toggles of what the view draws beside the model, and the section plane's axis and place
+    /// (slider 0 to 100 across the model).
+    QAction* GetAxesAction() const { return m_pAxesAction; }
+    QAction* GetPointerAction() const { return m_pPointerAction; }
+    QAction* GetSectionAction() const { return m_pSectionAction; }
+    QAction* GetWiresAction() const { return m_pWiresAction; }
+    QAction* GetCutAction() const { return m_pCutAction; }
+    class QComboBox* GetSectionAxisBox() const { return m_pSectionAxis; }
+    class QSlider* GetSectionSlider() const { return m_pSectionSlider; }
 
     /// From now on a subsystem selected here is selected in the project window, and one
     /// selected there is selected here.
@@ -84,11 +93,19 @@ private:
     void OnImportCAD();
     void OnExportNastran();
     void UpdateCADActions();
+    void AddDisplayTools(class QToolBar* toolBar);
 
     std::unique_ptr<C3DModelDoc2> m_pDoc;
     QSplitter* m_pSplitter;
     QAction* m_pImportCAD;
     QAction* m_pExportNastran;
+    QAction* m_pAxesAction = nullptr;
+    QAction* m_pPointerAction = nullptr;
+    QAction* m_pSectionAction = nullptr;
+    QAction* m_pWiresAction = nullptr;
+    QAction* m_pCutAction = nullptr;
+    class QComboBox* m_pSectionAxis = nullptr;
+    class QSlider* m_pSectionSlider = nullptr;
     C3DModelTreeView2* m_pTree;
     C3DModelView2* m_pView;
     QPointer<CDockTreeWnd> m_pProjectWindow;

@@ -50,6 +50,24 @@ TEST(CavViewChartTest, LeadingStructuralRows)
     EXPECT_EQ(CCavViewPalette::CountLeadingStructuralRows({"Roof", "Dash"}), 2);
 }
 
+TEST(CavViewChartTest, MarkedCumulativeSeriesIsTheFirstShownRowPastTheLimit)
+{
+    struct Case {
+        std::vector<int> shown;
+        int limit;
+        int marked;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3}, 1, 1},
+        {{0, 1, 2, 3}, 0, 0},
+        {{0, 2, 5, 7}, 3, 2},   // rows left out of the top rows: the next shown one
+        {{0, 1, 2}, 3, -1},     // every row is a leading structural row
+        {{}, 0, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CCavViewSeries::MarkedCumulative(c.shown, c.limit), c.marked) << c.limit;
+}
+
 TEST(CavViewChartTest, TopRowsNormalisationAndHitTest)
 {
     // 101 rows: the one with the smallest sum (row 50) is left out, the rest keep row order.

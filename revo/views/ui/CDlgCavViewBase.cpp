@@ -4,6 +4,7 @@
 #include "views/ui/CViewClipboard.h"
 
 #include "views/CCavViewBase.h"
+#include "views/CCavViewPalette.h"
 #include "views/CCavViewSeries.h"
 
 #include "element/CZoFunc.h"
@@ -11,6 +12,8 @@
 #include "graph/CGraphBarChart.h"
 #include "graph/CGraphChart.h"
 #include "model/CHSEAResultData.h"
+#include "shell/CRevoAppSettings.h"
+#include "shell/RevoAppStringIds.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -187,6 +190,21 @@ void CDlgCavViewBase::UpdateContributionGraph()
         m_graph1->AddBarSeries(m_view->GetRowTable().GetAt(row),
                                QList<double>(m_series[i].begin(), m_series[i].end()),
                                RgbColor(colors[size_t(row)]));
+    }
+    // Running sums over the stack, when the settings ask for them; the first one past the
+    // leading structural rows is marked.
+    if (CRevoAppSettings::GetRegFlag(RevoAppStr::RegCumulativeSeries, true)) {
+        QStringList names;
+        for (int r = 0; r < m_view->GetRowTable().GetCount(); ++r)
+            names << m_view->GetRowTable().GetAt(r);
+        const int marked = CCavViewSeries::MarkedCumulative(m_shownRows, CCavViewPalette::CountLeadingStructuralRows(names));
+        const auto sums = CCavViewSeries::Cumulative(m_series);
+        for (size_t i = 0; i < sums.size(); ++i) {
+            const int index = m_graph1->AddLineSeries(QString(), QList<double>(sums[i].begin(), sums[i].end()),
+                                                      RgbColor(colors[size_t(m_shownRows[i])]).darker(150),
+                                                      CGraphBarChart::ELineAxis::Main);
+            m_graph1->SetSeriesMarked(index, int(i) == marked);
+        }
     }
     const CCavViewBase::Difference diff = m_view->MakeDifference();
     if (diff.present)

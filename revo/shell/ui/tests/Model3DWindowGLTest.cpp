@@ -34,6 +34,8 @@
 
 #include "zo3dgl/CNastranRoot.h"
 #include "zo3dgl/CZo3DCAD.h"
+#include "zo3dgl/CZo3DDisplayNodes.h"
+#include "zo3dgl/CZo3DWireSet.h"
 
 #include "opvex/csShape.h"
 #include "opvex/opPickVex.h"
@@ -42,6 +44,8 @@
 #include "CadFixtures.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QSlider>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -394,4 +398,130 @@ TEST_F(Model3DWindowTest, AnImportedNastranModelComesBackWithTheWindowAndTheSave
     m_frame->Commands().Execute(RevoCmd::Open3DModel);
     expectBox("reopened document");
     EXPECT_TRUE(m_env.messages.isEmpty()) << m_env.messages.join('\n').toStdString();
+}
+
+// Beside the model: the axes are shown from the start and hidden by their toggle, the pointer
+// sits on the last selected subsystem, the section plane slides across the model along the
+// chosen axis without taking clicks from the model behind it, and the pick wires join each
+// selected subsystem to the one selected before it. The window's picture with the axes and the
+// plane is left in the build folder.
+TEST_F(Model3DWindowTest, AxesPointerSectionPlaneAndPickWires)
+{
+    C3DModelDoc2* doc = m_window->GetDocument();
+    CZo3DAxes* axes = m_view->GetAxes();
+    CZo3DPointer* pointer = m_view->GetPointer();
+    CZo3DXSFace* plane = m_view->GetSectionFace();
+    CZo3DWireSet* wires = m_view->GetWireSet();
+    ASSERT_TRUE(axes && pointer && plane && wires);
+    EXPECT_TRUE(axes->IsVisible());
+    EXPECT_TRUE(m_window->GetAxesAction()->isChecked());
+    EXPECT_FALSE(pointer->IsVisible());
+    EXPECT_FALSE(plane->IsVisible());
+
+    // The axes toggle changes the picture and back.
+    const QImage withAxes = m_view->GrabImage();
+    m_window->GetAxesAction()->trigger();
+    EXPECT_FALSE(axes->IsVisible());
+    QTest::qWait(20);
+    EXPECT_NE(m_view->GrabImage(), withAxes);
+    m_window->GetAxesAction()->trigger();
+    EXPECT_TRUE(axes->IsVisible());
+
+    // The plane: its place follows the axis and the slider across the model's extent, and
+    // moving the slider shows it.
+    csSphereBound bound;
+    doc->GetScene()->getSphereBound(bound);
+    QTest::qWait(20);
+    const QImage withoutPlane = m_view->GrabImage();
+    struct Place {
+        int axis;
+        int slider;
+        float position;
+    };
+    for (const Place& p : {Place{2, 100, bound.center[2] + bound.radius}, Place{0, 0, bound.center[0] - bound.radius},
+                           Place{1, 50, bound.center[1]}}) {
+        m_window->GetSectionAxisBox()->setCurrentIndex(p.axis);
+        m_window->GetSectionSlider()->setValue(p.slider);
+        EXPECT_EQ(m_view->GetSectionAxis(), p.axis);
+        EXPECT_NEAR(m_view->GetSectionPosition(), p.position, 1e-3f * bound.radius) << p.axis << " " << p.slider;
+    }
+    EXPECT_FALSE(plane->IsVisible()) << "placing alone does not show it";
+    emit m_window->GetSectionSlider()->sliderMoved(50);
+    EXPECT_TRUE(m_window->GetSectionAction()->isChecked());
+    EXPECT_TRUE(plane->IsVisible());
+    QTest::qWait(20);
+    const QImage withPlane = m_view->GrabImage();
+    EXPECT_NE(withPlane, withoutPlane);
+    const QString shot = QDir::current().filePath(QStringLiteral("revo-3d-axes-section-plane.png"));
+    ASSERT_TRUE(withPlane.save(shot));
+    std::printf("3D window with axes and section plane: %s\n", qPrintable(shot));
+
+    // Cutting leaves out the car beyond the plane (here y above the middle): the picture
+    // changes, and a click on a panel out there picks nothing while the plane cuts.
+    // The left door faces the first view point and lies beyond the middle plane.
+    const QString leftDoor = QStringLiteral("Door front-L");
+    csVec3f doorCentre;
+    ASSERT_TRUE(doc->GetScene()->GetCenter(leftDoor, doorCentre));
+    ASSERT_GT(doorCentre[1], m_view->GetSectionPosition());
+    QPoint doorAt;
+    ASSERT_TRUE(m_view->ProjectSubsystem(leftDoor, doorAt));
+    ASSERT_EQ(m_view->SubsystemAt(doorAt), leftDoor);
+    m_window->GetCutAction()->trigger();
+    EXPECT_TRUE(m_view->IsCutting());
+    QTest::qWait(20);
+    const QImage cut = m_view->GrabImage();
+    EXPECT_NE(cut, withPlane);
+    ASSERT_TRUE(cut.save(QDir::current().filePath(QStringLiteral("revo-3d-section-cut.png"))));
+    EXPECT_NE(m_view->SubsystemAt(doorAt), leftDoor);
+    m_window->GetSectionAction()->trigger();
+    EXPECT_FALSE(m_view->IsCutting()) << "a hidden plane cuts nothing";
+    m_window->GetCutAction()->trigger();
+    m_window->GetSectionAction()->trigger();
+
+    // A plane above the car lies in front of the roof: a click there still picks the roof.
+    m_window->GetSectionAxisBox()->setCurrentIndex(2);
+    m_window->GetSectionSlider()->setValue(100);
+    const QString roof = QStringLiteral("Roof front");
+    const QString hood = QStringLiteral("Hood");
+    QPoint at;
+    ASSERT_TRUE(m_view->ProjectSubsystem(roof, at));
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(doc->GetSelection(), QStringList{roof});
+    EXPECT_EQ(wires->GetWireCount(), m_view->GetEngine()->GetPicker()->getChildCount() - 1);
+
+    // Pointer on the last selected subsystem; hidden again without a selection.
+    m_window->GetPointerAction()->trigger();
+    EXPECT_TRUE(pointer->IsVisible());
+    ASSERT_TRUE(m_view->ProjectSubsystem(hood, at));
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::ControlModifier, at);
+    ASSERT_EQ(doc->GetSelection(), (QStringList{roof, hood}));
+    csVec3f centre, marked;
+    ASSERT_TRUE(doc->GetScene()->GetCenter(hood, centre));
+    pointer->GetCenter(marked);
+    EXPECT_EQ(marked, centre);
+
+    // Wires join consecutive picks: the roof's last shape to the hood's first among them.
+    opPickVex* picker = m_view->GetEngine()->GetPicker();
+    const int picks = picker->getChildCount();
+    ASSERT_GE(picks, 2);
+    EXPECT_TRUE(wires->IsVisible());
+    EXPECT_EQ(wires->GetWireCount(), picks - 1);
+    const csNode* lastRoof = doc->GetScene()->ShapesOf(roof).back();
+    const csNode* firstHood = doc->GetScene()->ShapesOf(hood).front();
+    bool joined = false;
+    for (int i = 0; i < wires->GetWireCount(); ++i)
+        joined = joined || wires->GetWire(i)->Joins(lastRoof, firstHood);
+    EXPECT_TRUE(joined);
+    m_window->GetWiresAction()->trigger();
+    EXPECT_FALSE(wires->IsVisible());
+    m_window->GetWiresAction()->trigger();
+
+    // Dropping the roof leaves the hood's own wires only; nothing selected, nothing joined.
+    ASSERT_TRUE(m_view->ProjectSubsystem(roof, at));
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::ControlModifier, at);
+    EXPECT_EQ(doc->GetSelection(), QStringList{hood});
+    EXPECT_EQ(wires->GetWireCount(), int(doc->GetScene()->ShapesOf(hood).size()) - 1);
+    doc->SetSelection({});
+    EXPECT_EQ(wires->GetWireCount(), 0);
+    EXPECT_FALSE(pointer->IsVisible());
 }

@@ -22,6 +22,7 @@
 #include "views/CCavIcView.h"
 #include "views/CCavPcPartView.h"
 #include "views/CCavPcView.h"
+#include "views/CCavViewPalette.h"
 
 #include "element/CZoVecFunc.h"
 #include "graph/CGraphBarChart.h"
@@ -32,6 +33,9 @@
 #include "model/IRevoUserInteraction.h"
 #include "shell/CDlgUserCont.h"
 #include "shell/CRevoProject.h"
+#include "shell/RevoAppStringIds.h"
+#include "model/CHSEARegOptions.h"
+#include "settings/CSettingsStore.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -467,4 +471,46 @@ TEST_F(ContributionViewerWindowsTest, SplViewWorksWithTheOneSourceList)
     window.reset();
     EXPECT_EQ(GetSelectSPLsSrcWindow(), nullptr);
     EXPECT_EQ(GetSelectSPLsSrcDialog(), nullptr);
+}
+
+// With the settings flag on, the contribution chart adds one running sum per drawn row (0.99 of
+// the stack up to that row) as a line over the bars, the first past the leading shells marked;
+// with the flag off again only the bars are drawn.
+TEST_F(ContributionViewerWindowsTest, CumulativeSeriesFollowTheSettingsFlag)
+{
+    CSettingsStore store(CHSEARegOptions().GetKeyPath());
+    ASSERT_TRUE(store.WriteInt(RevoAppText(RevoAppStr::RegCumulativeSeries), 1));
+    CRevoCavPcViewAuto* object = CRevoCavPcViewAuto::Open(m_result, kCabin, nullptr);
+    ASSERT_NE(object, nullptr);
+    CDlgCavPcView window(object->View());
+    const CZoVecFunc& data = *object->View().GetCurrentData();
+    CGraphBarChart& chart = *window.ContributionChart();
+    const int n = data.GetSubsystemCount();
+    ASSERT_GE(n, 2);
+    ASSERT_EQ(chart.GetSeriesCount(), 2 * n);
+    QStringList names;
+    for (int r = 0; r < n; ++r)
+        names << data.GetSubsystem(r);
+    const int leading = CCavViewPalette::CountLeadingStructuralRows(names);
+    int marks = 0;
+    for (int b = 0; b < data.GetDataCount(); ++b) {
+        double running = 0.0;
+        for (int r = 0; r < n; ++r) {
+            EXPECT_FALSE(chart.IsLineSeries(r));
+            running += 0.99 * data.DataValue(b, r);
+            ASSERT_TRUE(chart.IsLineSeries(n + r));
+            EXPECT_FALSE(chart.IsOnSecondAxis(n + r)) << "the sums share the bars' axis";
+            EXPECT_NEAR(chart.GetSeriesValues(n + r)[b], running, 1e-9 * std::max(1.0, std::abs(running)));
+            if (b == 0 && chart.IsSeriesMarked(n + r)) {
+                ++marks;
+                EXPECT_EQ(r, leading) << "the first row past the leading structural rows";
+            }
+        }
+    }
+    EXPECT_EQ(marks, leading < n ? 1 : 0);
+    EXPECT_FALSE(WriteGrab(window, QStringLiteral("cavity-power-cumulative")).isEmpty());
+
+    ASSERT_TRUE(store.WriteInt(RevoAppText(RevoAppStr::RegCumulativeSeries), 0));
+    window.UpdateView();
+    EXPECT_EQ(chart.GetSeriesCount(), n);
 }
