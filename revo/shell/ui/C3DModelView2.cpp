@@ -7,7 +7,6 @@
 #include "zo3dgl/CZo3DWireSet.h"
 
 #include "opvex/csCamera.h"
-#include "opvex/csClipPlane.h"
 #include "opvex/csGroup.h"
 #include "opvex/csShape.h"
 #include "opvex/opPickVex.h"
@@ -61,8 +60,7 @@ C3DModelView2::~C3DModelView2()
     if (opVex* engine = GetEngine())
         engine->GetPicker()->RemoveAll();
     for (csNode* node : {static_cast<csNode*>(m_pAxesFrame), static_cast<csNode*>(m_pPointer),
-                         static_cast<csNode*>(m_pSectionFrame), static_cast<csNode*>(m_pWires),
-                         static_cast<csNode*>(m_pClip)}) {
+                         static_cast<csNode*>(m_pSectionFrame), static_cast<csNode*>(m_pWires)}) {
         if (node)
             node->unref();
     }
@@ -107,17 +105,13 @@ void C3DModelView2::MakeDisplayNodes()
     m_pSectionFrame->addChild(m_pSection);
     m_pWires = new CZo3DWireSet;
     m_pWires->ref();
-    m_pClip = new csClipPlane;
-    m_pClip->ref();
-    // Drawn in order before the model: the clipping plane right before the model cuts the model
-    // alone, never what is drawn beside it.
+    // Drawn in order before the model.
     csGroup* root = engine->GetRoot();
     int at = 0;
     while (at < root->getChildCount() && root->getChild(at) != engine->GetScene())
         ++at;
     for (csNode* node : {static_cast<csNode*>(m_pAxesFrame), static_cast<csNode*>(m_pPointer),
-                         static_cast<csNode*>(m_pSectionFrame), static_cast<csNode*>(m_pWires),
-                         static_cast<csNode*>(m_pClip)})
+                         static_cast<csNode*>(m_pSectionFrame), static_cast<csNode*>(m_pWires)})
         root->insertChild(at++, node);
     UpdateDisplayNodes();
 }
@@ -140,11 +134,6 @@ void C3DModelView2::UpdateDisplayNodes()
     m_pSectionFrame->setTranslation(shift);
     m_pSection->Set(m_sectionAxis, GetSectionPosition(), m_modelRadius * kSectionShare);
     m_pSection->Show(m_sectionShown);
-    // Keeps the side of the plane where the coordinate is at most the plane's.
-    csVec3f normal;
-    normal[m_sectionAxis] = -1.0f;
-    m_pClip->setPlane(normal, -GetSectionPosition());
-    m_pClip->setOn(IsCutting());
     m_pWires->UpdateWire(engine->GetPicker());
     m_pWires->Show(m_wiresShown);
     engine->SetRedrawNeeded();
@@ -181,17 +170,6 @@ float C3DModelView2::GetSectionPosition() const
     if (!m_pSection)
         return 0.0f;
     return m_modelCentre[m_sectionAxis] + m_modelRadius * float(2.0 * m_sectionFraction - 1.0);
-}
-
-void C3DModelView2::SetSectionCut(bool cut)
-{
-    m_sectionCut = cut;
-    UpdateDisplayNodes();
-}
-
-bool C3DModelView2::IsCutting() const
-{
-    return m_pClip && m_sectionShown && m_sectionCut;
 }
 
 void C3DModelView2::ShowPickWires(bool show)

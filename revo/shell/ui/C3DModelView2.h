@@ -22,7 +22,6 @@ class CZo3DAxes;
 class CZo3DPointer;
 class CZo3DWireSet;
 class CZo3DXSFace;
-class csClipPlane;
 class csTransform;
 
 class C3DModelView2 : public opMFCView {
@@ -70,10 +69,7 @@ public:
     float GetSectionPosition() const;
     /// While the plane is shown and cutting, the model beyond it (towards the axis' positive
     /// side) is not drawn, and a click there picks nothing.
-    void SetSectionCut(bool cut);
-    bool IsSectionCut() const { return m_sectionCut; }
     /// Whether the drawing is cut now.
-    bool IsCutting() const;
     void ShowPickWires(bool show);
     bool ArePickWiresShown() const { return m_wiresShown; }
 
@@ -104,7 +100,6 @@ private:
     bool m_pointerShown = false;
     bool m_sectionShown = false;
     bool m_wiresShown = true;
-    bool m_sectionCut = false;
     int m_sectionAxis = 0;
     double m_sectionFraction = 0.5;
     // Placed in the engine's root beside the model's scene; referenced here as well.
@@ -114,7 +109,6 @@ private:
     csTransform* m_pSectionFrame = nullptr;
     CZo3DXSFace* m_pSection = nullptr;
     CZo3DWireSet* m_pWires = nullptr;
-    csClipPlane* m_pClip = nullptr;
     csVec3f m_modelCentre;
     float m_modelRadius = 0.0f;
 };

@@ -110,8 +110,6 @@ void CRevo3DModelFrame::AddDisplayTools(QToolBar* toolBar)
     m_pSectionAction = addToggle(tr("Section Plane"),
                                  tr("Shows a translucent plane normal to the chosen axis, to slide through the model"),
                                  m_pView->IsSectionPlaneShown(), &C3DModelView2::ShowSectionPlane);
-    m_pCutAction = addToggle(tr("Cut"), tr("Leaves out the model beyond the section plane while the plane is shown"),
-                             m_pView->IsSectionCut(), &C3DModelView2::SetSectionCut);
     m_pSectionAxis = new QComboBox(toolBar);
     m_pSectionAxis->addItems({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")});
     m_pSectionAxis->setCurrentIndex(m_pView->GetSectionAxis());

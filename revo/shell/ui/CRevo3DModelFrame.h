@@ -53,7 +53,6 @@ public:
     QAction* GetPointerAction() const { return m_pPointerAction; }
     QAction* GetSectionAction() const { return m_pSectionAction; }
     QAction* GetWiresAction() const { return m_pWiresAction; }
-    QAction* GetCutAction() const { return m_pCutAction; }
     class QComboBox* GetSectionAxisBox() const { return m_pSectionAxis; }
     class QSlider* GetSectionSlider() const { return m_pSectionSlider; }
 
@@ -103,7 +102,6 @@ private:
     QAction* m_pPointerAction = nullptr;
     QAction* m_pSectionAction = nullptr;
     QAction* m_pWiresAction = nullptr;
-    QAction* m_pCutAction = nullptr;
     class QComboBox* m_pSectionAxis = nullptr;
     class QSlider* m_pSectionSlider = nullptr;
     C3DModelTreeView2* m_pTree;

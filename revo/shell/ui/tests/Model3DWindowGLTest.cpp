@@ -456,28 +456,6 @@ TEST_F(Model3DWindowTest, AxesPointerSectionPlaneAndPickWires)
     ASSERT_TRUE(withPlane.save(shot));
     std::printf("3D window with axes and section plane: %s\n", qPrintable(shot));
 
-    // Cutting leaves out the car beyond the plane (here y above the middle): the picture
-    // changes, and a click on a panel out there picks nothing while the plane cuts.
-    // The left door faces the first view point and lies beyond the middle plane.
-    const QString leftDoor = QStringLiteral("Door front-L");
-    csVec3f doorCentre;
-    ASSERT_TRUE(doc->GetScene()->GetCenter(leftDoor, doorCentre));
-    ASSERT_GT(doorCentre[1], m_view->GetSectionPosition());
-    QPoint doorAt;
-    ASSERT_TRUE(m_view->ProjectSubsystem(leftDoor, doorAt));
-    ASSERT_EQ(m_view->SubsystemAt(doorAt), leftDoor);
-    m_window->GetCutAction()->trigger();
-    EXPECT_TRUE(m_view->IsCutting());
-    QTest::qWait(20);
-    const QImage cut = m_view->GrabImage();
-    EXPECT_NE(cut, withPlane);
-    ASSERT_TRUE(cut.save(QDir::current().filePath(QStringLiteral("revo-3d-section-cut.png"))));
-    EXPECT_NE(m_view->SubsystemAt(doorAt), leftDoor);
-    m_window->GetSectionAction()->trigger();
-    EXPECT_FALSE(m_view->IsCutting()) << "a hidden plane cuts nothing";
-    m_window->GetCutAction()->trigger();
-    m_window->GetSectionAction()->trigger();
-
     // A plane above the car lies in front of the roof: a click there still picks the roof.
     m_window->GetSectionAxisBox()->setCurrentIndex(2);
     m_window->GetSectionSlider()->setValue(100);
