@@ -225,9 +225,6 @@ QString C3DModelView2::SubsystemAt(const QPoint& position) const
         || !engine->GetCamera()->pick(scene, position.x(), position.y(), engine->GetWindowWidth(),
                                       engine->GetWindowHeight(), hit))
         return QString();
-    // What the section plane cuts away is not drawn: a click there picks nothing.
-    if (IsCutting() && hit.point[m_sectionAxis] > GetSectionPosition())
-        return QString();
     return scene->SubsystemOf(hit.shape);
 }
 
