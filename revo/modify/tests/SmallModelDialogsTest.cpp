@@ -26,7 +26,7 @@ using namespace modify_test;
 
 namespace {
 
-const QString kFootwell = QStringLiteral("Footwell front-L");
+const QString kFootwell = QStringLiteral("Footwell front-C-L");
 const QString kCabin = QStringLiteral("Cabin front");
 
 class SmallDialogsTest : public ::testing::Test {

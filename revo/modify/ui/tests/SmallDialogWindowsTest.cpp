@@ -27,7 +27,7 @@ using namespace modify_test;
 
 namespace {
 
-const QString kFootwell = QStringLiteral("Footwell front-L");
+const QString kFootwell = QStringLiteral("Footwell front-C-L");
 
 void Shoot(QWidget* window, const QString& name)
 {
