@@ -296,8 +296,8 @@ bool CVAOneXmlImporter::MapPiece(CASEAModelData* target, int side, const QString
                                  CZoTrimMap& map, int k, const std::vector<LyrArea>& pieces)
 {
     CZoTrim* trim = k < map.GetTrimCount() ? map.GetTrim(k) : AddTrim(map, shell);
-    if (!trim)
-        return false;
+    if (!trim) // a refused import always says why
+        return Fail(ImportText(ImportStr::MsgVaOneNoTrimSet, {shell}));
     ClearTrim(*trim);
     const LyrArea& piece = pieces[size_t(k)];
     if (!AddCrossSectionLayers(*trim, piece.xsection))
