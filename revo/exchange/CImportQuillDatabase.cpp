@@ -35,9 +35,6 @@ using UI = IRevoUserInteraction;
 /// Keyed item of the analytical data that records the source model of each import.
 constexpr int kKeySourceModelName = 39;
 
-int g_airGapAnswer = -1;
-int g_septumAnswer = -1;
-
 QString Num(double v)
 {
     return QString::number(v, 'g', 10);
@@ -57,10 +54,10 @@ public:
 CImportQuillDatabase::CImportQuillDatabase() = default;
 CImportQuillDatabase::~CImportQuillDatabase() = default;
 
-int CImportQuillDatabase::GetAirGapAnswer() { return g_airGapAnswer; }
-void CImportQuillDatabase::SetAirGapAnswer(int answer) { g_airGapAnswer = answer; }
-int CImportQuillDatabase::GetSeptumAnswer() { return g_septumAnswer; }
-void CImportQuillDatabase::SetSeptumAnswer(int answer) { g_septumAnswer = answer; }
+int CImportQuillDatabase::GetAirGapAnswer() { return s_airGapAnswer; }
+void CImportQuillDatabase::SetAirGapAnswer(int answer) { s_airGapAnswer = answer; }
+int CImportQuillDatabase::GetSeptumAnswer() { return s_septumAnswer; }
+void CImportQuillDatabase::SetSeptumAnswer(int answer) { s_septumAnswer = answer; }
 
 int CImportQuillDatabase::Message(int id, const QStringList& args, unsigned flags)
 {
@@ -86,8 +83,8 @@ int CImportQuillDatabase::ImportFromFile(const QString& path, CASEAModelData* ta
     m_modelName.clear();
     m_importedShells.Clear();
     if (resetAnswers) {
-        g_airGapAnswer = -1;
-        g_septumAnswer = -1;
+        s_airGapAnswer = -1;
+        s_septumAnswer = -1;
     }
     if (!PrepareWorkingCopy(target))
         return 0;
@@ -334,13 +331,15 @@ void CImportQuillDatabase::CheckAirGapDefaults(CZoTrimLayer& layer)
 {
     if (IsWithinOnePercent(layer.m_dDensity, 1.21) && layer.m_dFlowRes == 0.0)
         return;
-    if (g_airGapAnswer == -1) {
+    if (s_airGapAnswer == -1 && s_airGapPreset != -1)
+        s_airGapAnswer = s_airGapPreset ? 1 : 0;
+    if (s_airGapAnswer == -1) {
         const int answer = Message(QuillImportStr::AskAirGapDefaults,
                                    {Num(layer.m_dDensity), Num(1.21), Num(layer.m_dFlowRes), Num(0.0)},
                                    UI::kYesNo | UI::kIconQuestion);
-        g_airGapAnswer = answer == UI::kIdYes ? 1 : 0;
+        s_airGapAnswer = answer == UI::kIdYes ? 1 : 0;
     }
-    if (g_airGapAnswer == 1) {
+    if (s_airGapAnswer == 1) {
         layer.m_dDensity = 1.21;
         layer.m_dFlowRes = 0.0;
     }
@@ -350,13 +349,15 @@ void CImportQuillDatabase::CheckSeptumDefaults(CZoTrimLayer& layer)
 {
     if (IsWithinOnePercent(layer.m_dE, 1000000.0) && IsWithinOnePercent(layer.m_dEta, 0.01))
         return;
-    if (g_septumAnswer == -1) {
+    if (s_septumAnswer == -1 && s_septumPreset != -1)
+        s_septumAnswer = s_septumPreset ? 1 : 0;
+    if (s_septumAnswer == -1) {
         const int answer = Message(QuillImportStr::AskSeptumDefaults,
                                    {Num(layer.m_dE), Num(1000000.0), Num(layer.m_dEta), Num(0.01)},
                                    UI::kYesNo | UI::kIconQuestion);
-        g_septumAnswer = answer == UI::kIdYes ? 1 : 0;
+        s_septumAnswer = answer == UI::kIdYes ? 1 : 0;
     }
-    if (g_septumAnswer == 1) {
+    if (s_septumAnswer == 1) {
         layer.m_dE = 1000000.0;
         layer.m_dEta = 0.01;
         layer.m_dG = 500000.0 / (1.0 + layer.m_dPoisson);
@@ -663,7 +664,10 @@ void CImportQuillDatabase::ApplyTrimSets()
                 work->GetTrimMap(face)->SetModifiedFlag(0);
             }
         }
-        *model = *work;
+        *model = *work; // the faces keep their cavities
+        // An import may name a face's map after what it carries (VA One: its treatment).
+        for (int face = 0; face < 2; ++face)
+            model->GetTrimMap(face)->SetName(work->GetTrimMap(face)->GetName());
         const CZoTrimLayer* base = work->GetBaseLayer(0);
         if (const CZoFunc* e = work->GetEFunc(); e && base && model->GetBaseLayer(0)) {
             for (int i = 0; i < e->GetDataCount(); ++i) {

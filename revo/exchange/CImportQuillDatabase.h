@@ -1,5 +1,5 @@
 // The base of every trim import into a model project (the post-processor's output workbook, the
-// running post-processor, a VA One model). An import never edits the model's trim database while
+// running post-processor, a VA One model: CVAOneXmlImporter derives from it). An import never edits the model's trim database while
 // it reads: it reads into a duplicate (the working copy), and only when the whole source was read
 // without error are the trim sets and leaks of the imported shells copied back. Everything else an
 // import would change (part locks, plate materials) is kept aside the same way and written only
@@ -51,7 +51,13 @@ public:
     /// document when not set.
     void SetBaseTrimDatabase(const CZoTrimDatabase* db) { m_baseDb = db; }
 
-    // The answers remembered for the whole run: -1 ask, 0 No, 1 Yes.
+    // The answers remembered for the whole run, across imports and importers: -1 ask, 0 No, 1 Yes.
+    static inline int s_airGapAnswer = -1;
+    static inline int s_septumAnswer = -1;
+    /// Answers an automation client preset for the two questions (-1: none, ask): a server has
+    /// nobody to ask.
+    static inline int s_airGapPreset = -1;
+    static inline int s_septumPreset = -1;
     static int GetAirGapAnswer();
     static void SetAirGapAnswer(int answer);
     static int GetSeptumAnswer();
@@ -69,9 +75,9 @@ public:
     bool WriteImportSummary();
 
     // Layer defaults (every new trim or damping layer, once its values are set).
-    void CheckLayerDefaults(const QString& database, CZoTrimLayer& layer);
-    void CheckAirGapDefaults(CZoTrimLayer& layer);
-    void CheckSeptumDefaults(CZoTrimLayer& layer);
+    static void CheckLayerDefaults(const QString& database, CZoTrimLayer& layer);
+    static void CheckAirGapDefaults(CZoTrimLayer& layer);
+    static void CheckSeptumDefaults(CZoTrimLayer& layer);
     /// a / b lies strictly between 0.99 and 1.01; with b = 0 only a = 0.
     static bool IsWithinOnePercent(double a, double b);
 

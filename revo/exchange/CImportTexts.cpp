@@ -16,10 +16,6 @@ QString BuiltIn(int id)
         {MsgNoCorvelProject, QStringLiteral("Choose the project file of the SEA modelling program first.")},
         {MsgVaOneUndecided, QStringLiteral("The side of these panels facing each cavity could not be decided; "
                                            "their trims were left as they were:%s")},
-        {AskAirGapDefaults, QStringLiteral("The air gap has a density of %s (air: %s) and a flow resistivity of %s "
-                                           "(air: %s).\nUse the values of air?")},
-        {AskSeptumDefaults, QStringLiteral("The septum has a Young's modulus of %s (default: %s) and a loss factor "
-                                           "of %s (default: %s).\nUse the default values?")},
         {MsgVaOneTooManyLayers, QStringLiteral("The cross-section of shell %s has more than two layers on its plate.")},
         {MsgVaOneCavities, QStringLiteral("Shell %s lies between %s and %s in the model, but between %s and %s in the "
                                           "VA One model.")},

@@ -42,26 +42,7 @@ struct SideWalk {
     double coverage = 0.0;
 };
 
-bool IsWithinOnePercent(double a, double b)
-{
-    if (b == 0.0)
-        return a == 0.0;
-    const double q = a / b;
-    return q > 0.99 && q < 1.01;
-}
-
-int Ask(int id, const QStringList& args)
-{
-    const int answer = RevoContext().UserInteraction().ShowMessage(ImportText(id, args), UI::kYesNo | UI::kIconQuestion);
-    return answer == UI::kIdYes ? 1 : 0;
-}
-
 } // namespace
-
-int CVAOneXmlImporter::s_airGapAnswer = -1;
-int CVAOneXmlImporter::s_septumAnswer = -1;
-int CVAOneXmlImporter::s_airGapPreset = -1;
-int CVAOneXmlImporter::s_septumPreset = -1;
 
 CVAOneXmlImporter::CVAOneXmlImporter()
     : m_vaOne(std::make_unique<CModelData>(nullptr))
@@ -87,8 +68,10 @@ bool CVAOneXmlImporter::ImportFromXml(const QString& path, CASEAModelData* targe
                                       bool resetAnswers)
 {
     m_error.clear();
-    if (resetAnswers)
-        s_airGapAnswer = s_septumAnswer = -1;
+    if (resetAnswers) {
+        SetAirGapAnswer(-1);
+        SetSeptumAnswer(-1);
+    }
     if (!Prepare(target))
         return false;
     if (!m_vaOne->ReadVaoXmlModelInfo(path, true))
@@ -101,14 +84,12 @@ bool CVAOneXmlImporter::ImportFromXml(const QString& path, CASEAModelData* targe
 
 bool CVAOneXmlImporter::Prepare(CASEAModelData* target)
 {
+    // Checked first: the base's lookup would show a message of its own.
     if (!target || !target->GetModelData())
         return Fail(ImportText(ImportStr::MsgVaOneNoModel));
     m_vaOne = std::make_unique<CModelData>(nullptr);
-    m_modelDb = target->GetTrimDatabase();
-    if (!m_modelDb)
+    if (!PrepareWorkingCopy(target))
         return Fail(ImportText(ImportStr::MsgVaOneNoModel));
-    m_work = std::make_unique<CZoTrimDatabase>();
-    *m_work = *m_modelDb;
     return true;
 }
 
@@ -123,12 +104,13 @@ bool CVAOneXmlImporter::Build(CASEAModelData* target)
 
 void CVAOneXmlImporter::CollectShells(CASEAModelData* target)
 {
-    m_shells.clear();
+    // Every shell of the target is listed, so no symmetric partner is ever copied besides.
+    m_shells.Clear();
     const CModelSubsystemSet* set = target->GetModelData()->GetSubsystemSet();
     if (!set)
         return;
     for (CMElement* shell : set->GetShellsList())
-        m_shells.push_back(shell->GetName());
+        m_shells.Add(shell->GetName());
 }
 
 bool CVAOneXmlImporter::MapShells(CASEAModelData* target)
@@ -136,7 +118,7 @@ bool CVAOneXmlImporter::MapShells(CASEAModelData* target)
     m_imported.clear();
     m_undecided.clear();
     std::unique_ptr<CCalcFaceDirToCavity> calc = MakeFaceCalculator(target->GetModelData());
-    for (const QString& shell : m_shells) {
+    for (const QString& shell : m_shells.Names()) {
         CZoTrimMapSet* set = m_work->GetTrimSet(shell);
         if (!set)
             return Fail(ImportText(ImportStr::MsgVaOneNoTrimSet, {shell}));
@@ -313,12 +295,9 @@ void CVAOneXmlImporter::AddRemainderPiece(const QString& xsection, int extraLaye
 bool CVAOneXmlImporter::MapPiece(CASEAModelData* target, int side, const QString& shell, CZoTrimMapSet& set,
                                  CZoTrimMap& map, int k, const std::vector<LyrArea>& pieces)
 {
-    CZoTrim* trim = map.GetTrim(k);
-    if (!trim) {
-        const int index = map.AddTrim(new CZoTrim());
-        map.SetBasePlateProps(index, *target->GetModelData(), shell);
-        trim = map.GetTrim(index);
-    }
+    CZoTrim* trim = k < map.GetTrimCount() ? map.GetTrim(k) : AddTrim(map, shell);
+    if (!trim) // a refused import always says why
+        return Fail(ImportText(ImportStr::MsgVaOneNoTrimSet, {shell}));
     ClearTrim(*trim);
     const LyrArea& piece = pieces[size_t(k)];
     if (!AddCrossSectionLayers(*trim, piece.xsection))
@@ -338,11 +317,7 @@ bool CVAOneXmlImporter::MapPiece(CASEAModelData* target, int side, const QString
             return false;
     }
 
-    // Never more than the face: the other trims and the air space keep their share.
-    double spaceThickness = 0.0, spaceShare = 0.0;
-    map.GetSpace(spaceThickness, spaceShare);
-    const double free = std::max(0.0, 1.0 - (map.GetTotalTrimArea() - trim->GetAppliedArea()) - spaceShare);
-    trim->SetAppliedArea(std::min(piece.area, free));
+    SetAppliedFraction(map, k, piece.area);
     trim->CopyFunc(set.GetEp());
     return true;
 }
@@ -485,120 +460,7 @@ void CVAOneXmlImporter::Finish(CASEAModelData* target)
 {
     CModelData* geometry = target->GetModelData();
     geometry->SetXmlVersion(m_xmlVersion);
-    ApplyTrimSets(*m_modelDb);
+    ApplyTrimSets();
     target->CopyTrimMassToShells(geometry);
     m_vaOne->RemoveAll();
-}
-
-// --- trim helpers --------------------------------------------------------------------------------
-
-void CVAOneXmlImporter::CheckLayerDefaults(const QString& layerDbName, CZoTrimLayer& layer)
-{
-    const QString name = layerDbName.toLower();
-    if (layer.GetType() == CZoTrimLayer::gap) {
-        if (IsWithinOnePercent(layer.m_dDensity, 1.21) && layer.m_dFlowRes == 0.0)
-            return;
-        if (s_airGapAnswer == -1 && s_airGapPreset != -1)
-            s_airGapAnswer = s_airGapPreset ? 1 : 0;
-        if (s_airGapAnswer == -1)
-            s_airGapAnswer = Ask(ImportStr::AskAirGapDefaults, {QString::number(layer.m_dDensity), QStringLiteral("1.21"),
-                                                                QString::number(layer.m_dFlowRes), QStringLiteral("0")});
-        if (s_airGapAnswer == 1) {
-            layer.m_dDensity = 1.21;
-            layer.m_dFlowRes = 0.0;
-        }
-    } else if (name.contains(QLatin1String("septum"))) {
-        if (IsWithinOnePercent(layer.m_dE, 1.0e6) && IsWithinOnePercent(layer.m_dEta, 0.01))
-            return;
-        if (s_septumAnswer == -1 && s_septumPreset != -1)
-            s_septumAnswer = s_septumPreset ? 1 : 0;
-        if (s_septumAnswer == -1)
-            s_septumAnswer = Ask(ImportStr::AskSeptumDefaults, {QString::number(layer.m_dE), QStringLiteral("1000000"),
-                                                                QString::number(layer.m_dEta), QStringLiteral("0.01")});
-        if (s_septumAnswer == 1) {
-            layer.m_dE = 1.0e6;
-            layer.m_dEta = 0.01;
-            layer.m_dG = 500000.0 / (1.0 + layer.m_dPoisson);
-        }
-    }
-}
-
-void CVAOneXmlImporter::PrepareTrimMap(CZoTrimMap& map, int n)
-{
-    for (int i = map.GetTrimCount() - 1; i >= n; --i)
-        map.DeleteTrim(i);
-    for (int i = 0; i < map.GetTrimCount(); ++i)
-        map.GetTrim(i)->SetAppliedArea(0.0);
-}
-
-void CVAOneXmlImporter::ClearTrim(CZoTrim& trim)
-{
-    while (trim.GetBaseLayerCount() > 1)
-        trim.DeleteBaseLayer(trim.GetBaseLayerCount() - 1);
-    trim.SetBaseLoss(0.0);
-    trim.SetDampingCoat(false);
-    trim.DeleteAllLayers();
-    trim.SetAreaDensity(0.0);
-}
-
-void CVAOneXmlImporter::EqualiseBaseLayers(CZoTrimMap& face, CZoTrimMap& other)
-{
-    for (int i = 0; i < face.GetTrimCount(); ++i) {
-        CZoTrim* a = face.GetTrim(i);
-        CZoTrim* b = other.GetTrim(i);
-        if (!a || !b)
-            continue;
-        const CZoTrim& src = a->GetBaseLayerCount() >= b->GetBaseLayerCount() ? *a : *b;
-        CZoTrim& dst = &src == a ? *b : *a;
-        dst.CopyTrimLayerList(src.GetBaseLayers());
-        dst.SetBaseLoss(src.GetBaseLoss());
-        dst.SetDampingCoat(src.HasDampingCoat());
-        dst.CopyFunc(src.GetEp());
-    }
-}
-
-void CVAOneXmlImporter::DeleteEmptyTrims(CZoTrimMap& face, CZoTrimMap& other)
-{
-    for (int i = face.GetTrimCount() - 1; i >= 0; --i) {
-        const CZoTrim* a = face.GetTrim(i);
-        const CZoTrim* b = other.GetTrim(i);
-        if (a && b && a->GetAppliedArea() == 0.0 && b->GetAppliedArea() == 0.0) {
-            face.DeleteTrim(i);
-            other.DeleteTrim(i);
-        }
-    }
-}
-
-void CVAOneXmlImporter::ApplyTrimSets(CZoTrimDatabase& model)
-{
-    for (const QString& shell : m_shells) {
-        CZoTrimMapSet* to = model.GetTrimSet(shell);
-        CZoTrimMapSet* from = m_work->GetTrimSet(shell);
-        if (!to || !from)
-            continue;
-        for (int face = 0; face < 2; ++face) {
-            const CZoTrimLayer* b1 = to->GetBaseLayer(0);
-            const CZoTrimLayer* b2 = from->GetBaseLayer(0);
-            const bool baseDiffers = (b1 == nullptr) != (b2 == nullptr) || (b1 && b2 && *b1 != *b2);
-            if (baseDiffers || *to->GetTrimMap(face) != *from->GetTrimMap(face)) {
-                from->GetTrimMap(face)->SetModifiedFlag(1);
-                from->Unlock();
-            } else {
-                from->GetTrimMap(face)->SetModifiedFlag(0);
-            }
-        }
-        *to = *from; // base layers, trims and grid; the faces keep their cavities
-        for (int face = 0; face < 2; ++face) // the treatment each face carries names its map
-            to->GetTrimMap(face)->SetName(from->GetTrimMap(face)->GetName());
-        if (const CZoFunc* e = from->GetEFunc())
-            if (CZoTrimLayer* base = to->GetBaseLayer(0))
-                for (int b = 0; b < e->GetDataCount(); ++b)
-                    if (e->DataValue(b) != base->m_dE) {
-                        base->SetEDependsOnFreq(true);
-                        break;
-                    }
-    }
-    model.SetCalcFlowRes(false);
-    model.SetAutoUnpeak(m_work->DoAutoUnpeak());
-    model.GetTrimPartsList() = m_work->GetTrimPartsList();
 }

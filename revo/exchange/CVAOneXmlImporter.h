@@ -5,10 +5,12 @@
 // the shell's trim set (base layers from a composite cross-section, trim layers from a layered
 // treatment, spectra from a user-defined one).
 //
-// The import works on a duplicate of the trim database (the working copy) and copies the imported
-// shells' trim sets back only when every shell was read: a failed import leaves the model's trim
-// database as it was.
+// The import works on the trim import base's working copy and copies the imported shells' trim
+// sets back only when every shell was read: a failed import leaves the model's trim database as it
+// was. The default-layer answers and the trim helpers are the base's.
 #pragma once
+
+#include "exchange/CImportQuillDatabase.h"
 
 #include <QString>
 
@@ -19,13 +21,11 @@ class CASEAModelData;
 class CModelData;
 class CModelFace;
 class CZoTrim;
-class CZoTrimDatabase;
-class CZoTrimLayer;
 class CZoTrimMap;
 class CZoTrimMapSet;
 class CCalcFaceDirToCavity;
 
-class CVAOneXmlImporter {
+class CVAOneXmlImporter : public CImportQuillDatabase {
 public:
     /// One area piece of a face.
     struct LyrArea {
@@ -35,15 +35,6 @@ public:
         QString negative;    ///< trim name on the negative side
         bool operator==(const LyrArea&) const = default;
     };
-
-    /// The remembered answers to the default air-gap and septum questions: -1 ask, 0 no, 1 yes.
-    /// They hold for the program run, across imports.
-    static int s_airGapAnswer;
-    static int s_septumAnswer;
-    /// Answers an automation client preset for the two questions (-1: none, ask): a server has
-    /// nobody to ask.
-    static int s_airGapPreset;
-    static int s_septumPreset;
 
     CVAOneXmlImporter();
     virtual ~CVAOneXmlImporter();
@@ -73,10 +64,6 @@ public:
     /// The VA One model the steps read (tests fill it in memory).
     CModelData& VaOneModel() { return *m_vaOne; }
 
-    /// Default rules for a new layer: the air-gap question for a gap, the septum question for a
-    /// layer whose layer-database name holds "septum".
-    static void CheckLayerDefaults(const QString& layerDbName, CZoTrimLayer& layer);
-
 protected:
     /// The face direction calculator on the target's geometry model (tests can replace it).
     virtual std::unique_ptr<CCalcFaceDirToCavity> MakeFaceCalculator(const CModelData* model) const;
@@ -95,19 +82,9 @@ private:
     bool SetUserDefinedSpectra(CZoTrim& trim, const QString& treatment);
     void Finish(CASEAModelData* target);
 
-    // Trim helpers of the import base.
-    static void PrepareTrimMap(CZoTrimMap& map, int n);
-    static void ClearTrim(CZoTrim& trim);
-    static void EqualiseBaseLayers(CZoTrimMap& face, CZoTrimMap& other);
-    static void DeleteEmptyTrims(CZoTrimMap& face, CZoTrimMap& other);
-    void ApplyTrimSets(CZoTrimDatabase& model);
-
     bool Fail(const QString& text);
 
     std::unique_ptr<CModelData> m_vaOne;
-    std::unique_ptr<CZoTrimDatabase> m_work; ///< the working copy
-    CZoTrimDatabase* m_modelDb = nullptr;    ///< the target's trim database
-    std::vector<QString> m_shells;           ///< structural subsystems of the target, in set order
     std::vector<QString> m_imported;
     std::vector<QString> m_undecided;
     QString m_xmlVersion;

@@ -288,6 +288,30 @@ TEST_F(VaOneXmlImportTest, DefaultLayerQuestionsAreAskedOnceOrAnsweredByThePrese
     EXPECT_DOUBLE_EQ(kept.m_dDensity, 1.0);
 }
 
+TEST_F(VaOneXmlImportTest, DefaultLayerAnswersAreSharedWithThePostProcessorImports)
+{
+    // A No given in a post-processor import holds for the VA One import: one question a run.
+    m_context.ui.answer = IRevoUserInteraction::kIdNo;
+    CImportQuillDatabase workbookImport;
+    CZoTrimLayer first(CZoTrimLayer::gap);
+    first.m_dDensity = 2.0;
+    workbookImport.CheckLayerDefaults(QStringLiteral("GapDB"), first);
+    ASSERT_EQ(m_context.ui.messages.size(), 1);
+
+    m_context.ui.answer = IRevoUserInteraction::kIdYes;
+    CZoTrimLayer second(CZoTrimLayer::gap);
+    second.m_dDensity = 3.0;
+    CVAOneXmlImporter::CheckLayerDefaults(QStringLiteral("Air"), second);
+    EXPECT_EQ(m_context.ui.messages.size(), 1);
+    EXPECT_DOUBLE_EQ(second.m_dDensity, 3.0);
+
+    // Forgetting the answers on a VA One import asks again.
+    CImportQuillDatabase::SetAirGapAnswer(0);
+    CVAOneXmlImporter importer;
+    importer.ImportFromXml(m_dir.filePath(QStringLiteral("missing.xml")), m_data, false, true);
+    EXPECT_EQ(CImportQuillDatabase::GetAirGapAnswer(), -1);
+}
+
 TEST(VaOneFacePieces, SidesMergeIntoPiecesOfOneTrimPerSide)
 {
     CVAOneXmlImporter importer;
