@@ -1,5 +1,7 @@
 #include "analyses/CMakeL6Results.h"
 
+#include "analyses/CFlatSampleCalc.h"
+
 #include "automation/CProjectManager.h"
 #include "core/CFlatSampleData.h"
 #include "core/CHarloModelData.h"
@@ -320,7 +322,8 @@ CMirelData* CMakeL6Results::MakeFlatSample(int slot, int row)
         HarloUser().ShowMessage(kNoQuillProject.arg(model ? model->GetName() : QString()));
         return nullptr;
     }
-    if (GetMainWorksheetPart(slot, row).isEmpty()) {
+    const QString worksheet = GetMainWorksheetPart(slot, row);
+    if (worksheet.isEmpty()) {
         const CZoStringList* own = model ? model->GetNameList(kPartNames) : nullptr;
         HarloUser().ShowMessage(kPartNotInSystem.arg(own && row < own->GetCount() ? own->GetAt(row) : QString(),
                                                      model ? model->GetName() : QString()));
@@ -328,11 +331,15 @@ CMirelData* CMakeL6Results::MakeFlatSample(int slot, int row)
     }
     if (!ImportPartMaterials(slot))
         return nullptr;
-    // A flat sample the user already has is reused as it is.
-    if (part->GetFlatSample() && part->GetFlatSample()->GetLayerCount() > 0)
-        return part;
-    HarloUser().ShowMessage(kFlatSampleNotAvailable);
-    return nullptr;
+    // A flat sample with layers is reused; otherwise one is scanned from the worksheets.
+    QStringList systemParts;
+    CProjectManager::GetSystemPartNames(model, GetSystem(slot), systemParts);
+    const CHarloSystem* system = GetSystem(slot);
+    CFlatSampleCalc calc;
+    if (!calc.SetupData(part, worksheet, GetQuillProjectPath(slot), systemParts, model ? model->GetName() : QString(),
+                        system ? system->GetName() : QString()))
+        return nullptr;
+    return part;
 }
 
 bool CMakeL6Results::ImportPartMaterials(int slot)

@@ -65,8 +65,6 @@ public:
     static inline const QString kNotCalculated = QStringLiteral("L5 results of [%1] in [%2] are not calculated."); // 2218
     static inline const QString kExportFailed = QStringLiteral("Failed to Export Tdist.\n[%1]"); // 2190
     static inline const QString kImporting = QStringLiteral("Importing Quill material database....");
-    static inline const QString kFlatSampleNotAvailable = QStringLiteral(
-        "Not available yet: the flat sample of the part cannot be made (the flat-sample calculation is not built).");
 
     /// Binds the current project; both slots empty.
     CMakeL6Results();
@@ -107,7 +105,8 @@ public:
     /// The SYSTEM part (post-processor worksheet) that carries most of the part's area; empty
     /// when no candidate has any.
     QString GetMainWorksheetPart(int slot, int row) const;
-    /// The part's result with its flat sample; null (after a message) when it cannot be had.
+    /// The part's result with its flat sample, made from the post-processor worksheets when the
+    /// part has none with layers; null (after a message) when it cannot be had.
     CMirelData* MakeFlatSample(int slot, int row);
     /// The SYSTEM's part materials from the post-processor, once per SYSTEM; a failed import
     /// leaves no group behind, so the next call tries again.
