@@ -6,6 +6,8 @@
 // their own.
 #pragma once
 
+#include "automation/CModelOutputParts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,11 +33,7 @@ struct TAG_OUTPUTPART {
 };
 
 /// The same for any number of models (one index per listed model).
-struct TAG_OUTPUTPART2 {
-    int row = -1;
-    QString name;
-    std::vector<int> index;
-};
+using TAG_OUTPUTPART2 = CModelOutputPart;
 
 /// How the builder reaches the post-processor: the program's wrapper with a project open
 /// (throws CHarloUserException after its message when it cannot), and its end. Installed by
@@ -124,9 +122,6 @@ private:
     /// The whole-SYSTEM "Except Leaks" element of the slot's SYSTEM; null when any step is missing.
     const CMElement* ExceptLeaks(int slot) const;
     static void AddPartNames(QStringList& list, const CMElement* exceptLeaks, int group, bool includeAll);
-    static std::vector<TAG_OUTPUTPART>::iterator FindOrAddOutputPart(std::vector<TAG_OUTPUTPART>& parts, int row);
-    static std::vector<TAG_OUTPUTPART2>::iterator FindOrAddOutputPart2(std::vector<TAG_OUTPUTPART2>& parts, int row,
-                                                                       size_t models);
     double GetWorksheetPartArea(int slot, const QString& partName, const QString& candidate) const;
     void ReadQuillWorksheets(CQuillWrapper& quill, CTakPartsGroup& group, const QStringList& names);
     QString ExportTdistFile(int slot, const QString& projectPath, int row);
