@@ -195,9 +195,17 @@ bool CFlatSampleCalc::ScanLayers(const QStringList& systemParts)
 
 void CFlatSampleCalc::CopyMergedLayers(CFlatSampleData& target) const
 {
+    if (m_data)
+        CopyMergedLayers(*m_data, target);
+    else
+        target.RemoveAllLayers();
+}
+
+void CFlatSampleCalc::CopyMergedLayers(const CFlatSampleData& from, CFlatSampleData& target)
+{
     std::vector<CFlatSampleData::CLayer> merged;
-    for (int i = 0; m_data && i < m_data->GetLayerCount(); ++i) {
-        const CFlatSampleData::CLayer& layer = m_data->GetLayer(i);
+    for (int i = 0; i < from.GetLayerCount(); ++i) {
+        const CFlatSampleData::CLayer& layer = from.GetLayer(i);
         if (!merged.empty()) {
             CFlatSampleData::CLayer& prev = merged.back();
             const double ratio = layer.thickness != 0.0 ? prev.thickness / layer.thickness : 0.0;

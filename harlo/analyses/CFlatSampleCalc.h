@@ -60,6 +60,8 @@ public:
     /// This data's layers into `target`, a layer merged into the one before when both have the
     /// same material, worksheet part and group and thicknesses within 1 % of each other.
     void CopyMergedLayers(CFlatSampleData& target) const;
+    /// The same from any flat sample (`from` and `to` distinct).
+    static void CopyMergedLayers(const CFlatSampleData& from, CFlatSampleData& to);
     /// The folder of the Jolt sibling's program. Throws CHarloUserException after the message
     /// when the sibling cannot be started.
     static QString GetJoltFolder();

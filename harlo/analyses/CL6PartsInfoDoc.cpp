@@ -1,5 +1,6 @@
 #include "analyses/CL6PartsInfoDoc.h"
 
+#include "analyses/CFlatSampleCalc.h"
 #include "analyses/CMakeL6Results.h"
 #include "core/CFlatSampleData.h"
 #include "core/CHarloSystem.h"
@@ -42,34 +43,13 @@ CTakPart* CL6PartsInfoDoc::FindPartData(int slot, const QString& name) const
     return nullptr;
 }
 
-void CL6PartsInfoDoc::CopyMergedLayers(const CFlatSampleData& from, CFlatSampleData& to)
-{
-    std::vector<CFlatSampleData::CLayer> layers;
-    for (int i = 0; i < from.GetLayerCount(); ++i) {
-        const CFlatSampleData::CLayer& layer = from.GetLayer(i);
-        if (!layers.empty()) {
-            CFlatSampleData::CLayer& prev = layers.back();
-            const double ratio = layer.thickness != 0.0 ? prev.thickness / layer.thickness : 0.0;
-            if (prev.materialNo == layer.materialNo && prev.worksheetPart == layer.worksheetPart &&
-                prev.groupNo == layer.groupNo && ratio > 0.99 && ratio < 1.01) {
-                prev.thickness += layer.thickness;
-                continue;
-            }
-        }
-        layers.push_back(layer);
-    }
-    to.RemoveAllLayers();
-    for (const CFlatSampleData::CLayer& layer : layers)
-        to.AddLayer(layer);
-}
-
 void CL6PartsInfoDoc::MakeLayers(int slot, const CMirelData& result, const CTakPart& part)
 {
     const CFlatSampleData* flat = result.GetFlatSample();
     if (!flat)
         return;
     CFlatSampleData merged;
-    CopyMergedLayers(*flat, merged);
+    CFlatSampleCalc::CopyMergedLayers(*flat, merged);
     std::vector<LAYER>& rows = m_layers[slot];
     for (int i = 0; i < merged.GetLayerCount(); ++i) {
         const QString material = merged.GetLayerMaterialNo(i);

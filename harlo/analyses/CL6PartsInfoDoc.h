@@ -10,7 +10,6 @@
 
 #include <vector>
 
-class CFlatSampleData;
 class CTakPart;
 
 class CL6PartsInfoDoc : public CL6GraphDoc {
@@ -55,9 +54,6 @@ public:
     void UpdateData() override;
     QString WriteText() const override;
 
-    /// The flat sample's layers with equal adjacent layers (same material, worksheet part and
-    /// group, thicknesses within 1 %) merged, their thicknesses added.
-    static void CopyMergedLayers(const CFlatSampleData& from, CFlatSampleData& to);
     /// A thickness as the table writes it: "%.2f" from 0.1 mm, else "%.2e".
     static QString ThicknessText(double mm);
 

@@ -1,5 +1,7 @@
 #include "analyses/CMakeL6Results.h"
 
+#include "analyses/CFlatSampleCalc.h"
+
 #include "automation/CProjectManager.h"
 #include "core/CFlatSampleData.h"
 #include "core/CHarloModelData.h"
@@ -117,81 +119,27 @@ void CMakeL6Results::AddPartNames(QStringList& list, const CMElement* exceptLeak
     }
 }
 
-std::vector<TAG_OUTPUTPART>::iterator CMakeL6Results::FindOrAddOutputPart(std::vector<TAG_OUTPUTPART>& parts, int row)
-{
-    auto it = std::find_if(parts.begin(), parts.end(), [row](const TAG_OUTPUTPART& p) { return p.row >= row; });
-    if (it != parts.end() && it->row == row)
-        return it;
-    TAG_OUTPUTPART part;
-    part.row = row;
-    return parts.insert(it, part);
-}
-
-std::vector<TAG_OUTPUTPART2>::iterator CMakeL6Results::FindOrAddOutputPart2(std::vector<TAG_OUTPUTPART2>& parts,
-                                                                            int row, size_t models)
-{
-    auto it = std::find_if(parts.begin(), parts.end(), [row](const TAG_OUTPUTPART2& p) { return p.row >= row; });
-    if (it != parts.end() && it->row == row)
-        return it;
-    TAG_OUTPUTPART2 part;
-    part.row = row;
-    part.index.assign(models, -1);
-    return parts.insert(it, part);
-}
-
 void CMakeL6Results::AddSheetOutputParts(std::vector<TAG_OUTPUTPART>& parts, const QStringList lists[2], int kind) const
 {
-    if (!m_pProject)
-        return;
-    const CZoStringList* display = m_pProject->GetNameList(kind, 1);
-    for (int slot = 0; slot < 2; ++slot) {
-        const CHarloModelData* model = GetModel(slot);
-        const CZoStringList* own = model ? model->GetNameList(kind) : nullptr;
-        if (!own)
-            continue;
-        for (int i = 0; i < lists[slot].size(); ++i) {
-            const QString& name = lists[slot][i];
-            if (name.isEmpty())
-                continue;
-            const int row = own->GetIndex(name);
-            if (row < 0)
-                continue;
-            auto it = FindOrAddOutputPart(parts, row);
-            it->index[slot] = i;
-            if (display && row < display->GetCount() && !display->GetAt(row).isEmpty())
-                it->name = display->GetAt(row);
-            else if (it->name.isEmpty())
-                it->name = name;
-        }
+    std::vector<CModelOutputPart> merged;
+    merged.reserve(parts.size());
+    for (const TAG_OUTPUTPART& part : parts)
+        merged.push_back({part.row, part.name, {part.index[0], part.index[1]}});
+    ::AddModelOutputParts(merged, m_pProject, {lists[0], lists[1]}, kind, {m_model[0], m_model[1]});
+    parts.clear();
+    for (const CModelOutputPart& part : merged) {
+        TAG_OUTPUTPART& added = parts.emplace_back();
+        added.row = part.row;
+        added.name = part.name;
+        for (size_t slot = 0; slot < 2 && slot < part.index.size(); ++slot)
+            added.index[slot] = part.index[slot];
     }
 }
 
 void CMakeL6Results::AddModelOutputParts(std::vector<TAG_OUTPUTPART2>& parts, const std::vector<QStringList>& lists,
                                          int kind, const std::vector<int>& models) const
 {
-    if (!m_pProject)
-        return;
-    const CZoStringList* display = m_pProject->GetNameList(kind, 1);
-    for (size_t p = 0; p < models.size() && p < lists.size(); ++p) {
-        const CHarloModelData* model = m_pProject->GetModel(models[p]);
-        const CZoStringList* own = model ? model->GetNameList(kind) : nullptr;
-        if (!own)
-            continue;
-        for (int i = 0; i < lists[p].size(); ++i) {
-            const QString& name = lists[p][i];
-            if (name.isEmpty())
-                continue;
-            const int row = own->GetIndex(name);
-            if (row < 0)
-                continue;
-            auto it = FindOrAddOutputPart2(parts, row, models.size());
-            it->index[p] = i;
-            if (display && row < display->GetCount() && !display->GetAt(row).isEmpty())
-                it->name = display->GetAt(row);
-            else if (it->name.isEmpty())
-                it->name = name;
-        }
-    }
+    ::AddModelOutputParts(parts, m_pProject, lists, kind, models);
 }
 
 int CMakeL6Results::GetDisplayOrder(const QString& name) const
@@ -320,7 +268,8 @@ CMirelData* CMakeL6Results::MakeFlatSample(int slot, int row)
         HarloUser().ShowMessage(kNoQuillProject.arg(model ? model->GetName() : QString()));
         return nullptr;
     }
-    if (GetMainWorksheetPart(slot, row).isEmpty()) {
+    const QString worksheet = GetMainWorksheetPart(slot, row);
+    if (worksheet.isEmpty()) {
         const CZoStringList* own = model ? model->GetNameList(kPartNames) : nullptr;
         HarloUser().ShowMessage(kPartNotInSystem.arg(own && row < own->GetCount() ? own->GetAt(row) : QString(),
                                                      model ? model->GetName() : QString()));
@@ -328,11 +277,15 @@ CMirelData* CMakeL6Results::MakeFlatSample(int slot, int row)
     }
     if (!ImportPartMaterials(slot))
         return nullptr;
-    // A flat sample the user already has is reused as it is.
-    if (part->GetFlatSample() && part->GetFlatSample()->GetLayerCount() > 0)
-        return part;
-    HarloUser().ShowMessage(kFlatSampleNotAvailable);
-    return nullptr;
+    // A flat sample with layers is reused; otherwise one is scanned from the worksheets.
+    QStringList systemParts;
+    CProjectManager::GetSystemPartNames(model, GetSystem(slot), systemParts);
+    const CHarloSystem* system = GetSystem(slot);
+    CFlatSampleCalc calc;
+    if (!calc.SetupData(part, worksheet, GetQuillProjectPath(slot), systemParts, model ? model->GetName() : QString(),
+                        system ? system->GetName() : QString()))
+        return nullptr;
+    return part;
 }
 
 bool CMakeL6Results::ImportPartMaterials(int slot)

@@ -6,6 +6,8 @@
 // their own.
 #pragma once
 
+#include "automation/CModelOutputParts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,11 +33,7 @@ struct TAG_OUTPUTPART {
 };
 
 /// The same for any number of models (one index per listed model).
-struct TAG_OUTPUTPART2 {
-    int row = -1;
-    QString name;
-    std::vector<int> index;
-};
+using TAG_OUTPUTPART2 = CModelOutputPart;
 
 /// How the builder reaches the post-processor: the program's wrapper with a project open
 /// (throws CHarloUserException after its message when it cannot), and its end. Installed by
@@ -65,8 +63,6 @@ public:
     static inline const QString kNotCalculated = QStringLiteral("L5 results of [%1] in [%2] are not calculated."); // 2218
     static inline const QString kExportFailed = QStringLiteral("Failed to Export Tdist.\n[%1]"); // 2190
     static inline const QString kImporting = QStringLiteral("Importing Quill material database....");
-    static inline const QString kFlatSampleNotAvailable = QStringLiteral(
-        "Not available yet: the flat sample of the part cannot be made (the flat-sample calculation is not built).");
 
     /// Binds the current project; both slots empty.
     CMakeL6Results();
@@ -107,7 +103,8 @@ public:
     /// The SYSTEM part (post-processor worksheet) that carries most of the part's area; empty
     /// when no candidate has any.
     QString GetMainWorksheetPart(int slot, int row) const;
-    /// The part's result with its flat sample; null (after a message) when it cannot be had.
+    /// The part's result with its flat sample, made from the post-processor worksheets when the
+    /// part has none with layers; null (after a message) when it cannot be had.
     CMirelData* MakeFlatSample(int slot, int row);
     /// The SYSTEM's part materials from the post-processor, once per SYSTEM; a failed import
     /// leaves no group behind, so the next call tries again.
@@ -125,9 +122,6 @@ private:
     /// The whole-SYSTEM "Except Leaks" element of the slot's SYSTEM; null when any step is missing.
     const CMElement* ExceptLeaks(int slot) const;
     static void AddPartNames(QStringList& list, const CMElement* exceptLeaks, int group, bool includeAll);
-    static std::vector<TAG_OUTPUTPART>::iterator FindOrAddOutputPart(std::vector<TAG_OUTPUTPART>& parts, int row);
-    static std::vector<TAG_OUTPUTPART2>::iterator FindOrAddOutputPart2(std::vector<TAG_OUTPUTPART2>& parts, int row,
-                                                                       size_t models);
     double GetWorksheetPartArea(int slot, const QString& partName, const QString& candidate) const;
     void ReadQuillWorksheets(CQuillWrapper& quill, CTakPartsGroup& group, const QStringList& names);
     QString ExportTdistFile(int slot, const QString& projectPath, int row);

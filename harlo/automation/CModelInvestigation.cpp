@@ -48,37 +48,7 @@ void CModelInvestigation::SetResidualMaker(ResidualMaker make) { Residuals() = s
 void CModelInvestigation::AddModelOutputParts(std::vector<OutputPart>& parts, const std::vector<QStringList>& lists,
                                               int kind, const QList<int>& models)
 {
-    CHarloProject* project = GetCurrentHarloProject();
-    if (!project)
-        return;
-    const CZoStringList* display = project->GetNameList(kind, 1);
-    for (qsizetype p = 0; p < models.size() && p < qsizetype(lists.size()); ++p) {
-        const CZoStringList* own = project->GetNameList(kind, models[p]);
-        if (!own)
-            continue;
-        const QStringList& names = lists[size_t(p)];
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            if (names[i].isEmpty())
-                continue;
-            const int row = own->GetIndex(names[i]);
-            if (row < 0)
-                continue;
-            auto at = std::find_if(parts.begin(), parts.end(), [row](const OutputPart& r) { return r.row >= row; });
-            if (at == parts.end() || at->row != row) {
-                OutputPart added;
-                added.row = row;
-                added.index.assign(size_t(models.size()), -1);
-                at = parts.insert(at, added);
-            }
-            at->index.resize(size_t(models.size()), -1);
-            at->index[size_t(p)] = int(i);
-            const QString shown = display ? display->GetAt(row) : QString();
-            if (!shown.isEmpty())
-                at->name = shown;
-            else if (at->name.isEmpty())
-                at->name = names[i];
-        }
-    }
+    ::AddModelOutputParts(parts, GetCurrentHarloProject(), lists, kind, std::vector<int>(models.begin(), models.end()));
 }
 
 CModelInvestigation::CModelInvestigation(const QList<int>& models, const QList<int>& systems)

@@ -4,6 +4,7 @@
 // workbook that the user saves. One object lives for one command.
 #pragma once
 
+#include "automation/CModelOutputParts.h"
 #include "framework/CExcelWrapper.h"
 
 #include <QList>
@@ -28,16 +29,9 @@ public:
     static inline const QString kDefaultFile = QStringLiteral("HLO_ModelInvestigation.xlsx");
     static inline const QString kCombinedEffect = QStringLiteral("Combined Effect Correction");
 
-    /// One part (or leak) merged across the chosen models: its row in the models' name lists,
-    /// its display name and, per listed model, its position in that model's list (-1: absent).
-    struct OutputPart {
-        int row = -1;
-        QString name;
-        std::vector<int> index;
-    };
-    /// Merges the names of any number of models by their row in the name lists of `kind`
-    /// (records kept in ascending row order); the display name is the Default model's name at
-    /// the row, else the first name met. The L6 results merge their output parts the same way.
+    /// One part (or leak) merged across the chosen models.
+    using OutputPart = CModelOutputPart;
+    /// Merges the names of the chosen models of the current project (`::AddModelOutputParts`).
     static void AddModelOutputParts(std::vector<OutputPart>& parts, const std::vector<QStringList>& lists, int kind,
                                     const QList<int>& models);
 

@@ -1,6 +1,7 @@
 // The L6 results builder and the L6 documents without a model program: output parts merged
 // across two models and put in display order, part results found by name, thickness classes,
 // the IL/absorption copy text and the parts information's layer table.
+#include "analyses/CFlatSampleCalc.h"
 #include "analyses/CL6IlAcGraphDoc.h"
 #include "analyses/CL6PartsInfoDoc.h"
 #include "analyses/CL6TDistGraphDoc.h"
@@ -341,7 +342,7 @@ TEST(L6PartsLayers, EqualAdjacentLayersMerge)
     for (const auto& l : {Layer("A", 2.0), Layer("A", 2.01), Layer("A", 2.0), Layer("A", 2.1), Layer("B", 2.1)})
         from.AddLayer(l);
     CFlatSampleData to;
-    CL6PartsInfoDoc::CopyMergedLayers(from, to);
+    CFlatSampleCalc::CopyMergedLayers(from, to);
     ASSERT_EQ(to.GetLayerCount(), 4);
     // 2.0 + 2.01 = 4.01, which is no longer within 1 % of the next 2.0; 2.0 and 2.1 stay apart,
     // and so do two materials of the same thickness.

@@ -1,7 +1,9 @@
 #include "analyses/ui/CDlgShowL6Results.h"
 
+#include "analyses/CL6FlatSampleSource.h"
 #include "analyses/CL6GraphDoc.h"
 #include "analyses/ui/CDlgPartsDispOrder.h"
+#include "analyses/ui/CDlgWizL6FlatSample.h"
 #include "analyses/ui/CL6ReportOutput.h"
 #include "analyses/ui/CL6ResultDoc.h"
 #include "core/CHarloModelData.h"
@@ -99,8 +101,6 @@ QString CDlgShowL6Results::DisabledReason(int id) const
 {
     const CHarloApp* app = CHarloApp::Current();
     switch (id) {
-    case FlatSample:
-        return QStringLiteral("Not available yet: the flat-sample bar.");
     case ThicknessMap:
         return app && app->HasWindowKind(CHarloApp::kTdistMap) ? QString()
                                                                : QStringLiteral("Not available yet: the thickness map.");
@@ -210,6 +210,22 @@ CHarloResultDoc* CDlgShowL6Results::ShowPartsInfo()
                                 m_builder.GetModelIndex(1), row);
 }
 
+void CDlgShowL6Results::ShowFlatSample()
+{
+    const int row = GetSelectedPart();
+    if (row < 0)
+        return;
+    CL6FlatSampleSource source(m_builder);
+    CDlgWizL6FlatSample bar(source, row, this);
+    // Hangs from the button's bottom-right corner by its own top-right corner.
+    bar.adjustSize();
+    if (QPushButton* button = Button(FlatSample)) {
+        const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height()));
+        bar.move(corner.x() - bar.width(), corner.y());
+    }
+    bar.exec();
+}
+
 void CDlgShowL6Results::OnCommand(int id)
 {
     if (!DisabledReason(id).isEmpty())
@@ -232,6 +248,9 @@ void CDlgShowL6Results::OnCommand(int id)
         break;
     case PartsInfo:
         ShowPartsInfo();
+        break;
+    case FlatSample:
+        ShowFlatSample();
         break;
     case OutputReport:
         if (GetSelectedPart() >= 0)

@@ -52,6 +52,8 @@ public:
     CHarloResultDoc* ShowThicknessGraph();
     CHarloResultDoc* ShowIlAlphaGraph();
     CHarloResultDoc* ShowPartsInfo();
+    /// Runs the flat-sample bar of the selected part modally; nothing when no part is selected.
+    void ShowFlatSample();
     /// Runs a button's command.
     void OnCommand(int id);
     /// Another part was chosen: the map, information and flat-sample windows close, the graphs follow.

@@ -1,10 +1,11 @@
 // The L6 side as a user meets it on the sample design project (offscreen): the design sheet's
 // "Show L6 Results" opens the bar with the parts of the sheet's two models, the display-order
 // dialog reorders them, each window opens from the bar (and leaves an image of itself in the
-// build folder), a change of part closes the map and parts information and repoints the
+// build folder), "Flat Sample" runs the flat-sample bar on the chosen part, a change of part closes the map and parts information and repoints the
 // graphs, and the report is written as a workbook and a slide presentation.
 #include "analyses/ui/CDlgPartsDispOrder.h"
 #include "analyses/ui/CDlgShowL6Results.h"
+#include "analyses/ui/CDlgWizL6FlatSample.h"
 #include "analyses/ui/CL6IlAcGraphFrame.h"
 #include "analyses/ui/CL6PartsInfoFrame.h"
 #include "analyses/ui/CL6PieChart.h"
@@ -31,6 +32,7 @@
 #include "element/CZoStringList.h"
 #include "framework/CZoDocTemplate.h"
 #include "framework/CZoDocument.h"
+#include "framework/ui/CColorButton.h"
 #include "framework/ui/CEditListCtrl.h"
 #include "gfx/COctaveManager.h"
 #include "graph/CGraphBarChart.h"
@@ -62,6 +64,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -372,6 +375,48 @@ TEST_F(L6WindowsTest, WindowsOpenFromTheBarAndFollowThePart)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closing.isNull());
     EXPECT_EQ(m_app->GetTemplateDocument(CHarloApp::kL6IlAlphaGraph), nullptr);
+}
+
+TEST_F(L6WindowsTest, FlatSampleButtonRunsTheFlatSampleBarOfTheChosenPart)
+{
+    CDlgShowL6Results* bar = OpenBar();
+    QPushButton* button = bar->Button(CDlgShowL6Results::FlatSample);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(button->toolTip().isEmpty());
+    ASSERT_EQ(bar->GetSelectedPart(), 1); // "Felt"
+
+    // The bar is modal: it is looked at and closed from the event loop it runs.
+    bool opened = false;
+    CMirelData* holders[2] = {nullptr, nullptr};
+    bool enabled[2] = {true, true};
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* shown = bar->findChild<CDlgWizL6FlatSample*>();
+        if (!shown || !shown->isVisible() || opened)
+            return;
+        opened = true;
+        poll.stop();
+        for (int slot = 0; slot < 2; ++slot) {
+            holders[slot] = shown->GetHolder(slot);
+            enabled[slot] = shown->Button(CDlgWizL6FlatSample::kFirstModel + slot)->isEnabled();
+        }
+        Save(shown, "l6-flat-sample-bar.png");
+        shown->OnCommand(CDlgWizL6FlatSample::kClose);
+    });
+    poll.start(10);
+    button->click();
+    poll.stop();
+    ASSERT_TRUE(opened) << "the flat-sample bar did not open";
+    // The sample's models name no post-processor project: neither model can have its flat
+    // sample made, each says why, and its button stays disabled.
+    for (int slot = 0; slot < 2; ++slot) {
+        EXPECT_EQ(holders[slot], nullptr) << slot;
+        EXPECT_FALSE(enabled[slot]) << slot;
+        const QString model = Project()->GetModel(m_models[slot])->GetName();
+        EXPECT_TRUE(m_ui->messages.contains(CMakeL6Results::kNoQuillProject.arg(model))) << model.toStdString();
+    }
+    EXPECT_EQ(bar->findChild<CDlgWizL6FlatSample*>(), nullptr) << "the bar ends with its Close";
 }
 
 TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
