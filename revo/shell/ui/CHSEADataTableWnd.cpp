@@ -23,6 +23,7 @@
 #include "element/ElementTypes.h"
 #include "gfx/CGfxCalc.h"
 #include "gfx/CGfxUtil.h"
+#include "graph/CGraphChart.h"
 #include "modeldb/C3DModelDoc2.h"
 
 #include <QAction>
@@ -112,6 +113,11 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
             ? new CCompGraphView(split)
             : new CHSEADataGraphView(split);
         split->addWidget(m_graph);
+        // A click on a curve picks its column in the grid (the band shown stays).
+        connect(m_graph->GetChart(), &CGraphChart::Clicked, this, [this](const CGraphChart::Hit& hit, const QPoint&) {
+            if (hit.type == CGraphChart::Hit::DataPoint && hit.index1 >= 0 && hit.index1 + 1 < m_table->columnCount())
+                m_table->selectColumn(hit.index1 + 1); // column 0 holds the bands
+        });
         split->setSizes({300, 500});
         layout->addWidget(split);
     }

@@ -38,7 +38,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QItemSelectionModel>
 #include <QTableWidget>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -194,6 +196,17 @@ TEST_F(ResultViewsTest, DataTableWindowDrawsItsFunctionWithTheAxisSettings)
     window->parentWidget()->resize(900, 420);
     Settle();
     EXPECT_TRUE(window->grab().toImage().save(PicturePath("data-table.png")));
+
+    // A click on the curve picks its column in the grid; the band shown stays.
+    window->GetTable()->clearSelection();
+    const QPoint onCurve = chart->MapToPosition(0, chart->GetSeriesPoints(0).at(3));
+    QWidget* target = chart->childAt(onCurve);
+    ASSERT_TRUE(target);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(chart, onCurve));
+    const QModelIndexList picked = window->GetTable()->selectionModel()->selectedIndexes();
+    ASSERT_FALSE(picked.isEmpty());
+    for (const QModelIndex& index : picked)
+        EXPECT_EQ(index.column(), 1);
 }
 
 TEST_F(ResultViewsTest, ComparisonWindowTakesPastedLevelsAndDrawsTheDifference)
