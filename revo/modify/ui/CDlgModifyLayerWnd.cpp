@@ -12,7 +12,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -27,7 +26,7 @@ QPointer<CDlgModifyLayerWnd> g_dialog;
 
 CDlgModifyLayerWnd::CDlgModifyLayerWnd(CModelData* model, CZoTrimDatabase* database, const QString& cavity,
                                        const QString& shell, CZoTrim* trim, CZoTrim* partner, QWidget* parent)
-    : QDialog(parent)
+    : CChildEditDialog(parent)
     , m_logic(std::make_unique<CDlgModifyLayer>(model, database, cavity, shell, trim, partner))
 {
     setObjectName(QString::number(CDlgModifyLayer::kResource));
@@ -346,32 +345,12 @@ void CDlgModifyLayerWnd::OpenModulusTable(bool young)
     UpdateButtons();
 }
 
-void CDlgModifyLayerWnd::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void CDlgModifyLayerWnd::accept()
 {
     ReadEdits();
     if (!m_logic->OnOK())
         return;
-    m_closing = true;
-    emit closedWith(true);
-    QDialog::accept();
-}
-
-void CDlgModifyLayerWnd::reject()
-{
-    if (!m_closing) {
-        m_closing = true;
-        emit closedWith(false);
-    }
-    QDialog::reject();
+    AcceptChecked();
 }
 
 CDlgModifyLayerWnd* OpenModifyLayerDialog(CModelData* model, CZoTrimDatabase* database, const QString& cavity,

@@ -8,13 +8,12 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 CDlgModifyTrimFuncWnd::CDlgModifyTrimFuncWnd(CZoTrim* copy, CZoTrim* partner, QWidget* parent)
-    : QDialog(parent), m_logic(copy, partner)
+    : CChildEditDialog(parent), m_logic(copy, partner)
 {
     setObjectName(QString::number(CDlgModifyTrimFunc::kResource));
     setWindowTitle(tr("Trim Defined by Functions"));
@@ -73,15 +72,6 @@ void CDlgModifyTrimFuncWnd::OpenFunction(int index)
     m_ok->setEnabled(m_logic.IsOkEnabled());
 }
 
-void CDlgModifyTrimFuncWnd::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void CDlgModifyTrimFuncWnd::accept()
 {
     m_logic.m_scalarText = m_scalar->text();
@@ -91,16 +81,5 @@ void CDlgModifyTrimFuncWnd::accept()
             RevoContext().UserInteraction().ShowMessage(error, IRevoUserInteraction::kOk | IRevoUserInteraction::kIconWarning);
         return;
     }
-    m_closing = true;
-    emit closedWith(true);
-    QDialog::accept();
-}
-
-void CDlgModifyTrimFuncWnd::reject()
-{
-    if (!m_closing) {
-        m_closing = true;
-        emit closedWith(false);
-    }
-    QDialog::reject();
+    AcceptChecked();
 }

@@ -1,0 +1,30 @@
+#include "ui/CChildEditDialog.h"
+
+#include <QKeyEvent>
+
+CChildEditDialog::CChildEditDialog(QWidget* parent) : QDialog(parent) {}
+
+void CChildEditDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CChildEditDialog::AcceptChecked()
+{
+    m_closing = true;
+    emit closedWith(true);
+    QDialog::accept();
+}
+
+void CChildEditDialog::reject()
+{
+    if (!m_closing) {
+        m_closing = true;
+        emit closedWith(false);
+    }
+    QDialog::reject();
+}
