@@ -1,8 +1,19 @@
 #include "ui/CChildEditDialog.h"
 
+#include "ui/CDlgFuncTableWnd.h"
+
 #include <QKeyEvent>
 
-CChildEditDialog::CChildEditDialog(QWidget* parent) : QDialog(parent) {}
+CChildEditDialog::CChildEditDialog(QWidget* parent) : QDialog(parent)
+{
+    m_runTable = [this](CFuncTableEdit& table) {
+        CDlgFuncTableWnd dlg(table, this);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        table = dlg.GetResult();
+        return true;
+    };
+}
 
 void CChildEditDialog::keyPressEvent(QKeyEvent* event)
 {

@@ -101,13 +101,6 @@ CDlgModifyLayerWnd::CDlgModifyLayerWnd(CModelData* model, CZoTrimDatabase* datab
     connect(GetButton(2584), &QPushButton::clicked, this, &CDlgModifyLayerWnd::OpenTrimFunc);
     connect(GetButton(1017), &QPushButton::clicked, this, [this] { OpenModulusTable(true); });
     connect(GetButton(1018), &QPushButton::clicked, this, [this] { OpenModulusTable(false); });
-    m_runTable = [this](CFuncTableEdit& table) {
-        CDlgFuncTableWnd dlg(table, this);
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-        table = dlg.GetResult();
-        return true;
-    };
     m_functionTrim = new QCheckBox(tr("Defined by functions"), this);
     m_functionTrim->setObjectName(QStringLiteral("1020"));
     m_tDist = new QCheckBox(tr("Thickness distribution"), this);

@@ -18,13 +18,6 @@ CDlgModifyTrimFuncWnd::CDlgModifyTrimFuncWnd(CZoTrim* copy, CZoTrim* partner, QW
     setObjectName(QString::number(CDlgModifyTrimFunc::kResource));
     setWindowTitle(tr("Trim Defined by Functions"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_runTable = [this](CFuncTableEdit& table) {
-        CDlgFuncTableWnd dlg(table, this);
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-        table = dlg.GetResult();
-        return true;
-    };
 
     auto* buttons = new QVBoxLayout;
     for (int i = 0; i < CDlgModifyTrimFunc::kFunctionCount; ++i) {
