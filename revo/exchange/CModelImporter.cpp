@@ -92,10 +92,8 @@ bool CModelImporter::Run(bool newDocument)
     switch (choice.choice) {
     case kBexProject: {
         CDlgImportProjectFile dialog(CDlgImportProjectFile::kBexProject);
-        if (!m_ui.RunProjectFileDialog(dialog)) {
-            m_cancelled = true;
+        if (!RunProjectFileDialog(dialog))
             return false;
-        }
         return ImportBexProject(dialog, true, true, false) != nullptr;
     }
     case kModelFiles:
@@ -105,18 +103,14 @@ bool CModelImporter::Run(bool newDocument)
             return false; // a further model cannot come from the SEA modeller; the check said why
         CDlgImportProjectFile dialog(CDlgImportProjectFile::kCorvelProject);
         dialog.m_runModelDialog = [this](CDlgImportHSEAModel& d) { return m_ui.RunHSEAModelDialog(d); };
-        if (!m_ui.RunProjectFileDialog(dialog)) {
-            m_cancelled = true;
+        if (!RunProjectFileDialog(dialog))
             return false;
-        }
         return ImportCorvelProject(dialog, true, true, choice.experimentalOption) != nullptr;
     }
     case kBexVaOne: {
         CDlgImportProjectFile dialog(CDlgImportProjectFile::kBexVaOne);
-        if (!m_ui.RunProjectFileDialog(dialog)) {
-            m_cancelled = true;
+        if (!RunProjectFileDialog(dialog))
             return false;
-        }
         return ImportBexVaOne(dialog, true, true, false) != nullptr;
     }
     default:
@@ -165,11 +159,8 @@ bool CModelImporter::ImportModelFiles()
         if (!project->ImportExperimentalSEAData(text, false, 0))
             return Abandon(project) != nullptr; // the import said why
 
-    if (m_newDocument) {
-        if (!Step(EStep::CavityVolumes))
-            return Abandon(project) != nullptr;
-        m_target.EditCavityVolumes();
-    }
+    if (m_newDocument && !EditCavityVolumes())
+        return Abandon(project) != nullptr;
     return Finish(project, false);
 }
 
@@ -182,12 +173,33 @@ CHSEAProject* CModelImporter::ImportBexProject(CDlgImportProjectFile& dialog, bo
     if (file.isEmpty())
         return nullptr;
 
+    CHSEAProject* project = CreateFromProjectFile(dialog, file, 0, frequenciesFromModel ? 1 : 0);
+    if (!project)
+        return nullptr;
+
+    if (m_newDocument && cavityVolumes && !EditCavityVolumes())
+        return Abandon(project);
+    if (!ImportClfMagnification(dialog, project))
+        return Abandon(project);
+    return Finish(project, false) ? project : nullptr;
+}
+
+bool CModelImporter::RunProjectFileDialog(CDlgImportProjectFile& dialog)
+{
+    if (m_ui.RunProjectFileDialog(dialog))
+        return true;
+    m_cancelled = true;
+    return false;
+}
+
+CHSEAProject* CModelImporter::CreateFromProjectFile(CDlgImportProjectFile& dialog, const QString& file, int readText,
+                                                    int modelBands)
+{
     m_target.Begin();
     if (!Step(EStep::CreateModel))
         return nullptr;
-    CHSEAProject* project = m_newDocument
-        ? m_target.CreateBaseModelProject(file, 0, frequenciesFromModel ? 1 : 0, 0)
-        : m_target.AddModelProject(file, false);
+    CHSEAProject* project = m_newDocument ? m_target.CreateBaseModelProject(file, readText, modelBands, 0)
+                                          : m_target.AddModelProject(file, false);
     if (!project)
         return nullptr;
 
@@ -200,20 +212,23 @@ CHSEAProject* CModelImporter::ImportBexProject(CDlgImportProjectFile& dialog, bo
     if (!Step(EStep::EpSpectra))
         return Abandon(project);
     CopyEpSpectra(project);
-
-    if (m_newDocument && cavityVolumes) {
-        if (!Step(EStep::CavityVolumes))
-            return Abandon(project);
-        m_target.EditCavityVolumes();
-    }
-    if (!dialog.m_dataPath.trimmed().isEmpty()) {
-        CASEAModelData* analytical = project->GetASEAData();
-        if (!Step(EStep::ClfMagnification) || !analytical || !analytical->ImportClfMagXml(dialog.m_dataPath))
-            return Abandon(project);
-    }
-    if (!Finish(project, false))
-        return nullptr;
     return project;
+}
+
+bool CModelImporter::EditCavityVolumes()
+{
+    if (!Step(EStep::CavityVolumes))
+        return false;
+    m_target.EditCavityVolumes();
+    return true;
+}
+
+bool CModelImporter::ImportClfMagnification(const CDlgImportProjectFile& dialog, CHSEAProject* project)
+{
+    if (dialog.m_dataPath.trimmed().isEmpty())
+        return true;
+    CASEAModelData* analytical = project->GetASEAData();
+    return Step(EStep::ClfMagnification) && analytical && analytical->ImportClfMagXml(dialog.m_dataPath);
 }
 
 void CModelImporter::CopyEpSpectra(CHSEAProject* project)
@@ -312,25 +327,11 @@ CHSEAProject* CModelImporter::ImportCorvelProject(CDlgImportProjectFile& dialog,
     if (file.isEmpty())
         return nullptr;
 
-    m_target.Begin();
-    if (!Step(EStep::CreateModel))
-        return nullptr;
     // A base model takes its analytical data from the ".dat" text beside the model file and
     // its bands from the model file.
-    CHSEAProject* project = m_newDocument ? m_target.CreateBaseModelProject(file, 1, 0, 0)
-                                          : m_target.AddModelProject(file, false);
+    CHSEAProject* project = CreateFromProjectFile(dialog, file, 1, 0);
     if (!project)
         return nullptr;
-
-    if (!Step(EStep::ProjectHistory))
-        return Abandon(project);
-    if (std::unique_ptr<CProjectHistory> history = dialog.TakeHistory())
-        if (CProjectHistory* own = project->GetProjectHistory())
-            own->AddChild(history.release());
-
-    if (!Step(EStep::EpSpectra))
-        return Abandon(project);
-    CopyEpSpectra(project);
 
     // Only a new document takes the sibling's hybrid model: a further model's hybrid data are
     // built from the base model's.
@@ -343,19 +344,11 @@ CHSEAProject* CModelImporter::ImportCorvelProject(CDlgImportProjectFile& dialog,
             || !project->ImportExperimentalSEAData(dialog.GetExpDataFile(), false, experimentalOption))
             return Abandon(project);
     }
-    if (m_newDocument && cavityVolumes) {
-        if (!Step(EStep::CavityVolumes))
-            return Abandon(project);
-        m_target.EditCavityVolumes();
-    }
-    if (!dialog.m_dataPath.trimmed().isEmpty()) {
-        CASEAModelData* analytical = project->GetASEAData();
-        if (!Step(EStep::ClfMagnification) || !analytical || !analytical->ImportClfMagXml(dialog.m_dataPath))
-            return Abandon(project);
-    }
-    if (!Finish(project, false))
-        return nullptr;
-    return project;
+    if (m_newDocument && cavityVolumes && !EditCavityVolumes())
+        return Abandon(project);
+    if (!ImportClfMagnification(dialog, project))
+        return Abandon(project);
+    return Finish(project, false) ? project : nullptr;
 }
 
 CHSEAProject* CModelImporter::ImportBexVaOne(CDlgImportProjectFile& dialog, bool cavityVolumes, bool trimDialog,
@@ -367,24 +360,9 @@ CHSEAProject* CModelImporter::ImportBexVaOne(CDlgImportProjectFile& dialog, bool
     if (file.isEmpty())
         return nullptr;
 
-    m_target.Begin();
-    if (!Step(EStep::CreateModel))
-        return nullptr;
-    CHSEAProject* project = m_newDocument
-        ? m_target.CreateBaseModelProject(file, 0, frequenciesFromModel ? 1 : 0, 0)
-        : m_target.AddModelProject(file, false);
+    CHSEAProject* project = CreateFromProjectFile(dialog, file, 0, frequenciesFromModel ? 1 : 0);
     if (!project)
         return nullptr;
-
-    if (!Step(EStep::ProjectHistory))
-        return Abandon(project);
-    if (std::unique_ptr<CProjectHistory> history = dialog.TakeHistory())
-        if (CProjectHistory* own = project->GetProjectHistory())
-            own->AddChild(history.release());
-
-    if (!Step(EStep::EpSpectra))
-        return Abandon(project);
-    CopyEpSpectra(project);
 
     if (!vaOne.isEmpty()) {
         CVAOneXmlImporter importer;
@@ -399,15 +377,10 @@ CHSEAProject* CModelImporter::ImportBexVaOne(CDlgImportProjectFile& dialog, bool
             return Abandon(project);
         }
     }
-    if (m_newDocument && cavityVolumes) {
-        if (!Step(EStep::CavityVolumes))
-            return Abandon(project);
-        m_target.EditCavityVolumes();
-    }
+    if (m_newDocument && cavityVolumes && !EditCavityVolumes())
+        return Abandon(project);
     // The data-file field is not read in this mode.
-    if (!Finish(project, !vaOne.isEmpty()))
-        return nullptr;
-    return project;
+    return Finish(project, !vaOne.isEmpty()) ? project : nullptr;
 }
 
 CHSEAProject* CModelImporter::NewProject2(const QString& corvelProject, int index, const QString& quillProject,

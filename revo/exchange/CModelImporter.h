@@ -101,6 +101,15 @@ private:
     /// Takes the new model project away again; null.
     CHSEAProject* Abandon(CHSEAProject* project);
     void CopyEpSpectra(CHSEAProject* project);
+    /// Runs a project file dialog; false (and cancelled) when the user closes it.
+    bool RunProjectFileDialog(CDlgImportProjectFile& dialog);
+    /// The steps every project file import begins with: the model project, the sibling's history and
+    /// the Ep spectra. Null when one fails (the project is taken away again).
+    CHSEAProject* CreateFromProjectFile(CDlgImportProjectFile& dialog, const QString& file, int readText,
+                                        int modelBands);
+    bool EditCavityVolumes();
+    /// Reads the dialog's CLF magnification file, where it names one.
+    bool ImportClfMagnification(const CDlgImportProjectFile& dialog, CHSEAProject* project);
     /// Imports the hybrid model text into the base model and hands it the copied history.
     bool ImportHybridText(const QString& text, std::unique_ptr<CProjectHistory> history);
     bool Finish(CHSEAProject* project, bool trimsImported);

@@ -178,14 +178,24 @@ bool CPSheetSelectCavExpRes::GetEnergyRatio(const QString& subsystem, std::vecto
 
 bool CPSheetSelectCavExpRes::ReadBaseRatios()
 {
+    return ReadEnergyRatios(true);
+}
+
+bool CPSheetSelectCavExpRes::ReadEnergyRatios(bool reciprocal)
+{
     const int n = m_ratio->GetDataCount();
     std::vector<double> er(size_t(n), 0.0);
     try {
         for (int s = 0; s < m_ratio->GetSubsystemCount(); ++s) {
             if (!GetEnergyRatio(m_ratio->GetSubsystem(s), er))
                 return false;
-            for (int b = 0; b < n; ++b)
-                m_ratio->DataValue(b, s) = er[size_t(b)] > 0.0 ? 1.0 / er[size_t(b)] : 0.0;
+            for (int b = 0; b < n; ++b) {
+                double& value = m_ratio->DataValue(b, s);
+                if (reciprocal)
+                    value = er[size_t(b)] > 0.0 ? 1.0 / er[size_t(b)] : 0.0;
+                else
+                    value *= er[size_t(b)];
+            }
         }
     } catch (const COleException&) {
         Message(ImportText(ImportStr::MsgCorvelConnection));
@@ -243,24 +253,7 @@ bool CPSheetSelectCavExpRes::RecalcExperimentalRatios()
         return false;
     }
     ui.EndProgress();
-
-    const int n = m_ratio->GetDataCount();
-    std::vector<double> er(size_t(n), 0.0);
-    try {
-        for (int s = 0; s < count; ++s) {
-            if (!GetEnergyRatio(m_ratio->GetSubsystem(s), er))
-                return false;
-            for (int b = 0; b < n; ++b)
-                m_ratio->DataValue(b, s) *= er[size_t(b)];
-        }
-    } catch (const COleException&) {
-        Message(ImportText(ImportStr::MsgCorvelConnection));
-        return false;
-    } catch (const COleDispatchException&) {
-        Message(ImportText(ImportStr::MsgCorvelConnection));
-        return false;
-    }
-    return true;
+    return ReadEnergyRatios(false);
 }
 
 bool CPSheetSelectCavExpRes::LogClfUpdate(int index, const QString& from, const QString& to, CUpdateLog& log)

@@ -68,6 +68,9 @@ private:
     bool RecalcExperimentalRatios();
     bool ApplyToBaseModel();
     bool GetEnergyRatio(const QString& subsystem, std::vector<double>& out);
+    /// Reads every subsystem's energy ratio from the sibling into the ratio function: with
+    /// `reciprocal` its inverse (0 where it is 0), otherwise multiplying what is there.
+    bool ReadEnergyRatios(bool reciprocal);
     bool RecalcDaqData(const QString& subsystem);
     bool LogClfUpdate(int index, const QString& from, const QString& to, CUpdateLog& log);
     void Message(const QString& text);

@@ -15,6 +15,7 @@
 #include "element/CZoVecFunc.h"
 
 #include "FakeSiblings.h"
+#include "ExchangeTestSupport.h"
 #include "SeaTestPaths.h"
 
 #include <QJsonArray>
@@ -30,33 +31,7 @@ namespace {
 
 const QString kCorvel = CDlgImportHSEAModel::kClassName;
 
-class Context : public IRevoProjectContext {
-public:
-    Context() : m_scope(this) {}
-    CHSEAProject* GetModelProject(int index) const override { return index == 0 ? project : nullptr; }
-    int IndexOfModelProject(const CHSEAProject* p) const override { return p && p == project ? 0 : -1; }
-    CHSEAOptions* GetActiveOptions() const override { return const_cast<CHSEAOptions*>(&options); }
-    bool IsInputSubsystem(const QString&) const override { return false; }
-    QString GetDocumentPath() const override { return QString(); }
-    IRevoUserInteraction& UserInteraction() const override { return const_cast<Recorder&>(ui); }
-
-    class Recorder : public CHeadlessUserInteraction {
-    public:
-        int ShowMessage(const QString& text, unsigned) override
-        {
-            messages << text;
-            return kIdOk;
-        }
-        QStringList messages;
-    };
-
-    CHSEAProject* project = nullptr;
-    CHSEAOptions options;
-    Recorder ui;
-
-private:
-    CRevoContextScope m_scope;
-};
+using Context = COneProjectContext;
 
 QJsonObject Typed(const std::vector<double>& values)
 {

@@ -23,6 +23,7 @@
 #include "trim/CZoTrimMapSet.h"
 
 #include "FakeSiblings.h"
+#include "ExchangeTestSupport.h"
 #include "SeaTestPaths.h"
 
 #include <QDir>
@@ -42,88 +43,7 @@ QString Sample(const char* ext)
     return SeaSourceDir() + QStringLiteral("/examples/sample-car.") + QLatin1String(ext);
 }
 
-/// A document of model projects kept in a list, with what the import told it.
-class TestTarget : public IModelImportTarget, public IRevoProjectContext {
-public:
-    TestTarget() : m_scope(this) {}
-
-    // IModelImportTarget
-    int GetModelProjectCount() const override { return int(projects.size()); }
-    CHSEAProject* GetModelProject(int index) const override
-    {
-        return index >= 0 && index < int(projects.size()) ? projects[size_t(index)].get() : nullptr;
-    }
-    CHSEAOptions* GetOptions() const override { return const_cast<CHSEAOptions*>(&options); }
-    void Begin() override { ++begun; }
-    CHSEAProject* CreateBaseModelProject(const QString& path, int o1, int o2, int o3) override
-    {
-        if (!projects.empty())
-            return nullptr;
-        projects.push_back(std::make_unique<CHSEAProject>(QStringLiteral("Base Model")));
-        if (!projects.back()->ImportASEAData(path, nullptr, false, o1, o2, o3)) {
-            projects.clear();
-            return nullptr;
-        }
-        return projects.back().get();
-    }
-    CHSEAProject* AddModelProject(const QString& path, bool copyTrims) override
-    {
-        CASEAModelData* base = projects.empty() ? nullptr : projects[0]->GetASEAData();
-        if (!base)
-            return nullptr;
-        auto p = std::make_unique<CHSEAProject>(QStringLiteral("Model #%1").arg(projects.size()));
-        if (!p->ImportASEAData(path, base, copyTrims))
-            return nullptr;
-        projects.push_back(std::move(p));
-        return projects.back().get();
-    }
-    void DiscardModelProject(CHSEAProject* project) override
-    {
-        for (auto it = projects.begin(); it != projects.end(); ++it)
-            if (it->get() == project) {
-                projects.erase(it);
-                ++discarded;
-                return;
-            }
-    }
-    bool ImportModelDataFile(CHSEAProject*, const QString&) override { return false; }
-    void EditCavityVolumes() override { ++cavityDialogs; }
-    void Commit(CHSEAProject* project) override { committed.push_back(project); }
-
-    // IRevoProjectContext (GetModelProject serves both)
-    int IndexOfModelProject(const CHSEAProject* project) const override
-    {
-        for (size_t i = 0; i < projects.size(); ++i)
-            if (projects[i].get() == project)
-                return int(i);
-        return -1;
-    }
-    CHSEAOptions* GetActiveOptions() const override { return GetOptions(); }
-    bool IsInputSubsystem(const QString&) const override { return false; }
-    QString GetDocumentPath() const override { return QString(); }
-    IRevoUserInteraction& UserInteraction() const override { return const_cast<Recorder&>(ui); }
-
-    class Recorder : public CHeadlessUserInteraction {
-    public:
-        int ShowMessage(const QString& text, unsigned) override
-        {
-            messages << text;
-            return kIdOk;
-        }
-        QStringList messages;
-    };
-
-    std::vector<std::unique_ptr<CHSEAProject>> projects;
-    CHSEAOptions options;
-    Recorder ui;
-    std::vector<CHSEAProject*> committed;
-    int begun = 0;
-    int discarded = 0;
-    int cavityDialogs = 0;
-
-private:
-    CRevoContextScope m_scope;
-};
+using TestTarget = CListImportTarget;
 
 /// Fails the import at one step.
 class FailingImporter : public CModelImporter {

@@ -29,6 +29,7 @@
 #include "workbook/CWorkbook.h"
 
 #include "FakeSiblings.h"
+#include "ExchangeTestSupport.h"
 #include "SeaTestPaths.h"
 
 #include <QFile>
@@ -46,42 +47,9 @@ namespace {
 using UI = IRevoUserInteraction;
 
 /// One open document with the sample car as its base model; questions get `answer`.
-class TestDocument : public IRevoProjectContext {
+class TestDocument : public CProjectListContext {
 public:
-    TestDocument() : m_scope(this) {}
-    CHSEAProject* GetModelProject(int index) const override
-    {
-        return index >= 0 && index < int(projects.size()) ? projects[size_t(index)].get() : nullptr;
-    }
-    int IndexOfModelProject(const CHSEAProject* project) const override
-    {
-        for (size_t i = 0; i < projects.size(); ++i)
-            if (projects[i].get() == project)
-                return int(i);
-        return -1;
-    }
-    CHSEAOptions* GetActiveOptions() const override { return const_cast<CHSEAOptions*>(&options); }
-    bool IsInputSubsystem(const QString&) const override { return false; }
-    QString GetDocumentPath() const override { return QString(); }
-    IRevoUserInteraction& UserInteraction() const override { return const_cast<Recorder&>(ui); }
-
-    class Recorder : public CHeadlessUserInteraction {
-    public:
-        int ShowMessage(const QString& text, unsigned flags) override
-        {
-            messages << text;
-            return (flags & 0xF) == kOk ? kIdOk : answer;
-        }
-        QStringList messages;
-        int answer = kIdNo;
-    };
-
-    std::vector<std::unique_ptr<CHSEAProject>> projects;
-    CHSEAOptions options;
-    Recorder ui;
-
-private:
-    CRevoContextScope m_scope;
+    TestDocument() { ui.answer = UI::kIdNo; }
 };
 
 /// What a failed import must leave untouched.

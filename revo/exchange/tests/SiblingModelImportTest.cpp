@@ -23,6 +23,7 @@
 #include "trim/CZoTrimMapSet.h"
 
 #include "FakeSiblings.h"
+#include "ExchangeTestSupport.h"
 #include "SeaTestPaths.h"
 
 #include <QDir>
@@ -51,91 +52,7 @@ QString VaOneFixture()
     return SeaSourceDir() + QStringLiteral("/revo/exchange/tests/data/two-cavity-vaone.xml");
 }
 
-/// A document of model projects kept in a list; hybrid model texts are recorded, not read.
-class TestTarget : public IModelImportTarget, public IRevoProjectContext {
-public:
-    TestTarget() : m_scope(this) {}
-
-    int GetModelProjectCount() const override { return int(projects.size()); }
-    CHSEAProject* GetModelProject(int index) const override
-    {
-        return index >= 0 && index < int(projects.size()) ? projects[size_t(index)].get() : nullptr;
-    }
-    CHSEAOptions* GetOptions() const override { return const_cast<CHSEAOptions*>(&options); }
-    void Begin() override {}
-    CHSEAProject* CreateBaseModelProject(const QString& path, int o1, int o2, int o3) override
-    {
-        if (!projects.empty())
-            return nullptr;
-        projects.push_back(std::make_unique<CHSEAProject>(QStringLiteral("Base Model")));
-        if (!projects.back()->ImportASEAData(path, nullptr, false, o1, o2, o3)) {
-            projects.clear();
-            return nullptr;
-        }
-        return projects.back().get();
-    }
-    CHSEAProject* AddModelProject(const QString& path, bool copyTrims) override
-    {
-        CASEAModelData* base = projects.empty() ? nullptr : projects[0]->GetASEAData();
-        auto p = std::make_unique<CHSEAProject>(QStringLiteral("Model #%1").arg(projects.size()));
-        if (!base || !p->ImportASEAData(path, base, copyTrims))
-            return nullptr;
-        projects.push_back(std::move(p));
-        return projects.back().get();
-    }
-    void DiscardModelProject(CHSEAProject* project) override
-    {
-        for (auto it = projects.begin(); it != projects.end(); ++it)
-            if (it->get() == project) {
-                projects.erase(it);
-                return;
-            }
-    }
-    bool ImportModelDataFile(CHSEAProject* project, const QString& path) override
-    {
-        QFile f(path);
-        hybridTexts.push_back({IndexOfModelProject(project), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()});
-        return acceptHybrid;
-    }
-    void EditCavityVolumes() override {}
-    void Commit(CHSEAProject* project) override { committed.push_back(project); }
-
-    int IndexOfModelProject(const CHSEAProject* project) const override
-    {
-        for (size_t i = 0; i < projects.size(); ++i)
-            if (projects[i].get() == project)
-                return int(i);
-        return -1;
-    }
-    CHSEAOptions* GetActiveOptions() const override { return GetOptions(); }
-    bool IsInputSubsystem(const QString&) const override { return false; }
-    QString GetDocumentPath() const override { return QString(); }
-    IRevoUserInteraction& UserInteraction() const override { return const_cast<Recorder&>(ui); }
-
-    class Recorder : public CHeadlessUserInteraction {
-    public:
-        int ShowMessage(const QString& text, unsigned) override
-        {
-            messages << text;
-            return kIdOk;
-        }
-        QStringList messages;
-    };
-
-    struct HybridText {
-        int project;
-        QByteArray bytes;
-    };
-    std::vector<std::unique_ptr<CHSEAProject>> projects;
-    CHSEAOptions options;
-    Recorder ui;
-    std::vector<CHSEAProject*> committed;
-    std::vector<HybridText> hybridTexts;
-    bool acceptHybrid = true;
-
-private:
-    CRevoContextScope m_scope;
-};
+using TestTarget = CListImportTarget;
 
 class SiblingModelImportTest : public ::testing::Test {
 protected:

@@ -24,6 +24,7 @@
 #include "trim/CZoTrimMap.h"
 #include "trim/CZoTrimMapSet.h"
 
+#include "ExchangeTestSupport.h"
 #include "SeaTestPaths.h"
 
 #include <QFile>
@@ -50,33 +51,10 @@ QByteArray FixtureText()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class Context : public IRevoProjectContext {
+/// Questions are answered No unless a test says otherwise.
+class Context : public COneProjectContext {
 public:
-    Context() : m_scope(this) {}
-    CHSEAProject* GetModelProject(int index) const override { return index == 0 ? project : nullptr; }
-    int IndexOfModelProject(const CHSEAProject* p) const override { return p && p == project ? 0 : -1; }
-    CHSEAOptions* GetActiveOptions() const override { return const_cast<CHSEAOptions*>(&options); }
-    bool IsInputSubsystem(const QString&) const override { return false; }
-    QString GetDocumentPath() const override { return QString(); }
-    IRevoUserInteraction& UserInteraction() const override { return const_cast<Recorder&>(ui); }
-
-    class Recorder : public CHeadlessUserInteraction {
-    public:
-        int ShowMessage(const QString& text, unsigned flags) override
-        {
-            messages << text;
-            return (flags & kYesNo) == kYesNo ? answer : kIdOk;
-        }
-        QStringList messages;
-        int answer = kIdNo; ///< the answer to questions
-    };
-
-    CHSEAProject* project = nullptr;
-    CHSEAOptions options;
-    Recorder ui;
-
-private:
-    CRevoContextScope m_scope;
+    Context() { ui.answer = IRevoUserInteraction::kIdNo; }
 };
 
 class VaOneXmlImportTest : public ::testing::Test {

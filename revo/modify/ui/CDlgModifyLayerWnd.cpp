@@ -12,7 +12,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -27,7 +26,7 @@ QPointer<CDlgModifyLayerWnd> g_dialog;
 
 CDlgModifyLayerWnd::CDlgModifyLayerWnd(CModelData* model, CZoTrimDatabase* database, const QString& cavity,
                                        const QString& shell, CZoTrim* trim, CZoTrim* partner, QWidget* parent)
-    : QDialog(parent)
+    : CChildEditDialog(parent)
     , m_logic(std::make_unique<CDlgModifyLayer>(model, database, cavity, shell, trim, partner))
 {
     setObjectName(QString::number(CDlgModifyLayer::kResource));
@@ -102,13 +101,6 @@ CDlgModifyLayerWnd::CDlgModifyLayerWnd(CModelData* model, CZoTrimDatabase* datab
     connect(GetButton(2584), &QPushButton::clicked, this, &CDlgModifyLayerWnd::OpenTrimFunc);
     connect(GetButton(1017), &QPushButton::clicked, this, [this] { OpenModulusTable(true); });
     connect(GetButton(1018), &QPushButton::clicked, this, [this] { OpenModulusTable(false); });
-    m_runTable = [this](CFuncTableEdit& table) {
-        CDlgFuncTableWnd dlg(table, this);
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-        table = dlg.GetResult();
-        return true;
-    };
     m_functionTrim = new QCheckBox(tr("Defined by functions"), this);
     m_functionTrim->setObjectName(QStringLiteral("1020"));
     m_tDist = new QCheckBox(tr("Thickness distribution"), this);
@@ -346,32 +338,12 @@ void CDlgModifyLayerWnd::OpenModulusTable(bool young)
     UpdateButtons();
 }
 
-void CDlgModifyLayerWnd::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void CDlgModifyLayerWnd::accept()
 {
     ReadEdits();
     if (!m_logic->OnOK())
         return;
-    m_closing = true;
-    emit closedWith(true);
-    QDialog::accept();
-}
-
-void CDlgModifyLayerWnd::reject()
-{
-    if (!m_closing) {
-        m_closing = true;
-        emit closedWith(false);
-    }
-    QDialog::reject();
+    AcceptChecked();
 }
 
 CDlgModifyLayerWnd* OpenModifyLayerDialog(CModelData* model, CZoTrimDatabase* database, const QString& cavity,

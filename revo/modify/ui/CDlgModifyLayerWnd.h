@@ -7,14 +7,11 @@
 #include "modify/CDlgModifyLayer.h"
 #include "ui/CDlgModifyTrimFuncWnd.h"
 
-#include <QDialog>
 #include <QPointer>
 
-#include <functional>
 #include <map>
 #include <memory>
 
-class CFuncTableEdit;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -23,7 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-class CDlgModifyLayerWnd : public QDialog {
+class CDlgModifyLayerWnd : public CChildEditDialog {
     Q_OBJECT
 public:
     CDlgModifyLayerWnd(CModelData* model, CZoTrimDatabase* database, const QString& cavity, const QString& shell,
@@ -43,18 +40,8 @@ public:
 
     /// The function-trim dialog opened from this one (2584), null when none is open.
     CDlgModifyTrimFuncWnd* GetTrimFuncDialog() const { return m_trimFunc; }
-    /// Runs the value table of a layer's modulus (1017, 1018); the tests answer it themselves.
-    std::function<bool(CFuncTableEdit&)> m_runTable;
 
     void accept() override;
-    void reject() override;
-
-signals:
-    /// The dialog closes: true after OK.
-    void closedWith(bool ok);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FillGrid();
@@ -78,7 +65,6 @@ private:
     QCheckBox* m_tDist;
     QFormLayout* m_form;
     QPushButton* m_ok;
-    bool m_closing = false;
     QPointer<CDlgModifyTrimFuncWnd> m_trimFunc;
 };
 

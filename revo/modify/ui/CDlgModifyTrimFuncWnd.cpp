@@ -8,24 +8,16 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 CDlgModifyTrimFuncWnd::CDlgModifyTrimFuncWnd(CZoTrim* copy, CZoTrim* partner, QWidget* parent)
-    : QDialog(parent), m_logic(copy, partner)
+    : CChildEditDialog(parent), m_logic(copy, partner)
 {
     setObjectName(QString::number(CDlgModifyTrimFunc::kResource));
     setWindowTitle(tr("Trim Defined by Functions"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_runTable = [this](CFuncTableEdit& table) {
-        CDlgFuncTableWnd dlg(table, this);
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-        table = dlg.GetResult();
-        return true;
-    };
 
     auto* buttons = new QVBoxLayout;
     for (int i = 0; i < CDlgModifyTrimFunc::kFunctionCount; ++i) {
@@ -73,15 +65,6 @@ void CDlgModifyTrimFuncWnd::OpenFunction(int index)
     m_ok->setEnabled(m_logic.IsOkEnabled());
 }
 
-void CDlgModifyTrimFuncWnd::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void CDlgModifyTrimFuncWnd::accept()
 {
     m_logic.m_scalarText = m_scalar->text();
@@ -91,16 +74,5 @@ void CDlgModifyTrimFuncWnd::accept()
             RevoContext().UserInteraction().ShowMessage(error, IRevoUserInteraction::kOk | IRevoUserInteraction::kIconWarning);
         return;
     }
-    m_closing = true;
-    emit closedWith(true);
-    QDialog::accept();
-}
-
-void CDlgModifyTrimFuncWnd::reject()
-{
-    if (!m_closing) {
-        m_closing = true;
-        emit closedWith(false);
-    }
-    QDialog::reject();
+    AcceptChecked();
 }

@@ -4,16 +4,12 @@
 #pragma once
 
 #include "modify/CDlgModifyTrimFunc.h"
+#include "ui/CChildEditDialog.h"
 
-#include <QDialog>
-
-#include <functional>
-
-class CFuncTableEdit;
 class QLineEdit;
 class QPushButton;
 
-class CDlgModifyTrimFuncWnd : public QDialog {
+class CDlgModifyTrimFuncWnd : public CChildEditDialog {
     Q_OBJECT
 public:
     CDlgModifyTrimFuncWnd(CZoTrim* copy, CZoTrim* partner, QWidget* parent);
@@ -21,22 +17,12 @@ public:
     CDlgModifyTrimFunc& Logic() { return m_logic; }
     QPushButton* GetButton(int id) const;
     QLineEdit* GetScalarEdit() const { return m_scalar; }
-    /// Runs the value table of a function; the tests answer it themselves.
-    std::function<bool(CFuncTableEdit&)> m_runTable;
     void OpenFunction(int index);
 
     void accept() override;
-    void reject() override;
-
-signals:
-    void closedWith(bool ok);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CDlgModifyTrimFunc m_logic;
     QLineEdit* m_scalar;
     QPushButton* m_ok;
-    bool m_closing = false;
 };

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -35,7 +34,7 @@ QPointer<CDlgSolveWnd> g_dialog;
 } // namespace
 
 CDlgSolveWnd::CDlgSolveWnd(int modelIndex, bool ordinaryKind, QWidget* parent)
-    : QDialog(parent)
+    : CRunDialog(parent)
     , m_logic(std::make_unique<CDlgSolve>(modelIndex, ordinaryKind))
 {
     setObjectName(QString::number(CDlgSolve::kResource));
@@ -262,10 +261,8 @@ void CDlgSolveWnd::accept()
 
 void CDlgSolveWnd::reject()
 {
-    if (m_logic->IsSolving()) {
-        m_logic->RequestCancel();
+    if (CancelRun())
         return;
-    }
     setResult(QDialog::Rejected);
     close();
 }
@@ -281,17 +278,21 @@ void CDlgSolveWnd::RequestClose()
     close();
 }
 
-void CDlgSolveWnd::closeEvent(QCloseEvent* event)
+bool CDlgSolveWnd::IsRunWorking() const
 {
-    if (m_logic->IsSolving()) {
-        m_logic->RequestCancel();
-        event->ignore();
-        return;
-    }
+    return m_logic->IsSolving();
+}
+
+void CDlgSolveWnd::RequestRunCancel()
+{
+    m_logic->RequestCancel();
+}
+
+void CDlgSolveWnd::Closed()
+{
     // Gone at once for OpenSolveDialog, though the object itself is deleted later.
     if (g_dialog == this)
         g_dialog = nullptr;
-    event->accept();
 }
 
 CDlgSolveWnd* OpenSolveDialog(int modelIndex, bool ordinaryKind, QWidget* parent)

@@ -7,8 +7,7 @@
 #pragma once
 
 #include "modify/CDlgSolve.h"
-
-#include <QDialog>
+#include "ui/CRunDialog.h"
 
 #include <memory>
 
@@ -18,7 +17,7 @@ class QComboBox;
 class QListWidget;
 class QPushButton;
 
-class CDlgSolveWnd : public QDialog {
+class CDlgSolveWnd : public CRunDialog {
     Q_OBJECT
 public:
     CDlgSolveWnd(int modelIndex, bool ordinaryKind, QWidget* parent = nullptr);
@@ -51,7 +50,9 @@ signals:
     void solvingChanged(bool solving);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool IsRunWorking() const override;
+    void RequestRunCancel() override;
+    void Closed() override;
 
 private:
     void OnInputSource(bool own);

@@ -10,7 +10,6 @@
 #include "model/IRevoProjectContext.h"
 #include "model/IRevoUserInteraction.h"
 
-#include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -41,7 +40,7 @@ int Ask(int id, const QStringList& args, unsigned flags)
 } // namespace
 
 CDlgTrimOptWnd::CDlgTrimOptWnd(std::unique_ptr<ITrimOptDocument> document, const QString& cavity, QWidget* parent)
-    : QDialog(parent)
+    : CRunDialog(parent)
     , m_document(std::move(document))
     , m_logic(std::make_unique<CDlgTrimOpt>(*m_document, cavity))
 {
@@ -192,23 +191,24 @@ void CDlgTrimOptWnd::accept()
 
 void CDlgTrimOptWnd::reject()
 {
-    if (m_logic->IsRunning()) {
-        m_logic->RequestCancel();
-        return;
-    }
-    close();
+    if (!CancelRun())
+        close();
 }
 
-void CDlgTrimOptWnd::closeEvent(QCloseEvent* event)
+bool CDlgTrimOptWnd::IsRunWorking() const
 {
-    if (m_logic->IsRunning()) {
-        m_logic->RequestCancel();
-        event->ignore();
-        return;
-    }
+    return m_logic->IsRunning();
+}
+
+void CDlgTrimOptWnd::RequestRunCancel()
+{
+    m_logic->RequestCancel();
+}
+
+void CDlgTrimOptWnd::Closed()
+{
     if (g_dialog == this)
         g_dialog = nullptr;
-    event->accept();
 }
 
 void CDlgTrimOptWnd::ShowResults()

@@ -6,8 +6,8 @@
 
 #include "modify/CDlgTrimOpt.h"
 #include "ui/CDlgTrimOptResultWnd.h"
+#include "ui/CRunDialog.h"
 
-#include <QDialog>
 #include <QPointer>
 
 #include <memory>
@@ -18,7 +18,7 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 
-class CDlgTrimOptWnd : public QDialog {
+class CDlgTrimOptWnd : public CRunDialog {
     Q_OBJECT
 public:
     /// `document` must outlive the dialog (the open document's).
@@ -44,7 +44,9 @@ signals:
     void runningChanged(bool running);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool IsRunWorking() const override;
+    void RequestRunCancel() override;
+    void Closed() override;
 
 private:
     void ReadChecks();
