@@ -58,19 +58,11 @@ bool CRevoCommandRules::IsModelDataView(int id)
         || (id >= RevoCmd::ProjectViewFirst && id <= RevoCmd::ProjectViewLast);
 }
 
-QString CRevoCommandRules::UnavailableReason(int id)
+QString CRevoCommandRules::UnavailableReason(int)
 {
-    using namespace RevoCmd;
-    // Commands whose dialogs or windows are still to be built. Each stays disabled, saying why,
-    // until its window exists; then its line goes.
-    if (IsResultCommand(id))
-        return QString();
-    switch (id) {
-    case TrimCalcOptions:
-        return QStringLiteral("Not available yet: the model modification dialogs are still to come.");
-    default:
-        return QString();
-    }
+    // A command whose dialog or window is still to be built stays disabled, saying why ("Not
+    // available yet: ..."), until its window exists. Every command's window exists now.
+    return QString();
 }
 
 bool CRevoCommandRules::IsEnabled(int id, const CRevoCommandState& s)

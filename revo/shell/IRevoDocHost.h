@@ -37,9 +37,9 @@ struct CRevoTrimCalcOptions {
     double calcFactor = 0;
     int hybridBuildMode = 0;
     // Set by the dialog on OK:
-    bool modified = false;               ///< anything changed
-    bool optionsChanged = false;         ///< an option other than the factor changed
-    bool factorChanged = false;          ///< the calculation factor changed
+    bool modified = false;               ///< anything changed, the IDLF as shown ("%.2e")
+    bool optionsChanged = false;         ///< a trim option (factor included) changed, or plate defaults asked
+    bool factorChanged = false;          ///< the hybrid rebuild choice changed
     bool setDefaultPlateLossFactorMass = false;
 };
 
@@ -98,6 +98,7 @@ public:
         modelBuild = -1;
         return false;
     }
+    /// The trim calculation options dialog on the fields; true on OK (the fields and flags set).
     virtual bool EditTrimCalcOptions(CRevoTrimCalcOptions&) { return false; }
     virtual bool EditCavityVolumes(CRevoDoc&) { return false; }
     /// The merge-order dialog on a data set; true on OK.

@@ -184,6 +184,7 @@ TEST(RevoCommandAvailabilityTest, CommandsWithoutTheirWindowStayDisabledAndSayWh
         {9800, true},             {10100, true},             {FileSave, true},         {ClfMagnification, true},
         {LockModel, true},        {SourceSubsystems, true},   {AddUserDataGroup, true}, {ProjectHistory, true},
         {ShowInitCavityIDlf, true}, {ImportExperimentalData, true}, {9000, true},       {9400, true},
+        {TrimCalcOptions, true},  {CavityVolumes, true},
     };
     for (const auto& c : cases) {
         const QString reason = CRevoCommandRules::UnavailableReason(c.id);

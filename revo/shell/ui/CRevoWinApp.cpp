@@ -19,6 +19,7 @@
 #include "ui/CDlgSelectSrc.h"
 #include "ui/CDlgSelectUDGroup.h"
 #include "ui/CDlgSolveWnd.h"
+#include "ui/CDlgTrimCalcOptionWnd.h"
 #include "ui/CDlgTrimOptWnd.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CMTreeCtrl.h"
@@ -354,6 +355,38 @@ bool CRevoWinApp::DefineTrimParts(CHSEAProject* project, CZoTrimDatabase*)
     CRevoDoc* doc = GetDocument();
     CDlgDefinePartWnd dlg(project, doc ? doc->GetProject().IndexOfModelProject(project) : -1, m_pMainFrame.get());
     return dlg.exec() == QDialog::Accepted;
+}
+
+bool CRevoWinApp::EditTrimCalcOptions(CRevoTrimCalcOptions& options)
+{
+    if (!m_pMainFrame)
+        return false;
+    CDlgTrimCalcOptionWnd dlg(m_pMainFrame.get());
+    CDlgTrimCalcOption& o = dlg.Logic();
+    o.m_maxFieldAngle = int(options.maxFieldAngle);
+    o.m_fieldAngleRes = options.fieldAngleResolution;
+    o.m_calcMethod = options.calcMethod;
+    o.m_ilUnpeak = options.ilUnpeak;
+    o.m_modifiedStiffness = options.modifiedStiffness;
+    o.m_initCavityIDlf = options.initCavityIDlf;
+    o.m_factor = options.calcFactor;
+    o.m_hybridRebuildChoice = options.hybridBuildMode;
+    dlg.Init();
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    options.maxFieldAngle = o.m_maxFieldAngle;
+    options.fieldAngleResolution = o.m_fieldAngleRes;
+    options.calcMethod = o.m_calcMethod;
+    options.ilUnpeak = o.m_ilUnpeak;
+    options.modifiedStiffness = o.m_modifiedStiffness;
+    options.initCavityIDlf = o.m_initCavityIDlf;
+    options.calcFactor = o.m_factor;
+    options.hybridBuildMode = o.m_hybridRebuildChoice;
+    options.modified = o.IsModified();
+    options.optionsChanged = o.AreOptionsChanged();
+    options.factorChanged = o.IsFactorChanged();
+    options.setDefaultPlateLossFactorMass = o.m_plateDefaults;
+    return true;
 }
 
 bool CRevoWinApp::EditCavityVolumes(CRevoDoc& doc)

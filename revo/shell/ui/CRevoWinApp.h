@@ -74,6 +74,8 @@ public:
     bool EditMergeOrder(CHSEAProject* project, CMElement* data) override;
     /// The part definition dialog on a model project's parts; true on OK (the parts replaced).
     bool DefineTrimParts(CHSEAProject* project, CZoTrimDatabase* db) override;
+    /// The trim calculation options of the document's models; true on OK (the fields read back).
+    bool EditTrimCalcOptions(CRevoTrimCalcOptions& options) override;
     /// The cavity volume points of the base model; true on OK (the points written).
     bool EditCavityVolumes(CRevoDoc& doc) override;
     void ShowProjectHistory(CHSEAProject* project) override;

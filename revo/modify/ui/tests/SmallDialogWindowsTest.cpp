@@ -1,11 +1,15 @@
 // The small model-program dialogs' windows, offscreen, on the sample car: the part definition
-// with its modeless picker and the number-and-name dialog, the cavity volume points, and the band
-// layout of a new model; each leaves a picture in the build folder.
+// with its modeless picker and the number-and-name dialog, the cavity volume points, the band
+// layout of a new model and the trim calculation options; each leaves a picture in the build
+// folder.
 #include "../../tests/ModifyTestSupport.h"
 
 #include "ui/CDlgCavityVolWnd.h"
 #include "ui/CDlgConfigFreq.h"
 #include "ui/CDlgDefinePartWnd.h"
+#include "ui/CDlgTrimCalcOptionWnd.h"
+
+#include "modify/RevoModifyStringIds.h"
 
 #include "model/CCVPoint.h"
 
@@ -13,7 +17,9 @@
 #include "trim/CZoTrimDatabase.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -187,4 +193,72 @@ TEST(SmallDialogWindows, BandDialogOffersTheSettingsBandsAndKeepsTheLastAboveThe
     EXPECT_EQ(dlg.GetDomainType(), COctaveManager::kOctave);
     EXPECT_NEAR(dlg.GetStartFreq(), 2000.0, 20.0);
     EXPECT_NEAR(dlg.GetEndFreq(), 2000.0, 20.0);
+}
+
+// The options window shows what its caller gave (the 0.8 factor as the second choice, IL unpeak
+// greyed for method 0), refuses an angle or resolution out of range naming the field and stays
+// open, and on OK returns the typed values with the chosen factor.
+TEST(SmallDialogWindows, TrimCalcOptionsShowTheCallersValuesAndRefuseOutOfRange)
+{
+    TestDocument doc;
+    CDlgTrimCalcOptionWnd dlg;
+    CDlgTrimCalcOption& o = dlg.Logic();
+    o.m_maxFieldAngle = 78;
+    o.m_fieldAngleRes = 100;
+    o.m_calcMethod = 0;
+    o.m_ilUnpeak = true;
+    o.m_initCavityIDlf = 0.00123;
+    o.m_factor = 0.8;
+    o.m_hybridRebuildChoice = 1;
+    dlg.Init();
+    EXPECT_EQ(dlg.GetEdit(4566)->text(), QStringLiteral("78"));
+    EXPECT_EQ(dlg.GetEdit(4568)->text(), QStringLiteral("1.23e-03"));
+    EXPECT_EQ(dlg.GetGroup(4309)->checkedId(), 1);
+    EXPECT_EQ(dlg.GetGroup(1011)->checkedId(), 1);
+    EXPECT_FALSE(dlg.GetCheckBox(1007)->isEnabled());
+    EXPECT_TRUE(dlg.GetCheckBox(1014)->isEnabled());
+    dlg.GetGroup(4305)->button(1)->click();
+    EXPECT_TRUE(dlg.GetCheckBox(1007)->isEnabled());
+    dlg.show();
+    Shoot(&dlg, QStringLiteral("trim-calc-options"));
+
+    const struct {
+        int edit;
+        QString text, field, low, high;
+    } refused[] = {{4566, "91", "Max field angle", "0", "90"},
+                   {4566, "-1", "Max field angle", "0", "90"},
+                   {4567, "9", "Field angle resolution", "10", "1000"},
+                   {4567, "1001", "Field angle resolution", "10", "1000"}};
+    for (const auto& r : refused) {
+        dlg.GetEdit(4566)->setText(QStringLiteral("78"));
+        dlg.GetEdit(4567)->setText(QStringLiteral("100"));
+        dlg.GetEdit(r.edit)->setText(r.text);
+        doc.ui.messages.clear();
+        dlg.accept();
+        EXPECT_TRUE(dlg.isVisible()) << qPrintable(r.text);
+        EXPECT_EQ(doc.ui.messages,
+                  QStringList{RevoModifyText(RevoModifyStr::MsgValueOutOfRange, {r.field, r.low, r.high})});
+        EXPECT_EQ(o.m_maxFieldAngle, 78);
+        EXPECT_EQ(o.m_fieldAngleRes, 100);
+    }
+
+    // The limits themselves are taken; the first factor choice stands for 1.0.
+    dlg.GetEdit(4566)->setText(QStringLiteral("90"));
+    dlg.GetEdit(4567)->setText(QStringLiteral("10"));
+    dlg.GetGroup(4309)->button(0)->click();
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(o.m_maxFieldAngle, 90);
+    EXPECT_EQ(o.m_fieldAngleRes, 10);
+    EXPECT_EQ(o.m_calcMethod, 1);
+    EXPECT_EQ(o.m_factor, 1.0);
+    EXPECT_TRUE(o.AreOptionsChanged());
+    EXPECT_FALSE(o.IsFactorChanged());
+
+    // Plate defaults asked for by the caller: shown set and greyed.
+    CDlgTrimCalcOptionWnd asked;
+    asked.Logic().m_plateDefaults = true;
+    asked.Init();
+    EXPECT_TRUE(asked.GetCheckBox(1014)->isChecked());
+    EXPECT_FALSE(asked.GetCheckBox(1014)->isEnabled());
 }

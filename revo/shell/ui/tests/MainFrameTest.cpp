@@ -410,8 +410,8 @@ TEST(MainFrameTest, ResultMenusListTheSelectedModelsResults)
     EXPECT_EQ(energy->actions().front()->data().toInt(), 9000);
 }
 
-// Each menu uses a letter for one item only; the standard keys reach their commands; a command
-// whose window is still to come says so on its item.
+// Each menu uses a letter for one item only; the standard keys reach their commands; no item says
+// its window is still to come.
 TEST(MainFrameTest, MenusMnemonicsShortcutsAndWaitingCommands)
 {
     WinTestEnvironment env;
@@ -454,13 +454,18 @@ TEST(MainFrameTest, MenusMnemonicsShortcutsAndWaitingCommands)
         EXPECT_EQ(frame->FindAction(id)->shortcut(), key) << id;
     }
 
+    // Every command's window exists: no item of any menu says it is still to come.
     frame->UpdateCommandUi();
-    for (int id : {RevoCmd::TrimCalcOptions}) {
-        QAction* action = frame->FindAction(id);
-        EXPECT_FALSE(action->isEnabled()) << id;
-        EXPECT_EQ(action->statusTip(), CRevoCommandRules::UnavailableReason(id)) << id;
-        EXPECT_EQ(action->toolTip(), CRevoCommandRules::UnavailableReason(id)) << id;
-    }
+    std::function<void(const QList<QAction*>&)> checkWaiting = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            EXPECT_FALSE(a->statusTip().startsWith(QStringLiteral("Not available yet"))) << a->text().toStdString();
+            EXPECT_FALSE(a->toolTip().startsWith(QStringLiteral("Not available yet"))) << a->text().toStdString();
+            if (QMenu* sub = a->menu())
+                checkWaiting(sub->actions());
+        }
+    };
+    checkWaiting(frame->menuBar()->actions());
+    EXPECT_TRUE(frame->FindAction(RevoCmd::TrimCalcOptions)->isEnabled());
     EXPECT_TRUE(frame->FindAction(RevoCmd::FileSave)->statusTip().isEmpty());
 }
 

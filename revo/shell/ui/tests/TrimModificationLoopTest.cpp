@@ -2,8 +2,9 @@
 // trim dialog on a modified model's front floor, the carpet's heavy layer 5 mm thicker through the
 // layer dialog, OK, a solve from the solve dialog, and the footwell quieter from 500 Hz up while
 // the base model stays as it was. Cancel in each trim dialog leaves the document as it was and not
-// modified; a locked model refuses each change with the lock's message. Images of the dialogs are
-// written beside the test (dialog-shots/).
+// modified; a locked model refuses each change with the lock's message. The trim calculation
+// options reach every model only through OK and the question before applying. Images of the
+// dialogs are written beside the test (dialog-shots/).
 #include "RevoWinTestSupport.h"
 
 #include "ui/CDlgModifyDampingLayersWnd.h"
@@ -19,6 +20,8 @@
 #include "modify/RevoModifyStringIds.h"
 #include "shell/CRevoDoc.h"
 #include "shell/RevoCommandIds.h"
+#include "shell/RevoShellStringIds.h"
+#include "ui/CRevoDialogMessages.h"
 
 #include "model/CASEAModelData.h"
 #include "model/CHSEAGeneralData.h"
@@ -331,3 +334,69 @@ TEST_F(TrimModificationLoopTest, AThickerHeavyLayerQuietensTheFootwellOfTheModif
 }
 
 } // namespace
+
+// Model > Trim Calculation Options: Cancel, an angle out of range, OK without a change and the
+// question answered Cancel leave the document as it was and not modified; OK on the question
+// writes the options into every model's trims and marks the document modified.
+TEST_F(TrimModificationLoopTest, TrimCalculationOptionsReachEveryModelOnlyThroughTheQuestion)
+{
+    const int models = m_app->GetModelProjectCount();
+    std::vector<std::unique_ptr<CZoTrimDatabase>> before;
+    for (int i = 0; i < models; ++i) {
+        before.push_back(std::make_unique<CZoTrimDatabase>());
+        *before.back() = *Database(i);
+    }
+    const int buildMode = m_doc->GetHybridBuildMode();
+    const int angle = Database(0)->GetMaxFieldAngle() == 60.0 ? 45 : 60;
+    const QString question = m_doc->LoadString(RevoShellStr::AskApplyTrimOptions);
+    int questionAnswer = IRevoUserInteraction::kIdCancel;
+    QStringList shown;
+    CRevoDialogMessages::SetHandler([&](QWidget*, const QString& text, unsigned flags) {
+        shown << text;
+        return text == question ? questionAnswer : ((flags & 0xF) == 0 ? 1 : 2);
+    });
+    m_frame->UpdateCommandUi();
+    QAction* action = m_frame->FindAction(RevoCmd::TrimCalcOptions);
+    ASSERT_TRUE(action->isEnabled());
+    // Runs the command with the angle typed (empty: unchanged), then OK or Cancel.
+    const auto run = [&](const QString& typed, bool ok) {
+        shown.clear();
+        const QStringList seen = RunAnswering([&] { action->trigger(); }, [&](QDialog* d) {
+            if (auto* options = qobject_cast<CDlgTrimCalcOptionWnd*>(d)) {
+                if (!typed.isEmpty())
+                    options->GetEdit(4566)->setText(typed);
+                ok ? options->accept() : options->reject();
+            }
+        });
+        EXPECT_EQ(seen, QStringList{QStringLiteral("CDlgTrimCalcOptionWnd")});
+    };
+    const auto unchanged = [&](const char* what) {
+        for (int i = 0; i < models; ++i)
+            EXPECT_TRUE(*Database(i) == *before[size_t(i)]) << what << " model " << i;
+        EXPECT_EQ(m_doc->GetHybridBuildMode(), buildMode) << what;
+        EXPECT_FALSE(m_doc->IsModified()) << what;
+    };
+
+    run(QString::number(angle), false);
+    EXPECT_TRUE(shown.isEmpty());
+    unchanged("cancel");
+    run(QStringLiteral("95"), true);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Max field angle"))) << qPrintable(shown[0]);
+    unchanged("out of range");
+    run(QString(), true);
+    EXPECT_TRUE(shown.isEmpty()); // nothing changed: no question
+    unchanged("no change");
+    run(QString::number(angle), true);
+    EXPECT_EQ(shown, QStringList{question});
+    unchanged("question cancelled");
+
+    questionAnswer = IRevoUserInteraction::kIdOk;
+    run(QString::number(angle), true);
+    EXPECT_EQ(shown, QStringList{question});
+    for (int i = 0; i < models; ++i) {
+        EXPECT_EQ(Database(i)->GetMaxFieldAngle(), double(angle)) << i;
+        EXPECT_EQ(Database(i)->GetFieldAngleRes(), before[0]->GetFieldAngleRes()) << i;
+    }
+    EXPECT_TRUE(m_doc->IsModified());
+}
