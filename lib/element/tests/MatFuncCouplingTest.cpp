@@ -312,11 +312,15 @@ TEST(MatFuncCouplingTest, UnitSolveSinksNoFailedBandAndRefusesSourcesOutside)
     std::vector<double> freqs{100.0, 125.0, 160.0};
     const int32_t sources[] = {3};
     std::vector<int> sunk;
+    std::mutex mutex; // bands are sunk from the solver's workers
     CMatrixSolver solver;
     solver.SetThreadCount(2);
     EXPECT_FALSE(solver.SolveCouplingsUnit(n, 3, 1, sources, freqs.data(), m.GetCouplingCount(), m.GetCouplingRows(),
                                            m.GetCouplingCols(), m.GetCouplingValues(0), m.GetDataCount(),
-                                           [&](int band, const double*) { sunk.push_back(band); }));
+                                           [&](int band, const double*) {
+                                               std::lock_guard<std::mutex> lock(mutex);
+                                               sunk.push_back(band);
+                                           }));
     std::sort(sunk.begin(), sunk.end());
     EXPECT_EQ(sunk, (std::vector<int>{0, 2}));
     EXPECT_EQ(solver.GetBandStatus(1), CMatrixSolver::BandStatus::Singular);
@@ -325,6 +329,9 @@ TEST(MatFuncCouplingTest, UnitSolveSinksNoFailedBandAndRefusesSourcesOutside)
     sunk.clear();
     EXPECT_FALSE(solver.SolveCouplingsUnit(n, 3, 1, outside, freqs.data(), m.GetCouplingCount(), m.GetCouplingRows(),
                                            m.GetCouplingCols(), m.GetCouplingValues(0), m.GetDataCount(),
-                                           [&](int band, const double*) { sunk.push_back(band); }));
+                                           [&](int band, const double*) {
+                                               std::lock_guard<std::mutex> lock(mutex);
+                                               sunk.push_back(band);
+                                           }));
     EXPECT_TRUE(sunk.empty());
 }
