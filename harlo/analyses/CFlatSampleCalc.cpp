@@ -428,11 +428,7 @@ bool CFlatSampleCalc::Admit()
 
 void CFlatSampleCalc::Pump()
 {
-    for (int steps = m_control.TakeSteps(); steps > 0; --steps)
-        StepProgress(m_progress);
-    if (m_progress && m_progress->GetSink())
-        m_progress->GetSink()->PumpMessages();
-    m_control.WaitForEvent(100);
+    m_control.Pump(m_progress);
 }
 
 void CFlatSampleCalc::CheckAbort()

@@ -273,12 +273,8 @@ void CEtlCalc::RestoreNameLists(const std::vector<std::vector<CZoStringList>>& l
 
 void CEtlCalc::Pump()
 {
-    for (int steps = m_control.TakeSteps(); steps > 0; --steps)
-        StepProgress(m_pProgress);
-    if (m_pProgress && m_pProgress->GetSink())
-        m_pProgress->GetSink()->PumpMessages();
     // Woken at once when a worker's process is up or a worker ends.
-    m_control.WaitForEvent(100);
+    m_control.Pump(m_pProgress);
 }
 
 void CEtlCalc::CheckAbort(bool pass1)

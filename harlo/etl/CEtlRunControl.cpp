@@ -12,6 +12,15 @@ bool CEtlRunControl::WaitForEvent(int ms)
     return woke;
 }
 
+void CEtlRunControl::Pump(CProgressState* progress)
+{
+    for (int steps = TakeSteps(); steps > 0; --steps)
+        StepProgress(progress);
+    if (progress && progress->GetSink())
+        progress->GetSink()->PumpMessages();
+    WaitForEvent(100);
+}
+
 void CEtlRunControl::StopWorkers(CProgressState* progress, const std::function<bool()>& anyRunning,
                                  const std::function<void(bool force)>& signal, int graceMs, int laterMs)
 {

@@ -43,6 +43,9 @@ public:
     }
     /// Waits up to `ms` for a Notify since the last wait; true when one came.
     bool WaitForEvent(int ms);
+    /// One turn of a waiting calculation's loop: the steps the workers made go to the progress
+    /// bar, the window's messages are handled, then it waits for a worker's event (at most 100 ms).
+    void Pump(CProgressState* progress);
 
     /// Aborts and waits for the workers to end: up to graceMs for them to stop at their next
     /// check, then, while any still runs, frees the ones waiting on a model program by ending
