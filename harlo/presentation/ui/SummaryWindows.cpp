@@ -22,6 +22,11 @@ void RegisterSummaryWindows(CHarloWinApp& app)
             // The band range on the main frame's bar follows the active window's kind.
             auto* frame = new CSummaryFrame(*summary, [main](int kind) { main->OnProjectChanged(kind); });
             main->GetMdiArea()->addSubWindow(frame);
+            // Wider than the work area, the area's placement pushes the left edge (the SYSTEM
+            // names) out of sight: keep the whole frame inside.
+            const QSize room = main->GetMdiArea()->viewport()->size();
+            if (!room.isEmpty())
+                frame->setGeometry(QRect(QPoint(0, 0), frame->size().boundedTo(room)));
             frame->SetCaption(doc.GetTitle());
             return frame;
         });
