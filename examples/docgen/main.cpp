@@ -8,6 +8,9 @@
 // floor trims under the front seats cover half of the floor), gives the base model what a test
 // of the car would have measured (total DLFs, energy ratios to the cabin and their coherence),
 // and saves <folder>/sample-car.revo with the cavity functions that the contribution views read.
+// Then writes the flat-sample rig's document <folder>/jolt/Jolt_BASE.revo from the model files
+// beside it (Jolt_BASE.ntf and .dat): the base model alone, updated, on which the design program
+// imports each flat-sample case.
 
 #include "shell/CHybridBuildModelServices.h"
 #include "shell/CModuleInfo.h"
@@ -320,6 +323,32 @@ int Fail(const QString& what)
     return 1;
 }
 
+/// The flat-sample rig's document from its model files in `folder`; false with `why`.
+bool MakeFlatSampleDocument(const QDir& folder, QString& why)
+{
+    const QString model = folder.absoluteFilePath(QStringLiteral("Jolt_BASE.ntf"));
+    if (!QFileInfo::exists(model)) {
+        why = QStringLiteral("%1 not found").arg(model);
+        return false;
+    }
+    ConsoleHost host;
+    CRevoDoc doc(&host);
+    CHSEAProject* base = doc.GetProject().CreateBaseModelProject(model, 1, 0, 0);
+    if (!base || !base->GetASEAData()) {
+        why = QStringLiteral("the base model could not be made from %1").arg(model);
+        return false;
+    }
+    if (!base->GetASEAData()->Recalculate(true)) {
+        why = QStringLiteral("the flat-sample model could not be updated");
+        return false;
+    }
+    if (!doc.DoSave(folder.absoluteFilePath(QStringLiteral("Jolt_BASE.revo")))) {
+        why = doc.GetLastError();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -382,6 +411,9 @@ int main(int argc, char** argv)
     if (!doc.DoSave(output))
         return Fail(doc.GetLastError());
     std::printf("%s\n", qPrintable(output));
+    if (!MakeFlatSampleDocument(QDir(folder.absoluteFilePath(QStringLiteral("jolt"))), why))
+        return Fail(QStringLiteral("the flat-sample document could not be made: %1").arg(why));
+    std::printf("%s\n", qPrintable(folder.absoluteFilePath(QStringLiteral("jolt/Jolt_BASE.revo"))));
     SetHybridBuildServices(nullptr);
     CSettingsStore::SetRootPath(QString());
     return 0;

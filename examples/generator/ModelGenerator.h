@@ -12,6 +12,10 @@ namespace ModelGenerator {
 /// The sample car: about 60 subsystems, materials, trims, junctions and leaks.
 void BuildSampleCar(CModelData& model);
 
+/// The flat-sample rig: a bare 0.8 mm steel "Plate" of 1 m^2 between the rooms "Cav Upr" and
+/// "Cav Lwr".
+void BuildFlatSample(CModelData& model);
+
 /// A grid of box-shaped rooms (walls, floors, roofs between them and two exterior spaces)
 /// with at least `minSubsystems` subsystems. Returns the number of subsystems made.
 int BuildGridModel(CModelData& model, int minSubsystems);

@@ -1,5 +1,6 @@
 // sea_model_generator: writes the sample car's files or a synthetic model of a given size.
 //   sea_model_generator sample <folder>            sample-car.ntf, .xml and .dat in <folder>
+//   sea_model_generator flat-sample <folder>       Jolt_BASE.ntf and .dat (the flat-sample rig)
 //   sea_model_generator grid <subsystems> <file>   a grid model (".xml" or ".ntf" by extension)
 //                                                  and, with --dat, its ".dat" beside it
 
@@ -29,6 +30,7 @@ int Fail(const QString& what)
 int Usage()
 {
     std::fprintf(stderr, "usage: sea_model_generator sample <folder>\n"
+                         "       sea_model_generator flat-sample <folder>\n"
                          "       sea_model_generator grid <subsystems> <file.ntf|file.xml> [--dat]\n");
     return 2;
 }
@@ -38,6 +40,26 @@ bool WriteModel(CModelData& model, const QString& path, bool xml)
     if (!model.ExportFor206(path, kStamp, xml)) {
         Fail(model.GetLastError());
         return false;
+    }
+    return true;
+}
+
+/// Writes the analytical model text `name` (".dat") into `dir`; the text names itself by its
+/// plain file name, so it is written in the working folder and moved.
+bool WriteDat(const CModelData& model, const QDir& dir, const QString& name)
+{
+    QString error;
+    if (!ModelGenerator::WriteAseaText(model, name, kStamp, kDate, &error) && !error.isEmpty()) {
+        Fail(error);
+        return false;
+    }
+    const QString target = dir.filePath(name);
+    if (QFileInfo(target).absoluteFilePath() != QFileInfo(name).absoluteFilePath()) {
+        QFile::remove(target);
+        if (!QFile::rename(name, target)) {
+            Fail(QStringLiteral("cannot move %1 to %2").arg(name, target));
+            return false;
+        }
     }
     return true;
 }
@@ -55,21 +77,27 @@ int main(int argc, char** argv)
         const QString problem = model.Validate();
         if (!problem.isEmpty())
             return Fail(problem);
-        QString error;
         if (!WriteModel(model, dir.filePath(QStringLiteral("sample-car.ntf")), false)
             || !WriteModel(model, dir.filePath(QStringLiteral("sample-car.xml")), true))
             return 1;
-        if (!ModelGenerator::WriteAseaText(model, QStringLiteral("sample-car.dat"), kStamp, kDate, &error)
-            && !error.isEmpty())
-            return Fail(error);
-        // The text names itself by its plain file name; move it where it belongs.
-        const QString target = dir.filePath(QStringLiteral("sample-car.dat"));
-        if (QFileInfo(target).absoluteFilePath() != QFileInfo(QStringLiteral("sample-car.dat")).absoluteFilePath()) {
-            QFile::remove(target);
-            if (!QFile::rename(QStringLiteral("sample-car.dat"), target))
-                return Fail(QStringLiteral("cannot move sample-car.dat to %1").arg(target));
-        }
+        if (!WriteDat(model, dir, QStringLiteral("sample-car.dat")))
+            return 1;
         std::printf("sample car: %d subsystems\n", int(model.GetSubsystemSet()->GetAllSubsystemsList().GetSize()));
+        return 0;
+    }
+    if (args.size() >= 2 && args[0] == QLatin1String("flat-sample")) {
+        const QDir dir(args[1]);
+        if (!dir.exists() && !QDir().mkpath(dir.path()))
+            return Fail(QStringLiteral("cannot make the folder %1").arg(dir.path()));
+        CModelData model;
+        ModelGenerator::BuildFlatSample(model);
+        const QString problem = model.Validate();
+        if (!problem.isEmpty())
+            return Fail(problem);
+        if (!WriteModel(model, dir.filePath(QStringLiteral("Jolt_BASE.ntf")), false)
+            || !WriteDat(model, dir, QStringLiteral("Jolt_BASE.dat")))
+            return 1;
+        std::printf("flat sample: %d subsystems\n", int(model.GetSubsystemSet()->GetAllSubsystemsList().GetSize()));
         return 0;
     }
     if (args.size() >= 3 && args[0] == QLatin1String("grid")) {

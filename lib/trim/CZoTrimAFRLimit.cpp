@@ -5,16 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-double CZoTrimAFRLimit::Limit(double thickness)
-{
-    const auto& T = CZoTrimDatabase::sm_dAFRLimit_T;
-    const auto& A = CZoTrimDatabase::sm_dAFRLimit_A;
-    size_t i = 0;
-    while (i < T.size() && thickness > T[i])
-        ++i;
-    return i < A.size() ? A[i] : A.back();
-}
-
 int CZoTrimAFRLimit::AdjustAll(CZoTrimDatabase* db)
 {
     m_lastError.clear();
@@ -43,13 +33,6 @@ int CZoTrimAFRLimit::AdjustAll(CZoTrimDatabase* db)
             CZoTrimMap* map = set->GetTrimMap(face);
             if (!map)
                 continue;
-            if (db->GetAFRLimitFlag()) {
-                for (int i = 0; i < map->GetTrimCount(); ++i) {
-                    CZoTrim* t = map->GetTrim(i);
-                    if (t->IsLayered())
-                        t->SetAppliedArea(std::min(t->GetAppliedArea(), Limit(t->GetThickness())));
-                }
-            }
             double thickness = 0.0, space = 0.0;
             map->GetSpace(thickness, space);
             const double total = map->GetTotalTrimArea();

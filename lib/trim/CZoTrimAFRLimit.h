@@ -1,7 +1,9 @@
-// The applied-area limit of trims: a thick trim cannot follow a panel into its edges and
-// corners, so the share of a face it covers is capped by its thickness (the limits of
-// CZoTrimDatabase::sm_dAFRLimit_T and sm_dAFRLimit_A) when the database's AFR-limit flag is
-// set, and no face is left covered by more than its area.
+// The applied-area limit of trims: no face is left covered by more than its area less its
+// spacing. A trim keeps the share its source gave it, whatever its thickness: the database's
+// AFR-limit flag bounds the thickness of porous layers an import accepts
+// (CZoTrimDatabase::sm_dAFRLimit_T), not the area. A share cut off a trim would be a bare
+// opening beside it, which caps the insertion loss of every thick trim and the absorption of
+// a flat sample.
 #pragma once
 
 #include <QString>
@@ -13,8 +15,6 @@ public:
     /// Adjusts every face of every set. 0 (nothing changed) for a null database or a trim
     /// whose applied area is not a number or negative; otherwise 1.
     int AdjustAll(CZoTrimDatabase* db);
-    /// The largest share a trim of total thickness t (m) may cover.
-    static double Limit(double thickness);
     const QString& GetLastError() const { return m_lastError; }
 
 private:

@@ -9,7 +9,6 @@ IMPLEMENT_SERIAL(CZoTrimDatabase, CMElement)
 
 double CZoTrimDatabase::ETA_P = 0.01;
 const std::vector<double> CZoTrimDatabase::sm_dAFRLimit_T = {0.005, 0.010, 0.020, 0.030};
-const std::vector<double> CZoTrimDatabase::sm_dAFRLimit_A = {1.0, 0.95, 0.90, 0.85, 0.80};
 
 namespace {
 // 2: the gap loss factor after the calculation factor (files of schema 1 were computed with

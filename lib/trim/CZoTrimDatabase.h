@@ -20,10 +20,9 @@ class CZoTrimDatabase : public CMElement {
 public:
     /// Default loss factor of a shell's plate.
     static double ETA_P;
-    /// Ascending thickness limits (m) of the applied-area limit, and the largest share of a
-    /// face a trim thicker than limit i may cover (one more entry: trims below the first limit).
+    /// Ascending thickness limits (m): with the AFR-limit flag on, an imported porous layer
+    /// must lie between the first and the last.
     static const std::vector<double> sm_dAFRLimit_T;
-    static const std::vector<double> sm_dAFRLimit_A;
 
     explicit CZoTrimDatabase(const QString& name = QStringLiteral("Trim Database"), CMElement* parent = nullptr);
     ~CZoTrimDatabase() override;

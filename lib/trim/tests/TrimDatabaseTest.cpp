@@ -400,13 +400,13 @@ TEST_F(TrimFixture, AfrLimitAdjustsShares)
     ASSERT_EQ(limit.AdjustAll(&db), 1);
     EXPECT_NEAR(map->GetTotalTrimArea(), 1.0, 1e-12);
     EXPECT_NEAR(map->GetTrim(0)->GetAppliedArea() / map->GetTrim(1)->GetAppliedArea(), 0.7 / 0.6, 1e-12);
-    // With the flag the thick trim is capped by its thickness class.
+    // The flag (set by an import into the base model) bounds porous thicknesses, not shares:
+    // the thick trim covering the whole face, as a flat sample covers its rig, stays whole.
     map->GetTrim(0)->SetAppliedArea(1.0);
     map->GetTrim(1)->SetAppliedArea(0.0);
     db.SetAFRLimitFlag(true);
     ASSERT_EQ(limit.AdjustAll(&db), 1);
-    EXPECT_DOUBLE_EQ(map->GetTrim(0)->GetAppliedArea(), CZoTrimAFRLimit::Limit(0.021));
-    EXPECT_LT(CZoTrimAFRLimit::Limit(0.021), 1.0);
+    EXPECT_DOUBLE_EQ(map->GetTrim(0)->GetAppliedArea(), 1.0);
     // A share that is not a number fails and changes nothing.
     map->GetTrim(1)->SetAppliedArea(NAN);
     const double before = map->GetTrim(0)->GetAppliedArea();
