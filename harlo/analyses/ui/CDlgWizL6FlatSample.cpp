@@ -55,11 +55,11 @@ CDlgWizL6FlatSample::CDlgWizL6FlatSample(IFlatSampleSource& source, int row, QWi
         Button(kFirstModel + slot)->setEnabled(m_holders[slot] != nullptr);
     }
     QApplication::restoreOverrideCursor();
-    // The IL/Alpha window is the L6 IL/Alpha graph's; without it the button says so.
+    // A program without the IL/Alpha window (no main window) cannot show it; the button says so.
     const CHarloApp* app = CHarloApp::Current();
     if (!app || !app->HasWindowKind(CHarloApp::kFlatSampleIlAlphaGraph)) {
         Button(kShow)->setEnabled(false);
-        Button(kShow)->setToolTip(QStringLiteral("Not available yet: the flat-sample IL/Alpha window is not built."));
+        Button(kShow)->setToolTip(QStringLiteral("The flat-sample IL/Alpha window is not available in this program."));
     }
 }
 
