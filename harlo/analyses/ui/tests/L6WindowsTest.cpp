@@ -194,6 +194,27 @@ protected:
         }
     }
 
+    /// "Felt" gets flat-sample cases FS01 and FS02 in the first model, FS01 only in the second;
+    /// IL rises by 1 dB a band in the first model from 10 and 20 dB, by 1.5 dB from 14 dB in the
+    /// second.
+    void AddFlatSampleCases()
+    {
+        const int bands = Project()->GetFreqBands()->GetFreqCount();
+        const auto addCase = [&](int slot, double il, double slope) {
+            auto* felt = static_cast<CMirelData*>(m_system[slot]->GetMirelPartFunc(QStringLiteral("Felt"), 6));
+            ASSERT_TRUE(felt && felt->GetFlatSample());
+            CFlatSampleData* sample = felt->GetFlatSample();
+            CFlatSampleData::CCase* c = sample->GetCase(sample->AddCase({0, 1}, {2.0, 10.0}));
+            for (int b = 0; b < bands; ++b) {
+                c->il.push_back(il + slope * b);
+                c->alpha.push_back(std::min(0.9, 0.05 * (b + 1)));
+            }
+        };
+        addCase(0, 10.0, 1.0);
+        addCase(0, 20.0, 1.0);
+        addCase(1, 14.0, 1.5);
+    }
+
     template <class T>
     T* Frame() const
     {
@@ -425,24 +446,8 @@ TEST_F(L6WindowsTest, FlatSampleButtonRunsTheFlatSampleBarOfTheChosenPart)
 
 TEST_F(L6WindowsTest, ShowIlAlphaOpensTheFlatSampleCasesGraph)
 {
-    // "Felt" has cases FS01 and FS02 in the first model, FS01 only in the second.
-    CFlatSampleData* samples[2] = {nullptr, nullptr};
-    for (int slot = 0; slot < 2; ++slot) {
-        auto* felt = static_cast<CMirelData*>(m_system[slot]->GetMirelPartFunc(QStringLiteral("Felt"), 6));
-        ASSERT_TRUE(felt && felt->GetFlatSample());
-        samples[slot] = felt->GetFlatSample();
-    }
+    AddFlatSampleCases();
     const int bands = Project()->GetFreqBands()->GetFreqCount();
-    const auto addCase = [&](int slot, double il, double slope) {
-        CFlatSampleData::CCase* c = samples[slot]->GetCase(samples[slot]->AddCase({0, 1}, {2.0, 10.0}));
-        for (int b = 0; b < bands; ++b) {
-            c->il.push_back(il + slope * b);
-            c->alpha.push_back(std::min(0.9, 0.05 * (b + 1)));
-        }
-    };
-    addCase(0, 10.0, 1.0);
-    addCase(0, 20.0, 1.0);
-    addCase(1, 14.0, 1.5);
 
     CDlgShowL6Results* bar = OpenBar();
     CL6FlatSampleSource source(bar->GetBuilder());
@@ -490,6 +495,7 @@ TEST_F(L6WindowsTest, ShowIlAlphaOpensTheFlatSampleCasesGraph)
 
 TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
 {
+    AddFlatSampleCases();
     CDlgShowL6Results* bar = OpenBar();
     m_ui->answer = IHarloUserInteraction::Answer::Yes;
     CL6ReportOutput report(*bar);
@@ -499,11 +505,12 @@ TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
     EXPECT_EQ(report.GetPresentationPath(), work + "/HLO_Output(Felt).pptx");
     EXPECT_TRUE(QFile::exists(report.GetPresentationPath()));
     EXPECT_EQ(m_ui->messages.last(), CL6ReportOutput::kDone.arg(report.GetPresentationPath()));
-    // Title, the two maps, and an image and a table for each of the three windows.
-    EXPECT_EQ(report.GetPresentation().GetSlides().size(), 9u);
+    // Title, the two maps, and an image and a table for each of the three windows and each of
+    // the two flat-sample cases.
+    EXPECT_EQ(report.GetPresentation().GetSlides().size(), 13u);
     // The windows it read are closed again.
-    EXPECT_EQ(m_app->GetTemplateDocument(CHarloApp::kL6IlAlphaGraph), nullptr);
-    EXPECT_EQ(m_app->GetTemplateDocument(CHarloApp::kTdistMap), nullptr);
+    for (int id : {CHarloApp::kL6IlAlphaGraph, CHarloApp::kTdistMap, CHarloApp::kFlatSampleIlAlphaGraph})
+        EXPECT_EQ(m_app->GetTemplateDocument(id), nullptr) << id;
 
     auto book = CWorkbook::Open(report.GetWorkbookPath());
     const int sheet = book->FindSheet(QStringLiteral("Report"));
@@ -514,6 +521,17 @@ TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
     EXPECT_EQ(s->GetText(13, 22), "Thickness Area[%]");
     EXPECT_EQ(s->GetText(13, 29), "IL[dB]");
     EXPECT_EQ(s->GetText(13, 39), "[Part Info.]");
+    // The flat-sample cases side by side, ten columns apart, each with its layers and values.
+    for (const auto& [column, name] : {std::pair{46, "FS01"}, {56, "FS02"}}) {
+        EXPECT_EQ(s->GetText(11, column), m_system[0]->GetName());
+        EXPECT_EQ(s->GetText(12, column), "Felt");
+        EXPECT_EQ(s->GetText(13, column), "Flat Sample");
+        EXPECT_EQ(s->GetText(13, column + 1), name);
+        EXPECT_EQ(s->GetText(15, column + 1), "Felt M1");
+        EXPECT_EQ(s->GetText(17, column), "IL[dB]");
+    }
+    EXPECT_EQ(s->GetText(19, 46 + 1), "10") << "FS01's first IL value of the first model";
+    EXPECT_EQ(s->GetText(19, 56 + 2), QString()) << "the second model has no FS02";
 
     // "No": the workbook only.
     m_ui->answer = IHarloUserInteraction::Answer::No;
@@ -521,6 +539,16 @@ TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
     ASSERT_TRUE(only.OutputReport());
     EXPECT_TRUE(only.GetPresentationPath().isEmpty());
     EXPECT_EQ(m_ui->messages.last(), CL6ReportOutput::kDone.arg(only.GetWorkbookPath()));
+
+    // "Cancel": nothing is written, and that is no failure.
+    ASSERT_TRUE(QFile::remove(only.GetWorkbookPath()));
+    m_ui->answer = IHarloUserInteraction::Answer::Cancel;
+    m_ui->messages.clear();
+    CL6ReportOutput none(*bar);
+    EXPECT_TRUE(none.OutputReport());
+    EXPECT_EQ(m_ui->messages, QStringList{CL6ReportOutput::kAsk});
+    EXPECT_FALSE(QFile::exists(only.GetWorkbookPath()));
+    EXPECT_TRUE(none.GetWorkbookPath().isEmpty());
 }
 
 } // namespace
