@@ -6,7 +6,6 @@
 #include "core/CProgressState.h"
 #include "core/HarloSharedFunctions.h"
 #include "core/IHarloUserInteraction.h"
-#include "etl/CEtlAdmission.h"
 #include "etl/CEtlWorker.h"
 #include "framework/CJoltWrapper.h"
 #include "framework/CQuillMaterialDb.h"
@@ -302,10 +301,7 @@ bool CFlatSampleCalc::Run()
     m_progress = m_ownProgress ? OpenProgressDlg(nullptr) : GetProgressDlg();
     SetProgressMessage(m_progress, QStringLiteral("Calculating..."), true);
     SetProgressRange(m_progress, 0, n, 1);
-    m_lastLimit = -1;
-    m_processors = CEtlAdmission::ProcessorCount();
-    if (m_maxThreads > 0)
-        m_processors = std::min(m_processors, m_maxThreads);
+    m_run.Reset(m_maxThreads);
     m_control.Reset();
     m_items.clear();
 
@@ -318,28 +314,16 @@ bool CFlatSampleCalc::Run()
             CFlatSampleData::CCase* c = m_data->GetCase(i);
             m_items.push_back(std::make_unique<CFlatSampleCalcCase>(c, m_baseModel, m_data->GetCaseFilePath(c->name)));
         }
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            while (!Admit()) {
-            }
-            StartWorker(i);
-        }
-        for (;;) {
-            CheckAbort();
-            int running = 0;
-            for (const auto& item : m_items)
-                running += item->thread && item->thread->IsRunning() ? 1 : 0;
-            if (running == 0)
-                break;
-            Pump();
-        }
+        m_run.RunAll(
+            m_progress, [this] { CheckAbort(); }, [this](size_t i) { StartWorker(i); });
     } catch (const Abort&) {
         ok = false;
-        StopAll();
+        m_run.StopAll(m_progress, kStopGraceMs);
     } catch (const CHarloUserException&) {
         // The Jolt sibling or a case folder could not be had: said already.
         ok = false;
         m_control.Abort();
-        StopAll();
+        m_run.StopAll(m_progress, kStopGraceMs);
     }
     for (const auto& item : m_items) {
         item->thread.reset();
@@ -365,7 +349,7 @@ void CFlatSampleCalc::StartWorker(size_t index)
     item->state.store(CFlatSampleCalcCase::Queued);
     item->thread = std::make_unique<CEtlWorker>(
         [this] {
-            const int position = ClaimNext();
+            const int position = m_run.ClaimNext();
             if (position < 0)
                 return;
             CFlatSampleCalcCase* claimed = m_items[size_t(position)].get();
@@ -391,46 +375,6 @@ void CFlatSampleCalc::StartWorker(size_t index)
         [this] { m_control.Notify(); }, [this] { m_control.Abort(); });
 }
 
-int CFlatSampleCalc::ClaimNext()
-{
-    std::lock_guard lock(m_mutex);
-    for (auto& item : m_items) {
-        int queued = CFlatSampleCalcCase::Queued;
-        if (item->state.compare_exchange_strong(queued, CFlatSampleCalcCase::Claimed))
-            return int(&item - &m_items[0]);
-    }
-    return -1;
-}
-
-bool CFlatSampleCalc::Admit()
-{
-    CheckAbort();
-    int pending = 0, running = 0;
-    uint64_t peak = 0;
-    for (const auto& item : m_items) {
-        const int s = item->state.load();
-        pending += s == CFlatSampleCalcCase::Queued || s == CFlatSampleCalcCase::Claimed ? 1 : 0;
-        running += item->thread && item->thread->IsRunning() ? 1 : 0;
-        peak = std::max(peak, item->GetPeakMemory());
-    }
-    if (pending > 0) {
-        Pump();
-        return false;
-    }
-    const EtlAdmissionDecision d = CEtlAdmission::DecideNow(running, m_processors, m_lastLimit, peak);
-    SetProgressStatus(m_progress, d.status, true);
-    if (d.admit)
-        return true;
-    m_lastLimit = running;
-    Pump();
-    return false;
-}
-
-void CFlatSampleCalc::Pump()
-{
-    m_control.Pump(m_progress);
-}
-
 void CFlatSampleCalc::CheckAbort()
 {
     // A failed case does not stop the others; only Cancel does.
@@ -440,20 +384,3 @@ void CFlatSampleCalc::CheckAbort()
         throw Abort();
 }
 
-void CFlatSampleCalc::StopAll()
-{
-    const auto anyRunning = [this] {
-        for (const auto& item : m_items) {
-            if (item->thread && item->thread->IsRunning())
-                return true;
-        }
-        return false;
-    };
-    m_control.StopWorkers(
-        m_progress, anyRunning,
-        [this](bool force) {
-            for (const auto& item : m_items)
-                item->SignalProcess(force);
-        },
-        kStopGraceMs, kStopGraceMs);
-}

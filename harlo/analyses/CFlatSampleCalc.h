@@ -6,6 +6,7 @@
 // IL and Alpha to a case and never removes a case or a layer.
 #pragma once
 
+#include "analyses/CCalcItemRun.h"
 #include "etl/CEtlRunControl.h"
 
 #include "framework/CQuillWrapper.h"
@@ -73,16 +74,10 @@ private:
     CQuillWrapper& Quill(const QString& project, bool show);
     void QuitQuill();
     void StartWorker(size_t index);
-    int ClaimNext();
-    bool Admit();
-    void Pump();
     void CheckAbort();
-    void StopAll();
 
     CFlatSampleData* m_data;
     CQuillWrapper m_quill;
-    int m_lastLimit = -1;
-    int m_processors = 1;
     int m_maxThreads = 0;
     QString m_baseModel;
     std::vector<std::unique_ptr<CFlatSampleCalcCase>> m_items;
@@ -92,4 +87,5 @@ private:
     std::mutex m_mutex; ///< claims and messages
     QStringList m_failed;
     QStringList m_messages; ///< what the workers said, shown after the run
+    CCalcItemRun<CFlatSampleCalcCase> m_run{m_items, m_control, m_mutex};
 };

@@ -39,6 +39,8 @@ public:
     /// The part's result in a group of the slot SYSTEM's whole-SYSTEM results; null when none.
     CMirelData* GetPartResult(int slot, const QString& name, int group) const;
 
+    /// The opener stored new models, SYSTEMs or row (before it recomputes).
+    virtual void OnDataStored() {}
     /// Recomputes what the document shows.
     virtual void UpdateData() = 0;
     /// The window's copy text (tab-separated).

@@ -14,14 +14,8 @@ void CL6IlAcGraphDoc::UpdateData()
 {
     if (m_row < 0 || !m_pSystem[0] || !m_pSystem[1])
         return;
-    const COctaveManager* bands = m_pProject ? m_pProject->GetFreqBands() : nullptr;
-    const int n = bands ? bands->GetFreqCount() : 0;
-    m_freqs.clear();
-    for (int j = 0; j < n; ++j)
-        m_freqs << bands->GetFreq(j);
+    ResetCurves();
     for (int slot = 0; slot < 2; ++slot) {
-        m_il[slot] = QList<double>(n, 0.0);
-        m_alpha[slot] = QList<double>(n, 0.0);
         QString name;
         if (!GetPartName(slot, name))
             continue;
@@ -35,6 +29,19 @@ void CL6IlAcGraphDoc::UpdateData()
         FillCurve(slot, alpha, m_alpha[slot]);
     }
     UpdateNames();
+}
+
+void CL6IlAcGraphDoc::ResetCurves()
+{
+    const COctaveManager* bands = m_pProject ? m_pProject->GetFreqBands() : nullptr;
+    const int n = bands ? bands->GetFreqCount() : 0;
+    m_freqs.clear();
+    for (int j = 0; j < n; ++j)
+        m_freqs << bands->GetFreq(j);
+    for (int slot = 0; slot < 2; ++slot) {
+        m_il[slot] = QList<double>(n, 0.0);
+        m_alpha[slot] = QList<double>(n, 0.0);
+    }
 }
 
 void CL6IlAcGraphDoc::FillCurve(int slot, const CMirelData* result, QList<double>& values) const

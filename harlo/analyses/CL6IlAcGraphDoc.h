@@ -24,12 +24,16 @@ public:
     /// The header and band rows of the IL and absorption tables (the flat-sample graph shares them).
     QString WriteIlAlphaTable() const;
 
-private:
-    /// Copies the result's values into `values` by each project band's nearest model band.
-    void FillCurve(int slot, const CMirelData* result, QList<double>& values) const;
-    static QString WriteIlAlphaRow(double freq, double a, double b);
+protected:
+    /// Band centres of the project, values all 0 in both slots.
+    void ResetCurves();
 
     QList<double> m_freqs;
     QList<double> m_il[2];
     QList<double> m_alpha[2];
+
+private:
+    /// Copies the result's values into `values` by each project band's nearest model band.
+    void FillCurve(int slot, const CMirelData* result, QList<double>& values) const;
+    static QString WriteIlAlphaRow(double freq, double a, double b);
 };

@@ -14,7 +14,6 @@
 #include "core/CRevoProject.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
-#include "etl/CEtlAdmission.h"
 #include "etl/CEtlCalcCommand.h"
 #include "etl/CEtlWorker.h"
 #include "gfx/COctaveManager.h"
@@ -211,31 +210,17 @@ bool CMirelCalc::Run(int mode)
         return false;
     m_mode = mode;
     m_totalArea = 0.0;
-    m_lastLimit = -1;
-    m_processors = CEtlAdmission::ProcessorCount();
-    if (m_maxThreads > 0)
-        m_processors = std::min(m_processors, m_maxThreads);
+    m_run.Reset(m_maxThreads);
     m_control.Reset();
 
     bool ok = true;
     try {
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            while (!Admit()) {
-            }
-            StartWorker(i);
-        }
-        for (;;) {
-            CheckAbort();
-            int running = 0;
-            for (const auto& item : m_items)
-                running += item->thread && item->thread->IsRunning() ? 1 : 0;
-            if (running == 0)
-                break;
-            Pump();
-        }
+        m_run.RunAll(
+            m_progress, [this] { CheckAbort(); }, [this](size_t i) { StartWorker(i); });
     } catch (const Abort&) {
         ok = false;
-        StopAll();
+        // A worker waiting on a busy model program is freed by ending that process.
+        m_run.StopAll(m_progress, kStopGraceMs);
     }
     for (const auto& item : m_items) {
         item->thread.reset();
@@ -343,7 +328,7 @@ void CMirelCalc::StartWorker(size_t index)
     item->state.store(CMirelSubsystem::Queued);
     item->thread = std::make_unique<CEtlWorker>(
         [this] {
-            const int position = ClaimNext();
+            const int position = m_run.ClaimNext();
             if (position < 0)
                 return;
             CMirelSubsystem* claimed = m_items[size_t(position)].get();
@@ -385,47 +370,6 @@ void CMirelCalc::StartWorker(size_t index)
         [this] { m_control.Notify(); }, [this] { m_control.Abort(); });
 }
 
-int CMirelCalc::ClaimNext()
-{
-    std::lock_guard lock(m_mutex);
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        int queued = CMirelSubsystem::Queued;
-        if (m_items[i]->state.compare_exchange_strong(queued, CMirelSubsystem::Claimed))
-            return int(i);
-    }
-    return -1;
-}
-
-bool CMirelCalc::Admit()
-{
-    CheckAbort();
-    int pending = 0, running = 0;
-    uint64_t peak = 0;
-    for (const auto& item : m_items) {
-        const int s = item->state.load();
-        pending += s == CMirelSubsystem::Queued || s == CMirelSubsystem::Claimed ? 1 : 0;
-        running += item->thread && item->thread->IsRunning() ? 1 : 0;
-        peak = std::max(peak, item->GetPeakMemory());
-    }
-    if (pending > 0) {
-        Pump();
-        return false;
-    }
-    // An unreadable memory status admits by processors alone (CEtlAdmission), never waits forever.
-    const EtlAdmissionDecision d = CEtlAdmission::DecideNow(running, m_processors, m_lastLimit, peak);
-    SetProgressStatus(m_progress, d.status, true);
-    if (d.admit)
-        return true;
-    m_lastLimit = running;
-    Pump();
-    return false;
-}
-
-void CMirelCalc::Pump()
-{
-    m_control.Pump(m_progress);
-}
-
 void CMirelCalc::CheckAbort()
 {
     if (m_progress && CheckProgressCanceled(m_progress))
@@ -438,21 +382,3 @@ void CMirelCalc::CheckAbort()
         throw Abort();
 }
 
-void CMirelCalc::StopAll()
-{
-    const auto anyRunning = [this] {
-        for (const auto& item : m_items) {
-            if (item->thread && item->thread->IsRunning())
-                return true;
-        }
-        return false;
-    };
-    // A worker waiting on a busy model program is freed by ending that process.
-    m_control.StopWorkers(
-        m_progress, anyRunning,
-        [this](bool force) {
-            for (const auto& item : m_items)
-                item->SignalProcess(force);
-        },
-        kStopGraceMs, kStopGraceMs);
-}

@@ -6,6 +6,7 @@
 // complete; a SYSTEM with a failed panel keeps its level and its former results.
 #pragma once
 
+#include "analyses/CCalcItemRun.h"
 #include "analyses/CMirelSubsystem.h"
 #include "etl/CEtlRunControl.h"
 
@@ -72,11 +73,7 @@ public:
 private:
     struct Abort {};
     void StartWorker(size_t index);
-    bool Admit();
-    void Pump();
     void CheckAbort();
-    void StopAll();
-    int ClaimNext();
     bool BuildSystemValues(CMirelData* staging);
 
     CHarloProject* m_project = nullptr;
@@ -90,11 +87,10 @@ private:
     QStringList m_partNames;
     QStringList m_platePartNumbers;
     std::vector<double> m_listHoleAreas;
-    int m_lastLimit = -1;
-    int m_processors = 1;
     int m_maxThreads = 0;
     CProgressState* m_progress = nullptr;
     CEtlRunControl m_control;
     std::mutex m_mutex; ///< claims, totalArea and messages
     QStringList m_messages;
+    CCalcItemRun<CMirelSubsystem> m_run{m_items, m_control, m_mutex};
 };

@@ -323,8 +323,6 @@ void COutput::FormatDesignSheet(int a, int e)
     }
 }
 
-bool COutput::OutputReport(int) { throw COutputNotAvailable(kReportNotAvailable); }
-
 bool COutput::PrepareWorkbook()
 {
     m_excel.QuitAndTerminate();

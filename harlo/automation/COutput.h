@@ -1,7 +1,9 @@
 // The design program's workbooks of ETL results: the level-table workbook (one sheet per SYSTEM
-// row of a summary, blocks of band tables for the output levels L0, L1a, L1b, L2 and L3), the
-// SYSTEM ETL workbook of the post-processing dialog and the L6 results report. One COutput lives
-// for one command; the workbook is written to the file the user chose and saved after every sheet.
+// row of a summary, blocks of band tables for the output levels L0, L1a, L1b, L2 and L3) and the
+// SYSTEM ETL workbook of the post-processing dialog. One COutput lives for one command; the
+// workbook is written to the file the user chose and saved after every sheet. The L6 results
+// report is made from the L6 result windows, so the L6 bar's report writer (CL6ReportOutput,
+// beside those windows) writes it.
 #pragma once
 
 #include "framework/CExcelWrapper.h"
@@ -35,8 +37,6 @@ public:
     static inline const QString kSystemEtlsNotAvailable = QStringLiteral(
         "The Excel output of SYSTEM ETLs is not available yet: the design sheets whose tables it writes are not built.");
     static inline const QString kSystemTitle = QStringLiteral("%1 SYSTEM");
-    static inline const QString kReportNotAvailable = QStringLiteral(
-        "The L6 results report is not available yet: the L6 result windows it is made from are not built.");
     /// Rows a level block takes when its tables are short enough.
     static constexpr int kBlockRows = 26;
 
@@ -63,8 +63,6 @@ public:
     /// progress window was cancelled (sheets written so far stay saved); workbook errors
     /// (a SYSTEM name no sheet may have, a file that cannot be written) throw CWorkbookError.
     bool ExportLevelTables(IOutputSummary& summary);
-    /// The L6 results report of a part. Not available yet: throws COutputNotAvailable.
-    bool OutputReport(int part);
 
     /// The file written by the last export.
     QString GetWorkbookPath() const { return m_excel.GetWorkbookPath(); }

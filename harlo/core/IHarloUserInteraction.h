@@ -14,6 +14,8 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     /// A Yes/No question.
     virtual Answer AskYesNo(const QString& text) = 0;
+    /// A Yes/No/Cancel question; without an answer of its own, the Yes/No question's answer.
+    virtual Answer AskYesNoCancel(const QString& text) { return AskYesNo(text); }
     /// An OK/Cancel question; without an answer of its own, Yes counts as OK.
     virtual Answer AskOkCancel(const QString& text)
     {

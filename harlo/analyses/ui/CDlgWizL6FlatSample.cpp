@@ -2,6 +2,7 @@
 
 #include "analyses/CFlatSampleCalc.h"
 #include "analyses/IFlatSampleSource.h"
+#include "analyses/ui/CWizardBarButtons.h"
 #include "core/CHarloDoc.h"
 #include "core/CHarloSystem.h"
 #include "core/CMirelData.h"
@@ -10,12 +11,9 @@
 #include "shell/CHarloApp.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 
 namespace {
 
-const QColor kBackground(153, 204, 255);
-const QColor kButtonFace(158, 160, 238);
 const QString kUpdateQuestion =
     QStringLiteral("Would you like to update the data?\nThis process will take several tens of minutes.");
 
@@ -26,40 +24,24 @@ CDlgWizL6FlatSample::CDlgWizL6FlatSample(IFlatSampleSource& source, int row, QWi
 {
     setObjectName(QStringLiteral("Dialog24179"));
     setWindowTitle(QStringLiteral("Flat Sample"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
-    auto* layout = new QHBoxLayout(this);
-    const struct {
-        int id;
-        const char* text;
-    } buttons[] = {{kFirstModel, "Flat Sample\n1st Model"},
-                   {kSecondModel, "Flat Sample\n2nd Model"},
-                   {kCalculate, "Calculate\nIL/Alpha"},
-                   {kShow, "Show \nIL/Alpha"},
-                   {kClose, "Close"}};
-    for (const auto& b : buttons) {
-        auto* button = new CColorButton(QString::fromLatin1(b.text), this);
-        button->setObjectName(QStringLiteral("Button%1").arg(b.id));
-        button->SetMultiLine(true);
-        button->SetColors(Qt::black, kButtonFace);
-        button->setMinimumSize(b.id == kClose ? 60 : 100, 40);
-        layout->addWidget(button);
-        const int id = b.id;
-        connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
-    }
+    CWizardBarButtons::Make(*this,
+                            {{kFirstModel, "Flat Sample\n1st Model"},
+                             {kSecondModel, "Flat Sample\n2nd Model"},
+                             {kCalculate, "Calculate\nIL/Alpha"},
+                             {kShow, "Show \nIL/Alpha"},
+                             {kClose, "Close"}},
+                            100, [this](int id) { OnCommand(id); });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (int slot = 0; slot < 2; ++slot) {
         m_holders[slot] = m_source.MakeFlatSample(slot, m_row);
         Button(kFirstModel + slot)->setEnabled(m_holders[slot] != nullptr);
     }
     QApplication::restoreOverrideCursor();
-    // The IL/Alpha window is the L6 IL/Alpha graph's; without it the button says so.
+    // A program without the IL/Alpha window (no main window) cannot show it; the button says so.
     const CHarloApp* app = CHarloApp::Current();
     if (!app || !app->HasWindowKind(CHarloApp::kFlatSampleIlAlphaGraph)) {
         Button(kShow)->setEnabled(false);
-        Button(kShow)->setToolTip(QStringLiteral("Not available yet: the flat-sample IL/Alpha window is not built."));
+        Button(kShow)->setToolTip(QStringLiteral("The flat-sample IL/Alpha window is not available in this program."));
     }
 }
 
@@ -67,7 +49,7 @@ CDlgWizL6FlatSample::~CDlgWizL6FlatSample() = default;
 
 CColorButton* CDlgWizL6FlatSample::Button(int id) const
 {
-    return findChild<CColorButton*>(QStringLiteral("Button%1").arg(id));
+    return CWizardBarButtons::Find(*this, id);
 }
 
 bool CDlgWizL6FlatSample::Calculate()

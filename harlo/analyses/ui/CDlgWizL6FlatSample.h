@@ -4,6 +4,8 @@
 // L6 bar's "Flat Sample" button; every button does its work and closes the bar.
 #pragma once
 
+#include "analyses/ui/CWizardBarButtons.h"
+
 #include <QDialog>
 
 class CColorButton;
@@ -13,7 +15,7 @@ class IFlatSampleSource;
 class CDlgWizL6FlatSample : public QDialog {
     Q_OBJECT
 public:
-    enum Id { kClose = 2, kFirstModel = 1321, kSecondModel = 1322, kCalculate = 1323, kShow = 1324 };
+    enum Id { kClose = CWizardBarButtons::kClose, kFirstModel = 1321, kSecondModel = 1322, kCalculate = 1323, kShow = 1324 };
 
     /// Makes (or reuses) the part's flat sample in both models first.
     CDlgWizL6FlatSample(IFlatSampleSource& source, int row, QWidget* parent = nullptr);

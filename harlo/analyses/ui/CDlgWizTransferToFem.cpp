@@ -6,13 +6,9 @@
 #include "framework/ui/CColorButton.h"
 #include "shell/CHarloApp.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 
 namespace {
-
-const QColor kBackground(153, 204, 255);
-const QColor kButtonFace(158, 160, 238);
 
 QPointer<CDlgWizTransferToFem>& Instance()
 {
@@ -41,28 +37,12 @@ CDlgWizTransferToFem::CDlgWizTransferToFem(const CZoArray<int>& models, const CZ
     setObjectName(QStringLiteral("Dialog24189"));
     setWindowTitle(QStringLiteral("Transfer to FEM"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
-    auto* row = new QHBoxLayout(this);
-    const struct {
-        int id;
-        const char* text;
-    } buttons[] = {{kAreaDensity, "Settings of Area\nDensity of Panels"},
-                   {kStiffness, "Calculate\nEquivalent Stiffness"},
-                   {kVelocityLevel, "Calculate Vibration\nVelocity Level"},
-                   {kClose, "Close"}};
-    for (const auto& b : buttons) {
-        auto* button = new CColorButton(QString::fromLatin1(b.text), this);
-        button->setObjectName(QStringLiteral("Button%1").arg(b.id));
-        button->SetMultiLine(true);
-        button->SetColors(Qt::black, kButtonFace);
-        button->setMinimumSize(b.id == kClose ? 60 : 130, 40);
-        row->addWidget(button);
-        const int id = b.id;
-        connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
-    }
+    CWizardBarButtons::Make(*this,
+                            {{kAreaDensity, "Settings of Area\nDensity of Panels"},
+                             {kStiffness, "Calculate\nEquivalent Stiffness"},
+                             {kVelocityLevel, "Calculate Vibration\nVelocity Level"},
+                             {kClose, "Close"}},
+                            130, [this](int id) { OnCommand(id); });
     // The panels' plate data, once per model: models that have them are skipped.
     MakeCalc()->ImportPanelDensity(m_models);
 }
@@ -95,7 +75,7 @@ std::unique_ptr<CFemCalc> CDlgWizTransferToFem::MakeCalc() const
 
 CColorButton* CDlgWizTransferToFem::Button(int id) const
 {
-    return findChild<CColorButton*>(QStringLiteral("Button%1").arg(id));
+    return CWizardBarButtons::Find(*this, id);
 }
 
 void CDlgWizTransferToFem::OnCommand(int id)

@@ -6,6 +6,7 @@
 // result is open.
 #pragma once
 
+#include "analyses/ui/CWizardBarButtons.h"
 #include "element/CZoArray.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ class CFemCalc;
 class CDlgWizTransferToFem : public QWidget {
     Q_OBJECT
 public:
-    enum Id { kClose = 2, kAreaDensity = 1321, kStiffness = 1322, kVelocityLevel = 1323 };
+    enum Id { kClose = CWizardBarButtons::kClose, kAreaDensity = 1321, kStiffness = 1322, kVelocityLevel = 1323 };
 
     /// Imports the panel densities of the sheet's models that have none (the model program).
     CDlgWizTransferToFem(const CZoArray<int>& models, const CZoArray<int>& femModels, const QString& system,

@@ -1,8 +1,10 @@
 #include "analyses/ui/CL6ReportOutput.h"
 
 #include "analyses/ui/CDlgShowL6Results.h"
+#include "analyses/ui/CFlatSampleIlAcFrame.h"
 #include "analyses/ui/CL6GraphFrame.h"
 #include "analyses/ui/CL6ResultDoc.h"
+#include "analyses/CFlatSampleIlAcDoc.h"
 #include "analyses/CL6GraphDoc.h"
 #include "core/CFlatSampleData.h"
 #include "core/CHarloModelData.h"
@@ -102,7 +104,10 @@ bool CL6ReportOutput::OutputReport()
     CHarloProject* project = m_bar.GetBuilder().GetProject();
     if (row < 0 || !project)
         return true;
-    const bool slides = HarloUser().AskYesNo(kAsk) == IHarloUserInteraction::Answer::Yes;
+    const IHarloUserInteraction::Answer answer = HarloUser().AskYesNoCancel(kAsk);
+    if (answer == IHarloUserInteraction::Answer::Cancel)
+        return true;
+    const bool slides = answer == IHarloUserInteraction::Answer::Yes;
     const CZoStringList* names = project->GetNameList(2, 1);
     const QString part = names && row < names->GetCount() ? names->GetAt(row) : QString();
     QString folder;
@@ -171,6 +176,10 @@ bool CL6ReportOutput::FillReport(CWorksheet& sheet)
             return false;
         }
     }
+    if (!OutputFlatSamples(sheet)) {
+        HarloUser().ShowMessage(kFlatSampleFailed);
+        return false;
+    }
     return true;
 }
 
@@ -211,5 +220,34 @@ bool CL6ReportOutput::OutputGraph(CWorksheet& sheet, int templateId, int column,
     CSlide& table = m_slides.AddSlide(title);
     table.table = TableOf(text);
     CloseTemplate(templateId);
+    return true;
+}
+
+bool CL6ReportOutput::OutputFlatSamples(CWorksheet& sheet)
+{
+    CHarloApp* app = CHarloApp::Current();
+    const CMakeL6Results& builder = m_bar.GetBuilder();
+    const int row = m_bar.GetSelectedPart();
+    if (!app || row < 0
+        || !app->OpenFlatSampleIlAlphaGraph(builder.GetSystem(0), builder.GetModelIndex(0), builder.GetSystem(1),
+                                            builder.GetModelIndex(1), row))
+        return false;
+    CZoDocument* doc = nullptr;
+    CFlatSampleIlAcFrame* frame = OpenFrame<CFlatSampleIlAcFrame>(CHarloApp::kFlatSampleIlAlphaGraph, &doc);
+    if (!frame)
+        return false;
+    auto& graph = static_cast<CFlatSampleIlAcDoc&>(frame->GetGraphDoc());
+    const QStringList cases = graph.GetCaseNames();
+    for (int i = 0; i < cases.size(); ++i) {
+        graph.SetCaseName(cases[i]);
+        graph.UpdateData();
+        frame->GetDoc().UpdateAllViews(nullptr, IHarloView::kHintRefresh);
+        const QString text = graph.WriteText();
+        PasteCells(sheet, kReportRow, kFlatSampleColumn + kFlatSampleStride * i, text);
+        const QString title = QStringLiteral("Flat Sample %1").arg(cases[i]);
+        m_slides.AddSlide(title).picture = Picture(frame->GetSplitter()->grab().toImage());
+        m_slides.AddSlide(title).table = TableOf(text);
+    }
+    CloseTemplate(CHarloApp::kFlatSampleIlAlphaGraph);
     return true;
 }

@@ -1,9 +1,10 @@
 // The L6 results report of the part selected in the L6 results bar: a workbook with the sheet
-// "Report" (the thickness map's models, the thickness-distribution, IL/Alpha and parts tables
-// at their places) and, when asked for, a slide presentation with the map images and each
-// window's graph and table. Each window is opened through the bar, read and closed again. Both
-// files go to the project's work folder, named after the part: "HLO_Output(<part>).xlsx" and
-// ".pptx"; a file is replaced only when it was written whole.
+// "Report" (the thickness map's models, the thickness-distribution, IL/Alpha and parts tables at
+// their places, then the table of each flat-sample case side by side) and, when asked for, a
+// slide presentation with the map images and each window's (and each case's) graph and table.
+// Each window is opened, read and closed again. Both files go to the project's work folder,
+// named after the part: "HLO_Output(<part>).xlsx" and ".pptx"; a file is replaced only when it
+// was written whole.
 #pragma once
 
 #include "workbook/CPresentation.h"
@@ -22,11 +23,15 @@ public:
     static inline const QString kGraphFailed = QStringLiteral("Failed to Output of Thickness Distribution Graph."); // 2209
     static inline const QString kIlAlphaFailed = QStringLiteral("Failed to Output of IL/Alpha Graph."); // 2210
     static inline const QString kPartsFailed = QStringLiteral("Failed to Output Layer/Material Sprc."); // 2211
+    static inline const QString kFlatSampleFailed = QStringLiteral("Failed to Output Flat Sample."); // 2212
+    /// The flat-sample tables start in this column, each case this many columns right of the last.
+    static constexpr int kFlatSampleColumn = 46;
+    static constexpr int kFlatSampleStride = 10;
 
     explicit CL6ReportOutput(CDlgShowL6Results& bar);
 
-    /// Asks whether slides are wanted too, writes the files and tells where; false when a step
-    /// failed (its message shown) or a file could not be written.
+    /// Asks whether slides are wanted too (Cancel: nothing is written, true), writes the files
+    /// and tells where; false when a step failed (its message shown) or a file could not be written.
     bool OutputReport();
     /// The files of the last report (empty until written).
     const QString& GetWorkbookPath() const { return m_workbookPath; }
@@ -42,6 +47,9 @@ private:
     /// Opens a graph window through the bar, pastes its copy text at (11, column), adds a slide
     /// with its image and table and closes it.
     bool OutputGraph(CWorksheet& sheet, int templateId, int column, const QString& title);
+    /// Opens the flat-sample IL/Alpha window of the part and pastes the copy text of each of its
+    /// cases, with a slide of its graph and table per case; closes the window.
+    bool OutputFlatSamples(CWorksheet& sheet);
 
     CDlgShowL6Results& m_bar;
     CPresentation m_slides;

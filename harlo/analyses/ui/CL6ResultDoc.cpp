@@ -14,12 +14,23 @@ CL6ResultDoc::~CL6ResultDoc()
             frame->Detach();
 }
 
+void CL6ResultDoc::OnDataStored()
+{
+    StoreData();
+    m_graph->OnDataStored();
+}
+
 void CL6ResultDoc::Rebuild()
+{
+    StoreData();
+    m_graph->UpdateData();
+}
+
+void CL6ResultDoc::StoreData()
 {
     const CHarloRouteData& d = GetRouteData();
     const auto element = [&](size_t i) { return i < d.elements.size() ? d.elements[i] : nullptr; };
     const auto value = [&](size_t i) { return i < d.values.size() ? int(d.values[i]) : -1; };
     m_graph->SetData(value(0), dynamic_cast<CHarloSystem*>(element(0)), value(1),
                      dynamic_cast<CHarloSystem*>(element(1)), value(2));
-    m_graph->UpdateData();
 }

@@ -1,9 +1,11 @@
 #include "analyses/ui/L6Windows.h"
 
+#include "analyses/CFlatSampleIlAcDoc.h"
 #include "analyses/CL6IlAcGraphDoc.h"
 #include "analyses/CL6PartsInfoDoc.h"
 #include "analyses/CL6TDistGraphDoc.h"
 #include "analyses/ui/CDlgShowL6Results.h"
+#include "analyses/ui/CFlatSampleIlAcFrame.h"
 #include "analyses/ui/CL6IlAcGraphFrame.h"
 #include "analyses/ui/CL6PartsInfoFrame.h"
 #include "analyses/ui/CL6ResultDoc.h"
@@ -56,6 +58,8 @@ void RegisterL6Windows(CHarloWinApp& app)
     RegisterL6Template<CL6IlAcGraphDoc, CL6IlAcGraphFrame>(app, CHarloApp::kL6IlAlphaGraph, "CL6IlGraphView");
     RegisterL6Template<CL6TDistGraphDoc, CL6TDistGraphFrame>(app, CHarloApp::kL6ThicknessGraph, "CL6TDistGraphView");
     RegisterL6Template<CL6PartsInfoDoc, CL6PartsInfoFrame>(app, CHarloApp::kL6PartsInfo, "CL6PartsInfoView");
+    RegisterL6Template<CFlatSampleIlAcDoc, CFlatSampleIlAcFrame>(app, CHarloApp::kFlatSampleIlAlphaGraph,
+                                                                 "CL6IlGraphView");
 
     CMakeL6Results::QuillAccess().open = [&app](const QString& project) -> CQuillWrapper& {
         return app.GetQuillWrapper(project, false);

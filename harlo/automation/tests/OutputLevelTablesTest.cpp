@@ -414,14 +414,11 @@ TEST_F(LevelTablesTest, OutputsWithoutTheirInputsSaySo)
 {
     Summary summary(2, {QStringLiteral("Dash")});
     COutput output;
-    for (const std::function<void()>& call : {std::function<void()>([&] { output.ExportSystemEtls({2, 3}, summary); }),
-                                              std::function<void()>([&] { output.OutputReport(0); })}) {
-        try {
-            call();
-            ADD_FAILURE() << "no error";
-        } catch (const COutputNotAvailable& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("not available yet")));
-        }
+    try {
+        output.ExportSystemEtls({2, 3}, summary);
+        ADD_FAILURE() << "no error";
+    } catch (const COutputNotAvailable& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("not available yet")));
     }
     EXPECT_TRUE(asked.isEmpty());
 }

@@ -25,6 +25,19 @@ IHarloUserInteraction::Answer CHarloWindowInteraction::AskYesNo(const QString& t
                : Answer::No;
 }
 
+IHarloUserInteraction::Answer CHarloWindowInteraction::AskYesNoCancel(const QString& text)
+{
+    switch (QMessageBox::question(m_owner, Title(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel; // also the window's close button
+    }
+}
+
 IHarloUserInteraction::Answer CHarloWindowInteraction::AskOkCancel(const QString& text)
 {
     return QMessageBox::information(m_owner, Title(), text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)

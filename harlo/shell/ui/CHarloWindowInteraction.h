@@ -14,6 +14,7 @@ public:
 
     void ShowMessage(const QString& text) override;
     Answer AskYesNo(const QString& text) override;
+    Answer AskYesNoCancel(const QString& text) override;
     Answer AskOkCancel(const QString& text) override;
     /// Through CHarloFilePrompt, so window tests can answer it.
     QString AskSaveFilePath(const QString& title, const QString& filter, const QString& proposed) override;

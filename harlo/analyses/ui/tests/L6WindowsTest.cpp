@@ -1,11 +1,13 @@
 // The L6 side as a user meets it on the sample design project (offscreen): the design sheet's
 // "Show L6 Results" opens the bar with the parts of the sheet's two models, the display-order
 // dialog reorders them, each window opens from the bar (and leaves an image of itself in the
-// build folder), "Flat Sample" runs the flat-sample bar on the chosen part, a change of part closes the map and parts information and repoints the
-// graphs, and the report is written as a workbook and a slide presentation.
+// build folder), "Flat Sample" runs the flat-sample bar on the chosen part, whose "Show IL/Alpha"
+// opens the flat-sample IL/Alpha window, a change of part closes the map and parts information
+// and repoints the graphs, and the report is written as a workbook and a slide presentation.
 #include "analyses/ui/CDlgPartsDispOrder.h"
 #include "analyses/ui/CDlgShowL6Results.h"
 #include "analyses/ui/CDlgWizL6FlatSample.h"
+#include "analyses/ui/CFlatSampleIlAcFrame.h"
 #include "analyses/ui/CL6IlAcGraphFrame.h"
 #include "analyses/ui/CL6PartsInfoFrame.h"
 #include "analyses/ui/CL6PieChart.h"
@@ -14,6 +16,8 @@
 #include "analyses/ui/CL6TDistGraphFrame.h"
 #include "analyses/ui/L6Windows.h"
 
+#include "analyses/CFlatSampleIlAcDoc.h"
+#include "analyses/CL6FlatSampleSource.h"
 #include "analyses/CL6IlAcGraphDoc.h"
 #include "analyses/CL6TDistGraphDoc.h"
 #include "analyses/CMakeL6Results.h"
@@ -188,6 +192,27 @@ protected:
             m1->GetProperty(0) = 60.0;
             Part(system, CMakeL6Results::kTrimsSource, "31", "Carpet", bands, 6 + shift, 0.7)->m_thickness = {{0.015, 1.2}};
         }
+    }
+
+    /// "Felt" gets flat-sample cases FS01 and FS02 in the first model, FS01 only in the second;
+    /// IL rises by 1 dB a band in the first model from 10 and 20 dB, by 1.5 dB from 14 dB in the
+    /// second.
+    void AddFlatSampleCases()
+    {
+        const int bands = Project()->GetFreqBands()->GetFreqCount();
+        const auto addCase = [&](int slot, double il, double slope) {
+            auto* felt = static_cast<CMirelData*>(m_system[slot]->GetMirelPartFunc(QStringLiteral("Felt"), 6));
+            ASSERT_TRUE(felt && felt->GetFlatSample());
+            CFlatSampleData* sample = felt->GetFlatSample();
+            CFlatSampleData::CCase* c = sample->GetCase(sample->AddCase({0, 1}, {2.0, 10.0}));
+            for (int b = 0; b < bands; ++b) {
+                c->il.push_back(il + slope * b);
+                c->alpha.push_back(std::min(0.9, 0.05 * (b + 1)));
+            }
+        };
+        addCase(0, 10.0, 1.0);
+        addCase(0, 20.0, 1.0);
+        addCase(1, 14.0, 1.5);
     }
 
     template <class T>
@@ -419,8 +444,58 @@ TEST_F(L6WindowsTest, FlatSampleButtonRunsTheFlatSampleBarOfTheChosenPart)
     EXPECT_EQ(bar->findChild<CDlgWizL6FlatSample*>(), nullptr) << "the bar ends with its Close";
 }
 
+TEST_F(L6WindowsTest, ShowIlAlphaOpensTheFlatSampleCasesGraph)
+{
+    AddFlatSampleCases();
+    const int bands = Project()->GetFreqBands()->GetFreqCount();
+
+    CDlgShowL6Results* bar = OpenBar();
+    CL6FlatSampleSource source(bar->GetBuilder());
+    CDlgWizL6FlatSample wizard(source, bar->GetSelectedPart());
+    QPushButton* show = wizard.Button(CDlgWizL6FlatSample::kShow);
+    ASSERT_TRUE(show->isEnabled()) << show->toolTip().toStdString();
+    show->click();
+    auto* frame = Frame<CFlatSampleIlAcFrame>();
+    ASSERT_TRUE(frame) << "no flat-sample IL/Alpha window";
+    EXPECT_EQ(frame->parentWidget()->windowTitle(), "Flat Sample Specifications");
+    QComboBox* cases = frame->GetCaseList();
+    ASSERT_EQ(cases->count(), 2);
+    EXPECT_EQ(cases->currentText(), "FS01");
+
+    // Each model's curve is its case's IL (left) and Alpha (right); the difference below.
+    CGraphChart* il = frame->GetIlView();
+    EXPECT_EQ(il->GetTitle(), "IL");
+    EXPECT_EQ(il->GetSubtitle(), "Felt");
+    ASSERT_EQ(il->GetSeriesCount(), 3);
+    ASSERT_EQ(il->GetSeriesPoints(0).size(), bands);
+    EXPECT_DOUBLE_EQ(il->GetSeriesPoints(0).front().y(), 10.0);
+    EXPECT_DOUBLE_EQ(il->GetSeriesPoints(1).back().y(), 14.0 + 1.5 * (bands - 1));
+    EXPECT_DOUBLE_EQ(il->GetSeriesPoints(2).front().y(), 4.0);
+    EXPECT_DOUBLE_EQ(frame->GetAlphaView()->GetSeriesPoints(0).front().y(), 0.05);
+    EXPECT_EQ(frame->GetAlphaView()->GetValueRange(0), std::make_pair(0.0, 1.0));
+    Save(frame->parentWidget(), "flat-sample-il-alpha.png");
+
+    // FS02, which the second model lacks: its curve is zeros.
+    cases->setCurrentIndex(1);
+    frame->OnSelectCase(1);
+    auto& doc = static_cast<CFlatSampleIlAcDoc&>(frame->GetGraphDoc());
+    EXPECT_EQ(doc.GetCaseName(), "FS02");
+    EXPECT_DOUBLE_EQ(il->GetSeriesPoints(0).front().y(), 20.0);
+    EXPECT_EQ(doc.GetIl(1), QList<double>(bands, 0.0));
+    frame->OnCommand(CL6GraphFrame::CopyDataSilent);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(m_system[0]->GetName() + "\nFelt\nFlat Sample\tFS02\n"));
+
+    // One window at most: showing again reuses it, back on the first case.
+    CDlgWizL6FlatSample again(source, bar->GetSelectedPart());
+    again.OnCommand(CDlgWizL6FlatSample::kShow);
+    EXPECT_EQ(Frame<CFlatSampleIlAcFrame>(), frame);
+    EXPECT_EQ(cases->currentText(), "FS01");
+    EXPECT_EQ(doc.GetCaseName(), "FS01");
+}
+
 TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
 {
+    AddFlatSampleCases();
     CDlgShowL6Results* bar = OpenBar();
     m_ui->answer = IHarloUserInteraction::Answer::Yes;
     CL6ReportOutput report(*bar);
@@ -430,11 +505,12 @@ TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
     EXPECT_EQ(report.GetPresentationPath(), work + "/HLO_Output(Felt).pptx");
     EXPECT_TRUE(QFile::exists(report.GetPresentationPath()));
     EXPECT_EQ(m_ui->messages.last(), CL6ReportOutput::kDone.arg(report.GetPresentationPath()));
-    // Title, the two maps, and an image and a table for each of the three windows.
-    EXPECT_EQ(report.GetPresentation().GetSlides().size(), 9u);
+    // Title, the two maps, and an image and a table for each of the three windows and each of
+    // the two flat-sample cases.
+    EXPECT_EQ(report.GetPresentation().GetSlides().size(), 13u);
     // The windows it read are closed again.
-    EXPECT_EQ(m_app->GetTemplateDocument(CHarloApp::kL6IlAlphaGraph), nullptr);
-    EXPECT_EQ(m_app->GetTemplateDocument(CHarloApp::kTdistMap), nullptr);
+    for (int id : {CHarloApp::kL6IlAlphaGraph, CHarloApp::kTdistMap, CHarloApp::kFlatSampleIlAlphaGraph})
+        EXPECT_EQ(m_app->GetTemplateDocument(id), nullptr) << id;
 
     auto book = CWorkbook::Open(report.GetWorkbookPath());
     const int sheet = book->FindSheet(QStringLiteral("Report"));
@@ -445,6 +521,17 @@ TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
     EXPECT_EQ(s->GetText(13, 22), "Thickness Area[%]");
     EXPECT_EQ(s->GetText(13, 29), "IL[dB]");
     EXPECT_EQ(s->GetText(13, 39), "[Part Info.]");
+    // The flat-sample cases side by side, ten columns apart, each with its layers and values.
+    for (const auto& [column, name] : {std::pair{46, "FS01"}, {56, "FS02"}}) {
+        EXPECT_EQ(s->GetText(11, column), m_system[0]->GetName());
+        EXPECT_EQ(s->GetText(12, column), "Felt");
+        EXPECT_EQ(s->GetText(13, column), "Flat Sample");
+        EXPECT_EQ(s->GetText(13, column + 1), name);
+        EXPECT_EQ(s->GetText(15, column + 1), "Felt M1");
+        EXPECT_EQ(s->GetText(17, column), "IL[dB]");
+    }
+    EXPECT_EQ(s->GetText(19, 46 + 1), "10") << "FS01's first IL value of the first model";
+    EXPECT_EQ(s->GetText(19, 56 + 2), QString()) << "the second model has no FS02";
 
     // "No": the workbook only.
     m_ui->answer = IHarloUserInteraction::Answer::No;
@@ -452,6 +539,16 @@ TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
     ASSERT_TRUE(only.OutputReport());
     EXPECT_TRUE(only.GetPresentationPath().isEmpty());
     EXPECT_EQ(m_ui->messages.last(), CL6ReportOutput::kDone.arg(only.GetWorkbookPath()));
+
+    // "Cancel": nothing is written, and that is no failure.
+    ASSERT_TRUE(QFile::remove(only.GetWorkbookPath()));
+    m_ui->answer = IHarloUserInteraction::Answer::Cancel;
+    m_ui->messages.clear();
+    CL6ReportOutput none(*bar);
+    EXPECT_TRUE(none.OutputReport());
+    EXPECT_EQ(m_ui->messages, QStringList{CL6ReportOutput::kAsk});
+    EXPECT_FALSE(QFile::exists(only.GetWorkbookPath()));
+    EXPECT_TRUE(none.GetWorkbookPath().isEmpty());
 }
 
 } // namespace
