@@ -1,5 +1,7 @@
 #include "zo3dgl/CBulkGridMap.h"
 
+#include "zo3dgl/ZoMemory.h"
+
 #include <algorithm>
 
 namespace {
@@ -26,6 +28,8 @@ size_t CBulkGridMap::SlotOf(DWORD id) const
 
 void CBulkGridMap::Rehash(size_t count)
 {
+    m_slots.clear();
+    ZoReserveLarge(m_slots, count);
     m_slots.assign(count, 0);
     for (size_t i = 0; i < m_entries.size(); ++i)
         m_slots[SlotOf(m_entries[i].key)] = uint32_t(i + 1);
@@ -33,7 +37,7 @@ void CBulkGridMap::Rehash(size_t count)
 
 void CBulkGridMap::Reserve(size_t n)
 {
-    m_entries.reserve(n);
+    ZoReserveLarge(m_entries, n);
     if (SlotsFor(n) > m_slots.size())
         Rehash(SlotsFor(n));
 }

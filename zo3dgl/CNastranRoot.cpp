@@ -4,6 +4,7 @@
 #include "zo3dgl/CZo3DShape.h"
 #include "zo3dgl/ICadProgress.h"
 #include "zo3dgl/NastranFields.h"
+#include "zo3dgl/ZoMemory.h"
 
 #include <QFile>
 
@@ -90,11 +91,9 @@ bool CNastranEntity::OutlinePoints(const CBulkElement& e, const CBulkGridMap& gr
 
 void CNastranEntity::Reserve(size_t elements, size_t points)
 {
-    m_elements.reserve(m_elements.size() + elements);
-    std::vector<csVec3f>& p = m_pPoints->points();
-    p.reserve(p.size() + points);
-    std::vector<int>& lengths = m_pOutlines->primLengths();
-    lengths.reserve(lengths.size() + elements);
+    ZoReserveLarge(m_elements, m_elements.size() + elements);
+    ZoReserveLarge(m_pPoints->points(), m_pPoints->points().size() + points);
+    ZoReserveLarge(m_pOutlines->primLengths(), m_pOutlines->primLengths().size() + elements);
 }
 
 void CNastranEntity::AddElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids,
