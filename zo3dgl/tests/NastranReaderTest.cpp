@@ -362,25 +362,28 @@ TEST(NastranReaderTest, RotationsAndFlipsShowTheFileCoordinatesAnew)
 {
     Files files;
     csRef<CZo3DCAD> cad = new CZo3DCAD;
-    auto* root = static_cast<CNastranRoot*>(cad->Import(files.Write("p.bdf", CadFixtures::MakePlate(1, 1)), 1, 2, 1.0f, 1));
+    auto* root = static_cast<CNastranRoot*>(cad->Import(files.Write("p.bdf", CadFixtures::MakePlate(2, 1)), 1, 2, 1.0f, 1));
     ASSERT_TRUE(root);
     const CNastranEntity* e = static_cast<CNastranGroup*>(root->GetGroup(0))->GetEntity();
-    const csVec3f p(10, 10, 0); // grid 4 of the plate, the element's third point
+    // The third point of each element: grid (10, 10) of the first, (20, 10) of the second, which
+    // lies after the first's outline in the group's points.
     struct Step {
         std::function<void()> apply;
-        csVec3f expected;
+        csVec3f first, second;
     };
     const Step steps[] = {
-        {[&] { cad->Rotation(0); }, {-10, 10, 0}},
-        {[&] { cad->Rotation(0); }, {-10, 10, 0}}, // absolute: twice is once
-        {[&] { cad->Flip(1); }, {10, -10, 0}},     // flips the file's points, not the rotated ones
-        {[&] { cad->Rotation(1); }, {10, -10, 0}},
-        {[&] { cad->Flip(0); }, {-10, 10, 0}},
-        {[&] { cad->Reset(); }, p},
+        {[&] { cad->Rotation(0); }, {-10, 10, 0}, {-10, 20, 0}},
+        {[&] { cad->Rotation(0); }, {-10, 10, 0}, {-10, 20, 0}}, // absolute: twice is once
+        {[&] { cad->Flip(1); }, {10, -10, 0}, {20, -10, 0}},     // flips the file's points, not the rotated ones
+        {[&] { cad->Rotation(1); }, {10, -10, 0}, {10, -20, 0}},
+        {[&] { cad->Flip(0); }, {-10, 10, 0}, {-20, 10, 0}},
+        {[&] { cad->Reset(); }, {10, 10, 0}, {20, 10, 0}},
     };
     for (const Step& s : steps) {
         s.apply();
-        EXPECT_EQ(Outline(e, 0)[2], s.expected);
+        EXPECT_EQ(Outline(e, 0)[2], s.first);
+        EXPECT_EQ(Outline(e, 1)[2], s.second);
+        EXPECT_EQ(Outline(e, 1)[4], Outline(e, 1)[0]) << "still closed";
     }
 }
 
