@@ -1,8 +1,9 @@
 // Reading CAD files: a Nastran bulk-data file of 200,000 GRID and 200,000 CQUAD4 cards and an
 // IGES file of 50 MB (lines, arcs and rational B-spline circles). Each reports its speed in
-// bytes per second and, as counters, the file's size and the memory the read took at its peak
-// (resident memory above what the process held before) against that size. Aims: 50 MB/s or more,
-// under ten times the file's size.
+// bytes per second of processor time (bytes_per_second; the library divides by processor time)
+// and, as counters, the file's size and the memory the read took at its peak (resident memory
+// above what the process held before, the file's mapped pages included) against that size.
+// Aims: 100 MB/s or more, at most three times the file's size.
 #include "BenchMemory.h"
 #include "zo3dgl/CIGESRoot.h"
 #include "zo3dgl/CNastranRoot.h"

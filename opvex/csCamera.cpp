@@ -12,6 +12,8 @@
 #include <Inventor/SoPickedPoint.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/details/SoLineDetail.h>
+#include <Inventor/details/SoPointDetail.h>
 #include <Inventor/nodes/SoOrthographicCamera.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -79,6 +81,10 @@ bool csCamera::pick(csNode* root, int x, int y, int width, int height, csHit& hi
                 for (int c = 0; c < 4; ++c)
                     hit.xform.m[r][c] = m[r][c];
             hit.point = csCoin::fromSb(picked->getPoint());
+            hit.coordIndex = -1;
+            const SoDetail* detail = picked->getDetail();
+            if (detail && detail->isOfType(SoLineDetail::getClassTypeId()))
+                hit.coordIndex = static_cast<const SoLineDetail*>(detail)->getPoint0()->getCoordinateIndex();
             const SbLine& line = action.getLine();
             hit.seg.pos = csCoin::fromSb(line.getPosition());
             hit.seg.dir = csCoin::fromSb(line.getDirection()) * (m_far - m_near);

@@ -21,6 +21,9 @@ struct csHit {
     csSeg seg;
     /// The point hit, in world coordinates.
     csVec3f point;
+    /// For a line geometry, the index in its points of the hit segment's first point; -1 when
+    /// not known.
+    int coordIndex = -1;
 };
 
 class csCamera : public csNode {

@@ -78,6 +78,9 @@ public:
     void setPrimLengths(const std::vector<int>& lengths);
     void setPrimLengths(std::vector<int>&& lengths);
     const std::vector<int>& getPrimLengths() const { return m_lengths; }
+    /// The lengths to grow or change in place (a geometry of many primitives is built one at a
+    /// time); pointsChanged() tells the geometry afterwards.
+    std::vector<int>& primLengths() { return m_lengths; }
     /// Tells the geometry that its points or normals were changed in place.
     void pointsChanged() const { changed(); }
 

@@ -133,7 +133,7 @@ void csGroup::detachAt(size_t pos)
     if (m_positionsValid) {
         m_positions.erase(child);
         // A child held twice: the index no longer knows where its next occurrence is.
-        if (std::find(child->m_parents.begin(), child->m_parents.end(), this) != child->m_parents.end())
+        if (child->hasParent(this))
             m_positionsValid = false;
     }
     child->unref();

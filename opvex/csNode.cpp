@@ -218,7 +218,21 @@ csNode* csNode::fromCoin(const SoNode* node)
 
 void csNode::removeParent(csGroup* g)
 {
-    auto it = std::find(m_parents.begin(), m_parents.end(), g);
-    if (it != m_parents.end())
-        m_parents.erase(it);
+    if (m_parent == g) {
+        if (m_moreParents.empty()) {
+            m_parent = nullptr;
+        } else {
+            m_parent = m_moreParents.front();
+            m_moreParents.erase(m_moreParents.begin());
+        }
+        return;
+    }
+    auto it = std::find(m_moreParents.begin(), m_moreParents.end(), g);
+    if (it != m_moreParents.end())
+        m_moreParents.erase(it);
+}
+
+bool csNode::hasParent(const csGroup* g) const
+{
+    return g && (m_parent == g || std::find(m_moreParents.begin(), m_moreParents.end(), g) != m_moreParents.end());
 }

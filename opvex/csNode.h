@@ -121,8 +121,8 @@ public:
     const csType* getType() const override { return getClassType(); }
 
     // --- parents -------------------------------------------------------------------------------
-    int getParentCount() const { return int(m_parents.size()); }
-    csGroup* getParent(int i) const { return m_parents[size_t(i)]; }
+    int getParentCount() const { return (m_parent ? 1 : 0) + int(m_moreParents.size()); }
+    csGroup* getParent(int i) const { return i == 0 ? m_parent : m_moreParents[size_t(i - 1)]; }
 
     // --- name ----------------------------------------------------------------------------------
     /// Any text, spaces and signs included; a null string clears the name.
@@ -154,10 +154,21 @@ protected:
 
 private:
     friend class csGroup;
-    void addParent(csGroup* g) { m_parents.push_back(g); }
+    void addParent(csGroup* g)
+    {
+        if (m_parent)
+            m_moreParents.push_back(g);
+        else
+            m_parent = g;
+    }
     void removeParent(csGroup* g);
 
-    std::vector<csGroup*> m_parents;
+    bool hasParent(const csGroup* g) const;
+
+    // The first parent in place: nearly every node has one, and scenes of imported CAD files
+    // have hundreds of thousands of nodes. Never a second without a first.
+    csGroup* m_parent = nullptr;
+    std::vector<csGroup*> m_moreParents;
     QString m_name;
     csRef<csData> m_userData;
     mutable SoNode* m_coin = nullptr;

@@ -6,6 +6,7 @@
 #include "opvex/opPCurve3d.h"
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 
@@ -27,10 +28,10 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // --- record ---------------------------------------------------------------------------------------
 
-CIGESRecord::CIGESRecord(std::string text, const CIGESDelimiters& d, const QString& path, int line, int type)
-    : m_text(std::move(text)), m_d(d), m_path(path), m_line(line), m_type(type)
+CIGESRecord::CIGESRecord(std::string_view text, const CIGESDelimiters& d, const QString& path, int line, int type)
+    : m_d(d), m_path(path), m_line(line), m_type(type)
 {
-    m_pos = CIGESText{m_text.data(), m_text.data() + m_text.size()};
+    m_pos = CIGESText{text.data(), text.data() + text.size()};
     // Count the parameters up front, so that a count read from the record can be checked before
     // anything is made from it.
     long long count = 0;
@@ -112,7 +113,9 @@ bool CIGESEntity::ReadEntity(std::string_view line1, std::string_view line2)
     int type = 0;
     if (!DirectoryInt(line1, 1, type) || type != m_type)
         return false;
-    m_status = QString::fromLatin1(NastranField::Columns(line1, 65, 8).data(), qsizetype(NastranField::Columns(line1, 65, 8).size()));
+    const std::string_view status = NastranField::Columns(line1, 65, 8);
+    std::copy(status.begin(), status.end(), m_status.begin());
+    m_statusSize = uint8_t(status.size());
     if (GetUseFlag() != 0)
         return false; // only geometry is drawn
     if (!DirectoryInt(line1, 4, m_lineFont) || (m_lineFont != 0 && m_lineFont != 1))
@@ -122,22 +125,31 @@ bool CIGESEntity::ReadEntity(std::string_view line1, std::string_view line2)
         || !DirectoryInt(line2, 4, m_paramLines) || !DirectoryInt(line2, 5, m_form))
         return false;
     const std::string_view label = NastranField::Columns(line2, 57, 8);
-    m_label = QString::fromLatin1(label.data(), qsizetype(label.size()));
+    std::copy(label.begin(), label.end(), m_label.begin());
+    m_labelSize = uint8_t(label.size());
     return true;
 }
 
+namespace {
+/// Two columns of the status field as a number; 0 when blank or no number.
+int StatusPart(const std::array<char, 8>& status, size_t size, size_t first)
+{
+    if (first >= size)
+        return 0;
+    long long v = 0;
+    const std::string_view part(status.data() + first, std::min<size_t>(2, size - first));
+    return NastranField::ParseInt(part, v) ? int(v) : 0;
+}
+} // namespace
+
 int CIGESEntity::GetBlankStatus() const
 {
-    bool ok = false;
-    const int v = m_status.left(2).trimmed().toInt(&ok);
-    return ok ? v : 0;
+    return StatusPart(m_status, m_statusSize, 0);
 }
 
 int CIGESEntity::GetUseFlag() const
 {
-    bool ok = false;
-    const int v = m_status.mid(4, 2).trimmed().toInt(&ok);
-    return ok ? v : 0;
+    return StatusPart(m_status, m_statusSize, 4);
 }
 
 CIGESRecord CIGESEntity::GetParamString(const CIGESContext& c) const
@@ -147,14 +159,22 @@ CIGESRecord CIGESEntity::GetParamString(const CIGESContext& c) const
         throw CZoFileException(c.path, m_dirLine,
                                QStringLiteral("entity %1: its parameters (lines %2 to %3) lie outside the parameter section")
                                    .arg(m_type).arg(first).arg(first + count - 1));
-    std::string text;
-    text.reserve(size_t(count) * 64); // the record's lines, joined without growing
-    for (long long i = first - 1; i < first + count - 1; ++i) {
-        text.append(c.parameters[size_t(i)].text);
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-            text.pop_back();
+    auto trimmed = [](std::string_view line) {
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        return line;
+    };
+    std::string_view text;
+    if (count == 1) {
+        // Most records fit one line: read where it stands in the file.
+        text = trimmed(c.parameters[size_t(first - 1)].text);
+    } else {
+        c.joined.clear();
+        for (long long i = first - 1; i < first + count - 1; ++i)
+            c.joined.append(trimmed(c.parameters[size_t(i)].text));
+        text = c.joined;
     }
-    CIGESRecord record(std::move(text), c.delimiters, c.path, m_dirLine, m_type);
+    CIGESRecord record(text, c.delimiters, c.path, m_dirLine, m_type);
     if (record.Int() != m_type)
         record.Fail(QStringLiteral("its parameter record belongs to another entity"));
     return record;
@@ -209,8 +229,26 @@ bool CIGESEntity::ReadParams(const CIGESContext& c)
 
 void CIGESEntity::AddCurve(opCurve3d* curve, const char* kind)
 {
-    // Joined at once: this runs for every curve of the file.
-    curve->setName(getName() + QLatin1String(" (") + QLatin1String(kind) + QLatin1Char(')'));
+    // This runs for every curve of the file, whose entities all bear the file's name: the names
+    // of the last few kinds are kept and shared rather than joined again.
+    struct Named {
+        QString base;
+        const char* kind = nullptr;
+        QString name;
+    };
+    static thread_local Named recent[8];
+    static thread_local size_t next = 0;
+    const QString& base = getName();
+    for (const Named& n : recent) {
+        if (n.kind && std::strcmp(n.kind, kind) == 0 && (n.base.isSharedWith(base) || n.base == base)) {
+            curve->setName(n.name);
+            AddObject(curve);
+            return;
+        }
+    }
+    Named& n = recent[next++ % std::size(recent)];
+    n = Named{base, kind, base + QLatin1String(" (") + QLatin1String(kind) + QLatin1Char(')')};
+    curve->setName(n.name);
     AddObject(curve);
 }
 

@@ -6,6 +6,7 @@
 
 #include "zo3dgl/CIGESRoot.h"
 
+#include <array>
 #include <string>
 
 class opCurve3d;
@@ -19,13 +20,17 @@ struct CIGESContext {
     int units;
     double modelScale;
     QString path;
+    /// Where a record of several lines is joined (one buffer for the whole file; a record is
+    /// read to its end before the next is asked for).
+    std::string& joined;
 };
 
 /// The numbers of one parameter record, read in turn. A parameter that is no number, or one
 /// asked for past the record's end, raises CZoFileException at the entity's directory line.
 class CIGESRecord {
 public:
-    CIGESRecord(std::string text, const CIGESDelimiters& d, const QString& path, int line, int type);
+    /// The text is not copied: it must outlive the record.
+    CIGESRecord(std::string_view text, const CIGESDelimiters& d, const QString& path, int line, int type);
     double Real();
     int Int();
     /// Parameters not read yet.
@@ -37,7 +42,6 @@ public:
 private:
     std::string_view Next();
 
-    std::string m_text;
     CIGESText m_pos;
     CIGESDelimiters m_d;
     QString m_path;
@@ -66,7 +70,7 @@ public:
     int GetLineWeight() const { return m_lineWeight; }
     int GetColor() const { return m_colour; }
     int GetForm() const { return m_form; }
-    QString GetLabel() const { return m_label; }
+    QString GetLabel() const { return QString::fromLatin1(m_label.data(), qsizetype(m_labelSize)); }
     int GetBlankStatus() const;
     int GetUseFlag() const;
     float GetScale() const { return m_scale; }
@@ -88,8 +92,12 @@ protected:
     int m_form = 0;
     int m_paramPointer = 0;
     int m_paramLines = 0;
-    QString m_status;
-    QString m_label;
+    // The directory's status and label fields as they stand (held in place: a file has hundreds
+    // of thousands of entities).
+    std::array<char, 8> m_status{};
+    std::array<char, 8> m_label{};
+    uint8_t m_statusSize = 0;
+    uint8_t m_labelSize = 0;
     float m_scale = 1.0f;
     int m_dirLine = 0;
 

@@ -3,6 +3,7 @@
 #include "zo3dgl/CIGESEntity.h"
 #include "zo3dgl/ICadProgress.h"
 #include "zo3dgl/NastranFields.h"
+#include "zo3dgl/ZoMemory.h"
 
 #include <QFile>
 
@@ -108,6 +109,12 @@ int CIGESRoot::Read(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CZoFileException(path, 0, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+    // Mapped rather than copied: the sections are read where they stand, and nothing of the
+    // text is kept after the read. The map goes with the file.
+    if (const qint64 size = file.size(); size > 0) {
+        if (const uchar* mapped = file.map(0, size))
+            return ReadBuffer(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)), path);
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw CZoFileException(path, 0, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
@@ -125,6 +132,10 @@ int CIGESRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
     const char* const data = bytes.constData();
     const size_t size = size_t(bytes.size());
     const double total = size > 0 ? double(size) : 1.0;
+    // Room for every line of 80 columns in either section: what is never filled is never
+    // touched, so it costs no memory, and the lists are not copied as they grow.
+    ZoReserveLarge(directory, size / 81 + 1);
+    ZoReserveLarge(parameters, size / 81 + 1);
     size_t pos = 0, counted = 0;
     int lineNo = 0, lastLine = 0;
     bool terminated = false;
@@ -255,7 +266,7 @@ void CIGESRoot::AddNewEntity(const CIGESLines& directory, const CIGESLines& para
     }
     entity->setName(m_fileName);
     entity->SetDirectoryLine(directory[size_t(index)].fileLine);
-    const CIGESContext context{directory, parameters, m_delimiters, m_units, m_modelScale, path};
+    const CIGESContext context{directory, parameters, m_delimiters, m_units, m_modelScale, path, m_joined};
     if (!entity->ReadEntity(directory[size_t(index)].text, directory[size_t(index) + 1].text)
         || !entity->ReadParams(context)) {
         ++m_summary.curvesNotDrawn;

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -115,4 +116,5 @@ private:
     QString m_organization = QStringLiteral("{unspecified}");
     int m_versionFlag = 3;
     CIGESReadSummary m_summary;
+    std::string m_joined; // a record of several lines, joined while it is read
 };

@@ -4,6 +4,7 @@
 #include "zo3dgl/CZo3DShape.h"
 #include "zo3dgl/ICadProgress.h"
 #include "zo3dgl/NastranFields.h"
+#include "zo3dgl/ZoMemory.h"
 
 #include <QFile>
 
@@ -12,61 +13,14 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
-// --- element outline ------------------------------------------------------------------------------
+// --- element --------------------------------------------------------------------------------------
 
-const csType* CBulkElement::getClassType()
-{
-    static const csType type("CBulkElement", csLineStripSet::getClassType());
-    return &type;
-}
-
-CBulkElement::CBulkElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids, ENastranView view)
+CBulkElement::CBulkElement(DWORD eid, const DWORD* nodes, int count)
     : m_eid(eid), m_count(std::clamp(count, 0, 6))
 {
     std::copy(nodes, nodes + m_count, m_nodes.begin());
-    SetOutline(grids, view);
-}
-
-void CBulkElement::SetOutline(const CBulkGridMap& grids, ENastranView view)
-{
-    csVec3f points[7];
-    const int n = m_count;
-    bool complete = n > 0;
-    for (int i = 0; complete && i < n; ++i) {
-        const TAG_BULKGRID* grid = grids.Find(m_nodes[size_t(i)]);
-        if (!grid) {
-            complete = false; // a grid point that was never read: the outline draws nothing
-            break;
-        }
-        const float x = grid->x, y = grid->y, z = grid->z;
-        switch (view) {
-        case ENastranView::AsRead: points[i].set(x, y, z); break;
-        case ENastranView::RotatePlus: points[i].set(-y, x, z); break;
-        case ENastranView::RotateMinus: points[i].set(y, -x, z); break;
-        case ENastranView::FlipX: points[i].set(-x, y, z); break;
-        case ENastranView::FlipY: points[i].set(x, -y, z); break;
-        }
-    }
-    if (!complete) {
-        if (getCoordSet()) {
-            setCoordSet(nullptr);
-            setPrimLengths({});
-            setPrimCount(0);
-        }
-        return;
-    }
-    points[n] = points[0];
-    if (csCoordSet3f* coords = getCoordSet(); coords && coords->getCount() == n + 1) {
-        std::copy(points, points + n + 1, coords->points().begin());
-        pointsChanged();
-        return;
-    }
-    auto* coords = new csCoordSet3f(n + 1);
-    std::copy(points, points + n + 1, coords->points().begin());
-    setCoordSet(coords);
-    setPrimLengths({n + 1});
-    setPrimCount(1);
 }
 
 // --- entity ---------------------------------------------------------------------------------------
@@ -82,11 +36,21 @@ CNastranEntity::CNastranEntity()
     m_pShape = new CZo3DShape;
     m_pShape->ref();
     m_pShape->SetID(ZoId::Make(0, ZoId::kNastranShape));
+    // All outlines in one line set: a large model has hundreds of thousands of elements, and a
+    // geometry each made reading slow and drawing slower.
+    m_pPoints = new csCoordSet3f;
+    m_pPoints->ref();
+    m_pOutlines = new csLineStripSet;
+    m_pOutlines->ref();
+    m_pOutlines->setCoordSet(m_pPoints);
+    m_pShape->addGeometry(m_pOutlines);
     AddObject(m_pShape);
 }
 
 CNastranEntity::~CNastranEntity()
 {
+    m_pOutlines->unref();
+    m_pPoints->unref();
     m_pShape->unref();
 }
 
@@ -95,22 +59,62 @@ bool CNastranEntity::EqualShape(const csNode* node) const
     return node == static_cast<const csNode*>(m_pShape);
 }
 
-int CNastranEntity::GetElementCount() const
+std::span<const csVec3f> CNastranEntity::GetOutline(int i) const
 {
-    return m_pShape->getGeometryCount();
+    const CBulkElement& e = m_elements[size_t(i)];
+    if (e.m_first == CBulkElement::kNoOutline)
+        return {};
+    return {m_pPoints->points().data() + e.m_first, size_t(e.m_count) + 1};
 }
 
-CBulkElement* CNastranEntity::GetElement(int i) const
+bool CNastranEntity::OutlinePoints(const CBulkElement& e, const CBulkGridMap& grids, ENastranView view, csVec3f* out)
 {
-    return static_cast<CBulkElement*>(m_pShape->getGeometry(i));
+    const int n = e.m_count;
+    if (n <= 0)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        const TAG_BULKGRID* grid = grids.Find(e.m_nodes[size_t(i)]);
+        if (!grid)
+            return false; // a grid point that was never read: the element draws nothing
+        const float x = grid->x, y = grid->y, z = grid->z;
+        switch (view) {
+        case ENastranView::AsRead: out[i].set(x, y, z); break;
+        case ENastranView::RotatePlus: out[i].set(-y, x, z); break;
+        case ENastranView::RotateMinus: out[i].set(y, -x, z); break;
+        case ENastranView::FlipX: out[i].set(-x, y, z); break;
+        case ENastranView::FlipY: out[i].set(x, -y, z); break;
+        }
+    }
+    out[n] = out[0];
+    return true;
+}
+
+void CNastranEntity::Reserve(size_t elements, size_t points)
+{
+    ZoReserveLarge(m_elements, m_elements.size() + elements);
+    ZoReserveLarge(m_pPoints->points(), m_pPoints->points().size() + points);
+    ZoReserveLarge(m_pOutlines->primLengths(), m_pOutlines->primLengths().size() + elements);
 }
 
 void CNastranEntity::AddElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids,
                                 const QString& fileName)
 {
-    m_pShape->addGeometry(new CBulkElement(eid, nodes, count, grids));
-    // The label depends on names only: made once, not for every element of a large file.
-    if (m_labelFile != fileName || m_labelGroup != getName() || m_pShape->getName() != m_info) {
+    CBulkElement& e = m_elements.emplace_back(eid, nodes, count);
+    csVec3f outline[7];
+    if (OutlinePoints(e, grids, ENastranView::AsRead, outline)) {
+        std::vector<csVec3f>& points = m_pPoints->points();
+        e.m_first = uint32_t(points.size());
+        points.insert(points.end(), outline, outline + e.m_count + 1);
+        std::vector<int>& lengths = m_pOutlines->primLengths();
+        lengths.push_back(e.m_count + 1);
+        m_pOutlines->setPrimCount(int(lengths.size()));
+    }
+    // The label depends on names only: made once, not for every element of a large file (names
+    // that share their text are equal without comparing it).
+    const bool same = (m_labelFile.isSharedWith(fileName) || m_labelFile == fileName)
+        && (m_labelGroup.isSharedWith(getName()) || m_labelGroup == getName())
+        && (m_pShape->getName().isSharedWith(m_info) || m_pShape->getName() == m_info);
+    if (!same) {
         m_labelFile = fileName;
         m_labelGroup = getName();
         m_info = QStringLiteral("%1 %2 (NASTRAN)").arg(fileName, getName());
@@ -120,8 +124,13 @@ void CNastranEntity::AddElement(DWORD eid, const DWORD* nodes, int count, const 
 
 void CNastranEntity::SetView(const CBulkGridMap& grids, ENastranView view)
 {
-    for (int i = 0; i < GetElementCount(); ++i)
-        GetElement(i)->SetOutline(grids, view);
+    // Every outline is made again in its place from the grid points it was made from.
+    csVec3f* points = m_pPoints->points().data();
+    for (const CBulkElement& e : m_elements) {
+        if (e.m_first != CBulkElement::kNoOutline)
+            OutlinePoints(e, grids, view, points + e.m_first);
+    }
+    m_pOutlines->pointsChanged();
 }
 
 void CNastranEntity::SetInfo(const QString& text)
@@ -149,6 +158,7 @@ void CNastranEntity::Serialize(CArchive& ar, const CBulkGridMap& grids, const QS
     m_pShape->SetID(ZoId::Make(0, ZoId::kNastranShape));
     ar >> m_pid >> m_info;
     const uint64_t count = ar.ReadCount(2 * sizeof(int32_t));
+    m_elements.reserve(m_elements.size() + size_t(count));
     for (uint64_t i = 0; i < count; ++i) {
         int32_t k = 0;
         DWORD eid = 0;
@@ -158,7 +168,9 @@ void CNastranEntity::Serialize(CArchive& ar, const CBulkGridMap& grids, const QS
         DWORD nodes[6] = {};
         for (int j = 0; j < k; ++j)
             ar >> nodes[j];
-        m_pShape->addGeometry(new CBulkElement(eid, nodes, k, grids));
+        AddElement(eid, nodes, k, grids, fileName);
+    }
+    if (count > 0) {
         m_info = QStringLiteral("%1 %2 (NASTRAN)").arg(fileName, getName());
         m_pShape->setName(m_info);
     }
@@ -201,7 +213,6 @@ const csType* CNastranRoot::getClassType()
 
 CNastranRoot::CNastranRoot()
     : CZo3DCADRoot(QString())
-    , m_grids(CBulkGridMap::PlainKeys{})
     , m_properties(CZoIdMap<TAG_BULKTH>::PlainKeys{})
     , m_materials(CZoIdMap<TAG_BULKMAT>::PlainKeys{})
 {
@@ -211,7 +222,6 @@ CNastranRoot::CNastranRoot(const QString& name, int units, float scale, int grou
     : CZo3DCADRoot(name)
     , m_scale(float(CZo3DMath::GetScaleInMeter(units, scale)))
     , m_groupByPID(groupByPID)
-    , m_grids(CBulkGridMap::PlainKeys{})
     , m_properties(CZoIdMap<TAG_BULKTH>::PlainKeys{})
     , m_materials(CZoIdMap<TAG_BULKMAT>::PlainKeys{})
 {
@@ -228,6 +238,12 @@ int CNastranRoot::Read(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CZoFileException(path, 0, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+    // Mapped rather than copied: the reader passes over the text twice and keeps none of it.
+    // The map goes with the file.
+    if (const qint64 size = file.size(); size > 0) {
+        if (const uchar* mapped = file.map(0, size))
+            return ReadBuffer(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)), path);
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw CZoFileException(path, 0, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
@@ -288,6 +304,17 @@ void CheckComplete(const QByteArray& bytes, const QString& path)
 
 } // namespace
 
+/// What the first pass counts for the second to make its arrays at once: per property (0 for
+/// all without grouping) the elements and the points of their outlines.
+struct CNastranCounts {
+    struct Count {
+        size_t elements = 0;
+        size_t points = 0;
+    };
+    std::unordered_map<DWORD, Count> byPid;
+    size_t grids = 0;
+};
+
 int CNastranRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
 {
     CheckComplete(bytes, path);
@@ -295,6 +322,13 @@ int CNastranRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
     m_grids.RemoveAll();
     // A GRID card takes a line of at least 40 columns; most files hold as many elements.
     m_grids.Reserve(size_t(bytes.size()) / 96);
+    CNastranCounts counts;
+    m_counts = &counts;
+    m_lastGroup = nullptr;
+    struct Done {
+        CNastranRoot* root;
+        ~Done() { root->m_counts = nullptr; root->m_lastGroup = nullptr; }
+    } done{this};
     ReadCards(bytes, path, false, progress);
     m_properties.RemoveAll();
     ReadCards(bytes, path, true, progress);
@@ -417,6 +451,16 @@ std::string_view CardName(std::string_view line, bool& freeField, char (&buf)[8]
     return std::string_view(buf, 8);
 }
 
+/// The grid points of a shell element card of that name; 0 for any other card.
+int ElementNodes(std::string_view name)
+{
+    if (name == "CQUAD4  " || name == "CQUADR  ")
+        return 4;
+    if (name == "CTRIA3  " || name == "CTRIAR  ")
+        return 3;
+    return name == "CTRIA6  " ? 6 : 0;
+}
+
 } // namespace
 
 void CNastranRoot::ReadCards(const QByteArray& bytes, const QString& path, bool elements, CCadReadProgress& progress)
@@ -454,6 +498,14 @@ void CNastranRoot::ReadCards(const QByteArray& bytes, const QString& path, bool 
                 grid.y = reader.Coordinate(f.Field(5));
                 grid.z = reader.Coordinate(f.Field(6));
                 m_grids.SetAt(grid.id, grid);
+            } else if (m_counts && name.size() == 8 && name[0] == 'C' && ElementNodes(name) > 0) {
+                // Counted only: the second pass reads elements and says what is wrong with them.
+                long long pid = 0;
+                if (!m_groupByPID || !NastranField::ParseInt(f.Field(3), pid) || pid < 0)
+                    pid = 0;
+                CNastranCounts::Count& c = m_counts->byPid[DWORD(pid)];
+                ++c.elements;
+                c.points += size_t(ElementNodes(name)) + 1;
             } else if (name == "GRID*   " && !freeField) {
                 // Large fields: 8 columns of name, then fields of 16; z is on the continuation.
                 reader.card = "GRID*";
@@ -467,8 +519,7 @@ void CNastranRoot::ReadCards(const QByteArray& bytes, const QString& path, bool 
                 grid.z = reader.Coordinate(Columns(next, 9, 16));
                 m_grids.SetAt(grid.id, grid);
             }
-        } else if (name == "CQUAD4  " || name == "CQUADR  " || name == "CTRIA3  " || name == "CTRIAR  " || name == "CTRIA6  ") {
-            const int count = name[1] == 'Q' ? 4 : name == "CTRIA6  " ? 6 : 3;
+        } else if (const int count = ElementNodes(name); count > 0) {
             reader.card = name == "CQUAD4  " ? "CQUAD4" : name == "CQUADR  " ? "CQUADR" : name == "CTRIA3  " ? "CTRIA3"
                         : name == "CTRIAR  " ? "CTRIAR" : "CTRIA6";
             const DWORD eid = reader.Id(f.Field(2), "element id");
@@ -533,27 +584,39 @@ bool CNastranRoot::LookupMat(DWORD mid, TAG_BULKMAT& out) const
     return m_materials.Lookup(mid, out);
 }
 
-void CNastranRoot::AddElement(DWORD eid, DWORD pid, const DWORD* nodes, int count)
+CNastranGroup* CNastranRoot::GroupOf(DWORD pid)
 {
-    CNastranGroup* group = nullptr;
-    if (m_groupByPID) {
-        for (int i = 0; i < GetGroupCount() && !group; ++i) {
-            auto* g = static_cast<CNastranGroup*>(GetGroup(i));
-            if (g->GetEntity()->GetPID() == pid)
-                group = g;
-        }
-        if (!group) {
-            const int before = GetGroupCount();
-            group = new CNastranGroup(QStringLiteral("PID %1").arg(pid));
-            AddGroup(group);
-            group->SetColor(kPidColours[before % 6]);
-        }
-    } else {
+    if (!m_groupByPID) {
         if (GetGroupCount() == 0)
             AddGroup(new CNastranGroup(QStringLiteral("Nastran Geometry")));
-        group = static_cast<CNastranGroup*>(GetGroup(0));
+        return static_cast<CNastranGroup*>(GetGroup(0));
     }
+    // Files mostly give a property's elements one after another.
+    if (m_lastGroup && m_lastGroup->GetEntity()->GetPID() == pid)
+        return m_lastGroup;
+    for (int i = 0; i < GetGroupCount(); ++i) {
+        auto* g = static_cast<CNastranGroup*>(GetGroup(i));
+        if (g->GetEntity()->GetPID() == pid)
+            return g;
+    }
+    const int before = GetGroupCount();
+    auto* group = new CNastranGroup(QStringLiteral("PID %1").arg(pid));
+    AddGroup(group);
+    group->SetColor(kPidColours[before % 6]);
+    return group;
+}
+
+void CNastranRoot::AddElement(DWORD eid, DWORD pid, const DWORD* nodes, int count)
+{
+    CNastranGroup* group = GroupOf(pid);
     CNastranEntity* entity = group->GetEntity();
+    if (m_counts && entity->GetElementCount() == 0) {
+        // The first element of the group: room for all the first pass counted.
+        const auto it = m_counts->byPid.find(m_groupByPID ? pid : 0);
+        if (it != m_counts->byPid.end())
+            entity->Reserve(it->second.elements, it->second.points);
+    }
+    m_lastGroup = group;
     entity->SetPID(pid);
     entity->setScale(csVec3f(m_scale, m_scale, m_scale));
     entity->AddElement(eid, nodes, count, m_grids, GetName());

@@ -5,6 +5,7 @@
 // record (its name, id and visibility).
 #pragma once
 
+#include "zo3dgl/CBulkGridMap.h"
 #include "zo3dgl/CZo3DCAD.h"
 #include "zo3dgl/CZoIdMap.h"
 
@@ -15,12 +16,7 @@
 
 class CZo3DShape;
 class QIODevice;
-
-/// One grid point.
-struct TAG_BULKGRID {
-    DWORD id = 0;
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
+struct CNastranCounts;
 
 /// One shell property; the thickness as its field stands in the file.
 struct TAG_BULKTH {
@@ -39,21 +35,14 @@ struct TAG_BULKMAT {
     QString RHO;
 };
 
-using CBulkGridMap = CZoIdMap<TAG_BULKGRID>;
-
 /// How outlines show the grid points: as read, a quarter turn about z either way, or mirrored.
 enum class ENastranView { AsRead, RotatePlus, RotateMinus, FlipX, FlipY };
 
-/// The closed outline of one shell element (3, 4 or 6 grid points); empty when a grid point is
-/// missing.
-class CBulkElement : public csLineStripSet {
+/// One shell element: its id and its grid points (3, 4 or 6) in card order. Elements are held
+/// by value in their entity, and their outlines in the entity's one line set.
+class CBulkElement {
 public:
-    CBulkElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids,
-                 ENastranView view = ENastranView::AsRead);
-    /// Makes the outline again from the grid points, shown as `view` says.
-    void SetOutline(const CBulkGridMap& grids, ENastranView view);
-    static const csType* getClassType();
-    const csType* getType() const override { return getClassType(); }
+    CBulkElement(DWORD eid, const DWORD* nodes, int count);
 
     DWORD GetElementID() const { return m_eid; }
     /// The grid ids in card order.
@@ -61,10 +50,13 @@ public:
     int GetNodeCount() const { return m_count; }
 
 private:
+    friend class CNastranEntity;
+    static constexpr uint32_t kNoOutline = ~uint32_t(0);
+
     DWORD m_eid;
-    // Held in place: a large model has hundreds of thousands of elements.
     std::array<DWORD, 6> m_nodes{};
     int m_count = 0;
+    uint32_t m_first = kNoOutline; // its outline's first point in the entity's line set
 };
 
 class CNastranEntity : public CZo3DCADEntity {
@@ -78,11 +70,18 @@ public:
     DWORD GetPID() const { return m_pid; }
     CZo3DShape* GetShape() const { return m_pShape; }
     bool EqualShape(const csNode* node) const;
-    int GetElementCount() const;
-    CBulkElement* GetElement(int i) const;
+    int GetElementCount() const { return int(m_elements.size()); }
+    const CBulkElement* GetElement(int i) const { return &m_elements[size_t(i)]; }
+    /// The element's closed outline (its first point again at the end) as shown; empty when a
+    /// grid point of it was never read.
+    std::span<const csVec3f> GetOutline(int i) const;
+    /// The line set that draws every outline, one line strip per element that has one.
+    csLineStripSet* GetOutlines() const { return m_pOutlines; }
     const QString& GetInfo() const { return m_info; }
 
-    /// Adds an element's outline; the shape is labelled "<file> <group> (NASTRAN)".
+    /// Room for `elements` elements of outlines of `points` points in all.
+    void Reserve(size_t elements, size_t points);
+    /// Adds an element and its outline; the shape is labelled "<file> <group> (NASTRAN)".
     void AddElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids, const QString& fileName);
     /// Labels the shape with the property text in place of any earlier one.
     void SetInfo(const QString& text);
@@ -103,7 +102,14 @@ public:
     virtual void Serialize(CArchive& ar, const CBulkGridMap& grids, const QString& fileName);
 
 private:
+    /// Writes the element's outline points from the grid points, shown as `view` says; false when
+    /// a grid point is missing.
+    static bool OutlinePoints(const CBulkElement& e, const CBulkGridMap& grids, ENastranView view, csVec3f* out);
+
     CZo3DShape* m_pShape;
+    csLineStripSet* m_pOutlines;
+    csCoordSet3f* m_pPoints;
+    std::vector<CBulkElement> m_elements;
     DWORD m_pid = 0;
     QString m_info;
     QString m_labelFile, m_labelGroup;
@@ -194,6 +200,7 @@ private:
     void SerializeAll(CArchive& ar, bool full);
     void SetView(ENastranView view);
     void ReadCards(const QByteArray& bytes, const QString& path, bool elements, class CCadReadProgress& progress);
+    CNastranGroup* GroupOf(DWORD pid);
 
     float m_scale = 1.0f;
     int m_groupByPID = 0;
@@ -204,4 +211,8 @@ private:
     DWORD m_nextGrid = 0;
     DWORD m_nextElement = 0;
     int m_skipped = 0;
+    // While a file is read: the elements and outline points the first pass counted for each
+    // property (all under 0 without grouping), and the group the last element went to.
+    CNastranCounts* m_counts = nullptr;
+    CNastranGroup* m_lastGroup = nullptr;
 };

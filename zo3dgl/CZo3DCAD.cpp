@@ -73,10 +73,27 @@ bool CZo3DCAD::HitTest(const csHit& hit, csVec3f& point)
         return false;
     if (!hit.geometry || !hit.geometry->isOfType(csLineStripSet::getClassType()))
         return false;
-    const csCoordSet3f* coords = static_cast<const csLineStripSet*>(hit.geometry)->getCoordSet();
+    const auto* strips = static_cast<const csLineStripSet*>(hit.geometry);
+    const csCoordSet3f* coords = strips->getCoordSet();
     if (!coords || coords->getCount() == 0)
         return false;
-    std::vector<csVec3f> points = coords->points();
+    // A set of many line strips (a Nastran group's outlines): the strip of the hit segment.
+    size_t first = 0, count = size_t(coords->getCount());
+    if (hit.coordIndex >= 0 && hit.coordIndex < coords->getCount() && strips->getPrimLengths().size() > 1) {
+        size_t start = 0;
+        for (const int length : strips->getPrimLengths()) {
+            if (length <= 0 || start + size_t(length) > count)
+                break;
+            if (size_t(hit.coordIndex) < start + size_t(length)) {
+                first = start;
+                count = size_t(length);
+                break;
+            }
+            start += size_t(length);
+        }
+    }
+    std::vector<csVec3f> points(coords->points().begin() + qsizetype(first),
+                                coords->points().begin() + qsizetype(first + count));
     CZo3DMath::GetXformPoints(points.data(), int(points.size()), hit.xform);
     int index = -1;
     if (!CZo3DMath::GetNearPoint(hit.seg, points.data(), int(points.size()), index))

@@ -107,14 +107,14 @@ TEST(NastranArchiveTest, BothFormsRestoreGroupsLabelsAndOutlines)
         ASSERT_EQ(e->GetElementCount(), 2);
         const auto nodes = e->GetElement(0)->GetNodes();
         EXPECT_EQ(std::vector<DWORD>(nodes.begin(), nodes.end()), (std::vector<DWORD>{1, 2, 3, 4}));
-        EXPECT_EQ(e->GetElement(0)->getCoordSet()->getCount(), 5) << "closed outline";
+        EXPECT_EQ(e->GetOutline(0).size(), 5u) << "closed outline";
         EXPECT_EQ(e->GetShape()->GetID(), ZoId::Make(0, ZoId::kNastranShape));
         EXPECT_EQ(e->GetShape()->getName(), QStringLiteral("body.bdf PID 5 ") + label + QStringLiteral(" (NASTRAN)"));
         EXPECT_TRUE(CZo3DCADEntity::IsCADGeometry(e->GetShape()));
         // The element on a missing grid point is kept, without an outline.
         CNastranEntity* seven = Group(*back, 2)->GetEntity();
         ASSERT_EQ(seven->GetElementCount(), 1);
-        EXPECT_EQ(seven->GetElement(0)->getCoordSet(), nullptr);
+        EXPECT_TRUE(seven->GetOutline(0).empty());
         EXPECT_FLOAT_EQ(seven->getScale()[0], 0.001f);
     }
 

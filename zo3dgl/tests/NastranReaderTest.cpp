@@ -22,6 +22,7 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -83,9 +84,11 @@ const std::string kSmallModel = std::string() +
     "CBAR          20       1       1       2\n"
     + Card({"PSHELL", "5", "1", "1.5", "1", "0"}) + Card({"MAT1", "1", "2.1+5", "", "0.3", "7.85-9"}) + "ENDDATA\n";
 
-std::vector<csVec3f> Outline(const CBulkElement* e)
+/// The outline of an entity's element i.
+std::vector<csVec3f> Outline(const CNastranEntity* entity, int i)
 {
-    return e->getCoordSet() ? e->getCoordSet()->points() : std::vector<csVec3f>();
+    const std::span<const csVec3f> points = entity->GetOutline(i);
+    return std::vector<csVec3f>(points.begin(), points.end());
 }
 
 /// A progress that presses Cancel at a chosen check.
@@ -141,14 +144,14 @@ TEST(NastranReaderTest, SmallModelGivesItsMapsGroupsAndLabels)
               QStringLiteral("model.bdf PID 5      1.5(mm)    2.1+5(N/mm^2)      0.3   7.85-9(ton/mm^3) (NASTRAN)"));
     ASSERT_EQ(pid5->GetEntity()->GetElementCount(), 2);
     // Element 10 was read before its grids: its outline is closed through them all the same.
-    const std::vector<csVec3f> quad = Outline(pid5->GetEntity()->GetElement(0));
+    const std::vector<csVec3f> quad = Outline(pid5->GetEntity(), 0);
     ASSERT_EQ(quad.size(), 5u);
     EXPECT_EQ(quad[2], csVec3f(10, 10, 0));
     EXPECT_EQ(quad[3], csVec3f(0, 20, 0));
     EXPECT_EQ(quad[4], quad[0]);
     // CTRIA6 in card order G1 .. G6 then back to G1.
     auto* pid7 = static_cast<CNastranGroup*>(root->GetGroup(2));
-    const std::vector<csVec3f> tria6 = Outline(pid7->GetEntity()->GetElement(0));
+    const std::vector<csVec3f> tria6 = Outline(pid7->GetEntity(), 0);
     ASSERT_EQ(tria6.size(), 7u);
     EXPECT_EQ(tria6[3], csVec3f(5, 0, 0));
     EXPECT_EQ(tria6[5], csVec3f(5, 5, 0));
@@ -194,7 +197,7 @@ TEST(NastranReaderTest, LargeAndFreeFieldCardsRead)
     EXPECT_EQ(root->GetGridMap().Find(3)->z, 0.5f);
     ASSERT_EQ(root->GetGroupCount(), 1);
     auto* group = static_cast<CNastranGroup*>(root->GetGroup(0));
-    EXPECT_EQ(Outline(group->GetEntity()->GetElement(0)).size(), 5u);
+    EXPECT_EQ(Outline(group->GetEntity(), 0).size(), 5u);
     TAG_BULKTH th;
     ASSERT_TRUE(root->LookupTh(9, th));
     EXPECT_EQ(th.thickness, QStringLiteral("2.5"));
@@ -359,25 +362,28 @@ TEST(NastranReaderTest, RotationsAndFlipsShowTheFileCoordinatesAnew)
 {
     Files files;
     csRef<CZo3DCAD> cad = new CZo3DCAD;
-    auto* root = static_cast<CNastranRoot*>(cad->Import(files.Write("p.bdf", CadFixtures::MakePlate(1, 1)), 1, 2, 1.0f, 1));
+    auto* root = static_cast<CNastranRoot*>(cad->Import(files.Write("p.bdf", CadFixtures::MakePlate(2, 1)), 1, 2, 1.0f, 1));
     ASSERT_TRUE(root);
-    const CBulkElement* e = static_cast<CNastranGroup*>(root->GetGroup(0))->GetEntity()->GetElement(0);
-    const csVec3f p(10, 10, 0); // grid 4 of the plate, the element's third point
+    const CNastranEntity* e = static_cast<CNastranGroup*>(root->GetGroup(0))->GetEntity();
+    // The third point of each element: grid (10, 10) of the first, (20, 10) of the second, which
+    // lies after the first's outline in the group's points.
     struct Step {
         std::function<void()> apply;
-        csVec3f expected;
+        csVec3f first, second;
     };
     const Step steps[] = {
-        {[&] { cad->Rotation(0); }, {-10, 10, 0}},
-        {[&] { cad->Rotation(0); }, {-10, 10, 0}}, // absolute: twice is once
-        {[&] { cad->Flip(1); }, {10, -10, 0}},     // flips the file's points, not the rotated ones
-        {[&] { cad->Rotation(1); }, {10, -10, 0}},
-        {[&] { cad->Flip(0); }, {-10, 10, 0}},
-        {[&] { cad->Reset(); }, p},
+        {[&] { cad->Rotation(0); }, {-10, 10, 0}, {-10, 20, 0}},
+        {[&] { cad->Rotation(0); }, {-10, 10, 0}, {-10, 20, 0}}, // absolute: twice is once
+        {[&] { cad->Flip(1); }, {10, -10, 0}, {20, -10, 0}},     // flips the file's points, not the rotated ones
+        {[&] { cad->Rotation(1); }, {10, -10, 0}, {10, -20, 0}},
+        {[&] { cad->Flip(0); }, {-10, 10, 0}, {-20, 10, 0}},
+        {[&] { cad->Reset(); }, {10, 10, 0}, {20, 10, 0}},
     };
     for (const Step& s : steps) {
         s.apply();
-        EXPECT_EQ(Outline(e)[2], s.expected);
+        EXPECT_EQ(Outline(e, 0)[2], s.first);
+        EXPECT_EQ(Outline(e, 1)[2], s.second);
+        EXPECT_EQ(Outline(e, 1)[4], Outline(e, 1)[0]) << "still closed";
     }
 }
 
@@ -390,13 +396,37 @@ TEST(NastranReaderTest, PicksOnCadLinesSnapToTheNearestVertex)
     CNastranEntity* entity = static_cast<CNastranGroup*>(root->GetGroup(0))->GetEntity();
     csHit hit;
     hit.shape = entity->GetShape();
-    hit.geometry = entity->GetElement(0);
+    hit.geometry = entity->GetOutlines();
     hit.xform = csMatrix4f::scale(csVec3f(0.001f, 0.001f, 0.001f)); // the entity's millimetres
     hit.seg.pos = csVec3f(0.0098f, 0.0101f, 1.0f);
     hit.seg.dir = csVec3f(0, 0, -2);
     csVec3f point;
     ASSERT_TRUE(CZo3DCAD::HitTest(hit, point));
     EXPECT_TRUE(point.almostEqual(csVec3f(0.01f, 0.01f, 0), 1e-7f));
+
+    // Two elements in one line set: the snap stays on the element whose segment was hit, even
+    // where a point of the other lies nearer the ray.
+    auto* two = static_cast<CNastranRoot*>(cad->Import(files.Write("two.bdf", CadFixtures::MakePlate(2, 1)), 1, 2, 1.0f, 1));
+    ASSERT_TRUE(two);
+    CNastranEntity* both = static_cast<CNastranGroup*>(two->GetGroup(0))->GetEntity();
+    ASSERT_EQ(both->GetElementCount(), 2);
+    const struct {
+        int coordIndex;
+        csVec3f expected;
+    } picks[] = {
+        {0, {0.01f, 0, 0}},  // first element's first segment: its corner nearest the ray
+        {6, {0.02f, 0, 0}},  // second element: the corner the ray passes through
+        {-1, {0.02f, 0, 0}}, // segment not known: the nearest point of all
+    };
+    for (const auto& p : picks) {
+        csHit h = hit;
+        h.shape = both->GetShape();
+        h.geometry = both->GetOutlines();
+        h.seg.pos = csVec3f(0.02f, 0, 1.0f);
+        h.coordIndex = p.coordIndex;
+        ASSERT_TRUE(CZo3DCAD::HitTest(h, point)) << p.coordIndex;
+        EXPECT_TRUE(point.almostEqual(p.expected, 1e-7f)) << p.coordIndex << ": " << point[0] << " " << point[1];
+    }
     // A line strip of no CAD entity, or a CAD shape with other geometry, is not snapped.
     csRef<CZo3DShape> plain = new CZo3DShape;
     hit.shape = plain;
@@ -461,7 +491,7 @@ TEST(NastranWriterTest, WrittenModelReadsBackEqual)
                 continue;
             ASSERT_LT(j, b->GetElementCount());
             EXPECT_EQ(b->GetElement(j)->GetElementID(), a->GetElement(i)->GetElementID());
-            EXPECT_EQ(Outline(b->GetElement(j)), Outline(a->GetElement(i)));
+            EXPECT_EQ(Outline(b, j), Outline(a, i));
             ++j;
         }
         EXPECT_EQ(j, b->GetElementCount());

@@ -1,0 +1,55 @@
+// The grid points of a Nastran model by id, held in one array with an open-addressed index: a
+// model has hundreds of thousands of them, and a node per point made reading slow and large.
+// The walk order is that of the library's id maps (CZoIdMap), so archives come out as before.
+#pragma once
+
+#include "zo3dgl/ZoTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+/// One grid point.
+struct TAG_BULKGRID {
+    DWORD id = 0;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+class CBulkGridMap {
+public:
+    int GetCount() const { return int(m_entries.size()); }
+    bool IsEmpty() const { return m_entries.empty(); }
+    /// Room for `n` points without growing.
+    void Reserve(size_t n);
+    const TAG_BULKGRID* Find(DWORD id) const;
+    bool Contains(DWORD id) const { return Find(id) != nullptr; }
+    bool Lookup(DWORD id, TAG_BULKGRID& out) const;
+    /// Adds the point, or replaces the one of that id in its place.
+    void SetAt(DWORD id, const TAG_BULKGRID& grid);
+    void RemoveAll();
+
+    /// Every point as the id maps walk theirs: by bucket ((id >> 4) % 17), the newest first
+    /// within a bucket.
+    template <class F>
+    void ForEach(F&& f) const
+    {
+        for (DWORD bucket = 0; bucket < kBuckets; ++bucket) {
+            for (size_t i = m_entries.size(); i-- > 0;) {
+                const Entry& e = m_entries[i];
+                if ((e.key >> 4) % kBuckets == bucket)
+                    f(e.key, e.grid);
+            }
+        }
+    }
+
+private:
+    static constexpr DWORD kBuckets = 17;
+    struct Entry {
+        DWORD key;
+        TAG_BULKGRID grid;
+    };
+    size_t SlotOf(DWORD id) const;
+    void Rehash(size_t count);
+
+    std::vector<Entry> m_entries;  // in the order the ids were first set
+    std::vector<uint32_t> m_slots; // entry index + 1, 0 for a free slot; a power of two long
+};
