@@ -238,12 +238,8 @@ int CNastranRoot::Read(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CZoFileException(path, 0, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
-    // Mapped rather than copied: the reader passes over the text twice and keeps none of it.
-    // The map goes with the file.
-    if (const qint64 size = file.size(); size > 0) {
-        if (const uchar* mapped = file.map(0, size))
-            return ReadBuffer(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)), path);
-    }
+    // Read rather than mapped: a mapped file shortened or failing on its disk during the read
+    // would stop the program instead of giving a read error.
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw CZoFileException(path, 0, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
