@@ -226,13 +226,12 @@ bool CMirelCalc::LoadHoleAreas()
     for (const auto& item : m_items)
         subsystems << item->GetName();
     CMirelHoleAreas::Tables tables;
-    bool loaded = false;
     try {
         // Without the post-processor the hole areas would silently count 0: the run fails.
         if (!QuillOpener())
             throw CHarloUserException();
         CMirelHoleAreas holes(QuillOpener()(m_quillProjectPath), names);
-        loaded = holes.Load(
+        const bool loaded = holes.Load(
             m_partNumbers, subsystems, tables,
             [this] {
                 if (m_progress && CheckProgressCanceled(m_progress))
