@@ -1,5 +1,6 @@
 #include "analyses/CMirelCalc.h"
 
+#include "analyses/CMirelHoleAreas.h"
 #include "analyses/CMirelPanelCalc.h"
 #include "analyses/CMirelSystemValues.h"
 
@@ -12,6 +13,7 @@
 #include "core/CMirelData.h"
 #include "core/CProgressState.h"
 #include "core/CRevoProject.h"
+#include "core/HarloSharedFunctions.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
 #include "etl/CEtlCalcCommand.h"
@@ -142,6 +144,7 @@ bool CMirelCalc::Setup(CHarloSystem* system, CHarloModelData* model)
     m_bandCount = model ? model->GetFreqCount() : 0;
     m_items.clear();
     m_listHoleAreas.clear();
+    m_quillProjectPath = GetQuillProjectPath(model);
     if (!system || !model)
         return false;
 
@@ -203,6 +206,52 @@ bool CMirelCalc::Setup(CHarloSystem* system, CHarloModelData* model)
 
 // ---------------------------------------------------------------- the run
 
+std::function<CQuillWrapper&(const QString&)>& CMirelCalc::QuillOpener()
+{
+    static std::function<CQuillWrapper&(const QString&)> opener;
+    return opener;
+}
+
+bool CMirelCalc::LoadHoleAreas()
+{
+    m_listHoleAreas.clear();
+    for (const auto& item : m_items)
+        item->holeAreas.clear();
+    if (m_quillProjectPath.isEmpty())
+        return true;
+    SetProgressStatus(m_progress, kLoadingHoles, true);
+    QStringList names;
+    CProjectManager::GetSystemPartNames(m_model, m_system, names);
+    QStringList subsystems;
+    for (const auto& item : m_items)
+        subsystems << item->GetName();
+    CMirelHoleAreas::Tables tables;
+    try {
+        // Without the post-processor the hole areas would silently count 0: the run fails.
+        if (!QuillOpener())
+            throw CHarloUserException();
+        CMirelHoleAreas holes(QuillOpener()(m_quillProjectPath), names);
+        const bool loaded = holes.Load(
+            m_partNumbers, subsystems, tables,
+            [this] {
+                if (m_progress && CheckProgressCanceled(m_progress))
+                    m_control.Cancel();
+                return m_control.IsCancelled();
+            },
+            [this] { StepProgress(m_progress); });
+        if (!loaded)
+            return false;
+    } catch (const std::exception&) {
+        std::lock_guard lock(m_mutex);
+        m_messages << kHolesFailed.arg(m_quillProjectPath);
+        return false;
+    }
+    m_listHoleAreas = std::move(tables.list);
+    for (size_t i = 0; i < m_items.size(); ++i)
+        m_items[i]->holeAreas = std::move(tables.subsystems[i]);
+    return true;
+}
+
 bool CMirelCalc::Run(int mode)
 {
     CMirelData* root = m_system ? m_system->GetOrAddMirelData() : nullptr;
@@ -213,10 +262,11 @@ bool CMirelCalc::Run(int mode)
     m_run.Reset(m_maxThreads);
     m_control.Reset();
 
-    bool ok = true;
+    bool ok = LoadHoleAreas();
     try {
-        m_run.RunAll(
-            m_progress, [this] { CheckAbort(); }, [this](size_t i) { StartWorker(i); });
+        if (ok)
+            m_run.RunAll(
+                m_progress, [this] { CheckAbort(); }, [this](size_t i) { StartWorker(i); });
     } catch (const Abort&) {
         ok = false;
         // A worker waiting on a busy model program is freed by ending that process.

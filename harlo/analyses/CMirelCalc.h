@@ -14,6 +14,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -23,6 +24,7 @@ class CHarloProject;
 class CHarloSystem;
 class CMirelData;
 class CProgressState;
+class CQuillWrapper;
 
 class CMirelCalc {
 public:
@@ -51,6 +53,18 @@ public:
     bool Setup(CHarloSystem* system, CHarloModelData* model);
     /// Calculates the prepared SYSTEM; true when every panel and the SYSTEM values succeeded.
     bool Run(int mode);
+
+    /// Loads the hole areas of the prepared SYSTEM from its model's post-processor project into
+    /// the list table and the panels' tables; a model without that project keeps them empty
+    /// (all hole areas 0). Part of Run; false when cancelled or when the load failed (its
+    /// message kept), which makes the run fail.
+    bool LoadHoleAreas();
+    const std::vector<double>& GetListHoleAreas() const { return m_listHoleAreas; }
+    /// How the engine reaches the post-processor: the program's wrapper with a project open
+    /// (throws after its message when it cannot). Installed by the program.
+    static std::function<CQuillWrapper&(const QString& projectPath)>& QuillOpener();
+    static inline const QString kLoadingHoles = QStringLiteral("Loading hole information from Quill...");
+    static inline const QString kHolesFailed = QStringLiteral("Failed to load hole information from Quill [%1].");
 
     /// At most this many workers at once (0: the processors).
     void SetMaxThreads(int n) { m_maxThreads = n; }
@@ -87,6 +101,7 @@ private:
     QStringList m_partNames;
     QStringList m_platePartNumbers;
     std::vector<double> m_listHoleAreas;
+    QString m_quillProjectPath;
     int m_maxThreads = 0;
     CProgressState* m_progress = nullptr;
     CEtlRunControl m_control;

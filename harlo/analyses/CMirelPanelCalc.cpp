@@ -195,7 +195,8 @@ bool CMirelPanelCalc::Run()
     damping->m_mass = pdm->m_mass - plate->m_mass;
     damping->m_area = DampingArea();
     damping->m_ratio = pdm->m_area > 0.0 ? damping->m_area / pdm->m_area : 0.0;
-    // The panel level reads the hole area of all the SYSTEM's parts (its list table entry 0).
+    // The panel's own hole area of all parts (its table entry 0), so that the SYSTEM's sum over
+    // its panels counts each hole once.
     damping->m_holeArea = m_item.GetHoleArea(0);
     damping->m_holeRatio = pdm->m_area > 0.0 ? damping->m_holeArea / pdm->m_area : 0.0;
     step();

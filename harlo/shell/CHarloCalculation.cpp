@@ -32,6 +32,9 @@ CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, const CEtlCalcR
     }
     CHarloCommandTarget::CBusyScope busy;
     CMirelCalc::InstallAfterEtls();
+    CMirelCalc::QuillOpener() = [&app](const QString& project) -> CQuillWrapper& {
+        return app.GetQuillWrapper(project, false);
+    };
     // The window opened here (with its parent) is the one the engine shows its progress in.
     const bool ownProgress = GetProgressDlg() == nullptr;
     OpenProgressDlg(progressParent);

@@ -15,9 +15,13 @@
 #include "core/CHarloSystemGroup.h"
 #include "core/CMirelData.h"
 #include "core/HarloIds.h"
+#include "core/HarloSharedFunctions.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
+#include "framework/CQuillWrapper.h"
 #include "settings/CSettingsStore.h"
+
+#include "FakeSiblings.h"
 
 #include "SeaRevoServer.h"
 #include "SeaChildProcesses.h"
@@ -250,4 +254,92 @@ TEST_F(MirelSample, CalculateSystemsTakesOnlyLevelFour)
     EXPECT_TRUE(again.ok);
     EXPECT_EQ(again.systems, 0);
     EXPECT_EQ(int(m_shown.size()), shown);
+}
+
+TEST_F(MirelSample, HoleAreasFromThePostProcessorReachPanelsPartsAndSystem)
+{
+    // The post-processor's stand-in: one worksheet, that of the SYSTEM's first part, with a
+    // tagged layer of every trim part; every hole area it is asked for is 0.5 m^2.
+    CFakeSiblings fakes;
+    CSettingsStore::SetRootPath(m_settings.path());
+    fakes.ServeClass(CQuillWrapper::kClassName);
+    CEtlCalcCommand::InstallHooks();
+    CProjectManager(m_project.get(), this).ImportModelParts(1, true);
+    CHarloSystem* roof = System("Roof");
+    ASSERT_TRUE(roof);
+    Model()->SetQuillProjectFile(QStringLiteral("car.quill"));
+    CMirelCalc calc(m_project.get());
+    ASSERT_TRUE(calc.Setup(roof, Model()));
+    const QStringList parts = calc.GetPartNumbers();
+    ASSERT_FALSE(parts.isEmpty());
+    QStringList sheets;
+    CProjectManager::GetSystemPartNames(Model(), roof, sheets);
+    ASSERT_FALSE(sheets.isEmpty());
+    QStringList layers;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        layers << QStringLiteral("\"%1\": \"[T]%2\"").arg(i).arg(parts[i]);
+    fakes.Script(CQuillWrapper::kClassName, QStringLiteral(R"({"objects": {
+      "app": {"ProjectFile": "@project", "SetVisible": null, "CloseWindows": {"quit": true}},
+      "project": {"WorksheetCount": 1, "WorksheetPartNo": "%1", "GetWorksheet": "@sheet"},
+      "sheet": {"LayerCount": %2, "LayerPartNo": {"byArgs": {%3}}, "GetPartNoHoleArea": 0.5}}})")
+                                                .arg(sheets[0])
+                                                .arg(parts.size())
+                                                .arg(layers.join(QStringLiteral(", ")))
+                                                .toUtf8());
+    CQuillWrapper quill;
+    const auto saved = CMirelCalc::QuillOpener();
+    QStringList opened;
+    CMirelCalc::QuillOpener() = [&](const QString& path) -> CQuillWrapper& {
+        opened << path;
+        if (!quill.HasApplication() && !quill.Connect())
+            throw CHarloUserException();
+        return quill;
+    };
+    const bool ok = calc.Run(1);
+    CMirelCalc::QuillOpener() = saved;
+    quill.Quit();
+    ASSERT_TRUE(ok) << m_shown.join(QLatin1Char('\n')).toStdString() << calc.Messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(opened, QStringList{GetQuillProjectPath(Model())});
+    EXPECT_EQ(RevoChildren(), 0);
+
+    CMirelData* root = roof->GetMirelData();
+    ASSERT_TRUE(root);
+    CMElementList panelElements;
+    root->Find(2, panelElements, false);
+    ASSERT_GT(panelElements.GetSize(), 0);
+    int partsSeen = 0;
+    for (CMElement* p : panelElements) {
+        // A panel's damping element carries the panel's hole area of all parts.
+        CMirelData* pdm = Mirel(p->FindOne(QStringLiteral("Plate & Damping Materials"), 5));
+        ASSERT_TRUE(pdm);
+        CMirelData* damping = Mirel(pdm->FindOneChild(8));
+        CMirelData* bare = Mirel(pdm->FindOneChild(13));
+        ASSERT_TRUE(damping && bare);
+        EXPECT_DOUBLE_EQ(damping->m_holeArea, 0.5);
+        EXPECT_DOUBLE_EQ(damping->m_holeRatio, 0.5 / pdm->m_area);
+        // Each part the panel carries: its hole area over the bare plate's area.
+        CMElementList partElements;
+        p->Find(10, partElements, true);
+        for (CMElement* e : partElements) {
+            const CMirelData* part = Mirel(e);
+            EXPECT_DOUBLE_EQ(part->m_holeArea, 0.5) << e->GetName().toStdString();
+            EXPECT_DOUBLE_EQ(part->m_holeRatio, 0.5 / bare->m_area) << e->GetName().toStdString();
+            ++partsSeen;
+        }
+    }
+    EXPECT_GT(partsSeen, 0);
+    // The SYSTEM: its damping element sums the panels', each part takes the SYSTEM's figure.
+    CMirelData* t = Mirel(root->FindOneChild(1));
+    ASSERT_TRUE(t);
+    CMirelData* damping = Mirel(t->FindOne(QStringLiteral("Damping Materials"), 8));
+    ASSERT_TRUE(damping);
+    EXPECT_DOUBLE_EQ(damping->m_holeArea, 0.5 * double(panelElements.GetSize()));
+    EXPECT_NEAR(damping->m_holeRatio, damping->m_holeArea / t->m_area, 1e-9 * damping->m_holeRatio);
+    CMElementList systemParts;
+    t->Find(10, systemParts, true);
+    ASSERT_GT(systemParts.GetSize(), 0);
+    for (CMElement* e : systemParts) {
+        EXPECT_DOUBLE_EQ(Mirel(e)->m_holeArea, 0.5) << e->GetName().toStdString();
+        EXPECT_GT(Mirel(e)->m_holeRatio, 0.0);
+    }
 }
