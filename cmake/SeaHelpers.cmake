@@ -8,6 +8,10 @@ function(sea_add_library target)
   get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   target_include_directories(${target} PUBLIC ${parent})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  # A library's own functions (its calls, vtables and function pointers) are bound when it is
+  # linked, not looked up through every loaded library at each start of a program: a model
+  # program starts once per calculation item.
+  target_link_options(${target} PRIVATE LINKER:-Bsymbolic-functions)
 endfunction()
 
 # sea_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable, one CTest entry.

@@ -6,7 +6,6 @@
 
 #include "opvex/csNode.h"
 
-class SoCamera;
 class csGeometry;
 class csShape;
 
@@ -49,10 +48,6 @@ public:
     /// lies behind the camera.
     bool project(const csVec3f& world, int width, int height, float& x, float& y) const;
 
-protected:
-    virtual void updateCoin() const = 0;
-    void updateCommon(SoCamera* camera) const;
-
 private:
     csVec3f m_position;
     csVec3f m_axis{0.0f, 0.0f, 1.0f};
@@ -71,10 +66,6 @@ public:
     void setFOV(float horizontal, float vertical) { m_hfov = horizontal; m_vfov = vertical; updateCoin(); }
     float getHorizontalFOV() const { return m_hfov; }
     float getVerticalFOV() const { return m_vfov; }
-
-protected:
-    SoNode* makeCoin() const override;
-    void updateCoin() const override;
 
 private:
     float m_hfov = 0.0f; // unset until the viewer configures it
@@ -97,10 +88,6 @@ public:
     float getAspect() const { return m_aspect; }
     void setAspectMode(int mode) { m_aspectMode = mode; }
     int getAspectMode() const { return m_aspectMode; }
-
-protected:
-    SoNode* makeCoin() const override;
-    void updateCoin() const override;
 
 private:
     float m_width = 2.0f;

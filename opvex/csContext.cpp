@@ -1,25 +1,20 @@
 #include "opvex/csContext.h"
 
-#include "opvex/csCamera.h"
-#include "opvex/csCoin.h"
-#include "opvex/csShape.h"
+#include "opvex/csToolkit.h"
 
-#include <Inventor/SbViewportRegion.h>
-#include <Inventor/SoRenderManager.h>
-#include <Inventor/actions/SoGLRenderAction.h>
-#include <Inventor/elements/SoGLCacheContextElement.h>
-#include <Inventor/nodes/SoDrawStyle.h>
-#include <Inventor/nodes/SoSeparator.h>
-
-#include <GL/gl.h>
-
-csContext::csContext()
-{
-    csCoin::init();
-    m_cacheContext = SoGLCacheContextElement::getUniqueCacheContext();
-}
+csContext::csContext() = default;
 
 csContext::~csContext() = default;
+
+unsigned csContext::getCacheContext() const
+{
+    if (!m_hasCacheContext) {
+        csToolkit* kit = csToolkit::get();
+        m_cacheContext = kit ? kit->uniqueCacheContext() : 0;
+        m_hasCacheContext = kit != nullptr;
+    }
+    return m_cacheContext;
+}
 
 void csContext::setViewport(int x, int y, int width, int height)
 {
@@ -41,14 +36,8 @@ void csContext::clear(int mask)
 {
     if (!isGL())
         return;
-    GLbitfield bits = 0;
-    if (mask & COLOR_CLEAR)
-        bits |= GL_COLOR_BUFFER_BIT;
-    if (mask & DEPTH_CLEAR)
-        bits |= GL_DEPTH_BUFFER_BIT;
-    glClearColor(m_clearColor[0], m_clearColor[1], m_clearColor[2], m_clearColor[3]);
-    glClearDepth(1.0);
-    glClear(bits);
+    if (csToolkit* kit = csToolkit::get())
+        kit->clear(*this, mask);
 }
 
 void csContext::pushOverrideAppearance(csAppearance* app)
@@ -66,12 +55,7 @@ void csContext::popOverrideAppearance()
 
 csDrawAction::csDrawAction() = default;
 
-csDrawAction::~csDrawAction()
-{
-    delete m_manager;
-    if (m_top)
-        m_top->unref();
-}
+csDrawAction::~csDrawAction() = default;
 
 void csDrawAction::apply(csNode* node)
 {
@@ -80,54 +64,11 @@ void csDrawAction::apply(csNode* node)
     m_context->countFrame();
     if (!m_context->isGL() || !m_camera)
         return;
-
-    if (!m_top) {
-        m_top = new SoSeparator;
-        m_top->ref();
-        m_override = new SoDrawStyle;
-        m_override->lineWidth.setIgnored(TRUE);
-        m_override->pointSize.setIgnored(TRUE);
-        m_override->linePattern.setIgnored(TRUE);
-        m_top->addChild(m_override);
-        m_top->addChild(new SoSeparator); // camera slot
-        m_top->addChild(new SoSeparator); // scene slot
-        m_manager = new SoRenderManager;
-        m_manager->setSceneGraph(m_top);
-        m_manager->setAutoClipping(SoRenderManager::NO_AUTO_CLIPPING);
-        m_manager->getGLRenderAction()->setTransparencyType(SoGLRenderAction::SORTED_OBJECT_BLEND);
+    if (!m_drawer) {
+        csToolkit* kit = csToolkit::get();
+        if (!kit)
+            return;
+        m_drawer.reset(kit->makeDrawer());
     }
-    if (m_top->getChild(1) != m_camera->coinNode())
-        m_top->replaceChild(1, m_camera->coinNode());
-    if (m_top->getChild(2) != node->coinNode())
-        m_top->replaceChild(2, node->coinNode());
-
-    // Wireframe: an overriding line style while the context's override appearance draws lines.
-    const csAppearance* over = m_context->getOverrideAppearance();
-    const bool lines = over && over->getPolyMode() == csAppearance::LINE_PMODE;
-    m_override->style = lines ? SoDrawStyle::LINES : SoDrawStyle::FILLED;
-    m_override->style.setIgnored(!lines);
-    m_override->setOverride(lines);
-
-    int x = 0, y = 0, w = 0, h = 0;
-    m_context->getViewport(x, y, w, h);
-    if (w < 1 || h < 1)
-        return;
-    SbViewportRegion region{short(w), short(h)};
-    region.setViewportPixels(short(x), short(y), short(w), short(h));
-    m_manager->setViewportRegion(region);
-    m_manager->getGLRenderAction()->setCacheContext(m_context->getCacheContext());
-
-    if (m_context->getDepthTestEnable()) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-    }
-    if (m_context->getLineSmoothEnable()) {
-        glEnable(GL_LINE_SMOOTH);
-        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    } else {
-        glDisable(GL_LINE_SMOOTH);
-    }
-    m_manager->render(FALSE, FALSE);
+    m_drawer->apply(*m_context, *m_camera, *node);
 }

@@ -6,14 +6,12 @@
 
 #include "opvex/csTypes.h"
 
+#include <memory>
 #include <vector>
 
-class SoCallback;
-class SoDrawStyle;
-class SoRenderManager;
-class SoSeparator;
 class csAppearance;
 class csCamera;
+class csDrawer;
 class csNode;
 
 class csContext {
@@ -33,8 +31,8 @@ public:
 
     /// True when frames reach an OpenGL surface that the owner has made current.
     virtual bool isGL() const { return false; }
-    /// The toolkit's cache id of the OpenGL context (unique per context).
-    unsigned getCacheContext() const { return m_cacheContext; }
+    /// The toolkit's cache id of the OpenGL context (unique per context), given on first use.
+    unsigned getCacheContext() const;
 
     void setViewport(int x, int y, int width, int height);
     void getViewport(int& x, int& y, int& width, int& height) const;
@@ -63,7 +61,8 @@ public:
     void countFrame() { ++m_frames; }
 
 private:
-    unsigned m_cacheContext;
+    mutable unsigned m_cacheContext = 0;
+    mutable bool m_hasCacheContext = false;
     int m_viewport[4] = {0, 0, 0, 0};
     bool m_lighting = false;
     bool m_depthTest = false;
@@ -94,8 +93,5 @@ public:
 private:
     csContext* m_context = nullptr;
     csCamera* m_camera = nullptr;
-    SoRenderManager* m_manager = nullptr;
-    SoSeparator* m_top = nullptr;
-    SoDrawStyle* m_override = nullptr;
-    SoCallback* m_glState = nullptr;
+    std::unique_ptr<csDrawer> m_drawer;
 };

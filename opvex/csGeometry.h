@@ -6,8 +6,6 @@
 
 #include <vector>
 
-class SoGroup;
-
 /// Points of a geometry; shared by reference.
 class csCoordSet3f : public csObject {
 public:
@@ -51,9 +49,7 @@ public:
 
 protected:
     /// Rebuilds the mirror's content from the present state.
-    void changed() const;
-    virtual void fillCoin(SoGroup* group) const = 0;
-    SoNode* makeCoin() const override;
+    void changed() const { updateCoin(); }
 
 private:
     int m_cull = NO_CULL;
@@ -87,8 +83,6 @@ public:
     void getSphereBound(csSphereBound& out) const override;
 
 protected:
-    void fillPoints(SoGroup* group) const;
-
     csCoordSet3f* m_coords = nullptr;
     csNormalSet3f* m_normals = nullptr;
     int m_normalBind = 0;
@@ -102,9 +96,6 @@ public:
     csTriSet();
     static const csType* getClassType();
     const csType* getType() const override { return getClassType(); }
-
-protected:
-    void fillCoin(SoGroup* group) const override;
 };
 
 /// Triangle strips.
@@ -113,9 +104,6 @@ public:
     csTriStripSet();
     static const csType* getClassType();
     const csType* getType() const override { return getClassType(); }
-
-protected:
-    void fillCoin(SoGroup* group) const override;
 };
 
 /// Triangle fans; each fan turns about its first point.
@@ -124,9 +112,6 @@ public:
     csTriFanSet();
     static const csType* getClassType();
     const csType* getType() const override { return getClassType(); }
-
-protected:
-    void fillCoin(SoGroup* group) const override;
 };
 
 /// Open polylines drawn with a line width.
@@ -138,9 +123,6 @@ public:
 
     void setLineWidth(float w);
     float getLineWidth() const { return m_width; }
-
-protected:
-    void fillCoin(SoGroup* group) const override;
 
 private:
     float m_width = 1.0f;
@@ -159,9 +141,6 @@ public:
     const csVec3f& getSize() const { return m_size; }
 
     void getSphereBound(csSphereBound& out) const override;
-
-protected:
-    void fillCoin(SoGroup* group) const override;
 
 private:
     csVec3f m_center;
@@ -182,9 +161,6 @@ public:
 
     void getSphereBound(csSphereBound& out) const override;
 
-protected:
-    void fillCoin(SoGroup* group) const override;
-
 private:
     csVec3f m_center;
     float m_radius = 1.0f;
@@ -203,9 +179,6 @@ public:
     const csVec3f& getPosition() const { return m_position; }
     void setSize(float s) { m_size = s; changed(); }
     float getSize() const { return m_size; }
-
-protected:
-    void fillCoin(SoGroup* group) const override;
 
 private:
     QString m_text;

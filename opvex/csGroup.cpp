@@ -1,12 +1,7 @@
 #include "opvex/csGroup.h"
 
-#include "opvex/csCoin.h"
 #include "opvex/csLight.h"
-
-#include <Inventor/nodes/SoGroup.h>
-#include <Inventor/nodes/SoSeparator.h>
-#include <Inventor/nodes/SoSwitch.h>
-#include <Inventor/nodes/SoTransform.h>
+#include "opvex/csToolkit.h"
 
 #include <algorithm>
 
@@ -76,24 +71,14 @@ int csGroup::positionOf(const csNode* child) const
 
 void csGroup::coinInsert(int liveIndex, csNode* child) const
 {
-    if (!hasCoinNode())
-        return;
-    SoGroup* g = coinChildGroup();
-    const int at = coinChildOffset() + liveIndex;
-    if (at >= g->getNumChildren())
-        g->addChild(child->coinNode());
-    else
-        g->insertChild(child->coinNode(), at);
+    if (hasCoinNode())
+        csToolkit::get()->insertChild(*this, liveIndex, child);
 }
 
 void csGroup::coinRemove(csNode* child) const
 {
-    if (!hasCoinNode() || !child->hasCoinNode())
-        return;
-    SoGroup* g = coinChildGroup();
-    const int at = g->findChild(child->coinNode());
-    if (at >= 0)
-        g->removeChild(at);
+    if (hasCoinNode() && child->hasCoinNode())
+        csToolkit::get()->removeChild(*this, child);
 }
 
 void csGroup::addChild(csNode* child)
@@ -171,12 +156,8 @@ bool csGroup::replaceChild(csNode* old, csNode* replacement)
         return true;
     replacement->ref();
     replacement->addParent(this);
-    if (hasCoinNode()) {
-        SoGroup* g = coinChildGroup();
-        const int at = old->hasCoinNode() ? g->findChild(old->coinNode()) : -1;
-        if (at >= 0)
-            g->replaceChild(at, replacement->coinNode());
-    }
+    if (hasCoinNode() && old->hasCoinNode())
+        csToolkit::get()->replaceChild(*this, old, replacement);
     m_children[size_t(pos)] = replacement;
     old->removeParent(this);
     // Either node may stand in the group more than once: the index is made again when needed.
@@ -220,26 +201,6 @@ void csGroup::getSphereBound(csSphereBound& out) const
     }
 }
 
-SoGroup* csGroup::makeCoinGroup() const
-{
-    return new SoGroup;
-}
-
-SoGroup* csGroup::coinChildGroup() const
-{
-    return static_cast<SoGroup*>(coinNode());
-}
-
-SoNode* csGroup::makeCoin() const
-{
-    SoGroup* g = makeCoinGroup();
-    for (csNode* child : m_children) {
-        if (child)
-            g->addChild(child->coinNode());
-    }
-    return g;
-}
-
 // --- switch -------------------------------------------------------------------------------------
 
 const csType* csSwitch::getClassType()
@@ -250,29 +211,10 @@ const csType* csSwitch::getClassType()
 
 csSwitch::csSwitch() = default;
 
-namespace {
-int CoinWhich(int which)
-{
-    if (which == csSwitch::ALL_CHILDREN)
-        return SO_SWITCH_ALL;
-    if (which < 0)
-        return SO_SWITCH_NONE;
-    return which;
-}
-} // namespace
-
 void csSwitch::setWhichChild(int which)
 {
     m_which = which;
-    if (hasCoinNode())
-        static_cast<SoSwitch*>(coinNode())->whichChild = CoinWhich(which);
-}
-
-SoGroup* csSwitch::makeCoinGroup() const
-{
-    auto* s = new SoSwitch;
-    s->whichChild = CoinWhich(m_which);
-    return s;
+    updateCoin();
 }
 
 // --- transform ----------------------------------------------------------------------------------
@@ -319,24 +261,6 @@ void csTransform::getSphereBound(csSphereBound& out) const
     out.radius *= s;
 }
 
-void csTransform::updateCoin() const
-{
-    if (!m_coinTransform)
-        return;
-    m_coinTransform->translation = csCoin::toSb(m_translation);
-    m_coinTransform->rotation = csCoin::toRotation(m_axis, m_angle);
-    m_coinTransform->scaleFactor = csCoin::toSb(m_scale);
-}
-
-SoGroup* csTransform::makeCoinGroup() const
-{
-    auto* sep = new SoSeparator;
-    m_coinTransform = new SoTransform;
-    sep->addChild(m_coinTransform);
-    updateCoin();
-    return sep;
-}
-
 // --- environment --------------------------------------------------------------------------------
 
 const csType* csEnvironment::getClassType()
@@ -359,14 +283,5 @@ void csEnvironment::addLight(csDirectionalLight* light)
         return;
     light->ref();
     m_lights.push_back(light);
-    if (hasCoinNode())
-        coinChildGroup()->insertChild(light->coinNode(), int(m_lights.size()) - 1);
-}
-
-SoGroup* csEnvironment::makeCoinGroup() const
-{
-    auto* sep = new SoSeparator;
-    for (csDirectionalLight* light : m_lights)
-        sep->addChild(light->coinNode());
-    return sep;
+    updateCoin();
 }

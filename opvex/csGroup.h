@@ -10,8 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-class SoGroup;
-class SoTransform;
 class csDirectionalLight;
 
 class csGroup : public csNode {
@@ -46,15 +44,6 @@ public:
     /// True for the children this group draws (a switch draws all or none).
     virtual bool isChildDrawn(int /*index*/) const { return true; }
 
-protected:
-    SoNode* makeCoin() const override;
-    /// The toolkit group the children's mirrors go in, and how many toolkit nodes of the group
-    /// itself come before them.
-    virtual SoGroup* coinChildGroup() const;
-    virtual int coinChildOffset() const { return 0; }
-    /// Makes the toolkit group (without the children's mirrors, which makeCoin adds).
-    virtual SoGroup* makeCoinGroup() const;
-
 private:
     void compact() const;
     void indexPositions() const;
@@ -86,9 +75,6 @@ public:
     int getWhichChild() const { return m_which; }
     bool isChildDrawn(int index) const override { return m_which == ALL_CHILDREN || m_which == index; }
 
-protected:
-    SoGroup* makeCoinGroup() const override;
-
 private:
     int m_which = NO_CHILDREN;
 };
@@ -112,18 +98,11 @@ public:
 
     void getSphereBound(csSphereBound& out) const override;
 
-protected:
-    SoGroup* makeCoinGroup() const override;
-    int coinChildOffset() const override { return 1; }
-
 private:
-    void updateCoin() const;
-
     csVec3f m_translation;
     csVec3f m_axis{0.0f, 0.0f, 0.0f};
     float m_angle = 0.0f;
     csVec3f m_scale{1.0f, 1.0f, 1.0f};
-    mutable SoTransform* m_coinTransform = nullptr;
 };
 
 /// The root of a drawn scene: its lights shine on its children.
@@ -137,10 +116,6 @@ public:
     void addLight(csDirectionalLight* light);
     int getLightCount() const { return int(m_lights.size()); }
     csDirectionalLight* getLight(int i) const { return m_lights[size_t(i)]; }
-
-protected:
-    SoGroup* makeCoinGroup() const override;
-    int coinChildOffset() const override { return int(m_lights.size()); }
 
 private:
     std::vector<csDirectionalLight*> m_lights;

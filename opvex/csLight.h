@@ -3,9 +3,6 @@
 
 #include "opvex/csNode.h"
 
-class SoDirectionalLight;
-class SoEnvironment;
-
 class csDirectionalLight : public csNode {
 public:
     csDirectionalLight();
@@ -22,16 +19,9 @@ public:
     void setOn(bool on);
     bool isOn() const { return m_on; }
 
-protected:
-    SoNode* makeCoin() const override;
-
 private:
-    void updateCoin() const;
-
     csVec3f m_direction{0.0f, 0.0f, -1.0f};
     float m_ambient = 0.0f;
     float m_intensity = 1.0f;
     bool m_on = true;
-    mutable SoDirectionalLight* m_coinLight = nullptr;
-    mutable SoEnvironment* m_coinAmbient = nullptr;
 };

@@ -1,12 +1,8 @@
 #include "opvex/csNode.h"
 
-#include "opvex/csCoin.h"
-
-#include <Inventor/SoDB.h>
+#include "opvex/csToolkit.h"
 
 #include <algorithm>
-#include <mutex>
-#include <unordered_map>
 
 // --- value types ------------------------------------------------------------------------------
 
@@ -98,42 +94,6 @@ csSphereBound csSphereBound::around(const csBoxBound& box)
     return s;
 }
 
-// --- toolkit glue -------------------------------------------------------------------------------
-
-namespace csCoin {
-
-namespace {
-std::unordered_map<const SoNode*, csNode*>& Registry()
-{
-    static std::unordered_map<const SoNode*, csNode*> registry;
-    return registry;
-}
-} // namespace
-
-void init()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { SoDB::init(); });
-}
-
-void enter(const SoNode* coin, csNode* node) { Registry()[coin] = node; }
-void leave(const SoNode* coin) { Registry().erase(coin); }
-
-csNode* lookup(const SoNode* coin)
-{
-    auto it = Registry().find(coin);
-    return it == Registry().end() ? nullptr : it->second;
-}
-
-SbRotation toRotation(const csVec3f& axis, float angle)
-{
-    if (axis.length() <= 0.0f || angle == 0.0f)
-        return SbRotation::identity();
-    return SbRotation(toSb(axis), angle);
-}
-
-} // namespace csCoin
-
 // --- objects ----------------------------------------------------------------------------------
 
 const csType* csObject::getClassType()
@@ -172,10 +132,8 @@ csNode& csNode::operator=(const csNode& o)
 
 csNode::~csNode()
 {
-    if (m_coin) {
-        csCoin::leave(m_coin);
-        m_coin->unref();
-    }
+    if (m_coin)
+        csToolkit::get()->release(m_coin);
 }
 
 const csType* csNode::getClassType()
@@ -202,18 +160,22 @@ void csNode::getSphereBound(csSphereBound& out) const
 SoNode* csNode::coinNode() const
 {
     if (!m_coin) {
-        csCoin::init();
-        SoNode* made = makeCoin();
-        made->ref();
-        m_coin = made;
-        csCoin::enter(made, const_cast<csNode*>(this));
+        if (csToolkit* kit = csToolkit::get())
+            m_coin = kit->mirror(*this);
     }
     return m_coin;
 }
 
 csNode* csNode::fromCoin(const SoNode* node)
 {
-    return csCoin::lookup(node);
+    csToolkit* kit = node ? csToolkit::get() : nullptr;
+    return kit ? kit->nodeOf(node) : nullptr;
+}
+
+void csNode::updateCoin() const
+{
+    if (m_coin)
+        csToolkit::get()->update(*this);
 }
 
 void csNode::removeParent(csGroup* g)

@@ -141,7 +141,8 @@ public:
     virtual void getSphereBound(csSphereBound& out) const;
 
     // --- drawing and picking -------------------------------------------------------------------
-    /// The toolkit node that draws this one, made on first use. Toolkit code only.
+    /// The toolkit node that draws this one, made on first use (null when the toolkit cannot
+    /// be loaded). Toolkit code only.
     SoNode* coinNode() const;
     /// True once the mirror exists.
     bool hasCoinNode() const { return m_coin != nullptr; }
@@ -149,8 +150,8 @@ public:
     static csNode* fromCoin(const SoNode* node);
 
 protected:
-    /// Makes the node's toolkit mirror (with its current state). Called once.
-    virtual SoNode* makeCoin() const = 0;
+    /// Brings the mirror, if one was made, in step with a changed state.
+    void updateCoin() const;
 
 private:
     friend class csGroup;

@@ -1,14 +1,6 @@
 #include "opvex/csShape.h"
 
-#include "opvex/csCoin.h"
 #include "opvex/csGeometry.h"
-
-#include <Inventor/nodes/SoDrawStyle.h>
-#include <Inventor/nodes/SoGroup.h>
-#include <Inventor/nodes/SoLightModel.h>
-#include <Inventor/nodes/SoMaterial.h>
-#include <Inventor/nodes/SoSeparator.h>
-#include <Inventor/nodes/SoShapeHints.h>
 
 #include <algorithm>
 
@@ -21,31 +13,6 @@ const csType* csMaterial::getClassType()
 }
 
 csMaterial::csMaterial() = default;
-
-void csMaterial::updateCoin() const
-{
-    if (!hasCoinNode())
-        return;
-    auto* m = static_cast<SoMaterial*>(coinNode());
-    m->ambientColor = csCoin::toColor(m_ambient * m_ambientIntensity);
-    m->diffuseColor = csCoin::toColor(m_diffuse);
-    m->specularColor = csCoin::toColor(m_specular);
-    m->emissiveColor = csCoin::toColor(m_emissive);
-    m->shininess = m_shininess;
-    m->transparency = m_transparency;
-}
-
-SoNode* csMaterial::makeCoin() const
-{
-    auto* m = new SoMaterial;
-    m->ambientColor = csCoin::toColor(m_ambient * m_ambientIntensity);
-    m->diffuseColor = csCoin::toColor(m_diffuse);
-    m->specularColor = csCoin::toColor(m_specular);
-    m->emissiveColor = csCoin::toColor(m_emissive);
-    m->shininess = m_shininess;
-    m->transparency = m_transparency;
-    return m;
-}
 
 // --- appearance ---------------------------------------------------------------------------------
 
@@ -72,10 +39,7 @@ void csAppearance::setMaterial(csMaterial* m)
     if (m_material)
         m_material->unref();
     m_material = m;
-    if (m_coinGroup) {
-        SoNode* replacement = m ? m->coinNode() : static_cast<SoNode*>(new SoMaterial);
-        m_coinGroup->replaceChild(0, replacement);
-    }
+    updateCoin();
 }
 
 void csAppearance::setBackMaterial(csMaterial* m)
@@ -97,41 +61,6 @@ void csAppearance::setPolyMode(int mode)
 {
     m_polyMode = mode;
     updateCoin();
-}
-
-void csAppearance::updateCoin() const
-{
-    if (!m_coinGroup)
-        return;
-    m_coinLightModel->model = m_light ? SoLightModel::PHONG : SoLightModel::BASE_COLOR;
-    if (m_polyMode == LINE_PMODE) {
-        m_coinDrawStyle->style = SoDrawStyle::LINES;
-        m_coinDrawStyle->style.setIgnored(FALSE);
-    } else {
-        m_coinDrawStyle->style = SoDrawStyle::FILLED;
-        m_coinDrawStyle->style.setIgnored(TRUE);
-    }
-}
-
-SoNode* csAppearance::makeCoin() const
-{
-    auto* g = new SoGroup;
-    g->addChild(m_material ? m_material->coinNode() : static_cast<SoNode*>(new SoMaterial));
-    m_coinLightModel = new SoLightModel;
-    g->addChild(m_coinLightModel);
-    m_coinDrawStyle = new SoDrawStyle;
-    m_coinDrawStyle->lineWidth.setIgnored(TRUE);
-    m_coinDrawStyle->pointSize.setIgnored(TRUE);
-    m_coinDrawStyle->linePattern.setIgnored(TRUE);
-    g->addChild(m_coinDrawStyle);
-    // Both faces lit, none culled.
-    auto* hints = new SoShapeHints;
-    hints->vertexOrdering = SoShapeHints::COUNTERCLOCKWISE;
-    hints->shapeType = SoShapeHints::UNKNOWN_SHAPE_TYPE;
-    g->addChild(hints);
-    m_coinGroup = g;
-    updateCoin();
-    return g;
 }
 
 // --- shape --------------------------------------------------------------------------------------
@@ -177,11 +106,6 @@ csShape::~csShape()
         m_appearance->unref();
 }
 
-SoSeparator* csShape::coinSeparator() const
-{
-    return hasCoinNode() ? static_cast<SoSeparator*>(coinNode()) : nullptr;
-}
-
 void csShape::setAppearance(csAppearance* app)
 {
     if (app)
@@ -189,8 +113,7 @@ void csShape::setAppearance(csAppearance* app)
     if (m_appearance)
         m_appearance->unref();
     m_appearance = app;
-    if (SoSeparator* sep = coinSeparator())
-        sep->replaceChild(0, app ? app->coinNode() : static_cast<SoNode*>(new SoGroup));
+    updateCoin();
 }
 
 void csShape::addGeometry(csGeometry* g)
@@ -205,8 +128,7 @@ void csShape::insertGeometry(int index, csGeometry* g)
     index = std::clamp(index, 0, getGeometryCount());
     g->ref();
     m_geometries.insert(m_geometries.begin() + index, g);
-    if (SoSeparator* sep = coinSeparator())
-        sep->insertChild(g->coinNode(), index + 1);
+    updateCoin();
 }
 
 void csShape::setGeometry(int i, csGeometry* g)
@@ -216,8 +138,7 @@ void csShape::setGeometry(int i, csGeometry* g)
     g->ref();
     csGeometry* old = m_geometries[size_t(i)];
     m_geometries[size_t(i)] = g;
-    if (SoSeparator* sep = coinSeparator())
-        sep->replaceChild(i + 1, g->coinNode());
+    updateCoin();
     old->unref();
 }
 
@@ -227,8 +148,7 @@ void csShape::removeGeometry(int i)
         return;
     csGeometry* old = m_geometries[size_t(i)];
     m_geometries.erase(m_geometries.begin() + i);
-    if (SoSeparator* sep = coinSeparator())
-        sep->removeChild(i + 1);
+    updateCoin();
     old->unref();
 }
 
@@ -246,13 +166,4 @@ void csShape::getSphereBound(csSphereBound& out) const
         g->getSphereBound(b);
         out.extendBy(b);
     }
-}
-
-SoNode* csShape::makeCoin() const
-{
-    auto* sep = new SoSeparator;
-    sep->addChild(m_appearance ? m_appearance->coinNode() : static_cast<SoNode*>(new SoGroup));
-    for (const csGeometry* g : m_geometries)
-        sep->addChild(g->coinNode());
-    return sep;
 }

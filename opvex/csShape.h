@@ -7,11 +7,6 @@
 
 #include <vector>
 
-class SoGroup;
-class SoDrawStyle;
-class SoLightModel;
-class SoMaterial;
-class SoSeparator;
 class csGeometry;
 
 class csMaterial : public csNode {
@@ -43,12 +38,7 @@ public:
     void setTransparency(float v) { m_transparency = v; updateCoin(); }
     float getTransparency() const { return m_transparency; }
 
-protected:
-    SoNode* makeCoin() const override;
-
 private:
-    void updateCoin() const;
-
     float m_ambientIntensity = 0.2f;
     csVec3f m_ambient{0.2f, 0.2f, 0.2f};
     csVec3f m_diffuse{0.8f, 0.8f, 0.8f};
@@ -88,12 +78,7 @@ public:
     void setMaterialModeEnable(bool on) { m_materialMode = on; }
     bool getMaterialModeEnable() const { return m_materialMode; }
 
-protected:
-    SoNode* makeCoin() const override;
-
 private:
-    void updateCoin() const;
-
     csMaterial* m_material = nullptr;
     csMaterial* m_backMaterial = nullptr;
     bool m_light = false;
@@ -101,9 +86,6 @@ private:
     bool m_transpEnable = false;
     int m_polyMode = FILL_PMODE;
     bool m_materialMode = false;
-    mutable SoGroup* m_coinGroup = nullptr;
-    mutable SoLightModel* m_coinLightModel = nullptr;
-    mutable SoDrawStyle* m_coinDrawStyle = nullptr;
 };
 
 class csShape : public csNode {
@@ -130,12 +112,7 @@ public:
 
     void getSphereBound(csSphereBound& out) const override;
 
-protected:
-    SoNode* makeCoin() const override;
-
 private:
-    SoSeparator* coinSeparator() const;
-
     csAppearance* m_appearance = nullptr;
     std::vector<csGeometry*> m_geometries;
 };

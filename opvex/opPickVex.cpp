@@ -1,12 +1,8 @@
 #include "opvex/opPickVex.h"
 
 #include "opvex/csCamera.h"
-#include "opvex/csCoin.h"
 #include "opvex/csShape.h"
 #include "opvex/opVex.h"
-
-#include <Inventor/nodes/SoGroup.h>
-#include <Inventor/nodes/SoSeparator.h>
 
 #include <vector>
 
@@ -26,16 +22,6 @@ opHighlight::~opHighlight()
         m_appearance->unref();
 }
 
-SoNode* opHighlight::coinAppearance() const
-{
-    // The highlight's material overrides the materials of everything below it.
-    if (!m_appearance || !m_appearance->getMaterial())
-        return new SoGroup;
-    SoNode* material = m_appearance->getMaterial()->coinNode();
-    material->setOverride(TRUE);
-    return material;
-}
-
 void opHighlight::setHighlightAppearance(csAppearance* app)
 {
     if (app)
@@ -43,15 +29,7 @@ void opHighlight::setHighlightAppearance(csAppearance* app)
     if (m_appearance)
         m_appearance->unref();
     m_appearance = app;
-    if (hasCoinNode())
-        coinChildGroup()->replaceChild(0, coinAppearance());
-}
-
-SoGroup* opHighlight::makeCoinGroup() const
-{
-    auto* sep = new SoSeparator;
-    sep->addChild(coinAppearance());
-    return sep;
+    updateCoin();
 }
 
 const csType* opPickHl::getClassType()

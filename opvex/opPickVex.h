@@ -7,7 +7,6 @@
 
 #include "opvex/csGroup.h"
 
-class SoMaterial;
 class csAppearance;
 class opVex;
 struct csHit;
@@ -23,13 +22,7 @@ public:
     void setHighlightAppearance(csAppearance* app);
     csAppearance* getHighlightAppearance() const { return m_appearance; }
 
-protected:
-    SoGroup* makeCoinGroup() const override;
-    int coinChildOffset() const override { return 1; }
-
 private:
-    SoNode* coinAppearance() const;
-
     csAppearance* m_appearance = nullptr;
 };
 

@@ -13,22 +13,14 @@
 #include "automation/CAutoServer.h"
 #include "automation/CRevoCallGate.h"
 
-#ifdef REVO_WINDOWS
-#include "shell/CRevoCommandTarget.h"
-#include "shell/CRevoStartupPlan.h"
-#include "ui/CMainFrame.h"
-#include "ui/CRevoWinApp.h"
-
-#include "settings/CSettingsStore.h"
-
-#include <QApplication>
-#include <QTimer>
-#endif
-
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -62,33 +54,22 @@ int RunAutomationServer(int argc, char** argv, const CAutoServer::Options& optio
 }
 
 #ifdef REVO_WINDOWS
+// The windows live in a module beside the program, loaded only for a user's start, so that a
+// server start (one per calculation item) loads no widget, GUI, font or OpenGL library.
 int RunWindows(int argc, char** argv)
 {
-    QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Revo"));
-    CModuleInfo::RegisterProgramVersion();
-    QStringList args = qapp.arguments();
-    // --screenshot=<file>: start, save an image of the main window and end (a smoke start).
-    QString screenshot;
-    for (const QString& a : args)
-        if (a.startsWith(QLatin1String("--screenshot=")))
-            screenshot = a.section(QLatin1Char('='), 1);
-
-    const CRevoStartupPlan plan =
-        CRevoStartupPlan::Make(args, GetAutoCheckLastVer(), !CRevoCommandTarget::UpdateHost().isEmpty());
-    CRevoWinApp app;
-    if (!app.Start(plan))
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::string module = (program.parent_path() / "revo-windows.so").string();
+    void* handle = error ? nullptr : dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    using Run = int (*)(int, char**);
+    const Run run = handle ? reinterpret_cast<Run>(dlsym(handle, "RevoRunWindows")) : nullptr;
+    if (!run) {
+        std::fprintf(stderr, "revo: cannot load the windows (%s): %s\n", module.c_str(),
+                     error ? error.message().c_str() : dlerror());
         return 1;
-    if (!screenshot.isEmpty()) {
-        // The image shows what the document holds: its first model in 3D.
-        app.GetMainFrame()->ShowFirstModelIn3D();
-        QTimer::singleShot(1500, &qapp, [&] {
-            const bool saved = app.GetMainFrame()->grab().save(screenshot);
-            std::fprintf(stderr, "revo: %s %s\n", saved ? "saved" : "could not save", qPrintable(screenshot));
-            QApplication::exit(saved ? 0 : 1);
-        });
     }
-    return QApplication::exec();
+    return run(argc, argv);
 }
 #endif
 

@@ -1,6 +1,7 @@
-// How the model program starts: for an automation client it stays hidden, opens nothing and
-// does not become the running object; for a user it shows its main frame on the document named
-// on the command line (here offscreen, saving an image of the window and ending).
+// How the model program starts: for an automation client it stays hidden, opens nothing, does
+// not become the running object and loads no window, 3D toolkit or OpenGL library, not even with
+// a document open; for a user it shows its main frame on the document named on the command line
+// (here offscreen, saving an image of the window and ending).
 #include "automation/CDispatch.h"
 #include "settings/CSettingsStore.h"
 
@@ -13,6 +14,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -31,6 +35,37 @@ TEST(RevoStartupModeTest, AutomationServerIsHiddenWithoutDocumentOrRunningObject
         EXPECT_EQ(app.GetDispatch(QStringLiteral("ProjectFile")).GetIDispatch(), nullptr);
         EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
             QStringLiteral("com.vornhalworks.Revo.Application")));
+        app.InvokeMethodByName(QStringLiteral("CloseWindows"));
+    }
+    CSettingsStore::SetRootPath(QString());
+}
+
+TEST(RevoStartupModeTest, AutomationServerWithADocumentLoadsNoWindowOrDrawingLibrary)
+{
+    // Every calculation item starts a server: what it loads is paid at every start.
+    QTemporaryDir dir;
+    CSettingsStore::SetRootPath(dir.path());
+    ASSERT_TRUE(SeaRevoServer::Use(QStringLiteral(REVO_PROGRAM)));
+    const QString document = dir.filePath(QStringLiteral("sample-car.revo"));
+    ASSERT_TRUE(SeaRevoServer::CopySampleDocument(document));
+    {
+        CDispatch app;
+        QString error;
+        ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+        CDispParams open = CDispParams::Texts({document});
+        ASSERT_TRUE(app.InvokeMethodByName(QStringLiteral("OpenProjectFile"), VT_BOOL, &open).toBool());
+        std::ifstream maps("/proc/" + std::to_string(app.ServerProcessId()) + "/maps");
+        ASSERT_TRUE(maps.good());
+        std::string line;
+        int lines = 0;
+        while (std::getline(maps, line)) {
+            ++lines;
+            for (const char* library : {"libCoin", "sea-opvex-coin", "libGL", "libOpenGL", "libX11", "libQt6Gui",
+                                        "libQt6Widgets", "revo-windows", "libfontconfig"})
+                EXPECT_EQ(line.find(library), std::string::npos) << line;
+        }
+        EXPECT_GT(lines, 0);
+        app.InvokeMethodByName(QStringLiteral("CloseProjectFile"));
         app.InvokeMethodByName(QStringLiteral("CloseWindows"));
     }
     CSettingsStore::SetRootPath(QString());
