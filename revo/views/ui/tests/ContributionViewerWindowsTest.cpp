@@ -222,6 +222,8 @@ TEST_F(ContributionViewerWindowsTest, BandWindowsDrawOnTheColourBarsScale)
         EXPECT_EQ(max, std::ceil(largest * std::pow(10.0, -k))) << c.unit;
         EXPECT_TRUE(bar->windowTitle().contains(QLatin1String(c.unit))) << c.unit;
         EXPECT_EQ(window.Chart()->GetValueRange(), std::make_pair(min, max)) << c.unit;
+        // Bars stand on the bottom of the axis (levels in dB may all lie below zero).
+        EXPECT_EQ(window.Chart()->GetBarBase(), min) << c.unit;
         EXPECT_TRUE(window.Chart()->GetValueAxisTitle().endsWith(QStringLiteral("x10^%1").arg(k))) << c.unit;
     }
 
@@ -236,6 +238,7 @@ TEST_F(ContributionViewerWindowsTest, BandWindowsDrawOnTheColourBarsScale)
     bar->GetMinEdit()->setText(QStringLiteral("1"));
     bar->accept();
     EXPECT_EQ(window.Chart()->GetValueRange(), std::make_pair(1.0, max * 2));
+    EXPECT_EQ(window.Chart()->GetBarBase(), 1.0);
     EXPECT_EQ(window.Chart()->GetSeriesValues(0), drawn);
     // A fixed range holds while the band changes.
     bar->GetFixedRangeBox()->setChecked(true);
