@@ -44,7 +44,9 @@ struct CGraphBarChart::Impl {
     QBarCategoryAxis* x = nullptr;
     QValueAxis* y = nullptr;
     QValueAxis* y2 = nullptr;
+    QValueAxis* yBars = nullptr; ///< hidden: the bars' heights above a base other than 0
     bool stacked = true;
+    double base = 0.0;
     QStringList categories;
     std::vector<Series> series;
     QString title;
@@ -83,6 +85,8 @@ CGraphBarChart::~CGraphBarChart()
 }
 
 void CGraphBarChart::SetStacked(bool stacked) { d->stacked = stacked; }
+void CGraphBarChart::SetBarBase(double base) { d->base = base; }
+double CGraphBarChart::GetBarBase() const { return d->base; }
 void CGraphBarChart::SetCategories(const QStringList& labels) { d->categories = labels; }
 QStringList CGraphBarChart::GetCategories() const { return d->categories; }
 void CGraphBarChart::ClearSeries() { d->series.clear(); }
@@ -185,11 +189,20 @@ void CGraphBarChart::Refresh()
     d->y = new QValueAxis;
     d->y->setTitleText(d->yTitle);
     chart->addAxis(d->y, Qt::AlignLeft);
+    // The chart's bars always rise from 0: bars above another base are drawn as their heights
+    // over it, on a hidden axis that spans the same plot as the shown one shifted by the base.
+    const double base = d->stacked ? 0.0 : d->base;
+    d->yBars = nullptr;
+    if (base != 0.0) {
+        d->yBars = new QValueAxis;
+        d->yBars->setVisible(false);
+        chart->addAxis(d->yBars, Qt::AlignLeft);
+    }
 
     QAbstractBarSeries* bars = d->stacked ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
                                           : static_cast<QAbstractBarSeries*>(new QBarSeries);
     bars->setBarWidth(0.8);
-    double low = 0.0, high = 0.0;
+    double low = base, high = base;
     std::vector<double> positive(size_t(d->categories.size()), 0.0), negative(positive.size(), 0.0);
     bool anyLine = false;
     double lineLow = 0.0, lineHigh = 0.0;
@@ -202,8 +215,8 @@ void CGraphBarChart::Refresh()
         set->setColor(s.color);
         set->setBorderColor(s.color.darker(120));
         for (int i = 0; i < d->categories.size(); ++i) {
-            const double v = i < s.values.size() && HasData(s.values[i]) ? s.values[i] : 0.0;
-            set->append(v);
+            const double v = i < s.values.size() && HasData(s.values[i]) ? s.values[i] : base;
+            set->append(v - base);
             if (d->stacked)
                 (v >= 0 ? positive : negative)[size_t(i)] += v;
             else {
@@ -220,7 +233,7 @@ void CGraphBarChart::Refresh()
         }
     chart->addSeries(bars);
     bars->attachAxis(d->x);
-    bars->attachAxis(d->y);
+    bars->attachAxis(d->yBars ? d->yBars : d->y);
     d->bars = bars;
     // Lines over the bars share the bars' axis and range.
     for (const Impl::Series& s : d->series) {
@@ -289,6 +302,8 @@ void CGraphBarChart::Refresh()
         d->y->setRange(low, high);
         d->y->applyNiceNumbers();
     }
+    if (d->yBars)
+        d->yBars->setRange(d->y->min() - base, d->y->max() - base);
     d->hints->setText(d->hintLabels.join(QLatin1Char(' ')));
     d->hints->setVisible(!d->hintLabels.isEmpty());
 }
@@ -303,7 +318,7 @@ bool CGraphBarChart::MapToValue(const QPoint& position, double& x, double& y) co
         return false;
     const QPointF value = d->chart->mapToValue(inChart, d->bars);
     x = value.x();
-    y = value.y();
+    y = value.y() + (d->yBars ? d->y->min() - d->yBars->min() : 0.0);
     return true;
 }
 
@@ -311,7 +326,8 @@ QPoint CGraphBarChart::MapToPosition(double x, double y) const
 {
     if (!d->bars)
         return QPoint();
-    const QPointF inChart = d->chart->mapToPosition(QPointF(x, y), d->bars);
+    const double shift = d->yBars ? d->y->min() - d->yBars->min() : 0.0;
+    const QPointF inChart = d->chart->mapToPosition(QPointF(x, y - shift), d->bars);
     const QPoint inView = d->view->mapFromScene(d->chart->mapToScene(inChart));
     return d->view->mapTo(this, inView);
 }

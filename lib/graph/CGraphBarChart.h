@@ -30,6 +30,10 @@ public:
 
     /// Stacked bars (the cavity viewers) or side by side (one series: the band viewers).
     void SetStacked(bool stacked);
+    /// The value side-by-side bars rise from (0 by default): levels in dB rise from the bottom of
+    /// their axis, whatever its sign. Stacked bars always rise from 0.
+    void SetBarBase(double base);
+    double GetBarBase() const;
     void SetCategories(const QStringList& labels);
     QStringList GetCategories() const;
 

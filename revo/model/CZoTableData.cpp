@@ -23,7 +23,18 @@ bool CZoTableData::CopyToClipboard(QString&, int, int, const CZoTableRect*) cons
     return false;
 }
 
-bool CZoTableData::PasteFromClipboard(const QString&, int)
+bool CZoTableData::PasteFromClipboard(const QString&, int, int, int)
+{
+    return false;
+}
+
+// A table that takes no edits has nothing to take back.
+int CZoTableData::UndoData()
+{
+    return -1;
+}
+
+bool CZoTableData::CanUndoData() const
 {
     return false;
 }

@@ -30,7 +30,14 @@ public:
     virtual bool ChangeDataValue(int row, int col, int band, const QString& text);
     /// Appends the table's text export (or a block of it) to `out`; false when it has none.
     virtual bool CopyToClipboard(QString& out, int flag, int band, const CZoTableRect* rect) const;
-    virtual bool PasteFromClipboard(const QString& text, int band);
+    /// Takes a pasted block with its top-left cell at (row, col) of a band (row 0 and column 0
+    /// are headings); false, changing nothing, when the table takes no paste there.
+    virtual bool PasteFromClipboard(const QString& text, int row, int col, int band);
+    /// Takes back the table's last change (an edited cell or a paste): the band to show, or -1
+    /// when there is nothing to undo.
+    virtual int UndoData();
+    /// True while the table holds a change to take back.
+    virtual bool CanUndoData() const;
     virtual QString GetTableCellData(int row, int col, int band, int precision) const = 0;
     virtual int GetTableRowCount(int band) const = 0;
     virtual int GetTableColCount(int band) const = 0;

@@ -95,3 +95,56 @@ TEST(GraphBarChartTest, MainAxisLinesShareTheBarsRange)
     EXPECT_TRUE(chart.IsOnSecondAxis(diff));
     EXPECT_FALSE(chart.IsSeriesMarked(diff));
 }
+
+// Side-by-side bars rise from their base: levels in dB below zero stand on the bottom of their
+// axis rather than hang from a zero above it, and the shown axis still tells their tops (a line
+// on the main axis, drawn against the shown axis, lies where the bars' scale says).
+TEST(GraphBarChartTest, BarsRiseFromTheirBase)
+{
+    const auto isBar = [](QColor c) { return c.blue() > 150 && c.red() < 80 && c.green() < 80; };
+    const auto isLine = [](QColor c) { return c.red() > 150 && c.blue() < 80 && c.green() < 80; };
+    for (const double base : {0.0, -30.0}) {
+        SCOPED_TRACE(base);
+        CGraphBarChart chart;
+        chart.SetStacked(false);
+        chart.SetBarBase(base);
+        chart.SetLegendVisible(false);
+        chart.SetCategories({"A", "B"});
+        chart.AddBarSeries(QString(), {-20.0, -20.0}, Qt::blue);
+        chart.AddLineSeries(QString(), {-15.0, -15.0}, Qt::red, CGraphBarChart::ELineAxis::Main);
+        chart.SetValueAxis(QStringLiteral("dB"), std::make_pair(-30.0, -10.0), 10);
+        chart.Refresh();
+        chart.resize(600, 400);
+        chart.show();
+        QApplication::processEvents();
+        EXPECT_EQ(chart.GetBarBase(), base);
+        EXPECT_EQ(chart.GetValueRange(), std::make_pair(-30.0, -10.0));
+        EXPECT_EQ(chart.GetSeriesValues(0), (QList<double>{-20.0, -20.0}));
+        double x = 0.0, y = 0.0;
+        ASSERT_TRUE(chart.MapToValue(chart.MapToPosition(0.0, -20.0), x, y));
+        EXPECT_NEAR(y, -20.0, 0.2);
+
+        // The column through the first bar, from the top down.
+        const QImage image = chart.Grab();
+        const int column = chart.MapToPosition(0.0, -20.0).x() + 3;
+        int barTop = -1, barBottom = -1, line = -1;
+        for (int row = 0; row < image.height(); ++row) {
+            const QColor c = image.pixelColor(column, row);
+            if (isBar(c)) {
+                barTop = barTop < 0 ? row : barTop;
+                barBottom = row;
+            } else if (isLine(c) && line < 0) {
+                line = row;
+            }
+        }
+        ASSERT_GE(barTop, 0);
+        ASSERT_GE(line, 0);
+        if (base == 0.0) {
+            EXPECT_LT(barTop, line) << "from zero the bar hangs from the top of the plot";
+        } else {
+            EXPECT_GT(barTop, line) << "the bar stands under the line at -15";
+            // -30 to -20 is two thirds of -30 to -15.
+            EXPECT_NEAR(double(barBottom - barTop) / double(barBottom - line), 10.0 / 15.0, 0.04);
+        }
+    }
+}

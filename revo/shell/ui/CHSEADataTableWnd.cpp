@@ -141,7 +141,7 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
         if (a.key == QKeySequence(QKeySequence::Undo))
             m_undoAction = action;
     }
-    m_undoAction->setEnabled(false);
+    m_undoAction->setEnabled(CanUndo());
     Refresh();
 
     // The element may be deleted while the window is open: let go of it first.
@@ -310,7 +310,15 @@ bool CHSEADataTableWnd::PasteText(const QString& text)
         CViewClipboard::Message(message, IRevoUserInteraction::kIconWarning);
         return false;
     };
-    if (auto* func = dynamic_cast<CZoFuncElement*>(m_pElement)) {
+    // A result table is a band function too, but its grid is the table's pages: it takes pastes
+    // (and keeps their undo) itself.
+    if (auto* table = dynamic_cast<CZoTableData*>(m_pElement)) {
+        const int band = m_pages ? std::max(0, m_pages->currentIndex()) : 0;
+        // The grid leaves out the table's heading row and column.
+        if (m_table->currentRow() < 0 || m_table->currentColumn() < 0
+            || !table->PasteFromClipboard(text, m_table->currentRow() + 1, m_table->currentColumn() + 1, band))
+            return warn(RevoViewsText(RevoViewsStr::MsgPasteNoCell));
+    } else if (auto* func = dynamic_cast<CZoFuncElement*>(m_pElement)) {
         std::vector<double> before = func->GetValues();
         const int row = m_table->currentRow() + 1;
         const int col = m_table->currentColumn();
@@ -327,14 +335,10 @@ bool CHSEADataTableWnd::PasteText(const QString& text)
         case E::Pasted: break;
         }
         m_undo.push_back(std::move(before));
-        m_undoAction->setEnabled(true);
-    } else if (auto* table = dynamic_cast<CZoTableData*>(m_pElement)) {
-        const int band = m_pages ? std::max(0, m_pages->currentIndex()) : 0;
-        if (m_table->currentRow() < 0 || m_table->currentColumn() < 0 || !table->PasteFromClipboard(text, band))
-            return warn(RevoViewsText(RevoViewsStr::MsgPasteNoCell));
     } else {
         return false;
     }
+    m_undoAction->setEnabled(CanUndo());
     Refresh();
     emit valuesEdited(m_pElement);
     return true;
@@ -465,19 +469,41 @@ void CHSEADataTableWnd::SelectInModel(int gridRow, int gridCol)
     doc->SetSelection(names);
 }
 
+bool CHSEADataTableWnd::CanUndo() const
+{
+    if (const auto* table = dynamic_cast<const CZoTableData*>(m_pElement))
+        return table->CanUndoData();
+    return m_pElement && !m_undo.empty();
+}
+
 bool CHSEADataTableWnd::Undo()
 {
+    const auto nothing = [this] {
+        m_undoAction->setEnabled(CanUndo());
+        QApplication::beep();
+        return false;
+    };
+    if (auto* table = dynamic_cast<CZoTableData*>(m_pElement)) {
+        // The table takes its own change back and names the page it was on.
+        const int band = table->UndoData();
+        if (band < 0)
+            return nothing();
+        m_undoAction->setEnabled(CanUndo());
+        if (m_pages && band < m_pages->count())
+            m_pages->setCurrentIndex(band);
+        Refresh();
+        emit valuesEdited(m_pElement);
+        return true;
+    }
     auto* func = dynamic_cast<CZoFuncElement*>(m_pElement);
     // A function whose size changed since cannot take its old values back.
     if (!func || m_undo.empty() || m_undo.back().size() != func->GetValues().size()) {
         m_undo.clear();
-        m_undoAction->setEnabled(false);
-        QApplication::beep();
-        return false;
+        return nothing();
     }
     func->GetValues() = std::move(m_undo.back());
     m_undo.pop_back();
-    m_undoAction->setEnabled(!m_undo.empty());
+    m_undoAction->setEnabled(CanUndo());
     Refresh();
     emit valuesEdited(m_pElement);
     return true;

@@ -6,7 +6,7 @@
 // unit and the weighting, the columns their subsystems and the rows their bands, so that a
 // number on the screen can be read without knowing the options. A band function also shows its
 // chart (a comparison with its difference curves below) and takes pasted values; the table
-// copies with or without headings and undoes its pastes; a click on a cell selects its subsystems in the open 3D model
+// copies with or without headings and undoes the element's last change; a click on a cell selects its subsystems in the open 3D model
 // window. It lets go of its element, and
 // closes, as soon as the element is about to be deleted.
 #pragma once
@@ -53,10 +53,11 @@ public:
     bool PasteText(const QString& text);
     /// Pastes the clipboard's text (message 7024 without text).
     bool Paste();
-    /// Takes back the last paste into a band function (its values as before it); a beep and
-    /// false when there is nothing to undo.
+    /// Takes back the element's last change: a result table its own (and its page is shown), a
+    /// band function the last paste (its values as before it); a beep and false when there is
+    /// nothing to undo.
     bool Undo();
-    bool CanUndo() const { return !m_undo.empty(); }
+    bool CanUndo() const;
     /// What a click on a cell does in the open 3D model window: a contribution table paints its
     /// contributors by share (or selects the named one), another element selects the cell's
     /// subsystems. Nothing without a 3D model window.

@@ -154,6 +154,9 @@ void CDlgBandViewBase::UpdateGraph()
     // Ten intervals, as the bar's bins. A bar of zero height (every value 0) leaves the chart
     // to fit its own range rather than draw an axis without height.
     m_graph->SetValueAxis(m_view->GetAxisTitle(k), std::make_pair(min, max), 10);
+    // Bars stand on the bottom of the axis: in decibels that is the quietest level, which may
+    // lie below zero.
+    m_graph->SetBarBase(min);
     m_graph->Refresh();
 }
 

@@ -89,6 +89,10 @@ CDlgCavViewBase::CDlgCavViewBase(CCavViewBase* view, std::unique_ptr<CCavViewBas
     connect(m_copyImage, &QPushButton::clicked, this, &CDlgCavViewBase::CopyImage);
     connect(m_graph1, &CGraphBarChart::Clicked, this, &CDlgCavViewBase::OnChartClicked);
     connect(m_graph1, &CGraphBarChart::Hovered, this, &CDlgCavViewBase::OnChartHovered);
+    connect(m_graph2, &CGraphChart::Clicked, this, [this](const CGraphChart::Hit& hit, const QPoint& position) {
+        if (hit.type == CGraphChart::Hit::DataPoint)
+            OnSplPointPicked(hit.index1, hit.index2, position);
+    });
 
     FillReferenceCombo();
     resize(760, 520);
@@ -342,6 +346,40 @@ void CDlgCavViewBase::ShowDataTip()
     QToolTip::showText(mapToGlobal(m_lastPointer + QPoint(10, -10)), tip, this);
 }
 
+void CDlgCavViewBase::OnSplPointPicked(int series, int point, const QPoint& position)
+{
+    if (series < 0 || series >= m_graph2->GetSeriesCount() || !m_view->GetCurrentData())
+        return;
+    const CZoVecFunc& data = *m_view->GetCurrentData();
+    if (point < 0 || point >= data.GetDataCount())
+        return;
+    const int rows = m_view->GetRowTable().GetCount();
+    if (series < rows)
+        HighlightSplRow(series);
+    // The tip reads back what the chart draws at the picked band.
+    const double freq = data.DataIndex(point);
+    for (const QPointF& p : m_graph2->GetSeriesPoints(series)) {
+        if (std::fabs(p.x() - freq) > 1e-9 * std::fabs(freq))
+            continue;
+        const char* format = m_view->GetWeighting() == 1 ? "%s [%gHz %.1fdB(A)]" : "%s [%gHz %.1fdB]";
+        const QString tip = QString::asprintf(format, qPrintable(m_graph2->GetSeriesName(series)), p.x(), p.y());
+        QToolTip::showText(m_graph2->mapToGlobal(position), tip, this);
+        break;
+    }
+    // The picked row becomes the source list's selection.
+    if (CDlgSelectSPLsSrcWnd* list = GetSelectSPLsSrcWindow(); list && series < rows) {
+        list->GetLogic().SelectSubsystem(series);
+        list->Refresh();
+    }
+}
+
+void CDlgCavViewBase::HighlightSplRow(int row)
+{
+    const auto& colors = m_view->GetColors();
+    for (int r = 0; r < m_view->GetRowTable().GetCount() && r < m_graph2->GetSeriesCount(); ++r)
+        m_graph2->SetSeriesStyle(r, RgbColor(colors[size_t(r)]), r == row ? 4 : 2);
+}
+
 bool CDlgCavViewBase::CopyCurrentData()
 {
     const QString text = m_view->WriteCurrentData();
@@ -434,12 +472,9 @@ void CDlgCavViewBase::OnSourceListMessage(int message, int row, int /*state*/)
         if (m_view->GetView() == m_view->GetSplView())
             UpdateSplGraph();
         break;
-    case CDlgSelectSPLsSrc::kMsgSelectionMoved: {
-        const auto& colors = m_view->GetColors();
-        for (int r = 0; r < m_view->GetRowTable().GetCount() && r < m_graph2->GetSeriesCount(); ++r)
-            m_graph2->SetSeriesStyle(r, RgbColor(colors[size_t(r)]), r == row ? 4 : 2);
+    case CDlgSelectSPLsSrc::kMsgSelectionMoved:
+        HighlightSplRow(row);
         break;
-    }
     case CDlgSelectSPLsSrc::kMsgSelectionCleared:
         UpdateView();
         break;

@@ -1,7 +1,8 @@
 // The window of a cavity contribution viewer: the contribution chart (stacked bars per row over
 // the bands, a difference line on the second axis) or, in the SPL view, the SPL curves; the
 // reference combo, the view and weighting radios, text and image copy, user factors edited by
-// clicking the chart (left: change a row, right: reset) and the data tip under the pointer.
+// clicking the chart (left: change a row, right: reset), the data tip under the pointer and a
+// point picked on an SPL curve selecting its row in the source list.
 // It draws the viewer it is given (CCavViewBase); the automation object of the same viewer
 // drives the same instance, so a script and the window see each other's changes.
 #pragma once
@@ -81,6 +82,11 @@ private:
     void SyncControls();
     void OnChartClicked(int button, const QPoint& position);
     void OnChartHovered(const QPoint& position);
+    /// A point picked on the SPL chart: its curve stands out, its tip shows and, for a row, the
+    /// source list selects that row.
+    void OnSplPointPicked(int series, int point, const QPoint& position);
+    /// Draws one row's SPL curve wider than the others (-1: none).
+    void HighlightSplRow(int row);
     void ShowDataTip();
     void CopyImage();
 

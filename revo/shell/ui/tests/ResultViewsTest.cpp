@@ -25,7 +25,10 @@
 #include "model/CDBFunc.h"
 #include "model/CHSEAPowerContribution.h"
 
+#include "element/CZoFuncElement.h"
 #include "element/CZoSubsystemTable.h"
+#include "element/ElementTypes.h"
+#include "model/CZoTableData.h"
 #include "gfx/CGfxCalc.h"
 
 #include <QApplication>
@@ -69,6 +72,61 @@ T* ActiveWindow(CMainFrame* frame)
 }
 
 using ResultViewsTest = SampleResultFixture;
+
+// A result table that takes pasted numbers into its cells, page by page, and takes each paste
+// back itself, as a table of the element library keeps its own undo buffer.
+class CEditableTable : public CZoFuncElement, public CZoTableData {
+public:
+    static constexpr int kSize = 3; // heading row and column, then 2 x 2 cells
+
+    explicit CEditableTable(CMElement* parent)
+        : CZoFuncElement(QStringLiteral("Editable"), 3, parent, ElementType::ContributionTable, 0),
+          m_cells(size_t(GetDataCount()) * kSize * kSize, 0.0)
+    {
+        for (int b = 0; b < GetDataCount(); ++b)
+            DataIndex(b) = 100.0 * (b + 1);
+    }
+    double& Cell(int row, int col, int band) { return m_cells[size_t((band * kSize + row) * kSize + col)]; }
+
+    QString GetTableCellData(int row, int col, int band, int) const override
+    {
+        if (row == 0 || col == 0)
+            return QStringLiteral("h%1%2").arg(row).arg(col);
+        return QString::number(m_cells[size_t((band * kSize + row) * kSize + col)]);
+    }
+    int GetTableRowCount(int) const override { return kSize; }
+    int GetTableColCount(int) const override { return kSize; }
+    int GetTableFreqCount() const override { return GetDataCount(); }
+    QString GetFreqIndicator(int band) const override { return QString::number(DataIndex(band)); }
+    bool PasteFromClipboard(const QString& text, int row, int col, int band) override
+    {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        if (!ok || row < 1 || col < 1 || row >= kSize || col >= kSize || band < 0 || band >= GetDataCount())
+            return false;
+        m_undo.push_back({band, row, col, Cell(row, col, band)});
+        Cell(row, col, band) = value;
+        return true;
+    }
+    int UndoData() override
+    {
+        if (m_undo.empty())
+            return -1;
+        const Change c = m_undo.back();
+        m_undo.pop_back();
+        Cell(c.row, c.col, c.band) = c.before;
+        return c.band;
+    }
+    bool CanUndoData() const override { return !m_undo.empty(); }
+
+private:
+    struct Change {
+        int band, row, col;
+        double before;
+    };
+    std::vector<double> m_cells;
+    std::vector<Change> m_undo;
+};
 
 } // namespace
 
@@ -307,6 +365,59 @@ TEST_F(ResultViewsTest, ComparisonWindowTakesPastedLevelsAndDrawsTheDifference)
     window->parentWidget()->resize(900, 460);
     Settle();
     EXPECT_TRUE(window->grab().toImage().save(PicturePath("comparison.png")));
+}
+
+TEST_F(ResultViewsTest, TableWindowPastesIntoAResultTableAndUndoesItsChangeOnItsPage)
+{
+    auto* table = new CEditableTable(m_result);
+    table->Cell(1, 2, 0) = 5.0; // tells page 0 from page 1
+    auto* window = qobject_cast<CHSEADataTableWnd*>(m_frame->OpenDataTableWindow(table, nullptr));
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->CanUndo());
+    m_app.GetDocument()->SetModifiedFlag(false);
+
+    // The grid leaves out the table's headings: grid cell (0, 1) is table cell (1, 2).
+    window->ShowPage(1);
+    window->GetTable()->setCurrentCell(0, 1);
+    ASSERT_TRUE(window->PasteText("42"));
+    EXPECT_EQ(table->Cell(1, 2, 1), 42.0);
+    EXPECT_EQ(window->GetTable()->item(0, 1)->text().toDouble(), 42.0);
+    EXPECT_TRUE(m_app.GetDocument()->IsModified());
+    window->ShowPage(2);
+    window->GetTable()->setCurrentCell(1, 0);
+    ASSERT_TRUE(window->PasteText("7"));
+    EXPECT_EQ(table->Cell(2, 1, 2), 7.0);
+    m_env.messages.clear();
+    EXPECT_FALSE(window->PasteText("x")) << "a paste the table refuses";
+    EXPECT_EQ(m_env.messages.size(), 1);
+
+    // Undo takes back the table's changes, last first, each on the page it was made on.
+    window->ShowPage(0);
+    ASSERT_TRUE(window->CanUndo());
+    EXPECT_TRUE(window->Undo());
+    EXPECT_EQ(table->Cell(2, 1, 2), 0.0);
+    EXPECT_EQ(window->GetTable()->item(1, 0)->text().toDouble(), 0.0);
+    window->ShowPage(0);
+    EXPECT_EQ(window->GetTable()->item(0, 1)->text().toDouble(), 5.0);
+    EXPECT_TRUE(window->Undo());
+    EXPECT_EQ(table->Cell(1, 2, 1), 0.0);
+    EXPECT_EQ(window->GetTable()->item(0, 1)->text().toDouble(), 0.0) << "page 1 is shown again";
+    EXPECT_FALSE(window->CanUndo());
+    EXPECT_FALSE(window->Undo());
+
+    // A table of the model takes no paste: refused with a message, nothing to undo.
+    CHSEAPowerContribution* power = m_result->MakePowerContribution(kCabin, 1);
+    ASSERT_NE(power, nullptr);
+    auto* powerWindow = qobject_cast<CHSEADataTableWnd*>(m_frame->OpenDataTableWindow(power, nullptr));
+    ASSERT_NE(powerWindow, nullptr);
+    powerWindow->GetTable()->setCurrentCell(0, 0);
+    const QString before = powerWindow->CopyText(true);
+    m_env.messages.clear();
+    EXPECT_FALSE(powerWindow->PasteText("1"));
+    EXPECT_EQ(m_env.messages.size(), 1);
+    EXPECT_EQ(powerWindow->CopyText(true), before);
+    EXPECT_FALSE(powerWindow->CanUndo());
+    EXPECT_FALSE(powerWindow->Undo());
 }
 
 TEST_F(ResultViewsTest, ContributionTableWindowShowsItsLargestContributionsAsBars)

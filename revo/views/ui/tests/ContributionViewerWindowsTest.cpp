@@ -46,7 +46,10 @@
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QPointer>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QTest>
+#include <QToolTip>
 
 #include <cmath>
 #include <memory>
@@ -219,6 +222,8 @@ TEST_F(ContributionViewerWindowsTest, BandWindowsDrawOnTheColourBarsScale)
         EXPECT_EQ(max, std::ceil(largest * std::pow(10.0, -k))) << c.unit;
         EXPECT_TRUE(bar->windowTitle().contains(QLatin1String(c.unit))) << c.unit;
         EXPECT_EQ(window.Chart()->GetValueRange(), std::make_pair(min, max)) << c.unit;
+        // Bars stand on the bottom of the axis (levels in dB may all lie below zero).
+        EXPECT_EQ(window.Chart()->GetBarBase(), min) << c.unit;
         EXPECT_TRUE(window.Chart()->GetValueAxisTitle().endsWith(QStringLiteral("x10^%1").arg(k))) << c.unit;
     }
 
@@ -233,6 +238,7 @@ TEST_F(ContributionViewerWindowsTest, BandWindowsDrawOnTheColourBarsScale)
     bar->GetMinEdit()->setText(QStringLiteral("1"));
     bar->accept();
     EXPECT_EQ(window.Chart()->GetValueRange(), std::make_pair(1.0, max * 2));
+    EXPECT_EQ(window.Chart()->GetBarBase(), 1.0);
     EXPECT_EQ(window.Chart()->GetSeriesValues(0), drawn);
     // A fixed range holds while the band changes.
     bar->GetFixedRangeBox()->setChecked(true);
@@ -462,6 +468,36 @@ TEST_F(ContributionViewerWindowsTest, SplViewWorksWithTheOneSourceList)
     logic.OnAllBox(false);
     for (int r = 0; r < view.GetRowTable().GetCount(); ++r)
         EXPECT_EQ(view.GetCheckState(r), r == loud ? int(CCavViewBase::kHidden) : int(CCavViewBase::kUnchecked)) << r;
+
+    // A point picked on a row's curve selects that row in the list and tells its level.
+    int quiet = -1;
+    for (int r = 0; r < view.GetRowTable().GetCount(); ++r)
+        if (r != loud && view.GetCurrentData()->DataValue(0, r) > CCavViewBase::kNoLevel
+            && (quiet < 0 || view.GetCurrentData()->DataValue(0, r) < view.GetCurrentData()->DataValue(0, quiet)))
+            quiet = r;
+    ASSERT_GE(quiet, 0);
+    CGraphChart* spl = window->SplChart();
+    const QPoint at = spl->MapToPosition(0, spl->GetSeriesPoints(quiet).first());
+    const CGraphChart::Hit hit = spl->HitTest(at);
+    ASSERT_EQ(hit.type, CGraphChart::Hit::DataPoint);
+    ASSERT_LT(hit.index1, view.GetRowTable().GetCount()) << "a row's curve, not a total";
+    ASSERT_NE(hit.index1, loud);
+    QWidget* target = spl->childAt(at);
+    ASSERT_TRUE(target);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(spl, at));
+    ASSERT_GE(logic.Selection(), 0);
+    EXPECT_EQ(logic.EntryData(logic.Selection()), hit.index1);
+    EXPECT_EQ(list->GetList()->currentRow(), logic.Selection());
+    EXPECT_TRUE(QToolTip::text().startsWith(view.GetRowTable().GetAt(hit.index1) + " [")) << QToolTip::text().toStdString();
+    // A total's curve is no row: the list keeps its selection.
+    const int selected = logic.Selection();
+    const QPoint onTotal = spl->MapToPosition(0, spl->GetSeriesPoints(view.GetRowTable().GetCount() + 1).first());
+    if (spl->HitTest(onTotal).index1 >= view.GetRowTable().GetCount()) {
+        QWidget* totalTarget = spl->childAt(onTotal);
+        ASSERT_TRUE(totalTarget);
+        QTest::mouseClick(totalTarget, Qt::LeftButton, {}, totalTarget->mapFrom(spl, onTotal));
+        EXPECT_EQ(logic.Selection(), selected);
+    }
 
     // Another view hides the list; the viewer's end closes it.
     view.SetView(CCavPcView::kContribution);
