@@ -629,7 +629,7 @@ bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, con
             });
         }
         // Progress is reported here, on the calling thread, as bands finish.
-        int reported = 0;
+        int reported = done; // a band solved here first was reported already
         std::unique_lock<std::mutex> lock(mutex);
         while (workersLeft > 0) {
             wake.wait(lock, [&] { return done > reported || workersLeft == 0; });

@@ -344,7 +344,13 @@ TEST(MatrixSolver, MemoryBudgetAndUnitSinkKeepResultsBitEqual)
         solver.SetMethod(Method::Sparse);
         solver.SetThreadCount(4);
         solver.SetMemoryBudget(run.budget);
+        std::vector<int> progress;
+        solver.SetProgressCallback([&](int done, int) {
+            progress.push_back(done);
+            return true;
+        });
         for (int repeat = 0; repeat < 2; ++repeat) {
+            progress.clear();
             std::vector<double> x(s.p.size(), -1.0);
             std::mutex guard;
             const CMatrixSolver::BandSink sink = [&](int band, const double* values) {
@@ -357,6 +363,10 @@ TEST(MatrixSolver, MemoryBudgetAndUnitSinkKeepResultsBitEqual)
                 << solver.GetErrorText();
             EXPECT_EQ(solver.GetUsedThreadCount(), run.expectedThreads) << "budget " << run.budget;
             EXPECT_EQ(x, block) << "budget " << run.budget << " repeat " << repeat;
+            // Each band reported once, in order, also the one solved first to size the workers.
+            ASSERT_EQ(int(progress.size()), s.bands) << "budget " << run.budget;
+            for (size_t i = 0; i < progress.size(); ++i)
+                EXPECT_EQ(progress[i], int(i) + 1);
         }
     }
 }
