@@ -281,6 +281,7 @@ void BM_OneWattPass(benchmark::State& state)
         ResetPeak();
         const double before = PeakMegabytes();
         const double passStart = CpuSeconds();
+        const auto passWall = std::chrono::steady_clock::now();
         state.ResumeTiming();
         CSolveWorker worker(*data, *load);
         if (worker.Run(nullptr, ui) != CSolveWorker::EStatus::Solved) {
@@ -288,6 +289,10 @@ void BM_OneWattPass(benchmark::State& state)
             return;
         }
         state.counters["pass_cpu_s"] = CpuSeconds() - passStart;
+        state.counters["pass_s"] = Seconds(passWall);
+        // The pass's peak, read before the reference LU below adds its own factors and solutions.
+        state.counters["pass_MB"] = PeakMegabytes();
+        state.counters["pass_grow_MB"] = PeakMegabytes() - before;
         state.PauseTiming();
         double maxRelDiff = 0.0;
         const double reference = ReferenceSparseLu(*data, sources, maxRelDiff);
@@ -295,8 +300,6 @@ void BM_OneWattPass(benchmark::State& state)
         state.counters["ratio_to_splu"] = state.counters["pass_cpu_s"] / reference;
         state.counters["max_rel_diff"] = maxRelDiff;
         state.ResumeTiming();
-        state.counters["pass_MB"] = PeakMegabytes();
-        state.counters["pass_grow_MB"] = PeakMegabytes() - before;
     }
     state.counters["subsystems"] = subsystems;
     state.counters["sources"] = kSources;

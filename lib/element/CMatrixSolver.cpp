@@ -92,6 +92,38 @@ struct PatternOrdering {
     }
 };
 
+// Eigen's sparse LU with its factor storage in sight. Each factorisation starts its arrays from an
+// estimate and grows them by half again, copying, until the factors fit: on a large model a worker
+// would briefly hold two and a half times its factors in every band. Once a band has shown what
+// the factors take, the next factorisations start at that size (the factors themselves are the
+// same, only their storage is not grown in steps), and the solver knows how many workers fit.
+class MeasuredSparseLU : public Eigen::SparseLU<SparseMat, PatternOrdering> {
+public:
+    /// Bytes of the factor arrays kept after the last factorisation.
+    size_t FactorBytes() const
+    {
+        return size_t(m_glu.lusup.size() + m_glu.ucol.size()) * sizeof(double)
+            + size_t(m_glu.lsub.size() + m_glu.usub.size()) * sizeof(int);
+    }
+    /// Makes the next factorisation of a matrix with `nnz` entries start with arrays as large as
+    /// the last one ended with.
+    void PresizeFromLast(int n, long long nnz)
+    {
+        if (n <= 0 || nnz < 0)
+            return;
+        const long long perColumn = (nnz + 1) / n; // Eigen's estimate: fill * perColumn * n
+        const long long quarter = (nnz + 1) / 4;   // and fill * quarter for the row indices
+        long long fill = m_perfv.fillfactor;
+        for (const long long need : {(long long)m_glu.lusup.size(), (long long)m_glu.ucol.size(),
+                                     (long long)m_glu.usub.size()})
+            if (perColumn > 0 && need > 0)
+                fill = std::max(fill, (need + perColumn * n - 1) / (perColumn * n));
+        if (quarter > 0)
+            fill = std::max(fill, ((long long)m_glu.lsub.size() + quarter - 1) / quarter);
+        m_perfv.fillfactor = Eigen::Index(std::min<long long>(fill, n));
+    }
+};
+
 } // namespace
 
 // Where a band's matrix comes from: a row-major block per band, or the nonzero entries shared by
@@ -128,14 +160,22 @@ struct CMatrixSolver::Workspace {
     Eigen::VectorXd colScale;
     Eigen::PartialPivLU<Eigen::MatrixXd> denseLu;
     SparseMat sparse;
-    Eigen::SparseLU<SparseMat, PatternOrdering> sparseLu;
+    MeasuredSparseLU sparseLu;
     std::vector<int> patternOuter;
     std::vector<int> patternInner;
     bool havePattern = false;
-    Eigen::MatrixXd y;
-    Eigen::MatrixXd residual;
+    Eigen::MatrixXd y;           ///< a band's solution; with a sink also its answer, scaled in place
+    Eigen::VectorXd residual;    ///< one source's residual at a time
     std::vector<double> unitRhs; ///< the unit right-hand sides of a one-watt solve, made once
-    std::vector<double> out;     ///< a band's solution when it goes to a sink
+
+    /// What this worker holds between bands, in bytes.
+    size_t Bytes() const
+    {
+        return sparseLu.FactorBytes()
+            + size_t(sparse.nonZeros()) * (sizeof(double) + sizeof(int))
+            + (size_t(y.size()) + size_t(residual.size()) + unitRhs.size() + block.size()) * sizeof(double)
+            + (patternInner.size() + patternOuter.size()) * sizeof(int);
+    }
 
     BandStatus SolveBand(int n, int k, double freq, const BandInput& input, int band, const double* p, double* x,
                          bool forceDense, bool forceSparse, int maxDenseSize, double denseFraction, bool* usedDense);
@@ -242,8 +282,10 @@ CMatrixSolver::BandStatus CMatrixSolver::Workspace::SolveBand(int n, int k, doub
 {
     const size_t nn = size_t(n);
     const size_t nk = nn * size_t(k);
-    ColsMap out(x, n, k);
-    out.setZero();
+    // Without a block of its own the answer is made in y, which the sink reads.
+    const bool inPlace = x == nullptr;
+    if (!inPlace)
+        ColsMap(x, n, k).setZero();
 
     if (!(freq > 0.0) || !std::isfinite(freq))
         return BandStatus::InvalidFrequency;
@@ -338,25 +380,38 @@ CMatrixSolver::BandStatus CMatrixSolver::Workspace::SolveBand(int n, int k, doub
         if (!(input.dense ? FactorSparse(n, a, nnz) : FactorSparse(n, input, band, nnz)))
             return BandStatus::Singular;
         y = sparseLu.solve(rhs);
+        sparseLu.PresizeFromLast(n, nnz);
     }
 
-    // z = D y solves A z = p; the band's answer is z / omega.
-    out.noalias() = colScale.asDiagonal() * y;
-    if (!out.allFinite()) {
-        out.setZero();
-        return BandStatus::Singular;
-    }
-    residual.resize(n, k);
-    if (dense)
-        residual.noalias() = DenseMap(a, n, n) * out;
-    else
-        residual.noalias() = sparse * y;
-    residual -= rhs;
-    for (int s = 0; s < k; ++s) {
-        const double bound = kBackwardTolerance * (normA * out.col(s).lpNorm<Eigen::Infinity>() + rhs.col(s).lpNorm<Eigen::Infinity>());
-        if (!(residual.col(s).lpNorm<Eigen::Infinity>() <= bound)) {
+    // z = D y solves A z = p; the band's answer is z / omega. The residual of the sparse form is
+    // taken from y before y may turn into the answer, one source at a time.
+    ColsMap out(inPlace ? y.data() : x, n, k);
+    auto fail = [&](BandStatus status) {
+        if (!inPlace)
             out.setZero();
-            return BandStatus::Inaccurate;
+        return status;
+    };
+    if (!(colScale.asDiagonal() * y).allFinite())
+        return fail(BandStatus::Singular);
+    if (!dense) {
+        for (int s = 0; s < k; ++s) {
+            residual.noalias() = sparse * y.col(s);
+            residual -= rhs.col(s);
+            const double bound = kBackwardTolerance
+                * (normA * colScale.cwiseProduct(y.col(s)).lpNorm<Eigen::Infinity>() + rhs.col(s).lpNorm<Eigen::Infinity>());
+            if (!(residual.lpNorm<Eigen::Infinity>() <= bound))
+                return fail(BandStatus::Inaccurate);
+        }
+    }
+    out.noalias() = colScale.asDiagonal() * y;
+    if (dense) {
+        for (int s = 0; s < k; ++s) {
+            residual.noalias() = DenseMap(a, n, n) * out.col(s);
+            residual -= rhs.col(s);
+            const double bound = kBackwardTolerance
+                * (normA * out.col(s).lpNorm<Eigen::Infinity>() + rhs.col(s).lpNorm<Eigen::Infinity>());
+            if (!(residual.lpNorm<Eigen::Infinity>() <= bound))
+                return fail(BandStatus::Inaccurate);
         }
     }
     out /= omega;
@@ -488,10 +543,9 @@ bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, con
 
     auto cancelRequested = [&] { return stop.load() || (m_cancelFlag && m_cancelFlag->load()); };
 
-    auto work = [&](Workspace& ws, bool reportInline) {
+    auto work = [&](Workspace& ws, bool reportInline, int lastBand) {
         if (sink) {
             try {
-                ws.out.resize(perBandRhs);
                 if (ws.unitRhs.size() != perBandRhs) {
                     ws.unitRhs.assign(perBandRhs, 0.0);
                     for (int s = 0; s < rhsCount; ++s)
@@ -505,22 +559,25 @@ bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, con
         for (;;) {
             if (cancelRequested())
                 return;
+            if (next.load() > lastBand)
+                return;
             const int b = next.fetch_add(1);
             if (b >= bands)
                 return;
             bool usedDense = false;
             BandStatus status;
-            double* out = sink ? ws.out.data() : solution + size_t(b) * perBandRhs;
+            double* out = sink ? nullptr : solution + size_t(b) * perBandRhs;
             const double* p = sink ? ws.unitRhs.data() : rhs + size_t(b) * perBandRhs;
             try {
                 status = ws.SolveBand(n, rhsCount, freqs[b], input, b, p, out, forceDense, forceSparse,
                                       m_maxDenseSize, m_denseFraction, &usedDense);
             } catch (const std::bad_alloc&) {
-                std::fill(out, out + perBandRhs, 0.0);
+                if (out)
+                    std::fill(out, out + perBandRhs, 0.0);
                 status = BandStatus::OutOfMemory;
             }
             if (sink && status == BandStatus::Solved)
-                (*sink)(b, out);
+                (*sink)(b, ws.y.data());
             m_status[size_t(b)] = status;
             m_dense[size_t(b)] = usedDense ? 1 : 0;
             if (reportInline) {
@@ -547,8 +604,17 @@ bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, con
 
     while (m_workspaces.size() < size_t(threads))
         m_workspaces.push_back(std::make_unique<Workspace>());
+    // Workers beyond the first each hold factors of their own: the first band, solved here, shows
+    // their size, and only as many workers start as fit in the memory budget together.
+    if (threads > 1 && !input.dense && m_memoryBudget > 0) {
+        work(*m_workspaces[0], true, 0);
+        const size_t perWorker = std::max<size_t>(1, m_workspaces[0]->Bytes());
+        threads = std::clamp(int(std::min<size_t>(m_memoryBudget / perWorker, size_t(threads))), 1, threads);
+        m_workspaces.resize(size_t(threads));
+    }
+    m_usedThreads = threads;
     if (threads == 1) {
-        work(*m_workspaces[0], true);
+        work(*m_workspaces[0], true, bands);
     } else {
         std::vector<std::thread> pool;
         pool.reserve(size_t(threads));
@@ -556,14 +622,14 @@ bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, con
         for (int t = 0; t < threads; ++t) {
             Workspace* ws = m_workspaces[size_t(t)].get();
             pool.emplace_back([&, ws] {
-                work(*ws, false);
+                work(*ws, false, bands);
                 std::lock_guard<std::mutex> lock(mutex);
                 --workersLeft;
                 wake.notify_one();
             });
         }
         // Progress is reported here, on the calling thread, as bands finish.
-        int reported = 0;
+        int reported = done; // a band solved here first was reported already
         std::unique_lock<std::mutex> lock(mutex);
         while (workersLeft > 0) {
             wake.wait(lock, [&] { return done > reported || workersLeft == 0; });

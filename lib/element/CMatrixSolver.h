@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,14 @@ public:
     void SetThreadCount(int threads) { m_threads = threads < 0 ? 0 : threads; }
     int GetThreadCount() const { return m_threads; }
     void SetMethod(Method method) { m_method = method; }
+    /// Bytes the workers of a sparse solve may hold together (factors and band blocks); fewer
+    /// workers run where each holds a large factorisation. One worker always runs; 0: no limit.
+    void SetMemoryBudget(size_t bytes) { m_memoryBudget = bytes; }
+    size_t GetMemoryBudget() const { return m_memoryBudget; }
+    /// Workers the last solve ran on.
+    int GetUsedThreadCount() const { return m_usedThreads; }
+    /// The default budget: on a model of 5,000 subsystems one sparse worker holds some 20 MB.
+    static constexpr size_t kDefaultMemoryBudget = size_t(96) << 20;
     /// Auto picks dense at or below this size, or when the share of nonzero entries
     /// reaches `denseFraction`.
     void SetDenseLimits(int maxDenseSize, double denseFraction)
@@ -114,6 +123,8 @@ private:
                           const double* values, int valueStride, BandInput& input);
 
     int m_threads = 0;
+    int m_usedThreads = 0;
+    size_t m_memoryBudget = kDefaultMemoryBudget;
     Method m_method = Method::Auto;
     int m_maxDenseSize = 64;
     double m_denseFraction = 0.25;

@@ -815,16 +815,38 @@ bool CZoData::UpdateConnectionInfo()
     }
     m_connections.clear();
     const int bands = std::min({GetFreqCount(), M->GetDataCount(), n->GetDataCount()});
-    for (int k = 0; k < count; ++k) {       // source
-        for (int j = 0; j < count; ++j) {   // receiver
-            for (int f = 0; f < bands; ++f) {
-                const double density = n->DataValue(f, densities[size_t(k)]);
-                if (density == 0.0)
-                    continue;
-                const double ratio = M->DataValue(f, rows[size_t(j)], cols[size_t(k)]) / density;
-                if (std::fabs(ratio) >= kConnectionLimit)
-                    SetConnection(j, k, f, 1);
-            }
+    // Only stored couplings can pass the limit (an entry not stored is 0): walk them rather than
+    // every pair, which took longer than the rest of the model's update on large models. The
+    // (source, receiver) pairs are visited in the order of the full scan, so the connections
+    // are made in the same order as before.
+    std::vector<std::vector<int>> byRow(static_cast<size_t>(std::max(M->GetRowSubsystemCount(), 0)));
+    std::vector<std::vector<int>> byCol(static_cast<size_t>(std::max(M->GetColSubsystemCount(), 0)));
+    for (int k = 0; k < count; ++k) {
+        byRow[size_t(rows[size_t(k)])].push_back(k);
+        byCol[size_t(cols[size_t(k)])].push_back(k);
+    }
+    struct Pair {
+        int source;
+        int receiver;
+        int coupling;
+    };
+    std::vector<Pair> pairs;
+    for (int e = 0; e < M->GetCouplingCount(); ++e)
+        for (const int k : byCol[size_t(M->GetCouplingCol(e))])
+            for (const int j : byRow[size_t(M->GetCouplingRow(e))])
+                pairs.push_back({k, j, e});
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+        return a.source != b.source ? a.source < b.source : a.receiver < b.receiver;
+    });
+    for (const Pair& pair : pairs) {
+        const double* values = M->GetCouplingValues(pair.coupling);
+        for (int f = 0; f < bands; ++f) {
+            const double density = n->DataValue(f, densities[size_t(pair.source)]);
+            if (density == 0.0)
+                continue;
+            const double ratio = values[f] / density;
+            if (std::fabs(ratio) >= kConnectionLimit)
+                SetConnection(pair.receiver, pair.source, f, 1);
         }
     }
     return true;

@@ -557,7 +557,8 @@ CZoCavity2Func* CSEAModelData::GetMassLawClfData(const QString& cavity1, const Q
     const QString c2 = Plain(cavity2);
     CZoCavity2Func* f = FindMassLawClfData(c1, c2);
     if (!f) {
-        const QStringList plates = model->GetPlatesBetweenCavities(c1, c2);
+        const QStringList plates = m_lookups ? m_lookups->PlatesBetween(*model, c1, c2)
+                                             : model->GetPlatesBetweenCavities(c1, c2);
         if (plates.isEmpty())
             return nullptr;
         CZoSubsystemTable table;
@@ -605,7 +606,9 @@ int CSEAModelData::GetLeaksBetweenCavities(const QString& cavity1, const QString
     const CZoTrimDatabase* db = owner ? owner->GetTrimDatabase() : nullptr;
     if (!db)
         return 0;
-    for (const QString& plate : model->GetPlatesBetweenCavities(Plain(cavity1), Plain(cavity2))) {
+    const QStringList plates = m_lookups ? m_lookups->PlatesBetween(*model, Plain(cavity1), Plain(cavity2))
+                                         : model->GetPlatesBetweenCavities(Plain(cavity1), Plain(cavity2));
+    for (const QString& plate : plates) {
         const CZoTrimMapSet* set = m_lookups && owner == this ? m_lookups->TrimSet(*db, plate) : db->GetTrimSet(plate);
         if (!set)
             continue;

@@ -2,6 +2,11 @@
 
 #include "model/CSEAModelData.h"
 
+#include "modeldb/CModelCavity.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelFace.h"
+#include "modeldb/CModelJunction.h"
+#include "modeldb/CModelSubsystemSet.h"
 #include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimMapSet.h"
 
@@ -17,6 +22,54 @@ CZoTrimMapSet* CSEAModelLookups::TrimSet(const CZoTrimDatabase& trims, const QSt
         m_indexed = &trims;
     }
     return m_trimSets.value(name, nullptr);
+}
+
+namespace {
+
+QPair<QString, QString> Ordered(const QString& a, const QString& b)
+{
+    return a < b ? qMakePair(a, b) : qMakePair(b, a);
+}
+
+} // namespace
+
+QStringList CSEAModelLookups::PlatesBetween(const CModelData& model, const QString& cavity1, const QString& cavity2)
+{
+    const CModelCavity* c1 = model.GetCavity(cavity1);
+    const CModelCavity* c2 = model.GetCavity(cavity2);
+    if (!c1 || !c2 || c1 == c2)
+        return {};
+    const bool indexed = m_between.contains(&model);
+    Between& between = m_between[&model];
+    if (!indexed) {
+        if (const CModelSubsystemSet* set = model.GetSubsystemSet()) {
+            for (const CModelFace* f : set->GetFacesList()) {
+                if (f->GetCavityPositive() == f->GetCavityNegative())
+                    continue;
+                QStringList& names = between.faces[Ordered(f->GetCavityPositive(), f->GetCavityNegative())];
+                const QString name = f->IsOpening() ? QStringLiteral("Face %1").arg(f->GetNumber()) : f->GetShell();
+                if (!names.contains(name))
+                    names << name;
+            }
+        }
+        if (const CModelJunctionSet* set = model.GetJunctionSet()) {
+            for (int i = 0; i < set->GetJunctionCount(); ++i) {
+                const CModelJunction* j = set->GetJunction(i);
+                if (!DynamicDowncast<CModelUserDefinedJunction>(j))
+                    continue;
+                QStringList members;
+                const CZoSubsystemTable& table = j->GetSubsystemTable();
+                for (int m = 0; m < table.GetCount(); ++m)
+                    if (!members.contains(table.GetAt(m)))
+                        members << table.GetAt(m);
+                for (int x = 0; x < members.size(); ++x)
+                    for (int y = x + 1; y < members.size(); ++y)
+                        between.junctions[Ordered(members[x], members[y])] << j->GetName();
+            }
+        }
+    }
+    const auto key = Ordered(c1->GetName(), c2->GetName());
+    return between.faces.value(key) + between.junctions.value(key);
 }
 
 CSEAModelLookupScope::CSEAModelLookupScope(CSEAModelData& data)

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QHash>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 class CHSEAProject;
 class CMElement;
@@ -20,6 +22,9 @@ public:
     /// The trim set of that name (the first child of the name, as the database's own lookup),
     /// null when absent; the index is made at the first call.
     CZoTrimMapSet* TrimSet(const CZoTrimDatabase& trims, const QString& name);
+    /// What lies between two cavities of the model, as CModelData::GetPlatesBetweenCavities lists
+    /// it; every pair is indexed at the first call, not searched through all faces per pair.
+    QStringList PlatesBetween(const CModelData& model, const QString& cavity1, const QString& cavity2);
 
     CModelData* projectModel = nullptr;
     CModelData* ownModel = nullptr;
@@ -34,6 +39,13 @@ public:
 private:
     const CZoTrimDatabase* m_indexed = nullptr;
     QHash<QString, CZoTrimMapSet*> m_trimSets;
+    // Per model, by the two cavities' names in order: the faces' shells or openings, and the
+    // user-defined junctions holding both.
+    struct Between {
+        QHash<QPair<QString, QString>, QStringList> faces;
+        QHash<QPair<QString, QString>, QStringList> junctions;
+    };
+    QHash<const CModelData*, Between> m_between;
 };
 
 /// Remembers the data set's lookups for its lifetime; nested scopes share the outermost one's.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <utility>
@@ -314,6 +315,58 @@ TEST(MatrixSolver, SymmetricCouplingPatternsAgreeWithDenseLuAcrossSolves)
                 for (int j = 0; j < run->k; ++j)
                     EXPECT_LT(RelativeError(x, ref, (size_t(band) * run->k + j) * run->n, size_t(run->n)), 1e-10)
                         << "threads " << threads << " band " << band << " source " << j;
+        }
+    }
+}
+
+// Fewer workers where the factors fill the memory budget, and the one-watt form that makes its
+// answer in the worker's own solution block: the same bits as one worker solving into a block
+// of the caller, in every band, also when the factors' storage is kept from an earlier solve.
+TEST(MatrixSolver, MemoryBudgetAndUnitSinkKeepResultsBitEqual)
+{
+    Couplings c;
+    System s = MakeTwoWaySystem(300, 6, 31u, c);
+    const std::vector<int32_t> sources{0, int32_t(s.n / 2)};
+    // The block form with the same unit inputs (the system's own), on one worker.
+    std::vector<double> block(s.p.size(), -1.0);
+    CMatrixSolver serial;
+    serial.SetMethod(Method::Sparse);
+    serial.SetThreadCount(1);
+    ASSERT_TRUE(serial.SolveCouplings(s.n, s.bands, s.k, s.freqs.data(), int(c.rows.size()), c.rows.data(),
+                                      c.cols.data(), c.values.data(), s.bands, s.p.data(), block.data()));
+
+    struct Run {
+        size_t budget;
+        int expectedThreads;
+    };
+    for (const Run run : {Run{0, 4}, Run{1, 1}, Run{size_t(1) << 30, 4}}) {
+        CMatrixSolver solver;
+        solver.SetMethod(Method::Sparse);
+        solver.SetThreadCount(4);
+        solver.SetMemoryBudget(run.budget);
+        std::vector<int> progress;
+        solver.SetProgressCallback([&](int done, int) {
+            progress.push_back(done);
+            return true;
+        });
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            progress.clear();
+            std::vector<double> x(s.p.size(), -1.0);
+            std::mutex guard;
+            const CMatrixSolver::BandSink sink = [&](int band, const double* values) {
+                const std::lock_guard<std::mutex> lock(guard);
+                std::copy(values, values + size_t(s.k) * size_t(s.n), x.begin() + ptrdiff_t(size_t(band) * s.k * s.n));
+            };
+            ASSERT_TRUE(solver.SolveCouplingsUnit(s.n, s.bands, s.k, sources.data(), s.freqs.data(),
+                                                  int(c.rows.size()), c.rows.data(), c.cols.data(), c.values.data(),
+                                                  s.bands, sink))
+                << solver.GetErrorText();
+            EXPECT_EQ(solver.GetUsedThreadCount(), run.expectedThreads) << "budget " << run.budget;
+            EXPECT_EQ(x, block) << "budget " << run.budget << " repeat " << repeat;
+            // Each band reported once, in order, also the one solved first to size the workers.
+            ASSERT_EQ(int(progress.size()), s.bands) << "budget " << run.budget;
+            for (size_t i = 0; i < progress.size(); ++i)
+                EXPECT_EQ(progress[i], int(i) + 1);
         }
     }
 }

@@ -381,6 +381,29 @@ TEST(ZoDataTest, ConnectionUpdateNeedsMatrixAndKnownNames)
     EXPECT_FALSE(bare.data->UpdateConnectionInfo());
 }
 
+// The connection table need not list the subsystems in the matrix's order: every pair and band
+// is connected exactly where its matrix entry divided by the source's modal density passes the
+// limit, whichever order either table has.
+TEST(ZoDataTest, ConnectionsFollowTheMatrixInAnyTableOrder)
+{
+    SeaFixture fx;
+    fx.M->DataValue(1, C, A) = -fx.n->DataValue(1, A) * 1e-16;
+    fx.M->DataValue(0, B, C) = 0.0; // a stored coupling that is silent in one band
+    CZoSubsystemTable plain;
+    for (const char* s : {"C", "A", "B"})
+        plain.Add(s);
+    ASSERT_TRUE(fx.data->CreateConnectionInfo(plain));
+    ASSERT_TRUE(fx.data->UpdateConnectionInfo());
+    const char* names[] = {"A", "B", "C"};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int b = 0; b < 2; ++b) {
+                const double ratio = fx.M->DataValue(b, r, c) / fx.n->DataValue(b, c);
+                EXPECT_EQ(fx.data->IsConnected(names[r], names[c], b), std::fabs(ratio) >= CZoData::kConnectionLimit ? 1 : 0)
+                    << names[r] << " from " << names[c] << " band " << b;
+            }
+}
+
 // --- identity and storage ----------------------------------------------------------------------
 
 TEST(ZoDataTest, SerialNumbersStayUniqueAcrossSessions)
