@@ -1,0 +1,20 @@
+// Reads an old .xls workbook (BIFF in a compound file, or the older single-stream BIFF) into the
+// same in-memory workbook the .xlsx reader gives: sheet names and order, and cell texts (numbers
+// as their shortest text). Formats and charts of the old format are not read. Everything read is
+// checked; a damaged file gives an error and no workbook.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class CWorkbook;
+
+class CXlsReader {
+public:
+    /// Null with the reason in `error` when the file cannot be read.
+    static std::unique_ptr<CWorkbook> Read(const QString& path, QString* error);
+    /// Whether the file is to be read as an old workbook: it starts as a compound file, or it
+    /// is neither a compound file nor a zip and its name ends in ".xls" (any letter case).
+    static bool IsXlsFile(const QString& path);
+};
