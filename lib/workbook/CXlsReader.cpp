@@ -1,10 +1,12 @@
 #include "workbook/CXlsReader.h"
 
 #include "workbook/CWorkbook.h"
+#include "workbook/CXlsFileCheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <freexl.h>
 
@@ -60,15 +62,12 @@ QString OpenFailure(int code)
     }
 }
 
-/// A compound file, or a single BIFF2 to BIFF4 stream (its first record a BOF of those versions).
-bool LooksLikeXls(const QString& path)
+/// No workbook we read is larger; a bigger file is taken as damage, not read.
+constexpr qint64 kMaxFileSize = 256 * 1024 * 1024;
+
+/// A single BIFF2 to BIFF4 stream: its first record a BOF of those versions.
+bool IsSingleStreamBiff(const QByteArray& head)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(8);
-    if (head == QByteArray(kCompoundSignature, 8))
-        return true;
     return head.size() >= 4 && head[0] == '\x09' && (head[1] == '\x00' || head[1] == '\x02' || head[1] == '\x04');
 }
 
@@ -147,21 +146,43 @@ std::unique_ptr<CWorkbook> CXlsReader::Read(const QString& path, QString* error)
                                      : QStringLiteral("The workbook \"%1\" does not exist.").arg(shown);
         return nullptr;
     }
-    // The library reads a short file of any kind as a cut-short workbook: say what it is instead.
-    if (!LooksLikeXls(path)) {
-        *error = QStringLiteral("\"%1\" is not a workbook file (.xls).").arg(shown);
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("The workbook \"%1\" cannot be opened.").arg(shown);
+        return nullptr;
+    }
+    if (source.size() > kMaxFileSize) {
+        *error = QStringLiteral("The workbook \"%1\" cannot be read: it is too large.").arg(shown);
+        return nullptr;
+    }
+    const QByteArray bytes = source.readAll();
+    source.close();
+    if (!bytes.startsWith(QByteArray(kCompoundSignature, 8))) {
+        *error = IsSingleStreamBiff(bytes)
+                     ? QStringLiteral("The workbook \"%1\" cannot be read: it is a single-sheet file of Excel 4 or "
+                                      "older, which is not read.")
+                           .arg(shown)
+                     : QStringLiteral("\"%1\" is not a workbook file (.xls).").arg(shown);
+        return nullptr;
+    }
+    // The library trusts the file's lengths: it only ever sees bytes that passed the check, from a
+    // private copy that cannot change in between.
+    const QString refused = CXlsFileCheck::Check(bytes);
+    if (!refused.isEmpty()) {
+        *error = QStringLiteral("The workbook \"%1\" cannot be read: %2.").arg(shown, refused);
+        return nullptr;
+    }
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        *error = QStringLiteral("The workbook \"%1\" cannot be read: no temporary copy can be made.").arg(shown);
         return nullptr;
     }
     XlsHandle handle;
-    int opened = freexl_open(QFile::encodeName(path).constData(), handle.Out());
+    int opened = freexl_open(QFile::encodeName(copy.fileName()).constData(), handle.Out());
     // A record the library refuses ends its reading with no handle but, at times, no error code.
     if (opened == FREEXL_OK && !handle.Get())
         opened = FREEXL_CRAFTED_FILE;
     if (opened != FREEXL_OK) {
-        if (opened == FREEXL_FILE_NOT_FOUND) {
-            *error = QStringLiteral("The workbook \"%1\" cannot be opened.").arg(shown);
-            return nullptr;
-        }
         const QString why = OpenFailure(opened);
         *error = why.isEmpty() ? QStringLiteral("\"%1\" is not a workbook file (.xls).").arg(shown)
                                : QStringLiteral("The workbook \"%1\" cannot be read: %2.").arg(shown, why);

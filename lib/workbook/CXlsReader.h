@@ -1,7 +1,8 @@
-// Reads an old .xls workbook (BIFF in a compound file, or the older single-stream BIFF) into the
-// same in-memory workbook the .xlsx reader gives: sheet names and order, and cell texts (numbers
-// as their shortest text). Formats and charts of the old format are not read. Everything read is
-// checked; a damaged file gives an error and no workbook.
+// Reads an old .xls workbook (BIFF5 or BIFF8 in a compound file) through freexl into the same
+// in-memory workbook the .xlsx reader gives: sheet names and order, and cell texts (numbers as
+// their shortest text). Formats and charts of the old format are not read, nor the single-sheet
+// files of Excel 4 and older. The file is checked before the library sees it (CXlsFileCheck) and
+// everything read is checked after; a damaged file gives an error and no workbook.
 #pragma once
 
 #include <QString>

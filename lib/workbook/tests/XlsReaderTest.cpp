@@ -140,6 +140,40 @@ TEST(XlsReader, DamagedFilesGiveAnError)
         }
     }
 
+    // The container's own damage, patched into the good file: the library would read past its
+    // buffers or loop on these, so they never reach it.
+    auto u32 = [&](qsizetype at) { return uint32_t(uint8_t(good[at])) | uint32_t(uint8_t(good[at + 1])) << 8 |
+                                          uint32_t(uint8_t(good[at + 2])) << 16 | uint32_t(uint8_t(good[at + 3])) << 24; };
+    auto put32 = [](QByteArray& b, qsizetype at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    const qsizetype directory = (qsizetype(u32(48)) + 1) * 512;
+    const qsizetype workbookEntry = directory + 128;
+    const qsizetype fat = (qsizetype(u32(76)) + 1) * 512;
+    const uint32_t streamSectors = (u32(workbookEntry + 120) + 511) / 512;
+    QByteArray longName = good, loop = good, shortChain = good;
+    longName[workbookEntry + 64] = char(0xFF);
+    longName[workbookEntry + 65] = char(0xFF);
+    put32(loop, fat + 4 * (streamSectors - 1), 0); // the last sector leads back to the first
+    put32(shortChain, workbookEntry + 120, u32(workbookEntry + 120) + 4 * 512);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* says;
+    } container[] = {
+        {"a directory name longer than its entry", longName, "its directory is damaged"},
+        {"a sector chain that loops", loop, "goes on past its size"},
+        {"a stream larger than its chain", shortChain, "ends before its size"},
+    };
+    for (const auto& c : container) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteFile(dir.filePath(QStringLiteral("container.xls")), c.bytes);
+        QString error;
+        EXPECT_EQ(CXlsReader::Read(path, &error), nullptr);
+        EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
+    }
+
     // Every cut of the file fails cleanly or reads (a cut in the padding after the last record).
     for (int size = 0; size < good.size(); size += 97) {
         const QString path = WriteFile(dir.filePath(QStringLiteral("cut.xls")), good.left(size));
