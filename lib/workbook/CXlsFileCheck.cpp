@@ -304,8 +304,11 @@ private:
 };
 
 /// The stream's bytes along its sector chain; the chain must end exactly where the size does.
-QByteArray ReadChain(const Compound& file, uint32_t start, uint64_t size)
+QByteArray ReadChain(const Compound& file, uint32_t start, uint64_t size, uint64_t fileSize)
 {
+    // A stream larger than the file cannot be whole; its chain would have to run in circles.
+    if (size > fileSize)
+        throw CheckFailed("a stream is larger than the file (is it cut short?)");
     const uint64_t need = (size + file.SectorSize() - 1) / file.SectorSize();
     QByteArray out;
     uint32_t s = start;
@@ -358,11 +361,11 @@ QString CXlsFileCheck::Check(const QByteArray& file)
         const bool mini = size <= compound.MiniCutoff();
         if (mini) {
             // Read from the start of the mini stream, which lives in the root entry's chain.
-            if (size > rootSize || rootSize > uint64_t(file.size()))
+            if (size > rootSize)
                 throw CheckFailed("its mini stream is damaged");
-            stream = ReadChain(compound, rootStart, rootSize).left(size);
+            stream = ReadChain(compound, rootStart, rootSize, uint64_t(file.size())).left(size);
         } else {
-            stream = ReadChain(compound, start, size);
+            stream = ReadChain(compound, start, size, uint64_t(file.size()));
         }
         // A second reading of the records, when the library makes one, skips the shared texts
         // and meets the same records: one walk checks both.

@@ -152,11 +152,12 @@ TEST(XlsReader, DamagedFilesGiveAnError)
     const qsizetype workbookEntry = directory + 128;
     const qsizetype fat = (qsizetype(u32(76)) + 1) * 512;
     const uint32_t streamSectors = (u32(workbookEntry + 120) + 511) / 512;
-    QByteArray longName = good, loop = good, shortChain = good;
+    QByteArray longName = good, loop = good, shortChain = good, hugeStream = good;
+    put32(hugeStream, workbookEntry + 120, 0x7FFFFFFF);
     longName[workbookEntry + 64] = char(0xFF);
     longName[workbookEntry + 65] = char(0xFF);
     put32(loop, fat + 4 * (streamSectors - 1), 0); // the last sector leads back to the first
-    put32(shortChain, workbookEntry + 120, u32(workbookEntry + 120) + 4 * 512);
+    put32(shortChain, workbookEntry + 120, u32(workbookEntry + 120) + 512);
     const struct {
         const char* what;
         QByteArray bytes;
@@ -165,6 +166,7 @@ TEST(XlsReader, DamagedFilesGiveAnError)
         {"a directory name longer than its entry", longName, "its directory is damaged"},
         {"a sector chain that loops", loop, "goes on past its size"},
         {"a stream larger than its chain", shortChain, "ends before its size"},
+        {"a stream larger than the file", hugeStream, "larger than the file"},
     };
     for (const auto& c : container) {
         SCOPED_TRACE(c.what);
