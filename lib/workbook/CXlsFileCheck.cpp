@@ -1,7 +1,9 @@
 #include "workbook/CXlsFileCheck.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -12,6 +14,14 @@ constexpr uint32_t kFreeSector = 0xFFFFFFFF;
 constexpr uint32_t kRecordBuffer = 8224;
 /// A record of the mini stream this long or longer is refused by the library.
 constexpr uint32_t kMiniRecordLimit = 8192;
+/// The library keeps this many cell formats and reads past its table for more; Excel's own
+/// limit is about 4,000.
+constexpr uint32_t kMaxCellFormats = 4096;
+/// The serial day of 31 December 9999; the library counts a date out day by day.
+constexpr double kLastDay = 2958465.0;
+/// Days the library may count over all dates of a workbook: a few seconds' work, some 20,000
+/// dates of this century.
+constexpr double kDayBudget = 1e9;
 
 class CheckFailed {
 public:
@@ -182,6 +192,32 @@ private:
         case 0x041E: // FORMAT
             if (m_biff8)
                 UnicodeText(r, 2, 4);
+            Format(r);
+            break;
+        case 0x00E0: // XF
+            if (r.size() < 4)
+                throw CheckFailed("a cell format is cut short");
+            if (m_cellFormats.size() >= kMaxCellFormats)
+                throw CheckFailed("it holds more cell formats than can be read");
+            m_cellFormats.push_back(U16(r, 2));
+            break;
+        case 0x0203: // NUMBER
+            if (r.size() < 14)
+                throw CheckFailed("a number cell is cut short");
+            {
+                double v;
+                std::memcpy(&v, r.constData() + 6, 8);
+                DateCell(U16(r, 4), v);
+            }
+            break;
+        case 0x027E: // RK
+            if (r.size() < 10)
+                throw CheckFailed("a number cell is cut short");
+            DateCell(U16(r, 4), RkValue(U32(r, 6)));
+            break;
+        case 0x00BD: // MULRK
+            for (qsizetype off = 4; off + 6 < r.size(); off += 6)
+                DateCell(U16(r, off), RkValue(U32(r, off + 2)));
             break;
         case 0x0204: // LABEL
             if (m_biff8) {
@@ -192,6 +228,61 @@ private:
             break;
         default: break;
         }
+    }
+
+    /// A number format: the library takes it for a date when its letters spell one.
+    void Format(const QByteArray& r)
+    {
+        if (r.size() < 4)
+            return;
+        int y = 0, m = 0, d = 0, h = 0;
+        // Letters only matter: in either text form they stand as single bytes.
+        for (qsizetype i = 3; i < r.size(); ++i) {
+            switch (r[i]) {
+            case 'Y':
+            case 'y': ++y; break;
+            case 'M':
+            case 'm': ++m; break;
+            case 'D':
+            case 'd': ++d; break;
+            case 'H':
+            case 'h': ++h; break;
+            default: break;
+            }
+        }
+        if ((y && m && d && h) || (y && m) || (m && d))
+            m_dateFormats.insert(U16(r, 0));
+    }
+
+    static double RkValue(uint32_t rk)
+    {
+        if ((rk & 0x02) && !(rk & 0x01))
+            return double(int32_t(rk) >> 2);
+        if (rk & 0x02)
+            return double(int32_t(rk) >> 2) / 100.0;
+        const uint64_t bits = uint64_t(rk & 0xFFFFFFFCu) << 32;
+        double v;
+        std::memcpy(&v, &bits, 8);
+        return (rk & 0x01) ? v / 100.0 : v;
+    }
+
+    /// A number shown as a date: the library counts its days one by one, so a date past the
+    /// year 9999 would keep it counting for minutes.
+    void DateCell(uint32_t xf, double value)
+    {
+        if (xf >= m_cellFormats.size())
+            return;
+        const uint32_t format = m_cellFormats[xf];
+        const bool builtInDate = (format >= 14 && format <= 17) || format == 22;
+        if (!builtInDate && !m_dateFormats.count(format))
+            return;
+        if (!std::isfinite(value) || value < 1.0)
+            return;
+        if (std::floor(value) > kLastDay)
+            throw CheckFailed("a date lies beyond the year 9999");
+        m_days += std::floor(value);
+        if (m_days > kDayBudget)
+            throw CheckFailed("it holds more dates than can be read");
     }
 
     /// Bytes of the flags and optional fields of a text starting at `at`; throws beyond `r`.
@@ -294,6 +385,9 @@ private:
     int m_bof = -1;
     uint32_t m_previous = 0;
     bool m_biff8 = true;
+    std::vector<uint32_t> m_cellFormats; ///< the number format of each cell format, in order
+    std::set<uint32_t> m_dateFormats;    ///< number formats the library reads as dates
+    double m_days = 0.0;                 ///< days counted out for the dates so far
     bool m_sstStarted = false;
     uint32_t m_count = 0;
     uint32_t m_index = 0;

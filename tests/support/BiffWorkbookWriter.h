@@ -26,6 +26,7 @@ struct Options {
     uint32_t rowsOverride = 0;     ///< when set, the row count every sheet declares
     uint32_t stringShift = 0;      ///< added to every shared-text index a cell names
     bool password = false;         ///< marks the workbook as protected by a password
+    bool datesShown = false;       ///< every cell's format shows its number as a date
 };
 
 namespace detail {
@@ -180,6 +181,12 @@ inline QByteArray Bytes(const CWorkbook& book, const Options& options = {})
         QByteArray codePage;
         Put16(codePage, 1200); // UTF-16
         Record(g, 0x0042, codePage);
+        if (options.datesShown) {
+            // Cell format 0, the one every cell names, with the built-in date format 14.
+            QByteArray xf(20, '\0');
+            xf[2] = char(14);
+            Record(g, 0x00E0, xf);
+        }
         for (int s = 1; s <= book.GetSheetCount(); ++s)
             Record(g, 0x0085, BoundSheet(offsets[size_t(s - 1)], book.GetSheet(s)->GetName()));
         if (!strings.isEmpty())

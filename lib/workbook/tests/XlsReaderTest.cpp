@@ -140,6 +140,22 @@ TEST(XlsReader, DamagedFilesGiveAnError)
         }
     }
 
+    // A number shown as a date reads as the date; one past the year 9999 is refused, as the
+    // library would count its days for minutes.
+    {
+        auto dates = CWorkbook::CreateNew();
+        dates->GetSheet(1)->SetText(1, 1, QStringLiteral("36526"));
+        BiffWorkbookWriter::Options shown;
+        shown.datesShown = true;
+        const QString path = WriteFile(dir.filePath(QStringLiteral("date.xls")), BiffWorkbookWriter::Bytes(*dates, shown));
+        EXPECT_EQ(CWorkbook::Open(path)->GetSheet(1)->GetText(1, 1), QStringLiteral("2000-01-01"));
+        dates->GetSheet(1)->SetText(2, 1, QStringLiteral("1e9"));
+        WriteFile(path, BiffWorkbookWriter::Bytes(*dates, shown));
+        QString error;
+        EXPECT_EQ(CXlsReader::Read(path, &error), nullptr);
+        EXPECT_TRUE(error.contains(QLatin1String("beyond the year 9999"))) << error.toStdString();
+    }
+
     // The container's own damage, patched into the good file: the library would read past its
     // buffers or loop on these, so they never reach it.
     auto u32 = [&](qsizetype at) { return uint32_t(uint8_t(good[at])) | uint32_t(uint8_t(good[at + 1])) << 8 |
