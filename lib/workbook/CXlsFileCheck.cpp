@@ -178,16 +178,25 @@ private:
                 throw CheckFailed("its records are of an unknown version");
             m_biff8 = version == 0x0600;
             m_bof = 1;
+            m_sized = false;
             return;
         }
         if (m_bof == 0) {
             if (type != 0x0809)
                 throw CheckFailed("a sheet does not begin with its own record");
             m_bof = 1;
+            m_sized = false;
             return;
         }
         switch (type) {
         case 0x000A: m_bof = 0; break; // EOF
+        case 0x0200: // DIMENSION
+            // The library takes a second size over the cells it already holds, and frees
+            // them by the new size.
+            if (m_sized)
+                throw CheckFailed("a sheet declares its size twice");
+            m_sized = true;
+            break;
         case 0x00FC: SharedStrings(r); break;
         case 0x041E: // FORMAT
             if (m_biff8)
@@ -385,6 +394,7 @@ private:
     int m_bof = -1;
     uint32_t m_previous = 0;
     bool m_biff8 = true;
+    bool m_sized = false; ///< the current sheet has declared its size
     std::vector<uint32_t> m_cellFormats; ///< the number format of each cell format, in order
     std::set<uint32_t> m_dateFormats;    ///< number formats the library reads as dates
     double m_days = 0.0;                 ///< days counted out for the dates so far

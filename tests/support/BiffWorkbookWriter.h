@@ -27,6 +27,7 @@ struct Options {
     uint32_t stringShift = 0;      ///< added to every shared-text index a cell names
     bool password = false;         ///< marks the workbook as protected by a password
     bool datesShown = false;       ///< every cell's format shows its number as a date
+    bool sizedTwice = false;       ///< every sheet declares its size a second time after its cells
 };
 
 namespace detail {
@@ -163,6 +164,8 @@ inline QByteArray Bytes(const CWorkbook& book, const Options& options = {})
                 Record(body, 0x00FD, data);
             }
         }
+        if (options.sizedTwice)
+            Record(body, 0x0200, dim);
         Record(body, 0x000A, {});
         sheets.push_back(options.dropSheet == s ? QByteArray() : body);
     }

@@ -102,7 +102,8 @@ TEST(XlsReader, DamagedFilesGiveAnError)
     // One column, so that the library takes a row count past a worksheet's and the reader must refuse it.
     const auto narrow = CWorkbook::CreateNew();
     narrow->GetSheet(1)->SetText(1, 1, QStringLiteral("1"));
-    BiffWorkbookWriter::Options badString, huge, tooManyRows, tooFewRows, password, dropped;
+    BiffWorkbookWriter::Options badString, huge, tooManyRows, tooFewRows, password, dropped, sizedTwice;
+    sizedTwice.sizedTwice = true;
     dropped.dropSheet = 3;
     badString.stringShift = 1000;
     huge.rowsOverride = 0x7FFFFFFF;
@@ -127,6 +128,7 @@ TEST(XlsReader, DamagedFilesGiveAnError)
          "the sheet \"Sheet1\" declares 1048577 rows"},
         {"cell outside the dimension", variant("outside.xls", tooFewRows), "records are damaged"},
         {"password", variant("locked.xls", password), "protected by a password"},
+        {"a sheet sized twice", variant("twice.xls", sizedTwice), "declares its size twice"},
         {"a sheet's records missing", variant("dropped.xls", dropped), "row 1, column 1 cannot be read"},
     };
     for (const auto& c : cases) {
