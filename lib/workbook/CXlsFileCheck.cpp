@@ -145,24 +145,36 @@ public:
         qsizetype at = 0;
         while (true) {
             if (at + 4 > stream.size())
-                return;
+                break;
             const uint32_t type = U16(stream, at);
             const uint32_t size = U16(stream, at + 2);
             if (mini) {
                 if (size >= kMiniRecordLimit)
                     throw CheckFailed("a record is longer than a record can be");
             } else if ((type == 0 && size == 0) || size > kRecordBuffer) {
-                return;
+                break;
             }
             if (at + 4 + size > stream.size())
-                return;
-            Record(type, stream.mid(at + 4, size));
+                break;
+            Record(type, stream.mid(at + 4, size), uint32_t(at));
             at += 4 + size;
         }
+        Finish();
     }
 
 private:
-    void Record(uint32_t type, const QByteArray& r)
+    /// Every listed sheet must own a substream that declares its size once: for a sheet
+    /// without one the library replaces the cells of another sheet, losing them.
+    void Finish()
+    {
+        std::set<uint32_t> seen;
+        for (uint32_t offset : m_sheetOffsets) {
+            if (!seen.insert(offset).second || !m_sizedAt.count(offset))
+                throw CheckFailed("a sheet has no table of cells of its own (a chart sheet, or a sheet left out)");
+        }
+    }
+
+    void Record(uint32_t type, const QByteArray& r, uint32_t position)
     {
         if (type == 0x003C) { // CONTINUE
             if (m_previous == 0x00FC)
@@ -186,6 +198,7 @@ private:
                 throw CheckFailed("a sheet does not begin with its own record");
             m_bof = 1;
             m_sized = false;
+            m_substream = position;
             return;
         }
         switch (type) {
@@ -196,6 +209,13 @@ private:
             if (m_sized)
                 throw CheckFailed("a sheet declares its size twice");
             m_sized = true;
+            if (m_substream)
+                m_sizedAt.insert(m_substream);
+            break;
+        case 0x0085: // BOUNDSHEET: where the sheet's substream starts
+            if (r.size() < 4)
+                throw CheckFailed("a sheet's entry is cut short");
+            m_sheetOffsets.push_back(U32(r, 0));
             break;
         case 0x00FC: SharedStrings(r); break;
         case 0x041E: // FORMAT
@@ -394,7 +414,10 @@ private:
     int m_bof = -1;
     uint32_t m_previous = 0;
     bool m_biff8 = true;
-    bool m_sized = false; ///< the current sheet has declared its size
+    bool m_sized = false;               ///< the current substream has declared its size
+    uint32_t m_substream = 0;           ///< where the current substream starts (0: the globals)
+    std::set<uint32_t> m_sizedAt;       ///< substreams that declared their size
+    std::vector<uint32_t> m_sheetOffsets; ///< the listed sheets' substreams, in order
     std::vector<uint32_t> m_cellFormats; ///< the number format of each cell format, in order
     std::set<uint32_t> m_dateFormats;    ///< number formats the library reads as dates
     double m_days = 0.0;                 ///< days counted out for the dates so far

@@ -129,7 +129,7 @@ TEST(XlsReader, DamagedFilesGiveAnError)
         {"cell outside the dimension", variant("outside.xls", tooFewRows), "records are damaged"},
         {"password", variant("locked.xls", password), "protected by a password"},
         {"a sheet sized twice", variant("twice.xls", sizedTwice), "declares its size twice"},
-        {"a sheet's records missing", variant("dropped.xls", dropped), "row 1, column 1 cannot be read"},
+        {"a sheet's records missing", variant("dropped.xls", dropped), "has no table of cells of its own"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
