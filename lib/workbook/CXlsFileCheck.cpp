@@ -430,7 +430,9 @@ private:
     uint64_t m_nextSkip = 0; ///< bytes to pass at the start of the next text
 };
 
-/// The stream's bytes along its sector chain; the chain must end exactly where the size does.
+/// The stream's bytes along its sector chain, to the end of its last sector: the library
+/// completes a record that runs on from an earlier sector with the bytes of the last sector
+/// past the stream's size. The chain must end exactly where the size does.
 QByteArray ReadChain(const Compound& file, uint32_t start, uint64_t size, uint64_t fileSize)
 {
     // A stream larger than the file cannot be whole; its chain would have to run in circles.
@@ -447,7 +449,6 @@ QByteArray ReadChain(const Compound& file, uint32_t start, uint64_t size, uint64
     }
     if (s != kEndOfChain)
         throw CheckFailed("the workbook stream goes on past its size");
-    out.truncate(qsizetype(size));
     return out;
 }
 
@@ -490,6 +491,7 @@ QString CXlsFileCheck::Check(const QByteArray& file)
             // Read from the start of the mini stream, which lives in the root entry's chain.
             if (size > rootSize)
                 throw CheckFailed("its mini stream is damaged");
+            // Records of the mini stream end strictly at the workbook's size.
             stream = ReadChain(compound, rootStart, rootSize, uint64_t(file.size())).left(size);
         } else {
             stream = ReadChain(compound, start, size, uint64_t(file.size()));
