@@ -1,5 +1,6 @@
 #include "workbook/CXlsFileCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -199,6 +200,8 @@ private:
             m_bof = 1;
             m_sized = false;
             m_substream = position;
+            m_listed = std::find(m_sheetOffsets.begin(), m_sheetOffsets.end(), position) != m_sheetOffsets.end();
+            m_cells.clear();
             return;
         }
         switch (type) {
@@ -209,6 +212,10 @@ private:
             if (m_sized)
                 throw CheckFailed("a sheet declares its size twice");
             m_sized = true;
+            if (r.size() < (m_biff8 ? 12 : 8))
+                throw CheckFailed("a sheet's size is cut short");
+            m_rows = m_biff8 ? U32(r, 4) : U16(r, 2);
+            m_columns = m_biff8 ? U16(r, 10) : U16(r, 6);
             if (m_substream)
                 m_sizedAt.insert(m_substream);
             break;
@@ -233,6 +240,7 @@ private:
         case 0x0203: // NUMBER
             if (r.size() < 14)
                 throw CheckFailed("a number cell is cut short");
+            Cells(r, 1);
             {
                 double v;
                 std::memcpy(&v, r.constData() + 6, 8);
@@ -242,13 +250,31 @@ private:
         case 0x027E: // RK
             if (r.size() < 10)
                 throw CheckFailed("a number cell is cut short");
+            Cells(r, 1);
             DateCell(U16(r, 4), RkValue(U32(r, 6)));
             break;
         case 0x00BD: // MULRK
-            for (qsizetype off = 4; off + 6 < r.size(); off += 6)
+        {
+            uint32_t count = 0;
+            for (qsizetype off = 4; off + 6 < r.size(); off += 6, ++count)
                 DateCell(U16(r, off), RkValue(U32(r, off + 2)));
+            Cells(r, count);
+            break;
+        }
+        case 0x0205: // BOOLERR
+            if (r.size() < 8)
+                throw CheckFailed("a cell is cut short");
+            Cells(r, 1);
+            break;
+        case 0x00FD: // LABELSST
+            if (r.size() < 10)
+                throw CheckFailed("a text cell is cut short");
+            Cells(r, 1);
+            if (U32(r, 6) >= m_count)
+                throw CheckFailed("a cell names a shared text that does not exist");
             break;
         case 0x0204: // LABEL
+            Cells(r, 1);
             if (m_biff8) {
                 UnicodeText(r, 6, 8);
             } else if (r.size() < 8 || 8 + U16(r, 6) > uint32_t(r.size())) {
@@ -256,6 +282,27 @@ private:
             }
             break;
         default: break;
+        }
+    }
+
+    /// Cells from (row, column) on to the right. The library keeps only cells of a listed sheet,
+    /// after its size and inside it; any other it drops (losing its data) or lets leak, and a
+    /// cell given twice loses its first text.
+    void Cells(const QByteArray& r, uint32_t count)
+    {
+        if (r.size() < 4)
+            throw CheckFailed("a cell is cut short");
+        if (!m_substream || !m_listed)
+            throw CheckFailed("a cell stands outside every listed sheet");
+        if (!m_sized)
+            throw CheckFailed("a cell comes before its sheet's size");
+        const uint32_t row = U16(r, 0);
+        const uint32_t column = U16(r, 2);
+        for (uint32_t k = 0; k < count; ++k) {
+            if (row >= m_rows || column + k >= m_columns)
+                throw CheckFailed("a cell lies outside the size its sheet declares");
+            if (!m_cells.insert(uint64_t(row) << 32 | (column + k)).second)
+                throw CheckFailed("a cell is given twice");
         }
     }
 
@@ -416,6 +463,10 @@ private:
     bool m_biff8 = true;
     bool m_sized = false;               ///< the current substream has declared its size
     uint32_t m_substream = 0;           ///< where the current substream starts (0: the globals)
+    bool m_listed = false;              ///< the current substream is a listed sheet's
+    uint32_t m_rows = 0;                ///< the size the current sheet declares
+    uint32_t m_columns = 0;
+    std::set<uint64_t> m_cells;         ///< (row, column) of the current sheet's cells so far
     std::set<uint32_t> m_sizedAt;       ///< substreams that declared their size
     std::vector<uint32_t> m_sheetOffsets; ///< the listed sheets' substreams, in order
     std::vector<uint32_t> m_cellFormats; ///< the number format of each cell format, in order
