@@ -18,6 +18,9 @@ constexpr uint32_t kMiniRecordLimit = 8192;
 /// The library keeps this many cell formats and reads past its table for more; Excel's own
 /// limit is about 4,000.
 constexpr uint32_t kMaxCellFormats = 4096;
+/// Cells the library may hold for all sheets together (it keeps 16 bytes a cell of each
+/// sheet's declared size, filled or not): 256 MB, a full sheet of the old format.
+constexpr double kCellBudget = 16.0 * 1024 * 1024;
 /// The serial day of 31 December 9999; the library counts a date out day by day.
 constexpr double kLastDay = 2958465.0;
 /// Days the library may count over all dates of a workbook: a few seconds' work, some 20,000
@@ -216,6 +219,9 @@ private:
                 throw CheckFailed("a sheet's size is cut short");
             m_rows = m_biff8 ? U32(r, 4) : U16(r, 2);
             m_columns = m_biff8 ? U16(r, 10) : U16(r, 6);
+            m_declaredCells += double(m_rows) * double(m_columns);
+            if (m_declaredCells > kCellBudget)
+                throw CheckFailed("its sheets declare more cells than can be read");
             if (m_substream)
                 m_sizedAt.insert(m_substream);
             break;
@@ -467,6 +473,7 @@ private:
     uint32_t m_rows = 0;                ///< the size the current sheet declares
     uint32_t m_columns = 0;
     std::set<uint64_t> m_cells;         ///< (row, column) of the current sheet's cells so far
+    double m_declaredCells = 0.0;       ///< cells of all sizes declared so far
     std::set<uint32_t> m_sizedAt;       ///< substreams that declared their size
     std::vector<uint32_t> m_sheetOffsets; ///< the listed sheets' substreams, in order
     std::vector<uint32_t> m_cellFormats; ///< the number format of each cell format, in order

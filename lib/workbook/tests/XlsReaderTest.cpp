@@ -123,7 +123,7 @@ TEST(XlsReader, DamagedFilesGiveAnError)
         {"truncated to half", WriteFile(dir.filePath(QStringLiteral("half.xls")), good.left(good.size() / 2)), "cut short"},
         {"last sector cut", WriteFile(dir.filePath(QStringLiteral("tail.xls")), good.left(good.size() - 100)), "cut short"},
         {"shared text out of range", variant("badstring.xls", badString), "shared text that does not exist"},
-        {"huge dimension", variant("huge.xls", huge), "records are damaged"},
+        {"huge dimension", variant("huge.xls", huge), "declare more cells than can be read"},
         {"more rows than a sheet", WriteFile(dir.filePath(QStringLiteral("rows.xls")), BiffWorkbookWriter::Bytes(*narrow, tooManyRows)),
          "the sheet \"Sheet1\" declares 1048577 rows"},
         {"cell outside the dimension", variant("outside.xls", tooFewRows), "outside the size its sheet declares"},
