@@ -170,7 +170,20 @@ TEST(XlsReader, DamagedFilesGiveAnError)
     const qsizetype workbookEntry = directory + 128;
     const qsizetype fat = (qsizetype(u32(76)) + 1) * 512;
     const uint32_t streamSectors = (u32(workbookEntry + 120) + 511) / 512;
-    QByteArray longName = good, loop = good, shortChain = good, hugeStream = good;
+    QByteArray longName = good, loop = good, shortChain = good, hugeStream = good, cutText = good;
+    // The long text goes on in a CONTINUE record (the writer's stream lies in order from sector 0);
+    // one that claims fewer bytes than the text's rest.
+    for (qsizetype at = 512; at + 4 <= good.size();) {
+        const uint32_t type = uint8_t(good[at]) | uint8_t(good[at + 1]) << 8;
+        const uint32_t size = uint8_t(good[at + 2]) | uint8_t(good[at + 3]) << 8;
+        if (type == 0x003C) {
+            ASSERT_GT(size, 100u);
+            cutText[at + 2] = char(100);
+            cutText[at + 3] = char(0);
+            break;
+        }
+        at += 4 + size;
+    }
     put32(hugeStream, workbookEntry + 120, 0x7FFFFFFF);
     longName[workbookEntry + 64] = char(0xFF);
     longName[workbookEntry + 65] = char(0xFF);
@@ -185,6 +198,7 @@ TEST(XlsReader, DamagedFilesGiveAnError)
         {"a sector chain that loops", loop, "goes on past its size"},
         {"a stream larger than its chain", shortChain, "ends before its size"},
         {"a stream larger than the file", hugeStream, "larger than the file"},
+        {"a shared text longer than its record", cutText, "a shared text is longer than its record"},
     };
     for (const auto& c : container) {
         SCOPED_TRACE(c.what);
