@@ -19,8 +19,12 @@ constexpr uint32_t kMiniRecordLimit = 8192;
 /// limit is about 4,000.
 constexpr uint32_t kMaxCellFormats = 4096;
 /// Cells the library may hold for all sheets together (it keeps 16 bytes a cell of each
-/// sheet's declared size, filled or not): 256 MB, a full sheet of the old format.
-constexpr double kCellBudget = 16.0 * 1024 * 1024;
+/// sheet's declared size, filled or not, and each is asked for in turn): 64 MB, 65,536 rows of
+/// 64 columns.
+constexpr double kCellBudget = 4.0 * 1024 * 1024;
+/// The most rows and columns a sheet of the old format holds.
+constexpr uint32_t kFormatRows = 65536;
+constexpr uint32_t kFormatColumns = 256;
 /// The serial day of 31 December 9999; the library counts a date out day by day.
 constexpr double kLastDay = 2958465.0;
 /// Days the library may count over all dates of a workbook: a few seconds' work, some 20,000
@@ -219,6 +223,8 @@ private:
                 throw CheckFailed("a sheet's size is cut short");
             m_rows = m_biff8 ? U32(r, 4) : U16(r, 2);
             m_columns = m_biff8 ? U16(r, 10) : U16(r, 6);
+            if (m_rows > kFormatRows || m_columns > kFormatColumns)
+                throw CheckFailed("a sheet declares more rows or columns than an old workbook holds");
             m_declaredCells += double(m_rows) * double(m_columns);
             if (m_declaredCells > kCellBudget)
                 throw CheckFailed("its sheets declare more cells than can be read");

@@ -99,9 +99,14 @@ TEST(XlsReader, DamagedFilesGiveAnError)
     auto variant = [&](const char* name, const BiffWorkbookWriter::Options& o) {
         return WriteFile(dir.filePath(QString::fromLatin1(name)), BiffWorkbookWriter::Bytes(*book, o));
     };
-    // One column, so that the library takes a row count past a worksheet's and the reader must refuse it.
+    // One column: within the cells the library keeps, but more rows than the format has.
     const auto narrow = CWorkbook::CreateNew();
     narrow->GetSheet(1)->SetText(1, 1, QStringLiteral("1"));
+    // A hundred columns of every row the format has: each sheet fits, the cells kept do not.
+    const auto wide = CWorkbook::CreateNew();
+    wide->GetSheet(1)->SetText(1, 100, QStringLiteral("1"));
+    BiffWorkbookWriter::Options fullHeight;
+    fullHeight.rowsOverride = 65536;
     BiffWorkbookWriter::Options badString, huge, tooManyRows, tooFewRows, password, dropped, sizedTwice;
     sizedTwice.sizedTwice = true;
     dropped.dropSheet = 3;
@@ -123,9 +128,11 @@ TEST(XlsReader, DamagedFilesGiveAnError)
         {"truncated to half", WriteFile(dir.filePath(QStringLiteral("half.xls")), good.left(good.size() / 2)), "cut short"},
         {"last sector cut", WriteFile(dir.filePath(QStringLiteral("tail.xls")), good.left(good.size() - 100)), "cut short"},
         {"shared text out of range", variant("badstring.xls", badString), "shared text that does not exist"},
-        {"huge dimension", variant("huge.xls", huge), "declare more cells than can be read"},
+        {"huge dimension", variant("huge.xls", huge), "more rows or columns than an old workbook holds"},
+        {"sizes past the cells that are kept", WriteFile(dir.filePath(QStringLiteral("wide.xls")), BiffWorkbookWriter::Bytes(*wide, fullHeight)),
+         "declare more cells than can be read"},
         {"more rows than a sheet", WriteFile(dir.filePath(QStringLiteral("rows.xls")), BiffWorkbookWriter::Bytes(*narrow, tooManyRows)),
-         "the sheet \"Sheet1\" declares 1048577 rows"},
+         "more rows or columns than an old workbook holds"},
         {"cell outside the dimension", variant("outside.xls", tooFewRows), "outside the size its sheet declares"},
         {"password", variant("locked.xls", password), "protected by a password"},
         {"a sheet sized twice", variant("twice.xls", sizedTwice), "declares its size twice"},
