@@ -23,6 +23,8 @@
 #include "gfx/COctaveManager.h"
 #include "workbook/CWorkbook.h"
 
+#include "BiffWorkbookWriter.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -176,6 +178,15 @@ int main(int argc, char** argv)
         }
         try {
             book->Save(folder("workbook").filePath(QStringLiteral("dlfs.xlsx")));
+        } catch (const CWorkbookError& e) {
+            Check(false, e.GetMessage());
+        }
+        // The same sheet as an old workbook: the .xls target's seed.
+        const QString old = folder("xls").filePath(QStringLiteral("dlfs.xls"));
+        Check(BiffWorkbookWriter::Write(*book, old), QStringLiteral("cannot write the old workbook seed"));
+        try {
+            Check(CWorkbook::Open(old)->GetSheet(1)->GetText(4, 1) == QStringLiteral("#Total DLFs Data"),
+                  QStringLiteral("the old workbook seed does not read back"));
         } catch (const CWorkbookError& e) {
             Check(false, e.GetMessage());
         }

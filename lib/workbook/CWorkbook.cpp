@@ -1,5 +1,6 @@
 #include "workbook/CWorkbook.h"
 
+#include "workbook/CXlsReader.h"
 #include "workbook/CXlsxReader.h"
 #include "workbook/CXlsxWriter.h"
 
@@ -13,7 +14,9 @@ std::unique_ptr<CWorkbook> CWorkbook::CreateNew()
 std::unique_ptr<CWorkbook> CWorkbook::Open(const QString& path)
 {
     QString error;
-    std::unique_ptr<CWorkbook> book = CXlsxReader::Read(path, &error);
+    // By what the file holds, so that a workbook under the other extension still opens.
+    std::unique_ptr<CWorkbook> book =
+        CXlsReader::IsXlsFile(path) ? CXlsReader::Read(path, &error) : CXlsxReader::Read(path, &error);
     if (!book)
         throw CWorkbookError(error);
     return book;

@@ -1,6 +1,6 @@
 // A workbook held in memory: its worksheets in order and the file it came from or was last saved
 // to. Saving writes the whole workbook to a new .xlsx that replaces the old file only when
-// complete; opening reads a .xlsx back into the same model.
+// complete; opening reads a .xlsx, or an old .xls, back into the same model.
 #pragma once
 
 #include "workbook/CWorksheet.h"
@@ -35,7 +35,8 @@ public:
 
     /// A new workbook holding one empty sheet "Sheet1".
     static std::unique_ptr<CWorkbook> CreateNew();
-    /// Reads a .xlsx file; throws CWorkbookError when it cannot.
+    /// Reads a .xlsx or an old .xls file (told apart by their contents); throws CWorkbookError
+    /// when it cannot.
     static std::unique_ptr<CWorkbook> Open(const QString& path);
 
     int GetSheetCount() const { return int(m_sheets.size()); }

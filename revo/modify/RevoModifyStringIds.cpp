@@ -19,7 +19,7 @@ QString RevoModifyStringText(int id)
         {MsgTooManyDampingLayers, QStringLiteral("The shell %s can take at most two damping layers.")},
         {RegFreqConfig, QStringLiteral("NewModelBands")},
         {TitleCavityPointsImport, QStringLiteral("Import Cavity Volume Points")},
-        {FilterCavityPointsImport, QStringLiteral("Workbooks (*.xlsx);;All files (*)")},
+        {FilterCavityPointsImport, QStringLiteral("Workbooks (*.xlsx *.xls);;All files (*)")},
         {MsgPartSubsystemMoved, QStringLiteral("The subsystem %s was moved from the part %s to the part %s.")},
         {AskDeletePart, QStringLiteral("Delete the part %s?")},
         {AskRemovePartSubsystem, QStringLiteral("Remove the subsystem %s from the part?")},

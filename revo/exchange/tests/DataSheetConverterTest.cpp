@@ -1,6 +1,9 @@
 // The data-sheet converters: workbook sheets of user loss factors and input powers into the data
-// text and back, the model's data export to and import from .xlsx through them, and damaged
-// workbooks that stop the conversion with a message naming the file and cell.
+// text and back, the model's data export to and import from .xlsx through them, old .xls
+// workbooks read as their .xlsx, and damaged workbooks that stop the conversion with a message
+// naming the file and cell.
+#include "BiffWorkbookWriter.h"
+
 #include "model/tests/ModelCoreTestSupport.h"
 
 #include "exchange/CDataSheetFormat.h"
@@ -68,6 +71,15 @@ protected:
         auto book = CWorkbook::CreateNew();
         make(*book->GetSheet(1));
         book->Save(Path(name));
+        return Path(name);
+    }
+    /// The same, written as an old .xls.
+    template <class Make>
+    QString OldBook(const QString& name, Make make, const BiffWorkbookWriter::Options& options = {})
+    {
+        auto book = CWorkbook::CreateNew();
+        make(*book->GetSheet(1));
+        EXPECT_TRUE(BiffWorkbookWriter::Write(*book, Path(name), options));
         return Path(name);
     }
 
@@ -331,4 +343,90 @@ TEST_F(DataSheetTest, ModelDataGoesToAWorkbookAndComesBack)
     ASSERT_FALSE(context.ui.messages.isEmpty());
     EXPECT_TRUE(context.ui.messages.front().contains(QLatin1String("Failed to open the Excel file")));
     SetRevoWorkbookConverter(nullptr);
+}
+
+TEST_F(DataSheetTest, OldXlsWorkbooksConvertAsTheirXlsx)
+{
+    const struct {
+        const char* marker;
+        Rows blocks;
+    } sheets[] = {
+        {"#Total DLFs Data", {{"", "A", "C-"}, {"100", "0.01", "0.5"}, {"125", "0.02", "0.25"}}},
+        {"#CLFs Data", {{"", "A", "C"}, {"", "C", "A"}, {"", "0.1", "0.2"}, {"", "1", "2"}}},
+        {"#Input Power Data", {{"#IP", "A"}, {"", "1"}, {"", "1.5"}, {""}, {"#IPV", "C", "B"}, {"", "4", "5"}, {"", "6", "7"}}},
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.marker);
+        auto make = [&](CWorksheet& s) {
+            MakeDataSheet(s, sheet.marker, sheet.blocks);
+            s.SetText(6, 2, QStringLiteral("125"));
+        };
+        ZoExcel2Text fromXlsx(model.get());
+        fromXlsx.Convert(Book(QStringLiteral("new.xlsx"), make), 1);
+        ZoExcel2Text fromXls(model.get());
+        fromXls.Convert(OldBook(QStringLiteral("old.xls"), make), 1);
+        ASSERT_EQ(fromXls.GetWrittenFiles(), QStringList{QDir(dir.path()).absoluteFilePath(QStringLiteral("old_1.txt"))});
+        const QString text = ReadText(fromXls.GetWrittenFiles()[0]);
+        EXPECT_TRUE(text.contains(QLatin1String("A-F"))) << text.toStdString();
+        EXPECT_EQ(text.toStdString(), ReadText(fromXlsx.GetWrittenFiles()[0]).toStdString());
+    }
+
+    // The model's data import takes an old workbook as it takes a .xlsx.
+    CRevoWorkbookConverter converter;
+    SetRevoWorkbookConverter(&converter);
+    const QString old = OldBook(QStringLiteral("dlfs.xls"), [](CWorksheet& s) {
+        MakeDataSheet(s, "#Total DLFs Data", {{"", "A"}, {"100", "0.01"}, {"125", "0.02"}, {"160", "0.03"}, {"200", "0.04"},
+                                              {"250", "0.05"}, {"315", "0.06"}, {"400", "0.07"}});
+    });
+    auto* back = dynamic_cast<CHSEAGeneralData*>(project->ImportDataFile(old, false));
+    SetRevoWorkbookConverter(nullptr);
+    ASSERT_TRUE(back) << context.ui.messages.join(QLatin1Char('\n')).toStdString();
+    const CZoDlfFunc* g = back->FindTotalDlfFunc(QStringLiteral("A-F"));
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->GetDataCount(), 7);
+    for (int b = 0; b < 7; ++b)
+        EXPECT_DOUBLE_EQ(g->DataValue(b), 0.01 * (b + 1)) << b;
+}
+
+TEST_F(DataSheetTest, DamagedXlsWorkbooksStopWithFileAndCell)
+{
+    auto good = [](CWorksheet& s) { MakeDataSheet(s, "#Total DLFs Data", {{"", "A"}, {"", "0.5"}}); };
+    QFile whole(OldBook(QStringLiteral("good.xls"), good));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    ASSERT_FALSE(bytes.isEmpty());
+    auto write = [&](const QString& name, const QByteArray& content) {
+        QFile f(Path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return Path(name);
+    };
+    BiffWorkbookWriter::Options dropped, huge;
+    dropped.dropSheet = 1;
+    huge.rowsOverride = 0x40000000;
+    const struct {
+        const char* what;
+        QString path;
+        const char* says;
+    } cases[] = {
+        {"truncated", write(QStringLiteral("cut.xls"), bytes.left(bytes.size() / 2)), "Failed to open the Excel file"},
+        {"not a compound file", write(QStringLiteral("notes.xls"), "#@ a text file\n"), "Failed to open the Excel file"},
+        {"missing sheet", OldBook(QStringLiteral("nosheet.xls"), good, dropped), "Failed to open the Excel file"},
+        {"text in a number cell",
+         OldBook(QStringLiteral("text.xls"), [](CWorksheet& s) { MakeDataSheet(s, "#Total DLFs Data", {{"", "A"}, {"", "0.5"}, {"", "lots"}}); }),
+         "cell B12"},
+        {"huge dimension", OldBook(QStringLiteral("huge.xls"), good, huge), "Failed to open the Excel file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZoExcel2Text converter(model.get());
+        try {
+            converter.Convert(c.path, 1);
+            ADD_FAILURE() << "converted";
+        } catch (const CWorkbookError& e) {
+            EXPECT_TRUE(e.GetMessage().contains(QLatin1String(c.says))) << e.what();
+            EXPECT_TRUE(e.GetMessage().contains(c.path)) << e.what();
+        }
+        EXPECT_FALSE(QFile::exists(ZoExcel2Text::TextFilePath(c.path, 1)));
+    }
 }

@@ -1,6 +1,9 @@
 // The post-processor's output workbook read into records: configuration, shell blocks with their
 // grids, areas, base and trim layers and spectra, the leak sheets; and a table of workbooks that
-// break the layout, each refused with the sheet, row and column and no records.
+// break the layout, each refused with the sheet, row and column and no records; all of it also
+// from the old .xls format.
+#include "BiffWorkbookWriter.h"
+
 #include "exchange/CQuillOutputWorkbook.h"
 
 #include "workbook/CWorkbook.h"
@@ -82,13 +85,26 @@ std::unique_ptr<CWorkbook> Sample()
     return book;
 }
 
+/// Saves the workbook as .xlsx, or as an old .xls when the name ends so.
+void SaveAs(const CWorkbook& book, const QString& path)
+{
+    if (path.endsWith(QLatin1String(".xls")))
+        ASSERT_TRUE(BiffWorkbookWriter::Write(book, path));
+    else
+        const_cast<CWorkbook&>(book).Save(path);
+}
+
 } // namespace
 
-TEST(QuillOutputWorkbook, ReadsShellsAreasLayersSpectraAndLeaks)
+class QuillOutputWorkbookFile : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Formats, QuillOutputWorkbookFile, ::testing::Values("xlsx", "xls"));
+
+TEST_P(QuillOutputWorkbookFile, ReadsShellsAreasLayersSpectraAndLeaks)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
-    Sample()->Save(path);
+    const QString path = dir.filePath(QStringLiteral("out.") + QLatin1String(GetParam()));
+    SaveAs(*Sample(), path);
     CQuillOutputWorkbook reader;
     CQuillOutputData data;
     QString error;
@@ -151,7 +167,7 @@ TEST(QuillOutputWorkbook, ReadsShellsAreasLayersSpectraAndLeaks)
     EXPECT_TRUE(base.leakILs.empty());
 }
 
-TEST(QuillOutputWorkbook, WorkbooksThatBreakTheLayoutAreRefused)
+TEST_P(QuillOutputWorkbookFile, WorkbooksThatBreakTheLayoutAreRefused)
 {
     const struct {
         const char* what;
@@ -174,8 +190,8 @@ TEST(QuillOutputWorkbook, WorkbooksThatBreakTheLayoutAreRefused)
         SCOPED_TRACE(c.what);
         auto book = Sample();
         c.change(*book);
-        const QString path = dir.filePath(QStringLiteral("bad.xlsx"));
-        book->Save(path);
+        const QString path = dir.filePath(QStringLiteral("bad.") + QLatin1String(GetParam()));
+        SaveAs(*book, path);
         CQuillOutputData data;
         data.modelName = QStringLiteral("kept");
         QString error;

@@ -2,6 +2,7 @@
 // definition (parts on copies, a subsystem moving between parts, locked panels kept in their
 // parts), the cavity volume points (typed and imported points, an import without its end that
 // changes nothing) and the band layout a new model without bands asks for.
+#include "BiffWorkbookWriter.h"
 #include "ModifyTestSupport.h"
 
 #include "modify/CConfigFreqChoice.h"
@@ -220,7 +221,10 @@ TEST_F(SmallDialogsTest, PointsAreTypedOrImportedAndReachTheModelOnOkOnly)
         for (size_t r = 0; r < rows; ++r)
             for (int c = 0; c < sheet[r].size(); ++c)
                 book->GetSheet(1)->SetText(int(r) + 1, c + 1, sheet[r][c]);
-        book->Save(dir.filePath(name));
+        if (name.endsWith(QLatin1String(".xls")))
+            EXPECT_TRUE(BiffWorkbookWriter::Write(*book, dir.filePath(name)));
+        else
+            book->Save(dir.filePath(name));
         return dir.filePath(name);
     };
 
@@ -241,6 +245,13 @@ TEST_F(SmallDialogsTest, PointsAreTypedOrImportedAndReachTheModelOnOkOnly)
     EXPECT_EQ(*dlg.GetPointTexts(kFootwell), QStringList{QStringLiteral("0.1,0.2,0.3")});
     EXPECT_EQ(*dlg.GetPointTexts(kCabin), (QStringList{QStringLiteral("a,b,c"), QStringLiteral("1.5,0.5,1")}));
     EXPECT_EQ(dlg.GetPointTexts(QStringLiteral("Nowhere")), nullptr);
+    {
+        // An old .xls workbook gives the same points.
+        CDlgCavityVol old(m_project);
+        ASSERT_TRUE(old.ImportWorkbook(write(QStringLiteral("points.xls"), sheet.size())));
+        EXPECT_EQ(*old.GetPointTexts(kFootwell), *dlg.GetPointTexts(kFootwell));
+        EXPECT_EQ(*old.GetPointTexts(kCabin), *dlg.GetPointTexts(kCabin));
+    }
     // The list numbers only the points that parse, and deletes by that number.
     dlg.ChooseCavity(kCabin);
     const auto rows = dlg.GetRows();
