@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusArgument>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -20,6 +21,8 @@
 namespace {
 
 CAutoServer* g_instance = nullptr;
+/// The argument values of the call being served whose client wants them back; null otherwise.
+thread_local QVariantList* t_outArgs = nullptr;
 
 const char* const kInterfaceXml =
     "  <interface name=\"com.vornhalworks.Automation\">\n"
@@ -38,6 +41,14 @@ const char* const kInterfaceXml =
     "      <arg name=\"flags\" type=\"i\" direction=\"in\"/>\n"
     "      <arg name=\"args\" type=\"av\" direction=\"in\"/>\n"
     "      <arg name=\"result\" type=\"v\" direction=\"out\"/>\n"
+    "    </method>\n"
+    "    <method name=\"InvokeByIdRef\">\n"
+    "      <arg name=\"dispid\" type=\"i\" direction=\"in\"/>\n"
+    "      <arg name=\"flags\" type=\"i\" direction=\"in\"/>\n"
+    "      <arg name=\"args\" type=\"av\" direction=\"in\"/>\n"
+    "      <arg name=\"refs\" type=\"ai\" direction=\"in\"/>\n"
+    "      <arg name=\"result\" type=\"v\" direction=\"out\"/>\n"
+    "      <arg name=\"refValues\" type=\"v\" direction=\"out\"/>\n"
     "    </method>\n"
     "    <method name=\"Release\"/>\n"
     "  </interface>\n";
@@ -452,8 +463,16 @@ QVariant CAutoServer::ResultOut(const QVariant& value, const QString& client)
     });
 }
 
+bool CAutoServer::SetOutArgument(int position, const QVariant& value)
+{
+    if (!t_outArgs || position < 0 || position >= t_outArgs->size())
+        return false;
+    (*t_outArgs)[position] = value;
+    return true;
+}
+
 QVariant CAutoServer::Call(CAutoObject* obj, DISPID dispid, int flags, QVariantList args,
-                           const QString& client)
+                           const QString& client, QVariantList* outArgs)
 {
     const CAutoMember* m = obj->GetAutoClass()->MemberOf(dispid);
     if (!m)
@@ -497,6 +516,15 @@ QVariant CAutoServer::Call(CAutoObject* obj, DISPID dispid, int flags, QVariantL
         ~ClientScope() { current = saved; }
     } scope{m_currentClient, m_currentClient};
     m_currentClient = client;
+    // By-reference arguments start as they came; calls may nest.
+    QVariantList out;
+    if (outArgs)
+        out = in;
+    struct OutScope {
+        QVariantList* saved;
+        ~OutScope() { t_outArgs = saved; }
+    } outScope{t_outArgs};
+    t_outArgs = outArgs ? &out : nullptr;
     if (put) {
         QVariant c;
         const HRESULT hr = CAutoVariant::ChangeType(value, m->vtResult, &c);
@@ -513,6 +541,11 @@ QVariant CAutoServer::Call(CAutoObject* obj, DISPID dispid, int flags, QVariantL
     };
     // The member may delete `obj`; it is not touched afterwards.
     const QVariant result = m_gate ? m_gate(*m, put, run) : run();
+    if (outArgs) {
+        outArgs->clear();
+        for (const QVariant& v : out)
+            outArgs->append(ResultOut(v, client));
+    }
     return put ? QVariant() : ResultOut(result, client);
 }
 
@@ -530,12 +563,12 @@ QVariant CAutoServer::Invoke(const QString& path, const QString& client, const Q
 }
 
 QVariant CAutoServer::InvokeById(const QString& path, const QString& client, DISPID dispid,
-                                 int flags, const QVariantList& args)
+                                 int flags, const QVariantList& args, QVariantList* outArgs)
 {
     CAutoObject* obj = ObjectAt(path);
     if (!obj)
         throw COleException(RPC_E_DISCONNECTED);
-    return Call(obj, dispid, flags, args, client);
+    return Call(obj, dispid, flags, args, client, outArgs);
 }
 
 DISPID CAutoServer::GetIDsOfNames(const QString& path, const QString& name) const
@@ -568,6 +601,17 @@ void CAutoServer::HandleMessage(const QDBusMessage& msg)
             const QVariant r = InvokeById(path, client, a[0].toInt(), a[1].toInt(),
                                           CAutoVariant::FromWire(a[2]).toList());
             reply = msg.createReply(QVariant::fromValue(QDBusVariant(CAutoVariant::ToWire(r))));
+        } else if (member == QLatin1String("InvokeByIdRef") && sig == QLatin1String("iiavai")) {
+            // The values of the by-reference arguments go back after the result, in the order
+            // the client listed their positions; a position outside the arguments gives empty.
+            QVariantList after;
+            const QVariant r = InvokeById(path, client, a[0].toInt(), a[1].toInt(),
+                                          CAutoVariant::FromWire(a[2]).toList(), &after);
+            QVariantList refValues;
+            for (int position : qdbus_cast<QList<int>>(a[3]))
+                refValues.append(after.value(position));
+            reply = msg.createReply({QVariant::fromValue(QDBusVariant(CAutoVariant::ToWire(r))),
+                                     QVariant::fromValue(QDBusVariant(CAutoVariant::ToWire(QVariant(refValues))))});
         } else if (member == QLatin1String("GetIDsOfNames") && sig == QLatin1String("s")) {
             reply = msg.createReply(int(GetIDsOfNames(path, a[0].toString())));
         } else if (member == QLatin1String("Release") && sig.isEmpty()) {

@@ -1,6 +1,6 @@
 // The automation server of a process: it exports CAutoObjects on the session bus under
 // "/Application" and "/obj/<class>/<n>", answers the calls of the interface com.vornhalworks.Automation
-// (Invoke, GetIDsOfNames, InvokeById, Release), counts each client's references to each object
+// (Invoke, GetIDsOfNames, InvokeById, InvokeByIdRef, Release), counts each client's references to each object
 // and drops them when the client's connection ends, and owns the process's bus names:
 // com.vornhalworks.<Class>.p<pid> always, com.vornhalworks.<Class> while it is the class's
 // running object. A server started for one client ends when that client calls "Quit", releases
@@ -87,8 +87,13 @@ public:
     // COleException. A returned object counts one reference of `client`.
     QVariant Invoke(const QString& path, const QString& client, const QString& member, int flags,
                     const QVariantList& args);
+    /// `outArgs`, when given, receives every argument's value after the call: as it came, or as
+    /// the member wrote it with SetOutArgument (by-reference arguments).
     QVariant InvokeById(const QString& path, const QString& client, DISPID dispid, int flags,
-                        const QVariantList& args);
+                        const QVariantList& args, QVariantList* outArgs = nullptr);
+    /// Inside a member call whose client passes arguments by reference: the value argument
+    /// `position` (0 = first) goes back to the client. False outside such a call or the list.
+    static bool SetOutArgument(int position, const QVariant& value);
     DISPID GetIDsOfNames(const QString& path, const QString& name) const;
     void Release(const QString& path, const QString& client);
     /// Drops every reference of a client whose connection ended.
@@ -110,7 +115,8 @@ private:
     void Unexport(const QString& path);
     void RunFinalReleases(const std::vector<CAutoObject*>& objects);
     void HandleMessage(const QDBusMessage& msg);
-    QVariant Call(CAutoObject* obj, DISPID dispid, int flags, QVariantList args, const QString& client);
+    QVariant Call(CAutoObject* obj, DISPID dispid, int flags, QVariantList args, const QString& client,
+                  QVariantList* outArgs = nullptr);
     QVariantList ArgumentsIn(const QVariantList& wire) const;
     QVariant ResultOut(const QVariant& value, const QString& client);
     void Watch(const QString& client);

@@ -33,9 +33,11 @@ void CDispParams::SetCount(int n)
 {
     if (n <= 0) {
         m_args.clear();
+        m_refs.clear();
         return;
     }
     m_args.resize(n);
+    m_refs.erase(m_refs.lower_bound(n), m_refs.end());
 }
 
 QVariant& CDispParams::At(int i)
@@ -43,7 +45,34 @@ QVariant& CDispParams::At(int i)
     if (i < 0 || i >= m_args.size())
         throw std::out_of_range("automation argument position " + std::to_string(i)
                                 + " outside a list of " + std::to_string(m_args.size()));
+    m_refs.erase(i);
     return m_args[i];
+}
+
+void CDispParams::SetVariantRef(int i, QVariant* target)
+{
+    QVariant& arg = At(i);
+    arg = target ? *target : QVariant();
+    if (target)
+        m_refs[i] = target;
+}
+
+QList<int> CDispParams::RefPositions() const
+{
+    QList<int> out;
+    for (const auto& [position, target] : m_refs)
+        out.append(position);
+    return out;
+}
+
+void CDispParams::StoreRefs(const QVariantList& values)
+{
+    int k = 0;
+    for (const auto& [position, target] : m_refs) {
+        if (k >= values.size())
+            break;
+        *target = values[k++];
+    }
 }
 
 const QVariant& CDispParams::Arg(int i) const
@@ -68,6 +97,7 @@ void CDispParams::ClearAll()
 {
     for (QVariant& a : m_args)
         a = QVariant();
+    m_refs.clear();
 }
 
 void CDispParams::SetPropertyPutNamedArg(unsigned short flags)

@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <map>
 
 class CDispatch;
 
@@ -67,6 +68,14 @@ public:
     void SetLongArray(int i, const QList<int>& values);
     void SetStringArray(int i, const QStringList& values);
     void SetVariantArray(int i, const QVariantList& values);
+    /// A by-reference argument: the server sees `target`'s value and may write its own into it,
+    /// which arrives in `target` after the call (an untouched one keeps its value). The caller
+    /// owns `target`; it must outlive the call. Another setter at i ends the reference.
+    void SetVariantRef(int i, QVariant* target);
+    /// The positions of the by-reference arguments, ascending.
+    QList<int> RefPositions() const;
+    /// After a call: the server's values of the by-reference arguments, in RefPositions order.
+    void StoreRefs(const QVariantList& values);
     /// Two dimensions: a list of rows.
     void SetDoubleArray2D(int i, const QDoubleMatrix& rows);
 
@@ -74,5 +83,6 @@ private:
     QVariant& At(int i);
 
     QVariantList m_args;
+    std::map<int, QVariant*> m_refs; ///< by-reference arguments, by position
     bool m_propertyPut = false;
 };

@@ -386,11 +386,19 @@ void CDispatch::Invoke(DISPID dispid, unsigned short wFlags, CDispParams* pParam
             })));
         }
     }
-    const QDBusMessage reply = CallRemote(
-        *m_remote, QStringLiteral("InvokeById"),
-        {QVariant(int(dispid)), QVariant(int(wFlags)), QVariant(wire)}, CallTimeout());
+    // By-reference arguments ask the server for their values after the call as well.
+    const QList<int> refs = pParams ? pParams->RefPositions() : QList<int>();
+    const QDBusMessage reply =
+        refs.isEmpty()
+            ? CallRemote(*m_remote, QStringLiteral("InvokeById"),
+                         {QVariant(int(dispid)), QVariant(int(wFlags)), QVariant(wire)}, CallTimeout())
+            : CallRemote(*m_remote, QStringLiteral("InvokeByIdRef"),
+                         {QVariant(int(dispid)), QVariant(int(wFlags)), QVariant(wire), QVariant::fromValue(refs)},
+                         CallTimeout());
     // Decoded even when unwanted: an object in it is a reference that must be released.
     QVariant result = ResultIn(reply.arguments().value(0));
+    if (!refs.isEmpty())
+        pParams->StoreRefs(ResultIn(reply.arguments().value(1)).toList());
     if (vtRet == VT_EMPTY)
         return;
     if (vtRet != VT_VARIANT) {

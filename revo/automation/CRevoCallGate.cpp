@@ -3,6 +3,8 @@
 #include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoCommandTarget.h"
 
+#include "model/IRevoUserInteraction.h"
+
 #include "automation/CAutoClass.h"
 #include "automation/CAutoServer.h"
 
@@ -18,5 +20,7 @@ QVariant CRevoCallGate::Run(const CAutoMember& member, bool put, const std::func
     if ((put || !member.reads) && CRevoCommandTarget::IsBusy())
         CRevoAutoArgs::ThrowBusy();
     CRevoCommandTarget::CBusyScope busy;
+    // The client waits for the reply: no window may wait for a user meanwhile.
+    CAutomationCallScope automation;
     return run();
 }

@@ -2,7 +2,8 @@
 // busy state, so the windows' commands wait for it; while anything runs (another member that
 // pumps events, or a long operation of the windows), only members that read answer, and every
 // member that would change, replace, close or save the document raises the busy error at once.
-// Which members read is part of each class's member table.
+// Which members read is part of each class's member table. While a member runs, the program's
+// windows show no message box or dialog (CAutomationCallScope): the client gets the message.
 #pragma once
 
 #include <QVariant>

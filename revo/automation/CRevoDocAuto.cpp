@@ -33,6 +33,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <memory>
 #include <set>
 
 namespace {
@@ -509,24 +510,38 @@ bool CRevoDocAuto::ImportQuillFromIDispatch(const QVariant& app, int index, cons
     return FinishQuillImport(importer.ImportFromDispatch(application, Project(index)->GetASEAData(false), index == 0, false));
 }
 
-bool CRevoDocAuto::ImportQuillFromIDispatch2(const QVariant& app, int index, const QString& /*cavity*/)
+bool CRevoDocAuto::ImportQuillFromIDispatch2(const QVariant& app, int index, const QString& cavity)
 {
     CheckQuillImport(QStringLiteral("ImportQuillFromIDispatch2"), !CAutoVariant::IsEmpty(app), index, 0,
                      nullptr, QStringLiteral("_ImportQuillFromIDispatch2:ASEA Not Found"));
-    // Limiting the import to one cavity's faces is still to come.
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ImportQuillFromIDispatch2"));
+    const CDispatch application = QuillApplication(app);
+    CASEAModelData* data = Project(index)->GetASEAData(false);
+    // A cavity the model does not have would import nothing and call it a success.
+    const std::unique_ptr<CZoSubsystemTable> faces = data->GetCavityFaceTable(data->GetModelData(), cavity);
+    if (!faces)
+        CRevoAutoArgs::Throw(2, RevoAutoStr::ArgNotFound, 3);
+    CQuill2Importer importer;
+    importer.SetOverRangeAnswer(7);
+    importer.SetAllWorksheets(true);
+    importer.SetSubsystemTable(*faces);
+    return FinishQuillImport(importer.ImportFromDispatch(application, data, index == 0, false));
 }
 
 bool CRevoDocAuto::ImportQuillFromIDispatch3(const QVariant& app, int index, const QVariant& mirror,
                                              const QVariant& worksheets)
 {
     const bool hasApp = !CAutoVariant::IsEmpty(app);
+    bool intoMirrors = false;
     if (hasApp && index >= 0 && index < Count())
-        CRevoAutoArgs::OptionalBool(mirror, false, 3);
+        intoMirrors = CRevoAutoArgs::OptionalBool(mirror, false, 3);
     CheckQuillImport(QStringLiteral("ImportQuillFromIDispatch3"), hasApp, index, 4, &worksheets,
                      QStringLiteral("_ImportQuillFromIDispatch3:ASEA Not Found"));
-    // The import into the mirror subsystems is still to come.
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ImportQuillFromIDispatch3"));
+    const CDispatch application = QuillApplication(app);
+    CQuill2Importer importer;
+    importer.SetOverRangeAnswer(7);
+    importer.SetMirror(intoMirrors);
+    SetQuillWorksheets(importer, worksheets, 4);
+    return FinishQuillImport(importer.ImportFromDispatch(application, Project(index)->GetASEAData(false), index == 0, false));
 }
 
 bool CRevoDocAuto::ImportQuillOutputExcelFile(const QString& path, int index)

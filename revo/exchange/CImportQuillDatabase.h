@@ -115,7 +115,7 @@ protected:
     void SetLeakIL(const QString& name, const QString& shell, const std::vector<double>& freqs,
                    const std::vector<double>& il1, const std::vector<double>& il2);
     /// The symmetric partner of a shell when the source does not name it itself; empty otherwise.
-    QString UnlistedPartner(const QString& shell) const;
+    virtual QString UnlistedPartner(const QString& shell) const;
 
     // Sheet metal.
     void AddSheetMetal(int partNo, const QString& partName, const QString& cavity, const QStringList& plates,

@@ -217,13 +217,18 @@ bool CPSheetSelectCavExpRes::RecalcDaqData(const QString& subsystem)
     args.SetVariantArray(1, flags);
     args.SetString(2, subsystem);
     args.SetString(3, m_cavityName);
-    // The sibling's two out-arguments (its note and its error text) cannot come back through
-    // this engine yet; on failure our own text stands for its error text.
-    args.SetVariant(4, QVariant());
-    args.SetVariant(5, QVariant());
+    // The sibling answers through two out-arguments: a note, which is not read, and the text of
+    // its error.
+    QVariant note;
+    QVariant error;
+    args.SetVariantRef(4, &note);
+    args.SetVariantRef(5, &error);
     if (m_project.CallBool(QStringLiteral("RecalcDaqData"), &args))
         return true;
-    Message(ImportText(ImportStr::MsgRecalcFailed));
+    QVariant text;
+    if (CAutoVariant::ChangeType(error, VT_BSTR, &text) != S_OK || text.toString().isEmpty())
+        text = ImportText(ImportStr::MsgRecalcFailed); // a sibling that gives no reason
+    Message(text.toString());
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include "model/IRevoProjectContext.h"
 #include "model/IRevoUserInteraction.h"
 #include "modeldb/CModelData.h"
+#include "modeldb/CModelFunction.h"
 #include "modeldb/CModelMaterial.h"
 #include "modeldb/CModelShell.h"
 #include "modeldb/CModelXSection.h"
@@ -145,7 +146,7 @@ int CQuill2Importer::CountScanSteps(const CDispatch& application)
             }
         }
         for (int i = m_scanList.GetCount() - 1; i >= 0; --i)
-            if (m_excludedShells.GetIndex(m_scanList.GetAt(i).shell) >= 0)
+            if (!IsWanted(m_scanList.GetAt(i).shell))
                 m_scanList.RemoveAt(i);
     } catch (const std::exception& e) {
         Message(QuillImportStr::MsgCannotOpen, {m_sourcePath.isEmpty() ? Describe(e) : m_sourcePath}, UI::kOk | UI::kIconError);
@@ -169,6 +170,7 @@ int CQuill2Importer::Import(CASEAModelData* target, bool isBaseModel)
             m_sourcePath = m_server.GetProjectPath();
         if (!SelectWorksheets())
             return 0;
+        RevoContext().CheckRemergeNeeded();
         if (!ScanWorksheets(0) || !ImportPlates() || !ImportTrimsAndLeaks() || !ImportSheetMetals())
             return 0;
         // The last call to the server: the project's history, which the model project keeps.
@@ -182,6 +184,19 @@ int CQuill2Importer::Import(CASEAModelData* target, bool isBaseModel)
     }
     ApplyImport();
     return 1;
+}
+
+bool CQuill2Importer::IsWanted(const QString& shell) const
+{
+    return m_excludedShells.GetIndex(shell) < 0 && (!m_limited || m_limit.GetIndex(shell) >= 0);
+}
+
+QString CQuill2Importer::UnlistedPartner(const QString& shell) const
+{
+    if (!m_mirror)
+        return QString();
+    const QString partner = CImportQuillDatabase::UnlistedPartner(shell);
+    return m_limited && m_limit.GetIndex(partner) < 0 ? QString() : partner;
 }
 
 bool CQuill2Importer::PrepareImport(CASEAModelData* target)
@@ -270,7 +285,7 @@ bool CQuill2Importer::ScanWorksheets(int mode)
         ui.EndProgress();
     m_shells.Clear();
     for (int i = m_scanList.GetCount() - 1; i >= 0; --i)
-        if (m_excludedShells.GetIndex(m_scanList.GetAt(i).shell) >= 0)
+        if (!IsWanted(m_scanList.GetAt(i).shell))
             m_scanList.RemoveAt(i);
     for (int i = 0; i < m_scanList.GetCount(); ++i)
         m_shells.Add(m_scanList.GetAt(i).shell);
@@ -697,7 +712,7 @@ bool CQuill2Importer::ImportPlates()
             const QString partNo = sheet.GetSubsystemPartNo(j);
             const QString materialNo = sheet.GetSubsystemMaterialNo(j);
             const double thickness = Real(sheet.GetSubsystemThickness(j));
-            if (partNo.isEmpty() || materialNo.isEmpty())
+            if (partNo.isEmpty() || materialNo.isEmpty() || (m_limited && m_limit.GetIndex(shell) < 0))
                 continue;
             if (!ImportPlate(shell, partNo, materialNo, thickness))
                 return false;
@@ -742,6 +757,13 @@ bool CQuill2Importer::ImportPlate(const QString& shell, const QString& partNo, c
         change.auxiliary = baseSet && baseSet->GetBaseLayer(0) ? baseSet->GetBaseLayer(0)->m_dC : 0.0;
     }
     change.shear = change.youngs * 0.5 / (poisson + 1.0);
+    // The spectra scale the set's functions by the plate's old values, read before the set takes
+    // the new plate.
+    const CZoTrimLayer* plate = set->GetBaseLayer(0);
+    change.youngsSpectrum = PlateSpectrum(material.youngsTable, material.youngsFreqs, material.youngsValues,
+                                          set->GetEFunc(), plate ? plate->m_dE : 0.0, change.youngs);
+    change.lossSpectrum = PlateSpectrum(material.lossTable, material.lossFreqs, material.lossValues,
+                                        set->GetLossFactorFunc(), plate ? plate->m_dEta : 0.0, change.lossFactor);
     if (!WritePlate(*m_workModel, change))
         return false;
     set->SetBasePlateProps(*m_workModel);
@@ -758,6 +780,51 @@ bool CQuill2Importer::ImportPlate(const QString& shell, const QString& partNo, c
             ->SetName(QStringList{partNo, partName, materialNo, named.items[1], named.items[2], named.items[3]}.join(QLatin1Char('\n')));
     m_plates.push_back(change);
     return true;
+}
+
+std::vector<CQuill2Importer::BandValue> CQuill2Importer::PlateSpectrum(bool hasTable, const QStringList& freqs,
+                                                                       const QStringList& values, const CZoFunc* setFunc,
+                                                                       double oldValue, double newValue) const
+{
+    std::vector<BandValue> out;
+    if (hasTable) {
+        const std::vector<double> bands = m_model->GetFreqList();
+        for (int i = 0; i < std::min(freqs.size(), values.size()); ++i) {
+            const double f = Real(freqs[i]);
+            for (double fb : bands)
+                if (std::abs(fb - f) <= 1e-6 * std::max(fb, 1.0)) {
+                    out.push_back({fb, Real(values[i])});
+                    break;
+                }
+        }
+    } else if (setFunc && oldValue > 0.0) {
+        // Without an old value there is nothing to scale by: the spectrum stays as it is.
+        for (int p = 0; p < setFunc->GetDataCount(); ++p)
+            out.push_back({setFunc->DataIndex(p), setFunc->DataValue(p) * (newValue / oldValue)});
+    }
+    return out;
+}
+
+void CQuill2Importer::WritePlateSpectrum(CModelData& model, const QString& name, const std::vector<BandValue>& values)
+{
+    CModelFunctionSet* functions = model.GetFunctionSet(1);
+    if (!functions)
+        return;
+    CModelFunction* spectrum = functions->GetFunction(name);
+    if (!spectrum) {
+        auto* made = new CModelSpectrum(name);
+        made->SetKind(9);
+        made->SetFreq(model);
+        spectrum = functions->AddFunction(made);
+    }
+    for (const BandValue& v : values)
+        for (int i = 0; i < spectrum->GetCount(); ++i) {
+            const double f = spectrum->GetFreq(i);
+            if (std::abs(f - v.freq) <= 1e-6 * std::max(f, 1.0)) {
+                spectrum->SetValue(i, v.value);
+                break;
+            }
+        }
 }
 
 bool CQuill2Importer::WritePlate(CModelData& model, const PlateChange& change)
@@ -804,6 +871,8 @@ bool CQuill2Importer::WritePlate(CModelData& model, const PlateChange& change)
     section->SetMaterial(change.material);
     section->SetThickness(change.thickness);
     shell->SetXSection(change.shell);
+    WritePlateSpectrum(model, QStringLiteral("Ep of %1").arg(change.material), change.youngsSpectrum);
+    WritePlateSpectrum(model, QStringLiteral("Eta of %1").arg(change.material), change.lossSpectrum);
     return true;
 }
 

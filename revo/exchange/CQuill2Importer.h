@@ -19,6 +19,7 @@
 
 class CDispatch;
 class CProjectHistory;
+class CZoFunc;
 class CZoTrimGap;
 
 class CQuill2Importer : public CImportQuillDatabase {
@@ -36,6 +37,16 @@ public:
     void SetAllWorksheets(bool all) { m_importAll = all; }
     /// The dialog that chooses the worksheets when neither a list nor "all" was given.
     void SetWorksheetChooser(WorksheetChooser chooser) { m_chooser = std::move(chooser); }
+    /// Limits the import to these subsystems (one cavity's faces): shells, plates and symmetric
+    /// copies outside them are left as they are.
+    void SetSubsystemTable(const CZoSubsystemTable& table)
+    {
+        m_limit = table;
+        m_limited = true;
+    }
+    /// Whether the symmetric partners of the imported shells that the post-processor does not
+    /// name receive copies of them (on unless a client turns it off).
+    void SetMirror(bool mirror) { m_mirror = mirror; }
 
     /// Starts a post-processor, opens the project file and imports; the server is ended afterwards.
     int ImportFromFile(const QString& path, CASEAModelData* target, bool isBaseModel, bool resetAnswers) override;
@@ -51,11 +62,17 @@ public:
 
 protected:
     void ApplyImport() override;
+    QString UnlistedPartner(const QString& shell) const override;
 
 private:
     struct MatType {
         QString database;
         int kind = -1;
+    };
+    /// One value of a plate spectrum, at the band of its frequency.
+    struct BandValue {
+        double freq = 0.0;
+        double value = 0.0;
     };
     /// A plate whose material comes from the post-processor, kept until the import is applied.
     struct PlateChange {
@@ -64,9 +81,13 @@ private:
         double thickness = 0.0;
         QString material;         ///< "Quill[part:material]"
         double density = 0.0, youngs = 0.0, shear = 0.0, lossFactor = 0.0, auxiliary = 0.0;
+        std::vector<BandValue> youngsSpectrum; ///< into "Ep of <material>"
+        std::vector<BandValue> lossSpectrum;   ///< into "Eta of <material>"
     };
 
     int Import(CASEAModelData* target, bool isBaseModel);
+    /// Neither excluded by the user nor outside the subsystem limit.
+    bool IsWanted(const QString& shell) const;
     bool PrepareImport(CASEAModelData* target);
     void SetAirflowLimitFlag(CZoTrimDatabase& db) const;
     bool SelectWorksheets();
@@ -91,8 +112,14 @@ private:
     void RegisterTrimPart(const QString& identity, int lockNumber, const QString& password);
     bool ImportPlates();
     bool ImportPlate(const QString& shell, const QString& partNo, const QString& materialNo, double thickness);
+    /// The values of a plate spectrum: the material's rows when it has a table, otherwise the
+    /// set's function scaled by new / old value; none when neither gives any.
+    std::vector<BandValue> PlateSpectrum(bool hasTable, const QStringList& freqs, const QStringList& values,
+                                         const CZoFunc* setFunc, double oldValue, double newValue) const;
     /// Writes a plate change into a geometry model; false when the shell's section cannot take it.
     static bool WritePlate(CModelData& model, const PlateChange& change);
+    /// Writes values into the model's spectrum of that name, made on the model's bands when absent.
+    static void WritePlateSpectrum(CModelData& model, const QString& name, const std::vector<BandValue>& values);
     bool ImportLeaks();
     bool ImportSheetMetals();
     /// Warning box through the program's interaction.
@@ -103,6 +130,9 @@ private:
     QString m_scannedParts;
     CQuillScanDataList m_scanList;
     bool m_importAll = false;
+    bool m_mirror = true;
+    bool m_limited = false;
+    CZoSubsystemTable m_limit;
     bool m_isBaseModel = false;
     std::vector<MatType> m_layerKinds;
     WorksheetChooser m_chooser;

@@ -62,6 +62,10 @@ public:
     virtual void SetModelModified(int index, bool recalc);
     /// Offers to merge the project's user data sets again after a change; nonzero when merged.
     virtual int OfferRemerge(int /*index*/) { return 0; }
+    /// Before an import that is followed by a hybrid rebuild: the document notes whether the
+    /// selected model project's merged user data sets will have to be merged again (the rebuild
+    /// offers it). Without a document there is nothing merged.
+    virtual void CheckRemergeNeeded() {}
     /// The document's hybrid rebuild choice (1 without a document) and its change.
     virtual int GetHybridBuildMode() const { return 1; }
     virtual void SetHybridBuildMode(int /*mode*/) {}

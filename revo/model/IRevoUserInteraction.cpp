@@ -19,3 +19,23 @@ int IRevoUserInteraction::ShowEtaMatrixCorrections(const CEtaMatrixCorrection&, 
 {
     return kIdOk;
 }
+
+namespace {
+// Automation calls run on the thread of the program's windows, one after another or nested.
+int g_automationCalls = 0;
+} // namespace
+
+CAutomationCallScope::CAutomationCallScope()
+{
+    ++g_automationCalls;
+}
+
+CAutomationCallScope::~CAutomationCallScope()
+{
+    --g_automationCalls;
+}
+
+bool CAutomationCallScope::IsActive()
+{
+    return g_automationCalls > 0;
+}

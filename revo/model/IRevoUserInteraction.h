@@ -90,6 +90,18 @@ public:
     void EndWaitCursor() override {}
 };
 
+/// Marks the time an automation client's call runs. Nobody watches the screen for it, so the
+/// program's windows then show no message box or dialog: a message is kept for the client (see
+/// TakeLastMessage) and a question gets the cautious answer, as without windows. Calls nest.
+class CAutomationCallScope {
+public:
+    CAutomationCallScope();
+    ~CAutomationCallScope();
+    CAutomationCallScope(const CAutomationCallScope&) = delete;
+    CAutomationCallScope& operator=(const CAutomationCallScope&) = delete;
+    static bool IsActive();
+};
+
 /// Begins the wait cursor for one scope.
 class CRevoWaitCursor {
 public:

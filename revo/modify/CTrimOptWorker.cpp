@@ -98,6 +98,10 @@ public:
         CallOn(m_owner, [&] { merged = m_inner.OfferRemerge(index); });
         return merged;
     }
+    void CheckRemergeNeeded() override
+    {
+        CallOn(m_owner, [&] { m_inner.CheckRemergeNeeded(); });
+    }
     int GetHybridBuildMode() const override { return m_inner.GetHybridBuildMode(); }
     void SetHybridBuildMode(int mode) override
     {

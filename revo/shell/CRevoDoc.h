@@ -141,7 +141,7 @@ public:
     int CountCopySteps(int index, bool rebuild);
 
     // --- re-merge of user data sets --------------------------------------------------------------
-    void CheckRemergeNeeded();
+    void CheckRemergeNeeded() override;
     int OfferRemerge(int index) override;
     bool OfferRemergeOf(CHSEAProject* project);
     int EditMergeOrder(int index);

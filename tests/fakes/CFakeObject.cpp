@@ -1,5 +1,6 @@
 #include "CFakeObject.h"
 
+#include "automation/CAutoServer.h"
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
 
@@ -49,7 +50,8 @@ CFakeObject::CFakeObject(CFakeSibling* owner, const QString& name, const QJsonOb
                                 || spec.toObject().contains(QLatin1String("set"))
                                 || spec.toObject().contains(QLatin1String("error"))
                                 || spec.toObject().contains(QLatin1String("quit"))
-                                || spec.toObject().contains(QLatin1String("copyFile")))) {
+                                || spec.toObject().contains(QLatin1String("copyFile"))
+                                || spec.toObject().contains(QLatin1String("out")))) {
             const QJsonObject o = spec.toObject();
             m.result = o.value(QLatin1String("result"));
             const QJsonObject by = o.value(QLatin1String("byArgs")).toObject();
@@ -60,6 +62,7 @@ CFakeObject::CFakeObject(CFakeSibling* owner, const QString& name, const QJsonOb
             m.quit = o.value(QLatin1String("quit")).toBool();
             const QJsonValue copy = o.value(QLatin1String("copyFile"));
             m.copyFile = copy.isArray() ? copy.toArray() : QJsonArray{copy};
+            m.out = o.value(QLatin1String("out")).toObject();
         } else {
             m.result = spec;
         }
@@ -139,6 +142,8 @@ QVariant CFakeObject::Call(const QString& member, const QVariantList& args)
             QFile::copy(copy.value(QLatin1String("from")).toString(), to);
         }
     }
+    for (auto it = m.out.begin(); it != m.out.end(); ++it)
+        CAutoServer::SetOutArgument(it.key().toInt(), m_owner->ToValue(it.value()));
     if (m.quit)
         m_owner->RequestQuit();
     return m_owner->ToValue(answer);

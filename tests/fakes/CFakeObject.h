@@ -9,7 +9,8 @@
 // <spec>  := <value> | { "result": <value>, "byArgs": { "<args>": <value>, ... },
 //                        "set": { "<object>.<Member>": <value>, ... },
 //                        "error": [<code>, "<text>"], "quit": true,
-//                        "copyFile": <copy> | [<copy>, ...] }
+//                        "copyFile": <copy> | [<copy>, ...],
+//                        "out": { "<position>": <value>, ... } }
 // <copy>  := {"from": "<path>", "toArg": <n>, "ext": ".dat", "whenArg": <m>, "is": "<object>"}
 //            ("ext" and "whenArg"/"is" optional)
 // <value> := null (empty) | true/false | whole number (I4) | real (R8) | "text" |
@@ -27,7 +28,8 @@
 // (a sibling that ignores the request, so its client has to end it). "copyFile" writes a copy of
 // the file `from` where argument `toArg` says, as an application that exports a file does; "ext"
 // writes it beside that path with another extension instead, and "whenArg"/"is" copies only when
-// argument `whenArg` is the named object (one export member, several objects).
+// argument `whenArg` is the named object (one export member, several objects). "out" writes values
+// into arguments the client passed by reference (position 0 = first); others stay as they came.
 //
 // Call log "<dir>/<Class>.log": "#start <pid>" and "#exit <pid>" lines, and one line per call:
 //   <object>.<Member>(<arg>,<arg>)            method or property get
@@ -67,6 +69,7 @@ private:
         QJsonValue error;
         bool quit = false;
         QJsonArray copyFile;
+        QJsonObject out;
     };
     QVariant Call(const QString& member, const QVariantList& args);
     void Put(const QString& member, const QVariantList& args, const QVariant& value);

@@ -179,6 +179,44 @@ TEST_F(DispatchTest, ArgumentsArriveInOrderWithTheirTypes)
     }
 }
 
+TEST_F(DispatchTest, ByReferenceArgumentsBringBackWhatTheServerWrote)
+{
+    CDispatch app = Create();
+    struct Case {
+        const char* text;
+        bool fail;
+        QVariant note;  ///< after the call
+        QVariant error;
+    } cases[] = {{"wheel", true, QStringLiteral("seen wheel"), QStringLiteral("cannot check \"wheel\"")},
+                 {"door", false, QStringLiteral("seen door"), QStringLiteral("kept")},
+                 // Untouched references keep what the caller put in them, also nothing.
+                 {"", false, QVariant(), QStringLiteral("kept")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QVariant note;
+        QVariant error = QStringLiteral("kept");
+        CDispParams args(4);
+        args.SetString(0, QString::fromLatin1(c.text));
+        args.SetBool(1, c.fail);
+        args.SetVariantRef(2, &note);
+        args.SetVariantRef(3, &error);
+        EXPECT_EQ(app.CallBool(QStringLiteral("Check"), &args), !c.fail);
+        EXPECT_EQ(note, c.note);
+        EXPECT_EQ(error, c.error);
+    }
+
+    // Another value at a reference's position ends the reference: nothing is written back.
+    QVariant dropped = QStringLiteral("before");
+    CDispParams args(4);
+    args.SetString(0, QStringLiteral("hood"));
+    args.SetBool(1, true);
+    args.SetVariantRef(2, &dropped);
+    args.SetVariant(2, QVariant());
+    EXPECT_EQ(args.RefPositions(), QList<int>{});
+    EXPECT_FALSE(app.CallBool(QStringLiteral("Check"), &args));
+    EXPECT_EQ(dropped, QVariant(QStringLiteral("before")));
+}
+
 TEST_F(DispatchTest, ResultsAreCoercedToWhatTheCallerAsks)
 {
     CDispatch app = Create();

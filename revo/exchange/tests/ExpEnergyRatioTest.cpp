@@ -3,6 +3,7 @@
 // scaled by new / old energy ratio; a pair whose old ratio is 0 in some band is left alone and
 // listed; a sibling without measured data fails the update and changes nothing.
 #include "exchange/CDlgImportHSEAModel.h"
+#include "exchange/CImportTexts.h"
 #include "exchange/CPSheetSelectCavExpRes.h"
 
 #include "model/CASEAModelData.h"
@@ -58,7 +59,8 @@ protected:
     }
 
     /// Old ratios 1 (Parcel: 0 in band 2), new ratios 2 (Seat back: 1.05) after the recalculation.
-    void Script(bool withMeasuredData)
+    /// `recalc`, when given, is how the sibling answers the recalculation instead.
+    void Script(bool withMeasuredData, const QJsonObject& recalc = QJsonObject())
     {
         std::vector<double> ones(size_t(m_bands), 1.0), twos(size_t(m_bands), 2.0), threes(size_t(m_bands), 1.05);
         std::vector<double> gap = ones;
@@ -74,8 +76,10 @@ protected:
              QJsonObject{{QStringLiteral("GetLocalPointCount"), 2},
                          {QStringLiteral("ExpSEAData"), withMeasuredData ? QJsonValue(QStringLiteral("@exp")) : QJsonValue()},
                          {QStringLiteral("RecalcDaqData"),
-                          QJsonObject{{QStringLiteral("result"), true},
-                                      {QStringLiteral("set"), QJsonObject{{QStringLiteral("exp.Item"), QStringLiteral("@after")}}}}}}},
+                          !recalc.isEmpty()
+                              ? recalc
+                              : QJsonObject{{QStringLiteral("result"), true},
+                                            {QStringLiteral("set"), QJsonObject{{QStringLiteral("exp.Item"), QStringLiteral("@after")}}}}}}},
             {QStringLiteral("exp"), QJsonObject{{QStringLiteral("Count"), 1}, {QStringLiteral("Item"), QStringLiteral("@before")}}},
             {QStringLiteral("before"),
              QJsonObject{{QStringLiteral("GetEnergyRatio"),
@@ -164,6 +168,36 @@ TEST_F(ExpEnergyRatioTest, WithoutMeasuredDataTheUpdateFailsAndChangesNothing)
     EXPECT_EQ(Clf(QStringLiteral("Seat back-F"), QStringLiteral("Cabin-")), before);
     for (const QString& call : m_fakes.Calls(kCorvel))
         EXPECT_FALSE(call.startsWith(QLatin1String("project.RecalcDaqData")));
+}
+
+TEST_F(ExpEnergyRatioTest, AFailedRecalculationShowsTheSiblingsOwnErrorText)
+{
+    // The sibling's error comes back in its sixth argument, by reference; without one our text stands.
+    struct Case {
+        QJsonValue error;
+        QString shown;
+    } cases[] = {{QStringLiteral("DAQ channel 3 holds no data"), QStringLiteral("DAQ channel 3 holds no data")},
+                 {QJsonValue(), ImportText(ImportStr::MsgRecalcFailed)}};
+    const std::vector<double> before = Clf(QStringLiteral("Seat back-F"), QStringLiteral("Cabin-"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        QJsonObject recalc{{QStringLiteral("result"), false}};
+        if (!c.error.isNull())
+            recalc.insert(QStringLiteral("out"), QJsonObject{{QStringLiteral("4"), QStringLiteral("note")},
+                                                             {QStringLiteral("5"), c.error}});
+        Script(true, recalc);
+        m_context.ui.messages.clear();
+        CPSheetSelectCavExpRes sheet(m_project.get());
+        sheet.m_cavityName = QStringLiteral("Cabin");
+        sheet.m_path = QStringLiteral("/data/car.cvl");
+        ASSERT_TRUE(sheet.OnWizardNext());
+        sheet.CollectLpFlags({true, true});
+        EXPECT_FALSE(sheet.UpdateBaseModel());
+        ASSERT_EQ(m_context.ui.messages.size(), 2) << qPrintable(m_context.ui.messages.join(QLatin1Char('\n')));
+        EXPECT_EQ(m_context.ui.messages[0], c.shown);
+        EXPECT_EQ(m_context.ui.messages[1], QStringLiteral("Failed to update the base HSEA model."));
+        EXPECT_EQ(Clf(QStringLiteral("Seat back-F"), QStringLiteral("Cabin-")), before);
+    }
 }
 
 } // namespace

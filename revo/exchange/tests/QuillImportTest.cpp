@@ -20,6 +20,10 @@
 #include "model/IRevoProjectContext.h"
 #include "model/IRevoUserInteraction.h"
 #include "modeldb/CModelData.h"
+#include "modeldb/CModelFunction.h"
+#include "modeldb/CModelMaterial.h"
+#include "modeldb/CModelShell.h"
+#include "modeldb/CModelXSection.h"
 #include "trim/CZoLeak.h"
 #include "trim/CZoTrim.h"
 #include "trim/CZoTrimDatabase.h"
@@ -28,6 +32,7 @@
 #include "trim/CZoTrimMapSet.h"
 #include "workbook/CWorkbook.h"
 
+#include "FakeQuillScript.h"
 #include "FakeSiblings.h"
 #include "ExchangeTestSupport.h"
 #include "SeaTestPaths.h"
@@ -40,16 +45,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
 using UI = IRevoUserInteraction;
 
-/// One open document with the sample car as its base model; questions get `answer`.
+/// One open document with the sample car as its base model; questions get `answer`. It keeps
+/// what `onRemergeCheck` returns each time an import asks it to note a pending re-merge.
 class TestDocument : public CProjectListContext {
 public:
     TestDocument() { ui.answer = UI::kIdNo; }
+    void CheckRemergeNeeded() override { remergeChecks << (onRemergeCheck ? onRemergeCheck() : QString()); }
+    std::function<QString()> onRemergeCheck;
+    QStringList remergeChecks;
 };
 
 /// What a failed import must leave untouched.
@@ -77,6 +87,7 @@ struct ModelState {
     CZoStdDataList keyed;
 };
 
+
 class QuillImportTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,43 +113,10 @@ protected:
         m_freq = m_data->GetModelData()->GetFreq(3);
     }
 
-    /// The stand-in: one worksheet (part 101) scanning shell m_shell with one foam trim of 60
-    /// percent, a three-point grid and a slit leak; `failAt` breaks its k-th call.
-    void ScriptQuill(int failAt = 0)
+    /// The stand-in for m_shell (FakeQuillScript.h); `failAt` breaks its k-th call.
+    void ScriptQuill(int failAt = 0, const FakeQuillPlate& plate = FakeQuillPlate())
     {
-        const QString f = QString::number(m_freq);
-        const QString script = QStringLiteral(R"js({"failAtCall": %1, "objects": {
-  "app": {"ProjectFile": null, "SetVisible": null, "CloseWindows": {"quit": true}, "Version": "4.2.0 build(4420)",
-          "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@project"}}},
-  "project": {"FilePathName": "/data/car.qpj", "WorksheetCount": 1, "WorksheetPartNo": "101",
-              "WorksheetPartName": "Dash", "WorksheetIndex": null, "DoScanSubsystem": true,
-              "ScanSubsystemCount": 1, "GetScanSubsystem": {"byArgs": {"0,20481024": "@scan"}},
-              "ReleaseScanSubsystem": null, "GetWorksheet": "@sheet", "GetLayerDatabase": "@ldb",
-              "ConfigCount": 1, "GetConfig": "@cfg", "FaceConnectCavity": "%3",
-              "ConfigValue": {"byArgs": {"SCAN_GRID_SIZE": "20", "AUTO_CUTOFF_PEAK_FLAG": "1"}},
-              "ProjectHistory": "@history"},
-  "cfg": {"Keyword": "LDB_DEFAULT_FOAM", "Value": "FoamDB"},
-  "ldb": {"PartName": "Dash", "GetMaterial": null},
-  "scan": {"Shell": "%2", "Cavity": "%3", "GridSize": 20, "GapArea": 0, "Orientation_x": 1.0,
-           "Orientation_y": 2.9, "AreasCount": 1, "GetAreas": "@area", "GridCount": 1, "GetGrid": "@grid",
-           "TrimGapCount": 0},
-  "grid": {"Org_x": 100, "Org_y": 0, "Count": 3},
-  "area": {"AreaNo": 0, "MethodType": 0, "AreaPercent": 60, "FDampings": 0, "FTrims": 1, "BDampings": 0,
-           "BTrims": 0, "FProps1Count": 1, "BProps1Count": 0, "FProps2Count": 0, "BProps2Count": 0,
-           "GetFProps1": "@foam"},
-  "foam": {"Type": 0, "LayerNo": 1, "LockNumber": 7, "LockPassword": "s3cret",
-           "Item": {"result": "", "byArgs": {"0": "20", "1": "FoamDB", "2": "30", "3": "100000", "4": "0.3",
-                    "5": "0.95", "6": "1.2", "7": "0.1", "12": "20000", "16": "501", "17": "Insulator", "18": "M1"}}},
-  "sheet": {"SubsystemCount": 1, "SubsystemName": "%2", "SubsystemCavityCount": 1, "SubsystemCavity": "%3",
-            "SubsystemSufaceCavity": "", "SubsystemPartNo": "", "SubsystemMaterialNo": "", "SubsystemThickness": "",
-            "LeakCount": 1, "LeakName": "L1", "LeakShell": "%2", "LeakDepth": "0.01", "LeakWidth": "0.002",
-            "LeakLength": "0.1", "LeakArea": "", "LeakResist": "0", "LeakType": "0", "IsLeakWidthFreq": false,
-            "LeakFreqCount": 1, "LeakFreq": "%4", "LeakTL": "33", "LeakIL1": "", "LeakIL2": ""},
-  "history": {"ID": 0, "AppName": "Quill", "AppVersion": "4.2.0", "PathName": "/data/car.qpj",
-              "RevoModelName": "Car", "ChildCount": 0}}})js")
-                                   .arg(failAt)
-                                   .arg(m_shell, m_cavity, f);
-        m_fakes.Script(CQuillWrapper::kClassName, script.toUtf8());
+        m_fakes.Script(CQuillWrapper::kClassName, FakeQuillScript(m_shell, m_cavity, m_freq, failAt, plate));
     }
 
     bool NoQuillRunning() const
@@ -215,6 +193,175 @@ TEST_F(QuillImportTest, LiveImportAddsTrimsLeaksGridAndLocksAndEndsTheServer)
     EXPECT_EQ(static_cast<CProjectHistory*>(history->GetChild(history->GetChildCount() - 1))->GetNote(), QStringLiteral("101"));
 
     EXPECT_TRUE(NoQuillRunning());
+}
+
+TEST_F(QuillImportTest, LiveImportWritesThePlateMaterialSectionAndSpectra)
+{
+    // The shell's set gets Young's-modulus and loss-factor functions that the spectra scale.
+    CZoTrimMapSet* set = m_data->GetTrimDatabase()->GetTrimSet(m_shell);
+    ASSERT_TRUE(set && set->GetBaseLayer(0));
+    const std::vector<double> bands = m_data->GetModelData()->GetFreqList();
+    const int nb = int(bands.size());
+    CZoTrimLayer* plate = set->GetBaseLayer(0);
+    plate->m_dE = 7.0e10;
+    plate->m_dEta = 0.004;
+    CZoFunc modulus(QStringLiteral("Plate Tensile Modulus"), nb);
+    CZoFunc loss(QStringLiteral("Plate Loss Factor"), nb);
+    modulus.SetDataIndices(bands);
+    loss.SetDataIndices(bands);
+    for (int b = 0; b < nb; ++b) {
+        modulus.DataValue(b) = 7.0e10 * (1.0 + 0.01 * b);
+        loss.DataValue(b) = 0.004 + 0.001 * b;
+    }
+    set->CopyEFunc(&modulus);
+    set->CopyLossFactorFunc(&loss);
+    const QString material = QStringLiteral("Quill[PDB:M7]");
+
+    struct Case {
+        const char* what;
+        FakeQuillPlate plate;
+    } cases[] = {{"Young's modulus rows", {QStringLiteral("2.1e11"), QStringLiteral("0.002"), true}},
+                 {"twice the plate's modulus, no rows", {QStringLiteral("1.4e11"), QStringLiteral("0.002"), false}},
+                 {"no loss factor", {QStringLiteral("2.1e11"), QStringLiteral("0"), true}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case imports into the model as it was.
+        m_data->GetModelData()->GetFunctionSet(1)->DeleteChild(m_data->GetModelData()->GetFunction(QStringLiteral("Ep of ") + material), true);
+        m_data->GetModelData()->GetFunctionSet(1)->DeleteChild(m_data->GetModelData()->GetFunction(QStringLiteral("Eta of ") + material), true);
+        set = m_data->GetTrimDatabase()->GetTrimSet(m_shell);
+        set->GetBaseLayer(0)->m_dE = 7.0e10;
+        set->GetBaseLayer(0)->m_dEta = 0.004;
+        set->CopyEFunc(&modulus);
+        set->CopyLossFactorFunc(&loss);
+        ScriptQuill(0, c.plate);
+        ASSERT_EQ(ImportLive(), 1) << m_doc.ui.messages.join(QLatin1Char('\n')).toStdString();
+
+        const CModelData& model = *m_data->GetModelData();
+        const double youngs = c.plate.youngs.toDouble();
+        const double eta = c.plate.loss.toDouble() > 0.0 ? c.plate.loss.toDouble() : 0.01;
+        // The shell is a uniform plate of the post-processor's material and thickness.
+        const auto* section = dynamic_cast<const CModelUniformPlateXSection*>(model.GetXSection(model.GetShell(m_shell)->GetXSection()));
+        ASSERT_TRUE(section);
+        EXPECT_EQ(section->GetMaterial(), material);
+        EXPECT_DOUBLE_EQ(section->GetThickness(), 0.0015);
+        const auto* solid = dynamic_cast<const CModelIsotropicSolid*>(model.GetMaterial(material));
+        ASSERT_TRUE(solid);
+        EXPECT_DOUBLE_EQ(solid->GetYoungsModulus(), youngs);
+        EXPECT_DOUBLE_EQ(solid->GetShearModulus(), youngs * 0.5 / 1.3);
+        EXPECT_DOUBLE_EQ(solid->GetLossFactor(), eta);
+        // The set's plate names the post-processor's part and material.
+        const CZoTrimMapSet* imported = m_data->GetTrimDatabase()->GetTrimSet(m_shell);
+        EXPECT_EQ(imported->GetBaseLayer(imported->GetBaseLayerCount() - 1)->GetName(),
+                  QStringLiteral("PDB\nDash\nM7\nSteel\nDC04\ncold rolled"));
+
+        // "Ep of": the material's rows at their bands, or the set's function scaled by E / E0.
+        const auto* ep = dynamic_cast<const CModelSpectrum*>(model.GetFunction(QStringLiteral("Ep of ") + material));
+        const auto* etaSpectrum = dynamic_cast<const CModelSpectrum*>(model.GetFunction(QStringLiteral("Eta of ") + material));
+        ASSERT_TRUE(ep && etaSpectrum);
+        ASSERT_EQ(ep->GetCount(), nb);
+        ASSERT_EQ(etaSpectrum->GetCount(), nb);
+        EXPECT_EQ(ep->GetKind(), 9);
+        for (int b = 0; b < nb; ++b) {
+            const double expected = c.plate.youngsRows ? (b == 3 ? 2.2e11 : 0.0) : modulus.DataValue(b) * 2.0;
+            EXPECT_NEAR(ep->GetValue(b), expected, 1e-3) << "band " << b;
+            // The loss factor has no rows: the set's function times the new over the old.
+            EXPECT_NEAR(etaSpectrum->GetValue(b), loss.DataValue(b) * eta / 0.004, 1e-12) << "band " << b;
+        }
+    }
+}
+
+TEST_F(QuillImportTest, LiveImportNotesAPendingRemergeOnceTheWorksheetsAreChosen)
+{
+    // The document is asked after the worksheets were chosen and before the first scan.
+    ScriptQuill();
+    m_doc.onRemergeCheck = [&] { return m_fakes.Calls(CQuillWrapper::kClassName).join(QLatin1Char(' ')); };
+    ASSERT_EQ(ImportLive(), 1);
+    ASSERT_EQ(m_doc.remergeChecks.size(), 1);
+    EXPECT_FALSE(m_doc.remergeChecks[0].contains(QStringLiteral("DoScanSubsystem")));
+    EXPECT_TRUE(m_fakes.Calls(CQuillWrapper::kClassName).join(QLatin1Char(' ')).contains(QStringLiteral("DoScanSubsystem")));
+
+    // A cancelled worksheet choice imports nothing and leaves the document's flag alone.
+    m_doc.remergeChecks.clear();
+    ScriptQuill();
+    CQuill2Importer importer;
+    importer.SetWorksheetChooser([](CQuillWrapper&, CZoSubsystemTable*, std::vector<int>&) { return false; });
+    EXPECT_EQ(importer.ImportFromFile(QStringLiteral("/data/car.qpj"), m_data, true, false), 0);
+    EXPECT_TRUE(m_doc.remergeChecks.isEmpty());
+    EXPECT_TRUE(NoQuillRunning());
+}
+
+TEST_F(QuillImportTest, LiveImportKeepsToTheSubsystemLimitAndTheMirrorChoice)
+{
+    // A shell between two cavities with a symmetric partner that the post-processor does not name.
+    QString partner;
+    const auto findShell = [&] {
+        CZoTrimDatabase* db = m_data->GetTrimDatabase();
+        m_shell.clear();
+        for (int i = 0; i < db->GetTrimSetCount() && m_shell.isEmpty(); ++i) {
+            const CZoTrimMapSet* set = db->GetTrimSet(i);
+            QString p = set->GetName();
+            if (!set->GetCavity(0).isEmpty() && !set->GetCavity(1).isEmpty() && CGfxUtil::GetSymmetricSubsystem(p)
+                && p != set->GetName() && db->GetTrimSet(p)) {
+                m_shell = set->GetName();
+                m_cavity = set->GetCavity(0);
+                partner = p;
+            }
+        }
+    };
+    findShell();
+    ASSERT_FALSE(m_shell.isEmpty());
+    const std::unique_ptr<CZoSubsystemTable> faces = m_data->GetCavityFaceTable(m_data->GetModelData(), m_cavity);
+    ASSERT_TRUE(faces);
+    ASSERT_GE(faces->GetIndex(m_shell), 0);
+    ASSERT_LT(faces->GetIndex(partner), 0);
+    CZoSubsystemTable partnerOnly;
+    partnerOnly.Add(partner);
+
+    struct Case {
+        const char* what;
+        bool mirror;
+        const CZoSubsystemTable* limit;
+        bool shellImported;
+        bool partnerCopied;
+    } cases[] = {{"as the post-processor names it", true, nullptr, true, true},
+                 {"without the mirror copies", false, nullptr, true, false},
+                 {"limited to the cavity's faces", true, faces.get(), true, false},
+                 {"limited to the partner alone", true, &partnerOnly, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_doc.projects[0] = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
+        m_data = m_doc.projects[0]->ImportASEAData(SeaSourceDir() + QStringLiteral("/examples/sample-car.ntf"), nullptr, false, 1, 1, 0);
+        ASSERT_TRUE(m_data);
+        CZoTrimDatabase before;
+        before = *m_data->GetTrimDatabase();
+        const CZoTrimMapSet& shellBefore = *before.GetTrimSet(m_shell);
+        const CZoTrimMapSet& partnerBefore = *before.GetTrimSet(partner);
+        const CModelData& model = *m_data->GetModelData();
+        const QString partnerSection = model.GetShell(partner)->GetXSection();
+
+        ScriptQuill();
+        CQuill2Importer importer;
+        importer.SetOverRangeAnswer(UI::kIdNo);
+        importer.SetAllWorksheets(true);
+        importer.SetMirror(c.mirror);
+        if (c.limit)
+            importer.SetSubsystemTable(*c.limit);
+        ASSERT_EQ(importer.ImportFromFile(QStringLiteral("/data/car.qpj"), m_data, true, false), 1)
+            << m_doc.ui.messages.join(QLatin1Char('\n')).toStdString();
+
+        const CZoTrimMapSet* shell = m_data->GetTrimDatabase()->GetTrimSet(m_shell);
+        const CZoTrimMapSet* mirror = m_data->GetTrimDatabase()->GetTrimSet(partner);
+        EXPECT_EQ(!(*shell == shellBefore), c.shellImported);
+        EXPECT_EQ(shell->GetLeak(QStringLiteral("L1")) != nullptr, c.shellImported);
+        EXPECT_EQ(model.GetShell(m_shell)->GetXSection() == m_shell
+                      && dynamic_cast<const CModelUniformPlateXSection*>(model.GetXSection(m_shell))->GetMaterial()
+                             == QStringLiteral("Quill[PDB:M7]"),
+                  c.shellImported);
+        EXPECT_EQ(!(*mirror == partnerBefore), c.partnerCopied);
+        EXPECT_EQ(mirror->GetLeak(QStringLiteral("L1")) != nullptr, c.partnerCopied);
+        EXPECT_EQ(model.GetShell(partner)->GetXSection() != partnerSection, c.partnerCopied);
+        EXPECT_TRUE(NoQuillRunning());
+    }
 }
 
 TEST_F(QuillImportTest, LiveImportFailingAtAnyCallChangesNothingAndLeavesNoServer)

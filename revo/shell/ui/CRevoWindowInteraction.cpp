@@ -24,12 +24,16 @@ void CRevoWindowInteraction::SetWindows(QWidget* owner, CProgressStatusBar* stat
 int CRevoWindowInteraction::ShowMessage(const QString& text, unsigned flags)
 {
     NoteMessage(text);
+    if (CAutomationCallScope::IsActive())
+        return m_unattended.ShowMessage(text, flags);
     return CRevoDialogMessages::ShowText(m_owner, text, flags);
 }
 
 bool CRevoWindowInteraction::ChooseReplacementSubsystem(const CZoSubsystemTable& candidates, const QString& notFound,
                                                         const QString& cancelCaption, QString& chosen)
 {
+    if (CAutomationCallScope::IsActive())
+        return m_unattended.ChooseReplacementSubsystem(candidates, notFound, cancelCaption, chosen);
     CDlgReplaceSubsystem dlg(m_owner);
     dlg.SetSubsystemTable(candidates);
     dlg.SetSubsystemName(notFound);
@@ -43,6 +47,8 @@ bool CRevoWindowInteraction::ChooseReplacementSubsystem(const CZoSubsystemTable&
 
 int CRevoWindowInteraction::ShowEtaMatrixCorrections(const CEtaMatrixCorrection& correction, bool allowCancel)
 {
+    if (CAutomationCallScope::IsActive())
+        return m_unattended.ShowEtaMatrixCorrections(correction, allowCancel);
     CDlgCorrectEtaMatrix dlg(correction, allowCancel, m_owner);
     return dlg.exec() == QDialog::Accepted ? kIdOk : kIdCancel;
 }

@@ -2,6 +2,8 @@
 // dialogs' replaceable handler, so tests answer them), the replacement-subsystem dialog, and the
 // progress of long operations, kept in the application's CMainFrameProgress (which mirrors it
 // into the shared progress memory) and shown in the main frame's status bar with a wait cursor.
+// While an automation client's call runs (CAutomationCallScope) it opens no modal window: it
+// answers as the program does without windows and keeps the message for the client.
 #pragma once
 
 #include "model/IRevoUserInteraction.h"
@@ -36,6 +38,7 @@ public:
 
 private:
     CMainFrameProgress& m_progress;
+    CHeadlessUserInteraction m_unattended; ///< the answers during an automation call
     QPointer<QWidget> m_owner;
     QPointer<CProgressStatusBar> m_statusBar;
     int m_nCursors = 0;

@@ -73,7 +73,8 @@ const CAutoClass& CTestApp::AutoClass()
             .Get(QStringLiteral("IsActive"), &CTestApp::IsActive)                    // 22
             .GetPut(QStringLiteral("Flag"), &CTestApp::GetFlag, &CTestApp::SetFlag)  // 23
             .Method(QStringLiteral("ChildName"), &CTestApp::ChildName)               // 24
-            .Method(QStringLiteral("Publish"), &CTestApp::Publish);                  // 25
+            .Method(QStringLiteral("Publish"), &CTestApp::Publish)                   // 25
+            .Method(QStringLiteral("Check"), &CTestApp::Check);                      // 26
         return c;
     }();
     return cls;
@@ -227,6 +228,15 @@ bool CTestApp::Publish(int low, int high, int steps)
     for (int i = 0; i < steps; ++i)
         m_progress.Step();
     return true;
+}
+
+bool CTestApp::Check(const QString& text, bool fail, const QVariant&, const QVariant&)
+{
+    if (!text.isEmpty())
+        CAutoServer::SetOutArgument(2, QStringLiteral("seen ") + text);
+    if (fail)
+        CAutoServer::SetOutArgument(3, QStringLiteral("cannot check \"%1\"").arg(text));
+    return !fail;
 }
 
 QString CTestApp::DescribeValue(const QVariant& v)

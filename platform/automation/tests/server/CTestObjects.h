@@ -89,6 +89,9 @@ public:
     void SetFlag(bool b) { m_flag = b; }
     QString ChildName(CTestChild* child);
     bool Publish(int low, int high, int steps);
+    /// Out-arguments: writes "seen <text>" into `note` and, when `fail`, the error text into
+    /// `error`; leaves both alone when `fail` is false and `text` is empty. Returns !fail.
+    bool Check(const QString& text, bool fail, const QVariant& note, const QVariant& error);
 
     /// "I4:5", "BSTR:abc", "ARRAY(R8)[R8:1,R8:2]": what a value arrived as.
     static QString DescribeValue(const QVariant& v);
