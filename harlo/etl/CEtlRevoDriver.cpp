@@ -10,6 +10,9 @@
 #include "automation/CZoCOM_TrimLayer.h"
 #include "automation/CZoCOM_Trims.h"
 
+#include <map>
+#include <utility>
+
 namespace {
 
 // Thin adapters: each holds one proxy and answers the item's questions through it.
@@ -151,12 +154,34 @@ public:
     CRevoHSEAData proxy;
     double GetExpEr(const QString& source, const QString& receiver, long band) const override
     {
-        return proxy.GetExpEr(source, receiver, band);
+        return Value(false, source, receiver, band);
     }
     double GetExpCoherence(const QString& source, const QString& receiver, long band) const override
     {
-        return proxy.GetExpCoherence(source, receiver, band);
+        return Value(true, source, receiver, band);
     }
+
+private:
+    // Readers walk a pair band by band: its spectrum is read whole at the first band (one call
+    // instead of one per band). A pair without a spectrum, or a band outside it, is asked band
+    // by band as before, so its zeros and range errors come from the model program.
+    double Value(bool coherence, const QString& source, const QString& receiver, long band) const
+    {
+        auto& spectra = m_spectra[coherence ? 1 : 0];
+        const auto key = std::make_pair(source, receiver);
+        auto it = spectra.find(key);
+        if (it == spectra.end()) {
+            QList<double> values;
+            const bool read = coherence ? proxy.GetExpCoherenceArray(source, receiver, &values)
+                                        : proxy.GetExpErArray(source, receiver, &values);
+            it = spectra.emplace(key, read ? values : QList<double>()).first;
+        }
+        if (band >= 0 && band < it->second.size())
+            return it->second[band];
+        return coherence ? proxy.GetExpCoherence(source, receiver, band) : proxy.GetExpEr(source, receiver, band);
+    }
+
+    mutable std::map<std::pair<QString, QString>, QList<double>> m_spectra[2];
 };
 
 } // namespace
