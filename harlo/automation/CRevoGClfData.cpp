@@ -1,10 +1,10 @@
 #include "automation/CRevoGClfData.h"
 
-#include <utility>
-
 #include "automation/CDispParams.h"
 #include "automation/CZoCOM_ClfFunc.h"
 #include "gfx/CGfxUtil.h"
+
+#include <utility>
 
 namespace {
 
