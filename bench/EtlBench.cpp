@@ -1,10 +1,12 @@
 // The ETL calculation of the sample design project (examples/sample-car.hlo) on real model-program
 // processes: the whole acoustic and structural calculation on 1, 2, 4 and all worker threads
 // (wall time; "speedup" is the one-thread time of this run over this time, "efficiency" the
-// speedup per thread), and the overhead every item pays for its own process: start `revo
-// --automation`, open the sample document, close it and end the process. Run under
-// dbus-run-session when no session bus exists; SEA_ETL_BENCH_LEVEL (2 to 5, default 4) sets the
-// level calculated.
+// speedup per thread, "cpu_s" the processor time of this process and the model programs it
+// waited for, which on a loaded machine tells a lack of free cores from work that grew), the
+// automation calls the design program sends per item (counted on the bus by dbus-monitor), and
+// the overhead every item pays for its own process: start `revo --automation`, open the sample
+// document, close it and end the process. Run under dbus-run-session when no session bus
+// exists; SEA_ETL_BENCH_LEVEL (2 to 5, default 4) sets the level calculated.
 #include "etl/CEtlAdmission.h"
 #include "etl/CEtlCalcCommand.h"
 
@@ -23,6 +25,9 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -30,6 +35,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include <sys/resource.h>
 
@@ -82,10 +88,49 @@ Sample& Shared()
     return sample;
 }
 
+int Level();
+double ProcessAndChildrenCpuSeconds();
+
+/// Runs the acoustic and then the structural calculation; false (with the reason) when one fails.
+bool RunBothKinds(int threads, int* items, QString* why)
+{
+    for (int kind : {2, 1}) {
+        CEtlCalcRequest request;
+        request.kind = kind;
+        request.level = kind == 2 ? Level() : std::min(Level(), 4);
+        request.recalculate = true;
+        request.threads = threads;
+        const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
+        if (!outcome.ok) {
+            *why = outcome.failures.join(QLatin1Char('\n'));
+            return false;
+        }
+        *items += outcome.items;
+    }
+    return true;
+}
+
 int Level()
 {
     const int level = qEnvironmentVariableIntValue("SEA_ETL_BENCH_LEVEL");
     return level >= 2 && level <= 5 ? level : 4;
+}
+
+/// The first calculation of a project also imports the SYSTEMs' part data and makes the work
+/// folders; one untimed run first, so that every measured run does the same work.
+bool Warm(benchmark::State& state)
+{
+    Sample& s = Shared();
+    if (s.warm)
+        return true;
+    int ignored = 0;
+    QString why;
+    if (!RunBothKinds(0, &ignored, &why)) {
+        state.SkipWithError(qPrintable(why));
+        return false;
+    }
+    s.warm = true;
+    return true;
 }
 
 void BM_SampleProjectEtls(benchmark::State& state)
@@ -96,45 +141,26 @@ void BM_SampleProjectEtls(benchmark::State& state)
         return;
     }
     const int threads = int(state.range(0));
-    // The first calculation of a project also imports the SYSTEMs' part data and makes the work
-    // folders; one untimed run first, so that every timed run does the same work.
-    if (!s.warm) {
-        for (int kind : {2, 1}) {
-            CEtlCalcRequest request;
-            request.kind = kind;
-            request.level = kind == 2 ? Level() : std::min(Level(), 4);
-            request.recalculate = true;
-            const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
-            if (!outcome.ok) {
-                state.SkipWithError(qPrintable(outcome.failures.join(QLatin1Char('\n'))));
-                return;
-            }
-        }
-        s.warm = true;
-    }
+    if (!Warm(state))
+        return;
     int items = 0;
+    const double cpuBefore = ProcessAndChildrenCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        for (int kind : {2, 1}) {
-            CEtlCalcRequest request;
-            request.kind = kind;
-            request.level = kind == 2 ? Level() : std::min(Level(), 4);
-            request.recalculate = true;
-            request.threads = threads;
-            const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
-            if (!outcome.ok) {
-                state.SkipWithError(qPrintable(outcome.failures.join(QLatin1Char('\n'))));
-                return;
-            }
-            items += outcome.items;
+        QString why;
+        if (!RunBothKinds(threads, &items, &why)) {
+            state.SkipWithError(qPrintable(why));
+            return;
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
         / double(state.iterations());
+    const double cpu = (ProcessAndChildrenCpuSeconds() - cpuBefore) / double(state.iterations());
     if (threads == 1)
         s.oneThreadSeconds = seconds;
     state.counters["items"] = benchmark::Counter(double(items) / double(state.iterations()));
     state.counters["threads"] = threads;
+    state.counters["cpu_s"] = cpu;
     if (s.oneThreadSeconds > 0.0) {
         state.counters["speedup"] = s.oneThreadSeconds / seconds;
         state.counters["efficiency"] = s.oneThreadSeconds / seconds / threads;
@@ -194,8 +220,71 @@ void BM_ItemProcessOverhead(benchmark::State& state)
         state.counters["ratio_to_python"] = cpu / python;
 }
 
+// The automation calls one calculation sends (both kinds on one thread), counted on the session
+// bus by a monitor: every method call of the automation interface (name look-ups and releases
+// included), over the calculation items and the model programs of the target-SPL pass.
+void BM_AutomationCallsPerItem(benchmark::State& state)
+{
+    Sample& s = Shared();
+    if (!s.project) {
+        state.SkipWithError(qPrintable(s.error));
+        return;
+    }
+    const QString monitorProgram = QStandardPaths::findExecutable(QStringLiteral("dbus-monitor"));
+    if (monitorProgram.isEmpty()) {
+        state.SkipWithError("dbus-monitor is not installed");
+        return;
+    }
+    if (!Warm(state))
+        return;
+    long long calls = 0;
+    int items = 0;
+    for (auto _ : state) {
+        // The monitor writes to a file: a pipe nobody reads while the calculation runs would
+        // fill, and the bus drops a monitor that falls behind.
+        const QString log = s.dir.filePath(QStringLiteral("calls.log"));
+        QFile::remove(log);
+        QProcess monitor;
+        monitor.setStandardOutputFile(log);
+        monitor.start(monitorProgram, {QStringLiteral("--session"), QStringLiteral("--profile"),
+                                       QStringLiteral("type='method_call',interface='com.vornhalworks.Automation'")});
+        // It prints its header once it watches.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (QFileInfo(log).size() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (QFileInfo(log).size() == 0) {
+            state.SkipWithError("dbus-monitor did not start");
+            return;
+        }
+        QString why;
+        const bool ok = RunBothKinds(1, &items, &why);
+        // Let the last messages reach the monitor before it stops.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        monitor.terminate();
+        monitor.waitForFinished(5000);
+        if (!ok) {
+            state.SkipWithError(qPrintable(why));
+            return;
+        }
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the monitor's log cannot be read");
+            return;
+        }
+        while (!file.atEnd())
+            if (file.readLine().startsWith("mc\t"))
+                ++calls;
+    }
+    const double runs = double(state.iterations());
+    state.counters["calls"] = double(calls) / runs;
+    state.counters["items"] = double(items) / runs;
+    if (items > 0)
+        state.counters["calls_per_item"] = double(calls) / double(items);
+}
+
 } // namespace
 
+BENCHMARK(BM_AutomationCallsPerItem)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ItemProcessOverhead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_SampleProjectEtls)
     ->Unit(benchmark::kSecond)

@@ -24,6 +24,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -201,7 +203,10 @@ CRevoWrapper& CRevoManager::GetRevoWrapper(bool open, bool checkPath)
         }
         m_connection.Set(m_nProcessId);
     }
-    m_wrapper.SetVisible(m_bVisible);
+    // A hidden process stays hidden until something shows it: hiding it again on every access
+    // only costs a round trip.
+    if (m_bVisible || !m_wrapper.IsHiddenSent())
+        m_wrapper.SetVisible(m_bVisible);
     if (open && !m_strProjectPath.isEmpty()) {
         bool keep = m_wrapper.HasProject();
         if (keep && checkPath)
@@ -314,18 +319,99 @@ void CRevoManager::RemoveModelProjectChildren(int index, bool removeInputPowers)
 
 // ---------------------------------------------------------------- isolation
 
-void CRevoManager::CutPair(const CRevoHSEAData& hsea, const CRevoGClfData& gclf, const QString& a,
-                           const QString& b, const QList<double>& cut)
+namespace {
+
+/// The total DLFs the server holds after `cuts` cuts of one source in the old one-pair-at-a-time
+/// order: each cut read the total DLF (matrix diagonal over modal density) and wrote it back
+/// (read value times modal density), so a band's value went round that trip once per cut.
+/// Replayed here with the same operations, so the diagonal ends bit for bit where it did. False
+/// when a band cannot be replayed: a value the server would not store back (not positive, not
+/// finite) or no modal density for it, where the server's own order of the steps matters.
+bool ReplayKeptTDlfs(const QList<double>& read, const QList<double>& density, qsizetype cuts,
+                     QList<double>* kept)
 {
-    hsea.SetClfArrayKeepTDlf(a, b, cut);
-    hsea.SetClfArrayKeepTDlf(b, a, cut);
-    gclf.Disconnect(a, b, -1);
-    gclf.Disconnect(b, a, -1);
+    if (density.size() < read.size())
+        return false;
+    QList<double> out = read;
+    for (qsizetype b = 0; b < out.size(); ++b) {
+        const double n = density[b];
+        double t = out[b];
+        if (!(std::isfinite(t) && t > 0.0 && std::isfinite(n) && n > 0.0))
+            return false;
+        for (qsizetype k = 1; k < cuts; ++k) {
+            const double diagonal = t * n;
+            t = diagonal / n;
+            if (!(std::isfinite(t) && t > 0.0))
+                return false;
+        }
+        out[b] = t;
+    }
+    *kept = out;
+    return true;
 }
 
-void CRevoManager::CutCouplingsWithinGroup(const CRevoHSEAData& hsea, const CRevoGClfData& gclf,
-                                           const TagSubsystemList& list, const CZoArray<int>& chosen,
-                                           const QList<double>& cut)
+} // namespace
+
+void CRevoManager::CutColumn(const CRevoHSEAData& hsea, const QString& source, const QStringList& receivers,
+                             const QList<double>& cut)
+{
+    // A CLF write changes only its source's column (the entry and the diagonal), so each source
+    // is done on its own: the total DLF read once, every CLF written, the kept total DLF once.
+    QList<double> total;
+    if (!hsea.GetTDlfArray(source, &total))
+        return; // as for a single pair: no CLF is set without the spectrum to restore
+    QList<double> density;
+    QList<double> kept;
+    if (!hsea.GetModalDensityArray(source, &density) || !ReplayKeptTDlfs(total, density, receivers.size(), &kept)) {
+        for (const QString& receiver : receivers)
+            hsea.SetClfArrayKeepTDlf(source, receiver, cut);
+        return;
+    }
+    for (const QString& receiver : receivers)
+        hsea.SetClfArray(source, receiver, cut);
+    hsea.SetTDlfArray(source, kept);
+}
+
+void CRevoManager::DisconnectGlobalClfs(const CRevoGClfData& gclf, const SubsystemPairs& pairs)
+{
+    if (pairs.empty())
+        return;
+    const QSet<QString> present = gclf.GetClfPairs();
+    if (present.isEmpty())
+        return;
+    for (const auto& [a, b] : pairs) {
+        if (!present.contains(CRevoGClfData::PairKey(a, b)))
+            continue;
+        gclf.Disconnect(a, b, -1);
+        gclf.Disconnect(b, a, -1);
+    }
+}
+
+void CRevoManager::CutPairs(const CRevoHSEAData& hsea, const CRevoGClfData& gclf, const SubsystemPairs& pairs,
+                            const QList<double>& cut)
+{
+    // Both directions of every pair, grouped by source in the order the pairs come.
+    std::vector<std::pair<QString, QStringList>> columns;
+    QHash<QString, size_t> columnOf;
+    auto add = [&](const QString& source, const QString& receiver) {
+        auto it = columnOf.constFind(source);
+        if (it == columnOf.constEnd()) {
+            it = columnOf.insert(source, columns.size());
+            columns.emplace_back(source, QStringList());
+        }
+        columns[*it].second << receiver;
+    };
+    for (const auto& [a, b] : pairs) {
+        add(a, b);
+        add(b, a);
+    }
+    for (const auto& [source, receivers] : columns)
+        CutColumn(hsea, source, receivers, cut);
+    DisconnectGlobalClfs(gclf, pairs);
+}
+
+void CRevoManager::CutCouplingsWithinGroup(const TagSubsystemList& list, const CZoArray<int>& chosen,
+                                           SubsystemPairs* pairs) const
 {
     for (int c = 0; c < chosen.GetSize(); ++c) {
         const QString a = NameAt(list, chosen[c]);
@@ -333,14 +419,13 @@ void CRevoManager::CutCouplingsWithinGroup(const CRevoHSEAData& hsea, const CRev
             continue;
         for (int j = 0; j < list.GetSize(); ++j)
             if (!Contains(chosen, j) && list[j])
-                CutPair(hsea, gclf, a, list[j]->strName, cut);
+                pairs->emplace_back(a, list[j]->strName);
     }
 }
 
-void CRevoManager::CutCouplingsAcrossGroups(const CRevoHSEAData& hsea, const CRevoGClfData& gclf,
-                                            const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
-                                            const TagSubsystemList& cavities,
-                                            const CZoArray<int>& chosenCavities, const QList<double>& cut)
+void CRevoManager::CutCouplingsAcrossGroups(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
+                                            const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities,
+                                            SubsystemPairs* pairs) const
 {
     for (int c = 0; c < chosenCavities.GetSize(); ++c) {
         const QString a = NameAt(cavities, chosenCavities[c]);
@@ -348,25 +433,24 @@ void CRevoManager::CutCouplingsAcrossGroups(const CRevoHSEAData& hsea, const CRe
             continue;
         for (int j = 0; j < plates.GetSize(); ++j)
             if (!Contains(chosenPlates, j) && plates[j])
-                CutPair(hsea, gclf, a, plates[j]->strName, cut);
+                pairs->emplace_back(a, plates[j]->strName);
     }
 }
 
 void CRevoManager::DisconnectInputPlates(const CRevoGClfData& gclf, const TagSubsystemList& plates,
                                          const CZoArray<int>& chosenPlates)
 {
+    SubsystemPairs pairs;
     for (int c = 0; c < chosenPlates.GetSize(); ++c) {
         const int i = chosenPlates[c];
         const TAG_SUBSYSTEM* input = (i >= 0 && i < plates.GetSize()) ? plates[i] : nullptr;
         if (!input || !input->nInput)
             continue;
-        for (int j = 0; j < plates.GetSize(); ++j) {
-            if (Contains(chosenPlates, j) || !plates[j])
-                continue;
-            gclf.Disconnect(input->strName, plates[j]->strName, -1);
-            gclf.Disconnect(plates[j]->strName, input->strName, -1);
-        }
+        for (int j = 0; j < plates.GetSize(); ++j)
+            if (!Contains(chosenPlates, j) && plates[j])
+                pairs.emplace_back(input->strName, plates[j]->strName);
     }
+    DisconnectGlobalClfs(gclf, pairs);
 }
 
 void CRevoManager::IsolateSubsystems(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
@@ -379,9 +463,11 @@ void CRevoManager::IsolateSubsystems(const TagSubsystemList& plates, const CZoAr
     RemoveModelProjectChildren(m_nModelProjectIndex, false);
     const long bands = hsea.GetFreqCount();
     const QList<double> cut(bands > 0 ? bands : 0, kCutClf);
-    CutCouplingsWithinGroup(hsea, gclf, plates, chosenPlates, cut);
-    CutCouplingsAcrossGroups(hsea, gclf, plates, chosenPlates, cavities, chosenCavities, cut);
-    CutCouplingsWithinGroup(hsea, gclf, cavities, chosenCavities, cut);
+    SubsystemPairs pairs;
+    CutCouplingsWithinGroup(plates, chosenPlates, &pairs);
+    CutCouplingsAcrossGroups(plates, chosenPlates, cavities, chosenCavities, &pairs);
+    CutCouplingsWithinGroup(cavities, chosenCavities, &pairs);
+    CutPairs(hsea, gclf, pairs, cut);
 }
 
 void CRevoManager::IsolateSubsystemGroups(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,

@@ -12,9 +12,12 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class CHarloModelData;
 class CHSEASysWrapper;
@@ -114,13 +117,14 @@ public:
     IHarloServerConnection* GetServerConnection() { return &m_connection; }
 
 protected:
-    void CutCouplingsWithinGroup(const CRevoHSEAData& hsea, const CRevoGClfData& gclf,
-                                 const TagSubsystemList& list, const CZoArray<int>& chosen,
-                                 const QList<double>& cut);
-    void CutCouplingsAcrossGroups(const CRevoHSEAData& hsea, const CRevoGClfData& gclf,
-                                  const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
+    /// Subsystem pairs to cut, in the order the isolation meets them.
+    using SubsystemPairs = std::vector<std::pair<QString, QString>>;
+
+    void CutCouplingsWithinGroup(const TagSubsystemList& list, const CZoArray<int>& chosen,
+                                 SubsystemPairs* pairs) const;
+    void CutCouplingsAcrossGroups(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
                                   const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities,
-                                  const QList<double>& cut);
+                                  SubsystemPairs* pairs) const;
     void DisconnectInputPlates(const CRevoGClfData& gclf, const TagSubsystemList& plates,
                                const CZoArray<int>& chosenPlates);
 
@@ -148,8 +152,16 @@ private:
     };
 
     long ResolveIndex(int index) const { return index < 0 ? m_nModelProjectIndex : index; }
-    void CutPair(const CRevoHSEAData& hsea, const CRevoGClfData& gclf, const QString& a,
-                 const QString& b, const QList<double>& cut);
+    /// Sets both CLFs of every pair to `cut` while each source keeps its total DLF, and clears
+    /// the pairs' global CLFs.
+    void CutPairs(const CRevoHSEAData& hsea, const CRevoGClfData& gclf, const SubsystemPairs& pairs,
+                  const QList<double>& cut);
+    /// The CLFs from `source` to each receiver, in order, with the source's total DLF kept.
+    void CutColumn(const CRevoHSEAData& hsea, const QString& source, const QStringList& receivers,
+                   const QList<double>& cut);
+    /// Global-CLF disconnects of both directions of each pair, leaving out pairs without a
+    /// function in the global data (where the call would change nothing).
+    void DisconnectGlobalClfs(const CRevoGClfData& gclf, const SubsystemPairs& pairs);
     /// Lets the model forget our connection when it still points at it.
     void Unpublish();
     /// A Cancel of the progress window during the sibling's project making (remembered).

@@ -112,6 +112,13 @@ void CRevoSEAData::SetTDlfArray(const QString& subsystem, const QList<double>& v
     self.InvokeMethodByName(QStringLiteral("SetTDlfArray"), &params);
 }
 
+bool CRevoSEAData::GetModalDensityArray(const QString& subsystem, QList<double>* values) const
+{
+    CDispParams params(1);
+    params.SetString(0, subsystem);
+    return ReadArray(QStringLiteral("GetModalDensityArray"), &params, values);
+}
+
 bool CRevoSEAData::GetEtaMatrixData(CZoCOMObject* proxy) const
 {
     CDispatch self = GetDispatch();
@@ -239,4 +246,11 @@ double CRevoHSEAData::GetExpCoherence(const QString& source, const QString& rece
     CDispParams params = Pair(source, receiver, 1);
     params.SetLong(2, band);
     return self.CallDouble(QStringLiteral("GetExpCoherence"), &params);
+}
+
+bool CRevoHSEAData::GetExpCoherenceArray(const QString& source, const QString& receiver,
+                                         QList<double>* values) const
+{
+    CDispParams params = Pair(source, receiver, 0);
+    return ReadArray(QStringLiteral("GetExpCoherenceArray"), &params, values);
 }

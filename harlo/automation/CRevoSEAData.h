@@ -20,6 +20,7 @@ public:
     void SetTDlf(const QString& subsystem, long band, double value) const;
     bool GetTDlfArray(const QString& subsystem, QList<double>* values) const;
     void SetTDlfArray(const QString& subsystem, const QList<double>& values) const;
+    bool GetModalDensityArray(const QString& subsystem, QList<double>* values) const;
     bool GetEtaMatrixData(CZoCOMObject* proxy) const;
     void Clear1WModalEnergyData() const;
     /// Sets a CLF while the source's total DLF in that band stays as it was.
@@ -57,4 +58,5 @@ public:
     double GetExpEr(const QString& source, const QString& receiver, long band) const;
     bool GetExpErArray(const QString& source, const QString& receiver, QList<double>* values) const;
     double GetExpCoherence(const QString& source, const QString& receiver, long band) const;
+    bool GetExpCoherenceArray(const QString& source, const QString& receiver, QList<double>* values) const;
 };

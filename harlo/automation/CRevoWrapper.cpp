@@ -39,13 +39,16 @@ bool CRevoWrapper::TryConnect()
         return true;
     if (!CreateApp(kClassName))
         return false;
+    m_bHiddenSent = false;
     m_project = FetchAppProjectFile();
     return true;
 }
 
 void CRevoWrapper::SetVisible(bool show)
 {
+    m_bHiddenSent = false;
     SetAppVisible(show);
+    m_bHiddenSent = !show;
 }
 
 bool CRevoWrapper::IsVisible()

@@ -25,6 +25,8 @@ public:
     /// version check at start, which must not hold the window.
     bool TryConnect();
     void SetVisible(bool show) override;
+    /// True when this wrapper last told its process to hide (nothing shown it since).
+    bool IsHiddenSent() const { return m_bHiddenSent; }
     bool IsVisible() override;
     /// True when the file was opened and a project came back.
     bool OpenProjectFile(const QString& path) override;
@@ -74,4 +76,7 @@ public:
     /// The wait after a failed start (5000 ms; tests shorten it).
     static void SetConnectRetryWait(int ms);
     static int ConnectRetryWait();
+
+private:
+    bool m_bHiddenSent = false;
 };

@@ -9,6 +9,13 @@ long CZoCOM_ClfFunc::GetSubsystemIndex(const QString& name) const
     return GetDispatch().CallLong(QStringLiteral("GetSubsystemIndex"), &params);
 }
 
+QString CZoCOM_ClfFunc::GetSubsystem(long position) const
+{
+    CDispParams params(1);
+    params.SetLong(0, position);
+    return GetDispatch().CallString(QStringLiteral("GetSubsystem"), &params);
+}
+
 double CZoCOM_ClfFunc::GetValue(long band, long position) const
 {
     CDispParams params(2);

@@ -9,6 +9,14 @@
 #include "automation/CZoCOM_TrimFace.h"
 #include "automation/CZoCOM_TrimLayer.h"
 #include "automation/CZoCOM_Trims.h"
+#include "automation/COleException.h"
+#include "element/CZoVecFunc.h"
+#include "framework/CZoFuncDispatchCopy.h"
+#include "gfx/CGfxUtil.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -134,16 +142,86 @@ public:
 
 class SolveResult : public IEtlSolveResult {
 public:
+    explicit SolveResult(CEtlRevoDriver& driver) : m_driver(driver) {}
     CRevoResultData proxy;
     double CalcEnergy(const QString& subsystem, long band) const override
     {
+        double energy = 0.0;
+        if (Energy(subsystem, band, &energy))
+            return energy;
         return proxy.CalcEnergy(subsystem, band);
     }
     double CalcEnergyRatio(const QString& source, const QString& receiver, long band) const override
     {
-        return proxy.CalcEnergyRatio(source, receiver, band);
+        double es = 0.0;
+        double er = 0.0;
+        if (!Energy(source, band, &es) || !Energy(receiver, band, &er))
+            return proxy.CalcEnergyRatio(source, receiver, band);
+        // As the model program divides: no ratio without energy on either side.
+        if (!(es > 0.0) || !(er > 0.0))
+            return 0.0;
+        return er / es;
     }
     bool GetInputPower(CZoVecFunc* func) const override { return proxy.GetInputPower(func); }
+
+private:
+    // Readers walk subsystems band by band. The result's modal energies and its base model's
+    // modal densities are read whole at the first question and multiplied here as the model
+    // program multiplies them (energy = modal energy x modal density, one product), under the
+    // name the model program completes. Only what both functions answer the same way is served
+    // so: a band inside both and inside the result, both on the same bands, a name both hold;
+    // anything else is asked of the model program, which also raises its errors.
+    bool Energy(const QString& subsystem, long band, double* out) const
+    {
+        if (!m_loaded) {
+            m_loaded = true;
+            Load();
+        }
+        if (!m_usable || band < 0 || band >= m_bands)
+            return false;
+        QString name;
+        if (!m_driver.CompleteName(subsystem, &name))
+            return false;
+        const int ek = m_energy.GetIndex(name);
+        const int nk = m_density.GetIndex(name);
+        if (ek < 0 || nk < 0)
+            return false;
+        *out = m_energy.DataValue(int(band), ek) * m_density.DataValue(int(band), nk);
+        return true;
+    }
+
+    void Load() const
+    {
+        try {
+            // A one-watt solve hands out no energy function: its questions go one by one.
+            CDispatch result = proxy.GetDispatch();
+            const CDispatch energy = result.GetDispatch(QStringLiteral("ModalEnergy"));
+            if (!energy.GetIDispatch())
+                return;
+            CDispatch base = result.GetDispatch(QStringLiteral("BaseModelData"));
+            const CDispatch density = base.GetDispatch(QStringLiteral("ModalDensityData"));
+            if (!density.GetIDispatch() || !CZoFuncDispatchCopy::CopyDataFromIDispatch(m_energy, energy)
+                || !CZoFuncDispatchCopy::CopyDataFromIDispatch(m_density, density))
+                return;
+            const int count = m_energy.GetDataCount();
+            if (count != m_density.GetDataCount())
+                return;
+            for (int b = 0; b < count; ++b)
+                if (m_energy.DataIndex(b) != m_density.DataIndex(b))
+                    return;
+            m_bands = std::min<long>(count, proxy.GetFreqCount());
+            m_usable = m_bands > 0;
+        } catch (const COleDispatchException&) {
+            // Nothing read: every question goes to the model program, which answers as before.
+        }
+    }
+
+    CEtlRevoDriver& m_driver;
+    mutable bool m_loaded = false;
+    mutable bool m_usable = false;
+    mutable long m_bands = 0;
+    mutable CZoVecFunc m_energy;
+    mutable CZoVecFunc m_density;
 };
 
 class ExpData : public IEtlExpData {
@@ -151,18 +229,41 @@ public:
     CRevoHSEAData proxy;
     double GetExpEr(const QString& source, const QString& receiver, long band) const override
     {
-        return proxy.GetExpEr(source, receiver, band);
+        return Value(false, source, receiver, band);
     }
     double GetExpCoherence(const QString& source, const QString& receiver, long band) const override
     {
-        return proxy.GetExpCoherence(source, receiver, band);
+        return Value(true, source, receiver, band);
     }
+
+private:
+    // Readers walk a pair band by band: its spectrum is read whole at the first band (one call
+    // instead of one per band). A pair without a spectrum, or a band outside it, is asked band
+    // by band as before, so its zeros and range errors come from the model program.
+    double Value(bool coherence, const QString& source, const QString& receiver, long band) const
+    {
+        auto& spectra = m_spectra[coherence ? 1 : 0];
+        const auto key = std::make_pair(source, receiver);
+        auto it = spectra.find(key);
+        if (it == spectra.end()) {
+            QList<double> values;
+            const bool read = coherence ? proxy.GetExpCoherenceArray(source, receiver, &values)
+                                        : proxy.GetExpErArray(source, receiver, &values);
+            it = spectra.emplace(key, read ? values : QList<double>()).first;
+        }
+        if (band >= 0 && band < it->second.size())
+            return it->second[band];
+        return coherence ? proxy.GetExpCoherence(source, receiver, band) : proxy.GetExpEr(source, receiver, band);
+    }
+
+    mutable std::map<std::pair<QString, QString>, QList<double>> m_spectra[2];
 };
 
 } // namespace
 
 void CEtlRevoDriver::AttachModelData(CRevoProject* link, int sourceType)
 {
+    m_completed.clear();
     m_revo.AttachModelData(link, sourceType);
 }
 
@@ -184,9 +285,46 @@ bool CEtlRevoDriver::HasOpenProject() const
     return m_connected && const_cast<CRevoManager&>(m_revo).GetRevoWrapper(false, false).HasProject();
 }
 
+void CEtlRevoDriver::SetProjectFilePath(const QString& path)
+{
+    m_completed.clear();
+    m_revo.SetProjectFilePath(path);
+}
+
 void CEtlRevoDriver::CloseProject()
 {
+    m_completed.clear();
     m_revo.CloseProject();
+}
+
+bool CEtlRevoDriver::CompleteName(const QString& name, QString* completed)
+{
+    if (CGfxUtil::GetWaveType(name) != CGfxUtil::kNoWave) {
+        *completed = name;
+        return true;
+    }
+    auto it = m_completed.constFind(name);
+    if (it == m_completed.constEnd()) {
+        // The model program completes a name from the kind its base model gives it: a plate
+        // takes its bending-wave mark, a cavity the cavity mark, an unknown name none.
+        CRevoModelProject base;
+        try {
+            base.AttachDispatch(m_revo.GetRevoWrapper(true, false).GetModelProjectDispatch(0));
+            if (!base.HasDispatch())
+                return false;
+            const long kind = base.GetSubsystemType(name);
+            QString full = name;
+            if (kind == 1)
+                CGfxUtil::AddWaveSign(full, CGfxUtil::kWaveFlexural);
+            else if (kind == 2)
+                CGfxUtil::AddWaveSign(full, CGfxUtil::kWaveCavity);
+            it = m_completed.insert(name, full);
+        } catch (const COleDispatchException&) {
+            return false;
+        }
+    }
+    *completed = *it;
+    return true;
 }
 
 bool CEtlRevoDriver::SaveProject()
@@ -196,6 +334,7 @@ bool CEtlRevoDriver::SaveProject()
 
 void CEtlRevoDriver::Quit()
 {
+    m_completed.clear();
     m_revo.QuitRevo();
     m_connected = false;
 }
@@ -260,7 +399,7 @@ void CEtlRevoDriver::IsolateSubsystemGroups(const TagSubsystemList& plates, cons
 
 std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveBy1W(const QString& subsystem, int index)
 {
-    auto result = std::make_unique<SolveResult>();
+    auto result = std::make_unique<SolveResult>(*this);
     if (!m_revo.SolveBy1W(subsystem, &result->proxy, index))
         return nullptr;
     return result;
@@ -269,7 +408,7 @@ std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveBy1W(const QString& subsys
 std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveWithInputPowerFile(const QString& path, bool importFlag,
                                                                           int index)
 {
-    auto result = std::make_unique<SolveResult>();
+    auto result = std::make_unique<SolveResult>(*this);
     if (path.isEmpty() || !m_revo.SolveWithInputPowerFile(&result->proxy, path, importFlag, index))
         return nullptr;
     return result;

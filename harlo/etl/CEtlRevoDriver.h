@@ -7,6 +7,8 @@
 
 #include "automation/CRevoManager.h"
 
+#include <QHash>
+
 class CEtlRevoDriver : public IEtlRevo {
 public:
     CEtlRevoDriver() = default;
@@ -21,7 +23,7 @@ public:
     bool HasOpenProject() const override;
     int64_t GetProcessID() const override { return m_revo.GetProcessID(); }
     QString GetProjectFilePath() const override { return m_revo.GetProjectFilePath(); }
-    void SetProjectFilePath(const QString& path) override { m_revo.SetProjectFilePath(path); }
+    void SetProjectFilePath(const QString& path) override;
     void CloseProject() override;
     bool SaveProject() override;
     void Quit() override;
@@ -50,7 +52,13 @@ public:
     bool RunModelCalculation(CHarloModelData* model) override;
     void UpdateExpTDLFData() override;
 
+    /// The name the model program gives a subsystem name: a name without a wave mark takes the
+    /// mark of its kind in the base model (as the model program completes names), asked once per
+    /// name while the project stays open. False when the model program cannot say.
+    bool CompleteName(const QString& name, QString* completed);
+
 private:
     CRevoManager m_revo;
     bool m_connected = false;
+    QHash<QString, QString> m_completed;
 };

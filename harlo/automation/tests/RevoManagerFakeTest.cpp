@@ -39,11 +39,15 @@ const char* const kRevoScript = R"({
     "asea": {"ID": 1}, "input": {"ID": 60}, "old": {"ID": 51},
     "hsea": {
       "ID": 48, "GetFreqCount": 2, "GlobalClfData": "@gclf",
-      "GetTDlfArray": {"result": {"R8": [0.5, 0.25]}, "byArgs": {"B": {"R8": [5.0, 6.0]}}},
+      "GetTDlfArray": {"result": {"R8": [0.5, 0.25]}, "byArgs": {"B": {"R8": [5.0, 6.0]}, "C1": {"R8": [0.0, 1.0]}}},
+      "GetModalDensityArray": {"R8": [2.0, 4.0]},
       "SetClfArray": null, "SetTDlfArray": null, "Clear1WModalEnergyData": null,
       "GetExpTDlfArray": {"byArgs": {"A": {"R8": [1.0, 2.0]}, "B": {"R8": [1.0, 0.0]}, "C": {"R8": []}}}
     },
-    "gclf": {"Disconnect": true},
+    "gclf": {"Disconnect": true, "ChildCount": 2, "Child": {"byArgs": {"0": "@group", "1": "@clfP0P2"}}},
+    "group": {"ChildCount": 1, "Child": "@clfC0P1"},
+    "clfP0P2": {"ChildCount": 0, "GetSubsystem": {"byArgs": {"0": "P2-F", "1": "P0-F"}}},
+    "clfC0P1": {"ChildCount": 0, "GetSubsystem": {"byArgs": {"0": "C0-", "1": "P1-F"}}},
     "res": {
       "CalcSPL": "@spl", "CalcSPLsFromSources": "@vec", "CalcSPLsFromPlates": "@vec",
       "ShowOutputContributionWindow": "@win"
@@ -235,29 +239,53 @@ TEST_F(RevoManagerFakeTest, IsolationCutsChosenFromUnchosenAndKeepsTotalDlfs)
         }
         return out;
     };
+    // Lists compared as text, a call a line, so that a difference reads as calls.
+    auto lines = [](const QStringList& calls) { return calls.join(QLatin1Char('\n')).toStdString(); };
     CRevoManager manager(model->GetLink(), 0);
 
     manager.IsolateSubsystems(plates, chosenPlates, cavities, chosenCavities);
-    // Plates within their group, chosen cavities from unchosen plates, cavities within theirs.
-    EXPECT_EQ(CallsOf(QStringLiteral("gclf.")), disconnects({"P0 P1", "P0 P2", "C0 P1", "C0 P2", "C0 C1"}));
+    // Plates within their group, chosen cavities from unchosen plates, cavities within theirs;
+    // only pairs the global data holds a CLF function of (whatever their wave marks) are sent
+    // to it.
+    EXPECT_EQ(lines(CallsOf(QStringLiteral("gclf.Disconnect"))), lines(disconnects({"P0 P2", "C0 P1"})));
     const QStringList clfs = CallsOf(QStringLiteral("hsea.SetClfArray"));
-    ASSERT_EQ(clfs.size(), 10);
-    for (const QString& call : clfs)
-        EXPECT_TRUE(call.endsWith(QStringLiteral(",R8[1e-20,1e-20])"))) << qPrintable(call);
-    // Each source's total DLF goes back as it was read.
-    for (const QString& call : CallsOf(QStringLiteral("hsea.SetTDlfArray")))
-        EXPECT_TRUE(call.endsWith(QStringLiteral(",R8[0.5,0.25])"))) << qPrintable(call);
-    EXPECT_EQ(CallsOf(QStringLiteral("hsea.SetTDlfArray")).size(), 10);
+    EXPECT_EQ(lines(clfs), lines({
+                        "hsea.SetClfArray(BSTR:P0,BSTR:P1,R8[1e-20,1e-20])",
+                        "hsea.SetClfArray(BSTR:P0,BSTR:P2,R8[1e-20,1e-20])",
+                        "hsea.SetClfArray(BSTR:P1,BSTR:P0,R8[1e-20,1e-20])",
+                        "hsea.SetClfArray(BSTR:P1,BSTR:C0,R8[1e-20,1e-20])",
+                        "hsea.SetClfArray(BSTR:P2,BSTR:P0,R8[1e-20,1e-20])",
+                        "hsea.SetClfArray(BSTR:P2,BSTR:C0,R8[1e-20,1e-20])",
+                        "hsea.SetClfArray(BSTR:C0,BSTR:P1,R8[1e-20,1e-20])",
+                        "hsea.SetClfArray(BSTR:C0,BSTR:P2,R8[1e-20,1e-20])",
+                        "hsea.SetClfArray(BSTR:C0,BSTR:C1,R8[1e-20,1e-20])",
+                        "hsea.SetClfArray(BSTR:C1,BSTR:C0,R8[1e-20,1e-20])",
+                    }));
+    // Each source's total DLF is read and written back once, after all of its cuts; C1's has a
+    // band the server would not store back, so its cut goes the one-pair way (read, cut, write).
+    EXPECT_EQ(lines(CallsOf(QStringLiteral("hsea.SetTDlfArray"))),
+              lines({"hsea.SetTDlfArray(BSTR:P0,R8[0.5,0.25])", "hsea.SetTDlfArray(BSTR:P1,R8[0.5,0.25])",
+                           "hsea.SetTDlfArray(BSTR:P2,R8[0.5,0.25])", "hsea.SetTDlfArray(BSTR:C0,R8[0.5,0.25])",
+                           "hsea.SetTDlfArray(BSTR:C1,R8[0,1])"}));
+    EXPECT_EQ(CallsOf(QStringLiteral("hsea.GetTDlfArray")).size(), 6);
+    QStringList order;
+    for (const QString& call : CallsOf(QStringLiteral("hsea.")))
+        if (call.contains(QStringLiteral("(BSTR:C1,")) || call.contains(QStringLiteral("(BSTR:C1)")))
+            order << call.section(QLatin1Char('('), 0, 0);
+    EXPECT_EQ(lines(order), lines({"hsea.GetTDlfArray", "hsea.GetModalDensityArray", "hsea.GetTDlfArray",
+                                  "hsea.SetClfArray", "hsea.SetTDlfArray"}));
     // Input powers of the work copy stay.
     EXPECT_EQ(CallsOf(QStringLiteral("mp.Remove")), QStringList({"mp.Remove(I4:3,BOOL:1)"}));
+    EXPECT_EQ(CallsOf(QStringLiteral("app.SetVisible")), QStringList({"app.SetVisible(BOOL:0)"}));
 
     m_fakes.ClearLog(kRevo);
     manager.IsolateSubsystemGroups(plates, chosenPlates, cavities, chosenCavities, extra);
     // The extra plate joins the chosen ones; then the input plate P0 loses only its global CLFs
     // to the plates outside the first list, the extra one included.
-    EXPECT_EQ(CallsOf(QStringLiteral("gclf.")),
-              disconnects({"P0 P1", "P2 P1", "C0 P1", "C0 C1", "P0 P1", "P0 P2"}));
+    EXPECT_EQ(lines(CallsOf(QStringLiteral("gclf.Disconnect"))), lines(disconnects({"C0 P1", "P0 P2"})));
     EXPECT_EQ(CallsOf(QStringLiteral("hsea.SetClfArray")).size(), 8);
+    // A hidden process is told so once, not at every access.
+    EXPECT_EQ(CallsOf(QStringLiteral("app.SetVisible")).size(), 0);
 }
 
 TEST_F(RevoManagerFakeTest, ExperimentalTotalDlfOnlyWhenEveryValueIsPositive)

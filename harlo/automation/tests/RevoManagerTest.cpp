@@ -7,9 +7,11 @@
 #include "automation/CRevoManager.h"
 #include "automation/CRevoModelProject.h"
 #include "automation/CRevoResultData.h"
+#include "automation/CRevoSEAData.h"
 #include "automation/CRevoWrapper.h"
 #include "framework/CHSEASysWrapper.h"
 #include "gfx/COctaveManager.h"
+#include "gfx/CGfxUtil.h"
 
 #include "FakeSiblings.h"
 
@@ -20,6 +22,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include <poll.h>
@@ -282,6 +285,100 @@ TEST_F(RevoManagerTest, CorvelProjectTakesTheHybridModelThroughATemporaryFileTha
     const QList<pid_t> pids = m_fakes.Pids(corvel);
     ASSERT_EQ(pids.size(), 1);
     EXPECT_TRUE(CFakeSiblings::WaitUntil([&] { return CFakeSiblings::ProcessGone(pids[0]); }));
+}
+
+/// The hybrid data of a manager's own model project: its loss-factor matrix, every value as the
+/// server holds it, and its subsystem names.
+struct HybridState {
+    QList<double> matrix;
+    QStringList names;
+};
+
+HybridState ReadHybrid(CRevoManager& manager)
+{
+    HybridState state;
+    CRevoHSEAData hsea;
+    EXPECT_TRUE(manager.GetHSEAData(&hsea));
+    CZoCOMObject eta;
+    EXPECT_TRUE(hsea.GetEtaMatrixData(&eta));
+    state.matrix = eta.GetDispatch().CallVariant(QStringLiteral("GetValueArray")).value<QList<double>>();
+    CDispatch table = hsea.GetDispatch().GetDispatch(QStringLiteral("SubsystemTable"));
+    const long count = table.GetLong(QStringLiteral("Count"));
+    for (long i = 0; i < count; ++i) {
+        CDispParams at(1);
+        at.SetLong(0, i);
+        state.names << table.GetString(QStringLiteral("Item"), &at);
+    }
+    return state;
+}
+
+TEST_F(RevoManagerTest, IsolationLeavesTheMatrixBitForBitAsCuttingOnePairAtATimeDid)
+{
+    // Two copies of the sample, each in its own process: one isolated by the manager, the other
+    // cut the way the isolation used to, pair by pair with each total DLF read and written back.
+    ASSERT_TRUE(QFile::copy(m_folder.filePath(QStringLiteral("car.revo")), m_folder.filePath(QStringLiteral("old.revo"))));
+    CHarloModelData* model = Model({});
+    CHarloModelData* reference = m_doc.AddModel(QStringLiteral("Old"), QStringLiteral("old.revo"), {}, kCavities, 1,
+                                                COctaveManager::kThirdOctave, kFirstBand, kLastBand);
+    CRevoManager manager(model->GetLink(), 0);
+    CRevoManager old(reference->GetLink(), 0);
+    const HybridState before = ReadHybrid(manager);
+    ASSERT_FALSE(before.matrix.isEmpty());
+
+    TagSubsystemList plates;
+    TagSubsystemList cavities;
+    for (const QString& name : before.names) {
+        const int wave = CGfxUtil::GetWaveType(name);
+        if (wave == CGfxUtil::kWaveFlexural)
+            plates.Add(new TAG_SUBSYSTEM{0, 0, name, -1, 0.0, 0.0});
+        else if (wave == CGfxUtil::kWaveCavity)
+            cavities.Add(new TAG_SUBSYSTEM{0, 0, name, -1, 0.0, 0.0});
+    }
+    ASSERT_GT(plates.GetSize(), 4);
+    ASSERT_GT(cavities.GetSize(), 2);
+    CZoArray<int> chosenPlates;
+    chosenPlates.Add(0);
+    chosenPlates.Add(3);
+    CZoArray<int> chosenCavities;
+    chosenCavities.Add(1);
+    manager.IsolateSubsystems(plates, chosenPlates, cavities, chosenCavities);
+
+    CRevoHSEAData hsea;
+    ASSERT_TRUE(old.GetHSEAData(&hsea));
+    const QList<double> cut(hsea.GetFreqCount(), CRevoManager::kCutClf);
+    auto cutPair = [&](const QString& a, const QString& b) {
+        ASSERT_TRUE(hsea.SetClfArrayKeepTDlf(a, b, cut));
+        ASSERT_TRUE(hsea.SetClfArrayKeepTDlf(b, a, cut));
+    };
+    auto chosen = [](const CZoArray<int>& list, int i) {
+        for (int k = 0; k < list.GetSize(); ++k)
+            if (list[k] == i)
+                return true;
+        return false;
+    };
+    for (int c = 0; c < chosenPlates.GetSize(); ++c)
+        for (int j = 0; j < plates.GetSize(); ++j)
+            if (!chosen(chosenPlates, j))
+                cutPair(plates[chosenPlates[c]]->strName, plates[j]->strName);
+    for (int c = 0; c < chosenCavities.GetSize(); ++c)
+        for (int j = 0; j < plates.GetSize(); ++j)
+            if (!chosen(chosenPlates, j))
+                cutPair(cavities[chosenCavities[c]]->strName, plates[j]->strName);
+    for (int c = 0; c < chosenCavities.GetSize(); ++c)
+        for (int j = 0; j < cavities.GetSize(); ++j)
+            if (!chosen(chosenCavities, j))
+                cutPair(cavities[chosenCavities[c]]->strName, cavities[j]->strName);
+
+    const HybridState isolated = ReadHybrid(manager);
+    const HybridState expected = ReadHybrid(old);
+    ASSERT_EQ(isolated.matrix.size(), expected.matrix.size());
+    EXPECT_NE(isolated.matrix, before.matrix);
+    qsizetype differing = 0;
+    for (qsizetype i = 0; i < expected.matrix.size(); ++i)
+        if (std::memcmp(&isolated.matrix[i], &expected.matrix[i], sizeof(double)) != 0)
+            ++differing;
+    EXPECT_EQ(differing, 0) << "of " << expected.matrix.size() << " matrix values";
+    EXPECT_TRUE(m_doc.shown.isEmpty()) << qPrintable(m_doc.shown.join(QLatin1Char('|')));
 }
 
 } // namespace

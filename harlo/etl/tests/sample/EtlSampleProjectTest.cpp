@@ -4,6 +4,7 @@
 // the calculation.
 #include "etl/CEtlCalcCommand.h"
 #include "etl/CEtlCalcSystemAc.h"
+#include "etl/CEtlRevoDriver.h"
 #include "etl/EtlFuncTypes.h"
 
 #include "archive/CArchive.h"
@@ -42,6 +43,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -234,6 +236,66 @@ TEST_F(SampleProjectTest, TheLevelOneEtlIsTheModelProgramsOwnLevelDifference)
         }
         manager.QuitRevo();
     }
+}
+
+TEST_F(SampleProjectTest, TheItemsEnergiesAreTheModelProgramsBitForBit)
+{
+    // The driver reads a result's energies whole and multiplies them itself; what it answers must
+    // be what the model program answers, for names with and without their wave marks, a name the
+    // model does not hold, and a one-watt result (which hands out no energy function).
+    CHarloModelData* model = m_project->GetModel(1);
+    CEtlRevoDriver driver;
+    driver.AttachModelData(model->GetLink(), model->GetSourceType());
+    driver.Open();
+    const QString input = m_dir.filePath(QStringLiteral("sample-car-input.txt"));
+    const QStringList names = {"Cabin front", "Cabin front-", "Roof", "Roof-F", "Windscreen", "Floor seat-L",
+                               "Exterior roof", "No such subsystem"};
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<IEtlSolveResult>()> solve;
+        std::function<bool(CRevoResultData*)> direct;
+    };
+    const Case cases[] = {
+        {"input-power file", [&] { return driver.SolveWithInputPowerFile(input, true, -1); },
+         [&](CRevoResultData* r) { return driver.Manager().SolveWithInputPowerFile(r, input, false); }},
+        {"one watt", [&] { return driver.SolveBy1W(QStringLiteral("Exterior roof"), -1); },
+         [&](CRevoResultData* r) { return driver.Manager().SolveBy1W(QStringLiteral("Exterior roof"), r); }},
+    };
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The driver's answers first: a second solve of the same input may replace the result.
+        const long bands = model->GetFreqCount();
+        ASSERT_GT(bands, 0);
+        std::vector<double> energies, ratios;
+        {
+            const std::unique_ptr<IEtlSolveResult> result = c.solve();
+            ASSERT_TRUE(result);
+            for (const QString& name : names) {
+                for (long b = 0; b < bands; ++b) {
+                    energies.push_back(result->CalcEnergy(name, b));
+                    ratios.push_back(result->CalcEnergyRatio(QStringLiteral("Exterior roof"), name, b));
+                }
+            }
+        }
+        CRevoResultData direct;
+        ASSERT_TRUE(c.direct(&direct));
+        int positive = 0;
+        size_t k = 0;
+        for (const QString& name : names) {
+            for (long b = 0; b < bands; ++b, ++k) {
+                const double theirs = direct.CalcEnergy(name, b);
+                EXPECT_TRUE(same(energies[k], theirs))
+                    << name.toStdString() << " band " << b << ": " << energies[k] << " against " << theirs;
+                positive += theirs > 0.0 ? 1 : 0;
+                EXPECT_TRUE(same(ratios[k], direct.CalcEnergyRatio(QStringLiteral("Exterior roof"), name, b)))
+                    << name.toStdString() << " band " << b;
+            }
+        }
+        EXPECT_GT(positive, 0);
+    }
+    driver.Quit();
+    EXPECT_TRUE(m_shown.isEmpty()) << Join(m_shown);
 }
 
 namespace {
