@@ -1,7 +1,8 @@
-// Workbooks (.xlsx) read by the model program: the zip and XML reader of the workbook library,
-// then every sheet turned into data text against the small sample document's model, and the
-// same bytes read as a post-processor output workbook. A damaged workbook must end in an error,
-// never anything worse.
+// Workbooks read by the model program: the workbook library's reader (zip and XML for .xlsx;
+// freexl for old .xls, built as fuzz_xls, which reads from a path, so every input goes to a
+// private temporary file), then every sheet turned into data text against the small sample
+// document's model, and the same file read as a post-processor output workbook. A damaged
+// workbook must end in an error, never anything worse.
 #include "FuzzSupport.h"
 #include "SmallDocument.h"
 
@@ -15,12 +16,16 @@
 
 #include <QFile>
 
+#ifndef FUZZ_WORKBOOK_FILE
+#define FUZZ_WORKBOOK_FILE "data.xlsx"
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::Init();
     CRevoDoc* doc = &SmallDocument::Shared();
     CHSEAProject* project = doc->GetProject().GetModelProject(0);
-    const QString path = FuzzSupport::WriteInput(data, size, QStringLiteral("data.xlsx"));
+    const QString path = FuzzSupport::WriteInput(data, size, QStringLiteral(FUZZ_WORKBOOK_FILE));
     try {
         ZoExcel2Text converter(project->GetModelData(false), false);
         converter.Convert(path, 0);
