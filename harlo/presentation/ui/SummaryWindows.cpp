@@ -24,8 +24,9 @@ void RegisterSummaryWindows(CHarloWinApp& app)
             main->GetMdiArea()->addSubWindow(frame);
             // Wider than the work area, the area's placement pushes the left edge (the SYSTEM
             // names) out of sight: keep the whole frame inside.
+            // (A work area not shown yet has no size of its own to fit into.)
             const QSize room = main->GetMdiArea()->viewport()->size();
-            if (!room.isEmpty())
+            if (main->GetMdiArea()->isVisible() && !room.isEmpty())
                 frame->setGeometry(QRect(QPoint(0, 0), frame->size().boundedTo(room)));
             frame->SetCaption(doc.GetTitle());
             return frame;
