@@ -36,7 +36,8 @@ void CL6IlAcGraphFrame::DrawGraph(CGraphChart& chart, const CL6IlAcGraphDoc& doc
 {
     chart.ClearSeries();
     chart.SetTitles(absorption ? QStringLiteral("Alpha") : QStringLiteral("IL"), doc.GetTitle());
-    chart.SetPanes({4, 1});
+    // The difference pane tall enough for its value labels.
+    chart.SetPanes({2, 1});
     const QList<double>& freqs = doc.GetFreqs();
     double lo = 0.0, hi = 0.0;
     if (!freqs.isEmpty() && freqs.front() > 0.0 && freqs.back() > 0.0) {
@@ -48,7 +49,7 @@ void CL6IlAcGraphFrame::DrawGraph(CGraphChart& chart, const CL6IlAcGraphDoc& doc
         chart.SetValueAxis(0, QString(), std::make_pair(0.0, 1.0));
     else
         chart.SetValueAxis(0, QStringLiteral("[dB]"));
-    chart.SetValueAxis(1, QStringLiteral("Diff."));
+    chart.SetValueAxis(1, absorption ? QStringLiteral("Diff.") : QStringLiteral("Diff. [dB]"));
     const QList<double>& a = absorption ? doc.GetAlpha(0) : doc.GetIl(0);
     const QList<double>& b = absorption ? doc.GetAlpha(1) : doc.GetIl(1);
     chart.AddSeries(0, doc.GetCurveNames().value(0), freqs, a, kModelColors[0]);
