@@ -88,6 +88,12 @@ public:
     double getKnot(int i) const { return m_knots[size_t(i)]; }
     /// Control point i with its weight (positive).
     void setControlHull(int i, const opVec3& point, double weight = 1.0);
+    void getControlHull(int i, opVec3& point, double& weight) const
+    {
+        const Weighted& c = m_hull[size_t(i)];
+        point = opVec3(c.x, c.y, c.z);
+        weight = c.w;
+    }
 
     /// True when the knots and weights make a curve: degree at least 1, knots never decreasing,
     /// a span of positive length, positive finite weights.

@@ -67,6 +67,8 @@ public:
     void evalPt(double t, opVec3& out) const override;
 
     int getSegmentCount() const { return m_n; }
+    /// T(i), i in 0 .. n.
+    double getBreakpoint(int i) const { return m_breakpoints[size_t(i)]; }
     /// The coefficient of s^power of an axis (0 x, 1 y, 2 z) in a segment, to fill and to read.
     double& Polynomial(int segment, int axis, int power);
     double Polynomial(int segment, int axis, int power) const;

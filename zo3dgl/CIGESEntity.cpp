@@ -227,10 +227,28 @@ bool CIGESEntity::ReadParams(const CIGESContext& c)
     return true;
 }
 
-void CIGESEntity::AddCurve(opCurve3d* curve, const char* kind)
+void CIGESEntity::AddCurves()
 {
-    // This runs for every curve of the file, whose entities all bear the file's name: the names
-    // of the last few kinds are kept and shared rather than joined again.
+    if (m_curve)
+        AddCurve(m_curve);
+}
+
+const char* CIGESEntity::KindName() const
+{
+    switch (m_type) {
+    case 100: return "IGES100";
+    case 104: return m_form == 1 ? "IGES104-1" : m_form == 2 ? "IGES104-2" : "IGES104-3";
+    case 106: return "IGES106";
+    case 110: return "IGES110";
+    case 112: return "IGES112";
+    default: return "IGES126";
+    }
+}
+
+void CIGESEntity::AddCurve(opCurve3d* curve)
+{
+    // Entities of one file all bear the file's name: the names of the last few kinds are kept
+    // and shared rather than joined again for every curve.
     struct Named {
         QString base;
         const char* kind = nullptr;
@@ -238,6 +256,7 @@ void CIGESEntity::AddCurve(opCurve3d* curve, const char* kind)
     };
     static thread_local Named recent[8];
     static thread_local size_t next = 0;
+    const char* kind = KindName();
     const QString& base = getName();
     for (const Named& n : recent) {
         if (n.kind && std::strcmp(n.kind, kind) == 0 && (n.base.isSharedWith(base) || n.base == base)) {
@@ -288,10 +307,7 @@ bool CIGES100::ReadParams(const CIGESContext& c)
     CIGESRecord rec = GetParamString(c);
     const double zt = rec.Real(), x1 = rec.Real(), y1 = rec.Real(), x2 = rec.Real(), y2 = rec.Real(), x3 = rec.Real(),
                  y3 = rec.Real();
-    if (!SetParams(opVec3(x1, y1, zt), opVec3(x2, y2, zt), opVec3(x3, y3, zt)))
-        return false;
-    AddCurve(m_curve, "IGES100");
-    return true;
+    return SetParams(opVec3(x1, y1, zt), opVec3(x2, y2, zt), opVec3(x3, y3, zt));
 }
 
 // --- 104: conic arc -------------------------------------------------------------------------------
@@ -388,18 +404,12 @@ bool CIGES104::ReadParams(const CIGESContext& c)
         v = rec.Real();
     const double zt = rec.Real(), x1 = rec.Real(), y1 = rec.Real(), x2 = rec.Real(), y2 = rec.Real();
     const opVec3 start(x1, y1, zt), end(x2, y2, zt);
-    bool made = false;
-    const char* kind = "";
     switch (m_form) {
-    case 1: made = MakeEllipse(k, start, end); kind = "IGES104-1"; break;
-    case 2: made = MakeHyperbola(k, start, end); kind = "IGES104-2"; break;
-    case 3: made = MakeParabola(k, start, end); kind = "IGES104-3"; break;
+    case 1: return MakeEllipse(k, start, end);
+    case 2: return MakeHyperbola(k, start, end);
+    case 3: return MakeParabola(k, start, end);
     default: return false;
     }
-    if (!made)
-        return false;
-    AddCurve(m_curve, kind);
-    return true;
 }
 
 // --- 106: copious data ----------------------------------------------------------------------------
@@ -431,7 +441,8 @@ bool CIGES106::ReadParams(const CIGESContext& c)
         rec.Fail(QStringLiteral("a negative point count"));
     rec.Require((long long)n * tuple + (ip == 1 ? 1 : 0), "points");
     const double zt = ip == 1 ? rec.Real() : 0.0;
-    opVec3 previous;
+    m_points.clear();
+    m_points.reserve(size_t(n));
     for (int k = 0; k < n; ++k) {
         opVec3 p;
         if (ip == 1) {
@@ -445,11 +456,18 @@ bool CIGES106::ReadParams(const CIGESContext& c)
                 p = p + opVec3(i, j, kk);
             }
         }
-        if (k > 0)
-            AddCurve(new opLine3d(previous[0], previous[1], previous[2], 0.0, p[0], p[1], p[2], 1.0), "IGES106");
-        previous = p;
+        m_points.push_back(p);
     }
     return true;
+}
+
+void CIGES106::AddCurves()
+{
+    for (size_t k = 1; k < m_points.size(); ++k) {
+        const opVec3& a = m_points[k - 1];
+        const opVec3& b = m_points[k];
+        AddCurve(new opLine3d(a[0], a[1], a[2], 0.0, b[0], b[1], b[2], 1.0));
+    }
 }
 
 // --- 110: line ------------------------------------------------------------------------------------
@@ -471,7 +489,6 @@ bool CIGES110::ReadParams(const CIGESContext& c)
     for (double& x : v)
         x = rec.Real();
     m_curve = new opLine3d(v[0], v[1], v[2], 0.0, v[3], v[4], v[5], 1.0);
-    AddCurve(m_curve, "IGES110");
     return true;
 }
 
@@ -506,7 +523,6 @@ bool CIGES112::ReadParams(const CIGESContext& c)
         for (int axis = 0; axis < 3; ++axis)
             for (int power = 0; power < 4; ++power)
                 spline->Polynomial(i, axis, power) = rec.Real();
-    AddCurve(m_curve, "IGES112");
     return true;
 }
 
@@ -568,8 +584,5 @@ bool CIGES126::ReadParams(const CIGESContext& c)
         rec.Fail(QStringLiteral("upper index %1 and degree %2 make no curve").arg(k).arg(m));
     // Knots, weights, control points and the range, checked before anything is allocated.
     rec.Require((long long)k + m + 2 + (long long)(k + 1) * 4 + 2, "knots and control points");
-    if (!CreateCurve(k, m, closed != 0, rec))
-        return false;
-    AddCurve(m_curve, "IGES126");
-    return true;
+    return CreateCurve(k, m, closed != 0, rec);
 }

@@ -2,12 +2,16 @@
 // (unit scale and transformation entity) in the base, and one class per entity type that reads
 // its parameter record into a parametric curve: circular arc (100), conic arc (104), copious
 // data as a polyline (106), line (110), parametric spline (112), rational B-spline (126).
+// Reading an entity only parses it: the reader keeps what it read as a record of the root's
+// curve set (CIGESCurveSet), and an entity node with its curves as children is made again from
+// that record only when someone asks for one.
 #pragma once
 
 #include "zo3dgl/CIGESRoot.h"
 
 #include <array>
 #include <string>
+#include <vector>
 
 class opCurve3d;
 class opNurbCurve3d;
@@ -52,6 +56,8 @@ private:
 };
 
 class CIGESEntity : public CZo3DCADEntity {
+    friend class CIGESCurveSet;
+
 public:
     CIGESEntity(int type, int index);
     static const csType* getClassType();
@@ -63,6 +69,11 @@ public:
     /// Places the entity (unit scale, transformation entity) and reads its curve; false when the
     /// entity cannot be drawn (silently passed over), an exception when the file is broken.
     virtual bool ReadParams(const CIGESContext& context);
+    /// Names the curve(s) read after the entity ("<name> (IGES<kind>)") and adds them as
+    /// children, to be drawn or looked at as a node of their own.
+    virtual void AddCurves();
+    /// The curve read (null before, and for the polyline, whose lines are made by AddCurves).
+    opCurve3d* GetCurve() const { return m_curve; }
 
     int GetType() const { return m_type; }
     int GetLinePattern() const { return m_lineFont; }
@@ -80,8 +91,10 @@ public:
 protected:
     /// The entity's parameter record after its type.
     CIGESRecord GetParamString(const CIGESContext& context) const;
-    /// Names the curve after the entity ("<name> (IGES<kind>)") and adds it.
-    void AddCurve(opCurve3d* curve, const char* kind);
+    /// Names the curve after the entity and adds it.
+    void AddCurve(opCurve3d* curve);
+    /// The kind in the curves' names: "IGES100", "IGES104-1" and so on.
+    const char* KindName() const;
 
     int m_index;
     int m_type;
@@ -100,6 +113,7 @@ protected:
     uint8_t m_labelSize = 0;
     float m_scale = 1.0f;
     int m_dirLine = 0;
+    csRef<opCurve3d> m_curve; // the curve read, null until read
 
 private:
     void ReadTransform(const CIGESContext& context);
@@ -113,11 +127,9 @@ public:
     static const csType* getClassType();
     const csType* getType() const override { return getClassType(); }
     bool ReadParams(const CIGESContext& context) override;
-    opCurve3d* GetCurve() const { return m_curve; }
 
 protected:
     bool SetParams(const opVec3& centre, const opVec3& start, const opVec3& end);
-    csRef<opCurve3d> m_curve;
 };
 
 /// Conic arc in standard position: ellipse (form 1), hyperbola (2), parabola (3).
@@ -127,13 +139,11 @@ public:
     static const csType* getClassType();
     const csType* getType() const override { return getClassType(); }
     bool ReadParams(const CIGESContext& context) override;
-    opCurve3d* GetCurve() const { return m_curve; }
 
 protected:
     bool MakeEllipse(const double c[6], const opVec3& start, const opVec3& end);
     bool MakeHyperbola(const double c[6], const opVec3& start, const opVec3& end);
     bool MakeParabola(const double c[6], const opVec3& start, const opVec3& end);
-    csRef<opCurve3d> m_curve;
 };
 
 /// Copious data of the linear-path forms (11, 12, 13) as a polyline of lines.
@@ -144,6 +154,14 @@ public:
     const csType* getType() const override { return getClassType(); }
     bool ReadEntity(std::string_view line1, std::string_view line2) override;
     bool ReadParams(const CIGESContext& context) override;
+    /// One line per pair of consecutive points.
+    void AddCurves() override;
+    /// The points of the path, in file units.
+    const std::vector<opVec3>& GetPoints() const { return m_points; }
+
+private:
+    friend class CIGESCurveSet;
+    std::vector<opVec3> m_points;
 };
 
 class CIGES110 : public CIGESEntity {
@@ -152,10 +170,6 @@ public:
     static const csType* getClassType();
     const csType* getType() const override { return getClassType(); }
     bool ReadParams(const CIGESContext& context) override;
-    opCurve3d* GetCurve() const { return m_curve; }
-
-protected:
-    csRef<opCurve3d> m_curve;
 };
 
 /// Parametric spline of cubic segments.
@@ -165,10 +179,6 @@ public:
     static const csType* getClassType();
     const csType* getType() const override { return getClassType(); }
     bool ReadParams(const CIGESContext& context) override;
-    opCurve3d* GetCurve() const { return m_curve; }
-
-protected:
-    csRef<opCurve3d> m_curve;
 };
 
 /// Rational B-spline curve, weights included (so arcs and conics given this way are exact).
@@ -179,9 +189,7 @@ public:
     const csType* getType() const override { return getClassType(); }
     bool ReadEntity(std::string_view line1, std::string_view line2) override;
     bool ReadParams(const CIGESContext& context) override;
-    opCurve3d* GetCurve() const { return m_curve; }
 
 protected:
     bool CreateCurve(int k, int m, bool closed, CIGESRecord& record);
-    csRef<opCurve3d> m_curve;
 };

@@ -1,6 +1,8 @@
 #include "zo3dgl/CIGESRoot.h"
 
+#include "zo3dgl/CIGESCurveSet.h"
 #include "zo3dgl/CIGESEntity.h"
+#include "zo3dgl/CZo3DMath.h"
 #include "zo3dgl/ICadProgress.h"
 #include "zo3dgl/NastranFields.h"
 #include "zo3dgl/ZoMemory.h"
@@ -22,12 +24,16 @@ CIGESRoot::CIGESRoot(const QString& name)
     m_pGroup = new CZo3DCADGroup(QStringLiteral("IGES Geometry"));
     m_pGroup->ref();
     AddGroup(m_pGroup);
+    m_pCurves = new CIGESCurveSet;
+    m_pCurves->ref();
+    m_pGroup->AddEntity(m_pCurves);
 }
 
 CIGESRoot::~CIGESRoot()
 {
     // A root let go after a failed or cancelled read takes its progress with it.
     CloseCadProgressDlg();
+    m_pCurves->unref();
     m_pGroup->unref();
 }
 
@@ -111,13 +117,18 @@ int CIGESRoot::Read(const QString& path)
         throw CZoFileException(path, 0, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
     // Read rather than mapped: a mapped file shortened or failing on its disk during the read
     // would stop the program instead of giving a read error.
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw CZoFileException(path, 0, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
-    return ReadBuffer(bytes, path);
+    return ReadBytes(std::move(bytes), path);
 }
 
 int CIGESRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
+{
+    return ReadBytes(bytes, path);
+}
+
+int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path)
 {
     m_start.clear();
     m_global.clear();
@@ -169,7 +180,22 @@ int CIGESRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
     if (directory.size() % 2 != 0)
         throw CZoFileException(path, directory.back().fileLine, QStringLiteral("the directory entry has no second line"));
     ReadGlobalSummary(path);
-    const int result = ReadEntity(directory, parameters, path, progress);
+    m_pCurves->setName(m_fileName);
+    m_pCurves->BeginRead(path, m_fileName, float(CZo3DMath::GetScaleInMeter(m_units, m_modelScale)));
+    int result = 0;
+    try {
+        result = ReadEntity(directory, parameters, path, progress);
+        // The curves are records now: the file's text and its line lists go before the points
+        // are made, which take more room than the text.
+        CIGESLines().swap(directory);
+        CIGESLines().swap(parameters);
+        std::string().swap(m_joined);
+        bytes = QByteArray();
+        m_pCurves->EndRead(m_segments, &progress);
+    } catch (...) {
+        m_pCurves->AbortRead();
+        throw;
+    }
     CloseCadProgressDlg();
     return result;
 }
@@ -260,7 +286,6 @@ void CIGESRoot::AddNewEntity(const CIGESLines& directory, const CIGESLines& para
             ++m_summary.others;
         return;
     }
-    entity->setName(m_fileName);
     entity->SetDirectoryLine(directory[size_t(index)].fileLine);
     const CIGESContext context{directory, parameters, m_delimiters, m_units, m_modelScale, path, m_joined};
     if (!entity->ReadEntity(directory[size_t(index)].text, directory[size_t(index) + 1].text)
@@ -268,7 +293,7 @@ void CIGESRoot::AddNewEntity(const CIGESLines& directory, const CIGESLines& para
         ++m_summary.curvesNotDrawn;
         return;
     }
-    entity->DoTess(m_tolerance, m_segments);
-    m_pGroup->AddEntity(entity);
+    // The entity was only the reader of its record: the set keeps what it read.
+    m_pCurves->Add(*entity);
     ++m_summary.curvesDrawn;
 }

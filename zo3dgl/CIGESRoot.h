@@ -1,8 +1,9 @@
 // An imported IGES file: the CAD root that reads the 80-column ASCII form (start, global,
 // directory and parameter sections) and puts every curve entity it can draw (circular and conic
 // arcs, polylines, lines, parametric splines, rational B-splines; each placed by its
-// transformation entity) into one group as tessellated curves. Surfaces, solids, annotation and
-// the rest of a file are passed over. The delimiters a file declares hold for that file only.
+// transformation entity) into one group as tessellated curves, held as records of one curve set
+// (CIGESCurveSet). Surfaces, solids, annotation and the rest of a file are passed over. The
+// delimiters a file declares hold for that file only.
 #pragma once
 
 #include "zo3dgl/CZo3DCAD.h"
@@ -46,6 +47,8 @@ struct CIGESReadSummary {
     int others = 0;           ///< annotation, structure and every other kind, passed over
 };
 
+class CIGESCurveSet;
+
 class CIGESRoot : public CZo3DCADRoot {
 public:
     explicit CIGESRoot(const QString& name);
@@ -61,6 +64,8 @@ public:
     int ReadBuffer(const QByteArray& bytes, const QString& path);
 
     CZo3DCADGroup* GetGeometryGroup() const { return m_pGroup; }
+    /// The curves drawn, the geometry group's one node.
+    CIGESCurveSet* GetCurves() const { return m_pCurves; }
     const QStringList& GetStartSection() const { return m_start; }
     const QStringList& GetGlobalSection() const { return m_global; }
     const CIGESDelimiters& GetDelimiters() const { return m_delimiters; }
@@ -94,12 +99,15 @@ public:
     static double NextReal(CIGESText& text, const CIGESDelimiters& d);
 
 private:
+    /// Reads the file; its text is let go once the curves are read, before they are drawn.
+    int ReadBytes(QByteArray bytes, const QString& path);
     void ReadGlobalSummary(const QString& path);
     int ReadEntity(const CIGESLines& directory, const CIGESLines& parameters, const QString& path,
                    class CCadReadProgress& progress);
     void AddNewEntity(const CIGESLines& directory, const CIGESLines& parameters, int type, int index, const QString& path);
 
     CZo3DCADGroup* m_pGroup;
+    CIGESCurveSet* m_pCurves;
     QStringList m_start;
     QStringList m_global;
     CIGESDelimiters m_delimiters;

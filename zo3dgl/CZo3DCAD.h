@@ -114,7 +114,7 @@ public:
     /// Sets the appearance of every shape among the children.
     void SetApp(csAppearance* appearance);
     /// Tessellates the curve shapes among the children again.
-    void DoTess(double tolerance, int segments);
+    virtual void DoTess(double tolerance, int segments);
     /// The angle in [0, 2 pi) of a point on a circle of radius r about the origin, from +x;
     /// points a little off the circle (rounding) are taken onto it.
     static double GetT(const opVec3& p, double radius);

@@ -1,6 +1,7 @@
 // The IGES reader: a file of every curve entity it draws (placed by a transformation entity, in
 // millimetres) and the ones it passes over, counted for the import's report, declared delimiters and "D" exponents, a rational
 // circle drawn true, and broken files refused with their line.
+#include "zo3dgl/CIGESCurveSet.h"
 #include "zo3dgl/CIGESEntity.h"
 #include "zo3dgl/CIGESRoot.h"
 #include "zo3dgl/CZo3DCAD.h"
@@ -31,17 +32,17 @@ csRef<CIGESRoot> Read(const std::string& text, const char* name = "part.igs")
     return root;
 }
 
-/// The curves of the geometry group, in order, with their entities.
+/// The curves drawn, in order, each with the entity node made again from its record.
 struct Drawn {
-    const CIGESEntity* entity;
+    csRef<CIGESEntity> entity;
     const opCurve3d* curve;
 };
 std::vector<Drawn> Curves(const CIGESRoot& root)
 {
     std::vector<Drawn> out;
-    const CZo3DCADGroup* group = root.GetGeometryGroup();
-    for (int i = 0; i < group->getChildCount(); ++i) {
-        const auto* entity = static_cast<const CIGESEntity*>(group->getChild(i));
+    const CIGESCurveSet* set = root.GetCurves();
+    for (int i = 0; i < set->GetCurveCount(); ++i) {
+        csRef<CIGESEntity> entity = set->MakeEntity(i);
         for (int j = 0; j < entity->getChildCount(); ++j)
             out.push_back({entity, static_cast<const opCurve3d*>(entity->getChild(j))});
     }
@@ -176,7 +177,8 @@ TEST(IgesReaderTest, RationalCircleTessellatesOntoTheTrueCircle)
     ASSERT_EQ(strip->getCoordSet()->getCount(), segments + 1);
     // A new tessellation setting draws every curve again.
     root->SetTessellation(0.5f, 8);
-    EXPECT_EQ(static_cast<const csLineStripSet*>(curves[0].curve->getGeometry(0))->getCoordSet()->getCount(), 9);
+    EXPECT_EQ(root->GetCurves()->GetPoints(0).size(), 9u);
+    EXPECT_EQ(static_cast<const csLineStripSet*>(Curves(*root)[0].curve->getGeometry(0))->getCoordSet()->getCount(), 9);
 }
 
 TEST(IgesReaderTest, DeclaredDelimitersHoldForTheirFileOnlyAndDExponentsCount)
@@ -255,7 +257,7 @@ TEST(IgesReaderTest, BrokenFilesAreRefusedWithTheirLine)
         {126, 0, "1,1,0,0,0,0,0.,0.,1.,1.,1.,1.,0.,0.,0.,1.,1.,1.,-0.5,1.;"}, // range before the knots
     };
     csRef<CIGESRoot> root = Read(file(quiet));
-    EXPECT_EQ(root->GetGeometryGroup()->getChildCount(), 0);
+    EXPECT_EQ(root->GetCurves()->GetCurveCount(), 0);
 }
 
 TEST(IgesReaderTest, EveryTruncationReadsOrFailsCleanly)
