@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -120,6 +121,14 @@ void CIGESCurveSet::BeginRead(const QString& path, const QString& fileName, floa
     m_readPlaced.clear();
     m_readPlain = int(m_placements.size());
     m_placements.push_back(Placement{scale, csVec3f(0.0f, 0.0f, 0.0f), 0.0f, csVec3f()});
+}
+
+void CIGESCurveSet::Reserve(size_t entities, size_t lines)
+{
+    ZoReserveLarge(m_curves, m_curves.size() + entities);
+    // About eight numbers on a parameter line of 64 columns: a first guess that spares the
+    // copies of growing.
+    ZoReserveLarge(m_params, m_params.size() + lines * 8);
 }
 
 void CIGESCurveSet::AbortRead()
@@ -281,22 +290,28 @@ csRef<opCurve3d> CIGESCurveSet::MakeCurve(const Curve& c) const
     case EKind::Nurbs: {
         auto* nurbs = new opNurbCurve3d;
         curve = nurbs;
-        const int hull = int(p[1]), knots = int(p[2]);
-        nurbs->setClosed(p[0] != 0.0);
-        nurbs->setControlHullSize(hull);
-        nurbs->setKnotCount(knots);
-        const double* k = p + 3;
-        for (int i = 0; i < knots; ++i)
-            nurbs->setKnot(i, *k++);
-        for (int i = 0; i < hull; ++i, k += 4)
-            nurbs->setControlHull(i, opVec3(k[0], k[1], k[2]), k[3]);
-        nurbs->setBeginT(c.begin);
-        nurbs->setEndT(c.end);
+        FillNurbs(*nurbs, c);
         break;
     }
     case EKind::Polyline: break;
     }
     return curve;
+}
+
+void CIGESCurveSet::FillNurbs(opNurbCurve3d& nurbs, const Curve& c) const
+{
+    const double* p = m_params.data() + c.firstParam;
+    const int hull = int(p[1]), knots = int(p[2]);
+    nurbs.setClosed(p[0] != 0.0);
+    nurbs.setControlHullSize(hull);
+    nurbs.setKnotCount(knots);
+    const double* k = p + 3;
+    for (int i = 0; i < knots; ++i)
+        nurbs.setKnot(i, *k++);
+    for (int i = 0; i < hull; ++i, k += 4)
+        nurbs.setControlHull(i, opVec3(k[0], k[1], k[2]), k[3]);
+    nurbs.setBeginT(c.begin);
+    nurbs.setEndT(c.end);
 }
 
 csRef<CIGESEntity> CIGESCurveSet::MakeEntity(int i) const
@@ -404,6 +419,7 @@ void CIGESCurveSet::Tessellate(size_t first, int segments, CCadReadProgress* pro
 
     csMatrix4f matrix;
     int matrixOf = -1;
+    opNurbCurve3d nurbs;
     for (size_t i = first; i < m_curves.size(); ++i) {
         if (progress && (i - first) % kCheckEvery == 0)
             progress->Check();
@@ -434,8 +450,27 @@ void CIGESCurveSet::Tessellate(size_t first, int segments, CCadReadProgress* pro
                 lengths.push_back(2);
             }
             break;
+        case EKind::Circle: {
+            // As opCircle3d evaluates itself, without making one for every arc.
+            const double t0 = c.begin, t1 = c.end;
+            for (int k = 0; k <= segments; ++k) {
+                const double t = k == segments ? t1 : t0 + (t1 - t0) * double(k) / double(segments);
+                points.push_back(Place(matrix, opVec3(p[1] + p[0] * std::cos(t), p[2] + p[0] * std::sin(t), p[3])));
+            }
+            lengths.push_back(segments + 1);
+            break;
+        }
         default: {
-            const csRef<opCurve3d> curve = MakeCurve(c);
+            // One rational B-spline is filled again for each (its arrays keep their room); the
+            // rarer kinds are made each time.
+            csRef<opCurve3d> made;
+            const opCurve3d* curve = &nurbs;
+            if (c.kind == EKind::Nurbs) {
+                FillNurbs(nurbs, c);
+            } else {
+                made = MakeCurve(c);
+                curve = made.get();
+            }
             const double t0 = curve->getBeginT(), t1 = curve->getEndT();
             opVec3 at;
             for (int k = 0; k <= segments; ++k) {

@@ -19,6 +19,7 @@ class csCoordSet3f;
 class csLineStripSet;
 class csShape;
 class opCurve3d;
+class opNurbCurve3d;
 
 class CIGESCurveSet : public CZo3DCADEntity {
 public:
@@ -89,6 +90,9 @@ public:
     /// Keeps the entity's directory fields, placement and the curve it read; an exception when
     /// the arrays would outgrow their 32-bit positions.
     void Add(const CIGESEntity& entity);
+    /// Room for the records of `entities` more entities whose parameter section has `lines`
+    /// lines (what is never filled is never touched).
+    void Reserve(size_t entities, size_t lines);
     /// Forgets what the read added (it failed or was cancelled): the set is as before it.
     void AbortRead();
     /// Tessellates the curves added since BeginRead with `segments` segments; the progress's
@@ -99,6 +103,7 @@ private:
     void Tessellate(size_t first, int segments, CCadReadProgress* progress);
     /// The parametric curve of a record, in file units (null for a path).
     csRef<opCurve3d> MakeCurve(const Curve& c) const;
+    void FillNurbs(opNurbCurve3d& nurbs, const Curve& c) const;
     uint32_t PointCount(const Curve& c, int segments) const;
     void Push(double v) { m_params.push_back(v); }
 

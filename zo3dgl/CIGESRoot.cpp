@@ -117,10 +117,17 @@ int CIGESRoot::Read(const QString& path)
         throw CZoFileException(path, 0, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
     // Read rather than mapped: a mapped file shortened or failing on its disk during the read
     // would stop the program instead of giving a read error.
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw CZoFileException(path, 0, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
-    return ReadBytes(std::move(bytes), path);
+    const qint64 size = file.size();
+    if (size <= 0) {
+        // No size known ahead (a device or a special file): read whatever comes.
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw CZoFileException(path, 0, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
+        return ReadBytes(std::move(bytes), path);
+    }
+    QByteArray room(qsizetype(size), Qt::Uninitialized);
+    ZoAdviseHugePages(room.constData(), size_t(size));
+    return ReadBytes(std::move(room), path, &file);
 }
 
 int CIGESRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
@@ -128,7 +135,7 @@ int CIGESRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
     return ReadBytes(bytes, path);
 }
 
-int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path)
+int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path, QIODevice* file)
 {
     m_start.clear();
     m_global.clear();
@@ -136,43 +143,62 @@ int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path)
     CIGESLines directory, parameters;
     CCadReadProgress progress(GetName());
 
+    // From a file the text comes in parts, each split into lines while it is still in the
+    // processor's cache (a second pass over a large file would read it all from memory again).
     const char* const data = bytes.constData();
-    const size_t size = size_t(bytes.size());
-    const double total = size > 0 ? double(size) : 1.0;
+    const size_t capacity = size_t(bytes.size());
+    size_t size = file ? 0 : capacity;
+    const double total = capacity > 0 ? double(capacity) : 1.0;
     // Room for every line of 80 columns in either section: what is never filled is never
     // touched, so it costs no memory, and the lists are not copied as they grow.
-    ZoReserveLarge(directory, size / 81 + 1);
-    ZoReserveLarge(parameters, size / 81 + 1);
+    ZoReserveLarge(directory, capacity / 81 + 1);
+    ZoReserveLarge(parameters, capacity / 81 + 1);
     size_t pos = 0, counted = 0;
     int lineNo = 0, lastLine = 0;
     bool terminated = false;
-    while (pos < size) {
-        progress.Check();
-        const void* nl = std::memchr(data + pos, '\n', size - pos);
-        const size_t end = nl ? size_t(static_cast<const char*>(nl) - data) : size;
-        std::string_view line(data + pos, end - pos);
-        pos = end + 1;
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (terminated)
-            break; // what follows the terminate line is not the file's
-
-        if (line.size() < 72)
-            continue; // too short for a section letter
-        lastLine = lineNo;
-        const char section = line.size() > 72 ? line[72] : ' ';
-        switch (section) {
-        case 'S': m_start << QString::fromLatin1(line.data(), 72); break;
-        case 'G': m_global << QString::fromLatin1(line.data(), 72); break;
-        case 'D': directory.push_back({line.substr(0, 72), lineNo}); break;
-        case 'P': parameters.push_back({line.substr(0, 64), lineNo}); break;
-        case 'T': terminated = true; break;
-        default: break;
+    const auto splitLines = [&](bool atEnd) {
+        while (pos < size && !terminated) {
+            progress.Check();
+            const void* nl = std::memchr(data + pos, '\n', size - pos);
+            if (!nl && !atEnd)
+                return; // the line goes on in the next part
+            const size_t end = nl ? size_t(static_cast<const char*>(nl) - data) : size;
+            std::string_view line(data + pos, end - pos);
+            pos = end + 1;
+            ++lineNo;
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            if (line.size() < 72)
+                continue; // too short for a section letter
+            lastLine = lineNo;
+            const char section = line.size() > 72 ? line[72] : ' ';
+            switch (section) {
+            case 'S': m_start << QString::fromLatin1(line.data(), 72); break;
+            case 'G': m_global << QString::fromLatin1(line.data(), 72); break;
+            case 'D': directory.push_back({line.substr(0, 72), lineNo}); break;
+            case 'P': parameters.push_back({line.substr(0, 64), lineNo}); break;
+            case 'T': terminated = true; break; // what follows the terminate line is not the file's
+            default: break;
+            }
+            counted += line.size() + 1;
+            progress.SetPos(int(double(std::min(counted, capacity)) / total * 100.0));
         }
-        counted += line.size() + 1;
-        progress.SetPos(int(double(std::min(counted, size)) / total * 100.0));
+    };
+    if (file) {
+        // Parts of half a megabyte: read into the cache and split there.
+        constexpr size_t kPart = size_t(1) << 19;
+        char* const room = bytes.data();
+        while (size < capacity && !terminated) {
+            const qint64 n = file->read(room + size, qint64(std::min(kPart, capacity - size)));
+            if (n < 0)
+                throw CZoFileException(path, 0, QStringLiteral("the file cannot be read (%1)").arg(file->errorString()));
+            if (n == 0)
+                break; // shortened while read: what was read is the file
+            size += size_t(n);
+            splitLines(false);
+        }
     }
+    splitLines(true);
     if (m_global.isEmpty() || (directory.empty() && !terminated))
         throw CZoFileException(path, 0, QStringLiteral("this is no IGES file (no global and directory sections)"));
     if (!terminated)
@@ -184,6 +210,7 @@ int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path)
     m_pCurves->BeginRead(path, m_fileName, float(CZo3DMath::GetScaleInMeter(m_units, m_modelScale)));
     int result = 0;
     try {
+        m_pCurves->Reserve(directory.size() / 2, parameters.size());
         result = ReadEntity(directory, parameters, path, progress);
         // The curves are records now: the file's text and its line lists go before the points
         // are made, which take more room than the text.

@@ -99,8 +99,9 @@ public:
     static double NextReal(CIGESText& text, const CIGESDelimiters& d);
 
 private:
-    /// Reads the file; its text is let go once the curves are read, before they are drawn.
-    int ReadBytes(QByteArray bytes, const QString& path);
+    /// Reads the file's text, from `file` into `bytes` (made at the file's size) when given;
+    /// the text is let go once the curves are read, before they are drawn.
+    int ReadBytes(QByteArray bytes, const QString& path, class QIODevice* file = nullptr);
     void ReadGlobalSummary(const QString& path);
     int ReadEntity(const CIGESLines& directory, const CIGESLines& parameters, const QString& path,
                    class CCadReadProgress& progress);

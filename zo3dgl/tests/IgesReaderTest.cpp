@@ -6,7 +6,9 @@
 #include "zo3dgl/CIGESRoot.h"
 #include "zo3dgl/CZo3DCAD.h"
 
+#include "opvex/csCamera.h"
 #include "opvex/csGeometry.h"
+#include "opvex/csShape.h"
 #include "opvex/opPCurve3d.h"
 
 #include "CadFixtures.h"
@@ -18,6 +20,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 
 using CadFixtures::IgesEntity;
 
@@ -274,4 +277,84 @@ TEST(IgesReaderTest, EveryTruncationReadsOrFailsCleanly)
     }
     csRef<CIGESRoot> whole = new CIGESRoot(QStringLiteral("cut.igs"));
     EXPECT_EQ(whole->ReadBuffer(QByteArray(text.data(), qsizetype(text.size())), QStringLiteral("cut.igs")), 1);
+}
+
+TEST(IgesReaderTest, OneLineSetDrawsEveryCurveWhereItsEntityNodeWould)
+{
+    // A line, a path of one point (an entity drawn with no line), an arc moved 10 mm by its
+    // transformation, and last a path of three points (two lines, each its own strip).
+    const std::string text = CadFixtures::MakeIges({
+        {110, 0, "0.,0.,0.,3.,4.,0.;"},
+        {106, 12, "2,1,5.,5.,5.;"},
+        {124, 0, "1.,0.,0.,10.,0.,1.,0.,0.,0.,0.,1.,0.;"},
+        {100, 0, "0.,0.,0.,1.,0.,0.,1.;", 5},
+        {106, 11, "1,3,0.,0.,0.,1.,0.,1.,1.;"},
+    });
+    csRef<CZo3DCAD> cad = new CZo3DCAD;
+    QTemporaryDir dir;
+    QFile f(dir.filePath("set.igs"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.c_str());
+    f.close();
+    auto* root = static_cast<CIGESRoot*>(cad->Import(f.fileName(), CZo3DCAD::IGES, 0, 1.0f, 0));
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->GetGeometryGroup()->getChildCount(), 1);
+    const CIGESCurveSet* set = root->GetCurves();
+    ASSERT_EQ(set->GetCurveCount(), 4);
+    EXPECT_EQ(root->GetReadSummary().curvesDrawn, 4);
+    int segments = 0;
+    float tolerance = 0;
+    root->GetTessellation(tolerance, segments);
+
+    // The empty path draws nothing and has no lines as a node either.
+    EXPECT_TRUE(set->GetPoints(1).empty());
+    EXPECT_EQ(set->MakeEntity(1)->getChildCount(), 0);
+    EXPECT_EQ(set->GetLines()->getPrimLengths(), (std::vector<int>{2, segments + 1, 2, 2}));
+    EXPECT_EQ(set->GetLines()->getPrimCount(), 4);
+    EXPECT_EQ(set->GetLines()->getCoordSet()->getCount(), 2 + segments + 1 + 4);
+
+    // Each curve's drawn points are what its entity node drew, carried through the node's
+    // scale and transformation.
+    for (int i = 0; i < set->GetCurveCount(); ++i) {
+        csRef<CIGESEntity> entity = set->MakeEntity(i);
+        std::vector<csVec3f> expected;
+        for (int j = 0; j < entity->getChildCount(); ++j) {
+            const auto* strip = static_cast<const csLineStripSet*>(static_cast<csShape*>(entity->getChild(j))->getGeometry(0));
+            for (const csVec3f& p : strip->getCoordSet()->points())
+                expected.push_back(entity->getMatrix().transformPoint(p));
+        }
+        const std::span<const csVec3f> drawn = set->GetPoints(i);
+        ASSERT_EQ(drawn.size(), expected.size()) << i;
+        for (size_t k = 0; k < drawn.size(); ++k)
+            EXPECT_TRUE(drawn[k].almostEqual(expected[k], 1e-6f)) << i << " point " << k;
+    }
+    const std::span<const csVec3f> arc = set->GetPoints(2);
+    EXPECT_TRUE(arc.front().almostEqual(csVec3f(0.011f, 0, 0), 1e-7f));
+    EXPECT_TRUE(arc.back().almostEqual(csVec3f(0.01f, 0.001f, 0), 1e-7f));
+
+    // A point of the line set belongs to the curve that draws it, the last one's last point too.
+    const int last = set->GetLines()->getCoordSet()->getCount() - 1;
+    EXPECT_EQ(set->CurveAt(0), 0);
+    EXPECT_EQ(set->CurveAt(2), 2);
+    EXPECT_EQ(set->CurveAt(last), 3);
+    EXPECT_EQ(set->CurveAt(last + 1), -1);
+    EXPECT_EQ(set->CurveAt(-1), -1);
+
+    // A pick on the last strip snaps to that line's nearest end, not to the first line's end
+    // that lies nearer the ray.
+    csHit hit;
+    hit.shape = set->GetShape();
+    hit.geometry = set->GetLines();
+    hit.coordIndex = last - 1;
+    hit.seg.pos = csVec3f(0.0028f, 0.0038f, 1.0f);
+    hit.seg.dir = csVec3f(0, 0, -2);
+    csVec3f point;
+    ASSERT_TRUE(CZo3DCAD::HitTest(hit, point));
+    EXPECT_TRUE(point.almostEqual(csVec3f(0.001f, 0.001f, 0), 1e-7f)) << point[0] << " " << point[1];
+
+    // Drawn again with fewer segments: the arc's strip shrinks, the lines stay.
+    root->SetTessellation(0.5f, 4);
+    EXPECT_EQ(set->GetLines()->getPrimLengths(), (std::vector<int>{2, 5, 2, 2}));
+    EXPECT_EQ(set->GetPoints(3).size(), 4u);
+    EXPECT_TRUE(set->GetPoints(2).back().almostEqual(csVec3f(0.01f, 0.001f, 0), 1e-7f));
 }
