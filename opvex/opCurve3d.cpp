@@ -152,31 +152,36 @@ void opNurbCurve3d::evalPt(double t, opVec3& out) const
     int k = int(std::upper_bound(m_knots.begin() + p, m_knots.begin() + n + 1, t) - m_knots.begin()) - 1;
     k = std::clamp(k, p, n);
     // De Boor on the weighted points (x w, y w, z w, w): exact for conics given as rational curves.
-    Weighted d[32];
-    std::vector<Weighted> big;
-    Weighted* work = d;
+    // The work points are left unset until filled: setting all of them cost a fifth of an
+    // evaluation, which runs a hundred times per curve of a large CAD file.
+    struct Work {
+        double x, y, z, w;
+    };
+    Work d[32];
+    std::vector<Work> big;
+    Work* work = d;
     if (p + 1 > 32) {
         big.resize(size_t(p + 1));
         work = big.data();
     }
     for (int j = 0; j <= p; ++j) {
         const Weighted& c = m_hull[size_t(j + k - p)];
-        work[j] = Weighted{c.x * c.w, c.y * c.w, c.z * c.w, c.w};
+        work[j] = Work{c.x * c.w, c.y * c.w, c.z * c.w, c.w};
     }
     for (int r = 1; r <= p; ++r) {
         for (int j = p; j >= r; --j) {
             const double left = m_knots[size_t(j + k - p)];
             const double right = m_knots[size_t(j + 1 + k - r)];
             const double alpha = right > left ? (t - left) / (right - left) : 0.0;
-            Weighted& a = work[j];
-            const Weighted& b = work[j - 1];
+            Work& a = work[j];
+            const Work& b = work[j - 1];
             a.x = (1.0 - alpha) * b.x + alpha * a.x;
             a.y = (1.0 - alpha) * b.y + alpha * a.y;
             a.z = (1.0 - alpha) * b.z + alpha * a.z;
             a.w = (1.0 - alpha) * b.w + alpha * a.w;
         }
     }
-    const Weighted& r = work[p];
+    const Work& r = work[p];
     if (r.w != 0.0)
         out = opVec3(r.x / r.w, r.y / r.w, r.z / r.w);
 }

@@ -108,6 +108,17 @@ CIGESEntity::CIGESEntity(int type, int index)
 {
 }
 
+void CIGESEntity::Restart(int index)
+{
+    m_index = index;
+    m_curve = nullptr;
+    if (m_matrixPointer > 0) {
+        setRotation(csVec3f(0.0f, 0.0f, 0.0f), 0.0f);
+        setTranslation(csVec3f());
+    }
+    m_matrixPointer = 0;
+}
+
 bool CIGESEntity::ReadEntity(std::string_view line1, std::string_view line2)
 {
     int type = 0;

@@ -87,6 +87,9 @@ public:
     float GetScale() const { return m_scale; }
     int GetDirectoryLine() const { return m_dirLine; }
     void SetDirectoryLine(int line) { m_dirLine = line; }
+    /// Makes the entity ready to read the entry at another directory index (a reader reads a
+    /// file's entities of its type one after another): no curve, no transformation.
+    void Restart(int index);
 
 protected:
     /// The entity's parameter record after its type.

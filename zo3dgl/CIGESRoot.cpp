@@ -218,8 +218,12 @@ int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path, QIODevice* file)
         CIGESLines().swap(parameters);
         std::string().swap(m_joined);
         bytes = QByteArray();
+        for (csRef<CIGESEntity>& reader : m_readers)
+            reader = nullptr;
         m_pCurves->EndRead(m_segments, &progress);
     } catch (...) {
+        for (csRef<CIGESEntity>& reader : m_readers)
+            reader = nullptr;
         m_pCurves->AbortRead();
         throw;
     }
@@ -295,14 +299,14 @@ bool IsSurfaceOrSolid(int type)
 
 void CIGESRoot::AddNewEntity(const CIGESLines& directory, const CIGESLines& parameters, int type, int index, const QString& path)
 {
-    csRef<CIGESEntity> entity;
+    int reader = 0;
     switch (type) {
-    case 100: entity = new CIGES100(index); break;
-    case 104: entity = new CIGES104(index); break;
-    case 106: entity = new CIGES106(index); break;
-    case 110: entity = new CIGES110(index); break;
-    case 112: entity = new CIGES112(index); break;
-    case 126: entity = new CIGES126(index); break;
+    case 100: reader = 0; break;
+    case 104: reader = 1; break;
+    case 106: reader = 2; break;
+    case 110: reader = 3; break;
+    case 112: reader = 4; break;
+    case 126: reader = 5; break;
     case 124: ++m_summary.transformations; return; // read through its users' pointers
     default:
         // Not a curve: surfaces and solids are passed over like points, annotation and structure,
@@ -313,6 +317,18 @@ void CIGESRoot::AddNewEntity(const CIGESLines& directory, const CIGESLines& para
             ++m_summary.others;
         return;
     }
+    csRef<CIGESEntity>& entity = m_readers[reader];
+    if (!entity) {
+        switch (type) {
+        case 100: entity = new CIGES100(index); break;
+        case 104: entity = new CIGES104(index); break;
+        case 106: entity = new CIGES106(index); break;
+        case 110: entity = new CIGES110(index); break;
+        case 112: entity = new CIGES112(index); break;
+        default: entity = new CIGES126(index); break;
+        }
+    }
+    entity->Restart(index);
     entity->SetDirectoryLine(directory[size_t(index)].fileLine);
     const CIGESContext context{directory, parameters, m_delimiters, m_units, m_modelScale, path, m_joined};
     if (!entity->ReadEntity(directory[size_t(index)].text, directory[size_t(index) + 1].text)

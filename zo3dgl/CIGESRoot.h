@@ -48,6 +48,7 @@ struct CIGESReadSummary {
 };
 
 class CIGESCurveSet;
+class CIGESEntity;
 
 class CIGESRoot : public CZo3DCADRoot {
 public:
@@ -126,4 +127,7 @@ private:
     int m_versionFlag = 3;
     CIGESReadSummary m_summary;
     std::string m_joined; // a record of several lines, joined while it is read
+    // While a file is read: one reader per curve type, reading its entities in turn (a node
+    // made for every entity cost more than reading it).
+    csRef<CIGESEntity> m_readers[6];
 };
