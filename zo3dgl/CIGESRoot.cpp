@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -153,15 +154,19 @@ int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path, QIODevice* file)
     // touched, so it costs no memory, and the lists are not copied as they grow.
     ZoReserveLarge(directory, capacity / 81 + 1);
     ZoReserveLarge(parameters, capacity / 81 + 1);
-    size_t pos = 0, counted = 0;
+    size_t pos = 0, searched = 0, counted = 0;
     int lineNo = 0, lastLine = 0;
     bool terminated = false;
     const auto splitLines = [&](bool atEnd) {
         while (pos < size && !terminated) {
             progress.Check();
-            const void* nl = std::memchr(data + pos, '\n', size - pos);
-            if (!nl && !atEnd)
+            // A line longer than a part is searched once, not again from its start with each part.
+            const size_t from = std::max(pos, searched);
+            const void* nl = std::memchr(data + from, '\n', size - from);
+            if (!nl && !atEnd) {
+                searched = size;
                 return; // the line goes on in the next part
+            }
             const size_t end = nl ? size_t(static_cast<const char*>(nl) - data) : size;
             std::string_view line(data + pos, end - pos);
             pos = end + 1;

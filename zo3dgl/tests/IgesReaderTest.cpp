@@ -358,3 +358,42 @@ TEST(IgesReaderTest, OneLineSetDrawsEveryCurveWhereItsEntityNodeWould)
     EXPECT_EQ(set->GetPoints(3).size(), 4u);
     EXPECT_TRUE(set->GetPoints(2).back().almostEqual(csVec3f(0.01f, 0.001f, 0), 1e-7f));
 }
+
+TEST(IgesReaderTest, AFileReadInPartsReadsAsFromMemory)
+{
+    // More than a part of the file's reading (half a megabyte), so that lines run across the
+    // parts' ends; with Windows line ends too.
+    std::vector<IgesEntity> entities;
+    for (int i = 0; i < 3000; ++i) {
+        char record[96];
+        std::snprintf(record, sizeof record, "%d.,0.,0.,%d.,1.,0.;", i, i + 1);
+        entities.push_back({110, 0, record});
+    }
+    entities.push_back({100, 0, "0.,0.,0.,1.,0.,0.,1.;"});
+    const std::string text = CadFixtures::MakeIges(entities);
+    std::string crlf;
+    for (char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ASSERT_GT(text.size(), size_t(1) << 19);
+
+    csRef<CIGESRoot> memory = Read(text);
+    const CIGESCurveSet* expected = memory->GetCurves();
+    ASSERT_EQ(expected->GetCurveCount(), 3001);
+    QTemporaryDir dir;
+    for (const std::string* content : {&text, static_cast<const std::string*>(&crlf)}) {
+        QFile f(dir.filePath("parts.igs"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content->data(), qint64(content->size()));
+        f.close();
+        csRef<CIGESRoot> root = new CIGESRoot(QStringLiteral("parts.igs"));
+        ASSERT_EQ(root->Read(f.fileName()), 1);
+        const CIGESCurveSet* set = root->GetCurves();
+        ASSERT_EQ(set->GetCurveCount(), expected->GetCurveCount());
+        EXPECT_EQ(root->GetReadSummary().entities, 3001);
+        for (int i = 0; i < set->GetCurveCount(); ++i) {
+            EXPECT_EQ(set->GetCurve(i).dirLine, expected->GetCurve(i).dirLine);
+            const std::span<const csVec3f> a = set->GetPoints(i), b = expected->GetPoints(i);
+            ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "curve " << i;
+        }
+    }
+}
