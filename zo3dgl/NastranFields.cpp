@@ -44,6 +44,73 @@ bool ParseInt(std::string_view field, long long& out)
     return true;
 }
 
+namespace {
+/// The value of a plain decimal ("-12.5", "1.25e-3") of at most 19 digits whose mantissa and
+/// power of ten are both exact doubles: one multiplication or division of exact numbers is
+/// correctly rounded, the same double the full conversion gives, at a fraction of its cost
+/// (CAD files hold millions of such numbers). False for anything else, which the full
+/// conversion decides.
+bool ParseShortDecimal(const char* p, const char* end, double& out)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    uint64_t mantissa = 0;
+    int significant = 0, scale = 0;
+    bool anyDigit = false;
+    for (bool point = false; p < end; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (*p < '0' || *p > '9')
+            break;
+        anyDigit = true;
+        if (mantissa == 0 && *p == '0') {
+            if (point)
+                --scale; // a leading zero after the point
+            continue;
+        }
+        if (++significant > 19)
+            return false;
+        mantissa = mantissa * 10 + uint64_t(*p - '0');
+        if (point)
+            --scale;
+    }
+    if (!anyDigit)
+        return false;
+    if (p < end) {
+        if (*p != 'e' && *p != 'E')
+            return false;
+        ++p;
+        const bool minus = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        if (p == end)
+            return false;
+        int exponent = 0;
+        for (; p < end; ++p) {
+            if (*p < '0' || *p > '9' || exponent > 1000)
+                return false;
+            exponent = exponent * 10 + (*p - '0');
+        }
+        scale += minus ? -exponent : exponent;
+    }
+    if (mantissa > (uint64_t(1) << 53))
+        return false;
+    double v = double(mantissa);
+    if (mantissa != 0) {
+        if (scale < -22 || scale > 22)
+            return false;
+        v = scale < 0 ? v / kPowers[-scale] : v * kPowers[scale];
+    }
+    out = negative ? -v : v;
+    return true;
+}
+} // namespace
+
 bool ParseReal(std::string_view field, double& out)
 {
     const std::string_view t = Trim(field);
@@ -76,6 +143,10 @@ bool ParseReal(std::string_view field, double& out)
     if (*b == '+')
         ++b;
     double v = 0.0;
+    if (ParseShortDecimal(b, e, v)) {
+        out = v;
+        return true;
+    }
     const auto r = std::from_chars(b, e, v);
     if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
         return false;

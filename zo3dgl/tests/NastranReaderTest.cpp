@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -669,4 +672,48 @@ TEST(NastranWriterTest, NumberingExportSkipsHiddenGroupsAndSixNodeTriangles)
     EXPECT_FALSE(written.contains(QLatin1String("0.5"))); // the CTRIA6's mid-side points stay out
     EXPECT_FALSE(written.contains(QLatin1String("CQUAD4      5005")));
     EXPECT_TRUE(written.contains(QLatin1String("CQUAD4      5002      11     104     105     106     107\r\n")));
+}
+
+TEST(NastranReaderTest, RealsReadAsTheFullConversionReadsThemToTheBit)
+{
+    // Plain decimals take a short way; it must give the very double the full conversion gives,
+    // and refuse what it refuses. Numbers as CAD writers print them, and the edges of the short
+    // way (19 digits, 2^53, powers of ten up to 22 and past them).
+    std::vector<std::string> texts = {"0", "-0.", "+0.0", "007.5", ".5", "5.", "-.25e1", "1e22", "1e23", "1e-22",
+                                      "1e-23", "9007199254740992", "9007199254740993", "1234567890123456789",
+                                      "12345678901234567890", "0.1", "0.3", "123.456e-7", "1.e0000000005",
+                                      "0e99999", "1e", "e5", ".", "-", "--1", "+-1", "1.2.3", "1e5.", "1x", "inf",
+                                      "1.5-3", "2.5D+2", "-7.25d-1"};
+    uint64_t state = 42;
+    auto next = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 11;
+    };
+    const char* formats[] = {"%.6f", "%.17g", "%.3e", "%g", "%.10f", "%.15e"};
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::ldexp(double(next() % 1000000) / 1000.0, int(next() % 60) - 30);
+        const double value = next() % 2 ? -magnitude : magnitude;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, formats[i % std::size(formats)], value);
+        texts.emplace_back(buf);
+    }
+    for (const std::string& text : texts) {
+        // The full conversion of the same text in its standard form.
+        std::string standard;
+        for (size_t k = 0; k < text.size(); ++k) {
+            char c = text[k] == 'D' || text[k] == 'd' ? 'e' : text[k];
+            if ((c == '+' || c == '-') && k > 0 && (std::isdigit(static_cast<unsigned char>(text[k - 1])) || text[k - 1] == '.'))
+                standard += 'e';
+            standard += c;
+        }
+        const char* b = standard.data() + (standard.rfind('+', 0) == 0 ? 1 : 0);
+        double full = 0.0;
+        const auto r = std::from_chars(b, standard.data() + standard.size(), full);
+        const bool fullAccepts = r.ec == std::errc() && r.ptr == standard.data() + standard.size() && std::isfinite(full)
+            && std::any_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        double read = 0.0;
+        ASSERT_EQ(NastranField::ParseReal(text, read), fullAccepts) << text;
+        if (fullAccepts)
+            EXPECT_EQ(std::bit_cast<uint64_t>(read), std::bit_cast<uint64_t>(full)) << text;
+    }
 }
