@@ -38,8 +38,7 @@ csMatrix4f PlacementMatrix(const CIGESCurveSet::Placement& p)
         * csMatrix4f::translation(p.translation);
 }
 
-/// A curve's point placed by the matrix. The scene used to carry the float points in file units
-/// through the node's float matrix; the point is carried in double and rounded once.
+/// A curve's point placed by its entity's matrix, carried in double and rounded to float once.
 csVec3f Place(const csMatrix4f& m, const opVec3& p)
 {
     const double x = p[0] * m.m[0][0] + p[1] * m.m[1][0] + p[2] * m.m[2][0] + m.m[3][0];

@@ -3,7 +3,7 @@
 // and where its tessellated points lie in one line set. The set is the one node of the root's
 // geometry group; it draws every curve through one shape, so a file of hundreds of thousands
 // of curves costs a few arrays instead of several scene objects per curve. An entity node with
-// its curve as a child (what the reader made per curve before) is made on request.
+// its curve as a child is made on request, for code that looks at one curve.
 #pragma once
 
 #include "zo3dgl/CZo3DCAD.h"
