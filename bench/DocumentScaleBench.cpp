@@ -42,6 +42,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <vector>
@@ -187,6 +188,55 @@ void BM_Document(benchmark::State& state)
     state.counters["subsystems"] = subsystems;
 }
 BENCHMARK(BM_Document)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
+
+/// A fingerprint of the analytical results (loss-factor matrix, modal densities, wave numbers):
+/// equal builds give equal prints, bit for bit.
+double ResultPrint(const CASEAModelData& data)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](double v) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i, bits >>= 8)
+            h = (h ^ (bits & 0xff)) * 1099511628211ull;
+    };
+    if (const CZoMatFunc* M = data.GetEtaMatrix()) {
+        const double* values = M->GetCouplingValues(0);
+        for (size_t e = 0; e < size_t(M->GetCouplingCount()) * size_t(M->GetDataCount()); ++e)
+            mix(values[e]);
+    }
+    for (const CZoVecFunc* f : {data.GetModalDensity(), data.GetWaveNumber()})
+        for (int b = 0; f && b < f->GetDataCount(); ++b)
+            for (int i = 0; i < f->GetSubsystemCount(); ++i)
+                mix(f->DataValue(b, i));
+    return double(h % 1000000007ull);
+}
+
+/// The analytical build alone: import of the generated model as the base model project and
+/// the recalculation of its analytical data.
+void BM_AnalyticalBuild(benchmark::State& state)
+{
+    Environment env;
+    QTemporaryDir dir;
+    QString file;
+    const int subsystems = WriteModelFiles(dir, int(state.range(0)), file);
+    for (auto _ : state) {
+        BenchHost host;
+        CRevoDoc doc(&host);
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = CpuSeconds();
+        CHSEAProject* base = doc.GetProject().CreateBaseModelProject(file, 1, 0, 0);
+        if (!base || !base->GetASEAData() || !base->GetASEAData()->Recalculate(true)) {
+            state.SkipWithError("the model could not be made");
+            return;
+        }
+        state.counters["build_s"] = Seconds(start);
+        state.counters["build_cpu_s"] = CpuSeconds() - cpu;
+        state.counters["print"] = ResultPrint(*base->GetASEAData());
+    }
+    state.counters["subsystems"] = subsystems;
+}
+BENCHMARK(BM_AnalyticalBuild)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
 
 /// The reference the pass is held to: a plain serial sparse LU (COLAMD ordering, as SciPy's splu)
 /// of every band's matrix, solving the unit inputs of `sources`. Returns its processor seconds and

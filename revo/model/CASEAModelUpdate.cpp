@@ -116,6 +116,10 @@ bool CASEAModelData::Recalculate(bool deleteCavityFuncs)
     CModelData* model = GetModelData(true);
     if (!model)
         return false;
+    // The update reads the model's subsystems by name throughout and changes none of them.
+    CModelSubsystemSet::CIndexScope index(model->GetSubsystemSet());
+    const CModelData* projectModel = ProjectModel();
+    CModelSubsystemSet::CIndexScope projectIndex(projectModel ? projectModel->GetSubsystemSet() : nullptr);
     CZoTrimDatabase* trims = GetTrimDatabase();
     if (!trims) {
         trims = GetOrCreateTrimDatabase(model);
@@ -155,6 +159,8 @@ bool CASEAModelData::Recalculate(bool deleteCavityFuncs)
         const CMElement* faceFolder = FindOne(RevoContext().FormatString(RevoStr::CavityFaceFuncFolder), -1, true);
         CMElementList found;
         Find(RUNTIME_CLASS(CZoCavityFunc), found, true);
+        if (found.GetSize() > 0 && Lookups())
+            Lookups()->ForgetChildren();
         for (CMElement* f : found)
             if (!faceFolder || f->GetParent() != faceFolder)
                 f->GetParent()->DeleteChild(f, true);
