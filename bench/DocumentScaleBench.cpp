@@ -19,6 +19,7 @@
 #include "shell/CRevoProject.h"
 #include "shell/IRevoDocHost.h"
 
+#include "element/CWorkerPool.h"
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "model/CASEAModelData.h"
@@ -45,6 +46,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -212,28 +214,44 @@ double ResultPrint(const CASEAModelData& data)
     return double(h % 1000000007ull);
 }
 
-/// The analytical build alone: import of the generated model as the base model project and
-/// the recalculation of its analytical data.
+/// The analytical build alone (import of the generated model as the base model project and the
+/// recalculation of its analytical data), once on one thread and once on as many as the process
+/// may use: seconds and processor seconds of each (build1_*, buildN_*), the threads, the wall-clock
+/// speed-up and whether both gave bit-equal results (same_results 1).
 void BM_AnalyticalBuild(benchmark::State& state)
 {
     Environment env;
     QTemporaryDir dir;
     QString file;
     const int subsystems = WriteModelFiles(dir, int(state.range(0)), file);
+    const int before = CWorkerPool::GetMaxWorkers();
     for (auto _ : state) {
-        BenchHost host;
-        CRevoDoc doc(&host);
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu = CpuSeconds();
-        CHSEAProject* base = doc.GetProject().CreateBaseModelProject(file, 1, 0, 0);
-        if (!base || !base->GetASEAData() || !base->GetASEAData()->Recalculate(true)) {
-            state.SkipWithError("the model could not be made");
-            return;
+        double prints[2] = {0.0, 0.0};
+        double wall[2] = {0.0, 0.0};
+        for (int run = 0; run < 2; ++run) {
+            CWorkerPool::SetMaxWorkers(run == 0 ? 1 : 0);
+            BenchHost host;
+            CRevoDoc doc(&host);
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu = CpuSeconds();
+            CHSEAProject* base = doc.GetProject().CreateBaseModelProject(file, 1, 0, 0);
+            if (!base || !base->GetASEAData() || !base->GetASEAData()->Recalculate(true)) {
+                CWorkerPool::SetMaxWorkers(before);
+                state.SkipWithError("the model could not be made");
+                return;
+            }
+            wall[run] = Seconds(start);
+            const char* tag = run == 0 ? "build1" : "buildN";
+            state.counters[std::string(tag) + "_s"] = wall[run];
+            state.counters[std::string(tag) + "_cpu_s"] = CpuSeconds() - cpu;
+            prints[run] = ResultPrint(*base->GetASEAData());
         }
-        state.counters["build_s"] = Seconds(start);
-        state.counters["build_cpu_s"] = CpuSeconds() - cpu;
-        state.counters["print"] = ResultPrint(*base->GetASEAData());
+        state.counters["threads"] = CWorkerPool::WorkerCount(1 << 20);
+        state.counters["speedup"] = wall[0] / wall[1];
+        state.counters["same_results"] = prints[0] == prints[1] ? 1 : 0;
+        state.counters["print"] = prints[1];
     }
+    CWorkerPool::SetMaxWorkers(before);
     state.counters["subsystems"] = subsystems;
 }
 BENCHMARK(BM_AnalyticalBuild)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
