@@ -215,9 +215,11 @@ double ResultPrint(const CASEAModelData& data)
 }
 
 /// The analytical build alone (import of the generated model as the base model project and the
-/// recalculation of its analytical data), once on one thread and once on as many as the process
-/// may use: seconds and processor seconds of each (build1_*, buildN_*), the threads, the wall-clock
-/// speed-up and whether both gave bit-equal results (same_results 1).
+/// recalculation of its analytical data). The trim library remembers repeated calculations for
+/// the whole process, so a first build (on every thread the process may use: build_cold_*) warms
+/// it, and then one build on one thread (build1_*) and one on every thread (buildN_*) are compared
+/// in equal conditions: seconds and processor seconds of each, the threads, the wall-clock
+/// speed-up and whether all three gave bit-equal results (same_results 1).
 void BM_AnalyticalBuild(benchmark::State& state)
 {
     Environment env;
@@ -226,10 +228,14 @@ void BM_AnalyticalBuild(benchmark::State& state)
     const int subsystems = WriteModelFiles(dir, int(state.range(0)), file);
     const int before = CWorkerPool::GetMaxWorkers();
     for (auto _ : state) {
-        double prints[2] = {0.0, 0.0};
-        double wall[2] = {0.0, 0.0};
-        for (int run = 0; run < 2; ++run) {
-            CWorkerPool::SetMaxWorkers(run == 0 ? 1 : 0);
+        const struct {
+            const char* tag;
+            int maxWorkers;
+        } runs[] = {{"build_cold", 0}, {"build1", 1}, {"buildN", 0}};
+        double prints[3] = {0.0, 0.0, 0.0};
+        double wall[3] = {0.0, 0.0, 0.0};
+        for (int run = 0; run < 3; ++run) {
+            CWorkerPool::SetMaxWorkers(runs[run].maxWorkers);
             BenchHost host;
             CRevoDoc doc(&host);
             const auto start = std::chrono::steady_clock::now();
@@ -241,15 +247,14 @@ void BM_AnalyticalBuild(benchmark::State& state)
                 return;
             }
             wall[run] = Seconds(start);
-            const char* tag = run == 0 ? "build1" : "buildN";
-            state.counters[std::string(tag) + "_s"] = wall[run];
-            state.counters[std::string(tag) + "_cpu_s"] = CpuSeconds() - cpu;
+            state.counters[std::string(runs[run].tag) + "_s"] = wall[run];
+            state.counters[std::string(runs[run].tag) + "_cpu_s"] = CpuSeconds() - cpu;
             prints[run] = ResultPrint(*base->GetASEAData());
         }
         state.counters["threads"] = CWorkerPool::WorkerCount(1 << 20);
-        state.counters["speedup"] = wall[0] / wall[1];
-        state.counters["same_results"] = prints[0] == prints[1] ? 1 : 0;
-        state.counters["print"] = prints[1];
+        state.counters["speedup"] = wall[1] / wall[2];
+        state.counters["same_results"] = prints[0] == prints[1] && prints[1] == prints[2] ? 1 : 0;
+        state.counters["print"] = prints[2];
     }
     CWorkerPool::SetMaxWorkers(before);
     state.counters["subsystems"] = subsystems;

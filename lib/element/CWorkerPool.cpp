@@ -35,7 +35,12 @@ int AvailableCores()
 
 int CWorkerPool::WorkerCount(int items)
 {
-    int workers = AvailableCores();
+    if (items <= 1)
+        return 1;
+    // Asked once: the system answers from files, and the short updates of the trim calculations
+    // ask for every template they solve.
+    static const int cores = AvailableCores();
+    int workers = cores;
     if (const int limit = g_maxWorkers.load(); limit > 0)
         workers = std::min(workers, limit);
     return std::clamp(std::min(workers, items), 1, std::max(1, workers));
