@@ -29,6 +29,10 @@
 #include "model/IRevoUserInteraction.h"
 
 #include "modeldb/CModelData.h"
+#include "element/CZoFunc.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMap.h"
+#include "trim/CZoTrimMapSet.h"
 #include "settings/CSettingsStore.h"
 
 #include <Eigen/OrderingMethods>
@@ -211,6 +215,17 @@ double ResultPrint(const CASEAModelData& data)
         for (int b = 0; f && b < f->GetDataCount(); ++b)
             for (int i = 0; i < f->GetSubsystemCount(); ++i)
                 mix(f->DataValue(b, i));
+    // The TLs kept with each trim set and its two maps.
+    if (const CZoTrimDatabase* trims = data.GetTrimDatabase()) {
+        for (int i = 0; i < trims->GetTrimSetCount(); ++i) {
+            const CZoTrimMapSet* set = trims->GetTrimSet(i);
+            for (const CMElement* tl : {set->GetTL(), set->GetTrimMap(0) ? set->GetTrimMap(0)->GetTL() : nullptr,
+                                        set->GetTrimMap(1) ? set->GetTrimMap(1)->GetTL() : nullptr})
+                if (const auto* f = DynamicDowncast<CZoFunc>(tl))
+                    for (int b = 0; b < f->GetDataCount(); ++b)
+                        mix(f->DataValue(b));
+        }
+    }
     return double(h % 1000000007ull);
 }
 

@@ -58,22 +58,28 @@ int CWorkerPool::GetMaxWorkers()
 
 void CWorkerPool::Run(int count, const std::function<void(int)>& work, int minItemsPerWorker)
 {
+    if (count > 0)
+        Run(count, WorkerCount(count / std::max(1, minItemsPerWorker)), [&work](int item, int) { work(item); });
+}
+
+void CWorkerPool::Run(int count, int workers, const std::function<void(int item, int worker)>& work)
+{
     if (count <= 0)
         return;
-    const int workers = WorkerCount(count / std::max(1, minItemsPerWorker));
+    workers = std::clamp(workers, 1, count);
     if (workers == 1) {
         for (int i = 0; i < count; ++i)
-            work(i);
+            work(i, 0);
         return;
     }
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
     std::exception_ptr error;
     std::mutex errorMutex;
-    auto loop = [&] {
+    auto loop = [&](int worker) {
         for (int i = next++; i < count && !failed.load(); i = next++) {
             try {
-                work(i);
+                work(i, worker);
             } catch (...) {
                 const std::lock_guard<std::mutex> lock(errorMutex);
                 if (!error)
@@ -86,11 +92,11 @@ void CWorkerPool::Run(int count, const std::function<void(int)>& work, int minIt
     pool.reserve(size_t(workers - 1));
     try {
         for (int t = 1; t < workers; ++t)
-            pool.emplace_back(loop);
+            pool.emplace_back(loop, t);
     } catch (const std::system_error&) {
         // No more threads to be had: those started and this one share the items.
     }
-    loop();
+    loop(0);
     for (std::thread& t : pool)
         t.join();
     if (error)

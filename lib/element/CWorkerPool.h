@@ -21,4 +21,8 @@ public:
     /// threads are started for them. An exception thrown by an item stops the hand-out of further
     /// items and is thrown again here (the first one, when several are).
     static void Run(int count, const std::function<void(int)>& work, int minItemsPerWorker = 4);
+    /// The same on exactly `workers` threads (at least 1, the calling thread among them), each
+    /// item told which of them runs it (0 to workers - 1): for work that needs a workspace per
+    /// thread, made beforehand.
+    static void Run(int count, int workers, const std::function<void(int item, int worker)>& work);
 };

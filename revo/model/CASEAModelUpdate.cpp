@@ -257,18 +257,34 @@ bool CASEAModelData::UpdateTrimSets(int mode)
         ui.SetProgressRange(0, trims->GetTrimSetCount());
         ui.BeginProgress();
     }
+    // The sets' trim functions first; then their TLs, each from the set alone on a template of
+    // its own calculator, on several threads.
+    std::vector<CZoTrimMapSet*> updated;
     for (int i = 0; i < trims->GetTrimSetCount(); ++i) {
         CZoTrimMapSet* set = trims->GetTrimSet(i);
         CZoTrimEng engine(model, set);
         ConfigureEngine(engine, *trims, true);
         engine.m_bQuiet = quiet;
-        if (engine.UpdateFuncs() && !quiet) {
-            if (tl)
-                tl->CalcTrimSetTL(set, 1);
-            if (mode != -1)
-                ui.StepProgress();
-        }
+        if (engine.UpdateFuncs() && !quiet)
+            updated.push_back(set);
     }
+    if (tl && !updated.empty()) {
+        std::vector<std::unique_ptr<ITLCalc>> calcs;
+        calcs.push_back(std::move(tl));
+        const int workers = CWorkerPool::WorkerCount(int(updated.size()) / 4);
+        while (int(calcs.size()) < workers) {
+            std::unique_ptr<ITLCalc> more = MakeTLCalc(this);
+            if (!more || !more->InitTemplate())
+                break;
+            calcs.push_back(std::move(more));
+        }
+        CWorkerPool::Run(int(updated.size()), int(calcs.size()), [&](int item, int worker) {
+            calcs[size_t(worker)]->CalcTrimSetTL(updated[size_t(item)], 1);
+        });
+    }
+    if (mode != -1)
+        for (size_t i = 0; i < updated.size(); ++i)
+            ui.StepProgress();
     if (ownProgress)
         ui.EndProgress();
     return true;

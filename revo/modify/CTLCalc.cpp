@@ -195,7 +195,40 @@ bool CTLCalc::InitTemplate()
         m_templateFailed = true;
         return false;
     }
+    KeepFreshTemplate();
     return true;
+}
+
+void CTLCalc::KeepFreshTemplate()
+{
+    if (const CZoMatFunc* M = m_templateData->GetEtaMatrix()) {
+        m_freshM = std::make_unique<CZoMatFunc>();
+        *m_freshM = *M;
+    }
+    if (const CZoVecFunc* n = m_templateData->GetModalDensity()) {
+        m_freshN = std::make_unique<CZoVecFunc>();
+        *m_freshN = *n;
+    }
+    if (const CZoVecFunc* k = m_templateData->GetWaveNumber()) {
+        m_freshK = std::make_unique<CZoVecFunc>();
+        *m_freshK = *k;
+    }
+}
+
+void CTLCalc::RestoreFreshTemplate()
+{
+    if (CZoMatFunc* M = m_templateData->GetEtaMatrix(); M && m_freshM)
+        *M = *m_freshM;
+    if (CZoVecFunc* n = m_templateData->GetModalDensity(); n && m_freshN)
+        *n = *m_freshN;
+    if (CZoVecFunc* k = m_templateData->GetWaveNumber(); k && m_freshK)
+        *k = *m_freshK;
+    // The rooms' mass-law and leak CLF functions keep a band's earlier value where a new one
+    // gives none: they are made anew.
+    for (const auto& [a, b] : {std::pair{kRoom1, kRoom2}, std::pair{kRoom2, kRoom1}})
+        for (CZoCavity2Func* f : {m_templateData->FindMassLawClfData(a, b), m_templateData->FindLeakClfData(a, b)})
+            if (f)
+                f->GetParent()->DeleteChild(f, true);
 }
 
 bool CTLCalc::LoadTemplateProject()
@@ -502,6 +535,7 @@ bool CTLCalc::CalcTrimSetTL(CZoTrimMapSet* set, int kind)
 {
     if (!set || !InitTemplate())
         return false;
+    RestoreFreshTemplate();
     m_kind = kind;
     m_Sp = set->GetArea();
     CopyTrimSetToTemplate(set, nullptr);
