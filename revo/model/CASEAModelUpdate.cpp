@@ -38,6 +38,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -257,8 +258,8 @@ bool CASEAModelData::UpdateTrimSets(int mode)
         ui.SetProgressRange(0, trims->GetTrimSetCount());
         ui.BeginProgress();
     }
-    // The sets' trim functions first; then their TLs, each from the set alone on a template of
-    // its own calculator, on several threads.
+    // The sets' trim functions first; then their TLs, each from the set alone, on several threads
+    // with a calculator and template each.
     std::vector<CZoTrimMapSet*> updated;
     for (int i = 0; i < trims->GetTrimSetCount(); ++i) {
         CZoTrimMapSet* set = trims->GetTrimSet(i);
@@ -268,23 +269,33 @@ bool CASEAModelData::UpdateTrimSets(int mode)
         if (engine.UpdateFuncs() && !quiet)
             updated.push_back(set);
     }
+    int stepped = 0;
     if (tl && !updated.empty()) {
         std::vector<std::unique_ptr<ITLCalc>> calcs;
         calcs.push_back(std::move(tl));
         const int workers = CWorkerPool::WorkerCount(int(updated.size()) / 4);
-        while (int(calcs.size()) < workers) {
-            std::unique_ptr<ITLCalc> more = MakeTLCalc(this);
-            if (!more || !more->InitTemplate())
-                break;
-            calcs.push_back(std::move(more));
+        {
+            // The templates of the other threads live only for this update: they leave the
+            // numbering of data sets (which names later ones) as one template leaves it.
+            CZoData::CCreationScope numbering;
+            while (int(calcs.size()) < workers) {
+                std::unique_ptr<ITLCalc> more = MakeTLCalc(this);
+                if (!more || !more->InitTemplate())
+                    break;
+                calcs.push_back(std::move(more));
+            }
         }
+        // The calling thread (worker 0) shows the progress of all.
+        std::atomic<int> done{0};
         CWorkerPool::Run(int(updated.size()), int(calcs.size()), [&](int item, int worker) {
             calcs[size_t(worker)]->CalcTrimSetTL(updated[size_t(item)], 1);
+            ++done;
+            for (const int now = done.load(); worker == 0 && mode != -1 && stepped < now; ++stepped)
+                ui.StepProgress();
         });
     }
-    if (mode != -1)
-        for (size_t i = 0; i < updated.size(); ++i)
-            ui.StepProgress();
+    for (; mode != -1 && stepped < int(updated.size()); ++stepped)
+        ui.StepProgress();
     if (ownProgress)
         ui.EndProgress();
     return true;

@@ -92,9 +92,13 @@ protected:
 
 TEST_F(ParallelBuildTest, ManyThreadsGiveTheOneThreadDataBitForBit)
 {
+    // The templates of the other threads leave the numbering of data sets as one thread does.
+    const int start = CZoData::GetCreationCount();
     const std::unique_ptr<CHSEAProject> one = Build(1);
+    const int afterOne = CZoData::GetCreationCount();
     const std::unique_ptr<CHSEAProject> many = Build(0);
     ASSERT_TRUE(one && many);
+    EXPECT_EQ(CZoData::GetCreationCount() - afterOne, afterOne - start);
     const CASEAModelData& reference = *one->GetASEAData();
     // Every trim set has its TLs, so the comparison below covers them.
     const CZoTrimDatabase* trims = reference.GetTrimDatabase();
