@@ -285,14 +285,18 @@ bool CASEAModelData::UpdateTrimSets(int mode)
                 calcs.push_back(std::move(more));
             }
         }
-        // The calling thread (worker 0) shows the progress of all.
+        // Computed on the threads, which only read the sets; kept with the sets afterwards, in
+        // their order. The calling thread (worker 0) shows the progress of all.
+        std::vector<ITLCalc::TrimSetTLs> tls(updated.size());
         std::atomic<int> done{0};
         CWorkerPool::Run(int(updated.size()), int(calcs.size()), [&](int item, int worker) {
-            calcs[size_t(worker)]->CalcTrimSetTL(updated[size_t(item)], 1);
+            calcs[size_t(worker)]->ComputeTrimSetTL(updated[size_t(item)], 1, tls[size_t(item)]);
             ++done;
             for (const int now = done.load(); worker == 0 && mode != -1 && stepped < now; ++stepped)
                 ui.StepProgress();
         });
+        for (size_t i = 0; i < updated.size(); ++i)
+            calcs.front()->StoreTrimSetTL(updated[i], tls[i]);
     }
     for (; mode != -1 && stepped < int(updated.size()); ++stepped)
         ui.StepProgress();

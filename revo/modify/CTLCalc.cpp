@@ -533,6 +533,16 @@ bool CTLCalc::SolveAndDeriveIntoAnechoicRoom(std::vector<double>& out)
 
 bool CTLCalc::CalcTrimSetTL(CZoTrimMapSet* set, int kind)
 {
+    TrimSetTLs tls;
+    const bool ok = ComputeTrimSetTL(set, kind, tls);
+    if (set)
+        StoreTrimSetTL(set, tls);
+    return ok;
+}
+
+bool CTLCalc::ComputeTrimSetTL(CZoTrimMapSet* set, int kind, TrimSetTLs& out)
+{
+    out = TrimSetTLs{};
     if (!set || !InitTemplate())
         return false;
     RestoreFreshTemplate();
@@ -554,7 +564,7 @@ bool CTLCalc::CalcTrimSetTL(CZoTrimMapSet* set, int kind)
     std::vector<double> tl;
     bool ok = SolveTemplate(tl, -1);
     if (ok)
-        set->AddTL(MakeLibraryTL(*m_data, tl));
+        out.set = std::move(tl);
     // Each map: its trims (by their functions) and gaps towards the receiving room, the same
     // coverage without layers towards the source room.
     for (int face = 0; face < 2; ++face) {
@@ -591,11 +601,20 @@ bool CTLCalc::CalcTrimSetTL(CZoTrimMapSet* set, int kind)
         FinishMap(m_mapC1);
         std::vector<double> mapTL;
         if (SolveTemplate(mapTL, -1))
-            source->AddTL(MakeLibraryTL(*m_data, mapTL));
+            out.maps[face] = std::move(mapTL);
         else
             ok = false;
     }
     return ok;
+}
+
+void CTLCalc::StoreTrimSetTL(CZoTrimMapSet* set, const TrimSetTLs& tls)
+{
+    if (!tls.set.empty())
+        set->AddTL(MakeLibraryTL(*m_data, tls.set));
+    for (int face = 0; face < 2; ++face)
+        if (CZoTrimMap* map = set->GetTrimMap(face); map && !tls.maps[face].empty())
+            map->AddTL(MakeLibraryTL(*m_data, tls.maps[face]));
 }
 
 // --- cavity TL per shell ----------------------------------------------------------------------------

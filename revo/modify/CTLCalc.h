@@ -49,6 +49,8 @@ public:
     /// Computes the TL of the set and of its two maps and keeps them with the set and the maps
     /// (their GetTL). False when the template cannot be used.
     bool CalcTrimSetTL(CZoTrimMapSet* set, int kind) override;
+    bool ComputeTrimSetTL(CZoTrimMapSet* set, int kind, TrimSetTLs& out) override;
+    void StoreTrimSetTL(CZoTrimMapSet* set, const TrimSetTLs& tls) override;
 
     /// TL per shell of a cavity (a per-cavity function of the data, kept for later requests);
     /// null without a cavity function or template.
