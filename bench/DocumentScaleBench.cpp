@@ -1,7 +1,8 @@
 // How the model program scales with the model: generated grid models (examples/generator) of
 // 250 to 5,000 subsystems made into a document of three model projects the way the sample
 // document is made (base model updated, hybrid data, two copies with hybrid data of their own),
-// then saved and opened again, and a one-watt pass of 50 sources on the base model.
+// then saved and opened again, a one-watt pass of 50 sources on the base model, and the
+// analytical build alone on one thread and on all.
 //
 // Each benchmark reports its figures as counters: seconds of each step (wall clock, and with
 // "_cpu" the process's processor time, which a machine busy with other work disturbs less), the
