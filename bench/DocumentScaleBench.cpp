@@ -1,7 +1,8 @@
 // How the model program scales with the model: generated grid models (examples/generator) of
 // 250 to 5,000 subsystems made into a document of three model projects the way the sample
 // document is made (base model updated, hybrid data, two copies with hybrid data of their own),
-// then saved and opened again, and a one-watt pass of 50 sources on the base model.
+// then saved and opened again, a one-watt pass of 50 sources on the base model, and the
+// analytical build alone on one thread and on all.
 //
 // Each benchmark reports its figures as counters: seconds of each step (wall clock, and with
 // "_cpu" the process's processor time, which a machine busy with other work disturbs less), the
@@ -19,6 +20,7 @@
 #include "shell/CRevoProject.h"
 #include "shell/IRevoDocHost.h"
 
+#include "element/CWorkerPool.h"
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "model/CASEAModelData.h"
@@ -28,6 +30,10 @@
 #include "model/IRevoUserInteraction.h"
 
 #include "modeldb/CModelData.h"
+#include "element/CZoFunc.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMap.h"
+#include "trim/CZoTrimMapSet.h"
 #include "settings/CSettingsStore.h"
 
 #include <Eigen/OrderingMethods>
@@ -42,8 +48,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -187,6 +195,87 @@ void BM_Document(benchmark::State& state)
     state.counters["subsystems"] = subsystems;
 }
 BENCHMARK(BM_Document)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
+
+/// A fingerprint of the analytical results (loss-factor matrix, modal densities, wave numbers):
+/// equal builds give equal prints, bit for bit.
+double ResultPrint(const CASEAModelData& data)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](double v) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i, bits >>= 8)
+            h = (h ^ (bits & 0xff)) * 1099511628211ull;
+    };
+    if (const CZoMatFunc* M = data.GetEtaMatrix()) {
+        const double* values = M->GetCouplingValues(0);
+        for (size_t e = 0; e < size_t(M->GetCouplingCount()) * size_t(M->GetDataCount()); ++e)
+            mix(values[e]);
+    }
+    for (const CZoVecFunc* f : {data.GetModalDensity(), data.GetWaveNumber()})
+        for (int b = 0; f && b < f->GetDataCount(); ++b)
+            for (int i = 0; i < f->GetSubsystemCount(); ++i)
+                mix(f->DataValue(b, i));
+    // The TLs kept with each trim set and its two maps.
+    if (const CZoTrimDatabase* trims = data.GetTrimDatabase()) {
+        for (int i = 0; i < trims->GetTrimSetCount(); ++i) {
+            const CZoTrimMapSet* set = trims->GetTrimSet(i);
+            for (const CMElement* tl : {set->GetTL(), set->GetTrimMap(0) ? set->GetTrimMap(0)->GetTL() : nullptr,
+                                        set->GetTrimMap(1) ? set->GetTrimMap(1)->GetTL() : nullptr})
+                if (const auto* f = DynamicDowncast<CZoFunc>(tl))
+                    for (int b = 0; b < f->GetDataCount(); ++b)
+                        mix(f->DataValue(b));
+        }
+    }
+    return double(h % 1000000007ull);
+}
+
+/// The analytical build alone (import of the generated model as the base model project and the
+/// recalculation of its analytical data). The trim library remembers repeated calculations for
+/// the whole process, so a first build (on every thread the process may use: build_cold_*) warms
+/// it, and then one build on one thread (build1_*) and one on every thread (buildN_*) are compared
+/// in equal conditions: seconds and processor seconds of each, the threads, the wall-clock
+/// speed-up and whether all three gave bit-equal results (same_results 1).
+void BM_AnalyticalBuild(benchmark::State& state)
+{
+    Environment env;
+    QTemporaryDir dir;
+    QString file;
+    const int subsystems = WriteModelFiles(dir, int(state.range(0)), file);
+    const int before = CWorkerPool::GetMaxWorkers();
+    for (auto _ : state) {
+        const struct {
+            const char* tag;
+            int maxWorkers;
+        } runs[] = {{"build_cold", 0}, {"build1", 1}, {"buildN", 0}};
+        double prints[3] = {0.0, 0.0, 0.0};
+        double wall[3] = {0.0, 0.0, 0.0};
+        for (int run = 0; run < 3; ++run) {
+            CWorkerPool::SetMaxWorkers(runs[run].maxWorkers);
+            BenchHost host;
+            CRevoDoc doc(&host);
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu = CpuSeconds();
+            CHSEAProject* base = doc.GetProject().CreateBaseModelProject(file, 1, 0, 0);
+            if (!base || !base->GetASEAData() || !base->GetASEAData()->Recalculate(true)) {
+                CWorkerPool::SetMaxWorkers(before);
+                state.SkipWithError("the model could not be made");
+                return;
+            }
+            wall[run] = Seconds(start);
+            state.counters[std::string(runs[run].tag) + "_s"] = wall[run];
+            state.counters[std::string(runs[run].tag) + "_cpu_s"] = CpuSeconds() - cpu;
+            prints[run] = ResultPrint(*base->GetASEAData());
+        }
+        state.counters["threads"] = CWorkerPool::WorkerCount(1 << 20);
+        state.counters["speedup"] = wall[1] / wall[2];
+        state.counters["same_results"] = prints[0] == prints[1] && prints[1] == prints[2] ? 1 : 0;
+        state.counters["print"] = prints[2];
+    }
+    CWorkerPool::SetMaxWorkers(before);
+    state.counters["subsystems"] = subsystems;
+}
+BENCHMARK(BM_AnalyticalBuild)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
 
 /// The reference the pass is held to: a plain serial sparse LU (COLAMD ordering, as SciPy's splu)
 /// of every band's matrix, solving the unit inputs of `sources`. Returns its processor seconds and

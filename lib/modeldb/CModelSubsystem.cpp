@@ -25,16 +25,8 @@ CModelData* CModelSubsystem::GetModel() const
 
 std::vector<CModelFace*> CModelSubsystem::GetFaces() const
 {
-    std::vector<CModelFace*> out;
     const auto* set = DynamicDowncast<CModelSubsystemSet>(GetParent());
-    if (!set)
-        return out;
-    for (CModelFace* face : set->GetFacesList()) {
-        if (face->GetShell() == GetName() || face->GetCavityPositive() == GetName()
-            || face->GetCavityNegative() == GetName())
-            out.push_back(face);
-    }
-    return out;
+    return set ? set->GetFacesOf(GetName()) : std::vector<CModelFace*>{};
 }
 
 void CModelSubsystem::Serialize(CArchive& ar)

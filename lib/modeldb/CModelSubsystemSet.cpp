@@ -5,17 +5,64 @@
 #include "modeldb/CModelShell.h"
 #include "modeldb/ModelTypes.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 IMPLEMENT_SERIAL(CModelSubsystemSet, CMElement)
+
+// What the lookups would find by scanning the children, made in one pass.
+struct CModelSubsystemSet::Index {
+    QHash<QString, CModelSubsystem*> subsystems; ///< the first subsystem child of each name
+    QHash<int, CModelFace*> faceNumbers;         ///< the first face child of each number
+    std::vector<CModelFace*> faces;              ///< GetFacesList's answer
+    QHash<QString, std::vector<CModelFace*>> facesOf; ///< GetFacesOf's answer per subsystem name
+};
 
 CModelSubsystemSet::CModelSubsystemSet(CMElement* parent)
     : CMElement(QStringLiteral("Subsystems"), parent, ModelType::SubsystemSet)
 {
 }
 
+CModelSubsystemSet::~CModelSubsystemSet() = default;
+
+CModelSubsystemSet::CIndexScope::CIndexScope(const CModelSubsystemSet* set)
+    : m_set(set)
+{
+    if (!m_set || m_set->m_indexScopes++ > 0)
+        return;
+    auto index = std::make_unique<Index>();
+    for (CMElement* child : m_set->GetChildren()) {
+        if (auto* s = DynamicDowncast<CModelSubsystem>(child); s && !index->subsystems.contains(s->GetName()))
+            index->subsystems.insert(s->GetName(), s);
+        if (auto* f = DynamicDowncast<CModelFace>(child); f && !index->faceNumbers.contains(f->GetNumber()))
+            index->faceNumbers.insert(f->GetNumber(), f);
+    }
+    index->faces = m_set->GetFacesList();
+    for (CModelFace* face : index->faces) {
+        // Once per face and subsystem, also where the shell names a cavity of the face.
+        const QString& shell = face->GetShell();
+        const QString& positive = face->GetCavityPositive();
+        const QString& negative = face->GetCavityNegative();
+        index->facesOf[shell].push_back(face);
+        if (positive != shell)
+            index->facesOf[positive].push_back(face);
+        if (negative != shell && negative != positive)
+            index->facesOf[negative].push_back(face);
+    }
+    m_set->m_index = std::move(index);
+}
+
+CModelSubsystemSet::CIndexScope::~CIndexScope()
+{
+    if (m_set && --m_set->m_indexScopes == 0)
+        m_set->m_index.reset();
+}
+
 CModelSubsystem* CModelSubsystemSet::GetSubsystem(const QString& name) const
 {
+    if (const Index* index = ActiveIndex())
+        return index->subsystems.value(name, nullptr);
     for (CMElement* child : GetChildren())
         if (auto* s = DynamicDowncast<CModelSubsystem>(child); s && s->GetName() == name)
             return s;
@@ -42,6 +89,8 @@ CModelFace* CModelSubsystemSet::GetFace(const QString& name) const
 
 CModelFace* CModelSubsystemSet::GetFaceByNumber(int number) const
 {
+    if (const Index* index = ActiveIndex())
+        return index->faceNumbers.value(number, nullptr);
     for (CMElement* child : GetChildren())
         if (auto* f = DynamicDowncast<CModelFace>(child); f && f->GetNumber() == number)
             return f;
@@ -85,12 +134,26 @@ CMElementList CModelSubsystemSet::GetAllSubsystemsList() const
 
 std::vector<CModelFace*> CModelSubsystemSet::GetFacesList() const
 {
+    if (const Index* index = ActiveIndex())
+        return index->faces;
     std::vector<CModelFace*> out;
     for (CMElement* child : GetChildren())
         if (auto* f = DynamicDowncast<CModelFace>(child))
             out.push_back(f);
     std::stable_sort(out.begin(), out.end(),
                      [](const CModelFace* a, const CModelFace* b) { return a->GetNumber() < b->GetNumber(); });
+    return out;
+}
+
+std::vector<CModelFace*> CModelSubsystemSet::GetFacesOf(const QString& subsystem) const
+{
+    if (const Index* index = ActiveIndex())
+        return index->facesOf.value(subsystem);
+    std::vector<CModelFace*> out;
+    for (CModelFace* face : GetFacesList())
+        if (face->GetShell() == subsystem || face->GetCavityPositive() == subsystem
+            || face->GetCavityNegative() == subsystem)
+            out.push_back(face);
     return out;
 }
 
@@ -104,16 +167,19 @@ QStringList CModelSubsystemSet::Names(const CMElementList& list)
 
 CModelShell* CModelSubsystemSet::AddShell(CModelShell* shell)
 {
+    m_index.reset();
     return static_cast<CModelShell*>(AddChild(shell));
 }
 
 CModelCavity* CModelSubsystemSet::AddCavity(CModelCavity* cavity)
 {
+    m_index.reset();
     return static_cast<CModelCavity*>(AddChild(cavity));
 }
 
 CModelFace* CModelSubsystemSet::AddFace(CModelFace* face)
 {
+    m_index.reset();
     return static_cast<CModelFace*>(AddChild(face));
 }
 

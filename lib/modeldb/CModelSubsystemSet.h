@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class CModelSubsystem;
@@ -18,6 +19,7 @@ class CModelSubsystemSet : public CMElement {
     DECLARE_SERIAL(CModelSubsystemSet)
 public:
     explicit CModelSubsystemSet(CMElement* parent = nullptr);
+    ~CModelSubsystemSet() override;
 
     /// The shell, cavity or subsystem of exactly that name, or null.
     CModelShell* GetShell(const QString& name) const;
@@ -36,6 +38,8 @@ public:
     CMElementList GetAllSubsystemsList() const;
     /// Every face, in face-number order.
     std::vector<CModelFace*> GetFacesList() const;
+    /// The faces whose shell or either cavity is `subsystem`, in face-number order.
+    std::vector<CModelFace*> GetFacesOf(const QString& subsystem) const;
 
     /// Name list helper for callers that fill tables.
     static QStringList Names(const CMElementList& list);
@@ -47,4 +51,26 @@ public:
 
     CClassAllowList AllowedChildClasses() const override;
     void Serialize(CArchive& ar) override;
+
+    /// While alive, the set's lookups by name and its face lists come from an index made once
+    /// when the scope starts: for work that reads the set many times and changes none of its
+    /// children meanwhile (an update of the analytical data). The set's own Add* drop the index.
+    /// Readers on several threads may use it together. Nested scopes share the outermost one's.
+    class CIndexScope {
+    public:
+        explicit CIndexScope(const CModelSubsystemSet* set);
+        ~CIndexScope();
+        CIndexScope(const CIndexScope&) = delete;
+        CIndexScope& operator=(const CIndexScope&) = delete;
+
+    private:
+        const CModelSubsystemSet* m_set;
+    };
+
+private:
+    struct Index;
+    const Index* ActiveIndex() const { return m_index.get(); }
+
+    mutable std::unique_ptr<Index> m_index;
+    mutable int m_indexScopes = 0;
 };

@@ -35,9 +35,11 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <cmath>
+#include <functional>
 
 IMPLEMENT_SERIAL(CASEAModelData, CSEAModelData)
 
@@ -178,6 +180,8 @@ bool CASEAModelData::ReadModel(const QString& path, CMElement* source, bool read
     CModelData* model = LoadModelFile(path);
     if (!model)
         return false;
+    // The model is read; what follows looks its subsystems up by name many times.
+    CModelSubsystemSet::CIndexScope index(model->GetSubsystemSet());
 
     int domain = -1;
     double start = 0.0;
@@ -564,8 +568,13 @@ CZoUnfixVecFunc* CASEAModelData::CreateCavityTDlfLeftoverData()
 
 CZoUnfixVecFunc* CASEAModelData::FindInitialCavityIDlfData() const
 {
-    return DynamicDowncast<CZoUnfixVecFunc>(
-        FindOne(RevoContext().FormatString(RevoStr::InitialCavityIDlf), -1, true));
+    // Within an update it is searched for once: the update makes it at most, never deletes it.
+    if (Lookups() && Lookups()->initialCavityIDlf)
+        return DynamicDowncast<CZoUnfixVecFunc>(Lookups()->initialCavityIDlf);
+    CMElement* found = FindOne(RevoContext().FormatString(RevoStr::InitialCavityIDlf), -1, true);
+    if (Lookups())
+        Lookups()->initialCavityIDlf = found;
+    return DynamicDowncast<CZoUnfixVecFunc>(found);
 }
 
 CZoUnfixVecFunc* CASEAModelData::CreateInitialCavityIDlfData()
@@ -629,13 +638,32 @@ void CASEAModelData::CreateCavityFaceFuncs()
     CModelData* model = GetModelData(false);
     if (!model)
         return;
+    CModelSubsystemSet::CIndexScope index(model->GetSubsystemSet());
     CMElement* folder = GetDataFolder(RevoStr::CavityFaceFuncFolder);
+    // What FindCavityFaceFunc would find, by name: the first element of each name below the
+    // face folder in tree order, kept in step with the functions made here (appended last).
+    QHash<QString, CMElement*> existing;
+    const CMElement* searched = FindOne(RevoContext().FormatString(RevoStr::CavityFaceFuncFolder), -1, true);
+    if (searched) {
+        const std::function<void(const CMElement*)> visit = [&](const CMElement* e) {
+            for (CMElement* child : e->GetChildren()) {
+                if (!existing.contains(child->GetName()))
+                    existing.insert(child->GetName(), child);
+                visit(child);
+            }
+        };
+        visit(searched);
+    }
+    bool madeFindable = false; // whether the functions made here lie below the searched folder
+    for (const CMElement* e = folder; e && searched; e = e->GetParent())
+        madeFindable = madeFindable || e == searched;
     for (int s = 0; s < GetSubsystemCount(); ++s) {
         QString cavity = GetSubsystem(s);
         if (CGfxUtil::GetWaveType(cavity, 1) != CGfxUtil::kWaveCavity)
             continue;
         CGfxUtil::RemoveWaveSign(cavity);
-        if (FindCavityFaceFunc(cavity))
+        const QString name = RevoContext().FormatString(RevoStr::CavityFaceFuncName, QStringList{PlainName(cavity)});
+        if (DynamicDowncast<CZoCavityFunc>(existing.value(name, nullptr)))
             continue;
         std::unique_ptr<CZoSubsystemTable> faces = GetCavityFaceTable(model, cavity);
         if (!faces)
@@ -643,6 +671,8 @@ void CASEAModelData::CreateCavityFaceFuncs()
         auto* f = new CZoCavityFunc(RevoContext().FormatString(RevoStr::CavityFaceFuncName, QStringList{cavity}), cavity,
                                     *faces, GetFreqCount(), folder, ElementType::ClfFunc);
         SetBandAxis(f, *this);
+        if (madeFindable && !existing.contains(f->GetName()))
+            existing.insert(f->GetName(), f);
     }
 }
 
@@ -942,6 +972,9 @@ bool CASEAModelData::IsConnectedInAnyBand(const QString& name1, const QString& n
 
 bool CASEAModelData::CreateConnectionInfo(const CZoSubsystemTable& plainNames)
 {
+    CSEAModelLookupScope lookups(*this);
+    const CHSEAProject* project = GetProject();
+    CModelSubsystemSet::CIndexScope index(project ? project->GetSubsystemSet() : nullptr);
     if (!CSEAModelData::CreateConnectionInfo(plainNames))
         return false;
     if (GetEtaMatrix() && GetModalDensity() && GetSubsystemCount() > 0)

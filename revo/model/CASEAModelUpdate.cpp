@@ -12,6 +12,7 @@
 #include "model/IRevoUserInteraction.h"
 #include "model/RevoStringIds.h"
 
+#include "element/CWorkerPool.h"
 #include "element/CZoCavity2Func.h"
 #include "element/CZoCavityFunc.h"
 #include "element/CZoClfFunc.h"
@@ -37,8 +38,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -106,6 +109,58 @@ void ConfigureEngine(CZoTrimEng& engine, const CZoTrimDatabase& trims, bool with
     }
 }
 
+// A plate-cavity pair of the loss-factor matrix whose radiation CLF is calculated ahead of the
+// pairs' update.
+struct RadiationJob {
+    int pair = 0;                 ///< position in the coupled pairs
+    int plate = -1, cavity = -1;  ///< columns of the loss-factor matrix
+    QString P, C;                 ///< the plate's and the cavity's plain names
+    CZoTrimMapSet* set = nullptr; ///< the plate's trim set
+    std::vector<double> values;   ///< plate to cavity, per band
+    bool ok = false;              ///< whether the pair gets a CLF
+};
+
+// The radiation CLF of plate P into cavity C per band, magnified as the pair's magnification
+// says; false when the pair gets none. It only reads the data set, its model and the trim set,
+// so pairs may be calculated on several threads at once.
+bool CalcRadiationClf(const CASEAModelData& data, const CModelData* model, CZoTrimMapSet* set, const QString& P,
+                      const QString& C, std::vector<double>& values)
+{
+    // A plate that does not face the cavity radiates nothing into it; asking the engine would
+    // only make it complain once for every such pair.
+    if (!set || set->GetFace(C) < 0)
+        return false;
+    const int bands = data.GetFreqCount();
+    const int mag = data.GetClfMagData().FindPair(P, C);
+    CZoTrimEng engine(model, set);
+    for (int b = 0; b < bands; ++b)
+        engine.SetCalcFreq(b, data.GetBandFlag(b) != 0);
+    values.assign(size_t(bands), 0.0);
+    if (!engine.CalcRClf(C, values.data(), bands, data.m_bQuiet != 0))
+        return false;
+    if (mag >= 0)
+        for (int b = 0; b < bands; ++b)
+            values[size_t(b)] *= data.GetClfMagData().GetValueAt(mag, b);
+    return true;
+}
+
+// Stores a radiation CLF plate to cavity and, by the ratio of the modal densities, cavity to plate.
+void StoreRadiationClf(CASEAModelData& data, const CZoVecFunc& n, const QString& markedP, const QString& markedC,
+                       std::vector<double> values)
+{
+    const int bands = int(values.size());
+    data.SetEtaMatrixClfs(markedP, markedC, values.data(), bands);
+    const int np = n.GetIndex(markedP);
+    const int nc = n.GetIndex(markedC);
+    for (int b = 0; b < bands; ++b) {
+        const double ratio = np >= 0 && nc >= 0 && b < n.GetDataCount() && n.DataValue(b, nc) > 0.0
+            ? n.DataValue(b, np) / n.DataValue(b, nc)
+            : 0.0;
+        values[size_t(b)] *= ratio;
+    }
+    data.SetEtaMatrixClfs(markedC, markedP, values.data(), bands);
+}
+
 } // namespace
 
 // --- the whole recalculation ------------------------------------------------------------------------
@@ -116,6 +171,10 @@ bool CASEAModelData::Recalculate(bool deleteCavityFuncs)
     CModelData* model = GetModelData(true);
     if (!model)
         return false;
+    // The update reads the model's subsystems by name throughout and changes none of them.
+    CModelSubsystemSet::CIndexScope index(model->GetSubsystemSet());
+    const CModelData* projectModel = ProjectModel();
+    CModelSubsystemSet::CIndexScope projectIndex(projectModel ? projectModel->GetSubsystemSet() : nullptr);
     CZoTrimDatabase* trims = GetTrimDatabase();
     if (!trims) {
         trims = GetOrCreateTrimDatabase(model);
@@ -155,6 +214,8 @@ bool CASEAModelData::Recalculate(bool deleteCavityFuncs)
         const CMElement* faceFolder = FindOne(RevoContext().FormatString(RevoStr::CavityFaceFuncFolder), -1, true);
         CMElementList found;
         Find(RUNTIME_CLASS(CZoCavityFunc), found, true);
+        if (found.GetSize() > 0 && Lookups())
+            Lookups()->ForgetChildren();
         for (CMElement* f : found)
             if (!faceFolder || f->GetParent() != faceFolder)
                 f->GetParent()->DeleteChild(f, true);
@@ -197,18 +258,48 @@ bool CASEAModelData::UpdateTrimSets(int mode)
         ui.SetProgressRange(0, trims->GetTrimSetCount());
         ui.BeginProgress();
     }
+    // The sets' trim functions first; then their TLs, each from the set alone, on several threads
+    // with a calculator and template each.
+    std::vector<CZoTrimMapSet*> updated;
     for (int i = 0; i < trims->GetTrimSetCount(); ++i) {
         CZoTrimMapSet* set = trims->GetTrimSet(i);
         CZoTrimEng engine(model, set);
         ConfigureEngine(engine, *trims, true);
         engine.m_bQuiet = quiet;
-        if (engine.UpdateFuncs() && !quiet) {
-            if (tl)
-                tl->CalcTrimSetTL(set, 1);
-            if (mode != -1)
-                ui.StepProgress();
-        }
+        if (engine.UpdateFuncs() && !quiet)
+            updated.push_back(set);
     }
+    int stepped = 0;
+    if (tl && !updated.empty()) {
+        std::vector<std::unique_ptr<ITLCalc>> calcs;
+        calcs.push_back(std::move(tl));
+        const int workers = CWorkerPool::WorkerCount(int(updated.size()) / 4);
+        {
+            // The templates of the other threads live only for this update: they leave the
+            // numbering of data sets (which names later ones) as one template leaves it.
+            CZoData::CCreationScope numbering;
+            while (int(calcs.size()) < workers) {
+                std::unique_ptr<ITLCalc> more = MakeTLCalc(this);
+                if (!more || !more->InitTemplate())
+                    break;
+                calcs.push_back(std::move(more));
+            }
+        }
+        // Computed on the threads, which only read the sets; kept with the sets afterwards, in
+        // their order. The calling thread (worker 0) shows the progress of all.
+        std::vector<ITLCalc::TrimSetTLs> tls(updated.size());
+        std::atomic<int> done{0};
+        CWorkerPool::Run(int(updated.size()), int(calcs.size()), [&](int item, int worker) {
+            calcs[size_t(worker)]->ComputeTrimSetTL(updated[size_t(item)], 1, tls[size_t(item)]);
+            ++done;
+            for (const int now = done.load(); worker == 0 && mode != -1 && stepped < now; ++stepped)
+                ui.StepProgress();
+        });
+        for (size_t i = 0; i < updated.size(); ++i)
+            calcs.front()->StoreTrimSetTL(updated[i], tls[i]);
+    }
+    for (; mode != -1 && stepped < int(updated.size()); ++stepped)
+        ui.StepProgress();
     if (ownProgress)
         ui.EndProgress();
     return true;
@@ -493,7 +584,40 @@ void CASEAModelData::UpdateAcousticClfs()
     // is there afterwards as soon as there is a cavity pair at all.
     if (cavityPair && ProjectModel())
         GetDataFolder(RevoStr::MassLawClfFolder);
-    for (const auto& [i, j] : CoupledPairs(names, RevoStr::MassLawClfFolder, true)) {
+    const std::vector<std::pair<int, int>> pairs = CoupledPairs(names, RevoStr::MassLawClfFolder, true);
+    // The plate-cavity pairs' radiation CLFs depend on the trims and the model alone, which the
+    // pairs' update does not change: they are calculated first, on several threads, and stored
+    // below in the pairs' order, as each pair's own update would.
+    std::vector<RadiationJob> jobs;
+    const CModelData* model = GetModelData(false);
+    const CZoTrimDatabase* trims = GetTrimDatabase();
+    const CZoVecFunc* n = GetModalDensity();
+    for (size_t k = 0; k < pairs.size() && model && trims && n; ++k) {
+        const auto [i, j] = pairs[k];
+        if (j >= count)
+            continue;
+        const int wi = WaveType(M->GetColSubsystem(i));
+        const int wj = WaveType(M->GetRowSubsystem(j));
+        RadiationJob job;
+        if (wi == CGfxUtil::kWaveFlexural && wj == CGfxUtil::kWaveCavity)
+            std::tie(job.plate, job.cavity) = std::make_pair(i, j);
+        else if (wi == CGfxUtil::kWaveCavity && wj == CGfxUtil::kWaveFlexural)
+            std::tie(job.plate, job.cavity) = std::make_pair(j, i);
+        else
+            continue;
+        job.pair = int(k);
+        job.P = Plain(M->GetColSubsystem(job.plate));
+        job.C = Plain(M->GetColSubsystem(job.cavity));
+        job.set = FindTrimSet(*trims, job.P);
+        jobs.push_back(std::move(job));
+    }
+    CWorkerPool::Run(int(jobs.size()), [&](int x) {
+        RadiationJob& job = jobs[size_t(x)];
+        job.ok = CalcRadiationClf(*this, model, job.set, job.P, job.C, job.values);
+    });
+    auto job = jobs.begin();
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        const auto [i, j] = pairs[k];
         if (j >= count)
             continue;
         const int wi = WaveType(M->GetColSubsystem(i));
@@ -501,10 +625,11 @@ void CASEAModelData::UpdateAcousticClfs()
         if (wi == CGfxUtil::kWaveCavity && wj == CGfxUtil::kWaveCavity) {
             UpdateCavityPairClf(i, j);
             UpdateCavityPairClf(j, i);
-        } else if (wi == CGfxUtil::kWaveFlexural && wj == CGfxUtil::kWaveCavity) {
-            UpdatePlateCavityClf(i, j);
-        } else if (wi == CGfxUtil::kWaveCavity && wj == CGfxUtil::kWaveFlexural) {
-            UpdatePlateCavityClf(j, i); // a table that lists a cavity before a plate
+        } else if (job != jobs.end() && job->pair == int(k)) {
+            if (job->ok)
+                StoreRadiationClf(*this, *n, M->GetColSubsystem(job->plate), M->GetColSubsystem(job->cavity),
+                                  std::move(job->values));
+            ++job;
         }
         UI().PumpMessages();
     }
@@ -555,32 +680,9 @@ void CASEAModelData::UpdatePlateCavityClf(int plate, int cavity)
     const QString markedC = M->GetColSubsystem(cavity);
     const QString P = Plain(markedP);
     const QString C = Plain(markedC);
-    CZoTrimMapSet* set = FindTrimSet(*trims, P);
-    // A plate that does not face the cavity radiates nothing into it; asking the engine would
-    // only make it complain once for every such pair.
-    if (!set || set->GetFace(C) < 0)
-        return;
-    const int bands = GetFreqCount();
-    const int mag = GetClfMagData().FindPair(P, C);
-    CZoTrimEng engine(model, set);
-    for (int b = 0; b < bands; ++b)
-        engine.SetCalcFreq(b, GetBandFlag(b) != 0);
-    std::vector<double> values(size_t(bands), 0.0);
-    if (!engine.CalcRClf(C, values.data(), bands, m_bQuiet != 0))
-        return;
-    if (mag >= 0)
-        for (int b = 0; b < bands; ++b)
-            values[size_t(b)] *= GetClfMagData().GetValueAt(mag, b);
-    SetEtaMatrixClfs(markedP, markedC, values.data(), bands);
-    const int np = n->GetIndex(markedP);
-    const int nc = n->GetIndex(markedC);
-    for (int b = 0; b < bands; ++b) {
-        const double ratio = np >= 0 && nc >= 0 && b < n->GetDataCount() && n->DataValue(b, nc) > 0.0
-            ? n->DataValue(b, np) / n->DataValue(b, nc)
-            : 0.0;
-        values[size_t(b)] *= ratio;
-    }
-    SetEtaMatrixClfs(markedC, markedP, values.data(), bands);
+    std::vector<double> values;
+    if (CalcRadiationClf(*this, model, FindTrimSet(*trims, P), P, C, values))
+        StoreRadiationClf(*this, *n, markedP, markedC, std::move(values));
 }
 
 int CASEAModelData::CalcMassLawClfs(const QString& cavity1, const QString& cavity2, CModelData* model,
@@ -710,15 +812,26 @@ void CASEAModelData::UpdateJunctionClfs(int mode)
             values.assign(size_t(bands), 0.0);
         return values[size_t(band)];
     };
-    for (int i = 0; i < junctions->GetJunctionCount(); ++i) {
+    // Each junction's calculation reads the data set and its model only: they run on several
+    // threads, and their couplings are gathered below in the junctions' order.
+    const int junctionCount = junctions->GetJunctionCount();
+    std::vector<std::unique_ptr<ILineJctClfCalc>> calcs(size_t(std::max(junctionCount, 0)));
+    for (int i = 0; i < junctionCount; ++i)
+        if (const auto* line = dynamic_cast<const CModelLineJunction*>(junctions->GetJunction(i)))
+            calcs[size_t(i)] = MakeLineJctClfCalc(this, line, 0);
+    std::vector<char> calculated(calcs.size(), 0);
+    // Looked up here, so that the calculations only read what the lookups remember; without a
+    // trim database no junction can be calculated.
+    if (GetTrimDatabase())
+        CWorkerPool::Run(junctionCount, [&](int i) {
+            calculated[size_t(i)] = calcs[size_t(i)] && calcs[size_t(i)]->CalcAll() ? 1 : 0;
+        });
+    for (int i = 0; i < junctionCount; ++i) {
         if (!quiet && mode != -1)
             ui.StepProgress();
-        const auto* line = dynamic_cast<const CModelLineJunction*>(junctions->GetJunction(i));
-        if (!line)
+        if (!calculated[size_t(i)])
             continue;
-        std::unique_ptr<ILineJctClfCalc> calc = MakeLineJctClfCalc(this, line, 0);
-        if (!calc || !calc->CalcAll())
-            continue;
+        const ILineJctClfCalc* calc = calcs[size_t(i)].get();
         const int panels = calc->GetPanelCount();
         for (int j = 0; j < panels; ++j) {
             for (int k = j + 1; k < panels; ++k) {

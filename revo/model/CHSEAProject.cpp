@@ -254,7 +254,11 @@ CModelSubsystemSet* CHSEAProject::GetSubsystemSet() const
 
 int CHSEAProject::GetWaveType(QString& name, bool append) const
 {
-    const CModelSubsystemSet* set = GetSubsystemSet();
+    return GetWaveType(GetSubsystemSet(), name, append);
+}
+
+int CHSEAProject::GetWaveType(const CModelSubsystemSet* set, QString& name, bool append)
+{
     // An exact lookup: a name that already carries a mark must not get a second one.
     const CModelSubsystem* sub = set ? set->GetSubsystem(name) : nullptr;
     if (!sub)

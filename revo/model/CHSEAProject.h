@@ -90,6 +90,8 @@ public:
     /// subsystem is missing; with `append` the name gets "-F" (shell) or "-" (cavity).
     int GetWaveType(QString& name, bool append) const;
     int GetWaveType(const QString& name) const;
+    /// The same in a given set of the model's subsystems (may be null).
+    static int GetWaveType(const CModelSubsystemSet* set, QString& name, bool append);
     /// The model's band domain and range; false (-1, 0, 0) without a model.
     bool GetFreqInfo(int& domainType, double& startFreq, double& endFreq) const;
     /// The first direct child SEA data set of that serial number; message 8071 when warned.

@@ -107,8 +107,17 @@ CHSEAProject* CSEAModelData::GetProject() const
 QString CSEAModelData::WaveFieldName(const QString& plainName) const
 {
     QString name = plainName;
-    if (const CHSEAProject* project = GetProject())
+    const CHSEAProject* project = GetProject();
+    if (project && m_lookups) {
+        // The project's model is looked up once per scope, not for every name.
+        if (!m_lookups->projectSetResolved) {
+            m_lookups->projectSet = project->GetSubsystemSet();
+            m_lookups->projectSetResolved = true;
+        }
+        CHSEAProject::GetWaveType(m_lookups->projectSet, name, true);
+    } else if (project) {
         project->GetWaveType(name, true);
+    }
     return name;
 }
 
@@ -471,7 +480,8 @@ void CSEAModelData::ClearWorkFolder()
 CZoCavity2Func* CSEAModelData::FindPairFunc(int folderId, int nameId, const QString& cavity1, const QString& cavity2)
 {
     CMElement* folder = GetDataFolder(folderId);
-    return DynamicDowncast<CZoCavity2Func>(folder->FindOneChild(Text(nameId, {Plain(cavity1), Plain(cavity2)})));
+    const QString name = Text(nameId, {Plain(cavity1), Plain(cavity2)});
+    return DynamicDowncast<CZoCavity2Func>(m_lookups ? m_lookups->Child(folder, name) : folder->FindOneChild(name));
 }
 
 CZoCavity2Func* CSEAModelData::FindMassLawClfData(const QString& cavity1, const QString& cavity2)
@@ -567,6 +577,8 @@ CZoCavity2Func* CSEAModelData::GetMassLawClfData(const QString& cavity1, const Q
         f = new CZoCavity2Func(Text(RevoStr::MassLawClfName, {c1, c2}), c1, c2, table, GetFreqCount(),
                                GetDataFolder(RevoStr::MassLawClfFolder), ElementType::MassLawClf);
         f->SetDataIndices(BandCentres(*this));
+        if (m_lookups)
+            m_lookups->ChildAdded(f->GetParent(), f);
     }
     return CalcMassLawClfs(c1, c2, model, f) ? f : nullptr;
 }
@@ -582,8 +594,11 @@ CZoCavity2Func* CSEAModelData::GetLeakClfData(const QString& cavity1, const QStr
     GetLeaksBetweenCavities(c1, c2, model, table);
     CZoCavity2Func* f = FindLeakClfData(c1, c2);
     if (table.GetCount() == 0) {
-        if (f)
+        if (f) {
+            if (m_lookups)
+                m_lookups->ForgetChildren(f->GetParent());
             f->GetParent()->DeleteChild(f, true);
+        }
         return nullptr;
     }
     if (f) {
@@ -592,6 +607,8 @@ CZoCavity2Func* CSEAModelData::GetLeakClfData(const QString& cavity1, const QStr
         f = new CZoCavity2Func(Text(RevoStr::LeakClfName, {c1, c2}), c1, c2, table, GetFreqCount(),
                                GetDataFolder(RevoStr::LeakClfFolder), ElementType::LeakClf);
         f->SetDataIndices(BandCentres(*this));
+        if (m_lookups)
+            m_lookups->ChildAdded(f->GetParent(), f);
     }
     return CalcLeakClfs(c1, c2, model, f) ? f : nullptr;
 }

@@ -72,6 +72,36 @@ QStringList CSEAModelLookups::PlatesBetween(const CModelData& model, const QStri
     return between.faces.value(key) + between.junctions.value(key);
 }
 
+CMElement* CSEAModelLookups::Child(const CMElement* folder, const QString& name)
+{
+    if (!folder)
+        return nullptr;
+    auto it = m_children.find(folder);
+    if (it == m_children.end()) {
+        QHash<QString, CMElement*> index;
+        for (CMElement* child : folder->GetChildren())
+            if (!index.contains(child->GetName()))
+                index.insert(child->GetName(), child);
+        it = m_children.insert(folder, std::move(index));
+    }
+    return it->value(name, nullptr);
+}
+
+void CSEAModelLookups::ChildAdded(const CMElement* folder, CMElement* child)
+{
+    const auto it = m_children.find(folder);
+    if (it != m_children.end() && child && !it->contains(child->GetName()))
+        it->insert(child->GetName(), child);
+}
+
+void CSEAModelLookups::ForgetChildren(const CMElement* folder)
+{
+    if (folder)
+        m_children.remove(folder);
+    else
+        m_children.clear();
+}
+
 CSEAModelLookupScope::CSEAModelLookupScope(CSEAModelData& data)
     : m_data(data)
 {

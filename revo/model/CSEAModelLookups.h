@@ -13,6 +13,7 @@
 class CHSEAProject;
 class CMElement;
 class CModelData;
+class CModelSubsystemSet;
 class CSEAModelData;
 class CZoTrimDatabase;
 class CZoTrimMapSet;
@@ -25,6 +26,14 @@ public:
     /// What lies between two cavities of the model, as CModelData::GetPlatesBetweenCavities lists
     /// it; every pair is indexed at the first call, not searched through all faces per pair.
     QStringList PlatesBetween(const CModelData& model, const QString& cavity1, const QString& cavity2);
+    /// The first child of `folder` of that name, as folder->FindOneChild(name) finds it; the
+    /// folder's children are indexed at the first call. The update's own adds and deletes of
+    /// the folder's children tell the index (ChildAdded, ForgetChildren).
+    CMElement* Child(const CMElement* folder, const QString& name);
+    /// A child was appended to `folder`.
+    void ChildAdded(const CMElement* folder, CMElement* child);
+    /// The children of `folder` (of every folder when null) changed otherwise: indexed again.
+    void ForgetChildren(const CMElement* folder = nullptr);
 
     CModelData* projectModel = nullptr;
     CModelData* ownModel = nullptr;
@@ -35,6 +44,11 @@ public:
     CMElement* additionalClfs = nullptr;
     bool firstProjectDataResolved = false;
     CSEAModelData* firstProjectData = nullptr;
+    /// The project's model's subsystems (may be none), as the project's wave types look them up.
+    bool projectSetResolved = false;
+    const CModelSubsystemSet* projectSet = nullptr;
+    /// The initial cavity IDLF data, once found (the update never deletes it).
+    CMElement* initialCavityIDlf = nullptr;
 
 private:
     const CZoTrimDatabase* m_indexed = nullptr;
@@ -46,6 +60,7 @@ private:
         QHash<QPair<QString, QString>, QStringList> junctions;
     };
     QHash<const CModelData*, Between> m_between;
+    QHash<const CMElement*, QHash<QString, CMElement*>> m_children;
 };
 
 /// Remembers the data set's lookups for its lifetime; nested scopes share the outermost one's.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 class CASEAModelData;
 class CModelLineJunction;
@@ -28,11 +29,23 @@ public:
 
 class ITLCalc {
 public:
+    /// The TLs of a trim set and of its two maps, per band; empty where none was computed.
+    struct TrimSetTLs {
+        std::vector<double> set;
+        std::vector<double> maps[2];
+    };
+
     virtual ~ITLCalc() = default;
     /// Loads the two-room template project; false when it cannot be had.
     virtual bool InitTemplate() = 0;
     /// Computes the TL of the set and of its two trim maps and stores them with the set.
     virtual bool CalcTrimSetTL(CZoTrimMapSet* set, int flag) = 0;
+    /// CalcTrimSetTL's first half: the TLs computed, the set only read (calculators with
+    /// templates of their own may compute sets on several threads at once); false when one of
+    /// them could not be computed.
+    virtual bool ComputeTrimSetTL(CZoTrimMapSet* set, int flag, TrimSetTLs& out) = 0;
+    /// Its second half: the TLs computed kept with the set and its maps.
+    virtual void StoreTrimSetTL(CZoTrimMapSet* set, const TrimSetTLs& tls) = 0;
 };
 
 /// The installed line-junction calculator for one junction, else the built-in one.

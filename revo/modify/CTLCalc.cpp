@@ -195,7 +195,40 @@ bool CTLCalc::InitTemplate()
         m_templateFailed = true;
         return false;
     }
+    KeepFreshTemplate();
     return true;
+}
+
+void CTLCalc::KeepFreshTemplate()
+{
+    if (const CZoMatFunc* M = m_templateData->GetEtaMatrix()) {
+        m_freshM = std::make_unique<CZoMatFunc>();
+        *m_freshM = *M;
+    }
+    if (const CZoVecFunc* n = m_templateData->GetModalDensity()) {
+        m_freshN = std::make_unique<CZoVecFunc>();
+        *m_freshN = *n;
+    }
+    if (const CZoVecFunc* k = m_templateData->GetWaveNumber()) {
+        m_freshK = std::make_unique<CZoVecFunc>();
+        *m_freshK = *k;
+    }
+}
+
+void CTLCalc::RestoreFreshTemplate()
+{
+    if (CZoMatFunc* M = m_templateData->GetEtaMatrix(); M && m_freshM)
+        *M = *m_freshM;
+    if (CZoVecFunc* n = m_templateData->GetModalDensity(); n && m_freshN)
+        *n = *m_freshN;
+    if (CZoVecFunc* k = m_templateData->GetWaveNumber(); k && m_freshK)
+        *k = *m_freshK;
+    // The rooms' mass-law and leak CLF functions keep a band's earlier value where a new one
+    // gives none: they are made anew.
+    for (const auto& [a, b] : {std::pair{kRoom1, kRoom2}, std::pair{kRoom2, kRoom1}})
+        for (CZoCavity2Func* f : {m_templateData->FindMassLawClfData(a, b), m_templateData->FindLeakClfData(a, b)})
+            if (f)
+                f->GetParent()->DeleteChild(f, true);
 }
 
 bool CTLCalc::LoadTemplateProject()
@@ -500,8 +533,19 @@ bool CTLCalc::SolveAndDeriveIntoAnechoicRoom(std::vector<double>& out)
 
 bool CTLCalc::CalcTrimSetTL(CZoTrimMapSet* set, int kind)
 {
+    TrimSetTLs tls;
+    const bool ok = ComputeTrimSetTL(set, kind, tls);
+    if (set)
+        StoreTrimSetTL(set, tls);
+    return ok;
+}
+
+bool CTLCalc::ComputeTrimSetTL(CZoTrimMapSet* set, int kind, TrimSetTLs& out)
+{
+    out = TrimSetTLs{};
     if (!set || !InitTemplate())
         return false;
+    RestoreFreshTemplate();
     m_kind = kind;
     m_Sp = set->GetArea();
     CopyTrimSetToTemplate(set, nullptr);
@@ -520,7 +564,7 @@ bool CTLCalc::CalcTrimSetTL(CZoTrimMapSet* set, int kind)
     std::vector<double> tl;
     bool ok = SolveTemplate(tl, -1);
     if (ok)
-        set->AddTL(MakeLibraryTL(*m_data, tl));
+        out.set = std::move(tl);
     // Each map: its trims (by their functions) and gaps towards the receiving room, the same
     // coverage without layers towards the source room.
     for (int face = 0; face < 2; ++face) {
@@ -557,11 +601,20 @@ bool CTLCalc::CalcTrimSetTL(CZoTrimMapSet* set, int kind)
         FinishMap(m_mapC1);
         std::vector<double> mapTL;
         if (SolveTemplate(mapTL, -1))
-            source->AddTL(MakeLibraryTL(*m_data, mapTL));
+            out.maps[face] = std::move(mapTL);
         else
             ok = false;
     }
     return ok;
+}
+
+void CTLCalc::StoreTrimSetTL(CZoTrimMapSet* set, const TrimSetTLs& tls)
+{
+    if (!tls.set.empty())
+        set->AddTL(MakeLibraryTL(*m_data, tls.set));
+    for (int face = 0; face < 2; ++face)
+        if (CZoTrimMap* map = set->GetTrimMap(face); map && !tls.maps[face].empty())
+            map->AddTL(MakeLibraryTL(*m_data, tls.maps[face]));
 }
 
 // --- cavity TL per shell ----------------------------------------------------------------------------

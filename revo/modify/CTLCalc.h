@@ -27,6 +27,7 @@ class CMElement;
 class CModelData;
 class CSEAModelData;
 class CZoFunc;
+class CZoMatFunc;
 class CZoTrimMap;
 class CZoTrimMapSet;
 class CZoVecFunc;
@@ -48,6 +49,8 @@ public:
     /// Computes the TL of the set and of its two maps and keeps them with the set and the maps
     /// (their GetTL). False when the template cannot be used.
     bool CalcTrimSetTL(CZoTrimMapSet* set, int kind) override;
+    bool ComputeTrimSetTL(CZoTrimMapSet* set, int kind, TrimSetTLs& out) override;
+    void StoreTrimSetTL(CZoTrimMapSet* set, const TrimSetTLs& tls) override;
 
     /// TL per shell of a cavity (a per-cavity function of the data, kept for later requests);
     /// null without a cavity function or template.
@@ -84,6 +87,8 @@ public:
 
 private:
     bool LoadTemplateProject();
+    void KeepFreshTemplate();
+    void RestoreFreshTemplate();
     bool ReadTemplateTrims();
     bool PrepareTemplate(CZoTrimMapSet* set, const QString* leak);
     void CopyTrimSetToTemplate(CZoTrimMapSet* set, const QString* leak);
@@ -125,4 +130,11 @@ private:
     int m_bands = 0;
     int m_templateLoads = 0;
     bool m_templateFailed = false;
+    // The template's loss factors, modal densities and wave numbers as loaded. Each trim set's TL
+    // starts from them, so that it does not depend on the sets calculated before it (the matrix's
+    // diagonal is rebuilt from the couplings it holds): sets may then be calculated in any order
+    // and on several templates at once, always with the same result.
+    std::unique_ptr<CZoMatFunc> m_freshM;
+    std::unique_ptr<CZoVecFunc> m_freshN;
+    std::unique_ptr<CZoVecFunc> m_freshK;
 };

@@ -174,3 +174,46 @@ TEST_F(SampleTopology, JunctionsAndLeaks)
     EXPECT_EQ(js->GetJunction(js->GetJunctionCount()), nullptr);
     EXPECT_EQ(m_model.FindOne(ElementType::Junction), js->GetJunction(0));
 }
+
+TEST_F(SampleTopology, IndexScopeAnswersAsTheScans)
+{
+    const CModelSubsystemSet* set = m_model.GetSubsystemSet();
+    ASSERT_NE(set, nullptr);
+    // Every subsystem, face and face number of the model, names of nothing, a wave-marked name.
+    QStringList names = CModelSubsystemSet::Names(set->GetSubsystemsList(ModelSubsystemKind::All));
+    names << QStringLiteral("Door front") << QStringLiteral("Carpet") << QStringLiteral("Trunk-") << QString();
+    std::vector<int> numbers = {-1, 0, 100000};
+    for (const CModelFace* f : set->GetFacesList())
+        numbers.push_back(f->GetNumber());
+    struct Answers {
+        std::vector<const void*> lookups;
+        std::vector<std::vector<CModelFace*>> faceLists;
+    };
+    auto ask = [&]() {
+        Answers a;
+        for (const QString& name : names) {
+            a.lookups.insert(a.lookups.end(), {set->GetSubsystem(name), set->GetShell(name), set->GetCavity(name),
+                                               m_model.GetSubsystem(name), m_model.GetCavity(name)});
+            a.faceLists.push_back(set->GetFacesOf(name));
+            a.faceLists.push_back(m_model.GetFacesOfCavity(name));
+        }
+        for (int n : numbers)
+            a.lookups.push_back(set->GetFaceByNumber(n));
+        a.faceLists.push_back(set->GetFacesList());
+        return a;
+    };
+    const Answers scanned = ask();
+    {
+        CModelSubsystemSet::CIndexScope scope(set);
+        {
+            CModelSubsystemSet::CIndexScope nested(set);
+        }
+        const Answers indexed = ask(); // still indexed after the nested scope ended
+        EXPECT_EQ(indexed.lookups, scanned.lookups);
+        EXPECT_EQ(indexed.faceLists, scanned.faceLists);
+        // An add through the set drops the index: the new cavity is found.
+        auto* cavity = m_model.GetSubsystemSet()->AddCavity(new CModelCavity(QStringLiteral("Added room")));
+        EXPECT_EQ(set->GetCavity(QStringLiteral("Added room")), cavity);
+    }
+    EXPECT_NE(set->GetCavity(QStringLiteral("Added room")), nullptr);
+}
