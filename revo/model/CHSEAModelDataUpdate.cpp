@@ -396,13 +396,42 @@ void UpdatePlateClfs(UpdatePass& pass, IRevoUserInteraction& ui, bool step)
     }
 }
 
+/// UpdateCavityDlf with the base model's leftover shares found by the caller: a pass over every
+/// cavity looks them up once (the search walks the whole analytical data set).
+void UpdateCavityDlfWith(CHSEAModelData& self, int column, const CZoUnfixVecFunc* leftover,
+                         CASEAModelData* baseAnalytical, CASEAModelData* ownAnalytical, const CZoMatFunc* parameters)
+{
+    if (!baseAnalytical || !ownAnalytical || !parameters || column < 0 || column >= parameters->GetColSubsystemCount())
+        return;
+    const QString name = parameters->GetColSubsystem(column);
+    const int u = leftover ? leftover->GetIndex(Plain(name)) : -1;
+    if (u < 0)
+        return;
+    const int s = self.GetEtaMatrix() ? self.GetEtaMatrix()->GetColIndex(name) : -1;
+    if (s < 0)
+        return;
+    const int bands = std::min({self.GetFreqCount(), parameters->GetDataCount(), ownAnalytical->GetFreqCount(),
+                                baseAnalytical->GetFreqCount(), leftover->GetDataCount()});
+    for (int b = 0; b < bands; ++b) {
+        if (!self.GetBandFlag(b))
+            continue;
+        const double x = leftover->DataValue(b, u);
+        const double own = ownAnalytical->ExtractTotalDlf(name, b);
+        const double base = baseAnalytical->ExtractTotalDlf(name, b);
+        const double tdlf = parameters->DataValue(b, column, column) * ((1.0 - x) * own + x * base);
+        if (tdlf > 0.0 && std::isfinite(tdlf))
+            self.SetTotalDlf(b, s, tdlf);
+    }
+}
+
 void UpdateDlfs(UpdatePass& pass, IRevoUserInteraction& ui, bool step)
 {
     const int count = pass.P->GetColSubsystemCount();
+    const CZoUnfixVecFunc* leftover = pass.baseA->FindCavityTDlfLeftoverData();
     for (int i = 0; i < count; ++i) {
         const int w = Wave(pass.P->GetColSubsystem(i));
         if (w == CGfxUtil::kWaveCavity)
-            pass.self.UpdateCavityDlf(i, pass.baseA, pass.ownA, pass.P);
+            UpdateCavityDlfWith(pass.self, i, leftover, pass.baseA, pass.ownA, pass.P);
         else if (w == CGfxUtil::kWaveFlexural)
             pass.self.UpdatePlateDlf(i, pass.baseH, pass.ownA, pass.P, pass.T.get());
         if (step)
@@ -530,6 +559,10 @@ CZoMatFunc* CHSEAModelData::CalcSelfAdjustingParameters(int mode)
     }
     std::vector<int> listedPartners;
     std::vector<int> candidates;
+    const CZoMatFunc* hM = GetEtaMatrix();
+    const CZoVecFunc* hn = GetModalDensity();
+    const CZoMatFunc* aM = analytical->GetEtaMatrix();
+    const CZoVecFunc* an = analytical->GetModalDensity();
     for (int i = 0; i < count; ++i) {
         const QString in = table.GetAt(i);
         const bool cavity = Wave(in) == CGfxUtil::kWaveCavity;
@@ -563,13 +596,18 @@ CZoMatFunc* CHSEAModelData::CalcSelfAdjustingParameters(int mode)
             const bool listed = std::binary_search(listedPartners.begin(), listedPartners.end(), f);
             if (listed && analytical->IsConnectedInAnyBand(plain[size_t(i)], plain[size_t(f)])) {
                 for (auto [c, r] : {std::pair{i, f}, std::pair{f, i}}) {
-                    const QString cn = table.GetAt(c);
-                    const QString rn = table.GetAt(r);
+                    const QString& cn = table.GetAt(c);
+                    const QString& rn = table.GetAt(r);
+                    // The names are looked up once per pair; a missing one reads band by band,
+                    // which reports it as before.
+                    const int hs = hM->GetColIndex(cn), hr = hM->GetRowIndex(rn);
+                    const int as = aM ? aM->GetColIndex(cn) : -1, ar = aM ? aM->GetRowIndex(rn) : -1;
+                    const bool indexed = hn && an && hs >= 0 && hr >= 0 && as >= 0 && ar >= 0;
                     for (int b = 0; b < bands; ++b) {
                         if (!GetBandFlag(b))
                             continue;
-                        const double h = ExtractClf(cn, rn, b);
-                        const double a = analytical->ExtractClf(cn, rn, b);
+                        const double h = indexed ? GetClfValue(hM, hn, hs, hr, b) : ExtractClf(cn, rn, b);
+                        const double a = indexed ? GetClfValue(aM, an, as, ar, b) : analytical->ExtractClf(cn, rn, b);
                         P->DataValue(b, r, c) = a > 0.0 && h != kNoValue ? h / a : 0.0;
                     }
                 }
@@ -653,28 +691,10 @@ void CHSEAModelData::UpdatePlateDlf(int column, CHSEAModelData* baseHybrid, CASE
 void CHSEAModelData::UpdateCavityDlf(int column, CASEAModelData* baseAnalytical, CASEAModelData* ownAnalytical,
                                      const CZoMatFunc* parameters)
 {
-    if (!baseAnalytical || !ownAnalytical || !parameters || column < 0 || column >= parameters->GetColSubsystemCount())
+    if (!baseAnalytical)
         return;
-    const QString name = parameters->GetColSubsystem(column);
-    const CZoUnfixVecFunc* leftover = baseAnalytical->FindCavityTDlfLeftoverData();
-    const int u = leftover ? leftover->GetIndex(Plain(name)) : -1;
-    if (u < 0)
-        return;
-    const int s = GetEtaMatrix() ? GetEtaMatrix()->GetColIndex(name) : -1;
-    if (s < 0)
-        return;
-    const int bands = std::min({GetFreqCount(), parameters->GetDataCount(), ownAnalytical->GetFreqCount(),
-                                baseAnalytical->GetFreqCount(), leftover->GetDataCount()});
-    for (int b = 0; b < bands; ++b) {
-        if (!GetBandFlag(b))
-            continue;
-        const double x = leftover->DataValue(b, u);
-        const double own = ownAnalytical->ExtractTotalDlf(name, b);
-        const double base = baseAnalytical->ExtractTotalDlf(name, b);
-        const double tdlf = parameters->DataValue(b, column, column) * ((1.0 - x) * own + x * base);
-        if (tdlf > 0.0 && std::isfinite(tdlf))
-            SetTotalDlf(b, s, tdlf);
-    }
+    UpdateCavityDlfWith(*this, column, baseAnalytical->FindCavityTDlfLeftoverData(), baseAnalytical, ownAnalytical,
+                        parameters);
 }
 
 bool CHSEAModelData::UpdateFromBaseHybrid(CASEAModelData* baseAnalytical, CHSEAModelData* baseHybrid)
@@ -716,9 +736,10 @@ bool CHSEAModelData::UpdateCavityCouplingsFromBase(CASEAModelData* baseAnalytica
             UpdateClfByParameter(i, j, pass.baseA, pass.baseH, pass.ownA);
         }
     }
+    const CZoUnfixVecFunc* leftover = pass.baseA->FindCavityTDlfLeftoverData();
     for (int i = 0; i < count; ++i)
         if (Wave(pass.P->GetColSubsystem(i)) == CGfxUtil::kWaveCavity)
-            UpdateCavityDlf(i, pass.baseA, pass.ownA, pass.P);
+            UpdateCavityDlfWith(*this, i, leftover, pass.baseA, pass.ownA, pass.P);
     EndPass(pass);
     ClearWorkFolder();
     return true;
@@ -729,9 +750,10 @@ bool CHSEAModelData::UpdateCavityDlfsFromBase(CASEAModelData* baseAnalytical, CH
     UpdatePass pass(*this);
     if (!BeginPass(pass, baseAnalytical, baseHybrid))
         return false;
+    const CZoUnfixVecFunc* leftover = pass.baseA->FindCavityTDlfLeftoverData();
     for (int i = 0; i < pass.P->GetColSubsystemCount(); ++i)
         if (Wave(pass.P->GetColSubsystem(i)) == CGfxUtil::kWaveCavity)
-            UpdateCavityDlf(i, pass.baseA, pass.ownA, pass.P);
+            UpdateCavityDlfWith(*this, i, leftover, pass.baseA, pass.ownA, pass.P);
     EndPass(pass);
     ClearWorkFolder();
     return true;
