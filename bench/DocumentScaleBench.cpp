@@ -7,7 +7,9 @@
 // Each benchmark reports its figures as counters: seconds of each step (wall clock, and with
 // "_cpu" the process's processor time, which a machine busy with other work disturbs less), the
 // document's size in MB and the peak memory in MB of the step (VmHWM, reset before the step
-// through /proc/self/clear_refs). Run one size per process for clean peaks, for example
+// through /proc/self/clear_refs). A hybrid copy (copy_cpu_s) is the copy of the base model
+// project, the analytical recalculation that marking it modified starts (copy_recalc_cpu_s) and
+// the hybrid build. Run one size per process for clean peaks, for example
 //   sea_docscale_bench --benchmark_filter='/2000' --benchmark_counters_tabular=true
 #include "BenchMemory.h"
 #include "ModelGenerator.h"
@@ -137,15 +139,21 @@ bool MakeDocument(CRevoDoc& doc, const QString& file, benchmark::State& state)
     start = std::chrono::steady_clock::now();
     cpu = CpuSeconds();
     new CHSEAModelData(base->GetASEAData(), base);
+    double recalc = 0.0;
     for (int k = 1; k <= 2; ++k) {
         if (!doc.CopyModelProject(0, QStringLiteral("Modified %1").arg(k), false))
             return false;
+        const double before = CpuSeconds();
         doc.SetModelModified(k, true);
+        recalc += CpuSeconds() - before;
         if (!doc.GetProject().BuildHybridModelAt(k, true))
             return false;
     }
     state.counters["copies_s"] = Seconds(start);
     state.counters["copies_cpu_s"] = CpuSeconds() - cpu;
+    // Per copy: all of it, and the analytical recalculation of the copied model within it.
+    state.counters["copy_cpu_s"] = state.counters["copies_cpu_s"] / 2.0;
+    state.counters["copy_recalc_cpu_s"] = recalc / 2.0;
     return true;
 }
 

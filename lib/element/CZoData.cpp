@@ -786,6 +786,28 @@ int CZoData::GetConnections(const QString& name, CZoSubsystemTable& out, int app
     return out.GetCount();
 }
 
+std::vector<std::vector<int>> CZoData::GetConnectionPartners(int mask) const
+{
+    const int count = m_connTable.GetCount();
+    std::vector<std::vector<int>> partners(static_cast<size_t>(count));
+    if (count == 0)
+        return partners;
+    for (const auto& [key, bytes] : m_connections) {
+        const int i = int(key / uint64_t(count));
+        const int j = int(key % uint64_t(count));
+        const bool any = std::any_of(bytes.begin(), bytes.end(), [mask](uint8_t v) { return (v & mask) != 0; });
+        if (i == j || i >= count || !any)
+            continue;
+        partners[size_t(i)].push_back(j);
+        partners[size_t(j)].push_back(i);
+    }
+    for (std::vector<int>& list : partners) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    return partners;
+}
+
 bool CZoData::CreateConnectionInfo(const CZoSubsystemTable& plainNames)
 {
     m_connTable = plainNames;

@@ -165,6 +165,10 @@ public:
     /// some band by a byte sharing a bit with `mask`; `out` is emptied first unless `append`.
     /// Returns the table's count.
     virtual int GetConnections(const QString& name, CZoSubsystemTable& out, int append, int mask);
+    /// For every entry of the connection table, the positions connected to it (either way, not
+    /// itself) in some band by a byte sharing a bit with `mask`, ascending: what GetConnections
+    /// finds for every name, in one walk over the stored bytes.
+    std::vector<std::vector<int>> GetConnectionPartners(int mask) const;
     /// The connection byte of receiver `name1` and source `name2` at `band`; 0 for unknown
     /// names or bands.
     virtual int IsConnected(const QString& name1, const QString& name2, int band);

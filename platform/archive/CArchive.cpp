@@ -4,8 +4,10 @@
 #include "archive/CAtomicFile.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QStringList>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -84,6 +86,14 @@ QString CClassAllowList::Describe() const
 
 CArchive::CArchive(Mode mode, QByteArray* buffer) : m_mode(mode), m_buffer(buffer) {}
 
+CArchive::CArchive(QIODevice* device) : m_mode(load), m_buffer(&m_window), m_device(device)
+{
+    const qint64 at = device ? device->pos() : 0;
+    const qint64 size = device ? device->size() : 0;
+    m_start = uint64_t(std::max<qint64>(at, 0));
+    m_end = uint64_t(std::max<qint64>(size, at));
+}
+
 namespace {
 /// A buffer that a stream owns is handed on once it holds a chunk.
 void Spill(QByteArray* buffer)
@@ -98,15 +108,45 @@ void CArchive::Fail(const QString& what) const
 {
     throw CArchiveException(QStringLiteral("The file is damaged or not of this program: %1 (at byte %2).")
                                 .arg(what)
-                                .arg(m_pos));
+                                .arg(Position()));
 }
 
-void CArchive::Need(size_t size) const
+void CArchive::Need(size_t size)
 {
     if (m_mode != load)
         throw CArchiveException(std::string("Reading from an archive opened for writing."));
     if (size > Remaining())
         Fail(QStringLiteral("unexpected end of data"));
+    if (m_device && size > size_t(m_window.size()) - m_pos)
+        Fill(size);
+}
+
+void CArchive::Fill(size_t size)
+{
+    // The unread rest moves to the front; the window then takes at least a chunk more, so small
+    // reads cost one device read per chunk.
+    const size_t rest = size_t(m_window.size()) - m_pos;
+    if (m_pos > 0) {
+        std::memmove(m_window.data(), m_window.constData() + m_pos, rest);
+        m_window.truncate(qsizetype(rest));
+        m_start += m_pos;
+        m_pos = 0;
+    }
+    const size_t ahead = size_t(m_end - m_start) - rest; // not yet in the window
+    const size_t more = std::min(ahead, std::max(size - rest, size_t(CArchiveStream::kChunkBytes)));
+    m_window.resize(qsizetype(rest + more));
+    ReadDevice(m_window.data() + rest, more);
+}
+
+void CArchive::ReadDevice(char* data, size_t size)
+{
+    while (size > 0) {
+        const qint64 got = m_device->read(data, qint64(size));
+        if (got <= 0) // shortened while it was read, or a read error: the archive ends here
+            Fail(QStringLiteral("unexpected end of data"));
+        data += got;
+        size -= size_t(got);
+    }
 }
 
 template <class T>
@@ -227,6 +267,19 @@ void CArchive::WriteBytes(const void* data, size_t size)
 
 void CArchive::ReadBytes(void* data, size_t size)
 {
+    if (m_device && size >= size_t(CArchiveStream::kChunkBytes) && size > size_t(m_window.size()) - m_pos) {
+        // A large block goes from the device straight to its place, past the window.
+        if (size > Remaining())
+            Fail(QStringLiteral("unexpected end of data"));
+        const size_t inWindow = size_t(m_window.size()) - m_pos;
+        std::memcpy(data, m_window.constData() + m_pos, inWindow);
+        m_start += m_window.size();
+        m_window.truncate(0);
+        m_pos = 0;
+        ReadDevice(static_cast<char*>(data) + inWindow, size - inWindow);
+        m_start += size - inWindow;
+        return;
+    }
     Need(size);
     if (size == 0)
         return; // an empty vector's data() may be null, which memcpy must not get

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+class QIODevice;
+
 /// Raised for every malformed, truncated or disallowed archive content.
 class CArchiveException : public std::runtime_error {
 public:
@@ -47,6 +49,13 @@ public:
 
     /// Storing appends to `buffer`; loading reads it from the start.
     CArchive(Mode mode, QByteArray* buffer);
+    /// Loads from an open device, from its current position to its size at this call, through a
+    /// window of a chunk or so: a large document is never held whole in memory besides the
+    /// objects read from it. A device that ends early is damaged data.
+    explicit CArchive(QIODevice* device);
+    /// The buffer of a device archive is its own window: a copy would read another's.
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
 
     bool IsStoring() const { return m_mode == store; }
     bool IsLoading() const { return m_mode == load; }
@@ -133,9 +142,9 @@ public:
     }
 
     /// Bytes not yet read.
-    size_t Remaining() const { return size_t(m_buffer->size()) - m_pos; }
-    /// Position in the buffer, for messages.
-    size_t Position() const { return m_pos; }
+    size_t Remaining() const { return (m_device ? size_t(m_end - m_start) : size_t(m_buffer->size())) - m_pos; }
+    /// Position in the buffer or device, for messages.
+    size_t Position() const { return size_t(m_start) + m_pos; }
 
     /// The file the archive is read from or written to (empty for one in memory); objects that
     /// record where they were saved read it.
@@ -147,14 +156,22 @@ public:
 
 private:
     CObject* ReadObjectImpl(const CClassAllowList& allowed, bool allowReference);
-    void Need(size_t size) const;
+    void Need(size_t size);
+    /// Makes the window hold `size` bytes from the position (a device archive only).
+    void Fill(size_t size);
+    /// Reads exactly `size` bytes of the device into `data`.
+    void ReadDevice(char* data, size_t size);
     template <class T> void WriteRaw(T v);
     template <class T> T ReadRaw();
     template <class T> void CheckFinite(const T* values, size_t count) const;
 
     Mode m_mode;
     QByteArray* m_buffer;
-    size_t m_pos = 0;
+    size_t m_pos = 0; ///< in the buffer (the window of a device)
+    QIODevice* m_device = nullptr;
+    QByteArray m_window;  ///< the buffer of a device archive
+    uint64_t m_start = 0; ///< where the buffer starts in the device
+    uint64_t m_end = 0;   ///< where the device's data ends
     int m_depth = 0;
     bool m_finiteOnly = true;
     QString m_filePath;

@@ -143,20 +143,27 @@ double CGClfData::GetClfValue(const QString& source, const QString& receiver, in
 
 // --- edits ----------------------------------------------------------------------------------
 
+CZoClfFunc* CGClfData::CreateClf(const QString& source, const QString& receiver, int connectionCode)
+{
+    if (source == receiver)
+        return nullptr;
+    const COctaveManager bands = GetBands();
+    auto* f = new CZoClfFunc(QString(), source, receiver, bands.GetFreqCount(), nullptr, ElementType::ClfFunc);
+    for (int b = 0; b < bands.GetFreqCount(); ++b)
+        f->DataIndex(b) = bands.GetFreq(b);
+    SetClfName(f, connectionCode);
+    GetCommonGroup()->AddChild(f);
+    return f;
+}
+
 CZoClfFunc* CGClfData::GetOrCreateClf(const QString& source, const QString& receiver, int connectionCode,
                                       CZoData* data)
 {
     if (source == receiver)
         return nullptr;
     CZoClfFunc* f = FindClf(source, receiver, QString(), true);
-    if (!f) {
-        const COctaveManager bands = GetBands();
-        f = new CZoClfFunc(QString(), source, receiver, bands.GetFreqCount(), nullptr, ElementType::ClfFunc);
-        for (int b = 0; b < bands.GetFreqCount(); ++b)
-            f->DataIndex(b) = bands.GetFreq(b);
-        SetClfName(f, connectionCode);
-        GetCommonGroup()->AddChild(f);
-    }
+    if (!f)
+        f = CreateClf(source, receiver, connectionCode);
     if (data && data->GetFreqCount() == f->GetDataCount()) {
         const int count = f->GetDataCount();
         std::vector<double> forward(size_t(count), 0.0);

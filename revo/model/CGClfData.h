@@ -62,6 +62,9 @@ public:
     /// a data set of the same band count, both directions are copied from its direct CLFs.
     CZoClfFunc* GetOrCreateClf(const QString& source, const QString& receiver, int connectionCode,
                                CZoData* data = nullptr);
+    /// Makes the pair's function in the common group without looking for one: for a caller that
+    /// keeps its own index of the functions and knows the pair has none (null for equal names).
+    CZoClfFunc* CreateClf(const QString& source, const QString& receiver, int connectionCode);
     /// Type 82 and the connected-pair name for codes 1 and 0x11, else type 83 and the other name.
     static void SetClfName(CZoClfFunc* func, int connectionCode);
     /// Moves `func` into the named group (made when missing). A function of the same pair in

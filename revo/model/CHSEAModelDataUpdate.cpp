@@ -131,6 +131,10 @@ struct UpdatePass {
     PairIndex newGlobal;  ///< global CLFs of the new data
     std::unique_ptr<CZoMatFunc> D;
     std::unique_ptr<CZoVecFunc> T;
+    /// The sum vector of the plate in hand (BuildPlateSums), made once per pass, and the
+    /// positions its last plate wrote: only those are set back to 0 for the next plate.
+    std::unique_ptr<CZoVecFunc> sums;
+    std::vector<int> sumsWritten;
     int bands = 0;
     int savedClf = 0, savedDlf = 0, savedRecip = 0;
 
@@ -192,19 +196,29 @@ void EndPass(UpdatePass& pass)
 }
 
 /// Sum vector of plate a: ratios of modified to base analytical CLFs to every other plate, then
-/// "SumDClf" and "SumDGClf".
-std::unique_ptr<CZoVecFunc> BuildPlateSums(UpdatePass& pass, int a)
+/// "SumDClf" and "SumDGClf". The vector is the pass's own, refilled for each plate; `coupled`
+/// gets the parameter positions of the plates that can have a ratio, ascending.
+const CZoVecFunc& BuildPlateSums(UpdatePass& pass, int a, std::vector<int>& coupled)
 {
-    CZoSubsystemTable table = pass.P->GetColTable();
-    const int real = table.GetCount();
-    table.Add(QString::fromLatin1(kSumDClf));
-    table.Add(QString::fromLatin1(kSumDGClf));
-    auto sums = std::make_unique<CZoVecFunc>(QStringLiteral("Sums"), table, pass.bands);
+    const CZoSubsystemTable& parameterTable = pass.P->GetColTable();
+    const int real = parameterTable.GetCount();
+    if (!pass.sums) {
+        CZoSubsystemTable table = parameterTable;
+        table.Add(QString::fromLatin1(kSumDClf));
+        table.Add(QString::fromLatin1(kSumDGClf));
+        pass.sums = std::make_unique<CZoVecFunc>(QStringLiteral("Sums"), table, pass.bands);
+    } else {
+        for (const int i : pass.sumsWritten)
+            for (int band = 0; band < pass.bands; ++band)
+                pass.sums->DataValue(band, i) = 0.0;
+    }
+    CZoVecFunc& sums = *pass.sums;
+    const CZoSubsystemTable& table = parameterTable;
     const QString an = pass.P->GetColSubsystem(a);
     // Only plates the base analytical model couples a to can have a ratio (its CLF is the
     // denominator): the walk goes through a's couplings, in the parameter table's order, rather
     // than through every plate of the model for every plate.
-    std::vector<int> coupled;
+    coupled.clear();
     if (const CZoMatFunc* M = pass.baseA->GetEtaMatrix()) {
         if (const int col = M->GetColIndex(an); col >= 0)
             for (const int32_t k : M->GetColCouplings(col)) {
@@ -215,6 +229,9 @@ std::unique_ptr<CZoVecFunc> BuildPlateSums(UpdatePass& pass, int a)
     }
     std::sort(coupled.begin(), coupled.end());
     coupled.erase(std::unique(coupled.begin(), coupled.end()), coupled.end());
+    pass.sumsWritten = coupled;
+    pass.sumsWritten.push_back(real);
+    pass.sumsWritten.push_back(real + 1);
     for (const int i : coupled) {
         const QString in = pass.P->GetColSubsystem(i);
         if (i == a || Wave(in) != CGfxUtil::kWaveFlexural)
@@ -228,11 +245,11 @@ std::unique_ptr<CZoVecFunc> BuildPlateSums(UpdatePass& pass, int a)
             if (!pass.Flag(band) || !(ba[k] > 0.0) || !(oa[k] > 0.0))
                 continue;
             const double ratio = oa[k] / ba[k];
-            sums->DataValue(band, i) = ratio;
-            sums->DataValue(band, real) += bh[k];
-            sums->DataValue(band, real + 1) += ratio * bh[k];
+            sums.DataValue(band, i) = ratio;
+            sums.DataValue(band, real) += bh[k];
+            sums.DataValue(band, real + 1) += ratio * bh[k];
             if (bg[k] > 0.0)
-                sums->DataValue(band, real + 1) += ratio * bg[k];
+                sums.DataValue(band, real + 1) += ratio * bg[k];
         }
     }
     return sums;
@@ -260,7 +277,8 @@ void UpdatePlatePairClf(UpdatePass& pass, const CZoVecFunc& sums, int a, int b)
     const auto g = pass.baseGlobal.Spectrum(an, bn, pass.bands);
     CZoClfFunc* func = pass.newGlobal.Find(an, bn);
     if (!func) {
-        func = newGlobal->GetOrCreateClf(an, bn, 1);
+        // The index holds every function a search would find, so the pair has none.
+        func = newGlobal->CreateClf(an, bn, 1);
         pass.newGlobal.Add(func);
     }
     const int side = func ? func->GetIndex(an) : -1;
@@ -344,14 +362,26 @@ bool UpdateCavityPairClf(UpdatePass& pass, int a, int b)
 void UpdatePlateClfs(UpdatePass& pass, IRevoUserInteraction& ui, bool step)
 {
     const int count = pass.P->GetColSubsystemCount();
+    // A pair changes only where it has a parameter (a coupling of P) or, between plates, a ratio
+    // in the plate's sums: those partners are visited, in ascending order as a walk over every
+    // subsystem would meet them, so global CLFs are made in the same order.
+    std::vector<int> coupled;
+    std::vector<int> partners;
     for (int i = 0; i < count; ++i) {
         const QString in = pass.P->GetColSubsystem(i);
         if (IsFlexuralOrCavity(in)) {
-            std::unique_ptr<CZoVecFunc> sums;
-            if (Wave(in) == CGfxUtil::kWaveFlexural)
-                sums = BuildPlateSums(pass, i);
-            for (int j = 0; j < count; ++j) {
-                const QString jn = pass.P->GetColSubsystem(j);
+            const CZoVecFunc* sums = nullptr;
+            partners.clear();
+            if (Wave(in) == CGfxUtil::kWaveFlexural) {
+                sums = &BuildPlateSums(pass, i, coupled);
+                partners = coupled;
+            }
+            for (const int32_t k : pass.P->GetColCouplings(i))
+                partners.push_back(pass.P->GetCouplingRow(k));
+            std::sort(partners.begin(), partners.end());
+            partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+            for (const int j : partners) {
+                const QString& jn = pass.P->GetColSubsystem(j);
                 if (j == i || !IsFlexuralOrCavity(jn))
                     continue;
                 if (sums && Wave(jn) == CGfxUtil::kWaveFlexural)
@@ -366,13 +396,42 @@ void UpdatePlateClfs(UpdatePass& pass, IRevoUserInteraction& ui, bool step)
     }
 }
 
+/// UpdateCavityDlf with the base model's leftover shares found by the caller: a pass over every
+/// cavity looks them up once (the search walks the whole analytical data set).
+void UpdateCavityDlfWith(CHSEAModelData& self, int column, const CZoUnfixVecFunc* leftover,
+                         CASEAModelData* baseAnalytical, CASEAModelData* ownAnalytical, const CZoMatFunc* parameters)
+{
+    if (!baseAnalytical || !ownAnalytical || !parameters || column < 0 || column >= parameters->GetColSubsystemCount())
+        return;
+    const QString name = parameters->GetColSubsystem(column);
+    const int u = leftover ? leftover->GetIndex(Plain(name)) : -1;
+    if (u < 0)
+        return;
+    const int s = self.GetEtaMatrix() ? self.GetEtaMatrix()->GetColIndex(name) : -1;
+    if (s < 0)
+        return;
+    const int bands = std::min({self.GetFreqCount(), parameters->GetDataCount(), ownAnalytical->GetFreqCount(),
+                                baseAnalytical->GetFreqCount(), leftover->GetDataCount()});
+    for (int b = 0; b < bands; ++b) {
+        if (!self.GetBandFlag(b))
+            continue;
+        const double x = leftover->DataValue(b, u);
+        const double own = ownAnalytical->ExtractTotalDlf(name, b);
+        const double base = baseAnalytical->ExtractTotalDlf(name, b);
+        const double tdlf = parameters->DataValue(b, column, column) * ((1.0 - x) * own + x * base);
+        if (tdlf > 0.0 && std::isfinite(tdlf))
+            self.SetTotalDlf(b, s, tdlf);
+    }
+}
+
 void UpdateDlfs(UpdatePass& pass, IRevoUserInteraction& ui, bool step)
 {
     const int count = pass.P->GetColSubsystemCount();
+    const CZoUnfixVecFunc* leftover = pass.baseA->FindCavityTDlfLeftoverData();
     for (int i = 0; i < count; ++i) {
         const int w = Wave(pass.P->GetColSubsystem(i));
         if (w == CGfxUtil::kWaveCavity)
-            pass.self.UpdateCavityDlf(i, pass.baseA, pass.ownA, pass.P);
+            UpdateCavityDlfWith(pass.self, i, leftover, pass.baseA, pass.ownA, pass.P);
         else if (w == CGfxUtil::kWaveFlexural)
             pass.self.UpdatePlateDlf(i, pass.baseH, pass.ownA, pass.P, pass.T.get());
         if (step)
@@ -479,15 +538,51 @@ CZoMatFunc* CHSEAModelData::CalcSelfAdjustingParameters(int mode)
         P->DataIndex(b) = GetFreq(b);
 
     // A pair can be connected only when the analytical connections list it (or both are fields
-    // of one subsystem): the partners are found once per subsystem, not asked per pair and band.
+    // of one subsystem), and only such a pair or one holding a parameter from before changes:
+    // those partners are found once per subsystem and visited in ascending order, as a walk
+    // over every pair would meet them, so the parameters' couplings are added in the same order.
+    const CZoSubsystemTable& connTable = analytical->GetConnectionTable();
+    const std::vector<std::vector<int>> connected = analytical->GetConnectionPartners(0xFF);
     std::vector<QString> plain(static_cast<size_t>(count));
-    for (int f = 0; f < count; ++f)
+    QHash<QString, std::vector<int>> byPlain; // ascending positions of each plain name
+    for (int f = 0; f < count; ++f) {
         plain[size_t(f)] = Plain(table.GetAt(f));
-    CZoSubsystemTable partners;
+        byPlain[plain[size_t(f)]].push_back(f);
+    }
+    // Parameters from before, by the lower position of their pair: the loop adds couplings only
+    // for pairs whose lower position it has passed, so this list stays true for the pairs ahead.
+    std::vector<std::vector<int>> stored(static_cast<size_t>(count));
+    for (int k = 0; k < P->GetCouplingCount(); ++k) {
+        const int r = P->GetCouplingRow(k), c = P->GetCouplingCol(k);
+        if (r != c)
+            stored[size_t(std::min(r, c))].push_back(std::max(r, c));
+    }
+    std::vector<int> listedPartners;
+    std::vector<int> candidates;
+    const CZoMatFunc* hM = GetEtaMatrix();
+    const CZoVecFunc* hn = GetModalDensity();
+    const CZoMatFunc* aM = analytical->GetEtaMatrix();
+    const CZoVecFunc* an = analytical->GetModalDensity();
     for (int i = 0; i < count; ++i) {
         const QString in = table.GetAt(i);
         const bool cavity = Wave(in) == CGfxUtil::kWaveCavity;
-        analytical->GetConnections(plain[size_t(i)], partners, 0, 0xFF);
+        listedPartners.clear();
+        auto addNamed = [&](const QString& name) {
+            const auto it = byPlain.constFind(name);
+            if (it != byPlain.constEnd())
+                listedPartners.insert(listedPartners.end(), it->begin(), it->end());
+        };
+        addNamed(plain[size_t(i)]);
+        // GetConnections looks a name up at its first position and lists names.
+        if (const int c = connTable.GetIndex(plain[size_t(i)]); c >= 0)
+            for (const int p : connected[size_t(c)])
+                addNamed(connTable.GetAt(p));
+        std::sort(listedPartners.begin(), listedPartners.end());
+        listedPartners.erase(std::unique(listedPartners.begin(), listedPartners.end()), listedPartners.end());
+        candidates = listedPartners;
+        candidates.insert(candidates.end(), stored[size_t(i)].begin(), stored[size_t(i)].end());
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
         for (int b = 0; b < bands; ++b) {
             if (!GetBandFlag(b))
                 continue;
@@ -495,17 +590,24 @@ CZoMatFunc* CHSEAModelData::CalcSelfAdjustingParameters(int mode)
             const double a = cavity ? analytical->ExtractTotalDlf(in, b) : analytical->ExtractIntrinsicDlf(in, b);
             P->DataValue(b, i, i) = a > 0.0 && h != kNoValue ? h / a : 0.0;
         }
-        for (int f = i + 1; f < count; ++f) {
-            const bool listed = plain[size_t(f)] == plain[size_t(i)] || partners.GetIndex(plain[size_t(f)]) >= 0;
+        for (const int f : candidates) {
+            if (f <= i)
+                continue;
+            const bool listed = std::binary_search(listedPartners.begin(), listedPartners.end(), f);
             if (listed && analytical->IsConnectedInAnyBand(plain[size_t(i)], plain[size_t(f)])) {
                 for (auto [c, r] : {std::pair{i, f}, std::pair{f, i}}) {
-                    const QString cn = table.GetAt(c);
-                    const QString rn = table.GetAt(r);
+                    const QString& cn = table.GetAt(c);
+                    const QString& rn = table.GetAt(r);
+                    // The names are looked up once per pair; a missing one reads band by band,
+                    // which reports it as before.
+                    const int hs = hM->GetColIndex(cn), hr = hM->GetRowIndex(rn);
+                    const int as = aM ? aM->GetColIndex(cn) : -1, ar = aM ? aM->GetRowIndex(rn) : -1;
+                    const bool indexed = hn && an && hs >= 0 && hr >= 0 && as >= 0 && ar >= 0;
                     for (int b = 0; b < bands; ++b) {
                         if (!GetBandFlag(b))
                             continue;
-                        const double h = ExtractClf(cn, rn, b);
-                        const double a = analytical->ExtractClf(cn, rn, b);
+                        const double h = indexed ? GetClfValue(hM, hn, hs, hr, b) : ExtractClf(cn, rn, b);
+                        const double a = indexed ? GetClfValue(aM, an, as, ar, b) : analytical->ExtractClf(cn, rn, b);
                         P->DataValue(b, r, c) = a > 0.0 && h != kNoValue ? h / a : 0.0;
                     }
                 }
@@ -589,28 +691,10 @@ void CHSEAModelData::UpdatePlateDlf(int column, CHSEAModelData* baseHybrid, CASE
 void CHSEAModelData::UpdateCavityDlf(int column, CASEAModelData* baseAnalytical, CASEAModelData* ownAnalytical,
                                      const CZoMatFunc* parameters)
 {
-    if (!baseAnalytical || !ownAnalytical || !parameters || column < 0 || column >= parameters->GetColSubsystemCount())
+    if (!baseAnalytical)
         return;
-    const QString name = parameters->GetColSubsystem(column);
-    const CZoUnfixVecFunc* leftover = baseAnalytical->FindCavityTDlfLeftoverData();
-    const int u = leftover ? leftover->GetIndex(Plain(name)) : -1;
-    if (u < 0)
-        return;
-    const int s = GetEtaMatrix() ? GetEtaMatrix()->GetColIndex(name) : -1;
-    if (s < 0)
-        return;
-    const int bands = std::min({GetFreqCount(), parameters->GetDataCount(), ownAnalytical->GetFreqCount(),
-                                baseAnalytical->GetFreqCount(), leftover->GetDataCount()});
-    for (int b = 0; b < bands; ++b) {
-        if (!GetBandFlag(b))
-            continue;
-        const double x = leftover->DataValue(b, u);
-        const double own = ownAnalytical->ExtractTotalDlf(name, b);
-        const double base = baseAnalytical->ExtractTotalDlf(name, b);
-        const double tdlf = parameters->DataValue(b, column, column) * ((1.0 - x) * own + x * base);
-        if (tdlf > 0.0 && std::isfinite(tdlf))
-            SetTotalDlf(b, s, tdlf);
-    }
+    UpdateCavityDlfWith(*this, column, baseAnalytical->FindCavityTDlfLeftoverData(), baseAnalytical, ownAnalytical,
+                        parameters);
 }
 
 bool CHSEAModelData::UpdateFromBaseHybrid(CASEAModelData* baseAnalytical, CHSEAModelData* baseHybrid)
@@ -652,9 +736,10 @@ bool CHSEAModelData::UpdateCavityCouplingsFromBase(CASEAModelData* baseAnalytica
             UpdateClfByParameter(i, j, pass.baseA, pass.baseH, pass.ownA);
         }
     }
+    const CZoUnfixVecFunc* leftover = pass.baseA->FindCavityTDlfLeftoverData();
     for (int i = 0; i < count; ++i)
         if (Wave(pass.P->GetColSubsystem(i)) == CGfxUtil::kWaveCavity)
-            UpdateCavityDlf(i, pass.baseA, pass.ownA, pass.P);
+            UpdateCavityDlfWith(*this, i, leftover, pass.baseA, pass.ownA, pass.P);
     EndPass(pass);
     ClearWorkFolder();
     return true;
@@ -665,9 +750,10 @@ bool CHSEAModelData::UpdateCavityDlfsFromBase(CASEAModelData* baseAnalytical, CH
     UpdatePass pass(*this);
     if (!BeginPass(pass, baseAnalytical, baseHybrid))
         return false;
+    const CZoUnfixVecFunc* leftover = pass.baseA->FindCavityTDlfLeftoverData();
     for (int i = 0; i < pass.P->GetColSubsystemCount(); ++i)
         if (Wave(pass.P->GetColSubsystem(i)) == CGfxUtil::kWaveCavity)
-            UpdateCavityDlf(i, pass.baseA, pass.ownA, pass.P);
+            UpdateCavityDlfWith(*this, i, leftover, pass.baseA, pass.ownA, pass.P);
     EndPass(pass);
     ClearWorkFolder();
     return true;

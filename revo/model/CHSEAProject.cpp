@@ -45,6 +45,22 @@ constexpr int kResultType = ElementType::ResultData;
 /// Element type of a model project's analytical data.
 constexpr int kAnalyticalDataType = 1;
 
+/// The first data set of `type` below `place` in the order Find lists them (each element before
+/// its children) that `accept` takes. The search stops there: many elements share the analytical
+/// type, and listing them all on every lookup cost more than the lookups' work.
+template <class Accept>
+CSEAModelData* FirstDataBelow(const CMElement& place, int type, const Accept& accept)
+{
+    for (CMElement* child : place.GetChildren()) {
+        if (child->GetID() == type)
+            if (auto* data = DynamicDowncast<CSEAModelData>(child); data && accept(*data))
+                return data;
+        if (CSEAModelData* found = FirstDataBelow(*child, type, accept))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 CHSEAProject::CHSEAProject(const QString& name)
@@ -202,11 +218,9 @@ void CHSEAProject::RemoveAllCVPoints()
 
 CSEAModelData* CHSEAProject::GetASEADataBase(bool warn) const
 {
-    CMElementList list;
-    Find(kAnalyticalDataType, list, true);
-    for (CMElement* e : list)
-        if (auto* data = DynamicDowncast<CSEAModelData>(e); data && data->AsASEAData())
-            return data;
+    if (CSEAModelData* data = FirstDataBelow(*this, kAnalyticalDataType,
+                                             [](const CSEAModelData& d) { return d.AsASEAData() != nullptr; }))
+        return data;
     if (warn)
         RevoContext().Message(RevoStr::MsgNoAnalyticalData);
     return nullptr;
@@ -220,12 +234,8 @@ CASEAModelData* CHSEAProject::GetASEAData(bool warn) const
 
 CSEAModelData* CHSEAProject::GetHSEADataBase() const
 {
-    CMElementList list;
-    Find(ElementType::HybridData, list, true);
-    for (CMElement* e : list)
-        if (auto* data = DynamicDowncast<CSEAModelData>(e); data && data->AsHSEAData())
-            return data;
-    return nullptr;
+    return FirstDataBelow(*this, ElementType::HybridData,
+                          [](const CSEAModelData& d) { return d.AsHSEAData() != nullptr; });
 }
 
 CHSEAModelData* CHSEAProject::GetHSEAData() const

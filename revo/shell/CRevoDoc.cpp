@@ -238,20 +238,27 @@ bool CRevoDoc::ReadDocumentFile(const QString& path, CRevoProject& project, CZoS
         }
         return false;
     };
+    // Read through the archive's window rather than whole: the document's bytes are not held in
+    // memory a second time beside the objects made from them.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return failed(file.errorString());
-    QByteArray buffer = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failed(file.errorString());
-    file.close();
+    // A pipe has no size to check counts against: it is read whole first.
+    QByteArray whole;
+    if (file.isSequential()) {
+        whole = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return failed(file.errorString());
+    }
 
     CRevoProject fresh;
     CZoStdDataList freshKeyed;
     // A refused file leaves the numbering of data sets as it was.
     CZoData::CCreationScope scope;
     try {
-        CArchive ar(CArchive::load, &buffer);
+        std::unique_ptr<CArchive> reader = file.isSequential() ? std::make_unique<CArchive>(CArchive::load, &whole)
+                                                               : std::make_unique<CArchive>(&file);
+        CArchive& ar = *reader;
         ar.SetFilePath(path);
         ar.ReadHeader(kDocumentKind);
         const uint16_t schema = ar.ReadSchema(kSchema, "CRevoDoc");
@@ -262,6 +269,9 @@ bool CRevoDoc::ReadDocumentFile(const QString& path, CRevoProject& project, CZoS
         if (ar.Remaining() != 0)
             ar.Fail(QStringLiteral("unexpected data after the end of the document"));
     } catch (const CArchiveException& e) {
+        // A device that failed says why better than the end of data it caused.
+        if (file.error() != QFileDevice::NoError)
+            return failed(file.errorString());
         return failed(QString::fromStdString(e.what()));
     } catch (const std::bad_alloc&) {
         return failed(QStringLiteral("the document is too large to be read"));

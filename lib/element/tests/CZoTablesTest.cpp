@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -89,6 +90,65 @@ TEST(SubsystemTable, LargeTableKeepsItsIndexInStep)
     EXPECT_EQ(t.GetIndex(QStringLiteral("Panel 10-F")), -1);
     EXPECT_EQ(t.GetIndex(QStringLiteral("Panel 11-F")), 10);
     EXPECT_EQ(t.GetIndex(QStringLiteral("Panel 2499-F")), n - 2);
+}
+
+// Small tables are searched in order and large ones hashed: every size around the change, with a
+// repeated name, grown by Add, shrunk by Delete and renamed by SetAt, finds each name's first place.
+TEST(SubsystemTable, LookupsHoldAcrossTheSizeWhereTheIndexStarts)
+{
+    auto expectFirstPlaces = [](const CZoSubsystemTable& t, const char* step) {
+        for (int i = 0; i < t.GetCount(); ++i) {
+            int first = 0;
+            while (t.GetAt(first) != t.GetAt(i))
+                ++first;
+            ASSERT_EQ(t.GetIndex(t.GetAt(i)), first) << step << ", " << t.GetCount() << " names";
+        }
+        EXPECT_EQ(t.GetIndex(QStringLiteral("absent")), -1) << step;
+    };
+    for (int size = 0; size <= 20; ++size) {
+        CZoSubsystemTable t;
+        for (int i = 0; i < size; ++i)
+            t.Add(i % 5 == 4 ? QStringLiteral("P1") : QStringLiteral("P%1").arg(i)); // P1 comes back
+        expectFirstPlaces(t, "added");
+        if (size == 0)
+            continue;
+        CZoSubsystemTable renamed = t;
+        renamed.SetAt(0, QStringLiteral("P1")); // now first at 0
+        expectFirstPlaces(renamed, "renamed");
+        expectFirstPlaces(t, "copy renamed"); // the copy changed alone
+        t.Delete(0);
+        expectFirstPlaces(t, "deleted");
+    }
+}
+
+// Tables read one after another share what is equal and nothing else: a change to one read
+// table leaves the others as they were read.
+TEST(SubsystemTable, TablesReadInARowStayIndependent)
+{
+    CZoSubsystemTable big;
+    for (int i = 0; i < 40; ++i)
+        big.Add(QStringLiteral("Panel %1").arg(i));
+    CZoSubsystemTable small;
+    small.Add(QStringLiteral("Roof"));
+    const CZoSubsystemTable big2 = big, big3 = big; // an object written twice would be a reference
+    QByteArray buf;
+    CArchive out(CArchive::store, &buf);
+    for (const CZoSubsystemTable* t : std::initializer_list<const CZoSubsystemTable*>{&big, &big2, &small, &big3})
+        out.WriteObject(t);
+    CArchive in(CArchive::load, &buf);
+    std::vector<std::unique_ptr<CZoSubsystemTable>> read;
+    for (int k = 0; k < 4; ++k)
+        read.emplace_back(in.ReadObjectAs<CZoSubsystemTable>(CClassAllowList{RUNTIME_CLASS(CZoSubsystemTable)}));
+    EXPECT_TRUE(*read[0] == big && *read[1] == big && *read[2] == small && *read[3] == big);
+    read[1]->Add(QStringLiteral("New"));
+    read[0]->SetAt(3, QStringLiteral("Renamed"));
+    EXPECT_EQ(read[1]->GetIndex(QStringLiteral("New")), 40);
+    EXPECT_EQ(read[1]->GetIndex(QStringLiteral("Panel 3")), 3);
+    EXPECT_EQ(read[0]->GetIndex(QStringLiteral("New")), -1);
+    EXPECT_EQ(read[0]->GetIndex(QStringLiteral("Panel 3")), -1);
+    EXPECT_TRUE(*read[3] == big);
+    EXPECT_EQ(read[3]->GetIndex(QStringLiteral("Panel 3")), 3);
+    EXPECT_EQ(read[3]->GetIndex(QStringLiteral("Renamed")), -1);
 }
 
 TEST(StdDataList, TypedReadsWritesAndCopies)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -347,6 +349,21 @@ TEST(ZoDataTest, ConnectionBytesFollowTheMatrix)
     EXPECT_EQ(out.GetIndex("C"), 1);
     EXPECT_EQ(fx.data->GetConnections("B", out, 0, CZoData::kConnAnalytical), 1);
     EXPECT_EQ(out.GetIndex("C"), -1);
+
+    // Every name's partners at once are what GetConnections lists name by name (the diagonal
+    // byte of A does not make A its own partner).
+    for (const int mask : {255, int(CZoData::kConnAnalytical), int(CZoData::kConnOther)}) {
+        const std::vector<std::vector<int>> partners = fx.data->GetConnectionPartners(mask);
+        ASSERT_EQ(partners.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            fx.data->GetConnections(plain[i], out, 0, mask);
+            std::vector<int> listed;
+            for (int k = 0; k < out.GetCount(); ++k)
+                listed.push_back(plain.GetIndex(out[k]));
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(partners[size_t(i)], listed) << "mask " << mask << ", " << plain[i].toStdString();
+        }
+    }
 
     // The bytes travel with the data set.
     QByteArray buffer;

@@ -1,10 +1,12 @@
 #include "archive/CArchive.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -394,6 +396,80 @@ TEST(Archive, FilesSaveAndLoadThroughTheHelpers)
     EXPECT_EQ(LoadArchiveFile(dir.filePath(QStringLiteral("none")), QStringLiteral("Test.Document"), kNodes, &error), nullptr);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(SaveArchiveFile(dir.filePath(QStringLiteral("no/such/folder/x.doc")), QStringLiteral("Test.Document"), node).isEmpty());
+}
+
+/// A device whose bytes end before the size it gives, as a file shortened while it is read.
+class CShortenedDevice : public QBuffer {
+public:
+    CShortenedDevice(const QByteArray& data, qint64 claimed) : m_claimed(claimed) { setData(data); }
+    qint64 size() const override { return m_claimed; }
+
+private:
+    qint64 m_claimed;
+};
+
+// A device archive reads through a window of about a chunk: values, strings and arrays that lie
+// across the window's edges, and blocks larger than it, read as from a whole buffer; a device
+// that ends early is refused wherever it ends.
+TEST(Archive, ADeviceReadsLikeItsBytesWhateverTheWindowsEdges)
+{
+    QByteArray bytes("junk!"); // the archive starts at the device's position
+    const qsizetype prefix = bytes.size();
+    {
+        QByteArray body;
+        CArchive out(CArchive::store, &body);
+        out.WriteHeader(QStringLiteral("Test.Document"));
+        std::vector<double> big(300000); // 2.4 MB: larger than a window
+        for (size_t i = 0; i < big.size(); ++i)
+            big[i] = double(i) * 0.5;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 40000; ++i)
+                out << int32_t(i) << QStringLiteral("name %1").arg(i);
+            out.WriteDoubles(big);
+        }
+        bytes += body;
+    }
+    auto readAll = [&](const QByteArray& data, int* rounds) {
+        CShortenedDevice device(data, std::max(data.size(), bytes.size()));
+        device.open(QIODevice::ReadOnly);
+        device.seek(prefix);
+        CArchive in(&device);
+        in.ReadHeader(QStringLiteral("Test.Document"));
+        *rounds = 0;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 40000; ++i) {
+                int32_t v = -1;
+                QString name;
+                in >> v >> name;
+                ASSERT_EQ(v, i);
+                ASSERT_EQ(name, QStringLiteral("name %1").arg(i));
+            }
+            std::vector<double> big;
+            in.ReadDoubles(big);
+            ASSERT_EQ(big.size(), 300000u);
+            for (size_t i = 0; i < big.size(); i += 997)
+                ASSERT_EQ(big[i], double(i) * 0.5);
+            ASSERT_EQ(big.back(), double(big.size() - 1) * 0.5);
+            ++*rounds;
+        }
+        EXPECT_EQ(in.Remaining(), size_t(device.size() - bytes.size()));
+    };
+    int rounds = 0;
+    readAll(bytes, &rounds);
+    EXPECT_EQ(rounds, 3);
+    readAll(bytes + "x", &rounds); // trailing data shows as what remains
+    EXPECT_EQ(rounds, 3);
+
+    // Shortened in the header, in the first window, inside a large block and by one byte.
+    const qsizetype firstBlock = bytes.indexOf(QByteArray("name 39999")) + 100;
+    for (const qsizetype cut : {qsizetype(prefix + 6), qsizetype(prefix + 100000), firstBlock, bytes.size() - 1}) {
+        try {
+            readAll(bytes.left(cut), &rounds);
+            ADD_FAILURE() << "a device cut at " << cut << " was read";
+        } catch (const CArchiveException& e) {
+            EXPECT_NE(std::string(e.what()).find("unexpected end of data"), std::string::npos) << e.what();
+        }
+    }
 }
 
 } // namespace
