@@ -350,10 +350,38 @@ bool ReplayKeptTDlfs(const QList<double>& read, const QList<double>& density, qs
     return true;
 }
 
+/// The modal densities of `name` from the data set's whole modal-density function, found under
+/// the name the model program completes (a name without a wave mark takes its plate's or its
+/// cavity's mark; only a name that one of them fits is taken). False when it is not there.
+bool ModalDensityOf(const CZoVecFunc& densities, const QString& name, QList<double>* out)
+{
+    int column = -1;
+    if (CGfxUtil::GetWaveType(name) != CGfxUtil::kNoWave) {
+        column = densities.GetIndex(name);
+    } else {
+        for (int wave : {CGfxUtil::kWaveFlexural, CGfxUtil::kWaveCavity}) {
+            QString full = name;
+            CGfxUtil::AddWaveSign(full, wave);
+            const int c = densities.GetIndex(full);
+            if (c < 0)
+                continue;
+            if (column >= 0)
+                return false;
+            column = c;
+        }
+    }
+    if (column < 0)
+        return false;
+    out->clear();
+    for (int b = 0; b < densities.GetDataCount(); ++b)
+        out->append(densities.DataValue(b, column));
+    return true;
+}
+
 } // namespace
 
 void CRevoManager::CutColumn(const CRevoHSEAData& hsea, const QString& source, const QStringList& receivers,
-                             const QList<double>& cut)
+                             const QList<double>& cut, const CZoVecFunc* densities)
 {
     // A CLF write changes only its source's column (the entry and the diagonal), so each source
     // is done on its own: the total DLF read once, every CLF written, the kept total DLF once.
@@ -362,7 +390,9 @@ void CRevoManager::CutColumn(const CRevoHSEAData& hsea, const QString& source, c
         return; // as for a single pair: no CLF is set without the spectrum to restore
     QList<double> density;
     QList<double> kept;
-    if (!hsea.GetModalDensityArray(source, &density) || !ReplayKeptTDlfs(total, density, receivers.size(), &kept)) {
+    const bool haveDensity =
+        (densities && ModalDensityOf(*densities, source, &density)) || hsea.GetModalDensityArray(source, &density);
+    if (!haveDensity || !ReplayKeptTDlfs(total, density, receivers.size(), &kept)) {
         for (const QString& receiver : receivers)
             hsea.SetClfArrayKeepTDlf(source, receiver, cut);
         return;
@@ -405,8 +435,21 @@ void CRevoManager::CutPairs(const CRevoHSEAData& hsea, const CRevoGClfData& gclf
         add(a, b);
         add(b, a);
     }
+    // The modal densities of every column in one read (the cuts do not change them).
+    std::unique_ptr<CZoVecFunc> densities;
+    if (columns.size() > 1) {
+        try {
+            CDispatch self = hsea.GetDispatch();
+            const CDispatch remote = CallObject(self, QStringLiteral("ModalDensityData"));
+            auto copy = std::make_unique<CZoVecFunc>();
+            if (remote.GetIDispatch() && CZoFuncDispatchCopy::CopyDataFromIDispatch(*copy, remote))
+                densities = std::move(copy);
+        } catch (const COleDispatchException&) {
+            // Each column asks for its own then.
+        }
+    }
     for (const auto& [source, receivers] : columns)
-        CutColumn(hsea, source, receivers, cut);
+        CutColumn(hsea, source, receivers, cut, densities.get());
     DisconnectGlobalClfs(gclf, pairs);
 }
 
