@@ -187,7 +187,7 @@ private:
         if (!m_usable || band < 0 || band >= m_bands)
             return false;
         QString name;
-        if (!m_driver.CompleteName(subsystem, &name))
+        if (!CompleteFromTable(subsystem, &name) && !m_driver.CompleteName(subsystem, &name))
             return false;
         const int ek = m_energy.GetIndex(name);
         const int nk = m_density->GetIndex(name);
@@ -195,6 +195,26 @@ private:
             return false;
         *out = m_energy.DataValue(int(band), ek) * m_density->DataValue(int(band), nk);
         return true;
+    }
+
+    /// The name the model program completes, when the result's own table tells it: a name with
+    /// its wave mark, or one that exactly one of a plate's or a cavity's mark completes there.
+    bool CompleteFromTable(const QString& name, QString* completed) const
+    {
+        if (CGfxUtil::GetWaveType(name) != CGfxUtil::kNoWave) {
+            *completed = name;
+            return true;
+        }
+        int found = 0;
+        for (int wave : {CGfxUtil::kWaveFlexural, CGfxUtil::kWaveCavity}) {
+            QString full = name;
+            CGfxUtil::AddWaveSign(full, wave);
+            if (m_energy.GetIndex(full) >= 0) {
+                *completed = full;
+                ++found;
+            }
+        }
+        return found == 1;
     }
 
     void Load() const
@@ -214,7 +234,8 @@ private:
             for (int b = 0; b < count; ++b)
                 if (m_energy.DataIndex(b) != m_density->DataIndex(b))
                     return;
-            m_bands = std::min<long>(count, proxy.GetFreqCount());
+            // The result's vectors are made over its bands: their count is the result's.
+            m_bands = count;
             m_usable = m_bands > 0;
         } catch (const COleDispatchException&) {
             // Nothing read: every question goes to the model program, which answers as before.
