@@ -29,7 +29,6 @@ class CRevoProject;
 class CRevoResultData;
 class CZoCOMObject;
 class CZoFunc;
-class CZoVecFunc;
 
 class CRevoManager {
 public:
