@@ -3,7 +3,8 @@
 // (wall time; "speedup" is the one-thread time of this run over this time, "efficiency" the
 // speedup per thread, "cpu_s" the processor time of this process and the model programs it
 // waited for, which on a loaded machine tells a lack of free cores from work that grew), the
-// automation calls the design program sends per item (counted on the bus by dbus-monitor), and
+// automation calls the design program sends per item (counted on the bus by dbus-monitor and
+// listed by member, each named through the name look-up the bus carried for it), and
 // the overhead every item pays for its own process: start `revo --automation`, open the sample
 // document, close it and end the process. Run under dbus-run-session when no session bus
 // exists; SEA_ETL_BENCH_LEVEL (2 to 5, default 4) sets the level calculated.
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -34,8 +36,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -220,6 +226,103 @@ void BM_ItemProcessOverhead(benchmark::State& state)
         state.counters["ratio_to_python"] = cpu / python;
 }
 
+/// The automation calls of a dbus-monitor log (its plain format, method calls of the automation
+/// interface and every method return), by "<class>.<member>". A call by id is named through the
+/// look-up that gave the id: every server process is new, so its look-ups are all in the log.
+class CallTally {
+public:
+    void Read(QFile& file)
+    {
+        static const QRegularExpression header(
+            QStringLiteral("^method (call|return) .*sender=(\\S+) -> destination=(\\S+) serial=(\\d+)"
+                           "(?: reply_serial=(\\d+))?(?: path=([^;]*); interface=[^;]*; member=(\\S+))?"));
+        static const QRegularExpression firstArg(QStringLiteral("^\\s+(?:string \"([^\"]*)\"|int32 (-?\\d+))"));
+        enum class Next { Nothing, LookupName, LookupId, CallId, CallName } next = Next::Nothing;
+        QString current; // the call's "<service>|<class>", or the return's look-up key
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine());
+            if (!line.startsWith(QLatin1Char(' '))) {
+                next = Next::Nothing;
+                const QRegularExpressionMatch m = header.match(line);
+                if (!m.hasMatch())
+                    continue;
+                if (m.captured(1) == QLatin1String("return")) {
+                    current = m.captured(3) + QLatin1Char('#') + m.captured(5);
+                    if (m_lookups.count(current))
+                        next = Next::LookupId;
+                    continue;
+                }
+                ++m_total;
+                const QString cls = ClassOf(m.captured(6));
+                const QString member = m.captured(7);
+                current = m.captured(3) + QLatin1Char('|') + cls;
+                if (member == QLatin1String("GetIDsOfNames")) {
+                    m_lookupKey = m.captured(2) + QLatin1Char('#') + m.captured(4);
+                    next = Next::LookupName;
+                } else if (member.startsWith(QLatin1String("InvokeById"))) {
+                    next = Next::CallId;
+                } else if (member == QLatin1String("Invoke")) {
+                    next = Next::CallName;
+                }
+                if (next == Next::Nothing || next == Next::LookupName)
+                    ++m_byMember[cls + QLatin1Char('.') + member];
+                continue;
+            }
+            const QRegularExpressionMatch a = firstArg.match(line);
+            if (next == Next::Nothing || !a.hasMatch())
+                continue;
+            const QString cls = current.section(QLatin1Char('|'), 1);
+            switch (next) {
+            case Next::LookupName:
+                m_lookups[m_lookupKey] = {current, a.captured(1)};
+                break;
+            case Next::LookupId: {
+                const auto& [where, name] = m_lookups[current];
+                m_names[where + QLatin1Char('#') + a.captured(2)] = name;
+                break;
+            }
+            case Next::CallId: {
+                const auto it = m_names.find(current + QLatin1Char('#') + a.captured(2));
+                ++m_byMember[cls + QLatin1Char('.')
+                             + (it != m_names.end() ? it->second : QLatin1Char('#') + a.captured(2))];
+                break;
+            }
+            case Next::CallName:
+                ++m_byMember[cls + QLatin1Char('.') + a.captured(1)];
+                break;
+            case Next::Nothing:
+                break;
+            }
+            next = Next::Nothing;
+        }
+    }
+
+    long long Total() const { return m_total; }
+    /// "<class>.<member>" and its calls, most first.
+    std::vector<std::pair<QString, long long>> ByMember() const
+    {
+        std::vector<std::pair<QString, long long>> rows(m_byMember.begin(), m_byMember.end());
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        return rows;
+    }
+
+private:
+    /// "/obj/<class>/<n>" names its class; any other path stands for itself ("Application").
+    static QString ClassOf(const QString& path)
+    {
+        const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (parts.size() == 3 && parts[0] == QLatin1String("obj"))
+            return parts[1];
+        return parts.join(QLatin1Char('/'));
+    }
+
+    long long m_total = 0;
+    std::map<QString, long long> m_byMember;
+    QString m_lookupKey;
+    std::map<QString, std::pair<QString, QString>> m_lookups; // "<caller>#<serial>" -> where, name
+    std::map<QString, QString> m_names;                         // "<service>|<class>#<id>" -> name
+};
+
 // The automation calls one calculation sends (both kinds on one thread), counted on the session
 // bus by a monitor: every method call of the automation interface (name look-ups and releases
 // included), over the calculation items and the model programs of the target-SPL pass.
@@ -237,7 +340,7 @@ void BM_AutomationCallsPerItem(benchmark::State& state)
     }
     if (!Warm(state))
         return;
-    long long calls = 0;
+    CallTally tally;
     int items = 0;
     for (auto _ : state) {
         // The monitor writes to a file: a pipe nobody reads while the calculation runs would
@@ -246,8 +349,9 @@ void BM_AutomationCallsPerItem(benchmark::State& state)
         QFile::remove(log);
         QProcess monitor;
         monitor.setStandardOutputFile(log);
-        monitor.start(monitorProgram, {QStringLiteral("--session"), QStringLiteral("--profile"),
-                                       QStringLiteral("type='method_call',interface='com.vornhalworks.Automation'")});
+        monitor.start(monitorProgram, {QStringLiteral("--session"),
+                                       QStringLiteral("type='method_call',interface='com.vornhalworks.Automation'"),
+                                       QStringLiteral("type='method_return'")});
         // It prints its header once it watches.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (QFileInfo(log).size() == 0 && std::chrono::steady_clock::now() < deadline)
@@ -271,15 +375,19 @@ void BM_AutomationCallsPerItem(benchmark::State& state)
             state.SkipWithError("the monitor's log cannot be read");
             return;
         }
-        while (!file.atEnd())
-            if (file.readLine().startsWith("mc\t"))
-                ++calls;
+        tally.Read(file);
     }
+    const long long calls = tally.Total();
     const double runs = double(state.iterations());
     state.counters["calls"] = double(calls) / runs;
     state.counters["items"] = double(items) / runs;
     if (items > 0)
         state.counters["calls_per_item"] = double(calls) / double(items);
+    std::printf("%-48s %10s %10s\n", "automation member", "calls", "per item");
+    for (const auto& [member, count] : tally.ByMember())
+        std::printf("%-48s %10lld %10.1f\n", qPrintable(member), count,
+                    items > 0 ? double(count) / double(items) : 0.0);
+    std::fflush(stdout);
 }
 
 } // namespace

@@ -45,19 +45,20 @@ bool ReadDoubles(CDispatch& object, const QString& member, QList<double>& out)
     return true;
 }
 
-bool Read(const CDispatch& source, RemoteFunc& f)
+/// The points and the values; `width` is the values per point the caller expects (1 for a
+/// spectrum, the column count of a vector function). The two arrays say all there is: the
+/// points' count is the frequencies', and the values must fill the points exactly.
+bool Read(const CDispatch& source, RemoteFunc& f, int width)
 {
-    if (!source.GetIDispatch())
+    if (!source.GetIDispatch() || width < 0)
         return false;
     CDispatch object(source);
-    f.points = int(object.CallLong(QStringLiteral("GetDataCount")));
-    f.width = int(object.CallLong(QStringLiteral("GetValuesPerPoint")));
-    if (f.points < 0 || f.width < 0)
-        return false;
     if (!ReadDoubles(object, QStringLiteral("GetDataIndexArray"), f.freqs)
         || !ReadDoubles(object, QStringLiteral("GetValueArray"), f.values))
         return false;
-    if (f.freqs.size() != f.points || f.values.size() != qsizetype(f.points) * f.width)
+    f.points = int(f.freqs.size());
+    f.width = width;
+    if (f.values.size() != qsizetype(f.points) * f.width)
         return false;
     // Nothing that is not a number enters a local function.
     for (double v : f.freqs)
@@ -74,7 +75,7 @@ bool Read(const CDispatch& source, RemoteFunc& f)
 bool CZoFuncDispatchCopy::CopyDataFromIDispatch(CZoFunc& func, const CDispatch& object)
 {
     RemoteFunc f;
-    if (!Read(object, f) || f.width != 1)
+    if (!Read(object, f, 1))
         return false;
     CZoFunc copy(func.GetName(), f.points);
     for (int i = 0; i < f.points; ++i) {
@@ -87,8 +88,7 @@ bool CZoFuncDispatchCopy::CopyDataFromIDispatch(CZoFunc& func, const CDispatch& 
 
 bool CZoFuncDispatchCopy::CopyDataFromIDispatch(CZoVecFunc& func, const CDispatch& object)
 {
-    RemoteFunc f;
-    if (!Read(object, f))
+    if (!object.GetIDispatch())
         return false;
     CDispatch remote(object);
     QStringList names;
@@ -100,7 +100,8 @@ bool CZoFuncDispatchCopy::CopyDataFromIDispatch(CZoVecFunc& func, const CDispatc
         for (const QVariant& e : elements)
             names.append(e.toString());
     }
-    if (names.size() != f.width)
+    RemoteFunc f;
+    if (!Read(object, f, int(names.size())))
         return false;
     CZoSubsystemTable table;
     for (const QString& name : names)

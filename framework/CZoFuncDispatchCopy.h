@@ -1,8 +1,8 @@
 // Copies the values of a band function that lives in another program (an automation object of
 // the model program's function classes) into a local function: `CopyDataFromIDispatch` of the
 // element library's functions, kept out of the element library so that it does not depend on
-// the automation bus. A copy asks for the point count, the frequencies, the values (and, for a
-// vector function, the column names) in one call each, whatever the function's size.
+// the automation bus. A copy asks for the frequencies, the values (and, for a vector function,
+// the column names) in one call each, whatever the function's size: the counts follow from them.
 #pragma once
 
 class CDispatch;

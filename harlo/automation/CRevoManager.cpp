@@ -1,5 +1,6 @@
 #include "automation/CRevoManager.h"
 
+#include "automation/CAutoVariant.h"
 #include "automation/CDispParams.h"
 #include "automation/COleException.h"
 #include "automation/CRevoGClfData.h"
@@ -350,19 +351,116 @@ bool ReplayKeptTDlfs(const QList<double>& read, const QList<double>& density, qs
     return true;
 }
 
-} // namespace
+/// The hybrid data as read whole before a cut: its modal densities and its loss-factor matrix
+/// (point after point, row after row). The matrix's rows and columns, like the columns of the
+/// densities, are the data set's subsystems in table order, which is how the model program
+/// indexes both.
+struct WholeData {
+    std::unique_ptr<CZoVecFunc> densities;
+    int points = 0;
+    int size = 0;
+    QList<double> matrix;
 
-void CRevoManager::CutColumn(const CRevoHSEAData& hsea, const QString& source, const QStringList& receivers,
-                             const QList<double>& cut)
+    /// The column of `name` under the name the model program completes (a name without a wave
+    /// mark takes its plate's or its cavity's mark; only a name that one of them fits is taken);
+    /// -1 when it is not there.
+    int ColumnOf(const QString& name) const
+    {
+        if (!densities)
+            return -1;
+        if (CGfxUtil::GetWaveType(name) != CGfxUtil::kNoWave)
+            return densities->GetIndex(name);
+        int column = -1;
+        for (int wave : {CGfxUtil::kWaveFlexural, CGfxUtil::kWaveCavity}) {
+            QString full = name;
+            CGfxUtil::AddWaveSign(full, wave);
+            const int c = densities->GetIndex(full);
+            if (c < 0)
+                continue;
+            if (column >= 0)
+                return -1;
+            column = c;
+        }
+        return column;
+    }
+
+    bool ModalDensities(int column, QList<double>* out) const
+    {
+        if (column < 0)
+            return false;
+        out->clear();
+        for (int b = 0; b < densities->GetDataCount(); ++b)
+            out->append(densities->DataValue(b, column));
+        return true;
+    }
+
+    /// The total DLFs as the model program divides them (diagonal over modal density); false
+    /// where it would answer no value (no density) or the two functions do not fit together.
+    bool TDlfs(int column, QList<double>* out) const
+    {
+        if (column < 0 || matrix.isEmpty() || size != densities->GetSubsystemCount()
+            || points != densities->GetDataCount())
+            return false;
+        QList<double> values;
+        for (int b = 0; b < points; ++b) {
+            const double density = densities->DataValue(b, column);
+            if (density == 0.0)
+                return false;
+            values.append(matrix[(qsizetype(b) * size + column) * size + column] / density);
+        }
+        *out = values;
+        return true;
+    }
+};
+
+/// Reads what the cuts of several columns need in a few calls; what cannot be read stays empty
+/// (each column then asks for its own).
+WholeData ReadWholeData(const CRevoHSEAData& hsea)
+{
+    WholeData whole;
+    try {
+        CDispatch self = hsea.GetDispatch();
+        const CDispatch remote = CallObject(self, QStringLiteral("ModalDensityData"));
+        auto densities = std::make_unique<CZoVecFunc>();
+        if (!remote.GetIDispatch() || !CZoFuncDispatchCopy::CopyDataFromIDispatch(*densities, remote))
+            return whole;
+        whole.densities = std::move(densities);
+        CDispatch matrix = CallObject(self, QStringLiteral("EtaMatrixData"));
+        if (!matrix.GetIDispatch())
+            return whole;
+        // Taken only when it holds exactly the densities' bands and subsystems.
+        const int points = whole.densities->GetDataCount();
+        const int size = whole.densities->GetSubsystemCount();
+        const QVariant values = matrix.CallVariant(QStringLiteral("GetValueArray"));
+        if (points <= 0 || size <= 0 || CAutoVariant::VarTypeOf(values) != VARTYPE(VT_ARRAY | VT_R8))
+            return whole;
+        const QList<double> list = values.value<QList<double>>();
+        if (list.size() != qsizetype(points) * size * size)
+            return whole;
+        whole.points = points;
+        whole.size = size;
+        whole.matrix = list;
+    } catch (const COleDispatchException&) {
+        // What was read is used; the rest is asked column by column.
+    }
+    return whole;
+}
+
+/// The CLFs from `source` to each receiver, in order, with the source's total DLF kept.
+void CutColumn(const CRevoHSEAData& hsea, const QString& source, const QStringList& receivers,
+               const QList<double>& cut, const WholeData& whole)
 {
     // A CLF write changes only its source's column (the entry and the diagonal), so each source
     // is done on its own: the total DLF read once, every CLF written, the kept total DLF once.
+    // What was read whole before the first cut still holds for a column not cut yet.
+    const int column = whole.ColumnOf(source);
     QList<double> total;
-    if (!hsea.GetTDlfArray(source, &total))
+    if (!whole.TDlfs(column, &total) && !hsea.GetTDlfArray(source, &total))
         return; // as for a single pair: no CLF is set without the spectrum to restore
     QList<double> density;
     QList<double> kept;
-    if (!hsea.GetModalDensityArray(source, &density) || !ReplayKeptTDlfs(total, density, receivers.size(), &kept)) {
+    const bool haveDensity = whole.ModalDensities(column, &density) || hsea.GetModalDensityArray(source, &density);
+    if (!haveDensity || !ReplayKeptTDlfs(total, density, receivers.size(), &kept)) {
         for (const QString& receiver : receivers)
             hsea.SetClfArrayKeepTDlf(source, receiver, cut);
         return;
@@ -371,6 +469,8 @@ void CRevoManager::CutColumn(const CRevoHSEAData& hsea, const QString& source, c
         hsea.SetClfArray(source, receiver, cut);
     hsea.SetTDlfArray(source, kept);
 }
+
+} // namespace
 
 void CRevoManager::DisconnectGlobalClfs(const CRevoGClfData& gclf, const SubsystemPairs& pairs)
 {
@@ -405,8 +505,10 @@ void CRevoManager::CutPairs(const CRevoHSEAData& hsea, const CRevoGClfData& gclf
         add(a, b);
         add(b, a);
     }
+    // Several columns: the modal densities and the matrix in one read each.
+    const WholeData whole = columns.size() > 1 ? ReadWholeData(hsea) : WholeData();
     for (const auto& [source, receivers] : columns)
-        CutColumn(hsea, source, receivers, cut);
+        CutColumn(hsea, source, receivers, cut, whole);
     DisconnectGlobalClfs(gclf, pairs);
 }
 

@@ -156,9 +156,6 @@ private:
     /// the pairs' global CLFs.
     void CutPairs(const CRevoHSEAData& hsea, const CRevoGClfData& gclf, const SubsystemPairs& pairs,
                   const QList<double>& cut);
-    /// The CLFs from `source` to each receiver, in order, with the source's total DLF kept.
-    void CutColumn(const CRevoHSEAData& hsea, const QString& source, const QStringList& receivers,
-                   const QList<double>& cut);
     /// Global-CLF disconnects of both directions of each pair, leaving out pairs without a
     /// function in the global data (where the call would change nothing).
     void DisconnectGlobalClfs(const CRevoGClfData& gclf, const SubsystemPairs& pairs);

@@ -80,9 +80,22 @@ QString CRevoWrapper::GetProjectPath()
 
 void CRevoWrapper::CloseProject()
 {
+    ForgetModelProjects();
     if (HasApplication())
         m_app.InvokeMethodByName(QStringLiteral("CloseProjectFile"));
     m_project.ReleaseDispatch();
+}
+
+void CRevoWrapper::ReleaseAll()
+{
+    ForgetModelProjects();
+    CZoCOMWrapper::ReleaseAll();
+}
+
+void CRevoWrapper::ForgetModelProjects()
+{
+    m_models.clear();
+    m_modelsOf.ReleaseDispatch();
 }
 
 void CRevoWrapper::CloseWindows()
@@ -143,11 +156,18 @@ long CRevoWrapper::GetModelProjectCount()
 CDispatch CRevoWrapper::GetModelProjectDispatch(long index)
 {
     CDispatch project = GetProjectDispatch();
+    if (m_modelsOf.GetIDispatch() != project.GetIDispatch()) {
+        ForgetModelProjects();
+        m_modelsOf = project;
+    }
+    if (const auto it = m_models.find(index); it != m_models.end())
+        return it->second;
     CDispParams params(1);
     params.SetLong(0, index);
     CDispatch model = project.CallDispatch(QStringLiteral("ModelProject"), &params);
     if (!model.GetIDispatch())
         throw COleDispatchException(2, QStringLiteral("Revo_COM:GetModelProject"));
+    m_models.emplace(index, model);
     return model;
 }
 
@@ -184,6 +204,7 @@ bool CRevoWrapper::RemoveModelProject(long index)
         return false;
     CDispParams params(1);
     params.SetLong(0, index);
+    ForgetModelProjects();
     project.InvokeMethodByName(QStringLiteral("RemoveModelProject"), &params);
     return true;
 }

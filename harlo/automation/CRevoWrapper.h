@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <map>
+
 class CRevoModelProject;
 
 class CRevoWrapper : public CZoCOMWrapper {
@@ -34,6 +36,7 @@ public:
     CDispatch GetProjectFile() override;
     QString GetProjectPath() override;
     void CloseProject() override;
+    void ReleaseAll() override;
     virtual void CloseWindows();
 
     QString GetVersion();
@@ -79,4 +82,10 @@ public:
 
 private:
     bool m_bHiddenSent = false;
+    // Model projects keep their places while the document stays open (only RemoveModelProject
+    // moves them), so each is fetched once per document: the document they were fetched from
+    // (held, so that a new document cannot take its place unnoticed) and the objects by index.
+    CDispatch m_modelsOf;
+    std::map<long, CDispatch> m_models;
+    void ForgetModelProjects();
 };

@@ -122,6 +122,7 @@ public:
 
 class ModelProject : public IEtlModelProject {
 public:
+    explicit ModelProject(CEtlRevoDriver& driver) : m_driver(driver) {}
     CRevoModelProject proxy;
     std::unique_ptr<IEtlTrimDb> GetTrimDatabase() override
     {
@@ -137,12 +138,17 @@ public:
             asea.UpdateShellMass();
         proxy.UpdateASEAData(false);
         proxy.UpdateHSEAData(false, false);
+        m_driver.ForgetModelData();
     }
+
+private:
+    CEtlRevoDriver& m_driver;
 };
 
 class SolveResult : public IEtlSolveResult {
 public:
-    explicit SolveResult(CEtlRevoDriver& driver) : m_driver(driver) {}
+    /// `index`: the model project solved (its hybrid data are the result's base).
+    SolveResult(CEtlRevoDriver& driver, int index) : m_driver(driver), m_index(index) {}
     CRevoResultData proxy;
     double CalcEnergy(const QString& subsystem, long band) const override
     {
@@ -165,12 +171,13 @@ public:
     bool GetInputPower(CZoVecFunc* func) const override { return proxy.GetInputPower(func); }
 
 private:
-    // Readers walk subsystems band by band. The result's modal energies and its base model's
-    // modal densities are read whole at the first question and multiplied here as the model
-    // program multiplies them (energy = modal energy x modal density, one product), under the
-    // name the model program completes. Only what both functions answer the same way is served
-    // so: a band inside both and inside the result, both on the same bands, a name both hold;
-    // anything else is asked of the model program, which also raises its errors.
+    // Readers walk subsystems band by band. The result's modal energies are read whole at the
+    // first question, its base model's modal densities once per model project (the driver keeps
+    // them), and multiplied here as the model program multiplies them (energy = modal energy x
+    // modal density, one product), under the name the model program completes. Only what both
+    // functions answer the same way is served so: a band inside both and inside the result, both
+    // on the same bands, a name both hold; anything else is asked of the model program, which
+    // also raises its errors.
     bool Energy(const QString& subsystem, long band, double* out) const
     {
         if (!m_loaded) {
@@ -180,36 +187,55 @@ private:
         if (!m_usable || band < 0 || band >= m_bands)
             return false;
         QString name;
-        if (!m_driver.CompleteName(subsystem, &name))
+        if (!CompleteFromTable(subsystem, &name) && !m_driver.CompleteName(subsystem, &name))
             return false;
         const int ek = m_energy.GetIndex(name);
-        const int nk = m_density.GetIndex(name);
+        const int nk = m_density->GetIndex(name);
         if (ek < 0 || nk < 0)
             return false;
-        *out = m_energy.DataValue(int(band), ek) * m_density.DataValue(int(band), nk);
+        *out = m_energy.DataValue(int(band), ek) * m_density->DataValue(int(band), nk);
         return true;
+    }
+
+    /// The name the model program completes, when the result's own table tells it: a name with
+    /// its wave mark, or one that exactly one of a plate's or a cavity's mark completes there.
+    bool CompleteFromTable(const QString& name, QString* completed) const
+    {
+        if (CGfxUtil::GetWaveType(name) != CGfxUtil::kNoWave) {
+            *completed = name;
+            return true;
+        }
+        int found = 0;
+        for (int wave : {CGfxUtil::kWaveFlexural, CGfxUtil::kWaveCavity}) {
+            QString full = name;
+            CGfxUtil::AddWaveSign(full, wave);
+            if (m_energy.GetIndex(full) >= 0) {
+                *completed = full;
+                ++found;
+            }
+        }
+        return found == 1;
     }
 
     void Load() const
     {
         try {
-            // A one-watt solve hands out no energy function: its questions go one by one.
+            // A model program that hands out no energy function is asked value by value.
             CDispatch result = proxy.GetDispatch();
             const CDispatch energy = result.GetDispatch(QStringLiteral("ModalEnergy"));
-            if (!energy.GetIDispatch())
+            if (!energy.GetIDispatch() || !CZoFuncDispatchCopy::CopyDataFromIDispatch(m_energy, energy))
                 return;
-            CDispatch base = result.GetDispatch(QStringLiteral("BaseModelData"));
-            const CDispatch density = base.GetDispatch(QStringLiteral("ModalDensityData"));
-            if (!density.GetIDispatch() || !CZoFuncDispatchCopy::CopyDataFromIDispatch(m_energy, energy)
-                || !CZoFuncDispatchCopy::CopyDataFromIDispatch(m_density, density))
+            m_density = m_driver.GetModalDensities(m_index);
+            if (!m_density)
                 return;
             const int count = m_energy.GetDataCount();
-            if (count != m_density.GetDataCount())
+            if (count != m_density->GetDataCount())
                 return;
             for (int b = 0; b < count; ++b)
-                if (m_energy.DataIndex(b) != m_density.DataIndex(b))
+                if (m_energy.DataIndex(b) != m_density->DataIndex(b))
                     return;
-            m_bands = std::min<long>(count, proxy.GetFreqCount());
+            // The result's vectors are made over its bands: their count is the result's.
+            m_bands = count;
             m_usable = m_bands > 0;
         } catch (const COleDispatchException&) {
             // Nothing read: every question goes to the model program, which answers as before.
@@ -217,11 +243,12 @@ private:
     }
 
     CEtlRevoDriver& m_driver;
+    const int m_index;
     mutable bool m_loaded = false;
     mutable bool m_usable = false;
     mutable long m_bands = 0;
     mutable CZoVecFunc m_energy;
-    mutable CZoVecFunc m_density;
+    mutable const CZoVecFunc* m_density = nullptr; // the driver's, kept while the result is read
 };
 
 class ExpData : public IEtlExpData {
@@ -264,6 +291,7 @@ private:
 void CEtlRevoDriver::AttachModelData(CRevoProject* link, int sourceType)
 {
     m_completed.clear();
+    ForgetModelData();
     m_revo.AttachModelData(link, sourceType);
 }
 
@@ -288,12 +316,14 @@ bool CEtlRevoDriver::HasOpenProject() const
 void CEtlRevoDriver::SetProjectFilePath(const QString& path)
 {
     m_completed.clear();
+    ForgetModelData();
     m_revo.SetProjectFilePath(path);
 }
 
 void CEtlRevoDriver::CloseProject()
 {
     m_completed.clear();
+    ForgetModelData();
     m_revo.CloseProject();
 }
 
@@ -327,6 +357,28 @@ bool CEtlRevoDriver::CompleteName(const QString& name, QString* completed)
     return true;
 }
 
+const CZoVecFunc* CEtlRevoDriver::GetModalDensities(int index)
+{
+    const int resolved = index < 0 ? m_revo.GetModelProjectIndex() : index;
+    auto it = m_densities.find(resolved);
+    if (it == m_densities.end()) {
+        std::unique_ptr<CZoVecFunc> density;
+        try {
+            CRevoHSEAData hsea;
+            if (GetHybridData(resolved, &hsea) && hsea.HasDispatch()) {
+                const CDispatch remote = hsea.GetDispatch().GetDispatch(QStringLiteral("ModalDensityData"));
+                auto copy = std::make_unique<CZoVecFunc>();
+                if (remote.GetIDispatch() && CZoFuncDispatchCopy::CopyDataFromIDispatch(*copy, remote))
+                    density = std::move(copy);
+            }
+        } catch (const COleDispatchException&) {
+            // None to be had: the energies are asked of the model program.
+        }
+        it = m_densities.emplace(resolved, std::move(density)).first;
+    }
+    return it->second.get();
+}
+
 bool CEtlRevoDriver::SaveProject()
 {
     return m_revo.SaveProject();
@@ -335,6 +387,7 @@ bool CEtlRevoDriver::SaveProject()
 void CEtlRevoDriver::Quit()
 {
     m_completed.clear();
+    ForgetModelData();
     m_revo.QuitRevo();
     m_connected = false;
 }
@@ -351,26 +404,62 @@ bool CEtlRevoDriver::CopyModelProject(long index, const QString& name, bool flag
 
 std::unique_ptr<IEtlModelProject> CEtlRevoDriver::GetModelProject(int index)
 {
-    auto project = std::make_unique<ModelProject>();
+    auto project = std::make_unique<ModelProject>(*this);
     if (!m_revo.GetModelProject(&project->proxy, index))
         return nullptr;
     return project;
 }
 
+bool CEtlRevoDriver::GetHybridData(int index, CRevoHSEAData* hsea)
+{
+    const int resolved = index < 0 ? m_revo.GetModelProjectIndex() : index;
+    auto it = m_hybrid.find(resolved);
+    if (it == m_hybrid.end()) {
+        CRevoHSEAData fetched;
+        if (!m_revo.GetHSEAData(&fetched, resolved))
+            return false;
+        it = m_hybrid.emplace(resolved, fetched.HasDispatch() ? fetched.GetDispatch() : CDispatch()).first;
+    }
+    hsea->AttachDispatch(it->second);
+    return true;
+}
+
 bool CEtlRevoDriver::GetTDlfArray(const QString& subsystem, QList<double>* values, int index)
 {
-    return m_revo.GetTDlfArray(subsystem, values, index);
+    CRevoHSEAData hsea;
+    if (!GetHybridData(index, &hsea))
+        return false;
+    return hsea.GetTDlfArray(subsystem, values);
 }
 
 bool CEtlRevoDriver::GetTDlfArrayPreferExp(const QString& subsystem, QList<double>* values, int index)
 {
-    return m_revo.GetTDlfArrayPreferExp(subsystem, values, index);
+    // As CRevoManager::GetTDlfArrayPreferExp, on the hybrid data fetched once.
+    CRevoHSEAData hsea;
+    if (!GetHybridData(index, &hsea))
+        return false;
+    QList<double> exp;
+    try {
+        if (hsea.GetExpTDlfArray(subsystem, &exp)) {
+            bool positive = true;
+            for (double v : exp)
+                positive = positive && v > 0;
+            if (positive) {
+                if (values)
+                    *values = exp;
+                return true;
+            }
+        }
+    } catch (const COleDispatchException&) {
+        return false;
+    }
+    return GetTDlfArray(subsystem, values, -1);
 }
 
 bool CEtlRevoDriver::SetTDlfArray(const QString& subsystem, const QList<double>& values)
 {
     CRevoHSEAData hsea;
-    if (!m_revo.GetHSEAData(&hsea, -1))
+    if (!GetHybridData(-1, &hsea))
         return false;
     hsea.SetTDlfArray(subsystem, values);
     return true;
@@ -379,7 +468,7 @@ bool CEtlRevoDriver::SetTDlfArray(const QString& subsystem, const QList<double>&
 std::unique_ptr<IEtlExpData> CEtlRevoDriver::GetExpData(int index)
 {
     auto data = std::make_unique<ExpData>();
-    if (!m_revo.GetHSEAData(&data->proxy, index) || !data->proxy.HasDispatch())
+    if (!GetHybridData(index, &data->proxy) || !data->proxy.HasDispatch())
         return nullptr;
     return data;
 }
@@ -399,7 +488,7 @@ void CEtlRevoDriver::IsolateSubsystemGroups(const TagSubsystemList& plates, cons
 
 std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveBy1W(const QString& subsystem, int index)
 {
-    auto result = std::make_unique<SolveResult>(*this);
+    auto result = std::make_unique<SolveResult>(*this, index < 0 ? m_revo.GetModelProjectIndex() : index);
     if (!m_revo.SolveBy1W(subsystem, &result->proxy, index))
         return nullptr;
     return result;
@@ -408,7 +497,7 @@ std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveBy1W(const QString& subsys
 std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveWithInputPowerFile(const QString& path, bool importFlag,
                                                                           int index)
 {
-    auto result = std::make_unique<SolveResult>(*this);
+    auto result = std::make_unique<SolveResult>(*this, index < 0 ? m_revo.GetModelProjectIndex() : index);
     if (path.isEmpty() || !m_revo.SolveWithInputPowerFile(&result->proxy, path, importFlag, index))
         return nullptr;
     return result;
@@ -416,6 +505,7 @@ std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveWithInputPowerFile(const Q
 
 bool CEtlRevoDriver::RunModelCalculation(CHarloModelData* model)
 {
+    ForgetModelData();
     const bool ok = m_revo.RunModelCalculation(model);
     m_connected = m_connected || m_revo.GetProcessID() > 0;
     return ok;
@@ -423,5 +513,6 @@ bool CEtlRevoDriver::RunModelCalculation(CHarloModelData* model)
 
 void CEtlRevoDriver::UpdateExpTDLFData()
 {
+    ForgetModelData();
     m_revo.UpdateExpTDLFData();
 }

@@ -6,8 +6,14 @@
 #include "etl/IEtlRevo.h"
 
 #include "automation/CRevoManager.h"
+#include "automation/CRevoSEAData.h"
+
+#include "element/CZoVecFunc.h"
 
 #include <QHash>
+
+#include <map>
+#include <memory>
 
 class CEtlRevoDriver : public IEtlRevo {
 public:
@@ -56,9 +62,25 @@ public:
     /// mark of its kind in the base model (as the model program completes names), asked once per
     /// name while the project stays open. False when the model program cannot say.
     bool CompleteName(const QString& name, QString* completed);
+    /// The modal densities of model project `index` (-1 the driver's own), read whole once while
+    /// the project stays open and its data are not rebuilt; null when the model program has none.
+    const CZoVecFunc* GetModalDensities(int index);
+    /// Forgets what was read of the model projects' data (their data were rebuilt).
+    void ForgetModelData()
+    {
+        m_densities.clear();
+        m_hybrid.clear();
+    }
 
 private:
     CRevoManager m_revo;
     bool m_connected = false;
     QHash<QString, QString> m_completed;
+    /// The hybrid data of model project `index` (-1 the driver's own), fetched once while the
+    /// project stays open and its data are not rebuilt; false (after the manager's message) when
+    /// it cannot be had.
+    bool GetHybridData(int index, CRevoHSEAData* hsea);
+
+    std::map<int, std::unique_ptr<CZoVecFunc>> m_densities; // null: none to be had
+    std::map<int, CDispatch> m_hybrid; // the hybrid data's object, empty when it has none
 };

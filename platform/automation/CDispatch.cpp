@@ -267,7 +267,9 @@ bool CDispatch::CreateDispatch(const QString& className, const QDBusConnection& 
                                    .arg(className, name)
                                    .arg(StartTimeout() / 1000.0));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Short: the caller's next step (and, in a calculation, the start of the next process)
+        // waits for this one; a question to the bus costs far less than the time waited.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     process->service = owner;
     m_remote = std::make_shared<CAutoRemote>(connection, owner, AutoWire::kApplicationPath, true,

@@ -154,8 +154,18 @@ bool CRevoResultAuto::GetUpdate1WModalEnergyFlag() const { return Result()->GetU
 void CRevoResultAuto::SetUpdate1WModalEnergyFlag(bool flag) { Result()->SetUpdate1WModalEnergyFlag(flag); }
 
 CRevoElementAuto* CRevoResultAuto::BaseModelData() { return Wrap(Result()->FindBaseModelData(0)); }
-CRevoElementAuto* CRevoResultAuto::InputPower() { return Wrap(Result()->GetInputPowerData(0)); }
-CRevoElementAuto* CRevoResultAuto::ModalEnergy() { return Wrap(Result()->GetModalEnergyData(0)); }
+CRevoElementAuto* CRevoResultAuto::InputPower() { return WrapVector(Result()->GetInputPowerData(0)); }
+CRevoElementAuto* CRevoResultAuto::ModalEnergy() { return WrapVector(Result()->GetModalEnergyData(0)); }
+
+CRevoElementAuto* CRevoResultAuto::WrapVector(CMElement* vector) const
+{
+    if (!vector || !OwnsElement())
+        return Wrap(vector);
+    // A one-watt result stands outside the tree and goes with its client's last reference, so
+    // its vectors cannot be handed out by address: the caller gets a copy of its own, which
+    // answers the same values in one call where the result answers a value per band.
+    return CRevoElementAuto::MakeOwned(std::unique_ptr<CMElement>(vector->Duplicate(nullptr)), nullptr);
+}
 
 CAutoObject* CRevoResultAuto::SourceSubsystems()
 {

@@ -58,6 +58,9 @@ public:
 
 private:
     CRevoElementAuto* Wrap(CMElement* element) const;
+    /// The result's own vector: the element of the tree, or a copy for the caller when the
+    /// result stands outside the tree.
+    CRevoElementAuto* WrapVector(CMElement* vector) const;
     int BandCount() const;
     /// The detached result's data set in the open document, null when gone.
     CSEAModelData* DetachedBase(const CHSEAResultData& result) const;

@@ -316,6 +316,7 @@ TEST_F(RevoManagerTest, IsolationLeavesTheMatrixBitForBitAsCuttingOnePairAtATime
 {
     // Two copies of the sample, each in its own process: one isolated by the manager, the other
     // cut the way the isolation used to, pair by pair with each total DLF read and written back.
+    // The manager gets the names as the design program holds them, without wave marks.
     ASSERT_TRUE(QFile::copy(m_folder.filePath(QStringLiteral("car.revo")), m_folder.filePath(QStringLiteral("old.revo"))));
     CHarloModelData* model = Model({});
     CHarloModelData* reference = m_doc.AddModel(QStringLiteral("Old"), QStringLiteral("old.revo"), {}, kCavities, 1,
@@ -327,21 +328,29 @@ TEST_F(RevoManagerTest, IsolationLeavesTheMatrixBitForBitAsCuttingOnePairAtATime
 
     TagSubsystemList plates;
     TagSubsystemList cavities;
+    TagSubsystemList plainPlates;
+    TagSubsystemList plainCavities;
     for (const QString& name : before.names) {
         const int wave = CGfxUtil::GetWaveType(name);
-        if (wave == CGfxUtil::kWaveFlexural)
+        QString plain = name;
+        CGfxUtil::RemoveWaveSign(plain);
+        if (wave == CGfxUtil::kWaveFlexural) {
             plates.Add(new TAG_SUBSYSTEM{0, 0, name, -1, 0.0, 0.0});
-        else if (wave == CGfxUtil::kWaveCavity)
+            plainPlates.Add(new TAG_SUBSYSTEM{0, 0, plain, -1, 0.0, 0.0});
+        } else if (wave == CGfxUtil::kWaveCavity) {
             cavities.Add(new TAG_SUBSYSTEM{0, 0, name, -1, 0.0, 0.0});
+            plainCavities.Add(new TAG_SUBSYSTEM{0, 0, plain, -1, 0.0, 0.0});
+        }
     }
     ASSERT_GT(plates.GetSize(), 4);
     ASSERT_GT(cavities.GetSize(), 2);
+    ASSERT_NE(plainPlates[0]->strName, plates[0]->strName);
     CZoArray<int> chosenPlates;
     chosenPlates.Add(0);
     chosenPlates.Add(3);
     CZoArray<int> chosenCavities;
     chosenCavities.Add(1);
-    manager.IsolateSubsystems(plates, chosenPlates, cavities, chosenCavities);
+    manager.IsolateSubsystems(plainPlates, chosenPlates, plainCavities, chosenCavities);
 
     CRevoHSEAData hsea;
     ASSERT_TRUE(old.GetHSEAData(&hsea));

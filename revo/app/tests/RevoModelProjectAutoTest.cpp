@@ -260,6 +260,33 @@ TEST_F(RevoModelProjectAutoTest, OneWattSolutionGivesEnergiesRatiosAndLevels)
     EXPECT_EQ(Raise(oneWatt, "CalcEnergy", {kCabin, band}).code, 10) << "no document knows the name now";
 }
 
+// A one-watt result stands outside the tree: its modal energies come whole as a function of the
+// caller's own (a new one per call), holding the values the result answers band by band, and
+// readable after the result has gone.
+TEST_F(RevoModelProjectAutoTest, OneWattModalEnergiesComeWholeAsTheCallersOwn)
+{
+    const QString oneWatt = Path(Model("SolveBy1W", {QStringLiteral("Engine bay"), 1}));
+    ASSERT_FALSE(oneWatt.isEmpty());
+    const QString energy = Path(Call(oneWatt, "ModalEnergy", DISPATCH_PROPERTYGET));
+    ASSERT_FALSE(energy.isEmpty());
+    EXPECT_NE(Path(Call(oneWatt, "ModalEnergy", DISPATCH_PROPERTYGET)), energy);
+    const int bands = Call(energy, "GetDataCount", DISPATCH_METHOD).toInt();
+    ASSERT_GT(bands, 0);
+    EXPECT_EQ(bands, Call(oneWatt, "GetFreqCount", DISPATCH_METHOD).toInt());
+    const int column = Call(energy, "GetSubsystemIndex", DISPATCH_METHOD, {kCabin + QLatin1Char('-')}).toInt();
+    ASSERT_GE(column, 0);
+    QList<double> expected;
+    for (int band = 0; band < bands; ++band) {
+        expected << Call(oneWatt, "GetModalEnergy", DISPATCH_METHOD, {kCabin, band}).toDouble();
+        EXPECT_EQ(Call(energy, "GetValue", DISPATCH_METHOD, {band, column}).toDouble(), expected.last()) << band;
+    }
+    EXPECT_FALSE(Path(Call(oneWatt, "InputPower", DISPATCH_PROPERTYGET)).isEmpty());
+
+    m_server.Release(oneWatt, kClient);
+    for (int band = 0; band < bands; ++band)
+        EXPECT_EQ(Call(energy, "GetValue", DISPATCH_METHOD, {band, column}).toDouble(), expected[band]) << band;
+}
+
 // A hybrid model written as text and read back in place of the one it came from: the result solved
 // on the old data belongs to the new data; a text of other data (the analytical model) replaces
 // nothing and leaves nothing behind.
