@@ -14,14 +14,27 @@ function(sea_add_library target)
   target_link_options(${target} PRIVATE LINKER:-Bsymbolic-functions)
 endfunction()
 
-# sea_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable, one CTest entry.
+# sea_add_test(<name> SOURCES ... LIBS ... [MAIN widgets|gl] [ALONE ...]): one GoogleTest
+# executable, one CTest entry. MAIN links a shared test main of tests/support (one application object, offscreen
+# or on xcb for OpenGL) in place of GoogleTest's own.
+# The test files of one executable are compiled together in batches: each would otherwise parse
+# the same Qt, GoogleTest and library headers again, most of a test file's compile time. Helpers in
+# a test file's anonymous namespace therefore need names of their own within the executable; the
+# files listed after ALONE (helpers named like another file's) are compiled alone.
+set(SEA_TEST_BATCH_SIZE 8 CACHE STRING "Test files of one test program compiled together (1: each alone)")
 function(sea_add_test name)
   if(NOT SEA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  cmake_parse_arguments(ARG "" "MAIN" "SOURCES;LIBS;ALONE" ${ARGN})
+  sea_batch_test_sources(sources ${name} "${ARG_ALONE}" ${ARG_SOURCES})
+  add_executable(${name} ${sources})
+  if(ARG_MAIN)
+    set(main sea_test_main_${ARG_MAIN})
+  else()
+    set(main GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest ${main})
   # Tests find the committed sample files (examples/) through this.
   target_compile_definitions(${name} PRIVATE SEA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
@@ -29,4 +42,57 @@ function(sea_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SEA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TIMEOUT 600)
+endfunction()
+
+# sea_batch_test_sources(<out> <name> <alone> sources...)
+# Writes one source per batch of SEA_TEST_BATCH_SIZE test files (but those of the list <alone>),
+# including each by a path relative to the batch source: CMake's own UNITY_BUILD writes absolute
+# paths, which a compiler cache shared between checkouts in other folders would never match.
+# Sets <out> to the sources to compile.
+function(sea_batch_test_sources out name alone)
+  set(alone_paths "")
+  foreach(source IN LISTS alone)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND alone_paths ${path})
+  endforeach()
+  set(result "")
+  set(batch "")
+  set(members "")
+  set(count 0)
+  set(index 0)
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT path MATCHES "\\.cpp$" OR path IN_LIST alone_paths OR SEA_TEST_BATCH_SIZE LESS_EQUAL 1)
+      list(APPEND result ${path})
+      continue()
+    endif()
+    file(RELATIVE_PATH relative ${folder} ${path})
+    string(APPEND batch "#include \"${relative}\"\n")
+    list(APPEND members ${path})
+    math(EXPR count "${count} + 1")
+    if(count EQUAL SEA_TEST_BATCH_SIZE)
+      file(CONFIGURE OUTPUT ${folder}/batch_${index}.cpp CONTENT "${batch}" @ONLY)
+      list(APPEND result ${folder}/batch_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(members "")
+      set(count 0)
+    endif()
+  endforeach()
+  # A last batch of one file is that file.
+  if(count EQUAL 1)
+    list(APPEND result ${members})
+  elseif(count GREATER 1)
+    file(CONFIGURE OUTPUT ${folder}/batch_${index}.cpp CONTENT "${batch}" @ONLY)
+    list(APPEND result ${folder}/batch_${index}.cpp)
+  endif()
+  # Test fixtures in anonymous namespaces are fine in a test file of their own; GCC warns about
+  # them once that file is included by another.
+  set(batches ${result})
+  list(FILTER batches INCLUDE REGEX "_batches/batch_[0-9]+\\.cpp$")
+  if(batches AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(${batches} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
+  set(${out} ${result} PARENT_SCOPE)
 endfunction()
