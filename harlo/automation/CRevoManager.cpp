@@ -284,20 +284,13 @@ bool CRevoManager::GetTDlfArrayPreferExp(const QString& subsystem, QList<double>
     CRevoHSEAData hsea;
     if (!GetHSEAData(&hsea, index))
         return false;
-    QList<double> exp;
-    try {
-        if (hsea.GetExpTDlfArray(subsystem, &exp)) {
-            bool positive = true;
-            for (double v : exp)
-                positive = positive && v > 0;
-            if (positive) {
-                if (values)
-                    *values = exp;
-                return true;
-            }
-        }
-    } catch (const COleDispatchException&) {
+    switch (hsea.ReadPositiveExpTDlf(subsystem, values)) {
+    case CRevoHSEAData::ExpRead::Found:
+        return true;
+    case CRevoHSEAData::ExpRead::Failed:
         return false;
+    case CRevoHSEAData::ExpRead::Missing:
+        break;
     }
     return GetTDlfArray(subsystem, values, -1);
 }

@@ -1,6 +1,7 @@
 #include "automation/CRevoSEAData.h"
 
 #include "automation/CAutoVariant.h"
+#include "automation/COleException.h"
 #include "automation/CRevoGClfData.h"
 
 namespace {
@@ -217,6 +218,23 @@ bool CRevoHSEAData::GetExpTDlfArray(const QString& subsystem, QList<double>* val
     CDispParams params(1);
     params.SetString(0, subsystem);
     return ReadArray(QStringLiteral("GetExpTDlfArray"), &params, values);
+}
+
+CRevoHSEAData::ExpRead CRevoHSEAData::ReadPositiveExpTDlf(const QString& subsystem, QList<double>* values) const
+{
+    QList<double> exp;
+    try {
+        if (!GetExpTDlfArray(subsystem, &exp))
+            return ExpRead::Missing;
+    } catch (const COleDispatchException&) {
+        return ExpRead::Failed;
+    }
+    for (double v : exp)
+        if (!(v > 0))
+            return ExpRead::Missing;
+    if (values)
+        *values = exp;
+    return ExpRead::Found;
 }
 
 bool CRevoHSEAData::GetExpErData(CZoCOMObject* proxy) const

@@ -54,6 +54,9 @@ public:
     bool CorrectEtaMatrix2(const QString& name) const;
     bool GetExpTDlfData(CZoCOMObject* proxy) const;
     bool GetExpTDlfArray(const QString& subsystem, QList<double>* values) const;
+    /// The measured total DLFs, taken only when every band has a positive one.
+    enum class ExpRead { Found, Missing, Failed };
+    ExpRead ReadPositiveExpTDlf(const QString& subsystem, QList<double>* values) const;
     bool GetExpErData(CZoCOMObject* proxy) const;
     double GetExpEr(const QString& source, const QString& receiver, long band) const;
     bool GetExpErArray(const QString& source, const QString& receiver, QList<double>* values) const;

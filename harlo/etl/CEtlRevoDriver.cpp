@@ -438,20 +438,13 @@ bool CEtlRevoDriver::GetTDlfArrayPreferExp(const QString& subsystem, QList<doubl
     CRevoHSEAData hsea;
     if (!GetHybridData(index, &hsea))
         return false;
-    QList<double> exp;
-    try {
-        if (hsea.GetExpTDlfArray(subsystem, &exp)) {
-            bool positive = true;
-            for (double v : exp)
-                positive = positive && v > 0;
-            if (positive) {
-                if (values)
-                    *values = exp;
-                return true;
-            }
-        }
-    } catch (const COleDispatchException&) {
+    switch (hsea.ReadPositiveExpTDlf(subsystem, values)) {
+    case CRevoHSEAData::ExpRead::Found:
+        return true;
+    case CRevoHSEAData::ExpRead::Failed:
         return false;
+    case CRevoHSEAData::ExpRead::Missing:
+        break;
     }
     return GetTDlfArray(subsystem, values, -1);
 }

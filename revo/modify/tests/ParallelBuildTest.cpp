@@ -2,7 +2,7 @@
 // templates at once and the line-junction CLFs on several threads. Every TL starts from the
 // template as loaded, so the data is bit-equal on any number of threads.
 #include "CalculatorTestSupport.h"
-#include "ModelGenerator.h"
+#include "GridBuildFixture.h"
 
 #include "modify/CRevoModifyCalculators.h"
 #include "modify/CTLCalc.h"
@@ -24,21 +24,6 @@ using namespace ModifyTest;
 
 namespace {
 
-/// The same elements under the same names and classes, every function's values bit-equal.
-void ExpectIdenticalTree(const CMElement& a, const CMElement& b, const QString& path)
-{
-    ASSERT_EQ(a.GetName(), b.GetName()) << path.toStdString();
-    ASSERT_STREQ(a.GetRuntimeClass()->m_lpszClassName, b.GetRuntimeClass()->m_lpszClassName) << path.toStdString();
-    if (const auto* ma = DynamicDowncast<CZoMatFunc>(&a)) {
-        ASSERT_EQ(ma->GetValues(), static_cast<const CZoMatFunc&>(b).GetValues()) << path.toStdString();
-    } else if (const auto* fa = DynamicDowncast<CZoFuncElement>(&a)) {
-        ASSERT_EQ(fa->GetValues(), static_cast<const CZoFuncElement&>(b).GetValues()) << path.toStdString();
-    }
-    ASSERT_EQ(a.GetChildCount(), b.GetChildCount()) << path.toStdString();
-    for (int i = 0; i < a.GetChildCount(); ++i)
-        ExpectIdenticalTree(*a.GetChild(i), *b.GetChild(i), path + QLatin1Char('/') + a.GetChild(i)->GetName());
-}
-
 /// The TLs of a set and its maps, in that order (empty where one is missing).
 std::vector<std::vector<double>> TLsOf(const CZoTrimMapSet& set)
 {
@@ -51,41 +36,9 @@ std::vector<std::vector<double>> TLsOf(const CZoTrimMapSet& set)
     return out;
 }
 
-class ParallelBuildTest : public testing::Test {
+class ParallelBuildTest : public GridBuildFixture<CTestRevoContext> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        CModelData model;
-        // A grid of rooms: some 40 plates, each with a trim set, and the junctions between them.
-        ASSERT_GT(ModelGenerator::BuildGridModel(model, 60), 50);
-        m_file = m_dir.filePath(QStringLiteral("grid.xml"));
-        ASSERT_TRUE(model.ExportFor206(m_file, QStringLiteral("test"), true));
-        ASSERT_TRUE(ModelGenerator::WriteAseaText(model, m_dir.filePath(QStringLiteral("grid.dat")),
-                                                  QStringLiteral("test"), QStringLiteral("01/01/2024 00:00"), nullptr));
-    }
-    void TearDown() override { CWorkerPool::SetMaxWorkers(0); }
-
-    /// The base model imported and recalculated (TLs included) with at most `threads` threads
-    /// (0: every core).
-    std::unique_ptr<CHSEAProject> Build(int threads)
-    {
-        CWorkerPool::SetMaxWorkers(threads);
-        auto project = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
-        m_context.projects = {project.get()};
-        CASEAModelData* data = project->ImportASEAData(m_file, nullptr, false, 1, 0, 0);
-        EXPECT_NE(data, nullptr);
-        if (!data)
-            return nullptr;
-        data->CreateCavityFaceFuncs();
-        EXPECT_TRUE(data->Recalculate(true));
-        return project;
-    }
-
-    CTestRevoContext m_context;
     CRevoModifyCalculators m_calculators;
-    QTemporaryDir m_dir;
-    QString m_file;
 };
 
 } // namespace
