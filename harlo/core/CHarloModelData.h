@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CEtlFunc;
@@ -174,7 +175,15 @@ public:
     void TerminateCalcThread();
     // A worker thread writes these while the user-interface thread polls them: atomics.
     int GetCalcState() const { return m_nCalcState.load(); }
-    void SetCalcState(int state) { m_nCalcState.store(state); }
+    void SetCalcState(int state)
+    {
+        m_nCalcState.store(state);
+        if (m_onCalcState)
+            m_onCalcState();
+    }
+    /// Called from the writing thread after every state change, so that a loop waiting for the
+    /// process to come up wakes at once instead of at its next poll. Set before any worker runs.
+    void SetCalcStateListener(std::function<void()> listener) { m_onCalcState = std::move(listener); }
     int GetCalcFlag() const { return m_nCalcFlag.load(); }
     void SetCalcFlag(int flag) { m_nCalcFlag.store(flag); }
     IHarloServerConnection* GetServerConnection() const { return m_pConnection.load(); }
@@ -222,6 +231,7 @@ private:
     std::unique_ptr<IHarloCalcThread> m_pCalcThread;
     std::atomic<int> m_nCalcState{0};
     std::atomic<int> m_nCalcFlag{0};
+    std::function<void()> m_onCalcState;
     std::atomic<IHarloServerConnection*> m_pConnection{nullptr};
     int m_nOldRangeStart = 0; // the reserved ints of the file, band range of older files
     int m_nOldRangeEnd = 999;

@@ -395,6 +395,8 @@ void CEtlCalc::StartModelThread(int modelIndex)
     run->workFile = m_pDocuments->Acquire(projectFile, &run->copyError);
     run->revo = CEtlCalcSystem::MakeRevo();
     run->stage->SetCalcState(1);
+    // The model program's start (state 3) is what the admission loop waits for.
+    run->stage->SetCalcStateListener([this] { m_control.Notify(); });
     ModelRun* raw = run.get();
     m_models.push_back(std::move(run));
     raw->worker = std::make_unique<CEtlWorker>(
