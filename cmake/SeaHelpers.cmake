@@ -1,10 +1,23 @@
-# sea_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# sea_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [ALONE ...])
 # One library per folder; the folder's parent directory is on the include path so that
 # headers are included as "element/CMElement.h", "archive/CArchive.h" and so on.
+# The sources are compiled together in batches of SEA_LIBRARY_BATCH_SIZE, for the same reason as
+# the tests' batches (most of a source's compile time is the headers); the files listed after
+# ALONE have file-local helpers named like another file's of the library and are compiled alone.
+# CMake's own batches, since they keep the sources visible to AUTOMOC.
+set(SEA_LIBRARY_BATCH_SIZE 8 CACHE STRING "Sources of one library compiled together (1: each alone)")
 function(sea_add_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;ALONE" ${ARGN})
   # Shared, so that every run-time class of a library registers itself when the library loads.
   add_library(${target} SHARED ${ARG_SOURCES})
+  if(SEA_LIBRARY_BATCH_SIZE GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SEA_LIBRARY_BATCH_SIZE})
+    # GCC warns about file-local types once their file is included by another (see the tests').
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    if(ARG_ALONE)
+      set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endif()
   get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   target_include_directories(${target} PUBLIC ${parent})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})

@@ -7,7 +7,9 @@ bash scripts/install-deps.sh
 # Lets a fresh clone in another folder reuse the compiler cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 # -O1 -g1: sanitizer builds at -O2 -g take three times as long to compile, for no gain in tests.
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1 -DNDEBUG" -DSEA_SANITIZE=ON -DSEA_BUILD_BENCH=ON
+# clang: it compiles the sanitized test files two to three times as fast as g++.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1 -DNDEBUG" \
+  -DCMAKE_CXX_COMPILER=clang++ -DSEA_SANITIZE=ON -DSEA_BUILD_BENCH=ON
 cmake --build build/test
 # Every reader of outside files under libFuzzer, a short fixed run (scripts/fuzz.sh runs longer).
 bash scripts/fuzz.sh 300

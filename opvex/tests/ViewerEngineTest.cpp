@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiF = 3.14159265358979f;
 
-csShape* SphereShape(const csVec3f& centre, float radius)
+csShape* ViewerSphere(const csVec3f& centre, float radius)
 {
     auto* sphere = new csSphere;
     sphere->setCenter(centre);
@@ -55,7 +55,7 @@ protected:
     {
         m_vex.SetWindowSize(400, 300);
         auto* scene = new csGroup;
-        scene->addChild(SphereShape(csVec3f(1, 2, 3), 1.0f));
+        scene->addChild(ViewerSphere(csVec3f(1, 2, 3), 1.0f));
         m_vex.ReplaceScene(scene);
     }
     /// Picks at the window position of a world point.
@@ -83,12 +83,12 @@ TEST_F(EngineTest, FieldOfViewReachesTheCamerasSplitByTheWindowShape)
 
     m_vex.SetWindowSize(400, 300);
     m_vex.GetPerspectiveFOV(h, v);
-    EXPECT_FLOAT_EQ(h, kPi / 4);
-    EXPECT_FLOAT_EQ(v, kPi / 4 * 0.75f);
+    EXPECT_FLOAT_EQ(h, kPiF / 4);
+    EXPECT_FLOAT_EQ(v, kPiF / 4 * 0.75f);
     m_vex.SetWindowSize(300, 400);
     m_vex.GetPerspectiveFOV(h, v);
-    EXPECT_FLOAT_EQ(h, kPi / 4 * 0.75f);
-    EXPECT_FLOAT_EQ(v, kPi / 4);
+    EXPECT_FLOAT_EQ(h, kPiF / 4 * 0.75f);
+    EXPECT_FLOAT_EQ(v, kPiF / 4);
 
     for (auto [given, stored] : {std::pair{-5.0f, 0.0f}, {200.0f, 120.0f}, {120.0f, 120.0f}, {30.0f, 30.0f}}) {
         m_vex.SetFOV(given);
@@ -200,7 +200,7 @@ TEST_F(EngineTest, DrawsOnlyWhenSomethingChangedOrWhenForced)
         std::function<void(opVex&)> change;
         bool draws;
     };
-    csRef<csShape> extra = SphereShape(csVec3f(0, 0, 0), 1);
+    csRef<csShape> extra = ViewerSphere(csVec3f(0, 0, 0), 1);
     const Case cases[] = {
         {"nothing", [](opVex&) {}, false},
         {"background", [](opVex& v) { v.SetBackgroundColor(1, 1, 1); }, true},
@@ -235,7 +235,7 @@ TEST_F(EngineTest, WireframeSwitchReachesTheNextFrameEvenAfterSceneEdits)
     m_vex.SetWindowSize(400, 300);
     m_vex.SetWireFrameMode(1);
     // A scene edit or a pick before the frame does not lose the switch.
-    m_vex.AddChild(SphereShape(csVec3f(0, 0, 0), 1));
+    m_vex.AddChild(ViewerSphere(csVec3f(0, 0, 0), 1));
     EXPECT_TRUE(m_vex.IsOverridePending());
     m_vex.UpdateFrame(0);
     EXPECT_NE(m_context.getOverrideAppearance(), nullptr);
@@ -302,10 +302,10 @@ TEST_F(EngineTest, HighlightTakesTheNodesPlaceInEveryParentAndGivesItBack)
 {
     m_vex.SetWindowSize(400, 300);
     auto* scene = new csGroup;
-    csRef<csShape> shared = SphereShape(csVec3f(0, 0, 0), 1);
+    csRef<csShape> shared = ViewerSphere(csVec3f(0, 0, 0), 1);
     csRef<csGroup> a = new csGroup;
     csRef<csGroup> b = new csGroup;
-    csRef<csShape> a0 = SphereShape(csVec3f(-4, 0, 0), 0.5f);
+    csRef<csShape> a0 = ViewerSphere(csVec3f(-4, 0, 0), 0.5f);
     a->addChild(a0);
     a->addChild(shared);
     b->addChild(shared);
@@ -342,10 +342,10 @@ TEST_F(EngineTest, HighlightsKeepPickOrderColourAndWorldCentre)
     auto* scene = new csGroup;
     auto* moved = new csTransform;
     moved->setTranslation(csVec3f(5, 0, 0));
-    moved->addChild(SphereShape(csVec3f(0, 0, 0), 1));
+    moved->addChild(ViewerSphere(csVec3f(0, 0, 0), 1));
     scene->addChild(moved);
-    scene->addChild(SphereShape(csVec3f(-5, 0, 0), 1));
-    scene->addChild(SphereShape(csVec3f(0, 5, 0), 1));
+    scene->addChild(ViewerSphere(csVec3f(-5, 0, 0), 1));
+    scene->addChild(ViewerSphere(csVec3f(0, 5, 0), 1));
     m_vex.ReplaceScene(scene);
     opPickVex* picker = m_vex.GetPicker();
 
@@ -369,14 +369,14 @@ TEST_F(EngineTest, HighlightsKeepPickOrderColourAndWorldCentre)
 
 TEST_F(EngineTest, ReplaceChildReachesEveryParentAtTheSamePlace)
 {
-    csRef<csShape> old = SphereShape(csVec3f(0, 0, 0), 1);
-    csRef<csShape> replacement = SphereShape(csVec3f(0, 0, 0), 2);
+    csRef<csShape> old = ViewerSphere(csVec3f(0, 0, 0), 1);
+    csRef<csShape> replacement = ViewerSphere(csVec3f(0, 0, 0), 2);
     csRef<csGroup> a = new csGroup;
     csRef<csGroup> b = new csGroup;
-    a->addChild(SphereShape(csVec3f(1, 0, 0), 1));
+    a->addChild(ViewerSphere(csVec3f(1, 0, 0), 1));
     a->addChild(old);
     b->addChild(old);
-    b->addChild(SphereShape(csVec3f(2, 0, 0), 1));
+    b->addChild(ViewerSphere(csVec3f(2, 0, 0), 1));
     m_vex.ReplaceChild(old, replacement);
     EXPECT_EQ(a->getChild(1), replacement.get());
     EXPECT_EQ(b->getChild(0), replacement.get());

@@ -31,7 +31,7 @@ namespace {
 
 // Worksheets "Dash" and "Floor" (part "Tunnel" has none). Dash's layers: "[A]120", "130",
 // "[B]120"; Floor's: "140", "[X]120". Hole areas are binary fractions, exact in single precision.
-const char* const kQuillScript = R"({"objects": {
+const char* const kHoleQuillScript = R"({"objects": {
   "app": {"ProjectFile": "@project", "SetVisible": null, "CloseWindows": {"quit": true}},
   "project": {"FilePathName": "/rig/car.quill", "WorksheetCount": 3,
               "WorksheetPartNo": {"byArgs": {"0": "Roof", "1": "Dash", "2": "Floor"}},
@@ -52,7 +52,7 @@ protected:
     {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
         CDispatch::SetStartTimeout(60000);
-        m_fakes.Script(CQuillWrapper::kClassName, kQuillScript);
+        m_fakes.Script(CQuillWrapper::kClassName, kHoleQuillScript);
         m_previous = CZoMessageSink::SetHandler([this](const QString& t) { m_messages.append(t); });
     }
     void TearDown() override

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kClass = QStringLiteral("Harlo2.Application");
+const QString kHarloClass = QStringLiteral("Harlo2.Application");
 
 bool ProcessGone(long pid)
 {
@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run the tests under dbus-run-session";
         CSettingsStore::SetRootPath(m_dir.path());
-        CSettingsStore(CDispatch::kProgramsKey).WriteString(kClass, QStringLiteral(HARLO_PROGRAM));
+        CSettingsStore(CDispatch::kProgramsKey).WriteString(kHarloClass, QStringLiteral(HARLO_PROGRAM));
         CDispatch::SetStartTimeout(60000);
     }
     void TearDown() override { CSettingsStore::SetRootPath(QString()); }
@@ -64,7 +64,7 @@ TEST_F(HarloServerTest, AClientOpensAProjectAndReadsItWithoutAnyWindow)
 {
     CDispatch app;
     QString error;
-    ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+    ASSERT_TRUE(app.CreateDispatch(kHarloClass, &error)) << qPrintable(error);
     const long pid = app.CallLong(QStringLiteral("GetProcessID"));
     EXPECT_GT(pid, 0);
     EXPECT_FALSE(app.GetBool(QStringLiteral("IsVisible")));

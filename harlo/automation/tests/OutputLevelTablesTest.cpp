@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kBands = 11; // third octaves 100 Hz to 1 kHz
+constexpr int kLevelBands = 11; // third octaves 100 Hz to 1 kHz
 
 class Summary : public IOutputSummary {
 public:
@@ -230,7 +230,7 @@ TEST_F(LevelTablesTest, AcousticSheetHoldsEveryBlockOfBothModels)
     EXPECT_EQ(s.GetText(6, 3), QStringLiteral("Model A"));
     EXPECT_EQ(s.GetText(6, 4), QStringLiteral("Model B"));
     EXPECT_EQ(s.GetText(7, 2), QStringLiteral("100"));
-    EXPECT_EQ(s.GetText(6 + kBands, 2), QStringLiteral("1000"));
+    EXPECT_EQ(s.GetText(6 + kLevelBands, 2), QStringLiteral("1000"));
     EXPECT_DOUBLE_EQ(Number(s, 7, 3), 201.0);
     EXPECT_DOUBLE_EQ(Number(s, 8, 4), 302.0);
     EXPECT_EQ(s.GetText(5, 6), QStringLiteral("Road"));
@@ -252,7 +252,7 @@ TEST_F(LevelTablesTest, AcousticSheetHoldsEveryBlockOfBothModels)
         EXPECT_EQ(s.GetText(32, t.column), QStringLiteral("Freq.[Hz]"));
         EXPECT_EQ(s.GetText(32, t.column + 1), QStringLiteral("Model A"));
         EXPECT_NEAR(Number(s, 33, t.column + 1), t.base, 1e-4) << t.title;
-        EXPECT_NEAR(Number(s, 33 + kBands - 1, t.column + 2), t.base + 100.0 + kBands - 1, 1e-4) << t.title;
+        EXPECT_NEAR(Number(s, 33 + kLevelBands - 1, t.column + 2), t.base + 100.0 + kLevelBands - 1, 1e-4) << t.title;
     }
 
     // L1b at row 56, L2 at 82, L3 at 108.
@@ -286,7 +286,7 @@ TEST_F(LevelTablesTest, AcousticSheetHoldsEveryBlockOfBothModels)
         EXPECT_NEAR(Number(s, b.row + 3, b.column + 2), b.base + 100.0, 1e-4) << b.label;
     }
     EXPECT_EQ(s.GetText(108, 52), QString());
-    EXPECT_EQ(s.GetLastRow(), 108 + 2 + kBands);
+    EXPECT_EQ(s.GetLastRow(), 108 + 2 + kLevelBands);
 }
 
 TEST_F(LevelTablesTest, BandsWithoutMeasuredDataAreEmptyCells)
@@ -318,7 +318,7 @@ TEST_F(LevelTablesTest, BandsWithoutMeasuredDataAreEmptyCells)
         EXPECT_FALSE(s.GetText(7, column + 1).isEmpty()) << title.toStdString();
         EXPECT_FALSE(s.GetText(8, column + 1).isEmpty()) << title.toStdString();
         EXPECT_EQ(s.GetText(9, column + 1).isEmpty(), isMeasured) << title.toStdString();
-        EXPECT_EQ(s.GetText(6 + kBands, column + 1).isEmpty(), isMeasured) << title.toStdString();
+        EXPECT_EQ(s.GetText(6 + kLevelBands, column + 1).isEmpty(), isMeasured) << title.toStdString();
         EXPECT_EQ(s.GetText(9, column), QStringLiteral("160")) << title.toStdString();
     }
     EXPECT_EQ(found, 3);

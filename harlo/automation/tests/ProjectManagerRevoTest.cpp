@@ -48,10 +48,10 @@ namespace {
 
 using SeaRevoServer::ProcessGone;
 
-class AnsweringUi : public IHarloUserInteraction {
+class RevoAnsweringUi : public IHarloUserInteraction {
 public:
-    AnsweringUi() { m_previous = SetHarloUserInteraction(this); }
-    ~AnsweringUi() override { SetHarloUserInteraction(m_previous); }
+    RevoAnsweringUi() { m_previous = SetHarloUserInteraction(this); }
+    ~RevoAnsweringUi() override { SetHarloUserInteraction(m_previous); }
     void ShowMessage(const QString& text) override { messages << text; }
     Answer AskYesNo(const QString& text) override
     {
@@ -136,7 +136,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    AnsweringUi m_ui;
+    RevoAnsweringUi m_ui;
     CHarloProject m_project{true};
     std::unique_ptr<TempDocument> m_document;
     CZoMessageSink::Handler m_previousSink;

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kClass = QStringLiteral("Revo.Application");
+const QString kTrimManagerClass = QStringLiteral("Revo.Application");
 
 // Plates Roof, Floor, Dash, Door; cavities Cabin, Trunk, Engine, Outside. Roof lies between
 // Cabin and Outside, Floor between Cabin and Trunk, Dash between Engine and Cabin; Door has no
@@ -44,7 +44,7 @@ void BuildModel(CHarloModelData& model)
     }
 }
 
-const char* kScript = R"({
+const char* kTrimManagerScript = R"({
  "objects": {
   "app": { "TrimDatabase": "@db" },
   "db": {
@@ -101,9 +101,9 @@ protected:
     {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
             << "no session bus: run the tests under dbus-run-session";
-        m_fakes.ServeClass(kClass);
-        m_fakes.Script(kClass, kScript);
-        ASSERT_TRUE(m_app.CreateDispatch(kClass));
+        m_fakes.ServeClass(kTrimManagerClass);
+        m_fakes.Script(kTrimManagerClass, kTrimManagerScript);
+        ASSERT_TRUE(m_app.CreateDispatch(kTrimManagerClass));
         m_db.AttachDispatch(m_app.GetDispatch(QStringLiteral("TrimDatabase")));
         ASSERT_TRUE(m_db.HasDispatch());
         BuildModel(m_model);

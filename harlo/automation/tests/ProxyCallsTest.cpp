@@ -22,10 +22,10 @@
 
 namespace {
 
-const QString kRevo = QStringLiteral("Revo.Application");
+const QString kProxyRevo = QStringLiteral("Revo.Application");
 
 // "app" plays a model project whose data sets are missing, "hsea" its hybrid data.
-const QByteArray kScript = R"js({"objects": {
+const QByteArray kProxyScript = R"js({"objects": {
     "app": {"ASEAData": null, "HSEAData": "@hsea", "TrimDatabase": null,
             "UpdateHSEAData": null, "ChildCount": 0, "Other": "@other"},
     "other": {},
@@ -46,15 +46,15 @@ protected:
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
             << "no session bus: run the tests under dbus-run-session";
         CDispatch::SetStartTimeout(60000);
-        m_fakes.ServeClass(kRevo);
-        m_fakes.Script(kRevo, kScript);
+        m_fakes.ServeClass(kProxyRevo);
+        m_fakes.Script(kProxyRevo, kProxyScript);
         CDispatch app;
-        ASSERT_TRUE(app.CreateDispatch(kRevo));
+        ASSERT_TRUE(app.CreateDispatch(kProxyRevo));
         m_model.AttachDispatch(app);
         ASSERT_TRUE(m_model.GetHSEAData(&m_hsea));
-        m_fakes.ClearLog(kRevo);
+        m_fakes.ClearLog(kProxyRevo);
     }
-    QStringList Calls() const { return m_fakes.Calls(kRevo); }
+    QStringList Calls() const { return m_fakes.Calls(kProxyRevo); }
 
     CFakeSiblings m_fakes;
     CRevoModelProject m_model;
@@ -92,7 +92,7 @@ TEST_F(ProxyCallsTest, CompositeMembersSendTheirCallsInOrder)
          {"app.UpdateHSEAData(BOOL:0)", "app.ChildCount()"}},
     };
     for (const Case& c : cases) {
-        m_fakes.ClearLog(kRevo);
+        m_fakes.ClearLog(kProxyRevo);
         c.run();
         EXPECT_EQ(Calls(), c.calls) << c.label;
     }

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kRevo = CRevoWrapper::kClassName;
+const QString kFakeRevo = CRevoWrapper::kClassName;
 
 // Three octave bands; the result objects answer the same numbers for every input.
 const char* const kRevoScript = R"({
@@ -75,7 +75,7 @@ protected:
     {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
             << "no session bus: run the tests under dbus-run-session";
-        m_fakes.ServeClass(kRevo);
+        m_fakes.ServeClass(kFakeRevo);
         CRevoWrapper::SetConnectRetryWait(0);
         m_road = QDir(m_fakes.Dir()).filePath(QStringLiteral("Road.txt"));
         m_wind = QDir(m_fakes.Dir()).filePath(QStringLiteral("Wind.txt"));
@@ -96,7 +96,7 @@ protected:
         json.replace("@SAVE@", saves ? "true" : "false");
         return json;
     }
-    void Script(bool saves) { m_fakes.Script(kRevo, RevoScript(saves)); }
+    void Script(bool saves) { m_fakes.Script(kFakeRevo, RevoScript(saves)); }
     CHarloModelData* Model(const QStringList& inputs, const QString& name = QStringLiteral("Car"))
     {
         return m_doc.AddModel(name, QStringLiteral("car.revo"), inputs, {"Cabin", "Trunk"}, 0, COctaveManager::kOctave,
@@ -105,7 +105,7 @@ protected:
     QStringList CallsOf(const QString& prefix) const
     {
         QStringList out;
-        for (const QString& line : m_fakes.Calls(kRevo))
+        for (const QString& line : m_fakes.Calls(kFakeRevo))
             if (line.startsWith(prefix))
                 out << line;
         return out;
@@ -178,7 +178,7 @@ TEST_F(RevoManagerFakeTest, FailedPassesKeepTheDesignProjectAsItWas)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Script(c.saves);
-        m_fakes.ClearLog(kRevo);
+        m_fakes.ClearLog(kFakeRevo);
         m_doc.shown.clear();
         if (c.removeWindFile)
             QFile::remove(m_wind);
@@ -278,7 +278,7 @@ TEST_F(RevoManagerFakeTest, IsolationCutsChosenFromUnchosenAndKeepsTotalDlfs)
     EXPECT_EQ(CallsOf(QStringLiteral("mp.Remove")), QStringList({"mp.Remove(I4:3,BOOL:1)"}));
     EXPECT_EQ(CallsOf(QStringLiteral("app.SetVisible")), QStringList({"app.SetVisible(BOOL:0)"}));
 
-    m_fakes.ClearLog(kRevo);
+    m_fakes.ClearLog(kFakeRevo);
     manager.IsolateSubsystemGroups(plates, chosenPlates, cavities, chosenCavities, extra);
     // The extra plate joins the chosen ones; then the input plate P0 loses only its global CLFs
     // to the plates outside the first list, the extra one included.
@@ -319,7 +319,7 @@ TEST_F(RevoManagerFakeTest, ManagerThatNeverConnectedStartsNothing)
         manager.SetProjectFilePath(QStringLiteral("/elsewhere/other.revo"));
         manager.QuitRevo();
     }
-    EXPECT_EQ(m_fakes.Starts(kRevo), 0);
+    EXPECT_EQ(m_fakes.Starts(kFakeRevo), 0);
 }
 
 TEST_F(RevoManagerFakeTest, ProjectIsOpenedOnceAndSwitchedOnlyForAnotherPath)
@@ -341,7 +341,7 @@ TEST_F(RevoManagerFakeTest, ProjectIsOpenedOnceAndSwitchedOnlyForAnotherPath)
     manager.GetRevoWrapper();
     EXPECT_EQ(CallsOf(QStringLiteral("app.OpenProjectFile")).last(),
               QStringLiteral("app.OpenProjectFile(BSTR:/work/copy.revo)"));
-    EXPECT_EQ(m_fakes.Starts(kRevo), 1);
+    EXPECT_EQ(m_fakes.Starts(kFakeRevo), 1);
 }
 
 const char* const kRevoForCorvel = R"({
@@ -359,7 +359,7 @@ const char* const kRevoForCorvel = R"({
   }
 })";
 
-const char* const kCorvel = R"({
+const char* const kFakeCorvel = R"({
   "objects": {
     "app": {
       "ProjectFile": null, "Visible": null, "Quit": {"quit": true},
@@ -407,8 +407,8 @@ CHarloModelData* CorvelModel(CHarloModelData* model, const QString& folder)
 TEST_F(RevoManagerFakeTest, SiblingProjectGetsTheAnalyticalModelAndTransmissionClfsPerReceiver)
 {
     const QString corvel = QStringLiteral("Corvel.Application");
-    m_fakes.Script(kRevo, kRevoForCorvel);
-    m_fakes.Script(corvel, kCorvel);
+    m_fakes.Script(kFakeRevo, kRevoForCorvel);
+    m_fakes.Script(corvel, kFakeCorvel);
     CHarloModelData* model = CorvelModel(Model({}), m_fakes.Dir());
 
     CRevoManager manager(model->GetLink(), 1);
@@ -450,10 +450,10 @@ TEST_F(RevoManagerFakeTest, SiblingProjectGetsTheAnalyticalModelAndTransmissionC
 TEST_F(RevoManagerFakeTest, SiblingWithoutClfFunctionFailsTheTransfer)
 {
     const QString corvel = QStringLiteral("Corvel.Application");
-    m_fakes.Script(kRevo, kRevoForCorvel);
-    QString script = QString::fromLatin1(kCorvel);
+    m_fakes.Script(kFakeRevo, kRevoForCorvel);
+    QString script = QString::fromLatin1(kFakeCorvel);
     script.replace(QStringLiteral("\"found\": {\"AddClfData\": \"@clf\""), QStringLiteral("\"found\": {\"AddClfData\": null"));
-    ASSERT_NE(script, QString::fromLatin1(kCorvel));
+    ASSERT_NE(script, QString::fromLatin1(kFakeCorvel));
     m_fakes.Script(corvel, script.toLatin1().constData());
     CHarloModelData* model = CorvelModel(Model({}), m_fakes.Dir());
 
@@ -485,15 +485,15 @@ TEST_F(RevoManagerFakeTest, FailedStartOrOpenTellsTheUserAndEndsTheOperation)
         m_doc.shown.clear();
         if (c.script.isEmpty())
             CSettingsStore(CDispatch::kProgramsKey)
-                .WriteString(kRevo, QDir(m_fakes.Dir()).filePath(QStringLiteral("no-such-program")));
+                .WriteString(kFakeRevo, QDir(m_fakes.Dir()).filePath(QStringLiteral("no-such-program")));
         else
-            m_fakes.Script(kRevo, c.script);
+            m_fakes.Script(kFakeRevo, c.script);
         CRevoManager manager(model->GetLink(), 0);
         EXPECT_THROW(manager.RunModelCalculation(model), CHarloUserException);
         EXPECT_EQ(m_doc.shown, QStringList({c.message}));
         if (c.script.isEmpty()) {
             EXPECT_EQ(manager.GetProcessID(), 0);
-            m_fakes.ServeClass(kRevo);
+            m_fakes.ServeClass(kFakeRevo);
         }
     }
 }

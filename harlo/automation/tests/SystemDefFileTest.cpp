@@ -50,7 +50,7 @@ std::unique_ptr<CHarloModelData> BareModel()
     return model;
 }
 
-CHarloSystem* AddSystem(CHarloModelData& model, int kind, const char* name, CZoArray<int> panels)
+CHarloSystem* AddDefSystem(CHarloModelData& model, int kind, const char* name, CZoArray<int> panels)
 {
     auto* s = dynamic_cast<CHarloSystem*>(model.GetSystemGroup(kind)->AddSystem(QString::fromUtf8(name), kind));
     for (int p : panels)
@@ -66,10 +66,10 @@ std::unique_ptr<CHarloModelData> DefinedModel()
     st.Add(Part("100", "RoofPart", {0}, {0}, {1}));
     st.Add(Part("200", "FloorPart", {1, 3}, {}, {}));
     st.Add(Part("300", "Unused", {2}, {}, {}));
-    AddSystem(*model, 1, "S1", {1, 0});
-    AddSystem(*model, 1, "S2", {0});
+    AddDefSystem(*model, 1, "S1", {1, 0});
+    AddDefSystem(*model, 1, "S2", {0});
     model->GetPartsGroupList(2).Add(Part("900", "Seal", {}, {0, 2}, {}));
-    AddSystem(*model, 2, "A1", {0});
+    AddDefSystem(*model, 2, "A1", {0});
     return model;
 }
 
@@ -90,7 +90,7 @@ QList<int> InputFlags(const CHarloModelData& model, int list)
     return out;
 }
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadDefFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -139,10 +139,10 @@ TEST_F(SystemDefFileTest, WritesEachUsedPartOnceThenSystemsThenInputs)
     auto model = DefinedModel();
     QString error;
     ASSERT_TRUE(CSystemDefFile::Write(*model, 1, Path("st.txt"), &error)) << qPrintable(error);
-    EXPECT_EQ(ReadAll(Path("st.txt")), kStructuralText);
+    EXPECT_EQ(ReadDefFile(Path("st.txt")), kStructuralText);
 
     ASSERT_TRUE(CSystemDefFile::Write(*model, 2, Path("ac.txt"), &error));
-    EXPECT_EQ(ReadAll(Path("ac.txt")), QByteArray("#PART\t900\tSeal\r\n"
+    EXPECT_EQ(ReadDefFile(Path("ac.txt")), QByteArray("#PART\t900\tSeal\r\n"
                                                   "\r\n"
                                                   "\tCabin\tEngine\r\n"
                                                   "#SYSTEM\tA1\tSeal\r\n"
@@ -179,7 +179,7 @@ TEST_F(SystemDefFileTest, ReadingIntoABareModelRebuildsPartsSystemsAndInputs)
 
     // Written again, the model gives the same text.
     ASSERT_TRUE(CSystemDefFile::Write(*model, 1, Path("again.txt"), &error));
-    EXPECT_EQ(ReadAll(Path("again.txt")), kStructuralText);
+    EXPECT_EQ(ReadDefFile(Path("again.txt")), kStructuralText);
 }
 
 TEST_F(SystemDefFileTest, ReadingReplacesSystemsButKeepsPartNumbersAndListedDuplicates)

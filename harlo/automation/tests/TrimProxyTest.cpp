@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kRevo = QStringLiteral("Revo.Application");
+const QString kTrimProxyRevo = QStringLiteral("Revo.Application");
 
 // A model project ("app") with a trim database, one shell "Roof" between "Cabin" (face 0) and
 // "Trunk" (face 1), and a shell "Lid" whose first face does not come back.
@@ -61,19 +61,19 @@ protected:
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
             << "no session bus: run the tests under dbus-run-session";
         CDispatch::SetStartTimeout(60000);
-        m_fakes.ServeClass(kRevo);
+        m_fakes.ServeClass(kTrimProxyRevo);
     }
     /// Starts the stand-in and fills the trim database from its model project.
     void Start(const QByteArray& script = kTrimScript)
     {
-        m_fakes.Script(kRevo, script);
+        m_fakes.Script(kTrimProxyRevo, script);
         CDispatch app;
-        ASSERT_TRUE(app.CreateDispatch(kRevo));
+        ASSERT_TRUE(app.CreateDispatch(kTrimProxyRevo));
         m_model.AttachDispatch(app);
         ASSERT_TRUE(m_model.GetTrimDatabase(&m_db));
-        m_fakes.ClearLog(kRevo);
+        m_fakes.ClearLog(kTrimProxyRevo);
     }
-    QStringList Calls() const { return m_fakes.Calls(kRevo); }
+    QStringList Calls() const { return m_fakes.Calls(kTrimProxyRevo); }
 
     CFakeSiblings m_fakes;
     CRevoModelProject m_model;
@@ -163,7 +163,7 @@ TEST_F(TrimProxyTest, FindTrimFaceAsksFaceByFaceAndComparesExactly)
         {"first face missing", &lid, "Trunk", -1, {"lid.TrimFace(I4:0)"}},
     };
     for (const Case& c : cases) {
-        m_fakes.ClearLog(kRevo);
+        m_fakes.ClearLog(kTrimProxyRevo);
         EXPECT_EQ(c.trims->FindTrimFace(c.cavity), c.face) << c.label;
         EXPECT_EQ(Calls(), c.calls) << c.label;
     }
@@ -186,7 +186,7 @@ TEST_F(TrimProxyTest, FillingMembersKeepTheProxyWhenNothingComesBack)
     EXPECT_FALSE(trim.GetLayer(1, &layer));
     EXPECT_DOUBLE_EQ(layer.GetThickness(), 0.02);
 
-    m_fakes.ClearLog(kRevo);
+    m_fakes.ClearLog(kTrimProxyRevo);
     EXPECT_FALSE(trim.GetLayer(0, nullptr));
     EXPECT_FALSE(trim.GetDampingLayer(0, nullptr));
     EXPECT_FALSE(roof.GetDampingLayer(0, nullptr));
@@ -211,7 +211,7 @@ TEST_F(TrimProxyTest, PartsGroupListsReplaceTheTableOnlyWhenTheListComesBack)
     EXPECT_EQ(m_db.GetPartsGroupFrontCavityList(0, &table), 1);
     EXPECT_EQ(table.Names(), (std::vector<QString>{"Cabin"}));
 
-    m_fakes.ClearLog(kRevo);
+    m_fakes.ClearLog(kTrimProxyRevo);
     EXPECT_EQ(m_db.GetPartsGroupPlateList(1, &table), 0);
     EXPECT_EQ(m_db.GetPartsGroupFrontCavityList(1, &table), 0);
     EXPECT_EQ(table.Names(), (std::vector<QString>{"Cabin"}));
@@ -249,9 +249,9 @@ TEST_F(TrimProxyTest, TypeFieldsKeepLinePlacesWhileTypeTokensSkipEmptyLines)
     }
     app.insert("Layer", QJsonObject{{"byArgs", byArgs}});
     objects.insert("app", app);
-    m_fakes.Script(kRevo, QJsonDocument(QJsonObject{{"objects", objects}}).toJson());
+    m_fakes.Script(kTrimProxyRevo, QJsonDocument(QJsonObject{{"objects", objects}}).toJson());
     CDispatch trimObject;
-    ASSERT_TRUE(trimObject.CreateDispatch(kRevo));
+    ASSERT_TRUE(trimObject.CreateDispatch(kTrimProxyRevo));
     CZoCOM_Trim trim; // the stand-in's application plays the trim
     trim.AttachDispatch(trimObject);
 

@@ -24,7 +24,7 @@ using namespace EtlFixture;
 
 namespace {
 
-double Db(double x)
+double ItemDb(double x)
 {
     return 10.0 * std::log10(x);
 }
@@ -124,7 +124,7 @@ TEST_F(EtlTest, AbsorptionLevelsAndWeightedMeans)
     EXPECT_EQ(f->DataValue(0), 0.0) << "no positive loss: 0 dB, not the no-data value";
     EXPECT_EQ(f->DataValue(1), 0.0);
     for (int b = 2; b < n; ++b)
-        EXPECT_NEAR(f->DataValue(b), Db(6.28318530717959 * f->DataIndex(b) * 0.01), 1e-12);
+        EXPECT_NEAR(f->DataValue(b), ItemDb(6.28318530717959 * f->DataIndex(b) * 0.01), 1e-12);
     CEtlCalcSystem::SetAbsorptionLevel(eta, nullptr); // nothing to write
 
     auto item = Started<CEtlCalcSystemAc>(base, "Dash");
@@ -397,10 +397,10 @@ TEST(EtlAcousticItem, InsulationLevelTable)
         double a, b, es, et;
         double expected; // NaN: the band keeps its value
     } cases[] = {
-        {1e-3, 2e-3, 0.01, 0.02, Db(1.0 - 1e-3 * 2e-3 / (0.01 * 0.02)) - Db(w * 1e-3)},
+        {1e-3, 2e-3, 0.01, 0.02, ItemDb(1.0 - 1e-3 * 2e-3 / (0.01 * 0.02)) - ItemDb(w * 1e-3)},
         // A B >= eta_S eta_T: the first term is 0
-        {0.1, 0.002, 0.01, 0.02, -Db(w * 0.1)},
-        {0.1, 0.01, 0.01, 0.02, -Db(w * 0.1)},
+        {0.1, 0.002, 0.01, 0.02, -ItemDb(w * 0.1)},
+        {0.1, 0.01, 0.01, 0.02, -ItemDb(w * 0.1)},
         {0.0, 2e-3, 0.01, 0.02, NAN},
         {1e-3, 0.0, 0.01, 0.02, NAN},
         {1e-3, 2e-3, 0.0, 0.02, NAN},
@@ -440,7 +440,7 @@ TEST_F(EtlTest, LevelTwoIsTheSumOfItsThreeItemsAndAResumStepKeepsTheInsulation)
     EXPECT_EQ(insulation->GetValues(), insulated);
     // The measured target loss is 5 % above the calculated one.
     for (int b = 0; b < target->GetDataCount(); ++b)
-        EXPECT_NEAR(withExp[size_t(b)] - target->DataValue(b), Db(1.05), 1e-9);
+        EXPECT_NEAR(withExp[size_t(b)] - target->DataValue(b), ItemDb(1.05), 1e-9);
     sumHolds();
 }
 
@@ -477,7 +477,7 @@ TEST_F(EtlTest, AMiddleTargetIsTheSumOfItsFourPartsAndTheLossesAreGivenBack)
         EXPECT_NEAR(middle->DataValue(b), parts[0]->DataValue(b) + parts[1]->DataValue(b) + parts[2]->DataValue(b)
                                               + parts[3]->DataValue(b),
                     1e-12);
-        EXPECT_NEAR(parts[1]->DataValue(b), Db(1.0 / 1.05), 1e-9) << "calculated over measured loss";
+        EXPECT_NEAR(parts[1]->DataValue(b), ItemDb(1.0 / 1.05), 1e-9) << "calculated over measured loss";
     }
 }
 
@@ -495,7 +495,7 @@ TEST_F(EtlTest, RatioFunctionsNeedTheirErAndBothVolumes)
     ASSERT_TRUE(ratio);
     EXPECT_EQ(ratio->GetName(), QStringLiteral("P^2 Ratio"));
     // Source Eng-C (0.5 m3) to target Cab-C (2.5 m3).
-    EXPECT_NEAR(ratio->DataValue(0), -20.0 + Db(0.5 / 2.5), 1e-12);
+    EXPECT_NEAR(ratio->DataValue(0), -20.0 + ItemDb(0.5 / 2.5), 1e-12);
     EXPECT_EQ(ratio->DataValue(1), 0.0);
     base->GetSubsystemList(2).GetAt(kCab)->dMassOrVolume = 0.0;
     EXPECT_EQ(item->MakeRatioFunc(true, EtlType::Er, EtlType::ExpP2Ratio), nullptr) << "no target volume";
@@ -572,7 +572,7 @@ TEST(EtlStructuralItem, TransmissionDecayAndRadiationFormulas)
     const double w = 6.28318530717959 * 1000.0;
     // T Ep / Es: a value, an input energy of 0, a panel energy of 0, a negative loss.
     CEtlCalcSystemSt::SetTransmissionDecay(&f, {0.01, 0.01, 0.01, -0.01}, {2.0, 0.0, 2.0, 2.0}, {1.0, 1.0, 0.0, 1.0});
-    EXPECT_NEAR(f.DataValue(0), -Db(w * 0.01 * 1.0 / 2.0), 1e-12);
+    EXPECT_NEAR(f.DataValue(0), -ItemDb(w * 0.01 * 1.0 / 2.0), 1e-12);
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(f.DataValue(i), 0.0) << "emptied, no value: " << i;
 }

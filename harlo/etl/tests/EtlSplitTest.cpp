@@ -47,7 +47,7 @@ void ExpectSum(const CZoFunc* whole, std::initializer_list<const CZoFunc*> parts
     }
 }
 
-CEtlCalcRequest Request(int kind, int level)
+CEtlCalcRequest SplitRequest(int kind, int level)
 {
     CEtlCalcRequest r;
     r.kind = kind;
@@ -74,12 +74,12 @@ TEST_F(EtlTest, AcousticLevelsThreeAndFourMakeTheirTrees)
         "  Damping Material (Total) [10]", "3) Absorption (Source) [3]",
         "  Cavity itself [14]",           "  Sound Proof Material (Total) [6]",
     };
-    ASSERT_TRUE(CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 3)).ok);
+    ASSERT_TRUE(CEtlCalcCommand::Run(SplitRequest(kHarloKindAcoustic, 3)).ok);
     CHarloSystem* dash = SystemOf(base, QStringLiteral("Dash"));
     EXPECT_EQ(dash->GetCalculatedLevel(), 3);
     EXPECT_EQ(Tree(dash->GetPartsEtl(0)), level3);
 
-    CEtlCalcRequest request = Request(kHarloKindAcoustic, 4);
+    CEtlCalcRequest request = SplitRequest(kHarloKindAcoustic, 4);
     ASSERT_TRUE(CEtlCalcCommand::Run(request).ok);
     const QStringList level4 = {
         "1) Absorption (Target) [2]",
@@ -140,7 +140,7 @@ TEST_F(EtlTest, AcousticLevelsThreeAndFourMakeTheirTrees)
 TEST_F(EtlTest, MiddleTargetsSplitOnceToTheirLevel)
 {
     base->SetMiddleTargetLevel(2);
-    ASSERT_TRUE(CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 3)).ok);
+    ASSERT_TRUE(CEtlCalcCommand::Run(SplitRequest(kHarloKindAcoustic, 3)).ok);
     CZoFunc* group = SystemOf(base, QStringLiteral("Path"))->GetMiddleTargetEtls();
     ASSERT_TRUE(group);
     const QStringList insulationSplit = {"Panel [5]", "Leak (Total) [12]", "Sound Proof Material (Total) [6]",
@@ -167,7 +167,7 @@ TEST_F(EtlTest, MiddleTargetsSplitOnceToTheirLevel)
     // Split already: a second run makes no solve for them.
     FakeRevo::Stats().Reset();
     const QStringList before = Tree(group);
-    ASSERT_TRUE(CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 3)).ok);
+    ASSERT_TRUE(CEtlCalcCommand::Run(SplitRequest(kHarloKindAcoustic, 3)).ok);
     EXPECT_EQ(Tree(group), before);
     EXPECT_EQ(FakeRevo::Stats().solves.load(), 0);
 }
@@ -175,7 +175,7 @@ TEST_F(EtlTest, MiddleTargetsSplitOnceToTheirLevel)
 TEST_F(EtlTest, StructuralLevelsThreeAndFourMakeTheirTrees)
 {
     Project().SetCurrentSource(kEng);
-    ASSERT_TRUE(CEtlCalcCommand::Run(Request(kHarloKindStructural, 3)).ok);
+    ASSERT_TRUE(CEtlCalcCommand::Run(SplitRequest(kHarloKindStructural, 3)).ok);
     EXPECT_EQ(Project().GetCurrentSource(), kEng) << "the structural command leaves the source";
     CHarloSystem* body = SystemOf(base, QStringLiteral("Body"), kHarloKindStructural);
     const QStringList level3 = {
@@ -189,7 +189,7 @@ TEST_F(EtlTest, StructuralLevelsThreeAndFourMakeTheirTrees)
     };
     EXPECT_EQ(Tree(body->GetPartsEtl(0)), level3);
 
-    ASSERT_TRUE(CEtlCalcCommand::Run(Request(kHarloKindStructural, 4)).ok);
+    ASSERT_TRUE(CEtlCalcCommand::Run(SplitRequest(kHarloKindStructural, 4)).ok);
     QStringList level4 = level3;
     level4.insert(3, "    Pile [9]");                      // the carpet looks into the target
     level4.insert(7, "    Sound Proof Material (Target) [7]");

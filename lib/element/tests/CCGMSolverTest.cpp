@@ -12,7 +12,7 @@
 
 namespace {
 
-CZoSubsystemTable Table(std::initializer_list<const char*> names)
+CZoSubsystemTable SolverTable(std::initializer_list<const char*> names)
 {
     CZoSubsystemTable t;
     for (const char* n : names)
@@ -22,10 +22,10 @@ CZoSubsystemTable Table(std::initializer_list<const char*> names)
 
 // A plate A driving a plate B and a cavity C, loss-factor matrix by the SEA conventions.
 struct ThreeSubsystems {
-    CZoSubsystemTable table = Table({"A", "B", "C"});
+    CZoSubsystemTable table = SolverTable({"A", "B", "C"});
     CZoMatFunc M{"M", table, table, 2};
-    CZoVecFunc P{"P", Table({"C", "A", "B"}), 2}; // another order than M's
-    CZoVecFunc E{"E", Table({"B", "C", "A"}), 2};
+    CZoVecFunc P{"P", SolverTable({"C", "A", "B"}), 2}; // another order than M's
+    CZoVecFunc E{"E", SolverTable({"B", "C", "A"}), 2};
 
     ThreeSubsystems()
     {
@@ -121,7 +121,7 @@ TEST(CCGMSolverTest, RefusesWhatItCannotSolveAndLeavesTheResult)
                      s.M.DataValue(b, r, 2) = 0.0;
          }},
         {"band frequency 0", [](ThreeSubsystems& s) { s.M.DataIndex(1) = 0.0; }},
-        {"not square", [](ThreeSubsystems& s) { s.M.SetTables(s.table, Table({"A", "B"})); }},
+        {"not square", [](ThreeSubsystems& s) { s.M.SetTables(s.table, SolverTable({"A", "B"})); }},
         {"input with fewer bands", [](ThreeSubsystems& s) { s.P.SetDataCount(1); }},
     };
     for (const Case& c : cases) {

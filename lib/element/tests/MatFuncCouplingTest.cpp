@@ -67,7 +67,7 @@ public:
     }
 };
 
-QByteArray Store(CMElement& e)
+QByteArray StoreMatFunc(CMElement& e)
 {
     QByteArray buffer;
     CArchive out(CArchive::store, &buffer);
@@ -75,7 +75,7 @@ QByteArray Store(CMElement& e)
     return buffer;
 }
 
-std::unique_ptr<CZoMatFunc> Load(QByteArray buffer)
+std::unique_ptr<CZoMatFunc> LoadMatFunc(QByteArray buffer)
 {
     CArchive in(CArchive::load, &buffer);
     std::unique_ptr<CZoMatFunc> m(in.ReadObjectAs<CZoMatFunc>(CClassAllowList{RUNTIME_CLASS(CZoMatFunc)}));
@@ -145,7 +145,7 @@ TEST(MatFuncCouplingTest, ReadsStoreNothingAndOnlyNonzeroWritesAddCouplings)
         EXPECT_EQ(block[size_t(e)], e == 1 * 4 + 2 ? 3.0 : 0.0) << e;
 
     // Stored entries that are 0 everywhere are not written.
-    const std::unique_ptr<CZoMatFunc> copy = Load(Store(m));
+    const std::unique_ptr<CZoMatFunc> copy = LoadMatFunc(StoreMatFunc(m));
     EXPECT_EQ(copy->GetCouplingCount(), 1);
     EXPECT_TRUE(*copy == m);
 }
@@ -154,8 +154,8 @@ TEST(MatFuncCouplingTest, OlderEveryEntryLayoutIsReadAsCouplings)
 {
     COldLayoutMat old(QStringLiteral("Eta"), Names(30), Names(30), 4, nullptr, 2);
     FillRing(old, 11u);
-    const QByteArray oldBytes = Store(old);
-    const std::unique_ptr<CZoMatFunc> read = Load(oldBytes);
+    const QByteArray oldBytes = StoreMatFunc(old);
+    const std::unique_ptr<CZoMatFunc> read = LoadMatFunc(oldBytes);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->GetName(), QStringLiteral("Eta"));
     EXPECT_EQ(read->GetID(), 2);
@@ -168,14 +168,14 @@ TEST(MatFuncCouplingTest, OlderEveryEntryLayoutIsReadAsCouplings)
                 ASSERT_EQ(read->DataValue(p, r, c), std::as_const(old).DataValue(p, r, c)) << p << r << c;
     }
     // Written again, it takes the couplings' room only.
-    const QByteArray newBytes = Store(*read);
+    const QByteArray newBytes = StoreMatFunc(*read);
     EXPECT_LT(newBytes.size() * 5, oldBytes.size());
-    EXPECT_TRUE(*Load(newBytes) == *read);
+    EXPECT_TRUE(*LoadMatFunc(newBytes) == *read);
 
     // The net-power kind keeps its own fields after the matrix's.
     CZoUnfixMatFunc unfix(QStringLiteral("U"), Names(2), Names(3, "C"), 1);
     unfix.DataValue(0, 1, 2) = 7.0;
-    QByteArray buffer = Store(unfix);
+    QByteArray buffer = StoreMatFunc(unfix);
     CArchive in(CArchive::load, &buffer);
     std::unique_ptr<CZoUnfixMatFunc> u(in.ReadObjectAs<CZoUnfixMatFunc>(CClassAllowList{RUNTIME_CLASS(CZoMatFunc)}));
     ASSERT_TRUE(u);
@@ -202,7 +202,7 @@ TEST(MatFuncCouplingTest, DamagedCouplingListsAreRefused)
         m.DataValue(0, 0, 1) = 1.0;
         m.DataValue(1, 2, 0) = 2.0;
         m.damage = c.damage;
-        QByteArray buffer = Store(m);
+        QByteArray buffer = StoreMatFunc(m);
         CArchive in(CArchive::load, &buffer);
         EXPECT_THROW(delete in.ReadObject(CClassAllowList{RUNTIME_CLASS(CMElement)}), CArchiveException) << c.label;
     }

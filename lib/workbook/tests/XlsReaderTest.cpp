@@ -15,7 +15,7 @@ namespace {
 
 /// Texts and numbers of every kind the readers meet, a text long enough to be continued over
 /// records, an empty sheet and names beyond Latin-1.
-std::unique_ptr<CWorkbook> Sample()
+std::unique_ptr<CWorkbook> XlsSample()
 {
     auto book = CWorkbook::CreateNew();
     book->RenameSheet(1, QStringLiteral("Data"));
@@ -65,7 +65,7 @@ void ExpectSameBook(const CWorkbook& a, const CWorkbook& b)
 TEST(XlsReader, OldWorkbookReadsAsItsXlsx)
 {
     QTemporaryDir dir;
-    const auto book = Sample();
+    const auto book = XlsSample();
     const QString xlsx = dir.filePath(QStringLiteral("book.xlsx"));
     const QString xls = dir.filePath(QStringLiteral("book.xls"));
     book->Save(xlsx);
@@ -93,7 +93,7 @@ TEST(XlsReader, OldWorkbookReadsAsItsXlsx)
 TEST(XlsReader, DamagedFilesGiveAnError)
 {
     QTemporaryDir dir;
-    const auto book = Sample();
+    const auto book = XlsSample();
     const QByteArray good = BiffWorkbookWriter::Bytes(*book);
     ASSERT_FALSE(good.isEmpty());
     auto variant = [&](const char* name, const BiffWorkbookWriter::Options& o) {

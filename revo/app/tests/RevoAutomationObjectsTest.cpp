@@ -32,9 +32,9 @@ char g_arg0[] = "revo_automation_tests";
 char* g_argv[] = {g_arg0, nullptr};
 QCoreApplication g_app(g_argc, g_argv);
 
-const QString kClient = QStringLiteral("c1");
+const QString kObjectsClient = QStringLiteral("c1");
 
-struct Raised {
+struct ObjectsRaised {
     int code = 0;
     QString text;
 };
@@ -50,7 +50,7 @@ protected:
 
     QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
     {
-        return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
+        return m_server.Invoke(path, kObjectsClient, QString::fromLatin1(member), flags, args);
     }
     QVariant App(const char* member, int flags, const QVariantList& args = {})
     {
@@ -79,12 +79,12 @@ protected:
         }
         if (!App("OpenProjectFile", DISPATCH_METHOD, {path}).toBool())
             return false;
-        m_docPath = m_server.Export(GetDocumentAuto(m_app), kClient);
+        m_docPath = m_server.Export(GetDocumentAuto(m_app), kObjectsClient);
         return true;
     }
 
     template <class F>
-    Raised Raise(F call)
+    ObjectsRaised Raise(F call)
     {
         try {
             call();
@@ -136,8 +136,8 @@ TEST_F(RevoAutomationObjectsTest, DocumentMemberTableOrderAndDuplicates)
     EXPECT_EQ(cls.Members()[55].name, QStringLiteral("Copy3Dmodel"));
 
     NewDocument();
-    EXPECT_FALSE(m_server.InvokeById(m_docPath, kClient, CAutoClass::MakeDispID(0, 55), DISPATCH_METHOD, {}).toBool());
-    EXPECT_FALSE(m_server.InvokeById(m_docPath, kClient, CAutoClass::MakeDispID(0, 56), DISPATCH_METHOD, {}).toBool());
+    EXPECT_FALSE(m_server.InvokeById(m_docPath, kObjectsClient, CAutoClass::MakeDispID(0, 55), DISPATCH_METHOD, {}).toBool());
+    EXPECT_FALSE(m_server.InvokeById(m_docPath, kObjectsClient, CAutoClass::MakeDispID(0, 56), DISPATCH_METHOD, {}).toBool());
 }
 
 // --- the application object ---------------------------------------------------------------------
@@ -155,7 +155,7 @@ TEST_F(RevoAutomationObjectsTest, ApplicationWithoutWindowOrDocument)
 
     // Properties are read-only.
     try {
-        m_server.Invoke(m_appPath, kClient, QStringLiteral("IsVisible"), DISPATCH_PROPERTYPUT, {true});
+        m_server.Invoke(m_appPath, kObjectsClient, QStringLiteral("IsVisible"), DISPATCH_PROPERTYPUT, {true});
         ADD_FAILURE() << "a read-only property was set";
     } catch (const COleDispatchException& e) {
         EXPECT_EQ(e.m_wCode, kAutoSetNotSupportedCode);
@@ -219,8 +219,8 @@ TEST_F(RevoAutomationObjectsTest, CloseWindowsDiscardsTheDocumentAndQuits)
 TEST_F(RevoAutomationObjectsTest, FinalReleaseClosesTheDocument)
 {
     NewDocument();
-    m_server.Export(&m_proxy, kClient);
-    m_server.DropClient(kClient);
+    m_server.Export(&m_proxy, kObjectsClient);
+    m_server.DropClient(kObjectsClient);
     EXPECT_EQ(m_app.GetDocument(), nullptr);
 }
 
@@ -268,7 +268,7 @@ TEST_F(RevoAutomationObjectsTest, BadCallsRaiseCodeTextAndPosition)
         {"GetInputPowerData", DISPATCH_METHOD, {QStringLiteral("front"), QVariant()}, 4, RevoAutoStr::NotMade, 0},
     };
     for (const Case& c : cases) {
-        const Raised r = Raise([&] { Doc(c.member, c.flags, c.args); });
+        const ObjectsRaised r = Raise([&] { Doc(c.member, c.flags, c.args); });
         EXPECT_EQ(r.code, c.code) << c.member;
         const QString insert = c.position ? QString::number(c.position) : QString();
         EXPECT_EQ(r.text, CRevoAutoArgs::FormatText(c.stringId, insert)) << c.member << " " << qPrintable(r.text);
@@ -294,7 +294,7 @@ TEST_F(RevoAutomationObjectsTest, InputSubsystemTableShowsAndEditsTheProjectsSou
     EXPECT_EQ(doc->GetProject().GetInputSubsystems().GetCount(), 0);
 
     App("CloseProjectFile", DISPATCH_METHOD);
-    const Raised r = Raise([&] { Call(table, "Count", DISPATCH_PROPERTYGET); });
+    const ObjectsRaised r = Raise([&] { Call(table, "Count", DISPATCH_PROPERTYGET); });
     EXPECT_EQ(r.code, 4);
 }
 
@@ -303,7 +303,7 @@ TEST_F(RevoAutomationObjectsTest, WorksheetListTypes)
     ASSERT_TRUE(OpenSample());
     const QVariant r8Array = QVariant::fromValue(QList<double>{1.0, 2.0});
     const QVariant i4Matrix = QVariant::fromValue(QIntMatrix{{1, 2}, {3, 4}});
-    Raised r = Raise([&] { Doc("ImportQuillFromFile", DISPATCH_METHOD, {QStringLiteral("/q.qpj"), 0, r8Array}); });
+    ObjectsRaised r = Raise([&] { Doc("ImportQuillFromFile", DISPATCH_METHOD, {QStringLiteral("/q.qpj"), 0, r8Array}); });
     EXPECT_EQ(r.code, 5);
     EXPECT_EQ(r.text, CRevoAutoArgs::FormatText(RevoAutoStr::ArgBadType, QStringLiteral("3")));
     r = Raise([&] { Doc("ImportQuillFromFile", DISPATCH_METHOD, {QStringLiteral("/q.qpj"), 0, i4Matrix}); });
@@ -372,7 +372,7 @@ TEST_F(RevoAutomationObjectsTest, ModelProjectsAndStaleElementObjects)
     EXPECT_EQ(Call(setPath, "Name", DISPATCH_PROPERTYGET).toString(), QStringLiteral("P0"));
     // Replacing the set leaves a client's old object pointing at nothing: an error, no crash.
     Doc("AddRealInputPowerData", DISPATCH_METHOD, {QStringLiteral("P0")});
-    const Raised r = Raise([&] { Call(setPath, "Name", DISPATCH_PROPERTYGET); });
+    const ObjectsRaised r = Raise([&] { Call(setPath, "Name", DISPATCH_PROPERTYGET); });
     EXPECT_EQ(r.code, 4);
     CMElementList sets;
     m_app.GetModelProject(0)->Find(60, sets, true);
@@ -401,7 +401,7 @@ TEST_F(RevoAutomationObjectsTest, OneWattInputPowerOfACompletedSource)
     auto* other = dynamic_cast<C1WInputPowerData*>(base->FindGeneralData(QStringLiteral("P2")));
     ASSERT_NE(other, nullptr);
     EXPECT_NE(other->FindInputPowerFunc(QStringLiteral("Nowhere")), nullptr);
-    const Raised r = Raise([&] { Doc("Add1WInputPowerData", DISPATCH_METHOD, {QStringLiteral("P3"), QString()}); });
+    const ObjectsRaised r = Raise([&] { Doc("Add1WInputPowerData", DISPATCH_METHOD, {QStringLiteral("P3"), QString()}); });
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.text, CRevoAutoArgs::FormatText(RevoAutoStr::ArgInvalid, QStringLiteral("2")));
     EXPECT_EQ(base->FindGeneralData(QStringLiteral("P3")), nullptr);

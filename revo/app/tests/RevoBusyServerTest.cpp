@@ -21,6 +21,9 @@
 #include <future>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace {
 
 const QString kClass = QStringLiteral("Revo.Application");
@@ -53,6 +56,20 @@ struct UpdatingClient {
 
     void Run(const QString& document)
     {
+        // The server inherits this thread's single core, so its update runs on one worker and
+        // stays long enough for every change below on any machine.
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+                if (CPU_ISSET(cpu, &allowed)) {
+                    cpu_set_t one;
+                    CPU_ZERO(&one);
+                    CPU_SET(cpu, &one);
+                    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+                    break;
+                }
+            }
+        }
         CAutoThreadBus bus;
         Ready r;
         CDispatch app;
@@ -102,111 +119,130 @@ using RevoBusyServerTest = SeaRevoServer::Fixture;
 TEST_F(RevoBusyServerTest, ChangesWaitForALongUpdateWhileReadsAnswer)
 {
     const QString document = m_dir.filePath(QStringLiteral("car.revo"));
-    ASSERT_TRUE(SeaRevoServer::CopySampleDocument(document));
     const QString copy = m_dir.filePath(QStringLiteral("half.revo"));
-
-    UpdatingClient a;
-    std::future<UpdatingClient::Ready> readyLater = a.ready.get_future();
-    std::thread thread([&] { a.Run(document); });
-    struct Joiner {
-        UpdatingClient& a;
-        std::thread& t;
-        ~Joiner()
-        {
-            try {
-                a.finish.set_value();
-            } catch (const std::future_error&) {
-            }
-            if (t.joinable())
-                t.join();
-        }
-    } joiner{a, thread};
-    const UpdatingClient::Ready ready = readyLater.get();
-    ASSERT_TRUE(ready.error.isEmpty()) << qPrintable(ready.error);
-
-    // The second client reaches the same server on the process's own connection.
-    CDispatch app = CDispatch::Attach(QDBusConnection::sessionBus(), ready.service, QStringLiteral("/Application"), false);
-    CDispatch doc = app.GetDispatch(QStringLiteral("ProjectFile"));
-    ASSERT_TRUE(doc.GetIDispatch());
-    CDispParams first(1);
-    first.SetLong(0, 0);
-    CDispatch model = doc.GetDispatch(QStringLiteral("ModelProject"), &first);
-    const QString modelName = model.GetString(QStringLiteral("Name"));
-    ASSERT_FALSE(modelName.isEmpty());
-    const long modelCount = doc.GetLong(QStringLiteral("ModelProjectCount"));
-    ASSERT_GT(modelCount, 0);
-
-    // The update is under way once it has published a step.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            CProgressMemory::Values v{0, 0, 0};
-            return a.updated || (a.updating && CProgressMemory::Read(ready.pid, &v) && v.position > 0);
-        },
-        120000))
-        << "the update published no step";
-    ASSERT_FALSE(a.updated) << "the update ended before the second client came: " << qPrintable(a.updateError);
-
     struct Change {
-        CDispatch* object;
+        const char* object;
         const char* member;
         bool put;
         std::function<void(CDispParams&)> args;
     };
     const std::vector<Change> changes = {
-        {&app, "CloseProjectFile", false, {}},
-        {&app, "OpenProjectFile", false, [&](CDispParams& p) { p.SetCount(1); p.SetString(0, document); }},
-        {&app, "NewDocument", false, {}},
-        {&app, "CloseWindows", false, {}},
-        {&doc, "RemoveModelProject", false, [](CDispParams& p) { p.SetCount(1); p.SetLong(0, 0); }},
-        {&doc, "UpdateASEAData", false, [](CDispParams& p) { p.SetCount(1); p.SetLong(0, 0); }},
-        {&doc, "SaveAs", false, [&](CDispParams& p) { p.SetCount(1); p.SetString(0, copy); }},
-        {&doc, "Save", false, {}},
-        {&model, "UpdateASEAData", false, {}},
-        {&model, "Name", true, [](CDispParams& p) { p.SetCount(1); p.SetString(0, QStringLiteral("Renamed")); }},
+        {"app", "CloseProjectFile", false, {}},
+        {"app", "OpenProjectFile", false, [&](CDispParams& p) { p.SetCount(1); p.SetString(0, document); }},
+        {"app", "NewDocument", false, {}},
+        {"app", "CloseWindows", false, {}},
+        {"doc", "RemoveModelProject", false, [](CDispParams& p) { p.SetCount(1); p.SetLong(0, 0); }},
+        {"doc", "UpdateASEAData", false, [](CDispParams& p) { p.SetCount(1); p.SetLong(0, 0); }},
+        {"doc", "SaveAs", false, [&](CDispParams& p) { p.SetCount(1); p.SetString(0, copy); }},
+        {"doc", "Save", false, {}},
+        {"model", "UpdateASEAData", false, {}},
+        {"model", "Name", true, [](CDispParams& p) { p.SetCount(1); p.SetString(0, QStringLiteral("Renamed")); }},
     };
-    for (const Change& change : changes) {
-        SCOPED_TRACE(change.member);
-        CDispParams params;
-        if (change.args)
-            change.args(params);
-        const auto started = std::chrono::steady_clock::now();
-        try {
-            if (change.put)
-                change.object->PutPropertyByName(QString::fromLatin1(change.member), &params);
-            else
-                change.object->InvokeMethodByName(QString::fromLatin1(change.member), &params);
-            ADD_FAILURE() << "accepted while the update runs";
-        } catch (const COleDispatchException& e) {
-            EXPECT_EQ(e.m_wCode, 1);
-            EXPECT_EQ(e.m_strDescription, kBusyText);
-        } catch (const COleException& e) {
-            ADD_FAILURE() << "the server failed: " << qPrintable(e.m_strText);
-            break;
+
+    // The sample's update lasts a few seconds on a fast machine: when it ends before every change
+    // was tried, a fresh server and document go on from the change that met the ended update.
+    size_t next = 0;
+    for (int attempt = 0; attempt < 30 && !HasFailure(); ++attempt) {
+        SCOPED_TRACE(attempt);
+        QFile::remove(document);
+        ASSERT_TRUE(SeaRevoServer::CopySampleDocument(document));
+        UpdatingClient a;
+        std::future<UpdatingClient::Ready> readyLater = a.ready.get_future();
+        std::thread thread([&] { a.Run(document); });
+        struct Joiner {
+            UpdatingClient& a;
+            std::thread& t;
+            ~Joiner()
+            {
+                try {
+                    a.finish.set_value();
+                } catch (const std::future_error&) {
+                }
+                if (t.joinable())
+                    t.join();
+            }
+        } joiner{a, thread};
+        const UpdatingClient::Ready ready = readyLater.get();
+        ASSERT_TRUE(ready.error.isEmpty()) << qPrintable(ready.error);
+
+        // The second client reaches the same server on the process's own connection.
+        CDispatch app = CDispatch::Attach(QDBusConnection::sessionBus(), ready.service, QStringLiteral("/Application"), false);
+        CDispatch doc = app.GetDispatch(QStringLiteral("ProjectFile"));
+        ASSERT_TRUE(doc.GetIDispatch());
+        CDispParams first(1);
+        first.SetLong(0, 0);
+        CDispatch model = doc.GetDispatch(QStringLiteral("ModelProject"), &first);
+        const QString modelName = model.GetString(QStringLiteral("Name"));
+        ASSERT_FALSE(modelName.isEmpty());
+        const long modelCount = doc.GetLong(QStringLiteral("ModelProjectCount"));
+        ASSERT_GT(modelCount, 0);
+
+        // The update is under way once it has published a step.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                CProgressMemory::Values v{0, 0, 0};
+                return a.updated || (a.updating && CProgressMemory::Read(ready.pid, &v) && v.position > 0);
+            },
+            120000))
+            << "the update published no step";
+
+        for (; next < changes.size() && !a.updated; ++next) {
+            const Change& change = changes[next];
+            SCOPED_TRACE(change.member);
+            CDispatch* object = QByteArray(change.object) == "app" ? &app : QByteArray(change.object) == "doc" ? &doc : &model;
+            CDispParams params;
+            if (change.args)
+                change.args(params);
+            const auto started = std::chrono::steady_clock::now();
+            bool accepted = false, refusedBusy = false;
+            QString failure;
+            try {
+                if (change.put)
+                    object->PutPropertyByName(QString::fromLatin1(change.member), &params);
+                else
+                    object->InvokeMethodByName(QString::fromLatin1(change.member), &params);
+                accepted = true;
+            } catch (const COleDispatchException& e) {
+                refusedBusy = e.m_wCode == 1 && e.m_strDescription == kBusyText;
+                failure = e.m_strDescription;
+            } catch (const COleException& e) {
+                failure = QStringLiteral("the server failed: ") + e.m_strText;
+            }
+            // Only what met the running update counts; the rest is tried again on a fresh server.
+            if (a.updated)
+                break;
+            EXPECT_FALSE(accepted) << "accepted while the update runs";
+            EXPECT_TRUE(accepted || refusedBusy) << qPrintable(failure);
+            if (!accepted && !refusedBusy)
+                break;
+            // Refused at once: not after the update.
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+            // Reading members answer meanwhile, from the document as it is.
+            EXPECT_EQ(doc.GetLong(QStringLiteral("ModelProjectCount")), modelCount);
+            EXPECT_EQ(model.GetString(QStringLiteral("Name")), modelName);
         }
-        // Refused at once: not after the update.
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
-        // Reading members answer meanwhile, from the document as it is.
-        EXPECT_EQ(doc.GetLong(QStringLiteral("ModelProjectCount")), modelCount);
-        EXPECT_EQ(model.GetString(QStringLiteral("Name")), modelName);
+        if (next < changes.size() && !HasFailure())
+            continue;
+        EXPECT_FALSE(QFile::exists(copy));
+
+        // The update ends as it would have alone; afterwards the same changes are served again.
+        ASSERT_TRUE(WaitUntil([&] { return a.updated.load(); }, 600000)) << "the update never ended";
+        EXPECT_TRUE(a.updateError.isEmpty()) << qPrintable(a.updateError);
+        EXPECT_EQ(app.CallLong(QStringLiteral("GetProcessID")), long(ready.pid));
+        CDispParams saveAs(1);
+        saveAs.SetString(0, copy);
+        EXPECT_TRUE(doc.CallBool(QStringLiteral("SaveAs"), &saveAs));
+        EXPECT_TRUE(QFile::exists(copy));
+
+        model.ReleaseDispatch();
+        doc.ReleaseDispatch();
+        app.ReleaseDispatch();
+        a.finish.set_value();
+        thread.join();
+        EXPECT_TRUE(SeaRevoServer::ProcessGone(ready.pid));
+        return;
     }
-    EXPECT_TRUE(a.updating) << "the update ended before every change was tried";
-    EXPECT_FALSE(QFile::exists(copy));
-
-    // The update ends as it would have alone; afterwards the same changes are served again.
-    ASSERT_TRUE(WaitUntil([&] { return a.updated.load(); }, 600000)) << "the update never ended";
-    EXPECT_TRUE(a.updateError.isEmpty()) << qPrintable(a.updateError);
-    EXPECT_EQ(app.CallLong(QStringLiteral("GetProcessID")), long(ready.pid));
-    CDispParams saveAs(1);
-    saveAs.SetString(0, copy);
-    EXPECT_TRUE(doc.CallBool(QStringLiteral("SaveAs"), &saveAs));
-    EXPECT_TRUE(QFile::exists(copy));
-
-    model.ReleaseDispatch();
-    doc.ReleaseDispatch();
-    app.ReleaseDispatch();
-    a.finish.set_value();
-    thread.join();
-    EXPECT_TRUE(SeaRevoServer::ProcessGone(ready.pid));
+    FAIL() << "the update never lasted long enough to try change " << next;
 }
 
 } // namespace

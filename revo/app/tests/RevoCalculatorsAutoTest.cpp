@@ -26,9 +26,9 @@
 
 namespace {
 
-const QString kClient = QStringLiteral("c1");
+const QString kCalcClient = QStringLiteral("c1");
 const QString kDash = QStringLiteral("Dash upper");
-const QString kCabin = QStringLiteral("Cabin front");
+const QString kCalcCabin = QStringLiteral("Cabin front");
 const QString kEngineBay = QStringLiteral("Engine bay");
 constexpr double kNoValue = -307.0;
 
@@ -49,14 +49,14 @@ protected:
         ASSERT_TRUE(QFile::copy(source, m_path));
         m_appPath = m_server.Export(&m_proxy, QString());
         ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {m_path}).toBool());
-        m_docPath = m_server.Export(GetDocumentAuto(m_app), kClient);
+        m_docPath = m_server.Export(GetDocumentAuto(m_app), kCalcClient);
         m_model = Path(Call(m_docPath, "ModelProject", DISPATCH_PROPERTYGET, {0}));
         ASSERT_FALSE(m_model.isEmpty());
     }
 
     QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
     {
-        return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
+        return m_server.Invoke(path, kCalcClient, QString::fromLatin1(member), flags, args);
     }
     QVariant Method(const QString& path, const char* member, const QVariantList& args = {})
     {
@@ -101,11 +101,11 @@ TEST_F(RevoCalculatorsAutoTest, PlateAndLeakTransmissionLossesAreComputed)
     // (tlKind 0) transmits at least as much as the plate without its leak (1).
     for (short kind : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "kind " << kind);
-        const QList<double> plate = Values(Method(m_model, "GetPlateTLData", {kDash, kCabin, kind, short(1)}));
+        const QList<double> plate = Values(Method(m_model, "GetPlateTLData", {kDash, kCalcCabin, kind, short(1)}));
         ExpectSpectrum(plate, "plate");
-        const QList<double> whole = Values(Method(m_model, "GetPlateTLData", {kDash, kCabin, kind, short(0)}));
+        const QList<double> whole = Values(Method(m_model, "GetPlateTLData", {kDash, kCalcCabin, kind, short(0)}));
         ExpectSpectrum(whole, "whole panel");
-        const QList<double> leak = Values(Method(m_model, "GetPlateTLData", {kDash, kCabin, kind, short(2)}));
+        const QList<double> leak = Values(Method(m_model, "GetPlateTLData", {kDash, kCalcCabin, kind, short(2)}));
         ExpectSpectrum(leak, "leaks only");
         ASSERT_EQ(whole.size(), plate.size());
         for (int b = 0; b < plate.size(); ++b) {
@@ -115,7 +115,7 @@ TEST_F(RevoCalculatorsAutoTest, PlateAndLeakTransmissionLossesAreComputed)
                         1e-9 * std::pow(10.0, -whole[b] / 10.0)) << b;
         }
         const QList<double> one = Values(Method(m_model, "GetLeakTLData",
-                                                {kDash, kCabin, QStringLiteral("Steering column pass-through"), kind}));
+                                                {kDash, kCalcCabin, QStringLiteral("Steering column pass-through"), kind}));
         ExpectSpectrum(one, "one leak");
         // The plate's TL rises with frequency below coincidence, as a mass law does.
         EXPECT_GT(plate[plate.size() / 2], plate[0] + 6.0);
@@ -124,8 +124,8 @@ TEST_F(RevoCalculatorsAutoTest, PlateAndLeakTransmissionLossesAreComputed)
     ExpectSpectrum(Values(Method(m_model, "GetPlateTLData", {kDash, kEngineBay, short(1), short(1)})), "engine bay");
     // Kinds other than 0 and 1 are not supported; a plate that does not face the cavity gives
     // nothing.
-    EXPECT_THROW(Method(m_model, "GetPlateTLData", {kDash, kCabin, short(2), short(1)}), COleException);
-    EXPECT_THROW(Method(m_model, "GetLeakTLData", {kDash, kCabin, QStringLiteral("x"), short(3)}), COleException);
+    EXPECT_THROW(Method(m_model, "GetPlateTLData", {kDash, kCalcCabin, short(2), short(1)}), COleException);
+    EXPECT_THROW(Method(m_model, "GetLeakTLData", {kDash, kCalcCabin, QStringLiteral("x"), short(3)}), COleException);
     EXPECT_TRUE(Path(Method(m_model, "GetPlateTLData", {QStringLiteral("Roof front"), kEngineBay, short(1), short(1)})).isEmpty());
 }
 
@@ -172,7 +172,7 @@ TEST_F(RevoCalculatorsAutoTest, PlateAbsorptionIsComputed)
 {
     // The tunnel's carpet (felt on top) absorbs at high frequencies; its bare underside hardly.
     const QString tunnel = QStringLiteral("Tunnel");
-    const QList<double> alpha = Values(Method(m_model, "GetPlateACData", {tunnel, kCabin, short(1)}));
+    const QList<double> alpha = Values(Method(m_model, "GetPlateACData", {tunnel, kCalcCabin, short(1)}));
     ASSERT_FALSE(alpha.isEmpty());
     for (double a : alpha) {
         EXPECT_GE(a, 0.0);
@@ -182,7 +182,7 @@ TEST_F(RevoCalculatorsAutoTest, PlateAbsorptionIsComputed)
     const QList<double> bare = Values(Method(m_model, "GetPlateACData", {tunnel, QStringLiteral("Underbody"), short(1)}));
     ASSERT_EQ(bare.size(), alpha.size());
     EXPECT_LT(bare.back(), 0.1 * alpha.back());
-    EXPECT_THROW(Method(m_model, "GetPlateACData", {kDash, kCabin, short(0)}), COleException);
+    EXPECT_THROW(Method(m_model, "GetPlateACData", {kDash, kCalcCabin, short(0)}), COleException);
 }
 
 // The check of the hybrid loss-factor matrix: a sound matrix is left as it was and reports
@@ -204,7 +204,7 @@ TEST_F(RevoCalculatorsAutoTest, CorrectEtaMatrix2CorrectsABrokenPairAndLeavesASo
 
     // Break the pair: the dash's CLF into the cabin becomes twice its total DLF in one band.
     const int dash = M->GetColIndex(kDash + QStringLiteral("-F"));
-    const int cabin = M->GetRowIndex(kCabin + QStringLiteral("-"));
+    const int cabin = M->GetRowIndex(kCalcCabin + QStringLiteral("-"));
     ASSERT_GE(dash, 0);
     ASSERT_GE(cabin, 0);
     const int band = 5;

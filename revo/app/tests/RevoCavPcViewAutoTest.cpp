@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString kCabin = QStringLiteral("Cabin front");
+const QString kCavPcCabin = QStringLiteral("Cabin front");
 
 class RevoCavPcViewAutoTest : public RevoInProcessFixture {
 protected:
@@ -59,7 +59,7 @@ TEST_F(RevoCavPcViewAutoTest, PercentViewsShareOutAHundredAndTheGetMembersIgnore
 {
     CHSEAResultData* result = ResultElement();
     ASSERT_TRUE(result);
-    CCavPcView view(result, kCabin + QLatin1Char('-'));
+    CCavPcView view(result, kCavPcCabin + QLatin1Char('-'));
     ASSERT_TRUE(view.GetCavPowerCont());
     ASSERT_GT(view.GetRowTable().GetCount(), 0);
     const std::unique_ptr<CZoVecFunc> before = view.MakeTransmissionPowerData();
@@ -96,10 +96,10 @@ TEST_F(RevoCavPcViewAutoTest, PercentViewsShareOutAHundredAndTheGetMembersIgnore
 TEST_F(RevoCavPcViewAutoTest, SolveShowReadAndCloseLeaveNothingBehind)
 {
     const int exported = m_server.ExportedObjectCount();
-    const QString viewer = Path(Call(m_result, "ShowOutputContributionWindow", DISPATCH_METHOD, {kCabin, short(0)}));
+    const QString viewer = Path(Call(m_result, "ShowOutputContributionWindow", DISPATCH_METHOD, {kCavPcCabin, short(0)}));
     ASSERT_FALSE(viewer.isEmpty());
     // A second opening for the same result closes the first.
-    const QString second = Path(Call(m_result, "ShowOutputContributionWindow", DISPATCH_METHOD, {kCabin, short(0)}));
+    const QString second = Path(Call(m_result, "ShowOutputContributionWindow", DISPATCH_METHOD, {kCavPcCabin, short(0)}));
     ASSERT_FALSE(second.isEmpty());
     EXPECT_THROW(Call(viewer, "SwitchToFlatView", DISPATCH_METHOD), COleException);
 
@@ -142,7 +142,7 @@ TEST_F(RevoCavPcViewAutoTest, SolveShowReadAndCloseLeaveNothingBehind)
     // Through the model project: the result's viewer again. One open when its result is
     // deleted goes with it.
     const QString third = Path(Call(m_model, "ShowOutputContributionWindow", DISPATCH_METHOD,
-                                    {QStringLiteral("P1"), kCabin, short(0), short(1)}));
+                                    {QStringLiteral("P1"), kCavPcCabin, short(0), short(1)}));
     ASSERT_FALSE(third.isEmpty());
     EXPECT_EQ(CRevoCavPcViewAuto::Find(ResultElement()), m_server.ObjectAt(third));
     EXPECT_TRUE(Call(m_model, "DeleteItems", DISPATCH_METHOD, {QStringLiteral("ASEA Result [P1]")}).toBool());
@@ -155,7 +155,7 @@ TEST_F(RevoCavPcViewAutoTest, ViewerOfAResultOutsideTheProjectShowsItsTablesAndG
     // its cavity tables are made as for any result.
     const QString oneWatt = Path(Call(m_model, "SolveBy1W", DISPATCH_METHOD, {QStringLiteral("Engine bay"), short(1)}));
     ASSERT_FALSE(oneWatt.isEmpty());
-    const QString viewer = Path(Call(oneWatt, "ShowOutputContributionWindow", DISPATCH_METHOD, {kCabin, short(0)}));
+    const QString viewer = Path(Call(oneWatt, "ShowOutputContributionWindow", DISPATCH_METHOD, {kCavPcCabin, short(0)}));
     ASSERT_FALSE(viewer.isEmpty());
     Call(viewer, "SwitchToTrimAbsorptionView", DISPATCH_METHOD);
     for (const char* member : {"GetTransmissionPowerData", "GetAbsorptionPowerData"})
@@ -183,11 +183,11 @@ TEST_F(RevoCavPcViewAutoTest, EveryViewerKindIsALiveObjectOverTheViewersData)
 {
     CHSEAResultData* result = ResultElement();
     ASSERT_TRUE(result);
-    const QString pc = Path(Call(m_result, "ShowOutputContributionWindow", DISPATCH_METHOD, {kCabin, short(1)}));
+    const QString pc = Path(Call(m_result, "ShowOutputContributionWindow", DISPATCH_METHOD, {kCavPcCabin, short(1)}));
     const QString part = Path(Call(m_model, "ShowOutputContributionWindow", DISPATCH_METHOD,
-                                   {QStringLiteral("P1"), kCabin, short(2), short(1)}));
-    const QString cavIc = Path(Call(m_result, "ShowInputContributionWindow", DISPATCH_METHOD, {kCabin, short(0)}));
-    const QString ic = Path(Call(m_result, "ShowInputContributionWindow", DISPATCH_METHOD, {kCabin, short(1)}));
+                                   {QStringLiteral("P1"), kCavPcCabin, short(2), short(1)}));
+    const QString cavIc = Path(Call(m_result, "ShowInputContributionWindow", DISPATCH_METHOD, {kCavPcCabin, short(0)}));
+    const QString ic = Path(Call(m_result, "ShowInputContributionWindow", DISPATCH_METHOD, {kCavPcCabin, short(1)}));
     for (const QString& v : {pc, part, cavIc, ic})
         ASSERT_FALSE(v.isEmpty());
     EXPECT_EQ(m_server.ObjectAt(pc), CRevoPcViewAuto::Find(result));

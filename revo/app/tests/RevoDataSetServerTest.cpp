@@ -1,6 +1,7 @@
 // A client edits the sample car's analytical loss factors through a real model program on the
 // session bus: reads match the same document read here, stores read back and move the total
 // DLF the way the matrix keeps it, and bad subsystems and bands raise the member's error.
+#include "RevoRaisedCall.h"
 #include "RevoTestDocument.h"
 
 #include "shell/CRevoApp.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-const QString kClass = QStringLiteral("Revo.Application");
+const QString kDataSetClass = QStringLiteral("Revo.Application");
 constexpr int kBand = 1;
 
 /// A coupled pair of the document's analytical data, read with the model library here.
@@ -74,16 +75,6 @@ Pair CoupledPairHere(const QString& document)
     return pair;
 }
 
-std::pair<int, QString> Raised(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const COleDispatchException& e) {
-        return {int(e.m_wCode), e.m_strDescription};
-    }
-    return {0, QString()};
-}
-
 using RevoDataSetServerTest = SeaRevoServer::Fixture;
 
 TEST_F(RevoDataSetServerTest, LossFactorsReadStoreAndRaiseOverTheBus)
@@ -97,7 +88,7 @@ TEST_F(RevoDataSetServerTest, LossFactorsReadStoreAndRaiseOverTheBus)
 
     CDispatch app;
     QString startError;
-    ASSERT_TRUE(app.CreateDispatch(kClass, &startError)) << qPrintable(startError);
+    ASSERT_TRUE(app.CreateDispatch(kDataSetClass, &startError)) << qPrintable(startError);
     CDispParams open(1);
     open.SetString(0, document);
     ASSERT_TRUE(app.CallBool(QStringLiteral("OpenProjectFile"), &open));
@@ -173,11 +164,11 @@ TEST_F(RevoDataSetServerTest, LossFactorsReadStoreAndRaiseOverTheBus)
         {here.source, here.receiver, -1, "3"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Raised([&] { clf(c.source, c.receiver, c.band); }), outOfRange(c.position))
+        EXPECT_EQ(RaisedByCall([&] { clf(c.source, c.receiver, c.band); }), outOfRange(c.position))
             << qPrintable(c.source) << " " << qPrintable(c.receiver) << " band " << c.band;
-    EXPECT_EQ(Raised([&] { dlf("GetTDlf", long(here.bands)); }), outOfRange("3"));
+    EXPECT_EQ(RaisedByCall([&] { dlf("GetTDlf", long(here.bands)); }), outOfRange("3"));
     // A failed store changes nothing.
-    EXPECT_EQ(Raised([&] { store("SetClf", {QStringLiteral("NoSuchPlate-F"), here.receiver}, 1.0); }),
+    EXPECT_EQ(RaisedByCall([&] { store("SetClf", {QStringLiteral("NoSuchPlate-F"), here.receiver}, 1.0); }),
               outOfRange("1"));
     EXPECT_NEAR(dlf("GetTDlf", kBand), newTDlf, 1e-12 * newTDlf);
 

@@ -1,6 +1,7 @@
 // A client drives a real model program over the session bus through the element members of its
 // objects, copies remote functions into local ones, and reads the cavity power-contribution
 // viewer's tables; everything it reads must equal what the same model gives in this process.
+#include "RevoRaisedCall.h"
 #include "RevoTestDocument.h"
 
 #include "shell/CRevoApp.h"
@@ -42,8 +43,8 @@
 
 namespace {
 
-const QString kClass = QStringLiteral("Revo.Application");
-const QString kCabin = QStringLiteral("Cabin front");
+const QString kElementClass = QStringLiteral("Revo.Application");
+const QString kElementCabin = QStringLiteral("Cabin front");
 const QString kCabinMarked = QStringLiteral("Cabin front-");
 /// The type id of a model project's analytical data, as the design program expects it.
 constexpr long kAnalyticalData = 1;
@@ -58,9 +59,9 @@ QString Plain(QString name)
 }
 
 /// The sample document solved here for a one-watt input at the engine bay, on the analytical data.
-class SolvedHere {
+class ElementSolvedHere {
 public:
-    explicit SolvedHere(const QString& document)
+    explicit ElementSolvedHere(const QString& document)
     {
         m_doc = m_app.OpenDocumentFile(document);
         if (!m_doc)
@@ -89,16 +90,6 @@ private:
     CHSEAResultData* m_result = nullptr;
 };
 
-std::pair<int, QString> Raised(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const COleDispatchException& e) {
-        return {int(e.m_wCode), e.m_strDescription};
-    }
-    return {0, QString()};
-}
-
 void ExpectSameFunction(const CZoFuncElement& got, const CZoFuncElement& expected)
 {
     ASSERT_EQ(got.GetDataCount(), expected.GetDataCount());
@@ -121,7 +112,7 @@ protected:
         ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
 
         QString startError;
-        ASSERT_TRUE(m_app.CreateDispatch(kClass, &startError)) << qPrintable(startError);
+        ASSERT_TRUE(m_app.CreateDispatch(kElementClass, &startError)) << qPrintable(startError);
         CDispParams open(1);
         open.SetString(0, m_document);
         ASSERT_TRUE(m_app.CallBool(QStringLiteral("OpenProjectFile"), &open));
@@ -197,7 +188,7 @@ TEST_F(RevoElementServerTest, ChildrenCarryTheirTypeIdsAndRemovedOnesGoStale)
     EXPECT_TRUE(analytical);
     EXPECT_TRUE(input);
     ASSERT_GE(resultIndex, 0);
-    EXPECT_EQ(Raised([&] { Child(m_model, count); }),
+    EXPECT_EQ(RaisedByCall([&] { Child(m_model, count); }),
               std::make_pair(3, CRevoAutoArgs::FormatText(11902, QStringLiteral("1"))));
 
     // The data set members of the result: its bands.
@@ -236,11 +227,11 @@ TEST_F(RevoElementServerTest, ChildrenCarryTheirTypeIdsAndRemovedOnesGoStale)
     // Arguments: an object that is no element, a child index outside the children.
     CDispParams table(1);
     table.SetDispatch(0, result.GetDispatch(QStringLiteral("SourceSubsystems")));
-    EXPECT_EQ(Raised([&] { m_model.CallBool(QStringLiteral("Add"), &table); }).first, 5);
+    EXPECT_EQ(RaisedByCall([&] { m_model.CallBool(QStringLiteral("Add"), &table); }).first, 5);
     CDispParams outside(2);
     outside.SetLong(0, -1);
     outside.SetBool(1, true);
-    EXPECT_EQ(Raised([&] { m_model.CallBool(QStringLiteral("Remove"), &outside); }),
+    EXPECT_EQ(RaisedByCall([&] { m_model.CallBool(QStringLiteral("Remove"), &outside); }),
               std::make_pair(3, CRevoAutoArgs::FormatText(11902, QStringLiteral("1"))));
     // An element of the tree is not added a second time.
     CDispParams again(1);
@@ -253,28 +244,28 @@ TEST_F(RevoElementServerTest, ChildrenCarryTheirTypeIdsAndRemovedOnesGoStale)
     remove.SetBool(1, true);
     EXPECT_TRUE(m_model.CallBool(QStringLiteral("Remove"), &remove));
     EXPECT_EQ(m_model.GetLong(QStringLiteral("ChildCount")), count);
-    EXPECT_EQ(Raised([&] { result.GetString(QStringLiteral("Name")); }).first, 4);
-    EXPECT_EQ(Raised([&] { result.CallLong(QStringLiteral("GetFreqCount")); }).first, 4);
+    EXPECT_EQ(RaisedByCall([&] { result.GetString(QStringLiteral("Name")); }).first, 4);
+    EXPECT_EQ(RaisedByCall([&] { result.CallLong(QStringLiteral("GetFreqCount")); }).first, 4);
     // A solve afterwards makes a new result, reached by the old name.
     EXPECT_TRUE(Solve().GetIDispatch());
 }
 
 TEST_F(RevoElementServerTest, RemoteFunctionsCopyIntoLocalOnesWithTheModelsValues)
 {
-    SolvedHere here(m_document);
+    ElementSolvedHere here(m_document);
     ASSERT_TRUE(here.Result());
     CDispatch result = Solve();
     ASSERT_TRUE(result.GetIDispatch());
 
     CZoFunc spl(QStringLiteral("local"));
-    ASSERT_TRUE(CZoFuncDispatchCopy::CopyDataFromIDispatch(spl, ByName(result, "CalcSPL", kCabin)));
+    ASSERT_TRUE(CZoFuncDispatchCopy::CopyDataFromIDispatch(spl, ByName(result, "CalcSPL", kElementCabin)));
     EXPECT_EQ(spl.GetName(), QStringLiteral("local"));
     std::unique_ptr<CDBFunc> expectedSpl(here.Result()->GetSPLData(kCabinMarked, 0));
     ASSERT_TRUE(expectedSpl);
     ExpectSameFunction(spl, *expectedSpl);
 
     CZoVecFunc plates;
-    ASSERT_TRUE(CZoFuncDispatchCopy::CopyDataFromIDispatch(plates, ByName(result, "CalcSPLsFromPlates", kCabin)));
+    ASSERT_TRUE(CZoFuncDispatchCopy::CopyDataFromIDispatch(plates, ByName(result, "CalcSPLsFromPlates", kElementCabin)));
     std::unique_ptr<CMultiDBFunc> expectedPlates(here.Result()->MakeSPLsFromPlates(kCabinMarked, 0));
     ASSERT_TRUE(expectedPlates);
     EXPECT_EQ(plates.GetSubsystemTable().Names(), expectedPlates->GetSubsystemTable().Names());
@@ -287,7 +278,7 @@ TEST_F(RevoElementServerTest, RemoteFunctionsCopyIntoLocalOnesWithTheModelsValue
     // A spectrum does not go into a vector function, nor a missing object anywhere; the
     // functions stay as they were.
     CZoVecFunc untouched;
-    EXPECT_FALSE(CZoFuncDispatchCopy::CopyDataFromIDispatch(untouched, ByName(result, "CalcSPL", kCabin)));
+    EXPECT_FALSE(CZoFuncDispatchCopy::CopyDataFromIDispatch(untouched, ByName(result, "CalcSPL", kElementCabin)));
     EXPECT_EQ(untouched.GetDataCount(), 0);
     EXPECT_FALSE(CZoFuncDispatchCopy::CopyDataFromIDispatch(spl, CDispatch()));
     EXPECT_EQ(spl.GetDataCount(), expectedSpl->GetDataCount());
@@ -295,21 +286,21 @@ TEST_F(RevoElementServerTest, RemoteFunctionsCopyIntoLocalOnesWithTheModelsValue
 
 TEST_F(RevoElementServerTest, CavityViewerTablesFollowTheCavityPowerContribution)
 {
-    SolvedHere here(m_document);
+    ElementSolvedHere here(m_document);
     ASSERT_TRUE(here.Result());
     std::unique_ptr<CCavPowerCont> cpc(here.Result()->MakeCavityPowerContribution(kCabinMarked, 0));
     ASSERT_TRUE(cpc);
     std::unique_ptr<CHSEAPowerContribution> power(here.Result()->MakePowerContribution(kCabinMarked, 0));
     ASSERT_TRUE(power);
     CASEAModelData* analytical = here.Base()->GetASEAData(false);
-    CZoVecFunc* cavityFunc = analytical->FindCavityFunc(kCabin);
+    CZoVecFunc* cavityFunc = analytical->FindCavityFunc(kElementCabin);
     CModelData* geometry = here.Base()->GetModelData(false);
     ASSERT_TRUE(cavityFunc && geometry);
 
     CDispatch result = Solve();
     ASSERT_TRUE(result.GetIDispatch());
     CDispParams show(2);
-    show.SetString(0, kCabin);
+    show.SetString(0, kElementCabin);
     show.SetShort(1, 0);
     CDispatch viewer = result.CallDispatch(QStringLiteral("ShowOutputContributionWindow"), &show);
     ASSERT_TRUE(viewer.GetIDispatch());
@@ -334,7 +325,7 @@ TEST_F(RevoElementServerTest, CavityViewerTablesFollowTheCavityPowerContribution
     // Every shell of the table is a row; the cavity's own row holds the power fed into it.
     int shells = 0, fromCavityFunction = 0;
     bool cavityRow = false;
-    const CModelCavity* cabin = geometry->GetCavity(kCabin);
+    const CModelCavity* cabin = geometry->GetCavity(kElementCabin);
     ASSERT_TRUE(cabin);
     for (int r = 0; r < transmission.GetSubsystemCount(); ++r) {
         const QString row = transmission.GetSubsystem(r);

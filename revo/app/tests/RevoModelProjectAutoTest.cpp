@@ -40,14 +40,14 @@
 
 namespace {
 
-const QString kCabin = QStringLiteral("Cabin front");
+const QString kProjectCabin = QStringLiteral("Cabin front");
 
 QString Text(int id, int position)
 {
     return CRevoAutoArgs::FormatText(id, QString::number(position));
 }
 
-struct Raised {
+struct ProjectRaised {
     int code = 0;
     QString text;
 };
@@ -71,7 +71,7 @@ protected:
     }
     static QVariant Ref(const QString& path) { return QVariant::fromValue(CAutoObjectRef{QString(), path}); }
 
-    Raised Raise(const QString& path, const char* member, const QVariantList& args, int flags = DISPATCH_METHOD)
+    ProjectRaised Raise(const QString& path, const char* member, const QVariantList& args, int flags = DISPATCH_METHOD)
     {
         try {
             Call(path, member, flags, args);
@@ -140,11 +140,11 @@ TEST_F(RevoModelProjectAutoTest, SubsystemTypeAndGeometryValues)
     } cases[] = {{"Dash upper", 1}, {"Dash upper-F", 1}, {"Cabin front", 2}, {"Cabin front-", 2}, {"Nowhere", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(Model("GetSubsystemType", {QString::fromLatin1(c.name)}).toInt(), c.type) << c.name;
-    EXPECT_DOUBLE_EQ(Model("GetCavityVolume", {kCabin}).toDouble(), 1.35);
-    EXPECT_DOUBLE_EQ(Model("GetCavitySurfaceArea", {kCabin}).toDouble(), 7.5);
+    EXPECT_DOUBLE_EQ(Model("GetCavityVolume", {kProjectCabin}).toDouble(), 1.35);
+    EXPECT_DOUBLE_EQ(Model("GetCavitySurfaceArea", {kProjectCabin}).toDouble(), 7.5);
     EXPECT_EQ(Model("GetCavityVolume", {QStringLiteral("Dash upper")}).toDouble(), 0.0);
     EXPECT_GT(Model("GetPlateArea", {QStringLiteral("Dash upper")}).toDouble(), 0.0);
-    EXPECT_EQ(Model("GetPlateMass", {kCabin}).toDouble(), 0.0);
+    EXPECT_EQ(Model("GetPlateMass", {kProjectCabin}).toDouble(), 0.0);
 }
 
 // The panel update the design program calls before it reads a plate's TL: the panel and its two
@@ -187,7 +187,7 @@ TEST_F(RevoModelProjectAutoTest, SolveMakesReusesAndNamesItsResult)
         {{QStringLiteral("nope"), 1}, 4, QStringLiteral("No data set matches [nope].")},
     };
     for (const auto& b : bad) {
-        const Raised r = Raise(m_model, "Solve", b.args);
+        const ProjectRaised r = Raise(m_model, "Solve", b.args);
         EXPECT_EQ(r.code, b.code) << qPrintable(b.text);
         EXPECT_EQ(r.text, b.text);
     }
@@ -198,15 +198,15 @@ TEST_F(RevoModelProjectAutoTest, FailedSolveKeepsTheResultTheClientHad)
 {
     const QString result = SolveP1();
     ASSERT_FALSE(result.isEmpty());
-    const double before = Call(result, "CalcSPLAt", DISPATCH_METHOD, {kCabin, 5}).toDouble();
+    const double before = Call(result, "CalcSPLAt", DISPATCH_METHOD, {kProjectCabin, 5}).toDouble();
     ASSERT_GT(before, -307.0);
     // "P1" replaced by a set without any power: nothing to solve, and the client is told why.
     ASSERT_FALSE(Path(Call(m_docPath, "AddRealInputPowerData", DISPATCH_METHOD, {QStringLiteral("P1")})).isEmpty());
-    const Raised failed = Raise(m_model, "Solve", {QStringLiteral("P1"), 1});
+    const ProjectRaised failed = Raise(m_model, "Solve", {QStringLiteral("P1"), 1});
     EXPECT_EQ(failed.code, 4);
     EXPECT_EQ(failed.text, QStringLiteral("_Solve: The input-power data set [P1] holds no input power."));
     EXPECT_EQ(Path(Model("GetResultData", {QStringLiteral("P1"), 1})), result);
-    EXPECT_DOUBLE_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {kCabin, 5}).toDouble(), before);
+    EXPECT_DOUBLE_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {kProjectCabin, 5}).toDouble(), before);
 }
 
 TEST_F(RevoModelProjectAutoTest, OneWattSolutionBelongsToTheClientAndRngLeavesNothing)
@@ -216,7 +216,7 @@ TEST_F(RevoModelProjectAutoTest, OneWattSolutionBelongsToTheClientAndRngLeavesNo
     ASSERT_FALSE(oneWatt.isEmpty());
     EXPECT_EQ(ResultCount(), before);
     EXPECT_TRUE(Call(oneWatt, "IsSourceSubsystem", DISPATCH_METHOD, {QStringLiteral("Engine bay-")}).toBool());
-    const double energy = Call(oneWatt, "GetModalEnergy", DISPATCH_METHOD, {kCabin, 3}).toDouble();
+    const double energy = Call(oneWatt, "GetModalEnergy", DISPATCH_METHOD, {kProjectCabin, 3}).toDouble();
     EXPECT_GT(energy, 0.0);
     EXPECT_LT(energy, 1e30);
 
@@ -227,7 +227,7 @@ TEST_F(RevoModelProjectAutoTest, OneWattSolutionBelongsToTheClientAndRngLeavesNo
     EXPECT_EQ(Path(Model("GetResultData", {QStringLiteral("P1"), 1})), result);
     EXPECT_EQ(Model("SolveRng", {QStringLiteral("nope"), 1}).toFloat(), 0.0f);
 
-    const Raised unknown = Raise(m_model, "SolveBy1W", {QString(), 1});
+    const ProjectRaised unknown = Raise(m_model, "SolveBy1W", {QString(), 1});
     EXPECT_EQ(unknown.code, 10);
 }
 
@@ -239,25 +239,25 @@ TEST_F(RevoModelProjectAutoTest, OneWattSolutionGivesEnergiesRatiosAndLevels)
     const QString oneWatt = Path(Model("SolveBy1W", {QStringLiteral("Engine bay"), 1}));
     ASSERT_FALSE(oneWatt.isEmpty());
     const int band = 3;
-    const double modal = Call(oneWatt, "GetModalEnergy", DISPATCH_METHOD, {kCabin, band}).toDouble();
-    const double density = Base()->GetASEAData()->ExtractModalDensity(kCabin + QLatin1Char('-'), band);
+    const double modal = Call(oneWatt, "GetModalEnergy", DISPATCH_METHOD, {kProjectCabin, band}).toDouble();
+    const double density = Base()->GetASEAData()->ExtractModalDensity(kProjectCabin + QLatin1Char('-'), band);
     ASSERT_GT(density, 0.0);
-    const double energy = Call(oneWatt, "CalcEnergy", DISPATCH_METHOD, {kCabin, band}).toDouble();
+    const double energy = Call(oneWatt, "CalcEnergy", DISPATCH_METHOD, {kProjectCabin, band}).toDouble();
     EXPECT_NEAR(energy, modal * density, 1e-12 * modal * density);
     const double source = Call(oneWatt, "CalcEnergy", DISPATCH_METHOD, {QStringLiteral("Engine bay"), band}).toDouble();
     ASSERT_GT(source, 0.0);
-    const double ratio = Call(oneWatt, "CalcEnergyRatio", DISPATCH_METHOD, {QStringLiteral("Engine bay"), kCabin, band}).toDouble();
+    const double ratio = Call(oneWatt, "CalcEnergyRatio", DISPATCH_METHOD, {QStringLiteral("Engine bay"), kProjectCabin, band}).toDouble();
     EXPECT_GT(ratio, 0.0);
     EXPECT_LT(ratio, 1e30);
-    EXPECT_FALSE(Path(Call(oneWatt, "CalcSPL", DISPATCH_METHOD, {kCabin})).isEmpty());
-    const double level = Call(oneWatt, "CalcSPLAt", DISPATCH_METHOD, {kCabin, band}).toDouble();
+    EXPECT_FALSE(Path(Call(oneWatt, "CalcSPL", DISPATCH_METHOD, {kProjectCabin})).isEmpty());
+    const double level = Call(oneWatt, "CalcSPLAt", DISPATCH_METHOD, {kProjectCabin, band}).toDouble();
     EXPECT_GT(level, 0.0);
     EXPECT_LT(level, 200.0);
     EXPECT_FALSE(Path(Call(oneWatt, "BaseModelData", DISPATCH_PROPERTYGET)).isEmpty());
 
     m_app.CloseAllDocuments();
     EXPECT_TRUE(Path(Call(oneWatt, "BaseModelData", DISPATCH_PROPERTYGET)).isEmpty());
-    EXPECT_EQ(Raise(oneWatt, "CalcEnergy", {kCabin, band}).code, 10) << "no document knows the name now";
+    EXPECT_EQ(Raise(oneWatt, "CalcEnergy", {kProjectCabin, band}).code, 10) << "no document knows the name now";
 }
 
 // A one-watt result stands outside the tree: its modal energies come whole as a function of the
@@ -273,11 +273,11 @@ TEST_F(RevoModelProjectAutoTest, OneWattModalEnergiesComeWholeAsTheCallersOwn)
     const int bands = Call(energy, "GetDataCount", DISPATCH_METHOD).toInt();
     ASSERT_GT(bands, 0);
     EXPECT_EQ(bands, Call(oneWatt, "GetFreqCount", DISPATCH_METHOD).toInt());
-    const int column = Call(energy, "GetSubsystemIndex", DISPATCH_METHOD, {kCabin + QLatin1Char('-')}).toInt();
+    const int column = Call(energy, "GetSubsystemIndex", DISPATCH_METHOD, {kProjectCabin + QLatin1Char('-')}).toInt();
     ASSERT_GE(column, 0);
     QList<double> expected;
     for (int band = 0; band < bands; ++band) {
-        expected << Call(oneWatt, "GetModalEnergy", DISPATCH_METHOD, {kCabin, band}).toDouble();
+        expected << Call(oneWatt, "GetModalEnergy", DISPATCH_METHOD, {kProjectCabin, band}).toDouble();
         EXPECT_EQ(Call(energy, "GetValue", DISPATCH_METHOD, {band, column}).toDouble(), expected.last()) << band;
     }
     EXPECT_FALSE(Path(Call(oneWatt, "InputPower", DISPATCH_PROPERTYGET)).isEmpty());
@@ -327,7 +327,7 @@ TEST_F(RevoModelProjectAutoTest, ImportedTargetsGetTheirInputPowersWhenUpdated)
     new CHSEAModelData(base->GetASEAData(), base);
     ASSERT_NE(base->GetHSEAData(), nullptr);
     CSEAModelData* a = base->GetASEADataBase();
-    const QString cabin = kCabin + QLatin1Char('-');
+    const QString cabin = kProjectCabin + QLatin1Char('-');
     auto* targets = new CHSEAGeneralData(QStringLiteral("Targets"), base, ElementType::InputPowerData,
                                          a->GetFreqDomainType(), a->GetStartFreq(), a->GetEndFreq());
     CZoPowerFunc* energy = targets->CreateInputPowerFunc(cabin, CHSEAGeneralData::kTargetEnergy);
@@ -368,35 +368,35 @@ TEST_F(RevoModelProjectAutoTest, ResultMembersCheckBandsAndAgreeWithTheModel)
         QVariantList args;
         int position;
     } ranges[] = {
-        {"CalcEnergy", {kCabin, -1}, 2},        {"CalcEnergy", {kCabin, bands}, 2},
-        {"CalcEnergyDB", {kCabin, bands}, 2},   {"GetModalEnergy", {kCabin, bands}, 2},
-        {"CalcEnergyRatio", {kCabin, kCabin, bands}, 3}, {"CalcPowerContOneFreq", {kCabin, -1}, 2},
+        {"CalcEnergy", {kProjectCabin, -1}, 2},        {"CalcEnergy", {kProjectCabin, bands}, 2},
+        {"CalcEnergyDB", {kProjectCabin, bands}, 2},   {"GetModalEnergy", {kProjectCabin, bands}, 2},
+        {"CalcEnergyRatio", {kProjectCabin, kProjectCabin, bands}, 3}, {"CalcPowerContOneFreq", {kProjectCabin, -1}, 2},
         {"UpdateFreqFlag", {bands}, 1},
     };
     for (const auto& r : ranges) {
-        const Raised raised = Raise(result, r.member, r.args, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+        const ProjectRaised raised = Raise(result, r.member, r.args, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
         EXPECT_EQ(raised.code, 3) << r.member;
         EXPECT_EQ(raised.text, Text(11902, r.position)) << r.member;
     }
 
     // Values are the model's own.
     for (int b = 0; b < bands; ++b)
-        EXPECT_DOUBLE_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {kCabin, b}).toDouble(),
+        EXPECT_DOUBLE_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {kProjectCabin, b}).toDouble(),
                          data->GetSPLValue(QStringLiteral("Cabin front-"), b));
     EXPECT_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {QStringLiteral("Dash upper"), 3}).toDouble(), -307.0);
     EXPECT_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {QStringLiteral("Nowhere"), 3}).toDouble(), -307.0);
-    EXPECT_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {kCabin, bands}).toDouble(), -307.0);
-    EXPECT_DOUBLE_EQ(Call(result, "CalcEnergyRatio", DISPATCH_METHOD, {kCabin, kCabin, 4}).toDouble(), 1.0);
-    const double e = Call(result, "CalcEnergy", DISPATCH_METHOD, {kCabin, 4}).toDouble();
+    EXPECT_EQ(Call(result, "CalcSPLAt", DISPATCH_METHOD, {kProjectCabin, bands}).toDouble(), -307.0);
+    EXPECT_DOUBLE_EQ(Call(result, "CalcEnergyRatio", DISPATCH_METHOD, {kProjectCabin, kProjectCabin, 4}).toDouble(), 1.0);
+    const double e = Call(result, "CalcEnergy", DISPATCH_METHOD, {kProjectCabin, 4}).toDouble();
     EXPECT_GT(e, 0.0);
-    EXPECT_NEAR(Call(result, "CalcEnergyDB", DISPATCH_METHOD, {kCabin, 4}).toDouble(), 10 * std::log10(e / 1e-12), 1e-6);
+    EXPECT_NEAR(Call(result, "CalcEnergyDB", DISPATCH_METHOD, {kProjectCabin, 4}).toDouble(), 10 * std::log10(e / 1e-12), 1e-6);
     EXPECT_EQ(Call(result, "GetModalEnergy", DISPATCH_METHOD, {QStringLiteral("Nowhere"), 4}).toDouble(),
               double(3.4028235e38f));
 
     // The SPL function is computed anew for each call and not kept.
     const int children = data->GetChildCount();
-    const QString spl1 = Path(Call(result, "CalcSPL", DISPATCH_METHOD, {kCabin}));
-    const QString spl2 = Path(Call(result, "CalcSPL", DISPATCH_METHOD, {kCabin}));
+    const QString spl1 = Path(Call(result, "CalcSPL", DISPATCH_METHOD, {kProjectCabin}));
+    const QString spl2 = Path(Call(result, "CalcSPL", DISPATCH_METHOD, {kProjectCabin}));
     EXPECT_FALSE(spl1.isEmpty());
     EXPECT_NE(spl1, spl2);
     EXPECT_EQ(data->GetChildCount(), children);
@@ -409,14 +409,14 @@ TEST_F(RevoModelProjectAutoTest, ResultMembersCheckBandsAndAgreeWithTheModel)
                    {3, Ref((sources))})
                   .toInt(),
               0);
-    const Raised nullTable = Raise(result, "FindNegativeModalEnergy", {3, QVariant()});
+    const ProjectRaised nullTable = Raise(result, "FindNegativeModalEnergy", {3, QVariant()});
     EXPECT_EQ(nullTable.code, 4);
     EXPECT_EQ(nullTable.text, Text(11903, 2));
-    const Raised notTable = Raise(result, "FindNegativeModalEnergy", {3, Ref((m_model))});
+    const ProjectRaised notTable = Raise(result, "FindNegativeModalEnergy", {3, Ref((m_model))});
     EXPECT_EQ(notTable.code, 5);
 
     // Update: a model project is no model data set; without flagged bands nothing changes.
-    const Raised wrong = Raise(result, "Update", {Ref((m_model))});
+    const ProjectRaised wrong = Raise(result, "Update", {Ref((m_model))});
     EXPECT_EQ(wrong.code, 5);
     EXPECT_EQ(wrong.text, Text(11904, 1));
     const double level = data->GetSPLValue(QStringLiteral("Cabin front-"), 4);
@@ -433,7 +433,7 @@ TEST_F(RevoModelProjectAutoTest, ContributionTablesCheckTheirIndices)
 {
     const QString result = SolveP1();
     ASSERT_FALSE(result.isEmpty());
-    const QString power = Path(Call(result, "CalcPowerContribution", DISPATCH_METHOD, {kCabin}));
+    const QString power = Path(Call(result, "CalcPowerContribution", DISPATCH_METHOD, {kProjectCabin}));
     ASSERT_FALSE(power.isEmpty());
     const int n = Call(power, "SubsystemCount", DISPATCH_PROPERTYGET).toInt();
     ASSERT_GT(n, 0);
@@ -456,7 +456,7 @@ TEST_F(RevoModelProjectAutoTest, ContributionTablesCheckTheirIndices)
         EXPECT_EQ(Call(power, "InflowPowerCount", DISPATCH_PROPERTYGET, {2}).toInt(), inflows + 1);
     }
 
-    const QString cavity = Path(Call(result, "CalcCavityPowerContribution", DISPATCH_METHOD, {kCabin}));
+    const QString cavity = Path(Call(result, "CalcCavityPowerContribution", DISPATCH_METHOD, {kProjectCabin}));
     ASSERT_FALSE(cavity.isEmpty());
     const int m = Call(cavity, "ShellCount", DISPATCH_PROPERTYGET).toInt();
     ASSERT_GT(m, 0);
@@ -471,7 +471,7 @@ TEST_F(RevoModelProjectAutoTest, ContributionTablesCheckTheirIndices)
     EXPECT_EQ(Call(cavity, "GetShellIndex", DISPATCH_METHOD, {shell}).toInt(), 0);
     EXPECT_EQ(Raise(cavity, "GetShellIndex", {QString()}).code, 10);
 
-    const QString input = Path(Call(result, "CalcInputContribution", DISPATCH_METHOD, {kCabin}));
+    const QString input = Path(Call(result, "CalcInputContribution", DISPATCH_METHOD, {kProjectCabin}));
     ASSERT_FALSE(input.isEmpty());
     EXPECT_EQ(Call(input, "SubsystemCount", DISPATCH_PROPERTYGET).toInt(), 1);
     EXPECT_EQ(Call(input, "Subsystem", DISPATCH_PROPERTYGET, {0}).toString(), QStringLiteral("Engine bay"));
@@ -491,7 +491,7 @@ TEST_F(RevoModelProjectAutoTest, DeletedResultIsAnErrorNotACrash)
     EXPECT_EQ(Raise(m_model, "DeleteItems", {}).code, 11);
     EXPECT_TRUE(Model("DeleteItems", {QStringLiteral("ASEA Result [P1]")}).toBool());
     EXPECT_FALSE(Model("GetResultData", {QStringLiteral("P1"), 1}).isValid());
-    EXPECT_EQ(Raise(result, "CalcSPLAt", {kCabin, 1}).code, 4);
+    EXPECT_EQ(Raise(result, "CalcSPLAt", {kProjectCabin, 1}).code, 4);
 }
 
 // The model project's history: eight read-only properties in their order, the dates as automation
@@ -559,7 +559,7 @@ TEST_F(RevoModelProjectAutoTest, EveryExportRefusesALockedModelAndRelativePaths)
     // A lock of any kind refuses every one, with the protected-model text and no file.
     ASSERT_EQ(Base()->GetPanelProtection()->SetLock(1, QStringLiteral("pw")), 0);
     for (const Export& e : exports(dir)) {
-        const Raised r = Raise(e.onDocument ? m_docPath : m_model, e.member, e.args);
+        const ProjectRaised r = Raise(e.onDocument ? m_docPath : m_model, e.member, e.args);
         EXPECT_EQ(r.text, QStringLiteral("_%1: ").arg(QLatin1String(e.member)) + CRevoAutoArgs::FormatText(7885))
             << e.member;
         EXPECT_FALSE(QFileInfo::exists(target(e))) << e.member;
@@ -586,12 +586,12 @@ TEST_F(RevoModelProjectAutoTest, EveryExportRefusesALockedModelAndRelativePaths)
 TEST_F(RevoModelProjectAutoTest, WindowsAndUserDataArguments)
 {
     SolveP1();
-    EXPECT_EQ(Raise(m_model, "ShowInputContributionWindow", {QStringLiteral("P1"), kCabin, 2, 1}).text,
+    EXPECT_EQ(Raise(m_model, "ShowInputContributionWindow", {QStringLiteral("P1"), kProjectCabin, 2, 1}).text,
               Text(11902, 3));
-    EXPECT_EQ(Raise(m_model, "ShowOutputContributionWindow", {QStringLiteral("P1"), kCabin, 0, 0}).code, 4);
+    EXPECT_EQ(Raise(m_model, "ShowOutputContributionWindow", {QStringLiteral("P1"), kProjectCabin, 0, 0}).code, 4);
     // The framework's not-supported error.
-    EXPECT_THROW(Call(m_model, "GetCavityTLData", DISPATCH_METHOD, {kCabin, 0, 0}), COleException);
-    EXPECT_THROW(Call(m_model, "GetPlateACData", DISPATCH_METHOD, {QStringLiteral("Dash upper"), kCabin, 0}),
+    EXPECT_THROW(Call(m_model, "GetCavityTLData", DISPATCH_METHOD, {kProjectCabin, 0, 0}), COleException);
+    EXPECT_THROW(Call(m_model, "GetPlateACData", DISPATCH_METHOD, {QStringLiteral("Dash upper"), kProjectCabin, 0}),
                  COleException);
     const QString clf = Path(Model("AddUserDefinedCLFData", {QStringLiteral("U1")}));
     ASSERT_FALSE(clf.isEmpty());

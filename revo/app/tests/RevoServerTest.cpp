@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kClass = QStringLiteral("Revo.Application");
+const QString kServerClass = QStringLiteral("Revo.Application");
 
 // Writes the input-power data set `name` of the base model of document `document` as a text file.
 bool ExportInputPowers(const QString& document, const QString& name, const QString& path)
@@ -43,7 +43,7 @@ bool ExportInputPowers(const QString& document, const QString& name, const QStri
     return set && project->ExportDataFile(path, set, false) == 1;
 }
 
-bool WaitUntil(const std::function<bool()>& done, int limitMs = 60000)
+bool ServerWaitUntil(const std::function<bool()>& done, int limitMs = 60000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
@@ -81,7 +81,7 @@ TEST_F(RevoServerTest, OpenReadImportSaveAndFollowProgress)
     const QString document = SampleDocument();
     CDispatch app;
     QString error;
-    ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+    ASSERT_TRUE(app.CreateDispatch(kServerClass, &error)) << qPrintable(error);
     const pid_t pid = app.ServerProcessId();
     ASSERT_GT(pid, 0);
     EXPECT_EQ(app.CallLong(QStringLiteral("GetProcessID")), long(pid));
@@ -162,7 +162,7 @@ TEST_F(RevoServerTest, OpenReadImportSaveAndFollowProgress)
     model.ReleaseDispatch();
     doc.ReleaseDispatch();
     app.InvokeMethodByName(QStringLiteral("CloseWindows"));
-    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pid); }));
+    EXPECT_TRUE(ServerWaitUntil([&] { return ProcessGone(pid); }));
 }
 
 // The server knows its version and stamps it into what it saves: a document it saved reopens with
@@ -172,7 +172,7 @@ TEST_F(RevoServerTest, DocumentSavedByTheServerReopensWithItsEdits)
     const QString document = SampleDocument();
     CDispatch app;
     QString error;
-    ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+    ASSERT_TRUE(app.CreateDispatch(kServerClass, &error)) << qPrintable(error);
     const QString version = app.GetString(QStringLiteral("Version"));
     EXPECT_TRUE(version.contains(QLatin1String(" build("))) << qPrintable(version);
 
@@ -222,7 +222,7 @@ TEST_F(RevoServerTest, KilledServerIsAnErrorNotAZero)
 {
     CDispatch app;
     QString error;
-    ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+    ASSERT_TRUE(app.CreateDispatch(kServerClass, &error)) << qPrintable(error);
     const pid_t pid = app.ServerProcessId();
     ASSERT_GT(pid, 0);
     CDispatch doc = app.CallDispatch(QStringLiteral("NewDocument"));
@@ -250,7 +250,7 @@ TEST_F(RevoServerTest, EachClientGetsItsOwnProcessThatEndsWithIt)
 {
     CDispatch first;
     QString error;
-    ASSERT_TRUE(first.CreateDispatch(kClass, &error)) << qPrintable(error);
+    ASSERT_TRUE(first.CreateDispatch(kServerClass, &error)) << qPrintable(error);
 
     const pid_t firstPid = first.ServerProcessId();
     ASSERT_GT(firstPid, 0);
@@ -261,14 +261,14 @@ TEST_F(RevoServerTest, EachClientGetsItsOwnProcessThatEndsWithIt)
     // A second client in a process of its own starts its server, then dies without letting go.
     const QString pidFile = m_dir.filePath(QStringLiteral("second.pid"));
     const int rc = std::system(qPrintable(QStringLiteral("'%1' --act-as-client=%2 --settings-root='%3' --pid-file='%4'")
-                                              .arg(QStringLiteral(SEA_AUTOMATION_TESTSERVER), kClass, m_dir.path(), pidFile)));
+                                              .arg(QStringLiteral(SEA_AUTOMATION_TESTSERVER), kServerClass, m_dir.path(), pidFile)));
     ASSERT_EQ(rc, 0);
     QFile f(pidFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const pid_t secondPid = pid_t(f.readAll().toLongLong());
     ASSERT_GT(secondPid, 0);
     EXPECT_NE(secondPid, firstPid);
-    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(secondPid); }));
+    EXPECT_TRUE(ServerWaitUntil([&] { return ProcessGone(secondPid); }));
 #endif
     // The first client's process is untouched and keeps its own progress memory.
     EXPECT_EQ(first.CallLong(QStringLiteral("GetProcessID")), long(firstPid));
@@ -276,7 +276,7 @@ TEST_F(RevoServerTest, EachClientGetsItsOwnProcessThatEndsWithIt)
     EXPECT_TRUE(CProgressMemory::Read(firstPid, &v));
 
     first.InvokeMethodByName(QStringLiteral("CloseWindows"));
-    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(firstPid); }));
+    EXPECT_TRUE(ServerWaitUntil([&] { return ProcessGone(firstPid); }));
 }
 
 TEST_F(RevoServerTest, AServerEndsWithoutLeavingMemoryBehind)
@@ -297,11 +297,11 @@ TEST_F(RevoServerTest, ReleasingTheApplicationEndsTheServer)
 {
     CDispatch app;
     QString error;
-    ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+    ASSERT_TRUE(app.CreateDispatch(kServerClass, &error)) << qPrintable(error);
     const pid_t pid = app.ServerProcessId();
     CDispatch::SetQuitWait(60000); // the server must end by itself, not be ended by us
     app.ReleaseDispatch();
-    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pid); }));
+    EXPECT_TRUE(ServerWaitUntil([&] { return ProcessGone(pid); }));
     CDispatch::SetQuitWait(0);
 }
 

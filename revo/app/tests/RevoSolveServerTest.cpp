@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString kClass = QStringLiteral("Revo.Application");
+const QString kSolveClass = QStringLiteral("Revo.Application");
 
 /// The cabin's SPL per band of the same model and input, solved with the model library here.
 std::vector<double> SolvedHere(const QString& document)
@@ -70,7 +70,7 @@ TEST_F(RevoSolveServerTest, SolvedCabinLevelsMatchTheModelAndBadNamesRaise)
 
     CDispatch app;
     QString startError;
-    ASSERT_TRUE(app.CreateDispatch(kClass, &startError)) << qPrintable(startError);
+    ASSERT_TRUE(app.CreateDispatch(kSolveClass, &startError)) << qPrintable(startError);
     CDispParams open(1);
     open.SetString(0, document);
     ASSERT_TRUE(app.CallBool(QStringLiteral("OpenProjectFile"), &open));

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kClass = QStringLiteral("Revo.Application");
+const QString kStartupClass = QStringLiteral("Revo.Application");
 
 TEST(RevoStartupModeTest, AutomationServerIsHiddenWithoutDocumentOrRunningObject)
 {
@@ -30,7 +30,7 @@ TEST(RevoStartupModeTest, AutomationServerIsHiddenWithoutDocumentOrRunningObject
     {
         CDispatch app;
         QString error;
-        ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+        ASSERT_TRUE(app.CreateDispatch(kStartupClass, &error)) << qPrintable(error);
         EXPECT_FALSE(app.GetBool(QStringLiteral("IsVisible")));
         EXPECT_EQ(app.GetDispatch(QStringLiteral("ProjectFile")).GetIDispatch(), nullptr);
         EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
@@ -51,7 +51,7 @@ TEST(RevoStartupModeTest, AutomationServerWithADocumentLoadsNoWindowOrDrawingLib
     {
         CDispatch app;
         QString error;
-        ASSERT_TRUE(app.CreateDispatch(kClass, &error)) << qPrintable(error);
+        ASSERT_TRUE(app.CreateDispatch(kStartupClass, &error)) << qPrintable(error);
         CDispParams open = CDispParams::Texts({document});
         ASSERT_TRUE(app.InvokeMethodByName(QStringLiteral("OpenProjectFile"), VT_BOOL, &open).toBool());
         std::ifstream maps("/proc/" + std::to_string(app.ServerProcessId()) + "/maps");

@@ -26,7 +26,7 @@
 
 namespace {
 
-struct Raised {
+struct TrimRaised {
     int code = 0;
     QString text;
 };
@@ -52,7 +52,7 @@ protected:
     {
         return Path(Get(path, member, args));
     }
-    Raised Raise(const QString& path, const char* member, const QVariantList& args = {})
+    TrimRaised Raise(const QString& path, const char* member, const QVariantList& args = {})
     {
         try {
             Get(path, member, args);
@@ -64,7 +64,7 @@ protected:
     }
     void ExpectGone(const QString& path, const char* member)
     {
-        const Raised r = Raise(path, member);
+        const TrimRaised r = Raise(path, member);
         EXPECT_EQ(r.code, 4) << member;
         EXPECT_EQ(r.text, CRevoAutoArgs::FormatText(RevoAutoStr::NotMade)) << member;
     }
@@ -178,7 +178,7 @@ TEST_F(RevoTrimAutoTest, IndexesOutsideTheirListsRaiseWithTheArgumentsPosition)
         {trim, "DeleteDampingLayer", {t->GetBaseLayerCount() - 1}, 1},
     };
     for (const auto& c : cases) {
-        const Raised r = Raise(c.path, c.member, c.args);
+        const TrimRaised r = Raise(c.path, c.member, c.args);
         EXPECT_EQ(r.code, 3) << c.member;
         EXPECT_EQ(r.text, QStringLiteral("Argument %1 is out of range.").arg(c.position)) << c.member;
     }

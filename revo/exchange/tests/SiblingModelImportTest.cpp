@@ -40,9 +40,9 @@
 
 namespace {
 
-const QString kCorvel = CDlgImportHSEAModel::kClassName;
+const QString kSiblingCorvel = CDlgImportHSEAModel::kClassName;
 
-QString Sample(const char* ext)
+QString SampleCarFile(const char* ext)
 {
     return SeaSourceDir() + QStringLiteral("/examples/sample-car.") + QLatin1String(ext);
 }
@@ -106,7 +106,7 @@ protected:
                         "RevoModelName": "Car", "ChildCount": 0}})js")
                                                           .arg(modelFileType)
                                                           .arg(withDaq ? QStringLiteral("\"@daq\"") : QStringLiteral("null"))
-                                                          .arg(Sample("dat"), Sample(modelFileType == 1 ? "xml" : "ntf"), ext,
+                                                          .arg(SampleCarFile("dat"), SampleCarFile(modelFileType == 1 ? "xml" : "ntf"), ext,
                                                                m_hybrid, m_measured)
                                                           .arg(analyticalCount)
                                                           .toUtf8())
@@ -119,8 +119,8 @@ protected:
             members.insert(member, QJsonObject{{QStringLiteral("error"), QJsonArray{7, QStringLiteral("refused")}}});
             objects.insert(object, members);
         }
-        m_fakes.Script(kCorvel, QJsonDocument(QJsonObject{{QStringLiteral("objects"), objects}}).toJson());
-        m_fakes.ClearLog(kCorvel);
+        m_fakes.Script(kSiblingCorvel, QJsonDocument(QJsonObject{{QStringLiteral("objects"), objects}}).toJson());
+        m_fakes.ClearLog(kSiblingCorvel);
     }
 
     QStringList TempEntries() const { return QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
@@ -174,12 +174,12 @@ TEST_F(SiblingModelImportTest, TheExportFollowsTheProjectsModelFileTypeAndNeedsA
             ASSERT_NE(dialog.TakeHistory(), nullptr);
         }
         EXPECT_TRUE(TempEntries().isEmpty());
-        EXPECT_TRUE(SiblingsGone(kCorvel));
+        EXPECT_TRUE(SiblingsGone(kSiblingCorvel));
         if (!c.exported)
             continue;
         // The measured data are brought up to date before they are exported.
         QStringList daq;
-        for (const QString& call : m_fakes.Calls(kCorvel))
+        for (const QString& call : m_fakes.Calls(kSiblingCorvel))
             if (call.startsWith(QLatin1String("daq.")))
                 daq << call;
         EXPECT_EQ(daq, (QStringList{QStringLiteral("daq.UpdateExpSEAData()"), QStringLiteral("daq.EnableSrcErExpPair(BOOL:1)"),
@@ -203,9 +203,9 @@ TEST_F(SiblingModelImportTest, NewProject2MakesTheBaseModelWithTheChosenHybridMo
     // The sibling's history hangs below the model's own.
     ASSERT_EQ(p->GetProjectHistory()->GetChildCount(), 1);
     EXPECT_EQ(p->GetProjectHistory()->GetChild(0)->GetName(), QStringLiteral("Corvel"));
-    EXPECT_TRUE(m_fakes.Calls(kCorvel).contains(QStringLiteral("projectFile.Close()")));
+    EXPECT_TRUE(m_fakes.Calls(kSiblingCorvel).contains(QStringLiteral("projectFile.Close()")));
     EXPECT_TRUE(TempEntries().isEmpty()) << qPrintable(TempEntries().join(QLatin1Char(' ')));
-    EXPECT_TRUE(SiblingsGone(kCorvel));
+    EXPECT_TRUE(SiblingsGone(kSiblingCorvel));
 
     // Without a window, a hybrid model left to the user's choice cannot be imported.
     m_target.projects.clear();
@@ -228,7 +228,7 @@ TEST_F(SiblingModelImportTest, ASiblingFailingAtAnyCallLeavesTheDocumentAsItWas)
         EXPECT_TRUE(m_target.committed.empty());
         EXPECT_FALSE(m_target.ui.messages.isEmpty()); // the user learns why
         EXPECT_TRUE(TempEntries().isEmpty()) << qPrintable(TempEntries().join(QLatin1Char(' ')));
-        EXPECT_TRUE(SiblingsGone(kCorvel));
+        EXPECT_TRUE(SiblingsGone(kSiblingCorvel));
     }
     // A hybrid model text the document refuses takes the new base model away again.
     ScriptCorvel(0, 1, {}, false);
@@ -237,12 +237,12 @@ TEST_F(SiblingModelImportTest, ASiblingFailingAtAnyCallLeavesTheDocumentAsItWas)
     EXPECT_EQ(importer.NewProject2(QStringLiteral("/data/car.cvl"), 1, QString(), QString()), nullptr);
     EXPECT_TRUE(m_target.projects.empty());
     EXPECT_TRUE(TempEntries().isEmpty());
-    EXPECT_TRUE(SiblingsGone(kCorvel));
+    EXPECT_TRUE(SiblingsGone(kSiblingCorvel));
 }
 
 TEST_F(SiblingModelImportTest, AHybridModelGoesIntoTheBaseModelOnlyWithItsHistory)
 {
-    ASSERT_NE(m_target.CreateBaseModelProject(Sample("ntf"), 1, 0, 0), nullptr);
+    ASSERT_NE(m_target.CreateBaseModelProject(SampleCarFile("ntf"), 1, 0, 0), nullptr);
     CHSEAProject* base = m_target.projects[0].get();
     const int historyBefore = base->GetProjectHistory()->GetChildCount();
 
@@ -252,7 +252,7 @@ TEST_F(SiblingModelImportTest, AHybridModelGoesIntoTheBaseModelOnlyWithItsHistor
     EXPECT_EQ(m_target.hybridTexts[0].project, 0);
     EXPECT_EQ(base->GetProjectHistory()->GetChildCount(), historyBefore + 1);
     EXPECT_TRUE(TempEntries().isEmpty());
-    EXPECT_TRUE(SiblingsGone(kCorvel));
+    EXPECT_TRUE(SiblingsGone(kSiblingCorvel));
 
     // A refused text adds no history; a failing sibling reaches no import.
     m_target.acceptHybrid = false;
@@ -262,7 +262,7 @@ TEST_F(SiblingModelImportTest, AHybridModelGoesIntoTheBaseModelOnlyWithItsHistor
     EXPECT_FALSE(importer.ImportHSEAModelByIndex(QStringLiteral("/data/car.cvl"), 1));
     EXPECT_EQ(m_target.hybridTexts.size(), 2u);
     EXPECT_EQ(base->GetProjectHistory()->GetChildCount(), historyBefore + 1);
-    EXPECT_TRUE(SiblingsGone(kCorvel));
+    EXPECT_TRUE(SiblingsGone(kSiblingCorvel));
 }
 
 TEST_F(SiblingModelImportTest, NewProject4TakesTheTrimsOfTheVaOneModel)

@@ -52,9 +52,9 @@ QByteArray FixtureText()
 }
 
 /// Questions are answered No unless a test says otherwise.
-class Context : public COneProjectContext {
+class VaOneContext : public COneProjectContext {
 public:
-    Context() { ui.answer = IRevoUserInteraction::kIdNo; }
+    VaOneContext() { ui.answer = IRevoUserInteraction::kIdNo; }
 };
 
 class VaOneXmlImportTest : public ::testing::Test {
@@ -89,7 +89,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    Context m_context;
+    VaOneContext m_context;
     std::unique_ptr<CHSEAProject> m_project;
     CASEAModelData* m_data = nullptr;
 };

@@ -19,7 +19,7 @@ QByteArray ReadFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
+void WriteClfMagFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -187,7 +187,7 @@ TEST(ClfMagData, ReadingPlacesValuesFromTheStartBand)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteFile(path, c.file);
+        WriteClfMagFile(path, c.file);
         MagFixture fx;
         ASSERT_TRUE(fx.data.ReadXml(path)) << fx.data.GetLastError().toStdString();
         const int index = fx.data.FindPair(QStringLiteral("A"), QStringLiteral("B"));
@@ -202,7 +202,7 @@ TEST(ClfMagData, ReadingPlacesValuesFromTheStartBand)
     fx.data.GetFunctionAt(0)->SetAllValues(3.0);
     fx.data.AddPair(QStringLiteral("B"), QStringLiteral("C"));
     fx.data.GetFunctionAt(1)->SetAllValues(4.0);
-    WriteFile(path, File(Spectrum("A", "B", "third_octave_frequency_domain", "160", {{"160", "0.5"}})));
+    WriteClfMagFile(path, File(Spectrum("A", "B", "third_octave_frequency_domain", "160", {{"160", "0.5"}})));
     ASSERT_TRUE(fx.data.ReadXml(path));
     EXPECT_EQ(fx.data.GetValueAt(0, 0), 0.5); // the start band's value goes to band 0
     EXPECT_EQ(fx.data.GetValueAt(0, 2), 1.0);
@@ -215,7 +215,7 @@ TEST(ClfMagData, UnknownNamesAreAskedOncePerImport)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("names.xml"));
     const char* domain = "third_octave_frequency_domain";
-    WriteFile(path, File(Spectrum("Old", "B", domain, "100", {{"100", "0.5"}})
+    WriteClfMagFile(path, File(Spectrum("Old", "B", domain, "100", {{"100", "0.5"}})
                          + Spectrum("Old", "C", domain, "100", {{"100", "0.6"}})));
 
     MagFixture fx;
@@ -259,7 +259,7 @@ TEST(ClfMagData, BadFilesFailAndKeepTheEntries)
     const char* const badFactors[] = {"nan", "inf", "-INFINITY", "1e999", "-0.5", "-1e-3"};
     for (const char* factor : badFactors) {
         SCOPED_TRACE(factor);
-        WriteFile(path, File(Spectrum("B", "C", "third_octave_frequency_domain", "100", {{"100", "0.5"}}) + "\n"
+        WriteClfMagFile(path, File(Spectrum("B", "C", "third_octave_frequency_domain", "100", {{"100", "0.5"}}) + "\n"
                              + Spectrum("A", "B", "third_octave_frequency_domain", "100", {{"100", "0.5"}, {"125", factor}})));
         EXPECT_FALSE(fx.data.ReadXml(path));
         EXPECT_TRUE(fx.data.GetLastError().contains(path + QStringLiteral(", line 3"))) << fx.data.GetLastError().toStdString();
@@ -269,7 +269,7 @@ TEST(ClfMagData, BadFilesFailAndKeepTheEntries)
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteFile(path, c.file);
+        WriteClfMagFile(path, c.file);
         EXPECT_FALSE(fx.data.ReadXml(path));
         EXPECT_TRUE(fx.data.GetLastError().contains(path));
         EXPECT_EQ(fx.data.GetCount(), 1);
@@ -367,7 +367,7 @@ TEST(ClfMagData, FileWrittenFromMarkedTableNamesReadsBackWithoutAsking)
     EXPECT_EQ(read.GetValueAt(read.GetIndex(QStringLiteral("Floor-F"), QStringLiteral("Cabin-")), 1), 0.25);
 
     // A replacement the user picks from the table is kept without its mark, as pairs are.
-    WriteFile(path, File(Spectrum("Old", "Cabin", "third_octave_frequency_domain", "100", {{"100", "0.5"}})));
+    WriteClfMagFile(path, File(Spectrum("Old", "Cabin", "third_octave_frequency_domain", "100", {{"100", "0.5"}})));
     CClfMagData replaced;
     replaced.SetBands(&bands);
     replaced.BeginImport(&marked);

@@ -17,7 +17,7 @@ using namespace solver_test;
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717959;
+constexpr double kFlowTwoPi = 6.28318530717959;
 
 struct Band {
     std::vector<double> energy; // modal energies the solve has to give back
@@ -44,7 +44,7 @@ CHSEAResultData* SolveCrafted(CSEAModelData* data, CMElement* parent, const std:
             double sum = 0.0;
             for (int c = 0; c < count; ++c)
                 sum += M->DataValue(b, r, c) * band.energy[size_t(c)];
-            power->DataValue(b, r) = kTwoPi * data->GetFreq(b) * sum;
+            power->DataValue(b, r) = kFlowTwoPi * data->GetFreq(b) * sum;
         }
     }
     if (result->Update(data, 0, 0, -1) != 1)
@@ -69,7 +69,7 @@ public:
     }
 };
 
-QString Text(int id)
+QString FlowText(int id)
 {
     return RevoContext().LoadString(id);
 }
@@ -81,7 +81,7 @@ QString Text(int id)
 // whichever way round they are named.
 TEST(FlowRowsTest, BalanceAndLeakRowsMatchHandValues)
 {
-    TestContext context;
+    SolverContext context;
     CMElement root(QStringLiteral("Project"));
     CSEAModelData* data = MakeDataSet(&root, {"P-F", "Q-F", "K-"});
     const std::vector<double> n{2.0, 1.0, 4.0};
@@ -107,7 +107,7 @@ TEST(FlowRowsTest, BalanceAndLeakRowsMatchHandValues)
     const CZoVecFunc* power = result->GetInputPowerData();
     std::vector<double> row(count + 1), leak(count + 1);
     for (int b = 0; b < data->GetFreqCount(); ++b) {
-        const double w = kTwoPi * data->GetFreq(b);
+        const double w = kFlowTwoPi * data->GetFreq(b);
         const double E[3] = {e[0] * n[0], e[1] * n[1], e[2] * n[2]};
         struct Case {
             int target;
@@ -173,7 +173,7 @@ TEST(FlowRowsTest, BalanceAndLeakRowsMatchHandValues)
 //  band 4 on: T <- A (5) <- B (4) <- C (3) <- A (2): a loop that misses T; T's input (1).
 TEST(DominantPathSearchTest, EveryTerminatorOnACraftedModel)
 {
-    TestContext context;
+    SolverContext context;
     CMElement root(QStringLiteral("Project"));
     auto* data = new MarkedData(QStringLiteral("Data"), &root, -1, COctaveManager::kOctave, 125.0, 4000.0);
     for (const char* name : {"T-", "A-F", "B-F", "C-F"})
@@ -208,10 +208,10 @@ TEST(DominantPathSearchTest, EveryTerminatorOnACraftedModel)
     EXPECT_EQ(paths->GetParent(), nullptr);
 
     using Node = std::pair<QString, double>; // name, flow in units of omega
-    const QString input = Text(RevoStr::PathExtraEntry);
-    const QString loop = Text(RevoStr::PathLoopEnd);
-    const QString end = Text(RevoStr::PathNoInflowEnd);
-    const QString none = Text(RevoStr::PathStepLabel);
+    const QString input = FlowText(RevoStr::PathExtraEntry);
+    const QString loop = FlowText(RevoStr::PathLoopEnd);
+    const QString end = FlowText(RevoStr::PathNoInflowEnd);
+    const QString none = FlowText(RevoStr::PathStepLabel);
     const std::vector<std::vector<std::vector<Node>>> expected{
         {{{"A-F", 5}, {input, 6}}, {{"B-F", 4}, {"C-F", 3}, {"T-", 2}, {loop, 2}}, {{input, 3}}},
         {{{"A-F", 5}, {end, 0}}, {{input, 2}}, {{none, 0}}},
@@ -220,7 +220,7 @@ TEST(DominantPathSearchTest, EveryTerminatorOnACraftedModel)
         {{{"A-F", 5}, {"B-F", 4}, {"C-F", 3}, {"A-F", 2}, {loop, 2}}, {{input, 1}}, {{none, 0}}},
     };
     for (int b = 0; b < paths->GetDataCount(); ++b) {
-        const double w = kTwoPi * data->GetFreq(b);
+        const double w = kFlowTwoPi * data->GetFreq(b);
         EXPECT_DOUBLE_EQ(paths->DataIndex(b), data->GetFreq(b));
         const auto& want = expected[std::min(size_t(b), expected.size() - 1)];
         for (int q = 0; q < 3; ++q) {

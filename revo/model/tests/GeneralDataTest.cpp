@@ -26,7 +26,7 @@ CHSEAGeneralData* MakeSet(CMElement* parent, int type, bool oneWatt = false)
 
 TEST(GeneralDataTest, ClfFunctionsAreFoundEitherWay)
 {
-    TestContext context;
+    SolverContext context;
     CMElement root("Project");
     CHSEAGeneralData* set = MakeSet(&root, ElementType::UserClfData);
     EXPECT_EQ(set->CreateClfFunc("A-F", "A-F"), nullptr);
@@ -55,7 +55,7 @@ TEST(GeneralDataTest, ClfFunctionsAreFoundEitherWay)
 
 TEST(GeneralDataTest, UserFunctionsByType)
 {
-    TestContext context;
+    SolverContext context;
     CMElement root("Project");
     struct Case {
         int type;
@@ -89,7 +89,7 @@ TEST(GeneralDataTest, UserFunctionsByType)
 // coupling; a DLF marks its own subsystem.
 TEST(GeneralDataTest, ConnectionBytesByKind)
 {
-    TestContext context;
+    SolverContext context;
     CMElement root("Project");
     CZoSubsystemTable plain;
     plain.Add("A");
@@ -118,7 +118,7 @@ TEST(GeneralDataTest, ConnectionBytesByKind)
 // unknown section is refused, and a one-watt set names its first subsystem as source.
 TEST(GeneralDataTest, TextRoundTrip)
 {
-    TestContext context;
+    SolverContext context;
     CMElement root("Project");
     CHSEAGeneralData* inputs = MakeSet(&root, ElementType::InputPowerData);
     inputs->CreateInputPowerFunc("P1-F", 0)->DataValue(2) = 0.5;
@@ -163,7 +163,7 @@ TEST(GeneralDataTest, TextRoundTrip)
 // the rest cleared unless kept; an empty set is refused with a message.
 TEST(GeneralDataTest, ResultTakesInputPowers)
 {
-    TestContext context;
+    SolverContext context;
     CMElement root("Project");
     CSEAModelData* data = MakeDataSet(&root, {"P1-F", "P2-F", "Cab-"});
     auto* result = new CHSEAResultData(data, "R", &root, nullptr);

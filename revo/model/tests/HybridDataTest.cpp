@@ -51,7 +51,7 @@ CSEAModelData* MakeThreeWaveModel(CMElement* parent, bool singleWave)
 }
 
 struct HybridFixture {
-    TestContext context;
+    SolverContext context;
     CMElement root{QStringLiteral("Project")};
     CHSEAModelData* hybrid = nullptr;
     explicit HybridFixture(bool singleWave = false)
@@ -74,7 +74,7 @@ bool ApplyOne(CHSEAModelData* data, const CUpdateRecord& record)
 
 TEST(HybridDataTest, ConstructionForcesConstraintsAndCopiesTheSource)
 {
-    TestContext context;
+    SolverContext context;
     CMElement root("Project");
     CSEAModelData* base = MakeThreeWaveModel(&root, false);
     auto* user = new CHSEAGeneralData("User", &root, ElementType::UserClfData, base->GetFreqDomainType(),
@@ -293,7 +293,7 @@ TEST(HybridDataTest, StoreClfPairKeepsReciprocity)
 // in the table fails the record after the edited pair was written.
 TEST(HybridDataTest, SymmetricCopy)
 {
-    TestContext context;
+    SolverContext context;
     CMElement root("Project");
     CSEAModelData* base = MakeDataSet(&root, {"Door-L-F", "Door-R-F", "Roof-L-F", "Roof-R-F", "Seat-L-F"});
     for (int b = 0; b < base->GetFreqCount(); ++b) {

@@ -22,8 +22,8 @@ void WriteSetting(int id, const QString& value)
     ASSERT_TRUE(store.WriteString(RevoStringText(id), value));
 }
 
-struct Fixture {
-    Fixture() { context.projects.push_back(project.get()); }
+struct IPCorrectorFixture {
+    IPCorrectorFixture() { context.projects.push_back(project.get()); }
     CTestRevoContext context;
     std::unique_ptr<CHSEAProject> project{MakeTestProject()};
 
@@ -90,7 +90,7 @@ TEST(IPCorrectorTest, StubbornNegativePowerIsReducedExactlyCountPlusOneTimes)
     // The limit is reached by the same products as a power's factor, so the count holds for
     // factors whose powers differ from pow() in the last bit.
     for (const char* factor : {"0.75", "0.9", "0.3"}) {
-        Fixture f;
+        IPCorrectorFixture f;
         WriteSetting(RevoStr::RegIpcFactor, QString::fromLatin1(factor));
         const double q = QString::fromLatin1(factor).toDouble();
         // Only a negative cavity input: every energy is negative whatever the scale.
@@ -110,7 +110,7 @@ TEST(IPCorrectorTest, StubbornNegativePowerIsReducedExactlyCountPlusOneTimes)
 
 TEST(IPCorrectorTest, ResultHoldsTheCorrectedSolutionAndOtherPowersStay)
 {
-    Fixture f;
+    IPCorrectorFixture f;
     WriteSetting(RevoStr::RegIpcFactor, QStringLiteral("0.5"));
     WriteSetting(RevoStr::RegIpcCount, QStringLiteral("3"));
     // A small negative cavity power beside large positive ones turns non-negative after a few
@@ -147,7 +147,7 @@ TEST(IPCorrectorTest, ResultHoldsTheCorrectedSolutionAndOtherPowersStay)
 
 TEST(IPCorrectorTest, SetWithoutNegativePowersIsUnchanged)
 {
-    Fixture f;
+    IPCorrectorFixture f;
     CHSEAGeneralData* set = f.MakeSet(QStringLiteral("Clean"), {{"A-F", 1.0}, {"C-", 0.5}});
     CIPCorrector corrector;
     ASSERT_TRUE(corrector.AttachModelData(f.project.get(), 1, 0));
@@ -158,7 +158,7 @@ TEST(IPCorrectorTest, SetWithoutNegativePowersIsUnchanged)
 
 TEST(IPCorrectorTest, MissingDataSetIsReported)
 {
-    Fixture f;
+    IPCorrectorFixture f;
     CIPCorrector corrector;
     EXPECT_FALSE(corrector.AttachModelData(f.project.get(), 2, 0)); // no hybrid data
     EXPECT_EQ(f.context.ui.messages.size(), 1);

@@ -15,7 +15,7 @@
 
 namespace {
 
-CZoSubsystemTable Table(const QStringList& names)
+CZoSubsystemTable ProtectionTable(const QStringList& names)
 {
     CZoSubsystemTable t;
     for (const QString& n : names)
@@ -23,7 +23,7 @@ CZoSubsystemTable Table(const QStringList& names)
     return t;
 }
 
-QStringList Names(const CZoSubsystemTable& t)
+QStringList ProtectionNames(const CZoSubsystemTable& t)
 {
     QStringList out;
     for (const QString& n : t.Names())
@@ -101,10 +101,10 @@ TEST_F(ModelProtectionTest, LockNumbersFollowTheLargestInUse)
 
 TEST_F(ModelProtectionTest, PanelLocksSkipSetsAlreadyLockedAndUnlockOnlyTheirOwn)
 {
-    const CZoSubsystemTable a = Table({QStringLiteral("A"), QStringLiteral("X")});
+    const CZoSubsystemTable a = ProtectionTable({QStringLiteral("A"), QStringLiteral("X")});
     ASSERT_EQ(panels->LockPanels(QStringLiteral("one"), &a), 1);
     EXPECT_EQ(SetLocks(), QList<int>({1, 0, 0}));
-    const CZoSubsystemTable ab = Table({QStringLiteral("A"), QStringLiteral("B")});
+    const CZoSubsystemTable ab = ProtectionTable({QStringLiteral("A"), QStringLiteral("B")});
     ASSERT_EQ(panels->LockPanels(QStringLiteral("two"), &ab), 2);
     EXPECT_EQ(SetLocks(), QList<int>({1, 2, 0})) << "A stays with lock 1";
 
@@ -115,10 +115,10 @@ TEST_F(ModelProtectionTest, PanelLocksSkipSetsAlreadyLockedAndUnlockOnlyTheirOwn
     };
     for (const Case& c : {Case{0, {"A", "B"}}, Case{1, {"A"}}, Case{2, {"B"}}, Case{7, {}}}) {
         EXPECT_EQ(panels->GetLockedPanels(out, c.number), c.locked.size()) << c.number;
-        EXPECT_EQ(Names(out), c.locked) << c.number;
+        EXPECT_EQ(ProtectionNames(out), c.locked) << c.number;
     }
     EXPECT_EQ(panels->GetUnlockedPanels(out), 1);
-    EXPECT_EQ(Names(out), QStringList({QStringLiteral("E")}));
+    EXPECT_EQ(ProtectionNames(out), QStringList({QStringLiteral("E")}));
 
     // Without a table every free set is taken.
     ASSERT_EQ(panels->LockPanels(QStringLiteral("all"), nullptr), 3);

@@ -32,7 +32,7 @@ using namespace asea_test;
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717959;
+constexpr double kWalkTwoPi = 6.28318530717959;
 
 class SampleCarCouplingWalkTest : public ::testing::Test {
 protected:
@@ -312,7 +312,7 @@ TEST_F(SampleCarCouplingWalkTest, EveryWalkerByCouplingAgreesWithTheDenseWalk)
                  for (int t = 0; t < count; t += 4) {
                      std::fill(row.begin(), row.end(), 0.0);
                      const int g = result->MapBand(b);
-                     const double omega = kTwoPi * m_data->GetFreq(g);
+                     const double omega = kWalkTwoPi * m_data->GetFreq(g);
                      const QString& target = result->GetSubsystemTable().GetAt(t);
                      const double na = n.DataValue(g, n.GetIndex(target));
                      const double ea = e->DataValue(b, e->GetIndex(target));

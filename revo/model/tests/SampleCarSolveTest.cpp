@@ -37,8 +37,8 @@ using namespace asea_test;
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717959;
-const char* const kSources[] = {"Hood-F", "Undertray-F", "Engine bay-", "Exterior front-"};
+constexpr double kSolveTwoPi = 6.28318530717959;
+const char* const kSolveSources[] = {"Hood-F", "Undertray-F", "Engine bay-", "Exterior front-"};
 
 class SampleCarSolveTest : public ::testing::Test {
 protected:
@@ -55,7 +55,7 @@ protected:
         m_inputs = new CHSEAGeneralData("Inputs", m_project.get(), ElementType::InputPowerData,
                                         m_data->GetFreqDomainType(), m_data->GetStartFreq(), m_data->GetEndFreq());
         double level = 1e-3;
-        for (const char* source : kSources) {
+        for (const char* source : kSolveSources) {
             CZoPowerFunc* f = m_inputs->CreateInputPowerFunc(source, CHSEAGeneralData::kInputPower);
             ASSERT_NE(f, nullptr);
             for (int b = 0; b < f->GetDataCount(); ++b)
@@ -79,7 +79,7 @@ protected:
         const CZoVecFunc* p = result->GetInputPowerData();
         const int n = data->GetSubsystemCount();
         Eigen::VectorXd e = Eigen::VectorXd::Zero(n);
-        for (const char* source : kSources) {
+        for (const char* source : kSolveSources) {
             const CZoMatFunc* M = matrixOf(source);
             Eigen::MatrixXd a(n, n);
             for (int r = 0; r < n; ++r)
@@ -87,7 +87,7 @@ protected:
                     a(r, c) = M->DataValue(band, r, c);
             Eigen::VectorXd load = Eigen::VectorXd::Zero(n);
             load[M->GetColIndex(source)] = p->DataValue(band, p->GetIndex(source));
-            e += (kTwoPi * M->DataIndex(band) * a).partialPivLu().solve(load);
+            e += (kSolveTwoPi * M->DataIndex(band) * a).partialPivLu().solve(load);
         }
         return e;
     }
@@ -161,7 +161,7 @@ TEST_F(SampleCarSolveTest, HybridCopyWithGlobalClfMatchesDenseSolveOfWorkMatrice
 
     // Work matrices rebuilt per source, as the dense reference needs them side by side.
     std::map<std::string, std::unique_ptr<CZoMatFunc>> work;
-    for (const char* source : kSources) {
+    for (const char* source : kSolveSources) {
         const CZoMatFunc* w = hybrid->GetSourceEtaMatrix(QString(source).chopped(source[strlen(source) - 1] == '-' ? 1 : 2));
         auto copy = std::make_unique<CZoMatFunc>(QString(), w->GetRowTable(), w->GetColTable(), w->GetDataCount());
         *copy = *w;

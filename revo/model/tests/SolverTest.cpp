@@ -20,7 +20,7 @@ using namespace solver_test;
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717959;
+constexpr double kSolverTwoPi = 6.28318530717959;
 
 // Modal energies of an independent dense solve of omega M E = P for one band.
 Eigen::VectorXd DirectSolve(const CZoMatFunc& M, int band, const Eigen::VectorXd& p)
@@ -30,7 +30,7 @@ Eigen::VectorXd DirectSolve(const CZoMatFunc& M, int band, const Eigen::VectorXd
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
             a(r, c) = M.DataValue(band, r, c);
-    return (kTwoPi * M.DataIndex(band) * a).partialPivLu().solve(p);
+    return (kSolverTwoPi * M.DataIndex(band) * a).partialPivLu().solve(p);
 }
 
 double RelativeError(double value, double expected)
@@ -38,8 +38,8 @@ double RelativeError(double value, double expected)
     return std::fabs(value - expected) / std::max(std::fabs(expected), 1e-300);
 }
 
-struct Fixture {
-    TestContext context;
+struct SolverFixture {
+    SolverContext context;
     CMElement root{QStringLiteral("Project")};
 };
 
@@ -62,7 +62,7 @@ void SetPower(CHSEAResultData* result, const QString& subsystem, double base)
 // has to give those energies back, and the derived energies follow e x n.
 TEST(SolverTest, ThreeSubsystemsGiveTheKnownSolution)
 {
-    Fixture f;
+    SolverFixture f;
     CSEAModelData* data = MakeDataSet(&f.root, {"A-F", "B-F", "Cab-"});
     const std::vector<double> density{1.0, 2.0, 4.0};
     for (int b = 0; b < data->GetFreqCount(); ++b)
@@ -73,7 +73,7 @@ TEST(SolverTest, ThreeSubsystemsGiveTheKnownSolution)
     CZoVecFunc* power = result->GetInputPowerData();
     const CZoMatFunc* M = data->GetEtaMatrix();
     for (int b = 0; b < data->GetFreqCount(); ++b) {
-        const double omega = kTwoPi * data->GetFreq(b);
+        const double omega = kSolverTwoPi * data->GetFreq(b);
         for (int r = 0; r < 3; ++r) {
             double sum = 0.0;
             for (int c = 0; c < 3; ++c)
@@ -103,7 +103,7 @@ TEST(SolverTest, SuperpositionEqualsDirectSolveOfCombinedLoad)
 {
     for (int threads : {1, 0}) {
         SCOPED_TRACE(threads);
-        Fixture f;
+        SolverFixture f;
         CSEAModelData* data = MakeChainModel(&f.root, 30);
         CHSEAResultData* result = MakeResult(data, &f.root);
         SetPower(result, "P0-F", 1.0);
@@ -133,7 +133,7 @@ TEST(SolverTest, SuperpositionEqualsDirectSolveOfCombinedLoad)
 // couplings (one-sided values completed by 1e-20) enter with the convention M(r, s) -= n(s) CLF.
 TEST(SolverTest, HybridSourcesSolveOnTheirOwnWorkMatrix)
 {
-    Fixture f;
+    SolverFixture f;
     CSEAModelData* base = MakeChainModel(&f.root, 12);
     auto* hybrid = new CHSEAModelData(base, &f.root);
     CGClfData* global = hybrid->FindGlobalClfData();
@@ -184,7 +184,7 @@ TEST(SolverTest, HybridSourcesSolveOnTheirOwnWorkMatrix)
 // clearing the work folder drops the cache.
 TEST(SolverTest, SecondResultWithSameSourcesMakesNoMatrixSolve)
 {
-    Fixture f;
+    SolverFixture f;
     CSEAModelData* data = MakeChainModel(&f.root, 20);
     CHSEAResultData* first = MakeResult(data, &f.root, "first");
     SetPower(first, "P0-F", 1.0);
@@ -220,7 +220,7 @@ TEST(SolverTest, SecondResultWithSameSourcesMakesNoMatrixSolve)
 // Only flagged bands change; a zero power in a band adds nothing there.
 TEST(SolverTest, OnlyFlaggedBandsChange)
 {
-    Fixture f;
+    SolverFixture f;
     CSEAModelData* data = MakeChainModel(&f.root, 15);
     CHSEAResultData* result = MakeResult(data, &f.root);
     SetPower(result, "P2-F", 1.0);
@@ -249,7 +249,7 @@ TEST(SolverTest, OnlyFlaggedBandsChange)
 // solutions and levels are read at the base band of the same frequency.
 TEST(SolverTest, BandSubsetReadsTheMappedBaseBand)
 {
-    Fixture f;
+    SolverFixture f;
     CSEAModelData* data = MakeChainModel(&f.root, 10);
     CHSEAResultData* full = MakeResult(data, &f.root, "full");
     SetPower(full, "P1-F", 1.0);
@@ -275,7 +275,7 @@ TEST(SolverTest, BandSubsetReadsTheMappedBaseBand)
 // and an empty progress range.
 TEST(SolverTest, NoSourcesGivesZeroEnergies)
 {
-    Fixture f;
+    SolverFixture f;
     CSEAModelData* data = MakeChainModel(&f.root, 5);
     CHSEAResultData* result = MakeResult(data, &f.root);
     result->GetModalEnergyData()->SetAllValues(1.0);
@@ -304,7 +304,7 @@ TEST(SolverTest, ProgressModes)
     };
     for (const Case c : {Case{1, 0, 1, 2}, Case{1, -1, 0, 0}, Case{1, 5, 0, 2}, Case{0, 0, 0, 0}}) {
         SCOPED_TRACE(c.mode);
-        Fixture f;
+        SolverFixture f;
         CSEAModelData* data = MakeChainModel(&f.root, 5);
         CHSEAResultData* result = MakeResult(data, &f.root);
         SetPower(result, "P0-F", 1.0);
@@ -326,7 +326,7 @@ TEST(SolverTest, FailedSolveLeavesThePreviousResult)
     enum class Failure { SingularBand, Cancel, SingularHybrid };
     for (Failure failure : {Failure::SingularBand, Failure::Cancel, Failure::SingularHybrid}) {
         SCOPED_TRACE(int(failure));
-        Fixture f;
+        SolverFixture f;
         CSEAModelData* base = MakeChainModel(&f.root, 12);
         CSEAModelData* data = base;
         if (failure == Failure::SingularHybrid) {
@@ -370,7 +370,7 @@ TEST(SolverTest, FailedSolveLeavesThePreviousResult)
 // A forced recomputation that fails keeps the cached solutions it set out to replace.
 TEST(SolverTest, FailedForcedSolveKeepsTheCachedSolutions)
 {
-    Fixture f;
+    SolverFixture f;
     CSEAModelData* data = MakeChainModel(&f.root, 12);
     CHSEAResultData* result = MakeResult(data, &f.root);
     SetPower(result, "P1-F", 1.0);
@@ -396,7 +396,7 @@ TEST(SolverTest, FailedForcedSolveKeepsTheCachedSolutions)
 // Update keeps the two vectors and the net-power matrix and deletes (announcing) derived data.
 TEST(SolverTest, UpdateDeletesDerivedChildrenOnly)
 {
-    Fixture f;
+    SolverFixture f;
     CSEAModelData* data = MakeChainModel(&f.root, 6);
     CHSEAResultData* result = MakeResult(data, &f.root);
     SetPower(result, "P0-F", 1.0);
@@ -424,7 +424,7 @@ TEST(SolverTest, UpdateDeletesDerivedChildrenOnly)
 // through the top-level functions are not counted.
 TEST(SolverTest, NetPowerMatrix)
 {
-    Fixture f;
+    SolverFixture f;
     CSEAModelData* base = MakeChainModel(&f.root, 12);
     {
         CHSEAResultData* result = MakeResult(base, &f.root, "analytical");
@@ -460,7 +460,7 @@ TEST(SolverTest, NetPowerMatrix)
     const int p5 = net->GetRowIndex("P5-F");
     for (int b = 0; b < bands; ++b) {
         const double p = result->GetInputPowerData()->DataValue(b, 1);
-        const double expected = w->DataValue(b, 3) * n->DataValue(b, 3) * p * 0.001 * kTwoPi * n->DataIndex(b);
+        const double expected = w->DataValue(b, 3) * n->DataValue(b, 3) * p * 0.001 * kSolverTwoPi * n->DataIndex(b);
         EXPECT_LT(RelativeError(net->DataValue(b, c9, p3), expected), 1e-12);
         EXPECT_EQ(net->DataValue(b, c9, p5), 0.0);
     }
@@ -471,7 +471,7 @@ TEST(SolverTest, NetPowerMatrix)
 // A source named with its wave mark: the cache bears the mark, the matrix is asked without it.
 TEST(SolverTest, WaveMarkedSourceNames)
 {
-    Fixture f;
+    SolverFixture f;
     CSEAModelData* base = MakeChainModel(&f.root, 12);
     auto* hybrid = new CHSEAModelData(base, &f.root);
     auto* g = new CZoClfFunc("g", "P1-F", "P4-F", hybrid->GetFreqCount(),

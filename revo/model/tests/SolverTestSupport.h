@@ -49,9 +49,9 @@ public:
     std::atomic<bool> cancel{false};
 };
 
-class TestContext : public IRevoProjectContext {
+class SolverContext : public IRevoProjectContext {
 public:
-    TestContext() : m_scope(this) {}
+    SolverContext() : m_scope(this) {}
     CHSEAProject* GetModelProject(int) const override { return nullptr; }
     int IndexOfModelProject(const CHSEAProject*) const override { return -1; }
     CHSEAOptions* GetActiveOptions() const override { return nullptr; }

@@ -28,7 +28,7 @@ CHSEAGeneralData* MakeInputSet(CHSEAProject* project, const QString& name)
     return set;
 }
 
-struct Fixture {
+struct TargetPowerFixture {
     CTestRevoContext context;
     std::unique_ptr<CHSEAProject> project{MakeTestProject()};
     CSEAModelData* data() const { return project->GetASEADataBase(); }
@@ -51,7 +51,7 @@ double Original(int subsystem, int band)
 
 TEST(TargetInputPowerTest, PowersAreRecoveredFromTheirResponses)
 {
-    Fixture f;
+    TargetPowerFixture f;
     f.shell("A")->SetMass(3.5);
     CSEAModelData* data = f.data();
     const int bands = data->GetFreqCount();
@@ -97,7 +97,7 @@ TEST(TargetInputPowerTest, PowersAreRecoveredFromTheirResponses)
 
 TEST(TargetInputPowerTest, TargetEnergiesOfEachKind)
 {
-    Fixture f;
+    TargetPowerFixture f;
     f.cavity("C")->SetVolume(1.0);
     f.shell("B")->SetMass(2.0);
     CHSEAGeneralData* targets = MakeInputSet(f.project.get(), QStringLiteral("Targets"));
@@ -119,7 +119,7 @@ TEST(TargetInputPowerTest, TargetEnergiesOfEachKind)
 
 TEST(TargetInputPowerTest, WrongTargetsComputeNothing)
 {
-    Fixture f;
+    TargetPowerFixture f;
     // No targets at all.
     CHSEAGeneralData* empty = MakeInputSet(f.project.get(), QStringLiteral("Plain"));
     empty->CreateInputPowerFunc(QStringLiteral("A-F"), CHSEAGeneralData::kInputPower);
@@ -143,7 +143,7 @@ TEST(TargetInputPowerTest, WrongTargetsComputeNothing)
 // set as the object, gets input powers, and solving with them gives back the target energy.
 TEST(TargetInputPowerTest, UpdateAllDataComputesPowersOnlyFromTargets)
 {
-    Fixture f;
+    TargetPowerFixture f;
     CSEAModelData* data = f.data();
     const int bands = data->GetFreqCount();
     CHSEAGeneralData* targets = MakeInputSet(f.project.get(), QStringLiteral("Targets"));

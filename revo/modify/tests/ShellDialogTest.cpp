@@ -22,11 +22,11 @@ using namespace modify_test;
 
 namespace {
 
-const QString kFloor = QStringLiteral("Floor front-L");
-const QString kPartner = QStringLiteral("Floor front-R");
+const QString kShellFloor = QStringLiteral("Floor front-L");
+const QString kShellPartner = QStringLiteral("Floor front-R");
 const QString kHood = QStringLiteral("Hood");
 
-class CommitDocument : public TestDocument {
+class ShellCommitDocument : public TestDocument {
 public:
     void SetModelModified(int index, bool recalc) override
     {
@@ -73,7 +73,7 @@ protected:
     }
     bool ModelUnchanged() const { return *m_db == *m_before; }
 
-    CommitDocument m_doc;
+    ShellCommitDocument m_doc;
     CZoTrimDatabase* m_db = nullptr;
     std::unique_ptr<CZoTrimDatabase> m_before;
 };
@@ -83,7 +83,7 @@ TEST_F(ShellDialogTest, RowsShowEveryShellAndApplyGivesThePlateItsShearModulus)
     auto dlg = Open(true);
     ASSERT_TRUE(dlg->IsValid());
     EXPECT_EQ(int(dlg->GetRows().size()), m_db->GetTrimSetCount());
-    const int row = RowOf(*dlg, kFloor);
+    const int row = RowOf(*dlg, kShellFloor);
     ASSERT_GE(row, 0);
     const auto floor = dlg->GetRow(row);
     EXPECT_EQ(floor.thickness, QStringLiteral("0.80")); // the steel of the damped floor
@@ -100,7 +100,7 @@ TEST_F(ShellDialogTest, RowsShowEveryShellAndApplyGivesThePlateItsShearModulus)
     ASSERT_TRUE(dlg->Apply());
     EXPECT_TRUE(dlg->IsOkEnabled());
     EXPECT_EQ(dlg->GetRow(row).thickness, QStringLiteral("1.20"));
-    for (const QString& shell : {kFloor, kPartner}) {
+    for (const QString& shell : {kShellFloor, kShellPartner}) {
         const CZoTrimLayer* plate = dlg->Session().GetWorkingDatabase()->GetTrimSet(shell)->GetBaseLayer(0);
         EXPECT_DOUBLE_EQ(plate->m_dThickness, 0.0012) << qPrintable(shell);
         EXPECT_DOUBLE_EQ(plate->m_dG, 2.1e11 * 0.5 / 1.3) << qPrintable(shell);
@@ -110,10 +110,10 @@ TEST_F(ShellDialogTest, RowsShowEveryShellAndApplyGivesThePlateItsShearModulus)
     ASSERT_TRUE(dlg->OnOK());
     EXPECT_EQ(m_doc.modified, std::vector<int>{1});
     EXPECT_EQ(m_doc.remerges, std::vector<int>{1});
-    EXPECT_DOUBLE_EQ(m_db->GetTrimSet(kFloor)->GetBaseLayer(0)->m_dThickness, 0.0012);
-    EXPECT_DOUBLE_EQ(m_db->GetTrimSet(kPartner)->GetBaseLayer(0)->m_dThickness, 0.0012);
+    EXPECT_DOUBLE_EQ(m_db->GetTrimSet(kShellFloor)->GetBaseLayer(0)->m_dThickness, 0.0012);
+    EXPECT_DOUBLE_EQ(m_db->GetTrimSet(kShellPartner)->GetBaseLayer(0)->m_dThickness, 0.0012);
     // The geometry model: the composite's first layer and its material.
-    const auto* shell = dynamic_cast<const CModelShell*>(Geometry()->GetSubsystem(kFloor, 1, 0));
+    const auto* shell = dynamic_cast<const CModelShell*>(Geometry()->GetSubsystem(kShellFloor, 1, 0));
     auto* composite = dynamic_cast<CModelCompositPlateXSection*>(Geometry()->GetXSection(shell->GetXSection(), 0));
     ASSERT_NE(composite, nullptr);
     EXPECT_DOUBLE_EQ(composite->GetLayer(0)->GetThickness(), 0.0012);
@@ -135,7 +135,7 @@ TEST_F(ShellDialogTest, TypedValuesAreRefusedWithTheFieldsName)
         {D::kPoisson, "0.5"},   {D::kPoisson, "-1"},      {D::kLossFactor, "-0.01"}, {D::kLossFactorMass, "1e999"},
     };
     auto dlg = Open();
-    const int row = RowOf(*dlg, kFloor);
+    const int row = RowOf(*dlg, kShellFloor);
     for (const auto& c : cases) {
         ASSERT_TRUE(dlg->SelectRow(row));
         dlg->m_text[c.field] = QString::fromLatin1(c.text);
@@ -152,11 +152,11 @@ TEST_F(ShellDialogTest, TypedValuesAreRefusedWithTheFieldsName)
 
 TEST_F(ShellDialogTest, LockedShellsAreNeitherShownNorChanged)
 {
-    m_db->GetTrimSet(kFloor)->SetLockNum(1);
+    m_db->GetTrimSet(kShellFloor)->SetLockNum(1);
     m_db->GetTrimSet(QStringLiteral("Floor rear-R"))->SetLockNum(1);
     *m_before = *m_db;
     auto dlg = Open(true);
-    const int row = RowOf(*dlg, kFloor);
+    const int row = RowOf(*dlg, kShellFloor);
     const auto locked = dlg->GetRow(row);
     EXPECT_TRUE(locked.locked);
     EXPECT_TRUE(locked.thickness.isEmpty() && locked.plateMass.isEmpty());
@@ -165,7 +165,7 @@ TEST_F(ShellDialogTest, LockedShellsAreNeitherShownNorChanged)
     dlg->m_text[CDlgModifyShell::kThickness] = QStringLiteral("1");
     EXPECT_FALSE(dlg->Apply());
     EXPECT_EQ(dlg->GetSpectrum(false), nullptr);
-    const QString lock = RevoModifyText(RevoModifyStr::MsgPanelLocked, {kFloor});
+    const QString lock = RevoModifyText(RevoModifyStr::MsgPanelLocked, {kShellFloor});
     EXPECT_EQ(m_doc.ui.messages, (QStringList{lock, lock}));
 
     // The left rear floor changes, its locked partner does not.
@@ -184,32 +184,32 @@ TEST_F(ShellDialogTest, ASpectrumChangedInItsTableGoesBackWithItsShell)
         measured.DataIndex(i) = 1000.0 * (i + 1);
         measured.DataValue(i) = 2.1e11;
     }
-    m_db->GetTrimSet(kFloor)->CopyEFunc(&measured);
-    m_db->GetTrimSet(kPartner)->CopyEFunc(&measured);
+    m_db->GetTrimSet(kShellFloor)->CopyEFunc(&measured);
+    m_db->GetTrimSet(kShellPartner)->CopyEFunc(&measured);
     *m_before = *m_db;
     auto dlg = Open(true);
-    ASSERT_TRUE(dlg->SelectRow(RowOf(*dlg, kFloor)));
+    ASSERT_TRUE(dlg->SelectRow(RowOf(*dlg, kShellFloor)));
     CZoFunc* modulus = dlg->GetSpectrum(false);
     ASSERT_NE(modulus, nullptr);
     EXPECT_FALSE(dlg->NoteSpectrumEdits());
     modulus->GetPointData(0)[0] *= 2.0; // as the table window would
     EXPECT_TRUE(dlg->NoteSpectrumEdits());
-    CZoTrimMapSet* partner = dlg->Session().GetWorkingDatabase()->GetTrimSet(kPartner);
+    CZoTrimMapSet* partner = dlg->Session().GetWorkingDatabase()->GetTrimSet(kShellPartner);
     ASSERT_NE(partner->GetEFunc(), nullptr);
     EXPECT_DOUBLE_EQ(partner->GetEFunc()->GetPointData(0)[0], modulus->GetPointData(0)[0]);
     EXPECT_TRUE(partner->IsModified(0) && partner->IsModified(1)); // the next solve sees them
     EXPECT_TRUE(dlg->IsOkEnabled());
     const double value = modulus->GetPointData(0)[0];
     ASSERT_TRUE(dlg->OnOK());
-    EXPECT_DOUBLE_EQ(m_db->GetTrimSet(kFloor)->GetEFunc()->GetPointData(0)[0], value);
-    EXPECT_DOUBLE_EQ(m_db->GetTrimSet(kPartner)->GetEFunc()->GetPointData(0)[0], value);
+    EXPECT_DOUBLE_EQ(m_db->GetTrimSet(kShellFloor)->GetEFunc()->GetPointData(0)[0], value);
+    EXPECT_DOUBLE_EQ(m_db->GetTrimSet(kShellPartner)->GetEFunc()->GetPointData(0)[0], value);
 }
 
 TEST_F(ShellDialogTest, ClosingWithoutOkLeavesTheModel)
 {
     {
         auto dlg = Open(true);
-        ASSERT_TRUE(dlg->SelectRow(RowOf(*dlg, kFloor)));
+        ASSERT_TRUE(dlg->SelectRow(RowOf(*dlg, kShellFloor)));
         dlg->m_text[CDlgModifyShell::kThickness] = QStringLiteral("2");
         ASSERT_TRUE(dlg->Apply());
     }

@@ -27,7 +27,7 @@ using namespace modify_test;
 
 namespace {
 
-const QString kFootwell = QStringLiteral("Footwell front-C-L");
+const QString kSmallFootwell = QStringLiteral("Footwell front-C-L");
 const QString kCabin = QStringLiteral("Cabin front");
 
 class SmallDialogsTest : public ::testing::Test {
@@ -36,12 +36,12 @@ protected:
     {
         m_project = m_doc.AddSampleModel(QStringLiteral("Base Model"));
         ASSERT_NE(m_project, nullptr);
-        ASSERT_NE(m_project->GetASEAData()->UpdateCavityFunc(kFootwell), nullptr);
+        ASSERT_NE(m_project->GetASEAData()->UpdateCavityFunc(kSmallFootwell), nullptr);
         m_db = m_project->GetASEAData()->GetTrimDatabase();
         ASSERT_NE(m_db, nullptr);
         m_db->DeleteAllSheetMetals();
-        AddPart(10, QStringLiteral("Dash"), {kFootwell, kCabin}, {QStringLiteral("Dash lower-L")});
-        AddPart(20, QStringLiteral("Floor"), {kFootwell}, {QStringLiteral("Floor front-L"), QStringLiteral("Sill-L")});
+        AddPart(10, QStringLiteral("Dash"), {kSmallFootwell, kCabin}, {QStringLiteral("Dash lower-L")});
+        AddPart(20, QStringLiteral("Floor"), {kSmallFootwell}, {QStringLiteral("Floor front-L"), QStringLiteral("Sill-L")});
     }
     void AddPart(int number, const QString& name, const QStringList& cavities, const QStringList& plates)
     {
@@ -75,11 +75,11 @@ TEST_F(SmallDialogsTest, PartsAreEditedOnCopiesAndASubsystemBelongsToOnePart)
     {
         CDlgDefinePart dlg(m_project, 0);
         ASSERT_TRUE(dlg.IsValid());
-        EXPECT_TRUE(dlg.GetCavities().contains(kFootwell));
+        EXPECT_TRUE(dlg.GetCavities().contains(kSmallFootwell));
         EXPECT_EQ(QStringList(dlg.GetCavities()).removeDuplicates(), 0);
         dlg.ChooseCavity(kCabin);
         EXPECT_EQ(dlg.GetPartLabels(), QStringList{QStringLiteral("10 Dash")}); // listed under every cavity it faces
-        dlg.ChooseCavity(kFootwell);
+        dlg.ChooseCavity(kSmallFootwell);
         EXPECT_EQ(dlg.GetPartLabels(), (QStringList{QStringLiteral("10 Dash"), QStringLiteral("20 Floor")}));
         dlg.ChoosePart(QStringLiteral("20 Floor"));
         EXPECT_EQ(dlg.GetSubsystems(), (QStringList{QStringLiteral("Floor front-L"), QStringLiteral("Sill-L")}));
@@ -111,7 +111,7 @@ TEST_F(SmallDialogsTest, PartsAreEditedOnCopiesAndASubsystemBelongsToOnePart)
     EXPECT_FALSE(m_doc.projects[0]->GetASEAData()->GetTrimDatabase()->GetSheetMetal(0)->GetPlateList().isEmpty());
 
     CDlgDefinePart dlg(m_project, 0);
-    dlg.ChooseCavity(kFootwell);
+    dlg.ChooseCavity(kSmallFootwell);
     dlg.ChoosePart(QStringLiteral("20 Floor"));
     m_doc.ui.answer = IRevoUserInteraction::kIdCancel;
     EXPECT_FALSE(dlg.RemoveSubsystem(QStringLiteral("Sill-L"))); // not confirmed
@@ -164,7 +164,7 @@ TEST_F(SmallDialogsTest, ALockedPanelStaysInItsPart)
     const auto before = Parts();
 
     CDlgDefinePart dlg(m_project, 0);
-    dlg.ChooseCavity(kFootwell);
+    dlg.ChooseCavity(kSmallFootwell);
     dlg.ChoosePart(QStringLiteral("10 Dash"));
     const QString locked = RevoModifyText(RevoModifyStr::MsgPartPanelLocked, {QStringLiteral("Sill-L")});
     EXPECT_FALSE(dlg.AddPickedSubsystem(QStringLiteral("Sill-L")));
@@ -199,19 +199,19 @@ TEST_F(SmallDialogsTest, PointsAreTypedOrImportedAndReachTheModelOnOkOnly)
     {
         CDlgCavityVol dlg(m_project);
         ASSERT_TRUE(dlg.IsValid());
-        EXPECT_TRUE(dlg.GetCavities().contains(kFootwell));
+        EXPECT_TRUE(dlg.GetCavities().contains(kSmallFootwell));
         EXPECT_FALSE(dlg.AddPoint(QStringLiteral("1,2,3"))); // no cavity chosen
-        dlg.ChooseCavity(kFootwell);
+        dlg.ChooseCavity(kSmallFootwell);
         EXPECT_TRUE(dlg.AddPoint(QStringLiteral("1, 2, 3")));
         EXPECT_FALSE(dlg.AddPoint(QStringLiteral("1;2;3")));
         EXPECT_EQ(m_doc.ui.messages, QStringList{QStringLiteral("Invalid (x,y,z) values.")});
-        EXPECT_EQ(*dlg.GetPointTexts(kFootwell), QStringList{QStringLiteral("1, 2, 3")}); // as typed
+        EXPECT_EQ(*dlg.GetPointTexts(kSmallFootwell), QStringList{QStringLiteral("1, 2, 3")}); // as typed
     }
     EXPECT_EQ(m_project->GetCVPointCount(), 0) << "Cancel leaves the model project without points";
 
     // A workbook with points for two cavities and one that is not in the model.
     const std::vector<QStringList> sheet = {
-        {"Cavity", kFootwell},     {"1", "0.1", "0.2", "0.3"}, {"2", "", "1", "2"}, {"", "7", "7", "7"},
+        {"Cavity", kSmallFootwell},     {"1", "0.1", "0.2", "0.3"}, {"2", "", "1", "2"}, {"", "7", "7", "7"},
         {"Cavity", "Nowhere"},     {"1", "9", "9", "9"},       {"Cavity", kCabin},  {"1", "a", "b", "c"},
         {"2", "1.5", "0.5", "1"},  {"END"},                    {"Cavity", kCabin},  {"1", "5", "5", "5"},
     };
@@ -229,7 +229,7 @@ TEST_F(SmallDialogsTest, PointsAreTypedOrImportedAndReachTheModelOnOkOnly)
     };
 
     CDlgCavityVol dlg(m_project);
-    dlg.ChooseCavity(kFootwell);
+    dlg.ChooseCavity(kSmallFootwell);
     ASSERT_TRUE(dlg.AddPoint(QStringLiteral("4,4,4")));
     ASSERT_TRUE(dlg.AddPoint(QStringLiteral("5,5,5")));
     m_doc.ui.messages.clear();
@@ -237,19 +237,19 @@ TEST_F(SmallDialogsTest, PointsAreTypedOrImportedAndReachTheModelOnOkOnly)
     EXPECT_FALSE(dlg.ImportWorkbook(write(QStringLiteral("open.xlsx"), 9)));
     EXPECT_FALSE(dlg.ImportWorkbook(dir.filePath(QStringLiteral("missing.xlsx"))));
     EXPECT_EQ(m_doc.ui.messages, (QStringList{QStringLiteral("Faild to Import"), QStringLiteral("Faild to Import")}));
-    EXPECT_EQ(dlg.GetPointTexts(kFootwell)->size(), 2);
+    EXPECT_EQ(dlg.GetPointTexts(kSmallFootwell)->size(), 2);
     EXPECT_EQ(dlg.GetPointTexts(kCabin), nullptr);
 
     ASSERT_TRUE(dlg.ImportWorkbook(write(QStringLiteral("points.xlsx"), sheet.size())));
     // The cavity's earlier points are replaced; rows with an empty cell are skipped.
-    EXPECT_EQ(*dlg.GetPointTexts(kFootwell), QStringList{QStringLiteral("0.1,0.2,0.3")});
+    EXPECT_EQ(*dlg.GetPointTexts(kSmallFootwell), QStringList{QStringLiteral("0.1,0.2,0.3")});
     EXPECT_EQ(*dlg.GetPointTexts(kCabin), (QStringList{QStringLiteral("a,b,c"), QStringLiteral("1.5,0.5,1")}));
     EXPECT_EQ(dlg.GetPointTexts(QStringLiteral("Nowhere")), nullptr);
     {
         // An old .xls workbook gives the same points.
         CDlgCavityVol old(m_project);
         ASSERT_TRUE(old.ImportWorkbook(write(QStringLiteral("points.xls"), sheet.size())));
-        EXPECT_EQ(*old.GetPointTexts(kFootwell), *dlg.GetPointTexts(kFootwell));
+        EXPECT_EQ(*old.GetPointTexts(kSmallFootwell), *dlg.GetPointTexts(kSmallFootwell));
         EXPECT_EQ(*old.GetPointTexts(kCabin), *dlg.GetPointTexts(kCabin));
     }
     // The list numbers only the points that parse, and deletes by that number.
@@ -263,7 +263,7 @@ TEST_F(SmallDialogsTest, PointsAreTypedOrImportedAndReachTheModelOnOkOnly)
     EXPECT_EQ(*dlg.GetPointTexts(kCabin), QStringList{QStringLiteral("a,b,c")});
 
     dlg.Commit();
-    const CCVPoint* footwell = m_project->FindCVPoint(kFootwell);
+    const CCVPoint* footwell = m_project->FindCVPoint(kSmallFootwell);
     ASSERT_NE(footwell, nullptr);
     EXPECT_EQ(footwell->GetPoints().GetCount(), 1);
     EXPECT_EQ(footwell->GetPoints().GetAt(0), QStringLiteral("0.1,0.2,0.3"));

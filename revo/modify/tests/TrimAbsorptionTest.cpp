@@ -23,8 +23,8 @@ using namespace modify_test;
 
 namespace {
 
-const QString kFootwell = QStringLiteral("Footwell front-C-L");
-const QString kFloor = QStringLiteral("Floor front-L");
+const QString kAbsorptionFootwell = QStringLiteral("Footwell front-C-L");
+const QString kAbsorptionFloor = QStringLiteral("Floor front-L");
 
 class TrimAbsorptionTest : public ::testing::Test {
 protected:
@@ -33,7 +33,7 @@ protected:
         m_project = m_doc.AddSampleModel(QStringLiteral("Base Model"));
         ASSERT_NE(m_project, nullptr);
         m_data = m_project->GetASEAData();
-        ASSERT_NE(m_data->UpdateCavityFunc(kFootwell), nullptr);
+        ASSERT_NE(m_data->UpdateCavityFunc(kAbsorptionFootwell), nullptr);
     }
     double Area(const QString& shell) const
     {
@@ -46,15 +46,15 @@ protected:
 
 TEST_F(TrimAbsorptionTest, AShellsAbsorptionFollowsItsShareOfTheCavityDampingCappedAtOne)
 {
-    CTrimAbsorption abs(m_project, kFootwell + QStringLiteral("-")); // the wave mark goes
-    EXPECT_EQ(abs.GetCavity(), kFootwell);
+    CTrimAbsorption abs(m_project, kAbsorptionFootwell + QStringLiteral("-")); // the wave mark goes
+    EXPECT_EQ(abs.GetCavity(), kAbsorptionFootwell);
     CTrimAbsorption::Curve curve;
-    ASSERT_TRUE(abs.ShellCurve(kFloor, 1.0, curve));
-    const CZoVecFunc* q = m_data->FindCavityFunc(kFootwell);
-    const int column = q->GetIndex(kFloor);
+    ASSERT_TRUE(abs.ShellCurve(kAbsorptionFloor, 1.0, curve));
+    const CZoVecFunc* q = m_data->FindCavityFunc(kAbsorptionFootwell);
+    const int column = q->GetIndex(kAbsorptionFloor);
     ASSERT_EQ(curve.values.size(), q->GetDataCount());
-    const double volume = m_data->GetModelData()->GetCavity(kFootwell)->GetVolume();
-    const double k = volume * 4.0 / 343.0 / Area(kFloor);
+    const double volume = m_data->GetModelData()->GetCavity(kAbsorptionFootwell)->GetVolume();
+    const double k = volume * 4.0 / 343.0 / Area(kAbsorptionFloor);
     bool someBelowOne = false;
     for (int i = 0; i < curve.values.size(); ++i) {
         const double expected = std::min(1.0, 2.0 * M_PI * q->DataIndex(i) * q->DataValue(i, column) * k);
@@ -64,22 +64,22 @@ TEST_F(TrimAbsorptionTest, AShellsAbsorptionFollowsItsShareOfTheCavityDampingCap
     }
     EXPECT_TRUE(someBelowOne);
     // A large factor caps every value at 1.
-    ASSERT_TRUE(abs.ShellCurve(kFloor, 1e9, curve));
+    ASSERT_TRUE(abs.ShellCurve(kAbsorptionFloor, 1e9, curve));
     for (double v : curve.values)
         EXPECT_TRUE(v == 1.0 || v == 0.0) << v;
     // Rows the cavity function does not know give no curve.
     EXPECT_FALSE(abs.ShellCurve(QStringLiteral("Hood"), 1.0, curve));
     EXPECT_TRUE(curve.values.isEmpty());
-    EXPECT_FALSE(CTrimAbsorption(m_project, QStringLiteral("Nowhere")).ShellCurve(kFloor, 1.0, curve));
+    EXPECT_FALSE(CTrimAbsorption(m_project, QStringLiteral("Nowhere")).ShellCurve(kAbsorptionFloor, 1.0, curve));
 
-    EXPECT_EQ(CTrimAbsorption::Title(kFloor), QStringLiteral("Trim Absorption [Floor front-L]"));
-    EXPECT_EQ(CTrimAbsorption::Subtitle(kFootwell, 2.0), QStringLiteral("Cavity: Footwell front-C-L,   alpha x   2.0"));
+    EXPECT_EQ(CTrimAbsorption::Title(kAbsorptionFloor), QStringLiteral("Trim Absorption [Floor front-L]"));
+    EXPECT_EQ(CTrimAbsorption::Subtitle(kAbsorptionFootwell, 2.0), QStringLiteral("Cavity: Footwell front-C-L,   alpha x   2.0"));
 }
 
 TEST_F(TrimAbsorptionTest, APartsAbsorptionIsTheAreaWeightedMeanOfItsShells)
 {
     CZoTrimDatabase* db = m_data->GetTrimDatabase();
-    const CZoVecFunc* q = m_data->FindCavityFunc(kFootwell);
+    const CZoVecFunc* q = m_data->FindCavityFunc(kAbsorptionFootwell);
     // A part of two of the footwell's shells and one elsewhere.
     QStringList members;
     for (int j = 0; j < q->GetSubsystemCount() && members.size() < 2; ++j)
@@ -95,7 +95,7 @@ TEST_F(TrimAbsorptionTest, APartsAbsorptionIsTheAreaWeightedMeanOfItsShells)
     empty->SetPlateList({QStringLiteral("Hood")});
     db->AddSheetMetal(empty);
 
-    CTrimAbsorption abs(m_project, kFootwell);
+    CTrimAbsorption abs(m_project, kAbsorptionFootwell);
     CTrimAbsorption::Curve a, b, mean;
     ASSERT_TRUE(abs.ShellCurve(members[0], 3.0, a));
     ASSERT_TRUE(abs.ShellCurve(members[1], 3.0, b));
@@ -113,8 +113,8 @@ TEST_F(TrimAbsorptionTest, APartsAbsorptionIsTheAreaWeightedMeanOfItsShells)
 
 TEST_F(TrimAbsorptionTest, TheGapListShowsEachGapsLengthAndWidthPerBand)
 {
-    CZoTrimMapSet* set = m_data->GetTrimDatabase()->GetTrimSet(kFloor);
-    CZoTrimMap* map = set->GetTrimMap(set->GetFace(kFootwell));
+    CZoTrimMapSet* set = m_data->GetTrimDatabase()->GetTrimSet(kAbsorptionFloor);
+    CZoTrimMap* map = set->GetTrimMap(set->GetFace(kAbsorptionFootwell));
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(map->GetTrimGapCount(), 0);
     CTrimGapList none(map, m_data);

@@ -26,11 +26,11 @@ using namespace modify_test;
 namespace {
 
 const QString kCavity = QStringLiteral("Footwell front-C-L");
-const QString kFloor = QStringLiteral("Floor front-L");
-const QString kPartner = QStringLiteral("Floor front-R");
+const QString kTrimFloor = QStringLiteral("Floor front-L");
+const QString kTrimPartner = QStringLiteral("Floor front-R");
 
 /// The document's commit steps as the document would see them.
-class CommitDocument : public TestDocument {
+class TrimCommitDocument : public TestDocument {
 public:
     void SetModelModified(int index, bool recalc) override
     {
@@ -58,7 +58,7 @@ protected:
         ASSERT_NE(m_doc.AddSampleModel(QStringLiteral("Modified 1")), nullptr);
         m_db = m_doc.projects[1]->GetASEAData()->GetTrimDatabase();
         ASSERT_NE(m_db, nullptr);
-        ASSERT_NE(m_db->GetTrimSet(kFloor), nullptr);
+        ASSERT_NE(m_db->GetTrimSet(kTrimFloor), nullptr);
         m_before = std::make_unique<CZoTrimDatabase>();
         *m_before = *m_db;
     }
@@ -70,13 +70,13 @@ protected:
         m_doc.options.m_symmetricCopy = symmetric ? 1 : 0;
         auto dlg = std::make_unique<CDlgModifyTrim>(1, false);
         dlg->SelectCavity(kCavity);
-        dlg->SelectShell(kFloor);
+        dlg->SelectShell(kTrimFloor);
         return dlg;
     }
     bool ModelUnchanged() const { return *m_db == *m_before; }
     QString LastMessage() const { return m_doc.ui.messages.isEmpty() ? QString() : m_doc.ui.messages.last(); }
 
-    CommitDocument m_doc;
+    TrimCommitDocument m_doc;
     CZoTrimDatabase* m_db = nullptr;
     std::unique_ptr<CZoTrimDatabase> m_before;
 };
@@ -102,25 +102,25 @@ TEST_F(TrimDialogsTest, EditsStayInTheCopyUntilOkCommitsThem)
     // The next opening shows the last cavity and shell with the model's trims.
     auto dlg = std::make_unique<CDlgModifyTrim>(1, false);
     EXPECT_EQ(dlg->GetCavity(), kCavity);
-    EXPECT_EQ(dlg->GetShell(), kFloor);
+    EXPECT_EQ(dlg->GetShell(), kTrimFloor);
     const int trims = dlg->GetCurrentMap()->GetTrimCount();
     ASSERT_TRUE(dlg->AddTrim());
-    const double massBefore = m_db->GetTrimSet(kFloor)->GetMass();
+    const double massBefore = m_db->GetTrimSet(kTrimFloor)->GetMass();
     ASSERT_TRUE(dlg->SetAppliedArea(trims, 1, QStringLiteral("0")));
     ASSERT_TRUE(dlg->OnOK());
-    EXPECT_EQ(m_db->GetTrimSet(kFloor)->GetTrimMap(m_db->GetTrimSet(kFloor)->GetFace(kCavity))->GetTrimCount(),
+    EXPECT_EQ(m_db->GetTrimSet(kTrimFloor)->GetTrimMap(m_db->GetTrimSet(kTrimFloor)->GetFace(kCavity))->GetTrimCount(),
               trims + 1);
-    EXPECT_DOUBLE_EQ(m_db->GetTrimSet(kFloor)->GetMass(), massBefore);
+    EXPECT_DOUBLE_EQ(m_db->GetTrimSet(kTrimFloor)->GetMass(), massBefore);
     EXPECT_EQ(m_doc.modified, std::vector<int>{1});
     EXPECT_EQ(m_doc.remerges, std::vector<int>{1});
     // The project window let go of the old database's elements and shows the new ones.
     ASSERT_EQ(m_doc.removed.size(), 1u);
     EXPECT_EQ(m_doc.removed[0].element, m_db);
     // The base model is not touched.
-    EXPECT_TRUE(m_doc.projects[0]->GetASEAData()->GetTrimDatabase()->GetTrimSet(kFloor)->GetTrimMap(0)->GetTrimCount()
-                + m_doc.projects[0]->GetASEAData()->GetTrimDatabase()->GetTrimSet(kFloor)->GetTrimMap(1)->GetTrimCount()
-                < m_db->GetTrimSet(kFloor)->GetTrimMap(0)->GetTrimCount()
-                      + m_db->GetTrimSet(kFloor)->GetTrimMap(1)->GetTrimCount());
+    EXPECT_TRUE(m_doc.projects[0]->GetASEAData()->GetTrimDatabase()->GetTrimSet(kTrimFloor)->GetTrimMap(0)->GetTrimCount()
+                + m_doc.projects[0]->GetASEAData()->GetTrimDatabase()->GetTrimSet(kTrimFloor)->GetTrimMap(1)->GetTrimCount()
+                < m_db->GetTrimSet(kTrimFloor)->GetTrimMap(0)->GetTrimCount()
+                      + m_db->GetTrimSet(kTrimFloor)->GetTrimMap(1)->GetTrimCount());
 }
 
 TEST_F(TrimDialogsTest, AreasAreKeptOnBothFacesAndWithinTheShell)
@@ -186,7 +186,7 @@ TEST_F(TrimDialogsTest, RestoreTakesTheModelBackWithoutTouchingIt)
     auto dlg = OpenOnFloor();
     ASSERT_TRUE(dlg->AddTrim());
     // Another shell changed too: OK stays enabled after the floor's restore.
-    dlg->SelectShell(kFloor);
+    dlg->SelectShell(kTrimFloor);
     ASSERT_TRUE(dlg->SetSpace(QStringLiteral("2"), QStringLiteral("0")));
     ASSERT_TRUE(dlg->RestoreShell());
     EXPECT_FALSE(dlg->IsOkEnabled());
@@ -205,8 +205,8 @@ TEST_F(TrimDialogsTest, RestoreTakesTheModelBackWithoutTouchingIt)
 
 TEST_F(TrimDialogsTest, LockedShellsRefuseEveryEditAndAreNotReadOut)
 {
-    m_db->GetTrimSet(kFloor)->SetLockNum(1);
-    m_db->GetTrimSet(kPartner)->SetLockNum(1);
+    m_db->GetTrimSet(kTrimFloor)->SetLockNum(1);
+    m_db->GetTrimSet(kTrimPartner)->SetLockNum(1);
     *m_before = *m_db;
     auto dlg = OpenOnFloor();
     ASSERT_NE(dlg->GetCurrentMap(), nullptr);
@@ -214,9 +214,9 @@ TEST_F(TrimDialogsTest, LockedShellsRefuseEveryEditAndAreNotReadOut)
     EXPECT_TRUE(dlg->GetTrimRows().empty());
     ASSERT_FALSE(dlg->GetShellRows().empty());
     for (const auto& row : dlg->GetShellRows())
-        if (row.name == kFloor)
+        if (row.name == kTrimFloor)
             EXPECT_EQ(row.mark, QStringLiteral("L"));
-    const QString lock = RevoModifyText(RevoModifyStr::MsgPanelLocked, {kFloor});
+    const QString lock = RevoModifyText(RevoModifyStr::MsgPanelLocked, {kTrimFloor});
     const std::function<bool()> edits[] = {
         [&] { return dlg->AddTrim(); },
         [&] { return dlg->DeleteTrim(0); },
@@ -235,10 +235,10 @@ TEST_F(TrimDialogsTest, LockedShellsRefuseEveryEditAndAreNotReadOut)
 
     // The face swap of the application table refuses the locked shell as well.
     CDlgModifyTrimAppli table(dlg->Session().GetWorkingDatabase());
-    EXPECT_FALSE(table.SwapFaceTrims(kFloor));
+    EXPECT_FALSE(table.SwapFaceTrims(kTrimFloor));
 
     // A copy that changed a locked set anyway is not committed.
-    dlg->Session().GetWorkingDatabase()->GetTrimSet(kFloor)->SetExcludeTrimArea(0.2);
+    dlg->Session().GetWorkingDatabase()->GetTrimSet(kTrimFloor)->SetExcludeTrimArea(0.2);
     EXPECT_FALSE(dlg->Session().Commit());
     EXPECT_TRUE(ModelUnchanged());
     EXPECT_TRUE(m_doc.modified.empty());
@@ -247,9 +247,9 @@ TEST_F(TrimDialogsTest, LockedShellsRefuseEveryEditAndAreNotReadOut)
 TEST_F(TrimDialogsTest, SymmetricCopyRepeatsEditsButSkipsALockedPartner)
 {
     for (bool partnerLocked : {false, true}) {
-        m_db->GetTrimSet(kPartner)->SetLockNum(partnerLocked ? 2 : 0);
+        m_db->GetTrimSet(kTrimPartner)->SetLockNum(partnerLocked ? 2 : 0);
         auto dlg = OpenOnFloor(true);
-        CZoTrimMapSet* partner = dlg->Session().GetWorkingDatabase()->GetTrimSet(kPartner);
+        CZoTrimMapSet* partner = dlg->Session().GetWorkingDatabase()->GetTrimSet(kTrimPartner);
         const int before = partner->GetTrimMap(0)->GetTrimCount() + partner->GetTrimMap(1)->GetTrimCount();
         const double exclude = partner->GetExcludeTrimArea();
         ASSERT_TRUE(dlg->AddTrim());
@@ -344,7 +344,7 @@ TEST_F(TrimDialogsTest, LayerDialogChecksTypedValuesByTypeAndMethod)
     CDlgModifyTrim::TrimTargets targets = dlg->GetTrimTargets(0);
     ASSERT_NE(targets.trim, nullptr);
     CZoTrimDatabase* work = dlg->Session().GetWorkingDatabase();
-    CDlgModifyLayer layers(dlg->Session().GetModelData(), work, kCavity, kFloor, targets.trim, nullptr);
+    CDlgModifyLayer layers(dlg->Session().GetModelData(), work, kCavity, kTrimFloor, targets.trim, nullptr);
     using L = CDlgModifyLayer;
     auto set = [&](int type, std::initializer_list<std::pair<int, const char*>> values) {
         layers.ChooseType(type);
@@ -426,7 +426,7 @@ TEST_F(TrimDialogsTest, LockedLayersAreNeitherShownNorChanged)
     CZoTrimPartsList& parts = work->GetTrimPartsList();
     parts.GetTrimPart(parts.AddPart(901, QStringLiteral("Locked foam")))->SetLockNum(3);
 
-    CDlgModifyLayer layers(dlg->Session().GetModelData(), work, kCavity, kFloor, targets.trim, nullptr);
+    CDlgModifyLayer layers(dlg->Session().GetModelData(), work, kCavity, kTrimFloor, targets.trim, nullptr);
     using L = CDlgModifyLayer;
     ASSERT_TRUE(layers.ShowLayer(0));
     EXPECT_TRUE(layers.IsShownLayerLocked());
@@ -459,7 +459,7 @@ TEST_F(TrimDialogsTest, DampingDialogKeepsTwoLayersAndItsPercentage)
     ASSERT_NE(t.partner, nullptr);
     ASSERT_NE(t.partnerOtherFace, nullptr);
     using D = CDlgModifyDampingLayers;
-    auto damping = std::make_unique<D>(dlg->Session().GetWorkingDatabase(), kFloor, t.trim, t.otherFace, t.partner,
+    auto damping = std::make_unique<D>(dlg->Session().GetWorkingDatabase(), kTrimFloor, t.trim, t.otherFace, t.partner,
                                        t.partnerOtherFace);
     // Only the plate: two layers may be added, a third is refused.
     while (damping->GetEntryCount() > 1)
@@ -473,7 +473,7 @@ TEST_F(TrimDialogsTest, DampingDialogKeepsTwoLayersAndItsPercentage)
     EXPECT_TRUE(damping->Add());
     m_doc.ui.messages.clear();
     EXPECT_FALSE(damping->Add());
-    EXPECT_EQ(m_doc.ui.messages, QStringList{RevoModifyText(RevoModifyStr::MsgTooManyDampingLayers, {kFloor})});
+    EXPECT_EQ(m_doc.ui.messages, QStringList{RevoModifyText(RevoModifyStr::MsgTooManyDampingLayers, {kTrimFloor})});
     damping->m_text[D::kDensity] = QStringLiteral("-1");
     EXPECT_FALSE(damping->Apply(1));
     EXPECT_EQ(m_doc.ui.messages.last(), RevoModifyText(RevoModifyStr::MsgNegativeValue, {D::FieldName(D::kDensity)}));
@@ -489,7 +489,7 @@ TEST_F(TrimDialogsTest, DampingDialogKeepsTwoLayersAndItsPercentage)
         EXPECT_EQ(trim->GetDampingPercent(), 1.0);
     }
     // A setting of 1 % opens set again and survives an OK.
-    damping = std::make_unique<D>(dlg->Session().GetWorkingDatabase(), kFloor, t.trim, nullptr, nullptr, nullptr);
+    damping = std::make_unique<D>(dlg->Session().GetWorkingDatabase(), kTrimFloor, t.trim, nullptr, nullptr, nullptr);
     EXPECT_TRUE(damping->m_percentOn);
     ASSERT_TRUE(damping->OnOK());
     EXPECT_EQ(t.trim->GetDampingPercent(), 1.0);
@@ -506,12 +506,12 @@ TEST_F(TrimDialogsTest, SwappingFacesTwiceRestoresThem)
     ASSERT_FALSE(rows.empty());
     bool floorListed = false;
     for (const auto& row : rows)
-        if (row.shell == kFloor) {
+        if (row.shell == kTrimFloor) {
             floorListed = true;
             EXPECT_TRUE(row.faces[0].carriesTrims || row.faces[1].carriesTrims);
         }
     EXPECT_TRUE(floorListed);
-    CZoTrimMapSet* set = dlg->Session().GetWorkingDatabase()->GetTrimSet(kFloor);
+    CZoTrimMapSet* set = dlg->Session().GetWorkingDatabase()->GetTrimSet(kTrimFloor);
     // Make the faces differ, so that the swap shows.
     ASSERT_TRUE(dlg->AddTrim());
     ASSERT_TRUE(dlg->SetSpace(QStringLiteral("4"), QStringLiteral("0")));
@@ -522,13 +522,13 @@ TEST_F(TrimDialogsTest, SwappingFacesTwiceRestoresThem)
     CZoTrimMap before1(set->GetTrimMap(1)->GetName());
     before1 = *set->GetTrimMap(1);
     const QString cavity0 = set->GetCavity(0);
-    ASSERT_TRUE(table.SwapFaceTrims(kFloor));
+    ASSERT_TRUE(table.SwapFaceTrims(kTrimFloor));
     EXPECT_EQ(set->GetCavity(0), cavity0);
     double t0 = 0, t1 = 0, share = 0;
     set->GetTrimMap(0)->GetSpace(t0, share);
     before1.GetSpace(t1, share);
     EXPECT_EQ(t0, t1);
-    ASSERT_TRUE(table.SwapFaceTrims(kFloor));
+    ASSERT_TRUE(table.SwapFaceTrims(kTrimFloor));
     EXPECT_EQ(set->GetCavity(0), cavity0);
     for (int f = 0; f < 2; ++f) {
         const CZoTrimMap& before = f == 0 ? before0 : before1;

@@ -31,7 +31,7 @@ using namespace revo_doc_test;
 
 namespace {
 
-namespace S = RevoShellStr;
+namespace Str = RevoShellStr;
 
 class FileHost : public TestHost {
 public:
@@ -155,8 +155,8 @@ TEST_F(RevoDocImportExportTest, SeveralDataFilesKeepInputPowerSetsAndRefuseTheOt
         EXPECT_EQ(e->GetParent(), p);
     }
     EXPECT_EQ(m_host.ui.messages,
-              QStringList({Text(S::MsgNotInputPowerData, {QStringLiteral("/in/clfs.txt")}),
-                           Text(S::MsgNotInputPowerData, {QStringLiteral("/in/empty.dat")})}));
+              QStringList({Text(Str::MsgNotInputPowerData, {QStringLiteral("/in/clfs.txt")}),
+                           Text(Str::MsgNotInputPowerData, {QStringLiteral("/in/empty.dat")})}));
     EXPECT_TRUE(m_doc.IsModified());
 }
 
@@ -173,7 +173,7 @@ TEST_F(RevoDocImportExportTest, ImportedFunctionsAreOfferedToTheHybridModel)
     // Cancel: the question only.
     m_host.ui.answers = {IRevoUserInteraction::kIdCancel};
     m_doc.ImportDataFiles(0);
-    EXPECT_EQ(m_host.ui.messages, QStringList({Text(S::AskApplyImportedData)}));
+    EXPECT_EQ(m_host.ui.messages, QStringList({Text(Str::AskApplyImportedData)}));
     // A set without functions asks nothing either.
     m_host.ui.messages.clear();
     m_host.openPaths = {QStringLiteral("/in/powers-plain.txt")};
@@ -184,8 +184,8 @@ TEST_F(RevoDocImportExportTest, ImportedFunctionsAreOfferedToTheHybridModel)
     m_host.ui.answers = {IRevoUserInteraction::kIdOk};
     m_doc.ImportDataFiles(0);
     ASSERT_EQ(m_host.ui.messages.size(), 2);
-    EXPECT_EQ(m_host.ui.messages[0], Text(S::AskApplyImportedData));
-    EXPECT_TRUE(m_host.ui.messages[1] == Text(S::MsgDone) || m_host.ui.messages[1] == Text(S::MsgFailed));
+    EXPECT_EQ(m_host.ui.messages[0], Text(Str::AskApplyImportedData));
+    EXPECT_TRUE(m_host.ui.messages[1] == Text(Str::MsgDone) || m_host.ui.messages[1] == Text(Str::MsgFailed));
 }
 
 // Imported user data applied to the hybrid model: a set of target responses gets the input powers
@@ -307,7 +307,7 @@ TEST_F(RevoDocImportExportTest, UserDataGroupsAndTheirExport)
     // A failed write is said, with the path.
     m_doc.writeSucceeds = false;
     m_doc.ExportUserData(group);
-    EXPECT_EQ(m_host.ui.messages.back(), Text(S::MsgDataFileNotWritten, {QStringLiteral("/out/road.xlsx")}));
+    EXPECT_EQ(m_host.ui.messages.back(), Text(Str::MsgDataFileNotWritten, {QStringLiteral("/out/road.xlsx")}));
 }
 
 TEST_F(RevoDocImportExportTest, EveryExportOfALockedModelIsRefused)
@@ -380,7 +380,7 @@ TEST_F(RevoDocImportExportTest, ClfMagnificationExportAndImport)
     m_host.ui.messages.clear();
     m_doc.ExportClfMagXml(0);
     EXPECT_EQ(m_host.saveDialogs, 0);
-    EXPECT_EQ(m_host.ui.messages, QStringList({Text(S::MsgNoClfMag)}));
+    EXPECT_EQ(m_host.ui.messages, QStringList({Text(Str::MsgNoClfMag)}));
 
     const QString a = data->GetSubsystem(0);
     const QString b = data->GetSubsystem(1);
@@ -390,7 +390,7 @@ TEST_F(RevoDocImportExportTest, ClfMagnificationExportAndImport)
     m_host.ui.messages.clear();
     m_doc.ExportClfMagXml(0);
     EXPECT_EQ(m_host.lastSaveRequest.defaultExt, QStringLiteral(".xml"));
-    EXPECT_EQ(m_host.lastSaveRequest.defaultName, Text(S::DefaultClfMagName));
+    EXPECT_EQ(m_host.lastSaveRequest.defaultName, Text(Str::DefaultClfMagName));
     ASSERT_TRUE(QFile::exists(xml));
     EXPECT_TRUE(m_host.ui.messages.isEmpty());
 
@@ -409,7 +409,7 @@ TEST_F(RevoDocImportExportTest, ClfMagnificationExportAndImport)
     m_doc.ImportClfMagXml(0);
     EXPECT_EQ(mag.GetCount(), 1);
     EXPECT_GE(mag.FindPair(a, b), 0);
-    EXPECT_EQ(m_host.ui.messages, QStringList({Text(S::AskReplaceClfMag), Text(S::MsgDone)}));
+    EXPECT_EQ(m_host.ui.messages, QStringList({Text(Str::AskReplaceClfMag), Text(Str::MsgDone)}));
     EXPECT_TRUE(m_doc.IsModified());
 
     // A damaged file leaves no entries, says so, and still finishes the update.
@@ -421,13 +421,13 @@ TEST_F(RevoDocImportExportTest, ClfMagnificationExportAndImport)
     m_doc.ImportClfMagXml(0);
     EXPECT_EQ(mag.GetCount(), 0);
     EXPECT_EQ(m_host.ui.messages,
-              QStringList({Text(S::AskReplaceClfMag), Text(S::MsgClfMagNotImported, {bad}), Text(S::MsgDone)}));
+              QStringList({Text(Str::AskReplaceClfMag), Text(Str::MsgClfMagNotImported, {bad}), Text(Str::MsgDone)}));
     // With no entries, the import asks nothing.
     m_host.openPath = xml;
     m_host.ui.messages.clear();
     m_doc.ImportClfMagXml(0);
     EXPECT_EQ(mag.GetCount(), 1);
-    EXPECT_EQ(m_host.ui.messages, QStringList({Text(S::MsgDone)}));
+    EXPECT_EQ(m_host.ui.messages, QStringList({Text(Str::MsgDone)}));
 }
 
 } // namespace
@@ -490,7 +490,7 @@ TEST_F(RevoDocImportExportTest, ExperimentalDataReplaceTheModelsDataSets)
     CHSEAProject* p = m_doc.GetProject().AppendModelProject(std::unique_ptr<CHSEAProject>(MakeTestProject()));
     m_doc.ImportExperimentalData(0); // cancelled
     EXPECT_EQ(m_host.openDialogs, 1);
-    EXPECT_EQ(m_host.lastOpenRequest.title, Text(S::TitleImportExperimental));
+    EXPECT_EQ(m_host.lastOpenRequest.title, Text(Str::TitleImportExperimental));
     EXPECT_EQ(m_host.lastOpenRequest.defaultExt, QStringLiteral(".txt"));
     EXPECT_FALSE(m_doc.IsModified());
 

@@ -30,7 +30,7 @@ public:
     QStringList agents;
 };
 
-class Ui : public CHeadlessUserInteraction {
+class VersionUi : public CHeadlessUserInteraction {
 public:
     int ShowMessage(const QString& text, unsigned flags) override
     {
@@ -114,7 +114,7 @@ TEST(RevoVersionCheckTest, Line2IsOpenedOnlyWhenHttpsOnTheConfiguredHost)
         FakeServer server;
         server.file = QByteArray("2103B99999\n") + c.line2 + "\n";
         CRevoVersionCheck check(server, kHost, kOwn);
-        Ui ui;
+        VersionUi ui;
         std::vector<QUrl> opened;
         check.CheckFromMenu(ui, [&](const QUrl& url) { opened.push_back(url); });
         ASSERT_EQ(opened.size(), 1u) << c.line2;
@@ -132,17 +132,17 @@ TEST(RevoVersionCheckTest, MenuFlowMessages)
     const auto open = [&](const QUrl& url) { opened.push_back(url); };
 
     server.file = "2103B15000\n";
-    Ui upToDate;
+    VersionUi upToDate;
     check.CheckFromMenu(upToDate, open);
     EXPECT_EQ(upToDate.messages, QStringList{RevoAppText(RevoAppStr::MsgUpToDate)});
 
     server.file = "\n";
-    Ui failed;
+    VersionUi failed;
     check.CheckFromMenu(failed, open);
     EXPECT_EQ(failed.messages, QStringList{RevoAppText(RevoAppStr::MsgCheckFailed)});
 
     server.file = "2103B15001\nhttps://updates.example.org/new.html\n";
-    Ui no;
+    VersionUi no;
     no.reply = IRevoUserInteraction::kIdNo;
     check.CheckFromMenu(no, open);
     EXPECT_EQ(no.messages, QStringList{RevoAppText(RevoAppStr::AskOpenDownloadPage)});
@@ -152,7 +152,7 @@ TEST(RevoVersionCheckTest, MenuFlowMessages)
     // No server configured: the menu says the check failed and nothing is requested.
     FakeServer unused;
     CRevoVersionCheck off(unused, QString(), kOwn);
-    Ui offUi;
+    VersionUi offUi;
     off.CheckFromMenu(offUi, open);
     EXPECT_EQ(offUi.messages, QStringList{RevoAppText(RevoAppStr::MsgCheckFailed)});
     EXPECT_TRUE(unused.requests.empty());
@@ -162,7 +162,7 @@ TEST(RevoVersionCheckTest, StartUpCheckRunsOnlyForAUserWithTheSettingOn)
 {
     FakeServer server;
     server.file = "2103B15000\n";
-    Ui ui;
+    VersionUi ui;
     std::vector<QUrl> opened;
     const auto open = [&](const QUrl& url) { opened.push_back(url); };
 
