@@ -4,7 +4,7 @@
 # The sources are compiled together in batches of SEA_LIBRARY_BATCH_SIZE, for the same reason as
 # the tests' batches (most of a source's compile time is the headers); the files listed after
 # ALONE have file-local helpers named like another file's of the library and are compiled alone.
-# CMake's own batches, since they keep the sources visible to AUTOMOC.
+# These are CMake's own batches, not the tests' kind: AUTOMOC still sees the sources.
 set(SEA_LIBRARY_BATCH_SIZE 8 CACHE STRING "Sources of one library compiled together (1: each alone)")
 function(sea_add_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;ALONE" ${ARGN})

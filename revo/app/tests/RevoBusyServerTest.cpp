@@ -120,29 +120,30 @@ TEST_F(RevoBusyServerTest, ChangesWaitForALongUpdateWhileReadsAnswer)
 {
     const QString document = m_dir.filePath(QStringLiteral("car.revo"));
     const QString copy = m_dir.filePath(QStringLiteral("half.revo"));
+    enum Target { App, Doc, Model };
     struct Change {
-        const char* object;
+        Target target;
         const char* member;
         bool put;
         std::function<void(CDispParams&)> args;
     };
     const std::vector<Change> changes = {
-        {"app", "CloseProjectFile", false, {}},
-        {"app", "OpenProjectFile", false, [&](CDispParams& p) { p.SetCount(1); p.SetString(0, document); }},
-        {"app", "NewDocument", false, {}},
-        {"app", "CloseWindows", false, {}},
-        {"doc", "RemoveModelProject", false, [](CDispParams& p) { p.SetCount(1); p.SetLong(0, 0); }},
-        {"doc", "UpdateASEAData", false, [](CDispParams& p) { p.SetCount(1); p.SetLong(0, 0); }},
-        {"doc", "SaveAs", false, [&](CDispParams& p) { p.SetCount(1); p.SetString(0, copy); }},
-        {"doc", "Save", false, {}},
-        {"model", "UpdateASEAData", false, {}},
-        {"model", "Name", true, [](CDispParams& p) { p.SetCount(1); p.SetString(0, QStringLiteral("Renamed")); }},
+        {App, "CloseProjectFile", false, {}},
+        {App, "OpenProjectFile", false, [&](CDispParams& p) { p.SetCount(1); p.SetString(0, document); }},
+        {App, "NewDocument", false, {}},
+        {App, "CloseWindows", false, {}},
+        {Doc, "RemoveModelProject", false, [](CDispParams& p) { p.SetCount(1); p.SetLong(0, 0); }},
+        {Doc, "UpdateASEAData", false, [](CDispParams& p) { p.SetCount(1); p.SetLong(0, 0); }},
+        {Doc, "SaveAs", false, [&](CDispParams& p) { p.SetCount(1); p.SetString(0, copy); }},
+        {Doc, "Save", false, {}},
+        {Model, "UpdateASEAData", false, {}},
+        {Model, "Name", true, [](CDispParams& p) { p.SetCount(1); p.SetString(0, QStringLiteral("Renamed")); }},
     };
 
     // The sample's update lasts a few seconds on a fast machine: when it ends before every change
     // was tried, a fresh server and document go on from the change that met the ended update.
     size_t next = 0;
-    for (int attempt = 0; attempt < 30 && !HasFailure(); ++attempt) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
         SCOPED_TRACE(attempt);
         QFile::remove(document);
         ASSERT_TRUE(SeaRevoServer::CopySampleDocument(document));
@@ -189,7 +190,8 @@ TEST_F(RevoBusyServerTest, ChangesWaitForALongUpdateWhileReadsAnswer)
         for (; next < changes.size() && !a.updated; ++next) {
             const Change& change = changes[next];
             SCOPED_TRACE(change.member);
-            CDispatch* object = QByteArray(change.object) == "app" ? &app : QByteArray(change.object) == "doc" ? &doc : &model;
+            CDispatch* const targets[] = {&app, &doc, &model};
+            CDispatch* object = targets[change.target];
             CDispParams params;
             if (change.args)
                 change.args(params);
@@ -221,7 +223,9 @@ TEST_F(RevoBusyServerTest, ChangesWaitForALongUpdateWhileReadsAnswer)
             EXPECT_EQ(doc.GetLong(QStringLiteral("ModelProjectCount")), modelCount);
             EXPECT_EQ(model.GetString(QStringLiteral("Name")), modelName);
         }
-        if (next < changes.size() && !HasFailure())
+        if (HasFailure())
+            return;
+        if (next < changes.size())
             continue;
         EXPECT_FALSE(QFile::exists(copy));
 
