@@ -42,7 +42,7 @@ bool CResultDisplayRule::IsWeightedColumn(const CZoFuncElement* function, int co
 
 bool CResultDisplayRule::IsMissing(const CMElement* element, double value)
 {
-    return !std::isfinite(value) || (IsDecibel(element) && value <= kNoData);
+    return !std::isfinite(value) || (IsDecibel(element) && IsNoData(value));
 }
 
 double CResultDisplayRule::ShownValue(const CZoFuncElement* function, int column, double freq, double value,

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <limits>
+
 class CMElement;
 class CZoFuncElement;
 
@@ -25,6 +27,8 @@ public:
     static bool IsWeightedColumn(const CZoFuncElement* function, int column, bool aWeighting, bool comparison);
     /// The value is missing: not finite, or a decibel value at or below -307.
     static bool IsMissing(const CMElement* element, double value);
+    /// A level or a value derived from levels is missing: not finite, or at or below -307.
+    static bool IsNoData(double value) { return !(value > kNoData && value < std::numeric_limits<double>::infinity()); }
     /// A value as the window shows it at `freq`: A-weighted where the column is; a missing value
     /// stays kNoData.
     static double ShownValue(const CZoFuncElement* function, int column, double freq, double value, bool aWeighting,
