@@ -3,6 +3,7 @@
 #include "COutputResults.h"
 #include "CASEAModelData.h"
 #include "CCVPoint.h"
+#include "CDBFunc.h"
 #include "CHSEAGeneralData.h"
 #include "CHSEAModelData.h"
 #include "CHSEAResultData.h"
@@ -569,8 +570,9 @@ bool CHSEAProject::RunTwoPlateClfOutput(const QString& definitionPath, const QSt
 
 CClassAllowList CHSEAProject::AllowedChildClasses() const
 {
-    // Data sets and results only: a file cannot plant anything else in a model project.
-    return CClassAllowList{RUNTIME_CLASS(CZoData)};
+    // What the program itself puts there: data sets and results, and the comparisons of all
+    // results of a model ("All Results"). A file cannot plant anything else in a model project.
+    return CClassAllowList{RUNTIME_CLASS(CZoData), RUNTIME_CLASS(CMultiDBFunc)};
 }
 
 void CHSEAProject::Serialize(CArchive& ar)

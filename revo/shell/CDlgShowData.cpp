@@ -92,12 +92,16 @@ CMultiDBFunc* CDlgShowData::MakeComparison(CHSEAResultData* result, CHSEAResultD
     for (const QString& c : {QStringLiteral("This Result"), secondColumn, QStringLiteral("Diff."), QStringLiteral("Ext. Diff.")})
         columns.Add(c);
 
+    // The element type names the quantity: the windows label, weight and title by it.
+    const int typeId = kind == kVelocityLevel ? ElementType::VelocityLevels : ElementType::CavitySpl;
     const int bands = result->GetFreqCount();
     auto* function = dynamic_cast<CMultiDBFunc*>(result->FindOneChild(name));
-    if (function && function->GetDataCount() == bands)
+    if (function && function->GetDataCount() == bands) {
         function->SetSubsystemTable(columns);
-    else
-        function = new CMultiDBFunc(name, columns, bands, result, ElementType::VelocityLevels);
+        function->SetID(typeId);
+    } else {
+        function = new CMultiDBFunc(name, columns, bands, result, typeId);
+    }
 
     const std::unique_ptr<CDBFunc> shown = Levels(result, kind, subsystem);
     const std::unique_ptr<CDBFunc> theirs = other ? Levels(other, kind, subsystem) : nullptr;
@@ -106,8 +110,12 @@ CMultiDBFunc* CDlgShowData::MakeComparison(CHSEAResultData* result, CHSEAResultD
         const double mine = shown && b < shown->GetDataCount() ? shown->DataValue(b) : CHSEAResultData::kNoLevel;
         function->DataValue(b, 0) = mine;
         if (theirs && b < theirs->GetDataCount()) {
-            function->DataValue(b, 1) = theirs->DataValue(b);
-            function->DataValue(b, 2) = mine - theirs->DataValue(b);
+            const double other = theirs->DataValue(b);
+            function->DataValue(b, 1) = other;
+            // A difference with a missing level is missing too.
+            function->DataValue(b, 2) = mine > CHSEAResultData::kNoLevel && other > CHSEAResultData::kNoLevel
+                ? mine - other
+                : CHSEAResultData::kNoLevel;
         } else {
             function->DataValue(b, 1) = CHSEAResultData::kNoLevel;
             function->DataValue(b, 2) = CHSEAResultData::kNoLevel;

@@ -1,5 +1,6 @@
 #include "views/CCavViewBase.h"
 #include "views/CCavViewSeries.h"
+#include "views/CResultDisplayRule.h"
 
 #include "element/CZoFunc.h"
 #include "element/CZoVecFunc.h"
@@ -282,5 +283,5 @@ CCavViewBase::Difference CCavSplViewBase::ReferenceDifference(double threshold, 
 
 QString CCavSplViewBase::WeightedDb(int weighting)
 {
-    return weighting == 1 ? QStringLiteral("dB(A) (ref=2E-5Pa)") : QStringLiteral("dB (ref=2E-5Pa)");
+    return CResultDisplayRule::AxisLabel(ElementType::CavitySpl, weighting == 1);
 }

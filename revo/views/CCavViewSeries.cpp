@@ -1,5 +1,7 @@
 #include "views/CCavViewSeries.h"
 
+#include "views/CResultDisplayRule.h"
+
 #include "element/CZoVecFunc.h"
 
 #include <algorithm>
@@ -48,8 +50,15 @@ void CCavViewSeries::NormalizeToPercent(std::vector<std::vector<double>>& series
     const size_t bands = series.front().size();
     for (size_t b = 0; b < bands; ++b) {
         double r = 1.0;
-        if (viewed && reference && b < viewed->size() && b < reference->size())
+        if (viewed && reference && b < viewed->size() && b < reference->size()) {
+            // A level that is not there gives no ratio: no share can be drawn for the band.
+            if (CResultDisplayRule::IsNoData((*viewed)[b]) || CResultDisplayRule::IsNoData((*reference)[b])) {
+                for (auto& values : series)
+                    values[b] = CResultDisplayRule::kNoData;
+                continue;
+            }
             r = std::pow(10.0, ((*viewed)[b] - (*reference)[b]) / 10.0);
+        }
         double s = 0.0;
         for (const auto& values : series)
             s += values[b];
@@ -67,7 +76,9 @@ std::vector<std::vector<double>> CCavViewSeries::Cumulative(const std::vector<st
     std::vector<double> running(series.front().size(), 0.0);
     for (const auto& values : series) {
         for (size_t b = 0; b < values.size(); ++b)
-            running[b] += 0.99 * values[b];
+            running[b] = CResultDisplayRule::IsNoData(running[b]) || CResultDisplayRule::IsNoData(values[b])
+                ? CResultDisplayRule::kNoData
+                : running[b] + 0.99 * values[b];
         out.push_back(running);
     }
     return out;
@@ -91,8 +102,9 @@ int CCavViewSeries::HitTest(const std::vector<std::vector<double>>& series, doub
         return -1;
     double f = 0.0, g = 0.0;
     for (size_t i = 0; i < series.size(); ++i) {
-        f += series[i][size_t(c)];
-        g += series[i][size_t(c + 1)];
+        const auto height = [](double v) { return CResultDisplayRule::IsNoData(v) ? 0.0 : v; };
+        f += height(series[i][size_t(c)]);
+        g += height(series[i][size_t(c + 1)]);
         if (y < f + (g - f) * (x - c))
             return int(i);
     }

@@ -1,5 +1,6 @@
 #include "views/CCompTableData.h"
 
+#include "views/CResultDisplayRule.h"
 #include "views/CTablePaste.h"
 
 #include "model/CDBFunc.h"
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-const QString kDiffHeading = QStringLiteral("Diff.");
 
 bool IsCavitySpl(const CZoFuncElement* f)
 {
@@ -33,16 +32,6 @@ bool CCompTableData::IsDecibel(const CZoFuncElement* function)
 {
     return dynamic_cast<const CMultiDBFunc*>(function) != nullptr;
 }
-
-namespace {
-
-bool HasDecibelValues(const CZoFuncElement* f)
-{
-    return dynamic_cast<const CDBFunc*>(f) || dynamic_cast<const CMultiDBFunc*>(f)
-        || dynamic_cast<const CCavityDBFunc*>(f);
-}
-
-} // namespace
 
 CCompTableData::EPaste CCompTableData::PasteBlock(CZoFuncElement* function, int gridRow, int gridCol,
                                                   const QString& text, QString& error)
@@ -139,10 +128,9 @@ QString CCompTableData::CopyText(const CZoFuncElement* function, bool headers, c
         r.left = std::max(1, std::min(selection->left, selection->right));
         r.right = std::min(width, std::max(selection->left, selection->right));
     }
-    const bool weighted = aWeighting && IsCavitySpl(function);
     QString out;
-    if (HasDecibelValues(function) && (comparison || headers))
-        out += function->GetName() + (aWeighting ? QStringLiteral(" [dB (A-Weighting)]\n") : QStringLiteral(" [dB]\n"));
+    if (CResultDisplayRule::IsDecibel(function) && (comparison || headers))
+        out += function->GetName() + CResultDisplayRule::CopyUnit(function, aWeighting) + QLatin1Char('\n');
     if (headers) {
         out += QStringLiteral("Freq.[Hz]");
         for (int c = r.left; c <= r.right; ++c)
@@ -157,12 +145,8 @@ QString CCompTableData::CopyText(const CZoFuncElement* function, bool headers, c
         for (int c = r.left; c <= r.right; ++c) {
             if (c > r.left)
                 out += QLatin1Char('\t');
-            const bool difference =
-                comparison ? c - 1 >= 2 : ColumnHeading(function, c - 1) == kDiffHeading;
-            double v = values[c - 1];
-            if (weighted && !difference && v != kNoData)
-                v = GetAWeightingDecibel(freq, v);
-            out += CopyNumber(v);
+            out += CopyNumber(
+                CResultDisplayRule::ShownValue(function, c - 1, freq, values[c - 1], aWeighting, comparison));
         }
         out += QStringLiteral("\r\n");
     }

@@ -39,8 +39,8 @@ public:
 
     /// The copy text of a band function: for a decibel function the title line (always when
     /// `comparison`, else only with headers), the column headings with headers, then one line per
-    /// band of the selection (all data cells without one). SPLs are A-weighted when `aWeighting`,
-    /// except difference columns and no-data cells.
+    /// band of the selection (all data cells without one), each value as CResultDisplayRule
+    /// shows it (SPLs A-weighted when `aWeighting`, differences and missing values never).
     static QString CopyText(const CZoFuncElement* function, bool headers, const CZoTableRect* selection,
                                    bool aWeighting, bool comparison);
     /// A value as the copy writes it: "---" for no data, else the shortest locale-free text that

@@ -5,6 +5,7 @@
 #include "shell/RevoTableWindows.h"
 
 #include "views/CCompTableData.h"
+#include "views/CResultDisplayRule.h"
 #include "views/RevoViewsStringIds.h"
 #include "views/ui/CHSEADataGraphView.h"
 #include "views/ui/CPCDataView.h"
@@ -20,8 +21,6 @@
 #include "element/CZoFuncElement.h"
 #include "element/CZoPowerFunc.h"
 #include "element/CZoVecFunc.h"
-#include "element/ElementTypes.h"
-#include "gfx/CGfxCalc.h"
 #include "gfx/CGfxUtil.h"
 #include "graph/CGraphChart.h"
 #include "modeldb/C3DModelDoc2.h"
@@ -48,14 +47,6 @@ namespace {
 // Table cell widths are kept in units of 100 twips; a pixel is 15 twips on a 96-dpi screen.
 constexpr int kTwipsPerUnit = 100;
 constexpr int kTwipsPerPixel = 15;
-const QString kDifferenceHeading = QStringLiteral("Diff.");
-
-bool IsDecibelFunction(const CMElement* e)
-{
-    return dynamic_cast<const CDBFunc*>(e) || dynamic_cast<const CMultiDBFunc*>(e)
-        || dynamic_cast<const CCavityDBFunc*>(e);
-}
-
 // A linear value keeps the fixed form while it shows at least one significant digit.
 QString NumberText(double value, int decimals, bool decibel)
 {
@@ -185,40 +176,11 @@ bool CHSEADataTableWnd::IsAWeighted() const
     return m_pOptions && m_pOptions->m_weightingFilter == 1;
 }
 
-QString CHSEADataTableWnd::QuantityText(int typeId, bool aWeighted)
-{
-    switch (typeId) {
-    case ElementType::InputPowerFunc:
-        return tr("Power [W]");
-    case ElementType::ModalDensity:
-        return tr("Modal density [modes/(rad/s)]");
-    case ElementType::EnergyFunc:
-        return tr("Energy [J]");
-    case ElementType::OneWattEnergies:
-        return tr("Modal energy [energy/(modal density)]");
-    case ElementType::VelocityLevels:
-        return tr("Velocity level [dB re 1 m/s]");
-    case ElementType::CavitySpl:
-        return aWeighted ? tr("Sound pressure level [dB(A) re 2E-5 Pa], A-weighted")
-                         : tr("Sound pressure level [dB re 2E-5 Pa], unweighted");
-    case ElementType::InputFuncKind2:
-        return tr("Pressure [Pa]");
-    case 65:
-        return tr("Force [N]");
-    case ElementType::InputFuncKind3:
-        return tr("Velocity [m/s]");
-    case ElementType::TrimInsertionLoss:
-        return tr("Level [dB]");
-    default:
-        return QString();
-    }
-}
-
 QString CHSEADataTableWnd::TitleFor(const CMElement* element, bool aWeighted)
 {
     if (!element)
         return QString();
-    const QString quantity = QuantityText(element->GetID(), aWeighted);
+    const QString quantity = CResultDisplayRule::QuantityText(element->GetID(), aWeighted);
     return quantity.isEmpty() ? element->GetName() : element->GetName() + QStringLiteral(" - ") + quantity;
 }
 
@@ -344,17 +306,14 @@ bool CHSEADataTableWnd::PasteText(const QString& text)
     return true;
 }
 
-QString CHSEADataTableWnd::FunctionValueText(const CMElement* function, double value, double freq,
-                                             const QString& heading, int decimals, bool aWeighted)
+QString CHSEADataTableWnd::FunctionValueText(const CZoFuncElement* function, int column, double value, double freq,
+                                             int decimals, bool aWeighted, bool comparison)
 {
-    if (!IsDecibelFunction(function))
-        return NumberText(value, decimals, false);
-    if (value == DBFuncTable::kNoData)
+    const bool decibel = CResultDisplayRule::IsDecibel(function);
+    if (decibel && CResultDisplayRule::IsMissing(function, value))
         return QString::fromLatin1(DBFuncTable::kNoDataText);
-    // A difference of two levels is never weighted.
-    if (!aWeighted || !function || function->GetID() != ElementType::CavitySpl || heading == kDifferenceHeading)
-        return NumberText(value, decimals, true);
-    return NumberText(GetAWeightingDecibel(freq, value), decimals, true);
+    return NumberText(CResultDisplayRule::ShownValue(function, column, freq, value, aWeighted, comparison), decimals,
+                      decibel);
 }
 
 void CHSEADataTableWnd::ShowPage(int band)
@@ -415,13 +374,14 @@ void CHSEADataTableWnd::FillFunction()
     m_table->verticalHeader()->hide();
     const int decimals = DecimalPlaces();
     const bool aWeighted = IsAWeighted();
+    const bool comparison = m_templateName == RevoTableWindow::kComparisonView;
     for (int i = 0; i < points; ++i) {
         const double freq = func->DataIndex(i);
         m_table->setItem(i, 0, new QTableWidgetItem(CGfxUtil::GetManipulatedFrequencyString(freq)));
         const double* values = func->GetPointData(i);
         for (int c = 0; c < width; ++c)
-            m_table->setItem(i, c + 1, new QTableWidgetItem(FunctionValueText(func, values[c], freq, headers[c + 1],
-                                                                              decimals, aWeighted)));
+            m_table->setItem(i, c + 1, new QTableWidgetItem(FunctionValueText(func, c, values[c], freq, decimals,
+                                                                              aWeighted, comparison)));
     }
     ApplyCellWidth();
 }

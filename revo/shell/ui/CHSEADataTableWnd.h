@@ -18,6 +18,7 @@
 class CHSEADataGraphView;
 class CHSEAOptions;
 class CPCDataView;
+class CZoFuncElement;
 class CMElement;
 class QAction;
 class QComboBox;
@@ -63,15 +64,13 @@ public:
     /// subsystems. Nothing without a 3D model window.
     void SelectInModel(int gridRow, int gridCol);
 
-    /// The text of a band function's value: `decimals` fixed decimals ("113.19"); "---" for a
-    /// decibel function's no-data value; an SPL value (element type 54) A-weighted at `freq`
-    /// with `aWeighted` unless its column is a difference. A linear value too small for the
-    /// fixed decimals keeps its digits in scientific form rather than showing as zero.
-    static QString FunctionValueText(const CMElement* function, double value, double freq, const QString& heading,
-                                     int decimals, bool aWeighted);
-    /// The quantity and unit of an element type ("Sound pressure level [dB(A) re 2E-5 Pa]");
-    /// empty for a type without a known unit.
-    static QString QuantityText(int typeId, bool aWeighted);
+    /// The text of value `column` (from 0) of a band function: `decimals` fixed decimals
+    /// ("113.19"); "---" for a missing value; weighted as every result window weighs it
+    /// (CResultDisplayRule: an SPL A-weighted at `freq` with `aWeighted`, a difference never). A
+    /// linear value too small for the fixed decimals keeps its digits in scientific form rather
+    /// than showing as zero.
+    static QString FunctionValueText(const CZoFuncElement* function, int column, double value, double freq,
+                                     int decimals, bool aWeighted, bool comparison);
     /// The window title: the element's name, then its quantity, unit and weighting.
     static QString TitleFor(const CMElement* element, bool aWeighted);
 

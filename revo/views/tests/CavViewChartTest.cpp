@@ -94,6 +94,21 @@ TEST(CavViewChartTest, TopRowsNormalisationAndHitTest)
     CCavViewSeries::NormalizeToPercent(scaled, &viewed, &reference);
     EXPECT_NEAR(scaled[0][0] + scaled[1][0], 100.0 * std::pow(10.0, 0.3), 1e-9);
     EXPECT_EQ(scaled[0][1], 0.0); // a band of nothing stays
+    // A band whose viewed or reference level is missing (a band the solve left out) has no share:
+    // nothing is drawn there, neither bars nor running sums, and a point there hits nothing.
+    std::vector<std::vector<double>> gaps{{1.0, 1.0, 1.0}, {1.0, 1.0, 1.0}};
+    const std::vector<double> viewedGaps{73.0, -307.0, 60.0}, referenceGaps{70.0, 60.0, -307.0};
+    CCavViewSeries::NormalizeToPercent(gaps, &viewedGaps, &referenceGaps);
+    for (const auto& values : gaps) {
+        EXPECT_NEAR(values[0], 50.0 * std::pow(10.0, 0.3), 1e-9);
+        EXPECT_EQ(values[1], -307.0);
+        EXPECT_EQ(values[2], -307.0);
+    }
+    const auto sums = CCavViewSeries::Cumulative(gaps);
+    ASSERT_EQ(sums.size(), 2u);
+    EXPECT_NEAR(sums[1][0], 0.99 * 100.0 * std::pow(10.0, 0.3), 1e-9);
+    EXPECT_EQ(sums[1][1], -307.0);
+    EXPECT_EQ(CCavViewSeries::HitTest(gaps, 1.5, 1.0), -1);
 
     // Hit test on stacked series {2, 4} and {2, 4}: between bands the stack edge is interpolated.
     const std::vector<std::vector<double>> stack{{2.0, 4.0}, {2.0, 4.0}};

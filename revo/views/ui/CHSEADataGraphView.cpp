@@ -1,14 +1,13 @@
 #include "views/ui/CHSEADataGraphView.h"
 
 #include "views/CCompTableData.h"
+#include "views/CResultDisplayRule.h"
 #include "views/CTableSettings.h"
 
 #include "graph/CGraphChart.h"
 
 #include "element/CZoFuncElement.h"
 #include "element/CZoVecFunc.h"
-#include "element/ElementTypes.h"
-#include "gfx/CGfxCalc.h"
 
 #include <QVBoxLayout>
 
@@ -27,17 +26,14 @@ struct Tracked {
     double maxValue = -std::numeric_limits<double>::max();
 };
 
-/// One curve per column of `function` in `pane`, columns [first, last); values as drawn.
-QList<double> Column(const CZoFuncElement* f, int column, bool weighted, bool noDataAsZero, Tracked& t)
+/// The values of one column as the window shows them (CResultDisplayRule): weighted where the
+/// grid weights them, missing values left as no data so that the chart leaves them out.
+QList<double> Column(const CZoFuncElement* f, int column, bool aWeighting, bool comparison, Tracked& t)
 {
     QList<double> values;
     for (int b = 0; b < f->GetDataCount(); ++b) {
-        const double freq = f->DataIndex(b);
-        double v = f->GetPointData(b)[column];
-        if (weighted && v != kNoData)
-            v = GetAWeightingDecibel(freq, v);
-        if (noDataAsZero && v <= kNoData)
-            v = 0.0;
+        const double v =
+            CResultDisplayRule::ShownValue(f, column, f->DataIndex(b), f->GetPointData(b)[column], aWeighting, comparison);
         if (v > kNoData && std::isfinite(v)) {
             if (v > 0.0)
                 t.minPositive = std::min(t.minPositive, v);
@@ -98,19 +94,7 @@ bool CHSEADataGraphView::IsDecibelType(int typeId)
 
 QString CHSEADataGraphView::ValueAxisLabel(int typeId, bool aWeighting)
 {
-    switch (typeId) {
-    case 3: return QStringLiteral("W");
-    case 4: return QStringLiteral("Modes/(rad/s)");
-    case 5: return QStringLiteral("J");
-    case 52: return QStringLiteral("Energy/(Modal Density)");
-    case 53: return QStringLiteral("dB (ref=1m/s)");
-    case 54: return aWeighting ? QStringLiteral("dB(A) (ref=2E-5Pa)") : QStringLiteral("dB (ref=2E-5Pa)");
-    case 64: return QStringLiteral("Pa");
-    case 65: return QStringLiteral("N");
-    case 66: return QStringLiteral("m/s");
-    case 88: return QStringLiteral("dB");
-    default: return QString();
-    }
+    return CResultDisplayRule::AxisLabel(typeId, aWeighting);
 }
 
 void CHSEADataGraphView::Fill(CMElement* element, bool aWeighting)
@@ -119,7 +103,6 @@ void CHSEADataGraphView::Fill(CMElement* element, bool aWeighting)
     if (!f || f->GetDataCount() == 0 || f->GetValuesPerPoint() == 0)
         return;
     const int type = f->GetID();
-    const bool weighted = aWeighting && type == ElementType::CavitySpl;
     m_chart->ClearSeries();
     m_chart->SetPanes({1});
     m_chart->SetTitles(f->GetName(), QString());
@@ -127,7 +110,7 @@ void CHSEADataGraphView::Fill(CMElement* element, bool aWeighting)
     Tracked t;
     const QList<double> freqs = Freqs(f);
     for (int c = 0; c < f->GetValuesPerPoint(); ++c)
-        m_chart->AddSeries(0, CCompTableData::ColumnHeading(f, c), freqs, Column(f, c, weighted, false, t));
+        m_chart->AddSeries(0, CCompTableData::ColumnHeading(f, c), freqs, Column(f, c, aWeighting, false, t));
     m_chart->SetValueAxis(0, ValueAxisLabel(type, aWeighting),
                           MainAxisRange(f, IsDecibelType(type), t.minPositive, t.maxValue));
     StoreRange(f, m_chart, 0, TableKey::MainMin, TableKey::MainMax);
@@ -144,7 +127,6 @@ void CCompGraphView::Fill(CMElement* element, bool aWeighting)
     if (!CCompTableData::IsComparisonShape(f) || f->GetDataCount() == 0)
         return;
     const int type = f->GetID();
-    const bool weighted = aWeighting && type == ElementType::CavitySpl;
     const bool decibel = CCompTableData::IsDecibel(f);
     const double share = DiffAxisShare(f);
     m_chart->ClearSeries();
@@ -155,11 +137,9 @@ void CCompGraphView::Fill(CMElement* element, bool aWeighting)
     Tracked diff;
     const QList<double> freqs = Freqs(f);
     for (int c = 0; c < CCompTableData::kColumns; ++c) {
-        const bool isDiff = c >= 2;
-        // A missing difference of levels is drawn on the zero line.
+        const bool isDiff = CResultDisplayRule::IsDifferenceColumn(f, c, true);
         m_chart->AddSeries(isDiff ? 1 : 0, CCompTableData::ColumnHeading(f, c), freqs,
-                           Column(f, c, weighted && !isDiff, isDiff && decibel, isDiff ? diff : main),
-                           kSeriesColors[c]);
+                           Column(f, c, aWeighting, true, isDiff ? diff : main), kSeriesColors[c]);
     }
     m_chart->SetValueAxis(0, ValueAxisLabel(type, aWeighting),
                           MainAxisRange(f, IsDecibelType(type) || decibel, main.minPositive, main.maxValue));

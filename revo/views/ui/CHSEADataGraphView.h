@@ -14,8 +14,9 @@ class CHSEADataGraphView : public QWidget {
     Q_OBJECT
 public:
     explicit CHSEADataGraphView(QWidget* parent = nullptr);
-    /// Draws a band function; other elements leave the chart as it is. SPLs (type 54) are drawn
-    /// A-weighted when `aWeighting`.
+    /// Draws a band function; other elements leave the chart as it is. Values are drawn as the
+    /// grid shows them (CResultDisplayRule): SPLs A-weighted when `aWeighting`, differences never,
+    /// missing values not at all.
     virtual void Fill(CMElement* element, bool aWeighting);
     CGraphChart* GetChart() const { return m_chart; }
     /// The value-axis label of an element type ("W", "dB (ref=2E-5Pa)", ...); empty when none.
@@ -34,6 +35,7 @@ public:
     static const QColor kSeriesColors[4];
 
     explicit CCompGraphView(QWidget* parent = nullptr);
-    /// Draws a comparison (a function of four columns); other elements leave the chart as it is.
+    /// Draws a comparison (a function of four columns), its differences unweighted on their own
+    /// axis; other elements leave the chart as it is.
     void Fill(CMElement* element, bool aWeighting) override;
 };

@@ -18,11 +18,15 @@
 #include "graph/CBarChart.h"
 #include "graph/CGraphChart.h"
 
+#include "shell/CComparisonBuilder.h"
+#include "shell/CDlgShowData.h"
 #include "shell/CRevoDoc.h"
+#include "shell/CRevoProject.h"
 #include "shell/CRevoElementWatch.h"
 #include "shell/RevoCommandIds.h"
 
 #include "model/CDBFunc.h"
+#include "model/CHSEAOptions.h"
 #include "model/CHSEAPowerContribution.h"
 
 #include "element/CZoFuncElement.h"
@@ -46,6 +50,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -71,7 +76,23 @@ T* ActiveWindow(CMainFrame* frame)
     return sub ? qobject_cast<T*>(sub->widget()) : nullptr;
 }
 
-using ResultViewsTest = SampleResultFixture;
+class ResultViewsTest : public SampleResultFixture {
+protected:
+    /// A second result of the base model: `watts` into the hood in every band.
+    CHSEAResultData* SolveHood(const QString& name, double watts)
+    {
+        CASEAModelData* data = m_base->GetASEAData();
+        auto* inputs = new CHSEAGeneralData(name + QStringLiteral(" input"), m_base, ElementType::InputPowerData,
+                                            data->GetFreqDomainType(), data->GetStartFreq(), data->GetEndFreq());
+        CZoPowerFunc* f = inputs->CreateInputPowerFunc(QStringLiteral("Hood-F"), CHSEAGeneralData::kInputPower);
+        if (!f)
+            return nullptr;
+        for (int b = 0; b < f->GetDataCount(); ++b)
+            f->DataValue(b) = watts;
+        auto* result = new CHSEAResultData(data, name, m_base, nullptr);
+        return result->SetInputPower(inputs, 0) && result->Update(data, 0, 0, 0) == 1 ? result : nullptr;
+    }
+};
 
 // A result table that takes pasted numbers into its cells, page by page, and takes each paste
 // back itself, as a table of the element library keeps its own undo buffer.
@@ -341,7 +362,7 @@ TEST_F(ResultViewsTest, ComparisonWindowTakesPastedLevelsAndDrawsTheDifference)
     EXPECT_EQ(chart->GetSeriesPane(2), 1);
     EXPECT_EQ(chart->GetSeriesColor(2), QColor(255, 0, 0));
     EXPECT_NEAR(chart->GetSeriesPoints(2)[1].y(), 3.1, 1e-9);
-    EXPECT_EQ(chart->GetSeriesPoints(3).first().y(), 0.0) << "a missing difference is drawn on zero";
+    EXPECT_TRUE(chart->GetSeriesPoints(3).isEmpty()) << "a missing difference is not drawn";
     double share = 0.0;
     EXPECT_TRUE(GetTableRealSetting(comparison, TableKey::DiffShare, share));
     EXPECT_DOUBLE_EQ(share, 0.2);
@@ -365,6 +386,103 @@ TEST_F(ResultViewsTest, ComparisonWindowTakesPastedLevelsAndDrawsTheDifference)
     window->parentWidget()->resize(900, 460);
     Settle();
     EXPECT_TRUE(window->grab().toImage().save(PicturePath("comparison.png")));
+}
+
+// "Compare with result" of a cavity: two results of the hood, one with twice the power, so that
+// their levels differ by 10 log10(2) dB in every band whatever the weighting. The comparison
+// window shows SPLs as the SPL window beside it does (A-weighted by the default options), in
+// its grid and its chart alike; the difference stays unweighted and the empty second difference
+// is "---" in the grid and no curve in the chart.
+TEST_F(ResultViewsTest, CompareWithResultShowsOneWeightingInTitleGridAndChart)
+{
+    CHSEAResultData* louder = SolveHood(QStringLiteral("Hood 2 mW"), 2e-3);
+    ASSERT_NE(louder, nullptr);
+    CRevoProject& project = m_app.GetDocument()->GetProject();
+    ASSERT_EQ(project.GetOptions().m_weightingFilter, 1);
+    CDlgShowData choice(&project, CDlgShowData::kSpl, louder, kCabin);
+    ASSERT_TRUE(choice.OnOK(2, m_result->GetName()));
+    CMElement* comparison = choice.ResultFunction();
+    ASSERT_NE(comparison, nullptr);
+    auto* window = qobject_cast<CHSEADataTableWnd*>(m_frame->OpenDataTableWindow(comparison, nullptr));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTemplateName(), "CompView");
+    EXPECT_TRUE(window->windowTitle().endsWith("Sound pressure level [dB(A) re 2E-5 Pa], A-weighted"))
+        << window->windowTitle().toStdString();
+    CGraphChart* chart = window->GetGraph()->GetChart();
+    EXPECT_EQ(chart->GetValueAxisLabel(0), "dB(A) (ref=2E-5Pa)");
+
+    // The SPL window of the same result, for what the user reads beside it.
+    CDBFunc* spl = louder->GetSPLData(kCabin, 1);
+    ASSERT_NE(spl, nullptr);
+    auto* splWindow = qobject_cast<CHSEADataTableWnd*>(m_frame->OpenDataTableWindow(spl, nullptr));
+    ASSERT_NE(splWindow, nullptr);
+
+    const int bands = louder->GetFreqCount();
+    const double doubled = 10.0 * std::log10(2.0);
+    ASSERT_EQ(chart->GetSeriesCount(), 4);
+    ASSERT_EQ(chart->GetSeriesPoints(0).size(), bands);
+    ASSERT_EQ(chart->GetSeriesPoints(2).size(), bands);
+    for (int b = 0; b < bands; ++b) {
+        SCOPED_TRACE(testing::Message() << louder->GetFreq(b) << " Hz");
+        const double level = louder->GetSPLValue(kCabin, b);
+        const double weighted = GetAWeightingDecibel(louder->GetFreq(b), level);
+        EXPECT_EQ(window->GetTable()->item(b, 1)->text(), splWindow->GetTable()->item(b, 1)->text());
+        EXPECT_NEAR(window->GetTable()->item(b, 1)->text().toDouble(), weighted, 0.006);
+        EXPECT_NEAR(chart->GetSeriesPoints(0)[b].y(), weighted, 1e-9) << "the chart weighs as the grid";
+        EXPECT_NEAR(chart->GetSeriesPoints(1)[b].y(), weighted - doubled, 1e-6);
+        EXPECT_NEAR(window->GetTable()->item(b, 3)->text().toDouble(), doubled, 0.006);
+        EXPECT_NEAR(chart->GetSeriesPoints(2)[b].y(), doubled, 1e-6) << "a difference is never weighted";
+        EXPECT_EQ(window->GetTable()->item(b, 4)->text(), "---");
+    }
+    EXPECT_TRUE(chart->GetSeriesPoints(3).isEmpty()) << "no data is no curve";
+    const QStringList copied = window->CopyText(true).split(QStringLiteral("\r\n"));
+    ASSERT_GT(copied.size(), 2);
+    EXPECT_TRUE(copied[0].endsWith(" [dB (A-Weighting)]\nFreq.[Hz]\tThis Result\tBase Result\tDiff.\tExt. Diff."))
+        << copied[0].toStdString();
+    const QStringList first = copied[1].split('\t');
+    ASSERT_EQ(first.size(), 5);
+    EXPECT_NEAR(first[3].toDouble(), doubled, 1e-9);
+    EXPECT_EQ(first[4], "---");
+}
+
+// "All Results" of a cavity compared with the base model: one column block per result, each with
+// its level, the base model's level, their difference and the empty second difference. Every
+// result is its own base here, so each difference is 0 dB: drawn at 0 whatever the weighting,
+// and the empty column not drawn at all.
+TEST_F(ResultViewsTest, AllResultsTableDrawsItsDifferencesUnweightedAndLeavesOutMissingValues)
+{
+    ASSERT_NE(SolveHood(QStringLiteral("Hood 2 mW"), 2e-3), nullptr);
+    CRevoProject& project = m_app.GetDocument()->GetProject();
+    CComparisonBuilder builder;
+    CMultiDBFunc* all = builder.Build(m_base, CDlgShowData::kSpl, kCabin, QString(), 1, [&](CMElement* e) -> CZoFuncElement* {
+        auto* r = DynamicDowncast<CHSEAResultData>(e);
+        CDlgShowData choice(&project, CDlgShowData::kSpl, r, kCabin);
+        return r && choice.OnOK(2, r->GetName()) ? DynamicDowncast<CZoFuncElement>(choice.ResultFunction()) : nullptr;
+    });
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(all->GetValuesPerPoint(), 8);
+    auto* window = qobject_cast<CHSEADataTableWnd*>(m_frame->OpenDataTableWindow(all, nullptr));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->windowTitle().endsWith("A-weighted")) << window->windowTitle().toStdString();
+    CGraphChart* chart = window->GetGraph()->GetChart();
+    ASSERT_EQ(chart->GetSeriesCount(), 8);
+    EXPECT_EQ(chart->GetValueAxisLabel(0), "dB(A) (ref=2E-5Pa)");
+    for (int block = 0; block < 2; ++block) {
+        SCOPED_TRACE(testing::Message() << "result " << block);
+        const int c = 4 * block;
+        EXPECT_EQ(chart->GetSeriesName(c + 2), "Diff.");
+        const QList<QPointF> levels = chart->GetSeriesPoints(c);
+        const QList<QPointF> diffs = chart->GetSeriesPoints(c + 2);
+        ASSERT_EQ(levels.size(), all->GetDataCount());
+        ASSERT_EQ(diffs.size(), all->GetDataCount());
+        for (int b = 0; b < all->GetDataCount(); ++b) {
+            EXPECT_NEAR(levels[b].y(), GetAWeightingDecibel(all->DataIndex(b), all->DataValue(b, c)), 1e-9);
+            EXPECT_NEAR(levels[b].y(), window->GetTable()->item(b, c + 1)->text().toDouble(), 0.006);
+            EXPECT_EQ(diffs[b].y(), 0.0) << "a difference is never weighted";
+            EXPECT_EQ(window->GetTable()->item(b, c + 4)->text(), "---");
+        }
+        EXPECT_TRUE(chart->GetSeriesPoints(c + 3).isEmpty()) << "no data is no curve";
+    }
 }
 
 TEST_F(ResultViewsTest, TableWindowPastesIntoAResultTableAndUndoesItsChangeOnItsPage)
