@@ -144,12 +144,14 @@ TEST_F(ColorBarAutomationTest, ResultMenuCommandRunsOnTheDefaultTargetsItIsGiven
     ASSERT_EQ(results[0], m_result);
     ASSERT_EQ(CContributionViewers::Find(9500, m_result), nullptr);
 
-    Doc("ClickResltMenu", {9500, QStringLiteral("No such cavity-;") + kCabin + QLatin1Char(';')});
+    // Targets are the model's plain subsystem names; the first one the model has is taken.
+    const QString targets = QStringLiteral("No such cavity;Cabin front;");
+    Doc("ClickResltMenu", {9500, targets});
     const CHSEAOptions& options = m_app.GetActiveProject()->GetOptions();
     EXPECT_EQ(options.m_useDefaultTarget, 1);
-    EXPECT_EQ(options.GetDefaultTargetsText(), QStringLiteral("No such cavity-;") + kCabin + QLatin1Char(';'));
-    // The power viewer of the result opened on the first default target the model has, with no
-    // dialog asking for it.
+    EXPECT_EQ(options.GetDefaultTargetsText(), targets);
+    // The power viewer of the result opened on that target (with its wave mark), with no dialog
+    // asking for it.
     auto* viewer = qobject_cast<CDlgPcView*>(CContributionViewers::Find(9500, m_result));
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->View().GetTarget(), kCabin);

@@ -49,6 +49,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -496,7 +497,7 @@ TEST_F(ResultViewsTest, SearchFindsASubsystemsColumnOrCellOfAVectorOrMatrixTable
     int row = -1, col = -1;
     for (int r = 0; r < eta->GetRowSubsystemCount() && row < 0; ++r)
         for (int c = eta->GetColSubsystemCount() - 1; c >= 0; --c)
-            if (r != c && eta->DataValue(2, r, c) > 0.0) {
+            if (r != c && eta->DataValue(2, r, c) != 0.0) {
                 row = r;
                 col = c;
                 break;
@@ -512,7 +513,8 @@ TEST_F(ResultViewsTest, SearchFindsASubsystemsColumnOrCellOfAVectorOrMatrixTable
     ASSERT_EQ(grid->columnCount(), eta->GetColSubsystemCount());
     EXPECT_EQ(grid->verticalHeaderItem(row)->text(), eta->GetRowSubsystem(row));
     EXPECT_EQ(grid->horizontalHeaderItem(col)->text(), eta->GetColSubsystem(col));
-    EXPECT_NEAR(grid->item(row, col)->text().toDouble(), eta->DataValue(2, row, col), eta->DataValue(2, row, col) * 0.01);
+    EXPECT_NEAR(grid->item(row, col)->text().toDouble(), eta->DataValue(2, row, col),
+                std::fabs(eta->DataValue(2, row, col)) * 0.01);
     revo_win_test::RunAnswering([&] { matrixSearch->trigger(); }, [&](QDialog* dialog) {
         auto* rows = dialog->findChild<QComboBox*>(QStringLiteral("4365"));
         auto* cols = dialog->findChild<QComboBox*>(QStringLiteral("4366"));
