@@ -292,12 +292,14 @@ bool CExcelWrapper::SaveWorkbook(const QString& path, int)
     QString target = path.isEmpty() ? m_pWorkbook->GetPath() : path;
     if (target.isEmpty())
         throw CWorkbookError(QStringLiteral("The workbook has no file to be saved to."));
-    const QFileInfo info(target);
-    if (info.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) {
-        // Only Office Open XML is written; a name that says otherwise would mislead.
-        const QString base = info.suffix().isEmpty() ? target : target.left(target.size() - info.suffix().size() - 1);
-        target = base + QStringLiteral(".xlsx");
-    }
+    // Only Office Open XML is written, as in the model program: a name of another format (an old
+    // .xls) is refused rather than given a file of a different name or kind. A bare name, as a
+    // file dialog may return it, gets the extension.
+    const QString suffix = QFileInfo(target).suffix();
+    if (suffix.isEmpty())
+        target += QStringLiteral(".xlsx");
+    else if (suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+        throw CWorkbookError(QStringLiteral("Workbooks are written as .xlsx files only: %1 is not written.").arg(target));
     m_pWorkbook->Save(target);
     return true;
 }

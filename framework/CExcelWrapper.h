@@ -100,9 +100,10 @@ public:
     bool AddLineChart(const QString& title, int row, int column, int top, int left, int bottom, int right);
 
     /// Writes the workbook. An empty path saves it where it was opened or last saved (throws
-    /// when it never was). The file is always Office Open XML: a path whose extension is not
-    /// ".xlsx" gets that extension. The format argument is kept for the callers' sake. Throws
-    /// CWorkbookError when the file cannot be written; false without workbook.
+    /// when it never was). The file is always Office Open XML: a path without extension gets
+    /// ".xlsx", a path with another extension (an old ".xls") is refused with CWorkbookError.
+    /// The format argument is kept for the callers' sake. Throws CWorkbookError when the file
+    /// cannot be written; false without workbook.
     bool SaveWorkbook(const QString& path, int fileFormat = xlWorkbookDefault);
     /// The file the workbook was last opened from or saved to.
     QString GetWorkbookPath() const;

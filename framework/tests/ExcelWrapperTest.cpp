@@ -124,10 +124,21 @@ TEST(ExcelWrapper, SavedWorkbookShowsTextsFillsFontsAndBorders)
     ASSERT_TRUE(excel.SetRangeBorder(3, 2, 3, 4, CExcelWrapper::xlEdgeBottom, 1, 2, 3));
     ASSERT_TRUE(excel.SetRangeBorder(3, 2, 3, 4, CExcelWrapper::xlEdgeBottom, 1, CExcelWrapper::xlMedium, -1));
 
-    // Asked for as .xls, written as .xlsx.
-    auto book = SaveAndRead(excel, dir.filePath(QStringLiteral("levels.xls")));
+    // An old .xls name (or any other format's) is refused and nothing is written; a bare name
+    // gets the extension of the one format written.
+    for (const char* name : {"levels.xls", "levels.XLS", "levels.csv"}) {
+        try {
+            excel.SaveWorkbook(dir.filePath(QLatin1String(name)), 43);
+            ADD_FAILURE() << name << " was written";
+        } catch (const CWorkbookError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral(".xlsx files only"))) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(name))) << e.what();
+        }
+        EXPECT_FALSE(QFile::exists(dir.filePath(QLatin1String(name))));
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("levels.xlsx"))));
+    auto book = SaveAndRead(excel, dir.filePath(QStringLiteral("levels")));
     EXPECT_EQ(excel.GetWorkbookPath(), dir.filePath(QStringLiteral("levels.xlsx")));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("levels.xls"))));
     ASSERT_EQ(book->GetSheetCount(), 2);
     const CWorksheet& s = *book->GetSheet(2);
     EXPECT_EQ(s.GetName(), QStringLiteral("Dash Panel"));

@@ -20,7 +20,8 @@ class CWorkbook;
 class CZoFunc;
 class IOutputSummary;
 
-/// A workbook output whose inputs are not built yet; its text says which.
+/// A workbook output that cannot run in this program (what it needs is not installed); its text
+/// says what is missing.
 class COutputNotAvailable : public std::runtime_error {
 public:
     explicit COutputNotAvailable(const QString& text) : std::runtime_error(text.toStdString()) {}
@@ -35,7 +36,7 @@ public:
     static inline const QString kExporting = QStringLiteral("Exporting to Excel...");
     static inline const QString kStartFailed = QStringLiteral("Failed to start Excel.");
     static inline const QString kSystemEtlsNotAvailable = QStringLiteral(
-        "The Excel output of SYSTEM ETLs is not available yet: the design sheets whose tables it writes are not built.");
+        "The Excel output of SYSTEM ETLs cannot run: no design-sheet table is installed in this program.");
     static inline const QString kSystemTitle = QStringLiteral("%1 SYSTEM");
     /// Rows a level block takes when its tables are short enough.
     static constexpr int kBlockRows = 26;

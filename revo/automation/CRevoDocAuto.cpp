@@ -27,6 +27,7 @@
 #include "model/CHSEAOptions.h"
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
+#include "model/CModelProjectRefs.h"
 #include "modeldb/CModelData.h"
 
 #include <QDir>
@@ -687,9 +688,6 @@ CRevoElementAuto* CRevoDocAuto::NewProject1(const QString& file, const QVariant&
     CRevoAutoArgs::RequireText(file, 1);
     const QString quill = CRevoAutoArgs::OptionalText(text1, 2);
     const QString clfMag = CRevoAutoArgs::OptionalText(text2, 3);
-    // The live import from the post-processor is not part of the program yet.
-    if (!quill.isEmpty())
-        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject1 with a post-processor project"));
     CRevoDocImportTarget target(*m_pDoc);
     IModelImporterUi noWindows;
     CModelImporter importer(target, noWindows);
@@ -704,9 +702,6 @@ CRevoElementAuto* CRevoDocAuto::NewProject2(const QString& file, const QVariant&
     const int index = CRevoAutoArgs::OptionalInt(model, -1, 2);
     const QString quill = CRevoAutoArgs::OptionalText(text1, 3);
     const QString clfMag = CRevoAutoArgs::OptionalText(text2, 4);
-    // The live import from the post-processor is not part of the program yet.
-    if (!quill.isEmpty())
-        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject2 with a post-processor project"));
     CRevoDocImportTarget target(*m_pDoc);
     IModelImporterUi noWindows; // -1 would ask in a window: without one the import fails
     CModelImporter importer(target, noWindows);
@@ -887,8 +882,21 @@ bool CRevoDocAuto::ViewPoint(int view)
     return frame && frame->SetViewPoint(view);
 }
 
-bool CRevoDocAuto::ClickShowTrim() { return false; }
-bool CRevoDocAuto::SelectFreq(int) { return false; }
+bool CRevoDocAuto::ClickShowTrim()
+{
+    IRevoMainWindow* window = MainWindow();
+    return window && window->ClickColorBarShowTrim();
+}
+
+bool CRevoDocAuto::SelectFreq(int band)
+{
+    IRevoMainWindow* window = MainWindow();
+    const int count = window ? window->ColorBarBandCount() : -1;
+    if (count < 0)
+        return false;
+    CRevoAutoArgs::CheckIndex(band, count, 1);
+    return window->SelectColorBarBand(band);
+}
 
 // There is no desktop compositor switch to turn: nothing changes.
 bool CRevoDocAuto::SetCompositionPolicy() { return false; }
@@ -900,9 +908,17 @@ void CRevoDocAuto::SetActiveTab(int index)
     GetDocument()->GetHost().ActivateProjectTab(index);
 }
 
-void CRevoDocAuto::ClickResltMenu(int, const QString&)
+void CRevoDocAuto::ClickResltMenu(int id, const QString& targets)
 {
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ClickResltMenu"));
+    // The result commands choose their subsystems in the project window: without the windows
+    // there is nothing to run, and the options stay as they are.
+    IRevoMainWindow* window = MainWindow();
+    if (!window)
+        return;
+    CHSEAOptions& options = m_pDoc->GetProject().GetOptions();
+    options.m_useDefaultTarget = 1;
+    options.SetDefaultTargets(targets);
+    window->RunCommand(id);
 }
 
 bool CRevoDocAuto::SpinMoveXY(int x, int y)
@@ -961,8 +977,19 @@ bool CRevoDocAuto::ImportJunctionAdjustment(int index, const QString& path)
     return true;
 }
 
-void CRevoDocAuto::ShowColorBar(int) {}
-bool CRevoDocAuto::DesktopCornerColorBar(int) { return true; }
+void CRevoDocAuto::ShowColorBar(int show)
+{
+    if (IRevoMainWindow* window = MainWindow())
+        window->ShowColorBar(show);
+}
+
+bool CRevoDocAuto::DesktopCornerColorBar(int corner)
+{
+    IRevoMainWindow* window = MainWindow();
+    if (!window || !window->HasColorBar())
+        return true;
+    return window->MoveColorBarToCorner(corner);
+}
 
 QVariant CRevoDocAuto::GetCameraInfo()
 {
@@ -1085,7 +1112,8 @@ void CRevoDocAuto::ReplaceHSEASrcGClfs(int index, int kind)
 {
     if (!Project(index) || (kind != 1 && kind != 2))
         return;
-    CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("ReplaceHSEASrcGClfs"));
+    CModelProjectRefs refs(index);
+    refs.ReplaceHSEASrcGClfs(kind);
 }
 
 void CRevoDocAuto::UpdateExpTDLFData(int index)
@@ -1157,8 +1185,6 @@ int CRevoDocAuto::NewProject1Rng(const QString& file, const QVariant& text1, con
     CRevoAutoArgs::RequireText(file, 1);
     const QString quill = CRevoAutoArgs::OptionalText(text1, 2);
     const QString clfMag = CRevoAutoArgs::OptionalText(text2, 3);
-    if (!quill.isEmpty())
-        CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("NewProject1Rng with a post-processor project"));
     CRevoDocImportTarget target(*m_pDoc);
     IModelImporterUi noWindows;
     CModelImporter importer(target, noWindows);

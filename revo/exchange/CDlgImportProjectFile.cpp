@@ -3,6 +3,7 @@
 #include "exchange/CDispatchHistorySource.h"
 #include "exchange/CDlgImportHSEAModel.h"
 #include "exchange/CImportTexts.h"
+#include "exchange/QuillImportStringIds.h"
 #include "exchange/RevoExchangeStringIds.h"
 
 #include "model/CProjectHistory.h"
@@ -11,6 +12,7 @@
 
 #include "automation/COleException.h"
 #include "framework/CBexWrapper.h"
+#include "framework/CQuillWrapper.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +31,59 @@ CDlgImportProjectFile::CDlgImportProjectFile(int mode)
 
 CDlgImportProjectFile::~CDlgImportProjectFile()
 {
+    QuitQuill();
     DeleteTempFiles();
+}
+
+bool CDlgImportProjectFile::HasQuillProject() const
+{
+    return m_quill && m_quill->HasProject();
+}
+
+CDispatch CDlgImportProjectFile::GetQuillApplication() const
+{
+    return m_quill ? m_quill->GetAppDispatch() : CDispatch();
+}
+
+void CDlgImportProjectFile::QuitQuill()
+{
+    if (!m_quill)
+        return;
+    try {
+        if (m_quill->HasApplication())
+            m_quill->Quit();
+    } catch (const std::exception&) {
+        // A post-processor that cannot be asked to quit is ended with its wrapper.
+    }
+    m_quill.reset();
+}
+
+bool CDlgImportProjectFile::OpenQuillProject()
+{
+    QuitQuill();
+    const QString path = GetQuillProjectPath();
+    if (path.isEmpty())
+        return true;
+    auto quill = std::make_unique<CQuillWrapper>();
+    QString why;
+    try {
+        if (!quill->Connect())
+            why = QStringLiteral("the post-processor could not be started.");
+        else if (!quill->OpenProjectFile(QFileInfo(path).absoluteFilePath()))
+            why = QStringLiteral("the post-processor could not open %1.").arg(path);
+    } catch (const COleDispatchException& e) {
+        why = e.m_strDescription;
+    } catch (const COleException& e) {
+        why = e.m_strText.isEmpty() ? COleException::DescribeCode(e.m_sc) : e.m_strText;
+    }
+    m_quill = std::move(quill);
+    if (!why.isEmpty()) {
+        QuitQuill();
+        DeleteTempFiles();
+        m_history.reset();
+        return Fail(QuillImportText(QuillImportStr::MsgCannotOpen, {path + QStringLiteral(": ") + why}));
+    }
+    return true;
 }
 
 std::unique_ptr<CProjectHistory> CDlgImportProjectFile::TakeHistory()
@@ -58,11 +112,9 @@ bool CDlgImportProjectFile::OnOK()
     m_error.clear();
     if (!IsModeAvailable() || m_projectPath.trimmed().isEmpty())
         return Fail(RevoExchangeText(RevoExchangeStr::MsgNoProjectPath));
-    // The live import from the post-processor's project is not part of this program yet: an
-    // import that silently left it out would look complete.
-    if (m_mode != kBexVaOne && !m_secondPath.trimmed().isEmpty())
-        return Fail(RevoExchangeText(RevoExchangeStr::MsgNotAvailable, {QStringLiteral("A post-processor project")}));
-    return m_mode == kCorvelProject ? ExportCorvelProject() : ExportBexProject();
+    if (!(m_mode == kCorvelProject ? ExportCorvelProject() : ExportBexProject()))
+        return false;
+    return OpenQuillProject();
 }
 
 bool CDlgImportProjectFile::ExportCorvelProject()

@@ -4,7 +4,8 @@
 // project's history; for a project of the SEA modelling program, it has that program export the
 // model, the chosen hybrid model and the measured data. The exported files live in a private
 // temporary folder that goes with this object, whatever happens to the import; the sibling
-// programs are ended before OK returns.
+// programs are ended before OK returns, except a post-processor whose project the import reads
+// afterwards: it is ended when this object goes.
 #pragma once
 
 #include <QString>
@@ -12,8 +13,10 @@
 #include <functional>
 #include <memory>
 
+class CDispatch;
 class CDlgImportHSEAModel;
 class CProjectHistory;
+class CQuillWrapper;
 class QTemporaryDir;
 
 class CDlgImportProjectFile {
@@ -53,6 +56,12 @@ public:
     const QString& GetExpDataFile() const { return m_expText; }
     /// The VA One XML model (mode 2; empty when none).
     QString GetVaOneXmlPath() const { return m_mode == kBexVaOne ? m_secondPath.trimmed() : QString(); }
+    /// The post-processor project given in modes 0 and 1, open in a post-processor that this
+    /// dialog started and quits when it goes; empty when none was given.
+    QString GetQuillProjectPath() const { return m_mode == kBexVaOne ? QString() : m_secondPath.trimmed(); }
+    bool HasQuillProject() const;
+    /// The application object of that post-processor (null when none is open).
+    CDispatch GetQuillApplication() const;
     /// The copied history of the sibling project (null when none); the caller takes it.
     std::unique_ptr<CProjectHistory> TakeHistory();
     /// Removes the exported files and their folder (also done by the destructor).
@@ -63,6 +72,9 @@ public:
 private:
     bool ExportBexProject();
     bool ExportCorvelProject();
+    /// Starts the post-processor and opens the project of the second field.
+    bool OpenQuillProject();
+    void QuitQuill();
     bool Fail(const QString& text);
 
     int m_mode;
@@ -72,5 +84,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_tempDir;
     std::unique_ptr<CDlgImportHSEAModel> m_corvel; ///< owns the SEA modeller's exported files
     std::unique_ptr<CProjectHistory> m_history;
+    std::unique_ptr<CQuillWrapper> m_quill;
     QString m_error;
 };

@@ -2,6 +2,8 @@
 
 #include "exchange/CDlgImportHSEAModel.h"
 #include "exchange/CDlgImportProjectFile.h"
+#include "exchange/CImportQuillDatabase.h"
+#include "exchange/CQuill2Importer.h"
 #include "exchange/CImportTexts.h"
 #include "exchange/CVAOneXmlImporter.h"
 #include "exchange/IModelImportTarget.h"
@@ -146,12 +148,18 @@ bool CModelImporter::ImportModelFiles()
         return Abandon(project) != nullptr;
     CopyEpSpectra(project);
 
-    if (!files.quillWorkbooks.isEmpty()) {
-        // The post-processor's workbooks cannot be read yet: the import is not made without them.
-        RevoContext().UserInteraction().ShowMessage(
-            RevoExchangeText(RevoExchangeStr::MsgNotAvailable, {QStringLiteral("A post-processor output workbook")}),
-            UI::kOk | UI::kIconWarning);
-        return Abandon(project) != nullptr;
+    const bool trimsImported = !files.quillWorkbooks.isEmpty();
+    if (trimsImported) {
+        if (!Step(EStep::QuillWorkbooks))
+            return Abandon(project) != nullptr;
+        // Every workbook is tried, so that one failure does not hide the next one's.
+        bool all = true;
+        for (const QString& workbook : files.quillWorkbooks) {
+            CImportQuillDatabase importer;
+            all = importer.ImportFromFile(workbook, project->GetASEAData(), m_newDocument, true) == 1 && all;
+        }
+        if (!all)
+            return Abandon(project) != nullptr; // each importer said why
     }
     if (!Step(EStep::ExperimentalData))
         return Abandon(project) != nullptr;
@@ -161,13 +169,12 @@ bool CModelImporter::ImportModelFiles()
 
     if (m_newDocument && !EditCavityVolumes())
         return Abandon(project) != nullptr;
-    return Finish(project, false);
+    return Finish(project, trimsImported);
 }
 
 CHSEAProject* CModelImporter::ImportBexProject(CDlgImportProjectFile& dialog, bool cavityVolumes, bool resetAnswers,
                                                bool frequenciesFromModel)
 {
-    (void)resetAnswers; // for the post-processor's trim import, which is not part of this import yet
     CTempFilesScope temp(dialog);
     const QString file = dialog.GetModelFile();
     if (file.isEmpty())
@@ -176,12 +183,27 @@ CHSEAProject* CModelImporter::ImportBexProject(CDlgImportProjectFile& dialog, bo
     CHSEAProject* project = CreateFromProjectFile(dialog, file, 0, frequenciesFromModel ? 1 : 0);
     if (!project)
         return nullptr;
+    if (!ImportQuillProject(dialog, project, resetAnswers))
+        return Abandon(project); // the importer said why
 
     if (m_newDocument && cavityVolumes && !EditCavityVolumes())
         return Abandon(project);
     if (!ImportClfMagnification(dialog, project))
         return Abandon(project);
-    return Finish(project, false) ? project : nullptr;
+    return Finish(project, dialog.HasQuillProject()) ? project : nullptr;
+}
+
+bool CModelImporter::ImportQuillProject(const CDlgImportProjectFile& dialog, CHSEAProject* project, bool resetAnswers)
+{
+    if (!dialog.HasQuillProject())
+        return true;
+    if (!Step(EStep::QuillProject))
+        return false;
+    CQuill2Importer importer;
+    importer.SetAllWorksheets(true);
+    return importer.ImportFromDispatch(dialog.GetQuillApplication(), project->GetASEAData(), m_newDocument,
+                                       resetAnswers)
+        == 1;
 }
 
 bool CModelImporter::RunProjectFileDialog(CDlgImportProjectFile& dialog)
@@ -314,13 +336,20 @@ int CModelImporter::NewProject1Rng(const QString& bexProject, const QString& qui
     if (!data || data->GetFreqCount() != baseData->GetFreqCount()
         || data->GetSubsystemCount() != baseData->GetSubsystemCount())
         return 0;
-    return data->GetUpdateStepCount();
+    int quillSteps = 0;
+    if (dialog.HasQuillProject()) {
+        CQuill2Importer counter;
+        quillSteps = counter.CountScanSteps(dialog.GetQuillApplication());
+        if (quillSteps == 0)
+            return 0; // the post-processor failed, and said why
+    }
+    return quillSteps + data->GetUpdateStepCount();
 }
 
 // --- the SEA modeller and VA One ----------------------------------------------------------------
 
 CHSEAProject* CModelImporter::ImportCorvelProject(CDlgImportProjectFile& dialog, bool cavityVolumes,
-                                                  bool /*resetAnswers*/, int experimentalOption)
+                                                  bool resetAnswers, int experimentalOption)
 {
     CTempFilesScope temp(dialog);
     const QString file = dialog.GetModelFile();
@@ -332,6 +361,8 @@ CHSEAProject* CModelImporter::ImportCorvelProject(CDlgImportProjectFile& dialog,
     CHSEAProject* project = CreateFromProjectFile(dialog, file, 1, 0);
     if (!project)
         return nullptr;
+    if (!ImportQuillProject(dialog, project, resetAnswers))
+        return Abandon(project);
 
     // Only a new document takes the sibling's hybrid model: a further model's hybrid data are
     // built from the base model's.
@@ -348,7 +379,7 @@ CHSEAProject* CModelImporter::ImportCorvelProject(CDlgImportProjectFile& dialog,
         return Abandon(project);
     if (!ImportClfMagnification(dialog, project))
         return Abandon(project);
-    return Finish(project, false) ? project : nullptr;
+    return Finish(project, dialog.HasQuillProject()) ? project : nullptr;
 }
 
 CHSEAProject* CModelImporter::ImportBexVaOne(CDlgImportProjectFile& dialog, bool cavityVolumes, bool trimDialog,

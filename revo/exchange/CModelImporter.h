@@ -28,6 +28,7 @@ public:
         ProjectHistory,   ///< the sibling project's history added
         EpSpectra,        ///< Ep spectra copied by trim-set name
         QuillWorkbooks,   ///< post-processor output workbooks imported
+        QuillProject,     ///< the trims of the open post-processor project imported
         ExperimentalData, ///< experimental SEA data texts imported
         CavityVolumes,    ///< the cavity-volume dialog (new document)
         ClfMagnification, ///< the CLF-magnification XML imported
@@ -100,6 +101,9 @@ private:
     bool Step(EStep step);
     /// Takes the new model project away again; null.
     CHSEAProject* Abandon(CHSEAProject* project);
+    /// The trims of the dialog's open post-processor project (all worksheets) into the new
+    /// model project; true when there is none to read.
+    bool ImportQuillProject(const CDlgImportProjectFile& dialog, CHSEAProject* project, bool resetAnswers);
     void CopyEpSpectra(CHSEAProject* project);
     /// Runs a project file dialog; false (and cancelled) when the user closes it.
     bool RunProjectFileDialog(CDlgImportProjectFile& dialog);

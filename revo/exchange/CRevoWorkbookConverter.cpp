@@ -17,16 +17,20 @@ void Show(const QString& text)
 
 } // namespace
 
-bool CRevoWorkbookConverter::Text2Excel(const QStringList& textFiles, const QString& workbookPath)
+bool CRevoWorkbookConverter::Text2Excel(const QStringList& textFiles, const QString& workbookPath, QString* why)
 {
+    QString text;
     try {
         ZoText2Excel converter;
         return converter.Convert(workbookPath, textFiles);
     } catch (const CWorkbookError& e) {
-        Show(e.GetMessage());
+        text = e.GetMessage();
     } catch (const std::bad_alloc&) {
-        Show(QStringLiteral("ZoText2Excel: not enough memory to write the workbook.\n[%1]").arg(workbookPath));
+        text = QStringLiteral("ZoText2Excel: not enough memory to write the workbook.\n[%1]").arg(workbookPath);
     }
+    Show(text);
+    if (why)
+        *why = text;
     return false;
 }
 

@@ -6,6 +6,6 @@
 
 class CRevoWorkbookConverter : public IRevoWorkbookConverter {
 public:
-    bool Text2Excel(const QStringList& textFiles, const QString& workbookPath) override;
+    bool Text2Excel(const QStringList& textFiles, const QString& workbookPath, QString* why) override;
     bool Excel2Text(const QString& workbookPath, int sheet, CModelData* model, QStringList& textFiles) override;
 };

@@ -22,7 +22,6 @@ QString RevoExchangeStringText(int id)
         {FilterXmlFile, QStringLiteral("XML Files (*.xml)|*.xml|All Files (*.*)|*.*||")},
         {FilterModelFile, QStringLiteral("Model Files (*.ntf;*.xml)|*.ntf;*.xml|All Files (*.*)|*.*||")},
         {MsgBexExportFailed, QStringLiteral("The model of the Bex project could not be exported: %s")},
-        {MsgNotAvailable, QStringLiteral("%s cannot be imported by this version of the program.")},
         {MsgNoProjectPath, QStringLiteral("Choose the project file first.")},
         {MsgNoModelFile, QStringLiteral("Choose the model file first.")},
     };

@@ -23,7 +23,6 @@ inline constexpr int FilterModelFile = 7870;         ///< ".ntf" and ".xml" mode
 
 // Our own texts (ids the original did not use).
 inline constexpr int MsgBexExportFailed = 8165;      ///< "%s": the reason
-inline constexpr int MsgNotAvailable = 8166;         ///< "%s": what cannot be imported yet
 inline constexpr int MsgNoProjectPath = 8167;
 inline constexpr int MsgNoModelFile = 8168;
 

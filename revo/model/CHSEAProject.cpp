@@ -614,8 +614,11 @@ void CHSEAProject::Serialize(CArchive& ar)
         ar >> m_calcVersion;
 
     UpdateSubsystemTables();
-    // Files before schema 9 hold leak CLFs of an older calculation; the analytical data brings
-    // them up to date when it is next recomputed.
+    // Files before schema 9 hold leak CLFs of an older calculation: they are made again now, so
+    // that what is shown and solved after loading is what this program computes.
+    if (schema < kSchemaLeakClfsCurrent)
+        if (CASEAModelData* data = GetASEAData(true))
+            data->UpdateLeakClfs(1);
 
     if (schema == kSchemaDroppedWord) {
         int32_t dropped = 0;

@@ -254,8 +254,11 @@ int CHSEAProject::ExportDataToWorkbook(const QString& workbookPath, const CMElem
     }
     if (written.isEmpty())
         return fail(QStringLiteral("%1: no data set to write").arg(workbookPath));
-    if (!converter->Text2Excel(written, workbookPath) || !QFileInfo(workbookPath).isFile())
-        return fail(QStringLiteral("%1: the workbook could not be written").arg(workbookPath));
+    // The converter shows why it stopped; the caller gets its words too (a client over
+    // automation sees no message box).
+    QString why;
+    if (!converter->Text2Excel(written, workbookPath, &why) || !QFileInfo(workbookPath).isFile())
+        return fail(why.isEmpty() ? QStringLiteral("%1: the workbook could not be written").arg(workbookPath) : why);
     return 1;
 }
 

@@ -10,8 +10,9 @@ class CModelData;
 class IRevoWorkbookConverter {
 public:
     virtual ~IRevoWorkbookConverter() = default;
-    /// One sheet per text file; false when the converter stopped (it showed its own message).
-    virtual bool Text2Excel(const QStringList& textFiles, const QString& workbookPath) = 0;
+    /// One sheet per text file; false when the converter stopped (it showed its own message,
+    /// which `why` receives).
+    virtual bool Text2Excel(const QStringList& textFiles, const QString& workbookPath, QString* why) = 0;
     /// The sheet as text files (paths into `textFiles`); false when the converter stopped.
     virtual bool Excel2Text(const QString& workbookPath, int sheet, CModelData* model, QStringList& textFiles) = 0;
 };

@@ -207,3 +207,28 @@ bool CDlgModifyDampingLayers::OnOK()
     }
     return true;
 }
+
+bool CDlgModifyDampingLayers::HasFrequencyListing(int index, bool young) const
+{
+    // Entry 0 is the plate, whose spectra the shell dialog lists.
+    if (index < 1 || index >= GetEntryCount())
+        return false;
+    const CZoTrimLayer* layer = m_list[size_t(index)].get();
+    if (IsLocked(layer))
+        return false;
+    return young ? layer->IsEDependsOnFreq() && layer->GetEFreqCount() > 0
+                 : layer->IsEtaDependsOnFreq() && layer->GetEtaFreqCount() > 0;
+}
+
+QString CDlgModifyDampingLayers::FrequencyListing(int index, bool young) const
+{
+    if (!HasFrequencyListing(index, young))
+        return QString();
+    const CZoTrimLayer* layer = m_list[size_t(index)].get();
+    const int count = young ? layer->GetEFreqCount() : layer->GetEtaFreqCount();
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += young ? QString::asprintf("%g\t%e\r\n", layer->EFreq(i), layer->Ef(i))
+                      : QString::asprintf("%g\t%e\r\n", layer->EtaFreq(i), layer->Etaf(i));
+    return text;
+}

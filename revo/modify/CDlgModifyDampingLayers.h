@@ -57,6 +57,12 @@ public:
     bool Delete(int index);
     void Undo();
 
+    /// Buttons 1017 (`young`) and 1018: whether entry `index`, a layer that is not locked, has
+    /// a Young's modulus (a loss factor) that depends on frequency.
+    bool HasFrequencyListing(int index, bool young) const;
+    /// That spectrum as the output window lists it, "%g\t%e\r\n" per frequency; empty without one.
+    QString FrequencyListing(int index, bool young) const;
+
     bool IsOkEnabled() const { return m_okEnabled; }
     void EnableOk() { m_okEnabled = true; }
     /// OK: false (with the message) when the list is too long or the percentage is refused.

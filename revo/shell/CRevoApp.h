@@ -62,6 +62,24 @@ public:
     /// The document of the open 3D model window (the result views paint its subsystems); null
     /// when none is open.
     virtual C3DModelDoc2* GetOpen3DModelDoc() const { return nullptr; }
+
+    // The colour bar and the band viewers of its result.
+    virtual bool HasColorBar() const { return false; }
+    /// Shows (non-zero) or hides the colour bar and the band viewers of its result.
+    virtual void ShowColorBar(int /*show*/) {}
+    /// Places the colour bar, then the band viewers of its result, in a desktop corner (1 to 4);
+    /// false as soon as one placement fails.
+    virtual bool MoveColorBarToCorner(int /*corner*/) { return false; }
+    /// The length of the band list of the viewer that feeds the colour bar; -1 when none is open.
+    virtual int ColorBarBandCount() const { return -1; }
+    /// Chooses a band in that viewer as a user would; false when there is none.
+    virtual bool SelectColorBarBand(int /*band*/) { return false; }
+    /// Clicks the trim-absorption view of the colour bar's power viewer; false when the bar or
+    /// that viewer is not open.
+    virtual bool ClickColorBarShowTrim() { return false; }
+    /// Runs a menu command for a client's call as if a user chose it; false when its rule
+    /// refuses it.
+    virtual bool RunCommand(int /*id*/) { return false; }
 };
 
 /// The automation application object as the application sees it; the automation layer makes it.

@@ -7,10 +7,13 @@
 #include "shell/RevoTableWindows.h"
 
 #include "model/CHSEAGeneralData.h"
+#include "model/CHSEARegOptions.h"
 #include "model/CHSEAProject.h"
 
 #include "element/CMElement.h"
 #include "settings/CSettingsStore.h"
+
+#include <QDir>
 
 CRevoCommandState CRevoCommandState::Capture(const CRevoApp* app, bool mainFrame, int selectedIndex,
                                              const CMElementList* selection, const CMElement* selectedElement)
@@ -63,6 +66,34 @@ QString CRevoCommandRules::UnavailableReason(int)
     // A command whose dialog or window is still to be built stays disabled, saying why ("Not
     // available yet: ..."), until its window exists. Every command's window exists now.
     return QString();
+}
+
+QString CRevoCommandRules::SettingReason(int id, const CRevoCommandState& s)
+{
+    using namespace RevoCmd;
+    int setting = 0;
+    if (IsResultCommand(id) && id >= ResultTrimOptimisation && !s.flagTrimOptimisation)
+        setting = RevoAppStr::RegTrimOptimisation;
+    else if ((id == ImportModelDatabase || id == ExportModelDatabase) && !s.flagModelDatabase)
+        setting = RevoAppStr::RegModelDatabase;
+    else if (id == ImportDataFiles && !s.flagDataFiles)
+        setting = RevoAppStr::RegDataFiles;
+    else if (id == ExportHSEAModel && !s.flagExportHybrid)
+        setting = RevoAppStr::RegExportHybrid;
+    else if (id == ImportQuillData && !s.flagQuillImport)
+        setting = RevoAppStr::RegQuillImport;
+    if (setting == 0)
+        return QString();
+    // The settings file is an INI file: its section is the key's first part, and the rest of the
+    // key goes before the value's name, with its spaces written as %20.
+    const QString key = CHSEARegOptions().GetKeyPath();
+    const QString name = RevoAppText(setting);
+    const qsizetype cut = key.indexOf(QLatin1Char('\\'));
+    QString rest = key.mid(cut + 1);
+    rest.replace(QLatin1Char(' '), QStringLiteral("%20"));
+    return QStringLiteral("Off until the program setting %1 under %2 is 1: add the line %3\\%1=1 to the section [%4] "
+                          "of %5.")
+        .arg(name, key, rest, key.left(cut), QDir::toNativeSeparators(CSettingsStore::FilePath()));
 }
 
 bool CRevoCommandRules::IsEnabled(int id, const CRevoCommandState& s)

@@ -59,6 +59,11 @@ public:
     /// Why a command whose window does not exist yet stays disabled; empty when it is available.
     /// The menus show the text on the disabled item.
     static QString UnavailableReason(int id);
+    /// For a command a program setting governs (`EnableModelDatabase`, `EnableDataFilesImport`,
+    /// `EnableHSEAModelExport`, `EnableQuillImport`, `EnableTrimOptimization`) while that setting
+    /// is not 1: the setting's name and how to set it, for the tip of the disabled command. Empty
+    /// otherwise.
+    static QString SettingReason(int id, const CRevoCommandState& state);
     /// True when the command shows its check mark.
     static bool IsChecked(int id, const CRevoCommandState& state);
     /// True for the result-menu ids (9000-10199).

@@ -134,21 +134,36 @@ bool CRevoCommandTarget::Execute(int id)
 {
     if (!IsEnabled(id))
         return false;
+    Run(id);
+    return true;
+}
+
+bool CRevoCommandTarget::ExecuteForClient(int id)
+{
+    CRevoCommandState state = State();
+    state.busy = false;
+    if (!CRevoCommandRules::IsEnabled(id, state))
+        return false;
+    Run(id);
+    return true;
+}
+
+void CRevoCommandTarget::Run(int id)
+{
     CRevoDoc* doc = m_app.GetDocument();
     if (RunDocumentCommand(id))
-        return true;
+        return;
     const int index = m_app.GetSelectedModelIndex();
     CHSEAProject* selected = doc ? m_app.GetModelProject(index) : nullptr;
     if (CRevoCommandRules::IsResultCommand(id)) {
         RunResultCommand(id, selected);
-        return true;
+        return;
     }
     if (CRevoCommandRules::IsModelDataView(id)) {
         RunModelDataView(id, selected);
-        return true;
+        return;
     }
     RunModelCommand(id, index, selected);
-    return true;
 }
 
 bool CRevoCommandTarget::CloseDocument()

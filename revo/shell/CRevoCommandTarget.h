@@ -76,6 +76,9 @@ public:
     bool IsChecked(int id) const;
     /// Runs the command when it is enabled; false when it was disabled (or the program busy).
     bool Execute(int id);
+    /// Runs the command for an automation client's call, which itself keeps the program busy:
+    /// the command's rule is asked as if nothing else ran. False when the rule refuses it.
+    bool ExecuteForClient(int id);
     /// Closes the open document, first asking to save it when modified; false when the user
     /// cancelled or the save failed (the document stays open).
     bool CloseDocument();
@@ -98,6 +101,7 @@ public:
     static QString OwnBuildKey();
 
 private:
+    void Run(int id);
     bool RunDocumentCommand(int id);
     bool RunModelCommand(int id, int index, CHSEAProject* selected);
     void RunModelDataView(int id, CHSEAProject* selected);

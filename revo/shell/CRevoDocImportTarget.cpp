@@ -1,5 +1,6 @@
 #include "shell/CRevoDocImportTarget.h"
 
+#include "shell/CRevoApp.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
 #include "shell/IRevoDocHost.h"
@@ -74,5 +75,8 @@ void CRevoDocImportTarget::Commit(CHSEAProject* project)
 {
     m_doc.AddToProjectWindow(project);
     m_doc.SetModifiedFlag(true);
-    // The 3D model windows come with their own part of the program; none is open yet.
+    // The new model is shown at once; the automation server has no window to show it in.
+    if (CRevoApp* app = CRevoApp::Current())
+        if (IRevoMainWindow* window = app->GetMainWindow())
+            window->Open3DModelFrame();
 }

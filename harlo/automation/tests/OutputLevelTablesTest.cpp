@@ -418,7 +418,7 @@ TEST_F(LevelTablesTest, OutputsWithoutTheirInputsSaySo)
         output.ExportSystemEtls({2, 3}, summary);
         ADD_FAILURE() << "no error";
     } catch (const COutputNotAvailable& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("not available yet")));
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("no design-sheet table is installed")));
     }
     EXPECT_TRUE(asked.isEmpty());
 }

@@ -15,6 +15,14 @@
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "model/CASEAModelData.h"
+#include "model/CGClfData.h"
+#include "model/CGClfGroup.h"
+#include "model/CHSEAModelData.h"
+#include "model/CModelProjectRefs.h"
+#include "model/CProjectHistory.h"
+#include "element/CZoClfFunc.h"
+#include "gfx/CGfxUtil.h"
+#include "shell/CRevoProject.h"
 
 #include <gtest/gtest.h>
 
@@ -274,4 +282,56 @@ TEST_F(DataSetAutomationTest, LossFactorMatrixReadsLeaveUnstoredEntriesAloneAndW
     EXPECT_EQ(Call(*eta, "GetValue", {0, row, col}).toDouble(), 0.0) << "other bands of the new coupling";
     EXPECT_EQ(matrix->GetBandData(1)[size_t(row) * size_t(matrix->GetColSubsystemCount()) + size_t(col)], -2.5e-4);
     delete eta;
+}
+
+TEST_F(DataSetAutomationTest, DocumentGivesACopyTheGlobalClfGroupsOfItsSource)
+{
+    // A copy of the base model that names the base model as its source.
+    CHSEAProject* copy = m_doc.GetProject().CopyModelProject(0, false);
+    ASSERT_NE(copy, nullptr);
+    m_base->SetCopyIndex(41);
+    copy->ResetProjectHistory();
+    (new CProjectHistory(QStringLiteral("Revo"), CProjectHistory::kRevo, copy->GetProjectHistory()))->SetCopyIndex(41);
+    ASSERT_EQ(CModelProjectRefs::FindCopySource(copy), m_base);
+
+    // A subsystem of wave type 1 and one of wave type 6 (the groups the two kinds replace), and
+    // one of neither.
+    QString plate, cavity, other;
+    for (int i = 0; i < m_data->GetSubsystemTable().GetCount(); ++i) {
+        QString name = m_data->GetSubsystemTable().GetAt(i);
+        CGfxUtil::RemoveWaveSign(name);
+        const int type = m_base->GetWaveType(name);
+        QString& slot = type == 1 ? plate : type == 6 ? cavity : other;
+        if (slot.isEmpty())
+            slot = name;
+    }
+    ASSERT_FALSE(plate.isEmpty());
+    ASSERT_FALSE(cavity.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    const auto groups = [&](CHSEAProject* p, const char* mark) {
+        auto* hybrid = new CHSEAModelData(p->GetASEADataBase(), p);
+        auto* gclf = hybrid->FindGlobalClfData();
+        if (!gclf)
+            gclf = new CGClfData(hybrid);
+        for (const QString& name : {plate, cavity, other})
+            new CZoClfFunc(QString::fromLatin1(mark), plate + "-F", cavity + "-", 2, gclf->CreateGroup(name), 82);
+        return gclf;
+    };
+    groups(m_base, "from base");
+    CGClfData* own = groups(copy, "own");
+    const auto marks = [&] {
+        QStringList out;
+        for (CMElement* g : own->GetChildren())
+            out << (g->GetChildCount() ? g->GetChild(0)->GetName() : QString());
+        return out;
+    };
+
+    // Kinds other than 1 and 2, and a model project that does not exist, change nothing.
+    Call(m_auto, "ReplaceHSEASrcGClfs", {1, 3});
+    Call(m_auto, "ReplaceHSEASrcGClfs", {7, 1});
+    EXPECT_EQ(marks(), (QStringList{"own", "own", "own"}));
+    Call(m_auto, "ReplaceHSEASrcGClfs", {1, 1});
+    EXPECT_EQ(marks(), (QStringList{"from base", "own", "own"}));
+    Call(m_auto, "ReplaceHSEASrcGClfs", {1, 2});
+    EXPECT_EQ(marks(), (QStringList{"from base", "from base", "own"}));
 }

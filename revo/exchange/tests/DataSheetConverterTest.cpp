@@ -330,6 +330,9 @@ TEST_F(DataSheetTest, ModelDataGoesToAWorkbookAndComesBack)
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("old.xls"))));
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("old.xlsx"))));
     EXPECT_TRUE(context.ui.messages.last().contains(QLatin1String(".xlsx files only"))) << context.ui.messages.last().toStdString();
+    // The caller (a client over automation) gets the converter's reason, not a bare refusal.
+    EXPECT_TRUE(error.contains(QLatin1String(".xlsx files only"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(Path(QStringLiteral("old.xls")))) << error.toStdString();
 
     // A damaged workbook: its message, and nothing imported.
     const int children = project->GetChildCount();

@@ -17,11 +17,19 @@
 
 #include "element/CZoFunc.h"
 #include "framework/CBexWrapper.h"
+#include "framework/CQuillWrapper.h"
+#include "gfx/CGfxUtil.h"
+#include "modeldb/CModelData.h"
+#include "settings/CSettingsStore.h"
+#include "trim/CZoLeak.h"
+#include "workbook/CWorkbook.h"
+#include "exchange/CQuillOutputWorkbook.h"
 #include "trim/CZoTrim.h"
 #include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimMap.h"
 #include "trim/CZoTrimMapSet.h"
 
+#include "FakeQuillScript.h"
 #include "FakeSiblings.h"
 #include "ExchangeTestSupport.h"
 #include "SeaTestPaths.h"
@@ -301,10 +309,9 @@ TEST_F(ModelImporterTest, ABexThatExportsNothingFailsAndIsLetGo)
     EXPECT_TRUE(m_target.ui.messages[0].contains(QStringLiteral("could not be exported")));
     EXPECT_EQ(m_fakes.Calls(CBexWrapper::kClassName).last(), QStringLiteral("app.Quit()"));
     EXPECT_TRUE(TempEntries().isEmpty());
-    // An empty project path and a post-processor project fail before Bex is started.
+    // An empty project path fails before Bex is started.
     m_fakes.ClearLog(CBexWrapper::kClassName);
     EXPECT_EQ(importer.NewProject1(QString(), QString(), QString()), nullptr);
-    EXPECT_EQ(importer.NewProject1(QStringLiteral("/data/car.bex"), QStringLiteral("/data/car.qpj"), QString()), nullptr);
     EXPECT_EQ(m_fakes.Starts(CBexWrapper::kClassName), 0);
 }
 
@@ -322,6 +329,151 @@ TEST_F(ModelImporterTest, NewProject1RngCountsWithoutChangingTheDocument)
     EXPECT_TRUE(m_target.committed.empty());
     EXPECT_EQ(m_target.begun, 0);
     EXPECT_TRUE(TempEntries().isEmpty());
+}
+
+namespace {
+
+/// A shell of the sample between two cavities without a symmetric partner, one of its cavities
+/// and the frequency of band 3: what the post-processor's stand-ins scan.
+struct QuillShell {
+    QString shell;
+    QString cavity;
+    double freq = 0.0;
+};
+
+QuillShell FindQuillShell()
+{
+    QuillShell out;
+    CHSEAProject scratch(QStringLiteral("Scratch"));
+    CASEAModelData* data = scratch.ImportASEAData(Sample("ntf"), nullptr, false, 1, 1, 0);
+    if (!data)
+        return out;
+    const CZoTrimDatabase* db = data->GetTrimDatabase();
+    for (int i = 0; i < db->GetTrimSetCount() && out.shell.isEmpty(); ++i) {
+        const CZoTrimMapSet* set = db->GetTrimSet(i);
+        QString partner = set->GetName();
+        if (!set->GetCavity(0).isEmpty() && !set->GetCavity(1).isEmpty() && !CGfxUtil::GetSymmetricSubsystem(partner)) {
+            out.shell = set->GetName();
+            out.cavity = set->GetCavity(0);
+        }
+    }
+    out.freq = data->GetModelData()->GetFreq(3);
+    return out;
+}
+
+} // namespace
+
+TEST_F(ModelImporterTest, APostProcessorProjectGivesTheNewModelItsTrimsAndIsEndedAfterwards)
+{
+    const QuillShell q = FindQuillShell();
+    ASSERT_FALSE(q.shell.isEmpty());
+    CSettingsStore(CQuillWrapper::kSettingsKey).WriteString(CQuillWrapper::kScanAccessCodeValue, QStringLiteral("20481024"));
+    // The worksheet also lists its shell, as the count of an import reads it.
+    m_fakes.Script(CQuillWrapper::kClassName,
+                   QString::fromUtf8(FakeQuillScript(q.shell, q.cavity, q.freq))
+                       .replace(QStringLiteral("\"WorksheetIndex\": null,"),
+                                QStringLiteral("\"WorksheetIndex\": null, \"SubsystemCount\": 1, \"SubsystemName\": \"%1\",")
+                                    .arg(q.shell))
+                       .toUtf8());
+    const QString bex = QStringLiteral("/data/car.bex");
+    const QString qpj = QStringLiteral("/data/car.qpj");
+    const auto quillGone = [&] {
+        for (pid_t pid : m_fakes.Pids(CQuillWrapper::kClassName))
+            if (!CFakeSiblings::WaitUntil([pid] { return CFakeSiblings::ProcessGone(pid); }, 10000))
+                return false;
+        return true;
+    };
+
+    CModelImporter importer(m_target, m_noWindows);
+    CHSEAProject* p = importer.NewProject1(bex, qpj, QString());
+    ASSERT_NE(p, nullptr) << qPrintable(m_target.ui.messages.join(QLatin1Char('\n')));
+    const CZoTrimMapSet* set = p->GetASEAData()->GetTrimDatabase()->GetTrimSet(q.shell);
+    ASSERT_NE(set, nullptr);
+    EXPECT_NE(set->GetLeak(QStringLiteral("L1")), nullptr) << "the scanned leak is the new model's";
+    EXPECT_TRUE(m_fakes.Calls(CQuillWrapper::kClassName).contains(QStringLiteral("app.OpenProjectFile(BSTR:/data/car.qpj)")));
+    EXPECT_TRUE(quillGone()) << "the post-processor started for the import outlived it";
+    EXPECT_TRUE(TempEntries().isEmpty());
+
+    // The count of a further import: one worksheet and one scanned shell more than without.
+    CModelImporter counter(m_target, m_noWindows);
+    const int without = counter.NewProject1Rng(bex, QString(), QString());
+    ASSERT_GT(without, 0);
+    EXPECT_EQ(counter.NewProject1Rng(bex, qpj, QString()), without + 2);
+    EXPECT_EQ(m_target.projects.size(), 1u);
+    EXPECT_TRUE(quillGone());
+
+    // A project the post-processor cannot open: nothing is made, and it says which project.
+    m_fakes.Script(CQuillWrapper::kClassName, R"js({"objects": {
+        "app": {"ProjectFile": null, "SetVisible": null, "CloseWindows": {"quit": true},
+                "OpenProjectFile": false}}})js");
+    m_target.ui.messages.clear();
+    CModelImporter refused(m_target, m_noWindows);
+    EXPECT_EQ(refused.NewProject1(bex, QStringLiteral("/data/broken.qpj"), QString()), nullptr);
+    EXPECT_EQ(m_target.projects.size(), 1u);
+    EXPECT_TRUE(m_target.ui.messages.join(QLatin1Char('\n')).contains(QStringLiteral("/data/broken.qpj")))
+        << qPrintable(m_target.ui.messages.join(QLatin1Char('\n')));
+    EXPECT_TRUE(quillGone());
+    EXPECT_TRUE(TempEntries().isEmpty());
+}
+
+TEST_F(ModelImporterTest, TheModelFileRouteReadsPostProcessorOutputWorkbooks)
+{
+    const QuillShell q = FindQuillShell();
+    ASSERT_FALSE(q.shell.isEmpty());
+    // An output workbook: the shell with one foam trim of 40 percent, and a slit leak W1.
+    const auto write = [&](const QString& name, const QString& shell) {
+        const QString f = QString::number(q.freq);
+        auto book = CWorkbook::CreateNew();
+        book->RenameSheet(1, CQuillOutputWorkbook::kConfigSheet);
+        book->GetSheet(1)->SetText(1, 1, QStringLiteral("SCAN_GRID_SIZE"));
+        book->GetSheet(1)->SetText(1, 2, QStringLiteral("20"));
+        book->GetSheet(1)->SetText(2, 1, QStringLiteral("LDB_DEFAULT_FOAM"));
+        book->GetSheet(1)->SetText(2, 2, QStringLiteral("FoamDB"));
+        book->InsertSheet(QStringLiteral("Output"), 1);
+        const std::vector<QStringList> rows = {
+            {"#@Car"}, {"SHELL", shell, "1", "2", "100, 2"}, {"", q.cavity}, {"", "1"}, {"AREA#", "1"}, {"", "40"},
+            {"", "0"}, {"", "1"}, {"head"},
+            {"", "FoamDB", "25", "30", "2e5", "1e5", "20000", "0.95", "1.2", "0.1", "", "1", "", "601"},
+            {"", "0"}, {"", "-1"}, {"head"}, {"", "2.5"}, {"", f}, {"ABSORPTION", "0.5"}, {"INSERTION LOSS", "3"},
+            {"#END"}};
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c)
+                if (!rows[r][c].isEmpty())
+                    book->GetSheet(2)->SetText(int(r) + 1, c + 1, rows[r][c]);
+        book->InsertSheet(QStringLiteral("Leak"), 2);
+        const std::vector<QStringList> leaks = {{"", "", "", "", "", "", "", f},
+                                                {"W1", shell, "0.01", "0.004", "0.05", "0", "0", "28"}};
+        for (size_t r = 0; r < leaks.size(); ++r)
+            for (int c = 0; c < leaks[r].size(); ++c)
+                if (!leaks[r][c].isEmpty())
+                    book->GetSheet(3)->SetText(int(r) + 4, c + 1, leaks[r][c]);
+        const QString path = QDir(m_fakes.Dir()).filePath(name);
+        book->Save(path);
+        return path;
+    };
+    SheetAnswers sheet;
+    sheet.answer.modelFile = Sample("ntf");
+    sheet.answer.readText = true;
+
+    // A workbook naming a shell the model lacks: the import is not made, and the message names it.
+    sheet.answer.quillWorkbooks = {write(QStringLiteral("good.xlsx"), q.shell),
+                                   write(QStringLiteral("bad.xlsx"), QStringLiteral("NoSuchShell"))};
+    {
+        CModelImporter importer(m_target, sheet);
+        EXPECT_FALSE(importer.Run(true));
+        EXPECT_TRUE(m_target.projects.empty());
+        EXPECT_TRUE(m_target.ui.messages.join(QLatin1Char('\n')).contains(QStringLiteral("NoSuchShell")))
+            << qPrintable(m_target.ui.messages.join(QLatin1Char('\n')));
+    }
+
+    sheet.answer.quillWorkbooks.removeLast();
+    CModelImporter importer(m_target, sheet);
+    ASSERT_TRUE(importer.Run(true)) << qPrintable(m_target.ui.messages.join(QLatin1Char('\n')));
+    ASSERT_EQ(m_target.projects.size(), 1u);
+    const CZoTrimMapSet* set = m_target.projects[0]->GetASEAData()->GetTrimDatabase()->GetTrimSet(q.shell);
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->GetLeak(QStringLiteral("W1")), nullptr);
+    EXPECT_DOUBLE_EQ(set->GetLeak(QStringLiteral("W1"))->GetTL()->DataValue(3), 28.0);
 }
 
 TEST(ImportFileListTest, AddsAtTheTopAndMovesWithinTheEnds)

@@ -50,12 +50,6 @@ CDlgImportProjectFileWnd::CDlgImportProjectFileWnd(CDlgImportProjectFile& logic,
             w->setVisible(false);
         if (QLayoutItem* label = grid->itemAtPosition(2, 0); label && label->widget())
             label->widget()->setVisible(false);
-    } else {
-        // The live import from the post-processor is not part of the program yet.
-        m_second->setEnabled(false);
-        m_second->setToolTip(RevoExchangeText(RevoExchangeStr::MsgNotAvailable, {QStringLiteral("A post-processor project")}));
-        if (auto* b = findChild<QToolButton*>(QStringLiteral("1019")))
-            b->setEnabled(false);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);

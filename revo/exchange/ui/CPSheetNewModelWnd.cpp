@@ -94,9 +94,6 @@ CPPageImportDatabaseWnd::CPPageImportDatabaseWnd(const QString& filter, const QS
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("4782"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_note = new QLabel(this);
-    m_note->setWordWrap(true);
-    m_note->hide();
     auto* add = IconButton(this, 4537, tr("Add"), QStyle::SP_FileDialogNewFolder);
     auto* remove = IconButton(this, 4538, tr("Remove"), QStyle::SP_TrashIcon);
     auto* up = IconButton(this, 4535, tr("Up"), QStyle::SP_ArrowUp);
@@ -109,7 +106,6 @@ CPPageImportDatabaseWnd::CPPageImportDatabaseWnd(const QString& filter, const QS
     layout->addWidget(new QLabel(tr("Import Files"), this));
     layout->addWidget(m_list);
     layout->addLayout(buttons);
-    layout->addWidget(m_note);
     connect(add, &QToolButton::clicked, this, [this] {
         CMultiFileDialog dlg(true, QString(), QString(), m_filter, this);
         dlg.setWindowTitle(m_title);
@@ -159,15 +155,6 @@ void CPPageImportDatabaseWnd::MoveDown()
     Show(m_files.MoveDown(m_list->currentRow()));
 }
 
-void CPPageImportDatabaseWnd::SetUnavailable(const QString& reason)
-{
-    for (QWidget* w : findChildren<QWidget*>())
-        if (w != m_note)
-            w->setEnabled(false);
-    m_note->setText(reason);
-    m_note->show();
-}
-
 // --- the sheet -------------------------------------------------------------------------------------------
 
 CPSheetNewModelWnd::CPSheetNewModelWnd(bool newDocument, QWidget* parent)
@@ -180,9 +167,6 @@ CPSheetNewModelWnd::CPSheetNewModelWnd(bool newDocument, QWidget* parent)
                                           RevoExchangeText(RevoExchangeStr::TitleQuillWorkbook), m_tabs);
     m_experimental = new CPPageImportDatabaseWnd(RevoExchangeText(RevoExchangeStr::FilterExperimentalText),
                                                  RevoExchangeText(RevoExchangeStr::TitleExperimentalText), m_tabs);
-    // The post-processor's workbooks cannot be read yet.
-    m_quill->SetUnavailable(RevoExchangeText(RevoExchangeStr::MsgNotAvailable,
-                                             {QStringLiteral("A post-processor output workbook")}));
     m_tabs->addTab(m_model, tr("Model"));
     m_tabs->addTab(m_quill, RevoExchangeText(RevoExchangeStr::CaptionQuillWorkbooks));
     m_tabs->addTab(m_experimental, RevoExchangeText(RevoExchangeStr::CaptionExperimentalTexts));

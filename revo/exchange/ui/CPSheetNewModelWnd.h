@@ -52,8 +52,6 @@ public:
     void RemoveSelected();
     void MoveUp();
     void MoveDown();
-    /// Whether the page's files can be imported; an unavailable page is disabled with `reason`.
-    void SetUnavailable(const QString& reason);
 
 private:
     void Show(int selected);
@@ -62,7 +60,6 @@ private:
     QString m_title;
     CImportFileList m_files;
     QListWidget* m_list;
-    QLabel* m_note;
 };
 
 class CPSheetNewModelWnd : public QDialog {

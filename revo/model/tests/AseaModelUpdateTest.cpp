@@ -4,6 +4,7 @@
 #include "model/CASEAModelData.h"
 
 #include "AseaTestSupport.h"
+#include "archive/CArchive.h"
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAProject.h"
@@ -682,4 +683,65 @@ TEST_F(SampleCarUpdateTest, AHeavierFloorTrimLowersTheTransmissionThroughTheFloo
     for (int b = 0; b < bands; ++b)
         if (m_data->GetFreq(b) >= 500.0)
             EXPECT_LT(splAfter[size_t(b)], splBefore[size_t(b)]) << m_data->GetFreq(b) << " Hz";
+}
+
+namespace {
+
+/// Writes a model project in the stored form of schema 8 or 9 (no locks, no history), with the
+/// children it is given.
+class CSchemaProject : public CHSEAProject {
+public:
+    explicit CSchemaProject(int schema) : CHSEAProject(QStringLiteral("Base Model")), m_schema(schema) {}
+    const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CHSEAProject); }
+    void Serialize(CArchive& ar) override
+    {
+        CMElement::Serialize(ar);
+        ar.WriteSchema(uint16_t(m_schema));
+        ar << int32_t(CZoData::GetCreationCount());
+        ar.WriteCount(0);
+        ar << QStringLiteral("1.0.0 build(1)");
+    }
+
+private:
+    int m_schema;
+};
+
+} // namespace
+
+TEST_F(AseaModelUpdateTest, AFileBeforeSchema9GetsItsLeakClfsMadeAgainWhenRead)
+{
+    QTemporaryDir dir;
+    for (int schema : {8, 9}) {
+        SCOPED_TRACE(schema);
+        CASEAModelData* data = Import();
+        ASSERT_NE(data, nullptr);
+        auto* slit = new CZoSlitLeak;
+        ASSERT_TRUE(slit->SetParams(0.01, 5e-4, 2.0, 0.0));
+        slit->SetName("Seal");
+        data->GetTrimDatabase()->GetTrimSet("Door-L")->AddLeak(slit);
+        ASSERT_TRUE(data->Recalculate(false));
+        // The leak changes after its CLFs were computed: the file holds CLFs of another leak.
+        const double w = 6.28318530717959 * data->GetFreq(3);
+        const double stored = slit->CalcLeakClf(3, w, 343.0, 2.0);
+        ASSERT_TRUE(slit->SetParams(0.01, 2e-3, 2.0, 0.0));
+        const double current = slit->CalcLeakClf(3, w, 343.0, 2.0);
+        ASSERT_GT(std::fabs(current - stored), 0.1 * stored);
+        ASSERT_DOUBLE_EQ(data->FindLeakClfData("Cabin", "Outside")->DataValue(3, 0), stored);
+
+        CSchemaProject old(schema);
+        m_project->DeleteChild(data, false);
+        old.AddChild(data);
+        const QString path = dir.filePath(QStringLiteral("old%1.revo").arg(schema));
+        ASSERT_TRUE(SaveArchiveFile(path, QStringLiteral("Revo.LeakSchemaTest"), old).isEmpty());
+        QString error;
+        std::unique_ptr<CHSEAProject> loaded(DynamicDowncast<CHSEAProject>(static_cast<CMElement*>(LoadArchiveFile(
+            path, QStringLiteral("Revo.LeakSchemaTest"), CClassAllowList{RUNTIME_CLASS(CHSEAProject)}, &error))));
+        ASSERT_NE(loaded, nullptr) << error.toStdString();
+        m_context.projects = {loaded.get()};
+        const CZoCavity2Func* leak = loaded->GetASEAData()->FindLeakClfData("Cabin", "Outside");
+        ASSERT_NE(leak, nullptr);
+        ASSERT_EQ(leak->GetSubsystem(0), "Door-L<Seal>");
+        EXPECT_DOUBLE_EQ(leak->DataValue(3, 0), schema < 9 ? current : stored);
+        m_context.projects.clear();
+    }
 }

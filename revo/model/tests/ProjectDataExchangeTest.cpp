@@ -384,7 +384,7 @@ TEST_F(DataExchangeTest, ModelDatabaseRoundTripAndRefusedFiles)
 TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFilesAndLeavesNoneBehind)
 {
     struct Converter : IRevoWorkbookConverter {
-        bool Text2Excel(const QStringList& files, const QString& book) override
+        bool Text2Excel(const QStringList& files, const QString& book, QString*) override
         {
             written = files;
             for (const QString& f : files)

@@ -1,4 +1,5 @@
 #include "ui/CDlgModifyDampingLayersWnd.h"
+#include "modify/ui/CDlgOutput.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -64,7 +65,8 @@ CDlgModifyDampingLayersWnd::CDlgModifyDampingLayersWnd(CZoTrimDatabase* database
     form->addRow(tr("Damping mode"), modes);
 
     auto* tools = new QHBoxLayout;
-    const std::pair<int, const char*> buttons[] = {{2002, "Add"}, {4005, "Apply"}, {2003, "Delete"}, {57643, "Undo"}};
+    const std::pair<int, const char*> buttons[] = {{2002, "Add"}, {4005, "Apply"}, {2003, "Delete"}, {57643, "Undo"},
+                                                   {1017, "E(f)..."}, {1018, "Loss factor(f)..."}};
     for (const auto& [id, text] : buttons) {
         auto* button = new QPushButton(tr(text), this);
         button->setObjectName(QString::number(id));
@@ -194,6 +196,15 @@ void CDlgModifyDampingLayersWnd::OnCommand(int id)
         m_logic->Undo();
         changed = true;
         break;
+    case 1017:
+    case 1018:
+        // The spectrum goes to the program's text window, which stays open beside the dialog.
+        if (const QString text = m_logic->FrequencyListing(current, id == 1017); !text.isEmpty()) {
+            OpenOutputDialog(this);
+            CDlgOutput::ClearText();
+            CDlgOutput::SetText(text);
+        }
+        break;
     default: break;
     }
     if (changed) {
@@ -210,6 +221,8 @@ void CDlgModifyDampingLayersWnd::UpdateControls()
     GetButton(2002)->setEnabled(m_logic->CanAdd());
     GetButton(2003)->setEnabled(current >= 1);
     GetButton(4005)->setEnabled(current >= 1);
+    GetButton(1017)->setVisible(m_logic->HasFrequencyListing(current, true));
+    GetButton(1018)->setVisible(m_logic->HasFrequencyListing(current, false));
     m_percentOn->setEnabled(m_logic->m_mode == 0);
     m_edits[CDlgModifyDampingLayers::kPercent]->setEnabled(m_logic->m_mode == 0 && m_logic->m_percentOn);
     m_ok->setEnabled(m_logic->IsOkEnabled());

@@ -1,5 +1,7 @@
 #include "ui/CHSEADataTableWnd.h"
 #include "ui/CRevo3DModelFrame.h"
+#include "ui/CSearchDataInMatrixDlg.h"
+#include "ui/CSearchDataInVectorDlg.h"
 
 #include "shell/CRevoElementWatch.h"
 #include "shell/RevoTableWindows.h"
@@ -19,6 +21,7 @@
 #include "model/IRevoUserInteraction.h"
 
 #include "element/CZoFuncElement.h"
+#include "element/CZoMatFunc.h"
 #include "element/CZoPowerFunc.h"
 #include "element/CZoVecFunc.h"
 #include "gfx/CGfxUtil.h"
@@ -31,8 +34,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -78,10 +84,17 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
     connect(m_table, &QTableWidget::cellClicked, this, &CHSEADataTableWnd::SelectInModel);
     // A number split over two lines reads as two numbers.
     m_table->setWordWrap(false);
-    if (const auto* table = dynamic_cast<const CZoTableData*>(element)) {
+    const auto* paged = dynamic_cast<const CZoTableData*>(element);
+    const auto* matrix = dynamic_cast<const CZoMatFunc*>(element);
+    if (paged || matrix) {
+        // A result table, or a loss-factor matrix: one page of rows and columns per band.
         m_pages = new QComboBox(this);
-        for (int band = 0; band < table->GetTableFreqCount(); ++band)
-            m_pages->addItem(table->GetFreqIndicator(band));
+        if (paged)
+            for (int band = 0; band < paged->GetTableFreqCount(); ++band)
+                m_pages->addItem(paged->GetFreqIndicator(band));
+        else
+            for (int band = 0; band < matrix->GetDataCount(); ++band)
+                m_pages->addItem(CGfxUtil::GetManipulatedFrequencyString(matrix->DataIndex(band)));
         connect(m_pages, &QComboBox::currentIndexChanged, this, &CHSEADataTableWnd::ShowPage);
         layout->addWidget(m_pages);
         if (templateName == RevoTableWindow::kPowerContributionView) {
@@ -122,16 +135,32 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
         {"Copy &Without Headers", QKeySequence(), [this] { CopyTable(false); }},
         {"&Paste", QKeySequence::Paste, [this] { Paste(); }},
         {"&Undo", QKeySequence::Undo, [this] { Undo(); }},
+        {"&Search...", QKeySequence::Find, [this] { Search(); }},
     };
+    // The window's commands are its menu (the grid's context menu) and its tool bar.
+    auto* tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("ToolBar"));
+    tools->setIconSize(QSize(16, 16));
+    layout->insertWidget(0, tools);
     for (const auto& a : actions) {
         auto* action = new QAction(tr(a.text), m_table);
         action->setShortcut(a.key);
-        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(action, &QAction::triggered, this, a.run);
         m_table->addAction(action);
+        tools->addAction(action);
         if (a.key == QKeySequence(QKeySequence::Undo))
             m_undoAction = action;
+        if (a.key == QKeySequence(QKeySequence::Paste))
+            m_pasteAction = action;
+        if (a.key == QKeySequence(QKeySequence::Find))
+            m_searchAction = action;
     }
+    m_searchAction->setObjectName(QStringLiteral("2391"));
+    // Search finds subsystems: only a vector or matrix function has them by row or column.
+    m_searchAction->setEnabled(dynamic_cast<const CZoVecFunc*>(element) || matrix);
+    // A matrix's entries are not pasted in this window (its values are set by their pairs).
+    m_pasteAction->setEnabled(!matrix);
     m_undoAction->setEnabled(CanUndo());
     Refresh();
 
@@ -212,6 +241,8 @@ QString CHSEADataTableWnd::CopyText(bool headers) const
     const QList<QTableWidgetSelectionRange> ranges = m_table->selectedRanges();
     const bool selected = !ranges.isEmpty();
     const QTableWidgetSelectionRange range = selected ? ranges.first() : QTableWidgetSelectionRange();
+    if (dynamic_cast<const CZoMatFunc*>(m_pElement))
+        return GridText(headers);
     if (const auto* func = dynamic_cast<const CZoFuncElement*>(m_pElement)) {
         // The window's rows are the bands and its column 0 their frequencies: grid row r + 1,
         // grid column c.
@@ -249,6 +280,30 @@ QString CHSEADataTableWnd::CopyText(bool headers) const
     return out;
 }
 
+QString CHSEADataTableWnd::GridText(bool headers) const
+{
+    // The selection, or every cell, as the grid shows it, with its headings when asked.
+    const QList<QTableWidgetSelectionRange> ranges = m_table->selectedRanges();
+    const QTableWidgetSelectionRange all(0, 0, m_table->rowCount() - 1, m_table->columnCount() - 1);
+    const QTableWidgetSelectionRange range = ranges.isEmpty() ? all : ranges.first();
+    QString out;
+    if (headers) {
+        QStringList heads{QString()};
+        for (int c = range.leftColumn(); c <= range.rightColumn(); ++c)
+            heads << m_table->horizontalHeaderItem(c)->text();
+        out += heads.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    }
+    for (int r = range.topRow(); r <= range.bottomRow(); ++r) {
+        QStringList cells;
+        if (headers)
+            cells << m_table->verticalHeaderItem(r)->text();
+        for (int c = range.leftColumn(); c <= range.rightColumn(); ++c)
+            cells << (m_table->item(r, c) ? m_table->item(r, c)->text() : QString());
+        out += cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
 void CHSEADataTableWnd::CopyTable(bool headers)
 {
     CViewClipboard::CopyText(CopyText(headers));
@@ -280,7 +335,7 @@ bool CHSEADataTableWnd::PasteText(const QString& text)
         if (m_table->currentRow() < 0 || m_table->currentColumn() < 0
             || !table->PasteFromClipboard(text, m_table->currentRow() + 1, m_table->currentColumn() + 1, band))
             return warn(RevoViewsText(RevoViewsStr::MsgPasteNoCell));
-    } else if (auto* func = dynamic_cast<CZoFuncElement*>(m_pElement)) {
+    } else if (auto* func = dynamic_cast<CZoFuncElement*>(m_pElement); func && !dynamic_cast<CZoMatFunc*>(func)) {
         std::vector<double> before = func->GetValues();
         const int row = m_table->currentRow() + 1;
         const int col = m_table->currentColumn();
@@ -318,6 +373,10 @@ QString CHSEADataTableWnd::FunctionValueText(const CZoFuncElement* function, int
 
 void CHSEADataTableWnd::ShowPage(int band)
 {
+    if (const auto* matrix = dynamic_cast<const CZoMatFunc*>(m_pElement)) {
+        ShowMatrixPage(*matrix, band);
+        return;
+    }
     const auto* table = dynamic_cast<const CZoTableData*>(m_pElement);
     if (!table || band < 0 || band >= table->GetTableFreqCount())
         return;
@@ -345,6 +404,72 @@ void CHSEADataTableWnd::ShowPage(int band)
         m_bars->Fill(m_pElement, band);
     if (m_pages && m_pages->currentIndex() != band)
         m_pages->setCurrentIndex(band);
+}
+
+void CHSEADataTableWnd::ShowMatrixPage(const CZoMatFunc& matrix, int band)
+{
+    if (band < 0 || band >= matrix.GetDataCount())
+        return;
+    const int rows = matrix.GetRowSubsystemCount();
+    const int cols = matrix.GetColSubsystemCount();
+    m_table->clear();
+    m_table->setRowCount(rows);
+    m_table->setColumnCount(cols);
+    QStringList rowHeads, colHeads;
+    for (int r = 0; r < rows; ++r)
+        rowHeads << matrix.GetRowSubsystem(r);
+    for (int c = 0; c < cols; ++c)
+        colHeads << matrix.GetColSubsystem(c);
+    m_table->setVerticalHeaderLabels(rowHeads);
+    m_table->setHorizontalHeaderLabels(colHeads);
+    const int decimals = DecimalPlaces();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            m_table->setItem(r, c, new QTableWidgetItem(NumberText(matrix.DataValue(band, r, c), decimals, false)));
+    ApplyCellWidth();
+    if (m_pages->currentIndex() != band)
+        m_pages->setCurrentIndex(band);
+}
+
+bool CHSEADataTableWnd::Search()
+{
+    if (const auto* vector = dynamic_cast<const CZoVecFunc*>(m_pElement)) {
+        CSearchDataInVectorDlg dialog(*vector, this);
+        return dialog.exec() == QDialog::Accepted && ShowFound(QString(), dialog.GetSubsystemName());
+    }
+    if (const auto* matrix = dynamic_cast<const CZoMatFunc*>(m_pElement)) {
+        CSearchDataInMatrixDlg dialog(*matrix, this);
+        return dialog.exec() == QDialog::Accepted && ShowFound(dialog.GetRowName(), dialog.GetColName());
+    }
+    return false;
+}
+
+bool CHSEADataTableWnd::ShowFound(const QString& row, const QString& column)
+{
+    int gridRow = -1, gridCol = -1;
+    if (const auto* vector = dynamic_cast<const CZoVecFunc*>(m_pElement)) {
+        const int index = vector->GetIndex(column);
+        gridCol = index < 0 ? -1 : index + 1; // column 0 holds the bands
+    } else if (const auto* matrix = dynamic_cast<const CZoMatFunc*>(m_pElement)) {
+        gridRow = matrix->GetRowIndex(row);
+        gridCol = matrix->GetColIndex(column);
+        if (gridRow < 0)
+            return false;
+    }
+    if (gridCol < 0 || gridCol >= m_table->columnCount() || gridRow >= m_table->rowCount())
+        return false;
+    if (gridRow < 0) {
+        m_table->selectColumn(gridCol);
+    } else {
+        m_table->setCurrentCell(gridRow, gridCol);
+        m_table->scrollToItem(m_table->item(gridRow, gridCol));
+    }
+    // The grid that shows it becomes the active view.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+    m_table->setFocus();
+    return true;
 }
 
 void CHSEADataTableWnd::FillFunction()
@@ -424,6 +549,9 @@ void CHSEADataTableWnd::SelectInModel(int gridRow, int gridCol)
     else if (const auto* vec = dynamic_cast<const CZoVecFunc*>(m_pElement);
              vec && gridCol >= 1 && gridCol - 1 < vec->GetSubsystemCount())
         names << vec->GetSubsystem(gridCol - 1); // column 0 holds the bands
+    else if (const auto* matrix = dynamic_cast<const CZoMatFunc*>(m_pElement);
+             matrix && gridRow < matrix->GetRowSubsystemCount() && gridCol < matrix->GetColSubsystemCount())
+        names << matrix->GetRowSubsystem(gridRow) << matrix->GetColSubsystem(gridCol);
     for (QString& name : names)
         CGfxUtil::RemoveWaveSign(name);
     doc->SetSelection(names);

@@ -7,7 +7,8 @@
 // number on the screen can be read without knowing the options. A band function also shows its
 // chart (a comparison with its difference curves below) and takes pasted values; the table
 // copies with or without headings and undoes the element's last change; a click on a cell selects its subsystems in the open 3D model
-// window. It lets go of its element, and
+// window. A loss-factor matrix shows one page per band; in a vector or matrix function the search
+// command finds a subsystem's column or cell. It lets go of its element, and
 // closes, as soon as the element is about to be deleted.
 #pragma once
 
@@ -20,6 +21,7 @@ class CHSEAOptions;
 class CPCDataView;
 class CZoFuncElement;
 class CMElement;
+class CZoMatFunc;
 class QAction;
 class QComboBox;
 class QTableWidget;
@@ -64,6 +66,16 @@ public:
     /// subsystems. Nothing without a 3D model window.
     void SelectInModel(int gridRow, int gridCol);
 
+    /// Command 2391 (enabled for vector and matrix functions only): the search dialog asks for
+    /// the subsystem of a column (a vector) or of a row and a column (a matrix), and ShowFound
+    /// selects it. False when cancelled or not found.
+    bool Search();
+    /// Selects the grid's column of `column` (a vector function: no row) or its cell of `row`
+    /// and `column` (a matrix function, at the page shown), and makes the grid the active view.
+    bool ShowFound(const QString& row, const QString& column);
+    /// The window's command of an id (2391 search), null when it has none.
+    QAction* GetSearchAction() const { return m_searchAction; }
+
     /// The text of value `column` (from 0) of a band function: `decimals` fixed decimals
     /// ("113.19"); "---" for a missing value; weighted as every result window weighs it
     /// (CResultDisplayRule: an SPL A-weighted at `freq` with `aWeighted`, a difference never). A
@@ -85,6 +97,9 @@ protected:
 
 private:
     void FillFunction();
+    void ShowMatrixPage(const CZoMatFunc& matrix, int band);
+    /// The selected cells (every cell without a selection) as the grid shows them.
+    QString GridText(bool headers) const;
 
     int DecimalPlaces() const;
     bool IsAWeighted() const;
@@ -100,5 +115,7 @@ private:
     int m_nWatchId = 0;
     std::vector<std::vector<double>> m_undo; ///< a band function's values before each paste, last on top
     QAction* m_undoAction = nullptr;
+    QAction* m_pasteAction = nullptr;
+    QAction* m_searchAction = nullptr;
     bool m_bClosedSent = false;
 };

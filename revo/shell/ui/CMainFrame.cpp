@@ -1,4 +1,5 @@
 #include "ui/CMainFrame.h"
+#include "views/ui/CColorBarWindows.h"
 
 #include "ui/CDlg1WInputPowerDataWnd.h"
 #include "ui/CDlgAddInputSubsystemWnd.h"
@@ -487,7 +488,19 @@ void CMainFrame::UpdateCommandUi()
         action->setEnabled(CRevoCommandRules::IsEnabled(id, state));
         if (action->isCheckable())
             action->setChecked(CRevoCommandRules::IsChecked(id, state));
+        ShowSettingReason(action, id, state);
     }
+}
+
+void CMainFrame::ShowSettingReason(QAction* action, int id, const CRevoCommandState& state)
+{
+    // A command a program setting keeps off says which setting and how to set it; an empty tip
+    // gives the action its own text back.
+    const QString reason = CRevoCommandRules::SettingReason(id, state);
+    if (action->statusTip() == reason)
+        return;
+    action->setStatusTip(reason);
+    action->setToolTip(reason);
 }
 
 void CMainFrame::FillResultMenu(QMenu* menu)
@@ -508,6 +521,7 @@ void CMainFrame::FillResultMenu(QMenu* menu)
         action->setData(item.id);
         action->setEnabled(item.enabled && CRevoCommandRules::IsEnabled(item.id, state));
         ShowUnavailableReason(action, item.id);
+        ShowSettingReason(action, item.id, state);
         const int id = item.id;
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
@@ -562,17 +576,43 @@ qint64 CMainFrame::Handle() const
 
 bool CMainFrame::MoveToCorner(int corner)
 {
-    if (corner < 1 || corner > 4)
-        return false;
-    QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
-    if (!screen)
-        return false;
-    const QRect area = screen->availableGeometry();
-    const QRect frame = frameGeometry();
-    const int x = (corner == 1 || corner == 3) ? area.left() : area.right() - frame.width() + 1;
-    const int y = (corner == 1 || corner == 2) ? area.top() : area.bottom() - frame.height() + 1;
-    move(x, y);
-    return true;
+    return CColorBarWindows::MoveWidgetToCorner(*this, corner);
+}
+
+bool CMainFrame::HasColorBar() const
+{
+    return CColorBarWindows::IsOpen();
+}
+
+void CMainFrame::ShowColorBar(int show)
+{
+    CColorBarWindows::Show(show);
+}
+
+bool CMainFrame::MoveColorBarToCorner(int corner)
+{
+    return CColorBarWindows::MoveToCorner(corner);
+}
+
+int CMainFrame::ColorBarBandCount() const
+{
+    return CColorBarWindows::BandCount();
+}
+
+bool CMainFrame::SelectColorBarBand(int band)
+{
+    return CColorBarWindows::SelectBand(band);
+}
+
+bool CMainFrame::ClickColorBarShowTrim()
+{
+    return CColorBarWindows::ClickShowTrim();
+}
+
+bool CMainFrame::RunCommand(int id)
+{
+    // Called inside a client's call, which holds the busy state itself.
+    return m_commands.ExecuteForClient(id);
 }
 
 QString CMainFrame::QtFilterOf(const QString& filter)

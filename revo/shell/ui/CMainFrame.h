@@ -53,7 +53,8 @@ public:
     /// The popup of a result block (9000, 9100, ...).
     QMenu* GetResultMenu(int block) const;
 
-    /// Sets the enabled and checked state of every action from the command rules.
+    /// Sets the enabled and checked state of every action from the command rules, and the tip
+    /// of a command a program setting keeps off.
     void UpdateCommandUi();
     /// Refills a result popup with the selected model's results (as when it opens).
     void FillResultMenu(QMenu* menu);
@@ -91,6 +92,13 @@ public:
     bool CopyChildImage(bool byFrame, int waitSteps) override;
     bool Open3DModelFrame() override;
     C3DModelDoc2* GetOpen3DModelDoc() const override;
+    bool HasColorBar() const override;
+    void ShowColorBar(int show) override;
+    bool MoveColorBarToCorner(int corner) override;
+    int ColorBarBandCount() const override;
+    bool SelectColorBarBand(int band) override;
+    bool ClickColorBarShowTrim() override;
+    bool RunCommand(int id) override;
     /// The document's first model in its 3D model window, maximised (the start image shows the
     /// model itself); false when there is no model to show or no OpenGL.
     bool ShowFirstModelIn3D();
@@ -159,6 +167,7 @@ private:
     void CreateMenus();
     QAction* AddCommand(QMenu* menu, int id, const QString& text);
     static void ShowUnavailableReason(QAction* action, int id);
+    static void ShowSettingReason(QAction* action, int id, const CRevoCommandState& state);
     /// The File menu's entries of the recent-file list, made again whenever the menu opens.
     void FillRecentFiles();
     void OnCommand(int id);

@@ -97,6 +97,20 @@ CDlgBandViewBase* CDlgBandViewBase::FindOpen(const CMElement* result)
     return power;
 }
 
+CDlgBandViewBase* CDlgBandViewBase::FindOpenOfKind(const CMElement* result, bool power)
+{
+    for (CDlgBandViewBase* window : OpenWindows())
+        if (window->View().GetResult() == result && (dynamic_cast<CDlgPcView*>(window) != nullptr) == power)
+            return window;
+    return nullptr;
+}
+
+void CDlgBandViewBase::ChooseBand(int band)
+{
+    if (m_view->SetBand(band))
+        Refresh();
+}
+
 void CDlgBandViewBase::Refresh()
 {
     if (QAbstractButton* radio = m_modes->button(m_view->GetMode()))
@@ -260,6 +274,11 @@ void CDlgPcView::AddViewRadios()
         Refresh();
     });
     resizeEvent(nullptr);
+}
+
+QAbstractButton* CDlgPcView::GetTrimAbsorptionButton() const
+{
+    return m_viewRadios ? m_viewRadios->button(CPcView::kTrimAbsorption) : nullptr;
 }
 
 void CDlgPcView::SyncViewRadios()

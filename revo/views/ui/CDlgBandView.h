@@ -17,6 +17,7 @@ class CHSEAResultData;
 class CMElement;
 class CIcView;
 class CPcView;
+class QAbstractButton;
 class QButtonGroup;
 class QComboBox;
 class QPushButton;
@@ -40,6 +41,10 @@ public:
     /// The open band viewer window of `result`: an input-contribution one first, else a power
     /// one; null when none is open.
     static CDlgBandViewBase* FindOpen(const CMElement* result);
+    /// The open power (`power`) or input-contribution window of `result`; null when none is open.
+    static CDlgBandViewBase* FindOpenOfKind(const CMElement* result, bool power);
+    /// What a user's choice of band `band` in the band list does (the list then shows it).
+    void ChooseBand(int band);
 
 protected:
     CDlgBandViewBase(CBandContView* view, std::unique_ptr<CBandContView> owned, int bottomSpace, QWidget* parent);
@@ -77,6 +82,8 @@ class CDlgPcView : public CDlgBandViewBase {
 public:
     CDlgPcView(CHSEAResultData* result, const QString& target, QWidget* parent = nullptr);
     explicit CDlgPcView(CPcView& view, QWidget* parent = nullptr);
+    /// The view radio of the trims' absorbed power (disabled for a target that is no cavity).
+    QAbstractButton* GetTrimAbsorptionButton() const;
 
 protected:
     void AddViewRadios() override;

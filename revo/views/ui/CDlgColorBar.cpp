@@ -1,4 +1,5 @@
 #include "views/ui/CDlgColorBar.h"
+#include "views/ui/CListCtrlStyled.h"
 
 #include "views/RevoViewsStringIds.h"
 #include "views/ui/CViewClipboard.h"
@@ -32,7 +33,7 @@ void CDlgColorBar::SetViewerRefresher(ViewerRefresher refresher)
 }
 
 CDlgColorBar::CDlgColorBar(QWidget* parent)
-    : QDialog(parent), m_list(new QTableWidget(0, 2, this)), m_fixed(new QCheckBox(tr("Fixed range"), this)),
+    : QDialog(parent), m_list(new CListCtrlStyled(this)), m_fixed(new QCheckBox(tr("Fixed range"), this)),
       m_max(new QLineEdit(this)), m_min(new QLineEdit(this)), m_exp(new QLineEdit(this)),
       m_copy(new QPushButton(tr("Copy"), this))
 {
@@ -40,8 +41,9 @@ CDlgColorBar::CDlgColorBar(QWidget* parent)
     m_list->horizontalHeader()->hide();
     m_list->verticalHeader()->hide();
     m_list->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_list->setColumnWidth(0, 70);
-    m_list->setColumnWidth(1, 30);
+    // The limits centred beside their colours: the styled list paints each cell's colour.
+    m_list->InsertColumn(0, QString(), Qt::AlignCenter, 70);
+    m_list->InsertColumn(1, QString(), Qt::AlignCenter, 30);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The list never keeps a selection.
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -87,22 +89,26 @@ void CDlgColorBar::SetValues(int mode, CMElement* result, const std::vector<doub
     ShowScale();
 }
 
+QTableWidget* CDlgColorBar::GetList() const
+{
+    return m_list;
+}
+
 void CDlgColorBar::ShowScale()
 {
     m_max->setText(m_scale.GetMaxText());
     m_min->setText(m_scale.GetMinText());
     m_exp->setText(m_scale.GetExponentText());
     const auto& rows = m_scale.GetRows();
-    m_list->setRowCount(int(rows.size()));
+    m_list->DeleteAllItems();
     for (int r = 0; r < int(rows.size()); ++r) {
-        auto* text = new QTableWidgetItem(rows[size_t(r)].text);
-        text->setTextAlignment(Qt::AlignCenter);
-        m_list->setItem(r, 0, text);
-        auto* colour = new QTableWidgetItem;
-        if (rows[size_t(r)].bin >= 0)
-            colour->setBackground(QColor::fromRgb(CColorBarScale::BinRgb(rows[size_t(r)].bin)));
-        m_list->setItem(r, 1, colour);
+        m_list->InsertItem(r, rows[size_t(r)].text);
+        if (rows[size_t(r)].bin >= 0) {
+            m_list->SetCellBkColor(r, 1, QColor::fromRgb(CColorBarScale::BinRgb(rows[size_t(r)].bin)), false);
+            m_list->SetCellStyle(r, 1, iLS_item::kBkColor, false);
+        }
     }
+    m_list->viewport()->update();
 }
 
 void CDlgColorBar::accept()

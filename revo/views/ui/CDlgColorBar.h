@@ -15,6 +15,7 @@ class CMElement;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class CListCtrlStyled;
 class QTableWidget;
 
 class CDlgColorBar : public QDialog {
@@ -39,7 +40,8 @@ public:
     const CColorBarScale& GetScaleData() const { return m_scale; }
     CMElement* GetLinkedResult() const { return m_pResult; }
 
-    QTableWidget* GetList() const { return m_list; }
+    /// The scale list: each limit beside the colour of its bin.
+    QTableWidget* GetList() const;
     QCheckBox* GetFixedRangeBox() const { return m_fixed; }
     QLineEdit* GetMaxEdit() const { return m_max; }
     QLineEdit* GetMinEdit() const { return m_min; }
@@ -55,7 +57,7 @@ private:
 
     CColorBarScale m_scale;
     CMElement* m_pResult = nullptr;
-    QTableWidget* m_list;
+    CListCtrlStyled* m_list;
     QCheckBox* m_fixed;
     QLineEdit* m_max;
     QLineEdit* m_min;

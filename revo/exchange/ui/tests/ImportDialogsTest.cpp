@@ -76,14 +76,15 @@ TEST(ImportDialogsTest, ModelFileSheetTakesTheTextAlongAndListsFilesNewestFirst)
     experimental->GetButton(4536)->click();
     EXPECT_EQ(experimental->GetList()->item(1)->text(), QStringLiteral("c.txt"));
     EXPECT_EQ(experimental->GetList()->currentRow(), 1);
-    // The post-processor's workbooks cannot be read yet: their page is disabled.
-    EXPECT_FALSE(sheet.GetQuillPage()->GetList()->isEnabled());
+    // The post-processor's workbooks are listed like the experimental texts.
+    ASSERT_TRUE(sheet.GetQuillPage()->GetList()->isEnabled());
+    sheet.GetQuillPage()->AddFiles({QStringLiteral("q1.xlsx"), QStringLiteral("q2.xls")});
 
     page->GetFileEdit()->setText(SeaSourceDir() + QStringLiteral("/examples/sample-car.ntf"));
     const CModelFilesChoice choice = sheet.GetChoice();
     EXPECT_TRUE(choice.readText);
     EXPECT_EQ(choice.experimentalTexts, (QStringList{"b.txt", "c.txt", "a.txt"}));
-    EXPECT_TRUE(choice.quillWorkbooks.isEmpty());
+    EXPECT_EQ(choice.quillWorkbooks, (QStringList{"q2.xls", "q1.xlsx"}));
 
     CPSheetNewModelWnd adding(false);
     EXPECT_TRUE(adding.GetModelPage()->GetTrimsCheck()->isChecked());
@@ -95,7 +96,7 @@ TEST(ImportDialogsTest, ProjectFileDialogNeedsAProjectAndRunsItsChecksOnOk)
     CDlgImportProjectFile logic(CDlgImportProjectFile::kBexProject);
     CDlgImportProjectFileWnd dlg(logic);
     EXPECT_FALSE(dlg.GetOkButton()->isEnabled());
-    EXPECT_FALSE(dlg.GetEdit(4567)->isEnabled()); // no live post-processor import yet
+    EXPECT_TRUE(dlg.GetEdit(4567)->isEnabled()); // the post-processor project
     dlg.GetEdit(4566)->setText(QStringLiteral("/data/car.bex"));
     EXPECT_TRUE(dlg.GetOkButton()->isEnabled());
     dlg.GetEdit(4568)->setText(QStringLiteral("/data/clf.xml"));

@@ -18,6 +18,7 @@
 #include "ui/CPSheetOptions.h"
 
 #include "framework/CRecentFileList.h"
+#include "settings/CSettingsStore.h"
 #include "framework/ui/CUserGuideWnd.h"
 #include "shell/CRevoAppSettings.h"
 #include "shell/CRevoCommandRules.h"
@@ -58,6 +59,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QProgressBar>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -596,3 +601,60 @@ TEST(MainFrameTest, OptionsApplyToTheTablesAndOnlyStoredOnesModify)
 }
 
 } // namespace
+
+TEST(MainFrameTest, CommandsASettingKeepsOffNameTheSettingAndHowToSetIt)
+{
+    WinTestEnvironment env;
+    CRevoWinApp app;
+    ASSERT_TRUE(app.Start(PlanFor(env.CopySample())));
+    CMainFrame* frame = app.GetMainFrame();
+    frame->GetProjectWindow()->SetActiveTab(0);
+    CHSEAProject* base = app.GetModelProject(0);
+    new CHSEAResultData(base->GetASEADataBase(), QStringLiteral("Result"), base, nullptr);
+    frame->UpdateCommandUi();
+    QMenu* trim = frame->GetResultMenu(RevoCmd::ResultTrimOptimisation);
+    ASSERT_NE(trim, nullptr);
+    frame->FillResultMenu(trim);
+    ASSERT_FALSE(trim->actions().isEmpty());
+
+    const struct {
+        QAction* action;
+        const char* setting;
+    } cases[] = {{frame->FindAction(RevoCmd::ImportQuillData), "EnableQuillImport"},
+                 {frame->FindAction(RevoCmd::ImportModelDatabase), "EnableModelDatabase"},
+                 {frame->FindAction(RevoCmd::ExportModelDatabase), "EnableModelDatabase"},
+                 {frame->FindAction(RevoCmd::ImportDataFiles), "EnableDataFilesImport"},
+                 {frame->FindAction(RevoCmd::ExportHSEAModel), "EnableHSEAModelExport"},
+                 {trim->actions().front(), "EnableTrimOptimization"}};
+    for (const auto& c : cases) {
+        ASSERT_NE(c.action, nullptr) << c.setting;
+        EXPECT_FALSE(c.action->isEnabled()) << c.setting;
+        const QString tip = c.action->toolTip();
+        EXPECT_TRUE(tip.contains(QStringLiteral("%1=1").arg(QLatin1String(c.setting)))) << tip.toStdString();
+        EXPECT_TRUE(tip.contains(QDir::toNativeSeparators(CSettingsStore::FilePath()))) << tip.toStdString();
+        EXPECT_EQ(c.action->statusTip(), tip);
+    }
+
+    // The line the tip gives, in the section it names, is the setting as the program reads it.
+    const QString tip = frame->FindAction(RevoCmd::ImportQuillData)->toolTip();
+    const QRegularExpressionMatch line =
+        QRegularExpression(QStringLiteral("add the line (\\S+=1) to the section \\[(\\w+)\\]")).match(tip);
+    ASSERT_TRUE(line.hasMatch()) << tip.toStdString();
+    const QString ini = env.Path(QStringLiteral("typed.ini"));
+    {
+        QFile typed(ini);
+        ASSERT_TRUE(typed.open(QIODevice::WriteOnly));
+        typed.write(QStringLiteral("[%1]\n%2\n").arg(line.captured(2), line.captured(1)).toUtf8());
+    }
+    QSettings typed(ini, QSettings::IniFormat);
+    EXPECT_EQ(typed.value(QStringLiteral("Software/Vornhal Works/Revo/HSEA Options/EnableQuillImport")).toInt(), 1);
+
+    // Set, the command is offered and its tip is its own again.
+    CSettingsStore(QStringLiteral("Software\\Vornhal Works\\Revo\\HSEA Options"))
+        .WriteInt(QStringLiteral("EnableQuillImport"), 1);
+    frame->UpdateCommandUi();
+    QAction* quill = frame->FindAction(RevoCmd::ImportQuillData);
+    EXPECT_TRUE(quill->isEnabled());
+    EXPECT_FALSE(quill->toolTip().contains(QStringLiteral("EnableQuillImport")));
+    EXPECT_TRUE(quill->statusTip().isEmpty());
+}

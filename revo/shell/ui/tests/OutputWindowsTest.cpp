@@ -1,6 +1,6 @@
 // The output window and the project version window: single instances that Escape does not
 // close, that closing destroys, and the version comparison they show.
-#include "ui/CDlgOutput.h"
+#include "modify/ui/CDlgOutput.h"
 #include "ui/CDlgProjVerCheck.h"
 
 #include "shell/CModuleInfo.h"

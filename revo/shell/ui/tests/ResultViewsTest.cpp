@@ -30,6 +30,8 @@
 #include "model/CHSEAPowerContribution.h"
 
 #include "element/CZoFuncElement.h"
+#include "element/CZoMatFunc.h"
+#include "element/CZoVecFunc.h"
 #include "element/CZoSubsystemTable.h"
 #include "element/ElementTypes.h"
 #include "model/CZoTableData.h"
@@ -48,10 +50,12 @@
 #include <QItemSelectionModel>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace result_views_test;
@@ -562,4 +566,97 @@ TEST_F(ResultViewsTest, ContributionTableWindowShowsItsLargestContributionsAsBar
     window->parentWidget()->resize(900, 460);
     Settle();
     EXPECT_TRUE(window->grab().toImage().save(PicturePath("contribution-table.png")));
+}
+
+TEST_F(ResultViewsTest, SearchFindsASubsystemsColumnOrCellOfAVectorOrMatrixTable)
+{
+    CASEAModelData* data = m_base->GetASEAData();
+    const auto searchOf = [&](CMElement* element) {
+        auto* window = qobject_cast<CHSEADataTableWnd*>(m_frame->OpenDataTableWindow(element, nullptr));
+        EXPECT_NE(window, nullptr);
+        QAction* search = window ? window->GetSearchAction() : nullptr;
+        EXPECT_NE(search, nullptr);
+        if (search) {
+            // On the window's menu (the grid's context menu) and on its tool bar.
+            EXPECT_EQ(search->objectName(), QStringLiteral("2391"));
+            EXPECT_TRUE(window->GetTable()->actions().contains(search));
+            const auto* tools = window->findChild<QToolBar*>();
+            EXPECT_TRUE(tools && tools->actions().contains(search));
+        }
+        return std::make_pair(window, search);
+    };
+
+    // A vector function: the chosen subsystem's column, with no row.
+    CZoVecFunc* density = data->GetModalDensity();
+    ASSERT_NE(density, nullptr);
+    CHSEADataTableWnd* vectorWindow = nullptr;
+    QAction* vectorSearch = nullptr;
+    std::tie(vectorWindow, vectorSearch) = searchOf(density);
+    ASSERT_TRUE(vectorSearch && vectorSearch->isEnabled());
+    const int k = density->GetSubsystemCount() / 2;
+    const QString name = density->GetSubsystem(k);
+    const QStringList seen = revo_win_test::RunAnswering([&] { vectorSearch->trigger(); }, [&](QDialog* dialog) {
+        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("4363"));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(combo->findText(name));
+        dialog->accept();
+    });
+    EXPECT_EQ(seen, QStringList{QStringLiteral("CSearchDataInVectorDlg")});
+    const QList<QTableWidgetSelectionRange> columns = vectorWindow->GetTable()->selectedRanges();
+    ASSERT_EQ(columns.size(), 1);
+    EXPECT_EQ(columns[0].leftColumn(), columns[0].rightColumn());
+    EXPECT_EQ(vectorWindow->GetTable()->horizontalHeaderItem(columns[0].leftColumn())->text(), name);
+    EXPECT_EQ(columns[0].rowCount(), vectorWindow->GetTable()->rowCount());
+
+    // The loss-factor matrix: a page per band of its rows and columns, and the cell of a pair.
+    CZoMatFunc* eta = data->GetEtaMatrix();
+    ASSERT_NE(eta, nullptr);
+    int row = -1, col = -1;
+    for (int r = 0; r < eta->GetRowSubsystemCount() && row < 0; ++r)
+        for (int c = eta->GetColSubsystemCount() - 1; c >= 0; --c)
+            if (r != c && eta->DataValue(2, r, c) != 0.0) {
+                row = r;
+                col = c;
+                break;
+            }
+    ASSERT_GE(row, 0);
+    CHSEADataTableWnd* matrixWindow = nullptr;
+    QAction* matrixSearch = nullptr;
+    std::tie(matrixWindow, matrixSearch) = searchOf(eta);
+    ASSERT_TRUE(matrixSearch && matrixSearch->isEnabled());
+    matrixWindow->ShowPage(2);
+    QTableWidget* grid = matrixWindow->GetTable();
+    ASSERT_EQ(grid->rowCount(), eta->GetRowSubsystemCount());
+    ASSERT_EQ(grid->columnCount(), eta->GetColSubsystemCount());
+    EXPECT_EQ(grid->verticalHeaderItem(row)->text(), eta->GetRowSubsystem(row));
+    EXPECT_EQ(grid->horizontalHeaderItem(col)->text(), eta->GetColSubsystem(col));
+    EXPECT_NEAR(grid->item(row, col)->text().toDouble(), eta->DataValue(2, row, col),
+                std::fabs(eta->DataValue(2, row, col)) * 0.01);
+    revo_win_test::RunAnswering([&] { matrixSearch->trigger(); }, [&](QDialog* dialog) {
+        auto* rows = dialog->findChild<QComboBox*>(QStringLiteral("4365"));
+        auto* cols = dialog->findChild<QComboBox*>(QStringLiteral("4366"));
+        ASSERT_TRUE(rows && cols);
+        rows->setCurrentIndex(rows->findText(eta->GetRowSubsystem(row)));
+        cols->setCurrentIndex(cols->findText(eta->GetColSubsystem(col)));
+        dialog->accept();
+    });
+    EXPECT_EQ(grid->currentRow(), row);
+    EXPECT_EQ(grid->currentColumn(), col);
+    EXPECT_EQ(m_frame->GetMdiArea()->activeSubWindow()->widget(), matrixWindow);
+    // Its copy is the page as shown; a matrix takes no pastes here.
+    grid->clearSelection();
+    grid->setRangeSelected(QTableWidgetSelectionRange(row, col, row, col), true);
+    EXPECT_EQ(matrixWindow->CopyText(true), QStringLiteral("\t%1\r\n%2\t%3\r\n")
+                                                 .arg(eta->GetColSubsystem(col), eta->GetRowSubsystem(row),
+                                                      grid->item(row, col)->text()));
+    EXPECT_FALSE(matrixWindow->PasteText(QStringLiteral("1")));
+
+    // A result table has no subsystem to search by.
+    CHSEAPowerContribution* table = m_result->MakePowerContribution(kCabin, 1);
+    ASSERT_NE(table, nullptr);
+    CHSEADataTableWnd* tableWindow = nullptr;
+    QAction* tableSearch = nullptr;
+    std::tie(tableWindow, tableSearch) = searchOf(table);
+    ASSERT_NE(tableSearch, nullptr);
+    EXPECT_FALSE(tableSearch->isEnabled());
 }

@@ -20,6 +20,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,8 +45,15 @@ TEST(ViewDialogsTest, ColorBarChecksTypedLimitsAndRedrawsItsViewer)
     EXPECT_EQ(bar->windowTitle(), RevoViewsFormat(RevoViewsStr::ColorBarCaption, {"linear"}));
     ASSERT_EQ(bar->GetList()->rowCount(), 11);
     EXPECT_EQ(bar->GetList()->item(0, 0)->text(), "55.0");
-    EXPECT_EQ(bar->GetList()->item(1, 1)->background().color(), QColor(255, 0, 0));
-    EXPECT_EQ(bar->GetList()->item(10, 1)->background().color(), QColor(0, 0, 255));
+    // The colours as the list paints them: the centre of each colour cell.
+    bar->show();
+    const QImage shown = bar->GetList()->viewport()->grab().toImage();
+    const auto painted = [&](int row) {
+        const QPoint centre = bar->GetList()->visualItemRect(bar->GetList()->item(row, 1)).center();
+        return QColor(shown.pixel(centre * shown.devicePixelRatio()));
+    };
+    EXPECT_EQ(painted(1), QColor(255, 0, 0));
+    EXPECT_EQ(painted(10), QColor(0, 0, 255));
     EXPECT_EQ(bar->GetExponentEdit()->text(), "x10^1");
     LastMessage();
 

@@ -1,6 +1,6 @@
 // The styled list: per-cell colours and fonts, the selection colours over them, and the style
 // records that follow rows and columns.
-#include "shell/ui/CListCtrlStyled.h"
+#include "views/ui/CListCtrlStyled.h"
 
 #include <QApplication>
 #include <QImage>

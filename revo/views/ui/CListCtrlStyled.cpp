@@ -1,4 +1,4 @@
-#include "shell/ui/CListCtrlStyled.h"
+#include "views/ui/CListCtrlStyled.h"
 
 #include <QApplication>
 #include <QHeaderView>

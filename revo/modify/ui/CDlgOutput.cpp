@@ -1,4 +1,4 @@
-#include "ui/CDlgOutput.h"
+#include "modify/ui/CDlgOutput.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
