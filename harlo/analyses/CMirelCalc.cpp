@@ -31,6 +31,12 @@ constexpr int kRequestedLevel = 5;
 /// How long stopping workers may finish their current call before their processes are ended.
 constexpr int kStopGraceMs = 2000;
 
+/// Every program that has the analysis runs it after its acoustic "Calculate ETLs", whichever
+/// way the command is started (a window, the automation server, a script's program).
+struct AfterEtlsRegistrar {
+    AfterEtlsRegistrar() { CMirelCalc::InstallAfterEtls(); }
+} g_afterEtls;
+
 } // namespace
 
 CMirelCalc::CMirelCalc() : CMirelCalc(GetCurrentHarloProject()) {}
@@ -62,6 +68,7 @@ void CMirelCalc::InstallAfterEtls()
         for (const QString& f : result.failures)
             outcome.failures << QStringLiteral("TL/IL/Alpha: %1").arg(f);
         outcome.messages << result.messages;
+        outcome.analysed += result.systems - int(result.failures.size());
         outcome.cancelled = outcome.cancelled || result.cancelled;
         return result.ok && !result.cancelled;
     });

@@ -92,6 +92,31 @@ void ApplyLevels(CHarloProject& project, const CEtlCalcRequest& request)
     }
 }
 
+/// Whether an acoustic run of `request` takes a model to level 5.
+bool RequestsLevel5(const CHarloProject& project, const CEtlCalcRequest& request)
+{
+    if (request.kind == kHarloKindStructural)
+        return false;
+    CZoArray<int> models;
+    GetEtlCalcModelIndices(&project, models);
+    for (int i : models) {
+        const int level = request.level >= 2 ? request.level : project.GetModel(i)->GetCalcLevelLimit();
+        if (level >= 5)
+            return true;
+    }
+    return false;
+}
+
+/// Saves the design project in place when it is a program's document with a file; a caller
+/// without one (a script's project) writes the file itself. False when the save failed.
+bool SaveProject()
+{
+    auto* doc = dynamic_cast<CHarloDoc*>(GetCurrentHarloDocument());
+    if (!doc || doc->GetPathName().isEmpty())
+        return true;
+    return doc->AutoSave();
+}
+
 struct Registrar {
     Registrar() { CEtlCalcCommand::InstallHooks(); }
 } g_registrar;
@@ -111,6 +136,11 @@ CEtlCalcCommand::AcousticAnalysis& AcousticAnalysisHook()
 void CEtlCalcCommand::SetAcousticAnalysis(AcousticAnalysis analysis)
 {
     AcousticAnalysisHook() = std::move(analysis);
+}
+
+bool CEtlCalcCommand::HasAcousticAnalysis()
+{
+    return bool(AcousticAnalysisHook());
 }
 
 void CEtlCalcCommand::InstallHooks()
@@ -151,6 +181,12 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         return outcome;
     }
     outcome.leftOut = LeftOutModels(*project, false);
+    // Level 5 is level 4 and the analysis after it: without the analysis the SYSTEMs would
+    // stay at level 4 behind a "complete".
+    if (!HasAcousticAnalysis() && RequestsLevel5(*project, request)) {
+        outcome.message = kNoLevel5;
+        return outcome;
+    }
     // The level choice belongs to the command: a cancelled command gives the models theirs back.
     std::vector<int> middleLevels;
     for (int i = 0; i < project->GetModelCount(); ++i)
@@ -211,6 +247,12 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
             else
                 RemoveStdData(model, HarloKey::MiddleTargetLevel);
         }
+    }
+    // The engine saved what it committed; the analysis commits its SYSTEMs after that, so the
+    // project is saved again, also when only some of them reached level 5.
+    if (!cancelled && outcome.analysed > 0 && !SaveProject()) {
+        ok = false;
+        outcome.failures << QStringLiteral("The design project could not be saved.");
     }
     outcome.ok = ok && !cancelled;
     outcome.cancelled = cancelled;

@@ -42,6 +42,8 @@ struct CEtlCalcOutcome {
     QStringList messages;
     /// Calculation items (SYSTEMs of models, middle targets) the command listed.
     int items = 0;
+    /// SYSTEMs the analysis after an acoustic run raised to level 5.
+    int analysed = 0;
 };
 
 /// What the caller sees of a running calculation (all on the calling thread).
@@ -62,6 +64,11 @@ public:
     /// Message 2224.
     static inline const QString kNoTarget = QStringLiteral("No target has been selected.\nSelect a target and then execute.");
 
+    /// A level-5 request where nothing installed the TL/IL/absorption analysis.
+    static inline const QString kNoLevel5 =
+        QStringLiteral("Level 5 needs the TL/IL/absorption analysis, which this program does not have: "
+                       "calculate to level 4 or use the design program.");
+
     static inline const QString kNothingToCalculate =
         QStringLiteral("No model takes part in the calculation: tick a model that has a model-program project "
                        "and an input power.");
@@ -75,7 +82,10 @@ public:
 
     /// The analysis that follows a successful acoustic run (the TL/IL/absorption analysis of
     /// the SYSTEMs reached), run with the command's progress still open. It adds its failures
-    /// and messages to the outcome and returns false when it failed or was cancelled.
+    /// and messages to the outcome, counts the SYSTEMs it raised to level 5 in `analysed`, and
+    /// returns false when it failed or was cancelled. The command saves the project after it.
     using AcousticAnalysis = std::function<bool(CEtlCalcOutcome& outcome)>;
     static void SetAcousticAnalysis(AcousticAnalysis analysis);
+    /// Whether this program has the analysis (without it level 5 is refused).
+    static bool HasAcousticAnalysis();
 };

@@ -165,6 +165,10 @@ void CEtlCalcSt::CalcCorrections(CEtlCalcSystem* base)
 {
     CZoFunc* parts = ResetPartsEtl(base, false);
     CZoFunc* absorption = CopyL2Item(parts, base, Text(EtlText::AbsorptionTarget), EtlType::AbsorptionTarget);
+    // The final level 2 also takes the input plates' measured losses into the source item: the
+    // unsplit copies follow, so that the parts ETL stays the sum of its five items.
+    CopyL2Item(parts, base, Text(EtlText::TransmissionDecayL2), EtlType::TransmissionDecay);
+    CopyL2Item(parts, base, Text(EtlText::DissipationSource), EtlType::DissipationSource);
     if (base->m_pModel->GetSourceType() == 2)
         CorrectAbsorptionFromBase(absorption, base);
     else

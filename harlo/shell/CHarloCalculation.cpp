@@ -31,7 +31,7 @@ CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, const CEtlCalcR
         return result;
     }
     CHarloCommandTarget::CBusyScope busy;
-    CMirelCalc::InstallAfterEtls();
+    // The analysis after the acoustic run reads its hole areas through the program's post-processor.
     CMirelCalc::QuillOpener() = [&app](const QString& project) -> CQuillWrapper& {
         return app.GetQuillWrapper(project, false);
     };

@@ -6,6 +6,7 @@
 #include "analyses/CMirelSystemValues.h"
 
 #include "core/CMirelData.h"
+#include "etl/CEtlCalcCommand.h"
 #include "element/CZoFunc.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,13 @@ TEST(MirelRules, LayerClassesSidesAndUnits)
     EXPECT_TRUE(CMirelCalc::SwapSides(QStringLiteral("Engine"), QStringLiteral("Cabin")));
     EXPECT_TRUE(CMirelCalc::SwapSides(QStringLiteral("Engine"), QString()));
     EXPECT_EQ(CMirelCalc::ProgressUnits(2, 1, 3), ((2 + 1) * 2 + 7) * 3 * 2);
+}
+
+// A program that has the analysis runs it after every acoustic "Calculate ETLs" without
+// installing anything: a script's program (calc-etls) gets level 5 as the design program does.
+TEST(MirelCalcRules, HavingTheAnalysisIsEnoughForLevelFive)
+{
+    EXPECT_TRUE(CEtlCalcCommand::HasAcousticAnalysis());
 }
 
 } // namespace

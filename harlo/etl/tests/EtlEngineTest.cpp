@@ -548,3 +548,75 @@ TEST_F(EtlTest, TheAcousticAnalysisFollowsOnlyASuccessfulAcousticRun)
     EXPECT_TRUE(failed.failures.contains(QStringLiteral("TL/IL/Alpha: Base / Dash")));
     CEtlCalcCommand::SetAcousticAnalysis({});
 }
+
+// The analysis after an acoustic run commits its SYSTEMs after the engine has saved what it
+// committed: the command saves the project again, so the file read back holds level 5. The
+// analysis here stands in for the real one: it leaves the dash of every model as that does.
+TEST_F(EtlTest, TheSavedProjectHoldsWhatTheAnalysisAfterTheRunMade)
+{
+    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("saved.hlo"));
+    ASSERT_EQ(CHarloDoc::WriteProjectFile(path, Project()), QString());
+    CEtlCalcOutcome outcome;
+    int analysed = 0;
+    {
+        CHarloDoc doc(nullptr);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        CHarloProject* open = doc.GetProject();
+        CEtlCalcCommand::SetAcousticAnalysis([&](CEtlCalcOutcome& o) {
+            for (int m = 1; m < open->GetModelCount(); ++m) {
+                CHarloSystem* dash = SystemOf(open->GetModel(m), QStringLiteral("Dash"));
+                if (!dash || dash->GetCalculatedLevel() != 4)
+                    continue;
+                dash->GetOrAddMirelData();
+                dash->SetCalculatedLevel(5);
+                ++o.analysed;
+                ++analysed;
+            }
+            return true;
+        });
+        outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 5));
+        CEtlCalcCommand::SetAcousticAnalysis({});
+    }
+    SetCurrentHarloDocument(m_doc.get());
+    ASSERT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(analysed, 2) << "the dash of both models reached level 4 first";
+    QString error;
+    const std::unique_ptr<CHarloProject> saved = CHarloDoc::ReadProjectFile(path, &error);
+    ASSERT_TRUE(saved) << error.toStdString();
+    for (int m = 1; m < saved->GetModelCount(); ++m) {
+        SCOPED_TRACE(m);
+        CHarloModelData* model = saved->GetModel(m);
+        model->SetTargetCavity(kCab);
+        const CHarloSystem* dash = SystemOf(model, QStringLiteral("Dash"));
+        ASSERT_TRUE(dash);
+        EXPECT_TRUE(dash->GetMirelData());
+        EXPECT_EQ(dash->GetCalculatedLevel(), 5);
+        EXPECT_EQ(SystemOf(model, QStringLiteral("Path"))->GetCalculatedLevel(), 4) << "not analysed here";
+    }
+}
+
+// A program without the analysis refuses level 5 before it calculates anything, instead of
+// leaving every SYSTEM at level 4 behind "Process is complete.".
+TEST_F(EtlTest, LevelFiveWithoutTheAnalysisIsRefused)
+{
+    CEtlCalcCommand::SetAcousticAnalysis({});
+    const QByteArray before = [&] {
+        QByteArray bytes;
+        CArchive ar(CArchive::store, &bytes);
+        ar.WriteObject(&Project());
+        return bytes;
+    }();
+    const CEtlCalcOutcome refused = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 5));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, CEtlCalcCommand::kNoLevel5);
+    EXPECT_EQ(FakeRevo::Stats().starts.load(), 0) << "nothing was calculated";
+    QByteArray after;
+    CArchive ar(CArchive::store, &after);
+    ar.WriteObject(&Project());
+    EXPECT_EQ(after, before);
+    // A model that asks for level 5 itself is refused too; the structural kind has no level 5.
+    base->SetCalcLevelLimit(6);
+    EXPECT_EQ(CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 0)).message, CEtlCalcCommand::kNoLevel5);
+    EXPECT_TRUE(CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 4)).ok);
+    EXPECT_TRUE(CEtlCalcCommand::Run(Request(kHarloKindStructural, 5)).ok);
+}

@@ -11,6 +11,7 @@
 #include "etl/EtlFuncTypes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace EtlFixture;
@@ -210,6 +211,49 @@ TEST_F(EtlTest, StructuralLevelsThreeAndFourMakeTheirTrees)
         ExpectSum(Child(parts, type), {Child(etl, type)}, "copy");
     // The structural command leaves the source as it is and gives the target back.
     EXPECT_EQ(Project().GetTargetModel(), kCab);
+}
+
+// The final level 2 takes the input plate's measured total DLF into "5) Dissipation (Source)";
+// the parts ETL's copy follows it, so that the parts ETL stays the sum of its five items. The
+// measured losses are the calculated ones times 0.8: the item moves by 10 log10(0.8) dB.
+TEST_F(EtlTest, TheStructuralPartsEtlIsTheSumOfItsItemsWithMeasuredPlates)
+{
+    auto items = [](const CZoFunc* parts) {
+        std::vector<const CZoFunc*> out;
+        for (int type : {EtlType::AbsorptionTarget, EtlType::Radiation, EtlType::DissipationPanel,
+                         EtlType::TransmissionDecay, EtlType::DissipationSource})
+            out.push_back(Child(const_cast<CZoFunc*>(parts), type));
+        return out;
+    };
+    CEtlCalcRequest request = SplitRequest(kHarloKindStructural, 3);
+    ASSERT_TRUE(CEtlCalcCommand::Run(request).ok);
+    CHarloSystem* body = SystemOf(base, QStringLiteral("Body"), kHarloKindStructural);
+    const std::vector<double> unmeasured = Child(body->GetPartsEtl(0), EtlType::DissipationSource)->GetValues();
+
+    FakeRevo::Config().measuredPlates = 0.8;
+    request.recalculate = true;
+    ASSERT_TRUE(CEtlCalcCommand::Run(request).ok);
+    for (CHarloModelData* model : {base, mod}) {
+        SCOPED_TRACE(model->GetName().toStdString());
+        body = SystemOf(model, QStringLiteral("Body"), kHarloKindStructural);
+        const CZoFunc* parts = body->GetPartsEtl(0);
+        ASSERT_TRUE(parts);
+        const std::vector<const CZoFunc*> five = items(parts);
+        for (const CZoFunc* f : five)
+            ASSERT_TRUE(f);
+        for (int b = 0; b < parts->GetDataCount(); ++b) {
+            double sum = 0.0;
+            for (const CZoFunc* f : five)
+                sum += f->DataValue(b);
+            EXPECT_NEAR(parts->DataValue(b), sum, 1e-9) << "band " << b;
+        }
+        if (model == base) {
+            const CZoFunc* source = five[4];
+            ASSERT_EQ(source->GetDataCount(), int(unmeasured.size()));
+            for (int b = 0; b < source->GetDataCount(); ++b)
+                EXPECT_NEAR(source->DataValue(b), unmeasured[size_t(b)] + 10.0 * std::log10(0.8), 1e-9) << "band " << b;
+        }
+    }
 }
 
 TEST_F(EtlTest, ToolkitHelpers)

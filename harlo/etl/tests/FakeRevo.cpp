@@ -719,6 +719,11 @@ bool FakeRevo::GetTDlfArrayPreferExp(const QString& subsystem, QList<double>* va
             v *= 1.05;
         return true;
     }
+    if (s >= 0 && Config().measuredPlates != 1.0 && GetTDlfArray(subsystem, values, index)) {
+        for (double& v : *values)
+            v *= Config().measuredPlates;
+        return true;
+    }
     return GetTDlfArray(subsystem, values, -1);
 }
 

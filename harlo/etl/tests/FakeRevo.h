@@ -100,6 +100,7 @@ public:
         std::function<bool(const QString& project, int modelIndex)> failModelCalculation;
         std::function<bool()> abortRequested;
         int measuredBands = -1;          ///< measured ratios and coherences from band 0 up to this; -1 all
+        double measuredPlates = 1.0;     ///< measured total DLF of a plate over its calculated one; 1: not measured
     };
     static Options& Config();
     static FakeStats& Stats();

@@ -78,6 +78,10 @@ CDlgExchangeEtl::CDlgExchangeEtl(int kind, QWidget* parent)
         m_with = new QRadioButton(QStringLiteral("with flanking"), this);
         m_without = new QRadioButton(QStringLiteral("without flanking"), this);
         m_without->setChecked(true);
+        // Each pair is a choice of its own: a source chosen below keeps the flanking choice.
+        auto* flanking = new QButtonGroup(this);
+        flanking->addButton(m_with);
+        flanking->addButton(m_without);
         first->addWidget(m_with);
         first->addWidget(m_without);
     }
@@ -89,6 +93,9 @@ CDlgExchangeEtl::CDlgExchangeEtl(int kind, QWidget* parent)
     m_userRadio = new QRadioButton(QStringLiteral("Reaplce ETL values from user difinition values."), this);
     m_from = new QComboBox(this);
     m_define = new QPushButton(QStringLiteral("Define User ETLs"), this);
+    auto* source = new QButtonGroup(this);
+    source->addButton(m_fromModelRadio);
+    source->addButton(m_userRadio);
     sources->addWidget(m_fromModelRadio, 0, 0);
     sources->addWidget(m_from, 0, 1);
     sources->addWidget(m_userRadio, 1, 0);
@@ -231,6 +238,11 @@ void CDlgExchangeEtl::OnReplacedChosen(int comboIndex)
     }
 }
 
+bool CDlgExchangeEtl::IsWithoutFlanking() const
+{
+    return !m_with || !m_with->isChecked();
+}
+
 void CDlgExchangeEtl::OnSourceRadio()
 {
     m_from->setEnabled(m_fromModelRadio->isChecked());
@@ -286,7 +298,7 @@ CExchangeEtlSelection::Outcome CDlgExchangeEtl::RunReplacement()
         options.Add(box->isChecked() ? 1 : 0);
     CExchangeEtlSelection::Outcome outcome;
     try {
-        outcome = m_selection.Run(systems, options, !m_with || !m_with->isChecked(), m_makeCorvel->isChecked(),
+        outcome = m_selection.Run(systems, options, IsWithoutFlanking(), m_makeCorvel->isChecked(),
                                   m_calcAll->isChecked());
     } catch (const CHarloUserException&) {
         // The reason was shown; the dialog stays open.

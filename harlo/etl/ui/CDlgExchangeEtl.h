@@ -36,6 +36,9 @@ public:
     QTableWidget* GetPlateList() const { return m_plates; }
     QList<QCheckBox*> GetOptionBoxes() const { return m_options; }
     QRadioButton* GetWithoutFlankingRadio() const { return m_without; }
+    QRadioButton* GetWithFlankingRadio() const { return m_with; }
+    /// What OK hands the replacement: the structural dialog always replaces without flanking.
+    bool IsWithoutFlanking() const;
     QCheckBox* GetCheckAll() const { return m_checkAll; }
     QPushButton* GetOkButton() const { return m_ok; }
     /// Shows the plates of a SYSTEM (its index in the default model's group).

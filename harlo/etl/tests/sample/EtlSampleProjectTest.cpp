@@ -612,6 +612,44 @@ TEST_F(CalculatedSampleTest, TheFrontEndWeighsItsTwoSourceCavitiesByVolume)
     }
 }
 
+// The final level 2 of a structural SYSTEM takes the input plates' measured total DLF into
+// "5) Dissipation (Source)"; the parts ETL carries that item too, so every parts ETL of the
+// sample is the sum of its five items, band by band.
+TEST_F(SampleProjectTest, EveryStructuralPartsEtlIsTheSumOfItsFiveItems)
+{
+    const CEtlCalcOutcome outcome = Calculate(kHarloKindStructural, 3, 0);
+    ASSERT_TRUE(outcome.ok) << Join(outcome.failures);
+    const int types[] = {EtlType::AbsorptionTarget, EtlType::Radiation, EtlType::DissipationPanel,
+                         EtlType::TransmissionDecay, EtlType::DissipationSource};
+    int trees = 0;
+    for (int m = 1; m < m_project->GetModelCount(); ++m) {
+        const CHarloSystemGroup* group = m_project->GetModel(m)->GetSystemGroup(kHarloKindStructural);
+        for (int s = 0; s < group->GetSystemCount(); ++s) {
+            const CHarloSystem* system = group->GetSystem(s);
+            const CZoFunc* parts = system->GetPartsEtl(0);
+            if (!parts || parts->GetChildCount() == 0)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1 / %2").arg(m_project->GetModel(m)->GetName(), system->GetName()).toStdString());
+            ++trees;
+            const CZoFunc* etl = system->GetSystemEtl(false);
+            ASSERT_TRUE(etl);
+            std::vector<const CZoFunc*> items;
+            for (int type : types) {
+                items.push_back(DynamicDowncast<CZoFunc>(parts->FindOneChild(type)));
+                ASSERT_TRUE(items.back()) << type;
+            }
+            for (int b = 0; b < parts->GetDataCount(); ++b) {
+                double sum = 0.0;
+                for (const CZoFunc* item : items)
+                    sum += item->DataValue(b);
+                EXPECT_NEAR(parts->DataValue(b), sum, 1e-9) << "band " << b;
+                EXPECT_NEAR(parts->DataValue(b), etl->DataValue(b), 1e-9) << "band " << b;
+            }
+        }
+    }
+    EXPECT_GT(trees, 0);
+}
+
 TEST_F(SampleProjectTest, TheLayersOfTheSampleGivePartRecordsWithTheirPartAndMaterial)
 {
     // The dash item loads its parts from the trims of the model program as the cascade does

@@ -260,6 +260,52 @@ TEST_F(EtlDialogsTest, ReplacementDialogChoicesAndTheUserEtlWindow)
     EXPECT_TRUE(dialog->isVisible());
 }
 
+// The flanking pair and the source pair are two choices: clicking one pair, in either order,
+// leaves the other pair's choice as the user made it, and OK hands on that flanking choice.
+TEST_F(EtlDialogsTest, FlankingAndSourceAreIndependentChoices)
+{
+    struct Case {
+        bool with;        // "with flanking" clicked, else "without flanking"
+        bool user;        // user-defined values clicked, else another model
+        bool sourceFirst; // the source pair clicked before the flanking pair
+    };
+    const Case cases[] = {
+        {true, false, false}, {true, true, false}, {true, false, true},
+        {true, true, true},   {false, false, false}, {false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "with " << c.with << " user " << c.user << " source first " << c.sourceFirst);
+        CDlgExchangeEtl* dialog = ShowExchangeEtlAcDialog(nullptr);
+        dialog->GetReplacedCombo()->setCurrentIndex(2);
+        emit dialog->GetReplacedCombo()->activated(2);
+        QRadioButton* flanking = c.with ? dialog->GetWithFlankingRadio() : dialog->GetWithoutFlankingRadio();
+        QRadioButton* otherFlanking = c.with ? dialog->GetWithoutFlankingRadio() : dialog->GetWithFlankingRadio();
+        QRadioButton* source = c.user ? dialog->GetUserRadio() : dialog->GetFromModelRadio();
+        QRadioButton* otherSource = c.user ? dialog->GetFromModelRadio() : dialog->GetUserRadio();
+        ASSERT_TRUE(flanking && source);
+        ASSERT_TRUE(source->isEnabled());
+        if (c.sourceFirst) {
+            QTest::mouseClick(source, Qt::LeftButton);
+            QTest::mouseClick(flanking, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(flanking, Qt::LeftButton);
+            QTest::mouseClick(source, Qt::LeftButton);
+        }
+        EXPECT_TRUE(flanking->isChecked());
+        EXPECT_FALSE(otherFlanking->isChecked());
+        EXPECT_TRUE(source->isChecked());
+        EXPECT_FALSE(otherSource->isChecked());
+        EXPECT_EQ(dialog->GetDefineButton()->isEnabled(), c.user);
+        EXPECT_EQ(dialog->GetFromCombo()->isEnabled(), !c.user);
+        EXPECT_EQ(dialog->IsWithoutFlanking(), !c.with);
+        CloseExchangeEtlAcDialog();
+    }
+    // The structural dialog offers no flanking choice: it replaces without flanking.
+    CDlgExchangeEtl* structural = ShowExchangeEtlStDialog(nullptr);
+    EXPECT_EQ(structural->GetWithFlankingRadio(), nullptr);
+    EXPECT_TRUE(structural->IsWithoutFlanking());
+}
+
 TEST_F(EtlDialogsTest, StructuralUserEtlRowsFollowTheirBoxes)
 {
     for (int i = 1; i < Project().GetModelCount(); ++i)
