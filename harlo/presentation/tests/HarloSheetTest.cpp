@@ -188,7 +188,8 @@ TEST_F(HarloSheetTest, L5ShowsPartResultsByTheirPositionInThePartList)
         auto* group = new CMElement(QStringLiteral("SYSTEM"), s->GetOrAddMirelData(), 1);
         auto* parts = new CMElement(QStringLiteral("Parts"), group, 3);
         new CMElement(QStringLiteral("[T1]Felt"), new CMElement(QStringLiteral("Names"), parts, 14), 0);
-        CZoFunc* alpha = GetOrAddEtlFunc(QStringLiteral("[T1]Felt"), 12, new CMElement(QStringLiteral("Alpha"), parts, 6),
+        // The analysis keeps the absorption of all trims in type 11 (type 6 is their IL).
+        CZoFunc* alpha = GetOrAddEtlFunc(QStringLiteral("[T1]Felt"), 12, new CMElement(QStringLiteral("Alpha"), parts, 11),
                                          bands);
         SummaryFixture::Fill(alpha, 0.25 * m);
         ratios[alpha] = {0.375, 1.5};
