@@ -473,15 +473,16 @@ int COutput::WriteL1aTables(int row, const QString& system)
     struct Table {
         QString title;
         int type; // 0: the ETL itself
+        bool measured; // the base model project's measurements, copied into every model
     };
     const auto labelled = [&](const char* label) { return QStringLiteral("L1 %1 [dB] - %2").arg(QLatin1String(label), system); };
     const Table tables[] = {
-        {QStringLiteral("L1 ETL [dB] - %1").arg(system), 0},
-        {labelled("ER"), 16},
-        {labelled("Exp. ER"), 18},
-        {labelled(structural ? "P^2/V^2 Ratio" : "P^2 Ratio"), 24},
-        {labelled(structural ? "Exp. P^2/V^2 Ratio" : "Exp. P^2 Ratio"), 25},
-        {QStringLiteral("L1 %1 - %2").arg(QStringLiteral("Exp. Coherence"), system), 27},
+        {QStringLiteral("L1 ETL [dB] - %1").arg(system), 0, false},
+        {labelled("ER"), 16, false},
+        {labelled("Exp. ER"), 18, true},
+        {labelled(structural ? "P^2/V^2 Ratio" : "P^2 Ratio"), 24, false},
+        {labelled(structural ? "Exp. P^2/V^2 Ratio" : "Exp. P^2 Ratio"), 25, true},
+        {QStringLiteral("L1 %1 - %2").arg(QStringLiteral("Exp. Coherence"), system), 27, true},
     };
     const int m = int(models.size());
     int used = 0;
@@ -490,6 +491,9 @@ int COutput::WriteL1aTables(int row, const QString& system)
         for (int model : models) {
             CHarloSystem* s = FindSystem(model, system);
             CZoFunc* etl = s ? s->GetSystemEtl(true) : nullptr;
+            // A model that was not measured has no measured data of its own: its column stays empty.
+            if (tables[t].measured && !m_pProject->GetModel(model)->IsMeasuredModel())
+                etl = nullptr;
             funcs.append(tables[t].type == 0 ? etl : FindFuncOfType(tables[t].type, etl));
         }
         const int column = t == 0 ? 2 : t * m + 4 + 2 * t;

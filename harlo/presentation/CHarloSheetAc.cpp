@@ -285,7 +285,7 @@ void CHarloSheetAc::FillL1FlankingBlock()
         CZoFunc* etl = system ? system->GetSystemEtl(true) : nullptr;
         SetValueCell(6, b.firstValue + i, GetModelBandMean(etl, i), etl);
         for (int k = 0; k < 5; ++k) {
-            CZoFunc* child = etl ? FindFuncOfType(rows[k].second, etl) : nullptr;
+            CZoFunc* child = EtlChild(i, true, rows[k].second);
             SetValueCell(7 + k, b.firstValue + i, GetModelBandMean(child, i), child);
         }
     }

@@ -324,6 +324,32 @@ TEST_F(LevelTablesTest, BandsWithoutMeasuredDataAreEmptyCells)
     EXPECT_EQ(found, 3);
 }
 
+TEST_F(LevelTablesTest, MeasuredTablesShowOnlyTheMeasuredModel)
+{
+    // Model B is a modified model project of model A's project: the calculation copied model
+    // A's measurements into its tree, but nobody measured model B.
+    CRevoProject* b = m_project.GetModel(3)->GetLink();
+    b->SetProjectFile(m_project.GetModel(2)->GetLink()->GetProjectFile());
+    b->SetModelProjectIndex(1);
+    SetFlags(2, {0, 1, 0, 0, 0});
+    SetFlags(3, {0, 1, 0, 0, 0});
+    Summary summary(2, {QStringLiteral("Floor")});
+    ASSERT_TRUE(COutput().ExportLevelTables(summary));
+    auto book = Read();
+    const CWorksheet& s = *book->GetSheet(1);
+    // Columns 2, 8, 12, 16, 20, 24: model A at +1, model B at +2; the name heads every column.
+    const struct {
+        int column;
+        bool measured;
+    } tables[] = {{2, false}, {8, false}, {12, true}, {16, false}, {20, true}, {24, true}};
+    for (const auto& t : tables) {
+        EXPECT_EQ(s.GetText(6, t.column + 2), QStringLiteral("Model B")) << t.column;
+        EXPECT_FALSE(s.GetText(7, t.column + 1).isEmpty()) << t.column;
+        for (int band = 0; band < kLevelBands; ++band)
+            EXPECT_EQ(s.GetText(7 + band, t.column + 2).isEmpty(), t.measured) << t.column << " band " << band;
+    }
+}
+
 TEST_F(LevelTablesTest, BlocksMoveUpWhenNoModelAsksForThem)
 {
     // Only model A, L1b and L3 of the structural summary: L1b at row 4, L3 at row 30.
