@@ -189,13 +189,14 @@ bool COutput::ExportSystemEtls(const QList<int>& models, IOutputSummary& summary
     CProgressState* progress = OpenProgressDlg(nullptr);
     SetProgressMessage(progress, kExporting, true);
     SetProgressRange(progress, 0, int(rows.size()), 1);
+    int written = 0;
     for (int i = 0; i < rows.size(); ++i) {
         if (GetProgressDlg() && CheckProgressCanceled(GetProgressDlg()))
             return false;
         if (summary.GetOutputFlag(i) == 0)
             continue;
         SetProgressSubMessage(GetProgressDlg(), rows[i], true);
-        if (!WriteSystemSheet(rows[i]))
+        if (!WriteSystemSheet(rows[i], written++))
             return false;
         m_excel.SaveWorkbook(QString());
         StepProgress(GetProgressDlg());
@@ -203,10 +204,16 @@ bool COutput::ExportSystemEtls(const QList<int>& models, IOutputSummary& summary
     return true;
 }
 
-bool COutput::WriteSystemSheet(const QString& system)
+bool COutput::WriteSystemSheet(const QString& system, int written)
 {
     IDesignSheetTable* sheets = DesignSheetTable();
-    m_excel.AddSheet(MakeSheetName(system, m_excel.GetWorkbook()), 1);
+    // The new workbook's own sheet would stay empty beside the SYSTEMs' sheets.
+    if (written == 0) {
+        m_excel.RenameSheet(MakeSheetName(system, nullptr), 1);
+        m_excel.SelectSheet(1);
+    } else {
+        m_excel.AddSheet(MakeSheetName(system, m_excel.GetWorkbook()), written);
+    }
     const QString title = kSystemTitle.arg(system);
     int r = 3;
     const CZoArray<AVEIFREQ>& ranges = m_pProject->GetAverageFreqRanges();

@@ -525,10 +525,10 @@ TEST_F(SystemEtlWorkbookTest, ChosenSystemsGetTheirDesignSheetsPerAverageRange)
     EXPECT_EQ(m_project.GetFreqRangeEnd(2), 10);
 
     auto book = Read();
-    ASSERT_EQ(book->GetSheetCount(), 3);
-    // Each SYSTEM's sheet goes right after the first: the last row's sheet comes first.
+    // One sheet per chosen SYSTEM in the summary's order, no empty sheet beside them.
+    ASSERT_EQ(book->GetSheetCount(), 2);
+    EXPECT_EQ(book->GetSheet(1)->GetName(), QStringLiteral("Dash_Side"));
     EXPECT_EQ(book->GetSheet(2)->GetName(), QStringLiteral("Dash"));
-    EXPECT_EQ(book->GetSheet(3)->GetName(), QStringLiteral("Dash_Side"));
     const CWorksheet& dash = *book->GetSheet(2);
     // Range 1 to 3: title above, table from row 3; range 5 to 6 two rows below its end.
     EXPECT_EQ(dash.GetText(2, 2), QStringLiteral("Dash SYSTEM"));
@@ -586,16 +586,17 @@ TEST_F(SystemEtlWorkbookTest, StopsKeepTheBandRangeAndTheSheetsWritten)
     EXPECT_FALSE(COutput().ExportSystemEtls({2}, summary));
     EXPECT_EQ(m_project.GetFreqRangeEnd(2), 10);
     auto book = Read();
-    ASSERT_EQ(book->GetSheetCount(), 2);
-    EXPECT_EQ(book->GetSheet(2)->GetName(), QStringLiteral("Dash"));
-    EXPECT_EQ(book->GetSheet(2)->GetText(2, 2), QStringLiteral("Dash SYSTEM"));
+    ASSERT_EQ(book->GetSheetCount(), 1);
+    EXPECT_EQ(book->GetSheet(1)->GetName(), QStringLiteral("Dash"));
+    EXPECT_EQ(book->GetSheet(1)->GetText(2, 2), QStringLiteral("Dash SYSTEM"));
 
     // No registered range: the sheets hold nothing.
     sheets.failOn.clear();
     m_project.GetAverageFreqRanges().RemoveAll();
     EXPECT_TRUE(COutput().ExportSystemEtls({2}, summary));
     book = Read();
-    ASSERT_EQ(book->GetSheetCount(), 3);
+    ASSERT_EQ(book->GetSheetCount(), 2);
+    EXPECT_EQ(book->GetSheet(2)->GetName(), QStringLiteral("Floor"));
     EXPECT_TRUE(book->GetSheet(2)->GetCells().empty());
 
     // A cancelled file dialog: nothing asked of the sheets.
