@@ -189,13 +189,14 @@ bool COutput::ExportSystemEtls(const QList<int>& models, IOutputSummary& summary
     CProgressState* progress = OpenProgressDlg(nullptr);
     SetProgressMessage(progress, kExporting, true);
     SetProgressRange(progress, 0, int(rows.size()), 1);
+    int written = 0;
     for (int i = 0; i < rows.size(); ++i) {
         if (GetProgressDlg() && CheckProgressCanceled(GetProgressDlg()))
             return false;
         if (summary.GetOutputFlag(i) == 0)
             continue;
         SetProgressSubMessage(GetProgressDlg(), rows[i], true);
-        if (!WriteSystemSheet(rows[i]))
+        if (!WriteSystemSheet(rows[i], written++))
             return false;
         m_excel.SaveWorkbook(QString());
         StepProgress(GetProgressDlg());
@@ -203,10 +204,16 @@ bool COutput::ExportSystemEtls(const QList<int>& models, IOutputSummary& summary
     return true;
 }
 
-bool COutput::WriteSystemSheet(const QString& system)
+bool COutput::WriteSystemSheet(const QString& system, int written)
 {
     IDesignSheetTable* sheets = DesignSheetTable();
-    m_excel.AddSheet(MakeSheetName(system, m_excel.GetWorkbook()), 1);
+    // The new workbook's own sheet would stay empty beside the SYSTEMs' sheets.
+    if (written == 0) {
+        m_excel.RenameSheet(MakeSheetName(system, nullptr), 1);
+        m_excel.SelectSheet(1);
+    } else {
+        m_excel.AddSheet(MakeSheetName(system, m_excel.GetWorkbook()), written);
+    }
     const QString title = kSystemTitle.arg(system);
     int r = 3;
     const CZoArray<AVEIFREQ>& ranges = m_pProject->GetAverageFreqRanges();
@@ -473,15 +480,16 @@ int COutput::WriteL1aTables(int row, const QString& system)
     struct Table {
         QString title;
         int type; // 0: the ETL itself
+        bool measured; // the base model project's measurements, copied into every model
     };
     const auto labelled = [&](const char* label) { return QStringLiteral("L1 %1 [dB] - %2").arg(QLatin1String(label), system); };
     const Table tables[] = {
-        {QStringLiteral("L1 ETL [dB] - %1").arg(system), 0},
-        {labelled("ER"), 16},
-        {labelled("Exp. ER"), 18},
-        {labelled(structural ? "P^2/V^2 Ratio" : "P^2 Ratio"), 24},
-        {labelled(structural ? "Exp. P^2/V^2 Ratio" : "Exp. P^2 Ratio"), 25},
-        {QStringLiteral("L1 %1 - %2").arg(QStringLiteral("Exp. Coherence"), system), 27},
+        {QStringLiteral("L1 ETL [dB] - %1").arg(system), 0, false},
+        {labelled("ER"), 16, false},
+        {labelled("Exp. ER"), 18, true},
+        {labelled(structural ? "P^2/V^2 Ratio" : "P^2 Ratio"), 24, false},
+        {labelled(structural ? "Exp. P^2/V^2 Ratio" : "Exp. P^2 Ratio"), 25, true},
+        {QStringLiteral("L1 %1 - %2").arg(QStringLiteral("Exp. Coherence"), system), 27, true},
     };
     const int m = int(models.size());
     int used = 0;
@@ -490,6 +498,9 @@ int COutput::WriteL1aTables(int row, const QString& system)
         for (int model : models) {
             CHarloSystem* s = FindSystem(model, system);
             CZoFunc* etl = s ? s->GetSystemEtl(true) : nullptr;
+            // A model that was not measured has no measured data of its own: its column stays empty.
+            if (tables[t].measured && !m_pProject->GetModel(model)->IsMeasuredModel())
+                etl = nullptr;
             funcs.append(tables[t].type == 0 ? etl : FindFuncOfType(tables[t].type, etl));
         }
         const int column = t == 0 ? 2 : t * m + 4 + 2 * t;

@@ -72,8 +72,9 @@ private:
     /// Asks for the file, then makes a new workbook and saves it there; false on cancel.
     bool PrepareWorkbook();
     void WriteLevelSheet(const QString& system, int row);
-    /// False when a design sheet could not be made.
-    bool WriteSystemSheet(const QString& system);
+    /// False when a design sheet could not be made. The first SYSTEM takes the new workbook's
+    /// empty sheet, the others follow it in the summary's order.
+    bool WriteSystemSheet(const QString& system, int written);
     /// Each returns the rows its block took (0 when not written).
     int WriteL0Tables(int row);
     int WriteL1aTables(int row, const QString& system);

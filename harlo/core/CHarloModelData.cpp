@@ -72,6 +72,12 @@ CRevoProject* CHarloModelData::GetLink() const
     return DynamicDowncast<CRevoProject>(FindOneChild(HarloType::ModelLink));
 }
 
+bool CHarloModelData::IsMeasuredModel() const
+{
+    const CRevoProject* link = GetLink();
+    return link && link->GetModelProjectIndex() == 0;
+}
+
 // ---------------------------------------------------------------- bands
 
 void CHarloModelData::CreateOctaveManager(int domainType, double firstCentre, double lastCentre)

@@ -53,6 +53,11 @@ public:
     void SetOldLevel(int level) { m_nOldLevel = level; }
     /// The link child (type 89), null when absent.
     CRevoProject* GetLink() const;
+    /// Whether the model was measured: its link is the base model project (index 0) of its
+    /// model-program project, whose hybrid data hold the measurements. The ETL calculation reads
+    /// the experimental functions of every model of that project from there, so only this
+    /// model's copies are its own measurements.
+    bool IsMeasuredModel() const;
 
     // Bands
     /// Replaces the band table.

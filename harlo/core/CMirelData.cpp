@@ -63,6 +63,28 @@ double CMirelData::GetFreq(int i) const
     return m_func && i >= 0 && i < m_func->GetDataCount() ? m_func->DataIndex(i) : 0.0;
 }
 
+bool CMirelData::IsInsertionLossType(int type)
+{
+    switch (type) {
+    case 6: case 10: case 14: case 16: case 18:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString CMirelData::QuantityOfType(int type)
+{
+    if (IsAbsorptionType(type))
+        return QStringLiteral("Alpha");
+    return IsInsertionLossType(type) ? QStringLiteral("IL") : QStringLiteral("TL");
+}
+
+QString CMirelData::GetDisplayName() const
+{
+    return QStringLiteral("%1 (%2)").arg(GetName(), QuantityOfType(GetID()));
+}
+
 bool CMirelData::IsAbsorptionType(int type)
 {
     switch (type) {

@@ -57,6 +57,13 @@ public:
     /// Absorption coefficients (0..1) rather than decibels.
     static bool IsAbsorptionType(int type);
     bool IsAbsorption() const { return IsAbsorptionType(GetID()); }
+    /// Insertion losses of trims (dB).
+    static bool IsInsertionLossType(int type);
+    /// What the values are: "IL", "Alpha" (absorption coefficients) or "TL".
+    static QString QuantityOfType(int type);
+    /// The name with its quantity, "All Trims [Cab] (IL)": the IL and the absorption of the
+    /// same trims share their name.
+    QString GetDisplayName() const;
 
     void Serialize(CArchive& ar) override;
     CClassAllowList AllowedChildClasses() const override;

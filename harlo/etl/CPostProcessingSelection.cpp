@@ -6,7 +6,7 @@
 #include <algorithm>
 
 CPostProcessingSelection::CPostProcessingSelection(CHarloProject* project, const QStringList& systems,
-                                                   CZoArray<int>* flags)
+                                                   CZoArray<int>* flags, int kind)
     : m_pProject(project)
     , m_systems(systems)
     , m_pFlags(flags)
@@ -17,8 +17,18 @@ CPostProcessingSelection::CPostProcessingSelection(CHarloProject* project, const
         for (int i = 0; i < systems.size(); ++i)
             m_pFlags->Add(0);
     }
-    if (m_pProject)
-        m_pProject->GetAverageFreqRanges().RemoveAll();
+    if (!m_pProject)
+        return;
+    m_pProject->GetAverageFreqRanges().RemoveAll();
+    // The summary shows its band range: an output over no range would refuse although the user
+    // sees one, so that range is there from the start (the stored end may lie past the bands).
+    const COctaveManager* bands = m_pProject->GetFreqBands();
+    const int count = bands ? bands->GetFreqCount() : 0;
+    if (count > 0) {
+        const int first = std::clamp(m_pProject->GetFreqRangeStart(kind), 0, count - 1);
+        const int last = std::clamp(m_pProject->GetFreqRangeEnd(kind), 0, count - 1);
+        AddRange(first, last);
+    }
 }
 
 void CPostProcessingSelection::SetTicked(int row, bool ticked)

@@ -19,8 +19,9 @@ public:
     static inline const QString kTwoModels = QStringLiteral("Select two models to export.");
 
     /// `systems`: the SYSTEM row names of the summary; `flags` its output flags (one per row,
-    /// set to 0 here). The project's ranges are emptied.
-    CPostProcessingSelection(CHarloProject* project, const QStringList& systems, CZoArray<int>* flags);
+    /// set to 0 here). The project's ranges are replaced by the one range the summary of that
+    /// kind shows (its band range), which the user may delete or add to.
+    CPostProcessingSelection(CHarloProject* project, const QStringList& systems, CZoArray<int>* flags, int kind);
 
     const QStringList& GetSystems() const { return m_systems; }
     bool IsTicked(int row) const { return m_ticks.value(row, false); }

@@ -40,6 +40,13 @@ inline constexpr int PanelExpEr = 34;               ///< "Panel Exp. ER"
 inline constexpr int PartsEtlBase = 35;             ///< "Parts ETL(Base) - %s"
 inline constexpr int TransmissionDecayBase = 36;    ///< "Transmission Decay[Base]"
 inline constexpr int PartsEtlAc = 39;               ///< "Parts ETL(AC) - %s"
+
+/// The measured functions under a SYSTEM ETL with flanking ("Exp. ER", "Exp. P^2 Ratio",
+/// "Exp. Coherence"): copies of the base model project's measurements in every model.
+constexpr bool IsMeasured(int type)
+{
+    return type == ExpEr || type == ExpP2Ratio || type == ExpCoherence;
+}
 } // namespace EtlType
 
 namespace EtlText {

@@ -105,6 +105,20 @@ CHarloModelData* CHarloSheet::GetModel(int i) const
     return m_doc.GetModel(i);
 }
 
+CZoFunc* CHarloSheet::EtlChild(int i, bool flanking, int type) const
+{
+    const CHarloSystem* system = GetSystem(i);
+    CZoFunc* etl = system ? system->GetSystemEtl(flanking) : nullptr;
+    if (!etl)
+        return nullptr;
+    // Every model holds a copy of the base model's measurements: shown as measured data they
+    // would claim that a modified car was measured too.
+    const CHarloModelData* model = GetModel(i);
+    if (EtlType::IsMeasured(type) && !(model && model->IsMeasuredModel()))
+        return nullptr;
+    return FindFuncOfType(type, etl);
+}
+
 QString CHarloSheet::GetModelName(int i) const
 {
     const CHarloModelData* model = GetModel(i);
@@ -482,10 +496,8 @@ void CHarloSheet::ShowL1ChildGraph(bool flanking, int type, const QString& item)
 void CHarloSheet::ShowModelsGraph(bool flanking, int type, const QString& title)
 {
     std::vector<CZoFunc*> funcs;
-    for (int i = 0; i < m_n; ++i) {
-        const CHarloSystem* system = GetSystem(i);
-        funcs.push_back(system ? FindFuncOfType(type, system->GetSystemEtl(flanking)) : nullptr);
-    }
+    for (int i = 0; i < m_n; ++i)
+        funcs.push_back(EtlChild(i, flanking, type));
     OpenGraph(funcs, {}, title, FlankingSubtitle(flanking));
 }
 
@@ -500,10 +512,8 @@ void CHarloSheet::ShowExpGraph(bool flanking, int slot, int calcType, int expTyp
     if (choice == 0) {
         ShowModelsGraph(flanking, expType, title);
     } else if (choice == 1) {
-        const CHarloSystem* system = GetSystem(slot);
-        CZoFunc* etl = system ? system->GetSystemEtl(flanking) : nullptr;
-        CZoFunc* exp = etl ? FindFuncOfType(expType, etl) : nullptr;
-        CZoFunc* calc = etl ? FindFuncOfType(calcType, etl) : nullptr;
+        CZoFunc* exp = EtlChild(slot, flanking, expType);
+        CZoFunc* calc = EtlChild(slot, flanking, calcType);
         if (!exp && !calc)
             return;
         CSheetGraphRequest request;
@@ -522,10 +532,8 @@ void CHarloSheet::ShowExpGraph(bool flanking, int slot, int calcType, int expTyp
 void CHarloSheet::ShowCoherenceGraph()
 {
     std::vector<CZoFunc*> funcs;
-    for (int i = 0; i < m_n; ++i) {
-        const CHarloSystem* system = GetSystem(i);
-        funcs.push_back(system ? FindFuncOfType(EtlType::ExpCoherence, system->GetSystemEtl(true)) : nullptr);
-    }
+    for (int i = 0; i < m_n; ++i)
+        funcs.push_back(EtlChild(i, true, EtlType::ExpCoherence));
     OpenGraph(funcs, {}, QStringLiteral("L1 %1 - %2").arg(QStringLiteral("Exp. Coherence"), m_doc.GetSystemName()),
               FlankingSubtitle(true));
 }

@@ -109,6 +109,9 @@ protected:
     CHarloSystem* GetSystem(int i) const;
     CHarloModelData* GetModel(int i) const;
     QString GetModelName(int i) const;
+    /// The child of that type of SYSTEM i's ETL (with or without flanking); null when missing,
+    /// and for a measured type when model i was not measured itself.
+    CZoFunc* EtlChild(int i, bool flanking, int type) const;
     int GetSheetKind() const;
 
     void EnsureRows(int row);

@@ -20,15 +20,16 @@ namespace {
 const QString kOtherSystems = QStringLiteral("Parts in Other Systems");
 const QString kCombined = QStringLiteral("Combined Effect Correction");
 
-/// Item types of the TL/IL/absorption results.
+/// Item types of the TL/IL/absorption results, as the analysis writes them: the IL lists are
+/// types 6 and 16, the absorption lists 11 and 17.
 namespace Mirel {
 constexpr int Group = 1;
 constexpr int Parts = 3;
 constexpr int Leaks = 4;
-constexpr int TargetAlpha = 6;
-constexpr int TargetIl = 11;
-constexpr int SourceAlpha = 16;
-constexpr int SourceIl = 17;
+constexpr int TargetIl = 6;
+constexpr int TargetAlpha = 11;
+constexpr int SourceIl = 16;
+constexpr int SourceAlpha = 17;
 constexpr int LeakTl = 9;
 constexpr int PartIl = 10;
 constexpr int PartAlpha = 12;
@@ -284,7 +285,7 @@ void CHarloSheetAc::FillL1FlankingBlock()
         CZoFunc* etl = system ? system->GetSystemEtl(true) : nullptr;
         SetValueCell(6, b.firstValue + i, GetModelBandMean(etl, i), etl);
         for (int k = 0; k < 5; ++k) {
-            CZoFunc* child = etl ? FindFuncOfType(rows[k].second, etl) : nullptr;
+            CZoFunc* child = EtlChild(i, true, rows[k].second);
             SetValueCell(7 + k, b.firstValue + i, GetModelBandMean(child, i), child);
         }
     }
@@ -596,6 +597,7 @@ void CHarloSheetAc::FillL5Block()
     AddSheetOutputParts(target, GetProject(), models, targetNames, 2);
     AddSheetOutputParts(source, GetProject(), models, sourceNames, 2);
     AddSheetOutputParts(leaks, GetProject(), models, m_leakNames, 3);
+    m_l5ItemTypes.clear();
     for (int i = 0; i < m_n; ++i)
         FillL5Group(i, target, source, leaks);
 }
@@ -622,12 +624,14 @@ void CHarloSheetAc::FillL5Group(int i, const std::vector<CSheetOutputPart>& targ
         SetLabelCell(row, b, QLatin1String(text));
         grid.Cover(row, b, b + 1);
     };
-    const auto find = [&read](const CMElement* list, const QString& name, CSheetMirelItem& item) {
+    const auto find = [this, &read](const CMElement* list, const QString& name, CSheetMirelItem& item) {
         if (!list || name.isEmpty())
             return false;
         for (CMElement* e : list->GetChildren())
-            if (Untagged(e->GetName()) == name && read(e, item))
+            if (Untagged(e->GetName()) == name && read(e, item)) {
+                m_l5ItemTypes[item.func] = e->GetID();
                 return true;
+            }
         return false;
     };
     const auto partRows = [&](int& row, const std::vector<CSheetOutputPart>& records, int alphaType, int ilType) {
@@ -665,6 +669,7 @@ void CHarloSheetAc::FillL5Group(int i, const std::vector<CSheetOutputPart>& targ
             for (CMElement* e : list->GetChildren()) {
                 CSheetMirelItem item;
                 if (AngleInner(e->GetName()) == record.name && read(e, item)) {
+                    m_l5ItemTypes[item.func] = e->GetID();
                     SetLabelCell(row, b + 1, OutputPartLabel(record));
                     SetValueCell(row, b + 3, GetModelBandMean(item.func, i), item.func);
                     break;
@@ -766,9 +771,8 @@ void CHarloSheetAc::ShowL5Graph(int row, int column)
     }
     if (!last)
         return;
-    const int type = last->GetID() == Mirel::LeakTl || last->GetID() == Mirel::PartIl || last->GetID() == Mirel::PartAlpha
-                         ? last->GetID()
-                         : (last->GetParent() ? last->GetParent()->GetID() : 0);
+    const auto known = m_l5ItemTypes.find(last);
+    const int type = known != m_l5ItemTypes.end() ? known->second : last->GetID();
     const QString system = GetDocument().GetSystemName();
     QString title;
     if (type == Mirel::LeakTl)

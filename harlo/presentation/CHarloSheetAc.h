@@ -6,6 +6,8 @@
 
 #include "presentation/CHarloSheet.h"
 
+#include <map>
+
 class CHarloSheetAc : public CHarloSheet {
 public:
     /// Column bounds of one block (labels, then one value column per model).
@@ -71,4 +73,7 @@ private:
     Block m_blocks[BlockCount];
     CZoArray<int> m_middleTargetLevels;
     QStringList m_leakNames[2];
+    /// The result type of the element each L5 value cell's function belongs to (leak TL, part
+    /// IL or part absorption), which the function itself does not know; rebuilt by each fill.
+    std::map<const CZoFunc*, int> m_l5ItemTypes;
 };

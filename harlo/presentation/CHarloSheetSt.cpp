@@ -149,7 +149,7 @@ void CHarloSheetSt::FillL1FlankingBlock()
         const CHarloSystem* system = GetSystem(i);
         CZoFunc* etl = system ? system->GetSystemEtl(true) : nullptr;
         for (int k = 0; k < 7; ++k) {
-            CZoFunc* f = k == 0 ? etl : (etl ? FindFuncOfType(rows[k].second, etl) : nullptr);
+            CZoFunc* f = k == 0 ? etl : EtlChild(i, true, rows[k].second);
             SetValueCell(6 + k, L1FLabel() + 1 + i, GetModelBandMean(f, i), f);
         }
     }

@@ -36,6 +36,16 @@ constexpr long long kLineHeight = 320040;
 constexpr long long kRowHeight = 320040;
 constexpr long long kGap = 182880;
 
+// Table text: the font shrinks with the rows down to 7 points; a table whose rows would need a
+// smaller one goes on over further slides. Sizes in hundredths of a point (127 EMU each); a
+// row is as tall as a line of its text (1.2 times the size) and the cell's margins, so the
+// renderer has no reason to grow it past the slide.
+constexpr int kMaxTableFont = 1000;
+constexpr int kMinTableFont = 700;
+constexpr long long kEmuPerFontUnit = 127;
+constexpr long long kCellMarginX = 91440;
+constexpr long long kCellMarginY = 45720;
+
 const char kHeader[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
 // What every slide, layout and master start their shape tree with.
@@ -122,12 +132,15 @@ void SetFrame(pugi::xml_node xfrm, long long x, long long y, long long cx, long 
     ext.append_attribute("cy") = cy;
 }
 
-/// One paragraph of a text body; an empty text is an empty paragraph.
+/// One paragraph of a text body; an empty text is an empty paragraph, of the same size (a
+/// renderer gives an empty paragraph without a size its default 18 points).
 void AddParagraph(pugi::xml_node body, const QString& text, int size, bool bold)
 {
     pugi::xml_node p = body.append_child("a:p");
     if (text.isEmpty()) {
-        p.append_child("a:endParaRPr").append_attribute("lang") = "en-US";
+        pugi::xml_node end = p.append_child("a:endParaRPr");
+        end.append_attribute("lang") = "en-US";
+        end.append_attribute("sz") = size;
         return;
     }
     pugi::xml_node r = p.append_child("a:r");
@@ -161,13 +174,46 @@ void AddTextBox(pugi::xml_node tree, int id, const char* name, long long x, long
         AddParagraph(body, text, size, bold);
 }
 
-void AddTable(pugi::xml_node tree, const std::vector<QStringList>& rows, long long x, long long y, long long cx,
-              long long cy)
+long long TableRowHeight(int size)
+{
+    return (size * 12 * kEmuPerFontUnit + 9) / 10 + 2 * kCellMarginY;
+}
+
+/// How a table of `rows` rows takes a box `height` high: its font, its rows' height and how
+/// many rows go on one slide.
+struct TableFit {
+    int size = kMaxTableFont;
+    long long rowHeight = kRowHeight;
+    size_t rowsPerSlide = 1;
+};
+
+TableFit FitTable(size_t rows, long long height)
+{
+    TableFit fit;
+    const size_t atMinimum = size_t(std::max<long long>(1, height / TableRowHeight(kMinTableFont)));
+    if (rows > atMinimum) {
+        fit.size = kMinTableFont;
+        fit.rowHeight = TableRowHeight(kMinTableFont);
+        fit.rowsPerSlide = atMinimum;
+        return fit;
+    }
+    const long long available = std::min(kRowHeight, height / std::max<long long>(1, rows));
+    while (fit.size > kMinTableFont && TableRowHeight(fit.size) > available)
+        fit.size -= 50;
+    fit.rowHeight = std::max(available, TableRowHeight(fit.size));
+    fit.rowsPerSlide = std::max<size_t>(1, rows);
+    return fit;
+}
+
+/// Rows [first, first + count) of the table.
+void AddTable(pugi::xml_node tree, const std::vector<QStringList>& all, size_t first, size_t count, long long x,
+              long long y, long long cx, const TableFit& fit)
 {
     int columns = 1;
-    for (const QStringList& row : rows)
+    for (const QStringList& row : all)
         columns = std::max(columns, int(row.size()));
-    const long long rowHeight = std::max<long long>(1, std::min(kRowHeight, cy / std::max<long long>(1, rows.size())));
+    const std::vector<QStringList> rows(all.begin() + long(first), all.begin() + long(first + count));
+    const long long rowHeight = fit.rowHeight;
     const long long columnWidth = std::max<long long>(1, cx / columns);
     pugi::xml_node frame = tree.append_child("p:graphicFrame");
     pugi::xml_node nv = frame.append_child("p:nvGraphicFramePr");
@@ -195,8 +241,12 @@ void AddTable(pugi::xml_node tree, const std::vector<QStringList>& rows, long lo
             pugi::xml_node body = tc.append_child("a:txBody");
             body.append_child("a:bodyPr");
             body.append_child("a:lstStyle");
-            AddParagraph(body, row.value(k), 1000, false);
-            tc.append_child("a:tcPr");
+            AddParagraph(body, row.value(k), fit.size, false);
+            pugi::xml_node cell = tc.append_child("a:tcPr");
+            cell.append_attribute("marL") = kCellMarginX;
+            cell.append_attribute("marR") = kCellMarginX;
+            cell.append_attribute("marT") = kCellMarginY;
+            cell.append_attribute("marB") = kCellMarginY;
         }
     }
 }
@@ -224,8 +274,53 @@ void AddPicture(pugi::xml_node tree, const CSlidePicture& picture, long long x, 
     geometry.append_child("a:avLst");
 }
 
-std::string Slide(const CSlide& slide)
+/// Where a slide's table or picture goes: below the title and the text lines.
+long long BodyTop(const CSlide& slide)
 {
+    long long top = kTitleTop + kTitleHeight;
+    if (!slide.lines.isEmpty())
+        top += kLineHeight * slide.lines.size() + kGap;
+    return top;
+}
+
+long long BodyHeight(const CSlide& slide)
+{
+    return std::max<long long>(kRowHeight, kSlideHeight - BodyTop(slide) - kTitleTop);
+}
+
+/// One slide of the file: a slide of the presentation, or the part of it that holds the rows
+/// [first, first + count) of a table too long for one slide (the picture on the first part).
+struct SlidePart {
+    const CSlide* slide = nullptr;
+    size_t first = 0;
+    size_t count = 0;
+    int part = 1;
+    int parts = 1;
+    TableFit fit;
+    bool HasPicture() const { return slide->picture && part == 1; }
+};
+
+std::vector<SlidePart> SplitSlides(const std::vector<CSlide>& slides)
+{
+    std::vector<SlidePart> out;
+    for (const CSlide& slide : slides) {
+        if (slide.table.empty()) {
+            out.push_back(SlidePart{&slide, 0, 0, 1, 1, TableFit{}});
+            continue;
+        }
+        const TableFit fit = FitTable(slide.table.size(), BodyHeight(slide));
+        const int parts = int((slide.table.size() + fit.rowsPerSlide - 1) / fit.rowsPerSlide);
+        for (int k = 0; k < parts; ++k) {
+            const size_t first = size_t(k) * fit.rowsPerSlide;
+            out.push_back(SlidePart{&slide, first, std::min(fit.rowsPerSlide, slide.table.size() - first), k + 1, parts, fit});
+        }
+    }
+    return out;
+}
+
+std::string Slide(const SlidePart& part)
+{
+    const CSlide& slide = *part.slide;
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("p:sld");
     root.append_attribute("xmlns:a") = kDrawingNs;
@@ -238,19 +333,19 @@ std::string Slide(const CSlide& slide)
         tree.append_copy(n);
 
     const long long width = kSlideWidth - 2 * kMargin;
-    AddTextBox(tree, 2, "Title", kMargin, kTitleTop, width, kTitleHeight, {slide.title}, 2800, true);
-    long long top = kTitleTop + kTitleHeight;
-    if (!slide.lines.isEmpty()) {
-        const long long height = kLineHeight * slide.lines.size();
-        AddTextBox(tree, 3, "Text", kMargin, top, width, height, slide.lines, 1600, false);
-        top += height + kGap;
-    }
-    const long long height = std::max<long long>(kRowHeight, kSlideHeight - top - kTitleTop);
+    const QString title = part.parts > 1 ? QStringLiteral("%1 (%2/%3)").arg(slide.title).arg(part.part).arg(part.parts)
+                                         : slide.title;
+    AddTextBox(tree, 2, "Title", kMargin, kTitleTop, width, kTitleHeight, {title}, 2800, true);
+    if (!slide.lines.isEmpty())
+        AddTextBox(tree, 3, "Text", kMargin, kTitleTop + kTitleHeight, width, kLineHeight * slide.lines.size(),
+                   slide.lines, 1600, false);
+    const long long top = BodyTop(slide);
+    const long long height = BodyHeight(slide);
     const bool both = !slide.table.empty() && slide.picture;
     const long long half = (width - kGap) / 2;
     if (!slide.table.empty())
-        AddTable(tree, slide.table, kMargin, top, both ? half : width, height);
-    if (slide.picture)
+        AddTable(tree, slide.table, part.first, part.count, kMargin, top, both ? half : width, part.fit);
+    if (part.HasPicture())
         AddPicture(tree, *slide.picture, both ? kMargin + half + kGap : kMargin, top, both ? half : width, height);
     root.append_child("p:clrMapOvr").append_child("a:masterClrMapping");
     return Save(doc);
@@ -296,7 +391,7 @@ bool CPptxWriter::Write(const CPresentation& presentation, const QString& path, 
             *error = QStringLiteral("%1: %2").arg(path, reason);
         return false;
     };
-    const std::vector<CSlide>& slides = presentation.GetSlides();
+    const std::vector<SlidePart> slides = SplitSlides(presentation.GetSlides());
     // The parts, kept alive until the zip is closed (libzip reads them then).
     std::list<std::pair<std::string, std::string>> parts;
     parts.emplace_back("[Content_Types].xml", ContentTypes(slides.size()));
@@ -316,12 +411,12 @@ bool CPptxWriter::Write(const CPresentation& presentation, const QString& path, 
                        Relationships({{"rId1", std::string(kRelType) + "slideMaster", "../slideMasters/slideMaster1.xml"}}));
     parts.emplace_back("ppt/theme/theme1.xml", Theme());
     for (size_t i = 1; i <= slides.size(); ++i) {
-        const CSlide& slide = slides[i - 1];
+        const CSlide& slide = *slides[i - 1].slide;
         const std::string n = std::to_string(i);
-        parts.emplace_back("ppt/slides/slide" + n + ".xml", Slide(slide));
+        parts.emplace_back("ppt/slides/slide" + n + ".xml", Slide(slides[i - 1]));
         std::vector<std::array<std::string, 3>> slideRels = {
             {"rId1", std::string(kRelType) + "slideLayout", "../slideLayouts/slideLayout1.xml"}};
-        if (slide.picture) {
+        if (slides[i - 1].HasPicture()) {
             if (!slide.picture->png.startsWith("\x89PNG\r\n\x1a\n"))
                 return fail(QStringLiteral("the picture of slide %1 is no PNG image").arg(i));
             slideRels.push_back({"rId2", std::string(kRelType) + "image", "../media/image" + n + ".png"});

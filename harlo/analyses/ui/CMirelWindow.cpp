@@ -20,7 +20,8 @@ constexpr int kElementRole = Qt::UserRole + 1;
 void AddItems(QStandardItem* parent, CMElement* element)
 {
     for (CMElement* child : element->GetChildren()) {
-        auto* item = new QStandardItem(child->GetName());
+        const auto* mirel = dynamic_cast<const CMirelData*>(child);
+        auto* item = new QStandardItem(mirel ? mirel->GetDisplayName() : child->GetName());
         item->setEditable(false);
         item->setData(QVariant::fromValue(static_cast<void*>(child)), kElementRole);
         parent->appendRow(item);
@@ -136,18 +137,21 @@ void CMirelWindow::ShowCurve(CMirelData* element)
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
-    m_graph->SetTitles(element->GetName(), QString::asprintf("Mass[kg]:%.2f, Area[m^2]:%.2e", element->m_mass,
+    m_graph->SetTitles(element->GetDisplayName(), QString::asprintf("Mass[kg]:%.2f, Area[m^2]:%.2e", element->m_mass,
                                                              element->m_area));
     if (n > 0 && freqs.first() > 0.0 && freqs.last() > 0.0) {
         m_graph->SetBandAxis(QStringLiteral("Freq.[Hz]"), freqs, std::pow(10.0, std::floor(std::log10(freqs.first()))),
                              std::pow(10.0, std::ceil(std::log10(freqs.last()))));
     }
+    // The axis names the quantity: an IL and an absorption of the same trims share a name.
+    const QString quantity = CMirelData::QuantityOfType(element->GetID());
+    const QString decibels = QStringLiteral("%1 [dB]").arg(quantity);
     if (element->IsAbsorption())
-        m_graph->SetValueAxis(0, QString(), std::make_pair(0.0, 1.0));
+        m_graph->SetValueAxis(0, quantity, std::make_pair(0.0, 1.0));
     else if (n > 0 && hi - lo < 1.0)
-        m_graph->SetValueAxis(0, QStringLiteral("dB"), std::make_pair(lo - 1.0, hi + 1.0));
+        m_graph->SetValueAxis(0, decibels, std::make_pair(lo - 1.0, hi + 1.0));
     else
-        m_graph->SetValueAxis(0, QStringLiteral("dB"));
+        m_graph->SetValueAxis(0, decibels);
     if (n > 0)
-        m_graph->AddSeries(0, element->GetName(), freqs, values);
+        m_graph->AddSeries(0, element->GetDisplayName(), freqs, values);
 }

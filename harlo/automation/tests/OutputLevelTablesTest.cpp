@@ -324,6 +324,32 @@ TEST_F(LevelTablesTest, BandsWithoutMeasuredDataAreEmptyCells)
     EXPECT_EQ(found, 3);
 }
 
+TEST_F(LevelTablesTest, MeasuredTablesShowOnlyTheMeasuredModel)
+{
+    // Model B is a modified model project of model A's project: the calculation copied model
+    // A's measurements into its tree, but nobody measured model B.
+    CRevoProject* b = m_project.GetModel(3)->GetLink();
+    b->SetProjectFile(m_project.GetModel(2)->GetLink()->GetProjectFile());
+    b->SetModelProjectIndex(1);
+    SetFlags(2, {0, 1, 0, 0, 0});
+    SetFlags(3, {0, 1, 0, 0, 0});
+    Summary summary(2, {QStringLiteral("Floor")});
+    ASSERT_TRUE(COutput().ExportLevelTables(summary));
+    auto book = Read();
+    const CWorksheet& s = *book->GetSheet(1);
+    // Columns 2, 8, 12, 16, 20, 24: model A at +1, model B at +2; the name heads every column.
+    const struct {
+        int column;
+        bool measured;
+    } tables[] = {{2, false}, {8, false}, {12, true}, {16, false}, {20, true}, {24, true}};
+    for (const auto& t : tables) {
+        EXPECT_EQ(s.GetText(6, t.column + 2), QStringLiteral("Model B")) << t.column;
+        EXPECT_FALSE(s.GetText(7, t.column + 1).isEmpty()) << t.column;
+        for (int band = 0; band < kLevelBands; ++band)
+            EXPECT_EQ(s.GetText(7 + band, t.column + 2).isEmpty(), t.measured) << t.column << " band " << band;
+    }
+}
+
 TEST_F(LevelTablesTest, BlocksMoveUpWhenNoModelAsksForThem)
 {
     // Only model A, L1b and L3 of the structural summary: L1b at row 4, L3 at row 30.
@@ -499,10 +525,10 @@ TEST_F(SystemEtlWorkbookTest, ChosenSystemsGetTheirDesignSheetsPerAverageRange)
     EXPECT_EQ(m_project.GetFreqRangeEnd(2), 10);
 
     auto book = Read();
-    ASSERT_EQ(book->GetSheetCount(), 3);
-    // Each SYSTEM's sheet goes right after the first: the last row's sheet comes first.
+    // One sheet per chosen SYSTEM in the summary's order, no empty sheet beside them.
+    ASSERT_EQ(book->GetSheetCount(), 2);
+    EXPECT_EQ(book->GetSheet(1)->GetName(), QStringLiteral("Dash_Side"));
     EXPECT_EQ(book->GetSheet(2)->GetName(), QStringLiteral("Dash"));
-    EXPECT_EQ(book->GetSheet(3)->GetName(), QStringLiteral("Dash_Side"));
     const CWorksheet& dash = *book->GetSheet(2);
     // Range 1 to 3: title above, table from row 3; range 5 to 6 two rows below its end.
     EXPECT_EQ(dash.GetText(2, 2), QStringLiteral("Dash SYSTEM"));
@@ -560,16 +586,17 @@ TEST_F(SystemEtlWorkbookTest, StopsKeepTheBandRangeAndTheSheetsWritten)
     EXPECT_FALSE(COutput().ExportSystemEtls({2}, summary));
     EXPECT_EQ(m_project.GetFreqRangeEnd(2), 10);
     auto book = Read();
-    ASSERT_EQ(book->GetSheetCount(), 2);
-    EXPECT_EQ(book->GetSheet(2)->GetName(), QStringLiteral("Dash"));
-    EXPECT_EQ(book->GetSheet(2)->GetText(2, 2), QStringLiteral("Dash SYSTEM"));
+    ASSERT_EQ(book->GetSheetCount(), 1);
+    EXPECT_EQ(book->GetSheet(1)->GetName(), QStringLiteral("Dash"));
+    EXPECT_EQ(book->GetSheet(1)->GetText(2, 2), QStringLiteral("Dash SYSTEM"));
 
     // No registered range: the sheets hold nothing.
     sheets.failOn.clear();
     m_project.GetAverageFreqRanges().RemoveAll();
     EXPECT_TRUE(COutput().ExportSystemEtls({2}, summary));
     book = Read();
-    ASSERT_EQ(book->GetSheetCount(), 3);
+    ASSERT_EQ(book->GetSheetCount(), 2);
+    EXPECT_EQ(book->GetSheet(2)->GetName(), QStringLiteral("Floor"));
     EXPECT_TRUE(book->GetSheet(2)->GetCells().empty());
 
     // A cancelled file dialog: nothing asked of the sheets.

@@ -63,8 +63,17 @@ TEST_F(EtlDialogRulesTest, AveragingRangesAndTheChecksBeforeTheExport)
 {
     CZoArray<int> flags;
     Project().GetAverageFreqRanges().Add({0, 1});
-    CPostProcessingSelection selection(&Project(), {QStringLiteral("Dash"), QStringLiteral("Path")}, &flags);
-    EXPECT_EQ(Project().GetAverageFreqRanges().GetSize(), 0) << "each dialog starts with no ranges";
+    // The acoustic summary shows bands 1 to 3; its stored end may lie past the bands.
+    Project().SetFreqRange(2, 1, 3);
+    Project().SetFreqRange(1, 4, 999);
+    CPostProcessingSelection selection(&Project(), {QStringLiteral("Dash"), QStringLiteral("Path")}, &flags, 2);
+    ASSERT_EQ(Project().GetAverageFreqRanges().GetSize(), 1) << "each dialog starts with the summary's range";
+    EXPECT_EQ(Project().GetAverageFreqRanges()[0], (AVEIFREQ{1, 3}));
+    const int bandCount = Project().GetFreqBands()->GetFreqCount();
+    CPostProcessingSelection structural(&Project(), {QStringLiteral("Dash")}, nullptr, 1);
+    ASSERT_EQ(Project().GetAverageFreqRanges().GetSize(), 1);
+    EXPECT_EQ(Project().GetAverageFreqRanges()[0], (AVEIFREQ{4, bandCount - 1}));
+    Project().GetAverageFreqRanges().RemoveAll();
     ASSERT_EQ(flags.GetSize(), 2);
 
     EXPECT_TRUE(selection.AddRange(5, 2).isEmpty()) << "start above end is swapped";

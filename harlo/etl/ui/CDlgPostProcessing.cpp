@@ -60,7 +60,7 @@ private:
 
 CDlgPostProcessing::CDlgPostProcessing(const QStringList& systems, CZoArray<int>* flags, QWidget* parent, int kind)
     : QDialog(parent)
-    , m_selection(GetCurrentHarloProject(), systems, flags)
+    , m_selection(GetCurrentHarloProject(), systems, flags, kind)
     , m_flags(flags)
     , m_nKind(kind)
 {

@@ -8,6 +8,7 @@
 #include "presentation/SheetMirelHooks.h"
 
 #include "core/CMirelData.h"
+#include "core/CRevoProject.h"
 
 #include <map>
 
@@ -188,7 +189,8 @@ TEST_F(HarloSheetTest, L5ShowsPartResultsByTheirPositionInThePartList)
         auto* group = new CMElement(QStringLiteral("SYSTEM"), s->GetOrAddMirelData(), 1);
         auto* parts = new CMElement(QStringLiteral("Parts"), group, 3);
         new CMElement(QStringLiteral("[T1]Felt"), new CMElement(QStringLiteral("Names"), parts, 14), 0);
-        CZoFunc* alpha = GetOrAddEtlFunc(QStringLiteral("[T1]Felt"), 12, new CMElement(QStringLiteral("Alpha"), parts, 6),
+        // The analysis keeps the absorption of all trims in type 11 (type 6 is their IL).
+        CZoFunc* alpha = GetOrAddEtlFunc(QStringLiteral("[T1]Felt"), 12, new CMElement(QStringLiteral("Alpha"), parts, 11),
                                          bands);
         SummaryFixture::Fill(alpha, 0.25 * m);
         ratios[alpha] = {0.375, 1.5};
@@ -273,6 +275,79 @@ TEST_F(HarloSheetTest, ClicksOpenTheGraphsOfTheirRows)
     EXPECT_EQ(graphs[0].names, QStringList({QStringLiteral("Exp."), QStringLiteral("Mod")}));
     EXPECT_EQ(graphs[0].funcs[0]->GetID(), EtlType::ExpEr);
     EXPECT_EQ(graphs[0].funcs[1]->GetID(), EtlType::Er);
+}
+
+TEST_F(HarloSheetTest, MeasuredRowsShowOnlyTheModelThatWasMeasured)
+{
+    // "Mod" is a modified model project of Default's project: its tree holds the copy of
+    // Default's measurements that the calculation gives every model.
+    const COctaveManager* bands = m_doc.project.GetModel(1)->GetOctaveManager();
+    for (int m : {1, 2}) {
+        CZoFunc* flanking = SummaryFixture::System(m_doc.project, m, QStringLiteral("Dash"))->GetSystemEtl(true);
+        Child(flanking, "Exp. P^2 Ratio", EtlType::ExpP2Ratio, 47.0, bands);
+        Child(flanking, "Exp. ER", EtlType::ExpEr, 40.7, bands);
+    }
+    m_doc.project.GetModel(2)->GetLink()->SetModelProjectIndex(1);
+    for (int kind : {2, 1}) {
+        if (kind == 1)
+            for (int m : {1, 2}) {
+                CHarloSystem* s = SummaryFixture::System(m_doc.project, m, QStringLiteral("Dash"), 1);
+                CZoFunc* flanking = s->GetOrAddSystemEtl(true, bands);
+                Child(flanking, "Exp. ER", EtlType::ExpEr, 40.7, bands);
+                Child(flanking, "ER", EtlType::Er, 41.5, bands);
+                Child(flanking, "Exp. P^2/V^2 Ratio", EtlType::ExpP2Ratio, 47.0, bands);
+                Child(flanking, "Exp. Coherence", EtlType::ExpCoherence, 0.5, bands);
+                s->SetCalculatedLevel(2);
+            }
+        auto doc = Sheet(QStringLiteral("Dash"), {1, 2}, kind);
+        std::unique_ptr<CHarloSheet> sheet;
+        if (kind == 1)
+            sheet = std::make_unique<CHarloSheetSt>(*doc);
+        else
+            sheet = std::make_unique<CHarloSheetAc>(*doc);
+        sheet->showGraph = [this](const CSheetGraphRequest& r) { graphs.push_back(r); };
+        sheet->askChoice = [this](int) { return choice; };
+        sheet->Build();
+        const CSheetGrid& g = sheet->Grid();
+        // The L1 block with flanking: its label column right after block 0.
+        const int label = 4;
+        const struct {
+            const char* row;
+            bool measured;
+        } rows[] = {{"ER", false}, {"Exp. ER", true}, {"Exp. P^2 Ratio", true}, {"Exp. P^2/V^2 Ratio", true},
+                    {"Exp. Coherence", true}};
+        int checked = 0;
+        for (const auto& r : rows) {
+            const int row = FindRow(g, label, QLatin1String(r.row));
+            if (row < 0)
+                continue;
+            ++checked;
+            const CSheetCell& base = g.At(row, label + 1);
+            const CSheetCell& mod = g.At(row, label + 2);
+            EXPECT_TRUE(base.enabled) << kind << " " << r.row;
+            EXPECT_NE(base.func, nullptr) << kind << " " << r.row;
+            EXPECT_EQ(mod.enabled, !r.measured) << kind << " " << r.row;
+            EXPECT_EQ(mod.text.isEmpty(), r.measured) << kind << " " << r.row;
+        }
+        EXPECT_GE(checked, 3) << kind;
+        // The Exp. ER graph: between models only the measured curve; cal. and exp. of "Mod"
+        // shows its calculation alone.
+        const int exp = FindRow(g, label, QStringLiteral("Exp. ER"));
+        graphs.clear();
+        choice = 0;
+        sheet->Click(exp, label + 1);
+        ASSERT_EQ(graphs.size(), 1u) << kind;
+        ASSERT_EQ(graphs[0].funcs.size(), 2u);
+        EXPECT_NE(graphs[0].funcs[0], nullptr);
+        EXPECT_EQ(graphs[0].funcs[1], nullptr);
+        graphs.clear();
+        choice = 1;
+        sheet->Click(exp, label + 2);
+        ASSERT_EQ(graphs.size(), 1u) << kind;
+        EXPECT_EQ(graphs[0].funcs[0], nullptr);
+        ASSERT_NE(graphs[0].funcs[1], nullptr);
+        EXPECT_EQ(graphs[0].funcs[1]->GetID(), EtlType::Er);
+    }
 }
 
 TEST_F(HarloSheetTest, StructuralL4LabelsTheDampingResidualAsPartsInOtherSystems)

@@ -6,6 +6,7 @@
 #include "shell/CHarloCommandTarget.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPageLayout>
@@ -103,7 +104,7 @@ QSize CHarloSheetView::TableSize() const
 void CHarloSheetView::PaintCells(QPainter& p, int firstRow, int lastRow, int yOffset, int xOffset) const
 {
     const CSheetGrid& g = m_sheet->Grid();
-    const QFontMetrics fm(font());
+    const QFontMetrics fm(p.font());
     int y = yOffset;
     for (int r = firstRow; r <= lastRow; ++r) {
         const int h = g.GetRowHeight(r);
@@ -148,7 +149,12 @@ void CHarloSheetView::PaintCells(QPainter& p, int firstRow, int lastRow, int yOf
 void CHarloSheetView::Render(QPainter& painter) const
 {
     painter.save();
-    painter.setFont(font());
+    // The table is laid out in screen pixels and the painter scales it to its device: a point
+    // size would be resolved at the device's own resolution (1200 dpi on a printer) and then
+    // scaled once more. The text keeps its size in the table's pixels.
+    QFont f = font();
+    f.setPixelSize(QFontInfo(font()).pixelSize());
+    painter.setFont(f);
     painter.fillRect(QRect(QPoint(0, 0), TableSize()), Qt::white);
     PaintCells(painter, 0, m_sheet->Grid().GetRowCount(), 0, 0);
     painter.restore();

@@ -5,6 +5,8 @@
 #include "workbook/CPresentation.h"
 #include "workbook/CWorkbook.h"
 
+#include "SeaPptxTables.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -130,6 +132,54 @@ TEST(PresentationFile, SavedPackageIsCompleteAndHoldsTheSlides)
         EXPECT_EQ(std::distance(row.node().children("a:tc").begin(), row.node().children("a:tc").end()), 2);
     EXPECT_EQ(parts.at("ppt/media/image3.png"), Sample().GetSlides()[2].picture->png.toStdString());
     EXPECT_FALSE(parts.count("ppt/media/image2.png"));
+}
+
+TEST(PresentationFile, EveryTableFitsItsSlide)
+{
+    // Band tables as the report writes them: header rows, then one row per band with empty
+    // cells where a model has no value; short, long, and too long for one slide at a readable
+    // size, with and without text above it.
+    const auto bandTable = [](int bands) {
+        std::vector<QStringList> rows = {{QStringLiteral("Dash")}, {QStringLiteral("Felt")},
+                                         {QStringLiteral("IL[dB]"), {}, {}, {}, {}, QStringLiteral("Alpha")}};
+        rows.push_back(QStringList{QStringLiteral("Freq.[Hz]"), QStringLiteral("Base"), QStringLiteral("Mod"),
+                                   QStringLiteral("Diff."), {}, {}, QStringLiteral("Freq.[Hz]"),
+                                   QStringLiteral("Base"), QStringLiteral("Mod"), QStringLiteral("Diff.")});
+        for (int b = 0; b < bands; ++b)
+            rows.push_back(QStringList{QStringLiteral("b%1").arg(b), QString::number(10 + b), QString(), QString(), {},
+                                       {}, QStringLiteral("b%1").arg(b), QStringLiteral("0.5"), QString(), QString()});
+        return rows;
+    };
+    CPresentation p;
+    for (int bands : {5, 20, 31, 90}) {
+        p.AddSlide(QStringLiteral("IL/Alpha %1").arg(bands)).table = bandTable(bands);
+        CSlide& withText = p.AddSlide(QStringLiteral("Text %1").arg(bands));
+        withText.lines = {QStringLiteral("SYSTEM: Dash"), QStringLiteral("Model 1: Base")};
+        withText.table = bandTable(bands);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tables.pptx"));
+    ASSERT_TRUE(CPptxWriter::Write(p, path, nullptr));
+    const SeaPptx::Deck deck = SeaPptx::ReadDeck(path);
+    ASSERT_GT(deck.height, 0);
+    std::map<std::string, std::vector<std::string>> bandsShown;
+    for (const SeaPptx::Table& t : deck.tables) {
+        EXPECT_LE(t.top + t.height, deck.height) << "slide " << t.slide << " \"" << t.title << "\" runs "
+                                                 << (t.top + t.height - deck.height) << " EMU off its slide";
+        const std::string name = t.title.substr(0, t.title.find(" ("));
+        for (const auto& row : t.rows)
+            if (!row.empty() && row[0].rfind('b', 0) == 0)
+                bandsShown[name].push_back(row[0]);
+    }
+    // Every band row is on a slide, once and in order.
+    for (const CSlide& s : p.GetSlides()) {
+        std::vector<std::string> expected;
+        for (const QStringList& row : s.table)
+            if (row[0].startsWith(QLatin1Char('b')))
+                expected.push_back(row[0].toStdString());
+        EXPECT_EQ(bandsShown[s.title.toStdString()], expected) << s.title.toStdString();
+    }
+    EXPECT_GT(deck.slides, int(p.GetSlides().size())) << "the longest tables go on over further slides";
 }
 
 TEST(PresentationFile, AFailedWriteKeepsTheOldFile)

@@ -12,6 +12,8 @@
 #include "analyses/ui/CL6PartsInfoFrame.h"
 #include "analyses/ui/CL6PieChart.h"
 #include "analyses/ui/CL6ReportOutput.h"
+
+#include "SeaPptxTables.h"
 #include "analyses/ui/CL6ResultDoc.h"
 #include "analyses/ui/CL6TDistGraphFrame.h"
 #include "analyses/ui/L6Windows.h"
@@ -508,6 +510,21 @@ TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
     // Title, the two maps, and an image and a table for each of the three windows and each of
     // the two flat-sample cases.
     EXPECT_EQ(report.GetPresentation().GetSlides().size(), 13u);
+    // Read back from the file: every table within its slide, the IL/Alpha table down to the
+    // project's last band.
+    const SeaPptx::Deck deck = SeaPptx::ReadDeck(report.GetPresentationPath());
+    ASSERT_GT(deck.height, 0);
+    const COctaveManager* bands = Project()->GetFreqBands();
+    const std::string lastBand = QString::asprintf("%g", bands->GetFreq(bands->GetFreqCount() - 1)).toStdString();
+    bool lastBandShown = false;
+    for (const SeaPptx::Table& t : deck.tables) {
+        EXPECT_LE(t.top + t.height, deck.height)
+            << "slide " << t.slide << " \"" << t.title << "\" runs " << (t.top + t.height - deck.height) << " EMU off";
+        if (t.title.rfind("IL/Alpha Graph", 0) == 0)
+            for (const auto& row : t.rows)
+                lastBandShown = lastBandShown || (!row.empty() && row[0] == lastBand);
+    }
+    EXPECT_TRUE(lastBandShown) << lastBand;
     // The windows it read are closed again.
     for (int id : {CHarloApp::kL6IlAlphaGraph, CHarloApp::kTdistMap, CHarloApp::kFlatSampleIlAlphaGraph})
         EXPECT_EQ(m_app->GetTemplateDocument(id), nullptr) << id;

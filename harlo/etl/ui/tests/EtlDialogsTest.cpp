@@ -143,12 +143,24 @@ TEST_F(EtlDialogsTest, OutputLevelGridAndItsOk)
 
 TEST_F(EtlDialogsTest, PostProcessingRangesAndTheirOwnDialog)
 {
+    // The summary shows 160 to 315 Hz (its stored end may lie past the bands, the start not).
+    Project().SetFreqRange(2, 2, 5);
     CZoArray<int> flags;
     CDlgPostProcessing* dialog = ShowPostProcessingDialog({QStringLiteral("Dash"), QStringLiteral("Path")}, &flags, nullptr);
     dialog->SetModels({1, 2});
     dialog->CheckOnlySystem(1);
     EXPECT_EQ(dialog->GetGrid()->item(1, 1)->text(), QStringLiteral("X"));
     EXPECT_EQ(dialog->GetGrid()->item(0, 1)->text(), QStringLiteral(" "));
+    // That range is the output's range from the start: the output goes ahead with it.
+    ASSERT_EQ(dialog->GetRangeList()->rowCount(), 1);
+    EXPECT_EQ(dialog->GetRangeList()->item(0, 0)->text(), QStringLiteral("160"));
+    EXPECT_EQ(dialog->GetRangeList()->item(0, 1)->text(), QStringLiteral("315"));
+    dialog->OutputToExcel();
+    EXPECT_EQ(m_doc->shown.last(), CDlgPostProcessing::kNotAvailable);
+    // Deleted, no range is left and the output says so.
+    dialog->GetRangeList()->selectRow(0);
+    dialog->GetDeleteButton()->click();
+    EXPECT_EQ(dialog->GetRangeList()->rowCount(), 0);
     dialog->OutputToExcel();
     EXPECT_EQ(m_doc->shown.last(), QStringLiteral("Average frequency is not set."));
 
@@ -187,11 +199,12 @@ TEST_F(EtlDialogsTest, PostProcessingRangesAndTheirOwnDialog)
     SetDesignSheetTable(nullptr);
     EXPECT_EQ(m_doc->shown.last(), CHarloDoc::kProcessComplete);
     EXPECT_EQ(sheets.asked, QStringList{QStringLiteral("2 Path 2")});
+    // The chosen SYSTEM's sheet alone, no empty "Sheet1" before it.
     auto book = CWorkbook::Open(m_doc->saveAnswer);
-    ASSERT_EQ(book->GetSheetCount(), 2);
-    EXPECT_EQ(book->GetSheet(2)->GetName(), QStringLiteral("Path"));
-    EXPECT_EQ(book->GetSheet(2)->GetText(2, 2), QStringLiteral("Path SYSTEM"));
-    EXPECT_EQ(book->GetSheet(2)->GetText(4, 3), QStringLiteral("d"));
+    ASSERT_EQ(book->GetSheetCount(), 1);
+    EXPECT_EQ(book->GetSheet(1)->GetName(), QStringLiteral("Path"));
+    EXPECT_EQ(book->GetSheet(1)->GetText(2, 2), QStringLiteral("Path SYSTEM"));
+    EXPECT_EQ(book->GetSheet(1)->GetText(4, 3), QStringLiteral("d"));
     // Reopened from the summary: the same dialog, its ranges kept.
     EXPECT_EQ(ShowPostProcessingDialog({}, &flags, nullptr), dialog);
     ClosePostProcessingDialog();

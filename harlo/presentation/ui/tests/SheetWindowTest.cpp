@@ -52,6 +52,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -190,6 +191,48 @@ protected:
         return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
     }
 
+    /// The printed sheet read back with pdftotext: every value the grid shows is a word of the
+    /// page, and no word is taller than a row of the table at the scale its page allows.
+    static void ExpectPdfShowsGrid(const QString& path, const CSheetGrid& grid, QSize table)
+    {
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+        ASSERT_TRUE(reader.waitForFinished(60000)) << "pdftotext did not end: " << reader.errorString().toStdString();
+        ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+        const QString xhtml = QString::fromUtf8(reader.readAllStandardOutput());
+        const QRegularExpressionMatch page =
+            QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\"")).match(xhtml);
+        ASSERT_TRUE(page.hasMatch()) << xhtml.left(400).toStdString();
+        const double width = page.captured(1).toDouble();
+        const double height = page.captured(2).toDouble();
+        // The whole table fits the page: a row can be no taller than this on it.
+        const double scale = std::min(width / table.width(), height / table.height());
+        const double rowHeight = 20.0 * scale;
+        QStringList words;
+        QRegularExpressionMatchIterator it = QRegularExpression(
+            QStringLiteral("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"))
+            .globalMatch(xhtml);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch w = it.next();
+            const double x0 = w.captured(1).toDouble(), y0 = w.captured(2).toDouble();
+            const double x1 = w.captured(3).toDouble(), y1 = w.captured(4).toDouble();
+            words << w.captured(5);
+            EXPECT_TRUE(x0 >= 0.0 && y0 >= 0.0 && x1 <= width && y1 <= height)
+                << w.captured(5).toStdString() << " lies off the page";
+            EXPECT_LE(y1 - y0, rowHeight) << w.captured(5).toStdString() << " is taller than a row";
+        }
+        int values = 0;
+        for (int r = 6; r <= grid.GetRowCount(); ++r)
+            for (int c = 1; c <= grid.GetColCount(); ++c) {
+                const CSheetCell& cell = grid.At(r, c);
+                if (!cell.value || cell.text.isEmpty() || grid.GetColumnWidth(c) == 0)
+                    continue;
+                ++values;
+                EXPECT_TRUE(words.contains(cell.text)) << "(" << r << "," << c << ") " << cell.text.toStdString();
+            }
+        EXPECT_GT(values, 10);
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<CHarloWinApp> m_app;
     std::unique_ptr<RecordingUi> m_ui;
@@ -281,6 +324,7 @@ TEST_F(SheetWindowTest, ShowResultsOpensTheSheetWithTheEtlValuesAndPrintsIt)
     QFile::remove(pdf);
     ASSERT_TRUE(frame->GetView()->PrintToPdf(pdf));
     EXPECT_EQ(PdfPages(pdf), 1);
+    ExpectPdfShowsGrid(pdf, g, frame->GetView()->TableSize());
     const QImage image = frame->GetView()->GrabTable();
     EXPECT_EQ(image.size(), frame->GetView()->TableSize());
     EXPECT_TRUE(image.save(kOut + QStringLiteral("/design-sheet-acoustic.png")));
@@ -358,6 +402,7 @@ TEST_F(SheetWindowTest, StructuralSheetOpensAndDraws)
     const QString pdf = kOut + QStringLiteral("/design-sheet-structural.pdf");
     ASSERT_TRUE(frame->GetView()->PrintToPdf(pdf));
     EXPECT_EQ(PdfPages(pdf), 1);
+    ExpectPdfShowsGrid(pdf, frame->GetView()->GetSheet().Grid(), frame->GetView()->TableSize());
     ExpectCloseClosesDocument(frame);
 }
 
