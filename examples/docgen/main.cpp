@@ -383,6 +383,9 @@ int main(int argc, char** argv)
         return Fail(QStringLiteral("the base model could not be made from %1").arg(model));
     // Saved updated, so that the cavity functions that the contribution views need are there
     // from the start; the hybrid data is made from the updated analytical data.
+    // The shells weigh what their trims make them weigh, as after an import of the vehicle's
+    // trims: the first trim edit must change only the edited shell.
+    base->GetASEAData()->CopyTrimMassToShells(base->GetASEAData()->GetModelData(false));
     if (!base->GetASEAData()->Recalculate(true))
         return Fail(QStringLiteral("the base model could not be updated"));
     new CHSEAModelData(base->GetASEAData(), base);
@@ -396,6 +399,8 @@ int main(int argc, char** argv)
         CZoTrimDatabase* db = copy && copy->GetASEAData() ? copy->GetASEAData()->GetTrimDatabase() : nullptr;
         if (!db || !HalveTrims(*db, kHalvedTrims[k - 1]))
             return Fail(QStringLiteral("modified copy %1 could not be made").arg(k));
+        // As the trim dialog commits a trim change: with the shells' new masses.
+        copy->GetASEAData()->CopyTrimMassToShells(copy->GetASEAData()->GetModelData(false));
         doc.SetModelModified(k, true);
         // Solves read the hybrid data: each copy gets its own, built from the base model's.
         if (!doc.GetProject().BuildHybridModelAt(k, true))

@@ -808,6 +808,16 @@ std::vector<std::vector<int>> CZoData::GetConnectionPartners(int mask) const
     return partners;
 }
 
+void CZoData::CopyConnectionInfo(const CZoData& source)
+{
+    if (&source == this)
+        return;
+    m_connTable = source.m_connTable;
+    m_connections = source.m_connections;
+    for (auto& [key, bytes] : m_connections)
+        bytes.resize(size_t(GetFreqCount()), 0);
+}
+
 bool CZoData::CreateConnectionInfo(const CZoSubsystemTable& plainNames)
 {
     m_connTable = plainNames;

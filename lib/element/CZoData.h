@@ -195,6 +195,8 @@ public:
     uint8_t GetConnection(int i, int j, int band) const;
     void SetConnection(int i, int j, int band, uint8_t code);
     void ClearConnections() { m_connections.clear(); }
+    /// Takes the connection table and bytes of `source` (a copy of its values, same bands).
+    void CopyConnectionInfo(const CZoData& source);
 
     // --- loss-factor matrix operations -------------------------------------------------------
     // They work in place on M and n (same subsystem indices); the spectrum forms loop over

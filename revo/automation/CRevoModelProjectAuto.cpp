@@ -679,8 +679,7 @@ void CRevoModelProjectAuto::RecalcASEAData()
 {
     Project();
     CModelProjectRefs refs(ProjectIndex());
-    if (CASEAModelData* data = refs.GetASEAData())
-        data->Recalculate(false);
+    refs.RecalcASEAData();
 }
 
 void CRevoModelProjectAuto::ReplaceHSEASrcGClfs(int kind)

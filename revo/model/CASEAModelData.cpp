@@ -970,18 +970,6 @@ bool CASEAModelData::IsConnectedInAnyBand(const QString& name1, const QString& n
     return false;
 }
 
-bool CASEAModelData::CreateConnectionInfo(const CZoSubsystemTable& plainNames)
-{
-    CSEAModelLookupScope lookups(*this);
-    const CHSEAProject* project = GetProject();
-    CModelSubsystemSet::CIndexScope index(project ? project->GetSubsystemSet() : nullptr);
-    if (!CSEAModelData::CreateConnectionInfo(plainNames))
-        return false;
-    if (GetEtaMatrix() && GetModalDensity() && GetSubsystemCount() > 0)
-        UpdateConnectionInfo();
-    return true;
-}
-
 // --- CLF magnification file -------------------------------------------------------------------------
 
 bool CASEAModelData::ExportClfMagXml(const QString& path) const

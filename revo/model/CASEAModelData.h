@@ -138,9 +138,6 @@ public:
     bool IsSymmetricModel() const;
     /// True when the pair is connected in some band.
     virtual bool IsConnectedInAnyBand(const QString& name1, const QString& name2);
-    /// Takes the project's table and fills the connection bytes from the matrix at once, so that
-    /// the couplings of a new import are known as soon as the project hands its table over.
-    bool CreateConnectionInfo(const CZoSubsystemTable& plainNames) override;
 
     // --- recalculation from trims and geometry (CASEAModelUpdate.cpp) -----------------------------
     // Progress mode of the updates: 0 own progress range, 1 steps only, -1 no progress or status.

@@ -63,9 +63,15 @@ CHSEAModelData::~CHSEAModelData() = default;
 
 bool CHSEAModelData::CopyFrom(const CSEAModelData* source)
 {
-    if (!CSEAModelData::CopyFrom(source))
+    if (!CopyValuesFrom(source))
         return false;
     CopyGlobalClfData(source);
+    if (source != this) {
+        // The global CLFs first: their couplings count among the connections.
+        TakeConnections(*source);
+        if (!GetProject())
+            MarkGlobalClfConnections(FindGlobalClfData());
+    }
     GetSourceEtaMatrix(QString());
     return true;
 }

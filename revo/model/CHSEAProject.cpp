@@ -434,9 +434,10 @@ int CHSEAProject::UpdateSubsystemTables()
     if (!analytical)
         return 0;
     FillSubsystemTable();
-    // A data set that has the table already keeps its connection bytes (a load must not lose them).
+    // A data set that has the table already keeps its connection bytes (a load must not lose
+    // them); those of SEA data sets follow their matrix, whatever the file held.
     auto hand = [this](CZoData* data) {
-        if (!(data->GetConnectionTable() == m_subsystems))
+        if (!(data->GetConnectionTable() == m_subsystems) || DynamicDowncast<CSEAModelData>(data))
             data->CreateConnectionInfo(m_subsystems);
     };
     hand(analytical);

@@ -308,10 +308,11 @@ CMElement* CHSEAProject::ImportDataFile(const QString& path, bool archive)
             if (auto* data = dynamic_cast<CZoData*>(object.get())) {
                 data->SetName(MakeUniqueName(data->GetName()));
                 data->SetMergeOrder(0);
-                data->CreateConnectionInfo(m_subsystems);
                 scope.Commit();
                 object.release();
+                // In the project first: the connection names take their wave marks from it.
                 AddChild(data);
+                data->CreateConnectionInfo(m_subsystems);
                 element = data;
             }
         } else {
@@ -321,10 +322,10 @@ CMElement* CHSEAProject::ImportDataFile(const QString& path, bool archive)
                 data->SetName(Ctx().FormatString(RevoStr::UserDataName,
                                                  {data->GetName(), QString::number(data->GetSerialNumber())}));
                 data->GetZoStdDataList().SetString(kHeaderTextKey, header);
-                data->CreateConnectionInfo(m_subsystems);
                 scope.Commit();
                 CZoData* added = data.release();
                 AddChild(added);
+                added->CreateConnectionInfo(m_subsystems);
                 element = added;
             }
         }

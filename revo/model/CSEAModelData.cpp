@@ -152,6 +152,35 @@ void CSEAModelData::AfterLoad()
 
 bool CSEAModelData::CopyFrom(const CSEAModelData* source)
 {
+    if (!CopyValuesFrom(source))
+        return false;
+    if (source != this)
+        TakeConnections(*source);
+    return true;
+}
+
+void CSEAModelData::TakeConnections(const CSEAModelData& source)
+{
+    if (const CHSEAProject* project = GetProject())
+        CreateConnectionInfo(project->GetSubsystemTable());
+    else
+        CopyConnectionInfo(source);
+}
+
+bool CSEAModelData::CreateConnectionInfo(const CZoSubsystemTable& plainNames)
+{
+    CSEAModelLookupScope lookups(*this);
+    const CHSEAProject* project = GetProject();
+    CModelSubsystemSet::CIndexScope index(project ? project->GetSubsystemSet() : nullptr);
+    if (!CZoData::CreateConnectionInfo(plainNames))
+        return false;
+    if (project && GetEtaMatrix() && GetModalDensity() && GetSubsystemCount() > 0)
+        UpdateConnectionInfo();
+    return true;
+}
+
+bool CSEAModelData::CopyValuesFrom(const CSEAModelData* source)
+{
     if (!source)
         return false;
     if (source == this)

@@ -61,7 +61,13 @@ public:
 
     // --- new virtual operations, in slot order ------------------------------------------------------
     /// Takes bands, a copy of the table and copies of M, n and k of `source`; flags all 1; modified.
+    /// The copy answers its connections at once (TakeConnections).
     virtual bool CopyFrom(const CSEAModelData* source);
+    /// Takes the table of plain names and, when the data set belongs to a model project, fills
+    /// the connection bytes from the matrix at once, so that the couplings of a data set are known
+    /// as soon as the project hands its table over (without a project the names cannot take
+    /// their wave-field marks: the bytes wait for UpdateConnectionInfo in the project).
+    bool CreateConnectionInfo(const CZoSubsystemTable& plainNames) override;
     /// The matrix a solve for `source` works on: M here, a per-source work matrix in hybrid data.
     virtual CZoMatFunc* GetSourceEtaMatrix(const QString& source);
     /// Applies one update record; the number of values changed (0 here).
@@ -166,6 +172,11 @@ protected:
     QString ConnectionFieldName(const QString& plainName) const override { return WaveFieldName(plainName); }
     /// Resets the band flags and the work-folder tables after a load (subclasses call it too).
     void AfterLoad();
+    /// CopyFrom without the connections.
+    bool CopyValuesFrom(const CSEAModelData* source);
+    /// The connections of a copy of `source`: read from the matrix through the project's wave
+    /// marks in a project, else the source's own (they describe the same matrix).
+    void TakeConnections(const CSEAModelData& source);
 
 private:
     friend class CSEAModelLookupScope;

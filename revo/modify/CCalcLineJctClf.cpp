@@ -9,6 +9,7 @@
 #include "element/CZoVecFunc.h"
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelJunction.h"
+#include "modeldb/CModelShell.h"
 #include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimMapSet.h"
 
@@ -181,15 +182,143 @@ bool CCalcLineJctClf::Solve4(const Matrix4& A, const Vector4& b, Vector4& x)
     return finite && std::abs(lu.determinant()) > 0.0;
 }
 
-double CCalcLineJctClf::PanelAngle(const double ni[3], const double nj[3])
+namespace {
+
+using Vec3 = std::array<double, 3>;
+
+double Dot(const Vec3& a, const Vec3& b)
 {
-    const double a = std::sqrt(ni[0] * ni[0] + ni[1] * ni[1] + ni[2] * ni[2]);
-    const double b = std::sqrt(nj[0] * nj[0] + nj[1] * nj[1] + nj[2] * nj[2]);
-    double c = (ni[0] * nj[0] + ni[1] * nj[1] + ni[2] * nj[2]) / (a * b);
-    // Plates with parallel normals (either way) continue each other across the line.
-    if (!(std::abs(c) < 1.0 - 1e-9))
-        c = -1.0;
-    return std::acos(c);
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+Vec3 Cross(const Vec3& a, const Vec3& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+Vec3 Scaled(const Vec3& a, double s)
+{
+    return {a[0] * s, a[1] * s, a[2] * s};
+}
+
+Vec3 Sum(const Vec3& a, const Vec3& b)
+{
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+
+Vec3 Difference(const Vec3& a, const Vec3& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+Vec3 Unit(const Vec3& a)
+{
+    const double n = std::sqrt(Dot(a, a));
+    return n > 0.0 ? Scaled(a, 1.0 / n) : a;
+}
+
+/// Below this sine of the angle between their normals two plates count as parallel.
+constexpr double kParallelSine = 1e-9;
+
+/// Where two plates meet: the line of the two planes, with the side of each plate.
+struct PlatePair {
+    Vec3 line{};          ///< unit direction of the line
+    double sideI = 0.0;   ///< distance of plate i's centre from the line along t x n_i
+    double sideJ = 0.0;   ///< the same for plate j along t x n_j
+    bool parallel = true; ///< the planes do not meet
+};
+
+PlatePair MeetAt(const CCalcLineJctClf::PlateGeometry& a, const CCalcLineJctClf::PlateGeometry& b)
+{
+    PlatePair pair;
+    const Vec3 ni = Unit(a.normal), nj = Unit(b.normal);
+    const Vec3 cross = Cross(ni, nj);
+    const double sine = std::sqrt(Dot(cross, cross));
+    if (!(sine > kParallelSine))
+        return pair;
+    pair.parallel = false;
+    pair.line = Scaled(cross, 1.0 / sine);
+    const Vec3& t = pair.line;
+    // The point of the line nearest the middle of the two centres: three planes meet there.
+    const Vec3 middle = Scaled(Sum(a.centre, b.centre), 0.5);
+    const Vec3 p = Scaled(Sum(Sum(Scaled(Cross(nj, t), Dot(ni, a.centre)), Scaled(Cross(t, ni), Dot(nj, b.centre))),
+                              Scaled(cross, Dot(t, middle))),
+                          1.0 / Dot(ni, Cross(nj, t)));
+    pair.sideI = Dot(Cross(t, ni), Difference(a.centre, p));
+    pair.sideJ = Dot(Cross(t, nj), Difference(b.centre, p));
+    return pair;
+}
+
+/// True when a centre lies clearly off the line and the line within the plate's reach.
+bool SideKnown(double side, double reach, double scale)
+{
+    const double d = std::abs(side);
+    return d > 1e-9 * scale && (!(reach > 0.0) || d <= reach);
+}
+
+} // namespace
+
+std::vector<double> CCalcLineJctClf::PanelAngles(const std::vector<PlateGeometry>& plates, int source)
+{
+    const size_t n = plates.size();
+    std::vector<double> phi(n, 0.0);
+    if (source < 0 || size_t(source) >= n)
+        return phi;
+    const PlateGeometry& in = plates[size_t(source)];
+    std::vector<PlatePair> pairs(n);
+    // One sense of the line for all plates, so that their angles are told apart by sign.
+    bool haveLine = false;
+    Vec3 line{};
+    double scale = 0.0;
+    for (size_t j = 0; j < n; ++j) {
+        if (j == size_t(source))
+            continue;
+        PlatePair& pair = pairs[j];
+        pair = MeetAt(in, plates[j]);
+        const Vec3 apart = Difference(in.centre, plates[j].centre);
+        scale = std::max(scale, std::sqrt(Dot(apart, apart)));
+        if (pair.parallel)
+            continue;
+        if (!haveLine) {
+            line = pair.line;
+            haveLine = true;
+        } else if (Dot(pair.line, line) < 0.0) {
+            pair.line = Scaled(pair.line, -1.0);
+            pair.sideI = -pair.sideI;
+            pair.sideJ = -pair.sideJ;
+        }
+    }
+    if (!haveLine) {
+        for (size_t j = 0; j < n; ++j)
+            phi[j] = j == size_t(source) ? 0.0 : kPi;
+        return phi;
+    }
+    // The direction into the source plate, from the first plate that tells its side.
+    const Vec3 ei = Cross(line, Unit(in.normal));
+    double senseI = 0.0;
+    for (size_t j = 0; j < n && senseI == 0.0; ++j)
+        if (j != size_t(source) && !pairs[j].parallel && SideKnown(pairs[j].sideI, in.reach, scale)
+            && SideKnown(pairs[j].sideJ, plates[j].reach, scale))
+            senseI = pairs[j].sideI > 0.0 ? 1.0 : -1.0;
+    const bool sourceKnown = senseI != 0.0;
+    const Vec3 di = Scaled(ei, sourceKnown ? senseI : 1.0);
+    for (size_t j = 0; j < n; ++j) {
+        if (j == size_t(source))
+            continue;
+        const PlatePair& pair = pairs[j];
+        if (pair.parallel) {
+            phi[j] = kPi; // in line with the source plate
+            continue;
+        }
+        const Vec3 ej = Cross(line, Unit(plates[j].normal));
+        Vec3 dj = ej;
+        if (sourceKnown && SideKnown(pair.sideJ, plates[j].reach, scale))
+            dj = Scaled(ej, pair.sideJ > 0.0 ? 1.0 : -1.0);
+        else if (Dot(di, ej) > 0.0)
+            dj = Scaled(ej, -1.0); // sides unknown: the plates open away from each other
+        phi[j] = std::atan2(Dot(line, Cross(di, dj)), Dot(di, dj));
+    }
+    return phi;
 }
 
 double CCalcLineJctClf::BendingStiffness(const Plate& p)
@@ -414,7 +543,7 @@ bool CCalcLineJctClf::Init()
     m_h.clear();
     m_m.clear();
     m_nu.clear();
-    m_normals.clear();
+    m_geometry.clear();
     const CZoMatFunc* M = m_data ? m_data->GetEtaMatrix() : nullptr;
     const CZoVecFunc* k = m_data ? m_data->GetWaveNumber() : nullptr;
     const CZoTrimDatabase* trims = m_data ? m_data->GetTrimDatabase() : nullptr;
@@ -439,16 +568,16 @@ bool CCalcLineJctClf::Init()
         const CZoTrimMapSet* set = trims->GetTrimSet(name);
         const int column = M->GetColIndex(field);
         const int wave = k->GetIndex(field);
-        std::array<double, 3> centre{}, normal{};
+        PlateGeometry where;
         double density = 0.0, thickness = 0.0;
         std::vector<double> E(size_t(std::max(m_bands, 0)), 0.0);
-        if (!set || column < 0 || wave < 0 || !model->GetNormalVec(name, centre.data(), normal.data())
+        if (!set || column < 0 || wave < 0 || !model->GetNormalVec(name, where.centre.data(), where.normal.data())
             || !set->GetCombinedProps(density, thickness, E.data(), m_bands) || !(density > 0.0)) {
             m_lastError = QStringLiteral("plate \"%1\" cannot be prepared (trim set, loss-factor column, shell or "
                                          "plate properties missing)").arg(name);
             return false;
         }
-        if (!(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2] > 0.0)) {
+        if (!(Dot(where.normal, where.normal) > 0.0)) {
             m_lastError = QStringLiteral("plate \"%1\" has no normal: its angle to the other plates is unknown").arg(name);
             return false;
         }
@@ -460,7 +589,10 @@ bool CCalcLineJctClf::Init()
         m_h.push_back(thickness);
         m_nu.push_back(set->GetPoissonRatio());
         m_m.push_back(density * thickness);
-        m_normals.push_back(normal);
+        // No point of a plate lies farther from its centre than half its perimeter.
+        if (const CModelShell* shell = model->GetShell(name))
+            where.reach = 0.5 * shell->GetPerimeter();
+        m_geometry.push_back(where);
     }
     m_count = names.GetCount();
     return true;
@@ -501,8 +633,9 @@ bool CCalcLineJctClf::CalcFromPanel(int i)
         return false;
     }
     std::vector<Plate> plates(static_cast<size_t>(m_count));
+    const std::vector<double> angles = PanelAngles(m_geometry, i);
     for (int p = 0; p < m_count; ++p)
-        plates[size_t(p)].phi = p == i ? 0.0 : PanelAngle(m_normals[size_t(i)].data(), m_normals[size_t(p)].data());
+        plates[size_t(p)].phi = angles[size_t(p)];
     const CZoVecFunc* k = m_data->GetWaveNumber();
     const CClfMagData& mag = m_data->GetClfMagData();
     const double length = m_junction->GetLength();

@@ -70,8 +70,22 @@ public:
                            std::vector<double>& tau);
     /// D = E h^3 / (12 (1 - nu^2)) of the plate.
     static double BendingStiffness(const Plate& p);
-    /// Angle between two plates from their normals: plates with parallel normals lie in line (pi).
-    static double PanelAngle(const double ni[3], const double nj[3]);
+
+    /// Where a plate of a junction lies.
+    struct PlateGeometry {
+        std::array<double, 3> centre{}; ///< a point inside the plate (the shell's centre)
+        std::array<double, 3> normal{}; ///< its normal, either sense
+        double reach = 0.0;             ///< how far the plate reaches from the centre; 0 unknown
+    };
+    /// The angle of every plate to plate `source` about the junction line (source itself 0): the
+    /// angle between the directions from the line into the two plates, pi for plates in line,
+    /// pi/2 for a right-angled corner, near 0 for a fold back onto the source. Signed by one sense
+    /// of the line for all plates, so that the plates of a T or a cross stand apart. The line is
+    /// where the plates' planes meet and each direction points to the plate's centre; plates with
+    /// parallel normals continue each other (pi); where the centres cannot tell the sides (a
+    /// centre on the line, or a line beyond a plate's reach) the plates are taken to open away
+    /// from each other (pi minus the angle between their planes).
+    static std::vector<double> PanelAngles(const std::vector<PlateGeometry>& plates, int source);
     /// Solves A x = b directly (LU with partial pivoting); false when the system is singular or
     /// the answer is not finite.
     static bool Solve4(const Matrix4& A, const Vector4& b, Vector4& x);
@@ -91,7 +105,7 @@ private:
     std::vector<int> m_waveColumns;
     std::vector<std::vector<double>> m_E;   ///< per plate, per band
     std::vector<double> m_h, m_m, m_nu;
-    std::vector<std::array<double, 3>> m_normals;
+    std::vector<PlateGeometry> m_geometry;
     /// Per pair j < k (index j * count + k): one value per band.
     std::vector<std::vector<double>> m_clfs;
     QString m_lastError;

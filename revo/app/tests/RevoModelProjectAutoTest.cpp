@@ -28,6 +28,8 @@
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAResultData.h"
 #include "element/CZoPowerFunc.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelShell.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -145,6 +147,35 @@ TEST_F(RevoModelProjectAutoTest, SubsystemTypeAndGeometryValues)
     EXPECT_EQ(Model("GetCavityVolume", {QStringLiteral("Dash upper")}).toDouble(), 0.0);
     EXPECT_GT(Model("GetPlateArea", {QStringLiteral("Dash upper")}).toDouble(), 0.0);
     EXPECT_EQ(Model("GetPlateMass", {kProjectCabin}).toDouble(), 0.0);
+}
+
+// "RecalcASEAData" gives the shells the masses of their trims before it recomputes the model:
+// bare plates (area times the cross-section's layers) become their trim sets' masses, the faces'
+// trims adding their layers over the covered share. A shell without trim keeps its mass.
+TEST_F(RevoModelProjectAutoTest, AnalyticalRecalculationGivesShellsTheirTrimsMass)
+{
+    // From examples/sample-car.ntf: steel 7850, bitumen 1600, PU foam 30, heavy layer 1800 and
+    // felt 60 kg/m3; the dash insulator (20 mm foam, 3 mm heavy layer) on 90 % of the 0.85 m2
+    // upper dash (0.9 mm steel, 3 mm bitumen); the floor mix (85 % carpet: 15 mm foam, 2 mm heavy
+    // layer, 6 mm felt; 10 % dash insulator) on the 0.45 m2 front seat floor (0.8 mm steel,
+    // 2.5 mm bitumen); the hood 1.5 m2 of 1 mm aluminium (2700).
+    const double insulator = 30 * 0.02 + 1800 * 0.003, carpet = 30 * 0.015 + 1800 * 0.002 + 60 * 0.006;
+    const double dashBare = 0.85 * (7850 * 0.0009 + 1600 * 0.003);
+    const double dash = dashBare + 0.85 * 0.9 * insulator;
+    const double seat = 0.45 * (7850 * 0.0008 + 1600 * 0.0025 + 0.85 * carpet + 0.1 * insulator);
+    const double hood = 1.5 * 2700 * 0.001;
+    const QString dashName = QStringLiteral("Dash upper"), seatName = QStringLiteral("Floor seat-L"),
+                  hoodName = QStringLiteral("Hood");
+    // The shells as a model file without trims leaves them.
+    CModelData* geometry = Base()->GetASEAData()->GetModelData(false);
+    ASSERT_NE(geometry, nullptr);
+    geometry->GetShell(dashName)->SetMass(dashBare);
+    geometry->GetShell(seatName)->SetMass(0.45 * (7850 * 0.0008 + 1600 * 0.0025));
+    ASSERT_NEAR(Model("GetPlateMass", {dashName}).toDouble(), dashBare, 1e-9);
+    Model("RecalcASEAData");
+    EXPECT_NEAR(Model("GetPlateMass", {dashName}).toDouble(), dash, 1e-9);
+    EXPECT_NEAR(Model("GetPlateMass", {seatName}).toDouble(), seat, 1e-9);
+    EXPECT_NEAR(Model("GetPlateMass", {hoodName}).toDouble(), hood, 1e-9);
 }
 
 // The panel update the design program calls before it reads a plate's TL: the panel and its two

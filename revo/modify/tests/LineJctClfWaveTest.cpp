@@ -81,13 +81,46 @@ TEST(LineJctClfWave, TransmissionAtOneAngleMatchesTheClosedForms)
     EXPECT_GT(tau[1], 0.0);
 }
 
-TEST(LineJctClfWave, PanelAngleTreatsParallelNormalsAsInLine)
+// Angles read from where the plates lie, whatever the sense of their normals: the line is where
+// the planes meet, each plate lies on its centre's side of it.
+TEST(LineJctClfWave, PanelAnglesComeFromWhereThePlatesLie)
 {
-    const double up[3] = {0, 0, 1}, down[3] = {0, 0, -2}, side[3] = {3, 0, 0}, slant[3] = {1, 0, 1};
-    EXPECT_NEAR(CCalcLineJctClf::PanelAngle(up, up), kPi, 1e-12);
-    EXPECT_NEAR(CCalcLineJctClf::PanelAngle(up, down), kPi, 1e-12);
-    EXPECT_NEAR(CCalcLineJctClf::PanelAngle(up, side), kPi / 2, 1e-12);
-    EXPECT_NEAR(CCalcLineJctClf::PanelAngle(up, slant), kPi / 4, 1e-12);
+    using G = CCalcLineJctClf::PlateGeometry;
+    auto deg = [](double rad) { return rad * 180.0 / kPi; };
+    // The windscreen (centre ahead of and below the roof's front edge, normal out and up) meets
+    // the roof at 143.13 degrees; its normal is 36.87 degrees from the roof's.
+    const G roof{{1.9, 0, 1.38}, {0, 0, 1}, 1.95};
+    const G screen{{1.4, 0, 1.15}, {-0.6, 0, 0.8}, 2.15};
+    const G screenIn{{1.4, 0, 1.15}, {0.6, 0, -0.8}, 2.15};
+    EXPECT_NEAR(std::abs(deg(CCalcLineJctClf::PanelAngles({roof, screen}, 0)[1])), 143.13, 0.01);
+    EXPECT_NEAR(std::abs(deg(CCalcLineJctClf::PanelAngles({roof, screenIn}, 0)[1])), 143.13, 0.01);
+    EXPECT_NEAR(std::abs(deg(CCalcLineJctClf::PanelAngles({roof, screen}, 1)[0])), 143.13, 0.01);
+    // A door and its glass, 14 degrees out of line: 166 degrees.
+    const G door{{1.9, 0.78, 0.75}, {0, 1, 0}, 1.8}, glass{{1.95, 0.72, 1.15}, {0, 1, 0.25}, 1.3};
+    EXPECT_NEAR(std::abs(deg(CCalcLineJctClf::PanelAngles({door, glass}, 0)[1])), 165.96, 0.01);
+    // A fold: both plates on the same side of the line, 30 degrees apart.
+    const G flat{{0.5, 0, 0}, {0, 0, 1}, 2}, folded{{0.5 * std::cos(kPi / 6), 0, 0.5 * std::sin(kPi / 6)},
+                                                     {-std::sin(kPi / 6), 0, std::cos(kPi / 6)}, 2};
+    EXPECT_NEAR(std::abs(deg(CCalcLineJctClf::PanelAngles({flat, folded}, 0)[1])), 30.0, 1e-9);
+    // Parallel normals, either way: in line.
+    const G next{{-0.5, 0, 0}, {0, 0, -2}, 2};
+    EXPECT_NEAR(CCalcLineJctClf::PanelAngles({flat, next}, 0)[1], kPi, 1e-12);
+    // A 2 degree bend with a 5 cm step puts the planes' line far beyond both plates: the plates
+    // open away from each other, nearly in line, not folded back.
+    const G stepped{{-0.5, 0, 0.05}, {std::sin(kPi / 90), 0, std::cos(kPi / 90)}, 1.2};
+    EXPECT_NEAR(std::abs(deg(CCalcLineJctClf::PanelAngles({flat, stepped}, 0)[1])), 178.0, 1e-6);
+    // Centres on the line tell no side: the plates open (90 degrees here, 135 for planes 45 apart).
+    const G atLine{{0, 0, 0}, {0, 0, 1}, 0}, upright{{0, 0, 0}, {1, 0, 0}, 0}, slant{{0, 0, 0}, {1, 0, 1}, 0};
+    EXPECT_NEAR(deg(std::abs(CCalcLineJctClf::PanelAngles({atLine, upright}, 0)[1])), 90.0, 1e-9);
+    EXPECT_NEAR(deg(std::abs(CCalcLineJctClf::PanelAngles({atLine, slant}, 0)[1])), 135.0, 1e-9);
+    // A cross: the plates above and below the line stand on opposite sides of the source.
+    const G left{{-0.5, 0, 0}, {0, 0, 1}, 2}, right{{0.5, 0, 0}, {0, 0, -1}, 2}, up{{0, 0, 0.5}, {1, 0, 0}, 2},
+            down{{0, 0, -0.5}, {1, 0, 0}, 2};
+    const std::vector<double> cross = CCalcLineJctClf::PanelAngles({left, up, right, down}, 0);
+    EXPECT_EQ(cross[0], 0.0);
+    EXPECT_NEAR(std::abs(cross[1]), kPi / 2, 1e-12);
+    EXPECT_NEAR(std::abs(cross[2]), kPi, 1e-12);
+    EXPECT_NEAR(cross[1] + cross[3], 0.0, 1e-12);
 }
 
 TEST(LineJctClfWave, SmallSolverAgreesWithADirectSolveAndSurvivesBreakdown)
@@ -346,5 +379,319 @@ TEST(LineJctClfWave, GlassPlatesUseTheirOwnPoissonRatio)
         const double cg = 2.0 * std::sqrt(omega) * std::pow(D / m, 0.25);
         const double expected = cg * 1.5 / (kPi * omega * 1.2);
         EXPECT_NEAR(Db(clf[band], expected), 0.0, 0.01) << data->GetFreq(band) << " Hz";
+    }
+}
+
+namespace jct_wave_reference {
+
+// A wave model of plates joined at a line written apart from the calculator: unknowns are the
+// amplitudes of the four outgoing waves of every plate (longitudinal, shear, propagating and
+// near-field bending) and the line's three displacements and its rotation, in the body's axes;
+// the equations are continuity of each plate's edge with the line and the balance of the edge
+// loads on the massless line. The powers are those of plane waves: m w^3 k_s / k_B^2 |w|^2 for
+// bending, m w^3 k_s |A|^2 / 2 for in-plane waves of displacement k |A|.
+
+using cplx = std::complex<double>;
+
+struct Sheet {
+    double h, E, rho, nu;
+    double angle; ///< direction from the line into the plate, about the line (rad)
+};
+
+/// Normal wave number of a wave of wave number k that leaves the line or dies away from it.
+cplx Leaving(double k, double kt)
+{
+    const double d = k * k - kt * kt;
+    return d >= 0.0 ? cplx(std::sqrt(d), 0.0) : cplx(0.0, -std::sqrt(-d));
+}
+
+struct EdgeState {
+    cplx u, v, w, slope;     ///< edge motion in the plate's axes (along, into, normal) and its slope
+    cplx fx, fs, fw, moment; ///< loads of the line on the plate
+};
+
+struct SheetWaves {
+    double m, D, K, Gh, kB, kL, kS;
+};
+
+SheetWaves WavesOf(const Sheet& s, double omega)
+{
+    SheetWaves w;
+    w.m = s.rho * s.h;
+    w.D = s.E * s.h * s.h * s.h / (12.0 * (1.0 - s.nu * s.nu));
+    w.K = s.E * s.h / (1.0 - s.nu * s.nu);
+    w.Gh = s.E * s.h / (2.0 * (1.0 + s.nu));
+    w.kB = std::sqrt(omega * std::sqrt(w.m / w.D));
+    w.kL = omega * std::sqrt(w.m / w.K);
+    w.kS = omega * std::sqrt(w.m / w.Gh);
+    return w;
+}
+
+/// In-plane wave with edge displacement (u, v) per unit amplitude and normal wave number ks.
+EdgeState InPlane(const SheetWaves& p, double nu, double kt, cplx ks, cplx u, cplx v)
+{
+    const cplx i(0.0, 1.0);
+    EdgeState e{u, v, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    const cplx ux = -i * kt * u, us = -i * ks * u, vx = -i * kt * v, vs = -i * ks * v;
+    e.fs = -p.K * (vs + nu * ux);
+    e.fx = -p.Gh * (us + vx);
+    return e;
+}
+
+/// Bending wave of unit amplitude with normal wave number ks (negative real: arriving).
+EdgeState Bending(const SheetWaves& p, double nu, double kt, cplx ks)
+{
+    const cplx i(0.0, 1.0);
+    EdgeState e{0.0, 0.0, 1.0, -i * ks, 0.0, 0.0, 0.0, 0.0};
+    e.fw = i * p.D * ks * (ks * ks + (2.0 - nu) * kt * kt);
+    e.moment = p.D * (ks * ks + nu * kt * kt);
+    return e;
+}
+
+/// Bending power transmitted from sheet `source` into every sheet, per unit incident power, for
+/// a bending wave arriving at psi from the line's normal; `balance` gets the share of the
+/// incident power that the outgoing waves of all sheets carry (1 when the model conserves it).
+std::vector<double> Transmission(const std::vector<Sheet>& sheets, int source, double omega, double psi,
+                                 double* balance = nullptr)
+{
+    const int n = int(sheets.size());
+    std::vector<SheetWaves> w;
+    for (const Sheet& s : sheets)
+        w.push_back(WavesOf(s, omega));
+    const double kt = w[size_t(source)].kB * std::sin(psi);
+    const int size = 4 * n + 4;
+    Eigen::MatrixXcd A = Eigen::MatrixXcd::Zero(size, size);
+    Eigen::VectorXcd b = Eigen::VectorXcd::Zero(size);
+    std::vector<std::array<EdgeState, 4>> states(static_cast<size_t>(n));
+    std::vector<std::array<cplx, 4>> normals(static_cast<size_t>(n));
+    for (int p = 0; p < n; ++p) {
+        const SheetWaves& q = w[size_t(p)];
+        const double nu = sheets[size_t(p)].nu;
+        const cplx kLs = Leaving(q.kL, kt), kSs = Leaving(q.kS, kt), kBs = Leaving(q.kB, kt);
+        const cplx kNs(0.0, -std::sqrt(kt * kt + q.kB * q.kB));
+        states[size_t(p)] = {InPlane(q, nu, kt, kLs, kt, kLs), InPlane(q, nu, kt, kSs, kSs, -kt),
+                             Bending(q, nu, kt, kBs), Bending(q, nu, kt, kNs)};
+        normals[size_t(p)] = {kLs, kSs, kBs, kNs};
+    }
+    const int line = 4 * n;
+    for (int p = 0; p < n; ++p) {
+        const double c = std::cos(sheets[size_t(p)].angle), s = std::sin(sheets[size_t(p)].angle);
+        // Into the plate d = (0, c, s), its normal (0, -s, c); the line moves (X, Y, Z) and turns.
+        const double d[3] = {0.0, c, s}, m[3] = {0.0, -s, c};
+        auto edge = [&](const EdgeState& e, double sign, int col, bool incident) {
+            const cplx rows[4] = {e.u, e.v, e.w, e.slope};
+            for (int r = 0; r < 4; ++r) {
+                if (incident)
+                    b(4 * p + r) -= sign * rows[r];
+                else
+                    A(4 * p + r, col) += rows[r];
+            }
+            const cplx loads[4] = {e.fx, e.fs * d[1] + e.fw * m[1], e.fs * d[2] + e.fw * m[2], e.moment};
+            for (int r = 0; r < 4; ++r) {
+                if (incident)
+                    b(line + r) -= sign * loads[r];
+                else
+                    A(line + r, col) += loads[r];
+            }
+        };
+        for (int k = 0; k < 4; ++k)
+            edge(states[size_t(p)][size_t(k)], 1.0, 4 * p + k, false);
+        A(4 * p + 0, line + 0) -= 1.0;
+        for (int k = 1; k <= 2; ++k) {
+            A(4 * p + 1, line + k) -= d[k];
+            A(4 * p + 2, line + k) -= m[k];
+        }
+        A(4 * p + 3, line + 3) -= 1.0;
+        if (p == source)
+            edge(Bending(w[size_t(p)], sheets[size_t(p)].nu, kt, -Leaving(w[size_t(p)].kB, kt)), 1.0, 0, true);
+    }
+    // Rows and columns of forces and motions differ by many decades: equilibrate first.
+    Eigen::VectorXd rowScale(size), colScale(size);
+    for (int r = 0; r < size; ++r)
+        rowScale(r) = 1.0 / std::max(A.row(r).cwiseAbs().maxCoeff(), 1e-300);
+    A = rowScale.asDiagonal() * A;
+    b = rowScale.asDiagonal() * b;
+    for (int c = 0; c < size; ++c)
+        colScale(c) = 1.0 / std::max(A.col(c).cwiseAbs().maxCoeff(), 1e-300);
+    A = A * colScale.asDiagonal();
+    const Eigen::VectorXcd x = colScale.asDiagonal() * A.fullPivLu().solve(b);
+
+    const SheetWaves& in = w[size_t(source)];
+    const double incident = in.m * std::pow(omega, 3) * std::cos(psi) / in.kB;
+    std::vector<double> tau(size_t(n), 0.0);
+    double out = 0.0;
+    for (int p = 0; p < n; ++p) {
+        const SheetWaves& q = w[size_t(p)];
+        const std::array<cplx, 4>& ks = normals[size_t(p)];
+        const double w3 = q.m * std::pow(omega, 3);
+        // Only waves that leave the line carry power away (real normal wave number).
+        const double bending = ks[2].imag() == 0.0 ? w3 * ks[2].real() / (q.kB * q.kB) * std::norm(x(4 * p + 2)) : 0.0;
+        const double lon = ks[0].imag() == 0.0 ? 0.5 * w3 * ks[0].real() * std::norm(x(4 * p)) : 0.0;
+        const double shear = ks[1].imag() == 0.0 ? 0.5 * w3 * ks[1].real() * std::norm(x(4 * p + 1)) : 0.0;
+        tau[size_t(p)] = p == source ? 0.0 : bending / incident;
+        out += bending + lon + shear;
+    }
+    if (balance)
+        *balance = out / incident;
+    return tau;
+}
+
+/// The diffuse-field average integral over psi from 0 to pi/2 of tau(psi) cos(psi), by Simpson's
+/// rule on an even grid of t with psi = pi/2 t^2, which puts more points at the small angles where
+/// the in-plane waves' branch points lie at low frequencies.
+std::vector<double> Averaged(const std::vector<Sheet>& sheets, int source, double omega, int intervals)
+{
+    std::vector<double> sum(sheets.size(), 0.0);
+    const double step = 1.0 / intervals;
+    for (int k = 1; k < intervals; ++k) {
+        const double t = k * step;
+        const double psi = 0.5 * kPi * t * t;
+        const double weight = k % 2 ? 4.0 : 2.0;
+        const std::vector<double> tau = Transmission(sheets, source, omega, psi);
+        for (size_t j = 0; j < sum.size(); ++j)
+            sum[j] += weight * tau[j] * std::cos(psi) * kPi * t;
+    }
+    for (double& v : sum)
+        v *= step / 3.0;
+    return sum;
+}
+
+} // namespace jct_wave_reference
+
+// The reference wave model holds itself to what it must: every wave it sends away carries the
+// incident power between them, a plate continued in line transmits everything, and a corner of
+// identical plates transmits cos^2(psi)/2 where the line hardly moves in-plane.
+TEST(LineJctClfWave, ReferenceWaveModelConservesPowerAndMeetsTheClosedForms)
+{
+    using namespace jct_wave_reference;
+    const Sheet steel{0.001, kSteelE, kSteelRho, 0.3, 0.0};
+    const Sheet glass{0.004, 7.0e10, 2500.0, 0.24, 0.0};
+    auto at = [](Sheet s, double angle) { s.angle = angle; return s; };
+    const std::vector<std::vector<Sheet>> junctions = {
+        {steel, at(steel, kPi)},       {steel, at(glass, 2.5)}, {glass, at(steel, 0.4)},
+        {steel, at(glass, -1.2), at(steel, 2.0)}, {steel, at(steel, kPi / 2), at(glass, kPi), at(steel, -kPi / 2)}};
+    for (size_t c = 0; c < junctions.size(); ++c)
+        for (double f : {125.0, 2000.0, 9000.0})
+            for (double psiDeg : {0.0, 20.0, 50.0, 75.0, 89.0}) {
+                double balance = 0.0;
+                Transmission(junctions[c], 0, kTwoPi * f, psiDeg * kPi / 180.0, &balance);
+                EXPECT_NEAR(balance, 1.0, 1e-8) << "junction " << c << ", " << f << " Hz, psi " << psiDeg;
+            }
+    for (double psiDeg : {0.0, 30.0, 60.0}) {
+        const double psi = psiDeg * kPi / 180.0;
+        EXPECT_NEAR(Transmission({steel, at(steel, kPi)}, 0, kTwoPi * 500.0, psi)[1], 1.0, 1e-9);
+        const double corner = Transmission({steel, at(steel, kPi / 2)}, 0, kTwoPi * 100.0, psi)[1];
+        EXPECT_NEAR(corner, 0.5 * std::cos(psi) * std::cos(psi), 0.02) << psiDeg;
+    }
+}
+
+namespace {
+
+/// Plates that meet at a line along y through the origin, each given by the direction into it
+/// (angle about the line in the x-z plane), its cross-section and the sense of its normal.
+struct JunctionPlate {
+    double angleDeg;
+    const char* xsection;
+    double normalSense;
+};
+
+QByteArray GeometryJunctionModel(const std::vector<JunctionPlate>& plates)
+{
+    QByteArray text = "SEAMODEL format=1\n"
+                      "BANDS domain=0 first=100 last=8000\n"
+                      "FLUID \"Air\" density=1.21 c=343\n"
+                      "SOLID \"Steel\" density=7850 E=2.1e+11 G=80769230769.23077 eta=0.001\n"
+                      "SOLID \"Glass\" density=2500 E=7e+10 G=28225806451.612904 eta=0.002\n"
+                      "UNIFORM \"S1\" material=\"Steel\" thickness=0.001\n"
+                      "UNIFORM \"G4\" material=\"Glass\" thickness=0.004\n"
+                      "CAVITY \"C1\" volume=2\n";
+    QByteArray subsystems;
+    for (size_t p = 0; p < plates.size(); ++p) {
+        const double a = plates[p].angleDeg * kPi / 180.0;
+        const double d[3] = {std::cos(a), 0.0, std::sin(a)};
+        // Centre 0.4 m into the plate and 0.3 m along the line; normal y x d, in the sense asked.
+        const double s = plates[p].normalSense;
+        text += QStringLiteral("SHELL \"P%1\" area=1.2 perimeter=4.4 xsection=\"%2\" center=(%3,0.3,%4) "
+                               "normal=(%5,0,%6)\n")
+                    .arg(p + 1)
+                    .arg(QLatin1String(plates[p].xsection))
+                    .arg(0.4 * d[0], 0, 'g', 17)
+                    .arg(0.4 * d[2], 0, 'g', 17)
+                    .arg(s * d[2], 0, 'g', 17)
+                    .arg(-s * d[0], 0, 'g', 17)
+                    .toUtf8();
+        text += QStringLiteral("FACE %1 shell=\"P%1\" pos=\"C1\"\n").arg(p + 1).toUtf8();
+        subsystems += (p ? "," : "") + QStringLiteral("\"P%1\"").arg(p + 1).toUtf8();
+    }
+    text += "LINEJUNCTION \"J1\" length=1.5 subsystems=(" + subsystems + ")\nEND\n";
+    return text;
+}
+
+} // namespace
+
+// The CLFs of the analytical update for plates whose angle the calculator reads from the model,
+// against the reference wave model at the plates' true angles: folds, a right angle, the bends
+// of a windscreen on a roof (143 degrees) and of a door's glass (166), a nearly flat bend, a T
+// and a Y, each with the normals in either sense. Reading the angle as that between the normals
+// put the windscreen at 37 degrees and the glass at 14, 2 dB and more away.
+TEST(LineJctClfWave, ClfsFollowTheReferenceWaveModelAtTheTrueAngles)
+{
+    using namespace jct_wave_reference;
+    CTestRevoContext context;
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        std::vector<JunctionPlate> plates;
+    };
+    const Case cases[] = {
+        {"fold 30, normals one way", {{0, "S1", 1}, {30, "G4", 1}}},
+        {"fold 30, normals the other way", {{0, "S1", 1}, {30, "G4", -1}}},
+        {"right angle", {{0, "S1", 1}, {90, "G4", -1}}},
+        {"windscreen on roof, normals out", {{0, "S1", 1}, {143.13, "G4", -1}}},
+        {"windscreen on roof, normals alike", {{0, "S1", 1}, {143.13, "G4", 1}}},
+        {"door glass, normals out", {{0, "S1", -1}, {166.0, "G4", 1}}},
+        {"door glass, normals alike", {{0, "S1", 1}, {166.0, "G4", 1}}},
+        {"nearly flat", {{0, "S1", 1}, {176.0, "S1", -1}}},
+        {"T", {{0, "S1", 1}, {180, "S1", 1}, {90, "G4", 1}}},
+        {"Y", {{0, "S1", -1}, {150, "G4", 1}, {-120, "S1", 1}}},
+    };
+    struct Section {
+        double h, E, rho, nu;
+    };
+    auto section = [](const char* name) {
+        return QByteArray(name) == "S1" ? Section{0.001, kSteelE, kSteelRho, 0.3} : Section{0.004, 7.0e10, 2500.0, 0.24};
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto project = ImportProject(
+            WriteModel(dir, QStringLiteral("g%1.ntf").arg(index++), GeometryJunctionModel(c.plates)));
+        ASSERT_TRUE(project);
+        CASEAModelData* data = project->GetASEAData(false);
+        const auto* junction = dynamic_cast<const CModelLineJunction*>(
+            data->GetModelData(false)->GetJunctionSet()->GetJunction(QStringLiteral("J1")));
+        ASSERT_TRUE(junction);
+        CCalcLineJctClf calc(data, junction, 0);
+        ASSERT_TRUE(calc.CalcAll()) << qPrintable(calc.GetLastError());
+        std::vector<Sheet> sheets;
+        for (const JunctionPlate& p : c.plates) {
+            const Section s = section(p.xsection);
+            sheets.push_back({s.h, s.E, s.rho, s.nu, p.angleDeg * kPi / 180.0});
+        }
+        for (double f : {200.0, 1000.0, 4000.0}) {
+            const int band = data->GetOctaveManager().GetIndex(f);
+            const double omega = kTwoPi * data->GetFreq(band);
+            for (int i = 0; i + 1 < int(sheets.size()); ++i) {
+                const std::vector<double> tau = Averaged(sheets, i, omega, 600);
+                const SheetWaves in = WavesOf(sheets[size_t(i)], omega);
+                const double cg = 2.0 * omega / in.kB;
+                for (int j = i + 1; j < int(sheets.size()); ++j) {
+                    const double expected = 1.5 * tau[size_t(j)] * cg / (kPi * omega * 1.2);
+                    const double* clf = calc.GetClf(i, j);
+                    ASSERT_TRUE(clf);
+                    EXPECT_NEAR(Db(clf[band], expected), 0.0, 0.05) << f << " Hz, P" << i + 1 << " to P" << j + 1;
+                }
+            }
+        }
     }
 }

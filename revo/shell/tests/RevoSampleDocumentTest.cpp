@@ -3,10 +3,20 @@
 // from the document that was read.
 #include "RevoDocTestSupport.h"
 
+#include "shell/CHybridBuildModelServices.h"
+#include "shell/CHybridModelBuilder.h"
+
+#include "model/CHSEADominantPathData.h"
 #include "model/CHSEAModelData.h"
+#include "model/CHSEAResultData.h"
+#include "model/CModelProjectRefs.h"
 #include "model/RevoStringIds.h"
+#include "modify/CRevoModifyCalculators.h"
 
 #include "element/CZoMatFunc.h"
+#include "element/CZoVecFunc.h"
+#include "modeldb/CModelData.h"
+#include "modeldb/CModelShell.h"
 #include "trim/CZoTrim.h"
 #include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimMap.h"
@@ -146,5 +156,192 @@ TEST(RevoSampleDocumentTest, RebuildingAModifiedModelFindsItsConnections)
         hybrid->GetConnections(QStringLiteral("Hood"), hood, 0, 1);
         EXPECT_GE(hood.GetIndex(QStringLiteral("Engine bay")), 0) << k;
         EXPECT_LT(hood.GetIndex(QStringLiteral("Cabin rear")), 0) << k;
+    }
+}
+
+namespace {
+
+/// The shipped sample, copied with its model files into `env`'s folder; its path.
+QString CopyShippedSample(const DocTestEnvironment& env)
+{
+    for (const char* ext : {"revo", "ntf", "dat"})
+        if (!QFile::copy(SourceDir() + "/examples/sample-car." + ext, env.Path(QStringLiteral("sample-car.") + ext)))
+            return QString();
+    return env.Path(QStringLiteral("sample-car.revo"));
+}
+
+/// Names of the data set's connections of `name`, sorted.
+QStringList ConnectionsOf(CZoData& data, const QString& name)
+{
+    CZoSubsystemTable table;
+    data.GetConnections(name, table, 0, 255);
+    QStringList names;
+    for (int i = 0; i < table.GetCount(); ++i)
+        names << table.GetAt(i);
+    names.sort();
+    return names;
+}
+
+/// The largest difference between two band functions of the same table, relative to the larger
+/// value, with where it is.
+struct Departure {
+    double relative = 0.0;
+    QString where;
+};
+
+Departure Compare(const CZoMatFunc& now, const CZoMatFunc& before)
+{
+    Departure d;
+    if (now.GetRowSubsystemCount() != before.GetRowSubsystemCount() || now.GetDataCount() != before.GetDataCount()) {
+        d.relative = 1.0;
+        d.where = QStringLiteral("the tables differ");
+        return d;
+    }
+    for (int b = 0; b < now.GetDataCount(); ++b)
+        for (int r = 0; r < now.GetRowSubsystemCount(); ++r)
+            for (int c = 0; c < now.GetColSubsystemCount(); ++c) {
+                const double x = now.DataValue(b, r, c), y = before.DataValue(b, r, c);
+                const double scale = std::max(std::abs(x), std::abs(y));
+                const double rel = scale > 0.0 ? std::abs(x - y) / scale : 0.0;
+                if (rel > d.relative) {
+                    d.relative = rel;
+                    d.where = QStringLiteral("band %1, %2 from %3: %4 now, %5 stored")
+                                  .arg(b)
+                                  .arg(now.GetRowSubsystem(r), now.GetColSubsystem(c))
+                                  .arg(x, 0, 'g', 17)
+                                  .arg(y, 0, 'g', 17);
+                }
+            }
+    return d;
+}
+
+Departure Compare(const CZoVecFunc& now, const CZoVecFunc& before)
+{
+    Departure d;
+    for (int b = 0; b < now.GetDataCount(); ++b)
+        for (int i = 0; i < now.GetSubsystemTable().GetCount(); ++i) {
+            const double x = now.DataValue(b, i), y = before.DataValue(b, i);
+            const double scale = std::max(std::abs(x), std::abs(y));
+            const double rel = scale > 0.0 ? std::abs(x - y) / scale : 0.0;
+            if (rel > d.relative) {
+                d.relative = rel;
+                d.where = QStringLiteral("band %1, %2").arg(b).arg(now.GetSubsystemTable().GetAt(i));
+            }
+        }
+    return d;
+}
+
+} // namespace
+
+// The shipped sample holds what the program computes: updating each of its models as the
+// program does (the analytical recalculation, which gives the shells their trims' masses)
+// changes no shell mass and no loss factor, modal density or wave number. The sample once held
+// bare-plate masses (the upper dash 10.085 kg under 90 % of its insulator), so that the first
+// trim edit moved every trimmed shell, and junction CLFs of plate angles read from the normals.
+TEST(RevoSampleDocumentTest, UpdatingTheShippedSampleChangesNothing)
+{
+    DocTestEnvironment env(20000);
+    const QString path = CopyShippedSample(env);
+    ASSERT_FALSE(path.isEmpty());
+    // The program's calculators and hybrid-build steps, as the program installs them.
+    CRevoModifyCalculators calculators;
+    CHybridBuildModelServices hybridServices;
+    SetHybridBuildServices(&hybridServices);
+    TestHost host;
+    CRevoDoc doc(&host);
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << doc.GetLastError().toStdString();
+    CRevoProject& project = doc.GetProject();
+    ASSERT_EQ(project.GetModelProjectCount(), 3);
+    for (int k = 0; k < project.GetModelProjectCount(); ++k) {
+        CHSEAProject* model = project.GetModelProject(k);
+        SCOPED_TRACE(model->GetName().toStdString());
+        CASEAModelData* data = model->GetASEAData();
+        ASSERT_NE(data, nullptr);
+        CModelData* geometry = data->GetModelData(false);
+        ASSERT_NE(geometry, nullptr);
+        const CZoTrimDatabase* trims = data->GetTrimDatabase();
+        ASSERT_NE(trims, nullptr);
+        std::vector<std::pair<QString, double>> masses;
+        for (int i = 0; i < trims->GetTrimSetCount(); ++i)
+            if (const CModelShell* shell = geometry->GetShell(trims->GetTrimSet(i)->GetName()))
+                masses.emplace_back(shell->GetName(), shell->GetMass());
+        ASSERT_FALSE(masses.empty());
+        CZoMatFunc M;
+        M = *data->GetEtaMatrix();
+        CZoVecFunc n, wave;
+        n = *data->GetModalDensity();
+        wave = *data->GetWaveNumber();
+
+        CModelProjectRefs(k).RecalcASEAData();
+
+        for (const auto& [name, mass] : masses)
+            EXPECT_NEAR(geometry->GetShell(name)->GetMass(), mass, 1e-12 * mass) << name.toStdString();
+        for (const auto& [what, departure] :
+             {std::pair{"loss factors", Compare(*data->GetEtaMatrix(), M)},
+              std::pair{"modal densities", Compare(*data->GetModalDensity(), n)},
+              std::pair{"wave numbers", Compare(*data->GetWaveNumber(), wave)}})
+            EXPECT_LE(departure.relative, 1e-9) << what << ": " << departure.where.toStdString();
+    }
+    SetHybridBuildServices(nullptr);
+}
+
+// Every data set of the sample answers its connections: the base model's hybrid data as its
+// analytical data does (the cabin's front meets its panels, its footwells, the rear cabin and the
+// engine bay), also when the file holds none and after a copy, and the dominant paths of a result
+// solved on it have ranks in every band.
+TEST(RevoSampleDocumentTest, HybridDataAnswersItsConnectionsAfterBuildCopyAndOpen)
+{
+    DocTestEnvironment env(20000);
+    const QString path = CopyShippedSample(env);
+    ASSERT_FALSE(path.isEmpty());
+    const QString cabin = QStringLiteral("Cabin front");
+    const QStringList named{QStringLiteral("Windscreen"), QStringLiteral("Roof front"), QStringLiteral("Dash upper"),
+                            QStringLiteral("Footwell front-C-L"), QStringLiteral("Cabin rear"),
+                            QStringLiteral("Engine bay")};
+    QStringList analytical;
+    const QString bare = env.Path(QStringLiteral("bare.revo"));
+    {
+        TestHost host;
+        CRevoDoc doc(&host);
+        ASSERT_TRUE(doc.OnOpenDocument(path)) << doc.GetLastError().toStdString();
+        CHSEAProject* base = doc.GetProject().GetModelProject(0);
+        analytical = ConnectionsOf(*base->GetASEAData(), cabin);
+        for (const QString& name : named)
+            EXPECT_TRUE(analytical.contains(name)) << name.toStdString();
+        CHSEAModelData* hybrid = base->GetHSEAData();
+        ASSERT_NE(hybrid, nullptr);
+        EXPECT_EQ(ConnectionsOf(*hybrid, cabin), analytical) << "opened";
+        EXPECT_NE(hybrid->IsConnected(QStringLiteral("Windscreen"), cabin, 0), 0);
+
+        // Built anew from the analytical data, as the sample's generator makes it.
+        auto* built = new CHSEAModelData(base->GetASEAData(), base);
+        EXPECT_EQ(ConnectionsOf(*built, cabin), analytical) << "built";
+        // A copy outside any project takes the connections of what it copies.
+        CHSEAModelData loose(built);
+        EXPECT_EQ(ConnectionsOf(loose, cabin), analytical) << "copied";
+        base->DeleteChild(built);
+
+        // A file whose hybrid data hold no connection bytes, as files of older builds do.
+        hybrid->ClearConnections();
+        ASSERT_TRUE(ConnectionsOf(*hybrid, cabin).isEmpty());
+        ASSERT_TRUE(doc.DoSave(bare)) << doc.GetLastError().toStdString();
+    }
+    TestHost host;
+    CRevoDoc doc(&host);
+    ASSERT_TRUE(doc.OnOpenDocument(bare)) << doc.GetLastError().toStdString();
+    CHSEAProject* base = doc.GetProject().GetModelProject(0);
+    CHSEAModelData* hybrid = base->GetHSEAData();
+    ASSERT_NE(hybrid, nullptr);
+    EXPECT_EQ(ConnectionsOf(*hybrid, cabin), analytical) << "opened from a file without them";
+
+    const QString source = QStringLiteral("Engine bay-");
+    auto* result = new CHSEAResultData(hybrid, source, base, nullptr);
+    ASSERT_TRUE(result->SetUnitInputPower(source));
+    ASSERT_NE(result->Update(hybrid, 0, 0, -1), 0);
+    std::unique_ptr<CHSEADominantPathData> paths(result->MakeDominantPaths(QStringLiteral("Cabin front-"), 0, -1));
+    ASSERT_NE(paths, nullptr);
+    for (int b = 0; b < hybrid->GetFreqCount(); ++b) {
+        EXPECT_GT(paths->GetShownRankCount(b), 0) << "band " << b;
+        EXPECT_GT(paths->GetTableColCount(b), 1) << "band " << b;
     }
 }
