@@ -112,8 +112,9 @@ CAutoObject* CHSEAGeneralDataAuto::Hand(CMElement* element, bool announce, int p
     if (m_bOwn) {
         // A client's own data set: its functions are found below it as long as it lives.
         CHSEAGeneralData* root = GeneralData();
-        return new CRevoDetachedElementAuto(m_alive, [root, element]() -> CMElement* {
-            return Contains(root, element) ? element : nullptr;
+        const quint64 life = element->GetLifeId();
+        return new CRevoDetachedElementAuto(m_alive, [root, element, life]() -> CMElement* {
+            return Contains(root, element) && element->GetLifeId() == life ? element : nullptr;
         });
     }
     if (announce && Owner() && Owner()->GetDocument())
