@@ -176,5 +176,7 @@ bool CHSEAGeneralDataAuto::CalcInputPower(CAutoObject* seaData)
     auto* object = dynamic_cast<CSEAModelDataAuto*>(seaData);
     if (!object)
         CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 2);
+    // Powers solved on a locked model's data are that model's data.
+    TakeDataOf(object->Data(), QStringLiteral("CalcInputPower"));
     return GeneralData()->CalcInputPowers(object->Data());
 }

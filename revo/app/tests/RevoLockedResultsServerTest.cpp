@@ -152,6 +152,13 @@ TEST_F(RevoLockedResultsServerTest, NoObjectCalculatedFromALockedModelEntersAnot
     QString updateText;
     EXPECT_EQ(RaisedCode([&] { freeSolved.CallBool(QStringLiteral("Update"), &onLocked); }, &updateText), 4);
     EXPECT_TRUE(updateText.contains(kLockedText)) << qPrintable(updateText);
+    // Nor may a data set of the other model have its powers solved on the locked model's data.
+    CDispatch freeSet = LockedCall(free, "AddUserDefinedCLFData", {QStringLiteral("U1")});
+    ASSERT_TRUE(freeSet.GetIDispatch());
+    CDispParams onLockedData(1);
+    onLockedData.SetDispatch(0, lockedData);
+    EXPECT_EQ(RaisedCode([&] { freeSet.CallBool(QStringLiteral("CalcInputPower"), &onLockedData); }, &updateText), 4);
+    EXPECT_TRUE(updateText.contains(kLockedText)) << qPrintable(updateText);
     // Copies of all of them, and copies of copies.
     const size_t originals = made.size();
     for (size_t i = 0; i < originals; ++i) {
