@@ -1,6 +1,7 @@
 #include "element/CMElement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 IMPLEMENT_SERIAL(CMElement, CObject)
@@ -46,8 +47,12 @@ int CMElementList::IndexOf(const CMElement* e) const
 
 // --- CMElement --------------------------------------------------------------------------------
 
+namespace {
+std::atomic<quint64> g_nextLifeId{1};
+}
+
 CMElement::CMElement(const QString& name, CMElement* parent, int typeId)
-    : m_name(name), m_typeId(typeId)
+    : m_name(name), m_typeId(typeId), m_lifeId(g_nextLifeId.fetch_add(1, std::memory_order_relaxed))
 {
     if (parent)
         parent->AddChild(this);

@@ -55,6 +55,9 @@ public:
     int GetID() const { return m_typeId; }
     void SetID(int typeId) { m_typeId = typeId; }
     CMElement* GetParent() const { return m_parent; }
+    /// A number no other element of this process ever had: what holds an element by its address
+    /// across calls (an automation object) tells it from a later element at the same address.
+    quint64 GetLifeId() const { return m_lifeId; }
 
     // Children, in order.
     int GetChildCount() const { return int(m_children.size()); }
@@ -114,6 +117,7 @@ private:
 
     QString m_name;
     int m_typeId = 0;
+    quint64 m_lifeId;
     CMElement* m_parent = nullptr;
     std::vector<CMElement*> m_children;
     CZoStdDataList m_stdData;

@@ -7,6 +7,10 @@
 
 class CAutoFilePath {
 public:
-    /// True for an absolute path that names a file (not empty, not ending in a separator).
+    /// True for an absolute path that names a file (not empty, not ending in a separator, "." or
+    /// ".."), judged once its "." and ".." parts are resolved.
     static bool IsComplete(const QString& path);
+    /// The path with its "." and ".." parts resolved (a folder that does not exist may stand
+    /// before ".."); empty when the path is not complete.
+    static QString Normalised(const QString& path);
 };

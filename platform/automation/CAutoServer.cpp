@@ -16,6 +16,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <iterator>
+
 #include <unistd.h>
 
 namespace {
@@ -209,6 +211,10 @@ void CAutoServer::RequestQuit()
 
 void CAutoServer::FinishQuit()
 {
+    // A quit that comes while a member runs (from a release or a disconnect it let in) waits for
+    // the member, as the documents it closes are still in use.
+    if (DeferWhileRunning([this] { FinishQuit(); }))
+        return;
     // Giving the names back is a round trip to the bus, so every reply sent before it has
     // left the process when it returns.
     if (m_conn.isConnected()) {
@@ -344,8 +350,37 @@ void CAutoServer::RunFinalReleases(const std::vector<CAutoObject*>& objects)
     }
 }
 
+bool CAutoServer::DeferWhileRunning(std::function<void()> op)
+{
+    if (m_running == 0)
+        return false;
+    m_deferred.push_back(std::move(op));
+    return true;
+}
+
+void CAutoServer::RunDeferred()
+{
+    m_deferredPosted = false;
+    // An operation run here may let a new call in (a document that closes handles events); what
+    // it defers again waits for that call.
+    while (m_running == 0 && !m_deferred.empty()) {
+        std::vector<std::function<void()>> ops;
+        ops.swap(m_deferred);
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            if (m_running > 0) {
+                m_deferred.insert(m_deferred.begin(), std::make_move_iterator(ops.begin() + std::ptrdiff_t(i)),
+                                  std::make_move_iterator(ops.end()));
+                return;
+            }
+            ops[i]();
+        }
+    }
+}
+
 void CAutoServer::Release(const QString& path, const QString& client)
 {
+    if (DeferWhileRunning([this, path, client] { Release(path, client); }))
+        return;
     const auto it = m_entries.find(path);
     if (it == m_entries.end())
         return;
@@ -368,6 +403,9 @@ void CAutoServer::Release(const QString& path, const QString& client)
 
 void CAutoServer::DropClient(const QString& client)
 {
+    // The client's objects may be what the running member works on: they go once it returns.
+    if (DeferWhileRunning([this, client] { DropClient(client); }))
+        return;
     std::vector<CAutoObject*> finals;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         Entry& e = it->second;
@@ -532,6 +570,20 @@ QVariant CAutoServer::Call(CAutoObject* obj, DISPID dispid, int flags, QVariantL
             throw COleException(hr, ArgumentText(hr, n + 1));
         value = c;
     }
+    // Releases and disconnects that arrive while the member runs wait for it (see RunDeferred).
+    struct RunningScope {
+        CAutoServer& server;
+        explicit RunningScope(CAutoServer& s) : server(s) { ++server.m_running; }
+        ~RunningScope()
+        {
+            if (--server.m_running == 0 && !server.m_deferred.empty() && !server.m_deferredPosted) {
+                server.m_deferredPosted = true;
+                // After the reply: the member's answer goes out before what waited for it.
+                QMetaObject::invokeMethod(server.m_context.get(), [s = &server] { s->RunDeferred(); },
+                                          Qt::QueuedConnection);
+            }
+        }
+    } running{*this};
     const auto run = [&]() -> QVariant {
         if (put) {
             m->put(*obj, in, value);

@@ -4,7 +4,9 @@
 // and drops them when the client's connection ends, and owns the process's bus names:
 // com.vornhalworks.<Class>.p<pid> always, com.vornhalworks.<Class> while it is the class's
 // running object. A server started for one client ends when that client calls "Quit", releases
-// its last reference or disconnects.
+// its last reference or disconnects. A release or a disconnect that arrives while a member runs
+// (a long member handles events) waits for it, as a call does: the objects it would let go, and
+// what their going closes, stay until the member has returned.
 #pragma once
 
 #include "automation/AutomationTypes.h"
@@ -95,9 +97,13 @@ public:
     /// `position` (0 = first) goes back to the client. False outside such a call or the list.
     static bool SetOutArgument(int position, const QVariant& value);
     DISPID GetIDsOfNames(const QString& path, const QString& name) const;
+    /// While a member runs, the release waits until none does.
     void Release(const QString& path, const QString& client);
-    /// Drops every reference of a client whose connection ended.
+    /// Drops every reference of a client whose connection ended; while a member runs, once none
+    /// does.
     void DropClient(const QString& client);
+    /// True while a member call runs (calls may nest).
+    bool IsCallRunning() const { return m_running > 0; }
 
     /// Hands `obj` to `client`: exports it when needed and counts one reference.
     QString Export(CAutoObject* obj, const QString& client);
@@ -122,6 +128,9 @@ private:
     void Watch(const QString& client);
     int ClientTotal(const QString& client) const;
     void FinishQuit();
+    /// Runs `op` now, or once no member runs.
+    bool DeferWhileRunning(std::function<void()> op);
+    void RunDeferred();
     /// The path segment of the object's class: its name made fit for a path, unique in this server.
     QString ClassSegment(const CAutoClass* cls);
 
@@ -143,6 +152,9 @@ private:
     QDBusServiceWatcher* m_watcher = nullptr; // owned by m_context
     std::unordered_map<CAutoObject*, QString> m_known; // objects that point at this server
     std::set<CAutoObject*> m_pendingFinal;
+    int m_running = 0;                              // member calls under way
+    std::vector<std::function<void()>> m_deferred; // releases and drops that wait for them
+    bool m_deferredPosted = false;
     qulonglong m_nextId = 1;
     // Objects of one class share the segment before their number, so a client can resolve a
     // member's dispatch id once per class instead of once per object.

@@ -12,8 +12,15 @@
 #include "archive/CAtomicFile.h"
 #include "automation/CAutoServer.h"
 #include "automation/CRevoCallGate.h"
+#include "shell/CRevoCommandTarget.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +30,37 @@
 #include <dlfcn.h>
 
 namespace {
+
+// Tests of clients that leave, or call, while a long call runs need that call to stand still at a
+// moment they know. With REVO_TEST_HOLD_DIR set, a call that runs while <dir>/arm exists stops at
+// its first handling of events: it writes <dir>/held and goes on handling events (other calls,
+// clients that leave) until <dir>/go exists, or ten minutes have passed.
+void InstallTestHold(QCoreApplication& qapp)
+{
+    const QString dir = qEnvironmentVariable("REVO_TEST_HOLD_DIR");
+    if (dir.isEmpty())
+        return;
+    auto* timer = new QTimer(&qapp);
+    QObject::connect(timer, &QTimer::timeout, [dir] {
+        static bool holding = false;
+        if (holding || !CRevoCommandTarget::IsBusy() || !QFile::exists(dir + QStringLiteral("/arm")))
+            return;
+        holding = true;
+        QFile::remove(dir + QStringLiteral("/arm"));
+        QFile held(dir + QStringLiteral("/held"));
+        held.open(QIODevice::WriteOnly);
+        held.close();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        while (!QFile::exists(dir + QStringLiteral("/go")) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::ExcludeUserInputEvents);
+        }
+        QFile::remove(dir + QStringLiteral("/go"));
+        QFile::remove(dir + QStringLiteral("/held"));
+        holding = false;
+    });
+    timer->start(5);
+}
 
 int RunAutomationServer(int argc, char** argv, const CAutoServer::Options& options)
 {
@@ -44,6 +82,7 @@ int RunAutomationServer(int argc, char** argv, const CAutoServer::Options& optio
         served = userData.get();
     }
     CRevoCallGate::Install(server);
+    InstallTestHold(qapp);
     if (!server.Start(className, served, options.client, &error)) {
         std::fprintf(stderr, "revo: %s\n", qPrintable(error));
         return 1;

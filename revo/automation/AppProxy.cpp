@@ -3,9 +3,13 @@
 #include "shell/CModuleInfo.h"
 #include "shell/CRevoApp.h"
 #include "shell/CRevoDoc.h"
+#include "automation/CRevoAutoArgs.h"
 #include "automation/CRevoDocAuto.h"
 
+#include "automation/CAutoFilePath.h"
 #include "automation/CAutoServer.h"
+#include "model/IRevoProjectContext.h"
+#include "model/IRevoUserInteraction.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -116,9 +120,20 @@ QString AppProxy::GetOpenFilename(const QString& folder, const QString& filter, 
 
 bool AppProxy::OpenProjectFile(const QString& path)
 {
-    if (!m_pApp || path.isEmpty() || !QFileInfo(path).isFile())
+    if (!m_pApp || path.isEmpty())
         return false;
-    return m_pApp->OpenDocumentFile(path) != nullptr;
+    // A path that names no file is FALSE without a message; one that names a file the document
+    // cannot read tells the client why, as the document would tell a user.
+    const QString file = CAutoFilePath::Normalised(path);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return false;
+    CRevoAutoArgs::ForgetMessages();
+    if (m_pApp->OpenDocumentFile(file))
+        return true;
+    const QString shown = RevoContext().UserInteraction().TakeLastMessage();
+    const QString why = shown.isEmpty() ? QStringLiteral("not a document of the model program") : shown;
+    CRevoAutoArgs::ThrowFailure(QStringLiteral("OpenProjectFile"), why.contains(file) ? why : file + QStringLiteral(": ") + why,
+                                QString());
 }
 
 void AppProxy::CloseProjectFile()

@@ -234,8 +234,9 @@ CAutoObject* CASEAModelDataAuto::MagObject(const QString& name1, const QString& 
     CRevoDocAuto* owner = Owner();
     // The function lives in the data set's magnifications, not in the tree: it is found anew
     // on every call and is gone with its pair, the data set or this object.
-    return new CRevoDetachedElementAuto(m_alive, [owner, data, name1, name2]() -> CMElement* {
-        if (!owner || !owner->IsLiveElement(data))
+    const quint64 life = data->GetLifeId();
+    return new CRevoDetachedElementAuto(m_alive, [owner, data, life, name1, name2]() -> CMElement* {
+        if (!owner || !owner->IsLiveElement(data, life))
             return nullptr;
         return data->GetClfMagData().GetFunction(name1, name2);
     });

@@ -112,8 +112,9 @@ CAutoObject* CHSEAGeneralDataAuto::Hand(CMElement* element, bool announce, int p
     if (m_bOwn) {
         // A client's own data set: its functions are found below it as long as it lives.
         CHSEAGeneralData* root = GeneralData();
-        return new CRevoDetachedElementAuto(m_alive, [root, element]() -> CMElement* {
-            return Contains(root, element) ? element : nullptr;
+        const quint64 life = element->GetLifeId();
+        return new CRevoDetachedElementAuto(m_alive, [root, element, life]() -> CMElement* {
+            return Contains(root, element) && element->GetLifeId() == life ? element : nullptr;
         });
     }
     if (announce && Owner() && Owner()->GetDocument())
@@ -175,5 +176,7 @@ bool CHSEAGeneralDataAuto::CalcInputPower(CAutoObject* seaData)
     auto* object = dynamic_cast<CSEAModelDataAuto*>(seaData);
     if (!object)
         CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 2);
+    // Powers solved on a locked model's data are that model's data.
+    TakeDataOf(object->Data(), QStringLiteral("CalcInputPower"));
     return GeneralData()->CalcInputPowers(object->Data());
 }

@@ -27,14 +27,14 @@ const CAutoClass& CProjectHistoryAuto::AutoClass()
 
 CProjectHistoryAuto::CProjectHistoryAuto(CRevoDocAuto* owner, CHSEAProject* project)
     : m_alive(owner ? owner->AliveToken() : nullptr), m_pOwner(owner), m_pProject(project),
-      m_pHistory(project ? project->GetProjectHistory() : nullptr)
+      m_projectLife(project ? project->GetLifeId() : 0), m_pHistory(project ? project->GetProjectHistory() : nullptr)
 {
     SetClientOwned(true);
 }
 
 const CProjectHistory& CProjectHistoryAuto::History() const
 {
-    if (!m_alive || !*m_alive || !m_pHistory || !m_pOwner->IsLiveElement(m_pProject)
+    if (!m_alive || !*m_alive || !m_pHistory || !m_pOwner->IsLiveElement(m_pProject, m_projectLife)
         || m_pProject->GetProjectHistory() != m_pHistory)
         CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
     return *m_pHistory;

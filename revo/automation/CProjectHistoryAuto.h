@@ -37,5 +37,6 @@ private:
     std::shared_ptr<const bool> m_alive; // false once the document's object is gone
     CRevoDocAuto* m_pOwner;
     CHSEAProject* m_pProject;
+    quint64 m_projectLife; // tells the project from a later element at its address
     const CProjectHistory* m_pHistory;
 };

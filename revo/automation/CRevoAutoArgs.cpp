@@ -121,11 +121,12 @@ const std::vector<RevoAutoError>& CRevoAutoArgs::Errors()
          QStringLiteral("an export (ExportASEAModel, ExportJunctionAdjustment, ExportHSEAModel, "
                         "ExportSubsystemTrimData, ExportData) of a model project that holds a panel or trim-part "
                         "lock; a Duplicate or Add that would put data of such a model project (a copy, a removed "
-                        "element, a table calculated from it) into another model project")},
+                        "element, a table or solution calculated from it) into another model project; an Update "
+                        "or CalcInputPower that would solve another model project's data on it")},
         {false, 4, 0, QStringLiteral("_<member>: <why, naming the file and, for a text, the line>"),
-         QStringLiteral("a file could not be read or written: ImportInputPowerFile of a file that is refused, "
-                        "Save or SaveAs that could not write the document, ExportData that could not write its "
-                        "file or workbook")},
+         QStringLiteral("a file could not be read or written: OpenProjectFile of a file that is no document it "
+                        "can read, ImportInputPowerFile of a file that is refused, Save or SaveAs that could not "
+                        "write the document, ExportASEAModel or ExportData that could not write its files")},
         {false, 4, 0, QStringLiteral("_Solve: <why the model could not be solved>"),
          QStringLiteral("Solve: the input powers cannot be set (the data set holds none) or the solver gave no "
                         "result; the text says which")},

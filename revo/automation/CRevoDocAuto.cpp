@@ -16,6 +16,7 @@
 #include "exchange/CQuill2Importer.h"
 #include "exchange/IModelImporterUi.h"
 
+#include "automation/CAutoFilePath.h"
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
 #include "element/CMElement.h"
@@ -171,8 +172,13 @@ CRevoElementAuto* CRevoDocAuto::ElementObject(CMElement* element)
     if (!element)
         return nullptr;
     auto it = m_elementObjects.find(element);
-    if (it != m_elementObjects.end())
-        return it->second;
+    if (it != m_elementObjects.end()) {
+        if (it->second->LifeId() == element->GetLifeId())
+            return it->second;
+        // The object of an element deleted before, whose address this one took.
+        it->second->Detach();
+        m_elementObjects.erase(it);
+    }
     auto* object = CRevoElementAuto::Make(this, element);
     m_elementObjects.emplace(element, object);
     return object;
@@ -198,6 +204,12 @@ bool CRevoDocAuto::IsLiveElement(const CMElement* element) const
     return false;
 }
 
+bool CRevoDocAuto::IsLiveElement(const CMElement* element, quint64 lifeId) const
+{
+    // Read only once the address is known to hold a live element of the tree.
+    return IsLiveElement(element) && element->GetLifeId() == lifeId;
+}
+
 void CRevoDocAuto::ForgetElementObject(CRevoElementAuto* object)
 {
     auto it = m_elementObjects.find(object->RawElement());
@@ -208,7 +220,7 @@ void CRevoDocAuto::ForgetElementObject(CRevoElementAuto* object)
 CRevoElementAuto* CRevoDocAuto::FindElementObject(const CMElement* element) const
 {
     auto it = m_elementObjects.find(element);
-    return it != m_elementObjects.end() ? it->second : nullptr;
+    return it != m_elementObjects.end() && it->second->LifeId() == element->GetLifeId() ? it->second : nullptr;
 }
 
 namespace {
@@ -664,9 +676,14 @@ bool CRevoDocAuto::ExportASEAModel(int index, const QString& path)
         return false;
     CheckNotLocked(project, QStringLiteral("ExportASEAModel"));
     CASEAModelData* data = project->GetASEAData(true);
-    if (!data || !IsSafeOutputPath(path))
+    const QString file = CAutoFilePath::Normalised(path);
+    if (!data || file.isEmpty())
         return false;
-    return data->ExportDatFile(path, path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive));
+    CRevoAutoArgs::ForgetMessages();
+    if (!data->ExportDatFile(file, file.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)))
+        CRevoAutoArgs::ThrowFailure(QStringLiteral("ExportASEAModel"), data->GetLastError(),
+                                    file + QStringLiteral(": not written"));
+    return true;
 }
 
 int CRevoDocAuto::ModelFileType(int index)

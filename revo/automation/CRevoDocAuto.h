@@ -54,6 +54,9 @@ public:
     CRevoElementAuto* ElementObject(CMElement* element);
     /// True when `element` is one of the document's model projects or lies below one.
     bool IsLiveElement(const CMElement* element) const;
+    /// The same for an element held across calls: it must also still be the element that was
+    /// handed out (`lifeId`, CMElement::GetLifeId), not a later one at its address.
+    bool IsLiveElement(const CMElement* element, quint64 lifeId) const;
     void ForgetElementObject(CRevoElementAuto* object);
     /// The object a client holds for `element`, null when none (none is made).
     CRevoElementAuto* FindElementObject(const CMElement* element) const;

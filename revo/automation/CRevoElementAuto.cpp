@@ -10,6 +10,7 @@
 #include "element/CMElement.h"
 #include "model/CHSEAProject.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -23,6 +24,14 @@ std::vector<CRevoElementAuto::OwnedFactory>& OwnedFactories()
 {
     static std::vector<CRevoElementAuto::OwnedFactory> factories;
     return factories;
+}
+
+/// Elements outside the tree and the objects that hold them: data calculated from such an
+/// element takes its holder's lock.
+std::unordered_map<const CMElement*, const CRevoElementAuto*>& OwnedRoots()
+{
+    static std::unordered_map<const CMElement*, const CRevoElementAuto*> roots;
+    return roots;
 }
 } // namespace
 
@@ -44,15 +53,43 @@ const CAutoClass& CRevoElementAuto::AutoClass()
 }
 
 CRevoElementAuto::CRevoElementAuto(CRevoDocAuto* owner, CMElement* element)
-    : m_pOwner(owner), m_pElement(element)
+    : m_pOwner(owner), m_pElement(element), m_lifeId(element ? element->GetLifeId() : 0)
 {
     SetClientOwned(true);
 }
 
 CRevoElementAuto::CRevoElementAuto(CRevoDocAuto* owner, std::unique_ptr<CMElement> owned)
-    : m_pOwner(owner), m_pElement(owned.get()), m_owned(std::move(owned))
+    : m_pOwner(owner), m_pElement(owned.get()), m_lifeId(owned ? owned->GetLifeId() : 0), m_owned(std::move(owned))
 {
     SetClientOwned(true);
+    HoldOwned(true);
+}
+
+void CRevoElementAuto::HoldOwned(bool hold)
+{
+    if (!m_owned)
+        return;
+    auto& roots = OwnedRoots();
+    if (hold) {
+        roots[m_owned.get()] = this;
+        return;
+    }
+    const auto it = roots.find(m_owned.get());
+    if (it != roots.end() && it->second == this)
+        roots.erase(it);
+}
+
+const CRevoElementAuto* CRevoElementAuto::HolderOf(const CMElement* root)
+{
+    const auto it = OwnedRoots().find(root);
+    return it == OwnedRoots().end() ? nullptr : it->second;
+}
+
+CRevoElementAuto::LockedSource CRevoElementAuto::LockOf(const CHSEAProject* project)
+{
+    if (!project || CModelExportGuard::IsExportAllowed(project))
+        return {};
+    return {project, project->GetLifeId()};
 }
 
 bool CRevoElementAuto::RegisterFactory(Factory factory)
@@ -97,15 +134,56 @@ const CHSEAProject* CRevoElementAuto::ModelProjectOf(const CMElement* element)
     return nullptr;
 }
 
+CRevoElementAuto::LockedSource CRevoElementAuto::LockFrom(const CMElement* source)
+{
+    const CMElement* top = source;
+    for (const CMElement* e = source; e; e = e->GetParent()) {
+        if (auto* project = dynamic_cast<const CHSEAProject*>(e))
+            return LockOf(project);
+        top = e;
+    }
+    // Outside the tree: the data came from whatever its holder's data came from.
+    const CRevoElementAuto* holder = top ? HolderOf(top) : nullptr;
+    return holder ? holder->m_locked : LockedSource{};
+}
+
 void CRevoElementAuto::BindToLockedSource(const CMElement* source)
 {
-    const CHSEAProject* project = ModelProjectOf(source);
-    if (project && !CModelExportGuard::IsExportAllowed(project))
-        m_pLockedSource = project;
+    if (const LockedSource lock = LockFrom(source); lock.project)
+        m_locked = lock;
+}
+
+bool CRevoElementAuto::MayEnter(const LockedSource& lock, const CMElement* parent)
+{
+    if (!lock.project)
+        return true;
+    const CHSEAProject* into = ModelProjectOf(parent);
+    return into == lock.project && into->GetLifeId() == lock.life;
+}
+
+bool CRevoElementAuto::MayEnter(const CMElement* parent) const
+{
+    return MayEnter(m_locked, parent);
+}
+
+void CRevoElementAuto::TakeDataOf(const CMElement* source, const QString& member)
+{
+    const LockedSource lock = LockFrom(source);
+    if (!lock.project)
+        return;
+    if (!m_owned) {
+        if (!MayEnter(lock, Element()))
+            CRevoAutoArgs::ThrowProtected(member);
+        return;
+    }
+    if (m_locked.project && (m_locked.project != lock.project || m_locked.life != lock.life))
+        CRevoAutoArgs::ThrowProtected(member);
+    m_locked = lock;
 }
 
 CRevoElementAuto::~CRevoElementAuto()
 {
+    HoldOwned(false);
     if (m_pOwner && !m_owned)
         m_pOwner->ForgetElementObject(this);
 }
@@ -114,7 +192,7 @@ CMElement* CRevoElementAuto::Element() const
 {
     if (m_owned)
         return m_owned.get();
-    if (!m_pOwner || !m_pOwner->IsLiveElement(m_pElement))
+    if (!m_pOwner || !m_pOwner->IsLiveElement(m_pElement, m_lifeId))
         CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
     return m_pElement;
 }
@@ -175,13 +253,11 @@ CRevoElementAuto* CRevoElementAuto::Duplicate(const QVariant& parentArg)
 {
     CMElement* element = Element();
     // A copy of a locked model's data stays bound to that model, wherever it goes.
-    const CHSEAProject* locked = m_owned ? m_pLockedSource : nullptr;
-    if (!m_owned && ModelProjectOf(element) && !CModelExportGuard::IsExportAllowed(ModelProjectOf(element)))
-        locked = ModelProjectOf(element);
+    const LockedSource lock = LockFrom(element);
     if (CAutoVariant::IsEmpty(parentArg)) {
         CRevoElementAuto* copy = MakeOwned(std::unique_ptr<CMElement>(element->Duplicate(nullptr)), nullptr);
         if (copy)
-            copy->m_pLockedSource = locked;
+            copy->m_locked = lock;
         return copy;
     }
     if (!CAutoVariant::IsObject(parentArg))
@@ -193,7 +269,7 @@ CRevoElementAuto* CRevoElementAuto::Duplicate(const QVariant& parentArg)
     if (!parentObject)
         CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 1);
     CMElement* parent = parentObject->Element();
-    if (locked && ModelProjectOf(parent) != locked)
+    if (!MayEnter(lock, parent))
         CRevoAutoArgs::ThrowProtected(QStringLiteral("Duplicate"));
     // Copies go into the document's tree only, and only where its file may hold them.
     CRevoDocAuto* owner = parentObject->m_pOwner;
@@ -220,12 +296,13 @@ bool CRevoElementAuto::Add(CAutoObject* object)
     // calculated table); one in the tree stays where it is. The parent must be in the tree.
     if (!childObject->m_owned || m_owned || !m_pOwner)
         return false;
-    if (childObject->m_pLockedSource && ModelProjectOf(parent) != childObject->m_pLockedSource)
+    if (!childObject->MayEnter(parent))
         CRevoAutoArgs::ThrowProtected(QStringLiteral("Add"));
     if (!parent->AllowedChildClasses().Allows(child->GetRuntimeClass()))
         return false;
     if (!parent->AddChild(child))
         return false;
+    childObject->HoldOwned(false);
     childObject->m_owned.release();
     childObject->m_pOwner = m_pOwner;
     m_pOwner->AdoptElementObject(childObject);
@@ -240,8 +317,8 @@ bool CRevoElementAuto::Remove(int n, bool destroy)
     CRevoAutoArgs::CheckIndex(n, parent->GetChildCount(), 1);
     CMElement* child = parent->GetChild(n);
     CRevoElementAuto* keeper = nullptr;
-    const CHSEAProject* project = ModelProjectOf(parent);
-    const bool locked = !m_owned && project && !CModelExportGuard::IsExportAllowed(project);
+    // What leaves the tree keeps the lock of the model project it leaves.
+    const LockedSource lock = LockFrom(parent);
     if (m_pOwner && !m_owned) {
         m_pOwner->GetDocument()->NotifyElementRemoving(ProjectIndexOf(child), child);
         if (!destroy)
@@ -254,7 +331,8 @@ bool CRevoElementAuto::Remove(int n, bool destroy)
         // Kept by the client that holds its object, which may add it elsewhere.
         keeper->m_owned.reset(child);
         keeper->m_pOwner = nullptr;
-        keeper->m_pLockedSource = locked ? project : m_pLockedSource;
+        keeper->m_locked = lock;
+        keeper->HoldOwned(true);
     } else {
         delete child;
     }

@@ -46,13 +46,21 @@ public:
     /// The model project an element of the tree lies in; null when none.
     static const CHSEAProject* ModelProjectOf(const CMElement* element);
     /// Binds an element outside the tree to the model project its data came from when that
-    /// project is locked: such data may go back into that project only.
+    /// project is locked: such data may go back into that project only. `source` is what the
+    /// data was calculated from: an element of the tree, or one outside it that another object
+    /// holds, whose binding then passes on (a table of a one-watt solution, a copy of a copy).
     void BindToLockedSource(const CMElement* source);
+    /// True when the object's data may go into the tree at `parent`: it is bound to no lock, or
+    /// to that of the model project `parent` lies in.
+    bool MayEnter(const CMElement* parent) const;
 
     /// The element when it is still in the tree; raises 4/11913 otherwise.
     CMElement* Element() const;
     /// The element pointer as handed out, without any check (for the owner's bookkeeping).
     CMElement* RawElement() const { return m_pElement; }
+    /// The life id of that element (CMElement::GetLifeId), which a later element at the same
+    /// address does not share.
+    quint64 LifeId() const { return m_lifeId; }
     CRevoDocAuto* Owner() const { return m_pOwner; }
     /// The owner lets go of the object (the document closed, the element left the tree): every
     /// later call fails.
@@ -71,6 +79,10 @@ public:
     bool Remove(int n, bool destroy);                            // 7
 
 protected:
+    /// The object's element is about to carry data calculated from `source` (a re-solve on
+    /// another model's data): in the tree it must lie in the model project whose lock holds that
+    /// data, outside it takes that lock; otherwise raises the locked-model error of `member`.
+    void TakeDataOf(const CMElement* source, const QString& member);
     /// The document's index of the model project the element lies in; -1 when none.
     int ProjectIndexOf(const CMElement* element) const;
     /// Marks the document changed when the element is in its tree.
@@ -80,8 +92,21 @@ private:
 
     CRevoDocAuto* m_pOwner;
     CMElement* m_pElement;
+    quint64 m_lifeId;
     std::unique_ptr<CMElement> m_owned;
-    /// The locked model project the owned element's data came from; only compared, never used,
-    /// since the project may be gone.
-    const CHSEAProject* m_pLockedSource = nullptr;
+    /// The locked model project the owned element's data came from, with its life id: only
+    /// compared, never used, since the project may be gone (and its address taken again).
+    struct LockedSource {
+        const CHSEAProject* project = nullptr;
+        quint64 life = 0;
+    };
+    static LockedSource LockOf(const CHSEAProject* project);
+    /// The lock data calculated from `source` is bound to (see BindToLockedSource).
+    static LockedSource LockFrom(const CMElement* source);
+    static bool MayEnter(const LockedSource& lock, const CMElement* parent);
+    /// The object that holds `root`, an element outside the tree; null when none.
+    static const CRevoElementAuto* HolderOf(const CMElement* root);
+    /// Enters or leaves the list of objects holding an element outside the tree.
+    void HoldOwned(bool hold);
+    LockedSource m_locked;
 };

@@ -609,7 +609,10 @@ CRevoElementAuto* CRevoModelProjectAuto::SolveBy1W(const QString& source, const 
     project->DeleteChild(result.get(), false);
     if (!solved)
         return nullptr;
-    return new CRevoResultAuto(Owner(), std::move(result));
+    auto* object = new CRevoResultAuto(Owner(), std::move(result));
+    // Outside the tree, the solution still carries the model's data.
+    object->BindToLockedSource(project);
+    return object;
 }
 
 // --- transmission and absorption of plates ---------------------------------------------------------

@@ -164,7 +164,7 @@ CRevoElementAuto* CRevoResultAuto::WrapVector(CMElement* vector) const
     // A one-watt result stands outside the tree and goes with its client's last reference, so
     // its vectors cannot be handed out by address: the caller gets a copy of its own, which
     // answers the same values in one call where the result answers a value per band.
-    return CRevoElementAuto::MakeOwned(std::unique_ptr<CMElement>(vector->Duplicate(nullptr)), nullptr);
+    return CRevoElementAuto::MakeOwned(std::unique_ptr<CMElement>(vector->Duplicate(nullptr)), vector);
 }
 
 CAutoObject* CRevoResultAuto::SourceSubsystems()
@@ -261,6 +261,8 @@ bool CRevoResultAuto::Update(const QVariant& modelData)
         model = object ? dynamic_cast<CSEAModelData*>(object->Element()) : nullptr;
         if (!model)
             CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, 1);
+        // Solved on a locked model's data, the result carries that model's data.
+        TakeDataOf(model, QStringLiteral("Update"));
     }
     return result->Update(model, 0, 0, 0) != 0;
 }

@@ -36,14 +36,15 @@ int DatabaseBandCount(const CZoTrimMap* face)
 // --- what the three share ------------------------------------------------------------------------
 
 CZoTrimItemAuto::CZoTrimItemAuto(CRevoDocAuto* owner, CMElement* holder)
-    : m_alive(owner ? owner->AliveToken() : nullptr), m_pOwner(owner), m_pHolder(holder)
+    : m_alive(owner ? owner->AliveToken() : nullptr), m_pOwner(owner), m_pHolder(holder),
+      m_holderLife(holder ? holder->GetLifeId() : 0)
 {
     SetClientOwned(true);
 }
 
 CMElement* CZoTrimItemAuto::Holder() const
 {
-    if (!m_alive || !*m_alive || !m_pOwner->IsLiveElement(m_pHolder))
+    if (!m_alive || !*m_alive || !m_pOwner->IsLiveElement(m_pHolder, m_holderLife))
         ThrowGone();
     return m_pHolder;
 }

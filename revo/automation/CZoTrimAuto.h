@@ -38,6 +38,7 @@ private:
     std::shared_ptr<const bool> m_alive;
     CRevoDocAuto* m_pOwner;
     CMElement* m_pHolder;
+    quint64 m_holderLife; // tells the holder from a later element at its address
 };
 
 class CZoTrimAuto : public CZoTrimItemAuto {

@@ -169,13 +169,13 @@ TEST_F(RevoAutomationObjectsTest, OpenProjectFileRefusesMissingFiles)
         EXPECT_FALSE(App("OpenProjectFile", DISPATCH_METHOD, {path}).toBool()) << qPrintable(path);
     EXPECT_EQ(m_app.GetDocument(), nullptr);
 
-    // A file that is not a document: FALSE, nothing half-open.
+    // A file that is not a document: the client learns why, nothing is half-open.
     const QString junk = m_dir.filePath(QStringLiteral("junk.revo"));
     QFile f(junk);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a document");
     f.close();
-    EXPECT_FALSE(App("OpenProjectFile", DISPATCH_METHOD, {junk}).toBool());
+    EXPECT_THROW(App("OpenProjectFile", DISPATCH_METHOD, {junk}), COleDispatchException);
     EXPECT_EQ(m_app.GetDocument(), nullptr);
 }
 

@@ -1,0 +1,63 @@
+// OpenProjectFile and ExportASEAModel tell a client why they failed, naming the file, and take a
+// path with "." or ".." parts as the path it stands for.
+#include "RevoInProcessFixture.h"
+
+#include "automation/COleException.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RevoOpenExportReasonsTest : public RevoInProcessFixture {
+protected:
+    /// The error text of a call that must raise code 4; empty (and a test failure) when it did not.
+    QString ReasonOf(const QString& path, const char* member, const QVariantList& args)
+    {
+        try {
+            const QVariant answer = Call(path, member, DISPATCH_METHOD, args);
+            ADD_FAILURE() << member << " answered " << answer.toString().toStdString() << " without a reason";
+        } catch (const COleDispatchException& e) {
+            EXPECT_EQ(e.m_wCode, 4) << member;
+            return e.m_strDescription;
+        }
+        return QString();
+    }
+};
+
+TEST_F(RevoOpenExportReasonsTest, FailuresSayWhyAndNamedPartsAreResolvedFirst)
+{
+    // A file that is no document: the reason names it, the open document stays.
+    const QString junk = m_dir.filePath(QStringLiteral("junk.revo"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a document");
+    }
+    const QString before = Call(m_docPath, "FilePathName", DISPATCH_PROPERTYGET).toString();
+    QString text = ReasonOf(m_appPath, "OpenProjectFile", {junk});
+    EXPECT_TRUE(text.startsWith(QStringLiteral("_OpenProjectFile: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(junk)) << text.toStdString();
+    EXPECT_EQ(Call(m_docPath, "FilePathName", DISPATCH_PROPERTYGET).toString(), before);
+
+    // An export into a folder that does not exist says so, naming the file; nothing is written.
+    const QString gone = m_dir.filePath(QStringLiteral("gone/model.ntf"));
+    text = ReasonOf(m_docPath, "ExportASEAModel", {0, gone});
+    EXPECT_TRUE(text.startsWith(QStringLiteral("_ExportASEAModel: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(m_dir.filePath(QStringLiteral("gone")))) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("gone"))));
+
+    // "." and ".." parts stand for what they name, whether or not the folders they pass exist.
+    const QString exported = m_dir.filePath(QStringLiteral("model.ntf"));
+    EXPECT_TRUE(Call(m_docPath, "ExportASEAModel", DISPATCH_METHOD, {0, m_dir.filePath(QStringLiteral("none/./../model.ntf"))}).toBool());
+    EXPECT_TRUE(QFileInfo(exported).isFile());
+    // A path that names a folder once resolved is no file to write.
+    EXPECT_FALSE(Call(m_docPath, "ExportASEAModel", DISPATCH_METHOD, {0, m_dir.filePath(QStringLiteral("model.ntf/.."))}).toBool());
+    const QString document = m_dir.filePath(QStringLiteral("car.revo"));
+    EXPECT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {m_dir.filePath(QStringLiteral("none/../car.revo"))}).toBool());
+    EXPECT_EQ(Call(m_docPath, "FilePathName", DISPATCH_PROPERTYGET).toString(), document);
+}
+
+} // namespace
