@@ -56,6 +56,54 @@ void OnModal(std::function<void(T*)> act)
     timer->start();
 }
 
+/// While it lives, hands every modal dialog of type T to `act` as soon as it is the active modal
+/// widget. When another modal dialog stays on top for five minutes, so that the call waiting for
+/// T would never return, the test fails naming both and that dialog is closed.
+template <class T>
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(T*)> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(10);
+        m_since.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
+        m_timer.start();
+    }
+    /// The dialogs answered so far.
+    int Count() const { return m_count; }
+
+private:
+    void Look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<T*>(modal)) {
+            ++m_count;
+            m_since.restart();
+            ModalsInAction().insert(dialog);
+            m_act(dialog);
+            ModalsInAction().remove(dialog);
+            return;
+        }
+        if (modal != m_other) {
+            m_other = modal;
+            m_since.restart();
+        }
+        if (!modal || ModalsInAction().contains(modal) || m_since.elapsed() < 300000)
+            return;
+        ADD_FAILURE() << "the modal dialog " << T::staticMetaObject.className() << " did not show within 300 s; "
+                      << modal->metaObject()->className() << " \"" << modal->windowTitle().toStdString()
+                      << "\" shows instead";
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    }
+
+    std::function<void(T*)> m_act;
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    QWidget* m_other = nullptr;
+    int m_count = 0;
+};
+
 inline QPushButton* ButtonOf(QWidget* dialog, int id)
 {
     return dialog->findChild<QPushButton*>(QStringLiteral("Button%1").arg(id));
