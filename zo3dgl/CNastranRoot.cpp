@@ -330,6 +330,8 @@ int CNastranRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
     m_grids.Reserve(size_t(bytes.size()) / 96);
     CNastranCounts counts;
     counts.selfContained = !endData;
+    if (counts.selfContained)
+        counts.corners.reserve(size_t(bytes.size()) / 96);
     m_counts = &counts;
     m_lastGroup = nullptr;
     struct Done {
