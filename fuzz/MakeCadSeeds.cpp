@@ -29,7 +29,7 @@ int main(int argc, char** argv)
           "GRID*                  5                              5.              0.\n*                    0.\n"
           "GRID,2,,1.5+3,-2.5-2,3.\nCTRIA6        13       7       1       2       3       5       6       7\n"
           "CTRIA3        11       2       1       2       3\nCQUADR  1       1       1       2       3       5\n"
-          "PSHELL,9,4,2.5,4\nMAT1,4,7.0+4,,0.33,2.7-9\n");
+          "PSHELL,9,4,2.5,4\nMAT1,4,7.0+4,,0.33,2.7-9\nENDDATA\n");
     using CadFixtures::IgesEntity;
     std::string circle = "8,2,0,1,0,0,0,0,0,.25,.25,.5,.5,.75,.75,1,1,1,";
     for (int i = 0; i < 9; ++i)

@@ -1,5 +1,6 @@
 // The model program's document (".revo"): a read either gives a whole project or an error, and a
-// refused file changes nothing of the process (the numbering of data sets included).
+// refused file changes nothing of the process (the numbering of data sets included), and a read
+// one stores and reads back with its lock passwords hashed.
 #include "FuzzSupport.h"
 
 #include "shell/CRevoDoc.h"
@@ -26,8 +27,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "a refused document must say why and leave the data-set count alone\n");
         std::abort();
     }
-    if (read && project.CountLegacyPasswords() != 0) {
-        std::fprintf(stderr, "a read document still holds passwords of the old form\n");
+    if (!read)
+        return 0;
+    // Passwords of the old form are read as they are and hashed when the document is stored: a
+    // stored document holds none, and reads back.
+    const QString stored = FuzzSupport::Folder() + QStringLiteral("/stored.revo");
+    const QString why = CRevoDoc::WriteDocumentFile(stored, project, keyed);
+    if (!why.isEmpty())
+        return 0; // content that cannot be stored is refused with its reason, the file untouched
+    CRevoProject again;
+    CZoStdDataList againKeyed;
+    if (!CRevoDoc::ReadDocumentFile(stored, again, againKeyed, &error)) {
+        std::fprintf(stderr, "a stored document must read back: %s\n", qPrintable(error));
+        std::abort();
+    }
+    if (again.CountLegacyPasswords() != 0) {
+        std::fprintf(stderr, "a stored document still holds passwords as typed\n");
         std::abort();
     }
     return 0;

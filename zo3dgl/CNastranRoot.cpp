@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 // --- element --------------------------------------------------------------------------------------
 
@@ -261,8 +262,9 @@ std::string_view UpperLeft(std::string_view line, char (&buf)[80])
 
 /// Bulk data carries no count or check sum, and a blank field reads as 0, so a cut file would read
 /// as other geometry. It is known by a "BEGIN BULK" without the "ENDDATA" that closes it, or,
-/// in a file without ENDDATA, by a last line without its line end.
-void CheckComplete(const QByteArray& bytes, const QString& path)
+/// in a file without ENDDATA, by a last line without its line end. True when ENDDATA closes the
+/// file; a file without it (the writer's form) must then hold all it refers to (ReadBuffer).
+bool CheckComplete(const QByteArray& bytes, const QString& path)
 {
     const std::string_view text(bytes.constData(), size_t(bytes.size()));
     int line = 0, beginLine = 0;
@@ -296,7 +298,10 @@ void CheckComplete(const QByteArray& bytes, const QString& path)
                                                           "file is not complete").arg(beginLine));
     if (!endData && !lastComplete)
         throw CZoFileException(path, line, QStringLiteral("the file ends inside this line: it is not complete"));
+    return endData;
 }
+
+[[noreturn]] void FailUnusedGrid(const QByteArray& bytes, const QString& path, const std::unordered_set<DWORD>& corners);
 
 } // namespace
 
@@ -309,16 +314,24 @@ struct CNastranCounts {
     };
     std::unordered_map<DWORD, Count> byPid;
     size_t grids = 0;
+    /// A file without ENDDATA has no end mark, so only what it holds tells whether it was cut:
+    /// the writer puts out the grid points of its elements and nothing else, so every corner of
+    /// an element must be a grid point of the file and every grid point a corner.
+    bool selfContained = false;
+    std::unordered_set<DWORD> corners; // of the elements read, when selfContained
 };
 
 int CNastranRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
 {
-    CheckComplete(bytes, path);
+    const bool endData = CheckComplete(bytes, path);
     CCadReadProgress progress(GetName());
     m_grids.RemoveAll();
     // A GRID card takes a line of at least 40 columns; most files hold as many elements.
     m_grids.Reserve(size_t(bytes.size()) / 96);
     CNastranCounts counts;
+    counts.selfContained = !endData;
+    if (counts.selfContained)
+        counts.corners.reserve(size_t(bytes.size()) / 96);
     m_counts = &counts;
     m_lastGroup = nullptr;
     struct Done {
@@ -328,6 +341,8 @@ int CNastranRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
     ReadCards(bytes, path, false, progress);
     m_properties.RemoveAll();
     ReadCards(bytes, path, true, progress);
+    if (counts.selfContained && counts.corners.size() != size_t(m_grids.GetCount()))
+        FailUnusedGrid(bytes, path, counts.corners);
     SetInfo();
     CloseCadProgressDlg();
     return 1;
@@ -426,6 +441,22 @@ public:
         Real(field, name);
         return QString::fromLatin1(field.data(), qsizetype(field.size()));
     }
+    /// A material or shell value kept as text: blank (not given), or a number the physics allows,
+    /// `low` < v <= `high` (or `low` <= v when `lowIncluded`).
+    QString Physical(std::string_view field, bool freeField, const char* name, double low, bool lowIncluded,
+                     double high) const
+    {
+        const QString text = Text(field, freeField, name);
+        if (NastranField::Trim(field).empty())
+            return text;
+        const double v = Real(field, name);
+        if (!(lowIncluded ? v >= low : v > low) || !(v <= high))
+            Fail(QStringLiteral("the %1 %2 is not a physical value (%3 %4 and at most %5)")
+                     .arg(QLatin1String(name), text.trimmed(), QLatin1String(lowIncluded ? "at least" : "above"))
+                     .arg(low)
+                     .arg(high));
+        return text;
+    }
 
 private:
     QString m_path;
@@ -455,6 +486,38 @@ int ElementNodes(std::string_view name)
     if (name == "CTRIA3  " || name == "CTRIAR  ")
         return 3;
     return name == "CTRIA6  " ? 6 : 0;
+}
+
+/// Throws naming the first grid point of the file that is no corner of `corners`.
+[[noreturn]] void FailUnusedGrid(const QByteArray& bytes, const QString& path, const std::unordered_set<DWORD>& corners)
+{
+    // Found again only now, so that a whole file costs no line number per grid point.
+    CardReader reader(path);
+    const std::string_view text(bytes.constData(), size_t(bytes.size()));
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t nl = text.find('\n', pos);
+        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        pos = nl == std::string_view::npos ? text.size() : nl + 1;
+        ++reader.line;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        bool freeField = false;
+        char nameBuf[8];
+        const std::string_view name = CardName(line, freeField, nameBuf);
+        DWORD id = 0;
+        if (name == "GRID    ") {
+            reader.card = "GRID";
+            id = reader.Id(CardFields(line, freeField).Field(2), "grid id");
+        } else if (name == "GRID*   " && !freeField) {
+            reader.card = "GRID*";
+            id = reader.Id(Columns(line, 9, 16), "grid id");
+        }
+        if (id && !corners.count(id))
+            reader.Fail(QStringLiteral("the grid point %1 is the corner of no shell element, and the file has no "
+                                       "ENDDATA: the file is not complete").arg(id));
+    }
+    throw CZoFileException(path, 0, QStringLiteral("a grid point is the corner of no shell element: the file is not complete"));
 }
 
 } // namespace
@@ -523,15 +586,23 @@ void CNastranRoot::ReadCards(const QByteArray& bytes, const QString& path, bool 
             if (!NastranField::ParseInt(f.Field(3), pid) || pid < 0)
                 reader.Fail(QStringLiteral("the property id is not a positive whole number"));
             DWORD nodes[6];
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
                 nodes[i] = reader.GridRef(f.Field(4 + i));
+                if (m_counts && m_counts->selfContained && nodes[i] != 0) {
+                    if (!m_grids.Contains(nodes[i]))
+                        reader.Fail(QStringLiteral("the grid point %1 is not in the file, which has no ENDDATA: "
+                                                   "the file is not complete").arg(nodes[i]));
+                    m_counts->corners.insert(nodes[i]);
+                }
+            }
             AddElement(eid, DWORD(pid), nodes, count);
         } else if (name == "PSHELL  ") {
             reader.card = "PSHELL";
             TAG_BULKTH th;
             th.pid = reader.Id(f.Field(2), "property id");
             th.mid1 = reader.Truncated(f.Field(3), "material id");
-            th.thickness = reader.Text(f.Field(4), freeField, "thickness");
+            // A thickness taken from a shifted field (a modulus) would be metres thick in any unit.
+            th.thickness = reader.Physical(f.Field(4), freeField, "thickness", 0.0, false, 1e4);
             th.mid2 = reader.Truncated(f.Field(5), "material id");
             th.bendingRatio = reader.Truncated(f.Field(6), "bending ratio");
             m_properties.SetAt(th.pid, th);
@@ -539,9 +610,11 @@ void CNastranRoot::ReadCards(const QByteArray& bytes, const QString& path, bool 
             reader.card = "MAT1";
             TAG_BULKMAT mat;
             mat.mid = reader.Id(f.Field(2), "material id");
-            mat.E = reader.Text(f.Field(3), freeField, "Young's modulus");
-            mat.NU = reader.Text(f.Field(5), freeField, "Poisson's ratio");
-            mat.RHO = reader.Text(f.Field(6), freeField, "density");
+            // Limits that hold in any consistent units: no solid is stiffer than 1e13 (diamond in
+            // Pa) or denser than 1e5 (kg/m^3); a Poisson ratio lies in (-1, 0.5].
+            mat.E = reader.Physical(f.Field(3), freeField, "Young's modulus", 0.0, false, 1e13);
+            mat.NU = reader.Physical(f.Field(5), freeField, "Poisson's ratio", -1.0, false, 0.5);
+            mat.RHO = reader.Physical(f.Field(6), freeField, "density", 0.0, true, 1e5);
             m_materials.SetAt(mat.mid, mat);
         }
         const double share = double(std::min(pos, size)) / total;

@@ -20,6 +20,7 @@
 #include "automation/COutput.h"
 #include "core/CHarloModelData.h"
 
+#include "archive/CAtomicFile.h"
 #include "automation/CDispatch.h"
 #include "core/CHarloDoc.h"
 #include "core/HarloProgramVersion.h"
@@ -155,6 +156,9 @@ int main(int argc, char** argv)
     }
 #endif
 
+    // A run killed while it put its files in place is completed first, and the copies of a run
+    // killed before that go: the project is read as the last run left it whole.
+    CAtomicFile::RemoveStaleTemporaries();
     Document doc(path);
     QString error;
     doc.project = CHarloDoc::ReadProjectFile(path, &error);
@@ -229,17 +233,16 @@ int main(int argc, char** argv)
     // failed command keeps what its finished items made.
     int status = cancelled ? 3 : ok ? 0 : 1;
     if (changed && !cancelled) {
-        const QString written = CHarloDoc::WriteProjectFile(path, *doc.project);
-        if (!written.isEmpty()) {
-            std::fprintf(stderr, "calc-etls: %s\n", qPrintable(written));
-            status = 1;
-        } else {
-            for (const QString& why : documents.Commit()) {
-                std::fprintf(stderr, "calc-etls: %s\n", qPrintable(why));
-                status = 1;
-            }
+        // The project and its model-program documents change together, also when this program
+        // is killed half way (the next start completes the change).
+        const QStringList failures = documents.CommitWithProject(
+            path, [&](const QString& file) { return CHarloDoc::WriteProjectFile(file, *doc.project); });
+        for (const QString& why : failures)
+            std::fprintf(stderr, "calc-etls: %s\n", qPrintable(why));
+        if (failures.isEmpty())
             std::printf("%s\n", qPrintable(path));
-        }
+        else
+            status = 1;
     }
     documents.Discard();
     SetHarloUserInteraction(previousUi);

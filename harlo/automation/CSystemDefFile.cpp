@@ -18,6 +18,7 @@ const QString CSystemDefFile::kFilter =
 const QString CSystemDefFile::kPartTag = QStringLiteral("#PART");
 const QString CSystemDefFile::kSystemTag = QStringLiteral("#SYSTEM");
 const QString CSystemDefFile::kInputTag = QStringLiteral("#EDIT INPUT SUBSYSTEM");
+const QString CSystemDefFile::kEndTag = QStringLiteral("#END");
 
 namespace {
 
@@ -117,7 +118,7 @@ QString CSystemDefFile::WriteInputSubsystemLines(const CHarloModelData& model, i
 QString CSystemDefFile::MakeText(const CHarloModelData& model, int kind)
 {
     return WritePartBlocks(model, kind, CollectSystemParts(model, kind)) + WriteSystemLines(model, kind)
-        + WriteInputSubsystemLines(model, kind);
+        + WriteInputSubsystemLines(model, kind) + kEndTag + QLatin1Char('\n');
 }
 
 bool CSystemDefFile::Write(const CHarloModelData& model, int kind, const QString& path, QString* error)
@@ -174,7 +175,10 @@ bool CSystemDefFile::Read(CHarloModelData& model, int kind, const QString& path,
         out = line.split(kTab).mid(1);
         return true;
     };
+    int endLine = 0; // of "#END"
     while (next()) {
+        if (endLine)
+            return failAt(text.GetLineNumber(), QStringLiteral("text after the end line \"#END\" of line %1").arg(endLine));
         if (line.contains(QChar(0)))
             return failAt(text.GetLineNumber(), QStringLiteral("not a line of text"));
         const QStringList fields = line.split(kTab);
@@ -191,6 +195,8 @@ bool CSystemDefFile::Read(CHarloModelData& model, int kind, const QString& path,
             entries.push_back({Entry::System, lineNo, fields, {}, {}});
         } else if (tag == kInputTag) {
             entries.push_back({Entry::Input, lineNo, fields, {}, {}});
+        } else if (line == kEndTag) {
+            endLine = lineNo;
         }
     }
     if (text.HasError())
@@ -198,9 +204,10 @@ bool CSystemDefFile::Read(CHarloModelData& model, int kind, const QString& path,
     if (entries.empty())
         return fail(QStringLiteral("%1: no SYSTEM definition found in the file.").arg(path));
 
-    // The file has no end mark, so a cut one is known by what the writer never leaves: a last
-    // line without its line end, sections out of order, or a part that no SYSTEM uses (only the
-    // parts of the SYSTEMs are written, before them).
+    // A cut file is known by what the writer never leaves: a last line without its line end,
+    // sections out of order, a part that no SYSTEM uses (only the parts of the SYSTEMs are
+    // written, before them), or no end line: a file cut after a whole line of SYSTEMs or input
+    // subsystems would otherwise read as a model with fewer of them.
     if (!lastComplete)
         return failAt(text.GetLineNumber(), QStringLiteral("the file ends inside this line: it is not complete"));
     QSet<QString> used;
@@ -219,6 +226,9 @@ bool CSystemDefFile::Read(CHarloModelData& model, int kind, const QString& path,
         if (e.kind == Entry::Part && !used.contains(e.fields[2]))
             return failAt(e.line, QStringLiteral("no SYSTEM uses part \"%1\": the file is not complete")
                                       .arg(e.fields[2]));
+
+    if (!endLine)
+        return failAt(text.GetLineNumber(), QStringLiteral("the file ends here without its end line \"#END\": it is not complete"));
 
     // Apply.
     const int list = ListOf(kind);

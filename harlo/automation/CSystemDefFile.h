@@ -6,11 +6,12 @@
 //   <TAB>cavity<TAB>cavity...          then its front and back cavities
 //   #SYSTEM<TAB>name<TAB>part...       one line per SYSTEM of the kind
 //   #EDIT INPUT SUBSYSTEM<TAB>name     one line per input subsystem of the kind
+//   #END                               the last line: a file without it was cut
 //
 // Lines end with CR LF when written; LF and CR LF are read. The file is read completely before
 // the model is touched, so a damaged or foreign file leaves the SYSTEMs as they were. A file the
 // writer cannot have written whole (cut inside a line, sections out of order, a part block no
-// SYSTEM uses) is refused.
+// SYSTEM uses, no end line or text after it) is refused.
 #pragma once
 
 #include "element/CZoArray.h"
@@ -26,6 +27,7 @@ public:
     static const QString kPartTag;   // "#PART"
     static const QString kSystemTag; // "#SYSTEM"
     static const QString kInputTag;  // "#EDIT INPUT SUBSYSTEM"
+    static const QString kEndTag;    // "#END"
 
     /// "SystemDef[<model>]_St.txt" for kind 1, "SystemDef[<model>]_Ac.txt" otherwise, without
     /// the characters file names may not hold.

@@ -38,7 +38,25 @@ QString DescribeFailure(const std::exception& e)
     return QString::fromLocal8Bit(e.what());
 }
 
+/// A model program that ended under the item (killed, crashed): that item fails, the others go on.
+bool IsProcessLost(const std::exception& e)
+{
+    const auto* ole = dynamic_cast<const COleException*>(&e);
+    return ole && (ole->m_sc == RPC_E_SERVER_UNAVAILABLE || ole->m_sc == RPC_E_DISCONNECTED);
+}
+
+CEtlCalc::ItemStartedHook& ItemStarted()
+{
+    static CEtlCalc::ItemStartedHook hook;
+    return hook;
+}
+
 } // namespace
+
+void CEtlCalc::SetItemStartedHook(ItemStartedHook hook)
+{
+    ItemStarted() = std::move(hook);
+}
 
 void GetEtlCalcModelIndices(const CHarloProject* project, CZoArray<int>& out)
 {
@@ -636,12 +654,20 @@ bool CEtlCalc::RunGuarded(CEtlCalcSystem* item, const std::function<bool()>& wor
     }
     QString why;
     bool ok = false;
+    bool lost = false;
     try {
         ok = work();
     } catch (const CHarloUserException&) {
         why = QStringLiteral("stopped after the message above.");
     } catch (const std::exception& e) {
         why = DescribeFailure(e);
+        lost = IsProcessLost(e);
+    }
+    if (lost && !m_control.IsAborted()) {
+        // Its own process only: the item fails as a calculation that did not complete does.
+        AddFailure(LabelOf(item) + QStringLiteral("its model program ended during the calculation (") + why
+                   + QStringLiteral(")."));
+        return false;
     }
     if (!why.isEmpty()) {
         // An error ends the whole run: the other workers stop at their next check.
@@ -669,6 +695,8 @@ bool CEtlCalc::CalcSystem(CEtlCalcSystem* item)
     item->m_pSystem->GetOrAddSystemEtl(false, bands);
     item->m_pSystem->GetOrAddPartsEtl(bands, 0);
     item->StartRevo();
+    if (const ItemStartedHook& hook = ItemStarted())
+        hook(LabelOf(item), item->m_processId.load());
     if (!item->ReadExpData())
         return false;
     if (StepAndCheckCancel(item))

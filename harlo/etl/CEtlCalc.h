@@ -60,6 +60,12 @@ public:
     CEtlCalc(const CEtlCalc&) = delete;
     CEtlCalc& operator=(const CEtlCalc&) = delete;
 
+    /// Called on an item's worker once its model program is up, with the item's label ("Model [m],
+    /// SYSTEM [s]: ") and the program's process id: tests hold the item there to stop the program
+    /// at a known moment. Set while no calculation runs.
+    using ItemStartedHook = std::function<void(const QString& label, int64_t processId)>;
+    static void SetItemStartedHook(ItemStartedHook hook);
+
     // Options, set before a run.
     /// At most this many workers at once; 0 (the default) means the processors.
     void SetMaxThreads(int threads) { m_maxThreads = threads; }

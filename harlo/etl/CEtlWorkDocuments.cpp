@@ -4,6 +4,9 @@
 
 #include <QFileInfo>
 
+#include <utility>
+#include <vector>
+
 CEtlWorkDocuments::~CEtlWorkDocuments()
 {
     Discard();
@@ -63,6 +66,32 @@ QStringList CEtlWorkDocuments::Commit()
     }
     m_documents.clear();
     return failures;
+}
+
+QStringList CEtlWorkDocuments::CommitWithProject(const QString& project,
+                                                 const std::function<QString(const QString& path)>& write)
+{
+    // The new project goes into a registered copy first, so that it is renamed with the others.
+    QString why;
+    const QString copy = CAtomicFile::BeginCopy(project, &why);
+    if (!copy.isEmpty()) {
+        why = write(copy);
+        if (!why.isEmpty())
+            CAtomicFile::DiscardCopy(copy);
+    }
+    if (!why.isEmpty()) {
+        Discard();
+        return {why};
+    }
+    std::vector<std::pair<QString, QString>> renames{{copy, Key(project)}};
+    for (auto& [document, entry] : m_documents) {
+        if (entry.committed)
+            renames.emplace_back(entry.copy, document);
+        else
+            CAtomicFile::DiscardCopy(entry.copy);
+    }
+    m_documents.clear();
+    return CAtomicFile::CommitCopies(renames);
 }
 
 void CEtlWorkDocuments::Discard()

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 
 class CEtlWorkDocuments {
@@ -34,6 +35,11 @@ public:
     /// Puts every copy marked committed in the place of its document and removes the others.
     /// One line per document that could not be replaced (its copy is removed).
     QStringList Commit();
+    /// Writes the project file through `write` (given the path to write) and puts it in place
+    /// together with every copy marked committed, as one change that a program dying half way
+    /// cannot tear: the next start completes it. The others are removed. Empty on success, else
+    /// one line per file not replaced (the project's failure leaves every file as it was).
+    QStringList CommitWithProject(const QString& project, const std::function<QString(const QString& path)>& write);
     /// Removes every copy; the documents stay as they were.
     void Discard();
 

@@ -616,6 +616,9 @@ bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, con
     if (threads == 1) {
         work(*m_workspaces[0], true, bands);
     } else {
+        // Counted before any worker starts: a band a worker finishes while the others are still
+        // being started must be reported, not taken for one reported already.
+        int reported = done; // a band solved here first was reported already
         std::vector<std::thread> pool;
         pool.reserve(size_t(threads));
         workersLeft = threads;
@@ -628,11 +631,12 @@ bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, con
                 wake.notify_one();
             });
         }
-        // Progress is reported here, on the calling thread, as bands finish.
-        int reported = done; // a band solved here first was reported already
+        // Progress is reported here, on the calling thread, as bands finish; also the bands of
+        // workers that all ended before this thread got here.
         std::unique_lock<std::mutex> lock(mutex);
-        while (workersLeft > 0) {
+        for (bool last = false; !last;) {
             wake.wait(lock, [&] { return done > reported || workersLeft == 0; });
+            last = workersLeft == 0;
             while (reported < done) {
                 ++reported;
                 if (m_progress && !stop) {

@@ -308,14 +308,126 @@ void CAtomicFile::DiscardCopy(const QString& copy)
         QFile::remove(marker);
 }
 
+namespace {
+
+constexpr const char* kJournalPrefix = "journal-";
+
+void SyncFolderOf(const QString& path)
+{
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+/// Renames every copy of a journal's lines ("copy<TAB>target") that is still there over its
+/// target: the copies whose rename was done are gone. Copies not of the journal writer's naming
+/// are left alone.
+void CompleteJournal(const QString& journal, qint64 pid)
+{
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    static const QRegularExpression kCopyName(QStringLiteral("^\\..+\\.~(\\d+)-([0-9a-f]+)\\.tmp$"));
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 2)
+            continue;
+        const QString copy = QString::fromUtf8(fields[0]);
+        const QString target = QString::fromUtf8(fields[1]);
+        const QRegularExpressionMatch m = kCopyName.match(QFileInfo(copy).fileName());
+        if (!m.hasMatch() || m.captured(1).toLongLong() != pid || !QFileInfo(copy).isAbsolute()
+            || !QFileInfo(target).isAbsolute() || QFileInfo(copy).absolutePath() != QFileInfo(target).absolutePath())
+            continue;
+        if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) == 0)
+            SyncFolderOf(target);
+        QFile::remove(MarkerPath(pid, m.captured(2)));
+    }
+}
+
+} // namespace
+
+QStringList CAtomicFile::CommitCopies(const std::vector<std::pair<QString, QString>>& copies)
+{
+    QStringList failures;
+    std::vector<std::pair<QString, QString>> ready; // copy, resolved target
+    for (const auto& [copy, target] : copies) {
+        const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        const QString reason = synced ? QString() : ErrnoText();
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced) {
+            DiscardCopy(copy);
+            failures << QStringLiteral("Cannot write %1: %2").arg(target, reason);
+            continue;
+        }
+        ready.emplace_back(copy, ResolvedTarget(target));
+    }
+    // The journal is the commit: once it is on disk, the renames are done by this program or,
+    // when it dies, by the next one that starts.
+    QString journal;
+    if (ready.size() > 1) {
+        QByteArray text;
+        for (const auto& [copy, target] : ready)
+            text += copy.toUtf8() + '\t' + target.toUtf8() + '\n';
+        const QString path = MarkerPath(qint64(::getpid()), NewToken());
+        if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
+            journal = QFileInfo(path).absolutePath() + QLatin1Char('/') + QLatin1String(kJournalPrefix)
+                + QFileInfo(path).fileName();
+            const QString part = journal + QStringLiteral(".part");
+            QFile file(part);
+            const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush()
+                && ::fsync(file.handle()) == 0;
+            file.close();
+            if (!written || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(journal).constData()) != 0) {
+                QFile::remove(part);
+                journal.clear(); // without a journal only the completion after a crash is lost
+            } else {
+                SyncFolderOf(journal);
+            }
+        }
+    }
+    for (const auto& [copy, target] : ready) {
+        {
+            QMutexLocker lock(&g_settingsMutex);
+            if (g_beforeRename)
+                g_beforeRename();
+        }
+        if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0) {
+            failures << QStringLiteral("Cannot write %1: %2").arg(target, ErrnoText());
+            DiscardCopy(copy);
+            continue;
+        }
+        SyncFolderOf(target);
+        if (const QString marker = MarkerOfCopy(copy); !marker.isEmpty())
+            QFile::remove(marker);
+    }
+    if (!journal.isEmpty())
+        QFile::remove(journal);
+    return failures;
+}
+
 int CAtomicFile::RemoveStaleTemporaries()
 {
     const QString folder = MarkerFolder();
     if (folder.isEmpty())
         return 0;
     static const QRegularExpression kMarkerName(QStringLiteral("^(\\d+)-([0-9a-f]+)$"));
+    static const QRegularExpression kJournalName(QStringLiteral("^journal-(\\d+)-([0-9a-f]+)(\\.part)?$"));
     int removed = 0;
     const QDir dir(folder);
+    // First the commits a program left half done: their copies are the new files, not leftovers.
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = kJournalName.match(name);
+        if (!m.hasMatch() || ProcessAlive(m.captured(1).toLongLong()))
+            continue;
+        if (m.captured(3).isEmpty())
+            CompleteJournal(dir.filePath(name), m.captured(1).toLongLong());
+        QFile::remove(dir.filePath(name));
+    }
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch m = kMarkerName.match(name);
         if (!m.hasMatch())

@@ -7,8 +7,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QIODevice;
 
@@ -34,9 +37,15 @@ public:
     static QString CommitCopy(const QString& copy, const QString& target);
     /// Removes a copy of BeginCopy and its registration.
     static void DiscardCopy(const QString& copy);
+    /// Puts several copies of BeginCopy (copy, target) in the places of their targets as one
+    /// change: a journal naming every rename goes to the markers first, and when this program
+    /// dies before the last rename the next start completes them (RemoveStaleTemporaries). One
+    /// line per target that could not be replaced; empty on success.
+    static QStringList CommitCopies(const std::vector<std::pair<QString, QString>>& copies);
 
-    /// Removes the temporaries that writers which have ended left behind, with their markers;
-    /// the number removed. Only files of our own naming are ever removed.
+    /// Completes the commits of CommitCopies that a program which has ended left half done, then
+    /// removes the temporaries that writers which have ended left behind, with their markers;
+    /// the number removed. Only files of our own naming are ever renamed or removed.
     static int RemoveStaleTemporaries();
 
     /// "<folder>/.<name>.~<pid>-<token>.tmp" beside `path`; the token is the write's own.
@@ -47,7 +56,7 @@ public:
     /// The folder of the markers (under the user's cache folder unless set).
     static QString MarkerFolder();
     static void SetMarkerFolder(const QString& folder);
-    /// Called after the temporary is complete and before the rename (tests make a writer die
-    /// there).
+    /// Called after the temporary is complete and before the rename, and before each rename of
+    /// CommitCopies (tests make a writer die there).
     static void SetBeforeRenameHook(std::function<void()> hook);
 };

@@ -230,6 +230,23 @@ TEST(NastranReaderTest, BadFilesAreRefusedWithTheirLineAndChangeNothing)
         {"PSHELL         1       1    thin       1\n", 1, "thickness"},
         {"MAT1           1   steel\n", 1, "Young"},
         {"GRID,1,,0.,zero,0.\n", 1, "not a number"},
+        // Values no material or shell can have, named with their field.
+        {"PSHELL         1       1   2.1+9       1\n", 1, "the thickness 2.1+9 is not a physical value"},
+        {"PSHELL         1       1      0.       1\n", 1, "the thickness 0. is not a physical value"},
+        {"$\nPSHELL         1       1    -1.5       1\n", 2, "the thickness -1.5 is not a physical value"},
+        {"MAT1           1  2.1+5             0.3 -7.85-9\n", 1, "the density -7.85-9 is not a physical value"},
+        {"MAT1           1  2.1+5            -1.0  7.85-9\n", 1, "Poisson's ratio -1.0 is not a physical value"},
+        {"MAT1           1  2.1+5             0.6  7.85-9\n", 1, "Poisson's ratio 0.6 is not a physical value"},
+        {"MAT1           1  1.+99             0.3  7.85-9\n", 1, "Young's modulus 1.+99 is not a physical value"},
+        {"MAT1           1 -2.1+5             0.3  7.85-9\n", 1, "Young's modulus -2.1+5 is not a physical value"},
+        {"MAT1,1,2.1+5,,0.3,-1.\n", 1, "the density -1. is not a physical value"},
+        // Without ENDDATA (the writer's form) every corner is a grid point of the file and every
+        // grid point a corner: what a cut leaves otherwise.
+        {"GRID           1              0.      0.      0.\nCTRIA3         1       1       1       2       3\n", 2,
+         "the grid point 2 is not in the file"},
+        {"GRID           1              0.      0.      0.\nGRID           2              1.      0.      0.\n"
+         "GRID           3              1.      1.      0.\nGRID           4              0.      1.      0.\n"
+         "CTRIA3         1       1       1       2       3\n", 4, "the grid point 4 is the corner of no shell element"},
     };
     Files files;
     csRef<CZo3DCAD> cad = new CZo3DCAD;
@@ -275,32 +292,54 @@ TEST(NastranReaderTest, EveryTruncationReadsOrFailsCleanly)
 TEST(NastranReaderTest, ACutFileIsRefusedAndAWholeOneReads)
 {
     // With BEGIN BULK every cut before the end of ENDDATA is refused; without it (the writer's
-    // own files) every cut inside a line is, for a blank field would read as 0.
+    // own files, and files closed by ENDDATA alone) every cut inside a line is, for a blank field
+    // would read as 0, and every cut that leaves a grid point no element uses or an element
+    // without its grid points. What is left is a cut just after an element card whose grid points
+    // are all there, or after all elements (the properties and materials come last, and a file
+    // may hold none).
     csRef<CNastranRoot> plate = new CNastranRoot(QStringLiteral("plate.bdf"), 2, 1.0f, 1);
     ASSERT_EQ(plate->ReadBuffer(QByteArray::fromStdString(CadFixtures::MakePlate(2, 1)), QStringLiteral("plate.bdf")), 1);
     QBuffer written;
     written.open(QIODevice::WriteOnly);
     CZoArray pids;
     ASSERT_TRUE(plate->Export(written, pids, 0, 0, 0) && CNastranRoot::PutPID(written, plate->GetPropertyMap()));
+    // Eight grid points first, then three elements, the property, the material and ENDDATA.
+    std::string endDataOnly = CadFixtures::MakePlate(3, 1);
+    endDataOnly.erase(endDataOnly.find("BEGIN BULK\n"), 11);
+    auto lineBefore = [](const std::string& text, size_t cut) {
+        const size_t start = text.rfind('\n', cut - 2);
+        return text.substr(start == std::string::npos ? 0 : start + 1, cut - (start == std::string::npos ? 0 : start + 1));
+    };
+    auto afterElement = [&](const std::string& text, size_t cut) {
+        const std::string line = lineBefore(text, cut);
+        return line.rfind("CQUAD4", 0) == 0 || line.rfind("CTRIA3", 0) == 0 || line.rfind("PSHELL", 0) == 0
+            || line.rfind("MAT1", 0) == 0;
+    };
+    const size_t lastElementEnd = endDataOnly.find("PSHELL");
     const struct {
         const char* label;
         std::string text;
-        size_t first;      // the first cut tried
-        size_t wholeFrom;  // the shortest cut that is whole
-        bool lineEndsRead; // a cut after a line end reads
+        size_t first;     // the first cut tried
+        size_t wholeFrom; // the shortest cut that is whole
+        bool afterElementsRead; // a cut after a line end at or after lastRead reads
+        size_t lastRead;
     } cases[] = {
-        {"bulk section", kSmallModel, kSmallModel.find("BEGIN BULK") + 1, kSmallModel.size() - 1, false},
-        {"cards only", written.data().toStdString(), 1, size_t(written.data().size()), true},
+        {"bulk section", kSmallModel, kSmallModel.find("BEGIN BULK") + 1, kSmallModel.size() - 1, false, 0},
+        {"cards only", written.data().toStdString(), 1, size_t(written.data().size()), true, 0},
+        {"ENDDATA without BEGIN BULK", endDataOnly, endDataOnly.find("GRID") + 1, endDataOnly.size() - 1, true,
+         lastElementEnd},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_EQ(c.text.back(), '\n');
         for (size_t cut = c.first; cut <= c.text.size(); ++cut) {
-            const bool whole = cut >= c.wholeFrom || (c.lineEndsRead && c.text[cut - 1] == '\n');
+            const bool whole = cut >= c.wholeFrom
+                || (c.afterElementsRead && c.text[cut - 1] == '\n' && cut >= c.lastRead && afterElement(c.text, cut));
             csRef<CNastranRoot> root = new CNastranRoot(QStringLiteral("cut.bdf"), 2, 1.0f, 1);
             try {
                 root->ReadBuffer(QByteArray(c.text.data(), qsizetype(cut)), QStringLiteral("cut.bdf"));
-                EXPECT_TRUE(whole) << "accepted a cut after " << cut << " bytes";
+                EXPECT_TRUE(whole) << "accepted a cut after " << cut << " bytes, " << root->GetGridMap().GetCount()
+                                   << " grid points read";
             } catch (const CZoFileException& e) {
                 EXPECT_FALSE(whole) << e.GetMessageA().toStdString();
                 EXPECT_TRUE(e.GetMessageA().contains(QLatin1String("not complete"))) << e.GetMessageA().toStdString();

@@ -112,7 +112,8 @@ const QByteArray kStructuralText = "#PART\t200\tFloorPart\r\n"
                                    "#SYSTEM\tS1\tFloorPart\tRoofPart\r\n"
                                    "#SYSTEM\tS2\tRoofPart\r\n"
                                    "#EDIT INPUT SUBSYSTEM\tRoof\r\n"
-                                   "#EDIT INPUT SUBSYSTEM\tDash\r\n";
+                                   "#EDIT INPUT SUBSYSTEM\tDash\r\n"
+                                   "#END\r\n";
 
 class SystemDefFileTest : public ::testing::Test {
 protected:
@@ -146,7 +147,8 @@ TEST_F(SystemDefFileTest, WritesEachUsedPartOnceThenSystemsThenInputs)
                                                   "\r\n"
                                                   "\tCabin\tEngine\r\n"
                                                   "#SYSTEM\tA1\tSeal\r\n"
-                                                  "#EDIT INPUT SUBSYSTEM\tTrunk\r\n"));
+                                                  "#EDIT INPUT SUBSYSTEM\tTrunk\r\n"
+                                                  "#END\r\n"));
 }
 
 TEST_F(SystemDefFileTest, ReadingIntoABareModelRebuildsPartsSystemsAndInputs)
@@ -190,7 +192,8 @@ TEST_F(SystemDefFileTest, ReadingReplacesSystemsButKeepsPartNumbersAndListedDupl
                               "#SYSTEM\tS9\tRoofPart\tNoSuchPart\tRoofPart\n"
                               "#SYSTEM\t\tRoofPart\n"
                               "some other line\n"
-                              "\n");
+                              "\n"
+                              "#END\n");
     auto model = DefinedModel();
     model->SetInputFlags(1, 1);
     QString error;
@@ -262,17 +265,11 @@ QString ModelState(const CHarloModelData& model)
     return state;
 }
 
-TEST_F(SystemDefFileTest, EveryCutOfAWrittenFileIsRefusedUnlessTheWriterCouldHaveMadeIt)
+TEST_F(SystemDefFileTest, EveryCutOfAWrittenFileIsRefused)
 {
-    // Cut after a whole line, the text may still be one the writer makes for another model: all
-    // part blocks with the SYSTEMs that use them, and fewer SYSTEMs or input subsystems. Any
-    // other cut is refused and changes nothing.
-    QList<qsizetype> lineEnds;
-    for (qsizetype i = 0; i < kStructuralText.size(); ++i)
-        if (kStructuralText[i] == '\n')
-            lineEnds.append(i + 1);
-    ASSERT_EQ(lineEnds.size(), 10);
-    const QList<qsizetype> accepted = {lineEnds[6], lineEnds[7], lineEnds[8], lineEnds[9]};
+    // The end line tells a whole file from one cut after a whole line, which would read as a
+    // model with fewer SYSTEMs or input subsystems: every cut is refused and changes nothing.
+    const QList<qsizetype> accepted = {kStructuralText.size()};
 
     const QString path = Path("cut.txt");
     for (qsizetype length = 0; length <= kStructuralText.size(); ++length) {
@@ -305,6 +302,12 @@ TEST_F(SystemDefFileTest, TextsTheWriterNeverMakesAreRefusedWithTheirLine)
          ", line 2: \"#SYSTEM\" after the input subsystems"},
         {"part no SYSTEM uses", "#PART\t1\tP\n\tRoof\n\n#PART\t2\tQ\n\n\n#SYSTEM\tS\tP\n",
          ", line 4: no SYSTEM uses part \"Q\": the file is not complete"},
+        {"cut after an input subsystem", "#SYSTEM\tS\n#EDIT INPUT SUBSYSTEM\tRoof\n",
+         ", line 2: the file ends here without its end line \"#END\": it is not complete"},
+        {"cut after the SYSTEMs", "#SYSTEM\tS\n",
+         ", line 1: the file ends here without its end line \"#END\": it is not complete"},
+        {"text after the end", "#SYSTEM\tS\n#END\n#SYSTEM\tT\n",
+         ", line 3: text after the end line \"#END\" of line 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -5,6 +5,7 @@
 #include "EtlFixture.h"
 
 #include "etl/CEtlAdmission.h"
+#include "etl/CEtlCalc.h"
 #include "etl/CEtlCalcAc.h"
 #include "etl/CEtlCalcCommand.h"
 #include "etl/CEtlCalcSt.h"
@@ -23,6 +24,8 @@
 #include <optional>
 #include <csignal>
 #include <thread>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -365,7 +368,7 @@ TEST_F(EtlTest, AWorkerStuckInItsProcessIsFreedByEndingTheProcess)
         EXPECT_TRUE(ProcessGone(pid)) << pid;
 }
 
-TEST_F(EtlTest, AKilledProcessFailsTheRunNamingItsModelAndKeepsWhatSucceeded)
+TEST_F(EtlTest, AKilledProcessFailsItsItemNamingItsModelAndTheOthersGoOn)
 {
     FakeRevo::Config().realProcess = true;
     FakeRevo::Config().solveDelayMs = 20;
@@ -385,28 +388,26 @@ TEST_F(EtlTest, AKilledProcessFailsTheRunNamingItsModelAndKeepsWhatSucceeded)
     FakeRevo::Stats().Reset();
     CEtlCalcAc engine;
     engine.SetMaxThreads(1);
-    std::thread killer([&] {
-        // The second item's process dies under it.
-        for (;;) {
-            {
-                std::lock_guard lock(FakeRevo::Stats().pidMutex);
-                if (FakeRevo::Stats().pids.size() >= 2) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    ::kill(pid_t(FakeRevo::Stats().pids[1]), SIGKILL);
-                    return;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The second item's process is killed while the item is held, once it is up.
+    QStringList started;
+    CEtlCalc::SetItemStartedHook([&](const QString& label, int64_t pid) {
+        started << label;
+        if (started.size() == 2 && pid > 0) {
+            ::kill(pid_t(pid), SIGKILL);
+            siginfo_t info{};
+            ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT); // ended, left to its owner to reap
         }
     });
-    EXPECT_FALSE(engine.Run(models));
-    killer.join();
-    ASSERT_FALSE(engine.GetFailures().isEmpty());
+    engine.Run(models);
+    CEtlCalc::SetItemStartedHook(nullptr);
+    ASSERT_GE(started.size(), 2);
+    ASSERT_EQ(engine.GetFailures().size(), 1) << engine.GetFailures().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(engine.GetFailures().first().startsWith(QStringLiteral("Model [Default], SYSTEM [Path]: ")))
         << engine.GetFailures().first().toStdString();
     EXPECT_TRUE(engine.GetFailures().first().contains(QStringLiteral("ended")));
     EXPECT_FALSE(engine.WasCancelled());
-    // The first item finished and is kept; the killed one left nothing; the other model is untouched.
+    // The first item finished and is kept; the killed one left nothing; the items after it went
+    // on; the other model is untouched.
     EXPECT_EQ(SystemOf(base, QStringLiteral("Dash"))->GetCalculatedLevel(), 2);
     CHarloSystem* path = SystemOf(base, QStringLiteral("Path"));
     EXPECT_LT(path->GetCalculatedLevel(), 2);

@@ -553,7 +553,8 @@ void FakeRevo::CheckAlive() const
     // Reaped only by Quit: a process that died is a zombie until then, its pid still ours.
     siginfo_t info{};
     if (::waitid(P_PID, id_t(m_child->Pid()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
-        throw COleException(RPC_E_SERVER_UNAVAILABLE, QStringLiteral("The automation server Revo.Application ended during the call."));
+        throw COleException(RPC_E_SERVER_UNAVAILABLE,
+                            QStringLiteral("The automation server Revo.Application ended during the call."));
 }
 
 void FakeRevo::StartProcess()
@@ -794,7 +795,7 @@ std::unique_ptr<IEtlSolveResult> FakeRevo::SolveWith(int model, const std::vecto
 {
     CheckAlive();
     if (Config().failItemSolves && !m_inModelCalculation)
-        throw COleException(RPC_E_SERVER_UNAVAILABLE, QStringLiteral("The automation server Revo.Application ended during the call."));
+        throw COleDispatchException(1003, QStringLiteral("The model cannot be solved."));
     ++Stats().solves;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Config().solveDelayMs);
     for (;;) {

@@ -96,7 +96,8 @@ public:
         int solveDelayMs = 0;            ///< time every solve takes
         bool realProcess = false;        ///< a real child process stands for the model program
         bool solvesIgnoreAbort = false;  ///< a solve waits until the process is ended
-        bool failItemSolves = false;     ///< solves of the items (not of the target-SPL pass) throw
+        bool failItemSolves = false;     ///< solves of the items (not of the target-SPL pass) raise the
+                                         ///< model program's error, which ends the run
         std::function<bool(const QString& project, int modelIndex)> failModelCalculation;
         std::function<bool()> abortRequested;
         int measuredBands = -1;          ///< measured ratios and coherences from band 0 up to this; -1 all

@@ -38,8 +38,13 @@ QStringList CHarloFilePrompt::Ask(QWidget* parent, const Request& request)
     case Kind::OpenMany:
         return QFileDialog::getOpenFileNames(parent, request.title, request.start, request.filter);
     case Kind::Save: {
-        const QString path = QFileDialog::getSaveFileName(parent, request.title, request.start, request.filter);
-        return path.isEmpty() ? QStringList() : QStringList{path};
+        QFileDialog dialog(parent, request.title, request.start, request.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        if (!request.suffix.isEmpty())
+            dialog.setDefaultSuffix(request.suffix);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty())
+            return {};
+        return {dialog.selectedFiles().front()};
     }
     }
     return {};
@@ -55,7 +60,8 @@ QStringList CHarloFilePrompt::OpenMany(QWidget* parent, const QString& title, co
     return Ask(parent, {Kind::OpenMany, title, filter, start});
 }
 
-QString CHarloFilePrompt::Save(QWidget* parent, const QString& title, const QString& filter, const QString& start)
+QString CHarloFilePrompt::Save(QWidget* parent, const QString& title, const QString& filter, const QString& start,
+                              const QString& suffix)
 {
-    return Ask(parent, {Kind::Save, title, filter, start}).value(0);
+    return Ask(parent, {Kind::Save, title, filter, start, suffix}).value(0);
 }

@@ -1,5 +1,6 @@
-// The file dialogs of the set-up dialogs in one place, so that window tests can answer them: each
-// call goes to the test's answer when one is installed, else to a QFileDialog.
+// The design program's file dialogs in one place, so that window tests can answer them without
+// waiting for a window to show: each call goes to the test's answer when one is installed, else
+// to a QFileDialog.
 #pragma once
 
 #include <QString>
@@ -17,13 +18,15 @@ public:
         QString title;
         QString filter;   ///< Qt's ";;" form
         QString start;    ///< folder or proposed file
+        QString suffix;   ///< Save: added to a name typed without one
     };
     /// Chosen paths (empty when cancelled).
     using Answer = std::function<QStringList(const Request&)>;
 
     static QString Open(QWidget* parent, const QString& title, const QString& filter, const QString& start = QString());
     static QStringList OpenMany(QWidget* parent, const QString& title, const QString& filter, const QString& start = QString());
-    static QString Save(QWidget* parent, const QString& title, const QString& filter, const QString& start = QString());
+    static QString Save(QWidget* parent, const QString& title, const QString& filter, const QString& start = QString(),
+                        const QString& suffix = QString());
 
     /// Installs the tests' answer (empty restores the dialogs); returns the previous one.
     static Answer SetAnswer(Answer answer);

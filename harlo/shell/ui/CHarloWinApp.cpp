@@ -3,6 +3,7 @@
 #include "ui/CDlgNewProject.h"
 #include "ui/CDlgProgress.h"
 #include "ui/CDlgProjectFile.h"
+#include "ui/CHarloFilePrompt.h"
 #include "ui/CHarloFrame.h"
 #include "ui/CHarloSetupDialogs.h"
 #include "ui/CHarloWindowInteraction.h"
@@ -22,7 +23,6 @@
 #include "automation/CAutoServer.h"
 #include "framework/ui/CZoUiServices.h"
 
-#include <QFileDialog>
 
 #include <cstdio>
 
@@ -142,13 +142,8 @@ unsigned CHarloWinApp::Available() const
 
 bool CHarloWinApp::AskSavePath(QString& path)
 {
-    QFileDialog dialog(m_pMainFrame.get(), QStringLiteral("Save As"), QString(),
-                       QStringLiteral("Harlo Files (*.hlo);;All Files (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("hlo"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    path = dialog.selectedFiles().front();
+    path = CHarloFilePrompt::Save(m_pMainFrame.get(), QStringLiteral("Save As"),
+                                  QStringLiteral("Harlo Files (*.hlo);;All Files (*)"), QString(), QStringLiteral("hlo"));
     return !path.isEmpty();
 }
 

@@ -484,6 +484,28 @@ TEST(MatrixSolver, RefusesMissingArguments)
     EXPECT_TRUE(solver.Solve(1, 0, 1, &f, &a, &p, &x)); // nothing to do
 }
 
+TEST(MatrixSolver, ProgressCountsBandsThatWorkersFinishWhileOthersAreStillStarting)
+{
+    // Tiny bands and many workers: the first workers finish bands while the calling thread is
+    // still starting the others, and each of those bands must still be reported once.
+    System s = MakeSeaSystem(3, 48, 1, 5);
+    for (int repeat = 0; repeat < 40; ++repeat) {
+        CMatrixSolver solver;
+        solver.SetThreadCount(16);
+        std::vector<int> seen;
+        solver.SetProgressCallback([&](int done, int) {
+            seen.push_back(done);
+            return true;
+        });
+        std::vector<double> x(s.p.size());
+        ASSERT_TRUE(solver.Solve(s.n, s.bands, s.k, s.freqs.data(), s.a.data(), s.p.data(), x.data()));
+        ASSERT_EQ(int(seen.size()), s.bands) << "repeat " << repeat << ": progress stopped at "
+                                             << (seen.empty() ? 0 : seen.back()) << " of " << s.bands;
+        for (size_t i = 0; i < seen.size(); ++i)
+            ASSERT_EQ(seen[i], int(i) + 1) << "repeat " << repeat;
+    }
+}
+
 TEST(MatrixSolver, ProgressRunsOnCallingThreadAndCanCancel)
 {
     System s = MakeSeaSystem(60, 8, 1, 21);

@@ -285,4 +285,64 @@ TEST_F(AtomicFileTest, AWorkCopyReplacesItsDocumentOnlyWhenCommittedAndACopyOfAD
     EXPECT_EQ(Read(doc), QByteArray("changed by the calculation"));
 }
 
+TEST_F(AtomicFileTest, ACommitOfSeveralCopiesKilledBetweenItsRenamesIsCompletedByTheNextStart)
+{
+    // A project and its model document change together: a program killed before any rename or
+    // between them leaves a journal, and the next start puts every new file in place.
+    const QString project = m_dir.filePath(QStringLiteral("car.hlo"));
+    const QString doc = m_dir.filePath(QStringLiteral("car.revo"));
+    for (int dieAt : {1, 2, 0}) {
+        SCOPED_TRACE(dieAt);
+        ASSERT_TRUE(Put(project, "old project"));
+        ASSERT_TRUE(Put(doc, "old document"));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const QString a = CAtomicFile::BeginCopy(project, nullptr);
+            const QString b = CAtomicFile::BeginCopy(doc, nullptr);
+            if (a.isEmpty() || b.isEmpty() || !Put(a, "new project") || !Put(b, "new document"))
+                ::_exit(1);
+            int renames = 0;
+            CAtomicFile::SetBeforeRenameHook([&] {
+                if (++renames == dieAt)
+                    ::_exit(3); // the kill
+            });
+            ::_exit(CAtomicFile::CommitCopies({{a, project}, {b, doc}}).isEmpty() ? 0 : 2);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        ASSERT_EQ(WEXITSTATUS(status), dieAt ? 3 : 0);
+        if (dieAt == 2) {
+            EXPECT_EQ(Read(project), QByteArray("new project"));
+            EXPECT_EQ(Read(doc), QByteArray("old document")) << "torn until the next start";
+        }
+        CAtomicFile::RemoveStaleTemporaries();
+        EXPECT_EQ(Read(project), QByteArray("new project"));
+        EXPECT_EQ(Read(doc), QByteArray("new document"));
+        EXPECT_EQ(Leftovers(), (QStringList{QStringLiteral("car.hlo"), QStringLiteral("car.revo")}));
+        EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+    }
+
+    // A journal of a program that is gone renames only copies of its own naming beside their
+    // targets: a line naming a user's file or another folder changes nothing.
+    const qint64 dead = DeadPid();
+    const QString users = m_dir.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(Put(users, "a user's file"));
+    QTemporaryDir elsewhere;
+    const QString foreign = QStringLiteral("%1/.x.~%2-9f.tmp").arg(elsewhere.path()).arg(dead);
+    ASSERT_TRUE(Put(foreign, "x"));
+    ASSERT_TRUE(Put(QStringLiteral("%1/journal-%2-8f").arg(m_markers.path()).arg(dead),
+                    (users + QLatin1Char('\t') + project + QLatin1Char('\n') + foreign + QLatin1Char('\t') + doc
+                     + QLatin1Char('\n'))
+                        .toUtf8()));
+    CAtomicFile::RemoveStaleTemporaries();
+    EXPECT_EQ(Read(users), QByteArray("a user's file"));
+    EXPECT_EQ(Read(project), QByteArray("new project"));
+    EXPECT_EQ(Read(doc), QByteArray("new document"));
+    EXPECT_TRUE(QFileInfo::exists(foreign));
+    EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // model-program processes: the same ETLs on one worker and on all, the level-1 ETL against the
 // model program asked directly, Cancel in the middle, and a model-program process killed under
 // the calculation.
+#include "etl/CEtlCalc.h"
 #include "etl/CEtlCalcCommand.h"
 #include "etl/CEtlCalcSystemAc.h"
 #include "etl/CEtlRevoDriver.h"
@@ -366,36 +367,81 @@ TEST_F(SampleProjectTest, CancelInTheMiddleStopsEveryProcessAndChangesNothing)
     EXPECT_TRUE(Temporaries().isEmpty()) << Join(Temporaries());
 }
 
-TEST_F(SampleProjectTest, AKilledModelProgramFailsTheRunNamingItsModelAndLosesNothing)
+namespace {
+
+/// True once the process has ended (reaped or not).
+bool HasEnded(int64_t pid)
 {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
+} // namespace
+
+TEST_F(SampleProjectTest, AKilledModelProgramFailsItsItemNamingModelAndSystemAndTheOthersGoOn)
+{
+    // The items that start a model program in a whole run.
+    std::mutex guard;
+    QStringList whole;
+    CEtlCalc::SetItemStartedHook([&](const QString& label, int64_t) {
+        std::lock_guard lock(guard);
+        whole << label;
+    });
     const CEtlCalcOutcome first = Calculate(kHarloKindAcoustic, 2, 0);
+    CEtlCalc::SetItemStartedHook(nullptr);
     ASSERT_TRUE(first.ok) << Join(first.failures);
+    ASSERT_GT(whole.size(), 1);
     const auto complete = Functions();
-    std::atomic<bool> done{false};
-    std::atomic<pid_t> killed{0};
-    std::thread killer([&] {
-        // The first item process that shows up after the target SPLs.
-        while (!done.load()) {
-            const std::vector<pid_t> children = RevoChildren();
-            if (!children.empty()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                ::kill(children.front(), SIGKILL);
-                killed = children.front();
+
+    // The first item to start is held while its model program is killed, so its next call meets
+    // a program that has gone, whatever the speed of the machine.
+    QStringList started;
+    QString killedLabel, killError;
+    CEtlCalc::SetItemStartedHook([&](const QString& label, int64_t pid) {
+        std::lock_guard lock(guard);
+        started << label;
+        if (!killedLabel.isEmpty())
+            return;
+        killedLabel = label;
+        if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0) {
+            killError = QStringLiteral("the item has no model-program process to kill");
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!HasEnded(pid)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                killError = QStringLiteral("the killed model program %1 had not ended after 30 s").arg(pid);
                 return;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
+    struct Unhook {
+        ~Unhook() { CEtlCalc::SetItemStartedHook(nullptr); }
+    } unhook;
     const CEtlCalcOutcome outcome = Calculate(kHarloKindAcoustic, 2, 0, true);
-    done = true;
-    killer.join();
-    ASSERT_NE(killed.load(), 0);
+    CEtlCalc::SetItemStartedHook(nullptr);
+
+    ASSERT_TRUE(killError.isEmpty()) << killError.toStdString();
+    ASSERT_FALSE(killedLabel.isEmpty()) << "no item started";
     EXPECT_FALSE(outcome.ok);
     EXPECT_FALSE(outcome.cancelled);
-    ASSERT_FALSE(outcome.failures.isEmpty());
-    EXPECT_TRUE(outcome.failures.first().startsWith(QStringLiteral("Model ["))) << Join(outcome.failures);
+    // Only the killed item failed, named with its model and SYSTEM; every other item ran.
+    ASSERT_EQ(outcome.failures.size(), 1) << Join(outcome.failures);
+    EXPECT_TRUE(outcome.failures.first().startsWith(killedLabel + QStringLiteral("its model program ended")))
+        << Join(outcome.failures);
+    EXPECT_TRUE(killedLabel.startsWith(QStringLiteral("Model ["))) << killedLabel.toStdString();
+    EXPECT_TRUE(killedLabel.contains(QStringLiteral("SYSTEM ["))) << killedLabel.toStdString();
+    whole.sort();
+    started.sort();
+    EXPECT_EQ(started, whole) << "every other item went on";
     EXPECT_TRUE(RevoChildren().empty());
-    // What the failed run did not finish kept its earlier results; what it finished is the same.
+    EXPECT_TRUE(Temporaries().isEmpty()) << Join(Temporaries());
+    // The failed item kept its earlier results; what the others made is the same as before.
     const auto after = Functions();
     ASSERT_EQ(after.size(), complete.size());
     for (const auto& [path, values] : complete) {

@@ -8,6 +8,7 @@
 #include "SummaryWinTestSupport.h"
 
 #include "ui/CEtlGraphFrame.h"
+#include "ui/CHarloFilePrompt.h"
 #include "ui/CHarloGraphView.h"
 #include "ui/CSummaryGraphView.h"
 #include "ui/CSystemEtlGraphView.h"
@@ -36,7 +37,6 @@
 #include "graph/CGraphChart.h"
 
 #include <QClipboard>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -415,22 +415,18 @@ TEST_F(SummaryGraphsTest, FileSaveFromAGraphWindowSavesTheProject)
     Project()->SetErrorLimit(2.5);
     EXPECT_TRUE(CHarloGraphView::OnFileSave());
     EXPECT_NE(ProjectFileHash(), before);
-    // Save As asks for a name even though the project has one.
-    bool asked = false;
+    // Save As asks for a name even though the project has one; the program's file prompt gets
+    // the answer, so nothing waits for a window to show.
     const QString copy = Path(QStringLiteral("copy.hlo"));
-    QTimer answer;
-    answer.setInterval(50);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            asked = true;
-            dialog->selectFile(copy);
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-    answer.start();
+    const CHarloFilePrompt::Answer previous =
+        CHarloFilePrompt::SetAnswer([&](const CHarloFilePrompt::Request&) { return QStringList{copy}; });
     EXPECT_TRUE(CHarloGraphView::OnFileSaveAs());
-    answer.stop();
-    EXPECT_TRUE(asked);
+    const QList<CHarloFilePrompt::Request> asked = CHarloFilePrompt::Requests();
+    CHarloFilePrompt::SetAnswer(previous);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.front().kind, CHarloFilePrompt::Kind::Save);
+    EXPECT_EQ(asked.front().title, QStringLiteral("Save As"));
+    EXPECT_EQ(asked.front().suffix, QStringLiteral("hlo"));
     EXPECT_TRUE(QFile::exists(copy));
 }
 

@@ -2,6 +2,7 @@
 // output-level dialog (accepted with every level ticked), the file dialog, the workbook written
 // and read back: one sheet per summary row, the level tables of the summary's models.
 #include "SummaryWinTestSupport.h"
+#include "ui/tests/ModalTestSupport.h"
 
 #include "ui/SummaryCommandIds.h"
 
@@ -91,19 +92,15 @@ TEST_F(SummaryLevelOutputTest, LevelToOutputWritesTheSampleProjectsLevelTables)
     const QString path = Path(QStringLiteral("levels.xlsx"));
     SavingUi ui(path);
     bool levelDialogSeen = false;
-    QTimer accept;
-    accept.setInterval(50);
-    QObject::connect(&accept, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<CDlgSelOutputLevel*>(QApplication::activeModalWidget())) {
+    {
+        ModalAnswer<CDlgSelOutputLevel> accept([&](CDlgSelOutputLevel* dialog) {
             levelDialogSeen = true;
             dialog->accept();
-        }
-    });
-    accept.start();
-    QPushButton* button = frame->GetBar()->Button(SummaryCmd::LevelToOutput);
-    ASSERT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
-    button->click();
-    accept.stop();
+        });
+        QPushButton* button = frame->GetBar()->Button(SummaryCmd::LevelToOutput);
+        ASSERT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
+        button->click();
+    }
     EXPECT_TRUE(levelDialogSeen);
     EXPECT_EQ(ui.messages, QStringList{CHarloDoc::kProcessComplete});
 

@@ -3,6 +3,7 @@
 // ETLs" goes through the level dialog to the long-calculation question (cancelled: nothing runs
 // and nothing is saved), and "Replace ETLs" opens the replacement dialog.
 #include "SummaryWinTestSupport.h"
+#include "ui/tests/ModalTestSupport.h"
 
 #include "ui/SummaryCommandIds.h"
 
@@ -126,22 +127,17 @@ TEST_F(SummarySampleTest, OpensFromTheProjectWindowAndRunsItsCommands)
     const QByteArray before = ProjectFileHash();
     const QByteArray tree = Snapshot();
     bool levelDialogSeen = false;
-    QTimer accept;
-    accept.setInterval(50);
-    QObject::connect(&accept, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<CDlgSetLevelToCalcWnd*>(QApplication::activeModalWidget())) {
-            levelDialogSeen = true;
-            EXPECT_EQ(dialog->Rules().GetKind(), 2);
-            dialog->accept();
-        }
+    auto accept = std::make_unique<ModalAnswer<CDlgSetLevelToCalcWnd>>([&](CDlgSetLevelToCalcWnd* dialog) {
+        levelDialogSeen = true;
+        EXPECT_EQ(dialog->Rules().GetKind(), 2);
+        dialog->accept();
     });
-    accept.start();
     m_ui->answer = IHarloUserInteraction::Answer::No;
     m_ui->messages.clear();
     QPushButton* calculate = frame->GetBar()->Button(SummaryCmd::CalculateEtls);
     ASSERT_TRUE(calculate->isEnabled()) << calculate->toolTip().toStdString();
     calculate->click();
-    accept.stop();
+    accept.reset();
     EXPECT_TRUE(levelDialogSeen);
     EXPECT_EQ(m_ui->messages, QStringList{HarloAppText(HarloAppStr::AskLongCalculation)});
     EXPECT_EQ(ProjectFileHash(), before);

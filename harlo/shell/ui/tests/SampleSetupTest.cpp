@@ -298,16 +298,23 @@ TEST_F(SampleSetupTest, TheSampleProjectIsMadeByHandThroughTheDialogs)
 {
     const QString path = Path(QStringLiteral("design/sample-car.hlo"));
 
-    // File New: where to save, from a model-program project, its base model.
-    OnModal<QFileDialog>([&](QFileDialog* save) {
+    // File New: where to save (answered through the program's file prompt), from a model-program
+    // project, its base model.
+    int saveRequests = 0;
+    CHarloFilePrompt::Answer previous;
+    previous = CHarloFilePrompt::SetAnswer([&](const CHarloFilePrompt::Request& r) {
+        if (r.kind != CHarloFilePrompt::Kind::Save)
+            return previous(r);
+        ++saveRequests;
         OnModal<CDlgNewProject>([this](CDlgNewProject* kind) {
             OnRevoSettings(0);
             ClickOk(kind);
         });
-        save->selectFile(path);
-        static_cast<QDialog*>(save)->accept();
+        return QStringList{path};
     });
     Frame().OnCommand(HarloCmd::FileNew);
+    CHarloFilePrompt::SetAnswer(previous);
+    EXPECT_EQ(saveRequests, 1);
     ASSERT_TRUE(Project()) << m_script->messages.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(Project()->GetModelCount(), 2) << m_script->messages.join(QLatin1Char('\n')).toStdString();
     ASSERT_GT(Project()->GetModel(1)->GetSubsystemList(2).GetSize(), 0) << m_script->messages.join(QLatin1Char('\n')).toStdString();

@@ -2,6 +2,7 @@
 // no empty project is made and the start dialog shows; the version check runs only when it is
 // switched on. The start dialog behaves as the File menu.
 #include "HarloWinTestSupport.h"
+#include "ModalTestSupport.h"
 
 #include "ui/CDlgProjectFile.h"
 
@@ -178,14 +179,14 @@ TEST_F(StartDialogTest, TheHistoryOpensARecentFileAndDropsOneThatIsGone)
 TEST_F(StartDialogTest, VersionShowsTheAboutBoxAndReturns)
 {
     bool aboutSeen = false;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* about = QApplication::activeModalWidget()) {
+    {
+        ModalAnswer<QDialog> close([&](QDialog* about) {
             aboutSeen = about->objectName() == QLatin1String("AboutDlg");
             about->close();
-        }
-    });
-    m_dialog->show();
-    m_dialog->OnVersion();
+        });
+        m_dialog->show();
+        m_dialog->OnVersion();
+    }
     EXPECT_TRUE(aboutSeen);
     EXPECT_TRUE(m_dialog->isVisible());
 }
