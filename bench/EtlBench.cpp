@@ -6,7 +6,8 @@
 // automation calls the design program sends per item (counted on the bus by dbus-monitor and
 // listed by member, each named through the name look-up the bus carried for it), and
 // the overhead every item pays for its own process: start `revo --automation`, open the sample
-// document, close it and end the process. Run under dbus-run-session when no session bus
+// document, close it and end the process; and whether the model program's writes sent in bulk
+// give every ETL function bit for bit as one call per write does. Run under dbus-run-session when no session bus
 // exists; SEA_ETL_BENCH_LEVEL (2 to 5, default 4) sets the level calculated.
 #include "etl/CEtlAdmission.h"
 #include "etl/CEtlCalcCommand.h"
@@ -16,7 +17,11 @@
 #include "core/CHarloDoc.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
 #include "core/CRevoProject.h"
+#include "core/HarloIds.h"
+#include "element/CZoFunc.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
 #include "ipc/CChildProcess.h"
@@ -37,6 +42,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -390,8 +397,67 @@ void BM_AutomationCallsPerItem(benchmark::State& state)
     std::fflush(stdout);
 }
 
+/// Every band function below the SYSTEMs of the sample, by its path.
+std::map<QString, std::vector<double>> EtlFunctions(const CHarloProject& project)
+{
+    std::map<QString, std::vector<double>> out;
+    std::function<void(const CMElement*, const QString&)> walk = [&](const CMElement* e, const QString& path) {
+        for (const CMElement* child : e->GetChildren()) {
+            const QString p = path + QLatin1Char('/') + child->GetName();
+            if (const auto* f = DynamicDowncast<CZoFunc>(child))
+                out[p] = f->GetValues();
+            walk(child, p);
+        }
+    };
+    for (int m = 1; m < project.GetModelCount(); ++m) {
+        for (int kind : {kHarloKindAcoustic, kHarloKindStructural}) {
+            const CHarloSystemGroup* group = project.GetModel(m)->GetSystemGroup(kind);
+            for (int s = 0; s < group->GetSystemCount(); ++s)
+                walk(group->GetSystem(s), QStringLiteral("%1/%2/%3").arg(m).arg(kind).arg(group->GetSystem(s)->GetName()));
+        }
+    }
+    return out;
+}
+
+// The whole calculation (both kinds, all threads) with the model program's writes sent one call
+// per pair and direction and then through its bulk members: same_results is 1 when every ETL
+// function of the sample (every level up to the one calculated) is equal bit for bit.
+void BM_BulkWritesSameEtls(benchmark::State& state)
+{
+    Sample& s = Shared();
+    if (!s.project) {
+        state.SkipWithError(qPrintable(s.error));
+        return;
+    }
+    const bool before = CRevoManager::BulkWrites();
+    for (auto _ : state) {
+        std::map<QString, std::vector<double>> results[2];
+        for (int bulk : {0, 1}) {
+            CRevoManager::SetBulkWrites(bulk == 1);
+            int items = 0;
+            QString why;
+            if (!RunBothKinds(0, &items, &why)) {
+                CRevoManager::SetBulkWrites(before);
+                state.SkipWithError(qPrintable(why));
+                return;
+            }
+            results[bulk] = EtlFunctions(*s.project);
+        }
+        bool same = results[0].size() == results[1].size();
+        for (const auto& [path, values] : results[0]) {
+            const auto it = results[1].find(path);
+            same = same && it != results[1].end() && it->second.size() == values.size()
+                && std::memcmp(it->second.data(), values.data(), values.size() * sizeof(double)) == 0;
+        }
+        state.counters["functions"] = double(results[0].size());
+        state.counters["same_results"] = same ? 1 : 0;
+    }
+    CRevoManager::SetBulkWrites(before);
+}
+
 } // namespace
 
+BENCHMARK(BM_BulkWritesSameEtls)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_AutomationCallsPerItem)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ItemProcessOverhead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_SampleProjectEtls)

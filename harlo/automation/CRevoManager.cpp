@@ -29,8 +29,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -117,6 +119,20 @@ QString NameAt(const TagSubsystemList& list, int i)
 } // namespace
 
 // ---------------------------------------------------------------- lifecycle
+
+namespace {
+std::atomic<bool> g_bulkWrites{true};
+} // namespace
+
+void CRevoManager::SetBulkWrites(bool bulk)
+{
+    g_bulkWrites.store(bulk);
+}
+
+bool CRevoManager::BulkWrites()
+{
+    return g_bulkWrites.load();
+}
 
 CRevoManager::CRevoManager(CRevoProject* link, int kind)
 {
@@ -439,23 +455,85 @@ WholeData ReadWholeData(const CRevoHSEAData& hsea)
     return whole;
 }
 
-/// The CLFs from `source` to each receiver, in order, with the source's total DLF kept.
+/// The writes of a cut gathered for the model program's bulk members: the CLF writes in the
+/// order they are made, then the kept total DLFs. A CLF write changes only its source's column
+/// (the entry and the diagonal, which a source whose total DLF could be read holds already) and a
+/// total-DLF write only the diagonal, so the columns' writes may go after each other in two
+/// calls and leave the matrix, its couplings' order included, as one call per write does.
+class CutWrites {
+public:
+    explicit CutWrites(const QList<double>& cut) : m_cut(cut) {}
+
+    void AddClf(const QString& source, const QString& receiver)
+    {
+        m_sources << source;
+        m_receivers << receiver;
+    }
+    void AddTDlf(const CRevoHSEAData& hsea, const QString& subsystem, const QList<double>& values)
+    {
+        if (!m_totals.isEmpty() && values.size() != m_length)
+            Flush(hsea);
+        m_length = values.size();
+        m_totals << subsystem;
+        m_totalValues << values;
+    }
+    /// Sends what is gathered (before anything is read or written one call at a time).
+    void Flush(const CRevoHSEAData& hsea)
+    {
+        if (!m_sources.isEmpty())
+            hsea.SetClfArrays(m_sources, m_receivers, m_cut);
+        if (!m_totals.isEmpty())
+            hsea.SetTDlfArrays(m_totals, m_totalValues);
+        m_sources.clear();
+        m_receivers.clear();
+        m_totals.clear();
+        m_totalValues.clear();
+    }
+
+private:
+    const QList<double>& m_cut;
+    QStringList m_sources;
+    QStringList m_receivers;
+    QStringList m_totals;
+    QList<double> m_totalValues;
+    qsizetype m_length = 0;
+};
+
+/// The CLFs from `source` to each receiver, in order, with the source's total DLF kept; with
+/// `batch` the writes that need no answer are gathered there.
 void CutColumn(const CRevoHSEAData& hsea, const QString& source, const QStringList& receivers,
-               const QList<double>& cut, const WholeData& whole)
+               const QList<double>& cut, const WholeData& whole, CutWrites* batch)
 {
     // A CLF write changes only its source's column (the entry and the diagonal), so each source
     // is done on its own: the total DLF read once, every CLF written, the kept total DLF once.
     // What was read whole before the first cut still holds for a column not cut yet.
     const int column = whole.ColumnOf(source);
     QList<double> total;
-    if (!whole.TDlfs(column, &total) && !hsea.GetTDlfArray(source, &total))
-        return; // as for a single pair: no CLF is set without the spectrum to restore
+    if (!whole.TDlfs(column, &total)) {
+        if (batch)
+            batch->Flush(hsea);
+        if (!hsea.GetTDlfArray(source, &total))
+            return; // as for a single pair: no CLF is set without the spectrum to restore
+    }
     QList<double> density;
     QList<double> kept;
-    const bool haveDensity = whole.ModalDensities(column, &density) || hsea.GetModalDensityArray(source, &density);
+    bool haveDensity = whole.ModalDensities(column, &density);
+    if (!haveDensity) {
+        if (batch)
+            batch->Flush(hsea);
+        haveDensity = hsea.GetModalDensityArray(source, &density);
+    }
     if (!haveDensity || !ReplayKeptTDlfs(total, density, receivers.size(), &kept)) {
+        if (batch)
+            batch->Flush(hsea);
         for (const QString& receiver : receivers)
             hsea.SetClfArrayKeepTDlf(source, receiver, cut);
+        return;
+    }
+    if (batch) {
+        for (const QString& receiver : receivers)
+            batch->AddClf(source, receiver);
+        batch->AddTDlf(hsea, source, kept);
         return;
     }
     for (const QString& receiver : receivers)
@@ -500,8 +578,13 @@ void CRevoManager::CutPairs(const CRevoHSEAData& hsea, const CRevoGClfData& gclf
     }
     // Several columns: the modal densities and the matrix in one read each.
     const WholeData whole = columns.size() > 1 ? ReadWholeData(hsea) : WholeData();
+    std::optional<CutWrites> batch;
+    if (BulkWrites())
+        batch.emplace(cut);
     for (const auto& [source, receivers] : columns)
-        CutColumn(hsea, source, receivers, cut, whole);
+        CutColumn(hsea, source, receivers, cut, whole, batch ? &*batch : nullptr);
+    if (batch)
+        batch->Flush(hsea);
     DisconnectGlobalClfs(gclf, pairs);
 }
 

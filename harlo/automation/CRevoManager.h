@@ -42,6 +42,12 @@ public:
     /// Value written into cut couplings.
     static constexpr double kCutClf = 1e-20;
 
+    /// Whether writes of many pairs or subsystems go to the model program in its internal bulk
+    /// members (a few calls) or one call per pair and direction through its documented members.
+    /// Both leave the same data bit for bit; the switch lets tests and benchmarks compare them.
+    static void SetBulkWrites(bool bulk);
+    static bool BulkWrites();
+
     /// Unconnected, hidden, empty path; with a link, AttachModelData(link, kind).
     explicit CRevoManager(CRevoProject* link = nullptr, int kind = 0);
     /// As above; with `nextModel` the model-project index is the link's plus one.

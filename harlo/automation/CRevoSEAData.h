@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CRevoGClfData;
 
@@ -21,6 +22,11 @@ public:
     bool GetTDlfArray(const QString& subsystem, QList<double>* values) const;
     void SetTDlfArray(const QString& subsystem, const QList<double>& values) const;
     bool GetModalDensityArray(const QString& subsystem, QList<double>* values) const;
+    /// The model program's internal bulk writes: SetClfArray of `values` for every pair
+    /// (sources[i], receivers[i]) in order, and SetTDlfArray of every subsystem with its spectrum
+    /// (`values` holds them one after the other), each in one call.
+    void SetClfArrays(const QStringList& sources, const QStringList& receivers, const QList<double>& values) const;
+    void SetTDlfArrays(const QStringList& subsystems, const QList<double>& values) const;
     bool GetEtaMatrixData(CZoCOMObject* proxy) const;
     void Clear1WModalEnergyData() const;
     /// Sets a CLF while the source's total DLF in that band stays as it was.

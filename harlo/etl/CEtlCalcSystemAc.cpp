@@ -406,33 +406,49 @@ int CEtlCalcSystemAc::PositionOfMiddleTarget() const
     return -1;
 }
 
-void CEtlCalcSystemAc::SetTdlfOf(int cavity, const EtlSpectrum& values)
+void CEtlCalcSystemAc::SetTdlfsOf(const std::vector<std::pair<int, const EtlSpectrum*>>& writes)
 {
-    m_revo->SetTDlfArray(CavityName(cavity), QList<double>(values.begin(), values.end()));
+    // In the order given, in as few calls as the model program takes them.
+    QStringList names;
+    QList<QList<double>> values;
+    for (const auto& [cavity, spectrum] : writes) {
+        names << CavityName(cavity);
+        values << QList<double>(spectrum->begin(), spectrum->end());
+    }
+    if (!names.isEmpty())
+        m_revo->SetTDlfArrays(names, values);
 }
 
-void CEtlCalcSystemAc::MakeAbsorbing(int cavity)
+void CEtlCalcSystemAc::MakeAbsorbing(const std::vector<int>& cavities)
 {
-    SetTdlfOf(cavity, EtlSpectrum(size_t(GetBandCount()), kAbsorbingTdlf));
+    const EtlSpectrum absorbing(size_t(GetBandCount()), kAbsorbingTdlf);
+    std::vector<std::pair<int, const EtlSpectrum*>> writes;
+    for (int c : cavities)
+        writes.emplace_back(c, &absorbing);
+    SetTdlfsOf(writes);
 }
 
 void CEtlCalcSystemAc::SetAllMiddleTargetsAbsorbing()
 {
+    std::vector<int> cavities;
     for (const MiddleTarget& m : m_middleTargets)
-        MakeAbsorbing(m.cavity);
+        cavities.push_back(m.cavity);
+    MakeAbsorbing(cavities);
 }
 
 void CEtlCalcSystemAc::SetMiddleTargetAsTarget()
 {
     if (m_middleTarget < 0)
         return;
+    std::vector<int> cavities;
     const int target = GetTargetCavityIndex();
     if (target >= 0)
-        MakeAbsorbing(target);
+        cavities.push_back(target);
     for (const MiddleTarget& m : m_middleTargets) {
         if (m.cavity != m_middleTarget)
-            MakeAbsorbing(m.cavity);
+            cavities.push_back(m.cavity);
     }
+    MakeAbsorbing(cavities);
     m_targetName = CavityName(m_middleTarget);
 }
 
@@ -440,20 +456,24 @@ void CEtlCalcSystemAc::SetOtherMiddleTargetsAbsorbing()
 {
     if (m_middleTarget < 0)
         return;
+    std::vector<int> cavities;
     for (const MiddleTarget& m : m_middleTargets) {
         if (m.cavity != m_middleTarget)
-            MakeAbsorbing(m.cavity);
+            cavities.push_back(m.cavity);
     }
+    MakeAbsorbing(cavities);
 }
 
 void CEtlCalcSystemAc::RestoreTdlfs()
 {
     ResetTargetName();
+    std::vector<std::pair<int, const EtlSpectrum*>> writes;
     const int target = GetTargetCavityIndex();
     if (target >= 0 && !m_savedTargetTdlf.empty())
-        SetTdlfOf(target, m_savedTargetTdlf);
+        writes.emplace_back(target, &m_savedTargetTdlf);
     for (const MiddleTarget& m : m_middleTargets)
-        SetTdlfOf(m.cavity, m.tdlfCalc);
+        writes.emplace_back(m.cavity, &m.tdlfCalc);
+    SetTdlfsOf(writes);
 }
 
 void CEtlCalcSystemAc::CalcMiddleTarget()

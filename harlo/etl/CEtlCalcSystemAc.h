@@ -8,6 +8,9 @@
 
 #include "etl/CEtlCalcSystem.h"
 
+#include <utility>
+#include <vector>
+
 class CEtlCalcSystemAc : public CEtlCalcSystem {
 public:
     /// A cavity absorbing "everything" has this total DLF in every band.
@@ -90,8 +93,9 @@ private:
     /// The mean of an experimental value over the source cavities, per band; false when it
     /// cannot be read or the run was cancelled.
     bool MeanExp(EtlSpectrum& out, bool coherence);
-    void SetTdlfOf(int cavity, const EtlSpectrum& values);
-    void MakeAbsorbing(int cavity);
+    /// Total DLFs of several cavities, in order, in as few calls as the model program takes.
+    void SetTdlfsOf(const std::vector<std::pair<int, const EtlSpectrum*>>& writes);
+    void MakeAbsorbing(const std::vector<int>& cavities);
     int PositionOfMiddleTarget() const;
 
     // The item's own part lists, used while it has a middle target.

@@ -458,6 +458,25 @@ bool CEtlRevoDriver::SetTDlfArray(const QString& subsystem, const QList<double>&
     return true;
 }
 
+bool CEtlRevoDriver::SetTDlfArrays(const QStringList& subsystems, const QList<QList<double>>& values)
+{
+    const qsizetype count = std::min(subsystems.size(), values.size());
+    bool sameLength = true;
+    for (qsizetype i = 1; i < count; ++i)
+        sameLength = sameLength && values[i].size() == values[0].size();
+    if (!CRevoManager::BulkWrites() || count < 2 || !sameLength)
+        return IEtlRevo::SetTDlfArrays(subsystems, values);
+    CRevoHSEAData hsea;
+    if (!GetHybridData(-1, &hsea))
+        return false;
+    QList<double> all;
+    all.reserve(count * values[0].size());
+    for (qsizetype i = 0; i < count; ++i)
+        all << values[i];
+    hsea.SetTDlfArrays(subsystems.mid(0, count), all);
+    return true;
+}
+
 std::unique_ptr<IEtlExpData> CEtlRevoDriver::GetExpData(int index)
 {
     auto data = std::make_unique<ExpData>();

@@ -43,6 +43,7 @@ public:
     bool GetTDlfArray(const QString& subsystem, QList<double>* values, int index) override;
     bool GetTDlfArrayPreferExp(const QString& subsystem, QList<double>* values, int index) override;
     bool SetTDlfArray(const QString& subsystem, const QList<double>& values) override;
+    bool SetTDlfArrays(const QStringList& subsystems, const QList<QList<double>>& values) override;
     std::unique_ptr<IEtlExpData> GetExpData(int index) override;
 
     void IsolateSubsystems(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,

@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -151,6 +152,15 @@ public:
     virtual bool GetTDlfArrayPreferExp(const QString& subsystem, QList<double>* values, int index) = 0;
     /// Sets a subsystem's total-DLF spectrum in the own model project's hybrid data (not saved).
     virtual bool SetTDlfArray(const QString& subsystem, const QList<double>& values) = 0;
+    /// SetTDlfArray of each subsystem with its spectrum, in order; a driver may send them in
+    /// fewer calls. False from the first that fails.
+    virtual bool SetTDlfArrays(const QStringList& subsystems, const QList<QList<double>>& values)
+    {
+        for (qsizetype i = 0; i < subsystems.size() && i < values.size(); ++i)
+            if (!SetTDlfArray(subsystems[i], values[i]))
+                return false;
+        return true;
+    }
     /// Null when the model project or its hybrid data is missing.
     virtual std::unique_ptr<IEtlExpData> GetExpData(int index) = 0;
 

@@ -10,6 +10,7 @@
 #include "element/CZoVecFunc.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,7 +46,9 @@ const CAutoClass& CSEAModelDataAuto::AutoClass()
             .Method(QStringLiteral("GetWaveNumber"), &D::GetWaveNumber)             // 22
             .Method(QStringLiteral("SetWaveNumber"), &D::SetWaveNumber)             // 23
             .Method(QStringLiteral("GetWaveNumberArray"), &D::GetWaveNumberArray)   // 24
-            .Method(QStringLiteral("SetWaveNumberArray"), &D::SetWaveNumberArray);  // 25
+            .Method(QStringLiteral("SetWaveNumberArray"), &D::SetWaveNumberArray)   // 25
+            .Method(QStringLiteral("SetClfArrays"), &D::SetClfArrays)               // 26
+            .Method(QStringLiteral("SetTDlfArrays"), &D::SetTDlfArrays);            // 27
         return c;
     }();
     return cls;
@@ -211,6 +214,21 @@ void CSEAModelDataAuto::SetClfArray(const QVariant& subsystem1, const QVariant& 
     CZoData::StoreClfSpectrum(m.M, m.n, s, r, v.data(), int(v.size()), true);
 }
 
+void CSEAModelDataAuto::SetClfArrays(const QStringList& sources, const QStringList& receivers,
+                                     const QList<double>& values)
+{
+    // One spectrum written for every pair, in the order given, as SetClfArray writes one pair.
+    const Matrix m = NeedMatrix();
+    if (receivers.size() != sources.size())
+        CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 2);
+    std::vector<std::pair<int, int>> pairs;
+    pairs.reserve(size_t(sources.size()));
+    for (qsizetype i = 0; i < sources.size(); ++i)
+        pairs.emplace_back(SubsystemIndex(QVariant(sources[i]), 1), SubsystemIndex(QVariant(receivers[i]), 2));
+    for (const auto& [s, r] : pairs)
+        CZoData::StoreClfSpectrum(m.M, m.n, s, r, values.data(), int(values.size()), true);
+}
+
 // --- intrinsic DLFs ------------------------------------------------------------------------------
 
 double CSEAModelDataAuto::GetIDlf(const QVariant& subsystem, int band)
@@ -275,6 +293,23 @@ void CSEAModelDataAuto::SetTDlfArray(const QVariant& subsystem, const QVariant& 
     const int s = SubsystemIndex(subsystem, 1);
     const QList<double> v = DoubleArray(values, 2);
     CZoData::StoreTDlfSpectrum(m.M, m.n, s, v.data(), int(v.size()));
+}
+
+void CSEAModelDataAuto::SetTDlfArrays(const QStringList& subsystems, const QList<double>& values)
+{
+    // One spectrum per subsystem, one after the other, all of the same length.
+    const Matrix m = NeedMatrix();
+    if (subsystems.isEmpty())
+        return;
+    if (values.size() % subsystems.size() != 0)
+        CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 2);
+    const qsizetype length = values.size() / subsystems.size();
+    std::vector<int> indices;
+    indices.reserve(size_t(subsystems.size()));
+    for (const QString& name : subsystems)
+        indices.push_back(SubsystemIndex(QVariant(name), 1));
+    for (size_t i = 0; i < indices.size(); ++i)
+        CZoData::StoreTDlfSpectrum(m.M, m.n, indices[i], values.data() + qsizetype(i) * length, int(length));
 }
 
 // --- modal densities -----------------------------------------------------------------------------

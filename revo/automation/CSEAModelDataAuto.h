@@ -8,6 +8,7 @@
 #include "automation/CRevoZoDataAuto.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 
 class CSEAModelData;
@@ -55,6 +56,11 @@ public:
     void SetWaveNumber(const QVariant& subsystem, int band, double value);                // 23
     QVariant GetWaveNumberArray(const QVariant& subsystem);                               // 24
     void SetWaveNumberArray(const QVariant& subsystem, const QVariant& values);           // 25
+    // Internal fast path of the design program, not a documented member: the writes of many
+    // SetClfArray or SetTDlfArray calls in one message, done in the same order with the same
+    // operations. Every argument is checked before the first write.
+    void SetClfArrays(const QStringList& sources, const QStringList& receivers, const QList<double>& values); // 26
+    void SetTDlfArrays(const QStringList& subsystems, const QList<double>& values);        // 27
 
 protected:
     /// The object of an element of the tree (null for null).

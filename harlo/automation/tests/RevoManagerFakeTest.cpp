@@ -41,7 +41,8 @@ const char* const kRevoScript = R"({
       "ID": 48, "GetFreqCount": 2, "GlobalClfData": "@gclf",
       "GetTDlfArray": {"result": {"R8": [0.5, 0.25]}, "byArgs": {"B": {"R8": [5.0, 6.0]}, "C1": {"R8": [0.0, 1.0]}}},
       "GetModalDensityArray": {"R8": [2.0, 4.0]},
-      "SetClfArray": null, "SetTDlfArray": null, "Clear1WModalEnergyData": null,
+      "SetClfArray": null, "SetTDlfArray": null, "SetClfArrays": null, "SetTDlfArrays": null,
+      "Clear1WModalEnergyData": null,
       "GetExpTDlfArray": {"byArgs": {"A": {"R8": [1.0, 2.0]}, "B": {"R8": [1.0, 0.0]}, "C": {"R8": []}}}
     },
     "gclf": {"Disconnect": true, "ChildCount": 2, "Child": {"byArgs": {"0": "@group", "1": "@clfP0P2"}}},
@@ -86,7 +87,11 @@ protected:
         QFile revo(QDir(m_fakes.Dir()).filePath(QStringLiteral("car.revo")));
         ASSERT_TRUE(revo.open(QIODevice::WriteOnly));
     }
-    void TearDown() override { CRevoWrapper::SetConnectRetryWait(5000); }
+    void TearDown() override
+    {
+        CRevoWrapper::SetConnectRetryWait(5000);
+        CRevoManager::SetBulkWrites(true);
+    }
 
     QByteArray RevoScript(bool saves) const
     {
@@ -243,6 +248,8 @@ TEST_F(RevoManagerFakeTest, IsolationCutsChosenFromUnchosenAndKeepsTotalDlfs)
     auto lines = [](const QStringList& calls) { return calls.join(QLatin1Char('\n')).toStdString(); };
     CRevoManager manager(model->GetLink(), 0);
 
+    // One call per pair and direction, as the model program's documented members take them.
+    CRevoManager::SetBulkWrites(false);
     manager.IsolateSubsystems(plates, chosenPlates, cavities, chosenCavities);
     // Plates within their group, chosen cavities from unchosen plates, cavities within theirs;
     // only pairs the global data holds a CLF function of (whatever their wave marks) are sent
@@ -280,12 +287,34 @@ TEST_F(RevoManagerFakeTest, IsolationCutsChosenFromUnchosenAndKeepsTotalDlfs)
 
     m_fakes.ClearLog(kFakeRevo);
     manager.IsolateSubsystemGroups(plates, chosenPlates, cavities, chosenCavities, extra);
+    CRevoManager::SetBulkWrites(true);
     // The extra plate joins the chosen ones; then the input plate P0 loses only its global CLFs
     // to the plates outside the first list, the extra one included.
     EXPECT_EQ(lines(CallsOf(QStringLiteral("gclf.Disconnect"))), lines(disconnects({"C0 P1", "P0 P2"})));
     EXPECT_EQ(CallsOf(QStringLiteral("hsea.SetClfArray")).size(), 8);
     // A hidden process is told so once, not at every access.
     EXPECT_EQ(CallsOf(QStringLiteral("app.SetVisible")).size(), 0);
+
+    // In bulk: the same writes in the same order. This server hands out no whole matrix, so each
+    // column reads its own total DLF, and what was gathered is sent before each read: a column's
+    // CLFs in one call, its kept total DLF in one; C1's cut goes the one-pair way.
+    m_fakes.ClearLog(kFakeRevo);
+    manager.IsolateSubsystems(plates, chosenPlates, cavities, chosenCavities);
+    QStringList writes;
+    for (const QString& call : CallsOf(QStringLiteral("hsea.Set")))
+        writes << call;
+    EXPECT_EQ(lines(writes), lines({
+                                 "hsea.SetClfArrays(BSTR[P0,P0],BSTR[P1,P2],R8[1e-20,1e-20])",
+                                 "hsea.SetTDlfArrays(BSTR[P0],R8[0.5,0.25])",
+                                 "hsea.SetClfArrays(BSTR[P1,P1],BSTR[P0,C0],R8[1e-20,1e-20])",
+                                 "hsea.SetTDlfArrays(BSTR[P1],R8[0.5,0.25])",
+                                 "hsea.SetClfArrays(BSTR[P2,P2],BSTR[P0,C0],R8[1e-20,1e-20])",
+                                 "hsea.SetTDlfArrays(BSTR[P2],R8[0.5,0.25])",
+                                 "hsea.SetClfArrays(BSTR[C0,C0,C0],BSTR[P1,P2,C1],R8[1e-20,1e-20])",
+                                 "hsea.SetTDlfArrays(BSTR[C0],R8[0.5,0.25])",
+                                 "hsea.SetClfArray(BSTR:C1,BSTR:C0,R8[1e-20,1e-20])",
+                                 "hsea.SetTDlfArray(BSTR:C1,R8[0,1])",
+                             }));
 }
 
 TEST_F(RevoManagerFakeTest, ExperimentalTotalDlfOnlyWhenEveryValueIsPositive)

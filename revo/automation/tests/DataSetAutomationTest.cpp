@@ -27,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace revo_doc_test;
 
@@ -334,4 +337,108 @@ TEST_F(DataSetAutomationTest, DocumentGivesACopyTheGlobalClfGroupsOfItsSource)
     EXPECT_EQ(marks(), (QStringList{"from base", "own", "own"}));
     Call(m_auto, "ReplaceHSEASrcGClfs", {1, 2});
     EXPECT_EQ(marks(), (QStringList{"from base", "from base", "own"}));
+}
+
+namespace {
+
+/// A matrix's couplings in their stored order with every value's bits.
+std::vector<std::pair<std::pair<int, int>, std::vector<double>>> BulkCouplings(const CZoMatFunc& M)
+{
+    std::vector<std::pair<std::pair<int, int>, std::vector<double>>> out;
+    for (int k = 0; k < M.GetCouplingCount(); ++k)
+        out.push_back({{M.GetCouplingRow(k), M.GetCouplingCol(k)},
+                       std::vector<double>(M.GetCouplingValues(k), M.GetCouplingValues(k) + M.GetDataCount())});
+    return out;
+}
+
+bool BulkSameBits(const std::vector<std::pair<std::pair<int, int>, std::vector<double>>>& a,
+              const std::vector<std::pair<std::pair<int, int>, std::vector<double>>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (a[k].first != b[k].first || a[k].second.size() != b[k].second.size()
+            || std::memcmp(a[k].second.data(), b[k].second.data(), a[k].second.size() * sizeof(double)) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST_F(DataSetAutomationTest, BulkWritesLeaveTheMatrixAsOneCallPerWriteDoes)
+{
+    // The design program's internal fast path sends the writes of many SetClfArray and
+    // SetTDlfArray calls in one call each; the matrix, the order of its couplings included, must
+    // end bit for bit where the single calls leave it. Cuts of uncoupled pairs add couplings, and
+    // a column's total DLF is written after its CLFs, as an isolation does.
+    CZoMatFunc* M = m_data->GetEtaMatrix();
+    CZoMatFunc saved;
+    saved = *M;
+    const int count = m_data->GetSubsystemCount();
+    QStringList sources, receivers, totals;
+    for (int s : {0, 1, count - 1})
+        for (int r = 0; r < count; r += 3)
+            if (r != s) {
+                sources << m_data->GetSubsystem(s);
+                receivers << m_data->GetSubsystem(r);
+            }
+    const QList<double> cut(m_bands, 1e-20);
+    QList<double> kept;
+    for (int s : {0, 1, count - 1}) {
+        totals << m_data->GetSubsystem(s);
+        for (int b = 0; b < m_bands; ++b)
+            kept << 0.01 * (s + 1) + 1e-4 * b;
+    }
+
+    for (qsizetype i = 0; i < sources.size(); ++i)
+        Call(*m_object, "SetClfArray", {sources[i], receivers[i], QVariant::fromValue(cut)});
+    for (qsizetype i = 0; i < totals.size(); ++i)
+        Call(*m_object, "SetTDlfArray", {totals[i], QVariant::fromValue(kept.mid(i * m_bands, m_bands))});
+    const auto single = BulkCouplings(*M);
+    ASSERT_GT(single.size(), size_t(saved.GetCouplingCount())) << "the cuts added no coupling";
+
+    *M = saved;
+    ASSERT_TRUE(BulkSameBits(BulkCouplings(*M), BulkCouplings(saved)));
+    Call(*m_object, "SetClfArrays",
+         {QVariant::fromValue(sources), QVariant::fromValue(receivers), QVariant::fromValue(cut)});
+    Call(*m_object, "SetTDlfArrays", {QVariant::fromValue(totals), QVariant::fromValue(kept)});
+    EXPECT_TRUE(BulkSameBits(BulkCouplings(*M), single));
+
+    // Every argument is checked before the first write: a bad one leaves the matrix alone.
+    *M = saved;
+    const auto untouched = BulkCouplings(*M);
+    struct Case {
+        const char* member;
+        QVariantList args;
+        int code;
+        int stringId;
+        QString insert;
+    };
+    const QStringList oneName{sources[0]};
+    const QStringList badLast = QStringList(sources) << QStringLiteral("NoSuchPlate-F");
+    const QStringList longerReceivers = QStringList(receivers) << receivers[0];
+    const Case cases[] = {
+        {"SetClfArrays", {QVariant::fromValue(sources), QVariant::fromValue(oneName), QVariant::fromValue(cut)}, 3,
+         RevoAutoStr::ArgOutOfRange, QStringLiteral("2")},
+        {"SetClfArrays", {QVariant::fromValue(badLast), QVariant::fromValue(longerReceivers), QVariant::fromValue(cut)},
+         3, RevoAutoStr::ArgOutOfRange, QStringLiteral("1")},
+        {"SetTDlfArrays", {QVariant::fromValue(totals), QVariant::fromValue(kept.mid(1))}, 3,
+         RevoAutoStr::ArgOutOfRange, QStringLiteral("2")},
+        {"SetTDlfArrays", {QVariant::fromValue(QStringList(totals) << QStringLiteral("NoSuchPlate-F")),
+                           QVariant::fromValue(kept + kept.mid(0, m_bands))},
+         3, RevoAutoStr::ArgOutOfRange, QStringLiteral("1")},
+    };
+    for (const Case& c : cases) {
+        const Raised raised = Fails(*m_object, c.member, c.args);
+        EXPECT_EQ(raised.code, c.code) << c.member;
+        EXPECT_EQ(raised.text, CRevoAutoArgs::FormatText(c.stringId, c.insert)) << c.member;
+        EXPECT_TRUE(BulkSameBits(BulkCouplings(*M), untouched)) << c.member;
+    }
+
+    // Both change the document: while something runs they are refused like the single writes.
+    const CAutoClass& cls = CSEAModelDataAuto::AutoClass();
+    EXPECT_EQ(cls.GetIDOfName(QStringLiteral("SetClfArrays")), CAutoClass::MakeDispID(0, 26));
+    EXPECT_EQ(cls.GetIDOfName(QStringLiteral("SetTDlfArrays")), CAutoClass::MakeDispID(0, 27));
+    for (const char* member : {"SetClfArrays", "SetTDlfArrays"})
+        EXPECT_FALSE(cls.MemberOf(cls.GetIDOfName(QString::fromLatin1(member)))->reads) << member;
 }

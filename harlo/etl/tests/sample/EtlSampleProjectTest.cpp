@@ -15,6 +15,7 @@
 #include "automation/CRevoManager.h"
 #include "automation/CRevoResultData.h"
 #include "automation/CRevoSEAData.h"
+#include "framework/CZoCOMObject.h"
 #include "core/CEtlFunc.h"
 #include "core/CHarloDoc.h"
 #include "core/CHarloModelData.h"
@@ -737,4 +738,85 @@ TEST_F(SampleProjectTest, TheLayersOfTheSampleGivePartRecordsWithTheirPartAndMat
         {"402", {"402", "Dash damping sheet", "Bitumen", "Bitumen sheet, 1600 kg/m3(Plate)"}},
     };
     EXPECT_EQ(entries, expected);
+}
+
+namespace {
+
+/// Sets whether the design program writes in bulk, and puts it back.
+struct BulkWritesScope {
+    explicit BulkWritesScope(bool bulk) : m_before(CRevoManager::BulkWrites()) { CRevoManager::SetBulkWrites(bulk); }
+    ~BulkWritesScope() { CRevoManager::SetBulkWrites(m_before); }
+    bool m_before;
+};
+
+bool SameDoubles(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+} // namespace
+
+TEST_F(SampleProjectTest, BulkWritesGiveTheEtlsAndTheIsolationOfOneCallPerWrite)
+{
+    // The design program sends the isolation's CLF and total-DLF writes and the middle targets'
+    // total DLFs through the model program's internal bulk members. Whatever it sends, the model
+    // must end the same, bit for bit: the isolated matrix and a solve on it directly, and every
+    // ETL function of the sample at level 2 (the part splits of levels 3 and 4 are too slow for
+    // a sanitizer build; the ETL benchmark compares them).
+    CHarloModelData* model = m_project->GetModel(1);
+    const TagSubsystemList& plates = model->GetSubsystemList(1);
+    const TagSubsystemList& cavities = model->GetSubsystemList(2);
+    ASSERT_GE(plates.GetSize(), 3);
+    ASSERT_GE(cavities.GetSize(), 2);
+    CZoArray<int> chosenPlates, chosenCavities;
+    for (int i : {0, 1, 2})
+        chosenPlates.Add(i);
+    chosenCavities.Add(0);
+    auto isolate = [&](bool bulk, std::vector<double>* matrix, std::vector<double>* energies) {
+        BulkWritesScope scope(bulk);
+        CRevoManager manager(model->GetLink(), 0);
+        manager.IsolateSubsystems(plates, chosenPlates, cavities, chosenCavities);
+        CRevoHSEAData hsea;
+        ASSERT_TRUE(manager.GetHSEAData(&hsea));
+        CZoCOMObject eta;
+        ASSERT_TRUE(hsea.GetEtaMatrixData(&eta));
+        const QList<double> values = eta.GetDispatch().CallVariant(QStringLiteral("GetValueArray")).value<QList<double>>();
+        matrix->assign(values.begin(), values.end());
+        CRevoResultData result;
+        ASSERT_TRUE(manager.SolveBy1W(QStringLiteral("Exterior roof"), &result, -1));
+        for (long b = 0; b < model->GetFreqCount(); ++b)
+            energies->push_back(result.CalcEnergy(QStringLiteral("Cabin front"), b));
+        manager.QuitRevo(); // unsaved: the next process opens the sample as it was
+    };
+    std::vector<double> singleMatrix, singleEnergies, bulkMatrix, bulkEnergies;
+    isolate(false, &singleMatrix, &singleEnergies);
+    isolate(true, &bulkMatrix, &bulkEnergies);
+    ASSERT_FALSE(singleMatrix.empty());
+    EXPECT_TRUE(SameDoubles(singleMatrix, bulkMatrix));
+    EXPECT_TRUE(SameDoubles(singleEnergies, bulkEnergies));
+
+    std::map<QString, std::vector<double>> single;
+    {
+        BulkWritesScope scope(false);
+        for (int kind : {kHarloKindAcoustic, kHarloKindStructural}) {
+            const CEtlCalcOutcome outcome = Calculate(kind, 2, 0, true);
+            ASSERT_TRUE(outcome.ok) << Join(outcome.failures);
+        }
+        single = Functions();
+    }
+    EXPECT_GT(single.size(), 50u);
+    {
+        BulkWritesScope scope(true);
+        for (int kind : {kHarloKindAcoustic, kHarloKindStructural}) {
+            const CEtlCalcOutcome outcome = Calculate(kind, 2, 0, true);
+            ASSERT_TRUE(outcome.ok) << Join(outcome.failures);
+        }
+    }
+    const auto bulk = Functions();
+    ASSERT_EQ(single.size(), bulk.size());
+    for (const auto& [path, values] : single) {
+        ASSERT_TRUE(bulk.count(path)) << path.toStdString();
+        EXPECT_TRUE(SameDoubles(values, bulk.at(path))) << path.toStdString();
+    }
+    EXPECT_TRUE(RevoChildren().empty());
 }
