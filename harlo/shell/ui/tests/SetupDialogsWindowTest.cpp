@@ -32,6 +32,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -498,4 +499,43 @@ TEST_F(SetupDialogsWindowTest, GroupingAssemblesAGroupAndSwallowsEnterAndEscape)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&dlg, &escape);
     EXPECT_TRUE(dlg.isVisible());
+}
+
+// The project path is typed as well as chosen with "...": a missing file is refused on OK with its
+// name, an existing one reaches the model's link.
+TEST_F(SetupDialogsWindowTest, TheRevoProjectPathIsTypedAsWellAsChosen)
+{
+    CRevoProject* link = Project()->GetModel(1)->GetLink();
+    const QString typed = Path(QStringLiteral("typed.revo"));
+    {
+        QFile file(typed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    ASSERT_NE(link->GetProjectFile(), typed);
+    QString quill;
+    bool editable = false;
+    bool keptOnMissing = false;
+    QStringList said;
+    OnModal<CDlgSetRevoProjectWnd>([&](CDlgSetRevoProjectWnd* dlg) {
+        auto* field = dlg->findChild<QLineEdit*>(QStringLiteral("Edit1109"));
+        editable = !field->isReadOnly();
+        field->setText(Path(QStringLiteral("missing.revo")));
+        m_ui->messages.clear();
+        ClickOk(dlg);
+        keptOnMissing = dlg->isVisible();
+        said = m_ui->messages;
+        field->setText(typed);
+        ClickOk(dlg);
+        if (dlg->isVisible()) {
+            ADD_FAILURE() << "OK kept the dialog: " << m_ui->messages.join(u'|').toStdString();
+            dlg->reject();
+        }
+    });
+    EXPECT_TRUE(m_app->RunSetRevoProjectDialog(*link, true, quill));
+    EXPECT_TRUE(editable);
+    EXPECT_TRUE(keptOnMissing);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("missing.revo"))) << said[0].toStdString();
+    EXPECT_EQ(link->GetProjectFile(), typed);
 }
