@@ -539,3 +539,67 @@ TEST_F(SetupDialogsWindowTest, TheRevoProjectPathIsTypedAsWellAsChosen)
     EXPECT_TRUE(said[0].contains(QStringLiteral("missing.revo"))) << said[0].toStdString();
     EXPECT_EQ(link->GetProjectFile(), typed);
 }
+
+// A SYSTEM added on the default model is missing in the other model: ticking it there says so at
+// once and offers Edit SYSTEM; No leaves it unticked, Yes with its parts chosen keeps the tick,
+// and OK enables it in that model.
+TEST_F(SetupDialogsWindowTest, TickingASystemTheModelLacksOffersEditSystem)
+{
+    m_view->selectRow(1);
+    OnModal<CDlgDefSystemComponentsWnd>([](CDlgDefSystemComponentsWnd* dlg) {
+        OnModal<CDlgMakeUserPartsWnd>([](CDlgMakeUserPartsWnd* add) {
+            add->findChild<QLineEdit*>(QStringLiteral("Edit1311"))->setText(QStringLiteral("Bulkhead"));
+            for (int row : {0, 1})
+                add->List(1331)->item(row)->setCheckState(Qt::Checked);
+            ClickOk(add);
+        });
+        ButtonOf(dlg, 1020)->click();
+        ButtonOf(dlg, 1)->click();
+    });
+    Frame().OnCommand(HarloCmd::DefineSystem);
+    ASSERT_TRUE(Project()->GetModel(1)->GetSystemGroup(2)->FindSystem(QStringLiteral("Bulkhead")));
+    ASSERT_FALSE(Project()->GetModel(0)->GetSystemGroup(2)->FindSystem(QStringLiteral("Bulkhead")));
+
+    m_view->selectRow(0);
+    QStringList askedNo;
+    QStringList askedYes;
+    bool keptAfterNo = true;
+    bool keptAfterYes = false;
+    bool edited = false;
+    OnModal<CDlgDefSystemComponentsWnd>([&](CDlgDefSystemComponentsWnd* dlg) {
+        QTableWidget* list = dlg->List();
+        int row = -1;
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->item(r, 1)->text() == QStringLiteral("Bulkhead"))
+                row = r;
+        ASSERT_GE(row, 0);
+        m_ui->messages.clear();
+        m_ui->answer = IHarloUserInteraction::Answer::No;
+        list->item(row, 0)->setCheckState(Qt::Checked);
+        askedNo = m_ui->messages;
+        keptAfterNo = list->item(row, 0)->checkState() == Qt::Checked;
+
+        m_ui->messages.clear();
+        m_ui->answer = IHarloUserInteraction::Answer::Yes;
+        OnModal<CDlgMakeUserPartsWnd>([&](CDlgMakeUserPartsWnd* edit) {
+            edited = true;
+            for (int r : {0, 1})
+                edit->List(1331)->item(r)->setCheckState(Qt::Checked);
+            ClickOk(edit);
+        });
+        list->item(row, 0)->setCheckState(Qt::Checked);
+        askedYes = m_ui->messages;
+        keptAfterYes = list->item(row, 0)->checkState() == Qt::Checked;
+        m_ui->answer = IHarloUserInteraction::Answer::No;
+        ButtonOf(dlg, 1)->click();
+    });
+    Frame().OnCommand(HarloCmd::DefineSystem);
+    ASSERT_EQ(askedNo.size(), 1);
+    EXPECT_TRUE(askedNo[0].contains(QStringLiteral("Edit SYSTEM"))) << askedNo[0].toStdString();
+    EXPECT_FALSE(keptAfterNo);
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(keptAfterYes) << askedYes.join(u'|').toStdString();
+    const CHarloSystem* bulkhead = Project()->GetModel(0)->GetSystemGroup(2)->FindSystem(QStringLiteral("Bulkhead"));
+    ASSERT_TRUE(bulkhead);
+    EXPECT_EQ(bulkhead->GetEnabled(), 1);
+}
