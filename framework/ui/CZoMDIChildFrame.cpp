@@ -3,6 +3,9 @@
 #include "framework/CZoDocument.h"
 
 #include <QMdiArea>
+#include <QScreen>
+
+#include <algorithm>
 
 CZoMDIChildFrame::CZoMDIChildFrame(CZoDocument& doc, const QString& viewClass, QWidget* view, QWidget* parent)
     : QMdiSubWindow(parent)
@@ -27,8 +30,34 @@ void CZoMDIChildFrame::SetCaption(const QString& caption)
 
 void CZoMDIChildFrame::InitialUpdate(bool makeVisible)
 {
-    if (makeVisible)
-        show();
+    if (!makeVisible)
+        return;
+    show();
+    KeepInside();
+}
+
+void CZoMDIChildFrame::KeepInside()
+{
+    // A frame sized from the client area and then placed by the area (cascaded below the others)
+    // opened half under the client's lower edge.
+    QRect area;
+    if (QMdiArea* mdi = mdiArea()) {
+        if (!mdi->isVisible())
+            return;
+        area = mdi->viewport()->rect();
+    } else if (QScreen* screen = this->screen()) {
+        area = screen->availableGeometry();
+    }
+    if (area.isEmpty() || isMaximized() || isMinimized())
+        return;
+    QRect g = mdiArea() ? geometry() : frameGeometry();
+    const QSize size = g.size().boundedTo(area.size());
+    if (size != g.size())
+        resize(size - (g.size() - this->size()));
+    g.setSize(size);
+    g.moveLeft(std::clamp(g.left(), area.left(), area.right() - g.width() + 1));
+    g.moveTop(std::clamp(g.top(), area.top(), area.bottom() - g.height() + 1));
+    move(g.topLeft());
 }
 
 void CZoMDIChildFrame::Activate()

@@ -1,6 +1,6 @@
 // A child window of the main frame's MDI area that shows one document through one view widget:
 // the framework's frame (IZoFrame) on Qt Widgets. Closing it takes it out of its document's
-// frames.
+// frames. It opens inside its area.
 #pragma once
 
 #include "framework/IZoFrame.h"
@@ -29,6 +29,9 @@ public:
     int GetLanguageChangeCount() const { return m_nLanguageChanges; }
 
 private:
+    /// Moves (and if need be shrinks) the shown frame into its area's client, else its screen.
+    void KeepInside();
+
     CZoDocument* m_pDocument;
     QString m_viewClass;
     std::function<void()> m_onLanguage;

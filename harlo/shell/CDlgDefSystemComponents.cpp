@@ -112,6 +112,22 @@ QString CDlgDefSystemComponents::OrderText(int row) const
     return v > 0 ? QString::number(v) : QString();
 }
 
+bool CDlgDefSystemComponents::HasSystem(int row) const
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return false;
+    const CHarloSystemGroup* group = GetSystemGroup();
+    return group && group->FindSystem(m_rows[size_t(row)].name);
+}
+
+QString CDlgDefSystemComponents::AskDefineText(int row) const
+{
+    const QString name = row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].name : QString();
+    return QStringLiteral("SYSTEM \"%1\" has no parts in model \"%2\" yet, so a tick alone cannot stay.\n"
+                          "Choose its parts now with Edit SYSTEM?")
+        .arg(name, m_pModel ? m_pModel->GetName() : QString());
+}
+
 void CDlgDefSystemComponents::CheckAll(bool checked)
 {
     for (int i = 0; i < int(m_rows.size()); ++i)

@@ -38,6 +38,11 @@ public:
     QString GetTitle() const;
 
     const std::vector<Row>& Rows() const { return m_rows; }
+    /// Whether this model has the SYSTEM of `row` (a model added later has none until its parts
+    /// are chosen with Edit SYSTEM; a tick alone would not stay).
+    bool HasSystem(int row) const;
+    /// The question asked when such a row is ticked.
+    QString AskDefineText(int row) const;
     void FillSystemList();
     /// The check box of a row: 1 or 0 as the row's value.
     void SetChecked(int row, bool checked);

@@ -37,6 +37,7 @@ const QHash<int, QString>& Texts()
         {MsgNoCorvelProject, QStringLiteral("Corvel project file is not set.")},
         {MsgNoHseaModel, QStringLiteral("HSEA Model is not set.")},
         {MsgCorvelNotOpened, QStringLiteral("Corvel project file could not be opened.\n[%s]")},
+        {MsgRevoProjectMissing, QStringLiteral("The Revo project file does not exist:\n%s")},
         {AskChangeInputSubsystems, QStringLiteral("The all calculated ETL results will be cleared.\n"
                                                   "Are you sure you would like to change the input subsystems ?")},
         {MsgNoExpData, QStringLiteral("The Revo project file have no experimental TDLF/ER data.\n\nImport experimental "

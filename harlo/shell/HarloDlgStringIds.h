@@ -34,6 +34,7 @@ inline constexpr int MsgCorvelNotStarted = 2171;
 inline constexpr int MsgNoCorvelProject = 2172;
 inline constexpr int MsgNoHseaModel = 2173;
 inline constexpr int MsgCorvelNotOpened = 2223;       ///< "%s": the file
+inline constexpr int MsgRevoProjectMissing = 2225;    ///< "%s": the typed file
 inline constexpr int AskChangeInputSubsystems = 2167;
 inline constexpr int MsgNoExpData = 2178;
 inline constexpr int AskClearSystemEtls = 2180;

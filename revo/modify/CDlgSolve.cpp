@@ -45,6 +45,10 @@ CDlgSolve::CDlgSolve(int modelIndex, bool ordinaryKind)
     , m_ordinary(ordinaryKind)
     , m_project(RevoContext().GetModelProject(modelIndex))
 {
+    // A model made from model files has analytical data only: offering the hybrid data first made
+    // every first solve fail.
+    if (m_project && !m_project->GetHSEAData() && m_project->GetASEAData())
+        m_modelDataChoice = kAnalyticalData;
 }
 
 CDlgSolve::~CDlgSolve() = default;

@@ -47,3 +47,49 @@ TEST(ZoMDIChildFrame, ClosingEitherSideLeavesNoDanglingFrame)
 }
 
 } // namespace
+
+namespace {
+
+// A results window is sized from the client (eight tenths of its height) and may be placed low, as
+// the area cascades it below others: it opens inside the client all the same, whole and moved up.
+TEST(ZoMDIChildFrame, OpensInsideTheClientArea)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    const QSize client = area.viewport()->size();
+    struct Case {
+        QPoint placed;
+        QSize size;
+    };
+    const Case cases[] = {
+        {QPoint(0, client.height() / 2), QSize(client.width() * 6 / 10, client.height() * 8 / 10)},
+        {QPoint(client.width() - 50, 10), QSize(300, 200)},
+        {QPoint(-40, -30), QSize(300, 200)},
+        {QPoint(20, 20), QSize(client.width() + 200, client.height() + 100)},
+    };
+    for (const Case& c : cases) {
+        CZoMultiDocTemplate docTemplate(
+            171, QStringLiteral("CCompView"), [] { return std::make_unique<CZoDocument>(); },
+            [&](CZoDocTemplate&, CZoDocument& doc) -> IZoFrame* {
+                auto* frame = new CZoMDIChildFrame(doc, QStringLiteral("CCompView"), new QLabel(QStringLiteral("view")));
+                area.addSubWindow(frame);
+                frame->resize(c.size);
+                frame->move(c.placed);
+                return frame;
+            });
+        CZoDocument* doc = docTemplate.OpenDocumentFile(QString(), true);
+        ASSERT_TRUE(doc);
+        auto* frame = dynamic_cast<CZoMDIChildFrame*>(doc->GetFrames().front());
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(area.viewport()->rect().contains(frame->geometry()))
+            << "placed at " << c.placed.x() << "," << c.placed.y() << " as " << frame->geometry().x() << ","
+            << frame->geometry().y() << " " << frame->width() << "x" << frame->height();
+        if (c.size.width() <= client.width() && c.size.height() <= client.height())
+            EXPECT_EQ(frame->size(), c.size) << "a frame that fits keeps its size";
+        docTemplate.CloseDocument(doc);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 
 #include "automation/CSystemDefFile.h"
 #include "core/CHarloModelData.h"
+#include "core/IHarloUserInteraction.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -100,7 +101,15 @@ CDlgDefSystemComponentsWnd::CDlgDefSystemComponentsWnd(CHarloProject* project, i
         if (m_bFilling)
             return;
         const int row = item->row();
-        if (item->column() == 0)
+        if (item->column() == 0 && item->checkState() == Qt::Checked && !m_rules.IsDefaultModel()
+            && !m_rules.HasSystem(row)) {
+            // Ticked for a model that lacks the SYSTEM: say so at once and offer Edit SYSTEM.
+            if (HarloUser().AskYesNo(m_rules.AskDefineText(row)) == IHarloUserInteraction::Answer::Yes) {
+                m_list->setCurrentCell(row, 1);
+                EditSystem();
+            }
+            m_rules.SetChecked(row, m_rules.HasSystem(row));
+        } else if (item->column() == 0)
             m_rules.SetChecked(row, item->checkState() == Qt::Checked);
         else if (item->column() == 1)
             m_rules.Rename(row, item->text());

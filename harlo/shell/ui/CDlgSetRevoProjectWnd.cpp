@@ -5,9 +5,12 @@
 
 #include "shell/HarloDlgStringIds.h"
 
+#include "core/IHarloUserInteraction.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,7 +42,7 @@ CDlgSetRevoProjectWnd::CDlgSetRevoProjectWnd(CDlgSetRevoProject& rules, QWidget*
     auto* grid = new QGridLayout(revo);
     m_project = new QLineEdit(revo);
     m_project->setObjectName(QStringLiteral("Edit1109"));
-    m_project->setReadOnly(true);
+    m_project->setToolTip(QStringLiteral("Type the path of the Revo project file, or choose it with \"...\""));
     auto* browse = Button(QStringLiteral("..."), QStringLiteral("Button1105"), revo);
     auto* select = Button(QStringLiteral("Select Model"), QStringLiteral("Button1032"), revo);
     m_model = new QLabel(revo);
@@ -66,11 +69,14 @@ CDlgSetRevoProjectWnd::CDlgSetRevoProjectWnd(CDlgSetRevoProject& rules, QWidget*
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, &CDlgSetRevoProjectWnd::Browse);
     connect(select, &QPushButton::clicked, this, &CDlgSetRevoProjectWnd::SelectModel);
+    // Leaving the field reads a typed file's cavities at once; a missing one is said on OK.
+    connect(m_project, &QLineEdit::editingFinished, this, [this] { TakeTypedPath(false); });
 
     // Read-only: only the post-processor project can change.
     const bool editable = m_rules.IsEditable();
     for (QWidget* w : {static_cast<QWidget*>(browse), static_cast<QWidget*>(select), static_cast<QWidget*>(m_target)})
         w->setEnabled(editable);
+    m_project->setReadOnly(!editable);
     m_pane->SetEditable(editable);
     ShowData();
 }
@@ -103,8 +109,30 @@ void CDlgSetRevoProjectWnd::Browse()
     ShowData();
 }
 
+bool CDlgSetRevoProjectWnd::TakeTypedPath(bool sayMissing)
+{
+    const QString path = QDir::cleanPath(m_project->text().trimmed());
+    if (m_project->isReadOnly() || m_project->text().trimmed().isEmpty()
+        || path == QDir::cleanPath(m_rules.m_projectFile))
+        return true;
+    if (!QFileInfo(path).isFile()) {
+        if (sayMissing)
+            HarloUser().ShowMessage(HarloDlgText(HarloDlgStr::MsgRevoProjectMissing, {QDir::toNativeSeparators(path)}));
+        return false;
+    }
+    // A typed path is read as one chosen with "...".
+    m_rules.m_mainTarget = m_target->currentText();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_rules.OnBrowse(path);
+    QApplication::restoreOverrideCursor();
+    ShowData();
+    return true;
+}
+
 void CDlgSetRevoProjectWnd::SelectModel()
 {
+    if (!TakeTypedPath(true))
+        return;
     m_rules.m_mainTarget = m_target->currentText();
     std::vector<std::pair<int, QString>> models;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -135,6 +163,8 @@ void CDlgSetRevoProjectWnd::BrowseQuill()
 
 void CDlgSetRevoProjectWnd::accept()
 {
+    if (!TakeTypedPath(true))
+        return;
     m_rules.m_mainTarget = m_target->currentText();
     if (m_rules.Ok())
         QDialog::accept();

@@ -1,5 +1,5 @@
 // "Revo Project File Settings" and its "Select Revo Model Tab": the model program's project file
-// of a model, its model project, main target cavity, input-power files and post-processor
+// of a model (typed or chosen), its model project, main target cavity, input-power files and post-processor
 // project, on the rules of CDlgSetRevoProject.
 #pragma once
 
@@ -33,6 +33,9 @@ public:
 
 private:
     void ShowData();
+    /// A path typed into the project field is taken like one chosen with "..."; false when no such
+    /// file exists (said when `sayMissing`).
+    bool TakeTypedPath(bool sayMissing);
 
     CDlgSetRevoProject& m_rules;
     QLineEdit* m_project;

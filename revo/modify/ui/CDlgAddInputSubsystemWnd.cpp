@@ -31,6 +31,11 @@ CDlgAddInputSubsystemWnd::CDlgAddInputSubsystemWnd(int modelIndex, QWidget* pare
     m_kinds->setExclusive(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_box);
+    m_emptyNote = new QLabel(this);
+    m_emptyNote->setObjectName(QStringLiteral("emptyNote"));
+    m_emptyNote->setWordWrap(true);
+    m_emptyNote->hide();
+    layout->addWidget(m_emptyNote);
     const struct {
         int kind;
         const char* id;
@@ -48,7 +53,9 @@ CDlgAddInputSubsystemWnd::CDlgAddInputSubsystemWnd(int modelIndex, QWidget* pare
     m_picture->setObjectName(QStringLiteral("4783"));
     layout->addWidget(m_picture);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(tr("Add"));
+    m_add = buttons->button(QDialogButtonBox::Ok);
+    m_add->setText(tr("Add"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Close"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgAddInputSubsystemWnd::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgAddInputSubsystemWnd::reject);
@@ -80,6 +87,15 @@ void CDlgAddInputSubsystemWnd::FillBox()
     m_box->clear();
     m_box->addItems(m_logic.GetCandidates());
     m_box->setCurrentIndex(-1);
+    const bool empty = m_box->count() == 0;
+    if (empty && RevoContext().GetInputSubsystemTable().GetCount() == 0)
+        m_emptyNote->setText(tr("No source subsystems are set for this model. Choose them first in "
+                                "Solve > Source Subsystems, then add them here."));
+    else if (empty)
+        m_emptyNote->setText(tr("Every source subsystem already has its function in this data set. "
+                                "More sources are chosen in Solve > Source Subsystems."));
+    m_emptyNote->setVisible(empty);
+    m_add->setEnabled(!empty);
 }
 
 void CDlgAddInputSubsystemWnd::UpdateKinds()
@@ -105,9 +121,14 @@ void CDlgAddInputSubsystemWnd::accept()
     m_logic.SetKind(m_kinds->checkedId());
     if (m_box->currentIndex() >= 0 && m_logic.GetChosenSubsystem() != m_box->currentText())
         m_logic.ChooseSubsystem(m_box->currentText());
+    const QString added = m_logic.GetChosenSubsystem();
     if (!m_logic.OnOK())
         return;
     FillBox();
+    // It stays open for the next one: the note says what was added and Close ends it.
+    const QString next = m_emptyNote->isHidden() ? tr("Choose the next source or press Close.") : m_emptyNote->text();
+    m_emptyNote->setText(tr("Added %1. %2").arg(added, next));
+    m_emptyNote->show();
     if (m_onAdded)
         m_onAdded();
 }

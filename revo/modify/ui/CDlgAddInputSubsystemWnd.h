@@ -1,7 +1,8 @@
 // The input subsystem picker: a combo of the input subsystems the chosen data set has no function
-// for and, for the energy dialog, the kind of quantity. OK adds the function and the picker stays
-// open for the next one. One picker serves both data-set dialogs; it goes with the dialog that
-// opened it.
+// for and, for the energy dialog, the kind of quantity. Add adds the function and the picker stays
+// open for the next one, saying what it added (else it looks as if nothing happened); Close ends
+// it. An empty combo says why: no source subsystems set yet, or every one has its function. One picker serves both data-set dialogs; it goes
+// with the dialog that opened it.
 #pragma once
 
 #include "modify/CDlgAddInputSubsystem.h"
@@ -14,6 +15,7 @@ class CHSEAGeneralData;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
+class QPushButton;
 
 class CDlgAddInputSubsystemWnd : public QDialog {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
     CDlgAddInputSubsystem& Logic() { return m_logic; }
     QComboBox* GetSubsystemBox() const { return m_box; }
     QButtonGroup* GetKindChoice() const { return m_kinds; }
+    /// Why the combo is empty, or what Add added; hidden otherwise.
+    QLabel* GetEmptyNote() const { return m_emptyNote; }
 
     /// The data set that gets the functions, whether the kind is asked, and whom to tell after an
     /// addition (the requesting dialog, in place of the original's message 5146).
@@ -44,6 +48,8 @@ private:
     QComboBox* m_box;
     QButtonGroup* m_kinds;
     QLabel* m_picture;
+    QLabel* m_emptyNote;
+    QPushButton* m_add;
     std::function<void()> m_onAdded;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -43,7 +44,22 @@ CDlgEditInputValuesWnd::CDlgEditInputValuesWnd(const CZoFunc& function, QWidget*
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_table, &QTableWidget::itemChanged, this, &CDlgEditInputValuesWnd::OnItemChanged);
+    m_table->installEventFilter(this);
     resize(360, 480);
+}
+
+bool CDlgEditInputValuesWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    // The cell's editor commits on Return and lets the key travel on to the dialog, which would
+    // press OK before the typed value was even stored: the table keeps Return.
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString CDlgEditInputValuesWnd::ValueHeading(int typeId)

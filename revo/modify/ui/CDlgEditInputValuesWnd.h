@@ -30,6 +30,10 @@ public:
     /// The heading of the value column: the quantity and unit of the function's type.
     static QString ValueHeading(int typeId);
 
+protected:
+    /// Return in the table ends the typing of a value, never the dialog.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OnItemChanged(QTableWidgetItem* item);
 

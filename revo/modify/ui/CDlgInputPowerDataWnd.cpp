@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QPointer<CDlgInputEnergyDataWnd> g_energyDialog;
@@ -70,7 +72,7 @@ void CDlgInputPowerDataWnd::Build()
     layout->addLayout(funcRow);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgInputPowerDataWnd::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgInputPowerDataWnd::reject);
 
     connect(m_box, qOverload<int>(&QComboBox::activated), this, &CDlgInputPowerDataWnd::OnChooseDataSet);
     connect(GetButton(2231), &QPushButton::clicked, this, &CDlgInputPowerDataWnd::OnNew);
@@ -81,6 +83,11 @@ void CDlgInputPowerDataWnd::Build()
     connect(GetButton(4778), &QPushButton::clicked, this, &CDlgInputPowerDataWnd::OnEditValues);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &CDlgInputPowerDataWnd::OnEditValues);
     FillDataSetBox();
+    // Opened on a model that has sets, the first is chosen so that Add and Edit work at once.
+    if (m_logic->ChooseDataSet(0)) {
+        m_box->setCurrentIndex(0);
+        FillFunctionList();
+    }
 }
 
 QPushButton* CDlgInputPowerDataWnd::AddButton(int id, const QString& text)
@@ -131,7 +138,8 @@ void CDlgInputPowerDataWnd::OnChooseDataSet(int index)
 
 void CDlgInputPowerDataWnd::OnNew()
 {
-    m_logic->NewDataSet();
+    if (CHSEAGeneralData* made = m_logic->NewDataSet())
+        m_madeByNew.push_back(made);
     m_box->clear();
     for (const auto& e : m_logic->GetDataSets())
         m_box->addItem(e.name);
@@ -144,6 +152,8 @@ void CDlgInputPowerDataWnd::OnDelete()
     if (CDlgAddInputSubsystemWnd* picker = GetAddInputSubsystemDialog())
         if (picker->Logic().GetTarget() == m_logic->GetChosen())
             picker->Retarget(nullptr, false, nullptr);
+    // A deleted set leaves the Cancel list, so a later set at its address is never taken for it.
+    std::erase(m_madeByNew, m_logic->GetChosen());
     m_logic->DeleteDataSet();
     FillDataSetBox();
 }
@@ -199,8 +209,33 @@ void CDlgInputPowerDataWnd::OnEditValues()
         ModifyDialogHost().FunctionValuesChanged(f);
 }
 
+void CDlgInputPowerDataWnd::reject()
+{
+    // Cancel takes back the sets made with New since the dialog opened; the rest of the changes
+    // went into the model as they were made.
+    if (CDlgAddInputSubsystemWnd* picker = GetAddInputSubsystemDialog(); picker && picker->parent() == this)
+        CloseAddInputSubsystemDialog();
+    const std::vector<CHSEAGeneralData*> made = std::exchange(m_madeByNew, {});
+    bool removed = false;
+    for (CHSEAGeneralData* set : made) {
+        const auto& sets = m_logic->GetDataSets();
+        for (size_t i = 0; i < sets.size(); ++i)
+            if (sets[i].dataSet == set && m_logic->ChooseDataSet(int(i))) {
+                OnDelete();
+                removed = true;
+                break;
+            }
+    }
+    if (removed && m_logic->ChooseDataSet(0)) {
+        m_box->setCurrentIndex(0);
+        FillFunctionList();
+    }
+    QDialog::reject();
+}
+
 void CDlgInputPowerDataWnd::accept()
 {
+    m_madeByNew.clear();
     // The project window closes the dialog.
     ModifyDialogHost().ProjectWindowMessage(CloseMessage(), kClose, m_logic->GetModelIndex());
 }

@@ -10,6 +10,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 class QButtonGroup;
 class QComboBox;
@@ -34,6 +35,8 @@ public:
     void OnFunctionAdded();
 
     void accept() override;
+    /// Cancel: the sets made with New while it was open are deleted again, then it hides.
+    void reject() override;
 
 protected:
     CDlgInputPowerDataWnd(std::unique_ptr<CDlgInputPowerData> logic, QWidget* parent);
@@ -46,6 +49,7 @@ protected:
     std::unique_ptr<CDlgInputPowerData> m_logic;
     QComboBox* m_box;
     QListWidget* m_list;
+    std::vector<CHSEAGeneralData*> m_madeByNew;
 
 private:
     void Build();

@@ -464,6 +464,7 @@ void CDockTreeWnd::ShowResult(int commandId, CMElement* element, const QString& 
     const CShowResultBuilder::Action action = CShowResultBuilder::ActionOf(commandId);
     using EKind = CShowResultBuilder::EKind;
 
+    m_bShowDataCancelled = false;
     CMElement* function = nullptr;
     switch (action.kind) {
     case EKind::Viewer:
@@ -497,7 +498,7 @@ void CDockTreeWnd::ShowResult(int commandId, CMElement* element, const QString& 
     } else if (function) {
         AddElement(tab, function);
         OpenTable(function);
-    } else {
+    } else if (!m_bShowDataCancelled) { // a Cancel in the choice is no missing data
         CRevoDialogMessages::Show(this, RevoShellStr::MsgNoData, IRevoUserInteraction::kOk);
     }
 }
@@ -505,11 +506,14 @@ void CDockTreeWnd::ShowResult(int commandId, CMElement* element, const QString& 
 CMElement* CDockTreeWnd::ShowDataDialog(int command, CMElement* result, const QString& name)
 {
     m_nShowDataMode = -1;
+    m_bShowDataCancelled = false;
     if (!IsComparisonRunning()) {
-        int mode = -1;
+        constexpr int kCancelled = -2; // the dialog leaves the mode alone on Cancel
+        int mode = kCancelled;
         CRevoDoc* doc = GetRevoDoc();
         CMElement* function =
             doc ? Services().RunShowDataDialog(&doc->GetProject(), command, result, name, mode, this) : nullptr;
+        m_bShowDataCancelled = doc && mode == kCancelled;
         if (function)
             m_nShowDataMode = mode;
         return function;

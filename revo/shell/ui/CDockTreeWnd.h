@@ -147,6 +147,7 @@ private:
     std::unique_ptr<CShowResultBuilder> m_pBuilder;
     std::unique_ptr<CComparisonBuilder> m_pComparison;
     int m_nShowDataMode = -1;
+    bool m_bShowDataCancelled = false;
     QPointer<QWidget> m_pInputPowerDlg;
     QPointer<QWidget> m_p1WInputPowerDlg;
     QPointer<CDlgSelectSubsystem> m_pSubsystemDlg;

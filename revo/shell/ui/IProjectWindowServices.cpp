@@ -29,8 +29,10 @@ CMElement* IProjectWindowServices::RunShowDataDialog(CRevoProject* project, int 
                                                      const QString& subsystem, int& mode, QWidget* parent)
 {
     auto* shown = DynamicDowncast<CHSEAResultData>(result);
-    if (!project || !shown)
+    if (!project || !shown) {
+        mode = -1; // nothing to show, which is no Cancel
         return nullptr;
+    }
     CDlgShowDataWnd dialog(project, command, shown, subsystem, parent);
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;

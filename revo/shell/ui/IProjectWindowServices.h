@@ -27,7 +27,8 @@ public:
     /// Cancel. The default runs the mode dialog.
     virtual bool AskMode(int& mode, QWidget* parent);
     /// The modal show-data dialog on a result of `project`; the function it made, null on Cancel;
-    /// `mode` gets the dialog's choice. The default runs the show-data dialog.
+    /// `mode` gets the dialog's choice and is left as it was on Cancel. The default runs the
+    /// show-data dialog.
     virtual CMElement* RunShowDataDialog(CRevoProject* project, int command, CMElement* result,
                                          const QString& subsystem, int& mode, QWidget* parent);
 

@@ -32,6 +32,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -498,4 +499,107 @@ TEST_F(SetupDialogsWindowTest, GroupingAssemblesAGroupAndSwallowsEnterAndEscape)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&dlg, &escape);
     EXPECT_TRUE(dlg.isVisible());
+}
+
+// The project path is typed as well as chosen with "...": a missing file is refused on OK with its
+// name, an existing one reaches the model's link.
+TEST_F(SetupDialogsWindowTest, TheRevoProjectPathIsTypedAsWellAsChosen)
+{
+    CRevoProject* link = Project()->GetModel(1)->GetLink();
+    const QString typed = Path(QStringLiteral("typed.revo"));
+    {
+        QFile file(typed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    ASSERT_NE(link->GetProjectFile(), typed);
+    QString quill;
+    bool editable = false;
+    bool keptOnMissing = false;
+    QStringList said;
+    OnModal<CDlgSetRevoProjectWnd>([&](CDlgSetRevoProjectWnd* dlg) {
+        auto* field = dlg->findChild<QLineEdit*>(QStringLiteral("Edit1109"));
+        editable = !field->isReadOnly();
+        field->setText(Path(QStringLiteral("missing.revo")));
+        m_ui->messages.clear();
+        ClickOk(dlg);
+        keptOnMissing = dlg->isVisible();
+        said = m_ui->messages;
+        field->setText(typed);
+        ClickOk(dlg);
+        if (dlg->isVisible()) {
+            ADD_FAILURE() << "OK kept the dialog: " << m_ui->messages.join(u'|').toStdString();
+            dlg->reject();
+        }
+    });
+    EXPECT_TRUE(m_app->RunSetRevoProjectDialog(*link, true, quill));
+    EXPECT_TRUE(editable);
+    EXPECT_TRUE(keptOnMissing);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("missing.revo"))) << said[0].toStdString();
+    EXPECT_EQ(link->GetProjectFile(), typed);
+}
+
+// A SYSTEM added on the default model is missing in the other model: ticking it there says so at
+// once and offers Edit SYSTEM; No leaves it unticked, Yes with its parts chosen keeps the tick,
+// and OK enables it in that model.
+TEST_F(SetupDialogsWindowTest, TickingASystemTheModelLacksOffersEditSystem)
+{
+    m_view->selectRow(1);
+    OnModal<CDlgDefSystemComponentsWnd>([](CDlgDefSystemComponentsWnd* dlg) {
+        OnModal<CDlgMakeUserPartsWnd>([](CDlgMakeUserPartsWnd* add) {
+            add->findChild<QLineEdit*>(QStringLiteral("Edit1311"))->setText(QStringLiteral("Bulkhead"));
+            for (int row : {0, 1})
+                add->List(1331)->item(row)->setCheckState(Qt::Checked);
+            ClickOk(add);
+        });
+        ButtonOf(dlg, 1020)->click();
+        ButtonOf(dlg, 1)->click();
+    });
+    Frame().OnCommand(HarloCmd::DefineSystem);
+    ASSERT_TRUE(Project()->GetModel(1)->GetSystemGroup(2)->FindSystem(QStringLiteral("Bulkhead")));
+    ASSERT_FALSE(Project()->GetModel(0)->GetSystemGroup(2)->FindSystem(QStringLiteral("Bulkhead")));
+
+    m_view->selectRow(0);
+    QStringList askedNo;
+    QStringList askedYes;
+    bool keptAfterNo = true;
+    bool keptAfterYes = false;
+    bool edited = false;
+    OnModal<CDlgDefSystemComponentsWnd>([&](CDlgDefSystemComponentsWnd* dlg) {
+        QTableWidget* list = dlg->List();
+        int row = -1;
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->item(r, 1)->text() == QStringLiteral("Bulkhead"))
+                row = r;
+        ASSERT_GE(row, 0);
+        m_ui->messages.clear();
+        m_ui->answer = IHarloUserInteraction::Answer::No;
+        list->item(row, 0)->setCheckState(Qt::Checked);
+        askedNo = m_ui->messages;
+        keptAfterNo = list->item(row, 0)->checkState() == Qt::Checked;
+
+        m_ui->messages.clear();
+        m_ui->answer = IHarloUserInteraction::Answer::Yes;
+        OnModal<CDlgMakeUserPartsWnd>([&](CDlgMakeUserPartsWnd* edit) {
+            edited = true;
+            for (int r : {0, 1})
+                edit->List(1331)->item(r)->setCheckState(Qt::Checked);
+            ClickOk(edit);
+        });
+        list->item(row, 0)->setCheckState(Qt::Checked);
+        askedYes = m_ui->messages;
+        keptAfterYes = list->item(row, 0)->checkState() == Qt::Checked;
+        m_ui->answer = IHarloUserInteraction::Answer::No;
+        ButtonOf(dlg, 1)->click();
+    });
+    Frame().OnCommand(HarloCmd::DefineSystem);
+    ASSERT_EQ(askedNo.size(), 1);
+    EXPECT_TRUE(askedNo[0].contains(QStringLiteral("Edit SYSTEM"))) << askedNo[0].toStdString();
+    EXPECT_FALSE(keptAfterNo);
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(keptAfterYes) << askedYes.join(u'|').toStdString();
+    const CHarloSystem* bulkhead = Project()->GetModel(0)->GetSystemGroup(2)->FindSystem(QStringLiteral("Bulkhead"));
+    ASSERT_TRUE(bulkhead);
+    EXPECT_EQ(bulkhead->GetEnabled(), 1);
 }

@@ -93,7 +93,8 @@ TEST_F(ModifyDialogsTest, SolveWindowOfTheBaseModelSolvesAndCloses)
     EXPECT_FALSE(dlg->GetButton(1010)->isVisible());
     ASSERT_EQ(dlg->GetDataSetList()->count(), 1);
     EXPECT_EQ(dlg->GetDataSetList()->item(0)->checkState(), Qt::Checked);
-    EXPECT_EQ(dlg->GetModelDataChoice()->checkedId(), CDlgSolve::kHybridData);
+    // The model has analytical data only: that is the data offered.
+    EXPECT_EQ(dlg->GetModelDataChoice()->checkedId(), CDlgSolve::kAnalyticalData);
     dlg->GetButton(4778)->click();
     ASSERT_EQ(m_host.requests.size(), 1u);
     EXPECT_TRUE((m_host.requests[0] == Request{5085, 2565, 0}));
@@ -118,6 +119,7 @@ TEST_F(ModifyDialogsTest, SolveWindowOfTheBaseModelSolvesAndCloses)
         answered = box.exec() == QDialog::Accepted;
         return IRevoUserInteraction::kIdOk;
     };
+    dlg->GetModelDataChoice()->button(CDlgSolve::kHybridData)->click();
     dlg->GetButton(QDialogButtonBox::Ok)->click();
     m_doc.ui.onMessage = nullptr;
     EXPECT_TRUE(answered);

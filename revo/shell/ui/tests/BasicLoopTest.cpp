@@ -2,7 +2,7 @@
 // model file, a one-watt input at the engine bay, a solve from the solve dialog, the SPL table of
 // the cabin, whose levels must be those a script gets from a real automation server for the same
 // model. And Cancel in the middle of a long solve of a generated 2,000-subsystem model: the solve
-// stops and the result that existed stays as it was.
+// stops and the result that existed stays as it was. And a newcomer's first input powers and solve.
 #include "RevoWinTestSupport.h"
 
 #include "ui/CColorComboBox.h"
@@ -55,11 +55,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -635,3 +637,202 @@ TEST(BasicLoopTest, CancelStopsASolveOfAGeneratedModelAndKeepsTheResult)
 }
 
 } // namespace
+
+namespace {
+
+/// The input power data dialog the project window shows now (an earlier one may wait for deletion).
+CDlgInputPowerDataWnd* ShownPowerDialog(CMainFrame* frame)
+{
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (auto* d : frame->findChildren<CDlgInputPowerDataWnd*>())
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+// The first input powers and the first solve of a model made from model files, as a newcomer tries
+// them: the empty picker says where the sources are set, Cancel takes back a set made with New, a
+// reopened dialog has its set chosen, the picker says what it added, Return in the value table
+// ends the value and not the editor, the solve offers the data the model has, and Cancel in the
+// SPL choice is no "no data" message.
+TEST(BasicLoopTest, FirstInputPowersAndSolveOfAModelFromModelFiles)
+{
+    WinTestEnvironment env;
+    std::unique_ptr<CRevoWinApp> app = StartProgram();
+    ASSERT_NE(app, nullptr);
+    CMainFrame* frame = app->GetMainFrame();
+    ModalScript script;
+    script.Add([](QWidget* w) {
+        auto* d = qobject_cast<CDlgNewModelWnd*>(w);
+        if (!d)
+            return false;
+        d->SetChoice(CModelImporter::kModelFiles);
+        d->GetOkButton()->click();
+        return true;
+    });
+    script.Add([](QWidget* w) {
+        auto* sheet = qobject_cast<CPSheetNewModelWnd*>(w);
+        if (!sheet)
+            return false;
+        sheet->GetModelPage()->GetFileEdit()->setText(SeaSourceDir() + "/examples/sample-car.xml");
+        sheet->accept();
+        return true;
+    });
+    script.Add(CloseCavityPoints);
+    frame->FindAction(RevoCmd::FileNew)->trigger();
+    ASSERT_TRUE(script.Done());
+    env.messages.clear();
+    CHSEAProject* base = app->GetModelProject(0);
+    ASSERT_NE(base, nullptr);
+    frame->GetProjectWindow()->SetActiveTab(0);
+    const auto ordinarySets = [base] {
+        CMElementList found;
+        base->Find(60, found, true);
+        return size_t(found.GetSize());
+    };
+    const size_t setsBefore = ordinarySets();
+
+    // Input Power Data > New > Add... before any source is set: the picker says why it is empty.
+    frame->UpdateCommandUi();
+    frame->FindAction(RevoCmd::InputPowerData)->trigger();
+    CDlgInputPowerDataWnd* powers = ShownPowerDialog(frame);
+    ASSERT_NE(powers, nullptr);
+    powers->GetButton(2231)->click();
+    powers->GetButton(2002)->click();
+    CDlgAddInputSubsystemWnd* picker = GetAddInputSubsystemDialog();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->GetSubsystemBox()->count(), 0);
+    EXPECT_TRUE(picker->GetEmptyNote()->isVisible());
+    EXPECT_TRUE(picker->GetEmptyNote()->text().contains(QStringLiteral("Solve > Source Subsystems")))
+        << qPrintable(picker->GetEmptyNote()->text());
+    EXPECT_FALSE(picker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+
+    // Cancel: the set made with New is gone again, and the picker with the dialog.
+    ASSERT_EQ(ordinarySets(), setsBefore + 1);
+    powers->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    EXPECT_EQ(ordinarySets(), setsBefore);
+    EXPECT_EQ(GetAddInputSubsystemDialog(), nullptr);
+    QApplication::processEvents();
+
+    // Solve > Source Subsystems: the engine bay.
+    script.Add([](QWidget* w) {
+        auto* sources = qobject_cast<CDlgSelectSrc*>(w);
+        if (!sources)
+            return false;
+        sources->OnAdd();
+        CDlgSelectSubsystem* chooser = sources->GetChooser();
+        chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Engine bay")));
+        chooser->accept();
+        sources->accept();
+        return true;
+    });
+    frame->UpdateCommandUi();
+    frame->FindAction(RevoCmd::SourceSubsystems)->trigger();
+    ASSERT_TRUE(script.Done());
+
+    // Now the picker offers it, says what Add added and stays for the next one under Close.
+    frame->FindAction(RevoCmd::InputPowerData)->trigger();
+    powers = ShownPowerDialog(frame);
+    ASSERT_NE(powers, nullptr);
+    powers->GetButton(2231)->click();
+    powers->GetButton(2002)->click();
+    picker = GetAddInputSubsystemDialog();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->GetSubsystemBox()->count(), 1);
+    picker->GetSubsystemBox()->setCurrentIndex(0);
+    picker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    ASSERT_EQ(powers->GetFunctionList()->count(), 1);
+    EXPECT_TRUE(picker->GetEmptyNote()->text().contains(QStringLiteral("Added Engine bay")))
+        << qPrintable(picker->GetEmptyNote()->text());
+    QPushButton* close = picker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
+    EXPECT_EQ(close->text(), QStringLiteral("Close"));
+    close->click();
+    EXPECT_EQ(GetAddInputSubsystemDialog(), nullptr);
+    const QString setName = powers->GetDataSetBox()->currentText();
+    powers->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    QApplication::processEvents();
+    ASSERT_EQ(ordinarySets(), setsBefore + 1); // OK keeps it
+
+    // Opened again: its set is chosen, so Add and Edit work at once.
+    frame->FindAction(RevoCmd::InputPowerData)->trigger();
+    powers = ShownPowerDialog(frame);
+    ASSERT_NE(powers, nullptr);
+    EXPECT_EQ(powers->GetDataSetBox()->currentText(), setName);
+    EXPECT_TRUE(powers->GetButton(2002)->isEnabled());
+    EXPECT_TRUE(powers->GetButton(4778)->isEnabled());
+    ASSERT_EQ(powers->GetFunctionList()->count(), 1);
+    powers->GetFunctionList()->setCurrentRow(0);
+
+    // Edit Values: "2" typed and Return pressed ends the value; the editor stays for the next.
+    bool openAfterReturn = false;
+    QString typed;
+    script.Add([&](QWidget* w) {
+        auto* editor = qobject_cast<CDlgEditInputValuesWnd*>(w);
+        if (!editor)
+            return false;
+        QTableWidget* grid = editor->GetTable();
+        grid->setCurrentCell(0, 1);
+        grid->editItem(grid->item(0, 1));
+        auto* line = grid->viewport()->findChild<QLineEdit*>();
+        if (!line) {
+            ADD_FAILURE() << "no cell editor";
+            editor->reject();
+            return true;
+        }
+        line->selectAll();
+        QTest::keyClicks(line, QStringLiteral("2"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QApplication::processEvents();
+        openAfterReturn = editor->isVisible();
+        QTest::keyClick(grid, Qt::Key_Return); // on the table itself, not editing
+        QApplication::processEvents();
+        openAfterReturn = openAfterReturn && editor->isVisible();
+        typed = grid->item(0, 1)->text();
+        editor->accept();
+        return true;
+    });
+    powers->GetButton(4778)->click();
+    ASSERT_TRUE(script.Done());
+    EXPECT_TRUE(openAfterReturn);
+    EXPECT_EQ(typed, CInputPowerValues::ValueText(2.0));
+    powers->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    QApplication::processEvents();
+
+    // Solve: the model has analytical data only, and that is what is offered; OK solves.
+    frame->UpdateCommandUi();
+    frame->FindAction(RevoCmd::Solve)->trigger();
+    CDlgSolveWnd* solve = GetSolveDialog();
+    ASSERT_NE(solve, nullptr);
+    EXPECT_EQ(solve->GetModelDataChoice()->checkedId(), 1);
+    ASSERT_EQ(solve->GetDataSetList()->count(), 1);
+    solve->GetButton(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(GetSolveDialog(), nullptr);
+    EXPECT_TRUE(env.messages.isEmpty()) << qPrintable(env.messages.join('|'));
+    auto* result = dynamic_cast<CHSEAResultData*>(base->FindOne(QStringLiteral("ASEA Result [%1]").arg(setName), 51, true));
+    ASSERT_NE(result, nullptr);
+
+    // Results > SPL > the result > the cabin, then Cancel in the choice: nothing is said.
+    QMenu* splMenu = frame->GetResultMenu(RevoCmd::ResultSpl);
+    frame->FillResultMenu(splMenu);
+    QAction* entry = nullptr;
+    for (QAction* a : splMenu->actions())
+        if (a->text() == result->GetName())
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    CDlgSelectSubsystem* chooser = frame->GetProjectWindow()->GetSubsystemDialog();
+    ASSERT_NE(chooser, nullptr);
+    chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Cabin front")));
+    script.Add([](QWidget* w) {
+        auto* show = qobject_cast<CDlgShowDataWnd*>(w);
+        if (!show)
+            return false;
+        show->reject();
+        return true;
+    });
+    chooser->accept();
+    ASSERT_TRUE(script.Done());
+    EXPECT_TRUE(env.messages.isEmpty()) << qPrintable(env.messages.join('|'));
+}
