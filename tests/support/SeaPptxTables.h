@@ -37,7 +37,7 @@ inline std::map<std::string, std::string> ReadZipParts(const QString& path)
 {
     std::map<std::string, std::string> parts;
     int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!z)
         return parts;
     for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {

@@ -24,27 +24,6 @@
 
 namespace {
 
-/// Every part of a zip by name.
-std::map<std::string, std::string> ReadParts(const QString& path)
-{
-    std::map<std::string, std::string> parts;
-    int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!z)
-        return parts;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
-        std::string bytes;
-        char buffer[4096];
-        for (zip_int64_t n; (n = zip_fread(f, buffer, sizeof buffer)) > 0;)
-            bytes.append(buffer, size_t(n));
-        zip_fclose(f);
-        parts[zip_get_name(z, zip_uint64_t(i), 0)] = bytes;
-    }
-    zip_discard(z);
-    return parts;
-}
-
 CPresentation Sample()
 {
     CPresentation p;
@@ -86,7 +65,7 @@ TEST(PresentationFile, SavedPackageIsCompleteAndHoldsTheSlides)
     const QString path = dir.filePath(QStringLiteral("report.pptx"));
     QString error;
     ASSERT_TRUE(CPptxWriter::Write(Sample(), path, &error)) << error.toStdString();
-    const std::map<std::string, std::string> parts = ReadParts(path);
+    const std::map<std::string, std::string> parts = SeaPptx::ReadZipParts(path);
     ASSERT_FALSE(parts.empty());
 
     // Every XML part parses; every part but the defaults' kinds has its content type.
