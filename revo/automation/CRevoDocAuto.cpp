@@ -875,8 +875,9 @@ bool CRevoDocAuto::ShowAllShells(bool show)
 
 bool CRevoDocAuto::CopyColorbar(const QVariant& wait)
 {
-    CRevoAutoArgs::OptionalInt(wait, 200, 1);
-    return false;
+    const int steps = CRevoAutoArgs::OptionalInt(wait, 200, 1);
+    IRevoMainWindow* window = MainWindow();
+    return window && window->CopyColorBarImage(steps);
 }
 
 bool CRevoDocAuto::Copy3Dmodel(const QVariant& byFrame, const QVariant& wait)

@@ -87,7 +87,7 @@ bool CModelImporter::Run(bool newDocument)
 {
     PrepareImport(newDocument);
     CNewModelChoice choice;
-    if (!m_ui.AskNewModelKind(newDocument, choice)) {
+    if (!m_ui.AskNewModelKind(newDocument, *m_template, choice)) {
         m_cancelled = true;
         return false;
     }

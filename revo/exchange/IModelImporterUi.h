@@ -8,6 +8,7 @@
 
 class CDlgImportHSEAModel;
 class CDlgImportProjectFile;
+class CZoTrimDatabase;
 
 /// What the new-model dialog returns.
 struct CNewModelChoice {
@@ -27,8 +28,12 @@ struct CModelFilesChoice {
 class IModelImporterUi {
 public:
     virtual ~IModelImporterUi() = default;
-    /// The new-model dialog; false on Cancel.
-    virtual bool AskNewModelKind(bool /*newDocument*/, CNewModelChoice& /*choice*/) { return false; }
+    /// The new-model dialog; false on Cancel. Its trim calculation options edit `templateDb`, whose
+    /// options the new model takes.
+    virtual bool AskNewModelKind(bool /*newDocument*/, CZoTrimDatabase& /*templateDb*/, CNewModelChoice& /*choice*/)
+    {
+        return false;
+    }
     /// The model-file sheet; false on Cancel.
     virtual bool AskModelFiles(bool /*newDocument*/, CModelFilesChoice& /*files*/) { return false; }
     /// The project-file dialog, modal; true when it closed with OK (its checks passed).

@@ -77,6 +77,9 @@ public:
     /// Clicks the trim-absorption view of the colour bar's power viewer; false when the bar or
     /// that viewer is not open.
     virtual bool ClickColorBarShowTrim() { return false; }
+    /// Brings the colour bar on top, lets it draw for `waitSteps` pauses of 10 ms and copies its
+    /// image to the clipboard; false when no bar is open or the copy failed.
+    virtual bool CopyColorBarImage(int /*waitSteps*/) { return false; }
     /// Runs a menu command for a client's call as if a user chose it; false when its rule
     /// refuses it.
     virtual bool RunCommand(int /*id*/) { return false; }

@@ -78,7 +78,7 @@ private:
 /// Answers the model-file sheet as a user filled it.
 class SheetAnswers : public IModelImporterUi {
 public:
-    bool AskNewModelKind(bool, CNewModelChoice& choice) override
+    bool AskNewModelKind(bool, CZoTrimDatabase&, CNewModelChoice& choice) override
     {
         choice.choice = CModelImporter::kModelFiles;
         return true;

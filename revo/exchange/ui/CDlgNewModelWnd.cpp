@@ -1,6 +1,8 @@
 #include "ui/CDlgNewModelWnd.h"
 
 #include "exchange/CModelImporter.h"
+#include "trim/CZoTrimDatabase.h"
+#include "ui/CDlgTrimCalcOptionWnd.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -9,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 CDlgNewModelWnd::CDlgNewModelWnd(bool newDocument, QWidget* parent)
     : QDialog(parent), m_newDocument(newDocument)
@@ -58,10 +62,9 @@ CDlgNewModelWnd::CDlgNewModelWnd(bool newDocument, QWidget* parent)
     layout->addWidget(m_experimental);
     m_trimOptions = new QPushButton(tr("Trim Calculation Options..."), this);
     m_trimOptions->setObjectName(QStringLiteral("1029"));
-    // The trim calculation options dialog is not part of the program yet: the new model takes
-    // the default options (or the base model's).
+    // Nothing to edit until the import hands over its template database.
     m_trimOptions->setEnabled(false);
-    m_trimOptions->setToolTip(tr("The trim calculation options dialog is not available yet."));
+    connect(m_trimOptions, &QPushButton::clicked, this, &CDlgNewModelWnd::EditTrimOptions);
     m_trimOptions->setVisible(newDocument);
     layout->addWidget(m_trimOptions);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -97,4 +100,45 @@ void CDlgNewModelWnd::UpdateControls()
     m_experimental->setEnabled(corvel);
     if (corvel && m_experimentalOptions->checkedId() < 0)
         m_experimentalOptions->button(0)->setChecked(true);
+}
+
+void CDlgNewModelWnd::SetTrimTemplate(CZoTrimDatabase* templateDb, std::function<int()> getHybridMode,
+                                      std::function<void(int)> setHybridMode)
+{
+    m_template = templateDb;
+    m_getHybridMode = std::move(getHybridMode);
+    m_setHybridMode = std::move(setHybridMode);
+    m_trimOptions->setEnabled(m_template != nullptr);
+}
+
+bool CDlgNewModelWnd::EditTrimOptions()
+{
+    if (!m_template)
+        return false;
+    CDlgTrimCalcOptionWnd dlg(this);
+    CDlgTrimCalcOption& o = dlg.Logic();
+    o.m_maxFieldAngle = int(m_template->GetMaxFieldAngle());
+    o.m_fieldAngleRes = m_template->GetFieldAngleRes();
+    o.m_calcMethod = m_template->GetTrimCalcMethod();
+    o.m_ilUnpeak = m_template->DoILUnpeak();
+    o.m_modifiedStiffness = m_template->IsModifiedStiffnessEnabled();
+    o.m_initCavityIDlf = m_template->GetInitCavityIDlf();
+    o.m_factor = m_template->GetCalcFactor();
+    o.m_hybridRebuildChoice = m_getHybridMode ? m_getHybridMode() : 1;
+    // A model not made yet has no plates to reset.
+    o.m_plateDefaults = true;
+    dlg.Init();
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    m_template->SetMaxFieldAngle(o.m_maxFieldAngle);
+    m_template->SetFieldAngleRes(o.m_fieldAngleRes);
+    m_template->SetTrimCalcMethod(o.m_calcMethod);
+    m_template->DoILUnpeak(o.m_ilUnpeak);
+    m_template->DoTDist(o.m_ilUnpeak);
+    m_template->EnableModifiedStiffness(o.m_modifiedStiffness);
+    m_template->SetInitCavityIDlf(o.m_initCavityIDlf);
+    m_template->SetCalcFactor(o.m_factor);
+    if (m_setHybridMode)
+        m_setHybridMode(o.m_hybridRebuildChoice);
+    return true;
 }

@@ -5,6 +5,9 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class CZoTrimDatabase;
 class QButtonGroup;
 class QGroupBox;
 class QPushButton;
@@ -26,11 +29,20 @@ public:
     QButtonGroup* GetChoices() const { return m_choices; }
     QPushButton* GetOkButton() const { return m_ok; }
     QPushButton* GetTrimOptionsButton() const { return m_trimOptions; }
+    /// The trim database whose calculation options the new model takes (not owned), and the
+    /// document's hybrid build mode; the trim options button works once they are set.
+    void SetTrimTemplate(CZoTrimDatabase* templateDb, std::function<int()> getHybridMode,
+                         std::function<void(int)> setHybridMode);
+    /// The trim calculation options dialog on the template database; false on Cancel.
+    bool EditTrimOptions();
 
 private:
     void UpdateControls();
 
     bool m_newDocument;
+    CZoTrimDatabase* m_template = nullptr;
+    std::function<int()> m_getHybridMode;
+    std::function<void(int)> m_setHybridMode;
     QButtonGroup* m_choices;
     QPushButton* m_trimOptions;
     QPushButton* m_ok;

@@ -18,9 +18,10 @@ CModelImporterWindows::CModelImporterWindows(QWidget* owner)
 {
 }
 
-bool CModelImporterWindows::AskNewModelKind(bool newDocument, CNewModelChoice& choice)
+bool CModelImporterWindows::AskNewModelKind(bool newDocument, CZoTrimDatabase& templateDb, CNewModelChoice& choice)
 {
     CDlgNewModelWnd dialog(newDocument, m_owner);
+    dialog.SetTrimTemplate(&templateDb, m_getHybridBuildMode, m_setHybridBuildMode);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     choice.choice = dialog.GetChoice();

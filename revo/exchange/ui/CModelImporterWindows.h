@@ -15,7 +15,7 @@ class CModelImporterWindows : public IModelImporterUi {
 public:
     explicit CModelImporterWindows(QWidget* owner);
 
-    bool AskNewModelKind(bool newDocument, CNewModelChoice& choice) override;
+    bool AskNewModelKind(bool newDocument, CZoTrimDatabase& templateDb, CNewModelChoice& choice) override;
     bool AskModelFiles(bool newDocument, CModelFilesChoice& files) override;
     bool RunProjectFileDialog(CDlgImportProjectFile& dialog) override;
     bool CheckCorvelVersion() override;
@@ -25,6 +25,9 @@ public:
 
     /// The program's compatibility check of the SEA modelling sibling (it shows its own warning).
     std::function<bool()> m_checkCorvelVersion;
+    /// The document's hybrid build mode, shown and set by the trim calculation options.
+    std::function<int()> m_getHybridBuildMode;
+    std::function<void(int)> m_setHybridBuildMode;
 
 private:
     QPointer<QWidget> m_owner;

@@ -609,6 +609,11 @@ bool CMainFrame::ClickColorBarShowTrim()
     return CColorBarWindows::ClickShowTrim();
 }
 
+bool CMainFrame::CopyColorBarImage(int waitSteps)
+{
+    return CColorBarWindows::CopyImage([this, waitSteps] { m_app.GetProgress().WaitAndPump(waitSteps); });
+}
+
 bool CMainFrame::RunCommand(int id)
 {
     // Called inside a client's call, which holds the busy state itself.

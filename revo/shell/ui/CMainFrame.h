@@ -98,6 +98,7 @@ public:
     int ColorBarBandCount() const override;
     bool SelectColorBarBand(int band) override;
     bool ClickColorBarShowTrim() override;
+    bool CopyColorBarImage(int waitSteps) override;
     bool RunCommand(int id) override;
     /// The document's first model in its 3D model window, maximised (the start image shows the
     /// model itself); false when there is no model to show or no OpenGL.

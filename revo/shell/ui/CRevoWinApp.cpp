@@ -267,6 +267,8 @@ ERevoImportResult CRevoWinApp::ImportNewModel(CRevoDoc& doc)
     CRevoDocImportTarget target(doc);
     CModelImporterWindows windows(m_pMainFrame.get());
     windows.m_checkCorvelVersion = [this] { return m_pMainFrame->CheckCorvelVersion(); };
+    windows.m_getHybridBuildMode = [&doc] { return doc.GetHybridBuildMode(); };
+    windows.m_setHybridBuildMode = [&doc](int mode) { doc.SetHybridBuildMode(mode); };
     CModelImporter importer(target, windows);
     CRevoCommandTarget::CBusyScope busy;
     m_bandsCancelled = false;

@@ -77,6 +77,29 @@ bool CColorBarWindows::ClickShowTrim()
     return true;
 }
 
+bool CColorBarWindows::CopyImage(const std::function<void()>& letDraw)
+{
+    CDlgColorBar* bar = GetColorBarDialog();
+    if (!bar)
+        return false;
+    // Changing the flags re-creates the native window: its place is put back each time.
+    const auto keepOnTop = [bar](bool onTop) {
+        const QRect place = bar->geometry();
+        bar->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        bar->setGeometry(place);
+        bar->show();
+    };
+    const bool wasOnTop = bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    keepOnTop(true);
+    bar->raise();
+    if (letDraw)
+        letDraw();
+    const bool copied = bar->CopyBitmap();
+    if (!wasOnTop)
+        keepOnTop(false);
+    return copied;
+}
+
 bool CColorBarWindows::MoveWidgetToCorner(QWidget& window, int corner)
 {
     if (corner < 1 || corner > 4)

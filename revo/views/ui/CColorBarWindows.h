@@ -4,6 +4,8 @@
 // its power viewer clicked).
 #pragma once
 
+#include <functional>
+
 class CDlgBandViewBase;
 class QWidget;
 
@@ -26,6 +28,9 @@ public:
     /// A click on the trim-absorption view button of the bar's power viewer; false when the bar
     /// or that viewer is not open.
     static bool ClickShowTrim();
+    /// The bar shown and kept on top (same size and place) while `letDraw` runs, then its image
+    /// copied to the clipboard as its Copy button does; false without a bar or when the copy failed.
+    static bool CopyImage(const std::function<void()>& letDraw);
     /// Moves a top-level window into a corner (1 top left, 2 top right, 3 bottom left, 4 bottom
     /// right) of its screen's work area; false for another corner or without a screen.
     static bool MoveWidgetToCorner(QWidget& window, int corner);

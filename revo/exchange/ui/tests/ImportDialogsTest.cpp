@@ -6,16 +6,20 @@
 #include "ui/CDlgNewModelWnd.h"
 #include "ui/CPSheetNewModelWnd.h"
 #include "ui/CPSheetSelectCavExpResWnd.h"
+#include "ui/CDlgTrimCalcOptionWnd.h"
 
 #include "exchange/CDlgImportProjectFile.h"
 #include "exchange/CModelImporter.h"
 #include "exchange/CPSheetSelectCavExpRes.h"
 
 #include "model/CHSEAProject.h"
+#include "trim/CZoTrimDatabase.h"
 
 #include "SeaTestPaths.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,6 +55,70 @@ TEST(ImportDialogsTest, NewModelDialogOffersTheSourcesItCanRead)
         EXPECT_EQ(dlg.GetExperimentalOption(), -1);
         EXPECT_TRUE(dlg.GetOkButton()->isEnabled());
     }
+}
+
+// The trim options button edits the options the new model will take and the document's hybrid
+// build mode; Cancel leaves both as they were.
+TEST(ImportDialogsTest, NewModelTrimOptionsEditTheTemplateTheImportUses)
+{
+    CZoTrimDatabase templateDb;
+    templateDb.SetMaxFieldAngle(78.0);
+    templateDb.SetFieldAngleRes(100);
+    templateDb.SetTrimCalcMethod(0);
+    int hybridMode = 1;
+    CDlgNewModelWnd dlg(true);
+    EXPECT_FALSE(dlg.GetTrimOptionsButton()->isEnabled()) << "nothing to edit yet";
+    dlg.SetTrimTemplate(&templateDb, [&] { return hybridMode; }, [&](int mode) { hybridMode = mode; });
+    ASSERT_TRUE(dlg.GetTrimOptionsButton()->isEnabled());
+
+    // Answers the options dialog once it is up; a deadline fails the test instead of hanging.
+    const auto answer = [](bool ok, QString& shownAngle, bool& plateDefaultsGreyed) {
+        auto* timer = new QTimer;
+        int tries = 0;
+        QObject::connect(timer, &QTimer::timeout, [=, &shownAngle, &plateDefaultsGreyed]() mutable {
+            auto* options = qobject_cast<CDlgTrimCalcOptionWnd*>(QApplication::activeModalWidget());
+            if (!options) {
+                if (++tries > 500) {
+                    ADD_FAILURE() << "the trim calculation options did not open";
+                    timer->deleteLater();
+                }
+                return;
+            }
+            timer->stop();
+            timer->deleteLater();
+            shownAngle = options->GetEdit(4566)->text();
+            plateDefaultsGreyed = !options->GetCheckBox(1014)->isEnabled();
+            options->GetEdit(4566)->setText(QStringLiteral("60"));
+            options->GetEdit(4567)->setText(QStringLiteral("250"));
+            options->GetGroup(4305)->button(1)->click();
+            options->GetCheckBox(1007)->setChecked(true);
+            options->GetGroup(1011)->button(0)->click();
+            if (ok)
+                options->accept();
+            else
+                options->reject();
+        });
+        timer->start(10);
+    };
+
+    QString shown;
+    bool greyed = false;
+    answer(false, shown, greyed);
+    dlg.GetTrimOptionsButton()->click();
+    EXPECT_EQ(shown, QStringLiteral("78"));
+    EXPECT_TRUE(greyed) << "a model not made yet has no plates to reset";
+    EXPECT_EQ(templateDb.GetMaxFieldAngle(), 78.0);
+    EXPECT_EQ(templateDb.GetTrimCalcMethod(), 0);
+    EXPECT_EQ(hybridMode, 1);
+
+    answer(true, shown, greyed);
+    dlg.GetTrimOptionsButton()->click();
+    EXPECT_EQ(templateDb.GetMaxFieldAngle(), 60.0);
+    EXPECT_EQ(templateDb.GetFieldAngleRes(), 250);
+    EXPECT_EQ(templateDb.GetTrimCalcMethod(), 1);
+    EXPECT_TRUE(templateDb.DoILUnpeak());
+    EXPECT_TRUE(templateDb.DoTDist()) << "the unpeak choice also sets the thickness distribution";
+    EXPECT_EQ(hybridMode, 0);
 }
 
 TEST(ImportDialogsTest, ModelFileSheetTakesTheTextAlongAndListsFilesNewestFirst)

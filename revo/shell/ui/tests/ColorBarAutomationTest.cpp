@@ -22,6 +22,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QScreen>
 
@@ -70,6 +73,7 @@ TEST_F(ColorBarAutomationTest, ColourBarMembersActOnTheBarAndTheViewersOfItsResu
     EXPECT_FALSE(Doc("SelectFreq", {0}).toBool());
     EXPECT_FALSE(Doc("ClickShowTrim").toBool());
     EXPECT_TRUE(Doc("DesktopCornerColorBar", {2}).toBool());
+    EXPECT_FALSE(Doc("CopyColorbar", {0}).toBool());
 
     // The power viewer of a cavity target opens the bar.
     auto viewer = std::make_unique<CDlgPcView>(m_result, kCabin, m_frame);
@@ -79,6 +83,17 @@ TEST_F(ColorBarAutomationTest, ColourBarMembersActOnTheBarAndTheViewersOfItsResu
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->GetLinkedResult(), m_result);
     bar->show();
+
+    // The bar's picture goes to the clipboard; the bar keeps its place and is not left on top.
+    QApplication::clipboard()->clear();
+    const QRect before = bar->geometry();
+    EXPECT_TRUE(Doc("CopyColorbar", {1}).toBool());
+    const QImage copied = QApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull()) << "no image on the clipboard";
+    EXPECT_EQ(copied.size(), bar->GetList()->size() * bar->devicePixelRatio());
+    EXPECT_EQ(bar->geometry(), before);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     // A band chosen by the client is the viewer's band, and its band list shows it.
     const int bands = viewer->BandCombo()->count();
