@@ -2,6 +2,7 @@
 
 #include "settings/CSettingsStore.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -62,8 +63,23 @@ QString CRecentFileList::GetMenuText(int index) const
     const QString path = GetFile(index);
     if (path.isEmpty())
         return QString();
+    // Two documents of one name would look alike: such entries also show their folder, or their
+    // whole path when the folders' names match as well.
+    const QFileInfo info(path);
+    const auto countLike = [this](auto key) {
+        int n = 0;
+        for (const QString& file : m_files)
+            n += key(QFileInfo(file)) ? 1 : 0;
+        return n;
+    };
+    const QString folderAndName = info.dir().dirName() + QLatin1Char('/') + info.fileName();
+    QString name = info.fileName();
+    if (countLike([&](const QFileInfo& f) { return f.fileName() == info.fileName(); }) > 1) {
+        name = countLike([&](const QFileInfo& f) { return f.dir().dirName() + QLatin1Char('/') + f.fileName() == folderAndName; }) > 1
+                   ? QDir::toNativeSeparators(path)
+                   : QDir::toNativeSeparators(folderAndName);
+    }
     // A '&' in the file name is doubled, so that it shows and does not make a mnemonic.
-    QString name = QFileInfo(path).fileName();
     name.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1 %2").arg(index + 1).arg(name);
 }

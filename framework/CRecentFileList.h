@@ -30,7 +30,8 @@ public:
     /// Entry `index`; empty when out of range.
     QString GetFile(int index) const { return m_files.value(index); }
     const QStringList& GetFiles() const { return m_files; }
-    /// The menu text of entry `index`: "&<n> <file name>" (n from 1).
+    /// The menu text of entry `index`: "&<n> <file name>" (n from 1); a name that another entry
+    /// shares comes with its folder ("<folder>/<name>") or, failing that, its whole path.
     QString GetMenuText(int index) const;
 
     QString GetKeyPath() const { return m_keyPath; }

@@ -53,4 +53,26 @@ TEST_F(RecentFileListTest, MenuTextsNumberTheEntries)
     EXPECT_TRUE(list.GetMenuText(2).isEmpty());
 }
 
+// Two documents of one name must not look alike in the menu.
+TEST_F(RecentFileListTest, MenuTextsTellDocumentsOfOneNameApart)
+{
+    struct Case {
+        QStringList added; // oldest first
+        QStringList texts; // newest first
+    } cases[] = {
+        {{"/p/a/car.revo", "/p/b/car.revo", "/p/door.revo"}, {"&1 door.revo", "&2 b/car.revo", "&3 a/car.revo"}},
+        {{"/p/x/car.revo", "/q/x/car.revo"}, {"&1 /q/x/car.revo", "&2 /p/x/car.revo"}},
+        {{"/p/a&b/car.revo", "/p/c/car.revo"}, {"&1 c/car.revo", "&2 a&&b/car.revo"}},
+    };
+    for (const Case& c : cases) {
+        CRecentFileList list(QStringLiteral("Vornhal Works"), QStringLiteral("Revo"));
+        for (const QString& file : c.added)
+            list.Add(file);
+        QStringList texts;
+        for (int i = 0; i < list.GetCount(); ++i)
+            texts << list.GetMenuText(i);
+        EXPECT_EQ(texts, c.texts) << c.added.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -103,12 +104,17 @@ void CProgressState::UpdateTimeCaption()
 {
     if (m_pos == m_low)
         return;
-    const int64_t elapsed = std::max<int64_t>(Now() - m_startTime, 0);
-    const int64_t perStep = elapsed / (int64_t(m_pos) - m_low);
-    const int64_t remaining = std::max<int64_t>((int64_t(m_high) - m_pos) * perStep, 0);
+    const int64_t now = Now();
+    const int64_t stageElapsed = std::max<int64_t>(now - m_startTime, 0);
+    const int64_t elapsed = std::max<int64_t>(now - m_runStart, 0);
+    // The rate of the steps done so far, not truncated to whole seconds per step: quick steps
+    // would otherwise promise no time left at all.
+    const double perStep = double(stageElapsed) / double(int64_t(m_pos) - m_low);
+    const double left = std::max(double(int64_t(m_high) - m_pos) * perStep, 0.0);
+    const int64_t remainingMinutes = int64_t(std::ceil(left / 60.0));
     if (m_caption == kInterrupting)
         return;
-    m_caption = QString::asprintf(kTimeCaption, int(remaining / 3600), int((remaining % 3600) / 60),
+    m_caption = QString::asprintf(kTimeCaption, int(remainingMinutes / 60), int(remainingMinutes % 60),
                                   int(elapsed / 3600), int((elapsed % 3600) / 60));
 }
 

@@ -39,7 +39,7 @@ public:
     /// Shown once when a poll finds the Cancel (message 2149).
     static inline const QString kInterrupted = QStringLiteral("Processing was interrupted.");
 
-    explicit CProgressState(QObject* parent) : m_parent(parent) {}
+    explicit CProgressState(QObject* parent) : m_parent(parent), m_runStart(Now()) {}
 
     QObject* GetParent() const { return m_parent; }
     const QString& GetFirstLine() const { return m_first; }
@@ -63,6 +63,7 @@ public:
     /// The Cancel button: asks the running operation to stop at its next poll.
     void OnCancel();
     /// Recomputes the remaining and elapsed time in the caption (also on the window's timer).
+    /// The remaining time is rounded up to a minute, so "0 minute" means the stage is done.
     void UpdateTimeCaption();
     /// Pumps events, refreshes the caption; true once after a Cancel (with message 2149).
     bool CheckCanceled();
@@ -89,7 +90,8 @@ private:
     int m_high = 100;
     int m_pos = 0;
     int m_step = 10;
-    int64_t m_startTime = 0;
+    int64_t m_startTime = 0; // of the current range: the rate of this stage
+    int64_t m_runStart = 0;  // of the whole run: the elapsed time goes on over the stages
     bool m_cancelEnabled = true;
     std::atomic<bool> m_cancelRequested{false};
     std::unique_ptr<IProgressSink> m_sink;

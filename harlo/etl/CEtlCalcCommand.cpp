@@ -15,6 +15,11 @@
 #include "core/IHarloUserInteraction.h"
 
 namespace {
+// A run the user stopped did not fail: the last message says so, and that nothing changed.
+const QString kProcessCancelled = QStringLiteral("Process was cancelled. The project is unchanged.");
+} // namespace
+
+namespace {
 
 /// Shows the progress to a monitor and turns its cancel request into the window's Cancel; a
 /// window that was showing the progress goes on showing it.
@@ -256,6 +261,8 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
     }
     outcome.ok = ok && !cancelled;
     outcome.cancelled = cancelled;
-    outcome.message = outcome.ok ? CHarloDoc::kProcessComplete : CHarloDoc::kProcessFailed;
+    outcome.message = outcome.ok ? CHarloDoc::kProcessComplete
+                      : cancelled ? kProcessCancelled
+                                  : CHarloDoc::kProcessFailed;
     return outcome;
 }

@@ -32,7 +32,7 @@ struct CEtlCalcRequest {
 struct CEtlCalcOutcome {
     bool ok = false;
     bool cancelled = false;
-    /// "Process is complete." or "Process is failed." (or the reason nothing ran).
+    /// "Process is complete.", "Process is failed.", the cancel or the reason nothing ran.
     QString message;
     /// One line per model or SYSTEM that failed, naming it.
     QStringList failures;

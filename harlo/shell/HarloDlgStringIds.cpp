@@ -23,7 +23,7 @@ const QHash<int, QString>& Texts()
         {ColumnInputPower, QStringLiteral("Input Power File")},
         {TipPaste, QStringLiteral("Paste")},
         {MsgSameSystemName, QStringLiteral("There is already a SYSTEM with the same name.")},
-        {MsgSelectCavities, QStringLiteral("Select cavities more than two.")},
+        {MsgSelectCavities, QStringLiteral("Select two or more cavities.")},
         {AskDeleteSystem, QStringLiteral("Are you sure you would like to delete the System [%s]?\n"
                                          "(This operation can not be canceled.)")},
         {FilterGroupingText, QStringLiteral("Text file (*.txt *.dat);;All files (*)")},

@@ -9,6 +9,7 @@
 
 #include "element/CZoFunc.h"
 #include "gfx/CGfxUtil.h"
+#include "gfx/CNumberText.h"
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelMaterial.h"
 #include "modeldb/CModelShell.h"
@@ -94,7 +95,7 @@ CDlgModifyShell::ShellRow CDlgModifyShell::GetRow(int row) const
     r.thickness = CGfxUtil::GenFormat(plate ? plate->m_dThickness * 1000.0 : 0.0, 2);
     r.plateMass = CGfxUtil::GenFormat(mass[0], 2);
     r.totalMass = CGfxUtil::GenFormat(mass[1], 2);
-    r.area = CGfxUtil::SciFormat(set->GetArea(), 2);
+    r.area = CNumberText::Significant(set->GetArea(), 3);
     r.perimeter = CGfxUtil::GenFormat(set->GetPerimeter(), 2);
     return r;
 }
@@ -132,7 +133,7 @@ void CDlgModifyShell::ShowPlate()
     if (!plate)
         return;
     m_text[kThickness] = CGfxUtil::GenFormat(plate->m_dThickness * 1000.0, 2);
-    m_text[kDensity] = CGfxUtil::SciFormat(plate->m_dDensity, 2);
+    m_text[kDensity] = CNumberText::Significant(plate->m_dDensity, 3);
     m_text[kPoisson] = CGfxUtil::GenFormat(plate->m_dPoisson, 2);
     m_text[kYoung] = CGfxUtil::SciFormat(plate->m_dE, 2);
     m_text[kLossFactor] = CGfxUtil::SciFormat(plate->m_dEta, 2);

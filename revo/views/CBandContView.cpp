@@ -92,10 +92,19 @@ QString CIcView::GetTitle() const
     return QStringLiteral("Input Contribution [%1] at %2").arg(m_target, GetBandLabel(m_band));
 }
 
+namespace {
+// "x10^0" says nothing: the power of ten is shown only when the values are scaled.
+QString ScaledAxisTitle(const char* quantityAndUnit, int exponent)
+{
+    const QString title = QString::fromLatin1(quantityAndUnit);
+    return exponent == 0 ? title : title + QStringLiteral(" x10^%1").arg(exponent);
+}
+} // namespace
+
 QString CIcView::GetAxisTitle(int exponent) const
 {
-    static const char* const kUnits[] = {"Energy(%) x10^%1", "Energy(J) x10^%1", "Energy(dB) x10^%1"};
-    return QString::fromLatin1(kUnits[m_mode]).arg(exponent);
+    static const char* const kUnits[] = {"Energy(%)", "Energy(J)", "Energy(dB)"};
+    return ScaledAxisTitle(kUnits[m_mode], exponent);
 }
 
 void CIcView::Compute()
@@ -163,8 +172,8 @@ QString CPcView::GetTitle() const
 
 QString CPcView::GetAxisTitle(int exponent) const
 {
-    static const char* const kUnits[] = {"Power(%)  x10^%1", "Power(W)  x10^%1", "Power(dB)  x10^%1"};
-    return QString::fromLatin1(kUnits[m_mode]).arg(exponent);
+    static const char* const kUnits[] = {"Power(%)", "Power(W)", "Power(dB)"};
+    return ScaledAxisTitle(kUnits[m_mode], exponent);
 }
 
 void CPcView::Compute()

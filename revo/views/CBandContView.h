@@ -53,7 +53,7 @@ public:
     const std::vector<double>& GetValues() const { return m_values; }
     /// The chart title of the current band and view.
     virtual QString GetTitle() const = 0;
-    /// The value-axis title with the power of ten k.
+    /// The value-axis title with its unit and, when k is not 0, the power of ten k.
     virtual QString GetAxisTitle(int exponent) const = 0;
     /// "%s\t[unit]" and a line per listed subsystem: the clipboard text of the current band.
     QString WriteCurrentData() const;

@@ -4,6 +4,7 @@
 #include "model/CHSEAResultData.h"
 
 #include "gfx/CGfxUtil.h"
+#include "gfx/CNumberText.h"
 
 #include <algorithm>
 
@@ -88,9 +89,9 @@ void CPowerFlowTree::Expand(int node, const QString& name, double threshold, boo
         child.cavity = !child.input && IsCavityName(child.label);
         child.source = !child.input && m_isSource && m_isSource(child.label);
         if (child.input) {
-            child.powerText = CGfxUtil::SciFormat(child.power, 2);
+            child.powerText = CNumberText::Significant(child.power, 3);
         } else if (child.power != 0.0) {
-            child.powerText = CGfxUtil::SciFormat(child.power, 2);
+            child.powerText = CNumberText::Significant(child.power, 3);
             child.rateText = QString::asprintf("%.1f", child.rate);
         }
         child.rankCode = topLevel ? std::min(i + 1, 5) : 0;

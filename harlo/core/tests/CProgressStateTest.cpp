@@ -111,11 +111,16 @@ TEST_F(ProgressTest, TimeCaption)
         {0, 10, 0, 500, ""}, // no step yet: no estimate
         {0, 10, 2, 600, "Remaining 0 hour 40 minute.,Elapsed 0 hour 10 minute."},
         {0, 4, 1, 90000, "Remaining 75 hour 0 minute.,Elapsed 25 hour 0 minute."},
-        {5, 15, 5, 3700, "Remaining 1 hour 1 minute.,Elapsed 1 hour 1 minute."},
+        // 1 h 1 min 40 s left: rounded up, never promising less than is left.
+        {5, 15, 5, 3700, "Remaining 1 hour 2 minute.,Elapsed 1 hour 1 minute."},
+        // Steps quicker than a second: 55 s are left, which is not "0 minute".
+        {0, 1000, 500, 55, "Remaining 0 hour 1 minute.,Elapsed 0 hour 0 minute."},
+        {0, 2000, 100, 11, "Remaining 0 hour 4 minute.,Elapsed 0 hour 0 minute."},
+        {0, 10, 10, 110, "Remaining 0 hour 0 minute.,Elapsed 0 hour 1 minute."},
     };
     for (const Case& c : cases) {
-        CProgressState* p = OpenProgressDlg(nullptr);
         now = 1000;
+        CProgressState* p = OpenProgressDlg(nullptr);
         SetProgressRange(p, c.low, c.high, 1);
         for (int s = 0; s < c.steps; ++s)
             StepProgress(p);
@@ -126,7 +131,9 @@ TEST_F(ProgressTest, TimeCaption)
     }
 }
 
-TEST_F(ProgressTest, SetRangeAgainRestartsTheEstimate)
+// A second stage (a new range) estimates from its own rate, while the elapsed time runs on
+// from the start of the whole run.
+TEST_F(ProgressTest, SetRangeAgainRestartsTheEstimateButNotTheElapsedTime)
 {
     CProgressState* p = OpenProgressDlg(nullptr);
     SetProgressRange(p, 0, 10, 1);
@@ -135,7 +142,7 @@ TEST_F(ProgressTest, SetRangeAgainRestartsTheEstimate)
     StepProgress(p);
     now += 60;
     p->UpdateTimeCaption();
-    EXPECT_EQ(p->GetCaption(), QStringLiteral("Remaining 0 hour 9 minute.,Elapsed 0 hour 1 minute."));
+    EXPECT_EQ(p->GetCaption(), QStringLiteral("Remaining 0 hour 9 minute.,Elapsed 1 hour 1 minute."));
     EXPECT_EQ(p->GetPosition(), 1);
 }
 

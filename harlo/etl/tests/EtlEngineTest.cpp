@@ -330,7 +330,8 @@ TEST_F(EtlTest, CancelStopsEveryWorkerAndLeavesTheProjectAsItWas)
     const auto stopped = std::chrono::steady_clock::now();
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.cancelled);
-    EXPECT_EQ(outcome.message, CHarloDoc::kProcessFailed);
+    // The user stopped it: the last message says so, not that it failed.
+    EXPECT_EQ(outcome.message, QStringLiteral("Process was cancelled. The project is unchanged."));
     ASSERT_TRUE(monitor.m_at.has_value());
     EXPECT_LT(stopped - *monitor.m_at, std::chrono::seconds(5));
     EXPECT_EQ(Snapshot(Project()), before) << "nothing of a cancelled command reaches the project";

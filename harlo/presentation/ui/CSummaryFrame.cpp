@@ -78,6 +78,7 @@ const RadioText kStRadios[] = {
 };
 
 const QString kCopied = QStringLiteral("The table data were copied to clipboard.");     // 2135
+const QString kGraphCopied = QStringLiteral("The graphs and their data were copied to clipboard.");
 const QString kClipboardClosed = QStringLiteral("Clipboad can not be opened.");          // 2138
 
 } // namespace
@@ -430,7 +431,7 @@ void CSummaryFrame::CopyToClipboard(bool graph)
         data->setText(m_doc.CopyGraphText());
         clipboard->setMimeData(data);
     }
-    HarloUser().ShowMessage(kCopied);
+    HarloUser().ShowMessage(graph ? kGraphCopied : kCopied);
 }
 
 void CSummaryFrame::OnViewOptions()

@@ -135,7 +135,8 @@ TEST_F(SystemDialogsTest, NewAcousticSystemProposesAFreeNameAndTakesItsSide)
     dlg.SetCavityChecked(0, true);
     EXPECT_TRUE(dlg.Panels().empty());
     EXPECT_FALSE(dlg.Apply());
-    EXPECT_EQ(ui.messages.takeLast(), HarloDlgText(HarloDlgStr::MsgSelectCavities));
+    // Two are enough, so the message must not ask for more than two.
+    EXPECT_EQ(ui.messages.takeLast(), QStringLiteral("Select two or more cavities."));
     // Cabin and the trunk have no common face.
     dlg.SetCavityChecked(3, true);
     EXPECT_TRUE(dlg.Panels().empty());

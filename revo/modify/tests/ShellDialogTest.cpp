@@ -87,12 +87,17 @@ TEST_F(ShellDialogTest, RowsShowEveryShellAndApplyGivesThePlateItsShearModulus)
     ASSERT_GE(row, 0);
     const auto floor = dlg->GetRow(row);
     EXPECT_EQ(floor.thickness, QStringLiteral("0.80")); // the steel of the damped floor
-    EXPECT_EQ(floor.area, QStringLiteral("3.20e-01"));
+    EXPECT_EQ(floor.area, QStringLiteral("0.320")); // square metres in fixed notation
     EXPECT_EQ(floor.perimeter, QStringLiteral("2.30"));
     EXPECT_GT(floor.totalMass.toDouble(), floor.plateMass.toDouble()); // the carpet
 
     ASSERT_TRUE(dlg->SelectRow(row));
     EXPECT_EQ(dlg->m_text[CDlgModifyShell::kThickness], QStringLiteral("0.80"));
+    // kg/m^3 of steel: whole numbers read at a glance, Young's modulus needs its power of ten.
+    EXPECT_FALSE(dlg->m_text[CDlgModifyShell::kDensity].contains(QLatin1Char('e')))
+        << dlg->m_text[CDlgModifyShell::kDensity].toStdString();
+    EXPECT_TRUE(dlg->m_text[CDlgModifyShell::kYoung].contains(QStringLiteral("e+1")))
+        << dlg->m_text[CDlgModifyShell::kYoung].toStdString();
     EXPECT_FALSE(dlg->IsOkEnabled());
     dlg->m_text[CDlgModifyShell::kThickness] = QStringLiteral("1.2");
     dlg->m_text[CDlgModifyShell::kYoung] = QStringLiteral("2.1e11");

@@ -68,5 +68,8 @@ TEST_F(BandViewsTest, InputViewerRanksTheSources)
         sum += p;
     EXPECT_NEAR(sum, 100.0, 1e-6);
     EXPECT_EQ(view.GetAxisTitle(2), QStringLiteral("Energy(%) x10^2"));
+    // Unscaled values carry only their unit, never "x10^0".
+    EXPECT_EQ(view.GetAxisTitle(0), QStringLiteral("Energy(%)"));
+    EXPECT_EQ(view.GetAxisTitle(-3), QStringLiteral("Energy(%) x10^-3"));
     EXPECT_EQ(view.GetNames()[0], QStringLiteral("Engine bay-"));
 }

@@ -93,10 +93,10 @@ TEST(PowerFlowTreeTest, ContributorsAreListedUntilTheirRatesPassTheThreshold)
     EXPECT_TRUE(nodes[0].cavity);
     EXPECT_EQ(nodes[1].rankCode, 1);
     EXPECT_TRUE(nodes[1].source);
-    EXPECT_EQ(nodes[1].powerText, "6.00e+00");
+    EXPECT_EQ(nodes[1].powerText, "6.00"); // watts in fixed notation
     EXPECT_TRUE(nodes[2].input);
     EXPECT_EQ(nodes[2].rankCode, 0) << "deeper nodes carry no rank";
-    EXPECT_EQ(nodes[2].powerText, "8.00e+00");
+    EXPECT_EQ(nodes[2].powerText, "8.00");
     EXPECT_TRUE(nodes[2].rateText.isEmpty()) << "an input power shows its power only";
     EXPECT_EQ(nodes[3].rankCode, 2);
     // Each subsystem's table is made once, wherever it occurs.
@@ -127,9 +127,9 @@ TEST(PowerFlowTreeTest, PathTextListsEveryPathToAnInputPower)
               "Freq.[Hz]\t250\n"
               "Target\tCabin-\n"
               "Path ID\tSubsystem\tPower[W]\tRate[%]\n"
-              "1\tFloor\t6.00e+00\t60.0\t\t(Input Power)\t8.00e+00\t\t\n"
-              "2\tDash\t3.00e+00\t30.0\t\tFloor\t2.00e+00\t66.7\t\t(Input Power)\t8.00e+00\t\t\n"
-              "3\tDash\t3.00e+00\t30.0\t\t(Input Power)\t1.00e+00\t\t\n");
+              "1\tFloor\t6.00\t60.0\t\t(Input Power)\t8.00\t\t\n"
+              "2\tDash\t3.00\t30.0\t\tFloor\t2.00\t66.7\t\t(Input Power)\t8.00\t\t\n"
+              "3\tDash\t3.00\t30.0\t\t(Input Power)\t1.00\t\t\n");
     // A tree without an input power copies the headers only; an unknown target has no tree.
     SyntheticModel loop({{"A", {{"B", 1.0}}}, {"B", {{"A", 1.0}}}});
     CPowerFlowTree closed;

@@ -215,7 +215,8 @@ TEST_F(SummaryGraphsTest, RowGraphsShowTheSelectedSystemsEtlsAndTheirDifferences
     EXPECT_FALSE(qvariant_cast<QImage>(copied->imageData()).isNull());
     EXPECT_EQ(copied->text(), doc.CopyGraphText());
     EXPECT_TRUE(copied->text().startsWith(doc.GetRowSubsystem(row)));
-    EXPECT_EQ(m_ui->messages, QStringList{QStringLiteral("The table data were copied to clipboard.")});
+    // The graphs went on the clipboard, so the message must not speak of the table.
+    EXPECT_EQ(m_ui->messages, QStringList{QStringLiteral("The graphs and their data were copied to clipboard.")});
 
     Save(frame, "summary-with-graphs.png");
     Save(frame->GetGraphSplitter(), "summary-frequency-graphs.png");

@@ -115,7 +115,8 @@ TEST_F(CalculationWindowTest, CancelFromTheProgressWindowStopsItAndKeepsTheProje
     EXPECT_EQ(GetProgressDlg(), nullptr);
     EXPECT_TRUE(m_ui->messages.contains(HarloAppText(HarloAppStr::AskLongCalculation)));
     EXPECT_TRUE(m_ui->messages.contains(CProgressState::kInterrupted));
-    EXPECT_TRUE(m_ui->messages.last().startsWith(HarloAppText(HarloAppStr::MsgProcessFailed)));
+    // The user stopped it: the last message says so, not that it failed.
+    EXPECT_EQ(m_ui->messages.last(), QStringLiteral("Process was cancelled. The project is unchanged."));
     EXPECT_EQ(RevoChildren(), 0) << "every model-program process has ended";
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(FileHash(m_project), onDisk);

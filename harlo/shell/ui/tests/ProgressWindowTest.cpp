@@ -41,6 +41,7 @@ protected:
         CloseProgressDlg();
         CloseImportMessageDlg();
         CDlgProgress::Uninstall();
+        CProgressState::SetClock(nullptr);
     }
     static CDlgProgress* Window() { return QApplication::activeModalWidget() ? nullptr : FindWindow(); }
     static CDlgProgress* FindWindow()
@@ -110,6 +111,37 @@ TEST_F(ProgressWindowTest, NoTextIsCutOffByTheWindow)
         EXPECT_GE(line->width(), std::min(line->sizeHint().width(), line->maximumWidth())) << name;
     }
     EXPECT_GE(window->width(), window->fontMetrics().horizontalAdvance(window->windowTitle())) << "the caption";
+    EXPECT_TRUE(CloseProgressDlg());
+}
+
+// A run of two stages with steps quicker than a second, as an ETL run of 110 s shows it: the
+// caption never promises "0 minute" while work is left, and the elapsed time runs over stages.
+TEST_F(ProgressWindowTest, TheCaptionEstimatesQuickStepsAndCountsTheWholeRun)
+{
+    int64_t now = 5000;
+    CProgressState::SetClock([&now] { return now; });
+    CProgressState* progress = OpenProgressDlg(&m_parent);
+    CDlgProgress* window = FindWindow();
+    ASSERT_NE(window, nullptr);
+    SetProgressRange(progress, 0, 200, 1);
+    for (int i = 0; i < 100; ++i)
+        StepProgress(progress);
+    now += 70; // 0.7 s a step: 70 s left
+    EXPECT_FALSE(CheckProgressCanceled(progress)); // as a running calculation polls
+    QApplication::processEvents();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Remaining 0 hour 2 minute.,Elapsed 0 hour 1 minute."));
+    // The second stage: its own rate, the elapsed time of the whole run.
+    SetProgressRange(progress, 0, 100, 1);
+    for (int i = 0; i < 50; ++i)
+        StepProgress(progress);
+    now += 20;
+    EXPECT_FALSE(CheckProgressCanceled(progress)); // as a running calculation polls
+    QApplication::processEvents();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Remaining 0 hour 1 minute.,Elapsed 0 hour 1 minute."));
+    now += 40;
+    EXPECT_FALSE(CheckProgressCanceled(progress)); // as a running calculation polls
+    QApplication::processEvents();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Remaining 0 hour 1 minute.,Elapsed 0 hour 2 minute."));
     EXPECT_TRUE(CloseProgressDlg());
 }
 

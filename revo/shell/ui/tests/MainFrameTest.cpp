@@ -61,6 +61,7 @@
 #include <QProgressBar>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -516,6 +517,15 @@ TEST(MainFrameTest, RecentFilesOfTheFileMenu)
     CRevoWinApp again;
     ASSERT_TRUE(again.Start(PlanFor(QString())));
     EXPECT_EQ(entries(again.GetMainFrame()), QStringList{"&1 sample-car.revo"});
+
+    // A second document of the same name in another folder: the two entries show their folders.
+    const QString twin = QFileInfo(sample).dir().filePath(QStringLiteral("copy/sample-car.revo"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(twin).path()));
+    ASSERT_NE(again.OpenDocumentFile(sample), nullptr);
+    ASSERT_TRUE(again.GetDocument()->DoSave(twin));
+    const QString folder = QFileInfo(sample).dir().dirName();
+    EXPECT_EQ(entries(again.GetMainFrame()),
+              (QStringList{"&1 copy/sample-car.revo", "&2 " + folder + "/sample-car.revo"}));
 }
 
 TEST(MainFrameTest, RenamingAModelRelabelsItsTabAndTreeAtOnce)

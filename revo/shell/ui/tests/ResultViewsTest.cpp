@@ -198,6 +198,15 @@ TEST_F(ResultViewsTest, PowerFlowWindowCarriesTheResultsNetPowers)
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->childCount(), int(nodes[0].children.size()));
     EXPECT_EQ(root->child(0)->text(1), nodes[size_t(nodes[0].children[0])].powerText);
+    // The watts under "Power [W]" read in fixed notation with three significant digits.
+    EXPECT_EQ(window->GetTreeView()->headerItem()->text(1), QStringLiteral("Power [W]"));
+    for (int i = 0; i < root->childCount(); ++i) {
+        const double power = nodes[size_t(nodes[0].children[size_t(i)])].power;
+        const QString text = root->child(i)->text(1);
+        if (std::abs(power) >= 1e-4 && std::abs(power) < 1e6)
+            EXPECT_FALSE(text.contains(QLatin1Char('e'))) << text.toStdString();
+        EXPECT_NEAR(text.toDouble(), power, 0.005 * std::abs(power)) << text.toStdString();
+    }
     EXPECT_EQ(root->child(0)->background(0).color(), CPowerFlowView::RankColor(1));
     // The hood is driven: every path ends at the input power into the hood.
     const QString paths = doc.PathText();

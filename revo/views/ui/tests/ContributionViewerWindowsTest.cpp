@@ -182,7 +182,8 @@ TEST_F(ContributionViewerWindowsTest, BandWindowsShowAtMostTwentyBarsOfTheAutoma
         EXPECT_EQ(bars[i], pc->Subsystem(i));
         EXPECT_FLOAT_EQ(float(pcWindow.Chart()->GetSeriesValues(0)[i]), float(pc->CurrentValue(i) * std::pow(10.0, -k)));
     }
-    EXPECT_EQ(pcWindow.Chart()->GetValueAxisTitle(), QStringLiteral("Power(dB)  x10^%1").arg(k));
+    EXPECT_EQ(pcWindow.Chart()->GetValueAxisTitle(),
+              k == 0 ? QStringLiteral("Power(dB)") : QStringLiteral("Power(dB) x10^%1").arg(k));
     EXPECT_EQ(pcWindow.BandCombo()->currentIndex(), 3);
     EXPECT_FALSE(WriteGrab(pcWindow, QStringLiteral("band-power-contribution")).isEmpty());
 
@@ -224,7 +225,9 @@ TEST_F(ContributionViewerWindowsTest, BandWindowsDrawOnTheColourBarsScale)
         EXPECT_EQ(window.Chart()->GetValueRange(), std::make_pair(min, max)) << c.unit;
         // Bars stand on the bottom of the axis (levels in dB may all lie below zero).
         EXPECT_EQ(window.Chart()->GetBarBase(), min) << c.unit;
-        EXPECT_TRUE(window.Chart()->GetValueAxisTitle().endsWith(QStringLiteral("x10^%1").arg(k))) << c.unit;
+        const QString axis = window.Chart()->GetValueAxisTitle();
+        EXPECT_TRUE(k == 0 ? !axis.contains(QLatin1String("x10^")) : axis.endsWith(QStringLiteral(" x10^%1").arg(k)))
+            << c.unit << " " << axis.toStdString();
     }
 
     // Typed limits redraw the chart on them without recomputing the list.
