@@ -360,7 +360,7 @@ TEST_F(SampleProjectTest, CancelInTheMiddleStopsEveryProcessAndChangesNothing)
     ASSERT_TRUE(monitor.m_at.has_value()) << "the calculation ended before it could be cancelled";
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, CHarloDoc::kProcessFailed);
+    EXPECT_EQ(outcome.message, QStringLiteral("Process was cancelled. The project is unchanged."));
     EXPECT_LT(returned - *monitor.m_at, std::chrono::seconds(10));
     EXPECT_TRUE(RevoChildren().empty()) << "every model-program process has ended";
     EXPECT_EQ(Snapshot(), before);

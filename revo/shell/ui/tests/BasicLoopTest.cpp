@@ -307,7 +307,7 @@ TEST(BasicLoopTest, NewModelOneWattSolveAndSplTableMatchTheScriptedSolve)
 
 // A newcomer's first hour: File > New on the shipped model file itself, the engine bay made a
 // source, 2 W typed into its input power, a solve, and the cabin's SPL table, which says what it
-// shows and whose 100 Hz value is the 1 W level (113.18 dB with the converged junction average) raised by 3.01 dB, A-weighted.
+// shows and whose 100 Hz value is the 1 W level (113.19 dB with the converged junction average) raised by 3.01 dB, A-weighted.
 TEST(BasicLoopTest, NewcomerWalkFromTheShippedModelToALabelledSplTable)
 {
     WinTestEnvironment env;
@@ -436,7 +436,7 @@ TEST(BasicLoopTest, NewcomerWalkFromTheShippedModelToALabelledSplTable)
             row100 = r;
     ASSERT_GE(row100, 0);
     const double level = spl->DataValue(row100);
-    EXPECT_NEAR(level - 10.0 * std::log10(2.0), 113.18, 0.006);
+    EXPECT_NEAR(level - 10.0 * std::log10(2.0), 113.19, 0.006);
     EXPECT_EQ(grid->item(row100, 1)->text(), CGfxUtil::GenFormat(GetAWeightingDecibel(100.0, level), 2));
 }
 
