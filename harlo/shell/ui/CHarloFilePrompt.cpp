@@ -52,12 +52,12 @@ QStringList CHarloFilePrompt::Ask(QWidget* parent, const Request& request)
 
 QString CHarloFilePrompt::Open(QWidget* parent, const QString& title, const QString& filter, const QString& start)
 {
-    return Ask(parent, {Kind::Open, title, filter, start}).value(0);
+    return Ask(parent, {Kind::Open, title, filter, start, QString()}).value(0);
 }
 
 QStringList CHarloFilePrompt::OpenMany(QWidget* parent, const QString& title, const QString& filter, const QString& start)
 {
-    return Ask(parent, {Kind::OpenMany, title, filter, start});
+    return Ask(parent, {Kind::OpenMany, title, filter, start, QString()});
 }
 
 QString CHarloFilePrompt::Save(QWidget* parent, const QString& title, const QString& filter, const QString& start,
