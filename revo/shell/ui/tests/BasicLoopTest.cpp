@@ -305,15 +305,9 @@ TEST(BasicLoopTest, NewModelOneWattSolveAndSplTableMatchTheScriptedSolve)
         EXPECT_NEAR(levels->DataValue(b), expected[size_t(b)], 1e-9) << "band " << b;
 }
 
-// A newcomer's first hour: File > New on the shipped model file itself, the engine bay made a
-// source, 2 W typed into its input power, a solve, and the cabin's SPL table, which says what it
-// shows and whose 100 Hz value is the 1 W level (113.19 dB with the converged junction average) raised by 3.01 dB, A-weighted.
-TEST(BasicLoopTest, NewcomerWalkFromTheShippedModelToALabelledSplTable)
+// File > New on the shipped model file, with the model files chosen and the cavity points closed.
+void NewModelFromTheShippedFile(CMainFrame* frame)
 {
-    WinTestEnvironment env;
-    std::unique_ptr<CRevoWinApp> app = StartProgram();
-    ASSERT_NE(app, nullptr);
-    CMainFrame* frame = app->GetMainFrame();
     ModalScript script;
     script.Add([](QWidget* w) {
         auto* d = qobject_cast<CDlgNewModelWnd*>(w);
@@ -334,6 +328,19 @@ TEST(BasicLoopTest, NewcomerWalkFromTheShippedModelToALabelledSplTable)
     script.Add(CloseCavityPoints);
     frame->FindAction(RevoCmd::FileNew)->trigger();
     ASSERT_TRUE(script.Done());
+}
+
+// A newcomer's first hour: File > New on the shipped model file itself, the engine bay made a
+// source, 2 W typed into its input power, a solve, and the cabin's SPL table, which says what it
+// shows and whose 100 Hz value is the 1 W level (113.19 dB with the converged junction average) raised by 3.01 dB, A-weighted.
+TEST(BasicLoopTest, NewcomerWalkFromTheShippedModelToALabelledSplTable)
+{
+    WinTestEnvironment env;
+    std::unique_ptr<CRevoWinApp> app = StartProgram();
+    ASSERT_NE(app, nullptr);
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_NO_FATAL_FAILURE(NewModelFromTheShippedFile(frame));
+    ModalScript script;
     ASSERT_EQ(env.messages.size(), 1);
     EXPECT_EQ(env.messages[0], QStringLiteral("The process is complete.")) << qPrintable(env.messages.join('|'));
     ASSERT_NE(app->GetModelProject(0), nullptr);
@@ -663,26 +670,8 @@ TEST(BasicLoopTest, FirstInputPowersAndSolveOfAModelFromModelFiles)
     std::unique_ptr<CRevoWinApp> app = StartProgram();
     ASSERT_NE(app, nullptr);
     CMainFrame* frame = app->GetMainFrame();
+    ASSERT_NO_FATAL_FAILURE(NewModelFromTheShippedFile(frame));
     ModalScript script;
-    script.Add([](QWidget* w) {
-        auto* d = qobject_cast<CDlgNewModelWnd*>(w);
-        if (!d)
-            return false;
-        d->SetChoice(CModelImporter::kModelFiles);
-        d->GetOkButton()->click();
-        return true;
-    });
-    script.Add([](QWidget* w) {
-        auto* sheet = qobject_cast<CPSheetNewModelWnd*>(w);
-        if (!sheet)
-            return false;
-        sheet->GetModelPage()->GetFileEdit()->setText(SeaSourceDir() + "/examples/sample-car.xml");
-        sheet->accept();
-        return true;
-    });
-    script.Add(CloseCavityPoints);
-    frame->FindAction(RevoCmd::FileNew)->trigger();
-    ASSERT_TRUE(script.Done());
     env.messages.clear();
     CHSEAProject* base = app->GetModelProject(0);
     ASSERT_NE(base, nullptr);
