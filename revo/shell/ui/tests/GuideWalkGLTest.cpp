@@ -3,9 +3,9 @@
 // table of the left footwell with its chart and the 3D model; then Model > Copy Model, a trim
 // change on the copy (the heavy layer of the left lower dash's trim 5 mm thicker), its solve, and
 // the copy's footwell compared with the base model's result, as the comparison window shows it.
-// Then the power flow into the footwell and its cavity power contribution viewer. On the way it
-// writes the guide's images of the model program's windows (the 3D model needs OpenGL, hence xcb
-// under a virtual X server).
+// Then the power flow into the footwell, its cavity power contribution viewer, and File > Save.
+// On the way it writes the guide's images of the model program's windows (the 3D model needs
+// OpenGL, hence xcb under a virtual X server).
 #include "RevoWinTestSupport.h"
 
 #include "ui/C3DModelView2.h"
@@ -33,6 +33,8 @@
 #include "exchange/CModelImporter.h"
 #include "modify/CDlgModifyLayer.h"
 #include "shell/CRevoDoc.h"
+#include "shell/CRevoProject.h"
+#include "element/CZoStdDataList.h"
 #include "shell/RevoCommandIds.h"
 
 #include "model/CHSEAProject.h"
@@ -46,6 +48,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -392,6 +395,31 @@ TEST_F(GuideWalkTest, ANewModelATrimChangeOnItsCopyAndTheComparisonWithTheBase)
     ASSERT_NE(viewer, nullptr);
     viewer->resize(900, 560);
     sea_guide::Shoot(viewer, QStringLiteral("revo-contribution-viewer.png"));
+
+    // File > Save: where, asked once; the document read back holds both models and their results.
+    const QString saved = m_env.Path(QStringLiteral("walk.revo"));
+    {
+        WalkScript script;
+        script.Add([&saved](QWidget* w) {
+            auto* files = qobject_cast<QFileDialog*>(w);
+            if (!files)
+                return false;
+            files->selectFile(saved);
+            static_cast<QDialog*>(files)->accept();
+            return true;
+        });
+        m_frame->UpdateCommandUi();
+        m_frame->FindAction(RevoCmd::FileSave)->trigger();
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_FALSE(m_app->GetDocument()->IsModified());
+    CRevoProject reread;
+    CZoStdDataList keyed;
+    QString error;
+    ASSERT_TRUE(CRevoDoc::ReadDocumentFile(saved, reread, keyed, &error)) << error.toStdString();
+    ASSERT_EQ(reread.GetModelProjectCount(), 2);
+    for (int m = 0; m < 2; ++m)
+        EXPECT_NE(reread.GetModelProject(m)->FindOne(baseResult->GetName(), 51, true), nullptr) << m;
 
     sea_guide::ExpectGuideImagesCurrent(QStringLiteral("revo-"));
 }
