@@ -134,8 +134,20 @@ inline void ExpectGuideImagesCurrent(const QString& prefix)
             ADD_FAILURE() << "the texts of the image are missing" << refresh.toStdString();
             continue;
         }
-        EXPECT_EQ(QString::fromUtf8(old.readAll()), QString::fromUtf8(fresh.readAll()))
-            << "the window changed since its image was made" << refresh.toStdString();
+        const QStringList was = QString::fromUtf8(old.readAll()).split(QLatin1Char('\n'));
+        const QStringList now = QString::fromUtf8(fresh.readAll()).split(QLatin1Char('\n'));
+        if (was == now)
+            continue;
+        QStringList changes;
+        for (const QString& line : was)
+            if (!now.contains(line))
+                changes << QStringLiteral("  was: ") + line;
+        for (const QString& line : now)
+            if (!was.contains(line))
+                changes << QStringLiteral("  now: ") + line;
+        ADD_FAILURE() << "the window changed since its image was made" << refresh.toStdString() << "\n"
+                      << (changes.isEmpty() ? QStringLiteral("  (the same texts in another order)") : changes.join(QLatin1Char('\n')))
+                             .toStdString();
     }
 }
 
