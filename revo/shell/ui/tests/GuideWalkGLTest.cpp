@@ -48,6 +48,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -73,7 +74,8 @@ const QString kFootwell = QStringLiteral("Footwell front-C-L");
 const QString kShell = QStringLiteral("Dash lower-L");
 
 /// Answers the modal dialogs that come up, in order, as a user would; a step returns false when
-/// the dialog is not its own.
+/// the dialog is not its own. A dialog no step answers within two minutes fails the walk and is
+/// closed, so that the call waiting for it returns.
 class WalkScript {
 public:
     using Step = std::function<bool(QWidget*)>;
@@ -82,8 +84,21 @@ public:
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal && m_next < m_steps.size() && m_steps[m_next](modal))
+            if (modal && m_next < m_steps.size() && m_steps[m_next](modal)) {
                 ++m_next;
+                m_unanswered = nullptr;
+                return;
+            }
+            if (modal != m_unanswered) {
+                m_unanswered = modal;
+                m_since.start();
+            } else if (modal && m_since.elapsed() > 120000) {
+                ADD_FAILURE() << "unanswered dialog " << modal->metaObject()->className() << " \""
+                              << modal->windowTitle().toStdString() << "\"";
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                m_unanswered = nullptr;
+            }
         });
         m_timer.start();
     }
@@ -94,6 +109,8 @@ private:
     QTimer m_timer;
     std::vector<Step> m_steps;
     size_t m_next = 0;
+    QWidget* m_unanswered = nullptr;
+    QElapsedTimer m_since;
 };
 
 /// Picks `name` in a subsystem chooser and accepts it.
