@@ -29,6 +29,8 @@ CUserGuideWnd::CUserGuideWnd(QWidget* parent) : QDialog(parent), m_browser(new Q
     setModal(false);
     m_browser->setOpenExternalLinks(true);
     const QString path = GuidePath();
+    // The guide's images ("images/...") stand beside it.
+    m_browser->setSearchPaths({QFileInfo(path).absolutePath()});
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         m_browser->setMarkdown(QString::fromUtf8(file.readAll()));

@@ -1,5 +1,5 @@
 // The user guide window both programs open from Help and F1: the guide shipped with the suite
-// (docs/user-guide.md) shown as formatted text. A guide placed beside the program, in "docs",
+// (docs/user-guide.md) shown as formatted text with its images (docs/images). A guide placed beside the program, in "docs",
 // is shown in preference to the copy built into the program, so an installed suite can carry a
 // newer one without a rebuild.
 #pragma once
