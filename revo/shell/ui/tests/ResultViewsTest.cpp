@@ -571,6 +571,27 @@ TEST_F(ResultViewsTest, ContributionTableWindowShowsItsLargestContributionsAsBar
     const auto [lo, hi] = chart->GetValueRange();
     EXPECT_LE(lo, chart->GetBarValues().last());
     EXPECT_GE(hi, chart->GetBarValues().first());
+    // The watts under their headers read in fixed notation wherever their size allows, with the
+    // digits the window's precision gives.
+    QTableWidget* grid = window->GetTable();
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("Inflow Power (W)"));
+    EXPECT_EQ(grid->item(0, 5)->text(), QStringLiteral("Outflow Power (W)"));
+    int fixed = 0;
+    for (int r = 1; r < grid->rowCount(); ++r)
+        for (int c : {2, 5}) {
+            const QTableWidgetItem* item = grid->item(r, c);
+            bool number = false;
+            const double shown = item ? item->text().toDouble(&number) : 0.0;
+            if (!number)
+                continue;
+            const double exact = table->GetTableCellData(r, c, band, 17).toDouble();
+            EXPECT_NEAR(shown, exact, 0.005 * std::abs(exact)) << item->text().toStdString();
+            if (std::abs(exact) >= 1e-4 && std::abs(exact) < 1e6) {
+                EXPECT_FALSE(item->text().contains(QLatin1Char('e'))) << item->text().toStdString();
+                ++fixed;
+            }
+        }
+    EXPECT_GT(fixed, 0);
 
     window->parentWidget()->resize(900, 460);
     Settle();
