@@ -21,9 +21,9 @@ struct CEtlModelPlan {
 
 class CEtlWorkEstimate {
 public:
-    /// Seconds one item takes on one worker at each level (2 to 5) over kReferenceBands bands:
-    /// its own model-program process, the solves of its level (level 4 solves a variant per
-    /// part) and, at level 5, its share of the TL/IL/absorption analysis.
+    /// About the seconds one item takes on one worker at each level (2 to 5) over
+    /// kReferenceBands bands: its own model-program process, the solves of its level (level 4
+    /// solves a variant per part) and, at level 5, its share of the TL/IL/absorption analysis.
     static constexpr double kItemSeconds[4] = {2.0, 4.0, 12.0, 15.0};
     /// Seconds the target SPLs of one model take over kReferenceBands bands.
     static constexpr double kModelSeconds = 3.0;
