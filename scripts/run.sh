@@ -23,9 +23,12 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR
   trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 fi
-# Both programs serve automation on the session bus: give them a private one when none is there.
+# Both programs serve automation on the session bus: give them a private one when none is there
+# (its daemon without the open-file-limit warning it gives when root starts it).
 with_bus=()
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then with_bus=(dbus-run-session --); fi
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  with_bus=(dbus-run-session --dbus-daemon="$PWD/scripts/quiet-dbus-daemon.sh" --)
+fi
 
 revo=build/release/revo/app/revo
 harlo=build/release/harlo/app/harlo

@@ -6,6 +6,7 @@
 #include "core/CTakPartData.h"
 #include "core/CTakPartsGroup.h"
 #include "core/HarloSharedFunctions.h"
+#include "gfx/CNumberText.h"
 
 #include <utility>
 
@@ -33,7 +34,7 @@ CFlatSampleSpec::CFlatSampleSpec(CMirelData* holder) : m_data(holder ? holder->G
 
 QString CFlatSampleSpec::ThicknessText(double thickness)
 {
-    return thickness >= 0.1 ? QString::asprintf("%.2f", thickness) : QString::asprintf("%.2e", thickness);
+    return thickness >= 0.1 ? QString::asprintf("%.2f", thickness) : CNumberText::Significant(thickness, 3);
 }
 
 bool CFlatSampleSpec::IsPartLocked(const QString& partNo) const

@@ -8,6 +8,7 @@
 #include "core/CTakPartData.h"
 #include "core/CTakPartsGroup.h"
 #include "core/HarloSharedFunctions.h"
+#include "gfx/CNumberText.h"
 
 #include <algorithm>
 
@@ -123,7 +124,7 @@ bool CL6PartsInfoDoc::SetSupplier(int slot, const QString& text)
 
 QString CL6PartsInfoDoc::ThicknessText(double mm)
 {
-    return mm >= 0.1 ? QString::asprintf("%.2f", mm) : QString::asprintf("%.2e", mm);
+    return mm >= 0.1 ? QString::asprintf("%.2f", mm) : CNumberText::Significant(mm, 3);
 }
 
 QStringList CL6PartsInfoDoc::GetInfoCells(int slot) const
@@ -131,8 +132,8 @@ QStringList CL6PartsInfoDoc::GetInfoCells(int slot) const
     const PARTVALUES& v = GetPartValues(slot);
     if (!v.found)
         return {QString(), QString(), QString(), QString(), QString()};
-    return {QString::asprintf("%.2f", v.holeRatio * 100.0), QString::asprintf("%.2e", v.area),
-            QString::asprintf("%.2e", v.mass), QString::asprintf("%.2f", v.coverRatio * 100.0), v.supplier};
+    return {QString::asprintf("%.2f", v.holeRatio * 100.0), CNumberText::Significant(v.area, 3),
+            CNumberText::Significant(v.mass, 3), QString::asprintf("%.2f", v.coverRatio * 100.0), v.supplier};
 }
 
 QStringList CL6PartsInfoDoc::GetLayerCells(int slot, int row) const
@@ -148,7 +149,7 @@ QStringList CL6PartsInfoDoc::GetLayerCells(int slot, int row) const
               << QString();
     else
         cells << layer.materialName << layer.type;
-    cells << QString::asprintf("%.2e", layer.density) << layer.densityUnit;
+    cells << CNumberText::Significant(layer.density, 3) << layer.densityUnit;
     const QString lo = ThicknessText(layer.minThickness);
     const QString hi = ThicknessText(layer.maxThickness);
     cells << (lo != hi ? QStringLiteral("%1 - %2").arg(lo, hi) : lo);
@@ -162,8 +163,10 @@ QString CL6PartsInfoDoc::WriteText() const
     const PARTVALUES& a = m_values[0];
     const PARTVALUES& b = m_values[1];
     text += QString::asprintf("%s\t%.2f\t%.2f\n", qPrintable(kInfoLabels[0]), a.holeRatio * 100.0, b.holeRatio * 100.0);
-    text += QString::asprintf("%s\t%.2e\t%.2e\n", qPrintable(kInfoLabels[1]), a.area, b.area);
-    text += QString::asprintf("%s\t%.2e\t%.2e\n", qPrintable(kInfoLabels[2]), a.mass, b.mass);
+    text += QStringLiteral("%1\t%2\t%3\n")
+                .arg(kInfoLabels[1], CNumberText::Significant(a.area, 3), CNumberText::Significant(b.area, 3));
+    text += QStringLiteral("%1\t%2\t%3\n")
+                .arg(kInfoLabels[2], CNumberText::Significant(a.mass, 3), CNumberText::Significant(b.mass, 3));
     text += QString::asprintf("%s\t%.2f\t%.2f\n", qPrintable(kInfoLabels[3]), a.coverRatio * 100.0, b.coverRatio * 100.0);
     text += QStringLiteral("%1\t%2\t%3\n").arg(kInfoLabels[4], a.supplier, b.supplier);
     text += QStringLiteral("\n[Part Layer]\n");

@@ -143,3 +143,32 @@ void CDlgSetLevelToCalc::Ok()
         }
     }
 }
+
+std::vector<CEtlModelPlan> CDlgSetLevelToCalc::Plans() const
+{
+    const bool acoustic = m_nKind == 2;
+    std::vector<CEtlModelPlan> plans;
+    for (const Row& row : m_rows) {
+        const CHarloModelData* model = m_pProject->GetModel(row.model);
+        if (!model)
+            continue;
+        const int a = model->GetMinSystemLevel(m_nKind);
+        CEtlModelPlan plan;
+        plan.model = row.model;
+        plan.level = a;
+        // The same steps as Ok: a ticked level 2 to 4 the model has reached clears its results
+        // (level 5 again only repeats the analysis after level 4).
+        const int columns[] = {kL2, kL3, kL4, kL5};
+        for (int k = 0; k < 4; ++k) {
+            if (!row.tick[columns[k]] || (k == 3 && !acoustic))
+                continue;
+            plan.level = k + 2;
+            if (k < 3 && a >= k + 2)
+                plan.redo = true;
+        }
+        if (acoustic)
+            plan.middleTargetLevel = row.tick[kMiddleB] ? 2 : row.tick[kMiddleA] ? 1 : 0;
+        plans.push_back(plan);
+    }
+    return plans;
+}

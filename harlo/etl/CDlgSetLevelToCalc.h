@@ -5,6 +5,8 @@
 // Cancel writes nothing.
 #pragma once
 
+#include "etl/CEtlWorkEstimate.h"
+
 #include "element/CZoArray.h"
 
 #include <QString>
@@ -41,6 +43,9 @@ public:
     void CheckAll(bool tick);
     /// OK: writes into the models.
     void Ok();
+    /// What OK would write, without writing it: each model's level, middle targets and whether
+    /// its results are cleared to be calculated anew.
+    std::vector<CEtlModelPlan> Plans() const;
 
     CZoArray<int> m_targets;
     CZoArray<int> m_sources;

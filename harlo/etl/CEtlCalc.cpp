@@ -233,14 +233,18 @@ void CEtlCalc::ShowItemProgress(const QString& system, const QString& model)
 
 bool CEtlCalc::IsSystemResultComplete(CHarloModelData* model, CHarloSystem* system) const
 {
-    if (!model || !system || m_recalculate)
+    return IsResultComplete(model, system, RequestedLevel(model), m_recalculate);
+}
+
+bool CEtlCalc::IsResultComplete(CHarloModelData* model, CHarloSystem* system, int level, bool recalculate)
+{
+    if (!model || !system || recalculate)
         return false;
     CZoFunc* flanking = system->GetSystemEtl(true);
     if (!flanking || !system->GetSystemEtl(false))
         return false;
     if (CProjectManager::GetBandAverage(flanking, 0, flanking->GetDataCount() - 1) == 0.0)
         return false;
-    const int level = RequestedLevel(model);
     const int done = system->GetCalculatedLevel();
     if (level >= 2 && done < 2)
         return false;

@@ -117,6 +117,8 @@ public:
     CEtlCalcSystem* AddItem(std::unique_ptr<CEtlCalcSystem> item);
     /// True when the SYSTEM's results are complete for the model's requested level.
     bool IsSystemResultComplete(CHarloModelData* model, CHarloSystem* system) const;
+    /// The same for a `level` (2 to 5); nothing is complete when it is calculated anew.
+    static bool IsResultComplete(CHarloModelData* model, CHarloSystem* system, int level, bool recalculate);
     /// The level a model is to be calculated to (2 to 5).
     static int RequestedLevel(const CHarloModelData* model);
 

@@ -103,8 +103,9 @@ void CHarloSheetAc::SetColumnBounds()
         b.row3 = r3;
         b.shown = true;
     };
-    const char* sys = "SYSTEM ETL";
-    const char* sub = "Subsystem Performance ETL";
+    // Every level's values are decibels, as L0's; the unit stands beside each block's title.
+    const char* sys = "SYSTEM ETL [dB]";
+    const char* sub = "Subsystem Performance ETL [dB]";
     const char* without = "(without flanking)";
     set(L1F, n + 2, n + 2, n + 3, kL1Colour, "L1", sys, "(with flanking)");
     set(L1, 2 * n + 3, 2 * n + 3, 2 * n + 4, kL1Colour, "L1", sys, without);
@@ -142,7 +143,8 @@ void CHarloSheetAc::InitGrid()
     if (IsFullLayout()) {
         widths(m_blocks[L4].firstLabel, {30, 30, 30, 200});
         for (int i = 0; i < m_n; ++i)
-            widths(L5GroupColumn(i), {30, 200, 50, 50, 50, 50});
+            // The value columns are as wide as their headers with the units.
+            widths(L5GroupColumn(i), {30, 200, 50, 80, 110, 80});
     }
     const std::pair<int, std::vector<int>> middle[] = {
         {L2a, {30, 200}}, {L2b, {30, 30, 200}}, {L3a, {30, 30, 30, 200}}, {L4a, {30, 30, 30, 30, 30, 200}}};
@@ -212,8 +214,8 @@ void CHarloSheetAc::SetModelNameHeaders()
             const int b = L5GroupColumn(i);
             SetLabelCell(5, b, name);
             SetLabelCell(5, b + 2, QStringLiteral("Alpha"));
-            SetLabelCell(5, b + 3, QStringLiteral("IL/TL"));
-            SetLabelCell(5, b + 4, QStringLiteral("Cover Ratio"));
+            SetLabelCell(5, b + 3, QStringLiteral("IL/TL [dB]"));
+            SetLabelCell(5, b + 4, QStringLiteral("Cover Ratio [%]"));
             SetLabelCell(5, b + 5, QStringLiteral("Area [m^2]"));
         }
     }

@@ -70,11 +70,12 @@ void CHarloSheetSt::InitGrid()
             grid.SetColumnWidth(L4Label() + c, 30);
         grid.SetColumnWidth(L4Label() + 3, 200);
     }
-    static const char* const titles[][3] = {{"L1", "SYSTEM ETL", "(with flanking)"},
-                                            {"L1", "SYSTEM ETL", "(without flanking)"},
-                                            {"L2", "SYSTEM ETL", "(without flanking)"},
-                                            {"L3", "Subsystem Performance ETL", "(without flanking)"},
-                                            {"L4", "Subsystem Performance ETL", "(without flanking)"}};
+    // Every level's values are decibels, as L0's; the unit stands beside each block's title.
+    static const char* const titles[][3] = {{"L1", "SYSTEM ETL [dB]", "(with flanking)"},
+                                            {"L1", "SYSTEM ETL [dB]", "(without flanking)"},
+                                            {"L2", "SYSTEM ETL [dB]", "(without flanking)"},
+                                            {"L3", "Subsystem Performance ETL [dB]", "(without flanking)"},
+                                            {"L4", "Subsystem Performance ETL [dB]", "(without flanking)"}};
     const std::vector<Range> blocks = Blocks();
     for (size_t k = 0; k < blocks.size(); ++k) {
         const Range& b = blocks[k];

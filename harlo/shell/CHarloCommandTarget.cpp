@@ -9,6 +9,8 @@
 #include "shell/IHarloView.h"
 #include "shell/HarloAppStringIds.h"
 
+#include "etl/CEtlWorkEstimate.h"
+
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
 #include "core/CHarloSystemGroup.h"
@@ -174,13 +176,16 @@ bool CHarloCommandTarget::RunFileCommand(int id)
 
 void CHarloCommandTarget::RunCalculateEtls()
 {
-    // The acoustic calculation needs the main target cavity; the question warns of the time.
+    // The acoustic calculation needs the main target cavity; the question warns of the time
+    // when the work counted predicts a long run.
     const CHarloProject* project = m_app.GetHarloDoc()->GetProject();
     if (project->GetTargetModel() == -1) {
         HarloUser().ShowMessage(HarloAppText(HarloAppStr::MsgNoTarget));
         return;
     }
-    if (HarloUser().AskOkCancel(HarloAppText(HarloAppStr::AskLongCalculation)) != IHarloUserInteraction::Answer::Ok)
+    const CEtlWorkEstimate work = CEtlWorkEstimate::Count(*project, 2, {}, CEtlWorkEstimate::CurrentPlans(*project), false);
+    if (work.IsLong()
+        && HarloUser().AskOkCancel(HarloAppText(HarloAppStr::AskLongCalculation)) != IHarloUserInteraction::Answer::Ok)
         return;
     const CHarloCalculation::Result result = CHarloCalculation::Run(m_app, 2, m_ui.ProgressParent());
     HarloUser().ShowMessage(result.Text());

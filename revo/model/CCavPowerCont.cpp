@@ -6,6 +6,7 @@
 #include "element/CZoVecFunc.h"
 #include "element/ElementTypes.h"
 #include "gfx/CGfxUtil.h"
+#include "gfx/CNumberText.h"
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelSubsystemSet.h"
 #include "model/CASEAModelData.h"
@@ -388,17 +389,17 @@ QString CCavPowerCont::GetTableCellData(int row, int col, int band, int precisio
     const double total = m_total[size_t(band)];
     // Without dissipation in the band there is no share to show.
     const auto rate = [&](double v) {
-        return total != 0.0 ? CGfxUtil::SciFormat(v * 100.0 / total, precision) : QStringLiteral("---");
+        return total != 0.0 ? CNumberText::Significant(v * 100.0 / total, precision + 1) : QStringLiteral("---");
     };
     switch (col) {
     case 0:
         return m_rows.GetAt(i);
     case 1:
-        return CGfxUtil::SciFormat(m_table[kTransmission][Cell(band, i)], precision);
+        return CNumberText::Significant(m_table[kTransmission][Cell(band, i)], precision + 1);
     case 2:
         return rate(m_table[kTransmission][Cell(band, i)]);
     case 3:
-        return CGfxUtil::SciFormat(m_table[kDissipation][Cell(band, i)], precision);
+        return CNumberText::Significant(m_table[kDissipation][Cell(band, i)], precision + 1);
     default:
         return rate(m_table[kDissipation][Cell(band, i)]);
     }

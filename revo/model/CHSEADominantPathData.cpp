@@ -7,6 +7,7 @@
 
 #include "archive/CArchive.h"
 #include "gfx/CGfxUtil.h"
+#include "gfx/CNumberText.h"
 
 
 #include <algorithm>
@@ -120,7 +121,7 @@ QString CHSEADominantPathData::GetTableCellData(int row, int col, int band, int 
             return q < m_rankCount ? m_subsystem : QString();
         return row - 2 < count ? GetNodeName(band, q, row - 2) : QString();
     }
-    return count >= row ? CGfxUtil::SciFormat(GetNodeValue(band, q, row - 1), precision) : QString();
+    return count >= row ? CNumberText::Significant(GetNodeValue(band, q, row - 1), precision + 1) : QString();
 }
 
 void CHSEADominantPathData::GetSelection(int row, int col, int band, QStringList& list) const

@@ -2,6 +2,7 @@
 
 #include "element/ElementTypes.h"
 #include "gfx/CGfxUtil.h"
+#include "gfx/CNumberText.h"
 #include "model/IRevoProjectContext.h"
 #include "model/RevoStringIds.h"
 
@@ -238,9 +239,9 @@ QString CHSEAPowerContribution::FlowCell(int entry, int band, int precision, boo
     case 0:
         return GetSubsystemLabel(entry);
     case 1: {
-        QString text = CGfxUtil::SciFormat(p - l, precision);
+        QString text = CNumberText::Significant(p - l, precision + 1);
         if (l > 0.0)
-            text += QStringLiteral(" + ") + CGfxUtil::SciFormat(l, precision);
+            text += QStringLiteral(" + ") + CNumberText::Significant(l, precision + 1);
         return text;
     }
     default:
@@ -263,11 +264,11 @@ QString CHSEAPowerContribution::GetTableCellData(int row, int col, int band, int
         case 1:
             return QStringLiteral("<<Inflow>>");
         case 2:
-            return CGfxUtil::SciFormat(m_inTotal[size_t(band)], precision);
+            return CNumberText::Significant(m_inTotal[size_t(band)], precision + 1);
         case 4:
             return QStringLiteral("<<Outflow>>");
         case 5:
-            return CGfxUtil::SciFormat(m_outTotal[size_t(band)], precision);
+            return CNumberText::Significant(m_outTotal[size_t(band)], precision + 1);
         default:
             return QString();
         }

@@ -2,6 +2,7 @@
 
 #include "element/ElementTypes.h"
 #include "gfx/CGfxUtil.h"
+#include "gfx/CNumberText.h"
 #include "model/IRevoProjectContext.h"
 #include "model/RevoStringIds.h"
 
@@ -187,7 +188,7 @@ QString CInputContribution::GetTableCellData(int row, int col, int band, int pre
         if (col == 1)
             return QStringLiteral("<<O.A.>>");
         if (col == 2)
-            return CGfxUtil::SciFormat(m_energy[Cell(band, n)], precision);
+            return CNumberText::Significant(m_energy[Cell(band, n)], precision + 1);
         return QString();
     }
     const int i = m_rank[Cell(band, row - 1)];
@@ -197,7 +198,7 @@ QString CInputContribution::GetTableCellData(int row, int col, int band, int pre
     case 1:
         return GetSourceLabel(i);
     case 2:
-        return CGfxUtil::SciFormat(m_energy[Cell(band, i)], precision);
+        return CNumberText::Significant(m_energy[Cell(band, i)], precision + 1);
     default:
         return CGfxUtil::GenFormat(m_rate[Cell(band, i)], precision);
     }

@@ -6,6 +6,8 @@
 #include "model/IRevoProjectContext.h"
 #include "model/IRevoUserInteraction.h"
 
+#include "gfx/CNumberText.h"
+
 #include "trim/CZoTrim.h"
 #include "trim/CZoTrimDatabase.h"
 
@@ -38,9 +40,9 @@ QString CDlgModifyDampingLayers::FieldName(int field)
 {
     switch (field) {
     case kThickness: return QStringLiteral("Thickness (mm)");
-    case kDensity: return QStringLiteral("Density");
-    case kYoung: return QStringLiteral("Young's modulus");
-    case kShear: return QStringLiteral("Shear modulus");
+    case kDensity: return QStringLiteral("Density (kg/m^3)");
+    case kYoung: return QStringLiteral("Young's modulus (Pa)");
+    case kShear: return QStringLiteral("Shear modulus (Pa)");
     case kLossFactor: return QStringLiteral("Loss factor");
     case kPercent: return QStringLiteral("Damping (%)");
     default: return QString();
@@ -81,8 +83,8 @@ bool CDlgModifyDampingLayers::ShowEntry(int index)
     }
     m_layerText = QString(l.GetName()).replace(QLatin1Char('\n'), QLatin1Char(';'));
     m_text[kDensity] = QString::number(l.m_dDensity, 'g', 6);
-    m_text[kYoung] = QString::asprintf("%.*e", 2, l.m_dE);
-    m_text[kShear] = QString::asprintf("%.*e", 2, l.m_dG);
+    m_text[kYoung] = CNumberText::Significant(l.m_dE, 3);
+    m_text[kShear] = CNumberText::Significant(l.m_dG, 3);
     m_text[kLossFactor] = QString::number(l.m_dEta, 'g', 6);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "model/IRevoProjectContext.h"
 #include "model/IRevoUserInteraction.h"
 
+#include "gfx/CNumberText.h"
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelMaterial.h"
 #include "trim/CZoTrim.h"
@@ -23,9 +24,11 @@ void Warn(int id, const QStringList& args = {})
     RevoContext().UserInteraction().ShowMessage(RevoModifyText(id, args), UI::kOk | UI::kIconWarning);
 }
 
+// The moduli and characteristic lengths keep their three significant digits; e-notation only
+// where the magnitude needs it (a steel plate's modulus, a fibre's micrometre lengths).
 QString Sci(double v)
 {
-    return QString::asprintf("%.*e", 2, v);
+    return CNumberText::Significant(v, 3);
 }
 
 QString Num(double v)
@@ -100,16 +103,16 @@ QString CDlgModifyLayer::FieldName(int field)
 {
     switch (field) {
     case kThickness: return QStringLiteral("Thickness (mm)");
-    case kDensity: return QStringLiteral("Density");
-    case kYoung: return QStringLiteral("Young's modulus");
-    case kShear: return QStringLiteral("Shear modulus");
-    case kFlowRes: return QStringLiteral("Flow resistivity");
+    case kDensity: return QStringLiteral("Density (kg/m^3)");
+    case kYoung: return QStringLiteral("Young's modulus (Pa)");
+    case kShear: return QStringLiteral("Shear modulus (Pa)");
+    case kFlowRes: return QStringLiteral("Flow resistivity (N s/m^4)");
     case kLossFactor: return QStringLiteral("Loss factor");
     case kPorosity: return QStringLiteral("Porosity");
     case kTortuosity: return QStringLiteral("Tortuosity");
     case kPoisson: return QStringLiteral("Poisson's ratio");
-    case kViscousLength: return QStringLiteral("Viscous characteristic length");
-    case kThermalLength: return QStringLiteral("Thermal characteristic length");
+    case kViscousLength: return QStringLiteral("Viscous characteristic length (m)");
+    case kThermalLength: return QStringLiteral("Thermal characteristic length (m)");
     case kLossFactorMass: return QStringLiteral("Loss factor for mass");
     default: return QString();
     }

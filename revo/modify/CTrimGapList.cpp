@@ -3,6 +3,7 @@
 #include "model/CASEAModelData.h"
 
 #include "element/CZoFunc.h"
+#include "gfx/CNumberText.h"
 #include "trim/CZoTrimMap.h"
 
 CTrimGapList::CTrimGapList(CZoTrimMap* map, CASEAModelData* data)
@@ -14,8 +15,9 @@ CTrimGapList::CTrimGapList(CZoTrimMap* map, CASEAModelData* data)
 QStringList CTrimGapList::GetHeaders() const
 {
     QStringList headers{QStringLiteral("No."), QStringLiteral("Name"), QStringLiteral("Length(m)")};
+    // A band column holds the gap's width there: its header names the band and the unit.
     for (int b = 0; m_data && b < m_data->GetFreqCount(); ++b)
-        headers << QString::asprintf("%g", m_data->GetFreq(b));
+        headers << QString::asprintf("%g Hz\nWidth(m)", m_data->GetFreq(b));
     return headers;
 }
 
@@ -30,11 +32,11 @@ std::vector<CTrimGapList::Row> CTrimGapList::GetRows() const
         Row row;
         row.number = QString::number(i + 1);
         row.name = gap->GetName();
-        row.length = QString::asprintf("%.2e", gap->GetLength());
+        row.length = CNumberText::Significant(gap->GetLength(), 3);
         const CZoFunc* width = gap->GetWidthFunc();
         // A band the width function lacks shows no value rather than another band's.
         for (int b = 0; b < bands; ++b)
-            row.widths << (width && b < width->GetDataCount() ? QString::asprintf("%.2e", width->DataValue(b)) : QString());
+            row.widths << (width && b < width->GetDataCount() ? CNumberText::Significant(width->DataValue(b), 3) : QString());
         rows.push_back(row);
     }
     return rows;

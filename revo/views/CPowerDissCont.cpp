@@ -2,6 +2,7 @@
 
 #include "archive/CArchive.h"
 #include "gfx/CGfxUtil.h"
+#include "gfx/CNumberText.h"
 
 #include <cmath>
 #include <memory>
@@ -74,8 +75,8 @@ QString CPowerDissCont::GetTableCellData(int row, int col, int band, int precisi
     switch (col) {
     case 0: return QString::number(row);
     case 1: return m_subsystems.GetAt(j);
-    case 2: return CGfxUtil::SciFormat(GetDissipation(band, j), precision);
-    default: return CGfxUtil::SciFormat(GetRate(band, j), precision);
+    case 2: return CNumberText::Significant(GetDissipation(band, j), precision + 1);
+    default: return CNumberText::Significant(GetRate(band, j), precision + 1);
     }
 }
 

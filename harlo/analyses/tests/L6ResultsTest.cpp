@@ -384,19 +384,19 @@ TEST_F(L6Results, PartsInfoShowsValuesLayersAndLocks)
     info.SetData(1, dash[0], 2, dash[1], 1);
     info.UpdateData();
     EXPECT_FALSE(info.IsLocked(0));
-    EXPECT_EQ(info.GetInfoCells(0), (QStringList{"3.10", "1.50e+00", "7.50e-01", "25.00", "Acme"}));
+    EXPECT_EQ(info.GetInfoCells(0), (QStringList{"3.10", "1.50", "0.750", "25.00", "Acme"}));
     // Mod has no result of the part and no part datum: empty cells, no layers, locked.
     EXPECT_EQ(info.GetInfoCells(1), QStringList(5, QString()));
     EXPECT_TRUE(info.GetLayers(1).empty());
     ASSERT_EQ(info.GetLayers(0).size(), 3u);
-    EXPECT_EQ(info.GetLayerCells(0, 0), (QStringList{"Mat-12", "Fiber", "1.20e+00", "kg/m^2", "2.00 - 3.50"}));
-    EXPECT_EQ(info.GetLayerCells(0, 1), (QStringList{"Mat-13", "Fiber", "3.00e+01", "kg/m^3", "5.00e-02"}));
-    EXPECT_EQ(info.GetLayerCells(0, 2), (QStringList{"Mat-14", "Fiber", "0.00e+00", "", "1.00"}));
+    EXPECT_EQ(info.GetLayerCells(0, 0), (QStringList{"Mat-12", "Fiber", "1.20", "kg/m^2", "2.00 - 3.50"}));
+    EXPECT_EQ(info.GetLayerCells(0, 1), (QStringList{"Mat-13", "Fiber", "30.0", "kg/m^3", "0.0500"}));
+    EXPECT_EQ(info.GetLayerCells(0, 2), (QStringList{"Mat-14", "Fiber", "0", "", "1.00"}));
     EXPECT_EQ(info.GetLayerCells(0, 3), QStringList(5, QString()));
 
     part->SetLockNumber(2);
     info.UpdateData();
-    EXPECT_EQ(info.GetLayerCells(0, 0), (QStringList{"Material 12/(Locked)", "", "1.20e+00", "kg/m^2", "2.00 - 3.50"}));
+    EXPECT_EQ(info.GetLayerCells(0, 0), (QStringList{"Material 12/(Locked)", "", "1.20", "kg/m^2", "2.00 - 3.50"}));
 
     const QStringList text = info.WriteText().split(QLatin1Char('\n'));
     EXPECT_EQ(text[2], "[Part Info.]\tDefault\tMod");
@@ -404,7 +404,7 @@ TEST_F(L6Results, PartsInfoShowsValuesLayersAndLocks)
     EXPECT_EQ(text[7], "Supplier\tAcme\t");
     EXPECT_EQ(text[9], "[Part Layer]");
     EXPECT_EQ(text[10], "Default\tMaterial Name\tType\tDensity\t\tThickness [mm]");
-    EXPECT_EQ(text[11], "1\tMaterial 12/(Locked)\t\t1.20e+00\tkg/m^2\t2.00 - 3.50");
+    EXPECT_EQ(text[11], "1\tMaterial 12/(Locked)\t\t1.20\tkg/m^2\t2.00 - 3.50");
 
     EXPECT_TRUE(info.SetSupplier(0, QStringLiteral("Other")));
     EXPECT_EQ(result->m_text, "Other");

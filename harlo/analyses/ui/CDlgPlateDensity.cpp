@@ -7,6 +7,7 @@
 #include "core/HarloSharedFunctions.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
+#include "gfx/CNumberText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -113,9 +114,9 @@ void CDlgPlateDensity::Fill()
         m_grid->insertRow(r);
         m_grid->setItem(r, 0, Cell(QString::asprintf("%u", unsigned(panel)), kNumberColor, false));
         m_grid->setItem(r, 1, Cell(panel < names.GetSize() ? names.GetAt(panel)->strName : QString(), tip, false));
-        m_grid->setItem(r, 2, Cell(QString::asprintf("%.3e", props.dThickness2), tip, false));
-        m_grid->setItem(r, 3, Cell(QString::asprintf("%.3e", props.dDensity * props.dThickness2), tip, false));
-        m_grid->setItem(r, 4, Cell(QString::asprintf("%.3e", props.dAreaDensity), Qt::white, true));
+        m_grid->setItem(r, 2, Cell(CNumberText::Significant(props.dThickness2, 4), tip, false));
+        m_grid->setItem(r, 3, Cell(CNumberText::Significant(props.dDensity * props.dThickness2, 4), tip, false));
+        m_grid->setItem(r, 4, Cell(CNumberText::Significant(props.dAreaDensity, 4), Qt::white, true));
     }
 }
 
@@ -140,8 +141,8 @@ void CDlgPlateDensity::ReadBack()
             HarloUser().ShowMessage(
                 QStringLiteral("The area density of [%1] must be a number above 0.\nThe value %2 is kept.")
                     .arg(panel < names.GetSize() ? names.GetAt(panel)->strName : QString::number(panel))
-                    .arg(QString::asprintf("%.3e", props.dAreaDensity)));
-            m_grid->item(r, 4)->setText(QString::asprintf("%.3e", props.dAreaDensity));
+                    .arg(CNumberText::Significant(props.dAreaDensity, 4)));
+            m_grid->item(r, 4)->setText(CNumberText::Significant(props.dAreaDensity, 4));
             continue;
         }
         double accepted = 0.0;

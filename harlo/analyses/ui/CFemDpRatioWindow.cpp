@@ -4,6 +4,7 @@
 
 #include "core/CHarloModelData.h"
 #include "element/CZoVecFunc.h"
+#include "gfx/CNumberText.h"
 #include "graph/CGraphChart.h"
 #include "shell/CHarloResultDoc.h"
 
@@ -118,7 +119,7 @@ void CFemDpRatioWindow::Show(int position)
     for (int i = 0; i < bands; ++i) {
         for (int j = 0; j < columns; ++j) {
             const double v = m_current->DataValue(i, j);
-            auto* item = new QTableWidgetItem(v != 0.0 ? QString::asprintf("%.2e", v) : QString());
+            auto* item = new QTableWidgetItem(v != 0.0 ? CNumberText::Significant(v, 3) : QString());
             item->setBackground(QColor(255, 255, 204));
             m_table->setItem(i, j, item);
         }

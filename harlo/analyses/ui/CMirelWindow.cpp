@@ -2,6 +2,7 @@
 
 #include "core/CMirelData.h"
 #include "element/CZoFunc.h"
+#include "gfx/CNumberText.h"
 #include "graph/CGraphChart.h"
 #include "shell/CHarloResultDoc.h"
 
@@ -137,8 +138,8 @@ void CMirelWindow::ShowCurve(CMirelData* element)
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
-    m_graph->SetTitles(element->GetDisplayName(), QString::asprintf("Mass[kg]:%.2f, Area[m^2]:%.2e", element->m_mass,
-                                                             element->m_area));
+    m_graph->SetTitles(element->GetDisplayName(), QString::asprintf("Mass[kg]:%.2f, Area[m^2]:", element->m_mass)
+                                                      + CNumberText::Significant(element->m_area, 3));
     if (n > 0 && freqs.first() > 0.0 && freqs.last() > 0.0) {
         m_graph->SetBandAxis(QStringLiteral("Freq.[Hz]"), freqs, std::pow(10.0, std::floor(std::log10(freqs.first()))),
                              std::pow(10.0, std::ceil(std::log10(freqs.last()))));

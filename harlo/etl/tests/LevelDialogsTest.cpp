@@ -1,7 +1,9 @@
-// The rules of the level and target-cavity dialogs of "Calculate ETLs".
+// The rules of the level and target-cavity dialogs of "Calculate ETLs", and the work a run
+// counts from the level dialog's choice.
 
 #include "etl/CDlgSelTargetCavity.h"
 #include "etl/CDlgSetLevelToCalc.h"
+#include "etl/CEtlWorkEstimate.h"
 
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
@@ -140,7 +142,21 @@ TEST(LevelDialogTest, OkWritesTheHighestTickedLevelAndClearsWhatIsRecalculated)
     ASSERT_TRUE(dlg.SetTick(3, 3, true));  // L2 model to L0/L1/L2: also the pair's target SPLs
     ASSERT_TRUE(dlg.SetTick(0, 7, true));
     ASSERT_TRUE(dlg.SetTick(0, 11, true));
+    // What OK is about to write, told beforehand (the long-run warning counts the work from it).
+    const std::vector<CEtlModelPlan> plans = dlg.Plans();
     dlg.Ok();
+    ASSERT_EQ(plans.size(), 4u);
+    const struct {
+        int model;
+        bool redo;
+    } planned[] = {{1, false}, {2, true}, {3, false}, {4, true}};
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const CHarloModelData* model = project->GetModel(planned[i].model);
+        EXPECT_EQ(plans[i].model, planned[i].model);
+        EXPECT_EQ(plans[i].level, model->GetCalcLevelLimit()) << planned[i].model;
+        EXPECT_EQ(plans[i].middleTargetLevel, model->GetMiddleTargetLevel()) << planned[i].model;
+        EXPECT_EQ(plans[i].redo, planned[i].redo) << planned[i].model;
+    }
     EXPECT_EQ(project->GetModel(1)->GetCalcLevelLimit(), 4) << "the highest ticked level wins";
     EXPECT_EQ(project->GetModel(1)->GetMiddleTargetLevel(), 1);
     EXPECT_EQ(l4->GetCalcLevelLimit(), 3);
@@ -167,6 +183,78 @@ TEST(LevelDialogTest, OkWritesTheHighestTickedLevelAndClearsWhatIsRecalculated)
     st.Ok();
     EXPECT_EQ(fresh->GetModel(2)->GetMiddleTargetLevel(), 2);
     EXPECT_EQ(fresh->GetModel(2)->GetCalcLevelLimit(), 3);
+}
+
+TEST(LevelDialogTest, TheWorkCountedIsTheItemsWhoseResultsAreMissing)
+{
+    struct Case {
+        const char* what;
+        int calculated; ///< level of the SYSTEM's results (-1 none)
+        bool results;   ///< its ETL functions hold values
+        CEtlModelPlan plan;
+        bool recalculate;
+        bool enabled;
+        int pairs;
+        int items;
+    } cases[] = {
+        {"nothing calculated", -1, false, {1, 4, 0, false}, false, true, 1, 1},
+        {"level 4 there", 4, true, {1, 4, 0, false}, false, true, 1, 0},
+        {"level 4 there, cleared by the dialog", 4, true, {1, 4, 0, true}, false, true, 1, 1},
+        {"level 4 there, calculated anew", 4, true, {1, 4, 0, false}, true, true, 1, 1},
+        {"level 2 there, level 3 asked", 2, true, {1, 3, 0, false}, false, true, 1, 1},
+        {"level 2 there without values", 2, false, {1, 2, 0, false}, false, true, 1, 1},
+        {"with its middle target", -1, false, {1, 2, 1, false}, false, true, 1, 2},
+        {"middle target of a calculated SYSTEM", 4, true, {1, 4, 1, false}, false, true, 1, 1},
+        {"disabled", -1, false, {1, 4, 0, false}, false, false, 1, 0},
+        {"three pairs", -1, false, {1, 4, 0, false}, false, true, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto project = MakeProject({-1, -1});
+        CHarloModelData* model = project->GetModel(1);
+        CHarloSystem* system = model->GetSystemGroup(2)->GetSystem(0);
+        system->SetCalculatedLevel(c.calculated);
+        system->SetEnabled(c.enabled ? 1 : 0);
+        if (c.results) {
+            const COctaveManager* bands = model->GetOctaveManager();
+            for (CZoFunc* f : {system->GetOrAddSystemEtl(true, bands), system->GetOrAddSystemEtl(false, bands),
+                               system->GetOrAddPartsEtl(bands, 0)})
+                for (int b = 0; b < f->GetDataCount(); ++b)
+                    f->DataValue(b) = 40.0;
+        }
+        CZoArray<int> targets;
+        for (int p = 0; p < c.pairs; ++p)
+            targets.Add(0);
+        const CEtlWorkEstimate work = CEtlWorkEstimate::Count(*project, 2, targets, {c.plan}, c.recalculate, 1);
+        EXPECT_EQ(work.items, c.items);
+        EXPECT_EQ(work.bands, model->GetOctaveManager()->GetFreqCount());
+    }
+}
+
+// The warning's threshold, on one worker: a level-4 item with its target SPLs is about a
+// quarter of a minute over 21 bands, so an hour is some 240 pairs of one item there.
+TEST(LevelDialogTest, ALongRunIsAnHourOfCountedWork)
+{
+    auto project = MakeProject({-1, -1});
+    const double bands = project->GetModel(1)->GetOctaveManager()->GetFreqCount();
+    ASSERT_GT(bands, 0.0);
+    const double pairsPerHour = 3600.0 / (15.0 * bands / 21.0);
+    const CEtlModelPlan plan{1, 4, 0, false};
+    const auto pairs = [](double n) {
+        CZoArray<int> targets;
+        for (int p = 0; p < int(n); ++p)
+            targets.Add(0);
+        return targets;
+    };
+    EXPECT_FALSE(CEtlWorkEstimate::Count(*project, 2, pairs(1), {plan}, false, 1).IsLong());
+    EXPECT_FALSE(CEtlWorkEstimate::Count(*project, 2, pairs(pairsPerHour * 0.9), {plan}, false, 1).IsLong());
+    EXPECT_TRUE(CEtlWorkEstimate::Count(*project, 2, pairs(pairsPerHour * 1.1), {plan}, false, 1).IsLong());
+    // Four workers share the items: the same pairs are no longer an hour.
+    EXPECT_FALSE(CEtlWorkEstimate::Count(*project, 2, pairs(pairsPerHour * 1.1), {plan}, false, 4).IsLong());
+    // A pair whose target cavity no SYSTEM joins adds nothing.
+    CZoArray<int> engine;
+    engine.Add(2); // the SYSTEM joins Cabin and Trunk
+    EXPECT_EQ(CEtlWorkEstimate::Count(*project, 2, engine, {plan}, false, 1).items, 0);
 }
 
 TEST(TargetCavityDialogTest, PairsAreAddedOnceAndDeletedByPosition)

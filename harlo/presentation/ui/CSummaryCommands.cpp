@@ -18,6 +18,7 @@
 #include "etl/ui/CDlgPostProcessing.h"
 #include "etl/ui/CDlgSelOutputLevel.h"
 #include "etl/ui/CDlgSetLevelToCalcWnd.h"
+#include "etl/CEtlWorkEstimate.h"
 #include "ui/CDlgSystemGroupingWnd.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@
 namespace {
 
 bool RunLevelDialog(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets, CZoArray<int>& sources,
-                    std::function<void()>& applyLevels)
+                    std::vector<CEtlModelPlan>& plans, std::function<void()>& applyLevels)
 {
     std::vector<int> models(doc.GetColumnModels().begin(), doc.GetColumnModels().end());
     CDlgSetLevelToCalcWnd dialog(doc.GetProject(), models, doc.GetKind(), parent);
@@ -39,6 +40,7 @@ bool RunLevelDialog(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets, C
         return false;
     targets = dialog.Rules().m_targets;
     sources = dialog.Rules().m_sources;
+    plans = dialog.Rules().Plans();
     auto rules = std::make_shared<CDlgSetLevelToCalc>(dialog.Rules());
     applyLevels = [rules] { rules->Ok(); };
     return true;
@@ -141,11 +143,18 @@ void CSummaryCommands::OnCalculateEtls(CSummaryDoc& doc, QWidget* parent)
     CEtlCalcRequest request;
     request.kind = doc.GetKind();
     std::function<void()> applyLevels;
-    if (!LevelDialog()(doc, parent, request.targets, request.sources, applyLevels))
+    std::vector<CEtlModelPlan> plans;
+    if (!LevelDialog()(doc, parent, request.targets, request.sources, plans, applyLevels))
         return;
-    // The levels are written (and results to be calculated again cleared) only when the run is
-    // confirmed: a Cancel here leaves the project as it was.
-    if (HarloUser().AskOkCancel(HarloAppText(HarloAppStr::AskLongCalculation)) != IHarloUserInteraction::Answer::Ok)
+    if (plans.empty())
+        plans = CEtlWorkEstimate::CurrentPlans(*project);
+    // The warning of a long run comes only before one; the levels are written (and results to
+    // be calculated again cleared) only when the run is confirmed: a Cancel here leaves the
+    // project as it was.
+    const CEtlWorkEstimate work =
+        CEtlWorkEstimate::Count(*project, request.kind, request.targets, plans, request.recalculate, request.threads);
+    if (work.IsLong()
+        && HarloUser().AskOkCancel(HarloAppText(HarloAppStr::AskLongCalculation)) != IHarloUserInteraction::Answer::Ok)
         return;
     if (applyLevels)
         applyLevels();

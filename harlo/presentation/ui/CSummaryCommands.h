@@ -13,10 +13,12 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class CSummaryDoc;
 class QWidget;
 struct CEtlCalcRequest;
+struct CEtlModelPlan;
 
 class CSummaryCommands {
 public:
@@ -26,11 +28,12 @@ public:
         QStringLiteral("If select 3 or more models, can only view up to L3."); // 2225
 
     /// The modal level dialog on the summary's models; false when it was not accepted. It fills
-    /// the (target, source) cavity pairs of the run and what writes the chosen levels into the
-    /// models (which may clear results to be calculated again), run only once the run is
-    /// confirmed.
-    using LevelDialogRunner = std::function<bool(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets,
-                                                 CZoArray<int>& sources, std::function<void()>& applyLevels)>;
+    /// the (target, source) cavity pairs of the run, each model's plan (left empty: the models
+    /// as they stand) and what writes the chosen levels into the models (which may clear
+    /// results to be calculated again), run only once the run is confirmed.
+    using LevelDialogRunner =
+        std::function<bool(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets, CZoArray<int>& sources,
+                           std::vector<CEtlModelPlan>& plans, std::function<void()>& applyLevels)>;
     /// Runs the engine with the progress window; the program's calculation by default.
     using EngineRunner = std::function<CHarloCalculation::Result(const CEtlCalcRequest& request, QWidget* parent)>;
     /// Replace the level dialog or the engine (tests); null restores the program's own.

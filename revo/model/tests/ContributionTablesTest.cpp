@@ -176,14 +176,14 @@ TEST_F(PowerContributionTest, RanksRowsAndCells)
 
     // 4 inflows and 5 outflows: header, 5 ranked rows, totals.
     EXPECT_EQ(t.GetTableRowCount(0), 7);
-    EXPECT_EQ(t.GetTableCellData(1, 2, 0, 2), "4.00e+00 + 1.00e+00");
+    EXPECT_EQ(t.GetTableCellData(1, 2, 0, 2), "4.00 + 1.00");
     EXPECT_EQ(t.GetTableCellData(4, 1, 0, 2), RevoStringText(RevoStr::PathExtraEntry));
     EXPECT_EQ(t.GetTableCellData(5, 1, 0, 2), QString());
     EXPECT_EQ(t.GetTableCellData(5, 2, 0, 2), QString());
     EXPECT_EQ(t.GetTableCellData(5, 4, 0, 2), "S6-F");
-    EXPECT_EQ(t.GetTableCellData(1, 5, 0, 2), "4.00e+00");
+    EXPECT_EQ(t.GetTableCellData(1, 5, 0, 2), "4.00");
     EXPECT_EQ(t.GetTableCellData(6, 1, 0, 2), "<<Inflow>>");
-    EXPECT_EQ(t.GetTableCellData(6, 5, 0, 2), "1.05e+01");
+    EXPECT_EQ(t.GetTableCellData(6, 5, 0, 2), "10.5");
     EXPECT_EQ(t.GetTableCellColor(1, 3, 0), CZoTableData::RankPaletteColor(15));
     const uint32_t fifth = t.GetTableCellColor(4, 3, 0); // a fifth of the top value
     EXPECT_TRUE(fifth == CZoTableData::RankPaletteColor(2) || fifth == CZoTableData::RankPaletteColor(3));
@@ -271,7 +271,7 @@ TEST(CavPowerContTest, SchemaOneLoadsWithoutTheTwoParts)
                     "Floor\t2.000000e+00\t2.000000e+02\t2.500000e-01\t2.500000e+01\n"
                     "Roof\t-1.000000e+00\t-1.000000e+02\t7.500000e-01\t7.500000e+01\n\r\n");
     EXPECT_EQ(loaded.GetTableCellData(0, 0, 0, 2), "500[Hz]");
-    EXPECT_EQ(loaded.GetTableCellData(2, 4, 0, 2), "7.50e+01");
+    EXPECT_EQ(loaded.GetTableCellData(2, 4, 0, 2), "75.0");
 
     auto copy = RoundTrip(loaded);
     EXPECT_DOUBLE_EQ(copy->GetValue(0, 1, CCavPowerCont::kTransmission), -1.0);

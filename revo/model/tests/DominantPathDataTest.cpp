@@ -76,10 +76,10 @@ TEST(DominantPathData, CellsStandBesideTheirReceiver)
         const char* text;
     } cells[] = {
         {0, 0, "125Hz"}, {0, 1, "Rank #1"}, {0, 2, "Net Power (W)"}, {0, 3, "Rank #2"},
-        {1, 0, "1"},     {1, 1, "Cabin-"},  {1, 2, "2.00e+00"},     {2, 1, "Door-F"},
-        {2, 2, "1.50e+00"}, {3, 1, "Floor-F"}, {3, 2, "1.00e+00"}, {4, 2, ""},
-        {1, 3, "Cabin-"}, {1, 4, "5.00e-01"}, {2, 3, "Roof-F"},  {3, 3, "Cabin-"},
-        {3, 4, "2.50e-01"}, {4, 4, ""},     {5, 3, ""},
+        {1, 0, "1"},     {1, 1, "Cabin-"},  {1, 2, "2.00"},     {2, 1, "Door-F"},
+        {2, 2, "1.50"}, {3, 1, "Floor-F"}, {3, 2, "1.00"}, {4, 2, ""},
+        {1, 3, "Cabin-"}, {1, 4, "0.500"}, {2, 3, "Roof-F"},  {3, 3, "Cabin-"},
+        {3, 4, "0.250"}, {4, 4, ""},     {5, 3, ""},
     };
     for (const Cell& c : cells)
         EXPECT_EQ(t->GetTableCellData(c.row, c.col, 0, 2), QString::fromLatin1(c.text)) << c.row << "," << c.col;
@@ -91,7 +91,7 @@ TEST(DominantPathData, CellsStandBesideTheirReceiver)
     QStringList selection;
     t->GetSelection(2, 1, 0, selection);
     t->GetSelection(1, 2, 0, selection);
-    EXPECT_EQ(selection, (QStringList{"Door-F", "2e+00"}));
+    EXPECT_EQ(selection, (QStringList{"Door-F", "2"}));
 }
 
 TEST(DominantPathData, TextExportWithAndWithoutRectangle)
@@ -101,9 +101,9 @@ TEST(DominantPathData, TextExportWithAndWithoutRectangle)
     ASSERT_TRUE(t->CopyToClipboard(all, 1, 0, nullptr));
     const QString expected = QStringLiteral(
         "125Hz\tRank #1\tNet Power (W)\tRank #2\tNet Power (W)\r\n"
-        "1\tCabin-\t2.00e+00\tCabin-\t5.00e-01\r\n"
-        "2\tDoor-F\t1.50e+00\tRoof-F\t2.50e-01\r\n"
-        "3\tFloor-F\t1.00e+00\tCabin-\t2.50e-01\r\n"
+        "1\tCabin-\t2.00\tCabin-\t0.500\r\n"
+        "2\tDoor-F\t1.50\tRoof-F\t0.250\r\n"
+        "3\tFloor-F\t1.00\tCabin-\t0.250\r\n"
         "4\t%1\t\t%2\t\r\n"
         "\r\n"
         "31.5Hz\r\n"
@@ -115,14 +115,14 @@ TEST(DominantPathData, TextExportWithAndWithoutRectangle)
     // Without the flag and without a rectangle: every band, no headers.
     QString bare;
     t->CopyToClipboard(bare, 0, 1, nullptr);
-    EXPECT_TRUE(bare.startsWith(QStringLiteral("Cabin-\t2.00e+00\tCabin-\t5.00e-01\r\n")));
+    EXPECT_TRUE(bare.startsWith(QStringLiteral("Cabin-\t2.00\tCabin-\t0.500\r\n")));
     EXPECT_TRUE(bare.endsWith(QStringLiteral("\r\n\r\n\r\n\r\n"))) << "band 1 has two empty rows";
 
     // A rectangle given bottom-right first is normalised; only its band is written.
     CZoTableRect rect{3, 2, 2, 1};
     QString block;
     t->CopyToClipboard(block, 0, 0, &rect);
-    EXPECT_EQ(block, QStringLiteral("Door-F\t1.50e+00\r\nFloor-F\t1.00e+00\r\n"));
+    EXPECT_EQ(block, QStringLiteral("Door-F\t1.50\r\nFloor-F\t1.00\r\n"));
 }
 
 TEST(DominantPathData, ArchiveRoundTripAndDamagedFiles)

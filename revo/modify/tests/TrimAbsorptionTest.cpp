@@ -131,15 +131,15 @@ TEST_F(TrimAbsorptionTest, TheGapListShowsEachGapsLengthAndWidthPerBand)
     CTrimGapList list(map, m_data);
     const QStringList headers = list.GetHeaders();
     ASSERT_EQ(headers.size(), 3 + m_data->GetFreqCount());
-    EXPECT_EQ(headers[3], QString::asprintf("%g", m_data->GetFreq(0)));
+    EXPECT_EQ(headers[3], QString::asprintf("%g Hz\nWidth(m)", m_data->GetFreq(0)));
     const auto rows = list.GetRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].number, QStringLiteral("1"));
     EXPECT_EQ(rows[0].name, QStringLiteral("Seat rail"));
-    EXPECT_EQ(rows[0].length, QStringLiteral("4.50e-01"));
+    EXPECT_EQ(rows[0].length, QStringLiteral("0.450"));
     ASSERT_EQ(rows[0].widths.size(), m_data->GetFreqCount());
-    EXPECT_EQ(rows[0].widths[0], QStringLiteral("3.00e-03"));
-    EXPECT_EQ(rows[0].widths[1], QStringLiteral("4.00e-03"));
+    EXPECT_EQ(rows[0].widths[0], QStringLiteral("0.00300"));
+    EXPECT_EQ(rows[0].widths[1], QStringLiteral("0.00400"));
     EXPECT_EQ(list.GetGap(0), gap);
 }
 

@@ -25,6 +25,7 @@
 #include "element/CZoPowerFunc.h"
 #include "element/CZoVecFunc.h"
 #include "gfx/CGfxUtil.h"
+#include "gfx/CNumberText.h"
 #include "graph/CGraphChart.h"
 #include "modeldb/C3DModelDoc2.h"
 
@@ -53,12 +54,14 @@ namespace {
 // Table cell widths are kept in units of 100 twips; a pixel is 15 twips on a 96-dpi screen.
 constexpr int kTwipsPerUnit = 100;
 constexpr int kTwipsPerPixel = 15;
-// A linear value keeps the fixed form while it shows at least one significant digit.
+// Levels in dB keep the decimals chosen; a linear value (watts, joules, loss factors, rates)
+// shows as many significant digits as e-notation of those decimals would, in fixed notation
+// unless its magnitude needs e-notation.
 QString NumberText(double value, int decimals, bool decibel)
 {
-    if (decibel || value == 0.0 || !std::isfinite(value) || std::fabs(value) >= std::pow(10.0, -decimals))
+    if (decibel || value == 0.0 || !std::isfinite(value))
         return CGfxUtil::GenFormat(value, decimals);
-    return CGfxUtil::SciFormat(value, decimals);
+    return CNumberText::Significant(value, decimals + 1);
 }
 
 // A cell text of a table element, read again as a number and shown in the window's own form;

@@ -76,11 +76,11 @@ public:
     /// The window's command of an id (2391 search), null when it has none.
     QAction* GetSearchAction() const { return m_searchAction; }
 
-    /// The text of value `column` (from 0) of a band function: `decimals` fixed decimals
-    /// ("113.19"); "---" for a missing value; weighted as every result window weighs it
-    /// (CResultDisplayRule: an SPL A-weighted at `freq` with `aWeighted`, a difference never). A
-    /// linear value too small for the fixed decimals keeps its digits in scientific form rather
-    /// than showing as zero.
+    /// The text of value `column` (from 0) of a band function: a level in dB with `decimals`
+    /// fixed decimals ("113.19"), a linear value with `decimals` + 1 significant digits in fixed
+    /// notation ("0.00193") unless its magnitude needs e-notation; "---" for a missing value;
+    /// weighted as every result window weighs it (CResultDisplayRule: an SPL A-weighted at
+    /// `freq` with `aWeighted`, a difference never).
     static QString FunctionValueText(const CZoFuncElement* function, int column, double value, double freq,
                                      int decimals, bool aWeighted, bool comparison);
     /// The window title: the element's name, then its quantity, unit and weighting.

@@ -192,7 +192,7 @@ TEST(TableDataTest, DissipatedPowerRanksStablyAndSurvivesTheArchive)
     EXPECT_EQ(d.GetRate(1, 0), 0.0) << "a band without dissipation has no shares";
     EXPECT_EQ(d.GetTableCellData(0, 0, 0, 2), "250[Hz]");
     EXPECT_EQ(d.GetTableCellData(1, 1, 0, 2), "Dash");
-    EXPECT_EQ(d.GetTableCellData(1, 3, 0, 2), "6.00e+01");
+    EXPECT_EQ(d.GetTableCellData(1, 3, 0, 2), "60.0");
 
     std::unique_ptr<CObject> copy(DuplicateSerializable(d));
     auto* back = dynamic_cast<CPowerDissCont*>(copy.get());

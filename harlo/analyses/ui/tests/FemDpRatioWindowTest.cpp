@@ -48,7 +48,7 @@ TEST(FemDpRatioWindow, TableGraphCopyTextAndImage)
     QTableWidget* grid = window.GetTable();
     ASSERT_EQ(grid->rowCount(), 3);
     ASSERT_EQ(grid->columnCount(), 2);
-    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("9.50e-01"));
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("0.950")) << "fixed notation, three significant digits";
     EXPECT_EQ(grid->item(1, 1)->text(), QString());
     EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Floor"));
     EXPECT_EQ(window.GetGraph()->GetSeriesCount(), 2);

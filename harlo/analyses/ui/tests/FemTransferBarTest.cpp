@@ -166,14 +166,14 @@ TEST_F(FemTransferTest, AreaDensityDialogEditsThePlateRecords)
         QTableWidget* grid = dialog.GetGrid();
         ASSERT_EQ(grid->rowCount(), 3);
         EXPECT_EQ(grid->columnSpan(0, 3), 2);
-        const QStringList first = {QStringLiteral("0"), QStringLiteral("Roof"), QStringLiteral("8.000e-04"),
-                                   QStringLiteral("6.240e+00"), QStringLiteral("6.240e+00")};
+        const QStringList first = {QStringLiteral("0"), QStringLiteral("Roof"), QStringLiteral("0.0008000"),
+                                   QStringLiteral("6.240"), QStringLiteral("6.240")};
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(grid->item(1, c)->text(), first[c]) << c;
         EXPECT_TRUE(grid->item(1, 4)->flags() & Qt::ItemIsEditable);
         EXPECT_FALSE(grid->item(1, 3)->flags() & Qt::ItemIsEditable);
         EXPECT_TRUE(dialog.TableText().startsWith(
-            QStringLiteral("No.\tPanel Name\tThickness [m]\tArea Density [kg/m^2]\t\n0\tRoof\t8.000e-04\t")));
+            QStringLiteral("No.\tPanel Name\tThickness [m]\tArea Density [kg/m^2]\t\n0\tRoof\t0.0008000\t")));
 
         // Within 1 % stays; double is taken. Changing the model saves these edits first.
         grid->item(1, 4)->setText(QStringLiteral("6.28"));
@@ -192,7 +192,7 @@ TEST_F(FemTransferTest, AreaDensityDialogEditsThePlateRecords)
             dialog.ReadBack();
             ASSERT_EQ(shown.size(), 1) << typed;
             EXPECT_TRUE(shown[0].contains(QStringLiteral("[Roof]"))) << shown[0].toStdString();
-            EXPECT_EQ(grid->item(1, 4)->text(), QStringLiteral("6.240e+00"));
+            EXPECT_EQ(grid->item(1, 4)->text(), QStringLiteral("6.240"));
         }
         // "X" reads the grid back as well.
         grid->item(1, 4)->setText(QStringLiteral("3.12"));

@@ -112,7 +112,7 @@ TEST_F(FlatSampleWindowTest, GridsTabsCasesAndImage)
     ASSERT_EQ(grid->rowCount(), 3) << "the main worksheet's layers only";
     // (row, ID, material, type, thickness)
     const char* const rows[3][4] = {{"1", "Felt A", "Felt", "5.00"},
-                                    {"2", "Foam B", "Foam", "5.00e-02"},
+                                    {"2", "Foam B", "Foam", "0.0500"},
                                     {"3", "Material 12/(Locked)", "", "2.00"}};
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(grid->item(r, 0)->text(), QLatin1String(rows[r][0])) << r;

@@ -380,7 +380,8 @@ TEST_F(L6WindowsTest, WindowsOpenFromTheBarAndFollowThePart)
     EXPECT_EQ(left->GetInfoGrid()->item(4, 1)->text(), "Supplier 1");
     ASSERT_EQ(left->GetLayerGrid()->rowCount(), 2);
     EXPECT_EQ(left->GetLayerGrid()->item(0, 1)->text(), "Felt M1");
-    EXPECT_EQ(left->GetLayerGrid()->item(0, 3)->text(), "6.00e+01");
+    // The density reads in fixed notation, its unit beside it.
+    EXPECT_EQ(left->GetLayerGrid()->item(0, 3)->text(), "60.0");
     EXPECT_EQ(left->GetLayerGrid()->item(0, 5)->text(), "2.00 - 3.50");
     // The supplier the user types goes to the part's result and marks the project modified.
     left->GetInfoGrid()->item(4, 1)->setText(QStringLiteral("Acme"));

@@ -69,7 +69,7 @@ TEST(MirelWindow, TreeCurveAxesAndImage)
     CGraphChart* graph = window.GetGraph();
     ASSERT_EQ(window.GetCurrent(), root->GetChild(0));
     EXPECT_EQ(graph->GetTitle(), QStringLiteral("Floor (TL)"));
-    EXPECT_EQ(graph->GetSubtitle(), QStringLiteral("Mass[kg]:46.00, Area[m^2]:5.30e+00"));
+    EXPECT_EQ(graph->GetSubtitle(), QStringLiteral("Mass[kg]:46.00, Area[m^2]:5.30"));
     EXPECT_EQ(graph->GetValueAxisLabel(0), QStringLiteral("TL [dB]"));
     EXPECT_EQ(graph->GetBandAxisLabel(), QStringLiteral("Freq.[Hz]"));
     EXPECT_EQ(graph->GetBandRange(), std::make_pair(100.0, 10000.0));

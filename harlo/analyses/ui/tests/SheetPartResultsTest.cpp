@@ -9,6 +9,7 @@
 #include "presentation/CDesignSheetTableSource.h"
 #include "presentation/CHarloSheetAc.h"
 #include "presentation/SheetMirelHooks.h"
+#include "ui/CHarloSheetView.h"
 
 #include "automation/COutput.h"
 #include "automation/IDesignSheetTable.h"
@@ -17,6 +18,7 @@
 #include "workbook/CWorkbook.h"
 #include "workbook/CWorksheet.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -135,7 +137,7 @@ TEST_F(SheetPartResultsTest, AlphaShowsTheAbsorptionAndIlTheInsertionLoss)
     for (int i = 0; i < 2; ++i) {
         const int b = sheet->L5GroupColumn(i);
         ASSERT_EQ(g.At(5, b + 2).text, QStringLiteral("Alpha"));
-        ASSERT_EQ(g.At(5, b + 3).text, QStringLiteral("IL/TL"));
+        ASSERT_EQ(g.At(5, b + 3).text, QStringLiteral("IL/TL [dB]"));
         for (const auto& r : rows) {
             const int row = SheetFixture::FindRow(g, b + 1, QLatin1String(r.label));
             ASSERT_GT(row, 0) << r.label;
@@ -189,7 +191,7 @@ TEST_F(SheetPartResultsTest, OutputToExcelKeepsEachQuantityUnderItsHeader)
             if (t == QLatin1String("Alpha") && alpha < 0) {
                 header = r;
                 alpha = c;
-            } else if (t == QLatin1String("IL/TL") && il < 0 && r == header) {
+            } else if (t == QLatin1String("IL/TL [dB]") && il < 0 && r == header) {
                 il = c;
             } else if (t == QLatin1String("003) Felt") && c == alpha - 1) {
                 felt = r;
@@ -204,3 +206,30 @@ TEST_F(SheetPartResultsTest, OutputToExcelKeepsEachQuantityUnderItsHeader)
 }
 
 } // namespace
+
+// The printed sheet, read back as text: every level's block names its unit beside its title,
+// and the part columns of L5 theirs, in full (not cut short by their columns).
+TEST_F(SheetPartResultsTest, ThePrintedSheetNamesTheUnitOfEveryLevel)
+{
+    Sheet();
+    CHarloSheetView view(*m_sheetDoc);
+    view.OnInitialUpdate();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    ASSERT_TRUE(view.PrintToPdf(pdf));
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(reader.waitForFinished(60000)) << "pdftotext did not end: " << reader.errorString().toStdString();
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput()).simplified();
+    // Whole texts only: a header cut short by its column ends in an ellipsis instead.
+    const struct {
+        const char* header;
+        int count; ///< blocks (or model groups) that show it
+    } headers[] = {{"SYSTEM ETL [dB]", 3},  {"Subsystem Performance ETL [dB]", 2}, {"IL/TL [dB]", 2},
+                   {"Cover Ratio [%]", 2}, {"Area [m^2]", 2}};
+    for (const auto& h : headers)
+        EXPECT_EQ(text.count(QLatin1String(h.header)), h.count) << h.header << "\n" << text.left(1200).toStdString();
+    // L0's unit stands under its title, in the row of the blocks' flanking notes.
+    EXPECT_TRUE(text.contains(QStringLiteral("[dB] (with"))) << text.left(1200).toStdString();
+}

@@ -122,15 +122,15 @@ TEST_F(SummarySampleTest, OpensFromTheProjectWindowAndRunsItsCommands)
     ASSERT_NE(doc.GetRowBands(), nullptr);
     EXPECT_EQ(doc.GetRowBands()->GetName(), doc.GetRowSubsystem(0));
 
-    // "Calculate ETLs": the level dialog (accepted as it stands), then the question, cancelled:
-    // the project stays as it was, in memory and on disk.
+    // "Calculate ETLs": the level dialog, cancelled: no warning of a long run (the sample's
+    // run is short) and the project stays as it was, in memory and on disk.
     const QByteArray before = ProjectFileHash();
     const QByteArray tree = Snapshot();
     bool levelDialogSeen = false;
     auto accept = std::make_unique<ModalAnswer<CDlgSetLevelToCalcWnd>>([&](CDlgSetLevelToCalcWnd* dialog) {
         levelDialogSeen = true;
         EXPECT_EQ(dialog->Rules().GetKind(), 2);
-        dialog->accept();
+        dialog->reject();
     });
     m_ui->answer = IHarloUserInteraction::Answer::No;
     m_ui->messages.clear();
@@ -139,7 +139,7 @@ TEST_F(SummarySampleTest, OpensFromTheProjectWindowAndRunsItsCommands)
     calculate->click();
     accept.reset();
     EXPECT_TRUE(levelDialogSeen);
-    EXPECT_EQ(m_ui->messages, QStringList{HarloAppText(HarloAppStr::AskLongCalculation)});
+    EXPECT_EQ(m_ui->messages, QStringList{});
     EXPECT_EQ(ProjectFileHash(), before);
     EXPECT_EQ(Snapshot(), tree);
 

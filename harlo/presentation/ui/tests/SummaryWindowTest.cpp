@@ -16,6 +16,7 @@
 #include "shell/HarloAppStringIds.h"
 
 #include "etl/CEtlCalcCommand.h"
+#include "etl/CEtlWorkEstimate.h"
 #include "etl/ui/CDlgPostProcessing.h"
 
 #include <QCheckBox>
@@ -207,6 +208,10 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
     const QString failed = QStringLiteral("Process is failed.");
     const QString noTarget = HarloAppText(HarloAppStr::MsgNoTarget);
     const QString ask = HarloAppText(HarloAppStr::AskLongCalculation);
+    // The warning of a long run comes before a run whose counted work is long: every SYSTEM of
+    // every model calculated anew to level 4 for this many cavity pairs is days of work; one
+    // pair of this small project, as the models stand, is seconds.
+    const int manyPairs = 200000;
     struct Case {
         const char* what;
         int kind;
@@ -218,19 +223,24 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
         bool engineRuns;
         bool saved;
         QStringList leftOut; ///< models the engine reports it could not take
+        int pairs = 1;       ///< cavity pairs the level dialog lists
     } cases[] = {
         {"acoustic without a target", 2, false, true, true, true, {noTarget}, false, false},
-        {"structural without a target", 1, false, true, true, true, {ask, complete}, true, true},
+        {"structural without a target", 1, false, true, true, true, {complete}, true, true},
+        {"structural, long", 1, false, true, true, true, {ask, complete}, true, true, {}, manyPairs},
         {"level dialog cancelled", 2, true, false, true, true, {}, false, false},
-        {"question cancelled", 2, true, true, false, true, {ask}, false, false},
-        {"engine failed", 2, true, true, true, false, {ask, failed}, true, false},
-        {"engine succeeded", 2, true, true, true, true, {ask, complete}, true, true},
+        {"question cancelled", 2, true, true, false, true, {ask}, false, false, {}, manyPairs},
+        {"engine failed", 2, true, true, true, false, {failed}, true, false},
+        {"engine succeeded", 2, true, true, true, true, {complete}, true, true},
+        {"long, confirmed", 2, true, true, true, true, {ask, complete}, true, true, {}, manyPairs},
         {"a ticked model left out", 2, true, true, true, true,
-         {ask, complete + QStringLiteral("\n\nModel \"Mod\" is left out of the calculation: it has no input power.")},
+         {complete + QStringLiteral("\n\nModel \"Mod\" is left out of the calculation: it has no input power.")},
          true, true, {QStringLiteral("Model \"Mod\" is left out of the calculation: it has no input power.")}},
     };
+    int caseNumber = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ++caseNumber;
         Project()->SetTargetModel(c.target ? 0 : -1);
         CSummaryFrame* frame = OpenSummary(c.kind);
         ASSERT_NE(frame, nullptr);
@@ -238,18 +248,26 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
         std::vector<CEtlCalcRequest> runs;
         int levelsApplied = 0;
         CSummaryCommands::SetLevelDialogRunner([&](CSummaryDoc& doc, QWidget*, CZoArray<int>& targets,
-                                                   CZoArray<int>& sources, std::function<void()>& apply) {
+                                                   CZoArray<int>& sources, std::vector<CEtlModelPlan>& plans,
+                                                   std::function<void()>& apply) {
             ++levelDialogs;
             EXPECT_EQ(doc.GetKind(), c.kind);
-            targets.Add(0);
-            sources.Add(-1);
+            for (int p = 0; p < c.pairs; ++p) {
+                targets.Add(0);
+                sources.Add(-1);
+            }
+            if (c.pairs > 1) {
+                for (int m : doc.GetColumnModels())
+                    plans.push_back(CEtlModelPlan{m, 4, 0, true});
+            }
             apply = [&] { ++levelsApplied; };
             return c.levelOk;
         });
         CSummaryCommands::SetEngineRunner([&](const CEtlCalcRequest& request, QWidget*) {
             runs.push_back(request);
-            // The engine writes its results into the project before it answers.
-            SetComponents(*Project(), 1, QStringLiteral("Dash"), 30, 10, 20, c.kind);
+            // The engine writes its results into the project before it answers: results of
+            // this case's own, so that its save changes the file the case before wrote.
+            SetComponents(*Project(), 1, QStringLiteral("Dash"), 30 + caseNumber, 10, 20, c.kind);
             CHarloCalculation::Result result;
             result.ok = c.engineOk;
             result.message = c.engineOk ? complete : failed;
@@ -268,7 +286,7 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
         EXPECT_EQ(levelsApplied, c.engineRuns ? 1 : 0);
         if (c.engineRuns) {
             EXPECT_EQ(runs[0].kind, c.kind);
-            EXPECT_EQ(runs[0].targets.GetSize(), 1);
+            EXPECT_EQ(runs[0].targets.GetSize(), c.pairs);
             EXPECT_EQ(runs[0].level, 0);
         }
         EXPECT_EQ(ProjectFileHash() != before, c.saved);

@@ -113,7 +113,8 @@ TEST_F(CalculationWindowTest, CancelFromTheProgressWindowStopsItAndKeepsTheProje
     EXPECT_TRUE(busySeen) << "every command waits while it runs";
     EXPECT_FALSE(CHarloCommandTarget::IsBusy());
     EXPECT_EQ(GetProgressDlg(), nullptr);
-    EXPECT_TRUE(m_ui->messages.contains(HarloAppText(HarloAppStr::AskLongCalculation)));
+    // The sample's run is minutes at most: no warning of hours comes before it.
+    EXPECT_FALSE(m_ui->messages.contains(HarloAppText(HarloAppStr::AskLongCalculation)));
     EXPECT_TRUE(m_ui->messages.contains(CProgressState::kInterrupted));
     // The user stopped it: the last message says so, not that it failed.
     EXPECT_EQ(m_ui->messages.last(), QStringLiteral("Process was cancelled. The project is unchanged."));

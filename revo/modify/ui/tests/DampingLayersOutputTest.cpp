@@ -1,6 +1,6 @@
 // The damping-layer dialog's spectrum buttons: a layer whose Young's modulus or loss factor
 // depends on frequency shows its E(f) or loss-factor(f) button, and the button lists the
-// spectrum in the program's output window.
+// spectrum in the program's output window. Its properties with their units.
 #include "../../tests/ModifyTestSupport.h"
 
 #include "ui/CDlgModifyDampingLayersWnd.h"
@@ -10,6 +10,8 @@
 #include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimLayer.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -56,4 +58,43 @@ TEST(DampingLayersOutputTest, SpectrumButtonsListTheLayersSpectrumInTheOutputWin
     EXPECT_EQ(CDlgOutput::GetText().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               (QStringList{QStringLiteral("100\t1.500000e+09"), QStringLiteral("1000\t2.250000e+09")}));
     delete CDlgOutput::Instance();
+}
+
+// The properties of a damping layer name their units, and a viscoelastic layer's modulus reads
+// in fixed notation.
+TEST(DampingLayersOutputTest, PropertiesNameTheirUnits)
+{
+    TestDocument doc;
+    CZoTrimDatabase database;
+    CZoTrim trim;
+    auto* plate = new CZoTrimLayer;
+    plate->m_dThickness = 0.001;
+    trim.AddBaseLayer(plate);
+    auto* layer = new CZoTrimLayer;
+    layer->m_dThickness = 0.002;
+    layer->m_dDensity = 1500.0;
+    layer->m_dE = 4.0e5;
+    layer->m_dG = 1.35e5;
+    trim.AddBaseLayer(layer);
+    CDlgModifyDampingLayersWnd dialog(&database, QStringLiteral("Floor"), &trim, nullptr, nullptr, nullptr);
+    auto* grid = dialog.findChild<QTableWidget*>();
+    ASSERT_NE(grid, nullptr);
+    emit grid->cellClicked(1, 0);
+    const struct {
+        int id;
+        const char* label;
+        const char* text;
+    } fields[] = {{CDlgModifyDampingLayers::kDensity, "Density (kg/m^3)", "1500"},
+                  {CDlgModifyDampingLayers::kYoung, "Young's modulus (Pa)", "400000"},
+                  {CDlgModifyDampingLayers::kShear, "Shear modulus (Pa)", "135000"}};
+    for (const auto& f : fields) {
+        QLineEdit* edit = dialog.GetEdit(f.id);
+        ASSERT_NE(edit, nullptr) << f.id;
+        EXPECT_EQ(edit->text(), QLatin1String(f.text)) << f.id;
+        QString label;
+        for (QLabel* l : dialog.findChildren<QLabel*>())
+            if (l->buddy() == edit)
+                label = l->text();
+        EXPECT_EQ(label, QLatin1String(f.label)) << f.id;
+    }
 }

@@ -120,6 +120,14 @@ TEST_F(TrimAbsorptionWindowsTest, GapListOpensTheLayerDialogOnAGap)
     ASSERT_EQ(list.GetList()->rowCount(), 1);
     EXPECT_EQ(list.GetList()->item(0, 1)->text(), QStringLiteral("Seat rail"));
     EXPECT_EQ(list.GetList()->columnCount(), 3 + data->GetFreqCount());
+    // Length and widths in metres, as the headers say, in fixed notation.
+    EXPECT_EQ(list.GetList()->horizontalHeaderItem(2)->text(), QStringLiteral("Length(m)"));
+    EXPECT_EQ(list.GetList()->item(0, 2)->text(), QStringLiteral("0.450"));
+    for (int b = 0; b < data->GetFreqCount(); ++b) {
+        EXPECT_EQ(list.GetList()->horizontalHeaderItem(3 + b)->text(),
+                  QString::asprintf("%g Hz\nWidth(m)", data->GetFreq(b)));
+        EXPECT_EQ(list.GetList()->item(0, 3 + b)->text(), QStringLiteral("0.00300")) << b;
+    }
     list.show();
     Shoot(&list, QStringLiteral("trim-gap-list"));
     list.GetList()->setCurrentCell(0, 0);

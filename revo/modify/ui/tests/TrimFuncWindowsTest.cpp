@@ -1,6 +1,7 @@
 // The function-trim dialog opened from the layer dialog, offscreen: a function's values typed into
 // its table, the area density refused until it is a number above 0, and the layer dialog's OK or
 // Cancel deciding whether any of it reaches the trim. The dialog is grabbed into dialog-shots/.
+// The layer dialog's properties with their units and number forms.
 #include "ui/CDlgModifyLayerWnd.h"
 #include "ui/CDlgModifyTrimFuncWnd.h"
 
@@ -9,10 +10,12 @@
 #include "element/CZoFunc.h"
 #include "trim/CZoTrim.h"
 #include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimLayer.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -101,4 +104,67 @@ TEST(TrimFuncWindows, FunctionsAndDensityReachTheTrimOnlyThroughTheLayerDialogsO
             EXPECT_TRUE(trim == before);
         }
     }
+}
+
+// Every property the layer dialog shows for a layer names its unit, and its values read as the
+// quantity needs: fixed notation for a foam's moduli, e-notation for a steel plate's.
+TEST(TrimFuncWindows, LayerPropertiesNameTheirUnitsAndReadInFixedNotation)
+{
+    CZoTrim trim;
+    trim.SetKind(1);
+    auto* foam = new CZoTrimLayer(CZoTrimLayer::foam);
+    foam->m_dThickness = 0.01;
+    foam->m_dDensity = 30.0;
+    foam->m_dE = 2.0e5;
+    foam->m_dG = 7.5e4;
+    foam->m_dFlowRes = 14142.1;
+    foam->m_dPoisson = 0.33;
+    foam->m_dVCL = 6.5e-5;
+    foam->m_dTCL = 0.00039;
+    trim.AddLayer(foam);
+    auto* plate = new CZoTrimLayer(CZoTrimLayer::plate);
+    plate->m_dThickness = 0.0008;
+    plate->m_dDensity = 7850.0;
+    plate->m_dE = 2.1e11;
+    plate->m_dG = 8.08e10;
+    trim.AddLayer(plate);
+    CZoTrimDatabase db;
+    db.SetTrimCalcMethod(0);
+    auto* layers = new CDlgModifyLayerWnd(nullptr, &db, QStringLiteral("Cavity"), QStringLiteral("Shell"), &trim, nullptr);
+    layers->show();
+    QApplication::processEvents();
+
+    // The label a user reads beside each property's edit.
+    const auto label = [layers](int id) {
+        for (QLabel* l : layers->findChildren<QLabel*>())
+            if (l->buddy() == layers->GetEdit(id))
+                return l->text();
+        return QStringLiteral("(no label)");
+    };
+    const struct {
+        int id;
+        const char* label;
+    } labels[] = {{4706, "Density (kg/m^3)"},
+                  {4707, "Young's modulus (Pa)"},
+                  {4709, "Shear modulus (Pa)"},
+                  {4708, "Flow resistivity (N s/m^4)"},
+                  {4788, "Viscous characteristic length (m)"},
+                  {4789, "Thermal characteristic length (m)"}};
+    for (const auto& l : labels)
+        EXPECT_EQ(label(l.id), QLatin1String(l.label)) << l.id;
+
+    const struct {
+        int layer, id;
+        const char* text;
+    } values[] = {{0, 4706, "30"},       {0, 4707, "200000"},    {0, 4709, "75000"}, {0, 4708, "14142.1"},
+                  {0, 4788, "6.50e-05"}, {0, 4789, "0.000390"},  {1, 4706, "7850"},    {1, 4707, "2.10e+11"},
+                  {1, 4709, "8.08e+10"}};
+    for (const auto& v : values) {
+        layers->SetCurrentLayer(v.layer);
+        QApplication::processEvents();
+        EXPECT_EQ(layers->GetEdit(v.id)->text(), QLatin1String(v.text)) << v.layer << " " << v.id;
+        EXPECT_TRUE(layers->GetEdit(v.id)->isVisible()) << v.layer << " " << v.id;
+    }
+    layers->reject();
+    QApplication::processEvents();
 }

@@ -33,6 +33,7 @@
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "element/CZoSubsystemTable.h"
+#include "element/CZoFunc.h"
 #include "element/ElementTypes.h"
 #include "model/CZoTableData.h"
 #include "gfx/CGfxCalc.h"
@@ -571,10 +572,45 @@ TEST_F(ResultViewsTest, ContributionTableWindowShowsItsLargestContributionsAsBar
     const auto [lo, hi] = chart->GetValueRange();
     EXPECT_LE(lo, chart->GetBarValues().last());
     EXPECT_GE(hi, chart->GetBarValues().first());
+    // The watts under their headers read in fixed notation wherever their size allows, with the
+    // digits the window's precision gives.
+    // The table's row 0 and column 0 head the grid's columns and rows.
+    QTableWidget* grid = window->GetTable();
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Inflow Power (W)"));
+    EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), QStringLiteral("Outflow Power (W)"));
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c : {1, 4}) {
+            const QTableWidgetItem* item = grid->item(r, c);
+            bool number = false;
+            const double shown = item ? item->text().toDouble(&number) : 0.0;
+            if (!number)
+                continue;
+            const double exact = table->GetTableCellData(r + 1, c + 1, band, 17).toDouble();
+            EXPECT_NEAR(shown, exact, 0.005 * std::abs(exact)) << item->text().toStdString();
+            if (std::abs(exact) >= 1e-4 && std::abs(exact) < 1e6)
+                EXPECT_FALSE(item->text().contains(QLatin1Char('e'))) << item->text().toStdString();
+        }
 
     window->parentWidget()->resize(900, 460);
     Settle();
     EXPECT_TRUE(window->grab().toImage().save(PicturePath("contribution-table.png")));
+}
+
+// A linear quantity in a data table (watts, joules, loss factors) shows the significant digits
+// of the window's precision in fixed notation, e-notation only beyond what fixed shows at a
+// glance; levels in dB keep their decimals.
+TEST(DataTableNumbers, LinearValuesReadInFixedNotationWithTheirSignificantDigits)
+{
+    CZoFunc power(QStringLiteral("Input Power"), 1, nullptr, ElementType::InputPowerFunc);
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{0.00193, "0.00193"}, {0.5, "0.500"},       {1234.0, "1234"},      {-0.0625, "-0.0625"},
+                 {2.1e-7, "2.10e-07"}, {3.0e7, "3.00e+07"}, {0.0, "0.00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CHSEADataTableWnd::FunctionValueText(&power, 0, c.value, 1000.0, 2, false, false),
+                  QLatin1String(c.text))
+            << c.value;
 }
 
 TEST_F(ResultViewsTest, SearchFindsASubsystemsColumnOrCellOfAVectorOrMatrixTable)
