@@ -1,6 +1,7 @@
 // How the model program scales with the model: generated grid models (examples/generator) of
-// 250 to 5,000 subsystems made into a document of three model projects the way the sample
-// document is made (base model updated, hybrid data, two copies with hybrid data of their own),
+// 250 to 10,000 subsystems (their couplings grow with them, as a car model's do) made into a
+// document of three model projects the way the sample document is made (base model updated,
+// hybrid data, two copies with hybrid data of their own),
 // then saved and opened again, a one-watt pass of 50 sources on the base model, and the
 // analytical build alone on one thread and on all.
 //
@@ -202,7 +203,7 @@ void BM_Document(benchmark::State& state)
     }
     state.counters["subsystems"] = subsystems;
 }
-BENCHMARK(BM_Document)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Document)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
 /// A fingerprint of the analytical results (loss-factor matrix, modal densities, wave numbers):
 /// equal builds give equal prints, bit for bit.
