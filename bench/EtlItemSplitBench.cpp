@@ -5,7 +5,8 @@
 //   start      the `revo --automation` process started until it answers on the bus
 //   open       the project opened (and closed, copied, saved, its path set)
 //   isolation  the SYSTEM isolated: CLF cuts and total-DLF writes
-//   edits      model projects fetched and rebuilt after trim edits
+//   edits      model projects and their trim databases fetched for trim edits
+//   rebuild    a model project's data rebuilt after its trim edits (or its measured DLFs taken)
 //   solves     one-watt and input-power solves
 //   reads      energies, energy ratios, input powers, loss factors and measured data read back
 //   quit       the process asked to quit and ended
@@ -41,8 +42,9 @@
 
 namespace {
 
-enum Step { kStart, kOpen, kIsolation, kEdits, kSolves, kReads, kQuit, kSteps };
-constexpr std::array<const char*, kSteps> kStepNames = {"start", "open", "isolation", "edits", "solves", "reads", "quit"};
+enum Step { kStart, kOpen, kIsolation, kEdits, kRebuild, kSolves, kReads, kQuit, kSteps };
+constexpr std::array<const char*, kSteps> kStepNames = {"start",   "open",   "isolation", "edits",
+                                                         "rebuild", "solves", "reads",     "quit"};
 
 /// Seconds of each step, for one driver or summed over many.
 struct Split {
@@ -147,7 +149,7 @@ public:
     }
     void UpdateModelData() override
     {
-        StepTimer t(m_split, kEdits);
+        StepTimer t(m_split, kRebuild);
         m_inner->UpdateModelData();
     }
 
@@ -297,7 +299,7 @@ public:
     }
     void UpdateExpTDLFData() override
     {
-        StepTimer t(m_split, kEdits);
+        StepTimer t(m_split, kRebuild);
         m_inner->UpdateExpTDLFData();
     }
 
