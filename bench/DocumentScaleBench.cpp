@@ -1,15 +1,17 @@
 // How the model program scales with the model: generated grid models (examples/generator) of
-// 250 to 5,000 subsystems made into a document of three model projects the way the sample
-// document is made (base model updated, hybrid data, two copies with hybrid data of their own),
+// 250 to 10,000 subsystems (their couplings grow with them, as a car model's do) made into a
+// document of three model projects the way the sample document is made (base model updated,
+// hybrid data, two copies with hybrid data of their own),
 // then saved and opened again, a one-watt pass of 50 sources on the base model, and the
 // analytical build alone on one thread and on all.
 //
 // Each benchmark reports its figures as counters: seconds of each step (wall clock, and with
 // "_cpu" the process's processor time, which a machine busy with other work disturbs less), the
 // document's size in MB and the peak memory in MB of the step (VmHWM, reset before the step
-// through /proc/self/clear_refs). A hybrid copy (copy_cpu_s) is the copy of the base model
-// project, the analytical recalculation that marking it modified starts (copy_recalc_cpu_s) and
-// the hybrid build. Run one size per process for clean peaks, for example
+// through /proc/self/clear_refs); a save and an open also split their processor time into the
+// program's and the kernel's and count their page faults. A hybrid copy (copy_cpu_s) is the copy
+// of the base model project, the analytical recalculation that marking it modified starts
+// (copy_recalc_cpu_s) and the hybrid build. Run one size per process for clean peaks, for example
 //   sea_docscale_bench --benchmark_filter='/2000' --benchmark_counters_tabular=true
 #include "BenchMemory.h"
 #include "ModelGenerator.h"
@@ -56,6 +58,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 using bench::PeakMegabytes;
@@ -75,6 +79,30 @@ double CpuSeconds()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
+
+/// The process's user and system processor seconds and its page faults so far: a step whose
+/// processor time grows faster than its work shows here whether the program or the kernel
+/// (fresh memory, file writes) took the time.
+struct Usage {
+    double user = 0.0;
+    double system = 0.0;
+    double faults = 0.0;
+    static Usage Now()
+    {
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        return {double(r.ru_utime.tv_sec) + 1e-6 * double(r.ru_utime.tv_usec),
+                double(r.ru_stime.tv_sec) + 1e-6 * double(r.ru_stime.tv_usec), double(r.ru_minflt + r.ru_majflt)};
+    }
+    /// Counters "<step>_user_s", "<step>_sys_s" and "<step>_faults" of the time since `before`.
+    static void Report(benchmark::State& state, const char* step, const Usage& before)
+    {
+        const Usage now = Now();
+        state.counters[std::string(step) + "_user_s"] = now.user - before.user;
+        state.counters[std::string(step) + "_sys_s"] = now.system - before.system;
+        state.counters[std::string(step) + "_faults"] = now.faults - before.faults;
+    }
+};
 
 /// Headless, with every message on the error stream: a step that fails says why.
 class BenchUI : public CHeadlessUserInteraction {
@@ -177,12 +205,14 @@ void BM_Document(benchmark::State& state)
             ResetPeak();
             const auto start = std::chrono::steady_clock::now();
             const double cpu = CpuSeconds();
+            const Usage usage = Usage::Now();
             if (!doc.DoSave(path)) {
                 state.SkipWithError("the document could not be saved");
                 return;
             }
             state.counters["save_s"] = Seconds(start);
             state.counters["save_cpu_s"] = CpuSeconds() - cpu;
+            Usage::Report(state, "save", usage);
             state.counters["save_MB"] = PeakMegabytes();
         }
         state.counters["doc_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
@@ -190,6 +220,7 @@ void BM_Document(benchmark::State& state)
         const double before = PeakMegabytes();
         const auto start = std::chrono::steady_clock::now();
         const double cpu = CpuSeconds();
+        const Usage usage = Usage::Now();
         CRevoDoc reopened(&host);
         if (!reopened.OnOpenDocument(path)) {
             state.SkipWithError("the document could not be opened");
@@ -197,12 +228,13 @@ void BM_Document(benchmark::State& state)
         }
         state.counters["open_s"] = Seconds(start);
         state.counters["open_cpu_s"] = CpuSeconds() - cpu;
+        Usage::Report(state, "open", usage);
         state.counters["open_MB"] = PeakMegabytes();
         state.counters["open_grow_MB"] = PeakMegabytes() - before;
     }
     state.counters["subsystems"] = subsystems;
 }
-BENCHMARK(BM_Document)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Document)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
 /// A fingerprint of the analytical results (loss-factor matrix, modal densities, wave numbers):
 /// equal builds give equal prints, bit for bit.

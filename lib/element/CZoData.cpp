@@ -232,9 +232,17 @@ void CZoData::Serialize(CArchive& ar)
         ar << int32_t(m_domainType) << m_startFreq << m_endFreq << int32_t(m_serial) << int32_t(m_mergeOrder);
         m_table.Serialize(ar);
         m_connTable.Serialize(ar);
-        ar.WriteCount(m_connections.size());
-        for (const auto& [key, bytes] : m_connections) {
-            const uint64_t n = uint64_t(m_connTable.GetCount());
+        // In key order: the hash table's own order follows how the connections were made, so an
+        // opened document would not save the bytes it was read from.
+        std::vector<uint64_t> keys;
+        keys.reserve(m_connections.size());
+        for (const auto& entry : m_connections)
+            keys.push_back(entry.first);
+        std::sort(keys.begin(), keys.end());
+        ar.WriteCount(keys.size());
+        const uint64_t n = uint64_t(m_connTable.GetCount());
+        for (const uint64_t key : keys) {
+            const std::vector<uint8_t>& bytes = m_connections.find(key)->second;
             ar << int32_t(key / n) << int32_t(key % n);
             ar.WriteCount(bytes.size());
             ar.WriteBytes(bytes.data(), bytes.size());
@@ -848,37 +856,43 @@ bool CZoData::UpdateConnectionInfo()
     m_connections.clear();
     const int bands = std::min({GetFreqCount(), M->GetDataCount(), n->GetDataCount()});
     // Only stored couplings can pass the limit (an entry not stored is 0): walk them rather than
-    // every pair, which took longer than the rest of the model's update on large models. The
-    // (source, receiver) pairs are visited in the order of the full scan, so the connections
-    // are made in the same order as before.
+    // every pair, which took longer than the rest of the model's update on large models.
     std::vector<std::vector<int>> byRow(static_cast<size_t>(std::max(M->GetRowSubsystemCount(), 0)));
     std::vector<std::vector<int>> byCol(static_cast<size_t>(std::max(M->GetColSubsystemCount(), 0)));
     for (int k = 0; k < count; ++k) {
         byRow[size_t(rows[size_t(k)])].push_back(k);
         byCol[size_t(cols[size_t(k)])].push_back(k);
     }
-    struct Pair {
-        int source;
-        int receiver;
-        int coupling;
-    };
-    std::vector<Pair> pairs;
-    for (int e = 0; e < M->GetCouplingCount(); ++e)
-        for (const int k : byCol[size_t(M->GetCouplingCol(e))])
-            for (const int j : byRow[size_t(M->GetCouplingRow(e))])
-                pairs.push_back({k, j, e});
-    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
-        return a.source != b.source ? a.source < b.source : a.receiver < b.receiver;
-    });
-    for (const Pair& pair : pairs) {
-        const double* values = M->GetCouplingValues(pair.coupling);
-        for (int f = 0; f < bands; ++f) {
-            const double density = n->DataValue(f, densities[size_t(pair.source)]);
-            if (density == 0.0)
+    // Each source's densities side by side: read band by band from the vector, they lie a whole
+    // table apart, and on a large model every band of every pair missed the cache.
+    const size_t stride = size_t(std::max(bands, 0));
+    std::vector<double> sourceDensity(size_t(count) * stride);
+    for (int f = 0; f < bands; ++f)
+        for (int k = 0; k < count; ++k)
+            sourceDensity[size_t(k) * stride + size_t(f)] = n->DataValue(f, densities[size_t(k)]);
+    // The couplings in the order they are stored, each pair's bands found first and entered in one
+    // look-up. The order connections are made in no longer shows: they are saved in key order.
+    std::vector<uint8_t> passed(stride);
+    for (int e = 0; e < M->GetCouplingCount(); ++e) {
+        const double* values = M->GetCouplingValues(e);
+        for (const int k : byCol[size_t(M->GetCouplingCol(e))]) {
+            const double* density = sourceDensity.data() + size_t(k) * stride;
+            bool any = false;
+            for (int f = 0; f < bands; ++f) {
+                const bool pass = density[f] != 0.0 && std::fabs(values[f] / density[f]) >= kConnectionLimit;
+                passed[size_t(f)] = pass ? 1 : 0;
+                any = any || pass;
+            }
+            if (!any)
                 continue;
-            const double ratio = values[f] / density;
-            if (std::fabs(ratio) >= kConnectionLimit)
-                SetConnection(pair.receiver, pair.source, f, 1);
+            for (const int j : byRow[size_t(M->GetCouplingRow(e))]) {
+                auto [it, made] = m_connections.try_emplace(ConnectionKey(j, k));
+                if (made)
+                    it->second.assign(size_t(GetFreqCount()), 0);
+                for (int f = 0; f < bands; ++f)
+                    if (passed[size_t(f)])
+                        it->second[size_t(f)] = 1;
+            }
         }
     }
     return true;

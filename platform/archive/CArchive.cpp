@@ -419,7 +419,12 @@ void CArchive::WriteObject(const CObject* obj)
                                     .arg(QString::fromLatin1(cls->m_lpszClassName)));
     }
     m_written.emplace(obj, uint32_t(m_written.size()));
-    *this << uint8_t(tagNew) << QString::fromLatin1(cls->m_lpszClassName);
+    // Class names are plain ASCII, so their bytes are their UTF-8 form: written as a string is,
+    // without two conversions per object.
+    *this << uint8_t(tagNew);
+    const size_t nameLength = std::strlen(cls->m_lpszClassName);
+    WriteCount(nameLength);
+    WriteBytes(cls->m_lpszClassName, nameLength);
     const_cast<CObject*>(obj)->Serialize(*this);
 }
 
@@ -445,13 +450,18 @@ CObject* CArchive::ReadObjectImpl(const CClassAllowList& allowed, bool allowRefe
     if (tag != tagNew)
         Fail(QStringLiteral("unknown object tag %1").arg(tag));
 
-    QString className;
-    *this >> className;
-    const CRuntimeClass* cls = CRuntimeClass::FromName(className.toStdString());
+    // The name is looked up where it lies in the buffer; a text is made of it only for an error.
+    const uint64_t nameLength = ReadCount(1);
+    Need(nameLength);
+    const std::string_view name(m_buffer->constData() + m_pos, size_t(nameLength));
+    m_pos += nameLength;
+    const CRuntimeClass* cls = CRuntimeClass::FromName(name);
     if (!cls || !cls->m_pfnCreateObject)
-        Fail(QStringLiteral("unknown class \"%1\"").arg(className.left(64)));
+        Fail(QStringLiteral("unknown class \"%1\"")
+                 .arg(QString::fromUtf8(name.data(), qsizetype(name.size())).left(64)));
     if (!allowed.Allows(cls))
-        Fail(QStringLiteral("a %1 where only %2 may stand").arg(className, allowed.Describe()));
+        Fail(QStringLiteral("a %1 where only %2 may stand")
+                 .arg(QString::fromUtf8(name.data(), qsizetype(name.size())), allowed.Describe()));
     if (m_depth >= kMaxDepth)
         Fail(QStringLiteral("objects nested too deeply"));
 

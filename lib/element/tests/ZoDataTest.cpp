@@ -18,6 +18,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -419,6 +421,47 @@ TEST(ZoDataTest, ConnectionsFollowTheMatrixInAnyTableOrder)
                 EXPECT_EQ(fx.data->IsConnected(names[r], names[c], b), std::fabs(ratio) >= CZoData::kConnectionLimit ? 1 : 0)
                     << names[r] << " from " << names[c] << " band " << b;
             }
+}
+
+// The stored connection bytes do not depend on the order the connections were made in: the same
+// connections made forwards and backwards store the same bytes, and a data set read back stores
+// the bytes it was read from (an opened document saves what it opened).
+TEST(ZoDataTest, ConnectionsStoreTheSameBytesWhateverTheirOrder)
+{
+    auto make = [](bool backwards) {
+        CZoData::SetCreationCount(900); // both with one serial number
+        auto data = std::make_unique<CZoData>("SEA", nullptr, 48, COctaveManager::kThirdOctave, 100.0, 125.0);
+        CZoSubsystemTable plain;
+        for (int i = 0; i < 12; ++i)
+            plain.Add(QStringLiteral("S%1").arg(i));
+        data->CreateConnectionInfo(plain);
+        std::vector<std::tuple<int, int, int>> set;
+        for (int i = 0; i < 12; ++i)
+            for (int j = 0; j < 12; ++j)
+                if ((i * 7 + j * 3) % 4 != 0)
+                    set.emplace_back(i, j, (i + j) % 2);
+        if (backwards)
+            std::reverse(set.begin(), set.end());
+        for (const auto& [i, j, band] : set)
+            data->SetConnection(i, j, band, CZoData::kConnAnalytical);
+        return data;
+    };
+    auto store = [](const CZoData& data) {
+        QByteArray buffer;
+        CArchive out(CArchive::store, &buffer);
+        out.WriteObject(&data);
+        return buffer;
+    };
+    const QByteArray forwards = store(*make(false));
+    EXPECT_EQ(store(*make(true)), forwards);
+
+    QByteArray again = forwards;
+    CArchive in(CArchive::load, &again);
+    std::unique_ptr<CZoData> read(in.ReadObjectAs<CZoData>(CClassAllowList{RUNTIME_CLASS(CZoData)}));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->IsConnected("S1", "S2", 1), 1); // (1 * 7 + 2 * 3) % 4 != 0, band (1 + 2) % 2
+    EXPECT_EQ(read->IsConnected("S0", "S0", 0), 0);
+    EXPECT_EQ(store(*read), forwards);
 }
 
 // --- identity and storage ----------------------------------------------------------------------
