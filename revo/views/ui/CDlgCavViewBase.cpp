@@ -1,4 +1,6 @@
 #include "views/ui/CDlgCavViewBase.h"
+
+#include "framework/ui/CZoModalDialogs.h"
 #include "views/ui/CDlgSelectSPLsSrcWnd.h"
 #include "views/ui/CContributionViewers.h"
 #include "views/ui/CViewClipboard.h"
@@ -298,7 +300,7 @@ void CDlgCavViewBase::EditFactor(int row)
     const QString label = tr("%1\nCurrent factor: %2\nNew factor:")
                               .arg(m_view->GetRowTable().GetAt(row))
                               .arg(m_view->GetFactor(kind, row) * scale);
-    const double value = QInputDialog::getDouble(this, windowTitle(), label, 1.0 * scale, -1e12, 1e12, 4, &ok);
+    const double value = CZoModalDialogs::GetDouble(this, windowTitle(), label, 1.0 * scale, -1e12, 1e12, 4, &ok);
     if (!ok)
         return;
     if (ClearsReferenceOnEdit())

@@ -1,5 +1,7 @@
 #include "views/ui/CViewClipboard.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "views/RevoViewsStringIds.h"
 
 #include "shell/CRevoApp.h"
@@ -53,9 +55,9 @@ void CViewClipboard::ReportTextCopy(QWidget* dialog, bool copied)
 {
     const QString title = dialog->windowTitle();
     if (!copied)
-        QMessageBox::warning(dialog, title, QCoreApplication::translate("CViewClipboard", "The clipboard could not be opened."));
+        CZoModalDialogs::Warning(dialog, title, QCoreApplication::translate("CViewClipboard", "The clipboard could not be opened."));
     else
-        QMessageBox::information(dialog, title,
+        CZoModalDialogs::Information(dialog, title,
                                  QCoreApplication::translate("CViewClipboard", "The data were copied to the clipboard."));
 }
 
@@ -64,11 +66,11 @@ void CViewClipboard::CopyChartImage(QWidget* dialog, const QImage& image)
     const QString title = dialog->windowTitle();
     QClipboard* clipboard = QApplication::clipboard();
     if (image.isNull() || !clipboard) {
-        QMessageBox::critical(dialog, title, QCoreApplication::translate("CViewClipboard", "The chart could not be copied."));
+        CZoModalDialogs::Critical(dialog, title, QCoreApplication::translate("CViewClipboard", "The chart could not be copied."));
         return;
     }
     clipboard->setImage(image);
-    QMessageBox::information(dialog, title,
+    CZoModalDialogs::Information(dialog, title,
                              QCoreApplication::translate("CViewClipboard", "The chart was copied to the clipboard."));
 }
 
