@@ -308,6 +308,8 @@ QString CHSEADataTableWnd::GridText(bool headers) const
 
 void CHSEADataTableWnd::CopyTable(bool headers)
 {
+    if (!CViewClipboard::MayCopyDataOf({m_pElement}))
+        return;
     CViewClipboard::CopyText(CopyText(headers));
 }
 

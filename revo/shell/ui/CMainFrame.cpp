@@ -2,6 +2,7 @@
 
 #include "framework/ui/CZoModalDialogs.h"
 #include "views/ui/CColorBarWindows.h"
+#include "views/ui/CViewClipboard.h"
 
 #include "ui/CDlg1WInputPowerDataWnd.h"
 #include "ui/CDlgAddInputSubsystemWnd.h"
@@ -944,7 +945,8 @@ void CMainFrame::RunFrameCommand(int id)
         if (QMdiSubWindow* active = m_mdiArea->activeSubWindow()) {
             if (auto* flow = qobject_cast<CPowerFlowFrame*>(active->widget()))
                 flow->CopyImage();
-            else
+            else if (auto* table = qobject_cast<CHSEADataTableWnd*>(active->widget());
+                     !table || CViewClipboard::MayCopyDataOf({table->GetTableData()}))
                 QApplication::clipboard()->setImage(active->widget()->grab().toImage());
         }
         break;

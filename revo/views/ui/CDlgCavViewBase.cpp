@@ -87,7 +87,10 @@ CDlgCavViewBase::CDlgCavViewBase(CCavViewBase* view, std::unique_ptr<CCavViewBas
     });
     connect(m_reference, qOverload<int>(&QComboBox::activated), this, &CDlgCavViewBase::OnReferenceChosen);
     connect(m_copyText, &QPushButton::clicked, this,
-            [this] { CViewClipboard::ReportTextCopy(this, CopyCurrentData()); });
+            [this] {
+                if (CViewClipboard::MayCopyDataOf({m_view->GetResult(), m_view->GetReference()}))
+                    CViewClipboard::ReportTextCopy(this, CopyCurrentData());
+            });
     connect(m_copyImage, &QPushButton::clicked, this, &CDlgCavViewBase::CopyImage);
     connect(m_graph1, &CGraphBarChart::Clicked, this, &CDlgCavViewBase::OnChartClicked);
     connect(m_graph1, &CGraphBarChart::Hovered, this, &CDlgCavViewBase::OnChartHovered);
@@ -384,12 +387,16 @@ void CDlgCavViewBase::HighlightSplRow(int row)
 
 bool CDlgCavViewBase::CopyCurrentData()
 {
+    if (!CViewClipboard::IsCopyAllowed({m_view->GetResult(), m_view->GetReference()}))
+        return false;
     const QString text = m_view->WriteCurrentData();
     return !text.isEmpty() && CViewClipboard::CopyTextChecked(text);
 }
 
 void CDlgCavViewBase::CopyImage()
 {
+    if (!CViewClipboard::MayCopyDataOf({m_view->GetResult(), m_view->GetReference()}))
+        return;
     QWidget* chart = m_graph1->isVisible() ? static_cast<QWidget*>(m_graph1) : static_cast<QWidget*>(m_graph2);
     CViewClipboard::CopyChartImage(this, chart->grab().toImage());
 }

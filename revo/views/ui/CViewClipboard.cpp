@@ -4,7 +4,10 @@
 
 #include "views/RevoViewsStringIds.h"
 
+#include "shell/CModelExportGuard.h"
 #include "shell/CRevoApp.h"
+
+#include "model/CHSEAProject.h"
 
 #include "model/IRevoProjectContext.h"
 #include "model/IRevoUserInteraction.h"
@@ -16,6 +19,33 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
+
+namespace {
+
+const CHSEAProject* LockedProjectOf(std::initializer_list<const CMElement*> data)
+{
+    for (const CMElement* element : data)
+        for (const CMElement* e = element; e; e = e->GetParent())
+            if (auto* project = dynamic_cast<const CHSEAProject*>(e)) {
+                if (!CModelExportGuard::IsExportAllowed(project))
+                    return project;
+                break;
+            }
+    return nullptr;
+}
+
+} // namespace
+
+bool CViewClipboard::IsCopyAllowed(std::initializer_list<const CMElement*> data)
+{
+    return !LockedProjectOf(data);
+}
+
+bool CViewClipboard::MayCopyDataOf(std::initializer_list<const CMElement*> data)
+{
+    const CHSEAProject* locked = LockedProjectOf(data);
+    return !locked || CModelExportGuard::CheckExport(locked, RevoContext());
+}
 
 bool CViewClipboard::CopyWindowBitmapToClipboard(QWidget* window)
 {
