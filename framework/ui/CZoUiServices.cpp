@@ -2,9 +2,9 @@
 
 #include "framework/CZoDocument.h"
 #include "framework/CZoMessageSink.h"
+#include "framework/ui/CZoModalDialogs.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -12,13 +12,14 @@ void CZoUiServices::Install(QWidget* parent)
 {
     QPointer<QWidget> owner(parent);
     CZoMessageSink::SetHandler([owner](const QString& text) {
-        QMessageBox::critical(owner, QApplication::applicationName(), text, QMessageBox::Ok);
+        CZoModalDialogs::Critical(owner, QApplication::applicationName(), text);
     });
     CZoDocument::SetSaveQuestion([owner](CZoDocument& doc) {
-        const QMessageBox::StandardButton answer = QMessageBox::question(
-            owner, QApplication::applicationName(),
-            QStringLiteral("Save changes to %1?").arg(doc.GetTitle()),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
+                        QStringLiteral("Save changes to %1?").arg(doc.GetTitle()),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+        box.setDefaultButton(QMessageBox::Yes);
+        const int answer = CZoModalDialogs::Exec(box);
         if (answer == QMessageBox::Yes)
             return int(CZoDocument::kSaveYes);
         if (answer == QMessageBox::No)
@@ -36,5 +37,5 @@ void CZoUiServices::Uninstall()
 QString CZoUiServices::AskOpenFileName(QWidget* parent, const QString& title, const QString& filters)
 {
     // Hide-read-only has no meaning here; the dialog only offers existing files.
-    return QFileDialog::getOpenFileName(parent, title.isEmpty() ? QStringLiteral("Open") : title, QString(), filters);
+    return CZoModalDialogs::OpenFileName(parent, title.isEmpty() ? QStringLiteral("Open") : title, QString(), filters);
 }

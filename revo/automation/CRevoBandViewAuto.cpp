@@ -56,7 +56,7 @@ void CRevoBandViewAuto::SwitchToDecibelView() { m_view->SetMode(CBandContView::k
 
 bool CRevoBandViewAuto::CopyCurrentData()
 {
-    return CRevoViewerRegistry::CopyCurrentData(m_view->WriteCurrentData());
+    return CRevoViewerRegistry::CopyCurrentData(m_view->WriteCurrentData(), {m_view->GetResult()});
 }
 
 // --- input contribution at one band ---------------------------------------------------------------------

@@ -72,7 +72,7 @@ void CRevoCavIcViewAuto::SwitchToAWeightView() { m_view->SetWeighting(1); }
 
 bool CRevoCavIcViewAuto::CopyCurrentData()
 {
-    return CRevoViewerRegistry::CopyCurrentData(m_view->WriteCurrentData());
+    return CRevoViewerRegistry::CopyCurrentData(m_view->WriteCurrentData(), {m_view->GetResult(), m_view->GetReference()});
 }
 
 void CRevoCavIcViewAuto::CloseWindow() { Viewers::PostClose(GetResultKey(), m_serial); }

@@ -58,7 +58,7 @@ void CRevoCavPcPartViewAuto::SwitchToTrimAbsorptionView() { m_view->SetView(CCav
 
 bool CRevoCavPcPartViewAuto::CopyCurrentData()
 {
-    return CRevoViewerRegistry::CopyCurrentData(m_view->WriteCurrentData());
+    return CRevoViewerRegistry::CopyCurrentData(m_view->WriteCurrentData(), {m_view->GetResult(), m_view->GetReference()});
 }
 
 void CRevoCavPcPartViewAuto::CloseWindow() { Viewers::PostClose(GetResultKey(), m_serial); }

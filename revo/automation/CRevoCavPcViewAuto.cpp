@@ -105,7 +105,7 @@ void CRevoCavPcViewAuto::SwitchToAWeightView() { Live().SetWeighting(1); }
 
 bool CRevoCavPcViewAuto::CopyCurrentData()
 {
-    return CRevoViewerRegistry::CopyCurrentData(Live().WriteCurrentData());
+    return CRevoViewerRegistry::CopyCurrentData(Live().WriteCurrentData(), {Live().GetResult(), Live().GetReference()});
 }
 
 void CRevoCavPcViewAuto::CloseWindow()

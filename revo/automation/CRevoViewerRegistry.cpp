@@ -102,8 +102,11 @@ void CRevoViewerRegistry::SetClipboardWriter(ClipboardWriter writer)
     Writer() = std::move(writer);
 }
 
-bool CRevoViewerRegistry::CopyCurrentData(const QString& text)
+bool CRevoViewerRegistry::CopyCurrentData(const QString& text, std::initializer_list<const CMElement*> sources)
 {
+    // A copy is an export: a locked model's results stay in the program.
+    for (const CMElement* source : sources)
+        CRevoAutoArgs::CheckExportAllowed(CRevoElementAuto::ModelProjectOf(source), QStringLiteral("CopyCurrentData"));
     if (!Writer())
         CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("CopyCurrentData"));
     return Writer()(text);

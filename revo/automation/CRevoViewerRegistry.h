@@ -3,6 +3,8 @@
 // returned; deleting a result closes every viewer of every kind that shows it.
 #pragma once
 
+#include <initializer_list>
+
 #include <QCoreApplication>
 #include <QString>
 #include <QMetaObject>
@@ -39,7 +41,8 @@ public:
     /// A viewer's CopyCurrentData: the text through the installed writer. Without one (the
     /// automation server has no window system, so no clipboard) it raises "not available"
     /// rather than a false the client would take for a clipboard that could not be opened.
-    static bool CopyCurrentData(const QString& text);
+    /// `sources` are the results the text shows: a locked model's raise its protected error.
+    static bool CopyCurrentData(const QString& text, std::initializer_list<const CMElement*> sources);
 };
 
 /// The viewers of class V (each with GetResultKey() and GetSerial()).

@@ -1,4 +1,5 @@
 #include "CHSEAProject.h"
+#include "CHistoryClock.h"
 
 #include "COutputResults.h"
 #include "CASEAModelData.h"
@@ -124,6 +125,26 @@ int64_t CHSEAProject::GetCopyIndex() const
     return m_history ? m_history->GetCopyIndex() : -1;
 }
 
+namespace {
+
+std::function<QDateTime()>& HistoryClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+} // namespace
+
+QDateTime CHistoryClock::Now()
+{
+    return HistoryClock() ? HistoryClock()() : QDateTime::currentDateTimeUtc();
+}
+
+std::function<QDateTime()> CHistoryClock::Set(std::function<QDateTime()> clock)
+{
+    return std::exchange(HistoryClock(), std::move(clock));
+}
+
 void CHSEAProject::StampHistory(const QString* path)
 {
     if (!m_history)
@@ -142,7 +163,7 @@ void CHSEAProject::StampHistory(const QString* path)
         m_history->SetCreationDate(created);
         m_history->SetModifiedDate(info.lastModified());
     } else {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime now = CHistoryClock::Now();
         m_history->SetCreationDate(now);
         m_history->SetModifiedDate(now);
     }
@@ -154,7 +175,7 @@ void CHSEAProject::UpdateHistoryOnSave(const QString& path)
     const IRevoProjectContext& context = RevoContext();
     const QString current = QFileInfo(context.GetDocumentPath()).completeBaseName();
     const QString target = QFileInfo(path).completeBaseName();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = CHistoryClock::Now();
     if (!m_history || current != target) {
         std::unique_ptr<CProjectHistory> fresh = NewHistory();
         fresh->SetAppVersion(context.GetFileVersion());

@@ -268,15 +268,22 @@ bool CDlgModifyLayer::ReadLayer(CZoTrimLayer& layer) const
         v[field] = 0.0;
         if (field == kShear || !IsFieldVisible(field, m_typeIndex, method))
             continue;
-        const ENumber rule = field == kThickness || field == kDensity ? ENumber::Positive : ENumber::Any;
+        // Loss factors and flow resistivity below 0 have no physical meaning.
+        const ENumber rule = field == kThickness || field == kDensity                               ? ENumber::Positive
+                             : field == kLossFactor || field == kLossFactorMass || field == kFlowRes ? ENumber::NotNegative
+                                                                                                     : ENumber::Any;
         auto it = m_text.find(field);
         if (!CTrimEditSession::ReadNumber(it == m_text.end() ? QString() : it->second, FieldName(field), rule, v[field]))
             return false;
     }
+    // The first field that breaks its type's rule, named after the rule's own message.
+    int broken = 0;
     auto positive = [&](std::initializer_list<int> fields) {
         for (int f : fields)
-            if (!(v[f] > 0.0))
+            if (!(v[f] > 0.0)) {
+                broken = f;
                 return false;
+            }
         return true;
     };
     bool valid = true;
@@ -298,7 +305,11 @@ bool CDlgModifyLayer::ReadLayer(CZoTrimLayer& layer) const
         break;
     }
     if (!valid) {
-        Warn(RevoModifyStr::MsgInvalidProperties);
+        const QString why = broken ? RevoModifyText(RevoModifyStr::MsgNotPositive, {FieldName(broken)})
+                                   : RevoModifyText(RevoModifyStr::MsgNegativeValue, {FieldName(kFlowRes)});
+        RevoContext().UserInteraction().ShowMessage(RevoModifyText(RevoModifyStr::MsgInvalidProperties)
+                                                        + QLatin1Char('\n') + why,
+                                                    UI::kOk | UI::kIconWarning);
         return false;
     }
     CZoTrimLayer l(CodeOfTypeIndex(m_typeIndex));

@@ -221,15 +221,17 @@ void CHarloSheetFrame::OnCommand(int id)
     case SavePdf: {
         const QString path = HarloUser().AskSaveFilePath(QStringLiteral("Save as PDF"), QStringLiteral("PDF (*.pdf)"),
                                                          m_doc.GetSystemName() + QStringLiteral(".pdf"));
-        if (!path.isEmpty() && !m_view->PrintToPdf(path))
-            HarloUser().ShowMessage(QStringLiteral("The file could not be written:\n%1").arg(path));
+        QString reason;
+        if (!path.isEmpty() && !m_view->PrintToPdf(path, &reason))
+            HarloUser().ShowMessage(QStringLiteral("The file could not be written:\n%1").arg(reason));
         break;
     }
     case SaveImage: {
         const QString path = HarloUser().AskSaveFilePath(QStringLiteral("Save Image"), QStringLiteral("PNG (*.png)"),
                                                          m_doc.GetSystemName() + QStringLiteral(".png"));
-        if (!path.isEmpty() && !m_view->GrabTable().save(path, "PNG"))
-            HarloUser().ShowMessage(QStringLiteral("The file could not be written:\n%1").arg(path));
+        QString reason;
+        if (!path.isEmpty() && !m_view->SaveImage(path, &reason))
+            HarloUser().ShowMessage(QStringLiteral("The file could not be written:\n%1").arg(reason));
         break;
     }
     default:

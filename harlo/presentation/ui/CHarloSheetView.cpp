@@ -5,12 +5,16 @@
 
 #include "shell/CHarloCommandTarget.h"
 
+#include "archive/CAtomicFile.h"
+
 #include <QApplication>
+#include <QBuffer>
 #include <QFontInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QScrollBar>
 
@@ -169,24 +173,54 @@ QImage CHarloSheetView::GrabTable() const
     return image;
 }
 
-bool CHarloSheetView::PrintToPdf(const QString& path) const
+bool CHarloSheetView::PrintToPdf(const QString& path, QString* error) const
 {
+    // The page as a printer lays it out, rendered in memory: a printer writes straight into the
+    // file, so a full disk would leave a cut PDF in place of the old one.
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
     printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setDocName(m_doc.GetSystemName());
-    QPainter painter;
-    if (!painter.begin(&printer))
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(printer.resolution());
+        pdf.setPageLayout(printer.pageLayout());
+        pdf.setTitle(m_doc.GetSystemName());
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            if (error)
+                *error = QStringLiteral("%1: the PDF could not be started").arg(path);
+            return false;
+        }
+        // The whole sheet on one page: scaled down (never up) to the printable area.
+        const QRect page = pdf.pageLayout().paintRectPixels(pdf.resolution());
+        const QSize table = TableSize();
+        const double scale = std::min({double(page.width()) / table.width(), double(page.height()) / table.height(),
+                                       pdf.resolution() / 96.0});
+        painter.scale(scale, scale);
+        Render(painter);
+        painter.end();
+    }
+    const QString reason = CAtomicFile::Write(path, buffer.data());
+    if (error)
+        *error = reason;
+    return reason.isEmpty();
+}
+
+bool CHarloSheetView::SaveImage(const QString& path, QString* error) const
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!GrabTable().save(&buffer, "PNG")) {
+        if (error)
+            *error = QStringLiteral("%1: the image could not be made").arg(path);
         return false;
-    // The whole sheet on one page: scaled down (never up) to the printable area.
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QSize table = TableSize();
-    const double scale = std::min({double(page.width()) / table.width(), double(page.height()) / table.height(),
-                                   printer.resolution() / 96.0});
-    painter.scale(scale, scale);
-    Render(painter);
-    return painter.end();
+    }
+    const QString reason = CAtomicFile::Write(path, buffer.data());
+    if (error)
+        *error = reason;
+    return reason.isEmpty();
 }
 
 void CHarloSheetView::paintEvent(QPaintEvent*)

@@ -36,8 +36,11 @@ public:
     void Render(QPainter& painter) const;
     /// The whole table as an image.
     QImage GrabTable() const;
-    /// Prints the table onto one landscape page of a PDF file; false when it cannot be written.
-    bool PrintToPdf(const QString& path) const;
+    /// Prints the table onto one landscape page of a PDF file; false with the reason in `error`
+    /// when it cannot be written (a file already there is then left as it was).
+    bool PrintToPdf(const QString& path, QString* error = nullptr) const;
+    /// Saves the table's image as a PNG file, the same way.
+    bool SaveImage(const QString& path, QString* error = nullptr) const;
     /// The grid cell under a viewport position; false outside the cells.
     bool CellAt(const QPoint& pos, int& row, int& column) const;
 

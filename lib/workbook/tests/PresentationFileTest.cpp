@@ -7,6 +7,8 @@
 
 #include "SeaPptxTables.h"
 
+#include "SeaFullDisk.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -179,6 +181,28 @@ TEST(PresentationFile, AFailedWriteKeepsTheOldFile)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old report"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.pptx")});
+}
+
+// A report written onto a full disk: the reason names the file, the old report stays as it was,
+// and no temporary is left beside it.
+TEST(PresentationFile, AFullDiskFailsTheWriteAndKeepsTheOldReport)
+{
+    CFullDiskFolder disk;
+    ASSERT_TRUE(disk.IsValid());
+    const QString path = disk.Path(QStringLiteral("report.pptx"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old report");
+    }
+    disk.Fill();
+    QString error;
+    EXPECT_FALSE(CPptxWriter::Write(Sample(), path, &error)) << "on " << disk.How();
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old report"));
+    EXPECT_EQ(disk.Files(), QStringList{QStringLiteral("report.pptx")});
 }
 
 TEST(PresentationFile, LibreOfficeOpensTheReportAndAWorkbook)

@@ -30,6 +30,8 @@
 #include <functional>
 #include <QTemporaryDir>
 
+#include "model/CModelProtection.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,6 +127,16 @@ TEST_F(RevoCavPcViewAutoTest, SolveShowReadAndCloseLeaveNothingBehind)
     EXPECT_TRUE(copied.startsWith(QStringLiteral("Absorbed Power [")));
     CRevoViewerRegistry::SetClipboardWriter([](const QString&) { return false; });
     EXPECT_FALSE(Call(second, "CopyCurrentData", DISPATCH_METHOD).toBool());
+    // A locked model's results stay in the program: the copy raises the locked model's error.
+    copied.clear();
+    CRevoViewerRegistry::SetClipboardWriter([&copied](const QString& text) {
+        copied = text;
+        return true;
+    });
+    ASSERT_EQ(Base()->GetPanelProtection()->SetLock(1, QStringLiteral("pw")), 0);
+    EXPECT_THROW(Call(second, "CopyCurrentData", DISPATCH_METHOD), COleDispatchException);
+    EXPECT_TRUE(copied.isEmpty());
+    Base()->GetPanelProtection()->Unlock(0);
     CRevoViewerRegistry::SetClipboardWriter({});
 
     Call(second, "CloseWindow", DISPATCH_METHOD);

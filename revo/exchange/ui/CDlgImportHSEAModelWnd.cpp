@@ -1,5 +1,7 @@
 #include "ui/CDlgImportHSEAModelWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "exchange/CDlgImportHSEAModel.h"
 #include "exchange/CImportTexts.h"
 
@@ -56,5 +58,5 @@ void CDlgImportHSEAModelWnd::accept()
     if (exported)
         QDialog::accept();
     else
-        QMessageBox::warning(this, windowTitle(), ImportText(ImportStr::MsgCorvelComError));
+        CZoModalDialogs::Warning(this, windowTitle(), ImportText(ImportStr::MsgCorvelComError));
 }

@@ -1,5 +1,7 @@
 #include "ui/CDlgImportProjectFileWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "exchange/CDlgImportProjectFile.h"
 #include "exchange/RevoExchangeStringIds.h"
 
@@ -72,7 +74,7 @@ QLineEdit* CDlgImportProjectFileWnd::GetEdit(int id) const
 
 void CDlgImportProjectFileWnd::Browse(QLineEdit* edit, int filterId)
 {
-    const QString path = QFileDialog::getOpenFileName(
+    const QString path = CZoModalDialogs::OpenFileName(
         this, windowTitle(), edit->text(),
         CMultiFileDialog::ConvertFilter(RevoExchangeText(filterId)).join(QStringLiteral(";;")));
     if (!path.isEmpty())

@@ -1,5 +1,7 @@
 #include "ui/CDlgNewModelWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "exchange/CModelImporter.h"
 #include "trim/CZoTrimDatabase.h"
 #include "ui/CDlgTrimCalcOptionWnd.h"
@@ -128,7 +130,7 @@ bool CDlgNewModelWnd::EditTrimOptions()
     // A model not made yet has no plates to reset.
     o.m_plateDefaults = true;
     dlg.Init();
-    if (dlg.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dlg) != QDialog::Accepted)
         return false;
     m_template->SetMaxFieldAngle(o.m_maxFieldAngle);
     m_template->SetFieldAngleRes(o.m_fieldAngleRes);

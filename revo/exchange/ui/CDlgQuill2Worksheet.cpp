@@ -1,5 +1,7 @@
 #include "exchange/ui/CDlgQuill2Worksheet.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -97,7 +99,7 @@ void CDlgQuill2Worksheet::OnSubsystems()
     dialog.SetApplication(m_server.GetAppDispatch());
     dialog.SetExclusionTable(m_excluded);
     dialog.SetWorksheet(item->data(0, Qt::UserRole).toInt());
-    dialog.exec();
+    CZoModalDialogs::Exec(dialog);
 }
 
 void CDlgQuill2Worksheet::accept()

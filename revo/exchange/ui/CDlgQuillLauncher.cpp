@@ -1,5 +1,7 @@
 #include "exchange/ui/CDlgQuillLauncher.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "exchange/QuillImportStringIds.h"
 #include "exchange/RevoExchangeStringIds.h"
 
@@ -96,7 +98,7 @@ void CDlgQuillLauncher::SetPath(const QString& path)
 
 void CDlgQuillLauncher::Browse()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), m_path->text(),
+    const QString path = CZoModalDialogs::OpenFileName(this, QString(), m_path->text(),
                                                       QtFilter(RevoExchangeText(RevoExchangeStr::FilterQuillProject)));
     if (!path.isEmpty())
         SetPath(path);
@@ -126,7 +128,7 @@ bool CDlgQuillLauncher::OpenProject(bool show)
         if (m_message)
             m_message(text);
         else
-            QMessageBox::warning(this, windowTitle(), text);
+            CZoModalDialogs::Warning(this, windowTitle(), text);
     }
     return ok;
 }

@@ -1,5 +1,7 @@
 #include "ui/CModelImporterWindows.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CDlgImportHSEAModelWnd.h"
 #include "ui/CDlgImportProjectFileWnd.h"
 #include "ui/CDlgModifyTrimWnd.h"
@@ -22,7 +24,7 @@ bool CModelImporterWindows::AskNewModelKind(bool newDocument, CZoTrimDatabase& t
 {
     CDlgNewModelWnd dialog(newDocument, m_owner);
     dialog.SetTrimTemplate(&templateDb, m_getHybridBuildMode, m_setHybridBuildMode);
-    if (dialog.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted)
         return false;
     choice.choice = dialog.GetChoice();
     choice.experimentalOption = dialog.GetExperimentalOption();
@@ -32,7 +34,7 @@ bool CModelImporterWindows::AskNewModelKind(bool newDocument, CZoTrimDatabase& t
 bool CModelImporterWindows::AskModelFiles(bool newDocument, CModelFilesChoice& files)
 {
     CPSheetNewModelWnd sheet(newDocument, m_owner);
-    if (sheet.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(sheet) != QDialog::Accepted)
         return false;
     files = sheet.GetChoice();
     return true;
@@ -41,7 +43,7 @@ bool CModelImporterWindows::AskModelFiles(bool newDocument, CModelFilesChoice& f
 bool CModelImporterWindows::RunProjectFileDialog(CDlgImportProjectFile& dialog)
 {
     CDlgImportProjectFileWnd window(dialog, m_owner);
-    return window.exec() == QDialog::Accepted;
+    return CZoModalDialogs::Exec(window) == QDialog::Accepted;
 }
 
 bool CModelImporterWindows::CheckCorvelVersion()
@@ -52,7 +54,7 @@ bool CModelImporterWindows::CheckCorvelVersion()
 bool CModelImporterWindows::RunHSEAModelDialog(CDlgImportHSEAModel& dialog)
 {
     CDlgImportHSEAModelWnd window(dialog, m_owner);
-    return window.exec() == QDialog::Accepted;
+    return CZoModalDialogs::Exec(window) == QDialog::Accepted;
 }
 
 QString CModelImporterWindows::AskHybridModelSource(bool& corvelProject)
@@ -66,7 +68,7 @@ QString CModelImporterWindows::AskHybridModelSource(bool& corvelProject)
     QFileDialog dlg(m_owner, ImportText(ImportStr::TitleHybridModel));
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setNameFilters(filters);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    if (CZoModalDialogs::Exec(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     corvelProject = !filters.isEmpty() && dlg.selectedNameFilter() == filters.front();
     return dlg.selectedFiles().front();
@@ -75,5 +77,5 @@ QString CModelImporterWindows::AskHybridModelSource(bool& corvelProject)
 bool CModelImporterWindows::RunTrimModifyDialog(int index)
 {
     CDlgModifyTrimWnd dialog(index, true, m_owner);
-    return dialog.exec() == QDialog::Accepted;
+    return CZoModalDialogs::Exec(dialog) == QDialog::Accepted;
 }

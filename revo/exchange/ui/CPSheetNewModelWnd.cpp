@@ -1,5 +1,7 @@
 #include "ui/CPSheetNewModelWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "exchange/RevoExchangeStringIds.h"
 
 #include "model/CASEAModelText.h"
@@ -70,7 +72,7 @@ CPPageImportModelWnd::CPPageImportModelWnd(bool newDocument, QWidget* parent)
 
 void CPPageImportModelWnd::Browse()
 {
-    const QString path = QFileDialog::getOpenFileName(
+    const QString path = CZoModalDialogs::OpenFileName(
         this, RevoExchangeText(RevoExchangeStr::TitleModelFile), m_file->text(),
         CMultiFileDialog::ConvertFilter(RevoExchangeText(RevoExchangeStr::FilterModelFile)).join(QStringLiteral(";;")));
     if (!path.isEmpty())
@@ -109,7 +111,7 @@ CPPageImportDatabaseWnd::CPPageImportDatabaseWnd(const QString& filter, const QS
     connect(add, &QToolButton::clicked, this, [this] {
         CMultiFileDialog dlg(true, QString(), QString(), m_filter, this);
         dlg.setWindowTitle(m_title);
-        if (dlg.exec() == QDialog::Accepted)
+        if (CZoModalDialogs::Exec(dlg) == QDialog::Accepted)
             AddFiles(dlg.m_paths);
     });
     connect(remove, &QToolButton::clicked, this, &CPPageImportDatabaseWnd::RemoveSelected);

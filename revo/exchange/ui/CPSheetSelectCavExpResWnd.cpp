@@ -1,5 +1,7 @@
 #include "ui/CPSheetSelectCavExpResWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "exchange/CPSheetSelectCavExpRes.h"
 
 #include "framework/ui/CMultiFileDialog.h"
@@ -59,7 +61,7 @@ CPSheetSelectCavExpResWnd::CPSheetSelectCavExpResWnd(CHSEAProject* base, QWidget
     grid->addWidget(m_cavity, 1, 1, 1, 2);
     connect(browse, &QToolButton::clicked, this, [this] {
         // Cancel empties the path, as a choice of nothing.
-        m_path->setText(QFileDialog::getOpenFileName(
+        m_path->setText(CZoModalDialogs::OpenFileName(
             this, tr("Select Corvel Project File"), m_path->text(),
             CMultiFileDialog::ConvertFilter(QStringLiteral("Corvel Project File (*.cvl)|*.cvl||")).join(QStringLiteral(";;"))));
     });

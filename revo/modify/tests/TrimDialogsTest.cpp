@@ -362,9 +362,13 @@ TEST_F(TrimDialogsTest, LayerDialogChecksTypedValuesByTypeAndMethod)
     } cases[] = {
         {1, L::kFibre, {{L::kThickness, "10"}, {L::kDensity, "50"}, {L::kFlowRes, "20000"}}, 0, 0},
         {0, L::kFibre, {{L::kThickness, "10"}, {L::kDensity, "50"}, {L::kFlowRes, "20000"}},
-         RevoModifyStr::MsgInvalidProperties, 0},
-        {0, L::kGap, {{L::kThickness, "5"}, {L::kDensity, "1.2"}, {L::kFlowRes, "-1"}}, RevoModifyStr::MsgLayersNotComputable, 0},
-        {1, L::kGap, {{L::kThickness, "5"}, {L::kDensity, "1.2"}, {L::kFlowRes, "-1"}}, RevoModifyStr::MsgInvalidProperties, 0},
+         RevoModifyStr::MsgInvalidProperties, L::kPorosity},
+        {1, L::kFoam, {{L::kThickness, "10"}, {L::kDensity, "50"}, {L::kYoung, "-3e5"}},
+         RevoModifyStr::MsgInvalidProperties, L::kYoung},
+        {0, L::kGap, {{L::kThickness, "5"}, {L::kDensity, "1.2"}, {L::kFlowRes, "-1"}}, RevoModifyStr::MsgNegativeValue, L::kFlowRes},
+        {1, L::kGap, {{L::kThickness, "5"}, {L::kDensity, "1.2"}, {L::kFlowRes, "-1"}}, RevoModifyStr::MsgNegativeValue, L::kFlowRes},
+        {1, L::kPlate, {{L::kThickness, "2"}, {L::kDensity, "1800"}, {L::kYoung, "2e11"}, {L::kPoisson, "0.3"}, {L::kLossFactor, "-0.01"}},
+         RevoModifyStr::MsgNegativeValue, L::kLossFactor},
         {1, L::kPlate, {{L::kThickness, "2"}, {L::kDensity, "-1800"}, {L::kYoung, "2e11"}, {L::kPoisson, "0.3"}},
          RevoModifyStr::MsgNegativeValue, L::kDensity},
         {1, L::kPlate, {{L::kThickness, "two"}, {L::kDensity, "1800"}, {L::kYoung, "2e11"}, {L::kPoisson, "0.3"}},
@@ -386,7 +390,10 @@ TEST_F(TrimDialogsTest, LayerDialogChecksTypedValuesByTypeAndMethod)
         if (c.message == 0)
             continue;
         ASSERT_EQ(m_doc.ui.messages.size(), 1) << c.type;
-        if (c.field)
+        if (c.message == RevoModifyStr::MsgInvalidProperties) // the rule's text, then the first field that breaks it
+            EXPECT_EQ(m_doc.ui.messages[0], RevoModifyText(c.message) + QLatin1Char('\n')
+                                                + RevoModifyText(RevoModifyStr::MsgNotPositive, {L::FieldName(c.field)}));
+        else if (c.field)
             EXPECT_EQ(m_doc.ui.messages[0], RevoModifyText(c.message, {L::FieldName(c.field)}));
         else if (c.message != RevoModifyStr::MsgLayersNotComputable)
             EXPECT_EQ(m_doc.ui.messages[0], RevoModifyText(c.message));

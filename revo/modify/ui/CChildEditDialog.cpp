@@ -1,5 +1,7 @@
 #include "ui/CChildEditDialog.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CDlgFuncTableWnd.h"
 
 #include <QKeyEvent>
@@ -8,7 +10,7 @@ CChildEditDialog::CChildEditDialog(QWidget* parent) : QDialog(parent)
 {
     m_runTable = [this](CFuncTableEdit& table) {
         CDlgFuncTableWnd dlg(table, this);
-        if (dlg.exec() != QDialog::Accepted)
+        if (CZoModalDialogs::Exec(dlg) != QDialog::Accepted)
             return false;
         table = dlg.GetResult();
         return true;

@@ -1,5 +1,7 @@
 #include "ui/CDlgCavityVolWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "modify/RevoModifyStringIds.h"
 
 #include <QComboBox>
@@ -99,7 +101,7 @@ void CDlgCavityVolWnd::DeletePoint()
 
 void CDlgCavityVolWnd::Import()
 {
-    const QString path = QFileDialog::getOpenFileName(this, RevoModifyText(RevoModifyStr::TitleCavityPointsImport),
+    const QString path = CZoModalDialogs::OpenFileName(this, RevoModifyText(RevoModifyStr::TitleCavityPointsImport),
                                                       QString(), RevoModifyText(RevoModifyStr::FilterCavityPointsImport));
     if (path.isEmpty())
         return;

@@ -1,5 +1,7 @@
 #include "ui/CDlgConfigFreq.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "gfx/COctaveManager.h"
 
 #include <QButtonGroup>
@@ -80,7 +82,7 @@ void CDlgConfigFreq::accept()
 bool CDlgConfigFreq::Ask(QWidget* parent, int& domainType, double& startFreq, double& endFreq)
 {
     CDlgConfigFreq dialog(parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted)
         return false;
     domainType = dialog.GetDomainType();
     startFreq = dialog.GetStartFreq();

@@ -1,5 +1,7 @@
 #include "ui/CDlgDefinePartWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "modify/RevoModifyStringIds.h"
 
 #include "trim/CZoSheetMetal.h"
@@ -231,7 +233,7 @@ void CDlgDefinePartWnd::AddPart()
     if (m_rules.GetCavity().isEmpty())
         return;
     CDlgAddPartWnd dlg(m_rules.GetParts(), -1, this);
-    if (dlg.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dlg) != QDialog::Accepted)
         return;
     m_rules.AddPart(dlg.GetPartNo(), dlg.GetPartName());
     FillPartList();
@@ -243,7 +245,7 @@ void CDlgDefinePartWnd::EditPart()
     if (index < 0)
         return;
     CDlgAddPartWnd dlg(m_rules.GetParts(), index, this);
-    if (dlg.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dlg) != QDialog::Accepted)
         return;
     m_rules.EditPart(m_rules.GetPartLabel(), dlg.GetPartNo(), dlg.GetPartName());
     FillPartList();

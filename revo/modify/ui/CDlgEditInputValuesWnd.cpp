@@ -1,5 +1,7 @@
 #include "ui/CDlgEditInputValuesWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "element/CZoFunc.h"
 #include "element/CZoPowerFunc.h"
 #include "element/ElementTypes.h"
@@ -96,7 +98,7 @@ void CDlgEditInputValuesWnd::OnItemChanged(QTableWidgetItem* item)
 bool CDlgEditInputValuesWnd::Edit(CZoFunc& function, QWidget* parent)
 {
     CDlgEditInputValuesWnd dialog(function, parent);
-    if (dialog.exec() != QDialog::Accepted || !dialog.Values().IsChanged())
+    if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted || !dialog.Values().IsChanged())
         return false;
     return dialog.Values().Commit(function);
 }

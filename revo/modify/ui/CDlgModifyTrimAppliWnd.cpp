@@ -1,5 +1,7 @@
 #include "ui/CDlgModifyTrimAppliWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CDlgModifyTrimWnd.h"
 
 #include "modify/CExportTrimInfo.h"
@@ -112,7 +114,7 @@ bool CDlgModifyTrimAppliWnd::ExportTrimInfo(const QString& given)
         return false;
     QString path = given;
     if (path.isEmpty())
-        path = QFileDialog::getSaveFileName(this, tr("Export trim info"), QString(), tr("Text files (*.txt)"));
+        path = CZoModalDialogs::SaveFileName(this, tr("Export trim info"), QString(), tr("Text files (*.txt)"));
     if (path.isEmpty())
         return false;
     QString error;

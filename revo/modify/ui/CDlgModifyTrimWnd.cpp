@@ -1,5 +1,7 @@
 #include "ui/CDlgModifyTrimWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CDlgModifyDampingLayersWnd.h"
 #include "ui/CDlgModifyLayerWnd.h"
 #include "ui/CDlgTrimGapListWnd.h"
@@ -396,7 +398,7 @@ void CDlgModifyTrimWnd::OnGapList()
     CDlgTrimGapListWnd dlg(m_logic->GetCurrentMap(), m_logic->Session().GetAnalyticalData(),
                            m_logic->Session().GetModelData(), m_logic->Session().GetWorkingDatabase(),
                            m_logic->GetShell(), m_logic->GetCavity(), this);
-    dlg.exec();
+    CZoModalDialogs::Exec(dlg);
     // A gap's layers changed in the copy: OK may commit them.
     if (dlg.IsEdited())
         m_logic->NoteEdited();
@@ -417,7 +419,7 @@ void CDlgModifyTrimWnd::OnDamping()
         return;
     CDlgModifyDampingLayersWnd dlg(m_logic->Session().GetWorkingDatabase(), m_logic->GetShell(), t.trim, t.otherFace,
                                    t.partner, t.partnerOtherFace, this);
-    if (dlg.exec() == QDialog::Accepted) {
+    if (CZoModalDialogs::Exec(dlg) == QDialog::Accepted) {
         m_logic->TrimEdited(row, true);
         RefreshApplicationTable();
     }
@@ -430,7 +432,7 @@ void CDlgModifyTrimWnd::OnCalcOptions()
     CDlgTrimCalcOptionWnd dlg(this);
     m_logic->FillCalcOptions(dlg.Logic());
     dlg.Init();
-    if (dlg.exec() == QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dlg) == QDialog::Accepted)
         m_logic->ApplyCalcOptions(dlg.Logic());
     Refresh();
 }

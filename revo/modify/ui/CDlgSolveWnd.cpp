@@ -1,5 +1,7 @@
 #include "ui/CDlgSolveWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CDlgEnergyCheckWnd.h"
 #include "ui/CRunInputFilter.h"
 #include "ui/IModifyDialogHost.h"
@@ -116,7 +118,7 @@ CDlgSolveWnd::CDlgSolveWnd(int modelIndex, bool ordinaryKind, QWidget* parent)
 
     m_logic->SetEnergyCheckHandler([this](CDlgEnergyCheck& check) {
         CDlgEnergyCheckWnd window(check, this);
-        window.exec();
+        CZoModalDialogs::Exec(window);
     });
 
     // Opening: the source buttons only for a modified model solving ordinary data sets.

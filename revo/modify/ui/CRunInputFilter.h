@@ -1,10 +1,12 @@
 // While a long run works with its dialog open (a solve, the trim optimisation), user input
-// reaches only that dialog (its Cancel button) and the modal windows the run itself shows: the
-// other windows stay painted but cannot change the model under the run.
+// reaches only that dialog (its Cancel button) and the windows the run itself shows (its
+// messages, a popup of the dialog): the other windows stay painted but cannot change the model
+// under the run.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <QList>
 
 class QWidget;
 
@@ -17,5 +19,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool TakesInput(QWidget* window) const;
+
     QPointer<QWidget> m_dialog;
+    /// The windows shown since the run began: the run's own, as nothing else can open one.
+    QList<QPointer<QWidget>> m_runWindows;
 };

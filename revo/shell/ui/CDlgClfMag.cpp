@@ -1,5 +1,7 @@
 #include "ui/CDlgClfMag.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CDlgSelectSubsystemPair.h"
 #include "ui/CFunctionTableWnd.h"
 #include "ui/CRevoDialogMessages.h"
@@ -46,7 +48,7 @@ bool ChoosePairByDialog(CHSEAProject* project, CASEAModelData*, QWidget* parent,
     dialog.EnableWaveChoice(false);
     dialog.SetAllowSame(false);
     dialog.SetConnectedOnly(true);
-    if (dialog.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted)
         return false;
     first = dialog.GetSubsystemName1();
     second = dialog.GetSubsystemName2();

@@ -1,5 +1,7 @@
 #include "ui/CDlgLockModel.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CDlgLockItems.h"
 #include "ui/CDlgUnlockPassword.h"
 #include "ui/CRevoDialogMessages.h"
@@ -168,7 +170,7 @@ void CDlgLockModel::OnUnlock()
 bool CDlgLockModel::RunLockItems(const QStringList& texts, std::vector<int>& positions, QString& password)
 {
     CDlgLockItems dialog(texts, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted)
         return false;
     positions = dialog.GetCheckedPositions();
     password = dialog.GetPassword();
@@ -178,7 +180,7 @@ bool CDlgLockModel::RunLockItems(const QStringList& texts, std::vector<int>& pos
 bool CDlgLockModel::RunUnlockPassword(const CModelProtection& protection, int position)
 {
     CDlgUnlockPassword dialog(protection, position, this);
-    return dialog.exec() == QDialog::Accepted;
+    return CZoModalDialogs::Exec(dialog) == QDialog::Accepted;
 }
 
 void CDlgLockModel::Modified()

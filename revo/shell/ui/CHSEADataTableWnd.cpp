@@ -1,4 +1,6 @@
 #include "ui/CHSEADataTableWnd.h"
+
+#include "framework/ui/CZoModalDialogs.h"
 #include "ui/CRevo3DModelFrame.h"
 #include "ui/CSearchDataInMatrixDlg.h"
 #include "ui/CSearchDataInVectorDlg.h"
@@ -309,6 +311,8 @@ QString CHSEADataTableWnd::GridText(bool headers) const
 
 void CHSEADataTableWnd::CopyTable(bool headers)
 {
+    if (!CViewClipboard::MayCopyDataOf({m_pElement}))
+        return;
     CViewClipboard::CopyText(CopyText(headers));
 }
 
@@ -438,11 +442,11 @@ bool CHSEADataTableWnd::Search()
 {
     if (const auto* vector = dynamic_cast<const CZoVecFunc*>(m_pElement)) {
         CSearchDataInVectorDlg dialog(*vector, this);
-        return dialog.exec() == QDialog::Accepted && ShowFound(QString(), dialog.GetSubsystemName());
+        return CZoModalDialogs::Exec(dialog) == QDialog::Accepted && ShowFound(QString(), dialog.GetSubsystemName());
     }
     if (const auto* matrix = dynamic_cast<const CZoMatFunc*>(m_pElement)) {
         CSearchDataInMatrixDlg dialog(*matrix, this);
-        return dialog.exec() == QDialog::Accepted && ShowFound(dialog.GetRowName(), dialog.GetColName());
+        return CZoModalDialogs::Exec(dialog) == QDialog::Accepted && ShowFound(dialog.GetRowName(), dialog.GetColName());
     }
     return false;
 }

@@ -1,5 +1,8 @@
 #include "ui/CMainFrame.h"
+
+#include "framework/ui/CZoModalDialogs.h"
 #include "views/ui/CColorBarWindows.h"
+#include "views/ui/CViewClipboard.h"
 
 #include "ui/CDlg1WInputPowerDataWnd.h"
 #include "ui/CDlgAddInputSubsystemWnd.h"
@@ -192,7 +195,7 @@ public:
     {
         CDlgRename dlg(parent ? parent : &m_frame);
         dlg.SetName(name);
-        if (dlg.exec() != QDialog::Accepted || dlg.GetName().isEmpty())
+        if (CZoModalDialogs::Exec(dlg) != QDialog::Accepted || dlg.GetName().isEmpty())
             return false;
         name = dlg.GetName();
         return true;
@@ -202,7 +205,7 @@ public:
         CDlgSelectSubsystem dlg(project, parent ? parent : &m_frame);
         dlg.SetSubsystemKind(9); // every subsystem
         dlg.EnableWaveChoice(false);
-        if (dlg.exec() != QDialog::Accepted)
+        if (CZoModalDialogs::Exec(dlg) != QDialog::Accepted)
             return false;
         name = dlg.GetSubsystemName();
         return !name.isEmpty();
@@ -638,7 +641,7 @@ QString CMainFrame::QtFilterOf(const QString& filter)
 QString CMainFrame::AskOpenFilename(const QString& folder, const QString& filter, const QString& title)
 {
     const QString f = filter.isNull() ? QStringLiteral("All Files (*.*)|*.*||") : filter;
-    return QFileDialog::getOpenFileName(this, title, folder, QtFilterOf(f));
+    return CZoModalDialogs::OpenFileName(this, title, folder, QtFilterOf(f));
 }
 
 // --- IZoMainWindow -----------------------------------------------------------------------------------
@@ -725,10 +728,10 @@ void CMainFrame::OpenResultViewer(int command, CMElement* element, const QString
     if (command != RevoCmd::ResultPowerFlow || !result || name.isEmpty())
         return;
     CDlgSelectFreq band(result->GetOctaveManager(), this);
-    if (band.exec() != QDialog::Accepted || band.GetFreqIndex() < 0)
+    if (CZoModalDialogs::Exec(band) != QDialog::Accepted || band.GetFreqIndex() < 0)
         return;
     CDlgSelectPowerLimit limit(this);
-    if (limit.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(limit) != QDialog::Accepted)
         return;
     OpenPowerFlowWindow(result, name, band.GetFreqIndex(), limit.GetPowerLimit());
 }
@@ -824,19 +827,19 @@ void CMainFrame::ShowAbout()
     const bool loaded = res.Load(CModuleInfo::RunningProgramPath());
     const QString text = QStringLiteral("%1\r\nVersion. %2").arg(loaded ? res.GetFileDescription() : QString(),
                                                                 loaded ? res.GetFileVersionText() : QString());
-    QMessageBox::about(this, tr("About Revo"), text + QStringLiteral("\n\n") + (loaded ? res.GetLegalCopyright() : QString()));
+    CZoModalDialogs::About(this, tr("About Revo"), text + QStringLiteral("\n\n") + (loaded ? res.GetLegalCopyright() : QString()));
 }
 
 QString CMainFrame::AskOpenDocument()
 {
-    return QFileDialog::getOpenFileName(this, tr("Open"), QString(), tr("Revo Files (*.revo);;All Files (*)"));
+    return CZoModalDialogs::OpenFileName(this, tr("Open"), QString(), tr("Revo Files (*.revo);;All Files (*)"));
 }
 
 bool CMainFrame::AskRename(QString& name)
 {
     CDlgRename dlg(this);
     dlg.SetName(name);
-    if (dlg.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dlg) != QDialog::Accepted)
         return false;
     name = dlg.GetName();
     return true;
@@ -845,7 +848,7 @@ bool CMainFrame::AskRename(QString& name)
 bool CMainFrame::EditOptions(CHSEAOptions& options, const QString& title)
 {
     CPSheetOptions sheet(title, options, 0, this);
-    if (sheet.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(sheet) != QDialog::Accepted)
         return false;
     sheet.Apply();
     // The tables show numbers as the options say: they are filled again.
@@ -869,7 +872,7 @@ void CMainFrame::PrintSetup()
     if (!m_pPrinter)
         m_pPrinter = std::make_unique<QPrinter>();
     QPageSetupDialog dlg(m_pPrinter.get(), this);
-    dlg.exec();
+    CZoModalDialogs::Exec(dlg);
 }
 
 void CMainFrame::OpenTableWindow(CMElement* element)
@@ -942,7 +945,8 @@ void CMainFrame::RunFrameCommand(int id)
         if (QMdiSubWindow* active = m_mdiArea->activeSubWindow()) {
             if (auto* flow = qobject_cast<CPowerFlowFrame*>(active->widget()))
                 flow->CopyImage();
-            else
+            else if (auto* table = qobject_cast<CHSEADataTableWnd*>(active->widget());
+                     !table || CViewClipboard::MayCopyDataOf({table->GetTableData()}))
                 QApplication::clipboard()->setImage(active->widget()->grab().toImage());
         }
         break;
@@ -999,7 +1003,7 @@ void CMainFrame::BindGraphSettings()
 void CMainFrame::ShowImportedFileList(CHSEAProject* project)
 {
     CDlgImportedFileListWnd dlg(project, this);
-    dlg.exec();
+    CZoModalDialogs::Exec(dlg);
 }
 
 void CMainFrame::OpenUrl(const QUrl& url)

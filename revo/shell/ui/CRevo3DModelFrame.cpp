@@ -1,5 +1,7 @@
 #include "ui/CRevo3DModelFrame.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/C3DModelTreeView2.h"
 #include "ui/CDlgCadImport.h"
 #include "ui/CDlgCadProgress.h"
@@ -253,7 +255,7 @@ bool CRevo3DModelFrame::ExportNastranFile(const QString& path)
 
 void CRevo3DModelFrame::OnImportCAD()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Import CAD File"), QString(),
+    const QString path = CZoModalDialogs::OpenFileName(this, tr("Import CAD File"), QString(),
         tr("CAD files (*.igs *.iges *.bdf *.nas *.dat *.blk);;IGES files (*.igs *.iges);;"
            "Nastran bulk data (*.bdf *.nas *.dat *.blk);;All files (*)"));
     if (path.isEmpty())
@@ -263,14 +265,14 @@ void CRevo3DModelFrame::OnImportCAD()
         return;
     }
     CDlgCadImport options(QFileInfo(path).fileName(), this);
-    if (options.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(options) != QDialog::Accepted)
         return;
     ImportCADFile(path, options.GetUnits(), options.GetScale(), options.GetGroupByPID());
 }
 
 void CRevo3DModelFrame::OnExportNastran()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export Nastran File"), QString(),
+    const QString path = CZoModalDialogs::SaveFileName(this, tr("Export Nastran File"), QString(),
                                                       tr("Nastran bulk data (*.bdf *.nas *.dat)"));
     if (!path.isEmpty())
         ExportNastranFile(path);

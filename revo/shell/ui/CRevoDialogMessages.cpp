@@ -1,5 +1,7 @@
 #include "ui/CRevoDialogMessages.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "shell/RevoShellStringIds.h"
 
 #include "model/IRevoProjectContext.h"
@@ -32,7 +34,7 @@ int MessageBox(QWidget* parent, const QString& text, unsigned flags)
     case UI::kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
-    switch (box.exec()) {
+    switch (CZoModalDialogs::Exec(box)) {
     case QMessageBox::Ok: return UI::kIdOk;
     case QMessageBox::Yes: return UI::kIdYes;
     case QMessageBox::No: return UI::kIdNo;

@@ -1,5 +1,7 @@
 #include "ui/CRevoWinApp.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CDlgConfigFreq.h"
 #include "modify/CModifyModelServices.h"
 #include "model/IAnalyticalModelServices.h"
@@ -242,13 +244,13 @@ void CRevoWinApp::AddToRecentFileList(const QString& path)
 
 QString CRevoWinApp::AskOpenFile(const CRevoFileDialogRequest& request)
 {
-    return QFileDialog::getOpenFileName(m_pMainFrame.get(), request.title, request.defaultName,
+    return CZoModalDialogs::OpenFileName(m_pMainFrame.get(), request.title, request.defaultName,
                                         CMainFrame::QtFilterOf(request.filter));
 }
 
 QStringList CRevoWinApp::AskOpenFiles(const CRevoFileDialogRequest& request)
 {
-    return QFileDialog::getOpenFileNames(m_pMainFrame.get(), request.title, request.defaultName,
+    return CZoModalDialogs::OpenFileNames(m_pMainFrame.get(), request.title, request.defaultName,
                                          CMainFrame::QtFilterOf(request.filter));
 }
 
@@ -259,7 +261,7 @@ QString CRevoWinApp::AskSaveFile(const CRevoFileDialogRequest& request)
     dlg.selectFile(request.defaultName);
     if (!request.defaultExt.isEmpty())
         dlg.setDefaultSuffix(request.defaultExt.startsWith(QLatin1Char('.')) ? request.defaultExt.mid(1) : request.defaultExt);
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front() : QString();
+    return CZoModalDialogs::Exec(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front() : QString();
 }
 
 ERevoImportResult CRevoWinApp::ImportNewModel(CRevoDoc& doc)
@@ -291,7 +293,7 @@ bool CRevoWinApp::ImportCavityExpResults(CRevoDoc& doc)
     if (!base)
         return false;
     CPSheetSelectCavExpResWnd wizard(base, m_pMainFrame.get());
-    return wizard.exec() == QDialog::Accepted && wizard.Updated();
+    return CZoModalDialogs::Exec(wizard) == QDialog::Accepted && wizard.Updated();
 }
 
 void CRevoWinApp::SaveAs(CRevoDoc& doc)
@@ -335,7 +337,7 @@ bool CRevoWinApp::SelectUserDataGroup(CHSEAProject*, QString& name, int& typeId)
     if (!m_pMainFrame)
         return false;
     CDlgSelectUDGroup dlg(m_pMainFrame.get());
-    if (dlg.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dlg) != QDialog::Accepted)
         return false;
     name = dlg.GetGroupName();
     typeId = dlg.GetDataType();
@@ -347,7 +349,7 @@ bool CRevoWinApp::EditMergeOrder(CHSEAProject* project, CMElement* data)
     if (!m_pMainFrame || !project)
         return false;
     CDlgMergeOrderWnd dlg(project, dynamic_cast<CSEAModelData*>(data), m_pMainFrame.get());
-    return dlg.exec() == QDialog::Accepted;
+    return CZoModalDialogs::Exec(dlg) == QDialog::Accepted;
 }
 
 bool CRevoWinApp::DefineTrimParts(CHSEAProject* project, CZoTrimDatabase*)
@@ -356,7 +358,7 @@ bool CRevoWinApp::DefineTrimParts(CHSEAProject* project, CZoTrimDatabase*)
         return false;
     CRevoDoc* doc = GetDocument();
     CDlgDefinePartWnd dlg(project, doc ? doc->GetProject().IndexOfModelProject(project) : -1, m_pMainFrame.get());
-    return dlg.exec() == QDialog::Accepted;
+    return CZoModalDialogs::Exec(dlg) == QDialog::Accepted;
 }
 
 bool CRevoWinApp::EditTrimCalcOptions(CRevoTrimCalcOptions& options)
@@ -374,7 +376,7 @@ bool CRevoWinApp::EditTrimCalcOptions(CRevoTrimCalcOptions& options)
     o.m_factor = options.calcFactor;
     o.m_hybridRebuildChoice = options.hybridBuildMode;
     dlg.Init();
-    if (dlg.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dlg) != QDialog::Accepted)
         return false;
     options.maxFieldAngle = o.m_maxFieldAngle;
     options.fieldAngleResolution = o.m_fieldAngleRes;
@@ -396,7 +398,7 @@ bool CRevoWinApp::EditCavityVolumes(CRevoDoc& doc)
     if (!m_pMainFrame)
         return false;
     CDlgCavityVolWnd dlg(doc.GetProject().GetModelProject(0), m_pMainFrame.get());
-    return dlg.exec() == QDialog::Accepted;
+    return CZoModalDialogs::Exec(dlg) == QDialog::Accepted;
 }
 
 void CRevoWinApp::ShowProjectHistory(CHSEAProject* project)
@@ -404,7 +406,7 @@ void CRevoWinApp::ShowProjectHistory(CHSEAProject* project)
     if (!m_pMainFrame || !project)
         return;
     CDlgProjectHistory dlg(project->GetProjectHistory(), m_pMainFrame.get());
-    dlg.exec();
+    CZoModalDialogs::Exec(dlg);
 }
 
 void CRevoWinApp::LockModel(CHSEAProject* project)
@@ -412,7 +414,7 @@ void CRevoWinApp::LockModel(CHSEAProject* project)
     if (!m_pMainFrame || !project)
         return;
     CDlgLockModel dlg(project, GetDocument(), m_pMainFrame.get());
-    dlg.exec();
+    CZoModalDialogs::Exec(dlg);
 }
 
 bool CRevoWinApp::SelectSourceSubsystems(CRevoDoc& doc)
@@ -420,7 +422,7 @@ bool CRevoWinApp::SelectSourceSubsystems(CRevoDoc& doc)
     if (!m_pMainFrame)
         return false;
     CDlgSelectSrc dlg(&doc.GetProject(), m_pMainFrame.get());
-    return dlg.exec() == QDialog::Accepted;
+    return CZoModalDialogs::Exec(dlg) == QDialog::Accepted;
 }
 
 bool CRevoWinApp::IsModelessOpen(ERevoModeless kind) const
@@ -500,7 +502,7 @@ void CRevoWinApp::ImportFromQuill(int index, const CDispatch& application)
         CDlgQuill2Worksheet dialog(m_pMainFrame.get());
         dialog.SetApplication(server.GetAppDispatch());
         dialog.SetExclusionTable(excluded);
-        if (dialog.exec() != QDialog::Accepted)
+        if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted)
             return false;
         dialog.GetSelection(chosen);
         return true;

@@ -1,5 +1,7 @@
 #include "ui/CRevoWindowInteraction.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CDlgCorrectEtaMatrix.h"
 #include "ui/CDlgReplaceSubsystem.h"
 #include "ui/CProgressStatusBar.h"
@@ -39,7 +41,7 @@ bool CRevoWindowInteraction::ChooseReplacementSubsystem(const CZoSubsystemTable&
     dlg.SetSubsystemName(notFound);
     dlg.SetCancelOption(!cancelCaption.isEmpty());
     chosen.clear();
-    if (dlg.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dlg) != QDialog::Accepted)
         return false;
     chosen = dlg.GetNewSubsystemName();
     return !chosen.isEmpty();
@@ -50,7 +52,7 @@ int CRevoWindowInteraction::ShowEtaMatrixCorrections(const CEtaMatrixCorrection&
     if (CAutomationCallScope::IsActive())
         return m_unattended.ShowEtaMatrixCorrections(correction, allowCancel);
     CDlgCorrectEtaMatrix dlg(correction, allowCancel, m_owner);
-    return dlg.exec() == QDialog::Accepted ? kIdOk : kIdCancel;
+    return CZoModalDialogs::Exec(dlg) == QDialog::Accepted ? kIdOk : kIdCancel;
 }
 
 void CRevoWindowInteraction::SetProgressRange(int low, int high)

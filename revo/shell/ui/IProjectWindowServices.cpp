@@ -1,5 +1,7 @@
 #include "ui/IProjectWindowServices.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CDlgSelectMode.h"
 #include "ui/CDlgShowDataWnd.h"
 
@@ -19,7 +21,7 @@ bool IProjectWindowServices::AskMode(int& mode, QWidget* parent)
     CDlgSelectMode dialog({QStringLiteral("This result only"), QStringLiteral("Compare with the base model"),
                            QStringLiteral("Compare with the base model (extended)")},
                           parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted)
         return false;
     mode = dialog.GetMode();
     return true;
@@ -34,7 +36,7 @@ CMElement* IProjectWindowServices::RunShowDataDialog(CRevoProject* project, int 
         return nullptr;
     }
     CDlgShowDataWnd dialog(project, command, shown, subsystem, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted)
         return nullptr;
     mode = dialog.GetChoice()->checkedId();
     return dialog.GetResultFunction();

@@ -1,5 +1,7 @@
 #include "views/ui/CContributionViewers.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "views/ui/CDlgBandView.h"
 #include "views/ui/CDlgCavIcView.h"
 #include "views/ui/CDlgCavPcPartView.h"
@@ -94,7 +96,7 @@ QWidget* CContributionViewers::Open(int command, CHSEAResultData* result, const 
     CRevoViewerRegistry::InstallCloseHandler();
     const int block = BlockOf(command);
     if (block == 10000 && !HasSheetMetalPart(result)) {
-        QMessageBox::warning(parent, QObject::tr("Part Contribution"),
+        CZoModalDialogs::Warning(parent, QObject::tr("Part Contribution"),
                              QObject::tr("The model project's trim database has no sheet-metal part."));
         return nullptr;
     }

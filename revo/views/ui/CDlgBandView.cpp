@@ -64,8 +64,14 @@ CDlgBandViewBase::CDlgBandViewBase(CBandContView* view, std::unique_ptr<CBandCon
         Refresh();
     });
     connect(m_copyText, &QPushButton::clicked, this,
-            [this] { CViewClipboard::ReportTextCopy(this, CopyCurrentData()); });
-    connect(m_copyImage, &QPushButton::clicked, this, [this] { CViewClipboard::CopyChartImage(this, m_graph->Grab()); });
+            [this] {
+                if (CViewClipboard::MayCopyDataOf({m_view->GetResult()}))
+                    CViewClipboard::ReportTextCopy(this, CopyCurrentData());
+            });
+    connect(m_copyImage, &QPushButton::clicked, this, [this] {
+        if (CViewClipboard::MayCopyDataOf({m_view->GetResult()}))
+            CViewClipboard::CopyChartImage(this, m_graph->Grab());
+    });
     resize(640, 460);
     OpenWindows().push_back(this);
     // The bar's typed limits redraw the viewer of the result it was fed by last.
@@ -204,6 +210,8 @@ void CDlgBandViewBase::ColorModel()
 
 bool CDlgBandViewBase::CopyCurrentData()
 {
+    if (!CViewClipboard::IsCopyAllowed({m_view->GetResult()}))
+        return false;
     return CViewClipboard::CopyTextChecked(m_view->WriteCurrentData());
 }
 

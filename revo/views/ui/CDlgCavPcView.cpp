@@ -1,5 +1,7 @@
 #include "views/ui/CDlgCavPcView.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "views/ui/CContributionViewers.h"
 #include "views/ui/CDlgPowerFactor.h"
 #include "views/ui/CViewClipboard.h"
@@ -84,7 +86,7 @@ void CDlgCavPcView::EditFactor(int row)
     form.m_name = view.GetRowTable().GetAt(row);
     form.m_percent = float(view.GetFactor(CCavViewBase::kContributionFactors, row));
     CDlgPowerFactor dialog(form, this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dialog) == QDialog::Accepted)
         ApplyPowerFactor(row, form.m_choice, form.m_value);
 }
 

@@ -1,4 +1,6 @@
 #include "views/ui/CDlgCavViewBase.h"
+
+#include "framework/ui/CZoModalDialogs.h"
 #include "views/ui/CDlgSelectSPLsSrcWnd.h"
 #include "views/ui/CContributionViewers.h"
 #include "views/ui/CViewClipboard.h"
@@ -85,7 +87,10 @@ CDlgCavViewBase::CDlgCavViewBase(CCavViewBase* view, std::unique_ptr<CCavViewBas
     });
     connect(m_reference, qOverload<int>(&QComboBox::activated), this, &CDlgCavViewBase::OnReferenceChosen);
     connect(m_copyText, &QPushButton::clicked, this,
-            [this] { CViewClipboard::ReportTextCopy(this, CopyCurrentData()); });
+            [this] {
+                if (CViewClipboard::MayCopyDataOf({m_view->GetResult(), m_view->GetReference()}))
+                    CViewClipboard::ReportTextCopy(this, CopyCurrentData());
+            });
     connect(m_copyImage, &QPushButton::clicked, this, &CDlgCavViewBase::CopyImage);
     connect(m_graph1, &CGraphBarChart::Clicked, this, &CDlgCavViewBase::OnChartClicked);
     connect(m_graph1, &CGraphBarChart::Hovered, this, &CDlgCavViewBase::OnChartHovered);
@@ -298,7 +303,7 @@ void CDlgCavViewBase::EditFactor(int row)
     const QString label = tr("%1\nCurrent factor: %2\nNew factor:")
                               .arg(m_view->GetRowTable().GetAt(row))
                               .arg(m_view->GetFactor(kind, row) * scale);
-    const double value = QInputDialog::getDouble(this, windowTitle(), label, 1.0 * scale, -1e12, 1e12, 4, &ok);
+    const double value = CZoModalDialogs::GetDouble(this, windowTitle(), label, 1.0 * scale, -1e12, 1e12, 4, &ok);
     if (!ok)
         return;
     if (ClearsReferenceOnEdit())
@@ -382,12 +387,16 @@ void CDlgCavViewBase::HighlightSplRow(int row)
 
 bool CDlgCavViewBase::CopyCurrentData()
 {
+    if (!CViewClipboard::IsCopyAllowed({m_view->GetResult(), m_view->GetReference()}))
+        return false;
     const QString text = m_view->WriteCurrentData();
     return !text.isEmpty() && CViewClipboard::CopyTextChecked(text);
 }
 
 void CDlgCavViewBase::CopyImage()
 {
+    if (!CViewClipboard::MayCopyDataOf({m_view->GetResult(), m_view->GetReference()}))
+        return;
     QWidget* chart = m_graph1->isVisible() ? static_cast<QWidget*>(m_graph1) : static_cast<QWidget*>(m_graph2);
     CViewClipboard::CopyChartImage(this, chart->grab().toImage());
 }

@@ -182,7 +182,7 @@ void CPowerFlowFrame::UpdateViews()
 
 void CPowerFlowFrame::CopyPaths()
 {
-    if (m_doc.GetTree().GetNodes().empty())
+    if (m_doc.GetTree().GetNodes().empty() || !CViewClipboard::MayCopyDataOf({m_doc.GetResult()}))
         return;
     CViewClipboard::CopyText(m_doc.PathText());
     CViewClipboard::Message(RevoViewsText(RevoViewsStr::MsgPathsCopied), IRevoUserInteraction::kIconInformation);
@@ -190,5 +190,7 @@ void CPowerFlowFrame::CopyPaths()
 
 bool CPowerFlowFrame::CopyImage()
 {
+    if (!CViewClipboard::MayCopyDataOf({m_doc.GetResult()}))
+        return false;
     return CViewClipboard::CopyWindowBitmapWithMessage(this);
 }

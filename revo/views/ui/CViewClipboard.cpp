@@ -1,8 +1,13 @@
 #include "views/ui/CViewClipboard.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "views/RevoViewsStringIds.h"
 
+#include "shell/CModelExportGuard.h"
 #include "shell/CRevoApp.h"
+
+#include "model/CHSEAProject.h"
 
 #include "model/IRevoProjectContext.h"
 #include "model/IRevoUserInteraction.h"
@@ -14,6 +19,33 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
+
+namespace {
+
+const CHSEAProject* LockedProjectOf(std::initializer_list<const CMElement*> data)
+{
+    for (const CMElement* element : data)
+        for (const CMElement* e = element; e; e = e->GetParent())
+            if (auto* project = dynamic_cast<const CHSEAProject*>(e)) {
+                if (!CModelExportGuard::IsExportAllowed(project))
+                    return project;
+                break;
+            }
+    return nullptr;
+}
+
+} // namespace
+
+bool CViewClipboard::IsCopyAllowed(std::initializer_list<const CMElement*> data)
+{
+    return !LockedProjectOf(data);
+}
+
+bool CViewClipboard::MayCopyDataOf(std::initializer_list<const CMElement*> data)
+{
+    const CHSEAProject* locked = LockedProjectOf(data);
+    return !locked || CModelExportGuard::CheckExport(locked, RevoContext());
+}
 
 bool CViewClipboard::CopyWindowBitmapToClipboard(QWidget* window)
 {
@@ -53,9 +85,9 @@ void CViewClipboard::ReportTextCopy(QWidget* dialog, bool copied)
 {
     const QString title = dialog->windowTitle();
     if (!copied)
-        QMessageBox::warning(dialog, title, QCoreApplication::translate("CViewClipboard", "The clipboard could not be opened."));
+        CZoModalDialogs::Warning(dialog, title, QCoreApplication::translate("CViewClipboard", "The clipboard could not be opened."));
     else
-        QMessageBox::information(dialog, title,
+        CZoModalDialogs::Information(dialog, title,
                                  QCoreApplication::translate("CViewClipboard", "The data were copied to the clipboard."));
 }
 
@@ -64,11 +96,11 @@ void CViewClipboard::CopyChartImage(QWidget* dialog, const QImage& image)
     const QString title = dialog->windowTitle();
     QClipboard* clipboard = QApplication::clipboard();
     if (image.isNull() || !clipboard) {
-        QMessageBox::critical(dialog, title, QCoreApplication::translate("CViewClipboard", "The chart could not be copied."));
+        CZoModalDialogs::Critical(dialog, title, QCoreApplication::translate("CViewClipboard", "The chart could not be copied."));
         return;
     }
     clipboard->setImage(image);
-    QMessageBox::information(dialog, title,
+    CZoModalDialogs::Information(dialog, title,
                              QCoreApplication::translate("CViewClipboard", "The chart was copied to the clipboard."));
 }
 

@@ -4,10 +4,18 @@
 
 #include <QString>
 
+#include <initializer_list>
+
+class CMElement;
 class QImage;
 class QWidget;
 
 namespace CViewClipboard {
+/// False when any of `data` lies in a model project that holds a lock: a copy is an export, and a
+/// locked model's data never leave the program.
+bool IsCopyAllowed(std::initializer_list<const CMElement*> data);
+/// IsCopyAllowed, with the locked model's message (7885) when it is not.
+bool MayCopyDataOf(std::initializer_list<const CMElement*> data);
 /// Copies the window's client area as a bitmap; false when there is nothing to copy.
 bool CopyWindowBitmapToClipboard(QWidget* window);
 /// CopyWindowBitmapToClipboard with message 7893 on success and 7894 on failure.

@@ -59,7 +59,12 @@
 
 #include "analyses/FemTransferHooks.h"
 
+#include "SeaFullDisk.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -404,6 +409,53 @@ TEST_F(SheetWindowTest, StructuralSheetOpensAndDraws)
     EXPECT_EQ(PdfPages(pdf), 1);
     ExpectPdfShowsGrid(pdf, frame->GetView()->GetSheet().Grid(), frame->GetView()->TableSize());
     ExpectCloseClosesDocument(frame);
+}
+
+// Save as PDF and Save Image onto a full disk: the message says which file and why, the file
+// already there is left as it was, and no temporary stays beside it.
+TEST_F(SheetWindowTest, SheetOutputsOnAFullDiskSayWhyAndKeepTheOldFiles)
+{
+    CalculateToLevel4(1);
+    CHarloProject* project = Project();
+    CHarloSystemGroup* group = project->GetModel(1)->GetSystemGroup(1);
+    ASSERT_TRUE(group && group->GetSystemCount() > 0);
+    CZoArray<int> models;
+    models.Add(1);
+    ASSERT_NE(m_app->OpenSheetWindow(group->GetSystem(0)->GetName(), models, 1), nullptr);
+    CHarloSheetFrame* frame = Window<CHarloSheetFrame>();
+    ASSERT_NE(frame, nullptr);
+
+    CFullDiskFolder disk;
+    ASSERT_TRUE(disk.IsValid());
+    const struct {
+        int command;
+        const char* file;
+    } outputs[] = {{CHarloSheetFrame::SavePdf, "sheet.pdf"}, {CHarloSheetFrame::SaveImage, "sheet.png"}};
+    for (const auto& o : outputs) {
+        QFile old(disk.Path(QLatin1String(o.file)));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old output");
+    }
+    disk.Fill();
+    struct SavingUi : RecordingUi {
+        QString AskSaveFilePath(const QString&, const QString&, const QString&) override { return path; }
+        QString path;
+    };
+    for (const auto& o : outputs) {
+        SCOPED_TRACE(o.file);
+        SavingUi ui;
+        ui.path = disk.Path(QLatin1String(o.file));
+        frame->OnCommand(o.command);
+        ASSERT_EQ(ui.messages.size(), 1) << "on " << disk.How();
+        EXPECT_TRUE(ui.messages[0].contains(ui.path)) << ui.messages[0].toStdString();
+        EXPECT_TRUE(ui.messages[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))
+                    || ui.messages[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << ui.messages[0].toStdString();
+        QFile old(ui.path);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("the old output"));
+    }
+    EXPECT_EQ(disk.Files(), (QStringList{QStringLiteral("sheet.pdf"), QStringLiteral("sheet.png")}));
 }
 
 TEST_F(SheetWindowTest, PowerContributionsStackTheSharesAndNameTheLayerUnderThePointer)

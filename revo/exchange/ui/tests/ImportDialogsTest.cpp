@@ -15,11 +15,12 @@
 #include "model/CHSEAProject.h"
 #include "trim/CZoTrimDatabase.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "SeaTestPaths.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QTimer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,21 +72,11 @@ TEST(ImportDialogsTest, NewModelTrimOptionsEditTheTemplateTheImportUses)
     dlg.SetTrimTemplate(&templateDb, [&] { return hybridMode; }, [&](int mode) { hybridMode = mode; });
     ASSERT_TRUE(dlg.GetTrimOptionsButton()->isEnabled());
 
-    // Answers the options dialog once it is up; a deadline fails the test instead of hanging.
+    // Answers the options dialog when the program waits for it, through its modal seam.
     const auto answer = [](bool ok, QString& shownAngle, bool& plateDefaultsGreyed) {
-        auto* timer = new QTimer;
-        int tries = 0;
-        QObject::connect(timer, &QTimer::timeout, [=, &shownAngle, &plateDefaultsGreyed]() mutable {
-            auto* options = qobject_cast<CDlgTrimCalcOptionWnd*>(QApplication::activeModalWidget());
-            if (!options) {
-                if (++tries > 500) {
-                    ADD_FAILURE() << "the trim calculation options did not open";
-                    timer->deleteLater();
-                }
-                return;
-            }
-            timer->stop();
-            timer->deleteLater();
+        CZoModalDialogs::SetAnswer([ok, &shownAngle, &plateDefaultsGreyed](QDialog& dialog) {
+            auto* options = qobject_cast<CDlgTrimCalcOptionWnd*>(&dialog);
+            ASSERT_NE(options, nullptr) << "not the trim calculation options: " << dialog.metaObject()->className();
             shownAngle = options->GetEdit(4566)->text();
             plateDefaultsGreyed = !options->GetCheckBox(1014)->isEnabled();
             options->GetEdit(4566)->setText(QStringLiteral("60"));
@@ -98,13 +89,13 @@ TEST(ImportDialogsTest, NewModelTrimOptionsEditTheTemplateTheImportUses)
             else
                 options->reject();
         });
-        timer->start(10);
     };
 
     QString shown;
     bool greyed = false;
     answer(false, shown, greyed);
     dlg.GetTrimOptionsButton()->click();
+    CZoModalDialogs::SetAnswer({});
     EXPECT_EQ(shown, QStringLiteral("78"));
     EXPECT_TRUE(greyed) << "a model not made yet has no plates to reset";
     EXPECT_EQ(templateDb.GetMaxFieldAngle(), 78.0);
@@ -113,6 +104,7 @@ TEST(ImportDialogsTest, NewModelTrimOptionsEditTheTemplateTheImportUses)
 
     answer(true, shown, greyed);
     dlg.GetTrimOptionsButton()->click();
+    CZoModalDialogs::SetAnswer({});
     EXPECT_EQ(templateDb.GetMaxFieldAngle(), 60.0);
     EXPECT_EQ(templateDb.GetFieldAngleRes(), 250);
     EXPECT_EQ(templateDb.GetTrimCalcMethod(), 1);

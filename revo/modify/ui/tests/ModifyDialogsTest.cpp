@@ -11,6 +11,8 @@
 #include "ui/CDlgSolveWnd.h"
 #include "ui/IModifyDialogHost.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "modify/CDlgEnergyCheck.h"
 
 #include "model/CHSEAGeneralData.h"
@@ -101,20 +103,29 @@ TEST_F(ModifyDialogsTest, SolveWindowOfTheBaseModelSolvesAndCloses)
 
     // Hybrid data is missing: the message, and the dialog stays. While the solve runs only the
     // solve dialog and the windows it shows take input: the message box gets its click.
+    // A modal window that was open before the solve began gets none.
+    QDialog earlier;
+    auto* earlierButton = new QPushButton(QStringLiteral("Change"), &earlier);
+    bool earlierClicked = false;
+    QObject::connect(earlierButton, &QPushButton::clicked, [&] { earlierClicked = true; });
+    earlier.setModal(true);
+    earlier.show();
+    const auto click = [](QPushButton* button) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &press);
+        QApplication::sendEvent(button, &release);
+    };
     bool answered = false;
     m_doc.ui.onMessage = [&](const QString&) {
+        click(earlierButton);
         QDialog box(dlg);
         box.setModal(true);
         auto* ok = new QPushButton(QStringLiteral("OK"), &box);
         QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
-        QTimer::singleShot(0, &box, [ok] {
-            QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), ok->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
-            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), ok->mapToGlobal(QPointF(2, 2)),
-                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(ok, &press);
-            QApplication::sendEvent(ok, &release);
-        });
+        QTimer::singleShot(0, &box, [ok, &click] { click(ok); });
         QTimer::singleShot(5000, &box, &QDialog::reject); // a blocked click would never end it
         answered = box.exec() == QDialog::Accepted;
         return IRevoUserInteraction::kIdOk;
@@ -122,7 +133,9 @@ TEST_F(ModifyDialogsTest, SolveWindowOfTheBaseModelSolvesAndCloses)
     dlg->GetModelDataChoice()->button(CDlgSolve::kHybridData)->click();
     dlg->GetButton(QDialogButtonBox::Ok)->click();
     m_doc.ui.onMessage = nullptr;
-    EXPECT_TRUE(answered);
+    EXPECT_TRUE(answered) << "the click on the run's own message box was blocked (closed after 5 s)";
+    EXPECT_FALSE(earlierClicked) << "a window opened before the solve took a click while it ran";
+    earlier.hide();
     EXPECT_EQ(m_doc.ui.messages.size(), 1);
     EXPECT_EQ(GetSolveDialog(), dlg);
     dlg->GetModelDataChoice()->button(CDlgSolve::kAnalyticalData)->click();
@@ -185,9 +198,11 @@ TEST_F(ModifyDialogsTest, EditValuesTakesTypedPowersOnOkOnly)
 
     const auto editAndClose = [&](bool ok) {
         QString refused;
-        QTimer::singleShot(0, [&] {
-            auto* editor = qobject_cast<CDlgEditInputValuesWnd*>(QApplication::activeModalWidget());
-            ASSERT_NE(editor, nullptr);
+        int asked = 0;
+        const CZoModalDialogs::Answer previous = CZoModalDialogs::SetAnswer([&](QDialog& dialog) {
+            ++asked;
+            auto* editor = qobject_cast<CDlgEditInputValuesWnd*>(&dialog);
+            ASSERT_NE(editor, nullptr) << dialog.metaObject()->className();
             EXPECT_EQ(editor->GetTable()->horizontalHeaderItem(1)->text(), QStringLiteral("Power [W]"));
             editor->GetTable()->item(1, 1)->setText(QStringLiteral("-2"));
             refused = editor->GetErrorLabel()->text();
@@ -197,6 +212,8 @@ TEST_F(ModifyDialogsTest, EditValuesTakesTypedPowersOnOkOnly)
             ok ? editor->accept() : editor->reject();
         });
         dialog.GetButton(4778)->click();
+        CZoModalDialogs::SetAnswer(previous);
+        EXPECT_EQ(asked, 1) << "the value editor opens once";
         return refused;
     };
     EXPECT_FALSE(editAndClose(false).isEmpty());

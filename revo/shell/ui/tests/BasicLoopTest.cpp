@@ -74,28 +74,32 @@ using namespace revo_win_test;
 
 namespace {
 
-/// Answers the modal dialogs that come up, in order, as a user would; a step returns false when
-/// the dialog is not its own.
+/// Answers the modal dialogs that come up, in order, as a user would, through the program's
+/// modal seam; a step returns false when the dialog is not its own. A dialog no step expects
+/// fails the test naming it and is cancelled, so the call that opened it returns.
 class ModalScript {
 public:
     using Step = std::function<bool(QWidget*)>;
     ModalScript()
+        : m_answers([this](QDialog* dialog) {
+              // Counted first: the step may open the next step's dialog before it returns.
+              const size_t step = m_next++;
+              if (step < m_steps.size() && m_steps[step](dialog))
+                  return;
+              m_next = step;
+              ADD_FAILURE() << "no step of the script expected the dialog " << dialog->metaObject()->className()
+                            << " \"" << dialog->windowTitle().toStdString() << "\" (step " << step + 1 << " of "
+                            << m_steps.size() << ")";
+          })
     {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && m_next < m_steps.size() && m_steps[m_next](modal))
-                ++m_next;
-        });
-        m_timer.start();
     }
     void Add(Step step) { m_steps.push_back(std::move(step)); }
     bool Done() const { return m_next == m_steps.size(); }
 
 private:
-    QTimer m_timer;
     std::vector<Step> m_steps;
     size_t m_next = 0;
+    ModalAnswers m_answers;
 };
 
 /// The sample car's levels of the cabin as a script gets them from `revo --automation`.
@@ -605,7 +609,8 @@ TEST(BasicLoopTest, CancelStopsASolveOfAGeneratedModelAndKeepsTheResult)
     const std::vector<double> energies = result->GetModalEnergyData()->GetValues();
     const std::vector<double> powers = result->GetInputPowerData()->GetValues();
 
-    // A hundred sources make a long solve; Cancel as soon as its progress shows.
+    // A hundred sources make a long solve; Cancel as soon as its progress shows: the watch runs
+    // at every pump of the solve, so it cannot miss the moment.
     for (int i = 1; i <= 100; ++i)
         load->CreateInputPowerFunc(model->GetSubsystem(i * 17), CHSEAGeneralData::kInputPower);
     frame->UpdateCommandUi();
@@ -615,7 +620,7 @@ TEST(BasicLoopTest, CancelStopsASolveOfAGeneratedModelAndKeepsTheResult)
     solve->GetModelDataChoice()->button(1)->click();
     QElapsedTimer sinceCancel;
     QTimer watch;
-    watch.setInterval(10);
+    watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (sinceCancel.isValid() || !app->GetProgress().GetStatusText().startsWith(QStringLiteral("Calculating")))
             return;

@@ -36,7 +36,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -242,21 +241,12 @@ public:
         const std::set<QWidget*> windowsBefore = VisibleWindows(Frame());
         const int messagesBefore = int(m_env.messages.size());
         QStringList modals;
-        // A modal window is seen and cancelled as a user would close it.
-        QTimer closer;
-        closer.setInterval(5);
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modals << QString::fromLatin1(modal->metaObject()->className());
-                if (auto* dialog = qobject_cast<QDialog*>(modal))
-                    dialog->reject();
-                else
-                    modal->close();
-            }
-        });
-        closer.start();
-        action->trigger();
-        closer.stop();
+        {
+            // A modal window is seen and cancelled as a user would close it.
+            ModalAnswers answers([&](QDialog* dialog) { dialog->reject(); });
+            action->trigger();
+            modals = answers.seen;
+        }
         QCoreApplication::processEvents();
 
         QStringList effects;

@@ -32,6 +32,7 @@
 #include "element/CZoFuncElement.h"
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
+#include "model/CModelProtection.h"
 #include "element/CZoSubsystemTable.h"
 #include "element/CZoFunc.h"
 #include "element/ElementTypes.h"
@@ -246,6 +247,67 @@ TEST_F(ResultViewsTest, PowerFlowWindowCarriesTheResultsNetPowers)
     m_result = nullptr;
     Settle();
     EXPECT_TRUE(alive.isNull());
+}
+
+// A model project under a lock keeps its data in the program: the copies of its result windows
+// (the power flow's paths and picture, a data table's text, the main frame's Copy Image) say
+// that the model is protected and leave the clipboard as it was; unlocked, they copy again.
+TEST_F(ResultViewsTest, ALockedModelsResultsDoNotLeaveThroughTheClipboard)
+{
+    revo_win_test::RunAnswering([&] { m_frame->OpenResultViewer(RevoCmd::ResultPowerFlow, m_result, kCabin); },
+                                [](QDialog* dialog) {
+                                    if (auto* freq = qobject_cast<CDlgSelectFreq*>(dialog)) {
+                                        freq->GetCombo()->setCurrentIndex(0);
+                                        freq->OnSelectionChange(0);
+                                    }
+                                    dialog->accept();
+                                });
+    auto* flow = ActiveWindow<CPowerFlowFrame>(m_frame);
+    ASSERT_NE(flow, nullptr);
+    CZoVecFunc* energies = m_result->GetModalEnergyData();
+    ASSERT_NE(energies, nullptr);
+    m_frame->OpenTableWindow(energies);
+    CHSEADataTableWnd* table = m_frame->FindTableWindow(energies);
+    ASSERT_NE(table, nullptr);
+    const auto activate = [&](QWidget* window) {
+        for (QMdiSubWindow* sub : m_frame->GetMdiArea()->subWindowList())
+            if (sub->widget() == window)
+                m_frame->GetMdiArea()->setActiveSubWindow(sub);
+        ASSERT_EQ(m_frame->GetMdiArea()->activeSubWindow()->widget(), window);
+    };
+    const QString sentinel = QStringLiteral("what the user copied before");
+    const struct {
+        const char* copy;
+        std::function<void()> run;
+    } copies[] = {
+        {"power flow paths", [&] { flow->CopyPaths(); }},
+        {"power flow image", [&] { flow->CopyImage(); }},
+        {"Copy Image of the power flow", [&] { activate(flow); m_frame->Commands().Execute(RevoCmd::CopyImage); }},
+        {"data table text", [&] { table->CopyTable(true); }},
+        {"Copy Image of the data table", [&] { activate(table); m_frame->Commands().Execute(RevoCmd::CopyImage); }},
+    };
+
+    ASSERT_EQ(m_base->GetPanelProtection()->SetLock(1, QStringLiteral("pw")), 0);
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.copy);
+        QApplication::clipboard()->setText(sentinel);
+        m_env.messages.clear();
+        c.run();
+        EXPECT_EQ(QApplication::clipboard()->text(), sentinel);
+        EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+        ASSERT_EQ(m_env.messages.size(), 1) << "the refusal is said once";
+        EXPECT_TRUE(m_env.messages[0].contains(QStringLiteral("locked")))
+            << m_env.messages[0].toStdString();
+    }
+
+    m_base->GetPanelProtection()->Unlock(0);
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.copy);
+        QApplication::clipboard()->setText(sentinel);
+        c.run();
+        EXPECT_TRUE(QApplication::clipboard()->text() != sentinel || !QApplication::clipboard()->image().isNull())
+            << "an unlocked model's data are copied";
+    }
 }
 
 TEST_F(ResultViewsTest, DataTableWindowDrawsItsFunctionWithTheAxisSettings)

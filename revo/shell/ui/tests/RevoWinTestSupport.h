@@ -9,6 +9,7 @@
 #include "shell/CModuleInfo.h"
 
 #include "framework/CVerRes.h"
+#include "framework/ui/CZoModalDialogs.h"
 #include "settings/CSettingsStore.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <functional>
 
@@ -57,25 +57,36 @@ private:
     QTemporaryDir m_dir;
 };
 
+/// While it lives, every modal dialog the program opens goes to `answer` the moment the program
+/// waits for it (through the program's modal seam, not by looking at the screen); one the answer
+/// leaves open is cancelled. `seen` lists their classes in order.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(std::function<void(QDialog*)> answer)
+    {
+        m_previous = CZoModalDialogs::SetAnswer([this, answer = std::move(answer)](QDialog& dialog) {
+            seen << QString::fromLatin1(dialog.metaObject()->className());
+            if (answer)
+                answer(&dialog);
+        });
+    }
+    ~ModalAnswers() { CZoModalDialogs::SetAnswer(std::move(m_previous)); }
+    ModalAnswers(const ModalAnswers&) = delete;
+    ModalAnswers& operator=(const ModalAnswers&) = delete;
+
+    QStringList seen;
+
+private:
+    CZoModalDialogs::Answer m_previous;
+};
+
 /// Runs `run`; each modal window it opens is handed to `answer`, which closes it as a user would
 /// (a window `answer` leaves open is cancelled). The classes of the modal windows, in order.
 inline QStringList RunAnswering(const std::function<void()>& run, const std::function<void(QDialog*)>& answer)
 {
-    QStringList seen;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        seen << QString::fromLatin1(dialog->metaObject()->className());
-        answer(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    timer.start();
+    ModalAnswers answers(answer);
     run();
-    return seen;
+    return answers.seen;
 }
 
 } // namespace revo_win_test

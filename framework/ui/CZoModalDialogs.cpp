@@ -1,0 +1,120 @@
+#include "framework/ui/CZoModalDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+
+CZoModalDialogs::Answer& TestAnswer()
+{
+    static CZoModalDialogs::Answer answer;
+    return answer;
+}
+
+void Box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    CZoModalDialogs::Exec(box);
+}
+
+} // namespace
+
+CZoModalDialogs::Answer CZoModalDialogs::SetAnswer(Answer answer)
+{
+    return std::exchange(TestAnswer(), std::move(answer));
+}
+
+int CZoModalDialogs::Exec(QDialog& dialog)
+{
+    if (!TestAnswer())
+        return dialog.exec();
+    // Shown modal as exec() shows it, so the rest of the program's input is blocked the same way.
+    QPointer<QDialog> alive(&dialog);
+    const bool wasModal = dialog.testAttribute(Qt::WA_ShowModal);
+    dialog.setAttribute(Qt::WA_ShowModal, true);
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    // A copy: the answer may open a dialog of its own, or install another answer.
+    const Answer answer = TestAnswer();
+    answer(dialog);
+    if (!alive)
+        return QDialog::Rejected;
+    if (dialog.isVisible())
+        dialog.reject();
+    if (dialog.isVisible())
+        dialog.hide(); // a dialog that refuses its own Cancel still ends its modal run
+    dialog.setAttribute(Qt::WA_ShowModal, wasModal);
+    return dialog.result();
+}
+
+QString CZoModalDialogs::OpenFileName(QWidget* parent, const QString& title, const QString& start,
+                                      const QString& filter)
+{
+    QFileDialog dialog(parent, title, start, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (Exec(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+QStringList CZoModalDialogs::OpenFileNames(QWidget* parent, const QString& title, const QString& start,
+                                           const QString& filter)
+{
+    QFileDialog dialog(parent, title, start, filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (Exec(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString CZoModalDialogs::SaveFileName(QWidget* parent, const QString& title, const QString& start,
+                                      const QString& filter)
+{
+    QFileDialog dialog(parent, title, start, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (Exec(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+void CZoModalDialogs::Information(QWidget* parent, const QString& title, const QString& text)
+{
+    Box(parent, QMessageBox::Information, title, text);
+}
+
+void CZoModalDialogs::Warning(QWidget* parent, const QString& title, const QString& text)
+{
+    Box(parent, QMessageBox::Warning, title, text);
+}
+
+void CZoModalDialogs::Critical(QWidget* parent, const QString& title, const QString& text)
+{
+    Box(parent, QMessageBox::Critical, title, text);
+}
+
+void CZoModalDialogs::About(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    // As QMessageBox::about: the application's icon, not a symbol.
+    box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    Exec(box);
+}
+
+double CZoModalDialogs::GetDouble(QWidget* parent, const QString& title, const QString& label, double value,
+                                  double low, double high, int decimals, bool* ok)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::DoubleInput);
+    dialog.setDoubleRange(low, high);
+    dialog.setDoubleDecimals(decimals);
+    dialog.setDoubleValue(value);
+    const bool accepted = Exec(dialog) == QDialog::Accepted;
+    if (ok)
+        *ok = accepted;
+    return accepted ? dialog.doubleValue() : value;
+}

@@ -1,0 +1,42 @@
+// Every modal dialog of the programs runs through here, so that window tests answer it at the
+// moment the program waits for the user instead of looking for it on the screen (which fails
+// while other windows share the display): with a test's answer installed, the dialog is shown,
+// handed to the answer, and one the answer leaves open is cancelled as a user would close it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+class CZoModalDialogs {
+public:
+    /// Closes the dialog as a user would (accept, reject, a button's click).
+    using Answer = std::function<void(QDialog& dialog)>;
+
+    /// The dialog's exec(), or the tests' answer; the dialog's result.
+    static int Exec(QDialog& dialog);
+
+    /// The file dialogs of QFileDialog's static members, through Exec; empty when cancelled.
+    static QString OpenFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter);
+    static QStringList OpenFileNames(QWidget* parent, const QString& title, const QString& start,
+                                     const QString& filter);
+    static QString SaveFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter);
+
+    /// QMessageBox's information, warning and critical boxes with OK, through Exec.
+    static void Information(QWidget* parent, const QString& title, const QString& text);
+    static void Warning(QWidget* parent, const QString& title, const QString& text);
+    static void Critical(QWidget* parent, const QString& title, const QString& text);
+    /// QMessageBox::about through Exec.
+    static void About(QWidget* parent, const QString& title, const QString& text);
+
+    /// QInputDialog::getDouble through Exec.
+    static double GetDouble(QWidget* parent, const QString& title, const QString& label, double value, double low,
+                            double high, int decimals, bool* ok);
+
+    /// Installs the tests' answer (empty restores the dialogs); returns the previous one.
+    static Answer SetAnswer(Answer answer);
+};
