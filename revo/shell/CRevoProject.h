@@ -95,7 +95,8 @@ public:
     /// changed pairs of the build's step 2); 0 when there is nothing to compare.
     int CountChangedPairs(int i);
     /// Checks bands, subsystems and (with checkCouplings) couplings against the base model's
-    /// analytical data; shows message 7750 or 7751 and returns false when they differ.
+    /// analytical data; shows message 7750 or 7751 with what differs (bands, a subsystem, coupled
+    /// pairs) and returns false when they differ.
     bool CheckCompatible(CSEAModelData* data, bool checkCouplings);
 
     // --- comparisons (null when a data set or spectrum is missing) ----------------------------
