@@ -180,7 +180,7 @@ CASEAModelData* CRevoProject::GetBaseASEAData(bool recursive) const
 
 // --- building and changing the list --------------------------------------------------------------
 
-CHSEAProject* CRevoProject::CreateBaseModelProject(const QString& path, int option1, int option2, int option3)
+CHSEAProject* CRevoProject::CreateBaseModelProject(const QString& path, int readText, int keep, int modelBands)
 {
     auto project = std::make_unique<CHSEAProject>(kBaseModelName);
     // The new model reads as model 0 while it is imported (readers ask the document for the base
@@ -190,7 +190,7 @@ CHSEAProject* CRevoProject::CreateBaseModelProject(const QString& path, int opti
     m_modelProjects.push_back(std::move(project));
     CHSEAProject* p = m_modelProjects.back().get();
 
-    CASEAModelData* data = p->ImportASEAData(path, nullptr, false, option1, option2, option3);
+    CASEAModelData* data = p->ImportASEAData(path, nullptr, false, readText, keep, modelBands);
     if (!data) {
         m_modelProjects.clear();
         m_modelProjects.swap(previous);

@@ -65,7 +65,7 @@ protected:
         m_project = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
         m_context.project = m_project.get();
         // The model project comes from the same model's geometry, with its bands.
-        m_data = m_project->ImportASEAData(Fixture(), nullptr, false, 0, 1, 0);
+        m_data = m_project->ImportASEAData(Fixture(), nullptr, false, 0, 0, 1);
         ASSERT_NE(m_data, nullptr);
         ASSERT_NE(m_data->GetTrimDatabase(), nullptr);
         CVAOneXmlImporter::s_airGapAnswer = CVAOneXmlImporter::s_septumAnswer = -1;
