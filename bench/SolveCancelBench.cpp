@@ -43,7 +43,7 @@ GridModel& Model()
         ModelGenerator::WriteAseaText(model, g.dir.filePath(QStringLiteral("grid.dat")), QStringLiteral("bench"),
                                       QStringLiteral("01/01/2024 00:00"), nullptr);
         g.project = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
-        g.data = g.project->ImportASEAData(file, nullptr, false, 1, 1, 0);
+        g.data = g.project->ImportASEAData(file, nullptr, false, 1, 0, 1);
         if (!g.data)
             return g;
         g.load = new CHSEAGeneralData(QStringLiteral("Load"), nullptr, 60, g.data->GetFreqDomainType(),

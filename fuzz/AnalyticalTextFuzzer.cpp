@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     FuzzSupport::WriteInput(data, size, QStringLiteral("model.dat"));
     CHSEAProject project(QStringLiteral("Fuzz"));
-    CASEAModelData* read = project.ImportASEAData(model, nullptr, false, 1, 1, 0);
+    CASEAModelData* read = project.ImportASEAData(model, nullptr, false, 1, 0, 1);
     if (!read && project.GetASEAData(false)) {
         std::fprintf(stderr, "a refused text left analytical data behind\n");
         std::abort();

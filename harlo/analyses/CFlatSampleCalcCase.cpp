@@ -1,6 +1,7 @@
 #include "analyses/CFlatSampleCalcCase.h"
 
 #include "analyses/CFlatSampleCalc.h"
+#include "automation/COleException.h"
 #include "automation/CRevoModelProject.h"
 #include "core/IHarloUserInteraction.h"
 #include "element/CZoUnfixVecFunc.h"
@@ -78,9 +79,18 @@ bool CFlatSampleCalcCase::Calculate()
     }
     int claimed = Claimed;
     state.compare_exchange_strong(claimed, Running);
-    if (!m_revo.ImportQuillFromFile(0, m_caseFile)) {
+    // The model program raises the reason of a refused import; the case's message carries it.
+    QString why;
+    bool imported = false;
+    try {
+        imported = m_revo.ImportQuillFromFile(0, m_caseFile);
+    } catch (const COleDispatchException& e) {
+        why = e.m_strDescription;
+    }
+    if (!imported) {
         HarloUser().ShowMessage(QStringLiteral("Quill Import Error : [Quill] %1,[Revo] %2")
-                                    .arg(QFileInfo(m_caseFile).fileName(), QFileInfo(m_baseModel).fileName()));
+                                    .arg(QFileInfo(m_caseFile).fileName(), QFileInfo(m_baseModel).fileName())
+                                + (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
         return false;
     }
     CRevoModelProject project;

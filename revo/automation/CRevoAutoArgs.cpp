@@ -69,6 +69,16 @@ void CRevoAutoArgs::ThrowFailure(const QString& member, const QString& reason, c
     ThrowText(QStringLiteral("_%1: ").arg(member) + why);
 }
 
+void CRevoAutoArgs::ThrowImportFailure(const QString& member, const QString& source, const QString& fallback)
+{
+    QString why = RevoContext().UserInteraction().TakeLastMessage();
+    if (why.isEmpty())
+        why = fallback;
+    if (!source.isEmpty() && !why.contains(source))
+        why = source + QStringLiteral(": ") + why;
+    ThrowText(QStringLiteral("_%1: ").arg(member) + why);
+}
+
 QString CRevoAutoArgs::RawText(int stringId)
 {
     QString text = RevoContext().LoadString(stringId);
@@ -126,7 +136,9 @@ const std::vector<RevoAutoError>& CRevoAutoArgs::Errors()
         {false, 4, 0, QStringLiteral("_<member>: <why, naming the file and, for a text, the line>"),
          QStringLiteral("a file could not be read or written: OpenProjectFile of a file that is no document it "
                         "can read, ImportInputPowerFile of a file that is refused, Save or SaveAs that could not "
-                        "write the document, ExportASEAModel or ExportData that could not write its files")},
+                        "write the document, ExportASEAModel or ExportData that could not write its files; an import that "
+                        "failed (NewProject1, NewProject2, NewProject4, ImportHSEAModel, the post-processor "
+                        "imports): the text is the reason the program gives, after the source it names")},
         {false, 4, 0, QStringLiteral("_Solve: <why the model could not be solved>"),
          QStringLiteral("Solve: the input powers cannot be set (the data set holds none) or the solver gave no "
                         "result; the text says which")},

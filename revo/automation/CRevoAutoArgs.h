@@ -93,6 +93,10 @@ public:
     /// Raises code 4 "_<member>: <reason>" for work that failed: `reason` when given, else the
     /// message the program showed for it (the file and, for a text, the line), else `fallback`.
     [[noreturn]] static void ThrowFailure(const QString& member, const QString& reason, const QString& fallback);
+    /// Raises code 4 "_<member>: <source>: <reason>" for an import that failed: the message the
+    /// program showed for it (the file and, for a text, the line where it has them), else
+    /// `fallback`; the source leads unless the reason names it already.
+    [[noreturn]] static void ThrowImportFailure(const QString& member, const QString& source, const QString& fallback);
 
     /// A worksheet list: it must be a one-dimensional array of 32-bit integers. Another type
     /// raises 5/11904, more dimensions 2/11901, both with the position.

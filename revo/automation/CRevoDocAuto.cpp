@@ -483,10 +483,10 @@ void SetQuillWorksheets(CQuill2Importer& importer, const QVariant& worksheets, i
 
 } // namespace
 
-bool CRevoDocAuto::FinishQuillImport(int result)
+bool CRevoDocAuto::FinishQuillImport(const QString& member, const QString& source, int result)
 {
     if (result != 1)
-        return false;
+        CRevoAutoArgs::ThrowImportFailure(member, source, QStringLiteral("the post-processor's data could not be imported"));
     m_pDoc->GetProject().GetOptions().SetSymmetricCopy(0);
     m_pDoc->SetModifiedFlag(true);
     return true;
@@ -498,7 +498,9 @@ bool CRevoDocAuto::ImportQuillFromFile(const QString& path, int index, const QVa
     CQuill2Importer importer;
     importer.SetOverRangeAnswer(7);
     SetQuillWorksheets(importer, worksheets, 3);
-    return FinishQuillImport(importer.ImportFromFile(path, Project(index)->GetASEAData(false), index == 0, false));
+    CRevoAutoArgs::ForgetMessages();
+    const int result = importer.ImportFromFile(path, Project(index)->GetASEAData(false), index == 0, false);
+    return FinishQuillImport(QStringLiteral("ImportQuillFromFile"), path, result);
 }
 
 bool CRevoDocAuto::ImportQuillFromFile2(const QString& path, int index, const QVariant& worksheets)
@@ -509,7 +511,9 @@ bool CRevoDocAuto::ImportQuillFromFile2(const QString& path, int index, const QV
     CQuill2Importer importer;
     importer.SetOverRangeAnswer(7);
     SetQuillWorksheets(importer, worksheets, 3);
-    return FinishQuillImport(importer.ImportFromFile(path, Project(index)->GetASEAData(false), index == 0, false));
+    CRevoAutoArgs::ForgetMessages();
+    const int result = importer.ImportFromFile(path, Project(index)->GetASEAData(false), index == 0, false);
+    return FinishQuillImport(QStringLiteral("ImportQuillFromFile2"), path, result);
 }
 
 bool CRevoDocAuto::ImportQuillFromIDispatch(const QVariant& app, int index, const QVariant& worksheets)
@@ -520,7 +524,9 @@ bool CRevoDocAuto::ImportQuillFromIDispatch(const QVariant& app, int index, cons
     CQuill2Importer importer;
     importer.SetOverRangeAnswer(7);
     SetQuillWorksheets(importer, worksheets, 3);
-    return FinishQuillImport(importer.ImportFromDispatch(application, Project(index)->GetASEAData(false), index == 0, false));
+    CRevoAutoArgs::ForgetMessages();
+    const int result = importer.ImportFromDispatch(application, Project(index)->GetASEAData(false), index == 0, false);
+    return FinishQuillImport(QStringLiteral("ImportQuillFromIDispatch"), QString(), result);
 }
 
 bool CRevoDocAuto::ImportQuillFromIDispatch2(const QVariant& app, int index, const QString& cavity)
@@ -537,7 +543,9 @@ bool CRevoDocAuto::ImportQuillFromIDispatch2(const QVariant& app, int index, con
     importer.SetOverRangeAnswer(7);
     importer.SetAllWorksheets(true);
     importer.SetSubsystemTable(*faces);
-    return FinishQuillImport(importer.ImportFromDispatch(application, data, index == 0, false));
+    CRevoAutoArgs::ForgetMessages();
+    const int result = importer.ImportFromDispatch(application, data, index == 0, false);
+    return FinishQuillImport(QStringLiteral("ImportQuillFromIDispatch2"), QString(), result);
 }
 
 bool CRevoDocAuto::ImportQuillFromIDispatch3(const QVariant& app, int index, const QVariant& mirror,
@@ -554,7 +562,9 @@ bool CRevoDocAuto::ImportQuillFromIDispatch3(const QVariant& app, int index, con
     importer.SetOverRangeAnswer(7);
     importer.SetMirror(intoMirrors);
     SetQuillWorksheets(importer, worksheets, 4);
-    return FinishQuillImport(importer.ImportFromDispatch(application, Project(index)->GetASEAData(false), index == 0, false));
+    CRevoAutoArgs::ForgetMessages();
+    const int result = importer.ImportFromDispatch(application, Project(index)->GetASEAData(false), index == 0, false);
+    return FinishQuillImport(QStringLiteral("ImportQuillFromIDispatch3"), QString(), result);
 }
 
 bool CRevoDocAuto::ImportQuillOutputExcelFile(const QString& path, int index)
@@ -563,7 +573,9 @@ bool CRevoDocAuto::ImportQuillOutputExcelFile(const QString& path, int index)
                      QStringLiteral("_ImportQuillOutputExcelFile:ASEA Not Found"));
     CImportQuillDatabase importer;
     importer.SetOverRangeAnswer(7);
-    return FinishQuillImport(importer.ImportFromFile(path, Project(index)->GetASEAData(false), index == 0, false));
+    CRevoAutoArgs::ForgetMessages();
+    const int result = importer.ImportFromFile(path, Project(index)->GetASEAData(false), index == 0, false);
+    return FinishQuillImport(QStringLiteral("ImportQuillOutputExcelFile"), path, result);
 }
 
 bool CRevoDocAuto::ImportQuillOutputFromExcelWorkbook(const QVariant& workbook, int index)
@@ -708,8 +720,11 @@ CRevoElementAuto* CRevoDocAuto::NewProject1(const QString& file, const QVariant&
     CRevoDocImportTarget target(*m_pDoc);
     IModelImporterUi noWindows;
     CModelImporter importer(target, noWindows);
+    CRevoAutoArgs::ForgetMessages();
     CHSEAProject* project = importer.NewProject1(file, quill, clfMag);
-    return project ? ElementObject(project) : nullptr;
+    if (!project)
+        CRevoAutoArgs::ThrowImportFailure(QStringLiteral("NewProject1"), file, QStringLiteral("no model project was made"));
+    return ElementObject(project);
 }
 
 CRevoElementAuto* CRevoDocAuto::NewProject2(const QString& file, const QVariant& model, const QVariant& text1,
@@ -720,10 +735,16 @@ CRevoElementAuto* CRevoDocAuto::NewProject2(const QString& file, const QVariant&
     const QString quill = CRevoAutoArgs::OptionalText(text1, 3);
     const QString clfMag = CRevoAutoArgs::OptionalText(text2, 4);
     CRevoDocImportTarget target(*m_pDoc);
-    IModelImporterUi noWindows; // -1 would ask in a window: without one the import fails
+    IModelImporterUi noWindows;
     CModelImporter importer(target, noWindows);
+    CRevoAutoArgs::ForgetMessages();
     CHSEAProject* project = importer.NewProject2(file, index, quill, clfMag);
-    return project ? ElementObject(project) : nullptr;
+    if (!project) {
+        if (index < 0)
+            return nullptr; // -1 leaves the choice to the model dialog, which no client sees
+        CRevoAutoArgs::ThrowImportFailure(QStringLiteral("NewProject2"), file, QStringLiteral("no model project was made"));
+    }
+    return ElementObject(project);
 }
 
 CRevoElementAuto* CRevoDocAuto::NewProject4(const QString& file, const QVariant& text1, const QVariant& text2)
@@ -743,8 +764,11 @@ CRevoElementAuto* CRevoDocAuto::NewProject4(const QString& file, const QVariant&
         }
         ~Presets() { CVAOneXmlImporter::s_airGapPreset = CVAOneXmlImporter::s_septumPreset = -1; }
     } presets;
+    CRevoAutoArgs::ForgetMessages();
     CHSEAProject* project = importer.NewProject4(file, vaOne, data);
-    return project ? ElementObject(project) : nullptr;
+    if (!project)
+        CRevoAutoArgs::ThrowImportFailure(QStringLiteral("NewProject4"), file, QStringLiteral("no model project was made"));
+    return ElementObject(project);
 }
 
 bool CRevoDocAuto::ImportHSEAModel(const QString& file, const QVariant& model)
@@ -754,8 +778,15 @@ bool CRevoDocAuto::ImportHSEAModel(const QString& file, const QVariant& model)
     CRevoDocImportTarget target(*m_pDoc);
     IModelImporterUi noWindows;
     CModelImporter importer(target, noWindows);
-    if (!importer.ImportHSEAModelByIndex(file, index))
-        return false;
+    if (!Project(0))
+        CRevoAutoArgs::ThrowText(QStringLiteral("_ImportHSEAModel: the document has no base model to take the hybrid model"));
+    CRevoAutoArgs::ForgetMessages();
+    if (!importer.ImportHSEAModelByIndex(file, index)) {
+        if (index < 0)
+            return false; // left to the model dialog, which no client sees
+        CRevoAutoArgs::ThrowImportFailure(QStringLiteral("ImportHSEAModel"), file,
+                                          QStringLiteral("the SEA modeller gave no hybrid model to import"));
+    }
     m_pDoc->SetModifiedFlag(true);
     return true;
 }

@@ -171,8 +171,9 @@ private:
     int Count() const;
     CHSEAProject* Project(int index) const;
     /// The checks of the post-processor imports 15 to 21 up to the import itself.
-    /// After an import: the symmetric copy is switched off and the document marked; the result.
-    bool FinishQuillImport(int result);
+    /// After a post-processor import: the symmetric copy is switched off and the document marked;
+    /// true. A failed import raises the importer's reason (code 4) after the source file.
+    bool FinishQuillImport(const QString& member, const QString& source, int result);
     void CheckQuillImport(const QString& member, bool hasSource, int index, int listPosition,
                           const QVariant* worksheets, const QString& noAseaText);
     /// Removes and deletes every input-power data set (type 60) of that name below `project`,

@@ -137,7 +137,7 @@ bool CModelImporter::ImportModelFiles()
         // Without the model text the bands come from the frequency dialog; where the program has
         // none, the model file's own bands are taken rather than failing the import.
         const bool modelBands = !files.readText && !AnalyticalModelServices();
-        project = m_target.CreateBaseModelProject(files.modelFile, files.readText ? 1 : 0, modelBands ? 1 : 0, 0);
+        project = m_target.CreateBaseModelProject(files.modelFile, files.readText ? 1 : 0, 0, modelBands ? 1 : 0);
     } else {
         project = m_target.AddModelProject(files.modelFile, files.baseModelTrims);
     }
@@ -220,7 +220,7 @@ CHSEAProject* CModelImporter::CreateFromProjectFile(CDlgImportProjectFile& dialo
     m_target.Begin();
     if (!Step(EStep::CreateModel))
         return nullptr;
-    CHSEAProject* project = m_newDocument ? m_target.CreateBaseModelProject(file, readText, modelBands, 0)
+    CHSEAProject* project = m_newDocument ? m_target.CreateBaseModelProject(file, readText, 0, modelBands)
                                           : m_target.AddModelProject(file, false);
     if (!project)
         return nullptr;

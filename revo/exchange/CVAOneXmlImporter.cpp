@@ -58,9 +58,10 @@ std::unique_ptr<CCalcFaceDirToCavity> CVAOneXmlImporter::MakeFaceCalculator(cons
 
 bool CVAOneXmlImporter::Fail(const QString& text)
 {
-    m_error = text;
+    // What the file holds is refused: the message names the file, so that it can be found.
+    m_error = text.isEmpty() || m_path.isEmpty() || text.contains(m_path) ? text : m_path + QStringLiteral(": ") + text;
     if (!text.isEmpty())
-        RevoContext().UserInteraction().ShowMessage(text, UI::kOk | UI::kIconWarning);
+        RevoContext().UserInteraction().ShowMessage(m_error, UI::kOk | UI::kIconWarning);
     return false;
 }
 
@@ -68,6 +69,7 @@ bool CVAOneXmlImporter::ImportFromXml(const QString& path, CASEAModelData* targe
                                       bool resetAnswers)
 {
     m_error.clear();
+    m_path.clear();
     if (resetAnswers) {
         SetAirGapAnswer(-1);
         SetSeptumAnswer(-1);
@@ -76,7 +78,10 @@ bool CVAOneXmlImporter::ImportFromXml(const QString& path, CASEAModelData* targe
         return false;
     if (!m_vaOne->ReadVaoXmlModelInfo(path, true))
         return Fail(m_vaOne->GetLastError()); // names the file and the line
-    if (!Build(target))
+    m_path = path;
+    const bool built = Build(target);
+    m_path.clear();
+    if (!built)
         return false;
     Finish(target);
     return true;

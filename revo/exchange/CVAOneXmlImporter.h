@@ -89,4 +89,5 @@ private:
     std::vector<QString> m_undecided;
     QString m_xmlVersion;
     QString m_error;
+    QString m_path; ///< the file read, while its model is turned into trims
 };

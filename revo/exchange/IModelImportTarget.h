@@ -21,9 +21,9 @@ public:
 
     /// Remembers the state an import must leave the document in when it fails.
     virtual void Begin() = 0;
-    /// The base model read from a model file with the reader's three options; null (nothing
-    /// changed) on failure.
-    virtual CHSEAProject* CreateBaseModelProject(const QString& path, int option1, int option2, int option3) = 0;
+    /// The base model read from a model file with the reader's three options (the analytical
+    /// text, keep, the model file's bands); null (nothing changed) on failure.
+    virtual CHSEAProject* CreateBaseModelProject(const QString& path, int readText, int keep, int modelBands) = 0;
     /// A further model project read from a model file; null (nothing changed) on failure.
     virtual CHSEAProject* AddModelProject(const QString& path, bool copyTrims) = 0;
     /// Takes a model project made by this import away and returns to the state of Begin.

@@ -415,16 +415,16 @@ std::unique_ptr<CMElementList> CHSEAProject::GetMergeList() const
 
 // --- project-wide operations ------------------------------------------------------------------------------
 
-CASEAModelData* CHSEAProject::ImportASEAData(const QString& path, CMElement* source, bool copyTrim, int option1,
-                                             int option2, int option3)
+CASEAModelData* CHSEAProject::ImportASEAData(const QString& path, CMElement* source, bool copyTrim, int readText,
+                                             int keep, int modelBands)
 {
-    (void)option3;
+    (void)keep; // every caller passes 0, and the model file is read whole either way
     IRevoUserInteraction& ui = RevoContext().UserInteraction();
     CRevoWaitCursor wait(ui);
     // A model that is refused leaves the numbering of data sets as it was.
     CZoData::CCreationScope scope;
     auto* data = new CASEAModelData(this);
-    if (!data->ImportModel(path, source, option1 != 0, option2 != 0)) {
+    if (!data->ImportModel(path, source, readText != 0, modelBands != 0)) {
         DeleteChild(data, true);
         return nullptr;
     }

@@ -114,10 +114,12 @@ public:
 
     // --- project-wide operations ---------------------------------------------------------------------
     /// Imports the model file into new analytical data (added on success, optionally with the trim
-    /// database of `source`), updates the tables and makes the initial cavity DLF data. Null (and
-    /// nothing kept) on failure.
-    CASEAModelData* ImportASEAData(const QString& path, CMElement* source, bool copyTrim, int option1 = 0,
-                                   int option2 = 0, int option3 = 0);
+    /// database of `source`), updates the tables and makes the initial cavity DLF data. The bands
+    /// are those of `source`; without it those of the model file when `readText` (the analytical
+    /// data from the model's text) or `modelBands` is set, else the frequency dialog's. `keep` is
+    /// accepted for the model reading, which has no use for it. Null (and nothing kept) on failure.
+    CASEAModelData* ImportASEAData(const QString& path, CMElement* source, bool copyTrim, int readText = 0,
+                                   int keep = 0, int modelBands = 0);
     /// Refills the subsystem table and hands it to every data set; the child count (0 without
     /// analytical data).
     int UpdateSubsystemTables();

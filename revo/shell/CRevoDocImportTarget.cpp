@@ -36,13 +36,13 @@ void CRevoDocImportTarget::Begin()
     m_modified = m_doc.IsModified();
 }
 
-CHSEAProject* CRevoDocImportTarget::CreateBaseModelProject(const QString& path, int option1, int option2, int option3)
+CHSEAProject* CRevoDocImportTarget::CreateBaseModelProject(const QString& path, int readText, int keep, int modelBands)
 {
     // Only an empty document gets a new base model: the project would otherwise discard the
     // model projects it holds, which a failed import could not give back.
     if (m_doc.GetProject().GetModelProjectCount() != 0)
         return nullptr;
-    return m_doc.GetProject().CreateBaseModelProject(path, option1, option2, option3);
+    return m_doc.GetProject().CreateBaseModelProject(path, readText, keep, modelBands);
 }
 
 CHSEAProject* CRevoDocImportTarget::AddModelProject(const QString& path, bool copyTrims)

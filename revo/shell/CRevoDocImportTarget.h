@@ -16,7 +16,7 @@ public:
     CHSEAProject* GetModelProject(int index) const override;
     CHSEAOptions* GetOptions() const override;
     void Begin() override;
-    CHSEAProject* CreateBaseModelProject(const QString& path, int option1, int option2, int option3) override;
+    CHSEAProject* CreateBaseModelProject(const QString& path, int readText, int keep, int modelBands) override;
     CHSEAProject* AddModelProject(const QString& path, bool copyTrims) override;
     void DiscardModelProject(CHSEAProject* project) override;
     bool ImportModelDataFile(CHSEAProject* project, const QString& path) override;

@@ -180,7 +180,7 @@ CASEAModelData* CRevoProject::GetBaseASEAData(bool recursive) const
 
 // --- building and changing the list --------------------------------------------------------------
 
-CHSEAProject* CRevoProject::CreateBaseModelProject(const QString& path, int option1, int option2, int option3)
+CHSEAProject* CRevoProject::CreateBaseModelProject(const QString& path, int readText, int keep, int modelBands)
 {
     auto project = std::make_unique<CHSEAProject>(kBaseModelName);
     // The new model reads as model 0 while it is imported (readers ask the document for the base
@@ -190,7 +190,7 @@ CHSEAProject* CRevoProject::CreateBaseModelProject(const QString& path, int opti
     m_modelProjects.push_back(std::move(project));
     CHSEAProject* p = m_modelProjects.back().get();
 
-    CASEAModelData* data = p->ImportASEAData(path, nullptr, false, option1, option2, option3);
+    CASEAModelData* data = p->ImportASEAData(path, nullptr, false, readText, keep, modelBands);
     if (!data) {
         m_modelProjects.clear();
         m_modelProjects.swap(previous);
@@ -263,37 +263,53 @@ bool CRevoProject::CheckCompatible(CSEAModelData* data, bool checkCouplings)
     CASEAModelData* base = GetBaseASEAData();
     if (!data || !base)
         return false;
-    auto fail = [](int id) {
-        Context().Message(id, {}, IRevoUserInteraction::kOk | IRevoUserInteraction::kIconWarning);
+    // The message names what differs: a user (or a client, which gets the text) must know which
+    // bands, subsystem or pair to look at.
+    auto fail = [](int id, const QString& what) {
+        const QString text = Context().LoadString(id) + QLatin1Char('\n') + what;
+        Context().UserInteraction().ShowMessage(text, IRevoUserInteraction::kOk | IRevoUserInteraction::kIconWarning);
         return false;
+    };
+    auto bands = [](const CZoData& d) {
+        return QStringLiteral("%1 bands from %2 to %3 Hz")
+            .arg(d.GetFreqCount())
+            .arg(QString::number(d.GetStartFreq()), QString::number(d.GetEndFreq()));
     };
     if (data->GetFreqCount() != base->GetFreqCount() || data->GetStartFreq() != base->GetStartFreq()
         || data->GetEndFreq() != base->GetEndFreq())
-        return fail(RevoShellStr::MsgBandsDiffer);
+        return fail(RevoShellStr::MsgBandsDiffer,
+                    QStringLiteral("The model has %1, the base model %2.").arg(bands(*data), bands(*base)));
     if (data->GetSubsystemCount() != base->GetSubsystemCount())
-        return fail(RevoShellStr::MsgSubsystemsDiffer);
+        return fail(RevoShellStr::MsgSubsystemsDiffer, QStringLiteral("The model has %1 subsystems, the base model %2.")
+                                                           .arg(data->GetSubsystemCount())
+                                                           .arg(base->GetSubsystemCount()));
 
     const CZoMatFunc* B = base->GetEtaMatrix();
     const CZoMatFunc* M = data->GetEtaMatrix();
     if (!B)
         return true;
     if (!M)
-        return fail(RevoShellStr::MsgSubsystemsDiffer);
+        return fail(RevoShellStr::MsgSubsystemsDiffer, QStringLiteral("The model has no loss-factor matrix."));
     const CZoVecFunc* n = data->GetModalDensity();
     const bool couplings = checkCouplings && B->GetDataCount() > 0 && M->GetDataCount() > 0;
+    auto missing = [&](const QString& name) {
+        return fail(RevoShellStr::MsgSubsystemsDiffer,
+                    QStringLiteral("The base model's subsystem \"%1\" is not in the model.").arg(name));
+    };
     // Each pair (i, j > i) of the base must be in the new model: its row name and column name.
     const int rows = B->GetRowSubsystemCount();
     const int cols = B->GetColSubsystemCount();
     for (int i = 0; i < rows && i + 1 < cols; ++i)
         if (M->GetRowIndex(B->GetRowSubsystem(i)) < 0)
-            return fail(RevoShellStr::MsgSubsystemsDiffer);
+            return missing(B->GetRowSubsystem(i));
     for (int j = 1; j < cols && rows > 0; ++j)
         if (M->GetColIndex(B->GetColSubsystem(j)) < 0)
-            return fail(RevoShellStr::MsgSubsystemsDiffer);
+            return missing(B->GetColSubsystem(j));
     if (!couplings)
         return true;
     // Uncoupled in the base model: the new model must not couple the pair either. Only the new
     // model's couplings can hold anything.
+    QStringList pairs;
     for (int k = 0; k < M->GetCouplingCount(); ++k) {
         const int i = B->GetRowIndex(M->GetRowSubsystem(M->GetCouplingRow(k)));
         const int j = B->GetColIndex(M->GetColSubsystem(M->GetCouplingCol(k)));
@@ -305,9 +321,15 @@ bool CRevoProject::CheckCompatible(CSEAModelData* data, bool checkCouplings)
         const double entry = M->GetCouplingValues(k)[0];
         const double clf = density != 0.0 ? std::fabs(entry / density) : (entry != 0.0 ? HUGE_VAL : 0.0);
         if (!(clf < 1e-15))
-            return fail(RevoShellStr::MsgSubsystemsDiffer);
+            pairs << QStringLiteral("\"%1\" and \"%2\"").arg(B->GetRowSubsystem(i), colName);
     }
-    return true;
+    if (pairs.isEmpty())
+        return true;
+    constexpr int kPairsNamed = 3; // enough to find the cause; the count tells the rest
+    QString what = QStringLiteral("The model couples %1").arg(pairs.mid(0, kPairsNamed).join(QStringLiteral(", ")));
+    if (pairs.size() > kPairsNamed)
+        what += QStringLiteral(" and %1 more pairs").arg(pairs.size() - kPairsNamed);
+    return fail(RevoShellStr::MsgSubsystemsDiffer, what + QStringLiteral(", which the base model does not couple."));
 }
 
 bool CRevoProject::ImportModelDataFile(CHSEAProject* project, const QString& path)

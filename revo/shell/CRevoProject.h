@@ -69,9 +69,10 @@ public:
     bool IsSingleWaveModel(bool recursive) const;
 
     // --- building and changing the list ----------------------------------------------------------
-    /// Reads the base model from a model file. The new base model replaces the list only when
-    /// the import succeeded: a failed import keeps every model project and the model number.
-    CHSEAProject* CreateBaseModelProject(const QString& path, int option1, int option2, int option3);
+    /// Reads the base model from a model file with the reader's options (CHSEAProject::
+    /// ImportASEAData). The new base model replaces the list only when the import succeeded: a
+    /// failed import keeps every model project and the model number.
+    CHSEAProject* CreateBaseModelProject(const QString& path, int readText, int keep, int modelBands);
     /// Appends a modified model read from a model file; null (list unchanged) on failure or when
     /// it is not compatible with the base model.
     CHSEAProject* AddModelProject(const QString& path, bool copyTrims);
@@ -95,7 +96,8 @@ public:
     /// changed pairs of the build's step 2); 0 when there is nothing to compare.
     int CountChangedPairs(int i);
     /// Checks bands, subsystems and (with checkCouplings) couplings against the base model's
-    /// analytical data; shows message 7750 or 7751 and returns false when they differ.
+    /// analytical data; shows message 7750 or 7751 with what differs (bands, a subsystem, coupled
+    /// pairs) and returns false when they differ.
     bool CheckCompatible(CSEAModelData* data, bool checkCouplings);
 
     // --- comparisons (null when a data set or spectrum is missing) ----------------------------

@@ -112,6 +112,11 @@ QVariant CFakeObject::Call(const QString& member, const QVariantList& args)
     }
     const auto by = m.byArgs.find(ArgsKey(args));
     const QJsonValue answer = by != m.byArgs.end() ? by->second : m.result;
+    // A member that fails only for some arguments: {"error": [code, text]} in their place.
+    if (by != m.byArgs.end() && answer.isObject() && answer.toObject().value(QLatin1String("error")).isArray()) {
+        const QJsonArray e = answer.toObject().value(QLatin1String("error")).toArray();
+        throw COleDispatchException(e.at(0).toInt(), e.at(1).toString());
+    }
     for (auto it = m.set.begin(); it != m.set.end(); ++it) {
         const QString target = it.key();
         const int dot = target.indexOf(QLatin1Char('.'));

@@ -19,7 +19,8 @@
 //            {"R8": x} | {"I4": n} | {"I2": n} (typed; an array in place of x or n gives a typed
 //            array, also an empty one: {"R8": []})
 // <args>  := the arguments as text joined by "," (e.g. "0", "2,0", "Front"); trailing empty
-//            arguments are left off. "byArgs" is looked up first, "result" is the fallback.
+//            arguments are left off. "byArgs" is looked up first, "result" is the fallback; an
+//            answer {"error": [<code>, "<text>"]} in "byArgs" raises that error for those arguments.
 // "set" changes other members' answers after the call (for example "OpenProjectFile" makes
 // "app.ProjectFile" answer the project). A put stores its value as the member's answer for
 // those arguments. "failAtCall": k (k >= 1) makes the k-th call the fake receives (method, get or

@@ -71,7 +71,7 @@ const char* const kRevoScript = R"({
     },
     "doc": {
       "FilePathName": "Jolt_BASE.revo", "ModelProjectCount": 1, "ModelProject": "@mp",
-      "ImportQuillFromFile": {"result": true, "byArgs": {"@BAD@,0": false}}
+      "ImportQuillFromFile": {"result": true, "byArgs": {"@BAD@,0": {"error": [4, "_ImportQuillFromFile: FS03.quill: refused"]}}}
     },
     "mp": {"UpdateASEAData": null, "GetCavityILData": "@il", "GetCavityACData": "@ac"},
     "il": {
@@ -150,7 +150,9 @@ TEST_F(FlatSampleRunTest, EachCaseOnItsOwnModelProgram)
     EXPECT_FALSE(calc.WasCancelled());
     EXPECT_EQ(calc.FailedCases(), QStringList{QStringLiteral("FS03")});
     ASSERT_EQ(calc.Messages().size(), 1);
-    EXPECT_EQ(calc.Messages()[0], QStringLiteral("FS03: Quill Import Error : [Quill] FS03.quill,[Revo] Jolt_BASE.revo"));
+    // The model program's reason follows the case's own message.
+    EXPECT_EQ(calc.Messages()[0], QStringLiteral("FS03: Quill Import Error : [Quill] FS03.quill,[Revo] Jolt_BASE.revo\n"
+                                                 "_ImportQuillFromFile: FS03.quill: refused"));
 
     // FS01 had its values and started nothing; FS02 took the plate's column of both functions.
     EXPECT_EQ(data.GetCase(0)->il, (std::vector<double>{40.0, 41.0, 42.0}));

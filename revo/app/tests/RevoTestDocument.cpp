@@ -26,7 +26,7 @@ QString RevoTestDocument::Write(const QString& path)
     const QString model = SampleModelPath();
     if (model.isEmpty())
         return QStringLiteral("no sample model");
-    if (!doc->GetProject().CreateBaseModelProject(model, 1, 1, 0))
+    if (!doc->GetProject().CreateBaseModelProject(model, 1, 0, 1))
         return QStringLiteral("the sample model was not imported");
     if (!doc->OnSaveDocument(path))
         return doc->GetLastError().isEmpty() ? QStringLiteral("not saved") : doc->GetLastError();

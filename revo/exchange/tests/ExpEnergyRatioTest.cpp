@@ -49,7 +49,7 @@ protected:
         m_project = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
         m_context.project = m_project.get();
         CASEAModelData* data = m_project->ImportASEAData(
-            SeaSourceDir() + QStringLiteral("/revo/exchange/tests/data/two-cavity-vaone.xml"), nullptr, false, 0, 1, 0);
+            SeaSourceDir() + QStringLiteral("/revo/exchange/tests/data/two-cavity-vaone.xml"), nullptr, false, 0, 0, 1);
         ASSERT_NE(data, nullptr);
         ASSERT_TRUE(data->Recalculate(true));
         data->UpdateConnectionInfo(); // as a document holds it

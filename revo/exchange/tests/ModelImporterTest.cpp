@@ -123,7 +123,7 @@ protected:
     }
     CHSEAProject* MakeBase()
     {
-        CHSEAProject* base = m_target.CreateBaseModelProject(Sample("ntf"), 1, 1, 0);
+        CHSEAProject* base = m_target.CreateBaseModelProject(Sample("ntf"), 1, 0, 1);
         return base && base->GetASEAData()->Recalculate(true) ? base : nullptr;
     }
 
@@ -345,7 +345,7 @@ QuillShell FindQuillShell()
 {
     QuillShell out;
     CHSEAProject scratch(QStringLiteral("Scratch"));
-    CASEAModelData* data = scratch.ImportASEAData(Sample("ntf"), nullptr, false, 1, 1, 0);
+    CASEAModelData* data = scratch.ImportASEAData(Sample("ntf"), nullptr, false, 1, 0, 1);
     if (!data)
         return out;
     const CZoTrimDatabase* db = data->GetTrimDatabase();

@@ -96,7 +96,7 @@ protected:
         CImportQuillDatabase::SetSeptumAnswer(-1);
         CSettingsStore(CQuillWrapper::kSettingsKey).WriteString(CQuillWrapper::kScanAccessCodeValue, QStringLiteral("20481024"));
         m_doc.projects.push_back(std::make_unique<CHSEAProject>(QStringLiteral("Base Model")));
-        m_data = m_doc.projects[0]->ImportASEAData(SeaSourceDir() + QStringLiteral("/examples/sample-car.ntf"), nullptr, false, 1, 1, 0);
+        m_data = m_doc.projects[0]->ImportASEAData(SeaSourceDir() + QStringLiteral("/examples/sample-car.ntf"), nullptr, false, 1, 0, 1);
         ASSERT_TRUE(m_data);
         CZoTrimDatabase* db = m_data->GetTrimDatabase();
         ASSERT_TRUE(db);
@@ -330,7 +330,7 @@ TEST_F(QuillImportTest, LiveImportKeepsToTheSubsystemLimitAndTheMirrorChoice)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_doc.projects[0] = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
-        m_data = m_doc.projects[0]->ImportASEAData(SeaSourceDir() + QStringLiteral("/examples/sample-car.ntf"), nullptr, false, 1, 1, 0);
+        m_data = m_doc.projects[0]->ImportASEAData(SeaSourceDir() + QStringLiteral("/examples/sample-car.ntf"), nullptr, false, 1, 0, 1);
         ASSERT_TRUE(m_data);
         CZoTrimDatabase before;
         before = *m_data->GetTrimDatabase();
@@ -378,7 +378,7 @@ TEST_F(QuillImportTest, LiveImportFailingAtAnyCallChangesNothingAndLeavesNoServe
     for (int k = 1; k <= calls; ++k) {
         if (!fresh) {
             m_doc.projects[0] = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
-            m_data = m_doc.projects[0]->ImportASEAData(SeaSourceDir() + QStringLiteral("/examples/sample-car.ntf"), nullptr, false, 1, 1, 0);
+            m_data = m_doc.projects[0]->ImportASEAData(SeaSourceDir() + QStringLiteral("/examples/sample-car.ntf"), nullptr, false, 1, 0, 1);
             ASSERT_TRUE(m_data);
             fresh = std::make_unique<ModelState>(*m_data);
         }

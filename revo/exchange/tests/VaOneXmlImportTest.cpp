@@ -65,7 +65,7 @@ protected:
         m_project = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
         m_context.project = m_project.get();
         // The model project comes from the same model's geometry, with its bands.
-        m_data = m_project->ImportASEAData(Fixture(), nullptr, false, 0, 1, 0);
+        m_data = m_project->ImportASEAData(Fixture(), nullptr, false, 0, 0, 1);
         ASSERT_NE(m_data, nullptr);
         ASSERT_NE(m_data->GetTrimDatabase(), nullptr);
         CVAOneXmlImporter::s_airGapAnswer = CVAOneXmlImporter::s_septumAnswer = -1;
@@ -211,10 +211,14 @@ TEST_F(VaOneXmlImportTest, DamagedOrInconsistentFileFailsWithItsReasonAndChanges
         SCOPED_TRACE(c.what);
         m_context.ui.messages.clear();
         CVAOneXmlImporter importer;
-        EXPECT_FALSE(importer.ImportFromXml(Write(c.text), m_data, true, true));
+        const QString path = Write(c.text);
+        EXPECT_FALSE(importer.ImportFromXml(path, m_data, true, true));
         ASSERT_EQ(m_context.ui.messages.size(), 1);
         EXPECT_TRUE(m_context.ui.messages[0].contains(QLatin1String(c.expected)))
             << m_context.ui.messages[0].toStdString();
+        // Whatever is refused, the message names the file that holds it.
+        EXPECT_TRUE(m_context.ui.messages[0].contains(path)) << m_context.ui.messages[0].toStdString();
+        EXPECT_EQ(importer.GetLastError(), m_context.ui.messages[0]);
         if (QByteArray(c.expected).endsWith(':')) { // a reader's error names the line
             EXPECT_TRUE(m_context.ui.messages[0].contains(QRegularExpression(QStringLiteral("model\\.xml:[0-9]+"))))
                 << m_context.ui.messages[0].toStdString();

@@ -103,7 +103,7 @@ protected:
         EXPECT_TRUE(WriteFile(path, UpdateModelNtf(junctions, twinJunction)));
         m_project = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
         m_context.projects = {m_project.get()};
-        CASEAModelData* data = m_project->ImportASEAData(path, nullptr, false, 0, 1, 0);
+        CASEAModelData* data = m_project->ImportASEAData(path, nullptr, false, 0, 0, 1);
         EXPECT_NE(data, nullptr);
         if (data)
             data->CreateCavityFaceFuncs();

@@ -93,6 +93,37 @@ TEST_F(AseaSampleCarTest, ImportsWithItsTextIntoASymmetricCoupledMatrix)
     EXPECT_EQ(m_data->GetTrimDatabase()->GetTrimSetCount(), shells);
 }
 
+TEST_F(AseaSampleCarTest, TheBandsComeFromTheModelFileWhenTheTextOrTheLastReaderOptionAsksForThem)
+{
+    // There is no frequency dialog here: a read that would need one reads nothing.
+    const struct {
+        const char* what;
+        int readText, keep, modelBands;
+        bool read;
+    } cases[] = {
+        {"the analytical text", 1, 0, 0, true},
+        {"the model file's bands", 0, 0, 1, true},
+        {"keep alone", 0, 1, 0, false},
+        {"no option", 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHSEAProject project(QStringLiteral("Base Model"));
+        m_context.projects = {&project};
+        const CASEAModelData* data =
+            project.ImportASEAData(m_dir.filePath("car.ntf"), nullptr, false, c.readText, c.keep, c.modelBands);
+        ASSERT_EQ(data != nullptr, c.read);
+        if (data) {
+            EXPECT_EQ(data->GetFreqCount(), 20); // the model file's third octaves 100 .. 8000 Hz
+            EXPECT_EQ(data->GetStartFreq(), 100.0);
+            EXPECT_EQ(data->GetEndFreq(), 8000.0);
+        } else {
+            EXPECT_EQ(project.GetChildCount(), 0);
+        }
+    }
+    m_context.projects = {m_project.get()};
+}
+
 TEST_F(AseaSampleCarTest, ProjectStoresAndLoadsBackEqual)
 {
     std::unique_ptr<CObject> copy(DuplicateSerializable(*m_project));

@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(WriteFile(path, SmallModelNtf()));
         m_project = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
         m_context.projects = {m_project.get()};
-        m_asea = m_project->ImportASEAData(path, nullptr, false, 0, 1, 0);
+        m_asea = m_project->ImportASEAData(path, nullptr, false, 0, 0, 1);
         ASSERT_NE(m_asea, nullptr);
         ASSERT_TRUE(m_asea->Recalculate(false));
         m_hybrid = new CHSEAModelData(m_asea, m_project.get());

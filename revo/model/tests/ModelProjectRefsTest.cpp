@@ -211,7 +211,7 @@ protected:
         for (auto* p : {&base, &copy}) {
             p->reset(new CHSEAProject(p == &base ? "Base Model" : "Copy"));
             context.projects.push_back(p->get());
-            CASEAModelData* data = (*p)->ImportASEAData(path, nullptr, false, 0, 1, 0);
+            CASEAModelData* data = (*p)->ImportASEAData(path, nullptr, false, 0, 0, 1);
             ASSERT_TRUE(data);
             data->CreateCavityFaceFuncs();
         }

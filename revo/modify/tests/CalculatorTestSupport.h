@@ -56,7 +56,7 @@ inline QString WriteModel(const QTemporaryDir& dir, const QString& name, const Q
 inline std::unique_ptr<CHSEAProject> ImportProject(const QString& path, const QString& name = QStringLiteral("P"))
 {
     auto project = std::make_unique<CHSEAProject>(name);
-    CASEAModelData* data = project->ImportASEAData(path, nullptr, false, 0, 1, 0);
+    CASEAModelData* data = project->ImportASEAData(path, nullptr, false, 0, 0, 1);
     if (!data)
         return nullptr;
     data->m_bQuiet = 1;

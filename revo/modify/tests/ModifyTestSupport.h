@@ -89,7 +89,7 @@ public:
     {
         auto project = std::make_unique<CHSEAProject>(name);
         const QString file = SeaSourceDir() + QStringLiteral("/examples/sample-car.ntf");
-        CASEAModelData* data = project->ImportASEAData(file, nullptr, false, 1, 1, 0);
+        CASEAModelData* data = project->ImportASEAData(file, nullptr, false, 1, 0, 1);
         if (!data || !data->Recalculate(true))
             return nullptr;
         projects.push_back(std::move(project));

@@ -24,7 +24,7 @@ TEST(RevoDocImportTargetTest, DiscardReturnsToTheDocumentAsItWas)
     // A new base model made and discarded: nothing of it stays.
     {
         CRevoDocImportTarget target(doc);
-        CHSEAProject* base = target.CreateBaseModelProject(model, 1, 1, 0);
+        CHSEAProject* base = target.CreateBaseModelProject(model, 1, 0, 1);
         ASSERT_NE(base, nullptr);
         EXPECT_EQ(doc.GetProject().GetNextModelNumber(), 1);
         target.DiscardModelProject(base);
@@ -36,7 +36,7 @@ TEST(RevoDocImportTargetTest, DiscardReturnsToTheDocumentAsItWas)
 
     // The base model committed: its tab, the modified flag.
     CRevoDocImportTarget first(doc);
-    CHSEAProject* base = first.CreateBaseModelProject(model, 1, 1, 0);
+    CHSEAProject* base = first.CreateBaseModelProject(model, 1, 0, 1);
     ASSERT_NE(base, nullptr);
     first.Commit(base);
     EXPECT_EQ(host.tabs, QStringList{"Base Model"});
@@ -46,7 +46,7 @@ TEST(RevoDocImportTargetTest, DiscardReturnsToTheDocumentAsItWas)
 
     // A further model discarded after the import changed the options: all back.
     CRevoDocImportTarget target(doc);
-    EXPECT_EQ(target.CreateBaseModelProject(model, 1, 1, 0), nullptr); // not over existing models
+    EXPECT_EQ(target.CreateBaseModelProject(model, 1, 0, 1), nullptr); // not over existing models
     CHSEAProject* added = target.AddModelProject(model, true);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(doc.GetProject().GetModelProjectCount(), 2);

@@ -157,13 +157,18 @@ TEST_F(RevoDocOpsTest, CompatibilityChecksBandsSubsystemsAndCouplings)
         double clf;
         bool couplings;
         int message; // 0: compatible
+        const char* differs; // what the message names beside its text
     } cases[] = {
-        {"same", 125, 4000, {"P-F", "Q-F", "R-F"}, 0.0, true, 0},
-        {"other bands", 125, 2000, {"P-F", "Q-F", "R-F"}, 0.0, true, RevoShellStr::MsgBandsDiffer},
-        {"fewer subsystems", 125, 4000, {"P-F", "Q-F"}, 0.0, true, RevoShellStr::MsgSubsystemsDiffer},
-        {"renamed subsystem", 125, 4000, {"P-F", "Q-F", "X-F"}, 0.0, true, RevoShellStr::MsgSubsystemsDiffer},
-        {"new coupling", 125, 4000, {"P-F", "Q-F", "R-F"}, 0.02, true, RevoShellStr::MsgSubsystemsDiffer},
-        {"new coupling unchecked", 125, 4000, {"P-F", "Q-F", "R-F"}, 0.02, false, 0},
+        {"same", 125, 4000, {"P-F", "Q-F", "R-F"}, 0.0, true, 0, ""},
+        {"other bands", 125, 2000, {"P-F", "Q-F", "R-F"}, 0.0, true, RevoShellStr::MsgBandsDiffer,
+         "The model has 5 bands from 125 to 2000 Hz, the base model 6 bands from 125 to 4000 Hz."},
+        {"fewer subsystems", 125, 4000, {"P-F", "Q-F"}, 0.0, true, RevoShellStr::MsgSubsystemsDiffer,
+         "The model has 2 subsystems, the base model 3."},
+        {"renamed subsystem", 125, 4000, {"P-F", "Q-F", "X-F"}, 0.0, true, RevoShellStr::MsgSubsystemsDiffer,
+         "The base model's subsystem \"R-F\" is not in the model."},
+        {"new coupling", 125, 4000, {"P-F", "Q-F", "R-F"}, 0.02, true, RevoShellStr::MsgSubsystemsDiffer,
+         "The model couples \"P-F\" and \"Q-F\", which the base model does not couple."},
+        {"new coupling unchecked", 125, 4000, {"P-F", "Q-F", "R-F"}, 0.02, false, 0, ""},
     };
     for (const Case& c : cases) {
         auto other = MakeModelProject(QStringLiteral("Other"));
@@ -175,7 +180,8 @@ TEST_F(RevoDocOpsTest, CompatibilityChecksBandsSubsystemsAndCouplings)
             EXPECT_TRUE(m_host.ui.messages.isEmpty()) << c.what;
         } else {
             ASSERT_EQ(m_host.ui.messages.size(), 1) << c.what;
-            EXPECT_EQ(m_host.ui.messages[0], RevoShellStringText(c.message)) << c.what;
+            EXPECT_EQ(m_host.ui.messages[0], RevoShellStringText(c.message) + QLatin1Char('\n') + QLatin1String(c.differs))
+                << c.what;
         }
     }
 }

@@ -32,6 +32,7 @@ public:
     int ShowMessage(const QString& text, unsigned flags) override
     {
         messages << text;
+        NoteMessage(text); // as the program does: a failed automation call reports it
         if (answers.empty())
             return (flags & 0xF) == kOk ? kIdOk : kIdCancel;
         const int a = answers.front();

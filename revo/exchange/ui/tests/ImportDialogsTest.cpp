@@ -182,7 +182,7 @@ TEST(ImportDialogsTest, EnergyRatioWizardListsTheCavitiesAndStaysWithoutOne)
 {
     CHSEAProject base(QStringLiteral("Base Model"));
     ASSERT_NE(base.ImportASEAData(SeaSourceDir() + QStringLiteral("/revo/exchange/tests/data/two-cavity-vaone.xml"),
-                                  nullptr, false, 0, 1, 0),
+                                  nullptr, false, 0, 0, 1),
               nullptr);
     CPSheetSelectCavExpResWnd wizard(&base);
     wizard.restart();

@@ -1,6 +1,6 @@
 // The model program started by a user also serves automation clients. A client's call runs while
 // nobody watches the screen: an import it starts shows no message box (the program would wait for
-// a click that never comes) but keeps the message for the client; the user's own work still gets
+// a click that never comes) but hands the message to the client; the user's own work still gets
 // its boxes.
 #include "RevoWinTestSupport.h"
 
@@ -9,6 +9,7 @@
 #include "automation/AppProxy.h"
 #include "automation/CAutoServer.h"
 #include "automation/CAutoVariant.h"
+#include "automation/COleException.h"
 #include "automation/CRevoCallGate.h"
 
 #include "element/CZoSubsystemTable.h"
@@ -36,15 +37,20 @@ TEST(AutomationMessagesTest, AClientsFailedImportShowsNoBoxAndKeepsItsMessage)
         server.Invoke(appPath, client, QStringLiteral("ProjectFile"), DISPATCH_PROPERTYGET, {}).value<CAutoObjectRef>().path;
     ASSERT_FALSE(docPath.isEmpty());
 
-    // No post-processor can be started here: the import fails with its message, which no box shows.
+    // No post-processor can be started here: the import fails with its message, which no box
+    // shows; the client gets it as the error.
     IRevoUserInteraction& ui = app.UserInteraction();
     ui.TakeLastMessage();
     const QString project = QStringLiteral("/nowhere/car.qpj");
-    const QVariant imported = server.Invoke(docPath, client, QStringLiteral("ImportQuillFromFile"), DISPATCH_METHOD,
-                                            {project, 0, QVariant()});
-    EXPECT_FALSE(imported.toBool());
+    try {
+        server.Invoke(docPath, client, QStringLiteral("ImportQuillFromFile"), DISPATCH_METHOD, {project, 0, QVariant()});
+        ADD_FAILURE() << "the failed import raised nothing";
+    } catch (const COleDispatchException& e) {
+        EXPECT_EQ(e.m_wCode, 4);
+        EXPECT_TRUE(e.m_strDescription.startsWith(QStringLiteral("_ImportQuillFromFile: "))) << e.m_strDescription.toStdString();
+        EXPECT_TRUE(e.m_strDescription.contains(project)) << e.m_strDescription.toStdString();
+    }
     EXPECT_TRUE(env.messages.isEmpty()) << qPrintable(env.messages.join(QLatin1Char('\n')));
-    EXPECT_TRUE(ui.TakeLastMessage().contains(project));
 
     // Questions get the cautious answer while a client's call runs, and the boxes are back after it.
     {

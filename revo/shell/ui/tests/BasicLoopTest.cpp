@@ -583,7 +583,7 @@ TEST(BasicLoopTest, CancelStopsASolveOfAGeneratedModelAndKeepsTheResult)
     CMainFrame* frame = app->GetMainFrame();
     CRevoDoc* doc = app->OpenDocumentFile(QString());
     ASSERT_NE(doc, nullptr);
-    CHSEAProject* base = doc->GetProject().CreateBaseModelProject(file, 1, 1, 0);
+    CHSEAProject* base = doc->GetProject().CreateBaseModelProject(file, 1, 0, 1);
     ASSERT_NE(base, nullptr);
     doc->AddToProjectWindow(base);
     CASEAModelData* model = base->GetASEAData();
