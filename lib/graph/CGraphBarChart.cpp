@@ -13,6 +13,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QHBoxLayout>
@@ -79,6 +80,7 @@ CGraphBarChart::CGraphBarChart(QWidget* parent) : QWidget(parent), d(std::make_u
     d->viewport = d->view->viewport();
     d->viewport->setMouseTracking(true);
     d->viewport->installEventFilter(this);
+    connect(d->chart, &QChart::plotAreaChanged, this, [this] { FitCategoryLabels(); }, Qt::QueuedConnection);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -199,11 +201,7 @@ void CGraphBarChart::Refresh()
         labels << c.toHtmlEscaped();
     d->x->append(labels);
     d->x->setTitleText(d->xTitle);
-    // Many categories (the bands of a cavity viewer) would crowd their labels: turn them.
-    d->x->setLabelsAngle(d->categories.size() > 12 ? -90 : 0);
-    // A band label is short and turned: it fits its bar's width even where the chart's own
-    // rule (an even share of the axis, less padding) would cut it to "...".
-    d->x->setTruncateLabels(d->categories.size() <= 12);
+    FitCategoryLabels();
     chart->addAxis(d->x, Qt::AlignBottom);
     d->y = new QValueAxis;
     d->y->setTitleText(d->yTitle);
@@ -357,6 +355,26 @@ QStringList CGraphBarChart::GetDrawnTexts() const
             texts << simple->text();
     }
     return texts;
+}
+
+void CGraphBarChart::FitCategoryLabels()
+{
+    if (!d->x)
+        return;
+    // Labels wider than their category's share of the plot (many bands, long subsystem names)
+    // are turned upright; turned, a label is never cut: it takes the height it needs, where
+    // the chart's own rule would cut it to "...".
+    const QFontMetrics metrics(d->x->labelsFont());
+    int widest = 0;
+    for (const QString& c : d->categories)
+        widest = std::max(widest, metrics.horizontalAdvance(c));
+    const double plot = d->chart->plotArea().width() > 0.0 ? d->chart->plotArea().width() : 0.8 * d->view->width();
+    const double share = d->categories.isEmpty() ? plot : plot / double(d->categories.size());
+    const bool turn = d->categories.size() > 12 || widest + 2 * metrics.averageCharWidth() > share;
+    if ((d->x->labelsAngle() != 0) == turn && d->x->truncateLabels() == !turn)
+        return;
+    d->x->setLabelsAngle(turn ? -90 : 0);
+    d->x->setTruncateLabels(!turn);
 }
 
 bool CGraphBarChart::MapToValue(const QPoint& position, double& x, double& y) const

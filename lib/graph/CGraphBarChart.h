@@ -100,6 +100,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FitCategoryLabels();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -257,6 +257,11 @@ TEST_F(ResultViewsTest, DataTableWindowDrawsItsFunctionWithTheAxisSettings)
     CGraphChart* chart = window->GetGraph()->GetChart();
     ASSERT_EQ(chart->GetSeriesCount(), 1);
     EXPECT_EQ(chart->GetSeriesPoints(0).size(), spl->GetDataCount());
+    // The legend names the spectrum (as the title does), not its column's number.
+    Settle();
+    const QStringList drawn = chart->GetDrawnTexts();
+    EXPECT_EQ(drawn.count(QStringLiteral("SPL [%1]").arg(kCabin)), 2) << drawn.join(" | ").toStdString();
+    EXPECT_FALSE(drawn.contains(QStringLiteral("1"))) << drawn.join(" | ").toStdString();
     // SPLs are drawn A-weighted, as the options show them by default.
     EXPECT_EQ(chart->GetValueAxisLabel(0), "dB(A) (ref=2E-5Pa)");
     EXPECT_DOUBLE_EQ(chart->GetSeriesPoints(0).first().y(), GetAWeightingDecibel(spl->DataIndex(0), spl->DataValue(0)));

@@ -47,6 +47,7 @@
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QListWidget>
 #include <QRadioButton>
@@ -97,6 +98,16 @@ QStringList CutTexts(const QStringList& drawn)
         if (text.contains(QStringLiteral("...")) || text.contains(QChar(0x2026)))
             cut << text;
     return cut;
+}
+
+/// What a title bar needs for the window's caption: the text in bold and, for the icon and
+/// three buttons, four times the line height.
+int TitleBarNeeds(const QWidget& window)
+{
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(window.windowTitle()) + 4 * metrics.height();
 }
 
 QColor RowColour(uint32_t rgb)
@@ -212,6 +223,7 @@ TEST_F(ContributionViewerWindowsTest, CavityPowerLegendsNameWhatIsDrawnInItsColo
     }
     EXPECT_EQ(named, drawing);
     ExpectWholeNames(*legend);
+    EXPECT_GE(window.width(), TitleBarNeeds(window)) << window.windowTitle().toStdString();
 
     // The SPL view: one entry per curve with a point, the two totals included.
     object->SwitchToSplView();
@@ -314,6 +326,17 @@ TEST_F(ContributionViewerWindowsTest, BandWindowsShowAtMostTwentyBarsOfTheAutoma
     EXPECT_EQ(pcWindow.Chart()->GetValueAxisTitle(),
               k == 0 ? QStringLiteral("Power(dB)") : QStringLiteral("Power(dB) x10^%1").arg(k));
     EXPECT_EQ(pcWindow.BandCombo()->currentIndex(), 3);
+    // At the size it opens with, the title and every bar's name show whole.
+    pcWindow.show();
+    const QStringList drawn = SettledTexts([&] { return pcWindow.Chart()->GetDrawnTexts(); }, pcWindow.Chart()->GetTitle());
+    ASSERT_FALSE(drawn.isEmpty()) << "the chart settles";
+    EXPECT_TRUE(CutTexts(drawn).isEmpty()) << CutTexts(drawn).join(QStringLiteral(" | ")).toStdString();
+    for (const QString& name : bars)
+        EXPECT_TRUE(drawn.contains(name)) << name.toStdString();
+    // The colour bar's caption names its unit whole above its narrow scale.
+    bar->show();
+    QApplication::processEvents();
+    EXPECT_GE(bar->width(), TitleBarNeeds(*bar)) << bar->windowTitle().toStdString();
     EXPECT_FALSE(WriteGrab(pcWindow, QStringLiteral("band-power-contribution")).isEmpty());
 
     CRevoIcViewAuto* ic = CRevoIcViewAuto::Open(m_result, kCabin, nullptr);
