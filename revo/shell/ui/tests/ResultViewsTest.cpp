@@ -6,6 +6,8 @@
 #include "ResultViewsSupport.h"
 
 #include "ui/CDlgSelectFreq.h"
+#include "ui/CDockTreeWnd.h"
+#include "ui/CMTreeCtrl.h"
 #include "ui/CDlgSelectPowerLimit.h"
 #include "ui/CHSEADataTableWnd.h"
 
@@ -40,6 +42,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QTreeWidgetItemIterator>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -245,6 +249,30 @@ TEST_F(ResultViewsTest, PowerFlowWindowCarriesTheResultsNetPowers)
     m_result = nullptr;
     Settle();
     EXPECT_TRUE(alive.isNull());
+}
+
+// The project window in a narrow dock still shows each name whole ("Leak CLF [Cabin front]<->
+// [Engine bay]" was cut to "Leak CLF [Cabin fro..."): the tree scrolls sideways instead.
+TEST_F(ResultViewsTest, TheProjectWindowShowsEveryNameWhole)
+{
+    m_frame->GetProjectWindow()->SetActiveTab(0);
+    CDockTreeWnd* dock = m_frame->GetProjectWindow();
+    m_frame->resizeDocks({dock}, {160}, Qt::Horizontal);
+    CMTreeCtrl* tree = dock->GetActiveTree();
+    ASSERT_NE(tree, nullptr);
+    tree->expandAll();
+    Settle();
+    ASSERT_LT(tree->viewport()->width(), 200) << "a narrow project window";
+    int checked = 0, long_ = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QString text = (*it)->text(0);
+        const QFontMetrics metrics((*it)->font(0));
+        long_ += metrics.horizontalAdvance(text) > tree->viewport()->width() ? 1 : 0;
+        EXPECT_GE(tree->visualItemRect(*it).width(), metrics.horizontalAdvance(text) + 4) << text.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(long_, 0) << "names longer than the window is wide";
+    EXPECT_GT(checked, 3);
 }
 
 TEST_F(ResultViewsTest, DataTableWindowDrawsItsFunctionWithTheAxisSettings)
