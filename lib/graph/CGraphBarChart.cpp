@@ -1,4 +1,5 @@
 #include "graph/CGraphBarChart.h"
+#include "graph/CGraphLegend.h"
 
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -12,6 +13,10 @@
 #include <QtCharts/QValueAxis>
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -40,6 +45,8 @@ struct CGraphBarChart::Impl {
     QWidget* viewport = nullptr;
     QChart* chart = nullptr;
     QLabel* hints = nullptr;
+    CGraphLegend* legend = nullptr;
+    bool legendShown = true;
     QAbstractBarSeries* bars = nullptr;
     QBarCategoryAxis* x = nullptr;
     QValueAxis* y = nullptr;
@@ -64,14 +71,24 @@ CGraphBarChart::CGraphBarChart(QWidget* parent) : QWidget(parent), d(std::make_u
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     d->chart = new QChart;
-    d->chart->legend()->setAlignment(Qt::AlignRight);
+    // The chart's own legend cannot scroll: a cavity's many rows would push its last entries
+    // off the window. The list beside the plot shows them all.
+    d->chart->legend()->setVisible(false);
     d->view = new QChartView(d->chart, this);
     d->view->setRenderHint(QPainter::Antialiasing, false);
     d->view->setMouseTracking(true);
     d->viewport = d->view->viewport();
     d->viewport->setMouseTracking(true);
     d->viewport->installEventFilter(this);
-    layout->addWidget(d->view, 1);
+    connect(d->chart, &QChart::plotAreaChanged, this, [this] { FitCategoryLabels(); }, Qt::QueuedConnection);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(d->view, 1);
+    d->legend = new CGraphLegend(this);
+    d->legend->hide();
+    row->addWidget(d->legend);
+    layout->addLayout(row, 1);
     d->hints = new QLabel(this);
     d->hints->hide();
     layout->addWidget(d->hints);
@@ -165,7 +182,8 @@ void CGraphBarChart::SetSecondAxisTitle(const QString& title) { d->y2Title = tit
 QString CGraphBarChart::GetSecondAxisTitle() const { return d->y2Title; }
 void CGraphBarChart::SetHintLabels(const QStringList& labels) { d->hintLabels = labels; }
 QStringList CGraphBarChart::GetHintLabels() const { return d->hintLabels; }
-void CGraphBarChart::SetLegendVisible(bool visible) { d->chart->legend()->setVisible(visible); }
+void CGraphBarChart::SetLegendVisible(bool visible) { d->legendShown = visible; }
+CGraphLegend* CGraphBarChart::GetLegend() const { return d->legend; }
 
 void CGraphBarChart::Refresh()
 {
@@ -183,8 +201,7 @@ void CGraphBarChart::Refresh()
         labels << c.toHtmlEscaped();
     d->x->append(labels);
     d->x->setTitleText(d->xTitle);
-    // Many categories (the bands of a cavity viewer) would crowd their labels: turn them.
-    d->x->setLabelsAngle(d->categories.size() > 12 ? -90 : 0);
+    FitCategoryLabels();
     chart->addAxis(d->x, Qt::AlignBottom);
     d->y = new QValueAxis;
     d->y->setTitleText(d->yTitle);
@@ -306,6 +323,58 @@ void CGraphBarChart::Refresh()
         d->yBars->setRange(d->y->min() - base, d->y->max() - base);
     d->hints->setText(d->hintLabels.join(QLatin1Char(' ')));
     d->hints->setVisible(!d->hintLabels.isEmpty());
+
+    // The legend names what the plot draws: a named series with at least one bar of some
+    // height or one point of a line. Series that draw nothing would show colours seen nowhere.
+    std::vector<CGraphLegend::Entry> entries;
+    for (size_t i = 0; i < d->series.size(); ++i) {
+        const Impl::Series& s = d->series[i];
+        if (s.name.isEmpty())
+            continue;
+        bool draws = false;
+        for (int c = 0; c < s.values.size() && c < d->categories.size() && !draws; ++c)
+            draws = HasData(s.values[c]) && (s.line || s.values[c] != base);
+        if (draws)
+            entries.push_back({s.name, s.color, s.line, int(i)});
+    }
+    d->legend->SetEntries(entries);
+    d->legend->setVisible(d->legendShown && !entries.empty());
+    // Its width follows its names now, not at the next pass of the event loop.
+    layout()->activate();
+}
+
+QStringList CGraphBarChart::GetDrawnTexts() const
+{
+    QStringList texts;
+    for (QGraphicsItem* item : d->view->scene()->items(Qt::AscendingOrder)) {
+        if (!item->isVisible())
+            continue;
+        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item); text && !text->toPlainText().isEmpty())
+            texts << text->toPlainText();
+        else if (auto* simple = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item); simple && !simple->text().isEmpty())
+            texts << simple->text();
+    }
+    return texts;
+}
+
+void CGraphBarChart::FitCategoryLabels()
+{
+    if (!d->x)
+        return;
+    // Labels wider than their category's share of the plot (many bands, long subsystem names)
+    // are turned upright; turned, a label is never cut: it takes the height it needs, where
+    // the chart's own rule would cut it to "...".
+    const QFontMetrics metrics(d->x->labelsFont());
+    int widest = 0;
+    for (const QString& c : d->categories)
+        widest = std::max(widest, metrics.horizontalAdvance(c));
+    const double plot = d->chart->plotArea().width() > 0.0 ? d->chart->plotArea().width() : 0.8 * d->view->width();
+    const double share = d->categories.isEmpty() ? plot : plot / double(d->categories.size());
+    const bool turn = d->categories.size() > 12 || widest + 2 * metrics.averageCharWidth() > share;
+    if ((d->x->labelsAngle() != 0) == turn && d->x->truncateLabels() == !turn)
+        return;
+    d->x->setLabelsAngle(turn ? -90 : 0);
+    d->x->setTruncateLabels(!turn);
 }
 
 bool CGraphBarChart::MapToValue(const QPoint& position, double& x, double& y) const

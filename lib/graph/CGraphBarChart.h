@@ -17,6 +17,7 @@
 #include <optional>
 #include <utility>
 
+class CGraphLegend;
 class QImage;
 
 class CGraphBarChart : public QWidget {
@@ -70,7 +71,10 @@ public:
     /// Short texts under the plot (how to use the chart); empty hides them.
     void SetHintLabels(const QStringList& labels);
     QStringList GetHintLabels() const;
+    /// Shows or hides the legend beside the plot (shown by default); it lists the named
+    /// series that draw something, in the order they were added.
     void SetLegendVisible(bool visible);
+    CGraphLegend* GetLegend() const;
 
     /// Draws what was set. Setters only record; callers fill everything and then refresh once.
     void Refresh();
@@ -82,6 +86,9 @@ public:
 
     /// The chart as it is drawn now.
     QImage Grab();
+    /// Every text the plot draws now (titles, axis titles, tick and category labels), as drawn:
+    /// a label the chart had to cut reads with "...".
+    QStringList GetDrawnTexts() const;
 
 signals:
     /// A press on the plot: the button (Qt::MouseButton) and where (widget coordinates).
@@ -93,6 +100,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FitCategoryLabels();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

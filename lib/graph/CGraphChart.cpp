@@ -1,4 +1,5 @@
 #include "graph/CGraphChart.h"
+#include "graph/CGraphLegend.h"
 
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -9,6 +10,10 @@
 #include <QtCharts/QValueAxis>
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -67,7 +72,10 @@ struct CGraphChart::Impl {
         QColor color;
         QLineSeries* line = nullptr;
     };
-    QVBoxLayout* layout = nullptr;
+    QVBoxLayout* layout = nullptr; ///< the panes, top to bottom
+    CGraphLegend* sideLegend = nullptr;
+    bool sideLegendOn = false;
+    int bandStep = 1; ///< every how many band centres carry a label
     std::vector<Pane> panes;
     std::vector<Series> series;
     QString title;
@@ -94,9 +102,23 @@ CGraphChart::CGraphChart(QWidget* parent)
     : QWidget(parent)
     , d(std::make_unique<Impl>())
 {
-    d->layout = new QVBoxLayout(this);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    d->layout = new QVBoxLayout;
     d->layout->setContentsMargins(0, 0, 0, 0);
     d->layout->setSpacing(0);
+    outer->addLayout(d->layout, 1);
+    d->sideLegend = new CGraphLegend(this);
+    d->sideLegend->hide();
+    outer->addWidget(d->sideLegend);
+    connect(d->sideLegend, &CGraphLegend::EntryClicked, this, [this](int series) {
+        Hit hit;
+        hit.type = Hit::Legend;
+        hit.index1 = series;
+        hit.pane = GetSeriesPane(series);
+        emit Clicked(hit, d->sideLegend->geometry().center());
+    });
     d->panes.resize(1);
     Rebuild();
 }
@@ -144,8 +166,11 @@ void CGraphChart::Rebuild()
         pane.y = new QValueAxis;
         pane.chart->addAxis(pane.x, Qt::AlignBottom);
         pane.chart->addAxis(pane.y, Qt::AlignLeft);
-        pane.chart->legend()->setVisible(true);
+        pane.chart->legend()->setVisible(!d->sideLegendOn);
         pane.chart->legend()->setAlignment(Qt::AlignRight);
+        // Band labels are never cut: they are thinned to the room the plot has instead.
+        pane.x->setTruncateLabels(false);
+        connect(pane.chart, &QChart::plotAreaChanged, this, [this] { FitBandLabels(); }, Qt::QueuedConnection);
         pane.view = new QChartView(pane.chart, this);
         pane.view->setRenderHint(QPainter::Antialiasing);
         pane.viewport = pane.view->viewport();
@@ -174,6 +199,108 @@ void CGraphChart::Rebuild()
         else
             AddSegment(m.pane, m.from, m.to, m.color);
     }
+    FitPaneHeights();
+    UpdateSideLegend();
+}
+
+void CGraphChart::FitPaneHeights()
+{
+    // A pane keeps room for its value axis's title along the plot and three tick labels, and
+    // below the plot for the band labels (and the frequency axis's title on the last pane):
+    // a small difference pane otherwise shows its ticks and titles as "...".
+    for (size_t i = 0; i < d->panes.size(); ++i) {
+        Impl::Pane& pane = d->panes[i];
+        if (d->panes.size() == 1) {
+            pane.view->setMinimumHeight(0); // one pane takes the whole chart
+            continue;
+        }
+        const QFontMetrics title(pane.y->titleFont());
+        const QFontMetrics labels(pane.y->labelsFont());
+        const bool last = i + 1 == d->panes.size();
+        const int plot = std::max(title.horizontalAdvance(pane.yLabel) + title.height(), 4 * labels.lineSpacing());
+        const int below = 2 * labels.lineSpacing() + (last ? 2 * title.lineSpacing() : 0);
+        pane.view->setMinimumHeight(plot + below + 2 * title.lineSpacing());
+    }
+}
+
+void CGraphChart::FitBandLabels()
+{
+    if (d->pointAxis || d->panes.empty() || d->centres.isEmpty())
+        return;
+    const int step = BandLabelStep();
+    if (step != d->bandStep)
+        SetBandAxis(d->xLabel, d->centres, d->xMin, d->xMax);
+}
+
+int CGraphChart::BandLabelStep() const
+{
+    const QList<double>& c = d->centres;
+    const Impl::Pane& pane = d->panes.front();
+    const double width = pane.chart->plotArea().width();
+    if (width <= 0.0)
+        return c.size() > 12 ? 3 : 1;
+    const QFontMetrics metrics(pane.x->labelsFont());
+    int widest = 0;
+    for (double f : c)
+        widest = std::max(widest, metrics.horizontalAdvance(BandText(f)));
+    const double room = widest + 2 * metrics.averageCharWidth();
+    const double perDecade = width / (std::log10(d->xMax) - std::log10(d->xMin));
+    for (int step = 1; step < c.size(); ++step) {
+        bool fits = true;
+        for (int i = 0; i + step < c.size() && fits; i += step)
+            fits = c[i] <= 0.0 || (std::log10(c[i + step]) - std::log10(c[i])) * perDecade >= room;
+        if (fits)
+            return step;
+    }
+    return std::max<int>(1, int(c.size()));
+}
+
+void CGraphChart::SetSideLegend(bool on)
+{
+    d->sideLegendOn = on;
+    for (Impl::Pane& pane : d->panes)
+        pane.chart->legend()->setVisible(!on);
+    UpdateSideLegend();
+}
+
+CGraphLegend* CGraphChart::GetSideLegend() const
+{
+    return d->sideLegendOn ? d->sideLegend : nullptr;
+}
+
+void CGraphChart::UpdateSideLegend()
+{
+    if (!d->sideLegendOn) {
+        d->sideLegend->hide();
+        return;
+    }
+    // The curves drawn, in the colour they are drawn with: a curve without a point has none.
+    std::vector<CGraphLegend::Entry> entries;
+    for (size_t i = 0; i < d->series.size(); ++i) {
+        const Impl::Series& s = d->series[i];
+        if (s.line && !s.name.isEmpty() && s.line->count() > 0)
+            entries.push_back({s.name, s.line->color(), true, int(i)});
+    }
+    d->sideLegend->SetEntries(entries);
+    d->sideLegend->setVisible(!entries.empty());
+    // Its width follows its names now, not at the next pass of the event loop.
+    layout()->activate();
+}
+
+QStringList CGraphChart::GetDrawnTexts() const
+{
+    QStringList texts;
+    for (const Impl::Pane& pane : d->panes) {
+        for (QGraphicsItem* item : pane.view->scene()->items(Qt::AscendingOrder)) {
+            if (!item->isVisible())
+                continue;
+            if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item); text && !text->toPlainText().isEmpty())
+                texts << text->toPlainText();
+            else if (auto* simple = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item); simple && !simple->text().isEmpty())
+                texts << simple->text();
+        }
+    }
+    return texts;
 }
 
 void CGraphChart::ClearSeries()
@@ -194,6 +321,7 @@ void CGraphChart::ClearSeries()
     d->marks.clear();
     for (size_t i = 0; i < d->panes.size(); ++i)
         FitValueAxis(int(i));
+    UpdateSideLegend();
 }
 
 void CGraphChart::SetTitles(const QString& title, const QString& subtitle)
@@ -239,11 +367,13 @@ void CGraphChart::SetBandAxis(const QString& label, const QList<double>& centres
     d->pointAxis = false;
     d->xMin = min > 0.0 ? min : 10.0;
     d->xMax = max > d->xMin ? max : d->xMin * 10.0;
-    const int step = centres.size() > 12 ? 3 : 1;
+    const int step = BandLabelStep();
+    d->bandStep = step;
     for (Impl::Pane& pane : d->panes) {
         for (const QString& old : pane.x->categoriesLabels())
             pane.x->remove(old);
-        pane.x->setTitleText(label);
+        // The panes share the frequency axis: its title goes under the last one only.
+        pane.x->setTitleText(&pane == &d->panes.back() ? label : QString());
         pane.x->setRange(std::log10(d->xMin), std::log10(d->xMax));
         pane.x->setStartValue(std::log10(d->xMin));
         for (int i = 0; i < centres.size(); i += step) {
@@ -271,6 +401,7 @@ void CGraphChart::SetValueAxis(int pane, const QString& label, std::optional<std
     p.range = range;
     p.y->setTitleText(label);
     FitValueAxis(pane);
+    FitPaneHeights();
 }
 
 QString CGraphChart::GetValueAxisLabel(int pane) const
@@ -366,6 +497,7 @@ int CGraphChart::AddSeries(int pane, const QString& name, const QList<double>& f
     s.line->attachAxis(p.y);
     d->series.push_back(s);
     FitValueAxis(pane);
+    UpdateSideLegend();
     return int(d->series.size()) - 1;
 }
 
@@ -459,7 +591,7 @@ void CGraphChart::SetPointAxis(const QString& label, const QStringList& pointLab
     for (Impl::Pane& pane : d->panes) {
         for (const QString& old : pane.x->categoriesLabels())
             pane.x->remove(old);
-        pane.x->setTitleText(label);
+        pane.x->setTitleText(&pane == &d->panes.back() ? label : QString());
         pane.x->setRange(d->xMin, d->xMax);
         pane.x->setStartValue(d->xMin);
         for (int i = 0; i < pointLabels.size(); ++i) {
@@ -485,6 +617,7 @@ void CGraphChart::SetSeriesStyle(int series, const QColor& color, int width)
     QPen pen(color.isValid() ? color : s.color);
     pen.setWidth(width);
     s.line->setPen(pen);
+    UpdateSideLegend();
 }
 
 void CGraphChart::SetLegendVisible(int pane, bool visible)

@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+class CGraphLegend;
 class QImage;
 
 class CGraphChart : public QWidget {
@@ -82,6 +83,11 @@ public:
     /// Colour and pen width of a drawn series (highlighting); the palette colour stays its own.
     void SetSeriesStyle(int series, const QColor& color, int width = 2);
     void SetLegendVisible(int pane, bool visible);
+    /// One legend for all panes as a list beside them (it scrolls, so no entry is lost) in
+    /// place of each pane's own; it lists the named curves that draw a point.
+    void SetSideLegend(bool on);
+    /// The list legend, null while it is off.
+    CGraphLegend* GetSideLegend() const;
 
     /// A vertical line across a pane at x (a frequency, or a point position), not in the legend.
     int AddVerticalLine(int pane, double x, const QColor& color);
@@ -107,6 +113,9 @@ public:
 
     /// The graph as it is drawn now.
     QImage Grab();
+    /// Every text the panes draw now (titles, axis titles, tick and band labels, legends), as
+    /// drawn: a label the chart had to cut reads with "...".
+    QStringList GetDrawnTexts() const;
 
 signals:
     /// A press that started no drag: what it hit (type None for empty chart area).
@@ -127,4 +136,9 @@ private:
     void Rebuild();
     void FitValueAxis(int pane);
     void PlaceVerticalLines(int pane);
+    void FitPaneHeights();
+    /// Every how many band centres get a label so that each label has room for its whole text.
+    int BandLabelStep() const;
+    void FitBandLabels();
+    void UpdateSideLegend();
 };

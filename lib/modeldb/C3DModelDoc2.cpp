@@ -9,6 +9,8 @@
 
 #include "archive/CArchive.h"
 
+#include <QSet>
+
 C3DModelDoc2::C3DModelDoc2() = default;
 
 C3DModelDoc2::~C3DModelDoc2()
@@ -178,6 +180,22 @@ void C3DModelDoc2::SetSubsystemColors(const std::vector<std::pair<QString, std::
         return;
     for (const auto& [name, rgb] : colours)
         m_pScene->SetSubsystemColor(name, csVec3f(float(rgb[0]), float(rgb[1]), float(rgb[2])));
+    Notify(ColorsChanged);
+}
+
+void C3DModelDoc2::SetMapColors(const std::vector<std::pair<QString, std::array<double, 3>>>& colours)
+{
+    if (!m_pScene)
+        return;
+    QSet<QString> painted;
+    for (const auto& [name, rgb] : colours) {
+        m_pScene->SetSubsystemColor(name, csVec3f(float(rgb[0]), float(rgb[1]), float(rgb[2])));
+        painted.insert(name);
+    }
+    for (const QStringList* names : {&m_pScene->GetShellNames(), &m_pScene->GetCavityNames()})
+        for (const QString& name : *names)
+            if (!painted.contains(name))
+                m_pScene->SetSubsystemGrey(name);
     Notify(ColorsChanged);
 }
 

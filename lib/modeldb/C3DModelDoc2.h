@@ -59,6 +59,9 @@ public:
     /// Paints subsystems in colours of their own (red, green, blue from 0 to 1), as the result
     /// views colour them by level; names the scene does not show are skipped.
     void SetSubsystemColors(const std::vector<std::pair<QString, std::array<double, 3>>>& colours);
+    /// A result map: the named subsystems in their colours and every other one the scene shows
+    /// grey (C3DModelScene::SetSubsystemGrey), so that only subsystems with a value look painted.
+    void SetMapColors(const std::vector<std::pair<QString, std::array<double, 3>>>& colours);
     /// Every subsystem in its own colour again.
     void SetDefaultColors();
 

@@ -199,6 +199,17 @@ void C3DModelScene::AddCavities(const CModelData& model, const std::map<int, std
 
 bool C3DModelScene::SetSubsystemColor(const QString& subsystem, const csVec3f& colour)
 {
+    // Level colours are read against each other: no translucency.
+    return PaintSubsystem(subsystem, colour, false);
+}
+
+bool C3DModelScene::SetSubsystemGrey(const QString& subsystem)
+{
+    return PaintSubsystem(subsystem, NoValueGrey(), true);
+}
+
+bool C3DModelScene::PaintSubsystem(const QString& subsystem, const csVec3f& colour, bool keepTranslucency)
+{
     auto it = m_pictures.find(subsystem);
     if (it == m_pictures.end())
         return false;
@@ -210,8 +221,7 @@ bool C3DModelScene::SetSubsystemColor(const QString& subsystem, const csVec3f& c
             m_madeLook[shape] = Look{shape->GetMaterial(ZO_FRONT)->getDiffuseColor(),
                                      shape->GetMaterial(ZO_BACK)->getDiffuseColor(),
                                      shape->GetMaterial(ZO_FRONT)->getTransparency()};
-        // Level colours are read against each other: no translucency.
-        Paint(shape, colour, 0.0f);
+        Paint(shape, colour, keepTranslucency ? m_madeLook[shape].transparency : 0.0f);
     }
     return true;
 }

@@ -58,6 +58,11 @@ public:
     /// Paints a subsystem in a colour of its own, opaque (a result view's level colours); false
     /// when the scene does not show it.
     bool SetSubsystemColor(const QString& subsystem, const csVec3f& colour);
+    /// Paints a subsystem grey, keeping its translucency: on a result map, a subsystem without
+    /// a value must not wear a colour a scale could mean. False when the scene does not show it.
+    bool SetSubsystemGrey(const QString& subsystem);
+    /// The grey of SetSubsystemGrey.
+    static csVec3f NoValueGrey() { return csVec3f(0.62f, 0.62f, 0.62f); }
     /// Every subsystem in the colour it was made with.
     void SetDefaultColors();
 
@@ -72,6 +77,7 @@ private:
         std::vector<csShape*> shapes;      ///< what is highlighted when it is selected
     };
     CZo3DCAD* m_pCAD;
+    bool PaintSubsystem(const QString& subsystem, const csVec3f& colour, bool keepTranslucency);
     void AddCavities(const CModelData& model, const std::map<int, std::vector<DWORD>>& facetsOfFace);
 
     CZo3DVertexSet* m_pVertices;

@@ -14,8 +14,11 @@
 #include "core/CHarloProject.h"
 #include "element/CZoMatFunc.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QStandardItemModel>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +27,17 @@ const QColor kNameColumn(255, 230, 153);
 const QColor kMarkedColumn(255, 204, 0);
 const QColor kBaseModels(248, 203, 173);
 const QColor kOtherModels(198, 224, 180);
+
+/// At least `minimum` wide and wide enough for every text in `font`, with a cell's margins.
+int FitColumn(int minimum, const QFont& font, const QStringList& texts)
+{
+    const QFontMetrics metrics(font);
+    int width = minimum;
+    for (const QString& text : texts)
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            width = std::max(width, metrics.horizontalAdvance(line) + 3 * metrics.averageCharWidth());
+    return width;
+}
 
 QStandardItem* Cell(QStandardItemModel* model, int row, int column)
 {
@@ -84,10 +98,10 @@ void CSummaryView::FillHeader()
     grid->clear();
     grid->setColumnCount(n + kFirstModelColumn);
     grid->setRowCount(kFirstDataRow);
-    setColumnWidth(0, 60);
-    setColumnWidth(1, 200);
-    for (int c = 0; c < n; ++c)
-        setColumnWidth(c + kFirstModelColumn, 100);
+    // The headers' texts show whole ("SYSTEM ID#" was cut to "SYSTE..."), the widths of old
+    // the least.
+    setColumnWidth(0, FitColumn(60, NormalFont(), {QStringLiteral("SYSTEM ID#")}));
+    setColumnWidth(1, FitColumn(200, NormalFont(), {QStringLiteral("SYSTEM")}));
     for (int r = 0; r < kFirstDataRow; ++r)
         setRowHeight(r, 20);
     const CHarloProject* project = m_doc.GetProject();
@@ -111,11 +125,11 @@ void CSummaryView::FillHeader()
         const int model = m_doc.GetColumnModels()[c];
         const CHarloModelData* data = project ? project->GetModel(model) : nullptr;
         const int id = data ? data->GetModelId() : 0;
-        header(1, c + kFirstModelColumn,
-               model == refModel ? QStringLiteral("%1 (Ref)").arg(id) : QString::number(id))
-            ->setBackground(Qt::white);
+        const QString idText = model == refModel ? QStringLiteral("%1 (Ref)").arg(id) : QString::number(id);
+        header(1, c + kFirstModelColumn, idText)->setBackground(Qt::white);
         header(2, c + kFirstModelColumn, m_doc.GetColumnNames().GetAt(c))
             ->setBackground(model == 0 || model == 1 ? kBaseModels : kOtherModels);
+        setColumnWidth(c + kFirstModelColumn, FitColumn(100, NormalFont(), {idText, m_doc.GetColumnNames().GetAt(c)}));
     }
 }
 
@@ -146,6 +160,7 @@ void CSummaryView::FillGrid()
         QStandardItem* name = Cell(grid, row, 1);
         name->setText(m_doc.GetRowSubsystem(i));
         ApplyCellStyle(name);
+        setColumnWidth(1, FitColumn(columnWidth(1), NormalFont(), {name->text()}));
         FillValues(i);
         MarkRow(row, false);
     }

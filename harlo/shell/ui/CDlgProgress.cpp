@@ -1,5 +1,7 @@
 #include "ui/CDlgProgress.h"
 
+#include "framework/ui/CWindowTitleFit.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -61,11 +63,6 @@ QEvent::Type CProgressCancelEvent::EventType()
     return type;
 }
 
-namespace {
-/// Width a title bar keeps for its icon and buttons.
-constexpr int kTitleBarButtons = 120;
-} // namespace
-
 CDlgProgress::CDlgProgress(CProgressState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_state(state)
@@ -95,6 +92,9 @@ CDlgProgress::CDlgProgress(CProgressState& state, QWidget* parent)
     row->addWidget(m_cancel);
     layout->addLayout(row);
     connect(m_cancel, &QPushButton::clicked, this, &CDlgProgress::OnCancel);
+    // The caption changes with every time estimate, also from the timer: the window keeps
+    // the width of each one.
+    CWindowTitleFit::Keep(*this);
 }
 
 void CDlgProgress::ShowState(const CProgressState& state)
@@ -108,11 +108,6 @@ void CDlgProgress::ShowState(const CProgressState& state)
     m_bar->setRange(std::min(state.GetLow(), state.GetHigh()), std::max(state.GetLow(), state.GetHigh()));
     m_bar->setValue(state.GetPosition());
     setWindowTitle(state.GetCaption());
-    // A title bar cuts a caption longer than the window: the window is made wide enough for it
-    // (the room for the frame's buttons included).
-    const int captionWidth = fontMetrics().horizontalAdvance(state.GetCaption()) + kTitleBarButtons;
-    if (minimumWidth() < captionWidth)
-        setMinimumWidth(captionWidth);
     m_cancel->setEnabled(state.IsCancelEnabled());
 }
 

@@ -1,6 +1,7 @@
 // The category chart reads back what was set (clipboard headers and data tips rely on it) and
 // maps the pointer to a category position and value and back.
 #include "graph/CGraphBarChart.h"
+#include "graph/CGraphLegend.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -146,5 +147,54 @@ TEST(GraphBarChartTest, BarsRiseFromTheirBase)
             // -30 to -20 is two thirds of -30 to -15.
             EXPECT_NEAR(double(barBottom - barTop) / double(barBottom - line), 10.0 / 15.0, 0.04);
         }
+    }
+}
+
+// Category names wider than their share of the plot (a few long subsystem names, or many
+// bands) stand upright and show whole; short ones that fit stay level. The legend beside the
+// plot lists the named series that draw a bar, in their colours.
+TEST(GraphBarChartTest, CategoryNamesShowWholeAndTheLegendNamesWhatIsDrawn)
+{
+    const struct {
+        QStringList categories;
+        int width;
+    } cases[] = {
+        {{"Footwell front-C-L-", "Footwell front-C-R-", "Dash upper<Steering column pass-through>", "Exterior side-L-",
+          "Engine bay-", "Underbody-"},
+         420},
+        {{"A", "B", "C"}, 420},
+        {{"100", "125", "160", "200", "250", "315", "400", "500", "630", "800", "1000", "1250", "1600", "2000",
+          "2500", "3150", "4000", "5000", "6300", "8000"},
+         560}, // twenty upright labels: a line's height each beside the legend
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.categories.join(' ').toStdString());
+        CGraphBarChart chart;
+        chart.SetCategories(c.categories);
+        QList<double> ones(c.categories.size(), 1.0);
+        chart.AddBarSeries(QStringLiteral("Roof"), ones, Qt::red);
+        chart.AddBarSeries(QStringLiteral("Nothing"), QList<double>(c.categories.size(), 0.0), Qt::green);
+        chart.AddBarSeries(QStringLiteral("Dash"), ones, Qt::blue);
+        chart.SetTitle(QStringLiteral("Power Contributions [Cabin front-]"));
+        chart.Refresh();
+        chart.resize(c.width, 360);
+        chart.show();
+        QStringList drawn, last;
+        for (int pass = 0; pass < 50 && (drawn.isEmpty() || drawn != last); ++pass) {
+            last = drawn;
+            QApplication::processEvents();
+            drawn = chart.GetDrawnTexts();
+        }
+        ASSERT_EQ(drawn, last) << "the chart settles";
+        for (const QString& name : c.categories)
+            EXPECT_TRUE(drawn.contains(name)) << name.toStdString() << " in " << drawn.join(" | ").toStdString();
+        EXPECT_TRUE(drawn.contains(chart.GetTitle()));
+        const CGraphLegend* legend = chart.GetLegend();
+        ASSERT_NE(legend, nullptr);
+        ASSERT_EQ(legend->GetEntryCount(), 2);
+        EXPECT_EQ(legend->GetEntryName(0), QStringLiteral("Roof"));
+        EXPECT_EQ(legend->GetEntrySwatchColor(0), QColor(Qt::red));
+        EXPECT_EQ(legend->GetEntryName(1), QStringLiteral("Dash"));
+        EXPECT_EQ(legend->GetEntrySwatchColor(1), QColor(Qt::blue));
     }
 }

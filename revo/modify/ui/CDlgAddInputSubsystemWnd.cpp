@@ -1,5 +1,6 @@
 #include "ui/CDlgAddInputSubsystemWnd.h"
 
+#include "framework/ui/CWindowTitleFit.h"
 #include "model/IRevoProjectContext.h"
 
 #include <QButtonGroup>
@@ -23,6 +24,7 @@ CDlgAddInputSubsystemWnd::CDlgAddInputSubsystemWnd(int modelIndex, QWidget* pare
 {
     setObjectName(QString::number(CDlgAddInputSubsystem::kResource));
     setWindowTitle(tr("Add Input Subsystem"));
+    CWindowTitleFit::Keep(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     m_box = new QComboBox(this);

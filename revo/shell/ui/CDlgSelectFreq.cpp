@@ -1,5 +1,6 @@
 #include "ui/CDlgSelectFreq.h"
 
+#include "framework/ui/CWindowTitleFit.h"
 #include "gfx/COctaveManager.h"
 
 #include <QComboBox>
@@ -10,6 +11,7 @@
 CDlgSelectFreq::CDlgSelectFreq(const COctaveManager& bands, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(tr("Select Frequency"));
+    CWindowTitleFit::Keep(*this);
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("4779"));
     for (int i = 0; i < bands.GetFreqCount(); ++i)

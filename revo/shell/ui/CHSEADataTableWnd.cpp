@@ -546,7 +546,11 @@ void CHSEADataTableWnd::SelectInModel(int gridRow, int gridCol)
             power->SelectSubsystemInModel(row, col, band, mark);
         else
             input->SelectSubsystemInModel(row, col, band, mark);
-        doc->SetSubsystemColors(colours);
+        // A value cell maps the shares: the subsystems without one stay grey.
+        if (colours.empty())
+            doc->SetSubsystemColors(colours);
+        else
+            doc->SetMapColors(colours);
         doc->SetSelection(selected);
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "element/CMElement.h"
 
+#include <QHeaderView>
 #include <QTreeWidgetItemIterator>
 
 namespace {
@@ -18,6 +19,12 @@ CMTreeCtrl::CMTreeCtrl(QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection); // Ctrl and Shift extend the selection
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setRootIsDecorated(true);
+    // A name is never cut ("SPLs [Cabin fro..."): the column is as wide as the widest name and
+    // the tree scrolls sideways in a narrow project window.
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideNone);
 }
 
 CMTreeCtrl::~CMTreeCtrl() = default;

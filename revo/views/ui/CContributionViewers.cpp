@@ -8,6 +8,7 @@
 #include "views/ui/CDlgCavPcView.h"
 
 #include "automation/CRevoViewerRegistry.h"
+#include "framework/ui/CWindowTitleFit.h"
 #include "model/CASEAModelData.h"
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
@@ -70,6 +71,7 @@ void CContributionViewers::PrepareWindow(QDialog& window, const CHSEAResultData&
     window.setModal(false);
     const CMElement* project = result.GetParent();
     window.setWindowTitle((project ? project->GetName() : QString()) + QStringLiteral(" - ") + result.GetName());
+    CWindowTitleFit::Keep(window);
 }
 
 QWidget* CContributionViewers::Find(int command, const CHSEAResultData* result)

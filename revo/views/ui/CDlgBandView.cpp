@@ -196,16 +196,21 @@ void CDlgBandViewBase::ColorModel()
     doc->SetDefaultColors();
     doc->SetSelection(QStringList());
     // Every listed subsystem, not only the charted ones: the bar puts those beyond in its ends.
+    // One that contributes nothing (no share, no power, no level) stays grey with the
+    // subsystems that are not listed: the bar's lowest bin would say "a little".
     const std::vector<double>& values = m_view->GetValues();
     const QStringList& names = m_view->GetNames();
+    const double nothing = m_view->GetMode() == CBandContView::kDecibel ? -307.0 : 0.0;
     std::vector<std::pair<QString, std::array<double, 3>>> colours;
     colours.reserve(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
+        if (!(values[i] > nothing))
+            continue;
         QString name = names[int(i)];
         CGfxUtil::RemoveWaveSign(name);
         colours.emplace_back(name, bar->GetColor(values[i]));
     }
-    doc->SetSubsystemColors(colours);
+    doc->SetMapColors(colours);
 }
 
 bool CDlgBandViewBase::CopyCurrentData()

@@ -53,6 +53,8 @@ CDlgCavViewBase::CDlgCavViewBase(CCavViewBase* view, std::unique_ptr<CCavViewBas
     m_graph1->SetStacked(true);
     m_graph2 = new CGraphChart(this);
     m_graph2->SetPanes({4, 1});
+    // Sixty rows and three totals: a legend that scrolls, so the totals keep their entries.
+    m_graph2->SetSideLegend(true);
     m_graph2->hide();
     m_reference = new QComboBox(this);
     m_reference->setMinimumWidth(240);
@@ -223,7 +225,6 @@ void CDlgCavViewBase::UpdateContributionGraph()
     m_graph1->SetValueAxis(m_view->GetAxisTitle());
     m_graph1->SetSecondAxisTitle(QStringLiteral("SPL Diff. [dB]"));
     m_graph1->SetHintLabels(m_view->GetHintLabels());
-    m_graph1->SetLegendVisible(m_series.size() <= 30);
     m_graph1->Refresh();
 }
 

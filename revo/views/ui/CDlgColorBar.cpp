@@ -4,6 +4,7 @@
 #include "views/RevoViewsStringIds.h"
 #include "views/ui/CViewClipboard.h"
 
+#include "framework/ui/CWindowTitleFit.h"
 #include "model/IRevoUserInteraction.h"
 
 #include <QCheckBox>
@@ -73,6 +74,8 @@ CDlgColorBar::CDlgColorBar(QWidget* parent)
     layout->addWidget(m_list);
     layout->addLayout(side);
     setWindowTitle(RevoViewsFormat(RevoViewsStr::ColorBarCaption, {CColorBarScale::ModeUnit(0)}));
+    // A narrow scale list: the caption (with its unit) decides the width.
+    CWindowTitleFit::Keep(*this);
 }
 
 CDlgColorBar::~CDlgColorBar() = default;

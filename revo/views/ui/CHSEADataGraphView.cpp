@@ -109,8 +109,12 @@ void CHSEADataGraphView::Fill(CMElement* element, bool aWeighting)
     SetBands(m_chart, f);
     Tracked t;
     const QList<double> freqs = Freqs(f);
+    // A single curve that names no subsystem (a cavity's SPL spectrum) is named after its
+    // function: its column's number "1" says nothing in a legend.
+    const bool single = f->GetValuesPerPoint() == 1 && !dynamic_cast<const CZoVecFunc*>(f);
     for (int c = 0; c < f->GetValuesPerPoint(); ++c)
-        m_chart->AddSeries(0, CCompTableData::ColumnHeading(f, c), freqs, Column(f, c, aWeighting, false, t));
+        m_chart->AddSeries(0, single ? f->GetName() : CCompTableData::ColumnHeading(f, c), freqs,
+                           Column(f, c, aWeighting, false, t));
     m_chart->SetValueAxis(0, ValueAxisLabel(type, aWeighting),
                           MainAxisRange(f, IsDecibelType(type), t.minPositive, t.maxValue));
     StoreRange(f, m_chart, 0, TableKey::MainMin, TableKey::MainMax);

@@ -24,6 +24,7 @@
 #include "gfx/COctaveManager.h"
 
 #include <QPushButton>
+#include <QFontMetrics>
 #include <QStandardItemModel>
 #include <QTimer>
 
@@ -92,6 +93,23 @@ TEST_F(SummarySampleTest, OpensFromTheProjectWindowAndRunsItsCommands)
     EXPECT_EQ(grid->rowCount(), doc.GetRowCount() + 3);
     EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("SYSTEM ID#"));
     EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("Model ID#"));
+    // Every heading and SYSTEM name shows whole in its cell, a cell's margins beside it.
+    const auto whole = [&](int row, int column) {
+        const QStandardItem* item = grid->item(row, column);
+        ASSERT_NE(item, nullptr);
+        const QFontMetrics metrics(item->font());
+        EXPECT_GE(view->visualRect(grid->index(row, column)).width(), metrics.horizontalAdvance(item->text()) + 6)
+            << item->text().toStdString();
+    };
+    whole(0, 0);
+    whole(0, 1);
+    whole(0, 2);
+    for (int c = 0; c < doc.GetColumnCount(); ++c) {
+        whole(1, c + 2);
+        whole(2, c + 2);
+    }
+    for (int r = 0; r < doc.GetRowCount(); ++r)
+        whole(r + 3, 1);
 
     // Every cell is the sum of the band averages of the three components of the SYSTEM's ETL
     // over the model's band range, to one decimal; a model without the SYSTEM's ETL is empty.

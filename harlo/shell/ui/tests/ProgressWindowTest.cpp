@@ -6,6 +6,7 @@
 #include "core/tests/ElementTestFixtures.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -110,7 +111,17 @@ TEST_F(ProgressWindowTest, NoTextIsCutOffByTheWindow)
         ASSERT_NE(line, nullptr);
         EXPECT_GE(line->width(), std::min(line->sizeHint().width(), line->maximumWidth())) << name;
     }
-    EXPECT_GE(window->width(), window->fontMetrics().horizontalAdvance(window->windowTitle())) << "the caption";
+    // The title bar shows the whole caption: the bold text, the icon and three buttons.
+    QFont bold = window->font();
+    bold.setBold(true);
+    const QFontMetrics titleBar(bold);
+    EXPECT_GE(window->width(), titleBar.horizontalAdvance(window->windowTitle()) + 4 * titleBar.height())
+        << "the caption";
+    // A longer caption set while the window is open (the time estimate) widens it too.
+    window->setWindowTitle(QStringLiteral("Remaining 12 hour 59 minute.,Elapsed 10 hour 59 minute. (Interrupting)"));
+    QApplication::processEvents();
+    EXPECT_GE(window->width(), titleBar.horizontalAdvance(window->windowTitle()) + 4 * titleBar.height())
+        << "the caption";
     EXPECT_TRUE(CloseProgressDlg());
 }
 

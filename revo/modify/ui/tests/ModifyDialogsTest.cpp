@@ -26,6 +26,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -156,6 +157,12 @@ TEST_F(ModifyDialogsTest, PickerReusedByTheEnergyDialogAsksForTheKindAgain)
     power.GetButton(2002)->click();
     CDlgAddInputSubsystemWnd* picker = GetAddInputSubsystemDialog();
     ASSERT_NE(picker, nullptr);
+    // Its title bar shows the whole caption: the bold text, the icon and three buttons.
+    QApplication::processEvents();
+    QFont bold = picker->font();
+    bold.setBold(true);
+    EXPECT_GE(picker->width(), QFontMetrics(bold).horizontalAdvance(QStringLiteral("Add Input Subsystem"))
+                                   + 4 * QFontMetrics(bold).height());
     EXPECT_FALSE(picker->GetKindChoice()->button(CDlgAddInputSubsystem::kEnergyKind)->isVisible());
     ASSERT_EQ(picker->GetSubsystemBox()->count(), 3);
     picker->GetSubsystemBox()->setCurrentIndex(0);

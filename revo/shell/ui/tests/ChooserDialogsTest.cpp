@@ -27,6 +27,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -295,6 +296,13 @@ TEST(SmallDialogsTest, FrequencyNeedsAChoice)
     EXPECT_FALSE(dialog.IsOkEnabled());
     dialog.OnSelectionChange(2);
     EXPECT_TRUE(dialog.IsOkEnabled());
+    // Its title bar shows the whole caption: the bold text, the icon and three buttons.
+    dialog.show();
+    QCoreApplication::processEvents();
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(QStringLiteral("Select Frequency"))
+                                  + 4 * QFontMetrics(bold).height());
     dialog.accept();
     EXPECT_EQ(dialog.GetFreqIndex(), 2);
 }

@@ -39,6 +39,23 @@ using namespace result_views_test;
 
 using ColorBarModelTest = SampleResultFixture;
 
+namespace {
+
+/// The colour a subsystem's first shape is drawn with.
+csVec3f DrawnColour(const C3DModelScene& scene, const QString& name)
+{
+    const std::vector<csShape*> shapes = scene.ShapesOf(name);
+    auto* shape = shapes.empty() ? nullptr : dynamic_cast<CZo3DShape*>(shapes.front());
+    return shape ? shape->GetMaterial(ZO_FRONT)->getDiffuseColor() : csVec3f(-1, -1, -1);
+}
+
+bool IsGrey(const csVec3f& c)
+{
+    return c[0] >= 0.0f && c[0] == c[1] && c[1] == c[2];
+}
+
+} // namespace
+
 TEST_F(ColorBarModelTest, CavitiesArePaintedBySplOnTheResultsScale)
 {
     m_frame->GetProjectWindow()->SetActiveTab(0);
@@ -185,6 +202,75 @@ TEST_F(ColorBarModelTest, ABandViewerPaintsItsListedSubsystemsThroughTheColourBa
     CloseColorBarDialog();
 }
 
+// A band viewer's map in percent: what has a share wears the bar's colour of it; every other
+// shell and cavity of the model (not listed, or listed with no share) is grey, the cavities
+// still see-through, and no subsystem keeps a colour of its own that could read as a level.
+TEST_F(ColorBarModelTest, ABandViewerMapGreysWhatDoesNotContribute)
+{
+    m_frame->GetProjectWindow()->SetActiveTab(0);
+    CloseColorBarDialog();
+    m_frame->Commands().Execute(RevoCmd::Open3DModel);
+    CRevo3DModelFrame* window = CRevo3DModelFrame::GetOpenFrame();
+    ASSERT_NE(window, nullptr);
+    C3DModelDoc2* doc = window->GetDocument();
+    C3DModelScene* scene = doc->GetScene();
+    ASSERT_NE(scene, nullptr);
+    const QString cabin = QStringLiteral("Cabin front-");
+    CDlgPcView viewer(m_result, cabin, m_frame);
+    viewer.View().SetMode(CBandContView::kPercent);
+    viewer.View().SetBand(viewer.View().GetFreqCount() / 2);
+    viewer.Refresh();
+    CDlgColorBar* bar = GetColorBarDialog();
+    ASSERT_NE(bar, nullptr);
+
+    QStringList contributing;
+    const auto& names = viewer.View().GetNames();
+    const auto& values = viewer.View().GetValues();
+    for (size_t i = 0; i < values.size(); ++i) {
+        QString name = names[int(i)];
+        CGfxUtil::RemoveWaveSign(name);
+        if (values[i] > 0.0) {
+            contributing << name;
+            const std::array<double, 3> rgb = bar->GetColor(values[i]);
+            const csVec3f drawn = DrawnColour(*scene, name);
+            if (drawn[0] >= 0.0f)
+                EXPECT_EQ(drawn, csVec3f(float(rgb[0]), float(rgb[1]), float(rgb[2]))) << name.toStdString();
+        }
+    }
+    ASSERT_GE(contributing.size(), 3);
+    int greyCavities = 0, greyShells = 0;
+    for (const QStringList* list : {&scene->GetShellNames(), &scene->GetCavityNames()}) {
+        for (const QString& name : *list) {
+            if (contributing.contains(name))
+                continue;
+            EXPECT_TRUE(IsGrey(DrawnColour(*scene, name))) << name.toStdString();
+            (list == &scene->GetCavityNames() ? greyCavities : greyShells) += 1;
+        }
+    }
+    EXPECT_GT(greyCavities, 0) << "the cabin has cavities that feed it nothing";
+    EXPECT_GT(greyShells, 0);
+    // A grey cavity stays see-through: it hides none of the painted shells behind it.
+    for (const QString& cavity : scene->GetCavityNames()) {
+        if (contributing.contains(cavity))
+            continue;
+        auto* shape = dynamic_cast<CZo3DShape*>(scene->ShapesOf(cavity).front());
+        ASSERT_NE(shape, nullptr);
+        EXPECT_GT(shape->GetMaterial(ZO_FRONT)->getTransparency(), 0.0f) << cavity.toStdString();
+        break;
+    }
+    doc->ShowAllCavities(true);
+    QTest::qWait(50);
+    const QImage picture = window->Get3DView()->GrabImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(PicturePath("model-power-map-greys-the-rest.png")));
+
+    // Back to the model's own colours: a cavity is not grey any more.
+    doc->SetDefaultColors();
+    for (const QString& cavity : scene->GetCavityNames())
+        EXPECT_FALSE(IsGrey(DrawnColour(*scene, cavity))) << cavity.toStdString();
+    CloseColorBarDialog();
+}
+
 TEST_F(ColorBarModelTest, AClickInAContributionTableMarksTheModel)
 {
     m_frame->GetProjectWindow()->SetActiveTab(0);
@@ -221,5 +307,16 @@ TEST_F(ColorBarModelTest, AClickInAContributionTableMarksTheModel)
     EXPECT_NEAR(drawn[0], (bgr & 0xFF) / 255.0, 1e-6);
     EXPECT_NEAR(drawn[1], ((bgr >> 8) & 0xFF) / 255.0, 1e-6);
     EXPECT_NEAR(drawn[2], ((bgr >> 16) & 0xFF) / 255.0, 1e-6);
+    // The subsystems the table does not rank at the band are grey.
+    QStringList ranked;
+    table->SelectSubsystemInModel(1, 2, band, [&](const QString& name, int) { ranked << name; });
+    int grey = 0;
+    for (const QStringList* list : {&scene->GetShellNames(), &scene->GetCavityNames()})
+        for (const QString& name : *list)
+            if (!ranked.contains(name)) {
+                EXPECT_TRUE(IsGrey(DrawnColour(*scene, name))) << name.toStdString();
+                ++grey;
+            }
+    EXPECT_GT(grey, 0);
     doc->SetDefaultColors();
 }

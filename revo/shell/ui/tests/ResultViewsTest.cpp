@@ -6,6 +6,8 @@
 #include "ResultViewsSupport.h"
 
 #include "ui/CDlgSelectFreq.h"
+#include "ui/CDockTreeWnd.h"
+#include "ui/CMTreeCtrl.h"
 #include "ui/CDlgSelectPowerLimit.h"
 #include "ui/CHSEADataTableWnd.h"
 
@@ -42,6 +44,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QTreeWidgetItemIterator>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -308,6 +312,28 @@ TEST_F(ResultViewsTest, ALockedModelsResultsDoNotLeaveThroughTheClipboard)
         EXPECT_TRUE(QApplication::clipboard()->text() != sentinel || !QApplication::clipboard()->image().isNull())
             << "an unlocked model's data are copied";
     }
+// The project window in a narrow dock still shows each name whole ("Leak CLF [Cabin front]<->
+// [Engine bay]" was cut to "Leak CLF [Cabin fro..."): the tree scrolls sideways instead.
+TEST_F(ResultViewsTest, TheProjectWindowShowsEveryNameWhole)
+{
+    m_frame->GetProjectWindow()->SetActiveTab(0);
+    CDockTreeWnd* dock = m_frame->GetProjectWindow();
+    m_frame->resizeDocks({dock}, {160}, Qt::Horizontal);
+    CMTreeCtrl* tree = dock->GetActiveTree();
+    ASSERT_NE(tree, nullptr);
+    tree->expandAll();
+    Settle();
+    ASSERT_LT(tree->viewport()->width(), 200) << "a narrow project window";
+    int checked = 0, long_ = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QString text = (*it)->text(0);
+        const QFontMetrics metrics((*it)->font(0));
+        long_ += metrics.horizontalAdvance(text) > tree->viewport()->width() ? 1 : 0;
+        EXPECT_GE(tree->visualItemRect(*it).width(), metrics.horizontalAdvance(text) + 4) << text.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(long_, 0) << "names longer than the window is wide";
+    EXPECT_GT(checked, 3);
 }
 
 TEST_F(ResultViewsTest, DataTableWindowDrawsItsFunctionWithTheAxisSettings)
@@ -320,6 +346,11 @@ TEST_F(ResultViewsTest, DataTableWindowDrawsItsFunctionWithTheAxisSettings)
     CGraphChart* chart = window->GetGraph()->GetChart();
     ASSERT_EQ(chart->GetSeriesCount(), 1);
     EXPECT_EQ(chart->GetSeriesPoints(0).size(), spl->GetDataCount());
+    // The legend names the spectrum (as the title does), not its column's number.
+    Settle();
+    const QStringList drawn = chart->GetDrawnTexts();
+    EXPECT_EQ(drawn.count(QStringLiteral("SPL [%1]").arg(kCabin)), 2) << drawn.join(" | ").toStdString();
+    EXPECT_FALSE(drawn.contains(QStringLiteral("1"))) << drawn.join(" | ").toStdString();
     // SPLs are drawn A-weighted, as the options show them by default.
     EXPECT_EQ(chart->GetValueAxisLabel(0), "dB(A) (ref=2E-5Pa)");
     EXPECT_DOUBLE_EQ(chart->GetSeriesPoints(0).first().y(), GetAWeightingDecibel(spl->DataIndex(0), spl->DataValue(0)));

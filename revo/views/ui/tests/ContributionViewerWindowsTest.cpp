@@ -27,6 +27,7 @@
 #include "element/CZoVecFunc.h"
 #include "graph/CGraphBarChart.h"
 #include "graph/CGraphChart.h"
+#include "graph/CGraphLegend.h"
 #include "element/CZoFunc.h"
 #include "modify/ui/CDlgTrimAbsGraph.h"
 #include "model/CHSEAProject.h"
@@ -45,6 +46,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QListWidget>
 #include <QRadioButton>
@@ -52,6 +55,7 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -67,6 +71,57 @@ QString WriteGrab(QWidget& window, const QString& name)
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     const QImage image = window.grab().toImage();
     return !image.isNull() && image.save(path) ? path : QString();
+}
+
+/// What a chart draws once it has settled: the same texts two passes of the event loop in a
+/// row, the title among them; empty when that does not happen within five seconds.
+QStringList SettledTexts(const std::function<QStringList()>& drawn, const QString& title)
+{
+    QDeadlineTimer deadline(5000);
+    QStringList last;
+    for (;;) {
+        QApplication::processEvents();
+        const QStringList now = drawn();
+        if (now.contains(title) && now == last)
+            return now;
+        if (deadline.hasExpired())
+            return {};
+        last = now;
+    }
+}
+
+/// The drawn texts that a chart had to cut.
+QStringList CutTexts(const QStringList& drawn)
+{
+    QStringList cut;
+    for (const QString& text : drawn)
+        if (text.contains(QStringLiteral("...")) || text.contains(QChar(0x2026)))
+            cut << text;
+    return cut;
+}
+
+/// What a title bar needs for the window's caption: the text in bold and, for the icon and
+/// three buttons, four times the line height.
+int TitleBarNeeds(const QWidget& window)
+{
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(window.windowTitle()) + 4 * metrics.height();
+}
+
+QColor RowColour(uint32_t rgb)
+{
+    return QColor(int(rgb & 0xff), int((rgb >> 8) & 0xff), int((rgb >> 16) & 0xff));
+}
+
+/// Every legend entry shows its whole name beside its swatch.
+void ExpectWholeNames(const CGraphLegend& legend)
+{
+    for (int e = 0; e < legend.GetEntryCount(); ++e)
+        EXPECT_GE(legend.viewport()->width(),
+                  legend.iconSize().width() + legend.fontMetrics().horizontalAdvance(legend.GetEntryName(e)))
+            << legend.GetEntryName(e).toStdString();
 }
 
 class ContributionViewerWindowsTest : public CavViewSampleFixture {
@@ -129,6 +184,92 @@ TEST_F(ContributionViewerWindowsTest, CavityPowerWindowDrawsTheAutomationViewers
     EXPECT_EQ(window.WeightingRadio(0)->pos(), QPoint(745, 515));
 }
 
+// What the window shows at the size it opens with: the stacked dB bars name every row that
+// draws a bar in the row's own colour, the SPL view names every curve (the totals too) in the
+// colour it is drawn with, and no title, tick or band label is cut to "...".
+TEST_F(ContributionViewerWindowsTest, CavityPowerLegendsNameWhatIsDrawnInItsColourAndNoTextIsCut)
+{
+    CRevoCavPcViewAuto* object = CRevoCavPcViewAuto::Open(m_result, kCabin, nullptr);
+    ASSERT_NE(object, nullptr);
+    CDlgCavPcView window(object->View());
+    window.show();
+    const CCavViewBase& view = object->View();
+    const std::vector<uint32_t>& colours = view.GetColors();
+
+    // View 0: the rows with a level in some band, each with an entry in its palette colour.
+    CGraphBarChart& bars = *window.ContributionChart();
+    const CZoVecFunc& data = *view.GetCurrentData();
+    QStringList drawing;
+    for (int r = 0; r < data.GetSubsystemCount(); ++r)
+        for (int b = 0; b < data.GetDataCount(); ++b)
+            if (data.DataValue(b, r) > 0.0) {
+                drawing << data.GetSubsystem(r);
+                break;
+            }
+    ASSERT_GT(view.GetRowTable().GetCount(), 30) << "more rows than a chart's own legend holds";
+    const CGraphLegend* legend = bars.GetLegend();
+    ASSERT_NE(legend, nullptr);
+    const QStringList barTexts = SettledTexts([&] { return bars.GetDrawnTexts(); }, bars.GetTitle());
+    ASSERT_FALSE(barTexts.isEmpty()) << "the chart settles";
+    EXPECT_TRUE(CutTexts(barTexts).isEmpty()) << CutTexts(barTexts).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(barTexts.contains(QStringLiteral("3150")));
+    EXPECT_TRUE(legend->isVisible());
+    QStringList named;
+    for (int e = 0; e < legend->GetEntryCount(); ++e) {
+        named << legend->GetEntryName(e);
+        const int row = view.GetRowTable().GetIndex(legend->GetEntryName(e));
+        ASSERT_GE(row, 0) << legend->GetEntryName(e).toStdString();
+        EXPECT_EQ(legend->GetEntrySwatchColor(e), RowColour(colours[size_t(row)])) << named.back().toStdString();
+    }
+    EXPECT_EQ(named, drawing);
+    ExpectWholeNames(*legend);
+    EXPECT_GE(window.width(), TitleBarNeeds(window)) << window.windowTitle().toStdString();
+
+    // The SPL view: one entry per curve with a point, the two totals included.
+    object->SwitchToSplView();
+    window.UpdateView();
+    CGraphChart& spl = *window.SplChart();
+    const CGraphLegend* curves = spl.GetSideLegend();
+    ASSERT_NE(curves, nullptr);
+    const QStringList splTexts = SettledTexts([&] { return spl.GetDrawnTexts(); }, spl.GetTitle());
+    ASSERT_FALSE(splTexts.isEmpty()) << "the chart settles";
+    EXPECT_TRUE(CutTexts(splTexts).isEmpty()) << CutTexts(splTexts).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(splTexts.contains(QStringLiteral("SPL Diff. [dB]")));
+    EXPECT_TRUE(curves->isVisible());
+    QStringList withPoints;
+    for (int s = 0; s < spl.GetSeriesCount(); ++s)
+        if (!spl.GetSeriesPoints(s).isEmpty())
+            withPoints << spl.GetSeriesName(s);
+    QStringList entries;
+    for (int e = 0; e < curves->GetEntryCount(); ++e) {
+        const QString name = curves->GetEntryName(e);
+        entries << name;
+        const int row = view.GetRowTable().GetIndex(name);
+        QColor expected;
+        if (row >= 0)
+            expected = RowColour(colours[size_t(row)]);
+        else if (name == view.GetCurrentOAData()->GetName())
+            expected = QColor(255, 0, 0);
+        else if (name == view.GetChangedTotal()->GetName())
+            expected = QColor(255, 0, 255);
+        else if (name == QStringLiteral("SPL Diff."))
+            expected = QColor(0, 128, 0);
+        EXPECT_EQ(curves->GetEntrySwatchColor(e), expected) << name.toStdString();
+        EXPECT_EQ(spl.GetSeriesColor(curves->GetEntrySeries(e)), expected) << name.toStdString();
+    }
+    EXPECT_EQ(entries, withPoints);
+    EXPECT_TRUE(entries.contains(view.GetCurrentOAData()->GetName()));
+    EXPECT_TRUE(entries.contains(view.GetChangedTotal()->GetName()));
+    ExpectWholeNames(*curves);
+
+    // Narrower, the band labels thin out rather than being cut.
+    window.resize(560, window.height());
+    const QStringList narrow = SettledTexts([&] { return spl.GetDrawnTexts(); }, spl.GetTitle());
+    ASSERT_FALSE(narrow.isEmpty()) << "the chart settles";
+    EXPECT_TRUE(CutTexts(narrow).isEmpty()) << CutTexts(narrow).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(narrow.contains(QStringLiteral("100")));
+}
+
 TEST_F(ContributionViewerWindowsTest, InputAndByPartWindowsDrawTheirViewers)
 {
     CRevoCavIcViewAuto* ic = CRevoCavIcViewAuto::Open(m_result, kCabin, nullptr);
@@ -185,6 +326,17 @@ TEST_F(ContributionViewerWindowsTest, BandWindowsShowAtMostTwentyBarsOfTheAutoma
     EXPECT_EQ(pcWindow.Chart()->GetValueAxisTitle(),
               k == 0 ? QStringLiteral("Power(dB)") : QStringLiteral("Power(dB) x10^%1").arg(k));
     EXPECT_EQ(pcWindow.BandCombo()->currentIndex(), 3);
+    // At the size it opens with, the title and every bar's name show whole.
+    pcWindow.show();
+    const QStringList drawn = SettledTexts([&] { return pcWindow.Chart()->GetDrawnTexts(); }, pcWindow.Chart()->GetTitle());
+    ASSERT_FALSE(drawn.isEmpty()) << "the chart settles";
+    EXPECT_TRUE(CutTexts(drawn).isEmpty()) << CutTexts(drawn).join(QStringLiteral(" | ")).toStdString();
+    for (const QString& name : bars)
+        EXPECT_TRUE(drawn.contains(name)) << name.toStdString();
+    // The colour bar's caption names its unit whole above its narrow scale.
+    bar->show();
+    QApplication::processEvents();
+    EXPECT_GE(bar->width(), TitleBarNeeds(*bar)) << bar->windowTitle().toStdString();
     EXPECT_FALSE(WriteGrab(pcWindow, QStringLiteral("band-power-contribution")).isEmpty());
 
     CRevoIcViewAuto* ic = CRevoIcViewAuto::Open(m_result, kCabin, nullptr);
@@ -327,7 +479,9 @@ TEST_F(ContributionViewerWindowsTest, MiddleClickOnABarOpensTheRowsAbsorptionCha
             below += value;
     }
     ASSERT_GE(row, 0);
-    emit chart.Clicked(Qt::MiddleButton, chart.MapToPosition(0.0, below + 0.5 * value));
+    // A tenth of a band right of the bar's centre: the hit test reads between a band and the
+    // next, so the left half of the first bar (a pixel's rounding left of 0) hits nothing.
+    emit chart.Clicked(Qt::MiddleButton, chart.MapToPosition(0.1, below + 0.5 * value));
     CDlgTrimAbsGraph* graph = GetTrimAbsGraphDialog();
     ASSERT_NE(graph, nullptr);
     EXPECT_TRUE(chart.GetSeriesName(row).startsWith(graph->GetRow())) << graph->GetRow().toStdString();
