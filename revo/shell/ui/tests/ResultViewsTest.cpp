@@ -312,6 +312,8 @@ TEST_F(ResultViewsTest, ALockedModelsResultsDoNotLeaveThroughTheClipboard)
         EXPECT_TRUE(QApplication::clipboard()->text() != sentinel || !QApplication::clipboard()->image().isNull())
             << "an unlocked model's data are copied";
     }
+}
+
 // The project window in a narrow dock still shows each name whole ("Leak CLF [Cabin front]<->
 // [Engine bay]" was cut to "Leak CLF [Cabin fro..."): the tree scrolls sideways instead.
 TEST_F(ResultViewsTest, TheProjectWindowShowsEveryNameWhole)
