@@ -1,6 +1,7 @@
 #include "analyses/CFlatSampleCalc.h"
 
 #include "analyses/CFlatSampleCalcCase.h"
+#include "automation/COleException.h"
 #include "core/CFlatSampleData.h"
 #include "core/CMirelData.h"
 #include "core/CProgressState.h"
@@ -20,6 +21,21 @@ namespace {
 
 constexpr int kStopGraceMs = 2000;
 const QString kDampingKeyword = QStringLiteral("LDB_DEFAULT_DAMPING");
+
+/// What a case's worker says of the exception that ended it: a model program that ended under
+/// the case (killed, crashed) is named as such.
+QString CaseFailure(const std::exception& e)
+{
+    if (const auto* ole = dynamic_cast<const COleException*>(&e)) {
+        const QString why = ole->m_strText.isEmpty() ? COleException::DescribeCode(ole->m_sc) : ole->m_strText;
+        if (ole->m_sc == RPC_E_SERVER_UNAVAILABLE || ole->m_sc == RPC_E_DISCONNECTED)
+            return QStringLiteral("the model program ended during the calculation (%1).").arg(why);
+        return why;
+    }
+    if (const auto* disp = dynamic_cast<const COleDispatchException*>(&e))
+        return disp->m_strDescription;
+    return QString::fromLocal8Bit(e.what());
+}
 
 } // namespace
 
@@ -360,7 +376,12 @@ void CFlatSampleCalc::StartWorker(size_t index)
             } catch (const CHarloUserException&) {
                 ok = false;
             } catch (const std::exception& e) {
-                HarloUser().ShowMessage(QString::fromLocal8Bit(e.what()));
+                // A Cancel ends the processes of the cases still working: no failure of theirs.
+                if (m_control.IsAborted()) {
+                    claimed->state.store(CFlatSampleCalcCase::Stopped);
+                    return;
+                }
+                HarloUser().ShowMessage(CaseFailure(e));
                 ok = false;
             }
             claimed->state.store(ok ? CFlatSampleCalcCase::Done : CFlatSampleCalcCase::Failed);
