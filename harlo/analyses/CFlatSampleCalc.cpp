@@ -1,7 +1,6 @@
 #include "analyses/CFlatSampleCalc.h"
 
 #include "analyses/CFlatSampleCalcCase.h"
-#include "automation/COleException.h"
 #include "core/CFlatSampleData.h"
 #include "core/CMirelData.h"
 #include "core/CProgressState.h"
@@ -21,21 +20,6 @@ namespace {
 
 constexpr int kStopGraceMs = 2000;
 const QString kDampingKeyword = QStringLiteral("LDB_DEFAULT_DAMPING");
-
-/// What a case's worker says of the exception that ended it: a model program that ended under
-/// the case (killed, crashed) is named as such.
-QString CaseFailure(const std::exception& e)
-{
-    if (const auto* ole = dynamic_cast<const COleException*>(&e)) {
-        const QString why = ole->m_strText.isEmpty() ? COleException::DescribeCode(ole->m_sc) : ole->m_strText;
-        if (ole->m_sc == RPC_E_SERVER_UNAVAILABLE || ole->m_sc == RPC_E_DISCONNECTED)
-            return QStringLiteral("the model program ended during the calculation (%1).").arg(why);
-        return why;
-    }
-    if (const auto* disp = dynamic_cast<const COleDispatchException*>(&e))
-        return disp->m_strDescription;
-    return QString::fromLocal8Bit(e.what());
-}
 
 } // namespace
 
@@ -381,7 +365,7 @@ void CFlatSampleCalc::StartWorker(size_t index)
                     claimed->state.store(CFlatSampleCalcCase::Stopped);
                     return;
                 }
-                HarloUser().ShowMessage(CaseFailure(e));
+                HarloUser().ShowMessage(DescribeItemFailure(e));
                 ok = false;
             }
             claimed->state.store(ok ? CFlatSampleCalcCase::Done : CFlatSampleCalcCase::Failed);
