@@ -24,7 +24,13 @@
 #include <QDir>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace revo_doc_test;
 
@@ -254,6 +260,59 @@ TEST_F(TrimOptFixture, CancelAtAnyMomentLeavesTheDocumentFileAndNoTemporary)
         for (int i = doc->GetProject().GetModelProjectCount() - 1; i >= int(before.size()); --i)
             ASSERT_TRUE(host.RemoveModelProject(doc->GetProject().GetModelProject(i)));
         doc->SetModifiedFlag(modifiedBefore);
+    }
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
+}
+
+// The model program killed while it optimises, at the IL=0 model's build and at the first build
+// of the thickness search: the document file stays byte for byte as it was, and the folder and
+// TMPDIR hold nothing new but the run's log.
+TEST_F(TrimOptFixture, AProgramKilledWhileItOptimisesLeavesTheDocumentFile)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    const QString path = env.Path(QStringLiteral("sample-car.revo"));
+    const QByteArray fileBefore = ReadBytes(path);
+    auto folder = [&] {
+        QStringList names = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral("TrimOpt.log"));
+        return names + QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList folderBefore = folder();
+    for (int at : {1, 2}) {
+        SCOPED_TRACE(at);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            HookedDocument host(*doc);
+            CTrimOpt opt(&host);
+            Configure(opt);
+            host.onBuild = [at](int n) {
+                if (n == at)
+                    ::raise(SIGKILL);
+                return true;
+            };
+            opt.Run();
+            ::_exit(0);
+        }
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        pid_t done = 0;
+        while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the optimising program did not reach its kill within five minutes";
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_EQ(ReadBytes(path), fileBefore);
+        EXPECT_EQ(folder(), folderBefore);
     }
     if (oldTmp.isNull())
         qunsetenv("TMPDIR");
