@@ -235,8 +235,7 @@ int main(int argc, char** argv)
     if (changed && !cancelled) {
         // The project and its model-program documents change together, also when this program
         // is killed half way (the next start completes the change).
-        const QStringList failures = documents.CommitWithProject(
-            path, [&](const QString& file) { return CHarloDoc::WriteProjectFile(file, *doc.project); });
+        const QStringList failures = documents.CommitWithDocument(doc);
         for (const QString& why : failures)
             std::fprintf(stderr, "calc-etls: %s\n", qPrintable(why));
         if (failures.isEmpty())

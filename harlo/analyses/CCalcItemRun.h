@@ -13,11 +13,30 @@
 #include "etl/CEtlRunControl.h"
 #include "etl/CEtlWorker.h"
 
+#include "automation/COleException.h"
+
+#include <QString>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+/// What an item's worker says of the exception that ended it: a model program that ended under
+/// the item (killed, crashed) is named as such.
+inline QString DescribeItemFailure(const std::exception& e)
+{
+    if (const auto* ole = dynamic_cast<const COleException*>(&e)) {
+        const QString why = ole->m_strText.isEmpty() ? COleException::DescribeCode(ole->m_sc) : ole->m_strText;
+        if (ole->m_sc == RPC_E_SERVER_UNAVAILABLE || ole->m_sc == RPC_E_DISCONNECTED)
+            return QStringLiteral("the model program ended during the calculation (%1).").arg(why);
+        return why;
+    }
+    if (const auto* disp = dynamic_cast<const COleDispatchException*>(&e))
+        return disp->m_strDescription;
+    return QString::fromLocal8Bit(e.what());
+}
 
 template <class Item>
 class CCalcItemRun {

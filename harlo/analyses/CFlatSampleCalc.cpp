@@ -360,7 +360,12 @@ void CFlatSampleCalc::StartWorker(size_t index)
             } catch (const CHarloUserException&) {
                 ok = false;
             } catch (const std::exception& e) {
-                HarloUser().ShowMessage(QString::fromLocal8Bit(e.what()));
+                // A Cancel ends the processes of the cases still working: no failure of theirs.
+                if (m_control.IsAborted()) {
+                    claimed->state.store(CFlatSampleCalcCase::Stopped);
+                    return;
+                }
+                HarloUser().ShowMessage(DescribeItemFailure(e));
                 ok = false;
             }
             claimed->state.store(ok ? CFlatSampleCalcCase::Done : CFlatSampleCalcCase::Failed);

@@ -15,7 +15,8 @@ class CEtlWorker;
 
 class CFlatSampleCalcCase {
 public:
-    enum State { Done = 0, Queued = 1, Claimed = 2, Running = 3, Failed = 4 };
+    /// Stopped: ended by a Cancel before it had its values (no failure of the case).
+    enum State { Done = 0, Queued = 1, Claimed = 2, Running = 3, Failed = 4, Stopped = 5 };
 
     CFlatSampleCalcCase(CFlatSampleData::CCase* c, const QString& baseModel, const QString& caseFile);
     /// Waits for the worker and ends the process.

@@ -406,8 +406,11 @@ void CMirelCalc::StartWorker(size_t index)
             } catch (const CHarloUserException&) {
                 ok = false;
             } catch (const std::exception& e) {
-                HarloUser().ShowMessage(QString::fromLocal8Bit(e.what()));
-                claimed->error.store(1);
+                // A Cancel ends the processes of the panels still working: no failure of theirs.
+                if (!m_control.IsAborted()) {
+                    HarloUser().ShowMessage(DescribeItemFailure(e));
+                    claimed->error.store(1);
+                }
             }
             if (ok && claimed->result) {
                 std::lock_guard lock(m_mutex);

@@ -41,11 +41,14 @@ QString CMirelSubsystem::GetSideName(int side) const
 
 void CMirelSubsystem::Connect()
 {
-    m_revo.GetRevoWrapper(true, false);
+    // The process is known before its project opens, so that stopping the run can end it while
+    // it opens.
+    m_revo.GetRevoWrapper(false, false);
     {
         std::lock_guard lock(m_processMutex);
         m_processId.store(m_revo.GetProcessID());
     }
+    m_revo.GetRevoWrapper(true, false);
     int claimed = Claimed;
     state.compare_exchange_strong(claimed, Running);
 }

@@ -810,23 +810,28 @@ void CEtlCalc::Commit()
     }
     m_doneModels.clear();
     m_doneItems.clear();
-    if (m_pDocuments == m_ownDocuments.get()) {
-        if (m_control.IsCancelled()) {
-            m_pDocuments->Discard();
-        } else {
-            for (const QString& why : m_pDocuments->Commit())
-                AddFailure(why);
-        }
-    }
-    if (!changed)
+    if (m_pDocuments != m_ownDocuments.get()) {
+        // The caller puts its copies in place with the project it saves.
+        if (changed && m_save)
+            m_save();
         return;
-    if (m_save) {
-        m_save();
+    }
+    if (m_control.IsCancelled()) {
+        m_pDocuments->Discard();
         return;
     }
     auto* doc = dynamic_cast<CHarloDoc*>(m_pDoc);
-    if (doc && !doc->GetPathName().isEmpty())
-        doc->AutoSave();
+    if (changed && !m_save && doc && !doc->GetPathName().isEmpty()) {
+        // The project and the model documents its new data names point into change as one: a
+        // program killed between the renames is completed by the next start.
+        for (const QString& why : m_pDocuments->CommitWithDocument(*doc))
+            AddFailure(why);
+        return;
+    }
+    for (const QString& why : m_pDocuments->Commit())
+        AddFailure(why);
+    if (changed && m_save)
+        m_save();
 }
 
 // ---------------------------------------------------------------- the split toolkit

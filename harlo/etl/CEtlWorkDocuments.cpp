@@ -1,6 +1,9 @@
 #include "etl/CEtlWorkDocuments.h"
 
 #include "archive/CAtomicFile.h"
+#include "core/CHarloDoc.h"
+#include "core/CHarloProject.h"
+#include "core/IHarloDocumentContext.h"
 
 #include <QFileInfo>
 
@@ -92,6 +95,21 @@ QStringList CEtlWorkDocuments::CommitWithProject(const QString& project,
     }
     m_documents.clear();
     return CAtomicFile::CommitCopies(renames);
+}
+
+QStringList CEtlWorkDocuments::CommitWithDocument(IHarloDocumentContext& document)
+{
+    const QString path = document.GetPathName();
+    CHarloProject* project = document.GetProject();
+    if (path.isEmpty() || !project)
+        return Commit();
+    const QStringList failures = CommitWithProject(
+        path, [project](const QString& file) { return CHarloDoc::WriteProjectFile(file, *project); });
+    if (failures.isEmpty()) {
+        if (auto* doc = dynamic_cast<CHarloDoc*>(&document))
+            doc->SetModifiedFlag(false);
+    }
+    return failures;
 }
 
 void CEtlWorkDocuments::Discard()

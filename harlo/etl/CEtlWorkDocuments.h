@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 
+class IHarloDocumentContext;
+
 class CEtlWorkDocuments {
 public:
     CEtlWorkDocuments() = default;
@@ -40,6 +42,10 @@ public:
     /// cannot tear: the next start completes it. The others are removed. Empty on success, else
     /// one line per file not replaced (the project's failure leaves every file as it was).
     QStringList CommitWithProject(const QString& project, const std::function<QString(const QString& path)>& write);
+    /// CommitWithProject of `document`'s project in its file: how every program puts a
+    /// calculation's files in place. A design-program document is unmodified afterwards. A
+    /// document without a file commits the copies alone (its caller writes the project).
+    QStringList CommitWithDocument(IHarloDocumentContext& document);
     /// Removes every copy; the documents stay as they were.
     void Discard();
 

@@ -8,6 +8,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -51,7 +55,8 @@ CFakeObject::CFakeObject(CFakeSibling* owner, const QString& name, const QJsonOb
                                 || spec.toObject().contains(QLatin1String("error"))
                                 || spec.toObject().contains(QLatin1String("quit"))
                                 || spec.toObject().contains(QLatin1String("copyFile"))
-                                || spec.toObject().contains(QLatin1String("out")))) {
+                                || spec.toObject().contains(QLatin1String("out"))
+                                || spec.toObject().contains(QLatin1String("hold")))) {
             const QJsonObject o = spec.toObject();
             m.result = o.value(QLatin1String("result"));
             const QJsonObject by = o.value(QLatin1String("byArgs")).toObject();
@@ -63,6 +68,7 @@ CFakeObject::CFakeObject(CFakeSibling* owner, const QString& name, const QJsonOb
             const QJsonValue copy = o.value(QLatin1String("copyFile"));
             m.copyFile = copy.isArray() ? copy.toArray() : QJsonArray{copy};
             m.out = o.value(QLatin1String("out")).toObject();
+            m.hold = o.value(QLatin1String("hold")).toString();
         } else {
             m.result = spec;
         }
@@ -106,6 +112,8 @@ QVariant CFakeObject::Call(const QString& member, const QVariantList& args)
     if (m_owner->CountCall())
         throw COleDispatchException(1, QStringLiteral("injected failure"));
     Member& m = Find(member);
+    if (!m.hold.isEmpty())
+        Hold(m.hold);
     if (m.error.isArray()) {
         const QJsonArray e = m.error.toArray();
         throw COleDispatchException(e.at(0).toInt(), e.at(1).toString());
@@ -152,6 +160,28 @@ QVariant CFakeObject::Call(const QString& member, const QVariantList& args)
     if (m.quit)
         m_owner->RequestQuit();
     return m_owner->ToValue(answer);
+}
+
+void CFakeObject::Hold(const QString& path)
+{
+    // Only the first call of all the fakes sharing the path holds: it alone creates the claim.
+    const QByteArray claim = QFile::encodeName(path + QStringLiteral(".claim"));
+    const int fd = ::open(claim.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    ::close(fd);
+    // "<path>.held" appears whole, with the pid in it, in one rename.
+    const QString part = path + QStringLiteral(".held.part");
+    QFile held(part);
+    const QByteArray pid = QByteArray::number(qint64(::getpid()));
+    if (!held.open(QIODevice::WriteOnly) || held.write(pid) != pid.size())
+        return;
+    held.close();
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(path + QStringLiteral(".held")).constData()) != 0)
+        return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (!QFile::exists(path) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 void CFakeObject::Put(const QString& member, const QVariantList& args, const QVariant& value)

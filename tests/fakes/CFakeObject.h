@@ -10,7 +10,7 @@
 //                        "set": { "<object>.<Member>": <value>, ... },
 //                        "error": [<code>, "<text>"], "quit": true,
 //                        "copyFile": <copy> | [<copy>, ...],
-//                        "out": { "<position>": <value>, ... } }
+//                        "out": { "<position>": <value>, ... }, "hold": "<path>" }
 // <copy>  := {"from": "<path>", "toArg": <n>, "ext": ".dat", "whenArg": <m>, "is": "<object>"}
 //            ("ext" and "whenArg"/"is" optional)
 // <value> := null (empty) | true/false | whole number (I4) | real (R8) | "text" |
@@ -31,6 +31,9 @@
 // writes it beside that path with another extension instead, and "whenArg"/"is" copies only when
 // argument `whenArg` is the named object (one export member, several objects). "out" writes values
 // into arguments the client passed by reference (position 0 = first); others stay as they came.
+// "hold" stops the first call that reaches it, of every fake sharing the path ("<path>.claim"
+// marks it taken), before it answers: "<path>.held" appears holding its pid, and it answers once
+// "<path>" exists (ten minutes at most), so that a test stops, kills or cancels a client there.
 //
 // Call log "<dir>/<Class>.log": "#start <pid>" and "#exit <pid>" lines, and one line per call:
 //   <object>.<Member>(<arg>,<arg>)            method or property get
@@ -71,10 +74,12 @@ private:
         bool quit = false;
         QJsonArray copyFile;
         QJsonObject out;
+        QString hold;
     };
     QVariant Call(const QString& member, const QVariantList& args);
     void Put(const QString& member, const QVariantList& args, const QVariant& value);
     Member& Find(const QString& member);
+    static void Hold(const QString& path);
 
     CFakeSibling* m_owner;
     QString m_name;

@@ -16,12 +16,18 @@
 #include "framework/CQuillWrapper.h"
 
 #include "FakeSiblings.h"
+#include "SeaChildProcesses.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -351,6 +357,189 @@ TEST_F(FlatSampleRunTest, CancelEndsEveryWorkerAndProcess)
     EXPECT_EQ(data.GetCaseCount(), 4);
     for (pid_t pid : m_fakes.Pids(kRevo))
         EXPECT_TRUE(CFakeSiblings::WaitUntil([pid] { return CFakeSiblings::ProcessGone(pid); })) << pid;
+}
+
+
+/// The model program's script with the case file's import held at `hold` (see the fake's "hold").
+QByteArray HeldRevoScript(const QString& hold)
+{
+    QByteArray script(kRevoScript);
+    script.replace("@BAD@", "none");
+    script.replace(R"("ImportQuillFromFile": {"result": true,)",
+                   QStringLiteral(R"("ImportQuillFromFile": {"result": true, "hold": "%1",)").arg(hold).toUtf8());
+    return script;
+}
+
+/// A progress window whose user presses Cancel once `when` holds (looked at every pump).
+class CancelWhenSink : public IProgressSink {
+public:
+    CancelWhenSink(CProgressState& state, std::function<bool()> when) : m_state(state), m_when(std::move(when)) {}
+    void ShowState(const CProgressState&) override {}
+    void EnableCancel(bool) override {}
+    void PumpMessages() override
+    {
+        if (!m_done && m_when()) {
+            m_done = true;
+            m_state.OnCancel();
+        }
+    }
+
+private:
+    CProgressState& m_state;
+    std::function<bool()> m_when;
+    bool m_done = false;
+};
+
+/// What a run may leave: the files of the project folder and of the private TMPDIR.
+struct FlatSampleFolders {
+    QStringList project;
+    QStringList temporary;
+    bool operator==(const FlatSampleFolders&) const = default;
+};
+
+class FlatSampleStopTest : public FlatSampleRunTest {
+protected:
+    void SetUp() override
+    {
+        FlatSampleRunTest::SetUp();
+        ASSERT_TRUE(m_tmp.isValid() && m_hold.isValid());
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_tmp.path().toUtf8()); // the model programs inherit it
+        m_data.AddLayer(Layer("M1", "Dash", "1", 2.0));
+        for (int i = 0; i < 3; ++i)
+            m_data.AddCase({0}, {1.0 + i});
+        m_fakes.Script(kRevo, HeldRevoScript(HoldPath()));
+        m_before = Folders();
+    }
+    void TearDown() override
+    {
+        Release();
+        if (m_oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_oldTmp);
+        FlatSampleRunTest::TearDown();
+    }
+    QString HoldPath() const { return m_hold.filePath(QStringLiteral("import")); }
+    bool Held() const { return QFile::exists(HoldPath() + QStringLiteral(".held")); }
+    pid_t HeldPid() const
+    {
+        QFile f(HoldPath() + QStringLiteral(".held"));
+        return f.open(QIODevice::ReadOnly) ? pid_t(f.readAll().toLong()) : 0;
+    }
+    void Release() const
+    {
+        QFile f(HoldPath());
+        f.open(QIODevice::WriteOnly);
+    }
+    FlatSampleFolders Folders() const
+    {
+        // The fakes' scripts and call logs are the test's own.
+        QStringList project = QDir(m_fakes.Dir()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        project.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".log")); });
+        return {project, QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)};
+    }
+    /// Every model program the run started has ended, and no child of this process is left.
+    void ExpectNoProcessLeft() const
+    {
+        for (pid_t pid : m_fakes.Pids(kRevo))
+            EXPECT_TRUE(CFakeSiblings::WaitUntil([pid] { return CFakeSiblings::ProcessGone(pid); })) << pid;
+        EXPECT_TRUE(CFakeSiblings::WaitUntil([] { return LiveChildren(::getpid()).empty(); }))
+            << LiveChildren(::getpid()).size() << " child processes left";
+    }
+
+    QTemporaryDir m_tmp;
+    QTemporaryDir m_hold;
+    QByteArray m_oldTmp;
+    CFlatSampleData m_data{QStringLiteral("120"), QStringLiteral("Dash"), QStringLiteral("Dash"), QStringLiteral("Car"),
+                           QStringLiteral("Front")};
+    FlatSampleFolders m_before;
+};
+
+// A case's model program killed while it imports the case: that case fails, saying which and
+// why, the other cases are calculated, and nothing is left behind.
+TEST_F(FlatSampleStopTest, AKilledCaseProcessFailsThatCaseAloneNamingIt)
+{
+    std::thread killer([this] {
+        // Never a pid of 0 or less: kill() would take the test's own process group.
+        if (CFakeSiblings::WaitUntil([this] { return Held(); }, 120000) && HeldPid() > 0)
+            ::kill(HeldPid(), SIGKILL);
+    });
+    CFlatSampleCalc calc(&m_data);
+    calc.SetMaxThreads(1); // the cases one after the other: the first one is held
+    const bool ok = calc.Run();
+    killer.join();
+    ASSERT_TRUE(Held()) << "no case reached its import";
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(calc.WasCancelled());
+    EXPECT_EQ(calc.FailedCases(), QStringList{QStringLiteral("FS01")});
+    ASSERT_EQ(calc.Messages().size(), 1) << calc.Messages().join('|').toStdString();
+    EXPECT_TRUE(calc.Messages()[0].startsWith(QStringLiteral("FS01: the model program ended during the calculation")))
+        << calc.Messages()[0].toStdString();
+    EXPECT_TRUE(m_data.GetCase(0)->il.empty());
+    for (int i : {1, 2}) {
+        EXPECT_EQ(m_data.GetCase(i)->il, (std::vector<double>{12.0, 18.0, 24.0})) << i;
+        EXPECT_EQ(m_data.GetCase(i)->alpha, (std::vector<double>{0.2, 0.5, 0.8})) << i;
+    }
+    EXPECT_EQ(m_data.GetCaseCount(), 3);
+    ExpectNoProcessLeft();
+    EXPECT_EQ(Folders(), m_before);
+}
+
+// Cancel before the first case starts, while a case's model program works (it does not answer
+// until its process is ended), and after the last case has its values: the run says it was
+// cancelled, what finished keeps its values, nothing else changes, nothing is left behind.
+TEST_F(FlatSampleStopTest, CancelAtAnyMomentEndsEveryProcessAndLeavesNothing)
+{
+    enum class At { BeforeStart, WhileACaseWorks, AfterTheLastCase };
+    const struct {
+        At at;
+        int calculated; ///< cases with values afterwards
+    } cases[] = {{At::BeforeStart, 0}, {At::WhileACaseWorks, 0}, {At::AfterTheLastCase, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.at));
+        for (int i = 0; i < m_data.GetCaseCount(); ++i) {
+            m_data.GetCase(i)->il.clear();
+            m_data.GetCase(i)->alpha.clear();
+        }
+        for (const char* suffix : {"", ".held", ".claim"})
+            QFile::remove(HoldPath() + QLatin1String(suffix));
+        if (c.at != At::WhileACaseWorks)
+            Release(); // nothing holds
+        m_fakes.ClearLog(kRevo);
+        std::function<bool()> when;
+        switch (c.at) {
+        case At::BeforeStart:
+            when = [] { return true; };
+            break;
+        case At::WhileACaseWorks:
+            when = [this] { return Held(); };
+            break;
+        case At::AfterTheLastCase:
+            when = [this] { return m_data.GetCase(2)->IsCalculated(); };
+            break;
+        }
+        const ProgressSinkFactory previous = SetProgressSinkFactory([when](CProgressState& state, QObject*) {
+            return std::make_unique<CancelWhenSink>(state, when);
+        });
+        CFlatSampleCalc calc(&m_data);
+        calc.SetMaxThreads(1);
+        const bool ok = calc.Run();
+        SetProgressSinkFactory(previous);
+        Release();
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(calc.WasCancelled());
+        EXPECT_TRUE(calc.FailedCases().isEmpty()) << calc.FailedCases().join(',').toStdString();
+        int calculated = 0;
+        for (int i = 0; i < m_data.GetCaseCount(); ++i)
+            calculated += m_data.GetCase(i)->IsCalculated() ? 1 : 0;
+        EXPECT_EQ(calculated, c.calculated);
+        EXPECT_EQ(m_data.GetCaseCount(), 3);
+        if (c.at == At::BeforeStart)
+            EXPECT_EQ(m_fakes.Starts(kRevo), 0);
+        ExpectNoProcessLeft();
+        EXPECT_EQ(Folders(), m_before);
+    }
 }
 
 } // namespace

@@ -12,10 +12,13 @@
 #include "etl/CEtlCalcSystemAc.h"
 #include "etl/EtlFuncTypes.h"
 
+#include "archive/CAtomicFile.h"
 #include "core/CHarloDoc.h"
 #include "core/CProgressState.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 
 #include <chrono>
 #include <cmath>
@@ -35,6 +38,18 @@ char* g_argv[] = {g_arg0, nullptr};
 QCoreApplication g_app(g_argc, g_argv);
 
 using namespace EtlFixture;
+
+QByteArray EngineFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool EngineFilePut(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 bool ProcessGone(int64_t pid)
 {
@@ -621,4 +636,66 @@ TEST_F(EtlTest, LevelFiveWithoutTheAnalysisIsRefused)
     EXPECT_EQ(CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 0)).message, CEtlCalcCommand::kNoLevel5);
     EXPECT_TRUE(CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 4)).ok);
     EXPECT_TRUE(CEtlCalcCommand::Run(Request(kHarloKindStructural, 5)).ok);
+}
+
+// The design program's own run (Calculate ETLs from a window or over its automation server)
+// saves the project with the model document its new data names point into (here the program
+// is sea_harlo_etl_commit_child, which dies at the rename the test names). Killed at any rename
+// of that save, the next start finds both files as they were or both as a whole run leaves
+// them, never the new project beside the old document or the other way round.
+TEST_F(EtlTest, AProgramKilledAtAnyRenameOfItsSaveLeavesProjectAndModelDocumentBothOldOrBothNew)
+{
+    QTemporaryDir markers;
+    ASSERT_TRUE(markers.isValid());
+    CAtomicFile::SetMarkerFolder(markers.path());
+    struct MarkersBack {
+        ~MarkersBack() { CAtomicFile::SetMarkerFolder(QString()); }
+    } markersBack;
+    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("saved.hlo"));
+    ASSERT_EQ(CHarloDoc::WriteProjectFile(path, Project()), QString());
+    const std::pair<QByteArray, QByteArray> before{EngineFileBytes(path), EngineFileBytes(RevoFile())};
+    const QStringList files = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    // The program, opening the project as its document and calculating; 0: never killed.
+    auto run = [&](int dieAt) {
+        QProcess program;
+        program.start(QStringLiteral(ETL_COMMIT_CHILD), {path, markers.path(), QString::number(dieAt)});
+        if (!program.waitForFinished(300000)) {
+            program.kill();
+            program.waitForFinished();
+            ADD_FAILURE() << "the program did not end within five minutes";
+            return -1;
+        }
+        if (program.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return program.exitCode();
+    };
+    ASSERT_EQ(run(0), 0);
+    const std::pair<QByteArray, QByteArray> after{EngineFileBytes(path), EngineFileBytes(RevoFile())};
+    ASSERT_NE(after.first, before.first);
+    ASSERT_NE(after.second, before.second) << "the run puts its target SPLs in the model document";
+
+    int killed = 0, old = 0, whole = 0;
+    for (int dieAt = 1; dieAt < 20; ++dieAt) {
+        SCOPED_TRACE(dieAt);
+        ASSERT_TRUE(EngineFilePut(path, before.first) && EngineFilePut(RevoFile(), before.second));
+        const int status = run(dieAt);
+        if (status == 0)
+            break; // the save has fewer renames
+        ASSERT_EQ(status, 3);
+        ++killed;
+        CAtomicFile::RemoveStaleTemporaries(); // the next start
+        const std::pair<QByteArray, QByteArray> now{EngineFileBytes(path), EngineFileBytes(RevoFile())};
+        EXPECT_TRUE(now == before || now == after)
+            << "project " << (now.first == before.first ? "old" : now.first == after.first ? "new" : "other")
+            << ", model document "
+            << (now.second == before.second ? "old" : now.second == after.second ? "new" : "other");
+        old += now == before ? 1 : 0;
+        whole += now == after ? 1 : 0;
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+        EXPECT_TRUE(QDir(markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    EXPECT_GE(killed, 2);
+    EXPECT_GE(whole, 1) << "a kill after the save was decided is completed";
+    EXPECT_GE(old, 1) << "a kill before it leaves the files as they were";
 }

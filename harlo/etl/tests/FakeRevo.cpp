@@ -876,5 +876,6 @@ bool FakeRevo::RunModelCalculation(CHarloModelData* model)
         model->SetSplFunc(i, &spl);
         link->SetInputPowerDataName(i, QStringLiteral("IP%1").arg(i));
     }
-    return true;
+    // As the model program does, the pass saves its imports in the document it works on.
+    return SaveProject();
 }

@@ -21,7 +21,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace revo_doc_test;
 
@@ -176,4 +185,137 @@ TEST_F(TrimOptFixture, FailingRunsStopWithTheirReasonAndLeaveNoLimitModel)
     EXPECT_EQ(host.builds, 0);
     EXPECT_EQ(ModelNames(), before);
     EXPECT_TRUE(Log().contains(QStringLiteral("No such shell-F")));
+}
+
+// Cancel before the run, at its first hybrid build (the IL=0 model) and at its last one: the run
+// says it was cancelled (or, cancelled after its last check, ends whole), its log ends saying so,
+// the document on disk is byte for byte as it was, the model projects are those a failure leaves
+// (changed only by them), and the folder and TMPDIR hold nothing new.
+TEST_F(TrimOptFixture, CancelAtAnyMomentLeavesTheDocumentFileAndNoTemporary)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    const QString path = env.Path(QStringLiteral("sample-car.revo"));
+    const QByteArray fileBefore = ReadBytes(path);
+    const bool modifiedBefore = doc->IsModified();
+    auto folder = [&] {
+        QStringList names = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral("TrimOpt.log")); // the run's own log, checked apart
+        return names + QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList folderBefore = folder();
+
+    // The builds a whole run makes.
+    int builds = 0;
+    {
+        HookedDocument host(*doc);
+        CTrimOpt opt(&host);
+        Configure(opt);
+        const QStringList before = ModelNames();
+        ASSERT_TRUE(opt.Run()) << qPrintable(opt.GetLastError());
+        builds = host.builds;
+        // Back to the document as it was: the single-shell mode's limit models go.
+        for (int i = doc->GetProject().GetModelProjectCount() - 1; i >= int(before.size()); --i)
+            ASSERT_TRUE(host.RemoveModelProject(doc->GetProject().GetModelProject(i)));
+        ASSERT_EQ(ModelNames(), before);
+        doc->SetModifiedFlag(modifiedBefore);
+    }
+    ASSERT_GE(builds, 2);
+
+    for (int at : {0, 1, builds}) {
+        SCOPED_TRACE(at);
+        HookedDocument host(*doc);
+        CTrimOpt opt(&host);
+        Configure(opt);
+        std::atomic<bool> cancel{at == 0};
+        opt.SetCancelFlag(&cancel);
+        host.onBuild = [&](int n) {
+            if (n == at)
+                cancel = true;
+            return true;
+        };
+        const QStringList before = ModelNames();
+        const bool ok = opt.Run();
+        EXPECT_FALSE(CTrimOpt::IsRunning());
+        if (ok) {
+            // Cancelled after the last look at the flag: the run is whole.
+            EXPECT_EQ(at, builds);
+            EXPECT_TRUE(opt.GetLastError().isEmpty());
+        } else {
+            EXPECT_EQ(opt.GetLastError(), CTrimOpt::CancelledText());
+            EXPECT_TRUE(Log().endsWith(QStringLiteral("Stopped: %1\r\n").arg(CTrimOpt::CancelledText())))
+                << qPrintable(Log());
+            // The limit models a failure leaves: none before the first build, at most the IL=0
+            // model of single-shell mode after it, which marks the document changed.
+            const QStringList now = ModelNames();
+            ASSERT_GE(now.size(), before.size());
+            EXPECT_EQ(now.mid(0, before.size()), before);
+            EXPECT_LE(now.size(), before.size() + (at == 0 ? 0 : 1)) << qPrintable(now.join(QLatin1Char('|')));
+            EXPECT_EQ(doc->IsModified(), modifiedBefore || now.size() > before.size());
+        }
+        EXPECT_EQ(ReadBytes(path), fileBefore);
+        EXPECT_EQ(folder(), folderBefore);
+        for (int i = doc->GetProject().GetModelProjectCount() - 1; i >= int(before.size()); --i)
+            ASSERT_TRUE(host.RemoveModelProject(doc->GetProject().GetModelProject(i)));
+        doc->SetModifiedFlag(modifiedBefore);
+    }
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
+}
+
+// The model program killed while it optimises, at the IL=0 model's build and at the first build
+// of the thickness search: the document file stays byte for byte as it was, and the folder and
+// TMPDIR hold nothing new but the run's log.
+TEST_F(TrimOptFixture, AProgramKilledWhileItOptimisesLeavesTheDocumentFile)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    const QString path = env.Path(QStringLiteral("sample-car.revo"));
+    const QByteArray fileBefore = ReadBytes(path);
+    auto folder = [&] {
+        QStringList names = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral("TrimOpt.log"));
+        return names + QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList folderBefore = folder();
+    for (int at : {1, 2}) {
+        SCOPED_TRACE(at);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            HookedDocument host(*doc);
+            CTrimOpt opt(&host);
+            Configure(opt);
+            host.onBuild = [at](int n) {
+                if (n == at)
+                    ::raise(SIGKILL);
+                return true;
+            };
+            opt.Run();
+            ::_exit(0);
+        }
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        pid_t done = 0;
+        while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the optimising program did not reach its kill within five minutes";
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_EQ(ReadBytes(path), fileBefore);
+        EXPECT_EQ(folder(), folderBefore);
+    }
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
 }
