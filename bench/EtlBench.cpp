@@ -104,13 +104,16 @@ Sample& Shared()
 int Level();
 double ProcessAndChildrenCpuSeconds();
 
-/// Runs the acoustic and then the structural calculation; false (with the reason) when one fails.
-bool RunBothKinds(int threads, int* items, QString* why)
+/// Runs the acoustic and then the structural calculation up to `level` (0: the level the bench
+/// was given); false (with the reason) when one fails.
+bool RunBothKinds(int threads, int* items, QString* why, int level = 0)
 {
+    if (level == 0)
+        level = Level();
     for (int kind : {2, 1}) {
         CEtlCalcRequest request;
         request.kind = kind;
-        request.level = kind == 2 ? Level() : std::min(Level(), 4);
+        request.level = kind == 2 ? level : std::min(level, 4);
         request.recalculate = true;
         request.threads = threads;
         const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
@@ -419,11 +422,13 @@ std::map<QString, std::vector<double>> EtlFunctions(const CHarloProject& project
     return out;
 }
 
-// The whole calculation (both kinds, all threads) with the model program's writes sent one call
-// per pair and direction and then through its bulk members: same_results is 1 when every ETL
-// function of the sample (every level up to the one calculated) is equal bit for bit.
+// The whole calculation (both kinds, all threads) up to the level given, with the model
+// program's writes and trim edits sent one call per write and then through its bulk members:
+// same_results is 1 when every ETL function of the sample (every level up to the one calculated,
+// level 1 included) is equal bit for bit.
 void BM_BulkWritesSameEtls(benchmark::State& state)
 {
+    const int level = int(state.range(0));
     Sample& s = Shared();
     if (!s.project) {
         state.SkipWithError(qPrintable(s.error));
@@ -436,7 +441,7 @@ void BM_BulkWritesSameEtls(benchmark::State& state)
             CRevoManager::SetBulkWrites(bulk == 1);
             int items = 0;
             QString why;
-            if (!RunBothKinds(0, &items, &why)) {
+            if (!RunBothKinds(0, &items, &why, level)) {
                 CRevoManager::SetBulkWrites(before);
                 state.SkipWithError(qPrintable(why));
                 return;
@@ -457,7 +462,7 @@ void BM_BulkWritesSameEtls(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BulkWritesSameEtls)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BulkWritesSameEtls)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Arg(2)->Arg(3)->Arg(4);
 BENCHMARK(BM_AutomationCallsPerItem)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ItemProcessOverhead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_SampleProjectEtls)
