@@ -12,6 +12,7 @@
 #include "etl/CEtlAdmission.h"
 #include "etl/CEtlCalcCommand.h"
 
+#include "automation/CAutomationStats.h"
 #include "automation/CDispatch.h"
 #include "automation/CRevoManager.h"
 #include "core/CHarloDoc.h"
@@ -335,7 +336,10 @@ private:
 
 // The automation calls one calculation sends (both kinds on one thread), counted on the session
 // bus by a monitor: every method call of the automation interface (name look-ups and releases
-// included), over the calculation items and the model programs of the target-SPL pass.
+// included), over the calculation items and the model programs of the target-SPL pass. A monitor
+// that falls behind on a loaded machine is dropped messages by the bus, so "sent_per_item" counts
+// the same calls where they are sent, in this process: that figure is exact, the monitor's
+// table shows which members they are.
 void BM_AutomationCallsPerItem(benchmark::State& state)
 {
     Sample& s = Shared();
@@ -352,6 +356,7 @@ void BM_AutomationCallsPerItem(benchmark::State& state)
         return;
     CallTally tally;
     int items = 0;
+    long long sent = 0;
     for (auto _ : state) {
         // The monitor writes to a file: a pipe nobody reads while the calculation runs would
         // fill, and the bus drops a monitor that falls behind.
@@ -371,7 +376,9 @@ void BM_AutomationCallsPerItem(benchmark::State& state)
             return;
         }
         QString why;
+        const long long sentBefore = CAutomationStats::CallsSent();
         const bool ok = RunBothKinds(1, &items, &why);
+        sent += CAutomationStats::CallsSent() - sentBefore;
         // Let the last messages reach the monitor before it stops.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         monitor.terminate();
@@ -391,8 +398,10 @@ void BM_AutomationCallsPerItem(benchmark::State& state)
     const double runs = double(state.iterations());
     state.counters["calls"] = double(calls) / runs;
     state.counters["items"] = double(items) / runs;
-    if (items > 0)
+    if (items > 0) {
         state.counters["calls_per_item"] = double(calls) / double(items);
+        state.counters["sent_per_item"] = double(sent) / double(items);
+    }
     std::printf("%-48s %10s %10s\n", "automation member", "calls", "per item");
     for (const auto& [member, count] : tally.ByMember())
         std::printf("%-48s %10lld %10.1f\n", qPrintable(member), count,
