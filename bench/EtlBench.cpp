@@ -12,6 +12,7 @@
 #include "etl/CEtlAdmission.h"
 #include "etl/CEtlCalcCommand.h"
 
+#include "automation/CAutomationStats.h"
 #include "automation/CDispatch.h"
 #include "automation/CRevoManager.h"
 #include "core/CHarloDoc.h"
@@ -104,13 +105,16 @@ Sample& Shared()
 int Level();
 double ProcessAndChildrenCpuSeconds();
 
-/// Runs the acoustic and then the structural calculation; false (with the reason) when one fails.
-bool RunBothKinds(int threads, int* items, QString* why)
+/// Runs the acoustic and then the structural calculation up to `level` (0: the level the bench
+/// was given); false (with the reason) when one fails.
+bool RunBothKinds(int threads, int* items, QString* why, int level = 0)
 {
+    if (level == 0)
+        level = Level();
     for (int kind : {2, 1}) {
         CEtlCalcRequest request;
         request.kind = kind;
-        request.level = kind == 2 ? Level() : std::min(Level(), 4);
+        request.level = kind == 2 ? level : std::min(level, 4);
         request.recalculate = true;
         request.threads = threads;
         const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
@@ -332,7 +336,10 @@ private:
 
 // The automation calls one calculation sends (both kinds on one thread), counted on the session
 // bus by a monitor: every method call of the automation interface (name look-ups and releases
-// included), over the calculation items and the model programs of the target-SPL pass.
+// included), over the calculation items and the model programs of the target-SPL pass. A monitor
+// that falls behind on a loaded machine is dropped messages by the bus, so "sent_per_item" counts
+// the same calls where they are sent, in this process: that figure is exact, the monitor's
+// table shows which members they are.
 void BM_AutomationCallsPerItem(benchmark::State& state)
 {
     Sample& s = Shared();
@@ -349,6 +356,7 @@ void BM_AutomationCallsPerItem(benchmark::State& state)
         return;
     CallTally tally;
     int items = 0;
+    long long sent = 0;
     for (auto _ : state) {
         // The monitor writes to a file: a pipe nobody reads while the calculation runs would
         // fill, and the bus drops a monitor that falls behind.
@@ -368,7 +376,9 @@ void BM_AutomationCallsPerItem(benchmark::State& state)
             return;
         }
         QString why;
+        const long long sentBefore = CAutomationStats::CallsSent();
         const bool ok = RunBothKinds(1, &items, &why);
+        sent += CAutomationStats::CallsSent() - sentBefore;
         // Let the last messages reach the monitor before it stops.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         monitor.terminate();
@@ -388,8 +398,10 @@ void BM_AutomationCallsPerItem(benchmark::State& state)
     const double runs = double(state.iterations());
     state.counters["calls"] = double(calls) / runs;
     state.counters["items"] = double(items) / runs;
-    if (items > 0)
+    if (items > 0) {
         state.counters["calls_per_item"] = double(calls) / double(items);
+        state.counters["sent_per_item"] = double(sent) / double(items);
+    }
     std::printf("%-48s %10s %10s\n", "automation member", "calls", "per item");
     for (const auto& [member, count] : tally.ByMember())
         std::printf("%-48s %10lld %10.1f\n", qPrintable(member), count,
@@ -419,11 +431,13 @@ std::map<QString, std::vector<double>> EtlFunctions(const CHarloProject& project
     return out;
 }
 
-// The whole calculation (both kinds, all threads) with the model program's writes sent one call
-// per pair and direction and then through its bulk members: same_results is 1 when every ETL
-// function of the sample (every level up to the one calculated) is equal bit for bit.
+// The whole calculation (both kinds, all threads) up to the level given, with the model
+// program's writes and trim edits sent one call per write and then through its bulk members:
+// same_results is 1 when every ETL function of the sample (every level up to the one calculated,
+// level 1 included) is equal bit for bit.
 void BM_BulkWritesSameEtls(benchmark::State& state)
 {
+    const int level = int(state.range(0));
     Sample& s = Shared();
     if (!s.project) {
         state.SkipWithError(qPrintable(s.error));
@@ -436,7 +450,7 @@ void BM_BulkWritesSameEtls(benchmark::State& state)
             CRevoManager::SetBulkWrites(bulk == 1);
             int items = 0;
             QString why;
-            if (!RunBothKinds(0, &items, &why)) {
+            if (!RunBothKinds(0, &items, &why, level)) {
                 CRevoManager::SetBulkWrites(before);
                 state.SkipWithError(qPrintable(why));
                 return;
@@ -457,7 +471,7 @@ void BM_BulkWritesSameEtls(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BulkWritesSameEtls)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BulkWritesSameEtls)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Arg(2)->Arg(3)->Arg(4);
 BENCHMARK(BM_AutomationCallsPerItem)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ItemProcessOverhead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_SampleProjectEtls)

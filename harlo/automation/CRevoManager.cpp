@@ -316,14 +316,23 @@ void CRevoManager::RemoveModelProjectChildren(int index, bool removeInputPowers)
     CRevoModelProject model;
     if (!GetModelProject(&model, index))
         return;
+    const auto kept = [&](long id) {
+        return id == kASEADataId || id == kHSEADataId || (id == kInputPowerDataId && !removeInputPowers);
+    };
+    QList<int> ids;
+    if (BulkWrites() && model.GetChildIDs(&ids)) {
+        for (qsizetype n = ids.size() - 1; n >= 0; --n) {
+            if (!kept(ids[n]))
+                model.Remove(long(n), true);
+        }
+        return;
+    }
     for (long n = model.GetChildCount() - 1; n >= 0; --n) {
         CZoCOM_MElement child;
         if (!model.GetChild(n, &child))
             continue;
-        const long id = child.GetID();
-        if (id == kASEADataId || id == kHSEADataId || (id == kInputPowerDataId && !removeInputPowers))
-            continue;
-        model.Remove(n, true);
+        if (!kept(child.GetID()))
+            model.Remove(n, true);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "automation/CRevoModelProject.h"
 
 #include "automation/COleException.h"
+#include "automation/CRevoManager.h"
 #include "automation/CRevoResultData.h"
 #include "automation/CRevoSEAData.h"
 #include "automation/CRevoWrapper.h"
@@ -157,6 +158,19 @@ bool CRevoModelProject::ApplyUserDefinedData(const QString& name, long kind) con
 
 bool CRevoModelProject::ReapplyUserDefinedData(long kind) const
 {
+    // The children's kinds in one call where the model program gives them; only user data are
+    // fetched then.
+    QList<int> ids;
+    if (CRevoManager::BulkWrites() && GetChildIDs(&ids)) {
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (!IsUserData(ids[i]))
+                continue;
+            CZoCOM_MElement child;
+            if (!GetChild(long(i), &child) || !ApplyUserDefinedData(child.GetName(), kind))
+                return false;
+        }
+        return true;
+    }
     const long n = GetChildCount();
     for (long i = 0; i < n; ++i) {
         CZoCOM_MElement child;

@@ -2,6 +2,7 @@
 
 #include "automation/CDispParams.h"
 #include "automation/COleException.h"
+#include "automation/CRevoManager.h"
 #include "automation/CRevoModelProject.h"
 #include "framework/CZoMessageSink.h"
 
@@ -234,12 +235,17 @@ bool CRevoWrapper::CopyUserDefinedData(long source, long target)
     CRevoModelProject to;
     if (!GetModelProject(source, &from) || !GetModelProject(target, &to))
         return false;
-    const long n = from.GetChildCount();
+    // The children's kinds in one call where the model program gives them.
+    QList<int> ids;
+    const bool known = CRevoManager::BulkWrites() && from.GetChildIDs(&ids);
+    const long n = known ? long(ids.size()) : from.GetChildCount();
     for (long i = 0; i < n; ++i) {
+        if (known && ids[i] != kUserClfDataId && ids[i] != kUserTDlfDataId)
+            continue;
         CZoCOM_MElement child;
         if (!from.GetChild(i, &child))
             return false;
-        const long id = child.GetID();
+        const long id = known ? ids[i] : child.GetID();
         if (id != kUserClfDataId && id != kUserTDlfDataId)
             continue;
         CZoCOM_MElement copy;

@@ -1,5 +1,6 @@
 #include "automation/CZoCOM_MElement.h"
 
+#include "automation/CAutoVariant.h"
 #include "automation/CDispParams.h"
 
 QString CZoCOM_MElement::GetName() const
@@ -68,4 +69,13 @@ bool CZoCOM_MElement::Remove(long n, bool destroy) const
     params.SetLong(0, n);
     params.SetBool(1, destroy);
     return self.CallBool(QStringLiteral("Remove"), &params);
+}
+
+bool CZoCOM_MElement::GetChildIDs(QList<int>* ids) const
+{
+    const QVariant answer = GetDispatch().CallVariant(QStringLiteral("GetChildIDs"));
+    if (CAutoVariant::VarTypeOf(answer) != VARTYPE(VT_ARRAY | VT_I4))
+        return false;
+    *ids = answer.value<QList<int>>();
+    return true;
 }

@@ -4,6 +4,7 @@
 
 #include "framework/CZoCOMObject.h"
 
+#include <QList>
 #include <QString>
 
 class CZoCOM_MElement : public CZoCOMObject {
@@ -21,6 +22,9 @@ public:
     bool Add(const CZoCOM_MElement& child) const;
     /// Removes child n, deleting it when `destroy` is set.
     bool Remove(long n, bool destroy) const;
+    /// Every child's type id in one call: the model program's internal fast path for walks that
+    /// look for children of some kinds. False when the server answers no such list.
+    bool GetChildIDs(QList<int>* ids) const;
 
 protected:
     /// Attaches `object` to `proxy` when one came back; the shared rule of the filling members.

@@ -1,5 +1,6 @@
 #include "automation/CZoCOM_TrimDB.h"
 
+#include "automation/CAutoVariant.h"
 #include "automation/CDispParams.h"
 #include "automation/CZoCOM_Trims.h"
 
@@ -64,4 +65,22 @@ long CZoCOM_TrimDB::ReadList(const QString& member, long group, CZoSubsystemTabl
         table->Add(list.GetString(QStringLiteral("Item"), &at));
     }
     return table->GetCount();
+}
+
+bool CZoCOM_TrimDB::GetTrimOutline(QStringList* tokens) const
+{
+    const QVariant answer = GetDispatch().CallVariant(QStringLiteral("GetTrimOutline"));
+    if (CAutoVariant::VarTypeOf(answer) != VARTYPE(VT_ARRAY | VT_BSTR))
+        return false;
+    *tokens = answer.toStringList();
+    return true;
+}
+
+void CZoCOM_TrimDB::EditTrims(const QStringList& shells, const QList<int>& edits) const
+{
+    CDispatch self = GetDispatch();
+    CDispParams params(2);
+    params.SetStringArray(0, shells);
+    params.SetLongArray(1, edits);
+    self.InvokeMethodByName(QStringLiteral("EditTrims"), &params);
 }

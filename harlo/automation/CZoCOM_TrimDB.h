@@ -4,7 +4,9 @@
 
 #include "automation/CZoCOM_MElement.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class CZoCOM_Trims;
 class CZoSubsystemTable;
@@ -22,6 +24,12 @@ public:
     long GetPartsGroupPlateList(long group, CZoSubsystemTable* table) const;
     /// As GetPartsGroupPlateList, for the cavities in front of the group.
     long GetPartsGroupFrontCavityList(long group, CZoSubsystemTable* table) const;
+
+    /// The model program's internal fast path for the design program's ETL items: the whole
+    /// database in one answer (read by CTrimOutline); false when none came back.
+    bool GetTrimOutline(QStringList* tokens) const;
+    /// Sends CTrimOutline's queued edits in one call, applied in order.
+    void EditTrims(const QStringList& shells, const QList<int>& edits) const;
 
 private:
     long ReadList(const QString& member, long group, CZoSubsystemTable* table) const;

@@ -21,4 +21,8 @@ public:
     void GetTypeTokens(QString* token1, QString* token2, QString* token3, QString* token4,
                        QString* token5) const;
     double GetThickness() const;
+
+    /// GetTypeFields and GetTypeTokens of a type text already read (all ten outputs given).
+    static void SplitTypeFields(const QString& text, QString fields[6]);
+    static void SplitTypeTokens(const QString& text, QString tokens[5]);
 };

@@ -10,6 +10,7 @@
 #include "automation/CZoCOM_TrimLayer.h"
 #include "automation/CZoCOM_Trims.h"
 #include "automation/COleException.h"
+#include "automation/CTrimOutline.h"
 #include "element/CZoVecFunc.h"
 #include "framework/CZoFuncDispatchCopy.h"
 #include "gfx/CGfxUtil.h"
@@ -120,12 +121,287 @@ public:
     }
 };
 
+} // namespace
+
+/// One outline of a model project's trim database and its queued edits, shared by the adapters
+/// handed out until the driver settles it.
+struct CEtlRevoDriver::TrimSession {
+    int index = -1;
+    bool open = true; // false once settled: later edits go at once
+    CZoCOM_TrimDB db;
+    bool loaded = false;
+    bool usable = false; // false: the model program gave no outline, walk it call by call
+    CTrimOutline outline;
+
+    void Load()
+    {
+        if (loaded)
+            return;
+        loaded = true;
+        QStringList tokens;
+        usable = db.GetTrimOutline(&tokens) && outline.Parse(tokens);
+    }
+    void Flush()
+    {
+        if (!outline.HasEdits())
+            return;
+        QStringList shells;
+        QList<int> edits;
+        outline.TakeEdits(&shells, &edits);
+        db.EditTrims(shells, edits);
+    }
+    /// After an edit was queued.
+    void Edited()
+    {
+        if (!open)
+            Flush();
+    }
+
+    // A request the outline cannot answer (an index outside its lists) goes to the model
+    // program's own objects after the edits so far, so that it raises what they raise.
+    void RealTrims(const QString& shell, CZoCOM_Trims* trims)
+    {
+        Flush();
+        if (!db.GetTrims(shell, trims))
+            throw COleDispatchException(2, QStringLiteral("ZO_COM:Null Dispatch"));
+    }
+    void RealFace(const QString& shell, long face, CZoCOM_TrimFace* out)
+    {
+        CZoCOM_Trims trims;
+        RealTrims(shell, &trims);
+        if (!trims.GetTrimFace(face, out))
+            throw COleDispatchException(2, QStringLiteral("ZO_COM:Null Dispatch"));
+    }
+    void RealTrim(const QString& shell, long face, long trim, CZoCOM_Trim* out)
+    {
+        CZoCOM_TrimFace f;
+        RealFace(shell, face, &f);
+        if (!f.GetTrim(trim, out))
+            throw COleDispatchException(2, QStringLiteral("ZO_COM:Null Dispatch"));
+    }
+};
+
+namespace {
+
+using Session = std::shared_ptr<CEtlRevoDriver::TrimSession>;
+
+bool Inside(long i, qsizetype count)
+{
+    return i >= 0 && i < count;
+}
+
+class OutlineLayer : public IEtlTrimLayer {
+public:
+    explicit OutlineLayer(const QString& text) : m_text(text) {}
+    void GetTypeTokens(QString t[5]) const override { CZoCOM_TrimLayer::SplitTypeTokens(m_text, t); }
+    void GetTypeFields(QString f[6]) const override { CZoCOM_TrimLayer::SplitTypeFields(m_text, f); }
+
+private:
+    QString m_text;
+};
+
+class OutlineTrim : public IEtlTrim {
+public:
+    OutlineTrim(Session s, CTrimOutline::Shell* shell, int face, std::shared_ptr<CTrimOutline::Trim> trim)
+        : m_s(std::move(s)), m_shell(shell), m_face(face), m_trim(std::move(trim))
+    {
+    }
+    long GetLayerCount() const override { return long(m_trim->layers.size()); }
+    std::unique_ptr<IEtlTrimLayer> GetLayer(long i) const override
+    {
+        if (Inside(i, m_trim->layers.size()))
+            return std::make_unique<OutlineLayer>(m_trim->layers[i]);
+        auto layer = std::make_unique<Layer>();
+        const bool ok = Real().GetLayer(i, &layer->proxy);
+        return Wrap(std::move(layer), ok);
+    }
+    void DeleteLayer(long i) override
+    {
+        if (!Inside(i, m_trim->layers.size()))
+            return Real().DeleteLayer(i);
+        m_s->outline.DeleteLayer(*m_shell, m_face, *m_trim, int(i));
+        m_s->Edited();
+    }
+    bool IsUserDefined() const override { return m_trim->userDefined; }
+    long GetDampingLayerCount() const override { return long(m_trim->damping.size()); }
+    std::unique_ptr<IEtlTrimLayer> GetDampingLayer(long i) const override
+    {
+        if (Inside(i, m_trim->damping.size()))
+            return std::make_unique<OutlineLayer>(m_trim->damping[i]);
+        auto layer = std::make_unique<Layer>();
+        const bool ok = Real().GetDampingLayer(i, &layer->proxy);
+        return Wrap(std::move(layer), ok);
+    }
+    void DeleteDampingLayer(long i) override
+    {
+        if (!Inside(i, m_trim->damping.size()))
+            return Real().DeleteDampingLayer(i);
+        m_s->outline.DeleteTrimDamping(*m_shell, m_face, *m_trim, int(i));
+        m_s->Edited();
+    }
+
+private:
+    const CZoCOM_Trim& Real() const
+    {
+        if (!m_real.HasDispatch())
+            m_s->RealTrim(m_shell->name, m_face, m_trim->index, &m_real);
+        return m_real;
+    }
+
+    Session m_s;
+    CTrimOutline::Shell* m_shell;
+    int m_face;
+    std::shared_ptr<CTrimOutline::Trim> m_trim;
+    mutable CZoCOM_Trim m_real;
+};
+
+class OutlineFace : public IEtlTrimFace {
+public:
+    OutlineFace(Session s, CTrimOutline::Shell* shell, int face) : m_s(std::move(s)), m_shell(shell), m_face(face) {}
+    QString GetCavity() const override { return Face().cavity; }
+    long GetTrimCount() const override { return long(Face().trims.size()); }
+    std::unique_ptr<IEtlTrim> GetTrim(long i) const override
+    {
+        if (Inside(i, Face().trims.size()))
+            return std::make_unique<OutlineTrim>(m_s, m_shell, m_face, Face().trims[size_t(i)]);
+        CZoCOM_TrimFace real;
+        m_s->RealFace(m_shell->name, m_face, &real);
+        auto trim = std::make_unique<Trim>();
+        if (!real.GetTrim(i, &trim->proxy))
+            return nullptr;
+        return trim;
+    }
+    void SetModifiedFlag(bool flag) override
+    {
+        m_s->outline.SetFaceModified(*m_shell, m_face, flag);
+        m_s->Edited();
+    }
+
+private:
+    const CTrimOutline::Face& Face() const { return m_shell->faces[m_face]; }
+
+    Session m_s;
+    CTrimOutline::Shell* m_shell;
+    int m_face;
+};
+
+class OutlineTrims : public IEtlTrims {
+public:
+    OutlineTrims(Session s, CTrimOutline::Shell* shell) : m_s(std::move(s)), m_shell(shell) {}
+    std::unique_ptr<IEtlTrimFace> GetTrimFace(long face) const override
+    {
+        if (face == 0 || face == 1)
+            return m_shell->faces[face].present ? std::make_unique<OutlineFace>(m_s, m_shell, int(face)) : nullptr;
+        auto f = std::make_unique<Face>();
+        if (!Real().GetTrimFace(face, &f->proxy))
+            return nullptr;
+        return f;
+    }
+    long FindTrimFace(const QString& cavity) const override
+    {
+        // As the model program's faces are asked: a missing face ends the search.
+        for (long face = 0; face < 2; ++face) {
+            if (!m_shell->faces[face].present)
+                return -1;
+            if (m_shell->faces[face].cavity == cavity)
+                return face;
+        }
+        return -1;
+    }
+    long GetLeakCount() const override { return long(m_shell->leaks.size()); }
+    bool GetLeakName(long i, QString* name) const override
+    {
+        if (!Inside(i, m_shell->leaks.size())) {
+            CZoCOM_Leak leak;
+            if (!Real().GetLeak(i, &leak))
+                return false;
+            if (name)
+                *name = leak.GetName();
+            return true;
+        }
+        if (name)
+            *name = m_shell->leaks[i];
+        return true;
+    }
+    void DeleteLeak(long i) override
+    {
+        if (!Inside(i, m_shell->leaks.size()))
+            return Real().DeleteLeak(i);
+        m_s->outline.DeleteLeak(*m_shell, int(i));
+        m_s->Edited();
+    }
+    void DeleteAllLeaks() override
+    {
+        m_s->outline.DeleteAllLeaks(*m_shell);
+        m_s->Edited();
+    }
+    long GetDampingLayerCount() const override { return long(m_shell->damping.size()); }
+    std::unique_ptr<IEtlTrimLayer> GetDampingLayer(long i) const override
+    {
+        if (Inside(i, m_shell->damping.size()))
+            return std::make_unique<OutlineLayer>(m_shell->damping[i]);
+        auto layer = std::make_unique<Layer>();
+        const bool ok = Real().GetDampingLayer(i, &layer->proxy);
+        return Wrap(std::move(layer), ok);
+    }
+    void DeleteDampingLayer(long i) override
+    {
+        if (!Inside(i, m_shell->damping.size()))
+            return Real().DeleteDampingLayer(i);
+        m_s->outline.DeleteShellDamping(*m_shell, int(i));
+        m_s->Edited();
+    }
+    void SetModifiedFlag(long face, bool flag) override
+    {
+        if (face != 0 && face != 1)
+            return Real().SetModifiedFlag(face, flag);
+        m_s->outline.SetShellModified(*m_shell, int(face), flag);
+        m_s->Edited();
+    }
+
+private:
+    const CZoCOM_Trims& Real() const
+    {
+        if (!m_real.HasDispatch())
+            m_s->RealTrims(m_shell->name, &m_real);
+        return m_real;
+    }
+
+    Session m_s;
+    CTrimOutline::Shell* m_shell;
+    mutable CZoCOM_Trims m_real;
+};
+
+class OutlineDb : public IEtlTrimDb {
+public:
+    explicit OutlineDb(Session s) : m_s(std::move(s)) {}
+    std::unique_ptr<IEtlTrims> GetTrims(const QString& plate) const override
+    {
+        m_s->Load();
+        if (!m_s->usable) {
+            auto t = std::make_unique<Trims>();
+            if (!m_s->db.GetTrims(plate, &t->proxy))
+                return nullptr;
+            return t;
+        }
+        CTrimOutline::Shell* shell = m_s->outline.Find(plate);
+        if (!shell)
+            return nullptr;
+        return std::make_unique<OutlineTrims>(m_s, shell);
+    }
+
+private:
+    Session m_s;
+};
+
 class ModelProject : public IEtlModelProject {
 public:
-    explicit ModelProject(CEtlRevoDriver& driver) : m_driver(driver) {}
+    ModelProject(CEtlRevoDriver& driver, int index) : m_driver(driver), m_index(index) {}
     CRevoModelProject proxy;
     std::unique_ptr<IEtlTrimDb> GetTrimDatabase() override
     {
+        if (CRevoManager::BulkWrites())
+            return m_driver.OutlineTrimDatabase(proxy, m_index);
         auto db = std::make_unique<TrimDb>();
         if (!proxy.GetTrimDatabase(&db->proxy) || !db->proxy.HasDispatch())
             return nullptr;
@@ -133,6 +409,7 @@ public:
     }
     void UpdateModelData() override
     {
+        m_driver.SettleTrims();
         CRevoASEAData asea;
         if (proxy.GetASEAData(&asea))
             asea.UpdateShellMass();
@@ -143,6 +420,7 @@ public:
 
 private:
     CEtlRevoDriver& m_driver;
+    const int m_index;
 };
 
 class SolveResult : public IEtlSolveResult {
@@ -290,6 +568,7 @@ private:
 
 void CEtlRevoDriver::AttachModelData(CRevoProject* link, int sourceType)
 {
+    SettleTrims();
     m_completed.clear();
     ForgetModelData();
     m_revo.AttachModelData(link, sourceType);
@@ -297,12 +576,14 @@ void CEtlRevoDriver::AttachModelData(CRevoProject* link, int sourceType)
 
 void CEtlRevoDriver::Open()
 {
+    SettleTrims();
     m_revo.GetRevoWrapper(true, false);
     m_connected = true;
 }
 
 void CEtlRevoDriver::Connect()
 {
+    SettleTrims();
     m_revo.GetRevoWrapper(false, false);
     m_connected = true;
 }
@@ -315,6 +596,7 @@ bool CEtlRevoDriver::HasOpenProject() const
 
 void CEtlRevoDriver::SetProjectFilePath(const QString& path)
 {
+    SettleTrims();
     m_completed.clear();
     ForgetModelData();
     m_revo.SetProjectFilePath(path);
@@ -322,6 +604,7 @@ void CEtlRevoDriver::SetProjectFilePath(const QString& path)
 
 void CEtlRevoDriver::CloseProject()
 {
+    SettleTrims();
     m_completed.clear();
     ForgetModelData();
     m_revo.CloseProject();
@@ -379,13 +662,39 @@ const CZoVecFunc* CEtlRevoDriver::GetModalDensities(int index)
     return it->second.get();
 }
 
+std::unique_ptr<IEtlTrimDb> CEtlRevoDriver::OutlineTrimDatabase(const CRevoModelProject& project, int index)
+{
+    if (m_trims && m_trims->index == index)
+        return std::make_unique<OutlineDb>(m_trims);
+    SettleTrims();
+    auto session = std::make_shared<TrimSession>();
+    session->index = index;
+    if (!project.GetTrimDatabase(&session->db) || !session->db.HasDispatch())
+        return nullptr;
+    m_trims = session;
+    return std::make_unique<OutlineDb>(session);
+}
+
+void CEtlRevoDriver::SettleTrims()
+{
+    std::shared_ptr<TrimSession> session = std::exchange(m_trims, nullptr);
+    if (!session)
+        return;
+    session->open = false;
+    session->Flush();
+}
+
 bool CEtlRevoDriver::SaveProject()
 {
+    SettleTrims();
     return m_revo.SaveProject();
 }
 
 void CEtlRevoDriver::Quit()
 {
+    // Edits not sent go with the process: its project is never saved after them.
+    if (std::shared_ptr<TrimSession> session = std::exchange(m_trims, nullptr))
+        session->open = false;
     m_completed.clear();
     ForgetModelData();
     m_revo.QuitRevo();
@@ -394,17 +703,20 @@ void CEtlRevoDriver::Quit()
 
 long CEtlRevoDriver::GetModelProjectCount()
 {
+    SettleTrims();
     return m_revo.GetRevoWrapper(false, false).GetModelProjectCount();
 }
 
 bool CEtlRevoDriver::CopyModelProject(long index, const QString& name, bool flag)
 {
+    SettleTrims();
     return m_revo.GetRevoWrapper(false, false).CopyModelProject(index, name, flag, !flag);
 }
 
 std::unique_ptr<IEtlModelProject> CEtlRevoDriver::GetModelProject(int index)
 {
-    auto project = std::make_unique<ModelProject>(*this);
+    SettleTrims();
+    auto project = std::make_unique<ModelProject>(*this, index < 0 ? m_revo.GetModelProjectIndex() : index);
     if (!m_revo.GetModelProject(&project->proxy, index))
         return nullptr;
     return project;
@@ -426,6 +738,7 @@ bool CEtlRevoDriver::GetHybridData(int index, CRevoHSEAData* hsea)
 
 bool CEtlRevoDriver::GetTDlfArray(const QString& subsystem, QList<double>* values, int index)
 {
+    SettleTrims();
     CRevoHSEAData hsea;
     if (!GetHybridData(index, &hsea))
         return false;
@@ -434,6 +747,7 @@ bool CEtlRevoDriver::GetTDlfArray(const QString& subsystem, QList<double>* value
 
 bool CEtlRevoDriver::GetTDlfArrayPreferExp(const QString& subsystem, QList<double>* values, int index)
 {
+    SettleTrims();
     // As CRevoManager::GetTDlfArrayPreferExp, on the hybrid data fetched once.
     CRevoHSEAData hsea;
     if (!GetHybridData(index, &hsea))
@@ -451,6 +765,7 @@ bool CEtlRevoDriver::GetTDlfArrayPreferExp(const QString& subsystem, QList<doubl
 
 bool CEtlRevoDriver::SetTDlfArray(const QString& subsystem, const QList<double>& values)
 {
+    SettleTrims();
     CRevoHSEAData hsea;
     if (!GetHybridData(-1, &hsea))
         return false;
@@ -460,6 +775,7 @@ bool CEtlRevoDriver::SetTDlfArray(const QString& subsystem, const QList<double>&
 
 bool CEtlRevoDriver::SetTDlfArrays(const QStringList& subsystems, const QList<QList<double>>& values)
 {
+    SettleTrims();
     const qsizetype count = std::min(subsystems.size(), values.size());
     bool sameLength = true;
     for (qsizetype i = 1; i < count; ++i)
@@ -479,6 +795,7 @@ bool CEtlRevoDriver::SetTDlfArrays(const QStringList& subsystems, const QList<QL
 
 std::unique_ptr<IEtlExpData> CEtlRevoDriver::GetExpData(int index)
 {
+    SettleTrims();
     auto data = std::make_unique<ExpData>();
     if (!GetHybridData(index, &data->proxy) || !data->proxy.HasDispatch())
         return nullptr;
@@ -488,6 +805,7 @@ std::unique_ptr<IEtlExpData> CEtlRevoDriver::GetExpData(int index)
 void CEtlRevoDriver::IsolateSubsystems(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
                                        const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities)
 {
+    SettleTrims();
     m_revo.IsolateSubsystems(plates, chosenPlates, cavities, chosenCavities);
 }
 
@@ -495,11 +813,13 @@ void CEtlRevoDriver::IsolateSubsystemGroups(const TagSubsystemList& plates, cons
                                             const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities,
                                             const CZoArray<int>& extraPlates)
 {
+    SettleTrims();
     m_revo.IsolateSubsystemGroups(plates, chosenPlates, cavities, chosenCavities, extraPlates);
 }
 
 std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveBy1W(const QString& subsystem, int index)
 {
+    SettleTrims();
     auto result = std::make_unique<SolveResult>(*this, index < 0 ? m_revo.GetModelProjectIndex() : index);
     if (!m_revo.SolveBy1W(subsystem, &result->proxy, index))
         return nullptr;
@@ -509,6 +829,7 @@ std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveBy1W(const QString& subsys
 std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveWithInputPowerFile(const QString& path, bool importFlag,
                                                                           int index)
 {
+    SettleTrims();
     auto result = std::make_unique<SolveResult>(*this, index < 0 ? m_revo.GetModelProjectIndex() : index);
     if (path.isEmpty() || !m_revo.SolveWithInputPowerFile(&result->proxy, path, importFlag, index))
         return nullptr;
@@ -517,6 +838,7 @@ std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveWithInputPowerFile(const Q
 
 bool CEtlRevoDriver::RunModelCalculation(CHarloModelData* model)
 {
+    SettleTrims();
     ForgetModelData();
     const bool ok = m_revo.RunModelCalculation(model);
     m_connected = m_connected || m_revo.GetProcessID() > 0;
@@ -525,6 +847,7 @@ bool CEtlRevoDriver::RunModelCalculation(CHarloModelData* model)
 
 void CEtlRevoDriver::UpdateExpTDLFData()
 {
+    SettleTrims();
     ForgetModelData();
     m_revo.UpdateExpTDLFData();
 }

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 
+class CRevoModelProject;
+
 class CEtlRevoDriver : public IEtlRevo {
 public:
     CEtlRevoDriver() = default;
@@ -73,6 +75,14 @@ public:
         m_hybrid.clear();
     }
 
+    /// The trim database of model project `index` read whole and edited in one call (while the
+    /// bulk writes are on): every walk until the next call of another kind shares one outline.
+    struct TrimSession;
+    std::unique_ptr<IEtlTrimDb> OutlineTrimDatabase(const CRevoModelProject& project, int index);
+    /// Sends the trim edits made so far and forgets the outline: called before anything else
+    /// is asked of the model program, which then sees every edit as one call per edit leaves it.
+    void SettleTrims();
+
 private:
     CRevoManager m_revo;
     bool m_connected = false;
@@ -84,4 +94,5 @@ private:
 
     std::map<int, std::unique_ptr<CZoVecFunc>> m_densities; // null: none to be had
     std::map<int, CDispatch> m_hybrid; // the hybrid data's object, empty when it has none
+    std::shared_ptr<TrimSession> m_trims; // the open outline, null when none
 };

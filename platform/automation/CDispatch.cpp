@@ -1,5 +1,7 @@
 #include "automation/CDispatch.h"
 
+#include "automation/CAutomationStats.h"
+
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
 #include "ipc/CChildProcess.h"
@@ -102,6 +104,7 @@ public:
         // Errors are of no interest here: a server that is gone holds nothing any more.
         QDBusMessage msg = QDBusMessage::createMethodCall(service, path, AutoWire::kInterface,
                                                           QStringLiteral("Release"));
+        CAutomationStats::CountCall();
         conn.call(msg, QDBus::Block, kReleaseTimeout);
     }
 
@@ -163,6 +166,7 @@ QDBusMessage CallRemote(const CAutoRemote& r, const QString& method, const QVari
 {
     QDBusMessage msg = QDBusMessage::createMethodCall(r.service, r.path, AutoWire::kInterface, method);
     msg.setArguments(args);
+    CAutomationStats::CountCall();
     const QDBusMessage reply = r.conn.call(msg, QDBus::Block, timeout);
     if (reply.type() == QDBusMessage::ErrorMessage)
         ThrowReplyError(r, reply);

@@ -46,7 +46,8 @@ const CAutoClass& CRevoElementAuto::AutoClass()
             .Get(QStringLiteral("Child"), &E::GetChild)            // 4
             .Method(QStringLiteral("Duplicate"), &E::Duplicate)    // 5
             .Method(QStringLiteral("Add"), &E::Add)                // 6
-            .Method(QStringLiteral("Remove"), &E::Remove);         // 7
+            .Method(QStringLiteral("Remove"), &E::Remove)          // 7
+            .Method(QStringLiteral("GetChildIDs"), &E::GetChildIDs); // 8
         return c;
     }();
     return cls;
@@ -237,6 +238,14 @@ int CRevoElementAuto::GetID() const
 int CRevoElementAuto::GetChildCount() const
 {
     return Element()->GetChildCount();
+}
+
+QList<int> CRevoElementAuto::GetChildIDs() const
+{
+    QList<int> ids;
+    for (const CMElement* child : Element()->GetChildren())
+        ids << child->GetID();
+    return ids;
 }
 
 CRevoElementAuto* CRevoElementAuto::GetChild(int n)

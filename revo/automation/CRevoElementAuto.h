@@ -11,6 +11,7 @@
 #include "automation/CAutoClass.h"
 #include "automation/CAutoObject.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -77,6 +78,8 @@ public:
     CRevoElementAuto* Duplicate(const QVariant& parent);         // 5
     bool Add(CAutoObject* child);                                // 6
     bool Remove(int n, bool destroy);                            // 7
+    /// Internal fast path of the design program: every child's type id, in order, in one call.
+    QList<int> GetChildIDs() const;                              // 8
 
 protected:
     /// The object's element is about to carry data calculated from `source` (a re-solve on

@@ -6,7 +6,10 @@
 #include "automation/CZoTrimAuto.h"
 
 #include "element/CZoSubsystemTable.h"
+#include "trim/CZoLeak.h"
+#include "trim/CZoTrim.h"
 #include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimLayer.h"
 #include "trim/CZoTrimMap.h"
 #include "trim/CZoTrimMapSet.h"
 
@@ -25,6 +28,31 @@ CRevoElementAuto* MakeTrimObject(CRevoDocAuto* owner, CMElement* element)
     return nullptr;
 }
 const bool g_registered = CRevoElementAuto::RegisterFactory(&MakeTrimObject);
+
+/// The type texts of base layers 1 on (the damping layers after the plate).
+void OutlineDamping(const std::vector<std::unique_ptr<CZoTrimLayer>>& base, QStringList& out)
+{
+    const int count = std::max(0, int(base.size()) - 1);
+    out << QString::number(count);
+    for (int i = 1; i <= count; ++i)
+        out << base[size_t(i)]->GetName();
+}
+
+void OutlineFace(const CZoTrimMap* face, QStringList& out)
+{
+    if (!face) {
+        out << QStringLiteral("0");
+        return;
+    }
+    out << QStringLiteral("1") << face->GetCavity() << QString::number(face->GetTrimCount());
+    for (int t = 0; t < face->GetTrimCount(); ++t) {
+        const CZoTrim* trim = face->GetTrim(t);
+        out << QString::number(trim->IsLayered() ? 0 : 1) << QString::number(trim->GetLayerCount());
+        for (const auto& layer : trim->GetLayers())
+            out << layer->GetName();
+        OutlineDamping(trim->GetBaseLayers(), out);
+    }
+}
 
 CAutoObject* NameTable(const QStringList& names)
 {
@@ -48,7 +76,9 @@ const CAutoClass& CZoTrimDatabaseAuto::AutoClass()
             .Get(QStringLiteral("PartsGroupNo"), &T::PartsGroupNo)                           // 3
             .Get(QStringLiteral("PartsGroupName"), &T::PartsGroupName)                       // 4
             .Get(QStringLiteral("PartsGroupPlateList"), &T::PartsGroupPlateList)             // 5
-            .Get(QStringLiteral("PartsGroupFrontCavityList"), &T::PartsGroupFrontCavityList); // 6
+            .Get(QStringLiteral("PartsGroupFrontCavityList"), &T::PartsGroupFrontCavityList) // 6
+            .Method(QStringLiteral("GetTrimOutline"), &T::GetTrimOutline)                  // 7
+            .Method(QStringLiteral("EditTrims"), &T::EditTrims);                           // 8
         return c;
     }();
     return cls;
@@ -106,6 +136,80 @@ CAutoObject* CZoTrimDatabaseAuto::PartsGroupFrontCavityList(int group) const
     CRevoAutoArgs::CheckIndex(group, database->GetSheetMetalCount(), 1);
     // The cavities the part's surfaces face: the part lies in front of them.
     return NameTable(database->GetSheetMetal(group)->GetSurfaceCavityList());
+}
+
+QStringList CZoTrimDatabaseAuto::GetTrimOutline() const
+{
+    // Every child in order, as Trims finds them (the first of a name wins, and a child that is
+    // no trim set gives nothing); each set with what the per-item members would answer.
+    const CZoTrimDatabase* database = Database();
+    QStringList out;
+    for (int i = 0; i < database->GetChildCount(); ++i) {
+        const CMElement* child = database->GetChild(i);
+        const auto* set = DynamicDowncast<CZoTrimMapSet>(child);
+        out << child->GetName() << QString::number(set ? 1 : 0);
+        if (!set)
+            continue;
+        out << QString::number(set->GetLeakCount());
+        for (int l = 0; l < set->GetLeakCount(); ++l)
+            out << set->GetLeak(l)->GetName();
+        OutlineDamping(set->GetBaseLayers(), out);
+        for (int face = 0; face < 2; ++face)
+            OutlineFace(set->GetTrimMap(face), out);
+    }
+    return out;
+}
+
+void CZoTrimDatabaseAuto::EditTrims(const QStringList& shells, const QList<int>& edits)
+{
+    // Each edit goes through the member a client would call, so it checks, edits and marks the
+    // document exactly as that call does; an edit that raises leaves the ones before it done.
+    if (edits.size() != shells.size() * kEditStride)
+        CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 2);
+    CZoTrimDatabase* database = Database();
+    for (qsizetype e = 0; e < shells.size(); ++e) {
+        const int* edit = edits.constData() + e * kEditStride;
+        const int kind = edit[0], face = edit[1], trim = edit[2], index = edit[3];
+        const bool flag = edit[4] != 0;
+        CZoTrimMapSet* found = database->GetTrimSet(shells[e]);
+        if (!found)
+            CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 1);
+        // Objects of our own for the call: handing out the elements' objects would keep them.
+        CZoTrimMapSetAuto set(Owner(), found);
+        switch (kind) {
+        case kDeleteAllLeaks:
+            set.DeleteAllLeaks();
+            continue;
+        case kDeleteLeak:
+            set.DeleteLeak(index);
+            continue;
+        case kDeleteShellDamping:
+            set.DeleteDampingLayer(index);
+            continue;
+        case kSetShellModified:
+            set.SetModifiedFlag(face, flag);
+            continue;
+        default:
+            break;
+        }
+        CRevoAutoArgs::CheckIndex(face, 2, 1);
+        CZoTrimMap* m = found->GetTrimMap(face);
+        if (!m)
+            CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+        if (kind == kSetFaceModified) {
+            CZoTrimMapAuto map(Owner(), m);
+            map.SetModifiedFlag(flag);
+            continue;
+        }
+        if (kind != kDeleteLayer && kind != kDeleteTrimDamping)
+            CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 2);
+        CRevoAutoArgs::CheckIndex(trim, m->GetTrimCount(), 2);
+        CZoTrimAuto item(Owner(), m, m->GetTrim(trim));
+        if (kind == kDeleteLayer)
+            item.DeleteLayer(index);
+        else
+            item.DeleteDampingLayer(index);
+    }
 }
 
 // --- the trims of a shell ------------------------------------------------------------------------

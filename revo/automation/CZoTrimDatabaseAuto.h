@@ -8,7 +8,9 @@
 
 #include "automation/CRevoElementAuto.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class CZoTrimDatabase;
 class CZoTrimMap;
@@ -29,6 +31,23 @@ public:
     QString PartsGroupName(int group) const;                  // 4
     CAutoObject* PartsGroupPlateList(int group) const;        // 5: a new subsystem table
     CAutoObject* PartsGroupFrontCavityList(int group) const;  // 6: a new subsystem table
+
+    // Internal fast path of the design program: its ETL items read a database whole and send
+    // their edits in one call instead of walking shells, faces, trims and layers call by call.
+    QStringList GetTrimOutline() const;                       // 7: see docs/automation.md
+    void EditTrims(const QStringList& shells, const QList<int>& edits); // 8: the edits in order
+
+    /// The kinds of edit EditTrims takes; each edit is five numbers: kind, face, trim, index, flag.
+    enum EditKind {
+        kDeleteAllLeaks = 1,      ///< Trims.DeleteAllLeaks
+        kDeleteLeak = 2,          ///< Trims.DeleteLeak(index)
+        kDeleteShellDamping = 3,  ///< Trims.DeleteDampingLayer(index)
+        kSetShellModified = 4,    ///< Trims.SetModifiedFlag(face, flag)
+        kSetFaceModified = 5,     ///< TrimFace(face).ModifiedFlag = flag
+        kDeleteLayer = 6,         ///< TrimFace(face).Trim(trim).DeleteLayer(index)
+        kDeleteTrimDamping = 7,   ///< TrimFace(face).Trim(trim).DeleteDampingLayer(index)
+    };
+    static constexpr int kEditStride = 5;
 };
 
 /// The trims of one shell: its two faces, its leaks and the damping layers bonded to its plate.

@@ -175,10 +175,12 @@ TEST_F(RevoElementServerTest, ChildrenCarryTheirTypeIdsAndRemovedOnesGoStale)
     ASSERT_GE(count, 3);
     long resultIndex = -1;
     bool analytical = false, input = false;
+    QList<int> ids;
     for (long n = 0; n < count; ++n) {
         CDispatch child = Child(m_model, n);
         ASSERT_TRUE(child.GetIDispatch()) << n;
         const long id = child.GetLong(QStringLiteral("ID"));
+        ids << int(id);
         const QString name = child.GetString(QStringLiteral("Name"));
         analytical |= id == kAnalyticalData;
         input |= id == ElementType::InputPowerData && name == QStringLiteral("P1");
@@ -188,6 +190,8 @@ TEST_F(RevoElementServerTest, ChildrenCarryTheirTypeIdsAndRemovedOnesGoStale)
     EXPECT_TRUE(analytical);
     EXPECT_TRUE(input);
     ASSERT_GE(resultIndex, 0);
+    // The design program's one-call read of the same ids.
+    EXPECT_EQ(m_model.CallVariant(QStringLiteral("GetChildIDs")).value<QList<int>>(), ids);
     EXPECT_EQ(RaisedByCall([&] { Child(m_model, count); }),
               std::make_pair(3, CRevoAutoArgs::FormatText(11902, QStringLiteral("1"))));
 

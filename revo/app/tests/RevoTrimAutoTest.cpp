@@ -6,6 +6,7 @@
 #include "RevoInProcessFixture.h"
 
 #include "automation/CRevoAutoArgs.h"
+#include "automation/CZoTrimDatabaseAuto.h"
 
 #include "automation/COleException.h"
 #include "element/CZoFunc.h"
@@ -293,6 +294,123 @@ TEST_F(RevoTrimAutoTest, EditsActOnTheDatabaseAndObjectsOfRemovedItemsRaise)
     ExpectGone(shell, "LeakCount");
     ExpectGone(face, "TrimCount");
     ExpectGone(door, "Area");
+}
+
+TEST_F(RevoTrimAutoTest, TheOutlineIsWhatTheWalkOfEveryShellReads)
+{
+    // The design program's one-call read of the database: every shell, each with what its
+    // members answer when walked one call at a time.
+    QStringList walked;
+    const auto texts = [&](const QString& holder, const char* count, const char* item, const char* member) {
+        const int n = Get(holder, count).toInt();
+        walked << QString::number(n);
+        for (int i = 0; i < n; ++i)
+            walked << Get(Object(holder, item, {i}), member).toString();
+    };
+    int trims = 0;
+    for (int s = 0; s < m_db->GetChildCount(); ++s) {
+        const QString name = m_db->GetChild(s)->GetName();
+        const QString shell = Object(m_dbPath, "Trims", {name});
+        walked << name << (shell.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
+        if (shell.isEmpty())
+            continue;
+        texts(shell, "LeakCount", "Leak", "Name");
+        texts(shell, "DampingLayerCount", "DampingLayer", "TypeString");
+        for (int f = 0; f < 2; ++f) {
+            const QString face = Object(shell, "TrimFace", {f});
+            walked << (face.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
+            if (face.isEmpty())
+                continue;
+            walked << Get(face, "Cavity").toString() << QString::number(Get(face, "TrimCount").toInt());
+            for (int t = 0; t < Get(face, "TrimCount").toInt(); ++t, ++trims) {
+                const QString trim = Object(face, "Trim", {t});
+                walked << (Get(trim, "UserDefinedFlag").toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+                texts(trim, "LayerCount", "Layer", "TypeString");
+                texts(trim, "DampingLayerCount", "DampingLayer", "TypeString");
+            }
+        }
+    }
+    EXPECT_GT(trims, 10);
+    EXPECT_EQ(Get(m_dbPath, "GetTrimOutline").toStringList(), walked);
+}
+
+TEST_F(RevoTrimAutoTest, EditTrimsMakesTheEditsOfTheSingleMembersInOrder)
+{
+    CZoTrimMapSet* floor = m_db->GetTrimSet(QStringLiteral("Floor seat-L"));
+    ASSERT_NE(floor, nullptr);
+    const int f = floor->GetFace(QStringLiteral("Cabin front"));
+    ASSERT_GE(f, 0);
+    ASSERT_GE(floor->GetTrimMap(f)->GetTrim(0)->GetLayerCount(), 3);
+    const QString door = QStringLiteral("Door front-L");
+    ASSERT_NE(m_db->GetTrimSet(door), nullptr);
+    ASSERT_GT(m_db->GetTrimSet(door)->GetLeakCount(), 0);
+
+    // What the edits must leave, made on a copy by the database's own functions. Deleting
+    // layer 0 twice takes the first two layers: the order of the edits counts.
+    CZoTrimDatabase expected;
+    expected = *m_db;
+    CZoTrimMapSet* set = expected.GetTrimSet(floor->GetName());
+    CZoTrim* carpet = set->GetTrimMap(f)->GetTrim(0);
+    carpet->DeleteLayer(0);
+    carpet->DeleteLayer(0);
+    carpet->DeleteBaseLayer(1);
+    set->DeleteBaseLayer(1);
+    set->RemoveLeak(0);
+    set->SetModifiedFlag(f, 0);
+    set->GetTrimMap(1 - f)->SetModifiedFlag(1);
+    expected.GetTrimSet(door)->DeleteAllLeaks();
+    ASSERT_FALSE(expected == *m_db);
+
+    using A = CZoTrimDatabaseAuto;
+    const QStringList shells = {floor->GetName(), floor->GetName(), floor->GetName(), floor->GetName(),
+                                floor->GetName(), floor->GetName(), floor->GetName(), door};
+    const QList<int> edits = {A::kDeleteLayer,         f, 0, 0, 0, //
+                              A::kDeleteLayer,         f, 0, 0, 0, //
+                              A::kDeleteTrimDamping,   f, 0, 0, 0, //
+                              A::kDeleteShellDamping,  0, 0, 0, 0, //
+                              A::kDeleteLeak,          0, 0, 0, 0, //
+                              A::kSetShellModified,    f, 0, 0, 0, //
+                              A::kSetFaceModified, 1 - f, 0, 0, 1, //
+                              A::kDeleteAllLeaks,      0, 0, 0, 0};
+    Document()->SetModifiedFlag(false);
+    Call(m_dbPath, "EditTrims", DISPATCH_METHOD, {shells, QVariant::fromValue(edits)});
+    EXPECT_TRUE(*m_db == expected);
+    EXPECT_TRUE(Document()->IsModified());
+}
+
+TEST_F(RevoTrimAutoTest, EditTrimsRaisesAtAnEditTheSingleMemberRefusesKeepingTheOnesBefore)
+{
+    const QString door = QStringLiteral("Door front-L");
+    const CZoTrimMapSet* set = m_db->GetTrimSet(door);
+    ASSERT_NE(set, nullptr);
+    const int leaks = set->GetLeakCount();
+    ASSERT_GT(leaks, 0);
+    using A = CZoTrimDatabaseAuto;
+    const struct {
+        const char* what;
+        QStringList shells;
+        QList<int> edits;
+        int position;
+    } cases[] = {
+        {"five numbers per shell", {door}, {A::kDeleteAllLeaks, 0, 0, 0}, 2},
+        {"no such shell", {QStringLiteral("No such shell")}, {A::kDeleteAllLeaks, 0, 0, 0, 0}, 1},
+        {"no such kind", {door}, {99, 0, 0, 0, 0}, 2},
+        {"no such face", {door}, {A::kSetFaceModified, 2, 0, 0, 1}, 1},
+        {"no such trim", {door}, {A::kDeleteLayer, 0, 99, 0, 0}, 2},
+        // The single member's own refusal, after the first edit was made.
+        {"no such leak", {door, door}, {A::kDeleteLeak, 0, 0, 0, 0, A::kDeleteLeak, 0, 0, 99, 0}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            Call(m_dbPath, "EditTrims", DISPATCH_METHOD, {c.shells, QVariant::fromValue(c.edits)});
+            ADD_FAILURE() << "no automation exception";
+        } catch (const COleDispatchException& e) {
+            EXPECT_EQ(e.m_wCode, 3);
+            EXPECT_EQ(e.m_strDescription, QStringLiteral("Argument %1 is out of range.").arg(c.position));
+        }
+    }
+    EXPECT_EQ(set->GetLeakCount(), leaks - 1);
 }
 
 } // namespace

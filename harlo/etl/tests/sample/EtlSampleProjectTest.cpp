@@ -11,6 +11,7 @@
 #include "archive/CArchive.h"
 #include "archive/CAtomicFile.h"
 #include "automation/CDispatch.h"
+#include "automation/COleException.h"
 #include "automation/CProjectManager.h"
 #include "automation/CRevoManager.h"
 #include "automation/CRevoResultData.h"
@@ -818,5 +819,144 @@ TEST_F(SampleProjectTest, BulkWritesGiveTheEtlsAndTheIsolationOfOneCallPerWrite)
         ASSERT_TRUE(bulk.count(path)) << path.toStdString();
         EXPECT_TRUE(SameDoubles(values, bulk.at(path))) << path.toStdString();
     }
+    EXPECT_TRUE(RevoChildren().empty());
+}
+
+namespace {
+
+/// Every shell of `plates` as a walk through the trim interfaces reads it, one line per answer.
+void WalkTrims(const IEtlTrimDb& db, const TagSubsystemList& plates, QStringList* out)
+{
+    const auto fields = [](const IEtlTrimLayer& layer) {
+        QString f[6];
+        layer.GetTypeFields(f);
+        QString t[5];
+        layer.GetTypeTokens(t);
+        return QStringList(f, f + 6).join(QLatin1Char('|')) + QLatin1Char('#') + QStringList(t, t + 5).join(QLatin1Char('|'));
+    };
+    for (int p = 0; p < plates.GetSize(); ++p) {
+        const QString name = plates.GetAt(p)->strName;
+        const std::unique_ptr<IEtlTrims> trims = db.GetTrims(name);
+        *out << name + (trims ? QString() : QStringLiteral(": none"));
+        if (!trims)
+            continue;
+        for (long i = 0; i < trims->GetLeakCount(); ++i) {
+            QString leak;
+            *out << QStringLiteral("leak ") + (trims->GetLeakName(i, &leak) ? leak : QStringLiteral("?"));
+        }
+        for (long i = 0; i < trims->GetDampingLayerCount(); ++i)
+            *out << QStringLiteral("damping ") + fields(*trims->GetDampingLayer(i));
+        for (long side = 0; side < 2; ++side) {
+            const std::unique_ptr<IEtlTrimFace> face = trims->GetTrimFace(side);
+            if (!face) {
+                *out << QStringLiteral("no face");
+                continue;
+            }
+            *out << QStringLiteral("face %1 found as %2 with %3 trims")
+                        .arg(face->GetCavity())
+                        .arg(trims->FindTrimFace(face->GetCavity()))
+                        .arg(face->GetTrimCount());
+            for (long j = 0; j < face->GetTrimCount(); ++j) {
+                const std::unique_ptr<IEtlTrim> trim = face->GetTrim(j);
+                *out << QStringLiteral("trim %1").arg(trim->IsUserDefined() ? "by spectra" : "layered");
+                for (long i = 0; i < trim->GetLayerCount(); ++i)
+                    *out << QStringLiteral("layer ") + fields(*trim->GetLayer(i));
+                for (long i = 0; i < trim->GetDampingLayerCount(); ++i)
+                    *out << QStringLiteral("trim damping ") + fields(*trim->GetDampingLayer(i));
+            }
+        }
+    }
+}
+
+/// Every kind of trim edit an item makes, on every other shell, in the order an item walks.
+void StripTrims(const IEtlTrimDb& db, const TagSubsystemList& plates)
+{
+    for (int p = 0; p < plates.GetSize(); p += 2) {
+        const std::unique_ptr<IEtlTrims> trims = db.GetTrims(plates.GetAt(p)->strName);
+        if (!trims)
+            continue;
+        if (trims->GetLeakCount() > 1)
+            trims->DeleteLeak(1);
+        else
+            trims->DeleteAllLeaks();
+        if (trims->GetDampingLayerCount() > 0)
+            trims->DeleteDampingLayer(trims->GetDampingLayerCount() - 1);
+        for (long side = 0; side < 2; ++side) {
+            const std::unique_ptr<IEtlTrimFace> face = trims->GetTrimFace(side);
+            for (long j = 0; face && j < face->GetTrimCount(); ++j) {
+                const std::unique_ptr<IEtlTrim> trim = face->GetTrim(j);
+                if (!trim->IsUserDefined() && trim->GetLayerCount() > 1)
+                    trim->DeleteLayer(0);
+                if (trim->GetDampingLayerCount() > 0)
+                    trim->DeleteDampingLayer(trim->GetDampingLayerCount() - 1);
+            }
+            if (face)
+                face->SetModifiedFlag(true);
+        }
+        trims->SetModifiedFlag(0, false);
+    }
+}
+
+} // namespace
+
+TEST_F(SampleProjectTest, TrimEditsInOneCallReadAndLeaveTheModelAsOneCallPerEdit)
+{
+    // With the bulk writes on, an item's trim walks read the model program's database once and
+    // send their edits in one call. Either way the walk must read the same before and after its
+    // own edits, the model program must hold what the walk read, a request outside a list must
+    // raise the model program's own error, and the updated model must be the same bit for bit.
+    CHarloModelData* model = m_project->GetModel(1);
+    const TagSubsystemList& plates = model->GetSubsystemList(1);
+    ASSERT_GT(plates.GetSize(), 10);
+    struct Outcome {
+        QStringList before, after, reread;
+        QString refused;
+        std::vector<double> matrix;
+    };
+    auto run = [&](bool bulk, Outcome* o) {
+        BulkWritesScope scope(bulk);
+        CEtlRevoDriver driver;
+        driver.AttachModelData(model->GetLink(), model->GetSourceType());
+        driver.Open();
+        std::unique_ptr<IEtlModelProject> project = driver.GetModelProject(-1);
+        ASSERT_TRUE(project);
+        std::unique_ptr<IEtlTrimDb> db = project->GetTrimDatabase();
+        ASSERT_TRUE(db);
+        WalkTrims(*db, plates, &o->before);
+        StripTrims(*db, plates);
+        WalkTrims(*db, plates, &o->after);
+        try {
+            const std::unique_ptr<IEtlTrims> trims = db->GetTrims(plates.GetAt(0)->strName);
+            ASSERT_TRUE(trims);
+            trims->DeleteLeak(99);
+        } catch (const COleDispatchException& e) {
+            o->refused = QString::number(e.m_wCode) + QLatin1Char(' ') + e.m_strDescription;
+        }
+        project->UpdateModelData();
+        db = project->GetTrimDatabase(); // a new walk of what the model program holds now
+        ASSERT_TRUE(db);
+        WalkTrims(*db, plates, &o->reread);
+        db.reset();
+        project.reset();
+        CRevoHSEAData hsea;
+        ASSERT_TRUE(driver.Manager().GetHSEAData(&hsea));
+        CZoCOMObject eta;
+        ASSERT_TRUE(hsea.GetEtaMatrixData(&eta));
+        const QList<double> values = eta.GetDispatch().CallVariant(QStringLiteral("GetValueArray")).value<QList<double>>();
+        o->matrix.assign(values.begin(), values.end());
+        driver.Quit(); // unsaved: the next process opens the sample as it was
+    };
+    Outcome single, bulk;
+    run(false, &single);
+    run(true, &bulk);
+    ASSERT_FALSE(single.matrix.empty());
+    EXPECT_NE(single.before, single.after) << "the edits changed nothing";
+    EXPECT_EQ(single.after, single.reread);
+    EXPECT_FALSE(single.refused.isEmpty());
+    EXPECT_EQ(bulk.before, single.before);
+    EXPECT_EQ(bulk.after, single.after);
+    EXPECT_EQ(bulk.reread, single.reread);
+    EXPECT_EQ(bulk.refused, single.refused);
+    EXPECT_TRUE(SameDoubles(single.matrix, bulk.matrix));
     EXPECT_TRUE(RevoChildren().empty());
 }
