@@ -139,7 +139,7 @@ CFlatSampleWindow::CFlatSampleWindow(CHarloResultDoc* doc, QWidget* parent)
         m_layerGrid->setRangeSelected(QTableWidgetSelectionRange(r, 2, r, 4), true);
     });
     // A thickness that is not above 0 is no thickness.
-    connect(m_layerGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    connect(m_layerGrid, &QTableWidget::itemChanged, this, [](QTableWidgetItem* item) {
         if (item->column() != 4 || item->text().isEmpty())
             return;
         bool number = false;

@@ -225,13 +225,13 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
         QStringList leftOut; ///< models the engine reports it could not take
         int pairs = 1;       ///< cavity pairs the level dialog lists
     } cases[] = {
-        {"acoustic without a target", 2, false, true, true, true, {noTarget}, false, false},
-        {"structural without a target", 1, false, true, true, true, {complete}, true, true},
+        {"acoustic without a target", 2, false, true, true, true, {noTarget}, false, false, {}},
+        {"structural without a target", 1, false, true, true, true, {complete}, true, true, {}},
         {"structural, long", 1, false, true, true, true, {ask, complete}, true, true, {}, manyPairs},
-        {"level dialog cancelled", 2, true, false, true, true, {}, false, false},
+        {"level dialog cancelled", 2, true, false, true, true, {}, false, false, {}},
         {"question cancelled", 2, true, true, false, true, {ask}, false, false, {}, manyPairs},
-        {"engine failed", 2, true, true, true, false, {failed}, true, false},
-        {"engine succeeded", 2, true, true, true, true, {complete}, true, true},
+        {"engine failed", 2, true, true, true, false, {failed}, true, false, {}},
+        {"engine succeeded", 2, true, true, true, true, {complete}, true, true, {}},
         {"long, confirmed", 2, true, true, true, true, {ask, complete}, true, true, {}, manyPairs},
         {"a ticked model left out", 2, true, true, true, true,
          {complete + QStringLiteral("\n\nModel \"Mod\" is left out of the calculation: it has no input power.")},
