@@ -27,6 +27,7 @@
 #include "core/IHarloUserInteraction.h"
 #include "ipc/CChildProcess.h"
 #include "settings/CSettingsStore.h"
+#include "EtlSampleProject.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -55,41 +56,10 @@
 
 namespace {
 
-/// The sample project copied into a private folder, opened as the current document.
-struct Sample : IHarloDocumentContext, IHarloUserInteraction {
-    QTemporaryDir dir;
-    QTemporaryDir settings;
-    std::unique_ptr<CHarloProject> project;
-    QString error;
+/// The sample project, and what the runs learn of it.
+struct Sample : EtlSampleProject {
     double oneThreadSeconds = 0.0;
     bool warm = false;
-
-    Sample()
-    {
-        CSettingsStore::SetRootPath(settings.path());
-        CSettingsStore(CDispatch::kProgramsKey).WriteString(QStringLiteral("Revo.Application"), QStringLiteral(REVO_PROGRAM));
-        CDispatch::SetStartTimeout(120000);
-        if (!QDBusConnection::sessionBus().isConnected()) {
-            error = QStringLiteral("no session bus");
-            return;
-        }
-        for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"}) {
-            const QString from = QStringLiteral(SEA_SOURCE_DIR "/examples/") + QLatin1String(name);
-            if (!QFile::copy(from, dir.filePath(QLatin1String(name)))) {
-                error = QStringLiteral("cannot copy ") + from;
-                return;
-            }
-        }
-        project = CHarloDoc::ReadProjectFile(dir.filePath(QStringLiteral("sample-car.hlo")), &error);
-        if (project) {
-            SetCurrentHarloDocument(this);
-            SetHarloUserInteraction(this);
-        }
-    }
-    CHarloProject* GetProject() const override { return project.get(); }
-    QString GetPathName() const override { return dir.filePath(QStringLiteral("sample-car.hlo")); }
-    void ShowMessage(const QString&) override {}
-    Answer AskYesNo(const QString&) override { return Answer::No; }
 };
 
 Sample& Shared()

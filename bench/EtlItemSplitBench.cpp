@@ -27,6 +27,7 @@
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
 #include "settings/CSettingsStore.h"
+#include "EtlSampleProject.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -323,40 +324,7 @@ private:
     bool m_pass = false;
 };
 
-/// The sample project copied into a private folder, opened as the current document.
-struct SampleProject : IHarloDocumentContext, IHarloUserInteraction {
-    QTemporaryDir dir;
-    QTemporaryDir settings;
-    std::unique_ptr<CHarloProject> project;
-    QString error;
-
-    SampleProject()
-    {
-        CSettingsStore::SetRootPath(settings.path());
-        CSettingsStore(CDispatch::kProgramsKey).WriteString(QStringLiteral("Revo.Application"), QStringLiteral(REVO_PROGRAM));
-        CDispatch::SetStartTimeout(120000);
-        if (!QDBusConnection::sessionBus().isConnected()) {
-            error = QStringLiteral("no session bus");
-            return;
-        }
-        for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"}) {
-            const QString from = QStringLiteral(SEA_SOURCE_DIR "/examples/") + QLatin1String(name);
-            if (!QFile::copy(from, dir.filePath(QLatin1String(name)))) {
-                error = QStringLiteral("cannot copy ") + from;
-                return;
-            }
-        }
-        project = CHarloDoc::ReadProjectFile(dir.filePath(QStringLiteral("sample-car.hlo")), &error);
-        if (project) {
-            SetCurrentHarloDocument(this);
-            SetHarloUserInteraction(this);
-        }
-    }
-    CHarloProject* GetProject() const override { return project.get(); }
-    QString GetPathName() const override { return dir.filePath(QStringLiteral("sample-car.hlo")); }
-    void ShowMessage(const QString&) override {}
-    Answer AskYesNo(const QString&) override { return Answer::No; }
-};
+using SampleProject = EtlSampleProject;
 
 int Level()
 {

@@ -1,4 +1,5 @@
 #include "graph/CGraphBarChart.h"
+#include "graph/CGraphChart.h"
 #include "graph/CGraphLegend.h"
 
 #include <QtCharts/QBarCategoryAxis>
@@ -345,16 +346,7 @@ void CGraphBarChart::Refresh()
 
 QStringList CGraphBarChart::GetDrawnTexts() const
 {
-    QStringList texts;
-    for (QGraphicsItem* item : d->view->scene()->items(Qt::AscendingOrder)) {
-        if (!item->isVisible())
-            continue;
-        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item); text && !text->toPlainText().isEmpty())
-            texts << text->toPlainText();
-        else if (auto* simple = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item); simple && !simple->text().isEmpty())
-            texts << simple->text();
-    }
-    return texts;
+    return CGraphChart::DrawnTextsOf(*d->view->scene());
 }
 
 void CGraphBarChart::FitCategoryLabels()

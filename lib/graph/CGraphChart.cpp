@@ -287,19 +287,25 @@ void CGraphChart::UpdateSideLegend()
     layout()->activate();
 }
 
+QStringList CGraphChart::DrawnTextsOf(const QGraphicsScene& scene)
+{
+    QStringList texts;
+    for (QGraphicsItem* item : scene.items(Qt::AscendingOrder)) {
+        if (!item->isVisible())
+            continue;
+        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item); text && !text->toPlainText().isEmpty())
+            texts << text->toPlainText();
+        else if (auto* simple = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item); simple && !simple->text().isEmpty())
+            texts << simple->text();
+    }
+    return texts;
+}
+
 QStringList CGraphChart::GetDrawnTexts() const
 {
     QStringList texts;
-    for (const Impl::Pane& pane : d->panes) {
-        for (QGraphicsItem* item : pane.view->scene()->items(Qt::AscendingOrder)) {
-            if (!item->isVisible())
-                continue;
-            if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item); text && !text->toPlainText().isEmpty())
-                texts << text->toPlainText();
-            else if (auto* simple = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item); simple && !simple->text().isEmpty())
-                texts << simple->text();
-        }
-    }
+    for (const Impl::Pane& pane : d->panes)
+        texts << DrawnTextsOf(*pane.view->scene());
     return texts;
 }
 

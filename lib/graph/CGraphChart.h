@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+class QGraphicsScene;
 class CGraphLegend;
 class QImage;
 
@@ -116,6 +117,8 @@ public:
     /// Every text the panes draw now (titles, axis titles, tick and band labels, legends), as
     /// drawn: a label the chart had to cut reads with "...".
     QStringList GetDrawnTexts() const;
+    /// The visible, non-empty texts of one scene, bottom first (the bar chart reads its own the same way).
+    static QStringList DrawnTextsOf(const QGraphicsScene& scene);
 
 signals:
     /// A press that started no drag: what it hit (type None for empty chart area).

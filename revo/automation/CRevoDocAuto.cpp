@@ -781,12 +781,16 @@ bool CRevoDocAuto::ImportHSEAModel(const QString& file, const QVariant& model)
     if (!Project(0))
         CRevoAutoArgs::ThrowText(QStringLiteral("_ImportHSEAModel: the document has no base model to take the hybrid model"));
     CRevoAutoArgs::ForgetMessages();
-    if (!importer.ImportHSEAModelByIndex(file, index)) {
+    // The model's hybrid and result data give way to the imported hybrid model; a failed import
+    // keeps them.
+    if (!m_pDoc->ReplaceHybridData([&] { return importer.ImportHSEAModelByIndex(file, index); })) {
         if (index < 0)
             return false; // left to the model dialog, which no client sees
         CRevoAutoArgs::ThrowImportFailure(QStringLiteral("ImportHSEAModel"), file,
                                           QStringLiteral("the SEA modeller gave no hybrid model to import"));
     }
+    if (CHSEAModelData* h = Project(0)->GetHSEAData())
+        m_pDoc->NotifyElementAdded(0, h);
     m_pDoc->SetModifiedFlag(true);
     return true;
 }

@@ -43,7 +43,6 @@
 namespace {
 
 constexpr int kTypeAnalytical = 1;
-constexpr int kTypeHybrid = 48;
 constexpr int kTypeResult = 51;
 constexpr int kTypeUserClfs = 58;
 constexpr int kTypeUserTDlfs = 59;
@@ -924,20 +923,6 @@ bool CRevoDoc::GetDefaultTarget(int kind, QString& name) const
     return m_pProject->GetOptions().FindDefaultTarget(table, name);
 }
 
-void CRevoDoc::RemoveHybridData()
-{
-    for (int i = 0; i < m_pProject->GetModelProjectCount(); ++i) {
-        CHSEAProject* p = m_pProject->GetModelProject(i);
-        for (int c = p->GetChildCount() - 1; c >= 0; --c) {
-            CMElement* child = p->GetChild(c);
-            if (DynamicDowncast<CHSEAModelData>(child) || DynamicDowncast<CHSEAResultData>(child)) {
-                RemoveElementFromTree(i, child);
-                p->DeleteChild(child);
-            }
-        }
-    }
-}
-
 // --- launchers ------------------------------------------------------------------------------------------------
 
 namespace {
@@ -1008,12 +993,8 @@ void CRevoDoc::ImportNewModel()
     }
 }
 
-void CRevoDoc::ImportHybridModel()
+bool CRevoDoc::ReplaceHybridData(const std::function<bool()>& import)
 {
-    if (Message(RevoShellStr::WarnReplaceHybridData, {}, UI::kOkCancel | UI::kIconWarning) != UI::kIdOk)
-        return;
-    // The hybrid and result data sets are taken out, not deleted, until the import succeeded:
-    // a failed import puts them back where they were.
     struct Taken {
         int project;
         int position;
@@ -1031,16 +1012,32 @@ void CRevoDoc::ImportHybridModel()
             }
         }
     }
-    if (!m_pProject->ImportHybridModel()) {
+    const auto putBack = [&] {
         for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
             CHSEAProject* p = m_pProject->GetModelProject(it->project);
             CMElement* e = it->element.release();
             p->InsertChild(std::min(it->position, p->GetChildCount()), e);
             NotifyElementAdded(it->project, e);
         }
-        return;
+    };
+    bool ok = false;
+    try {
+        ok = import();
+    } catch (...) {
+        putBack();
+        throw;
     }
-    taken.clear();
+    if (!ok)
+        putBack();
+    return ok;
+}
+
+void CRevoDoc::ImportHybridModel()
+{
+    if (Message(RevoShellStr::WarnReplaceHybridData, {}, UI::kOkCancel | UI::kIconWarning) != UI::kIdOk)
+        return;
+    if (!ReplaceHybridData([&] { return m_pProject->ImportHybridModel(); }))
+        return;
     SelectSourceSubsystems();
     if (CHSEAProject* base = m_pProject->GetModelProject(0))
         if (CHSEAModelData* h = base->GetHSEAData())

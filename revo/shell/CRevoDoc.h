@@ -11,6 +11,7 @@
 
 #include "element/CZoStdDataList.h"
 
+#include <functional>
 #include <QString>
 
 #include <memory>
@@ -165,8 +166,10 @@ public:
     void DropCavityPartFuncs(CHSEAProject* project, int index);
     /// Subsystem kind 5 shells, 8 cavities, 9 all; false when no default target applies.
     bool GetDefaultTarget(int kind, QString& name) const;
-    /// Removes the hybrid and result data sets of every model project from the trees.
-    void RemoveHybridData();
+    /// Runs an import of hybrid data with the hybrid and result data sets of every model project
+    /// taken out of the trees: they are deleted when it succeeds and put back where they were when
+    /// it fails or throws, so a failed import loses nothing. Answers the import's result.
+    bool ReplaceHybridData(const std::function<bool()>& import);
 
     // --- launchers (nothing when the model project is missing) ------------------------------------
     void ModifyShells(int index);

@@ -19,6 +19,7 @@
 #include "FakeSiblings.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,51 @@ TEST_F(SiblingImportAutomationTest, ImportHSEAModelGivesTheBaseModelItsHybridMod
         << qPrintable(m_host.ui.messages.join(QLatin1Char('\n')));
     EXPECT_NE(base->GetHSEAData(), nullptr);
     EXPECT_EQ(base->GetProjectHistory()->GetChildCount(), 1);
+    EXPECT_TRUE(SiblingsGone());
+}
+
+TEST_F(SiblingImportAutomationTest, ImportHSEAModelReplacesTheHybridDataAndAFailedImportKeepsThem)
+{
+    ASSERT_NE(m_doc.GetProject().CreateBaseModelProject(Sample("ntf"), 1, 0, 0), nullptr);
+    CHSEAProject* base = m_doc.GetProject().GetModelProject(0);
+    ASSERT_TRUE(m_auto.ImportHSEAModel(QStringLiteral("/data/car.cvl"), QVariant(0)))
+        << qPrintable(m_host.ui.messages.join(QLatin1Char('\n')));
+    ASSERT_NE(base->GetHSEAData(), nullptr);
+    const quint64 first = base->GetHSEAData()->GetLifeId();
+    const auto hybridSets = [&] {
+        int n = 0;
+        for (int c = 0; c < base->GetChildCount(); ++c)
+            n += DynamicDowncast<CHSEAModelData>(base->GetChild(c)) ? 1 : 0;
+        return n;
+    };
+
+    // A hybrid text the importer refuses: the model keeps the data it had.
+    const QString hybridText = m_env.Path(QStringLiteral("hybrid.txt"));
+    const QByteArray good = ReadBytes(hybridText);
+    ASSERT_FALSE(good.isEmpty());
+    {
+        QFile broken(hybridText);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("not a hybrid model\n");
+    }
+    const auto [code, text] =
+        SiblingImportRaised([&] { m_auto.ImportHSEAModel(QStringLiteral("/data/car.cvl"), QVariant(0)); });
+    EXPECT_EQ(code, 4) << text.toStdString();
+    ASSERT_NE(base->GetHSEAData(), nullptr);
+    EXPECT_EQ(base->GetHSEAData()->GetLifeId(), first);
+    EXPECT_EQ(hybridSets(), 1);
+
+    // A good one replaces them: one hybrid data set, the new one.
+    {
+        QFile fixed(hybridText);
+        ASSERT_TRUE(fixed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        fixed.write(good);
+    }
+    ASSERT_TRUE(m_auto.ImportHSEAModel(QStringLiteral("/data/car.cvl"), QVariant(0)))
+        << qPrintable(m_host.ui.messages.join(QLatin1Char('\n')));
+    ASSERT_NE(base->GetHSEAData(), nullptr);
+    EXPECT_NE(base->GetHSEAData()->GetLifeId(), first);
+    EXPECT_EQ(hybridSets(), 1);
     EXPECT_TRUE(SiblingsGone());
 }
 

@@ -118,7 +118,7 @@ void CDlgColorBar::accept()
 {
     using E = CColorBarScale::ELimits;
     const E result = m_scale.ApplyLimits(m_max->text(), m_min->text());
-    const auto refuse = [this](int message, QLineEdit* field) {
+    const auto refuse = [](int message, QLineEdit* field) {
         CViewClipboard::Message(RevoViewsText(message), IRevoUserInteraction::kIconWarning);
         field->setFocus();
         field->selectAll();
