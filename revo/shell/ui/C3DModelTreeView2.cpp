@@ -7,6 +7,8 @@
 
 #include "zo3dgl/CZo3DCAD.h"
 
+#include <QHeaderView>
+
 namespace {
 // What a CAD item shows: the root's index and the group's (-1 for the file itself).
 constexpr int kCADRootRole = Qt::UserRole + 1;
@@ -18,6 +20,12 @@ C3DModelTreeView2::C3DModelTreeView2(C3DModelDoc2* doc, QWidget* parent)
 {
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A name is never cut ("Wheelhouse f..."): the column is as wide as the widest name and the
+    // tree scrolls sideways in a narrow pane.
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideNone);
     Fill();
     connect(this, &QTreeWidget::itemSelectionChanged, this, &C3DModelTreeView2::OnSelectionChanged);
     connect(this, &QTreeWidget::itemChanged, this, &C3DModelTreeView2::OnItemChanged);

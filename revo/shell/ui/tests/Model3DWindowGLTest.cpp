@@ -53,6 +53,9 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QTest>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,26 @@ TEST_F(Model3DWindowTest, ClickOnAPanelSelectsItHereAndInTheProjectWindow)
     ASSERT_TRUE(m_frame->GetProjectWindow()->GetActiveTree()->SelectElement(door));
     EXPECT_EQ(doc->GetSelection(), QStringList{QStringLiteral("Door front-L")});
     EXPECT_NE(picker->GetHighlight(doc->GetScene()->ShapesOf(QStringLiteral("Door front-L")).front()), nullptr);
+}
+
+// The show/hide tree in a narrow pane still shows each name whole ("Wheelhouse front-L" was cut
+// to "Wheelhouse f..."): the tree scrolls sideways instead.
+TEST_F(Model3DWindowTest, TheTreeShowsEveryNameWhole)
+{
+    C3DModelTreeView2* tree = m_window->GetTreePane();
+    tree->expandAll();
+    tree->setFixedWidth(160);
+    QApplication::processEvents();
+    const int box = tree->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, tree);
+    int longNames = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QString text = (*it)->text(0);
+        const int advance = QFontMetrics((*it)->font(0)).horizontalAdvance(text);
+        const QRect rect = tree->visualItemRect(*it);
+        longNames += rect.left() + box + advance > tree->viewport()->width() ? 1 : 0;
+        EXPECT_GE(rect.width(), advance + box) << text.toStdString();
+    }
+    EXPECT_GT(longNames, 0) << "names that reach past the pane's edge";
 }
 
 TEST_F(Model3DWindowTest, PictureShowsTheShadedCar)
