@@ -18,6 +18,25 @@
 #include <memory>
 #include <thread>
 
+#include <sys/types.h>
+
+/// The test's side of a script's "hold": the first call that reaches it writes its process id to
+/// `<path>.held` and answers once `<path>` exists.
+struct CFakeHold {
+    QString path;
+    bool Held() const { return QFile::exists(path + QStringLiteral(".held")); }
+    pid_t HeldPid() const
+    {
+        QFile f(path + QStringLiteral(".held"));
+        return f.open(QIODevice::ReadOnly) ? pid_t(f.readAll().toLong()) : 0;
+    }
+    void Release() const
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+    }
+};
+
 class CFakeSiblings {
 public:
     /// Every class the fake stands in for.

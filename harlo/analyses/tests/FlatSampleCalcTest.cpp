@@ -421,17 +421,9 @@ protected:
         FlatSampleRunTest::TearDown();
     }
     QString HoldPath() const { return m_hold.filePath(QStringLiteral("import")); }
-    bool Held() const { return QFile::exists(HoldPath() + QStringLiteral(".held")); }
-    pid_t HeldPid() const
-    {
-        QFile f(HoldPath() + QStringLiteral(".held"));
-        return f.open(QIODevice::ReadOnly) ? pid_t(f.readAll().toLong()) : 0;
-    }
-    void Release() const
-    {
-        QFile f(HoldPath());
-        f.open(QIODevice::WriteOnly);
-    }
+    bool Held() const { return CFakeHold{HoldPath()}.Held(); }
+    pid_t HeldPid() const { return CFakeHold{HoldPath()}.HeldPid(); }
+    void Release() const { CFakeHold{HoldPath()}.Release(); }
     FlatSampleFolders Folders() const
     {
         // The fakes' scripts and call logs are the test's own.
