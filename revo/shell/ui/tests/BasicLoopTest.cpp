@@ -268,13 +268,7 @@ TEST(BasicLoopTest, NewModelOneWattSolveAndSplTableMatchTheScriptedSolve)
 
     // Results > SPL > the result, then the cabin: its table window opens.
     frame->GetProjectWindow()->SetActiveTab(0);
-    QMenu* splMenu = frame->GetResultMenu(RevoCmd::ResultSpl);
-    ASSERT_NE(splMenu, nullptr);
-    frame->FillResultMenu(splMenu);
-    QAction* entry = nullptr;
-    for (QAction* a : splMenu->actions())
-        if (a->text() == result->GetName())
-            entry = a;
+    QAction* entry = revo_win_test::ResultMenuEntry(frame, RevoCmd::ResultSpl, result->GetName());
     ASSERT_NE(entry, nullptr);
     entry->trigger();
     CDlgSelectSubsystem* chooser = frame->GetProjectWindow()->GetSubsystemDialog();
@@ -410,12 +404,7 @@ TEST(BasicLoopTest, NewcomerWalkFromTheShippedModelToALabelledSplTable)
     ASSERT_NE(result, nullptr);
 
     // Results > SPL > the result > the cabin.
-    QMenu* splMenu = frame->GetResultMenu(RevoCmd::ResultSpl);
-    frame->FillResultMenu(splMenu);
-    QAction* entry = nullptr;
-    for (QAction* a : splMenu->actions())
-        if (a->text() == result->GetName())
-            entry = a;
+    QAction* entry = revo_win_test::ResultMenuEntry(frame, RevoCmd::ResultSpl, result->GetName());
     ASSERT_NE(entry, nullptr);
     entry->trigger();
     CDlgSelectSubsystem* chooser = frame->GetProjectWindow()->GetSubsystemDialog();
@@ -808,12 +797,7 @@ TEST(BasicLoopTest, FirstInputPowersAndSolveOfAModelFromModelFiles)
     ASSERT_NE(result, nullptr);
 
     // Results > SPL > the result > the cabin, then Cancel in the choice: nothing is said.
-    QMenu* splMenu = frame->GetResultMenu(RevoCmd::ResultSpl);
-    frame->FillResultMenu(splMenu);
-    QAction* entry = nullptr;
-    for (QAction* a : splMenu->actions())
-        if (a->text() == result->GetName())
-            entry = a;
+    QAction* entry = revo_win_test::ResultMenuEntry(frame, RevoCmd::ResultSpl, result->GetName());
     ASSERT_NE(entry, nullptr);
     entry->trigger();
     CDlgSelectSubsystem* chooser = frame->GetProjectWindow()->GetSubsystemDialog();

@@ -155,13 +155,7 @@ protected:
     {
         m_frame->GetProjectWindow()->SetActiveTab(model);
         m_frame->UpdateCommandUi();
-        QMenu* menu = m_frame->GetResultMenu(command);
-        ASSERT_NE(menu, nullptr);
-        m_frame->FillResultMenu(menu);
-        QAction* entry = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text() == resultName)
-                entry = a;
+        QAction* entry = revo_win_test::ResultMenuEntry(m_frame, command, resultName);
         ASSERT_NE(entry, nullptr) << resultName.toStdString();
         WalkScript script;
         if (choice)

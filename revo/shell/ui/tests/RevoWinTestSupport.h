@@ -4,6 +4,7 @@
 
 #include "SeaTestPaths.h"
 
+#include "ui/CMainFrame.h"
 #include "ui/CRevoDialogMessages.h"
 
 #include "shell/CModuleInfo.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QMenu>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -79,6 +81,20 @@ public:
 private:
     CZoModalDialogs::Answer m_previous;
 };
+
+/// The entry named `name` of the result menu of `command`, filled as the program fills it when
+/// it opens; null when the menu or the entry is missing.
+inline QAction* ResultMenuEntry(CMainFrame* frame, int command, const QString& name)
+{
+    QMenu* menu = frame->GetResultMenu(command);
+    if (!menu)
+        return nullptr;
+    frame->FillResultMenu(menu);
+    for (QAction* a : menu->actions())
+        if (a->text() == name)
+            return a;
+    return nullptr;
+}
 
 /// Runs `run`; each modal window it opens is handed to `answer`, which closes it as a user would
 /// (a window `answer` leaves open is cancelled). The classes of the modal windows, in order.
