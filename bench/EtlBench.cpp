@@ -3,11 +3,12 @@
 // (wall time; "speedup" is the one-thread time of this run over this time, "efficiency" the
 // speedup per thread, "cpu_s" the processor time of this process and the model programs it
 // waited for, which on a loaded machine tells a lack of free cores from work that grew), the
-// automation calls the design program sends per item (counted on the bus by dbus-monitor and
-// listed by member, each named through the name look-up the bus carried for it), and
+// automation calls the design program sends per item (counted where they are sent, listed by
+// member), and
 // the overhead every item pays for its own process: start `revo --automation`, open the sample
 // document, close it and end the process; and whether the model program's writes sent in bulk
-// give every ETL function bit for bit as one call per write does. Run under dbus-run-session when no session bus
+// give every ETL function bit for bit as one call per write does (SEA_ETL_DUMP=<prefix> also
+// writes them to a file per level, to compare two builds). Run under dbus-run-session when no session bus
 // exists; SEA_ETL_BENCH_LEVEL (2 to 5, default 4) sets the level calculated.
 #include "etl/CEtlAdmission.h"
 #include "etl/CEtlCalcCommand.h"
@@ -35,8 +36,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -207,109 +206,10 @@ void BM_ItemProcessOverhead(benchmark::State& state)
         state.counters["ratio_to_python"] = cpu / python;
 }
 
-/// The automation calls of a dbus-monitor log (its plain format, method calls of the automation
-/// interface and every method return), by "<class>.<member>". A call by id is named through the
-/// look-up that gave the id: every server process is new, so its look-ups are all in the log.
-class CallTally {
-public:
-    void Read(QFile& file)
-    {
-        static const QRegularExpression header(
-            QStringLiteral("^method (call|return) .*sender=(\\S+) -> destination=(\\S+) serial=(\\d+)"
-                           "(?: reply_serial=(\\d+))?(?: path=([^;]*); interface=[^;]*; member=(\\S+))?"));
-        static const QRegularExpression firstArg(QStringLiteral("^\\s+(?:string \"([^\"]*)\"|int32 (-?\\d+))"));
-        enum class Next { Nothing, LookupName, LookupId, CallId, CallName } next = Next::Nothing;
-        QString current; // the call's "<service>|<class>", or the return's look-up key
-        while (!file.atEnd()) {
-            const QString line = QString::fromUtf8(file.readLine());
-            if (!line.startsWith(QLatin1Char(' '))) {
-                next = Next::Nothing;
-                const QRegularExpressionMatch m = header.match(line);
-                if (!m.hasMatch())
-                    continue;
-                if (m.captured(1) == QLatin1String("return")) {
-                    current = m.captured(3) + QLatin1Char('#') + m.captured(5);
-                    if (m_lookups.count(current))
-                        next = Next::LookupId;
-                    continue;
-                }
-                ++m_total;
-                const QString cls = ClassOf(m.captured(6));
-                const QString member = m.captured(7);
-                current = m.captured(3) + QLatin1Char('|') + cls;
-                if (member == QLatin1String("GetIDsOfNames")) {
-                    m_lookupKey = m.captured(2) + QLatin1Char('#') + m.captured(4);
-                    next = Next::LookupName;
-                } else if (member.startsWith(QLatin1String("InvokeById"))) {
-                    next = Next::CallId;
-                } else if (member == QLatin1String("Invoke")) {
-                    next = Next::CallName;
-                }
-                if (next == Next::Nothing || next == Next::LookupName)
-                    ++m_byMember[cls + QLatin1Char('.') + member];
-                continue;
-            }
-            const QRegularExpressionMatch a = firstArg.match(line);
-            if (next == Next::Nothing || !a.hasMatch())
-                continue;
-            const QString cls = current.section(QLatin1Char('|'), 1);
-            switch (next) {
-            case Next::LookupName:
-                m_lookups[m_lookupKey] = {current, a.captured(1)};
-                break;
-            case Next::LookupId: {
-                const auto& [where, name] = m_lookups[current];
-                m_names[where + QLatin1Char('#') + a.captured(2)] = name;
-                break;
-            }
-            case Next::CallId: {
-                const auto it = m_names.find(current + QLatin1Char('#') + a.captured(2));
-                ++m_byMember[cls + QLatin1Char('.')
-                             + (it != m_names.end() ? it->second : QLatin1Char('#') + a.captured(2))];
-                break;
-            }
-            case Next::CallName:
-                ++m_byMember[cls + QLatin1Char('.') + a.captured(1)];
-                break;
-            case Next::Nothing:
-                break;
-            }
-            next = Next::Nothing;
-        }
-    }
-
-    long long Total() const { return m_total; }
-    /// "<class>.<member>" and its calls, most first.
-    std::vector<std::pair<QString, long long>> ByMember() const
-    {
-        std::vector<std::pair<QString, long long>> rows(m_byMember.begin(), m_byMember.end());
-        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-        return rows;
-    }
-
-private:
-    /// "/obj/<class>/<n>" names its class; any other path stands for itself ("Application").
-    static QString ClassOf(const QString& path)
-    {
-        const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (parts.size() == 3 && parts[0] == QLatin1String("obj"))
-            return parts[1];
-        return parts.join(QLatin1Char('/'));
-    }
-
-    long long m_total = 0;
-    std::map<QString, long long> m_byMember;
-    QString m_lookupKey;
-    std::map<QString, std::pair<QString, QString>> m_lookups; // "<caller>#<serial>" -> where, name
-    std::map<QString, QString> m_names;                         // "<service>|<class>#<id>" -> name
-};
-
-// The automation calls one calculation sends (both kinds on one thread), counted on the session
-// bus by a monitor: every method call of the automation interface (name look-ups and releases
-// included), over the calculation items and the model programs of the target-SPL pass. A monitor
-// that falls behind on a loaded machine is dropped messages by the bus, so "sent_per_item" counts
-// the same calls where they are sent, in this process: that figure is exact, the monitor's
-// table shows which members they are.
+// The automation calls one calculation sends (both kinds on one thread), counted where this
+// process sends them: every method call of the automation interface (name look-ups and releases
+// included), over the calculation items and the model programs of the target-SPL pass, listed
+// by member ("<class>.<member>", the class as the model program names its objects).
 void BM_AutomationCallsPerItem(benchmark::State& state)
 {
     Sample& s = Shared();
@@ -317,63 +217,35 @@ void BM_AutomationCallsPerItem(benchmark::State& state)
         state.SkipWithError(qPrintable(s.error));
         return;
     }
-    const QString monitorProgram = QStandardPaths::findExecutable(QStringLiteral("dbus-monitor"));
-    if (monitorProgram.isEmpty()) {
-        state.SkipWithError("dbus-monitor is not installed");
-        return;
-    }
     if (!Warm(state))
         return;
-    CallTally tally;
     int items = 0;
     long long sent = 0;
+    CAutomationStats::SetTallyByMember(true);
     for (auto _ : state) {
-        // The monitor writes to a file: a pipe nobody reads while the calculation runs would
-        // fill, and the bus drops a monitor that falls behind.
-        const QString log = s.dir.filePath(QStringLiteral("calls.log"));
-        QFile::remove(log);
-        QProcess monitor;
-        monitor.setStandardOutputFile(log);
-        monitor.start(monitorProgram, {QStringLiteral("--session"),
-                                       QStringLiteral("type='method_call',interface='com.vornhalworks.Automation'"),
-                                       QStringLiteral("type='method_return'")});
-        // It prints its header once it watches.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (QFileInfo(log).size() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (QFileInfo(log).size() == 0) {
-            state.SkipWithError("dbus-monitor did not start");
-            return;
-        }
         QString why;
         const long long sentBefore = CAutomationStats::CallsSent();
         const bool ok = RunBothKinds(1, &items, &why);
         sent += CAutomationStats::CallsSent() - sentBefore;
-        // Let the last messages reach the monitor before it stops.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        monitor.terminate();
-        monitor.waitForFinished(5000);
         if (!ok) {
+            CAutomationStats::SetTallyByMember(false);
             state.SkipWithError(qPrintable(why));
             return;
         }
-        QFile file(log);
-        if (!file.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("the monitor's log cannot be read");
-            return;
-        }
-        tally.Read(file);
     }
-    const long long calls = tally.Total();
+    const std::map<QString, long long> byMember = CAutomationStats::CallsByMember();
+    CAutomationStats::SetTallyByMember(false);
     const double runs = double(state.iterations());
-    state.counters["calls"] = double(calls) / runs;
+    state.counters["calls"] = double(sent) / runs;
     state.counters["items"] = double(items) / runs;
-    if (items > 0) {
-        state.counters["calls_per_item"] = double(calls) / double(items);
-        state.counters["sent_per_item"] = double(sent) / double(items);
-    }
+    if (items > 0)
+        state.counters["calls_per_item"] = double(sent) / double(items);
+    std::vector<std::pair<long long, QString>> rows;
+    for (const auto& [member, count] : byMember)
+        rows.emplace_back(count, member);
+    std::sort(rows.rbegin(), rows.rend());
     std::printf("%-48s %10s %10s\n", "automation member", "calls", "per item");
-    for (const auto& [member, count] : tally.ByMember())
+    for (const auto& [count, member] : rows)
         std::printf("%-48s %10lld %10.1f\n", qPrintable(member), count,
                     items > 0 ? double(count) / double(items) : 0.0);
     std::fflush(stdout);
@@ -399,6 +271,27 @@ std::map<QString, std::vector<double>> EtlFunctions(const CHarloProject& project
         }
     }
     return out;
+}
+
+/// With SEA_ETL_DUMP=<prefix>, the functions go to "<prefix>.L<level>" one a line, each value in
+/// hexadecimal floating point, so that two builds' results can be compared bit for bit.
+void DumpFunctions(const std::map<QString, std::vector<double>>& functions, int level)
+{
+    const QString prefix = qEnvironmentVariable("SEA_ETL_DUMP");
+    if (prefix.isEmpty())
+        return;
+    QFile file(QStringLiteral("%1.L%2").arg(prefix).arg(level));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    for (const auto& [path, values] : functions) {
+        QByteArray line = path.toUtf8();
+        char text[64];
+        for (const double v : values) {
+            std::snprintf(text, sizeof text, " %a", v);
+            line += text;
+        }
+        file.write(line + '\n');
+    }
 }
 
 // The whole calculation (both kinds, all threads) up to the level given, with the model
@@ -435,6 +328,7 @@ void BM_BulkWritesSameEtls(benchmark::State& state)
         }
         state.counters["functions"] = double(results[0].size());
         state.counters["same_results"] = same ? 1 : 0;
+        DumpFunctions(results[1], level);
     }
     CRevoManager::SetBulkWrites(before);
 }

@@ -39,6 +39,7 @@ constexpr int kReleaseTimeout = 5000;
 // so it is asked for once per class of a server (key: "<class key>\n<case-folded name>").
 std::mutex g_idMutex;
 std::unordered_map<QString, DISPID> g_ids;
+std::unordered_map<QString, QString> g_names; // "<class key>\n<id>" -> the name asked, for the tally
 std::atomic<long long> g_lookups{0};
 
 thread_local const QDBusConnection* t_connection = nullptr;
@@ -66,6 +67,18 @@ void ForgetServerIds(const QString& service)
         else
             ++it;
     }
+    for (auto it = g_names.begin(); it != g_names.end();) {
+        if (it->first.startsWith(prefix))
+            it = g_names.erase(it);
+        else
+            ++it;
+    }
+}
+
+/// "<class>.<member>" of a call, for the tally by member: the class is the path's middle part.
+QString TallyName(const QString& classKey, const QString& member)
+{
+    return classKey.section(QLatin1Char('/'), -1) + QLatin1Char('.') + member;
 }
 
 } // namespace
@@ -105,6 +118,8 @@ public:
         QDBusMessage msg = QDBusMessage::createMethodCall(service, path, AutoWire::kInterface,
                                                           QStringLiteral("Release"));
         CAutomationStats::CountCall();
+        if (CAutomationStats::Tallying())
+            CAutomationStats::CountMember(TallyName(classKey, QStringLiteral("Release")));
         conn.call(msg, QDBus::Block, kReleaseTimeout);
     }
 
@@ -162,11 +177,13 @@ namespace {
 }
 
 QDBusMessage CallRemote(const CAutoRemote& r, const QString& method, const QVariantList& args,
-                        int timeout)
+                        int timeout, const QString& member = QString())
 {
     QDBusMessage msg = QDBusMessage::createMethodCall(r.service, r.path, AutoWire::kInterface, method);
     msg.setArguments(args);
     CAutomationStats::CountCall();
+    if (CAutomationStats::Tallying())
+        CAutomationStats::CountMember(TallyName(r.classKey, member.isEmpty() ? method : member));
     const QDBusMessage reply = r.conn.call(msg, QDBus::Block, timeout);
     if (reply.type() == QDBusMessage::ErrorMessage)
         ThrowReplyError(r, reply);
@@ -352,6 +369,7 @@ DISPID CDispatch::GetIDOfName(const QString& name) const
     // A member the class lacks is remembered too: asking again would give the same answer.
     std::lock_guard lock(g_idMutex);
     g_ids.emplace(key, id);
+    g_names.emplace(m_remote->classKey + QLatin1Char('\n') + QString::number(id), name);
     return id;
 }
 
@@ -394,13 +412,19 @@ void CDispatch::Invoke(DISPID dispid, unsigned short wFlags, CDispParams* pParam
     }
     // By-reference arguments ask the server for their values after the call as well.
     const QList<int> refs = pParams ? pParams->RefPositions() : QList<int>();
+    QString member;
+    if (CAutomationStats::Tallying()) {
+        std::lock_guard lock(g_idMutex);
+        const auto it = g_names.find(m_remote->classKey + QLatin1Char('\n') + QString::number(dispid));
+        member = it != g_names.end() ? it->second : QString::number(dispid);
+    }
     const QDBusMessage reply =
         refs.isEmpty()
             ? CallRemote(*m_remote, QStringLiteral("InvokeById"),
-                         {QVariant(int(dispid)), QVariant(int(wFlags)), QVariant(wire)}, CallTimeout())
+                         {QVariant(int(dispid)), QVariant(int(wFlags)), QVariant(wire)}, CallTimeout(), member)
             : CallRemote(*m_remote, QStringLiteral("InvokeByIdRef"),
                          {QVariant(int(dispid)), QVariant(int(wFlags)), QVariant(wire), QVariant::fromValue(refs)},
-                         CallTimeout());
+                         CallTimeout(), member);
     // Decoded even when unwanted: an object in it is a reference that must be released.
     QVariant result = ResultIn(reply.arguments().value(0));
     if (!refs.isEmpty())
