@@ -201,6 +201,7 @@ void C3DModelDoc2::SetMapColors(const std::vector<std::pair<QString, std::array<
 
 void C3DModelDoc2::SetDefaultColors()
 {
+    m_shownDataLocked = false;
     if (!m_pScene)
         return;
     m_pScene->SetDefaultColors();

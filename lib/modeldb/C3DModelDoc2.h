@@ -64,6 +64,11 @@ public:
     void SetMapColors(const std::vector<std::pair<QString, std::array<double, 3>>>& colours);
     /// Every subsystem in its own colour again.
     void SetDefaultColors();
+    /// Whether the colours shown come from data that may not leave the program (a locked
+    /// model's): a picture of the window is then refused. Set after the colours; default colours
+    /// clear it.
+    void SetShownDataLocked(bool locked) { m_shownDataLocked = locked; }
+    bool IsShownDataLocked() const { return m_shownDataLocked; }
 
     /// Imports a CAD file beside the model (kind 0 IGES, 1 Nastran; units, scale and grouping by
     /// property are the Nastran reader's). Null when the file was imported already (the library
@@ -91,6 +96,7 @@ private:
     QStringList m_selection;
     bool m_shellsShown = true;
     bool m_cavitiesShown = false;
+    bool m_shownDataLocked = false;
     std::vector<std::pair<int, Listener>> m_listeners;
     int m_nextListener = 1;
 };

@@ -551,6 +551,7 @@ void CHSEADataTableWnd::SelectInModel(int gridRow, int gridCol)
             doc->SetSubsystemColors(colours);
         else
             doc->SetMapColors(colours);
+        doc->SetShownDataLocked(!CViewClipboard::IsCopyAllowed({m_pElement}));
         doc->SetSelection(selected);
         return;
     }

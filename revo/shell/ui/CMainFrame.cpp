@@ -943,8 +943,11 @@ void CMainFrame::RunFrameCommand(int id)
         // A widget grab needs no switching of the desktop's composition. The power flow copies
         // its own frame and says whether it could.
         if (QMdiSubWindow* active = m_mdiArea->activeSubWindow()) {
+            auto* model3d = qobject_cast<CRevo3DModelFrame*>(active->widget());
             if (auto* flow = qobject_cast<CPowerFlowFrame*>(active->widget()))
                 flow->CopyImage();
+            else if (model3d && model3d->GetDocument()->IsShownDataLocked())
+                CViewClipboard::RefuseLockedCopy();
             else if (auto* table = qobject_cast<CHSEADataTableWnd*>(active->widget());
                      !table || CViewClipboard::MayCopyDataOf({table->GetTableData()}))
                 QApplication::clipboard()->setImage(active->widget()->grab().toImage());

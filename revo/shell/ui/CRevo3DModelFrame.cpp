@@ -14,6 +14,7 @@
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoElementWatch.h"
 #include "shell/Revo3DStringIds.h"
+#include "views/ui/CViewClipboard.h"
 
 #include "modeldb/C3DModelDoc2.h"
 #include "modeldb/C3DModelScene.h"
@@ -32,6 +33,8 @@
 
 #include <QApplication>
 #include <QAction>
+#include "views/ui/CViewClipboard.h"
+
 #include <QClipboard>
 #include <QComboBox>
 #include <QSlider>
@@ -382,6 +385,9 @@ void CRevo3DModelFrame::OnProjectSelection(CMTreeCtrl* tree)
 
 bool CRevo3DModelFrame::CopyViewImage()
 {
+    // A map of a locked model's results is its data in colours.
+    if (m_pDoc->IsShownDataLocked())
+        return CViewClipboard::RefuseLockedCopy();
     const QImage image = m_pView->GetEngine() ? m_pView->GrabImage() : QImage();
     const bool copied = !image.isNull();
     if (copied)

@@ -211,6 +211,7 @@ void CDlgBandViewBase::ColorModel()
         colours.emplace_back(name, bar->GetColor(values[i]));
     }
     doc->SetMapColors(colours);
+    doc->SetShownDataLocked(!CViewClipboard::IsCopyAllowed({m_view->GetResult()}));
 }
 
 bool CDlgBandViewBase::CopyCurrentData()

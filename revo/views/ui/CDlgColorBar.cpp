@@ -84,6 +84,8 @@ void CDlgColorBar::SetValues(int mode, CMElement* result, const std::vector<doub
 {
     setWindowTitle(RevoViewsFormat(RevoViewsStr::ColorBarCaption, {CColorBarScale::ModeUnit(mode)}));
     m_pResult = result;
+    // Judged while the result is certainly there: the bar outlives the viewer that filled it.
+    m_resultLocked = !CViewClipboard::IsCopyAllowed({result});
     if (m_scale.IsFixedRange()) {
         m_scale.SetValues(mode, values);
         return;
@@ -136,6 +138,8 @@ void CDlgColorBar::accept()
 
 bool CDlgColorBar::CopyBitmap()
 {
+    if (m_resultLocked)
+        return CViewClipboard::RefuseLockedCopy();
     return CViewClipboard::CopyWindowBitmapWithMessage(m_list);
 }
 

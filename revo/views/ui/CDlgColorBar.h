@@ -57,6 +57,7 @@ private:
 
     CColorBarScale m_scale;
     CMElement* m_pResult = nullptr;
+    bool m_resultLocked = false; // the scale shows a locked model's values: no picture of it leaves
     CListCtrlStyled* m_list;
     QCheckBox* m_fixed;
     QLineEdit* m_max;

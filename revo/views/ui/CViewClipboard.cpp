@@ -47,6 +47,12 @@ bool CViewClipboard::MayCopyDataOf(std::initializer_list<const CMElement*> data)
     return !locked || CModelExportGuard::CheckExport(locked, RevoContext());
 }
 
+bool CViewClipboard::RefuseLockedCopy()
+{
+    RevoContext().Message(CModelExportGuard::kMsgProtected, {}, IRevoUserInteraction::kIconWarning);
+    return false;
+}
+
 bool CViewClipboard::CopyWindowBitmapToClipboard(QWidget* window)
 {
     if (!window)

@@ -16,6 +16,8 @@ namespace CViewClipboard {
 bool IsCopyAllowed(std::initializer_list<const CMElement*> data);
 /// IsCopyAllowed, with the locked model's message (7885) when it is not.
 bool MayCopyDataOf(std::initializer_list<const CMElement*> data);
+/// Shows the locked model's message (7885) for a copy refused earlier found; always false.
+bool RefuseLockedCopy();
 /// Copies the window's client area as a bitmap; false when there is nothing to copy.
 bool CopyWindowBitmapToClipboard(QWidget* window);
 /// CopyWindowBitmapToClipboard with message 7893 on success and 7894 on failure.

@@ -18,6 +18,7 @@
 
 #include "gfx/CGfxUtil.h"
 #include "model/CHSEAPowerContribution.h"
+#include "model/CModelProtection.h"
 #include "model/CZoTableData.h"
 #include "modeldb/C3DModelDoc2.h"
 #include "modeldb/C3DModelScene.h"
@@ -26,11 +27,16 @@
 
 #include "opvex/csShape.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableWidget>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -268,6 +274,65 @@ TEST_F(ColorBarModelTest, ABandViewerMapGreysWhatDoesNotContribute)
     doc->SetDefaultColors();
     for (const QString& cavity : scene->GetCavityNames())
         EXPECT_FALSE(IsGrey(DrawnColour(*scene, cavity))) << cavity.toStdString();
+    CloseColorBarDialog();
+}
+
+// A map of a locked model's results is its data in colours: neither the 3D window's picture
+// (its own Copy Image and the main frame's) nor the colour bar's leaves the program, each says
+// why once and leaves the clipboard as it was. The plain model and an unlocked model's map copy.
+TEST_F(ColorBarModelTest, ALockedModelsMapLeavesNoPicture)
+{
+    m_frame->GetProjectWindow()->SetActiveTab(0);
+    CloseColorBarDialog();
+    m_frame->Commands().Execute(RevoCmd::Open3DModel);
+    CRevo3DModelFrame* window = CRevo3DModelFrame::GetOpenFrame();
+    ASSERT_NE(window, nullptr);
+    C3DModelDoc2* doc = window->GetDocument();
+    CDlgPcView viewer(m_result, QStringLiteral("Cabin front-"), m_frame);
+    viewer.View().SetMode(CBandContView::kPercent);
+    viewer.View().SetBand(viewer.View().GetFreqCount() / 2);
+    const QString sentinel = QStringLiteral("what the user copied before");
+    const struct {
+        const char* copy;
+        std::function<bool()> run;
+    } copies[] = {
+        {"the 3D window's picture", [&] { return window->CopyViewImage(); }},
+        {"Copy Image of the 3D window", [&] {
+             for (QMdiSubWindow* sub : m_frame->GetMdiArea()->subWindowList())
+                 if (sub->widget() == window)
+                     m_frame->GetMdiArea()->setActiveSubWindow(sub);
+             m_frame->Commands().Execute(RevoCmd::CopyImage);
+             return !QApplication::clipboard()->image().isNull();
+         }},
+        {"the colour bar's picture", [&] { return GetColorBarDialog() && GetColorBarDialog()->CopyBitmap(); }},
+    };
+    const auto copied = [&](const auto& c) {
+        QApplication::clipboard()->setText(sentinel);
+        m_env.messages.clear();
+        const bool answer = c.run();
+        return answer || QApplication::clipboard()->text() != sentinel;
+    };
+
+    ASSERT_EQ(m_base->GetPanelProtection()->SetLock(1, QStringLiteral("pw")), 0);
+    viewer.Refresh();
+    ASSERT_NE(GetColorBarDialog(), nullptr);
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.copy);
+        EXPECT_FALSE(copied(c));
+        EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+        ASSERT_EQ(m_env.messages.size(), 1) << "the refusal is said once";
+        EXPECT_TRUE(m_env.messages[0].contains(QStringLiteral("locked"))) << m_env.messages[0].toStdString();
+    }
+    // The model in its own colours shows no result: its picture may go.
+    doc->SetDefaultColors();
+    EXPECT_TRUE(copied(copies[0]));
+
+    m_base->GetPanelProtection()->Unlock(0);
+    viewer.Refresh();
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.copy);
+        EXPECT_TRUE(copied(c)) << "an unlocked model's map is copied";
+    }
     CloseColorBarDialog();
 }
 
