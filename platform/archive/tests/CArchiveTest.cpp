@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -336,6 +337,44 @@ TEST(Archive, ReferencesOnlyWhereAPlaceAcceptsThem)
     CArchive in5(CArchive::load, &self);
     EXPECT_THROW(in5.ReadObject(kNodes), CArchiveException);
     EXPECT_EQ(CTestNode::s_live, before) << "nothing half-read survives";
+}
+
+TEST(Archive, ReferencesKeepTheirObjectsAmongThousands)
+{
+    // Thousands of nodes, each referring to one written before it (nulls between them take no
+    // number): every reference must come back as the object it named.
+    constexpr int kCount = 5000;
+    std::vector<std::unique_ptr<CTestNode>> nodes;
+    for (int i = 0; i < kCount; ++i) {
+        nodes.push_back(std::make_unique<CTestNode>());
+        nodes.back()->m_value = i;
+        if (i > 0)
+            nodes.back()->m_shared = nodes[size_t((i * 7919) % i)].get();
+    }
+    QByteArray buf;
+    CArchive out(CArchive::store, &buf);
+    for (const auto& node : nodes) {
+        out.WriteObject(node.get());
+        out.WriteObject(nullptr);
+    }
+    // Written again, all of them are references, in any order.
+    for (int i = kCount - 1; i >= 0; i -= 3)
+        out.WriteObject(nodes[size_t(i)].get());
+
+    CArchive in(CArchive::load, &buf);
+    std::vector<std::unique_ptr<CTestNode>> read;
+    for (int i = 0; i < kCount; ++i) {
+        read.emplace_back(in.ReadObjectAs<CTestNode>(kNodes));
+        ASSERT_TRUE(read.back());
+        EXPECT_EQ(in.ReadObjectRef(kNodes), nullptr);
+    }
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(read[size_t(i)]->m_value, i);
+        EXPECT_EQ(read[size_t(i)]->m_shared, i > 0 ? read[size_t((i * 7919) % i)].get() : nullptr) << "node " << i;
+    }
+    for (int i = kCount - 1; i >= 0; i -= 3)
+        EXPECT_EQ(in.ReadObjectRef(kNodes), read[size_t(i)].get()) << "node " << i;
+    EXPECT_EQ(in.Remaining(), 0u);
 }
 
 TEST(Archive, NewerSchemaIsRefused)
