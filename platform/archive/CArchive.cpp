@@ -205,6 +205,21 @@ CArchive& CArchive::operator<<(double v)
 
 CArchive& CArchive::operator<<(const QString& v)
 {
+    // Most texts are short ASCII names, whose UTF-8 bytes are their code units: they are written
+    // without a converted copy made on the heap for each one.
+    constexpr qsizetype kDirect = 256;
+    if (const qsizetype size = v.size(); size <= kDirect) {
+        char bytes[kDirect];
+        const QChar* units = v.constData();
+        qsizetype i = 0;
+        for (; i < size && units[i].unicode() < 0x80; ++i)
+            bytes[i] = char(units[i].unicode());
+        if (i == size) {
+            WriteCount(uint64_t(size));
+            WriteBytes(bytes, size_t(size));
+            return *this;
+        }
+    }
     const QByteArray utf8 = v.toUtf8();
     WriteCount(uint64_t(utf8.size()));
     WriteBytes(utf8.constData(), size_t(utf8.size()));

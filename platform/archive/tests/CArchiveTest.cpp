@@ -143,6 +143,42 @@ TEST(Archive, StringsAndArraysRoundTrip)
     EXPECT_EQ(in.Remaining(), 0u);
 }
 
+TEST(Archive, TextsAreStoredAsTheirUtf8Bytes)
+{
+    // Short ASCII texts take a path of their own: every kind must give the bytes of its UTF-8
+    // form after its length (one byte below 255, else 255 and eight bytes).
+    const QString texts[] = {QString(),
+                             QStringLiteral("CZoVecFunc"),
+                             QString(254, QLatin1Char('x')),
+                             QString(255, QLatin1Char('x')),
+                             QString(256, QLatin1Char('y')),
+                             QString(257, QLatin1Char('z')),
+                             QString(255, QLatin1Char('a')) + QStringLiteral("\u00fc"),
+                             QStringLiteral("Kabine \u00fc \u65e5\u672c"),
+                             QString(300, QChar(0x00e9))};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        QByteArray buf;
+        CArchive out(CArchive::store, &buf);
+        out << text;
+        const QByteArray utf8 = text.toUtf8();
+        QByteArray expected;
+        if (utf8.size() < 255) {
+            expected.append(char(utf8.size()));
+        } else {
+            expected.append(char(0xFF));
+            for (int b = 0; b < 8; ++b)
+                expected.append(char((uint64_t(utf8.size()) >> (8 * b)) & 0xFF));
+        }
+        expected.append(utf8);
+        EXPECT_EQ(buf, expected);
+        CArchive in(CArchive::load, &buf);
+        QString read;
+        in >> read;
+        EXPECT_EQ(read, text);
+    }
+}
+
 TEST(Archive, MalformedPrimitivesAndCountsAreRefused)
 {
     struct Case {
