@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <mutex>
 
@@ -220,8 +221,7 @@ void CZoData::SetFreqInfo(int domainType, double startFreq, double endFreq)
     m_endFreq = endFreq;
     m_octave.Set(domainType, startFreq, endFreq);
     // Connection bytes are per band; those of removed bands must not come back.
-    for (auto& [key, bytes] : m_connections)
-        bytes.resize(size_t(GetFreqCount()), 0);
+    m_connections.SetBands(size_t(GetFreqCount()));
 }
 
 void CZoData::Serialize(CArchive& ar)
@@ -234,18 +234,15 @@ void CZoData::Serialize(CArchive& ar)
         m_connTable.Serialize(ar);
         // In key order: the hash table's own order follows how the connections were made, so an
         // opened document would not save the bytes it was read from.
-        std::vector<uint64_t> keys;
-        keys.reserve(m_connections.size());
-        for (const auto& entry : m_connections)
-            keys.push_back(entry.first);
-        std::sort(keys.begin(), keys.end());
-        ar.WriteCount(keys.size());
+        const std::vector<size_t> order = m_connections.OrderByKey();
+        ar.WriteCount(order.size());
         const uint64_t n = uint64_t(m_connTable.GetCount());
-        for (const uint64_t key : keys) {
-            const std::vector<uint8_t>& bytes = m_connections.find(key)->second;
+        const size_t bands = m_connections.Bands();
+        for (const size_t at : order) {
+            const uint64_t key = m_connections.KeyAt(at);
             ar << int32_t(key / n) << int32_t(key % n);
-            ar.WriteCount(bytes.size());
-            ar.WriteBytes(bytes.data(), bytes.size());
+            ar.WriteCount(bands);
+            ar.WriteBytes(m_connections.BytesAt(at), bands);
         }
         return;
     }
@@ -266,8 +263,10 @@ void CZoData::Serialize(CArchive& ar)
     const COctaveManager octave(domain, start, end);
     // Each pair takes two indices and a byte count at least.
     const uint64_t pairs = ar.ReadCount(9);
-    std::unordered_map<uint64_t, std::vector<uint8_t>> connections;
-    connections.reserve(size_t(pairs));
+    CZoConnectionBytes connections;
+    const size_t freqCount = size_t(octave.GetFreqCount());
+    connections.SetBands(freqCount);
+    connections.Reserve(size_t(pairs));
     const int connCount = connTable.GetCount();
     for (uint64_t p = 0; p < pairs; ++p) {
         int32_t i = 0;
@@ -285,10 +284,11 @@ void CZoData::Serialize(CArchive& ar)
                         .arg(GetName().left(64))
                         .arg(bands)
                         .arg(octave.GetFreqCount()));
-        std::vector<uint8_t> bytes(static_cast<size_t>(bands));
-        ar.ReadBytes(bytes.data(), bytes.size());
-        bytes.resize(size_t(octave.GetFreqCount()), 0);
-        connections[uint64_t(uint32_t(i)) * uint64_t(connCount) + uint32_t(j)] = std::move(bytes);
+        // A pair read twice keeps its last bytes; bands the file leaves out are 0.
+        uint8_t* bytes = connections.FindOrAdd(uint64_t(uint32_t(i)) * uint64_t(connCount) + uint32_t(j));
+        if (freqCount > 0)
+            std::memset(bytes, 0, freqCount);
+        ar.ReadBytes(bytes, size_t(bands));
     }
 
     m_domainType = domain;
@@ -744,10 +744,10 @@ uint8_t CZoData::GetConnection(int i, int j, int band) const
     const int n = m_connTable.GetCount();
     if (!ValidIndex(i, n) || !ValidIndex(j, n) || band < 0)
         return 0;
-    const auto it = m_connections.find(ConnectionKey(i, j));
-    if (it == m_connections.end() || size_t(band) >= it->second.size())
+    const uint8_t* bytes = m_connections.Find(ConnectionKey(i, j));
+    if (!bytes || size_t(band) >= m_connections.Bands())
         return 0;
-    return it->second[size_t(band)];
+    return bytes[size_t(band)];
 }
 
 void CZoData::SetConnection(int i, int j, int band, uint8_t code)
@@ -756,15 +756,16 @@ void CZoData::SetConnection(int i, int j, int band, uint8_t code)
     if (!ValidIndex(i, n) || !ValidIndex(j, n) || !ValidIndex(band, GetFreqCount()))
         return;
     const uint64_t key = ConnectionKey(i, j);
-    auto it = m_connections.find(key);
-    if (it == m_connections.end()) {
+    m_connections.SetBands(size_t(GetFreqCount()));
+    uint8_t* bytes = m_connections.Find(key);
+    if (!bytes) {
         if (code == 0)
             return;
-        it = m_connections.emplace(key, std::vector<uint8_t>(size_t(GetFreqCount()), 0)).first;
+        bytes = m_connections.FindOrAdd(key);
     }
-    it->second[size_t(band)] = code;
-    if (code == 0 && std::all_of(it->second.begin(), it->second.end(), [](uint8_t b) { return b == 0; }))
-        m_connections.erase(it);
+    bytes[size_t(band)] = code;
+    if (code == 0 && std::all_of(bytes, bytes + m_connections.Bands(), [](uint8_t b) { return b == 0; }))
+        m_connections.Erase(key);
 }
 
 int CZoData::IsConnected(const QString& name1, const QString& name2, int band)
@@ -780,9 +781,9 @@ int CZoData::GetConnections(const QString& name, CZoSubsystemTable& out, int app
     if (i < 0)
         return out.GetCount();
     auto connected = [&](int a, int b) {
-        const auto it = m_connections.find(ConnectionKey(a, b));
-        return it != m_connections.end()
-            && std::any_of(it->second.begin(), it->second.end(), [mask](uint8_t v) { return (v & mask) != 0; });
+        const uint8_t* bytes = m_connections.Find(ConnectionKey(a, b));
+        return bytes
+            && std::any_of(bytes, bytes + m_connections.Bands(), [mask](uint8_t v) { return (v & mask) != 0; });
     };
     for (int j = 0; j < m_connTable.GetCount(); ++j) {
         if (j == i)
@@ -800,10 +801,12 @@ std::vector<std::vector<int>> CZoData::GetConnectionPartners(int mask) const
     std::vector<std::vector<int>> partners(static_cast<size_t>(count));
     if (count == 0)
         return partners;
-    for (const auto& [key, bytes] : m_connections) {
+    for (size_t at = 0; at < m_connections.Size(); ++at) {
+        const uint64_t key = m_connections.KeyAt(at);
         const int i = int(key / uint64_t(count));
         const int j = int(key % uint64_t(count));
-        const bool any = std::any_of(bytes.begin(), bytes.end(), [mask](uint8_t v) { return (v & mask) != 0; });
+        const uint8_t* bytes = m_connections.BytesAt(at);
+        const bool any = std::any_of(bytes, bytes + m_connections.Bands(), [mask](uint8_t v) { return (v & mask) != 0; });
         if (i == j || i >= count || !any)
             continue;
         partners[size_t(i)].push_back(j);
@@ -822,14 +825,13 @@ void CZoData::CopyConnectionInfo(const CZoData& source)
         return;
     m_connTable = source.m_connTable;
     m_connections = source.m_connections;
-    for (auto& [key, bytes] : m_connections)
-        bytes.resize(size_t(GetFreqCount()), 0);
+    m_connections.SetBands(size_t(GetFreqCount()));
 }
 
 bool CZoData::CreateConnectionInfo(const CZoSubsystemTable& plainNames)
 {
     m_connTable = plainNames;
-    m_connections.clear();
+    m_connections.Clear();
     return true;
 }
 
@@ -853,7 +855,7 @@ bool CZoData::UpdateConnectionInfo()
             return false;
         }
     }
-    m_connections.clear();
+    m_connections.Clear();
     const int bands = std::min({GetFreqCount(), M->GetDataCount(), n->GetDataCount()});
     // Only stored couplings can pass the limit (an entry not stored is 0): walk them rather than
     // every pair, which took longer than the rest of the model's update on large models.
@@ -873,6 +875,9 @@ bool CZoData::UpdateConnectionInfo()
     // The couplings in the order they are stored, each pair's bands found first and entered in one
     // look-up. The order connections are made in no longer shows: they are saved in key order.
     std::vector<uint8_t> passed(stride);
+    m_connections.SetBands(size_t(GetFreqCount()));
+    // A pair per stored coupling, about: the index is made once rather than grown.
+    m_connections.Reserve(size_t(M->GetCouplingCount()));
     for (int e = 0; e < M->GetCouplingCount(); ++e) {
         const double* values = M->GetCouplingValues(e);
         for (const int k : byCol[size_t(M->GetCouplingCol(e))]) {
@@ -886,12 +891,10 @@ bool CZoData::UpdateConnectionInfo()
             if (!any)
                 continue;
             for (const int j : byRow[size_t(M->GetCouplingRow(e))]) {
-                auto [it, made] = m_connections.try_emplace(ConnectionKey(j, k));
-                if (made)
-                    it->second.assign(size_t(GetFreqCount()), 0);
+                uint8_t* bytes = m_connections.FindOrAdd(ConnectionKey(j, k));
                 for (int f = 0; f < bands; ++f)
                     if (passed[size_t(f)])
-                        it->second[size_t(f)] = 1;
+                        bytes[size_t(f)] = 1;
             }
         }
     }
@@ -963,8 +966,7 @@ bool CZoData::Import(CZoTextFile& file)
     m_endFreq = end;
     m_octave = octave;
     m_table = std::move(table);
-    for (auto& [key, bytes] : m_connections)
-        bytes.resize(size_t(GetFreqCount()), 0);
+    m_connections.SetBands(size_t(GetFreqCount()));
     return true;
 }
 

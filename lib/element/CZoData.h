@@ -7,6 +7,7 @@
 #pragma once
 
 #include "element/CMElement.h"
+#include "element/CZoConnectionBytes.h"
 #include "element/CZoSubsystemTable.h"
 #include "gfx/COctaveManager.h"
 
@@ -194,7 +195,7 @@ public:
     /// or bands. Pairs whose bytes are all 0 take no memory.
     uint8_t GetConnection(int i, int j, int band) const;
     void SetConnection(int i, int j, int band, uint8_t code);
-    void ClearConnections() { m_connections.clear(); }
+    void ClearConnections() { m_connections.Clear(); }
     /// Takes the connection table and bytes of `source` (a copy of its values, same bands).
     void CopyConnectionInfo(const CZoData& source);
 
@@ -258,5 +259,5 @@ private:
     CZoSubsystemTable m_connTable;
     /// Connection bytes per (i, j) pair of the connection table; only pairs with a nonzero
     /// byte in some band are kept, each with one byte per band.
-    std::unordered_map<uint64_t, std::vector<uint8_t>> m_connections;
+    CZoConnectionBytes m_connections;
 };

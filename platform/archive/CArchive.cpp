@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -204,6 +205,21 @@ CArchive& CArchive::operator<<(double v)
 
 CArchive& CArchive::operator<<(const QString& v)
 {
+    // Most texts are short ASCII names, whose UTF-8 bytes are their code units: they are written
+    // without a converted copy made on the heap for each one.
+    constexpr qsizetype kDirect = 256;
+    if (const qsizetype size = v.size(); size <= kDirect) {
+        char bytes[kDirect];
+        const QChar* units = v.constData();
+        qsizetype i = 0;
+        for (; i < size && units[i].unicode() < 0x80; ++i)
+            bytes[i] = char(units[i].unicode());
+        if (i == size) {
+            WriteCount(uint64_t(size));
+            WriteBytes(bytes, size_t(size));
+            return *this;
+        }
+    }
     const QByteArray utf8 = v.toUtf8();
     WriteCount(uint64_t(utf8.size()));
     WriteBytes(utf8.constData(), size_t(utf8.size()));
@@ -408,17 +424,15 @@ void CArchive::WriteObject(const CObject* obj)
         *this << uint8_t(tagNull);
         return;
     }
-    auto it = m_written.find(obj);
-    if (it != m_written.end()) {
-        *this << uint8_t(tagReference) << it->second;
-        return;
-    }
     const CRuntimeClass* cls = obj->GetRuntimeClass();
     if (!cls->m_pfnCreateObject) {
         throw CArchiveException(QStringLiteral("Class %1 cannot be stored: it has no serial form.")
                                     .arg(QString::fromLatin1(cls->m_lpszClassName)));
     }
-    m_written.emplace(obj, uint32_t(m_written.size()));
+    if (const int64_t number = m_written.FindOrAdd(obj); number >= 0) {
+        *this << uint8_t(tagReference) << uint32_t(number);
+        return;
+    }
     // Class names are plain ASCII, so their bytes are their UTF-8 form: written as a string is,
     // without two conversions per object.
     *this << uint8_t(tagNew);
@@ -426,6 +440,38 @@ void CArchive::WriteObject(const CObject* obj)
     WriteCount(nameLength);
     WriteBytes(cls->m_lpszClassName, nameLength);
     const_cast<CObject*>(obj)->Serialize(*this);
+}
+
+int64_t CArchive::CWrittenObjects::FindOrAdd(const CObject* obj)
+{
+    if (size_t(m_count) * 2 >= m_slots.size())
+        Grow();
+    const size_t mask = m_slots.size() - 1;
+    // Objects lie at least 16 bytes apart; the multiplication spreads their addresses.
+    size_t at = size_t((uint64_t(reinterpret_cast<uintptr_t>(obj)) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    for (;; at = (at + 1) & mask) {
+        Slot& slot = m_slots[at];
+        if (slot.obj == obj)
+            return slot.number;
+        if (!slot.obj) {
+            slot = {obj, m_count++};
+            return -1;
+        }
+    }
+}
+
+void CArchive::CWrittenObjects::Grow()
+{
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(64, m_slots.size() * 2)));
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (!slot.obj)
+            continue;
+        size_t at = size_t((uint64_t(reinterpret_cast<uintptr_t>(slot.obj)) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+        while (m_slots[at].obj)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+    }
 }
 
 CObject* CArchive::ReadObjectImpl(const CClassAllowList& allowed, bool allowReference)

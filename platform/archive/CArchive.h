@@ -13,7 +13,6 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class QIODevice;
@@ -165,6 +164,24 @@ private:
     template <class T> T ReadRaw();
     template <class T> void CheckFinite(const T* values, size_t count) const;
 
+    /// The objects written so far with their numbers, in one open-addressed array: a document
+    /// writes hundreds of thousands of objects, and a node per object missed the cache at every
+    /// look-up once the document outgrew it.
+    class CWrittenObjects {
+    public:
+        /// The number `obj` was written under, or -1 after numbering it as the next one.
+        int64_t FindOrAdd(const CObject* obj);
+
+    private:
+        void Grow();
+        struct Slot {
+            const CObject* obj = nullptr;
+            uint32_t number = 0;
+        };
+        std::vector<Slot> m_slots; ///< a power of two long, at most half full
+        uint32_t m_count = 0;
+    };
+
     Mode m_mode;
     QByteArray* m_buffer;
     size_t m_pos = 0; ///< in the buffer (the window of a device)
@@ -175,7 +192,7 @@ private:
     int m_depth = 0;
     bool m_finiteOnly = true;
     QString m_filePath;
-    std::unordered_map<const CObject*, uint32_t> m_written;
+    CWrittenObjects m_written;
     std::vector<CObject*> m_read;
 };
 

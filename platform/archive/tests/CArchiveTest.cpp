@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -140,6 +141,42 @@ TEST(Archive, StringsAndArraysRoundTrip)
     EXPECT_TRUE(empty.empty());
     EXPECT_EQ(big, bigDoubles);
     EXPECT_EQ(in.Remaining(), 0u);
+}
+
+TEST(Archive, TextsAreStoredAsTheirUtf8Bytes)
+{
+    // Short ASCII texts take a path of their own: every kind must give the bytes of its UTF-8
+    // form after its length (one byte below 255, else 255 and eight bytes).
+    const QString texts[] = {QString(),
+                             QStringLiteral("CZoVecFunc"),
+                             QString(254, QLatin1Char('x')),
+                             QString(255, QLatin1Char('x')),
+                             QString(256, QLatin1Char('y')),
+                             QString(257, QLatin1Char('z')),
+                             QString(255, QLatin1Char('a')) + QStringLiteral("\u00fc"),
+                             QStringLiteral("Kabine \u00fc \u65e5\u672c"),
+                             QString(300, QChar(0x00e9))};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        QByteArray buf;
+        CArchive out(CArchive::store, &buf);
+        out << text;
+        const QByteArray utf8 = text.toUtf8();
+        QByteArray expected;
+        if (utf8.size() < 255) {
+            expected.append(char(utf8.size()));
+        } else {
+            expected.append(char(0xFF));
+            for (int b = 0; b < 8; ++b)
+                expected.append(char((uint64_t(utf8.size()) >> (8 * b)) & 0xFF));
+        }
+        expected.append(utf8);
+        EXPECT_EQ(buf, expected);
+        CArchive in(CArchive::load, &buf);
+        QString read;
+        in >> read;
+        EXPECT_EQ(read, text);
+    }
 }
 
 TEST(Archive, MalformedPrimitivesAndCountsAreRefused)
@@ -336,6 +373,44 @@ TEST(Archive, ReferencesOnlyWhereAPlaceAcceptsThem)
     CArchive in5(CArchive::load, &self);
     EXPECT_THROW(in5.ReadObject(kNodes), CArchiveException);
     EXPECT_EQ(CTestNode::s_live, before) << "nothing half-read survives";
+}
+
+TEST(Archive, ReferencesKeepTheirObjectsAmongThousands)
+{
+    // Thousands of nodes, each referring to one written before it (nulls between them take no
+    // number): every reference must come back as the object it named.
+    constexpr int kCount = 5000;
+    std::vector<std::unique_ptr<CTestNode>> nodes;
+    for (int i = 0; i < kCount; ++i) {
+        nodes.push_back(std::make_unique<CTestNode>());
+        nodes.back()->m_value = i;
+        if (i > 0)
+            nodes.back()->m_shared = nodes[size_t((i * 7919) % i)].get();
+    }
+    QByteArray buf;
+    CArchive out(CArchive::store, &buf);
+    for (const auto& node : nodes) {
+        out.WriteObject(node.get());
+        out.WriteObject(nullptr);
+    }
+    // Written again, all of them are references, in any order.
+    for (int i = kCount - 1; i >= 0; i -= 3)
+        out.WriteObject(nodes[size_t(i)].get());
+
+    CArchive in(CArchive::load, &buf);
+    std::vector<std::unique_ptr<CTestNode>> read;
+    for (int i = 0; i < kCount; ++i) {
+        read.emplace_back(in.ReadObjectAs<CTestNode>(kNodes));
+        ASSERT_TRUE(read.back());
+        EXPECT_EQ(in.ReadObjectRef(kNodes), nullptr);
+    }
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(read[size_t(i)]->m_value, i);
+        EXPECT_EQ(read[size_t(i)]->m_shared, i > 0 ? read[size_t((i * 7919) % i)].get() : nullptr) << "node " << i;
+    }
+    for (int i = kCount - 1; i >= 0; i -= 3)
+        EXPECT_EQ(in.ReadObjectRef(kNodes), read[size_t(i)].get()) << "node " << i;
+    EXPECT_EQ(in.Remaining(), 0u);
 }
 
 TEST(Archive, NewerSchemaIsRefused)
