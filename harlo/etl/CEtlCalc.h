@@ -34,6 +34,7 @@
 #include <mutex>
 #include <vector>
 
+class CEtlRevoStarter;
 class CEtlWorker;
 class CEtlWorkDocuments;
 class CHarloModelData;
@@ -214,6 +215,9 @@ protected:
     bool RunGuarded(CEtlCalcSystem* item, const std::function<bool()>& work);
 
     // Pass 2.
+    /// Starts the model programs of the next items to be admitted from `from` on ahead of
+    /// their admission, a few at a time.
+    void StartItemsAhead(int from);
     void StartItemThread(int index);
     bool AdmitItemThread();
     bool WaitItemThreads();
@@ -263,6 +267,8 @@ protected:
     std::vector<std::unique_ptr<CEtlCalcSystem>> m_doneItems;
     std::vector<std::unique_ptr<ModelRun>> m_doneModels;
     std::mutex m_claimMutex;
+    /// Model programs started ahead for items of this pass, until their start has ended.
+    std::vector<std::shared_ptr<CEtlRevoStarter>> m_starting;
 };
 
 /// The models the calculation takes, in project order: every model marked for calculation whose
