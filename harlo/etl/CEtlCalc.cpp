@@ -586,7 +586,7 @@ void CEtlCalc::StartItemsAhead(int from)
     // work of the running items instead. While threads are free (the first items) their starts
     // go side by side; then a few ahead (more on more processors) keep up with the items that
     // end, without many idle processes.
-    const int ahead = std::max(1 + m_processors / 8, m_processors - m_items.CountRunningThreads());
+    const int ahead = std::max(1 + m_processors / 4, m_processors - m_items.CountRunningThreads());
     std::erase_if(m_starting, [](const std::shared_ptr<CEtlRevoStarter>& s) { return s->IsDone(); });
     // One more process must fit in memory as the admission counts it.
     if (int(m_starting.size()) < ahead && !CEtlAdmission::DecideNow(0, 1, -1, m_items.GetMaxPeakMemory()).admit)
@@ -601,8 +601,10 @@ void CEtlCalc::StartItemsAhead(int from)
         if (item->HasRevoStarter())
             continue;
         item->SetRevoDocument(m_pDocuments->WorkPathOf(item->GetRevoDocumentPath()));
+        // Its end wakes the admission loop, which then starts the next one.
         auto starter = std::make_shared<CEtlRevoStarter>(
-            item->m_pRevoLink, item->m_pModel ? item->m_pModel->GetSourceType() : 0, item->m_revoDocument);
+            item->m_pRevoLink, item->m_pModel ? item->m_pModel->GetSourceType() : 0, item->m_revoDocument,
+            [this] { m_control.Notify(); });
         item->SetRevoStarter(starter);
         m_starting.push_back(std::move(starter));
     }

@@ -3,8 +3,10 @@
 #include "etl/CEtlCalcSystem.h"
 #include "etl/CEtlWorker.h"
 
-CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, const QString& document)
+CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, const QString& document,
+                                 std::function<void()> done)
     : m_revo(CEtlCalcSystem::MakeRevo())
+    , m_onDone(std::move(done))
 {
     m_worker = std::make_unique<CEtlWorker>(
         [this, link, sourceType, document] {
@@ -27,7 +29,12 @@ CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, const QStri
             }
         },
         // The item's own start says what is wrong, once, where the user reads it.
-        [](const QString&) {}, [this] { m_done.store(true); });
+        [](const QString&) {},
+        [this] {
+            m_done.store(true);
+            if (m_onDone)
+                m_onDone();
+        });
 }
 
 CEtlRevoStarter::~CEtlRevoStarter()

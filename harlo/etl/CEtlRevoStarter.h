@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CEtlWorker;
@@ -17,8 +18,10 @@ class IEtlRevo;
 class CEtlRevoStarter {
 public:
     /// Starts at once: a driver from the installed maker, attached to `link`, on `document`
-    /// (empty: the link's own), its project opened.
-    CEtlRevoStarter(CRevoProject* link, int sourceType, const QString& document);
+    /// (empty: the link's own), its project opened; `done` is called (from the start's own
+    /// thread) once the start has ended.
+    CEtlRevoStarter(CRevoProject* link, int sourceType, const QString& document,
+                    std::function<void()> done = {});
     /// Waits for the start; ends a program nobody took.
     ~CEtlRevoStarter();
     CEtlRevoStarter(const CEtlRevoStarter&) = delete;
@@ -34,5 +37,6 @@ private:
     std::unique_ptr<IEtlRevo> m_revo;
     bool m_ok = false;
     std::atomic<bool> m_done{false};
+    std::function<void()> m_onDone;
     std::unique_ptr<CEtlWorker> m_worker; // last: its body uses the members above
 };
