@@ -6,6 +6,8 @@
 // worker per model); pass 2 runs one worker per calculation item (one SYSTEM on one model, or a
 // middle target of it). A new worker is admitted only when no other is still starting its
 // process, fewer run than the processors allow and the memory of one more process is free.
+// The items' model programs are started ahead of their admission (CEtlRevoStarter), so that an
+// item's start, which holds every other admission, only takes its program over.
 // The calling (user-interface) thread waits in a loop that shows the thread and memory figures,
 // keeps the progress window alive and never blocks longer than 100 ms.
 //
