@@ -2,6 +2,7 @@
 
 #include "etl/CEtlAdmission.h"
 #include "etl/CEtlCalcSystemAc.h"
+#include "etl/CEtlRevoStarter.h"
 #include "etl/CEtlWorkDocuments.h"
 #include "etl/CEtlWorker.h"
 #include "etl/EtlFuncTypes.h"
@@ -196,6 +197,7 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
                         continue;
                     }
                     ShowItemProgress(item->m_pTargetSystem->GetName(), item->m_pModel->GetName());
+                    StartItemsAhead(i);
                     StartItemThread(i);
                 }
                 while (!WaitItemThreads()) {
@@ -204,6 +206,10 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
                 StopAll();
                 ok = false;
             }
+            // Programs started for items that never took them end here (every worker has ended).
+            for (int i = 0; i < m_items.GetSize(); ++i)
+                m_items.GetAt(i)->SetRevoStarter(nullptr);
+            m_starting.clear();
         }
     }
     if (alone)
@@ -574,9 +580,40 @@ bool CEtlCalc::CalcModelTargetSpl(int position)
 
 // ---------------------------------------------------------------- pass 2
 
+void CEtlCalc::StartItemsAhead(int from)
+{
+    // An item's start holds the admission of every other item; started here, it overlaps the
+    // work of the running items instead. While threads are free (the first items) their starts
+    // go side by side; then a few ahead (more on more processors) keep up with the items that
+    // end, without many idle processes.
+    const int ahead = std::max(1 + m_processors / 4, m_processors - m_items.CountRunningThreads());
+    std::erase_if(m_starting, [](const std::shared_ptr<CEtlRevoStarter>& s) { return s->IsDone(); });
+    // One more process must fit in memory as the admission counts it.
+    if (int(m_starting.size()) < ahead && !CEtlAdmission::DecideNow(0, 1, -1, m_items.GetMaxPeakMemory()).admit)
+        return;
+    int next = 0;
+    for (int j = from; j < m_items.GetSize() && next < ahead && int(m_starting.size()) < ahead; ++j) {
+        CEtlCalcSystem* item = m_items.GetAt(j);
+        // Only items not yet admitted: an admitted item's starter belongs to its worker.
+        if (item->m_state.load() != 0 || IsModelFailed(item->m_pModel) || item->GetTargetCavityIndex() == -1)
+            continue;
+        ++next;
+        if (item->HasRevoStarter())
+            continue;
+        item->SetRevoDocument(m_pDocuments->WorkPathOf(item->GetRevoDocumentPath()));
+        // Its end wakes the admission loop, which then starts the next one.
+        auto starter = std::make_shared<CEtlRevoStarter>(
+            item->m_pRevoLink, item->m_pModel ? item->m_pModel->GetSourceType() : 0, item->m_revoDocument,
+            [this] { m_control.Notify(); });
+        item->SetRevoStarter(starter);
+        m_starting.push_back(std::move(starter));
+    }
+}
+
 void CEtlCalc::StartItemThread(int index)
 {
     while (!AdmitItemThread()) {
+        StartItemsAhead(index);
     }
     CEtlCalcSystem* item = m_items.GetAt(index);
     // What pass 1 saved for the item is in the work copy of its model's document.

@@ -6,6 +6,8 @@
 // worker per model); pass 2 runs one worker per calculation item (one SYSTEM on one model, or a
 // middle target of it). A new worker is admitted only when no other is still starting its
 // process, fewer run than the processors allow and the memory of one more process is free.
+// The items' model programs are started ahead of their admission (CEtlRevoStarter), so that an
+// item's start, which holds every other admission, only takes its program over.
 // The calling (user-interface) thread waits in a loop that shows the thread and memory figures,
 // keeps the progress window alive and never blocks longer than 100 ms.
 //
@@ -34,6 +36,7 @@
 #include <mutex>
 #include <vector>
 
+class CEtlRevoStarter;
 class CEtlWorker;
 class CEtlWorkDocuments;
 class CHarloModelData;
@@ -214,6 +217,9 @@ protected:
     bool RunGuarded(CEtlCalcSystem* item, const std::function<bool()>& work);
 
     // Pass 2.
+    /// Starts the model programs of the next items to be admitted from `from` on ahead of
+    /// their admission, a few at a time.
+    void StartItemsAhead(int from);
     void StartItemThread(int index);
     bool AdmitItemThread();
     bool WaitItemThreads();
@@ -263,6 +269,8 @@ protected:
     std::vector<std::unique_ptr<CEtlCalcSystem>> m_doneItems;
     std::vector<std::unique_ptr<ModelRun>> m_doneModels;
     std::mutex m_claimMutex;
+    /// Model programs started ahead for items of this pass, until their start has ended.
+    std::vector<std::shared_ptr<CEtlRevoStarter>> m_starting;
 };
 
 /// The models the calculation takes, in project order: every model marked for calculation whose

@@ -322,9 +322,16 @@ QString CEtlCalcSystem::GetRevoDocumentPath() const
 
 void CEtlCalcSystem::StartRevo()
 {
-    m_revo->AttachModelData(m_pRevoLink, m_pModel ? m_pModel->GetSourceType() : 0);
-    if (!m_revoDocument.isEmpty())
-        m_revo->SetProjectFilePath(m_revoDocument);
+    std::unique_ptr<IEtlRevo> ready = m_starter ? m_starter->Take() : nullptr;
+    m_starter.reset();
+    if (ready) {
+        // Attached and opened exactly as below, only earlier.
+        m_revo = std::move(ready);
+    } else {
+        m_revo->AttachModelData(m_pRevoLink, m_pModel ? m_pModel->GetSourceType() : 0);
+        if (!m_revoDocument.isEmpty())
+            m_revo->SetProjectFilePath(m_revoDocument);
+    }
     m_baseModelIndex = m_pRevoLink ? m_pRevoLink->GetModelProjectIndex() : 0;
     m_revo->Open();
     {

@@ -15,6 +15,7 @@
 // writes into the project directly.
 #pragma once
 
+#include "etl/CEtlRevoStarter.h"
 #include "etl/IEtlRevo.h"
 
 #include "core/HarloRecords.h"
@@ -86,8 +87,12 @@ public:
     virtual void CommitResults();
 
     // Used by the engine.
-    /// Starts the model program, opens the model's project and records the process (state 2 to 3).
+    /// Starts the model program, opens the model's project and records the process (state 2 to 3);
+    /// a program started ahead for the item is taken over instead.
     void StartRevo();
+    /// A model program started ahead for the item, for StartRevo to take over.
+    void SetRevoStarter(std::shared_ptr<CEtlRevoStarter> starter) { m_starter = std::move(starter); }
+    bool HasRevoStarter() const { return m_starter != nullptr; }
     /// The model-program document the item opens in place of its model's own (a work copy of
     /// it); empty: the model's own.
     void SetRevoDocument(const QString& path) { m_revoDocument = path; }
@@ -197,6 +202,7 @@ public:
     QString m_revoDocument;
     int m_baseModelIndex = 0;
     std::unique_ptr<IEtlRevo> m_revo;
+    std::shared_ptr<CEtlRevoStarter> m_starter; ///< goes before the driver: it may wait for a start
     QString m_targetName;
     QString m_workCopyPath;
     CZoStringList m_keptGroups;

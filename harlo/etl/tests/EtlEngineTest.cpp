@@ -10,6 +10,7 @@
 #include "etl/CEtlCalcCommand.h"
 #include "etl/CEtlCalcSt.h"
 #include "etl/CEtlCalcSystemAc.h"
+#include "etl/CEtlRevoStarter.h"
 #include "etl/EtlFuncTypes.h"
 
 #include "archive/CAtomicFile.h"
@@ -295,7 +296,7 @@ TEST_F(EtlTest, AcousticRunWritesLevelTwoAndTheFlankingEtlOfTheModelProgram)
     EXPECT_NE(FindFuncOfType(EtlType::Er, pathFlanking)->GetValues(), FindFuncOfType(EtlType::ErBase, pathFlanking)->GetValues());
 }
 
-TEST_F(EtlTest, WorkersAreBoundedAndStartOneAtATime)
+TEST_F(EtlTest, WorkersAreBoundedAndTheirProgramsStartAhead)
 {
     FakeRevo::Config().startDelayMs = 40;
     FakeRevo::Config().solveDelayMs = 30; // an item outlasts the start of the next one
@@ -304,10 +305,11 @@ TEST_F(EtlTest, WorkersAreBoundedAndStartOneAtATime)
     CEtlCalcRequest request = Request(kHarloKindAcoustic, 2, 3);
     const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
     ASSERT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
-    // 2 models in pass 1, then 4 ordinary and 10 middle-target items.
+    // 2 models in pass 1, then 4 ordinary and 10 middle-target items: one process each, an
+    // item taking over the one started ahead for it.
     EXPECT_EQ(FakeRevo::Stats().starts.load(), 16);
-    EXPECT_EQ(FakeRevo::Stats().maxStarting.load(), 1) << "a worker is admitted only after the last one is up";
-    EXPECT_LE(FakeRevo::Stats().maxAlive.load(), 3);
+    EXPECT_LE(FakeRevo::Stats().maxStarting.load(), 3) << "starts go side by side only for free threads";
+    EXPECT_LE(FakeRevo::Stats().maxAlive.load(), 3 + 1) << "the workers and one program started ahead";
     EXPECT_GE(FakeRevo::Stats().maxAlive.load(), 2) << "items did run side by side";
     EXPECT_EQ(FakeRevo::Stats().aliveNow.load(), 0) << "every process ended with its item";
     CZoFunc* middle = SystemOf(base, QStringLiteral("Path"))->GetMiddleTargetEtls();
@@ -315,6 +317,51 @@ TEST_F(EtlTest, WorkersAreBoundedAndStartOneAtATime)
     EXPECT_TRUE(FindFuncByName(QStringLiteral("Eng-C"), middle));
     EXPECT_TRUE(FindFuncByName(QStringLiteral("Foot-C"), middle));
     EXPECT_TRUE(FindFuncByName(QStringLiteral("Direct"), middle));
+}
+
+TEST_F(EtlTest, AProgramStartedAheadIsTakenOverOpenOrLeavesNothingBehind)
+{
+    FakeRevo::Config().realProcess = true;
+    struct Case {
+        const char* what;
+        QString document;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the item's document", RevoFile(), true},
+        {"a document that is not there", m_dir.filePath(QStringLiteral("gone.revo")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeRevo::Stats().Reset();
+        m_doc->shown.clear();
+        {
+            CEtlRevoStarter starter(base->GetLink(), base->GetSourceType(), c.document);
+            std::unique_ptr<IEtlRevo> revo = starter.Take();
+            EXPECT_TRUE(starter.IsDone());
+            ASSERT_EQ(revo != nullptr, c.opens);
+            EXPECT_EQ(starter.Take(), nullptr) << "taken once";
+            if (revo) {
+                EXPECT_TRUE(revo->HasOpenProject());
+                EXPECT_EQ(revo->GetProjectFilePath(), c.document);
+                EXPECT_GT(revo->GetProcessID(), 0);
+                EXPECT_EQ(FakeRevo::Stats().aliveNow.load(), 1) << "the taker owns the process";
+                revo->Quit();
+            }
+        }
+        EXPECT_EQ(FakeRevo::Stats().aliveNow.load(), 0);
+        // A failed start ahead says nothing: the item then starts its program itself and
+        // reports what goes wrong there.
+        EXPECT_TRUE(m_doc->shown.isEmpty()) << m_doc->shown.join(QLatin1Char('\n')).toStdString();
+    }
+    // A program nobody took ends with its starter.
+    FakeRevo::Stats().Reset();
+    { CEtlRevoStarter untaken(base->GetLink(), base->GetSourceType(), RevoFile()); }
+    EXPECT_EQ(FakeRevo::Stats().starts.load(), 1);
+    EXPECT_EQ(FakeRevo::Stats().aliveNow.load(), 0);
+    std::lock_guard lock(FakeRevo::Stats().pidMutex);
+    ASSERT_EQ(FakeRevo::Stats().pids.size(), 1u);
+    EXPECT_TRUE(ProcessGone(FakeRevo::Stats().pids.front()));
 }
 
 TEST_F(EtlTest, OneThreadAndManyGiveTheSameEtls)

@@ -1,0 +1,60 @@
+#include "etl/CEtlRevoStarter.h"
+
+#include "etl/CEtlCalcSystem.h"
+#include "etl/CEtlWorker.h"
+
+CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, const QString& document,
+                                 std::function<void()> done)
+    : m_revo(CEtlCalcSystem::MakeRevo())
+    , m_onDone(std::move(done))
+{
+    m_worker = std::make_unique<CEtlWorker>(
+        [this, link, sourceType, document] {
+            try {
+                // The same steps as the item's own start, in the same order.
+                m_revo->AttachModelData(link, sourceType);
+                if (!document.isEmpty())
+                    m_revo->SetProjectFilePath(document);
+                m_revo->Open();
+                m_ok = true;
+            } catch (...) {
+                m_ok = false;
+            }
+            if (!m_ok) {
+                try {
+                    m_revo->Quit();
+                } catch (...) {
+                    // Nothing was started.
+                }
+            }
+        },
+        // The item's own start says what is wrong, once, where the user reads it.
+        [](const QString&) {},
+        [this] {
+            m_done.store(true);
+            if (m_onDone)
+                m_onDone();
+        });
+}
+
+CEtlRevoStarter::~CEtlRevoStarter()
+{
+    m_worker.reset();
+    if (m_revo) {
+        try {
+            m_revo->Quit();
+        } catch (...) {
+            // The process has ended already.
+        }
+    }
+}
+
+std::unique_ptr<IEtlRevo> CEtlRevoStarter::Take()
+{
+    if (m_worker)
+        m_worker->Wait();
+    if (!m_ok)
+        return nullptr;
+    m_ok = false;
+    return std::move(m_revo);
+}

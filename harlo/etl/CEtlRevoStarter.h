@@ -1,0 +1,42 @@
+// A model program started ahead for one calculation item: up, with the item's document open,
+// on a worker of its own (and so a bus connection of its own, which the driver keeps). The
+// item's start only takes it over, so the time an item counts as starting, which holds the
+// admission of every other item, is short. A start that fails leaves nothing behind: the item
+// then starts its program itself and reports what goes wrong there.
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class CEtlWorker;
+class CRevoProject;
+class IEtlRevo;
+
+class CEtlRevoStarter {
+public:
+    /// Starts at once: a driver from the installed maker, attached to `link`, on `document`
+    /// (empty: the link's own), its project opened; `done` is called (from the start's own
+    /// thread) once the start has ended.
+    CEtlRevoStarter(CRevoProject* link, int sourceType, const QString& document,
+                    std::function<void()> done = {});
+    /// Waits for the start; ends a program nobody took.
+    ~CEtlRevoStarter();
+    CEtlRevoStarter(const CEtlRevoStarter&) = delete;
+    CEtlRevoStarter& operator=(const CEtlRevoStarter&) = delete;
+
+    /// True once the start has ended (up, or failed).
+    bool IsDone() const { return m_done.load(); }
+    /// Waits for the start; the driver with its project open, or null when it failed (or was
+    /// taken already).
+    std::unique_ptr<IEtlRevo> Take();
+
+private:
+    std::unique_ptr<IEtlRevo> m_revo;
+    bool m_ok = false;
+    std::atomic<bool> m_done{false};
+    std::function<void()> m_onDone;
+    std::unique_ptr<CEtlWorker> m_worker; // last: its body uses the members above
+};
