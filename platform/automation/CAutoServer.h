@@ -1,7 +1,8 @@
 // The automation server of a process: it exports CAutoObjects on the session bus under
 // "/Application" and "/obj/<class>/<n>", answers the calls of the interface com.vornhalworks.Automation
-// (Invoke, GetIDsOfNames, InvokeById, InvokeByIdRef, Release), counts each client's references to each object
-// and drops them when the client's connection ends, and owns the process's bus names:
+// (Invoke, GetIDsOfNames, InvokeById, InvokeByIdRef, Release; ReleaseMany, ReleaseInvokeById and
+// ReleaseInvokeByIdRef release a list of paths first), counts each client's references to each
+// object and drops them when the client's connection ends, and owns the process's bus names:
 // com.vornhalworks.<Class>.p<pid> always, com.vornhalworks.<Class> while it is the class's
 // running object. A server started for one client ends when that client calls "Quit", releases
 // its last reference or disconnects. A release or a disconnect that arrives while a member runs
