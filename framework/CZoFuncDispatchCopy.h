@@ -1,8 +1,9 @@
 // Copies the values of a band function that lives in another program (an automation object of
 // the model program's function classes) into a local function: `CopyDataFromIDispatch` of the
 // element library's functions, kept out of the element library so that it does not depend on
-// the automation bus. A copy asks for the frequencies, the values (and, for a vector function,
-// the column names) in one call each, whatever the function's size: the counts follow from them.
+// the automation bus. A copy asks for the frequencies, the values and, for a vector function,
+// the column names in one call (GetFuncData) where the server has it, else in one call each,
+// whatever the function's size: the counts follow from them.
 #pragma once
 
 class CDispatch;

@@ -42,7 +42,8 @@ const CAutoClass& CRevoFuncElementAuto::AutoClass()
             .Get(QStringLiteral("DataIndex"), &F::GetDataIndex)                // 2
             .Method(QStringLiteral("GetDataIndexArray"), &F::GetDataIndexArray) // 3
             .Method(QStringLiteral("GetValuesPerPoint"), &F::GetValuesPerPoint) // 4
-            .Method(QStringLiteral("GetValueArray"), &F::GetValueArray);       // 5
+            .Method(QStringLiteral("GetValueArray"), &F::GetValueArray)        // 5
+            .Method(QStringLiteral("GetFuncData"), &F::GetFuncData);           // 6
         return c;
     }();
     return cls;
@@ -112,6 +113,14 @@ QList<double> CRevoFuncElementAuto::GetValueArray() const
     }
     const std::vector<double>& values = Func()->GetValues();
     return QList<double>(values.begin(), values.end());
+}
+
+QVariantList CRevoFuncElementAuto::GetFuncData() const
+{
+    QStringList columns;
+    if (const auto* vector = dynamic_cast<const CRevoVecFuncAuto*>(this))
+        columns = vector->GetSubsystemArray();
+    return {QVariant::fromValue(GetDataIndexArray()), QVariant::fromValue(GetValueArray()), QVariant(columns)};
 }
 
 // --- spectra -----------------------------------------------------------------------------------------

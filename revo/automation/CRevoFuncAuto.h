@@ -31,6 +31,9 @@ public:
     int GetValuesPerPoint() const;          // 4: 1 for a spectrum, the column count of a vector
     /// Every value, point after point (GetValuesPerPoint values per point).
     QList<double> GetValueArray() const;    // 5
+    /// 6, a fast path of the design program: the answers of 3, 5 and, for a vector function,
+    /// its GetSubsystemArray in one array (an empty text array for other functions).
+    QVariantList GetFuncData() const;
 };
 
 class CRevoFuncAuto : public CRevoFuncElementAuto {
