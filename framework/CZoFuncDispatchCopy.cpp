@@ -30,18 +30,23 @@ struct Answers {
     QVariant names;
 };
 
+/// The three answers from one answer of GetFuncData.
+bool Split(const QVariant& whole, Answers& a)
+{
+    QVariantList parts;
+    if (!CAutoVariant::Elements(whole, &parts) || parts.size() != 3)
+        return false;
+    a.freqs = parts[0];
+    a.values = parts[1];
+    a.names = parts[2];
+    return true;
+}
+
 bool Ask(const CDispatch& source, bool withNames, Answers& a)
 {
     CDispatch object(source);
-    if (object.GetIDOfName(kWholeMember) != DISPID_UNKNOWN) {
-        QVariantList parts;
-        if (!CAutoVariant::Elements(object.CallVariant(kWholeMember), &parts) || parts.size() != 3)
-            return false;
-        a.freqs = parts[0];
-        a.values = parts[1];
-        a.names = parts[2];
-        return true;
-    }
+    if (object.GetIDOfName(kWholeMember) != DISPID_UNKNOWN)
+        return Split(object.CallVariant(kWholeMember), a);
     if (withNames)
         a.names = object.CallVariant(QStringLiteral("GetSubsystemArray"));
     a.freqs = object.CallVariant(QStringLiteral("GetDataIndexArray"));
@@ -96,6 +101,9 @@ bool Read(const Answers& a, RemoteFunc& f, int width)
     return true;
 }
 
+/// The vector function the answers describe into `func`; false when they do not fit together.
+bool Copy(CZoVecFunc& func, const Answers& a);
+
 } // namespace
 
 bool CZoFuncDispatchCopy::CopyDataFromIDispatch(CZoFunc& func, const CDispatch& object)
@@ -120,6 +128,19 @@ bool CZoFuncDispatchCopy::CopyDataFromIDispatch(CZoVecFunc& func, const CDispatc
     Answers a;
     if (!object.GetIDispatch() || !Ask(object, true, a))
         return false;
+    return Copy(func, a);
+}
+
+bool CZoFuncDispatchCopy::CopyFuncData(CZoVecFunc& func, const QVariant& data)
+{
+    Answers a;
+    return Split(data, a) && Copy(func, a);
+}
+
+namespace {
+
+bool Copy(CZoVecFunc& func, const Answers& a)
+{
     QStringList names;
     if (a.names.isValid()) {
         QVariantList elements;
@@ -146,3 +167,5 @@ bool CZoFuncDispatchCopy::CopyDataFromIDispatch(CZoVecFunc& func, const CDispatc
     func = copy;
     return true;
 }
+
+} // namespace

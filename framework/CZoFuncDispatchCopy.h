@@ -7,6 +7,7 @@
 #pragma once
 
 class CDispatch;
+class QVariant;
 class CZoFunc;
 class CZoVecFunc;
 
@@ -18,4 +19,7 @@ public:
     static bool CopyDataFromIDispatch(CZoFunc& func, const CDispatch& object);
     /// The same for a vector function; `func` takes the remote column table.
     static bool CopyDataFromIDispatch(CZoVecFunc& func, const CDispatch& object);
+    /// The same from what a function's GetFuncData answered (also the model program's members
+    /// that answer it for a function they hold); false for anything else.
+    static bool CopyFuncData(CZoVecFunc& func, const QVariant& data);
 };

@@ -188,6 +188,9 @@ bool CAutoServer::Start(const QString& className, CAutoObject* app, const QStrin
         // The client went away before we were up.
         RequestQuit();
     }
+    // Before the process name, which clients wait for: they find this one there already.
+    if (m_fixedTables)
+        m_conn.registerService(AutoWire::FixedTablesName(m_busName));
     if (!m_conn.registerService(m_busName))
         return fail(QStringLiteral("Cannot claim the bus name %1: %2")
                         .arg(m_busName, m_conn.lastError().message()));
@@ -238,8 +241,11 @@ void CAutoServer::FinishQuit()
     // left the process when it returns.
     if (m_conn.isConnected()) {
         RevokeActive();
-        if (!m_busName.isEmpty())
+        if (!m_busName.isEmpty()) {
             m_conn.unregisterService(m_busName);
+            if (m_fixedTables)
+                m_conn.unregisterService(AutoWire::FixedTablesName(m_busName));
+        }
     }
     if (m_quitHandler)
         m_quitHandler();

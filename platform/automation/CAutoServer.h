@@ -52,6 +52,9 @@ public:
     /// the server quits when the client has released all references or disconnected.
     bool Start(const QString& className, CAutoObject* app, const QString& client = QString(),
                QString* error = nullptr);
+    /// Before Start: every process of this program has the same member tables (none is made at
+    /// run time), so a client may use the ids it was given by another process of the program.
+    void DeclareFixedTables() { m_fixedTables = true; }
     /// Claims com.vornhalworks.<Class> without waiting in the queue; false when another
     /// process holds it.
     bool RegisterActive();
@@ -143,6 +146,7 @@ private:
     CAutoObject* m_app = nullptr;
     bool m_active = false;
     bool m_quitRequested = false;
+    bool m_fixedTables = false;
     bool m_registered = false;
     std::function<void()> m_quitHandler;
     CallGate m_gate;

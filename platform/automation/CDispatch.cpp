@@ -39,8 +39,9 @@ constexpr int kReleaseTimeout = 5000;
 
 // Dispatch ids by class: a member's id depends only on the member table of the object's class,
 // so it is asked for once per class (key: "<class key>\n<case-folded name>"). Every process of
-// one program file names its classes' paths alike and has the same tables, so the servers we
-// start share one scope per program file; any other server is a scope of its own.
+// a program file that declares its tables fixed names its classes' paths alike and has the same
+// tables, so such servers we start share one scope per program file and class; any other server
+// is a scope of its own.
 std::mutex g_idMutex;
 std::unordered_map<QString, DISPID> g_ids;
 std::unordered_map<QString, QString> g_names; // "<class key>\n<id>" -> the name asked, for the tally
@@ -59,15 +60,17 @@ QString ClassKey(const QString& scope, const QString& path)
     return scope + QLatin1Char('|') + path;
 }
 
-/// The scope of the ids of a program we start: its file as it is now (a program rebuilt in
-/// between is asked afresh).
-QString ProgramScope(const QString& program)
+/// The scope of the ids of a program we start for a class: its file as it is now (a program
+/// rebuilt in between is asked afresh) and the class it serves (one program may serve several,
+/// each with its own application object).
+QString ProgramScope(const QString& program, const QString& className)
 {
     const QFileInfo info(program);
-    return QStringLiteral("program:%1@%2:%3")
+    return QStringLiteral("program:%1@%2:%3:%4")
         .arg(info.absoluteFilePath())
         .arg(info.lastModified().toMSecsSinceEpoch())
-        .arg(info.size());
+        .arg(info.size())
+        .arg(className);
 }
 
 /// Forgets the ids of a server that has ended: its name is never used again.
@@ -350,7 +353,10 @@ bool CDispatch::CreateDispatch(const QString& className, const QDBusConnection& 
     }
     process->service = owner;
     process->conn = connection;
-    process->idScope = ProgramScope(program);
+    // A server whose tables are fixed shares its ids with every process of its program.
+    const QDBusReply<bool> fixed = connection.interface()->isServiceRegistered(AutoWire::FixedTablesName(name));
+    if (fixed.isValid() && fixed.value())
+        process->idScope = ProgramScope(program, className);
     m_remote = std::make_shared<CAutoRemote>(connection, owner, AutoWire::kApplicationPath, true,
                                              std::move(process), className);
     return true;

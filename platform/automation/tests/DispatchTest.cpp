@@ -441,6 +441,13 @@ TEST_F(DispatchTest, NamesAreAskedOncePerClassOfAServerProgram)
                                            QStringLiteral("/Application"), false);
     EXPECT_EQ(attached.GetString(QStringLiteral("Name")), appName);
     EXPECT_EQ(CDispatch::NameLookups() - start, 4);
+    // A server that does not declare its tables fixed may make them at run time: each of its
+    // processes is asked.
+    qputenv("SEA_TESTSERVER_UNDECLARED_TABLES", "1");
+    CDispatch undeclared = Create();
+    qunsetenv("SEA_TESTSERVER_UNDECLARED_TABLES");
+    EXPECT_EQ(undeclared.GetString(QStringLiteral("Name")), appName);
+    EXPECT_EQ(CDispatch::NameLookups() - start, 5);
 }
 
 TEST_F(DispatchTest, LetGoReferencesGoWithTheNextCallToTheirServer)

@@ -326,6 +326,41 @@ TEST_F(RevoElementServerTest, AWholeFunctionInOneCallAnswersWhatItsMembersAnswer
         }
     }
 
+    // A result's modal energies in one call, as the design program reads them: of a solved
+    // result and of a one-watt solution (whose function is a copy for the caller).
+    CDispParams oneWatt(2);
+    oneWatt.SetString(0, QStringLiteral("Engine bay"));
+    oneWatt.SetLong(1, 1);
+    CDispatch solution = m_model.CallDispatch(QStringLiteral("SolveBy1W"), &oneWatt);
+    ASSERT_TRUE(solution.GetIDispatch());
+    for (CDispatch solved : {result, solution}) {
+        const QVariantList expected =
+            solved.GetDispatch(QStringLiteral("ModalEnergy")).CallVariant(QStringLiteral("GetFuncData")).toList();
+        ASSERT_EQ(expected.size(), 3);
+        EXPECT_FALSE(expected[2].toStringList().isEmpty());
+        EXPECT_EQ(solved.CallVariant(QStringLiteral("GetModalEnergyData")).toList(), expected);
+    }
+    // The solve and its energies in one call: a solution of its own, the energies it holds.
+    const QVariantList both = m_model.CallVariant(QStringLiteral("SolveBy1WData"), &oneWatt).toList();
+    ASSERT_EQ(both.size(), 2);
+    CDispatch second = both[0].value<CDispatch>();
+    ASSERT_TRUE(second.GetIDispatch());
+    EXPECT_NE(second.ObjectPath(), solution.ObjectPath());
+    EXPECT_EQ(both[1].toList(), second.CallVariant(QStringLiteral("GetModalEnergyData")).toList());
+    EXPECT_EQ(both[1].toList(), solution.CallVariant(QStringLiteral("GetModalEnergyData")).toList());
+    // A source the model does not hold: no solution, and what SolveBy1W raises, if anything.
+    CDispParams unknown(2);
+    unknown.SetString(0, QStringLiteral("No such subsystem"));
+    unknown.SetLong(1, 1);
+    const auto refused = RaisedByCall([&] { EXPECT_FALSE(m_model.CallDispatch(QStringLiteral("SolveBy1W"), &unknown).GetIDispatch()); });
+    EXPECT_EQ(RaisedByCall([&] {
+                  const QVariantList none = m_model.CallVariant(QStringLiteral("SolveBy1WData"), &unknown).toList();
+                  ASSERT_EQ(none.size(), 2);
+                  EXPECT_FALSE(none[0].value<CDispatch>().GetIDispatch());
+                  EXPECT_FALSE(none[1].isValid());
+              }),
+              refused);
+
     // A function of a removed result raises what its members raise.
     CDispatch energy = result.GetDispatch(QStringLiteral("ModalEnergy"));
     ASSERT_TRUE(energy.GetIDispatch());
