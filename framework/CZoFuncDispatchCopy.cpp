@@ -20,9 +20,42 @@ struct RemoteFunc {
     QList<double> values;
 };
 
-bool ReadDoubles(CDispatch& object, const QString& member, QList<double>& out)
+const QString kWholeMember = QStringLiteral("GetFuncData");
+
+/// The answers of GetDataIndexArray, GetValueArray and GetSubsystemArray, from one call where
+/// the server has the member that gives all three, else from one call each.
+struct Answers {
+    QVariant freqs;
+    QVariant values;
+    QVariant names;
+};
+
+/// The three answers from one answer of GetFuncData.
+bool Split(const QVariant& whole, Answers& a)
 {
-    const QVariant answer = object.CallVariant(member);
+    QVariantList parts;
+    if (!CAutoVariant::Elements(whole, &parts) || parts.size() != 3)
+        return false;
+    a.freqs = parts[0];
+    a.values = parts[1];
+    a.names = parts[2];
+    return true;
+}
+
+bool Ask(const CDispatch& source, bool withNames, Answers& a)
+{
+    CDispatch object(source);
+    if (object.GetIDOfName(kWholeMember) != DISPID_UNKNOWN)
+        return Split(object.CallVariant(kWholeMember), a);
+    if (withNames)
+        a.names = object.CallVariant(QStringLiteral("GetSubsystemArray"));
+    a.freqs = object.CallVariant(QStringLiteral("GetDataIndexArray"));
+    a.values = object.CallVariant(QStringLiteral("GetValueArray"));
+    return true;
+}
+
+bool ReadDoubles(const QVariant& answer, QList<double>& out)
+{
     if (!answer.isValid()) {
         out.clear();
         return true;
@@ -48,13 +81,11 @@ bool ReadDoubles(CDispatch& object, const QString& member, QList<double>& out)
 /// The points and the values; `width` is the values per point the caller expects (1 for a
 /// spectrum, the column count of a vector function). The two arrays say all there is: the
 /// points' count is the frequencies', and the values must fill the points exactly.
-bool Read(const CDispatch& source, RemoteFunc& f, int width)
+bool Read(const Answers& a, RemoteFunc& f, int width)
 {
-    if (!source.GetIDispatch() || width < 0)
+    if (width < 0)
         return false;
-    CDispatch object(source);
-    if (!ReadDoubles(object, QStringLiteral("GetDataIndexArray"), f.freqs)
-        || !ReadDoubles(object, QStringLiteral("GetValueArray"), f.values))
+    if (!ReadDoubles(a.freqs, f.freqs) || !ReadDoubles(a.values, f.values))
         return false;
     f.points = int(f.freqs.size());
     f.width = width;
@@ -70,12 +101,18 @@ bool Read(const CDispatch& source, RemoteFunc& f, int width)
     return true;
 }
 
+/// The vector function the answers describe into `func`; false when they do not fit together.
+bool Copy(CZoVecFunc& func, const Answers& a);
+
 } // namespace
 
 bool CZoFuncDispatchCopy::CopyDataFromIDispatch(CZoFunc& func, const CDispatch& object)
 {
+    Answers a;
+    if (!object.GetIDispatch() || !Ask(object, false, a))
+        return false;
     RemoteFunc f;
-    if (!Read(object, f, 1))
+    if (!Read(a, f, 1))
         return false;
     CZoFunc copy(func.GetName(), f.points);
     for (int i = 0; i < f.points; ++i) {
@@ -88,20 +125,32 @@ bool CZoFuncDispatchCopy::CopyDataFromIDispatch(CZoFunc& func, const CDispatch& 
 
 bool CZoFuncDispatchCopy::CopyDataFromIDispatch(CZoVecFunc& func, const CDispatch& object)
 {
-    if (!object.GetIDispatch())
+    Answers a;
+    if (!object.GetIDispatch() || !Ask(object, true, a))
         return false;
-    CDispatch remote(object);
+    return Copy(func, a);
+}
+
+bool CZoFuncDispatchCopy::CopyFuncData(CZoVecFunc& func, const QVariant& data)
+{
+    Answers a;
+    return Split(data, a) && Copy(func, a);
+}
+
+namespace {
+
+bool Copy(CZoVecFunc& func, const Answers& a)
+{
     QStringList names;
-    const QVariant answer = remote.CallVariant(QStringLiteral("GetSubsystemArray"));
-    if (answer.isValid()) {
+    if (a.names.isValid()) {
         QVariantList elements;
-        if (!CAutoVariant::Elements(answer, &elements))
+        if (!CAutoVariant::Elements(a.names, &elements))
             return false;
         for (const QVariant& e : elements)
             names.append(e.toString());
     }
     RemoteFunc f;
-    if (!Read(object, f, int(names.size())))
+    if (!Read(a, f, int(names.size())))
         return false;
     CZoSubsystemTable table;
     for (const QString& name : names)
@@ -118,3 +167,5 @@ bool CZoFuncDispatchCopy::CopyDataFromIDispatch(CZoVecFunc& func, const CDispatc
     func = copy;
     return true;
 }
+
+} // namespace

@@ -841,12 +841,17 @@ bool CRevoManager::SolveWithInputPowerFile(CRevoResultData* result, const QStrin
 
 bool CRevoManager::SolveBy1W(const QString& source, CRevoResultData* result, int index)
 {
+    return SolveBy1W(source, result, index, nullptr);
+}
+
+bool CRevoManager::SolveBy1W(const QString& source, CRevoResultData* result, int index, QVariant* energies)
+{
     CRevoModelProject project;
     if (!result || !GetModelProject(&project, index))
         return false;
     bool solved = false;
     try {
-        solved = project.SolveBy1W(source, 0, result);
+        solved = energies ? project.SolveBy1WData(source, 0, result, energies) : project.SolveBy1W(source, 0, result);
     } catch (const COleDispatchException&) {
         solved = false;
     }

@@ -112,6 +112,9 @@ public:
     bool SolveWithInputPowerFile(CRevoResultData* result, const QString& path, bool update,
                                  int index = -1);
     bool SolveBy1W(const QString& source, CRevoResultData* result, int index = -1);
+    /// The same, with the solution's modal energies fetched by the solve's call (see
+    /// CRevoModelProject::SolveBy1WData).
+    bool SolveBy1W(const QString& source, CRevoResultData* result, int index, QVariant* energies);
     /// "UpdateExpTDLFData" of the manager's model project, then "Save".
     void UpdateExpTDLFData();
     /// The SEA modelling sibling's project of the model whose link this manager holds (source

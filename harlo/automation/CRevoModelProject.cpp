@@ -147,6 +147,24 @@ bool CRevoModelProject::SolveBy1W(const QString& name, long number, CRevoResultD
     return Take(result, self.CallDispatch(QStringLiteral("SolveBy1W"), &params), false);
 }
 
+bool CRevoModelProject::SolveBy1WData(const QString& name, long number, CRevoResultData* result,
+                                      QVariant* energies) const
+{
+    CDispatch self = GetDispatch();
+    if (!result || !energies)
+        return false;
+    if (self.GetIDOfName(QStringLiteral("SolveBy1WData")) == DISPID_UNKNOWN) {
+        *energies = QVariant();
+        return SolveBy1W(name, number, result);
+    }
+    CDispParams params(2);
+    params.SetString(0, name);
+    params.SetLong(1, number);
+    const QVariantList parts = self.CallVariant(QStringLiteral("SolveBy1WData"), &params).toList();
+    *energies = parts.value(1);
+    return Take(result, parts.value(0).value<CDispatch>(), false);
+}
+
 bool CRevoModelProject::ApplyUserDefinedData(const QString& name, long kind) const
 {
     CDispatch self = GetDispatch();

@@ -61,7 +61,15 @@ bool CRevoWrapper::OpenProjectFile(const QString& path)
 {
     CDispParams params(1);
     params.SetString(0, path);
-    return OpenProjectAndFetch(params);
+    CheckApp();
+    // The document's object comes with the open, where the model program has the member.
+    if (!CRevoManager::BulkWrites() || m_app.GetIDOfName(QStringLiteral("OpenProjectDocument")) == DISPID_UNKNOWN)
+        return OpenProjectAndFetch(params);
+    CDispatch document = m_app.CallDispatch(QStringLiteral("OpenProjectDocument"), &params);
+    if (!document.GetIDispatch())
+        return false;
+    m_project = std::move(document);
+    return true;
 }
 
 bool CRevoWrapper::Save()

@@ -1,5 +1,6 @@
 #include "etl/CEtlRevoDriver.h"
 
+#include "automation/CAutoVariant.h"
 #include "automation/CRevoModelProject.h"
 #include "automation/CRevoResultData.h"
 #include "automation/CRevoSEAData.h"
@@ -410,6 +411,15 @@ public:
     void UpdateModelData() override
     {
         m_driver.SettleTrims();
+        CDispatch self = proxy.GetDispatch();
+        if (CRevoManager::BulkWrites() && self.GetIDOfName(QStringLiteral("UpdateModelData")) != DISPID_UNKNOWN) {
+            // The same three updates in one call, which also gives the rebuilt hybrid data.
+            const CDispatch hybrid = self.CallDispatch(QStringLiteral("UpdateModelData"));
+            m_driver.ForgetModelData();
+            if (hybrid.GetIDispatch())
+                m_driver.KeepHybridData(m_index, hybrid);
+            return;
+        }
         CRevoASEAData asea;
         if (proxy.GetASEAData(&asea))
             asea.UpdateShellMass();
@@ -428,6 +438,7 @@ public:
     /// `index`: the model project solved (its hybrid data are the result's base).
     SolveResult(CEtlRevoDriver& driver, int index) : m_driver(driver), m_index(index) {}
     CRevoResultData proxy;
+    QVariant energies; // the modal energies as the solve's call gave them; empty: ask
     double CalcEnergy(const QString& subsystem, long band) const override
     {
         double energy = 0.0;
@@ -500,9 +511,16 @@ private:
         try {
             // A model program that hands out no energy function is asked value by value.
             CDispatch result = proxy.GetDispatch();
-            const CDispatch energy = result.GetDispatch(QStringLiteral("ModalEnergy"));
-            if (!energy.GetIDispatch() || !CZoFuncDispatchCopy::CopyDataFromIDispatch(m_energy, energy))
-                return;
+            if (CRevoManager::BulkWrites() && result.GetIDOfName(QStringLiteral("GetModalEnergyData")) != DISPID_UNKNOWN) {
+                // The function's data without its object.
+                const QVariant data = energies.isValid() ? energies : result.CallVariant(QStringLiteral("GetModalEnergyData"));
+                if (!CZoFuncDispatchCopy::CopyFuncData(m_energy, data))
+                    return;
+            } else {
+                const CDispatch energy = result.GetDispatch(QStringLiteral("ModalEnergy"));
+                if (!energy.GetIDispatch() || !CZoFuncDispatchCopy::CopyDataFromIDispatch(m_energy, energy))
+                    return;
+            }
             m_density = m_driver.GetModalDensities(m_index);
             if (!m_density)
                 return;
@@ -649,10 +667,17 @@ const CZoVecFunc* CEtlRevoDriver::GetModalDensities(int index)
         try {
             CRevoHSEAData hsea;
             if (GetHybridData(resolved, &hsea) && hsea.HasDispatch()) {
-                const CDispatch remote = hsea.GetDispatch().GetDispatch(QStringLiteral("ModalDensityData"));
                 auto copy = std::make_unique<CZoVecFunc>();
-                if (remote.GetIDispatch() && CZoFuncDispatchCopy::CopyDataFromIDispatch(*copy, remote))
-                    density = std::move(copy);
+                CDispatch data = hsea.GetDispatch();
+                if (CRevoManager::BulkWrites() && data.GetIDOfName(QStringLiteral("GetModalDensityData")) != DISPID_UNKNOWN) {
+                    // The function's data without its object.
+                    if (CZoFuncDispatchCopy::CopyFuncData(*copy, data.CallVariant(QStringLiteral("GetModalDensityData"))))
+                        density = std::move(copy);
+                } else {
+                    const CDispatch remote = hsea.GetDispatch().GetDispatch(QStringLiteral("ModalDensityData"));
+                    if (remote.GetIDispatch() && CZoFuncDispatchCopy::CopyDataFromIDispatch(*copy, remote))
+                        density = std::move(copy);
+                }
             }
         } catch (const COleDispatchException&) {
             // None to be had: the energies are asked of the model program.
@@ -710,6 +735,7 @@ long CEtlRevoDriver::GetModelProjectCount()
 bool CEtlRevoDriver::CopyModelProject(long index, const QString& name, bool flag)
 {
     SettleTrims();
+    ForgetTDlfs();
     return m_revo.GetRevoWrapper(false, false).CopyModelProject(index, name, flag, !flag);
 }
 
@@ -736,12 +762,71 @@ bool CEtlRevoDriver::GetHybridData(int index, CRevoHSEAData* hsea)
     return true;
 }
 
+bool CEtlRevoDriver::CachedTDlf(int resolved, const CRevoHSEAData& hsea, const QString& subsystem,
+                                QList<double>* values)
+{
+    auto it = m_tdlfs.find(resolved);
+    if (it == m_tdlfs.end()) {
+        TDlfTable table;
+        try {
+            CDispatch data = hsea.GetDispatch();
+            QVariantList parts;
+            if (CAutoVariant::Elements(data.CallVariant(QStringLiteral("GetTDlfArrays")), &parts) && parts.size() == 2
+                && CAutoVariant::VarTypeOf(parts[1]) == VARTYPE(VT_ARRAY | VT_R8)) {
+                const QStringList names = parts[0].toStringList();
+                table.all = parts[1].value<QList<double>>();
+                if (!names.isEmpty() && table.all.size() % names.size() == 0) {
+                    table.bands = table.all.size() / names.size();
+                    // The model program finds the first subsystem of a name.
+                    for (qsizetype i = 0; i < names.size(); ++i)
+                        if (!table.at.contains(names[i]))
+                            table.at.insert(names[i], i * table.bands);
+                    table.usable = true;
+                }
+            }
+        } catch (const COleDispatchException&) {
+            // Nothing read: every question goes to the model program, which raises as before.
+        }
+        it = m_tdlfs.emplace(resolved, std::move(table)).first;
+    }
+    const TDlfTable& table = it->second;
+    if (!table.usable)
+        return false;
+    // As the model program completes a name: its own wave mark, else the mark of its kind, which
+    // the table tells when exactly one of a plate's or a cavity's mark is in it.
+    QString name = subsystem;
+    if (CGfxUtil::GetWaveType(subsystem) == CGfxUtil::kNoWave) {
+        int found = 0;
+        for (int wave : {CGfxUtil::kWaveFlexural, CGfxUtil::kWaveCavity}) {
+            QString full = subsystem;
+            CGfxUtil::AddWaveSign(full, wave);
+            if (table.at.contains(full)) {
+                name = full;
+                ++found;
+            }
+        }
+        if (found != 1)
+            return false;
+    }
+    const auto at = table.at.constFind(name);
+    if (at == table.at.constEnd())
+        return false;
+    if (values)
+        *values = table.all.mid(*at, table.bands);
+    return true;
+}
+
 bool CEtlRevoDriver::GetTDlfArray(const QString& subsystem, QList<double>* values, int index)
 {
     SettleTrims();
     CRevoHSEAData hsea;
     if (!GetHybridData(index, &hsea))
         return false;
+    if (CRevoManager::BulkWrites() && hsea.HasDispatch()) {
+        const int resolved = index < 0 ? m_revo.GetModelProjectIndex() : index;
+        if (CachedTDlf(resolved, hsea, subsystem, values))
+            return true;
+    }
     return hsea.GetTDlfArray(subsystem, values);
 }
 
@@ -766,6 +851,7 @@ bool CEtlRevoDriver::GetTDlfArrayPreferExp(const QString& subsystem, QList<doubl
 bool CEtlRevoDriver::SetTDlfArray(const QString& subsystem, const QList<double>& values)
 {
     SettleTrims();
+    ForgetTDlfs();
     CRevoHSEAData hsea;
     if (!GetHybridData(-1, &hsea))
         return false;
@@ -776,6 +862,7 @@ bool CEtlRevoDriver::SetTDlfArray(const QString& subsystem, const QList<double>&
 bool CEtlRevoDriver::SetTDlfArrays(const QStringList& subsystems, const QList<QList<double>>& values)
 {
     SettleTrims();
+    ForgetTDlfs();
     const qsizetype count = std::min(subsystems.size(), values.size());
     bool sameLength = true;
     for (qsizetype i = 1; i < count; ++i)
@@ -806,6 +893,7 @@ void CEtlRevoDriver::IsolateSubsystems(const TagSubsystemList& plates, const CZo
                                        const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities)
 {
     SettleTrims();
+    ForgetTDlfs();
     m_revo.IsolateSubsystems(plates, chosenPlates, cavities, chosenCavities);
 }
 
@@ -814,14 +902,16 @@ void CEtlRevoDriver::IsolateSubsystemGroups(const TagSubsystemList& plates, cons
                                             const CZoArray<int>& extraPlates)
 {
     SettleTrims();
+    ForgetTDlfs();
     m_revo.IsolateSubsystemGroups(plates, chosenPlates, cavities, chosenCavities, extraPlates);
 }
 
 std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveBy1W(const QString& subsystem, int index)
 {
     SettleTrims();
+    ForgetTDlfs();
     auto result = std::make_unique<SolveResult>(*this, index < 0 ? m_revo.GetModelProjectIndex() : index);
-    if (!m_revo.SolveBy1W(subsystem, &result->proxy, index))
+    if (!m_revo.SolveBy1W(subsystem, &result->proxy, index, CRevoManager::BulkWrites() ? &result->energies : nullptr))
         return nullptr;
     return result;
 }
@@ -830,6 +920,7 @@ std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveWithInputPowerFile(const Q
                                                                           int index)
 {
     SettleTrims();
+    ForgetTDlfs();
     auto result = std::make_unique<SolveResult>(*this, index < 0 ? m_revo.GetModelProjectIndex() : index);
     if (path.isEmpty() || !m_revo.SolveWithInputPowerFile(&result->proxy, path, importFlag, index))
         return nullptr;

@@ -68,11 +68,14 @@ public:
     /// The modal densities of model project `index` (-1 the driver's own), read whole once while
     /// the project stays open and its data are not rebuilt; null when the model program has none.
     const CZoVecFunc* GetModalDensities(int index);
+    /// The hybrid data of model project `index` as its rebuild gave it.
+    void KeepHybridData(int index, const CDispatch& hybrid) { m_hybrid[index] = hybrid; }
     /// Forgets what was read of the model projects' data (their data were rebuilt).
     void ForgetModelData()
     {
         m_densities.clear();
         m_hybrid.clear();
+        m_tdlfs.clear();
     }
 
     /// The trim database of model project `index` read whole and edited in one call (while the
@@ -95,4 +98,19 @@ private:
     std::map<int, std::unique_ptr<CZoVecFunc>> m_densities; // null: none to be had
     std::map<int, CDispatch> m_hybrid; // the hybrid data's object, empty when it has none
     std::shared_ptr<TrimSession> m_trims; // the open outline, null when none
+
+    /// The total DLFs of every subsystem of a model project's hybrid data, read in one call at
+    /// the first question and kept until the next call that may change them.
+    struct TDlfTable {
+        bool usable = false;
+        qsizetype bands = 0;
+        QHash<QString, qsizetype> at; // name -> its spectrum's first value in `all`
+        QList<double> all;
+    };
+    std::map<int, TDlfTable> m_tdlfs;
+    /// The spectrum the model program's GetTDlfArray gives `subsystem` of model project
+    /// `resolved`, from the table; false when the table cannot say (the model program is asked).
+    bool CachedTDlf(int resolved, const CRevoHSEAData& hsea, const QString& subsystem, QList<double>* values);
+    /// After a call that may change the data (a write, an isolation, a solve, a copy).
+    void ForgetTDlfs() { m_tdlfs.clear(); }
 };

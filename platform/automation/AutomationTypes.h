@@ -83,4 +83,10 @@ inline QString ProcessName(const QString& className, qint64 pid)
 {
     return ActiveName(className) + QStringLiteral(".p") + QString::number(pid);
 }
+/// "<process name>.fixed": owned besides the process name by a server whose member tables are
+/// the same in every process of its program file.
+inline QString FixedTablesName(const QString& processName)
+{
+    return processName + QStringLiteral(".fixed");
+}
 } // namespace AutoWire

@@ -53,6 +53,25 @@ const char* const kInterfaceXml =
     "      <arg name=\"refValues\" type=\"v\" direction=\"out\"/>\n"
     "    </method>\n"
     "    <method name=\"Release\"/>\n"
+    "    <method name=\"ReleaseMany\">\n"
+    "      <arg name=\"paths\" type=\"as\" direction=\"in\"/>\n"
+    "    </method>\n"
+    "    <method name=\"ReleaseInvokeById\">\n"
+    "      <arg name=\"paths\" type=\"as\" direction=\"in\"/>\n"
+    "      <arg name=\"dispid\" type=\"i\" direction=\"in\"/>\n"
+    "      <arg name=\"flags\" type=\"i\" direction=\"in\"/>\n"
+    "      <arg name=\"args\" type=\"av\" direction=\"in\"/>\n"
+    "      <arg name=\"result\" type=\"v\" direction=\"out\"/>\n"
+    "    </method>\n"
+    "    <method name=\"ReleaseInvokeByIdRef\">\n"
+    "      <arg name=\"paths\" type=\"as\" direction=\"in\"/>\n"
+    "      <arg name=\"dispid\" type=\"i\" direction=\"in\"/>\n"
+    "      <arg name=\"flags\" type=\"i\" direction=\"in\"/>\n"
+    "      <arg name=\"args\" type=\"av\" direction=\"in\"/>\n"
+    "      <arg name=\"refs\" type=\"ai\" direction=\"in\"/>\n"
+    "      <arg name=\"result\" type=\"v\" direction=\"out\"/>\n"
+    "      <arg name=\"refValues\" type=\"v\" direction=\"out\"/>\n"
+    "    </method>\n"
     "  </interface>\n";
 
 QString ArgumentText(HRESULT hr, int position)
@@ -169,6 +188,9 @@ bool CAutoServer::Start(const QString& className, CAutoObject* app, const QStrin
         // The client went away before we were up.
         RequestQuit();
     }
+    // Before the process name, which clients wait for: they find this one there already.
+    if (m_fixedTables)
+        m_conn.registerService(AutoWire::FixedTablesName(m_busName));
     if (!m_conn.registerService(m_busName))
         return fail(QStringLiteral("Cannot claim the bus name %1: %2")
                         .arg(m_busName, m_conn.lastError().message()));
@@ -219,8 +241,11 @@ void CAutoServer::FinishQuit()
     // left the process when it returns.
     if (m_conn.isConnected()) {
         RevokeActive();
-        if (!m_busName.isEmpty())
+        if (!m_busName.isEmpty()) {
             m_conn.unregisterService(m_busName);
+            if (m_fixedTables)
+                m_conn.unregisterService(AutoWire::FixedTablesName(m_busName));
+        }
     }
     if (m_quitHandler)
         m_quitHandler();
@@ -633,11 +658,11 @@ DISPID CAutoServer::GetIDsOfNames(const QString& path, const QString& name) cons
 
 void CAutoServer::HandleMessage(const QDBusMessage& msg)
 {
-    const QString member = msg.member();
+    QString member = msg.member();
     const QString client = msg.service();
     const QString path = msg.path();
-    const QString sig = msg.signature();
-    const QVariantList a = msg.arguments();
+    QString sig = msg.signature();
+    QVariantList a = msg.arguments();
     QDBusMessage reply;
     if (!msg.interface().isEmpty() && msg.interface() != AutoWire::kInterface) {
         m_conn.send(msg.createErrorReply(QDBusError::UnknownInterface,
@@ -645,6 +670,17 @@ void CAutoServer::HandleMessage(const QDBusMessage& msg)
         return;
     }
     try {
+        // A client lets references go with its next call instead of one call each: they are
+        // released first, in the order listed, as if each had come as its own Release before it.
+        const bool releasesFirst = (member == QLatin1String("ReleaseInvokeById") && sig == QLatin1String("asiiav"))
+            || (member == QLatin1String("ReleaseInvokeByIdRef") && sig == QLatin1String("asiiavai"))
+            || (member == QLatin1String("ReleaseMany") && sig == QLatin1String("as"));
+        if (releasesFirst) {
+            for (const QString& released : qdbus_cast<QStringList>(a.takeFirst()))
+                Release(released, client);
+            sig = sig.mid(2);
+            member = member == QLatin1String("ReleaseMany") ? QStringLiteral("Release") : member.mid(7);
+        }
         if (member == QLatin1String("Invoke") && sig == QLatin1String("siav")) {
             const QVariant r = Invoke(path, client, a[0].toString(), a[1].toInt(),
                                       CAutoVariant::FromWire(a[2]).toList());
@@ -667,12 +703,13 @@ void CAutoServer::HandleMessage(const QDBusMessage& msg)
         } else if (member == QLatin1String("GetIDsOfNames") && sig == QLatin1String("s")) {
             reply = msg.createReply(int(GetIDsOfNames(path, a[0].toString())));
         } else if (member == QLatin1String("Release") && sig.isEmpty()) {
-            Release(path, client);
+            if (!releasesFirst)
+                Release(path, client);
             reply = msg.createReply();
         } else {
             reply = msg.createErrorReply(
                 QDBusError::UnknownMethod,
-                QStringLiteral("No method %1(%2) in %3.").arg(member, sig, AutoWire::kInterface));
+                QStringLiteral("No method %1(%2) in %3.").arg(msg.member(), msg.signature(), AutoWire::kInterface));
         }
     } catch (const COleDispatchException& e) {
         // One string only: tools such as gdbus show nothing of an error with a longer body.

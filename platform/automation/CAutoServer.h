@@ -1,7 +1,8 @@
 // The automation server of a process: it exports CAutoObjects on the session bus under
 // "/Application" and "/obj/<class>/<n>", answers the calls of the interface com.vornhalworks.Automation
-// (Invoke, GetIDsOfNames, InvokeById, InvokeByIdRef, Release), counts each client's references to each object
-// and drops them when the client's connection ends, and owns the process's bus names:
+// (Invoke, GetIDsOfNames, InvokeById, InvokeByIdRef, Release; ReleaseMany, ReleaseInvokeById and
+// ReleaseInvokeByIdRef release a list of paths first), counts each client's references to each
+// object and drops them when the client's connection ends, and owns the process's bus names:
 // com.vornhalworks.<Class>.p<pid> always, com.vornhalworks.<Class> while it is the class's
 // running object. A server started for one client ends when that client calls "Quit", releases
 // its last reference or disconnects. A release or a disconnect that arrives while a member runs
@@ -51,6 +52,9 @@ public:
     /// the server quits when the client has released all references or disconnected.
     bool Start(const QString& className, CAutoObject* app, const QString& client = QString(),
                QString* error = nullptr);
+    /// Before Start: every process of this program has the same member tables (none is made at
+    /// run time), so a client may use the ids it was given by another process of the program.
+    void DeclareFixedTables() { m_fixedTables = true; }
     /// Claims com.vornhalworks.<Class> without waiting in the queue; false when another
     /// process holds it.
     bool RegisterActive();
@@ -142,6 +146,7 @@ private:
     CAutoObject* m_app = nullptr;
     bool m_active = false;
     bool m_quitRequested = false;
+    bool m_fixedTables = false;
     bool m_registered = false;
     std::function<void()> m_quitHandler;
     CallGate m_gate;

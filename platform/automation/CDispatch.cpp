@@ -13,6 +13,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <atomic>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -36,7 +38,10 @@ std::atomic<int> g_quitWait{10 * 1000};
 constexpr int kReleaseTimeout = 5000;
 
 // Dispatch ids by class: a member's id depends only on the member table of the object's class,
-// so it is asked for once per class of a server (key: "<class key>\n<case-folded name>").
+// so it is asked for once per class (key: "<class key>\n<case-folded name>"). Every process of
+// a program file that declares its tables fixed names its classes' paths alike and has the same
+// tables, so such servers we start share one scope per program file and class; any other server
+// is a scope of its own.
 std::mutex g_idMutex;
 std::unordered_map<QString, DISPID> g_ids;
 std::unordered_map<QString, QString> g_names; // "<class key>\n<id>" -> the name asked, for the tally
@@ -45,13 +50,27 @@ std::atomic<long long> g_lookups{0};
 thread_local const QDBusConnection* t_connection = nullptr;
 
 /// The part of a remote object's identity that fixes its member table. A server of ours names
-/// its objects "/obj/<class>/<n>"; any other path counts as a class of its own.
-QString ClassKey(const QString& service, const QString& path)
+/// its objects "/obj/<class>/<n>"; any other path counts as a class of its own. `scope`: the
+/// server's unique name, or the program file of a server we started.
+QString ClassKey(const QString& scope, const QString& path)
 {
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.size() == 3 && QLatin1Char('/') + parts[0] + QLatin1Char('/') == AutoWire::kObjectPathPrefix)
-        return service + QLatin1Char('|') + AutoWire::kObjectPathPrefix + parts[1];
-    return service + QLatin1Char('|') + path;
+        return scope + QLatin1Char('|') + AutoWire::kObjectPathPrefix + parts[1];
+    return scope + QLatin1Char('|') + path;
+}
+
+/// The scope of the ids of a program we start for a class: its file as it is now (a program
+/// rebuilt in between is asked afresh) and the class it serves (one program may serve several,
+/// each with its own application object).
+QString ProgramScope(const QString& program, const QString& className)
+{
+    const QFileInfo info(program);
+    return QStringLiteral("program:%1@%2:%3:%4")
+        .arg(info.absoluteFilePath())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(info.size())
+        .arg(className);
 }
 
 /// Forgets the ids of a server that has ended: its name is never used again.
@@ -84,11 +103,24 @@ QString TallyName(const QString& classKey, const QString& member)
 } // namespace
 
 /// A server process we started: ended, if it does not end by itself, when the last object
-/// of it is let go.
+/// of it is let go. Our references to its objects are not released one call each: a reference
+/// let go waits here and goes with the next call to the server (ReleaseInvokeById), or with
+/// the last one (ReleaseMany) when the last object of the server is let go.
 class CAutoServerProcess {
 public:
     ~CAutoServerProcess()
     {
+        const QStringList released = TakeReleases();
+        if (!released.isEmpty() && child.IsRunning() && conn.isConnected()) {
+            // Errors are of no interest here: a server that is gone holds nothing any more.
+            QDBusMessage msg = QDBusMessage::createMethodCall(service, AutoWire::kApplicationPath,
+                                                              AutoWire::kInterface, QStringLiteral("ReleaseMany"));
+            msg.setArguments({released});
+            CAutomationStats::CountCall();
+            if (CAutomationStats::Tallying())
+                CAutomationStats::CountMember(QStringLiteral("Application.ReleaseMany"));
+            conn.call(msg, QDBus::Block, kReleaseTimeout);
+        }
         const pid_t pid = child.Pid();
         child.End(g_quitWait.load());
         // A server that had to be killed could not remove its progress memory; the pid was
@@ -97,8 +129,24 @@ public:
             shm_unlink(CProgressMemory::SegmentName(pid).constData());
         ForgetServerIds(service);
     }
+    /// Queues a release of our reference to `path` for the next call.
+    void QueueRelease(const QString& path)
+    {
+        std::lock_guard lock(releaseMutex);
+        releases.append(path);
+    }
+    QStringList TakeReleases()
+    {
+        std::lock_guard lock(releaseMutex);
+        return std::exchange(releases, QStringList());
+    }
+
     CChildProcess child;
     QString service; // its unique bus name once it has claimed its name
+    QString idScope; // see ProgramScope
+    QDBusConnection conn{QString()}; // the connection our references to its objects belong to
+    std::mutex releaseMutex;
+    QStringList releases; // paths whose references we let go, not yet released
 };
 
 /// One reference to a remote object, shared by the drivers that copy it.
@@ -106,14 +154,19 @@ class CAutoRemote {
 public:
     CAutoRemote(const QDBusConnection& c, const QString& s, const QString& p, bool release,
                 std::shared_ptr<CAutoServerProcess> proc, const QString& cls)
-        : conn(c), service(s), path(p), classKey(ClassKey(s, p)), autoRelease(release), process(std::move(proc)),
-          className(cls)
+        : conn(c), service(s), path(p),
+          classKey(ClassKey(proc && !proc->idScope.isEmpty() ? proc->idScope : s, p)), autoRelease(release),
+          process(std::move(proc)), className(cls)
     {
     }
     ~CAutoRemote()
     {
         if (!autoRelease || !conn.isConnected())
             return;
+        if (DefersRelease()) {
+            process->QueueRelease(path);
+            return;
+        }
         // Errors are of no interest here: a server that is gone holds nothing any more.
         QDBusMessage msg = QDBusMessage::createMethodCall(service, path, AutoWire::kInterface,
                                                           QStringLiteral("Release"));
@@ -121,6 +174,12 @@ public:
         if (CAutomationStats::Tallying())
             CAutomationStats::CountMember(TallyName(classKey, QStringLiteral("Release")));
         conn.call(msg, QDBus::Block, kReleaseTimeout);
+    }
+
+    /// Whether our releases of this server's objects wait for the next call (see CAutoServerProcess).
+    bool DefersRelease() const
+    {
+        return process && process->service == service && process->conn.name() == conn.name();
     }
 
     QDBusConnection conn;
@@ -293,6 +352,11 @@ bool CDispatch::CreateDispatch(const QString& className, const QDBusConnection& 
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     process->service = owner;
+    process->conn = connection;
+    // A server whose tables are fixed shares its ids with every process of its program.
+    const QDBusReply<bool> fixed = connection.interface()->isServiceRegistered(AutoWire::FixedTablesName(name));
+    if (fixed.isValid() && fixed.value())
+        process->idScope = ProgramScope(program, className);
     m_remote = std::make_shared<CAutoRemote>(connection, owner, AutoWire::kApplicationPath, true,
                                              std::move(process), className);
     return true;
@@ -418,13 +482,18 @@ void CDispatch::Invoke(DISPID dispid, unsigned short wFlags, CDispParams* pParam
         const auto it = g_names.find(m_remote->classKey + QLatin1Char('\n') + QString::number(dispid));
         member = it != g_names.end() ? it->second : QString::number(dispid);
     }
-    const QDBusMessage reply =
-        refs.isEmpty()
-            ? CallRemote(*m_remote, QStringLiteral("InvokeById"),
-                         {QVariant(int(dispid)), QVariant(int(wFlags)), QVariant(wire)}, CallTimeout(), member)
-            : CallRemote(*m_remote, QStringLiteral("InvokeByIdRef"),
-                         {QVariant(int(dispid)), QVariant(int(wFlags)), QVariant(wire), QVariant::fromValue(refs)},
-                         CallTimeout(), member);
+    // References let go since the last call to this server are released by this one, first.
+    const QStringList released =
+        m_remote->DefersRelease() ? m_remote->process->TakeReleases() : QStringList();
+    QVariantList args{QVariant(int(dispid)), QVariant(int(wFlags)), QVariant(wire)};
+    if (!refs.isEmpty())
+        args.append(QVariant::fromValue(refs));
+    QString method = refs.isEmpty() ? QStringLiteral("InvokeById") : QStringLiteral("InvokeByIdRef");
+    if (!released.isEmpty()) {
+        args.prepend(released);
+        method.prepend(QStringLiteral("Release"));
+    }
+    const QDBusMessage reply = CallRemote(*m_remote, method, args, CallTimeout(), member);
     // Decoded even when unwanted: an object in it is a reference that must be released.
     QVariant result = ResultIn(reply.arguments().value(0));
     if (!refs.isEmpty())

@@ -1,14 +1,16 @@
 // The late-bound automation client: a driver that holds one remote object and calls its
 // members by name. Nothing is bound at build time: a name is resolved to its dispatch id on its
 // first call on an object of a class, and that id serves every later call on objects of the
-// same class of the same server, so a call by name costs one round trip. A member the server does not have is not an error: the call does nothing and gives
+// same class of the same server (of every server we start from the same program file, when it
+// declares its tables fixed), so a call by name costs one round trip. A member the server does not have is not an error: the call does nothing and gives
 // the zero value of its result type; so does every call on a driver without an object. A server
 // that has ended, vanished or does not answer in time, and a call on an object the server no
 // longer has, are errors (COleException), never a zero result; an exception a server member
 // raises arrives as COleDispatchException with its code and text.
 //
 // Copies of a driver share the object; the reference is released (Release on the wire) when the
-// last driver of it goes. A driver that started its server process (CreateDispatch) owns that
+// last driver of it goes; of a server we started, with our next call to it, or with the last
+// driver of that server. A driver that started its server process (CreateDispatch) owns that
 // child: when the last object of that server is let go, the child is given time to end by itself
 // and is ended otherwise.
 //

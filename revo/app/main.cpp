@@ -82,6 +82,7 @@ int RunAutomationServer(int argc, char** argv, const CAutoServer::Options& optio
         served = userData.get();
     }
     CRevoCallGate::Install(server);
+    server.DeclareFixedTables();
     InstallTestHold(qapp);
     if (!server.Start(className, served, options.client, &error)) {
         std::fprintf(stderr, "revo: %s\n", qPrintable(error));

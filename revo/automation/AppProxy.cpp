@@ -37,7 +37,8 @@ const CAutoClass& AppProxy::AutoClass()
             .Method(QStringLiteral("NewDocument"), &AppProxy::NewDocument)                    // 11
             .Method(QStringLiteral("DesktopCornerWindow"), &AppProxy::DesktopCornerWindow)    // 12
             .Method(QStringLiteral("CreateProgressFileMapping"), &AppProxy::CreateProgressFileMapping) // 13
-            .Method(QStringLiteral("CloseProgressFileMapping"), &AppProxy::CloseProgressFileMapping);  // 14
+            .Method(QStringLiteral("CloseProgressFileMapping"), &AppProxy::CloseProgressFileMapping)   // 14
+            .Method(QStringLiteral("OpenProjectDocument"), &AppProxy::OpenProjectDocument);           // 15
         return c;
     }();
     return cls;
@@ -134,6 +135,11 @@ bool AppProxy::OpenProjectFile(const QString& path)
     const QString why = shown.isEmpty() ? QStringLiteral("not a document of the model program") : shown;
     CRevoAutoArgs::ThrowFailure(QStringLiteral("OpenProjectFile"), why.contains(file) ? why : file + QStringLiteral(": ") + why,
                                 QString());
+}
+
+CRevoDocAuto* AppProxy::OpenProjectDocument(const QString& path)
+{
+    return OpenProjectFile(path) ? ProjectFile() : nullptr;
 }
 
 void AppProxy::CloseProjectFile()

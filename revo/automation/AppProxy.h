@@ -49,6 +49,9 @@ public:
     bool DesktopCornerWindow(long corner);                                           // 12
     bool CreateProgressFileMapping();                                                // 13
     void CloseProgressFileMapping();                                                 // 14
+    /// 15, a fast path of the design program: OpenProjectFile, then the document's object
+    /// (ProjectFile) in the same call; empty where OpenProjectFile gives false.
+    CRevoDocAuto* OpenProjectDocument(const QString& path);
 
 private:
     friend bool RegisterAppProxyInROT(AppProxy* proxy);

@@ -42,7 +42,8 @@ const CAutoClass& CRevoFuncElementAuto::AutoClass()
             .Get(QStringLiteral("DataIndex"), &F::GetDataIndex)                // 2
             .Method(QStringLiteral("GetDataIndexArray"), &F::GetDataIndexArray) // 3
             .Method(QStringLiteral("GetValuesPerPoint"), &F::GetValuesPerPoint) // 4
-            .Method(QStringLiteral("GetValueArray"), &F::GetValueArray);       // 5
+            .Method(QStringLiteral("GetValueArray"), &F::GetValueArray)        // 5
+            .Method(QStringLiteral("GetFuncData"), &F::GetFuncData);           // 6
         return c;
     }();
     return cls;
@@ -78,7 +79,12 @@ double CRevoFuncElementAuto::GetDataIndex(int point) const
 
 QList<double> CRevoFuncElementAuto::GetDataIndexArray() const
 {
-    const CZoFuncElement* func = Func();
+    return IndexArrayOf(*Func());
+}
+
+QList<double> CRevoFuncElementAuto::IndexArrayOf(const CZoFuncElement& f)
+{
+    const CZoFuncElement* func = &f;
     QList<double> out;
     out.reserve(func->GetDataCount());
     for (int i = 0; i < func->GetDataCount(); ++i)
@@ -96,7 +102,12 @@ int CRevoFuncElementAuto::GetValuesPerPoint() const
 
 QList<double> CRevoFuncElementAuto::GetValueArray() const
 {
-    if (const auto* matrix = dynamic_cast<const CZoMatFunc*>(Func())) {
+    return ValueArrayOf(*Func());
+}
+
+QList<double> CRevoFuncElementAuto::ValueArrayOf(const CZoFuncElement& func)
+{
+    if (const auto* matrix = dynamic_cast<const CZoMatFunc*>(&func)) {
         // Zeros, then each coupling's values put in place.
         const qsizetype C = matrix->GetColSubsystemCount();
         const qsizetype block = qsizetype(matrix->GetRowSubsystemCount()) * C;
@@ -110,8 +121,21 @@ QList<double> CRevoFuncElementAuto::GetValueArray() const
         }
         return out;
     }
-    const std::vector<double>& values = Func()->GetValues();
+    const std::vector<double>& values = func.GetValues();
     return QList<double>(values.begin(), values.end());
+}
+
+QVariantList CRevoFuncElementAuto::GetFuncData() const
+{
+    return FuncDataOf(*Func());
+}
+
+QVariantList CRevoFuncElementAuto::FuncDataOf(const CZoFuncElement& func)
+{
+    QStringList columns;
+    if (const auto* vector = dynamic_cast<const CZoVecFunc*>(&func))
+        columns = CRevoVecFuncAuto::SubsystemArrayOf(*vector);
+    return {QVariant::fromValue(IndexArrayOf(func)), QVariant::fromValue(ValueArrayOf(func)), QVariant(columns)};
 }
 
 // --- spectra -----------------------------------------------------------------------------------------
@@ -207,7 +231,12 @@ double CRevoVecFuncAuto::GetValue(int point, int column) const
 
 QStringList CRevoVecFuncAuto::GetSubsystemArray() const
 {
-    const CZoVecFunc* func = Vector();
+    return SubsystemArrayOf(*Vector());
+}
+
+QStringList CRevoVecFuncAuto::SubsystemArrayOf(const CZoVecFunc& f)
+{
+    const CZoVecFunc* func = &f;
     QStringList out;
     out.reserve(func->GetSubsystemCount());
     for (int i = 0; i < func->GetSubsystemCount(); ++i)

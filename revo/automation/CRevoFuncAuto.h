@@ -31,6 +31,14 @@ public:
     int GetValuesPerPoint() const;          // 4: 1 for a spectrum, the column count of a vector
     /// Every value, point after point (GetValuesPerPoint values per point).
     QList<double> GetValueArray() const;    // 5
+    /// 6, a fast path of the design program: the answers of 3, 5 and, for a vector function,
+    /// its GetSubsystemArray in one array (an empty text array for other functions).
+    QVariantList GetFuncData() const;
+
+    /// What 3, 5 and 6 answer of a function.
+    static QList<double> IndexArrayOf(const CZoFuncElement& func);
+    static QList<double> ValueArrayOf(const CZoFuncElement& func);
+    static QVariantList FuncDataOf(const CZoFuncElement& func);
 };
 
 class CRevoFuncAuto : public CRevoFuncElementAuto {
@@ -57,4 +65,5 @@ public:
     int GetSubsystemIndex(const QString& name) const;   // 3: -1 when absent
     double GetValue(int point, int column) const;       // 4: 3/11902 with the position
     QStringList GetSubsystemArray() const;              // 5: every column's name
+    static QStringList SubsystemArrayOf(const CZoVecFunc& func);
 };

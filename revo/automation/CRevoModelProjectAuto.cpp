@@ -154,7 +154,9 @@ const CAutoClass& CRevoModelProjectAuto::AutoClass()
             .Method(QStringLiteral("ExportData"), &M::ExportData)                            // 40
             .Method(QStringLiteral("UpdateHSEADataRng"), &M::UpdateHSEADataRng)              // 41
             .Method(QStringLiteral("UpdateASEADataRng"), &M::UpdateASEADataRng)              // 42
-            .Method(QStringLiteral("SolveRng"), &M::SolveRng);                               // 43
+            .Method(QStringLiteral("SolveRng"), &M::SolveRng)                                // 43
+            .Method(QStringLiteral("UpdateModelData"), &M::UpdateModelData)                  // 44
+            .Method(QStringLiteral("SolveBy1WData"), &M::SolveBy1WData);                     // 45
         return c;
     }();
     return cls;
@@ -405,6 +407,16 @@ void CRevoModelProjectAuto::UpdateHSEAData(bool flag)
         Announce(data);
 }
 
+CRevoElementAuto* CRevoModelProjectAuto::UpdateModelData()
+{
+    if (CASEAModelData* data = Project()->GetASEAData(false))
+        if (CModelData* model = data->GetModelData(false))
+            data->CopyTrimMassToShells(model);
+    UpdateASEAData();
+    UpdateHSEAData(false);
+    return HSEAData();
+}
+
 // --- functions of the data sets ---------------------------------------------------------------------
 
 CRevoElementAuto* CRevoModelProjectAuto::ClfFunction(const QString& a, const QString& b, short kind, bool leak)
@@ -613,6 +625,20 @@ CRevoElementAuto* CRevoModelProjectAuto::SolveBy1W(const QString& source, const 
     // Outside the tree, the solution still carries the model's data.
     object->BindToLockedSource(project);
     return object;
+}
+
+QVariantList CRevoModelProjectAuto::SolveBy1WData(const QString& source, const QVariant& kind)
+{
+    CRevoElementAuto* solved = SolveBy1W(source, kind);
+    QVariant energies;
+    if (auto* result = dynamic_cast<CRevoResultAuto*>(solved)) {
+        try {
+            energies = result->GetModalEnergyData();
+        } catch (const COleDispatchException&) {
+            // The caller asks GetModalEnergyData itself, which raises it.
+        }
+    }
+    return {QVariant::fromValue<CAutoObject*>(solved), energies};
 }
 
 // --- transmission and absorption of plates ---------------------------------------------------------

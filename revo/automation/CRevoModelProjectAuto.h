@@ -80,6 +80,13 @@ public:
     float UpdateHSEADataRng(bool flag);                                      // 41
     float UpdateASEADataRng();                                               // 42
     float SolveRng(const QString& input, const QVariant& kind, const QVariant& correct); // 43
+    /// 44, a fast path of the design program: after trim edits, the analytical data's
+    /// UpdateShellMass (when the model project has analytical data), UpdateASEAData and
+    /// UpdateHSEAData(false), as three calls would make them; then what HSEAData gives.
+    CRevoElementAuto* UpdateModelData();
+    /// 45, a fast path of the design program: SolveBy1W and, of the solution it gives, what
+    /// GetModalEnergyData answers (empty where it raises), as an array of the two.
+    QVariantList SolveBy1WData(const QString& source, const QVariant& kind);
 
 private:
     CRevoElementAuto* Wrap(CMElement* element) const;

@@ -10,6 +10,7 @@
 #include "automation/CRevoSubsystemTableAuto.h"
 
 #include "automation/CAutoVariant.h"
+#include "automation/CRevoFuncAuto.h"
 #include "element/CZoVecFunc.h"
 #include "model/CCavPowerCont.h"
 #include "model/CDBFunc.h"
@@ -100,7 +101,8 @@ const CAutoClass& CRevoResultAuto::AutoClass()
             .Method(QStringLiteral("SetAllUpdateFreqFlag"), &R::SetAllUpdateFreqFlag)        // 22
             .GetPut(QStringLiteral("UpdateFreqFlag"), &R::GetUpdateFreqFlag, &R::SetUpdateFreqFlag) // 23
             .Method(QStringLiteral("ShowOutputContributionWindow"), &R::ShowOutputContributionWindow) // 24
-            .Method(QStringLiteral("ShowInputContributionWindow"), &R::ShowInputContributionWindow);  // 25
+            .Method(QStringLiteral("ShowInputContributionWindow"), &R::ShowInputContributionWindow)   // 25
+            .Method(QStringLiteral("GetModalEnergyData"), &R::GetModalEnergyData);           // 26
         return c;
     }();
     return cls;
@@ -156,6 +158,12 @@ void CRevoResultAuto::SetUpdate1WModalEnergyFlag(bool flag) { Result()->SetUpdat
 CRevoElementAuto* CRevoResultAuto::BaseModelData() { return Wrap(Result()->FindBaseModelData(0)); }
 CRevoElementAuto* CRevoResultAuto::InputPower() { return WrapVector(Result()->GetInputPowerData(0)); }
 CRevoElementAuto* CRevoResultAuto::ModalEnergy() { return WrapVector(Result()->GetModalEnergyData(0)); }
+
+QVariant CRevoResultAuto::GetModalEnergyData()
+{
+    const auto* energy = dynamic_cast<const CZoFuncElement*>(Result()->GetModalEnergyData(0));
+    return energy ? QVariant(CRevoFuncElementAuto::FuncDataOf(*energy)) : QVariant();
+}
 
 CRevoElementAuto* CRevoResultAuto::WrapVector(CMElement* vector) const
 {

@@ -55,6 +55,9 @@ public:
     void SetUpdateFreqFlag(int band, bool flag);
     CAutoObject* ShowOutputContributionWindow(const QString& subsystem, short view); // 24
     CAutoObject* ShowInputContributionWindow(const QString& cavity, short view);     // 25
+    /// 26, a fast path of the design program: what GetFuncData of ModalEnergy answers, in one
+    /// call; empty when ModalEnergy gives no object.
+    QVariant GetModalEnergyData();
 
 private:
     CRevoElementAuto* Wrap(CMElement* element) const;

@@ -7,6 +7,7 @@
 
 #include "automation/CAutoVariant.h"
 #include "element/CZoMatFunc.h"
+#include "automation/CRevoFuncAuto.h"
 #include "element/CZoVecFunc.h"
 
 #include <algorithm>
@@ -48,7 +49,9 @@ const CAutoClass& CSEAModelDataAuto::AutoClass()
             .Method(QStringLiteral("GetWaveNumberArray"), &D::GetWaveNumberArray)   // 24
             .Method(QStringLiteral("SetWaveNumberArray"), &D::SetWaveNumberArray)   // 25
             .Method(QStringLiteral("SetClfArrays"), &D::SetClfArrays)               // 26
-            .Method(QStringLiteral("SetTDlfArrays"), &D::SetTDlfArrays);            // 27
+            .Method(QStringLiteral("SetTDlfArrays"), &D::SetTDlfArrays)             // 27
+            .Method(QStringLiteral("GetModalDensityData"), &D::GetModalDensityData) // 28
+            .Method(QStringLiteral("GetTDlfArrays"), &D::GetTDlfArrays);            // 29
         return c;
     }();
     return cls;
@@ -155,6 +158,14 @@ CAutoObject* CSEAModelDataAuto::ModalDensityData()
     if (!n)
         CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
     return Hand(n);
+}
+
+QVariantList CSEAModelDataAuto::GetModalDensityData()
+{
+    const CZoVecFunc* n = Data()->GetModalDensity();
+    if (!n)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    return CRevoFuncElementAuto::FuncDataOf(*n);
 }
 
 CAutoObject* CSEAModelDataAuto::WaveNumberData()
@@ -285,6 +296,20 @@ QVariant CSEAModelDataAuto::GetTDlfArray(const QVariant& subsystem)
     QList<double> out(m.M->GetDataCount(), 0.0);
     CZoData::GetTDlfSpectrum(m.M, m.n, s, out.data(), int(out.size()));
     return QVariant::fromValue(out);
+}
+
+QVariantList CSEAModelDataAuto::GetTDlfArrays()
+{
+    const Matrix m = NeedMatrix();
+    const int count = Data()->GetSubsystemCount();
+    const int bands = m.M->GetDataCount();
+    QStringList names;
+    QList<double> all(qsizetype(count) * bands, 0.0);
+    for (int s = 0; s < count; ++s) {
+        names.append(Data()->GetSubsystemTable().GetAt(s));
+        CZoData::GetTDlfSpectrum(m.M, m.n, s, all.data() + qsizetype(s) * bands, bands);
+    }
+    return {QVariant(names), QVariant::fromValue(all)};
 }
 
 void CSEAModelDataAuto::SetTDlfArray(const QVariant& subsystem, const QVariant& values)

@@ -61,6 +61,12 @@ public:
     // operations. Every argument is checked before the first write.
     void SetClfArrays(const QStringList& sources, const QStringList& receivers, const QList<double>& values); // 26
     void SetTDlfArrays(const QStringList& subsystems, const QList<double>& values);        // 27
+    /// 28, a fast path of the design program: what GetFuncData of ModalDensityData answers, in
+    /// one call.
+    QVariantList GetModalDensityData();
+    /// 29, a fast path of the design program: every subsystem's name (the data set's table, in
+    /// order) and GetTDlfArray of each, one spectrum after the other.
+    QVariantList GetTDlfArrays();
 
 protected:
     /// The object of an element of the tree (null for null).

@@ -48,7 +48,7 @@ TEST(AutoClass, DispatchIdsFollowTablePositionAndClassLevel)
     EXPECT_EQ(app.MemberOf(Id(0, 21))->name, QStringLiteral("ADD"));
     EXPECT_EQ(app.MemberOf(Id(2, 3))->name, QStringLiteral("Describe"));
     EXPECT_EQ(app.MemberOf(Id(1, 1))->name, QStringLiteral("Kind"));
-    for (DISPID bad : {DISPID(0), DISPID(-1), DISPID_PROPERTYPUT, Id(0, 27), Id(3, 1), Id(1, 3), Id(2, 0)})
+    for (DISPID bad : {DISPID(0), DISPID(-1), DISPID_PROPERTYPUT, Id(0, 28), Id(3, 1), Id(1, 3), Id(2, 0)})
         EXPECT_EQ(app.MemberOf(bad), nullptr) << bad;
 }
 

@@ -3,6 +3,7 @@
 // object lifetimes, and what a dead or silent server looks like to the caller.
 #include "automation/CAutoServer.h"
 #include "automation/CAutoThreadBus.h"
+#include "automation/CAutomationStats.h"
 #include "automation/CDispatch.h"
 #include "automation/COleException.h"
 #include "ipc/CChildProcess.h"
@@ -393,8 +394,12 @@ TEST_F(DispatchTest, ObjectsLiveWhileAClientHoldsThem)
     EXPECT_EQ(OleError([&] { kept.InvokeMethod(1, VT_BSTR); }).m_sc, RPC_E_DISCONNECTED);
 }
 
-TEST_F(DispatchTest, NamesAreAskedOncePerClassOfAServer)
+TEST_F(DispatchTest, NamesAreAskedOncePerClassOfAServerProgram)
 {
+    // A program file of its own (the ids of a program are remembered for the whole process).
+    const QString program = m_dir.path() + QStringLiteral("/own-server");
+    ASSERT_TRUE(QFile::link(QStringLiteral(SEA_AUTOMATION_TESTSERVER), program));
+    CSettingsStore(CDispatch::kProgramsKey).WriteString(kClass, program);
     CDispatch app = Create();
     CDispParams name(1);
     name.SetString(0, "one");
@@ -422,10 +427,81 @@ TEST_F(DispatchTest, NamesAreAskedOncePerClassOfAServer)
     const QString appName = app.GetString(QStringLiteral("Name"));
     EXPECT_EQ(CDispatch::NameLookups() - start, 3);
 
-    // Another process of the same program is asked afresh.
+    // Another process of the same program file has the same tables: the ids are not asked again.
     CDispatch other = Create();
+    ASSERT_NE(other.ServiceName(), app.ServiceName());
     EXPECT_EQ(other.GetString(QStringLiteral("Name")), appName);
+    CDispParams third(1);
+    third.SetString(0, "three");
+    EXPECT_EQ(other.CallDispatch(QStringLiteral("CreateChild"), &third).GetString(QStringLiteral("name")),
+              QStringLiteral("three"));
+    EXPECT_EQ(CDispatch::NameLookups() - start, 3);
+    // An object the server does not start is its own scope.
+    CDispatch attached = CDispatch::Attach(QDBusConnection::sessionBus(), other.ServiceName(),
+                                           QStringLiteral("/Application"), false);
+    EXPECT_EQ(attached.GetString(QStringLiteral("Name")), appName);
     EXPECT_EQ(CDispatch::NameLookups() - start, 4);
+    // A server that does not declare its tables fixed may make them at run time: each of its
+    // processes is asked.
+    qputenv("SEA_TESTSERVER_UNDECLARED_TABLES", "1");
+    CDispatch undeclared = Create();
+    qunsetenv("SEA_TESTSERVER_UNDECLARED_TABLES");
+    EXPECT_EQ(undeclared.GetString(QStringLiteral("Name")), appName);
+    EXPECT_EQ(CDispatch::NameLookups() - start, 5);
+}
+
+TEST_F(DispatchTest, LetGoReferencesGoWithTheNextCallToTheirServer)
+{
+    CDispatch app = Create();
+    const pid_t pid = app.ServerProcessId();
+    const long table = app.GetLong(QStringLiteral("ExportedObjects"));
+    ASSERT_GT(table, 0);
+    CDispParams name(1);
+    name.SetString(0, "variant");
+    app.GetDispatch(QStringLiteral("Child")); // the server keeps it from now on
+    const long live = app.GetLong(QStringLiteral("LiveChildren"));
+    // Many variants' objects, each let go after its last use: no call of its own for a
+    // release, and the server's table does not grow.
+    for (int variant = 0; variant < 40; ++variant) {
+        CDispatch kid = app.CallDispatch(QStringLiteral("CreateChild"), &name);
+        CDispatch kept = app.GetDispatch(QStringLiteral("Child"));
+        ASSERT_EQ(kid.GetString(QStringLiteral("Name")), QStringLiteral("variant"));
+        ASSERT_EQ(kept.GetString(QStringLiteral("Name")), QStringLiteral("kept"));
+        const long long sent = CAutomationStats::CallsSent();
+        kid.ReleaseDispatch();
+        kept.ReleaseDispatch();
+        ASSERT_EQ(CAutomationStats::CallsSent(), sent) << "variant " << variant;
+        ASSERT_EQ(app.GetLong(QStringLiteral("LiveChildren")), live) << "variant " << variant;
+        ASSERT_EQ(CAutomationStats::CallsSent(), sent + 1);
+    }
+    EXPECT_EQ(app.GetLong(QStringLiteral("ExportedObjects")), table);
+
+    // A call that carries releases and fails still reports its failure, and the releases hold.
+    CDispatch doomed = app.CallDispatch(QStringLiteral("CreateChild"), &name);
+    ASSERT_TRUE(doomed.GetIDispatch());
+    doomed.ReleaseDispatch();
+    CDispParams fail(2);
+    fail.SetLong(0, 1234);
+    fail.SetString(1, "refused");
+    try {
+        app.InvokeMethodByName(QStringLiteral("Fail"), &fail);
+        ADD_FAILURE() << "no COleDispatchException";
+    } catch (const COleDispatchException& e) {
+        EXPECT_EQ(e.m_wCode, 1234);
+        EXPECT_EQ(e.m_strDescription, QStringLiteral("refused"));
+    }
+    EXPECT_EQ(app.GetLong(QStringLiteral("LiveChildren")), live);
+
+    // References let go last of all are released in one call as the server is let go, which
+    // lets it end by itself.
+    CDispatch last = app.CallDispatch(QStringLiteral("CreateChild"), &name);
+    ASSERT_TRUE(last.GetIDispatch());
+    const long long sent = CAutomationStats::CallsSent();
+    last.ReleaseDispatch();
+    EXPECT_EQ(CAutomationStats::CallsSent(), sent);
+    app.ReleaseDispatch();
+    EXPECT_EQ(CAutomationStats::CallsSent(), sent + 1);
+    EXPECT_TRUE(ProcessGone(pid));
 }
 
 TEST_F(DispatchTest, AThreadsOwnConnectionCarriesItsServers)
@@ -529,7 +605,7 @@ TEST_F(DispatchTest, ADeadServerIsAnErrorNeverAZero)
     EXPECT_EQ(during.m_sc, RPC_E_SERVER_UNAVAILABLE) << during.m_strText.toStdString();
     // Afterwards every call, the name look-up included, fails loudly.
     EXPECT_EQ(OleError([&] { app.GetLong(QStringLiteral("LiveChildren")); }).m_sc, RPC_E_SERVER_UNAVAILABLE);
-    EXPECT_EQ(OleError([&] { app.GetIDOfName(QStringLiteral("Add")); }).m_sc, RPC_E_SERVER_UNAVAILABLE);
+    EXPECT_EQ(OleError([&] { app.GetIDOfName(QStringLiteral("NeverAskedBefore")); }).m_sc, RPC_E_SERVER_UNAVAILABLE);
 }
 
 TEST_F(DispatchTest, ASilentServerTimesOut)

@@ -111,7 +111,7 @@ TEST_F(RevoAutomationObjectsTest, ApplicationMemberTableOrder)
     const QStringList names = {"ProjectFile", "IsVisible", "Version", "SetVisible", "GetOpenFilename",
                                "OpenProjectFile", "CloseProjectFile", "GetHwnd", "GetProcessID",
                                "CloseWindows", "NewDocument", "DesktopCornerWindow",
-                               "CreateProgressFileMapping", "CloseProgressFileMapping"};
+                               "CreateProgressFileMapping", "CloseProgressFileMapping", "OpenProjectDocument"};
     const CAutoClass& cls = AppProxy::AutoClass();
     ASSERT_EQ(int(cls.Members().size()), names.size());
     for (int i = 0; i < names.size(); ++i)

@@ -288,6 +288,95 @@ TEST_F(RevoElementServerTest, RemoteFunctionsCopyIntoLocalOnesWithTheModelsValue
     EXPECT_EQ(spl.GetDataCount(), expectedSpl->GetDataCount());
 }
 
+TEST_F(RevoElementServerTest, AWholeFunctionInOneCallAnswersWhatItsMembersAnswer)
+{
+    CDispatch result = Solve();
+    ASSERT_TRUE(result.GetIDispatch());
+    CDispatch analytical = m_model.GetDispatch(QStringLiteral("ASEAData"));
+    ASSERT_TRUE(analytical.GetIDispatch());
+    const struct {
+        const char* what;
+        CDispatch function;
+        bool vector;
+    } cases[] = {
+        {"spectrum", ByName(result, "CalcSPL", kElementCabin), false},
+        {"vector function", ByName(result, "CalcSPLsFromPlates", kElementCabin), true},
+        {"caller's copy", result.GetDispatch(QStringLiteral("ModalEnergy")), true},
+        {"modal densities", analytical.GetDispatch(QStringLiteral("ModalDensityData")), true},
+        {"matrix", analytical.GetDispatch(QStringLiteral("EtaMatrixData")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDispatch f = c.function;
+        ASSERT_TRUE(f.GetIDispatch());
+        const QVariantList whole = f.CallVariant(QStringLiteral("GetFuncData")).toList();
+        ASSERT_EQ(whole.size(), 3);
+        const QList<double> freqs = f.CallVariant(QStringLiteral("GetDataIndexArray")).value<QList<double>>();
+        const QList<double> values = f.CallVariant(QStringLiteral("GetValueArray")).value<QList<double>>();
+        ASSERT_FALSE(freqs.isEmpty());
+        ASSERT_FALSE(values.isEmpty());
+        EXPECT_EQ(whole[0].value<QList<double>>(), freqs);
+        EXPECT_EQ(whole[1].value<QList<double>>(), values);
+        const QStringList names = whole[2].toStringList();
+        if (c.vector) {
+            EXPECT_FALSE(names.isEmpty());
+            EXPECT_EQ(names, f.CallVariant(QStringLiteral("GetSubsystemArray")).toStringList());
+        } else {
+            EXPECT_TRUE(names.isEmpty());
+        }
+    }
+
+    // A result's modal energies in one call, as the design program reads them: of a solved
+    // result and of a one-watt solution (whose function is a copy for the caller).
+    CDispParams oneWatt(2);
+    oneWatt.SetString(0, QStringLiteral("Engine bay"));
+    oneWatt.SetLong(1, 1);
+    CDispatch solution = m_model.CallDispatch(QStringLiteral("SolveBy1W"), &oneWatt);
+    ASSERT_TRUE(solution.GetIDispatch());
+    for (CDispatch solved : {result, solution}) {
+        const QVariantList expected =
+            solved.GetDispatch(QStringLiteral("ModalEnergy")).CallVariant(QStringLiteral("GetFuncData")).toList();
+        ASSERT_EQ(expected.size(), 3);
+        EXPECT_FALSE(expected[2].toStringList().isEmpty());
+        EXPECT_EQ(solved.CallVariant(QStringLiteral("GetModalEnergyData")).toList(), expected);
+    }
+    // The solve and its energies in one call: a solution of its own, the energies it holds.
+    const QVariantList both = m_model.CallVariant(QStringLiteral("SolveBy1WData"), &oneWatt).toList();
+    ASSERT_EQ(both.size(), 2);
+    CDispatch second = both[0].value<CDispatch>();
+    ASSERT_TRUE(second.GetIDispatch());
+    EXPECT_NE(second.ObjectPath(), solution.ObjectPath());
+    EXPECT_EQ(both[1].toList(), second.CallVariant(QStringLiteral("GetModalEnergyData")).toList());
+    EXPECT_EQ(both[1].toList(), solution.CallVariant(QStringLiteral("GetModalEnergyData")).toList());
+    // A source the model does not hold: no solution, and what SolveBy1W raises, if anything.
+    CDispParams unknown(2);
+    unknown.SetString(0, QStringLiteral("No such subsystem"));
+    unknown.SetLong(1, 1);
+    const auto refused = RaisedByCall([&] { EXPECT_FALSE(m_model.CallDispatch(QStringLiteral("SolveBy1W"), &unknown).GetIDispatch()); });
+    EXPECT_EQ(RaisedByCall([&] {
+                  const QVariantList none = m_model.CallVariant(QStringLiteral("SolveBy1WData"), &unknown).toList();
+                  ASSERT_EQ(none.size(), 2);
+                  EXPECT_FALSE(none[0].value<CDispatch>().GetIDispatch());
+                  EXPECT_FALSE(none[1].isValid());
+              }),
+              refused);
+
+    // A function of a removed result raises what its members raise.
+    CDispatch energy = result.GetDispatch(QStringLiteral("ModalEnergy"));
+    ASSERT_TRUE(energy.GetIDispatch());
+    const QList<int> ids = m_model.CallVariant(QStringLiteral("GetChildIDs")).value<QList<int>>();
+    const long resultIndex = long(ids.lastIndexOf(ElementType::ResultData));
+    ASSERT_GE(resultIndex, 0);
+    ASSERT_EQ(Child(m_model, resultIndex).GetString(QStringLiteral("Name")), result.GetString(QStringLiteral("Name")));
+    CDispParams remove(2);
+    remove.SetLong(0, resultIndex);
+    remove.SetBool(1, true);
+    ASSERT_TRUE(m_model.CallBool(QStringLiteral("Remove"), &remove));
+    const auto raised = RaisedByCall([&] { energy.CallVariant(QStringLiteral("GetDataIndexArray")); });
+    EXPECT_EQ(raised.first, 4);
+    EXPECT_EQ(RaisedByCall([&] { energy.CallVariant(QStringLiteral("GetFuncData")); }), raised);
+}
+
 TEST_F(RevoElementServerTest, CavityViewerTablesFollowTheCavityPowerContribution)
 {
     ElementSolvedHere here(m_document);

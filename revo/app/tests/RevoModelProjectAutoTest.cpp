@@ -110,14 +110,14 @@ TEST(RevoModelAutoTables, MemberOrderGivesTheDispatchIds)
                  "GetLeakTLData", "Update3ElementsClfs", "ExportSubsystemTrimData", "ImportSubsystemTrimData",
                  "RecalcASEAData", "ReplaceHSEASrcGClfs", "GetPlateACData", "ShowOutputContributionWindow",
                  "ShowInputContributionWindow", "ImportData", "ExportData", "UpdateHSEADataRng", "UpdateASEADataRng",
-                 "SolveRng"});
+                 "SolveRng", "UpdateModelData", "SolveBy1WData"});
     ExpectTable(CRevoResultAuto::AutoClass(),
                 {"Update1WModalEnergyFlag", "BaseModelData", "InputPower", "ModalEnergy", "SourceSubsystems",
                  "GcNetPowerUpdateFlag", "CalcSPLsFromPlates", "CalcSPLsFromSources", "CalcSPL",
                  "CalcPowerContribution", "FindNegativeModalEnergy", "IsSourceSubsystem", "CalcEnergy", "CalcEnergyDB",
                  "CalcEnergyRatio", "GetModalEnergy", "CalcCavityPowerContribution", "Update", "CalcPowerContOneFreq",
                  "CalcInputContribution", "CalcSPLAt", "SetAllUpdateFreqFlag", "UpdateFreqFlag",
-                 "ShowOutputContributionWindow", "ShowInputContributionWindow"},
+                 "ShowOutputContributionWindow", "ShowInputContributionWindow", "GetModalEnergyData"},
                 2);
     ExpectTable(CRevoPowerContributionAuto::AutoClass(),
                 {"SubsystemCount", "GetSubsystemIndex", "GetInflowSubsystemIndex", "GetOutflowSubsystemIndex",

@@ -60,4 +60,26 @@ TEST_F(RevoOpenExportReasonsTest, FailuresSayWhyAndNamedPartsAreResolvedFirst)
     EXPECT_EQ(Call(m_docPath, "FilePathName", DISPATCH_PROPERTYGET).toString(), document);
 }
 
+TEST_F(RevoOpenExportReasonsTest, OpenProjectDocumentOpensAsOpenProjectFileAndGivesTheDocument)
+{
+    const QString junk = m_dir.filePath(QStringLiteral("junk.revo"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a document");
+    }
+    // The same reason for a file that is no document, and nothing for a path that names no file.
+    EXPECT_EQ(ReasonOf(m_appPath, "OpenProjectDocument", {junk}), ReasonOf(m_appPath, "OpenProjectFile", {junk}));
+    EXPECT_FALSE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {m_dir.filePath(QStringLiteral("none.revo"))}).toBool());
+    EXPECT_FALSE(Call(m_appPath, "OpenProjectDocument", DISPATCH_METHOD, {m_dir.filePath(QStringLiteral("none.revo"))}).isValid());
+
+    // A document: opened, and its object is the one ProjectFile gives.
+    const QString document = m_dir.filePath(QStringLiteral("car.revo"));
+    Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD);
+    const QString opened = Path(Call(m_appPath, "OpenProjectDocument", DISPATCH_METHOD, {document}));
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(opened, Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)));
+    EXPECT_EQ(Call(opened, "FilePathName", DISPATCH_PROPERTYGET).toString(), document);
+}
+
 } // namespace

@@ -378,6 +378,68 @@ TEST_F(RevoTrimAutoTest, EditTrimsMakesTheEditsOfTheSingleMembersInOrder)
     EXPECT_TRUE(Document()->IsModified());
 }
 
+TEST_F(RevoTrimAutoTest, UpdateModelDataMakesTheUpdatesOfTheThreeCalls)
+{
+    // Two equal copies of the base model with the same trim edits: one updated by the three
+    // calls a client makes, the other by the one call; everything the updates compute must be
+    // equal.
+    const QString three = Path(Call(m_docPath, "CopyModelProject", DISPATCH_METHOD, {0, QStringLiteral("three"), false}));
+    const QString copy = Path(Call(m_docPath, "CopyModelProject", DISPATCH_METHOD, {0, QStringLiteral("one"), false}));
+    ASSERT_FALSE(three.isEmpty());
+    ASSERT_FALSE(copy.isEmpty());
+    const QString floor = QStringLiteral("Floor seat-L");
+    ASSERT_NE(m_db->GetTrimSet(floor), nullptr);
+    const int f = m_db->GetTrimSet(floor)->GetFace(QStringLiteral("Cabin front"));
+    ASSERT_GE(f, 0);
+    ASSERT_GE(m_db->GetTrimSet(floor)->GetTrimMap(f)->GetTrim(0)->GetLayerCount(), 2);
+    const double massBefore = Call(copy, "GetPlateMass", DISPATCH_METHOD, {floor}).toDouble();
+    for (const QString& model : {three, copy}) {
+        const QString db = Object(model, "TrimDatabase");
+        const QList<int> edits = {CZoTrimDatabaseAuto::kDeleteLayer, f, 0, 0, 0,
+                                  CZoTrimDatabaseAuto::kDeleteLayer, f, 0, 0, 0};
+        Call(db, "EditTrims", DISPATCH_METHOD, {QStringList{floor, floor}, QVariant::fromValue(edits)});
+    }
+    Call(Object(three, "ASEAData"), "UpdateShellMass", DISPATCH_METHOD);
+    Call(three, "UpdateASEAData", DISPATCH_METHOD);
+    Call(three, "UpdateHSEAData", DISPATCH_METHOD, {false});
+    const QString rebuilt = Path(Call(copy, "UpdateModelData", DISPATCH_METHOD));
+    EXPECT_EQ(rebuilt, Object(copy, "HSEAData")) << "the hybrid data the update made";
+
+    const double mass = Call(copy, "GetPlateMass", DISPATCH_METHOD, {floor}).toDouble();
+    EXPECT_NE(mass, massBefore) << "the edits changed nothing to compare";
+    EXPECT_EQ(mass, Call(three, "GetPlateMass", DISPATCH_METHOD, {floor}).toDouble());
+    for (const char* data : {"ASEAData", "HSEAData"}) {
+        SCOPED_TRACE(data);
+        const QString made = Object(three, data);
+        const QString one = Object(copy, data);
+        // The sample document's models make no hybrid data: then neither has any.
+        ASSERT_EQ(one.isEmpty(), made.isEmpty());
+        if (made.isEmpty())
+            continue;
+        for (const char* function : {"EtaMatrixData", "ModalDensityData"}) {
+            const QVariantList expected = Get(Object(made, function), "GetFuncData").toList();
+            ASSERT_EQ(expected.size(), 3) << function;
+            EXPECT_EQ(Get(Object(one, function), "GetFuncData").toList(), expected) << function;
+            // The modal densities in one call, as the design program reads them.
+            if (QByteArray(function) == "ModalDensityData")
+                EXPECT_EQ(Call(one, "GetModalDensityData", DISPATCH_METHOD).toList(), expected);
+        }
+        // Every total DLF in one call, as the design program reads them: each subsystem's is
+        // what GetTDlfArray gives it.
+        const QVariantList tdlfs = Call(one, "GetTDlfArrays", DISPATCH_METHOD).toList();
+        ASSERT_EQ(tdlfs.size(), 2);
+        const QStringList names = tdlfs[0].toStringList();
+        const QList<double> all = tdlfs[1].value<QList<double>>();
+        ASSERT_GT(names.size(), 1);
+        ASSERT_EQ(all.size() % names.size(), 0);
+        const qsizetype bands = all.size() / names.size();
+        ASSERT_GT(bands, 0);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            EXPECT_EQ(all.mid(i * bands, bands), Call(one, "GetTDlfArray", DISPATCH_METHOD, {names[i]}).value<QList<double>>())
+                << names[i].toStdString();
+    }
+}
+
 TEST_F(RevoTrimAutoTest, EditTrimsRaisesAtAnEditTheSingleMemberRefusesKeepingTheOnesBefore)
 {
     const QString door = QStringLiteral("Door front-L");

@@ -74,7 +74,8 @@ const CAutoClass& CTestApp::AutoClass()
             .GetPut(QStringLiteral("Flag"), &CTestApp::GetFlag, &CTestApp::SetFlag)  // 23
             .Method(QStringLiteral("ChildName"), &CTestApp::ChildName)               // 24
             .Method(QStringLiteral("Publish"), &CTestApp::Publish)                   // 25
-            .Method(QStringLiteral("Check"), &CTestApp::Check);                      // 26
+            .Method(QStringLiteral("Check"), &CTestApp::Check)                       // 26
+            .Get(QStringLiteral("ExportedObjects"), &CTestApp::ExportedObjects);     // 27
         return c;
     }();
     return cls;
@@ -280,4 +281,9 @@ QString CTestApp::DescribeValue(const QVariant& v)
         return QStringLiteral("DISPATCH:other");
     default: return QStringLiteral("OTHER:") + QString::fromLatin1(v.typeName());
     }
+}
+
+int CTestApp::ExportedObjects() const
+{
+    return CAutoServer::Instance() ? CAutoServer::Instance()->ExportedObjectCount() : -1;
 }

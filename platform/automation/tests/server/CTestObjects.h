@@ -74,6 +74,8 @@ public:
     CTestChild* Child();
     void DeleteChild() { m_child.reset(); }
     int LiveChildren() const { return CTestChild::LiveCount(); }
+    /// The entries of the server's object table (every object a client holds, and the application).
+    int ExportedObjects() const;
     QDoubleMatrix Matrix(int rows, int cols);
     /// The table "Matrix" answers, row r column c holding r * 10 + c + 0.5.
     static QDoubleMatrix MakeMatrix(int rows, int cols);

@@ -83,6 +83,9 @@ int main(int argc, char** argv)
     CAutoServer server;
     CTestApp root;
     root.SetServer(&server);
+    // The tables are fixed; a test may have the server not say so.
+    if (qEnvironmentVariableIsEmpty("SEA_TESTSERVER_UNDECLARED_TABLES"))
+        server.DeclareFixedTables();
     QString error;
     if (!server.Start(className, &root, options.client, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
