@@ -7,6 +7,8 @@
 
 #include "automation/CRevoElementAuto.h"
 
+#include <QList>
+#include <QStringList>
 #include <QVariant>
 
 class CHSEAProject;
@@ -80,6 +82,12 @@ public:
     float UpdateHSEADataRng(bool flag);                                      // 41
     float UpdateASEADataRng();                                               // 42
     float SolveRng(const QString& input, const QVariant& kind, const QVariant& correct); // 43
+    // Internal fast path of the design program, not a documented member: the isolation of an ETL
+    // item in one message, made of the calls a client would send (children removed, CLFs cut
+    // keeping their sources' total DLFs, global CLFs disconnected), in their order. False, with
+    // nothing changed, when the project has no hybrid data or it has no global CLF data.
+    bool IsolatePairs(const QList<int>& keptIds, const QStringList& sources, const QStringList& receivers,
+                      double cut, const QStringList& firsts, const QStringList& seconds); // 44
 
 private:
     CRevoElementAuto* Wrap(CMElement* element) const;
