@@ -12,7 +12,8 @@
 //   quit       the process asked to quit and ended
 //   engine     the rest of the item's time: the design program's own work between the calls
 //              (and the trim proxies' calls made below a fetched model project)
-// Each counter is seconds per item ("<step>_s") and its share of the item ("<step>_pct"); an
+// Each counter is seconds per item ("<step>_s"), its share of the item ("<step>_pct") and the
+// automation calls the step sent per item ("<step>_calls"); an
 // item's time (item_s) is the run's wall time over its items. The target-SPL pass of each model
 // runs through the same interface and is reported apart (pass1_s per model, not in item_s). Run under dbus-run-session when no session bus exists;
 // SEA_ETL_BENCH_LEVEL (2 to 5, default 4) sets the level calculated.
@@ -21,6 +22,7 @@
 #include "etl/CEtlRevoDriver.h"
 #include "etl/IEtlRevo.h"
 
+#include "automation/CAutomationStats.h"
 #include "automation/CDispatch.h"
 #include "core/CHarloDoc.h"
 #include "core/CHarloProject.h"
@@ -47,9 +49,10 @@ enum Step { kStart, kOpen, kIsolation, kEdits, kRebuild, kSolves, kReads, kQuit,
 constexpr std::array<const char*, kSteps> kStepNames = {"start",   "open",   "isolation", "edits",
                                                          "rebuild", "solves", "reads",     "quit"};
 
-/// Seconds of each step, for one driver or summed over many.
+/// Seconds and automation calls of each step, for one driver or summed over many.
 struct Split {
     std::array<double, kSteps> seconds{};
+    std::array<long long, kSteps> calls{};
     double Sum() const
     {
         double sum = 0.0;
@@ -59,19 +62,27 @@ struct Split {
     }
     void Add(const Split& other)
     {
-        for (int s = 0; s < kSteps; ++s)
+        for (int s = 0; s < kSteps; ++s) {
             seconds[size_t(s)] += other.seconds[size_t(s)];
+            calls[size_t(s)] += other.calls[size_t(s)];
+        }
     }
 };
 
-/// Adds the wall time of its own life to one step.
+/// Adds the wall time of its own life, and the calls sent in it, to one step (one worker: the
+/// process's call count is this driver's).
 class StepTimer {
 public:
-    StepTimer(Split& split, Step step) : m_split(split), m_step(step), m_start(std::chrono::steady_clock::now()) {}
+    StepTimer(Split& split, Step step)
+        : m_split(split), m_step(step), m_calls(CAutomationStats::CallsSent()),
+          m_start(std::chrono::steady_clock::now())
+    {
+    }
     ~StepTimer()
     {
         m_split.seconds[size_t(m_step)] +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        m_split.calls[size_t(m_step)] += CAutomationStats::CallsSent() - m_calls;
     }
     StepTimer(const StepTimer&) = delete;
     StepTimer& operator=(const StepTimer&) = delete;
@@ -79,6 +90,7 @@ public:
 private:
     Split& m_split;
     Step m_step;
+    long long m_calls;
     std::chrono::steady_clock::time_point m_start;
 };
 
@@ -391,6 +403,7 @@ void BM_EtlItemSplit(benchmark::State& state)
         const double seconds = items.seconds[size_t(s)] / count;
         state.counters[std::string(kStepNames[size_t(s)]) + "_s"] = seconds;
         state.counters[std::string(kStepNames[size_t(s)]) + "_pct"] = perItem > 0.0 ? 100.0 * seconds / perItem : 0.0;
+        state.counters[std::string(kStepNames[size_t(s)]) + "_calls"] = double(items.calls[size_t(s)]) / count;
     }
     const double engine = perItem - items.Sum() / count;
     state.counters["engine_s"] = engine;

@@ -32,7 +32,6 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -464,90 +463,49 @@ WholeData ReadWholeData(const CRevoHSEAData& hsea)
     return whole;
 }
 
-/// The writes of a cut gathered for the model program's bulk members: the CLF writes in the
-/// order they are made, then the kept total DLFs. A CLF write changes only its source's column
-/// (the entry and the diagonal, which a source whose total DLF could be read holds already) and a
-/// total-DLF write only the diagonal, so the columns' writes may go after each other in two
-/// calls and leave the matrix, its couplings' order included, as one call per write does.
-class CutWrites {
-public:
-    explicit CutWrites(const QList<double>& cut) : m_cut(cut) {}
-
-    void AddClf(const QString& source, const QString& receiver)
-    {
-        m_sources << source;
-        m_receivers << receiver;
-    }
-    void AddTDlf(const CRevoHSEAData& hsea, const QString& subsystem, const QList<double>& values)
-    {
-        if (!m_totals.isEmpty() && values.size() != m_length)
-            Flush(hsea);
-        m_length = values.size();
-        m_totals << subsystem;
-        m_totalValues << values;
-    }
-    /// Sends what is gathered (before anything is read or written one call at a time).
-    void Flush(const CRevoHSEAData& hsea)
-    {
-        if (!m_sources.isEmpty())
-            hsea.SetClfArrays(m_sources, m_receivers, m_cut);
-        if (!m_totals.isEmpty())
-            hsea.SetTDlfArrays(m_totals, m_totalValues);
-        m_sources.clear();
-        m_receivers.clear();
-        m_totals.clear();
-        m_totalValues.clear();
-    }
-
-private:
-    const QList<double>& m_cut;
-    QStringList m_sources;
-    QStringList m_receivers;
-    QStringList m_totals;
-    QList<double> m_totalValues;
-    qsizetype m_length = 0;
-};
-
-/// The CLFs from `source` to each receiver, in order, with the source's total DLF kept; with
-/// `batch` the writes that need no answer are gathered there.
+/// The CLFs from `source` to each receiver, in order, with the source's total DLF kept.
 void CutColumn(const CRevoHSEAData& hsea, const QString& source, const QStringList& receivers,
-               const QList<double>& cut, const WholeData& whole, CutWrites* batch)
+               const QList<double>& cut, const WholeData& whole)
 {
     // A CLF write changes only its source's column (the entry and the diagonal), so each source
     // is done on its own: the total DLF read once, every CLF written, the kept total DLF once.
     // What was read whole before the first cut still holds for a column not cut yet.
     const int column = whole.ColumnOf(source);
     QList<double> total;
-    if (!whole.TDlfs(column, &total)) {
-        if (batch)
-            batch->Flush(hsea);
-        if (!hsea.GetTDlfArray(source, &total))
-            return; // as for a single pair: no CLF is set without the spectrum to restore
-    }
+    if (!whole.TDlfs(column, &total) && !hsea.GetTDlfArray(source, &total))
+        return; // as for a single pair: no CLF is set without the spectrum to restore
     QList<double> density;
     QList<double> kept;
-    bool haveDensity = whole.ModalDensities(column, &density);
-    if (!haveDensity) {
-        if (batch)
-            batch->Flush(hsea);
-        haveDensity = hsea.GetModalDensityArray(source, &density);
-    }
+    const bool haveDensity = whole.ModalDensities(column, &density) || hsea.GetModalDensityArray(source, &density);
     if (!haveDensity || !ReplayKeptTDlfs(total, density, receivers.size(), &kept)) {
-        if (batch)
-            batch->Flush(hsea);
         for (const QString& receiver : receivers)
             hsea.SetClfArrayKeepTDlf(source, receiver, cut);
-        return;
-    }
-    if (batch) {
-        for (const QString& receiver : receivers)
-            batch->AddClf(source, receiver);
-        batch->AddTDlf(hsea, source, kept);
         return;
     }
     for (const QString& receiver : receivers)
         hsea.SetClfArray(source, receiver, cut);
     hsea.SetTDlfArray(source, kept);
+}
+
+/// Both directions of every pair, grouped by source in the order the pairs come: the order the
+/// cuts are made in.
+std::vector<std::pair<QString, QStringList>> CutColumns(const std::vector<std::pair<QString, QString>>& pairs)
+{
+    std::vector<std::pair<QString, QStringList>> columns;
+    QHash<QString, size_t> columnOf;
+    auto add = [&](const QString& source, const QString& receiver) {
+        auto it = columnOf.constFind(source);
+        if (it == columnOf.constEnd()) {
+            it = columnOf.insert(source, columns.size());
+            columns.emplace_back(source, QStringList());
+        }
+        columns[*it].second << receiver;
+    };
+    for (const auto& [a, b] : pairs) {
+        add(a, b);
+        add(b, a);
+    }
+    return columns;
 }
 
 } // namespace
@@ -570,31 +528,36 @@ void CRevoManager::DisconnectGlobalClfs(const CRevoGClfData& gclf, const Subsyst
 void CRevoManager::CutPairs(const CRevoHSEAData& hsea, const CRevoGClfData& gclf, const SubsystemPairs& pairs,
                             const QList<double>& cut)
 {
-    // Both directions of every pair, grouped by source in the order the pairs come.
-    std::vector<std::pair<QString, QStringList>> columns;
-    QHash<QString, size_t> columnOf;
-    auto add = [&](const QString& source, const QString& receiver) {
-        auto it = columnOf.constFind(source);
-        if (it == columnOf.constEnd()) {
-            it = columnOf.insert(source, columns.size());
-            columns.emplace_back(source, QStringList());
-        }
-        columns[*it].second << receiver;
-    };
-    for (const auto& [a, b] : pairs) {
-        add(a, b);
-        add(b, a);
-    }
+    const auto columns = CutColumns(pairs);
     // Several columns: the modal densities and the matrix in one read each.
     const WholeData whole = columns.size() > 1 ? ReadWholeData(hsea) : WholeData();
-    std::optional<CutWrites> batch;
-    if (BulkWrites())
-        batch.emplace(cut);
     for (const auto& [source, receivers] : columns)
-        CutColumn(hsea, source, receivers, cut, whole, batch ? &*batch : nullptr);
-    if (batch)
-        batch->Flush(hsea);
+        CutColumn(hsea, source, receivers, cut, whole);
     DisconnectGlobalClfs(gclf, pairs);
+}
+
+void CRevoManager::IsolateInOneCall(const SubsystemPairs& cuts, const SubsystemPairs& disconnects)
+{
+    CRevoModelProject model;
+    if (!GetModelProject(&model, m_nModelProjectIndex))
+        return;
+    QStringList sources;
+    QStringList receivers;
+    for (const auto& [source, list] : CutColumns(cuts)) {
+        for (const QString& receiver : list) {
+            sources << source;
+            receivers << receiver;
+        }
+    }
+    QStringList firsts;
+    QStringList seconds;
+    for (const auto& [a, b] : disconnects) {
+        firsts << a;
+        seconds << b;
+    }
+    // As RemoveModelProjectChildren(index, false) keeps them.
+    const QList<int> kept{int(kASEADataId), int(kHSEADataId), int(kInputPowerDataId)};
+    model.IsolatePairs(kept, sources, receivers, kCutClf, firsts, seconds);
 }
 
 void CRevoManager::CutCouplingsWithinGroup(const TagSubsystemList& list, const CZoArray<int>& chosen,
@@ -624,10 +587,9 @@ void CRevoManager::CutCouplingsAcrossGroups(const TagSubsystemList& plates, cons
     }
 }
 
-void CRevoManager::DisconnectInputPlates(const CRevoGClfData& gclf, const TagSubsystemList& plates,
-                                         const CZoArray<int>& chosenPlates)
+void CRevoManager::InputPlatePairs(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
+                                   SubsystemPairs* pairs) const
 {
-    SubsystemPairs pairs;
     for (int c = 0; c < chosenPlates.GetSize(); ++c) {
         const int i = chosenPlates[c];
         const TAG_SUBSYSTEM* input = (i >= 0 && i < plates.GetSize()) ? plates[i] : nullptr;
@@ -635,14 +597,30 @@ void CRevoManager::DisconnectInputPlates(const CRevoGClfData& gclf, const TagSub
             continue;
         for (int j = 0; j < plates.GetSize(); ++j)
             if (!Contains(chosenPlates, j) && plates[j])
-                pairs.emplace_back(input->strName, plates[j]->strName);
+                pairs->emplace_back(input->strName, plates[j]->strName);
     }
-    DisconnectGlobalClfs(gclf, pairs);
+}
+
+CRevoManager::SubsystemPairs CRevoManager::IsolationPairs(const TagSubsystemList& plates,
+                                                          const CZoArray<int>& chosenPlates,
+                                                          const TagSubsystemList& cavities,
+                                                          const CZoArray<int>& chosenCavities) const
+{
+    SubsystemPairs pairs;
+    CutCouplingsWithinGroup(plates, chosenPlates, &pairs);
+    CutCouplingsAcrossGroups(plates, chosenPlates, cavities, chosenCavities, &pairs);
+    CutCouplingsWithinGroup(cavities, chosenCavities, &pairs);
+    return pairs;
 }
 
 void CRevoManager::IsolateSubsystems(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
                                      const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities)
 {
+    const SubsystemPairs pairs = IsolationPairs(plates, chosenPlates, cavities, chosenCavities);
+    if (BulkWrites()) {
+        IsolateInOneCall(pairs, pairs);
+        return;
+    }
     CRevoHSEAData hsea;
     CRevoGClfData gclf;
     if (!GetHSEAData(&hsea) || !hsea.GetGlobalClfData(&gclf))
@@ -650,10 +628,6 @@ void CRevoManager::IsolateSubsystems(const TagSubsystemList& plates, const CZoAr
     RemoveModelProjectChildren(m_nModelProjectIndex, false);
     const long bands = hsea.GetFreqCount();
     const QList<double> cut(bands > 0 ? bands : 0, kCutClf);
-    SubsystemPairs pairs;
-    CutCouplingsWithinGroup(plates, chosenPlates, &pairs);
-    CutCouplingsAcrossGroups(plates, chosenPlates, cavities, chosenCavities, &pairs);
-    CutCouplingsWithinGroup(cavities, chosenCavities, &pairs);
     CutPairs(hsea, gclf, pairs, cut);
 }
 
@@ -666,12 +640,24 @@ void CRevoManager::IsolateSubsystemGroups(const TagSubsystemList& plates, const 
         allPlates.Add(chosenPlates[i]);
     for (int i = 0; i < extraPlates.GetSize(); ++i)
         allPlates.Add(extraPlates[i]);
+    // The input plates then lose their global CLFs to the plates outside the first list.
+    SubsystemPairs inputs;
+    InputPlatePairs(plates, chosenPlates, &inputs);
+    if (BulkWrites()) {
+        const SubsystemPairs pairs = IsolationPairs(plates, allPlates, cavities, chosenCavities);
+        // A disconnect only zeroes a function's values, so one pass over both lists leaves the
+        // global data as the two passes of the single calls do.
+        SubsystemPairs disconnects = pairs;
+        disconnects.insert(disconnects.end(), inputs.begin(), inputs.end());
+        IsolateInOneCall(pairs, disconnects);
+        return;
+    }
     IsolateSubsystems(plates, allPlates, cavities, chosenCavities);
     CRevoHSEAData hsea;
     CRevoGClfData gclf;
     if (!GetHSEAData(&hsea) || !hsea.GetGlobalClfData(&gclf))
         return;
-    DisconnectInputPlates(gclf, plates, chosenPlates);
+    DisconnectGlobalClfs(gclf, inputs);
 }
 
 // ---------------------------------------------------------------- calculation protocols

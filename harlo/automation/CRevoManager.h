@@ -134,8 +134,13 @@ protected:
     void CutCouplingsAcrossGroups(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
                                   const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities,
                                   SubsystemPairs* pairs) const;
-    void DisconnectInputPlates(const CRevoGClfData& gclf, const TagSubsystemList& plates,
-                               const CZoArray<int>& chosenPlates);
+    /// Every input plate among the chosen ones with each plate outside them.
+    void InputPlatePairs(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
+                         SubsystemPairs* pairs) const;
+    /// The pairs an isolation cuts: plates within their group, chosen cavities from unchosen
+    /// plates, cavities within theirs.
+    SubsystemPairs IsolationPairs(const TagSubsystemList& plates, const CZoArray<int>& chosenPlates,
+                                  const TagSubsystemList& cavities, const CZoArray<int>& chosenCavities) const;
 
     bool CreateCorvelProjectFile(CHSEASysWrapper& corvel, const QString& corvelFile);
     bool TransferASEAModel(CHSEASysWrapper& corvel);
@@ -165,6 +170,10 @@ private:
     /// the pairs' global CLFs.
     void CutPairs(const CRevoHSEAData& hsea, const CRevoGClfData& gclf, const SubsystemPairs& pairs,
                   const QList<double>& cut);
+    /// The isolation as the model program's one-message member makes it: the children removed
+    /// as RemoveModelProjectChildren(index, false) does, the cuts of CutPairs in the same order,
+    /// and the global-CLF disconnects of `disconnects`.
+    void IsolateInOneCall(const SubsystemPairs& cuts, const SubsystemPairs& disconnects);
     /// Global-CLF disconnects of both directions of each pair, leaving out pairs without a
     /// function in the global data (where the call would change nothing).
     void DisconnectGlobalClfs(const CRevoGClfData& gclf, const SubsystemPairs& pairs);

@@ -291,3 +291,18 @@ void CRevoModelProject::UpdateHSEAData(bool flag, bool reapply) const
     if (reapply)
         ReapplyUserDefinedData(0);
 }
+
+bool CRevoModelProject::IsolatePairs(const QList<int>& keptIds, const QStringList& sources,
+                                     const QStringList& receivers, double cut, const QStringList& firsts,
+                                     const QStringList& seconds) const
+{
+    CDispatch self = GetDispatch();
+    CDispParams params(6);
+    params.SetLongArray(0, keptIds);
+    params.SetStringArray(1, sources);
+    params.SetStringArray(2, receivers);
+    params.SetDouble(3, cut);
+    params.SetStringArray(4, firsts);
+    params.SetStringArray(5, seconds);
+    return self.CallBool(QStringLiteral("IsolatePairs"), &params);
+}

@@ -61,6 +61,13 @@ public:
     /// Only kind 1 is served: any other throws CNotSupportedException before anything is sent.
     CDispatch GetPlateACData(const QString& plate, const QString& cavity, short kind) const;
     bool Update3ElementsClfs(const QString& name, short kind) const;
+    /// The model program's internal one-message isolation: the children whose type id is not in
+    /// `keptIds` removed, every CLF sources[i] -> receivers[i] set to `cut` in every band keeping
+    /// the source's total DLF, in order, then both directions of every pair (firsts[i],
+    /// seconds[i]) disconnected in the global CLF data where it holds a function of that pair.
+    /// False, with nothing changed, when there is no hybrid data or no global CLF data.
+    bool IsolatePairs(const QList<int>& keptIds, const QStringList& sources, const QStringList& receivers,
+                      double cut, const QStringList& firsts, const QStringList& seconds) const;
     void UpdateASEAData(bool reapply) const;
     void UpdateHSEAData(bool flag, bool reapply) const;
 };

@@ -113,17 +113,6 @@ void CRevoSEAData::SetTDlfArray(const QString& subsystem, const QList<double>& v
     self.InvokeMethodByName(QStringLiteral("SetTDlfArray"), &params);
 }
 
-void CRevoSEAData::SetClfArrays(const QStringList& sources, const QStringList& receivers,
-                                const QList<double>& values) const
-{
-    CDispatch self = GetDispatch();
-    CDispParams params(3);
-    params.SetStringArray(0, sources);
-    params.SetStringArray(1, receivers);
-    params.SetDoubleArray(2, values);
-    self.InvokeMethodByName(QStringLiteral("SetClfArrays"), &params);
-}
-
 void CRevoSEAData::SetTDlfArrays(const QStringList& subsystems, const QList<double>& values) const
 {
     CDispatch self = GetDispatch();

@@ -22,10 +22,8 @@ public:
     bool GetTDlfArray(const QString& subsystem, QList<double>* values) const;
     void SetTDlfArray(const QString& subsystem, const QList<double>& values) const;
     bool GetModalDensityArray(const QString& subsystem, QList<double>* values) const;
-    /// The model program's internal bulk writes: SetClfArray of `values` for every pair
-    /// (sources[i], receivers[i]) in order, and SetTDlfArray of every subsystem with its spectrum
-    /// (`values` holds them one after the other), each in one call.
-    void SetClfArrays(const QStringList& sources, const QStringList& receivers, const QList<double>& values) const;
+    /// The model program's internal bulk write: SetTDlfArray of every subsystem with its spectrum
+    /// (`values` holds them one after the other) in one call.
     void SetTDlfArrays(const QStringList& subsystems, const QList<double>& values) const;
     bool GetEtaMatrixData(CZoCOMObject* proxy) const;
     void Clear1WModalEnergyData() const;

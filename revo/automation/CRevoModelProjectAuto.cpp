@@ -11,14 +11,19 @@
 #include "shell/CRevoProject.h"
 #include "automation/CRevoResultAuto.h"
 #include "automation/CRevoSubsystemTableAuto.h"
+#include "automation/CSEAModelDataAuto.h"
 
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
 #include "element/CZoCavity2Func.h"
+#include "element/CZoMatFunc.h"
+#include "element/CZoClfFunc.h"
+#include "element/CZoVecFunc.h"
 #include "element/CZoFunc.h"
 #include "element/ElementTypes.h"
 #include "gfx/CGfxUtil.h"
 #include "model/CASEAModelData.h"
+#include "model/CGClfData.h"
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAProject.h"
@@ -34,7 +39,12 @@
 #include "modeldb/CModelShell.h"
 #include "trim/CZoTrimDatabase.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -105,6 +115,33 @@ QString NoModelDataText(int kind)
     return QStringLiteral("Model data not found.\n[Type=%1]").arg(kind);
 }
 
+/// An unordered pair of subsystems, wave marks aside: a CLF function and a pair named with or
+/// without marks meet at the same key.
+QString PairKeyOf(const QString& a, const QString& b)
+{
+    QString x = a;
+    QString y = b;
+    CGfxUtil::RemoveWaveSign(x);
+    CGfxUtil::RemoveWaveSign(y);
+    if (y < x)
+        std::swap(x, y);
+    return x + QLatin1Char('\n') + y;
+}
+
+/// The pairs of every CLF function below `element`, at any depth.
+void CollectClfPairKeys(const CMElement* element, QSet<QString>* keys)
+{
+    for (const CMElement* child : element->GetChildren()) {
+        if (const auto* f = dynamic_cast<const CZoClfFunc*>(child)) {
+            const QString a = f->GetSubsystem(0);
+            const QString b = f->GetSubsystem(1);
+            if (!a.isEmpty() || !b.isEmpty())
+                keys->insert(PairKeyOf(a, b));
+        }
+        CollectClfPairKeys(child, keys);
+    }
+}
+
 } // namespace
 
 const CAutoClass& CRevoModelProjectAuto::AutoClass()
@@ -156,7 +193,8 @@ const CAutoClass& CRevoModelProjectAuto::AutoClass()
             .Method(QStringLiteral("UpdateASEADataRng"), &M::UpdateASEADataRng)              // 42
             .Method(QStringLiteral("SolveRng"), &M::SolveRng)                                // 43
             .Method(QStringLiteral("UpdateModelData"), &M::UpdateModelData)                  // 44
-            .Method(QStringLiteral("SolveBy1WData"), &M::SolveBy1WData);                     // 45
+            .Method(QStringLiteral("SolveBy1WData"), &M::SolveBy1WData)                     // 45
+            .Method(QStringLiteral("IsolatePairs"), &M::IsolatePairs);                       // 46
         return c;
     }();
     return cls;
@@ -838,4 +876,65 @@ float CRevoModelProjectAuto::SolveRng(const QString& input, const QVariant& kind
     const int count = temporary->CountSources(model);
     project->DeleteChild(temporary, true);
     return float(count);
+}
+
+bool CRevoModelProjectAuto::IsolatePairs(const QList<int>& keptIds, const QStringList& sources,
+                                         const QStringList& receivers, double cut, const QStringList& firsts,
+                                         const QStringList& seconds)
+{
+    CHSEAProject* project = Project();
+    CHSEAModelData* hybrid = project->GetHSEAData();
+    CGClfData* global = hybrid && hybrid->GetParent() ? hybrid->FindGlobalClfData() : nullptr;
+    if (!global)
+        return false;
+    if (receivers.size() != sources.size())
+        CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 3);
+    if (seconds.size() != firsts.size())
+        CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 6);
+
+    // Everything a write could refuse is checked first: a call that raises has changed nothing.
+    CZoMatFunc* M = hybrid->GetEtaMatrix();
+    const CZoVecFunc* n = hybrid->GetModalDensity();
+    if (!sources.isEmpty() && (!M || !n))
+        CRevoAutoArgs::Throw(4, RevoAutoStr::ArgNotFound);
+    std::vector<std::pair<int, int>> cuts;
+    cuts.reserve(size_t(sources.size()));
+    for (qsizetype i = 0; i < sources.size(); ++i)
+        cuts.emplace_back(CSEAModelDataAuto::SubsystemIndexIn(hybrid, QVariant(sources[i]), 2),
+                          CSEAModelDataAuto::SubsystemIndexIn(hybrid, QVariant(receivers[i]), 3));
+    QSet<QString> present;
+    CollectClfPairKeys(global, &present);
+    std::vector<std::pair<QString, QString>> disconnects;
+    for (qsizetype i = 0; i < firsts.size(); ++i) {
+        if (!present.contains(PairKeyOf(firsts[i], seconds[i])))
+            continue; // Disconnect would change nothing
+        const QString a = CompleteSubsystemName(firsts[i]);
+        const QString b = CompleteSubsystemName(seconds[i]);
+        for (const QString* name : {&a, &b})
+            if (name->isEmpty())
+                CRevoAutoArgs::Throw(10, RevoAutoStr::UnknownSubsystem, name == &a ? firsts[i] : seconds[i]);
+        disconnects.emplace_back(a, b);
+    }
+
+    // The children the caller does not keep, last first, as Remove(n, true) takes them.
+    for (int i = project->GetChildCount() - 1; i >= 0; --i)
+        if (!keptIds.contains(project->GetChild(i)->GetID()))
+            CRevoElementAuto::Remove(i, true);
+
+    // Each cut as the single members make it: the source's total DLF read (GetTDlfArray), the
+    // CLF written (SetClfArray), the total DLF written back (SetTDlfArray).
+    const int bands = hybrid->GetFreqCount();
+    const QList<double> spectrum(bands > 0 ? bands : 0, cut);
+    QList<double> total(M ? M->GetDataCount() : 0, 0.0);
+    for (const auto& [s, r] : cuts) {
+        CZoData::GetTDlfSpectrum(M, n, s, total.data(), int(total.size()));
+        CZoData::StoreClfSpectrum(M, n, s, r, spectrum.data(), int(spectrum.size()), true);
+        CZoData::StoreTDlfSpectrum(M, n, s, total.data(), int(total.size()));
+    }
+    // Both directions, every band (Disconnect with band -1).
+    for (const auto& [a, b] : disconnects) {
+        global->ClearClf(a, b, -1);
+        global->ClearClf(b, a, -1);
+    }
+    return true;
 }

@@ -7,6 +7,8 @@
 
 #include "automation/CRevoElementAuto.h"
 
+#include <QList>
+#include <QStringList>
 #include <QVariant>
 
 class CHSEAProject;
@@ -87,6 +89,12 @@ public:
     /// 45, a fast path of the design program: SolveBy1W and, of the solution it gives, what
     /// GetModalEnergyData answers (empty where it raises), as an array of the two.
     QVariantList SolveBy1WData(const QString& source, const QVariant& kind);
+    // Internal fast path of the design program, not a documented member: the isolation of an ETL
+    // item in one message, made of the calls a client would send (children removed, CLFs cut
+    // keeping their sources' total DLFs, global CLFs disconnected), in their order. False, with
+    // nothing changed, when the project has no hybrid data or it has no global CLF data.
+    bool IsolatePairs(const QList<int>& keptIds, const QStringList& sources, const QStringList& receivers,
+                      double cut, const QStringList& firsts, const QStringList& seconds); // 46
 
 private:
     CRevoElementAuto* Wrap(CMElement* element) const;

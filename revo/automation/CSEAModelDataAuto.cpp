@@ -81,6 +81,11 @@ CAutoObject* CSEAModelDataAuto::Hand(CMElement* element) const
 
 int CSEAModelDataAuto::SubsystemIndex(const QVariant& subsystem, int position) const
 {
+    return SubsystemIndexIn(Data(), subsystem, position);
+}
+
+int CSEAModelDataAuto::SubsystemIndexIn(const CSEAModelData* data, const QVariant& subsystem, int position)
+{
     if (CAutoVariant::IsEmpty(subsystem))
         CRevoAutoArgs::Throw(11, RevoAutoStr::ArgMissing, position);
     const VARTYPE vt = CAutoVariant::VarTypeOf(subsystem);
@@ -95,11 +100,11 @@ int CSEAModelDataAuto::SubsystemIndex(const QVariant& subsystem, int position) c
         const QString completed = CompleteSubsystemName(given);
         if (completed.isEmpty())
             CRevoAutoArgs::Throw(10, RevoAutoStr::UnknownSubsystem, given);
-        index = Data()->GetSubsystemTable().GetIndex(completed);
+        index = data->GetSubsystemTable().GetIndex(completed);
     } else {
         CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, position);
     }
-    CRevoAutoArgs::CheckIndex(index, Data()->GetSubsystemCount(), position);
+    CRevoAutoArgs::CheckIndex(index, data->GetSubsystemCount(), position);
     return index;
 }
 

@@ -27,6 +27,8 @@ public:
     /// a name completed with its wave mark. Raises 11/11911 (missing), 5/11904 (type), 2/11901
     /// (conversion), 10/8098 (empty completion) or 3/11902 (range) naming `position`.
     int SubsystemIndex(const QVariant& subsystem, int position) const;
+    /// The same for `data`.
+    static int SubsystemIndexIn(const CSEAModelData* data, const QVariant& subsystem, int position);
     /// An array argument of doubles: 4/11903 when missing, 5/11904 for another type.
     static QList<double> DoubleArray(const QVariant& values, int position);
 

@@ -34,7 +34,7 @@ const char* const kRevoScript = R"({
     },
     "mp": {
       "ChildCount": 4, "Child": {"byArgs": {"0": "@asea", "1": "@hsea", "2": "@input", "3": "@old"}},
-      "Remove": true, "Solve": "@res", "HSEAData": "@hsea", "SolveBy1W": null
+      "Remove": true, "Solve": "@res", "HSEAData": "@hsea", "SolveBy1W": null, "IsolatePairs": true
     },
     "asea": {"ID": 1}, "input": {"ID": 60}, "old": {"ID": 51},
     "hsea": {
@@ -295,26 +295,23 @@ TEST_F(RevoManagerFakeTest, IsolationCutsChosenFromUnchosenAndKeepsTotalDlfs)
     // A hidden process is told so once, not at every access.
     EXPECT_EQ(CallsOf(QStringLiteral("app.SetVisible")).size(), 0);
 
-    // In bulk: the same writes in the same order. This server hands out no whole matrix, so each
-    // column reads its own total DLF, and what was gathered is sent before each read: a column's
-    // CLFs in one call, its kept total DLF in one; C1's cut goes the one-pair way.
+    // In bulk the model program isolates in one call: the children it keeps (results go, the
+    // analytical and hybrid data and the input powers stay), the cuts grouped by source in the
+    // order above, the cut value, and the pairs whose global CLFs go (it leaves out those without
+    // a function itself); nothing else is sent.
     m_fakes.ClearLog(kFakeRevo);
     manager.IsolateSubsystems(plates, chosenPlates, cavities, chosenCavities);
-    QStringList writes;
-    for (const QString& call : CallsOf(QStringLiteral("hsea.Set")))
-        writes << call;
-    EXPECT_EQ(lines(writes), lines({
-                                 "hsea.SetClfArrays(BSTR[P0,P0],BSTR[P1,P2],R8[1e-20,1e-20])",
-                                 "hsea.SetTDlfArrays(BSTR[P0],R8[0.5,0.25])",
-                                 "hsea.SetClfArrays(BSTR[P1,P1],BSTR[P0,C0],R8[1e-20,1e-20])",
-                                 "hsea.SetTDlfArrays(BSTR[P1],R8[0.5,0.25])",
-                                 "hsea.SetClfArrays(BSTR[P2,P2],BSTR[P0,C0],R8[1e-20,1e-20])",
-                                 "hsea.SetTDlfArrays(BSTR[P2],R8[0.5,0.25])",
-                                 "hsea.SetClfArrays(BSTR[C0,C0,C0],BSTR[P1,P2,C1],R8[1e-20,1e-20])",
-                                 "hsea.SetTDlfArrays(BSTR[C0],R8[0.5,0.25])",
-                                 "hsea.SetClfArray(BSTR:C1,BSTR:C0,R8[1e-20,1e-20])",
-                                 "hsea.SetTDlfArray(BSTR:C1,R8[0,1])",
-                             }));
+    EXPECT_EQ(lines(m_fakes.Calls(kFakeRevo)),
+              lines({"mp.IsolatePairs(I4[1,48,60],BSTR[P0,P0,P1,P1,P2,P2,C0,C0,C0,C1],"
+                     "BSTR[P1,P2,P0,C0,P0,C0,P1,P2,C1,C0],R8:1e-20,BSTR[P0,P0,C0,C0,C0],BSTR[P1,P2,P1,P2,C1])"}));
+
+    // With the extra plate the cuts change; the input plate's pairs follow the cut pairs in the
+    // same call.
+    m_fakes.ClearLog(kFakeRevo);
+    manager.IsolateSubsystemGroups(plates, chosenPlates, cavities, chosenCavities, extra);
+    EXPECT_EQ(lines(m_fakes.Calls(kFakeRevo)),
+              lines({"mp.IsolatePairs(I4[1,48,60],BSTR[P0,P1,P1,P1,P2,C0,C0,C1],BSTR[P1,P0,P2,C0,P1,P1,C1,C0],"
+                     "R8:1e-20,BSTR[P0,P2,C0,C0,P0,P0],BSTR[P1,P1,P1,C1,P1,P2])"}));
 }
 
 TEST_F(RevoManagerFakeTest, ExperimentalTotalDlfOnlyWhenEveryValueIsPositive)

@@ -110,7 +110,7 @@ TEST(RevoModelAutoTables, MemberOrderGivesTheDispatchIds)
                  "GetLeakTLData", "Update3ElementsClfs", "ExportSubsystemTrimData", "ImportSubsystemTrimData",
                  "RecalcASEAData", "ReplaceHSEASrcGClfs", "GetPlateACData", "ShowOutputContributionWindow",
                  "ShowInputContributionWindow", "ImportData", "ExportData", "UpdateHSEADataRng", "UpdateASEADataRng",
-                 "SolveRng", "UpdateModelData", "SolveBy1WData"});
+                 "SolveRng", "UpdateModelData", "SolveBy1WData", "IsolatePairs"});
     ExpectTable(CRevoResultAuto::AutoClass(),
                 {"Update1WModalEnergyFlag", "BaseModelData", "InputPower", "ModalEnergy", "SourceSubsystems",
                  "GcNetPowerUpdateFlag", "CalcSPLsFromPlates", "CalcSPLsFromSources", "CalcSPL",

@@ -9,6 +9,7 @@
 #include "automation/CHSEAModelDataAuto.h"
 #include "automation/CRevoAutoArgs.h"
 #include "automation/CRevoDocAuto.h"
+#include "automation/CRevoModelProjectAuto.h"
 
 #include "automation/CAutoClass.h"
 #include "automation/COleException.h"
@@ -28,6 +29,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -441,4 +444,184 @@ TEST_F(DataSetAutomationTest, BulkWritesLeaveTheMatrixAsOneCallPerWriteDoes)
     EXPECT_EQ(cls.GetIDOfName(QStringLiteral("SetTDlfArrays")), CAutoClass::MakeDispID(0, 27));
     for (const char* member : {"SetClfArrays", "SetTDlfArrays"})
         EXPECT_FALSE(cls.MemberOf(cls.GetIDOfName(QString::fromLatin1(member)))->reads) << member;
+}
+
+namespace {
+
+/// The values of every CLF function below `element` (both directions), in tree order.
+std::vector<std::vector<double>> IsolationClfValues(const CMElement* element)
+{
+    std::vector<std::vector<double>> out;
+    for (const CMElement* child : element->GetChildren()) {
+        if (const auto* f = dynamic_cast<const CZoClfFunc*>(child)) {
+            std::vector<double> values;
+            for (int b = 0; b < f->GetDataCount(); ++b)
+                for (int side : {0, 1})
+                    values.push_back(f->DataValue(b, side));
+            out.push_back(values);
+        }
+        const auto below = IsolationClfValues(child);
+        out.insert(out.end(), below.begin(), below.end());
+    }
+    return out;
+}
+
+/// Gives every CLF function below `element` the same nonzero values each time.
+void FillIsolationClfs(CMElement* element)
+{
+    double value = 0.25;
+    std::function<void(CMElement*)> fill = [&](CMElement* e) {
+        for (CMElement* child : e->GetChildren()) {
+            if (auto* f = dynamic_cast<CZoClfFunc*>(child))
+                for (int b = 0; b < f->GetDataCount(); ++b)
+                    for (int side : {0, 1})
+                        f->DataValue(b, side) = (value += 0.5);
+            fill(child);
+        }
+    };
+    fill(element);
+}
+
+QList<int> IsolationChildIds(const CMElement* element)
+{
+    QList<int> ids;
+    for (const CMElement* child : element->GetChildren())
+        ids << child->GetID();
+    return ids;
+}
+
+} // namespace
+
+TEST_F(DataSetAutomationTest, IsolationInOneCallLeavesTheProjectAsTheSingleCallsDo)
+{
+    // The design program's internal fast path isolates a SYSTEM in one call: children removed,
+    // CLFs cut keeping their sources' total DLFs, global CLFs disconnected. The project must end
+    // as the documented members called one by one leave it, bit for bit.
+    // The objects a client would hold, released with the test.
+    std::vector<std::unique_ptr<CAutoObject>> held;
+    CRevoElementAuto* project = m_auto.ElementObject(m_base);
+    ASSERT_NE(project, nullptr);
+    held.emplace_back(project);
+    const QList<int> kept{1, 48, 60};
+    const auto isolate = [&](const QStringList& sources, const QStringList& receivers, const QStringList& firsts,
+                             const QStringList& seconds) {
+        return Call(*project, "IsolatePairs",
+                    {QVariant::fromValue(kept), QVariant::fromValue(sources), QVariant::fromValue(receivers), 1e-20,
+                     QVariant::fromValue(firsts), QVariant::fromValue(seconds)});
+    };
+    // Without hybrid data there is nothing to isolate.
+    EXPECT_FALSE(isolate({}, {}, {}, {}).toBool());
+    auto* hybrid = new CHSEAModelData(m_base->GetASEADataBase(), m_base);
+    CGClfData* global = hybrid->FindGlobalClfData();
+    if (!global)
+        global = new CGClfData(hybrid);
+    CZoMatFunc* M = hybrid->GetEtaMatrix();
+    ASSERT_NE(M, nullptr);
+    ASSERT_NE(hybrid->GetModalDensity(), nullptr);
+    ASSERT_GE(hybrid->GetSubsystemCount(), 8);
+    const auto name = [&](int i) { return hybrid->GetSubsystemTable().GetAt(i); };
+
+    // Functions of three pairs: one in the data, one in a group, one that is not disconnected.
+    new CZoClfFunc(QStringLiteral("direct"), name(0), name(1), 3, global, 82);
+    new CZoClfFunc(QStringLiteral("grouped"), name(2), name(3), 3, global->CreateGroup(name(2)), 82);
+    new CZoClfFunc(QStringLiteral("untouched"), name(4), name(5), 3, global, 82);
+    FillIsolationClfs(global);
+    const auto clfsBefore = IsolationClfValues(global);
+    // Children to remove (a result) and to keep (an input power).
+    const auto addChildren = [&] {
+        new CZoClfFunc(QStringLiteral("old result"), name(0), name(1), 1, m_base, 51);
+        new CZoClfFunc(QStringLiteral("input"), name(0), name(1), 1, m_base, 60);
+    };
+    addChildren();
+    const QList<int> idsBefore = IsolationChildIds(m_base);
+
+    // Cuts grouped by source as the design program sends them, one source cut twice towards the
+    // same receiver and uncoupled pairs among them; the disconnects name the first pair the other
+    // way round and one pair has no function.
+    const QStringList sources{name(0), name(0), name(0), name(1), name(6), name(6)};
+    const QStringList receivers{name(1), name(7), name(7), name(0), name(2), name(3)};
+    const QStringList firsts{name(1), name(2), name(6)};
+    const QStringList seconds{name(0), name(3), name(7)};
+    const int bands = hybrid->GetFreqCount();
+    const QList<double> cut(bands, 1e-20);
+
+    CZoMatFunc saved;
+    saved = *M;
+    CAutoObject* data = m_auto.ElementObject(hybrid);
+    CAutoObject* clfs = m_auto.ElementObject(global);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(clfs, nullptr);
+    held.emplace_back(data);
+    held.emplace_back(clfs);
+    for (int n = m_base->GetChildCount() - 1; n >= 0; --n)
+        if (!kept.contains(m_base->GetChild(n)->GetID()))
+            Call(*project, "Remove", {n, true});
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const QVariant total = Call(*data, "GetTDlfArray", {sources[i]});
+        Call(*data, "SetClfArray", {sources[i], receivers[i], QVariant::fromValue(cut)});
+        Call(*data, "SetTDlfArray", {sources[i], total});
+    }
+    // Disconnect changes nothing for a pair without a function: every pair is sent here.
+    for (qsizetype i = 0; i < firsts.size(); ++i) {
+        Call(*clfs, "Disconnect", {firsts[i], seconds[i], -1});
+        Call(*clfs, "Disconnect", {seconds[i], firsts[i], -1});
+    }
+    const auto single = BulkCouplings(*M);
+    const auto clfsSingle = IsolationClfValues(global);
+    const QList<int> idsSingle = IsolationChildIds(m_base);
+    ASSERT_FALSE(BulkSameBits(single, BulkCouplings(saved))) << "the cuts changed nothing";
+    ASSERT_NE(clfsSingle, clfsBefore) << "the disconnects changed nothing";
+    ASSERT_NE(idsSingle, idsBefore) << "no child was removed";
+
+    // The same start again, then the one call.
+    *M = saved;
+    FillIsolationClfs(global);
+    for (int n = m_base->GetChildCount() - 1; n >= 0; --n)
+        if (m_base->GetChild(n)->GetID() == 60)
+            Call(*project, "Remove", {n, true});
+    addChildren();
+    ASSERT_EQ(IsolationClfValues(global), clfsBefore);
+    ASSERT_EQ(IsolationChildIds(m_base), idsBefore);
+    EXPECT_TRUE(isolate(sources, receivers, firsts, seconds).toBool());
+    EXPECT_TRUE(BulkSameBits(BulkCouplings(*M), single));
+    EXPECT_EQ(IsolationClfValues(global), clfsSingle);
+    EXPECT_EQ(IsolationChildIds(m_base), idsSingle);
+
+    // Every argument is checked before the first change: a bad one leaves the project alone.
+    *M = saved;
+    FillIsolationClfs(global);
+    addChildren();
+    const QList<int> idsUntouched = IsolationChildIds(m_base);
+    struct Case {
+        QStringList sources, receivers, firsts, seconds;
+        int code;
+        int stringId;
+        QString insert;
+    };
+    const QStringList shorter = receivers.mid(1);
+    const QStringList badSource = QStringList(sources) << QStringLiteral("NoSuchPlate-F");
+    const QStringList oneMore = QStringList(receivers) << name(1);
+    const Case cases[] = {
+        {sources, shorter, firsts, seconds, 3, RevoAutoStr::ArgOutOfRange, QStringLiteral("3")},
+        {sources, receivers, firsts, seconds.mid(1), 3, RevoAutoStr::ArgOutOfRange, QStringLiteral("6")},
+        {badSource, oneMore, firsts, seconds, 3, RevoAutoStr::ArgOutOfRange, QStringLiteral("2")},
+    };
+    for (const Case& c : cases) {
+        Raised raised;
+        try {
+            isolate(c.sources, c.receivers, c.firsts, c.seconds);
+        } catch (const COleDispatchException& e) {
+            raised = {e.m_wCode, e.m_strDescription};
+        }
+        EXPECT_EQ(raised.code, c.code) << qPrintable(c.insert);
+        EXPECT_EQ(raised.text, CRevoAutoArgs::FormatText(c.stringId, c.insert)) << qPrintable(c.insert);
+        EXPECT_TRUE(BulkSameBits(BulkCouplings(*M), BulkCouplings(saved))) << qPrintable(c.insert);
+        EXPECT_EQ(IsolationClfValues(global), clfsBefore) << qPrintable(c.insert);
+        EXPECT_EQ(IsolationChildIds(m_base), idsUntouched) << qPrintable(c.insert);
+    }
+
+    // It changes the document: while something runs it is refused like the single writes.
+    const CAutoClass& cls = CRevoModelProjectAuto::AutoClass();
+    EXPECT_EQ(cls.GetIDOfName(QStringLiteral("IsolatePairs")), CAutoClass::MakeDispID(0, 46));
+    EXPECT_FALSE(cls.MemberOf(cls.GetIDOfName(QStringLiteral("IsolatePairs")))->reads);
 }
