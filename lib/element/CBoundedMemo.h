@@ -1,6 +1,8 @@
 // Values a calculation already computed, by a key that holds every input the value depends on
 // (their bytes, so equal inputs give the bit-equal answer). Shared by threads; bounded: once full
-// it starts over rather than grows.
+// it starts over rather than grows. Every memo of the process can be told to forget at once, so
+// that a calculation can be compared with a first one (tests) or timed as a fresh process meets
+// it (benchmarks).
 #pragma once
 
 #include <cstddef>
@@ -8,8 +10,23 @@
 #include <string>
 #include <unordered_map>
 
+/// What every memo has: its place among the process's memos.
+class CBoundedMemoBase {
+public:
+    CBoundedMemoBase(const CBoundedMemoBase&) = delete;
+    CBoundedMemoBase& operator=(const CBoundedMemoBase&) = delete;
+
+    /// Empties every memo of the process.
+    static void ForgetAll();
+
+protected:
+    CBoundedMemoBase();
+    virtual ~CBoundedMemoBase();
+    virtual void Forget() = 0;
+};
+
 template <class Value>
-class CBoundedMemo {
+class CBoundedMemo : public CBoundedMemoBase {
 public:
     explicit CBoundedMemo(size_t maxEntries) : m_maxEntries(maxEntries) {}
 
@@ -35,6 +52,13 @@ public:
         if (m_values.size() >= m_maxEntries)
             m_values.clear();
         m_values.emplace(std::move(key), value);
+    }
+
+protected:
+    void Forget() override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_values.clear();
     }
 
 private:

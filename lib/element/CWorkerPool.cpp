@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 #ifdef __linux__
 #include <sched.h>
@@ -29,6 +33,107 @@ int AvailableCores()
         cores = std::min(cores, CPU_COUNT(&set));
 #endif
     return cores;
+}
+
+/// Threads kept between runs, each waiting for its next task: the updates of a copied model run
+/// many short parallel steps, and starting and ending their threads every time cost more than
+/// some of the steps. A thread is never shared by two runs at once (a run takes parked threads
+/// or starts new ones), so runs inside runs cannot wait on each other.
+class ParkedThreads {
+public:
+    ParkedThreads() { pthread_atfork(&BeforeFork, &AfterForkInParent, &AfterForkInChild); }
+
+    /// Runs `task` on a parked thread, else on a new one, and then `finished` once the thread is
+    /// parked again (so that a run that follows finds it); throws std::system_error (and neither
+    /// is called) when no thread can be had.
+    void Start(std::function<void()> task, std::function<void()> finished)
+    {
+        Slot* slot = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_parked.empty()) {
+                slot = m_parked.back();
+                m_parked.pop_back();
+            }
+        }
+        if (!slot) {
+            auto fresh = std::make_unique<Slot>();
+            fresh->task = std::move(task);
+            fresh->finished = std::move(finished);
+            std::thread(&ParkedThreads::Serve, this, fresh.get()).detach();
+            fresh.release(); // the thread's own from now on
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(slot->mutex);
+            slot->task = std::move(task);
+            slot->finished = std::move(finished);
+        }
+        slot->wake.notify_one();
+    }
+
+private:
+    struct Slot {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::function<void()> task;     ///< the next task; empty while parked
+        std::function<void()> finished; ///< called once the task is done and the thread parked
+    };
+
+    void Serve(Slot* slot)
+    {
+        for (;;) {
+            std::function<void()> task, finished;
+            {
+                std::unique_lock<std::mutex> lock(slot->mutex);
+                slot->wake.wait(lock, [slot] { return bool(slot->task); });
+                task = std::move(slot->task);
+                finished = std::move(slot->finished);
+                slot->task = nullptr;
+                slot->finished = nullptr;
+            }
+            task();
+            task = nullptr;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_parked.push_back(slot);
+            }
+            finished();
+        }
+    }
+
+    // A child process made by fork has none of the parked threads (only the thread that forked):
+    // it starts with none parked. The list is held across the fork so that it is whole in both.
+    static void BeforeFork();
+    static void AfterForkInParent();
+    static void AfterForkInChild();
+
+    std::mutex m_mutex;
+    std::vector<Slot*> m_parked;
+};
+
+// Never destroyed: threads parked when the process ends end with it.
+ParkedThreads& Parked()
+{
+    static ParkedThreads* const parked = new ParkedThreads;
+    return *parked;
+}
+
+void ParkedThreads::BeforeFork()
+{
+    Parked().m_mutex.lock();
+}
+
+void ParkedThreads::AfterForkInParent()
+{
+    Parked().m_mutex.unlock();
+}
+
+void ParkedThreads::AfterForkInChild()
+{
+    ParkedThreads& parked = Parked();
+    parked.m_parked.clear(); // their threads are the parent's
+    parked.m_mutex.unlock();
 }
 
 } // namespace
@@ -88,17 +193,36 @@ void CWorkerPool::Run(int count, int workers, const std::function<void(int item,
             }
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(workers - 1));
-    try {
-        for (int t = 1; t < workers; ++t)
-            pool.emplace_back(loop, t);
-    } catch (const std::system_error&) {
-        // No more threads to be had: those started and this one share the items.
+    // The helpers count themselves out once parked again, under the lock and notifying before
+    // they let go of it: once the count is zero no helper touches this frame again, and the next
+    // run finds them parked.
+    std::mutex doneMutex;
+    std::condition_variable done;
+    int running = 0;
+    for (int t = 1; t < workers; ++t) {
+        {
+            const std::lock_guard<std::mutex> lock(doneMutex);
+            ++running;
+        }
+        try {
+            Parked().Start([&loop, t] { loop(t); },
+                           [&] {
+                               const std::lock_guard<std::mutex> lock(doneMutex);
+                               --running;
+                               done.notify_one();
+                           });
+        } catch (const std::system_error&) {
+            // No more threads to be had: those started and this one share the items.
+            const std::lock_guard<std::mutex> lock(doneMutex);
+            --running;
+            break;
+        }
     }
     loop(0);
-    for (std::thread& t : pool)
-        t.join();
+    {
+        std::unique_lock<std::mutex> lock(doneMutex);
+        done.wait(lock, [&running] { return running == 0; });
+    }
     if (error)
         std::rethrow_exception(error);
 }

@@ -2,8 +2,11 @@
 
 #include "trim/CZoAcousticConst.h"
 
+#include "element/CBoundedMemo.h"
+
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using ZoAcoustic::kPi;
 
@@ -58,6 +61,15 @@ double CZoPlateWave::BandRadiationEfficiency(double fl, double fu, double area, 
 {
     if (!(fl > 0.0) || !(fu >= fl) || !(area > 0.0) || !(m > 0.0) || !(B > 0.0) || !(c > 0.0))
         return 0.0;
+    // A copy of a model recalculated after a trim edit asks again for every plate the edit left
+    // alone, and the trims of a plate share its bare plate's bands.
+    static CBoundedMemo<double> memo(200000);
+    std::string key;
+    for (double v : {fl, fu, area, m, B, perimeter, c})
+        CBoundedMemo<double>::Append(key, v);
+    double known = 0.0;
+    if (memo.Find(key, known))
+        return known;
     const double fc = CriticalFrequency(m, B, c);
     constexpr int kSamples = 16;
     const double r = std::log(fu / fl);
@@ -66,5 +78,7 @@ double CZoPlateWave::BandRadiationEfficiency(double fl, double fu, double area, 
         const double f = fl * std::exp(r * (i + 0.5) / kSamples);
         sum += RadiationEfficiency(f, fc, area, perimeter, c);
     }
-    return sum / kSamples;
+    const double efficiency = sum / kSamples;
+    memo.Store(std::move(key), efficiency);
+    return efficiency;
 }

@@ -271,9 +271,16 @@ bool CASEAModelData::UpdateTrimSets(int mode)
     }
     int stepped = 0;
     if (tl && !updated.empty()) {
+        // Sets whose TLs the process already knows (a copy of a model repeats every set its
+        // trim edit left alone) are taken from there; the others are computed below.
+        std::vector<ITLCalc::TrimSetTLs> tls(updated.size());
+        std::vector<size_t> unknown;
+        for (size_t i = 0; i < updated.size(); ++i)
+            if (!tl->FindTrimSetTL(updated[i], 1, tls[i]))
+                unknown.push_back(i);
         std::vector<std::unique_ptr<ITLCalc>> calcs;
         calcs.push_back(std::move(tl));
-        const int workers = CWorkerPool::WorkerCount(int(updated.size()) / 4);
+        const int workers = CWorkerPool::WorkerCount(int(unknown.size()) / 4);
         {
             // The templates of the other threads live only for this update: they leave the
             // numbering of data sets (which names later ones) as one template leaves it.
@@ -287,10 +294,10 @@ bool CASEAModelData::UpdateTrimSets(int mode)
         }
         // Computed on the threads, which only read the sets; kept with the sets afterwards, in
         // their order. The calling thread (worker 0) shows the progress of all.
-        std::vector<ITLCalc::TrimSetTLs> tls(updated.size());
-        std::atomic<int> done{0};
-        CWorkerPool::Run(int(updated.size()), int(calcs.size()), [&](int item, int worker) {
-            calcs[size_t(worker)]->ComputeTrimSetTL(updated[size_t(item)], 1, tls[size_t(item)]);
+        std::atomic<int> done{int(updated.size() - unknown.size())};
+        CWorkerPool::Run(int(unknown.size()), int(calcs.size()), [&](int item, int worker) {
+            const size_t at = unknown[size_t(item)];
+            calcs[size_t(worker)]->ComputeTrimSetTL(updated[at], 1, tls[at]);
             ++done;
             for (const int now = done.load(); worker == 0 && mode != -1 && stepped < now; ++stepped)
                 ui.StepProgress();

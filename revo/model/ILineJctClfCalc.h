@@ -44,6 +44,9 @@ public:
     /// templates of their own may compute sets on several threads at once); false when one of
     /// them could not be computed.
     virtual bool ComputeTrimSetTL(CZoTrimMapSet* set, int flag, TrimSetTLs& out) = 0;
+    /// The TLs ComputeTrimSetTL would give when this process has already computed them for a set
+    /// equal to `set` (its bytes), else false: such sets need no template of their own.
+    virtual bool FindTrimSetTL(CZoTrimMapSet* set, int flag, TrimSetTLs& out) = 0;
     /// Its second half: the TLs computed kept with the set and its maps.
     virtual void StoreTrimSetTL(CZoTrimMapSet* set, const TrimSetTLs& tls) = 0;
 };

@@ -10,6 +10,8 @@
 #include "model/IRevoUserInteraction.h"
 #include "model/RevoStringIds.h"
 
+#include "archive/CArchive.h"
+#include "element/CBoundedMemo.h"
 #include "element/CCGMSolver.h"
 #include "element/CZoCavity2Func.h"
 #include "element/CZoCavityFunc.h"
@@ -139,6 +141,20 @@ T* FindNamed(const CMElement* root, const QString& name, int typeId = -1)
     return nullptr;
 }
 
+/// A trim set's TLs already computed in this process, by the bytes of the template and the set.
+/// Copies of a model project repeat most of their sets unchanged (a trim edit touches a few
+/// shells), and a set's TLs depend on nothing else.
+struct MemoTLs {
+    ITLCalc::TrimSetTLs tls;
+    bool ok = false;
+};
+
+CBoundedMemo<MemoTLs>& TLMemo()
+{
+    static CBoundedMemo<MemoTLs> memo(2000);
+    return memo;
+}
+
 } // namespace
 
 // --- set-up ----------------------------------------------------------------------------------------
@@ -213,6 +229,16 @@ void CTLCalc::KeepFreshTemplate()
         m_freshK = std::make_unique<CZoVecFunc>();
         *m_freshK = *k;
     }
+    QByteArray bytes;
+    CArchive ar(CArchive::store, &bytes);
+    ar << TemplatePath() << m_S << m_perimeter << m_V1 << m_V2 << int32_t(m_bands);
+    for (int b = 0; b < m_bands; ++b)
+        ar << m_templateData->GetFreq(b) << int32_t(m_templateData->GetBandFlag(b));
+    ar.WriteObject(m_templateData->GetTrimDatabase());
+    ar.WriteObject(m_freshM.get());
+    ar.WriteObject(m_freshN.get());
+    ar.WriteObject(m_freshK.get());
+    m_templatePrint.assign(bytes.constData(), size_t(bytes.size()));
 }
 
 void CTLCalc::RestoreFreshTemplate()
@@ -533,14 +559,56 @@ bool CTLCalc::SolveAndDeriveIntoAnechoicRoom(std::vector<double>& out)
 
 bool CTLCalc::CalcTrimSetTL(CZoTrimMapSet* set, int kind)
 {
+    // Solved here whatever the memo knows: the template is left as the set's solves leave it,
+    // which the template calculations that follow it start from.
     TrimSetTLs tls;
-    const bool ok = ComputeTrimSetTL(set, kind, tls);
+    const bool ok = ComputeTrimSetTLFromTemplate(set, kind, tls);
     if (set)
         StoreTrimSetTL(set, tls);
     return ok;
 }
 
+std::string CTLCalc::TrimSetKey(CZoTrimMapSet* set, int kind) const
+{
+    QByteArray bytes;
+    {
+        CArchive ar(CArchive::store, &bytes);
+        ar << int32_t(kind);
+        ar.WriteObject(set);
+    }
+    std::string key = m_templatePrint;
+    key.append(bytes.constData(), size_t(bytes.size()));
+    return key;
+}
+
+bool CTLCalc::FindTrimSetTL(CZoTrimMapSet* set, int kind, TrimSetTLs& out)
+{
+    out = TrimSetTLs{};
+    MemoTLs known;
+    if (!set || !InitTemplate() || !TLMemo().Find(TrimSetKey(set, kind), known))
+        return false;
+    out = std::move(known.tls);
+    return true;
+}
+
 bool CTLCalc::ComputeTrimSetTL(CZoTrimMapSet* set, int kind, TrimSetTLs& out)
+{
+    out = TrimSetTLs{};
+    if (!set || !InitTemplate())
+        return false;
+    std::string key = TrimSetKey(set, kind);
+    MemoTLs known;
+    if (TLMemo().Find(key, known)) {
+        out = std::move(known.tls);
+        return known.ok;
+    }
+    known.ok = ComputeTrimSetTLFromTemplate(set, kind, known.tls);
+    out = known.tls;
+    TLMemo().Store(std::move(key), known);
+    return known.ok;
+}
+
+bool CTLCalc::ComputeTrimSetTLFromTemplate(CZoTrimMapSet* set, int kind, TrimSetTLs& out)
 {
     out = TrimSetTLs{};
     if (!set || !InitTemplate())

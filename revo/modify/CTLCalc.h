@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CASEAModelData;
@@ -50,6 +51,7 @@ public:
     /// (their GetTL). False when the template cannot be used.
     bool CalcTrimSetTL(CZoTrimMapSet* set, int kind) override;
     bool ComputeTrimSetTL(CZoTrimMapSet* set, int kind, TrimSetTLs& out) override;
+    bool FindTrimSetTL(CZoTrimMapSet* set, int kind, TrimSetTLs& out) override;
     void StoreTrimSetTL(CZoTrimMapSet* set, const TrimSetTLs& tls) override;
 
     /// TL per shell of a cavity (a per-cavity function of the data, kept for later requests);
@@ -95,6 +97,10 @@ private:
     void SetBlockingTrim(CZoTrimMap* map);
     void CopyFaceILToTemplate(CZoTrimMap* map, CZoTrimMapSet* set, int face);
     bool EnsureTrimSetTL(CZoTrimMapSet* set);
+    /// ComputeTrimSetTL without the memo: the template solved for the set.
+    bool ComputeTrimSetTLFromTemplate(CZoTrimMapSet* set, int kind, TrimSetTLs& out);
+    /// The memo's key of a set's TLs: the template's bytes, the kind and the set's bytes.
+    std::string TrimSetKey(CZoTrimMapSet* set, int kind) const;
     bool SolveTemplate(std::vector<double>& out, int recalc);
     bool SolveAndDerive(std::vector<double>& out);
     bool SolveAndDeriveIntoAnechoicRoom(std::vector<double>& out);
@@ -137,4 +143,7 @@ private:
     std::unique_ptr<CZoMatFunc> m_freshM;
     std::unique_ptr<CZoVecFunc> m_freshN;
     std::unique_ptr<CZoVecFunc> m_freshK;
+    // The bytes of the template as loaded (file, bands, the model's trim options, its fresh loss
+    // factors): with a trim set's bytes and the kind, every input of the set's TLs.
+    std::string m_templatePrint;
 };

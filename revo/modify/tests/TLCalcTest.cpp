@@ -11,11 +11,16 @@
 
 #include "element/CZoFunc.h"
 #include "element/CZoVecFunc.h"
+#include "trim/CZoTrim.h"
 #include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimLayer.h"
 #include "trim/CZoTrimMap.h"
 #include "trim/CZoTrimMapSet.h"
 
 #include <QFile>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +173,67 @@ TEST_F(TLFixture, TrimSetTLsOfTheSetAndItsMaps)
     ASSERT_TRUE(calc.CalcTrimSetTL(set, 1));
     CMElementList tls;
     EXPECT_EQ(set->Find(ElementType::ClfFunc, tls, false), 1);
+}
+
+// A set's TLs computed once are given again for an equal set (another calculator, as the next
+// update of a copied model makes), never for a set an edit changed: after each edit below the
+// set's TLs are those a calculator solving the template for it gives.
+TEST_F(TLFixture, AKnownTrimSetTLIsGivenForAnEqualSetOnly)
+{
+    const QByteArray treatments = "TREATMENTS\n"
+                                  "LAYERED \"Felt 20\" fluid=\"Air\"\n"
+                                  "TRIMLAYER \"Felt 20\" thickness=0.02 material=\"Felt\"\n"
+                                  "TRIMLAYER \"Felt 20\" thickness=0.002 material=\"Steel\"\n";
+    const QByteArray face = "FACE 1 shell=\"W\" pos=\"R1\" neg=\"R2\" trimneg=\"Felt 20\" coverneg=1\n";
+    struct Edit {
+        const char* what;
+        std::function<void(CZoTrimMapSet&, int trimmed)> apply;
+    };
+    const Edit edits[] = {
+        {"trim coverage halved", [](CZoTrimMapSet& s, int t) { s.GetTrimMap(t)->GetTrim(0)->SetAppliedArea(0.5); }},
+        {"trim IL raised 3 dB",
+         [](CZoTrimMapSet& s, int t) {
+             CZoFunc* il = s.GetTrimMap(t)->GetTrim(0)->GetIL();
+             for (int b = 0; b < il->GetDataCount(); ++b)
+                 il->DataValue(b) += 3.0;
+         }},
+        {"plate twice as thick", [](CZoTrimMapSet& s, int) { s.GetBaseLayer(0)->m_dThickness *= 2.0; }},
+    };
+    auto values = [](const ITLCalc::TrimSetTLs& tls) {
+        return std::vector<std::vector<double>>{tls.set, tls.maps[0], tls.maps[1]};
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        Load(WallModel(treatments, face));
+        CZoTrimMapSet* set = data->GetTrimDatabase()->GetTrimSet(QStringLiteral("W"));
+        ASSERT_TRUE(set);
+        const int trimmed = set->GetFace(QStringLiteral("R2"));
+        ASSERT_GE(trimmed, 0);
+        ITLCalc::TrimSetTLs original, known, edited;
+        {
+            CTLCalc calc(data);
+            ASSERT_TRUE(calc.ComputeTrimSetTL(set, 1, original));
+        }
+        CTLCalc calc(data);
+        ASSERT_TRUE(calc.FindTrimSetTL(set, 1, known));
+        EXPECT_EQ(values(known), values(original));
+        EXPECT_FALSE(calc.FindTrimSetTL(set, 2, known)) << "another kind of TL";
+
+        edit.apply(*set, trimmed);
+        EXPECT_FALSE(calc.FindTrimSetTL(set, 1, known));
+        ASSERT_TRUE(calc.ComputeTrimSetTL(set, 1, edited));
+        EXPECT_NE(values(edited), values(original));
+        CTLCalc solving(data);
+        ASSERT_TRUE(solving.CalcTrimSetTL(set, 1));
+        const CMElement* solved[] = {set->GetTL(), set->GetTrimMap(0)->GetTL(), set->GetTrimMap(1)->GetTL()};
+        for (int i = 0; i < 3; ++i) {
+            const auto* f = DynamicDowncast<CZoFunc>(solved[i]);
+            ASSERT_TRUE(f);
+            ASSERT_EQ(size_t(f->GetDataCount()), values(edited)[size_t(i)].size());
+            for (int b = 0; b < f->GetDataCount(); ++b)
+                EXPECT_EQ(values(edited)[size_t(i)][size_t(b)], f->DataValue(b)) << "TL " << i << " band " << b;
+        }
+    }
 }
 
 TEST_F(TLFixture, MissingTemplateIsReportedAndNothingIsComputed)

@@ -13,6 +13,8 @@
 #include "model/RevoStringIds.h"
 #include "modify/CRevoModifyCalculators.h"
 
+#include "element/CBoundedMemo.h"
+#include "element/CZoFunc.h"
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "modeldb/CModelData.h"
@@ -23,6 +25,13 @@
 #include "trim/CZoTrimMapSet.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace revo_doc_test;
 
@@ -344,4 +353,125 @@ TEST(RevoSampleDocumentTest, HybridDataAnswersItsConnectionsAfterBuildCopyAndOpe
         EXPECT_GT(paths->GetShownRankCount(b), 0) << "band " << b;
         EXPECT_GT(paths->GetTableColCount(b), 1) << "band " << b;
     }
+}
+
+namespace {
+
+/// What a rebuild of a model gives, as bits: the analytical loss factors, modal densities and
+/// wave numbers, every trim set's and face's TL, and the hybrid loss factors.
+struct RebuildBits {
+    std::map<std::string, std::vector<uint64_t>> parts;
+
+    void Add(const std::string& part, double v)
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        parts[part].push_back(bits);
+    }
+    void AddMatrix(const std::string& part, const CZoMatFunc* M)
+    {
+        ASSERT_NE(M, nullptr) << part;
+        const double* values = M->GetCouplingValues(0);
+        for (size_t e = 0; e < size_t(M->GetCouplingCount()) * size_t(M->GetDataCount()); ++e)
+            Add(part, values[e]);
+    }
+    void AddFunc(const std::string& part, const CMElement* element)
+    {
+        if (const auto* f = DynamicDowncast<CZoFunc>(element))
+            for (int b = 0; b < f->GetDataCount(); ++b)
+                Add(part, f->DataValue(b));
+    }
+};
+
+/// Opens the document, copies its base model, edits the copy's trims and rebuilds it as an ETL
+/// item does (shell masses from the trims, analytical data, hybrid data).
+void RebuildEditedCopy(const QString& path, const std::function<void(CZoTrimDatabase&)>& edit, RebuildBits& out)
+{
+    TestHost host;
+    CRevoDoc doc(&host);
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << doc.GetLastError().toStdString();
+    CHSEAProject* copy = doc.CopyModelProject(0, QStringLiteral("Variant"), false);
+    ASSERT_NE(copy, nullptr);
+    CASEAModelData* data = copy->GetASEAData();
+    ASSERT_NE(data, nullptr);
+    CZoTrimDatabase* trims = data->GetTrimDatabase();
+    ASSERT_NE(trims, nullptr);
+    edit(*trims);
+    data->CopyTrimMassToShells(data->GetModelData(false));
+    ASSERT_TRUE(data->Recalculate(false));
+    ASSERT_NE(doc.GetProject().BuildHybridModel(copy, false), nullptr);
+    out.AddMatrix("analytical loss factors", data->GetEtaMatrix());
+    for (const CZoVecFunc* f : {data->GetModalDensity(), data->GetWaveNumber()})
+        for (int b = 0; b < f->GetDataCount(); ++b)
+            for (int i = 0; i < f->GetSubsystemCount(); ++i)
+                out.Add("modal densities and wave numbers", f->DataValue(b, i));
+    for (int i = 0; i < trims->GetTrimSetCount(); ++i) {
+        const CZoTrimMapSet* set = trims->GetTrimSet(i);
+        const std::string name = set->GetName().toStdString();
+        out.AddFunc("TL " + name, set->GetTL());
+        for (int face = 0; face < 2; ++face)
+            out.AddFunc("TL " + name + " face " + std::to_string(face), set->GetTrimMap(face)->GetTL());
+    }
+    out.AddMatrix("hybrid loss factors", copy->GetHSEAData()->GetEtaMatrix());
+}
+
+} // namespace
+
+// A copy of the base model rebuilt after a trim edit takes what the process has computed before
+// for everything the edit left alone: it must give, bit for bit, what a rebuild that computes
+// everything gives. The edit deletes the leaks of one shell (its layers stay) and the layers of
+// another's trims, so a rebuild that knew a set by less than all of its trims and leaks would
+// answer with the unedited set's values.
+TEST(RevoSampleDocumentTest, ARebuildAfterTrimEditsEqualsOneThatComputesEverything)
+{
+    DocTestEnvironment env(20000);
+    const QString path = CopyShippedSample(env);
+    ASSERT_FALSE(path.isEmpty());
+    CRevoModifyCalculators calculators;
+    CHybridBuildModelServices hybridServices;
+    SetHybridBuildServices(&hybridServices);
+    auto layered = [](const CZoTrimMapSet& set) {
+        for (int face = 0; face < 2; ++face)
+            for (int t = 0; t < set.GetTrimMap(face)->GetTrimCount(); ++t)
+                if (set.GetTrimMap(face)->GetTrim(t)->GetLayerCount() > 0)
+                    return true;
+        return false;
+    };
+    QString leaky, stripped;
+    auto edit = [&](CZoTrimDatabase& trims) {
+        for (int i = 0; i < trims.GetTrimSetCount(); ++i) {
+            CZoTrimMapSet* set = trims.GetTrimSet(i);
+            if (leaky.isEmpty() && set->GetLeakCount() > 0 && layered(*set))
+                leaky = set->GetName();
+            else if (stripped.isEmpty() && layered(*set))
+                stripped = set->GetName();
+        }
+        ASSERT_FALSE(leaky.isEmpty());
+        ASSERT_FALSE(stripped.isEmpty());
+        trims.GetTrimSet(leaky)->DeleteAllLeaks();
+        CZoTrimMapSet* set = trims.GetTrimSet(stripped);
+        for (int face = 0; face < 2; ++face)
+            for (int t = 0; t < set->GetTrimMap(face)->GetTrimCount(); ++t)
+                set->GetTrimMap(face)->GetTrim(t)->DeleteAllLayers();
+    };
+
+    CBoundedMemoBase::ForgetAll();
+    RebuildBits unedited, partial, full;
+    RebuildEditedCopy(path, [](CZoTrimDatabase&) {}, unedited);
+    RebuildEditedCopy(path, edit, partial);
+    CBoundedMemoBase::ForgetAll();
+    RebuildEditedCopy(path, edit, full);
+    SetHybridBuildServices(nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+
+    ASSERT_EQ(partial.parts.size(), full.parts.size());
+    for (const auto& [part, bits] : full.parts)
+        EXPECT_TRUE(partial.parts[part] == bits) << part;
+    // The edit reaches the results: the shells' TLs and the loss factors move.
+    auto moved = [&](const std::string& part) { return !(unedited.parts[part] == full.parts[part]); };
+    EXPECT_TRUE(moved("TL " + leaky.toStdString())) << leaky.toStdString();
+    const std::string face = "TL " + stripped.toStdString() + " face ";
+    EXPECT_TRUE(moved(face + "0") || moved(face + "1")) << stripped.toStdString();
+    EXPECT_TRUE(moved("analytical loss factors"));
+    EXPECT_TRUE(moved("hybrid loss factors"));
 }
