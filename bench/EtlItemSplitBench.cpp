@@ -14,7 +14,10 @@
 //              (and the trim proxies' calls made below a fetched model project)
 // Each counter is seconds per item ("<step>_s"), its share of the item ("<step>_pct") and the
 // automation calls the step sent per item ("<step>_calls"); an
-// item's time (item_s) is the run's wall time over its items. The target-SPL pass of each model
+// item's time (item_s) is the run's wall time over its items. An item's program is started, and
+// its project opened, ahead of the item while the one before it runs: those steps overlap other
+// items, so the steps may add up to more than item_s and engine (the rest) is then negative.
+// The target-SPL pass of each model
 // runs through the same interface and is reported apart (pass1_s per model, not in item_s). Run under dbus-run-session when no session bus exists;
 // SEA_ETL_BENCH_LEVEL (2 to 5, default 4) sets the level calculated.
 #include "etl/CEtlCalcCommand.h"
