@@ -14,6 +14,7 @@
 // (copy_recalc_cpu_s) and the hybrid build. Run one size per process for clean peaks, for example
 //   sea_docscale_bench --benchmark_filter='/2000' --benchmark_counters_tabular=true
 #include "BenchMemory.h"
+#include "BenchRevoHost.h"
 #include "ModelGenerator.h"
 
 #include "modify/CRevoModifyCalculators.h"
@@ -22,7 +23,6 @@
 #include "shell/CModuleInfo.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
-#include "shell/IRevoDocHost.h"
 
 #include "element/CWorkerPool.h"
 #include "element/CZoMatFunc.h"
@@ -102,24 +102,6 @@ struct Usage {
         state.counters[std::string(step) + "_sys_s"] = now.system - before.system;
         state.counters[std::string(step) + "_faults"] = now.faults - before.faults;
     }
-};
-
-/// Headless, with every message on the error stream: a step that fails says why.
-class BenchUI : public CHeadlessUserInteraction {
-public:
-    int ShowMessage(const QString& text, unsigned flags) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return CHeadlessUserInteraction::ShowMessage(text, flags);
-    }
-};
-
-class BenchHost : public IRevoDocHost {
-public:
-    IRevoUserInteraction& UserInteraction() override { return m_ui; }
-
-private:
-    BenchUI m_ui;
 };
 
 /// The program's surroundings: empty settings, its version, the hybrid-build steps and the

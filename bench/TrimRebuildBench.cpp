@@ -14,12 +14,13 @@
 // item (item_rebuild_cpu_s, item_copy_cpu_s) and "print", a fingerprint of every variant's
 // analytical and hybrid results: two builds that rebuild alike give the same print.
 //   sea_trim_rebuild_bench --benchmark_counters_tabular=true
+#include "BenchRevoHost.h"
+
 #include "modify/CRevoModifyCalculators.h"
 #include "shell/CHybridBuildModelServices.h"
 #include "shell/CModuleInfo.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
-#include "shell/IRevoDocHost.h"
 
 #include "element/CBoundedMemo.h"
 #include "element/CZoMatFunc.h"
@@ -57,23 +58,6 @@ double CpuSeconds()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
-
-class BenchUI : public CHeadlessUserInteraction {
-public:
-    int ShowMessage(const QString& text, unsigned flags) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return CHeadlessUserInteraction::ShowMessage(text, flags);
-    }
-};
-
-class BenchHost : public IRevoDocHost {
-public:
-    IRevoUserInteraction& UserInteraction() override { return m_ui; }
-
-private:
-    BenchUI m_ui;
-};
 
 /// FNV-1a over the bits of every value of a data set's loss-factor matrix and wave data.
 void Mix(uint64_t& h, const CSEAModelData* data)

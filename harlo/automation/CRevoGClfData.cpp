@@ -56,11 +56,5 @@ QSet<QString> CRevoGClfData::GetClfPairs() const
 
 QString CRevoGClfData::PairKey(const QString& a, const QString& b)
 {
-    QString x = a;
-    QString y = b;
-    CGfxUtil::RemoveWaveSign(x);
-    CGfxUtil::RemoveWaveSign(y);
-    if (y < x)
-        std::swap(x, y);
-    return x + QLatin1Char('\n') + y;
+    return CGfxUtil::UnorderedPairKey(a, b);
 }

@@ -98,6 +98,17 @@ int CGfxUtil::GetWaveType(const QString& name, int flag)
     return type;
 }
 
+QString CGfxUtil::UnorderedPairKey(const QString& a, const QString& b)
+{
+    QString x = a;
+    QString y = b;
+    RemoveWaveSign(x);
+    RemoveWaveSign(y);
+    if (y < x)
+        std::swap(x, y);
+    return x + QLatin1Char('\n') + y;
+}
+
 QString CGfxUtil::RemoveWaveSign(QString& name)
 {
     int type = kNoWave;

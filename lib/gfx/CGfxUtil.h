@@ -33,6 +33,9 @@ public:
     /// Appends the mark of `waveType` (0..3) to the name in place; an unknown type leaves
     /// the name unchanged and gives false.
     static bool AddWaveSign(QString& name, int waveType);
+    /// The key of an unordered pair of subsystems, wave marks aside: a pair named with or
+    /// without marks, in either order, meets at the same key.
+    static QString UnorderedPairKey(const QString& a, const QString& b);
 
     /// Side codes of GetLeftRight.
     static constexpr int kLeft = 0;

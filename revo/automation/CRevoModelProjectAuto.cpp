@@ -115,19 +115,6 @@ QString NoModelDataText(int kind)
     return QStringLiteral("Model data not found.\n[Type=%1]").arg(kind);
 }
 
-/// An unordered pair of subsystems, wave marks aside: a CLF function and a pair named with or
-/// without marks meet at the same key.
-QString PairKeyOf(const QString& a, const QString& b)
-{
-    QString x = a;
-    QString y = b;
-    CGfxUtil::RemoveWaveSign(x);
-    CGfxUtil::RemoveWaveSign(y);
-    if (y < x)
-        std::swap(x, y);
-    return x + QLatin1Char('\n') + y;
-}
-
 /// The pairs of every CLF function below `element`, at any depth.
 void CollectClfPairKeys(const CMElement* element, QSet<QString>* keys)
 {
@@ -136,7 +123,7 @@ void CollectClfPairKeys(const CMElement* element, QSet<QString>* keys)
             const QString a = f->GetSubsystem(0);
             const QString b = f->GetSubsystem(1);
             if (!a.isEmpty() || !b.isEmpty())
-                keys->insert(PairKeyOf(a, b));
+                keys->insert(CGfxUtil::UnorderedPairKey(a, b));
         }
         CollectClfPairKeys(child, keys);
     }
@@ -906,7 +893,7 @@ bool CRevoModelProjectAuto::IsolatePairs(const QList<int>& keptIds, const QStrin
     CollectClfPairKeys(global, &present);
     std::vector<std::pair<QString, QString>> disconnects;
     for (qsizetype i = 0; i < firsts.size(); ++i) {
-        if (!present.contains(PairKeyOf(firsts[i], seconds[i])))
+        if (!present.contains(CGfxUtil::UnorderedPairKey(firsts[i], seconds[i])))
             continue; // Disconnect would change nothing
         const QString a = CompleteSubsystemName(firsts[i]);
         const QString b = CompleteSubsystemName(seconds[i]);
