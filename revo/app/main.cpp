@@ -12,6 +12,7 @@
 #include "archive/CAtomicFile.h"
 #include "automation/CAutoServer.h"
 #include "automation/CRevoCallGate.h"
+#include "element/CWorkerPool.h"
 #include "shell/CRevoCommandTarget.h"
 
 #include <QCoreApplication>
@@ -81,6 +82,9 @@ int RunAutomationServer(int argc, char** argv, const CAutoServer::Options& optio
         userData->SetClientOwned(false);
         served = userData.get();
     }
+    // A client that runs several of us at once gives each its share of the cores.
+    if (options.threads > 0)
+        CWorkerPool::SetMaxWorkers(options.threads);
     CRevoCallGate::Install(server);
     server.DeclareFixedTables();
     InstallTestHold(qapp);
