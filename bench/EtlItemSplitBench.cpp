@@ -198,6 +198,7 @@ public:
         }
     }
 
+    void SetServerThreads(int threads) override { m_inner->SetServerThreads(threads); }
     void AttachModelData(CRevoProject* link, int sourceType) override
     {
         StepTimer t(m_split, kOpen);

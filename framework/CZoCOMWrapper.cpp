@@ -77,7 +77,7 @@ void CZoCOMWrapper::ReleaseAll()
 bool CZoCOMWrapper::CreateApp(const QString& className)
 {
     CDispatch app;
-    if (!app.CreateDispatch(className))
+    if (!app.CreateDispatch(className, CDispatch::DefaultConnection(), nullptr, m_serverThreads))
         return false;
     m_app = app;
     return true;

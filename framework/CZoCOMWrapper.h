@@ -39,6 +39,10 @@ public:
     /// A new driver on the project; code 2 "ZO_COM:Project not available" without one.
     CDispatch GetProjectDispatch() const;
 
+    /// At most this many threads for the parallel work of an application this wrapper starts
+    /// from now on (0: the application's own choice).
+    void SetServerThreads(int threads) { m_serverThreads = threads > 0 ? threads : 0; }
+
     /// True while an application object is held.
     bool HasApplication() const { return m_app.GetIDispatch() != nullptr; }
     bool HasProject() const { return m_project.GetIDispatch() != nullptr; }
@@ -80,4 +84,5 @@ protected:
 
     CDispatch m_app;
     CDispatch m_project;
+    int m_serverThreads = 0;
 };

@@ -73,6 +73,8 @@ public:
     bool IsVisible() const { return m_bVisible; }
     /// Passed to the model program on every access; set before the first use.
     void SetVisible(bool visible) { m_bVisible = visible; }
+    /// See CZoCOMWrapper::SetServerThreads: for the process started from now on.
+    void SetServerThreads(int threads) { m_wrapper.SetServerThreads(threads); }
     /// Ends the model-program process this manager started; nothing when never connected.
     void QuitRevo();
 

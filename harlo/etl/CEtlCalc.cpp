@@ -108,6 +108,15 @@ int CEtlCalc::Processors() const
     return m_maxThreads > 0 ? m_maxThreads : cpus;
 }
 
+int CEtlCalc::ServerThreads() const
+{
+    // Items side by side each get their share of the cores: every model program running its
+    // updates on all of them only makes them wait for each other.
+    if (m_processors <= 1)
+        return 0;
+    return std::max(1, CEtlAdmission::ProcessorCount() / m_processors);
+}
+
 int CEtlCalc::RequestedLevel(const CHarloModelData* model)
 {
     // The level dialog stores 2 to 5; an untouched model keeps its limit (6), which asks for
@@ -604,7 +613,7 @@ void CEtlCalc::StartItemsAhead(int from)
         // Its end wakes the admission loop, which then starts the next one.
         auto starter = std::make_shared<CEtlRevoStarter>(
             item->m_pRevoLink, item->m_pModel ? item->m_pModel->GetSourceType() : 0, item->m_revoDocument,
-            [this] { m_control.Notify(); });
+            [this] { m_control.Notify(); }, ServerThreads());
         item->SetRevoStarter(starter);
         m_starting.push_back(std::move(starter));
     }
@@ -618,6 +627,8 @@ void CEtlCalc::StartItemThread(int index)
     CEtlCalcSystem* item = m_items.GetAt(index);
     // What pass 1 saved for the item is in the work copy of its model's document.
     item->SetRevoDocument(m_pDocuments->WorkPathOf(item->GetRevoDocumentPath()));
+    if (item->m_revo)
+        item->m_revo->SetServerThreads(ServerThreads());
     item->m_state.store(1);
     item->m_pThread = std::make_unique<CEtlWorker>(
         [this] {

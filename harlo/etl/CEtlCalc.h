@@ -241,6 +241,8 @@ protected:
     /// The "[model] [SYSTEM]" label of an item's messages.
     QString LabelOf(const CEtlCalcSystem* item) const;
     int Processors() const;
+    /// The thread limit of each item's model program in pass 2 (see IEtlRevo::SetServerThreads).
+    int ServerThreads() const;
 
     IHarloDocumentContext* m_pDoc = nullptr;
     CHarloProject* m_pProject = nullptr;

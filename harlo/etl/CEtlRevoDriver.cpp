@@ -592,6 +592,11 @@ void CEtlRevoDriver::AttachModelData(CRevoProject* link, int sourceType)
     m_revo.AttachModelData(link, sourceType);
 }
 
+void CEtlRevoDriver::SetServerThreads(int threads)
+{
+    m_revo.SetServerThreads(threads);
+}
+
 void CEtlRevoDriver::Open()
 {
     SettleTrims();

@@ -26,6 +26,7 @@ public:
     CRevoManager& Manager() { return m_revo; }
 
     void AttachModelData(CRevoProject* link, int sourceType) override;
+    void SetServerThreads(int threads) override;
     void Open() override;
     void Connect() override;
     bool HasOpenProject() const override;

@@ -4,10 +4,11 @@
 #include "etl/CEtlWorker.h"
 
 CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, const QString& document,
-                                 std::function<void()> done)
+                                 std::function<void()> done, int serverThreads)
     : m_revo(CEtlCalcSystem::MakeRevo())
     , m_onDone(std::move(done))
 {
+    m_revo->SetServerThreads(serverThreads);
     m_worker = std::make_unique<CEtlWorker>(
         [this, link, sourceType, document] {
             try {

@@ -19,9 +19,9 @@ class CEtlRevoStarter {
 public:
     /// Starts at once: a driver from the installed maker, attached to `link`, on `document`
     /// (empty: the link's own), its project opened; `done` is called (from the start's own
-    /// thread) once the start has ended.
+    /// thread) once the start has ended. `serverThreads`: see IEtlRevo::SetServerThreads.
     CEtlRevoStarter(CRevoProject* link, int sourceType, const QString& document,
-                    std::function<void()> done = {});
+                    std::function<void()> done = {}, int serverThreads = 0);
     /// Waits for the start; ends a program nobody took.
     ~CEtlRevoStarter();
     CEtlRevoStarter(const CEtlRevoStarter&) = delete;

@@ -121,6 +121,9 @@ public:
     /// Takes the project file (placed by the model's source type) and the model-project index
     /// from the link; starts nothing.
     virtual void AttachModelData(CRevoProject* link, int sourceType) = 0;
+    /// At most this many threads for the parallel work of the process started from now on
+    /// (0: the process's own choice): items running side by side share the cores.
+    virtual void SetServerThreads(int threads) = 0;
     /// Starts the process when needed and opens the project file unless a project is open.
     /// Throws CHarloUserException after the message when either fails.
     virtual void Open() = 0;

@@ -1,5 +1,7 @@
 #include "element/CMatrixSolver.h"
 
+#include "element/CWorkerPool.h"
+
 #include <Eigen/Dense>
 #include <Eigen/OrderingMethods>
 #include <Eigen/SparseCore>
@@ -600,6 +602,9 @@ bool CMatrixSolver::Run(int n, int bands, int rhsCount, const double* freqs, con
     // for them (the trim calculations solve a two-room model for every trim set).
     constexpr int kSmallSystem = 32;
     int threads = m_threads > 0 ? m_threads : (n < kSmallSystem ? 1 : AvailableCores());
+    // The process's limit on parallel work holds for the bands too.
+    if (const int limit = CWorkerPool::GetMaxWorkers(); m_threads <= 0 && limit > 0)
+        threads = std::min(threads, limit);
     threads = std::clamp(threads, 1, bands);
 
     while (m_workspaces.size() < size_t(threads))

@@ -125,6 +125,11 @@ CAutoServer::Options CAutoServer::ParseArguments(const QStringList& arguments)
             o.className = a.section(QLatin1Char('='), 1);
         else if (a.startsWith(QLatin1String("--automation-client=")))
             o.client = a.section(QLatin1Char('='), 1);
+        else if (a.startsWith(QLatin1String("--automation-threads="))) {
+            bool ok = false;
+            const int n = a.section(QLatin1Char('='), 1).toInt(&ok);
+            o.threads = ok && n > 0 ? n : 0;
+        }
     }
     return o;
 }

@@ -38,6 +38,7 @@ public:
         bool automation = false; // --automation, /Automation or /Embedding (any case)
         QString className;       // --automation-class=<Class>
         QString client;          // --automation-client=<unique bus name of the creating client>
+        int threads = 0;         // --automation-threads=<n>: at most n threads for parallel work; 0: no limit
     };
     static Options ParseArguments(const QStringList& arguments);
 

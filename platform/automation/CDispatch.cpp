@@ -310,6 +310,12 @@ bool CDispatch::CreateDispatch(const QString& className, QString* error)
 bool CDispatch::CreateDispatch(const QString& className, const QDBusConnection& connection,
                                QString* error)
 {
+    return CreateDispatch(className, connection, error, 0);
+}
+
+bool CDispatch::CreateDispatch(const QString& className, const QDBusConnection& connection, QString* error,
+                               int serverThreads)
+{
     ReleaseDispatch();
     CAutoVariant::RegisterTypes();
     if (!connection.isConnected())
@@ -322,11 +328,11 @@ bool CDispatch::CreateDispatch(const QString& className, const QDBusConnection& 
     CProgressMemory::RemoveStale();
     auto process = std::make_shared<CAutoServerProcess>();
     QString startError;
-    if (!process->child.Start(program,
-                              {QStringLiteral("--automation"),
-                               QStringLiteral("--automation-class=") + className,
-                               QStringLiteral("--automation-client=") + connection.baseService()},
-                              &startError))
+    QStringList arguments{QStringLiteral("--automation"), QStringLiteral("--automation-class=") + className,
+                          QStringLiteral("--automation-client=") + connection.baseService()};
+    if (serverThreads > 0)
+        arguments << QStringLiteral("--automation-threads=%1").arg(serverThreads);
+    if (!process->child.Start(program, arguments, &startError))
         return Fail(error, startError);
 
     const QString name = AutoWire::ProcessName(className, qint64(process->child.Pid()));

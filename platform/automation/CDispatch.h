@@ -55,6 +55,10 @@ public:
     bool CreateDispatch(const QString& className, QString* error = nullptr);
     bool CreateDispatch(const QString& className, const QDBusConnection& connection,
                         QString* error = nullptr);
+    /// The same; with `serverThreads` > 0 the server is asked to run its parallel work on at
+    /// most that many threads (a client that runs several servers at once shares the cores).
+    bool CreateDispatch(const QString& className, const QDBusConnection& connection, QString* error,
+                        int serverThreads);
     /// Holds the application object of the running object of `className`; its process is
     /// not ours and is never ended by us.
     bool GetActiveObject(const QString& className, QString* error = nullptr);

@@ -12,6 +12,7 @@
 #include "archive/CAtomicFile.h"
 #include "automation/CAutoServer.h"
 #include "automation/CRevoCallGate.h"
+#include "element/CWorkerPool.h"
 #include "shell/CRevoCommandTarget.h"
 
 #include <QCoreApplication>
@@ -81,6 +82,9 @@ int RunAutomationServer(int argc, char** argv, const CAutoServer::Options& optio
         userData->SetClientOwned(false);
         served = userData.get();
     }
+    // A client that runs several of us at once gives each its share of the cores.
+    if (options.threads > 0)
+        CWorkerPool::SetMaxWorkers(options.threads);
     CRevoCallGate::Install(server);
     server.DeclareFixedTables();
     InstallTestHold(qapp);
@@ -127,6 +131,7 @@ void PrintUsage()
 {
     std::printf("usage: revo [document.revo] [--screenshot=<image.png>]\n"
                 "       revo --automation [--automation-class=<class>] [--automation-client=<bus name>]\n"
+                "                         [--automation-threads=<n>]\n"
                 "       revo --help\n"
                 "\n"
                 "Without --automation the model program shows its main frame and opens the document, if one\n"
@@ -134,7 +139,8 @@ void PrintUsage()
                 "3D window, and ends the program.\n"
                 "With --automation (also /Automation or /Embedding) it runs without windows and serves\n"
                 "\"Revo.Application\" (or the class given) on the session bus as\n"
-                "com.vornhalworks.<class>.p<pid>, object /Application; see docs/automation.md.\n");
+                "com.vornhalworks.<class>.p<pid>, object /Application; see docs/automation.md.\n"
+                "--automation-threads runs its parallel work (model updates, band solves) on at most n threads.\n");
 }
 
 } // namespace

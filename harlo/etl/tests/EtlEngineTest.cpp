@@ -319,6 +319,31 @@ TEST_F(EtlTest, WorkersAreBoundedAndTheirProgramsStartAhead)
     EXPECT_TRUE(FindFuncByName(QStringLiteral("Direct"), middle));
 }
 
+TEST_F(EtlTest, ItemsSideBySideShareTheCoresAmongTheirPrograms)
+{
+    const int cores = CEtlAdmission::ProcessorCount();
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        FakeRevo::Stats().Reset();
+        CEtlCalcRequest request = Request(kHarloKindAcoustic, 2, threads);
+        request.recalculate = true;
+        const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
+        ASSERT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
+        std::map<int, int> byLimit;
+        {
+            std::lock_guard lock(FakeRevo::Stats().pidMutex);
+            for (int limit : FakeRevo::Stats().serverThreads)
+                ++byLimit[limit];
+        }
+        // The two target-SPL models run one at a time with every core; each of the four items'
+        // programs gets its share when items run side by side, and all of them when they do not.
+        const int share = threads == 1 ? 0 : std::max(1, cores / threads);
+        std::map<int, int> expected{{0, 2}};
+        expected[share] += 4;
+        EXPECT_EQ(byLimit, expected);
+    }
+}
+
 TEST_F(EtlTest, AProgramStartedAheadIsTakenOverOpenOrLeavesNothingBehind)
 {
     FakeRevo::Config().realProcess = true;

@@ -419,6 +419,7 @@ void FakeStats::Reset()
     quits = 0;
     std::lock_guard lock(pidMutex);
     pids.clear();
+    serverThreads.clear();
 }
 
 FakeRevo::Options& FakeRevo::Config()
@@ -572,6 +573,10 @@ void FakeRevo::StartProcess()
         m_pid = m_child->Pid();
         std::lock_guard lock(stats.pidMutex);
         stats.pids.push_back(m_pid);
+    }
+    {
+        std::lock_guard lock(stats.pidMutex);
+        stats.serverThreads.push_back(m_serverThreads);
     }
     --stats.startingNow;
     Max(stats.maxAlive, ++stats.aliveNow);

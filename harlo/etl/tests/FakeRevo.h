@@ -84,6 +84,7 @@ struct FakeStats {
     std::atomic<int> maxAlive{0};
     std::atomic<int> quits{0};
     std::mutex pidMutex;
+    std::vector<int> serverThreads; ///< the thread limit of every process started (under pidMutex)
     std::vector<int64_t> pids; ///< every real process started
     void Reset();
 };
@@ -120,6 +121,7 @@ public:
     ~FakeRevo() override;
 
     void AttachModelData(CRevoProject* link, int sourceType) override;
+    void SetServerThreads(int threads) override { m_serverThreads = threads; }
     void Open() override;
     void Connect() override;
     bool HasOpenProject() const override { return m_open; }
@@ -172,6 +174,7 @@ private:
     bool m_open = false;
     bool m_inModelCalculation = false;
     int64_t m_pid = 0;
+    int m_serverThreads = 0;
     std::unique_ptr<CChildProcess> m_child;
     FakeProjectFile m_doc;
 };

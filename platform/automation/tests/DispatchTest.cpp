@@ -705,3 +705,35 @@ TEST_F(DispatchTest, ProgressPublishedByTheServerIsReadHere)
 }
 
 } // namespace
+
+TEST_F(DispatchTest, AServerIsToldItsShareOfTheCoresOnlyWhenGivenOne)
+{
+    const auto commandLine = [](pid_t pid) {
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\0'), Qt::SkipEmptyParts);
+    };
+    for (const int threads : {0, 3}) {
+        SCOPED_TRACE(threads);
+        CDispatch app;
+        QString error;
+        ASSERT_TRUE(app.CreateDispatch(kClass, QDBusConnection::sessionBus(), &error, threads)) << error.toStdString();
+        const QStringList args = commandLine(app.ServerProcessId());
+        const QStringList given = args.filter(QStringLiteral("--automation-threads"));
+        if (threads == 0)
+            EXPECT_TRUE(given.isEmpty()) << given.join(QLatin1Char(' ')).toStdString();
+        else
+            EXPECT_EQ(given, QStringList{QStringLiteral("--automation-threads=3")});
+        EXPECT_EQ(CAutoServer::ParseArguments(args).threads, threads);
+    }
+    // What the server makes of the option; anything but a positive count leaves it its own choice.
+    const struct {
+        const char* argument;
+        int threads;
+    } cases[] = {{"--automation-threads=1", 1}, {"--automation-threads=16", 16}, {"--automation-threads=0", 0},
+                 {"--automation-threads=-2", 0}, {"--automation-threads=two", 0}, {"--automation-threads=", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CAutoServer::ParseArguments({QStringLiteral("--automation"), QString::fromLatin1(c.argument)}).threads,
+                  c.threads)
+            << c.argument;
+}
