@@ -248,6 +248,26 @@ void CRevoManager::CloseProject()
     GetRevoWrapper(true, false).CloseProject();
 }
 
+void CRevoManager::ReopenProject()
+{
+    CRevoWrapper& revo = GetRevoWrapper(true, false);
+    if (m_strProjectPath.isEmpty() || !revo.ReopensInOneCall()) {
+        revo.CloseProject();
+        GetRevoWrapper(true, false);
+        return;
+    }
+    bool opened = false;
+    try {
+        opened = revo.ReopenProjectFile(m_strProjectPath);
+    } catch (const COleDispatchException&) {
+        opened = false;
+    }
+    if (!opened) {
+        Show(Text(kMsgOpenFailed).arg(m_strProjectPath));
+        throw CHarloUserException();
+    }
+}
+
 bool CRevoManager::SaveProject()
 {
     return GetRevoWrapper(true, false).Save();

@@ -80,6 +80,9 @@ public:
     /// `open` is set). Throws CHarloUserException after message 2125 or 2101.
     CRevoWrapper& GetRevoWrapper(bool open = true, bool checkPath = false);
     void CloseProject();
+    /// CloseProject, then the project file opened again as GetRevoWrapper(true) opens it (same
+    /// message and exception when it fails), in one call where the model program has it.
+    void ReopenProject();
     bool SaveProject();
 
     // Proxies of a model project; index -1 is the manager's own model project.

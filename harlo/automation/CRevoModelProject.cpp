@@ -1,5 +1,6 @@
 #include "automation/CRevoModelProject.h"
 
+#include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
 #include "automation/CRevoManager.h"
 #include "automation/CRevoResultData.h"
@@ -305,4 +306,31 @@ bool CRevoModelProject::IsolatePairs(const QList<int>& keptIds, const QStringLis
     params.SetStringArray(4, firsts);
     params.SetStringArray(5, seconds);
     return self.CallBool(QStringLiteral("IsolatePairs"), &params);
+}
+
+bool CRevoModelProject::GetTrimOutline(QStringList* tokens) const
+{
+    const QVariant answer = GetDispatch().CallVariant(QStringLiteral("GetTrimOutline"));
+    if (CAutoVariant::VarTypeOf(answer) != VARTYPE(VT_ARRAY | VT_BSTR))
+        return false;
+    *tokens = answer.toStringList();
+    return true;
+}
+
+void CRevoModelProject::EditTrims(const QStringList& shells, const QList<int>& edits) const
+{
+    CDispatch self = GetDispatch();
+    CDispParams params(2);
+    params.SetStringArray(0, shells);
+    params.SetLongArray(1, edits);
+    self.InvokeMethodByName(QStringLiteral("EditTrims"), &params);
+}
+
+CDispatch CRevoModelProject::EditTrimsAndUpdate(const QStringList& shells, const QList<int>& edits) const
+{
+    CDispatch self = GetDispatch();
+    CDispParams params(2);
+    params.SetStringArray(0, shells);
+    params.SetLongArray(1, edits);
+    return self.CallDispatch(QStringLiteral("EditTrimsAndUpdate"), &params);
 }

@@ -70,4 +70,12 @@ public:
                       double cut, const QStringList& firsts, const QStringList& seconds) const;
     void UpdateASEAData(bool reapply) const;
     void UpdateHSEAData(bool flag, bool reapply) const;
+
+    // The model program's internal trim members of a model project: its trim database's outline
+    // and edits without the database's object, and the edits with the update after them.
+    /// False when the model project has no trim database (no outline came back).
+    bool GetTrimOutline(QStringList* tokens) const;
+    void EditTrims(const QStringList& shells, const QList<int>& edits) const;
+    /// The edits, then what UpdateModelData gives (the rebuilt hybrid data).
+    CDispatch EditTrimsAndUpdate(const QStringList& shells, const QList<int>& edits) const;
 };

@@ -32,6 +32,10 @@ public:
     bool IsVisible() override;
     /// True when the file was opened and a project came back.
     bool OpenProjectFile(const QString& path) override;
+    /// CloseProject, then OpenProjectFile(path): in one call where the model program has it.
+    bool ReopenProjectFile(const QString& path);
+    /// True when ReopenProjectFile goes in one call.
+    bool ReopensInOneCall();
     bool Save() override;
     CDispatch GetProjectFile() override;
     QString GetProjectPath() override;
@@ -57,9 +61,9 @@ public:
     void SetModelProjectName(long index, const QString& name);
     /// Never the base model (index 0); false and nothing sent outside 0 < index < count.
     bool RemoveModelProject(long index);
-    /// The copy becomes the last model project; user-defined CLF/TDLF data is copied when asked
-    /// and applied to the copy's hybrid data when `flag` is set.
-    bool CopyModelProject(long index, const QString& name, bool flag, bool copyUserData);
+    /// The copy becomes the last model project (its index in `copyIndex` when given); user-defined
+    /// CLF/TDLF data is copied when asked and applied to the copy's hybrid data when `flag` is set.
+    bool CopyModelProject(long index, const QString& name, bool flag, bool copyUserData, long* copyIndex = nullptr);
     bool CopyUserDefinedData(long source, long target);
     bool ApplyUserDefinedData(long index, long kind);
     /// The data name of the imported input power; empty (after showing the server's text) when
@@ -88,4 +92,10 @@ private:
     CDispatch m_modelsOf;
     std::map<long, CDispatch> m_models;
     void ForgetModelProjects();
+    /// CopyModelProject through the model program's one-call copy.
+    bool CopyModelProjectInOneCall(CDispatch& project, long index, const QString& name, bool flag,
+                                   bool copyUserData, long* copyIndex);
+    /// The user-defined CLF/TDLF children of `from` duplicated into `to`; `ids` the children's
+    /// type ids when known (else each child is asked).
+    bool CopyUserChildren(const CRevoModelProject& from, const CRevoModelProject& to, const QList<int>* ids);
 };

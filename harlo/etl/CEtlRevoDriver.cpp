@@ -129,11 +129,19 @@ public:
 struct CEtlRevoDriver::TrimSession {
     int index = -1;
     bool open = true; // false once settled: later edits go at once
-    CZoCOM_TrimDB db;
+    CRevoModelProject model; // set when the model project reads and edits its trims itself
+    CZoCOM_TrimDB db;        // fetched only when the model project cannot stand in for it
     bool loaded = false;
     bool usable = false; // false: the model program gave no outline, walk it call by call
     CTrimOutline outline;
 
+    /// The trim database's own object, for the walk call by call.
+    CZoCOM_TrimDB& Db()
+    {
+        if (!db.HasDispatch() && (!model.GetTrimDatabase(&db) || !db.HasDispatch()))
+            throw COleDispatchException(2, QStringLiteral("ZO_COM:Null Dispatch"));
+        return db;
+    }
     void Load()
     {
         if (loaded)
@@ -149,7 +157,10 @@ struct CEtlRevoDriver::TrimSession {
         QStringList shells;
         QList<int> edits;
         outline.TakeEdits(&shells, &edits);
-        db.EditTrims(shells, edits);
+        if (model.HasDispatch())
+            model.EditTrims(shells, edits);
+        else
+            db.EditTrims(shells, edits);
     }
     /// After an edit was queued.
     void Edited()
@@ -163,7 +174,7 @@ struct CEtlRevoDriver::TrimSession {
     void RealTrims(const QString& shell, CZoCOM_Trims* trims)
     {
         Flush();
-        if (!db.GetTrims(shell, trims))
+        if (!Db().GetTrims(shell, trims))
             throw COleDispatchException(2, QStringLiteral("ZO_COM:Null Dispatch"));
     }
     void RealFace(const QString& shell, long face, CZoCOM_TrimFace* out)
@@ -381,7 +392,7 @@ public:
         m_s->Load();
         if (!m_s->usable) {
             auto t = std::make_unique<Trims>();
-            if (!m_s->db.GetTrims(plate, &t->proxy))
+            if (!m_s->Db().GetTrims(plate, &t->proxy))
                 return nullptr;
             return t;
         }
@@ -410,8 +421,19 @@ public:
     }
     void UpdateModelData() override
     {
-        m_driver.SettleTrims();
         CDispatch self = proxy.GetDispatch();
+        QStringList shells;
+        QList<int> edits;
+        if (CRevoManager::BulkWrites() && self.GetIDOfName(QStringLiteral("EditTrimsAndUpdate")) != DISPID_UNKNOWN
+            && m_driver.TakeTrimEdits(m_index, &shells, &edits)) {
+            // The trim edits queued for this model project go with the update.
+            const CDispatch hybrid = proxy.EditTrimsAndUpdate(shells, edits);
+            m_driver.ForgetModelData();
+            if (hybrid.GetIDispatch())
+                m_driver.KeepHybridData(m_index, hybrid);
+            return;
+        }
+        m_driver.SettleTrims();
         if (CRevoManager::BulkWrites() && self.GetIDOfName(QStringLiteral("UpdateModelData")) != DISPID_UNKNOWN) {
             // The same three updates in one call, which also gives the rebuilt hybrid data.
             const CDispatch hybrid = self.CallDispatch(QStringLiteral("UpdateModelData"));
@@ -628,6 +650,15 @@ void CEtlRevoDriver::CloseProject()
     m_revo.CloseProject();
 }
 
+void CEtlRevoDriver::ReopenProject()
+{
+    SettleTrims();
+    m_completed.clear();
+    ForgetModelData();
+    m_revo.ReopenProject();
+    m_connected = true;
+}
+
 bool CEtlRevoDriver::CompleteName(const QString& name, QString* completed)
 {
     if (CGfxUtil::GetWaveType(name) != CGfxUtil::kNoWave) {
@@ -694,8 +725,19 @@ std::unique_ptr<IEtlTrimDb> CEtlRevoDriver::OutlineTrimDatabase(const CRevoModel
     SettleTrims();
     auto session = std::make_shared<TrimSession>();
     session->index = index;
-    if (!project.GetTrimDatabase(&session->db) || !session->db.HasDispatch())
+    CDispatch self = project.GetDispatch();
+    if (self.GetIDOfName(QStringLiteral("GetTrimOutline")) != DISPID_UNKNOWN) {
+        // The model project answers for its trim database: its object is fetched only for a
+        // walk call by call. No outline: the model project has no trim database.
+        QStringList tokens;
+        if (!project.GetTrimOutline(&tokens))
+            return nullptr;
+        session->model.AttachDispatch(self);
+        session->loaded = true;
+        session->usable = session->outline.Parse(tokens);
+    } else if (!project.GetTrimDatabase(&session->db) || !session->db.HasDispatch()) {
         return nullptr;
+    }
     m_trims = session;
     return std::make_unique<OutlineDb>(session);
 }
@@ -707,6 +749,16 @@ void CEtlRevoDriver::SettleTrims()
         return;
     session->open = false;
     session->Flush();
+}
+
+bool CEtlRevoDriver::TakeTrimEdits(int index, QStringList* shells, QList<int>* edits)
+{
+    if (!m_trims || m_trims->index != index || !m_trims->outline.HasEdits())
+        return false;
+    std::shared_ptr<TrimSession> session = std::exchange(m_trims, nullptr);
+    session->open = false;
+    session->outline.TakeEdits(shells, edits);
+    return true;
 }
 
 bool CEtlRevoDriver::SaveProject()
@@ -732,11 +784,16 @@ long CEtlRevoDriver::GetModelProjectCount()
     return m_revo.GetRevoWrapper(false, false).GetModelProjectCount();
 }
 
-bool CEtlRevoDriver::CopyModelProject(long index, const QString& name, bool flag)
+bool CEtlRevoDriver::CopyModelProject(long index, const QString& name, bool flag, int* copyIndex)
 {
     SettleTrims();
     ForgetTDlfs();
-    return m_revo.GetRevoWrapper(false, false).CopyModelProject(index, name, flag, !flag);
+    long copy = -1;
+    if (!m_revo.GetRevoWrapper(false, false).CopyModelProject(index, name, flag, !flag, copyIndex ? &copy : nullptr))
+        return false;
+    if (copyIndex)
+        *copyIndex = int(copy);
+    return true;
 }
 
 std::unique_ptr<IEtlModelProject> CEtlRevoDriver::GetModelProject(int index)

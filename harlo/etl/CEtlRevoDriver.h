@@ -33,13 +33,14 @@ public:
     QString GetProjectFilePath() const override { return m_revo.GetProjectFilePath(); }
     void SetProjectFilePath(const QString& path) override;
     void CloseProject() override;
+    void ReopenProject() override;
     bool SaveProject() override;
     void Quit() override;
 
     int GetModelIndex() const override { return m_revo.GetModelProjectIndex(); }
     void SetModelIndex(int index) override { m_revo.SetModelProjectIndex(index); }
     long GetModelProjectCount() override;
-    bool CopyModelProject(long index, const QString& name, bool flag) override;
+    bool CopyModelProject(long index, const QString& name, bool flag, int* copyIndex) override;
     std::unique_ptr<IEtlModelProject> GetModelProject(int index) override;
 
     bool GetTDlfArray(const QString& subsystem, QList<double>* values, int index) override;
@@ -85,6 +86,9 @@ public:
     /// Sends the trim edits made so far and forgets the outline: called before anything else
     /// is asked of the model program, which then sees every edit as one call per edit leaves it.
     void SettleTrims();
+    /// Takes the trim edits queued for model project `index` and forgets the outline, for a
+    /// caller that sends them itself; false (nothing taken) when none are queued for it.
+    bool TakeTrimEdits(int index, QStringList* shells, QList<int>* edits);
 
 private:
     CRevoManager m_revo;

@@ -38,7 +38,8 @@ const CAutoClass& AppProxy::AutoClass()
             .Method(QStringLiteral("DesktopCornerWindow"), &AppProxy::DesktopCornerWindow)    // 12
             .Method(QStringLiteral("CreateProgressFileMapping"), &AppProxy::CreateProgressFileMapping) // 13
             .Method(QStringLiteral("CloseProgressFileMapping"), &AppProxy::CloseProgressFileMapping)   // 14
-            .Method(QStringLiteral("OpenProjectDocument"), &AppProxy::OpenProjectDocument);           // 15
+            .Method(QStringLiteral("OpenProjectDocument"), &AppProxy::OpenProjectDocument)            // 15
+            .Method(QStringLiteral("ReopenProjectDocument"), &AppProxy::ReopenProjectDocument);       // 16
         return c;
     }();
     return cls;
@@ -140,6 +141,12 @@ bool AppProxy::OpenProjectFile(const QString& path)
 CRevoDocAuto* AppProxy::OpenProjectDocument(const QString& path)
 {
     return OpenProjectFile(path) ? ProjectFile() : nullptr;
+}
+
+CRevoDocAuto* AppProxy::ReopenProjectDocument(const QString& path)
+{
+    CloseProjectFile();
+    return OpenProjectDocument(path);
 }
 
 void AppProxy::CloseProjectFile()

@@ -52,6 +52,9 @@ public:
     /// 15, a fast path of the design program: OpenProjectFile, then the document's object
     /// (ProjectFile) in the same call; empty where OpenProjectFile gives false.
     CRevoDocAuto* OpenProjectDocument(const QString& path);
+    /// 16, a fast path of the design program: CloseProjectFile, then OpenProjectDocument(path),
+    /// in one call (an ETL item reopens its work copy between model variants).
+    CRevoDocAuto* ReopenProjectDocument(const QString& path);
 
 private:
     friend bool RegisterAppProxyInROT(AppProxy* proxy);

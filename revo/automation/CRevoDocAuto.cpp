@@ -147,7 +147,8 @@ const CAutoClass& CRevoDocAuto::AutoClass()
             .Method(QStringLiteral("ImportQuillFromIDispatchRng"), &D::ImportQuillFromIDispatchRng) // 76
             .Method(QStringLiteral("UpdateSelfAdjustingParamsRng"), &D::UpdateSelfAdjustingParamsRng) // 77
             .Method(QStringLiteral("UpdateASEADataRng"), &D::UpdateASEADataRng)          // 78
-            .Method(QStringLiteral("NewProject1Rng"), &D::NewProject1Rng);               // 79
+            .Method(QStringLiteral("NewProject1Rng"), &D::NewProject1Rng)                // 79
+            .Method(QStringLiteral("CopyModelProjectData"), &D::CopyModelProjectData);   // 80
         return c;
     }();
     return cls;
@@ -333,6 +334,18 @@ CRevoElementAuto* CRevoDocAuto::CopyModelProject(int index, const QString& name,
     if (!copy)
         CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
     return ElementObject(copy);
+}
+
+QVariantList CRevoDocAuto::CopyModelProjectData(int index, const QString& name, bool rebuild)
+{
+    // The design program checks the index against the count first and sends nothing outside.
+    if (index < 0 || index >= Count())
+        return {};
+    CRevoElementAuto* copy = CopyModelProject(index, name, rebuild);
+    QList<int> ids;
+    for (const CMElement* child : Project(index)->GetChildren())
+        ids << child->GetID();
+    return {QVariant::fromValue<CAutoObject*>(copy), Count() - 1, QVariant::fromValue(ids)};
 }
 
 bool CRevoDocAuto::Save()

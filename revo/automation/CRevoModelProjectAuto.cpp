@@ -12,6 +12,7 @@
 #include "automation/CRevoResultAuto.h"
 #include "automation/CRevoSubsystemTableAuto.h"
 #include "automation/CSEAModelDataAuto.h"
+#include "automation/CZoTrimDatabaseAuto.h"
 
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
@@ -181,7 +182,10 @@ const CAutoClass& CRevoModelProjectAuto::AutoClass()
             .Method(QStringLiteral("SolveRng"), &M::SolveRng)                                // 43
             .Method(QStringLiteral("UpdateModelData"), &M::UpdateModelData)                  // 44
             .Method(QStringLiteral("SolveBy1WData"), &M::SolveBy1WData)                     // 45
-            .Method(QStringLiteral("IsolatePairs"), &M::IsolatePairs);                       // 46
+            .Method(QStringLiteral("IsolatePairs"), &M::IsolatePairs)                        // 46
+            .Method(QStringLiteral("GetTrimOutline"), &M::GetTrimOutline)                    // 47
+            .Method(QStringLiteral("EditTrims"), &M::EditTrims)                              // 48
+            .Method(QStringLiteral("EditTrimsAndUpdate"), &M::EditTrimsAndUpdate);           // 49
         return c;
     }();
     return cls;
@@ -440,6 +444,39 @@ CRevoElementAuto* CRevoModelProjectAuto::UpdateModelData()
     UpdateASEAData();
     UpdateHSEAData(false);
     return HSEAData();
+}
+
+CZoTrimDatabase* CRevoModelProjectAuto::TrimDatabaseOf() const
+{
+    CASEAModelData* data = Project()->GetASEAData(false);
+    return data ? data->GetTrimDatabase() : nullptr;
+}
+
+QVariant CRevoModelProjectAuto::GetTrimOutline()
+{
+    // Empty, as TrimDatabase is, for a model project without trim database. An object of our
+    // own for the call: the database's shared object would stay for nobody.
+    CZoTrimDatabase* found = TrimDatabaseOf();
+    if (!found)
+        return QVariant();
+    const CZoTrimDatabaseAuto database(Owner(), found);
+    return database.GetTrimOutline();
+}
+
+void CRevoModelProjectAuto::EditTrims(const QStringList& shells, const QList<int>& edits)
+{
+    CZoTrimDatabase* found = TrimDatabaseOf();
+    if (!found)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    CZoTrimDatabaseAuto database(Owner(), found);
+    database.CheckEdits(shells, edits);
+    database.EditTrims(shells, edits);
+}
+
+CRevoElementAuto* CRevoModelProjectAuto::EditTrimsAndUpdate(const QStringList& shells, const QList<int>& edits)
+{
+    EditTrims(shells, edits);
+    return UpdateModelData();
 }
 
 // --- functions of the data sets ---------------------------------------------------------------------

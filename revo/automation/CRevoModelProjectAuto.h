@@ -15,6 +15,7 @@ class CHSEAProject;
 class CHSEAResultData;
 class CSEAModelData;
 class CZoData;
+class CZoTrimDatabase;
 
 class CRevoModelProjectAuto : public CRevoElementAuto {
     DECLARE_AUTO_CLASS()
@@ -95,9 +96,17 @@ public:
     // nothing changed, when the project has no hybrid data or it has no global CLF data.
     bool IsolatePairs(const QList<int>& keptIds, const QStringList& sources, const QStringList& receivers,
                       double cut, const QStringList& firsts, const QStringList& seconds); // 46
+    // Internal fast path of the design program: the trim database's outline and edits without
+    // its object, and the edits with UpdateModelData in one call. Edits are all checked first:
+    // a refused call changes nothing. No trim database: an empty outline, code 4 for edits.
+    QVariant GetTrimOutline();                                               // 47
+    void EditTrims(const QStringList& shells, const QList<int>& edits);      // 48
+    CRevoElementAuto* EditTrimsAndUpdate(const QStringList& shells, const QList<int>& edits); // 49
 
 private:
     CRevoElementAuto* Wrap(CMElement* element) const;
+    /// The trim database TrimDatabase gives; null when none.
+    CZoTrimDatabase* TrimDatabaseOf() const;
     void Announce(CMElement* element) const;
     /// Tells the project window and deletes the element.
     void Remove(CMElement* element) const;

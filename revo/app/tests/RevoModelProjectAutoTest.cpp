@@ -110,7 +110,8 @@ TEST(RevoModelAutoTables, MemberOrderGivesTheDispatchIds)
                  "GetLeakTLData", "Update3ElementsClfs", "ExportSubsystemTrimData", "ImportSubsystemTrimData",
                  "RecalcASEAData", "ReplaceHSEASrcGClfs", "GetPlateACData", "ShowOutputContributionWindow",
                  "ShowInputContributionWindow", "ImportData", "ExportData", "UpdateHSEADataRng", "UpdateASEADataRng",
-                 "SolveRng", "UpdateModelData", "SolveBy1WData", "IsolatePairs"});
+                 "SolveRng", "UpdateModelData", "SolveBy1WData", "IsolatePairs", "GetTrimOutline", "EditTrims",
+                 "EditTrimsAndUpdate"});
     ExpectTable(CRevoResultAuto::AutoClass(),
                 {"Update1WModalEnergyFlag", "BaseModelData", "InputPower", "ModalEnergy", "SourceSubsystems",
                  "GcNetPowerUpdateFlag", "CalcSPLsFromPlates", "CalcSPLsFromSources", "CalcSPL",
@@ -612,6 +613,45 @@ TEST_F(RevoModelProjectAutoTest, EveryExportRefusesALockedModelAndRelativePaths)
         EXPECT_TRUE(Call(m_model, e.member, DISPATCH_METHOD, e.args).toBool()) << e.member;
         EXPECT_TRUE(QFileInfo::exists(target(e))) << e.member;
     }
+}
+
+TEST_F(RevoModelProjectAutoTest, CopyModelProjectDataIsTheCopyItsIndexAndTheSourcesChildren)
+{
+    // A source with user-defined data among its children, which the design program copies itself.
+    ASSERT_FALSE(Path(Model("AddUserDefinedCLFData", {QStringLiteral("U1")})).isEmpty());
+    QList<int> sourceIds;
+    for (const CMElement* child : Base()->GetChildren())
+        sourceIds << child->GetID();
+    ASSERT_TRUE(sourceIds.contains(ElementType::UserClfData));
+
+    const QString single = Path(Call(m_docPath, "CopyModelProject", DISPATCH_METHOD, {0, QStringLiteral("Copy"), false}));
+    ASSERT_FALSE(single.isEmpty());
+    const QVariantList parts =
+        Call(m_docPath, "CopyModelProjectData", DISPATCH_METHOD, {0, QStringLiteral("Copy"), false}).toList();
+    ASSERT_EQ(parts.size(), 3);
+    const QString copy = Path(parts[0]);
+    ASSERT_FALSE(copy.isEmpty());
+    const int count = Call(m_docPath, "ModelProjectCount", DISPATCH_PROPERTYGET).toInt();
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(parts[1].toInt(), count - 1) << "the copy is the last model project";
+    EXPECT_EQ(copy, Path(Call(m_docPath, "ModelProject", DISPATCH_PROPERTYGET, {count - 1})));
+    EXPECT_EQ(parts[2].value<QList<int>>(), sourceIds);
+    // The copy is what the single call makes.
+    EXPECT_EQ(Call(copy, "Name", DISPATCH_PROPERTYGET).toString(), Call(single, "Name", DISPATCH_PROPERTYGET).toString());
+    EXPECT_EQ(Call(copy, "GetChildIDs", DISPATCH_METHOD).value<QList<int>>(),
+              Call(single, "GetChildIDs", DISPATCH_METHOD).value<QList<int>>());
+    EXPECT_EQ(Call(copy, "GetTrimOutline", DISPATCH_METHOD).toStringList(),
+              Call(single, "GetTrimOutline", DISPATCH_METHOD).toStringList());
+
+    // Outside the model projects: an empty array and nothing copied, where the single call raises.
+    for (const int index : {-1, count, 99}) {
+        SCOPED_TRACE(index);
+        EXPECT_TRUE(Call(m_docPath, "CopyModelProjectData", DISPATCH_METHOD, {index, QStringLiteral("X"), false})
+                        .toList()
+                        .isEmpty());
+        EXPECT_EQ(Raise(m_docPath, "CopyModelProject", {index, QStringLiteral("X"), false}).code, 3);
+    }
+    EXPECT_EQ(Call(m_docPath, "ModelProjectCount", DISPATCH_PROPERTYGET).toInt(), count);
 }
 
 TEST_F(RevoModelProjectAutoTest, WindowsAndUserDataArguments)

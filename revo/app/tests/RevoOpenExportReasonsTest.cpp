@@ -82,4 +82,52 @@ TEST_F(RevoOpenExportReasonsTest, OpenProjectDocumentOpensAsOpenProjectFileAndGi
     EXPECT_EQ(Call(opened, "FilePathName", DISPATCH_PROPERTYGET).toString(), document);
 }
 
+TEST_F(RevoOpenExportReasonsTest, ReopenProjectDocumentClosesAndOpensAsTheTwoCalls)
+{
+    const QString document = m_dir.filePath(QStringLiteral("car.revo"));
+    const QString junk = m_dir.filePath(QStringLiteral("junk.revo"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a document");
+    }
+    // An unsaved copy goes with the close: the document comes back as its file holds it.
+    const int count = Call(m_docPath, "ModelProjectCount", DISPATCH_PROPERTYGET).toInt();
+    ASSERT_FALSE(Path(Call(m_docPath, "CopyModelProject", DISPATCH_METHOD, {0, QStringLiteral("Copy"), false})).isEmpty());
+    const QString reopened = Path(Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {document}));
+    ASSERT_FALSE(reopened.isEmpty());
+    EXPECT_EQ(reopened, Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)));
+    EXPECT_EQ(Call(reopened, "FilePathName", DISPATCH_PROPERTYGET).toString(), document);
+    EXPECT_EQ(Call(reopened, "ModelProjectCount", DISPATCH_PROPERTYGET).toInt(), count);
+
+    // A path that fails answers as CloseProjectFile then OpenProjectDocument answer it, and the
+    // open document is closed either way.
+    const struct {
+        const char* what;
+        QString path;
+        bool raises;
+    } cases[] = {
+        {"no file", m_dir.filePath(QStringLiteral("none.revo")), false},
+        {"no document", junk, true},
+        {"empty path", QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString expected;
+        ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {document}).toBool());
+        Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD);
+        if (c.raises)
+            expected = ReasonOf(m_appPath, "OpenProjectDocument", {c.path});
+        else
+            EXPECT_FALSE(Call(m_appPath, "OpenProjectDocument", DISPATCH_METHOD, {c.path}).isValid());
+
+        ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {document}).toBool());
+        if (c.raises)
+            EXPECT_EQ(ReasonOf(m_appPath, "ReopenProjectDocument", {c.path}), expected);
+        else
+            EXPECT_FALSE(Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {c.path}).isValid());
+        EXPECT_TRUE(Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)).isEmpty());
+    }
+}
+
 } // namespace
