@@ -248,8 +248,10 @@ void CRevoManager::CloseProject()
     GetRevoWrapper(true, false).CloseProject();
 }
 
-void CRevoManager::ReopenProject()
+void CRevoManager::ReopenProject(QStringList* outline, bool* outlineGiven)
 {
+    if (outlineGiven)
+        *outlineGiven = false;
     CRevoWrapper& revo = GetRevoWrapper(true, false);
     if (m_strProjectPath.isEmpty() || !revo.ReopensInOneCall()) {
         revo.CloseProject();
@@ -258,7 +260,7 @@ void CRevoManager::ReopenProject()
     }
     bool opened = false;
     try {
-        opened = revo.ReopenProjectFile(m_strProjectPath);
+        opened = revo.ReopenProjectFile(m_strProjectPath, m_nModelProjectIndex, outline, outlineGiven);
     } catch (const COleDispatchException&) {
         opened = false;
     }
@@ -850,14 +852,16 @@ bool CRevoManager::SolveBy1W(const QString& source, CRevoResultData* result, int
     return SolveBy1W(source, result, index, nullptr);
 }
 
-bool CRevoManager::SolveBy1W(const QString& source, CRevoResultData* result, int index, QVariant* energies)
+bool CRevoManager::SolveBy1W(const QString& source, CRevoResultData* result, int index, QVariant* energies,
+                             QVariant* densities)
 {
     CRevoModelProject project;
     if (!result || !GetModelProject(&project, index))
         return false;
     bool solved = false;
     try {
-        solved = energies ? project.SolveBy1WData(source, 0, result, energies) : project.SolveBy1W(source, 0, result);
+        solved = energies ? project.SolveBy1WData(source, 0, result, energies, densities)
+                          : project.SolveBy1W(source, 0, result);
     } catch (const COleDispatchException&) {
         solved = false;
     }

@@ -81,8 +81,10 @@ public:
     CRevoWrapper& GetRevoWrapper(bool open = true, bool checkPath = false);
     void CloseProject();
     /// CloseProject, then the project file opened again as GetRevoWrapper(true) opens it (same
-    /// message and exception when it fails), in one call where the model program has it.
-    void ReopenProject();
+    /// message and exception when it fails), in one call where the model program has it; the
+    /// manager's model project and its trim outline come with it where the model program gives
+    /// them (CRevoWrapper::ReopenProjectFile).
+    void ReopenProject(QStringList* outline = nullptr, bool* outlineGiven = nullptr);
     bool SaveProject();
 
     // Proxies of a model project; index -1 is the manager's own model project.
@@ -116,8 +118,9 @@ public:
                                  int index = -1);
     bool SolveBy1W(const QString& source, CRevoResultData* result, int index = -1);
     /// The same, with the solution's modal energies fetched by the solve's call (see
-    /// CRevoModelProject::SolveBy1WData).
-    bool SolveBy1W(const QString& source, CRevoResultData* result, int index, QVariant* energies);
+    /// CRevoModelProject::SolveBy1WData), and the hybrid data's modal densities when asked.
+    bool SolveBy1W(const QString& source, CRevoResultData* result, int index, QVariant* energies,
+                   QVariant* densities = nullptr);
     /// "UpdateExpTDLFData" of the manager's model project, then "Save".
     void UpdateExpTDLFData();
     /// The SEA modelling sibling's project of the model whose link this manager holds (source

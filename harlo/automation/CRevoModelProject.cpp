@@ -149,20 +149,26 @@ bool CRevoModelProject::SolveBy1W(const QString& name, long number, CRevoResultD
 }
 
 bool CRevoModelProject::SolveBy1WData(const QString& name, long number, CRevoResultData* result,
-                                      QVariant* energies) const
+                                      QVariant* energies, QVariant* densities) const
 {
     CDispatch self = GetDispatch();
     if (!result || !energies)
         return false;
+    if (densities)
+        *densities = QVariant();
     if (self.GetIDOfName(QStringLiteral("SolveBy1WData")) == DISPID_UNKNOWN) {
         *energies = QVariant();
         return SolveBy1W(name, number, result);
     }
-    CDispParams params(2);
+    CDispParams params(densities ? 3 : 2);
     params.SetString(0, name);
     params.SetLong(1, number);
+    if (densities)
+        params.SetBool(2, true);
     const QVariantList parts = self.CallVariant(QStringLiteral("SolveBy1WData"), &params).toList();
     *energies = parts.value(1);
+    if (densities)
+        *densities = parts.value(2);
     return Take(result, parts.value(0).value<CDispatch>(), false);
 }
 

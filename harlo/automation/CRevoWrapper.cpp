@@ -80,8 +80,10 @@ bool CRevoWrapper::ReopensInOneCall()
     return CRevoManager::BulkWrites() && m_app.GetIDOfName(QStringLiteral("ReopenProjectDocument")) != DISPID_UNKNOWN;
 }
 
-bool CRevoWrapper::ReopenProjectFile(const QString& path)
+bool CRevoWrapper::ReopenProjectFile(const QString& path, long index, QStringList* outline, bool* outlineGiven)
 {
+    if (outlineGiven)
+        *outlineGiven = false;
     if (!ReopensInOneCall()) {
         CloseProject();
         return OpenProjectFile(path);
@@ -89,6 +91,25 @@ bool CRevoWrapper::ReopenProjectFile(const QString& path)
     // Closed on the server whatever the open gives.
     ForgetModelProjects();
     m_project.ReleaseDispatch();
+    if (index >= 0 && m_app.GetIDOfName(QStringLiteral("ReopenModelProject")) != DISPID_UNKNOWN) {
+        CDispParams params(2);
+        params.SetString(0, path);
+        params.SetLong(1, index);
+        const QVariantList parts = m_app.CallVariant(QStringLiteral("ReopenModelProject"), &params).toList();
+        CDispatch document = parts.value(0).value<CDispatch>();
+        if (!document.GetIDispatch())
+            return false;
+        m_project = std::move(document);
+        if (const CDispatch model = parts.value(1).value<CDispatch>(); model.GetIDispatch()) {
+            m_modelsOf = m_project;
+            m_models[index] = model;
+        }
+        if (outline && outlineGiven && CAutoVariant::VarTypeOf(parts.value(2)) == VARTYPE(VT_ARRAY | VT_BSTR)) {
+            *outline = parts[2].toStringList();
+            *outlineGiven = true;
+        }
+        return true;
+    }
     CDispParams params(1);
     params.SetString(0, path);
     CDispatch document = m_app.CallDispatch(QStringLiteral("ReopenProjectDocument"), &params);

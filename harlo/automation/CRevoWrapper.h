@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 
@@ -33,7 +34,11 @@ public:
     /// True when the file was opened and a project came back.
     bool OpenProjectFile(const QString& path) override;
     /// CloseProject, then OpenProjectFile(path): in one call where the model program has it.
-    bool ReopenProjectFile(const QString& path);
+    /// With `index` >= 0 and the model program's member for it, the reopened document's model
+    /// project `index` comes in the same call (kept as GetModelProjectDispatch keeps it), and its
+    /// trim outline goes to `outline` (*outlineGiven true) when it has one.
+    bool ReopenProjectFile(const QString& path, long index = -1, QStringList* outline = nullptr,
+                           bool* outlineGiven = nullptr);
     /// True when ReopenProjectFile goes in one call.
     bool ReopensInOneCall();
     bool Save() override;

@@ -655,8 +655,12 @@ void CEtlRevoDriver::ReopenProject()
     SettleTrims();
     m_completed.clear();
     ForgetModelData();
-    m_revo.ReopenProject();
+    QStringList outline;
+    bool given = false;
+    m_revo.ReopenProject(&outline, &given);
     m_connected = true;
+    if (given)
+        m_reopenedOutline.emplace(m_revo.GetModelProjectIndex(), std::move(outline));
 }
 
 bool CEtlRevoDriver::CompleteName(const QString& name, QString* completed)
@@ -730,7 +734,9 @@ std::unique_ptr<IEtlTrimDb> CEtlRevoDriver::OutlineTrimDatabase(const CRevoModel
         // The model project answers for its trim database: its object is fetched only for a
         // walk call by call. No outline: the model project has no trim database.
         QStringList tokens;
-        if (!project.GetTrimOutline(&tokens))
+        if (m_reopenedOutline && m_reopenedOutline->first == index)
+            tokens = std::exchange(m_reopenedOutline, std::nullopt)->second;
+        else if (!project.GetTrimOutline(&tokens))
             return nullptr;
         session->model.AttachDispatch(self);
         session->loaded = true;
@@ -967,9 +973,21 @@ std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveBy1W(const QString& subsys
 {
     SettleTrims();
     ForgetTDlfs();
-    auto result = std::make_unique<SolveResult>(*this, index < 0 ? m_revo.GetModelProjectIndex() : index);
-    if (!m_revo.SolveBy1W(subsystem, &result->proxy, index, CRevoManager::BulkWrites() ? &result->energies : nullptr))
+    const int resolved = index < 0 ? m_revo.GetModelProjectIndex() : index;
+    auto result = std::make_unique<SolveResult>(*this, resolved);
+    const bool bulk = CRevoManager::BulkWrites();
+    // The model project's modal densities, which its energies are read with, come with the
+    // first solve after they were forgotten.
+    QVariant densities;
+    const bool askDensities = bulk && m_densities.find(resolved) == m_densities.end();
+    if (!m_revo.SolveBy1W(subsystem, &result->proxy, index, bulk ? &result->energies : nullptr,
+                          askDensities ? &densities : nullptr))
         return nullptr;
+    if (densities.isValid()) {
+        auto copy = std::make_unique<CZoVecFunc>();
+        if (CZoFuncDispatchCopy::CopyFuncData(*copy, densities))
+            m_densities.emplace(resolved, std::move(copy));
+    }
     return result;
 }
 

@@ -14,6 +14,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class CRevoModelProject;
 
@@ -77,6 +79,7 @@ public:
         m_densities.clear();
         m_hybrid.clear();
         m_tdlfs.clear();
+        m_reopenedOutline.reset();
     }
 
     /// The trim database of model project `index` read whole and edited in one call (while the
@@ -116,5 +119,12 @@ private:
     /// `resolved`, from the table; false when the table cannot say (the model program is asked).
     bool CachedTDlf(int resolved, const CRevoHSEAData& hsea, const QString& subsystem, QList<double>* values);
     /// After a call that may change the data (a write, an isolation, a solve, a copy).
-    void ForgetTDlfs() { m_tdlfs.clear(); }
+    void ForgetTDlfs()
+    {
+        m_tdlfs.clear();
+        m_reopenedOutline.reset();
+    }
+    /// The trim outline of the model project the reopen gave (index, tokens), until anything
+    /// may change the model projects.
+    std::optional<std::pair<int, QStringList>> m_reopenedOutline;
 };

@@ -5,6 +5,7 @@
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoAutoArgs.h"
 #include "automation/CRevoDocAuto.h"
+#include "automation/CRevoModelProjectAuto.h"
 
 #include "automation/CAutoFilePath.h"
 #include "automation/CAutoServer.h"
@@ -39,7 +40,8 @@ const CAutoClass& AppProxy::AutoClass()
             .Method(QStringLiteral("CreateProgressFileMapping"), &AppProxy::CreateProgressFileMapping) // 13
             .Method(QStringLiteral("CloseProgressFileMapping"), &AppProxy::CloseProgressFileMapping)   // 14
             .Method(QStringLiteral("OpenProjectDocument"), &AppProxy::OpenProjectDocument)            // 15
-            .Method(QStringLiteral("ReopenProjectDocument"), &AppProxy::ReopenProjectDocument);       // 16
+            .Method(QStringLiteral("ReopenProjectDocument"), &AppProxy::ReopenProjectDocument)        // 16
+            .Method(QStringLiteral("ReopenModelProject"), &AppProxy::ReopenModelProject);             // 17
         return c;
     }();
     return cls;
@@ -147,6 +149,20 @@ CRevoDocAuto* AppProxy::ReopenProjectDocument(const QString& path)
 {
     CloseProjectFile();
     return OpenProjectDocument(path);
+}
+
+QVariantList AppProxy::ReopenModelProject(const QString& path, int index)
+{
+    CRevoDocAuto* document = ReopenProjectDocument(path);
+    QVariant model;
+    QVariant outline;
+    if (document && index >= 0 && index < document->ModelProjectCount()) {
+        CRevoElementAuto* project = document->ModelProject(index);
+        model = QVariant::fromValue<CAutoObject*>(project);
+        if (auto* found = dynamic_cast<CRevoModelProjectAuto*>(project))
+            outline = found->GetTrimOutline();
+    }
+    return {QVariant::fromValue<CAutoObject*>(document), model, outline};
 }
 
 void AppProxy::CloseProjectFile()

@@ -11,6 +11,7 @@
 #include "shell/CRevoApp.h"
 
 #include <QString>
+#include <QVariant>
 
 class CRevoDocAuto;
 
@@ -55,6 +56,10 @@ public:
     /// 16, a fast path of the design program: CloseProjectFile, then OpenProjectDocument(path),
     /// in one call (an ETL item reopens its work copy between model variants).
     CRevoDocAuto* ReopenProjectDocument(const QString& path);
+    /// 17, a fast path of the design program: ReopenProjectDocument(path), the reopened
+    /// document's model project `index` and that model project's GetTrimOutline, as an array of
+    /// three (empty parts where there is no document, no such model project or no outline).
+    QVariantList ReopenModelProject(const QString& path, int index);
 
 private:
     friend bool RegisterAppProxyInROT(AppProxy* proxy);

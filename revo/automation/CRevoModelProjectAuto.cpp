@@ -8,6 +8,7 @@
 #include "automation/CRevoCavPcViewAuto.h"
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoDocAuto.h"
+#include "automation/CRevoFuncAuto.h"
 #include "shell/CRevoProject.h"
 #include "automation/CRevoResultAuto.h"
 #include "automation/CRevoSubsystemTableAuto.h"
@@ -689,8 +690,10 @@ CRevoElementAuto* CRevoModelProjectAuto::SolveBy1W(const QString& source, const 
     return object;
 }
 
-QVariantList CRevoModelProjectAuto::SolveBy1WData(const QString& source, const QVariant& kind)
+QVariantList CRevoModelProjectAuto::SolveBy1WData(const QString& source, const QVariant& kind,
+                                                 const QVariant& withDensities)
 {
+    const bool densitiesAsked = CRevoAutoArgs::OptionalBool(withDensities, false, 3);
     CRevoElementAuto* solved = SolveBy1W(source, kind);
     QVariant energies;
     if (auto* result = dynamic_cast<CRevoResultAuto*>(solved)) {
@@ -700,7 +703,14 @@ QVariantList CRevoModelProjectAuto::SolveBy1WData(const QString& source, const Q
             // The caller asks GetModalEnergyData itself, which raises it.
         }
     }
-    return {QVariant::fromValue<CAutoObject*>(solved), energies};
+    if (!densitiesAsked)
+        return {QVariant::fromValue<CAutoObject*>(solved), energies};
+    // What the hybrid data's GetModalDensityData answers; empty where it would raise.
+    QVariant densities;
+    if (const CHSEAModelData* hybrid = Project()->GetHSEAData())
+        if (const CZoVecFunc* n = hybrid->GetModalDensity())
+            densities = CRevoFuncElementAuto::FuncDataOf(*n);
+    return {QVariant::fromValue<CAutoObject*>(solved), energies, densities};
 }
 
 // --- transmission and absorption of plates ---------------------------------------------------------

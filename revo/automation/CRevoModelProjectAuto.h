@@ -88,8 +88,9 @@ public:
     /// UpdateHSEAData(false), as three calls would make them; then what HSEAData gives.
     CRevoElementAuto* UpdateModelData();
     /// 45, a fast path of the design program: SolveBy1W and, of the solution it gives, what
-    /// GetModalEnergyData answers (empty where it raises), as an array of the two.
-    QVariantList SolveBy1WData(const QString& source, const QVariant& kind);
+    /// GetModalEnergyData answers (empty where it raises), as an array of the two; with
+    /// `withDensities` true a third: the hybrid data's GetModalDensityData (empty where it raises).
+    QVariantList SolveBy1WData(const QString& source, const QVariant& kind, const QVariant& withDensities);
     // Internal fast path of the design program, not a documented member: the isolation of an ETL
     // item in one message, made of the calls a client would send (children removed, CLFs cut
     // keeping their sources' total DLFs, global CLFs disconnected), in their order. False, with

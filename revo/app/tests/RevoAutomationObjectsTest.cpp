@@ -112,7 +112,7 @@ TEST_F(RevoAutomationObjectsTest, ApplicationMemberTableOrder)
                                "OpenProjectFile", "CloseProjectFile", "GetHwnd", "GetProcessID",
                                "CloseWindows", "NewDocument", "DesktopCornerWindow",
                                "CreateProgressFileMapping", "CloseProgressFileMapping", "OpenProjectDocument",
-                               "ReopenProjectDocument"};
+                               "ReopenProjectDocument", "ReopenModelProject"};
     const CAutoClass& cls = AppProxy::AutoClass();
     ASSERT_EQ(int(cls.Members().size()), names.size());
     for (int i = 0; i < names.size(); ++i)

@@ -319,6 +319,28 @@ TEST_F(RevoModelProjectAutoTest, OneWattModalEnergiesComeWholeAsTheCallersOwn)
         EXPECT_EQ(Call(energy, "GetValue", DISPATCH_METHOD, {band, column}).toDouble(), expected[band]) << band;
 }
 
+TEST_F(RevoModelProjectAutoTest, OneWattSolveInOneCallGivesTheHybridModalDensitiesWhenAsked)
+{
+    // Hybrid data of the base model's own, which the sample document comes without.
+    auto* hybrid = new CHSEAModelData(Base()->GetASEADataBase(), Base());
+    ASSERT_NE(hybrid->GetModalDensity(), nullptr);
+    const QString data = Path(Model("HSEAData"));
+    ASSERT_FALSE(data.isEmpty());
+    const QVariantList densities = Call(data, "GetModalDensityData", DISPATCH_METHOD).toList();
+    ASSERT_EQ(densities.size(), 3);
+    ASSERT_FALSE(densities[1].value<QList<double>>().isEmpty());
+
+    const QVariantList three = Model("SolveBy1WData", {QStringLiteral("Engine bay"), 0, true}).toList();
+    ASSERT_EQ(three.size(), 3);
+    const QString solution = Path(three[0]);
+    ASSERT_FALSE(solution.isEmpty());
+    EXPECT_EQ(three[1].toList(), Call(solution, "GetModalEnergyData", DISPATCH_METHOD).toList());
+    EXPECT_EQ(three[2].toList(), densities);
+    // Not asked: the two parts the call always gave.
+    EXPECT_EQ(Model("SolveBy1WData", {QStringLiteral("Engine bay"), 0, false}).toList().size(), 2);
+    EXPECT_EQ(Model("SolveBy1WData", {QStringLiteral("Engine bay"), 0}).toList().size(), 2);
+}
+
 // A hybrid model written as text and read back in place of the one it came from: the result solved
 // on the old data belongs to the new data; a text of other data (the analytical model) replaces
 // nothing and leaves nothing behind.

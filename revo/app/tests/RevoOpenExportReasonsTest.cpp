@@ -130,4 +130,51 @@ TEST_F(RevoOpenExportReasonsTest, ReopenProjectDocumentClosesAndOpensAsTheTwoCal
     }
 }
 
+TEST_F(RevoOpenExportReasonsTest, ReopenModelProjectGivesTheDocumentItsModelProjectAndTheOutline)
+{
+    const QString document = m_dir.filePath(QStringLiteral("car.revo"));
+    const QString junk = m_dir.filePath(QStringLiteral("junk.revo"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a document");
+    }
+    // What the single calls answer after the reopen.
+    const QString single = Path(Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {document}));
+    ASSERT_FALSE(single.isEmpty());
+    const QString model = Path(Call(single, "ModelProject", DISPATCH_PROPERTYGET, {0}));
+    ASSERT_FALSE(model.isEmpty());
+    const QStringList outline = Call(model, "GetTrimOutline", DISPATCH_METHOD).toStringList();
+    ASSERT_GT(outline.size(), 10);
+
+    const QVariantList parts = Call(m_appPath, "ReopenModelProject", DISPATCH_METHOD, {document, 0}).toList();
+    ASSERT_EQ(parts.size(), 3);
+    const QString reopened = Path(parts[0]);
+    ASSERT_FALSE(reopened.isEmpty());
+    EXPECT_EQ(reopened, Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)));
+    EXPECT_EQ(Path(parts[1]), Path(Call(reopened, "ModelProject", DISPATCH_PROPERTYGET, {0})));
+    EXPECT_EQ(parts[2].toStringList(), outline);
+
+    // No such model project: the document alone.
+    for (const int index : {-1, 1}) {
+        SCOPED_TRACE(index);
+        const QVariantList alone = Call(m_appPath, "ReopenModelProject", DISPATCH_METHOD, {document, index}).toList();
+        ASSERT_EQ(alone.size(), 3);
+        EXPECT_FALSE(Path(alone[0]).isEmpty());
+        EXPECT_TRUE(Path(alone[1]).isEmpty());
+        EXPECT_FALSE(alone[2].isValid());
+    }
+    // No document: nothing, or the reason ReopenProjectDocument gives; the document is closed.
+    const QVariantList none =
+        Call(m_appPath, "ReopenModelProject", DISPATCH_METHOD, {m_dir.filePath(QStringLiteral("none.revo")), 0}).toList();
+    ASSERT_EQ(none.size(), 3);
+    EXPECT_TRUE(Path(none[0]).isEmpty());
+    EXPECT_TRUE(Path(none[1]).isEmpty());
+    ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {document}).toBool());
+    const QString expected = ReasonOf(m_appPath, "ReopenProjectDocument", {junk});
+    ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {document}).toBool());
+    EXPECT_EQ(ReasonOf(m_appPath, "ReopenModelProject", {junk, 0}), expected);
+    EXPECT_TRUE(Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)).isEmpty());
+}
+
 } // namespace
