@@ -248,10 +248,10 @@ void CRevoManager::CloseProject()
     GetRevoWrapper(true, false).CloseProject();
 }
 
-void CRevoManager::ReopenProject(QStringList* outline, bool* outlineGiven)
+void CRevoManager::ReopenProject(CRevoWrapper::ModelReadAhead* ahead)
 {
-    if (outlineGiven)
-        *outlineGiven = false;
+    if (ahead)
+        *ahead = CRevoWrapper::ModelReadAhead();
     CRevoWrapper& revo = GetRevoWrapper(true, false);
     if (m_strProjectPath.isEmpty() || !revo.ReopensInOneCall()) {
         revo.CloseProject();
@@ -260,7 +260,7 @@ void CRevoManager::ReopenProject(QStringList* outline, bool* outlineGiven)
     }
     bool opened = false;
     try {
-        opened = revo.ReopenProjectFile(m_strProjectPath, m_nModelProjectIndex, outline, outlineGiven);
+        opened = revo.ReopenProjectFile(m_strProjectPath, m_nModelProjectIndex, ahead);
     } catch (const COleDispatchException&) {
         opened = false;
     }

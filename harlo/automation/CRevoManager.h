@@ -82,9 +82,9 @@ public:
     void CloseProject();
     /// CloseProject, then the project file opened again as GetRevoWrapper(true) opens it (same
     /// message and exception when it fails), in one call where the model program has it; the
-    /// manager's model project and its trim outline come with it where the model program gives
-    /// them (CRevoWrapper::ReopenProjectFile).
-    void ReopenProject(QStringList* outline = nullptr, bool* outlineGiven = nullptr);
+    /// manager's model project, its trim outline and its hybrid data come with it where the model
+    /// program gives them (CRevoWrapper::ReopenProjectFile).
+    void ReopenProject(CRevoWrapper::ModelReadAhead* ahead = nullptr);
     bool SaveProject();
 
     // Proxies of a model project; index -1 is the manager's own model project.

@@ -80,10 +80,10 @@ bool CRevoWrapper::ReopensInOneCall()
     return CRevoManager::BulkWrites() && m_app.GetIDOfName(QStringLiteral("ReopenProjectDocument")) != DISPID_UNKNOWN;
 }
 
-bool CRevoWrapper::ReopenProjectFile(const QString& path, long index, QStringList* outline, bool* outlineGiven)
+bool CRevoWrapper::ReopenProjectFile(const QString& path, long index, ModelReadAhead* ahead)
 {
-    if (outlineGiven)
-        *outlineGiven = false;
+    if (ahead)
+        *ahead = ModelReadAhead();
     if (!ReopensInOneCall()) {
         CloseProject();
         return OpenProjectFile(path);
@@ -100,13 +100,20 @@ bool CRevoWrapper::ReopenProjectFile(const QString& path, long index, QStringLis
         if (!document.GetIDispatch())
             return false;
         m_project = std::move(document);
-        if (const CDispatch model = parts.value(1).value<CDispatch>(); model.GetIDispatch()) {
-            m_modelsOf = m_project;
-            m_models[index] = model;
-        }
-        if (outline && outlineGiven && CAutoVariant::VarTypeOf(parts.value(2)) == VARTYPE(VT_ARRAY | VT_BSTR)) {
-            *outline = parts[2].toStringList();
-            *outlineGiven = true;
+        const CDispatch model = parts.value(1).value<CDispatch>();
+        if (!model.GetIDispatch())
+            return true;
+        m_modelsOf = m_project;
+        m_models[index] = model;
+        if (ahead) {
+            if (CAutoVariant::VarTypeOf(parts.value(2)) == VARTYPE(VT_ARRAY | VT_BSTR)) {
+                ahead->outline = parts[2].toStringList();
+                ahead->outlineGiven = true;
+            }
+            if (parts.size() >= 4) {
+                ahead->hybrid = parts[3].value<CDispatch>();
+                ahead->hybridGiven = true;
+            }
         }
         return true;
     }
@@ -265,11 +272,14 @@ bool CRevoWrapper::RemoveModelProject(long index)
     return true;
 }
 
-bool CRevoWrapper::CopyModelProject(long index, const QString& name, bool flag, bool copyUserData, long* copyIndex)
+bool CRevoWrapper::CopyModelProject(long index, const QString& name, bool flag, bool copyUserData, long* copyIndex,
+                                    ModelReadAhead* ahead)
 {
+    if (ahead)
+        *ahead = ModelReadAhead();
     CDispatch project = GetProjectDispatch();
     if (CRevoManager::BulkWrites() && project.GetIDOfName(QStringLiteral("CopyModelProjectData")) != DISPID_UNKNOWN)
-        return CopyModelProjectInOneCall(project, index, name, flag, copyUserData, copyIndex);
+        return CopyModelProjectInOneCall(project, index, name, flag, copyUserData, copyIndex, ahead);
     if (index < 0 || index >= GetModelProjectCount())
         return false;
     CDispParams params(3);
@@ -292,7 +302,7 @@ bool CRevoWrapper::CopyModelProject(long index, const QString& name, bool flag, 
 }
 
 bool CRevoWrapper::CopyModelProjectInOneCall(CDispatch& project, long index, const QString& name, bool flag,
-                                             bool copyUserData, long* copyIndex)
+                                             bool copyUserData, long* copyIndex, ModelReadAhead* ahead)
 {
     CDispParams params(3);
     params.SetLong(0, index);
@@ -300,7 +310,7 @@ bool CRevoWrapper::CopyModelProjectInOneCall(CDispatch& project, long index, con
     params.SetBool(2, flag);
     // Empty outside the model projects, where the count check sent nothing.
     const QVariantList parts = project.CallVariant(QStringLiteral("CopyModelProjectData"), &params).toList();
-    if (parts.size() != 3)
+    if (parts.size() < 3)
         return false;
     const CDispatch model = parts[0].value<CDispatch>();
     if (!model.GetIDispatch())
@@ -314,6 +324,10 @@ bool CRevoWrapper::CopyModelProjectInOneCall(CDispatch& project, long index, con
     m_models[copy] = model;
     if (copyIndex)
         *copyIndex = copy;
+    if (ahead && CAutoVariant::VarTypeOf(parts.value(3)) == VARTYPE(VT_ARRAY | VT_BSTR)) {
+        ahead->outline = parts[3].toStringList();
+        ahead->outlineGiven = true;
+    }
     if (!copyUserData)
         return true;
     const bool known = CAutoVariant::VarTypeOf(parts[2]) == VARTYPE(VT_ARRAY | VT_I4);

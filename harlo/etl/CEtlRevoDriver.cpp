@@ -655,12 +655,14 @@ void CEtlRevoDriver::ReopenProject()
     SettleTrims();
     m_completed.clear();
     ForgetModelData();
-    QStringList outline;
-    bool given = false;
-    m_revo.ReopenProject(&outline, &given);
+    CRevoWrapper::ModelReadAhead ahead;
+    m_revo.ReopenProject(&ahead);
     m_connected = true;
-    if (given)
-        m_reopenedOutline.emplace(m_revo.GetModelProjectIndex(), std::move(outline));
+    const int index = m_revo.GetModelProjectIndex();
+    if (ahead.outlineGiven)
+        m_knownOutline.emplace(index, std::move(ahead.outline));
+    if (ahead.hybridGiven)
+        m_hybrid[index] = ahead.hybrid;
 }
 
 bool CEtlRevoDriver::CompleteName(const QString& name, QString* completed)
@@ -734,8 +736,8 @@ std::unique_ptr<IEtlTrimDb> CEtlRevoDriver::OutlineTrimDatabase(const CRevoModel
         // The model project answers for its trim database: its object is fetched only for a
         // walk call by call. No outline: the model project has no trim database.
         QStringList tokens;
-        if (m_reopenedOutline && m_reopenedOutline->first == index)
-            tokens = std::exchange(m_reopenedOutline, std::nullopt)->second;
+        if (m_knownOutline && m_knownOutline->first == index)
+            tokens = std::exchange(m_knownOutline, std::nullopt)->second;
         else if (!project.GetTrimOutline(&tokens))
             return nullptr;
         session->model.AttachDispatch(self);
@@ -795,10 +797,13 @@ bool CEtlRevoDriver::CopyModelProject(long index, const QString& name, bool flag
     SettleTrims();
     ForgetTDlfs();
     long copy = -1;
-    if (!m_revo.GetRevoWrapper(false, false).CopyModelProject(index, name, flag, !flag, copyIndex ? &copy : nullptr))
+    CRevoWrapper::ModelReadAhead ahead;
+    if (!m_revo.GetRevoWrapper(false, false).CopyModelProject(index, name, flag, !flag, &copy, &ahead))
         return false;
     if (copyIndex)
         *copyIndex = int(copy);
+    if (ahead.outlineGiven)
+        m_knownOutline.emplace(int(copy), std::move(ahead.outline));
     return true;
 }
 
@@ -825,34 +830,35 @@ bool CEtlRevoDriver::GetHybridData(int index, CRevoHSEAData* hsea)
     return true;
 }
 
-bool CEtlRevoDriver::CachedTDlf(int resolved, const CRevoHSEAData& hsea, const QString& subsystem,
-                                QList<double>* values)
+CEtlRevoDriver::TDlfTable CEtlRevoDriver::ReadTable(const CRevoHSEAData& hsea, const QString& member)
 {
-    auto it = m_tdlfs.find(resolved);
-    if (it == m_tdlfs.end()) {
-        TDlfTable table;
-        try {
-            CDispatch data = hsea.GetDispatch();
-            QVariantList parts;
-            if (CAutoVariant::Elements(data.CallVariant(QStringLiteral("GetTDlfArrays")), &parts) && parts.size() == 2
-                && CAutoVariant::VarTypeOf(parts[1]) == VARTYPE(VT_ARRAY | VT_R8)) {
-                const QStringList names = parts[0].toStringList();
-                table.all = parts[1].value<QList<double>>();
-                if (!names.isEmpty() && table.all.size() % names.size() == 0) {
-                    table.bands = table.all.size() / names.size();
-                    // The model program finds the first subsystem of a name.
-                    for (qsizetype i = 0; i < names.size(); ++i)
-                        if (!table.at.contains(names[i]))
-                            table.at.insert(names[i], i * table.bands);
-                    table.usable = true;
-                }
+    TDlfTable table;
+    try {
+        CDispatch data = hsea.GetDispatch();
+        if (data.GetIDOfName(member) == DISPID_UNKNOWN)
+            return table;
+        QVariantList parts;
+        if (CAutoVariant::Elements(data.CallVariant(member), &parts) && parts.size() == 2
+            && CAutoVariant::VarTypeOf(parts[1]) == VARTYPE(VT_ARRAY | VT_R8)) {
+            const QStringList names = parts[0].toStringList();
+            table.all = parts[1].value<QList<double>>();
+            if (!names.isEmpty() && table.all.size() % names.size() == 0) {
+                table.bands = table.all.size() / names.size();
+                // The model program finds the first subsystem of a name.
+                for (qsizetype i = 0; i < names.size(); ++i)
+                    if (!table.at.contains(names[i]))
+                        table.at.insert(names[i], i * table.bands);
+                table.usable = true;
             }
-        } catch (const COleDispatchException&) {
-            // Nothing read: every question goes to the model program, which raises as before.
         }
-        it = m_tdlfs.emplace(resolved, std::move(table)).first;
+    } catch (const COleDispatchException&) {
+        // Nothing read: every question goes to the model program, which raises as before.
     }
-    const TDlfTable& table = it->second;
+    return table;
+}
+
+bool CEtlRevoDriver::FromTable(const TDlfTable& table, const QString& subsystem, QList<double>* values)
+{
     if (!table.usable)
         return false;
     // As the model program completes a name: its own wave mark, else the mark of its kind, which
@@ -879,6 +885,15 @@ bool CEtlRevoDriver::CachedTDlf(int resolved, const CRevoHSEAData& hsea, const Q
     return true;
 }
 
+bool CEtlRevoDriver::CachedTDlf(int resolved, const CRevoHSEAData& hsea, const QString& subsystem,
+                                QList<double>* values)
+{
+    auto it = m_tdlfs.find(resolved);
+    if (it == m_tdlfs.end())
+        it = m_tdlfs.emplace(resolved, ReadTable(hsea, QStringLiteral("GetTDlfArrays"))).first;
+    return FromTable(it->second, subsystem, values);
+}
+
 bool CEtlRevoDriver::GetTDlfArray(const QString& subsystem, QList<double>* values, int index)
 {
     SettleTrims();
@@ -900,6 +915,24 @@ bool CEtlRevoDriver::GetTDlfArrayPreferExp(const QString& subsystem, QList<doubl
     CRevoHSEAData hsea;
     if (!GetHybridData(index, &hsea))
         return false;
+    if (CRevoManager::BulkWrites() && hsea.HasDispatch()) {
+        // Every experimental spectrum in one call, kept until the next call that may change them;
+        // a name the table cannot tell is asked of the model program.
+        const int resolved = index < 0 ? m_revo.GetModelProjectIndex() : index;
+        auto it = m_expTdlfs.find(resolved);
+        if (it == m_expTdlfs.end())
+            it = m_expTdlfs.emplace(resolved, ReadTable(hsea, QStringLiteral("GetExpTDlfArrays"))).first;
+        QList<double> exp;
+        if (FromTable(it->second, subsystem, &exp)) {
+            // As CRevoHSEAData::ReadPositiveExpTDlf: found only when every value is positive.
+            if (std::all_of(exp.begin(), exp.end(), [](double v) { return v > 0; })) {
+                if (values)
+                    *values = exp;
+                return true;
+            }
+            return GetTDlfArray(subsystem, values, -1);
+        }
+    }
     switch (hsea.ReadPositiveExpTDlf(subsystem, values)) {
     case CRevoHSEAData::ExpRead::Found:
         return true;

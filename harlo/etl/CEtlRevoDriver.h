@@ -79,7 +79,8 @@ public:
         m_densities.clear();
         m_hybrid.clear();
         m_tdlfs.clear();
-        m_reopenedOutline.reset();
+        m_expTdlfs.clear();
+        m_knownOutline.reset();
     }
 
     /// The trim database of model project `index` read whole and edited in one call (while the
@@ -115,6 +116,14 @@ private:
         QList<double> all;
     };
     std::map<int, TDlfTable> m_tdlfs;
+    /// The same of the experimental total DLFs (GetExpTDlfArrays), kept as long.
+    std::map<int, TDlfTable> m_expTdlfs;
+    /// A table of the hybrid data's `member` (names, then one spectrum per name); unusable when
+    /// the model program has no such member or cannot answer.
+    static TDlfTable ReadTable(const CRevoHSEAData& hsea, const QString& member);
+    /// The spectrum of `subsystem` under the name the model program completes; false when the
+    /// table cannot say.
+    static bool FromTable(const TDlfTable& table, const QString& subsystem, QList<double>* values);
     /// The spectrum the model program's GetTDlfArray gives `subsystem` of model project
     /// `resolved`, from the table; false when the table cannot say (the model program is asked).
     bool CachedTDlf(int resolved, const CRevoHSEAData& hsea, const QString& subsystem, QList<double>* values);
@@ -122,9 +131,10 @@ private:
     void ForgetTDlfs()
     {
         m_tdlfs.clear();
-        m_reopenedOutline.reset();
+        m_expTdlfs.clear();
+        m_knownOutline.reset();
     }
-    /// The trim outline of the model project the reopen gave (index, tokens), until anything
-    /// may change the model projects.
-    std::optional<std::pair<int, QStringList>> m_reopenedOutline;
+    /// The trim outline of the model project the last reopen or copy gave (index, tokens), until
+    /// anything may change the model projects.
+    std::optional<std::pair<int, QStringList>> m_knownOutline;
 };

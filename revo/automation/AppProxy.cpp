@@ -156,13 +156,16 @@ QVariantList AppProxy::ReopenModelProject(const QString& path, int index)
     CRevoDocAuto* document = ReopenProjectDocument(path);
     QVariant model;
     QVariant outline;
+    QVariant hybrid;
     if (document && index >= 0 && index < document->ModelProjectCount()) {
         CRevoElementAuto* project = document->ModelProject(index);
         model = QVariant::fromValue<CAutoObject*>(project);
-        if (auto* found = dynamic_cast<CRevoModelProjectAuto*>(project))
+        if (auto* found = dynamic_cast<CRevoModelProjectAuto*>(project)) {
             outline = found->GetTrimOutline();
+            hybrid = QVariant::fromValue<CAutoObject*>(found->HSEAData());
+        }
     }
-    return {QVariant::fromValue<CAutoObject*>(document), model, outline};
+    return {QVariant::fromValue<CAutoObject*>(document), model, outline, hybrid};
 }
 
 void AppProxy::CloseProjectFile()

@@ -57,8 +57,9 @@ public:
     /// in one call (an ETL item reopens its work copy between model variants).
     CRevoDocAuto* ReopenProjectDocument(const QString& path);
     /// 17, a fast path of the design program: ReopenProjectDocument(path), the reopened
-    /// document's model project `index` and that model project's GetTrimOutline, as an array of
-    /// three (empty parts where there is no document, no such model project or no outline).
+    /// document's model project `index`, that model project's GetTrimOutline and its HSEAData,
+    /// as an array of four (empty parts where there is no document, no such model project, no
+    /// outline or no hybrid data).
     QVariantList ReopenModelProject(const QString& path, int index);
 
 private:

@@ -8,6 +8,7 @@
 #include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoElementAuto.h"
+#include "automation/CRevoModelProjectAuto.h"
 #include "automation/CRevoSubsystemTableAuto.h"
 #include "shell/CRevoDocImportTarget.h"
 #include "shell/CRevoProject.h"
@@ -345,7 +346,10 @@ QVariantList CRevoDocAuto::CopyModelProjectData(int index, const QString& name, 
     QList<int> ids;
     for (const CMElement* child : Project(index)->GetChildren())
         ids << child->GetID();
-    return {QVariant::fromValue<CAutoObject*>(copy), Count() - 1, QVariant::fromValue(ids)};
+    QVariant outline;
+    if (auto* model = dynamic_cast<CRevoModelProjectAuto*>(copy))
+        outline = model->GetTrimOutline();
+    return {QVariant::fromValue<CAutoObject*>(copy), Count() - 1, QVariant::fromValue(ids), outline};
 }
 
 bool CRevoDocAuto::Save()

@@ -28,6 +28,7 @@
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAResultData.h"
 #include "element/CZoPowerFunc.h"
+#include "element/CZoVecFunc.h"
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelShell.h"
 
@@ -341,6 +342,37 @@ TEST_F(RevoModelProjectAutoTest, OneWattSolveInOneCallGivesTheHybridModalDensiti
     EXPECT_EQ(Model("SolveBy1WData", {QStringLiteral("Engine bay"), 0}).toList().size(), 2);
 }
 
+TEST_F(RevoModelProjectAutoTest, ExperimentalTotalDlfsInOneCallAreEachSubsystemsArray)
+{
+    auto* hybrid = new CHSEAModelData(Base()->GetASEADataBase(), Base());
+    const QString data = Path(Model("HSEAData"));
+    ASSERT_FALSE(data.isEmpty());
+    ASSERT_GT(hybrid->GetSubsystemCount(), 1);
+    // Without experimental data both raise the same.
+    const ProjectRaised single = Raise(data, "GetExpTDlfArray", {hybrid->GetSubsystemTable().GetAt(0)});
+    const ProjectRaised all = Raise(data, "GetExpTDlfArrays", {});
+    EXPECT_EQ(all.code, 4);
+    EXPECT_EQ(all.code, single.code);
+    EXPECT_EQ(all.text, single.text);
+
+    CZoVecFunc* exp = hybrid->CreateExpTDlfs();
+    ASSERT_GT(exp->GetDataCount(), 1);
+    for (int b = 0; b < exp->GetDataCount(); ++b)
+        for (int c = 0; c < hybrid->GetSubsystemCount(); ++c)
+            exp->DataValue(b, c) = 1e-3 * (c + 1) + 1e-5 * b;
+    const QVariantList parts = Call(data, "GetExpTDlfArrays", DISPATCH_METHOD).toList();
+    ASSERT_EQ(parts.size(), 2);
+    const QStringList names = parts[0].toStringList();
+    const QList<double> values = parts[1].value<QList<double>>();
+    ASSERT_EQ(names.size(), hybrid->GetSubsystemCount());
+    const qsizetype bands = exp->GetDataCount();
+    ASSERT_EQ(values.size(), names.size() * bands);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_EQ(values.mid(i * bands, bands),
+                  Call(data, "GetExpTDlfArray", DISPATCH_METHOD, {names[i]}).value<QList<double>>())
+            << names[i].toStdString();
+}
+
 // A hybrid model written as text and read back in place of the one it came from: the result solved
 // on the old data belongs to the new data; a text of other data (the analytical model) replaces
 // nothing and leaves nothing behind.
@@ -637,7 +669,7 @@ TEST_F(RevoModelProjectAutoTest, EveryExportRefusesALockedModelAndRelativePaths)
     }
 }
 
-TEST_F(RevoModelProjectAutoTest, CopyModelProjectDataIsTheCopyItsIndexAndTheSourcesChildren)
+TEST_F(RevoModelProjectAutoTest, CopyModelProjectDataIsTheCopyItsIndexTheSourcesChildrenAndTheOutline)
 {
     // A source with user-defined data among its children, which the design program copies itself.
     ASSERT_FALSE(Path(Model("AddUserDefinedCLFData", {QStringLiteral("U1")})).isEmpty());
@@ -650,7 +682,7 @@ TEST_F(RevoModelProjectAutoTest, CopyModelProjectDataIsTheCopyItsIndexAndTheSour
     ASSERT_FALSE(single.isEmpty());
     const QVariantList parts =
         Call(m_docPath, "CopyModelProjectData", DISPATCH_METHOD, {0, QStringLiteral("Copy"), false}).toList();
-    ASSERT_EQ(parts.size(), 3);
+    ASSERT_EQ(parts.size(), 4);
     const QString copy = Path(parts[0]);
     ASSERT_FALSE(copy.isEmpty());
     const int count = Call(m_docPath, "ModelProjectCount", DISPATCH_PROPERTYGET).toInt();
@@ -662,8 +694,10 @@ TEST_F(RevoModelProjectAutoTest, CopyModelProjectDataIsTheCopyItsIndexAndTheSour
     EXPECT_EQ(Call(copy, "Name", DISPATCH_PROPERTYGET).toString(), Call(single, "Name", DISPATCH_PROPERTYGET).toString());
     EXPECT_EQ(Call(copy, "GetChildIDs", DISPATCH_METHOD).value<QList<int>>(),
               Call(single, "GetChildIDs", DISPATCH_METHOD).value<QList<int>>());
-    EXPECT_EQ(Call(copy, "GetTrimOutline", DISPATCH_METHOD).toStringList(),
-              Call(single, "GetTrimOutline", DISPATCH_METHOD).toStringList());
+    const QStringList outline = Call(single, "GetTrimOutline", DISPATCH_METHOD).toStringList();
+    ASSERT_GT(outline.size(), 10);
+    EXPECT_EQ(Call(copy, "GetTrimOutline", DISPATCH_METHOD).toStringList(), outline);
+    EXPECT_EQ(parts[3].toStringList(), outline) << "the copy's trim outline";
 
     // Outside the model projects: an empty array and nothing copied, where the single call raises.
     for (const int index : {-1, count, 99}) {

@@ -3,6 +3,7 @@
 #include "RevoInProcessFixture.h"
 
 #include "automation/COleException.h"
+#include "model/CHSEAModelData.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,6 +140,9 @@ TEST_F(RevoOpenExportReasonsTest, ReopenModelProjectGivesTheDocumentItsModelProj
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a document");
     }
+    // Hybrid data saved with the document, which the sample's models come without.
+    new CHSEAModelData(Base()->GetASEADataBase(), Base());
+    ASSERT_TRUE(Call(m_docPath, "Save", DISPATCH_METHOD).toBool());
     // What the single calls answer after the reopen.
     const QString single = Path(Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {document}));
     ASSERT_FALSE(single.isEmpty());
@@ -148,26 +152,29 @@ TEST_F(RevoOpenExportReasonsTest, ReopenModelProjectGivesTheDocumentItsModelProj
     ASSERT_GT(outline.size(), 10);
 
     const QVariantList parts = Call(m_appPath, "ReopenModelProject", DISPATCH_METHOD, {document, 0}).toList();
-    ASSERT_EQ(parts.size(), 3);
+    ASSERT_EQ(parts.size(), 4);
     const QString reopened = Path(parts[0]);
     ASSERT_FALSE(reopened.isEmpty());
     EXPECT_EQ(reopened, Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)));
     EXPECT_EQ(Path(parts[1]), Path(Call(reopened, "ModelProject", DISPATCH_PROPERTYGET, {0})));
     EXPECT_EQ(parts[2].toStringList(), outline);
+    ASSERT_FALSE(Path(parts[3]).isEmpty());
+    EXPECT_EQ(Path(parts[3]), Path(Call(Path(parts[1]), "HSEAData", DISPATCH_PROPERTYGET)));
 
     // No such model project: the document alone.
     for (const int index : {-1, 1}) {
         SCOPED_TRACE(index);
         const QVariantList alone = Call(m_appPath, "ReopenModelProject", DISPATCH_METHOD, {document, index}).toList();
-        ASSERT_EQ(alone.size(), 3);
+        ASSERT_EQ(alone.size(), 4);
         EXPECT_FALSE(Path(alone[0]).isEmpty());
         EXPECT_TRUE(Path(alone[1]).isEmpty());
         EXPECT_FALSE(alone[2].isValid());
+        EXPECT_TRUE(Path(alone[3]).isEmpty());
     }
     // No document: nothing, or the reason ReopenProjectDocument gives; the document is closed.
     const QVariantList none =
         Call(m_appPath, "ReopenModelProject", DISPATCH_METHOD, {m_dir.filePath(QStringLiteral("none.revo")), 0}).toList();
-    ASSERT_EQ(none.size(), 3);
+    ASSERT_EQ(none.size(), 4);
     EXPECT_TRUE(Path(none[0]).isEmpty());
     EXPECT_TRUE(Path(none[1]).isEmpty());
     ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {document}).toBool());
