@@ -820,7 +820,8 @@ bool CRevoManager::RunModelCalculation(CHarloModelData* model)
     return true;
 }
 
-bool CRevoManager::SolveWithInputPowerFile(CRevoResultData* result, const QString& path, bool update, int index)
+bool CRevoManager::SolveWithInputPowerFile(CRevoResultData* result, const QString& path, bool update, int index,
+                                           const CDispatch* hybrid)
 {
     CRevoWrapper& revo = GetRevoWrapper(true, false);
     if (!result)
@@ -831,8 +832,16 @@ bool CRevoManager::SolveWithInputPowerFile(CRevoResultData* result, const QStrin
     CRevoModelProject project;
     if (!GetModelProject(&project, index))
         return false;
+    // The import adds input powers; the hybrid data stays the object it was.
     CRevoHSEAData hsea;
-    if (project.GetHSEAData(&hsea))
+    bool held = false;
+    if (hybrid) {
+        hsea.AttachDispatch(*hybrid);
+        held = hsea.HasDispatch();
+    } else {
+        held = project.GetHSEAData(&hsea);
+    }
+    if (held)
         hsea.Clear1WModalEnergyData();
     bool solved = false;
     try {

@@ -114,8 +114,10 @@ public:
     /// contribution cases of each input are stored into the model only when the whole pass
     /// succeeded.
     bool RunModelCalculation(CHarloModelData* model);
+    /// `hybrid`, when given, is the model project's hybrid data as the caller already holds it
+    /// (empty: none), used instead of asking for it again.
     bool SolveWithInputPowerFile(CRevoResultData* result, const QString& path, bool update,
-                                 int index = -1);
+                                 int index = -1, const CDispatch* hybrid = nullptr);
     bool SolveBy1W(const QString& source, CRevoResultData* result, int index = -1);
     /// The same, with the solution's modal energies fetched by the solve's call (see
     /// CRevoModelProject::SolveBy1WData), and the hybrid data's modal densities when asked.

@@ -1029,8 +1029,11 @@ std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveWithInputPowerFile(const Q
 {
     SettleTrims();
     ForgetTDlfs();
-    auto result = std::make_unique<SolveResult>(*this, index < 0 ? m_revo.GetModelProjectIndex() : index);
-    if (path.isEmpty() || !m_revo.SolveWithInputPowerFile(&result->proxy, path, importFlag, index))
+    const int resolved = index < 0 ? m_revo.GetModelProjectIndex() : index;
+    auto result = std::make_unique<SolveResult>(*this, resolved);
+    const auto kept = m_hybrid.find(resolved);
+    const CDispatch* hybrid = CRevoManager::BulkWrites() && kept != m_hybrid.end() ? &kept->second : nullptr;
+    if (path.isEmpty() || !m_revo.SolveWithInputPowerFile(&result->proxy, path, importFlag, index, hybrid))
         return nullptr;
     return result;
 }
