@@ -224,6 +224,12 @@ public:
         StepTimer t(m_split, kOpen);
         m_inner->CloseProject();
     }
+    void ReopenProject() override
+    {
+        EnsureStarted();
+        StepTimer t(m_split, kOpen);
+        m_inner->ReopenProject();
+    }
     bool SaveProject() override
     {
         StepTimer t(m_split, kOpen);
@@ -243,10 +249,10 @@ public:
         StepTimer t(m_split, kOpen);
         return m_inner->GetModelProjectCount();
     }
-    bool CopyModelProject(long index, const QString& name, bool flag) override
+    bool CopyModelProject(long index, const QString& name, bool flag, int* copyIndex) override
     {
         StepTimer t(m_split, kOpen);
-        return m_inner->CopyModelProject(index, name, flag);
+        return m_inner->CopyModelProject(index, name, flag, copyIndex);
     }
     std::unique_ptr<IEtlModelProject> GetModelProject(int index) override
     {

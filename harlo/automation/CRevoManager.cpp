@@ -248,6 +248,28 @@ void CRevoManager::CloseProject()
     GetRevoWrapper(true, false).CloseProject();
 }
 
+void CRevoManager::ReopenProject(CRevoWrapper::ModelReadAhead* ahead)
+{
+    if (ahead)
+        *ahead = CRevoWrapper::ModelReadAhead();
+    CRevoWrapper& revo = GetRevoWrapper(true, false);
+    if (m_strProjectPath.isEmpty() || !revo.ReopensInOneCall()) {
+        revo.CloseProject();
+        GetRevoWrapper(true, false);
+        return;
+    }
+    bool opened = false;
+    try {
+        opened = revo.ReopenProjectFile(m_strProjectPath, m_nModelProjectIndex, ahead);
+    } catch (const COleDispatchException&) {
+        opened = false;
+    }
+    if (!opened) {
+        Show(Text(kMsgOpenFailed).arg(m_strProjectPath));
+        throw CHarloUserException();
+    }
+}
+
 bool CRevoManager::SaveProject()
 {
     return GetRevoWrapper(true, false).Save();
@@ -798,7 +820,8 @@ bool CRevoManager::RunModelCalculation(CHarloModelData* model)
     return true;
 }
 
-bool CRevoManager::SolveWithInputPowerFile(CRevoResultData* result, const QString& path, bool update, int index)
+bool CRevoManager::SolveWithInputPowerFile(CRevoResultData* result, const QString& path, bool update, int index,
+                                           const CDispatch* hybrid)
 {
     CRevoWrapper& revo = GetRevoWrapper(true, false);
     if (!result)
@@ -809,8 +832,16 @@ bool CRevoManager::SolveWithInputPowerFile(CRevoResultData* result, const QStrin
     CRevoModelProject project;
     if (!GetModelProject(&project, index))
         return false;
+    // The import adds input powers; the hybrid data stays the object it was.
     CRevoHSEAData hsea;
-    if (project.GetHSEAData(&hsea))
+    bool held = false;
+    if (hybrid) {
+        hsea.AttachDispatch(*hybrid);
+        held = hsea.HasDispatch();
+    } else {
+        held = project.GetHSEAData(&hsea);
+    }
+    if (held)
         hsea.Clear1WModalEnergyData();
     bool solved = false;
     try {
@@ -830,14 +861,16 @@ bool CRevoManager::SolveBy1W(const QString& source, CRevoResultData* result, int
     return SolveBy1W(source, result, index, nullptr);
 }
 
-bool CRevoManager::SolveBy1W(const QString& source, CRevoResultData* result, int index, QVariant* energies)
+bool CRevoManager::SolveBy1W(const QString& source, CRevoResultData* result, int index, QVariant* energies,
+                             QVariant* densities)
 {
     CRevoModelProject project;
     if (!result || !GetModelProject(&project, index))
         return false;
     bool solved = false;
     try {
-        solved = energies ? project.SolveBy1WData(source, 0, result, energies) : project.SolveBy1W(source, 0, result);
+        solved = energies ? project.SolveBy1WData(source, 0, result, energies, densities)
+                          : project.SolveBy1W(source, 0, result);
     } catch (const COleDispatchException&) {
         solved = false;
     }

@@ -82,6 +82,11 @@ public:
     /// `open` is set). Throws CHarloUserException after message 2125 or 2101.
     CRevoWrapper& GetRevoWrapper(bool open = true, bool checkPath = false);
     void CloseProject();
+    /// CloseProject, then the project file opened again as GetRevoWrapper(true) opens it (same
+    /// message and exception when it fails), in one call where the model program has it; the
+    /// manager's model project, its trim outline and its hybrid data come with it where the model
+    /// program gives them (CRevoWrapper::ReopenProjectFile).
+    void ReopenProject(CRevoWrapper::ModelReadAhead* ahead = nullptr);
     bool SaveProject();
 
     // Proxies of a model project; index -1 is the manager's own model project.
@@ -111,12 +116,15 @@ public:
     /// contribution cases of each input are stored into the model only when the whole pass
     /// succeeded.
     bool RunModelCalculation(CHarloModelData* model);
+    /// `hybrid`, when given, is the model project's hybrid data as the caller already holds it
+    /// (empty: none), used instead of asking for it again.
     bool SolveWithInputPowerFile(CRevoResultData* result, const QString& path, bool update,
-                                 int index = -1);
+                                 int index = -1, const CDispatch* hybrid = nullptr);
     bool SolveBy1W(const QString& source, CRevoResultData* result, int index = -1);
     /// The same, with the solution's modal energies fetched by the solve's call (see
-    /// CRevoModelProject::SolveBy1WData).
-    bool SolveBy1W(const QString& source, CRevoResultData* result, int index, QVariant* energies);
+    /// CRevoModelProject::SolveBy1WData), and the hybrid data's modal densities when asked.
+    bool SolveBy1W(const QString& source, CRevoResultData* result, int index, QVariant* energies,
+                   QVariant* densities = nullptr);
     /// "UpdateExpTDLFData" of the manager's model project, then "Save".
     void UpdateExpTDLFData();
     /// The SEA modelling sibling's project of the model whose link this manager holds (source

@@ -1,5 +1,6 @@
 #include "automation/CRevoModelProject.h"
 
+#include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
 #include "automation/CRevoManager.h"
 #include "automation/CRevoResultData.h"
@@ -148,20 +149,26 @@ bool CRevoModelProject::SolveBy1W(const QString& name, long number, CRevoResultD
 }
 
 bool CRevoModelProject::SolveBy1WData(const QString& name, long number, CRevoResultData* result,
-                                      QVariant* energies) const
+                                      QVariant* energies, QVariant* densities) const
 {
     CDispatch self = GetDispatch();
     if (!result || !energies)
         return false;
+    if (densities)
+        *densities = QVariant();
     if (self.GetIDOfName(QStringLiteral("SolveBy1WData")) == DISPID_UNKNOWN) {
         *energies = QVariant();
         return SolveBy1W(name, number, result);
     }
-    CDispParams params(2);
+    CDispParams params(densities ? 3 : 2);
     params.SetString(0, name);
     params.SetLong(1, number);
+    if (densities)
+        params.SetBool(2, true);
     const QVariantList parts = self.CallVariant(QStringLiteral("SolveBy1WData"), &params).toList();
     *energies = parts.value(1);
+    if (densities)
+        *densities = parts.value(2);
     return Take(result, parts.value(0).value<CDispatch>(), false);
 }
 
@@ -305,4 +312,31 @@ bool CRevoModelProject::IsolatePairs(const QList<int>& keptIds, const QStringLis
     params.SetStringArray(4, firsts);
     params.SetStringArray(5, seconds);
     return self.CallBool(QStringLiteral("IsolatePairs"), &params);
+}
+
+bool CRevoModelProject::GetTrimOutline(QStringList* tokens) const
+{
+    const QVariant answer = GetDispatch().CallVariant(QStringLiteral("GetTrimOutline"));
+    if (CAutoVariant::VarTypeOf(answer) != VARTYPE(VT_ARRAY | VT_BSTR))
+        return false;
+    *tokens = answer.toStringList();
+    return true;
+}
+
+void CRevoModelProject::EditTrims(const QStringList& shells, const QList<int>& edits) const
+{
+    CDispatch self = GetDispatch();
+    CDispParams params(2);
+    params.SetStringArray(0, shells);
+    params.SetLongArray(1, edits);
+    self.InvokeMethodByName(QStringLiteral("EditTrims"), &params);
+}
+
+CDispatch CRevoModelProject::EditTrimsAndUpdate(const QStringList& shells, const QList<int>& edits) const
+{
+    CDispatch self = GetDispatch();
+    CDispParams params(2);
+    params.SetStringArray(0, shells);
+    params.SetLongArray(1, edits);
+    return self.CallDispatch(QStringLiteral("EditTrimsAndUpdate"), &params);
 }

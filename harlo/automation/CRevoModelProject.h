@@ -44,8 +44,10 @@ public:
                CRevoResultData* result) const;
     bool SolveBy1W(const QString& name, long number, CRevoResultData* result) const;
     /// The same in one call with the solution's modal energies as its GetModalEnergyData
-    /// answers them (empty where the model program could not tell them with the solve).
-    bool SolveBy1WData(const QString& name, long number, CRevoResultData* result, QVariant* energies) const;
+    /// answers them (empty where the model program could not tell them with the solve); with
+    /// `densities`, also what the hybrid data's GetModalDensityData answers (empty where none).
+    bool SolveBy1WData(const QString& name, long number, CRevoResultData* result, QVariant* energies,
+                       QVariant* densities = nullptr) const;
     /// Kind 0 applies the named user-defined data to the hybrid data, 1 to the analytical data.
     bool ApplyUserDefinedData(const QString& name, long kind) const;
     /// Applies every user-defined CLF/TDLF child again, in order; the first failure ends it.
@@ -70,4 +72,12 @@ public:
                       double cut, const QStringList& firsts, const QStringList& seconds) const;
     void UpdateASEAData(bool reapply) const;
     void UpdateHSEAData(bool flag, bool reapply) const;
+
+    // The model program's internal trim members of a model project: its trim database's outline
+    // and edits without the database's object, and the edits with the update after them.
+    /// False when the model project has no trim database (no outline came back).
+    bool GetTrimOutline(QStringList* tokens) const;
+    void EditTrims(const QStringList& shells, const QList<int>& edits) const;
+    /// The edits, then what UpdateModelData gives (the rebuilt hybrid data).
+    CDispatch EditTrimsAndUpdate(const QStringList& shells, const QList<int>& edits) const;
 };

@@ -1,11 +1,13 @@
 #include "automation/CRevoWrapper.h"
 
+#include "automation/CAutoVariant.h"
 #include "automation/CDispParams.h"
 #include "automation/COleException.h"
 #include "automation/CRevoManager.h"
 #include "automation/CRevoModelProject.h"
 #include "framework/CZoMessageSink.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -66,6 +68,58 @@ bool CRevoWrapper::OpenProjectFile(const QString& path)
     if (!CRevoManager::BulkWrites() || m_app.GetIDOfName(QStringLiteral("OpenProjectDocument")) == DISPID_UNKNOWN)
         return OpenProjectAndFetch(params);
     CDispatch document = m_app.CallDispatch(QStringLiteral("OpenProjectDocument"), &params);
+    if (!document.GetIDispatch())
+        return false;
+    m_project = std::move(document);
+    return true;
+}
+
+bool CRevoWrapper::ReopensInOneCall()
+{
+    CheckApp();
+    return CRevoManager::BulkWrites() && m_app.GetIDOfName(QStringLiteral("ReopenProjectDocument")) != DISPID_UNKNOWN;
+}
+
+bool CRevoWrapper::ReopenProjectFile(const QString& path, long index, ModelReadAhead* ahead)
+{
+    if (ahead)
+        *ahead = ModelReadAhead();
+    if (!ReopensInOneCall()) {
+        CloseProject();
+        return OpenProjectFile(path);
+    }
+    // Closed on the server whatever the open gives.
+    ForgetModelProjects();
+    m_project.ReleaseDispatch();
+    if (index >= 0 && m_app.GetIDOfName(QStringLiteral("ReopenModelProject")) != DISPID_UNKNOWN) {
+        CDispParams params(2);
+        params.SetString(0, path);
+        params.SetLong(1, index);
+        const QVariantList parts = m_app.CallVariant(QStringLiteral("ReopenModelProject"), &params).toList();
+        CDispatch document = parts.value(0).value<CDispatch>();
+        if (!document.GetIDispatch())
+            return false;
+        m_project = std::move(document);
+        const CDispatch model = parts.value(1).value<CDispatch>();
+        if (!model.GetIDispatch())
+            return true;
+        m_modelsOf = m_project;
+        m_models[index] = model;
+        if (ahead) {
+            if (CAutoVariant::VarTypeOf(parts.value(2)) == VARTYPE(VT_ARRAY | VT_BSTR)) {
+                ahead->outline = parts[2].toStringList();
+                ahead->outlineGiven = true;
+            }
+            if (parts.size() >= 4) {
+                ahead->hybrid = parts[3].value<CDispatch>();
+                ahead->hybridGiven = true;
+            }
+        }
+        return true;
+    }
+    CDispParams params(1);
+    params.SetString(0, path);
+    CDispatch document = m_app.CallDispatch(QStringLiteral("ReopenProjectDocument"), &params);
     if (!document.GetIDispatch())
         return false;
     m_project = std::move(document);
@@ -218,9 +272,14 @@ bool CRevoWrapper::RemoveModelProject(long index)
     return true;
 }
 
-bool CRevoWrapper::CopyModelProject(long index, const QString& name, bool flag, bool copyUserData)
+bool CRevoWrapper::CopyModelProject(long index, const QString& name, bool flag, bool copyUserData, long* copyIndex,
+                                    ModelReadAhead* ahead)
 {
+    if (ahead)
+        *ahead = ModelReadAhead();
     CDispatch project = GetProjectDispatch();
+    if (CRevoManager::BulkWrites() && project.GetIDOfName(QStringLiteral("CopyModelProjectData")) != DISPID_UNKNOWN)
+        return CopyModelProjectInOneCall(project, index, name, flag, copyUserData, copyIndex, ahead);
     if (index < 0 || index >= GetModelProjectCount())
         return false;
     CDispParams params(3);
@@ -229,11 +288,60 @@ bool CRevoWrapper::CopyModelProject(long index, const QString& name, bool flag, 
     params.SetBool(2, flag);
     if (!project.CallDispatch(QStringLiteral("CopyModelProject"), &params).GetIDispatch())
         return false;
-    if (!copyUserData)
+    if (!copyUserData) {
+        if (copyIndex)
+            *copyIndex = GetModelProjectCount() - 1;
         return true;
+    }
     const long copy = GetModelProjectCount() - 1;
+    if (copyIndex)
+        *copyIndex = copy;
     if (!CopyUserDefinedData(index, copy))
         return false;
+    return !flag || ApplyUserDefinedData(copy, 0);
+}
+
+bool CRevoWrapper::CopyModelProjectInOneCall(CDispatch& project, long index, const QString& name, bool flag,
+                                             bool copyUserData, long* copyIndex, ModelReadAhead* ahead)
+{
+    CDispParams params(3);
+    params.SetLong(0, index);
+    params.SetString(1, name);
+    params.SetBool(2, flag);
+    // Empty outside the model projects, where the count check sent nothing.
+    const QVariantList parts = project.CallVariant(QStringLiteral("CopyModelProjectData"), &params).toList();
+    if (parts.size() < 3)
+        return false;
+    const CDispatch model = parts[0].value<CDispatch>();
+    if (!model.GetIDispatch())
+        return false;
+    const long copy = long(parts[1].toLongLong());
+    // The copy's object serves later questions of its index.
+    if (m_modelsOf.GetIDispatch() != project.GetIDispatch()) {
+        ForgetModelProjects();
+        m_modelsOf = project;
+    }
+    m_models[copy] = model;
+    if (copyIndex)
+        *copyIndex = copy;
+    if (ahead && CAutoVariant::VarTypeOf(parts.value(3)) == VARTYPE(VT_ARRAY | VT_BSTR)) {
+        ahead->outline = parts[3].toStringList();
+        ahead->outlineGiven = true;
+    }
+    if (!copyUserData)
+        return true;
+    const bool known = CAutoVariant::VarTypeOf(parts[2]) == VARTYPE(VT_ARRAY | VT_I4);
+    const QList<int> ids = known ? parts[2].value<QList<int>>() : QList<int>();
+    const bool any = std::any_of(ids.begin(), ids.end(),
+                                 [](int id) { return id == kUserClfDataId || id == kUserTDlfDataId; });
+    if (!known || any) {
+        CRevoModelProject from;
+        CRevoModelProject to;
+        if (!GetModelProject(index, &from) || !GetModelProject(copy, &to))
+            return false;
+        if (!CopyUserChildren(from, to, known ? &ids : nullptr))
+            return false;
+    }
     return !flag || ApplyUserDefinedData(copy, 0);
 }
 
@@ -246,14 +354,19 @@ bool CRevoWrapper::CopyUserDefinedData(long source, long target)
     // The children's kinds in one call where the model program gives them.
     QList<int> ids;
     const bool known = CRevoManager::BulkWrites() && from.GetChildIDs(&ids);
-    const long n = known ? long(ids.size()) : from.GetChildCount();
+    return CopyUserChildren(from, to, known ? &ids : nullptr);
+}
+
+bool CRevoWrapper::CopyUserChildren(const CRevoModelProject& from, const CRevoModelProject& to, const QList<int>* ids)
+{
+    const long n = ids ? long(ids->size()) : from.GetChildCount();
     for (long i = 0; i < n; ++i) {
-        if (known && ids[i] != kUserClfDataId && ids[i] != kUserTDlfDataId)
+        if (ids && (*ids)[i] != kUserClfDataId && (*ids)[i] != kUserTDlfDataId)
             continue;
         CZoCOM_MElement child;
         if (!from.GetChild(i, &child))
             return false;
-        const long id = known ? ids[i] : child.GetID();
+        const long id = ids ? (*ids)[i] : child.GetID();
         if (id != kUserClfDataId && id != kUserTDlfDataId)
             continue;
         CZoCOM_MElement copy;

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 
@@ -32,6 +33,20 @@ public:
     bool IsVisible() override;
     /// True when the file was opened and a project came back.
     bool OpenProjectFile(const QString& path) override;
+    /// What a one-call reopen or copy brings of a model project besides its object.
+    struct ModelReadAhead {
+        bool outlineGiven = false; // its trim outline came
+        QStringList outline;
+        bool hybridGiven = false; // its HSEAData came (empty: it has none)
+        CDispatch hybrid;
+    };
+    /// CloseProject, then OpenProjectFile(path): in one call where the model program has it.
+    /// With `index` >= 0 and the model program's member for it, the reopened document's model
+    /// project `index` comes in the same call (kept as GetModelProjectDispatch keeps it), with
+    /// its trim outline and hybrid data in `ahead`.
+    bool ReopenProjectFile(const QString& path, long index = -1, ModelReadAhead* ahead = nullptr);
+    /// True when ReopenProjectFile goes in one call.
+    bool ReopensInOneCall();
     bool Save() override;
     CDispatch GetProjectFile() override;
     QString GetProjectPath() override;
@@ -57,9 +72,11 @@ public:
     void SetModelProjectName(long index, const QString& name);
     /// Never the base model (index 0); false and nothing sent outside 0 < index < count.
     bool RemoveModelProject(long index);
-    /// The copy becomes the last model project; user-defined CLF/TDLF data is copied when asked
-    /// and applied to the copy's hybrid data when `flag` is set.
-    bool CopyModelProject(long index, const QString& name, bool flag, bool copyUserData);
+    /// The copy becomes the last model project (its index in `copyIndex` when given); user-defined
+    /// CLF/TDLF data is copied when asked and applied to the copy's hybrid data when `flag` is set.
+    /// Where the model program copies in one call, the copy's trim outline comes in `ahead`.
+    bool CopyModelProject(long index, const QString& name, bool flag, bool copyUserData, long* copyIndex = nullptr,
+                          ModelReadAhead* ahead = nullptr);
     bool CopyUserDefinedData(long source, long target);
     bool ApplyUserDefinedData(long index, long kind);
     /// The data name of the imported input power; empty (after showing the server's text) when
@@ -88,4 +105,10 @@ private:
     CDispatch m_modelsOf;
     std::map<long, CDispatch> m_models;
     void ForgetModelProjects();
+    /// CopyModelProject through the model program's one-call copy.
+    bool CopyModelProjectInOneCall(CDispatch& project, long index, const QString& name, bool flag,
+                                   bool copyUserData, long* copyIndex, ModelReadAhead* ahead);
+    /// The user-defined CLF/TDLF children of `from` duplicated into `to`; `ids` the children's
+    /// type ids when known (else each child is asked).
+    bool CopyUserChildren(const CRevoModelProject& from, const CRevoModelProject& to, const QList<int>* ids);
 };

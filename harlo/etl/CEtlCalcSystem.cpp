@@ -400,11 +400,10 @@ bool CEtlCalcSystem::AddCalcModelProject(int* outIndex, std::unique_ptr<IEtlMode
         *outIndex = index;
     m_revo->Connect();
     if (index == 0) {
-        if (!m_revo->CopyModelProject(0, kCalcModelName, false)) {
+        if (!m_revo->CopyModelProject(0, kCalcModelName, false, &index)) {
             HarloUser().ShowMessage(kAddCalcModelFailed);
             return false;
         }
-        index = int(m_revo->GetModelProjectCount()) - 1;
         if (outIndex)
             *outIndex = index;
     }
@@ -420,9 +419,9 @@ bool CEtlCalcSystem::AddCalcModelProject(int* outIndex, std::unique_ptr<IEtlMode
 void CEtlCalcSystem::ReopenProject()
 {
     m_revo->Connect();
-    m_revo->CloseProject();
+    // The admission rule counts an item reopening its project as starting.
     m_state.store(2);
-    m_revo->Open();
+    m_revo->ReopenProject();
     m_state.store(3);
     if (m_pControl)
         m_pControl->Notify();

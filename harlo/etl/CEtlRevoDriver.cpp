@@ -129,11 +129,19 @@ public:
 struct CEtlRevoDriver::TrimSession {
     int index = -1;
     bool open = true; // false once settled: later edits go at once
-    CZoCOM_TrimDB db;
+    CRevoModelProject model; // set when the model project reads and edits its trims itself
+    CZoCOM_TrimDB db;        // fetched only when the model project cannot stand in for it
     bool loaded = false;
     bool usable = false; // false: the model program gave no outline, walk it call by call
     CTrimOutline outline;
 
+    /// The trim database's own object, for the walk call by call.
+    CZoCOM_TrimDB& Db()
+    {
+        if (!db.HasDispatch() && (!model.GetTrimDatabase(&db) || !db.HasDispatch()))
+            throw COleDispatchException(2, QStringLiteral("ZO_COM:Null Dispatch"));
+        return db;
+    }
     void Load()
     {
         if (loaded)
@@ -149,7 +157,10 @@ struct CEtlRevoDriver::TrimSession {
         QStringList shells;
         QList<int> edits;
         outline.TakeEdits(&shells, &edits);
-        db.EditTrims(shells, edits);
+        if (model.HasDispatch())
+            model.EditTrims(shells, edits);
+        else
+            db.EditTrims(shells, edits);
     }
     /// After an edit was queued.
     void Edited()
@@ -163,7 +174,7 @@ struct CEtlRevoDriver::TrimSession {
     void RealTrims(const QString& shell, CZoCOM_Trims* trims)
     {
         Flush();
-        if (!db.GetTrims(shell, trims))
+        if (!Db().GetTrims(shell, trims))
             throw COleDispatchException(2, QStringLiteral("ZO_COM:Null Dispatch"));
     }
     void RealFace(const QString& shell, long face, CZoCOM_TrimFace* out)
@@ -381,7 +392,7 @@ public:
         m_s->Load();
         if (!m_s->usable) {
             auto t = std::make_unique<Trims>();
-            if (!m_s->db.GetTrims(plate, &t->proxy))
+            if (!m_s->Db().GetTrims(plate, &t->proxy))
                 return nullptr;
             return t;
         }
@@ -410,8 +421,19 @@ public:
     }
     void UpdateModelData() override
     {
-        m_driver.SettleTrims();
         CDispatch self = proxy.GetDispatch();
+        QStringList shells;
+        QList<int> edits;
+        if (CRevoManager::BulkWrites() && self.GetIDOfName(QStringLiteral("EditTrimsAndUpdate")) != DISPID_UNKNOWN
+            && m_driver.TakeTrimEdits(m_index, &shells, &edits)) {
+            // The trim edits queued for this model project go with the update.
+            const CDispatch hybrid = proxy.EditTrimsAndUpdate(shells, edits);
+            m_driver.ForgetModelData();
+            if (hybrid.GetIDispatch())
+                m_driver.KeepHybridData(m_index, hybrid);
+            return;
+        }
+        m_driver.SettleTrims();
         if (CRevoManager::BulkWrites() && self.GetIDOfName(QStringLiteral("UpdateModelData")) != DISPID_UNKNOWN) {
             // The same three updates in one call, which also gives the rebuilt hybrid data.
             const CDispatch hybrid = self.CallDispatch(QStringLiteral("UpdateModelData"));
@@ -633,6 +655,21 @@ void CEtlRevoDriver::CloseProject()
     m_revo.CloseProject();
 }
 
+void CEtlRevoDriver::ReopenProject()
+{
+    SettleTrims();
+    m_completed.clear();
+    ForgetModelData();
+    CRevoWrapper::ModelReadAhead ahead;
+    m_revo.ReopenProject(&ahead);
+    m_connected = true;
+    const int index = m_revo.GetModelProjectIndex();
+    if (ahead.outlineGiven)
+        m_knownOutline.emplace(index, std::move(ahead.outline));
+    if (ahead.hybridGiven)
+        m_hybrid[index] = ahead.hybrid;
+}
+
 bool CEtlRevoDriver::CompleteName(const QString& name, QString* completed)
 {
     if (CGfxUtil::GetWaveType(name) != CGfxUtil::kNoWave) {
@@ -699,8 +736,21 @@ std::unique_ptr<IEtlTrimDb> CEtlRevoDriver::OutlineTrimDatabase(const CRevoModel
     SettleTrims();
     auto session = std::make_shared<TrimSession>();
     session->index = index;
-    if (!project.GetTrimDatabase(&session->db) || !session->db.HasDispatch())
+    CDispatch self = project.GetDispatch();
+    if (self.GetIDOfName(QStringLiteral("GetTrimOutline")) != DISPID_UNKNOWN) {
+        // The model project answers for its trim database: its object is fetched only for a
+        // walk call by call. No outline: the model project has no trim database.
+        QStringList tokens;
+        if (m_knownOutline && m_knownOutline->first == index)
+            tokens = std::exchange(m_knownOutline, std::nullopt)->second;
+        else if (!project.GetTrimOutline(&tokens))
+            return nullptr;
+        session->model.AttachDispatch(self);
+        session->loaded = true;
+        session->usable = session->outline.Parse(tokens);
+    } else if (!project.GetTrimDatabase(&session->db) || !session->db.HasDispatch()) {
         return nullptr;
+    }
     m_trims = session;
     return std::make_unique<OutlineDb>(session);
 }
@@ -712,6 +762,16 @@ void CEtlRevoDriver::SettleTrims()
         return;
     session->open = false;
     session->Flush();
+}
+
+bool CEtlRevoDriver::TakeTrimEdits(int index, QStringList* shells, QList<int>* edits)
+{
+    if (!m_trims || m_trims->index != index || !m_trims->outline.HasEdits())
+        return false;
+    std::shared_ptr<TrimSession> session = std::exchange(m_trims, nullptr);
+    session->open = false;
+    session->outline.TakeEdits(shells, edits);
+    return true;
 }
 
 bool CEtlRevoDriver::SaveProject()
@@ -737,11 +797,19 @@ long CEtlRevoDriver::GetModelProjectCount()
     return m_revo.GetRevoWrapper(false, false).GetModelProjectCount();
 }
 
-bool CEtlRevoDriver::CopyModelProject(long index, const QString& name, bool flag)
+bool CEtlRevoDriver::CopyModelProject(long index, const QString& name, bool flag, int* copyIndex)
 {
     SettleTrims();
     ForgetTDlfs();
-    return m_revo.GetRevoWrapper(false, false).CopyModelProject(index, name, flag, !flag);
+    long copy = -1;
+    CRevoWrapper::ModelReadAhead ahead;
+    if (!m_revo.GetRevoWrapper(false, false).CopyModelProject(index, name, flag, !flag, &copy, &ahead))
+        return false;
+    if (copyIndex)
+        *copyIndex = int(copy);
+    if (ahead.outlineGiven)
+        m_knownOutline.emplace(int(copy), std::move(ahead.outline));
+    return true;
 }
 
 std::unique_ptr<IEtlModelProject> CEtlRevoDriver::GetModelProject(int index)
@@ -767,34 +835,35 @@ bool CEtlRevoDriver::GetHybridData(int index, CRevoHSEAData* hsea)
     return true;
 }
 
-bool CEtlRevoDriver::CachedTDlf(int resolved, const CRevoHSEAData& hsea, const QString& subsystem,
-                                QList<double>* values)
+CEtlRevoDriver::TDlfTable CEtlRevoDriver::ReadTable(const CRevoHSEAData& hsea, const QString& member)
 {
-    auto it = m_tdlfs.find(resolved);
-    if (it == m_tdlfs.end()) {
-        TDlfTable table;
-        try {
-            CDispatch data = hsea.GetDispatch();
-            QVariantList parts;
-            if (CAutoVariant::Elements(data.CallVariant(QStringLiteral("GetTDlfArrays")), &parts) && parts.size() == 2
-                && CAutoVariant::VarTypeOf(parts[1]) == VARTYPE(VT_ARRAY | VT_R8)) {
-                const QStringList names = parts[0].toStringList();
-                table.all = parts[1].value<QList<double>>();
-                if (!names.isEmpty() && table.all.size() % names.size() == 0) {
-                    table.bands = table.all.size() / names.size();
-                    // The model program finds the first subsystem of a name.
-                    for (qsizetype i = 0; i < names.size(); ++i)
-                        if (!table.at.contains(names[i]))
-                            table.at.insert(names[i], i * table.bands);
-                    table.usable = true;
-                }
+    TDlfTable table;
+    try {
+        CDispatch data = hsea.GetDispatch();
+        if (data.GetIDOfName(member) == DISPID_UNKNOWN)
+            return table;
+        QVariantList parts;
+        if (CAutoVariant::Elements(data.CallVariant(member), &parts) && parts.size() == 2
+            && CAutoVariant::VarTypeOf(parts[1]) == VARTYPE(VT_ARRAY | VT_R8)) {
+            const QStringList names = parts[0].toStringList();
+            table.all = parts[1].value<QList<double>>();
+            if (!names.isEmpty() && table.all.size() % names.size() == 0) {
+                table.bands = table.all.size() / names.size();
+                // The model program finds the first subsystem of a name.
+                for (qsizetype i = 0; i < names.size(); ++i)
+                    if (!table.at.contains(names[i]))
+                        table.at.insert(names[i], i * table.bands);
+                table.usable = true;
             }
-        } catch (const COleDispatchException&) {
-            // Nothing read: every question goes to the model program, which raises as before.
         }
-        it = m_tdlfs.emplace(resolved, std::move(table)).first;
+    } catch (const COleDispatchException&) {
+        // Nothing read: every question goes to the model program, which raises as before.
     }
-    const TDlfTable& table = it->second;
+    return table;
+}
+
+bool CEtlRevoDriver::FromTable(const TDlfTable& table, const QString& subsystem, QList<double>* values)
+{
     if (!table.usable)
         return false;
     // As the model program completes a name: its own wave mark, else the mark of its kind, which
@@ -821,6 +890,15 @@ bool CEtlRevoDriver::CachedTDlf(int resolved, const CRevoHSEAData& hsea, const Q
     return true;
 }
 
+bool CEtlRevoDriver::CachedTDlf(int resolved, const CRevoHSEAData& hsea, const QString& subsystem,
+                                QList<double>* values)
+{
+    auto it = m_tdlfs.find(resolved);
+    if (it == m_tdlfs.end())
+        it = m_tdlfs.emplace(resolved, ReadTable(hsea, QStringLiteral("GetTDlfArrays"))).first;
+    return FromTable(it->second, subsystem, values);
+}
+
 bool CEtlRevoDriver::GetTDlfArray(const QString& subsystem, QList<double>* values, int index)
 {
     SettleTrims();
@@ -842,6 +920,24 @@ bool CEtlRevoDriver::GetTDlfArrayPreferExp(const QString& subsystem, QList<doubl
     CRevoHSEAData hsea;
     if (!GetHybridData(index, &hsea))
         return false;
+    if (CRevoManager::BulkWrites() && hsea.HasDispatch()) {
+        // Every experimental spectrum in one call, kept until the next call that may change them;
+        // a name the table cannot tell is asked of the model program.
+        const int resolved = index < 0 ? m_revo.GetModelProjectIndex() : index;
+        auto it = m_expTdlfs.find(resolved);
+        if (it == m_expTdlfs.end())
+            it = m_expTdlfs.emplace(resolved, ReadTable(hsea, QStringLiteral("GetExpTDlfArrays"))).first;
+        QList<double> exp;
+        if (FromTable(it->second, subsystem, &exp)) {
+            // As CRevoHSEAData::ReadPositiveExpTDlf: found only when every value is positive.
+            if (std::all_of(exp.begin(), exp.end(), [](double v) { return v > 0; })) {
+                if (values)
+                    *values = exp;
+                return true;
+            }
+            return GetTDlfArray(subsystem, values, -1);
+        }
+    }
     switch (hsea.ReadPositiveExpTDlf(subsystem, values)) {
     case CRevoHSEAData::ExpRead::Found:
         return true;
@@ -915,9 +1011,21 @@ std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveBy1W(const QString& subsys
 {
     SettleTrims();
     ForgetTDlfs();
-    auto result = std::make_unique<SolveResult>(*this, index < 0 ? m_revo.GetModelProjectIndex() : index);
-    if (!m_revo.SolveBy1W(subsystem, &result->proxy, index, CRevoManager::BulkWrites() ? &result->energies : nullptr))
+    const int resolved = index < 0 ? m_revo.GetModelProjectIndex() : index;
+    auto result = std::make_unique<SolveResult>(*this, resolved);
+    const bool bulk = CRevoManager::BulkWrites();
+    // The model project's modal densities, which its energies are read with, come with the
+    // first solve after they were forgotten.
+    QVariant densities;
+    const bool askDensities = bulk && m_densities.find(resolved) == m_densities.end();
+    if (!m_revo.SolveBy1W(subsystem, &result->proxy, index, bulk ? &result->energies : nullptr,
+                          askDensities ? &densities : nullptr))
         return nullptr;
+    if (densities.isValid()) {
+        auto copy = std::make_unique<CZoVecFunc>();
+        if (CZoFuncDispatchCopy::CopyFuncData(*copy, densities))
+            m_densities.emplace(resolved, std::move(copy));
+    }
     return result;
 }
 
@@ -926,8 +1034,11 @@ std::unique_ptr<IEtlSolveResult> CEtlRevoDriver::SolveWithInputPowerFile(const Q
 {
     SettleTrims();
     ForgetTDlfs();
-    auto result = std::make_unique<SolveResult>(*this, index < 0 ? m_revo.GetModelProjectIndex() : index);
-    if (path.isEmpty() || !m_revo.SolveWithInputPowerFile(&result->proxy, path, importFlag, index))
+    const int resolved = index < 0 ? m_revo.GetModelProjectIndex() : index;
+    auto result = std::make_unique<SolveResult>(*this, resolved);
+    const auto kept = m_hybrid.find(resolved);
+    const CDispatch* hybrid = CRevoManager::BulkWrites() && kept != m_hybrid.end() ? &kept->second : nullptr;
+    if (path.isEmpty() || !m_revo.SolveWithInputPowerFile(&result->proxy, path, importFlag, index, hybrid))
         return nullptr;
     return result;
 }

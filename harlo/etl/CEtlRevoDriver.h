@@ -14,6 +14,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class CRevoModelProject;
 
@@ -34,13 +36,14 @@ public:
     QString GetProjectFilePath() const override { return m_revo.GetProjectFilePath(); }
     void SetProjectFilePath(const QString& path) override;
     void CloseProject() override;
+    void ReopenProject() override;
     bool SaveProject() override;
     void Quit() override;
 
     int GetModelIndex() const override { return m_revo.GetModelProjectIndex(); }
     void SetModelIndex(int index) override { m_revo.SetModelProjectIndex(index); }
     long GetModelProjectCount() override;
-    bool CopyModelProject(long index, const QString& name, bool flag) override;
+    bool CopyModelProject(long index, const QString& name, bool flag, int* copyIndex) override;
     std::unique_ptr<IEtlModelProject> GetModelProject(int index) override;
 
     bool GetTDlfArray(const QString& subsystem, QList<double>* values, int index) override;
@@ -77,6 +80,8 @@ public:
         m_densities.clear();
         m_hybrid.clear();
         m_tdlfs.clear();
+        m_expTdlfs.clear();
+        m_knownOutline.reset();
     }
 
     /// The trim database of model project `index` read whole and edited in one call (while the
@@ -86,6 +91,9 @@ public:
     /// Sends the trim edits made so far and forgets the outline: called before anything else
     /// is asked of the model program, which then sees every edit as one call per edit leaves it.
     void SettleTrims();
+    /// Takes the trim edits queued for model project `index` and forgets the outline, for a
+    /// caller that sends them itself; false (nothing taken) when none are queued for it.
+    bool TakeTrimEdits(int index, QStringList* shells, QList<int>* edits);
 
 private:
     CRevoManager m_revo;
@@ -109,9 +117,25 @@ private:
         QList<double> all;
     };
     std::map<int, TDlfTable> m_tdlfs;
+    /// The same of the experimental total DLFs (GetExpTDlfArrays), kept as long.
+    std::map<int, TDlfTable> m_expTdlfs;
+    /// A table of the hybrid data's `member` (names, then one spectrum per name); unusable when
+    /// the model program has no such member or cannot answer.
+    static TDlfTable ReadTable(const CRevoHSEAData& hsea, const QString& member);
+    /// The spectrum of `subsystem` under the name the model program completes; false when the
+    /// table cannot say.
+    static bool FromTable(const TDlfTable& table, const QString& subsystem, QList<double>* values);
     /// The spectrum the model program's GetTDlfArray gives `subsystem` of model project
     /// `resolved`, from the table; false when the table cannot say (the model program is asked).
     bool CachedTDlf(int resolved, const CRevoHSEAData& hsea, const QString& subsystem, QList<double>* values);
     /// After a call that may change the data (a write, an isolation, a solve, a copy).
-    void ForgetTDlfs() { m_tdlfs.clear(); }
+    void ForgetTDlfs()
+    {
+        m_tdlfs.clear();
+        m_expTdlfs.clear();
+        m_knownOutline.reset();
+    }
+    /// The trim outline of the model project the last reopen or copy gave (index, tokens), until
+    /// anything may change the model projects.
+    std::optional<std::pair<int, QStringList>> m_knownOutline;
 };

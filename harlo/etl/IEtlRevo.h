@@ -136,6 +136,12 @@ public:
     /// A different path closes the open project; the next Open opens the new one.
     virtual void SetProjectFilePath(const QString& path) = 0;
     virtual void CloseProject() = 0;
+    /// CloseProject, then Open; a driver may send them as one call.
+    virtual void ReopenProject()
+    {
+        CloseProject();
+        Open();
+    }
     virtual bool SaveProject() = 0;
     /// Asks the process to quit and ends it; nothing when never started.
     virtual void Quit() = 0;
@@ -143,9 +149,9 @@ public:
     virtual int GetModelIndex() const = 0;
     virtual void SetModelIndex(int index) = 0;
     virtual long GetModelProjectCount() = 0;
-    /// Copies model project `index` into a new last one named `name`; with `flag` the
-    /// user-defined loss-factor data is not copied.
-    virtual bool CopyModelProject(long index, const QString& name, bool flag) = 0;
+    /// Copies model project `index` into a new last one named `name`, whose index goes to
+    /// `copyIndex` when given; with `flag` the user-defined loss-factor data is not copied.
+    virtual bool CopyModelProject(long index, const QString& name, bool flag, int* copyIndex) = 0;
     /// Null (after the message) when the model project cannot be had.
     virtual std::unique_ptr<IEtlModelProject> GetModelProject(int index) = 0;
 

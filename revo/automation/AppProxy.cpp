@@ -5,6 +5,7 @@
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoAutoArgs.h"
 #include "automation/CRevoDocAuto.h"
+#include "automation/CRevoModelProjectAuto.h"
 
 #include "automation/CAutoFilePath.h"
 #include "automation/CAutoServer.h"
@@ -38,7 +39,9 @@ const CAutoClass& AppProxy::AutoClass()
             .Method(QStringLiteral("DesktopCornerWindow"), &AppProxy::DesktopCornerWindow)    // 12
             .Method(QStringLiteral("CreateProgressFileMapping"), &AppProxy::CreateProgressFileMapping) // 13
             .Method(QStringLiteral("CloseProgressFileMapping"), &AppProxy::CloseProgressFileMapping)   // 14
-            .Method(QStringLiteral("OpenProjectDocument"), &AppProxy::OpenProjectDocument);           // 15
+            .Method(QStringLiteral("OpenProjectDocument"), &AppProxy::OpenProjectDocument)            // 15
+            .Method(QStringLiteral("ReopenProjectDocument"), &AppProxy::ReopenProjectDocument)        // 16
+            .Method(QStringLiteral("ReopenModelProject"), &AppProxy::ReopenModelProject);             // 17
         return c;
     }();
     return cls;
@@ -140,6 +143,29 @@ bool AppProxy::OpenProjectFile(const QString& path)
 CRevoDocAuto* AppProxy::OpenProjectDocument(const QString& path)
 {
     return OpenProjectFile(path) ? ProjectFile() : nullptr;
+}
+
+CRevoDocAuto* AppProxy::ReopenProjectDocument(const QString& path)
+{
+    CloseProjectFile();
+    return OpenProjectDocument(path);
+}
+
+QVariantList AppProxy::ReopenModelProject(const QString& path, int index)
+{
+    CRevoDocAuto* document = ReopenProjectDocument(path);
+    QVariant model;
+    QVariant outline;
+    QVariant hybrid;
+    if (document && index >= 0 && index < document->ModelProjectCount()) {
+        CRevoElementAuto* project = document->ModelProject(index);
+        model = QVariant::fromValue<CAutoObject*>(project);
+        if (auto* found = dynamic_cast<CRevoModelProjectAuto*>(project)) {
+            outline = found->GetTrimOutline();
+            hybrid = QVariant::fromValue<CAutoObject*>(found->HSEAData());
+        }
+    }
+    return {QVariant::fromValue<CAutoObject*>(document), model, outline, hybrid};
 }
 
 void AppProxy::CloseProjectFile()

@@ -11,6 +11,7 @@
 #include "shell/CRevoApp.h"
 
 #include <QString>
+#include <QVariant>
 
 class CRevoDocAuto;
 
@@ -52,6 +53,14 @@ public:
     /// 15, a fast path of the design program: OpenProjectFile, then the document's object
     /// (ProjectFile) in the same call; empty where OpenProjectFile gives false.
     CRevoDocAuto* OpenProjectDocument(const QString& path);
+    /// 16, a fast path of the design program: CloseProjectFile, then OpenProjectDocument(path),
+    /// in one call (an ETL item reopens its work copy between model variants).
+    CRevoDocAuto* ReopenProjectDocument(const QString& path);
+    /// 17, a fast path of the design program: ReopenProjectDocument(path), the reopened
+    /// document's model project `index`, that model project's GetTrimOutline and its HSEAData,
+    /// as an array of four (empty parts where there is no document, no such model project, no
+    /// outline or no hybrid data).
+    QVariantList ReopenModelProject(const QString& path, int index);
 
 private:
     friend bool RegisterAppProxyInROT(AppProxy* proxy);

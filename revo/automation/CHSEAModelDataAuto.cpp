@@ -32,7 +32,8 @@ const CAutoClass& CHSEAModelDataAuto::AutoClass()
             .Method(QStringLiteral("GetExpCoherenceArray"), &D::GetExpCoherenceArray) // 12
             .Method(QStringLiteral("UpdateModelByUserMlLeakClf"), &D::UpdateModelByUserMlLeakClf) // 13
             .Method(QStringLiteral("AddQeltMassLawClfData"), &D::AddQeltMassLawClfData) // 14
-            .Method(QStringLiteral("AddQeltLeakClfData"), &D::AddQeltLeakClfData); // 15
+            .Method(QStringLiteral("AddQeltLeakClfData"), &D::AddQeltLeakClfData) // 15
+            .Method(QStringLiteral("GetExpTDlfArrays"), &D::GetExpTDlfArrays);     // 16
         return c;
     }();
     return cls;
@@ -82,6 +83,27 @@ double CHSEAModelDataAuto::GetExpTDlf(const QVariant& subsystem, int band)
         }
     }
     return GetTDlf(subsystem, band);
+}
+
+QVariantList CHSEAModelDataAuto::GetExpTDlfArrays()
+{
+    CHSEAModelData* data = HSEAData();
+    const CZoVecFunc* exp = data->FindExpTDlfs();
+    if (!exp)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::ArgNotFound);
+    // Each subsystem's spectrum as GetExpTDlfArray gives it, in the data set's order.
+    const int count = data->GetSubsystemCount();
+    const int bands = exp->GetDataCount();
+    QStringList names;
+    QList<double> all(qsizetype(count) * bands, 0.0);
+    for (int s = 0; s < count; ++s) {
+        names.append(data->GetSubsystemTable().GetAt(s));
+        const int column = exp->GetIndex(data->GetSubsystem(s));
+        if (column >= 0)
+            for (int b = 0; b < bands; ++b)
+                all[qsizetype(s) * bands + b] = exp->DataValue(b, column);
+    }
+    return {QVariant(names), QVariant::fromValue(all)};
 }
 
 QVariant CHSEAModelDataAuto::GetExpTDlfArray(const QVariant& subsystem)

@@ -31,6 +31,10 @@ public:
     void UpdateModelByUserMlLeakClf();                                       // 13
     CAutoObject* AddQeltMassLawClfData(const QString& subsystem1, const QString& subsystem2); // 14
     CAutoObject* AddQeltLeakClfData(const QString& subsystem1, const QString& subsystem2);    // 15
+    /// 16, a fast path of the design program: the data set's subsystem names in its order and
+    /// GetExpTDlfArray of each, one spectrum after the other; raises as GetExpTDlfArray does
+    /// without experimental total DLFs.
+    QVariantList GetExpTDlfArrays();
 
 private:
     static double MatrixValue(const CZoMatFunc* f, const QString& subsystem1, const QString& subsystem2, int band);

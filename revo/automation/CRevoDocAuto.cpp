@@ -8,6 +8,7 @@
 #include "automation/CRevoAutoArgs.h"
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoElementAuto.h"
+#include "automation/CRevoModelProjectAuto.h"
 #include "automation/CRevoSubsystemTableAuto.h"
 #include "shell/CRevoDocImportTarget.h"
 #include "shell/CRevoProject.h"
@@ -147,7 +148,8 @@ const CAutoClass& CRevoDocAuto::AutoClass()
             .Method(QStringLiteral("ImportQuillFromIDispatchRng"), &D::ImportQuillFromIDispatchRng) // 76
             .Method(QStringLiteral("UpdateSelfAdjustingParamsRng"), &D::UpdateSelfAdjustingParamsRng) // 77
             .Method(QStringLiteral("UpdateASEADataRng"), &D::UpdateASEADataRng)          // 78
-            .Method(QStringLiteral("NewProject1Rng"), &D::NewProject1Rng);               // 79
+            .Method(QStringLiteral("NewProject1Rng"), &D::NewProject1Rng)                // 79
+            .Method(QStringLiteral("CopyModelProjectData"), &D::CopyModelProjectData);   // 80
         return c;
     }();
     return cls;
@@ -333,6 +335,21 @@ CRevoElementAuto* CRevoDocAuto::CopyModelProject(int index, const QString& name,
     if (!copy)
         CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
     return ElementObject(copy);
+}
+
+QVariantList CRevoDocAuto::CopyModelProjectData(int index, const QString& name, bool rebuild)
+{
+    // The design program checks the index against the count first and sends nothing outside.
+    if (index < 0 || index >= Count())
+        return {};
+    CRevoElementAuto* copy = CopyModelProject(index, name, rebuild);
+    QList<int> ids;
+    for (const CMElement* child : Project(index)->GetChildren())
+        ids << child->GetID();
+    QVariant outline;
+    if (auto* model = dynamic_cast<CRevoModelProjectAuto*>(copy))
+        outline = model->GetTrimOutline();
+    return {QVariant::fromValue<CAutoObject*>(copy), Count() - 1, QVariant::fromValue(ids), outline};
 }
 
 bool CRevoDocAuto::Save()

@@ -163,6 +163,10 @@ public:
     int UpdateSelfAdjustingParamsRng();                                      // 77
     int UpdateASEADataRng(int index);                                        // 78
     int NewProject1Rng(const QString& file, const QVariant& text1, const QVariant& text2); // 79
+    /// 80, a fast path of the design program: CopyModelProject, the copy's index, the type ids
+    /// of the source's children (GetChildIDs) and the copy's GetTrimOutline in one call; an
+    /// empty array outside the model projects.
+    QVariantList CopyModelProjectData(int index, const QString& name, bool rebuild);
 
     /// The permission code last handed to the trim library; 0 before any.
     static int TrimInfoPermissionCode();

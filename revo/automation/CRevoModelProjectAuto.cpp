@@ -8,10 +8,12 @@
 #include "automation/CRevoCavPcViewAuto.h"
 #include "shell/CRevoDoc.h"
 #include "automation/CRevoDocAuto.h"
+#include "automation/CRevoFuncAuto.h"
 #include "shell/CRevoProject.h"
 #include "automation/CRevoResultAuto.h"
 #include "automation/CRevoSubsystemTableAuto.h"
 #include "automation/CSEAModelDataAuto.h"
+#include "automation/CZoTrimDatabaseAuto.h"
 
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
@@ -181,7 +183,10 @@ const CAutoClass& CRevoModelProjectAuto::AutoClass()
             .Method(QStringLiteral("SolveRng"), &M::SolveRng)                                // 43
             .Method(QStringLiteral("UpdateModelData"), &M::UpdateModelData)                  // 44
             .Method(QStringLiteral("SolveBy1WData"), &M::SolveBy1WData)                     // 45
-            .Method(QStringLiteral("IsolatePairs"), &M::IsolatePairs);                       // 46
+            .Method(QStringLiteral("IsolatePairs"), &M::IsolatePairs)                        // 46
+            .Method(QStringLiteral("GetTrimOutline"), &M::GetTrimOutline)                    // 47
+            .Method(QStringLiteral("EditTrims"), &M::EditTrims)                              // 48
+            .Method(QStringLiteral("EditTrimsAndUpdate"), &M::EditTrimsAndUpdate);           // 49
         return c;
     }();
     return cls;
@@ -442,6 +447,39 @@ CRevoElementAuto* CRevoModelProjectAuto::UpdateModelData()
     return HSEAData();
 }
 
+CZoTrimDatabase* CRevoModelProjectAuto::TrimDatabaseOf() const
+{
+    CASEAModelData* data = Project()->GetASEAData(false);
+    return data ? data->GetTrimDatabase() : nullptr;
+}
+
+QVariant CRevoModelProjectAuto::GetTrimOutline()
+{
+    // Empty, as TrimDatabase is, for a model project without trim database. An object of our
+    // own for the call: the database's shared object would stay for nobody.
+    CZoTrimDatabase* found = TrimDatabaseOf();
+    if (!found)
+        return QVariant();
+    const CZoTrimDatabaseAuto database(Owner(), found);
+    return database.GetTrimOutline();
+}
+
+void CRevoModelProjectAuto::EditTrims(const QStringList& shells, const QList<int>& edits)
+{
+    CZoTrimDatabase* found = TrimDatabaseOf();
+    if (!found)
+        CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+    CZoTrimDatabaseAuto database(Owner(), found);
+    database.CheckEdits(shells, edits);
+    database.EditTrims(shells, edits);
+}
+
+CRevoElementAuto* CRevoModelProjectAuto::EditTrimsAndUpdate(const QStringList& shells, const QList<int>& edits)
+{
+    EditTrims(shells, edits);
+    return UpdateModelData();
+}
+
 // --- functions of the data sets ---------------------------------------------------------------------
 
 CRevoElementAuto* CRevoModelProjectAuto::ClfFunction(const QString& a, const QString& b, short kind, bool leak)
@@ -652,8 +690,10 @@ CRevoElementAuto* CRevoModelProjectAuto::SolveBy1W(const QString& source, const 
     return object;
 }
 
-QVariantList CRevoModelProjectAuto::SolveBy1WData(const QString& source, const QVariant& kind)
+QVariantList CRevoModelProjectAuto::SolveBy1WData(const QString& source, const QVariant& kind,
+                                                 const QVariant& withDensities)
 {
+    const bool densitiesAsked = CRevoAutoArgs::OptionalBool(withDensities, false, 3);
     CRevoElementAuto* solved = SolveBy1W(source, kind);
     QVariant energies;
     if (auto* result = dynamic_cast<CRevoResultAuto*>(solved)) {
@@ -663,7 +703,14 @@ QVariantList CRevoModelProjectAuto::SolveBy1WData(const QString& source, const Q
             // The caller asks GetModalEnergyData itself, which raises it.
         }
     }
-    return {QVariant::fromValue<CAutoObject*>(solved), energies};
+    if (!densitiesAsked)
+        return {QVariant::fromValue<CAutoObject*>(solved), energies};
+    // What the hybrid data's GetModalDensityData answers; empty where it would raise.
+    QVariant densities;
+    if (const CHSEAModelData* hybrid = Project()->GetHSEAData())
+        if (const CZoVecFunc* n = hybrid->GetModalDensity())
+            densities = CRevoFuncElementAuto::FuncDataOf(*n);
+    return {QVariant::fromValue<CAutoObject*>(solved), energies, densities};
 }
 
 // --- transmission and absorption of plates ---------------------------------------------------------

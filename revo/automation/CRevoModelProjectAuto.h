@@ -15,6 +15,7 @@ class CHSEAProject;
 class CHSEAResultData;
 class CSEAModelData;
 class CZoData;
+class CZoTrimDatabase;
 
 class CRevoModelProjectAuto : public CRevoElementAuto {
     DECLARE_AUTO_CLASS()
@@ -87,17 +88,26 @@ public:
     /// UpdateHSEAData(false), as three calls would make them; then what HSEAData gives.
     CRevoElementAuto* UpdateModelData();
     /// 45, a fast path of the design program: SolveBy1W and, of the solution it gives, what
-    /// GetModalEnergyData answers (empty where it raises), as an array of the two.
-    QVariantList SolveBy1WData(const QString& source, const QVariant& kind);
+    /// GetModalEnergyData answers (empty where it raises), as an array of the two; with
+    /// `withDensities` true a third: the hybrid data's GetModalDensityData (empty where it raises).
+    QVariantList SolveBy1WData(const QString& source, const QVariant& kind, const QVariant& withDensities);
     // Internal fast path of the design program, not a documented member: the isolation of an ETL
     // item in one message, made of the calls a client would send (children removed, CLFs cut
     // keeping their sources' total DLFs, global CLFs disconnected), in their order. False, with
     // nothing changed, when the project has no hybrid data or it has no global CLF data.
     bool IsolatePairs(const QList<int>& keptIds, const QStringList& sources, const QStringList& receivers,
                       double cut, const QStringList& firsts, const QStringList& seconds); // 46
+    // Internal fast path of the design program: the trim database's outline and edits without
+    // its object, and the edits with UpdateModelData in one call. Edits are all checked first:
+    // a refused call changes nothing. No trim database: an empty outline, code 4 for edits.
+    QVariant GetTrimOutline();                                               // 47
+    void EditTrims(const QStringList& shells, const QList<int>& edits);      // 48
+    CRevoElementAuto* EditTrimsAndUpdate(const QStringList& shells, const QList<int>& edits); // 49
 
 private:
     CRevoElementAuto* Wrap(CMElement* element) const;
+    /// The trim database TrimDatabase gives; null when none.
+    CZoTrimDatabase* TrimDatabaseOf() const;
     void Announce(CMElement* element) const;
     /// Tells the project window and deletes the element.
     void Remove(CMElement* element) const;

@@ -14,6 +14,7 @@
 #include "trim/CZoTrimMapSet.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -158,6 +159,62 @@ QStringList CZoTrimDatabaseAuto::GetTrimOutline() const
             OutlineFace(set->GetTrimMap(face), out);
     }
     return out;
+}
+
+void CZoTrimDatabaseAuto::CheckEdits(const QStringList& shells, const QList<int>& edits) const
+{
+    // EditTrims' checks in its order, on counts that follow the edits before: the first edit it
+    // would refuse raises here, before anything is changed.
+    if (edits.size() != shells.size() * kEditStride)
+        CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 2);
+    const CZoTrimDatabase* database = Database();
+    struct Counts {
+        int first = 0;  // leaks of a shell, layers of a trim
+        int second = 0; // damping layers bonded to the shell's or the trim's plate
+    };
+    std::map<const void*, Counts> counts;
+    const auto of = [&counts](const void* item, int first, int baseLayers) -> Counts& {
+        return counts.try_emplace(item, Counts{first, std::max(0, baseLayers - 1)}).first->second;
+    };
+    for (qsizetype e = 0; e < shells.size(); ++e) {
+        const int* edit = edits.constData() + e * kEditStride;
+        const int kind = edit[0], face = edit[1], trim = edit[2], index = edit[3];
+        const CZoTrimMapSet* set = database->GetTrimSet(shells[e]);
+        if (!set)
+            CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 1);
+        Counts& shell = of(set, set->GetLeakCount(), set->GetBaseLayerCount());
+        switch (kind) {
+        case kDeleteAllLeaks:
+            shell.first = 0;
+            continue;
+        case kDeleteLeak:
+            CRevoAutoArgs::CheckIndex(index, shell.first--, 1);
+            continue;
+        case kDeleteShellDamping:
+            CRevoAutoArgs::CheckIndex(index, shell.second--, 1);
+            continue;
+        case kSetShellModified:
+            CRevoAutoArgs::CheckIndex(face, 2, 1);
+            continue;
+        default:
+            break;
+        }
+        CRevoAutoArgs::CheckIndex(face, 2, 1);
+        const CZoTrimMap* m = set->GetTrimMap(face);
+        if (!m)
+            CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
+        if (kind == kSetFaceModified)
+            continue;
+        if (kind != kDeleteLayer && kind != kDeleteTrimDamping)
+            CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 2);
+        CRevoAutoArgs::CheckIndex(trim, m->GetTrimCount(), 2);
+        const CZoTrim* t = m->GetTrim(trim);
+        Counts& item = of(t, t->GetLayerCount(), t->GetBaseLayerCount());
+        if (kind == kDeleteLayer)
+            CRevoAutoArgs::CheckIndex(index, item.first--, 1);
+        else
+            CRevoAutoArgs::CheckIndex(index, item.second--, 1);
+    }
 }
 
 void CZoTrimDatabaseAuto::EditTrims(const QStringList& shells, const QList<int>& edits)

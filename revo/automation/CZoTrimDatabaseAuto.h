@@ -48,6 +48,9 @@ public:
         kDeleteTrimDamping = 7,   ///< TrimFace(face).Trim(trim).DeleteDampingLayer(index)
     };
     static constexpr int kEditStride = 5;
+    /// Raises what EditTrims would raise at the first edit it refuses, changing nothing: for
+    /// the callers that must leave the database untouched by a refused call.
+    void CheckEdits(const QStringList& shells, const QList<int>& edits) const;
 };
 
 /// The trims of one shell: its two faces, its leaks and the damping layers bonded to its plate.

@@ -673,7 +673,7 @@ long FakeRevo::GetModelProjectCount()
     return long(m_doc.models.size());
 }
 
-bool FakeRevo::CopyModelProject(long index, const QString& name, bool)
+bool FakeRevo::CopyModelProject(long index, const QString& name, bool, int* copyIndex)
 {
     Open();
     if (index < 0 || index >= long(m_doc.models.size()))
@@ -682,6 +682,8 @@ bool FakeRevo::CopyModelProject(long index, const QString& name, bool)
     copy.name = name;
     m_doc.models.push_back(copy);
     m_doc.hsea.push_back(m_doc.hsea[size_t(index)]);
+    if (copyIndex)
+        *copyIndex = int(m_doc.models.size()) - 1;
     return true;
 }
 

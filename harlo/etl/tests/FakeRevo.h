@@ -135,7 +135,7 @@ public:
     int GetModelIndex() const override { return m_index; }
     void SetModelIndex(int index) override { m_index = index; }
     long GetModelProjectCount() override;
-    bool CopyModelProject(long index, const QString& name, bool flag) override;
+    bool CopyModelProject(long index, const QString& name, bool flag, int* copyIndex) override;
     std::unique_ptr<IEtlModelProject> GetModelProject(int index) override;
 
     bool GetTDlfArray(const QString& subsystem, QList<double>* values, int index) override;

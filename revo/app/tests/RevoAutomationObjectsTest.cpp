@@ -111,7 +111,8 @@ TEST_F(RevoAutomationObjectsTest, ApplicationMemberTableOrder)
     const QStringList names = {"ProjectFile", "IsVisible", "Version", "SetVisible", "GetOpenFilename",
                                "OpenProjectFile", "CloseProjectFile", "GetHwnd", "GetProcessID",
                                "CloseWindows", "NewDocument", "DesktopCornerWindow",
-                               "CreateProgressFileMapping", "CloseProgressFileMapping", "OpenProjectDocument"};
+                               "CreateProgressFileMapping", "CloseProgressFileMapping", "OpenProjectDocument",
+                               "ReopenProjectDocument", "ReopenModelProject"};
     const CAutoClass& cls = AppProxy::AutoClass();
     ASSERT_EQ(int(cls.Members().size()), names.size());
     for (int i = 0; i < names.size(); ++i)
@@ -121,14 +122,15 @@ TEST_F(RevoAutomationObjectsTest, ApplicationMemberTableOrder)
 TEST_F(RevoAutomationObjectsTest, DocumentMemberTableOrderAndDuplicates)
 {
     const CAutoClass& cls = CRevoDocAuto::AutoClass();
-    ASSERT_EQ(cls.Members().size(), 79u);
+    ASSERT_EQ(cls.Members().size(), 80u);
     const std::pair<const char*, int> positions[] = {
         {"FilePathName", 1}, {"ModelProjectCount", 3}, {"ModelProject", 10}, {"ImportInputPowerFile", 12},
         {"ImportQuillFromFile", 15}, {"ImportQuillOutputFromExcelWorkbook", 21}, {"UpdateModelProject", 22},
         {"Add1WInputPowerData", 26}, {"NewProject2", 31}, {"ForceDefaultSeptum", 35}, {"ResultMenuCount", 38},
         {"ResltCalcPcMenuId", 41}, {"CopyColorbar", 45}, {"Copy3Dmodel", 46}, {"ClickResltMenu", 54},
         {"SpinMoveXY", 57}, {"GetCameraInfo", 66}, {"OrthoCameraHeight", 69}, {"ExportHSEAModel", 70},
-        {"UpdateExpTDLFData", 73}, {"NewProject1Rng", 79}};
+        {"UpdateExpTDLFData", 73}, {"NewProject1Rng", 79},
+        {"CopyModelProjectData", 80}};
     for (const auto& [name, position] : positions)
         EXPECT_EQ(cls.GetIDOfName(QString::fromLatin1(name).toUpper()), CAutoClass::MakeDispID(0, position)) << name;
     // The second entries of two names answer only by id.

@@ -28,6 +28,7 @@
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAResultData.h"
 #include "element/CZoPowerFunc.h"
+#include "element/CZoVecFunc.h"
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelShell.h"
 
@@ -110,7 +111,8 @@ TEST(RevoModelAutoTables, MemberOrderGivesTheDispatchIds)
                  "GetLeakTLData", "Update3ElementsClfs", "ExportSubsystemTrimData", "ImportSubsystemTrimData",
                  "RecalcASEAData", "ReplaceHSEASrcGClfs", "GetPlateACData", "ShowOutputContributionWindow",
                  "ShowInputContributionWindow", "ImportData", "ExportData", "UpdateHSEADataRng", "UpdateASEADataRng",
-                 "SolveRng", "UpdateModelData", "SolveBy1WData", "IsolatePairs"});
+                 "SolveRng", "UpdateModelData", "SolveBy1WData", "IsolatePairs", "GetTrimOutline", "EditTrims",
+                 "EditTrimsAndUpdate"});
     ExpectTable(CRevoResultAuto::AutoClass(),
                 {"Update1WModalEnergyFlag", "BaseModelData", "InputPower", "ModalEnergy", "SourceSubsystems",
                  "GcNetPowerUpdateFlag", "CalcSPLsFromPlates", "CalcSPLsFromSources", "CalcSPL",
@@ -316,6 +318,59 @@ TEST_F(RevoModelProjectAutoTest, OneWattModalEnergiesComeWholeAsTheCallersOwn)
     m_server.Release(oneWatt, kClient);
     for (int band = 0; band < bands; ++band)
         EXPECT_EQ(Call(energy, "GetValue", DISPATCH_METHOD, {band, column}).toDouble(), expected[band]) << band;
+}
+
+TEST_F(RevoModelProjectAutoTest, OneWattSolveInOneCallGivesTheHybridModalDensitiesWhenAsked)
+{
+    // Hybrid data of the base model's own, which the sample document comes without.
+    auto* hybrid = new CHSEAModelData(Base()->GetASEADataBase(), Base());
+    ASSERT_NE(hybrid->GetModalDensity(), nullptr);
+    const QString data = Path(Model("HSEAData"));
+    ASSERT_FALSE(data.isEmpty());
+    const QVariantList densities = Call(data, "GetModalDensityData", DISPATCH_METHOD).toList();
+    ASSERT_EQ(densities.size(), 3);
+    ASSERT_FALSE(densities[1].value<QList<double>>().isEmpty());
+
+    const QVariantList three = Model("SolveBy1WData", {QStringLiteral("Engine bay"), 0, true}).toList();
+    ASSERT_EQ(three.size(), 3);
+    const QString solution = Path(three[0]);
+    ASSERT_FALSE(solution.isEmpty());
+    EXPECT_EQ(three[1].toList(), Call(solution, "GetModalEnergyData", DISPATCH_METHOD).toList());
+    EXPECT_EQ(three[2].toList(), densities);
+    // Not asked: the two parts the call always gave.
+    EXPECT_EQ(Model("SolveBy1WData", {QStringLiteral("Engine bay"), 0, false}).toList().size(), 2);
+    EXPECT_EQ(Model("SolveBy1WData", {QStringLiteral("Engine bay"), 0}).toList().size(), 2);
+}
+
+TEST_F(RevoModelProjectAutoTest, ExperimentalTotalDlfsInOneCallAreEachSubsystemsArray)
+{
+    auto* hybrid = new CHSEAModelData(Base()->GetASEADataBase(), Base());
+    const QString data = Path(Model("HSEAData"));
+    ASSERT_FALSE(data.isEmpty());
+    ASSERT_GT(hybrid->GetSubsystemCount(), 1);
+    // Without experimental data both raise the same.
+    const ProjectRaised single = Raise(data, "GetExpTDlfArray", {hybrid->GetSubsystemTable().GetAt(0)});
+    const ProjectRaised all = Raise(data, "GetExpTDlfArrays", {});
+    EXPECT_EQ(all.code, 4);
+    EXPECT_EQ(all.code, single.code);
+    EXPECT_EQ(all.text, single.text);
+
+    CZoVecFunc* exp = hybrid->CreateExpTDlfs();
+    ASSERT_GT(exp->GetDataCount(), 1);
+    for (int b = 0; b < exp->GetDataCount(); ++b)
+        for (int c = 0; c < hybrid->GetSubsystemCount(); ++c)
+            exp->DataValue(b, c) = 1e-3 * (c + 1) + 1e-5 * b;
+    const QVariantList parts = Call(data, "GetExpTDlfArrays", DISPATCH_METHOD).toList();
+    ASSERT_EQ(parts.size(), 2);
+    const QStringList names = parts[0].toStringList();
+    const QList<double> values = parts[1].value<QList<double>>();
+    ASSERT_EQ(names.size(), hybrid->GetSubsystemCount());
+    const qsizetype bands = exp->GetDataCount();
+    ASSERT_EQ(values.size(), names.size() * bands);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_EQ(values.mid(i * bands, bands),
+                  Call(data, "GetExpTDlfArray", DISPATCH_METHOD, {names[i]}).value<QList<double>>())
+            << names[i].toStdString();
 }
 
 // A hybrid model written as text and read back in place of the one it came from: the result solved
@@ -612,6 +667,47 @@ TEST_F(RevoModelProjectAutoTest, EveryExportRefusesALockedModelAndRelativePaths)
         EXPECT_TRUE(Call(m_model, e.member, DISPATCH_METHOD, e.args).toBool()) << e.member;
         EXPECT_TRUE(QFileInfo::exists(target(e))) << e.member;
     }
+}
+
+TEST_F(RevoModelProjectAutoTest, CopyModelProjectDataIsTheCopyItsIndexTheSourcesChildrenAndTheOutline)
+{
+    // A source with user-defined data among its children, which the design program copies itself.
+    ASSERT_FALSE(Path(Model("AddUserDefinedCLFData", {QStringLiteral("U1")})).isEmpty());
+    QList<int> sourceIds;
+    for (const CMElement* child : Base()->GetChildren())
+        sourceIds << child->GetID();
+    ASSERT_TRUE(sourceIds.contains(ElementType::UserClfData));
+
+    const QString single = Path(Call(m_docPath, "CopyModelProject", DISPATCH_METHOD, {0, QStringLiteral("Copy"), false}));
+    ASSERT_FALSE(single.isEmpty());
+    const QVariantList parts =
+        Call(m_docPath, "CopyModelProjectData", DISPATCH_METHOD, {0, QStringLiteral("Copy"), false}).toList();
+    ASSERT_EQ(parts.size(), 4);
+    const QString copy = Path(parts[0]);
+    ASSERT_FALSE(copy.isEmpty());
+    const int count = Call(m_docPath, "ModelProjectCount", DISPATCH_PROPERTYGET).toInt();
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(parts[1].toInt(), count - 1) << "the copy is the last model project";
+    EXPECT_EQ(copy, Path(Call(m_docPath, "ModelProject", DISPATCH_PROPERTYGET, {count - 1})));
+    EXPECT_EQ(parts[2].value<QList<int>>(), sourceIds);
+    // The copy is what the single call makes.
+    EXPECT_EQ(Call(copy, "Name", DISPATCH_PROPERTYGET).toString(), Call(single, "Name", DISPATCH_PROPERTYGET).toString());
+    EXPECT_EQ(Call(copy, "GetChildIDs", DISPATCH_METHOD).value<QList<int>>(),
+              Call(single, "GetChildIDs", DISPATCH_METHOD).value<QList<int>>());
+    const QStringList outline = Call(single, "GetTrimOutline", DISPATCH_METHOD).toStringList();
+    ASSERT_GT(outline.size(), 10);
+    EXPECT_EQ(Call(copy, "GetTrimOutline", DISPATCH_METHOD).toStringList(), outline);
+    EXPECT_EQ(parts[3].toStringList(), outline) << "the copy's trim outline";
+
+    // Outside the model projects: an empty array and nothing copied, where the single call raises.
+    for (const int index : {-1, count, 99}) {
+        SCOPED_TRACE(index);
+        EXPECT_TRUE(Call(m_docPath, "CopyModelProjectData", DISPATCH_METHOD, {index, QStringLiteral("X"), false})
+                        .toList()
+                        .isEmpty());
+        EXPECT_EQ(Raise(m_docPath, "CopyModelProject", {index, QStringLiteral("X"), false}).code, 3);
+    }
+    EXPECT_EQ(Call(m_docPath, "ModelProjectCount", DISPATCH_PROPERTYGET).toInt(), count);
 }
 
 TEST_F(RevoModelProjectAutoTest, WindowsAndUserDataArguments)

@@ -3,6 +3,7 @@
 #include "RevoInProcessFixture.h"
 
 #include "automation/COleException.h"
+#include "model/CHSEAModelData.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -80,6 +81,107 @@ TEST_F(RevoOpenExportReasonsTest, OpenProjectDocumentOpensAsOpenProjectFileAndGi
     ASSERT_FALSE(opened.isEmpty());
     EXPECT_EQ(opened, Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)));
     EXPECT_EQ(Call(opened, "FilePathName", DISPATCH_PROPERTYGET).toString(), document);
+}
+
+TEST_F(RevoOpenExportReasonsTest, ReopenProjectDocumentClosesAndOpensAsTheTwoCalls)
+{
+    const QString document = m_dir.filePath(QStringLiteral("car.revo"));
+    const QString junk = m_dir.filePath(QStringLiteral("junk.revo"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a document");
+    }
+    // An unsaved copy goes with the close: the document comes back as its file holds it.
+    const int count = Call(m_docPath, "ModelProjectCount", DISPATCH_PROPERTYGET).toInt();
+    ASSERT_FALSE(Path(Call(m_docPath, "CopyModelProject", DISPATCH_METHOD, {0, QStringLiteral("Copy"), false})).isEmpty());
+    const QString reopened = Path(Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {document}));
+    ASSERT_FALSE(reopened.isEmpty());
+    EXPECT_EQ(reopened, Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)));
+    EXPECT_EQ(Call(reopened, "FilePathName", DISPATCH_PROPERTYGET).toString(), document);
+    EXPECT_EQ(Call(reopened, "ModelProjectCount", DISPATCH_PROPERTYGET).toInt(), count);
+
+    // A path that fails answers as CloseProjectFile then OpenProjectDocument answer it, and the
+    // open document is closed either way.
+    const struct {
+        const char* what;
+        QString path;
+        bool raises;
+    } cases[] = {
+        {"no file", m_dir.filePath(QStringLiteral("none.revo")), false},
+        {"no document", junk, true},
+        {"empty path", QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString expected;
+        ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {document}).toBool());
+        Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD);
+        if (c.raises)
+            expected = ReasonOf(m_appPath, "OpenProjectDocument", {c.path});
+        else
+            EXPECT_FALSE(Call(m_appPath, "OpenProjectDocument", DISPATCH_METHOD, {c.path}).isValid());
+
+        ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {document}).toBool());
+        if (c.raises)
+            EXPECT_EQ(ReasonOf(m_appPath, "ReopenProjectDocument", {c.path}), expected);
+        else
+            EXPECT_FALSE(Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {c.path}).isValid());
+        EXPECT_TRUE(Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)).isEmpty());
+    }
+}
+
+TEST_F(RevoOpenExportReasonsTest, ReopenModelProjectGivesTheDocumentItsModelProjectAndTheOutline)
+{
+    const QString document = m_dir.filePath(QStringLiteral("car.revo"));
+    const QString junk = m_dir.filePath(QStringLiteral("junk.revo"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a document");
+    }
+    // Hybrid data saved with the document, which the sample's models come without.
+    new CHSEAModelData(Base()->GetASEADataBase(), Base());
+    ASSERT_TRUE(Call(m_docPath, "Save", DISPATCH_METHOD).toBool());
+    // What the single calls answer after the reopen.
+    const QString single = Path(Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {document}));
+    ASSERT_FALSE(single.isEmpty());
+    const QString model = Path(Call(single, "ModelProject", DISPATCH_PROPERTYGET, {0}));
+    ASSERT_FALSE(model.isEmpty());
+    const QStringList outline = Call(model, "GetTrimOutline", DISPATCH_METHOD).toStringList();
+    ASSERT_GT(outline.size(), 10);
+
+    const QVariantList parts = Call(m_appPath, "ReopenModelProject", DISPATCH_METHOD, {document, 0}).toList();
+    ASSERT_EQ(parts.size(), 4);
+    const QString reopened = Path(parts[0]);
+    ASSERT_FALSE(reopened.isEmpty());
+    EXPECT_EQ(reopened, Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)));
+    EXPECT_EQ(Path(parts[1]), Path(Call(reopened, "ModelProject", DISPATCH_PROPERTYGET, {0})));
+    EXPECT_EQ(parts[2].toStringList(), outline);
+    ASSERT_FALSE(Path(parts[3]).isEmpty());
+    EXPECT_EQ(Path(parts[3]), Path(Call(Path(parts[1]), "HSEAData", DISPATCH_PROPERTYGET)));
+
+    // No such model project: the document alone.
+    for (const int index : {-1, 1}) {
+        SCOPED_TRACE(index);
+        const QVariantList alone = Call(m_appPath, "ReopenModelProject", DISPATCH_METHOD, {document, index}).toList();
+        ASSERT_EQ(alone.size(), 4);
+        EXPECT_FALSE(Path(alone[0]).isEmpty());
+        EXPECT_TRUE(Path(alone[1]).isEmpty());
+        EXPECT_FALSE(alone[2].isValid());
+        EXPECT_TRUE(Path(alone[3]).isEmpty());
+    }
+    // No document: nothing, or the reason ReopenProjectDocument gives; the document is closed.
+    const QVariantList none =
+        Call(m_appPath, "ReopenModelProject", DISPATCH_METHOD, {m_dir.filePath(QStringLiteral("none.revo")), 0}).toList();
+    ASSERT_EQ(none.size(), 4);
+    EXPECT_TRUE(Path(none[0]).isEmpty());
+    EXPECT_TRUE(Path(none[1]).isEmpty());
+    ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {document}).toBool());
+    const QString expected = ReasonOf(m_appPath, "ReopenProjectDocument", {junk});
+    ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {document}).toBool());
+    EXPECT_EQ(ReasonOf(m_appPath, "ReopenModelProject", {junk, 0}), expected);
+    EXPECT_TRUE(Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)).isEmpty());
 }
 
 } // namespace

@@ -440,6 +440,115 @@ TEST_F(RevoTrimAutoTest, UpdateModelDataMakesTheUpdatesOfTheThreeCalls)
     }
 }
 
+TEST_F(RevoTrimAutoTest, TheModelProjectReadsEditsAndUpdatesItsTrimsAsItsDatabaseAndUpdateDo)
+{
+    EXPECT_EQ(Call(m_model, "GetTrimOutline", DISPATCH_METHOD).toStringList(),
+              Get(m_dbPath, "GetTrimOutline").toStringList());
+
+    // Three equal copies of the base model, edited the same way: through the database and the
+    // update, through the model project's edits and the update, and in the one call.
+    const QString floor = QStringLiteral("Floor seat-L");
+    const QString door = QStringLiteral("Door front-L");
+    ASSERT_NE(m_db->GetTrimSet(floor), nullptr);
+    ASSERT_NE(m_db->GetTrimSet(door), nullptr);
+    const int f = m_db->GetTrimSet(floor)->GetFace(QStringLiteral("Cabin front"));
+    ASSERT_GE(f, 0);
+    ASSERT_GE(m_db->GetTrimSet(floor)->GetTrimMap(f)->GetTrim(0)->GetLayerCount(), 2);
+    ASSERT_GT(m_db->GetTrimSet(door)->GetLeakCount(), 0);
+    using A = CZoTrimDatabaseAuto;
+    const QStringList shells = {floor, floor, floor, door};
+    const QList<int> edits = {A::kDeleteLayer,       f, 0, 0, 0, //
+                              A::kDeleteLayer,       f, 0, 0, 0, //
+                              A::kSetFaceModified,   f, 0, 0, 1, //
+                              A::kDeleteLeak,        0, 0, 0, 0};
+    QString copies[3];
+    for (int i = 0; i < 3; ++i) {
+        copies[i] = Path(Call(m_docPath, "CopyModelProject", DISPATCH_METHOD, {0, QStringLiteral("copy %1").arg(i), false}));
+        ASSERT_FALSE(copies[i].isEmpty());
+    }
+    const double massBefore = Call(copies[0], "GetPlateMass", DISPATCH_METHOD, {floor}).toDouble();
+    const QVariantList args = {shells, QVariant::fromValue(edits)};
+    Call(Object(copies[0], "TrimDatabase"), "EditTrims", DISPATCH_METHOD, args);
+    Call(copies[0], "UpdateModelData", DISPATCH_METHOD);
+    Call(copies[1], "EditTrims", DISPATCH_METHOD, args);
+    const QString edited = Object(copies[1], "TrimDatabase");
+    Call(copies[1], "UpdateModelData", DISPATCH_METHOD);
+    const QString rebuilt = Path(Call(copies[2], "EditTrimsAndUpdate", DISPATCH_METHOD, args));
+    EXPECT_EQ(rebuilt, Object(copies[2], "HSEAData")) << "the hybrid data the update made";
+
+    const auto database = [this](int modelProject) {
+        return Document()->GetProject().GetModelProject(modelProject)->GetASEAData()->GetTrimDatabase();
+    };
+    ASSERT_FALSE(*database(1) == *m_db) << "the edits changed nothing to compare";
+    const double mass = Call(copies[0], "GetPlateMass", DISPATCH_METHOD, {floor}).toDouble();
+    EXPECT_NE(mass, massBefore);
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(*database(i + 1) == *database(1));
+        EXPECT_EQ(Call(copies[i], "GetPlateMass", DISPATCH_METHOD, {floor}).toDouble(), mass);
+        EXPECT_EQ(Get(Object(Object(copies[i], "ASEAData"), "ModalDensityData"), "GetFuncData").toList(),
+                  Get(Object(Object(copies[0], "ASEAData"), "ModalDensityData"), "GetFuncData").toList());
+    }
+    EXPECT_EQ(Get(edited, "GetTrimOutline").toStringList(), Call(copies[2], "GetTrimOutline", DISPATCH_METHOD).toStringList());
+}
+
+TEST_F(RevoTrimAutoTest, TheModelProjectsEditsRaiseWhatEditTrimsRaisesBeforeChangingAnything)
+{
+    const QString door = QStringLiteral("Door front-L");
+    const QString floor = QStringLiteral("Floor seat-L");
+    ASSERT_NE(m_db->GetTrimSet(door), nullptr);
+    ASSERT_NE(m_db->GetTrimSet(floor), nullptr);
+    const int leaks = m_db->GetTrimSet(door)->GetLeakCount();
+    ASSERT_GT(leaks, 0);
+    const int f = m_db->GetTrimSet(floor)->GetFace(QStringLiteral("Cabin front"));
+    ASSERT_GE(f, 0);
+    const int layers = m_db->GetTrimSet(floor)->GetTrimMap(f)->GetTrim(0)->GetLayerCount();
+    ASSERT_GT(layers, 0);
+    using A = CZoTrimDatabaseAuto;
+    // One layer more deleted than the trim holds: the last delete is refused.
+    QStringList floors;
+    QList<int> tooMany;
+    for (int i = 0; i <= layers; ++i) {
+        floors << floor;
+        tooMany << A::kDeleteLayer << f << 0 << 0 << 0;
+    }
+    const struct {
+        const char* what;
+        QStringList shells;
+        QList<int> edits;
+        int code;
+        int position;
+    } cases[] = {
+        {"five numbers per shell", {door}, {A::kDeleteAllLeaks, 0, 0, 0}, 3, 2},
+        {"no such shell", {door, QStringLiteral("No such shell")}, {A::kDeleteLeak, 0, 0, 0, 0, A::kDeleteAllLeaks, 0, 0, 0, 0}, 3, 1},
+        {"no such kind", {door, door}, {A::kDeleteAllLeaks, 0, 0, 0, 0, 99, 0, 0, 0, 0}, 3, 2},
+        {"no such face", {door, door}, {A::kDeleteLeak, 0, 0, 0, 0, A::kSetFaceModified, 2, 0, 0, 1}, 3, 1},
+        {"no such trim", {door, door}, {A::kDeleteLeak, 0, 0, 0, 0, A::kDeleteLayer, 0, 99, 0, 0}, 3, 2},
+        {"no leak left", {door, door}, {A::kDeleteAllLeaks, 0, 0, 0, 0, A::kDeleteLeak, 0, 0, 0, 0}, 3, 1},
+        {"no layer left", floors, tooMany, 3, 1},
+    };
+    CZoTrimDatabase before;
+    before = *m_db;
+    for (const char* member : {"EditTrims", "EditTrimsAndUpdate"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(member) + ": " + c.what);
+            // The database's own member raises the same at that edit (on a copy: it keeps the
+            // edits before).
+            const QString copy = Path(Call(m_docPath, "CopyModelProject", DISPATCH_METHOD, {0, QStringLiteral("c"), false}));
+            const TrimRaised single = Raise(Object(copy, "TrimDatabase"), "EditTrims", {c.shells, QVariant::fromValue(c.edits)});
+            Document()->SetModifiedFlag(false);
+            const TrimRaised raised = Raise(m_model, member, {c.shells, QVariant::fromValue(c.edits)});
+            EXPECT_EQ(raised.code, c.code);
+            EXPECT_EQ(raised.text, QStringLiteral("Argument %1 is out of range.").arg(c.position));
+            EXPECT_EQ(raised.code, single.code);
+            EXPECT_EQ(raised.text, single.text);
+            EXPECT_TRUE(*m_db == before) << "nothing changed";
+            EXPECT_FALSE(Document()->IsModified());
+        }
+    }
+    EXPECT_EQ(m_db->GetTrimSet(door)->GetLeakCount(), leaks);
+}
+
 TEST_F(RevoTrimAutoTest, EditTrimsRaisesAtAnEditTheSingleMemberRefusesKeepingTheOnesBefore)
 {
     const QString door = QStringLiteral("Door front-L");

@@ -120,6 +120,7 @@ TEST_F(DataSetAutomationTest, DispatchIdsFollowTheTablesAndTheirLevels)
     EXPECT_EQ(asea.GetIDOfName(QStringLiteral("GetPlateMass")), CAutoClass::MakeDispID(0, 5));
     const CAutoClass& hsea = CHSEAModelDataAuto::AutoClass();
     EXPECT_EQ(hsea.GetIDOfName(QStringLiteral("AddQeltLeakClfData")), CAutoClass::MakeDispID(0, 15));
+    EXPECT_EQ(hsea.GetIDOfName(QStringLiteral("GetExpTDlfArrays")), CAutoClass::MakeDispID(0, 16));
     EXPECT_EQ(hsea.GetIDOfName(QStringLiteral("Disconnect")), CAutoClass::MakeDispID(1, 4));
     EXPECT_EQ(CGClfDataAuto::AutoClass().GetIDOfName(QStringLiteral("Disconnect")), CAutoClass::MakeDispID(0, 6));
     EXPECT_EQ(CHSEAGeneralDataAuto::AutoClass().GetIDOfName(QStringLiteral("CalcInputPower")),

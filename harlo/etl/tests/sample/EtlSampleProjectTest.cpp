@@ -10,6 +10,7 @@
 
 #include "archive/CArchive.h"
 #include "archive/CAtomicFile.h"
+#include "automation/CAutomationStats.h"
 #include "automation/CDispatch.h"
 #include "automation/COleException.h"
 #include "automation/CProjectManager.h"
@@ -958,5 +959,54 @@ TEST_F(SampleProjectTest, TrimEditsInOneCallReadAndLeaveTheModelAsOneCallPerEdit
     EXPECT_EQ(bulk.reread, single.reread);
     EXPECT_EQ(bulk.refused, single.refused);
     EXPECT_TRUE(SameDoubles(single.matrix, bulk.matrix));
+    EXPECT_TRUE(RevoChildren().empty());
+}
+
+TEST_F(SampleProjectTest, AnItemsVariantCopiesEditsUpdatesAndReopensInOneCallEach)
+{
+    // A variant of an ETL item: a copy of the base model, trim edits on it, the rebuild, the
+    // reopen of the work copy. With the bulk writes on, each step is one call of the model
+    // program (lookups of member names and the releases of objects, sent along, aside).
+    CHarloModelData* model = m_project->GetModel(1);
+    const TagSubsystemList& plates = model->GetSubsystemList(1);
+    ASSERT_GT(plates.GetSize(), 10);
+    BulkWritesScope scope(true);
+    CEtlRevoDriver driver;
+    driver.AttachModelData(model->GetLink(), model->GetSourceType());
+    driver.Open();
+    const long before = driver.GetModelProjectCount();
+    CAutomationStats::SetTallyByMember(true);
+    std::map<QString, long long> last = CAutomationStats::CallsByMember();
+    const auto sent = [&last] {
+        QStringList out;
+        const std::map<QString, long long> now = CAutomationStats::CallsByMember();
+        for (const auto& [member, count] : now) {
+            const auto it = last.find(member);
+            const long long n = count - (it == last.end() ? 0 : it->second);
+            if (n > 0 && !member.contains(QStringLiteral("Release")) && !member.endsWith(QStringLiteral(".GetIDsOfNames")))
+                out << QStringLiteral("%1 x%2").arg(member).arg(n);
+        }
+        last = now;
+        return out;
+    };
+    int index = -1;
+    ASSERT_TRUE(driver.CopyModelProject(0, QStringLiteral("calc"), false, &index));
+    EXPECT_EQ(sent(), QStringList{QStringLiteral("Revo_Document.CopyModelProjectData x1")});
+    EXPECT_EQ(index, int(before));
+    std::unique_ptr<IEtlModelProject> project = driver.GetModelProject(index);
+    ASSERT_TRUE(project);
+    std::unique_ptr<IEtlTrimDb> db = project->GetTrimDatabase();
+    ASSERT_TRUE(db);
+    StripTrims(*db, plates);
+    EXPECT_EQ(sent(), QStringList()) << "the copy's object and trim outline came with the copy";
+    project->UpdateModelData();
+    EXPECT_EQ(sent(), QStringList{QStringLiteral("Revo_ModelProject.EditTrimsAndUpdate x1")});
+    db.reset();
+    project.reset();
+    driver.ReopenProject();
+    EXPECT_EQ(sent(), QStringList{QStringLiteral("Application.ReopenModelProject x1")});
+    CAutomationStats::SetTallyByMember(false);
+    EXPECT_EQ(driver.GetModelProjectCount(), before) << "the copy went with the reopen";
+    driver.Quit();
     EXPECT_TRUE(RevoChildren().empty());
 }
