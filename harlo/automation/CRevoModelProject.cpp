@@ -6,6 +6,7 @@
 #include "automation/CRevoResultData.h"
 #include "automation/CRevoSEAData.h"
 #include "automation/CRevoWrapper.h"
+#include "automation/CZoCOM_TrimDB.h"
 
 #include "element/CZoSubsystemTable.h"
 
@@ -314,22 +315,20 @@ bool CRevoModelProject::IsolatePairs(const QList<int>& keptIds, const QStringLis
     return self.CallBool(QStringLiteral("IsolatePairs"), &params);
 }
 
+// The model project serves its trim database's outline and edit members under the same names
+// and arguments: the database's proxy speaks to it as well.
 bool CRevoModelProject::GetTrimOutline(QStringList* tokens) const
 {
-    const QVariant answer = GetDispatch().CallVariant(QStringLiteral("GetTrimOutline"));
-    if (CAutoVariant::VarTypeOf(answer) != VARTYPE(VT_ARRAY | VT_BSTR))
-        return false;
-    *tokens = answer.toStringList();
-    return true;
+    CZoCOM_TrimDB db;
+    db.AttachDispatch(GetDispatch());
+    return db.GetTrimOutline(tokens);
 }
 
 void CRevoModelProject::EditTrims(const QStringList& shells, const QList<int>& edits) const
 {
-    CDispatch self = GetDispatch();
-    CDispParams params(2);
-    params.SetStringArray(0, shells);
-    params.SetLongArray(1, edits);
-    self.InvokeMethodByName(QStringLiteral("EditTrims"), &params);
+    CZoCOM_TrimDB db;
+    db.AttachDispatch(GetDispatch());
+    db.EditTrims(shells, edits);
 }
 
 CDispatch CRevoModelProject::EditTrimsAndUpdate(const QStringList& shells, const QList<int>& edits) const
