@@ -216,9 +216,11 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
                 ok = false;
             }
             // Programs started for items that never took them end here (every worker has ended).
-            for (int i = 0; i < m_items.GetSize(); ++i)
-                m_items.GetAt(i)->SetRevoStarter(nullptr);
             m_starting.clear();
+            std::vector<std::shared_ptr<CEtlRevoStarter>> untaken;
+            for (int i = 0; i < m_items.GetSize(); ++i)
+                untaken.push_back(m_items.GetAt(i)->TakeRevoStarter());
+            CEtlRevoStarter::EndAll(std::move(untaken));
         }
     }
     if (alone)

@@ -93,6 +93,7 @@ public:
     /// A model program started ahead for the item, for StartRevo to take over.
     void SetRevoStarter(std::shared_ptr<CEtlRevoStarter> starter) { m_starter = std::move(starter); }
     bool HasRevoStarter() const { return m_starter != nullptr; }
+    std::shared_ptr<CEtlRevoStarter> TakeRevoStarter() { return std::move(m_starter); }
     /// The model-program document the item opens in place of its model's own (a work copy of
     /// it); empty: the model's own.
     void SetRevoDocument(const QString& path) { m_revoDocument = path; }

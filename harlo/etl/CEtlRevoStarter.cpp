@@ -3,6 +3,9 @@
 #include "etl/CEtlCalcSystem.h"
 #include "etl/CEtlWorker.h"
 
+#include <system_error>
+#include <thread>
+
 CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, const QString& document,
                                  std::function<void()> done, int serverThreads)
     : m_revo(CEtlCalcSystem::MakeRevo())
@@ -48,6 +51,22 @@ CEtlRevoStarter::~CEtlRevoStarter()
             // The process has ended already.
         }
     }
+}
+
+void CEtlRevoStarter::EndAll(std::vector<std::shared_ptr<CEtlRevoStarter>> starters)
+{
+    std::vector<std::thread> enders;
+    for (std::shared_ptr<CEtlRevoStarter>& starter : starters) {
+        if (!starter)
+            continue;
+        try {
+            enders.emplace_back([s = std::move(starter)]() mutable { s.reset(); });
+        } catch (const std::system_error&) {
+            starter.reset(); // no thread to be had: this one ends here
+        }
+    }
+    for (std::thread& t : enders)
+        t.join();
 }
 
 std::unique_ptr<IEtlRevo> CEtlRevoStarter::Take()

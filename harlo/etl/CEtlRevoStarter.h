@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CEtlWorker;
 class CRevoProject;
@@ -32,6 +33,9 @@ public:
     /// Waits for the start; the driver with its project open, or null when it failed (or was
     /// taken already).
     std::unique_ptr<IEtlRevo> Take();
+    /// Lets the starters go side by side: each waits for its start and ends a program nobody
+    /// took, so the waits of many (a cancel, the end of a run) do not add up.
+    static void EndAll(std::vector<std::shared_ptr<CEtlRevoStarter>> starters);
 
 private:
     std::unique_ptr<IEtlRevo> m_revo;

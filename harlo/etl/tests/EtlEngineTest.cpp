@@ -344,6 +344,20 @@ TEST_F(EtlTest, ItemsSideBySideShareTheCoresAmongTheirPrograms)
     }
 }
 
+TEST_F(EtlTest, ProgramsNobodyTookEndSideBySide)
+{
+    // Each quit waits for the others: one after the other, none would see the next.
+    FakeRevo::Config().quitTogether = 3;
+    std::vector<std::shared_ptr<CEtlRevoStarter>> starters;
+    for (int i = 0; i < 3; ++i)
+        starters.push_back(std::make_shared<CEtlRevoStarter>(base->GetLink(), base->GetSourceType(), RevoFile()));
+    starters.push_back(nullptr); // an item with nothing started ahead
+    CEtlRevoStarter::EndAll(std::move(starters));
+    EXPECT_EQ(FakeRevo::Stats().maxQuitting.load(), 3);
+    EXPECT_EQ(FakeRevo::Stats().quits.load(), 3);
+    EXPECT_EQ(FakeRevo::Stats().aliveNow.load(), 0);
+}
+
 TEST_F(EtlTest, AProgramStartedAheadIsTakenOverOpenOrLeavesNothingBehind)
 {
     FakeRevo::Config().realProcess = true;

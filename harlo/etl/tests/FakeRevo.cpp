@@ -417,6 +417,8 @@ void FakeStats::Reset()
     aliveNow = 0;
     maxAlive = 0;
     quits = 0;
+    quittingNow = 0;
+    maxQuitting = 0;
     std::lock_guard lock(pidMutex);
     pids.clear();
     serverThreads.clear();
@@ -643,6 +645,14 @@ void FakeRevo::Quit()
         return;
     m_started = false;
     m_open = false;
+    FakeStats& stats = Stats();
+    Max(stats.maxQuitting, ++stats.quittingNow);
+    if (const int together = Config().quitTogether; together > 1) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (stats.maxQuitting.load() < together && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    --stats.quittingNow;
     if (m_child) {
         m_child->End(0);
         m_child.reset();

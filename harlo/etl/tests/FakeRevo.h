@@ -83,6 +83,8 @@ struct FakeStats {
     std::atomic<int> aliveNow{0};
     std::atomic<int> maxAlive{0};
     std::atomic<int> quits{0};
+    std::atomic<int> quittingNow{0};
+    std::atomic<int> maxQuitting{0};
     std::mutex pidMutex;
     std::vector<int> serverThreads; ///< the thread limit of every process started (under pidMutex)
     std::vector<int64_t> pids; ///< every real process started
@@ -95,6 +97,7 @@ public:
         std::vector<double> freqs;       ///< the model's band centres
         int startDelayMs = 0;            ///< time a process takes to come up
         int solveDelayMs = 0;            ///< time every solve takes
+        int quitTogether = 0;            ///< a quit waits (up to 5 s) until this many processes quit at once
         bool realProcess = false;        ///< a real child process stands for the model program
         bool solvesIgnoreAbort = false;  ///< a solve waits until the process is ended
         bool failItemSolves = false;     ///< solves of the items (not of the target-SPL pass) raise the
