@@ -30,11 +30,6 @@ bool Take(CZoCOMObject* proxy, const CDispatch& object, bool emptyOnNone)
     return true;
 }
 
-bool IsUserData(long id)
-{
-    return id == CRevoWrapper::kUserClfDataId || id == CRevoWrapper::kUserTDlfDataId;
-}
-
 } // namespace
 
 bool CRevoModelProject::GetASEAData(CRevoASEAData* proxy) const
@@ -189,7 +184,7 @@ bool CRevoModelProject::ReapplyUserDefinedData(long kind) const
     QList<int> ids;
     if (CRevoManager::BulkWrites() && GetChildIDs(&ids)) {
         for (qsizetype i = 0; i < ids.size(); ++i) {
-            if (!IsUserData(ids[i]))
+            if (!CRevoWrapper::IsUserDataId(ids[i]))
                 continue;
             CZoCOM_MElement child;
             if (!GetChild(long(i), &child) || !ApplyUserDefinedData(child.GetName(), kind))
@@ -202,7 +197,7 @@ bool CRevoModelProject::ReapplyUserDefinedData(long kind) const
         CZoCOM_MElement child;
         if (!GetChild(i, &child))
             return false;
-        if (IsUserData(child.GetID()) && !ApplyUserDefinedData(child.GetName(), kind))
+        if (CRevoWrapper::IsUserDataId(child.GetID()) && !ApplyUserDefinedData(child.GetName(), kind))
             return false;
     }
     return true;

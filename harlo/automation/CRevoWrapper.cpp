@@ -288,14 +288,13 @@ bool CRevoWrapper::CopyModelProject(long index, const QString& name, bool flag, 
     params.SetBool(2, flag);
     if (!project.CallDispatch(QStringLiteral("CopyModelProject"), &params).GetIDispatch())
         return false;
-    if (!copyUserData) {
-        if (copyIndex)
-            *copyIndex = GetModelProjectCount() - 1;
+    if (!copyUserData && !copyIndex)
         return true;
-    }
     const long copy = GetModelProjectCount() - 1;
     if (copyIndex)
         *copyIndex = copy;
+    if (!copyUserData)
+        return true;
     if (!CopyUserDefinedData(index, copy))
         return false;
     return !flag || ApplyUserDefinedData(copy, 0);
@@ -333,7 +332,7 @@ bool CRevoWrapper::CopyModelProjectInOneCall(CDispatch& project, long index, con
     const bool known = CAutoVariant::VarTypeOf(parts[2]) == VARTYPE(VT_ARRAY | VT_I4);
     const QList<int> ids = known ? parts[2].value<QList<int>>() : QList<int>();
     const bool any = std::any_of(ids.begin(), ids.end(),
-                                 [](int id) { return id == kUserClfDataId || id == kUserTDlfDataId; });
+                                 [](int id) { return IsUserDataId(id); });
     if (!known || any) {
         CRevoModelProject from;
         CRevoModelProject to;
@@ -361,13 +360,13 @@ bool CRevoWrapper::CopyUserChildren(const CRevoModelProject& from, const CRevoMo
 {
     const long n = ids ? long(ids->size()) : from.GetChildCount();
     for (long i = 0; i < n; ++i) {
-        if (ids && (*ids)[i] != kUserClfDataId && (*ids)[i] != kUserTDlfDataId)
+        if (ids && !IsUserDataId((*ids)[i]))
             continue;
         CZoCOM_MElement child;
         if (!from.GetChild(i, &child))
             return false;
         const long id = ids ? (*ids)[i] : child.GetID();
-        if (id != kUserClfDataId && id != kUserTDlfDataId)
+        if (!IsUserDataId(id))
             continue;
         CZoCOM_MElement copy;
         if (!child.Duplicate(&copy))

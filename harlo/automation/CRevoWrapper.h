@@ -21,6 +21,8 @@ public:
     /// Element ids of the user-defined CLF and TDLF data of a model project.
     static constexpr long kUserClfDataId = 58;
     static constexpr long kUserTDlfDataId = 59;
+    /// A model project's child of user-defined loss-factor data (CLFs or total DLFs).
+    static bool IsUserDataId(long id) { return id == kUserClfDataId || id == kUserTDlfDataId; }
 
     /// Starts a model-program process; after a failed start waits ConnectRetryWait and gives false.
     bool Connect() override;
