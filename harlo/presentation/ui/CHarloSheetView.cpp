@@ -105,7 +105,16 @@ QSize CHarloSheetView::TableSize() const
     return QSize(ColumnLeft(g.GetColCount() + 1) + 1, RowTop(g.GetRowCount() + 1) + 1);
 }
 
-void CHarloSheetView::PaintCells(QPainter& p, int firstRow, int lastRow, int yOffset, int xOffset) const
+int CHarloSheetView::RunWidth(int first, int last) const
+{
+    int w = 0;
+    for (int c = first; c <= last; ++c)
+        w += m_sheet->Grid().GetColumnWidth(c);
+    return w;
+}
+
+void CHarloSheetView::PaintCells(QPainter& p, int firstRow, int lastRow, int firstColumn, int lastColumn, int yOffset,
+                                 int xOffset) const
 {
     const CSheetGrid& g = m_sheet->Grid();
     const QFontMetrics fm(p.font());
@@ -113,12 +122,20 @@ void CHarloSheetView::PaintCells(QPainter& p, int firstRow, int lastRow, int yOf
     for (int r = firstRow; r <= lastRow; ++r) {
         const int h = g.GetRowHeight(r);
         int x = xOffset;
-        for (int c = 0; c <= g.GetColCount(); ++c) {
+        bool firstShown = true;
+        for (int c = firstColumn; c <= lastColumn; ++c) {
             const int w = g.GetColumnWidth(c);
-            const CSheetCell& cell = g.At(r, c);
-            if (w > 0 && h > 0 && !cell.covered) {
+            if (w <= 0)
+                continue;
+            int owner = c;
+            if (firstShown)
+                while (owner > 0 && g.At(r, owner).covered)
+                    --owner;
+            firstShown = false;
+            const CSheetCell& cell = g.At(r, owner);
+            if (h > 0 && !cell.covered) {
                 int width = w;
-                for (int k = c + 1; k <= cell.coverTo; ++k)
+                for (int k = c + 1; k <= std::min(cell.coverTo, lastColumn); ++k)
                     width += g.GetColumnWidth(k);
                 const QRect rect(x, y, width, h);
                 QColor back = cell.value ? QColor(Qt::white)
@@ -150,18 +167,115 @@ void CHarloSheetView::PaintCells(QPainter& p, int firstRow, int lastRow, int yOf
     }
 }
 
-void CHarloSheetView::Render(QPainter& painter) const
+void CHarloSheetView::SetTableFont(QPainter& painter) const
 {
-    painter.save();
     // The table is laid out in screen pixels and the painter scales it to its device: a point
     // size would be resolved at the device's own resolution (1200 dpi on a printer) and then
     // scaled once more. The text keeps its size in the table's pixels.
     QFont f = font();
     f.setPixelSize(QFontInfo(font()).pixelSize());
     painter.setFont(f);
+}
+
+void CHarloSheetView::Render(QPainter& painter) const
+{
+    painter.save();
+    SetTableFont(painter);
     painter.fillRect(QRect(QPoint(0, 0), TableSize()), Qt::white);
-    PaintCells(painter, 0, m_sheet->Grid().GetRowCount(), 0, 0);
+    PaintCells(painter, 0, m_sheet->Grid().GetRowCount(), 0, m_sheet->Grid().GetColCount(), 0, 0);
     painter.restore();
+}
+
+std::vector<CHarloSheetView::PrintPage> CHarloSheetView::PlanPages(const QSizeF& page) const
+{
+    const CSheetGrid& g = m_sheet->Grid();
+    const int pageWidth = std::max(1, int(page.width()));
+
+    // The columns come in groups, each led by its row heads (the label columns): a page takes
+    // whole groups while they fit, and a group wider than a page goes on over further pages
+    // with its row heads drawn again at their left.
+    struct Group {
+        int first, lastHead, last;
+    };
+    const bool hasBody = g.GetRowCount() >= CHarloSheet::kFirstBodyRow;
+    const auto isHead = [&](int c) {
+        return hasBody && g.At(CHarloSheet::kFirstBodyRow, c).background == CHarloSheet::kLabelColour;
+    };
+    std::vector<Group> groups;
+    for (int c = 1; c <= g.GetColCount(); ++c) {
+        if (g.GetColumnWidth(c) <= 0 && !groups.empty()) {
+            groups.back().last = c;
+            continue;
+        }
+        const bool head = isHead(c);
+        if (groups.empty() || (head && groups.back().last > groups.back().lastHead))
+            groups.push_back({c, head ? c : c - 1, c});
+        else if (head && groups.back().lastHead == c - 1)
+            groups.back().lastHead = groups.back().last = c;
+        else
+            groups.back().last = c;
+    }
+
+    std::vector<std::vector<std::pair<int, int>>> strips;
+    std::vector<std::pair<int, int>> current;
+    int used = 0;
+    const auto add = [&](int first, int last) {
+        if (!current.empty() && current.back().second + 1 == first)
+            current.back().second = last;
+        else
+            current.emplace_back(first, last);
+        used += RunWidth(first, last);
+    };
+    const auto flush = [&]() {
+        if (!current.empty())
+            strips.push_back(std::move(current));
+        current.clear();
+        used = 0;
+    };
+    for (const Group& grp : groups) {
+        const int width = RunWidth(grp.first, grp.last);
+        if (used + width <= pageWidth) {
+            add(grp.first, grp.last);
+            continue;
+        }
+        flush();
+        if (width <= pageWidth) {
+            add(grp.first, grp.last);
+            continue;
+        }
+        const int heads = grp.lastHead >= grp.first ? RunWidth(grp.first, grp.lastHead) : 0;
+        for (int c = grp.lastHead + 1; c <= grp.last;) {
+            int e = c;
+            while (e < grp.last && heads + RunWidth(c, e + 1) <= pageWidth)
+                ++e;
+            flush();
+            if (grp.lastHead >= grp.first)
+                add(grp.first, grp.lastHead);
+            add(c, e);
+            c = e + 1;
+        }
+    }
+    flush();
+
+    // The body rows go on over pages below the header rows, which every page repeats.
+    std::vector<std::pair<int, int>> rowRuns;
+    const int bodyHeight = std::max(1, int(page.height()) - HeaderHeight());
+    for (int r = CHarloSheet::kFirstBodyRow; r <= g.GetRowCount();) {
+        int e = r, h = g.GetRowHeight(r);
+        while (e < g.GetRowCount() && h + g.GetRowHeight(e + 1) <= bodyHeight)
+            h += g.GetRowHeight(++e);
+        rowRuns.emplace_back(r, e);
+        r = e + 1;
+    }
+    if (rowRuns.empty())
+        rowRuns.emplace_back(CHarloSheet::kFirstBodyRow, CHarloSheet::kFirstBodyRow - 1);
+
+    // Down, then over: a group's rows are read to their end before the next columns.
+    std::vector<PrintPage> pages;
+    for (const auto& strip : strips)
+        for (const auto& [first, last] : rowRuns)
+            pages.push_back({first, last, strip});
+    return pages;
 }
 
 QImage CHarloSheetView::GrabTable() const
@@ -193,13 +307,27 @@ bool CHarloSheetView::PrintToPdf(const QString& path, QString* error) const
                 *error = QStringLiteral("%1: the PDF could not be started").arg(path);
             return false;
         }
-        // The whole sheet on one page: scaled down (never up) to the printable area.
+        // The table at the size the window shows it, 96 of its pixels an inch: its 9-point text
+        // stays 9 points on paper, readable, and a wide sheet goes on over further pages.
         const QRect page = pdf.pageLayout().paintRectPixels(pdf.resolution());
-        const QSize table = TableSize();
-        const double scale = std::min({double(page.width()) / table.width(), double(page.height()) / table.height(),
-                                       pdf.resolution() / 96.0});
+        const double scale = pdf.resolution() / 96.0;
+        const std::vector<PrintPage> pages = PlanPages(QSizeF(page.width() / scale, page.height() / scale));
         painter.scale(scale, scale);
-        Render(painter);
+        SetTableFont(painter);
+        const int header = HeaderHeight();
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0 && !pdf.newPage()) {
+                if (error)
+                    *error = QStringLiteral("%1: the PDF could not be written").arg(path);
+                return false;
+            }
+            int x = 0;
+            for (const auto& [first, last] : pages[i].columns) {
+                PaintCells(painter, 0, kHeaderRows, first, last, 0, x);
+                PaintCells(painter, pages[i].firstRow, pages[i].lastRow, first, last, header, x);
+                x += RunWidth(first, last);
+            }
+        }
         painter.end();
     }
     const QString reason = CAtomicFile::Write(path, buffer.data());
@@ -234,9 +362,9 @@ void CHarloSheetView::paintEvent(QPaintEvent*)
     const int header = HeaderHeight();
     p.save();
     p.setClipRect(QRect(0, header, viewport()->width(), viewport()->height()));
-    PaintCells(p, kHeaderRows + 1, m_sheet->Grid().GetRowCount(), header + dy, dx);
+    PaintCells(p, kHeaderRows + 1, m_sheet->Grid().GetRowCount(), 0, m_sheet->Grid().GetColCount(), header + dy, dx);
     p.restore();
-    PaintCells(p, 0, kHeaderRows, 0, dx);
+    PaintCells(p, 0, kHeaderRows, 0, m_sheet->Grid().GetColCount(), 0, dx);
 }
 
 bool CHarloSheetView::CellAt(const QPoint& pos, int& row, int& column) const

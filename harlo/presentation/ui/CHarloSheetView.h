@@ -1,7 +1,7 @@
 // The drawn grid of a design sheet: it paints the cells its sheet (acoustic or structural)
 // fills, keeps the five header rows in place while the body scrolls, turns a click into the
-// sheet's cell action, and renders the whole table onto a printer page or into an image, so
-// that a sheet can be handed on as a PDF or a picture.
+// sheet's cell action, and renders the table onto printed pages or into an image, so that a
+// sheet can be handed on as a PDF or a picture.
 #pragma once
 
 #include "shell/IHarloView.h"
@@ -9,6 +9,8 @@
 #include <QAbstractScrollArea>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CHarloSheet;
 class CHarloSheetDoc;
@@ -36,8 +38,10 @@ public:
     void Render(QPainter& painter) const;
     /// The whole table as an image.
     QImage GrabTable() const;
-    /// Prints the table onto one landscape page of a PDF file; false with the reason in `error`
-    /// when it cannot be written (a file already there is then left as it was).
+    /// Prints the table at the size the window shows it onto landscape pages of a PDF file: as
+    /// many pages as it needs, each with the header rows and the row heads of the columns it
+    /// shows. False with the reason in `error` when it cannot be written (a file already there
+    /// is then left as it was).
     bool PrintToPdf(const QString& path, QString* error = nullptr) const;
     /// Saves the table's image as a PNG file, the same way.
     bool SaveImage(const QString& path, QString* error = nullptr) const;
@@ -54,10 +58,25 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// One printed page: the rows below the header and the column runs drawn side by side.
+    struct PrintPage {
+        int firstRow;
+        int lastRow;
+        std::vector<std::pair<int, int>> columns;
+    };
+
     int ColumnLeft(int column) const;
     int RowTop(int row) const;
     int HeaderHeight() const;
-    void PaintCells(QPainter& painter, int firstRow, int lastRow, int yOffset, int xOffset) const;
+    int RunWidth(int first, int last) const;
+    /// The pages of a table printed onto pages of that size in table pixels.
+    std::vector<PrintPage> PlanPages(const QSizeF& page) const;
+    /// Paints rows and columns from the offsets; a cell spanning into the first column from
+    /// the left is drawn from there, so that a run of columns shows its headers.
+    void PaintCells(QPainter& painter, int firstRow, int lastRow, int firstColumn, int lastColumn, int yOffset,
+                    int xOffset) const;
+    /// The painter's font set to the view's font in table pixels.
+    void SetTableFont(QPainter& painter) const;
     void UpdateScrollBars();
 
     CHarloSheetDoc& m_doc;

@@ -1,6 +1,6 @@
 // The design sheets, the power-contribution window and the thickness map as a user meets them
 // on the sample design project (offscreen): "Show results" on the summary opens the sheet of the
-// selected SYSTEM with the values of its ETL functions, the sheet prints to a one-page PDF, and
+// selected SYSTEM with the values of its ETL functions, the sheet prints readable over pages, and
 // each window leaves an image of itself in the build folder.
 #include "ui/CHarloSheetFrame.h"
 #include "ui/CHarloSheetView.h"
@@ -196,36 +196,67 @@ protected:
         return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
     }
 
-    /// The printed sheet read back with pdftotext: every value the grid shows is a word of the
-    /// page, and no word is taller than a row of the table at the scale its page allows.
-    static void ExpectPdfShowsGrid(const QString& path, const CSheetGrid& grid, QSize table)
+    /// The printed sheet read back with pdftotext: every value the grid shows is a word of a
+    /// page, every glyph is readable on paper (7 points or more) and fits its row, every page
+    /// starts with the header rows, and every line holding a value begins with its row head.
+    static void ExpectPdfShowsGrid(const QString& path, const CSheetGrid& grid)
     {
         QProcess reader;
         reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
         ASSERT_TRUE(reader.waitForFinished(60000)) << "pdftotext did not end: " << reader.errorString().toStdString();
         ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
         const QString xhtml = QString::fromUtf8(reader.readAllStandardOutput());
-        const QRegularExpressionMatch page =
-            QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\"")).match(xhtml);
-        ASSERT_TRUE(page.hasMatch()) << xhtml.left(400).toStdString();
-        const double width = page.captured(1).toDouble();
-        const double height = page.captured(2).toDouble();
-        // The whole table fits the page: a row can be no taller than this on it.
-        const double scale = std::min(width / table.width(), height / table.height());
-        const double rowHeight = 20.0 * scale;
+        const QRegularExpression pageExp(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">(.*?)</page>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression wordExp(QStringLiteral(
+            "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+        const QRegularExpression number(QStringLiteral("^-?[0-9]+\\.[0-9]$"));
+        const QRegularExpression level(QStringLiteral("^L[0-5][ab]?$"));
+        // A 20-pixel row at 96 pixels an inch.
+        const double rowHeight = 20.0 * 72.0 / 96.0;
         QStringList words;
-        QRegularExpressionMatchIterator it = QRegularExpression(
-            QStringLiteral("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"))
-            .globalMatch(xhtml);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch w = it.next();
-            const double x0 = w.captured(1).toDouble(), y0 = w.captured(2).toDouble();
-            const double x1 = w.captured(3).toDouble(), y1 = w.captured(4).toDouble();
-            words << w.captured(5);
-            EXPECT_TRUE(x0 >= 0.0 && y0 >= 0.0 && x1 <= width && y1 <= height)
-                << w.captured(5).toStdString() << " lies off the page";
-            EXPECT_LE(y1 - y0, rowHeight) << w.captured(5).toStdString() << " is taller than a row";
+        int pages = 0;
+        for (QRegularExpressionMatchIterator p = pageExp.globalMatch(xhtml); p.hasNext();) {
+            const QRegularExpressionMatch page = p.next();
+            SCOPED_TRACE("page " + std::to_string(++pages));
+            const double width = page.captured(1).toDouble();
+            const double height = page.captured(2).toDouble();
+            struct Word {
+                double x, y;
+                QString text;
+            };
+            std::vector<Word> onPage;
+            for (QRegularExpressionMatchIterator it = wordExp.globalMatch(page.captured(3)); it.hasNext();) {
+                const QRegularExpressionMatch w = it.next();
+                const double x0 = w.captured(1).toDouble(), y0 = w.captured(2).toDouble();
+                const double x1 = w.captured(3).toDouble(), y1 = w.captured(4).toDouble();
+                const QString text = w.captured(5);
+                words << text;
+                onPage.push_back({x0, y0, text});
+                EXPECT_TRUE(x0 >= 0.0 && y0 >= 0.0 && x1 <= width && y1 <= height)
+                    << text.toStdString() << " lies off the page";
+                EXPECT_GE(y1 - y0, 7.0) << text.toStdString() << " is too small to read on paper";
+                EXPECT_LE(y1 - y0, rowHeight) << text.toStdString() << " is taller than a row";
+            }
+            ASSERT_FALSE(onPage.empty());
+            const auto top = std::min_element(onPage.begin(), onPage.end(),
+                                              [](const Word& a, const Word& b) { return a.y < b.y; });
+            EXPECT_TRUE(level.match(top->text).hasMatch()) << "the page starts with " << top->text.toStdString();
+            for (const Word& value : onPage) {
+                if (!number.match(value.text).hasMatch())
+                    continue;
+                const Word* first = &value;
+                // Values sit at the top of their cells, labels in the middle: a line is a
+                // third of a row high.
+                for (const Word& w : onPage)
+                    if (std::fabs(w.y - value.y) < rowHeight / 3.0 && w.x < first->x)
+                        first = &w;
+                EXPECT_FALSE(number.match(first->text).hasMatch())
+                    << value.text.toStdString() << " has no row head on its page (the line starts with "
+                    << first->text.toStdString() << ")";
+            }
         }
+        EXPECT_EQ(pages, PdfPages(path));
         int values = 0;
         for (int r = 6; r <= grid.GetRowCount(); ++r)
             for (int c = 1; c <= grid.GetColCount(); ++c) {
@@ -324,12 +355,12 @@ TEST_F(SheetWindowTest, ShowResultsOpensTheSheetWithTheEtlValuesAndPrintsIt)
     EXPECT_EQ(columns, 57);
     EXPECT_EQ(QApplication::clipboard()->text().count(QLatin1Char('\n')), rows);
 
-    // One page per sheet, and the images.
+    // The sheet printed readable over several pages, and the images.
     const QString pdf = kOut + QStringLiteral("/design-sheet-acoustic.pdf");
     QFile::remove(pdf);
     ASSERT_TRUE(frame->GetView()->PrintToPdf(pdf));
-    EXPECT_EQ(PdfPages(pdf), 1);
-    ExpectPdfShowsGrid(pdf, g, frame->GetView()->TableSize());
+    EXPECT_GT(PdfPages(pdf), 1);
+    ExpectPdfShowsGrid(pdf, g);
     const QImage image = frame->GetView()->GrabTable();
     EXPECT_EQ(image.size(), frame->GetView()->TableSize());
     EXPECT_TRUE(image.save(kOut + QStringLiteral("/design-sheet-acoustic.png")));
@@ -406,8 +437,8 @@ TEST_F(SheetWindowTest, StructuralSheetOpensAndDraws)
     EXPECT_EQ(femModels[0], 1);
     const QString pdf = kOut + QStringLiteral("/design-sheet-structural.pdf");
     ASSERT_TRUE(frame->GetView()->PrintToPdf(pdf));
-    EXPECT_EQ(PdfPages(pdf), 1);
-    ExpectPdfShowsGrid(pdf, frame->GetView()->GetSheet().Grid(), frame->GetView()->TableSize());
+    EXPECT_GT(PdfPages(pdf), 1);
+    ExpectPdfShowsGrid(pdf, frame->GetView()->GetSheet().Grid());
     ExpectCloseClosesDocument(frame);
 }
 
