@@ -295,6 +295,8 @@ TEST_F(HandMadeProjectWalkTest, ANewProjectSetUpByHandReachesItsFirstEtlsSheetAn
         SelectModel(m);
         OnModal<CDlgDefSystemComponentsWnd>([this, m](CDlgDefSystemComponentsWnd* def) {
             OnModal<CDlgEditInputSubsystemsWnd>([](CDlgEditInputSubsystemsWnd* inputs) {
+                // The list starts with the document's source cavities: the sample names none.
+                EXPECT_EQ(inputs->List()->count(), 0);
                 inputs->List()->selectAll();
                 if (inputs->List()->count() > 0)
                     ButtonOf(inputs, 4538)->click();
@@ -344,8 +346,9 @@ TEST_F(HandMadeProjectWalkTest, ANewProjectSetUpByHandReachesItsFirstEtlsSheetAn
 
     // The name mapping, confirmed.
     OnModal<CDlgBenchmarkMappingTableWnd>([](CDlgBenchmarkMappingTableWnd* map) {
+        // Target cavities: the sample's 14 cavities but the two inputs, as the guide counts them.
         map->SelectCategory(3);
-        EXPECT_GT(map->Grid()->rowCount(), 0);
+        EXPECT_EQ(map->Grid()->rowCount(), 12);
         sea_guide::Shoot(map, QStringLiteral("harlo-name-mapping.png"));
         ButtonOf(map, 8)->click();
     });

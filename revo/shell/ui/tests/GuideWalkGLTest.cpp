@@ -350,6 +350,7 @@ TEST_F(GuideWalkTest, ANewModelATrimChangeOnItsCopyAndTheComparisonWithTheBase)
     CHSEAResultData* copyResult = SolveOneWatt(copy);
     ASSERT_NE(copyResult, nullptr);
     OpenResult(copy, RevoCmd::ResultSpl, copyResult->GetName(), kFootwell, [&](CDlgShowDataWnd* show) {
+        EXPECT_EQ(show->GetChoice()->button(2)->text(), QStringLiteral("Compare with result")) << "as the guide names it";
         show->GetChoice()->button(2)->click();
         const auto named = show->GetList()->findItems(baseResult->GetName(), Qt::MatchExactly);
         ASSERT_EQ(named.size(), 1);
