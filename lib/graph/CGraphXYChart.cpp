@@ -10,10 +10,12 @@
 #include <QEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QRubberBand>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 struct CGraphXYChart::Impl {
     struct Series {
@@ -36,6 +38,11 @@ struct CGraphXYChart::Impl {
     bool vertical = false;
     double at = 0.0;
     QColor markerColor;
+    bool zoomMode = false;
+    std::optional<QRectF> zoomed; ///< the value ranges a drag chose; none: fitted
+    QRubberBand* band = nullptr;
+    QPoint dragStart;             ///< in viewport pixels, while a drag runs
+    bool dragging = false;
 };
 
 CGraphXYChart::CGraphXYChart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>())
@@ -133,8 +140,13 @@ void CGraphXYChart::Refresh()
     const double dy = y1 > y0 ? 0.05 * (y1 - y0) : 1.0;
     d->x = new QValueAxis;
     d->y = new QValueAxis;
-    d->x->setRange(x0 - dx, x1 + dx);
-    d->y->setRange(y0 - dy, y1 + dy);
+    if (d->zoomed) {
+        d->x->setRange(d->zoomed->left(), d->zoomed->right());
+        d->y->setRange(d->zoomed->top(), d->zoomed->bottom());
+    } else {
+        d->x->setRange(x0 - dx, x1 + dx);
+        d->y->setRange(y0 - dy, y1 + dy);
+    }
     d->x->setTitleText(d->xTitle);
     d->y->setTitleText(d->yTitle);
     d->chart->addAxis(d->x, Qt::AlignBottom);
@@ -175,6 +187,31 @@ void CGraphXYChart::Refresh()
     }
 }
 
+void CGraphXYChart::SetZoomMode(bool zoom)
+{
+    d->zoomMode = zoom;
+    d->dragging = false;
+    if (d->band)
+        d->band->hide();
+}
+
+bool CGraphXYChart::IsZoomMode() const { return d->zoomMode; }
+
+void CGraphXYChart::RestoreView()
+{
+    d->zoomed.reset();
+    Refresh();
+}
+
+bool CGraphXYChart::IsZoomed() const { return d->zoomed.has_value(); }
+
+QRectF CGraphXYChart::GetViewRange() const
+{
+    if (!d->x || !d->y)
+        return QRectF();
+    return QRectF(QPointF(d->x->min(), d->y->min()), QPointF(d->x->max(), d->y->max()));
+}
+
 bool CGraphXYChart::MapToValue(const QPoint& position, double& x, double& y) const
 {
     const QPointF scene = d->view->mapToScene(d->view->mapFrom(this, position));
@@ -203,11 +240,51 @@ QImage CGraphXYChart::Grab()
 
 bool CGraphXYChart::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == d->viewport && event->type() == QEvent::MouseButtonPress) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        double x = 0.0, y = 0.0;
-        if (mouse->button() == Qt::LeftButton && MapToValue(d->viewport->mapTo(this, mouse->position().toPoint()), x, y))
+    const QEvent::Type type = event->type();
+    if (watched != d->viewport
+        || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
+        return QWidget::eventFilter(watched, event);
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    const auto at = [&] { return mouse->position().toPoint(); };
+    double x = 0.0, y = 0.0;
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() != Qt::LeftButton || !MapToValue(d->viewport->mapTo(this, at()), x, y))
+            break;
+        if (!d->zoomMode) {
             emit Clicked(x, y);
+            break;
+        }
+        d->dragging = true;
+        d->dragStart = at();
+        if (!d->band)
+            d->band = new QRubberBand(QRubberBand::Rectangle, d->viewport);
+        d->band->setGeometry(QRect(d->dragStart, QSize()));
+        d->band->show();
+        return true;
+    case QEvent::MouseMove:
+        if (d->dragging) {
+            d->band->setGeometry(QRect(d->dragStart, at()).normalized());
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (d->dragging && mouse->button() == Qt::LeftButton) {
+            d->dragging = false;
+            d->band->hide();
+            double x0 = 0.0, y0 = 0.0;
+            // A rectangle with both corners on the plot and some extent zooms; a click does not.
+            const QRect drag = QRect(d->dragStart, at()).normalized();
+            if (drag.width() > 2 && drag.height() > 2 && MapToValue(d->viewport->mapTo(this, d->dragStart), x0, y0)
+                && MapToValue(d->viewport->mapTo(this, at()), x, y)) {
+                d->zoomed = QRectF(QPointF(std::min(x0, x), std::min(y0, y)), QPointF(std::max(x0, x), std::max(y0, y)));
+                Refresh();
+            }
+            return true;
+        }
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

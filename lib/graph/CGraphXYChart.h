@@ -1,6 +1,8 @@
 // A chart of curves over a linear x axis (a trade-off curve: mass against SPL change), with
 // titles, axes fitted to the points and the origin, and one marker line (vertical at an x or
-// horizontal at a y) that a click can place. Whatever is set reads back exactly.
+// horizontal at a y) that a click can place. In the zoom mode a drag with the left button shows
+// the values inside its rectangle instead; restoring the view fits the axes again. Whatever is
+// set reads back exactly.
 // The chart component stays inside this class: callers see points only.
 #pragma once
 
@@ -8,6 +10,7 @@
 #include <QList>
 #include <QPoint>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -42,7 +45,17 @@ public:
     bool HasMarker() const;
 
     /// Draws what was set. Setters only record; callers fill everything and then refresh once.
+    /// A zoomed view stays zoomed.
     void Refresh();
+    /// Zoom mode: a left drag over the plot zooms into its rectangle and a click places nothing.
+    /// Otherwise (the default) a left press is a click.
+    void SetZoomMode(bool zoom);
+    bool IsZoomMode() const;
+    /// The axes fitted to the points and the origin again.
+    void RestoreView();
+    bool IsZoomed() const;
+    /// The shown value ranges: x from left to right, y from bottom (top()) to top (bottom()).
+    QRectF GetViewRange() const;
     /// The value under a widget point; false outside the plot.
     bool MapToValue(const QPoint& position, double& x, double& y) const;
     /// Widget position of a value.

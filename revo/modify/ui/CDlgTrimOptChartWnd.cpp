@@ -5,7 +5,11 @@
 
 #include "graph/CGraphXYChart.h"
 
+#include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,9 +30,28 @@ CDlgTrimOptChartWnd::CDlgTrimOptChartWnd(CDlgTrimOptResultWnd* result) : QDialog
     m_chart->setObjectName(QStringLiteral("4789"));
     m_chart->setMinimumSize(480, 320);
     connect(m_chart, &CGraphXYChart::Clicked, this, &CDlgTrimOptChartWnd::OnChartClick);
+
+    auto* tools = new QHBoxLayout;
+    m_modes = new QButtonGroup(this);
+    const char* modes[] = {"Pick", "Zoom"};
+    for (int i : {kPickMode, kZoomMode}) {
+        auto* radio = new QRadioButton(tr(modes[i]), this);
+        radio->setObjectName(QString::number(4305 + i));
+        m_modes->addButton(radio, i);
+        tools->addWidget(radio);
+    }
+    m_modes->button(kPickMode)->setChecked(true);
+    connect(m_modes, &QButtonGroup::idClicked, this, [this](int mode) { m_chart->SetZoomMode(mode == kZoomMode); });
+    m_restore = new QPushButton(tr("Restore View"), this);
+    m_restore->setObjectName(QString::number(kRestoreView));
+    connect(m_restore, &QPushButton::clicked, m_chart, &CGraphXYChart::RestoreView);
+    tools->addStretch();
+    tools->addWidget(m_restore);
+
     auto* box = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
     layout->addWidget(m_chart, 1);
     layout->addWidget(box);
     Refresh();

@@ -29,6 +29,7 @@
 #include "graph/CGraphXYChart.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDir>
 #include <QListWidget>
 #include <QProgressBar>
@@ -182,6 +183,14 @@ TEST_F(TrimOptWindowsTest, RunsWithProgressAndShowsItsRankingsAndResultsMenuEntr
     EXPECT_EQ(curve->GetChart()->GetSeriesCount(), 2);
     curve->OnChartClick(-0.5, curve->Logic().GetSubset(0)[0].y - 1.0);
     EXPECT_TRUE(curve->GetChart()->HasMarker());
+    // Its mouse modes: picking first; the zoom mode and "Restore View" reach the chart.
+    EXPECT_EQ(curve->GetMouseModes()->checkedId(), CDlgTrimOptChartWnd::kPickMode);
+    EXPECT_FALSE(curve->GetChart()->IsZoomMode());
+    curve->GetMouseModes()->button(CDlgTrimOptChartWnd::kZoomMode)->click();
+    EXPECT_TRUE(curve->GetChart()->IsZoomMode());
+    curve->GetMouseModes()->button(CDlgTrimOptChartWnd::kPickMode)->click();
+    EXPECT_FALSE(curve->GetChart()->IsZoomMode());
+    EXPECT_EQ(curve->findChild<QPushButton*>(QString::number(CDlgTrimOptChartWnd::kRestoreView)), curve->GetRestoreButton());
     EXPECT_EQ(result->GetChart(CDlgTrimOptResult::ERanking::ILInf)->GetSeriesCount(), 2); // the marked bars
     Shoot(curve, QStringLiteral("trim-optimisation-curve"));
 
