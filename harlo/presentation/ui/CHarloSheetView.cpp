@@ -2,6 +2,7 @@
 
 #include "presentation/CHarloSheet.h"
 #include "presentation/CHarloSheetDoc.h"
+#include "presentation/CSheetPagePlan.h"
 
 #include "shell/CHarloCommandTarget.h"
 
@@ -105,14 +106,6 @@ QSize CHarloSheetView::TableSize() const
     return QSize(ColumnLeft(g.GetColCount() + 1) + 1, RowTop(g.GetRowCount() + 1) + 1);
 }
 
-int CHarloSheetView::RunWidth(int first, int last) const
-{
-    int w = 0;
-    for (int c = first; c <= last; ++c)
-        w += m_sheet->Grid().GetColumnWidth(c);
-    return w;
-}
-
 void CHarloSheetView::PaintCells(QPainter& p, int firstRow, int lastRow, int firstColumn, int lastColumn, int yOffset,
                                  int xOffset) const
 {
@@ -186,98 +179,6 @@ void CHarloSheetView::Render(QPainter& painter) const
     painter.restore();
 }
 
-std::vector<CHarloSheetView::PrintPage> CHarloSheetView::PlanPages(const QSizeF& page) const
-{
-    const CSheetGrid& g = m_sheet->Grid();
-    const int pageWidth = std::max(1, int(page.width()));
-
-    // The columns come in groups, each led by its row heads (the label columns): a page takes
-    // whole groups while they fit, and a group wider than a page goes on over further pages
-    // with its row heads drawn again at their left.
-    struct Group {
-        int first, lastHead, last;
-    };
-    const bool hasBody = g.GetRowCount() >= CHarloSheet::kFirstBodyRow;
-    const auto isHead = [&](int c) {
-        return hasBody && g.At(CHarloSheet::kFirstBodyRow, c).background == CHarloSheet::kLabelColour;
-    };
-    std::vector<Group> groups;
-    for (int c = 1; c <= g.GetColCount(); ++c) {
-        if (g.GetColumnWidth(c) <= 0 && !groups.empty()) {
-            groups.back().last = c;
-            continue;
-        }
-        const bool head = isHead(c);
-        if (groups.empty() || (head && groups.back().last > groups.back().lastHead))
-            groups.push_back({c, head ? c : c - 1, c});
-        else if (head && groups.back().lastHead == c - 1)
-            groups.back().lastHead = groups.back().last = c;
-        else
-            groups.back().last = c;
-    }
-
-    std::vector<std::vector<std::pair<int, int>>> strips;
-    std::vector<std::pair<int, int>> current;
-    int used = 0;
-    const auto add = [&](int first, int last) {
-        if (!current.empty() && current.back().second + 1 == first)
-            current.back().second = last;
-        else
-            current.emplace_back(first, last);
-        used += RunWidth(first, last);
-    };
-    const auto flush = [&]() {
-        if (!current.empty())
-            strips.push_back(std::move(current));
-        current.clear();
-        used = 0;
-    };
-    for (const Group& grp : groups) {
-        const int width = RunWidth(grp.first, grp.last);
-        if (used + width <= pageWidth) {
-            add(grp.first, grp.last);
-            continue;
-        }
-        flush();
-        if (width <= pageWidth) {
-            add(grp.first, grp.last);
-            continue;
-        }
-        const int heads = grp.lastHead >= grp.first ? RunWidth(grp.first, grp.lastHead) : 0;
-        for (int c = grp.lastHead + 1; c <= grp.last;) {
-            int e = c;
-            while (e < grp.last && heads + RunWidth(c, e + 1) <= pageWidth)
-                ++e;
-            flush();
-            if (grp.lastHead >= grp.first)
-                add(grp.first, grp.lastHead);
-            add(c, e);
-            c = e + 1;
-        }
-    }
-    flush();
-
-    // The body rows go on over pages below the header rows, which every page repeats.
-    std::vector<std::pair<int, int>> rowRuns;
-    const int bodyHeight = std::max(1, int(page.height()) - HeaderHeight());
-    for (int r = CHarloSheet::kFirstBodyRow; r <= g.GetRowCount();) {
-        int e = r, h = g.GetRowHeight(r);
-        while (e < g.GetRowCount() && h + g.GetRowHeight(e + 1) <= bodyHeight)
-            h += g.GetRowHeight(++e);
-        rowRuns.emplace_back(r, e);
-        r = e + 1;
-    }
-    if (rowRuns.empty())
-        rowRuns.emplace_back(CHarloSheet::kFirstBodyRow, CHarloSheet::kFirstBodyRow - 1);
-
-    // Down, then over: a group's rows are read to their end before the next columns.
-    std::vector<PrintPage> pages;
-    for (const auto& strip : strips)
-        for (const auto& [first, last] : rowRuns)
-            pages.push_back({first, last, strip});
-    return pages;
-}
-
 QImage CHarloSheetView::GrabTable() const
 {
     QImage image(TableSize(), QImage::Format_RGB32);
@@ -311,7 +212,8 @@ bool CHarloSheetView::PrintToPdf(const QString& path, QString* error) const
         // stays 9 points on paper, readable, and a wide sheet goes on over further pages.
         const QRect page = pdf.pageLayout().paintRectPixels(pdf.resolution());
         const double scale = pdf.resolution() / 96.0;
-        const std::vector<PrintPage> pages = PlanPages(QSizeF(page.width() / scale, page.height() / scale));
+        const std::vector<CSheetPagePlan::Page> pages =
+            CSheetPagePlan::Plan(m_sheet->Grid(), kHeaderRows, int(page.width() / scale), int(page.height() / scale));
         painter.scale(scale, scale);
         SetTableFont(painter);
         const int header = HeaderHeight();
@@ -325,7 +227,7 @@ bool CHarloSheetView::PrintToPdf(const QString& path, QString* error) const
             for (const auto& [first, last] : pages[i].columns) {
                 PaintCells(painter, 0, kHeaderRows, first, last, 0, x);
                 PaintCells(painter, pages[i].firstRow, pages[i].lastRow, first, last, header, x);
-                x += RunWidth(first, last);
+                x += CSheetPagePlan::RunWidth(m_sheet->Grid(), first, last);
             }
         }
         painter.end();

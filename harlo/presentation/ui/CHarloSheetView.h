@@ -9,8 +9,6 @@
 #include <QAbstractScrollArea>
 
 #include <memory>
-#include <utility>
-#include <vector>
 
 class CHarloSheet;
 class CHarloSheetDoc;
@@ -58,19 +56,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    /// One printed page: the rows below the header and the column runs drawn side by side.
-    struct PrintPage {
-        int firstRow;
-        int lastRow;
-        std::vector<std::pair<int, int>> columns;
-    };
-
     int ColumnLeft(int column) const;
     int RowTop(int row) const;
     int HeaderHeight() const;
-    int RunWidth(int first, int last) const;
-    /// The pages of a table printed onto pages of that size in table pixels.
-    std::vector<PrintPage> PlanPages(const QSizeF& page) const;
     /// Paints rows and columns from the offsets; a cell spanning into the first column from
     /// the left is drawn from there, so that a run of columns shows its headers.
     void PaintCells(QPainter& painter, int firstRow, int lastRow, int firstColumn, int lastColumn, int yOffset,

@@ -1,0 +1,108 @@
+#include "presentation/CSheetPagePlan.h"
+
+#include "presentation/CHarloSheet.h"
+#include "presentation/CSheetGrid.h"
+
+#include <algorithm>
+
+int CSheetPagePlan::RunWidth(const CSheetGrid& grid, int first, int last)
+{
+    int w = 0;
+    for (int c = first; c <= last; ++c)
+        w += grid.GetColumnWidth(c);
+    return w;
+}
+
+std::vector<CSheetPagePlan::Page> CSheetPagePlan::Plan(const CSheetGrid& g, int headerRows, int pageWidth,
+                                                       int pageHeight)
+{
+    pageWidth = std::max(1, pageWidth);
+    const int firstBody = headerRows + 1;
+
+    // Row heads are the label columns, which the sheets colour down their body rows.
+    struct Group {
+        int first, lastHead, last;
+    };
+    const bool hasBody = g.GetRowCount() >= firstBody;
+    const auto isHead = [&](int c) {
+        return hasBody && g.At(firstBody, c).background == CHarloSheet::kLabelColour;
+    };
+    std::vector<Group> groups;
+    for (int c = 1; c <= g.GetColCount(); ++c) {
+        if (g.GetColumnWidth(c) <= 0 && !groups.empty()) {
+            groups.back().last = c; // a hidden column goes with its neighbour on the left
+            continue;
+        }
+        const bool head = isHead(c);
+        if (groups.empty() || (head && groups.back().last > groups.back().lastHead))
+            groups.push_back({c, head ? c : c - 1, c});
+        else if (head && groups.back().lastHead == c - 1)
+            groups.back().lastHead = groups.back().last = c;
+        else
+            groups.back().last = c;
+    }
+
+    std::vector<std::vector<std::pair<int, int>>> strips;
+    std::vector<std::pair<int, int>> current;
+    int used = 0;
+    const auto add = [&](int first, int last) {
+        if (!current.empty() && current.back().second + 1 == first)
+            current.back().second = last;
+        else
+            current.emplace_back(first, last);
+        used += RunWidth(g, first, last);
+    };
+    const auto flush = [&]() {
+        if (!current.empty())
+            strips.push_back(std::move(current));
+        current.clear();
+        used = 0;
+    };
+    for (const Group& grp : groups) {
+        const int width = RunWidth(g, grp.first, grp.last);
+        if (used + width <= pageWidth) {
+            add(grp.first, grp.last);
+            continue;
+        }
+        flush();
+        if (width <= pageWidth) {
+            add(grp.first, grp.last);
+            continue;
+        }
+        const bool hasHeads = grp.lastHead >= grp.first;
+        const int heads = hasHeads ? RunWidth(g, grp.first, grp.lastHead) : 0;
+        for (int c = grp.lastHead + 1; c <= grp.last;) {
+            int e = c;
+            while (e < grp.last && heads + RunWidth(g, c, e + 1) <= pageWidth)
+                ++e;
+            flush();
+            if (hasHeads)
+                add(grp.first, grp.lastHead);
+            add(c, e);
+            c = e + 1;
+        }
+    }
+    flush();
+
+    int headerHeight = 0;
+    for (int r = 0; r <= headerRows; ++r)
+        headerHeight += g.GetRowHeight(r);
+    const int bodyHeight = std::max(1, pageHeight - headerHeight);
+    std::vector<std::pair<int, int>> rowRuns;
+    for (int r = firstBody; r <= g.GetRowCount();) {
+        int e = r, h = g.GetRowHeight(r);
+        while (e < g.GetRowCount() && h + g.GetRowHeight(e + 1) <= bodyHeight)
+            h += g.GetRowHeight(++e);
+        rowRuns.emplace_back(r, e);
+        r = e + 1;
+    }
+    if (rowRuns.empty())
+        rowRuns.emplace_back(firstBody, firstBody - 1);
+
+    // Down, then over: a group's rows are read to their end before the next columns.
+    std::vector<Page> pages;
+    for (const auto& strip : strips)
+        for (const auto& [first, last] : rowRuns)
+            pages.push_back({first, last, strip});
+    return pages;
+}

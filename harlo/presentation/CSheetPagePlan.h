@@ -1,0 +1,29 @@
+// How a design sheet's grid goes onto printed pages at the size the window shows it: the columns
+// come in groups led by their row heads (the label columns), a page takes whole groups while they
+// fit, a group wider than a page goes on over further pages with its row heads again at their
+// left, and body rows that do not fit a page go on below the header rows, which every page
+// repeats. Widget-free, so that the plan is tested on grids made for it; the sheet window paints
+// the pages.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+class CSheetGrid;
+
+class CSheetPagePlan {
+public:
+    /// One page: the body rows under the header rows, and the runs of columns drawn side by side
+    /// from its left edge (first and last column of each run).
+    struct Page {
+        int firstRow;
+        int lastRow;
+        std::vector<std::pair<int, int>> columns;
+    };
+
+    /// The pages, down then over, of `grid` (header rows 0..`headerRows`) on pages of that size in
+    /// the grid's pixels.
+    static std::vector<Page> Plan(const CSheetGrid& grid, int headerRows, int pageWidth, int pageHeight);
+    /// The width of columns first..last.
+    static int RunWidth(const CSheetGrid& grid, int first, int last);
+};
