@@ -118,9 +118,9 @@ bool CHarloDoc::OnOpenDocument(const QString& path)
 
 bool CHarloDoc::OnSaveDocument(const QString& path)
 {
-    const QString error = WriteProjectFile(path, *m_pProject);
-    if (!error.isEmpty()) {
-        HarloUser().ShowMessage(error);
+    m_strLastSaveError = WriteProjectFile(path, *m_pProject);
+    if (!m_strLastSaveError.isEmpty()) {
+        HarloUser().ShowMessage(m_strLastSaveError);
         return false;
     }
     m_bModified = false;
@@ -129,6 +129,7 @@ bool CHarloDoc::OnSaveDocument(const QString& path)
 
 bool CHarloDoc::DoSave(const QString& path, bool replace)
 {
+    m_strLastSaveError.clear();
     QString target = path;
     if (target.isEmpty()) {
         if (!m_pHost || !m_pHost->AskSavePath(target) || target.isEmpty())

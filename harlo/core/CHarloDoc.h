@@ -55,8 +55,12 @@ public:
     bool OnNewDocument();
     /// File Open: reads `path`; on failure shows the reason and keeps the open project.
     bool OnOpenDocument(const QString& path);
-    /// Writes the document to `path` through a temporary file; shows the reason on failure.
+    /// Writes the document to `path` through a temporary file; shows the reason on failure and
+    /// keeps it for GetLastSaveError.
     bool OnSaveDocument(const QString& path);
+    /// Why the last save failed to write (the file and the system's reason); empty after a save
+    /// that worked or wrote nothing (no file chosen).
+    const QString& GetLastSaveError() const { return m_strLastSaveError; }
     /// The framework's save: asks for a path when there is none. With `replace` the document
     /// takes the new path.
     bool DoSave(const QString& path, bool replace = true);
@@ -129,6 +133,7 @@ private:
     IHarloDocHost* m_pHost;
     std::unique_ptr<CHarloProject> m_pProject;
     QString m_strFileVersion;
+    QString m_strLastSaveError;
     int m_nAutoSaveGuard = 0;
     QString m_strPathName;
     bool m_bModified = false;

@@ -196,7 +196,7 @@ bool CAppProxy::Save()
 {
     CheckNotBusy();
     CHarloDocument* doc = m_pApp ? m_pApp->GetProjectDocument() : nullptr;
-    return doc && doc->DoFileSave();
+    return doc && CHarloDocAuto::SaveProject(*doc, QString());
 }
 
 bool CAppProxy::SaveAs(const QString& path)
@@ -206,7 +206,7 @@ bool CAppProxy::SaveAs(const QString& path)
     if (!doc || path.isEmpty())
         return false;
     HarloAutoErrors::CheckClientPath(path, 1);
-    const bool saved = doc->SaveAs(path);
+    const bool saved = CHarloDocAuto::SaveProject(*doc, path);
     if (IHarloMainWindow* window = m_pApp->GetMainWindow())
         window->RefreshTitle();
     return saved;

@@ -156,7 +156,7 @@ bool CHarloDocAuto::Save()
 {
     if (CHarloCommandTarget::IsBusy())
         HarloAutoErrors::ThrowBusy();
-    return m_doc.DoFileSave();
+    return SaveProject(m_doc, QString());
 }
 
 bool CHarloDocAuto::SaveAs(const QString& path)
@@ -166,7 +166,17 @@ bool CHarloDocAuto::SaveAs(const QString& path)
     if (path.isEmpty())
         return false;
     HarloAutoErrors::CheckClientPath(path, 1);
-    return m_doc.SaveAs(path);
+    return SaveProject(m_doc, path);
+}
+
+bool CHarloDocAuto::SaveProject(CHarloDocument& doc, const QString& path)
+{
+    // False without a write: a project without a file whose save dialog was cancelled (a server
+    // has none).
+    const bool saved = path.isEmpty() ? doc.DoFileSave() : doc.SaveAs(path);
+    if (!saved && !doc.Doc().GetLastSaveError().isEmpty())
+        HarloAutoErrors::ThrowNotWritten(doc.Doc().GetLastSaveError());
+    return saved;
 }
 
 long CHarloDocAuto::EnabledSystemCount(long kind) const

@@ -56,6 +56,10 @@ public:
     /// The function of a SYSTEM's level-2 component (0 the SYSTEM ETL itself); null when
     /// missing. Arguments are not checked here.
     static CZoFunc* FindL2Function(CHarloSystem* system, int kind, int component);
+    /// The save of Save (empty `path`) and SaveAs, for the project's and the application's
+    /// members: false when no file was chosen for a project without one; a file that cannot be
+    /// written raises code 4 with its name and the system's reason.
+    static bool SaveProject(CHarloDocument& doc, const QString& path);
 
 private:
     CHarloProject* Project() const;

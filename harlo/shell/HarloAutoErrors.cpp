@@ -22,6 +22,9 @@ const std::vector<HarloAutoError>& HarloAutoErrors::All()
         {kFileRefused, QStringLiteral("<why the file was refused, with its name and line>"),
          QStringLiteral("OpenProjectFile: the file is not a design project or is damaged; the project that was open "
                         "stays open as it was")},
+        {kFileRefused, QStringLiteral("<why the file could not be written: its name and the system's reason>"),
+         QStringLiteral("Save or SaveAs (of the application or of the project) could not write the project file (a "
+                        "full disk, a folder that cannot be written); the file stays as it was")},
     };
     return errors;
 }
@@ -37,6 +40,11 @@ void HarloAutoErrors::ThrowBusy()
 }
 
 void HarloAutoErrors::ThrowFileRefused(const QString& reason)
+{
+    throw COleDispatchException(kFileRefused, reason);
+}
+
+void HarloAutoErrors::ThrowNotWritten(const QString& reason)
 {
     throw COleDispatchException(kFileRefused, reason);
 }

@@ -28,6 +28,9 @@ const std::vector<HarloAutoError>& All();
 [[noreturn]] void ThrowBusy();
 /// Code 4: a file the member was to read is refused; `reason` names the file and the line.
 [[noreturn]] void ThrowFileRefused(const QString& reason);
+/// Code 4: a file the member was to write could not be written (a full or read-only disk);
+/// `reason` names the file and the system's cause. The file stays as it was.
+[[noreturn]] void ThrowNotWritten(const QString& reason);
 /// Code 2 for argument `position` unless `path` is a complete, absolute path: a client's path is
 /// never taken relative to the server's working folder.
 void CheckClientPath(const QString& path, int position);

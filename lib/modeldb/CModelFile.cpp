@@ -14,8 +14,9 @@
 #include "modeldb/CNoiseControlTreatment.h"
 #include "modeldb/ModelTypes.h"
 
+#include "archive/CAtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -1242,12 +1243,10 @@ QByteArray CModelFile::ToBytes(const CModelData& model, const QString& versionSt
 bool CModelFile::Write(const QString& path, const CModelData& model, const QString& versionStamp, bool xml,
                        QString* error)
 {
-    const QByteArray bytes = ToBytes(model, versionStamp, xml);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: cannot write the file (%2)").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    // The system's own reason reaches the user ("No space left on device"), which a partial
+    // write through QSaveFile loses.
+    const QString why = CAtomicFile::Write(path, ToBytes(model, versionStamp, xml));
+    if (!why.isEmpty() && error)
+        *error = why;
+    return why.isEmpty();
 }

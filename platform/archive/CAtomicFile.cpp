@@ -105,26 +105,21 @@ QString MarkerOfCopy(const QString& copy)
     return MarkerPath(m.captured(1).toLongLong(), m.captured(2));
 }
 
-/// Writes the temporary through `fill` (which writes to the descriptor) and renames it over the
-/// target. Empty on success.
-QString WriteThrough(const QString& path, const std::function<QString(int fd)>& fill)
+/// Fills a new `temporary` beside `target` through `fill` (which writes to the descriptor), with
+/// the mode of the file it is to replace, and puts it on disk. Empty on success; else the reason,
+/// and the temporary is gone.
+QString FillTemporary(const QString& temporary, const QString& target, const std::function<QString(int fd)>& fill)
 {
-    const QString target = ResolvedTarget(path);
-    const QString token = NewToken();
-    const QString temporary = CAtomicFile::TemporaryPath(target, qint64(::getpid()), token);
-    const CMarker marker(temporary, token);
     const QByteArray tempName = QFile::encodeName(temporary);
-    const QByteArray targetName = QFile::encodeName(target);
-
     struct stat old {};
-    const bool replacing = ::stat(targetName.constData(), &old) == 0;
+    const bool replacing = ::stat(QFile::encodeName(target).constData(), &old) == 0;
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return QStringLiteral("Cannot write %1: %2").arg(path, ErrnoText());
+        return ErrnoText();
     auto failed = [&](const QString& reason) {
         ::close(fd);
         ::unlink(tempName.constData());
-        return QStringLiteral("Cannot write %1: %2").arg(path, reason);
+        return reason;
     };
     if (replacing)
         ::fchmod(fd, old.st_mode & 07777);
@@ -135,14 +130,28 @@ QString WriteThrough(const QString& path, const std::function<QString(int fd)>& 
     if (::close(fd) != 0) {
         const QString reason = ErrnoText();
         ::unlink(tempName.constData());
-        return QStringLiteral("Cannot write %1: %2").arg(path, reason);
+        return reason;
     }
+    return {};
+}
+
+/// Writes the temporary through `fill` (which writes to the descriptor) and renames it over the
+/// target. Empty on success.
+QString WriteThrough(const QString& path, const std::function<QString(int fd)>& fill)
+{
+    const QString target = ResolvedTarget(path);
+    const QString token = NewToken();
+    const QString temporary = CAtomicFile::TemporaryPath(target, qint64(::getpid()), token);
+    const CMarker marker(temporary, token);
+    if (const QString reason = FillTemporary(temporary, target, fill); !reason.isEmpty())
+        return QStringLiteral("Cannot write %1: %2").arg(path, reason);
     {
         QMutexLocker lock(&g_settingsMutex);
         if (g_beforeRename)
             g_beforeRename();
     }
-    if (::rename(tempName.constData(), targetName.constData()) != 0) {
+    const QByteArray tempName = QFile::encodeName(temporary);
+    if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
         const QString reason = ErrnoText();
         ::unlink(tempName.constData());
         return QStringLiteral("Cannot write %1: %2").arg(path, reason);
@@ -408,6 +417,38 @@ QStringList CAtomicFile::CommitCopies(const std::vector<std::pair<QString, QStri
     if (!journal.isEmpty())
         QFile::remove(journal);
     return failures;
+}
+
+QString CAtomicFile::WriteSet(const std::vector<std::pair<QString, QByteArray>>& files)
+{
+    std::vector<std::pair<QString, QString>> written; // temporary, target
+    auto fail = [&](const QString& path, const QString& reason) {
+        for (const auto& [temporary, target] : written)
+            DiscardCopy(temporary);
+        return QStringLiteral("Cannot write %1: %2").arg(path, reason);
+    };
+    for (const auto& file : files) {
+        const QString& path = file.first;
+        const QByteArray& bytes = file.second;
+        const QString target = ResolvedTarget(path);
+        // A folder in a file's place would refuse its rename only once the others were done.
+        if (QFileInfo(target).isDir())
+            return fail(path, QString::fromLocal8Bit(std::strerror(EISDIR)));
+        const QString token = NewToken();
+        const QString temporary = TemporaryPath(target, qint64(::getpid()), token);
+        // Registered until CommitCopies puts it in place, so that nothing outlives a writer that dies.
+        const QString marker = WriteMarker(temporary, token);
+        const QString reason = FillTemporary(temporary, target, [&](int fd) {
+            return WriteAll(fd, bytes.constData(), bytes.size()) ? QString() : ErrnoText();
+        });
+        if (!reason.isEmpty()) {
+            if (!marker.isEmpty())
+                QFile::remove(marker);
+            return fail(path, reason);
+        }
+        written.emplace_back(temporary, target);
+    }
+    return CommitCopies(written).join(QLatin1Char('\n'));
 }
 
 int CAtomicFile::RemoveStaleTemporaries()

@@ -26,6 +26,12 @@ public:
     static QString WriteStream(const QString& path, const std::function<QString(QIODevice& device)>& write);
     /// Copies `source` to `target` the same way.
     static QString Copy(const QString& source, const QString& target);
+    /// Writes several files that belong together (a model file and its text) as one change:
+    /// each (path, bytes) goes to a registered temporary beside it, and only when every one is
+    /// complete and on disk are they put in place by CommitCopies. A file that cannot be written
+    /// (a full disk) leaves every target as it was; a program that dies between the renames has
+    /// them completed by the next start. Empty on success, else the reason, naming the file.
+    static QString WriteSet(const std::vector<std::pair<QString, QByteArray>>& files);
 
     /// A work copy of `source` beside it, of the temporaries' naming and registered like them,
     /// so that the copy of a program that dies goes at the next start. Another program may

@@ -169,6 +169,10 @@ QVariant CHSEAModelDataAuto::GetExpErArray(const QString& subsystem1, const QStr
 
 bool CHSEAModelDataAuto::CorrectEtaMatrix2(const QString& reportFile)
 {
+    // Refused before the matrix changes, as every writer refuses it: a relative path would put
+    // the report in the server's working folder.
+    if (!reportFile.isEmpty() && !CRevoAutoArgs::IsOutputPath(reportFile))
+        return false;
     CEtaMatrixCorrection check(HSEAData());
     // Nothing corrected (no fault, or a matrix that could not be checked): no report.
     if (check.CheckAndCorrect() <= 0)

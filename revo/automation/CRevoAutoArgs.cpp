@@ -136,7 +136,9 @@ const std::vector<RevoAutoError>& CRevoAutoArgs::Errors()
         {false, 4, 0, QStringLiteral("_<member>: <why, naming the file and, for a text, the line>"),
          QStringLiteral("a file could not be read or written: OpenProjectFile of a file that is no document it "
                         "can read, ImportInputPowerFile of a file that is refused, Save or SaveAs that could not "
-                        "write the document, ExportASEAModel or ExportData that could not write its files; an import that "
+                        "write the document, an export (ExportASEAModel, ExportHSEAModel, ExportJunctionAdjustment, "
+                        "ExportSubsystemTrimData, ExportData) that could not write its files (a full disk, a folder "
+                        "that cannot be written: the system's reason), the files there staying as they were; an import that "
                         "failed (NewProject1, NewProject2, NewProject4, ImportHSEAModel, the post-processor "
                         "imports): the text is the reason the program gives, after the source it names")},
         {false, 4, 0, QStringLiteral("_Solve: <why the model could not be solved>"),

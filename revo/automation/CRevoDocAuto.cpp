@@ -1028,7 +1028,10 @@ bool CRevoDocAuto::ExportJunctionAdjustment(int index, const QString& path)
     CASEAModelData* data = project->GetASEAData(true);
     if (!data || data->GetClfMagData().GetCount() == 0 || !IsSafeOutputPath(path))
         return false;
-    return data->ExportClfMagXml(path);
+    if (!data->ExportClfMagXml(path))
+        CRevoAutoArgs::ThrowFailure(QStringLiteral("ExportJunctionAdjustment"), data->GetClfMagData().GetLastError(),
+                                    path + QStringLiteral(": not written"));
+    return true;
 }
 
 bool CRevoDocAuto::ImportJunctionAdjustment(int index, const QString& path)
@@ -1143,7 +1146,10 @@ bool CRevoDocAuto::ExportHSEAModel(int index, const QString& path)
     CHSEAModelData* hybrid = project->GetHSEAData();
     if (!hybrid || !IsSafeOutputPath(path))
         return false;
-    return m_pDoc->WriteHSEAModel(hybrid, path);
+    if (!m_pDoc->WriteHSEAModel(hybrid, path))
+        CRevoAutoArgs::ThrowFailure(QStringLiteral("ExportHSEAModel"), m_pDoc->GetLastError(),
+                                    path + QStringLiteral(": not written"));
+    return true;
 }
 
 bool CRevoDocAuto::ReplaceHSEAModel(int index, const QString& path)

@@ -766,7 +766,11 @@ bool CRevoModelProjectAuto::ExportSubsystemTrimData(const QString& file, const Q
     for (const QString& name : names.toStringList())
         table.Add(name);
     CModelProjectRefs refs(ProjectIndex());
-    return refs.ExportSubsystemTrimData(file, table);
+    CRevoAutoArgs::ForgetMessages();
+    if (!refs.ExportSubsystemTrimData(file, table))
+        CRevoAutoArgs::ThrowFailure(QStringLiteral("ExportSubsystemTrimData"), QString(),
+                                    file + QStringLiteral(": not written"));
+    return true;
 }
 
 bool CRevoModelProjectAuto::ImportSubsystemTrimData(const QString& file)

@@ -11,6 +11,7 @@
 #include "model/IRevoUserInteraction.h"
 #include "model/RevoStringIds.h"
 
+#include "archive/CAtomicFile.h"
 #include "element/CZoCavityFunc.h"
 #include "element/CZoFunc.h"
 #include "element/CZoMatFunc.h"
@@ -21,6 +22,7 @@
 #include "gfx/CGfxUtil.h"
 #include "modeldb/CModelCavity.h"
 #include "modeldb/CModelData.h"
+#include "modeldb/CModelFile.h"
 #include "modeldb/CModelJunction.h"
 #include "modeldb/CModelMaterial.h"
 #include "modeldb/CModelShell.h"
@@ -33,10 +35,10 @@
 #include "trim/CZoTrimMap.h"
 #include "trim/CZoTrimMapSet.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <cmath>
 #include <functional>
@@ -516,27 +518,18 @@ bool CASEAModelData::ExportDatFile(const QString& modelPath, bool xml)
             return false;
         }
     const QString stamp = RevoContext().GetVersionStamp();
-    // A model file that cannot be written fails the export (the model text would describe a
-    // file that is not there).
-    if (!modelCopy->ExportFor206(modelPath, stamp, xml)) {
-        m_lastError = modelCopy->GetLastError();
-        return false;
-    }
-
-    QSaveFile out(textPath);
-    if (!out.open(QIODevice::WriteOnly)) {
-        m_lastError = QStringLiteral("%1: %2").arg(textPath, out.errorString());
-        return false;
-    }
-    CZoTextFile file(&out, textPath);
+    QBuffer text;
+    text.open(QIODevice::WriteOnly);
+    CZoTextFile file(&text, textPath);
     if (!CASEAModelText::Write(file, *modelCopy, *this, stamp, QFileInfo(textPath).absoluteFilePath(),
-                               QDateTime::currentDateTime())
-        || !out.commit()) {
-        m_lastError = file.HasError() ? file.GetError() : QStringLiteral("%1: %2").arg(textPath, out.errorString());
-        out.cancelWriting();
+                               QDateTime::currentDateTime())) {
+        m_lastError = file.HasError() ? file.GetError() : QStringLiteral("%1: the model text could not be made").arg(textPath);
         return false;
     }
-    return true;
+    // The text describes that model file: the two are replaced together or not at all, so a disk
+    // that fills up half way leaves the old pair.
+    m_lastError = CAtomicFile::WriteSet({{modelPath, CModelFile::ToBytes(*modelCopy, stamp, xml)}, {textPath, text.data()}});
+    return m_lastError.isEmpty();
 }
 
 // --- cavity data --------------------------------------------------------------------------------------

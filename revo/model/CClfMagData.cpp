@@ -5,13 +5,13 @@
 #include "RevoStringIds.h"
 
 #include "archive/CArchive.h"
+#include "archive/CAtomicFile.h"
 #include "element/CZoFunc.h"
 #include "element/CZoTextFile.h"
 #include "gfx/CGfxUtil.h"
 #include "gfx/COctaveManager.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -348,16 +348,11 @@ bool CClfMagData::WriteXml(const QString& path) const
     text.replace("\r\n", "\n");
     text.replace("\n", "\r\n");
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        const_cast<CClfMagData*>(this)->m_lastError = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    if (file.write(text) != text.size() || !file.commit()) {
-        const_cast<CClfMagData*>(this)->m_lastError = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    // The system's own reason reaches the user ("No space left on device"), which a partial
+    // write through QSaveFile loses.
+    const QString why = CAtomicFile::Write(path, text);
+    const_cast<CClfMagData*>(this)->m_lastError = why;
+    return why.isEmpty();
 }
 
 bool CClfMagData::MapSubsystemName(QString& name)

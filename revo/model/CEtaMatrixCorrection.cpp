@@ -6,12 +6,11 @@
 #include "model/IRevoUserInteraction.h"
 #include "model/RevoStringIds.h"
 
+#include "archive/CAtomicFile.h"
 #include "element/CZoData.h"
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "gfx/CGfxUtil.h"
-
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -105,12 +104,6 @@ int CEtaMatrixCorrection::CheckAndCorrect()
 
 bool CEtaMatrixCorrection::WriteText(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
     QByteArray text;
     for (size_t band = 0; band < m_errors.size(); ++band) {
         text += GetBandText(int(band)).toUtf8() + "Hz\tTDLF/CLFs\n";
@@ -118,10 +111,9 @@ bool CEtaMatrixCorrection::WriteText(const QString& path, QString* error) const
             text += e.name.toUtf8() + '\t' + QByteArray::number(e.ratio, 'f', 3).rightJustified(6, ' ') + '\n';
         text += '\n';
     }
-    if (file.write(text) != text.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    // Written by the system's calls, so that a full disk is told as such.
+    const QString why = CAtomicFile::Write(path, text);
+    if (!why.isEmpty() && error)
+        *error = why;
+    return why.isEmpty();
 }

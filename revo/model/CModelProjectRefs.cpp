@@ -12,6 +12,7 @@
 #include "model/RevoStringIds.h"
 
 #include "archive/CArchive.h"
+#include "archive/CAtomicFile.h"
 #include "element/CZoCavityFunc.h"
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
@@ -25,7 +26,6 @@
 #include "trim/CZoTrimMapSet.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 #include <memory>
@@ -72,9 +72,9 @@ bool CModelProjectRefs::ExportSubsystemTrimData(const QString& path, const CZoSu
         ShowError(QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what())));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer) != buffer.size() || !file.commit()) {
-        ShowError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    // Written by the system's calls, so that a full disk is told as such.
+    if (const QString why = CAtomicFile::Write(path, buffer); !why.isEmpty()) {
+        ShowError(why);
         return false;
     }
     return true;

@@ -2,12 +2,13 @@
 
 #include "model/CSEAModelData.h"
 
+#include "archive/CAtomicFile.h"
 #include "element/CZoFuncElement.h"
 #include "element/CZoSubsystemTable.h"
 #include "element/CZoTextFile.h"
 
+#include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 #include <functional>
 
@@ -22,20 +23,17 @@ void SetError(QString* error, const QString& text)
 /// Writes through a temporary file; `body` fills it.
 bool SaveText(const QString& path, QString* error, const std::function<bool(CZoTextFile&, QString&)>& body)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        SetError(error, QStringLiteral("%1: cannot be written (%2)").arg(path, out.errorString()));
-        return false;
-    }
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
     CZoTextFile file(&out, path);
     QString why;
     if (!body(file, why) || file.HasError()) {
-        out.cancelWriting();
         SetError(error, QStringLiteral("%1: %2").arg(path, why.isEmpty() ? file.GetError() : why));
         return false;
     }
-    if (!out.commit()) {
-        SetError(error, QStringLiteral("%1: cannot be written (%2)").arg(path, out.errorString()));
+    // Written whole by the system's calls, so that a full disk is told as such.
+    if (const QString reason = CAtomicFile::Write(path, out.data()); !reason.isEmpty()) {
+        SetError(error, reason);
         return false;
     }
     return true;

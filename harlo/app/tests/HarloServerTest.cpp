@@ -8,9 +8,13 @@
 #include "core/tests/HarloDocTestFixtures.h"
 #include "settings/CSettingsStore.h"
 
+#include "SeaFileSizeLimit.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,7 +22,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -116,6 +122,110 @@ TEST_F(HarloServerTest, AClientOpensAProjectAndReadsItWithoutAnyWindow)
     EXPECT_EQ(doc.GetLong(QStringLiteral("ModelDataCount")), 2);
 
     // Letting the application go ends the server.
+    doc.ReleaseDispatch();
+    app.ReleaseDispatch();
+    EXPECT_TRUE(ProcessGone(pid));
+}
+
+TEST_F(HarloServerTest, ASaveThatCannotWriteSaysWhyAndLeavesTheFile)
+{
+    // The project opened from a folder of its own, which later becomes a plain file.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("project")));
+    const QString project = m_dir.filePath(QStringLiteral("project/car.hlo"));
+    ASSERT_TRUE(QFile::rename(WriteProject(), project));
+    QByteArray saved;
+    {
+        QFile f(project);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        saved = f.readAll();
+    }
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    auto files = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+
+    CDispatch app;
+    QString error;
+    {
+        CFileSizeSignalIgnored ignored; // a full disk fails the server's writes, not the server
+        ASSERT_TRUE(app.CreateDispatch(kHarloClass, &error)) << qPrintable(error);
+    }
+    const long pid = app.CallLong(QStringLiteral("GetProcessID"));
+    CDispParams open(1);
+    open.SetString(0, project);
+    ASSERT_TRUE(app.CallBool(QStringLiteral("OpenProjectFile"), &open));
+    CDispatch doc = app.GetDispatch(QStringLiteral("ProjectFile"));
+    ASSERT_NE(doc.GetIDispatch(), nullptr);
+
+    /// The text of code 4 that a save must raise.
+    auto failure = [](CDispatch& object, const char* member, const QString& path) {
+        CDispParams args(path.isEmpty() ? 0 : 1);
+        if (!path.isEmpty())
+            args.SetString(0, path);
+        try {
+            object.CallBool(QLatin1String(member), &args);
+            ADD_FAILURE() << member << " answered without an error";
+        } catch (const COleDispatchException& e) {
+            EXPECT_EQ(e.m_wCode, 4) << member;
+            return e.m_strDescription;
+        }
+        return QString();
+    };
+    struct Save {
+        const char* what;
+        CDispatch* object;
+        const char* member;
+        QString path; ///< empty: Save to the project's own file
+    };
+    const QString other = m_dir.filePath(QStringLiteral("project/other.hlo"));
+    const std::vector<Save> saves = {
+        {"the application's Save", &app, "Save", QString()},
+        {"the project's Save", &doc, "Save", QString()},
+        {"the application's SaveAs", &app, "SaveAs", other},
+        {"the project's SaveAs", &doc, "SaveAs", other},
+    };
+
+    // A full disk: no file of the server may grow to half the project's size.
+    const QStringList before = files(m_dir.filePath(QStringLiteral("project")));
+    for (const Save& s : saves) {
+        SCOPED_TRACE(s.what);
+        QString text;
+        {
+            CServerFileSizeLimit full(pid_t(pid), rlim_t(saved.size() / 2));
+            ASSERT_TRUE(full.IsSet());
+            text = failure(*s.object, s.member, s.path);
+        }
+        EXPECT_TRUE(text.contains(s.path.isEmpty() ? project : s.path)) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("too large"))) << qPrintable(text);
+        EXPECT_EQ(bytes(project), saved);
+        EXPECT_EQ(files(m_dir.filePath(QStringLiteral("project"))), before);
+        EXPECT_EQ(doc.GetString(QStringLiteral("FilePathName")), project);
+    }
+
+    // A folder that cannot be written: the project's own folder is now a plain file.
+    const QString moved = m_dir.filePath(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir(m_dir.path()).rename(QStringLiteral("project"), QStringLiteral("moved")));
+    {
+        QFile plain(m_dir.filePath(QStringLiteral("project")));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.write("a file, not a folder");
+    }
+    for (const Save& s : saves) {
+        SCOPED_TRACE(s.what);
+        const QString text = failure(*s.object, s.member, s.path);
+        EXPECT_TRUE(text.contains(s.path.isEmpty() ? project : s.path)) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("Not a directory"))) << qPrintable(text);
+    }
+    EXPECT_EQ(bytes(moved + QStringLiteral("/car.hlo")), saved);
+
+    // Where it can write, it saves.
+    CDispParams copy(1);
+    copy.SetString(0, m_dir.filePath(QStringLiteral("copy.hlo")));
+    EXPECT_TRUE(doc.CallBool(QStringLiteral("SaveAs"), &copy));
+    EXPECT_TRUE(QFileInfo(m_dir.filePath(QStringLiteral("copy.hlo"))).isFile());
     doc.ReleaseDispatch();
     app.ReleaseDispatch();
     EXPECT_TRUE(ProcessGone(pid));

@@ -3,6 +3,8 @@
 #include "archive/CArchive.h"
 #include "archive/CArchiveStream.h"
 
+#include "SeaFileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -343,6 +345,71 @@ TEST_F(AtomicFileTest, ACommitOfSeveralCopiesKilledBetweenItsRenamesIsCompletedB
     EXPECT_EQ(Read(doc), QByteArray("new document"));
     EXPECT_TRUE(QFileInfo::exists(foreign));
     EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(AtomicFileTest, ASetOfFilesIsReplacedWholeOrNotAtAll)
+{
+    // A model file and its text: the text is the larger, so a nearly full disk takes the model
+    // file and refuses the text.
+    const QString model = m_dir.filePath(QStringLiteral("car.ntf"));
+    const QString text = m_dir.filePath(QStringLiteral("car.dat"));
+    const QByteArray newModel(1000, 'm');
+    const QByteArray newText(8000, 't');
+    ASSERT_TRUE(Put(model, "old model"));
+    ASSERT_TRUE(Put(text, "old text"));
+    ::chmod(QFile::encodeName(text).constData(), 0640);
+    const QStringList pair{QStringLiteral("car.dat"), QStringLiteral("car.ntf")};
+    auto markers = [&] { return QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden); };
+
+    QString reason;
+    {
+        CFileSizeLimit nearlyFull(4000);
+        reason = CAtomicFile::WriteSet({{model, newModel}, {text, newText}});
+    }
+    EXPECT_TRUE(reason.contains(text)) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("too large"))) << reason.toStdString();
+    EXPECT_EQ(Read(model), QByteArray("old model"));
+    EXPECT_EQ(Read(text), QByteArray("old text"));
+    EXPECT_EQ(Leftovers(), pair);
+    EXPECT_TRUE(markers().isEmpty()) << markers().join(QLatin1Char(' ')).toStdString();
+
+    // A folder in the text's place would refuse only the last rename: refused before any.
+    const QString folder = m_dir.filePath(QStringLiteral("folder.dat"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    reason = CAtomicFile::WriteSet({{model, newModel}, {folder, newText}});
+    EXPECT_TRUE(reason.contains(folder)) << reason.toStdString();
+    EXPECT_EQ(Read(model), QByteArray("old model"));
+    ASSERT_TRUE(QDir().rmdir(folder));
+
+    // Written: both new, the replaced file's mode kept, nothing else left.
+    ASSERT_EQ(CAtomicFile::WriteSet({{model, newModel}, {text, newText}}), QString());
+    EXPECT_EQ(Read(model), newModel);
+    EXPECT_EQ(Read(text), newText);
+    EXPECT_EQ(QFileInfo(text).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::ReadGroup);
+    EXPECT_EQ(Leftovers(), pair);
+    EXPECT_TRUE(markers().isEmpty());
+
+    // A writer killed between the renames: the next start puts the rest in place.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int renames = 0;
+        CAtomicFile::SetBeforeRenameHook([&] {
+            if (++renames == 2)
+                ::_exit(3);
+        });
+        CAtomicFile::WriteSet({{model, "third model"}, {text, "third text"}});
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    EXPECT_EQ(Read(model), QByteArray("third model"));
+    EXPECT_EQ(Read(text), newText) << "torn until the next start";
+    CAtomicFile::RemoveStaleTemporaries();
+    EXPECT_EQ(Read(text), QByteArray("third text"));
+    EXPECT_EQ(Leftovers(), pair);
+    EXPECT_TRUE(markers().isEmpty());
 }
 
 } // namespace
