@@ -223,6 +223,22 @@ TEST_F(Model3DWindowTest, CommandsAndPanelFollowTheWindow)
     // The walking mode of the panel reaches the view; a new panel starts in the first mode again.
     CDlgMouseOpe* panel = GetMouseOpePanel();
     ASSERT_NE(panel, nullptr);
+    // The panel belongs to the 3D window: no window of its own above every other window, it sits
+    // in the top-right corner of the window's view and keeps it when the window changes size.
+    EXPECT_FALSE(panel->isWindow()) << "a floating panel hid the windows above the 3D window";
+    EXPECT_TRUE(m_window->isAncestorOf(panel));
+    const auto expectInCorner = [&] {
+        const QRect inWindow(panel->mapTo(m_window, QPoint(0, 0)), panel->size());
+        const QRect view(m_view->mapTo(m_window, QPoint(0, 0)), m_view->size());
+        EXPECT_EQ(inWindow.right(), view.right());
+        EXPECT_EQ(inWindow.top(), view.top());
+    };
+    expectInCorner();
+    QWidget* sub = m_window->parentWidget();
+    sub->showNormal();
+    sub->resize(sub->width() - 60, sub->height() - 20);
+    QApplication::processEvents();
+    expectInCorner();
     EXPECT_EQ(OpenMouseOpePanel(m_window), nullptr) << "one panel at a time";
     panel->GetModeButton(CDlgMouseOpe::kWalkMode)->click();
     EXPECT_EQ(m_view->GetEngine()->GetNavigationMode(), 1);
