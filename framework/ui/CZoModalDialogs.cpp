@@ -1,6 +1,9 @@
 #include "framework/ui/CZoModalDialogs.h"
 
+#include "framework/ui/CMessageBoxFit.h"
+
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -13,6 +16,39 @@ CZoModalDialogs::Answer& TestAnswer()
     static CZoModalDialogs::Answer answer;
     return answer;
 }
+
+// While a dialog runs modally, its window's close button (the window manager's close, or
+// close()) is its Cancel: some dialogs handle a close event apart from reject() and left the
+// program in a state no Cancel leaves.
+class CloseIsCancel : public QObject {
+public:
+    explicit CloseIsCancel(QDialog& dialog) : m_dialog(&dialog)
+    {
+        // A message box closes as its escape button, and refuses without one: left alone.
+        if (!qobject_cast<QMessageBox*>(&dialog))
+            dialog.installEventFilter(this);
+    }
+    ~CloseIsCancel() override
+    {
+        if (m_dialog)
+            m_dialog->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_dialog || event->type() != QEvent::Close || !m_dialog->isVisible())
+            return QObject::eventFilter(watched, event);
+        const QPointer<QDialog> dialog = m_dialog;
+        dialog->reject();
+        // A dialog that refuses its Cancel (work under way) refuses the close as well.
+        event->setAccepted(!dialog || !dialog->isVisible());
+        return true;
+    }
+
+private:
+    QPointer<QDialog> m_dialog;
+};
 
 void Box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
 {
@@ -29,6 +65,9 @@ CZoModalDialogs::Answer CZoModalDialogs::SetAnswer(Answer answer)
 
 int CZoModalDialogs::Exec(QDialog& dialog)
 {
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+        CMessageBoxFit::Fit(*box);
+    const CloseIsCancel closeIsCancel(dialog);
     if (!TestAnswer())
         return dialog.exec();
     // Shown modal as exec() shows it, so the rest of the program's input is blocked the same way.

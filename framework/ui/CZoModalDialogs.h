@@ -2,6 +2,8 @@
 // moment the program waits for the user instead of looking for it on the screen (which fails
 // while other windows share the display): with a test's answer installed, the dialog is shown,
 // handed to the answer, and one the answer leaves open is cancelled as a user would close it.
+// Its window's close button is its Cancel (reject()), whatever the dialog does with a close
+// event; a message box that has more text than the screen holds scrolls it (CMessageBoxFit).
 #pragma once
 
 #include <QString>

@@ -52,8 +52,9 @@ bool CloseL6ResultsDialog()
     return true;
 }
 
-CDlgShowL6Results::CDlgShowL6Results(QWidget* parent) : QWidget(parent, Qt::Tool)
+CDlgShowL6Results::CDlgShowL6Results(QWidget* parent) : QWidget(parent)
 {
+    // A bar in its sheet's window: as a floating tool window it covered the graphs it opens.
     setObjectName(QStringLiteral("Dialog5369"));
     setWindowTitle(QStringLiteral("L6 Results"));
     auto* layout = new QGridLayout(this);

@@ -1,8 +1,9 @@
-// The L6 results bar: a floating bar from which the part-level results of an acoustic design
-// sheet's two models are inspected. It lists the parts that have results (its L6 results
-// builder, in the user's display order) and opens, for the chosen part, the thickness map, the
-// thickness-distribution graph, the IL/Alpha graph, the layer and material specification and
-// the report. There is at most one bar; the design sheet opens it and closes it with itself.
+// The L6 results bar: a bar in its design sheet's window, under the sheet's own bar, from which
+// the part-level results of the sheet's two models are inspected. It lists the parts that have
+// results (its L6 results builder, in the user's display order) and opens, for the chosen part,
+// the thickness map, the thickness-distribution graph, the IL/Alpha graph, the layer and
+// material specification and the report. There is at most one bar; the design sheet opens it
+// and closes it with itself.
 #pragma once
 
 #include "analyses/CMakeL6Results.h"

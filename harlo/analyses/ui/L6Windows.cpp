@@ -67,10 +67,8 @@ void RegisterL6Windows(CHarloWinApp& app)
     CMakeL6Results::QuillAccess().quit = [&app] { app.QuitQuill(); };
 
     CHarloSheetFrame::L6ResultsBar().show = [](CHarloSheetFrame& sheet) {
-        const bool fresh = !GetL6ResultsDialog();
-        CDlgShowL6Results* bar = ShowL6ResultsDialog(sheet.window());
-        if (fresh)
-            bar->move(sheet.mapToGlobal(QPoint(0, 0)));
+        CDlgShowL6Results* bar = ShowL6ResultsDialog(&sheet);
+        sheet.DockBar(bar);
         const CHarloSheetDoc& doc = sheet.GetSheetDoc();
         for (int slot = 0; slot < 2; ++slot)
             bar->SetModel(slot, doc.GetModelIndex(slot), doc.GetSystem(slot));

@@ -108,6 +108,16 @@ QPushButton* CHarloSheetFrame::Button(int id) const
     return it == m_buttons.end() ? nullptr : it->second;
 }
 
+void CHarloSheetFrame::DockBar(QWidget* bar)
+{
+    auto* layout = widget() ? qobject_cast<QVBoxLayout*>(widget()->layout()) : nullptr;
+    if (!bar || !layout || bar->parentWidget() == widget())
+        return;
+    bar->setParent(widget(), Qt::Widget);
+    layout->insertWidget(1, bar);
+    bar->show();
+}
+
 QString CHarloSheetFrame::GetSystemLabel() const
 {
     return m_system->text();

@@ -44,6 +44,10 @@ public:
     CHarloSheetFrame(CHarloSheetDoc& doc, std::function<void(int)> tellKind, QWidget* parent = nullptr);
     ~CHarloSheetFrame() override;
 
+    /// Puts a tool bar of the sheet (the L6 results bar) under the sheet's own bar: it belongs
+    /// to this window, which windows above it cover, and goes with it.
+    void DockBar(QWidget* bar);
+
     CHarloSheetDoc& GetSheetDoc() const { return m_doc; }
     CHarloSheetView* GetView() const { return m_view; }
     QPushButton* Button(int id) const;

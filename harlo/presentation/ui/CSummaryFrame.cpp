@@ -362,8 +362,9 @@ void CSummaryFrame::OnCommand(int id)
         return;
     switch (id) {
     case SummaryCmd::Close:
+        // Closing lets go of the document: nothing of this window is read after it.
         close();
-        break;
+        return;
     case SummaryCmd::CalculateEtls:
         CSummaryCommands::OnCalculateEtls(m_doc, this);
         break;

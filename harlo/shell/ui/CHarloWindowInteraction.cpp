@@ -2,6 +2,8 @@
 
 #include "ui/CHarloFilePrompt.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -10,16 +12,26 @@ QString Title()
 {
     return QApplication::applicationName().isEmpty() ? QStringLiteral("Harlo") : QApplication::applicationName();
 }
+
+// Through the one seam of modal dialogs: a long text scrolls in a box that fits the screen, and
+// window tests answer the box when it shows.
+int Ask(QWidget* owner, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton preferred)
+{
+    QMessageBox box(icon, Title(), text, buttons, owner);
+    box.setDefaultButton(preferred);
+    return CZoModalDialogs::Exec(box);
+}
 } // namespace
 
 void CHarloWindowInteraction::ShowMessage(const QString& text)
 {
-    QMessageBox::information(m_owner, Title(), text, QMessageBox::Ok);
+    Ask(m_owner, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 IHarloUserInteraction::Answer CHarloWindowInteraction::AskYesNo(const QString& text)
 {
-    return QMessageBox::question(m_owner, Title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    return Ask(m_owner, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
                    == QMessageBox::Yes
                ? Answer::Yes
                : Answer::No;
@@ -27,8 +39,8 @@ IHarloUserInteraction::Answer CHarloWindowInteraction::AskYesNo(const QString& t
 
 IHarloUserInteraction::Answer CHarloWindowInteraction::AskYesNoCancel(const QString& text)
 {
-    switch (QMessageBox::question(m_owner, Title(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                  QMessageBox::Yes)) {
+    switch (Ask(m_owner, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                QMessageBox::Yes)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -40,7 +52,7 @@ IHarloUserInteraction::Answer CHarloWindowInteraction::AskYesNoCancel(const QStr
 
 IHarloUserInteraction::Answer CHarloWindowInteraction::AskOkCancel(const QString& text)
 {
-    return QMessageBox::information(m_owner, Title(), text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+    return Ask(m_owner, QMessageBox::Information, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
                    == QMessageBox::Ok
                ? Answer::Ok
                : Answer::Cancel;

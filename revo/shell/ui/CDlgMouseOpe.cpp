@@ -12,16 +12,32 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 CDlgMouseOpe* g_panel = nullptr;
+
+/// Where the panel may lie in its window: over the 3D view, leaving the window's tool bar and
+/// tree free; the whole window for another parent.
+QRect PanelArea(const QWidget* parent)
+{
+    if (const auto* frame = dynamic_cast<const CRevo3DModelFrame*>(parent))
+        if (const QWidget* view = frame->Get3DView())
+            return QRect(view->mapTo(parent, QPoint(0, 0)), view->size());
+    return parent->rect();
+}
 } // namespace
 
 CDlgMouseOpe::CDlgMouseOpe(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
+    : QDialog(parent)
     , m_strHelp(Revo3DText(Revo3DStr::MouseOpeHelp))
     , m_editHelp(new QPlainTextEdit(this))
     , m_btnCancel(new CColorButton(tr("Close"), this))
 {
+    // A child of the 3D window, not a window of its own: a floating tool window stayed above
+    // every other window of the program and hid what lay under it.
+    setWindowFlags(Qt::Widget);
+    setAutoFillBackground(true);
     setObjectName(QStringLiteral("MouseOpePanel"));
     setWindowTitle(Revo3DText(Revo3DStr::MouseOpeTitle));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -61,16 +77,31 @@ void CDlgMouseOpe::OnMode(int mode)
 
 void CDlgMouseOpe::mousePressEvent(QMouseEvent* event)
 {
-    // The whole panel is its caption: a drag anywhere moves it.
-    m_dragFrom = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    // The whole panel is its caption: a drag anywhere moves it, within its window.
+    m_dragFrom = event->position().toPoint();
     QDialog::mousePressEvent(event);
 }
 
 void CDlgMouseOpe::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - m_dragFrom);
+    if (event->buttons() & Qt::LeftButton) {
+        QPoint to = mapToParent(event->position().toPoint()) - m_dragFrom;
+        if (const QWidget* parent = parentWidget()) {
+            const QRect area = PanelArea(parent);
+            to.setX(std::clamp(to.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
+            to.setY(std::clamp(to.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
+        }
+        move(to);
+    }
     QDialog::mouseMoveEvent(event);
+}
+
+bool CDlgMouseOpe::eventFilter(QObject* watched, QEvent* event)
+{
+    // The panel keeps its corner when its window or the view in it changes size.
+    if (event->type() == QEvent::Resize && watched != this)
+        PlaceMouseOpePanel(this);
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgMouseOpe::reject()
@@ -84,10 +115,14 @@ CDlgMouseOpe* OpenMouseOpePanel(QWidget* parent)
         return nullptr;
     g_panel = new CDlgMouseOpe(parent);
     QObject::connect(g_panel, &QObject::destroyed, [] { g_panel = nullptr; });
-    g_panel->show();
+    g_panel->adjustSize();
     PlaceMouseOpePanel(g_panel);
+    g_panel->show();
+    g_panel->raise();
     if (parent)
-        parent->activateWindow();
+        parent->installEventFilter(g_panel);
+    if (auto* frame = dynamic_cast<CRevo3DModelFrame*>(parent); frame && frame->Get3DView())
+        frame->Get3DView()->installEventFilter(g_panel);
     return g_panel;
 }
 
@@ -111,7 +146,7 @@ void PlaceMouseOpePanel(CDlgMouseOpe* panel)
     QWidget* parent = panel ? panel->parentWidget() : nullptr;
     if (!parent)
         return;
-    // The parent's client area in screen coordinates: its top-right corner takes the panel's.
-    const QPoint topRight = parent->mapToGlobal(QPoint(parent->width(), 0));
-    panel->move(topRight.x() - panel->frameGeometry().width(), topRight.y());
+    // The 3D view's top-right corner takes the panel's.
+    const QRect area = PanelArea(parent);
+    panel->move(std::max(area.left(), area.right() + 1 - panel->width()), area.top());
 }

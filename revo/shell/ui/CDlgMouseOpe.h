@@ -1,7 +1,8 @@
 // The small floating panel on which the user chooses how the mouse moves the 3D model window's
 // view: turning and zooming about the centre, or turning about the eye and walking. One panel at
-// most; it sits at the top-right corner of the 3D window's client area and can be dragged by any
-// point. Closing it changes no mode.
+// most; a child of the 3D window (covered with it by the windows above it), it sits at the top-right
+// corner of the window's 3D view and can be dragged by any point within it. Closing it changes no
+// mode.
 #pragma once
 
 #include <QDialog>
@@ -28,6 +29,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
@@ -50,5 +52,5 @@ CDlgMouseOpe* OpenMouseOpePanel(QWidget* parent);
 CDlgMouseOpe* GetMouseOpePanel();
 /// Closes the open panel (nothing when none).
 void CloseMouseOpePanel();
-/// Moves the panel so that its top-right corner lies on that of its parent's client area.
+/// Moves the panel so that its top-right corner lies on that of its window's 3D view.
 void PlaceMouseOpePanel(CDlgMouseOpe* panel);

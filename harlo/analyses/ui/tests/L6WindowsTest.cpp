@@ -47,6 +47,7 @@
 #include "settings/CSettingsStore.h"
 #include "shell/CHarloDocument.h"
 #include "ui/CHarloSheetFrame.h"
+#include "ui/CHarloSheetView.h"
 #include "ui/CHarloWinApp.h"
 #include "ui/CMainFrame.h"
 #include "ui/SheetWindows.h"
@@ -275,6 +276,24 @@ TEST_F(L6WindowsTest, SheetOpensTheBarWithThePartsOfItsModels)
     EXPECT_EQ(parts->itemText(1), "03) Carpet");
     EXPECT_EQ(bar->GetSelectedPart(), 1);
     Save(bar, "l6-results-bar.png");
+
+    // The bar belongs to the sheet's window, under the sheet's own bar and above its table: a
+    // graph it opens comes up over the sheet and the bar alike, covered by neither.
+    EXPECT_FALSE(bar->isWindow()) << "a floating tool window stays above the graphs it opens";
+    EXPECT_TRUE(sheet->isAncestorOf(bar));
+    QWidget* ownBar = sheet->findChild<QWidget*>(QStringLiteral("Bar24159"));
+    ASSERT_TRUE(ownBar);
+    EXPECT_GE(bar->geometry().top(), ownBar->geometry().bottom());
+    EXPECT_LE(bar->geometry().bottom(), sheet->GetView()->geometry().top());
+    bar->OnCommand(CDlgShowL6Results::IlAlphaGraph);
+    auto* il = Frame<CL6IlAcGraphFrame>();
+    ASSERT_TRUE(il);
+    QMdiSubWindow* graph = nullptr;
+    for (QWidget* w = il; w && !graph; w = w->parentWidget())
+        graph = qobject_cast<QMdiSubWindow*>(w);
+    ASSERT_TRUE(graph);
+    const QList<QMdiSubWindow*> stacked = m_app->GetMainFrame()->GetMdiArea()->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_GT(stacked.indexOf(graph), stacked.indexOf(sheet)) << "the graph is above the sheet and its bar";
 
     // Closing the sheet closes the bar.
     sheet->close();

@@ -44,6 +44,7 @@
 
 #include "SeaTestPaths.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -52,6 +53,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -64,6 +67,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 
 namespace {
@@ -587,3 +591,87 @@ TEST_F(SheetWindowTest, ThicknessMapReadsTheSampleFileAndFixesItsColourRange)
 }
 
 } // namespace
+
+namespace {
+
+/// The frame's "X" (its bar's close button, id 8 in every bar of these windows).
+void PressBarClose(QMdiSubWindow* frame)
+{
+    auto* button = frame->findChild<QPushButton*>(QStringLiteral("Button8"));
+    ASSERT_NE(button, nullptr) << frame->metaObject()->className() << " has no \"X\"";
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+}
+
+/// The close button of the window's title bar (the same action as its system menu's "Close").
+void PressTitleClose(QMdiSubWindow* frame)
+{
+    QAction* close = nullptr;
+    for (QAction* action : frame->systemMenu()->actions())
+        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Close"))
+            close = action;
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+}
+
+} // namespace
+
+TEST_F(SheetWindowTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGone)
+{
+    CalculateToLevel4(1);
+    CalculateToLevel4(2);
+    const QString file = SeaSourceDir() + QStringLiteral("/examples/sample-car-dash-tdist.txt");
+    CTdistMapDoc::TdistFileProvider() = [file](int, int, int) { return file; };
+    CHarloProject* project = Project();
+    const auto systemOf = [project](int kind) {
+        CHarloSystemGroup* group = project->GetModel(1)->GetSystemGroup(kind);
+        return group && group->GetSystemCount() > 0 ? group->GetSystem(0)->GetName() : QString();
+    };
+    CZoArray<int> models;
+    models.Add(1);
+    models.Add(0);
+    const struct {
+        const char* name;
+        std::function<bool()> open;
+    } windows[] = {
+        {"acoustic summary", [&] { return m_app->OpenSummary(2) != nullptr; }},
+        {"structural summary", [&] { return m_app->OpenSummary(1) != nullptr; }},
+        {"acoustic design sheet", [&] { return m_app->OpenSheetWindow(systemOf(2), models, 2) != nullptr; }},
+        {"structural design sheet", [&] { return m_app->OpenSheetWindow(systemOf(1), models, 1) != nullptr; }},
+        {"thickness map", [&] { return m_app->OpenTdistMap({1, 0, 2, 0, 4}) != nullptr; }},
+    };
+    const struct {
+        const char* name;
+        void (*press)(QMdiSubWindow*);
+    } closes[] = {{"the bar's \"X\"", PressBarClose}, {"the title bar's close", PressTitleClose}};
+    QMdiArea* area = m_app->GetMainFrame()->GetMdiArea();
+    // The window an opening adds to the main frame.
+    const auto openNew = [area](const std::function<bool()>& open) -> QMdiSubWindow* {
+        const QList<QMdiSubWindow*> before = area->subWindowList();
+        if (!open())
+            return nullptr;
+        for (QMdiSubWindow* w : area->subWindowList())
+            if (!before.contains(w))
+                return w;
+        return nullptr;
+    };
+    for (const auto& w : windows) {
+        for (const auto& c : closes) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            QMdiSubWindow* frame = openNew(w.open);
+            ASSERT_NE(frame, nullptr);
+            QPointer<QMdiSubWindow> alive(frame);
+            const QString title = frame->windowTitle();
+            c.press(frame);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+            EXPECT_TRUE(alive.isNull()) << title.toStdString() << " is still there";
+            // The program goes on: the project is open and the window opens again.
+            ASSERT_NE(m_app->GetHarloDoc(), nullptr);
+            QMdiSubWindow* again = openNew(w.open);
+            ASSERT_NE(again, nullptr);
+            again->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}

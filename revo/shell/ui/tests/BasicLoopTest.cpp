@@ -50,6 +50,7 @@
 #include <QFile>
 #include <QAction>
 #include <QApplication>
+#include <QWindow>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -438,6 +439,34 @@ TEST(BasicLoopTest, NewcomerWalkFromTheShippedModelToALabelledSplTable)
     const double level = spl->DataValue(row100);
     EXPECT_NEAR(level - 10.0 * std::log10(2.0), 113.19, 0.006);
     EXPECT_EQ(grid->item(row100, 1)->text(), CGfxUtil::GenFormat(GetAWeightingDecibel(100.0, level), 2));
+
+    // The subsystem choice closed by its window's close button leaves SPL, Power Contribution and
+    // Cavity Power Contribution as Cancel does: each opens the choice again.
+    for (int block : {RevoCmd::ResultSpl, RevoCmd::ResultPowerContribution, RevoCmd::ResultCavityPowerContribution}) {
+        SCOPED_TRACE(block);
+        QAction* again = revo_win_test::ResultMenuEntry(frame, block, result->GetName());
+        ASSERT_NE(again, nullptr);
+        again->trigger();
+        CDlgSelectSubsystem* choice = frame->GetProjectWindow()->GetSubsystemDialog();
+        ASSERT_NE(choice, nullptr) << "the command opened nothing";
+        EXPECT_TRUE(choice->isVisible());
+        // As the window manager closes it: through the window system, not the widget.
+        ASSERT_NE(choice->windowHandle(), nullptr);
+        choice->windowHandle()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_EQ(frame->GetProjectWindow()->GetSubsystemDialog(), nullptr);
+    }
+    for (int block : {RevoCmd::ResultSpl, RevoCmd::ResultPowerContribution, RevoCmd::ResultCavityPowerContribution}) {
+        QAction* again = revo_win_test::ResultMenuEntry(frame, block, result->GetName());
+        ASSERT_NE(again, nullptr);
+        again->trigger();
+        CDlgSelectSubsystem* choice = frame->GetProjectWindow()->GetSubsystemDialog();
+        ASSERT_NE(choice, nullptr) << block << " opens nothing after the choice was closed";
+        EXPECT_TRUE(choice->isVisible()) << block;
+        choice->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // File > New on the shipped model file without its model text: the bands come from the frequency

@@ -9,6 +9,7 @@
 
 #include "ui/C3DModelTreeView2.h"
 #include "ui/C3DModelView2.h"
+#include "ui/CColorButton.h"
 #include "ui/CDlgMouseOpe.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CMTreeCtrl.h"
@@ -50,6 +51,9 @@
 #include <QFile>
 #include <QImage>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTest>
@@ -223,6 +227,22 @@ TEST_F(Model3DWindowTest, CommandsAndPanelFollowTheWindow)
     // The walking mode of the panel reaches the view; a new panel starts in the first mode again.
     CDlgMouseOpe* panel = GetMouseOpePanel();
     ASSERT_NE(panel, nullptr);
+    // The panel belongs to the 3D window: no window of its own above every other window, it sits
+    // in the top-right corner of the window's view and keeps it when the window changes size.
+    EXPECT_FALSE(panel->isWindow()) << "a floating panel hid the windows above the 3D window";
+    EXPECT_TRUE(m_window->isAncestorOf(panel));
+    const auto expectInCorner = [&] {
+        const QRect inWindow(panel->mapTo(m_window, QPoint(0, 0)), panel->size());
+        const QRect view(m_view->mapTo(m_window, QPoint(0, 0)), m_view->size());
+        EXPECT_EQ(inWindow.right(), view.right());
+        EXPECT_EQ(inWindow.top(), view.top());
+    };
+    expectInCorner();
+    QWidget* sub = m_window->parentWidget();
+    sub->showNormal();
+    sub->resize(sub->width() - 60, sub->height() - 20);
+    QApplication::processEvents();
+    expectInCorner();
     EXPECT_EQ(OpenMouseOpePanel(m_window), nullptr) << "one panel at a time";
     panel->GetModeButton(CDlgMouseOpe::kWalkMode)->click();
     EXPECT_EQ(m_view->GetEngine()->GetNavigationMode(), 1);
@@ -525,4 +545,34 @@ TEST_F(Model3DWindowTest, AxesPointerSectionPlaneAndPickWires)
     doc->SetSelection({});
     EXPECT_EQ(wires->GetWireCount(), 0);
     EXPECT_FALSE(pointer->IsVisible());
+}
+
+// Every close of the 3D window and its panel: the panel's Close, the window's title-bar close;
+// the program goes on and opens both again.
+TEST_F(Model3DWindowTest, EveryCloseOfTheWindowAndItsPanelLeavesTheProgramRunning)
+{
+    CDlgMouseOpe* panel = GetMouseOpePanel();
+    ASSERT_NE(panel, nullptr);
+    panel->GetCancelButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(GetMouseOpePanel(), nullptr);
+    EXPECT_EQ(CRevo3DModelFrame::GetOpenFrame(), m_window) << "the panel's Close leaves its window";
+    m_frame->Commands().Execute(RevoCmd::MouseOperationPanel);
+    ASSERT_NE(GetMouseOpePanel(), nullptr);
+
+    auto* sub = qobject_cast<QMdiSubWindow*>(m_window->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    QAction* close = nullptr;
+    for (QAction* action : sub->systemMenu()->actions())
+        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Close"))
+            close = action;
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+    QTRY_COMPARE(CRevo3DModelFrame::GetOpenFrame(), nullptr);
+    EXPECT_EQ(GetMouseOpePanel(), nullptr) << "the panel goes with its window";
+
+    ASSERT_NE(m_app.GetDocument(), nullptr);
+    m_frame->Commands().Execute(RevoCmd::Open3DModel);
+    ASSERT_NE(CRevo3DModelFrame::GetOpenFrame(), nullptr);
+    EXPECT_NE(GetMouseOpePanel(), nullptr);
 }

@@ -2,6 +2,7 @@
 // builder, one comparison window per kind, the delete rules, and deleting a parent with its
 // child while a table window shows the child.
 #include "ui/CDockTreeWnd.h"
+#include "ui/CColorComboBox.h"
 #include "ui/CDlgSelectSubsystem.h"
 #include "ui/CMTreeCtrl.h"
 #include "ui/CRevoDialogMessages.h"
@@ -11,6 +12,7 @@
 #include "shell/CRevoElementWatch.h"
 #include "shell/CRevoProject.h"
 #include "shell/CShowResultBuilder.h"
+#include "shell/RevoCommandIds.h"
 #include "shell/RevoShellStringIds.h"
 
 #include "model/CASEAModelData.h"
@@ -27,11 +29,15 @@
 #include "element/CZoVecFunc.h"
 #include "element/ElementTypes.h"
 #include "gfx/COctaveManager.h"
+#include "framework/ui/CZoModalDialogs.h"
 #include "settings/CSettingsStore.h"
 
 #include "SeaTestPaths.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -570,3 +576,46 @@ TEST_F(SampleFixture, DeletingAResultWithItsSelectedFunctionClosesTheFunctionsTa
 }
 
 } // namespace
+
+TEST_F(SampleFixture, ClosingTheSubsystemChoiceByItsWindowLeavesTheResultsAsCancelDoes)
+{
+    // Results > SPL, Power Contribution, Cavity Power Contribution: each opens the choice again
+    // after the last one was closed by its window's close button or by Cancel.
+    const int commands[] = {RevoCmd::ResultSpl, RevoCmd::ResultPowerContribution,
+                            RevoCmd::ResultCavityPowerContribution};
+    const struct {
+        const char* name;
+        void (*end)(CDlgSelectSubsystem*);
+    } ends[] = {
+        {"Cancel",
+         [](CDlgSelectSubsystem* d) { d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click(); }},
+        {"the window's close button", [](CDlgSelectSubsystem* d) { d->close(); }},
+    };
+    // The SPL's display choice that follows is cancelled.
+    const CZoModalDialogs::Answer previous = CZoModalDialogs::SetAnswer([](QDialog& d) { d.reject(); });
+    for (const auto& end : ends) {
+        for (int first : commands) {
+            SCOPED_TRACE(std::string(end.name) + " after " + std::to_string(first));
+            wnd->OnSelectSubsystem(first, r1);
+            CDlgSelectSubsystem* chooser = wnd->GetSubsystemDialog();
+            ASSERT_NE(chooser, nullptr);
+            ASSERT_TRUE(chooser->isVisible());
+            end.end(chooser);
+            ProcessDeferredDeletes();
+            EXPECT_EQ(wnd->GetSubsystemDialog(), nullptr) << "the choice is gone";
+            for (int next : commands) {
+                wnd->OnSelectSubsystem(next, r1);
+                CDlgSelectSubsystem* again = wnd->GetSubsystemDialog();
+                ASSERT_NE(again, nullptr) << next << " opens nothing";
+                EXPECT_TRUE(again->isVisible()) << next;
+                again->GetCombo()->setCurrentIndex(0); // the first cavity, then OK
+                again->accept();
+                wnd->OnSelectSubsystem(CDockTreeWnd::kDialogClose);
+                ProcessDeferredDeletes();
+            }
+        }
+    }
+    CZoModalDialogs::SetAnswer(previous);
+    EXPECT_EQ(services.viewers.size(), 12u) << "both viewers open after every way of closing";
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
+}
