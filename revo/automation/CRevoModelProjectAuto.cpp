@@ -471,7 +471,6 @@ void CRevoModelProjectAuto::EditTrims(const QStringList& shells, const QList<int
     if (!found)
         CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
     CZoTrimDatabaseAuto database(Owner(), found);
-    database.CheckEdits(shells, edits);
     database.EditTrims(shells, edits);
 }
 

@@ -318,27 +318,32 @@ TEST_F(RevoFastPathArgumentsServerTest, TrimEditsCopiesAndWholeReadsRefuseBadArg
         tooManyLeakDeletes << QList<int>{2, 0, 0, 0, 0};
         tooManyShells << L;
     }
+    // The model project's edits, with and without the update, and the trim database's own.
+    const QString database = Call(m_model, "TrimDatabase").toString();
+    ASSERT_FALSE(database.isEmpty());
+    const std::pair<QString, const char*> editors[] = {
+        {m_model, "EditTrims"}, {m_model, "EditTrimsAndUpdate"}, {database, "EditTrims"}};
     QList<Bad> table;
-    for (const char* member : {"EditTrims", "EditTrimsAndUpdate"}) {
+    for (const auto& [editor, member] : editors) {
         table += QList<Bad>{
-            {"edits without shells", m_model, member, {S({}), I(deleteAllLeaks)}, 3, Arg(2)},
-            {"ragged edits", m_model, member, {S({L}), I({1, 0, 0, 0})}, 3, Arg(2)},
-            {"unknown shell after a good edit", m_model, member, {S({L, QStringLiteral("zz")}), I(deleteAllLeaks + deleteAllLeaks)},
+            {"edits without shells", editor, member, {S({}), I(deleteAllLeaks)}, 3, Arg(2)},
+            {"ragged edits", editor, member, {S({L}), I({1, 0, 0, 0})}, 3, Arg(2)},
+            {"unknown shell after a good edit", editor, member, {S({L, QStringLiteral("zz")}), I(deleteAllLeaks + deleteAllLeaks)},
              3, Arg(1)},
-            {"empty shell name", m_model, member, {S({QString()}), I(deleteAllLeaks)}, 3, Arg(1)},
-            {"unknown kind", m_model, member, {S({L, T}), I(deleteAllLeaks + QList<int>{8, 0, 0, 0, 0})}, 3, Arg(2)},
-            {"negative kind", m_model, member, {S({L, T}), I(deleteAllLeaks + QList<int>{INT_MIN, 0, 0, 0, 0})}, 3, Arg(2)},
-            {"face outside 0..1", m_model, member, {S({L, T}), I(deleteAllLeaks + QList<int>{5, 2, 0, 0, 1})}, 3, Arg(1)},
-            {"huge face", m_model, member, {S({L, T}), I(deleteAllLeaks + QList<int>{4, INT_MAX, 0, 0, 1})}, 3, Arg(1)},
-            {"trim outside the face", m_model, member, {S({L, T}), I(deleteAllLeaks + QList<int>{6, 0, INT_MAX, 0, 0})}, 3,
+            {"empty shell name", editor, member, {S({QString()}), I(deleteAllLeaks)}, 3, Arg(1)},
+            {"unknown kind", editor, member, {S({L, T}), I(deleteAllLeaks + QList<int>{8, 0, 0, 0, 0})}, 3, Arg(2)},
+            {"negative kind", editor, member, {S({L, T}), I(deleteAllLeaks + QList<int>{INT_MIN, 0, 0, 0, 0})}, 3, Arg(2)},
+            {"face outside 0..1", editor, member, {S({L, T}), I(deleteAllLeaks + QList<int>{5, 2, 0, 0, 1})}, 3, Arg(1)},
+            {"huge face", editor, member, {S({L, T}), I(deleteAllLeaks + QList<int>{4, INT_MAX, 0, 0, 1})}, 3, Arg(1)},
+            {"trim outside the face", editor, member, {S({L, T}), I(deleteAllLeaks + QList<int>{6, 0, INT_MAX, 0, 0})}, 3,
              Arg(2)},
-            {"negative trim", m_model, member, {S({L, T}), I(deleteAllLeaks + QList<int>{7, 0, -1, 0, 0})}, 3, Arg(2)},
-            {"layer outside the trim", m_model, member, {S({L, T}), I(deleteAllLeaks + QList<int>{6, 0, 0, INT_MAX, 0})}, 3,
+            {"negative trim", editor, member, {S({L, T}), I(deleteAllLeaks + QList<int>{7, 0, -1, 0, 0})}, 3, Arg(2)},
+            {"layer outside the trim", editor, member, {S({L, T}), I(deleteAllLeaks + QList<int>{6, 0, 0, INT_MAX, 0})}, 3,
              Arg(1)},
-            {"one layer deleted too often", m_model, member,
+            {"one layer deleted too often", editor, member,
              {S({T, T}), I(deleteLayer0 + QList<int>{6, 0, 0, layered->layers[0][0] - 1, 0})}, 3, Arg(1)},
-            {"one leak more deleted than there are", m_model, member, {S(tooManyShells), I(tooManyLeakDeletes)}, 3, Arg(1)},
-            {"edits given as texts", m_model, member, {S({L}), S({QStringLiteral("x")})}, -1, QString()},
+            {"one leak more deleted than there are", editor, member, {S(tooManyShells), I(tooManyLeakDeletes)}, 3, Arg(1)},
+            {"edits given as texts", editor, member, {S({L}), S({QStringLiteral("x")})}, -1, QString()},
         };
     }
     table += QList<Bad>{
@@ -351,6 +356,7 @@ TEST_F(RevoFastPathArgumentsServerTest, TrimEditsCopiesAndWholeReadsRefuseBadArg
          QString()},
         {"missing arguments", m_doc, "CopyModelProjectData", {0}, -1, QString()},
         {"an argument too many", m_model, "GetTrimOutline", {0}, -1, QString()},
+        {"an argument too many", database, "GetTrimOutline", {0}, -1, QString()},
         {"an argument too many", m_hybrid, "GetExpTDlfArrays", {0}, -1, QString()},
     };
     ExpectRefused(table, before);
