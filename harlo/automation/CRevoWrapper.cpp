@@ -88,7 +88,8 @@ bool CRevoWrapper::ReopenProjectFile(const QString& path, long index, ModelReadA
         CloseProject();
         return OpenProjectFile(path);
     }
-    // Closed on the server whatever the open gives.
+    // The objects of the open document are let go whatever the open gives: the server closes it
+    // once the file is read, and a refused reopen fails the caller.
     ForgetModelProjects();
     m_project.ReleaseDispatch();
     if (index >= 0 && m_app.GetIDOfName(QStringLiteral("ReopenModelProject")) != DISPID_UNKNOWN) {

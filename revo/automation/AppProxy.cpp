@@ -122,22 +122,33 @@ QString AppProxy::GetOpenFilename(const QString& folder, const QString& filter, 
     return window->AskOpenFilename(folder, filter.isNull() ? kDefaultFilter : filter, title);
 }
 
-bool AppProxy::OpenProjectFile(const QString& path)
+QString AppProxy::OpenablePath(const QString& path) const
 {
+    // A path that names no file is FALSE without a message.
     if (!m_pApp || path.isEmpty())
-        return false;
-    // A path that names no file is FALSE without a message; one that names a file the document
-    // cannot read tells the client why, as the document would tell a user.
+        return QString();
     const QString file = CAutoFilePath::Normalised(path);
-    if (file.isEmpty() || !QFileInfo(file).isFile())
-        return false;
-    CRevoAutoArgs::ForgetMessages();
-    if (m_pApp->OpenDocumentFile(file))
-        return true;
+    return file.isEmpty() || !QFileInfo(file).isFile() ? QString() : file;
+}
+
+void AppProxy::ThrowOpenFailure(const QString& file)
+{
+    // A file the document cannot read tells the client why, as the document would tell a user.
     const QString shown = RevoContext().UserInteraction().TakeLastMessage();
     const QString why = shown.isEmpty() ? QStringLiteral("not a document of the model program") : shown;
     CRevoAutoArgs::ThrowFailure(QStringLiteral("OpenProjectFile"), why.contains(file) ? why : file + QStringLiteral(": ") + why,
                                 QString());
+}
+
+bool AppProxy::OpenProjectFile(const QString& path)
+{
+    const QString file = OpenablePath(path);
+    if (file.isEmpty())
+        return false;
+    CRevoAutoArgs::ForgetMessages();
+    if (m_pApp->OpenDocumentFile(file))
+        return true;
+    ThrowOpenFailure(file);
 }
 
 CRevoDocAuto* AppProxy::OpenProjectDocument(const QString& path)
@@ -147,8 +158,15 @@ CRevoDocAuto* AppProxy::OpenProjectDocument(const QString& path)
 
 CRevoDocAuto* AppProxy::ReopenProjectDocument(const QString& path)
 {
-    CloseProjectFile();
-    return OpenProjectDocument(path);
+    // The open document gives way only to a file that was read: what OpenProjectFile refuses
+    // leaves it as it was, unsaved changes included.
+    const QString file = OpenablePath(path);
+    if (file.isEmpty())
+        return nullptr;
+    CRevoAutoArgs::ForgetMessages();
+    if (!m_pApp->ReopenDocumentFile(file))
+        ThrowOpenFailure(file);
+    return ProjectFile();
 }
 
 QVariantList AppProxy::ReopenModelProject(const QString& path, int index)

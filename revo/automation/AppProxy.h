@@ -54,7 +54,8 @@ public:
     /// (ProjectFile) in the same call; empty where OpenProjectFile gives false.
     CRevoDocAuto* OpenProjectDocument(const QString& path);
     /// 16, a fast path of the design program: CloseProjectFile, then OpenProjectDocument(path),
-    /// in one call (an ETL item reopens its work copy between model variants).
+    /// in one call (an ETL item reopens its work copy between model variants); the open document
+    /// closes only once the file is read, so a refused path or file leaves it as it was.
     CRevoDocAuto* ReopenProjectDocument(const QString& path);
     /// 17, a fast path of the design program: ReopenProjectDocument(path), the reopened
     /// document's model project `index`, that model project's GetTrimOutline and its HSEAData,
@@ -63,6 +64,11 @@ public:
     QVariantList ReopenModelProject(const QString& path, int index);
 
 private:
+    /// The complete path of an existing file OpenProjectFile would open; empty where it gives false.
+    QString OpenablePath(const QString& path) const;
+    /// Raises OpenProjectFile's code 4 with the reason the document gave for `file`.
+    [[noreturn]] static void ThrowOpenFailure(const QString& file);
+
     friend bool RegisterAppProxyInROT(AppProxy* proxy);
     friend bool RevokeAppProxyFromROT(AppProxy* proxy);
 

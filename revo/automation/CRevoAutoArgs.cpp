@@ -183,6 +183,14 @@ void CRevoAutoArgs::ThrowText(const QString& text, int code)
     throw COleDispatchException(code, text);
 }
 
+void CRevoAutoArgs::ThrowOutOfRange(int position, const QString& why)
+{
+    QString text = FormatText(RevoAutoStr::ArgOutOfRange, QString::number(position));
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    ThrowText(text + QStringLiteral(": ") + why + QLatin1Char('.'), 3);
+}
+
 void CRevoAutoArgs::ThrowNotAvailable(const QString& member)
 {
     throw COleDispatchException(

@@ -60,6 +60,8 @@ public:
     static constexpr int kBusyCode = 1;
     static QString BusyText();
     [[noreturn]] static void ThrowBusy();
+    /// Raises code 3 for the argument at `position`: the usual text, then `why` (a clause).
+    [[noreturn]] static void ThrowOutOfRange(int position, const QString& why);
     /// Raises code 4 with a fixed text ("_UpdateASEAData: Model Project Not Found").
     [[noreturn]] static void ThrowText(const QString& text, int code = 4);
     /// Raises "not available" for a member whose window or importer this program lacks.

@@ -44,6 +44,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -470,7 +471,6 @@ void CRevoModelProjectAuto::EditTrims(const QStringList& shells, const QList<int
     if (!found)
         CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);
     CZoTrimDatabaseAuto database(Owner(), found);
-    database.CheckEdits(shells, edits);
     database.EditTrims(shells, edits);
 }
 
@@ -931,6 +931,8 @@ bool CRevoModelProjectAuto::IsolatePairs(const QList<int>& keptIds, const QStrin
         CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 6);
 
     // Everything a write could refuse is checked first: a call that raises has changed nothing.
+    if (!std::isfinite(cut))
+        CRevoAutoArgs::ThrowOutOfRange(4, QStringLiteral("the cut CLF is not a finite number"));
     CZoMatFunc* M = hybrid->GetEtaMatrix();
     const CZoVecFunc* n = hybrid->GetModalDensity();
     if (!sources.isEmpty() && (!M || !n))
@@ -953,6 +955,23 @@ bool CRevoModelProjectAuto::IsolatePairs(const QList<int>& keptIds, const QStrin
                 CRevoAutoArgs::Throw(10, RevoAutoStr::UnknownSubsystem, name == &a ? firsts[i] : seconds[i]);
         disconnects.emplace_back(a, b);
     }
+    // The cuts and disconnects are written after the removal: the data they go to must stay.
+    const auto removedHolder = [&](const CMElement* element) -> const CMElement* {
+        while (element && element->GetParent() != project)
+            element = element->GetParent();
+        return element && !keptIds.contains(element->GetID()) ? element : nullptr;
+    };
+    if (const CMElement* holder = cuts.empty() ? nullptr : removedHolder(hybrid))
+        CRevoAutoArgs::ThrowOutOfRange(
+            1, QStringLiteral("it leaves out type %1, which holds the hybrid data the CLFs are cut in").arg(holder->GetID()));
+    if (const CMElement* holder = disconnects.empty() ? nullptr : removedHolder(global))
+        CRevoAutoArgs::ThrowOutOfRange(
+            1, QStringLiteral("it leaves out type %1, which holds the global CLF data the pairs are disconnected in")
+                   .arg(holder->GetID()));
+    // Read before the removal, which may take the hybrid data with it when nothing is cut.
+    const int bands = hybrid->GetFreqCount();
+    const QList<double> spectrum(bands > 0 ? bands : 0, cut);
+    QList<double> total(M ? M->GetDataCount() : 0, 0.0);
 
     // The children the caller does not keep, last first, as Remove(n, true) takes them.
     for (int i = project->GetChildCount() - 1; i >= 0; --i)
@@ -961,9 +980,6 @@ bool CRevoModelProjectAuto::IsolatePairs(const QList<int>& keptIds, const QStrin
 
     // Each cut as the single members make it: the source's total DLF read (GetTDlfArray), the
     // CLF written (SetClfArray), the total DLF written back (SetTDlfArray).
-    const int bands = hybrid->GetFreqCount();
-    const QList<double> spectrum(bands > 0 ? bands : 0, cut);
-    QList<double> total(M ? M->GetDataCount() : 0, 0.0);
     for (const auto& [s, r] : cuts) {
         CZoData::GetTDlfSpectrum(M, n, s, total.data(), int(total.size()));
         CZoData::StoreClfSpectrum(M, n, s, r, spectrum.data(), int(spectrum.size()), true);

@@ -11,6 +11,7 @@
 #include "element/CZoVecFunc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,14 @@ QList<double> CSEAModelDataAuto::DoubleArray(const QVariant& values, int positio
     if (CAutoVariant::VarTypeOf(values) != (VT_ARRAY | VT_R8))
         CRevoAutoArgs::Throw(5, RevoAutoStr::ArgBadType, position);
     return values.value<QList<double>>();
+}
+
+void CSEAModelDataAuto::CheckFinite(const QList<double>& values, int position)
+{
+    // The single writes skip such a band without a word; a bulk write says so before any write.
+    for (qsizetype i = 0; i < values.size(); ++i)
+        if (!std::isfinite(values[i]))
+            CRevoAutoArgs::ThrowOutOfRange(position, QStringLiteral("value %1 is not a finite number").arg(i));
 }
 
 CSEAModelDataAuto::Matrix CSEAModelDataAuto::NeedMatrix() const
@@ -241,6 +250,7 @@ void CSEAModelDataAuto::SetClfArrays(const QStringList& sources, const QStringLi
     pairs.reserve(size_t(sources.size()));
     for (qsizetype i = 0; i < sources.size(); ++i)
         pairs.emplace_back(SubsystemIndex(QVariant(sources[i]), 1), SubsystemIndex(QVariant(receivers[i]), 2));
+    CheckFinite(values, 3);
     for (const auto& [s, r] : pairs)
         CZoData::StoreClfSpectrum(m.M, m.n, s, r, values.data(), int(values.size()), true);
 }
@@ -329,8 +339,12 @@ void CSEAModelDataAuto::SetTDlfArrays(const QStringList& subsystems, const QList
 {
     // One spectrum per subsystem, one after the other, all of the same length.
     const Matrix m = NeedMatrix();
-    if (subsystems.isEmpty())
+    if (subsystems.isEmpty()) {
+        // Values without a subsystem to take them are as ragged as a length that does not divide.
+        if (!values.isEmpty())
+            CRevoAutoArgs::ThrowOutOfRange(2, QStringLiteral("values are given without subsystem names"));
         return;
+    }
     if (values.size() % subsystems.size() != 0)
         CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 2);
     const qsizetype length = values.size() / subsystems.size();
@@ -338,6 +352,7 @@ void CSEAModelDataAuto::SetTDlfArrays(const QStringList& subsystems, const QList
     indices.reserve(size_t(subsystems.size()));
     for (const QString& name : subsystems)
         indices.push_back(SubsystemIndex(QVariant(name), 1));
+    CheckFinite(values, 2);
     for (size_t i = 0; i < indices.size(); ++i)
         CZoData::StoreTDlfSpectrum(m.M, m.n, indices[i], values.data() + qsizetype(i) * length, int(length));
 }

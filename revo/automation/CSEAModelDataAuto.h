@@ -84,4 +84,6 @@ private:
     CZoVecFunc* NeedModalDensity() const;
     CZoVecFunc* NeedWaveNumber() const;
     static void CheckBand(int band, int count);
+    /// Code 3 naming `position` and the first value that is NaN or infinite.
+    static void CheckFinite(const QList<double>& values, int position);
 };

@@ -219,10 +219,9 @@ void CZoTrimDatabaseAuto::CheckEdits(const QStringList& shells, const QList<int>
 
 void CZoTrimDatabaseAuto::EditTrims(const QStringList& shells, const QList<int>& edits)
 {
-    // Each edit goes through the member a client would call, so it checks, edits and marks the
-    // document exactly as that call does; an edit that raises leaves the ones before it done.
-    if (edits.size() != shells.size() * kEditStride)
-        CRevoAutoArgs::Throw(3, RevoAutoStr::ArgOutOfRange, 2);
+    // Each edit goes through the member a client would call, so it edits and marks the document
+    // exactly as that call does; every edit is checked first, so a call that raises changed nothing.
+    CheckEdits(shells, edits);
     CZoTrimDatabase* database = Database();
     for (qsizetype e = 0; e < shells.size(); ++e) {
         const int* edit = edits.constData() + e * kEditStride;

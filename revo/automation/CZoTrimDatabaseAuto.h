@@ -35,7 +35,7 @@ public:
     // Internal fast path of the design program: its ETL items read a database whole and send
     // their edits in one call instead of walking shells, faces, trims and layers call by call.
     QStringList GetTrimOutline() const;                       // 7: see docs/automation.md
-    void EditTrims(const QStringList& shells, const QList<int>& edits); // 8: the edits in order
+    void EditTrims(const QStringList& shells, const QList<int>& edits); // 8: the edits in order, all checked first
 
     /// The kinds of edit EditTrims takes; each edit is five numbers: kind, face, trim, index, flag.
     enum EditKind {
@@ -48,8 +48,8 @@ public:
         kDeleteTrimDamping = 7,   ///< TrimFace(face).Trim(trim).DeleteDampingLayer(index)
     };
     static constexpr int kEditStride = 5;
-    /// Raises what EditTrims would raise at the first edit it refuses, changing nothing: for
-    /// the callers that must leave the database untouched by a refused call.
+    /// Raises what the single members would raise at the first edit they refuse, changing
+    /// nothing: EditTrims checks its edits with it before it makes the first.
     void CheckEdits(const QStringList& shells, const QList<int>& edits) const;
 };
 

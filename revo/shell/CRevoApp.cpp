@@ -75,6 +75,24 @@ CRevoDoc* CRevoApp::OpenDocumentFile(const QString& path)
     return m_pDocument.get();
 }
 
+CRevoDoc* CRevoApp::ReopenDocumentFile(const QString& path)
+{
+    if (!m_pDocument || path.isNull())
+        return OpenDocumentFile(path);
+    // Read before the open document closes: a file that cannot be read leaves it as it was.
+    auto fresh = std::make_unique<CRevoProject>();
+    CZoStdDataList keyed;
+    if (!m_pDocument->ReadForOpen(path, *fresh, keyed))
+        return nullptr;
+    CloseAllDocuments();
+    auto doc = std::make_unique<CRevoDoc>(this);
+    doc->AdoptRead(path, std::move(fresh), std::move(keyed));
+    m_pDocument = std::move(doc);
+    if (g_documentAutoFactory)
+        m_pDocumentAuto = g_documentAutoFactory(*m_pDocument);
+    return m_pDocument.get();
+}
+
 void CRevoApp::CloseAllDocuments()
 {
     if (m_pDocument)

@@ -119,6 +119,10 @@ public:
     /// Opens `path` as the one document; with a null path makes a new, empty one. The open
     /// document, or null when the open failed; a failed open keeps the document that was open.
     CRevoDoc* OpenDocumentFile(const QString& path);
+    /// Closes the open document without asking and opens `path` as a new one, as
+    /// CloseAllDocuments then OpenDocumentFile do; but the file is read first, and one that
+    /// cannot be read leaves the open document as it was (null).
+    CRevoDoc* ReopenDocumentFile(const QString& path);
     /// Closes the open document without asking; its automation object goes with it, so a client
     /// still holding it gets an error on its next call.
     void CloseAllDocuments();

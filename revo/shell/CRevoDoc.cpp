@@ -145,18 +145,29 @@ bool CRevoDoc::OnOpenDocument(const QString& path)
 {
     auto fresh = std::make_unique<CRevoProject>();
     CZoStdDataList keyed;
+    if (!ReadForOpen(path, *fresh, keyed))
+        return false;
+    AdoptRead(path, std::move(fresh), std::move(keyed));
+    return true;
+}
+
+bool CRevoDoc::ReadForOpen(const QString& path, CRevoProject& project, CZoStdDataList& keyed)
+{
     QString error;
     bool read = false;
     {
         CRevoWaitCursor wait(UserInteraction());
-        read = ReadDocumentFile(path, *fresh, keyed, &error);
+        read = ReadDocumentFile(path, project, keyed, &error);
     }
     if (!read) {
         m_strLastError = error;
         UserInteraction().ShowMessage(error, UI::kOk | UI::kIconError);
-        return false;
     }
+    return read;
+}
 
+void CRevoDoc::AdoptRead(const QString& path, std::unique_ptr<CRevoProject> fresh, CZoStdDataList keyed)
+{
     // The whole file was read: only now does the open document give way.
     m_pHost->RemoveAllProjectTabs();
     fresh->SetDocument(this);
@@ -173,7 +184,6 @@ bool CRevoDoc::OnOpenDocument(const QString& path)
     RunOpenSteps();
     if (m_pHost->IsInteractive())
         RunInteractiveOpenChecks();
-    return true;
 }
 
 bool CRevoDoc::OnSaveDocument(const QString& path)

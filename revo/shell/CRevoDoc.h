@@ -85,6 +85,11 @@ public:
     /// Reads `path`. On failure the reason is shown and kept in GetLastError, and the open
     /// document stays as it was. On success the open steps and (interactive only) the checks run.
     bool OnOpenDocument(const QString& path);
+    /// The two steps of OnOpenDocument, for an open that must know the file is readable before
+    /// anything gives way: the read, which changes nothing but the last error (and shows it) ...
+    bool ReadForOpen(const QString& path, CRevoProject& project, CZoStdDataList& keyed);
+    /// ... and what a read project then replaces, with the open steps and checks.
+    void AdoptRead(const QString& path, std::unique_ptr<CRevoProject> project, CZoStdDataList keyed);
     /// Stamps items 40 to 44 and writes the document to `path` through a temporary file; shows
     /// the reason on failure. Clears the modified flag on success.
     bool OnSaveDocument(const QString& path);

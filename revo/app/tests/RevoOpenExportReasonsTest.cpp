@@ -1,5 +1,5 @@
 // OpenProjectFile and ExportASEAModel tell a client why they failed, naming the file, and take a
-// path with "." or ".." parts as the path it stands for.
+// path with "." or ".." parts as the path it stands for; the reopens answer as the open does.
 #include "RevoInProcessFixture.h"
 
 #include "automation/COleException.h"
@@ -83,7 +83,7 @@ TEST_F(RevoOpenExportReasonsTest, OpenProjectDocumentOpensAsOpenProjectFileAndGi
     EXPECT_EQ(Call(opened, "FilePathName", DISPATCH_PROPERTYGET).toString(), document);
 }
 
-TEST_F(RevoOpenExportReasonsTest, ReopenProjectDocumentClosesAndOpensAsTheTwoCalls)
+TEST_F(RevoOpenExportReasonsTest, ReopenProjectDocumentClosesAndOpensAsTheTwoCallsButOnlyForAFileItRead)
 {
     const QString document = m_dir.filePath(QStringLiteral("car.revo"));
     const QString junk = m_dir.filePath(QStringLiteral("junk.revo"));
@@ -101,8 +101,7 @@ TEST_F(RevoOpenExportReasonsTest, ReopenProjectDocumentClosesAndOpensAsTheTwoCal
     EXPECT_EQ(Call(reopened, "FilePathName", DISPATCH_PROPERTYGET).toString(), document);
     EXPECT_EQ(Call(reopened, "ModelProjectCount", DISPATCH_PROPERTYGET).toInt(), count);
 
-    // A path that fails answers as CloseProjectFile then OpenProjectDocument answer it, and the
-    // open document is closed either way.
+    // A path that fails answers as OpenProjectDocument answers it, and the open document stays.
     const struct {
         const char* what;
         QString path;
@@ -115,19 +114,17 @@ TEST_F(RevoOpenExportReasonsTest, ReopenProjectDocumentClosesAndOpensAsTheTwoCal
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QString expected;
-        ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {document}).toBool());
-        Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD);
         if (c.raises)
             expected = ReasonOf(m_appPath, "OpenProjectDocument", {c.path});
         else
             EXPECT_FALSE(Call(m_appPath, "OpenProjectDocument", DISPATCH_METHOD, {c.path}).isValid());
 
-        ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {document}).toBool());
         if (c.raises)
             EXPECT_EQ(ReasonOf(m_appPath, "ReopenProjectDocument", {c.path}), expected);
         else
             EXPECT_FALSE(Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {c.path}).isValid());
-        EXPECT_TRUE(Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)).isEmpty());
+        EXPECT_EQ(Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)), reopened);
+        EXPECT_EQ(Call(reopened, "FilePathName", DISPATCH_PROPERTYGET).toString(), document);
     }
 }
 
@@ -171,17 +168,17 @@ TEST_F(RevoOpenExportReasonsTest, ReopenModelProjectGivesTheDocumentItsModelProj
         EXPECT_FALSE(alone[2].isValid());
         EXPECT_TRUE(Path(alone[3]).isEmpty());
     }
-    // No document: nothing, or the reason ReopenProjectDocument gives; the document is closed.
+    // No document: nothing, or the reason ReopenProjectDocument gives; the open document stays.
+    const QString open = Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET));
+    ASSERT_FALSE(open.isEmpty());
     const QVariantList none =
         Call(m_appPath, "ReopenModelProject", DISPATCH_METHOD, {m_dir.filePath(QStringLiteral("none.revo")), 0}).toList();
     ASSERT_EQ(none.size(), 4);
     EXPECT_TRUE(Path(none[0]).isEmpty());
     EXPECT_TRUE(Path(none[1]).isEmpty());
-    ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {document}).toBool());
     const QString expected = ReasonOf(m_appPath, "ReopenProjectDocument", {junk});
-    ASSERT_TRUE(Call(m_appPath, "OpenProjectFile", DISPATCH_METHOD, {document}).toBool());
     EXPECT_EQ(ReasonOf(m_appPath, "ReopenModelProject", {junk, 0}), expected);
-    EXPECT_TRUE(Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)).isEmpty());
+    EXPECT_EQ(Path(Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET)), open);
 }
 
 } // namespace

@@ -532,8 +532,7 @@ TEST_F(RevoTrimAutoTest, TheModelProjectsEditsRaiseWhatEditTrimsRaisesBeforeChan
     for (const char* member : {"EditTrims", "EditTrimsAndUpdate"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(member) + ": " + c.what);
-            // The database's own member raises the same at that edit (on a copy: it keeps the
-            // edits before).
+            // The database's own member raises the same at that edit.
             const QString copy = Path(Call(m_docPath, "CopyModelProject", DISPATCH_METHOD, {0, QStringLiteral("c"), false}));
             const TrimRaised single = Raise(Object(copy, "TrimDatabase"), "EditTrims", {c.shells, QVariant::fromValue(c.edits)});
             Document()->SetModifiedFlag(false);
@@ -549,7 +548,7 @@ TEST_F(RevoTrimAutoTest, TheModelProjectsEditsRaiseWhatEditTrimsRaisesBeforeChan
     EXPECT_EQ(m_db->GetTrimSet(door)->GetLeakCount(), leaks);
 }
 
-TEST_F(RevoTrimAutoTest, EditTrimsRaisesAtAnEditTheSingleMemberRefusesKeepingTheOnesBefore)
+TEST_F(RevoTrimAutoTest, EditTrimsRaisesAtAnEditTheSingleMemberRefusesBeforeMakingAny)
 {
     const QString door = QStringLiteral("Door front-L");
     const CZoTrimMapSet* set = m_db->GetTrimSet(door);
@@ -568,7 +567,7 @@ TEST_F(RevoTrimAutoTest, EditTrimsRaisesAtAnEditTheSingleMemberRefusesKeepingThe
         {"no such kind", {door}, {99, 0, 0, 0, 0}, 2},
         {"no such face", {door}, {A::kSetFaceModified, 2, 0, 0, 1}, 1},
         {"no such trim", {door}, {A::kDeleteLayer, 0, 99, 0, 0}, 2},
-        // The single member's own refusal, after the first edit was made.
+        // The single member's own refusal, after an edit it would have made.
         {"no such leak", {door, door}, {A::kDeleteLeak, 0, 0, 0, 0, A::kDeleteLeak, 0, 0, 99, 0}, 1},
     };
     for (const auto& c : cases) {
@@ -581,7 +580,7 @@ TEST_F(RevoTrimAutoTest, EditTrimsRaisesAtAnEditTheSingleMemberRefusesKeepingThe
             EXPECT_EQ(e.m_strDescription, QStringLiteral("Argument %1 is out of range.").arg(c.position));
         }
     }
-    EXPECT_EQ(set->GetLeakCount(), leaks - 1);
+    EXPECT_EQ(set->GetLeakCount(), leaks);
 }
 
 } // namespace
