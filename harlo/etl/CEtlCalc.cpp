@@ -196,6 +196,17 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
             }
             m_lastLimit = -1;
             m_processors = Processors();
+            // An item whose source gets no input power in its model would give an ETL without
+            // its insulation: it is refused, by name, and no program is started for it.
+            for (int i = 0; i < m_items.GetSize(); ++i) {
+                CEtlCalcSystem* item = m_items.GetAt(i);
+                if (IsModelFailed(item->m_pModel) || item->GetTargetCavityIndex() == -1)
+                    continue;
+                if (const QString why = item->MissingInputReason(); !why.isEmpty()) {
+                    item->m_state.store(4);
+                    AddFailure(LabelOf(item) + why);
+                }
+            }
             try {
                 for (int i = 0; i < m_items.GetSize(); ++i) {
                     CEtlCalcSystem* item = m_items.GetAt(i);
@@ -205,6 +216,8 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
                         AddFailure(LabelOf(item) + QStringLiteral("not calculated: the target SPLs of its model failed."));
                         continue;
                     }
+                    if (item->m_state.load() == 4)
+                        continue; // refused above, before any program started
                     ShowItemProgress(item->m_pTargetSystem->GetName(), item->m_pModel->GetName());
                     StartItemsAhead(i);
                     StartItemThread(i);

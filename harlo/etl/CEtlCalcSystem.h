@@ -85,6 +85,10 @@ public:
     virtual CZoFunc* MakeRatioFunc(bool withFlanking, int sourceType, int ratioType) { return nullptr; }
     /// Copies what the item computed into the project (user-interface thread, after success).
     virtual void CommitResults();
+    /// Why the item cannot be calculated in its model: its source gets no input power there
+    /// (none of its subsystems is an input subsystem of the model), so its ETL would miss the
+    /// insulation and come out far too low. Empty when it can be calculated.
+    virtual QString MissingInputReason() const { return {}; }
 
     // Used by the engine.
     /// Starts the model program, opens the model's project and records the process (state 2 to 3);
@@ -166,6 +170,10 @@ public:
 
     /// The name of a cavity or plate of the model ("" outside the list).
     QString CavityName(int index) const;
+    /// MissingInputReason's text for the item's subsystems `members` of list `list` (1 plates,
+    /// 2 cavities) when none of them is an input subsystem: it names those that are input
+    /// subsystems of another model of the project, else all of them (`except` left out).
+    QString NoInputText(const CZoArray<int>& members, int list, int except) const;
     QString PlateName(int index) const;
 
     // Progress and cancel.

@@ -89,6 +89,13 @@ void CEtlCalcSystemAc::GetSourceCavities(CZoArray<int>& out) const
     }
 }
 
+QString CEtlCalcSystemAc::MissingInputReason() const
+{
+    CZoArray<int> sources;
+    GetSourceCavities(sources);
+    return sources.GetSize() > 0 ? QString() : NoInputText(m_cavities, 2, m_pModel ? m_pModel->GetTargetCavity() : -1);
+}
+
 void CEtlCalcSystemAc::GetReceiverCavities(CZoArray<int>& out) const
 {
     out.RemoveAll();

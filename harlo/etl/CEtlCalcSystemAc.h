@@ -40,6 +40,7 @@ public:
     CZoFunc* MakeRatioFunc(bool withFlanking, int sourceType, int ratioType) override;
     void CommitResults() override;
     void ForgetPairResults() override;
+    QString MissingInputReason() const override;
 
     // Cavity lists.
     /// The middle target alone in mode 3; else the SYSTEM's source cavity; else its input cavities.

@@ -36,6 +36,11 @@ CEtlCalcSystemSt::CEtlCalcSystemSt(CHarloModelData* model, CHarloSystem* system)
     SplitPanels();
 }
 
+QString CEtlCalcSystemSt::MissingInputReason() const
+{
+    return m_inputPanels.GetSize() > 0 ? QString() : NoInputText(m_panels, 1, -1);
+}
+
 void CEtlCalcSystemSt::SplitPanels()
 {
     m_inputPanels.RemoveAll();

@@ -18,6 +18,7 @@ public:
     static constexpr double kAirImpedanceFactor = 343.0 * 343.0 * 1.21;
 
     CEtlCalcSystemSt(CHarloModelData* model, CHarloSystem* system);
+    QString MissingInputReason() const override;
 
     bool ReadExpData() override;
     void CalcL2(bool withExperimental, bool skipSolve) override;

@@ -3,6 +3,7 @@
 #include "presentation/CHarloSheetAc.h"
 #include "presentation/CHarloSheetDoc.h"
 #include "presentation/CHarloSheetSt.h"
+#include "presentation/ShownEtlFunc.h"
 
 #include "automation/CProjectManager.h"
 #include "core/CEtlFunc.h"
@@ -108,15 +109,7 @@ CHarloModelData* CHarloSheet::GetModel(int i) const
 CZoFunc* CHarloSheet::EtlChild(int i, bool flanking, int type) const
 {
     const CHarloSystem* system = GetSystem(i);
-    CZoFunc* etl = system ? system->GetSystemEtl(flanking) : nullptr;
-    if (!etl)
-        return nullptr;
-    // Every model holds a copy of the base model's measurements: shown as measured data they
-    // would claim that a modified car was measured too.
-    const CHarloModelData* model = GetModel(i);
-    if (EtlType::IsMeasured(type) && !(model && model->IsMeasuredModel()))
-        return nullptr;
-    return FindFuncOfType(type, etl);
+    return ShownEtlFunc(system ? system->GetSystemEtl(flanking) : nullptr, type, GetModel(i));
 }
 
 QString CHarloSheet::GetModelName(int i) const

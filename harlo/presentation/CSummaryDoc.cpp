@@ -18,6 +18,7 @@
 #include "etl/EtlFuncTypes.h"
 #include "gfx/CGfxUtil.h"
 #include "gfx/COctaveManager.h"
+#include "presentation/ShownEtlFunc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -367,11 +368,12 @@ int CSummaryDoc::FillColumn(int model, int column)
         if (IsComponentKind()) {
             FillCellComponents(system, row, column, start, end);
         } else if (kind == CalcExpErKind()) {
-            const double v =
-                system->GetSystemEtl(true) ? GetCalcExpErAverage(system, start, end, false) : 0.0;
+            // A model that was not measured has nothing to compare its calculation with.
+            const bool measured = ShownEtlFunc(system->GetSystemEtl(true), EtlType::ExpEr, data);
+            const double v = measured ? GetCalcExpErAverage(system, start, end, false) : 0.0;
             SetCell(row, column, v, v);
         } else {
-            CZoFunc* child = ChildOfType(system->GetSystemEtl(true), GetFuncType(kind));
+            CZoFunc* child = ShownEtlFunc(system->GetSystemEtl(true), GetFuncType(kind), data);
             const double v = child ? BandAverage(child, start, end) : 0.0;
             SetCell(row, column, v, v);
         }
@@ -488,7 +490,7 @@ void CSummaryDoc::FillRowBands(int row, int model, int column)
     m_pRowBands->SetID(-1);
     if (kind == CalcExpErKind()) {
         const CZoFunc* calc = ChildOfType(flanking, EtlType::Er);
-        const CZoFunc* exp = ChildOfType(flanking, EtlType::ExpEr);
+        const CZoFunc* exp = ShownEtlFunc(flanking, EtlType::ExpEr, data);
         if (!calc || !exp)
             return;
         for (int i = 0; i < m_pRowBands->GetDataCount(); ++i) {
@@ -500,7 +502,7 @@ void CSummaryDoc::FillRowBands(int row, int model, int column)
         return;
     }
     const int type = GetFuncType(kind);
-    const CZoFunc* child = ChildOfType(flanking, type);
+    const CZoFunc* child = ShownEtlFunc(flanking, type, data);
     if (!child)
         return;
     for (int i = 0; i < m_pRowBands->GetDataCount(); ++i)

@@ -14,11 +14,16 @@ struct CZoDampingLayerProps {
     double nu = 0.3;     ///< Poisson's ratio
 };
 
-/// Result of the composite: what a bending-wave model needs.
+/// Result of the composite: what a bending-wave model needs, and the in-plane stiffness of the
+/// same section for the waves that stretch it (a bonded layer adds its E h to the membrane, but
+/// its share of the bending stiffness grows with its distance from the neutral axis).
 struct CZoCompositePlate {
     double m = 0.0;   ///< surface mass (kg/m^2)
-    double B = 0.0;   ///< real bending stiffness (N m)
+    double B = 0.0;   ///< real bending stiffness about the neutral axis (N m)
     double eta = 0.0; ///< composite loss factor
+    double K = 0.0;   ///< membrane stiffness, sum of E_i h_i / (1 - nu_i^2) (N/m)
+    double nuB = 0.3; ///< Poisson's ratio of the bending stiffness (its nu-weighted part over B)
+    double nuK = 0.3; ///< Poisson's ratio of the membrane stiffness (the same over K)
 };
 
 class CZoDampingLayer {

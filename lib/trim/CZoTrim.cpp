@@ -59,9 +59,9 @@ bool EqualTrimLayers(const std::vector<std::unique_ptr<CZoTrimLayer>>& a,
 }
 
 bool CompositeBasePlate(const std::vector<std::unique_ptr<CZoTrimLayer>>& layers, double f, double plateE,
-                        double plateEta, bool withDamping, double& m, double& B, double& eta)
+                        double plateEta, bool withDamping, CZoCompositePlate& out)
 {
-    m = B = eta = 0.0;
+    out = CZoCompositePlate{};
     if (layers.empty())
         return false;
     std::vector<CZoDampingLayerProps> stack;
@@ -82,11 +82,19 @@ bool CompositeBasePlate(const std::vector<std::unique_ptr<CZoTrimLayer>>& layers
     }
     if (stack.empty())
         return false;
-    const CZoCompositePlate c = CZoDampingLayer::Composite(stack);
+    out = CZoDampingLayer::Composite(stack);
+    return out.m > 0.0;
+}
+
+bool CompositeBasePlate(const std::vector<std::unique_ptr<CZoTrimLayer>>& layers, double f, double plateE,
+                        double plateEta, bool withDamping, double& m, double& B, double& eta)
+{
+    CZoCompositePlate c;
+    const bool ok = CompositeBasePlate(layers, f, plateE, plateEta, withDamping, c);
     m = c.m;
     B = c.B;
     eta = c.eta;
-    return m > 0.0;
+    return ok;
 }
 
 // --- CZoTrim ----------------------------------------------------------------------------------

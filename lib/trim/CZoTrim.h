@@ -4,6 +4,7 @@
 #pragma once
 
 #include "archive/CObject.h"
+#include "trim/CZoDampingLayer.h"
 #include "trim/CZoTrimLayer.h"
 
 #include <memory>
@@ -137,3 +138,6 @@ bool EqualTrimLayers(const std::vector<std::unique_ptr<CZoTrimLayer>>& a,
 /// list has no usable plate.
 bool CompositeBasePlate(const std::vector<std::unique_ptr<CZoTrimLayer>>& layers, double f, double plateE,
                         double plateEta, bool withDamping, double& m, double& B, double& eta);
+/// The same with the section's membrane stiffness and Poisson's ratios.
+bool CompositeBasePlate(const std::vector<std::unique_ptr<CZoTrimLayer>>& layers, double f, double plateE,
+                        double plateEta, bool withDamping, CZoCompositePlate& out);

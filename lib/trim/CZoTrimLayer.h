@@ -81,8 +81,9 @@ public:
     /// frequency and its table is usable, else the constant value.
     double GetE(double f) const;
     double GetEta(double f) const;
-    /// Mass per area (kg/m^2).
-    double GetSurfaceMass() const { return m_dDensity * m_dThickness; }
+    /// Mass per area the layer adds to its panel (kg/m^2). An air gap adds none: its density is
+    /// the air's, for the waves through it, and the air is no part of the trim.
+    double GetSurfaceMass() const { return m_type == gap ? 0.0 : m_dDensity * m_dThickness; }
 
     /// Completes a layer once its values are set: the shear modulus or Poisson's ratio of a
     /// solid from the other, air values for a gap without them, neutral porous parameters.

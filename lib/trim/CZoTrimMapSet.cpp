@@ -221,6 +221,14 @@ bool CZoTrimMapSet::GetBasePlateProps(int band, double& m, double& B, double& et
     return CompositeBasePlate(m_baseLayers, f, plateE, plateEta, true, m, B, eta);
 }
 
+bool CZoTrimMapSet::GetSectionProps(int band, CZoCompositePlate& section) const
+{
+    const double f = BandFrequency(band);
+    const double plateE = TrimFunc::Value(m_eFunc.get(), band, 0.0);
+    const double plateEta = TrimFunc::Value(m_ep.get(), band, 0.0);
+    return CompositeBasePlate(m_baseLayers, f, plateE, plateEta, true, section);
+}
+
 bool CZoTrimMapSet::GetBendingWaveProps(double* k, double* n, int count) const
 {
     if (!k || !n || count < 0 || !(m_dArea > 0.0))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "element/CMElement.h"
+#include "trim/CZoDampingLayer.h"
 #include "trim/CZoLeak.h"
 #include "trim/CZoTrimGrid.h"
 #include "trim/CZoTrimLayer.h"
@@ -75,6 +76,10 @@ public:
     /// Total thickness and mean density of the bonded base layers, and per band the Young's
     /// modulus of a uniform plate of that thickness with the same bending stiffness.
     bool GetCombinedProps(double& density, double& thickness, double* E, int count) const;
+    /// The bare shell's section in band `band` (base layers bonded): surface mass, bending
+    /// stiffness about its neutral axis and membrane stiffness, each with its Poisson's ratio.
+    /// A layered section is far stiffer in-plane than the uniform plate of GetCombinedProps.
+    bool GetSectionProps(int band, CZoCompositePlate& section) const;
     /// Poisson's ratio of the base plate (its first base layer); 0.3 when the layer has none.
     double GetPoissonRatio() const;
     /// The damping layers (the base layers after the plate).

@@ -91,36 +91,45 @@ struct WaveNumbers {
     double D = 0.0;
 };
 
+/// Squared wave numbers of the longitudinal and the shear wave of a plate: its membrane
+/// stiffness K for the first, its in-plane shear stiffness K (1 - nuK) / 2 for the second.
+void InPlaneWaveNumbers(const CCalcLineJctClf::Plate& p, double omega, double& kL2, double& kS2)
+{
+    kL2 = omega * omega * p.m / p.K;
+    kS2 = omega * omega * p.m * 2.0 / (p.K * (1.0 - p.nuK));
+}
+
 WaveNumbers NormalWaveNumbers(const CCalcLineJctClf::Plate& p, double kt, double omega)
 {
     WaveNumbers w;
-    const double hE = p.h * p.E;
-    const double kS2 = omega * omega * p.m * 2.0 * (1.0 + p.nu) / hE;
-    const double kL2 = omega * omega * p.m * (1.0 - p.nu * p.nu) / hE;
+    double kL2 = 0.0, kS2 = 0.0;
+    InPlaneWaveNumbers(p, omega, kL2, kS2);
     const double kB2 = p.kB * p.kB;
     const double kt2 = kt * kt;
     w.muB = -std::sqrt(cd(kt2 - kB2, 0.0));
     w.muE = -std::sqrt(cd(kt2 + kB2, 0.0));
     w.muS = -std::sqrt(cd(kt2 - kS2, 0.0));
     w.muL = -std::sqrt(cd(kt2 - kL2, 0.0));
-    w.D = CCalcLineJctClf::BendingStiffness(p);
+    w.D = p.D;
     return w;
 }
 
 /// Edge forces (in-plane normal and tangential, shear force, moment) per edge displacement of a
-/// plate carrying only outgoing waves, in the plate's own axes.
+/// plate carrying only outgoing waves, in the plate's own axes. The in-plane block is that of a
+/// uniform plate whose E h is the membrane stiffness's, the bending block that of its D.
 Matrix4 EdgeStiffness(const CCalcLineJctClf::Plate& p, const WaveNumbers& w, double kt)
 {
     const cd muL = w.muL, muS = w.muS, muE = w.muE, muB = w.muB;
     const double kt2 = kt * kt;
-    const cd c = p.E * p.h / (kt2 - muL * muS);
+    const double nuK = p.nuK;
+    const cd c = p.K * (1.0 - nuK * nuK) / (kt2 - muL * muS);
     const double D = w.D;
     const double nu = p.nu;
     Matrix4 M{};
-    At(M, 0, 0) = -0.5 * c * muL * (muS * muS - kt2) / (1.0 + nu);
-    At(M, 0, 1) = -0.5 * kI * c * kt * (kt2 - 2.0 * muL * muS + muS * muS) / (1.0 + nu);
-    At(M, 1, 0) = kI * c * kt * (nu * kt2 - (nu - 1.0) * muL * muS - muL * muL) / (1.0 + nu) / (nu - 1.0);
-    At(M, 1, 1) = c * muS * (muL * muL - kt2) / (1.0 + nu) / (nu - 1.0);
+    At(M, 0, 0) = -0.5 * c * muL * (muS * muS - kt2) / (1.0 + nuK);
+    At(M, 0, 1) = -0.5 * kI * c * kt * (kt2 - 2.0 * muL * muS + muS * muS) / (1.0 + nuK);
+    At(M, 1, 0) = kI * c * kt * (nuK * kt2 - (nuK - 1.0) * muL * muS - muL * muL) / (1.0 + nuK) / (nuK - 1.0);
+    At(M, 1, 1) = c * muS * (muL * muL - kt2) / (1.0 + nuK) / (nuK - 1.0);
     At(M, 2, 2) = D * muE * muB * (muE + muB);
     At(M, 2, 3) = -D * (muE * muE + muE * muB + muB * muB - 2.0 * kt2 + nu * kt2);
     At(M, 3, 2) = -D * (muE * muB + nu * kt2);
@@ -321,11 +330,6 @@ std::vector<double> CCalcLineJctClf::PanelAngles(const std::vector<PlateGeometry
     return phi;
 }
 
-double CCalcLineJctClf::BendingStiffness(const Plate& p)
-{
-    return p.h * p.h * p.h * p.E / (12.0 * (1.0 - p.nu * p.nu));
-}
-
 void CCalcLineJctClf::TauAtAngle(const std::vector<Plate>& plates, int source, double theta, double omega,
                                  std::vector<double>& tau)
 {
@@ -424,11 +428,12 @@ int CCalcLineJctClf::AveragedTau(const std::vector<Plate>& plates, int source, d
     std::vector<double> breaks{0.0, 1.0};
     double kSmax = 0.0;
     for (const Plate& p : plates) {
-        if (!(p.h > 0.0 && p.E > 0.0 && p.m > 0.0))
+        if (!(p.K > 0.0 && p.m > 0.0))
             continue;
-        const double hE = p.h * p.E;
-        const double kS = omega * std::sqrt(p.m * 2.0 * (1.0 + p.nu) / hE);
-        const double kL = omega * std::sqrt(p.m * (1.0 - p.nu * p.nu) / hE);
+        double kL2 = 0.0, kS2 = 0.0;
+        InPlaneWaveNumbers(p, omega, kL2, kS2);
+        const double kS = std::sqrt(kS2);
+        const double kL = std::sqrt(kL2);
         kSmax = std::max(kSmax, kS);
         for (double k : {p.kB, kS, kL})
             if (k / kB > 1e-9 && k / kB < 1.0 - 1e-9)
@@ -539,10 +544,8 @@ bool CCalcLineJctClf::Init()
     m_names.clear();
     m_columns.clear();
     m_waveColumns.clear();
-    m_E.clear();
-    m_h.clear();
+    m_sections.clear();
     m_m.clear();
-    m_nu.clear();
     m_geometry.clear();
     const CZoMatFunc* M = m_data ? m_data->GetEtaMatrix() : nullptr;
     const CZoVecFunc* k = m_data ? m_data->GetWaveNumber() : nullptr;
@@ -570,9 +573,14 @@ bool CCalcLineJctClf::Init()
         const int wave = k->GetIndex(field);
         PlateGeometry where;
         double density = 0.0, thickness = 0.0;
-        std::vector<double> E(size_t(std::max(m_bands, 0)), 0.0);
-        if (!set || column < 0 || wave < 0 || !model->GetNormalVec(name, where.centre.data(), where.normal.data())
-            || !set->GetCombinedProps(density, thickness, E.data(), m_bands) || !(density > 0.0)) {
+        std::vector<CZoCompositePlate> sections(size_t(std::max(m_bands, 0)));
+        bool prepared = set && column >= 0 && wave >= 0
+            && model->GetNormalVec(name, where.centre.data(), where.normal.data())
+            && set->GetCombinedProps(density, thickness, nullptr, 0) && density > 0.0;
+        // A band whose section has no stiffness keeps no coupling (CalcFromPanel skips it).
+        for (int b = 0; prepared && b < m_bands; ++b)
+            set->GetSectionProps(b, sections[size_t(b)]);
+        if (!prepared) {
             m_lastError = QStringLiteral("plate \"%1\" cannot be prepared (trim set, loss-factor column, shell or "
                                          "plate properties missing)").arg(name);
             return false;
@@ -585,9 +593,7 @@ bool CCalcLineJctClf::Init()
         m_names.push_back(name);
         m_columns.push_back(column);
         m_waveColumns.push_back(wave);
-        m_E.push_back(std::move(E));
-        m_h.push_back(thickness);
-        m_nu.push_back(set->GetPoissonRatio());
+        m_sections.push_back(std::move(sections));
         m_m.push_back(density * thickness);
         // No point of a plate lies farther from its centre than half its perimeter.
         if (const CModelShell* shell = model->GetShell(name))
@@ -612,7 +618,7 @@ std::string AveragedTauKey(const std::vector<CCalcLineJctClf::Plate>& plates, in
     CBoundedMemo<std::vector<double>>::Append(key, omega);
     CBoundedMemo<std::vector<double>>::Append(key, tolerance);
     for (const CCalcLineJctClf::Plate& p : plates)
-        for (double v : {p.m, p.h, p.E, p.kB, p.phi, p.nu})
+        for (double v : {p.m, p.D, p.K, p.kB, p.phi, p.nu, p.nuK})
             CBoundedMemo<std::vector<double>>::Append(key, v);
     return key;
 }
@@ -645,12 +651,14 @@ bool CCalcLineJctClf::CalcFromPanel(int i)
         bool usable = omega > 0.0 && length > 0.0 && b < k->GetDataCount();
         for (int p = 0; p < m_count && usable; ++p) {
             Plate& plate = plates[size_t(p)];
+            const CZoCompositePlate& section = m_sections[size_t(p)][size_t(b)];
             plate.m = m_m[size_t(p)];
-            plate.h = m_h[size_t(p)];
-            plate.nu = m_nu[size_t(p)];
-            plate.E = m_E[size_t(p)][size_t(b)];
+            plate.D = section.B;
+            plate.K = section.K;
+            plate.nu = section.nuB;
+            plate.nuK = section.nuK;
             plate.kB = k->DataValue(b, m_waveColumns[size_t(p)]);
-            usable = plate.E > 0.0 && plate.kB > 0.0 && std::isfinite(plate.kB);
+            usable = plate.D > 0.0 && plate.K > 0.0 && plate.kB > 0.0 && std::isfinite(plate.kB);
         }
         if (!usable)
             continue; // the band keeps no coupling
@@ -660,8 +668,7 @@ bool CCalcLineJctClf::CalcFromPanel(int i)
             Memo().Store(std::move(key), tau);
         }
         const Plate& in = plates[size_t(i)];
-        const double D = BendingStiffness(in);
-        const double cg = 2.0 * std::sqrt(omega) * std::pow(D / in.m, 0.25);
+        const double cg = 2.0 * std::sqrt(omega) * std::pow(in.D / in.m, 0.25);
         for (int j = i + 1; j < m_count; ++j) {
             const double L = length * mag.GetFactor(m_names[size_t(i)], m_names[size_t(j)], b);
             const double eta = L * tau[size_t(j)] * cg / kPi / omega / A;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "model/ILineJctClfCalc.h"
+#include "trim/CZoDampingLayer.h"
 
 #include <QString>
 
@@ -28,14 +29,16 @@ public:
     using Matrix4 = std::array<cd, 16>; ///< row-major 4 x 4
     using Vector4 = std::array<cd, 4>;
 
-    /// The properties of one plate in one band.
+    /// The properties of one plate in one band. A layered section bends about its neutral axis
+    /// but stretches as the sum of its layers: it has a stiffness, and a Poisson's ratio, for each.
     struct Plate {
         double m = 0.0;   ///< surface mass (kg/m^2)
-        double h = 0.0;   ///< thickness (m)
-        double E = 0.0;   ///< Young's modulus of the combined plate (Pa)
+        double D = 0.0;   ///< bending stiffness (N m)
+        double K = 0.0;   ///< membrane stiffness, E h / (1 - nu^2) of a uniform plate (N/m)
         double kB = 0.0;  ///< bending wave number (rad/m)
         double phi = 0.0; ///< angle to the incident plate about the junction line (rad)
-        double nu = 0.3;  ///< Poisson's ratio of the plate's material
+        double nu = 0.3;  ///< Poisson's ratio of the bending stiffness
+        double nuK = 0.3; ///< Poisson's ratio of the membrane stiffness
     };
 
     /// Relative accuracy of the angle average, by default and when the caller asks for a fine
@@ -68,9 +71,6 @@ public:
     /// the number of single-angle evaluations it took.
     static int AveragedTau(const std::vector<Plate>& plates, int source, double omega, double tolerance,
                            std::vector<double>& tau);
-    /// D = E h^3 / (12 (1 - nu^2)) of the plate.
-    static double BendingStiffness(const Plate& p);
-
     /// Where a plate of a junction lies.
     struct PlateGeometry {
         std::array<double, 3> centre{}; ///< a point inside the plate (the shell's centre)
@@ -103,8 +103,8 @@ private:
     std::vector<QString> m_names;
     std::vector<int> m_columns;
     std::vector<int> m_waveColumns;
-    std::vector<std::vector<double>> m_E;   ///< per plate, per band
-    std::vector<double> m_h, m_m, m_nu;
+    std::vector<std::vector<CZoCompositePlate>> m_sections; ///< per plate, per band
+    std::vector<double> m_m;
     std::vector<PlateGeometry> m_geometry;
     /// Per pair j < k (index j * count + k): one value per band.
     std::vector<std::vector<double>> m_clfs;

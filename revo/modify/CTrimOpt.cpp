@@ -69,7 +69,7 @@ double TrimMapMass(const CZoTrimMap& map, bool withoutDR)
         double layers = 0.0;
         for (const auto& l : t->GetLayers())
             if (!(withoutDR && l->m_bDR))
-                layers += l->m_dDensity * l->m_dThickness;
+                layers += l->GetSurfaceMass();
         mass += layers * t->GetAppliedArea();
     }
     return mass;

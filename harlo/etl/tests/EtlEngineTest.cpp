@@ -531,6 +531,45 @@ TEST_F(EtlTest, AModelWithoutTargetSplsIsReportedAndItsItemsSkipped)
     EXPECT_EQ(SystemOf(base, QStringLiteral("Dash"))->GetCalculatedLevel(), 2) << "the other model went on";
 }
 
+// A model whose input subsystems were never given (set up by hand, Edit Input Subsystems done on
+// the default model only): its SYSTEMs' sources get no input power there, and an ETL without its
+// insulation came out 21 dB low without a word. Each such item is refused, naming the model and
+// the source the user meant (the one that is an input subsystem of the other model); the other
+// model's items run.
+TEST_F(EtlTest, AnItemWhoseSourceHasNoInputPowerInItsModelIsRefusedByName)
+{
+    for (int list : {1, 2})
+        for (int i = 0; i < mod->GetSubsystemList(list).GetSize(); ++i)
+            mod->GetSubsystemList(list).GetAt(i)->nInput = 0;
+    const QString tail = QStringLiteral(" has no input power in this model, since it is not one of the model's input "
+                                        "subsystems (give it with \"Edit Input Subsystems\" under \"Define SYSTEM\" "
+                                        "for this model).");
+    struct Case {
+        int kind;
+        QStringList refused;
+        const char* computed;
+    };
+    const Case cases[] = {
+        {kHarloKindAcoustic,
+         {QStringLiteral("Model [Mod], SYSTEM [Dash]: not calculated: its source \"Eng-C\"") + tail,
+          QStringLiteral("Model [Mod], SYSTEM [Path]: not calculated: its source \"Eng-C\"") + tail},
+         "Dash"},
+        {kHarloKindStructural, {QStringLiteral("Model [Mod], SYSTEM [Body]: not calculated: its source \"Sill\"") + tail},
+         "Body"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(Request(c.kind, 2));
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.failures, c.refused);
+        const QString system = QString::fromLatin1(c.computed);
+        EXPECT_EQ(SystemOf(base, system, c.kind)->GetCalculatedLevel(), 2) << "the other model went on";
+        EXPECT_LT(SystemOf(mod, system, c.kind)->GetCalculatedLevel(), 2);
+        const CZoFunc* etl = SystemOf(mod, system, c.kind)->GetSystemEtl(false);
+        EXPECT_TRUE(!etl || etl->GetChildCount() == 0) << "no ETL of the refused item";
+    }
+}
+
 TEST_F(EtlTest, BandsWithoutMeasuredDataHoldNoLevel)
 {
     // Measurements reach band 2: from band 3 on the model program answers 0, which is no ratio

@@ -311,6 +311,50 @@ TEST_F(SummaryDocTest, MeasuredRatiosOnlyWhereSomethingWasMeasured)
     }
 }
 
+// Every model holds a copy of the base model's measurements; the summary shows them, as the
+// design sheet and the level workbook do, only in the column of the model that was measured
+// ("Mod" is the document's second model project). It showed Dash's -27.3 under every model.
+TEST_F(SummaryDocTest, MeasuredValueKindsShowOnlyTheModelThatWasMeasured)
+{
+    Make({QStringLiteral("Dash")});
+    for (int kind : {kHarloKindAcoustic, kHarloKindStructural})
+        for (int m : {1, 2}) {
+            SetComponents(P(), m, QStringLiteral("Dash"), 50, 0, 0, kind);
+            CZoFunc* flanking = SetEr(P(), m, QStringLiteral("Dash"), -25.0, -27.3, -25.0, kind);
+            Child(flanking, EtlText::ExpCoherence, EtlType::ExpCoherence, 0.8, P().GetModel(m)->GetOctaveManager());
+        }
+    P().GetModel(2)->GetLink()->SetModelProjectIndex(1);
+    struct Case {
+        int kind, valueKind;
+        const char* measured; ///< the measured model's cell
+    };
+    const Case cases[] = {
+        {kHarloKindAcoustic, 4, "2.3"},  {kHarloKindAcoustic, 6, "-27.3"},  {kHarloKindAcoustic, 7, "0.8"},
+        {kHarloKindStructural, 6, "2.3"}, {kHarloKindStructural, 8, "-27.3"}, {kHarloKindStructural, 9, "0.8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", value kind " << c.valueKind);
+        std::unique_ptr<CSummaryDoc> doc;
+        if (c.kind == kHarloKindAcoustic)
+            doc = std::make_unique<CSummaryDocAc>();
+        else
+            doc = std::make_unique<CSummaryDocSt>();
+        doc->SetValueKind(c.valueKind);
+        doc = Refill(std::move(doc));
+        ASSERT_EQ(doc->GetRowCount(), 1);
+        const int measured = doc->GetColumnOfModel(1), modified = doc->GetColumnOfModel(2);
+        ASSERT_GE(measured, 0);
+        ASSERT_GE(modified, 0);
+        EXPECT_EQ(doc->CellText(0, measured), QLatin1String(c.measured));
+        EXPECT_EQ(doc->CellText(0, modified), QString());
+        // The row's graph alike: bands of the measured model, none of the other.
+        const CZoVecFunc* bands = doc->BuildRowBands(0);
+        ASSERT_TRUE(bands);
+        EXPECT_GT(bands->DataValue(0, measured), -307.0);
+        EXPECT_EQ(bands->DataValue(0, modified), -307.0);
+    }
+}
+
 TEST_F(SummaryDocTest, DifferencesNeedAReferenceWithValues)
 {
     Make({QStringLiteral("Dash"), QStringLiteral("Roof")});

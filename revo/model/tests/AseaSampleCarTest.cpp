@@ -93,6 +93,28 @@ TEST_F(AseaSampleCarTest, ImportsWithItsTextIntoASymmetricCoupledMatrix)
     EXPECT_EQ(m_data->GetTrimDatabase()->GetTrimSetCount(), shells);
 }
 
+// A shell weighs its plate and the trims on it as the model file gives them; the headliner's
+// 20 mm air gap is no part of its mass (it made the roof 0.39 % heavier).
+TEST_F(AseaSampleCarTest, ShellMassesCarryTheTrimsButNotTheirAirGaps)
+{
+    CModelData* model = m_data->GetModelData();
+    ASSERT_NE(model, nullptr);
+    // As the document does after every trim change: the shells take their trim sets' masses,
+    // which GetPlateMass reads.
+    m_data->CopyTrimMassToShells(model);
+    // Steel 0.7 mm (7850 kg/m^3) under a headliner of 8 mm felt (60 kg/m^3) on 95 % of the roof.
+    const double roof = 7850.0 * 0.0007 + 0.95 * 60.0 * 0.008;
+    struct Case {
+        const char* shell;
+        double area;
+    };
+    for (const Case& c : {Case{"Roof front", 0.95}, Case{"Roof rear", 0.85}}) {
+        SCOPED_TRACE(c.shell);
+        EXPECT_NEAR(model->GetShell(c.shell)->GetMass(), c.area * roof, 1e-9);
+        EXPECT_NEAR(m_data->GetTrimDatabase()->GetTrimSet(QString::fromLatin1(c.shell))->GetMass(), c.area * roof, 1e-9);
+    }
+}
+
 TEST_F(AseaSampleCarTest, TheBandsComeFromTheModelFileWhenTheTextOrTheLastReaderOptionAsksForThem)
 {
     // There is no frequency dialog here: a read that would need one reads nothing.

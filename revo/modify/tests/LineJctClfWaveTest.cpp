@@ -33,15 +33,22 @@ using namespace ModifyTest;
 
 namespace {
 
-CCalcLineJctClf::Plate SteelPlate(double h, double omega, double phi)
+/// A uniform plate: D = E h^3 / (12 (1 - nu^2)), K = E h / (1 - nu^2).
+CCalcLineJctClf::Plate UniformPlate(double h, double E, double rho, double nu, double omega, double phi)
 {
     CCalcLineJctClf::Plate p;
-    p.h = h;
-    p.E = kSteelE;
-    p.m = kSteelRho * h;
-    p.kB = BendingWaveNumber(omega, p.m, BendingStiffness(kSteelE, h));
+    p.m = rho * h;
+    p.D = E * h * h * h / (12.0 * (1.0 - nu * nu));
+    p.K = E * h / (1.0 - nu * nu);
+    p.nu = p.nuK = nu;
+    p.kB = BendingWaveNumber(omega, p.m, p.D);
     p.phi = phi;
     return p;
+}
+
+CCalcLineJctClf::Plate SteelPlate(double h, double omega, double phi)
+{
+    return UniformPlate(h, kSteelE, kSteelRho, 0.3, omega, phi);
 }
 
 double Corner(double psi)
@@ -246,14 +253,7 @@ namespace {
 /// A steel or glass plate in one band, Poisson's ratio its material's.
 CCalcLineJctClf::Plate MaterialPlate(double h, double E, double rho, double nu, double omega, double phi)
 {
-    CCalcLineJctClf::Plate p;
-    p.h = h;
-    p.E = E;
-    p.m = rho * h;
-    p.nu = nu;
-    p.kB = BendingWaveNumber(omega, p.m, E * h * h * h / (12.0 * (1.0 - nu * nu)));
-    p.phi = phi;
-    return p;
+    return UniformPlate(h, E, rho, nu, omega, phi);
 }
 
 /// The diffuse-field average integral over 0..pi/2 of sin(theta) tau(theta) d theta, written as
@@ -390,12 +390,23 @@ namespace jct_wave_reference {
 // the equations are continuity of each plate's edge with the line and the balance of the edge
 // loads on the massless line. The powers are those of plane waves: m w^3 k_s / k_B^2 |w|^2 for
 // bending, m w^3 k_s |A|^2 / 2 for in-plane waves of displacement k |A|.
+// A plate may carry layers bonded to it (a damping sheet): the section is then a laminate of
+// isotropic layers, whose in-plane stiffnesses are the sums over the layers (A11 = sum E h /
+// (1 - nu^2), A12 = sum nu E h / (1 - nu^2), A66 = sum E h / (2 (1 + nu))) and whose bending
+// stiffnesses are taken about its neutral axis (D11, D12 alike with h^3/12 + h d^2), the
+// bending-stretching coupling about that axis left out as the thin-plate model does.
 
 using cplx = std::complex<double>;
+
+/// A layer bonded to a plate, outwards from the plate.
+struct Layer {
+    double h, E, rho, nu;
+};
 
 struct Sheet {
     double h, E, rho, nu;
     double angle; ///< direction from the line into the plate, about the line (rad)
+    std::vector<Layer> bonded{}; ///< layers bonded to the plate, in order outwards
 };
 
 /// Normal wave number of a wave of wave number k that leaves the line or dies away from it.
@@ -411,16 +422,38 @@ struct EdgeState {
 };
 
 struct SheetWaves {
-    double m, D, K, Gh, kB, kL, kS;
+    double m, D, nuB, K, nuK, Gh, kB, kL, kS;
 };
 
 SheetWaves WavesOf(const Sheet& s, double omega)
 {
-    SheetWaves w;
-    w.m = s.rho * s.h;
-    w.D = s.E * s.h * s.h * s.h / (12.0 * (1.0 - s.nu * s.nu));
-    w.K = s.E * s.h / (1.0 - s.nu * s.nu);
-    w.Gh = s.E * s.h / (2.0 * (1.0 + s.nu));
+    std::vector<Layer> layers{{s.h, s.E, s.rho, s.nu}};
+    layers.insert(layers.end(), s.bonded.begin(), s.bonded.end());
+    SheetWaves w{};
+    double a11 = 0.0, a12 = 0.0, first = 0.0, z = 0.0;
+    for (const Layer& l : layers) {
+        const double q = l.E / (1.0 - l.nu * l.nu);
+        w.m += l.rho * l.h;
+        a11 += q * l.h;
+        a12 += l.nu * q * l.h;
+        w.Gh += l.E * l.h / (2.0 * (1.0 + l.nu));
+        first += q * l.h * (z + 0.5 * l.h);
+        z += l.h;
+    }
+    const double neutral = first / a11;
+    double d11 = 0.0, d12 = 0.0;
+    z = 0.0;
+    for (const Layer& l : layers) {
+        const double q = l.E / (1.0 - l.nu * l.nu);
+        const double d = z + 0.5 * l.h - neutral;
+        d11 += q * (l.h * l.h * l.h / 12.0 + l.h * d * d);
+        d12 += l.nu * q * (l.h * l.h * l.h / 12.0 + l.h * d * d);
+        z += l.h;
+    }
+    w.D = d11;
+    w.nuB = d12 / d11;
+    w.K = a11;
+    w.nuK = a12 / a11;
     w.kB = std::sqrt(omega * std::sqrt(w.m / w.D));
     w.kL = omega * std::sqrt(w.m / w.K);
     w.kS = omega * std::sqrt(w.m / w.Gh);
@@ -466,11 +499,10 @@ std::vector<double> Transmission(const std::vector<Sheet>& sheets, int source, d
     std::vector<std::array<cplx, 4>> normals(static_cast<size_t>(n));
     for (int p = 0; p < n; ++p) {
         const SheetWaves& q = w[size_t(p)];
-        const double nu = sheets[size_t(p)].nu;
         const cplx kLs = Leaving(q.kL, kt), kSs = Leaving(q.kS, kt), kBs = Leaving(q.kB, kt);
         const cplx kNs(0.0, -std::sqrt(kt * kt + q.kB * q.kB));
-        states[size_t(p)] = {InPlane(q, nu, kt, kLs, kt, kLs), InPlane(q, nu, kt, kSs, kSs, -kt),
-                             Bending(q, nu, kt, kBs), Bending(q, nu, kt, kNs)};
+        states[size_t(p)] = {InPlane(q, q.nuK, kt, kLs, kt, kLs), InPlane(q, q.nuK, kt, kSs, kSs, -kt),
+                             Bending(q, q.nuB, kt, kBs), Bending(q, q.nuB, kt, kNs)};
         normals[size_t(p)] = {kLs, kSs, kBs, kNs};
     }
     const int line = 4 * n;
@@ -503,7 +535,7 @@ std::vector<double> Transmission(const std::vector<Sheet>& sheets, int source, d
         }
         A(4 * p + 3, line + 3) -= 1.0;
         if (p == source)
-            edge(Bending(w[size_t(p)], sheets[size_t(p)].nu, kt, -Leaving(w[size_t(p)].kB, kt)), 1.0, 0, true);
+            edge(Bending(w[size_t(p)], w[size_t(p)].nuB, kt, -Leaving(w[size_t(p)].kB, kt)), 1.0, 0, true);
     }
     // Rows and columns of forces and motions differ by many decades: equilibrate first.
     Eigen::VectorXd rowScale(size), colScale(size);
@@ -566,10 +598,12 @@ TEST(LineJctClfWave, ReferenceWaveModelConservesPowerAndMeetsTheClosedForms)
     using namespace jct_wave_reference;
     const Sheet steel{0.001, kSteelE, kSteelRho, 0.3, 0.0};
     const Sheet glass{0.004, 7.0e10, 2500.0, 0.24, 0.0};
+    const Sheet damped{0.0009, kSteelE, kSteelRho, 0.3, 0.0, {{0.003, 1.0e9, 1600.0, 0.43}}};
     auto at = [](Sheet s, double angle) { s.angle = angle; return s; };
     const std::vector<std::vector<Sheet>> junctions = {
         {steel, at(steel, kPi)},       {steel, at(glass, 2.5)}, {glass, at(steel, 0.4)},
-        {steel, at(glass, -1.2), at(steel, 2.0)}, {steel, at(steel, kPi / 2), at(glass, kPi), at(steel, -kPi / 2)}};
+        {steel, at(glass, -1.2), at(steel, 2.0)}, {steel, at(steel, kPi / 2), at(glass, kPi), at(steel, -kPi / 2)},
+        {damped, at(glass, 2.1)},      {steel, at(damped, kPi / 2), at(damped, -kPi / 2)}};
     for (size_t c = 0; c < junctions.size(); ++c)
         for (double f : {125.0, 2000.0, 9000.0})
             for (double psiDeg : {0.0, 20.0, 50.0, 75.0, 89.0}) {
@@ -602,8 +636,15 @@ QByteArray GeometryJunctionModel(const std::vector<JunctionPlate>& plates)
                       "FLUID \"Air\" density=1.21 c=343\n"
                       "SOLID \"Steel\" density=7850 E=2.1e+11 G=80769230769.23077 eta=0.001\n"
                       "SOLID \"Glass\" density=2500 E=7e+10 G=28225806451.612904 eta=0.002\n"
+                      "SOLID \"Bitumen\" density=1600 E=1e+09 G=349650349.6503497 eta=0.3\n"
                       "UNIFORM \"S1\" material=\"Steel\" thickness=0.001\n"
                       "UNIFORM \"G4\" material=\"Glass\" thickness=0.004\n"
+                      "COMPOSITE \"D9\"\n"
+                      "LAYER \"D9\" material=\"Steel\" thickness=9e-04\n"
+                      "LAYER \"D9\" material=\"Bitumen\" thickness=0.003\n"
+                      "COMPOSITE \"F8\"\n"
+                      "LAYER \"F8\" material=\"Steel\" thickness=8e-04\n"
+                      "LAYER \"F8\" material=\"Bitumen\" thickness=0.0025\n"
                       "CAVITY \"C1\" volume=2\n";
     QByteArray subsystems;
     for (size_t p = 0; p < plates.size(); ++p) {
@@ -634,6 +675,11 @@ QByteArray GeometryJunctionModel(const std::vector<JunctionPlate>& plates)
 // of a windscreen on a roof (143 degrees) and of a door's glass (166), a nearly flat bend, a T
 // and a Y, each with the normals in either sense. Reading the angle as that between the normals
 // put the windscreen at 37 degrees and the glass at 14, 2 dB and more away.
+// Then plates with a damping sheet bonded to them (0.9 mm steel with 3 mm of bitumen, 0.8 mm
+// with 2.5 mm, as the sample's dash and floor): their in-plane waves see the section's membrane
+// stiffness, ten times what a uniform plate of the same thickness and bending stiffness has.
+// Taking that uniform plate's modulus for the in-plane waves too put the damped dash on the
+// windscreen 5 dB high at 8 kHz and the damped floor's corners 1 dB low.
 TEST(LineJctClfWave, ClfsFollowTheReferenceWaveModelAtTheTrueAngles)
 {
     using namespace jct_wave_reference;
@@ -654,12 +700,24 @@ TEST(LineJctClfWave, ClfsFollowTheReferenceWaveModelAtTheTrueAngles)
         {"nearly flat", {{0, "S1", 1}, {176.0, "S1", -1}}},
         {"T", {{0, "S1", 1}, {180, "S1", 1}, {90, "G4", 1}}},
         {"Y", {{0, "S1", -1}, {150, "G4", 1}, {-120, "S1", 1}}},
+        {"damped dash on the windscreen", {{0, "D9", 1}, {120, "G4", -1}}},
+        {"damped floor on a sill, right angle", {{0, "F8", 1}, {90, "S1", 1}}},
+        {"damped floor in line with bare steel", {{0, "F8", 1}, {180, "S1", 1}}},
+        {"damped dash, T with a damped floor", {{0, "D9", 1}, {180, "S1", 1}, {-90, "F8", -1}}},
     };
-    struct Section {
-        double h, E, rho, nu;
-    };
-    auto section = [](const char* name) {
-        return QByteArray(name) == "S1" ? Section{0.001, kSteelE, kSteelRho, 0.3} : Section{0.004, 7.0e10, 2500.0, 0.24};
+    auto section = [](const char* name, double angle) {
+        const Layer bitumen{0.0, 1.0e9, 1600.0, 1.0e9 / (2.0 * 349650349.6503497) - 1.0};
+        auto damped = [&](double steel, double sheet) {
+            Layer l = bitumen;
+            l.h = sheet;
+            return Sheet{steel, kSteelE, kSteelRho, 0.3, angle, {l}};
+        };
+        const QByteArray n(name);
+        if (n == "D9")
+            return damped(0.0009, 0.003);
+        if (n == "F8")
+            return damped(0.0008, 0.0025);
+        return n == "S1" ? Sheet{0.001, kSteelE, kSteelRho, 0.3, angle} : Sheet{0.004, 7.0e10, 2500.0, 0.24, angle};
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -674,11 +732,9 @@ TEST(LineJctClfWave, ClfsFollowTheReferenceWaveModelAtTheTrueAngles)
         CCalcLineJctClf calc(data, junction, 0);
         ASSERT_TRUE(calc.CalcAll()) << qPrintable(calc.GetLastError());
         std::vector<Sheet> sheets;
-        for (const JunctionPlate& p : c.plates) {
-            const Section s = section(p.xsection);
-            sheets.push_back({s.h, s.E, s.rho, s.nu, p.angleDeg * kPi / 180.0});
-        }
-        for (double f : {200.0, 1000.0, 4000.0}) {
+        for (const JunctionPlate& p : c.plates)
+            sheets.push_back(section(p.xsection, p.angleDeg * kPi / 180.0));
+        for (double f : {200.0, 1000.0, 2500.0, 8000.0}) {
             const int band = data->GetOctaveManager().GetIndex(f);
             const double omega = kTwoPi * data->GetFreq(band);
             for (int i = 0; i + 1 < int(sheets.size()); ++i) {
