@@ -297,7 +297,7 @@ void BM_AnalyticalBuild(benchmark::State& state)
     CWorkerPool::SetMaxWorkers(before);
     state.counters["subsystems"] = subsystems;
 }
-BENCHMARK(BM_AnalyticalBuild)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_AnalyticalBuild)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
 /// The reference the pass is held to: a plain serial sparse LU (COLAMD ordering, as SciPy's splu)
 /// of every band's matrix, solving the unit inputs of `sources`. Returns its processor seconds and

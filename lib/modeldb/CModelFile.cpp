@@ -1052,6 +1052,9 @@ private:
 
     void CheckReferences() const
     {
+        // Faces, leaks and junctions name their subsystems: one look-up each through the name
+        // index, not a scan of every subsystem (which made big models' imports quadratic).
+        CModelSubsystemSet::CIndexScope index(m_model.GetSubsystemSet());
         if (const CModelXSectionSet* set = m_model.GetXSectionSet()) {
             for (const CMElement* e : set->GetChildren()) {
                 if (const auto* u = DynamicDowncast<CModelUniformPlateXSection>(e))
