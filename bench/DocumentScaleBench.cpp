@@ -3,7 +3,8 @@
 // document of three model projects the way the sample document is made (base model updated,
 // hybrid data, two copies with hybrid data of their own),
 // then saved and opened again, a one-watt pass of 50 sources on the base model, and the
-// analytical build alone on one thread and on all.
+// analytical build alone on one thread and on all (up to 10,000 subsystems, where a look-up by
+// name that scans would show as growth faster than the model).
 //
 // Each benchmark reports its figures as counters: seconds of each step (wall clock, and with
 // "_cpu" the process's processor time, which a machine busy with other work disturbs less), the

@@ -2,7 +2,13 @@
 // processes: the whole acoustic and structural calculation on 1, 2, 4 and all worker threads
 // (wall time; "speedup" is the one-thread time of this run over this time, "efficiency" the
 // speedup per thread, "cpu_s" the processor time of this process and the model programs it
-// waited for, which on a loaded machine tells a lack of free cores from work that grew), the
+// waited for, which on a loaded machine tells a lack of free cores from work that grew, "busy"
+// that time over the wall time: the processors kept busy on average; "bound_s" the shortest time
+// any schedule on that many threads could take with the one-thread run's work times: per phase
+// (target SPLs and items of each kind, one after the other) the larger of its work shared evenly
+// and its longest piece, plus the one-thread run's time outside its workers; "to_bound" bound_s
+// over the time taken; a table per run gives each phase's span, bound, work, longest piece and
+// pieces side by side), the
 // automation calls the design program sends per item (counted where they are sent, listed by
 // member), and
 // the overhead every item pays for its own process: start `revo --automation`, open the sample
