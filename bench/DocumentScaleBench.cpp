@@ -3,7 +3,8 @@
 // document of three model projects the way the sample document is made (base model updated,
 // hybrid data, two copies with hybrid data of their own),
 // then saved and opened again, a one-watt pass of 50 sources on the base model, and the
-// analytical build alone on one thread and on all.
+// analytical build alone on one thread and on all (up to 10,000 subsystems, where a look-up by
+// name that scans would show as growth faster than the model).
 //
 // Each benchmark reports its figures as counters: seconds of each step (wall clock, and with
 // "_cpu" the process's processor time, which a machine busy with other work disturbs less), the
@@ -297,7 +298,7 @@ void BM_AnalyticalBuild(benchmark::State& state)
     CWorkerPool::SetMaxWorkers(before);
     state.counters["subsystems"] = subsystems;
 }
-BENCHMARK(BM_AnalyticalBuild)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_AnalyticalBuild)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
 /// The reference the pass is held to: a plain serial sparse LU (COLAMD ordering, as SciPy's splu)
 /// of every band's matrix, solving the unit inputs of `sources`. Returns its processor seconds and

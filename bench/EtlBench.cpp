@@ -2,7 +2,13 @@
 // processes: the whole acoustic and structural calculation on 1, 2, 4 and all worker threads
 // (wall time; "speedup" is the one-thread time of this run over this time, "efficiency" the
 // speedup per thread, "cpu_s" the processor time of this process and the model programs it
-// waited for, which on a loaded machine tells a lack of free cores from work that grew), the
+// waited for, which on a loaded machine tells a lack of free cores from work that grew, "busy"
+// that time over the wall time: the processors kept busy on average; "bound_s" the shortest time
+// any schedule on that many threads could take with the one-thread run's work times: per phase
+// (target SPLs and items of each kind, one after the other) the larger of its work shared evenly
+// and its longest piece, plus the one-thread run's time outside its workers; "to_bound" bound_s
+// over the time taken; a table per run gives each phase's span, bound, work, longest piece and
+// pieces side by side), the
 // automation calls the design program sends per item (counted where they are sent, listed by
 // member), and
 // the overhead every item pays for its own process: start `revo --automation`, open the sample
@@ -11,6 +17,7 @@
 // writes them to a file per level, to compare two builds). Run under dbus-run-session when no session bus
 // exists; SEA_ETL_BENCH_LEVEL (2 to 5, default 4) sets the level calculated.
 #include "etl/CEtlAdmission.h"
+#include "etl/CEtlCalc.h"
 #include "etl/CEtlCalcCommand.h"
 
 #include "automation/CAutomationStats.h"
@@ -47,6 +54,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <numeric>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -55,11 +64,69 @@
 
 namespace {
 
+/// The phases of a run: target SPLs (pass 1) and items (pass 2) of each kind.
+struct Phase {
+    int kind = 0;
+    int pass = 0;
+    auto operator<=>(const Phase&) const = default;
+};
+
+/// The work of each phase of one run, as the engine's workers report it.
+struct PhaseWork {
+    std::vector<double> seconds; ///< one entry per model or item
+    std::chrono::steady_clock::time_point first = std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::time_point::min();
+    double Sum() const { return std::accumulate(seconds.begin(), seconds.end(), 0.0); }
+    double Longest() const { return seconds.empty() ? 0.0 : *std::max_element(seconds.begin(), seconds.end()); }
+    double Span() const { return seconds.empty() ? 0.0 : std::chrono::duration<double>(last - first).count(); }
+};
+
+/// Collects the work times of one run from the engine's hook.
+class WorkRecorder {
+public:
+    WorkRecorder()
+    {
+        CEtlCalc::SetWorkTimeHook([this](int kind, int pass, const QString&, std::chrono::steady_clock::time_point begin,
+                                         std::chrono::steady_clock::time_point end) {
+            std::lock_guard lock(m_mutex);
+            PhaseWork& w = m_phases[Phase{kind, pass}];
+            w.seconds.push_back(std::chrono::duration<double>(end - begin).count());
+            w.first = std::min(w.first, begin);
+            w.last = std::max(w.last, end);
+        });
+    }
+    ~WorkRecorder() { CEtlCalc::SetWorkTimeHook(nullptr); }
+    std::map<Phase, PhaseWork> Take()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::move(m_phases);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<Phase, PhaseWork> m_phases;
+};
+
 /// The sample project, and what the runs learn of it.
 struct Sample : EtlSampleProject {
     double oneThreadSeconds = 0.0;
+    /// The work of the one-thread run, phase by phase.
+    std::map<Phase, PhaseWork> oneThreadWork;
     bool warm = false;
 };
+
+/// The shortest time any schedule on `threads` can take with the one-thread run's work times:
+/// per phase the larger of its work shared evenly and its longest piece (the phases follow each
+/// other), plus what the one-thread run spent outside its workers (taken as serial).
+double ScheduleBound(const Sample& s, int threads)
+{
+    double work = 0.0, bound = 0.0;
+    for (const auto& [phase, w] : s.oneThreadWork) {
+        work += w.Sum();
+        bound += std::max(w.Sum() / double(threads), w.Longest());
+    }
+    return bound + std::max(0.0, s.oneThreadSeconds - work);
+}
 
 Sample& Shared()
 {
@@ -130,6 +197,7 @@ void BM_SampleProjectEtls(benchmark::State& state)
     if (!Warm(state))
         return;
     int items = 0;
+    WorkRecorder recorder;
     const double cpuBefore = ProcessAndChildrenCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -142,15 +210,39 @@ void BM_SampleProjectEtls(benchmark::State& state)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
         / double(state.iterations());
     const double cpu = (ProcessAndChildrenCpuSeconds() - cpuBefore) / double(state.iterations());
-    if (threads == 1)
+    const std::map<Phase, PhaseWork> work = recorder.Take();
+    if (threads == 1) {
         s.oneThreadSeconds = seconds;
+        s.oneThreadWork = work;
+    }
     state.counters["items"] = benchmark::Counter(double(items) / double(state.iterations()));
     state.counters["threads"] = threads;
     state.counters["cpu_s"] = cpu;
+    // Processors busy on average: this process and the model programs it started.
+    state.counters["busy"] = cpu / seconds;
     if (s.oneThreadSeconds > 0.0) {
         state.counters["speedup"] = s.oneThreadSeconds / seconds;
         state.counters["efficiency"] = s.oneThreadSeconds / seconds / threads;
+        const double bound = ScheduleBound(s, threads);
+        state.counters["bound_s"] = bound;
+        state.counters["bound_speedup"] = s.oneThreadSeconds / bound;
+        state.counters["to_bound"] = bound / seconds;
     }
+    // Each phase: its span in this run against its bound from the one-thread work times, its
+    // work (sum of its pieces' times) and the processors its pieces kept busy side by side.
+    std::printf("threads %d: %-24s %6s %8s %8s %8s %8s %9s\n", threads, "phase", "pieces", "span_s", "bound_s",
+                "work_s", "longest", "parallel");
+    for (const auto& [phase, w] : work) {
+        const auto one = s.oneThreadWork.find(phase);
+        const double bound = one == s.oneThreadWork.end()
+            ? 0.0
+            : std::max(one->second.Sum() / double(threads), one->second.Longest());
+        std::printf("threads %d: %-24s %6zu %8.2f %8.2f %8.2f %8.2f %9.2f\n", threads,
+                    qPrintable(QStringLiteral("%1 %2").arg(phase.kind == 2 ? QStringLiteral("acoustic") : QStringLiteral("structural"),
+                                                          phase.pass == 1 ? QStringLiteral("target SPLs") : QStringLiteral("items"))),
+                    w.seconds.size(), w.Span(), bound, w.Sum(), w.Longest(), w.Span() > 0.0 ? w.Sum() / w.Span() : 0.0);
+    }
+    std::fflush(stdout);
     state.SetItemsProcessed(items);
 }
 

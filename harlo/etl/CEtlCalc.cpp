@@ -52,11 +52,47 @@ CEtlCalc::ItemStartedHook& ItemStarted()
     return hook;
 }
 
+CEtlCalc::WorkTimeHook& WorkTime()
+{
+    static CEtlCalc::WorkTimeHook hook;
+    return hook;
+}
+
+/// Tells the work-time hook, if any, how long the scope's work took.
+class WorkTimer {
+public:
+    WorkTimer(int kind, int pass, QString label)
+        : m_kind(kind)
+        , m_pass(pass)
+        , m_label(std::move(label))
+        , m_begin(std::chrono::steady_clock::now())
+    {
+    }
+    ~WorkTimer()
+    {
+        if (const CEtlCalc::WorkTimeHook& hook = WorkTime())
+            hook(m_kind, m_pass, m_label, m_begin, std::chrono::steady_clock::now());
+    }
+    WorkTimer(const WorkTimer&) = delete;
+    WorkTimer& operator=(const WorkTimer&) = delete;
+
+private:
+    int m_kind;
+    int m_pass;
+    QString m_label;
+    std::chrono::steady_clock::time_point m_begin;
+};
+
 } // namespace
 
 void CEtlCalc::SetItemStartedHook(ItemStartedHook hook)
 {
     ItemStarted() = std::move(hook);
+}
+
+void CEtlCalc::SetWorkTimeHook(WorkTimeHook hook)
+{
+    WorkTime() = std::move(hook);
 }
 
 void GetEtlCalcModelIndices(const CHarloProject* project, CZoArray<int>& out)
@@ -454,8 +490,10 @@ void CEtlCalc::StartModelThread(int modelIndex)
     raw->worker = std::make_unique<CEtlWorker>(
         [this] {
             const int position = ClaimNextModel();
-            if (position >= 0)
-                CalcModelTargetSpl(position);
+            if (position < 0)
+                return;
+            const WorkTimer timer(m_kind, 1, QStringLiteral("Model [%1]").arg(m_models[size_t(position)]->model->GetName()));
+            CalcModelTargetSpl(position);
         },
         [this, raw](const QString& text) {
             raw->messages << text;
@@ -651,6 +689,7 @@ void CEtlCalc::StartItemThread(int index)
             if (position < 0)
                 return;
             CEtlCalcSystem* claimed = m_items.GetAt(position);
+            const WorkTimer timer(m_kind, 2, LabelOf(claimed));
             const bool ok = ThreadBody(position);
             claimed->m_succeeded = ok && claimed->m_error.load() == 0 && !m_control.IsCancelled();
             try {

@@ -31,6 +31,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,13 @@ public:
     /// at a known moment. Set while no calculation runs.
     using ItemStartedHook = std::function<void(const QString& label, int64_t processId)>;
     static void SetItemStartedHook(ItemStartedHook hook);
+    /// Called on a worker when its work ends: the kind (2, 1), the pass (1 target SPLs of a
+    /// model, 2 an item), its label and when it began and ended. Benchmarks take the schedule's
+    /// bound from it. Set while no calculation runs.
+    using WorkTimeHook = std::function<void(int kind, int pass, const QString& label,
+                                            std::chrono::steady_clock::time_point begin,
+                                            std::chrono::steady_clock::time_point end)>;
+    static void SetWorkTimeHook(WorkTimeHook hook);
 
     // Options, set before a run.
     /// At most this many workers at once; 0 (the default) means the processors.

@@ -639,8 +639,15 @@ private:
     template <class Set>
     void CheckNew(const Set* set, const QString& name, RecordIn& in, const char* what)
     {
-        if (set->FindOneChild(name))
+        // The names each set holds, kept as its records come: asking the set would scan all of
+        // its children for every record.
+        auto [names, fresh] = m_setNames.try_emplace(set);
+        if (fresh)
+            for (const CMElement* child : set->GetChildren())
+                names->second.insert(child->GetName());
+        if (names->second.contains(name))
             in.Fail(QStringLiteral("a second %1 named \"%2\"").arg(QLatin1String(what), name.left(80)));
+        names->second.insert(name);
     }
 
     void Material(const QString& kw, RecordIn& in)
@@ -1053,6 +1060,9 @@ private:
 
     void CheckReferences() const
     {
+        // Faces, leaks and junctions name their subsystems: one look-up each through the name
+        // index, not a scan of every subsystem (which made big models' imports quadratic).
+        CModelSubsystemSet::CIndexScope index(m_model.GetSubsystemSet());
         if (const CModelXSectionSet* set = m_model.GetXSectionSet()) {
             for (const CMElement* e : set->GetChildren()) {
                 if (const auto* u = DynamicDowncast<CModelUniformPlateXSection>(e))
@@ -1155,6 +1165,7 @@ private:
     CModelData& m_model;
     bool m_seenBands = false;
     QSet<QString> m_subsystemNames;
+    std::unordered_map<const CMElement*, QSet<QString>> m_setNames;
     std::set<int> m_faceNumbers;
     std::unordered_map<const CMElement*, QString> m_where;
     std::unordered_map<int, QString> m_facetWhere;

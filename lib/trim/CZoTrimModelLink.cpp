@@ -13,6 +13,9 @@
 #include "trim/CZoTrimDatabase.h"
 #include "trim/TrimFuncUtil.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <cmath>
 
 namespace {
@@ -210,7 +213,7 @@ CZoTrimMapSet* BuildSet(const CModelData& model, const COctaveManager& bands, co
         set->AddBaseLayer(l.release());
     RefreshFromShell(model, shell, *set);
     if (const CModelSubsystemSet* subs = model.GetSubsystemSet()) {
-        for (const CModelFace* face : subs->GetFacesList()) {
+        for (const CModelFace* face : subs->GetFacesOf(shell.GetName())) {
             if (face->GetShell() != shell.GetName())
                 continue;
             const struct { QString cavity, trim; double share; } sides[2] = {
@@ -294,6 +297,9 @@ bool CZoTrimDatabase::Reset(const CModelData& model)
     const CMElementList shells = subs->GetShellsList();
     if (shells.GetSize() == 0)
         return false;
+    // The faces and names each set looks up, through indexes: scans per shell would make big
+    // models quadratic.
+    const CModelSubsystemSet::CIndexScope index(subs);
     std::vector<CZoTrimMapSet*> sets;
     for (CMElement* e : shells) {
         if (const auto* shell = DynamicDowncast<CModelShell>(e))
@@ -301,9 +307,15 @@ bool CZoTrimDatabase::Reset(const CModelData& model)
     }
     RemoveAll();
     m_bands = model.GetOctaveManager();
+    // The names taken so far, rather than AddTrimSet's scan of every set for each one.
+    QSet<QString> names;
     for (CZoTrimMapSet* s : sets) {
-        if (!AddTrimSet(s))
+        if (names.contains(s->GetName())) {
             delete s; // a repeated shell name keeps its first set
+            continue;
+        }
+        names.insert(s->GetName());
+        AddChild(s);
     }
     ResetModifiedFlag(1);
     return true;
@@ -316,18 +328,25 @@ bool CZoTrimDatabase::Update(const CModelData& model)
         return false;
     m_bands = model.GetOctaveManager();
     const CMElementList shells = subs->GetShellsList();
+    // Looked up by name through indexes: a scan per shell would make big models quadratic.
+    const CModelSubsystemSet::CIndexScope index(subs);
     // Sets whose shell is gone go first; kept ones are refreshed; new shells get sets.
     for (int i = GetTrimSetCount() - 1; i >= 0; --i) {
         if (!model.GetShell(GetTrimSet(i)->GetName()))
             DeleteChild(i);
     }
+    QHash<QString, CZoTrimMapSet*> byName; // the first set of each name, as GetTrimSet finds it
+    for (int i = 0; i < GetTrimSetCount(); ++i)
+        if (CZoTrimMapSet* set = GetTrimSet(i); set && !byName.contains(set->GetName()))
+            byName.insert(set->GetName(), set);
     for (CMElement* e : shells) {
         const auto* shell = DynamicDowncast<CModelShell>(e);
         if (!shell)
             continue;
-        if (CZoTrimMapSet* set = GetTrimSet(shell->GetName())) {
+        if (CZoTrimMapSet* set = byName.value(shell->GetName(), nullptr)) {
             RefreshFromShell(model, *shell, *set);
-        } else if (CZoTrimMapSet* added = AddTrimSet(BuildSet(model, m_bands, *shell))) {
+        } else if (CZoTrimMapSet* added = static_cast<CZoTrimMapSet*>(AddChild(BuildSet(model, m_bands, *shell)))) {
+            byName.insert(added->GetName(), added);
             for (int face = 0; face < 2; ++face)
                 added->SetModifiedFlag(face, 1);
         }

@@ -1,6 +1,7 @@
 #include "automation/CDispatch.h"
 
 #include "automation/CAutomationStats.h"
+#include "automation/CBusNameWait.h"
 
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
@@ -337,25 +338,24 @@ bool CDispatch::CreateDispatch(const QString& className, const QDBusConnection& 
 
     const QString name = AutoWire::ProcessName(className, qint64(process->child.Pid()));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeout());
+    // Told by the bus the moment the server claims its name, rather than asking until it has.
+    // Our servers claim their names on the session bus, which the wait watches.
+    CBusNameWait wait(name);
     QString owner;
-    for (;;) {
-        const QDBusReply<QString> reply = connection.interface()->serviceOwner(name);
-        if (reply.isValid() && !reply.value().isEmpty()) {
-            owner = reply.value();
-            break;
-        }
-        if (!process->child.IsRunning())
-            return Fail(error, QStringLiteral("The server of %1 (\"%2\") ended before it was ready.")
-                                   .arg(className, program));
-        if (std::chrono::steady_clock::now() >= deadline) {
-            process->child.End(0);
-            return Fail(error, QStringLiteral("The server of %1 did not claim %2 within %3 s.")
-                                   .arg(className, name)
-                                   .arg(StartTimeout() / 1000.0));
-        }
-        // Short: the caller's next step (and, in a calculation, the start of the next process)
-        // waits for this one; a question to the bus costs far less than the time waited.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    switch (wait.Wait(deadline, [&process] { return process->child.IsRunning(); }, &owner)) {
+    case CBusNameWait::Outcome::Owned:
+        break;
+    case CBusNameWait::Outcome::Gone:
+        return Fail(error, QStringLiteral("The server of %1 (\"%2\") ended before it was ready.").arg(className, program));
+    case CBusNameWait::Outcome::Refused:
+        process->child.End(0);
+        return Fail(error, QStringLiteral("The server of %1 cannot be waited for: \"%2\" is no bus name.")
+                               .arg(className, name));
+    case CBusNameWait::Outcome::TimedOut:
+        process->child.End(0);
+        return Fail(error, QStringLiteral("The server of %1 did not claim %2 within %3 s.")
+                               .arg(className, name)
+                               .arg(StartTimeout() / 1000.0));
     }
     process->service = owner;
     process->conn = connection;

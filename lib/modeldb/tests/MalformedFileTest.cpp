@@ -52,6 +52,8 @@ const Case kCases[] = {
     {"duplicate subsystem name", 8, "CAVITY \"C1\" volume=12", 8, "a second subsystem named \"C1\""},
     {"shell named like a cavity", 9, "SHELL \"C2\" area=1 perimeter=5", 9, "a second subsystem named \"C2\""},
     {"duplicate material", 5, "FLUID \"Air\" density=1.2 c=340", 5, "a second material named \"Air\""},
+    {"duplicate cross-section", 7, "UNIFORM \"Steel 1\" material=\"Steel\" thickness=0.002", 7, "a second cross-section named \"Steel 1\""},
+    {"duplicate junction", 12, "LINEJUNCTION \"J\" length=2 subsystems=(\"P3\",\"C2\")", 12, "a second junction named \"J\""},
     {"unknown field", 7, "CAVITY \"C1\" volume=10 colour=\"red\"", 7, "unknown field \"colour\""},
     {"field given twice", 7, "CAVITY \"C1\" volume=10 volume=11", 7, "given twice"},
     {"missing name", 7, "CAVITY volume=10", 7, "missing name"},

@@ -1,0 +1,136 @@
+#include "automation/CBusNameWait.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// One thread with an event loop receives the signals of every wait in the process, over a
+// session-bus connection of its own: the shared session connection delivers no signal until the
+// main thread has run its event loop once, which a program waiting for its server at start has
+// not. Both end with the application object (the bus needs one anyway).
+const QString kWatchConnection = QStringLiteral("sea-bus-name-watch");
+std::mutex g_threadMutex;
+QThread* g_thread = nullptr;
+
+void StopSignalThread()
+{
+    std::lock_guard lock(g_threadMutex);
+    if (!g_thread)
+        return;
+    g_thread->quit();
+    g_thread->wait();
+    delete g_thread;
+    g_thread = nullptr;
+    QDBusConnection::disconnectFromBus(kWatchConnection);
+}
+
+/// The thread the watchers live on and the connection they watch over.
+QThread* SignalThread(QDBusConnection* connection)
+{
+    std::lock_guard lock(g_threadMutex);
+    if (!g_thread) {
+        g_thread = new QThread;
+        g_thread->setObjectName(QStringLiteral("bus name signals"));
+        g_thread->start();
+        qAddPostRoutine(StopSignalThread);
+    }
+    *connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kWatchConnection);
+    return g_thread;
+}
+
+} // namespace
+
+struct CBusNameWait::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    QString owner;
+};
+
+CBusNameWait::CBusNameWait(const QString& name)
+    : m_shared(std::make_shared<Shared>())
+{
+    // A unique name (":1.42") never changes owner, and a malformed one is refused by the bus.
+    if (name.isEmpty() || name.size() > 255 || name.startsWith(QLatin1Char(':')) || !QCoreApplication::instance())
+        return;
+    const QStringList parts = name.split(QLatin1Char('.'));
+    if (parts.size() < 2)
+        return;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.front().isDigit())
+            return;
+        for (const QChar c : part)
+            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_') && c != QLatin1Char('-'))
+                return;
+    }
+    QDBusConnection connection(kWatchConnection);
+    QThread* thread = SignalThread(&connection);
+    if (!connection.isConnected())
+        return;
+    m_valid = true;
+    m_watcher = new QDBusServiceWatcher(name, connection, QDBusServiceWatcher::WatchForRegistration);
+    const std::shared_ptr<Shared> shared = m_shared;
+    QObject::connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, m_watcher,
+                     [shared](const QString&, const QString&, const QString& newOwner) {
+                         if (newOwner.isEmpty())
+                             return;
+                         std::lock_guard lock(shared->mutex);
+                         if (shared->owner.isEmpty())
+                             shared->owner = newOwner;
+                         shared->changed.notify_all();
+                     });
+    // Signals already queued for the watcher move with it.
+    m_watcher->moveToThread(thread);
+    // Asked over the connection that carries the watch: its match went to the bus before this
+    // question, and the bus handles one connection's messages in order.
+    ++m_questions;
+    const QDBusReply<QString> reply = connection.interface()->serviceOwner(name);
+    if (reply.isValid() && !reply.value().isEmpty()) {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->owner.isEmpty())
+            m_shared->owner = reply.value();
+    }
+}
+
+CBusNameWait::~CBusNameWait()
+{
+    // Deleted on its own thread; the signal it may still get only touches the shared state.
+    if (m_watcher)
+        m_watcher->deleteLater();
+}
+
+CBusNameWait::Outcome CBusNameWait::Wait(std::chrono::steady_clock::time_point deadline,
+                                         const std::function<bool()>& alive, QString* owner,
+                                         std::chrono::milliseconds aliveCheck)
+{
+    if (!m_valid)
+        return Outcome::Refused;
+    if (aliveCheck.count() <= 0)
+        aliveCheck = std::chrono::milliseconds(20);
+    std::unique_lock lock(m_shared->mutex);
+    for (;;) {
+        if (!m_shared->owner.isEmpty()) {
+            if (owner)
+                *owner = m_shared->owner;
+            return Outcome::Owned;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return Outcome::TimedOut;
+        if (alive) {
+            lock.unlock();
+            const bool stillAlive = alive();
+            lock.lock();
+            if (!stillAlive && m_shared->owner.isEmpty())
+                return Outcome::Gone;
+        }
+        // Woken by the signal at once; the interval only bounds how late an end is seen.
+        m_shared->changed.wait_until(lock, std::min(deadline, now + aliveCheck),
+                                     [this] { return !m_shared->owner.isEmpty(); });
+    }
+}
