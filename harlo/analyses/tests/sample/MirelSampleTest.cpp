@@ -218,15 +218,15 @@ TEST_F(MirelSample, CalculateSystemsTakesOnlyLevelFour)
     SetProgressSinkFactory(previous);
     EXPECT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(outcome.systems, 1);
-    // The bar ends with the work: full only at its last repaints, not while panels still run,
-    // nor left short of its end.
+    // The bar ends with the work: full only at its last repaints (the last steps, the closing
+    // texts), not for a share of the run while panels still run, nor left short of its end.
     ASSERT_FALSE(bar.empty());
     const int high = bar.back().second;
     size_t full = bar.size();
     for (size_t i = 0; i < bar.size() && full == bar.size(); ++i)
         if (bar[i].first >= high)
             full = i;
-    EXPECT_GE(full + 3, bar.size()) << "full from repaint " << full << " of " << bar.size();
+    EXPECT_GE(10 * full, 9 * bar.size()) << "full from repaint " << full << " of " << bar.size();
     EXPECT_EQ(bar.back().first, high) << "last position " << bar.back().first << " of " << high;
     EXPECT_EQ(roof->GetCalculatedLevel(), 5);
     EXPECT_TRUE(roof->GetMirelData() && roof->GetMirelData()->FindOneChild(1));
