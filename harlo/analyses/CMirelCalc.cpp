@@ -22,6 +22,7 @@
 
 #include "element/CZoFunc.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -55,9 +56,27 @@ bool CMirelCalc::SwapSides(const QString& firstCavity, const QString& targetCavi
     return (targetCavity.isNull() || firstCavity != targetCavity) && !firstCavity.contains(QStringLiteral("-C"));
 }
 
-int CMirelCalc::ProgressUnits(int parts1, int parts2, int panels)
+int CMirelCalc::PanelSteps(int sides, int parts, int mode)
 {
-    return ((parts1 + parts2) * 2 + 7) * panels * 2;
+    return 7 + sides * parts * (mode == 1 ? 2 : 1);
+}
+
+int CMirelCalc::CountProgressUnits(CHarloSystem* system, CHarloModelData* model, int mode)
+{
+    int units = 0;
+    if (Setup(system, model)) {
+        for (const auto& item : m_items) {
+            int sides = 0;
+            for (int side = 0; side < 2; ++side)
+                sides += item->GetSideName(side).isEmpty() ? 0 : 1;
+            units += PanelSteps(sides, int(m_partNumbers.size()), mode);
+        }
+        // The hole areas: the list's, then each panel's.
+        if (!m_quillProjectPath.isEmpty())
+            units += 1 + int(m_items.size());
+    }
+    m_items.clear();
+    return units;
 }
 
 void CMirelCalc::InstallAfterEtls()
@@ -109,18 +128,20 @@ CMirelCalc::Outcome CMirelCalc::CalculateSystems()
                 || system->GetCalculatedLevel() >= 5)
                 continue;
             listed.push_back({model, system});
-            CZoArray<int> plates, cavities;
-            CProjectManager::GetSystemSubsystemIndices(model, system, plates, cavities, false);
-            units += ProgressUnits(system->GetEtlPartsList(0).GetSize(), system->GetEtlPartsList(1).GetSize(),
-                                   plates.GetSize());
+            // Counted from the panels the run takes, faces of the input cavities included, and
+            // from its parts: a count from the SYSTEM's own plates left the bar full for the
+            // last third of the run.
+            if (system->GetCalculatedLevel() == 4)
+                units += CountProgressUnits(system, model, 1);
         }
     }
-    if (units == 0)
+    if (listed.empty())
         return outcome;
 
     const bool ownProgress = GetProgressDlg() == nullptr;
     m_progress = ownProgress ? OpenProgressDlg(nullptr) : GetProgressDlg();
-    SetProgressRange(m_progress, 0, units + 2 * int(listed.size()) + 2, 1);
+    // Only the steps the run takes: a range with room for more leaves the bar short of its end.
+    SetProgressRange(m_progress, 0, std::max(units, 1), 1);
     for (const Entry& e : listed) {
         if (e.system->GetCalculatedLevel() != 4)
             continue;
@@ -284,6 +305,9 @@ bool CMirelCalc::Run(int mode)
         item->EndProcess();
         ok = ok && item->state.load() == CMirelSubsystem::Done;
     }
+    // The steps of the panels that ended after the last pump reach the bar too.
+    for (int steps = m_control.TakeSteps(); steps > 0; --steps)
+        StepProgress(m_progress);
 
     // The new tree is built aside; it replaces the former results only when the SYSTEM is whole,
     // so a failed or cancelled run leaves the results (and the windows showing them) as they were.

@@ -81,11 +81,15 @@ public:
     /// `to`, making that element (without values) where the new results lack it: what the user
     /// typed outlives a recalculation.
     static void CarryFlatSamples(CMirelData* from, CMirelData* to);
-    /// Progress units of one SYSTEM: ((P1 + P2) x 2 + 7) x N x 2.
-    static int ProgressUnits(int parts1, int parts2, int panels);
+    /// Progress steps of one panel: its seven stages, and one step per part on each of its
+    /// `sides` cavity sides for the IL and, in mode 1, once more for the absorption.
+    static int PanelSteps(int sides, int parts, int mode);
 
 private:
     struct Abort {};
+    /// The steps a run of the SYSTEM takes (its panels as Setup lists them, and the hole-area
+    /// load), so that the bar ends with the work. Leaves no item behind.
+    int CountProgressUnits(CHarloSystem* system, CHarloModelData* model, int mode);
     void StartWorker(size_t index);
     void CheckAbort();
     bool BuildSystemValues(CMirelData* staging);

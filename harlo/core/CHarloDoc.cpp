@@ -321,6 +321,12 @@ void CHarloDoc::SetTargetModel(int kind)
     SetModifiedFlag();
 }
 
+void CHarloDoc::RefreshAllWindows()
+{
+    if (m_pHost)
+        m_pHost->UpdateAllDocuments();
+}
+
 void CHarloDoc::RestoreModel(const QByteArray& projectBytes, int i)
 {
     std::unique_ptr<CHarloProject> saved;

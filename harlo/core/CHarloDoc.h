@@ -43,6 +43,7 @@ public:
     // IHarloDocumentContext
     CHarloProject* GetProject() const override { return m_pProject.get(); }
     QString GetPathName() const override { return m_strPathName; }
+    void RefreshAllWindows() override;
 
     void SetPathName(const QString& path) { m_strPathName = path; }
     bool IsModified() const { return m_bModified; }

@@ -13,6 +13,9 @@ public:
     virtual CHarloProject* GetProject() const = 0;
     /// Full path of the project file, empty when not saved yet.
     virtual QString GetPathName() const = 0;
+    /// Sends the refresh hint to every open document, after a change of the project's models
+    /// that the windows cannot see by themselves. Without windows: nothing.
+    virtual void RefreshAllWindows() {}
 };
 
 /// The current document context, null when no project document is open.

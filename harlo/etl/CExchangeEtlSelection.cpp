@@ -316,5 +316,8 @@ CExchangeEtlSelection::Outcome CExchangeEtlSelection::Run(const CZoArray<int>& s
             m_pProject->DeleteModel(index);
         outcome.message = CHarloDoc::kProcessFailed;
     }
+    // The windows list the models as they were: the new one, and no user-definition model.
+    if (IHarloDocumentContext* doc = GetCurrentHarloDocument())
+        doc->RefreshAllWindows();
     return outcome;
 }

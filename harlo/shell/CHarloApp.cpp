@@ -60,8 +60,6 @@ const TemplateEntry kTemplates[] = {
     {CHarloApp::kSheetSt, false, "CHarloSheetViewSt", "Harlo Sheet (Structure)\nHarloSheetViewSt"},
     {CHarloApp::kEtlGraph, false, "CEtlGraphView", "ETL Graph\nETLGraphView"},
     {CHarloApp::kPartPerformance, true, "CMirelTreeView", "TL/IL/Alpha System Performance\nMirelView"},
-    {CHarloApp::kUserEtlsAc, true, "CUserEtlTableView", "Define User Acoustic ETLs\nUserEtlViewAc"},
-    {CHarloApp::kUserEtlsSt, true, "CUserEtlTableView", "Define User Structural ETLs\nUserEtlViewSt"},
     {CHarloApp::kL6IlAlphaGraph, true, "CL6IlGraphView", "L6 IL/Alpha Graph\nL6IlAcGraphView"},
     {CHarloApp::kL6ThicknessGraph, true, "CL6TDistGraphView", "L6 Distribution Graph of Thickness\nL6TDGraphView"},
     {CHarloApp::kTdistMap, false, "CTdistMapView", "Tdist Map View\nTdistMapView"},
@@ -612,29 +610,6 @@ CHarloResultDoc* CHarloApp::OpenPartPerformance(CHarloSystem* system)
     const QString title = QStringLiteral("Part Performance [%1]").arg(system ? system->GetName() : QString());
     return CreateResultDocument(kPartPerformance, title,
                                 [element](CHarloResultDoc& doc) { doc.RouteData().elements = {element}; });
-}
-
-CHarloResultDoc* CHarloApp::OpenUserEtls(int modelIndex, CMElement* element, int kind, double extra)
-{
-    const int id = kind == 1 ? kUserEtlsSt : kUserEtlsAc;
-    if (auto* open = dynamic_cast<CHarloResultDoc*>(GetTemplateDocument(id))) {
-        open->RouteData().modelIndex = modelIndex;
-        open->RouteData().elements = {element};
-        open->Rebuild();
-        Refresh(open);
-        return open;
-    }
-    const CHarloProject* project = GetCurrentHarloProject();
-    const CHarloModelData* model = project ? project->GetModel(modelIndex) : nullptr;
-    const QString title = QStringLiteral("Replace ETLs [%1]").arg(model ? model->GetName() : QString());
-    return CreateResultDocument(id, title, [&](CHarloResultDoc& doc) {
-        CHarloRouteData& d = doc.RouteData();
-        d.modelIndex = modelIndex;
-        d.elements = {element};
-        d.kind = kind;
-        d.values = {extra};
-        doc.Rebuild();
-    });
 }
 
 CHarloResultDoc* CHarloApp::OpenElementPairWindow(int id, CMElement* first, double firstValue, CMElement* second,

@@ -68,8 +68,6 @@ public:
         kSheetSt = 124,
         kEtlGraph = 113,
         kPartPerformance = 114,
-        kUserEtlsAc = 115,
-        kUserEtlsSt = 125,
         kL6IlAlphaGraph = 117,
         kL6ThicknessGraph = 118,
         kTdistMap = 116,
@@ -175,7 +173,6 @@ public:
                                   const QStringList& names, const QString& title, const QString& subtitle);
     /// The SYSTEM's TL/IL/absorption element; an open document bound to it is returned as it is.
     CHarloResultDoc* OpenPartPerformance(CHarloSystem* system);
-    CHarloResultDoc* OpenUserEtls(int modelIndex, CMElement* element, int kind, double extra);
     CHarloResultDoc* OpenL6IlAlphaGraph(CMElement* first, double firstValue, CMElement* second, double secondValue,
                                         double selection);
     CHarloResultDoc* OpenL6ThicknessGraph(CMElement* first, double firstValue, CMElement* second,

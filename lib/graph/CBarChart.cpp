@@ -1,5 +1,7 @@
 #include "graph/CBarChart.h"
 
+#include "graph/CGraphChart.h"
+
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -7,6 +9,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLogValueAxis>
 
+#include <QFontMetrics>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -46,6 +49,8 @@ CBarChart::CBarChart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->view);
+    // The plot's width is known once the chart is laid out, and changes with the window.
+    connect(d->chart, &QChart::plotAreaChanged, this, [this] { FitLabels(); }, Qt::QueuedConnection);
 }
 
 CBarChart::~CBarChart() = default;
@@ -92,6 +97,27 @@ void CBarChart::SetBars(const QStringList& labels, const QList<double>& values)
     d->series->append(set);
     d->x->clear();
     d->x->append(labels);
+    FitLabels();
+}
+
+void CBarChart::FitLabels()
+{
+    const QFontMetrics metrics(d->x->labelsFont());
+    int widest = 0;
+    for (const QString& label : d->labels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    const double plot = d->chart->plotArea().width() > 0.0 ? d->chart->plotArea().width() : 0.8 * d->view->width();
+    const double share = d->labels.isEmpty() ? plot : plot / double(d->labels.size());
+    const bool turn = widest + 2 * metrics.averageCharWidth() > share;
+    if ((d->x->labelsAngle() != 0) == turn && d->x->truncateLabels() == !turn)
+        return;
+    d->x->setLabelsAngle(turn ? -90 : 0);
+    d->x->setTruncateLabels(!turn);
+}
+
+QStringList CBarChart::GetDrawnTexts() const
+{
+    return CGraphChart::DrawnTextsOf(*d->view->scene());
 }
 
 QStringList CBarChart::GetBarLabels() const

@@ -28,8 +28,14 @@ public:
     void SetBars(const QStringList& labels, const QList<double>& values);
     QStringList GetBarLabels() const;
     QList<double> GetBarValues() const;
+    /// Every text the chart draws now, as drawn: a label the chart had to cut reads with "...".
+    QStringList GetDrawnTexts() const;
 
 private:
+    /// Bar names wider than their bar's share of the plot are turned upright, where they are
+    /// never cut.
+    void FitLabels();
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,5 +1,7 @@
 #include "automation/CASEAModelDataAuto.h"
 
+#include "automation/CRevoClfMagAuto.h"
+
 #include "automation/CRevoAutoArgs.h"
 #include "automation/CRevoDocAuto.h"
 
@@ -235,11 +237,14 @@ CAutoObject* CASEAModelDataAuto::MagObject(const QString& name1, const QString& 
     // The function lives in the data set's magnifications, not in the tree: it is found anew
     // on every call and is gone with its pair, the data set or this object.
     const quint64 life = data->GetLifeId();
-    return new CRevoDetachedElementAuto(m_alive, [owner, data, life, name1, name2]() -> CMElement* {
-        if (!owner || !owner->IsLiveElement(data, life))
-            return nullptr;
-        return data->GetClfMagData().GetFunction(name1, name2);
-    });
+    return new CRevoClfMagAuto(
+        m_alive,
+        [owner, data, life, name1, name2]() -> CMElement* {
+            if (!owner || !owner->IsLiveElement(data, life))
+                return nullptr;
+            return data->GetClfMagData().GetFunction(name1, name2);
+        },
+        name1, name2);
 }
 
 CAutoObject* CASEAModelDataAuto::AddClfMagData(const QString& subsystem1, const QString& subsystem2)

@@ -167,7 +167,8 @@ bool CHSEAProject::CheckImportedSubsystems(CZoData* data)
 
 namespace {
 
-bool WriteDataText(const QString& path, CZoData& data, QString* error)
+/// `shownPath` is the file the header names (empty: `path` itself).
+bool WriteDataText(const QString& path, CZoData& data, QString* error, const QString& shownPath = QString())
 {
     // Made in memory, then written whole through a temporary that replaces the target only when
     // complete: a full disk or a missing folder fails with the system's reason, never leaving a
@@ -179,7 +180,7 @@ bool WriteDataText(const QString& path, CZoData& data, QString* error)
     const QString tag = CHSEAProject::DataTypeTag(data.GetID());
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("MM/dd/yyyy HH:mm"));
     const QString head = QStringLiteral("#@%1 %2 [%3]\n# %4\n#\n").arg(stamp, Ctx().GetVersionStamp(), tag,
-                                                                        QFileInfo(path).absoluteFilePath());
+                                                                        QFileInfo(shownPath.isEmpty() ? path : shownPath).absoluteFilePath());
     QString reason;
     if (!file.WriteString(head) || !file.WriteString(QStringLiteral("#%1\n").arg(tag)) || !data.Export(file))
         reason = QStringLiteral("%1: the data cannot be written as text").arg(path);
@@ -247,8 +248,11 @@ int CHSEAProject::ExportDataToWorkbook(const QString& workbookPath, const CMElem
         auto* data = DynamicDowncast<CZoData>(elements[i]);
         if (!data)
             continue;
-        const QString text = work.filePath(QStringLiteral("%1_%2.txt").arg(info.completeBaseName()).arg(i + 1));
-        if (!WriteDataText(text, *data, &reason))
+        const QString name = QStringLiteral("%1_%2.txt").arg(info.completeBaseName()).arg(i + 1);
+        const QString text = work.filePath(name);
+        // The header names the text an import of the workbook leaves beside it, not this
+        // folder, which is gone when the call returns.
+        if (!WriteDataText(text, *data, &reason, info.absoluteDir().filePath(name)))
             return fail(reason);
         written << text;
     }

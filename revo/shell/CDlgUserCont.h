@@ -13,6 +13,9 @@ public:
     static constexpr int kPercentControl = 4567;
     static constexpr int kValueControl = 4566;
     static constexpr int kFirstChoice = 4305;
+    /// The choices of the forms that have them: use the value, remove the row (factor 0), build
+    /// the shell's IL=0 model (radios 4305, 4306 and 4309).
+    enum Choice { kUseValue = 0, kRemoveRow = 1, kIL0Model = 2 };
 
     virtual ~CDlgUserCont() = default;
 
@@ -25,13 +28,16 @@ public:
     virtual bool Validate(QString* message) const;
     /// The choice controls disabled when the dialog opens, from the preset name.
     virtual std::vector<int> DisabledControls() const;
-    virtual bool HasChoice() const { return true; }
+    /// The radios of the choice, in the order of the choice's values; none without a choice.
+    virtual std::vector<int> ChoiceControls() const { return {4305, 4306, 4309}; }
+    bool HasChoice() const { return !ChoiceControls().empty(); }
 };
 
 class CDlgUserCont1 : public CDlgUserCont {
 public:
     static constexpr int kTemplate = 5102;
     std::vector<int> DisabledControls() const override;
+    std::vector<int> ChoiceControls() const override { return {4305, 4306}; }
 };
 
 class CDlgUserCont2 : public CDlgUserCont {
@@ -40,5 +46,5 @@ public:
     /// The percentage must lie in 0..100.
     bool Validate(QString* message) const override;
     std::vector<int> DisabledControls() const override { return {}; }
-    bool HasChoice() const override { return false; }
+    std::vector<int> ChoiceControls() const override { return {}; }
 };

@@ -61,13 +61,6 @@ bool CRevoCommandRules::IsModelDataView(int id)
         || (id >= RevoCmd::ProjectViewFirst && id <= RevoCmd::ProjectViewLast);
 }
 
-QString CRevoCommandRules::UnavailableReason(int)
-{
-    // A command whose dialog or window is still to be built stays disabled, saying why ("Not
-    // available yet: ..."), until its window exists. Every command's window exists now.
-    return QString();
-}
-
 QString CRevoCommandRules::SettingReason(int id, const CRevoCommandState& s)
 {
     using namespace RevoCmd;
@@ -98,7 +91,7 @@ QString CRevoCommandRules::SettingReason(int id, const CRevoCommandState& s)
 
 bool CRevoCommandRules::IsEnabled(int id, const CRevoCommandState& s)
 {
-    return UnavailableReason(id).isEmpty() && IsAllowedByRule(id, s);
+    return IsAllowedByRule(id, s);
 }
 
 bool CRevoCommandRules::IsAllowedByRule(int id, const CRevoCommandState& s)

@@ -56,9 +56,6 @@ public:
     static bool IsEnabled(int id, const CRevoCommandState& state);
     /// The command's update rule alone; a command without a rule is always allowed.
     static bool IsAllowedByRule(int id, const CRevoCommandState& state);
-    /// Why a command whose window does not exist yet stays disabled; empty when it is available.
-    /// The menus show the text on the disabled item.
-    static QString UnavailableReason(int id);
     /// For a command a program setting governs (`EnableModelDatabase`, `EnableDataFilesImport`,
     /// `EnableHSEAModelExport`, `EnableQuillImport`, `EnableTrimOptimization`) while that setting
     /// is not 1: the setting's name and how to set it, for the tip of the disabled command. Empty

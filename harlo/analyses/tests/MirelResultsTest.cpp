@@ -267,7 +267,6 @@ TEST(MirelRules, LayerClassesSidesAndUnits)
     EXPECT_FALSE(CMirelCalc::SwapSides(QStringLiteral("Dash-C"), QStringLiteral("Cabin")));
     EXPECT_TRUE(CMirelCalc::SwapSides(QStringLiteral("Engine"), QStringLiteral("Cabin")));
     EXPECT_TRUE(CMirelCalc::SwapSides(QStringLiteral("Engine"), QString()));
-    EXPECT_EQ(CMirelCalc::ProgressUnits(2, 1, 3), ((2 + 1) * 2 + 7) * 3 * 2);
 }
 
 // A program that has the analysis runs it after every acoustic "Calculate ETLs" without

@@ -4,6 +4,7 @@
 #include "analyses/ui/CL6PieChart.h"
 #include "analyses/ui/CL6ResultDoc.h"
 #include "core/CHarloProject.h"
+#include "core/IHarloUserInteraction.h"
 #include "graph/CGraphBarChart.h"
 
 #include <QButtonGroup>
@@ -113,11 +114,16 @@ void CL6TDistGraphFrame::OnCommand(int id)
 
 void CL6TDistGraphFrame::OnUpdateStep()
 {
-    // atof's reading: a leading number, the rest ignored; anything too small is ignored too.
+    // atof's reading: a leading number, the rest ignored. A step too small for the chart is
+    // refused saying so, and the edit shows the step in use again.
     const QByteArray text = m_step->text().toLatin1();
     const double step = std::strtod(text.constData(), nullptr);
-    if (!(step >= CL6TDistGraphDoc::kMinStep))
+    if (!(step >= CL6TDistGraphDoc::kMinStep)) {
+        HarloUser().ShowMessage(QStringLiteral("The thickness step must be %1 mm or more.")
+                                    .arg(CL6TDistGraphDoc::kMinStep, 0, 'f', 1));
+        m_step->setText(QString::asprintf("%.1f", TDoc().GetStep()));
         return;
+    }
     if (CHarloProject* project = TDoc().GetProject())
         project->SetThicknessStep(step);
     GetDoc().UpdateAllViews(nullptr, kHintRefresh);

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -187,6 +188,7 @@ CDlgExchangeEtl::CDlgExchangeEtl(int kind, QWidget* parent)
         if (m_filling || item->column() != 0)
             return;
         m_selection.SetPlateChecked(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
+        SyncCheckAll();
     });
     connect(m_checkAll, &QCheckBox::toggled, this, [this](bool all) {
         for (int r = 0; r < m_plates->rowCount(); ++r)
@@ -230,6 +232,7 @@ void CDlgExchangeEtl::OnReplacedChosen(int comboIndex)
     m_makeCorvel->setEnabled(m_selection.CanMakeCorvel());
     m_systemList->clear();
     m_plates->setRowCount(0);
+    SyncCheckAll();
     for (const auto& item : m_selection.GetSystems()) {
         auto* entry = new QListWidgetItem(item.text, m_systemList);
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
@@ -285,6 +288,17 @@ void CDlgExchangeEtl::ShowPlates(int system)
         }
     }
     m_filling = false;
+    SyncCheckAll();
+}
+
+void CDlgExchangeEtl::SyncCheckAll()
+{
+    // The box tells the state of the plates shown, whatever was ticked for another SYSTEM.
+    bool all = m_plates->rowCount() > 0;
+    for (int r = 0; r < m_plates->rowCount() && all; ++r)
+        all = m_plates->item(r, 0) && m_plates->item(r, 0)->checkState() == Qt::Checked;
+    const QSignalBlocker quiet(m_checkAll);
+    m_checkAll->setChecked(all);
 }
 
 CExchangeEtlSelection::Outcome CDlgExchangeEtl::RunReplacement()

@@ -51,6 +51,8 @@ private:
     void OnReplacedChosen(int comboIndex);
     void OnSourceRadio();
     void OnDefineUserEtls();
+    /// "Check All" is ticked exactly when every plate shown is.
+    void SyncCheckAll();
 
     int m_kind;
     CExchangeEtlSelection m_selection;

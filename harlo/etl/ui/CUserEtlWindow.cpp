@@ -252,7 +252,12 @@ void CUserEtlWindow::Paste(int i)
     if (!m_doc.IsEditable() || table->rowCount() == 0)
         return;
     const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const int start = std::max(0, table->currentRow());
+    // The paste fills from the top of the selection, wherever the current cell is in it.
+    const QList<QTableWidgetSelectionRange> ranges = table->selectedRanges();
+    int start = ranges.isEmpty() ? table->currentRow() : ranges.first().topRow();
+    for (const QTableWidgetSelectionRange& range : ranges)
+        start = std::min(start, range.topRow());
+    start = std::max(0, start);
     m_filling = true;
     for (int k = 0; k < lines.size() && start + k < table->rowCount(); ++k)
         table->item(start + k, 3)->setText(lines[k].section(QLatin1Char('\t'), 0, 0).trimmed());

@@ -162,9 +162,11 @@ QString CHarloSheetFrame::DisabledReason(int id) const
             return NotAvailable("the L6 results bar");
         if (m_doc.GetModelCount() != 2)
             return QStringLiteral("Only with two models.");
-        for (int slot = 0; slot < 2; ++slot)
-            if (!HasMirelChildren(m_doc.GetSystem(slot)))
-                return QStringLiteral("The SYSTEM has no TL/IL/absorption results.");
+        if (!m_doc.GetSystem(0) || !m_doc.GetSystem(1))
+            return QStringLiteral("Both models need the SYSTEM.");
+        // One model with TL/IL/absorption results is enough: the bar shows the other as empty.
+        if (!HasMirelChildren(m_doc.GetSystem(0)) && !HasMirelChildren(m_doc.GetSystem(1)))
+            return QStringLiteral("Neither SYSTEM has TL/IL/absorption results.");
         return {};
     }
     case TransferToFem:

@@ -64,7 +64,7 @@ protected:
 
 TEST_F(AppRoutingTest, TemplatesAreRegisteredInOrderAndFoundByTheirIds)
 {
-    ASSERT_EQ(m_app.GetTemplateCount(), 17);
+    ASSERT_EQ(m_app.GetTemplateCount(), 15);
     EXPECT_EQ(m_app.GetMainTemplate()->GetResourceId(), CHarloApp::kProjectTemplate);
     EXPECT_EQ(m_app.GetMainTemplate()->GetDocString(CZoDocTemplate::filterExt), QStringLiteral(".hlo"));
     EXPECT_EQ(m_app.GetMainTemplate()->GetDocString(CZoDocTemplate::regFileTypeId), QStringLiteral("Harlo.Document"));

@@ -16,6 +16,7 @@
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "model/CASEAModelData.h"
+#include "model/CClfMagData.h"
 #include "model/CGClfData.h"
 #include "model/CGClfGroup.h"
 #include "model/CHSEAModelData.h"
@@ -210,6 +211,73 @@ TEST_F(DataSetAutomationTest, StaleDataSetRaisesInsteadOfCrashing)
     m_doc.GetProject().GetModelProject(0)->DeleteChild(m_data, true);
     const Raised r = Fails(*m_object, "GetClf", {0, 1, 0});
     EXPECT_EQ(r.code, 4);
+}
+
+// A CLF magnification answers as a band function: a script reads and sets its factors band by
+// band or whole, and reads its pair; the data set's calculations see what it set.
+TEST_F(DataSetAutomationTest, ClfMagnificationIsReadAndSetByBandAndNamesItsPair)
+{
+    const CZoSubsystemTable& plain = m_data->GetConnectionTable();
+    ASSERT_GE(plain.GetCount(), 2);
+    const QString a = plain.GetAt(0);
+    const QString b = plain.GetAt(1);
+    std::unique_ptr<CAutoObject> added(m_object->AddClfMagData(a, b));
+    ASSERT_TRUE(added);
+    const int bands = Call(*added, "GetDataCount").toInt();
+    ASSERT_GT(bands, 4);
+    EXPECT_EQ(Call(*added, "GetValuesPerPoint").toInt(), 1);
+    const QList<double> centres = Call(*added, "GetDataIndexArray").value<QList<double>>();
+    ASSERT_EQ(centres.size(), bands);
+    EXPECT_DOUBLE_EQ(Call(*added, "DataIndex", {2}).toDouble(), centres[2]);
+    EXPECT_DOUBLE_EQ(Call(*added, "GetValue", {0}).toDouble(), 1.0);
+
+    EXPECT_TRUE(Call(*added, "SetValue", {3, 2.5}).isNull());
+    EXPECT_DOUBLE_EQ(m_data->GetClfMagData().GetFactor(b, a, 3), 2.5);
+    // The pair found the other way round is the same function.
+    std::unique_ptr<CAutoObject> found(m_object->GetClfMagData(b, a));
+    ASSERT_TRUE(found);
+    EXPECT_DOUBLE_EQ(Call(*found, "GetValue", {3}).toDouble(), 2.5);
+    EXPECT_EQ(Call(*found, "GetSubsystem", {0}).toString(), a);
+    EXPECT_EQ(Call(*found, "GetSubsystem", {1}).toString(), b);
+
+    // A whole array: its bands, the rest kept.
+    Call(*found, "SetValueArray", {QVariant::fromValue(QList<double>{0.5, 0.0})});
+    const QList<double> values = Call(*added, "GetValueArray").value<QList<double>>();
+    ASSERT_EQ(values.size(), bands);
+    EXPECT_DOUBLE_EQ(values[0], 0.5);
+    EXPECT_DOUBLE_EQ(values[1], 0.0);
+    EXPECT_DOUBLE_EQ(values[2], 1.0);
+    EXPECT_DOUBLE_EQ(values[3], 2.5);
+
+    // Bands outside, a factor no exchange file may hold, a third subsystem: refused, nothing stored.
+    struct Case {
+        const char* member;
+        QVariantList args;
+        int code;
+        int position;
+    };
+    const Case cases[] = {
+        {"GetValue", {bands}, 3, 1},
+        {"GetValue", {-1}, 3, 1},
+        {"SetValue", {bands, 1.0}, 3, 1},
+        {"SetValue", {1, -0.5}, 2, 2},
+        {"SetValue", {1, std::nan("")}, 2, 2},
+        {"SetValueArray", {QVariant::fromValue(QList<double>{2.0, -1.0})}, 2, 1},
+        {"GetSubsystem", {2}, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        const Raised r = Fails(*found, c.member, c.args);
+        EXPECT_EQ(r.code, c.code);
+        const int stringId = c.code == 3 ? RevoAutoStr::ArgOutOfRange : RevoAutoStr::ArgInvalid;
+        EXPECT_EQ(r.text, CRevoAutoArgs::FormatText(stringId, QString::number(c.position)));
+    }
+    EXPECT_DOUBLE_EQ(m_data->GetClfMagData().GetFactor(a, b, 0), 0.5);
+    EXPECT_DOUBLE_EQ(m_data->GetClfMagData().GetFactor(a, b, 1), 0.0);
+
+    // Gone with its pair.
+    m_object->ClearClfMagData();
+    EXPECT_EQ(Fails(*found, "GetValue", {0}).code, 4);
 }
 
 TEST(UserDataAutomationTest, NewObjectHasNoKindAndChecksThePowerType)

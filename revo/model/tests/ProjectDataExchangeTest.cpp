@@ -387,8 +387,12 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFilesAndLeavesNoneBehin
         bool Text2Excel(const QStringList& files, const QString& book, QString*) override
         {
             written = files;
-            for (const QString& f : files)
+            for (const QString& f : files) {
                 texts << QFileInfo(f).fileName();
+                QFile text(f);
+                if (text.open(QIODevice::ReadOnly))
+                    headers << QString::fromUtf8(text.readAll()).split(QLatin1Char('\n')).value(1).trimmed();
+            }
             if (!ok)
                 return false;
             QFile out(book);
@@ -402,6 +406,7 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFilesAndLeavesNoneBehin
         }
         QStringList written;
         QStringList texts;
+        QStringList headers; ///< each text's second line, which names its file
         QStringList produce;
         int asked = 0;
         bool ok = true;
@@ -421,6 +426,9 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFilesAndLeavesNoneBehin
     EXPECT_EQ(converter.texts, (QStringList{"book_1.txt", "book_3.txt"}));
     for (const QString& f : converter.written)
         EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    // Their headers name the texts an import leaves beside the workbook, not the passing folder.
+    EXPECT_EQ(converter.headers, (QStringList{QStringLiteral("# ") + QFileInfo(Path("book_1.txt")).absoluteFilePath(),
+                                              QStringLiteral("# ") + QFileInfo(Path("book_3.txt")).absoluteFilePath()}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"book.xlsx"});
 
     // A workbook import reads the first text file the converter made, from sheet 1.

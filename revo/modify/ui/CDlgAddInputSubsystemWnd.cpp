@@ -98,6 +98,19 @@ void CDlgAddInputSubsystemWnd::FillBox()
                                 "More sources are chosen in Solve > Source Subsystems."));
     m_emptyNote->setVisible(empty);
     m_add->setEnabled(!empty);
+    FitNote();
+}
+
+void CDlgAddInputSubsystemWnd::FitNote()
+{
+    // A note shown after the picker has its size would be squeezed into the room it had: the
+    // picker grows to its wrapped lines.
+    if (!layout())
+        return;
+    layout()->activate();
+    const int need = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    if (height() < need)
+        resize(width(), need);
 }
 
 void CDlgAddInputSubsystemWnd::UpdateKinds()
@@ -131,6 +144,7 @@ void CDlgAddInputSubsystemWnd::accept()
     const QString next = m_emptyNote->isHidden() ? tr("Choose the next source or press Close.") : m_emptyNote->text();
     m_emptyNote->setText(tr("Added %1. %2").arg(added, next));
     m_emptyNote->show();
+    FitNote();
     if (m_onAdded)
         m_onAdded();
 }

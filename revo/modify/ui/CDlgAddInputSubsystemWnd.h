@@ -41,6 +41,8 @@ protected:
 
 private:
     void FillBox();
+    /// The picker as high as its note needs.
+    void FitNote();
     void OnSelectionChange(int index);
     void UpdateKinds();
 

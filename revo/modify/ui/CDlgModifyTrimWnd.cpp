@@ -26,8 +26,27 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+/// A column of numbers takes the width its texts need (never less than `least`), and the list
+/// the width its columns need, so that no number is cut ("8.50e-0").
+void FitColumn(QTableWidget* table, int column, int least)
+{
+    table->resizeColumnToContents(column);
+    table->setColumnWidth(column, std::max(least, table->columnWidth(column)));
+    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < table->columnCount(); ++c)
+        width += table->columnWidth(c);
+    table->setMinimumWidth(width);
+}
+
+} // namespace
 
 namespace {
 
@@ -214,6 +233,7 @@ void CDlgModifyTrimWnd::FillShellList()
         if (rows[size_t(i)].name == m_logic->GetShell())
             chosen = i;
     }
+    FitColumn(m_shells, 2, 70);
     m_shells->clearSelection();
     if (chosen >= 0) {
         m_shells->selectRow(chosen);
@@ -236,6 +256,7 @@ void CDlgModifyTrimWnd::FillTrimList()
         m_trims->setItem(i, 3, Cell(QString::asprintf("%6.1f", r.thicknessMm).trimmed()));
         m_trims->setItem(i, 4, Cell(QString::asprintf("%6.1f", r.dampingMm).trimmed()));
     }
+    FitColumn(m_trims, 2, 70);
     if (selected >= 0 && selected < int(rows.size()))
         m_trims->selectRow(selected);
     double spaceMm = 0.0;

@@ -68,9 +68,7 @@ TEST_P(RevoCommandRulesTest, EnableRule)
 {
     const RuleCase& c = GetParam();
     EXPECT_EQ(CRevoCommandRules::IsAllowedByRule(c.id, c.state), c.enabled) << c.name << " id " << c.id;
-    // The menus follow the rule unless the command's window is still to come.
-    const bool available = CRevoCommandRules::UnavailableReason(c.id).isEmpty();
-    EXPECT_EQ(CRevoCommandRules::IsEnabled(c.id, c.state), c.enabled && available) << c.name << " id " << c.id;
+    EXPECT_EQ(CRevoCommandRules::IsEnabled(c.id, c.state), c.enabled) << c.name << " id " << c.id;
 }
 
 using namespace RevoCmd;
@@ -165,36 +163,6 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
-
-// A command whose window does not exist yet is disabled in every state and says why; the
-// commands that work have no such text.
-TEST(RevoCommandAvailabilityTest, CommandsWithoutTheirWindowStayDisabledAndSayWhy)
-{
-    const S all = With(kTrimFlag, [](S& s) {
-        s.flagExportHybrid = s.flagModelDatabase = s.flagDataFiles = s.flagQuillImport = true;
-        s.activeChild = S::EChild::DataTable;
-    });
-    const struct {
-        int id;
-        bool available;
-    } cases[] = {
-        {Solve, true},            {InputPowerData, true},     {ModifyTrims, true},      {ImportHybridModel, true},
-        {ModifyLeaks, true},      {ImportCavityExpResults, true},
-        {Open3DModel, true},      {GraphSettings, true},     {9500, true},             {9612, true},
-        {9800, true},             {10100, true},             {FileSave, true},         {ClfMagnification, true},
-        {LockModel, true},        {SourceSubsystems, true},   {AddUserDataGroup, true}, {ProjectHistory, true},
-        {ShowInitCavityIDlf, true}, {ImportExperimentalData, true}, {9000, true},       {9400, true},
-        {TrimCalcOptions, true},  {CavityVolumes, true},
-    };
-    for (const auto& c : cases) {
-        const QString reason = CRevoCommandRules::UnavailableReason(c.id);
-        EXPECT_EQ(reason.isEmpty(), c.available) << c.id;
-        if (!c.available) {
-            EXPECT_TRUE(reason.startsWith(QStringLiteral("Not available yet"))) << c.id;
-            EXPECT_FALSE(CRevoCommandRules::IsEnabled(c.id, all)) << c.id;
-        }
-    }
-}
 
 TEST(RevoCommandChecksTest, CheckMarksFollowSettingsAndFrame)
 {

@@ -129,10 +129,8 @@ TEST_F(RevoCommandTargetTest, ModelDialogsGetTheSelectedModel)
     };
     for (const auto& c : cases) {
         ui.calls.clear();
-        // Until its dialog exists a command is refused and asks nothing of the windows.
-        const bool available = CRevoCommandRules::UnavailableReason(c.id).isEmpty();
-        EXPECT_EQ(commands.Execute(c.id), available) << c.id;
-        EXPECT_EQ(ui.calls, available ? QStringList{QString::fromLatin1(c.call)} : QStringList()) << c.id;
+        EXPECT_TRUE(commands.Execute(c.id)) << c.id;
+        EXPECT_EQ(ui.calls, QStringList{QString::fromLatin1(c.call)}) << c.id;
     }
 }
 
@@ -166,18 +164,12 @@ TEST_F(RevoCommandTargetTest, ResultEntriesAndAllResults)
     // "All Results" (right after the last entry) starts the comparison on the first result.
     EXPECT_EQ(Run(9202), (QStringList{"comparison", "choose 5071 9200"}));
     EXPECT_EQ(ui.elements.at(0), r0);
-    // The analytical result is not in the input-contribution menu: entry 0 is R1 (once the
-    // viewer exists; until then the entry is refused).
-    if (CRevoCommandRules::UnavailableReason(9900).isEmpty()) {
-        EXPECT_EQ(Run(9900), QStringList{"choose 5071 9900"});
-        EXPECT_EQ(ui.elements.at(0), r1);
-    } else {
-        EXPECT_FALSE(commands.Execute(9900));
-    }
+    // The analytical result is not in the input-contribution menu: entry 0 is R1.
+    EXPECT_EQ(Run(9900), QStringList{"choose 5071 9900"});
+    EXPECT_EQ(ui.elements.at(0), r1);
     // Beyond the list, and "All Results" of a block without it: nothing.
     EXPECT_TRUE(Run(9305).isEmpty());
-    if (CRevoCommandRules::UnavailableReason(9802).isEmpty())
-        EXPECT_TRUE(Run(9802).isEmpty());
+    EXPECT_TRUE(Run(9802).isEmpty());
 }
 
 TEST_F(RevoCommandTargetTest, NothingRunsWhileBusyOrWithoutWhatItNeeds)

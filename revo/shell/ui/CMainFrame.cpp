@@ -335,21 +335,9 @@ QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text)
     action->setData(id);
     action->setCheckable(IsCheckCommand(id));
     action->setShortcut(ShortcutOf(id));
-    ShowUnavailableReason(action, id);
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     m_actions[id] = action;
     return action;
-}
-
-void CMainFrame::ShowUnavailableReason(QAction* action, int id)
-{
-    // A command whose window is still to come says why it is disabled, in the status bar and
-    // as the tip of its menu item or tool button.
-    const QString reason = CRevoCommandRules::UnavailableReason(id);
-    if (reason.isEmpty())
-        return;
-    action->setStatusTip(reason);
-    action->setToolTip(reason);
 }
 
 void CMainFrame::CreateMenus()
@@ -523,7 +511,6 @@ void CMainFrame::FillResultMenu(QMenu* menu)
         QAction* action = menu->addAction(item.text);
         action->setData(item.id);
         action->setEnabled(item.enabled && CRevoCommandRules::IsEnabled(item.id, state));
-        ShowUnavailableReason(action, item.id);
         ShowSettingReason(action, item.id, state);
         const int id = item.id;
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });

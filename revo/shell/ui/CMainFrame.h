@@ -167,7 +167,6 @@ private:
 
     void CreateMenus();
     QAction* AddCommand(QMenu* menu, int id, const QString& text);
-    static void ShowUnavailableReason(QAction* action, int id);
     static void ShowSettingReason(QAction* action, int id, const CRevoCommandState& state);
     /// The File menu's entries of the recent-file list, made again whenever the menu opens.
     void FillRecentFiles();

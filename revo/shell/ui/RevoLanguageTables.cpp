@@ -68,6 +68,7 @@ const std::pair<const char*, const char*> kJapaneseMenus[] = {
     {"&Results", "結果(&R)"},
     {"&View", "表示(&V)"},
     {"&Project Window", "プロジェクトウィンドウ(&P)"},
+    {"&3D Model", "3D モデル(&3)"},
     {"&Options...", "オプション(&O)..."},
     {"English", "英語"},
     {"Japanese", "日本語"},

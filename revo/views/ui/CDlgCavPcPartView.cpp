@@ -1,12 +1,17 @@
 #include "views/ui/CDlgCavPcPartView.h"
 
+#include "framework/ui/CZoModalDialogs.h"
 #include "modify/ui/CDlgTrimAbsGraph.h"
+#include "shell/CDlgUserCont.h"
+#include "views/ui/CDlgUserContWnd.h"
 #include "model/CHSEAResultData.h"
 
 #include "views/CCavPcPartView.h"
 
 #include "model/CHSEAOptions.h"
 #include "model/IRevoProjectContext.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -46,4 +51,25 @@ void CDlgCavPcPartView::ShowAbsorptionChart(int row)
         chart = OpenTrimAbsPartGraphDialog(view.GetResult()->GetProject(), view.GetCavity(), this);
     if (chart)
         chart->SetCavity(view.GetRowTable().GetAt(row), view.GetFactor(CCavViewBase::kAbsorptionFactors, row));
+}
+
+void CDlgCavPcPartView::EditFactor(int row)
+{
+    CCavViewBase& view = View();
+    if (view.GetFactorKind(view.GetView()) != CCavViewBase::kContributionFactors) {
+        CDlgCavViewBase::EditFactor(row);
+        return;
+    }
+    if (row < 0 || row >= view.GetRowTable().GetCount())
+        return;
+    CDlgUserCont1 form;
+    form.m_name = view.GetRowTable().GetAt(row);
+    form.m_percent = float(view.GetFactor(CCavViewBase::kContributionFactors, row));
+    CDlgUserContWnd dialog(form, this);
+    if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted)
+        return;
+    ClearReference();
+    view.SetFactor(CCavViewBase::kContributionFactors, row,
+                   form.m_choice == CDlgUserCont::kRemoveRow ? 0.0 : std::max(0.0, form.m_value));
+    UpdateView();
 }

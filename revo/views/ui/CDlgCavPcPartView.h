@@ -16,6 +16,10 @@ public:
     /// A window over a viewer that another owner keeps (its automation object).
     CDlgCavPcPartView(CCavPcPartView& view, QWidget* parent = nullptr);
 
+    /// The transmitted-power view asks for a value or the row's removal (CDlgUserCont1); the
+    /// absorbed-power view edits as every viewer.
+    void EditFactor(int row) override;
+
 protected:
     double FactorScale() const override { return 1.0; }
     bool ClearsReferenceOnEdit() const override { return true; }

@@ -3,7 +3,7 @@
 #include "framework/ui/CZoModalDialogs.h"
 
 #include "views/ui/CContributionViewers.h"
-#include "views/ui/CDlgPowerFactor.h"
+#include "views/ui/CDlgUserContWnd.h"
 #include "views/ui/CViewClipboard.h"
 
 #include "modify/CTrimOpt.h"
@@ -85,7 +85,7 @@ void CDlgCavPcView::EditFactor(int row)
     CDlgUserCont form;
     form.m_name = view.GetRowTable().GetAt(row);
     form.m_percent = float(view.GetFactor(CCavViewBase::kContributionFactors, row));
-    CDlgPowerFactor dialog(form, this);
+    CDlgUserContWnd dialog(form, this);
     if (CZoModalDialogs::Exec(dialog) == QDialog::Accepted)
         ApplyPowerFactor(row, form.m_choice, form.m_value);
 }
@@ -93,11 +93,11 @@ void CDlgCavPcView::EditFactor(int row)
 void CDlgCavPcView::ApplyPowerFactor(int row, int choice, double value)
 {
     ClearReference();
-    if (choice == CDlgPowerFactor::kIL0Model) {
+    if (choice == CDlgUserCont::kIL0Model) {
         OpenIL0Model(row);
         return;
     }
-    View().SetFactor(CCavViewBase::kContributionFactors, row, choice == CDlgPowerFactor::kRemoveRow ? 0.0 : value);
+    View().SetFactor(CCavViewBase::kContributionFactors, row, choice == CDlgUserCont::kRemoveRow ? 0.0 : std::max(0.0, value));
     UpdateView();
 }
 

@@ -19,7 +19,8 @@ public:
     /// A window over a viewer that another owner keeps (its automation object).
     CDlgCavPcView(CCavPcView& view, QWidget* parent = nullptr);
 
-    /// The "each part" view's factor dialog (CDlgPowerFactor); other views edit as every viewer.
+    /// The "each part" view's factor dialog with its three choices (CDlgUserCont); the other
+    /// views edit as every viewer.
     void EditFactor(int row) override;
     /// What the dialog's OK does with choice 0 (use `value`), 1 (remove the row) or 2 (IL=0 model).
     void ApplyPowerFactor(int row, int choice, double value);

@@ -2,6 +2,7 @@
 
 #include "framework/ui/CZoModalDialogs.h"
 #include "views/ui/CDlgSelectSPLsSrcWnd.h"
+#include "views/ui/CDlgUserContWnd.h"
 #include "views/ui/CContributionViewers.h"
 #include "views/ui/CViewClipboard.h"
 
@@ -14,6 +15,7 @@
 #include "graph/CGraphBarChart.h"
 #include "graph/CGraphChart.h"
 #include "model/CHSEAResultData.h"
+#include "shell/CDlgUserCont.h"
 #include "shell/CRevoAppSettings.h"
 #include "shell/RevoAppStringIds.h"
 
@@ -30,6 +32,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -299,17 +302,19 @@ void CDlgCavViewBase::EditFactor(int row)
     const CCavViewBase::FactorKind kind = m_view->GetFactorKind(m_view->GetView());
     if (kind == CCavViewBase::kNoFactors || row < 0 || row >= m_view->GetRowTable().GetCount())
         return;
+    // The factor dialog with its 0..100 check of the current factor (in percent in the input
+    // viewer, whose new value is a percentage too).
     const double scale = FactorScale();
-    bool ok = false;
-    const QString label = tr("%1\nCurrent factor: %2\nNew factor:")
-                              .arg(m_view->GetRowTable().GetAt(row))
-                              .arg(m_view->GetFactor(kind, row) * scale);
-    const double value = CZoModalDialogs::GetDouble(this, windowTitle(), label, 1.0 * scale, -1e12, 1e12, 4, &ok);
-    if (!ok)
+    CDlgUserCont2 form;
+    form.m_name = m_view->GetRowTable().GetAt(row);
+    form.m_percent = float(m_view->GetFactor(kind, row) * scale);
+    form.m_value = 1.0 * scale;
+    CDlgUserContWnd dialog(form, this);
+    if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted)
         return;
     if (ClearsReferenceOnEdit())
         ClearReference();
-    m_view->SetFactor(kind, row, value / scale);
+    m_view->SetFactor(kind, row, std::max(0.0, form.m_value) / scale);
     UpdateView();
 }
 

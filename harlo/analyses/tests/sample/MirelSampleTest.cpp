@@ -14,6 +14,7 @@
 #include "core/CHarloSystem.h"
 #include "core/CHarloSystemGroup.h"
 #include "core/CMirelData.h"
+#include "core/CProgressState.h"
 #include "core/HarloIds.h"
 #include "core/HarloSharedFunctions.h"
 #include "core/IHarloDocumentContext.h"
@@ -36,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 #include <mutex>
 
 #include <unistd.h>
@@ -62,6 +65,18 @@ protected:
         const int i = group->FindSystemIndex(QString::fromLatin1(name));
         return i >= 0 ? group->GetSystem(i) : nullptr;
     }
+};
+
+/// The progress window as a user watches it: the bar's position at each repaint.
+class BarRecorder : public IProgressSink {
+public:
+    explicit BarRecorder(std::vector<std::pair<int, int>>& shown) : m_shown(shown) {}
+    void ShowState(const CProgressState& state) override { m_shown.emplace_back(state.GetPosition(), state.GetHigh()); }
+    void EnableCancel(bool) override {}
+    void PumpMessages() override {}
+
+private:
+    std::vector<std::pair<int, int>>& m_shown;
 };
 
 CMirelData* Mirel(CMElement* e)
@@ -195,10 +210,24 @@ TEST_F(MirelSample, CalculateSystemsTakesOnlyLevelFour)
         if (m_project->GetModel(m) != model)
             m_project->GetModel(m)->SetCalcCheck(false);
     }
+    std::vector<std::pair<int, int>> bar;
+    const ProgressSinkFactory previous = SetProgressSinkFactory(
+        [&bar](CProgressState&, QObject*) -> std::unique_ptr<IProgressSink> { return std::make_unique<BarRecorder>(bar); });
     CMirelCalc calc(m_project.get());
     const CMirelCalc::Outcome outcome = calc.CalculateSystems();
+    SetProgressSinkFactory(previous);
     EXPECT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(outcome.systems, 1);
+    // The bar ends with the work: full only at its last repaints (the last steps, the closing
+    // texts), not for a share of the run while panels still run, nor left short of its end.
+    ASSERT_FALSE(bar.empty());
+    const int high = bar.back().second;
+    size_t full = bar.size();
+    for (size_t i = 0; i < bar.size() && full == bar.size(); ++i)
+        if (bar[i].first >= high)
+            full = i;
+    EXPECT_GE(10 * full, 9 * bar.size()) << "full from repaint " << full << " of " << bar.size();
+    EXPECT_EQ(bar.back().first, high) << "last position " << bar.back().first << " of " << high;
     EXPECT_EQ(roof->GetCalculatedLevel(), 5);
     EXPECT_TRUE(roof->GetMirelData() && roof->GetMirelData()->FindOneChild(1));
     EXPECT_EQ(RevoChildren(), 0);

@@ -301,6 +301,36 @@ TEST_F(L6WindowsTest, SheetOpensTheBarWithThePartsOfItsModels)
     EXPECT_EQ(GetL6ResultsDialog(), nullptr);
 }
 
+// The bar opens when one of the two models has TL/IL/absorption results; with neither it stays off.
+TEST_F(L6WindowsTest, SheetOpensTheBarWhenOneModelHasResults)
+{
+    m_system[1]->GetMirelData()->RemoveAll();
+    CZoArray<int> models;
+    models.Add(m_models[0]);
+    models.Add(m_models[1]);
+    ASSERT_NE(m_app->OpenSheetWindow(m_system[0]->GetName(), models, 2), nullptr);
+    CHarloSheetFrame* sheet = nullptr;
+    for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
+        if (auto* f = qobject_cast<CHarloSheetFrame*>(w))
+            sheet = f;
+    ASSERT_TRUE(sheet);
+    sheet->OnUpdateSheet();
+    EXPECT_TRUE(sheet->Button(CHarloSheetFrame::ShowL6Results)->isEnabled())
+        << sheet->DisabledReason(CHarloSheetFrame::ShowL6Results).toStdString();
+    sheet->OnCommand(CHarloSheetFrame::ShowL6Results);
+    CDlgShowL6Results* bar = GetL6ResultsDialog();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->GetPartList()->count(), 2);
+    CloseL6ResultsDialog();
+
+    m_system[0]->GetMirelData()->RemoveAll();
+    sheet->OnUpdateSheet();
+    EXPECT_FALSE(sheet->Button(CHarloSheetFrame::ShowL6Results)->isEnabled());
+    EXPECT_EQ(sheet->Button(CHarloSheetFrame::ShowL6Results)->toolTip(),
+              QStringLiteral("Neither SYSTEM has TL/IL/absorption results."));
+    sheet->close();
+}
+
 TEST_F(L6WindowsTest, DisplayOrderDialogStoresOnlyPositiveOrders)
 {
     CHarloModelData* model = Project()->GetModel(1);
@@ -378,15 +408,21 @@ TEST_F(L6WindowsTest, WindowsOpenFromTheBarAndFollowThePart)
     Save(tdist->parentWidget(), "l6-thickness-pie.png");
     tdist->Radio(CL6TDistGraphFrame::BarGraph)->click();
     EXPECT_GT(tdist->GetSplitter()->sizes().value(0), 0);
-    // Steps that are not numbers, or too small, are ignored; a good one is the project's.
-    for (const char* text : {"abc", "0", "0.01"}) {
+    // Steps that are not numbers, or too small, are refused saying so, and the edit shows the
+    // step in use again; a good one is the project's.
+    for (const char* text : {"abc", "0", "0.01", "0.09"}) {
+        m_ui->messages.clear();
         tdist->GetStepEdit()->setText(QLatin1String(text));
         tdist->OnCommand(CL6TDistGraphFrame::UpdateStep);
         EXPECT_DOUBLE_EQ(Project()->GetThicknessStep(), 5.0) << text;
+        EXPECT_EQ(m_ui->messages, QStringList{QStringLiteral("The thickness step must be 0.1 mm or more.")}) << text;
+        EXPECT_EQ(tdist->GetStepEdit()->text(), QStringLiteral("5.0")) << text;
     }
+    m_ui->messages.clear();
     tdist->GetStepEdit()->setText(QStringLiteral("2.5"));
     tdist->OnCommand(CL6TDistGraphFrame::UpdateStep);
     EXPECT_DOUBLE_EQ(Project()->GetThicknessStep(), 2.5);
+    EXPECT_TRUE(m_ui->messages.isEmpty());
     EXPECT_EQ(tdist->GetBarView()->GetCategories().size(), 5);
     Save(tdist->parentWidget(), "l6-thickness-graph.png");
 

@@ -68,6 +68,14 @@ protected:
     CHarloProject* GetProject() const override { return m_project.get(); }
     QString GetPathName() const override { return m_dir.filePath(QStringLiteral("sample-car.hlo")); }
     void ShowMessage(const QString& text) override { m_shown << text; }
+    /// Each refresh of the windows, with the models they would list then.
+    void RefreshAllWindows() override
+    {
+        QStringList names;
+        for (int i = 0; i < m_project->GetModelCount(); ++i)
+            names << m_project->GetModel(i)->GetName();
+        m_refreshes << names;
+    }
     Answer AskYesNo(const QString&) override { return Answer::No; }
 
     static CZoFunc* Level2(const CHarloModelData* model, const QString& system, int type)
@@ -180,6 +188,7 @@ protected:
     QByteArray m_calculatedRevo;
     std::unique_ptr<CHarloProject> m_project;
     QStringList m_shown;
+    QList<QStringList> m_refreshes;
     IHarloDocumentContext* m_previousDoc = nullptr;
     IHarloUserInteraction* m_previousUi = nullptr;
 };
@@ -207,6 +216,10 @@ TEST_F(ExchangeEtlSampleTest, UserDefinedInsulationThreeDecibelsLowerIsWhatTheNe
     ASSERT_EQ(outcome.newModel, models);
     const CHarloModelData* made = m_project->GetModel(outcome.newModel);
     EXPECT_EQ(made->GetID(), HarloType::ReplacedModelAc);
+    // The open windows were told once the models were final: they list the new model.
+    ASSERT_FALSE(m_refreshes.isEmpty());
+    EXPECT_EQ(m_refreshes.last().size(), models + 1);
+    EXPECT_EQ(m_refreshes.last().last(), made->GetName());
     // Its own copy of the model-program project, in which a copy of model project 0 named like
     // it holds the scaled loss factors; the replaced model's project file is untouched.
     EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("[HLO]%1.revo").arg(made->GetName()))));

@@ -22,6 +22,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QShortcut>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -271,6 +273,67 @@ TEST_F(EtlDialogsTest, ReplacementDialogChoicesAndTheUserEtlWindow)
     // OK without a source does nothing; the dialog stays.
     EXPECT_FALSE(dialog->RunReplacement().ran);
     EXPECT_TRUE(dialog->isVisible());
+}
+
+// "Check All" tells the plates shown: a SYSTEM ticked before it is selected shows its own
+// unticked plates with the box clear, and ticking them one by one ticks the box.
+TEST_F(EtlDialogsTest, CheckAllFollowsThePlatesShown)
+{
+    for (int plate : {kDash, kFloor, kToe})
+        mod->GetSubsystemList(1).GetAt(plate)->nReserved = 0;
+    CDlgExchangeEtl* dialog = ShowExchangeEtlAcDialog(nullptr);
+    dialog->GetReplacedCombo()->setCurrentIndex(2);
+    emit dialog->GetReplacedCombo()->activated(2);
+    QListWidget* systems = dialog->GetSystemList();
+    ASSERT_EQ(systems->count(), 2);
+    systems->setCurrentRow(0);
+    dialog->GetCheckAll()->setChecked(true);
+    EXPECT_EQ(mod->GetSubsystemList(1).GetAt(kDash)->nReserved, 1);
+
+    systems->item(1)->setCheckState(Qt::Checked);
+    systems->setCurrentRow(1);
+    QTableWidget* plates = dialog->GetPlateList();
+    ASSERT_EQ(plates->rowCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(plates->item(r, 0)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(dialog->GetCheckAll()->isChecked());
+    plates->item(0, 0)->setCheckState(Qt::Checked);
+    EXPECT_FALSE(dialog->GetCheckAll()->isChecked());
+    plates->item(1, 0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(dialog->GetCheckAll()->isChecked());
+    // Back on the first SYSTEM, whose plate is ticked.
+    systems->setCurrentRow(0);
+    EXPECT_TRUE(dialog->GetCheckAll()->isChecked());
+    EXPECT_EQ(mod->GetSubsystemList(1).GetAt(kToe)->nReserved, 1);
+    EXPECT_EQ(mod->GetSubsystemList(1).GetAt(kFloor)->nReserved, 1);
+}
+
+// A paste into the differences fills from the top of the selected cells, not from the current
+// cell at their bottom.
+TEST_F(EtlDialogsTest, PasteFillsFromTheTopOfTheSelection)
+{
+    Level2(base, SystemOf(base, QStringLiteral("Dash")), EtlType::Insulation, 20.0);
+    Level2(mod, SystemOf(mod, QStringLiteral("Dash")), EtlType::Insulation, 20.0);
+    CUserEtlWindow* window = OpenUserEtls(nullptr, 1, 2, kHarloKindAcoustic, true);
+    QTableWidget* table = window->GetTable(0);
+    ASSERT_GT(table->rowCount(), 4);
+    table->setCurrentCell(3, 3);
+    table->clearSelection();
+    table->setRangeSelected(QTableWidgetSelectionRange(2, 3, 3, 3), true);
+    QApplication::clipboard()->setText(QStringLiteral("-1\n-2\n"));
+    QShortcut* paste = nullptr;
+    for (QShortcut* s : table->findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(QKeySequence::Paste))
+            paste = s;
+    ASSERT_TRUE(paste);
+    emit paste->activated();
+    const CZoFunc* user = window->GetDocument().GetFunc(1, 0);
+    ASSERT_TRUE(user);
+    EXPECT_DOUBLE_EQ(user->DataValue(2), 22.0 - 1.0);
+    EXPECT_DOUBLE_EQ(user->DataValue(3), 23.0 - 2.0);
+    EXPECT_DOUBLE_EQ(user->DataValue(4), 24.0);
+    EXPECT_EQ(table->item(2, 3)->text(), QStringLiteral("-1.0"));
+    EXPECT_EQ(table->item(3, 3)->text(), QStringLiteral("-2.0"));
 }
 
 // The flanking pair and the source pair are two choices: clicking one pair, in either order,

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDeadlineTimer>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -200,6 +201,52 @@ TEST_F(SummaryWindowTest, CommandsWaitingForTheirWindowsSayWhy)
     ASSERT_TRUE(m_app->CloseMainDocument());
     EXPECT_EQ(SummaryFrame(2), nullptr);
     EXPECT_EQ(SummaryFrame(1), nullptr);
+}
+
+// While the calculation that "Calculate ETLs" started runs, the bar's commands wait: "Show
+// results" (two models marked, a row selected) is disabled as the program idles between steps,
+// and enabled again after the run.
+/// Pumps the program's events until `done` holds; false when five seconds pass first.
+static bool PumpUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(5000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+TEST_F(SummaryWindowTest, ShowResultsWaitsWhileACalculationRuns)
+{
+    Project()->SetTargetModel(0);
+    CSummaryFrame* frame = OpenSummary(2);
+    ASSERT_NE(frame, nullptr);
+    frame->GetView()->ToggleColumn(3);
+    frame->GetView()->ToggleColumn(2);
+    frame->GetView()->OnCellClicked(4, 0);
+    frame->UpdateControls();
+    QPushButton* show = frame->GetBar()->Button(SummaryCmd::ShowResults);
+    ASSERT_TRUE(show->isEnabled()) << show->toolTip().toStdString();
+    CSummaryCommands::SetLevelDialogRunner([](CSummaryDoc&, QWidget*, CZoArray<int>& targets, CZoArray<int>& sources,
+                                              std::vector<CEtlModelPlan>&, std::function<void()>&) {
+        targets.Add(0);
+        sources.Add(-1);
+        return true;
+    });
+    bool waited = false;
+    CSummaryCommands::SetEngineRunner([&](const CEtlCalcRequest&, QWidget*) {
+        // The engine's run, as it pumps the program's events between its steps.
+        CHarloCommandTarget::CBusyScope busy;
+        waited = PumpUntil([&] { return !show->isEnabled(); });
+        CHarloCalculation::Result result;
+        result.ok = true;
+        return result;
+    });
+    frame->GetBar()->Button(SummaryCmd::CalculateEtls)->click();
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(PumpUntil([&] { return show->isEnabled(); }));
 }
 
 TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,24 @@ TEST_F(TrimDialogWindowsTest, TypedAreaAndApplicationTableMoveTheDialog)
     QApplication::processEvents();
     EXPECT_EQ(m_doc.ui.messages.last(), RevoModifyText(RevoModifyStr::MsgNotANumber, {QStringLiteral("Area(%)")}));
     EXPECT_EQ(dlg->GetTrimList()->item(0, 1)->text(), QStringLiteral("25.0"));
+
+    // The areas in m^2 ("8.50e-01") are drawn whole, inside their lists.
+    dlg->show();
+    QApplication::processEvents();
+    for (QTableWidget* list : {dlg->GetShellList(), dlg->GetTrimList()}) {
+        ASSERT_GT(list->rowCount(), 0);
+        const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const QTableWidgetItem* item = list->item(r, 2);
+            ASSERT_TRUE(item);
+            const QRect cell = list->visualItemRect(item);
+            SCOPED_TRACE(item->text().toStdString());
+            EXPECT_TRUE(item->text().contains(QLatin1Char('e')));
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(item->text()), cell.width() - margin);
+            EXPECT_GE(cell.left(), 0);
+            EXPECT_LE(cell.right(), list->viewport()->width());
+        }
+    }
 
     // Swapping twice gives the faces back and the shell cell its first colour.
     table->GetGrid()->setCurrentCell(floorRow, column);

@@ -758,6 +758,13 @@ TEST(BasicLoopTest, FirstInputPowersAndSolveOfAModelFromModelFiles)
     ASSERT_EQ(powers->GetFunctionList()->count(), 1);
     EXPECT_TRUE(picker->GetEmptyNote()->text().contains(QStringLiteral("Added Engine bay")))
         << qPrintable(picker->GetEmptyNote()->text());
+    // The note is drawn whole: as high as its wrapped lines, inside the picker.
+    QApplication::processEvents();
+    {
+        QLabel* note = picker->GetEmptyNote();
+        EXPECT_GE(note->height(), note->heightForWidth(note->width())) << qPrintable(note->text());
+        EXPECT_TRUE(picker->rect().contains(note->geometry())) << qPrintable(note->text());
+    }
     QPushButton* close = picker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
     EXPECT_EQ(close->text(), QStringLiteral("Close"));
     close->click();

@@ -51,11 +51,9 @@ TEST(CommandFlowTest, OpenSolveSaveCloseTheSampleDocument)
     ASSERT_TRUE(app.CreateProgressMemory(getpid()));
     frame->GetProjectWindow()->SetActiveTab(0);
 
-    // The solve command reaches the project window once the solve dialog exists; until then it
-    // is disabled and refused.
-    const bool solveAvailable = CRevoCommandRules::UnavailableReason(RevoCmd::Solve).isEmpty();
-    EXPECT_EQ(commands.IsEnabled(RevoCmd::Solve), solveAvailable);
-    EXPECT_EQ(commands.Execute(RevoCmd::Solve), solveAvailable);
+    // The solve command reaches the project window.
+    EXPECT_TRUE(commands.IsEnabled(RevoCmd::Solve));
+    EXPECT_TRUE(commands.Execute(RevoCmd::Solve));
 
     // The solve itself, under the busy state the solve dialog runs it in.
     CHSEAProject* base = app.GetModelProject(0);

@@ -1,14 +1,11 @@
 // The result windows' choice dialogs as windows: the show-data choice with its comparison
-// columns and their reuse, the source check list's three states, and the user-contribution
-// inputs with their range check.
+// columns and their reuse, and the source check list's three states. The user-contribution
+// dialogs are the contribution viewers' and are tested with them.
 #include "SeaTestPaths.h"
 
 #include "views/ui/CDlgSelectSPLsSrcWnd.h"
 #include "ui/CDlgShowDataWnd.h"
-#include "ui/CDlgUserContWnd.h"
-#include "ui/CRevoDialogMessages.h"
 
-#include "shell/CDlgUserCont.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
 
@@ -215,39 +212,6 @@ TEST_F(SourceListTest, ClicksNeverGiveTheThirdStateAndTheAllBoxLeavesIt)
     const std::vector<std::tuple<int, int, int>> expected = {
         {1234, 0, 0}, {1235, 1, 0}, {1234, 1, 2}, {1234, 0, 0}, {1236, 0, 0}};
     EXPECT_EQ(told, expected);
-}
-
-TEST(UserContWndTest, PercentRangeOnlyInTheThirdForm)
-{
-    CRevoDialogMessages::SetHandler([](QWidget*, const QString&, unsigned) { return 1; });
-    CDlgUserCont plain;
-    plain.m_name = QStringLiteral("Cabin-");
-    CDlgUserContWnd plainWnd(plain);
-    EXPECT_EQ(plainWnd.GetNameEdit()->text(), QStringLiteral("Cabin-"));
-    EXPECT_EQ(plainWnd.GetValueEdit()->text(), QStringLiteral("1"));
-    ASSERT_NE(plainWnd.GetChoice(), nullptr);
-    EXPECT_FALSE(plainWnd.GetChoice()->button(1)->isEnabled()); // 4306
-    EXPECT_FALSE(plainWnd.GetChoice()->button(4)->isEnabled()); // 4309
-    EXPECT_TRUE(plainWnd.GetChoice()->button(0)->isEnabled());
-    plainWnd.GetPercentEdit()->setText(QStringLiteral("101"));
-    plainWnd.GetChoice()->button(2)->setChecked(true);
-    plainWnd.accept();
-    EXPECT_EQ(plainWnd.result(), QDialog::Accepted);
-    EXPECT_EQ(plain.m_percent, 101.0f);
-    EXPECT_EQ(plain.m_choice, 2);
-
-    CDlgUserCont2 ranged;
-    CDlgUserContWnd rangedWnd(ranged);
-    EXPECT_EQ(rangedWnd.GetChoice(), nullptr);
-    rangedWnd.GetPercentEdit()->setText(QStringLiteral("101"));
-    rangedWnd.accept();
-    EXPECT_NE(rangedWnd.result(), QDialog::Accepted);
-    EXPECT_EQ(ranged.m_percent, 0.0f); // refused values are not kept
-    rangedWnd.GetPercentEdit()->setText(QStringLiteral("100"));
-    rangedWnd.accept();
-    EXPECT_EQ(rangedWnd.result(), QDialog::Accepted);
-    EXPECT_EQ(ranged.m_percent, 100.0f);
-    CRevoDialogMessages::SetHandler({});
 }
 
 } // namespace

@@ -686,6 +686,23 @@ TEST_F(ResultViewsTest, ContributionTableWindowShowsItsLargestContributionsAsBar
                 EXPECT_FALSE(item->text().contains(QLatin1Char('e'))) << item->text().toStdString();
         }
 
+    // Every bar's name is drawn whole, at a narrow window and a wide one, once the chart has
+    // laid out its turned labels (the same texts two passes in a row).
+    for (int width : {640, 1400}) {
+        window->parentWidget()->resize(width, 460);
+        QStringList drawn;
+        for (int pass = 0; pass < 50; ++pass) {
+            Settle();
+            const QStringList now = chart->GetDrawnTexts();
+            if (now == drawn)
+                break;
+            drawn = now;
+        }
+        for (const QString& label : chart->GetBarLabels())
+            EXPECT_TRUE(drawn.contains(label)) << width << " " << label.toStdString() << " drawn: "
+                                               << drawn.join(QLatin1Char('|')).toStdString();
+    }
+
     window->parentWidget()->resize(900, 460);
     Settle();
     EXPECT_TRUE(window->grab().toImage().save(PicturePath("contribution-table.png")));

@@ -40,4 +40,19 @@ TEST(RevoLanguageTables, BothTablesLoadWithEveryBuiltInText)
     CLanguageLibrary::SetResourceTable(nullptr);
 }
 
+// The menus of the Japanese program: every entry of the view menu that a user opens windows with.
+TEST(RevoLanguageTables, JapaneseMenusNameTheViewEntries)
+{
+    for (const char* english : {"&View", "&Project Window", "&3D Model"}) {
+        SCOPED_TRACE(english);
+        const QString japanese = RevoMenuText(QString::fromLatin1(english), 17);
+        EXPECT_FALSE(japanese.isEmpty());
+        EXPECT_NE(japanese, QString::fromLatin1(english));
+        // The access key stays the one the English entry has.
+        const QString key = QString::fromLatin1(english).section(QLatin1Char('&'), 1).left(1);
+        EXPECT_TRUE(japanese.contains(QStringLiteral("(&") + key + QLatin1Char(')'))) << japanese.toStdString();
+    }
+    EXPECT_TRUE(RevoMenuText(QStringLiteral("&3D Model"), 9).isEmpty()) << "English needs no entry";
+}
+
 } // namespace

@@ -10,7 +10,7 @@
 #include "views/ui/CDlgCavPcPartView.h"
 #include "views/ui/CDlgCavPcView.h"
 #include "views/ui/CDlgColorBar.h"
-#include "views/ui/CDlgPowerFactor.h"
+#include "views/ui/CDlgUserContWnd.h"
 #include "views/ui/CDlgSelectSPLsSrcWnd.h"
 
 #include "automation/CRevoBandViewAuto.h"
@@ -29,6 +29,7 @@
 #include "graph/CGraphChart.h"
 #include "graph/CGraphLegend.h"
 #include "element/CZoFunc.h"
+#include "framework/ui/CZoModalDialogs.h"
 #include "modify/ui/CDlgTrimAbsGraph.h"
 #include "model/CHSEAProject.h"
 #include "model/IRevoUserInteraction.h"
@@ -489,6 +490,117 @@ TEST_F(ContributionViewerWindowsTest, MiddleClickOnABarOpensTheRowsAbsorptionCha
 }
 
 
+// A click on a row opens the factor dialog of the view: its template, its choices, the factor it
+// shows; what the user enters there becomes the row's factor. The third form refuses a current
+// factor outside 0..100.
+TEST_F(ContributionViewerWindowsTest, ClickedRowsOpenTheFactorDialogOfTheirView)
+{
+    const QString shell = QStringLiteral("Dash upper");
+    struct Seen {
+        QString name;       // the dialog's template
+        QStringList radios; // its choices, by control id
+        QString row;
+        QString current;
+    } seen;
+    // The user reads the dialog, types `value`, picks `choice` (-1: none) and presses OK.
+    double value = 0.0;
+    int choice = -1;
+    const CZoModalDialogs::Answer previous = CZoModalDialogs::SetAnswer([&](QDialog& d) {
+        auto* dialog = qobject_cast<CDlgUserContWnd*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        seen.name = dialog->objectName();
+        seen.radios.clear();
+        if (dialog->GetChoice())
+            for (QAbstractButton* b : dialog->GetChoice()->buttons())
+                seen.radios << b->objectName();
+        seen.row = dialog->GetNameEdit()->text();
+        seen.current = dialog->GetPercentEdit()->text();
+        dialog->GetValueEdit()->setText(QString::number(value));
+        if (choice >= 0)
+            dialog->GetChoice()->button(choice)->setChecked(true);
+        dialog->accept();
+    });
+
+    // The power viewer: each-part view (three choices), contribution and absorption views (the third form).
+    CDlgCavPcView pc(m_result, kCabin);
+    auto& pcView = static_cast<CCavPcView&>(pc.View());
+    pcView.SetView(CCavPcView::kEachPart);
+    pc.UpdateView();
+    int row = pcView.GetRowTable().GetIndex(shell);
+    ASSERT_GE(row, 0);
+    value = 3.0;
+    choice = CDlgUserCont::kRemoveRow;
+    pc.EditFactor(row);
+    EXPECT_EQ(seen.name, QStringLiteral("5097"));
+    EXPECT_EQ(seen.radios, (QStringList{"4305", "4306", "4309"}));
+    EXPECT_EQ(seen.row, shell);
+    EXPECT_EQ(pcView.GetFactor(CCavViewBase::kContributionFactors, row), 0.0);
+    pcView.ResetFactors(CCavViewBase::kContributionFactors);
+
+    pcView.SetView(CCavPcView::kContribution);
+    pc.UpdateView();
+    row = pcView.GetRowTable().GetIndex(shell);
+    ASSERT_GE(row, 0);
+    choice = -1;
+    value = 2.0;
+    pc.EditFactor(row);
+    EXPECT_EQ(seen.name, QStringLiteral("5098"));
+    EXPECT_TRUE(seen.radios.isEmpty());
+    EXPECT_EQ(seen.current, QStringLiteral("1"));
+    EXPECT_EQ(pcView.GetFactor(CCavViewBase::kContributionFactors, row), 2.0);
+    // Shown again: the current factor is the one entered.
+    value = 1.5;
+    pc.EditFactor(row);
+    EXPECT_EQ(seen.current, QStringLiteral("2"));
+    EXPECT_EQ(pcView.GetFactor(CCavViewBase::kContributionFactors, row), 1.5);
+
+    // The input viewer edits in percent.
+    CRevoCavIcViewAuto* ic = CRevoCavIcViewAuto::Open(m_result, kCabin, nullptr);
+    ASSERT_NE(ic, nullptr);
+    CDlgCavIcView icWindow(ic->View());
+    ic->SwitchToContributionView();
+    icWindow.UpdateView();
+    ASSERT_GT(ic->View().GetRowTable().GetCount(), 0);
+    value = 40.0;
+    icWindow.EditFactor(0);
+    EXPECT_EQ(seen.name, QStringLiteral("5098"));
+    EXPECT_EQ(seen.current, QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(ic->View().GetFactor(CCavViewBase::kContributionFactors, 0), 0.4);
+
+    // The viewer by part: the transmitted power takes a value or the row's removal.
+    CRevoCavPcPartViewAuto* part = CRevoCavPcPartViewAuto::Open(m_result, kCabin, nullptr);
+    ASSERT_NE(part, nullptr);
+    CDlgCavPcPartView partWindow(part->View());
+    ASSERT_GT(part->View().GetRowTable().GetCount(), 0);
+    value = 0.5;
+    choice = CDlgUserCont::kUseValue;
+    partWindow.EditFactor(0);
+    EXPECT_EQ(seen.name, QStringLiteral("5102"));
+    EXPECT_EQ(seen.radios, (QStringList{"4305", "4306"}));
+    EXPECT_DOUBLE_EQ(part->View().GetFactor(CCavViewBase::kContributionFactors, 0), 0.5);
+    choice = CDlgUserCont::kRemoveRow;
+    partWindow.EditFactor(0);
+    EXPECT_EQ(part->View().GetFactor(CCavViewBase::kContributionFactors, 0), 0.0);
+    CZoModalDialogs::SetAnswer(previous);
+
+    // The third form: a current factor above 100 % is refused with the range message, and the
+    // factor stays; 100 passes.
+    CDlgUserCont2 form;
+    form.m_name = shell;
+    form.m_percent = 100.0f;
+    CDlgUserContWnd third(form);
+    EXPECT_EQ(third.GetChoice(), nullptr);
+    m_host.ui.messages.clear();
+    third.GetPercentEdit()->setText(QStringLiteral("101"));
+    third.accept();
+    EXPECT_NE(third.result(), QDialog::Accepted);
+    EXPECT_EQ(m_host.ui.messages, QStringList{QStringLiteral("Enter a number between 0 and 100.")});
+    EXPECT_EQ(form.m_percent, 100.0f);
+    third.GetPercentEdit()->setText(QStringLiteral("100"));
+    third.accept();
+    EXPECT_EQ(third.result(), QDialog::Accepted);
+}
+
 TEST_F(ContributionViewerWindowsTest, EachPartFactorChoicesAndTheShellsIL0Model)
 {
     const QString shell = QStringLiteral("Dash upper");
@@ -506,17 +618,19 @@ TEST_F(ContributionViewerWindowsTest, EachPartFactorChoicesAndTheShellsIL0Model)
     // The dialog: a cavity row only takes a value; a value that is no number is refused.
     CDlgUserCont cavityForm;
     cavityForm.m_name = kCabin;
-    CDlgPowerFactor cavityDialog(cavityForm);
-    EXPECT_TRUE(cavityDialog.GetChoice()->button(CDlgPowerFactor::kUseValue)->isEnabled());
-    EXPECT_FALSE(cavityDialog.GetChoice()->button(CDlgPowerFactor::kRemoveRow)->isEnabled());
-    EXPECT_FALSE(cavityDialog.GetChoice()->button(CDlgPowerFactor::kIL0Model)->isEnabled());
+    CDlgUserContWnd cavityDialog(cavityForm);
+    EXPECT_TRUE(cavityDialog.GetChoice()->button(CDlgUserCont::kUseValue)->isEnabled());
+    EXPECT_FALSE(cavityDialog.GetChoice()->button(CDlgUserCont::kRemoveRow)->isEnabled());
+    EXPECT_FALSE(cavityDialog.GetChoice()->button(CDlgUserCont::kIL0Model)->isEnabled());
     CDlgUserCont shellForm;
     shellForm.m_name = shell;
-    CDlgPowerFactor shellDialog(shellForm);
-    EXPECT_TRUE(shellDialog.GetChoice()->button(CDlgPowerFactor::kIL0Model)->isEnabled());
+    CDlgUserContWnd shellDialog(shellForm);
+    EXPECT_TRUE(shellDialog.GetChoice()->button(CDlgUserCont::kIL0Model)->isEnabled());
+    m_host.ui.messages.clear();
     shellDialog.GetValueEdit()->setText(QStringLiteral("abc"));
     shellDialog.accept();
     EXPECT_NE(shellDialog.result(), QDialog::Accepted);
+    EXPECT_EQ(m_host.ui.messages.size(), 1);
     shellDialog.GetValueEdit()->setText(QStringLiteral("2.5"));
     shellDialog.accept();
     EXPECT_EQ(shellDialog.result(), QDialog::Accepted);
@@ -528,8 +642,8 @@ TEST_F(ContributionViewerWindowsTest, EachPartFactorChoicesAndTheShellsIL0Model)
         double value;
         double factor;
     };
-    for (const Case& c : {Case{CDlgPowerFactor::kUseValue, 2.5, 2.5}, Case{CDlgPowerFactor::kUseValue, -3.0, 0.0},
-                          Case{CDlgPowerFactor::kRemoveRow, 7.0, 0.0}}) {
+    for (const Case& c : {Case{CDlgUserCont::kUseValue, 2.5, 2.5}, Case{CDlgUserCont::kUseValue, -3.0, 0.0},
+                          Case{CDlgUserCont::kRemoveRow, 7.0, 0.0}}) {
         window.ApplyPowerFactor(row, c.choice, c.value);
         EXPECT_EQ(view.GetFactor(CCavViewBase::kContributionFactors, row), c.factor) << c.choice << " " << c.value;
         EXPECT_TRUE(window.ContributionChart()->GetTitle().startsWith(QStringLiteral("Changed Power Contributions")));
