@@ -3,7 +3,10 @@
 // bytes per second of processor time (bytes_per_second; the library divides by processor time)
 // and, as counters, the file's size and the memory the read took at its peak (resident memory
 // above what the process held before, the file's mapped pages included) against that size.
-// Aims: 100 MB/s or more, at most three times the file's size.
+// Beside each reader a plain line reader (std::getline over the same file) runs outside the
+// timing; its speed and the reader's, both in MB per processor second of the whole process, and
+// their ratio are counters of the same row, so a loaded machine moves both alike.
+// Aims: 100 MB/s or more, at least 0.1 of the line reader, at most three times the file's size.
 #include "BenchMemory.h"
 #include "zo3dgl/CIGESRoot.h"
 #include "zo3dgl/CNastranRoot.h"
@@ -20,6 +23,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -105,6 +109,34 @@ std::string IgesFile()
     return CadFixtures::MakeIges(entities);
 }
 
+/// Processor seconds of the whole process so far.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+/// MB per processor second of the baseline: every line of the file read into a string, nothing
+/// made of it. The best of three runs, as a reader's figure is a median of repetitions.
+double LineReaderSpeed(const QString& path, qint64 size)
+{
+    double best = 0.0;
+    for (int run = 0; run < 3; ++run) {
+        const double start = ProcessSeconds();
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        std::string line;
+        size_t bytes = 0;
+        while (std::getline(in, line))
+            bytes += line.size() + 1;
+        benchmark::DoNotOptimize(bytes);
+        const double seconds = ProcessSeconds() - start;
+        if (seconds > 0.0)
+            best = std::max(best, double(size) / (1 << 20) / seconds);
+    }
+    return best;
+}
+
 /// Reads the file with a new root each time; `read` makes the root and reads. Before each read
 /// the allocator gives back the memory it keeps free (what making the file and earlier reads
 /// left), so every read gets its memory from the system as the first read of a program does, and
@@ -114,14 +146,17 @@ void ReadRepeatedly(benchmark::State& state, const QString& path, ReadOnce read)
 {
     const qint64 size = QFile(path).size();
     double peakBytes = 0.0;
+    double readSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         malloc_trim(0);
         const long before = StatusKb("VmRSS");
         ResetPeak();
         state.ResumeTiming();
+        const double start = ProcessSeconds();
         auto root = read();
         benchmark::DoNotOptimize(root.get());
+        readSeconds += ProcessSeconds() - start;
         state.PauseTiming();
         peakBytes = std::max(peakBytes, double(StatusKb("VmHWM") - before) * 1024.0);
         root = nullptr;
@@ -131,6 +166,11 @@ void ReadRepeatedly(benchmark::State& state, const QString& path, ReadOnce read)
     state.counters["file_MB"] = double(size) / (1 << 20);
     state.counters["peak_MB"] = peakBytes / (1 << 20);
     state.counters["peak_per_file"] = peakBytes / double(size);
+    const double reader = readSeconds > 0.0 ? double(size) / (1 << 20) * double(state.iterations()) / readSeconds : 0.0;
+    const double lines = LineReaderSpeed(path, size);
+    state.counters["reader_MBps"] = reader;
+    state.counters["lines_MBps"] = lines;
+    state.counters["ratio"] = lines > 0.0 ? reader / lines : 0.0;
 }
 
 void BM_ReadNastran200k(benchmark::State& state)

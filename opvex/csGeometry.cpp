@@ -67,13 +67,7 @@ void csPointGeometry::setPrimCount(int n)
 
 void csPointGeometry::setPrimLengths(const std::vector<int>& lengths)
 {
-    m_lengths = lengths;
-    changed();
-}
-
-void csPointGeometry::setPrimLengths(std::vector<int>&& lengths)
-{
-    m_lengths = std::move(lengths);
+    m_lengths.assign(lengths.begin(), lengths.end());
     changed();
 }
 

@@ -2,9 +2,14 @@
 // and the box, sphere and screen text primitives. A geometry may be shared by several shapes.
 #pragma once
 
+#include "opvex/csLargeArray.h"
 #include "opvex/csNode.h"
 
 #include <vector>
+
+/// The points of a point set and the lengths of a geometry's primitives: large ones in huge pages.
+using csPointArray = csLargeArray<csVec3f>;
+using csLengthArray = csLargeArray<int>;
 
 /// Points of a geometry; shared by reference.
 class csCoordSet3f : public csObject {
@@ -16,13 +21,15 @@ public:
 
     int getCount() const { return int(m_points.size()); }
     void setCount(int n) { m_points.resize(size_t(n > 0 ? n : 0)); }
-    std::vector<csVec3f>& points() { return m_points; }
-    const std::vector<csVec3f>& points() const { return m_points; }
+    csPointArray& points() { return m_points; }
+    const csPointArray& points() const { return m_points; }
+    /// Replaces the points.
+    void setPoints(const std::vector<csVec3f>& points) { m_points.assign(points.begin(), points.end()); }
     csVec3f& operator[](int i) { return m_points[size_t(i)]; }
     const csVec3f& operator[](int i) const { return m_points[size_t(i)]; }
 
 private:
-    std::vector<csVec3f> m_points;
+    csPointArray m_points;
 };
 
 /// Normals of a geometry.
@@ -72,11 +79,10 @@ public:
     int getPrimCount() const { return m_primCount; }
     /// Lengths of the primitives of strips, fans and line strips.
     void setPrimLengths(const std::vector<int>& lengths);
-    void setPrimLengths(std::vector<int>&& lengths);
-    const std::vector<int>& getPrimLengths() const { return m_lengths; }
+    const csLengthArray& getPrimLengths() const { return m_lengths; }
     /// The lengths to grow or change in place (a geometry of many primitives is built one at a
     /// time); pointsChanged() tells the geometry afterwards.
-    std::vector<int>& primLengths() { return m_lengths; }
+    csLengthArray& primLengths() { return m_lengths; }
     /// Tells the geometry that its points or normals were changed in place.
     void pointsChanged() const { changed(); }
 
@@ -87,7 +93,7 @@ protected:
     csNormalSet3f* m_normals = nullptr;
     int m_normalBind = 0;
     int m_primCount = 0;
-    std::vector<int> m_lengths;
+    csLengthArray m_lengths;
 };
 
 /// Separate triangles: three points each.

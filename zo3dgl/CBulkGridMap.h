@@ -3,6 +3,7 @@
 // The walk order is that of the library's id maps (CZoIdMap), so archives come out as before.
 #pragma once
 
+#include "zo3dgl/ZoMemory.h"
 #include "zo3dgl/ZoTypes.h"
 
 #include <cstdint>
@@ -50,6 +51,6 @@ private:
     size_t SlotOf(DWORD id) const;
     void Rehash(size_t count);
 
-    std::vector<Entry> m_entries;  // in the order the ids were first set
-    std::vector<uint32_t> m_slots; // entry index + 1, 0 for a free slot; a power of two long
+    std::vector<Entry, ZoLargeAllocator<Entry>> m_entries;   // in the order the ids were first set
+    std::vector<uint32_t, ZoLargeAllocator<uint32_t>> m_slots; // entry index + 1, 0 for a free slot; a power of two long
 };

@@ -135,9 +135,9 @@ void CIGESCurveSet::AbortRead()
     m_curves.resize(std::min(m_curves.size(), m_readFirst));
     m_params.resize(std::min(m_params.size(), m_readParams));
     m_placements.resize(std::min(m_placements.size(), m_readPlacements));
-    std::vector<csVec3f>& points = m_pPoints->points();
+    csPointArray& points = m_pPoints->points();
     points.resize(std::min(points.size(), m_readPoints));
-    std::vector<int>& lengths = m_pLines->primLengths();
+    csLengthArray& lengths = m_pLines->primLengths();
     lengths.resize(std::min(lengths.size(), m_readStrips));
     m_pLines->setPrimCount(int(lengths.size()));
     m_readPlaced.clear();
@@ -380,8 +380,8 @@ void CIGESCurveSet::DoTess(double, int segments)
 void CIGESCurveSet::Tessellate(size_t first, int segments, CCadReadProgress* progress)
 {
     segments = std::max(segments, 1);
-    std::vector<csVec3f>& points = m_pPoints->points();
-    std::vector<int>& lengths = m_pLines->primLengths();
+    csPointArray& points = m_pPoints->points();
+    csLengthArray& lengths = m_pLines->primLengths();
     // The curves before `first` keep their points; the rest are made again.
     size_t base = 0, strips = 0;
     if (first > 0 && first <= m_curves.size()) {
@@ -410,8 +410,8 @@ void CIGESCurveSet::Tessellate(size_t first, int segments, CCadReadProgress* pro
     lengths.resize(strips);
     if (first == 0) {
         // Fresh arrays of the exact size rather than the old ones' room.
-        std::vector<csVec3f>().swap(points);
-        std::vector<int>().swap(lengths);
+        csPointArray().swap(points);
+        csLengthArray().swap(lengths);
     }
     ZoReserveLarge(points, total);
     ZoReserveLarge(lengths, strips + newStrips);

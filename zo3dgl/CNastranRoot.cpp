@@ -14,7 +14,6 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 // --- element --------------------------------------------------------------------------------------
 
@@ -97,16 +96,17 @@ void CNastranEntity::Reserve(size_t elements, size_t points)
     ZoReserveLarge(m_pOutlines->primLengths(), m_pOutlines->primLengths().size() + elements);
 }
 
-void CNastranEntity::AddElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids,
+bool CNastranEntity::AddElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids,
                                 const QString& fileName)
 {
     CBulkElement& e = m_elements.emplace_back(eid, nodes, count);
     csVec3f outline[7];
-    if (OutlinePoints(e, grids, ENastranView::AsRead, outline)) {
-        std::vector<csVec3f>& points = m_pPoints->points();
+    const bool drawn = OutlinePoints(e, grids, ENastranView::AsRead, outline);
+    if (drawn) {
+        csPointArray& points = m_pPoints->points();
         e.m_first = uint32_t(points.size());
         points.insert(points.end(), outline, outline + e.m_count + 1);
-        std::vector<int>& lengths = m_pOutlines->primLengths();
+        csLengthArray& lengths = m_pOutlines->primLengths();
         lengths.push_back(e.m_count + 1);
         m_pOutlines->setPrimCount(int(lengths.size()));
     }
@@ -121,6 +121,7 @@ void CNastranEntity::AddElement(DWORD eid, const DWORD* nodes, int count, const 
         m_info = QStringLiteral("%1 %2 (NASTRAN)").arg(fileName, getName());
         m_pShape->setName(m_info);
     }
+    return drawn;
 }
 
 void CNastranEntity::SetView(const CBulkGridMap& grids, ENastranView view)
@@ -239,118 +240,119 @@ int CNastranRoot::Read(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CZoFileException(path, 0, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
-    // Read rather than mapped: a mapped file shortened or failing on its disk during the read
-    // would stop the program instead of giving a read error.
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw CZoFileException(path, 0, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
-    return ReadBuffer(bytes, path);
+    return ReadLines(&file, nullptr, path);
 }
-
-namespace {
-
-/// The line (at most 80 columns) in upper case without leading blanks, for the section words.
-/// Written into the caller's buffer: this runs on every line of the file.
-std::string_view UpperLeft(std::string_view line, char (&buf)[80])
-{
-    line = NastranField::Trim(line);
-    const size_t n = std::min(line.size(), sizeof buf);
-    for (size_t i = 0; i < n; ++i)
-        buf[i] = char(std::toupper(static_cast<unsigned char>(line[i])));
-    return std::string_view(buf, n);
-}
-
-/// Bulk data carries no count or check sum, and a blank field reads as 0, so a cut file would read
-/// as other geometry. It is known by a "BEGIN BULK" without the "ENDDATA" that closes it, or,
-/// in a file without ENDDATA, by a last line without its line end. True when ENDDATA closes the
-/// file; a file without it (the writer's form) must then hold all it refers to (ReadBuffer).
-bool CheckComplete(const QByteArray& bytes, const QString& path)
-{
-    const std::string_view text(bytes.constData(), size_t(bytes.size()));
-    int line = 0, beginLine = 0;
-    bool endData = false, lastComplete = true;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t nl = text.find('\n', pos);
-        const std::string_view row = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        ++line;
-        lastComplete = nl != std::string_view::npos;
-        pos = lastComplete ? nl + 1 : text.size();
-        if (row.empty() || row.front() == '$' || endData)
-            continue;
-        // Only ENDDATA and BEGIN matter here: the cards, nearly every line, are passed at once.
-        const std::string_view lead = NastranField::Trim(row.substr(0, 80));
-        const char first = lead.empty() ? ' ' : char(std::toupper(static_cast<unsigned char>(lead.front())));
-        if (first != 'E' && first != 'B')
-            continue;
-        char upperBuf[80];
-        const std::string_view upper = UpperLeft(row.substr(0, 80), upperBuf);
-        if (upper.rfind("ENDDATA", 0) == 0) {
-            endData = true;
-        } else if (!beginLine && upper.rfind("BEGIN", 0) == 0) {
-            const std::string_view rest = NastranField::Trim(upper.substr(5));
-            if (rest.size() < upper.size() - 5 && rest.rfind("BULK", 0) == 0)
-                beginLine = line;
-        }
-    }
-    if (beginLine && !endData)
-        throw CZoFileException(path, line, QStringLiteral("the bulk data that begins at line %1 has no ENDDATA: the "
-                                                          "file is not complete").arg(beginLine));
-    if (!endData && !lastComplete)
-        throw CZoFileException(path, line, QStringLiteral("the file ends inside this line: it is not complete"));
-    return endData;
-}
-
-[[noreturn]] void FailUnusedGrid(const QByteArray& bytes, const QString& path, const std::unordered_set<DWORD>& corners);
-
-} // namespace
-
-/// What the first pass counts for the second to make its arrays at once: per property (0 for
-/// all without grouping) the elements and the points of their outlines.
-struct CNastranCounts {
-    struct Count {
-        size_t elements = 0;
-        size_t points = 0;
-    };
-    std::unordered_map<DWORD, Count> byPid;
-    size_t grids = 0;
-    /// A file without ENDDATA has no end mark, so only what it holds tells whether it was cut:
-    /// the writer puts out the grid points of its elements and nothing else, so every corner of
-    /// an element must be a grid point of the file and every grid point a corner.
-    bool selfContained = false;
-    std::unordered_set<DWORD> corners; // of the elements read, when selfContained
-};
 
 int CNastranRoot::ReadBuffer(const QByteArray& bytes, const QString& path)
 {
-    const bool endData = CheckComplete(bytes, path);
-    CCadReadProgress progress(GetName());
-    m_grids.RemoveAll();
-    // A GRID card takes a line of at least 40 columns; most files hold as many elements.
-    m_grids.Reserve(size_t(bytes.size()) / 96);
-    CNastranCounts counts;
-    counts.selfContained = !endData;
-    if (counts.selfContained)
-        counts.corners.reserve(size_t(bytes.size()) / 96);
-    m_counts = &counts;
-    m_lastGroup = nullptr;
-    struct Done {
-        CNastranRoot* root;
-        ~Done() { root->m_counts = nullptr; root->m_lastGroup = nullptr; }
-    } done{this};
-    ReadCards(bytes, path, false, progress);
-    m_properties.RemoveAll();
-    ReadCards(bytes, path, true, progress);
-    if (counts.selfContained && counts.corners.size() != size_t(m_grids.GetCount()))
-        FailUnusedGrid(bytes, path, counts.corners);
-    SetInfo();
-    CloseCadProgressDlg();
-    return 1;
+    return ReadLines(nullptr, &bytes, path);
 }
 
-namespace {
-
 using NastranField::Columns;
+
+/// The lines of a bulk-data file, pass after pass. A file is read in blocks into one buffer used
+/// again for the next block (read rather than mapped: a mapped file shortened or failing on its
+/// disk during the read would stop the program instead of giving a read error); a whole file in
+/// memory would cost its size in fresh pages, which took longer than reading its cards.
+class CBulkLines {
+public:
+    CBulkLines(QIODevice* file, const QByteArray* bytes, const QString& path) : m_file(file), m_path(path)
+    {
+        if (bytes) {
+            m_data = bytes->constData();
+            m_size = size_t(bytes->size());
+            m_total = m_size;
+        } else {
+            m_total = size_t(std::max<qint64>(0, file->size()));
+            m_block.resize(kBlock);
+        }
+        Rewind();
+    }
+
+    /// Starts a pass at the first line.
+    void Rewind()
+    {
+        m_line = 0;
+        m_pos = 0;
+        m_blockStart = 0;
+        if (!m_file)
+            return;
+        if (!m_file->seek(0))
+            Fail();
+        m_data = m_block.data();
+        m_size = 0;
+        m_atEnd = false;
+    }
+
+    /// The next line without its line end (the last line also when the file ends inside it);
+    /// false after the last.
+    bool Next(std::string_view& line)
+    {
+        for (;;) {
+            if (const void* nl = m_pos < m_size ? std::memchr(m_data + m_pos, '\n', m_size - m_pos) : nullptr) {
+                const size_t end = size_t(static_cast<const char*>(nl) - m_data);
+                return Take(line, end, end + 1);
+            }
+            if (!m_file || m_atEnd) {
+                if (m_pos >= m_size)
+                    return false;
+                return Take(line, m_size, m_size);
+            }
+            Refill();
+        }
+    }
+    int Line() const { return m_line; }
+    /// The file's size in bytes.
+    size_t Total() const { return m_total; }
+    /// The part of the file passed, 0 to 1.
+    double Share() const { return m_total ? std::min(1.0, double(m_blockStart + m_pos) / double(m_total)) : 1.0; }
+
+private:
+    static constexpr size_t kBlock = size_t(256) << 10;
+
+    bool Take(std::string_view& line, size_t end, size_t next)
+    {
+        line = std::string_view(m_data + m_pos, end - m_pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        m_pos = next;
+        ++m_line;
+        return true;
+    }
+    /// Keeps the unfinished line at the start of the block and reads behind it.
+    void Refill()
+    {
+        const size_t rest = m_size - std::min(m_pos, m_size);
+        if (rest == m_block.size())
+            m_block.resize(m_block.size() * 2); // a line longer than a block
+        std::memmove(m_block.data(), m_block.data() + m_pos, rest);
+        m_blockStart += m_pos;
+        m_data = m_block.data();
+        m_pos = 0;
+        const qint64 got = m_file->read(m_block.data() + rest, qint64(m_block.size() - rest));
+        if (got < 0)
+            Fail();
+        m_size = rest + size_t(got);
+        m_atEnd = got == 0;
+    }
+    [[noreturn]] void Fail() const
+    {
+        throw CZoFileException(m_path, m_line, QStringLiteral("the file cannot be read (%1)").arg(m_file->errorString()));
+    }
+
+    QIODevice* m_file;
+    QString m_path;
+    std::vector<char> m_block;
+    const char* m_data = nullptr; // the block, or the bytes in memory
+    size_t m_size = 0;            // of m_data
+    size_t m_pos = 0;             // in m_data, of the next line
+    size_t m_blockStart = 0;      // file offset of m_data
+    size_t m_total = 0;
+    bool m_atEnd = false;
+    int m_line = 0;
+};
+
+namespace {
 
 /// One card's fields: fixed columns or comma-separated, read the same way.
 class CardFields {
@@ -436,17 +438,16 @@ public:
         return int32_t(v);
     }
     /// A field kept as text (thickness, material values): blank or a number.
-    QString Text(std::string_view field, bool freeField, const char* name) const
+    QString Text(std::string_view field, const char* name) const
     {
         Real(field, name);
         return QString::fromLatin1(field.data(), qsizetype(field.size()));
     }
     /// A material or shell value kept as text: blank (not given), or a number the physics allows,
     /// `low` < v <= `high` (or `low` <= v when `lowIncluded`).
-    QString Physical(std::string_view field, bool freeField, const char* name, double low, bool lowIncluded,
-                     double high) const
+    QString Physical(std::string_view field, const char* name, double low, bool lowIncluded, double high) const
     {
-        const QString text = Text(field, freeField, name);
+        const QString text = Text(field, name);
         if (NastranField::Trim(field).empty())
             return text;
         const double v = Real(field, name);
@@ -481,6 +482,8 @@ std::string_view CardName(std::string_view line, bool& freeField, char (&buf)[8]
 /// The grid points of a shell element card of that name; 0 for any other card.
 int ElementNodes(std::string_view name)
 {
+    if (name.size() != 8 || name[0] != 'C')
+        return 0;
     if (name == "CQUAD4  " || name == "CQUADR  ")
         return 4;
     if (name == "CTRIA3  " || name == "CTRIAR  ")
@@ -488,137 +491,266 @@ int ElementNodes(std::string_view name)
     return name == "CTRIA6  " ? 6 : 0;
 }
 
-/// Throws naming the first grid point of the file that is no corner of `corners`.
-[[noreturn]] void FailUnusedGrid(const QByteArray& bytes, const QString& path, const std::unordered_set<DWORD>& corners)
+bool StartsNoCase(std::string_view text, std::string_view word)
 {
-    // Found again only now, so that a whole file costs no line number per grid point.
-    CardReader reader(path);
-    const std::string_view text(bytes.constData(), size_t(bytes.size()));
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t nl = text.find('\n', pos);
-        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        pos = nl == std::string_view::npos ? text.size() : nl + 1;
-        ++reader.line;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        bool freeField = false;
-        char nameBuf[8];
-        const std::string_view name = CardName(line, freeField, nameBuf);
-        DWORD id = 0;
-        if (name == "GRID    ") {
-            reader.card = "GRID";
-            id = reader.Id(CardFields(line, freeField).Field(2), "grid id");
-        } else if (name == "GRID*   " && !freeField) {
-            reader.card = "GRID*";
-            id = reader.Id(Columns(line, 9, 16), "grid id");
-        }
-        if (id && !corners.count(id))
-            reader.Fail(QStringLiteral("the grid point %1 is the corner of no shell element, and the file has no "
-                                       "ENDDATA: the file is not complete").arg(id));
-    }
-    throw CZoFileException(path, 0, QStringLiteral("a grid point is the corner of no shell element: the file is not complete"));
+    if (text.size() < word.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[i])) != word[i])
+            return false;
+    return true;
 }
 
 } // namespace
 
-void CNastranRoot::ReadCards(const QByteArray& bytes, const QString& path, bool elements, CCadReadProgress& progress)
+/// What the first pass learns of the lines that are no card it reads: where the bulk data begins
+/// and ends, and the cards passed over by name. Bulk data carries no count or check sum and a
+/// blank field reads as 0, so a file cut inside its bulk section would read as other geometry:
+/// a "BEGIN BULK" must have the "ENDDATA" that closes it. A file of cards alone (an include
+/// file, the writer's own) has no end mark, and is read as it stands.
+class CBulkCensus {
+public:
+    /// A line that is no GRID, GRID*, shell element, PSHELL or MAT1.
+    void Other(std::string_view line, int lineNo)
+    {
+        const std::string_view lead = NastranField::Trim(line.substr(0, std::min<size_t>(line.size(), 80)));
+        if (lead.empty() || lead.front() == '$' || lead.front() == '+' || lead.front() == '*' || lead.front() == ',')
+            return; // comments and continuation lines
+        if (line.front() == ' ' || line.front() == '\t') {
+            // A card's name starts in column 1: what is indented is a continuation, or a section
+            // word written so.
+            Section(lead, lineNo);
+            return;
+        }
+        if (Section(lead, lineNo) || m_endLine)
+            return;
+        // The name: up to the first blank, comma or tab, at most 8 characters (16 for a large field).
+        size_t n = 0;
+        while (n < lead.size() && n < 16 && lead[n] != ' ' && lead[n] != ',' && lead[n] != '\t')
+            ++n;
+        Tally(m_beginLine ? m_cards : m_unsure, lead.substr(0, n));
+    }
+    /// Only the section words of a line.
+    void Sections(std::string_view line, int lineNo)
+    {
+        const std::string_view lead = NastranField::Trim(line.substr(0, std::min<size_t>(line.size(), 80)));
+        if (!lead.empty())
+            Section(lead, lineNo);
+    }
+    /// Throws when the bulk section that begins at "BEGIN BULK" has no ENDDATA.
+    void Check(const QString& path, int lastLine) const
+    {
+        if (m_beginLine && !m_endLine)
+            throw CZoFileException(path, lastLine, QStringLiteral("the bulk data that begins at line %1 has no ENDDATA: "
+                                                                  "the file is not complete").arg(m_beginLine));
+    }
+    /// The cards passed over in the bulk data (the whole file when it has no "BEGIN BULK"), by
+    /// name in the order first met.
+    std::vector<std::pair<QString, int>> Skipped() const
+    {
+        std::vector<std::pair<QString, int>> out;
+        for (const auto& [name, count] : m_beginLine ? m_cards : m_unsure)
+            out.emplace_back(QString::fromLatin1(name.data(), qsizetype(name.size())), count);
+        return out;
+    }
+
+private:
+    using Tallies = std::vector<std::pair<std::string, int>>;
+
+    bool Section(std::string_view lead, int lineNo)
+    {
+        if (StartsNoCase(lead, "ENDDATA")) {
+            if (!m_endLine)
+                m_endLine = lineNo;
+            return true;
+        }
+        if (StartsNoCase(lead, "BEGIN")) {
+            const std::string_view rest = NastranField::Trim(lead.substr(5));
+            if (rest.size() < lead.size() - 5 && StartsNoCase(rest, "BULK")) {
+                if (!m_beginLine)
+                    m_beginLine = lineNo;
+                return true;
+            }
+        }
+        return false;
+    }
+    void Tally(Tallies& tallies, std::string_view name)
+    {
+        if (m_last < tallies.size() && tallies[m_last].first == name) {
+            ++tallies[m_last].second;
+            return;
+        }
+        for (m_last = 0; m_last < tallies.size(); ++m_last)
+            if (tallies[m_last].first == name) {
+                ++tallies[m_last].second;
+                return;
+            }
+        tallies.emplace_back(std::string(name), 1);
+    }
+
+    int m_beginLine = 0, m_endLine = 0;
+    Tallies m_cards;  // in the bulk section
+    Tallies m_unsure; // before any "BEGIN BULK": cards of a file without one, or control statements
+    size_t m_last = 0;
+};
+
+/// What the first pass counts for the second to make its arrays at once: per property (0 for
+/// all without grouping) the elements and the points of their outlines.
+struct CNastranCounts {
+    struct Count {
+        size_t elements = 0;
+        size_t points = 0;
+    };
+    std::unordered_map<DWORD, Count> byPid;
+};
+
+int CNastranRoot::ReadLines(QIODevice* file, const QByteArray* bytes, const QString& path)
+{
+    CBulkLines lines(file, bytes, path);
+    CCadReadProgress progress(GetName());
+    m_summary = CNastranReadSummary();
+    m_grids.RemoveAll();
+    // A GRID card takes a line of at least 40 columns; most files hold as many elements.
+    m_grids.Reserve(lines.Total() / 96);
+    CNastranCounts counts;
+    m_counts = &counts;
+    m_lastGroup = nullptr;
+    struct Done {
+        CNastranRoot* root;
+        ~Done() { root->m_counts = nullptr; root->m_lastGroup = nullptr; }
+    } done{this};
+    CBulkCensus census;
+    try {
+        ReadGrids(lines, path, census, progress);
+    } catch (const CZoFileException&) {
+        // A field cut short by the end of a cut bulk section: that the section is cut says more.
+        std::string_view line;
+        while (lines.Next(line))
+            census.Sections(line, lines.Line());
+        census.Check(path, lines.Line());
+        throw;
+    }
+    census.Check(path, lines.Line());
+    m_summary.skippedCards = census.Skipped();
+    m_properties.RemoveAll();
+    lines.Rewind();
+    ReadElements(lines, path, progress);
+    m_summary.grids = m_grids.GetCount();
+    m_summary.properties = m_properties.GetCount();
+    m_summary.materials = m_materials.GetCount();
+    SetInfo();
+    CloseCadProgressDlg();
+    return 1;
+}
+
+void CNastranRoot::ReadGrids(CBulkLines& lines, const QString& path, CBulkCensus& census, CCadReadProgress& progress)
 {
     CardReader reader(path);
-    const char* const data = bytes.constData();
-    const size_t size = size_t(bytes.size());
-    const double total = size > 0 ? double(size) : 1.0;
-    size_t pos = 0;
-    auto nextLine = [&](std::string_view& line) {
-        if (pos >= size)
-            return false;
-        const void* nl = std::memchr(data + pos, '\n', size - pos);
-        const size_t end = nl ? size_t(static_cast<const char*>(nl) - data) : size;
-        line = std::string_view(data + pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        pos = end + 1;
-        ++reader.line;
-        return true;
-    };
     std::string_view line;
-    while (nextLine(line)) {
+    while (lines.Next(line)) {
         progress.Check();
+        reader.line = lines.Line();
         bool freeField = false;
         char nameBuf[8];
         const std::string_view name = CardName(line, freeField, nameBuf);
-        const CardFields f(line, freeField);
-        if (!elements) {
-            if (name == "GRID    ") {
-                reader.card = "GRID";
-                TAG_BULKGRID grid;
-                grid.id = reader.Id(f.Field(2), "grid id");
-                grid.x = reader.Coordinate(f.Field(4));
-                grid.y = reader.Coordinate(f.Field(5));
-                grid.z = reader.Coordinate(f.Field(6));
-                m_grids.SetAt(grid.id, grid);
-            } else if (m_counts && name.size() == 8 && name[0] == 'C' && ElementNodes(name) > 0) {
-                // Counted only: the second pass reads elements and says what is wrong with them.
-                long long pid = 0;
-                if (!m_groupByPID || !NastranField::ParseInt(f.Field(3), pid) || pid < 0)
-                    pid = 0;
-                CNastranCounts::Count& c = m_counts->byPid[DWORD(pid)];
-                ++c.elements;
-                c.points += size_t(ElementNodes(name)) + 1;
-            } else if (name == "GRID*   " && !freeField) {
-                // Large fields: 8 columns of name, then fields of 16; z is on the continuation.
-                reader.card = "GRID*";
-                TAG_BULKGRID grid;
-                grid.id = reader.Id(Columns(line, 9, 16), "grid id");
-                grid.x = reader.Coordinate(Columns(line, 41, 16));
-                grid.y = reader.Coordinate(Columns(line, 57, 16));
-                std::string_view next;
-                if (!nextLine(next) || next.empty() || next[0] != '*')
-                    reader.Fail(QStringLiteral("the continuation line (\"*\") with z is missing"));
-                grid.z = reader.Coordinate(Columns(next, 9, 16));
-                m_grids.SetAt(grid.id, grid);
+        if (name == "GRID    ") {
+            reader.card = "GRID";
+            const CardFields f(line, freeField);
+            TAG_BULKGRID grid;
+            grid.id = reader.Id(f.Field(2), "grid id");
+            grid.x = reader.Coordinate(f.Field(4));
+            grid.y = reader.Coordinate(f.Field(5));
+            grid.z = reader.Coordinate(f.Field(6));
+            m_grids.SetAt(grid.id, grid);
+        } else if (const int nodes = ElementNodes(name); nodes > 0) {
+            // Counted only: the second pass reads elements and says what is wrong with them.
+            long long pid = 0;
+            if (!m_groupByPID || !NastranField::ParseInt(CardFields(line, freeField).Field(3), pid) || pid < 0)
+                pid = 0;
+            CNastranCounts::Count& c = m_counts->byPid[DWORD(pid)];
+            ++c.elements;
+            c.points += size_t(nodes) + 1;
+        } else if (name == "GRID*   " && !freeField) {
+            // Large fields: 8 columns of name, then fields of 16; z is on the continuation.
+            reader.card = "GRID*";
+            TAG_BULKGRID grid;
+            grid.id = reader.Id(Columns(line, 9, 16), "grid id");
+            grid.x = reader.Coordinate(Columns(line, 41, 16));
+            grid.y = reader.Coordinate(Columns(line, 57, 16));
+            std::string_view next;
+            if (!lines.Next(next) || next.empty() || next[0] != '*') {
+                reader.line = lines.Line();
+                reader.Fail(QStringLiteral("the continuation line (\"*\") with z is missing"));
             }
-        } else if (const int count = ElementNodes(name); count > 0) {
+            reader.line = lines.Line();
+            grid.z = reader.Coordinate(Columns(next, 9, 16));
+            m_grids.SetAt(grid.id, grid);
+        } else if (name != "PSHELL  " && name != "MAT1    " && !line.empty()) {
+            census.Other(line, lines.Line());
+        }
+        progress.SetPos(int(lines.Share() * 100.0));
+    }
+}
+
+void CNastranRoot::ReadElements(CBulkLines& lines, const QString& path, CCadReadProgress& progress)
+{
+    CardReader reader(path);
+    std::string_view line;
+    while (lines.Next(line)) {
+        progress.Check();
+        reader.line = lines.Line();
+        bool freeField = false;
+        char nameBuf[8];
+        const std::string_view name = CardName(line, freeField, nameBuf);
+        if (const int count = ElementNodes(name); count > 0) {
             reader.card = name == "CQUAD4  " ? "CQUAD4" : name == "CQUADR  " ? "CQUADR" : name == "CTRIA3  " ? "CTRIA3"
                         : name == "CTRIAR  " ? "CTRIAR" : "CTRIA6";
+            const CardFields f(line, freeField);
             const DWORD eid = reader.Id(f.Field(2), "element id");
             long long pid = 0;
             if (!NastranField::ParseInt(f.Field(3), pid) || pid < 0)
                 reader.Fail(QStringLiteral("the property id is not a positive whole number"));
             DWORD nodes[6];
-            for (int i = 0; i < count; ++i) {
+            for (int i = 0; i < count; ++i)
                 nodes[i] = reader.GridRef(f.Field(4 + i));
-                if (m_counts && m_counts->selfContained && nodes[i] != 0) {
-                    if (!m_grids.Contains(nodes[i]))
-                        reader.Fail(QStringLiteral("the grid point %1 is not in the file, which has no ENDDATA: "
-                                                   "the file is not complete").arg(nodes[i]));
-                    m_counts->corners.insert(nodes[i]);
+            if (!AddElement(eid, DWORD(pid), nodes, count)) {
+                // A grid point of another file (an include file) or of none: the element draws
+                // nothing, as a file closed by ENDDATA always did.
+                if (m_summary.elementsNotDrawn++ == 0) {
+                    m_summary.firstNotDrawn = eid;
+                    m_summary.firstNotDrawnLine = reader.line;
+                    for (int i = 0; i < count; ++i)
+                        if (!m_grids.Contains(nodes[i])) {
+                            m_summary.firstMissingGrid = nodes[i];
+                            break;
+                        }
                 }
             }
-            AddElement(eid, DWORD(pid), nodes, count);
+            ++m_summary.elements;
         } else if (name == "PSHELL  ") {
             reader.card = "PSHELL";
+            const CardFields f(line, freeField);
             TAG_BULKTH th;
             th.pid = reader.Id(f.Field(2), "property id");
             th.mid1 = reader.Truncated(f.Field(3), "material id");
             // A thickness taken from a shifted field (a modulus) would be metres thick in any unit.
-            th.thickness = reader.Physical(f.Field(4), freeField, "thickness", 0.0, false, 1e4);
+            th.thickness = reader.Physical(f.Field(4), "thickness", 0.0, false, 1e4);
             th.mid2 = reader.Truncated(f.Field(5), "material id");
             th.bendingRatio = reader.Truncated(f.Field(6), "bending ratio");
             m_properties.SetAt(th.pid, th);
         } else if (name == "MAT1    ") {
             reader.card = "MAT1";
+            const CardFields f(line, freeField);
             TAG_BULKMAT mat;
             mat.mid = reader.Id(f.Field(2), "material id");
             // Limits that hold in any consistent units: no solid is stiffer than 1e13 (diamond in
             // Pa) or denser than 1e5 (kg/m^3); a Poisson ratio lies in (-1, 0.5].
-            mat.E = reader.Physical(f.Field(3), freeField, "Young's modulus", 0.0, false, 1e13);
-            mat.NU = reader.Physical(f.Field(5), freeField, "Poisson's ratio", -1.0, false, 0.5);
-            mat.RHO = reader.Physical(f.Field(6), freeField, "density", 0.0, true, 1e5);
+            mat.E = reader.Physical(f.Field(3), "Young's modulus", 0.0, false, 1e13);
+            mat.NU = reader.Physical(f.Field(5), "Poisson's ratio", -1.0, false, 0.5);
+            mat.RHO = reader.Physical(f.Field(6), "density", 0.0, true, 1e5);
             m_materials.SetAt(mat.mid, mat);
         }
-        const double share = double(std::min(pos, size)) / total;
-        progress.SetPos(int((share + (elements ? 1.0 : 0.0)) * 100.0));
+        progress.SetPos(int((lines.Share() + 1.0) * 100.0));
     }
 }
 
@@ -675,20 +807,22 @@ CNastranGroup* CNastranRoot::GroupOf(DWORD pid)
     return group;
 }
 
-void CNastranRoot::AddElement(DWORD eid, DWORD pid, const DWORD* nodes, int count)
+bool CNastranRoot::AddElement(DWORD eid, DWORD pid, const DWORD* nodes, int count)
 {
     CNastranGroup* group = GroupOf(pid);
     CNastranEntity* entity = group->GetEntity();
-    if (m_counts && entity->GetElementCount() == 0) {
+    if (entity->GetElementCount() == 0) {
         // The first element of the group: room for all the first pass counted.
-        const auto it = m_counts->byPid.find(m_groupByPID ? pid : 0);
-        if (it != m_counts->byPid.end())
-            entity->Reserve(it->second.elements, it->second.points);
+        if (m_counts) {
+            const auto it = m_counts->byPid.find(m_groupByPID ? pid : 0);
+            if (it != m_counts->byPid.end())
+                entity->Reserve(it->second.elements, it->second.points);
+        }
+        entity->setScale(csVec3f(m_scale, m_scale, m_scale));
     }
     m_lastGroup = group;
     entity->SetPID(pid);
-    entity->setScale(csVec3f(m_scale, m_scale, m_scale));
-    entity->AddElement(eid, nodes, count, m_grids, GetName());
+    return entity->AddElement(eid, nodes, count, m_grids, GetName());
 }
 
 void CNastranRoot::SetInfo(bool renameGroups)

@@ -8,15 +8,21 @@
 #include "zo3dgl/CBulkGridMap.h"
 #include "zo3dgl/CZo3DCAD.h"
 #include "zo3dgl/CZoIdMap.h"
+#include "zo3dgl/ZoMemory.h"
 
 #include "opvex/csGeometry.h"
 
 #include <array>
 #include <span>
+#include <utility>
+#include <vector>
 
 class CZo3DShape;
 class QIODevice;
 struct CNastranCounts;
+class CBulkLines;
+class CBulkCensus;
+class CCadReadProgress;
 
 /// One shell property; the thickness as its field stands in the file.
 struct TAG_BULKTH {
@@ -33,6 +39,21 @@ struct TAG_BULKMAT {
     QString E;
     QString NU;
     QString RHO;
+};
+
+/// What the last read of a file found besides the cards it reads.
+struct CNastranReadSummary {
+    int grids = 0;            ///< grid points held (a later card of an id replaces the earlier)
+    int elements = 0;         ///< shell element cards read
+    int elementsNotDrawn = 0; ///< of them, those naming a grid point the file does not give
+    DWORD firstNotDrawn = 0;  ///< the first such element, its line and the grid it lacks
+    int firstNotDrawnLine = 0;
+    DWORD firstMissingGrid = 0;
+    int properties = 0;
+    int materials = 0;
+    /// Cards of the bulk data that are passed over (CBAR, CHEXA, CONM2, INCLUDE ...), by name in
+    /// the order first met, with their count.
+    std::vector<std::pair<QString, int>> skippedCards;
 };
 
 /// How outlines show the grid points: as read, a quarter turn about z either way, or mirrored.
@@ -81,8 +102,9 @@ public:
 
     /// Room for `elements` elements of outlines of `points` points in all.
     void Reserve(size_t elements, size_t points);
-    /// Adds an element and its outline; the shape is labelled "<file> <group> (NASTRAN)".
-    void AddElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids, const QString& fileName);
+    /// Adds an element and its outline; the shape is labelled "<file> <group> (NASTRAN)". False
+    /// when a grid point of it was never read: it is kept and counted, and draws nothing.
+    bool AddElement(DWORD eid, const DWORD* nodes, int count, const CBulkGridMap& grids, const QString& fileName);
     /// Labels the shape with the property text in place of any earlier one.
     void SetInfo(const QString& text);
 
@@ -109,7 +131,7 @@ private:
     CZo3DShape* m_pShape;
     csLineStripSet* m_pOutlines;
     csCoordSet3f* m_pPoints;
-    std::vector<CBulkElement> m_elements;
+    std::vector<CBulkElement, ZoLargeAllocator<CBulkElement>> m_elements;
     DWORD m_pid = 0;
     QString m_info;
     QString m_labelFile, m_labelGroup;
@@ -143,12 +165,16 @@ public:
 
     /// Reads the grid points (GRID, GRID*), shell elements (CQUAD4, CQUADR, CTRIA3, CTRIAR,
     /// CTRIA6), shell properties (PSHELL) and materials (MAT1) of a bulk-data file, in the small
-    /// and large fixed-field forms and the free-field form; other cards are passed over. A field
-    /// that is no number raises CZoFileException with the file and line; Cancel raises the
-    /// cancel exception. 1 when the file was read to its end.
+    /// and large fixed-field forms and the free-field form; other cards are passed over and
+    /// counted (GetReadSummary), and an element naming a grid point the file does not give draws
+    /// nothing. A field that is no number or no physical value, or a "BEGIN BULK" without its
+    /// "ENDDATA", raises CZoFileException with the file and line; Cancel raises the cancel
+    /// exception. 1 when the file was read to its end.
     int Read(const QString& path) override;
     /// Reads from memory; `path` names the file in messages.
     int ReadBuffer(const QByteArray& bytes, const QString& path);
+    /// What the last read passed over or could not draw.
+    const CNastranReadSummary& GetReadSummary() const { return m_summary; }
 
     /// Shows the outlines turned a quarter about z (0 one way, 1 the other), mirrored in x (0)
     /// or y (1), or as read; each call replaces the one before.
@@ -188,7 +214,8 @@ public:
 
 protected:
     /// Puts an element into its property's group (or the one group), making the group as needed.
-    void AddElement(DWORD eid, DWORD pid, const DWORD* nodes, int count);
+    /// False when it draws nothing (a grid point of it was never read).
+    bool AddElement(DWORD eid, DWORD pid, const DWORD* nodes, int count);
     void SetGrid(const TAG_BULKGRID& grid) { m_grids.SetAt(grid.id, grid); }
     void SetThickness(const TAG_BULKTH& th) { m_properties.SetAt(th.pid, th); }
     void SetMaterial(const TAG_BULKMAT& mat) { m_materials.SetAt(mat.mid, mat); }
@@ -199,7 +226,11 @@ protected:
 private:
     void SerializeAll(CArchive& ar, bool full);
     void SetView(ENastranView view);
-    void ReadCards(const QByteArray& bytes, const QString& path, bool elements, class CCadReadProgress& progress);
+    int ReadLines(QIODevice* file, const QByteArray* bytes, const QString& path);
+    /// The first pass: grid points, elements counted, and the census of the other lines.
+    void ReadGrids(CBulkLines& lines, const QString& path, CBulkCensus& census, CCadReadProgress& progress);
+    /// The second pass: elements, properties and materials.
+    void ReadElements(CBulkLines& lines, const QString& path, CCadReadProgress& progress);
     CNastranGroup* GroupOf(DWORD pid);
 
     float m_scale = 1.0f;
@@ -211,6 +242,7 @@ private:
     DWORD m_nextGrid = 0;
     DWORD m_nextElement = 0;
     int m_skipped = 0;
+    CNastranReadSummary m_summary;
     // While a file is read: the elements and outline points the first pass counted for each
     // property (all under 0 without grouping), and the group the last element went to.
     CNastranCounts* m_counts = nullptr;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 // --- facet shape ----------------------------------------------------------------------------------
 
@@ -399,7 +400,7 @@ bool CZo3DPolygon::MakeGeometry()
         if (!CZo3DMath::Triangulate(loop, normal, corners))
             continue;
         auto* coords = new csCoordSet3f(int(corners.size()));
-        coords->points() = corners;
+        coords->setPoints(corners);
         auto* normals = new csNormalSet3f(int(corners.size()));
         CZo3DMath::SetNorms(*coords, *normals);
         SetArea(float(CZo3DMath::CalcArea(*coords)));
@@ -422,14 +423,17 @@ void CZo3DPolygon::UpdateGeometry(int primitives, csCoordSet3f* coordinates, csN
 void CZo3DPolygon::GetTriSet(csCoordSet3f& out) const
 {
     const csCoordSet3f* coords = GetGeometry()->getCoordSet();
-    out.points() = coords ? coords->points() : std::vector<csVec3f>();
+    if (coords)
+        out.points() = coords->points();
+    else
+        out.points().clear();
 }
 
 // --- strip ----------------------------------------------------------------------------------------
 
 namespace {
 /// Triangles of a strip of m points: the even ones, then the odd ones.
-std::vector<csVec3f> StripTriangles(const std::vector<csVec3f>& s)
+std::vector<csVec3f> StripTriangles(std::span<const csVec3f> s)
 {
     std::vector<csVec3f> out;
     const int m = int(s.size());
@@ -446,7 +450,7 @@ std::vector<csVec3f> StripTriangles(const std::vector<csVec3f>& s)
     return out;
 }
 
-std::vector<csVec3f> FanTriangles(const std::vector<csVec3f>& f)
+std::vector<csVec3f> FanTriangles(std::span<const csVec3f> f)
 {
     std::vector<csVec3f> out;
     for (size_t k = 1; k + 1 < f.size(); ++k) {
@@ -462,12 +466,12 @@ void InstallOnePrimitive(CZo3DFacet& facet, const std::vector<csVec3f>& points,
                          const std::vector<csVec3f>& triangles, float& area)
 {
     csCoordSet3f tris(int(triangles.size()));
-    tris.points() = triangles;
+    tris.setPoints(triangles);
     auto* normals = new csNormalSet3f(int(triangles.size()));
     CZo3DMath::SetNorms(tris, *normals);
     area = float(CZo3DMath::CalcArea(tris));
     auto* coords = new csCoordSet3f(int(points.size()));
-    coords->points() = points;
+    coords->setPoints(points);
     facet.UpdateGeometry(1, coords, normals);
 }
 
@@ -536,7 +540,7 @@ void CZo3DStrip::UpdateGeometry(int primitives, csCoordSet3f* coordinates, csNor
 void CZo3DStrip::GetTriSet(csCoordSet3f& out) const
 {
     const csCoordSet3f* coords = GetGeometry()->getCoordSet();
-    out.points() = StripTriangles(coords ? coords->points() : std::vector<csVec3f>());
+    out.setPoints(StripTriangles(coords ? std::span<const csVec3f>(coords->points()) : std::span<const csVec3f>()));
 }
 
 bool CZo3DStrip::CanInsertVertex(DWORD a, DWORD b) const
@@ -587,7 +591,7 @@ void CZo3DFan::UpdateGeometry(int primitives, csCoordSet3f* coordinates, csNorma
 void CZo3DFan::GetTriSet(csCoordSet3f& out) const
 {
     const csCoordSet3f* coords = GetGeometry()->getCoordSet();
-    out.points() = FanTriangles(coords ? coords->points() : std::vector<csVec3f>());
+    out.setPoints(FanTriangles(coords ? std::span<const csVec3f>(coords->points()) : std::span<const csVec3f>()));
 }
 
 bool CZo3DFan::CanInsertVertex(DWORD a, DWORD b) const

@@ -1,18 +1,24 @@
-// Large arrays that a CAD import fills at once (grid points, element outlines, the lines of a
-// file): each fresh page costs a page fault when first written, and on hundreds of megabytes
-// those faults took half of a read. Huge pages take one fault per 2 MB.
+// Large arrays that a CAD import fills at once (grid points, elements, outlines, the lines of a
+// file) take their memory in huge pages (see opvex/csLargeArray.h).
 #pragma once
+
+#include "opvex/csLargeArray.h"
 
 #include <cstddef>
 #include <vector>
 
-/// Asks the system to back the whole 2 MB pages inside the range with huge pages when they are
-/// first touched; nothing where the system has no such advice or the range holds no whole page.
-void ZoAdviseHugePages(const void* data, size_t bytes);
+/// See csAdviseHugePages.
+inline void ZoAdviseHugePages(const void* data, size_t bytes)
+{
+    csAdviseHugePages(data, bytes);
+}
+
+template <class T>
+using ZoLargeAllocator = csLargeAllocator<T>;
 
 /// Reserves room for `count` elements and gives the untouched room that advice.
-template <class T>
-void ZoReserveLarge(std::vector<T>& v, size_t count)
+template <class T, class A>
+void ZoReserveLarge(std::vector<T, A>& v, size_t count)
 {
     v.reserve(count);
     ZoAdviseHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));

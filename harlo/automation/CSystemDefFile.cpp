@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QSet>
 #include <QStringList>
 
 #include <vector>
@@ -153,19 +152,12 @@ bool CSystemDefFile::Read(CHarloModelData& model, int kind, const QString& path,
     // Read everything first: the model is changed only by a file that reads completely.
     std::vector<Entry> entries;
     QString line;
-    bool lastComplete = true;
-    auto next = [&] {
-        if (!text.ReadString(line))
-            return false;
-        lastComplete = text.IsLineComplete();
-        return true;
-    };
     auto failAt = [&](int lineNo, const QString& what) {
         return fail(QStringLiteral("%1, line %2: %3").arg(path).arg(lineNo).arg(what));
     };
     auto nameLine = [&](const QString& partName, const char* what, QStringList& out) {
         const int before = text.GetLineNumber();
-        if (!next())
+        if (!text.ReadString(line))
             return text.HasError() ? fail(text.GetError())
                                    : failAt(before, QStringLiteral("the %1 of part \"%2\" are missing")
                                                         .arg(QLatin1String(what), partName));
@@ -175,15 +167,19 @@ bool CSystemDefFile::Read(CHarloModelData& model, int kind, const QString& path,
         out = line.split(kTab).mid(1);
         return true;
     };
-    int endLine = 0; // of "#END"
-    while (next()) {
-        if (endLine)
-            return failAt(text.GetLineNumber(), QStringLiteral("text after the end line \"#END\" of line %1").arg(endLine));
+    int endLine = 0;   // of "#END", which the writer puts last; a file may end without it
+    int lastPart = -1; // the entry of the "#PART" block just read, until another tag
+    while (text.ReadString(line)) {
+        const int lineNo = text.GetLineNumber();
         if (line.contains(QChar(0)))
-            return failAt(text.GetLineNumber(), QStringLiteral("not a line of text"));
+            return failAt(lineNo, QStringLiteral("not a line of text"));
+        if (endLine) {
+            if (line.trimmed().isEmpty())
+                continue; // blank lines an editor left at the end
+            return failAt(lineNo, QStringLiteral("text after the end line \"#END\" of line %1").arg(endLine));
+        }
         const QStringList fields = line.split(kTab);
         const QString& tag = fields.first();
-        const int lineNo = text.GetLineNumber();
         if (tag == kPartTag) {
             if (fields.size() < 3 || fields[2].isEmpty())
                 return failAt(lineNo, QStringLiteral("\"#PART\" needs a number and a name"));
@@ -191,26 +187,34 @@ bool CSystemDefFile::Read(CHarloModelData& model, int kind, const QString& path,
             if (!nameLine(fields[2], "plates", e.plates) || !nameLine(fields[2], "cavities", e.cavities))
                 return false;
             entries.push_back(std::move(e));
+            lastPart = int(entries.size()) - 1;
         } else if (tag == kSystemTag) {
+            lastPart = -1;
             entries.push_back({Entry::System, lineNo, fields, {}, {}});
         } else if (tag == kInputTag) {
+            lastPart = -1;
             entries.push_back({Entry::Input, lineNo, fields, {}, {}});
         } else if (line == kEndTag) {
             endLine = lineNo;
+        } else if (tag.isEmpty() && !line.trimmed().isEmpty()) {
+            // A line of names belongs to the two lines after "#PART": one more (a doubled plates
+            // line) would be read as the cavities and shift the block.
+            if (lastPart >= 0)
+                return failAt(lineNo, QStringLiteral("a line of names after part \"%1\" of line %2, which has its "
+                                                     "plates and cavities lines already")
+                                          .arg(entries[size_t(lastPart)].fields[2])
+                                          .arg(entries[size_t(lastPart)].line));
+            return failAt(lineNo, QStringLiteral("a line of names outside a \"#PART\" block"));
         }
+        // Any other line (a comment, an empty line) is passed over.
     }
     if (text.HasError())
         return fail(text.GetError());
     if (entries.empty())
         return fail(QStringLiteral("%1: no SYSTEM definition found in the file.").arg(path));
 
-    // A cut file is known by what the writer never leaves: a last line without its line end,
-    // sections out of order, a part that no SYSTEM uses (only the parts of the SYSTEMs are
-    // written, before them), or no end line: a file cut after a whole line of SYSTEMs or input
-    // subsystems would otherwise read as a model with fewer of them.
-    if (!lastComplete)
-        return failAt(text.GetLineNumber(), QStringLiteral("the file ends inside this line: it is not complete"));
-    QSet<QString> used;
+    // The writer keeps the sections in order, and a SYSTEM finds its parts only when they come
+    // before it.
     Entry::Kind section = Entry::Part;
     for (const Entry& e : entries) {
         if (e.kind < section)
@@ -218,17 +222,7 @@ bool CSystemDefFile::Read(CHarloModelData& model, int kind, const QString& path,
                                       ? QStringLiteral("\"#PART\" after the SYSTEMs or input subsystems")
                                       : QStringLiteral("\"#SYSTEM\" after the input subsystems"));
         section = e.kind;
-        if (e.kind == Entry::System)
-            for (int f = 2; f < e.fields.size(); ++f)
-                used.insert(e.fields[f]);
     }
-    for (const Entry& e : entries)
-        if (e.kind == Entry::Part && !used.contains(e.fields[2]))
-            return failAt(e.line, QStringLiteral("no SYSTEM uses part \"%1\": the file is not complete")
-                                      .arg(e.fields[2]));
-
-    if (!endLine)
-        return failAt(text.GetLineNumber(), QStringLiteral("the file ends here without its end line \"#END\": it is not complete"));
 
     // Apply.
     const int list = ListOf(kind);

@@ -6,12 +6,13 @@
 //   <TAB>cavity<TAB>cavity...          then its front and back cavities
 //   #SYSTEM<TAB>name<TAB>part...       one line per SYSTEM of the kind
 //   #EDIT INPUT SUBSYSTEM<TAB>name     one line per input subsystem of the kind
-//   #END                               the last line: a file without it was cut
+//   #END                               the last line the writer puts; optional when read
 //
-// Lines end with CR LF when written; LF and CR LF are read. The file is read completely before
-// the model is touched, so a damaged or foreign file leaves the SYSTEMs as they were. A file the
-// writer cannot have written whole (cut inside a line, sections out of order, a part block no
-// SYSTEM uses, no end line or text after it) is refused.
+// Lines end with CR LF when written; LF and CR LF are read, and a last line without its line end.
+// Files written by hand or by other programs in this layout are read: without "#END", with parts
+// no SYSTEM uses, with other lines passed over. The file is read completely before the model is
+// touched, so a damaged or foreign file leaves the SYSTEMs as they were. Refused: a part block
+// without its two lines of names or with a third, sections out of order, text after "#END".
 #pragma once
 
 #include "element/CZoArray.h"
@@ -40,7 +41,7 @@ public:
     /// its parts are added (or their plates and cavities replaced) and, when the file lists
     /// input subsystems, they become the kind's input subsystems. Names the model does not hold
     /// are dropped. False with a message naming the file and line, and the model untouched,
-    /// when the file cannot be read, is no SYSTEM definition or is not complete.
+    /// when the file cannot be read, is no SYSTEM definition or breaks its layout.
     static bool Read(CHarloModelData& model, int kind, const QString& path, QString* error);
 
     /// The text that Write stores (lines end with "\n").

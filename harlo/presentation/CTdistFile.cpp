@@ -93,7 +93,8 @@ bool CTdistFile::Read(const QString& path, QString& error)
 bool CTdistFile::Parse(const QByteArray& bytes, const QString& name, QString& error)
 {
     QList<QByteArray> lines = bytes.split('\n');
-    // A final line break ends the last line; it does not begin an empty one.
+    // A final line break ends the last line; it does not begin an empty one. Without one the
+    // last line is a line like the others.
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     for (QByteArray& line : lines)
@@ -110,12 +111,6 @@ bool CTdistFile::Parse(const QByteArray& bytes, const QString& name, QString& er
     at = 1;
     if (lines.isEmpty())
         return fail(QStringLiteral("The file is empty."));
-    // Every line the post-processor writes ends with a line break: a last line without one is
-    // a file cut short.
-    if (!bytes.endsWith('\n')) {
-        at = int(lines.size());
-        return fail(QStringLiteral("The file ends in the middle of a line."));
-    }
     QByteArray first = lines[0];
     if (!first.contains(kGridSize))
         return fail(QStringLiteral("The first line is not \"GRIDSIZE\"."));

@@ -2,9 +2,9 @@
 // part: "GRIDSIZE\t<size>", the part's subsystem outlines ("SUBSYSTEM", then "POINT\t<x>\t<y>"
 // vertices), "THICKNESS", then thickness points ("POINT\t<x>\t<y>"), each followed by its layer
 // lines of five tab-separated fields (part key, part name, material, thickness in mm, mode
-// mark). Read whole into a CTdistFile: a file that breaks the format, or ends before
-// "THICKNESS" or in the middle of a line, gives an error naming the file and the line, and
-// nothing read is kept.
+// mark). Read whole into a CTdistFile: a file that breaks the format or ends before
+// "THICKNESS" gives an error naming the file and the line, and nothing read is kept. A last line
+// without its line end is read as any line.
 #pragma once
 
 #include <QByteArray>

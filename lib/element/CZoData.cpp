@@ -945,9 +945,9 @@ bool CZoData::Import(CZoTextFile& file)
 
     double start = 0.0;
     double end = 0.0;
-    if (!file.ReadString(line) || !file.IsLineComplete() || !CZoTextFile::ParseDouble(line, start))
+    if (!file.ReadString(line) || !CZoTextFile::ParseDouble(line, start))
         return fail(QStringLiteral("the first band frequency expected"));
-    if (!file.ReadString(line) || !file.IsLineComplete() || !CZoTextFile::ParseDouble(line, end))
+    if (!file.ReadString(line) || !CZoTextFile::ParseDouble(line, end))
         return fail(QStringLiteral("the last band frequency expected"));
     const COctaveManager octave(domain, start, end);
     if (octave.IsEmpty())

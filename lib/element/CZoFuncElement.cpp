@@ -151,12 +151,6 @@ bool CZoFuncElement::ReadHeader(CZoTextFile& file, QString& name, int& typeId, Q
     QString line;
     if (!file.ReadString(line) || line.isEmpty())
         return false; // the end of a block, consumed
-    if (!file.IsLineComplete()) {
-        file.SetError(QStringLiteral("%1, line %2: the file ends inside a function header (it was cut short)")
-                          .arg(file.GetFileName())
-                          .arg(file.GetLineNumber()));
-        return false;
-    }
     const QStringList fields = line.split(QLatin1Char('\t'));
     const QString& title = fields[0];
     if (fields.size() < 2 || title.size() < 2 || !title.startsWith(QLatin1Char('['))
@@ -177,13 +171,6 @@ bool CZoFuncElement::ReadValueLine(CZoTextFile& file, int labelCount, QStringLis
     QString line;
     if (!file.ReadString(line)) {
         file.SetError(QStringLiteral("%1, line %2: the file ends inside a function (it was cut short)")
-                          .arg(file.GetFileName())
-                          .arg(file.GetLineNumber()));
-        return false;
-    }
-    // A number ends where its field ends: at a tab or the line end, never at the end of the file.
-    if (!file.IsLineComplete()) {
-        file.SetError(QStringLiteral("%1, line %2: the file ends inside a line of values (it was cut short)")
                           .arg(file.GetFileName())
                           .arg(file.GetLineNumber()));
         return false;

@@ -42,7 +42,6 @@ bool CZoTextFile::ReadString(QString& line)
         SetError(QStringLiteral("%1: %2").arg(m_fileName, m_device->errorString()));
         return false;
     }
-    m_complete = bytes.endsWith('\n');
     if (bytes.endsWith('\n'))
         bytes.chop(1);
     if (bytes.endsWith('\r'))

@@ -1,6 +1,8 @@
 // The line-oriented text file that the element library's text forms are written to and read
 // from. Lines go out with CR LF (the form the other programs of the suite read) and come back
-// without their line end, whichever of LF or CR LF the file used. Numbers are converted here,
+// without their line end, whichever of LF or CR LF the file used; a last line without a line end
+// is a line like the others (files written by hand or by other programs often end so), so a
+// reader judges it by what it holds, as any line. Numbers are converted here,
 // locale-free, so that no text form depends on the user's locale.
 #pragma once
 
@@ -16,11 +18,9 @@ public:
 
     /// Writes `text`, each "\n" as CR LF, UTF-8. False (and an error) when the device fails.
     bool WriteString(const QString& text);
-    /// Reads the next line without its line end. False at the end of the file or on error.
+    /// Reads the next line without its line end (the last line of the file also when it has
+    /// none). False at the end of the file or on error.
     bool ReadString(QString& line);
-    /// False when the line last read ended with the file instead of a line end: the file was
-    /// cut inside it, and a number at its end may have lost digits.
-    bool IsLineComplete() const { return m_complete; }
     /// True when the last ReadString found the end of the file.
     bool IsAtEnd() const { return m_atEnd; }
     /// Number of the line last read (1 for the first), for messages.
@@ -48,6 +48,5 @@ private:
     QString m_fileName;
     QString m_error;
     int m_line = 0;
-    bool m_complete = true;
     bool m_atEnd = false;
 };

@@ -199,7 +199,7 @@ SoNode* HighlightAppearance(const opHighlight& n)
 
 /// Primitive lengths that fit in `available` points: lengths beyond the points are dropped,
 /// so a damaged geometry draws less instead of reading past its points.
-std::vector<int32_t> FittingLengths(const std::vector<int>& lengths, int primCount, int available, int minLength)
+std::vector<int32_t> FittingLengths(const csLengthArray& lengths, int primCount, int available, int minLength)
 {
     std::vector<int32_t> out;
     int used = 0;

@@ -141,33 +141,11 @@ bool CASEAModelText::Read(const QString& path, int bandCount)
         m_fileError = true;
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        m_fileError = true;
-        return false;
-    }
-
+    CZoTextFile text(&file, path);
     bool clfTable = false;
-    int lineNo = 0;
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', pos);
-        const bool terminated = end >= 0;
-        if (!terminated)
-            end = bytes.size();
-        QByteArray raw = bytes.mid(pos, end - pos);
-        pos = end + 1;
-        ++lineNo;
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        const QString line = QString::fromUtf8(raw);
-        // Every line the writer makes ends with a line end: text after the last one is a line the
-        // file was cut inside, even where too little is left to tell which row it was.
-        if (!terminated && !line.trimmed().isEmpty()) {
-            m_error = QStringLiteral("%1, line %2: the file ends inside a line (it was cut short)").arg(path).arg(lineNo);
-            return false;
-        }
+    QString line;
+    while (text.ReadString(line)) {
+        const int lineNo = text.GetLineNumber();
         if (line.startsWith(QLatin1String("#CLF\t")) || line == QLatin1String("#CLF"))
             clfTable = true;
         const int kind = ClassifyLine(line);
@@ -182,6 +160,12 @@ bool CASEAModelText::Read(const QString& path, int bandCount)
         row.line = lineNo;
         m_rows.push_back(std::move(row));
     }
+    if (text.HasError()) {
+        m_error = text.GetError();
+        m_fileError = true;
+        return false;
+    }
+    const int lineNo = text.GetLineNumber();
     if (!clfTable) {
         m_error = QStringLiteral("%1, line %2: the file ends before its CLF table").arg(path).arg(lineNo);
         return false;

@@ -48,7 +48,8 @@ public:
 
     /// Reads the whole file into rows, in file order. False with a message naming the file
     /// and line when the file cannot be read, a row is malformed, or the file is cut short (it
-    /// lacks the CLF table that ends every model text, or text follows its last line end).
+    /// lacks the CLF table that ends every model text). A last line without its line end is
+    /// read as any line.
     bool Read(const QString& path, int bandCount);
     const std::vector<Row>& GetRows() const { return m_rows; }
     /// Set when Read fails.

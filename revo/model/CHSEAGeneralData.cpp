@@ -444,7 +444,7 @@ bool CHSEAGeneralData::Import(CZoTextFile& file)
         return false;
     QString line;
     QString header;
-    if (!file.ReadString(line) || !file.ReadString(header) || !file.IsLineComplete()) {
+    if (!file.ReadString(line) || !file.ReadString(header)) {
         file.SetError(QStringLiteral("%1, line %2: the file ends before the section of the data (it was cut short)")
                           .arg(file.GetFileName())
                           .arg(file.GetLineNumber()));

@@ -19,7 +19,7 @@ struct Quad {
 
 std::vector<csVec3f> Points(const csCoordSet3f& set)
 {
-    return set.points();
+    return {set.points().begin(), set.points().end()};
 }
 
 int ThrownCause(const std::function<void()>& f, QString* message = nullptr)
@@ -47,7 +47,7 @@ TEST(FacetSetTest, EachKindBuildsItsGeometryAndTriangles)
     strip->GetTriSet(tris);
     EXPECT_EQ(Points(tris), (std::vector<csVec3f>{a, b, d, c, d, b}));
     EXPECT_FLOAT_EQ(strip->GetArea(), 1.0f);
-    EXPECT_EQ(strip->GetGeometry()->getPrimLengths(), (std::vector<int>{4}));
+    EXPECT_EQ(strip->GetGeometry()->getPrimLengths(), (csLengthArray{4}));
 
     CZo3DFacet* fan = q.facets.GetFacet(q.model->F({q.A, q.B, q.C, q.D}, ZO_FACET_FAN));
     fan->GetTriSet(tris);

@@ -129,7 +129,7 @@ TEST(GeometryMathTest, EarClippingFansConvexLoopsAndKeepsConcaveAreas)
     CZo3DMath::CalcNormal(ell, normal);
     ASSERT_TRUE(CZo3DMath::Triangulate(ell, normal, tris));
     csCoordSet3f flat(int(tris.size()));
-    flat.points() = tris;
+    flat.setPoints(tris);
     EXPECT_NEAR(CZo3DMath::CalcArea(flat), 3.0, 1e-9);
 }
 

@@ -309,7 +309,7 @@ TEST(IgesReaderTest, OneLineSetDrawsEveryCurveWhereItsEntityNodeWould)
     // The empty path draws nothing and has no lines as a node either.
     EXPECT_TRUE(set->GetPoints(1).empty());
     EXPECT_EQ(set->MakeEntity(1)->getChildCount(), 0);
-    EXPECT_EQ(set->GetLines()->getPrimLengths(), (std::vector<int>{2, segments + 1, 2, 2}));
+    EXPECT_EQ(set->GetLines()->getPrimLengths(), (csLengthArray{2, segments + 1, 2, 2}));
     EXPECT_EQ(set->GetLines()->getPrimCount(), 4);
     EXPECT_EQ(set->GetLines()->getCoordSet()->getCount(), 2 + segments + 1 + 4);
 
@@ -354,7 +354,7 @@ TEST(IgesReaderTest, OneLineSetDrawsEveryCurveWhereItsEntityNodeWould)
 
     // Drawn again with fewer segments: the arc's strip shrinks, the lines stay.
     root->SetTessellation(0.5f, 4);
-    EXPECT_EQ(set->GetLines()->getPrimLengths(), (std::vector<int>{2, 5, 2, 2}));
+    EXPECT_EQ(set->GetLines()->getPrimLengths(), (csLengthArray{2, 5, 2, 2}));
     EXPECT_EQ(set->GetPoints(3).size(), 4u);
     EXPECT_TRUE(set->GetPoints(2).back().almostEqual(csVec3f(0.01f, 0.001f, 0), 1e-7f));
 }

@@ -159,6 +159,12 @@ TEST(NastranReaderTest, SmallModelGivesItsMapsGroupsAndLabels)
     EXPECT_EQ(tria6[3], csVec3f(5, 0, 0));
     EXPECT_EQ(tria6[5], csVec3f(5, 5, 0));
     EXPECT_EQ(pid7->GetName(), QStringLiteral("PID 7")); // no PSHELL: no label
+    // The CBAR of the bulk data is passed over and counted; "SOL 101" before BEGIN BULK is no card.
+    const CNastranReadSummary& summary = root->GetReadSummary();
+    EXPECT_EQ(summary.skippedCards, (std::vector<std::pair<QString, int>>{{QStringLiteral("CBAR"), 1}}));
+    EXPECT_EQ(summary.grids, 7);
+    EXPECT_EQ(summary.elements, 4);
+    EXPECT_EQ(summary.elementsNotDrawn, 0);
 
     // Without grouping: one black group of every element, with the last element's property.
     csRef<CZo3DCAD> single = new CZo3DCAD;
@@ -240,13 +246,7 @@ TEST(NastranReaderTest, BadFilesAreRefusedWithTheirLineAndChangeNothing)
         {"MAT1           1  1.+99             0.3  7.85-9\n", 1, "Young's modulus 1.+99 is not a physical value"},
         {"MAT1           1 -2.1+5             0.3  7.85-9\n", 1, "Young's modulus -2.1+5 is not a physical value"},
         {"MAT1,1,2.1+5,,0.3,-1.\n", 1, "the density -1. is not a physical value"},
-        // Without ENDDATA (the writer's form) every corner is a grid point of the file and every
-        // grid point a corner: what a cut leaves otherwise.
-        {"GRID           1              0.      0.      0.\nCTRIA3         1       1       1       2       3\n", 2,
-         "the grid point 2 is not in the file"},
-        {"GRID           1              0.      0.      0.\nGRID           2              1.      0.      0.\n"
-         "GRID           3              1.      1.      0.\nGRID           4              0.      1.      0.\n"
-         "CTRIA3         1       1       1       2       3\n", 4, "the grid point 4 is the corner of no shell element"},
+        {"BEGIN BULK\nGRID           1              0.      0.      0.\n", 2, "has no ENDDATA"},
     };
     Files files;
     csRef<CZo3DCAD> cad = new CZo3DCAD;
@@ -289,63 +289,102 @@ TEST(NastranReaderTest, EveryTruncationReadsOrFailsCleanly)
     }
 }
 
-TEST(NastranReaderTest, ACutFileIsRefusedAndAWholeOneReads)
+TEST(NastranReaderTest, ACutBulkSectionIsRefusedAndCardsAloneReadAsTheyStand)
 {
-    // With BEGIN BULK every cut before the end of ENDDATA is refused; without it (the writer's
-    // own files, and files closed by ENDDATA alone) every cut inside a line is, for a blank field
-    // would read as 0, and every cut that leaves a grid point no element uses or an element
-    // without its grid points. What is left is a cut just after an element card whose grid points
-    // are all there, or after all elements (the properties and materials come last, and a file
-    // may hold none).
+    // With BEGIN BULK every cut before the end of ENDDATA is refused as not complete. A file of
+    // cards alone (the writer's own, an include file) has no end mark: a cut reads as the cards
+    // it holds, or is refused at its last line when a field of it was cut into no number.
     csRef<CNastranRoot> plate = new CNastranRoot(QStringLiteral("plate.bdf"), 2, 1.0f, 1);
     ASSERT_EQ(plate->ReadBuffer(QByteArray::fromStdString(CadFixtures::MakePlate(2, 1)), QStringLiteral("plate.bdf")), 1);
     QBuffer written;
     written.open(QIODevice::WriteOnly);
     CZoArray pids;
-    ASSERT_TRUE(plate->Export(written, pids, 0, 0, 0) && CNastranRoot::PutPID(written, plate->GetPropertyMap()));
-    // Eight grid points first, then three elements, the property, the material and ENDDATA.
+    ASSERT_TRUE(plate->Export(written, pids, 0, 0, 0) && CNastranRoot::PutPID(written, plate->GetPropertyMap())
+                && CNastranRoot::PutMat(written, plate->GetMaterialMap()));
     std::string endDataOnly = CadFixtures::MakePlate(3, 1);
     endDataOnly.erase(endDataOnly.find("BEGIN BULK\n"), 11);
-    auto lineBefore = [](const std::string& text, size_t cut) {
-        const size_t start = text.rfind('\n', cut - 2);
-        return text.substr(start == std::string::npos ? 0 : start + 1, cut - (start == std::string::npos ? 0 : start + 1));
-    };
-    auto afterElement = [&](const std::string& text, size_t cut) {
-        const std::string line = lineBefore(text, cut);
-        return line.rfind("CQUAD4", 0) == 0 || line.rfind("CTRIA3", 0) == 0 || line.rfind("PSHELL", 0) == 0
-            || line.rfind("MAT1", 0) == 0;
-    };
-    const size_t lastElementEnd = endDataOnly.find("PSHELL");
     const struct {
         const char* label;
         std::string text;
-        size_t first;     // the first cut tried
-        size_t wholeFrom; // the shortest cut that is whole
-        bool afterElementsRead; // a cut after a line end at or after lastRead reads
-        size_t lastRead;
+        bool bulkSection;
     } cases[] = {
-        {"bulk section", kSmallModel, kSmallModel.find("BEGIN BULK") + 1, kSmallModel.size() - 1, false, 0},
-        {"cards only", written.data().toStdString(), 1, size_t(written.data().size()), true, 0},
-        {"ENDDATA without BEGIN BULK", endDataOnly, endDataOnly.find("GRID") + 1, endDataOnly.size() - 1, true,
-         lastElementEnd},
+        {"bulk section", kSmallModel, true},
+        {"cards only", written.data().toStdString(), false},
+        {"ENDDATA without BEGIN BULK", endDataOnly, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_EQ(c.text.back(), '\n');
-        for (size_t cut = c.first; cut <= c.text.size(); ++cut) {
-            const bool whole = cut >= c.wholeFrom
-                || (c.afterElementsRead && c.text[cut - 1] == '\n' && cut >= c.lastRead && afterElement(c.text, cut));
+        const size_t first = c.bulkSection ? c.text.find("BEGIN BULK") + 11 : 1;
+        for (size_t cut = first; cut <= c.text.size(); ++cut) {
+            const std::string text = c.text.substr(0, cut);
+            const int lines = int(std::count(text.begin(), text.end(), '\n')) + (text.back() == '\n' ? 0 : 1);
+            const bool whole = cut >= c.text.size() - 1; // ENDDATA without its line end is whole
             csRef<CNastranRoot> root = new CNastranRoot(QStringLiteral("cut.bdf"), 2, 1.0f, 1);
             try {
-                root->ReadBuffer(QByteArray(c.text.data(), qsizetype(cut)), QStringLiteral("cut.bdf"));
-                EXPECT_TRUE(whole) << "accepted a cut after " << cut << " bytes, " << root->GetGridMap().GetCount()
-                                   << " grid points read";
+                root->ReadBuffer(QByteArray::fromStdString(text), QStringLiteral("cut.bdf"));
+                EXPECT_TRUE(!c.bulkSection || whole) << "accepted a cut after " << cut << " bytes";
             } catch (const CZoFileException& e) {
                 EXPECT_FALSE(whole) << e.GetMessageA().toStdString();
-                EXPECT_TRUE(e.GetMessageA().contains(QLatin1String("not complete"))) << e.GetMessageA().toStdString();
+                if (c.bulkSection) {
+                    EXPECT_TRUE(e.GetMessageA().contains(QLatin1String("not complete"))) << e.GetMessageA().toStdString();
+                } else {
+                    EXPECT_EQ(e.GetLine(), lines) << cut << ": " << e.GetMessageA().toStdString();
+                    EXPECT_FALSE(e.GetMessageA().contains(QLatin1String("not complete"))) << e.GetMessageA().toStdString();
+                }
             }
         }
     }
+}
+
+TEST(NastranReaderTest, CardsItDoesNotReadAndGridsOfOtherFilesAreReportedNotRefused)
+{
+    // A file of cards without ENDDATA, as a person or another program writes one: a bar and a
+    // solid with grid points only they use, a mass, a spare grid point, a triangle naming a grid
+    // point of an include file, that include, and no line end after the last card.
+    const std::string text = std::string() + "$ cards of a body\n"
+        + "GRID           1              0.      0.      0.\n"
+        + "GRID           2             10.      0.      0.\n"
+        + "GRID           3             10.     10.      0.\n"
+        + "GRID           4              0.     10.      0.\n"
+        + "GRID          50              5.      5.     50.\n" // only the bar and the solid use it
+        + "GRID          60             99.     99.     99.\n" // no card uses it
+        + "CQUAD4         1       1       1       2       3       4\n"
+        + "CTRIA3         2       1       3       4     900\n" // 900 is in the include file
+        + "CBAR           3       1       4      50\n"
+        + "CHEXA          4       1       1       2       3       4      50      50+\n"
+        + "+             50      50\n"
+        + "CONM2          5      60        10.5\n"
+        + "CBAR           6       1       1      50\n"
+        + "INCLUDE 'body-more.bdf'\n"
+        + "PSHELL         1       1     1.5       1\n"
+        + "MAT1           1  2.1+5             0.3  7.85-9";
+    Files files;
+    csRef<CZo3DCAD> cad = new CZo3DCAD;
+    auto* root = static_cast<CNastranRoot*>(cad->Import(files.Write("body.bdf", text), CZo3DCAD::NASTRAN, 2, 1.0f, 1));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetGridMap().GetCount(), 6);
+    ASSERT_EQ(root->GetGroupCount(), 1);
+    const CNastranEntity* entity = static_cast<CNastranGroup*>(root->GetGroup(0))->GetEntity();
+    ASSERT_EQ(entity->GetElementCount(), 2);
+    EXPECT_EQ(Outline(entity, 0).size(), 5u);
+    EXPECT_TRUE(Outline(entity, 1).empty()); // drawn as nothing, kept with its grid ids
+    EXPECT_EQ(entity->GetElement(1)->GetNodes()[2], 900u);
+    TAG_BULKMAT mat;
+    ASSERT_TRUE(root->LookupMat(1, mat)); // the last card, without its line end
+    EXPECT_EQ(mat.RHO.trimmed(), QStringLiteral("7.85-9"));
+
+    const CNastranReadSummary& s = root->GetReadSummary();
+    EXPECT_EQ(s.skippedCards, (std::vector<std::pair<QString, int>>{{QStringLiteral("CBAR"), 2},
+                                                                    {QStringLiteral("CHEXA"), 1},
+                                                                    {QStringLiteral("CONM2"), 1},
+                                                                    {QStringLiteral("INCLUDE"), 1}}));
+    EXPECT_EQ(s.grids, 6);
+    EXPECT_EQ(s.elements, 2);
+    EXPECT_EQ(s.elementsNotDrawn, 1);
+    EXPECT_EQ(s.firstNotDrawn, 2u);
+    EXPECT_EQ(s.firstNotDrawnLine, 9);
+    EXPECT_EQ(s.firstMissingGrid, 900u);
 }
 
 TEST(NastranReaderTest, ImportRefusesTheSameNameAndUnknownKindsAndCancelLeavesNothing)

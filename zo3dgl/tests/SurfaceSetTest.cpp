@@ -219,7 +219,7 @@ TEST(DisplayNodesTest, AxesPointerAndSectionPlane)
     EXPECT_FALSE(plane->IsVisible());
     plane->Set(1, 2.5f, 0.5f);
     const auto& corners = plane->GetStrip()->getCoordSet()->points();
-    EXPECT_EQ(corners, (std::vector<csVec3f>{{0.5f, 2.5f, 0.5f}, {0.5f, 2.5f, -0.5f}, {-0.5f, 2.5f, 0.5f}, {-0.5f, 2.5f, -0.5f}}));
+    EXPECT_EQ(corners, (csPointArray{{0.5f, 2.5f, 0.5f}, {0.5f, 2.5f, -0.5f}, {-0.5f, 2.5f, 0.5f}, {-0.5f, 2.5f, -0.5f}}));
     plane->Set(7, 1.0f, 1.0f);
     for (const csVec3f& c : plane->GetStrip()->getCoordSet()->points())
         EXPECT_EQ(c[2], 1.0f) << "axis 7 is z";

@@ -265,47 +265,118 @@ QString ModelState(const CHarloModelData& model)
     return state;
 }
 
-TEST_F(SystemDefFileTest, EveryCutOfAWrittenFileIsRefused)
+TEST_F(SystemDefFileTest, FilesInTheLayoutWrittenByHandAreRead)
 {
-    // The end line tells a whole file from one cut after a whole line, which would read as a
-    // model with fewer SYSTEMs or input subsystems: every cut is refused and changes nothing.
-    const QList<qsizetype> accepted = {kStructuralText.size()};
+    // What a person or a script makes of an exported file: the end line deleted, the last line
+    // end missing, LF line ends, blank lines after the end line. Each reads as the file itself.
+    WriteFile(Path("whole.txt"), kStructuralText);
+    auto reference = DefinedModel();
+    QString error;
+    ASSERT_TRUE(CSystemDefFile::Read(*reference, 1, Path("whole.txt"), &error)) << qPrintable(error);
+    const QString expected = ModelState(*reference);
 
-    const QString path = Path("cut.txt");
-    for (qsizetype length = 0; length <= kStructuralText.size(); ++length) {
-        SCOPED_TRACE(length);
-        WriteFile(path, kStructuralText.left(length));
+    QByteArray withoutEnd = kStructuralText;
+    withoutEnd.chop(int(qstrlen("#END\r\n")));
+    QByteArray lf = kStructuralText;
+    lf.replace("\r\n", "\n");
+    const struct {
+        const char* label;
+        QByteArray bytes;
+    } cases[] = {
+        {"without the end line", withoutEnd},
+        {"without the end line and the last line end", withoutEnd.left(withoutEnd.size() - 2)},
+        {"end line without its line end", kStructuralText.left(kStructuralText.size() - 2)},
+        {"LF line ends", lf},
+        {"blank lines after the end line", kStructuralText + "\r\n \r\n\t\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteFile(Path("hand.txt"), c.bytes);
         auto model = DefinedModel();
-        const QString before = ModelState(*model);
-        QString error;
-        const bool read = CSystemDefFile::Read(*model, 1, path, &error);
-        EXPECT_EQ(read, accepted.contains(length)) << qPrintable(error);
-        if (!read) {
-            EXPECT_TRUE(error.startsWith(path)) << qPrintable(error);
-            EXPECT_EQ(ModelState(*model), before);
+        EXPECT_TRUE(CSystemDefFile::Read(*model, 1, Path("hand.txt"), &error)) << qPrintable(error);
+        EXPECT_EQ(ModelState(*model), expected);
+    }
+}
+
+TEST_F(SystemDefFileTest, APartNoSystemUsesIsAddedWithItsPlatesAndCavities)
+{
+    WriteFile(Path("parts.txt"), "#PART\t7\tSpare\n\tDoor\tDash\n\tEngine\n#SYSTEM\tS\n");
+    auto model = BareModel();
+    QString error;
+    ASSERT_TRUE(CSystemDefFile::Read(*model, 1, Path("parts.txt"), &error)) << qPrintable(error);
+    ASSERT_EQ(model->GetPartsGroupList(1).GetSize(), 1);
+    const TAG_PARTSGROUP* spare = model->GetPartsGroupList(1).GetAt(0);
+    EXPECT_EQ(spare->strName, QStringLiteral("Spare"));
+    EXPECT_EQ(spare->strNumber, QStringLiteral("7"));
+    EXPECT_EQ(spare->plates, (CZoArray<int>{3, 2}));
+    EXPECT_EQ(spare->cavities1, (CZoArray<int>{2}));
+    EXPECT_EQ(SystemNames(*model, 1), (QStringList{"S"}));
+    EXPECT_TRUE(model->GetSystemGroup(1)->GetSystem(0)->GetPanels().IsEmpty());
+}
+
+TEST_F(SystemDefFileTest, AFileThatEndsAfterAnyWholeLineReadsTheLinesItHolds)
+{
+    // Without an end mark a file ends after any of its lines; with or without the last line end
+    // it reads what it holds. Only a part block without its two lines of names is refused.
+    const QList<QByteArray> lines = kStructuralText.split('\n');
+    const struct {
+        int lines;               // whole lines kept
+        bool read, readUnended;  // with and without the last line end
+        QStringList systems;
+        QList<int> inputs;       // of the plates, all set before the read
+    } cases[] = {
+        {1, false, false, {}, {}},
+        {2, false, false, {}, {}},
+        {3, true, false, {}, {1, 1, 1, 1}}, // unended, the empty cavities line is gone
+        {4, false, false, {}, {}},
+        {5, false, false, {}, {}},
+        {6, true, true, {}, {1, 1, 1, 1}},
+        {7, true, true, {"S1"}, {1, 1, 1, 1}},
+        {8, true, true, {"S1", "S2"}, {1, 1, 1, 1}},
+        {9, true, true, {"S1", "S2"}, {1, 0, 0, 0}},
+        {10, true, true, {"S1", "S2"}, {1, 0, 1, 0}},
+        {11, true, true, {"S1", "S2"}, {1, 0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        QByteArray text;
+        for (int i = 0; i < c.lines; ++i)
+            text += lines[i] + '\n';
+        for (const bool unended : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 lines%2").arg(c.lines).arg(unended ? " without the last line end" : "").toStdString());
+            WriteFile(Path("cut.txt"), unended ? text.left(text.size() - 2) : text);
+            auto model = DefinedModel();
+            model->SetInputFlags(1, 1); // every plate an input: a file with input lines clears them
+            const QString before = ModelState(*model);
+            QString error;
+            const bool read = CSystemDefFile::Read(*model, 1, Path("cut.txt"), &error);
+            ASSERT_EQ(read, unended ? c.readUnended : c.read) << qPrintable(error);
+            if (!read) {
+                EXPECT_TRUE(error.startsWith(Path("cut.txt") + QStringLiteral(", line "))) << qPrintable(error);
+                EXPECT_EQ(ModelState(*model), before);
+                continue;
+            }
+            EXPECT_EQ(SystemNames(*model, 1), c.systems);
+            EXPECT_EQ(InputFlags(*model, 1), c.inputs);
         }
     }
 }
 
-TEST_F(SystemDefFileTest, TextsTheWriterNeverMakesAreRefusedWithTheirLine)
+TEST_F(SystemDefFileTest, TextsOutOfTheLayoutAreRefusedWithTheirLine)
 {
     const struct {
         const char* label;
         QByteArray bytes;
         const char* message; // after the file name
     } cases[] = {
-        {"last line without its end", "#PART\t1\tP\n\tRoof\n\n#SYSTEM\tS\tP\r",
-         ", line 4: the file ends inside this line: it is not complete"},
         {"part after the SYSTEMs", "#PART\t1\tP\n\tRoof\n\n#SYSTEM\tS\tP\tQ\n#PART\t2\tQ\n\n\n",
          ", line 5: \"#PART\" after the SYSTEMs or input subsystems"},
         {"SYSTEM after the inputs", "#EDIT INPUT SUBSYSTEM\tRoof\n#SYSTEM\tS\n",
          ", line 2: \"#SYSTEM\" after the input subsystems"},
-        {"part no SYSTEM uses", "#PART\t1\tP\n\tRoof\n\n#PART\t2\tQ\n\n\n#SYSTEM\tS\tP\n",
-         ", line 4: no SYSTEM uses part \"Q\": the file is not complete"},
-        {"cut after an input subsystem", "#SYSTEM\tS\n#EDIT INPUT SUBSYSTEM\tRoof\n",
-         ", line 2: the file ends here without its end line \"#END\": it is not complete"},
-        {"cut after the SYSTEMs", "#SYSTEM\tS\n",
-         ", line 1: the file ends here without its end line \"#END\": it is not complete"},
+        {"doubled plates line", "#PART\t1\tP\n\tRoof\n\tRoof\n\tCabin\n#SYSTEM\tS\tP\n",
+         ", line 4: a line of names after part \"P\" of line 1, which has its plates and cavities lines already"},
+        {"doubled line after an empty one", "#PART\t1\tP\n\n\n\n\tCabin\n#SYSTEM\tS\tP\n",
+         ", line 5: a line of names after part \"P\" of line 1, which has its plates and cavities lines already"},
+        {"names without a part", "#SYSTEM\tS\n\tRoof\n", ", line 2: a line of names outside a \"#PART\" block"},
         {"text after the end", "#SYSTEM\tS\n#END\n#SYSTEM\tT\n",
          ", line 3: text after the end line \"#END\" of line 2"},
     };

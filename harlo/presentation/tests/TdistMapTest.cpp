@@ -53,7 +53,8 @@ TEST(TdistFileTest, ReadsTheLinesThePostProcessorWrites)
         {"GRIDSIZE\t2.5 mm\r\nTHICKNESS\r\n", true, 2.5f, 0, 0},
         {"GRIDSIZE\t5\nSUBSYSTEM\nPOINT\t12.5 -3\nTHICKNESS\n", true, 5.0f, 1, 0},
         {"GRIDSIZE\t5\nSUBSYSTEM\nPOINT\t1\t1\nOTHER\nPOINT\t0\t0\n", true, 5.0f, 1, 1},
-        {"GRIDSIZE\t5\nTHICKNESS", false, 0, 0, 0},
+        {"GRIDSIZE\t5\nTHICKNESS", true, 5.0f, 0, 0}, // a last line without its line end is a line
+        {"GRIDSIZE\t5\nTHICKNESS\nPOINT\t0\t0\nK\tP\tM\t1\t+", true, 5.0f, 0, 1},
         {"GRIDSIZE\t5\nSUBSYSTEM\nPOINT\t1\t1\n", false, 0, 0, 0},
         {"GRIDSIZE\t5\nTHICKNESS\nPOINT\t0\t0\nTHICKNESS\nPOINT\t1\t0\n", true, 5.0f, 0, 2},
         {"GRIDSIZE\t5\nTHICKNESS\nPOINT\t0\t0\nK\tP\tM\t\t1\t:\n", true, 5.0f, 0, 1},
@@ -108,18 +109,31 @@ TEST(TdistFileTest, AFileCutShortFailsWithItsLine)
             CTdistFile file = whole;
             QString error;
             const bool ok = file.Parse(cut, QStringLiteral("cut.txt"), error);
-            // Cut before the thickness section or inside a line, the file is refused; cut
-            // between two thickness lines it is a shorter file of the same form.
-            const bool partialLine = mid && !lines[n].left(lines[n].size() / 2).isEmpty();
-            if (partialLine || n <= thickness) {
-                EXPECT_FALSE(ok) << n << (mid ? " mid" : "");
-            }
+            // Cut before the thickness section the file is refused; cut after it, it is a
+            // shorter file of the same form.
+            if (!mid && n <= thickness)
+                EXPECT_FALSE(ok) << n;
+            if (!mid && n > thickness)
+                EXPECT_TRUE(ok) << n << error.toStdString();
             if (!ok) {
                 // The line named is one the cut file has, and nothing was taken.
                 const int line = error.section(QLatin1Char(':'), 1, 1).toInt();
                 EXPECT_GE(line, 1) << error.toStdString();
                 EXPECT_LE(line, std::max(1, n + 1)) << error.toStdString();
                 EXPECT_EQ(file.points.size(), whole.points.size());
+            }
+            // A last line without its line end reads as the same line with one.
+            if (!cut.isEmpty() && !cut.endsWith('\n')) {
+                CTdistFile ended;
+                QString endedError;
+                EXPECT_EQ(ended.Parse(cut + '\n', QStringLiteral("cut.txt"), endedError), ok) << n << " mid";
+                EXPECT_EQ(endedError, error);
+                if (ok) {
+                    EXPECT_EQ(ended.outlines.size(), file.outlines.size());
+                    ASSERT_EQ(ended.points.size(), file.points.size());
+                    for (size_t p = 0; p < file.points.size(); ++p)
+                        EXPECT_EQ(ended.points[p].layers.size(), file.points[p].layers.size());
+                }
             }
         }
     }

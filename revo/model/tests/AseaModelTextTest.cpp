@@ -107,10 +107,9 @@ TEST(AseaModelText, ReadRefusesCutAndMalformedFilesNamingTheLine)
         {"complete, LF line ends", QByteArray(head + clfTable + "<CLF>\tA-F\tB-F\t1\t2\n").replace("\r\n", "\n"), true, ""},
         {"complete, no couplings", head + clfTable, true, ""},
         {"ends before the CLF table", head, false, "before its CLF table"},
-        {"last row without line end", head + clfTable + "<CLF>\tA-F\tB-F\t1\t2", false, "line 9: the file ends inside a line"},
-        // Cut inside the tag of a CLF row: too little is left to tell the row, but it was cut.
-        {"cut inside a row tag", head + clfTable + "<CLF>\tA-F\tB-F\t1\t2\r\n<CL", false, "line 10: the file ends inside a line"},
-        {"cut inside the CLF table header", head + "\r\n#CLF\tSubsystem1\tSubsys", false, "line 8: the file ends inside a line"},
+        // A last line without its line end is a line: whole, it reads; short of values, it is refused.
+        {"last row without line end", head + clfTable + "<CLF>\tA-F\tB-F\t1\t2", true, ""},
+        {"last row cut inside its values", head + clfTable + "<CLF>\tA-F\tB-F\t1", false, "line 9: the CLF row has 4 fields"},
         {"malformed row", head + "<Modal Density>\tB-F\t\t1\tx\r\n" + clfTable, false, "line 7: field 5"},
         {"missing file", QByteArray(), false, "missing.dat"},
     };
@@ -129,10 +128,13 @@ TEST(AseaModelText, ReadRefusesCutAndMalformedFilesNamingTheLine)
             EXPECT_EQ(text.IsFileError(), c.text.isNull());
         }
     }
-    CASEAModelText text;
-    ASSERT_TRUE(text.Read(dir.filePath("0.dat"), 2));
-    ASSERT_EQ(text.GetRows().size(), 2u);
-    EXPECT_EQ(text.GetRows()[1].kind, CASEAModelText::kClf);
-    EXPECT_EQ(text.GetRows()[1].line, 9);
-    EXPECT_EQ(text.GetRows()[1].values, (std::vector<double>{1, 2}));
+    for (const char* name : {"0.dat", "3.dat"}) {
+        SCOPED_TRACE(name);
+        CASEAModelText text;
+        ASSERT_TRUE(text.Read(dir.filePath(QLatin1String(name)), 2));
+        ASSERT_EQ(text.GetRows().size(), 2u);
+        EXPECT_EQ(text.GetRows()[1].kind, CASEAModelText::kClf);
+        EXPECT_EQ(text.GetRows()[1].line, 9);
+        EXPECT_EQ(text.GetRows()[1].values, (std::vector<double>{1, 2}));
+    }
 }

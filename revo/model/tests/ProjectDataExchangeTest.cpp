@@ -606,9 +606,7 @@ TEST_F(DataExchangeTest, CutInputPowerFilesAreRefusedNamingTheLine)
         const char* what;
         QByteArray bytes;
     } cases[] = {
-        // Read as it stands, the last value would be 2.5 instead of 0.25.
-        {"last value cut to 2.5", good.left(good.size() - int(strlen("0000000e-01\r\n")))},
-        {"last line without its line end", good.chopped(2)},
+        {"last line short of a value", good.left(good.lastIndexOf('\t'))},
         // Whole lines, but the second input has no power.
         {"cut before the second power", good.left(secondPower)},
         {"cut after the section title", good.left(good.indexOf("[Input powers]") + int(strlen("[Input powers]\r\n")))},
@@ -624,4 +622,36 @@ TEST_F(DataExchangeTest, CutInputPowerFilesAreRefusedNamingTheLine)
     ASSERT_TRUE(whole);
     ASSERT_TRUE(whole->FindInputPowerFunc(QStringLiteral("C-")));
     EXPECT_DOUBLE_EQ(whole->FindInputPowerFunc(QStringLiteral("C-"))->DataValue(0), 0.25);
+    // Its last line without the line end is the same line.
+    Write(Path("unended.txt"), good.chopped(2));
+    auto* unended = DynamicDowncast<CHSEAGeneralData>(project->ImportDataFile(Path("unended.txt"), false));
+    ASSERT_TRUE(unended);
+    ASSERT_TRUE(unended->FindInputPowerFunc(QStringLiteral("C-")));
+    EXPECT_DOUBLE_EQ(unended->FindInputPowerFunc(QStringLiteral("C-"))->DataValue(6), 0.25);
+}
+
+TEST_F(DataExchangeTest, AnInputPowerTextWrittenByHandWithoutItsLastLineEndIsTaken)
+{
+    // The one-watt text's layout as a script writes it: LF line ends, the last line without one.
+    QByteArray text = "#@2024/01/01 00:00 Harlo x [Input Power Data]\n# by hand\n#\n#Input Power Data\n[1W[Hand]]\n"
+                      "THIRD_OCTAVE_FREQUENCY_DOMAIN\n100\n400\nA-F\nC-\n\n\n[Input powers]\n";
+    for (const char* name : {"A-F", "C-"}) {
+        text += QByteArray("[Input Power (W) [") + name + "]]\t3\n" + name;
+        for (int b = 0; b < 7; ++b) // 100 to 400 Hz in third octaves
+            text += "\t2.50000000e-01";
+        text += '\n';
+    }
+    text.chop(1);
+    Write(Path("hand.txt"), text);
+    auto* read = DynamicDowncast<CHSEAGeneralData>(project->ImportDataFile(Path("hand.txt"), false));
+    ASSERT_TRUE(read) << (context.ui.messages.isEmpty() ? std::string() : context.ui.messages.back().toStdString());
+    EXPECT_EQ(read->GetID(), 60);
+    for (const char* name : {"A-F", "C-"}) {
+        SCOPED_TRACE(name);
+        const CZoPowerFunc* f = read->FindInputPowerFunc(QString::fromLatin1(name));
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->GetDataCount(), 7);
+        for (int b = 0; b < 7; ++b)
+            EXPECT_EQ(f->DataValue(b), 0.25);
+    }
 }

@@ -201,6 +201,36 @@ QString IgesReport(const CIGESRoot& root)
     return text;
 }
 
+/// What a Nastran import passed over or could not draw; empty when it read every card and drew
+/// every element.
+QString NastranReport(const CNastranRoot& root)
+{
+    const CNastranReadSummary& s = root.GetReadSummary();
+    if (s.skippedCards.empty() && s.elementsNotDrawn == 0)
+        return QString();
+    QString text = CRevo3DModelFrame::tr("%1: %2 grid points and %3 shell elements read.")
+                       .arg(root.GetName())
+                       .arg(s.grids)
+                       .arg(s.elements);
+    if (!s.skippedCards.empty()) {
+        QStringList cards;
+        for (const auto& [name, count] : s.skippedCards)
+            cards << QStringLiteral("%1 %2").arg(count).arg(name);
+        text += QLatin1Char('\n')
+            + CRevo3DModelFrame::tr("Passed over (only grid points, shell elements, PSHELL and MAT1 are read): %1.")
+                  .arg(cards.join(QStringLiteral(", ")));
+    }
+    if (s.elementsNotDrawn > 0)
+        text += QLatin1Char('\n')
+            + CRevo3DModelFrame::tr("Not drawn: %1 elements name grid points the file does not give (the first, element "
+                                    "%2 on line %3, names grid point %4).")
+                  .arg(s.elementsNotDrawn)
+                  .arg(s.firstNotDrawn)
+                  .arg(s.firstNotDrawnLine)
+                  .arg(s.firstMissingGrid);
+    return text;
+}
+
 /// The last Nastran model imported, null when none.
 CNastranRoot* LastNastranRoot(const C3DModelDoc2& doc)
 {
@@ -223,6 +253,11 @@ bool CRevo3DModelFrame::ImportCADFile(const QString& path, int units, float scal
         if (root && type == CZo3DCAD::IGES)
             CRevoDialogMessages::ShowText(this, IgesReport(*static_cast<CIGESRoot*>(root)),
                                           IRevoUserInteraction::kIconInformation);
+        if (root && type == CZo3DCAD::NASTRAN) {
+            const QString report = NastranReport(*static_cast<CNastranRoot*>(root));
+            if (!report.isEmpty())
+                CRevoDialogMessages::ShowText(this, report, IRevoUserInteraction::kIconInformation);
+        }
         return root != nullptr;
     } catch (const CZoException& e) {
         QApplication::restoreOverrideCursor();

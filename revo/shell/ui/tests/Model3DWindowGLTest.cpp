@@ -398,6 +398,23 @@ TEST_F(Model3DWindowTest, CadFilesImportBesideTheModelAndTheNastranModelExports)
     ASSERT_TRUE(root);
     ASSERT_EQ(root->GetGroupCount(), 1);
     EXPECT_EQ(static_cast<CNastranGroup*>(root->GetGroup(0))->GetEntity()->GetElementCount(), 12);
+
+    // Cards without ENDDATA, one of a kind the reader passes over and a triangle whose third grid
+    // point is in another file: imported, and the import says what it passed over.
+    const QString body = write("body.bdf", "GRID           1              0.      0.      0.\n"
+                                           "GRID           2             10.      0.      0.\n"
+                                           "GRID           3             10.     10.      0.\n"
+                                           "CTRIA3         1       1       1       2       3\n"
+                                           "CTRIA3         2       1       1       2       9\n"
+                                           "CBAR           3       1       1       2");
+    ASSERT_TRUE(m_window->ImportCADFile(body, 2, 0.01f, true));
+    EXPECT_EQ(cad->GetCADCount(), 3);
+    ASSERT_EQ(m_env.messages.size(), 4);
+    EXPECT_EQ(m_env.messages[3], QStringLiteral("body.bdf: 3 grid points and 2 shell elements read.\n"
+                                                "Passed over (only grid points, shell elements, PSHELL and MAT1 are "
+                                                "read): 1 CBAR.\n"
+                                                "Not drawn: 1 elements name grid points the file does not give (the "
+                                                "first, element 2 on line 5, names grid point 9)."));
 }
 
 TEST_F(Model3DWindowTest, AnImportedNastranModelComesBackWithTheWindowAndTheSavedDocument)
