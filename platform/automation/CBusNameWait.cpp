@@ -7,8 +7,12 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
+
+// Short: the caller's next step waits for the name; a question costs far less than the wait.
+constexpr std::chrono::milliseconds kPollInterval(5);
 
 // One thread with an event loop receives the signals of every wait in the process, over a
 // session-bus connection of its own: the shared session connection delivers no signal until the
@@ -56,7 +60,7 @@ CBusNameWait::CBusNameWait(const QString& name)
     : m_shared(std::make_shared<Shared>())
 {
     // A unique name (":1.42") never changes owner, and a malformed one is refused by the bus.
-    if (name.isEmpty() || name.size() > 255 || name.startsWith(QLatin1Char(':')) || !QCoreApplication::instance())
+    if (name.isEmpty() || name.size() > 255 || name.startsWith(QLatin1Char(':')))
         return;
     const QStringList parts = name.split(QLatin1Char('.'));
     if (parts.size() < 2)
@@ -67,6 +71,14 @@ CBusNameWait::CBusNameWait(const QString& name)
         for (const QChar c : part)
             if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_') && c != QLatin1Char('-'))
                 return;
+    }
+    m_name = name;
+    // Without an application object no thread of ours takes signals (a program or test driven
+    // from a plain main): the wait then asks the bus now and then, as clients did before.
+    if (!QCoreApplication::instance()) {
+        m_valid = QDBusConnection::sessionBus().isConnected();
+        m_polling = m_valid;
+        return;
     }
     QDBusConnection connection(kWatchConnection);
     QThread* thread = SignalThread(&connection);
@@ -128,6 +140,20 @@ CBusNameWait::Outcome CBusNameWait::Wait(std::chrono::steady_clock::time_point d
             lock.lock();
             if (!stillAlive && m_shared->owner.isEmpty())
                 return Outcome::Gone;
+        }
+        if (m_polling) {
+            lock.unlock();
+            ++m_questions;
+            const QDBusReply<QString> reply = QDBusConnection::sessionBus().interface()->serviceOwner(m_name);
+            lock.lock();
+            if (reply.isValid() && !reply.value().isEmpty()) {
+                m_shared->owner = reply.value();
+                continue;
+            }
+            lock.unlock();
+            std::this_thread::sleep_until(std::min(deadline, std::chrono::steady_clock::now() + kPollInterval));
+            lock.lock();
+            continue;
         }
         // Woken by the signal at once; the interval only bounds how late an end is seen.
         m_shared->changed.wait_until(lock, std::min(deadline, now + aliveCheck),

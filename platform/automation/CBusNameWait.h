@@ -32,13 +32,16 @@ public:
     Outcome Wait(std::chrono::steady_clock::time_point deadline, const std::function<bool()>& alive,
                  QString* owner, std::chrono::milliseconds aliveCheck = std::chrono::milliseconds(20));
 
-    /// Questions this wait put to the bus (its signal aside): one, however long it waited.
+    /// Questions this wait put to the bus (its signal aside): one, however long it waited, where
+    /// the process has an application object; one per few milliseconds where it has none.
     int BusQuestions() const { return m_questions; }
 
 private:
     struct Shared;
     std::shared_ptr<Shared> m_shared;
     class QDBusServiceWatcher* m_watcher = nullptr;
+    QString m_name;
     bool m_valid = false;
+    bool m_polling = false; ///< no signal thread: Wait asks the bus every few milliseconds
     int m_questions = 0;
 };
