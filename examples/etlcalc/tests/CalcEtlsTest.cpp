@@ -2,6 +2,7 @@
 // kind, it leaves the project file and the model-program document as they were, although the
 // first kind had finished.
 #include "SeaTestPaths.h"
+#include "SeaFileBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,12 +22,6 @@ char g_arg0[] = "sea_calc_etls_tests";
 char* g_argv[] = {g_arg0, nullptr};
 QCoreApplication g_app(g_argc, g_argv);
 
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 TEST(CalcEtlsTest, InterruptedDuringItsSecondKindItLeavesTheFilesAsTheyWere)
 {
 #ifndef REVO_PROGRAM
@@ -40,7 +35,7 @@ TEST(CalcEtlsTest, InterruptedDuringItsSecondKindItLeavesTheFilesAsTheyWere)
             << name;
     const QString hlo = dir.filePath(QStringLiteral("sample-car.hlo"));
     const QString revo = dir.filePath(QStringLiteral("sample-car.revo"));
-    const QByteArray hloBefore = Read(hlo), revoBefore = Read(revo);
+    const QByteArray hloBefore = SeaFileBytes::Read(hlo), revoBefore = SeaFileBytes::Read(revo);
 
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -67,8 +62,8 @@ TEST(CalcEtlsTest, InterruptedDuringItsSecondKindItLeavesTheFilesAsTheyWere)
     ASSERT_TRUE(interrupted) << log.toStdString();
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 3) << log.toStdString();
-    EXPECT_EQ(Read(hlo), hloBefore);
-    EXPECT_EQ(Read(revo), revoBefore);
+    EXPECT_EQ(SeaFileBytes::Read(hlo), hloBefore);
+    EXPECT_EQ(SeaFileBytes::Read(revo), revoBefore);
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".*.~*.tmp")}, QDir::Files | QDir::Hidden).isEmpty());
 #endif
 }

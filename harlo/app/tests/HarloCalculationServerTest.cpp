@@ -23,6 +23,7 @@
 
 #include "SeaTestPaths.h"
 #include "SeaChildProcesses.h"
+#include "SeaFileBytes.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -102,11 +103,7 @@ protected:
         }
         return out;
     }
-    static QByteArray Read(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    static QByteArray Read(const QString& path) { return SeaFileBytes::Read(path); }
     /// Files of the project folder that are temporaries or work copies of our naming.
     QStringList Temporaries() const
     {

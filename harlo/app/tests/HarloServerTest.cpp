@@ -9,6 +9,7 @@
 #include "settings/CSettingsStore.h"
 
 #include "SeaFileSizeLimit.h"
+#include "SeaFileBytes.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -139,10 +140,7 @@ TEST_F(HarloServerTest, ASaveThatCannotWriteSaysWhyAndLeavesTheFile)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         saved = f.readAll();
     }
-    auto bytes = [](const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    };
+    const auto bytes = SeaFileBytes::Read;
     auto files = [](const QString& folder) {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     };

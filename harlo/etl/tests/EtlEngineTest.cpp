@@ -16,6 +16,7 @@
 #include "archive/CAtomicFile.h"
 #include "core/CHarloDoc.h"
 #include "core/CProgressState.h"
+#include "SeaFileBytes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -39,18 +40,6 @@ char* g_argv[] = {g_arg0, nullptr};
 QCoreApplication g_app(g_argc, g_argv);
 
 using namespace EtlFixture;
-
-QByteArray EngineFileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool EngineFilePut(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 bool ProcessGone(int64_t pid)
 {
@@ -778,7 +767,7 @@ TEST_F(EtlTest, AProgramKilledAtAnyRenameOfItsSaveLeavesProjectAndModelDocumentB
     } markersBack;
     const QString path = QDir(m_dir.path()).filePath(QStringLiteral("saved.hlo"));
     ASSERT_EQ(CHarloDoc::WriteProjectFile(path, Project()), QString());
-    const std::pair<QByteArray, QByteArray> before{EngineFileBytes(path), EngineFileBytes(RevoFile())};
+    const std::pair<QByteArray, QByteArray> before{SeaFileBytes::Read(path), SeaFileBytes::Read(RevoFile())};
     const QStringList files = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
 
     // The program, opening the project as its document and calculating; 0: never killed.
@@ -796,21 +785,21 @@ TEST_F(EtlTest, AProgramKilledAtAnyRenameOfItsSaveLeavesProjectAndModelDocumentB
         return program.exitCode();
     };
     ASSERT_EQ(run(0), 0);
-    const std::pair<QByteArray, QByteArray> after{EngineFileBytes(path), EngineFileBytes(RevoFile())};
+    const std::pair<QByteArray, QByteArray> after{SeaFileBytes::Read(path), SeaFileBytes::Read(RevoFile())};
     ASSERT_NE(after.first, before.first);
     ASSERT_NE(after.second, before.second) << "the run puts its target SPLs in the model document";
 
     int killed = 0, old = 0, whole = 0;
     for (int dieAt = 1; dieAt < 20; ++dieAt) {
         SCOPED_TRACE(dieAt);
-        ASSERT_TRUE(EngineFilePut(path, before.first) && EngineFilePut(RevoFile(), before.second));
+        ASSERT_TRUE(SeaFileBytes::Put(path, before.first) && SeaFileBytes::Put(RevoFile(), before.second));
         const int status = run(dieAt);
         if (status == 0)
             break; // the save has fewer renames
         ASSERT_EQ(status, 3);
         ++killed;
         CAtomicFile::RemoveStaleTemporaries(); // the next start
-        const std::pair<QByteArray, QByteArray> now{EngineFileBytes(path), EngineFileBytes(RevoFile())};
+        const std::pair<QByteArray, QByteArray> now{SeaFileBytes::Read(path), SeaFileBytes::Read(RevoFile())};
         EXPECT_TRUE(now == before || now == after)
             << "project " << (now.first == before.first ? "old" : now.first == after.first ? "new" : "other")
             << ", model document "

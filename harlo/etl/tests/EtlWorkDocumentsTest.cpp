@@ -4,6 +4,7 @@
 #include "etl/CEtlWorkDocuments.h"
 
 #include "archive/CAtomicFile.h"
+#include "SeaFileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,18 +17,6 @@
 
 namespace {
 
-QByteArray WorkDocRead(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool WorkDocPut(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 class EtlWorkDocumentsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -36,8 +25,8 @@ protected:
         CAtomicFile::SetMarkerFolder(m_markers.path());
         m_project = m_dir.filePath(QStringLiteral("car.hlo"));
         m_document = m_dir.filePath(QStringLiteral("car.revo"));
-        ASSERT_TRUE(WorkDocPut(m_project, "old project"));
-        ASSERT_TRUE(WorkDocPut(m_document, "old document"));
+        ASSERT_TRUE(SeaFileBytes::Put(m_project, "old project"));
+        ASSERT_TRUE(SeaFileBytes::Put(m_document, "old document"));
     }
     void TearDown() override
     {
@@ -57,14 +46,14 @@ TEST_F(EtlWorkDocumentsTest, AProgramKilledBetweenTheRenamesOfItsCommitIsComplet
     // Renames: 1 the project's own save into its copy, 2 the project, 3 the model document.
     for (int dieAt : {2, 3}) {
         SCOPED_TRACE(dieAt);
-        ASSERT_TRUE(WorkDocPut(m_project, "old project"));
-        ASSERT_TRUE(WorkDocPut(m_document, "old document"));
+        ASSERT_TRUE(SeaFileBytes::Put(m_project, "old project"));
+        ASSERT_TRUE(SeaFileBytes::Put(m_document, "old document"));
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             CEtlWorkDocuments documents;
             const QString copy = documents.Acquire(m_document, nullptr);
-            if (copy.isEmpty() || !WorkDocPut(copy, "new document"))
+            if (copy.isEmpty() || !SeaFileBytes::Put(copy, "new document"))
                 ::_exit(1);
             documents.MarkCommitted(m_document);
             int renames = 0;
@@ -82,8 +71,8 @@ TEST_F(EtlWorkDocumentsTest, AProgramKilledBetweenTheRenamesOfItsCommitIsComplet
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
 
         CAtomicFile::RemoveStaleTemporaries(); // the next start
-        EXPECT_EQ(WorkDocRead(m_project), QByteArray("new project"));
-        EXPECT_EQ(WorkDocRead(m_document), QByteArray("new document"));
+        EXPECT_EQ(SeaFileBytes::Read(m_project), QByteArray("new project"));
+        EXPECT_EQ(SeaFileBytes::Read(m_document), QByteArray("new document"));
         EXPECT_EQ(Files(), (QStringList{QStringLiteral("car.hlo"), QStringLiteral("car.revo")}));
         EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
@@ -94,29 +83,29 @@ TEST_F(EtlWorkDocumentsTest, AProjectThatCannotBeWrittenLeavesEveryFileAsItWas)
     CEtlWorkDocuments documents;
     const QString copy = documents.Acquire(m_document, nullptr);
     ASSERT_FALSE(copy.isEmpty());
-    ASSERT_TRUE(WorkDocPut(copy, "new document"));
+    ASSERT_TRUE(SeaFileBytes::Put(copy, "new document"));
     documents.MarkCommitted(m_document);
     const QStringList failures =
         documents.CommitWithProject(m_project, [](const QString&) { return QStringLiteral("disk full"); });
     EXPECT_EQ(failures, QStringList{QStringLiteral("disk full")});
-    EXPECT_EQ(WorkDocRead(m_project), QByteArray("old project"));
-    EXPECT_EQ(WorkDocRead(m_document), QByteArray("old document"));
+    EXPECT_EQ(SeaFileBytes::Read(m_project), QByteArray("old project"));
+    EXPECT_EQ(SeaFileBytes::Read(m_document), QByteArray("old document"));
     EXPECT_EQ(Files(), (QStringList{QStringLiteral("car.hlo"), QStringLiteral("car.revo")}));
     EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     // Whole: both new, a copy not marked committed removed.
     CEtlWorkDocuments again;
-    ASSERT_TRUE(WorkDocPut(again.Acquire(m_document, nullptr), "new document"));
+    ASSERT_TRUE(SeaFileBytes::Put(again.Acquire(m_document, nullptr), "new document"));
     again.MarkCommitted(m_document);
     const QString other = m_dir.filePath(QStringLiteral("other.revo"));
-    ASSERT_TRUE(WorkDocPut(other, "other"));
-    ASSERT_TRUE(WorkDocPut(again.Acquire(other, nullptr), "not committed"));
+    ASSERT_TRUE(SeaFileBytes::Put(other, "other"));
+    ASSERT_TRUE(SeaFileBytes::Put(again.Acquire(other, nullptr), "not committed"));
     EXPECT_TRUE(again.CommitWithProject(m_project, [](const QString& path) {
                          return CAtomicFile::Write(path, "new project");
                      }).isEmpty());
-    EXPECT_EQ(WorkDocRead(m_project), QByteArray("new project"));
-    EXPECT_EQ(WorkDocRead(m_document), QByteArray("new document"));
-    EXPECT_EQ(WorkDocRead(other), QByteArray("other"));
+    EXPECT_EQ(SeaFileBytes::Read(m_project), QByteArray("new project"));
+    EXPECT_EQ(SeaFileBytes::Read(m_document), QByteArray("new document"));
+    EXPECT_EQ(SeaFileBytes::Read(other), QByteArray("other"));
     EXPECT_EQ(Files(), (QStringList{QStringLiteral("car.hlo"), QStringLiteral("car.revo"), QStringLiteral("other.revo")}));
     EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "archive/CArchiveStream.h"
 
 #include "SeaFileSizeLimit.h"
+#include "SeaFileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,18 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool Put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 /// A process id that is certainly not running: a child that has ended and been reaped.
 pid_t DeadPid()
@@ -68,7 +57,7 @@ protected:
 TEST_F(AtomicFileTest, WriteAndCopyReplaceTheTargetWholeAndLeaveNothingElse)
 {
     const QString target = m_dir.filePath(QStringLiteral("doc.revo"));
-    ASSERT_TRUE(Put(target, "old"));
+    ASSERT_TRUE(SeaFileBytes::Put(target, "old"));
     ::chmod(QFile::encodeName(target).constData(), 0640);
 
     // At the moment before the rename the old file is still whole, and a temporary of our
@@ -78,13 +67,13 @@ TEST_F(AtomicFileTest, WriteAndCopyReplaceTheTargetWholeAndLeaveNothingElse)
     int files = 2; // the target and the temporary
     CAtomicFile::SetBeforeRenameHook([&] {
         ++calls;
-        EXPECT_EQ(Read(target), before);
+        EXPECT_EQ(SeaFileBytes::Read(target), before);
         EXPECT_EQ(Leftovers().size(), files);
         EXPECT_EQ(QDir(m_markers.path()).entryList(QDir::Files).size(), 1);
     });
     ASSERT_EQ(CAtomicFile::Write(target, "new content"), QString());
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(Read(target), QByteArray("new content"));
+    EXPECT_EQ(SeaFileBytes::Read(target), QByteArray("new content"));
     EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
     EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files).isEmpty());
     struct stat st {};
@@ -92,18 +81,18 @@ TEST_F(AtomicFileTest, WriteAndCopyReplaceTheTargetWholeAndLeaveNothingElse)
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file's mode is kept";
 
     const QString source = m_dir.filePath(QStringLiteral("source.txt"));
-    ASSERT_TRUE(Put(source, "copied"));
+    ASSERT_TRUE(SeaFileBytes::Put(source, "copied"));
     before = "new content";
     files = 3;
     ASSERT_EQ(CAtomicFile::Copy(source, target), QString());
-    EXPECT_EQ(Read(target), QByteArray("copied"));
+    EXPECT_EQ(SeaFileBytes::Read(target), QByteArray("copied"));
     EXPECT_EQ(calls, 2);
 
     // Failures leave the target as it was: a missing source, a folder that does not exist.
     CAtomicFile::SetBeforeRenameHook(nullptr);
     EXPECT_NE(CAtomicFile::Copy(m_dir.filePath(QStringLiteral("none")), target), QString());
     EXPECT_NE(CAtomicFile::Write(m_dir.filePath(QStringLiteral("no/such/x")), "x"), QString());
-    EXPECT_EQ(Read(target), QByteArray("copied"));
+    EXPECT_EQ(SeaFileBytes::Read(target), QByteArray("copied"));
     EXPECT_EQ(Leftovers().size(), 2);
 }
 
@@ -128,7 +117,7 @@ TEST_F(AtomicFileTest, AStreamedArchiveIsTheBufferedOneAndAFailureAfterManyChunk
         fill(ar);
     }
     const QString target = m_dir.filePath(QStringLiteral("doc.revo"));
-    ASSERT_TRUE(Put(target, "old"));
+    ASSERT_TRUE(SeaFileBytes::Put(target, "old"));
     ASSERT_EQ(CAtomicFile::WriteStream(target, [&](QIODevice& device) {
                   CArchiveStream stream(&device);
                   CArchive ar(CArchive::store, &stream.Buffer());
@@ -137,7 +126,7 @@ TEST_F(AtomicFileTest, AStreamedArchiveIsTheBufferedOneAndAFailureAfterManyChunk
                   return QString();
               }),
               QString());
-    EXPECT_EQ(Read(target), buffered);
+    EXPECT_EQ(SeaFileBytes::Read(target), buffered);
     EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
 
     // A writer that fails after megabytes reached the temporary: the old file stays whole and
@@ -163,7 +152,7 @@ TEST_F(AtomicFileTest, AStreamedArchiveIsTheBufferedOneAndAFailureAfterManyChunk
         EXPECT_TRUE(reason.contains(throws ? QStringLiteral("not a finite number") : QStringLiteral("stopped by the writer")))
             << reason.toStdString();
         EXPECT_GT(written, qint64(2) << 20);
-        EXPECT_EQ(Read(target), buffered);
+        EXPECT_EQ(SeaFileBytes::Read(target), buffered);
         EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
     }
 
@@ -187,7 +176,7 @@ TEST_F(AtomicFileTest, AStreamedArchiveIsTheBufferedOneAndAFailureAfterManyChunk
 TEST_F(AtomicFileTest, AWriterThatDiesBeforeTheRenameLeavesNothingAfterTheNextStart)
 {
     const QString target = m_dir.filePath(QStringLiteral("doc.revo"));
-    ASSERT_TRUE(Put(target, "saved before"));
+    ASSERT_TRUE(SeaFileBytes::Put(target, "saved before"));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -199,12 +188,12 @@ TEST_F(AtomicFileTest, AWriterThatDiesBeforeTheRenameLeavesNothingAfterTheNextSt
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
     ASSERT_EQ(Leftovers().size(), 2) << "the full temporary copy is left by the crash";
-    EXPECT_EQ(Read(target), QByteArray("saved before"));
+    EXPECT_EQ(SeaFileBytes::Read(target), QByteArray("saved before"));
 
     // The next start removes it; the document stays.
     EXPECT_EQ(CAtomicFile::RemoveStaleTemporaries(), 1);
     EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
-    EXPECT_EQ(Read(target), QByteArray("saved before"));
+    EXPECT_EQ(SeaFileBytes::Read(target), QByteArray("saved before"));
     EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -226,10 +215,10 @@ TEST_F(AtomicFileTest, CleanUpRemovesOnlyTemporariesOfOurNamingWhoseWriterIsGone
     int token = 0;
     for (const Case& c : cases) {
         const QString file = m_dir.filePath(c.fileName);
-        ASSERT_TRUE(Put(file, "x"));
+        ASSERT_TRUE(SeaFileBytes::Put(file, "x"));
         // The marker's token is the one the file's name carries for our naming.
         const QString t = QStringLiteral("%1f").arg(++token);
-        ASSERT_TRUE(Put(QStringLiteral("%1/%2-%3").arg(m_markers.path()).arg(c.writer).arg(t), file.toUtf8()));
+        ASSERT_TRUE(SeaFileBytes::Put(QStringLiteral("%1/%2-%3").arg(m_markers.path()).arg(c.writer).arg(t), file.toUtf8()));
     }
     EXPECT_EQ(CAtomicFile::RemoveStaleTemporaries(), 1);
     for (const Case& c : cases)
@@ -241,7 +230,7 @@ TEST_F(AtomicFileTest, CleanUpRemovesOnlyTemporariesOfOurNamingWhoseWriterIsGone
 TEST_F(AtomicFileTest, AWorkCopyReplacesItsDocumentOnlyWhenCommittedAndACopyOfADeadProgramGoesAtTheNextStart)
 {
     const QString doc = m_dir.filePath(QStringLiteral("doc.revo"));
-    ASSERT_TRUE(Put(doc, "the user's document"));
+    ASSERT_TRUE(SeaFileBytes::Put(doc, "the user's document"));
     ASSERT_EQ(::chmod(QFile::encodeName(doc).constData(), 0640), 0);
 
     // Discarded: the document as it was, nothing beside it, no marker.
@@ -249,19 +238,19 @@ TEST_F(AtomicFileTest, AWorkCopyReplacesItsDocumentOnlyWhenCommittedAndACopyOfAD
     QString copy = CAtomicFile::BeginCopy(doc, &error);
     ASSERT_FALSE(copy.isEmpty()) << error.toStdString();
     EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(doc).absolutePath());
-    EXPECT_EQ(Read(copy), QByteArray("the user's document"));
-    ASSERT_TRUE(Put(copy, "changed by the calculation"));
+    EXPECT_EQ(SeaFileBytes::Read(copy), QByteArray("the user's document"));
+    ASSERT_TRUE(SeaFileBytes::Put(copy, "changed by the calculation"));
     EXPECT_EQ(QDir(m_markers.path()).entryList(QDir::Files).size(), 1);
     CAtomicFile::DiscardCopy(copy);
     EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
-    EXPECT_EQ(Read(doc), QByteArray("the user's document"));
+    EXPECT_EQ(SeaFileBytes::Read(doc), QByteArray("the user's document"));
     EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files).isEmpty());
 
     // Committed: the copy's bytes in the document's place, its mode kept.
     copy = CAtomicFile::BeginCopy(doc, &error);
-    ASSERT_TRUE(Put(copy, "changed by the calculation"));
+    ASSERT_TRUE(SeaFileBytes::Put(copy, "changed by the calculation"));
     EXPECT_EQ(CAtomicFile::CommitCopy(copy, doc), QString());
-    EXPECT_EQ(Read(doc), QByteArray("changed by the calculation"));
+    EXPECT_EQ(SeaFileBytes::Read(doc), QByteArray("changed by the calculation"));
     EXPECT_TRUE(QFileInfo(doc).permissions().testFlag(QFile::ReadGroup));
     EXPECT_FALSE(QFileInfo(doc).permissions().testFlag(QFile::ReadOther));
     EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
@@ -284,7 +273,7 @@ TEST_F(AtomicFileTest, AWorkCopyReplacesItsDocumentOnlyWhenCommittedAndACopyOfAD
     ASSERT_EQ(Leftovers().size(), 2);
     EXPECT_EQ(CAtomicFile::RemoveStaleTemporaries(), 1);
     EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
-    EXPECT_EQ(Read(doc), QByteArray("changed by the calculation"));
+    EXPECT_EQ(SeaFileBytes::Read(doc), QByteArray("changed by the calculation"));
 }
 
 TEST_F(AtomicFileTest, ACommitOfSeveralCopiesKilledBetweenItsRenamesIsCompletedByTheNextStart)
@@ -295,14 +284,14 @@ TEST_F(AtomicFileTest, ACommitOfSeveralCopiesKilledBetweenItsRenamesIsCompletedB
     const QString doc = m_dir.filePath(QStringLiteral("car.revo"));
     for (int dieAt : {1, 2, 0}) {
         SCOPED_TRACE(dieAt);
-        ASSERT_TRUE(Put(project, "old project"));
-        ASSERT_TRUE(Put(doc, "old document"));
+        ASSERT_TRUE(SeaFileBytes::Put(project, "old project"));
+        ASSERT_TRUE(SeaFileBytes::Put(doc, "old document"));
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             const QString a = CAtomicFile::BeginCopy(project, nullptr);
             const QString b = CAtomicFile::BeginCopy(doc, nullptr);
-            if (a.isEmpty() || b.isEmpty() || !Put(a, "new project") || !Put(b, "new document"))
+            if (a.isEmpty() || b.isEmpty() || !SeaFileBytes::Put(a, "new project") || !SeaFileBytes::Put(b, "new document"))
                 ::_exit(1);
             int renames = 0;
             CAtomicFile::SetBeforeRenameHook([&] {
@@ -316,12 +305,12 @@ TEST_F(AtomicFileTest, ACommitOfSeveralCopiesKilledBetweenItsRenamesIsCompletedB
         ASSERT_TRUE(WIFEXITED(status)) << status;
         ASSERT_EQ(WEXITSTATUS(status), dieAt ? 3 : 0);
         if (dieAt == 2) {
-            EXPECT_EQ(Read(project), QByteArray("new project"));
-            EXPECT_EQ(Read(doc), QByteArray("old document")) << "torn until the next start";
+            EXPECT_EQ(SeaFileBytes::Read(project), QByteArray("new project"));
+            EXPECT_EQ(SeaFileBytes::Read(doc), QByteArray("old document")) << "torn until the next start";
         }
         CAtomicFile::RemoveStaleTemporaries();
-        EXPECT_EQ(Read(project), QByteArray("new project"));
-        EXPECT_EQ(Read(doc), QByteArray("new document"));
+        EXPECT_EQ(SeaFileBytes::Read(project), QByteArray("new project"));
+        EXPECT_EQ(SeaFileBytes::Read(doc), QByteArray("new document"));
         EXPECT_EQ(Leftovers(), (QStringList{QStringLiteral("car.hlo"), QStringLiteral("car.revo")}));
         EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
             << QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
@@ -331,18 +320,18 @@ TEST_F(AtomicFileTest, ACommitOfSeveralCopiesKilledBetweenItsRenamesIsCompletedB
     // targets: a line naming a user's file or another folder changes nothing.
     const qint64 dead = DeadPid();
     const QString users = m_dir.filePath(QStringLiteral("notes.txt"));
-    ASSERT_TRUE(Put(users, "a user's file"));
+    ASSERT_TRUE(SeaFileBytes::Put(users, "a user's file"));
     QTemporaryDir elsewhere;
     const QString foreign = QStringLiteral("%1/.x.~%2-9f.tmp").arg(elsewhere.path()).arg(dead);
-    ASSERT_TRUE(Put(foreign, "x"));
-    ASSERT_TRUE(Put(QStringLiteral("%1/journal-%2-8f").arg(m_markers.path()).arg(dead),
+    ASSERT_TRUE(SeaFileBytes::Put(foreign, "x"));
+    ASSERT_TRUE(SeaFileBytes::Put(QStringLiteral("%1/journal-%2-8f").arg(m_markers.path()).arg(dead),
                     (users + QLatin1Char('\t') + project + QLatin1Char('\n') + foreign + QLatin1Char('\t') + doc
                      + QLatin1Char('\n'))
                         .toUtf8()));
     CAtomicFile::RemoveStaleTemporaries();
-    EXPECT_EQ(Read(users), QByteArray("a user's file"));
-    EXPECT_EQ(Read(project), QByteArray("new project"));
-    EXPECT_EQ(Read(doc), QByteArray("new document"));
+    EXPECT_EQ(SeaFileBytes::Read(users), QByteArray("a user's file"));
+    EXPECT_EQ(SeaFileBytes::Read(project), QByteArray("new project"));
+    EXPECT_EQ(SeaFileBytes::Read(doc), QByteArray("new document"));
     EXPECT_TRUE(QFileInfo::exists(foreign));
     EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
@@ -355,8 +344,8 @@ TEST_F(AtomicFileTest, ASetOfFilesIsReplacedWholeOrNotAtAll)
     const QString text = m_dir.filePath(QStringLiteral("car.dat"));
     const QByteArray newModel(1000, 'm');
     const QByteArray newText(8000, 't');
-    ASSERT_TRUE(Put(model, "old model"));
-    ASSERT_TRUE(Put(text, "old text"));
+    ASSERT_TRUE(SeaFileBytes::Put(model, "old model"));
+    ASSERT_TRUE(SeaFileBytes::Put(text, "old text"));
     ::chmod(QFile::encodeName(text).constData(), 0640);
     const QStringList pair{QStringLiteral("car.dat"), QStringLiteral("car.ntf")};
     auto markers = [&] { return QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden); };
@@ -368,8 +357,8 @@ TEST_F(AtomicFileTest, ASetOfFilesIsReplacedWholeOrNotAtAll)
     }
     EXPECT_TRUE(reason.contains(text)) << reason.toStdString();
     EXPECT_TRUE(reason.contains(QStringLiteral("too large"))) << reason.toStdString();
-    EXPECT_EQ(Read(model), QByteArray("old model"));
-    EXPECT_EQ(Read(text), QByteArray("old text"));
+    EXPECT_EQ(SeaFileBytes::Read(model), QByteArray("old model"));
+    EXPECT_EQ(SeaFileBytes::Read(text), QByteArray("old text"));
     EXPECT_EQ(Leftovers(), pair);
     EXPECT_TRUE(markers().isEmpty()) << markers().join(QLatin1Char(' ')).toStdString();
 
@@ -378,13 +367,13 @@ TEST_F(AtomicFileTest, ASetOfFilesIsReplacedWholeOrNotAtAll)
     ASSERT_TRUE(QDir().mkdir(folder));
     reason = CAtomicFile::WriteSet({{model, newModel}, {folder, newText}});
     EXPECT_TRUE(reason.contains(folder)) << reason.toStdString();
-    EXPECT_EQ(Read(model), QByteArray("old model"));
+    EXPECT_EQ(SeaFileBytes::Read(model), QByteArray("old model"));
     ASSERT_TRUE(QDir().rmdir(folder));
 
     // Written: both new, the replaced file's mode kept, nothing else left.
     ASSERT_EQ(CAtomicFile::WriteSet({{model, newModel}, {text, newText}}), QString());
-    EXPECT_EQ(Read(model), newModel);
-    EXPECT_EQ(Read(text), newText);
+    EXPECT_EQ(SeaFileBytes::Read(model), newModel);
+    EXPECT_EQ(SeaFileBytes::Read(text), newText);
     EXPECT_EQ(QFileInfo(text).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::ReadGroup);
     EXPECT_EQ(Leftovers(), pair);
     EXPECT_TRUE(markers().isEmpty());
@@ -404,10 +393,10 @@ TEST_F(AtomicFileTest, ASetOfFilesIsReplacedWholeOrNotAtAll)
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
-    EXPECT_EQ(Read(model), QByteArray("third model"));
-    EXPECT_EQ(Read(text), newText) << "torn until the next start";
+    EXPECT_EQ(SeaFileBytes::Read(model), QByteArray("third model"));
+    EXPECT_EQ(SeaFileBytes::Read(text), newText) << "torn until the next start";
     CAtomicFile::RemoveStaleTemporaries();
-    EXPECT_EQ(Read(text), QByteArray("third text"));
+    EXPECT_EQ(SeaFileBytes::Read(text), QByteArray("third text"));
     EXPECT_EQ(Leftovers(), pair);
     EXPECT_TRUE(markers().isEmpty());
 }

@@ -9,6 +9,7 @@
 
 #include "SeaFileSizeLimit.h"
 #include "SeaRevoServer.h"
+#include "SeaFileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,18 +25,6 @@
 namespace {
 
 using namespace RevoBusClients;
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool Put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 class RevoFileWritesServerTest : public SeaRevoServer::Fixture {
 protected:
@@ -102,8 +91,8 @@ TEST_F(RevoFileWritesServerTest, AnAnalyticalModelExportThatFillsTheDiskLeavesTh
     const QString text = folder + QStringLiteral("/asea.dat");
     const QByteArray oldModel = "the model file exported before\r\n";
     const QByteArray oldText = "the model text exported before\r\n";
-    ASSERT_TRUE(Put(model, oldModel));
-    ASSERT_TRUE(Put(text, oldText));
+    ASSERT_TRUE(SeaFileBytes::Put(model, oldModel));
+    ASSERT_TRUE(SeaFileBytes::Put(text, oldText));
     QString reason;
     {
         CServerFileSizeLimit nearlyFull(ServerPid(), rlim_t((modelSize + textSize) / 2));
@@ -113,14 +102,14 @@ TEST_F(RevoFileWritesServerTest, AnAnalyticalModelExportThatFillsTheDiskLeavesTh
     EXPECT_TRUE(reason.startsWith(QStringLiteral("_ExportASEAModel: "))) << reason.toStdString();
     EXPECT_TRUE(reason.contains(text)) << reason.toStdString();
     EXPECT_TRUE(reason.contains(QStringLiteral("too large"))) << reason.toStdString();
-    EXPECT_EQ(ReadAll(model), oldModel);
-    EXPECT_EQ(ReadAll(text), oldText);
+    EXPECT_EQ(SeaFileBytes::Read(model), oldModel);
+    EXPECT_EQ(SeaFileBytes::Read(text), oldText);
     EXPECT_EQ(Files(folder), (QStringList{QStringLiteral("asea.dat"), QStringLiteral("asea.ntf")}));
 
     // With room again both are replaced.
     ASSERT_TRUE(Call(m_doc, "ExportASEAModel", {0, model}).toBool());
     EXPECT_EQ(QFileInfo(model).size(), modelSize);
-    EXPECT_TRUE(ReadAll(text).contains("[ASEA]"));
+    EXPECT_TRUE(SeaFileBytes::Read(text).contains("[ASEA]"));
     EXPECT_EQ(Files(folder), (QStringList{QStringLiteral("asea.dat"), QStringLiteral("asea.ntf")}));
 }
 
@@ -156,12 +145,12 @@ TEST_F(RevoFileWritesServerTest, ExportsThatCannotWriteSayWhyAndLeaveTheOldFile)
     const QString folder = m_dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString plain = m_dir.filePath(QStringLiteral("plain.txt"));
-    ASSERT_TRUE(Put(plain, "a file, not a folder"));
+    ASSERT_TRUE(SeaFileBytes::Put(plain, "a file, not a folder"));
     for (const Export& e : exports) {
         SCOPED_TRACE(e.member);
         const QString prefix = QStringLiteral("_%1: ").arg(QLatin1String(e.member));
         const QString path = folder + QLatin1Char('/') + e.file;
-        ASSERT_TRUE(Put(path, "written before\n"));
+        ASSERT_TRUE(SeaFileBytes::Put(path, "written before\n"));
         const QStringList before = Files(folder);
 
         QString text;
@@ -173,7 +162,7 @@ TEST_F(RevoFileWritesServerTest, ExportsThatCannotWriteSayWhyAndLeaveTheOldFile)
         EXPECT_TRUE(text.startsWith(prefix)) << text.toStdString();
         EXPECT_TRUE(text.contains(path)) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("too large"))) << text.toStdString();
-        EXPECT_EQ(ReadAll(path), QByteArray("written before\n"));
+        EXPECT_EQ(SeaFileBytes::Read(path), QByteArray("written before\n"));
         EXPECT_EQ(Files(folder), before);
 
         // A folder that cannot be made: the reason is the system's.
@@ -183,7 +172,7 @@ TEST_F(RevoFileWritesServerTest, ExportsThatCannotWriteSayWhyAndLeaveTheOldFile)
         EXPECT_TRUE(text.contains(nowhere)) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Not a directory"))) << text.toStdString();
     }
-    EXPECT_EQ(ReadAll(plain), QByteArray("a file, not a folder"));
+    EXPECT_EQ(SeaFileBytes::Read(plain), QByteArray("a file, not a folder"));
 }
 
 TEST_F(RevoFileWritesServerTest, TheMatrixCheckRefusesARelativeReportPathBeforeItCorrects)
@@ -206,7 +195,7 @@ TEST_F(RevoFileWritesServerTest, TheMatrixCheckRefusesARelativeReportPathBeforeI
     // The fault is still there for a report the client can find.
     const QString report = m_dir.filePath(QStringLiteral("eta-check.txt"));
     EXPECT_TRUE(Call(hybrid, "CorrectEtaMatrix2", {report}).toBool());
-    EXPECT_TRUE(ReadAll(report).contains(dash.toUtf8() + '\t'));
+    EXPECT_TRUE(SeaFileBytes::Read(report).contains(dash.toUtf8() + '\t'));
 }
 
 } // namespace

@@ -227,6 +227,23 @@ protected:
                 return f;
         return nullptr;
     }
+    /// The design sheet of the first SYSTEM over both models, brought up to date; null if it did
+    /// not open.
+    CHarloSheetFrame* OpenSheetOfBothModels()
+    {
+        CZoArray<int> models;
+        models.Add(m_models[0]);
+        models.Add(m_models[1]);
+        if (!m_app->OpenSheetWindow(m_system[0]->GetName(), models, 2))
+            return nullptr;
+        CHarloSheetFrame* sheet = nullptr;
+        for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
+            if (auto* f = qobject_cast<CHarloSheetFrame*>(w))
+                sheet = f;
+        if (sheet)
+            sheet->OnUpdateSheet();
+        return sheet;
+    }
     CDlgShowL6Results* OpenBar()
     {
         CDlgShowL6Results* bar = ShowL6ResultsDialog(m_app->GetMainFrame());
@@ -254,16 +271,8 @@ protected:
 
 TEST_F(L6WindowsTest, SheetOpensTheBarWithThePartsOfItsModels)
 {
-    CZoArray<int> models;
-    models.Add(m_models[0]);
-    models.Add(m_models[1]);
-    ASSERT_NE(m_app->OpenSheetWindow(m_system[0]->GetName(), models, 2), nullptr);
-    CHarloSheetFrame* sheet = nullptr;
-    for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
-        if (auto* f = qobject_cast<CHarloSheetFrame*>(w))
-            sheet = f;
+    CHarloSheetFrame* sheet = OpenSheetOfBothModels();
     ASSERT_TRUE(sheet);
-    sheet->OnUpdateSheet();
     EXPECT_EQ(sheet->DisabledReason(CHarloSheetFrame::ShowL6Results), QString());
     EXPECT_TRUE(sheet->Button(CHarloSheetFrame::ShowL6Results)->isEnabled());
     sheet->OnCommand(CHarloSheetFrame::ShowL6Results);
@@ -305,16 +314,8 @@ TEST_F(L6WindowsTest, SheetOpensTheBarWithThePartsOfItsModels)
 TEST_F(L6WindowsTest, SheetOpensTheBarWhenOneModelHasResults)
 {
     m_system[1]->GetMirelData()->RemoveAll();
-    CZoArray<int> models;
-    models.Add(m_models[0]);
-    models.Add(m_models[1]);
-    ASSERT_NE(m_app->OpenSheetWindow(m_system[0]->GetName(), models, 2), nullptr);
-    CHarloSheetFrame* sheet = nullptr;
-    for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
-        if (auto* f = qobject_cast<CHarloSheetFrame*>(w))
-            sheet = f;
+    CHarloSheetFrame* sheet = OpenSheetOfBothModels();
     ASSERT_TRUE(sheet);
-    sheet->OnUpdateSheet();
     EXPECT_TRUE(sheet->Button(CHarloSheetFrame::ShowL6Results)->isEnabled())
         << sheet->DisabledReason(CHarloSheetFrame::ShowL6Results).toStdString();
     sheet->OnCommand(CHarloSheetFrame::ShowL6Results);

@@ -35,6 +35,7 @@
 #include "SeaRevoServer.h"
 #include "SeaChildProcesses.h"
 #include "SeaTestPaths.h"
+#include "SeaFileBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,11 +141,7 @@ protected:
         return bytes;
     }
 
-    static QByteArray ReadFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    static QByteArray ReadFile(const QString& path) { return SeaFileBytes::Read(path); }
     /// Work copies and temporaries of our naming in the project folder.
     QStringList Temporaries() const
     {
