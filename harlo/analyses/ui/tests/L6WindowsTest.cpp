@@ -17,6 +17,10 @@
 #include "analyses/ui/CL6ResultDoc.h"
 #include "analyses/ui/CL6TDistGraphFrame.h"
 #include "analyses/ui/L6Windows.h"
+#include "analyses/ui/MirelWindows.h"
+#include "analyses/ui/CDlgWizTransferToFem.h"
+#include "analyses/FemTransferHooks.h"
+#include "analyses/CFemCalc.h"
 
 #include "analyses/CFlatSampleIlAcDoc.h"
 #include "analyses/CL6FlatSampleSource.h"
@@ -36,6 +40,8 @@
 #include "core/tests/ElementTestFixtures.h"
 #include "element/CZoFunc.h"
 #include "element/CZoStringList.h"
+#include "element/CZoSubsystemTable.h"
+#include "element/CZoUnfixVecFunc.h"
 #include "framework/CZoDocTemplate.h"
 #include "framework/CZoDocument.h"
 #include "framework/ui/CColorButton.h"
@@ -120,6 +126,7 @@ protected:
         m_app = std::make_unique<CHarloWinApp>();
         RegisterSheetWindows(*m_app);
         RegisterL6Windows(*m_app);
+        RegisterMirelWindows(*m_app);
         ASSERT_TRUE(m_app->CreateMainFrame());
         m_app->GetMainFrame()->resize(1400, 900);
         m_app->GetMainFrame()->show();
@@ -640,9 +647,16 @@ TEST_F(L6WindowsTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGone
     AddFlatSampleCases();
     CDlgShowL6Results* bar = OpenBar();
     CL6FlatSampleSource source(bar->GetBuilder());
+    // A stiffness ratio of the first model, as the FEM transfer bar makes it.
+    CZoSubsystemTable panels;
+    panels.Add(QStringLiteral("Roof"));
+    auto* ratio = new CZoUnfixVecFunc(QStringLiteral("Dp Ratio"), panels, 2, Project()->GetModel(m_models[0]), 38);
+    ratio->SetDataIndices({100.0, 125.0});
+    // Whether the window has a bar with an "X" of its own.
     const struct {
         const char* name;
         std::function<void()> open;
+        bool hasX = true;
     } windows[] = {
         {"IL/Alpha graph", [&] { GetL6ResultsDialog()->OnCommand(CDlgShowL6Results::IlAlphaGraph); }},
         {"thickness graph", [&] { GetL6ResultsDialog()->OnCommand(CDlgShowL6Results::ThicknessGraph); }},
@@ -652,9 +666,16 @@ TEST_F(L6WindowsTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGone
              CDlgWizL6FlatSample wizard(source, GetL6ResultsDialog()->GetSelectedPart());
              wizard.OnCommand(CDlgWizL6FlatSample::kShow);
          }},
+        {"TL/IL results", [&] { m_app->OpenPartPerformance(m_system[0]); }, false},
+        {"flat-sample specifications",
+         [&] { m_app->OpenFlatSample(m_system[0]->GetMirelPartFunc(QStringLiteral("Felt"), 6), m_models[0]); }},
+        {"stiffness ratios", [&] { m_app->OpenStiffnessRatio({ratio, nullptr}, QStringLiteral("Dp Ratio")); }},
     };
     const auto barClose = [](QMdiSubWindow* frame) {
-        auto* button = frame->findChild<QPushButton*>(QStringLiteral("Button8"));
+        QPushButton* button = nullptr;
+        for (QPushButton* b : frame->findChildren<QPushButton*>())
+            if (!button && b->text() == QStringLiteral("X") && b->isVisible())
+                button = b;
         ASSERT_NE(button, nullptr) << "no \"X\"";
         ASSERT_TRUE(button->isEnabled());
         button->click();
@@ -686,6 +707,8 @@ TEST_F(L6WindowsTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGone
     };
     for (const auto& w : windows) {
         for (const auto& c : closes) {
+            if (!w.hasX && &c == &closes[0])
+                continue;
             SCOPED_TRACE(std::string(w.name) + ", " + c.name);
             QMdiSubWindow* frame = openNew(w.open);
             ASSERT_NE(frame, nullptr);
@@ -693,12 +716,14 @@ TEST_F(L6WindowsTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGone
             c.press(frame);
             settle();
             EXPECT_TRUE(alive.isNull()) << frame->windowTitle().toStdString() << " is still there";
+            ASSERT_TRUE(m_app->GetMainFrame()->isVisible()) << "the program's window closed";
             ASSERT_NE(m_app->GetHarloDoc(), nullptr);
             ASSERT_NE(m_app->GetHarloDoc()->GetProject(), nullptr);
             ASSERT_NE(GetL6ResultsDialog(), nullptr) << "the bar went with its window";
             QMdiSubWindow* again = openNew(w.open);
-            ASSERT_NE(again, nullptr) << "it does not open again";
-            again->close();
+            EXPECT_NE(again, nullptr) << "it does not open again";
+            if (again)
+                again->close();
             settle();
         }
     }
@@ -765,4 +790,37 @@ TEST_F(L6WindowsTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGone
         EXPECT_EQ(GetL6ResultsDialog(), bar);
         ASSERT_NE(m_app->GetHarloDoc(), nullptr);
     }
+
+    // The FEM transfer bar of the structural sheet: its Close and its title bar's close.
+    const struct {
+        const char* name;
+        std::function<void(CDlgWizTransferToFem*)> press;
+    } femCloses[] = {
+        {"Close", [](CDlgWizTransferToFem* b) { b->Button(CDlgWizTransferToFem::kClose)->click(); }},
+        {"the title bar's close", [](CDlgWizTransferToFem* b) {
+             ASSERT_TRUE(b->windowHandle());
+             b->windowHandle()->close();
+         }},
+    };
+    ASSERT_TRUE(FemTransferHooks().openBar);
+    // The panels' plate data come from the model program, which is not running here.
+    CDlgWizTransferToFem::SetCalcMaker([this] {
+        auto calc = std::make_unique<CFemCalc>(Project());
+        calc->SetDensityReader([](CHarloModelData&, const QString&, double*, double*) { return false; });
+        return calc;
+    });
+    CZoArray<int> models;
+    models.Add(m_models[0]);
+    for (const auto& c : femCloses) {
+        SCOPED_TRACE(std::string("FEM transfer bar, ") + c.name);
+        FemTransferHooks().openBar(models, CZoArray<int>(), m_system[0]->GetName(), m_app->GetMainFrame());
+        QPointer<CDlgWizTransferToFem> fem(CDlgWizTransferToFem::Current());
+        ASSERT_FALSE(fem.isNull());
+        c.press(fem);
+        settle();
+        EXPECT_TRUE(fem.isNull()) << "the bar is still there";
+        EXPECT_EQ(CDlgWizTransferToFem::Current(), nullptr);
+        ASSERT_NE(m_app->GetHarloDoc(), nullptr);
+    }
+    CDlgWizTransferToFem::SetCalcMaker(nullptr);
 }
