@@ -824,7 +824,7 @@ TEST_F(ContributionViewerWindowsTest, CumulativeSeriesFollowTheSettingsFlag)
 }
 
 // Every contribution viewer, closed by its title bar's close and by Escape, goes, is no longer
-// found, and opens again on the same result.
+// found, and opens again on the same result; so does the colour bar of the band windows.
 TEST_F(ContributionViewerWindowsTest, EveryCloseOfAViewerLeavesItGoneAndItOpensAgain)
 {
     const struct {
@@ -865,5 +865,27 @@ TEST_F(ContributionViewerWindowsTest, EveryCloseOfAViewerLeavesItGoneAndItOpensA
                 again->close();
             settle();
         }
+    }
+
+    // The colour bar of a band window: its title bar's close and Escape end it, the band window
+    // stays, and the next band window brings the bar back.
+    for (const auto& c : closes) {
+        SCOPED_TRACE(std::string("colour bar, ") + c.name);
+        QPointer<QWidget> band = CContributionViewers::Open(9501, m_result, kCabin, nullptr);
+        ASSERT_TRUE(band);
+        QPointer<CDlgColorBar> bar(GetColorBarDialog());
+        ASSERT_TRUE(bar);
+        bar->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+        c.press(bar);
+        settle();
+        EXPECT_TRUE(bar.isNull()) << "the colour bar is still there";
+        EXPECT_EQ(GetColorBarDialog(), nullptr);
+        EXPECT_TRUE(band) << "the band window went with its colour bar";
+        band = CContributionViewers::Open(9501, m_result, kCabin, nullptr);
+        ASSERT_TRUE(band);
+        EXPECT_NE(GetColorBarDialog(), nullptr) << "the colour bar does not come back";
+        band->close();
+        settle();
     }
 }
