@@ -821,12 +821,20 @@ TEST_F(ResultViewsTest, SearchFindsASubsystemsColumnOrCellOfAVectorOrMatrixTable
     EXPECT_FALSE(tableSearch->isEnabled());
 }
 
-// Every result window, closed by its title bar's close and by the window's close, goes and
+// Every result window (power flow, data table, contribution table, comparison chart), closed by
+// its title bar's close and by the window's close, goes and
 // leaves the program running: the main frame and the document answer, and the window opens
 // again. The graph settings tool window goes by its Close button and its title bar's close.
 TEST_F(ResultViewsTest, EveryCloseOfAResultWindowLeavesTheProgramRunningAndTheWindowGone)
 {
     QMdiArea* area = m_frame->GetMdiArea();
+    // A comparison with a second result, as "Compare with result" makes it.
+    CHSEAResultData* louder = SolveHood(QStringLiteral("Hood 2 mW"), 2e-3);
+    ASSERT_NE(louder, nullptr);
+    CDlgShowData choice(&m_app.GetDocument()->GetProject(), CDlgShowData::kSpl, louder, kCabin);
+    ASSERT_TRUE(choice.OnOK(2, m_result->GetName()));
+    CMElement* comparison = choice.ResultFunction();
+    ASSERT_NE(comparison, nullptr);
     const int band = m_result->GetOctaveManager().GetFreqCount() / 2;
     const auto answer = [band](QDialog* dialog) {
         if (auto* freq = qobject_cast<CDlgSelectFreq*>(dialog)) {
@@ -847,6 +855,7 @@ TEST_F(ResultViewsTest, EveryCloseOfAResultWindowLeavesTheProgramRunningAndTheWi
         {"data table", [&] { m_frame->OpenDataTableWindow(m_result->GetSPLData(kCabin, 1), nullptr); }},
         {"contribution table",
          [&] { m_frame->OpenDataTableWindow(m_result->MakePowerContribution(kCabin, 1), nullptr); }},
+        {"comparison chart", [&] { m_frame->OpenDataTableWindow(comparison, nullptr); }},
     };
     const auto titleClose = [](QMdiSubWindow* sub) {
         QAction* close = nullptr;
