@@ -822,9 +822,9 @@ TEST_F(ResultViewsTest, SearchFindsASubsystemsColumnOrCellOfAVectorOrMatrixTable
 }
 
 // Every result window (power flow, data table, contribution table, comparison chart), closed by
-// its title bar's close and by the window's close, goes and
-// leaves the program running: the main frame and the document answer, and the window opens
-// again. The graph settings tool window goes by its Close button and its title bar's close.
+// its title bar's close and by the window's close, goes and leaves the program running: the
+// main frame and the document answer, and the window opens again. The graph settings tool
+// window goes by its Close button and its title bar's close.
 TEST_F(ResultViewsTest, EveryCloseOfAResultWindowLeavesTheProgramRunningAndTheWindowGone)
 {
     QMdiArea* area = m_frame->GetMdiArea();
