@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -51,7 +52,15 @@ CFemDpRatioWindow::CFemDpRatioWindow(CHarloResultDoc* doc, QWidget* parent) : QW
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bar);
     layout->addWidget(splitter, 1);
-    connect(close, &QPushButton::clicked, this, [this] { window()->close(); });
+    // Its own frame goes, not the main window the frame lives in.
+    connect(close, &QPushButton::clicked, this, [this] {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+                frame->close();
+                return;
+            }
+        QWidget::close();
+    });
     connect(copy, &QPushButton::clicked, this, [this] { CopyData(); });
     connect(m_models, &QComboBox::currentIndexChanged, this, [this](int i) { Show(i); });
     if (m_doc)

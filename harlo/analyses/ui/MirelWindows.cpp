@@ -6,7 +6,7 @@
 #include "analyses/ui/CFlatSampleWindow.h"
 #include "analyses/ui/CMirelWindow.h"
 
-#include "framework/ui/CZoMDIChildFrame.h"
+#include "ui/CHarloDocFrame.h"
 #include "shell/CHarloResultDoc.h"
 #include "ui/CHarloWinApp.h"
 #include "ui/CMainFrame.h"
@@ -18,18 +18,21 @@
 namespace {
 
 /// A frame whose window is told when the document lets go of it: the document is deleted
-/// before the window, which must not reach back into it then.
-class CDetachingFrame : public CZoMDIChildFrame {
+/// before the window, which must not reach back into it then. Closing the window closes its
+/// document: one left behind without a window was found again by the next opening, which then
+/// showed nothing.
+class CDetachingFrame : public CHarloDocFrame {
 public:
     CDetachingFrame(CZoDocument& doc, const QString& viewClass, QWidget* window, std::function<void()> detach)
-        : CZoMDIChildFrame(doc, viewClass, window), m_detach(std::move(detach))
+        : CHarloDocFrame(doc, viewClass, window), m_detach(std::move(detach))
     {
     }
     void CloseFrame() override
     {
+        m_bClosingWithDocument = true;
         if (m_detach)
             std::exchange(m_detach, nullptr)();
-        CZoMDIChildFrame::CloseFrame();
+        CHarloDocFrame::CloseFrame();
     }
 
 private:

@@ -17,6 +17,10 @@
 #include "analyses/ui/CL6ResultDoc.h"
 #include "analyses/ui/CL6TDistGraphFrame.h"
 #include "analyses/ui/L6Windows.h"
+#include "analyses/ui/MirelWindows.h"
+#include "analyses/ui/CDlgWizTransferToFem.h"
+#include "analyses/FemTransferHooks.h"
+#include "analyses/CFemCalc.h"
 
 #include "analyses/CFlatSampleIlAcDoc.h"
 #include "analyses/CL6FlatSampleSource.h"
@@ -36,6 +40,8 @@
 #include "core/tests/ElementTestFixtures.h"
 #include "element/CZoFunc.h"
 #include "element/CZoStringList.h"
+#include "element/CZoSubsystemTable.h"
+#include "element/CZoUnfixVecFunc.h"
 #include "framework/CZoDocTemplate.h"
 #include "framework/CZoDocument.h"
 #include "framework/ui/CColorButton.h"
@@ -56,15 +62,18 @@
 
 #include "SeaTestPaths.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -72,8 +81,11 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -114,6 +126,7 @@ protected:
         m_app = std::make_unique<CHarloWinApp>();
         RegisterSheetWindows(*m_app);
         RegisterL6Windows(*m_app);
+        RegisterMirelWindows(*m_app);
         ASSERT_TRUE(m_app->CreateMainFrame());
         m_app->GetMainFrame()->resize(1400, 900);
         m_app->GetMainFrame()->show();
@@ -626,3 +639,189 @@ TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
 }
 
 } // namespace
+
+// Every window of the L6 bar, each closed by its bar's "X" and by its title bar's close, goes
+// and leaves the program with its project, the bar, and a window that opens again; the bar
+// itself goes by its "X" and by Escape and opens again.
+TEST_F(L6WindowsTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGone)
+{
+    AddFlatSampleCases();
+    CDlgShowL6Results* bar = OpenBar();
+    CL6FlatSampleSource source(bar->GetBuilder());
+    // A stiffness ratio of the first model, as the FEM transfer bar makes it.
+    CZoSubsystemTable panels;
+    panels.Add(QStringLiteral("Roof"));
+    auto* ratio = new CZoUnfixVecFunc(QStringLiteral("Dp Ratio"), panels, 2, Project()->GetModel(m_models[0]), 38);
+    ratio->SetDataIndices({100.0, 125.0});
+    // Whether the window has a bar with an "X" of its own.
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        bool hasX = true;
+    } windows[] = {
+        {"IL/Alpha graph", [&] { GetL6ResultsDialog()->OnCommand(CDlgShowL6Results::IlAlphaGraph); }},
+        {"thickness graph", [&] { GetL6ResultsDialog()->OnCommand(CDlgShowL6Results::ThicknessGraph); }},
+        {"parts information", [&] { GetL6ResultsDialog()->OnCommand(CDlgShowL6Results::PartsInfo); }},
+        {"flat-sample IL/Alpha",
+         [&] {
+             CDlgWizL6FlatSample wizard(source, GetL6ResultsDialog()->GetSelectedPart());
+             wizard.OnCommand(CDlgWizL6FlatSample::kShow);
+         }},
+        {"TL/IL results", [&] { m_app->OpenPartPerformance(m_system[0]); }, false},
+        {"flat-sample specifications",
+         [&] { m_app->OpenFlatSample(m_system[0]->GetMirelPartFunc(QStringLiteral("Felt"), 6), m_models[0]); }},
+        {"stiffness ratios", [&] { m_app->OpenStiffnessRatio({ratio, nullptr}, QStringLiteral("Dp Ratio")); }},
+    };
+    const auto barClose = [](QMdiSubWindow* frame) {
+        QPushButton* button = nullptr;
+        for (QPushButton* b : frame->findChildren<QPushButton*>())
+            if (!button && b->text() == QStringLiteral("X") && b->isVisible())
+                button = b;
+        ASSERT_NE(button, nullptr) << "no \"X\"";
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+    };
+    const auto titleClose = [](QMdiSubWindow* frame) {
+        QAction* close = nullptr;
+        for (QAction* action : frame->systemMenu()->actions())
+            if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Close"))
+                close = action;
+        ASSERT_NE(close, nullptr);
+        close->trigger();
+    };
+    const struct {
+        const char* name;
+        std::function<void(QMdiSubWindow*)> press;
+    } closes[] = {{"the bar's \"X\"", barClose}, {"the title bar's close", titleClose}};
+    QMdiArea* area = m_app->GetMainFrame()->GetMdiArea();
+    const auto openNew = [area](const std::function<void()>& open) -> QMdiSubWindow* {
+        const QList<QMdiSubWindow*> before = area->subWindowList();
+        open();
+        for (QMdiSubWindow* w : area->subWindowList())
+            if (!before.contains(w))
+                return w;
+        return nullptr;
+    };
+    const auto settle = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    };
+    for (const auto& w : windows) {
+        for (const auto& c : closes) {
+            if (!w.hasX && &c == &closes[0])
+                continue;
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            QMdiSubWindow* frame = openNew(w.open);
+            ASSERT_NE(frame, nullptr);
+            QPointer<QMdiSubWindow> alive(frame);
+            c.press(frame);
+            settle();
+            EXPECT_TRUE(alive.isNull()) << frame->windowTitle().toStdString() << " is still there";
+            ASSERT_TRUE(m_app->GetMainFrame()->isVisible()) << "the program's window closed";
+            ASSERT_NE(m_app->GetHarloDoc(), nullptr);
+            ASSERT_NE(m_app->GetHarloDoc()->GetProject(), nullptr);
+            ASSERT_NE(GetL6ResultsDialog(), nullptr) << "the bar went with its window";
+            QMdiSubWindow* again = openNew(w.open);
+            EXPECT_NE(again, nullptr) << "it does not open again";
+            if (again)
+                again->close();
+            settle();
+        }
+    }
+
+    // The bar itself: its "X" and Escape; each time it opens again with its parts.
+    const struct {
+        const char* name;
+        std::function<void(CDlgShowL6Results*)> press;
+    } barCloses[] = {
+        {"the bar's \"X\"", [](CDlgShowL6Results* b) { b->Button(CDlgShowL6Results::Close)->click(); }},
+        {"Escape",
+         [](CDlgShowL6Results* b) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(b, &escape);
+         }},
+    };
+    for (const auto& c : barCloses) {
+        SCOPED_TRACE(c.name);
+        bar = GetL6ResultsDialog() ? GetL6ResultsDialog() : OpenBar();
+        bar->OnCommand(CDlgShowL6Results::IlAlphaGraph);
+        QPointer<CDlgShowL6Results> alive(bar);
+        c.press(bar);
+        settle();
+        EXPECT_TRUE(alive.isNull());
+        EXPECT_EQ(GetL6ResultsDialog(), nullptr);
+        ASSERT_NE(m_app->GetHarloDoc(), nullptr);
+        // A graph the bar opened outlives it, and the bar opens again to drive it.
+        bar = OpenBar();
+        EXPECT_EQ(bar->GetPartList()->count(), 2);
+        bar->GetPartList()->setCurrentIndex(1);
+        bar->OnSelectPart();
+        if (auto* il = Frame<CL6IlAcGraphFrame>())
+            EXPECT_EQ(il->GetIlView()->GetSubtitle(), "Carpet");
+    }
+
+    // The flat-sample bar, modal, closed by its Close and by its title bar's close.
+    const struct {
+        const char* name;
+        std::function<void(CDlgWizL6FlatSample*)> press;
+    } wizardCloses[] = {
+        {"Close", [](CDlgWizL6FlatSample* b) { b->Button(CDlgWizL6FlatSample::kClose)->click(); }},
+        {"the title bar's close", [](CDlgWizL6FlatSample* b) { b->windowHandle()->close(); }},
+    };
+    for (const auto& c : wizardCloses) {
+        SCOPED_TRACE(std::string("flat-sample bar, ") + c.name);
+        bar = GetL6ResultsDialog();
+        ASSERT_TRUE(bar);
+        bool pressed = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* shown = bar->findChild<CDlgWizL6FlatSample*>();
+            if (!shown || !shown->isVisible() || !shown->windowHandle() || pressed)
+                return;
+            pressed = true;
+            poll.stop();
+            c.press(shown);
+        });
+        poll.start(10);
+        bar->Button(CDlgShowL6Results::FlatSample)->click();
+        poll.stop();
+        ASSERT_TRUE(pressed) << "the flat-sample bar did not open";
+        settle();
+        EXPECT_EQ(bar->findChild<CDlgWizL6FlatSample*>(), nullptr);
+        EXPECT_EQ(GetL6ResultsDialog(), bar);
+        ASSERT_NE(m_app->GetHarloDoc(), nullptr);
+    }
+
+    // The FEM transfer bar of the structural sheet: its Close and its title bar's close.
+    const struct {
+        const char* name;
+        std::function<void(CDlgWizTransferToFem*)> press;
+    } femCloses[] = {
+        {"Close", [](CDlgWizTransferToFem* b) { b->Button(CDlgWizTransferToFem::kClose)->click(); }},
+        {"the title bar's close", [](CDlgWizTransferToFem* b) {
+             ASSERT_TRUE(b->windowHandle());
+             b->windowHandle()->close();
+         }},
+    };
+    ASSERT_TRUE(FemTransferHooks().openBar);
+    // The panels' plate data come from the model program, which is not running here.
+    CDlgWizTransferToFem::SetCalcMaker([this] {
+        auto calc = std::make_unique<CFemCalc>(Project());
+        calc->SetDensityReader([](CHarloModelData&, const QString&, double*, double*) { return false; });
+        return calc;
+    });
+    CZoArray<int> models;
+    models.Add(m_models[0]);
+    for (const auto& c : femCloses) {
+        SCOPED_TRACE(std::string("FEM transfer bar, ") + c.name);
+        FemTransferHooks().openBar(models, CZoArray<int>(), m_system[0]->GetName(), m_app->GetMainFrame());
+        QPointer<CDlgWizTransferToFem> fem(CDlgWizTransferToFem::Current());
+        ASSERT_FALSE(fem.isNull());
+        c.press(fem);
+        settle();
+        EXPECT_TRUE(fem.isNull()) << "the bar is still there";
+        EXPECT_EQ(CDlgWizTransferToFem::Current(), nullptr);
+        ASSERT_NE(m_app->GetHarloDoc(), nullptr);
+    }
+    CDlgWizTransferToFem::SetCalcMaker(nullptr);
+}

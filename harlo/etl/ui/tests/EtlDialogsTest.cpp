@@ -10,7 +10,9 @@
 #include "etl/ui/CDlgPostProcessing.h"
 #include "etl/ui/CDlgSelOutputLevel.h"
 #include "etl/ui/CExchangeEtlPanelListCtrl.h"
+#include "etl/ui/CEtlGraphWindow.h"
 #include "etl/ui/CUserEtlWindow.h"
+#include "etl/ui/EtlWindows.h"
 
 #include "etl/CExchangeEtl.h"
 #include "etl/EtlFuncTypes.h"
@@ -36,6 +38,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QPointer>
+#include <QWindow>
+
+#include <functional>
 
 using namespace EtlFixture;
 
@@ -59,6 +65,9 @@ protected:
         CloseIDlfCheckDialog();
         ClosePostProcessingDialog();
         CloseExchangedModelInfoDialog();
+        if (CEtlGraphWindow* graph = GetEtlGraphWindow())
+            graph->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EtlTest::TearDown();
     }
     CZoFunc* Level2(CHarloModelData* model, CHarloSystem* system, int type, double first)
@@ -456,4 +465,63 @@ TEST_F(EtlDialogsTest, PlateListOffersTheSidesOfAFaceInPlace)
     QApplication::processEvents();
     EXPECT_EQ(plates->GetOpenEditor(), nullptr);
     EXPECT_EQ(plates->GetItemText(0, 1), QStringLiteral("Cab-C"));
+}
+
+// The ETL graph and both user-ETL windows, each closed by its own button ("X", OK) and by its
+// title bar's close: the window goes, the project stays, and the window opens again.
+TEST_F(EtlDialogsTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGone)
+{
+    for (int i = 1; i < Project().GetModelCount(); ++i)
+        Project().GetNameList(5, i)->Add(QStringLiteral("Body"));
+    CZoFunc curve(QStringLiteral("f"), 5, nullptr, 1);
+    for (int k = 0; k < curve.GetDataCount(); ++k)
+        curve.DataValue(k) = 30.0 + k;
+    CZoArray<int> models;
+    models.Add(1);
+    const struct {
+        const char* name;
+        std::function<QWidget*()> open;
+        std::function<QWidget*()> current;
+        std::function<QAbstractButton*(QWidget*)> button;
+    } windows[] = {
+        {"ETL graph",
+         [&]() -> QWidget* { return OpenEtlGraph(nullptr, models, {&curve}, {}, QStringLiteral("SYSTEM ETL [dB]"), QString()); },
+         []() -> QWidget* { return GetEtlGraphWindow(); },
+         [](QWidget* w) -> QAbstractButton* { return static_cast<CEtlGraphWindow*>(w)->GetCloseButton(); }},
+        {"acoustic user ETLs", [] { return static_cast<QWidget*>(OpenUserEtls(nullptr, 1, 2, kHarloKindAcoustic, true)); },
+         [] { return static_cast<QWidget*>(GetUserEtlWindow(kHarloKindAcoustic)); },
+         [](QWidget* w) -> QAbstractButton* { return static_cast<CUserEtlWindow*>(w)->GetOkButton(); }},
+        {"structural user ETLs",
+         [] { return static_cast<QWidget*>(OpenUserEtls(nullptr, 1, 2, kHarloKindStructural, true)); },
+         [] { return static_cast<QWidget*>(GetUserEtlWindow(kHarloKindStructural)); },
+         [](QWidget* w) -> QAbstractButton* { return static_cast<CUserEtlWindow*>(w)->GetOkButton(); }},
+    };
+    for (const auto& w : windows) {
+        for (const bool title : {false, true}) {
+            SCOPED_TRACE(std::string(w.name) + (title ? ", the title bar's close" : ", its own button"));
+            QWidget* window = w.open();
+            ASSERT_NE(window, nullptr);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            QPointer<QWidget> alive(window);
+            if (title) {
+                ASSERT_TRUE(window->windowHandle());
+                window->windowHandle()->close();
+            } else {
+                QAbstractButton* button = w.button(window);
+                ASSERT_NE(button, nullptr);
+                button->click();
+            }
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(alive.isNull()) << "the window is still there";
+            EXPECT_EQ(w.current(), nullptr);
+            ASSERT_GE(Project().GetModelCount(), 2);
+            QWidget* again = w.open();
+            ASSERT_NE(again, nullptr) << "it does not open again";
+            again->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(w.current(), nullptr);
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -200,3 +201,47 @@ TEST_F(ProgressWindowTest, TheMessageWindowShowsOneLineAboveLoading)
 }
 
 } // namespace
+
+// The window manager's close (the windows have no close button of their own, but Alt+F4 still
+// reaches them): the progress window stays for the operation that opened it, which goes on and
+// can still be cancelled; the message window may go and the messages after it go nowhere; the
+// operation's own close then removes both.
+TEST_F(ProgressWindowTest, TheWindowManagersCloseLeavesTheOperationRunning)
+{
+    CProgressState* progress = OpenProgressDlg(&m_parent);
+    CDlgProgress* window = FindWindow();
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    QPointer<CDlgProgress> guard(window);
+    ASSERT_TRUE(window->windowHandle());
+    window->windowHandle()->close();
+    QApplication::processEvents();
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_TRUE(window->isVisible()) << "the operation closes the window";
+    SetProgressRange(progress, 0, 10, 1);
+    StepProgress(progress);
+    window->CancelButton()->click();
+    EXPECT_EQ(m_parent.cancels, 1);
+    EXPECT_TRUE(CheckProgressCanceled(progress));
+    EXPECT_TRUE(CloseProgressDlg());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(GetProgressDlg(), nullptr);
+
+    CImportMessageState* message = OpenImportMessageDlg();
+    CDlgMsgImport* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<CDlgMsgImport*>(w))
+            shown = d;
+    ASSERT_NE(shown, nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(shown->windowHandle());
+    QPointer<CDlgMsgImport> messageGuard(shown);
+    shown->windowHandle()->close();
+    QApplication::processEvents();
+    message->SetMessage(QStringLiteral("Dash.qpj"));
+    CloseImportMessageDlg();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(messageGuard.isNull());
+    EXPECT_EQ(GetImportMessageDlg(), nullptr);
+}

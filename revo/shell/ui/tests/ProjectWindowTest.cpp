@@ -43,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +277,47 @@ TEST_F(ProjectWindowFixture, SingleSubsystemCommandOpensOneModelessChooser)
     CRevoElementWatch::Instance().ElementDeleting(data);
     EXPECT_EQ(wnd->GetSubsystemDialog(), nullptr);
     ProcessDeferredDeletes();
+}
+
+// The modeless subsystem choice, closed by Cancel and by its title bar's close, goes with its
+// pending command; the same command opens it again.
+TEST_F(ProjectWindowFixture, EveryCloseOfTheSubsystemChoiceLeavesItGoneAndItOpensAgain)
+{
+    auto* data = new CMElement(QStringLiteral("ASEA"), model, ElementType::HybridData);
+    wnd->show();
+    const struct {
+        const char* name;
+        void (*press)(CDlgSelectSubsystem*);
+    } closes[] = {
+        {"Cancel",
+         [](CDlgSelectSubsystem* d) {
+             auto* box = d->findChild<QDialogButtonBox*>();
+             ASSERT_NE(box, nullptr);
+             box->button(QDialogButtonBox::Cancel)->click();
+         }},
+        {"the title bar's close",
+         [](CDlgSelectSubsystem* d) {
+             ASSERT_TRUE(d->windowHandle());
+             d->windowHandle()->close();
+         }},
+    };
+    for (const auto& c : closes) {
+        SCOPED_TRACE(c.name);
+        wnd->OnSelectSubsystem(2410, data);
+        QPointer<CDlgSelectSubsystem> chooser(wnd->GetSubsystemDialog());
+        ASSERT_FALSE(chooser.isNull());
+        ASSERT_TRUE(chooser->isVisible());
+        c.press(chooser);
+        ProcessDeferredDeletes();
+        EXPECT_TRUE(chooser.isNull() || !chooser->isVisible()) << "the choice is still shown";
+        EXPECT_EQ(wnd->GetSubsystemDialog(), nullptr);
+        EXPECT_TRUE(services.opened.empty()) << "a closed choice opened a window";
+        wnd->OnSelectSubsystem(2410, data);
+        ASSERT_NE(wnd->GetSubsystemDialog(), nullptr) << "it does not open again";
+        EXPECT_TRUE(wnd->GetSubsystemDialog()->isVisible());
+        wnd->GetSubsystemDialog()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        ProcessDeferredDeletes();
+    }
 }
 
 TEST_F(ProjectWindowFixture, OneComparisonWindowPerKind)

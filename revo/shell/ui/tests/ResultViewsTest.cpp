@@ -41,12 +41,14 @@
 #include "model/CZoTableData.h"
 #include "gfx/CGfxCalc.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QTreeWidgetItemIterator>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -57,6 +59,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -816,4 +819,113 @@ TEST_F(ResultViewsTest, SearchFindsASubsystemsColumnOrCellOfAVectorOrMatrixTable
     std::tie(tableWindow, tableSearch) = searchOf(table);
     ASSERT_NE(tableSearch, nullptr);
     EXPECT_FALSE(tableSearch->isEnabled());
+}
+
+// Every result window (power flow, data table, contribution table, comparison chart), closed by
+// its title bar's close and by the window's close, goes and leaves the program running: the
+// main frame and the document answer, and the window opens again. The graph settings tool
+// window goes by its Close button and its title bar's close.
+TEST_F(ResultViewsTest, EveryCloseOfAResultWindowLeavesTheProgramRunningAndTheWindowGone)
+{
+    QMdiArea* area = m_frame->GetMdiArea();
+    // A comparison with a second result, as "Compare with result" makes it.
+    CHSEAResultData* louder = SolveHood(QStringLiteral("Hood 2 mW"), 2e-3);
+    ASSERT_NE(louder, nullptr);
+    CDlgShowData choice(&m_app.GetDocument()->GetProject(), CDlgShowData::kSpl, louder, kCabin);
+    ASSERT_TRUE(choice.OnOK(2, m_result->GetName()));
+    CMElement* comparison = choice.ResultFunction();
+    ASSERT_NE(comparison, nullptr);
+    const int band = m_result->GetOctaveManager().GetFreqCount() / 2;
+    const auto answer = [band](QDialog* dialog) {
+        if (auto* freq = qobject_cast<CDlgSelectFreq*>(dialog)) {
+            freq->GetCombo()->setCurrentIndex(band);
+            freq->OnSelectionChange(band);
+        }
+        dialog->accept();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } windows[] = {
+        {"power flow",
+         [&] {
+             revo_win_test::RunAnswering(
+                 [&] { m_frame->OpenResultViewer(RevoCmd::ResultPowerFlow, m_result, kCabin); }, answer);
+         }},
+        {"data table", [&] { m_frame->OpenDataTableWindow(m_result->GetSPLData(kCabin, 1), nullptr); }},
+        {"contribution table",
+         [&] { m_frame->OpenDataTableWindow(m_result->MakePowerContribution(kCabin, 1), nullptr); }},
+        {"comparison chart", [&] { m_frame->OpenDataTableWindow(comparison, nullptr); }},
+    };
+    const auto titleClose = [](QMdiSubWindow* sub) {
+        QAction* close = nullptr;
+        for (QAction* action : sub->systemMenu()->actions())
+            if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Close"))
+                close = action;
+        ASSERT_NE(close, nullptr);
+        close->trigger();
+    };
+    const struct {
+        const char* name;
+        std::function<void(QMdiSubWindow*)> press;
+    } closes[] = {{"the title bar's close", titleClose},
+                  {"the window's close (Ctrl+F4)", [](QMdiSubWindow* sub) { sub->close(); }}};
+    const auto openNew = [area](const std::function<void()>& open) -> QMdiSubWindow* {
+        const QList<QMdiSubWindow*> before = area->subWindowList();
+        open();
+        for (QMdiSubWindow* w : area->subWindowList())
+            if (!before.contains(w))
+                return w;
+        return nullptr;
+    };
+    for (const auto& w : windows) {
+        for (const auto& c : closes) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            QMdiSubWindow* sub = openNew(w.open);
+            ASSERT_NE(sub, nullptr);
+            QPointer<QMdiSubWindow> alive(sub);
+            c.press(sub);
+            Settle();
+            EXPECT_TRUE(alive.isNull()) << "the window is still there";
+            ASSERT_EQ(m_app.GetMainFrame(), m_frame);
+            ASSERT_EQ(m_app.GetModelProject(0), m_base);
+            m_frame->UpdateCommandUi();
+            QMdiSubWindow* again = openNew(w.open);
+            ASSERT_NE(again, nullptr) << "it does not open again";
+            again->close();
+            Settle();
+        }
+    }
+
+    // The graph settings of a data table: its Close and its title bar's close.
+    const struct {
+        const char* name;
+        std::function<void(CDlgCustomGraph*)> press;
+    } toolCloses[] = {
+        {"Close",
+         [](CDlgCustomGraph* d) {
+             auto* box = d->findChild<QDialogButtonBox*>();
+             ASSERT_NE(box, nullptr);
+             box->button(QDialogButtonBox::Close)->click();
+         }},
+        {"the title bar's close", [](CDlgCustomGraph* d) { ASSERT_TRUE(d->windowHandle()); d->windowHandle()->close(); }},
+    };
+    QMdiSubWindow* table = openNew(windows[1].open);
+    ASSERT_NE(table, nullptr);
+    for (const auto& c : toolCloses) {
+        SCOPED_TRACE(std::string("graph settings, ") + c.name);
+        area->setActiveSubWindow(table);
+        m_frame->UpdateCommandUi();
+        ASSERT_TRUE(m_frame->Commands().IsEnabled(RevoCmd::GraphSettings));
+        m_frame->Commands().Execute(RevoCmd::GraphSettings);
+        QPointer<CDlgCustomGraph> dialog(GetCustomGraphDialog());
+        ASSERT_FALSE(dialog.isNull());
+        c.press(dialog);
+        Settle();
+        EXPECT_TRUE(dialog.isNull()) << "the tool window is still there";
+        EXPECT_EQ(GetCustomGraphDialog(), nullptr);
+        ASSERT_EQ(m_app.GetMainFrame(), m_frame);
+    }
+    table->close();
+    Settle();
 }

@@ -53,6 +53,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 #include <QToolTip>
 
 #include <cmath>
@@ -820,4 +821,71 @@ TEST_F(ContributionViewerWindowsTest, CumulativeSeriesFollowTheSettingsFlag)
     ASSERT_TRUE(store.WriteInt(RevoAppText(RevoAppStr::RegCumulativeSeries), 0));
     window.UpdateView();
     EXPECT_EQ(chart.GetSeriesCount(), n);
+}
+
+// Every contribution viewer, closed by its title bar's close and by Escape, goes, is no longer
+// found, and opens again on the same result; so does the colour bar of the band windows.
+TEST_F(ContributionViewerWindowsTest, EveryCloseOfAViewerLeavesItGoneAndItOpensAgain)
+{
+    const struct {
+        const char* name;
+        int command;
+    } viewers[] = {{"power contribution", 9501}, {"cavity power contribution", 9601},
+                   {"cavity input contribution", 9701}, {"input contribution", 9901},
+                   {"part contribution", 10001}};
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> press;
+    } closes[] = {
+        {"the title bar's close",
+         [](QWidget* w) {
+             ASSERT_TRUE(w->windowHandle());
+             w->windowHandle()->close();
+         }},
+        {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+    };
+    const auto settle = [] {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    for (const auto& v : viewers) {
+        for (const auto& c : closes) {
+            SCOPED_TRACE(std::string(v.name) + ", " + c.name);
+            QPointer<QWidget> window = CContributionViewers::Open(v.command, m_result, kCabin, nullptr);
+            ASSERT_TRUE(window);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            c.press(window);
+            settle();
+            EXPECT_TRUE(window.isNull()) << "the window is still there";
+            EXPECT_EQ(CContributionViewers::Find(v.command, m_result), nullptr);
+            QPointer<QWidget> again = CContributionViewers::Open(v.command, m_result, kCabin, nullptr);
+            EXPECT_TRUE(again) << "it does not open again";
+            if (again)
+                again->close();
+            settle();
+        }
+    }
+
+    // The colour bar of a band window: its title bar's close and Escape end it, the band window
+    // stays, and the next band window brings the bar back.
+    for (const auto& c : closes) {
+        SCOPED_TRACE(std::string("colour bar, ") + c.name);
+        QPointer<QWidget> band = CContributionViewers::Open(9501, m_result, kCabin, nullptr);
+        ASSERT_TRUE(band);
+        QPointer<CDlgColorBar> bar(GetColorBarDialog());
+        ASSERT_TRUE(bar);
+        bar->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+        c.press(bar);
+        settle();
+        EXPECT_TRUE(bar.isNull()) << "the colour bar is still there";
+        EXPECT_EQ(GetColorBarDialog(), nullptr);
+        EXPECT_TRUE(band) << "the band window went with its colour bar";
+        band = CContributionViewers::Open(9501, m_result, kCabin, nullptr);
+        ASSERT_TRUE(band);
+        EXPECT_NE(GetColorBarDialog(), nullptr) << "the colour bar does not come back";
+        band->close();
+        settle();
+    }
 }
