@@ -61,6 +61,7 @@
 #include "workbook/CWorksheet.h"
 
 #include "SeaTestPaths.h"
+#include "SeaWindowCloses.h"
 
 #include <QAction>
 #include <QApplication>
@@ -681,27 +682,13 @@ TEST_F(L6WindowsTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGone
         ASSERT_TRUE(button->isEnabled());
         button->click();
     };
-    const auto titleClose = [](QMdiSubWindow* frame) {
-        QAction* close = nullptr;
-        for (QAction* action : frame->systemMenu()->actions())
-            if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Close"))
-                close = action;
-        ASSERT_NE(close, nullptr);
-        close->trigger();
-    };
+    const auto titleClose = SeaWindowCloses::PressTitleClose;
     const struct {
         const char* name;
         std::function<void(QMdiSubWindow*)> press;
     } closes[] = {{"the bar's \"X\"", barClose}, {"the title bar's close", titleClose}};
     QMdiArea* area = m_app->GetMainFrame()->GetMdiArea();
-    const auto openNew = [area](const std::function<void()>& open) -> QMdiSubWindow* {
-        const QList<QMdiSubWindow*> before = area->subWindowList();
-        open();
-        for (QMdiSubWindow* w : area->subWindowList())
-            if (!before.contains(w))
-                return w;
-        return nullptr;
-    };
+    const auto openNew = [area](const std::function<void()>& open) { return SeaWindowCloses::OpenedWindow(area, open); };
     const auto settle = [] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();

@@ -63,6 +63,7 @@
 #include "analyses/FemTransferHooks.h"
 
 #include "SeaFullDisk.h"
+#include "SeaWindowCloses.h"
 
 #include <gtest/gtest.h>
 
@@ -603,17 +604,6 @@ void PressBarClose(QMdiSubWindow* frame)
     button->click();
 }
 
-/// The close button of the window's title bar (the same action as its system menu's "Close").
-void PressTitleClose(QMdiSubWindow* frame)
-{
-    QAction* close = nullptr;
-    for (QAction* action : frame->systemMenu()->actions())
-        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Close"))
-            close = action;
-    ASSERT_NE(close, nullptr);
-    close->trigger();
-}
-
 } // namespace
 
 TEST_F(SheetWindowTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGone)
@@ -643,18 +633,9 @@ TEST_F(SheetWindowTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGo
     const struct {
         const char* name;
         void (*press)(QMdiSubWindow*);
-    } closes[] = {{"the bar's \"X\"", PressBarClose}, {"the title bar's close", PressTitleClose}};
+    } closes[] = {{"the bar's \"X\"", PressBarClose}, {"the title bar's close", SeaWindowCloses::PressTitleClose}};
     QMdiArea* area = m_app->GetMainFrame()->GetMdiArea();
-    // The window an opening adds to the main frame.
-    const auto openNew = [area](const std::function<bool()>& open) -> QMdiSubWindow* {
-        const QList<QMdiSubWindow*> before = area->subWindowList();
-        if (!open())
-            return nullptr;
-        for (QMdiSubWindow* w : area->subWindowList())
-            if (!before.contains(w))
-                return w;
-        return nullptr;
-    };
+    const auto openNew = [area](const std::function<bool()>& open) { return SeaWindowCloses::OpenedWindow(area, open); };
     for (const auto& w : windows) {
         for (const auto& c : closes) {
             SCOPED_TRACE(std::string(w.name) + ", " + c.name);

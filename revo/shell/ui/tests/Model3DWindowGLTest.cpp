@@ -43,6 +43,7 @@
 #include "opvex/opVex.h"
 
 #include "CadFixtures.h"
+#include "SeaWindowCloses.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -579,12 +580,7 @@ TEST_F(Model3DWindowTest, EveryCloseOfTheWindowAndItsPanelLeavesTheProgramRunnin
 
     auto* sub = qobject_cast<QMdiSubWindow*>(m_window->parentWidget());
     ASSERT_NE(sub, nullptr);
-    QAction* close = nullptr;
-    for (QAction* action : sub->systemMenu()->actions())
-        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Close"))
-            close = action;
-    ASSERT_NE(close, nullptr);
-    close->trigger();
+    SeaWindowCloses::PressTitleClose(sub);
     QTRY_COMPARE(CRevo3DModelFrame::GetOpenFrame(), nullptr);
     EXPECT_EQ(GetMouseOpePanel(), nullptr) << "the panel goes with its window";
 

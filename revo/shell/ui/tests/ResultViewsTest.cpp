@@ -40,6 +40,7 @@
 #include "element/ElementTypes.h"
 #include "model/CZoTableData.h"
 #include "gfx/CGfxCalc.h"
+#include "SeaWindowCloses.h"
 
 #include <QAction>
 #include <QApplication>
@@ -857,27 +858,13 @@ TEST_F(ResultViewsTest, EveryCloseOfAResultWindowLeavesTheProgramRunningAndTheWi
          [&] { m_frame->OpenDataTableWindow(m_result->MakePowerContribution(kCabin, 1), nullptr); }},
         {"comparison chart", [&] { m_frame->OpenDataTableWindow(comparison, nullptr); }},
     };
-    const auto titleClose = [](QMdiSubWindow* sub) {
-        QAction* close = nullptr;
-        for (QAction* action : sub->systemMenu()->actions())
-            if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Close"))
-                close = action;
-        ASSERT_NE(close, nullptr);
-        close->trigger();
-    };
+    const auto titleClose = SeaWindowCloses::PressTitleClose;
     const struct {
         const char* name;
         std::function<void(QMdiSubWindow*)> press;
     } closes[] = {{"the title bar's close", titleClose},
                   {"the window's close (Ctrl+F4)", [](QMdiSubWindow* sub) { sub->close(); }}};
-    const auto openNew = [area](const std::function<void()>& open) -> QMdiSubWindow* {
-        const QList<QMdiSubWindow*> before = area->subWindowList();
-        open();
-        for (QMdiSubWindow* w : area->subWindowList())
-            if (!before.contains(w))
-                return w;
-        return nullptr;
-    };
+    const auto openNew = [area](const std::function<void()>& open) { return SeaWindowCloses::OpenedWindow(area, open); };
     for (const auto& w : windows) {
         for (const auto& c : closes) {
             SCOPED_TRACE(std::string(w.name) + ", " + c.name);
