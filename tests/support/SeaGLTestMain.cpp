@@ -27,6 +27,26 @@ int PinDriver(dl_phdr_info* info, size_t, void*)
 
 } // namespace
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SEA_GL_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SEA_GL_TEST_ASAN 1
+#endif
+
+#ifdef SEA_GL_TEST_ASAN
+// The leak checker's own record of the thread-local blocks of libraries loaded at run time (the
+// driver) sometimes holds a range that is no memory at all with this toolchain; reading it at exit
+// killed the checker in about one run in four. Those blocks are the driver's, whose allocations
+// the suppressions name anyway; the options in ASAN_OPTIONS still come on top of this.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
