@@ -3,10 +3,15 @@
 #pragma once
 
 #include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +29,55 @@ inline void PressTitleClose(QMdiSubWindow* window)
     ASSERT_NE(close, nullptr) << "the title bar has no close";
     close->trigger();
 }
+
+/// The close button of a top-level window's title bar: the window manager's close request.
+inline void PressWindowClose(QWidget* window)
+{
+    ASSERT_NE(window->windowHandle(), nullptr) << "the window is not shown";
+    window->windowHandle()->close();
+}
+
+/// One way a user leaves a dialog without its OK; `press` answers false when the dialog has no
+/// such button.
+struct DialogClose {
+    const char* name;
+    bool (*press)(QDialog* dialog);
+};
+
+/// Its Cancel, a Close button of its own, its title bar's close and Escape.
+inline const DialogClose kDialogCloses[] = {
+    {"Cancel",
+     [](QDialog* d) {
+         auto* box = d->findChild<QDialogButtonBox*>();
+         QPushButton* cancel = box ? box->button(QDialogButtonBox::Cancel) : nullptr;
+         if (cancel)
+             cancel->click();
+         return cancel != nullptr;
+     }},
+    {"Close",
+     [](QDialog* d) {
+         auto* box = d->findChild<QDialogButtonBox*>();
+         for (QPushButton* b : d->findChildren<QPushButton*>())
+             if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Close")
+                 && !(box && b == box->button(QDialogButtonBox::Cancel))) {
+                 b->click();
+                 return true;
+             }
+         return false;
+     }},
+    {"the title bar's close",
+     [](QDialog* d) {
+         if (!d->windowHandle())
+             return false;
+         d->windowHandle()->close();
+         return true;
+     }},
+    {"Escape",
+     [](QDialog* d) {
+         QTest::keyClick(d, Qt::Key_Escape);
+         return true;
+     }},
+};
 
 /// The window `open` adds to the workspace; null when it adds none (or `open` says it failed).
 template <class Open>
