@@ -9,8 +9,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPushButton>
-#include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -74,7 +75,10 @@ inline const DialogClose kDialogCloses[] = {
      }},
     {"Escape",
      [](QDialog* d) {
-         QTest::keyClick(d, Qt::Key_Escape);
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+         QCoreApplication::sendEvent(d, &press);
+         QCoreApplication::sendEvent(d, &release);
          return true;
      }},
 };
