@@ -45,12 +45,16 @@ struct DialogClose {
     bool (*press)(QDialog* dialog);
 };
 
-/// Its Cancel, a Close button of its own, its title bar's close and Escape.
+/// Its Cancel (of its button box, or a button of that name), a Close button of its own, its title
+/// bar's close and Escape.
 inline const DialogClose kDialogCloses[] = {
     {"Cancel",
      [](QDialog* d) {
          auto* box = d->findChild<QDialogButtonBox*>();
          QPushButton* cancel = box ? box->button(QDialogButtonBox::Cancel) : nullptr;
+         for (QPushButton* b : d->findChildren<QPushButton*>())
+             if (!cancel && b->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel"))
+                 cancel = b;
          if (cancel)
              cancel->click();
          return cancel != nullptr;

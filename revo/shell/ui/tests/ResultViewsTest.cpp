@@ -1015,6 +1015,16 @@ TEST_F(ResultViewsTest, EveryCloseOfAChoiceOrInputDataDialogLeavesTheProgramAsCa
         EXPECT_EQ(dataSets(), before) << "Delete left the set";
     };
     const auto pairDialog = [this]() -> QDialog* { return ShownDialog<CDlgSelectSubsystemPair>(m_frame); };
+    // Add asks for a pair, lists it and opens its table.
+    const auto addPair = [&](QDialog* d) {
+        auto* list = qobject_cast<CDlgClfMag*>(d)->GetList();
+        revo_win_test::RunAnswering([&] { click(d, "4537"); }, [&](QDialog* choice) {
+            pickFirstPair(choice);
+            choice->accept();
+        });
+        EXPECT_GT(list->topLevelItemCount(), 0) << "Add listed no pair";
+        EXPECT_EQ(d->findChildren<CFunctionTableWnd*>().size(), 1) << "the pair's table did not open";
+    };
     const struct {
         const char* name;
         std::function<void()> open;
@@ -1037,6 +1047,8 @@ TEST_F(ResultViewsTest, EveryCloseOfAChoiceOrInputDataDialogLeavesTheProgramAsCa
          [this] { return ShownDialog<CDlgInputEnergyDataWnd>(m_frame); }, pressNew, pressNew},
         {"Solve > One-Watt Input Power Data", [&] { menu(RevoCmd::OneWattInputPower); },
          [this] { return ShownDialog<CDlg1WInputPowerDataWnd>(m_frame); }, {}, newAndDelete},
+        {"Model > CLF Magnification", [&] { menu(RevoCmd::ClfMagnification); },
+         [this] { return ShownDialog<CDlgClfMag>(m_frame); }, {}, addPair},
     };
     for (const auto& w : dialogs) {
         for (const SeaWindowCloses::DialogClose& c : SeaWindowCloses::kDialogCloses) {
@@ -1075,6 +1087,9 @@ TEST_F(ResultViewsTest, EveryCloseOfAChoiceOrInputDataDialogLeavesTheProgramAsCa
     QPointer<CDlgClfMag> clfMag(GetClfMagDialog());
     ASSERT_FALSE(clfMag.isNull());
     CClfMagData& mag = m_base->GetASEAData()->GetClfMagData();
+    while (mag.GetCount() > 0) // the rows above added the pair the choice offers first
+        mag.DeletePair(mag.GetName1(0), mag.GetName2(0));
+    clfMag->FillList();
     const auto tables = [&] { return clfMag->findChildren<CFunctionTableWnd*>().size(); };
     const int pairs = mag.GetCount();
     for (const SeaWindowCloses::DialogClose& c : SeaWindowCloses::kDialogCloses) {
