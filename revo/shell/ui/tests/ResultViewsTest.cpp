@@ -956,10 +956,11 @@ TEST_F(ResultViewsTest, EveryCloseOfAResultWindowLeavesTheProgramRunningAndTheWi
     Settle();
 }
 
-// The choice and input data dialogs the menus open, each left by its Cancel, its own Close, its
-// title bar's close and Escape: it goes, the window it was to open does not open, what it made
-// with New goes again as Cancel takes it back, and the same command opens it again and it works.
-// The pair choice that CLF Magnification's Add runs modally adds no pair when left that way.
+// The pair choice, the input data dialogs and the CLF magnification window as the menus open
+// them, each left by its Cancel, its own Close, its title bar's close and Escape: it goes, the
+// window it was to open does not open, what it made with New goes again as Cancel takes it back,
+// and the same command opens it again and it works. The pair choice that CLF Magnification's Add
+// runs modally adds no pair when left that way.
 TEST_F(ResultViewsTest, EveryCloseOfAChoiceOrInputDataDialogLeavesTheProgramAsCancelDoes)
 {
     QMdiArea* area = m_frame->GetMdiArea();
