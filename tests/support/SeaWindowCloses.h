@@ -3,10 +3,16 @@
 #pragma once
 
 #include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +30,62 @@ inline void PressTitleClose(QMdiSubWindow* window)
     ASSERT_NE(close, nullptr) << "the title bar has no close";
     close->trigger();
 }
+
+/// The close button of a top-level window's title bar: the window manager's close request.
+inline void PressWindowClose(QWidget* window)
+{
+    ASSERT_NE(window->windowHandle(), nullptr) << "the window is not shown";
+    window->windowHandle()->close();
+}
+
+/// One way a user leaves a dialog without its OK; `press` answers false when the dialog has no
+/// such button.
+struct DialogClose {
+    const char* name;
+    bool (*press)(QDialog* dialog);
+};
+
+/// Its Cancel (of its button box, or a button of that name), a Close button of its own, its title
+/// bar's close and Escape.
+inline const DialogClose kDialogCloses[] = {
+    {"Cancel",
+     [](QDialog* d) {
+         auto* box = d->findChild<QDialogButtonBox*>();
+         QPushButton* cancel = box ? box->button(QDialogButtonBox::Cancel) : nullptr;
+         for (QPushButton* b : d->findChildren<QPushButton*>())
+             if (!cancel && b->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel"))
+                 cancel = b;
+         if (cancel)
+             cancel->click();
+         return cancel != nullptr;
+     }},
+    {"Close",
+     [](QDialog* d) {
+         auto* box = d->findChild<QDialogButtonBox*>();
+         for (QPushButton* b : d->findChildren<QPushButton*>())
+             if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Close")
+                 && !(box && b == box->button(QDialogButtonBox::Cancel))) {
+                 b->click();
+                 return true;
+             }
+         return false;
+     }},
+    {"the title bar's close",
+     [](QDialog* d) {
+         if (!d->windowHandle())
+             return false;
+         d->windowHandle()->close();
+         return true;
+     }},
+    {"Escape",
+     [](QDialog* d) {
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+         QCoreApplication::sendEvent(d, &press);
+         QCoreApplication::sendEvent(d, &release);
+         return true;
+     }},
+};
 
 /// The window `open` adds to the workspace; null when it adds none (or `open` says it failed).
 template <class Open>

@@ -282,8 +282,13 @@ void CDlgInputEnergyDataWnd::OnConvert()
 
 void CDlgInputEnergyDataWnd::closeEvent(QCloseEvent* event)
 {
-    if (g_energyDialog == this)
+    // The user's close (the window's close box) leaves the model as Cancel does: the sets made
+    // with New go again. The program's own close forgets the dialog before it closes it.
+    if (g_energyDialog == this) {
         g_energyDialog = nullptr;
+        if (isVisible())
+            reject();
+    }
     event->accept();
 }
 

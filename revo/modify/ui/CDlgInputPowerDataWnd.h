@@ -75,6 +75,7 @@ public:
 
 protected:
     int CloseMessage() const override { return 5107; }
+    /// The window's close box takes back what Cancel takes back, then the window goes.
     void closeEvent(QCloseEvent* event) override;
 
 private:

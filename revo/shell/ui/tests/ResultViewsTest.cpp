@@ -2,10 +2,17 @@
 // result command carries the result's net powers and copies its paths; a data table window draws
 // its function and takes the axis settings; a comparison window takes pasted levels, marks the
 // document modified and draws the difference below. Each window leaves a picture in the build
-// folder (result-view-pictures/).
+// folder (result-view-pictures/). Every close of a result window, of the choice and input data
+// dialogs the menus open and of the frame's bars leaves the program running and the window
+// reachable again.
 #include "ResultViewsSupport.h"
 
+#include "ui/CDlg1WInputPowerDataWnd.h"
+#include "ui/CDlgClfMag.h"
+#include "ui/CDlgInputPowerDataWnd.h"
 #include "ui/CDlgSelectFreq.h"
+#include "ui/CDlgSelectSubsystemPair.h"
+#include "ui/CFunctionTableWnd.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CMTreeCtrl.h"
 #include "ui/CDlgSelectPowerLimit.h"
@@ -27,6 +34,7 @@
 #include "shell/CRevoElementWatch.h"
 #include "shell/RevoCommandIds.h"
 
+#include "model/CClfMagData.h"
 #include "model/CDBFunc.h"
 #include "model/CHSEAOptions.h"
 #include "model/CHSEAPowerContribution.h"
@@ -42,6 +50,7 @@
 #include "gfx/CGfxCalc.h"
 #include "SeaWindowCloses.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -50,7 +59,11 @@
 #include <QTreeWidgetItemIterator>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QStyle>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -81,6 +94,32 @@ void Settle()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+/// The dialog of class `T` itself (not a subclass) shown now among `root`'s children.
+template <class T>
+QDialog* ShownDialog(QWidget* root)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (T* d : root->findChildren<T*>())
+        if (d->isVisible() && d->metaObject() == &T::staticMetaObject)
+            return d;
+    return nullptr;
+}
+
+/// Drags a docked tool bar by its handle away from its frame and lets go there: it floats.
+void DragOut(QToolBar* bar)
+{
+    const QMargins margins = bar->layout() ? bar->layout()->contentsMargins() : QMargins(2, 2, 2, 2);
+    const int extent = bar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, bar);
+    const QPoint handle(margins.left() + extent / 2, bar->height() / 2);
+    QWidget* frame = bar->parentWidget();
+    const QPoint away = frame->mapToGlobal(QPoint(frame->width() / 2, frame->height() + 300));
+    QTest::mousePress(bar, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(bar, handle + QPoint(0, bar->height() + 20));
+    QTest::mouseMove(bar, bar->mapFromGlobal(away));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(away));
+    Settle();
 }
 
 template <class T>
@@ -915,4 +954,282 @@ TEST_F(ResultViewsTest, EveryCloseOfAResultWindowLeavesTheProgramRunningAndTheWi
     }
     table->close();
     Settle();
+}
+
+// The pair choice, the input data dialogs and the CLF magnification window as the menus open
+// them, each left by its Cancel, its own Close, its title bar's close and Escape: it goes, the
+// window it was to open does not open, what it made with New goes again as Cancel takes it back,
+// and the same command opens it again and it works. The pair choice that CLF Magnification's Add
+// runs modally adds no pair when left that way.
+TEST_F(ResultViewsTest, EveryCloseOfAChoiceOrInputDataDialogLeavesTheProgramAsCancelDoes)
+{
+    QMdiArea* area = m_frame->GetMdiArea();
+    m_frame->GetProjectWindow()->SetActiveTab(0); // the commands act on the base model
+    const auto menu = [this](int id) {
+        m_frame->UpdateCommandUi();
+        QAction* action = m_frame->FindAction(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+    };
+    const auto dataSets = [this] {
+        CMElementList found;
+        m_base->Find(ElementType::InputPowerData, found, true);
+        return found.GetSize();
+    };
+    const auto click = [](QDialog* d, const char* id) {
+        auto* button = d->findChild<QPushButton*>(QLatin1String(id));
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    };
+    // The first pair of two subsystems the choice offers.
+    const auto pickFirstPair = [](QDialog* d) {
+        auto* pair = qobject_cast<CDlgSelectSubsystemPair*>(d);
+        ASSERT_NE(pair, nullptr);
+        ASSERT_GT(pair->GetCombo(0)->count(), 0);
+        pair->OnFirstChanged(0);
+        const QString first = pair->GetCombo(0)->itemText(0);
+        int second = 0;
+        while (second < pair->GetCombo(1)->count() && pair->GetCombo(1)->itemText(second) == first)
+            ++second;
+        ASSERT_LT(second, pair->GetCombo(1)->count()) << "nothing is connected to " << first.toStdString();
+        pair->OnSecondChanged(second);
+        ASSERT_TRUE(pair->IsOkEnabled());
+    };
+    // A chosen pair opens its table.
+    const auto choosePair = [&](QDialog* d) {
+        pickFirstPair(d);
+        QMdiSubWindow* table = SeaWindowCloses::OpenedWindow(area, [d] { d->accept(); });
+        ASSERT_NE(table, nullptr) << "the chosen pair opens no window";
+        table->close();
+    };
+    // New makes a data set; the one-watt dialog's Delete takes its set away again.
+    const auto pressNew = [&](QDialog* d) {
+        const int before = dataSets();
+        click(d, "2231");
+        EXPECT_EQ(dataSets(), before + 1) << "New made no data set";
+    };
+    const auto newAndDelete = [&](QDialog* d) {
+        const int before = dataSets();
+        pressNew(d);
+        click(d, "2232");
+        EXPECT_EQ(dataSets(), before) << "Delete left the set";
+    };
+    const auto pairDialog = [this]() -> QDialog* { return ShownDialog<CDlgSelectSubsystemPair>(m_frame); };
+    // Add asks for a pair, lists it and opens its table.
+    const auto addPair = [&](QDialog* d) {
+        auto* list = qobject_cast<CDlgClfMag*>(d)->GetList();
+        revo_win_test::RunAnswering([&] { click(d, "4537"); }, [&](QDialog* choice) {
+            pickFirstPair(choice);
+            choice->accept();
+        });
+        EXPECT_GT(list->topLevelItemCount(), 0) << "Add listed no pair";
+        EXPECT_EQ(d->findChildren<CFunctionTableWnd*>().size(), 1) << "the pair's table did not open";
+    };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::function<QDialog*()> find;
+        std::function<void(QDialog*)> before; ///< done before the close, which takes it back
+        std::function<void(QDialog*)> use;    ///< a user's work that shows it works again
+    } dialogs[] = {
+        {"Data > Analytical > CLF, the pair choice", [&] { menu(2401); }, pairDialog, {}, choosePair},
+        {"Results > Energy Ratio, the pair choice",
+         [&] {
+             QAction* entry = revo_win_test::ResultMenuEntry(m_frame, RevoCmd::ResultEnergyRatio, m_result->GetName());
+             ASSERT_NE(entry, nullptr);
+             ASSERT_TRUE(entry->isEnabled());
+             entry->trigger();
+         },
+         pairDialog, {}, choosePair},
+        {"Solve > Input Power Data", [&] { menu(RevoCmd::InputPowerData); },
+         [this] { return ShownDialog<CDlgInputPowerDataWnd>(m_frame); }, pressNew, pressNew},
+        {"Solve > Input Energy Data", [&] { menu(RevoCmd::InputEnergyData); },
+         [this] { return ShownDialog<CDlgInputEnergyDataWnd>(m_frame); }, pressNew, pressNew},
+        {"Solve > One-Watt Input Power Data", [&] { menu(RevoCmd::OneWattInputPower); },
+         [this] { return ShownDialog<CDlg1WInputPowerDataWnd>(m_frame); }, {}, newAndDelete},
+        {"Model > CLF Magnification", [&] { menu(RevoCmd::ClfMagnification); },
+         [this] { return ShownDialog<CDlgClfMag>(m_frame); }, {}, addPair},
+    };
+    for (const auto& w : dialogs) {
+        for (const SeaWindowCloses::DialogClose& c : SeaWindowCloses::kDialogCloses) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            const int setsBefore = dataSets();
+            const qsizetype windowsBefore = area->subWindowList().size();
+            w.open();
+            QPointer<QDialog> dialog(w.find());
+            ASSERT_FALSE(dialog.isNull()) << "the command opens nothing";
+            if (w.before)
+                w.before(dialog);
+            const bool pressed = c.press(dialog);
+            if (!pressed) // the dialog has no such button
+                SeaWindowCloses::kDialogCloses[0].press(dialog);
+            Settle();
+            if (!pressed)
+                continue;
+            EXPECT_TRUE(dialog.isNull() || !dialog->isVisible()) << "the dialog is still shown";
+            EXPECT_EQ(w.find(), nullptr);
+            EXPECT_EQ(dataSets(), setsBefore) << "what it made with New stays";
+            EXPECT_EQ(area->subWindowList().size(), windowsBefore) << "a closed dialog opened a window";
+            ASSERT_EQ(m_app.GetMainFrame(), m_frame);
+            ASSERT_EQ(m_app.GetModelProject(0), m_base);
+            w.open();
+            QDialog* again = w.find();
+            ASSERT_NE(again, nullptr) << "it does not open again";
+            w.use(again);
+            SeaWindowCloses::kDialogCloses[0].press(again);
+            Settle();
+            EXPECT_EQ(w.find(), nullptr) << "Cancel leaves it shown";
+        }
+    }
+
+    // Model > CLF Magnification, Add: the pair choice runs modally.
+    menu(RevoCmd::ClfMagnification);
+    QPointer<CDlgClfMag> clfMag(GetClfMagDialog());
+    ASSERT_FALSE(clfMag.isNull());
+    CClfMagData& mag = m_base->GetASEAData()->GetClfMagData();
+    while (mag.GetCount() > 0) // the rows above added the pair the choice offers first
+        mag.DeletePair(mag.GetName1(0), mag.GetName2(0));
+    clfMag->FillList();
+    const auto tables = [&] { return clfMag->findChildren<CFunctionTableWnd*>().size(); };
+    const int pairs = mag.GetCount();
+    for (const SeaWindowCloses::DialogClose& c : SeaWindowCloses::kDialogCloses) {
+        SCOPED_TRACE(std::string("CLF Magnification > Add, the pair choice, ") + c.name);
+        const bool modified = m_app.GetDocument()->IsModified();
+        bool pressed = false;
+        const QStringList seen = revo_win_test::RunAnswering([&] { click(clfMag, "4537"); }, [&](QDialog* d) {
+            pickFirstPair(d);
+            pressed = c.press(d);
+            EXPECT_TRUE(!pressed || !d->isVisible()) << "the choice is still shown";
+        });
+        EXPECT_EQ(seen, QStringList{QStringLiteral("CDlgSelectSubsystemPair")});
+        Settle();
+        ASSERT_FALSE(clfMag.isNull()) << "the magnification dialog went with the choice";
+        EXPECT_EQ(mag.GetCount(), pairs) << "a pair was added";
+        EXPECT_EQ(tables(), 0) << "a pair's table opened";
+        EXPECT_EQ(m_app.GetDocument()->IsModified(), modified);
+    }
+    revo_win_test::RunAnswering([&] { click(clfMag, "4537"); }, [&](QDialog* d) {
+        pickFirstPair(d);
+        d->accept();
+    });
+    EXPECT_EQ(mag.GetCount(), pairs + 1) << "Add adds nothing after the closes";
+    EXPECT_EQ(tables(), 1);
+    clfMag->close();
+    Settle();
+    EXPECT_TRUE(m_env.messages.isEmpty()) << m_env.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The frame's bars: the tool bar floated and closed by its title bar's close, or hidden through
+// the menu that lists the bars (the frame's context menu); the project window closed by its own
+// close button, floated and closed by its title bar's close, hidden through that menu or by View
+// > Project Window. Each goes, the program runs on, the menu lists it unchecked, it comes back
+// through that menu (the project window through its View command too) and works again.
+TEST_F(ResultViewsTest, EveryCloseOfABarLeavesItReachableAgain)
+{
+    auto* toolBar = m_frame->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+    ASSERT_NE(toolBar, nullptr);
+    CDockTreeWnd* projectWindow = m_frame->GetProjectWindow();
+    ASSERT_TRUE(toolBar->isVisible());
+    ASSERT_TRUE(projectWindow->isVisible());
+    // The bar's entry in the menu that lists the bars; the bar owns it.
+    const auto listEntry = [this](QWidget* bar) -> QAction* {
+        std::unique_ptr<QMenu> menu(m_frame->createPopupMenu());
+        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+            if (a->text() == bar->windowTitle())
+                return a;
+        return nullptr;
+    };
+    const auto projectWindowCommand = [this] {
+        m_frame->UpdateCommandUi();
+        QAction* action = m_frame->FindAction(RevoCmd::ToggleProjectWindow);
+        EXPECT_TRUE(action->isEnabled());
+        action->trigger();
+    };
+    const auto fromList = [&](QWidget* bar) {
+        QAction* entry = listEntry(bar);
+        ASSERT_NE(entry, nullptr) << "the menu of bars does not list it";
+        entry->trigger();
+    };
+    // The tool bar's Project Window button hides and shows the project window.
+    const auto toolBarWorks = [&] {
+        auto* button = toolBar->widgetForAction(m_frame->FindAction(RevoCmd::ToggleProjectWindow));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(projectWindow->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(projectWindow->isVisible());
+    };
+    const auto projectWindowWorks = [&] {
+        m_frame->UpdateCommandUi();
+        EXPECT_TRUE(m_frame->FindAction(RevoCmd::ToggleProjectWindow)->isChecked());
+        ASSERT_NE(projectWindow->GetTree(0), nullptr);
+        EXPECT_NE(projectWindow->GetTree(0)->FindItem(m_base), nullptr) << "the tree lost the model";
+    };
+    const struct {
+        const char* name;
+        QWidget* bar;
+        std::function<void()> press;
+        std::function<void()> back;
+        std::function<void()> works;
+    } cases[] = {
+        {"tool bar floated, its title bar's close",
+         toolBar,
+         [&] {
+             DragOut(toolBar);
+             ASSERT_TRUE(toolBar->isFloating()) << "the drag did not float the tool bar";
+             SeaWindowCloses::PressWindowClose(toolBar);
+         },
+         [&] { fromList(toolBar); }, toolBarWorks},
+        {"tool bar, unchecked in the menu of bars", toolBar, [&] { fromList(toolBar); }, [&] { fromList(toolBar); },
+         toolBarWorks},
+        {"project window, its close button",
+         projectWindow,
+         [&] {
+             auto* close = projectWindow->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+             ASSERT_NE(close, nullptr);
+             ASSERT_TRUE(close->isVisible());
+             QTest::mouseClick(close, Qt::LeftButton);
+         },
+         projectWindowCommand, projectWindowWorks},
+        {"project window floated, its title bar's close",
+         projectWindow,
+         [&] {
+             projectWindow->setFloating(true);
+             Settle();
+             SeaWindowCloses::PressWindowClose(projectWindow);
+         },
+         [&] { fromList(projectWindow); }, projectWindowWorks},
+        {"project window, unchecked in the menu of bars", projectWindow, [&] { fromList(projectWindow); },
+         projectWindowCommand, projectWindowWorks},
+        {"project window, View > Project Window", projectWindow, projectWindowCommand,
+         [&] { fromList(projectWindow); }, projectWindowWorks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.press();
+        Settle();
+        EXPECT_FALSE(c.bar->isVisible()) << "the bar is still shown";
+        ASSERT_EQ(m_app.GetMainFrame(), m_frame);
+        ASSERT_EQ(m_app.GetModelProject(0), m_base);
+        EXPECT_TRUE(m_frame->isVisible());
+        QAction* entry = listEntry(c.bar);
+        ASSERT_NE(entry, nullptr) << "the menu of bars no longer lists it";
+        EXPECT_FALSE(entry->isChecked());
+        m_frame->UpdateCommandUi();
+        EXPECT_EQ(m_frame->FindAction(RevoCmd::ToggleProjectWindow)->isChecked(), projectWindow->isVisible());
+        c.back();
+        Settle();
+        ASSERT_TRUE(c.bar->isVisible()) << "it does not come back";
+        QAction* shown = listEntry(c.bar);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isChecked());
+        c.works();
+        // Docked again for the next case.
+        if (toolBar->isFloating())
+            m_frame->addToolBar(Qt::TopToolBarArea, toolBar);
+        projectWindow->setFloating(false);
+        Settle();
+    }
 }
