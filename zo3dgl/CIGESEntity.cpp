@@ -29,54 +29,139 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // --- record ---------------------------------------------------------------------------------------
 
 CIGESRecord::CIGESRecord(std::string_view text, const CIGESDelimiters& d, const QString& path, int line, int type)
-    : m_d(d), m_path(path), m_line(line), m_type(type)
+    : m_pos(text.data()), m_end(text.data() + text.size()), m_param(d.param), m_record(d.record), m_ended(text.empty()),
+      m_path(&path), m_line(line), m_type(type)
 {
-    m_pos = CIGESText{text.data(), text.data() + text.size()};
-    // Count the parameters up front, so that a count read from the record can be checked before
-    // anything is made from it.
-    long long count = 0;
-    bool any = false;
-    for (const char* p = m_pos.pos; p < m_pos.end; ++p) {
-        if (*p == m_d.record) {
-            any = true;
-            break;
-        }
-        if (*p == m_d.param)
-            ++count;
-        any = true;
-    }
-    m_remaining = any ? count + 1 : 0;
+}
+
+long long CIGESRecord::Remaining() const
+{
+    if (m_ended)
+        return 0;
+    long long count = 1;
+    for (const char* p = m_pos; p < m_end && *p != m_record; ++p)
+        count += *p == m_param;
+    return count;
 }
 
 void CIGESRecord::Fail(const QString& what) const
 {
-    throw CZoFileException(m_path, m_line, QStringLiteral("entity %1: %2").arg(m_type).arg(what));
+    throw CZoFileException(*m_path, m_line, QStringLiteral("entity %1: %2").arg(m_type).arg(what));
 }
 
 void CIGESRecord::Require(long long count, const char* what) const
 {
-    if (count < 0 || count > m_remaining)
+    if (count < 0 || count > Remaining())
         Fail(QStringLiteral("the record is too short for its %1").arg(QLatin1String(what)));
 }
 
 std::string_view CIGESRecord::Next()
 {
-    ++m_index;
-    if (m_remaining <= 0)
-        Fail(QStringLiteral("the record ends before parameter %1").arg(m_index));
-    --m_remaining;
-    const char* b = m_pos.pos;
-    while (m_pos.pos < m_pos.end && *m_pos.pos != m_d.param && *m_pos.pos != m_d.record)
-        ++m_pos.pos;
-    std::string_view field(b, size_t(m_pos.pos - b));
-    if (m_pos.pos < m_pos.end && *m_pos.pos == m_d.record)
-        m_remaining = 0;
-    if (m_pos.pos < m_pos.end)
-        ++m_pos.pos;
+    const char* b = m_pos;
+    while (m_pos < m_end && *m_pos != m_param && *m_pos != m_record)
+        ++m_pos;
+    std::string_view field(b, size_t(m_pos - b));
+    if (m_pos >= m_end || *m_pos == m_record)
+        m_ended = true;
+    if (m_pos < m_end)
+        ++m_pos;
     return field;
 }
 
+namespace {
+/// Reads the common parameter, a plain decimal between blanks ("-12.5", " 1.25D-3 ") ending at a
+/// delimiter or the text's end, in one pass where it stands: at most 19 significant digits whose
+/// mantissa and power of ten are exact doubles, so one multiplication or division of them is
+/// correctly rounded, the double NastranField::ParseReal gives for it. False for every other
+/// parameter (blank, signs in other places, too many digits, other characters), which the full
+/// way reads; `p` is then unchanged.
+bool PlainDecimal(const char*& at, const char* end, char param, char record, double& out)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = at;
+    while (p < end && *p == ' ')
+        ++p;
+    const char* const first = p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+'))
+        ++p;
+    uint64_t mantissa = 0;
+    int significant = 0, scale = 0;
+    bool anyDigit = false, point = false;
+    for (; p < end; ++p) {
+        const unsigned digit = unsigned(*p) - unsigned('0');
+        if (digit <= 9) {
+            anyDigit = true;
+            if (mantissa == 0 && digit == 0) {
+                scale -= point; // a leading zero after the point
+                continue;
+            }
+            if (++significant > 19)
+                return false;
+            mantissa = mantissa * 10 + digit;
+            scale -= point;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit)
+        return false;
+    if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+        ++p;
+        const bool minus = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        const char* const digits = p;
+        int exponent = 0;
+        for (; p < end && unsigned(*p) - unsigned('0') <= 9; ++p) {
+            if (exponent > 1000)
+                return false;
+            exponent = exponent * 10 + (*p - '0');
+        }
+        if (p == digits)
+            return false;
+        scale += minus ? -exponent : exponent;
+    }
+    if (p - first > 63)
+        return false;
+    while (p < end && *p == ' ')
+        ++p;
+    if (p < end && *p != param && *p != record)
+        return false;
+    if (mantissa > (uint64_t(1) << 53))
+        return false;
+    double v = double(mantissa);
+    if (mantissa != 0) {
+        if (scale < -22 || scale > 22)
+            return false;
+        v = scale < 0 ? v / kPowers[-scale] : v * kPowers[scale];
+    }
+    out = negative ? -v : v;
+    at = p;
+    return true;
+}
+} // namespace
+
 double CIGESRecord::Real()
+{
+    ++m_index;
+    if (m_ended)
+        Fail(QStringLiteral("the record ends before parameter %1").arg(m_index));
+    double v = 0.0;
+    if (PlainDecimal(m_pos, m_end, m_param, m_record, v)) {
+        if (m_pos >= m_end || *m_pos == m_record)
+            m_ended = true;
+        if (m_pos < m_end)
+            ++m_pos;
+        return v;
+    }
+    return SlowReal();
+}
+
+double CIGESRecord::SlowReal()
 {
     const std::string_view field = Next();
     double v = 0.0;
