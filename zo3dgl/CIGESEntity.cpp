@@ -12,19 +12,33 @@
 
 namespace {
 
-/// A directory field (8 columns, 1-based field number) read as a whole number; blank is 0.
-bool DirectoryInt(std::string_view line, int field, int& out)
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+} // namespace
+
+bool CIGESEntity::DirectoryField(std::string_view line, int field, int& out)
 {
+    // The common field, right-aligned digits after blanks, read where it stands (a file has
+    // millions); any other goes the full way.
+    if (const size_t start = size_t(field - 1) * 8; start + 8 <= line.size()) {
+        const char* p = line.data() + start;
+        const char* const end = p + 8;
+        while (p < end && *p == ' ')
+            ++p;
+        int v = 0;
+        for (; p < end && unsigned(*p) - unsigned('0') <= 9; ++p)
+            v = v * 10 + (*p - '0');
+        if (p == end) {
+            out = v;
+            return true;
+        }
+    }
     long long v = 0;
     if (!NastranField::ParseInt(NastranField::Columns(line, 1 + (field - 1) * 8, 8), v))
         return false;
     out = int(v);
     return true;
 }
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-} // namespace
 
 // --- record ---------------------------------------------------------------------------------------
 
@@ -207,18 +221,18 @@ void CIGESEntity::Restart(int index)
 bool CIGESEntity::ReadEntity(std::string_view line1, std::string_view line2)
 {
     int type = 0;
-    if (!DirectoryInt(line1, 1, type) || type != m_type)
+    if (!DirectoryField(line1, 1, type) || type != m_type)
         return false;
     const std::string_view status = NastranField::Columns(line1, 65, 8);
     std::copy(status.begin(), status.end(), m_status.begin());
     m_statusSize = uint8_t(status.size());
     if (GetUseFlag() != 0)
         return false; // only geometry is drawn
-    if (!DirectoryInt(line1, 4, m_lineFont) || (m_lineFont != 0 && m_lineFont != 1))
+    if (!DirectoryField(line1, 4, m_lineFont) || (m_lineFont != 0 && m_lineFont != 1))
         return false;
-    if (!DirectoryInt(line1, 2, m_paramPointer) || !DirectoryInt(line1, 7, m_matrixPointer)
-        || !DirectoryInt(line2, 2, m_lineWeight) || !DirectoryInt(line2, 3, m_colour)
-        || !DirectoryInt(line2, 4, m_paramLines) || !DirectoryInt(line2, 5, m_form))
+    if (!DirectoryField(line1, 2, m_paramPointer) || !DirectoryField(line1, 7, m_matrixPointer)
+        || !DirectoryField(line2, 2, m_lineWeight) || !DirectoryField(line2, 3, m_colour)
+        || !DirectoryField(line2, 4, m_paramLines) || !DirectoryField(line2, 5, m_form))
         return false;
     const std::string_view label = NastranField::Columns(line2, 57, 8);
     std::copy(label.begin(), label.end(), m_label.begin());
@@ -287,9 +301,9 @@ void CIGESEntity::ReadTransform(const CIGESContext& c)
         fail(QStringLiteral("pointer %1 is no directory entry").arg(p));
     const std::string_view line1 = c.directory[size_t(p - 1)].text, line2 = c.directory[size_t(p)].text;
     int type1 = 0, type2 = 0, pointer = 0, lines = 0;
-    if (!DirectoryInt(line1, 1, type1) || !DirectoryInt(line2, 1, type2) || type1 != 124 || type2 != 124)
+    if (!DirectoryField(line1, 1, type1) || !DirectoryField(line2, 1, type2) || type1 != 124 || type2 != 124)
         fail(QStringLiteral("pointer %1 names no transformation entity").arg(p));
-    if (!DirectoryInt(line1, 2, pointer) || !DirectoryInt(line2, 4, lines))
+    if (!DirectoryField(line1, 2, pointer) || !DirectoryField(line2, 4, lines))
         fail(QStringLiteral("entry is broken"));
     CIGESEntity transform(124, int(p - 1));
     transform.m_paramPointer = pointer;

@@ -66,6 +66,9 @@ public:
     static const csType* getClassType();
     const csType* getType() const override { return getClassType(); }
 
+    /// A directory field (8 columns, 1-based field number) read as a whole number; blank is 0.
+    /// False when it is no whole number of 32 bits.
+    static bool DirectoryField(std::string_view line, int field, int& out);
     /// Takes the directory entry's fields; false for another type, an entity that is not
     /// geometry (use flag) or a line font other than solid (0 or 1).
     virtual bool ReadEntity(std::string_view line1, std::string_view line2);

@@ -4,7 +4,6 @@
 #include "zo3dgl/CIGESEntity.h"
 #include "zo3dgl/CZo3DMath.h"
 #include "zo3dgl/ICadProgress.h"
-#include "zo3dgl/NastranFields.h"
 #include "zo3dgl/ZoMemory.h"
 
 #include <QFile>
@@ -292,13 +291,13 @@ int CIGESRoot::ReadEntity(const CIGESLines& directory, const CIGESLines& paramet
     m_summary = CIGESReadSummary();
     for (size_t i = 0; i + 1 < n; i += 2) {
         progress.Check();
-        long long type1 = 0, type2 = 0;
-        if (!NastranField::ParseInt(NastranField::Columns(directory[i].text, 1, 8), type1)
-            || !NastranField::ParseInt(NastranField::Columns(directory[i + 1].text, 1, 8), type2) || type1 != type2)
+        int type1 = 0, type2 = 0;
+        if (!CIGESEntity::DirectoryField(directory[i].text, 1, type1)
+            || !CIGESEntity::DirectoryField(directory[i + 1].text, 1, type2) || type1 != type2)
             throw CZoFileException(path, directory[i + 1].fileLine,
                                    QStringLiteral("the two lines of a directory entry name different entity types"));
         ++m_summary.entities;
-        AddNewEntity(directory, parameters, int(type1), int(i), path);
+        AddNewEntity(directory, parameters, type1, int(i), path);
         progress.SetPos(int((double(i) / double(n) + 1.0) * 100.0));
     }
     return 1;
