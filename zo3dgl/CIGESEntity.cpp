@@ -6,6 +6,7 @@
 #include "opvex/opPCurve3d.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <cmath>
 #include <numbers>
@@ -88,7 +89,7 @@ namespace {
 /// mantissa and power of ten are exact doubles, so one multiplication or division of them is
 /// correctly rounded, the double NastranField::ParseReal gives for it. False for every other
 /// parameter (blank, signs in other places, too many digits, other characters), which the full
-/// way reads; `p` is then unchanged.
+/// way reads; `at` is then unchanged.
 bool PlainDecimal(const char*& at, const char* end, char param, char record, double& out)
 {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
