@@ -139,51 +139,77 @@ void opNurbCurve3d::getKnotRange(double& t0, double& t1) const
     t1 = m_knots.empty() ? 0.0 : m_knots[std::min(m_hull.size(), m_knots.size() - 1)];
 }
 
+namespace {
+/// A weighted point of De Boor's scheme (x w, y w, z w, w).
+struct DeBoorWork {
+    double x, y, z, w;
+};
+} // namespace
+
 void opNurbCurve3d::evalPt(double t, opVec3& out) const
 {
-    if (!isValid())
+    evalPts(&t, 1, &out, out);
+}
+
+void opNurbCurve3d::evalPts(const double* ts, int count, opVec3* out, opVec3 at) const
+{
+    if (!isValid()) {
+        std::fill(out, out + std::max(count, 0), at);
         return;
+    }
     const int p = getDegree();
     const int n = int(m_hull.size()) - 1;
     double t0 = 0.0, t1 = 0.0;
     getKnotRange(t0, t1);
-    t = std::clamp(t, t0, t1);
-    // The span k with knot[k] <= t < knot[k + 1], kept in p..n so the last point is reached at t1.
-    int k = int(std::upper_bound(m_knots.begin() + p, m_knots.begin() + n + 1, t) - m_knots.begin()) - 1;
-    k = std::clamp(k, p, n);
-    // De Boor on the weighted points (x w, y w, z w, w): exact for conics given as rational curves.
     // The work points are left unset until filled: setting all of them cost a fifth of an
     // evaluation, which runs a hundred times per curve of a large CAD file.
-    struct Work {
-        double x, y, z, w;
-    };
-    Work d[32];
-    std::vector<Work> big;
-    Work* work = d;
+    DeBoorWork d[32];
+    std::vector<DeBoorWork> big;
+    DeBoorWork* work = d;
     if (p + 1 > 32) {
         big.resize(size_t(p + 1));
         work = big.data();
     }
-    for (int j = 0; j <= p; ++j) {
-        const Weighted& c = m_hull[size_t(j + k - p)];
-        work[j] = Work{c.x * c.w, c.y * c.w, c.z * c.w, c.w};
-    }
-    for (int r = 1; r <= p; ++r) {
-        for (int j = p; j >= r; --j) {
-            const double left = m_knots[size_t(j + k - p)];
-            const double right = m_knots[size_t(j + 1 + k - r)];
-            const double alpha = right > left ? (t - left) / (right - left) : 0.0;
-            Work& a = work[j];
-            const Work& b = work[j - 1];
-            a.x = (1.0 - alpha) * b.x + alpha * a.x;
-            a.y = (1.0 - alpha) * b.y + alpha * a.y;
-            a.z = (1.0 - alpha) * b.z + alpha * a.z;
-            a.w = (1.0 - alpha) * b.w + alpha * a.w;
+    const double* const knots = m_knots.data();
+    // The first knot above t (in p..n, n + 1 when none): parameters mostly rise, so it is looked
+    // for from the last one's onwards, and from the start when t falls (or is NaN).
+    int above = p;
+    double last = t0;
+    for (int i = 0; i < count; ++i) {
+        const double t = std::clamp(ts[i], t0, t1);
+        if (!(t >= last))
+            above = p;
+        last = t;
+        while (above <= n && knots[above] <= t)
+            ++above;
+        if (t != t)
+            above = n + 1; // no knot is above NaN
+        // The span k with knot[k] <= t < knot[k + 1], kept in p..n so the last point is reached
+        // at t1.
+        const int k = std::clamp(above - 1, p, n);
+        // De Boor on the weighted points: exact for conics given as rational curves.
+        for (int j = 0; j <= p; ++j) {
+            const Weighted& c = m_hull[size_t(j + k - p)];
+            work[j] = DeBoorWork{c.x * c.w, c.y * c.w, c.z * c.w, c.w};
         }
+        for (int r = 1; r <= p; ++r) {
+            for (int j = p; j >= r; --j) {
+                const double left = knots[j + k - p];
+                const double right = knots[j + 1 + k - r];
+                const double alpha = right > left ? (t - left) / (right - left) : 0.0;
+                DeBoorWork& a = work[j];
+                const DeBoorWork& b = work[j - 1];
+                a.x = (1.0 - alpha) * b.x + alpha * a.x;
+                a.y = (1.0 - alpha) * b.y + alpha * a.y;
+                a.z = (1.0 - alpha) * b.z + alpha * a.z;
+                a.w = (1.0 - alpha) * b.w + alpha * a.w;
+            }
+        }
+        const DeBoorWork& r = work[p];
+        if (r.w != 0.0)
+            at = opVec3(r.x / r.w, r.y / r.w, r.z / r.w);
+        out[i] = at;
     }
-    const Work& r = work[p];
-    if (r.w != 0.0)
-        out = opVec3(r.x / r.w, r.y / r.w, r.z / r.w);
 }
 
 // --- tessellation -----------------------------------------------------------------------------------

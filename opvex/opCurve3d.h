@@ -104,6 +104,11 @@ public:
 
     /// De Boor's evaluation in homogeneous coordinates; t is clamped to the knot range.
     void evalPt(double t, opVec3& out) const override;
+    /// evalPt at each of `count` parameters in turn, each point into `out`: the same points, with
+    /// the work that does not depend on the parameter done once (a CAD import evaluates millions).
+    /// Where no point can be evaluated `at` (then the last point made) is given, as evalPt leaves
+    /// its point unchanged.
+    void evalPts(const double* t, int count, opVec3* out, opVec3 at = opVec3()) const;
 
 private:
     struct Weighted {

@@ -419,6 +419,10 @@ void CIGESCurveSet::Tessellate(size_t first, int segments, CCadReadProgress* pro
     csMatrix4f matrix;
     int matrixOf = -1;
     opNurbCurve3d nurbs;
+    // A curve's parameters and its points before placing, evaluated together (made at the
+    // first curve that needs them).
+    std::vector<double> ts;
+    std::vector<opVec3> at;
     for (size_t i = first; i < m_curves.size(); ++i) {
         if (progress && (i - first) % kCheckEvery == 0)
             progress->Check();
@@ -471,11 +475,21 @@ void CIGESCurveSet::Tessellate(size_t first, int segments, CCadReadProgress* pro
                 curve = made.get();
             }
             const double t0 = curve->getBeginT(), t1 = curve->getEndT();
-            opVec3 at;
-            for (int k = 0; k <= segments; ++k) {
-                curve->evalPt(k == segments ? t1 : t0 + (t1 - t0) * double(k) / double(segments), at);
-                points.push_back(Place(matrix, at));
+            ts.resize(size_t(segments) + 1);
+            at.resize(size_t(segments) + 1);
+            for (int k = 0; k <= segments; ++k)
+                ts[size_t(k)] = k == segments ? t1 : t0 + (t1 - t0) * double(k) / double(segments);
+            if (c.kind == EKind::Nurbs) {
+                nurbs.evalPts(ts.data(), segments + 1, at.data());
+            } else {
+                opVec3 last;
+                for (int k = 0; k <= segments; ++k) {
+                    curve->evalPt(ts[size_t(k)], last);
+                    at[size_t(k)] = last;
+                }
             }
+            for (const opVec3& q : at)
+                points.push_back(Place(matrix, q));
             lengths.push_back(segments + 1);
             break;
         }

@@ -6,15 +6,34 @@
 #include "opvex/opPCurve3d.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <cmath>
 #include <numbers>
 
 namespace {
 
-/// A directory field (8 columns, 1-based field number) read as a whole number; blank is 0.
-bool DirectoryInt(std::string_view line, int field, int& out)
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+} // namespace
+
+bool CIGESEntity::DirectoryField(std::string_view line, int field, int& out)
 {
+    // The common field, right-aligned digits after blanks, read where it stands (a file has
+    // millions); any other goes the full way.
+    if (const size_t start = size_t(field - 1) * 8; start + 8 <= line.size()) {
+        const char* p = line.data() + start;
+        const char* const end = p + 8;
+        while (p < end && *p == ' ')
+            ++p;
+        int v = 0;
+        for (; p < end && unsigned(*p) - unsigned('0') <= 9; ++p)
+            v = v * 10 + (*p - '0');
+        if (p == end) {
+            out = v;
+            return true;
+        }
+    }
     long long v = 0;
     if (!NastranField::ParseInt(NastranField::Columns(line, 1 + (field - 1) * 8, 8), v))
         return false;
@@ -22,61 +41,142 @@ bool DirectoryInt(std::string_view line, int field, int& out)
     return true;
 }
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-} // namespace
-
 // --- record ---------------------------------------------------------------------------------------
 
 CIGESRecord::CIGESRecord(std::string_view text, const CIGESDelimiters& d, const QString& path, int line, int type)
-    : m_d(d), m_path(path), m_line(line), m_type(type)
+    : m_pos(text.data()), m_end(text.data() + text.size()), m_param(d.param), m_record(d.record), m_ended(text.empty()),
+      m_path(&path), m_line(line), m_type(type)
 {
-    m_pos = CIGESText{text.data(), text.data() + text.size()};
-    // Count the parameters up front, so that a count read from the record can be checked before
-    // anything is made from it.
-    long long count = 0;
-    bool any = false;
-    for (const char* p = m_pos.pos; p < m_pos.end; ++p) {
-        if (*p == m_d.record) {
-            any = true;
-            break;
-        }
-        if (*p == m_d.param)
-            ++count;
-        any = true;
-    }
-    m_remaining = any ? count + 1 : 0;
+}
+
+long long CIGESRecord::Remaining() const
+{
+    if (m_ended)
+        return 0;
+    long long count = 1;
+    for (const char* p = m_pos; p < m_end && *p != m_record; ++p)
+        count += *p == m_param;
+    return count;
 }
 
 void CIGESRecord::Fail(const QString& what) const
 {
-    throw CZoFileException(m_path, m_line, QStringLiteral("entity %1: %2").arg(m_type).arg(what));
+    throw CZoFileException(*m_path, m_line, QStringLiteral("entity %1: %2").arg(m_type).arg(what));
 }
 
 void CIGESRecord::Require(long long count, const char* what) const
 {
-    if (count < 0 || count > m_remaining)
+    if (count < 0 || count > Remaining())
         Fail(QStringLiteral("the record is too short for its %1").arg(QLatin1String(what)));
 }
 
 std::string_view CIGESRecord::Next()
 {
-    ++m_index;
-    if (m_remaining <= 0)
-        Fail(QStringLiteral("the record ends before parameter %1").arg(m_index));
-    --m_remaining;
-    const char* b = m_pos.pos;
-    while (m_pos.pos < m_pos.end && *m_pos.pos != m_d.param && *m_pos.pos != m_d.record)
-        ++m_pos.pos;
-    std::string_view field(b, size_t(m_pos.pos - b));
-    if (m_pos.pos < m_pos.end && *m_pos.pos == m_d.record)
-        m_remaining = 0;
-    if (m_pos.pos < m_pos.end)
-        ++m_pos.pos;
+    const char* b = m_pos;
+    while (m_pos < m_end && *m_pos != m_param && *m_pos != m_record)
+        ++m_pos;
+    std::string_view field(b, size_t(m_pos - b));
+    if (m_pos >= m_end || *m_pos == m_record)
+        m_ended = true;
+    if (m_pos < m_end)
+        ++m_pos;
     return field;
 }
 
+namespace {
+/// Reads the common parameter, a plain decimal between blanks ("-12.5", " 1.25D-3 ") ending at a
+/// delimiter or the text's end, in one pass where it stands: at most 19 significant digits whose
+/// mantissa and power of ten are exact doubles, so one multiplication or division of them is
+/// correctly rounded, the double NastranField::ParseReal gives for it. False for every other
+/// parameter (blank, signs in other places, too many digits, other characters), which the full
+/// way reads; `at` is then unchanged.
+bool PlainDecimal(const char*& at, const char* end, char param, char record, double& out)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = at;
+    while (p < end && *p == ' ')
+        ++p;
+    const char* const first = p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+'))
+        ++p;
+    uint64_t mantissa = 0;
+    int significant = 0, scale = 0;
+    bool anyDigit = false, point = false;
+    for (; p < end; ++p) {
+        const unsigned digit = unsigned(*p) - unsigned('0');
+        if (digit <= 9) {
+            anyDigit = true;
+            if (mantissa == 0 && digit == 0) {
+                scale -= point; // a leading zero after the point
+                continue;
+            }
+            if (++significant > 19)
+                return false;
+            mantissa = mantissa * 10 + digit;
+            scale -= point;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit)
+        return false;
+    if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+        ++p;
+        const bool minus = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        const char* const digits = p;
+        int exponent = 0;
+        for (; p < end && unsigned(*p) - unsigned('0') <= 9; ++p) {
+            if (exponent > 1000)
+                return false;
+            exponent = exponent * 10 + (*p - '0');
+        }
+        if (p == digits)
+            return false;
+        scale += minus ? -exponent : exponent;
+    }
+    if (p - first > 63)
+        return false;
+    while (p < end && *p == ' ')
+        ++p;
+    if (p < end && *p != param && *p != record)
+        return false;
+    if (mantissa > (uint64_t(1) << 53))
+        return false;
+    double v = double(mantissa);
+    if (mantissa != 0) {
+        if (scale < -22 || scale > 22)
+            return false;
+        v = scale < 0 ? v / kPowers[-scale] : v * kPowers[scale];
+    }
+    out = negative ? -v : v;
+    at = p;
+    return true;
+}
+} // namespace
+
 double CIGESRecord::Real()
+{
+    ++m_index;
+    if (m_ended)
+        Fail(QStringLiteral("the record ends before parameter %1").arg(m_index));
+    double v = 0.0;
+    if (PlainDecimal(m_pos, m_end, m_param, m_record, v)) {
+        if (m_pos >= m_end || *m_pos == m_record)
+            m_ended = true;
+        if (m_pos < m_end)
+            ++m_pos;
+        return v;
+    }
+    return SlowReal();
+}
+
+double CIGESRecord::SlowReal()
 {
     const std::string_view field = Next();
     double v = 0.0;
@@ -122,18 +222,18 @@ void CIGESEntity::Restart(int index)
 bool CIGESEntity::ReadEntity(std::string_view line1, std::string_view line2)
 {
     int type = 0;
-    if (!DirectoryInt(line1, 1, type) || type != m_type)
+    if (!DirectoryField(line1, 1, type) || type != m_type)
         return false;
     const std::string_view status = NastranField::Columns(line1, 65, 8);
     std::copy(status.begin(), status.end(), m_status.begin());
     m_statusSize = uint8_t(status.size());
     if (GetUseFlag() != 0)
         return false; // only geometry is drawn
-    if (!DirectoryInt(line1, 4, m_lineFont) || (m_lineFont != 0 && m_lineFont != 1))
+    if (!DirectoryField(line1, 4, m_lineFont) || (m_lineFont != 0 && m_lineFont != 1))
         return false;
-    if (!DirectoryInt(line1, 2, m_paramPointer) || !DirectoryInt(line1, 7, m_matrixPointer)
-        || !DirectoryInt(line2, 2, m_lineWeight) || !DirectoryInt(line2, 3, m_colour)
-        || !DirectoryInt(line2, 4, m_paramLines) || !DirectoryInt(line2, 5, m_form))
+    if (!DirectoryField(line1, 2, m_paramPointer) || !DirectoryField(line1, 7, m_matrixPointer)
+        || !DirectoryField(line2, 2, m_lineWeight) || !DirectoryField(line2, 3, m_colour)
+        || !DirectoryField(line2, 4, m_paramLines) || !DirectoryField(line2, 5, m_form))
         return false;
     const std::string_view label = NastranField::Columns(line2, 57, 8);
     std::copy(label.begin(), label.end(), m_label.begin());
@@ -202,9 +302,9 @@ void CIGESEntity::ReadTransform(const CIGESContext& c)
         fail(QStringLiteral("pointer %1 is no directory entry").arg(p));
     const std::string_view line1 = c.directory[size_t(p - 1)].text, line2 = c.directory[size_t(p)].text;
     int type1 = 0, type2 = 0, pointer = 0, lines = 0;
-    if (!DirectoryInt(line1, 1, type1) || !DirectoryInt(line2, 1, type2) || type1 != 124 || type2 != 124)
+    if (!DirectoryField(line1, 1, type1) || !DirectoryField(line2, 1, type2) || type1 != 124 || type2 != 124)
         fail(QStringLiteral("pointer %1 names no transformation entity").arg(p));
-    if (!DirectoryInt(line1, 2, pointer) || !DirectoryInt(line2, 4, lines))
+    if (!DirectoryField(line1, 2, pointer) || !DirectoryField(line2, 4, lines))
         fail(QStringLiteral("entry is broken"));
     CIGESEntity transform(124, int(p - 1));
     transform.m_paramPointer = pointer;

@@ -23,7 +23,7 @@ struct CIGESContext {
     const CIGESDelimiters& delimiters;
     int units;
     double modelScale;
-    QString path;
+    const QString& path;
     /// Where a record of several lines is joined (one buffer for the whole file; a record is
     /// read to its end before the next is asked for).
     std::string& joined;
@@ -33,26 +33,29 @@ struct CIGESContext {
 /// asked for past the record's end, raises CZoFileException at the entity's directory line.
 class CIGESRecord {
 public:
-    /// The text is not copied: it must outlive the record.
+    /// Neither the text nor the path is copied: both must outlive the record.
     CIGESRecord(std::string_view text, const CIGESDelimiters& d, const QString& path, int line, int type);
     double Real();
     int Int();
-    /// Parameters not read yet.
-    long long Remaining() const { return m_remaining; }
+    /// Parameters not read yet (counted when asked: records are read far more often than this).
+    long long Remaining() const;
     /// Raises unless `count` more parameters are there.
     void Require(long long count, const char* what) const;
     [[noreturn]] void Fail(const QString& what) const;
 
 private:
     std::string_view Next();
+    double SlowReal();
 
-    CIGESText m_pos;
-    CIGESDelimiters m_d;
-    QString m_path;
+    const char* m_pos;
+    const char* m_end;
+    char m_param;
+    char m_record;
+    bool m_ended; // the record delimiter or the text's end was passed
+    const QString* m_path;
     int m_line;
     int m_type;
     int m_index = 1;
-    long long m_remaining = 0;
 };
 
 class CIGESEntity : public CZo3DCADEntity {
@@ -63,6 +66,9 @@ public:
     static const csType* getClassType();
     const csType* getType() const override { return getClassType(); }
 
+    /// A directory field (8 columns, 1-based field number) read as a whole number; blank is 0.
+    /// False when it is no whole number of 32 bits.
+    static bool DirectoryField(std::string_view line, int field, int& out);
     /// Takes the directory entry's fields; false for another type, an entity that is not
     /// geometry (use flag) or a line font other than solid (0 or 1).
     virtual bool ReadEntity(std::string_view line1, std::string_view line2);

@@ -4,7 +4,6 @@
 #include "zo3dgl/CIGESEntity.h"
 #include "zo3dgl/CZo3DMath.h"
 #include "zo3dgl/ICadProgress.h"
-#include "zo3dgl/NastranFields.h"
 #include "zo3dgl/ZoMemory.h"
 
 #include <QFile>
@@ -36,6 +35,26 @@ CIGESRoot::~CIGESRoot()
     CloseCadProgressDlg();
     m_pCurves->unref();
     m_pGroup->unref();
+}
+
+// --- lines of a section -------------------------------------------------------------------------
+
+void CIGESLines::MakeList(size_t room)
+{
+    // Room for every line the file can still hold: what is never filled is never touched, so it
+    // costs no memory, and the list is not copied as it grows.
+    ZoReserveLarge(m_lines, std::max(room, m_count + 1));
+    for (size_t i = 0; i < m_count; ++i)
+        m_lines.push_back({m_first + i * m_stride, m_firstLine + int(i)});
+}
+
+void CIGESLines::Clear()
+{
+    std::vector<Line>().swap(m_lines);
+    m_count = 0;
+    m_first = nullptr;
+    m_stride = 0;
+    m_firstLine = 0;
 }
 
 // --- tokenizers -----------------------------------------------------------------------------------
@@ -141,7 +160,7 @@ int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path, QIODevice* file)
     m_start.clear();
     m_global.clear();
     m_delimiters = CIGESDelimiters(); // what one file declares never holds for the next
-    CIGESLines directory, parameters;
+    CIGESLines directory(72), parameters(64);
     CCadReadProgress progress(GetName());
 
     // From a file the text comes in parts, each split into lines while it is still in the
@@ -150,10 +169,6 @@ int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path, QIODevice* file)
     const size_t capacity = size_t(bytes.size());
     size_t size = file ? 0 : capacity;
     const double total = capacity > 0 ? double(capacity) : 1.0;
-    // Room for every line of 80 columns in either section: what is never filled is never
-    // touched, so it costs no memory, and the lists are not copied as they grow.
-    ZoReserveLarge(directory, capacity / 81 + 1);
-    ZoReserveLarge(parameters, capacity / 81 + 1);
     size_t pos = 0, searched = 0, counted = 0;
     int lineNo = 0, lastLine = 0;
     bool terminated = false;
@@ -180,8 +195,8 @@ int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path, QIODevice* file)
             switch (section) {
             case 'S': m_start << QString::fromLatin1(line.data(), 72); break;
             case 'G': m_global << QString::fromLatin1(line.data(), 72); break;
-            case 'D': directory.push_back({line.substr(0, 72), lineNo}); break;
-            case 'P': parameters.push_back({line.substr(0, 64), lineNo}); break;
+            case 'D': directory.Add(line.data(), lineNo, capacity / 73 + 1); break;
+            case 'P': parameters.Add(line.data(), lineNo, capacity / 73 + 1); break;
             case 'T': terminated = true; break; // what follows the terminate line is not the file's
             default: break;
             }
@@ -219,8 +234,8 @@ int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path, QIODevice* file)
         result = ReadEntity(directory, parameters, path, progress);
         // The curves are records now: the file's text and its line lists go before the points
         // are made, which take more room than the text.
-        CIGESLines().swap(directory);
-        CIGESLines().swap(parameters);
+        directory.Clear();
+        parameters.Clear();
         std::string().swap(m_joined);
         bytes = QByteArray();
         for (csRef<CIGESEntity>& reader : m_readers)
@@ -276,13 +291,13 @@ int CIGESRoot::ReadEntity(const CIGESLines& directory, const CIGESLines& paramet
     m_summary = CIGESReadSummary();
     for (size_t i = 0; i + 1 < n; i += 2) {
         progress.Check();
-        long long type1 = 0, type2 = 0;
-        if (!NastranField::ParseInt(NastranField::Columns(directory[i].text, 1, 8), type1)
-            || !NastranField::ParseInt(NastranField::Columns(directory[i + 1].text, 1, 8), type2) || type1 != type2)
+        int type1 = 0, type2 = 0;
+        if (!CIGESEntity::DirectoryField(directory[i].text, 1, type1)
+            || !CIGESEntity::DirectoryField(directory[i + 1].text, 1, type2) || type1 != type2)
             throw CZoFileException(path, directory[i + 1].fileLine,
                                    QStringLiteral("the two lines of a directory entry name different entity types"));
         ++m_summary.entities;
-        AddNewEntity(directory, parameters, int(type1), int(i), path);
+        AddNewEntity(directory, parameters, type1, int(i), path);
         progress.SetPos(int((double(i) / double(n) + 1.0) * 100.0));
     }
     return 1;

@@ -28,7 +28,63 @@ struct CIGESLine {
     std::string_view text;
     int fileLine = 0;
 };
-using CIGESLines = std::vector<CIGESLine>;
+
+/// The lines of one section, in the file's text, all cut to one width. A section written as
+/// files are (lines of one length following one another) is held as its first line and the
+/// distance between lines, with no list: a list of a large file's lines took as much time to
+/// fill as the file took to read. The list is made only when a line breaks the pattern.
+class CIGESLines {
+public:
+    explicit CIGESLines(size_t width) : m_width(width) {}
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    CIGESLine operator[](size_t i) const
+    {
+        if (m_lines.empty())
+            return {std::string_view(m_first + i * m_stride, m_width), m_firstLine + int(i)};
+        return {std::string_view(m_lines[i].text, m_width), m_lines[i].fileLine};
+    }
+    CIGESLine back() const { return (*this)[m_count - 1]; }
+    /// Adds the line whose text starts at `text` (at least the width long) and stands at
+    /// `fileLine`; `room` is how many lines the list may come to hold, should one be made.
+    void Add(const char* text, int fileLine, size_t room)
+    {
+        if (m_lines.empty()) {
+            if (m_count == 0) {
+                m_first = text;
+                m_firstLine = fileLine;
+                ++m_count;
+                return;
+            }
+            if (m_count == 1 && text > m_first && fileLine == m_firstLine + 1)
+                m_stride = size_t(text - m_first);
+            if (m_count > 0 && m_stride > 0 && text == m_first + m_count * m_stride
+                && fileLine == m_firstLine + int(m_count)) {
+                ++m_count;
+                return;
+            }
+            MakeList(room);
+        }
+        m_lines.push_back({text, fileLine});
+        ++m_count;
+    }
+    /// Lets go of the lines.
+    void Clear();
+
+private:
+    struct Line {
+        const char* text;
+        int fileLine;
+    };
+    void MakeList(size_t room);
+
+    size_t m_width;
+    size_t m_count = 0;
+    const char* m_first = nullptr;
+    size_t m_stride = 0;
+    int m_firstLine = 0;
+    std::vector<Line> m_lines; // empty while the lines follow the pattern
+};
 
 /// A moving position in a record's text, never past its end.
 struct CIGESText {

@@ -28,6 +28,32 @@ std::string_view Trim(std::string_view text)
 
 bool ParseInt(std::string_view field, long long& out)
 {
+    // The common field, at most nine digits between blanks with or without a sign, read in one
+    // pass (CAD files hold millions); any other goes the full way.
+    {
+        const char* p = field.data();
+        const char* const end = p + field.size();
+        while (p < end && *p == ' ')
+            ++p;
+        if (p == end) {
+            out = 0; // blank
+            return true;
+        }
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        const char* const digits = p;
+        long long v = 0;
+        for (; p < end && unsigned(*p) - unsigned('0') <= 9 && p - digits < 9; ++p)
+            v = v * 10 + (*p - '0');
+        const bool any = p > digits;
+        while (p < end && *p == ' ')
+            ++p;
+        if (p == end && any) {
+            out = negative ? -v : v;
+            return true;
+        }
+    }
     const std::string_view t = Trim(field);
     out = 0;
     if (t.empty())

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <span>
 
@@ -394,6 +395,87 @@ TEST(IgesReaderTest, AFileReadInPartsReadsAsFromMemory)
             EXPECT_EQ(set->GetCurve(i).dirLine, expected->GetCurve(i).dirLine);
             const std::span<const csVec3f> a = set->GetPoints(i), b = expected->GetPoints(i);
             ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "curve " << i;
+        }
+    }
+}
+
+TEST(IgesReaderTest, EveryFormOfANumberReadsAsTheSameLiteralInCode)
+{
+    // Each parameter against the compiler's reading of the same number: the short decimals read
+    // where they stand and the rest (many digits, large exponents, shorthand) must agree to the bit.
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"1.", 1.0},           {".5", 0.5},          {"5", 5.0},
+        {"-0.", -0.0},         {"+3.25", 3.25},      {" 12.5 ", 12.5},
+        {"1.5D1", 15.0},       {"-2.5d-1", -0.25},   {"7.E+2", 700.0},
+        {"0.000123", 0.000123}, {"-123456.789012", -123456.789012},
+        {"0.70710678118654757", 0.70710678118654757}, {"3.14159265358979323846", 3.14159265358979323846},
+        {"1.0E-300", 1.0E-300}, {"2.5E23", 2.5E23},  {"9007199254740993.", 9007199254740993.},
+        {"0.1234567890123456789", 0.1234567890123456789}, {"000000000000000000000000000001.5", 1.5},
+        {"", 0.0},
+    };
+    std::vector<IgesEntity> entities;
+    for (const Case& c : cases)
+        entities.push_back({110, 0, std::string(c.text) + ",0.,0.,1.,1.,1.;"});
+    csRef<CIGESRoot> root = Read(CadFixtures::MakeIges(entities));
+    const std::vector<Drawn> lines = Curves(*root);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double x = static_cast<const opLine3d*>(lines[i].curve)->getPoint1()[0];
+        EXPECT_EQ(std::memcmp(&x, &cases[i].value, sizeof x), 0) << "\"" << cases[i].text << "\" read as " << x;
+    }
+}
+
+TEST(IgesReaderTest, AFileLaidOutUnevenlyReadsAsTheEvenFileAndNamesItsTrueLines)
+{
+    const std::vector<IgesEntity> entities = {
+        {124, 0, "1.,0.,0.,10.,0.,1.,0.,0.,0.,0.,1.,0.;"},
+        {100, 0, "0.,0.,0.,1.,0.,0.,1.;", 1},
+        {126, 0, CircleRecord()},
+        {110, 0, "0.,0.,0.,1.,1.,1.;"},
+        {110, 0, "2.,0.,0.,3.,1.,1.;"},
+    };
+    const std::string even = CadFixtures::MakeIges(entities);
+    csRef<CIGESRoot> expected = Read(even);
+    ASSERT_EQ(expected->GetCurves()->GetCurveCount(), 4);
+    // Insert after the line of the given sequence: a short line (not the file's), or columns past
+    // 80, or a Windows line end on that line alone.
+    auto change = [&](const std::string& text, const char* sequence, const char* how) {
+        std::string out = text;
+        const size_t at = out.find(sequence) + 8;
+        if (std::string(how) == "short")
+            out.insert(at + 1, "a remark\n");
+        else if (std::string(how) == "long")
+            out.insert(at, "   ");
+        else
+            out.insert(at, "\r");
+        return out;
+    };
+    for (const char* sequence : {"D0000002", "D0000005", "P0000001", "P0000004"}) {
+        for (const char* how : {"short", "long", "crlf"}) {
+            const std::string text = change(even, sequence, how);
+            csRef<CIGESRoot> root = Read(text);
+            const CIGESCurveSet* set = root->GetCurves();
+            ASSERT_EQ(set->GetCurveCount(), 4) << sequence << " " << how;
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(set->GetCurve(i).dirLine, CadFixtures::LineOf(text, "D000000" + std::to_string(2 * i + 3)))
+                    << sequence << " " << how;
+                const std::span<const csVec3f> a = set->GetPoints(i), b = expected->GetCurves()->GetPoints(i);
+                EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << sequence << " " << how << " curve " << i;
+            }
+            // The last entry broken: named at its line wherever the pattern broke.
+            std::string broken = text;
+            broken.replace(broken.rfind("2.,0.,0.,3.,1.,1.;"), 18, "2.,0.,0.,3.,x.,1.;");
+            try {
+                Read(broken);
+                ADD_FAILURE() << "accepted " << sequence << " " << how;
+            } catch (const CZoFileException& e) {
+                EXPECT_EQ(e.GetLine(), CadFixtures::LineOf(broken, "D0000009")) << sequence << " " << how;
+                EXPECT_TRUE(e.GetMessageA().contains(QLatin1String("(\"x.\") is not a number"))) << e.GetMessageA().toStdString();
+            }
         }
     }
 }
