@@ -92,8 +92,6 @@ namespace {
 /// way reads; `at` is then unchanged.
 bool PlainDecimal(const char*& at, const char* end, char param, char record, double& out)
 {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* p = at;
     while (p < end && *p == ' ')
         ++p;
@@ -146,15 +144,8 @@ bool PlainDecimal(const char*& at, const char* end, char param, char record, dou
         ++p;
     if (p < end && *p != param && *p != record)
         return false;
-    if (mantissa > (uint64_t(1) << 53))
+    if (!NastranField::ExactDecimal(mantissa, scale, negative, out))
         return false;
-    double v = double(mantissa);
-    if (mantissa != 0) {
-        if (scale < -22 || scale > 22)
-            return false;
-        v = scale < 0 ? v / kPowers[-scale] : v * kPowers[scale];
-    }
-    out = negative ? -v : v;
     at = p;
     return true;
 }

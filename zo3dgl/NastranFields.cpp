@@ -78,8 +78,6 @@ namespace {
 /// conversion decides.
 bool ParseShortDecimal(const char* p, const char* end, double& out)
 {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const bool negative = p < end && *p == '-';
     if (negative)
         ++p;
@@ -124,16 +122,7 @@ bool ParseShortDecimal(const char* p, const char* end, double& out)
         }
         scale += minus ? -exponent : exponent;
     }
-    if (mantissa > (uint64_t(1) << 53))
-        return false;
-    double v = double(mantissa);
-    if (mantissa != 0) {
-        if (scale < -22 || scale > 22)
-            return false;
-        v = scale < 0 ? v / kPowers[-scale] : v * kPowers[scale];
-    }
-    out = negative ? -v : v;
-    return true;
+    return ExactDecimal(mantissa, scale, negative, out);
 }
 } // namespace
 

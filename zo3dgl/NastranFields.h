@@ -3,6 +3,7 @@
 // 8 or 16 columns. Reading never depends on the program's locale.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,24 @@ bool ParseInt(std::string_view field, long long& out);
 /// A finite real in any of Nastran's forms ("1.", ".5", "1.5E3", "1.5D3", "1.5+3", "-2-4", "7");
 /// blank gives 0. False for anything else.
 bool ParseReal(std::string_view field, double& out);
+
+/// mantissa x 10^scale, negated when `negative`, when one multiplication or division of exact
+/// doubles gives it correctly rounded (mantissa up to 2^53, |scale| up to 22); false otherwise.
+inline bool ExactDecimal(uint64_t mantissa, int scale, bool negative, double& out)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (mantissa > (uint64_t(1) << 53))
+        return false;
+    double v = double(mantissa);
+    if (mantissa != 0) {
+        if (scale < -22 || scale > 22)
+            return false;
+        v = scale < 0 ? v / kPowers[-scale] : v * kPowers[scale];
+    }
+    out = negative ? -v : v;
+    return true;
+}
 
 /// The value in at most `width` columns (8 or 16), with a decimal point, in the shorthand
 /// exponent form when needed; the most digits that fit. `exact` tells whether the text reads back
