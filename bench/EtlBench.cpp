@@ -15,7 +15,8 @@
 // document, close it and end the process; and whether the model program's writes sent in bulk
 // give every ETL function bit for bit as one call per write does (SEA_ETL_DUMP=<prefix> also
 // writes them to a file per level, to compare two builds). Run under dbus-run-session when no session bus
-// exists; SEA_ETL_BENCH_LEVEL (2 to 5, default 4) sets the level calculated.
+// exists; SEA_ETL_BENCH_LEVEL (2 to 5, default 4) sets the level calculated; SEA_ETL_TIMELINE=1 lists
+// every piece of each run with its begin and end.
 #include "etl/CEtlAdmission.h"
 #include "etl/CEtlCalc.h"
 #include "etl/CEtlCalcCommand.h"
@@ -71,6 +72,13 @@ struct Phase {
     auto operator<=>(const Phase&) const = default;
 };
 
+/// One piece of work as the engine's worker reported it.
+struct Piece {
+    Phase phase;
+    QString label;
+    std::chrono::steady_clock::time_point begin, end;
+};
+
 /// The work of each phase of one run, as the engine's workers report it.
 struct PhaseWork {
     std::vector<double> seconds; ///< one entry per model or item
@@ -86,13 +94,14 @@ class WorkRecorder {
 public:
     WorkRecorder()
     {
-        CEtlCalc::SetWorkTimeHook([this](int kind, int pass, const QString&, std::chrono::steady_clock::time_point begin,
+        CEtlCalc::SetWorkTimeHook([this](int kind, int pass, const QString& label, std::chrono::steady_clock::time_point begin,
                                          std::chrono::steady_clock::time_point end) {
             std::lock_guard lock(m_mutex);
             PhaseWork& w = m_phases[Phase{kind, pass}];
             w.seconds.push_back(std::chrono::duration<double>(end - begin).count());
             w.first = std::min(w.first, begin);
             w.last = std::max(w.last, end);
+            m_pieces.push_back(Piece{Phase{kind, pass}, label, begin, end});
         });
     }
     ~WorkRecorder() { CEtlCalc::SetWorkTimeHook(nullptr); }
@@ -101,10 +110,16 @@ public:
         std::lock_guard lock(m_mutex);
         return std::move(m_phases);
     }
+    std::vector<Piece> TakePieces()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::move(m_pieces);
+    }
 
 private:
     std::mutex m_mutex;
     std::map<Phase, PhaseWork> m_phases;
+    std::vector<Piece> m_pieces;
 };
 
 /// The sample project, and what the runs learn of it.
@@ -241,6 +256,17 @@ void BM_SampleProjectEtls(benchmark::State& state)
                     qPrintable(QStringLiteral("%1 %2").arg(phase.kind == 2 ? QStringLiteral("acoustic") : QStringLiteral("structural"),
                                                           phase.pass == 1 ? QStringLiteral("target SPLs") : QStringLiteral("items"))),
                     w.seconds.size(), w.Span(), bound, w.Sum(), w.Longest(), w.Span() > 0.0 ? w.Sum() / w.Span() : 0.0);
+    }
+    // With SEA_ETL_TIMELINE set, every piece of the run: when it began and ended after the start.
+    if (qEnvironmentVariableIsSet("SEA_ETL_TIMELINE")) {
+        std::vector<Piece> pieces = recorder.TakePieces();
+        std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.begin < b.begin; });
+        for (const Piece& p : pieces)
+            std::printf("threads %d: %7.3f %7.3f %6.3f %s %s %s\n", threads,
+                        std::chrono::duration<double>(p.begin - start).count(),
+                        std::chrono::duration<double>(p.end - start).count(),
+                        std::chrono::duration<double>(p.end - p.begin).count(),
+                        p.phase.kind == 2 ? "ac" : "st", p.phase.pass == 1 ? "spl " : "item", qPrintable(p.label));
     }
     std::fflush(stdout);
     state.SetItemsProcessed(items);

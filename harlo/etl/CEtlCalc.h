@@ -33,6 +33,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -188,6 +189,7 @@ protected:
         ~ModelRun();
         CHarloModelData* model = nullptr;
         std::unique_ptr<CHarloModelData> stage;
+        std::shared_ptr<CEtlRevoStarter> starter; ///< its program started ahead, until the worker takes it
         std::unique_ptr<IEtlRevo> revo;       ///< lives until the worker has ended
         std::unique_ptr<CEtlWorker> worker;
         QString projectFile;
@@ -213,6 +215,8 @@ protected:
     bool IsModelFailed(const CHarloModelData* model) const;
 
     // Pass 1.
+    /// Whether the model's target SPLs are calculated by this run.
+    bool NeedsTargetSpls(const CHarloModelData* model) const;
     bool CalcTargetSpls(const CZoArray<int>& models);
     void StartModelThread(int modelIndex);
     bool AdmitModelThread(const QString& projectFile);
@@ -225,10 +229,14 @@ protected:
     bool RunGuarded(CEtlCalcSystem* item, const std::function<bool()>& work);
 
     // Pass 2.
-    /// Starts the model programs of the next items to be admitted from `from` on ahead of
-    /// their admission, a few at a time.
-    void StartItemsAhead(int from);
-    void StartItemThread(int index);
+    /// The items' indices in the order they are admitted: the longest expected first.
+    std::vector<int> AdmissionOrder();
+    /// Starts the model programs of the next items to be admitted, from position `from` of the
+    /// admission order on, ahead of their admission, a few at a time; `beforeDocument`: while
+    /// pass 1 still saves the document they open (they open it once told).
+    void StartItemsAhead(int from, bool beforeDocument = false);
+    /// Admits item `index`, at `position` of the admission order, and starts its worker.
+    void StartItemThread(int index, int position);
     bool AdmitItemThread();
     bool WaitItemThreads();
     int ClaimNextItem();
@@ -281,6 +289,10 @@ protected:
     std::mutex m_claimMutex;
     /// Model programs started ahead for items of this pass, until their start has ended.
     std::vector<std::shared_ptr<CEtlRevoStarter>> m_starting;
+    /// The admission order of the run's items (AdmissionOrder).
+    std::vector<int> m_order;
+    /// Pass 1: programs started ahead for the models (by project index), until a run takes one.
+    std::map<int, std::shared_ptr<CEtlRevoStarter>> m_modelStarters;
 };
 
 /// The models the calculation takes, in project order: every model marked for calculation whose
