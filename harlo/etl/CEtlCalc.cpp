@@ -225,9 +225,10 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
     if (m_items.GetSize() > 0) {
         m_processors = Processors();
         m_order = AdmissionOrder();
-        // The first items' programs start while the target SPLs are calculated; they open the
-        // document that pass saves once it is done.
-        StartItemsAhead(0, true);
+        // The first items' programs start while the target SPLs are calculated (one model at a
+        // time, the next one's program starting): with those two, no more processes than
+        // workers. They open the document that pass saves once it is done.
+        StartItemsAhead(0, std::max(0, m_processors - 2));
         ok = CalcTargetSpls(models);
         if (ok) {
             if (!m_pProgress) {
@@ -469,13 +470,6 @@ bool CEtlCalc::CalcTargetSpls(const CZoArray<int>& models)
 {
     m_lastLimit = -1;
     m_processors = Processors();
-    // The models' runs go one after the other (they save into one document): the programs of
-    // the later ones start while the first runs.
-    for (int index : models) {
-        CHarloModelData* model = m_pProject ? m_pProject->GetModel(index) : nullptr;
-        if (NeedsTargetSpls(model) && !m_modelStarters.count(index))
-            m_modelStarters[index] = std::make_shared<CEtlRevoStarter>(nullptr, 0, [this] { m_control.Notify(); }, 0);
-    }
     const auto endUntaken = [this] {
         std::vector<std::shared_ptr<CEtlRevoStarter>> untaken;
         for (auto& [index, starter] : m_modelStarters)
@@ -484,13 +478,25 @@ bool CEtlCalc::CalcTargetSpls(const CZoArray<int>& models)
         CEtlRevoStarter::EndAll(std::move(untaken));
     };
     try {
-        for (int index : models) {
+        for (int k = 0; k < models.GetSize(); ++k) {
+            const int index = models[k];
             CHarloModelData* model = m_pProject ? m_pProject->GetModel(index) : nullptr;
             if (m_pProgress && model) {
                 SetProgressMessage(m_pProgress, kTargetSplMessage, true);
                 SetProgressSubMessage(m_pProgress, QString::fromLatin1(kModelSubMessage).arg(model->GetName()), true);
             }
             StartModelThread(index);
+            // The models' runs go one after the other (they save into one document): the next
+            // one's program starts while this one runs.
+            for (int next = k + 1; next < models.GetSize(); ++next) {
+                CHarloModelData* later = m_pProject->GetModel(models[next]);
+                if (!NeedsTargetSpls(later))
+                    continue;
+                if (!m_modelStarters.count(models[next]))
+                    m_modelStarters[models[next]] =
+                        std::make_shared<CEtlRevoStarter>(nullptr, 0, [this] { m_control.Notify(); }, 0);
+                break;
+            }
         }
         while (!WaitModelThreads()) {
         }
@@ -707,13 +713,14 @@ std::vector<int> CEtlCalc::AdmissionOrder()
     return order;
 }
 
-void CEtlCalc::StartItemsAhead(int from, bool beforeDocument)
+void CEtlCalc::StartItemsAhead(int from, int beforeDocument)
 {
     // An item's start holds the admission of every other item; started here, it overlaps the
     // work of the running items instead. While threads are free (the first items) their starts
     // go side by side; then a few ahead (more on more processors) keep up with the items that
     // end, without many idle processes.
-    const int ahead = std::max(1 + m_processors / 4, m_processors - m_items.CountRunningThreads());
+    const int ahead = beforeDocument >= 0 ? beforeDocument
+                                          : std::max(1 + m_processors / 4, m_processors - m_items.CountRunningThreads());
     std::erase_if(m_starting, [](const std::shared_ptr<CEtlRevoStarter>& s) { return s->IsDone(); });
     // One more process must fit in memory as the admission counts it.
     if (int(m_starting.size()) < ahead && !CEtlAdmission::DecideNow(0, 1, -1, m_items.GetMaxPeakMemory()).admit)
@@ -729,7 +736,7 @@ void CEtlCalc::StartItemsAhead(int from, bool beforeDocument)
             continue;
         const int sourceType = item->m_pModel ? item->m_pModel->GetSourceType() : 0;
         std::shared_ptr<CEtlRevoStarter> starter;
-        if (beforeDocument) {
+        if (beforeDocument >= 0) {
             starter = std::make_shared<CEtlRevoStarter>(item->m_pRevoLink, sourceType, [this] { m_control.Notify(); },
                                                         ServerThreads());
         } else {

@@ -232,9 +232,9 @@ protected:
     /// The items' indices in the order they are admitted: the longest expected first.
     std::vector<int> AdmissionOrder();
     /// Starts the model programs of the next items to be admitted, from position `from` of the
-    /// admission order on, ahead of their admission, a few at a time; `beforeDocument`: while
-    /// pass 1 still saves the document they open (they open it once told).
-    void StartItemsAhead(int from, bool beforeDocument = false);
+    /// admission order on, ahead of their admission, a few at a time. With `beforeDocument` >= 0
+    /// up to that many, while pass 1 still saves the document they open (they open it once told).
+    void StartItemsAhead(int from, int beforeDocument = -1);
     /// Admits item `index`, at `position` of the admission order, and starts its worker.
     void StartItemThread(int index, int position);
     bool AdmitItemThread();
