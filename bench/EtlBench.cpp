@@ -2,7 +2,7 @@
 // processes: the whole acoustic and structural calculation on 1, 2, 4 and all worker threads
 // (wall time; "speedup" is the one-thread time of this run over this time, "efficiency" the
 // speedup per thread, "cpu_s" the processor time of this process and the model programs it
-// waited for, which on a loaded machine tells a lack of free cores from work that grew, "busy"
+// waited for ("own_cpu_s" this process alone), which on a loaded machine tells a lack of free cores from work that grew, "busy"
 // that time over the wall time: the processors kept busy on average; "bound_s" the shortest time
 // any schedule on that many threads could take with the one-thread run's work times: per phase
 // (target SPLs and items of each kind, one after the other) the larger of its work shared evenly
@@ -155,6 +155,7 @@ Sample& Shared()
 
 int Level();
 double ProcessAndChildrenCpuSeconds();
+double OwnCpuSeconds();
 
 /// Runs the acoustic and then the structural calculation up to `level` (0: the level the bench
 /// was given); false (with the reason) when one fails.
@@ -214,6 +215,7 @@ void BM_SampleProjectEtls(benchmark::State& state)
     int items = 0;
     WorkRecorder recorder;
     const double cpuBefore = ProcessAndChildrenCpuSeconds();
+    const double ownBefore = OwnCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         QString why;
@@ -225,6 +227,7 @@ void BM_SampleProjectEtls(benchmark::State& state)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
         / double(state.iterations());
     const double cpu = (ProcessAndChildrenCpuSeconds() - cpuBefore) / double(state.iterations());
+    const double own = (OwnCpuSeconds() - ownBefore) / double(state.iterations());
     const std::map<Phase, PhaseWork> work = recorder.Take();
     if (threads == 1) {
         s.oneThreadSeconds = seconds;
@@ -233,6 +236,8 @@ void BM_SampleProjectEtls(benchmark::State& state)
     state.counters["items"] = benchmark::Counter(double(items) / double(state.iterations()));
     state.counters["threads"] = threads;
     state.counters["cpu_s"] = cpu;
+    // Of which this process (the engine and its workers' automation clients).
+    state.counters["own_cpu_s"] = own;
     // Processors busy on average: this process and the model programs it started.
     state.counters["busy"] = cpu / seconds;
     if (s.oneThreadSeconds > 0.0) {
@@ -270,6 +275,14 @@ void BM_SampleProjectEtls(benchmark::State& state)
     }
     std::fflush(stdout);
     state.SetItemsProcessed(items);
+}
+
+/// Processor seconds of this process alone.
+double OwnCpuSeconds()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + 1e-6 * double(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
 }
 
 /// Processor seconds of this process and of every child it has waited for.

@@ -225,10 +225,7 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
     if (m_items.GetSize() > 0) {
         m_processors = Processors();
         m_order = AdmissionOrder();
-        // The first items' programs start while the target SPLs are calculated (one model at a
-        // time, the next one's program starting): with those two, no more processes than
-        // workers. They open the document that pass saves once it is done.
-        StartItemsAhead(0, std::max(0, m_processors - 2));
+        m_itemsStartedInPass1 = false;
         ok = CalcTargetSpls(models);
         if (ok) {
             if (!m_pProgress) {
@@ -571,6 +568,7 @@ bool CEtlCalc::AdmitModelThread(const QString& projectFile)
         Pump();
         return false;
     }
+    StartItemsDuringPass1();
     const EtlAdmissionDecision d = CEtlAdmission::DecideNow(running, m_processors, m_lastLimit, maxPeak);
     SetProgressStatus(m_pProgress, d.status, true);
     if (d.admit && !sameFileBusy)
@@ -595,8 +593,27 @@ bool CEtlCalc::WaitModelThreads()
     CheckAbort(true);
     if (running == 0)
         return true;
+    bool starting = false;
+    for (const auto& run : m_models) {
+        const int state = run->stage->GetCalcState();
+        starting = starting || state == 1 || state == 2;
+    }
+    if (!starting)
+        StartItemsDuringPass1();
     Pump();
     return false;
+}
+
+void CEtlCalc::StartItemsDuringPass1()
+{
+    // Once the first model's program is up (its start would only be slowed down), the first
+    // items' programs start while the target SPLs are calculated. With the model running and
+    // the next one's program, no more processes than workers. They open the document that pass
+    // saves once it is done.
+    if (m_itemsStartedInPass1)
+        return;
+    m_itemsStartedInPass1 = true;
+    StartItemsAhead(0, std::max(0, m_processors - 2));
 }
 
 int CEtlCalc::ClaimNextModel()

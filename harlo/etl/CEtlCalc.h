@@ -221,6 +221,8 @@ protected:
     void StartModelThread(int modelIndex);
     bool AdmitModelThread(const QString& projectFile);
     bool WaitModelThreads();
+    /// Starts the first items' programs ahead, once a run, while pass 1 runs (StartItemsAhead).
+    void StartItemsDuringPass1();
     int ClaimNextModel();
     bool CalcModelTargetSpl(int position);
 
@@ -291,6 +293,8 @@ protected:
     std::vector<std::shared_ptr<CEtlRevoStarter>> m_starting;
     /// The admission order of the run's items (AdmissionOrder).
     std::vector<int> m_order;
+    /// Whether StartItemsDuringPass1 started the items' programs of this run.
+    bool m_itemsStartedInPass1 = false;
     /// Pass 1: programs started ahead for the models (by project index), until a run takes one.
     std::map<int, std::shared_ptr<CEtlRevoStarter>> m_modelStarters;
 };
