@@ -2,13 +2,15 @@
 // processes: the whole acoustic and structural calculation on 1, 2, 4 and all worker threads
 // (wall time; "speedup" is the one-thread time of this run over this time, "efficiency" the
 // speedup per thread, "cpu_s" the processor time of this process and the model programs it
-// waited for ("own_cpu_s" this process alone), which on a loaded machine tells a lack of free cores from work that grew, "busy"
-// that time over the wall time: the processors kept busy on average; "bound_s" the shortest time
-// any schedule on that many threads could take with the one-thread run's work times: per phase
-// (target SPLs and items of each kind, one after the other) the larger of its work shared evenly
-// and its longest piece, plus the one-thread run's time outside its workers; "to_bound" bound_s
-// over the time taken; a table per run gives each phase's span, bound, work, longest piece and
-// pieces side by side), the
+// waited for ("own_cpu_s" this process alone), which on a loaded machine tells a lack of free
+// cores from work that grew, "busy" that time over the wall time: the processors kept busy on
+// average; "bound_s" the shortest time any schedule on that many threads could take with the
+// one-thread run's work times: per phase (target SPLs and items of each kind, one after the
+// other) the larger of its work shared evenly and its longest chain of pieces that cannot
+// overlap (one piece, or the target-SPL runs of the models that save into one model-program
+// document, each opening what the one before saved), plus the one-thread run's time outside its
+// workers; "to_bound" bound_s over the time taken; a table per run gives each phase's span,
+// bound, work, longest piece and pieces side by side), the
 // automation calls the design program sends per item (counted where they are sent, listed by
 // member), and
 // the overhead every item pays for its own process: start `revo --automation`, open the sample
@@ -82,23 +84,47 @@ struct Piece {
 /// The work of each phase of one run, as the engine's workers report it.
 struct PhaseWork {
     std::vector<double> seconds; ///< one entry per model or item
+    /// The work of pieces that cannot overlap, summed: the target-SPL runs of the models that
+    /// save into one model-program document follow each other (each opens what the one before
+    /// saved); any other piece is a chain of its own.
+    std::map<QString, double> chains;
     std::chrono::steady_clock::time_point first = std::chrono::steady_clock::time_point::max();
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::time_point::min();
     double Sum() const { return std::accumulate(seconds.begin(), seconds.end(), 0.0); }
     double Longest() const { return seconds.empty() ? 0.0 : *std::max_element(seconds.begin(), seconds.end()); }
     double Span() const { return seconds.empty() ? 0.0 : std::chrono::duration<double>(last - first).count(); }
+    double LongestChain() const
+    {
+        double most = 0.0;
+        for (const auto& [key, sum] : chains)
+            most = std::max(most, sum);
+        return most;
+    }
+    /// The shortest time any schedule on `threads` can give the phase: its work shared evenly,
+    /// or its longest chain.
+    double Bound(int threads) const { return std::max(Sum() / double(threads), LongestChain()); }
 };
 
 /// Collects the work times of one run from the engine's hook.
 class WorkRecorder {
 public:
-    WorkRecorder()
+    explicit WorkRecorder(const CHarloProject& project)
     {
+        // The models' labels as the engine gives them, with the document each saves into.
+        for (int m = 0; m < project.GetModelCount(); ++m) {
+            const CHarloModelData* model = project.GetModel(m);
+            if (model && model->GetLink())
+                m_documents[QStringLiteral("Model [%1]").arg(model->GetName())] = model->GetLink()->GetProjectFile();
+        }
         CEtlCalc::SetWorkTimeHook([this](int kind, int pass, const QString& label, std::chrono::steady_clock::time_point begin,
                                          std::chrono::steady_clock::time_point end) {
             std::lock_guard lock(m_mutex);
             PhaseWork& w = m_phases[Phase{kind, pass}];
             w.seconds.push_back(std::chrono::duration<double>(end - begin).count());
+            const auto document = m_documents.find(label);
+            w.chains[pass == 1 && document != m_documents.end() ? QStringLiteral("document ") + document->second
+                                                                : QStringLiteral("piece %1").arg(w.seconds.size())] +=
+                w.seconds.back();
             w.first = std::min(w.first, begin);
             w.last = std::max(w.last, end);
             m_pieces.push_back(Piece{Phase{kind, pass}, label, begin, end});
@@ -117,6 +143,7 @@ public:
     }
 
 private:
+    std::map<QString, QString> m_documents; // by model label
     std::mutex m_mutex;
     std::map<Phase, PhaseWork> m_phases;
     std::vector<Piece> m_pieces;
@@ -131,14 +158,15 @@ struct Sample : EtlSampleProject {
 };
 
 /// The shortest time any schedule on `threads` can take with the one-thread run's work times:
-/// per phase the larger of its work shared evenly and its longest piece (the phases follow each
-/// other), plus what the one-thread run spent outside its workers (taken as serial).
+/// per phase the larger of its work shared evenly and its longest chain of pieces that cannot
+/// overlap (the phases follow each other), plus what the one-thread run spent outside its
+/// workers (taken as serial).
 double ScheduleBound(const Sample& s, int threads)
 {
     double work = 0.0, bound = 0.0;
     for (const auto& [phase, w] : s.oneThreadWork) {
         work += w.Sum();
-        bound += std::max(w.Sum() / double(threads), w.Longest());
+        bound += w.Bound(threads);
     }
     return bound + std::max(0.0, s.oneThreadSeconds - work);
 }
@@ -213,7 +241,7 @@ void BM_SampleProjectEtls(benchmark::State& state)
     if (!Warm(state))
         return;
     int items = 0;
-    WorkRecorder recorder;
+    WorkRecorder recorder(*s.project);
     const double cpuBefore = ProcessAndChildrenCpuSeconds();
     const double ownBefore = OwnCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
@@ -256,7 +284,7 @@ void BM_SampleProjectEtls(benchmark::State& state)
         const auto one = s.oneThreadWork.find(phase);
         const double bound = one == s.oneThreadWork.end()
             ? 0.0
-            : std::max(one->second.Sum() / double(threads), one->second.Longest());
+            : one->second.Bound(threads);
         std::printf("threads %d: %-24s %6zu %8.2f %8.2f %8.2f %8.2f %9.2f\n", threads,
                     qPrintable(QStringLiteral("%1 %2").arg(phase.kind == 2 ? QStringLiteral("acoustic") : QStringLiteral("structural"),
                                                           phase.pass == 1 ? QStringLiteral("target SPLs") : QStringLiteral("items"))),
