@@ -568,7 +568,6 @@ bool CEtlCalc::AdmitModelThread(const QString& projectFile)
         Pump();
         return false;
     }
-    StartItemsDuringPass1();
     const EtlAdmissionDecision d = CEtlAdmission::DecideNow(running, m_processors, m_lastLimit, maxPeak);
     SetProgressStatus(m_pProgress, d.status, true);
     if (d.admit && !sameFileBusy)
@@ -606,10 +605,10 @@ bool CEtlCalc::WaitModelThreads()
 
 void CEtlCalc::StartItemsDuringPass1()
 {
-    // Once the first model's program is up (its start would only be slowed down), the first
-    // items' programs start while the target SPLs are calculated. With the model running and
-    // the next one's program, no more processes than workers. They open the document that pass
-    // saves once it is done.
+    // Once the last model's run is up (the starts would only slow down the runs before it,
+    // which the items wait for), the first items' programs start while it calculates. With the
+    // model running and the next one's program, no more processes than workers. They open the
+    // document that pass saves once it is done.
     if (m_itemsStartedInPass1)
         return;
     m_itemsStartedInPass1 = true;

@@ -221,7 +221,8 @@ protected:
     void StartModelThread(int modelIndex);
     bool AdmitModelThread(const QString& projectFile);
     bool WaitModelThreads();
-    /// Starts the first items' programs ahead, once a run, while pass 1 runs (StartItemsAhead).
+    /// Starts the first items' programs ahead, once a run, while the last run of pass 1 runs
+    /// (StartItemsAhead).
     void StartItemsDuringPass1();
     int ClaimNextModel();
     bool CalcModelTargetSpl(int position);
