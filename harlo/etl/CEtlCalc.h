@@ -7,7 +7,11 @@
 // middle target of it). A new worker is admitted only when no other is still starting its
 // process, fewer run than the processors allow and the memory of one more process is free.
 // The items' model programs are started ahead of their admission (CEtlRevoStarter), so that an
-// item's start, which holds every other admission, only takes its program over.
+// item's start, which holds every other admission, only takes its program over; the first ones
+// start during the last pass-1 run and open the document it saved once it is done, and the next
+// model's pass-1 program starts while the model before it runs. Items are admitted longest first
+// by their estimate (CEtlWorkEstimate::ItemSeconds), so that no long item is left to run alone at
+// the end; the list, and so the order of the commit, stays as it was built.
 // The calling (user-interface) thread waits in a loop that shows the thread and memory figures,
 // keeps the progress window alive and never blocks longer than 100 ms.
 //
