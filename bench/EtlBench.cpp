@@ -2,20 +2,23 @@
 // processes: the whole acoustic and structural calculation on 1, 2, 4 and all worker threads
 // (wall time; "speedup" is the one-thread time of this run over this time, "efficiency" the
 // speedup per thread, "cpu_s" the processor time of this process and the model programs it
-// waited for, which on a loaded machine tells a lack of free cores from work that grew, "busy"
-// that time over the wall time: the processors kept busy on average; "bound_s" the shortest time
-// any schedule on that many threads could take with the one-thread run's work times: per phase
-// (target SPLs and items of each kind, one after the other) the larger of its work shared evenly
-// and its longest piece, plus the one-thread run's time outside its workers; "to_bound" bound_s
-// over the time taken; a table per run gives each phase's span, bound, work, longest piece and
-// pieces side by side), the
+// waited for ("own_cpu_s" this process alone), which on a loaded machine tells a lack of free
+// cores from work that grew, "busy" that time over the wall time: the processors kept busy on
+// average; "bound_s" the shortest time any schedule on that many threads could take with the
+// one-thread run's work times: per phase (target SPLs and items of each kind, one after the
+// other) the larger of its work shared evenly and its longest chain of pieces that cannot
+// overlap (one piece, or the target-SPL runs of the models that save into one model-program
+// document, each opening what the one before saved), plus the one-thread run's time outside its
+// workers; "to_bound" bound_s over the time taken; a table per run gives each phase's span,
+// bound, work, longest piece and pieces side by side), the
 // automation calls the design program sends per item (counted where they are sent, listed by
 // member), and
 // the overhead every item pays for its own process: start `revo --automation`, open the sample
 // document, close it and end the process; and whether the model program's writes sent in bulk
 // give every ETL function bit for bit as one call per write does (SEA_ETL_DUMP=<prefix> also
 // writes them to a file per level, to compare two builds). Run under dbus-run-session when no session bus
-// exists; SEA_ETL_BENCH_LEVEL (2 to 5, default 4) sets the level calculated.
+// exists; SEA_ETL_BENCH_LEVEL (2 to 5, default 4) sets the level calculated; SEA_ETL_TIMELINE=1 lists
+// every piece of each run with its begin and end.
 #include "etl/CEtlAdmission.h"
 #include "etl/CEtlCalc.h"
 #include "etl/CEtlCalcCommand.h"
@@ -71,28 +74,60 @@ struct Phase {
     auto operator<=>(const Phase&) const = default;
 };
 
+/// One piece of work as the engine's worker reported it.
+struct Piece {
+    Phase phase;
+    QString label;
+    std::chrono::steady_clock::time_point begin, end;
+};
+
 /// The work of each phase of one run, as the engine's workers report it.
 struct PhaseWork {
     std::vector<double> seconds; ///< one entry per model or item
+    /// The work of pieces that cannot overlap, summed: the target-SPL runs of the models that
+    /// save into one model-program document follow each other (each opens what the one before
+    /// saved); any other piece is a chain of its own.
+    std::map<QString, double> chains;
     std::chrono::steady_clock::time_point first = std::chrono::steady_clock::time_point::max();
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::time_point::min();
     double Sum() const { return std::accumulate(seconds.begin(), seconds.end(), 0.0); }
     double Longest() const { return seconds.empty() ? 0.0 : *std::max_element(seconds.begin(), seconds.end()); }
     double Span() const { return seconds.empty() ? 0.0 : std::chrono::duration<double>(last - first).count(); }
+    double LongestChain() const
+    {
+        double most = 0.0;
+        for (const auto& [key, sum] : chains)
+            most = std::max(most, sum);
+        return most;
+    }
+    /// The shortest time any schedule on `threads` can give the phase: its work shared evenly,
+    /// or its longest chain.
+    double Bound(int threads) const { return std::max(Sum() / double(threads), LongestChain()); }
 };
 
 /// Collects the work times of one run from the engine's hook.
 class WorkRecorder {
 public:
-    WorkRecorder()
+    explicit WorkRecorder(const CHarloProject& project)
     {
-        CEtlCalc::SetWorkTimeHook([this](int kind, int pass, const QString&, std::chrono::steady_clock::time_point begin,
+        // The models' labels as the engine gives them, with the document each saves into.
+        for (int m = 0; m < project.GetModelCount(); ++m) {
+            const CHarloModelData* model = project.GetModel(m);
+            if (model && model->GetLink())
+                m_documents[QStringLiteral("Model [%1]").arg(model->GetName())] = model->GetLink()->GetProjectFile();
+        }
+        CEtlCalc::SetWorkTimeHook([this](int kind, int pass, const QString& label, std::chrono::steady_clock::time_point begin,
                                          std::chrono::steady_clock::time_point end) {
             std::lock_guard lock(m_mutex);
             PhaseWork& w = m_phases[Phase{kind, pass}];
             w.seconds.push_back(std::chrono::duration<double>(end - begin).count());
+            const auto document = m_documents.find(label);
+            w.chains[pass == 1 && document != m_documents.end() ? QStringLiteral("document ") + document->second
+                                                                : QStringLiteral("piece %1").arg(w.seconds.size())] +=
+                w.seconds.back();
             w.first = std::min(w.first, begin);
             w.last = std::max(w.last, end);
+            m_pieces.push_back(Piece{Phase{kind, pass}, label, begin, end});
         });
     }
     ~WorkRecorder() { CEtlCalc::SetWorkTimeHook(nullptr); }
@@ -101,10 +136,17 @@ public:
         std::lock_guard lock(m_mutex);
         return std::move(m_phases);
     }
+    std::vector<Piece> TakePieces()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::move(m_pieces);
+    }
 
 private:
+    std::map<QString, QString> m_documents; // by model label
     std::mutex m_mutex;
     std::map<Phase, PhaseWork> m_phases;
+    std::vector<Piece> m_pieces;
 };
 
 /// The sample project, and what the runs learn of it.
@@ -116,14 +158,15 @@ struct Sample : EtlSampleProject {
 };
 
 /// The shortest time any schedule on `threads` can take with the one-thread run's work times:
-/// per phase the larger of its work shared evenly and its longest piece (the phases follow each
-/// other), plus what the one-thread run spent outside its workers (taken as serial).
+/// per phase the larger of its work shared evenly and its longest chain of pieces that cannot
+/// overlap (the phases follow each other), plus what the one-thread run spent outside its
+/// workers (taken as serial).
 double ScheduleBound(const Sample& s, int threads)
 {
     double work = 0.0, bound = 0.0;
     for (const auto& [phase, w] : s.oneThreadWork) {
         work += w.Sum();
-        bound += std::max(w.Sum() / double(threads), w.Longest());
+        bound += w.Bound(threads);
     }
     return bound + std::max(0.0, s.oneThreadSeconds - work);
 }
@@ -140,6 +183,7 @@ Sample& Shared()
 
 int Level();
 double ProcessAndChildrenCpuSeconds();
+double OwnCpuSeconds();
 
 /// Runs the acoustic and then the structural calculation up to `level` (0: the level the bench
 /// was given); false (with the reason) when one fails.
@@ -197,8 +241,9 @@ void BM_SampleProjectEtls(benchmark::State& state)
     if (!Warm(state))
         return;
     int items = 0;
-    WorkRecorder recorder;
+    WorkRecorder recorder(*s.project);
     const double cpuBefore = ProcessAndChildrenCpuSeconds();
+    const double ownBefore = OwnCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         QString why;
@@ -210,6 +255,7 @@ void BM_SampleProjectEtls(benchmark::State& state)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
         / double(state.iterations());
     const double cpu = (ProcessAndChildrenCpuSeconds() - cpuBefore) / double(state.iterations());
+    const double own = (OwnCpuSeconds() - ownBefore) / double(state.iterations());
     const std::map<Phase, PhaseWork> work = recorder.Take();
     if (threads == 1) {
         s.oneThreadSeconds = seconds;
@@ -218,6 +264,8 @@ void BM_SampleProjectEtls(benchmark::State& state)
     state.counters["items"] = benchmark::Counter(double(items) / double(state.iterations()));
     state.counters["threads"] = threads;
     state.counters["cpu_s"] = cpu;
+    // Of which this process (the engine and its workers' automation clients).
+    state.counters["own_cpu_s"] = own;
     // Processors busy on average: this process and the model programs it started.
     state.counters["busy"] = cpu / seconds;
     if (s.oneThreadSeconds > 0.0) {
@@ -236,14 +284,33 @@ void BM_SampleProjectEtls(benchmark::State& state)
         const auto one = s.oneThreadWork.find(phase);
         const double bound = one == s.oneThreadWork.end()
             ? 0.0
-            : std::max(one->second.Sum() / double(threads), one->second.Longest());
+            : one->second.Bound(threads);
         std::printf("threads %d: %-24s %6zu %8.2f %8.2f %8.2f %8.2f %9.2f\n", threads,
                     qPrintable(QStringLiteral("%1 %2").arg(phase.kind == 2 ? QStringLiteral("acoustic") : QStringLiteral("structural"),
                                                           phase.pass == 1 ? QStringLiteral("target SPLs") : QStringLiteral("items"))),
                     w.seconds.size(), w.Span(), bound, w.Sum(), w.Longest(), w.Span() > 0.0 ? w.Sum() / w.Span() : 0.0);
     }
+    // With SEA_ETL_TIMELINE set, every piece of the run: when it began and ended after the start.
+    if (qEnvironmentVariableIsSet("SEA_ETL_TIMELINE")) {
+        std::vector<Piece> pieces = recorder.TakePieces();
+        std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.begin < b.begin; });
+        for (const Piece& p : pieces)
+            std::printf("threads %d: %7.3f %7.3f %6.3f %s %s %s\n", threads,
+                        std::chrono::duration<double>(p.begin - start).count(),
+                        std::chrono::duration<double>(p.end - start).count(),
+                        std::chrono::duration<double>(p.end - p.begin).count(),
+                        p.phase.kind == 2 ? "ac" : "st", p.phase.pass == 1 ? "spl " : "item", qPrintable(p.label));
+    }
     std::fflush(stdout);
     state.SetItemsProcessed(items);
+}
+
+/// Processor seconds of this process alone.
+double OwnCpuSeconds()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + 1e-6 * double(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
 }
 
 /// Processor seconds of this process and of every child it has waited for.

@@ -4,6 +4,7 @@
 #include "etl/CEtlCalcSystemAc.h"
 #include "etl/CEtlRevoStarter.h"
 #include "etl/CEtlWorkDocuments.h"
+#include "etl/CEtlWorkEstimate.h"
 #include "etl/CEtlWorker.h"
 #include "etl/EtlFuncTypes.h"
 
@@ -222,6 +223,9 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
     BuildSystemList(models);
     bool ok = true;
     if (m_items.GetSize() > 0) {
+        m_processors = Processors();
+        m_order = AdmissionOrder();
+        m_itemsStartedInPass1 = false;
         ok = CalcTargetSpls(models);
         if (ok) {
             if (!m_pProgress) {
@@ -243,8 +247,17 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
                     AddFailure(LabelOf(item) + why);
                 }
             }
+            for (int i = 0; i < m_items.GetSize(); ++i) {
+                CEtlCalcSystem* item = m_items.GetAt(i);
+                if (item->HasRevoStarter() && !IsModelFailed(item->m_pModel)) {
+                    // What pass 1 saved for the item is in the work copy of its model's document.
+                    item->SetRevoDocument(m_pDocuments->WorkPathOf(item->GetRevoDocumentPath()));
+                    item->OpenRevoDocumentAhead();
+                }
+            }
             try {
-                for (int i = 0; i < m_items.GetSize(); ++i) {
+                for (int k = 0; k < int(m_order.size()); ++k) {
+                    const int i = m_order[size_t(k)];
                     CEtlCalcSystem* item = m_items.GetAt(i);
                     // The items of a model without target SPLs cannot be right: they are left out.
                     if (IsModelFailed(item->m_pModel)) {
@@ -255,8 +268,8 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
                     if (item->m_state.load() == 4)
                         continue; // refused above, before any program started
                     ShowItemProgress(item->m_pTargetSystem->GetName(), item->m_pModel->GetName());
-                    StartItemsAhead(i);
-                    StartItemThread(i);
+                    StartItemsAhead(k);
+                    StartItemThread(i, k);
                 }
                 while (!WaitItemThreads()) {
                 }
@@ -264,13 +277,13 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
                 StopAll();
                 ok = false;
             }
-            // Programs started for items that never took them end here (every worker has ended).
-            m_starting.clear();
-            std::vector<std::shared_ptr<CEtlRevoStarter>> untaken;
-            for (int i = 0; i < m_items.GetSize(); ++i)
-                untaken.push_back(m_items.GetAt(i)->TakeRevoStarter());
-            CEtlRevoStarter::EndAll(std::move(untaken));
         }
+        // Programs started for items that never took them end here (every worker has ended).
+        m_starting.clear();
+        std::vector<std::shared_ptr<CEtlRevoStarter>> untaken;
+        for (int i = 0; i < m_items.GetSize(); ++i)
+            untaken.push_back(m_items.GetAt(i)->TakeRevoStarter());
+        CEtlRevoStarter::EndAll(std::move(untaken));
     }
     if (alone)
         Commit();
@@ -444,33 +457,59 @@ std::unique_ptr<CHarloModelData> CEtlCalc::MakeStage(CHarloModelData* model)
     return stage;
 }
 
+bool CEtlCalc::NeedsTargetSpls(const CHarloModelData* model) const
+{
+    return model && model->GetCalcCheck() && !model->GetTargetCavityName().isEmpty()
+        && (model->GetPairLevel() < 0 || m_recalculate);
+}
+
 bool CEtlCalc::CalcTargetSpls(const CZoArray<int>& models)
 {
     m_lastLimit = -1;
     m_processors = Processors();
+    const auto endUntaken = [this] {
+        std::vector<std::shared_ptr<CEtlRevoStarter>> untaken;
+        for (auto& [index, starter] : m_modelStarters)
+            untaken.push_back(std::move(starter));
+        m_modelStarters.clear();
+        CEtlRevoStarter::EndAll(std::move(untaken));
+    };
     try {
-        for (int index : models) {
+        for (int k = 0; k < models.GetSize(); ++k) {
+            const int index = models[k];
             CHarloModelData* model = m_pProject ? m_pProject->GetModel(index) : nullptr;
             if (m_pProgress && model) {
                 SetProgressMessage(m_pProgress, kTargetSplMessage, true);
                 SetProgressSubMessage(m_pProgress, QString::fromLatin1(kModelSubMessage).arg(model->GetName()), true);
             }
             StartModelThread(index);
+            // The models' runs go one after the other (they save into one document): the next
+            // one's program starts while this one runs.
+            for (int next = k + 1; next < models.GetSize(); ++next) {
+                CHarloModelData* later = m_pProject->GetModel(models[next]);
+                if (!NeedsTargetSpls(later))
+                    continue;
+                if (!m_modelStarters.count(models[next]))
+                    m_modelStarters[models[next]] =
+                        std::make_shared<CEtlRevoStarter>(nullptr, 0, [this] { m_control.Notify(); }, 0);
+                break;
+            }
         }
         while (!WaitModelThreads()) {
         }
     } catch (const CEtlAbort&) {
         StopAll();
+        endUntaken();
         return false;
     }
+    endUntaken();
     return true;
 }
 
 void CEtlCalc::StartModelThread(int modelIndex)
 {
     CHarloModelData* model = m_pProject ? m_pProject->GetModel(modelIndex) : nullptr;
-    if (!model || !model->GetCalcCheck() || model->GetTargetCavityName().isEmpty()
-        || (model->GetPairLevel() >= 0 && !m_recalculate))
+    if (!NeedsTargetSpls(model))
         return;
     const CRevoProject* link = model->GetLink();
     const QString projectFile = link ? MakeProjectFilePath(link->GetProjectFile(), model->GetSourceType(), 0) : QString();
@@ -482,6 +521,10 @@ void CEtlCalc::StartModelThread(int modelIndex)
     run->projectFile = projectFile;
     run->workFile = m_pDocuments->Acquire(projectFile, &run->copyError);
     run->revo = CEtlCalcSystem::MakeRevo();
+    if (const auto started = m_modelStarters.find(modelIndex); started != m_modelStarters.end()) {
+        run->starter = std::move(started->second);
+        m_modelStarters.erase(started);
+    }
     run->stage->SetCalcState(1);
     // The model program's start (state 3) is what the admission loop waits for.
     run->stage->SetCalcStateListener([this] { m_control.Notify(); });
@@ -549,8 +592,27 @@ bool CEtlCalc::WaitModelThreads()
     CheckAbort(true);
     if (running == 0)
         return true;
+    bool starting = false;
+    for (const auto& run : m_models) {
+        const int state = run->stage->GetCalcState();
+        starting = starting || state == 1 || state == 2;
+    }
+    if (!starting)
+        StartItemsDuringPass1();
     Pump();
     return false;
+}
+
+void CEtlCalc::StartItemsDuringPass1()
+{
+    // Once the last model's run is up (the starts would only slow down the runs before it,
+    // which the items wait for), the first items' programs start while it calculates. With the
+    // model running and the next one's program, no more processes than workers. They open the
+    // document that pass saves once it is done.
+    if (m_itemsStartedInPass1)
+        return;
+    m_itemsStartedInPass1 = true;
+    StartItemsAhead(0, std::max(0, m_processors - 2));
 }
 
 int CEtlCalc::ClaimNextModel()
@@ -597,6 +659,12 @@ bool CEtlCalc::CalcModelTargetSpl(int position)
     ModelRun& run = *m_models[size_t(position)];
     CHarloModelData* stage = run.stage.get();
     const QString label = QStringLiteral("Model [%1]: ").arg(run.model->GetName());
+    if (run.starter) {
+        // The program started ahead, with nothing opened: attached and opened below as a new one.
+        if (std::unique_ptr<IEtlRevo> started = run.starter->Take())
+            run.revo = std::move(started);
+        run.starter.reset();
+    }
     run.revo->AttachModelData(stage->GetLink(), stage->GetSourceType());
     bool ok = false;
     QString why = run.copyError;
@@ -642,40 +710,66 @@ bool CEtlCalc::CalcModelTargetSpl(int position)
 
 // ---------------------------------------------------------------- pass 2
 
-void CEtlCalc::StartItemsAhead(int from)
+std::vector<int> CEtlCalc::AdmissionOrder()
+{
+    // Longest first: a long item admitted last would run on alone after the others ended. The
+    // order of the list (and so of the commit) stays as it is.
+    std::vector<std::pair<double, int>> work;
+    for (int i = 0; i < m_items.GetSize(); ++i) {
+        CEtlCalcSystem* item = m_items.GetAt(i);
+        const COctaveManager* bands = item->m_pModel ? item->m_pModel->GetOctaveManager() : nullptr;
+        work.emplace_back(CEtlWorkEstimate::ItemSeconds(RequestedLevel(item->m_pModel), bands ? bands->GetFreqCount() : 0,
+                                                        item->CountParts(), item->IsMiddleTargetItem()),
+                          i);
+    }
+    std::stable_sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<int> order;
+    for (const auto& [seconds, i] : work)
+        order.push_back(i);
+    return order;
+}
+
+void CEtlCalc::StartItemsAhead(int from, int beforeDocument)
 {
     // An item's start holds the admission of every other item; started here, it overlaps the
     // work of the running items instead. While threads are free (the first items) their starts
     // go side by side; then a few ahead (more on more processors) keep up with the items that
     // end, without many idle processes.
-    const int ahead = std::max(1 + m_processors / 4, m_processors - m_items.CountRunningThreads());
+    const int ahead = beforeDocument >= 0 ? beforeDocument
+                                          : std::max(1 + m_processors / 4, m_processors - m_items.CountRunningThreads());
     std::erase_if(m_starting, [](const std::shared_ptr<CEtlRevoStarter>& s) { return s->IsDone(); });
     // One more process must fit in memory as the admission counts it.
     if (int(m_starting.size()) < ahead && !CEtlAdmission::DecideNow(0, 1, -1, m_items.GetMaxPeakMemory()).admit)
         return;
     int next = 0;
-    for (int j = from; j < m_items.GetSize() && next < ahead && int(m_starting.size()) < ahead; ++j) {
-        CEtlCalcSystem* item = m_items.GetAt(j);
+    for (int k = from; k < int(m_order.size()) && next < ahead && int(m_starting.size()) < ahead; ++k) {
+        CEtlCalcSystem* item = m_items.GetAt(m_order[size_t(k)]);
         // Only items not yet admitted: an admitted item's starter belongs to its worker.
         if (item->m_state.load() != 0 || IsModelFailed(item->m_pModel) || item->GetTargetCavityIndex() == -1)
             continue;
         ++next;
         if (item->HasRevoStarter())
             continue;
-        item->SetRevoDocument(m_pDocuments->WorkPathOf(item->GetRevoDocumentPath()));
-        // Its end wakes the admission loop, which then starts the next one.
-        auto starter = std::make_shared<CEtlRevoStarter>(
-            item->m_pRevoLink, item->m_pModel ? item->m_pModel->GetSourceType() : 0, item->m_revoDocument,
-            [this] { m_control.Notify(); }, ServerThreads());
+        const int sourceType = item->m_pModel ? item->m_pModel->GetSourceType() : 0;
+        std::shared_ptr<CEtlRevoStarter> starter;
+        if (beforeDocument >= 0) {
+            starter = std::make_shared<CEtlRevoStarter>(item->m_pRevoLink, sourceType, [this] { m_control.Notify(); },
+                                                        ServerThreads());
+        } else {
+            item->SetRevoDocument(m_pDocuments->WorkPathOf(item->GetRevoDocumentPath()));
+            // Its end wakes the admission loop, which then starts the next one.
+            starter = std::make_shared<CEtlRevoStarter>(item->m_pRevoLink, sourceType, item->m_revoDocument,
+                                                        [this] { m_control.Notify(); }, ServerThreads());
+        }
         item->SetRevoStarter(starter);
         m_starting.push_back(std::move(starter));
     }
 }
 
-void CEtlCalc::StartItemThread(int index)
+void CEtlCalc::StartItemThread(int index, int position)
 {
     while (!AdmitItemThread()) {
-        StartItemsAhead(index);
+        StartItemsAhead(position);
     }
     CEtlCalcSystem* item = m_items.GetAt(index);
     // What pass 1 saved for the item is in the work copy of its model's document.

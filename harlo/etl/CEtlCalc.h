@@ -7,7 +7,11 @@
 // middle target of it). A new worker is admitted only when no other is still starting its
 // process, fewer run than the processors allow and the memory of one more process is free.
 // The items' model programs are started ahead of their admission (CEtlRevoStarter), so that an
-// item's start, which holds every other admission, only takes its program over.
+// item's start, which holds every other admission, only takes its program over; the first ones
+// start during the last pass-1 run and open the document it saved once it is done, and the next
+// model's pass-1 program starts while the model before it runs. Items are admitted longest first
+// by their estimate (CEtlWorkEstimate::ItemSeconds), so that no long item is left to run alone at
+// the end; the list, and so the order of the commit, stays as it was built.
 // The calling (user-interface) thread waits in a loop that shows the thread and memory figures,
 // keeps the progress window alive and never blocks longer than 100 ms.
 //
@@ -33,6 +37,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -188,6 +193,7 @@ protected:
         ~ModelRun();
         CHarloModelData* model = nullptr;
         std::unique_ptr<CHarloModelData> stage;
+        std::shared_ptr<CEtlRevoStarter> starter; ///< its program started ahead, until the worker takes it
         std::unique_ptr<IEtlRevo> revo;       ///< lives until the worker has ended
         std::unique_ptr<CEtlWorker> worker;
         QString projectFile;
@@ -213,10 +219,15 @@ protected:
     bool IsModelFailed(const CHarloModelData* model) const;
 
     // Pass 1.
+    /// Whether the model's target SPLs are calculated by this run.
+    bool NeedsTargetSpls(const CHarloModelData* model) const;
     bool CalcTargetSpls(const CZoArray<int>& models);
     void StartModelThread(int modelIndex);
     bool AdmitModelThread(const QString& projectFile);
     bool WaitModelThreads();
+    /// Starts the first items' programs ahead, once a run, while the last run of pass 1 runs
+    /// (StartItemsAhead).
+    void StartItemsDuringPass1();
     int ClaimNextModel();
     bool CalcModelTargetSpl(int position);
 
@@ -225,10 +236,14 @@ protected:
     bool RunGuarded(CEtlCalcSystem* item, const std::function<bool()>& work);
 
     // Pass 2.
-    /// Starts the model programs of the next items to be admitted from `from` on ahead of
-    /// their admission, a few at a time.
-    void StartItemsAhead(int from);
-    void StartItemThread(int index);
+    /// The items' indices in the order they are admitted: the longest expected first.
+    std::vector<int> AdmissionOrder();
+    /// Starts the model programs of the next items to be admitted, from position `from` of the
+    /// admission order on, ahead of their admission, a few at a time. With `beforeDocument` >= 0
+    /// up to that many, while pass 1 still saves the document they open (they open it once told).
+    void StartItemsAhead(int from, int beforeDocument = -1);
+    /// Admits item `index`, at `position` of the admission order, and starts its worker.
+    void StartItemThread(int index, int position);
     bool AdmitItemThread();
     bool WaitItemThreads();
     int ClaimNextItem();
@@ -281,6 +296,12 @@ protected:
     std::mutex m_claimMutex;
     /// Model programs started ahead for items of this pass, until their start has ended.
     std::vector<std::shared_ptr<CEtlRevoStarter>> m_starting;
+    /// The admission order of the run's items (AdmissionOrder).
+    std::vector<int> m_order;
+    /// Whether StartItemsDuringPass1 started the items' programs of this run.
+    bool m_itemsStartedInPass1 = false;
+    /// Pass 1: programs started ahead for the models (by project index), until a run takes one.
+    std::map<int, std::shared_ptr<CEtlRevoStarter>> m_modelStarters;
 };
 
 /// The models the calculation takes, in project order: every model marked for calculation whose

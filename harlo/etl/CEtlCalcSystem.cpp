@@ -282,6 +282,14 @@ void CEtlCalcSystem::CommitPartEntries()
 
 // ---------------------------------------------------------------- part lists
 
+int CEtlCalcSystem::CountParts()
+{
+    const int known = GetLayerParts().GetSize() + GetCavityLayerParts().GetSize() + GetLeakParts().GetSize()
+        + GetDampingParts().GetSize();
+    // A panel usually carries a layer, a damping and a leak part.
+    return known > 0 ? known : 3 * m_panels.GetSize();
+}
+
 TagEtlPartsList& CEtlCalcSystem::GetLayerParts()
 {
     return m_pSystem->GetEtlPartsList(0);
@@ -324,10 +332,13 @@ void CEtlCalcSystem::StartRevo()
 {
     std::unique_ptr<IEtlRevo> ready = m_starter ? m_starter->Take() : nullptr;
     m_starter.reset();
-    if (ready) {
+    if (ready && ready->HasOpenProject()) {
         // Attached and opened exactly as below, only earlier.
         m_revo = std::move(ready);
     } else {
+        // A program started before its document existed is only up: it is attached here.
+        if (ready)
+            m_revo = std::move(ready);
         m_revo->AttachModelData(m_pRevoLink, m_pModel ? m_pModel->GetSourceType() : 0);
         if (!m_revoDocument.isEmpty())
             m_revo->SetProjectFilePath(m_revoDocument);

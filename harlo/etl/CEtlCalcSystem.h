@@ -89,6 +89,11 @@ public:
     /// (none of its subsystems is an input subsystem of the model), so its ETL would miss the
     /// insulation and come out far too low. Empty when it can be calculated.
     virtual QString MissingInputReason() const { return {}; }
+    /// A middle-target item (the acoustic path through one cavity) rather than a whole SYSTEM.
+    virtual bool IsMiddleTargetItem() const { return false; }
+    /// The parts the item's level-4 split makes a variant of, as far as the SYSTEM's part records
+    /// know them; before they were ever loaded, a guess from its panels.
+    int CountParts();
 
     // Used by the engine.
     /// Starts the model program, opens the model's project and records the process (state 2 to 3);
@@ -98,6 +103,13 @@ public:
     void SetRevoStarter(std::shared_ptr<CEtlRevoStarter> starter) { m_starter = std::move(starter); }
     bool HasRevoStarter() const { return m_starter != nullptr; }
     std::shared_ptr<CEtlRevoStarter> TakeRevoStarter() { return std::move(m_starter); }
+    /// A program started ahead before the item's document existed goes on to open it (the
+    /// item's document as SetRevoDocument gave it).
+    void OpenRevoDocumentAhead()
+    {
+        if (m_starter)
+            m_starter->OpenDocument(m_revoDocument);
+    }
     /// The model-program document the item opens in place of its model's own (a work copy of
     /// it); empty: the model's own.
     void SetRevoDocument(const QString& path) { m_revoDocument = path; }

@@ -41,6 +41,7 @@ public:
     void CommitResults() override;
     void ForgetPairResults() override;
     QString MissingInputReason() const override;
+    bool IsMiddleTargetItem() const override { return m_middleTarget >= 0; }
 
     // Cavity lists.
     /// The middle target alone in mode 3; else the SYSTEM's source cavity; else its input cavities.

@@ -41,8 +41,79 @@ CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, const QStri
         });
 }
 
+CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, std::function<void()> done, int serverThreads)
+    : m_revo(CEtlCalcSystem::MakeRevo())
+    , m_onDone(std::move(done))
+    , m_deferred(true)
+{
+    m_revo->SetServerThreads(serverThreads);
+    m_worker = std::make_unique<CEtlWorker>(
+        [this, link, sourceType] {
+            try {
+                // The process starts now; what it opens is saved meanwhile.
+                m_revo->Connect();
+                QString document;
+                if (WaitForDocument(&document)) {
+                    m_revo->AttachModelData(link, sourceType);
+                    if (!document.isEmpty())
+                        m_revo->SetProjectFilePath(document);
+                    m_revo->Open();
+                }
+                m_ok = true;
+            } catch (...) {
+                m_ok = false;
+            }
+            if (!m_ok) {
+                try {
+                    m_revo->Quit();
+                } catch (...) {
+                    // Nothing was started.
+                }
+            }
+        },
+        [](const QString&) {},
+        [this] {
+            m_done.store(true);
+            if (m_onDone)
+                m_onDone();
+        });
+}
+
+bool CEtlRevoStarter::WaitForDocument(QString* document)
+{
+    std::unique_lock lock(m_mutex);
+    m_released.wait(lock, [this] { return m_releasedState; });
+    *document = m_document;
+    return m_open;
+}
+
+void CEtlRevoStarter::Release(bool open, const QString& document)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_deferred || m_releasedState)
+            return;
+        m_releasedState = true;
+        m_open = open;
+        m_document = document;
+    }
+    m_released.notify_all();
+}
+
+bool CEtlRevoStarter::IsWaitingForDocument() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_deferred && !m_releasedState;
+}
+
+void CEtlRevoStarter::OpenDocument(const QString& document)
+{
+    Release(true, document);
+}
+
 CEtlRevoStarter::~CEtlRevoStarter()
 {
+    Release(false, QString());
     m_worker.reset();
     if (m_revo) {
         try {
@@ -71,6 +142,8 @@ void CEtlRevoStarter::EndAll(std::vector<std::shared_ptr<CEtlRevoStarter>> start
 
 std::unique_ptr<IEtlRevo> CEtlRevoStarter::Take()
 {
+    // A deferred start nobody told its document gives its program as it is.
+    Release(false, QString());
     if (m_worker)
         m_worker->Wait();
     if (!m_ok)

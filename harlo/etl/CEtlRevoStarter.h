@@ -1,14 +1,18 @@
 // A model program started ahead for one calculation item: up, with the item's document open,
 // on a worker of its own (and so a bus connection of its own, which the driver keeps). The
 // item's start only takes it over, so the time an item counts as starting, which holds the
-// admission of every other item, is short. A start that fails leaves nothing behind: the item
-// then starts its program itself and reports what goes wrong there.
+// admission of every other item, is short. A start may also begin before its document exists
+// (deferred): the process starts while the target-SPL pass runs, and opens the document that
+// pass saved once the engine names it. A start that fails leaves nothing behind: the item then
+// starts its program itself and reports what goes wrong there.
 #pragma once
 
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -23,6 +27,10 @@ public:
     /// thread) once the start has ended. `serverThreads`: see IEtlRevo::SetServerThreads.
     CEtlRevoStarter(CRevoProject* link, int sourceType, const QString& document,
                     std::function<void()> done = {}, int serverThreads = 0);
+    /// Starts the program at once, before its document exists (while the target-SPL pass that
+    /// saves it runs): it attaches and opens only once OpenDocument says which document; Take
+    /// without that gives the program with nothing attached or opened.
+    CEtlRevoStarter(CRevoProject* link, int sourceType, std::function<void()> done, int serverThreads);
     /// Waits for the start; ends a program nobody took.
     ~CEtlRevoStarter();
     CEtlRevoStarter(const CEtlRevoStarter&) = delete;
@@ -30,16 +38,31 @@ public:
 
     /// True once the start has ended (up, or failed).
     bool IsDone() const { return m_done.load(); }
-    /// Waits for the start; the driver with its project open, or null when it failed (or was
-    /// taken already).
+    /// Whether the start waits for OpenDocument.
+    bool IsWaitingForDocument() const;
+    /// A deferred start goes on: attached to its link, on `document` (empty: the link's own),
+    /// its project opened. Nothing for a start that was not deferred or was told already.
+    void OpenDocument(const QString& document);
+    /// Waits for the start; the driver with its project open (a deferred start not yet told its
+    /// document: with nothing attached or opened), or null when it failed (or was taken already).
     std::unique_ptr<IEtlRevo> Take();
     /// Lets the starters go side by side: each waits for its start and ends a program nobody
     /// took, so the waits of many (a cancel, the end of a run) do not add up.
     static void EndAll(std::vector<std::shared_ptr<CEtlRevoStarter>> starters);
 
 private:
+    /// The deferred start's wait for OpenDocument (or for Take or the end, which open nothing).
+    bool WaitForDocument(QString* document);
+    void Release(bool open, const QString& document);
+
     std::unique_ptr<IEtlRevo> m_revo;
     bool m_ok = false;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_deferred = false; ///< guarded by m_mutex, with the two below
+    bool m_releasedState = false;
+    bool m_open = false;
+    QString m_document;
     std::atomic<bool> m_done{false};
     std::function<void()> m_onDone;
     std::unique_ptr<CEtlWorker> m_worker; // last: its body uses the members above

@@ -117,6 +117,21 @@ CEtlWorkEstimate CEtlWorkEstimate::Count(const CHarloProject& project, int kind,
     return estimate;
 }
 
+double CEtlWorkEstimate::ItemSeconds(int level, int bands, int parts, bool middleTarget)
+{
+    const double bandScale = double(std::max(bands, 1)) / kReferenceBands;
+    level = std::clamp(level, 2, 5);
+    if (middleTarget)
+        return 0.1 * kItemSeconds[0] * bandScale;
+    // Levels 2 and 3 solve a fixed set of variants; from level 4 on, the variants per part
+    // come on top (kItemSeconds assumes kReferenceParts of them).
+    if (level < 4)
+        return kItemSeconds[level - 2] * bandScale;
+    const double fixed = kItemSeconds[1];
+    const double perPart = (kItemSeconds[level - 2] - fixed) / kReferenceParts;
+    return (fixed + perPart * std::max(parts, 0)) * bandScale;
+}
+
 std::vector<CEtlModelPlan> CEtlWorkEstimate::CurrentPlans(const CHarloProject& project)
 {
     std::vector<CEtlModelPlan> plans;

@@ -28,6 +28,8 @@ public:
     /// Seconds the target SPLs of one model take over kReferenceBands bands.
     static constexpr double kModelSeconds = 3.0;
     static constexpr int kReferenceBands = 21;
+    /// Parts of a SYSTEM that kItemSeconds assumes at level 4 and above.
+    static constexpr int kReferenceParts = 8;
     /// A run predicted to take this long or longer is announced before it starts.
     static constexpr double kLongRunSeconds = 3600.0;
 
@@ -45,4 +47,11 @@ public:
     static std::vector<CEtlModelPlan> CurrentPlans(const CHarloProject& project);
 
     bool IsLong() const { return seconds >= kLongRunSeconds; }
+
+    /// About the seconds one item takes alone, for the order in which the engine admits the
+    /// items (longest first, so that no long item is left to finish alone at the end): the
+    /// level's share of kItemSeconds, where level 4 and above solve one variant per part of the
+    /// SYSTEM (`parts`), over `bands` bands. A middle-target item reads a few ratios from one
+    /// solve: it takes a fraction of a level-2 item.
+    static double ItemSeconds(int level, int bands, int parts, bool middleTarget);
 };

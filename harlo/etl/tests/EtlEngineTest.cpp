@@ -26,6 +26,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <csignal>
 #include <thread>
@@ -390,6 +391,81 @@ TEST_F(EtlTest, AProgramStartedAheadIsTakenOverOpenOrLeavesNothingBehind)
     std::lock_guard lock(FakeRevo::Stats().pidMutex);
     ASSERT_EQ(FakeRevo::Stats().pids.size(), 1u);
     EXPECT_TRUE(ProcessGone(FakeRevo::Stats().pids.front()));
+}
+
+TEST_F(EtlTest, AProgramStartedBeforeItsDocumentOpensItOnlyWhenTold)
+{
+    FakeRevo::Config().realProcess = true;
+    std::vector<int64_t> pids;
+    {
+        // Told its document: up with it open, as a start given the document at once.
+        CEtlRevoStarter starter(base->GetLink(), base->GetSourceType(), {}, 0);
+        EXPECT_TRUE(starter.IsWaitingForDocument());
+        starter.OpenDocument(RevoFile());
+        EXPECT_FALSE(starter.IsWaitingForDocument());
+        std::unique_ptr<IEtlRevo> revo = starter.Take();
+        ASSERT_TRUE(revo);
+        EXPECT_TRUE(revo->HasOpenProject());
+        EXPECT_EQ(revo->GetProjectFilePath(), RevoFile());
+        pids.push_back(revo->GetProcessID());
+        revo->Quit();
+    }
+    {
+        // Taken untold: the program is up and has nothing open.
+        CEtlRevoStarter starter(base->GetLink(), base->GetSourceType(), {}, 0);
+        std::unique_ptr<IEtlRevo> revo = starter.Take();
+        ASSERT_TRUE(revo);
+        EXPECT_FALSE(revo->HasOpenProject());
+        EXPECT_GT(revo->GetProcessID(), 0);
+        pids.push_back(revo->GetProcessID());
+        starter.OpenDocument(RevoFile()); // too late: it is the taker's now
+        EXPECT_FALSE(revo->HasOpenProject());
+        revo->Quit();
+    }
+    // Neither told nor taken (a run that ended in pass 1): it ends with its starter, no wait.
+    FakeRevo::Stats().Reset();
+    { CEtlRevoStarter untaken(base->GetLink(), base->GetSourceType(), {}, 0); }
+    EXPECT_EQ(FakeRevo::Stats().aliveNow.load(), 0);
+    {
+        std::lock_guard lock(FakeRevo::Stats().pidMutex);
+        pids.insert(pids.end(), FakeRevo::Stats().pids.begin(), FakeRevo::Stats().pids.end());
+    }
+    for (int64_t pid : pids)
+        EXPECT_TRUE(ProcessGone(pid)) << pid;
+}
+
+TEST_F(EtlTest, TheLongestItemsAreAdmittedFirst)
+{
+    // At level 4 an item solves a variant per part: Path (toe board and floor) outlasts Dash
+    // (one plate), and a middle-target item reads a few ratios of one solve.
+    base->SetMiddleTargetLevel(1);
+    std::vector<std::pair<std::chrono::steady_clock::time_point, QString>> items;
+    std::mutex mutex;
+    CEtlCalc::SetWorkTimeHook([&](int, int pass, const QString& label, std::chrono::steady_clock::time_point begin,
+                                  std::chrono::steady_clock::time_point) {
+        std::lock_guard lock(mutex);
+        if (pass == 2)
+            items.emplace_back(begin, label);
+    });
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 4, 1));
+    CEtlCalc::SetWorkTimeHook(nullptr);
+    ASSERT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
+    std::sort(items.begin(), items.end());
+    QStringList order;
+    for (const auto& [begin, label] : items)
+        order << label;
+    // Equal estimates keep the list's order.
+    EXPECT_EQ(order, (QStringList{
+                         "Model [Default], SYSTEM [Path]: ",
+                         "Model [Mod], SYSTEM [Path]: ",
+                         "Model [Default], SYSTEM [Dash]: ",
+                         "Model [Mod], SYSTEM [Dash]: ",
+                         "Model [Default], SYSTEM [Dash (middle target Eng-C)]: ",
+                         "Model [Default], SYSTEM [Dash (Direct)]: ",
+                         "Model [Default], SYSTEM [Path (middle target Eng-C)]: ",
+                         "Model [Default], SYSTEM [Path (middle target Foot-C)]: ",
+                         "Model [Default], SYSTEM [Path (Direct)]: ",
+                     }));
 }
 
 TEST_F(EtlTest, OneThreadAndManyGiveTheSameEtls)
