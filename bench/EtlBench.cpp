@@ -6,11 +6,11 @@
 // cores from work that grew, "busy" that time over the wall time: the processors kept busy on
 // average; "bound_s" the shortest time any schedule on that many threads could take with the
 // one-thread run's work times: per phase (target SPLs and items of each kind, one after the
-// other) the larger of its work shared evenly and its longest chain of pieces that cannot
-// overlap (one piece, or the target-SPL runs of the models that save into one model-program
-// document, each opening what the one before saved), plus the one-thread run's time outside its
-// workers; "to_bound" bound_s over the time taken; a table per run gives each phase's span,
-// bound, work, longest piece and pieces side by side), the
+// other) the larger of its work shared evenly and its longest piece, plus the one-thread run's
+// time outside its workers; "to_bound" bound_s over the time taken; "chain_bound_s" and
+// "to_chain_bound" the same with the target-SPL runs of the models that save into one
+// model-program document taken as one piece (each opens what the one before saved); a table per
+// run gives each phase's span, both bounds, work, longest piece and pieces side by side), the
 // automation calls the design program sends per item (counted where they are sent, listed by
 // member), and
 // the overhead every item pays for its own process: start `revo --automation`, open the sample
@@ -101,8 +101,11 @@ struct PhaseWork {
         return most;
     }
     /// The shortest time any schedule on `threads` can give the phase: its work shared evenly,
-    /// or its longest chain.
-    double Bound(int threads) const { return std::max(Sum() / double(threads), LongestChain()); }
+    /// or its longest piece (with `chained`, its longest chain).
+    double Bound(int threads, bool chained) const
+    {
+        return std::max(Sum() / double(threads), chained ? LongestChain() : Longest());
+    }
 };
 
 /// Collects the work times of one run from the engine's hook.
@@ -158,15 +161,15 @@ struct Sample : EtlSampleProject {
 };
 
 /// The shortest time any schedule on `threads` can take with the one-thread run's work times:
-/// per phase the larger of its work shared evenly and its longest chain of pieces that cannot
-/// overlap (the phases follow each other), plus what the one-thread run spent outside its
-/// workers (taken as serial).
-double ScheduleBound(const Sample& s, int threads)
+/// per phase the larger of its work shared evenly and its longest piece, or with `chained` its
+/// longest chain of pieces that cannot overlap (the phases follow each other), plus what the
+/// one-thread run spent outside its workers (taken as serial).
+double ScheduleBound(const Sample& s, int threads, bool chained)
 {
     double work = 0.0, bound = 0.0;
     for (const auto& [phase, w] : s.oneThreadWork) {
         work += w.Sum();
-        bound += w.Bound(threads);
+        bound += w.Bound(threads, chained);
     }
     return bound + std::max(0.0, s.oneThreadSeconds - work);
 }
@@ -271,24 +274,26 @@ void BM_SampleProjectEtls(benchmark::State& state)
     if (s.oneThreadSeconds > 0.0) {
         state.counters["speedup"] = s.oneThreadSeconds / seconds;
         state.counters["efficiency"] = s.oneThreadSeconds / seconds / threads;
-        const double bound = ScheduleBound(s, threads);
+        const double bound = ScheduleBound(s, threads, false);
         state.counters["bound_s"] = bound;
         state.counters["bound_speedup"] = s.oneThreadSeconds / bound;
         state.counters["to_bound"] = bound / seconds;
+        const double chainBound = ScheduleBound(s, threads, true);
+        state.counters["chain_bound_s"] = chainBound;
+        state.counters["to_chain_bound"] = chainBound / seconds;
     }
     // Each phase: its span in this run against its bound from the one-thread work times, its
     // work (sum of its pieces' times) and the processors its pieces kept busy side by side.
-    std::printf("threads %d: %-24s %6s %8s %8s %8s %8s %9s\n", threads, "phase", "pieces", "span_s", "bound_s",
-                "work_s", "longest", "parallel");
+    std::printf("threads %d: %-24s %6s %8s %8s %8s %8s %8s %9s\n", threads, "phase", "pieces", "span_s", "bound_s",
+                "chain_s", "work_s", "longest", "parallel");
     for (const auto& [phase, w] : work) {
         const auto one = s.oneThreadWork.find(phase);
-        const double bound = one == s.oneThreadWork.end()
-            ? 0.0
-            : one->second.Bound(threads);
-        std::printf("threads %d: %-24s %6zu %8.2f %8.2f %8.2f %8.2f %9.2f\n", threads,
+        const double bound = one == s.oneThreadWork.end() ? 0.0 : one->second.Bound(threads, false);
+        const double chainBound = one == s.oneThreadWork.end() ? 0.0 : one->second.Bound(threads, true);
+        std::printf("threads %d: %-24s %6zu %8.2f %8.2f %8.2f %8.2f %8.2f %9.2f\n", threads,
                     qPrintable(QStringLiteral("%1 %2").arg(phase.kind == 2 ? QStringLiteral("acoustic") : QStringLiteral("structural"),
                                                           phase.pass == 1 ? QStringLiteral("target SPLs") : QStringLiteral("items"))),
-                    w.seconds.size(), w.Span(), bound, w.Sum(), w.Longest(), w.Span() > 0.0 ? w.Sum() / w.Span() : 0.0);
+                    w.seconds.size(), w.Span(), bound, chainBound, w.Sum(), w.Longest(), w.Span() > 0.0 ? w.Sum() / w.Span() : 0.0);
     }
     // With SEA_ETL_TIMELINE set, every piece of the run: when it began and ended after the start.
     if (qEnvironmentVariableIsSet("SEA_ETL_TIMELINE")) {
