@@ -632,6 +632,7 @@ void CASEAModelData::CreateCavityFaceFuncs()
     if (!model)
         return;
     CModelSubsystemSet::CIndexScope index(model->GetSubsystemSet());
+    CSEAModelLookupScope lookups(*this); // the junctions of each cavity, indexed once
     CMElement* folder = GetDataFolder(RevoStr::CavityFaceFuncFolder);
     // What FindCavityFaceFunc would find, by name: the first element of each name below the
     // face folder in tree order, kept in step with the functions made here (appended last).

@@ -189,6 +189,10 @@ public:
 
     void Serialize(CArchive& ar) override;
 
+    /// The trim set of the name in the data set's database (remembered during an update: once
+    /// the database is indexed, threads may look up side by side).
+    CZoTrimMapSet* FindTrimSet(const CZoTrimDatabase& trims, const QString& name) const;
+
 private:
     /// The pairs (i < j) of `names` that the model can couple acoustically: cavities on the two
     /// sides of a face or in one user-defined junction, cavity pairs that already have a function
@@ -196,9 +200,6 @@ private:
     /// trim set faces. Sorted as a walk over every pair would meet them.
     std::vector<std::pair<int, int>> CoupledPairs(const std::vector<QString>& names, int pairFolderId,
                                                   bool withPlates);
-    /// The trim set of the name in the data set's database (remembered during an update).
-    CZoTrimMapSet* FindTrimSet(const CZoTrimDatabase& trims, const QString& name) const;
-
     /// ImportModel without its guard against allocation failure.
     bool ReadModel(const QString& path, CMElement* source, bool readText, bool modelBands);
 

@@ -827,12 +827,15 @@ void CASEAModelData::UpdateJunctionClfs(int mode)
         if (const auto* line = dynamic_cast<const CModelLineJunction*>(junctions->GetJunction(i)))
             calcs[size_t(i)] = MakeLineJctClfCalc(this, line, 0);
     std::vector<char> calculated(calcs.size(), 0);
-    // Looked up here, so that the calculations only read what the lookups remember; without a
-    // trim database no junction can be calculated.
-    if (GetTrimDatabase())
+    // Looked up here, so that the calculations only read what the lookups remember (the trim
+    // sets' index too: a search of every set per plate would grow with the square of the
+    // model); without a trim database no junction can be calculated.
+    if (const CZoTrimDatabase* trims = GetTrimDatabase()) {
+        FindTrimSet(*trims, QString());
         CWorkerPool::Run(junctionCount, [&](int i) {
             calculated[size_t(i)] = calcs[size_t(i)] && calcs[size_t(i)]->CalcAll() ? 1 : 0;
         });
+    }
     for (int i = 0; i < junctionCount; ++i) {
         if (!quiet && mode != -1)
             ui.StepProgress();

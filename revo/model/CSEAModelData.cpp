@@ -676,7 +676,11 @@ std::unique_ptr<CZoSubsystemTable> CSEAModelData::GetCavityFaceTable(CModelData*
     auto table = std::make_unique<CZoSubsystemTable>();
     for (const CModelFace* face : model->GetFacesOfCavity(name))
         table->Add(face->IsOpening() ? QStringLiteral("Face %1").arg(face->GetNumber()) : face->GetShell());
-    if (const CModelJunctionSet* junctions = model->GetJunctionSet()) {
+    if (m_lookups) {
+        // An update asks for every cavity: one pass over the junctions, not one per cavity.
+        for (const QString& junction : m_lookups->UserJunctionsOf(*model, name))
+            table->Add(junction);
+    } else if (const CModelJunctionSet* junctions = model->GetJunctionSet()) {
         for (int i = 0; i < junctions->GetJunctionCount(); ++i) {
             const CModelJunction* j = junctions->GetJunction(i);
             if (j && j->GetJunctionKind() == CModelJunction::kindUserDefined

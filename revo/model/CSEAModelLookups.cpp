@@ -72,6 +72,31 @@ QStringList CSEAModelLookups::PlatesBetween(const CModelData& model, const QStri
     return between.faces.value(key) + between.junctions.value(key);
 }
 
+QStringList CSEAModelLookups::UserJunctionsOf(const CModelData& model, const QString& subsystem)
+{
+    const bool indexed = m_userJunctions.contains(&model);
+    QHash<QString, QStringList>& bySubsystem = m_userJunctions[&model];
+    if (!indexed) {
+        if (const CModelJunctionSet* set = model.GetJunctionSet()) {
+            for (int i = 0; i < set->GetJunctionCount(); ++i) {
+                const CModelJunction* j = set->GetJunction(i);
+                if (!j || j->GetJunctionKind() != CModelJunction::kindUserDefined)
+                    continue;
+                // Once per junction, however often it names a subsystem.
+                const CZoSubsystemTable& table = j->GetSubsystemTable();
+                for (int m = 0; m < table.GetCount(); ++m) {
+                    bool first = true;
+                    for (int e = 0; e < m && first; ++e)
+                        first = table.GetAt(e) != table.GetAt(m);
+                    if (first)
+                        bySubsystem[table.GetAt(m)] << j->GetName();
+                }
+            }
+        }
+    }
+    return bySubsystem.value(subsystem);
+}
+
 CMElement* CSEAModelLookups::Child(const CMElement* folder, const QString& name)
 {
     if (!folder)

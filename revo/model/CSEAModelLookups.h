@@ -26,6 +26,9 @@ public:
     /// What lies between two cavities of the model, as CModelData::GetPlatesBetweenCavities lists
     /// it; every pair is indexed at the first call, not searched through all faces per pair.
     QStringList PlatesBetween(const CModelData& model, const QString& cavity1, const QString& cavity2);
+    /// The user-defined junctions of the model that name the subsystem, in the junctions' order
+    /// (as a walk over every junction finds them); every junction is indexed at the first call.
+    QStringList UserJunctionsOf(const CModelData& model, const QString& subsystem);
     /// The first child of `folder` of that name, as folder->FindOneChild(name) finds it; the
     /// folder's children are indexed at the first call. The update's own adds and deletes of
     /// the folder's children tell the index (ChildAdded, ForgetChildren).
@@ -60,6 +63,7 @@ private:
         QHash<QPair<QString, QString>, QStringList> junctions;
     };
     QHash<const CModelData*, Between> m_between;
+    QHash<const CModelData*, QHash<QString, QStringList>> m_userJunctions;
     QHash<const CMElement*, QHash<QString, CMElement*>> m_children;
 };
 

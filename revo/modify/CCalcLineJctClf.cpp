@@ -568,7 +568,7 @@ bool CCalcLineJctClf::Init()
     for (int p = 0; p < names.GetCount(); ++p) {
         const QString name = names.GetAt(p);
         const QString field = name + QStringLiteral("-F");
-        const CZoTrimMapSet* set = trims->GetTrimSet(name);
+        const CZoTrimMapSet* set = m_data->FindTrimSet(*trims, name);
         const int column = M->GetColIndex(field);
         const int wave = k->GetIndex(field);
         PlateGeometry where;
