@@ -143,7 +143,9 @@ T* FindNamed(const CMElement* root, const QString& name, int typeId = -1)
 
 /// A trim set's TLs already computed in this process, by the bytes of the template and the set.
 /// Copies of a model project repeat most of their sets unchanged (a trim edit touches a few
-/// shells), and a set's TLs depend on nothing else.
+/// shells), and a set's TLs depend on nothing else. Room for every set of a model of 10,000
+/// subsystems (about 8,000): a smaller memo starts over within one update, and a recalculation
+/// of a large model then finds none of its sets.
 struct MemoTLs {
     ITLCalc::TrimSetTLs tls;
     bool ok = false;
@@ -151,7 +153,7 @@ struct MemoTLs {
 
 CBoundedMemo<MemoTLs>& TLMemo()
 {
-    static CBoundedMemo<MemoTLs> memo(2000);
+    static CBoundedMemo<MemoTLs> memo(20000);
     return memo;
 }
 
