@@ -1,12 +1,16 @@
 // The update's index of what lies between two cavities gives, for every pair of the sample
 // vehicle's cavities (either order, also a cavity with itself and a name that is no cavity),
 // exactly the list the model's own search over all faces and junctions gives, with a
-// user-defined junction added that holds two cavities twice.
+// user-defined junction added that holds two cavities twice. Its index of the user-defined
+// junctions of each cavity gives the face tables of an update (one per cavity) exactly as the
+// search over all junctions outside an update.
 #include "AseaTestSupport.h"
 
 #include "model/CASEAModelData.h"
 #include "model/CHSEAProject.h"
 #include "model/CSEAModelLookups.h"
+
+#include "element/CZoSubsystemTable.h"
 
 #include "modeldb/CModelData.h"
 #include "modeldb/CModelJunction.h"
@@ -57,4 +61,55 @@ TEST(SeaModelLookupsTest, PlatesBetweenCavitiesEqualTheModelsOwnSearch)
         }
     }
     EXPECT_GT(nonEmpty, 2);
+}
+
+TEST(SeaModelLookupsTest, CavityFaceTablesInAnUpdateEqualTheSearchOverAllJunctions)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* ext : {"ntf", "dat"})
+        ASSERT_TRUE(QFile::copy(SourceDir() + "/examples/sample-car." + ext, dir.filePath(QStringLiteral("car.") + ext)));
+    CHSEAProject project(QStringLiteral("Base Model"));
+    TestContext context;
+    context.projects = {&project};
+    CASEAModelData* data = project.ImportASEAData(dir.filePath("car.ntf"), nullptr, false, 1, 0, 0);
+    ASSERT_NE(data, nullptr);
+    CModelData* model = data->GetModelData(true);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->GetSubsystemSet(), nullptr);
+    CModelJunctionSet* junctions = model->GetJunctionSet(1);
+    ASSERT_NE(junctions, nullptr);
+
+    QStringList cavities;
+    for (CMElement* e : model->GetSubsystemSet()->GetSubsystemsList(ModelSubsystemKind::Cavity))
+        cavities << e->GetName();
+    ASSERT_GE(cavities.size(), 3);
+    // A junction that names a cavity twice lists once; two junctions of one name both list.
+    const struct {
+        const char* name;
+        std::vector<int> members;
+    } added[] = {{"UD-twice", {0, 1, 0}}, {"UD-same", {2}}, {"UD-same", {2, 1}}};
+    for (const auto& a : added) {
+        auto* j = new CModelUserDefinedJunction(QString::fromLatin1(a.name), junctions);
+        for (int m : a.members)
+            j->GetSubsystemTable().Add(cavities[m]);
+    }
+
+    auto rows = [](const CZoSubsystemTable* table) {
+        QStringList out;
+        for (int i = 0; table && i < table->GetCount(); ++i)
+            out << table->GetAt(i);
+        return out;
+    };
+    std::vector<QStringList> outside;
+    for (const QString& cavity : cavities)
+        outside.push_back(rows(data->GetCavityFaceTable(model, cavity).get()));
+    EXPECT_EQ(outside[0].count(QStringLiteral("UD-twice")), 1);
+    EXPECT_EQ(outside[2].count(QStringLiteral("UD-same")), 2);
+    EXPECT_EQ(outside[1].count(QStringLiteral("UD-same")), 1);
+
+    CSEAModelLookupScope scope(*data);
+    for (int c = 0; c < int(cavities.size()); ++c)
+        EXPECT_EQ(rows(data->GetCavityFaceTable(model, cavities[c]).get()), outside[size_t(c)]) << qPrintable(cavities[c]);
+    EXPECT_EQ(data->GetCavityFaceTable(model, QStringLiteral("no such cavity")), nullptr);
 }
