@@ -5,6 +5,7 @@
 // it (benchmarks).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -28,7 +29,7 @@ protected:
 template <class Value>
 class CBoundedMemo : public CBoundedMemoBase {
 public:
-    explicit CBoundedMemo(size_t maxEntries) : m_maxEntries((maxEntries + kShards - 1) / kShards) {}
+    explicit CBoundedMemo(size_t maxEntries) : m_maxEntries(std::max<size_t>(1, maxEntries / kShards)) {}
 
     /// Appends the bytes of one input to a key.
     template <class T>
