@@ -12,14 +12,39 @@ CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, const QStri
     , m_onDone(std::move(done))
 {
     m_revo->SetServerThreads(serverThreads);
+    // The same steps as the item's own start, in the same order.
+    Start([this, link, sourceType, document] { OpenIn(link, sourceType, document); });
+}
+
+CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, std::function<void()> done, int serverThreads)
+    : m_revo(CEtlCalcSystem::MakeRevo())
+    , m_onDone(std::move(done))
+    , m_deferred(true)
+{
+    m_revo->SetServerThreads(serverThreads);
+    Start([this, link, sourceType] {
+        // The process starts now; what it opens is saved meanwhile.
+        m_revo->Connect();
+        QString document;
+        if (WaitForDocument(&document))
+            OpenIn(link, sourceType, document);
+    });
+}
+
+void CEtlRevoStarter::OpenIn(CRevoProject* link, int sourceType, const QString& document)
+{
+    m_revo->AttachModelData(link, sourceType);
+    if (!document.isEmpty())
+        m_revo->SetProjectFilePath(document);
+    m_revo->Open();
+}
+
+void CEtlRevoStarter::Start(std::function<void()> steps)
+{
     m_worker = std::make_unique<CEtlWorker>(
-        [this, link, sourceType, document] {
+        [this, steps = std::move(steps)] {
             try {
-                // The same steps as the item's own start, in the same order.
-                m_revo->AttachModelData(link, sourceType);
-                if (!document.isEmpty())
-                    m_revo->SetProjectFilePath(document);
-                m_revo->Open();
+                steps();
                 m_ok = true;
             } catch (...) {
                 m_ok = false;
@@ -33,44 +58,6 @@ CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, const QStri
             }
         },
         // The item's own start says what is wrong, once, where the user reads it.
-        [](const QString&) {},
-        [this] {
-            m_done.store(true);
-            if (m_onDone)
-                m_onDone();
-        });
-}
-
-CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, std::function<void()> done, int serverThreads)
-    : m_revo(CEtlCalcSystem::MakeRevo())
-    , m_onDone(std::move(done))
-    , m_deferred(true)
-{
-    m_revo->SetServerThreads(serverThreads);
-    m_worker = std::make_unique<CEtlWorker>(
-        [this, link, sourceType] {
-            try {
-                // The process starts now; what it opens is saved meanwhile.
-                m_revo->Connect();
-                QString document;
-                if (WaitForDocument(&document)) {
-                    m_revo->AttachModelData(link, sourceType);
-                    if (!document.isEmpty())
-                        m_revo->SetProjectFilePath(document);
-                    m_revo->Open();
-                }
-                m_ok = true;
-            } catch (...) {
-                m_ok = false;
-            }
-            if (!m_ok) {
-                try {
-                    m_revo->Quit();
-                } catch (...) {
-                    // Nothing was started.
-                }
-            }
-        },
         [](const QString&) {},
         [this] {
             m_done.store(true);

@@ -51,6 +51,9 @@ public:
     static void EndAll(std::vector<std::shared_ptr<CEtlRevoStarter>> starters);
 
 private:
+    /// Runs `steps` on the starter's worker; a failure ends the program it started.
+    void Start(std::function<void()> steps);
+    void OpenIn(CRevoProject* link, int sourceType, const QString& document);
     /// The deferred start's wait for OpenDocument (or for Take or the end, which open nothing).
     bool WaitForDocument(QString* document);
     void Release(bool open, const QString& document);

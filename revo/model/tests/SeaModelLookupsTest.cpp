@@ -24,25 +24,39 @@
 
 using namespace asea_test;
 
-TEST(SeaModelLookupsTest, PlatesBetweenCavitiesEqualTheModelsOwnSearch)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    for (const char* ext : {"ntf", "dat"})
-        ASSERT_TRUE(QFile::copy(SourceDir() + "/examples/sample-car." + ext, dir.filePath(QStringLiteral("car.") + ext)));
-    CHSEAProject project(QStringLiteral("Base Model"));
-    TestContext context;
-    context.projects = {&project};
-    CASEAModelData* data = project.ImportASEAData(dir.filePath("car.ntf"), nullptr, false, 1, 0, 0);
-    ASSERT_NE(data, nullptr);
-    CModelData* model = data->GetModelData(true);
-    ASSERT_NE(model, nullptr);
-    ASSERT_NE(model->GetSubsystemSet(), nullptr);
+namespace {
 
+/// The sample vehicle imported from a copy of its files, with the names of its cavities.
+class SeaModelLookupsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* ext : {"ntf", "dat"})
+            ASSERT_TRUE(QFile::copy(SourceDir() + "/examples/sample-car." + ext, dir.filePath(QStringLiteral("car.") + ext)));
+        context.projects = {&project};
+        data = project.ImportASEAData(dir.filePath("car.ntf"), nullptr, false, 1, 0, 0);
+        ASSERT_NE(data, nullptr);
+        model = data->GetModelData(true);
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->GetSubsystemSet(), nullptr);
+        for (CMElement* e : model->GetSubsystemSet()->GetSubsystemsList(ModelSubsystemKind::Cavity))
+            cavities << e->GetName();
+        ASSERT_GE(cavities.size(), 3);
+    }
+
+    QTemporaryDir dir;
+    CHSEAProject project{QStringLiteral("Base Model")};
+    TestContext context;
+    CASEAModelData* data = nullptr;
+    CModelData* model = nullptr;
     QStringList cavities;
-    for (CMElement* e : model->GetSubsystemSet()->GetSubsystemsList(ModelSubsystemKind::Cavity))
-        cavities << e->GetName();
-    ASSERT_GE(cavities.size(), 3);
+};
+
+} // namespace
+
+TEST_F(SeaModelLookupsTest, PlatesBetweenCavitiesEqualTheModelsOwnSearch)
+{
     if (CModelJunctionSet* junctions = model->GetJunctionSet()) {
         auto* extra = new CModelUserDefinedJunction(QStringLiteral("UD-test"), junctions);
         for (const QString& name : {cavities[0], cavities[1], cavities[0], cavities[2]})
@@ -63,27 +77,10 @@ TEST(SeaModelLookupsTest, PlatesBetweenCavitiesEqualTheModelsOwnSearch)
     EXPECT_GT(nonEmpty, 2);
 }
 
-TEST(SeaModelLookupsTest, CavityFaceTablesInAnUpdateEqualTheSearchOverAllJunctions)
+TEST_F(SeaModelLookupsTest, CavityFaceTablesInAnUpdateEqualTheSearchOverAllJunctions)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    for (const char* ext : {"ntf", "dat"})
-        ASSERT_TRUE(QFile::copy(SourceDir() + "/examples/sample-car." + ext, dir.filePath(QStringLiteral("car.") + ext)));
-    CHSEAProject project(QStringLiteral("Base Model"));
-    TestContext context;
-    context.projects = {&project};
-    CASEAModelData* data = project.ImportASEAData(dir.filePath("car.ntf"), nullptr, false, 1, 0, 0);
-    ASSERT_NE(data, nullptr);
-    CModelData* model = data->GetModelData(true);
-    ASSERT_NE(model, nullptr);
-    ASSERT_NE(model->GetSubsystemSet(), nullptr);
     CModelJunctionSet* junctions = model->GetJunctionSet(1);
     ASSERT_NE(junctions, nullptr);
-
-    QStringList cavities;
-    for (CMElement* e : model->GetSubsystemSet()->GetSubsystemsList(ModelSubsystemKind::Cavity))
-        cavities << e->GetName();
-    ASSERT_GE(cavities.size(), 3);
     // A junction that names a cavity twice lists once; two junctions of one name both list.
     const struct {
         const char* name;
