@@ -583,8 +583,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        for (const char* ext : {"ntf", "dat"})
-            ASSERT_TRUE(QFile::copy(SourceDir() + "/examples/sample-car." + ext, m_dir.filePath(QStringLiteral("car.") + ext)));
+        ASSERT_TRUE(CopySampleCar(QDir(m_dir.path())));
         m_project = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
         m_context.projects = {m_project.get()};
         m_data = m_project->ImportASEAData(m_dir.filePath("car.ntf"), nullptr, false, 1, 0, 0);

@@ -21,6 +21,16 @@
 
 namespace asea_test {
 
+/// Copies the sample vehicle's model file and the model text beside it (which the import looks
+/// for there) into `folder` as car.ntf and car.dat.
+inline bool CopySampleCar(const QDir& folder)
+{
+    for (const char* ext : {"ntf", "dat"})
+        if (!QFile::copy(SeaSourceDir() + "/examples/sample-car." + ext, folder.filePath(QStringLiteral("car.") + ext)))
+            return false;
+    return true;
+}
+
 /// Records every message; answers questions with `answer`.
 class RecordingUI : public CHeadlessUserInteraction {
 public:

@@ -146,8 +146,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        for (const char* ext : {"ntf", "dat"})
-            ASSERT_TRUE(QFile::copy(SourceDir() + "/examples/sample-car." + ext, m_dir.filePath(QStringLiteral("car.") + ext)));
+        ASSERT_TRUE(CopySampleCar(QDir(m_dir.path())));
         for (auto* project : {&m_topology, &m_everyPair}) {
             *project = std::make_unique<CHSEAProject>(QStringLiteral("Base Model"));
             m_context.projects = {project->get()};

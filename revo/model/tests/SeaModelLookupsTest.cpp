@@ -32,8 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        for (const char* ext : {"ntf", "dat"})
-            ASSERT_TRUE(QFile::copy(SourceDir() + "/examples/sample-car." + ext, dir.filePath(QStringLiteral("car.") + ext)));
+        ASSERT_TRUE(CopySampleCar(QDir(dir.path())));
         context.projects = {&project};
         data = project.ImportASEAData(dir.filePath("car.ntf"), nullptr, false, 1, 0, 0);
         ASSERT_NE(data, nullptr);
