@@ -19,21 +19,6 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 bool CIGESEntity::DirectoryField(std::string_view line, int field, int& out)
 {
-    // The common field, right-aligned digits after blanks, read where it stands (a file has
-    // millions); any other goes the full way.
-    if (const size_t start = size_t(field - 1) * 8; start + 8 <= line.size()) {
-        const char* p = line.data() + start;
-        const char* const end = p + 8;
-        while (p < end && *p == ' ')
-            ++p;
-        int v = 0;
-        for (; p < end && unsigned(*p) - unsigned('0') <= 9; ++p)
-            v = v * 10 + (*p - '0');
-        if (p == end) {
-            out = v;
-            return true;
-        }
-    }
     long long v = 0;
     if (!NastranField::ParseInt(NastranField::Columns(line, 1 + (field - 1) * 8, 8), v))
         return false;

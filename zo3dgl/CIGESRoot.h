@@ -58,7 +58,7 @@ public:
             }
             if (m_count == 1 && text > m_first && fileLine == m_firstLine + 1)
                 m_stride = size_t(text - m_first);
-            if (m_count > 0 && m_stride > 0 && text == m_first + m_count * m_stride
+            if (m_stride > 0 && text == m_first + m_count * m_stride
                 && fileLine == m_firstLine + int(m_count)) {
                 ++m_count;
                 return;

@@ -223,7 +223,6 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
     BuildSystemList(models);
     bool ok = true;
     if (m_items.GetSize() > 0) {
-        m_processors = Processors();
         m_order = AdmissionOrder();
         m_itemsStartedInPass1 = false;
         ok = CalcTargetSpls(models);
@@ -486,7 +485,7 @@ bool CEtlCalc::CalcTargetSpls(const CZoArray<int>& models)
             // The models' runs go one after the other (they save into one document): the next
             // one's program starts while this one runs.
             for (int next = k + 1; next < models.GetSize(); ++next) {
-                CHarloModelData* later = m_pProject->GetModel(models[next]);
+                CHarloModelData* later = m_pProject ? m_pProject->GetModel(models[next]) : nullptr;
                 if (!NeedsTargetSpls(later))
                     continue;
                 if (!m_modelStarters.count(models[next]))

@@ -1,8 +1,8 @@
 // Values a calculation already computed, by a key that holds every input the value depends on
 // (their bytes, so equal inputs give the bit-equal answer). Shared by threads; bounded: once full
-// it starts over rather than grows (shard by shard). Every memo of the process can be told to forget at once, so
-// that a calculation can be compared with a first one (tests) or timed as a fresh process meets
-// it (benchmarks).
+// it starts over rather than grows (shard by shard). Every memo of the process can be told to
+// forget at once, so that a calculation can be compared with a first one (tests) or timed as a
+// fresh process meets it (benchmarks).
 #pragma once
 
 #include <algorithm>
