@@ -753,7 +753,7 @@ TEST_F(L6WindowsTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGone
         std::function<void(CDlgWizL6FlatSample*)> press;
     } wizardCloses[] = {
         {"Close", [](CDlgWizL6FlatSample* b) { b->Button(CDlgWizL6FlatSample::kClose)->click(); }},
-        {"the title bar's close", [](CDlgWizL6FlatSample* b) { b->windowHandle()->close(); }},
+        {"the title bar's close", [](CDlgWizL6FlatSample* b) { SeaWindowCloses::PressWindowClose(b); }},
     };
     for (const auto& c : wizardCloses) {
         SCOPED_TRACE(std::string("flat-sample bar, ") + c.name);
@@ -786,8 +786,7 @@ TEST_F(L6WindowsTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGone
     } femCloses[] = {
         {"Close", [](CDlgWizTransferToFem* b) { b->Button(CDlgWizTransferToFem::kClose)->click(); }},
         {"the title bar's close", [](CDlgWizTransferToFem* b) {
-             ASSERT_TRUE(b->windowHandle());
-             b->windowHandle()->close();
+             SeaWindowCloses::PressWindowClose(b);
          }},
     };
     ASSERT_TRUE(FemTransferHooks().openBar);

@@ -22,6 +22,8 @@
 
 #include "framework/ui/CInPlaceList.h"
 
+#include "SeaWindowCloses.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -505,8 +507,7 @@ TEST_F(EtlDialogsTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGon
             ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
             QPointer<QWidget> alive(window);
             if (title) {
-                ASSERT_TRUE(window->windowHandle());
-                window->windowHandle()->close();
+                SeaWindowCloses::PressWindowClose(window);
             } else {
                 QAbstractButton* button = w.button(window);
                 ASSERT_NE(button, nullptr);

@@ -5,6 +5,8 @@
 
 #include "core/tests/ElementTestFixtures.h"
 
+#include "SeaWindowCloses.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -213,8 +215,7 @@ TEST_F(ProgressWindowTest, TheWindowManagersCloseLeavesTheOperationRunning)
     ASSERT_NE(window, nullptr);
     QApplication::processEvents();
     QPointer<CDlgProgress> guard(window);
-    ASSERT_TRUE(window->windowHandle());
-    window->windowHandle()->close();
+    SeaWindowCloses::PressWindowClose(window);
     QApplication::processEvents();
     ASSERT_FALSE(guard.isNull());
     EXPECT_TRUE(window->isVisible()) << "the operation closes the window";

@@ -34,6 +34,8 @@
 
 #include "SeaTestPaths.h"
 
+#include "SeaWindowCloses.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -297,8 +299,7 @@ TEST_F(ProjectWindowFixture, EveryCloseOfTheSubsystemChoiceLeavesItGoneAndItOpen
          }},
         {"the title bar's close",
          [](CDlgSelectSubsystem* d) {
-             ASSERT_TRUE(d->windowHandle());
-             d->windowHandle()->close();
+             SeaWindowCloses::PressWindowClose(d);
          }},
     };
     for (const auto& c : closes) {

@@ -934,7 +934,7 @@ TEST_F(ResultViewsTest, EveryCloseOfAResultWindowLeavesTheProgramRunningAndTheWi
              ASSERT_NE(box, nullptr);
              box->button(QDialogButtonBox::Close)->click();
          }},
-        {"the title bar's close", [](CDlgCustomGraph* d) { ASSERT_TRUE(d->windowHandle()); d->windowHandle()->close(); }},
+        {"the title bar's close", [](CDlgCustomGraph* d) { SeaWindowCloses::PressWindowClose(d); }},
     };
     QMdiSubWindow* table = openNew(windows[1].open);
     ASSERT_NE(table, nullptr);

@@ -39,6 +39,8 @@
 #include "model/CHSEARegOptions.h"
 #include "settings/CSettingsStore.h"
 
+#include "SeaWindowCloses.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -839,8 +841,7 @@ TEST_F(ContributionViewerWindowsTest, EveryCloseOfAViewerLeavesItGoneAndItOpensA
     } closes[] = {
         {"the title bar's close",
          [](QWidget* w) {
-             ASSERT_TRUE(w->windowHandle());
-             w->windowHandle()->close();
+             SeaWindowCloses::PressWindowClose(w);
          }},
         {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
     };
