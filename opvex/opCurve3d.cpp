@@ -214,8 +214,8 @@ void opNurbCurve3d::evalPts(const double* ts, int count, opVec3* out, opVec3 at)
 
 // --- tessellation -----------------------------------------------------------------------------------
 
-opTessCurve3dAction::opTessCurve3dAction(double tolerance, int, int segments)
-    : m_tolerance(tolerance), m_segments(segments > 0 ? segments : 1)
+opTessCurve3dAction::opTessCurve3dAction(double, int, int segments)
+    : m_segments(segments > 0 ? segments : 1)
 {
 }
 

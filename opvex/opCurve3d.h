@@ -125,7 +125,7 @@ private:
 /// Replaces a curve shape's geometries by one line strip through points of the curve.
 class opTessCurve3dAction {
 public:
-    /// Segments along the parameter range; the tolerance is kept for curve kinds that refine by it.
+    /// Segments along the parameter range; the tolerance is accepted for callers, no curve kind refines by it.
     explicit opTessCurve3dAction(double tolerance = 0.01, int unused = 0, int segments = 100);
     void apply(csShape* shape) const;
     int getSegments() const { return m_segments; }
@@ -133,6 +133,5 @@ public:
     std::vector<opVec3> points(const opCurve3d& curve) const;
 
 private:
-    double m_tolerance;
     int m_segments;
 };

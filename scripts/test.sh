@@ -8,8 +8,9 @@ bash scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 # -O1 -g1: sanitizer builds at -O2 -g take three times as long to compile, for no gain in tests.
 # clang: it compiles the sanitized test files two to three times as fast as g++.
+# Warnings are errors here, so that none comes back unseen.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1 -DNDEBUG" \
-  -DCMAKE_CXX_COMPILER=clang++ -DSEA_SANITIZE=ON -DSEA_BUILD_BENCH=ON
+  -DCMAKE_CXX_COMPILER=clang++ -DSEA_SANITIZE=ON -DSEA_BUILD_BENCH=ON -DSEA_WERROR=ON
 cmake --build build/test
 # Every reader of outside files under libFuzzer, a short fixed run (scripts/fuzz.sh runs longer).
 bash scripts/fuzz.sh 300

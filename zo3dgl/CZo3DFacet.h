@@ -162,6 +162,8 @@ public:
     virtual DWORD AddFacet(const CZoArray& vertexIds, int type, bool checkDup, DWORD id);
     /// Removes a facet no surface uses.
     virtual void Remove(DWORD id);
+    using CZo3DModelSet<CZo3DFacet>::AddRef;
+    using CZo3DModelSet<CZo3DFacet>::DelRef;
     virtual bool AddRef(DWORD facetId, DWORD refId);
     virtual bool DelRef(DWORD facetId, DWORD refId);
     /// A copy of a facet on the same vertices, under a new id.
@@ -179,7 +181,7 @@ public:
     bool FindFacet(const CZoArray& vertexIds, DWORD& id) const;
 
     /// Group part, then the facets that are not deleted in the order of the set's children.
-    void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 
 private:
     friend class CZo3DFacet;

@@ -148,6 +148,8 @@ public:
     virtual DWORD AddSurface(const CZoArray& facetIds, bool checkDup, DWORD id);
     /// Removes a surface nothing references; its facets show again.
     virtual void Remove(DWORD id);
+    using CZo3DModelSet<CZo3DSurface>::AddRef;
+    using CZo3DModelSet<CZo3DSurface>::DelRef;
     virtual bool AddRef(DWORD surfaceId, DWORD refId);
     virtual bool DelRef(DWORD surfaceId, DWORD refId);
     /// A copy on copies of the surface's facets.
@@ -163,7 +165,7 @@ public:
     bool IsFrameVisible() const { return m_frameVisible; }
 
     /// Group part, both flags, then the surfaces that are not deleted in child order.
-    void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 
 private:
     friend class CZo3DSurface;

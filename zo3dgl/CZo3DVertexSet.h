@@ -62,6 +62,8 @@ public:
     const csType* getType() const override { return getClassType(); }
 
     /// Adds the id to the vertex's references (once) and sorts the vertex into its group.
+    using CZo3DModelSet<CZo3DVertex>::AddRef;
+    using CZo3DModelSet<CZo3DVertex>::DelRef;
     virtual void AddRef(DWORD vertexId, DWORD refId);
     virtual void DelRef(DWORD vertexId, DWORD refId);
     /// Sorts a vertex (one read from an archive) into its group under its id.

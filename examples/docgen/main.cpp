@@ -326,9 +326,14 @@ int Fail(const QString& what)
 /// The flat-sample rig's document from its model files in `folder`; false with `why`.
 bool MakeFlatSampleDocument(const QDir& folder, QString& why)
 {
-    const QString model = folder.absoluteFilePath(QStringLiteral("Jolt_BASE.ntf"));
+    // Names relative to the document, as in the sample car's: the paths it keeps resolve in any clone.
+    if (!QDir::setCurrent(folder.absolutePath())) {
+        why = QStringLiteral("cannot change to %1").arg(folder.absolutePath());
+        return false;
+    }
+    const QString model = QStringLiteral("Jolt_BASE.ntf");
     if (!QFileInfo::exists(model)) {
-        why = QStringLiteral("%1 not found").arg(model);
+        why = QStringLiteral("%1 not found").arg(folder.absoluteFilePath(model));
         return false;
     }
     ConsoleHost host;
@@ -342,7 +347,7 @@ bool MakeFlatSampleDocument(const QDir& folder, QString& why)
         why = QStringLiteral("the flat-sample model could not be updated");
         return false;
     }
-    if (!doc.DoSave(folder.absoluteFilePath(QStringLiteral("Jolt_BASE.revo")))) {
+    if (!doc.DoSave(QStringLiteral("Jolt_BASE.revo"))) {
         why = doc.GetLastError();
         return false;
     }
@@ -359,11 +364,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make-sample-document <examples folder>\n");
         return 2;
     }
-    const QDir folder(args[1]);
-    const QString model = folder.absoluteFilePath(QStringLiteral("sample-car.ntf"));
-    const QString output = folder.absoluteFilePath(QStringLiteral("sample-car.revo"));
+    const QDir folder(QDir(args[1]).absolutePath());
+    // The document keeps the paths of its model file and of its own saves: written relative to
+    // the document's folder, they hold in every clone, where the machine's own paths would not.
+    if (!QDir::setCurrent(folder.path()))
+        return Fail(QStringLiteral("cannot change to %1").arg(folder.path()));
+    const QString model = QStringLiteral("sample-car.ntf");
+    const QString output = QStringLiteral("sample-car.revo");
     if (!QFileInfo::exists(model))
-        return Fail(QStringLiteral("%1 not found").arg(model));
+        return Fail(QStringLiteral("%1 not found").arg(folder.absoluteFilePath(model)));
 
     // The user's own settings must not shape the sample: the model data reads its defaults.
     QTemporaryDir settings;
@@ -415,7 +424,7 @@ int main(int argc, char** argv)
         return Fail(QStringLiteral("the base model's measured data could not be made: %1").arg(why));
     if (!doc.DoSave(output))
         return Fail(doc.GetLastError());
-    std::printf("%s\n", qPrintable(output));
+    std::printf("%s\n", qPrintable(folder.absoluteFilePath(output)));
     if (!MakeFlatSampleDocument(QDir(folder.absoluteFilePath(QStringLiteral("jolt"))), why))
         return Fail(QStringLiteral("the flat-sample document could not be made: %1").arg(why));
     std::printf("%s\n", qPrintable(folder.absoluteFilePath(QStringLiteral("jolt/Jolt_BASE.revo"))));

@@ -18,8 +18,8 @@ CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, const QStri
 
 CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, std::function<void()> done, int serverThreads)
     : m_revo(CEtlCalcSystem::MakeRevo())
-    , m_onDone(std::move(done))
     , m_deferred(true)
+    , m_onDone(std::move(done))
 {
     m_revo->SetServerThreads(serverThreads);
     Start([this, link, sourceType] {

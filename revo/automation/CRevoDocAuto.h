@@ -1,6 +1,6 @@
 // The automation object of the model document: the 79 members through which a client (the
-// design program, a user's script) reads and changes the open document's model projects. The
-// member table is a wire format: its order gives the dispatch ids. Members check and convert
+// design program, a user's script) reads and changes the open document's model projects, and an
+// 80th, the design program's fast path of CopyModelProject. The member table is a wire format: its order gives the dispatch ids. Members check and convert
 // their arguments in argument order (CRevoAutoArgs), find the model project by index and hand
 // the work to the document and its model data. Members that act on windows the program does not
 // have (the automation server runs without them) give their "no window" answer; in a program

@@ -37,6 +37,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
@@ -279,7 +280,14 @@ bool CASEAModelData::ReadDatFile()
         m_lastError = RevoContext().FormatString(RevoStr::MsgNoGeometryModel);
         return false;
     }
-    const QString path = CASEAModelText::FindTextPath(model->GetFileName());
+    QString modelFile = model->GetFileName();
+    // A document may name its model file relative to itself (the shipped samples do).
+    if (!modelFile.isEmpty() && QFileInfo(modelFile).isRelative()) {
+        const QString document = RevoContext().GetDocumentPath();
+        if (!document.isEmpty())
+            modelFile = QFileInfo(document).dir().filePath(modelFile);
+    }
+    const QString path = CASEAModelText::FindTextPath(modelFile);
     CASEAModelText text;
     if (!text.Read(path, GetFreqCount())) {
         m_lastError = text.GetError();

@@ -48,7 +48,6 @@ namespace {
 
 constexpr double kC = 343.0;
 constexpr double kQuarterC = 85.75;
-constexpr double kTwoPi = 6.28318530717959;
 constexpr double kPi = 3.14159265358979;
 constexpr double kUdClf = 1e-15;
 

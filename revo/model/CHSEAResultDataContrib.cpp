@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717959;
 
 // Positions of the result's subsystems in a function's table: identity when the tables agree.
 std::vector<int> MapTable(const CZoSubsystemTable& from, const CZoSubsystemTable& to)

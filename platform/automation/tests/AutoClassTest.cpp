@@ -328,8 +328,8 @@ TEST(AutoClassDoc, TablesShowIdsKindsArgumentsResultsAndTheChain)
         "| 14 | `Sum` | method | double[] | double |\n",
         "| 16 | `Names` | get |  | text[] |\n",
         "| 21 | `ADD` | method, by id only | long, long | long |\n",
-        "### `AutoTest.Root`\n\n| id | member | kind | arguments | result |\n|---:|---|---|---|---|\n"
-        "| 1 | `Name` | get/put |  | text |\n| 2 | `Kind` | get |  | text |\n",
+        ("### `AutoTest.Root`\n\n| id | member | kind | arguments | result |\n|---:|---|---|---|---|\n"
+         "| 1 | `Name` | get/put |  | text |\n| 2 | `Kind` | get |  | text |\n"),
     };
     for (const char* row : rows)
         EXPECT_TRUE(doc.contains(QString::fromUtf8(row))) << row << "\nin:\n" << qPrintable(doc);

@@ -374,7 +374,9 @@ TEST_F(DispatchTest, ObjectsLiveWhileAClientHoldsThem)
     EXPECT_EQ(copy.GetString(QStringLiteral("Name")), QStringLiteral("kid"));
     CDispatch assigned;
     assigned = copy;
-    assigned = assigned;
+    // Self-assignment through a reference, as a container shuffle does it.
+    CDispatch& same = assigned;
+    assigned = same;
     copy = CDispatch();
     EXPECT_EQ(app.GetLong(QStringLiteral("LiveChildren")), 1);
     const QString stalePath = assigned.ObjectPath();

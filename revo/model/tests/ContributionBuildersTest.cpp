@@ -81,7 +81,7 @@ TEST_F(ContributionBuildersTest, BalanceRowsCarryTheInputPowers)
     const int count = m_result->GetSubsystemCount();
     std::vector<double> row(size_t(count) + 1);
     const CZoVecFunc* power = m_result->GetInputPowerData();
-    for (const QString name : {QString("Engine bay-"), QString("Hood-F"), kCabin}) {
+    for (const QString& name : {QString("Engine bay-"), QString("Hood-F"), kCabin}) {
         const int a = m_result->GetSubsystemTable().GetIndex(name);
         ASSERT_GE(a, 0);
         for (int b = 0; b < m_result->GetFreqCount(); ++b) {
