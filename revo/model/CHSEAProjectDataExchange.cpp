@@ -79,7 +79,11 @@ bool ReadHeaderLines(CZoTextFile& file, QString& header, QString& tag, QString& 
         return false;
     }
     header = QStringLiteral("Unknown");
-    if (line.startsWith(QLatin1String("#@"))) {
+    if (CZoTextFile::IsStampLine(line)) {
+        // A text the program wrote: cut short, its last value would read as another number.
+        error = file.CheckStampedWhole();
+        if (!error.isEmpty())
+            return false;
         header = line.mid(2);
         for (int i = 0; i < 3; ++i)
             if (!file.ReadString(line)) {
