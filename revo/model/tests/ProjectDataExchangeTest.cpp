@@ -398,9 +398,11 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFilesAndLeavesNoneBehin
             QFile out(book);
             return !writes || (out.open(QIODevice::WriteOnly) && out.write("book") == 4);
         }
-        bool Excel2Text(const QString&, int sheet, CModelData*, QStringList& files) override
+        bool Excel2Text(const QString&, int sheet, CModelData*, const QString& folder, QStringList& files,
+                        QString*) override
         {
             asked = sheet;
+            textFolder = folder;
             files = produce;
             return ok;
         }
@@ -409,6 +411,7 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFilesAndLeavesNoneBehin
         QStringList headers; ///< each text's second line, which names its file
         QStringList produce;
         int asked = 0;
+        QString textFolder;
         bool ok = true;
         bool writes = true;
     } converter;
@@ -426,7 +429,7 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFilesAndLeavesNoneBehin
     EXPECT_EQ(converter.texts, (QStringList{"book_1.txt", "book_3.txt"}));
     for (const QString& f : converter.written)
         EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
-    // Their headers name the texts an import leaves beside the workbook, not the passing folder.
+    // Their headers name files beside the workbook, not the passing folder.
     EXPECT_EQ(converter.headers, (QStringList{QStringLiteral("# ") + QFileInfo(Path("book_1.txt")).absoluteFilePath(),
                                               QStringLiteral("# ") + QFileInfo(Path("book_3.txt")).absoluteFilePath()}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"book.xlsx"});
@@ -439,6 +442,10 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFilesAndLeavesNoneBehin
     ASSERT_TRUE(back);
     EXPECT_EQ(converter.asked, 1);
     EXPECT_TRUE(back->GetName().startsWith("Third"));
+    // The sheet's text goes to a folder of its own, not beside the workbook, gone after the call.
+    EXPECT_FALSE(converter.textFolder.isEmpty());
+    EXPECT_NE(QFileInfo(converter.textFolder).absoluteFilePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_FALSE(QFileInfo::exists(converter.textFolder));
 
     // Every failure answers 0 with its reason and leaves no text behind: a folder that does not
     // exist, a converter that stops or writes nothing.
