@@ -1,5 +1,6 @@
 #include "automation/CSystemDefFile.h"
 
+#include "core/CHarloDoc.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloSystem.h"
 #include "core/CHarloSystemGroup.h"
@@ -7,9 +8,11 @@
 #include "gfx/CGfxUtil.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 const QString CSystemDefFile::kFilter =
@@ -114,6 +117,12 @@ QString CSystemDefFile::WriteInputSubsystemLines(const CHarloModelData& model, i
     return text;
 }
 
+QString CSystemDefFile::StampLine(const QDateTime& when, const QString& version)
+{
+    return QStringLiteral("#@%1 Harlo %2 [SYSTEM Definition]\n")
+        .arg(when.toString(QStringLiteral("yyyy/MM/dd HH:mm")), version);
+}
+
 QString CSystemDefFile::MakeText(const CHarloModelData& model, int kind)
 {
     return WritePartBlocks(model, kind, CollectSystemParts(model, kind)) + WriteSystemLines(model, kind)
@@ -129,7 +138,9 @@ bool CSystemDefFile::Write(const CHarloModelData& model, int kind, const QString
         return false;
     }
     CZoTextFile text(&file, path);
-    if (!text.WriteString(MakeText(model, kind)) || !file.commit()) {
+    // The stamp tells a reader that the program wrote the file, and so that it must be whole.
+    const QString stamp = StampLine(QDateTime::currentDateTime(), CHarloDoc::GetProgramVersionText());
+    if (!text.WriteString(stamp + MakeText(model, kind)) || !file.commit()) {
         if (error)
             *error = QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString());
         return false;
@@ -148,6 +159,8 @@ bool CSystemDefFile::Read(CHarloModelData& model, int kind, const QString& path,
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot open the file %1: %2").arg(path, file.errorString()));
     CZoTextFile text(&file, path);
+    if (const QString cut = text.CheckStampedWhole(kEndTag); !cut.isEmpty())
+        return fail(cut);
 
     // Read everything first: the model is changed only by a file that reads completely.
     std::vector<Entry> entries;
@@ -213,15 +226,36 @@ bool CSystemDefFile::Read(CHarloModelData& model, int kind, const QString& path,
     if (entries.empty())
         return fail(QStringLiteral("%1: no SYSTEM definition found in the file.").arg(path));
 
-    // The writer keeps the sections in order, and a SYSTEM finds its parts only when they come
-    // before it.
-    Entry::Kind section = Entry::Part;
+    // A file that defines no SYSTEM would only delete the SYSTEMs of the kind.
+    if (std::none_of(entries.begin(), entries.end(),
+                     [](const Entry& e) { return e.kind == Entry::System && !e.fields.value(1).isEmpty(); }))
+        return fail(QStringLiteral("%1: the file defines no SYSTEM; reading it would delete every SYSTEM of the kind.")
+                        .arg(path));
+
+    // Parts and SYSTEMs may alternate, but a SYSTEM finds only the parts whose blocks come before
+    // it, and the input subsystems come last, as the writer keeps them.
+    QHash<QString, int> partLines; // part name -> line of its first block
+    for (const Entry& e : entries)
+        if (e.kind == Entry::Part && !partLines.contains(e.fields[2]))
+            partLines.insert(e.fields[2], e.line);
+    bool inputs = false;
     for (const Entry& e : entries) {
-        if (e.kind < section)
+        if (e.kind != Entry::Input && inputs)
             return failAt(e.line, e.kind == Entry::Part
-                                      ? QStringLiteral("\"#PART\" after the SYSTEMs or input subsystems")
+                                      ? QStringLiteral("\"#PART\" after the input subsystems")
                                       : QStringLiteral("\"#SYSTEM\" after the input subsystems"));
-        section = e.kind;
+        if (e.kind == Entry::Input)
+            inputs = true;
+        if (e.kind != Entry::System)
+            continue;
+        for (int f = 2; f < e.fields.size(); ++f) {
+            const int partLine = partLines.value(e.fields[f], 0);
+            if (partLine > e.line)
+                return failAt(e.line, QStringLiteral("SYSTEM \"%1\" names part \"%2\", whose \"#PART\" block comes "
+                                                     "after it, on line %3")
+                                          .arg(e.fields.value(1), e.fields[f])
+                                          .arg(partLine));
+        }
     }
 
     // Apply.

@@ -1,22 +1,28 @@
 // The SYSTEM definition text: the parts, SYSTEMs and input subsystems of one kind (1 structural,
 // 2 acoustic) of one model, saved by the user and loaded into a model again.
 //
+//   #@<time> Harlo <version> [SYSTEM Definition]   the writer's stamp; readers pass it over
 //   #PART<TAB>number<TAB>name          one block per part used by a SYSTEM of the kind,
 //   <TAB>plate<TAB>plate...            then its plates,
 //   <TAB>cavity<TAB>cavity...          then its front and back cavities
 //   #SYSTEM<TAB>name<TAB>part...       one line per SYSTEM of the kind
 //   #EDIT INPUT SUBSYSTEM<TAB>name     one line per input subsystem of the kind
-//   #END                               the last line the writer puts; optional when read
+//   #END                               the last line the writer puts
 //
-// Lines end with CR LF when written; LF and CR LF are read, and a last line without its line end.
-// Files written by hand or by other programs in this layout are read: without "#END", with parts
-// no SYSTEM uses, with other lines passed over. The file is read completely before the model is
-// touched, so a damaged or foreign file leaves the SYSTEMs as they were. Refused: a part block
-// without its two lines of names or with a third, sections out of order, text after "#END".
+// Lines end with CR LF when written; LF and CR LF are read. A file with the stamp was written by
+// the program and is read only whole: ending with "#END" and a line end. Files without it are
+// written by hand or by other programs and read as written: without "#END" or the last line end,
+// with parts no SYSTEM uses, parts and SYSTEMs interleaved, other lines passed over. The file is
+// read completely before the model is touched, so a damaged or foreign file leaves the SYSTEMs as
+// they were. Refused: a part block without its two lines of names or with a third, a SYSTEM
+// naming a part whose block comes after it, parts or SYSTEMs after the input subsystems, text
+// after "#END", and a file that defines no SYSTEM (reading it would delete every SYSTEM of the
+// kind).
 #pragma once
 
 #include "element/CZoArray.h"
 
+#include <QDateTime>
 #include <QString>
 
 class CHarloModelData;
@@ -44,8 +50,10 @@ public:
     /// when the file cannot be read, is no SYSTEM definition or breaks its layout.
     static bool Read(CHarloModelData& model, int kind, const QString& path, QString* error);
 
-    /// The text that Write stores (lines end with "\n").
+    /// The text that Write stores after its stamp line (lines end with "\n").
     static QString MakeText(const CHarloModelData& model, int kind);
+    /// The stamp line Write puts first: "#@<yyyy/MM/dd HH:mm> Harlo <version> [SYSTEM Definition]\n".
+    static QString StampLine(const QDateTime& when, const QString& version);
 
     // The sections, in file order.
     /// Positions in the kind's parts list of the parts the kind's SYSTEMs use, in order of

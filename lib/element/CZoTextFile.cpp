@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -97,4 +99,52 @@ bool CZoTextFile::ParseInt(QStringView text, int& v)
         return false;
     v = value;
     return true;
+}
+
+bool CZoTextFile::IsStampLine(QStringView line)
+{
+    return line.startsWith(QLatin1String("#@"));
+}
+
+QString CZoTextFile::CheckStampedWhole(const QString& endMark)
+{
+    if (!m_device || !m_device->isReadable() || m_device->isSequential())
+        return QString();
+    const qint64 position = m_device->pos();
+    const qint64 size = m_device->size();
+    auto bytesAt = [&](qint64 from, qint64 count) {
+        return m_device->seek(from) ? m_device->read(count) : QByteArray();
+    };
+    QString why;
+    if (IsStampLine(QString::fromLatin1(bytesAt(0, 2)))) {
+        // The stamp says the program wrote the file, and it writes every file whole.
+        const QString cut = QStringLiteral(" The program wrote this file, so it was cut short; if you edited it by "
+                                           "hand, ");
+        if (!bytesAt(size - 1, 1).endsWith('\n')) {
+            why = QStringLiteral("%1: the file ends inside its last line.").arg(m_fileName) + cut
+                + QStringLiteral("end its last line with a line end and read it again.");
+        } else if (!endMark.isEmpty()) {
+            // The last line that is not blank must be the mark: blank lines an editor left
+            // after it do not count. Read backwards only as far as the mark reaches.
+            const QByteArray mark = endMark.toUtf8();
+            QByteArray tail;
+            QByteArray content;
+            qint64 from = size;
+            while (from > 0 && content.size() <= mark.size()) {
+                const qint64 step = std::min<qint64>(from, 4096);
+                from -= step;
+                tail.prepend(bytesAt(from, step));
+                content = tail;
+                while (!content.isEmpty() && std::isspace(static_cast<unsigned char>(content.back())))
+                    content.chop(1);
+            }
+            const bool marked = content.endsWith(mark)
+                && (content.size() == mark.size() ? from == 0 : content[content.size() - mark.size() - 1] == '\n');
+            if (!marked)
+                why = QStringLiteral("%1: the file ends before its end line \"%2\".").arg(m_fileName, endMark) + cut
+                    + QStringLiteral("end it with the line \"%1\" and a line end and read it again.").arg(endMark);
+        }
+    }
+    m_device->seek(position);
+    return why;
 }

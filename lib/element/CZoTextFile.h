@@ -2,7 +2,9 @@
 // from. Lines go out with CR LF (the form the other programs of the suite read) and come back
 // without their line end, whichever of LF or CR LF the file used; a last line without a line end
 // is a line like the others (files written by hand or by other programs often end so), so a
-// reader judges it by what it holds, as any line. Numbers are converted here,
+// reader judges it by what it holds, as any line; but a text that carries the program's stamp as
+// its first line was written whole by the program, and one whose last line has no line end was
+// cut (CheckStampedWhole). Numbers are converted here,
 // locale-free, so that no text form depends on the user's locale.
 #pragma once
 
@@ -42,6 +44,16 @@ public:
     static bool ParseDouble(QStringView text, double& v);
     /// A whole field as an integer (surrounding blanks allowed); false otherwise.
     static bool ParseInt(QStringView text, int& v);
+
+    /// True for the stamp line the suite's writers put first, "#@<time> <program> [<kind>]": a
+    /// text that begins with it was written by the program and is read only whole.
+    static bool IsStampLine(QStringView line);
+    /// For a text whose first line is the stamp: empty when the text is whole, else why it is taken
+    /// for cut, naming the file and how to mend a hand edit. Whole means its last line ends with a
+    /// line end and, with `endMark`, its last line that is not blank is `endMark`. A text without
+    /// the stamp is written by hand and read as written: always empty. Needs a device that can
+    /// seek; leaves its position as it was.
+    QString CheckStampedWhole(const QString& endMark = QString());
 
 private:
     QIODevice* m_device;

@@ -171,6 +171,32 @@ bool WriteSheet(lxw_workbook* book, FormatCache& formats, const CWorksheet& shee
     return true;
 }
 
+/// Why the zip of a workbook could not be written: the system's reason where the library met one
+/// (its own text names only the zip step, "ZIP_ERRNO"), else the library's.
+QString FileFailureReason(lxw_error closed, int closeErrno, const QByteArray& temp)
+{
+    const bool fileStep = closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE
+        || closed == LXW_ERROR_READING_TMPFILE || closed == LXW_ERROR_ZIP_FILE_OPERATION
+        || closed == LXW_ERROR_ZIP_FILE_ADD || closed == LXW_ERROR_ZIP_CLOSE;
+    if (!fileStep)
+        return QString::fromUtf8(lxw_strerror(closed));
+    if (closeErrno != 0)
+        return QString::fromLocal8Bit(std::strerror(closeErrno));
+    // The library may have cleared the error on its way out: a write of our own to the same
+    // file meets the same cause (a full disk, a file size limit).
+    if (FILE* probe = std::fopen(temp.constData(), "ab")) {
+        static const char block[4096] = {};
+        int cause = 0;
+        for (int i = 0; i < 256 && cause == 0; ++i)
+            if (std::fwrite(block, 1, sizeof block, probe) != sizeof block || std::fflush(probe) != 0)
+                cause = errno;
+        std::fclose(probe);
+        if (cause != 0)
+            return QString::fromLocal8Bit(std::strerror(cause));
+    }
+    return QString::fromUtf8(lxw_strerror(closed));
+}
+
 } // namespace
 
 bool CXlsxWriter::ParseNumber(const QString& text, double& value)
@@ -222,10 +248,12 @@ bool CXlsxWriter::Write(const CWorkbook& book, const QString& path, QString* err
     bool ok = true;
     for (int i = 1; ok && i <= book.GetSheetCount(); ++i)
         ok = WriteSheet(lb, formats, *book.GetSheet(i), error);
+    errno = 0;
     const lxw_error closed = workbook_close(lb); // frees the workbook also after a failed sheet
+    const int closeErrno = errno;
     if (ok && closed != LXW_NO_ERROR) {
         *error = QStringLiteral("The workbook could not be written to \"%1\": %2.")
-                     .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(closed)));
+                     .arg(QDir::toNativeSeparators(path), FileFailureReason(closed, closeErrno, temp));
         ok = false;
     }
     if (ok && std::rename(temp.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {

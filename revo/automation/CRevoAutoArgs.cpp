@@ -135,7 +135,9 @@ const std::vector<RevoAutoError>& CRevoAutoArgs::Errors()
                         "or CalcInputPower that would solve another model project's data on it")},
         {false, 4, 0, QStringLiteral("_<member>: <why, naming the file and, for a text, the line>"),
          QStringLiteral("a file could not be read or written: OpenProjectFile of a file that is no document it "
-                        "can read, ImportInputPowerFile of a file that is refused, Save or SaveAs that could not "
+                        "can read, ImportInputPowerFile or ImportData of a file that is refused (missing, no workbook, "
+                        "a text the program wrote that was cut short, a disk too full for a workbook's sheet), Save "
+                        "or SaveAs that could not "
                         "write the document, an export (ExportASEAModel, ExportHSEAModel, ExportJunctionAdjustment, "
                         "ExportSubsystemTrimData, ExportData) that could not write its files (a full disk, a folder "
                         "that cannot be written: the system's reason), the files there staying as they were; an import that "

@@ -853,8 +853,12 @@ CRevoElementAuto* CRevoModelProjectAuto::ImportData(const QString& file, const Q
 {
     CHSEAProject* project = Project();
     const bool archive = BoolArg(archiveArg, false, 2);
+    // A refused file raises its reason: a client sees no message box.
+    CRevoAutoArgs::ForgetMessages();
     CMElement* element = project->ImportDataFile(file, archive);
-    if (element && Owner())
+    if (!element)
+        CRevoAutoArgs::ThrowImportFailure(QStringLiteral("ImportData"), file, CRevoAutoArgs::FormatText(RevoAutoStr::NotMade));
+    if (Owner())
         Owner()->GetDocument()->SetModifiedFlag(true);
     return Wrap(element);
 }

@@ -32,6 +32,8 @@ QString BuiltIn(int id)
         {MsgCorvelConnection, QStringLiteral("Failed to connect to Corvel OLE server")},
         {MsgNotUpdated, QStringLiteral("[Not Updated]\n%s")},
         {MsgRecalcFailed, QStringLiteral("The SEA modelling program could not recalculate its measured data.")},
+        {MsgVaOneBadTransmission, QStringLiteral("Function %s holds %s at %s Hz: an insertion loss is given as a "
+                                                 "transmission factor, which must be above 0.")},
     };
     return texts.value(id);
 }

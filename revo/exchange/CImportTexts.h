@@ -29,6 +29,7 @@ inline constexpr int MsgCorvelNotOpened = 8247;      ///< the sibling could not 
 inline constexpr int MsgCorvelConnection = 8248;     ///< the sibling failed during a call
 inline constexpr int MsgNotUpdated = 8249;           ///< "%s": the pairs not updated
 inline constexpr int MsgRecalcFailed = 8250;         ///< the sibling's recalculation failed
+inline constexpr int MsgVaOneBadTransmission = 8251; ///< "%s", "%s", "%s": the function, the value, its frequency
 
 } // namespace ImportStr
 

@@ -35,17 +35,21 @@ bool CRevoWorkbookConverter::Text2Excel(const QStringList& textFiles, const QStr
 }
 
 bool CRevoWorkbookConverter::Excel2Text(const QString& workbookPath, int sheet, CModelData* model,
-                                        QStringList& textFiles)
+                                        const QString& textFolder, QStringList& textFiles, QString* why)
 {
+    // The caller tells the user: the reason goes into its message of what was not imported.
+    QString text;
     try {
         ZoExcel2Text converter(model, true);
-        converter.Convert(workbookPath, sheet);
+        converter.Convert(workbookPath, sheet, textFolder);
         textFiles = converter.GetWrittenFiles();
         return true;
     } catch (const CWorkbookError& e) {
-        Show(e.GetMessage());
+        text = e.GetMessage();
     } catch (const std::bad_alloc&) {
-        Show(QStringLiteral("ZoExcel2Text: not enough memory to read the workbook.\n[%1]").arg(workbookPath));
+        text = QStringLiteral("ZoExcel2Text: not enough memory to read the workbook.\n[%1]").arg(workbookPath);
     }
+    if (why)
+        *why = text;
     return false;
 }

@@ -7,5 +7,6 @@
 class CRevoWorkbookConverter : public IRevoWorkbookConverter {
 public:
     bool Text2Excel(const QStringList& textFiles, const QString& workbookPath, QString* why) override;
-    bool Excel2Text(const QString& workbookPath, int sheet, CModelData* model, QStringList& textFiles) override;
+    bool Excel2Text(const QString& workbookPath, int sheet, CModelData* model, const QString& textFolder,
+                    QStringList& textFiles, QString* why) override;
 };

@@ -30,9 +30,6 @@ namespace {
 
 using UI = IRevoUserInteraction;
 
-/// The "no data" level of a spectrum.
-constexpr double kNoData = -307.0;
-
 /// The remaining pieces of one side of a face.
 struct SideWalk {
     int count = 0;
@@ -443,20 +440,30 @@ bool CVAOneXmlImporter::SetUserDefinedSpectra(CZoTrim& trim, const QString& trea
     if (il->GetCount() < n)
         return Fail(ImportText(ImportStr::MsgVaOneShortFunction, {il->GetName()}));
 
-    trim.SetAreaDensity(treatment->GetAreaDensity());
     CZoFunc* trimAlpha = trim.GetAbsorption();
     CZoFunc* trimIL = trim.GetIL();
     if (!trimAlpha || !trimIL)
         return Fail(ImportText(ImportStr::MsgVaOneBadReference, {treatmentName}));
-    for (int i = 0; i < n; ++i) {
+    auto bandOf = [&](int i) {
         const int b = trimAlpha->GetDataIndex(il->GetFreq(i));
-        if (b < 0 || b >= trimAlpha->GetDataCount() || b >= trimIL->GetDataCount())
+        return b < 0 || b >= trimAlpha->GetDataCount() || b >= trimIL->GetDataCount() ? -1 : b;
+    };
+    // The insertion loss is -10 log10 of a transmission factor: one not above 0 has no level,
+    // and any stand-in would let the trim engine amplify or pass all sound, so the file is refused.
+    for (int i = 0; i < n; ++i) {
+        const double tau = il->GetValue(i);
+        if (bandOf(i) >= 0 && !(tau > 0.0 && std::isfinite(tau)))
+            return Fail(ImportText(ImportStr::MsgVaOneBadTransmission,
+                                   {il->GetName(), QString::number(tau), QString::number(il->GetFreq(i))}));
+    }
+    trim.SetAreaDensity(treatment->GetAreaDensity());
+    for (int i = 0; i < n; ++i) {
+        const int b = bandOf(i);
+        if (b < 0)
             continue;
         const double a = alpha->GetValue(i);
         trimAlpha->DataValue(b) = a > 0.0 ? a : 0.0;
-        // A transmission factor that is not above 0 has no level: no data, never inf or NaN.
-        const double tau = il->GetValue(i);
-        trimIL->DataValue(b) = tau > 0.0 ? -10.0 * std::log10(tau) : kNoData;
+        trimIL->DataValue(b) = -10.0 * std::log10(il->GetValue(i));
     }
     return true;
 }

@@ -41,10 +41,11 @@ ZoExcel2Text::~ZoExcel2Text()
     QuitAndTerminate();
 }
 
-QString ZoExcel2Text::TextFilePath(const QString& workbookPath, int sheet)
+QString ZoExcel2Text::TextFilePath(const QString& workbookPath, int sheet, const QString& folder)
 {
     const QFileInfo info(workbookPath);
-    return info.dir().filePath(QStringLiteral("%1_%2.txt").arg(info.completeBaseName()).arg(sheet));
+    const QDir dir = folder.isEmpty() ? info.dir() : QDir(folder);
+    return dir.filePath(QStringLiteral("%1_%2.txt").arg(info.completeBaseName()).arg(sheet));
 }
 
 void ZoExcel2Text::Fail(const QString& text) const
@@ -71,10 +72,11 @@ QString ZoExcel2Text::NumberCell(int row, int column, bool frequency) const
     return text;
 }
 
-void ZoExcel2Text::Convert(const QString& workbookPath, int sheet)
+void ZoExcel2Text::Convert(const QString& workbookPath, int sheet, const QString& textFolder)
 {
     m_written.clear();
     m_workbookPath = workbookPath;
+    m_textFolder = textFolder;
     try {
         OpenWorkbook(workbookPath);
     } catch (const CWorkbookError& e) {
@@ -208,9 +210,10 @@ void ZoExcel2Text::ConvertSheet(int sheet)
     // The model's data texts end their lines with CR LF, as the data text writer does.
     QByteArray bytes = text.toUtf8();
     bytes.replace("\n", "\r\n");
-    const QString path = TextFilePath(m_workbookPath, sheet);
+    const QString path = TextFilePath(m_workbookPath, sheet, m_textFolder);
     const QString reason = CAtomicFile::Write(path, bytes);
     if (!reason.isEmpty())
-        Fail(QStringLiteral("ZoExcel2Text: Failed to open a text file.\n%1").arg(reason));
+        Fail(QStringLiteral("ZoExcel2Text: Failed to open a text file.\n[%1], sheet [%2]: %3")
+                 .arg(m_workbookPath, GetSheetName(), reason));
     m_written << QFileInfo(path).absoluteFilePath();
 }

@@ -142,6 +142,11 @@ bool CASEAModelText::Read(const QString& path, int bandCount)
         return false;
     }
     CZoTextFile text(&file, path);
+    // A text the program wrote, cut inside a row, would read a cut number as another one.
+    if (const QString cut = text.CheckStampedWhole(); !cut.isEmpty()) {
+        m_error = cut;
+        return false;
+    }
     bool clfTable = false;
     QString line;
     while (text.ReadString(line)) {

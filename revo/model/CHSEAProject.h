@@ -157,7 +157,10 @@ public:
     /// One sheet per data set, made from text files in a private folder that goes with the call;
     /// 0 with the reason in `error` when the workbook was not written.
     int ExportDataToWorkbook(const QString& workbookPath, const CMElementList& elements, QString* error = nullptr);
-    CMElement* ImportDataFromWorkbook(const QString& workbookPath, int sheet);
+    /// Reads one sheet of a workbook as a data element, through a text in a private folder that
+    /// goes with the call (the workbook's own folder may be read-only); null with the reason,
+    /// naming the workbook, in `error`.
+    CMElement* ImportDataFromWorkbook(const QString& workbookPath, int sheet, QString* error = nullptr);
     /// Experimental TDLFs, plate loss factors and the three experimental matrices; true when the
     /// whole file was read (nothing changes otherwise).
     bool ImportExperimentalSEAData(const QString& path, bool recalculate, int option);
@@ -181,6 +184,9 @@ public:
     CClassAllowList AllowedChildClasses() const override;
 
 private:
+    /// Reads a data text and adds its data set; `shownName` names the file in messages. Null with
+    /// the reason in `error`. The caller commits the serial numbers read.
+    CMElement* ImportDataText(const QString& path, const QString& shownName, QString& error);
     /// ImportExperimentalSEAData without its guard against allocation failure.
     bool ReadExperimentalSEAData(const QString& path, bool recalculate, int option);
 

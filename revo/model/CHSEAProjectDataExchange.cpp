@@ -79,7 +79,11 @@ bool ReadHeaderLines(CZoTextFile& file, QString& header, QString& tag, QString& 
         return false;
     }
     header = QStringLiteral("Unknown");
-    if (line.startsWith(QLatin1String("#@"))) {
+    if (CZoTextFile::IsStampLine(line)) {
+        // A text the program wrote: cut short, its last value would read as another number.
+        error = file.CheckStampedWhole();
+        if (!error.isEmpty())
+            return false;
         header = line.mid(2);
         for (int i = 0; i < 3; ++i)
             if (!file.ReadString(line)) {
@@ -250,8 +254,8 @@ int CHSEAProject::ExportDataToWorkbook(const QString& workbookPath, const CMElem
             continue;
         const QString name = QStringLiteral("%1_%2.txt").arg(info.completeBaseName()).arg(i + 1);
         const QString text = work.filePath(name);
-        // The header names the text an import of the workbook leaves beside it, not this
-        // folder, which is gone when the call returns.
+        // The header names a file beside the workbook, not this folder, which is gone when the
+        // call returns.
         if (!WriteDataText(text, *data, &reason, info.absoluteDir().filePath(name)))
             return fail(reason);
         written << text;
@@ -271,14 +275,15 @@ int CHSEAProject::ExportDataToWorkbook(const QString& workbookPath, const CMElem
 namespace {
 
 /// Reads a data text file into a new, unattached data set; null with `error` on failure.
-std::unique_ptr<CZoData> ReadDataText(const QString& path, QString& header, QString& error)
+std::unique_ptr<CZoData> ReadDataText(const QString& path, const QString& shownName, QString& header,
+                                      QString& error)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: %2").arg(path, in.errorString());
+        error = QStringLiteral("%1: %2").arg(shownName, in.errorString());
         return nullptr;
     }
-    CZoTextFile file(&in, path);
+    CZoTextFile file(&in, shownName);
     QString tag;
     if (!ReadHeaderLines(file, header, tag, error))
         return nullptr;
@@ -304,7 +309,9 @@ CMElement* CHSEAProject::ImportDataFile(const QString& path, bool archive)
     CZoData::CCreationScope scope;
     try {
         if (IsExcelFile(path)) {
-            element = ImportDataFromWorkbook(path, 1);
+            element = ImportDataFromWorkbook(path, 1, &error);
+            if (element)
+                scope.Commit();
         } else if (archive) {
             CRevoWaitCursor wait(Ctx().UserInteraction());
             const CClassAllowList allowed{RUNTIME_CLASS(CSEAModelData), RUNTIME_CLASS(CHSEAGeneralData)};
@@ -320,18 +327,9 @@ CMElement* CHSEAProject::ImportDataFile(const QString& path, bool archive)
                 element = data;
             }
         } else {
-            QString header;
-            std::unique_ptr<CZoData> data = ReadDataText(path, header, error);
-            if (data && CheckImportedSubsystems(data.get())) {
-                data->SetName(Ctx().FormatString(RevoStr::UserDataName,
-                                                 {data->GetName(), QString::number(data->GetSerialNumber())}));
-                data->GetZoStdDataList().SetString(kHeaderTextKey, header);
+            element = ImportDataText(path, path, error);
+            if (element)
                 scope.Commit();
-                CZoData* added = data.release();
-                AddChild(added);
-                added->CreateConnectionInfo(m_subsystems);
-                element = added;
-            }
         }
     } catch (const std::bad_alloc&) {
         error = QStringLiteral("%1: not enough memory to read the file").arg(path);
@@ -342,14 +340,48 @@ CMElement* CHSEAProject::ImportDataFile(const QString& path, bool archive)
     return element;
 }
 
-CMElement* CHSEAProject::ImportDataFromWorkbook(const QString& workbookPath, int sheet)
+CMElement* CHSEAProject::ImportDataText(const QString& path, const QString& shownName, QString& error)
+{
+    QString header;
+    std::unique_ptr<CZoData> data = ReadDataText(path, shownName, header, error);
+    if (!data || !CheckImportedSubsystems(data.get()))
+        return nullptr;
+    data->SetName(Ctx().FormatString(RevoStr::UserDataName, {data->GetName(), QString::number(data->GetSerialNumber())}));
+    data->GetZoStdDataList().SetString(kHeaderTextKey, header);
+    CZoData* added = data.release();
+    AddChild(added);
+    added->CreateConnectionInfo(m_subsystems);
+    return added;
+}
+
+CMElement* CHSEAProject::ImportDataFromWorkbook(const QString& workbookPath, int sheet, QString* error)
 {
     CRevoWaitCursor wait(Ctx().UserInteraction());
-    IRevoWorkbookConverter* converter = RevoWorkbookConverter();
-    QStringList texts;
-    if (!converter || !converter->Excel2Text(workbookPath, sheet, GetModelData(false), texts) || texts.isEmpty())
+    QString why;
+    auto fail = [&](const QString& reason) -> CMElement* {
+        if (error)
+            *error = reason;
         return nullptr;
-    return ImportDataFile(texts.front(), false);
+    };
+    IRevoWorkbookConverter* converter = RevoWorkbookConverter();
+    if (!converter)
+        return fail(QStringLiteral("%1: this program has no workbook converter").arg(workbookPath));
+    // The sheet's text is a step of the reading, not a file of the user's: it goes to a folder of
+    // its own, gone with this call, so that a workbook on read-only media is read as any other.
+    CZoData::CCreationScope scope;
+    QTemporaryDir work;
+    if (!work.isValid())
+        return fail(QStringLiteral("%1: no folder for the workbook's text (%2)").arg(workbookPath, work.errorString()));
+    QStringList texts;
+    if (!converter->Excel2Text(workbookPath, sheet, GetModelData(false), work.path(), texts, &why))
+        return fail(why.isEmpty() ? QStringLiteral("%1: the workbook could not be read").arg(workbookPath) : why);
+    if (texts.isEmpty())
+        return fail(QStringLiteral("%1: the workbook has no sheet %2").arg(workbookPath).arg(sheet));
+    CMElement* element = ImportDataText(texts.front(), QStringLiteral("%1 (sheet %2)").arg(workbookPath).arg(sheet), why);
+    if (!element)
+        return fail(why.isEmpty() ? QStringLiteral("%1: nothing was read from sheet %2").arg(workbookPath).arg(sheet) : why);
+    scope.Commit();
+    return element;
 }
 
 // --- experimental data ------------------------------------------------------------------------------------

@@ -13,8 +13,10 @@ public:
     /// One sheet per text file; false when the converter stopped (it showed its own message,
     /// which `why` receives).
     virtual bool Text2Excel(const QStringList& textFiles, const QString& workbookPath, QString* why) = 0;
-    /// The sheet as text files (paths into `textFiles`); false when the converter stopped.
-    virtual bool Excel2Text(const QString& workbookPath, int sheet, CModelData* model, QStringList& textFiles) = 0;
+    /// The sheet as text files written into `textFolder` (paths into `textFiles`); false when the
+    /// converter stopped, with its reason, naming the workbook, in `why` (nothing shown).
+    virtual bool Excel2Text(const QString& workbookPath, int sheet, CModelData* model, const QString& textFolder,
+                            QStringList& textFiles, QString* why) = 0;
 };
 
 /// The installed converter, null when none.

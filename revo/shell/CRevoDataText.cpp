@@ -100,7 +100,12 @@ bool CRevoDataText::ImportInitCavityIDlf(CZoFuncElement& func, const QString& pa
         return false;
     }
     const QString title = QStringLiteral("#") + kInitCavIDlfKind;
-    if (line.startsWith(QLatin1String("#@"))) {
+    if (CZoTextFile::IsStampLine(line)) {
+        // A text the program wrote is read only whole: cut, its last value would read as another.
+        if (const QString cut = file.CheckStampedWhole(); !cut.isEmpty()) {
+            SetError(error, cut);
+            return false;
+        }
         for (int i = 0; i < 3; ++i) {
             if (!file.ReadString(line)) {
                 SetError(error, QStringLiteral("%1, line %2: the header ends early").arg(path).arg(file.GetLineNumber()));

@@ -7,6 +7,7 @@
 #include "core/CHarloSystemGroup.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,19 @@ QByteArray ReadDefFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+/// The file as written, its stamp line checked and taken off.
+QByteArray ReadUnstamped(const QString& path)
+{
+    const QByteArray bytes = ReadDefFile(path);
+    const int end = bytes.indexOf("\r\n");
+    const QString stamp = QString::fromUtf8(bytes.left(end));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^#@\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d Harlo .* \\[SYSTEM Definition\\]$"))
+                    .match(stamp)
+                    .hasMatch())
+        << stamp.toStdString();
+    return bytes.mid(end + 2);
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -140,10 +154,10 @@ TEST_F(SystemDefFileTest, WritesEachUsedPartOnceThenSystemsThenInputs)
     auto model = DefinedModel();
     QString error;
     ASSERT_TRUE(CSystemDefFile::Write(*model, 1, Path("st.txt"), &error)) << qPrintable(error);
-    EXPECT_EQ(ReadDefFile(Path("st.txt")), kStructuralText);
+    EXPECT_EQ(ReadUnstamped(Path("st.txt")), kStructuralText);
 
     ASSERT_TRUE(CSystemDefFile::Write(*model, 2, Path("ac.txt"), &error));
-    EXPECT_EQ(ReadDefFile(Path("ac.txt")), QByteArray("#PART\t900\tSeal\r\n"
+    EXPECT_EQ(ReadUnstamped(Path("ac.txt")), QByteArray("#PART\t900\tSeal\r\n"
                                                   "\r\n"
                                                   "\tCabin\tEngine\r\n"
                                                   "#SYSTEM\tA1\tSeal\r\n"
@@ -181,7 +195,7 @@ TEST_F(SystemDefFileTest, ReadingIntoABareModelRebuildsPartsSystemsAndInputs)
 
     // Written again, the model gives the same text.
     ASSERT_TRUE(CSystemDefFile::Write(*model, 1, Path("again.txt"), &error));
-    EXPECT_EQ(ReadDefFile(Path("again.txt")), kStructuralText);
+    EXPECT_EQ(ReadUnstamped(Path("again.txt")), kStructuralText);
 }
 
 TEST_F(SystemDefFileTest, ReadingReplacesSystemsButKeepsPartNumbersAndListedDuplicates)
@@ -234,6 +248,10 @@ TEST_F(SystemDefFileTest, AFileThatIsNoSystemDefinitionLeavesTheModelAsItWas)
         {"part cut short", "#PART\t1\tP\n#SYSTEM\tS\tP\n", ", line 2: the plates of part \"P\" expected"},
         {"binary", QByteArray("#SYSTEM\tS\n\x01\x00\x02", 13), ", line 2: not a line of text"},
         {"foreign text", "hello\nworld\n", ": no SYSTEM definition found in the file."},
+        {"parts only", "#PART\t1\tP\n\tRoof\n\tCabin\n",
+         ": the file defines no SYSTEM; reading it would delete every SYSTEM of the kind."},
+        {"inputs and a SYSTEM without a name", "#SYSTEM\t\tP\n#EDIT INPUT SUBSYSTEM\tRoof\n",
+         ": the file defines no SYSTEM; reading it would delete every SYSTEM of the kind."},
         {"empty", "", ": no SYSTEM definition found in the file."},
     };
     for (const auto& c : cases) {
@@ -298,6 +316,61 @@ TEST_F(SystemDefFileTest, FilesInTheLayoutWrittenByHandAreRead)
     }
 }
 
+TEST_F(SystemDefFileTest, PartsAndSystemsMayAlternate)
+{
+    WriteFile(Path("mixed.txt"), "#PART\t1\tP\n\tRoof\n\tCabin\n"
+                                 "#SYSTEM\tS1\tP\n"
+                                 "#PART\t2\tQ\n\tFloor\tDoor\n\n"
+                                 "#SYSTEM\tS2\tQ\tP\n"
+                                 "#EDIT INPUT SUBSYSTEM\tDash\n");
+    auto model = BareModel();
+    QString error;
+    ASSERT_TRUE(CSystemDefFile::Read(*model, 1, Path("mixed.txt"), &error)) << qPrintable(error);
+    EXPECT_EQ(SystemNames(*model, 1), (QStringList{"S1", "S2"}));
+    EXPECT_EQ(model->GetSystemGroup(1)->GetSystem(0)->GetPanels(), (CZoArray<int>{0}));
+    EXPECT_EQ(model->GetSystemGroup(1)->GetSystem(1)->GetPanels(), (CZoArray<int>{1, 0}));
+    EXPECT_EQ(model->GetPartsGroupList(1).GetAt(1)->plates, (CZoArray<int>{1, 3}));
+    EXPECT_EQ(InputFlags(*model, 1), (QList<int>{0, 0, 1, 0}));
+}
+
+TEST_F(SystemDefFileTest, AFileTheProgramWroteIsReadOnlyWhole)
+{
+    // The acoustic and the structural text of the model, as the program writes them: whole, with
+    // either line end, they read; cut anywhere they are refused and the model stays as it was.
+    auto source = DefinedModel();
+    for (const int kind : {1, 2}) {
+        QString error;
+        ASSERT_TRUE(CSystemDefFile::Write(*source, kind, Path("written.txt"), &error)) << qPrintable(error);
+        const QByteArray whole = ReadDefFile(Path("written.txt"));
+        const QString expected = ModelState(*source);
+        for (const QByteArray& bytes : {whole, QByteArray(whole).replace("\r\n", "\n")}) {
+            WriteFile(Path("read.txt"), bytes);
+            auto model = DefinedModel();
+            EXPECT_TRUE(CSystemDefFile::Read(*model, kind, Path("read.txt"), &error)) << qPrintable(error);
+            EXPECT_EQ(ModelState(*model), expected);
+        }
+        auto model = BareModel();
+        model->SetInputFlags(1, 1);
+        const QString before = ModelState(*model);
+        for (int size = 0; size < whole.size(); ++size) {
+            SCOPED_TRACE(QStringLiteral("kind %1, cut to %2 of %3 bytes").arg(kind).arg(size).arg(whole.size()).toStdString());
+            WriteFile(Path("cut.txt"), whole.left(size));
+            EXPECT_FALSE(CSystemDefFile::Read(*model, kind, Path("cut.txt"), &error));
+            EXPECT_TRUE(error.startsWith(Path("cut.txt"))) << qPrintable(error);
+            ASSERT_EQ(ModelState(*model), before);
+        }
+        // What it says, and how to mend a hand edit.
+        WriteFile(Path("cut.txt"), whole.chopped(1));
+        EXPECT_FALSE(CSystemDefFile::Read(*model, kind, Path("cut.txt"), &error));
+        EXPECT_EQ(error, Path("cut.txt") + QStringLiteral(": the file ends inside its last line. The program wrote this "
+                                                           "file, so it was cut short; if you edited it by hand, end its "
+                                                           "last line with a line end and read it again."));
+        WriteFile(Path("cut.txt"), whole.left(whole.indexOf("#END")));
+        EXPECT_FALSE(CSystemDefFile::Read(*model, kind, Path("cut.txt"), &error));
+        EXPECT_TRUE(error.startsWith(Path("cut.txt") + QStringLiteral(": the file ends before its end line \"#END\"."))) << qPrintable(error);
+    }
+}
+
 TEST_F(SystemDefFileTest, APartNoSystemUsesIsAddedWithItsPlatesAndCavities)
 {
     WriteFile(Path("parts.txt"), "#PART\t7\tSpare\n\tDoor\tDash\n\tEngine\n#SYSTEM\tS\n");
@@ -316,8 +389,9 @@ TEST_F(SystemDefFileTest, APartNoSystemUsesIsAddedWithItsPlatesAndCavities)
 
 TEST_F(SystemDefFileTest, AFileThatEndsAfterAnyWholeLineReadsTheLinesItHolds)
 {
-    // Without an end mark a file ends after any of its lines; with or without the last line end
-    // it reads what it holds. Only a part block without its two lines of names is refused.
+    // Without the stamp and the end mark a file ends after any of its lines; with or without the
+    // last line end it reads what it holds. Refused: a part block without its two lines of names,
+    // and a file without a SYSTEM.
     const QList<QByteArray> lines = kStructuralText.split('\n');
     const struct {
         int lines;               // whole lines kept
@@ -327,10 +401,10 @@ TEST_F(SystemDefFileTest, AFileThatEndsAfterAnyWholeLineReadsTheLinesItHolds)
     } cases[] = {
         {1, false, false, {}, {}},
         {2, false, false, {}, {}},
-        {3, true, false, {}, {1, 1, 1, 1}}, // unended, the empty cavities line is gone
+        {3, false, false, {}, {}}, // a part alone defines no SYSTEM
         {4, false, false, {}, {}},
         {5, false, false, {}, {}},
-        {6, true, true, {}, {1, 1, 1, 1}},
+        {6, false, false, {}, {}},
         {7, true, true, {"S1"}, {1, 1, 1, 1}},
         {8, true, true, {"S1", "S2"}, {1, 1, 1, 1}},
         {9, true, true, {"S1", "S2"}, {1, 0, 0, 0}},
@@ -351,7 +425,7 @@ TEST_F(SystemDefFileTest, AFileThatEndsAfterAnyWholeLineReadsTheLinesItHolds)
             const bool read = CSystemDefFile::Read(*model, 1, Path("cut.txt"), &error);
             ASSERT_EQ(read, unended ? c.readUnended : c.read) << qPrintable(error);
             if (!read) {
-                EXPECT_TRUE(error.startsWith(Path("cut.txt") + QStringLiteral(", line "))) << qPrintable(error);
+                EXPECT_TRUE(error.startsWith(Path("cut.txt"))) << qPrintable(error);
                 EXPECT_EQ(ModelState(*model), before);
                 continue;
             }
@@ -368,8 +442,10 @@ TEST_F(SystemDefFileTest, TextsOutOfTheLayoutAreRefusedWithTheirLine)
         QByteArray bytes;
         const char* message; // after the file name
     } cases[] = {
-        {"part after the SYSTEMs", "#PART\t1\tP\n\tRoof\n\n#SYSTEM\tS\tP\tQ\n#PART\t2\tQ\n\n\n",
-         ", line 5: \"#PART\" after the SYSTEMs or input subsystems"},
+        {"SYSTEM naming a part that comes after it", "#PART\t1\tP\n\tRoof\n\n#SYSTEM\tS\tP\tQ\n#PART\t2\tQ\n\n\n",
+         ", line 4: SYSTEM \"S\" names part \"Q\", whose \"#PART\" block comes after it, on line 5"},
+        {"part after the inputs", "#SYSTEM\tS\n#EDIT INPUT SUBSYSTEM\tRoof\n#PART\t2\tQ\n\n\n",
+         ", line 3: \"#PART\" after the input subsystems"},
         {"SYSTEM after the inputs", "#EDIT INPUT SUBSYSTEM\tRoof\n#SYSTEM\tS\n",
          ", line 2: \"#SYSTEM\" after the input subsystems"},
         {"doubled plates line", "#PART\t1\tP\n\tRoof\n\tRoof\n\tCabin\n#SYSTEM\tS\tP\n",

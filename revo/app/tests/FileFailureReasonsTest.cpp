@@ -2,6 +2,7 @@
 // naming the file (and, for a text, the line), and the files as they were.
 #include "RevoInProcessFixture.h"
 #include "SeaFileSizeLimit.h"
+#include "SeaReadOnlyFolder.h"
 
 #include "automation/COleException.h"
 #include "model/CASEAModelData.h"
@@ -64,7 +65,11 @@ TEST_F(FileFailureReasonsTest, ARefusedInputPowerFileSaysWhyWithFileLineAndField
         QByteArray bytes;
         QString says; ///< beside the file's path
     } cases[] = {
-        {"cut inside a value line", good.left(first + 4), QStringLiteral("line %1").arg(valueLine)},
+        // The file carries the program's stamp: cut, it is refused whatever its last line holds.
+        {"cut inside a value line", good.left(first + 4), QStringLiteral("ends inside its last line")},
+        {"without its last character", good.chopped(1), QStringLiteral("ends inside its last line")},
+        {"its last value cut to 5.", good.left(good.lastIndexOf("5.00000000e-01") + 2),
+         QStringLiteral("if you edited it by hand, end its last line with a line end")},
         {"negative power", with("-5.00000000e-01"), QStringLiteral("line %1, field %2").arg(valueLine).arg(valueField)},
         {"power beyond any source", with("1e308"), QStringLiteral("line %1, field %2").arg(valueLine).arg(valueField)},
     };
@@ -128,6 +133,93 @@ TEST_F(FileFailureReasonsTest, AFailedSaveOrExportSaysWhyAndLeavesTheFilesAsThey
         EXPECT_TRUE(text.contains(args[0].toString())) << text.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(gone));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+TEST_F(FileFailureReasonsTest, ARefusedDataFileOrWorkbookSaysWhy)
+{
+    const QString text = m_dir.filePath(QStringLiteral("p1.txt"));
+    const QString book = m_dir.filePath(QStringLiteral("p1.xlsx"));
+    ASSERT_TRUE(Call(m_model, "ExportData", DISPATCH_METHOD, {text, QStringLiteral("P1")}).toBool());
+    ASSERT_TRUE(Call(m_model, "ExportData", DISPATCH_METHOD, {book, QStringLiteral("P1")}).toBool());
+    const QString cut = m_dir.filePath(QStringLiteral("cut.txt"));
+    ASSERT_TRUE(WriteAll(cut, ReadAll(text).chopped(3)));
+    const QString notBook = m_dir.filePath(QStringLiteral("text.xlsx"));
+    ASSERT_TRUE(WriteAll(notBook, "#@ a text, not a workbook\r\n"));
+
+    const struct {
+        const char* what;
+        QString file;
+        const char* says;
+    } cases[] = {
+        {"missing text", m_dir.filePath(QStringLiteral("none.txt")), "No such file"},
+        {"missing workbook", m_dir.filePath(QStringLiteral("none.xlsx")), "Failed to open the Excel file"},
+        {"no workbook", notBook, "Failed to open the Excel file"},
+        {"cut text", cut, "the file ends inside its last line"},
+    };
+    const QStringList files = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const int children = Base()->GetChildCount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString why = Failure(m_model, "ImportData", {c.file});
+        EXPECT_TRUE(why.startsWith(QStringLiteral("_ImportData: "))) << why.toStdString();
+        EXPECT_TRUE(why.contains(c.file)) << why.toStdString();
+        EXPECT_TRUE(why.contains(QLatin1String(c.says))) << why.toStdString();
+        EXPECT_EQ(Base()->GetChildCount(), children);
+    }
+    // A full disk while the sheet's text is written.
+    QString why;
+    {
+        CFileSizeLimit full(16);
+        why = Failure(m_model, "ImportData", {book});
+    }
+    EXPECT_TRUE(why.contains(book)) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("too large"))) << why.toStdString();
+    EXPECT_EQ(Base()->GetChildCount(), children);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+
+    // Whole, both are read, and the workbook's reading leaves no text beside it.
+    EXPECT_FALSE(Path(Call(m_model, "ImportData", DISPATCH_METHOD, {text})).isEmpty());
+    EXPECT_FALSE(Path(Call(m_model, "ImportData", DISPATCH_METHOD, {book})).isEmpty());
+    EXPECT_EQ(Base()->GetChildCount(), children + 2);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+TEST_F(FileFailureReasonsTest, AWorkbookOnReadOnlyMediaIsImported)
+{
+    CReadOnlyFolder media;
+    ASSERT_TRUE(media.IsValid());
+    const QString book = m_dir.filePath(QStringLiteral("p1.xlsx"));
+    ASSERT_TRUE(Call(m_model, "ExportData", DISPATCH_METHOD, {book, QStringLiteral("P1")}).toBool());
+    ASSERT_TRUE(media.Put(book, QStringLiteral("p1.xlsx")));
+    media.MakeReadOnly();
+    const int children = Base()->GetChildCount();
+    EXPECT_FALSE(Path(Call(m_model, "ImportData", DISPATCH_METHOD, {media.Path(QStringLiteral("p1.xlsx"))})).isEmpty());
+    EXPECT_EQ(Base()->GetChildCount(), children + 1);
+    EXPECT_EQ(media.Files(), QStringList{QStringLiteral("p1.xlsx")});
+}
+
+TEST_F(FileFailureReasonsTest, AWorkbookExportOnAFullDiskGivesTheSystemsReason)
+{
+    // A disk with room for the sheet's text but not for the workbook.
+    const QString roomyText = m_dir.filePath(QStringLiteral("p1.txt"));
+    const QString roomyBook = m_dir.filePath(QStringLiteral("roomy.xlsx"));
+    ASSERT_TRUE(Call(m_model, "ExportData", DISPATCH_METHOD, {roomyText, QStringLiteral("P1")}).toBool());
+    ASSERT_TRUE(Call(m_model, "ExportData", DISPATCH_METHOD, {roomyBook, QStringLiteral("P1")}).toBool());
+    const qint64 textSize = QFileInfo(roomyText).size();
+    const qint64 bookSize = QFileInfo(roomyBook).size();
+    ASSERT_LT(textSize * 2, bookSize);
+    const QString book = m_dir.filePath(QStringLiteral("full.xlsx"));
+    const QStringList files = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QString why;
+    {
+        CFileSizeLimit full(rlim_t(textSize + 64));
+        why = Failure(m_model, "ExportData", {book, QStringLiteral("P1")});
+    }
+    EXPECT_TRUE(why.startsWith(QStringLiteral("_ExportData: "))) << why.toStdString();
+    EXPECT_TRUE(why.contains(book)) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("File too large"))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("ZIP"), Qt::CaseInsensitive)) << why.toStdString();
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), files);
 }
 

@@ -194,6 +194,12 @@ TEST_F(VaOneXmlImportTest, DamagedOrInconsistentFileFailsWithItsReasonAndChanges
     foamNu0.replace("nu=\"0.3\"", "nu=\"0\"");
     QByteArray missingShell = good;
     missingShell.replace("\"Seat back\"", "\"Backrest\"");
+    // Insertion losses come as transmission factors: one not above 0 has no level.
+    auto withTransmission = [&](const char* at500) {
+        QByteArray text = good;
+        text.replace("values=\"1 0.8 0.5 0.1 0.1 0.01 0.01 0.01 0.001", QByteArray("values=\"1 0.8 0.5 0.1 0.1 0.01 0.01 ") + at500 + " 0.001");
+        return text;
+    };
     const Case cases[] = {
         {"truncated", good.left(good.size() / 2), "model.xml:"},
         {"not XML", QByteArray("<SeaModel format=\"1\"><Bands"), "model.xml:"},
@@ -202,6 +208,8 @@ TEST_F(VaOneXmlImportTest, DamagedOrInconsistentFileFailsWithItsReasonAndChanges
         {"other cavities", otherCavity, "Shell Parcel lies between"},
         {"foam without Poisson's ratio", foamNu0, "PU foam"},
         {"shell missing", missingShell, "no shell Seat back"},
+        {"zero transmission factor", withTransmission("0"), "Function Mat IL holds 0 at 500 Hz"},
+        {"negative transmission factor", withTransmission("-0.01"), "Function Mat IL holds -0.01 at 500 Hz"},
     };
 
     CZoTrimDatabase before;

@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 
+#include <utility>
+
 using asea_test::WriteFile;
 
 TEST(AseaModelText, ClassifiesLinesByTheFirstTagTheyHold)
@@ -98,6 +100,7 @@ TEST(AseaModelText, ReadRefusesCutAndMalformedFilesNamingTheLine)
     const QByteArray head = "#@x [ASEA]\r\n#\r\n#\r\n\r\n#Modal Density\tSubsystem\t\t100Hz\t200Hz\r\n"
                             "<Modal Density>\tA-F\t\t1\t2\r\n";
     const QByteArray clfTable = "\r\n#CLF\tSubsystem1\tSubsystem2\t100Hz\t200Hz\r\n";
+    const QByteArray unstamped = head.mid(head.indexOf("\r\n#\r\n#\r\n") + 8);
     struct Case {
         const char* name;
         QByteArray text;
@@ -107,9 +110,15 @@ TEST(AseaModelText, ReadRefusesCutAndMalformedFilesNamingTheLine)
         {"complete, LF line ends", QByteArray(head + clfTable + "<CLF>\tA-F\tB-F\t1\t2\n").replace("\r\n", "\n"), true, ""},
         {"complete, no couplings", head + clfTable, true, ""},
         {"ends before the CLF table", head, false, "before its CLF table"},
-        // A last line without its line end is a line: whole, it reads; short of values, it is refused.
-        {"last row without line end", head + clfTable + "<CLF>\tA-F\tB-F\t1\t2", true, ""},
-        {"last row cut inside its values", head + clfTable + "<CLF>\tA-F\tB-F\t1", false, "line 9: the CLF row has 4 fields"},
+        // A last line without its line end is a line in a text written by hand: whole, it reads;
+        // short of values, it is refused. The program's stamp says the text was written whole.
+        {"hand-written, last row without line end", unstamped + clfTable + "<CLF>\tA-F\tB-F\t1\t2", true, ""},
+        {"hand-written, last row cut inside its values", unstamped + clfTable + "<CLF>\tA-F\tB-F\t1", false,
+         "line 6: the CLF row has 4 fields"},
+        {"stamped, last row without line end", head + clfTable + "<CLF>\tA-F\tB-F\t1\t2", false,
+         "the file ends inside its last line"},
+        {"stamped, last value cut", head + clfTable + "<CLF>\tA-F\tB-F\t1\t2.5e-0", false,
+         "the file ends inside its last line"},
         {"malformed row", head + "<Modal Density>\tB-F\t\t1\tx\r\n" + clfTable, false, "line 7: field 5"},
         {"missing file", QByteArray(), false, "missing.dat"},
     };
@@ -128,13 +137,13 @@ TEST(AseaModelText, ReadRefusesCutAndMalformedFilesNamingTheLine)
             EXPECT_EQ(text.IsFileError(), c.text.isNull());
         }
     }
-    for (const char* name : {"0.dat", "3.dat"}) {
+    for (const auto& [name, clfLine] : {std::pair{"0.dat", 9}, std::pair{"3.dat", 6}}) {
         SCOPED_TRACE(name);
         CASEAModelText text;
         ASSERT_TRUE(text.Read(dir.filePath(QLatin1String(name)), 2));
         ASSERT_EQ(text.GetRows().size(), 2u);
         EXPECT_EQ(text.GetRows()[1].kind, CASEAModelText::kClf);
-        EXPECT_EQ(text.GetRows()[1].line, 9);
+        EXPECT_EQ(text.GetRows()[1].line, clfLine);
         EXPECT_EQ(text.GetRows()[1].values, (std::vector<double>{1, 2}));
     }
 }

@@ -398,9 +398,11 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFilesAndLeavesNoneBehin
             QFile out(book);
             return !writes || (out.open(QIODevice::WriteOnly) && out.write("book") == 4);
         }
-        bool Excel2Text(const QString&, int sheet, CModelData*, QStringList& files) override
+        bool Excel2Text(const QString&, int sheet, CModelData*, const QString& folder, QStringList& files,
+                        QString*) override
         {
             asked = sheet;
+            textFolder = folder;
             files = produce;
             return ok;
         }
@@ -409,6 +411,7 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFilesAndLeavesNoneBehin
         QStringList headers; ///< each text's second line, which names its file
         QStringList produce;
         int asked = 0;
+        QString textFolder;
         bool ok = true;
         bool writes = true;
     } converter;
@@ -426,7 +429,7 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFilesAndLeavesNoneBehin
     EXPECT_EQ(converter.texts, (QStringList{"book_1.txt", "book_3.txt"}));
     for (const QString& f : converter.written)
         EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
-    // Their headers name the texts an import leaves beside the workbook, not the passing folder.
+    // Their headers name files beside the workbook, not the passing folder.
     EXPECT_EQ(converter.headers, (QStringList{QStringLiteral("# ") + QFileInfo(Path("book_1.txt")).absoluteFilePath(),
                                               QStringLiteral("# ") + QFileInfo(Path("book_3.txt")).absoluteFilePath()}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"book.xlsx"});
@@ -439,6 +442,10 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFilesAndLeavesNoneBehin
     ASSERT_TRUE(back);
     EXPECT_EQ(converter.asked, 1);
     EXPECT_TRUE(back->GetName().startsWith("Third"));
+    // The sheet's text goes to a folder of its own, not beside the workbook, gone after the call.
+    EXPECT_FALSE(converter.textFolder.isEmpty());
+    EXPECT_NE(QFileInfo(converter.textFolder).absoluteFilePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_FALSE(QFileInfo::exists(converter.textFolder));
 
     // Every failure answers 0 with its reason and leaves no text behind: a folder that does not
     // exist, a converter that stops or writes nothing.
@@ -622,18 +629,55 @@ TEST_F(DataExchangeTest, CutInputPowerFilesAreRefusedNamingTheLine)
     ASSERT_TRUE(whole);
     ASSERT_TRUE(whole->FindInputPowerFunc(QStringLiteral("C-")));
     EXPECT_DOUBLE_EQ(whole->FindInputPowerFunc(QStringLiteral("C-"))->DataValue(0), 0.25);
-    // Its last line without the line end is the same line.
-    Write(Path("unended.txt"), good.chopped(2));
-    auto* unended = DynamicDowncast<CHSEAGeneralData>(project->ImportDataFile(Path("unended.txt"), false));
-    ASSERT_TRUE(unended);
-    ASSERT_TRUE(unended->FindInputPowerFunc(QStringLiteral("C-")));
-    EXPECT_DOUBLE_EQ(unended->FindInputPowerFunc(QStringLiteral("C-"))->DataValue(6), 0.25);
+    // With either line end it reads as written.
+    Write(Path("lf.txt"), QByteArray(good).replace("\r\n", "\n"));
+    auto* lf = DynamicDowncast<CHSEAGeneralData>(project->ImportDataFile(Path("lf.txt"), false));
+    ASSERT_TRUE(lf);
+    ASSERT_TRUE(lf->FindInputPowerFunc(QStringLiteral("C-")));
+    EXPECT_DOUBLE_EQ(lf->FindInputPowerFunc(QStringLiteral("C-"))->DataValue(6), 0.25);
+}
+
+TEST_F(DataExchangeTest, DataTextsTheProgramWroteAreReadOnlyWhole)
+{
+    // The program's texts carry its stamp: cut anywhere in their last two lines (a value cut to
+    // "2.50000000" or "2." would read as another number) they are refused, naming the file and
+    // how to mend a hand edit.
+    auto powers = std::make_unique<CHSEAGeneralData>(QStringLiteral("Inputs"), nullptr, 60, 0, 100.0, 400.0);
+    powers->SetKind(CHSEAGeneralData::kInputPowers);
+    for (const char* name : {"A-F", "C-"})
+        powers->CreateInputPowerFunc(QString::fromLatin1(name), CHSEAGeneralData::kInputPower)->SetAllValues(0.25);
+    auto clfs = ClfSet("Clfs");
+    for (CHSEAGeneralData* set : {powers.get(), clfs.get()}) {
+        SCOPED_TRACE(set->GetName().toStdString());
+        ASSERT_EQ(project->ExportDataFile(Path("whole.txt"), set, false), 1);
+        const QByteArray good = Read(Path("whole.txt"));
+        ASSERT_TRUE(good.startsWith("#@"));
+        ASSERT_TRUE(good.endsWith("\r\n"));
+        const int lastTwo = good.lastIndexOf('\n', good.lastIndexOf('\n', good.size() - 3) - 1) + 1;
+        for (int size = lastTwo + 1; size < good.size(); ++size) {
+            if (good.at(size - 1) == '\n')
+                continue; // cut after a whole line: the layout tells, not the stamp
+            Write(Path("cut.txt"), good.left(size));
+            ExpectRefused(Path("cut.txt"), false, "cut to " + std::to_string(size) + " bytes");
+            const QString shown = context.ui.messages.back();
+            EXPECT_TRUE(shown.contains(Path("cut.txt") + QStringLiteral(": the file ends inside its last line.")))
+                << shown.toStdString();
+        }
+        Write(Path("cut.txt"), good.chopped(2));
+        ExpectRefused(Path("cut.txt"), false, "without the last line end");
+        EXPECT_TRUE(context.ui.messages.back().contains(
+            QStringLiteral("the file ends inside its last line. The program wrote this file, so it was cut short; if "
+                           "you edited it by hand, end its last line with a line end and read it again.")))
+            << context.ui.messages.back().toStdString();
+        EXPECT_TRUE(project->ImportDataFile(Path("whole.txt"), false));
+    }
 }
 
 TEST_F(DataExchangeTest, AnInputPowerTextWrittenByHandWithoutItsLastLineEndIsTaken)
 {
-    // The one-watt text's layout as a script writes it: LF line ends, the last line without one.
-    QByteArray text = "#@2024/01/01 00:00 Harlo x [Input Power Data]\n# by hand\n#\n#Input Power Data\n[1W[Hand]]\n"
+    // The one-watt text's layout as a script writes it: without the program's stamp, LF line
+    // ends, the last line without one.
+    QByteArray text = "#Input Power Data\n[1W[Hand]]\n"
                       "THIRD_OCTAVE_FREQUENCY_DOMAIN\n100\n400\nA-F\nC-\n\n\n[Input powers]\n";
     for (const char* name : {"A-F", "C-"}) {
         text += QByteArray("[Input Power (W) [") + name + "]]\t3\n" + name;

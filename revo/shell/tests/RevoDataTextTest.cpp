@@ -107,7 +107,10 @@ TEST(RevoDataTextTest, InitCavityIDlfTextRoundTripsAndChecksItsHeader)
     };
     const Case cases[] = {
         {"header", "#@01/01/2024 00:00 Revo 1 [Init Cav IDlf Data]\n# x\n#\n#Init Cav IDlf Data\n" + block, true},
+        {"header, cut inside the last line",
+         "#@01/01/2024 00:00 Revo 1 [Init Cav IDlf Data]\n# x\n#\n#Init Cav IDlf Data\n" + block.chopped(3), false},
         {"title line only", "#Init Cav IDlf Data\n" + block, true},
+        {"title line only, the last line without its line end", "#Init Cav IDlf Data\n" + block.chopped(1), true},
         {"any comment line", "# some notes\r\n" + block, true},
         {"wrong fourth line", "#@01/01/2024 00:00 Revo 1 [HSEA]\n# x\n#\n#Hybrid SEA Model\n" + block, false},
         {"short header", "#@01/01/2024\n# x\n", false},
