@@ -272,8 +272,8 @@ TEST(IgesReaderTest, ABrokenCurveIsPassedOverAndListedWithItsLine)
         const char* says;
     };
     const Case cases[] = {
-        {{{110, 0, "0.,0.,0.,1.,1.;"}}, "ends before parameter 8"},
-        {{{110, 0, "0.,0.,x,1.,1.,1.;"}}, "(\"x\") is not a number"},
+        {{{110, 0, "0.,0.,0.,1.,1.;"}}, "ends before parameter 6"}, // Z2, the sixth after the type
+        {{{110, 0, "0.,0.,x,1.,1.,1.;"}}, "parameter 3 (\"x\") is not a number"}, // Z1
         {{{110, 0, "0.,0.," + longField + ",1.,1.,1.;"}}, "is not a number"},
         {{{110, 0, "0.,0.,1.5+-3,1.,1.,1.;"}}, "(\"1.5+-3\") is not a number"},
         {{{110, 0, "0.,0.,0.,1.,1.,1.;", 1}}, "names no transformation"}, // the first good line
