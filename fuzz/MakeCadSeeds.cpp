@@ -1,5 +1,6 @@
-// Writes the seeds of the CAD fuzz targets into <folder>/nastran and <folder>/iges: the test
-// fixtures of both readers, so the fuzzers start from every card and entity they know.
+// Writes the seeds of the CAD fuzz targets into <folder>/nastran, <folder>/iges and
+// <folder>/number_fields: the test fixtures of both readers, so the fuzzers start from every card
+// and entity they know, and the forms of their number fields.
 #include "CadFixtures.h"
 
 #include <cmath>
@@ -47,6 +48,17 @@ int main(int argc, char** argv)
               {112, 0, "3,1,3,1,0.,1.,1.,2.,0.,0.,0.,1.,0.,0.,5.,0.,0.,0.,0.;"},
               {126, 0, circle},
           }));
+    // Number fields: the forms of both readers, and a field of 64 characters whose every sign
+    // follows a point.
+    std::filesystem::create_directories(root / "number_fields");
+    std::string signs = "1";
+    for (int i = 0; i < 31; ++i)
+        signs += "-.";
+    const std::string fields[] = {"1.5-3", "-2.5D+2", " 7.E3 ", ".5", "+12", "-0.", "1.0000000000000002", "12345678901234567890",
+                                  "2147483648", signs + "-"};
+    int n = 0;
+    for (const std::string& field : fields)
+        Write(root / "number_fields" / ("field" + std::to_string(++n)), field);
     Write(root / "iges" / "delimiters.igs",
           CadFixtures::MakeIges({{110, 0, "0./0./0./1.5D1/2.5d-1/-3.0D+2#"}},
                                 "1H/,1H#/4HTEST/9Hslash.igs/3HSYS/3H1.0/32/38/6/308/15/4HRECV/1.0D0/2/2HMM#"));

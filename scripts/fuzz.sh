@@ -11,11 +11,13 @@ cd "$(dirname "$0")/.."
 RUNS="${1:-300}"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 TARGETS=(fuzz_revo_document fuzz_design_project fuzz_model_file fuzz_analytical_text fuzz_data_text
-         fuzz_input_power fuzz_clf_mag_xml fuzz_tdist_file fuzz_workbook fuzz_xls fuzz_nastran fuzz_iges fuzz_vaone_xml)
+         fuzz_input_power fuzz_clf_mag_xml fuzz_tdist_file fuzz_workbook fuzz_xls fuzz_nastran fuzz_iges fuzz_vaone_xml
+         fuzz_number_fields)
 # The CAD readers get a small memory ceiling, so that an allocation sized by a count from the
 # file shows up as a finding, and room for files of a few hundred lines.
 declare -A MALLOC_MB=([fuzz_nastran]=256 [fuzz_iges]=256)
-declare -A OPTIONS=([fuzz_nastran]="-max_len=16384" [fuzz_iges]="-max_len=16384" [fuzz_workbook]="-max_len=16384" [fuzz_xls]="-max_len=16384" [fuzz_vaone_xml]="-max_len=65536")
+# The number fields: room for fields past the 64 characters a real may have.
+declare -A OPTIONS=([fuzz_number_fields]="-max_len=160" [fuzz_nastran]="-max_len=16384" [fuzz_iges]="-max_len=16384" [fuzz_workbook]="-max_len=16384" [fuzz_xls]="-max_len=16384" [fuzz_vaone_xml]="-max_len=65536")
 # -O1 -g0: coverage and the sanitizers matter here, not debugging or speed of the build.
 mkdir -p build/fuzz
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g0" \

@@ -5,6 +5,7 @@
 
 #include "opvex/opPCurve3d.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+/// How far, relative to the largest knot, a B-spline's knot may fall below the one before it
+/// and still be read as equal to it: far above a double's rounding, far below any true step.
+constexpr double kKnotSlack = 1e-9;
 
 } // namespace
 
@@ -636,8 +640,20 @@ bool CIGES126::CreateCurve(int k, int m, bool closed, CIGESRecord& rec)
     curve->setClosed(closed);
     curve->setControlHullSize(k + 1);
     curve->setKnotCount(a + 1);
+    std::vector<double> knots(size_t(a) + 1);
+    double magnitude = 0.0;
+    for (double& t : knots) {
+        t = rec.Real();
+        magnitude = std::max(magnitude, std::fabs(t));
+    }
+    // Writers round knots they computed ("1.0000000000000002, 1."): a knot that falls back by
+    // less than the rounding of the knots' size takes the one before it.
+    const double slack = kKnotSlack * magnitude;
+    for (size_t i = 1; i < knots.size(); ++i)
+        if (knots[i] < knots[i - 1] && knots[i - 1] - knots[i] <= slack)
+            knots[i] = knots[i - 1];
     for (int i = 0; i <= a; ++i)
-        curve->setKnot(i, rec.Real());
+        curve->setKnot(i, knots[size_t(i)]);
     std::vector<double> weights(size_t(k) + 1);
     for (double& w : weights)
         w = rec.Real();
@@ -645,11 +661,16 @@ bool CIGES126::CreateCurve(int k, int m, bool closed, CIGESRecord& rec)
         const double x = rec.Real(), y = rec.Real(), z = rec.Real();
         curve->setControlHull(i, opVec3(x, y, z), weights[size_t(i)]);
     }
-    const double v0 = rec.Real(), v1 = rec.Real();
+    double v0 = rec.Real(), v1 = rec.Real();
     if (!curve->isValid())
         rec.Fail(QStringLiteral("its knots or weights make no curve"));
     double t0 = 0.0, t1 = 0.0;
     curve->getKnotRange(t0, t1);
+    // The range rounded as the knots are.
+    if (v0 < t0 && t0 - v0 <= slack)
+        v0 = t0;
+    if (v1 > t1 && v1 - t1 <= slack)
+        v1 = t1;
     if (!(t0 <= v0 && t1 >= v1))
         return false;
     curve->setBeginT(v0);

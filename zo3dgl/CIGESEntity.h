@@ -55,7 +55,7 @@ private:
     const QString* m_path;
     int m_line;
     int m_type;
-    int m_index = 1;
+    int m_index = -1; // of the last parameter read: the type is 0, the first after it 1, as the standard counts
 };
 
 class CIGESEntity : public CZo3DCADEntity {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 const csType* CIGESRoot::getClassType()
 {
@@ -170,7 +171,7 @@ int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path, QIODevice* file)
     size_t size = file ? 0 : capacity;
     const double total = capacity > 0 ? double(capacity) : 1.0;
     size_t pos = 0, searched = 0, counted = 0;
-    int lineNo = 0, lastLine = 0;
+    int lineNo = 0, lastLine = 0, globalLine = 0;
     bool terminated = false;
     const auto splitLines = [&](bool atEnd) {
         while (pos < size && !terminated) {
@@ -194,7 +195,11 @@ int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path, QIODevice* file)
             const char section = line.size() > 72 ? line[72] : ' ';
             switch (section) {
             case 'S': m_start << QString::fromLatin1(line.data(), 72); break;
-            case 'G': m_global << QString::fromLatin1(line.data(), 72); break;
+            case 'G':
+                if (m_global.isEmpty())
+                    globalLine = lineNo;
+                m_global << QString::fromLatin1(line.data(), 72);
+                break;
             case 'D': directory.Add(line.data(), lineNo, capacity / 73 + 1); break;
             case 'P': parameters.Add(line.data(), lineNo, capacity / 73 + 1); break;
             case 'T': terminated = true; break; // what follows the terminate line is not the file's
@@ -225,7 +230,7 @@ int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path, QIODevice* file)
         throw CZoFileException(path, lastLine, QStringLiteral("the file ends before its terminate line"));
     if (directory.size() % 2 != 0)
         throw CZoFileException(path, directory.back().fileLine, QStringLiteral("the directory entry has no second line"));
-    ReadGlobalSummary(path);
+    ReadGlobalSummary(path, globalLine);
     m_pCurves->setName(m_fileName);
     m_pCurves->BeginRead(path, m_fileName, float(CZo3DMath::GetScaleInMeter(m_units, m_modelScale)));
     int result = 0;
@@ -251,7 +256,16 @@ int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path, QIODevice* file)
     return result;
 }
 
-void CIGESRoot::ReadGlobalSummary(const QString&)
+namespace {
+/// A character a number of a parameter may hold (or, a blank, stand between): no delimiter.
+bool IsNumberCharacter(char c)
+{
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'D' || c == 'd' || c == 'E' || c == 'e'
+        || c == ' ';
+}
+} // namespace
+
+void CIGESRoot::ReadGlobalSummary(const QString& path, int line)
 {
     const QByteArray joined = m_global.join(QString()).toLatin1();
     CIGESText t{joined.constData(), joined.constData() + joined.size()};
@@ -262,6 +276,17 @@ void CIGESRoot::ReadGlobalSummary(const QString&)
     const QString record = NextString(t, d);
     if (!record.isEmpty())
         d.record = record[0].toLatin1();
+    // A delimiter that numbers are written with would split or join them: such a file cannot be
+    // read as its writer meant.
+    for (const auto& [c, what] : {std::pair{d.param, "parameter"}, std::pair{d.record, "record"}}) {
+        if (IsNumberCharacter(c))
+            throw CZoFileException(path, line, QStringLiteral("the global section declares \"%1\" as the %2 delimiter: a digit, "
+                                                              "sign, point, exponent letter (D, E) or blank cannot be one")
+                                                   .arg(QString(QLatin1Char(c)), QLatin1String(what)));
+    }
+    if (d.param == d.record)
+        throw CZoFileException(path, line, QStringLiteral("the global section declares \"%1\" as both the parameter and "
+                                                          "the record delimiter").arg(QLatin1Char(d.param)));
     m_productId = NextString(t, d);
     m_fileName = NextString(t, d);
     m_systemId = NextString(t, d);
@@ -351,8 +376,18 @@ void CIGESRoot::AddNewEntity(const CIGESLines& directory, const CIGESLines& para
     entity->Restart(index);
     entity->SetDirectoryLine(directory[size_t(index)].fileLine);
     const CIGESContext context{directory, parameters, m_delimiters, m_units, m_modelScale, path, m_joined};
-    if (!entity->ReadEntity(directory[size_t(index)].text, directory[size_t(index) + 1].text)
-        || !entity->ReadParams(context)) {
+    bool drawn = false;
+    try {
+        drawn = entity->ReadEntity(directory[size_t(index)].text, directory[size_t(index) + 1].text)
+            && entity->ReadParams(context);
+    } catch (const CZoFileException& e) {
+        // One broken curve costs that curve, not the file: it is listed for the import's report.
+        if (m_summary.malformed.size() < CIGESReadSummary::kListedMalformed)
+            m_summary.malformed.push_back({e.GetLine(), e.GetReason()});
+        ++m_summary.curvesMalformed;
+        return;
+    }
+    if (!drawn) {
         ++m_summary.curvesNotDrawn;
         return;
     }

@@ -93,11 +93,22 @@ struct CIGESText {
     bool AtEnd() const { return pos >= end; }
 };
 
+/// A curve entity passed over because its entry or record is broken.
+struct CIGESMalformed {
+    int line = 0;   ///< its directory line
+    QString reason; ///< what is wrong, "entity 110: ..."
+};
+
 /// What the last read of a file found in its directory: every entity once, by what became of it.
 struct CIGESReadSummary {
+    /// How many malformed curves are listed with their line; the rest are counted.
+    static constexpr size_t kListedMalformed = 10;
+
     int entities = 0;         ///< directory entries
     int curvesDrawn = 0;      ///< curves put into the geometry group
-    int curvesNotDrawn = 0;   ///< curves of a drawn kind used for construction or annotation, in a dashed font, or unreadable
+    int curvesNotDrawn = 0;   ///< curves of a drawn kind used for construction or annotation, in a dashed font, or of no shape
+    int curvesMalformed = 0;  ///< curves whose record or transformation is broken: passed over
+    std::vector<CIGESMalformed> malformed; ///< the first of them
     int surfaces = 0;         ///< surfaces and solids, passed over
     int transformations = 0;  ///< transformation matrices (used through the curves that name them)
     int others = 0;           ///< annotation, structure and every other kind, passed over
@@ -116,8 +127,11 @@ public:
     /// Reads the file (see ReadBuffer).
     int Read(const QString& path) override;
     /// Reads an IGES file from memory; `path` names it in messages. A file that is no IGES file,
-    /// ends before its terminate line or holds a broken entry raises CZoFileException with the
-    /// file and line; Cancel raises the cancel exception. 1 when the whole directory was walked.
+    /// declares delimiters that numbers are written with, ends before its terminate line or holds
+    /// a directory entry without its second line or of two types raises CZoFileException with the
+    /// file and line; Cancel raises the cancel exception. A curve whose record or transformation
+    /// is broken is passed over and listed in the summary with its line. 1 when the whole
+    /// directory was walked.
     int ReadBuffer(const QByteArray& bytes, const QString& path);
 
     CZo3DCADGroup* GetGeometryGroup() const { return m_pGroup; }
@@ -159,7 +173,8 @@ private:
     /// Reads the file's text, from `file` into `bytes` (made at the file's size) when given;
     /// the text is let go once the curves are read, before they are drawn.
     int ReadBytes(QByteArray bytes, const QString& path, class QIODevice* file = nullptr);
-    void ReadGlobalSummary(const QString& path);
+    /// Reads the global section, which begins at `line`.
+    void ReadGlobalSummary(const QString& path, int line);
     int ReadEntity(const CIGESLines& directory, const CIGESLines& parameters, const QString& path,
                    class CCadReadProgress& progress);
     void AddNewEntity(const CIGESLines& directory, const CIGESLines& parameters, int type, int index, const QString& path);

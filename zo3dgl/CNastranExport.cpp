@@ -1,7 +1,7 @@
-// The bulk-data writer of an imported Nastran model: GRID cards (the large-field GRID* form when
-// a coordinate does not fit 8 columns exactly), CTRIA3 and CQUAD4 elements of the shown groups,
-// then every PSHELL and MAT1 card. Every field fits its columns, so the reader gets back what was
-// written.
+// The bulk-data writer of an imported Nastran model: the stamp line that marks the file as the
+// program's own, GRID cards (the large-field GRID* form when a coordinate does not fit 8 columns
+// exactly), CTRIA3 and CQUAD4 elements of the shown groups, then every PSHELL and MAT1 card.
+// Every field fits its columns, so the reader gets back what was written.
 #include "zo3dgl/CNastranRoot.h"
 
 #include "zo3dgl/NastranFields.h"
@@ -239,7 +239,9 @@ bool CNastranRoot::Export(const QString& path, const char* header)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    std::string out;
+    // The stamp first: the reader holds a file that begins with it to be whole.
+    std::string out(CNastranRoot::kStamp);
+    out += "\r\n";
     if (header) {
         // Each header line becomes a comment; an empty line ends the header, and the last line
         // written is always "$" alone.

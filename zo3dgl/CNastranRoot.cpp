@@ -275,6 +275,7 @@ public:
         m_line = 0;
         m_pos = 0;
         m_blockStart = 0;
+        m_lastOpen = false;
         if (!m_file)
             return;
         if (!m_file->seek(0))
@@ -296,12 +297,15 @@ public:
             if (!m_file || m_atEnd) {
                 if (m_pos >= m_size)
                     return false;
+                m_lastOpen = true;
                 return Take(line, m_size, m_size);
             }
             Refill();
         }
     }
     int Line() const { return m_line; }
+    /// The file's last line was taken and has no line end.
+    bool LastLineOpen() const { return m_lastOpen; }
     /// The file's size in bytes.
     size_t Total() const { return m_total; }
     /// The part of the file passed, 0 to 1.
@@ -349,6 +353,7 @@ private:
     size_t m_blockStart = 0;      // file offset of m_data
     size_t m_total = 0;
     bool m_atEnd = false;
+    bool m_lastOpen = false;
     int m_line = 0;
 };
 
@@ -503,16 +508,20 @@ bool StartsNoCase(std::string_view text, std::string_view word)
 
 } // namespace
 
-/// What the first pass learns of the lines that are no card it reads: where the bulk data begins
-/// and ends, and the cards passed over by name. Bulk data carries no count or check sum and a
-/// blank field reads as 0, so a file cut inside its bulk section would read as other geometry:
-/// a "BEGIN BULK" must have the "ENDDATA" that closes it. A file of cards alone (an include
-/// file, the writer's own) has no end mark, and is read as it stands.
+/// What the first pass learns of the lines that are no card it reads: whether the file is the
+/// writer's own, where the bulk data begins and ends, and the cards passed over by name. Bulk
+/// data carries no count or check sum and a blank field reads as 0, so a cut file would read as
+/// other geometry: a "BEGIN BULK" must have the "ENDDATA" that closes it, and a file that begins
+/// with the writer's stamp must end with a line end, as the writer ends every line. A file of
+/// cards alone without the stamp (an include file, one written by hand or by another program)
+/// has no end mark, and is read as it stands.
 class CBulkCensus {
 public:
     /// A line that is no GRID, GRID*, shell element, PSHELL or MAT1.
     void Other(std::string_view line, int lineNo)
     {
+        if (lineNo == 1 && line.starts_with(CNastranRoot::kStamp))
+            m_stamped = true;
         const std::string_view lead = NastranField::Trim(line.substr(0, std::min<size_t>(line.size(), 80)));
         if (lead.empty() || lead.front() == '$' || lead.front() == '+' || lead.front() == '*' || lead.front() == ',')
             return; // comments and continuation lines
@@ -537,9 +546,15 @@ public:
         if (!lead.empty())
             Section(lead, lineNo);
     }
-    /// Throws when the bulk section that begins at "BEGIN BULK" has no ENDDATA.
-    void Check(const QString& path, int lastLine) const
+    /// Throws when the writer's file is cut (its last line has no line end), or when the bulk
+    /// section that begins at "BEGIN BULK" has no ENDDATA.
+    void Check(const QString& path, int lastLine, bool lastLineOpen) const
     {
+        if (m_stamped && lastLineOpen)
+            throw CZoFileException(path, lastLine, QStringLiteral("the file begins with the stamp of this program's Nastran "
+                                                                  "writer, which ends every line, but its last line has no "
+                                                                  "line end: the file is cut. If you edited the file and its "
+                                                                  "last line is whole, add a line end after it."));
         if (m_beginLine && !m_endLine)
             throw CZoFileException(path, lastLine, QStringLiteral("the bulk data that begins at line %1 has no ENDDATA: "
                                                                   "the file is not complete").arg(m_beginLine));
@@ -588,6 +603,7 @@ private:
         tallies.emplace_back(std::string(name), 1);
     }
 
+    bool m_stamped = false;
     int m_beginLine = 0, m_endLine = 0;
     Tallies m_cards;  // in the bulk section
     Tallies m_unsure; // before any "BEGIN BULK": cards of a file without one, or control statements
@@ -627,10 +643,10 @@ int CNastranRoot::ReadLines(QIODevice* file, const QByteArray* bytes, const QStr
         std::string_view line;
         while (lines.Next(line))
             census.Sections(line, lines.Line());
-        census.Check(path, lines.Line());
+        census.Check(path, lines.Line(), lines.LastLineOpen());
         throw;
     }
-    census.Check(path, lines.Line());
+    census.Check(path, lines.Line(), lines.LastLineOpen());
     m_summary.skippedCards = census.Skipped();
     m_properties.RemoveAll();
     lines.Rewind();

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -155,6 +156,9 @@ class CNastranRoot : public CZo3DCADRoot {
 public:
     /// Colours of the groups by property, in the order they are made.
     static const csVec3f kPidColours[6];
+    /// The writer's first line. A file that begins with it is the program's own and must be
+    /// whole: its last line must end with a line end, as the writer ends every line.
+    static constexpr std::string_view kStamp = "$@zo3dgl Nastran bulk data";
 
     CNastranRoot();
     CNastranRoot(const QString& name, int units, float scale, int groupByPID);
@@ -167,9 +171,10 @@ public:
     /// CTRIA6), shell properties (PSHELL) and materials (MAT1) of a bulk-data file, in the small
     /// and large fixed-field forms and the free-field form; other cards are passed over and
     /// counted (GetReadSummary), and an element naming a grid point the file does not give draws
-    /// nothing. A field that is no number or no physical value, or a "BEGIN BULK" without its
-    /// "ENDDATA", raises CZoFileException with the file and line; Cancel raises the cancel
-    /// exception. 1 when the file was read to its end.
+    /// nothing. A field that is no number or no physical value, a "BEGIN BULK" without its
+    /// "ENDDATA", or a file with the writer's stamp whose last line has no line end (a cut file)
+    /// raises CZoFileException with the file and line; Cancel raises the cancel exception. 1 when
+    /// the file was read to its end.
     int Read(const QString& path) override;
     /// Reads from memory; `path` names the file in messages.
     int ReadBuffer(const QByteArray& bytes, const QString& path);
@@ -182,9 +187,10 @@ public:
     void Flip(int axis);
     void Reset();
 
-    /// Writes the model as bulk data to a new file: the header as comment lines, the grid
-    /// points and elements of the shown groups (grid ids from 1), then every property and
-    /// material. The file is replaced only when complete; false when it cannot be written.
+    /// Writes the model as bulk data to a new file: the stamp (kStamp), the header as comment
+    /// lines, the grid points and elements of the shown groups (grid ids from 1), then every
+    /// property and material. The file is replaced only when complete; false when it cannot be
+    /// written.
     bool Export(const QString& path, const char* header);
     /// Writes the grid points and elements of every shown group into an open file, numbered
     /// from the given ids (the file's element ids and properties where 0); `pids` gets each

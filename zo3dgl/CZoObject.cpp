@@ -20,7 +20,7 @@ QString FileMessage(const QString& path, int line, const QString& what)
 } // namespace
 
 CZoFileException::CZoFileException(const QString& path, int line, const QString& what)
-    : CZoException(0, 0, FileMessage(path, line, what)), m_path(path), m_line(line)
+    : CZoException(0, 0, FileMessage(path, line, what)), m_path(path), m_line(line), m_reason(what)
 {
 }
 

@@ -1,6 +1,5 @@
 #include "zo3dgl/NastranFields.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
@@ -60,8 +59,8 @@ bool ParseInt(std::string_view field, long long& out)
         return true;
     const char* b = t.data();
     const char* e = b + t.size();
-    if (*b == '+')
-        ++b;
+    if (*b == '+' && ++b < e && *b == '-')
+        return false; // one sign only
     long long v = 0;
     const auto r = std::from_chars(b, e, v);
     if (r.ec != std::errc() || r.ptr != e || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
@@ -132,31 +131,48 @@ bool ParseReal(std::string_view field, double& out)
     out = 0.0;
     if (t.empty())
         return true;
-    if (t.size() > 64)
+    if (t.size() > kMaxRealField)
         return false;
-    // Into the standard form: D for E, and an exponent's E put back where Nastran leaves it out
-    // (a sign that follows a digit or the point).
-    char buf[80];
-    size_t n = 0;
-    bool digits = false;
-    for (size_t i = 0; i < t.size(); ++i) {
-        char c = t[i];
-        if (c == 'D' || c == 'd')
-            c = 'e';
-        if ((c == '+' || c == '-') && i > 0 && (std::isdigit(static_cast<unsigned char>(t[i - 1])) || t[i - 1] == '.'))
-            buf[n++] = 'e';
-        if (std::isdigit(static_cast<unsigned char>(c)))
+    // Into the standard form, checked as it is copied: a mantissa of digits with at most one
+    // point, then at most one exponent written with E, D or, as Nastran leaves the letter out,
+    // a sign alone. One letter is put back at most, so the text never grows by more than one.
+    char buf[kMaxRealField + 1];
+    size_t n = 0, i = 0;
+    const auto isDigit = [&](size_t k) { return k < t.size() && unsigned(t[k]) - unsigned('0') <= 9; };
+    if (t[i] == '-')
+        buf[n++] = t[i++];
+    else if (t[i] == '+')
+        ++i;
+    bool digits = false, point = false;
+    for (; i < t.size(); ++i) {
+        if (isDigit(i))
             digits = true;
-        else if (c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E')
-            return false;
-        buf[n++] = c;
+        else if (t[i] == '.' && !point)
+            point = true;
+        else
+            break;
+        buf[n++] = t[i];
     }
     if (!digits)
         return false;
+    if (i < t.size()) {
+        const char c = t[i];
+        if (c == 'E' || c == 'e' || c == 'D' || c == 'd')
+            ++i;
+        else if (c != '+' && c != '-')
+            return false;
+        buf[n++] = 'e';
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            buf[n++] = t[i++];
+        if (!isDigit(i))
+            return false;
+        for (; isDigit(i); ++i)
+            buf[n++] = t[i];
+        if (i != t.size())
+            return false;
+    }
     const char* b = buf;
     const char* e = buf + n;
-    if (*b == '+')
-        ++b;
     double v = 0.0;
     if (ParseShortDecimal(b, e, v)) {
         out = v;

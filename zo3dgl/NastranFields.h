@@ -3,6 +3,7 @@
 // 8 or 16 columns. Reading never depends on the program's locale.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,8 +19,10 @@ std::string_view Trim(std::string_view text);
 /// A whole number (optional sign and digits, blanks around); blank gives 0. False when the text
 /// is something else or does not fit 32 bits.
 bool ParseInt(std::string_view field, long long& out);
+/// The longest real a field may hold, blanks around it not counted.
+inline constexpr size_t kMaxRealField = 64;
 /// A finite real in any of Nastran's forms ("1.", ".5", "1.5E3", "1.5D3", "1.5+3", "-2-4", "7");
-/// blank gives 0. False for anything else.
+/// blank gives 0. False for anything else, and for a text longer than kMaxRealField.
 bool ParseReal(std::string_view field, double& out);
 
 /// mantissa x 10^scale, negated when `negative`, when one multiplication or division of exact

@@ -77,10 +77,13 @@ public:
     CZoFileException(const QString& path, int line, const QString& what);
     const QString& GetPath() const { return m_path; }
     int GetLine() const { return m_line; }
+    /// What is wrong, without the file and line.
+    const QString& GetReason() const { return m_reason; }
 
 private:
     QString m_path;
     int m_line;
+    QString m_reason;
 };
 
 /// Shows a message to the user through the host's handler (nothing without one).

@@ -214,10 +214,15 @@ TEST(IgesReaderTest, DeclaredDelimitersHoldForTheirFileOnlyAndDExponentsCount)
 TEST(IgesReaderTest, BrokenFilesAreRefusedWithTheirLine)
 {
     auto file = [](std::vector<IgesEntity> e) { return CadFixtures::MakeIges(e); };
-    std::string oddDirectory = file({{110, 0, "0.,0.,0.,1.,1.,1.;"}});
+    const std::vector<IgesEntity> line = {{110, 0, "0.,0.,0.,1.,1.,1.;"}};
+    std::string oddDirectory = file(line);
     oddDirectory.erase(oddDirectory.find("     110       0       0       1"), 81); // the entry's second line
     std::string mixedTypes = file({{110, 0, "0.,0.,0.,1.,1.,1.;"}, {100, 0, "0.,0.,0.,1.,0.,0.,1.;"}});
     mixedTypes.replace(mixedTypes.find("     100       0       0"), 8, "     110");
+    // Delimiters that numbers are written with: the file cannot be split as its writer meant.
+    auto declaring = [&](const std::string& param, const std::string& record) {
+        return CadFixtures::MakeIges(line, "1H" + param + ",1H" + record + ",4HTEST,8Hpart.igs;");
+    };
     struct Case {
         std::string text;
         const char* line; // the sequence of the line named, "" for none
@@ -226,21 +231,19 @@ TEST(IgesReaderTest, BrokenFilesAreRefusedWithTheirLine)
     const Case cases[] = {
         {"", "", "no IGES file"},
         {"just a text file\n", "", "no IGES file"},
-        {file({{110, 0, "0.,0.,0.,1.,1.,1.;"}}).substr(0, 81 * 4), "D0000001", "terminate"},
+        {file(line).substr(0, 81 * 4), "D0000001", "terminate"},
         {oddDirectory, "D0000001", "second line"},
         {mixedTypes, "D0000004", "different entity types"},
-        {file({{110, 0, "0.,0.,0.,1.,1.;"}}), "D0000001", "ends before parameter 8"},
-        {file({{110, 0, "0.,0.,x,1.,1.,1.;"}}), "D0000001", "not a number"},
-        {file({{100, 0, "0.,0.,0.,1.,0.,0.,1.;", 7}}), "D0000001", "transformation"},     // pointer past the directory
-        {file({{100, 0, "0.,0.,0.,1.,0.,0.,1.;", 2}}), "D0000001", "transformation"},     // an even pointer
-        {file({{110, 0, "0.,0.,0.,1.,0.,0.;"}, {100, 0, "0.,0.,0.,1.,0.,0.,1.;", 1}}), "D0000003", "transformation"},
-        {file({{106, 12, "2,1000000000,0.,0.,0.;"}}), "D0000001", "too short"},
-        {file({{106, 12, "2,-4;"}}), "D0000001", "negative"},
-        {file({{112, 0, "3,1,3,2000000000,0.,1.;"}}), "D0000001", "too short"},
-        {file({{126, 0, "1000000,2,0,0,0,0,0.,0.,0.;"}}), "D0000001", "too short"},
-        {file({{126, 0, "1,5,0,0,0,0;"}}), "D0000001", "make no curve"},
-        {file({{126, 0, "1,1,0,0,0,0,0.,1.,0.5,0.2,1.,1.,0.,0.,0.,1.,1.,1.,0.,1.;"}}), "D0000001", "make no curve"}, // knots fall back
-        {file({{126, 0, "1,1,0,0,0,0,0.,0.,1.,1.,1.,-1.,0.,0.,0.,1.,1.,1.,0.,1.;"}}), "D0000001", "make no curve"}, // a negative weight
+        {declaring("1", ";"), "G0000001", "declares \"1\" as the parameter delimiter"},
+        {declaring(".", ";"), "G0000001", "declares \".\" as the parameter delimiter"},
+        {declaring("-", ";"), "G0000001", "declares \"-\" as the parameter delimiter"},
+        {declaring("+", ";"), "G0000001", "declares \"+\" as the parameter delimiter"},
+        {declaring("D", ";"), "G0000001", "declares \"D\" as the parameter delimiter"},
+        {declaring("e", ";"), "G0000001", "declares \"e\" as the parameter delimiter"},
+        {declaring(" ", ";"), "G0000001", "declares \" \" as the parameter delimiter"},
+        {declaring(",", "0"), "G0000001", "declares \"0\" as the record delimiter"},
+        {declaring(",", "E"), "G0000001", "declares \"E\" as the record delimiter"},
+        {declaring("/", "/"), "G0000001", "as both the parameter and the record delimiter"},
     };
     for (const Case& c : cases) {
         csRef<CIGESRoot> root = new CIGESRoot(QStringLiteral("bad.igs"));
@@ -253,6 +256,76 @@ TEST(IgesReaderTest, BrokenFilesAreRefusedWithTheirLine)
             EXPECT_TRUE(e.GetMessageA().startsWith(QLatin1String("/data/bad.igs"))) << e.GetMessageA().toStdString();
         }
     }
+}
+
+TEST(IgesReaderTest, ABrokenCurveIsPassedOverAndListedWithItsLine)
+{
+    // Each broken curve between two good lines: the lines are drawn, the broken one is listed
+    // with its directory line and what is wrong with it.
+    std::string longField = "1"; // 64 characters with a sign after each point
+    for (int i = 0; i < 31; ++i)
+        longField += "-.";
+    longField += "-";
+    const IgesEntity good = {110, 0, "0.,0.,0.,1.,1.,1.;"};
+    struct Case {
+        std::vector<IgesEntity> broken; // the curve first, then what it points to
+        const char* says;
+    };
+    const Case cases[] = {
+        {{{110, 0, "0.,0.,0.,1.,1.;"}}, "ends before parameter 6"}, // Z2, the sixth after the type
+        {{{110, 0, "0.,0.,x,1.,1.,1.;"}}, "parameter 3 (\"x\") is not a number"}, // Z1
+        {{{110, 0, "0.,0.," + longField + ",1.,1.,1.;"}}, "is not a number"},
+        {{{110, 0, "0.,0.,1.5+-3,1.,1.,1.;"}}, "(\"1.5+-3\") is not a number"},
+        {{{110, 0, "0.,0.,0.,1.,1.,1.;", 1}}, "names no transformation"}, // the first good line
+        {{{100, 0, "0.,0.,0.,1.,0.,0.,1.;", 2}}, "transformation"}, // an even pointer
+        {{{100, 0, "0.,0.,0.,1.,0.,0.,1.;", 99}}, "transformation"}, // past the directory
+        {{{106, 12, "2,1000000000,0.,0.,0.;"}}, "too short"},
+        {{{106, 12, "2,-4;"}}, "negative"},
+        {{{112, 0, "3,1,3,2000000000,0.,1.;"}}, "too short"},
+        {{{126, 0, "1000000,2,0,0,0,0,0.,0.,0.;"}}, "too short"},
+        {{{126, 0, "1,5,0,0,0,0;"}}, "make no curve"},
+        {{{126, 0, "1,1,0,0,0,0,0.,1.,0.5,0.2,1.,1.,0.,0.,0.,1.,1.,1.,0.,1.;"}}, "make no curve"}, // knots fall back
+        {{{126, 0, "1,1,0,0,0,0,0.,0.,1.,1.,1.,-1.,0.,0.,0.,1.,1.,1.,0.,1.;"}}, "make no curve"}, // a negative weight
+        {{{126, 0, "1,1,0,0,0,0,0.,0.,1.,1.,1.,0.,0.,0.,0.,1.,1.,1.,0.,1.;"}}, "make no curve"},  // a zero weight
+    };
+    for (const Case& c : cases) {
+        std::vector<IgesEntity> entities = {good};
+        entities.insert(entities.end(), c.broken.begin(), c.broken.end());
+        entities.push_back(good);
+        const std::string text = CadFixtures::MakeIges(entities);
+        csRef<CIGESRoot> root;
+        try {
+            root = Read(text);
+        } catch (const CZoFileException& e) {
+            ADD_FAILURE() << c.says << ": the file was refused: " << e.GetMessageA().toStdString();
+            continue;
+        }
+        const CIGESReadSummary& s = root->GetReadSummary();
+        EXPECT_EQ(s.curvesDrawn, 2) << c.says;
+        EXPECT_EQ(root->GetCurves()->GetCurveCount(), 2) << c.says;
+        EXPECT_EQ(s.curvesMalformed, 1) << c.says;
+        ASSERT_EQ(s.malformed.size(), 1u) << c.says;
+        EXPECT_EQ(s.malformed[0].line, CadFixtures::LineOf(text, "D0000003")) << c.says;
+        EXPECT_TRUE(s.malformed[0].reason.contains(QLatin1String(c.says))) << s.malformed[0].reason.toStdString();
+        EXPECT_TRUE(s.malformed[0].reason.startsWith(QStringLiteral("entity %1: ").arg(c.broken[0].type)))
+            << s.malformed[0].reason.toStdString();
+    }
+
+    // Many broken curves: the first ten are listed, all are counted.
+    std::vector<IgesEntity> many(12, IgesEntity{110, 0, "0.,0.,0.,1.,y,1.;"});
+    many.push_back(good);
+    const std::string text = CadFixtures::MakeIges(many);
+    csRef<CIGESRoot> root = Read(text);
+    const CIGESReadSummary& s = root->GetReadSummary();
+    EXPECT_EQ(s.curvesDrawn, 1);
+    EXPECT_EQ(s.curvesMalformed, 12);
+    ASSERT_EQ(s.malformed.size(), CIGESReadSummary::kListedMalformed);
+    for (size_t i = 0; i < s.malformed.size(); ++i) {
+        char sequence[16];
+        std::snprintf(sequence, sizeof sequence, "D%07d", int(2 * i + 1));
+        EXPECT_EQ(s.malformed[i].line, CadFixtures::LineOf(text, sequence));
+    }
+
     // Rejections that are the file's right: not drawn, and no error.
     const std::vector<IgesEntity> quiet = {
         {100, 0, "0.,1.,1.,1.,1.,2.,2.;"},          // zero radius
@@ -260,8 +333,36 @@ TEST(IgesReaderTest, BrokenFilesAreRefusedWithTheirLine)
         {104, 1, "1.,0.,1.,0.,0.,1.,0.,1.,0.,0.,1.;"},  // no real ellipse
         {126, 0, "1,1,0,0,0,0,0.,0.,1.,1.,1.,1.,0.,0.,0.,1.,1.,1.,-0.5,1.;"}, // range before the knots
     };
-    csRef<CIGESRoot> root = Read(file(quiet));
-    EXPECT_EQ(root->GetCurves()->GetCurveCount(), 0);
+    csRef<CIGESRoot> quietRoot = Read(CadFixtures::MakeIges(quiet));
+    EXPECT_EQ(quietRoot->GetCurves()->GetCurveCount(), 0);
+    EXPECT_EQ(quietRoot->GetReadSummary().curvesNotDrawn, 4);
+    EXPECT_EQ(quietRoot->GetReadSummary().curvesMalformed, 0);
+}
+
+TEST(IgesReaderTest, KnotsAndRangeAWriterRoundedAreDrawn)
+{
+    // A straight B-spline from (0, 0, 0) to (2, 2, 2): its knots or its range written with the
+    // last digit of a computed double off.
+    struct Case {
+        const char* knots;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"0.,0.,1.0000000000000002,1.", "0.,1."},
+        {"1.0E-17,0.,1.,1.", "0.,1."},
+        {"-3.,-3.0000000000000004,5.,5.", "-3.,5."},
+        {"0.,0.,1.,1.", "-1.0E-17,1.0000000000000002"},
+    };
+    for (const Case& c : cases) {
+        const std::string record = std::string("1,1,0,0,1,0,") + c.knots + ",1.,1.,0.,0.,0.,2.,2.,2.," + c.range + ";";
+        csRef<CIGESRoot> root = Read(CadFixtures::MakeIges({{126, 0, record}}));
+        const std::vector<Drawn> curves = Curves(*root);
+        ASSERT_EQ(curves.size(), 1u) << record;
+        opVec3 end;
+        curves[0].curve->evalPt(curves[0].curve->getEndT(), end);
+        EXPECT_NEAR(end[0], 2.0, 1e-12) << record;
+        EXPECT_NEAR(end[2], 2.0, 1e-12) << record;
+    }
 }
 
 TEST(IgesReaderTest, EveryTruncationReadsOrFailsCleanly)
@@ -466,16 +567,15 @@ TEST(IgesReaderTest, AFileLaidOutUnevenlyReadsAsTheEvenFileAndNamesItsTrueLines)
                 const std::span<const csVec3f> a = set->GetPoints(i), b = expected->GetCurves()->GetPoints(i);
                 EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << sequence << " " << how << " curve " << i;
             }
-            // The last entry broken: named at its line wherever the pattern broke.
+            // The last entry broken: listed at its line wherever the pattern broke.
             std::string broken = text;
             broken.replace(broken.rfind("2.,0.,0.,3.,1.,1.;"), 18, "2.,0.,0.,3.,x.,1.;");
-            try {
-                Read(broken);
-                ADD_FAILURE() << "accepted " << sequence << " " << how;
-            } catch (const CZoFileException& e) {
-                EXPECT_EQ(e.GetLine(), CadFixtures::LineOf(broken, "D0000009")) << sequence << " " << how;
-                EXPECT_TRUE(e.GetMessageA().contains(QLatin1String("(\"x.\") is not a number"))) << e.GetMessageA().toStdString();
-            }
+            csRef<CIGESRoot> brokenRoot = Read(broken);
+            EXPECT_EQ(brokenRoot->GetCurves()->GetCurveCount(), 3) << sequence << " " << how;
+            const std::vector<CIGESMalformed>& malformed = brokenRoot->GetReadSummary().malformed;
+            ASSERT_EQ(malformed.size(), 1u) << sequence << " " << how;
+            EXPECT_EQ(malformed[0].line, CadFixtures::LineOf(broken, "D0000009")) << sequence << " " << how;
+            EXPECT_TRUE(malformed[0].reason.contains(QLatin1String("(\"x.\") is not a number"))) << malformed[0].reason.toStdString();
         }
     }
 }

@@ -220,7 +220,7 @@ TEST(NastranReaderTest, LargeAndFreeFieldCardsRead)
 TEST(NastranReaderTest, BadFilesAreRefusedWithTheirLineAndChangeNothing)
 {
     struct Case {
-        const char* text;
+        std::string text;
         int line;
         const char* says;
     };
@@ -236,6 +236,12 @@ TEST(NastranReaderTest, BadFilesAreRefusedWithTheirLineAndChangeNothing)
         {"PSHELL         1       1    thin       1\n", 1, "thickness"},
         {"MAT1           1   steel\n", 1, "Young"},
         {"GRID,1,,0.,zero,0.\n", 1, "not a number"},
+        // 64 characters with a sign after each point: each sign reads as an exponent's.
+        {"$\nGRID,1,,1" + [] { std::string s; for (int i = 0; i < 31; ++i) s += "-."; return s; }() + "-,0.,0.\n", 2,
+         "not a number"},
+        {"GRID,1,,1.5+-3,0.,0.\n", 1, "not a number"},
+        {"GRID,1,,1.5E3-2,0.,0.\n", 1, "not a number"},
+        {"GRID,+-1,,0.,0.,0.\n", 1, "grid id"},
         // Values no material or shell can have, named with their field.
         {"PSHELL         1       1   2.1+9       1\n", 1, "the thickness 2.1+9 is not a physical value"},
         {"PSHELL         1       1      0.       1\n", 1, "the thickness 0. is not a physical value"},
@@ -335,6 +341,85 @@ TEST(NastranReaderTest, ACutBulkSectionIsRefusedAndCardsAloneReadAsTheyStand)
             }
         }
     }
+}
+
+TEST(NastranReaderTest, AFileWithTheWritersStampMustEndWithALineEndAndOthersReadAsWritten)
+{
+    // The box as the writer writes it: the stamp first, CR LF line ends, a MAT1 card last.
+    Files files;
+    csRef<CNastranRoot> box = new CNastranRoot(QStringLiteral("box.bdf"), 2, 1.0f, 1);
+    ASSERT_EQ(box->ReadBuffer(QByteArray::fromStdString(CadFixtures::MakeBox()), QStringLiteral("box.bdf")), 1);
+    ASSERT_TRUE(box->Export(files.Path("written.bdf"), "box"));
+    QFile f(files.Path("written.bdf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::string written = f.readAll().toStdString();
+    ASSERT_EQ(written.substr(0, CNastranRoot::kStamp.size() + 2), std::string(CNastranRoot::kStamp) + "\r\n");
+    ASSERT_TRUE(written.ends_with("\r\n"));
+    const size_t last = written.rfind('\n', written.size() - 2) + 1; // the last line's first byte
+    ASSERT_EQ(written.compare(last, 4, "MAT1"), 0);
+    const int lastLine = int(std::count(written.begin(), written.end(), '\n'));
+    auto lfOnly = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    };
+    const std::string byHand = written.substr(written.find('\n') + 1); // the same cards without the stamp
+
+    // The density of the last card as read, or the message of the refusal.
+    auto read = [&](const std::string& text, QString* refusal) {
+        static int n = 0;
+        const QString path = files.Write(QStringLiteral("case%1.bdf").arg(++n), text);
+        csRef<CNastranRoot> root = new CNastranRoot(QStringLiteral("case.bdf"), 2, 1.0f, 1);
+        try {
+            root->Read(path);
+        } catch (const CZoFileException& e) {
+            *refusal = e.GetMessageA();
+            EXPECT_EQ(e.GetPath(), path);
+            return e.GetLine();
+        }
+        return 0;
+    };
+    const struct {
+        const char* label;
+        std::string text;
+        bool cut; // refused as cut at its last line
+    } cases[] = {
+        {"as written", written, false},
+        {"LF line ends", lfOnly(written), false},
+        {"without the last line end", written.substr(0, written.size() - 2), true},
+        {"cut between CR and LF", written.substr(0, written.size() - 1), true},
+        {"LF line ends, without the last line end", lfOnly(written).substr(0, lfOnly(written).size() - 1), true},
+        {"cut inside the density", written.substr(0, written.size() - 5), true},
+        {"by hand: no stamp, no last line end", byHand.substr(0, byHand.size() - 2), false},
+        {"by hand: no stamp, cut inside the density", byHand.substr(0, byHand.size() - 5), false},
+        {"by hand: LF, no last line end", lfOnly(byHand).substr(0, lfOnly(byHand).size() - 1), false},
+        {"by hand: the stamp below a comment", "$ edited\n" + written.substr(0, written.size() - 2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QString refusal;
+        const int line = read(c.text, &refusal);
+        if (c.cut) {
+            EXPECT_EQ(line, lastLine) << refusal.toStdString();
+            EXPECT_TRUE(refusal.contains(QLatin1String("the file is cut"))) << refusal.toStdString();
+            EXPECT_TRUE(refusal.contains(QLatin1String("add a line end"))) << refusal.toStdString();
+        } else {
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        }
+    }
+    // Every cut inside the last card of the writer's file is refused as cut; the same cards
+    // without the stamp are read as they stand (the density of "7.85-9" cut to "7." is 7).
+    for (size_t cut = last + 1; cut < written.size() - 1; ++cut) {
+        QString refusal;
+        EXPECT_EQ(read(written.substr(0, cut), &refusal), lastLine) << cut;
+        EXPECT_TRUE(refusal.contains(QLatin1String("the file is cut"))) << cut << ": " << refusal.toStdString();
+    }
+    csRef<CNastranRoot> cut = new CNastranRoot(QStringLiteral("cut.bdf"), 2, 1.0f, 1);
+    const std::string shortened = byHand.substr(0, byHand.size() - 6);
+    ASSERT_TRUE(shortened.ends_with("7.")) << shortened;
+    ASSERT_EQ(cut->ReadBuffer(QByteArray::fromStdString(shortened), QStringLiteral("cut.bdf")), 1);
+    TAG_BULKMAT mat;
+    ASSERT_TRUE(cut->LookupMat(1, mat));
+    EXPECT_EQ(mat.RHO.trimmed(), QStringLiteral("7."));
 }
 
 TEST(NastranReaderTest, CardsItDoesNotReadAndGridsOfOtherFilesAreReportedNotRefused)
@@ -603,13 +688,14 @@ TEST(NastranWriterTest, WrittenModelReadsBackEqual)
         }
     });
 
-    // The header's lines as comments, then "$" alone; every card line fits 80 columns.
+    // The stamp, the header's lines as comments, then "$" alone; every card line fits 80 columns.
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
-    EXPECT_EQ(lines[0], QByteArray("$written by a test\r"));
-    EXPECT_EQ(lines[1], QByteArray("$second line\r"));
-    EXPECT_EQ(lines[2], QByteArray("$\r"));
+    EXPECT_EQ(lines[0], QByteArray(CNastranRoot::kStamp.data(), qsizetype(CNastranRoot::kStamp.size())) + '\r');
+    EXPECT_EQ(lines[1], QByteArray("$written by a test\r"));
+    EXPECT_EQ(lines[2], QByteArray("$second line\r"));
+    EXPECT_EQ(lines[3], QByteArray("$\r"));
     bool large = false;
     for (const QByteArray& l : lines) {
         EXPECT_LE(l.size(), 81);
@@ -788,6 +874,7 @@ TEST(NastranReaderTest, RealsReadAsTheFullConversionReadsThemToTheBit)
         double full = 0.0;
         const auto r = std::from_chars(b, standard.data() + standard.size(), full);
         const bool fullAccepts = r.ec == std::errc() && r.ptr == standard.data() + standard.size() && std::isfinite(full)
+            && text.rfind("+-", 0) != 0 // one sign only
             && std::any_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
         double read = 0.0;
         ASSERT_EQ(NastranField::ParseReal(text, read), fullAccepts) << text;

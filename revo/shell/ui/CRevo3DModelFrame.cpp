@@ -178,40 +178,60 @@ bool IsIgesPath(const QString& path)
     return suffix == QLatin1String("igs") || suffix == QLatin1String("iges");
 }
 
-/// What an IGES import read: the file's entities by kind, and what of them is drawn.
+/// "1 curve", "2 curves": a count with its noun.
+QString Counted(int n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(CRevo3DModelFrame::tr(n == 1 ? one : many));
+}
+
+/// What an IGES import read: the file's entities by kind, what of them is drawn, and the broken
+/// curves passed over with their lines.
 QString IgesReport(const CIGESRoot& root)
 {
     const CIGESReadSummary& s = root.GetReadSummary();
-    QString text = CRevo3DModelFrame::tr("%1: %2 entities read; %3 curves drawn in %4 group(s).")
-                       .arg(root.GetName())
-                       .arg(s.entities)
-                       .arg(s.curvesDrawn)
-                       .arg(root.GetGroupCount());
+    QString text = CRevo3DModelFrame::tr("%1: %2 read; %3 drawn in %4.")
+                       .arg(root.GetName(), Counted(s.entities, "entity", "entities"),
+                            Counted(s.curvesDrawn, "curve", "curves"), Counted(root.GetGroupCount(), "group", "groups"));
     QStringList skipped;
     if (s.surfaces > 0)
-        skipped << CRevo3DModelFrame::tr("%1 surfaces or solids").arg(s.surfaces);
+        skipped << Counted(s.surfaces, "surface or solid", "surfaces or solids");
     if (s.curvesNotDrawn > 0)
-        skipped << CRevo3DModelFrame::tr("%1 curves of construction, annotation or a dashed font, or unreadable").arg(s.curvesNotDrawn);
+        skipped << Counted(s.curvesNotDrawn, "curve of construction, annotation or a dashed font, or of no shape",
+                           "curves of construction, annotation or a dashed font, or of no shape");
     if (s.others > 0)
-        skipped << CRevo3DModelFrame::tr("%1 other entities (annotations, structure)").arg(s.others);
+        skipped << Counted(s.others, "other entity (annotation, structure)", "other entities (annotations, structure)");
     if (!skipped.isEmpty())
         text += QLatin1Char('\n') + CRevo3DModelFrame::tr("Not drawn: %1.").arg(skipped.join(QStringLiteral(", ")));
+    if (s.curvesMalformed > 0) {
+        text += QLatin1Char('\n')
+            + CRevo3DModelFrame::tr("Passed over as broken: %1 (directory line: what is wrong).")
+                  .arg(Counted(s.curvesMalformed, "curve", "curves"));
+        for (const CIGESMalformed& m : s.malformed)
+            text += QLatin1Char('\n') + CRevo3DModelFrame::tr("line %1: %2").arg(m.line).arg(m.reason);
+        if (s.curvesMalformed > int(s.malformed.size()))
+            text += QLatin1Char('\n')
+                + CRevo3DModelFrame::tr("and %1 more.").arg(s.curvesMalformed - int(s.malformed.size()));
+    }
     if (s.transformations > 0)
-        text += QLatin1Char('\n') + CRevo3DModelFrame::tr("%1 transformations placed the curves.").arg(s.transformations);
+        text += QLatin1Char('\n')
+            + CRevo3DModelFrame::tr("%1 placed the curves.").arg(Counted(s.transformations, "transformation", "transformations"));
     return text;
 }
 
-/// What a Nastran import passed over or could not draw; empty when it read every card and drew
-/// every element.
+/// What a Nastran import passed over, could not draw, or found none of; empty when it read every
+/// card and drew every element.
 QString NastranReport(const CNastranRoot& root)
 {
     const CNastranReadSummary& s = root.GetReadSummary();
-    if (s.skippedCards.empty() && s.elementsNotDrawn == 0)
+    if (s.skippedCards.empty() && s.elementsNotDrawn == 0 && s.elements > 0)
         return QString();
-    QString text = CRevo3DModelFrame::tr("%1: %2 grid points and %3 shell elements read.")
-                       .arg(root.GetName())
-                       .arg(s.grids)
-                       .arg(s.elements);
+    QString text = CRevo3DModelFrame::tr("%1: %2 and %3 read.")
+                       .arg(root.GetName(), Counted(s.grids, "grid point", "grid points"),
+                            Counted(s.elements, "shell element", "shell elements"));
+    if (s.elements == 0)
+        text += QLatin1Char('\n')
+            + CRevo3DModelFrame::tr("The file holds no shell element (CQUAD4, CQUADR, CTRIA3, CTRIAR, CTRIA6): "
+                                    "no surface is drawn.");
     if (!s.skippedCards.empty()) {
         QStringList cards;
         for (const auto& [name, count] : s.skippedCards)
@@ -222,9 +242,12 @@ QString NastranReport(const CNastranRoot& root)
     }
     if (s.elementsNotDrawn > 0)
         text += QLatin1Char('\n')
-            + CRevo3DModelFrame::tr("Not drawn: %1 elements name grid points the file does not give (the first, element "
-                                    "%2 on line %3, names grid point %4).")
-                  .arg(s.elementsNotDrawn)
+            + (s.elementsNotDrawn == 1
+                   ? CRevo3DModelFrame::tr("Not drawn: 1 element names grid points the file does not give (element %2 "
+                                           "on line %3 names grid point %4).")
+                   : CRevo3DModelFrame::tr("Not drawn: %1 elements name grid points the file does not give (the first, "
+                                           "element %2 on line %3, names grid point %4).")
+                         .arg(s.elementsNotDrawn))
                   .arg(s.firstNotDrawn)
                   .arg(s.firstNotDrawnLine)
                   .arg(s.firstMissingGrid);
@@ -254,9 +277,13 @@ bool CRevo3DModelFrame::ImportCADFile(const QString& path, int units, float scal
             CRevoDialogMessages::ShowText(this, IgesReport(*static_cast<CIGESRoot*>(root)),
                                           IRevoUserInteraction::kIconInformation);
         if (root && type == CZo3DCAD::NASTRAN) {
-            const QString report = NastranReport(*static_cast<CNastranRoot*>(root));
+            const auto* nastran = static_cast<CNastranRoot*>(root);
+            const QString report = NastranReport(*nastran);
+            // A file that drew nothing is a warning: the user looks for surfaces that are not there.
             if (!report.isEmpty())
-                CRevoDialogMessages::ShowText(this, report, IRevoUserInteraction::kIconInformation);
+                CRevoDialogMessages::ShowText(this, report,
+                                              nastran->GetReadSummary().elements == 0 ? IRevoUserInteraction::kIconWarning
+                                                                                      : IRevoUserInteraction::kIconInformation);
         }
         return root != nullptr;
     } catch (const CZoException& e) {
@@ -286,7 +313,9 @@ bool CRevo3DModelFrame::ExportNastranFile(const QString& path)
     }
     if (root->GetSkippedCount() > 0)
         CRevoDialogMessages::ShowText(this,
-            tr("%1 elements name grid points the imported file did not hold; they were left out.").arg(root->GetSkippedCount()),
+            root->GetSkippedCount() == 1
+                ? tr("1 element names grid points the imported file did not hold; it was left out.")
+                : tr("%1 elements name grid points the imported file did not hold; they were left out.").arg(root->GetSkippedCount()),
             IRevoUserInteraction::kIconInformation);
     return true;
 }

@@ -49,6 +49,7 @@
 #include <QComboBox>
 #include <QSlider>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QImage>
 #include <QMdiArea>
@@ -381,9 +382,8 @@ TEST_F(Model3DWindowTest, CadFilesImportBesideTheModelAndTheNastranModelExports)
     ASSERT_TRUE(m_window->ImportCADFile(curves));
     ASSERT_EQ(cad->GetCADCount(), 2);
     ASSERT_EQ(m_env.messages.size(), 3);
-    EXPECT_TRUE(m_env.messages[2].startsWith(QStringLiteral("curves.igs: 3 entities read; 2 curves drawn in 1 group(s).")))
-        << m_env.messages[2].toStdString();
-    EXPECT_TRUE(m_env.messages[2].contains(QStringLiteral("Not drawn: 1 surfaces or solids."))) << m_env.messages[2].toStdString();
+    EXPECT_EQ(m_env.messages[2], QStringLiteral("curves.igs: 3 entities read; 2 curves drawn in 1 group.\n"
+                                                "Not drawn: 1 surface or solid."));
     EXPECT_EQ(tree->GetCADGroup()->childCount(), 2);
 
     const QImage image = m_view->GrabImage();
@@ -414,8 +414,78 @@ TEST_F(Model3DWindowTest, CadFilesImportBesideTheModelAndTheNastranModelExports)
     EXPECT_EQ(m_env.messages[3], QStringLiteral("body.bdf: 3 grid points and 2 shell elements read.\n"
                                                 "Passed over (only grid points, shell elements, PSHELL and MAT1 are "
                                                 "read): 1 CBAR.\n"
-                                                "Not drawn: 1 elements name grid points the file does not give (the "
-                                                "first, element 2 on line 5, names grid point 9)."));
+                                                "Not drawn: 1 element names grid points the file does not give (element 2 "
+                                                "on line 5 names grid point 9)."));
+}
+
+// Import CAD File... pressed on the tool bar, the file picked and, for Nastran, the options
+// accepted: the import's message says what became of every curve and card, a broken curve with
+// its line, a file without shell elements as a warning, and one of a kind in the singular.
+TEST_F(Model3DWindowTest, ImportReportsNameBrokenCurvesMissingShellsAndCountInTheSingular)
+{
+    auto write = [&](const char* name, const std::string& text) {
+        QFile f(m_env.Path(QString::fromLatin1(name)));
+        f.open(QIODevice::WriteOnly);
+        f.write(text.data(), qint64(text.size()));
+        return f.fileName();
+    };
+    const std::string broken = CadFixtures::MakeIges({{110, 0, "0.,0.,0.,1.,1.,1.;"}, {110, 0, "0.,0.,x,1.,1.,1.;"}});
+    const struct {
+        QString path;
+        QString says;
+        unsigned icon;
+    } cases[] = {
+        {write("broken.igs", broken),
+         QStringLiteral("broken.igs: 2 entities read; 1 curve drawn in 1 group.\n"
+                        "Passed over as broken: 1 curve (directory line: what is wrong).\n"
+                        "line %1: entity 110: parameter 3 (\"x\") is not a number")
+             .arg(CadFixtures::LineOf(broken, "D0000003")),
+         IRevoUserInteraction::kIconInformation},
+        {write("grids.bdf", "GRID           1              0.      0.      0.\n"
+                            "GRID           2             10.      0.      0.\n"
+                            "CBAR           3       1       1       2\n"),
+         QStringLiteral("grids.bdf: 2 grid points and 0 shell elements read.\n"
+                        "The file holds no shell element (CQUAD4, CQUADR, CTRIA3, CTRIAR, CTRIA6): no surface is drawn.\n"
+                        "Passed over (only grid points, shell elements, PSHELL and MAT1 are read): 1 CBAR."),
+         IRevoUserInteraction::kIconWarning},
+        {write("point.bdf", "GRID           1              0.      0.      0.\n"),
+         QStringLiteral("point.bdf: 1 grid point and 0 shell elements read.\n"
+                        "The file holds no shell element (CQUAD4, CQUADR, CTRIA3, CTRIAR, CTRIA6): no surface is drawn."),
+         IRevoUserInteraction::kIconWarning},
+        {write("one.bdf", "GRID           1              0.      0.      0.\n"
+                          "GRID           2             10.      0.      0.\n"
+                          "CTRIA3         1       1       1       2       9\n"),
+         QStringLiteral("one.bdf: 2 grid points and 1 shell element read.\n"
+                        "Not drawn: 1 element names grid points the file does not give (element 1 on line 3 names "
+                        "grid point 9)."),
+         IRevoUserInteraction::kIconInformation},
+    };
+    struct Shown {
+        QString text;
+        unsigned flags;
+    };
+    std::vector<Shown> shown;
+    CRevoDialogMessages::SetHandler([&](QWidget*, const QString& text, unsigned flags) {
+        shown.push_back({text, flags});
+        return 1;
+    });
+    CZo3DCAD* cad = m_window->GetDocument()->GetScene()->GetCAD();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        shown.clear();
+        const int before = cad->GetCADCount();
+        const QStringList dialogs = RunAnswering([&] { m_window->GetImportCADAction()->trigger(); },
+                                                 [&](QDialog* dialog) {
+                                                     if (auto* files = qobject_cast<QFileDialog*>(dialog))
+                                                         files->selectFile(c.path);
+                                                     dialog->accept();
+                                                 });
+        EXPECT_EQ(dialogs.front(), QStringLiteral("QFileDialog"));
+        EXPECT_EQ(cad->GetCADCount(), before + 1);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.toStdString(), c.says.toStdString());
+        EXPECT_EQ(shown[0].flags & 0xF0, c.icon);
+    }
 }
 
 TEST_F(Model3DWindowTest, AnImportedNastranModelComesBackWithTheWindowAndTheSavedDocument)
