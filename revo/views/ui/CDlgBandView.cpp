@@ -243,7 +243,7 @@ void CDlgBandViewBase::resizeEvent(QResizeEvent* event)
 // --- input contribution ---------------------------------------------------------------------------------
 
 CDlgIcView::CDlgIcView(CHSEAResultData* result, const QString& target, QWidget* parent)
-    : CDlgBandViewBase(nullptr, std::make_unique<CIcView>(result, target), 40, parent)
+    : CDlgBandViewBase(nullptr, std::make_unique<CIcView>(result, target, CContributionViewers::Announce(result)), 40, parent)
 {
     Refresh();
 }
@@ -256,7 +256,7 @@ CDlgIcView::CDlgIcView(CIcView& view, QWidget* parent) : CDlgBandViewBase(&view,
 // --- power contribution ---------------------------------------------------------------------------------
 
 CDlgPcView::CDlgPcView(CHSEAResultData* result, const QString& target, QWidget* parent)
-    : CDlgBandViewBase(nullptr, std::make_unique<CPcView>(result, target), 70, parent)
+    : CDlgBandViewBase(nullptr, std::make_unique<CPcView>(result, target, CContributionViewers::Announce(result)), 70, parent)
 {
     AddViewRadios();
     Refresh();

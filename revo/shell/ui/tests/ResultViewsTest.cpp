@@ -10,7 +10,9 @@
 #include "ui/CDlg1WInputPowerDataWnd.h"
 #include "ui/CDlgClfMag.h"
 #include "ui/CDlgInputPowerDataWnd.h"
+#include "ui/CColorComboBox.h"
 #include "ui/CDlgSelectFreq.h"
+#include "ui/CDlgSelectSubsystem.h"
 #include "ui/CDlgSelectSubsystemPair.h"
 #include "ui/CFunctionTableWnd.h"
 #include "ui/CDockTreeWnd.h"
@@ -37,6 +39,7 @@
 #include "model/CClfMagData.h"
 #include "model/CDBFunc.h"
 #include "model/CHSEAOptions.h"
+#include "model/CHSEAModelData.h"
 #include "model/CHSEAPowerContribution.h"
 
 #include "element/CZoFuncElement.h"
@@ -1231,5 +1234,68 @@ TEST_F(ResultViewsTest, EveryCloseOfABarLeavesItReachableAgain)
             m_frame->addToolBar(Qt::TopToolBarArea, toolBar);
         projectWindow->setFloating(false);
         Settle();
+    }
+}
+
+// Each contribution viewer the Results menu opens lists the tables it adds to the result in the
+// project window at once, as a script's viewer does: the result's branch names every child, the
+// new tables among them, without saving and opening the document again.
+TEST_F(ResultViewsTest, ContributionViewersOfTheResultsMenuListTheirTablesInTheProjectWindow)
+{
+    // A result of the hybrid model, which every contribution viewer takes, listed as a solve lists it.
+    CASEAModelData* data = m_base->GetASEAData();
+    ASSERT_NE(m_base->GetHSEAData(), nullptr);
+    auto* inputs = new CHSEAGeneralData(QStringLiteral("Hybrid inputs"), m_base, ElementType::InputPowerData,
+                                        data->GetFreqDomainType(), data->GetStartFreq(), data->GetEndFreq());
+    CZoPowerFunc* f = inputs->CreateInputPowerFunc(QStringLiteral("Hood-F"), CHSEAGeneralData::kInputPower);
+    ASSERT_NE(f, nullptr);
+    for (int b = 0; b < f->GetDataCount(); ++b)
+        f->DataValue(b) = 1e-3;
+    auto* result = new CHSEAResultData(m_base->GetHSEADataBase(), QStringLiteral("Hybrid 1 mW"), m_base, nullptr);
+    ASSERT_TRUE(result->SetInputPower(inputs, 0));
+    ASSERT_EQ(result->Update(m_base->GetHSEAData(), 0, 0, 0), 1);
+    m_app.GetDocument()->NotifyElementAdded(0, result);
+    m_frame->GetProjectWindow()->SetActiveTab(0);
+    CMTreeCtrl* tree = m_frame->GetProjectWindow()->GetTree(0);
+    ASSERT_NE(tree, nullptr);
+    const auto listed = [&] {
+        QStringList names;
+        const QTreeWidgetItem* item = tree->FindItem(result);
+        for (int i = 0; item && i < item->childCount(); ++i)
+            names << item->child(i)->text(0);
+        return names.join(QStringLiteral(", "));
+    };
+    const auto children = [&] {
+        QStringList names;
+        for (int i = 0; i < result->GetChildCount(); ++i)
+            names << result->GetChild(i)->GetName();
+        return names.join(QStringLiteral(", "));
+    };
+    ASSERT_EQ(listed(), children());
+    const struct {
+        int block;
+        const char* name;
+        const char* table; ///< one of the tables it adds
+    } viewers[] = {
+        {RevoCmd::ResultPowerContribution, "Results > Power Contribution", "Power Contribution [Cabin front-]"},
+        {RevoCmd::ResultInputContribution, "Results > Input Contribution", nullptr},
+        {RevoCmd::ResultCavityPowerContribution, "Results > Cavity Power Contribution", "SPL [Cabin front-]"},
+        {RevoCmd::ResultCavityInputContribution, "Results > Cavity Input Contribution", nullptr},
+    };
+    for (const auto& v : viewers) {
+        SCOPED_TRACE(v.name);
+        const int before = result->GetChildCount();
+        QAction* entry = revo_win_test::ResultMenuEntry(m_frame, v.block, result->GetName());
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        CDlgSelectSubsystem* chooser = m_frame->GetProjectWindow()->GetSubsystemDialog();
+        ASSERT_NE(chooser, nullptr);
+        chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Cabin front")));
+        chooser->accept();
+        Settle();
+        EXPECT_GT(result->GetChildCount(), before) << "the viewer made no table";
+        EXPECT_EQ(listed().toStdString(), children().toStdString());
+        if (v.table)
+            EXPECT_TRUE(listed().contains(QLatin1String(v.table))) << listed().toStdString();
     }
 }
