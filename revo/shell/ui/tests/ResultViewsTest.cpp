@@ -21,6 +21,8 @@
 #include "ui/CHSEADataTableWnd.h"
 
 #include "views/CTableSettings.h"
+#include "views/ui/CContributionViewers.h"
+#include "views/ui/CDlgColorBar.h"
 #include "views/ui/CDlgCustomGraph.h"
 #include "views/ui/CHSEADataGraphView.h"
 #include "views/ui/CPCDataView.h"
@@ -1298,4 +1300,40 @@ TEST_F(ResultViewsTest, ContributionViewersOfTheResultsMenuListTheirTablesInTheP
         if (v.table)
             EXPECT_TRUE(listed().contains(QLatin1String(v.table))) << listed().toStdString();
     }
+}
+
+// The colour bar of a band viewer the Results menu opens over a maximised main window is the
+// viewer's own window: transient for the viewer (not for a window nobody sees, which left it
+// behind the main window) and shown whenever the viewer comes up.
+TEST_F(ResultViewsTest, ColourBarOfABandViewerComesUpWithItsViewer)
+{
+    m_frame->showMaximized();
+    m_app.GetDocument()->NotifyElementAdded(0, m_result);
+    m_frame->GetProjectWindow()->SetActiveTab(0);
+    QAction* entry = revo_win_test::ResultMenuEntry(m_frame, RevoCmd::ResultPowerContribution, m_result->GetName());
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    CDlgSelectSubsystem* chooser = m_frame->GetProjectWindow()->GetSubsystemDialog();
+    ASSERT_NE(chooser, nullptr);
+    chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Cabin front")));
+    chooser->accept();
+    Settle();
+    QPointer<QWidget> viewer = CContributionViewers::Find(RevoCmd::ResultPowerContribution, m_result);
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(viewer->isVisible());
+    QPointer<CDlgColorBar> bar = GetColorBarDialog();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->parentWidget(), viewer.data());
+    ASSERT_NE(bar->windowHandle(), nullptr);
+    EXPECT_EQ(bar->windowHandle()->transientParent(), viewer->windowHandle());
+    // Both put away, the viewer brought back: its bar comes with it.
+    bar->hide();
+    viewer->hide();
+    viewer->show();
+    Settle();
+    EXPECT_TRUE(bar->isVisible());
+    viewer->close();
+    Settle();
+    CloseColorBarDialog();
 }
