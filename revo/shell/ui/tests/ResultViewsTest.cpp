@@ -12,6 +12,7 @@
 #include "ui/CDlgInputPowerDataWnd.h"
 #include "ui/CColorComboBox.h"
 #include "ui/CDlgSelectFreq.h"
+#include "ui/CDlgSelectSrc.h"
 #include "ui/CDlgSelectSubsystem.h"
 #include "ui/CDlgSelectSubsystemPair.h"
 #include "ui/CFunctionTableWnd.h"
@@ -68,6 +69,7 @@
 #include <QStyle>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -1336,4 +1338,61 @@ TEST_F(ResultViewsTest, ColourBarOfABandViewerComesUpWithItsViewer)
     viewer->close();
     Settle();
     CloseColorBarDialog();
+}
+
+// Solve > Source Subsystems after a viewer's target cavity was chosen: Add opens its chooser with
+// nothing chosen (not the cavity remembered from the Results menu), so an OK pressed before a
+// choice adds no input subsystem; a chosen one is added.
+TEST_F(ResultViewsTest, SourceSubsystemsChooserOpensWithNothingChosen)
+{
+    m_app.GetDocument()->NotifyElementAdded(0, m_result);
+    m_frame->GetProjectWindow()->SetActiveTab(0);
+    QAction* entry = revo_win_test::ResultMenuEntry(m_frame, RevoCmd::ResultPowerContribution, m_result->GetName());
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    CDlgSelectSubsystem* target = m_frame->GetProjectWindow()->GetSubsystemDialog();
+    ASSERT_NE(target, nullptr);
+    target->GetCombo()->setCurrentIndex(target->GetCombo()->findText(QStringLiteral("Cabin front")));
+    target->accept();
+    Settle();
+    if (QWidget* viewer = CContributionViewers::Find(RevoCmd::ResultPowerContribution, m_result))
+        viewer->close();
+    Settle();
+
+    QStringList afterMissedOk, afterChoice;
+    QString shown;
+    bool okEnabled = true;
+    revo_win_test::RunAnswering(
+        [&] {
+            m_frame->UpdateCommandUi();
+            m_frame->FindAction(RevoCmd::SourceSubsystems)->trigger();
+        },
+        [&](QDialog* d) {
+            auto* sources = qobject_cast<CDlgSelectSrc*>(d);
+            ASSERT_NE(sources, nullptr);
+            const auto listed = [sources] {
+                QStringList names;
+                for (int i = 0; i < sources->GetList()->count(); ++i)
+                    names << sources->GetList()->item(i)->text();
+                return names;
+            };
+            sources->findChild<QPushButton*>(QStringLiteral("4537"))->click();
+            CDlgSelectSubsystem* chooser = sources->GetChooser();
+            ASSERT_NE(chooser, nullptr);
+            shown = chooser->GetCombo()->currentText();
+            QPushButton* ok = chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            okEnabled = ok->isEnabled();
+            ok->click();
+            afterMissedOk = listed();
+            chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Engine bay")));
+            emit chooser->GetCombo()->activated(chooser->GetCombo()->currentIndex());
+            ok->click();
+            afterChoice = listed();
+            sources->reject();
+        });
+    EXPECT_EQ(shown.toStdString(), "");
+    EXPECT_FALSE(okEnabled);
+    EXPECT_FALSE(afterMissedOk.contains(QStringLiteral("Cabin front"))) << afterMissedOk.join(", ").toStdString();
+    EXPECT_FALSE(afterMissedOk.contains(QStringLiteral("Cabin front-"))) << afterMissedOk.join(", ").toStdString();
+    EXPECT_TRUE(afterChoice.contains(QStringLiteral("Engine bay"))) << afterChoice.join(", ").toStdString();
 }
