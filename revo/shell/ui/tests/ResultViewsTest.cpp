@@ -13,6 +13,8 @@
 #include "ui/CColorComboBox.h"
 #include "ui/CDlgSelectFreq.h"
 #include "ui/CDlgSelectSrc.h"
+#include "ui/CDlgTrimOptResultWnd.h"
+#include "ui/CDlgTrimOptWnd.h"
 #include "ui/CDlgSelectSubsystem.h"
 #include "ui/CDlgSelectSubsystemPair.h"
 #include "ui/CFunctionTableWnd.h"
@@ -35,11 +37,13 @@
 #include "shell/CComparisonBuilder.h"
 #include "shell/CDlgShowData.h"
 #include "shell/CRevoDoc.h"
+#include "shell/RevoAppStringIds.h"
 #include "shell/CRevoProject.h"
 #include "shell/CRevoElementWatch.h"
 #include "shell/RevoCommandIds.h"
 
 #include "model/CClfMagData.h"
+#include "model/CHSEARegOptions.h"
 #include "model/CDBFunc.h"
 #include "model/CHSEAOptions.h"
 #include "model/CHSEAModelData.h"
@@ -54,6 +58,8 @@
 #include "element/ElementTypes.h"
 #include "model/CZoTableData.h"
 #include "gfx/CGfxCalc.h"
+#include "graph/CGraphBarChart.h"
+#include "settings/CSettingsStore.h"
 #include "SeaWindowCloses.h"
 
 #include <QAbstractButton>
@@ -1395,4 +1401,57 @@ TEST_F(ResultViewsTest, SourceSubsystemsChooserOpensWithNothingChosen)
     EXPECT_FALSE(afterMissedOk.contains(QStringLiteral("Cabin front"))) << afterMissedOk.join(", ").toStdString();
     EXPECT_FALSE(afterMissedOk.contains(QStringLiteral("Cabin front-"))) << afterMissedOk.join(", ").toStdString();
     EXPECT_TRUE(afterChoice.contains(QStringLiteral("Engine bay"))) << afterChoice.join(", ").toStdString();
+}
+
+// Results > Trim Optimisation on the base model, run over every shell: the project window stays
+// on the base model while the run makes and removes its models, and the result window's charts
+// tell every shell apart by its whole name ("Floor seat-L", "Floor seat-R").
+TEST_F(ResultViewsTest, TrimOptimisationKeepsTheModelShownAndNamesEveryShellWhole)
+{
+    CSettingsStore store(CHSEARegOptions().GetKeyPath());
+    ASSERT_TRUE(store.WriteInt(RevoAppText(RevoAppStr::RegTrimOptimisation), 1));
+    m_app.GetDocument()->NotifyElementAdded(0, m_result);
+    CDockTreeWnd* projectWindow = m_frame->GetProjectWindow();
+    projectWindow->SetActiveTab(0);
+    m_frame->UpdateCommandUi();
+    QAction* entry = revo_win_test::ResultMenuEntry(m_frame, RevoCmd::ResultTrimOptimisation, m_result->GetName());
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    CDlgSelectSubsystem* chooser = projectWindow->GetSubsystemDialog();
+    ASSERT_NE(chooser, nullptr);
+    chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Cabin front")));
+    chooser->accept();
+    Settle();
+    CDlgTrimOptWnd* dlg = GetTrimOptDialog();
+    ASSERT_NE(dlg, nullptr);
+    const auto check = [](QListWidget* list, const QString& text, Qt::MatchFlags match) {
+        const auto found = list->findItems(text, match);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        found.front()->setCheckState(Qt::Checked);
+    };
+    check(dlg->GetLoadCaseList(), QStringLiteral("Inputs"), Qt::MatchStartsWith);
+    for (const char* band : {"500", "1000", "2000"})
+        check(dlg->GetBandList(), QString::fromLatin1(band), Qt::MatchExactly);
+    // The question before the long run is answered OK.
+    CRevoDialogMessages::SetHandler([this](QWidget*, const QString& text, unsigned flags) {
+        m_env.messages << text;
+        return (flags & 0xF) == 4 ? 6 : 1;
+    });
+    dlg->GetOkButton()->click();
+    Settle();
+    EXPECT_EQ(projectWindow->GetActiveTabIndex(), 0) << m_env.messages.join('\n').toStdString();
+    CDlgTrimOptResultWnd* result = dlg->GetResultDialog();
+    ASSERT_NE(result, nullptr) << m_env.messages.join('\n').toStdString();
+    result->show();
+    Settle();
+    for (const auto ranking : {CDlgTrimOptResult::ERanking::ILInf, CDlgTrimOptResult::ERanking::IL0}) {
+        CGraphBarChart* chart = result->GetChart(ranking);
+        const QStringList drawn = chart->GetDrawnTexts();
+        for (const QString& shell : chart->GetCategories())
+            EXPECT_TRUE(drawn.contains(shell)) << shell.toStdString() << " in " << drawn.join(" | ").toStdString();
+    }
+    EXPECT_TRUE(result->GetChart(CDlgTrimOptResult::ERanking::ILInf)->GetCategories().contains(QStringLiteral("Floor seat-L")));
+    CloseTrimOptDialog();
+    Settle();
 }
