@@ -341,7 +341,8 @@ void CSummaryFrame::UpdateControls()
                               ? QStringLiteral("%1-%2 Hz").arg(lo, 0, 'g', 6).arg(hi, 0, 'g', 6)
                               : QStringLiteral("(no bands)");
     // A coherence has no unit: its mean is not one in dB.
-    const QString mean = m_doc.IsCoherenceKind() ? QStringLiteral("arithmetic mean") : QStringLiteral("arithmetic mean in dB");
+    const QString mean =
+        m_doc.IsCoherenceKind() ? QStringLiteral("arithmetic mean") : QStringLiteral("arithmetic mean in dB");
     m_average->setText(QStringLiteral("Table value: %1 of \"%2\" over the bands %3")
                            .arg(mean, m_doc.GetValueKindName(), range));
     m_average->setToolTip(CSummaryGraphDoc::AverageDescription(m_doc));

@@ -270,7 +270,8 @@ void CDlgBandViewBase::resizeEvent(QResizeEvent* event)
 // --- input contribution ---------------------------------------------------------------------------------
 
 CDlgIcView::CDlgIcView(CHSEAResultData* result, const QString& target, QWidget* parent)
-    : CDlgBandViewBase(nullptr, std::make_unique<CIcView>(result, target, CContributionViewers::Announce(result)), 40, parent)
+    : CDlgBandViewBase(nullptr, std::make_unique<CIcView>(result, target, CContributionViewers::Announce(result)), 40,
+                       parent)
 {
     Refresh();
 }
@@ -283,7 +284,8 @@ CDlgIcView::CDlgIcView(CIcView& view, QWidget* parent) : CDlgBandViewBase(&view,
 // --- power contribution ---------------------------------------------------------------------------------
 
 CDlgPcView::CDlgPcView(CHSEAResultData* result, const QString& target, QWidget* parent)
-    : CDlgBandViewBase(nullptr, std::make_unique<CPcView>(result, target, CContributionViewers::Announce(result)), 70, parent)
+    : CDlgBandViewBase(nullptr, std::make_unique<CPcView>(result, target, CContributionViewers::Announce(result)), 70,
+                       parent)
 {
     AddViewRadios();
     Refresh();

@@ -23,7 +23,9 @@ QStringList ViewLabels()
 } // namespace
 
 CDlgCavIcView::CDlgCavIcView(CHSEAResultData* result, const QString& cavity, QWidget* parent)
-    : CDlgCavIcView(nullptr, std::make_unique<CCavIcView>(result, cavity, CContributionViewers::Announce(result), DefaultWeighting()), parent)
+    : CDlgCavIcView(nullptr,
+                    std::make_unique<CCavIcView>(result, cavity, CContributionViewers::Announce(result), DefaultWeighting()),
+                    parent)
 {
 }
 

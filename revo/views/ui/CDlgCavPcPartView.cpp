@@ -30,7 +30,8 @@ QStringList ViewLabels()
 } // namespace
 
 CDlgCavPcPartView::CDlgCavPcPartView(CHSEAResultData* result, const QString& cavity, QWidget* parent)
-    : CDlgCavPcPartView(nullptr, std::make_unique<CCavPcPartView>(result, cavity, CContributionViewers::Announce(result)), parent)
+    : CDlgCavPcPartView(nullptr, std::make_unique<CCavPcPartView>(result, cavity, CContributionViewers::Announce(result)),
+                        parent)
 {
 }
 

@@ -170,7 +170,8 @@ void MoveColorBarDialog(QWidget* owner, bool show)
     // A new parent hides the window: it comes back at its place.
     bar->setParent(owner, bar->windowFlags());
     bar->setGeometry(place);
-    if (shown && show)
+    // An owner that is not up shows it as it comes up.
+    if (shown && show && (!owner || owner->isVisible()))
         bar->show();
 }
 

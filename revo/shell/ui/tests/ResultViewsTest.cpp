@@ -1451,7 +1451,9 @@ TEST_F(ResultViewsTest, TrimOptimisationKeepsTheModelShownAndNamesEveryShellWhol
         for (const QString& shell : chart->GetCategories())
             EXPECT_TRUE(drawn.contains(shell)) << shell.toStdString() << " in " << drawn.join(" | ").toStdString();
     }
-    EXPECT_TRUE(result->GetChart(CDlgTrimOptResult::ERanking::ILInf)->GetCategories().contains(QStringLiteral("Floor seat-L")));
+    const QStringList shells = result->GetChart(CDlgTrimOptResult::ERanking::ILInf)->GetCategories();
+    EXPECT_TRUE(shells.contains(QStringLiteral("Floor seat-L")) && shells.contains(QStringLiteral("Floor seat-R")))
+        << shells.join(", ").toStdString();
     CloseTrimOptDialog();
     Settle();
 }
