@@ -145,15 +145,22 @@ QString CSummaryGraphDoc::AverageRangeText(const CSummaryDoc& summary)
 
 QString CSummaryGraphDoc::AverageDescription(const CSummaryDoc& summary)
 {
+    // A coherence has no unit: its band values are averaged as they are, not as levels in dB.
+    const QString values = summary.IsCoherenceKind() ? QStringLiteral("band values")
+                                                     : QStringLiteral("band levels in dB");
+    const QString without = summary.IsCoherenceKind() ? QStringLiteral("a value") : QStringLiteral("a level");
     double lo = 0.0, hi = 0.0;
     if (!AverageRange(summary, lo, hi))
-        return QStringLiteral("Each cell is the arithmetic mean of the band levels in dB over the band range; "
-                              "bands without a level are left out.");
-    return QStringLiteral("Each cell is the arithmetic mean of the band levels in dB from the %1 Hz band to the "
-                          "%2 Hz band (each model over its own bands nearest to these), bands without a level "
+        return QStringLiteral("Each cell is the arithmetic mean of the %1 over the band range; "
+                              "bands without %2 are left out.")
+            .arg(values, without);
+    return QStringLiteral("Each cell is the arithmetic mean of the %1 from the %2 Hz band to the "
+                          "%3 Hz band (each model over its own bands nearest to these), bands without %4 "
                           "left out.")
+        .arg(values)
         .arg(lo, 0, 'g', 6)
-        .arg(hi, 0, 'g', 6);
+        .arg(hi, 0, 'g', 6)
+        .arg(without);
 }
 
 // --- the difference graph ----------------------------------------------------------------------------------

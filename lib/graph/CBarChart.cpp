@@ -109,10 +109,11 @@ void CBarChart::FitLabels()
     const double plot = d->chart->plotArea().width() > 0.0 ? d->chart->plotArea().width() : 0.8 * d->view->width();
     const double share = d->labels.isEmpty() ? plot : plot / double(d->labels.size());
     const bool turn = widest + 2 * metrics.averageCharWidth() > share;
-    if ((d->x->labelsAngle() != 0) == turn && d->x->truncateLabels() == !turn)
+    // Never cut: the chart's own rule cuts a label that fits its share to "...".
+    if ((d->x->labelsAngle() != 0) == turn && !d->x->truncateLabels())
         return;
     d->x->setLabelsAngle(turn ? -90 : 0);
-    d->x->setTruncateLabels(!turn);
+    d->x->setTruncateLabels(false);
 }
 
 QStringList CBarChart::GetDrawnTexts() const

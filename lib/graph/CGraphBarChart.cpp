@@ -354,8 +354,9 @@ void CGraphBarChart::FitCategoryLabels()
     if (!d->x)
         return;
     // Labels wider than their category's share of the plot (many bands, long subsystem names)
-    // are turned upright; turned, a label is never cut: it takes the height it needs, where
-    // the chart's own rule would cut it to "...".
+    // are turned upright, where they take the height they need. A label is never cut: the
+    // chart's own rule gives a label less than its category's share and cuts it to "...", so
+    // that names differing at their end ("Floor seat-L", "Floor seat-R") read the same.
     const QFontMetrics metrics(d->x->labelsFont());
     int widest = 0;
     for (const QString& c : d->categories)
@@ -363,10 +364,10 @@ void CGraphBarChart::FitCategoryLabels()
     const double plot = d->chart->plotArea().width() > 0.0 ? d->chart->plotArea().width() : 0.8 * d->view->width();
     const double share = d->categories.isEmpty() ? plot : plot / double(d->categories.size());
     const bool turn = d->categories.size() > 12 || widest + 2 * metrics.averageCharWidth() > share;
-    if ((d->x->labelsAngle() != 0) == turn && d->x->truncateLabels() == !turn)
+    if ((d->x->labelsAngle() != 0) == turn && !d->x->truncateLabels())
         return;
     d->x->setLabelsAngle(turn ? -90 : 0);
-    d->x->setTruncateLabels(!turn);
+    d->x->setTruncateLabels(false);
 }
 
 bool CGraphBarChart::MapToValue(const QPoint& position, double& x, double& y) const

@@ -57,15 +57,20 @@ unsigned CRevoViewerRegistry::NextSerial()
     return serial++;
 }
 
+std::function<void(CMElement*)> CRevoViewerRegistry::MakeAnnounce(CHSEAResultData* result, CRevoDoc* doc)
+{
+    if (!doc || !result)
+        return {};
+    return [doc, result](CMElement* element) {
+        CHSEAProject* project = DynamicDowncast<CHSEAProject>(result->GetParent());
+        const int index = project ? doc->GetProject().IndexOfModelProject(project) : -1;
+        doc->NotifyElementAdded(index, element);
+    };
+}
+
 std::function<void(CMElement*)> CRevoViewerRegistry::MakeAnnounce(CHSEAResultData* result, CRevoDocAuto* owner)
 {
-    return [owner, result](CMElement* element) {
-        if (!owner)
-            return;
-        CHSEAProject* project = DynamicDowncast<CHSEAProject>(result->GetParent());
-        const int index = project ? owner->GetDocument()->GetProject().IndexOfModelProject(project) : -1;
-        owner->GetDocument()->NotifyElementAdded(index, element);
-    };
+    return MakeAnnounce(result, owner ? owner->GetDocument() : nullptr);
 }
 
 int CRevoViewerRegistry::DefaultWeighting()

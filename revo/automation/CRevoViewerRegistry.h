@@ -15,6 +15,7 @@
 class CAutoObject;
 class CHSEAResultData;
 class CMElement;
+class CRevoDoc;
 class CRevoDocAuto;
 class CZoFuncElement;
 
@@ -27,7 +28,9 @@ public:
     /// Another holder of viewers (the windows) hears of each result whose viewers close.
     static void AddCloseListener(std::function<void(const CHSEAResultData*)> listener);
     static unsigned NextSerial();
-    /// What tells the project window of the tables a viewer adds to `result` (nothing without owner).
+    /// What tells the project window of the tables a viewer adds to `result`: the one way for
+    /// the windows a user opens and the viewers a script opens (nothing without a document).
+    static std::function<void(CMElement*)> MakeAnnounce(CHSEAResultData* result, CRevoDoc* doc);
     static std::function<void(CMElement*)> MakeAnnounce(CHSEAResultData* result, CRevoDocAuto* owner);
     /// The weighting a new viewer starts with: the project's weighting-filter option.
     static int DefaultWeighting();

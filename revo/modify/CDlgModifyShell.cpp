@@ -135,9 +135,11 @@ void CDlgModifyShell::ShowPlate()
     m_text[kThickness] = CGfxUtil::GenFormat(plate->m_dThickness * 1000.0, 2);
     m_text[kDensity] = CNumberText::Significant(plate->m_dDensity, 3);
     m_text[kPoisson] = CGfxUtil::GenFormat(plate->m_dPoisson, 2);
-    m_text[kYoung] = CGfxUtil::SciFormat(plate->m_dE, 2);
-    m_text[kLossFactor] = CGfxUtil::SciFormat(plate->m_dEta, 2);
-    m_text[kLossFactorMass] = CGfxUtil::SciFormat(plate->m_dEtaMass, 2);
+    // The number texts of every window: fixed figures, a power of ten only beyond their range
+    // (a steel plate's modulus), not "1.00e-02" for a loss factor.
+    m_text[kYoung] = CNumberText::Significant(plate->m_dE, 3);
+    m_text[kLossFactor] = CNumberText::Significant(plate->m_dEta, 3);
+    m_text[kLossFactorMass] = CNumberText::Significant(plate->m_dEtaMass, 3);
 }
 
 bool CDlgModifyShell::Apply()

@@ -23,7 +23,7 @@ std::vector<int> CDlgUserCont1::DisabledControls() const
 
 bool CDlgUserCont2::Validate(QString* message) const
 {
-    if (m_percent >= 0.0f && m_percent <= 100.0f)
+    if ((m_percent >= 0.0f && m_percent <= 100.0f) || m_shownPercent == m_percent)
         return true;
     if (message)
         *message = QStringLiteral("Enter a number between 0 and 100.");

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class CDlgUserCont {
@@ -26,6 +27,8 @@ public:
 
     /// Checks the values on OK; false with the framework's message when one is refused.
     virtual bool Validate(QString* message) const;
+    /// The dialog shows the preset values, before the user edits them.
+    virtual void Opened() {}
     /// The choice controls disabled when the dialog opens, from the preset name.
     virtual std::vector<int> DisabledControls() const;
     /// The radios of the choice, in the order of the choice's values; none without a choice.
@@ -43,8 +46,13 @@ public:
 class CDlgUserCont2 : public CDlgUserCont {
 public:
     static constexpr int kTemplate = 5098;
-    /// The percentage must lie in 0..100.
+    /// A percentage the user types must lie in 0..100. The one the dialog opened with (the
+    /// row's current factor, which an earlier edit may have set above 100) is taken as shown.
     bool Validate(QString* message) const override;
+    void Opened() override { m_shownPercent = m_percent; }
     std::vector<int> DisabledControls() const override { return {}; }
     std::vector<int> ChoiceControls() const override { return {}; }
+
+private:
+    std::optional<float> m_shownPercent;
 };

@@ -340,8 +340,11 @@ void CSummaryFrame::UpdateControls()
     const QString range = CSummaryGraphDoc::AverageRange(m_doc, lo, hi)
                               ? QStringLiteral("%1-%2 Hz").arg(lo, 0, 'g', 6).arg(hi, 0, 'g', 6)
                               : QStringLiteral("(no bands)");
-    m_average->setText(QStringLiteral("Table value: arithmetic mean in dB of \"%1\" over the bands %2")
-                           .arg(m_doc.GetValueKindName(), range));
+    // A coherence has no unit: its mean is not one in dB.
+    const QString mean =
+        m_doc.IsCoherenceKind() ? QStringLiteral("arithmetic mean") : QStringLiteral("arithmetic mean in dB");
+    m_average->setText(QStringLiteral("Table value: %1 of \"%2\" over the bands %3")
+                           .arg(mean, m_doc.GetValueKindName(), range));
     m_average->setToolTip(CSummaryGraphDoc::AverageDescription(m_doc));
     const int marked = int(m_view->GetMarkedColumns().size());
     for (auto& [id, button] : m_bar->m_buttons) {

@@ -163,6 +163,8 @@ TEST(GraphBarChartTest, CategoryNamesShowWholeAndTheLegendNamesWhatIsDrawn)
           "Engine bay-", "Underbody-"},
          420},
         {{"A", "B", "C"}, 420},
+        // level names that fit their share, two of them the same but for their end
+        {{"Tunnel", "Floor seat-L", "Floor seat-R", "Dash upper", "Roof front"}, 680},
         {{"100", "125", "160", "200", "250", "315", "400", "500", "630", "800", "1000", "1250", "1600", "2000",
           "2500", "3150", "4000", "5000", "6300", "8000"},
          560}, // twenty upright labels: a line's height each beside the legend

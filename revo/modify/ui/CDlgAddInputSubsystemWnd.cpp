@@ -89,6 +89,11 @@ void CDlgAddInputSubsystemWnd::FillBox()
     m_box->clear();
     m_box->addItems(m_logic.GetCandidates());
     m_box->setCurrentIndex(-1);
+    // A single choice is shown chosen: an empty box over it looks as if there were none.
+    if (m_box->count() == 1) {
+        m_box->setCurrentIndex(0);
+        m_logic.ChooseSubsystem(m_box->itemText(0));
+    }
     const bool empty = m_box->count() == 0;
     if (empty && RevoContext().GetInputSubsystemTable().GetCount() == 0)
         m_emptyNote->setText(tr("No source subsystems are set for this model. Choose them first in "

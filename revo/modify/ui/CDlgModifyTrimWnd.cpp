@@ -14,6 +14,7 @@
 #include "modify/CDlgModifyLayer.h"
 #include "modify/CDlgTrimCalcOption.h"
 
+#include "gfx/CNumberText.h"
 #include "trim/CZoTrimDatabase.h"
 
 #include <QComboBox>
@@ -31,18 +32,21 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
-/// A column of numbers takes the width its texts need (never less than `least`), and the list
-/// the width its columns need, so that no number is cut ("8.50e-0").
-void FitColumn(QTableWidget* table, int column, int least)
+/// Every column takes the width its texts and its heading need, never less than its least width
+/// (the header measures headings in bold, as it draws them once a row is selected), and the list
+/// the width its columns need: no number and no heading is cut.
+void FitColumns(QTableWidget* table, const std::vector<int>& least)
 {
-    table->resizeColumnToContents(column);
-    table->setColumnWidth(column, std::max(least, table->columnWidth(column)));
     int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < table->columnCount(); ++c)
+    for (int c = 0; c < table->columnCount(); ++c) {
+        table->resizeColumnToContents(c);
+        table->setColumnWidth(c, std::max(c < int(least.size()) ? least[size_t(c)] : 0, table->columnWidth(c)));
         width += table->columnWidth(c);
+    }
     table->setMinimumWidth(width);
 }
 
@@ -229,11 +233,11 @@ void CDlgModifyTrimWnd::FillShellList()
     for (int i = 0; i < int(rows.size()); ++i) {
         m_shells->setItem(i, 0, Cell(rows[size_t(i)].name));
         m_shells->setItem(i, 1, Cell(rows[size_t(i)].mark));
-        m_shells->setItem(i, 2, Cell(QString::asprintf("%10.2e", rows[size_t(i)].area).trimmed()));
+        m_shells->setItem(i, 2, Cell(CNumberText::Significant(rows[size_t(i)].area, 3)));
         if (rows[size_t(i)].name == m_logic->GetShell())
             chosen = i;
     }
-    FitColumn(m_shells, 2, 70);
+    FitColumns(m_shells, {150, 18, 70});
     m_shells->clearSelection();
     if (chosen >= 0) {
         m_shells->selectRow(chosen);
@@ -252,11 +256,11 @@ void CDlgModifyTrimWnd::FillTrimList()
         const auto& r = rows[size_t(i)];
         m_trims->setItem(i, 0, Cell(QString::number(i + 1)));
         m_trims->setItem(i, 1, Cell(QString::asprintf("%6.1f", r.areaPercent).trimmed(), true));
-        m_trims->setItem(i, 2, Cell(QString::asprintf("%10.2e", r.areaM2).trimmed(), true));
+        m_trims->setItem(i, 2, Cell(CNumberText::Significant(r.areaM2, 3), true));
         m_trims->setItem(i, 3, Cell(QString::asprintf("%6.1f", r.thicknessMm).trimmed()));
         m_trims->setItem(i, 4, Cell(QString::asprintf("%6.1f", r.dampingMm).trimmed()));
     }
-    FitColumn(m_trims, 2, 70);
+    FitColumns(m_trims, {30, 52, 70, 52, 52});
     if (selected >= 0 && selected < int(rows.size()))
         m_trims->selectRow(selected);
     double spaceMm = 0.0;

@@ -65,6 +65,8 @@ void CDlgSelectSrc::OnAdd()
     m_chooser = new CDlgSelectSubsystem(base, this);
     m_chooser->SetModeless(true, kChooserTag);
     m_chooser->EnableWaveChoice(false);
+    // The remembered name is mostly a target cavity: OK pressed by mistake would add it.
+    m_chooser->PresetNothing();
     m_chooser->SetSubsystemTable(candidates);
     connect(m_chooser, &CDlgSelectSubsystem::Notify, this, &CDlgSelectSrc::OnChooserNotify);
     m_chooser->show();

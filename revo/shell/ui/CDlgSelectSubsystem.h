@@ -40,6 +40,9 @@ public:
 
     /// For modeless use: set before the dialog is shown.
     void SetModeless(bool modeless, int tag = 0, bool alternateCode = false);
+    /// Opens with no entry chosen, not the name remembered for the run: for a choice where a
+    /// missed click must not take the subsystem last chosen elsewhere.
+    void PresetNothing() { m_name.clear(); }
 
     /// The controls' state.
     CColorComboBox* GetCombo() const { return m_combo; }

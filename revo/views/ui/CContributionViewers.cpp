@@ -12,6 +12,8 @@
 #include "model/CASEAModelData.h"
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
+#include "model/IRevoProjectContext.h"
+#include "shell/CRevoDoc.h"
 #include "trim/CZoTrimDatabase.h"
 
 #include <QDialog>
@@ -72,6 +74,12 @@ void CContributionViewers::PrepareWindow(QDialog& window, const CHSEAResultData&
     const CMElement* project = result.GetParent();
     window.setWindowTitle((project ? project->GetName() : QString()) + QStringLiteral(" - ") + result.GetName());
     CWindowTitleFit::Keep(window);
+}
+
+std::function<void(CMElement*)> CContributionViewers::Announce(CHSEAResultData* result)
+{
+    // The open document is the project context the viewers run in.
+    return CRevoViewerRegistry::MakeAnnounce(result, dynamic_cast<CRevoDoc*>(&RevoContext()));
 }
 
 QWidget* CContributionViewers::Find(int command, const CHSEAResultData* result)

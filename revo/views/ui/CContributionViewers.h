@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class CHSEAResultData;
+class CMElement;
 class QDialog;
 class QWidget;
 
@@ -23,4 +26,7 @@ public:
     static bool IsContributionCommand(int command);
     /// What every viewer window is: modeless, deleted when closed, titled "project - result".
     static void PrepareWindow(QDialog& window, const CHSEAResultData& result);
+    /// What a window's own viewer tells the project window of the tables it adds to `result`:
+    /// the open document's announce, as a script's viewer has it.
+    static std::function<void(CMElement*)> Announce(CHSEAResultData* result);
 };

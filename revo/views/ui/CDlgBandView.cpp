@@ -87,6 +87,29 @@ CDlgBandViewBase::~CDlgBandViewBase()
 {
     auto& open = OpenWindows();
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
+    // The bar outlives the viewer that owns it: another open viewer takes it, else it stands
+    // alone. While the program's windows close it goes with its viewer.
+    const bool closing = parentWidget() && !parentWidget()->window()->isVisible();
+    if (CDlgColorBar* bar = GetColorBarDialog(); bar && bar->parentWidget() == this && !closing)
+        MoveColorBarDialog(open.empty() ? nullptr : open.back(), true);
+}
+
+void CDlgBandViewBase::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (CDlgColorBar* bar = GetColorBarDialog(); bar && bar->parentWidget() == this) {
+        bar->show();
+        bar->raise();
+    }
+}
+
+void CDlgBandViewBase::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    if (CDlgColorBar* bar = GetColorBarDialog(); bar && bar->parentWidget() == this && bar->isVisible())
+        bar->raise();
 }
 
 CDlgBandViewBase* CDlgBandViewBase::FindOpen(const CMElement* result)
@@ -138,9 +161,13 @@ void CDlgBandViewBase::Redraw()
 
 void CDlgBandViewBase::UpdateColorBar()
 {
+    // The bar belongs to a viewer: transient for it, it never hides behind the main window. A
+    // bar left without one is taken by the viewer that feeds it.
     CDlgColorBar* bar = GetColorBarDialog();
     if (!bar)
-        bar = OpenColorBarDialog(nullptr);
+        bar = OpenColorBarDialog(this);
+    else if (!qobject_cast<CDlgBandViewBase*>(bar->parentWidget()))
+        MoveColorBarDialog(this, isVisible());
     if (!bar)
         return;
     const std::vector<double>& values = m_view->GetValues();
@@ -243,7 +270,8 @@ void CDlgBandViewBase::resizeEvent(QResizeEvent* event)
 // --- input contribution ---------------------------------------------------------------------------------
 
 CDlgIcView::CDlgIcView(CHSEAResultData* result, const QString& target, QWidget* parent)
-    : CDlgBandViewBase(nullptr, std::make_unique<CIcView>(result, target), 40, parent)
+    : CDlgBandViewBase(nullptr, std::make_unique<CIcView>(result, target, CContributionViewers::Announce(result)), 40,
+                       parent)
 {
     Refresh();
 }
@@ -256,7 +284,8 @@ CDlgIcView::CDlgIcView(CIcView& view, QWidget* parent) : CDlgBandViewBase(&view,
 // --- power contribution ---------------------------------------------------------------------------------
 
 CDlgPcView::CDlgPcView(CHSEAResultData* result, const QString& target, QWidget* parent)
-    : CDlgBandViewBase(nullptr, std::make_unique<CPcView>(result, target), 70, parent)
+    : CDlgBandViewBase(nullptr, std::make_unique<CPcView>(result, target, CContributionViewers::Announce(result)), 70,
+                       parent)
 {
     AddViewRadios();
     Refresh();

@@ -52,6 +52,9 @@ protected:
     virtual void AddViewRadios() {}
     virtual void SyncViewRadios() {}
     void resizeEvent(QResizeEvent* event) override;
+    /// The colour bar this viewer owns comes up and is raised with it.
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     QButtonGroup* m_viewRadios = nullptr;
 

@@ -1,5 +1,7 @@
 #include "views/ui/CDlgCavIcView.h"
 
+#include "views/ui/CContributionViewers.h"
+
 #include "views/CCavIcView.h"
 
 #include "model/CHSEAOptions.h"
@@ -21,7 +23,9 @@ QStringList ViewLabels()
 } // namespace
 
 CDlgCavIcView::CDlgCavIcView(CHSEAResultData* result, const QString& cavity, QWidget* parent)
-    : CDlgCavIcView(nullptr, std::make_unique<CCavIcView>(result, cavity, CCavIcView::Announce(), DefaultWeighting()), parent)
+    : CDlgCavIcView(nullptr,
+                    std::make_unique<CCavIcView>(result, cavity, CContributionViewers::Announce(result), DefaultWeighting()),
+                    parent)
 {
 }
 

@@ -3,6 +3,7 @@
 #include "framework/ui/CZoModalDialogs.h"
 #include "modify/ui/CDlgTrimAbsGraph.h"
 #include "shell/CDlgUserCont.h"
+#include "views/ui/CContributionViewers.h"
 #include "views/ui/CDlgUserContWnd.h"
 #include "model/CHSEAResultData.h"
 
@@ -29,7 +30,8 @@ QStringList ViewLabels()
 } // namespace
 
 CDlgCavPcPartView::CDlgCavPcPartView(CHSEAResultData* result, const QString& cavity, QWidget* parent)
-    : CDlgCavPcPartView(nullptr, std::make_unique<CCavPcPartView>(result, cavity), parent)
+    : CDlgCavPcPartView(nullptr, std::make_unique<CCavPcPartView>(result, cavity, CContributionViewers::Announce(result)),
+                        parent)
 {
 }
 

@@ -44,7 +44,9 @@ QStringList ViewLabels()
 } // namespace
 
 CDlgCavPcView::CDlgCavPcView(CHSEAResultData* result, const QString& cavity, QWidget* parent)
-    : CDlgCavPcView(nullptr, std::make_unique<CCavPcView>(result, cavity, CCavPcView::Announce(), DefaultWeighting()), parent)
+    : CDlgCavPcView(nullptr,
+                    std::make_unique<CCavPcView>(result, cavity, CContributionViewers::Announce(result), DefaultWeighting()),
+                    parent)
 {
 }
 

@@ -153,8 +153,26 @@ CDlgColorBar* OpenColorBarDialog(QWidget* parent)
     g_colorBar->setWindowFlag(Qt::Tool);
     g_colorBar->setModal(false);
     QObject::connect(g_colorBar.data(), &QDialog::rejected, g_colorBar.data(), &QWidget::close);
-    g_colorBar->show();
+    // A window shown before its owner would be transient for no mapped window: it would open
+    // behind the main window. A viewer that is not up yet shows it as it comes up.
+    if (!parent || parent->isVisible())
+        g_colorBar->show();
     return g_colorBar;
+}
+
+void MoveColorBarDialog(QWidget* owner, bool show)
+{
+    CDlgColorBar* bar = g_colorBar;
+    if (!bar || bar->parentWidget() == owner)
+        return;
+    const QRect place = bar->geometry();
+    const bool shown = bar->isVisible();
+    // A new parent hides the window: it comes back at its place.
+    bar->setParent(owner, bar->windowFlags());
+    bar->setGeometry(place);
+    // An owner that is not up shows it as it comes up.
+    if (shown && show && (!owner || owner->isVisible()))
+        bar->show();
 }
 
 CDlgColorBar* GetColorBarDialog()

@@ -66,8 +66,12 @@ private:
     QPushButton* m_copy;
 };
 
-/// Creates and shows the bar; null when one is open already.
+/// Creates the bar as a tool window of `parent` and shows it, at once when `parent` is shown or
+/// there is none, else when the parent (its band viewer) comes up; null when one is open already.
 CDlgColorBar* OpenColorBarDialog(QWidget* parent);
+/// Gives the open bar to `owner` (null: a window of its own), keeping its place; it stays shown
+/// when it was and `show` allows.
+void MoveColorBarDialog(QWidget* owner, bool show);
 /// The open bar or null.
 CDlgColorBar* GetColorBarDialog();
 /// Closes and deletes the open bar.

@@ -66,13 +66,18 @@ CDlgUserContWnd::CDlgUserContWnd(CDlgUserCont& form, QWidget* parent) : QDialog(
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgUserContWnd::reject);
     m_value->setFocus();
     m_value->selectAll();
+    m_shownPercent = m_percent->text();
+    m_form.Opened();
 }
 
 void CDlgUserContWnd::accept()
 {
     bool percentOk = false;
     bool valueOk = false;
-    const float percent = m_percent->text().trimmed().toFloat(&percentOk);
+    // The shown factor left as it is keeps its exact value (its text is rounded).
+    const bool percentShown = m_percent->text() == m_shownPercent;
+    const float percent = percentShown ? m_form.m_percent : m_percent->text().trimmed().toFloat(&percentOk);
+    percentOk = percentOk || percentShown;
     const double value = m_value->text().trimmed().toDouble(&valueOk);
     if (!percentOk || !valueOk || !std::isfinite(percent) || !std::isfinite(value)) {
         CViewClipboard::Message(tr("Please enter a number."), IRevoUserInteraction::kIconWarning);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class CDlgUserCont;
 class QButtonGroup;
@@ -30,4 +31,5 @@ private:
     QLineEdit* m_percent;
     QLineEdit* m_value;
     QButtonGroup* m_choice = nullptr;
+    QString m_shownPercent; // the current factor as the dialog opened with it
 };

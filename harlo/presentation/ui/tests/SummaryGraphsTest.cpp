@@ -36,6 +36,7 @@
 #include "gfx/COctaveManager.h"
 #include "graph/CGraphChart.h"
 
+#include <QRadioButton>
 #include <QClipboard>
 #include <QLabel>
 #include <QMimeData>
@@ -224,8 +225,17 @@ TEST_F(SummaryGraphsTest, RowGraphsShowTheSelectedSystemsEtlsAndTheirDifferences
     // The coherence kind shows the averaging limits as two lines; a click grabs the lower one
     // and the next click sets the limit where it is dropped (the band range follows inside its
     // old start and end).
-    frame->OnValueKind(7);
+    ASSERT_NE(frame->GetBar()->Radio(7), nullptr);
+    frame->GetBar()->Radio(7)->click();
     QApplication::processEvents();
+    ASSERT_TRUE(doc.IsCoherenceKind());
+    // A coherence has no unit: the line under the bar and its tip speak of no dB.
+    const QString coherence = frame->GetAverageLabel()->text();
+    EXPECT_TRUE(coherence.contains(QStringLiteral("arithmetic mean of \"Exp. Coherence\" over the bands")))
+        << coherence.toStdString();
+    EXPECT_FALSE(coherence.contains(QStringLiteral("dB"))) << coherence.toStdString();
+    EXPECT_FALSE(frame->GetAverageLabel()->toolTip().contains(QStringLiteral("dB")))
+        << frame->GetAverageLabel()->toolTip().toStdString();
     ASSERT_EQ(graph->GetChart()->GetVerticalLineCount(), 2);
     CGraphChart::Hit line;
     line.type = CGraphChart::Hit::VerticalLine;

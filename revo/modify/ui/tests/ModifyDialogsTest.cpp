@@ -187,6 +187,42 @@ TEST_F(ModifyDialogsTest, PickerReusedByTheEnergyDialogAsksForTheKindAgain)
     EXPECT_EQ(GetInputEnergyDataDialog(), nullptr);
 }
 
+// The picker with one input subsystem left to add shows it chosen, and Add adds it; with more it
+// waits for a choice.
+TEST_F(ModifyDialogsTest, PickerShowsItsOneChoiceChosen)
+{
+    for (const char* name : {"Engine bay", "Hood"})
+        m_doc.inputs.Add(QString::fromLatin1(name));
+    CDlgInputPowerDataWnd power(0);
+    power.GetButton(2231)->click();
+    power.GetButton(2002)->click();
+    CDlgAddInputSubsystemWnd* picker = GetAddInputSubsystemDialog();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->GetSubsystemBox()->count(), 2);
+    EXPECT_EQ(picker->GetSubsystemBox()->currentText(), QString());
+    picker->GetSubsystemBox()->setCurrentIndex(0);
+    picker->accept();
+    ASSERT_EQ(picker->GetSubsystemBox()->count(), 1);
+    EXPECT_EQ(picker->GetSubsystemBox()->currentText(), QStringLiteral("Hood"));
+    picker->accept(); // Add, nothing chosen by hand
+    ASSERT_EQ(power.GetFunctionList()->count(), 2);
+    EXPECT_EQ(power.GetFunctionList()->item(1)->text(), QStringLiteral("Hood-F")); // a shell, marked by its wave
+    CloseAddInputSubsystemDialog();
+    QApplication::processEvents();
+
+    // Opened on a new data set with a single input subsystem: chosen at once.
+    m_doc.inputs = CZoSubsystemTable();
+    m_doc.inputs.Add(QStringLiteral("Roof front"));
+    power.GetButton(2231)->click();
+    power.GetButton(2002)->click();
+    picker = GetAddInputSubsystemDialog();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->GetSubsystemBox()->count(), 1);
+    EXPECT_EQ(picker->GetSubsystemBox()->currentText(), QStringLiteral("Roof front"));
+    CloseAddInputSubsystemDialog();
+    QApplication::processEvents();
+}
+
 // "Edit Values" of an input power opens an editor whose typed powers reach the model on OK only;
 // a refused text says why and keeps the old value.
 TEST_F(ModifyDialogsTest, EditValuesTakesTypedPowersOnOkOnly)

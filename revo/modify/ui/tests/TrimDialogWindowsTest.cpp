@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -104,9 +105,24 @@ TEST_F(TrimDialogWindowsTest, TypedAreaAndApplicationTableMoveTheDialog)
     EXPECT_EQ(m_doc.ui.messages.last(), RevoModifyText(RevoModifyStr::MsgNotANumber, {QStringLiteral("Area(%)")}));
     EXPECT_EQ(dlg->GetTrimList()->item(0, 1)->text(), QStringLiteral("25.0"));
 
-    // The areas in m^2 ("8.50e-01") are drawn whole, inside their lists.
+    // The areas in m^2 read in fixed figures ("0.850") and are drawn whole, inside their lists;
+    // with a row selected (the header draws its headings in bold then) no heading is cut.
     dlg->show();
+    dlg->GetShellList()->selectRow(0);
+    dlg->GetTrimList()->selectRow(0);
     QApplication::processEvents();
+    for (QTableWidget* list : {dlg->GetShellList(), dlg->GetTrimList()}) {
+        QHeaderView* header = list->horizontalHeader();
+        QFont bold = header->font();
+        bold.setBold(true);
+        const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < list->columnCount(); ++c) {
+            const QString heading = list->horizontalHeaderItem(c) ? list->horizontalHeaderItem(c)->text() : QString();
+            SCOPED_TRACE(heading.toStdString());
+            EXPECT_LE(QFontMetrics(bold).horizontalAdvance(heading) + margin, header->sectionSize(c));
+            EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), header->viewport()->width());
+        }
+    }
     for (QTableWidget* list : {dlg->GetShellList(), dlg->GetTrimList()}) {
         ASSERT_GT(list->rowCount(), 0);
         const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
@@ -115,7 +131,7 @@ TEST_F(TrimDialogWindowsTest, TypedAreaAndApplicationTableMoveTheDialog)
             ASSERT_TRUE(item);
             const QRect cell = list->visualItemRect(item);
             SCOPED_TRACE(item->text().toStdString());
-            EXPECT_TRUE(item->text().contains(QLatin1Char('e')));
+            EXPECT_FALSE(item->text().contains(QLatin1Char('e')));
             EXPECT_LE(list->fontMetrics().horizontalAdvance(item->text()), cell.width() - margin);
             EXPECT_GE(cell.left(), 0);
             EXPECT_LE(cell.right(), list->viewport()->width());

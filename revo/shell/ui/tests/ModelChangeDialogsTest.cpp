@@ -22,6 +22,7 @@
 #include "model/CHSEAProject.h"
 
 #include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimLayer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace revo_win_test;
@@ -222,6 +224,22 @@ TEST_F(ModelChangeDialogsTest, ShellDialogCancelLeavesTheDocumentAndOkWritesTheP
     EXPECT_FALSE(ok->isEnabled());
     ASSERT_TRUE(dlg->SelectShell(kFloor));
     EXPECT_EQ(dlg->GetEdit(CDlgModifyShell::kThickness)->text(), QStringLiteral("0.80"));
+    // The plate's values read in fixed figures; only the steel's modulus needs its power of ten.
+    const CZoTrimLayer* plate = Database(m_modified)->GetTrimSet(kFloor)->GetBaseLayer(0);
+    ASSERT_NE(plate, nullptr);
+    const struct {
+        int id;
+        double value;
+        bool powerOfTen;
+    } fields[] = {{CDlgModifyShell::kYoung, plate->m_dE, true},
+                  {CDlgModifyShell::kLossFactor, plate->m_dEta, false},
+                  {CDlgModifyShell::kLossFactorMass, plate->m_dEtaMass, false}};
+    for (const auto& f : fields) {
+        const QString text = dlg->GetEdit(f.id)->text();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(text.contains(QLatin1Char('e')), f.powerOfTen);
+        EXPECT_NEAR(text.toDouble(), f.value, 0.005 * std::abs(f.value));
+    }
 
     // Typed nonsense is refused with the field's name.
     m_env.messages.clear();

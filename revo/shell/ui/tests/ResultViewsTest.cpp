@@ -10,7 +10,12 @@
 #include "ui/CDlg1WInputPowerDataWnd.h"
 #include "ui/CDlgClfMag.h"
 #include "ui/CDlgInputPowerDataWnd.h"
+#include "ui/CColorComboBox.h"
 #include "ui/CDlgSelectFreq.h"
+#include "ui/CDlgSelectSrc.h"
+#include "ui/CDlgTrimOptResultWnd.h"
+#include "ui/CDlgTrimOptWnd.h"
+#include "ui/CDlgSelectSubsystem.h"
 #include "ui/CDlgSelectSubsystemPair.h"
 #include "ui/CFunctionTableWnd.h"
 #include "ui/CDockTreeWnd.h"
@@ -19,6 +24,8 @@
 #include "ui/CHSEADataTableWnd.h"
 
 #include "views/CTableSettings.h"
+#include "views/ui/CContributionViewers.h"
+#include "views/ui/CDlgColorBar.h"
 #include "views/ui/CDlgCustomGraph.h"
 #include "views/ui/CHSEADataGraphView.h"
 #include "views/ui/CPCDataView.h"
@@ -30,13 +37,16 @@
 #include "shell/CComparisonBuilder.h"
 #include "shell/CDlgShowData.h"
 #include "shell/CRevoDoc.h"
+#include "shell/RevoAppStringIds.h"
 #include "shell/CRevoProject.h"
 #include "shell/CRevoElementWatch.h"
 #include "shell/RevoCommandIds.h"
 
 #include "model/CClfMagData.h"
+#include "model/CHSEARegOptions.h"
 #include "model/CDBFunc.h"
 #include "model/CHSEAOptions.h"
+#include "model/CHSEAModelData.h"
 #include "model/CHSEAPowerContribution.h"
 
 #include "element/CZoFuncElement.h"
@@ -48,6 +58,8 @@
 #include "element/ElementTypes.h"
 #include "model/CZoTableData.h"
 #include "gfx/CGfxCalc.h"
+#include "graph/CGraphBarChart.h"
+#include "settings/CSettingsStore.h"
 #include "SeaWindowCloses.h"
 
 #include <QAbstractButton>
@@ -63,6 +75,7 @@
 #include <QStyle>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -1232,4 +1245,215 @@ TEST_F(ResultViewsTest, EveryCloseOfABarLeavesItReachableAgain)
         projectWindow->setFloating(false);
         Settle();
     }
+}
+
+// Each contribution viewer the Results menu opens lists the tables it adds to the result in the
+// project window at once, as a script's viewer does: the result's branch names every child, the
+// new tables among them, without saving and opening the document again.
+TEST_F(ResultViewsTest, ContributionViewersOfTheResultsMenuListTheirTablesInTheProjectWindow)
+{
+    // A result of the hybrid model, which every contribution viewer takes, listed as a solve lists it.
+    CASEAModelData* data = m_base->GetASEAData();
+    ASSERT_NE(m_base->GetHSEAData(), nullptr);
+    auto* inputs = new CHSEAGeneralData(QStringLiteral("Hybrid inputs"), m_base, ElementType::InputPowerData,
+                                        data->GetFreqDomainType(), data->GetStartFreq(), data->GetEndFreq());
+    CZoPowerFunc* f = inputs->CreateInputPowerFunc(QStringLiteral("Hood-F"), CHSEAGeneralData::kInputPower);
+    ASSERT_NE(f, nullptr);
+    for (int b = 0; b < f->GetDataCount(); ++b)
+        f->DataValue(b) = 1e-3;
+    auto* result = new CHSEAResultData(m_base->GetHSEADataBase(), QStringLiteral("Hybrid 1 mW"), m_base, nullptr);
+    ASSERT_TRUE(result->SetInputPower(inputs, 0));
+    ASSERT_EQ(result->Update(m_base->GetHSEAData(), 0, 0, 0), 1);
+    m_app.GetDocument()->NotifyElementAdded(0, result);
+    m_frame->GetProjectWindow()->SetActiveTab(0);
+    CMTreeCtrl* tree = m_frame->GetProjectWindow()->GetTree(0);
+    ASSERT_NE(tree, nullptr);
+    const auto listed = [&] {
+        QStringList names;
+        const QTreeWidgetItem* item = tree->FindItem(result);
+        for (int i = 0; item && i < item->childCount(); ++i)
+            names << item->child(i)->text(0);
+        return names.join(QStringLiteral(", "));
+    };
+    const auto children = [&] {
+        QStringList names;
+        for (int i = 0; i < result->GetChildCount(); ++i)
+            names << result->GetChild(i)->GetName();
+        return names.join(QStringLiteral(", "));
+    };
+    ASSERT_EQ(listed(), children());
+    const struct {
+        int block;
+        const char* name;
+        const char* table; ///< one of the tables it adds
+    } viewers[] = {
+        {RevoCmd::ResultPowerContribution, "Results > Power Contribution", "Power Contribution [Cabin front-]"},
+        {RevoCmd::ResultInputContribution, "Results > Input Contribution", nullptr},
+        {RevoCmd::ResultCavityPowerContribution, "Results > Cavity Power Contribution", "SPL [Cabin front-]"},
+        {RevoCmd::ResultCavityInputContribution, "Results > Cavity Input Contribution", nullptr},
+    };
+    for (const auto& v : viewers) {
+        SCOPED_TRACE(v.name);
+        const int before = result->GetChildCount();
+        QAction* entry = revo_win_test::ResultMenuEntry(m_frame, v.block, result->GetName());
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        CDlgSelectSubsystem* chooser = m_frame->GetProjectWindow()->GetSubsystemDialog();
+        ASSERT_NE(chooser, nullptr);
+        chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Cabin front")));
+        chooser->accept();
+        Settle();
+        EXPECT_GT(result->GetChildCount(), before) << "the viewer made no table";
+        EXPECT_EQ(listed().toStdString(), children().toStdString());
+        if (v.table)
+            EXPECT_TRUE(listed().contains(QLatin1String(v.table))) << listed().toStdString();
+    }
+}
+
+// The colour bar of a band viewer the Results menu opens over a maximised main window is the
+// viewer's own window: transient for the viewer (not for a window nobody sees, which left it
+// behind the main window) and shown whenever the viewer comes up.
+TEST_F(ResultViewsTest, ColourBarOfABandViewerComesUpWithItsViewer)
+{
+    m_frame->showMaximized();
+    m_app.GetDocument()->NotifyElementAdded(0, m_result);
+    m_frame->GetProjectWindow()->SetActiveTab(0);
+    QAction* entry = revo_win_test::ResultMenuEntry(m_frame, RevoCmd::ResultPowerContribution, m_result->GetName());
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    CDlgSelectSubsystem* chooser = m_frame->GetProjectWindow()->GetSubsystemDialog();
+    ASSERT_NE(chooser, nullptr);
+    chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Cabin front")));
+    chooser->accept();
+    Settle();
+    QPointer<QWidget> viewer = CContributionViewers::Find(RevoCmd::ResultPowerContribution, m_result);
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(viewer->isVisible());
+    QPointer<CDlgColorBar> bar = GetColorBarDialog();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->parentWidget(), viewer.data());
+    ASSERT_NE(bar->windowHandle(), nullptr);
+    EXPECT_EQ(bar->windowHandle()->transientParent(), viewer->windowHandle());
+    // Both put away, the viewer brought back: its bar comes with it.
+    bar->hide();
+    viewer->hide();
+    viewer->show();
+    Settle();
+    EXPECT_TRUE(bar->isVisible());
+    viewer->close();
+    Settle();
+    CloseColorBarDialog();
+}
+
+// Solve > Source Subsystems after a viewer's target cavity was chosen: Add opens its chooser with
+// nothing chosen (not the cavity remembered from the Results menu), so an OK pressed before a
+// choice adds no input subsystem; a chosen one is added.
+TEST_F(ResultViewsTest, SourceSubsystemsChooserOpensWithNothingChosen)
+{
+    m_app.GetDocument()->NotifyElementAdded(0, m_result);
+    m_frame->GetProjectWindow()->SetActiveTab(0);
+    QAction* entry = revo_win_test::ResultMenuEntry(m_frame, RevoCmd::ResultPowerContribution, m_result->GetName());
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    CDlgSelectSubsystem* target = m_frame->GetProjectWindow()->GetSubsystemDialog();
+    ASSERT_NE(target, nullptr);
+    target->GetCombo()->setCurrentIndex(target->GetCombo()->findText(QStringLiteral("Cabin front")));
+    target->accept();
+    Settle();
+    if (QWidget* viewer = CContributionViewers::Find(RevoCmd::ResultPowerContribution, m_result))
+        viewer->close();
+    Settle();
+
+    QStringList afterMissedOk, afterChoice;
+    QString shown;
+    bool okEnabled = true;
+    revo_win_test::RunAnswering(
+        [&] {
+            m_frame->UpdateCommandUi();
+            m_frame->FindAction(RevoCmd::SourceSubsystems)->trigger();
+        },
+        [&](QDialog* d) {
+            auto* sources = qobject_cast<CDlgSelectSrc*>(d);
+            ASSERT_NE(sources, nullptr);
+            const auto listed = [sources] {
+                QStringList names;
+                for (int i = 0; i < sources->GetList()->count(); ++i)
+                    names << sources->GetList()->item(i)->text();
+                return names;
+            };
+            sources->findChild<QPushButton*>(QStringLiteral("4537"))->click();
+            CDlgSelectSubsystem* chooser = sources->GetChooser();
+            ASSERT_NE(chooser, nullptr);
+            shown = chooser->GetCombo()->currentText();
+            QPushButton* ok = chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            okEnabled = ok->isEnabled();
+            ok->click();
+            afterMissedOk = listed();
+            chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Engine bay")));
+            emit chooser->GetCombo()->activated(chooser->GetCombo()->currentIndex());
+            ok->click();
+            afterChoice = listed();
+            sources->reject();
+        });
+    EXPECT_EQ(shown.toStdString(), "");
+    EXPECT_FALSE(okEnabled);
+    EXPECT_FALSE(afterMissedOk.contains(QStringLiteral("Cabin front"))) << afterMissedOk.join(", ").toStdString();
+    EXPECT_FALSE(afterMissedOk.contains(QStringLiteral("Cabin front-"))) << afterMissedOk.join(", ").toStdString();
+    EXPECT_TRUE(afterChoice.contains(QStringLiteral("Engine bay"))) << afterChoice.join(", ").toStdString();
+}
+
+// Results > Trim Optimisation on the base model, run over every shell: the project window stays
+// on the base model while the run makes and removes its models, and the result window's charts
+// tell every shell apart by its whole name ("Floor seat-L", "Floor seat-R").
+TEST_F(ResultViewsTest, TrimOptimisationKeepsTheModelShownAndNamesEveryShellWhole)
+{
+    CSettingsStore store(CHSEARegOptions().GetKeyPath());
+    ASSERT_TRUE(store.WriteInt(RevoAppText(RevoAppStr::RegTrimOptimisation), 1));
+    m_app.GetDocument()->NotifyElementAdded(0, m_result);
+    CDockTreeWnd* projectWindow = m_frame->GetProjectWindow();
+    projectWindow->SetActiveTab(0);
+    m_frame->UpdateCommandUi();
+    QAction* entry = revo_win_test::ResultMenuEntry(m_frame, RevoCmd::ResultTrimOptimisation, m_result->GetName());
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    CDlgSelectSubsystem* chooser = projectWindow->GetSubsystemDialog();
+    ASSERT_NE(chooser, nullptr);
+    chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Cabin front")));
+    chooser->accept();
+    Settle();
+    CDlgTrimOptWnd* dlg = GetTrimOptDialog();
+    ASSERT_NE(dlg, nullptr);
+    const auto check = [](QListWidget* list, const QString& text, Qt::MatchFlags match) {
+        const auto found = list->findItems(text, match);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        found.front()->setCheckState(Qt::Checked);
+    };
+    check(dlg->GetLoadCaseList(), QStringLiteral("Inputs"), Qt::MatchStartsWith);
+    for (const char* band : {"500", "1000", "2000"})
+        check(dlg->GetBandList(), QString::fromLatin1(band), Qt::MatchExactly);
+    // The question before the long run is answered OK.
+    CRevoDialogMessages::SetHandler([this](QWidget*, const QString& text, unsigned flags) {
+        m_env.messages << text;
+        return (flags & 0xF) == 4 ? 6 : 1;
+    });
+    dlg->GetOkButton()->click();
+    Settle();
+    EXPECT_EQ(projectWindow->GetActiveTabIndex(), 0) << m_env.messages.join('\n').toStdString();
+    CDlgTrimOptResultWnd* result = dlg->GetResultDialog();
+    ASSERT_NE(result, nullptr) << m_env.messages.join('\n').toStdString();
+    result->show();
+    Settle();
+    for (const auto ranking : {CDlgTrimOptResult::ERanking::ILInf, CDlgTrimOptResult::ERanking::IL0}) {
+        CGraphBarChart* chart = result->GetChart(ranking);
+        const QStringList drawn = chart->GetDrawnTexts();
+        for (const QString& shell : chart->GetCategories())
+            EXPECT_TRUE(drawn.contains(shell)) << shell.toStdString() << " in " << drawn.join(" | ").toStdString();
+    }
+    const QStringList shells = result->GetChart(CDlgTrimOptResult::ERanking::ILInf)->GetCategories();
+    EXPECT_TRUE(shells.contains(QStringLiteral("Floor seat-L")) && shells.contains(QStringLiteral("Floor seat-R")))
+        << shells.join(", ").toStdString();
+    CloseTrimOptDialog();
+    Settle();
 }

@@ -604,6 +604,67 @@ TEST_F(ContributionViewerWindowsTest, ClickedRowsOpenTheFactorDialogOfTheirView)
     EXPECT_EQ(third.result(), QDialog::Accepted);
 }
 
+// A factor set above 100 % is the row's current factor when its dialog opens again: OK takes
+// it back as the dialog showed it, in the input viewer (percent) as in the power viewer, and the
+// new value is applied; a current factor the user types above 100 is still refused.
+TEST_F(ContributionViewerWindowsTest, AFactorAbove100PercentIsTakenBackAsShown)
+{
+    QString current;
+    QStringList refusals;
+    double value = 0.0;
+    const CZoModalDialogs::Answer previous = CZoModalDialogs::SetAnswer([&](QDialog& d) {
+        auto* dialog = qobject_cast<CDlgUserContWnd*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        current = dialog->GetPercentEdit()->text();
+        dialog->GetValueEdit()->setText(QString::number(value));
+        m_host.ui.messages.clear();
+        dialog->accept();
+        refusals << m_host.ui.messages;
+        if (dialog->result() != QDialog::Accepted)
+            dialog->reject();
+    });
+    CRevoCavIcViewAuto* ic = CRevoCavIcViewAuto::Open(m_result, kCabin, nullptr);
+    ASSERT_NE(ic, nullptr);
+    CDlgCavIcView icWindow(ic->View());
+    CDlgCavPcView pcWindow(m_result, kCabin);
+    const struct {
+        const char* viewer;
+        CDlgCavViewBase* window;
+        int view;
+        double above, shown, next, factor;
+    } cases[] = {{"input viewer", &icWindow, CCavIcView::kContribution, 150.0, 150.0, 80.0, 0.8},
+                 {"power viewer", &pcWindow, CCavPcView::kContribution, 150.0, 150.0, 2.0, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.viewer);
+        CCavViewBase& view = c.window->View();
+        view.SetView(c.view);
+        c.window->UpdateView();
+        ASSERT_GT(view.GetRowTable().GetCount(), 0);
+        refusals.clear();
+        value = c.above;
+        c.window->EditFactor(0);
+        value = c.next;
+        c.window->EditFactor(0);
+        EXPECT_EQ(current, QString::number(c.shown));
+        EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
+        EXPECT_DOUBLE_EQ(view.GetFactor(CCavViewBase::kContributionFactors, 0), c.factor);
+    }
+    CZoModalDialogs::SetAnswer(previous);
+
+    // Typed by the user, a current factor above 100 stays refused.
+    CDlgUserCont2 form;
+    form.m_percent = 150.0f;
+    CDlgUserContWnd dialog(form);
+    m_host.ui.messages.clear();
+    dialog.GetPercentEdit()->setText(QStringLiteral("120"));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(m_host.ui.messages, QStringList{QStringLiteral("Enter a number between 0 and 100.")});
+    dialog.GetPercentEdit()->setText(QStringLiteral("150"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST_F(ContributionViewerWindowsTest, EachPartFactorChoicesAndTheShellsIL0Model)
 {
     const QString shell = QStringLiteral("Dash upper");
