@@ -580,6 +580,7 @@ std::vector<std::pair<int, int>> CASEAModelData::CoupledPairs(const std::vector<
 
 void CASEAModelData::UpdateAcousticClfs()
 {
+    m_keptClfs.clear(); // a recalculation of its own (the trim optimiser's loop) too
     CSEAModelLookupScope lookups(*this);
     const CZoMatFunc* M = GetEtaMatrix();
     if (!M)
@@ -686,6 +687,7 @@ void CASEAModelData::UpdateCavityPairClf(int a, int b)
 
 void CASEAModelData::UpdatePlateCavityClf(int plate, int cavity)
 {
+    m_keptClfs.clear();
     const CZoMatFunc* M = GetEtaMatrix();
     const CZoVecFunc* n = GetModalDensity();
     CModelData* model = GetModelData(false);
