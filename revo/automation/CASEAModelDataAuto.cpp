@@ -133,8 +133,10 @@ CASEAModelData* CASEAModelDataAuto::ASEAData() const
 
 // --- 1 to 9 --------------------------------------------------------------------------------------
 
-bool CASEAModelDataAuto::GetAllowNegativeSEAParams() const { return m_bAllowNegativeSEAParams; }
-void CASEAModelDataAuto::SetAllowNegativeSEAParams(bool allow) { m_bAllowNegativeSEAParams = allow; }
+// The flag belongs to the data set: a client's next object of the same data set sees it, and the
+// recalculation reads it there.
+bool CASEAModelDataAuto::GetAllowNegativeSEAParams() const { return ASEAData()->GetAllowNegativeSEAParams(); }
+void CASEAModelDataAuto::SetAllowNegativeSEAParams(bool allow) { ASEAData()->SetAllowNegativeSEAParams(allow); }
 
 CAutoObject* CASEAModelDataAuto::CavityIDlfData(const QString& cavity)
 {

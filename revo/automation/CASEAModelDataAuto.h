@@ -48,6 +48,5 @@ private:
     void MagPair(const QString& subsystem1, const QString& subsystem2, QString& name1, QString& name2) const;
     CAutoObject* MagObject(const QString& name1, const QString& name2);
 
-    bool m_bAllowNegativeSEAParams = false;
     RevoAliveToken m_alive;
 };

@@ -211,7 +211,19 @@ bool CASEAModelData::ReadModel(const QString& path, CMElement* source, bool read
     if (readText) {
         if (!ReadDatFile())
             return false;
-        MarkJunctionPairsWithoutClf();
+        // The text decides which pairs couple; a pair the geometry joins but the text leaves out
+        // stays uncoupled through every update, which the user has to hear of.
+        const QStringList uncoupled = MarkJunctionPairsWithoutClf();
+        if (!uncoupled.isEmpty()) {
+            constexpr int kListed = 20;
+            QStringList lines = uncoupled.mid(0, kListed);
+            if (uncoupled.size() > kListed)
+                lines << QStringLiteral("... and %1 more").arg(uncoupled.size() - kListed);
+            RevoContext().UserInteraction().ShowMessage(
+                RevoContext().FormatString(RevoStr::MsgJunctionPairsUncoupled,
+                                           {CASEAModelText::FindTextPath(model->GetFileName()), lines.join(QLatin1Char('\n'))}),
+                IRevoUserInteraction::kOk | IRevoUserInteraction::kIconWarning);
+        }
     }
     if (!GetOrCreateTrimDatabase(model))
         return false;
@@ -473,13 +485,14 @@ bool CASEAModelData::ReadClfRow(const CASEAModelText::Row& row)
     return true;
 }
 
-void CASEAModelData::MarkJunctionPairsWithoutClf()
+QStringList CASEAModelData::MarkJunctionPairsWithoutClf()
 {
+    QStringList uncoupled;
     const CModelData* model = GetModelData(false);
     const CModelJunctionSet* junctions = model ? model->GetJunctionSet() : nullptr;
     const CZoMatFunc* M = GetEtaMatrix();
     if (!junctions || !M || M->GetDataCount() == 0)
-        return;
+        return uncoupled;
     auto marked = [&](const QString& name) {
         const CModelSubsystem* sub = model->GetSubsystem(name);
         if (!sub)
@@ -502,9 +515,11 @@ void CASEAModelData::MarkJunctionPairsWithoutClf()
                 const int index = m_clfMag->AddPair(names[a], names[b]);
                 if (CZoFunc* f = m_clfMag->GetFunctionAt(index))
                     f->SetAllValues(0.0);
+                uncoupled << QStringLiteral("%1: [%2] - [%3]").arg(junction->GetName(), names[a], names[b]);
             }
         }
     }
+    return uncoupled;
 }
 
 bool CASEAModelData::ExportDatFile(const QString& modelPath, bool xml)
@@ -933,9 +948,32 @@ bool CASEAModelData::SetEtaMatrixClfs(const QString& source, const QString& rece
 {
     CZoMatFunc* M = GetEtaMatrix();
     const CZoVecFunc* n = GetModalDensity();
-    if (!M || !n || M->GetColIndex(source) < 0 || M->GetColIndex(receiver) < 0)
+    const int s = M ? M->GetColIndex(source) : -1;
+    const int r = M ? M->GetColIndex(receiver) : -1;
+    if (!M || !n || !values || s < 0 || r < 0)
         return false;
-    return StoreClfSpectrum(M, n, M->GetColIndex(source), M->GetColIndex(receiver), values, count, false);
+    bool changed = false;
+    int kept = 0;
+    for (int b = 0; b < count; ++b) {
+        const double value = values[b];
+        if (value > 0.0) {
+            changed |= StoreClfValue(M, n, s, r, b, value, false);
+        } else if (std::isnan(value) || !GetBandFlag(b)) {
+            continue; // nothing was calculated there
+        } else if (m_bAllowNegativeSEAParams) {
+            changed |= StoreClfValue(M, n, s, r, b, value, true);
+        } else if (GetClfValue(M, n, s, r, b) >= kPresentClf) {
+            ++kept; // only a coupling that is there can be wrong by staying
+        }
+    }
+    NoteKeptClf(source, receiver, kept);
+    return changed;
+}
+
+void CASEAModelData::NoteKeptClf(const QString& source, const QString& receiver, int bands)
+{
+    if (bands > 0)
+        m_keptClfs << QStringLiteral("[%1] -> [%2]: %3 band(s)").arg(source, receiver).arg(bands);
 }
 
 bool CASEAModelData::SetEtaMatrixDlfs(const QString& name, const double* values, int count)

@@ -37,6 +37,8 @@ public:
     static constexpr int kSchemaLegacyFiles = 13;
     static constexpr int kSchemaTrimUpdate = 12;
     static constexpr int kSchemaClfMag = 15;
+    /// A CLF from this value up is a coupling that is there.
+    static constexpr double kPresentClf = 1e-15;
 
     explicit CASEAModelData(CMElement* parent = nullptr);
     ~CASEAModelData() override;
@@ -46,6 +48,15 @@ public:
     /// Nonzero: updates run without progress, status texts, version stamp, external-database reset
     /// and limit adjustment (internal recomputations). Not stored.
     int m_bQuiet = 0;
+
+    /// While set (by an automation client), the CLF recalculation also stores computed CLFs that
+    /// are not positive, at the matrix's floor of 1e-20; while clear it keeps the stored CLF and
+    /// reports the pair. Every new or loaded data set starts clear; not stored.
+    bool GetAllowNegativeSEAParams() const { return m_bAllowNegativeSEAParams; }
+    void SetAllowNegativeSEAParams(bool allow) { m_bAllowNegativeSEAParams = allow; }
+    /// The couplings the last CLF recalculation kept because their computed value was not
+    /// positive, one "[source] -> [receiver]: n bands" line each, in the order met.
+    const QStringList& GetKeptClfs() const { return m_keptClfs; }
 
     /// The CLF magnifications of subsystem pairs (band table: this data set's).
     CClfMagData& GetClfMagData() { return *m_clfMag; }
@@ -80,8 +91,9 @@ public:
     /// is missing or a file cannot be written.
     bool ExportDatFile(const QString& modelPath, bool xml);
     /// For each junction pair without a CLF in the first band, makes sure the magnifications hold
-    /// the pair (a new entry is 0 in every band).
-    void MarkJunctionPairsWithoutClf();
+    /// the pair (a new entry is 0 in every band). Returns one "junction: [a] - [b]" line per pair
+    /// that got a new entry, in the model's junction order.
+    QStringList MarkJunctionPairsWithoutClf();
     /// Row readers of ReadDatFile: each applies one row; false (reason in GetLastError) when a
     /// subsystem is missing.
     bool ReadShellRow(const CASEAModelText::Row& row);
@@ -128,8 +140,12 @@ public:
     int ApplyUpdate(CUpdateRecord* record) override;
     /// Applies every record, removing those that fail; the number applied.
     int ApplyUpdateLog(CUpdateLog* log) override;
-    /// Forward to the matrix stores (no force): CLFs of a pair, intrinsic DLFs of a subsystem.
+    /// A recalculated CLF spectrum of a pair into the matrix: positive values are stored; a value
+    /// that is not positive is stored (at the floor) in the flagged bands only while negative
+    /// parameters are allowed, else the stored CLF stays and the pair is noted (GetKeptClfs)
+    /// where it holds a coupling.
     bool SetEtaMatrixClfs(const QString& source, const QString& receiver, const double* values, int count);
+    /// Intrinsic DLFs of a subsystem (no force).
     bool SetEtaMatrixDlfs(const QString& name, const double* values, int count);
 
     // --- queries ----------------------------------------------------------------------------------
@@ -205,8 +221,12 @@ private:
 
     bool ApplyRows(const QString& path, const std::vector<CASEAModelText::Row>& rows);
     void GapFill(std::vector<double>& values) const;
+    /// Notes `bands` bands of the pair's coupling kept by the recalculation (nothing for 0).
+    void NoteKeptClf(const QString& source, const QString& receiver, int bands);
 
     std::unique_ptr<CClfMagData> m_clfMag;
+    bool m_bAllowNegativeSEAParams = false;
+    QStringList m_keptClfs;
     QString m_lastError;
     int m_fixupFlag = 0;
 };

@@ -485,8 +485,18 @@ void CASEAModelData::UpdateClfs(int mode)
 {
     if (!m_bQuiet && mode != -1)
         UI().SetStatusText(QStringLiteral("Updating CLFs..."));
+    m_keptClfs.clear();
     UpdateAcousticClfs();
     UpdateJunctionClfs(mode);
+    if (m_keptClfs.isEmpty() || m_bQuiet)
+        return;
+    // A factor or trim that makes a coupling vanish must not look applied when it was not.
+    constexpr int kListed = 12;
+    QStringList lines = m_keptClfs.mid(0, kListed);
+    if (m_keptClfs.size() > kListed)
+        lines << QStringLiteral("... and %1 more").arg(m_keptClfs.size() - kListed);
+    UI().ShowMessage(RevoContext().FormatString(RevoStr::MsgClfsKept, {GetName(), lines.join(QLatin1Char('\n'))}),
+                     IRevoUserInteraction::kOk | IRevoUserInteraction::kIconWarning);
 }
 
 CZoTrimMapSet* CASEAModelData::FindTrimSet(const CZoTrimDatabase& trims, const QString& name) const
@@ -569,6 +579,7 @@ std::vector<std::pair<int, int>> CASEAModelData::CoupledPairs(const std::vector<
 
 void CASEAModelData::UpdateAcousticClfs()
 {
+    m_keptClfs.clear(); // a recalculation of its own (the trim optimiser's loop) too
     CSEAModelLookupScope lookups(*this);
     const CZoMatFunc* M = GetEtaMatrix();
     if (!M)
@@ -675,6 +686,7 @@ void CASEAModelData::UpdateCavityPairClf(int a, int b)
 
 void CASEAModelData::UpdatePlateCavityClf(int plate, int cavity)
 {
+    m_keptClfs.clear();
     const CZoMatFunc* M = GetEtaMatrix();
     const CZoVecFunc* n = GetModalDensity();
     CModelData* model = GetModelData(false);
@@ -868,13 +880,25 @@ void CASEAModelData::UpdateJunctionClfs(int mode)
         const auto [j, k] = at;
         if (k == j)
             continue;
+        const int nj = n->GetIndex(M->GetColSubsystem(j));
+        int kept = 0;
         for (int b = 0; b < bands; ++b) {
-            const double x = values[size_t(b)];
-            if (x == 0.0)
-                continue;
+            double x = values[size_t(b)];
+            if (!(x < 0.0)) { // a computed CLF that is not positive
+                if (!GetBandFlag(b) || nj < 0)
+                    continue;
+                if (!m_bAllowNegativeSEAParams) {
+                    const double density = n->DataValue(b, nj);
+                    if (density > 0.0 && -M->DataValue(b, k, j) / density >= kPresentClf)
+                        ++kept;
+                    continue;
+                }
+                x = -n->DataValue(b, nj) * CZoData::kMinClf;
+            }
             M->DataValue(b, j, j) += M->DataValue(b, k, j) - x;
             M->DataValue(b, k, j) = x;
         }
+        NoteKeptClf(M->GetColSubsystem(j), M->GetRowSubsystem(k), kept);
     }
 }
 

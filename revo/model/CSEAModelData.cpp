@@ -717,6 +717,17 @@ bool CSEAModelData::CalcOneWattClf(const QString& source, const QString& receive
     return true;
 }
 
+CZoClfFunc* CSEAModelData::MakeResultClfData(CMElement* data, const QString& name1, const QString& name2)
+{
+    auto* sea = DynamicDowncast<CSEAModelData>(data);
+    if (!sea || name1.isEmpty() || name2.isEmpty())
+        return nullptr;
+    const CZoSubsystemTable& table = sea->GetSubsystemTable();
+    if (table.GetIndex(name1) < 0 || table.GetIndex(name2) < 0)
+        return nullptr;
+    return sea->MakeOneWattClfFunc(name1, name2);
+}
+
 CZoClfFunc* CSEAModelData::MakeOneWattClfFunc(const QString& name1, const QString& name2)
 {
     if (name1 == name2)
@@ -741,10 +752,14 @@ CZoClfFunc* CSEAModelData::MakeOneWattClfFunc(const QString& name1, const QStrin
     const bool ok = CalcOneWattClf(name1, name2, &result, forward.data(), bands, true, true)
         && CalcOneWattClf(name2, name1, &result, backward.data(), bands, true, true);
     if (!ok) {
-        if (f->GetParent())
+        if (f->GetParent()) {
+            // A function from an earlier call may be shown in the project window.
+            if (!made)
+                RevoContext().NotifyElementRemoving(-1, f);
             f->GetParent()->DeleteChild(f, true);
-        else if (made)
+        } else if (made) {
             delete f;
+        }
         return nullptr;
     }
     const int i1 = f->GetIndex(name1);

@@ -157,6 +157,10 @@ public:
                         int count, bool solve, bool showProgress);
     /// The one-watt CLF function of a pair (string 8097), made and filled; null on failure.
     CZoClfFunc* MakeOneWattClfFunc(const QString& name1, const QString& name2);
+    /// The solved CLF of a pair of `data` (an SEA data set, in practice the hybrid data): the
+    /// one-watt CLF function of the pair from temporary solves, kept below the data set; null
+    /// when `data` is no SEA data set, a name is not in its table or a solve fails.
+    static CZoClfFunc* MakeResultClfData(CMElement* data, const QString& name1, const QString& name2);
 
 protected:
     /// The remembered lookups of the update under way (CSEAModelLookupScope), null outside one.

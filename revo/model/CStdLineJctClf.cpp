@@ -1,5 +1,7 @@
 #include "model/CStdLineJctClf.h"
 
+#include "model/CClfMagData.h"
+
 #include "model/CASEAModelData.h"
 #include "model/IRevoCalculators.h"
 
@@ -133,6 +135,7 @@ bool CStdLineJctClf::CalcAll()
         m_columns.push_back(column);
     }
     const double L = m_junction->GetLength();
+    const CClfMagData& mag = m_data->GetClfMagData();
     const int bands = m_data->GetFreqCount();
     std::vector<std::vector<double>> clfs(size_t(n * n), std::vector<double>(size_t(bands), 0.0));
     std::vector<Plate> plates(static_cast<size_t>(n));
@@ -151,7 +154,9 @@ bool CStdLineJctClf::CalcAll()
             AveragedTransmission(plates, j, m_steps, tau);
             const double Sj = sets[size_t(j)]->GetArea();
             for (int k = j + 1; k < n; ++k) {
-                const double eta = 2.0 * L * tau[size_t(k)] / (kPi * plates[size_t(j)].k * Sj);
+                // The pair's magnification scales its junction length, as the program's calculator does.
+                const double Ljk = L * mag.GetFactor(names.GetAt(j), names.GetAt(k), b);
+                const double eta = 2.0 * Ljk * tau[size_t(k)] / (kPi * plates[size_t(j)].k * Sj);
                 clfs[size_t(PairIndex(j, k, n))][size_t(b)] = std::isfinite(eta) ? eta : 0.0;
             }
         }

@@ -78,6 +78,13 @@ const std::unordered_map<int, const char*>& Table()
         {RevoStr::MsgEmptyGroup, "[%s] holds no data."},
         {RevoStr::MsgDiagonalNotPositive, "The total DLF of [%s] is not positive."},
         {RevoStr::MsgUnknownSubsystem, "The subsystem [%s] is not in the model."},
+        {RevoStr::MsgClfsKept,
+         "%s: the recalculated CLFs of these pairs are not positive, so their CLFs were kept as they "
+         "were (an automation client stores such values with AllowNegativeSEAParams):\n%s"},
+        {RevoStr::MsgJunctionPairsUncoupled,
+         "The analytical model text [%s] gives no CLF for these subsystem pairs of the model's "
+         "junctions, so they stay uncoupled: each got a CLF magnification of 0 in every band. To "
+         "couple a pair, set its CLF magnification (Model > CLF Magnification) to 1.\n%s"},
         {RevoStr::MsgInvalidOptionLine, "Invalid option line:\n%s"},
         {RevoStr::MsgSeveralMatches, "Several data sets match:\n%s"},
         {RevoStr::MsgNoMatch, "No data set matches [%s]."},

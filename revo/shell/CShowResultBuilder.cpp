@@ -112,7 +112,8 @@ CMElement* CShowResultBuilder::Build(const Action& action, CMElement* element, C
         return result ? result->GetEnergyRatioData(name1, name2) : nullptr;
     case EKind::DominantPath:
         return result ? static_cast<CMElement*>(result->MakeDominantPaths(name1, 1, -1)) : nullptr;
-    case EKind::ResultClf: // the model library has no temporary-solve CLF yet
+    case EKind::ResultClf:
+        return CSEAModelData::MakeResultClfData(element, name1, name2);
     case EKind::ShowData:
     case EKind::Viewer:
     case EKind::None:

@@ -13,6 +13,7 @@
 
 #include "automation/CAutoClass.h"
 #include "automation/COleException.h"
+#include "archive/CArchive.h"
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "model/CASEAModelData.h"
@@ -31,6 +32,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -357,6 +359,131 @@ TEST_F(DataSetAutomationTest, LossFactorMatrixReadsLeaveUnstoredEntriesAloneAndW
     EXPECT_EQ(Call(*eta, "GetValue", {0, row, col}).toDouble(), 0.0) << "other bands of the new coupling";
     EXPECT_EQ(matrix->GetBandData(1)[size_t(row) * size_t(matrix->GetColSubsystemCount()) + size_t(col)], -2.5e-4);
     delete eta;
+}
+
+// AllowNegativeSEAParams belongs to the analytical data set and decides what the CLF
+// recalculation does with a computed CLF that is not positive (here a magnification of 0): kept,
+// and said so, while clear; stored at the floor while set. A junction pair and a plate-cavity
+// pair, each against its own recalculation without a magnification.
+TEST_F(DataSetAutomationTest, AllowNegativeSEAParamsDecidesWhetherAZeroedClfIsStoredOrKeptAndNamed)
+{
+    struct Pair {
+        const char* a;
+        const char* b;
+    };
+    const Pair pairs[] = {{"Dash upper", "Windscreen"}, {"Hood", "Engine bay"}};
+    const auto marked = [](const char* name) {
+        const QString n = QString::fromLatin1(name);
+        return n.contains(QLatin1String("bay")) ? n + "-" : n + "-F";
+    };
+    const auto spectrum = [&](const Pair& p) {
+        std::vector<double> clf(static_cast<size_t>(m_bands));
+        for (int b = 0; b < m_bands; ++b)
+            clf[size_t(b)] = m_data->ExtractClf(marked(p.a), marked(p.b), b);
+        return clf;
+    };
+    m_data->UpdateClfs(0);
+    std::vector<std::vector<double>> plain;
+    for (const Pair& p : pairs) {
+        plain.push_back(spectrum(p));
+        for (double v : plain.back())
+            ASSERT_GT(v, 1e-8) << p.a;
+    }
+
+    struct Case {
+        bool allow;
+        double factor;
+        double ratio;  // of the recalculated CLF to the one without magnification; -1: floor
+        bool named;    // the message names the pair
+    } cases[] = {
+        {false, 0.5, 0.5, false},
+        {true, 0.5, 0.5, false},
+        {false, 0.0, 1.0, true},
+        {true, 0.0, -1.0, false},
+        {false, 2.0, 2.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("allow %1, factor %2").arg(c.allow).arg(c.factor).toStdString());
+        m_object->SetAllowNegativeSEAParams(false);
+        m_object->ClearClfMagData();
+        m_data->UpdateClfs(0); // back to the CLFs without magnification
+        for (const Pair& p : pairs) {
+            std::unique_ptr<CAutoObject> mag(m_object->AddClfMagData(p.a, p.b));
+            ASSERT_TRUE(mag);
+            Call(*mag, "SetValueArray", {QVariant::fromValue(QList<double>(m_bands, c.factor))});
+        }
+        // Set by the client, held by the data set that the recalculation reads.
+        m_object->SetAllowNegativeSEAParams(c.allow);
+        EXPECT_EQ(Call(*m_object, "AllowNegativeSEAParams").toBool(), c.allow);
+        EXPECT_EQ(m_data->GetAllowNegativeSEAParams(), c.allow);
+
+        m_host.ui.messages.clear();
+        m_data->UpdateClfs(0);
+        for (size_t k = 0; k < std::size(pairs); ++k) {
+            const Pair& p = pairs[k];
+            const std::vector<double> now = spectrum(p);
+            for (int b = 0; b < m_bands; ++b) {
+                const double expected = c.ratio < 0 ? CZoData::kMinClf : c.ratio * plain[k][size_t(b)];
+                EXPECT_NEAR(now[size_t(b)], expected, 1e-9 * expected) << p.a << " band " << b;
+            }
+            const QString line = QStringLiteral("[%1] -> [%2]: %3 band(s)").arg(marked(p.a), marked(p.b)).arg(m_bands);
+            const QString joined = m_host.ui.messages.join('\n');
+            EXPECT_EQ(joined.contains(line), c.named) << qPrintable(joined);
+            EXPECT_EQ(m_data->GetKeptClfs().contains(line), c.named);
+        }
+        EXPECT_EQ(m_host.ui.messages.size(), c.named ? 1 : 0);
+    }
+
+    // Not stored with the document: a loaded copy starts clear, as a new data set does.
+    m_data->SetAllowNegativeSEAParams(true);
+    std::unique_ptr<CObject> copy(DuplicateSerializable(*m_data));
+    auto* loaded = dynamic_cast<CASEAModelData*>(copy.get());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(loaded->GetAllowNegativeSEAParams());
+    EXPECT_FALSE(CASEAModelData().GetAllowNegativeSEAParams());
+}
+
+// A global CLF's band comes from the client: one outside the pair's function is refused with its
+// position before anything is read, the bands inside answer the source's direction.
+TEST_F(DataSetAutomationTest, GlobalClfBandOutsideThePairsFunctionIsRefusedWithItsPosition)
+{
+    auto* hybrid = new CHSEAModelData(m_base->GetASEADataBase(), m_base);
+    CGClfData* global = hybrid->FindGlobalClfData();
+    if (!global)
+        global = new CGClfData(hybrid);
+    const QString source = m_data->GetSubsystem(m_source);
+    const QString receiver = m_data->GetSubsystem(m_receiver);
+    auto* f = new CZoClfFunc(QStringLiteral("g"), source, receiver, m_bands, global, 82);
+    for (int b = 0; b < m_bands; ++b) {
+        f->DataValue(b, f->GetIndex(source)) = 1e-3 * (b + 1);
+        f->DataValue(b, f->GetIndex(receiver)) = 5.0;
+    }
+    std::unique_ptr<CAutoObject> object(m_auto.ElementObject(global));
+    ASSERT_TRUE(object);
+
+    struct Case {
+        int band;
+        double value; // 0: refused as argument 3 out of range
+    } cases[] = {
+        {0, 1e-3},
+        {m_bands - 1, 1e-3 * m_bands},
+        {m_bands, 0.0},
+        {m_bands + 1000, 0.0},
+        {-1, 0.0},
+        {std::numeric_limits<int>::min(), 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.band);
+        if (c.value > 0.0) {
+            EXPECT_DOUBLE_EQ(Call(*object, "GetClf", {source, receiver, c.band}).toDouble(), c.value);
+            continue;
+        }
+        const Raised r = Fails(*object, "GetClf", {source, receiver, c.band});
+        EXPECT_EQ(r.code, 3);
+        EXPECT_EQ(r.text, CRevoAutoArgs::FormatText(RevoAutoStr::ArgOutOfRange, QStringLiteral("3")));
+    }
+    // A pair without a function answers the no-function value whatever the band.
+    EXPECT_EQ(Call(*object, "GetClf", {source, source, m_bands}).toDouble(), CGClfDataAuto::kNoFunction);
 }
 
 TEST_F(DataSetAutomationTest, DocumentGivesACopyTheGlobalClfGroupsOfItsSource)

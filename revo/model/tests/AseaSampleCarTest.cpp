@@ -180,3 +180,58 @@ TEST_F(AseaSampleCarTest, WrittenTextReadsBackToTheSameSymmetricMatrix)
             for (int c = 0; c < r; ++c)
                 ASSERT_EQ(M->DataValue(b, r, c), M->DataValue(b, c, r));
 }
+
+// The model text decides which junction pairs couple. A junction the text does not know (a new
+// one, or a plate added to an old one) is imported uncoupled on purpose, and the import says so,
+// naming the text, each junction and its pair; an update keeps those pairs at 0.
+TEST_F(AseaSampleCarTest, JunctionPairsTheTextLeavesOutAreNamedAtImportAndStayUncoupled)
+{
+    QFile ntf(m_dir.filePath("car.ntf"));
+    ASSERT_TRUE(ntf.open(QIODevice::ReadOnly));
+    QByteArray model = ntf.readAll();
+    ntf.close();
+    const QByteArray anchor = "LINEJUNCTION \"Line 056\"";
+    const int at = model.indexOf('\n', model.indexOf(anchor)) + 1;
+    ASSERT_GT(at, 0);
+    model.insert(at, "LINEJUNCTION \"Line 057\" length=1.2 subsystems=(\"Windscreen\",\"Hood\")\n"
+                     "LINEJUNCTION \"Line 058\" length=1.3 subsystems=(\"Dash upper\",\"Windscreen\",\"Hood\")\n");
+    for (const char* ext : {"ntf", "dat"})
+        ASSERT_TRUE(QFile::copy(m_dir.filePath(QStringLiteral("car.") + ext), m_dir.filePath(QStringLiteral("joined.") + ext)));
+    QFile joined(m_dir.filePath("joined.ntf"));
+    ASSERT_TRUE(joined.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(joined.write(model), model.size());
+    joined.close();
+
+    CHSEAProject project(QStringLiteral("Base Model"));
+    m_context.projects = {&project};
+    m_context.ui.messages.clear();
+    CASEAModelData* data = project.ImportASEAData(m_dir.filePath("joined.ntf"), nullptr, false, 1, 0, 0);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(m_context.ui.messages.size(), 1) << qPrintable(m_context.ui.messages.join('\n'));
+    const QString message = m_context.ui.messages[0];
+    EXPECT_TRUE(message.contains(m_dir.filePath("joined.dat"))) << qPrintable(message);
+    // Dash upper and Windscreen are coupled by the text: not named.
+    const QStringList pairs = message.section('\n', 1).split('\n');
+    EXPECT_EQ(pairs, (QStringList{"Line 057: [Windscreen] - [Hood]", "Line 058: [Dash upper] - [Hood]"}))
+        << qPrintable(message);
+
+    const CClfMagData& mag = data->GetClfMagData();
+    for (const auto& [a, b] : {std::pair{"Windscreen", "Hood"}, std::pair{"Hood", "Dash upper"}}) {
+        SCOPED_TRACE(std::string(a) + " - " + b);
+        ASSERT_GE(mag.FindPair(a, b), 0);
+        for (int band = 0; band < data->GetFreqCount(); ++band)
+            EXPECT_EQ(mag.GetFactor(a, b, band), 0.0);
+    }
+    EXPECT_LT(mag.FindPair("Dash upper", "Windscreen"), 0);
+
+    // An update leaves them uncoupled without a further word; the text's pair keeps a coupling.
+    m_context.ui.messages.clear();
+    ASSERT_TRUE(data->Recalculate(false));
+    EXPECT_TRUE(m_context.ui.messages.isEmpty()) << qPrintable(m_context.ui.messages.join('\n'));
+    for (int band = 0; band < data->GetFreqCount(); ++band) {
+        EXPECT_LT(data->ExtractClf("Windscreen-F", "Hood-F", band), CASEAModelData::kPresentClf) << band;
+        EXPECT_LT(data->ExtractClf("Hood-F", "Dash upper-F", band), CASEAModelData::kPresentClf) << band;
+        EXPECT_GT(data->ExtractClf("Dash upper-F", "Windscreen-F", band), 1e-4) << band;
+    }
+    m_context.projects = {m_project.get()};
+}

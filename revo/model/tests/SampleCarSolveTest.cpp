@@ -175,3 +175,61 @@ TEST_F(SampleCarSolveTest, HybridCopyWithGlobalClfMatchesDenseSolveOfWorkMatrice
     const int bay = net->GetRowIndex("Engine bay-");
     EXPECT_GT(net->DataValue(5, cabin, bay), 0.0);
 }
+
+// Data > Hybrid > Solved CLF: each direction of the pair is the receiver's total DLF times the
+// energy ratio of a solve with one watt at the source, on that source's work matrix (the global
+// CLF included). The reference solves the work matrices densely and reads the DLF off the
+// hybrid matrix's diagonal.
+TEST_F(SampleCarSolveTest, SolvedClfOfAHybridPairMatchesDenseOneWattSolves)
+{
+    auto* hybrid = new CHSEAModelData(m_data, m_project.get());
+    CGClfData* global = hybrid->FindGlobalClfData();
+    ASSERT_NE(global, nullptr);
+    auto* leak = new CZoClfFunc("leak", "Engine bay-", "Cabin front-", hybrid->GetFreqCount(),
+                                global->CreateGroup("Engine bay"), ElementType::ClfFunc);
+    for (int b = 0; b < hybrid->GetFreqCount(); ++b)
+        leak->DataValue(b, 0) = 2e-4;
+    const QString bay = QStringLiteral("Engine bay-");
+    const QString cabin = QStringLiteral("Cabin front-");
+
+    CZoClfFunc* solved = CSEAModelData::MakeResultClfData(hybrid, bay, cabin);
+    ASSERT_NE(solved, nullptr);
+    EXPECT_EQ(solved->GetParent(), hybrid);
+    EXPECT_TRUE(m_context.ui.messages.isEmpty()) << qPrintable(m_context.ui.messages.join('\n'));
+    ASSERT_EQ(solved->GetDataCount(), hybrid->GetFreqCount());
+
+    const CZoMatFunc* M = hybrid->GetEtaMatrix();
+    const CZoVecFunc* n = hybrid->GetModalDensity();
+    const int size = hybrid->GetSubsystemCount();
+    auto expected = [&](const QString& source, const QString& receiver, int band) {
+        const CZoMatFunc* W = hybrid->GetSourceEtaMatrix(QString(source).chopped(1));
+        Eigen::MatrixXd a(size, size);
+        for (int r = 0; r < size; ++r)
+            for (int c = 0; c < size; ++c)
+                a(r, c) = W->DataValue(band, r, c);
+        Eigen::VectorXd load = Eigen::VectorXd::Zero(size);
+        const int s = W->GetColIndex(source);
+        const int r = W->GetColIndex(receiver);
+        load[s] = 1.0;
+        const Eigen::VectorXd e = (kSolveTwoPi * W->DataIndex(band) * a).partialPivLu().solve(load);
+        const int ms = M->GetColIndex(receiver);
+        const double tdlf = M->DataValue(band, ms, ms) / n->DataValue(band, n->GetIndex(receiver));
+        return tdlf * (e[r] * n->DataValue(band, n->GetIndex(receiver)))
+               / (e[s] * n->DataValue(band, n->GetIndex(source)));
+    };
+    for (int b = 0; b < hybrid->GetFreqCount(); ++b) {
+        const double there = expected(bay, cabin, b);
+        const double back = expected(cabin, bay, b);
+        EXPECT_GT(there, 0.0) << b;
+        EXPECT_NEAR(solved->DataValue(b, solved->GetIndex(bay)), there, 1e-9 * there) << "band " << b;
+        EXPECT_NEAR(solved->DataValue(b, solved->GetIndex(cabin)), back, 1e-9 * back) << "band " << b;
+    }
+
+    // Asked again the other way round, the same function is refilled; names the data set lacks,
+    // equal names and an element that is no SEA data set give nothing.
+    EXPECT_EQ(CSEAModelData::MakeResultClfData(hybrid, cabin, bay), solved);
+    EXPECT_EQ(CSEAModelData::MakeResultClfData(hybrid, bay, QStringLiteral("Nowhere-")), nullptr);
+    EXPECT_EQ(CSEAModelData::MakeResultClfData(hybrid, bay, bay), nullptr);
+    EXPECT_EQ(CSEAModelData::MakeResultClfData(m_inputs, bay, cabin), nullptr);
+    EXPECT_EQ(CSEAModelData::MakeResultClfData(nullptr, bay, cabin), nullptr);
+}

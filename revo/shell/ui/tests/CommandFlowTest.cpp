@@ -2,6 +2,7 @@
 // solve shows its progress and, while it pumps events, every command is disabled and refused.
 #include "RevoWinTestSupport.h"
 
+#include "ui/CDlgSelectSubsystemPair.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CMainFrame.h"
 #include "ui/CProgressStatusBar.h"
@@ -20,12 +21,15 @@
 #include "shell/CRevoProject.h"
 #include "shell/RevoCommandIds.h"
 
+#include "element/CZoClfFunc.h"
 #include "model/CASEAModelData.h"
 #include "model/CHSEAGeneralData.h"
+#include "model/CHSEAModelData.h"
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -121,6 +125,55 @@ TEST(CommandFlowTest, OpenSolveSaveCloseTheSampleDocument)
     for (CMElement* e : results)
         found = found || e->GetName() == QStringLiteral("Solved");
     EXPECT_TRUE(found);
+}
+
+// Data > Hybrid > Solved CLF... on the sample's base model, the hood and the engine bay chosen:
+// the pair's CLF from temporary solves of the hybrid data joins the data set in the project
+// window and opens in its table window, both directions filled.
+TEST(CommandFlowTest, SolvedClfOfTheChosenPairOpensInItsTableWindow)
+{
+    WinTestEnvironment env;
+    const QString path = env.CopySample();
+    CRevoWinApp app;
+    CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo"), path}, 0, false);
+    plan.registerActive = false;
+    ASSERT_TRUE(app.Start(plan));
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_NE(app.GetDocument(), nullptr);
+    frame->GetProjectWindow()->SetActiveTab(0);
+    CHSEAModelData* hybrid = app.GetModelProject(0)->GetHSEAData();
+    ASSERT_NE(hybrid, nullptr);
+
+    frame->UpdateCommandUi();
+    QAction* action = frame->FindAction(2506);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral("Solved CLF..."));
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+    CDlgSelectSubsystemPair* pair = frame->GetProjectWindow()->GetPairDialog();
+    ASSERT_NE(pair, nullptr);
+    for (const auto& [which, name] : {std::pair{0, "Hood"}, std::pair{1, "Engine bay"}}) {
+        QComboBox* combo = pair->GetCombo(which);
+        const int index = combo->findText(QString::fromLatin1(name));
+        ASSERT_GE(index, 0) << name;
+        emit combo->activated(index); // as a click in the list
+    }
+    ASSERT_TRUE(pair->IsOkEnabled());
+    pair->accept();
+    EXPECT_TRUE(env.messages.isEmpty()) << qPrintable(env.messages.join('\n'));
+
+    auto* solved = dynamic_cast<CZoClfFunc*>(hybrid->FindOneChild(QStringLiteral("1W CLF [Hood-F <-> Engine bay-]")));
+    ASSERT_NE(solved, nullptr);
+    EXPECT_NE(frame->FindTableWindow(solved), nullptr);
+    const int there = solved->GetIndex(QStringLiteral("Hood-F"));
+    const int back = solved->GetIndex(QStringLiteral("Engine bay-"));
+    ASSERT_GE(there, 0);
+    ASSERT_GE(back, 0);
+    ASSERT_EQ(solved->GetDataCount(), hybrid->GetFreqCount());
+    for (int b = 0; b < solved->GetDataCount(); ++b) {
+        EXPECT_GT(solved->DataValue(b, there), 0.0) << b;
+        EXPECT_GT(solved->DataValue(b, back), 0.0) << b;
+    }
 }
 
 // While a solve pumps events nothing may take the document away: neither a command, nor the main
