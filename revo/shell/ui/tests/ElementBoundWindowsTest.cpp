@@ -6,6 +6,7 @@
 
 #include "ui/CDlgClfMag.h"
 #include "ui/CFunctionTableWnd.h"
+#include "ui/CHSEADataTableWnd.h"
 #include "ui/CRevoWinApp.h"
 
 #include "shell/CRevoDoc.h"
@@ -22,6 +23,8 @@
 #include "model/CHSEAProject.h"
 
 #include "element/CZoFunc.h"
+#include "element/CZoVecFunc.h"
+#include "element/ElementTypes.h"
 #include "element/CZoSubsystemTable.h"
 
 #include <QCoreApplication>
@@ -227,6 +230,45 @@ TEST_F(ElementBoundWindowsTest, APairsTableClosesWhicheverWayItsPairGoes)
         EXPECT_EQ(data->GetClfMagData().GetFactor(m_first, m_second, 1), 2.5);
         CDlgClfMag::DestroyInstance();
         Settle();
+    }
+}
+
+TEST_F(ElementBoundWindowsTest, ADataTableWindowClosesWhicheverWayItsElementGoes)
+{
+    struct Case {
+        const char* path;
+        std::function<void(ElementBoundWindowsTest&)> run;
+    };
+    // The one-watt energies a solve keeps in the analytical data's work folder.
+    const QString kEnergies = QStringLiteral("1W Hood-F");
+    const Case cases[] = {
+        {"Clear1WModalEnergyData over automation",
+         [](ElementBoundWindowsTest& t) {
+             const QString model =
+                 t.Call(t.DocPath(), "ModelProject", DISPATCH_PROPERTYGET, {t.Index()}).value<CAutoObjectRef>().path;
+             const QString data = t.Call(model, "ASEAData", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path;
+             t.Call(data, "Clear1WModalEnergyData", DISPATCH_METHOD);
+         }},
+        {"the document reopened",
+         [](ElementBoundWindowsTest& t) { ASSERT_NE(t.m_app.ReopenDocumentFile(t.m_env.CopySample()), nullptr); }},
+        {"File > Close", [](ElementBoundWindowsTest& t) { t.Press(RevoCmd::FileClose); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (!Data())
+            ASSERT_NE(m_app.ReopenDocumentFile(m_env.CopySample()), nullptr);
+        CMElement* energies = Data()->GetWorkFunc(kEnergies);
+        ASSERT_NE(energies, nullptr);
+        QPointer<QWidget> table = m_frame->OpenDataTableWindow(energies, m_frame);
+        ASSERT_FALSE(table.isNull());
+        ASSERT_EQ(m_frame->FindTableWindow(energies), table.data());
+
+        c.run(*this);
+        Settle();
+        EXPECT_TRUE(table.isNull() || !table->isVisible());
+        // A window left open would read the freed element when it is shown or copied.
+        if (table)
+            table->grab();
     }
 }
 
