@@ -6,7 +6,9 @@
 
 #include "ui/CDlgClfMag.h"
 #include "ui/CFunctionTableWnd.h"
+#include "ui/CDockTreeWnd.h"
 #include "ui/CHSEADataTableWnd.h"
+#include "ui/CMTreeCtrl.h"
 #include "ui/CRevoWinApp.h"
 
 #include "shell/CRevoDoc.h"
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -251,7 +254,15 @@ TEST_F(ElementBoundWindowsTest, ADataTableWindowClosesWhicheverWayItsElementGoes
          }},
         {"the document reopened",
          [](ElementBoundWindowsTest& t) { ASSERT_NE(t.m_app.ReopenDocumentFile(t.m_env.CopySample()), nullptr); }},
-        {"File > Close", [](ElementBoundWindowsTest& t) { t.Press(RevoCmd::FileClose); }},
+        {"File > Close, not saved",
+         [](ElementBoundWindowsTest& t) {
+             CRevoDialogMessages::SetHandler([&t](QWidget*, const QString& text, unsigned) {
+                 t.m_env.messages << text;
+                 return IRevoUserInteraction::kIdNo;
+             });
+             t.Press(RevoCmd::FileClose);
+             EXPECT_EQ(t.m_app.GetDocument(), nullptr);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -259,6 +270,11 @@ TEST_F(ElementBoundWindowsTest, ADataTableWindowClosesWhicheverWayItsElementGoes
             ASSERT_NE(m_app.ReopenDocumentFile(m_env.CopySample()), nullptr);
         CMElement* energies = Data()->GetWorkFunc(kEnergies);
         ASSERT_NE(energies, nullptr);
+        // Shown in the project window as a solve shows it, and opened from there.
+        m_app.GetDocument()->NotifyElementAdded(Index(), energies);
+        QPointer<CMTreeCtrl> tree = m_frame->GetProjectWindow()->GetTree(Index());
+        ASSERT_FALSE(tree.isNull());
+        ASSERT_NE(tree->FindItem(energies), nullptr);
         QPointer<QWidget> table = m_frame->OpenDataTableWindow(energies, m_frame);
         ASSERT_FALSE(table.isNull());
         ASSERT_EQ(m_frame->FindTableWindow(energies), table.data());
@@ -269,6 +285,12 @@ TEST_F(ElementBoundWindowsTest, ADataTableWindowClosesWhicheverWayItsElementGoes
         // A window left open would read the freed element when it is shown or copied.
         if (table)
             table->grab();
+        // Nor does the project window keep an item for it: a double click would open it again.
+        if (tree) {
+            EXPECT_EQ(tree->FindItem(energies), nullptr);
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                EXPECT_NE(CMTreeCtrl::ElementOf(*it), energies);
+        }
     }
 }
 
