@@ -2,10 +2,12 @@
 // magnification dialog and a pair's band table, left open while the user, an import or an
 // automation client deletes the pairs or the whole document. A table left on a deleted function
 // would write into freed memory at the user's next edit.
+#include "ResultViewsSupport.h"
 #include "RevoWinTestSupport.h"
 
 #include "ui/CDlgClfMag.h"
 #include "ui/CFunctionTableWnd.h"
+#include "ui/CDlgShowDataWnd.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CHSEADataTableWnd.h"
 #include "ui/CMTreeCtrl.h"
@@ -29,7 +31,10 @@
 #include "element/ElementTypes.h"
 #include "element/CZoSubsystemTable.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -292,6 +297,25 @@ TEST_F(ElementBoundWindowsTest, ADataTableWindowClosesWhicheverWayItsElementGoes
                 EXPECT_NE(CMTreeCtrl::ElementOf(*it), energies);
         }
     }
+}
+
+// The show-data choice waits for the user while the program runs on: its result may be destroyed
+// meanwhile without a word (the data set replaced under it). OK then cancels; nothing is made in
+// freed memory.
+class ShowDataChoiceTest : public result_views_test::SampleResultFixture {};
+
+TEST_F(ShowDataChoiceTest, OkAfterItsResultWasDestroyedCancels)
+{
+    CDlgShowDataWnd dialog(&m_app.GetDocument()->GetProject(), CDlgShowData::kSpl, m_result,
+                           QStringLiteral("Cabin front-"), m_frame);
+    dialog.show();
+    dialog.GetChoice()->button(0)->click();
+    m_base->DeleteChild(m_result);
+    m_result = nullptr;
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetResultFunction(), nullptr);
 }
 
 } // namespace
