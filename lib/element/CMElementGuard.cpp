@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
 // Guards by element. Elements also die on worker threads (temporary copies of an analytical
-// build), hence the lock; the count lets an element nobody guards skip it.
+// build), hence the lock, shared by those that only look; the count lets an element skip it
+// while nothing is guarded at all.
 struct GuardRegistry {
-    std::mutex lock;
+    std::shared_mutex lock;
     std::unordered_multimap<const CMElement*, CMElementGuard*> guards;
     std::atomic<int> count{0};
 };
@@ -57,7 +59,7 @@ void CMElementGuard::Register()
     if (!element)
         return;
     GuardRegistry& registry = GetGuardRegistry();
-    std::lock_guard<std::mutex> hold(registry.lock);
+    std::unique_lock<std::shared_mutex> hold(registry.lock);
     registry.guards.emplace(element, this);
     registry.count.fetch_add(1, std::memory_order_release);
 }
@@ -65,7 +67,7 @@ void CMElementGuard::Register()
 void CMElementGuard::Unregister()
 {
     GuardRegistry& registry = GetGuardRegistry();
-    std::lock_guard<std::mutex> hold(registry.lock);
+    std::unique_lock<std::shared_mutex> hold(registry.lock);
     CMElement* element = m_element.load(std::memory_order_acquire);
     if (!element)
         return;
@@ -85,9 +87,14 @@ void CMElementGuard::ElementDestroyed(const CMElement* element)
     GuardRegistry& registry = GetGuardRegistry();
     if (registry.count.load(std::memory_order_acquire) == 0)
         return;
+    {
+        std::shared_lock<std::shared_mutex> look(registry.lock);
+        if (registry.guards.find(element) == registry.guards.end())
+            return;
+    }
     std::vector<CMElementGuard*> firing;
     {
-        std::lock_guard<std::mutex> hold(registry.lock);
+        std::unique_lock<std::shared_mutex> hold(registry.lock);
         auto [first, last] = registry.guards.equal_range(element);
         for (auto it = first; it != last; ++it) {
             it->second->m_element.store(nullptr, std::memory_order_release);
