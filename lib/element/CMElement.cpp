@@ -1,5 +1,7 @@
 #include "element/CMElement.h"
 
+#include "element/CMElementGuard.h"
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -60,6 +62,9 @@ CMElement::CMElement(const QString& name, CMElement* parent, int typeId)
 
 CMElement::~CMElement()
 {
+    // Before the children go: a window bound to this element hears first and may close the
+    // windows it opened on them.
+    CMElementGuard::ElementDestroyed(this);
     for (CMElement* child : m_children) {
         child->m_parent = nullptr; // so the child does not search our list while it goes
         delete child;

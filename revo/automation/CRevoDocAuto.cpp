@@ -331,6 +331,9 @@ bool CRevoDocAuto::IsInputSubsystem(const QString& name)
 CRevoElementAuto* CRevoDocAuto::CopyModelProject(int index, const QString& name, bool rebuild)
 {
     CRevoAutoArgs::CheckIndex(index, Count(), 1);
+    // A model project without a name cannot be told from the others in either program.
+    if (name.isEmpty())
+        CRevoAutoArgs::Throw(2, RevoAutoStr::ArgInvalid, 2);
     CHSEAProject* copy = m_pDoc->CopyModelProject(index, name, rebuild);
     if (!copy)
         CRevoAutoArgs::Throw(4, RevoAutoStr::NotMade);

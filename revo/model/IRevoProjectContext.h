@@ -55,6 +55,14 @@ public:
     /// The project window shows an element just added to a model project.
     virtual void NotifyElementAdded(int projectIndex, CMElement* element);
 
+    // --- the document's modified mark ------------------------------------------------------------
+    /// How often the document has been marked modified (0 without a document): a dialog that
+    /// took back all it changed sees from it whether anything else changed meanwhile.
+    virtual quint64 GetChangeCount() const { return 0; }
+    virtual bool IsDocumentModified() const { return false; }
+    /// Puts back the mark such a dialog found before its first change.
+    virtual void RestoreDocumentModified(bool /*modified*/) {}
+
     // --- committing a changed model project ------------------------------------------------------
     /// A dialog changed model project `index`: recompute its analytical data (with `recalc`), and
     /// the document rebuilds what depends on it and is marked modified. Without a document only

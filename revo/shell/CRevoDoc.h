@@ -75,7 +75,15 @@ public:
     const QString& GetPathName() const { return m_strPathName; }
     void SetPathName(const QString& path) { m_strPathName = path; }
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    void SetModifiedFlag(bool modified = true)
+    {
+        m_bModified = modified;
+        if (modified)
+            ++m_changeCount;
+    }
+    quint64 GetChangeCount() const override { return m_changeCount; }
+    bool IsDocumentModified() const override { return m_bModified; }
+    void RestoreDocumentModified(bool modified) override { m_bModified = modified; }
     /// The reason the last open or save failed (empty after a success).
     const QString& GetLastError() const { return m_strLastError; }
 
@@ -220,6 +228,7 @@ private:
     int m_nPendingRemerge = 0;
     QString m_strPathName;
     bool m_bModified = false;
+    quint64 m_changeCount = 0; ///< grows with every mark as modified
     QString m_strLastError;
     IRevoProjectContext* m_pPreviousContext = nullptr;
     bool m_bPreviousIsDocument = false;

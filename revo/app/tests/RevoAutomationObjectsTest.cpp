@@ -277,6 +277,37 @@ TEST_F(RevoAutomationObjectsTest, BadCallsRaiseCodeTextAndPosition)
     }
 }
 
+TEST_F(RevoAutomationObjectsTest, CopyModelProjectRefusesAMissingNameBeforeAnyChange)
+{
+    ASSERT_TRUE(OpenSample());
+    CRevoDoc* doc = m_app.GetDocument();
+    const int models = Doc("ModelProjectCount", DISPATCH_PROPERTYGET).toInt();
+    ASSERT_GE(models, 1);
+    doc->SetModifiedFlag(false);
+    const struct {
+        const char* member;
+        QVariantList args;
+    } cases[] = {
+        {"CopyModelProject", {0, QStringLiteral(""), false}},
+        {"CopyModelProject", {0, QString(), true}},
+        {"CopyModelProjectData", {0, QStringLiteral(""), false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        SCOPED_TRACE(c.args.value(1).toString().isNull() ? "null name" : "empty name");
+        const ObjectsRaised r = Raise([&] { Doc(c.member, DISPATCH_METHOD, c.args); });
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.text, CRevoAutoArgs::FormatText(RevoAutoStr::ArgInvalid, QStringLiteral("2"))) << qPrintable(r.text);
+        EXPECT_EQ(Doc("ModelProjectCount", DISPATCH_PROPERTYGET).toInt(), models);
+        EXPECT_FALSE(doc->IsModified());
+    }
+    // A name makes the copy under that name.
+    const QString copy = Doc("CopyModelProject", DISPATCH_METHOD, {0, QStringLiteral("Named copy"), false}).value<CAutoObjectRef>().path;
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(Call(copy, "Name", DISPATCH_PROPERTYGET).toString(), QStringLiteral("Named copy"));
+    EXPECT_EQ(Doc("ModelProjectCount", DISPATCH_PROPERTYGET).toInt(), models + 1);
+}
+
 TEST_F(RevoAutomationObjectsTest, InputSubsystemTableShowsAndEditsTheProjectsSources)
 {
     ASSERT_TRUE(OpenSample());

@@ -5,6 +5,7 @@
 #include "ui/IModifyDialogHost.h"
 
 #include "model/CHSEAGeneralData.h"
+#include "model/IRevoProjectContext.h"
 
 #include "element/CZoFunc.h"
 
@@ -138,8 +139,13 @@ void CDlgInputPowerDataWnd::OnChooseDataSet(int index)
 
 void CDlgInputPowerDataWnd::OnNew()
 {
-    if (CHSEAGeneralData* made = m_logic->NewDataSet())
+    const bool modified = RevoContext().IsDocumentModified();
+    if (CHSEAGeneralData* made = m_logic->NewDataSet()) {
+        if (m_madeByNew.empty())
+            m_modifiedBeforeNew = modified;
         m_madeByNew.push_back(made);
+        m_changeCountAfterNew = RevoContext().GetChangeCount();
+    }
     m_box->clear();
     for (const auto& e : m_logic->GetDataSets())
         m_box->addItem(e.name);
@@ -216,6 +222,10 @@ void CDlgInputPowerDataWnd::reject()
     if (CDlgAddInputSubsystemWnd* picker = GetAddInputSubsystemDialog(); picker && picker->parent() == this)
         CloseAddInputSubsystemDialog();
     const std::vector<CHSEAGeneralData*> made = std::exchange(m_madeByNew, {});
+    // Nothing but this dialog's New sets changed the document since the last New, and it was not
+    // saved meanwhile (a save clears the mark, and the file then holds the sets that go now).
+    const bool onlyNew = !made.empty() && RevoContext().GetChangeCount() == m_changeCountAfterNew
+                         && RevoContext().IsDocumentModified();
     bool removed = false;
     for (CHSEAGeneralData* set : made) {
         const auto& sets = m_logic->GetDataSets();
@@ -230,6 +240,8 @@ void CDlgInputPowerDataWnd::reject()
         m_box->setCurrentIndex(0);
         FillFunctionList();
     }
+    if (removed)
+        RevoContext().RestoreDocumentModified(onlyNew ? m_modifiedBeforeNew : true);
     QDialog::reject();
 }
 

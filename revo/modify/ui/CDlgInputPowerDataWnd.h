@@ -50,6 +50,11 @@ protected:
     QComboBox* m_box;
     QListWidget* m_list;
     std::vector<CHSEAGeneralData*> m_madeByNew;
+    /// The document's modified mark before the first New since the dialog last opened or took
+    /// its changes back, and its change count after the last New: Cancel puts the mark back when
+    /// nothing else changed meanwhile.
+    bool m_modifiedBeforeNew = false;
+    quint64 m_changeCountAfterNew = 0;
 
 private:
     void Build();

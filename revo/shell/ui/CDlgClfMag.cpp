@@ -16,10 +16,13 @@
 #include "model/CClfMagData.h"
 #include "model/CHSEAProject.h"
 
+#include "element/CZoFunc.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -63,9 +66,11 @@ CDlgClfMag::CDlgClfMag(CRevoDoc* doc, int index, QWidget* parent) : QDialog(pare
 {
     setWindowTitle(tr("CLF Magnification"));
     if (m_doc)
-        m_project = m_doc->GetProject().GetModelProject(index);
+        m_project.Reset(m_doc->GetProject().GetModelProject(index));
     if (m_project)
-        m_data = m_project->GetASEAData(false);
+        m_data.Reset(m_project->GetASEAData(false));
+    m_project.SetNotice([this] { LetGo(); });
+    m_data.SetNotice([this] { LetGo(); });
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("1022"));
@@ -109,14 +114,33 @@ CDlgClfMag::~CDlgClfMag()
         Instance() = nullptr;
 }
 
+CHSEAProject* CDlgClfMag::GetProject() const { return m_project.Get(); }
+
+CASEAModelData* CDlgClfMag::GetData() const { return m_data.Get(); }
+
 CClfMagData* CDlgClfMag::MagData() const { return m_data ? &m_data->GetClfMagData() : nullptr; }
 
 void CDlgClfMag::FillList()
 {
     m_list->clear();
+    m_pairGuards.clear();
     const CClfMagData* mag = MagData();
-    for (int i = 0; mag && i < mag->GetCount(); ++i)
+    for (int i = 0; mag && i < mag->GetCount(); ++i) {
         new QTreeWidgetItem(m_list, {mag->GetName1(i), mag->GetName2(i)});
+        // The pairs go while their owner is mid-change: refill once the change is over.
+        m_pairGuards.push_back(std::make_unique<CMElementGuard>(mag->GetFunctionAt(i), [this] {
+            if (m_refillPending)
+                return;
+            m_refillPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_refillPending = false;
+                    FillList();
+                },
+                Qt::QueuedConnection);
+        }));
+    }
 }
 
 void CDlgClfMag::OnAdd()
@@ -127,7 +151,7 @@ void CDlgClfMag::OnAdd()
     QString first;
     QString second;
     const auto& choose = CurrentServices().choosePair ? CurrentServices().choosePair : ChoosePairByDialog;
-    if (!choose(m_project, m_data, this, first, second))
+    if (!choose(m_project.Get(), m_data.Get(), this, first, second))
         return;
     mag->AddPair(first, second);
     FillList();
@@ -194,7 +218,7 @@ void CDlgClfMag::accept()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         if (m_data) {
             if (CurrentServices().updateClfs)
-                CurrentServices().updateClfs(m_data);
+                CurrentServices().updateClfs(m_data.Get());
             else
                 m_data->UpdateClfs(0);
         }
@@ -216,16 +240,21 @@ void CDlgClfMag::accept()
 
 void CDlgClfMag::OnElementDeleting(CMElement* dying)
 {
-    const bool projectGoes = m_project && CRevoElementWatch::IsInSubtree(m_project, dying);
-    const bool dataGoes = m_data && CRevoElementWatch::IsInSubtree(m_data, dying);
-    if (!projectGoes && !dataGoes)
-        return;
+    const bool projectGoes = m_project && CRevoElementWatch::IsInSubtree(m_project.Get(), dying);
+    const bool dataGoes = m_data && CRevoElementWatch::IsInSubtree(m_data.Get(), dying);
+    if (projectGoes || dataGoes)
+        LetGo();
+}
+
+void CDlgClfMag::LetGo()
+{
     // The pairs and their tables belong to the data that goes.
     for (const QPointer<CFunctionTableWnd>& table : m_tables)
         delete table.data();
     m_tables.clear();
-    m_project = nullptr;
-    m_data = nullptr;
+    m_pairGuards.clear();
+    m_project.Reset(nullptr);
+    m_data.Reset(nullptr);
     m_list->clear();
     if (Instance() == this)
         Instance() = nullptr;

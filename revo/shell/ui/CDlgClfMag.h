@@ -1,12 +1,17 @@
 // The modeless editor of the CLF magnification pairs of one model project's analytical data:
 // lists the pairs, adds a pair of connected subsystems, deletes pairs, opens a pair's band
-// table, and on OK recomputes the model's CLFs. At most one exists at a time.
+// table, and on OK recomputes the model's CLFs. At most one exists at a time. It closes when its
+// model project or analytical data goes, and lists the pairs again when any listed pair goes
+// (an import or an automation client replacing them), by whatever path.
 #pragma once
+
+#include "element/CMElementGuard.h"
 
 #include <QDialog>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CASEAModelData;
@@ -53,10 +58,10 @@ public:
     void accept() override;
 
     QTreeWidget* GetList() const { return m_list; }
-    CHSEAProject* GetProject() const { return m_project; }
+    CHSEAProject* GetProject() const;
     /// The open function table of a pair's function, null when none.
     CFunctionTableWnd* FindFunctionTable(const CZoFunc* function) const;
-    CASEAModelData* GetData() const { return m_data; }
+    CASEAModelData* GetData() const;
     int GetIndex() const { return m_index; }
 
 protected:
@@ -68,10 +73,15 @@ private:
 
     CRevoDoc* m_doc;
     int m_index;
-    CHSEAProject* m_project = nullptr;
-    CASEAModelData* m_data = nullptr;
+    CMElementPtr<CHSEAProject> m_project;
+    CMElementPtr<CASEAModelData> m_data;
     /// The model project or its analytical data is about to be deleted: let go and close.
     void OnElementDeleting(CMElement* dying);
+    /// Closes the dialog and its tables; nothing of the model project is touched.
+    void LetGo();
+    /// One guard per listed pair's function: a pair deleted behind the dialog's back refills it.
+    std::vector<std::unique_ptr<CMElementGuard>> m_pairGuards;
+    bool m_refillPending = false;
 
     QTreeWidget* m_list;
     std::vector<QPointer<CFunctionTableWnd>> m_tables;

@@ -35,11 +35,20 @@ CDlgShowDataWnd::CDlgShowDataWnd(CRevoProject* project, int kind, CHSEAResultDat
     connect(m_choice->button(1), &QAbstractButton::clicked, this, &CDlgShowDataWnd::SelectOwnName);
     // The dialog pumps events while it runs: the result may be deleted meanwhile.
     m_watchId = CRevoElementWatch::Instance().Subscribe([this](CMElement* dying) {
-        if (!m_resultGone && m_result && CRevoElementWatch::IsInSubtree(m_result, dying)) {
-            m_resultGone = true;
-            reject();
-        }
+        if (m_result && CRevoElementWatch::IsInSubtree(m_result, dying))
+            ResultGone();
     });
+    m_resultGuard.Reset(result);
+    m_resultGuard.SetNotice([this] { ResultGone(); });
+}
+
+void CDlgShowDataWnd::ResultGone()
+{
+    if (m_resultGone)
+        return;
+    m_resultGone = true;
+    m_resultGuard.Reset(nullptr);
+    reject();
 }
 
 CDlgShowDataWnd::~CDlgShowDataWnd() { CRevoElementWatch::Instance().Unsubscribe(m_watchId); }

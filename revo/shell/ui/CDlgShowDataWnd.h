@@ -5,6 +5,8 @@
 
 #include "shell/CDlgShowData.h"
 
+#include "element/CMElementGuard.h"
+
 #include <QDialog>
 
 class CHSEAResultData;
@@ -36,6 +38,8 @@ private:
     CHSEAResultData* m_result;
     bool m_resultGone = false;
     int m_watchId = 0;
+    CMElementGuard m_resultGuard; ///< tells of the result's destruction that nobody announced
+    void ResultGone();
     QListWidget* m_list;
     QButtonGroup* m_choice;
 };

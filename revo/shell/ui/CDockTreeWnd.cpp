@@ -22,6 +22,7 @@
 #include "model/IRevoProjectContext.h"
 #include "model/RevoStringIds.h"
 
+#include "element/CMElementGuard.h"
 #include "element/ElementTypes.h"
 
 #include <QApplication>
@@ -324,7 +325,8 @@ void CDockTreeWnd::AskSubsystem(int commandId, CMElement* element)
         connect(m_pSubsystemDlg, &CDlgSelectSubsystem::Notify, this,
                 [this](int, int wParam, int) { OnSelectSubsystem(wParam); });
     }
-    m_subsystemChoice = {commandId, element};
+    m_subsystemChoice = {commandId, element,
+                         std::make_shared<CMElementGuard>(element, [this] { OnSelectSubsystem(kDialogClose); })};
     m_pSubsystemDlg->SetModeless(true, 0, IsComparisonRunning());
     m_pSubsystemDlg->SetSubsystemKind(kind);
     m_pSubsystemDlg->EnableWaveChoice(true);
@@ -372,7 +374,8 @@ void CDockTreeWnd::AskSubsystemPair(int commandId, CMElement* element)
         connect(m_pPairDlg, &CDlgSelectSubsystemPair::Notify, this,
                 [this](int, int wParam, int) { OnSelectSubsystemPair(wParam); });
     }
-    m_pairChoice = {commandId, element};
+    m_pairChoice = {commandId, element,
+                    std::make_shared<CMElementGuard>(element, [this] { OnSelectSubsystemPair(kDialogClose); })};
     m_pPairDlg->SetModeless(true, 0, IsComparisonRunning());
     m_pPairDlg->SetConnectionData(element);
     m_pPairDlg->SetConnectedOnly(option);
@@ -578,7 +581,9 @@ void CDockTreeWnd::AddComparisonToTree(CMElement* firstResult)
     QPointer<QWidget> previous = m_comparisons[size_t(slot)].window;
     if (previous && previous != window)
         previous->close();
-    m_comparisons[size_t(slot)] = {window, function};
+    m_comparisons[size_t(slot)] = {window, function, std::make_shared<CMElementGuard>(function, [this, slot] {
+                                       m_comparisons[size_t(slot)].function = nullptr;
+                                   })};
 }
 
 int CDockTreeWnd::ComparisonSlotOf(int typeId)

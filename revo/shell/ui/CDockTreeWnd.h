@@ -18,6 +18,7 @@ class CDlgSelectSubsystem;
 class CDlgSelectSubsystemPair;
 class CHSEAProject;
 class CMElement;
+class CMElementGuard;
 class CMElementList;
 class CMTreeCtrl;
 class CMultiDBFunc;
@@ -127,6 +128,8 @@ private:
     struct ComparisonSlot {
         QPointer<QWidget> window;
         CMultiDBFunc* function = nullptr;
+        /// Forgets the function when it is destroyed without notice.
+        std::shared_ptr<CMElementGuard> guard;
     };
 
     CMTreeCtrl* TreeAt(int tab) const;
@@ -155,6 +158,8 @@ private:
     struct PendingChoice {
         int commandId = 0;
         CMElement* element = nullptr;
+        /// Closes the choice when the element is destroyed without notice.
+        std::shared_ptr<CMElementGuard> guard;
     };
     PendingChoice m_subsystemChoice;
     PendingChoice m_pairChoice;

@@ -3,14 +3,31 @@
 #include "element/CZoFunc.h"
 
 #include <QHeaderView>
+#include <QMetaObject>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cmath>
 
+namespace {
+
+// The notice comes while the function is being destroyed, maybe deep in an import: the window
+// only hides now and goes once the event loop runs.
+void CloseSoon(QWidget* window)
+{
+    if (QThread::currentThread() == window->thread())
+        window->close();
+    else
+        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+}
+
+} // namespace
+
 CFunctionTableWnd::CFunctionTableWnd(CZoFunc* function, const QString& title, QWidget* owner)
     : QDialog(owner), m_function(function)
 {
+    m_function.SetNotice([this] { CloseSoon(this); });
     setWindowTitle(title);
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -24,31 +41,35 @@ CFunctionTableWnd::CFunctionTableWnd(CZoFunc* function, const QString& title, QW
     connect(m_table, &QTableWidget::itemChanged, this, &CFunctionTableWnd::OnItemChanged);
 }
 
+CZoFunc* CFunctionTableWnd::GetFunction() const { return m_function.Get(); }
+
 void CFunctionTableWnd::Fill()
 {
     m_filling = true;
-    const int count = m_function ? m_function->GetDataCount() : 0;
+    const CZoFunc* function = m_function.Get();
+    const int count = function ? function->GetDataCount() : 0;
     m_table->setRowCount(count);
     for (int i = 0; i < count; ++i) {
-        auto* freq = new QTableWidgetItem(QString::number(m_function->DataIndex(i), 'g', 6));
+        auto* freq = new QTableWidgetItem(QString::number(function->DataIndex(i), 'g', 6));
         freq->setFlags(freq->flags() & ~Qt::ItemIsEditable);
         m_table->setItem(i, 0, freq);
-        m_table->setItem(i, 1, new QTableWidgetItem(QString::number(m_function->DataValue(i), 'g', 10)));
+        m_table->setItem(i, 1, new QTableWidgetItem(QString::number(function->DataValue(i), 'g', 10)));
     }
     m_filling = false;
 }
 
 void CFunctionTableWnd::OnItemChanged(QTableWidgetItem* item)
 {
-    if (m_filling || !m_function || item->column() != 1)
+    CZoFunc* function = m_function.Get();
+    if (m_filling || !function || item->column() != 1 || item->row() >= function->GetDataCount())
         return;
     const int row = item->row();
     bool ok = false;
     // QString::toDouble reads the C locale's form whatever the user's locale is.
     const double value = item->text().trimmed().toDouble(&ok);
     if (ok && std::isfinite(value))
-        m_function->DataValue(row) = value;
+        function->DataValue(row) = value;
     m_filling = true;
-    item->setText(QString::number(m_function->DataValue(row), 'g', 10));
+    item->setText(QString::number(function->DataValue(row), 'g', 10));
     m_filling = false;
 }

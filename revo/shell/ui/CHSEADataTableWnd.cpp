@@ -171,15 +171,25 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
 
     // The element may be deleted while the window is open: let go of it first.
     m_nWatchId = CRevoElementWatch::Instance().Subscribe([this](CMElement* dying) {
-        if (!m_pElement || !CRevoElementWatch::IsInSubtree(m_pElement, dying))
-            return;
-        m_pElement = nullptr;
-        m_table->clear();
-        m_table->setRowCount(0);
-        m_table->setColumnCount(0);
-        QWidget* window = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-        window->close();
+        if (m_pElement && CRevoElementWatch::IsInSubtree(m_pElement, dying))
+            LetGo();
     });
+    m_elementGuard.Reset(m_pElement);
+    m_elementGuard.SetNotice([this] { LetGo(); });
+}
+
+void CHSEADataTableWnd::LetGo()
+{
+    if (!m_pElement)
+        return;
+    m_pElement = nullptr;
+    m_elementGuard.Reset(nullptr);
+    m_undo.clear();
+    m_table->clear();
+    m_table->setRowCount(0);
+    m_table->setColumnCount(0);
+    QWidget* window = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+    window->close();
 }
 
 CHSEADataTableWnd::~CHSEADataTableWnd()

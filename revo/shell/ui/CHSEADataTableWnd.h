@@ -9,8 +9,10 @@
 // copies with or without headings and undoes the element's last change; a click on a cell selects its subsystems in the open 3D model
 // window. A loss-factor matrix shows one page per band; in a vector or matrix function the search
 // command finds a subsystem's column or cell. It lets go of its element, and
-// closes, as soon as the element is about to be deleted.
+// closes, as soon as the element is about to leave the document or is destroyed by any path.
 #pragma once
+
+#include "element/CMElementGuard.h"
 
 #include <QWidget>
 
@@ -104,6 +106,8 @@ private:
     int DecimalPlaces() const;
     bool IsAWeighted() const;
     void ApplyCellWidth();
+    /// The element goes: empties the table and closes the window; nothing of the element is read.
+    void LetGo();
 
     CMElement* m_pElement;
     QString m_templateName;
@@ -113,6 +117,7 @@ private:
     CHSEADataGraphView* m_graph = nullptr;
     CPCDataView* m_bars = nullptr;
     int m_nWatchId = 0;
+    CMElementGuard m_elementGuard; ///< tells of the element's destruction that nobody announced
     std::vector<std::vector<double>> m_undo; ///< a band function's values before each paste, last on top
     QAction* m_undoAction = nullptr;
     QAction* m_pasteAction = nullptr;

@@ -3,6 +3,7 @@
 #include "shell/CRevoElementWatch.h"
 
 #include "element/CMElement.h"
+#include "element/CMElementGuard.h"
 
 #include <QHeaderView>
 #include <QTreeWidgetItemIterator>
@@ -39,6 +40,7 @@ QTreeWidgetItem* CMTreeCtrl::MakeItem(CMElement* element)
     auto* item = new QTreeWidgetItem(QStringList(element->GetName()));
     item->setData(0, kElementRole, QVariant::fromValue(reinterpret_cast<quintptr>(element)));
     m_items.insert(element, item);
+    m_guards[element] = std::make_unique<CMElementGuard>(element, [this, element] { DeleteElement(element); });
     for (CMElement* child : element->GetChildren())
         if (child && !m_items.contains(child))
             item->addChild(MakeItem(child));
@@ -62,6 +64,7 @@ void CMTreeCtrl::AddElement(CMElement* element)
 void CMTreeCtrl::ForgetItem(QTreeWidgetItem* item)
 {
     m_items.remove(ElementOf(item));
+    m_guards.erase(ElementOf(item));
     for (int i = 0; i < item->childCount(); ++i)
         ForgetItem(item->child(i));
 }

@@ -1,12 +1,18 @@
 // The element tree of one model project in the project window: one item per element, nested as
 // the elements are, each item pointing at its element. The tree never owns an element; the
-// document deletes elements only after the tree has let go of them (DeleteElement).
+// document lets the tree go of an element before it deletes it (DeleteElement), and an element
+// destroyed without that notice (cleared by a calculation or an automation client) takes its
+// item along by itself.
 #pragma once
 
 #include <QHash>
 #include <QTreeWidget>
 
+#include <memory>
+#include <unordered_map>
+
 class CMElement;
+class CMElementGuard;
 class CMElementList;
 
 class CMTreeCtrl : public QTreeWidget {
@@ -43,4 +49,6 @@ private:
     void ForgetItem(QTreeWidgetItem* item);
 
     QHash<const CMElement*, QTreeWidgetItem*> m_items;
+    /// One per shown element: its destruction removes its item.
+    std::unordered_map<const CMElement*, std::unique_ptr<CMElementGuard>> m_guards;
 };

@@ -281,6 +281,27 @@ TEST_F(ProjectWindowFixture, SingleSubsystemCommandOpensOneModelessChooser)
     ProcessDeferredDeletes();
 }
 
+// The element a subsystem choice works for may be destroyed without notice (cleared by a
+// calculation or an automation client): the choice closes, and a later deletion that is
+// announced does not look at the freed element.
+TEST_F(ProjectWindowFixture, ASubsystemChoiceClosesWhenItsElementIsDestroyedWithoutNotice)
+{
+    wnd->show();
+    auto* data = new CMElement(QStringLiteral("ASEA"), model, ElementType::HybridData);
+    wnd->OnSelectSubsystem(2410, data);
+    QPointer<CDlgSelectSubsystem> chooser(wnd->GetSubsystemDialog());
+    ASSERT_FALSE(chooser.isNull());
+    ASSERT_TRUE(chooser->isVisible());
+    model->DeleteChild(data);
+    ProcessDeferredDeletes();
+    EXPECT_EQ(wnd->GetSubsystemDialog(), nullptr);
+    EXPECT_TRUE(chooser.isNull() || !chooser->isVisible());
+    auto* other = new CMElement(QStringLiteral("Other"), model, ElementType::HybridData);
+    CRevoElementWatch::Instance().ElementDeleting(other);
+    model->DeleteChild(other);
+    EXPECT_TRUE(services.opened.empty());
+}
+
 // The modeless subsystem choice, closed by Cancel and by its title bar's close, goes with its
 // pending command; the same command opens it again.
 TEST_F(ProjectWindowFixture, EveryCloseOfTheSubsystemChoiceLeavesItGoneAndItOpensAgain)
