@@ -225,6 +225,18 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
     if (m_items.GetSize() > 0) {
         m_order = AdmissionOrder();
         m_itemsStartedInPass1 = false;
+        // An item a source of whose SYSTEM gets no input power in its model would give an ETL
+        // without that source's path: it is refused, by name, before any program starts, and
+        // none is started for it.
+        for (int i = 0; i < m_items.GetSize(); ++i) {
+            CEtlCalcSystem* item = m_items.GetAt(i);
+            if (item->GetTargetCavityIndex() == -1)
+                continue;
+            if (const QString why = item->MissingInputReason(); !why.isEmpty()) {
+                item->m_state.store(4);
+                AddFailure(LabelOf(item) + why);
+            }
+        }
         ok = CalcTargetSpls(models);
         if (ok) {
             if (!m_pProgress) {
@@ -235,17 +247,6 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
             }
             m_lastLimit = -1;
             m_processors = Processors();
-            // An item whose source gets no input power in its model would give an ETL without
-            // its insulation: it is refused, by name, and no program is started for it.
-            for (int i = 0; i < m_items.GetSize(); ++i) {
-                CEtlCalcSystem* item = m_items.GetAt(i);
-                if (IsModelFailed(item->m_pModel) || item->GetTargetCavityIndex() == -1)
-                    continue;
-                if (const QString why = item->MissingInputReason(); !why.isEmpty()) {
-                    item->m_state.store(4);
-                    AddFailure(LabelOf(item) + why);
-                }
-            }
             for (int i = 0; i < m_items.GetSize(); ++i) {
                 CEtlCalcSystem* item = m_items.GetAt(i);
                 if (item->HasRevoStarter() && !IsModelFailed(item->m_pModel)) {
@@ -258,14 +259,14 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
                 for (int k = 0; k < int(m_order.size()); ++k) {
                     const int i = m_order[size_t(k)];
                     CEtlCalcSystem* item = m_items.GetAt(i);
+                    if (item->m_state.load() == 4)
+                        continue; // refused above, before any program started
                     // The items of a model without target SPLs cannot be right: they are left out.
                     if (IsModelFailed(item->m_pModel)) {
                         item->m_state.store(4);
                         AddFailure(LabelOf(item) + QStringLiteral("not calculated: the target SPLs of its model failed."));
                         continue;
                     }
-                    if (item->m_state.load() == 4)
-                        continue; // refused above, before any program started
                     ShowItemProgress(item->m_pTargetSystem->GetName(), item->m_pModel->GetName());
                     StartItemsAhead(k);
                     StartItemThread(i, k);
