@@ -204,7 +204,7 @@ void CEtlCalc::RetireRun()
 bool CEtlCalc::IsModelFailed(const CHarloModelData* model) const
 {
     for (const auto& run : m_models) {
-        if (run->model == model && run->failed)
+        if (run->model == model && run->failed.load())
             return true;
     }
     return false;
@@ -660,18 +660,25 @@ bool CEtlCalc::CalcModelTargetSpl(int position)
     CHarloModelData* stage = run.stage.get();
     const QString label = QStringLiteral("Model [%1]: ").arg(run.model->GetName());
     if (run.starter) {
-        // The program started ahead, with nothing opened: attached and opened below as a new one.
+        // The program started ahead opens the run's document now, once the run before it has
+        // saved it. One that ended meanwhile fails that open and gives nothing: the run starts a
+        // program of its own, as an item does.
+        if (run.copyError.isEmpty())
+            run.starter->OpenDocument(stage->GetLink(), stage->GetSourceType(), run.workFile);
         if (std::unique_ptr<IEtlRevo> started = run.starter->Take())
             run.revo = std::move(started);
         run.starter.reset();
     }
-    run.revo->AttachModelData(stage->GetLink(), stage->GetSourceType());
+    // A program taken over with the document open is attached to it already.
+    const bool opened = run.revo->HasOpenProject();
+    if (!opened)
+        run.revo->AttachModelData(stage->GetLink(), stage->GetSourceType());
     bool ok = false;
     QString why = run.copyError;
     try {
         if (why.isEmpty()) {
             // The user's document changes only with the commit: the run saves into its copy.
-            if (!run.workFile.isEmpty())
+            if (!run.workFile.isEmpty() && !opened)
                 run.revo->SetProjectFilePath(run.workFile);
             ok = run.revo->RunModelCalculation(stage);
         }
@@ -685,7 +692,7 @@ bool CEtlCalc::CalcModelTargetSpl(int position)
     }
     if (!ok) {
         stage->SetCalcState(4);
-        run.failed = true;
+        run.failed.store(true);
         // The model program's own words say why.
         if (why.isEmpty())
             why = run.messages.isEmpty() ? QStringLiteral("the target SPLs could not be calculated.")

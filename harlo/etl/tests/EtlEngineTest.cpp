@@ -434,6 +434,29 @@ TEST_F(EtlTest, AProgramStartedBeforeItsDocumentOpensItOnlyWhenTold)
         EXPECT_TRUE(ProcessGone(pid)) << pid;
 }
 
+// The next model's target-SPL program is started while the model before it runs; one that ends
+// before it opens its document is replaced by a program of the run's own, as an item's is,
+// instead of failing the whole model with the bus's words.
+TEST_F(EtlTest, AModelsProgramStartedAheadThatEndsBeforeItsDocumentIsReplaced)
+{
+    FakeRevo::Config().realProcess = true;
+    FakeRevo::Config().startedAheadEnds = [](int modelIndex) { return modelIndex == 1; };
+    // Two workers: the items start no program during the target-SPL pass, so the one started
+    // ahead is the modified model's.
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 2, 2));
+    EXPECT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(outcome.failures.isEmpty()) << outcome.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(mod->GetPairLevel(), 0) << "its target SPLs were calculated";
+    EXPECT_EQ(SystemOf(mod, QStringLiteral("Dash"))->GetCalculatedLevel(), 2);
+    EXPECT_EQ(SystemOf(base, QStringLiteral("Dash"))->GetCalculatedLevel(), 2);
+    // Two target-SPL programs, the one that ended and its replacement, one per item.
+    EXPECT_EQ(FakeRevo::Stats().starts.load(), 2 + 1 + 4);
+    EXPECT_EQ(FakeRevo::Stats().aliveNow.load(), 0);
+    std::lock_guard lock(FakeRevo::Stats().pidMutex);
+    for (int64_t pid : FakeRevo::Stats().pids)
+        EXPECT_TRUE(ProcessGone(pid)) << pid;
+}
+
 TEST_F(EtlTest, TheLongestItemsAreAdmittedFirst)
 {
     // At level 4 an item solves a variant per part: Path (toe board and floor) outlasts Dash
@@ -697,8 +720,9 @@ TEST_F(EtlTest, AnItemOneOfWhoseSourcesHasNoInputPowerInItsModelIsRefusedByName)
         const CZoFunc* etl = SystemOf(mod, refused, c.kind)->GetSystemEtl(false);
         EXPECT_TRUE(!etl || etl->GetChildCount() == 0) << "no ETL of the refused item";
         EXPECT_EQ(SystemOf(base, refused, c.kind)->GetCalculatedLevel(), 4) << "the default model went on";
-        if (c.computed)
+        if (c.computed) {
             EXPECT_EQ(SystemOf(mod, QString::fromLatin1(c.computed), c.kind)->GetCalculatedLevel(), 2);
+        }
     }
 }
 
