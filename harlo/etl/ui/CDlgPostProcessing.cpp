@@ -32,7 +32,6 @@ QPointer<CDlgSelAveFreq>& AveDialog()
 
 const QString kTicked = QStringLiteral("X");
 const QString kUnticked = QStringLiteral(" ");
-const QColor kHeaderColor(204, 255, 204);
 const QColor kNameColor(255, 255, 204);
 
 /// The summary rows as the dialog holds them: names and output flags. The dialog does not know
