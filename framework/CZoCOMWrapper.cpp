@@ -77,7 +77,8 @@ void CZoCOMWrapper::ReleaseAll()
 bool CZoCOMWrapper::CreateApp(const QString& className)
 {
     CDispatch app;
-    if (!app.CreateDispatch(className, CDispatch::DefaultConnection(), nullptr, m_serverThreads))
+    m_startError.clear();
+    if (!app.CreateDispatch(className, CDispatch::DefaultConnection(), &m_startError, m_serverThreads))
         return false;
     m_app = app;
     return true;

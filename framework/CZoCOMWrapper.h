@@ -43,6 +43,9 @@ public:
     /// from now on (0: the application's own choice).
     void SetServerThreads(int threads) { m_serverThreads = threads > 0 ? threads : 0; }
 
+    /// Why the last start of an application failed (empty when it did not fail).
+    const QString& GetStartError() const { return m_startError; }
+
     /// True while an application object is held.
     bool HasApplication() const { return m_app.GetIDispatch() != nullptr; }
     bool HasProject() const { return m_project.GetIDispatch() != nullptr; }
@@ -85,4 +88,5 @@ protected:
     CDispatch m_app;
     CDispatch m_project;
     int m_serverThreads = 0;
+    QString m_startError;
 };

@@ -61,3 +61,22 @@ bool CZoRegOptions::ReadInt(const QString& name, int& value) const
     value = v;
     return true;
 }
+
+int CZoRegOptions::GetAutoCheckLastVer()
+{
+    CZoRegOptions options(CSettingsStore::kMakerKey);
+    int value = CSettingsStore::kDefaultAutoCheckLastVer;
+    if (options.Open())
+        options.ReadInt(CSettingsStore::kAutoCheckLastVer, value);
+    return value;
+}
+
+bool CZoRegOptions::ToggleAutoCheckLastVer()
+{
+    CZoRegOptions options(CSettingsStore::kMakerKey);
+    int value = CSettingsStore::kDefaultAutoCheckLastVer;
+    if (!options.Open())
+        return false;
+    options.ReadInt(CSettingsStore::kAutoCheckLastVer, value);
+    return options.WriteInt(CSettingsStore::kAutoCheckLastVer, value != 0 ? 0 : 1);
+}

@@ -30,6 +30,15 @@ public:
     /// False when not opened or the value is absent or not a whole number.
     bool ReadInt(const QString& name, int& value) const;
 
+    // "AutoCheckLastVer", a value both programs share under the maker's key, through an options
+    // object of its own opened for the call: a key that cannot be opened shows message 12302.
+    // (The readers of CSettingsStore.h are the quiet ones, for states asked on every menu update.)
+    /// The value; 1 when the key cannot be opened or the value not read.
+    static int GetAutoCheckLastVer();
+    /// Turns the value over (nonzero becomes 0, 0 becomes 1); false, with nothing written, when
+    /// the key cannot be opened or written.
+    static bool ToggleAutoCheckLastVer();
+
 private:
     QString m_keyPath;
     bool m_bOpened = false;

@@ -58,6 +58,16 @@ QString Text(const char* format)
     return QString::fromUtf8(format);
 }
 
+/// The text of a model program that could not be started or ended under a call: it names the
+/// program that was tried and, when known, why.
+QString RunFailedText(const QString& why)
+{
+    QString text = Text(kMsgRunFailed) + QStringLiteral("\n[%1]").arg(CDispatch::ServerProgram(CRevoWrapper::kClassName));
+    if (!why.isEmpty())
+        text += QLatin1Char('\n') + why;
+    return text;
+}
+
 void Show(const QString& text)
 {
     HarloUser().ShowMessage(text);
@@ -213,8 +223,9 @@ CRevoWrapper& CRevoManager::GetRevoWrapper(bool open, bool checkPath)
             connected = false;
         }
         if (!connected) {
+            const QString why = m_wrapper.GetStartError();
             m_wrapper.ReleaseAll();
-            Show(Text(kMsgRunFailed));
+            Show(RunFailedText(why));
             throw CHarloUserException();
         }
         m_connection.Set(m_nProcessId);
@@ -799,7 +810,7 @@ bool CRevoManager::RunModelCalculation(CHarloModelData* model)
         }
     } catch (const COleException& e) {
         // The model program has ended or stopped answering: nothing of this pass is kept.
-        Show(Text(kMsgRunFailed) + QLatin1Char('\n') + e.m_strText);
+        Show(RunFailedText(e.m_strText));
         return false;
     } catch (const COleDispatchException& e) {
         Show(e.m_strDescription);

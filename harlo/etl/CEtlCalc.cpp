@@ -204,7 +204,7 @@ void CEtlCalc::RetireRun()
 bool CEtlCalc::IsModelFailed(const CHarloModelData* model) const
 {
     for (const auto& run : m_models) {
-        if (run->model == model && run->failed)
+        if (run->model == model && run->failed.load())
             return true;
     }
     return false;
@@ -225,6 +225,18 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
     if (m_items.GetSize() > 0) {
         m_order = AdmissionOrder();
         m_itemsStartedInPass1 = false;
+        // An item a source of whose SYSTEM gets no input power in its model would give an ETL
+        // without that source's path: it is refused, by name, before any program starts, and
+        // none is started for it.
+        for (int i = 0; i < m_items.GetSize(); ++i) {
+            CEtlCalcSystem* item = m_items.GetAt(i);
+            if (item->GetTargetCavityIndex() == -1)
+                continue;
+            if (const QString why = item->MissingInputReason(); !why.isEmpty()) {
+                item->m_state.store(4);
+                AddFailure(LabelOf(item) + why);
+            }
+        }
         ok = CalcTargetSpls(models);
         if (ok) {
             if (!m_pProgress) {
@@ -235,17 +247,6 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
             }
             m_lastLimit = -1;
             m_processors = Processors();
-            // An item whose source gets no input power in its model would give an ETL without
-            // its insulation: it is refused, by name, and no program is started for it.
-            for (int i = 0; i < m_items.GetSize(); ++i) {
-                CEtlCalcSystem* item = m_items.GetAt(i);
-                if (IsModelFailed(item->m_pModel) || item->GetTargetCavityIndex() == -1)
-                    continue;
-                if (const QString why = item->MissingInputReason(); !why.isEmpty()) {
-                    item->m_state.store(4);
-                    AddFailure(LabelOf(item) + why);
-                }
-            }
             for (int i = 0; i < m_items.GetSize(); ++i) {
                 CEtlCalcSystem* item = m_items.GetAt(i);
                 if (item->HasRevoStarter() && !IsModelFailed(item->m_pModel)) {
@@ -258,14 +259,14 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
                 for (int k = 0; k < int(m_order.size()); ++k) {
                     const int i = m_order[size_t(k)];
                     CEtlCalcSystem* item = m_items.GetAt(i);
+                    if (item->m_state.load() == 4)
+                        continue; // refused above, before any program started
                     // The items of a model without target SPLs cannot be right: they are left out.
                     if (IsModelFailed(item->m_pModel)) {
                         item->m_state.store(4);
                         AddFailure(LabelOf(item) + QStringLiteral("not calculated: the target SPLs of its model failed."));
                         continue;
                     }
-                    if (item->m_state.load() == 4)
-                        continue; // refused above, before any program started
                     ShowItemProgress(item->m_pTargetSystem->GetName(), item->m_pModel->GetName());
                     StartItemsAhead(k);
                     StartItemThread(i, k);
@@ -659,18 +660,25 @@ bool CEtlCalc::CalcModelTargetSpl(int position)
     CHarloModelData* stage = run.stage.get();
     const QString label = QStringLiteral("Model [%1]: ").arg(run.model->GetName());
     if (run.starter) {
-        // The program started ahead, with nothing opened: attached and opened below as a new one.
+        // The program started ahead opens the run's document now, once the run before it has
+        // saved it. One that ended meanwhile fails that open and gives nothing: the run starts a
+        // program of its own, as an item does.
+        if (run.copyError.isEmpty())
+            run.starter->OpenDocument(stage->GetLink(), stage->GetSourceType(), run.workFile);
         if (std::unique_ptr<IEtlRevo> started = run.starter->Take())
             run.revo = std::move(started);
         run.starter.reset();
     }
-    run.revo->AttachModelData(stage->GetLink(), stage->GetSourceType());
+    // A program taken over with the document open is attached to it already.
+    const bool opened = run.revo->HasOpenProject();
+    if (!opened)
+        run.revo->AttachModelData(stage->GetLink(), stage->GetSourceType());
     bool ok = false;
     QString why = run.copyError;
     try {
         if (why.isEmpty()) {
             // The user's document changes only with the commit: the run saves into its copy.
-            if (!run.workFile.isEmpty())
+            if (!run.workFile.isEmpty() && !opened)
                 run.revo->SetProjectFilePath(run.workFile);
             ok = run.revo->RunModelCalculation(stage);
         }
@@ -684,7 +692,7 @@ bool CEtlCalc::CalcModelTargetSpl(int position)
     }
     if (!ok) {
         stage->SetCalcState(4);
-        run.failed = true;
+        run.failed.store(true);
         // The model program's own words say why.
         if (why.isEmpty())
             why = run.messages.isEmpty() ? QStringLiteral("the target SPLs could not be calculated.")

@@ -200,8 +200,8 @@ protected:
         QString workFile;                     ///< the copy of projectFile the run opens and saves
         QString copyError;                    ///< why no copy could be made
         std::atomic<int> error{0};
-        bool succeeded = false;
-        bool failed = false;
+        bool succeeded = false;               ///< read once the worker has ended
+        std::atomic<bool> failed{false};      ///< written by the worker, read while it runs
         QStringList messages;                 ///< what its worker was told (read after it ended)
         std::mutex processMutex;              ///< guards the pid against the worker reaping it
         bool ending = false;

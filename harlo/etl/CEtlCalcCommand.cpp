@@ -236,6 +236,15 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
     if (ok && !cancelled && request.kind != kHarloKindStructural && AcousticAnalysisHook()) {
         ok = AcousticAnalysisHook()(outcome);
         cancelled = outcome.cancelled;
+    } else if (!cancelled && request.kind != kHarloKindStructural && AcousticAnalysisHook()) {
+        // The analysis follows only a whole run: a model that asked for it is told it did not run.
+        for (int i : taking) {
+            const CHarloModelData* model = project->GetModel(i);
+            if (CEtlCalc::RequestedLevel(model) >= 5)
+                outcome.failures << QStringLiteral("Model [%1]: the TL/IL/absorption analysis of level 5 was skipped, "
+                                                   "since not every SYSTEM above was calculated.")
+                                        .arg(model->GetName());
+        }
     }
     if (ownProgress) {
         CloseProgressDlg();

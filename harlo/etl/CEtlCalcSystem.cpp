@@ -502,28 +502,49 @@ QString CEtlCalcSystem::CavityName(int index) const
     return s ? s->strName : QString();
 }
 
+bool CEtlCalcSystem::IsInputOfAnotherModel(const QString& name, int list) const
+{
+    for (int m = 0; m_pProject && m < m_pProject->GetModelCount(); ++m) {
+        const CHarloModelData* other = m_pProject->GetModel(m);
+        const int at = other && other != m_pModel ? other->FindSubsystem(name, list) : -1;
+        const TAG_SUBSYSTEM* there = at >= 0 ? other->GetSubsystemList(list).GetAt(at) : nullptr;
+        if (there && there->nInput)
+            return true;
+    }
+    return false;
+}
+
+QStringList CEtlCalcSystem::SourcesWithoutInput(const CZoArray<int>& members, int list, int except) const
+{
+    const TagSubsystemList* own = list == 1 ? m_pPlateList : m_pCavityList;
+    QStringList missing;
+    for (int i : members) {
+        const TAG_SUBSYSTEM* s = i != except && own ? own->GetAt(i) : nullptr;
+        if (s && !s->nInput && !s->strName.isEmpty() && !missing.contains(s->strName)
+            && IsInputOfAnotherModel(s->strName, list))
+            missing << s->strName;
+    }
+    return missing;
+}
+
 QString CEtlCalcSystem::NoInputText(const CZoArray<int>& members, int list, int except) const
 {
     const TagSubsystemList* own = list == 1 ? m_pPlateList : m_pCavityList;
-    QStringList all, elsewhere;
+    QStringList all;
     for (int i : members) {
         const TAG_SUBSYSTEM* s = i != except && own ? own->GetAt(i) : nullptr;
-        if (!s || s->strName.isEmpty() || all.contains(s->strName))
-            continue;
-        all << s->strName;
-        // The source a user meant is the one that is an input subsystem of another model.
-        for (int m = 0; m_pProject && m < m_pProject->GetModelCount(); ++m) {
-            const CHarloModelData* other = m_pProject->GetModel(m);
-            const int at = other && other != m_pModel ? other->FindSubsystem(s->strName, list) : -1;
-            const TAG_SUBSYSTEM* there = at >= 0 ? other->GetSubsystemList(list).GetAt(at) : nullptr;
-            if (there && there->nInput) {
-                elsewhere << s->strName;
-                break;
-            }
-        }
+        if (s && !s->strName.isEmpty() && !all.contains(s->strName))
+            all << s->strName;
     }
+    // The source a user meant is the one that is an input subsystem of another model.
+    const QStringList elsewhere = SourcesWithoutInput(members, list, except);
+    return MissingSourcesText(elsewhere.isEmpty() ? all : elsewhere, true);
+}
+
+QString CEtlCalcSystem::MissingSourcesText(const QStringList& names, bool none)
+{
     QStringList named;
-    for (const QString& name : elsewhere.isEmpty() ? all : elsewhere)
+    for (const QString& name : names)
         named << QLatin1Char('"') + name + QLatin1Char('"');
     const QString how = QStringLiteral("give %1 with \"Edit Input Subsystems\" under \"Define SYSTEM\" for this model")
                             .arg(named.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
@@ -531,8 +552,12 @@ QString CEtlCalcSystem::NoInputText(const CZoArray<int>& members, int list, int 
         return QStringLiteral("not calculated: its source %1 has no input power in this model, since it is not one of "
                               "the model's input subsystems (%2).")
             .arg(named.front(), how);
-    return QStringLiteral("not calculated: none of its sources (%1) has input power in this model, since none is one "
-                          "of the model's input subsystems (%2).")
+    if (none)
+        return QStringLiteral("not calculated: none of its sources (%1) has input power in this model, since none is "
+                              "one of the model's input subsystems (%2).")
+            .arg(named.join(QStringLiteral(", ")), how);
+    return QStringLiteral("not calculated: its sources %1 have no input power in this model, since they are not "
+                          "input subsystems of the model (%2).")
         .arg(named.join(QStringLiteral(", ")), how);
 }
 

@@ -85,9 +85,10 @@ public:
     virtual CZoFunc* MakeRatioFunc(bool withFlanking, int sourceType, int ratioType) { return nullptr; }
     /// Copies what the item computed into the project (user-interface thread, after success).
     virtual void CommitResults();
-    /// Why the item cannot be calculated in its model: its source gets no input power there
-    /// (none of its subsystems is an input subsystem of the model), so its ETL would miss the
-    /// insulation and come out far too low. Empty when it can be calculated.
+    /// Why the item cannot be calculated in its model: a source of its SYSTEM gets no input
+    /// power there (it is an input subsystem of another model but not of this one, or none of
+    /// the SYSTEM's subsystems is an input subsystem of the model), so its ETL would miss that
+    /// source's path and come out wrong. Empty when it can be calculated.
     virtual QString MissingInputReason() const { return {}; }
     /// A middle-target item (the acoustic path through one cavity) rather than a whole SYSTEM.
     virtual bool IsMiddleTargetItem() const { return false; }
@@ -186,7 +187,17 @@ public:
     /// 2 cavities) when none of them is an input subsystem: it names those that are input
     /// subsystems of another model of the project, else all of them (`except` left out).
     QString NoInputText(const CZoArray<int>& members, int list, int except) const;
+    /// The names of `members` (list as above, `except` left out) that are no input subsystem of
+    /// the item's model but are one of another model of the project: sources the SYSTEM has
+    /// that get no input power here.
+    QStringList SourcesWithoutInput(const CZoArray<int>& members, int list, int except) const;
+    /// MissingInputReason's text naming the sources `names` that get no input power in the
+    /// item's model; `none` when the item has no source with input power at all.
+    static QString MissingSourcesText(const QStringList& names, bool none);
     QString PlateName(int index) const;
+    /// Whether the subsystem `name` of list `list` is an input subsystem of a model of the
+    /// project other than the item's.
+    bool IsInputOfAnotherModel(const QString& name, int list) const;
 
     // Progress and cancel.
     /// Runs under an engine's control (null: the user-interface thread's progress window).

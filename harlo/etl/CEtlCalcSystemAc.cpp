@@ -91,9 +91,17 @@ void CEtlCalcSystemAc::GetSourceCavities(CZoArray<int>& out) const
 
 QString CEtlCalcSystemAc::MissingInputReason() const
 {
+    // The SYSTEM's sources, whatever part of its path the item calculates: a source left out
+    // would be calculated from the others without a word.
+    const int target = m_pModel ? m_pModel->GetTargetCavity() : -1;
+    if (const QStringList missing = SourcesWithoutInput(m_cavities, 2, target); !missing.isEmpty()) {
+        CZoArray<int> inputs;
+        GetInputCavities(inputs);
+        return MissingSourcesText(missing, inputs.GetSize() == 0);
+    }
     CZoArray<int> sources;
     GetSourceCavities(sources);
-    return sources.GetSize() > 0 ? QString() : NoInputText(m_cavities, 2, m_pModel ? m_pModel->GetTargetCavity() : -1);
+    return sources.GetSize() > 0 ? QString() : NoInputText(m_cavities, 2, target);
 }
 
 void CEtlCalcSystemAc::GetReceiverCavities(CZoArray<int>& out) const

@@ -38,6 +38,8 @@ CEtlCalcSystemSt::CEtlCalcSystemSt(CHarloModelData* model, CHarloSystem* system)
 
 QString CEtlCalcSystemSt::MissingInputReason() const
 {
+    if (const QStringList missing = SourcesWithoutInput(m_panels, 1, -1); !missing.isEmpty())
+        return MissingSourcesText(missing, m_inputPanels.GetSize() == 0);
     return m_inputPanels.GetSize() > 0 ? QString() : NoInputText(m_panels, 1, -1);
 }
 

@@ -19,14 +19,18 @@ CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, const QStri
 CEtlRevoStarter::CEtlRevoStarter(CRevoProject* link, int sourceType, std::function<void()> done, int serverThreads)
     : m_revo(CEtlCalcSystem::MakeRevo())
     , m_deferred(true)
+    , m_link(link)
+    , m_sourceType(sourceType)
     , m_onDone(std::move(done))
 {
     m_revo->SetServerThreads(serverThreads);
-    Start([this, link, sourceType] {
+    Start([this] {
         // The process starts now; what it opens is saved meanwhile.
         m_revo->Connect();
         QString document;
-        if (WaitForDocument(&document))
+        CRevoProject* link = nullptr;
+        int sourceType = 0;
+        if (WaitForDocument(&document, &link, &sourceType))
             OpenIn(link, sourceType, document);
     });
 }
@@ -66,15 +70,17 @@ void CEtlRevoStarter::Start(std::function<void()> steps)
         });
 }
 
-bool CEtlRevoStarter::WaitForDocument(QString* document)
+bool CEtlRevoStarter::WaitForDocument(QString* document, CRevoProject** link, int* sourceType)
 {
     std::unique_lock lock(m_mutex);
     m_released.wait(lock, [this] { return m_releasedState; });
     *document = m_document;
+    *link = m_link;
+    *sourceType = m_sourceType;
     return m_open;
 }
 
-void CEtlRevoStarter::Release(bool open, const QString& document)
+void CEtlRevoStarter::Release(bool open, const QString& document, CRevoProject* link, int sourceType, bool newLink)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -83,6 +89,10 @@ void CEtlRevoStarter::Release(bool open, const QString& document)
         m_releasedState = true;
         m_open = open;
         m_document = document;
+        if (newLink) {
+            m_link = link;
+            m_sourceType = sourceType;
+        }
     }
     m_released.notify_all();
 }
@@ -95,12 +105,17 @@ bool CEtlRevoStarter::IsWaitingForDocument() const
 
 void CEtlRevoStarter::OpenDocument(const QString& document)
 {
-    Release(true, document);
+    Release(true, document, nullptr, 0, false);
+}
+
+void CEtlRevoStarter::OpenDocument(CRevoProject* link, int sourceType, const QString& document)
+{
+    Release(true, document, link, sourceType, true);
 }
 
 CEtlRevoStarter::~CEtlRevoStarter()
 {
-    Release(false, QString());
+    Release(false, QString(), nullptr, 0, false);
     m_worker.reset();
     if (m_revo) {
         try {
@@ -130,7 +145,7 @@ void CEtlRevoStarter::EndAll(std::vector<std::shared_ptr<CEtlRevoStarter>> start
 std::unique_ptr<IEtlRevo> CEtlRevoStarter::Take()
 {
     // A deferred start nobody told its document gives its program as it is.
-    Release(false, QString());
+    Release(false, QString(), nullptr, 0, false);
     if (m_worker)
         m_worker->Wait();
     if (!m_ok)

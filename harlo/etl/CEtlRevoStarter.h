@@ -43,6 +43,10 @@ public:
     /// A deferred start goes on: attached to its link, on `document` (empty: the link's own),
     /// its project opened. Nothing for a start that was not deferred or was told already.
     void OpenDocument(const QString& document);
+    /// The same for a start whose link was not known when it began (the program of a model's
+    /// target-SPL run): attached to `link` with `sourceType`. A program that ended meanwhile
+    /// fails this open, so Take gives null and the taker starts a program of its own.
+    void OpenDocument(CRevoProject* link, int sourceType, const QString& document);
     /// Waits for the start; the driver with its project open (a deferred start not yet told its
     /// document: with nothing attached or opened), or null when it failed (or was taken already).
     std::unique_ptr<IEtlRevo> Take();
@@ -55,8 +59,8 @@ private:
     void Start(std::function<void()> steps);
     void OpenIn(CRevoProject* link, int sourceType, const QString& document);
     /// The deferred start's wait for OpenDocument (or for Take or the end, which open nothing).
-    bool WaitForDocument(QString* document);
-    void Release(bool open, const QString& document);
+    bool WaitForDocument(QString* document, CRevoProject** link, int* sourceType);
+    void Release(bool open, const QString& document, CRevoProject* link, int sourceType, bool newLink);
 
     std::unique_ptr<IEtlRevo> m_revo;
     bool m_ok = false;
@@ -66,6 +70,8 @@ private:
     bool m_releasedState = false;
     bool m_open = false;
     QString m_document;
+    CRevoProject* m_link = nullptr;
+    int m_sourceType = 0;
     std::atomic<bool> m_done{false};
     std::function<void()> m_onDone;
     std::unique_ptr<CEtlWorker> m_worker; // last: its body uses the members above

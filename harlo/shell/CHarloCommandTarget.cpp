@@ -15,6 +15,7 @@
 #include "core/CHarloProject.h"
 #include "core/CHarloSystemGroup.h"
 #include "core/IHarloUserInteraction.h"
+#include "framework/CZoRegOptions.h"
 #include "settings/CSettingsStore.h"
 
 namespace {
@@ -149,7 +150,8 @@ bool CHarloCommandTarget::RunFileCommand(int id)
         return true;
     }
     case AutoCheckUpdate:
-        SetAutoCheckLastVer(GetAutoCheckLastVer() != 0 ? 0 : 1);
+        // Settings that cannot be opened say so and keep the switch as it was.
+        CZoRegOptions::ToggleAutoCheckLastVer();
         return true;
     case ShowHistory:
         CHarloUpdateCheck::ShowUpdateHistory(CHarloUpdateCheck::PageUrl(CHarloUpdateCheck::Host()), opener);

@@ -502,8 +502,13 @@ TEST_F(RevoManagerFakeTest, FailedStartOrOpenTellsTheUserAndEndsTheOperation)
     };
     QByteArray refusing = RevoScript(true);
     refusing.replace("\"OpenProjectFile\": {\"result\": true,", "\"OpenProjectFile\": {\"result\": false,");
+    // A program that cannot be started is named, with the reason.
+    const QString missing = QDir(m_fakes.Dir()).filePath(QStringLiteral("no-such-program"));
     const Case cases[] = {
-        {"no program", QByteArray(), QStringLiteral("Failed to run Revo application.")},
+        {"no program", QByteArray(),
+         QStringLiteral("Failed to run Revo application.\n[%1]\nThe program \"%1\" that serves Revo.Application cannot "
+                        "be run.")
+             .arg(missing)},
         {"project refused", refusing, QStringLiteral("Revo project file could not be opened.\n[%1]").arg(project)},
     };
     for (const Case& c : cases) {
@@ -511,7 +516,7 @@ TEST_F(RevoManagerFakeTest, FailedStartOrOpenTellsTheUserAndEndsTheOperation)
         m_doc.shown.clear();
         if (c.script.isEmpty())
             CSettingsStore(CDispatch::kProgramsKey)
-                .WriteString(kFakeRevo, QDir(m_fakes.Dir()).filePath(QStringLiteral("no-such-program")));
+                .WriteString(kFakeRevo, missing);
         else
             m_fakes.Script(kFakeRevo, c.script);
         CRevoManager manager(model->GetLink(), 0);

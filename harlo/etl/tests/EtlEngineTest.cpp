@@ -434,6 +434,29 @@ TEST_F(EtlTest, AProgramStartedBeforeItsDocumentOpensItOnlyWhenTold)
         EXPECT_TRUE(ProcessGone(pid)) << pid;
 }
 
+// The next model's target-SPL program is started while the model before it runs; one that ends
+// before it opens its document is replaced by a program of the run's own, as an item's is,
+// instead of failing the whole model with the bus's words.
+TEST_F(EtlTest, AModelsProgramStartedAheadThatEndsBeforeItsDocumentIsReplaced)
+{
+    FakeRevo::Config().realProcess = true;
+    FakeRevo::Config().startedAheadEnds = [](int modelIndex) { return modelIndex == 1; };
+    // Two workers: the items start no program during the target-SPL pass, so the one started
+    // ahead is the modified model's.
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 2, 2));
+    EXPECT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(outcome.failures.isEmpty()) << outcome.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(mod->GetPairLevel(), 0) << "its target SPLs were calculated";
+    EXPECT_EQ(SystemOf(mod, QStringLiteral("Dash"))->GetCalculatedLevel(), 2);
+    EXPECT_EQ(SystemOf(base, QStringLiteral("Dash"))->GetCalculatedLevel(), 2);
+    // Two target-SPL programs, the one that ended and its replacement, one per item.
+    EXPECT_EQ(FakeRevo::Stats().starts.load(), 2 + 1 + 4);
+    EXPECT_EQ(FakeRevo::Stats().aliveNow.load(), 0);
+    std::lock_guard lock(FakeRevo::Stats().pidMutex);
+    for (int64_t pid : FakeRevo::Stats().pids)
+        EXPECT_TRUE(ProcessGone(pid)) << pid;
+}
+
 TEST_F(EtlTest, TheLongestItemsAreAdmittedFirst)
 {
     // At level 4 an item solves a variant per part: Path (toe board and floor) outlasts Dash
@@ -632,6 +655,74 @@ TEST_F(EtlTest, AnItemWhoseSourceHasNoInputPowerInItsModelIsRefusedByName)
         EXPECT_LT(SystemOf(mod, system, c.kind)->GetCalculatedLevel(), 2);
         const CZoFunc* etl = SystemOf(mod, system, c.kind)->GetSystemEtl(false);
         EXPECT_TRUE(!etl || etl->GetChildCount() == 0) << "no ETL of the refused item";
+    }
+}
+
+// A SYSTEM with two sources of which the model gives only one input power: the other source's
+// path was left out of its ETL without a word. The item is refused before any model program
+// starts, naming the model, the SYSTEM and the missing source; every other item runs, and a
+// model that asked for level 5 is told its analysis was skipped.
+TEST_F(EtlTest, AnItemOneOfWhoseSourcesHasNoInputPowerInItsModelIsRefusedByName)
+{
+    const QString tail = QStringLiteral(" has no input power in this model, since it is not one of the model's input "
+                                        "subsystems (give it with \"Edit Input Subsystems\" under \"Define SYSTEM\" "
+                                        "for this model).");
+    struct Case {
+        int kind;
+        int list;    ///< the list of the source made an input of the default model only
+        int source;
+        QString refused;
+        const char* refusedSystem;
+        const char* computed; ///< a SYSTEM of the same model that runs
+    };
+    const Case cases[] = {
+        {kHarloKindAcoustic, 2, kFoot,
+         QStringLiteral("Model [Mod], SYSTEM [Path]: not calculated: its source \"Foot-C\"") + tail, "Path", "Dash"},
+        {kHarloKindStructural, 1, kFloor,
+         QStringLiteral("Model [Mod], SYSTEM [Body]: not calculated: its source \"Floor\"") + tail, "Body", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        base->GetSubsystemList(c.list).GetAt(c.source)->nInput = 1;
+        // The default model asks for level 5, the other for level 2.
+        base->SetCalcLevelLimit(5);
+        mod->SetCalcLevelLimit(2);
+        int analyses = 0;
+        CEtlCalcCommand::SetAcousticAnalysis([&](CEtlCalcOutcome&) {
+            ++analyses;
+            return true;
+        });
+        std::mutex guard;
+        QStringList started;
+        CEtlCalc::SetItemStartedHook([&](const QString& label, int64_t) {
+            std::lock_guard lock(guard);
+            started << label;
+        });
+        CEtlCalcRequest request = Request(c.kind, 0);
+        request.recalculate = true;
+        const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
+        CEtlCalc::SetItemStartedHook(nullptr);
+        CEtlCalcCommand::SetAcousticAnalysis({});
+        base->GetSubsystemList(c.list).GetAt(c.source)->nInput = 0;
+
+        EXPECT_FALSE(outcome.ok);
+        QStringList expected{c.refused};
+        if (c.kind == kHarloKindAcoustic)
+            expected << QStringLiteral("Model [Default]: the TL/IL/absorption analysis of level 5 was skipped, since "
+                                       "not every SYSTEM above was calculated.");
+        EXPECT_EQ(outcome.failures.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(analyses, 0);
+        const QString refused = QString::fromLatin1(c.refusedSystem);
+        for (const QString& label : started)
+            EXPECT_FALSE(label.startsWith(QStringLiteral("Model [Mod], SYSTEM [%1]").arg(refused))) << "no program for it";
+        EXPECT_FALSE(started.isEmpty());
+        EXPECT_LT(SystemOf(mod, refused, c.kind)->GetCalculatedLevel(), 2);
+        const CZoFunc* etl = SystemOf(mod, refused, c.kind)->GetSystemEtl(false);
+        EXPECT_TRUE(!etl || etl->GetChildCount() == 0) << "no ETL of the refused item";
+        EXPECT_EQ(SystemOf(base, refused, c.kind)->GetCalculatedLevel(), 4) << "the default model went on";
+        if (c.computed) {
+            EXPECT_EQ(SystemOf(mod, QString::fromLatin1(c.computed), c.kind)->GetCalculatedLevel(), 2);
+        }
     }
 }
 

@@ -459,8 +459,9 @@ TEST_F(ExchangeEtlTest, TheNewModelCarriesWhereItCameFrom)
         // User-defined values: every option applies and none is written.
         EXPECT_EQ(written, !c.userSource);
         EXPECT_EQ(engine.GetOptions()[CExchangeEtlAc::kInsulation], c.userSource ? 1 : 0);
-        if (written)
+        if (written) {
             EXPECT_EQ(GetStdIntData(made, HarloKey::ReplaceOption2, -1), 0);
+        }
     }
     // Two runs, two consecutive model IDs.
     const int n = Project().GetModelCount();

@@ -517,7 +517,10 @@ std::vector<std::vector<double>> FakeRevo::Solve(const FakeLossFactors& lf, cons
                                                  const std::vector<std::vector<double>>& power)
 {
     const size_t n = lf.damping.size(), bands = freqs.size();
-    std::vector<std::vector<double>> energy(n, std::vector<double>(bands, 0.0));
+    // Each row sized on its own: g++ 12 takes the copies of one filled row for a bad free.
+    std::vector<std::vector<double>> energy(n);
+    for (std::vector<double>& row : energy)
+        row.assign(bands, 0.0);
     for (size_t b = 0; b < bands; ++b) {
         // omega L E = P with L_ii the total loss of i and L_ij = -eta_ji.
         Eigen::MatrixXd l = Eigen::MatrixXd::Zero(Eigen::Index(n), Eigen::Index(n));
@@ -583,6 +586,7 @@ void FakeRevo::StartProcess()
     --stats.startingNow;
     Max(stats.maxAlive, ++stats.aliveNow);
     m_started = true;
+    m_startedUnattached = m_path.isEmpty();
 }
 
 void FakeRevo::AttachModelData(CRevoProject* link, int sourceType)
@@ -601,6 +605,12 @@ void FakeRevo::Connect()
 void FakeRevo::Open()
 {
     StartProcess();
+    if (!m_open && m_child && m_startedUnattached && Config().startedAheadEnds && Config().startedAheadEnds(m_index)) {
+        // Ended, left a zombie for Quit to reap, as a program that died on its own.
+        ::kill(pid_t(m_child->Pid()), SIGKILL);
+        siginfo_t info{};
+        ::waitid(P_PID, id_t(m_child->Pid()), &info, WEXITED | WNOWAIT);
+    }
     CheckAlive();
     if (m_open)
         return;

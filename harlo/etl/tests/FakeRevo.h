@@ -103,6 +103,9 @@ public:
         bool failItemSolves = false;     ///< solves of the items (not of the target-SPL pass) raise the
                                          ///< model program's error, which ends the run
         std::function<bool(const QString& project, int modelIndex)> failModelCalculation;
+        /// A real process started before it was attached (a start ahead of its document) ends
+        /// just before it would open model project `modelIndex` when this says so.
+        std::function<bool(int modelIndex)> startedAheadEnds;
         std::function<bool()> abortRequested;
         int measuredBands = -1;          ///< measured ratios and coherences from band 0 up to this; -1 all
         double measuredPlates = 1.0;     ///< measured total DLF of a plate over its calculated one; 1: not measured
@@ -176,6 +179,7 @@ private:
     bool m_started = false;
     bool m_open = false;
     bool m_inModelCalculation = false;
+    bool m_startedUnattached = false;
     int64_t m_pid = 0;
     int m_serverThreads = 0;
     std::unique_ptr<CChildProcess> m_child;

@@ -21,6 +21,7 @@
 #include "core/HarloIds.h"
 
 #include "automation/CAutoServer.h"
+#include "framework/CZoRegOptions.h"
 #include "framework/ui/CZoUiServices.h"
 
 
@@ -110,7 +111,10 @@ bool CHarloWinApp::Start(const CHarloStartupPlan& plan)
         CHarloCommandTarget::CBusyScope busy;
         CheckSiblingVersions();
     }
-    if (plan.runVersionCheck) {
+    // The start-up check's switch is read through the settings object, for every start by a user:
+    // settings that cannot be opened are reported here, once, and the switch keeps its default.
+    const bool autoCheck = plan.createAppProxy && CZoRegOptions::GetAutoCheckLastVer() != 0;
+    if (plan.runVersionCheck && autoCheck) {
         CHarloCommandTarget::CBusyScope busy;
         m_bVersionCheckRan = CHarloUpdateCheck::RunConfiguredAutoCheck(
             IsAutomationStarted(), [this](const QUrl& url) { m_pMainFrame->OpenUrl(url); });

@@ -452,6 +452,59 @@ TEST_F(SampleProjectTest, AKilledModelProgramFailsItsItemNamingModelAndSystemAnd
 }
 
 
+// "Engine bay" taken out of the input subsystems of one model: the dash (its one source) and the
+// front end (the engine bay and the air before the windscreen) are refused in that model by
+// name with the missing source, before any model program starts for them; every other item
+// runs.
+TEST_F(SampleProjectTest, ASystemWithASourceThatIsNoInputOfItsModelIsRefusedNamingIt)
+{
+    const int index = m_project->FindModel(QStringLiteral("Modified 2"));
+    ASSERT_GE(index, 1);
+    CHarloModelData* model = m_project->GetModel(index);
+    const int bay = model->FindSubsystem(QStringLiteral("Engine bay"), 2);
+    ASSERT_GE(bay, 0);
+    ASSERT_EQ(model->GetSubsystemList(2).GetAt(bay)->nInput, 1);
+    model->GetSubsystemList(2).GetAt(bay)->nInput = 0;
+
+    std::mutex guard;
+    QStringList started;
+    CEtlCalc::SetItemStartedHook([&](const QString& label, int64_t) {
+        std::lock_guard lock(guard);
+        started << label;
+    });
+    struct Unhook {
+        ~Unhook() { CEtlCalc::SetItemStartedHook(nullptr); }
+    } unhook;
+    const CEtlCalcOutcome outcome = Calculate(kHarloKindAcoustic, 2, 0);
+    CEtlCalc::SetItemStartedHook(nullptr);
+
+    EXPECT_FALSE(outcome.ok);
+    const QString why = QStringLiteral(": not calculated: its source \"Engine bay\" has no input power in this model, "
+                                       "since it is not one of the model's input subsystems (give it with \"Edit Input "
+                                       "Subsystems\" under \"Define SYSTEM\" for this model).");
+    const QStringList expected{QStringLiteral("Model [Modified 2], SYSTEM [Dash]") + why,
+                               QStringLiteral("Model [Modified 2], SYSTEM [Front end]") + why};
+    EXPECT_EQ(Join(outcome.failures), Join(expected));
+    for (const QString& label : started) {
+        EXPECT_FALSE(label.startsWith(QStringLiteral("Model [Modified 2], SYSTEM [Dash]"))) << label.toStdString();
+        EXPECT_FALSE(label.startsWith(QStringLiteral("Model [Modified 2], SYSTEM [Front end]"))) << label.toStdString();
+    }
+    for (int m = 1; m < m_project->GetModelCount(); ++m) {
+        const CHarloModelData* each = m_project->GetModel(m);
+        SCOPED_TRACE(each->GetName().toStdString());
+        const CHarloSystemGroup* group = each->GetSystemGroup(kHarloKindAcoustic);
+        for (int j = 0; j < group->GetSystemCount(); ++j) {
+            const CHarloSystem* system = group->GetSystem(j);
+            if (!system->IsEnabled() || !each->IsSystemIndexOnTarget(j, kHarloKindAcoustic))
+                continue;
+            const bool refused = m == index && (system->GetName() == QStringLiteral("Dash")
+                                                || system->GetName() == QStringLiteral("Front end"));
+            EXPECT_EQ(system->GetCalculatedLevel() >= 2, !refused) << system->GetName().toStdString();
+        }
+    }
+    EXPECT_TRUE(RevoChildren().empty());
+}
+
 namespace {
 
 /// The sample calculated once (acoustic, level 2, all workers) for the tests that only read what

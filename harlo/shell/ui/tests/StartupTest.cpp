@@ -14,6 +14,8 @@
 #include "framework/ui/CSXButton.h"
 
 #include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -102,6 +104,48 @@ TEST_F(StartupTest, AnAutomationStartHasNoWindowsToStart)
     EXPECT_EQ(startDialogs, 0);
     EXPECT_TRUE(requests.isEmpty());
     EXPECT_EQ(m_app->GetOwnAppProxy(), nullptr);
+}
+
+// Settings that cannot be opened (a file stands where their folder belongs, which the superuser
+// cannot get round either): a start by a user says so once, in a message box, and goes on with
+// the defaults; Help > Auto Run Check Update says so again and changes nothing. Once the
+// settings open again, the command turns the switch over.
+TEST_F(StartupTest, SettingsThatCannotBeOpenedAreReportedAndKeepTheirDefaults)
+{
+    const QString blocker = Path(QStringLiteral("blocker"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    CSettingsStore::SetRootPath(blocker);
+    QStringList shown;
+    ModalAnswer<QMessageBox> boxes([&](QMessageBox* box) {
+        shown << box->text();
+        box->accept();
+    });
+    const QString message = QStringLiteral("Error : Fail to Open the Registry File (Software\\Vornhal Works)");
+
+    const QString path = WriteProject(*MakePopulatedProject());
+    ASSERT_TRUE(m_app->Start(Plan({path})));
+    ASSERT_NE(m_app->GetProjectDocument(), nullptr) << "the start went on";
+    EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), message.toStdString());
+
+    QAction* toggle = Frame().FindAction(HarloCmd::AutoCheckUpdate);
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(toggle->isChecked()) << "the default: on";
+    toggle->trigger();
+    EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), (message + QLatin1Char('|') + message).toStdString());
+    Frame().UpdateCommandUi();
+    EXPECT_TRUE(toggle->isChecked()) << "nothing was written";
+
+    // Settings that open again: the command turns the switch over, without a word.
+    CSettingsStore::SetRootPath(Path(QStringLiteral("config")));
+    for (const bool on : {false, true}) {
+        toggle->trigger();
+        Frame().UpdateCommandUi();
+        EXPECT_EQ(toggle->isChecked(), on);
+        EXPECT_EQ(GetAutoCheckLastVer(), on ? 1 : 0);
+    }
+    EXPECT_EQ(shown.size(), 2);
 }
 
 class StartDialogTest : public HarloWinTest {
