@@ -110,26 +110,34 @@ void CDlgSetLevelToCalc::Ok()
             continue;
         const int a = model->GetMinSystemLevel(m_nKind);
         int level = a;
+        bool cleared = false;
         if (row.tick[kL2]) {
             level = 2;
             if (a >= 2) {
+                cleared = true;
                 model->SetSystemsLevel(m_nKind, false, -1);
                 model->SetPairLevel(-1);
             }
         }
         if (row.tick[kL3]) {
             level = 3;
-            if (a >= 3)
+            if (a >= 3) {
+                cleared = true;
                 model->SetSystemsLevel(m_nKind, false, -1);
+            }
         }
         if (row.tick[kL4]) {
             level = 4;
-            if (a >= 4)
+            if (a >= 4) {
+                cleared = true;
                 model->SetSystemsLevel(m_nKind, false, -1);
+            }
         }
         if (acoustic && row.tick[kL5]) {
             level = 5;
-            if (a >= 5)
+            // Only results still in place count as level 4: a SYSTEM cleared above is calculated
+            // from the start, and taken as level 4 it would keep its ETLs without their parts.
+            if (a >= 5 && !cleared)
                 model->SetSystemsLevel(m_nKind, false, 4);
         }
         model->SetCalcLevelLimit(level);
