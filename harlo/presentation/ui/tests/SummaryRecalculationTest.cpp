@@ -202,6 +202,13 @@ protected:
 
 QTemporaryDir* SummaryRecalculationTest::s_calculated = nullptr;
 
+/// A list as a failure shows it.
+std::string Text(const QStringList& list)
+{
+    return list.join(QLatin1String(" | ")).toStdString();
+}
+const QStringList kAllCalculated(4, QStringLiteral("Calculated"));
+
 /// Every value of the column is a number.
 void ExpectFilled(const QStringList& column)
 {
@@ -219,7 +226,7 @@ TEST_F(SummaryRecalculationTest, RecalculatingWithEveryBoxTickedKeepsTheSummaryA
     ASSERT_FALSE(HasFatalFailure());
     const QStringList first = Column();
     ExpectFilled(first);
-    EXPECT_EQ(Statuses(), QStringList(4, QStringLiteral("Calculated")));
+    EXPECT_EQ(Text(Statuses()), Text(kAllCalculated));
 
     // Check All and L0/L1/L2: the model calculated anew from its start.
     Calculate(ShowSummary(), [](CDlgSetLevelToCalcWnd* dialog) {
@@ -229,15 +236,15 @@ TEST_F(SummaryRecalculationTest, RecalculatingWithEveryBoxTickedKeepsTheSummaryA
             EXPECT_TRUE(dialog->Rules().Rows()[size_t(RowOf(dialog))].tick[c]) << c;
     });
     EXPECT_EQ(m_ui->messages, QStringList{QStringLiteral("Process is complete.")});
-    EXPECT_EQ(Column(), first);
-    EXPECT_EQ(Statuses(), QStringList(4, QStringLiteral("Calculated")));
+    EXPECT_EQ(Text(Column()), Text(first));
+    EXPECT_EQ(Text(Statuses()), Text(kAllCalculated));
 
     // The saved project holds it.
     ShowSummary()->close();
     m_app->CloseMainDocument();
     ASSERT_NE(m_app->OpenDocumentFile(m_project), nullptr);
-    EXPECT_EQ(Column(), first);
-    EXPECT_EQ(Statuses(), QStringList(4, QStringLiteral("Calculated")));
+    EXPECT_EQ(Text(Column()), Text(first));
+    EXPECT_EQ(Text(Statuses()), Text(kAllCalculated));
 }
 
 TEST_F(SummaryRecalculationTest, AfterAFailedOrCancelledRunTheSheetWorksAndTheWindowsTellWhatIsKept)
@@ -280,8 +287,8 @@ TEST_F(SummaryRecalculationTest, AfterAFailedOrCancelledRunTheSheetWorksAndTheWi
     EXPECT_TRUE(m_ui->messages.last().startsWith(QStringLiteral("Process is failed."))) << m_ui->messages.join('\n').toStdString();
     expectCommands("after a failed run");
     // "To L5" kept the results: nothing replaced them, so they are level 5 still.
-    EXPECT_EQ(Statuses(), QStringList(4, QStringLiteral("Calculated")));
-    EXPECT_EQ(Column(), before);
+    EXPECT_EQ(Text(Statuses()), Text(kAllCalculated));
+    EXPECT_EQ(Text(Column()), Text(before));
 
     // "To L5" again, cancelled once its model programs run.
     UseRevo(QStringLiteral(REVO_PROGRAM));
@@ -311,8 +318,8 @@ TEST_F(SummaryRecalculationTest, AfterAFailedOrCancelledRunTheSheetWorksAndTheWi
     else
         EXPECT_EQ(last, CEtlCalcCommand::kAnalysisCancelled);
     expectCommands("after a cancelled run");
-    EXPECT_EQ(Statuses(), QStringList(4, QStringLiteral("Calculated")));
-    EXPECT_EQ(Column(), before);
+    EXPECT_EQ(Text(Statuses()), Text(kAllCalculated));
+    EXPECT_EQ(Text(Column()), Text(before));
 }
 
 } // namespace
