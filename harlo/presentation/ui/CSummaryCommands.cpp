@@ -175,8 +175,9 @@ void CSummaryCommands::OnCalculateEtls(CSummaryDoc& doc, QWidget* parent)
     if (choice.afterRun)
         choice.afterRun(result.unchanged);
     CHarloApp* app = CHarloApp::Current();
-    // The engine saved what it committed; the command saves the project as it stands now.
-    if (result.ok && app) {
+    // The engine saved what it committed; the command saves the project as it stands now, with
+    // the levels given back, also after a run that committed only part of its work.
+    if ((result.ok || !result.unchanged) && app) {
         if (CHarloDoc* harloDoc = app->GetHarloDoc(); harloDoc && !harloDoc->GetPathName().isEmpty())
             harloDoc->AutoSave();
     }

@@ -54,8 +54,9 @@ public:
 
     /// 1114: acoustic - the target check, the level dialog (kind 2), the long-calculation
     /// question, the engine; structural - the same without the target check (kind 1).
-    /// Success saves the project; every end of a run refreshes every window (no window waits
-    /// for a later click to leave the busy state), and the outcome is told.
+    /// A run that committed results (all or part) saves the project; every end of a run
+    /// refreshes every window (none waits for a later click to leave the busy state), and the
+    /// outcome is told.
     static void OnCalculateEtls(CSummaryDoc& doc, QWidget* parent);
     /// 1116: the modeless ETL replacement dialog of the kind (an open one stays as it is).
     static void OnReplaceEtls(const CSummaryDoc& doc);

@@ -317,6 +317,8 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
             SetComponents(*Project(), 1, QStringLiteral("Dash"), 30 + caseNumber, 10, 20, c.kind);
             CHarloCalculation::Result result;
             result.ok = c.engineOk;
+            // A run that fails before it commits anything.
+            result.unchanged = !c.engineOk;
             result.message = c.engineOk ? complete : failed;
             result.leftOut = c.leftOut;
             return result;
