@@ -288,7 +288,8 @@ int CHarloSystem::GetCalculatedLevel() const
         level = 2;
     if (level <= 3 && HasChildren(GetPartsEtl(0)))
         return 3;
-    if (level < 5 || GetMirelData())
+    // Level 5 is the analysis' results: a tree emptied when lower levels were cleared is none.
+    if (level < 5 || HasChildren(GetMirelData()))
         return level;
     return 4;
 }
@@ -307,8 +308,15 @@ void CHarloSystem::ResetLevels(int level)
 {
     if (level == -1) {
         for (CMElement* child : GetChildren()) {
-            if (child->GetID() == 0 || child->GetID() == 1)
-                child->RemoveAll();
+            if (child->GetID() != 0 && child->GetID() != 1)
+                continue;
+            child->RemoveAll();
+            // The functions stay (windows may show them) but hold no result: a run to a lower
+            // level must not leave a higher level's figures behind.
+            if (auto* f = DynamicDowncast<CZoFunc>(child)) {
+                for (int i = 0; i < f->GetDataCount(); ++i)
+                    f->DataValue(i) = 0.0;
+            }
         }
     }
     for (CZoArray<int>& row : m_levels) {

@@ -2,7 +2,13 @@
 
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
 #include "core/HarloIds.h"
+#include "core/HarloSharedFunctions.h"
+#include "element/CZoFunc.h"
+
+#include <exception>
 
 namespace {
 
@@ -104,32 +110,43 @@ void CDlgSetLevelToCalc::CheckAll(bool tick)
 void CDlgSetLevelToCalc::Ok()
 {
     const bool acoustic = m_nKind == 2;
+    m_before.clear();
     for (const Row& row : m_rows) {
         CHarloModelData* model = m_pProject->GetModel(row.model);
         if (!model)
             continue;
         const int a = model->GetMinSystemLevel(m_nKind);
+        const bool clears = (row.tick[kL2] && a >= 2) || (row.tick[kL3] && a >= 3) || (row.tick[kL4] && a >= 4);
+        Remember(*model, clears, acoustic && row.tick[kL5] && a >= 5 && !clears);
         int level = a;
+        bool cleared = false;
         if (row.tick[kL2]) {
             level = 2;
             if (a >= 2) {
+                cleared = true;
                 model->SetSystemsLevel(m_nKind, false, -1);
                 model->SetPairLevel(-1);
             }
         }
         if (row.tick[kL3]) {
             level = 3;
-            if (a >= 3)
+            if (a >= 3) {
+                cleared = true;
                 model->SetSystemsLevel(m_nKind, false, -1);
+            }
         }
         if (row.tick[kL4]) {
             level = 4;
-            if (a >= 4)
+            if (a >= 4) {
+                cleared = true;
                 model->SetSystemsLevel(m_nKind, false, -1);
+            }
         }
         if (acoustic && row.tick[kL5]) {
             level = 5;
-            if (a >= 5)
+            // Only results still in place count as level 4: a SYSTEM cleared above is calculated
+            // from the start, and taken as level 4 it would keep its ETLs without their parts.
+            if (a >= 5 && !cleared)
                 model->SetSystemsLevel(m_nKind, false, 4);
         }
         model->SetCalcLevelLimit(level);
@@ -140,6 +157,91 @@ void CDlgSetLevelToCalc::Ok()
             if (row.tick[kMiddleB])
                 middle = 2;
             model->SetMiddleTargetLevel(middle);
+        }
+    }
+}
+
+void CDlgSetLevelToCalc::Remember(CHarloModelData& model, bool clears, bool keepsAsLevel4)
+{
+    ModelState state;
+    state.model = &model;
+    state.levelLimit = model.GetCalcLevelLimit();
+    state.hasMiddle = model.GetZoStdDataList().Find(HarloKey::MiddleTargetLevel) >= 0;
+    state.middle = model.GetMiddleTargetLevel();
+    state.pairLevels = model.GetLevelMatrix();
+    CHarloSystemGroup* group = model.GetSystemGroup(m_nKind);
+    for (int i = 0; group && i < group->GetSystemCount(); ++i) {
+        SystemState system;
+        system.system = group->GetSystem(i);
+        system.levels = system.system->GetLevelMatrix();
+        system.mark = system.system->GetMark();
+        system.keptAsLevel4 = keepsAsLevel4 && system.system->IsEnabled();
+        // The results a clearing takes (the components of the ETL functions, the analysis' tree).
+        for (CMElement* child : system.system->GetChildren()) {
+            if (!clears || !system.system->IsEnabled() || (child->GetID() != 0 && child->GetID() != 1))
+                continue;
+            std::unique_ptr<CMElement> copy;
+            try {
+                copy.reset(child->Duplicate(nullptr));
+            } catch (const std::exception&) {
+                copy.reset(); // Revert leaves this one as OK made it
+            }
+            system.results.emplace_back(child, std::move(copy));
+        }
+        state.systems.push_back(std::move(system));
+    }
+    m_before.push_back(std::move(state));
+}
+
+void CDlgSetLevelToCalc::Revert()
+{
+    for (ModelState& state : m_before) {
+        CHarloModelData* model = state.model;
+        model->SetCalcLevelLimit(state.levelLimit);
+        if (state.hasMiddle)
+            model->SetMiddleTargetLevel(state.middle);
+        else
+            RemoveStdData(model, HarloKey::MiddleTargetLevel);
+        model->GetLevelMatrix() = state.pairLevels;
+        for (SystemState& system : state.systems) {
+            system.system->GetLevelMatrix() = system.levels;
+            system.system->SetMark(system.mark);
+            // The functions stay the same objects (windows show them): their figures and
+            // components come back into them.
+            for (auto& [element, copy] : system.results) {
+                if (!copy || system.system->IndexOfChild(element) < 0)
+                    continue;
+                element->RemoveAll();
+                while (copy->GetChildCount() > 0) {
+                    CMElement* child = copy->GetChild(0);
+                    copy->DeleteChild(child, false);
+                    element->AddChild(child);
+                }
+                auto* f = DynamicDowncast<CZoFunc>(element);
+                const auto* saved = DynamicDowncast<CZoFunc>(copy.get());
+                for (int i = 0; f && saved && i < f->GetDataCount() && i < saved->GetDataCount(); ++i)
+                    f->DataValue(i) = saved->DataValue(i);
+            }
+            system.results.clear();
+        }
+    }
+    m_before.clear();
+}
+
+void CDlgSetLevelToCalc::RestoreUntouchedLevels()
+{
+    for (ModelState& state : m_before) {
+        for (SystemState& system : state.systems) {
+            if (!system.keptAsLevel4)
+                continue;
+            LevelMatrix& levels = system.system->GetLevelMatrix();
+            for (int t = 0; t < levels.GetSize() && t < system.levels.GetSize(); ++t) {
+                for (int c = 0; c < levels[t].GetSize() && c < system.levels[t].GetSize(); ++c) {
+                    if (levels[t][c] == 4 && system.levels[t][c] != 4)
+                        levels[t][c] = system.levels[t][c];
+                }
+            }
+            system.keptAsLevel4 = false;
         }
     }
 }

@@ -7,13 +7,19 @@
 
 #include "etl/CEtlWorkEstimate.h"
 
+#include "core/HarloRecords.h"
+#include "element/CMElement.h"
 #include "element/CZoArray.h"
 
 #include <QString>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
+class CHarloModelData;
 class CHarloProject;
+class CHarloSystem;
 
 class CDlgSetLevelToCalc {
 public:
@@ -41,8 +47,15 @@ public:
     bool SetTick(int row, int column, bool tick);
     /// "&Check All": every check cell from column 4 on.
     void CheckAll(bool tick);
-    /// OK: writes into the models.
+    /// OK: writes into the models. What it changes is kept for the two calls below.
     void Ok();
+    /// Gives every model what OK changed back, results, levels and choices: for a run that
+    /// changed nothing (cancelled before it committed), so the project is as it was.
+    void Revert();
+    /// After a run that ended by any path: a cell OK set to level 4 keeping the SYSTEM's results
+    /// (To L5 on a model at level 5) that no run raised again gets its former level back, as the
+    /// results it stands on are still there (a failed or cancelled analysis leaves them).
+    void RestoreUntouchedLevels();
     /// What OK would write, without writing it: each model's level, middle targets and whether
     /// its results are cleared to be calculated anew.
     std::vector<CEtlModelPlan> Plans() const;
@@ -51,8 +64,29 @@ public:
     CZoArray<int> m_sources;
 
 private:
+    /// A SYSTEM as OK found it: its levels, marks, and copies of the results OK cleared.
+    struct SystemState {
+        CHarloSystem* system = nullptr;
+        LevelMatrix levels;
+        int mark = 0;
+        std::vector<std::pair<CMElement*, std::unique_ptr<CMElement>>> results; ///< function, copy
+        bool keptAsLevel4 = false;
+    };
+    /// A model as OK found it.
+    struct ModelState {
+        CHarloModelData* model = nullptr;
+        int levelLimit = 0;
+        bool hasMiddle = false;
+        int middle = 0;
+        LevelMatrix pairLevels;
+        std::vector<SystemState> systems;
+    };
+
+    void Remember(CHarloModelData& model, bool clears, bool keepsAsLevel4);
+
     CHarloProject* m_pProject;
     std::vector<int> m_models;
     int m_nKind;
     std::vector<Row> m_rows;
+    std::vector<ModelState> m_before;
 };

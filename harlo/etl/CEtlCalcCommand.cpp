@@ -15,11 +15,6 @@
 #include "core/IHarloUserInteraction.h"
 
 namespace {
-// A run the user stopped did not fail: the last message says so, and that nothing changed.
-const QString kProcessCancelled = QStringLiteral("Process was cancelled. The project is unchanged.");
-} // namespace
-
-namespace {
 
 /// Shows the progress to a monitor and turns its cancel request into the window's Cancel; a
 /// window that was showing the progress goes on showing it.
@@ -159,6 +154,8 @@ void CEtlCalcCommand::InstallHooks()
 CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMonitor* monitor)
 {
     CEtlCalcOutcome outcome;
+    // Until the engine has run, nothing is committed.
+    outcome.unchanged = true;
     CHarloProject* project = GetCurrentHarloProject();
     if (!project) {
         outcome.message = QStringLiteral("No design project is open.");
@@ -229,6 +226,8 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
             engine = std::move(ac);
         }
         cancelled = engine->WasCancelled();
+        // A cancelled engine commits nothing; otherwise it committed what succeeded.
+        outcome.unchanged = cancelled;
         outcome.failures = engine->GetFailures();
         outcome.messages = engine->GetMessages();
         outcome.items = engine->GetItemCount();
@@ -270,8 +269,9 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
     }
     outcome.ok = ok && !cancelled;
     outcome.cancelled = cancelled;
+    // A run the user stopped did not fail: the last message says so, and what it left.
     outcome.message = outcome.ok ? CHarloDoc::kProcessComplete
-                      : cancelled ? kProcessCancelled
+                      : cancelled ? (outcome.unchanged ? kProcessCancelled : kAnalysisCancelled)
                                   : CHarloDoc::kProcessFailed;
     return outcome;
 }

@@ -32,6 +32,9 @@ struct CEtlCalcRequest {
 struct CEtlCalcOutcome {
     bool ok = false;
     bool cancelled = false;
+    /// Nothing was committed to the project (refused before it ran, or cancelled before the
+    /// ETLs were committed).
+    bool unchanged = false;
     /// "Process is complete.", "Process is failed.", the cancel or the reason nothing ran.
     QString message;
     /// One line per model or SYSTEM that failed, naming it.
@@ -68,6 +71,13 @@ public:
     static inline const QString kNoLevel5 =
         QStringLiteral("Level 5 needs the TL/IL/absorption analysis, which this program does not have: "
                        "calculate to level 4 or use the design program.");
+
+    /// A Cancel before the ETLs were committed.
+    static inline const QString kProcessCancelled = QStringLiteral("Process was cancelled. The project is unchanged.");
+    /// A Cancel in the analysis after the acoustic run: the ETLs were committed and saved.
+    static inline const QString kAnalysisCancelled =
+        QStringLiteral("Process was cancelled during the TL/IL/absorption analysis. The ETLs calculated are kept and "
+                       "saved; a SYSTEM whose analysis did not finish keeps the TL/IL/absorption results it had, if any.");
 
     static inline const QString kNothingToCalculate =
         QStringLiteral("No model takes part in the calculation: tick a model that has a model-program project "

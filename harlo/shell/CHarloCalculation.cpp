@@ -27,6 +27,7 @@ CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, const CEtlCalcR
 {
     Result result;
     if (!app.GetHarloDoc()) {
+        result.unchanged = true;
         result.message = QStringLiteral("No design project is open.");
         return result;
     }
@@ -43,6 +44,7 @@ CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, const CEtlCalcR
         CloseProgressDlg();
     result.ok = outcome.ok;
     result.cancelled = outcome.cancelled;
+    result.unchanged = outcome.unchanged;
     result.message = outcome.message;
     result.failures = outcome.failures;
     result.leftOut = outcome.leftOut;

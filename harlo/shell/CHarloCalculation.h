@@ -19,6 +19,8 @@ public:
     struct Result {
         bool ok = false;
         bool cancelled = false;
+        /// The run committed nothing to the project (refused, or cancelled before its results).
+        bool unchanged = false;
         /// "Process is complete.", "Process is failed." or why nothing ran.
         QString message;
         /// One line per model or SYSTEM that failed.

@@ -133,19 +133,20 @@ TEST_F(SystemFixture, CalculatedLevelRules)
         bool flankingWithChild;
         bool etlWithChild;
         bool partsWithChild;
-        bool mirel;
+        int mirel; ///< 0 none, 1 an emptied tree (results cleared), 2 with results
         int expected;
     } cases[] = {
-        {"plain cell", 0, false, false, false, false, 0},
-        {"flanking lifts to 1", 0, true, false, false, false, 1},
-        {"SYSTEM ETL lifts to 2", 0, false, true, false, false, 2},
-        {"SYSTEM ETL over flanking", -1, true, true, false, false, 2},
-        {"parts ETL gives 3", 2, false, true, true, false, 3},
-        {"cell 3 with parts stays 3", 3, false, false, true, false, 3},
-        {"cell 4 kept", 4, false, true, true, false, 4},
-        {"cell 5 without Mirel data", 5, false, false, false, false, 4},
-        {"cell 5 with Mirel data", 5, false, false, false, true, 5},
-        {"empty functions do not count", 0, false, false, false, false, 0},
+        {"plain cell", 0, false, false, false, 0, 0},
+        {"flanking lifts to 1", 0, true, false, false, 0, 1},
+        {"SYSTEM ETL lifts to 2", 0, false, true, false, 0, 2},
+        {"SYSTEM ETL over flanking", -1, true, true, false, 0, 2},
+        {"parts ETL gives 3", 2, false, true, true, 0, 3},
+        {"cell 3 with parts stays 3", 3, false, false, true, 0, 3},
+        {"cell 4 kept", 4, false, true, true, 0, 4},
+        {"cell 5 without Mirel data", 5, false, false, false, 0, 4},
+        {"cell 5 with a cleared Mirel tree", 5, false, false, false, 1, 4},
+        {"cell 5 with Mirel data", 5, false, false, false, 2, 5},
+        {"empty functions do not count", 0, false, false, false, 0, 0},
     };
     SetPair(0, -1);
     for (const Case& c : cases) {
@@ -158,8 +159,11 @@ TEST_F(SystemFixture, CalculatedLevelRules)
         withChild(roof->GetOrAddSystemEtl(true, &bands), c.flankingWithChild);
         withChild(roof->GetOrAddSystemEtl(false, &bands), c.etlWithChild);
         withChild(roof->GetOrAddPartsEtl(&bands, 0), c.partsWithChild);
-        if (c.mirel)
-            roof->GetOrAddMirelData();
+        if (c.mirel > 0) {
+            CMirelData* mirel = roof->GetOrAddMirelData();
+            if (c.mirel > 1)
+                new CMElement(QStringLiteral("x"), mirel, 1);
+        }
         EXPECT_EQ(roof->GetCalculatedLevel(), c.expected) << c.what;
     }
     SetPair(-1, -1);
@@ -184,9 +188,11 @@ TEST_F(SystemFixture, LevelsArePerPairAndResetKeepsFunctionsButNotComponents)
 
     roof->ResetLevels(2);
     EXPECT_EQ(etl->GetChildCount(), 1); // only -1 deletes components
+    etl->DataValue(0) = 42.0;
     roof->ResetLevels(-1);
     ASSERT_EQ(roof->GetSystemEtl(false), etl);
     EXPECT_EQ(etl->GetChildCount(), 0);
+    EXPECT_EQ(etl->DataValue(0), 0.0) << "a cleared function keeps no figure";
     EXPECT_EQ(mirel->GetChildCount(), 0);
     for (const CZoArray<int>& row : roof->GetLevelMatrix()) {
         for (int cell : row)

@@ -16,6 +16,7 @@
 #include "archive/CAtomicFile.h"
 #include "core/CHarloDoc.h"
 #include "core/CProgressState.h"
+#include "core/CMirelData.h"
 #include "SeaFileBytes.h"
 
 #include <QCoreApplication>
@@ -865,7 +866,8 @@ TEST_F(EtlTest, TheSavedProjectHoldsWhatTheAnalysisAfterTheRunMade)
                 CHarloSystem* dash = SystemOf(open->GetModel(m), QStringLiteral("Dash"));
                 if (!dash || dash->GetCalculatedLevel() != 4)
                     continue;
-                dash->GetOrAddMirelData();
+                // The SYSTEM's own result, as the analysis makes it.
+                new CMirelData(dash->GetName(), 1, dash->GetOrAddMirelData());
                 dash->SetCalculatedLevel(5);
                 ++o.analysed;
                 ++analysed;

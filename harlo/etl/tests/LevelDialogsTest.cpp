@@ -3,6 +3,7 @@
 
 #include "etl/CDlgSelTargetCavity.h"
 #include "etl/CDlgSetLevelToCalc.h"
+#include "etl/CEtlCalc.h"
 #include "etl/CEtlWorkEstimate.h"
 
 #include "core/CHarloModelData.h"
@@ -38,7 +39,7 @@ void MakeModel(CHarloModelData& model, int level)
         CHarloSystem* s = model.GetSystemGroup(kind)->GetSystem(0);
         s->SetCalculatedLevel(level);
         if (level >= 5)
-            s->GetOrAddMirelData();
+            new CMElement(QStringLiteral("T"), s->GetOrAddMirelData(), 1); // the analysis' results
     }
 }
 
@@ -183,6 +184,55 @@ TEST(LevelDialogTest, OkWritesTheHighestTickedLevelAndClearsWhatIsRecalculated)
     st.Ok();
     EXPECT_EQ(fresh->GetModel(2)->GetMiddleTargetLevel(), 2);
     EXPECT_EQ(fresh->GetModel(2)->GetCalcLevelLimit(), 3);
+}
+
+TEST(LevelDialogTest, AModelClearedByALowerBoxIsCalculatedAnewUpToLevelFive)
+{
+    // Each set of the boxes with "To L5" on a model calculated to level 5: a lower box clears
+    // the SYSTEM, which is then calculated from the start (not taken as level 4 with its ETLs'
+    // components gone); "To L5" alone keeps the results as level 4 for the analysis.
+    struct Case {
+        std::vector<int> boxes;
+        int level;          ///< the SYSTEM's level after OK
+        bool components;    ///< its ETL keeps its components
+    } cases[] = {
+        {{CDlgSetLevelToCalc::kL5}, 4, true},
+        {{CDlgSetLevelToCalc::kL2, CDlgSetLevelToCalc::kL5}, -1, false},
+        {{CDlgSetLevelToCalc::kL3, CDlgSetLevelToCalc::kL5}, -1, false},
+        {{CDlgSetLevelToCalc::kL4, CDlgSetLevelToCalc::kL5}, -1, false},
+        {{CDlgSetLevelToCalc::kL3, CDlgSetLevelToCalc::kL4, CDlgSetLevelToCalc::kL5}, -1, false},
+        {{CDlgSetLevelToCalc::kL2, CDlgSetLevelToCalc::kL3, CDlgSetLevelToCalc::kL4, CDlgSetLevelToCalc::kL5}, -1,
+         false},
+    };
+    for (const Case& c : cases) {
+        auto project = MakeProject({-1, 5});
+        CHarloModelData* model = project->GetModel(1);
+        CHarloSystem* system = model->GetSystemGroup(2)->GetSystem(0);
+        CZoFunc* etl = system->GetOrAddSystemEtl(false, model->GetOctaveManager());
+        etl->DataValue(0) = 44.6;
+        new CZoFunc(QStringLiteral("2) Insulation"), 4, etl, model->GetFreqCount());
+        CZoFunc* flanking = system->GetOrAddSystemEtl(true, model->GetOctaveManager());
+        for (int b = 0; b < flanking->GetDataCount(); ++b)
+            flanking->DataValue(b) = 40.0;
+        system->GetOrAddPartsEtl(model->GetOctaveManager(), 0)->DataValue(0) = 38.6;
+        ASSERT_EQ(system->GetCalculatedLevel(), 5);
+        CDlgSetLevelToCalc dlg(project.get(), {1}, 2);
+        dlg.Init();
+        for (int box : c.boxes)
+            ASSERT_TRUE(dlg.SetTick(0, box, true));
+        const std::vector<CEtlModelPlan> plans = dlg.Plans();
+        dlg.Ok();
+        SCOPED_TRACE(c.boxes.size());
+        EXPECT_EQ(model->GetCalcLevelLimit(), 5);
+        EXPECT_EQ(system->GetCalculatedLevel(), c.level);
+        EXPECT_EQ(etl->GetChildCount() > 0, c.components);
+        EXPECT_EQ(etl->DataValue(0), c.components ? 44.6 : 0.0) << "a cleared ETL keeps no figure";
+        ASSERT_EQ(plans.size(), 1u);
+        EXPECT_EQ(plans[0].redo, !c.components) << "the work counted is the work done";
+        // The engine calculates what is not complete: the cleared SYSTEM whole; results kept as
+        // level 4 go to the analysis only.
+        EXPECT_EQ(CEtlCalc::IsResultComplete(model, system, 5, false), c.components);
+    }
 }
 
 TEST(LevelDialogTest, TheWorkCountedIsTheItemsWhoseResultsAreMissing)

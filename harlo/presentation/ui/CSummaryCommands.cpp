@@ -31,7 +31,7 @@
 namespace {
 
 bool RunLevelDialog(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets, CZoArray<int>& sources,
-                    std::vector<CEtlModelPlan>& plans, std::function<void()>& applyLevels)
+                    std::vector<CEtlModelPlan>& plans, CSummaryCommands::LevelChoice& choice)
 {
     std::vector<int> models(doc.GetColumnModels().begin(), doc.GetColumnModels().end());
     CDlgSetLevelToCalcWnd dialog(doc.GetProject(), models, doc.GetKind(), parent);
@@ -41,8 +41,16 @@ bool RunLevelDialog(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets, C
     targets = dialog.Rules().m_targets;
     sources = dialog.Rules().m_sources;
     plans = dialog.Rules().Plans();
-    auto rules = std::make_shared<CDlgSetLevelToCalc>(dialog.Rules());
-    applyLevels = [rules] { rules->Ok(); };
+    auto rules = std::make_shared<CDlgSetLevelToCalc>(std::move(dialog.Rules()));
+    choice.apply = [rules] { rules->Ok(); };
+    // A run that committed nothing leaves the project as it was before OK; after any other the
+    // SYSTEMs whose kept results no run replaced count as calculated again.
+    choice.afterRun = [rules](bool unchanged) {
+        if (unchanged)
+            rules->Revert();
+        else
+            rules->RestoreUntouchedLevels();
+    };
     return true;
 }
 
@@ -51,6 +59,7 @@ CHarloCalculation::Result RunEngine(const CEtlCalcRequest& request, QWidget* par
     CHarloApp* app = CHarloApp::Current();
     if (!app) {
         CHarloCalculation::Result none;
+        none.unchanged = true;
         none.message = CHarloDoc::kProcessFailed;
         return none;
     }
@@ -142,9 +151,9 @@ void CSummaryCommands::OnCalculateEtls(CSummaryDoc& doc, QWidget* parent)
     }
     CEtlCalcRequest request;
     request.kind = doc.GetKind();
-    std::function<void()> applyLevels;
+    LevelChoice choice;
     std::vector<CEtlModelPlan> plans;
-    if (!LevelDialog()(doc, parent, request.targets, request.sources, plans, applyLevels))
+    if (!LevelDialog()(doc, parent, request.targets, request.sources, plans, choice))
         return;
     if (plans.empty())
         plans = CEtlWorkEstimate::CurrentPlans(*project);
@@ -156,24 +165,30 @@ void CSummaryCommands::OnCalculateEtls(CSummaryDoc& doc, QWidget* parent)
     if (work.IsLong()
         && HarloUser().AskOkCancel(HarloAppText(HarloAppStr::AskLongCalculation)) != IHarloUserInteraction::Answer::Ok)
         return;
-    if (applyLevels)
-        applyLevels();
+    if (choice.apply)
+        choice.apply();
     // The models carry the chosen levels: the engine keeps them.
     request.level = 0;
     if (!acoustic)
         request.sources.RemoveAll();
     const CHarloCalculation::Result result = Engine()(request, parent);
+    if (choice.afterRun)
+        choice.afterRun(result.unchanged);
+    CHarloApp* app = CHarloApp::Current();
+    // The engine saved what it committed; the command saves the project as it stands now, with
+    // the levels given back, also after a run that committed only part of its work.
+    if ((result.ok || !result.unchanged) && app) {
+        if (CHarloDoc* harloDoc = app->GetHarloDoc(); harloDoc && !harloDoc->GetPathName().isEmpty())
+            harloDoc->AutoSave();
+    }
+    // The windows refreshed during the run saw the program busy: every end refreshes them again.
+    if (app)
+        app->UpdateAllDocuments();
     if (!result.ok) {
         HarloUser().ShowMessage(result.failures.isEmpty() && result.leftOut.isEmpty() && result.message.isEmpty()
                                     ? QString(CHarloDoc::kProcessFailed)
                                     : result.Text());
         return;
-    }
-    // The engine saved what it committed; the command saves the project as it stands now.
-    if (CHarloApp* app = CHarloApp::Current()) {
-        if (CHarloDoc* harloDoc = app->GetHarloDoc(); harloDoc && !harloDoc->GetPathName().isEmpty())
-            harloDoc->AutoSave();
-        app->UpdateAllDocuments();
     }
     HarloUser().ShowMessage(result.leftOut.isEmpty()
                                 ? QString(CHarloDoc::kProcessComplete)

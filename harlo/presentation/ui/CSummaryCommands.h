@@ -27,13 +27,21 @@ public:
     static inline const QString kThreeModelsOnlyL3 =
         QStringLiteral("If select 3 or more models, can only view up to L3."); // 2225
 
+    /// What the level dialog chose, for the command to carry out.
+    struct LevelChoice {
+        /// Writes the chosen levels into the models (which may clear results to be calculated
+        /// again); run only once the run is confirmed.
+        std::function<void()> apply;
+        /// After the run, whatever its end; `unchanged`: it committed nothing, so what `apply`
+        /// wrote is given back.
+        std::function<void(bool unchanged)> afterRun;
+    };
     /// The modal level dialog on the summary's models; false when it was not accepted. It fills
     /// the (target, source) cavity pairs of the run, each model's plan (left empty: the models
-    /// as they stand) and what writes the chosen levels into the models (which may clear
-    /// results to be calculated again), run only once the run is confirmed.
+    /// as they stand) and the choice.
     using LevelDialogRunner =
         std::function<bool(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets, CZoArray<int>& sources,
-                           std::vector<CEtlModelPlan>& plans, std::function<void()>& applyLevels)>;
+                           std::vector<CEtlModelPlan>& plans, LevelChoice& choice)>;
     /// Runs the engine with the progress window; the program's calculation by default.
     using EngineRunner = std::function<CHarloCalculation::Result(const CEtlCalcRequest& request, QWidget* parent)>;
     /// Replace the level dialog or the engine (tests); null restores the program's own.
@@ -46,7 +54,9 @@ public:
 
     /// 1114: acoustic - the target check, the level dialog (kind 2), the long-calculation
     /// question, the engine; structural - the same without the target check (kind 1).
-    /// Success saves the project and refreshes every window; the outcome is told.
+    /// A run that committed results (all or part) saves the project; every end of a run
+    /// refreshes every window (none waits for a later click to leave the busy state), and the
+    /// outcome is told.
     static void OnCalculateEtls(CSummaryDoc& doc, QWidget* parent);
     /// 1116: the modeless ETL replacement dialog of the kind (an open one stays as it is).
     static void OnReplaceEtls(const CSummaryDoc& doc);

@@ -5,6 +5,7 @@
 #include "shell/CDlgSystemGrouping.h"
 #include "shell/HarloDlgStringIds.h"
 
+#include "core/CMirelData.h"
 #include "automation/CProjectManager.h"
 #include "shell/tests/SetupDialogFixtures.h"
 
@@ -36,7 +37,7 @@ CHarloSystem* AddFloorSystem(CHarloModelData& model, int level)
     model.SetTargetCavity(0);
     s->SetCalculatedLevel(level);
     if (level >= 5)
-        s->GetOrAddMirelData(); // a level above 4 stands on the supplementary analyses' data
+        new CMirelData(QStringLiteral("Floor"), 1, s->GetOrAddMirelData()); // a level above 4 stands on the analyses' results
     s->GetEtlPartsList(0).Add(PartRecord("carpet", "Carpet"));
     s->GetEtlPartsList(0).Add(PartRecord("mat", "Mat"));
     s->GetEtlPartsList(1).Add(PartRecord("mat", "mat"));

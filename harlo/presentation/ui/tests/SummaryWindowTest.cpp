@@ -230,7 +230,7 @@ TEST_F(SummaryWindowTest, ShowResultsWaitsWhileACalculationRuns)
     QPushButton* show = frame->GetBar()->Button(SummaryCmd::ShowResults);
     ASSERT_TRUE(show->isEnabled()) << show->toolTip().toStdString();
     CSummaryCommands::SetLevelDialogRunner([](CSummaryDoc&, QWidget*, CZoArray<int>& targets, CZoArray<int>& sources,
-                                              std::vector<CEtlModelPlan>&, std::function<void()>&) {
+                                              std::vector<CEtlModelPlan>&, CSummaryCommands::LevelChoice&) {
         targets.Add(0);
         sources.Add(-1);
         return true;
@@ -296,7 +296,7 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
         int levelsApplied = 0;
         CSummaryCommands::SetLevelDialogRunner([&](CSummaryDoc& doc, QWidget*, CZoArray<int>& targets,
                                                    CZoArray<int>& sources, std::vector<CEtlModelPlan>& plans,
-                                                   std::function<void()>& apply) {
+                                                   CSummaryCommands::LevelChoice& choice) {
             ++levelDialogs;
             EXPECT_EQ(doc.GetKind(), c.kind);
             for (int p = 0; p < c.pairs; ++p) {
@@ -307,7 +307,7 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
                 for (int m : doc.GetColumnModels())
                     plans.push_back(CEtlModelPlan{m, 4, 0, true});
             }
-            apply = [&] { ++levelsApplied; };
+            choice.apply = [&] { ++levelsApplied; };
             return c.levelOk;
         });
         CSummaryCommands::SetEngineRunner([&](const CEtlCalcRequest& request, QWidget*) {
@@ -317,6 +317,8 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
             SetComponents(*Project(), 1, QStringLiteral("Dash"), 30 + caseNumber, 10, 20, c.kind);
             CHarloCalculation::Result result;
             result.ok = c.engineOk;
+            // A run that fails before it commits anything.
+            result.unchanged = !c.engineOk;
             result.message = c.engineOk ? complete : failed;
             result.leftOut = c.leftOut;
             return result;
@@ -337,8 +339,8 @@ TEST_F(SummaryWindowTest, CalculateEtlsAsksThenRunsAndTells)
             EXPECT_EQ(runs[0].level, 0);
         }
         EXPECT_EQ(ProjectFileHash() != before, c.saved);
-        // After success every window shows the new results.
-        EXPECT_EQ(frame->GetView()->GetFillCount() > fills, c.saved);
+        // After every run, failed too, every window shows the project as the run left it.
+        EXPECT_EQ(frame->GetView()->GetFillCount() > fills, c.engineRuns);
         frame->close();
         // Each case starts from the file as it was written.
         m_app->CloseMainDocument();
