@@ -41,9 +41,7 @@ bool CEtlCalcSt::Calculate(const CZoArray<int>& targets)
         m_ownsProgress = GetProgressDlg() == nullptr;
         m_pProgress = OpenProgressDlg(nullptr);
     }
-    const CHarloSystemGroup* group = m_pProject ? m_pProject->GetSystemGroup(kHarloKindStructural, 1) : nullptr;
-    const int enabled = group ? group->GetEnabledSystemCount() : 0;
-    SetProgressRange(m_pProgress, 0, targets.GetSize() * (models.GetSize() + kStepsPerSystem * enabled), 1);
+    BeginTargets(targets.GetSize());
 
     const int savedTarget = m_pProject ? m_pProject->GetTargetModel() : -1;
     m_control.Reset();
@@ -55,8 +53,9 @@ bool CEtlCalcSt::Calculate(const CZoArray<int>& targets)
     const std::vector<std::vector<CZoStringList>> names = SaveNameLists();
     CProjectManager manager(m_pProject, m_pDoc);
     bool ok = true;
-    for (int target : targets) {
-        manager.SetTarget(target);
+    for (int i = 0; i < targets.GetSize(); ++i) {
+        m_targetIndex = i;
+        manager.SetTarget(targets[i]);
         if (!Run(models)) {
             ok = false;
             break;
@@ -65,6 +64,7 @@ bool CEtlCalcSt::Calculate(const CZoArray<int>& targets)
     manager.SetTarget(savedTarget);
     if (WasCancelled())
         RestoreNameLists(names);
+    EndTargets();
     m_inCommand = false;
     Commit();
     return ok && !HasFailures();
