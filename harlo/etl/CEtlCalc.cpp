@@ -1308,8 +1308,8 @@ int CEtlCalc::ExpectedItemSteps(CEtlCalcSystem* item) const
     if (level <= 2)
         return 1;
     if (m_kind == 1)
-        return level == 3 ? 9 : 12;
-    return level == 3 ? 8 : 18;
+        return level == 3 ? 9 : 14;
+    return level == 3 ? 10 : 18;
 }
 
 void CEtlCalc::FinishItemProgress(CEtlCalcSystem* item)
