@@ -77,17 +77,21 @@ public:
     void OnProgress(const CProgressState& state) override
     {
         const QString line = (state.GetFirstLine() + QLatin1Char(' ') + state.GetSecondLine()).simplified();
-        if (line == m_last || line.isEmpty())
+        const int span = state.GetHigh() - state.GetLow();
+        const int percent = span > 0 ? int(100LL * (state.GetPosition() - state.GetLow()) / span) : 0;
+        // A new line for a new text, and for the bar moving on, so that the last line shows
+        // where the run ended.
+        if (line.isEmpty() || (line == m_last && percent == m_lastPercent))
             return;
         m_last = line;
-        const int span = state.GetHigh() - state.GetLow();
-        const int percent = span > 0 ? 100 * (state.GetPosition() - state.GetLow()) / span : 0;
+        m_lastPercent = percent;
         std::fprintf(stderr, "[%3d%%] %s\n", percent, qPrintable(line));
     }
     bool IsCancelRequested() override { return g_cancel.load(); }
 
 private:
     QString m_last;
+    int m_lastPercent = -1;
 };
 
 int Usage()

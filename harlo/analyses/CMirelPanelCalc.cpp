@@ -276,6 +276,15 @@ void CMirelPanelCalc::PartsOfSide(int side, CMirelData* except, CMirelData* bare
                 undo(static_cast<CMirelData*>(c));
         }
         wc->SortByName();
+    } else {
+        // No trim covers this side: its parts have nothing to take away. The bar still goes on
+        // by the steps counted for them, so that it ends full.
+        for (int k = 0; k < m_in.partNumbers.size(); ++k) {
+            if (m_in.step)
+                m_in.step();
+        }
+        if (m_in.checkAbort)
+            m_in.checkAbort();
     }
 
     if (m_in.mode != 1 || !bareAc)

@@ -75,13 +75,50 @@ void CProgressState::SetThirdLine(const QString& text, bool update)
         Show();
 }
 
+int CProgressState::GetPosition() const
+{
+    if (!m_shared)
+        return m_pos;
+    const double span = double(m_high) - double(m_low);
+    const double done = span != 0.0 ? std::clamp((double(m_pos) - m_low) / span, 0.0, 1.0) : 0.0;
+    return int(std::lround((m_shareFrom + done * (m_shareTo - m_shareFrom)) * kShareScale));
+}
+
+void CProgressState::SetShare(double from, double to)
+{
+    m_shareFrom = std::clamp(from, 0.0, 1.0);
+    m_shareTo = std::clamp(to, m_shareFrom, 1.0);
+    m_shared = true;
+}
+
+void CProgressState::ClearShare()
+{
+    m_shared = false;
+    m_shareFrom = 0.0;
+    m_shareTo = 1.0;
+}
+
 void CProgressState::Step()
 {
+    Advance(1);
+}
+
+void CProgressState::Advance(int steps)
+{
+    if (steps <= 0)
+        return;
     // The bar stops at its end instead of starting over, so the estimate stays meaningful.
-    const int64_t next = int64_t(m_pos) + m_step;
+    const int64_t next = int64_t(m_pos) + int64_t(m_step) * steps;
     const int lo = std::min(m_low, m_high);
     const int hi = std::max(m_low, m_high);
     m_pos = int(std::clamp<int64_t>(next, lo, hi));
+    UpdateTimeCaption();
+    Show();
+}
+
+void CProgressState::Complete()
+{
+    m_pos = std::max(m_low, m_high);
     UpdateTimeCaption();
     Show();
 }
@@ -193,6 +230,12 @@ void StepProgress(CProgressState* progress)
 {
     if (progress)
         progress->Step();
+}
+
+void AdvanceProgress(CProgressState* progress, int steps)
+{
+    if (progress)
+        progress->Advance(steps);
 }
 
 void EnableProgressCancel(CProgressState* progress, bool enable)

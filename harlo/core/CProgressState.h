@@ -46,15 +46,31 @@ public:
     const QString& GetSecondLine() const { return m_second; }
     const QString& GetThirdLine() const { return m_third; }
     const QString& GetCaption() const { return m_caption; }
-    int GetLow() const { return m_low; }
-    int GetHigh() const { return m_high; }
-    int GetPosition() const { return m_pos; }
+    /// The bar as it is shown: the range of the current stage, or, while a share is set, the
+    /// whole bar (0 to kShareScale) with the stage filling its share of it.
+    int GetLow() const { return m_shared ? 0 : m_low; }
+    int GetHigh() const { return m_shared ? kShareScale : m_high; }
+    int GetPosition() const;
     int GetStep() const { return m_step; }
     bool IsCancelEnabled() const { return m_cancelEnabled; }
     /// May be read from any thread (a worker that checks for Cancel without pumping).
     bool IsCancelRequested() const { return m_cancelRequested.load(); }
 
     void SetRange(int low, int high, int step);
+    /// The whole bar in steps while a share is set.
+    static constexpr int kShareScale = 100000;
+    /// The part of the whole bar (fractions 0 to 1) that the ranges set from now on fill: a
+    /// command of several stages gives each its share, so that its bar rises once to its end.
+    void SetShare(double from, double to);
+    /// Back to ranges that fill the whole bar.
+    void ClearShare();
+    bool HasShare() const { return m_shared; }
+    double GetShareFrom() const { return m_shareFrom; }
+    double GetShareTo() const { return m_shareTo; }
+    /// Moves the bar `steps` steps on at once (as many Step calls, one repaint).
+    void Advance(int steps);
+    /// The bar at the end of its range (a finished operation).
+    void Complete();
     void SetFirstLine(const QString& text, bool update);
     void SetSecondLine(const QString& text, bool update);
     void SetThirdLine(const QString& text, bool update);
@@ -90,6 +106,9 @@ private:
     int m_high = 100;
     int m_pos = 0;
     int m_step = 10;
+    bool m_shared = false;
+    double m_shareFrom = 0.0;
+    double m_shareTo = 1.0;
     int64_t m_startTime = 0; // of the current range: the rate of this stage
     int64_t m_runStart = 0;  // of the whole run: the elapsed time goes on over the stages
     bool m_cancelEnabled = true;
@@ -111,6 +130,8 @@ void SetProgressMessage(CProgressState* progress, const QString& text, bool upda
 void SetProgressSubMessage(CProgressState* progress, const QString& text, bool update);
 void SetProgressStatus(CProgressState* progress, const QString& text, bool update);
 void StepProgress(CProgressState* progress);
+/// `steps` steps at once.
+void AdvanceProgress(CProgressState* progress, int steps);
 void EnableProgressCancel(CProgressState* progress, bool enable);
 /// False when `progress` is null.
 bool CheckProgressCanceled(CProgressState* progress);

@@ -223,6 +223,14 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
     BuildSystemList(models);
     bool ok = true;
     if (m_items.GetSize() > 0) {
+        if (!m_pProgress) {
+            // A window someone else opened stays theirs to close.
+            m_ownsProgress = GetProgressDlg() == nullptr;
+            m_pProgress = OpenProgressDlg(nullptr);
+        }
+        if (alone)
+            BeginTargets(1);
+        BeginRunProgress(models);
         m_order = AdmissionOrder();
         m_itemsStartedInPass1 = false;
         // An item a source of whose SYSTEM gets no input power in its model would give an ETL
@@ -235,16 +243,11 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
             if (const QString why = item->MissingInputReason(); !why.isEmpty()) {
                 item->m_state.store(4);
                 AddFailure(LabelOf(item) + why);
+                FinishItemProgress(item);
             }
         }
         ok = CalcTargetSpls(models);
         if (ok) {
-            if (!m_pProgress) {
-                // A window someone else opened stays theirs to close.
-                m_ownsProgress = GetProgressDlg() == nullptr;
-                m_pProgress = OpenProgressDlg(nullptr);
-                SetProgressRange(m_pProgress, 0, models.GetSize() + kStepsPerSystem * m_items.GetSize(), 1);
-            }
             m_lastLimit = -1;
             m_processors = Processors();
             for (int i = 0; i < m_items.GetSize(); ++i) {
@@ -265,6 +268,7 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
                     if (IsModelFailed(item->m_pModel)) {
                         item->m_state.store(4);
                         AddFailure(LabelOf(item) + QStringLiteral("not calculated: the target SPLs of its model failed."));
+                        FinishItemProgress(item);
                         continue;
                     }
                     ShowItemProgress(item->m_pTargetSystem->GetName(), item->m_pModel->GetName());
@@ -285,8 +289,13 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
             untaken.push_back(m_items.GetAt(i)->TakeRevoStarter());
         CEtlRevoStarter::EndAll(std::move(untaken));
     }
-    if (alone)
+    // The steps of the items that ended after the last pump reach the bar too.
+    if (m_pProgress)
+        AdvanceProgress(m_pProgress, m_control.TakeSteps());
+    if (alone) {
+        EndTargets();
         Commit();
+    }
     return ok;
 }
 
@@ -792,6 +801,7 @@ void CEtlCalc::StartItemThread(int index, int position)
             CEtlCalcSystem* claimed = m_items.GetAt(position);
             const WorkTimer timer(m_kind, 2, LabelOf(claimed));
             const bool ok = ThreadBody(position);
+            FinishItemProgress(claimed);
             claimed->m_succeeded = ok && claimed->m_error.load() == 0 && !m_control.IsCancelled();
             try {
                 claimed->EndRevo();
@@ -939,7 +949,19 @@ bool CEtlCalc::CalcUpperLevels(CEtlCalcSystem* item)
 
 bool CEtlCalc::StepAndCheckCancel(CEtlCalcSystem* item)
 {
-    m_control.Step();
+    if (item) {
+        const int expected = ExpectedItemSteps(item);
+        ++item->m_progressSteps;
+        // The item's share spread over its steps; its last part comes when it ends.
+        const int64_t due = expected > 0 ? int64_t(item->m_progressUnits) * item->m_progressSteps / expected : 0;
+        const int given = int(std::clamp<int64_t>(due, 0, std::max(item->m_progressUnits - 1, 0)));
+        if (given > item->m_unitsGiven) {
+            m_control.AddSteps(given - item->m_unitsGiven);
+            item->m_unitsGiven = given;
+        }
+    } else {
+        m_control.AddSteps(m_modelSteps);
+    }
     const bool stop = m_control.IsAborted();
     if (stop && item)
         item->m_error.store(1);
@@ -1280,4 +1302,88 @@ bool CEtlCalc::CorrectAbsorptionFromBase(CZoFunc* absorption, CEtlCalcSystem* it
     SetPlus(item->GetOrAddFunc(QString::fromLatin1(EtlText::CavityItself), EtlType::CavityItself, absorption), itself,
             d2);
     return true;
+}
+
+// ---------------------------------------------------------------- progress
+
+int CEtlCalc::ExpectedItemSteps(CEtlCalcSystem* item) const
+{
+    // The steps the engines take at each level, whatever the parts (a part's variants go
+    // between two steps); a middle target takes none.
+    if (item->IsMiddleTargetItem())
+        return 0;
+    const int level = RequestedLevel(item->m_pModel);
+    if (level <= 2)
+        return 1;
+    if (m_kind == 1)
+        return level == 3 ? 9 : 14;
+    return level == 3 ? 10 : 18;
+}
+
+void CEtlCalc::FinishItemProgress(CEtlCalcSystem* item)
+{
+    if (item->m_unitsGiven < item->m_progressUnits)
+        m_control.AddSteps(item->m_progressUnits - item->m_unitsGiven);
+    item->m_unitsGiven = item->m_progressUnits;
+}
+
+void CEtlCalc::BeginTargets(int count)
+{
+    m_targetCount = std::max(count, 1);
+    m_targetIndex = 0;
+    m_hadShare = m_pProgress && m_pProgress->HasShare();
+    m_shareFrom = m_hadShare ? m_pProgress->GetShareFrom() : 0.0;
+    m_shareTo = m_hadShare ? m_pProgress->GetShareTo() : 1.0;
+}
+
+void CEtlCalc::EndTargets()
+{
+    if (!m_pProgress)
+        return;
+    if (m_hadShare)
+        m_pProgress->SetShare(m_shareFrom, m_shareTo);
+    else
+        m_pProgress->ClearShare();
+    m_targetCount = 1;
+    m_targetIndex = 0;
+}
+
+void CEtlCalc::BeginRunProgress(const CZoArray<int>& models)
+{
+    // The bar counts the work of this run in estimated seconds: the target SPLs of each model
+    // that needs them, and each item by its level, bands and parts (its level-5 analysis runs
+    // after the engine and has a bar share of its own).
+    const auto bandScale = [](const CHarloModelData* model) {
+        const COctaveManager* bands = model ? model->GetOctaveManager() : nullptr;
+        return double(std::max(bands ? bands->GetFreqCount() : 0, 1)) / CEtlWorkEstimate::kReferenceBands;
+    };
+    int total = 0;
+    int modelRuns = 0;
+    double modelSeconds = 0.0;
+    for (int index : models) {
+        CHarloModelData* model = m_pProject ? m_pProject->GetModel(index) : nullptr;
+        if (!NeedsTargetSpls(model))
+            continue;
+        ++modelRuns;
+        modelSeconds = std::max(modelSeconds, CEtlWorkEstimate::kModelSeconds * bandScale(model));
+    }
+    m_modelSteps = std::max(1, int(std::lround(modelSeconds * kStepsPerSecond)));
+    total += modelRuns * m_modelSteps;
+    for (int i = 0; i < m_items.GetSize(); ++i) {
+        CEtlCalcSystem* item = m_items.GetAt(i);
+        const COctaveManager* bands = item->m_pModel ? item->m_pModel->GetOctaveManager() : nullptr;
+        const double seconds =
+            CEtlWorkEstimate::ItemSeconds(std::min(RequestedLevel(item->m_pModel), 4), bands ? bands->GetFreqCount() : 0,
+                                          item->CountParts(), item->IsMiddleTargetItem());
+        item->m_progressUnits = std::max(1, int(std::lround(seconds * kStepsPerSecond)));
+        item->m_progressSteps = 0;
+        item->m_unitsGiven = 0;
+        total += item->m_progressUnits;
+    }
+    if (!m_pProgress)
+        return;
+    // Each target of the command fills an equal part of the engine's share of the bar.
+    const double span = (m_shareTo - m_shareFrom) / m_targetCount;
+    m_pProgress->SetShare(m_shareFrom + span * m_targetIndex, m_shareFrom + span * (m_targetIndex + 1));
+    SetProgressRange(m_pProgress, 0, std::max(total, 1), 1);
 }

@@ -59,8 +59,9 @@ public:
     static constexpr const char* kItemMessage = "Calculating SYSTEM-Model ETLs [ %1 ]-[ %2 ]...";
     static constexpr const char* kAllInputsToTarget = "[All Input Cavities] -> [%1]";
     static constexpr const char* kSourceToTarget = "[%1] -> [%2]";
-    /// Steps of the progress range per enabled SYSTEM (an estimate).
-    static constexpr int kStepsPerSystem = 21;
+    /// Steps of the progress bar per second of work the run is estimated to take: the bar
+    /// moves by the work done, not by the count of items.
+    static constexpr int kStepsPerSecond = 10;
 
     /// Kind 2 acoustic, 1 structural, 0 a bare engine for the split helpers.
     explicit CEtlCalc(int kind);
@@ -185,6 +186,15 @@ public:
     /// One progress step (counted for the window) and whether the run is to stop; a stop seen
     /// by a worker marks its item as failed.
     bool StepAndCheckCancel(CEtlCalcSystem* item = nullptr);
+    /// The steps an item's calculation makes at its level (its bar share is spread over them).
+    int ExpectedItemSteps(CEtlCalcSystem* item) const;
+    /// The rest of the item's share of the bar, when its work ended (or was never done).
+    void FinishItemProgress(CEtlCalcSystem* item);
+    /// The bar of one target's run: its share of the engine's share, and its steps.
+    void BeginRunProgress(const CZoArray<int>& models);
+    /// The engine's share of the bar over the targets of a command (`count` targets).
+    void BeginTargets(int count);
+    void EndTargets();
     bool IsAbortRequested(CEtlCalcSystem* item = nullptr);
 
 protected:
@@ -289,6 +299,14 @@ protected:
     QStringList m_failures;
     QStringList m_messages;
     int m_itemCount = 0;
+    /// Steps of the bar one model's target SPLs give.
+    int m_modelSteps = 0;
+    /// The targets of the command and the one running: each gets an equal part of the bar.
+    int m_targetCount = 1;
+    int m_targetIndex = 0;
+    bool m_hadShare = false;
+    double m_shareFrom = 0.0;
+    double m_shareTo = 1.0;
     std::mutex m_messageMutex;
     /// Items and models of earlier runs of the command, waiting for the commit.
     std::vector<std::unique_ptr<CEtlCalcSystem>> m_doneItems;

@@ -46,9 +46,7 @@ bool CEtlCalcAc::Calculate(const CZoArray<int>& targets, const CZoArray<int>& so
         m_ownsProgress = GetProgressDlg() == nullptr;
         m_pProgress = OpenProgressDlg(nullptr);
     }
-    const CHarloSystemGroup* group = m_pProject ? m_pProject->GetSystemGroup(kHarloKindAcoustic, 1) : nullptr;
-    const int enabled = group ? group->GetEnabledSystemCount() : 0;
-    SetProgressRange(m_pProgress, 0, targets.GetSize() * (models.GetSize() + kStepsPerSystem * enabled), 1);
+    BeginTargets(targets.GetSize());
 
     const int savedTarget = m_pProject ? m_pProject->GetTargetModel() : -1;
     const int savedSource = m_pProject ? m_pProject->GetCurrentSource() : -1;
@@ -62,6 +60,7 @@ bool CEtlCalcAc::Calculate(const CZoArray<int>& targets, const CZoArray<int>& so
     CProjectManager manager(m_pProject, m_pDoc);
     bool ok = true;
     for (int i = 0; i < targets.GetSize(); ++i) {
+        m_targetIndex = i;
         manager.SetTarget(targets[i]);
         manager.SetSource(i < sources.GetSize() ? sources[i] : -1);
         if (!Run(models)) {
@@ -73,6 +72,7 @@ bool CEtlCalcAc::Calculate(const CZoArray<int>& targets, const CZoArray<int>& so
     manager.SetSource(savedSource);
     if (WasCancelled())
         RestoreNameLists(names);
+    EndTargets();
     m_inCommand = false;
     Commit();
     return ok && !HasFailures();

@@ -2,6 +2,7 @@
 
 #include "etl/CEtlCalcAc.h"
 #include "etl/CEtlCalcSt.h"
+#include "etl/CEtlWorkEstimate.h"
 
 #include "automation/CProjectManager.h"
 #include "core/CHarloDoc.h"
@@ -13,6 +14,8 @@
 #include "core/HarloSharedFunctions.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -206,6 +209,23 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         monitorSink = sink.get();
         progress->AttachSink(std::move(sink));
     }
+    // One bar over the whole command: the engine fills its share, the level-5 analysis after
+    // it the rest, each by its estimated length.
+    const bool withAnalysis = request.kind != kHarloKindStructural && AcousticAnalysisHook();
+    double engineShare = 1.0;
+    if (withAnalysis) {
+        const CEtlWorkEstimate estimate =
+            CEtlWorkEstimate::Count(*project, request.kind, targets, CEtlWorkEstimate::CurrentPlans(*project),
+                                    request.recalculate, request.threads);
+        const double all = estimate.engineSeconds + estimate.analysisSeconds;
+        if (all > 0.0)
+            engineShare = std::clamp(estimate.engineSeconds / all, 0.05, 1.0);
+    }
+    const bool hadShare = progress->HasShare();
+    const double shareFrom = hadShare ? progress->GetShareFrom() : 0.0;
+    const double shareTo = hadShare ? progress->GetShareTo() : 1.0;
+    const double shareSplit = shareFrom + engineShare * (shareTo - shareFrom);
+    progress->SetShare(shareFrom, shareSplit);
     bool ok = false;
     bool cancelled = false;
     {
@@ -232,7 +252,10 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         outcome.messages = engine->GetMessages();
         outcome.items = engine->GetItemCount();
     }
-    if (ok && !cancelled && request.kind != kHarloKindStructural && AcousticAnalysisHook()) {
+    if (ok && !cancelled && withAnalysis) {
+        // The analysis's share starts where the engine's ended, also before it sets its range.
+        progress->SetShare(shareSplit, shareTo);
+        SetProgressRange(progress, 0, 1, 1);
         ok = AcousticAnalysisHook()(outcome);
         cancelled = outcome.cancelled;
     } else if (!cancelled && request.kind != kHarloKindStructural && AcousticAnalysisHook()) {
@@ -245,6 +268,14 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
                                         .arg(model->GetName());
         }
     }
+    // A finished command leaves the whole bar full; a window the caller opened gets its own
+    // share back.
+    if (ok && !cancelled)
+        progress->Complete();
+    if (hadShare)
+        progress->SetShare(shareFrom, shareTo);
+    else
+        progress->ClearShare();
     if (ownProgress) {
         CloseProgressDlg();
     } else if (monitorSink && progress->GetSink() == monitorSink) {

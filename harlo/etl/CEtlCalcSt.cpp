@@ -41,9 +41,7 @@ bool CEtlCalcSt::Calculate(const CZoArray<int>& targets)
         m_ownsProgress = GetProgressDlg() == nullptr;
         m_pProgress = OpenProgressDlg(nullptr);
     }
-    const CHarloSystemGroup* group = m_pProject ? m_pProject->GetSystemGroup(kHarloKindStructural, 1) : nullptr;
-    const int enabled = group ? group->GetEnabledSystemCount() : 0;
-    SetProgressRange(m_pProgress, 0, targets.GetSize() * (models.GetSize() + kStepsPerSystem * enabled), 1);
+    BeginTargets(targets.GetSize());
 
     const int savedTarget = m_pProject ? m_pProject->GetTargetModel() : -1;
     m_control.Reset();
@@ -55,8 +53,9 @@ bool CEtlCalcSt::Calculate(const CZoArray<int>& targets)
     const std::vector<std::vector<CZoStringList>> names = SaveNameLists();
     CProjectManager manager(m_pProject, m_pDoc);
     bool ok = true;
-    for (int target : targets) {
-        manager.SetTarget(target);
+    for (int i = 0; i < targets.GetSize(); ++i) {
+        m_targetIndex = i;
+        manager.SetTarget(targets[i]);
         if (!Run(models)) {
             ok = false;
             break;
@@ -65,6 +64,7 @@ bool CEtlCalcSt::Calculate(const CZoArray<int>& targets)
     manager.SetTarget(savedTarget);
     if (WasCancelled())
         RestoreNameLists(names);
+    EndTargets();
     m_inCommand = false;
     Commit();
     return ok && !HasFailures();
@@ -317,15 +317,34 @@ bool CEtlCalcSt::CalcDampingEtl(CZoFunc* radiation, CZoFunc* panel, CEtlCalcSyst
     return !StepAndCheckCancel(item);
 }
 
+bool CEtlCalcSt::DissipationReference(CEtlCalcSystemSt* item, CZoFunc& reference)
+{
+    std::unique_ptr<IEtlModelProject> project;
+    if (!item->AddCalcModelProject(nullptr, project, true))
+        return false;
+    const bool ok = DissipationVariant(*project, item, &reference);
+    project.reset();
+    item->ReopenProject();
+    return ok;
+}
+
 bool CEtlCalcSt::SplitDissipation(CZoFunc* dissipation, CEtlCalcSystemSt* item)
 {
     if (IsAbortRequested(item))
+        return false;
+    // The removals are measured from the same variant with nothing removed, not from the
+    // model's own level: the base model's variants run on a copy whose rebuilt data differ from
+    // the model's own, and that difference is no damping's share.
+    CZoFunc reference(QString(), dissipation->GetDataCount());
+    for (int i = 0; i < dissipation->GetDataCount(); ++i)
+        reference.DataIndex(i) = dissipation->DataIndex(i);
+    if (!DissipationReference(item, reference))
         return false;
     CZoFunc* total = DissipationVariantOf(item, dissipation, Text(EtlText::DampingTotal), EtlType::DampingTotal,
                                           [&](IEtlModelProject& p) { item->StripLeaksAndDamping(p); });
     if (!total)
         return false;
-    Subtract(total, dissipation, total);
+    Subtract(total, &reference, total);
     if (StepAndCheckCancel(item))
         return false;
     CZoFunc* itself = item->GetOrAddFunc(Text(EtlText::PanelItself), EtlType::PanelItself, dissipation);
@@ -346,7 +365,7 @@ bool CEtlCalcSt::SplitDissipation(CZoFunc* dissipation, CEtlCalcSystemSt* item)
             item->RemovePartDamping(p, part, touched);
         });
         if (f)
-            Subtract(f, dissipation, f);
+            Subtract(f, &reference, f);
     }
     return !StepAndCheckCancel(item);
 }

@@ -245,6 +245,11 @@ public:
     std::atomic<int64_t> m_processId{0};
     /// Set once the item's work ended with success (read by the engine after the thread ended).
     bool m_succeeded = false;
+    /// Its share of the run's progress bar (set before it starts), and what its worker gave of
+    /// it so far by its steps (only its worker writes these while it runs).
+    int m_progressUnits = 0;
+    int m_progressSteps = 0;
+    int m_unitsGiven = 0;
     /// Set when the item's part lists were (re)loaded and belong to the SYSTEM.
     bool m_partsLoaded = false;
     /// The item's position in the engine's list (work-file names of parallel items).

@@ -14,8 +14,7 @@ bool CEtlRunControl::WaitForEvent(int ms)
 
 void CEtlRunControl::Pump(CProgressState* progress)
 {
-    for (int steps = TakeSteps(); steps > 0; --steps)
-        StepProgress(progress);
+    AdvanceProgress(progress, TakeSteps());
     if (progress && progress->GetSink())
         progress->GetSink()->PumpMessages();
     WaitForEvent(100);

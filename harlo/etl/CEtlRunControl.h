@@ -31,6 +31,8 @@ public:
     void Step() { m_steps.fetch_add(1); }
     /// The steps made since the last call.
     int TakeSteps() { return m_steps.exchange(0); }
+    /// A worker moved the bar `n` steps on at once.
+    void AddSteps(int n) { m_steps.fetch_add(n); }
 
     /// A worker's state changed (its process is up, it ended).
     void Notify()

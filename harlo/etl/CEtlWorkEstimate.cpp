@@ -77,6 +77,8 @@ CEtlWorkEstimate CEtlWorkEstimate::Count(const CHarloProject& project, int kind,
         pairs.Add(project.GetTargetModel());
     double itemSeconds = 0.0;
     double modelSeconds = 0.0;
+    double analysisSeconds = 0.0;
+    double engineItemSeconds = 0.0;
     for (const CEtlModelPlan& plan : plans) {
         CHarloModelData* model = project.GetModel(plan.model);
         CHarloSystemGroup* group = model ? model->GetSystemGroup(acoustic ? 2 : 1) : nullptr;
@@ -91,17 +93,23 @@ CEtlWorkEstimate CEtlWorkEstimate::Count(const CHarloProject& project, int kind,
         for (int target : pairs) {
             const int cavity = acoustic ? TargetOf(project, plan.model, target) : -1;
             int items = 0;
+            int systems = 0; // SYSTEM items, without middle targets
             for (int j = 0; j < group->GetSystemCount(); ++j) {
                 CHarloSystem* system = group->GetSystem(j);
                 if (!system->IsEnabled() || (acoustic && !IsOnCavity(model, system, cavity)))
                     continue;
-                if (plan.redo || !CEtlCalc::IsResultComplete(model, system, level, recalculate))
+                if (plan.redo || !CEtlCalc::IsResultComplete(model, system, level, recalculate)) {
                     ++items;
+                    ++systems;
+                }
                 if (acoustic && plan.middleTargetLevel >= 1)
                     items += MiddleTargetItems(model, system);
             }
             if (items == 0)
                 continue;
+            if (acoustic && level == 5)
+                analysisSeconds += systems * (kItemSeconds[3] - kItemSeconds[2]) * bandScale;
+            engineItemSeconds += systems * kItemSeconds[std::min(level, 4) - 2] * bandScale;
             estimate.items += items;
             estimate.models += 1;
             itemSeconds += items * kItemSeconds[level - 2] * bandScale;
@@ -114,6 +122,8 @@ CEtlWorkEstimate CEtlWorkEstimate::Count(const CHarloProject& project, int kind,
     workers = std::clamp(workers, 1, std::max(estimate.items, 1));
     const double parallel = 1.0 + 0.5 * (workers - 1);
     estimate.seconds = itemSeconds / parallel + modelSeconds;
+    estimate.engineSeconds = engineItemSeconds / parallel + modelSeconds;
+    estimate.analysisSeconds = analysisSeconds;
     return estimate;
 }
 

@@ -37,6 +37,11 @@ public:
     int models = 0;       ///< target-SPL runs over all pairs
     int bands = 0;        ///< the most bands of a model taking part
     double seconds = 0.0; ///< the predicted wall time
+    /// The engine's own time (items to level 4 at most, on the workers) and that of the level-5
+    /// TL/IL/absorption analysis after it (its SYSTEMs one after the other): the shares of the
+    /// command's progress bar.
+    double engineSeconds = 0.0;
+    double analysisSeconds = 0.0;
 
     /// Counts a run of `kind` (2 acoustic, 1 structural) for the target cavities of its pairs
     /// (cavities of the default model; empty: the project's target) with the models' plans on

@@ -60,6 +60,7 @@ void CHarloSheet::Build()
     InitGrid();
     m_bBuilt = true;
     FillGrid();
+    FitRowHeights();
 }
 
 void CHarloSheet::Refill()
@@ -69,6 +70,7 @@ void CHarloSheet::Refill()
         return;
     }
     FillGrid();
+    FitRowHeights();
 }
 
 void CHarloSheet::Click(int row, int column)
@@ -76,7 +78,28 @@ void CHarloSheet::Click(int row, int column)
     if (!m_bBuilt)
         return;
     FillGrid();
+    FitRowHeights();
     OnCellClicked(row, column);
+}
+
+void CHarloSheet::FitRowHeights()
+{
+    if (!measureText)
+        return;
+    // Row heads are shown whole, wrapped in their cells, as Copy Table gives them.
+    for (int r = kFirstBodyRow; r <= m_grid.GetRowCount(); ++r) {
+        int height = CSheetGrid::kDefaultHeight;
+        for (int c = 1; c <= m_grid.GetColCount(); ++c) {
+            const CSheetCell& cell = m_grid.At(r, c);
+            if (cell.value || cell.covered || cell.text.isEmpty() || m_grid.GetColumnWidth(c) <= 0)
+                continue;
+            int width = m_grid.GetColumnWidth(c);
+            for (int k = c + 1; k <= cell.coverTo; ++k)
+                width += m_grid.GetColumnWidth(k);
+            height = std::max(height, measureText(cell.text, std::max(width - kTextMarginX, 1)) + kTextMarginY);
+        }
+        m_grid.SetRowHeight(r, height);
+    }
 }
 
 QString CHarloSheet::CopyText(int& rows, int& columns) const

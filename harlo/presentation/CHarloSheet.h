@@ -87,6 +87,13 @@ public:
 
     bool IsLevelReached(int level) const;
 
+    /// The height of a text wrapped to a width (the window's font); set, every fill makes each
+    /// body row tall enough for its row heads' whole texts. Without it the rows keep their height.
+    std::function<int(const QString& text, int width)> measureText;
+    /// The room a cell's text leaves to the cell's edges (left and right together, top and bottom).
+    static constexpr int kTextMarginX = 6;
+    static constexpr int kTextMarginY = 2;
+
     // What a click opens. The defaults go through the application's routing.
     std::function<void(const CSheetGraphRequest&)> showGraph;
     /// The choice (0, 1) of a display-option dialog, -1 for Cancel.
@@ -105,6 +112,7 @@ protected:
     virtual void SetModelNameHeaders();
 
     CSheetGrid& MutableGrid() { return m_grid; }
+    void FitRowHeights();
     CHarloProject* GetProject() const;
     CHarloSystem* GetSystem(int i) const;
     CHarloModelData* GetModel(int i) const;

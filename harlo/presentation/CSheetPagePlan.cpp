@@ -13,8 +13,7 @@ int CSheetPagePlan::RunWidth(const CSheetGrid& grid, int first, int last)
     return w;
 }
 
-std::vector<CSheetPagePlan::Page> CSheetPagePlan::Plan(const CSheetGrid& g, int headerRows, int pageWidth,
-                                                       int pageHeight)
+std::vector<CSheetPagePlan::Strip> CSheetPagePlan::Strips(const CSheetGrid& g, int headerRows, int pageWidth)
 {
     pageWidth = std::max(1, pageWidth);
     const int firstBody = headerRows + 1;
@@ -42,8 +41,8 @@ std::vector<CSheetPagePlan::Page> CSheetPagePlan::Plan(const CSheetGrid& g, int 
             groups.back().last = c;
     }
 
-    std::vector<std::vector<std::pair<int, int>>> strips;
-    std::vector<std::pair<int, int>> current;
+    std::vector<Strip> strips;
+    Strip current;
     int used = 0;
     const auto add = [&](int first, int last) {
         if (!current.empty() && current.back().second + 1 == first)
@@ -58,6 +57,17 @@ std::vector<CSheetPagePlan::Page> CSheetPagePlan::Plan(const CSheetGrid& g, int 
         current.clear();
         used = 0;
     };
+    // Columns first..last on as few pages as they fill, a column wider than a page on its own.
+    const auto flow = [&](int first, int last) {
+        for (int c = first; c <= last;) {
+            int e = c;
+            while (e < last && RunWidth(g, c, e + 1) <= pageWidth)
+                ++e;
+            flush();
+            add(c, e);
+            c = e + 1;
+        }
+    };
     for (const Group& grp : groups) {
         const int width = RunWidth(g, grp.first, grp.last);
         if (used + width <= pageWidth) {
@@ -71,18 +81,46 @@ std::vector<CSheetPagePlan::Page> CSheetPagePlan::Plan(const CSheetGrid& g, int 
         }
         const bool hasHeads = grp.lastHead >= grp.first;
         const int heads = hasHeads ? RunWidth(g, grp.first, grp.lastHead) : 0;
+        int widest = 0;
+        for (int c = grp.lastHead + 1; c <= grp.last; ++c)
+            widest = std::max(widest, g.GetColumnWidth(c));
+        // Heads that leave no room for the widest value column beside them (or a group of heads
+        // alone) are not repeated: the group's columns simply go on over the pages.
+        if (!hasHeads || grp.last == grp.lastHead || heads + widest > pageWidth) {
+            flow(grp.first, grp.last);
+            continue;
+        }
         for (int c = grp.lastHead + 1; c <= grp.last;) {
             int e = c;
             while (e < grp.last && heads + RunWidth(g, c, e + 1) <= pageWidth)
                 ++e;
             flush();
-            if (hasHeads)
-                add(grp.first, grp.lastHead);
+            add(grp.first, grp.lastHead);
             add(c, e);
             c = e + 1;
         }
     }
     flush();
+    return strips;
+}
+
+bool CSheetPagePlan::HasValue(const CSheetGrid& g, const Page& page)
+{
+    for (int r = page.firstRow; r <= page.lastRow; ++r)
+        for (const auto& [first, last] : page.columns)
+            for (int c = first; c <= last; ++c) {
+                const CSheetCell& cell = g.At(r, c);
+                if (cell.value && !cell.text.isEmpty() && g.GetColumnWidth(c) > 0)
+                    return true;
+            }
+    return false;
+}
+
+std::vector<CSheetPagePlan::Page> CSheetPagePlan::Plan(const CSheetGrid& g, int headerRows, int pageWidth,
+                                                       int pageHeight)
+{
+    const int firstBody = headerRows + 1;
+    const std::vector<Strip> strips = Strips(g, headerRows, pageWidth);
 
     int headerHeight = 0;
     for (int r = 0; r <= headerRows; ++r)
@@ -99,10 +137,17 @@ std::vector<CSheetPagePlan::Page> CSheetPagePlan::Plan(const CSheetGrid& g, int 
     if (rowRuns.empty())
         rowRuns.emplace_back(firstBody, firstBody - 1);
 
-    // Down, then over: a group's rows are read to their end before the next columns.
+    // Down, then over: a group's rows are read to their end before the next columns. A page
+    // whose rows hold no value of its columns would print headers over empty cells: it is left
+    // out, unless the sheet has no value at all (its header is still printed).
     std::vector<Page> pages;
     for (const auto& strip : strips)
-        for (const auto& [first, last] : rowRuns)
-            pages.push_back({first, last, strip});
+        for (const auto& [first, last] : rowRuns) {
+            Page page{first, last, strip};
+            if (HasValue(g, page))
+                pages.push_back(std::move(page));
+        }
+    if (pages.empty() && !strips.empty())
+        pages.push_back({rowRuns.front().first, rowRuns.front().second, strips.front()});
     return pages;
 }

@@ -1,9 +1,10 @@
 // How a design sheet's grid goes onto printed pages at the size the window shows it: the columns
 // come in groups led by their row heads (the label columns), a page takes whole groups while they
 // fit, a group wider than a page goes on over further pages with its row heads again at their
-// left, and body rows that do not fit a page go on below the header rows, which every page
-// repeats. Widget-free, so that the plan is tested on grids made for it; the sheet window paints
-// the pages.
+// left (when they leave room for a value column; otherwise its columns simply go on), and body
+// rows that do not fit a page go on below the header rows, which every page repeats. A page
+// whose rows hold no value of its columns is not printed. Widget-free, so that the plan is tested
+// on grids made for it; the sheet window paints the pages.
 #pragma once
 
 #include <utility>
@@ -20,10 +21,17 @@ public:
         int lastRow;
         std::vector<std::pair<int, int>> columns;
     };
+    /// The runs of columns of one page width (first and last column of each run).
+    using Strip = std::vector<std::pair<int, int>>;
 
     /// The pages, down then over, of `grid` (header rows 0..`headerRows`) on pages of that size in
     /// the grid's pixels.
     static std::vector<Page> Plan(const CSheetGrid& grid, int headerRows, int pageWidth, int pageHeight);
+    /// The column strips, left to right: every shown column is on one of them (a row head
+    /// repeated on several).
+    static std::vector<Strip> Strips(const CSheetGrid& grid, int headerRows, int pageWidth);
+    /// Whether the page's body rows hold a value cell with text in its columns.
+    static bool HasValue(const CSheetGrid& grid, const Page& page);
     /// The width of columns first..last.
     static int RunWidth(const CSheetGrid& grid, int first, int last);
 };

@@ -42,6 +42,9 @@ TEST(CalcEtlsTest, InterruptedDuringItsSecondKindItLeavesTheFilesAsTheyWere)
     env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     run.setProcessEnvironment(env);
+    // The progress comes on the error stream: each of its lines wakes the wait below at once,
+    // so that the interrupt lands while the second kind runs, not up to a second later.
+    run.setReadChannel(QProcess::StandardError);
     run.start(QStringLiteral(CALC_ETLS_PROGRAM),
               {hlo, QStringLiteral("--level"), QStringLiteral("2"), QStringLiteral("--revo"), QStringLiteral(REVO_PROGRAM)});
     ASSERT_TRUE(run.waitForStarted());

@@ -184,3 +184,29 @@ TEST(ImportMessage, SingleInstance)
     EXPECT_EQ(GetImportMessageDlg(), nullptr);
     CloseImportMessageDlg();
 }
+
+// Stages of one command with shares of the bar: each range fills its share, so the bar shown
+// rises once from 0 to the end over all stages, and goes back to a stage's own range when the
+// shares are cleared.
+TEST_F(ProgressTest, StagesWithSharesFillOneBarInTurn)
+{
+    CProgressState* p = OpenProgressDlg(nullptr);
+    const auto percent = [p] { return 100.0 * (p->GetPosition() - p->GetLow()) / (p->GetHigh() - p->GetLow()); };
+    p->SetShare(0.0, 0.6);
+    SetProgressRange(p, 0, 40, 1);
+    EXPECT_DOUBLE_EQ(percent(), 0.0);
+    AdvanceProgress(p, 20);
+    EXPECT_DOUBLE_EQ(percent(), 30.0);
+    AdvanceProgress(p, 100); // stops at the stage's end
+    EXPECT_DOUBLE_EQ(percent(), 60.0);
+    p->SetShare(0.6, 1.0);
+    SetProgressRange(p, 0, 8, 1);
+    EXPECT_DOUBLE_EQ(percent(), 60.0);
+    StepProgress(p);
+    EXPECT_DOUBLE_EQ(percent(), 65.0);
+    p->Complete();
+    EXPECT_DOUBLE_EQ(percent(), 100.0);
+    p->ClearShare();
+    EXPECT_EQ(p->GetHigh(), 8);
+    EXPECT_EQ(p->GetPosition(), 8);
+}

@@ -1,6 +1,7 @@
 // A design sheet's grid on printed pages, on grids made for each case: whole column groups while
 // they fit, a group wider than a page continued with its row heads, body rows continued under the
-// header, hidden columns kept with their group, pages down then over.
+// header, hidden columns kept with their group, pages down then over, no page without a value;
+// and on random grids, every shown column on a strip and every value on a page.
 #include "presentation/CHarloSheet.h"
 #include "presentation/CSheetGrid.h"
 #include "presentation/CSheetPagePlan.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
+#include <set>
 
 namespace {
 
@@ -15,7 +18,8 @@ using Runs = std::vector<std::pair<int, int>>;
 constexpr int kHeaderRows = 5;
 
 /// A grid of `bodyRows` rows of 20 pixels under six header rows of 20, whose columns 1.. have
-/// the widths given; a negative width marks a label column (a row head) of that width.
+/// the widths given; a negative width marks a label column (a row head) of that width. Every
+/// body cell of the other columns holds a value.
 CSheetGrid MakeGrid(std::initializer_list<int> widths, int bodyRows)
 {
     CSheetGrid g;
@@ -26,9 +30,21 @@ CSheetGrid MakeGrid(std::initializer_list<int> widths, int bodyRows)
         g.SetColumnWidth(c, w < 0 ? -w : w);
         if (w < 0 && bodyRows > 0)
             g.SetBackground(kHeaderRows + 1, c, kHeaderRows + bodyRows, c, CHarloSheet::kLabelColour);
+        for (int r = kHeaderRows + 1; w >= 0 && r <= kHeaderRows + bodyRows; ++r) {
+            g.At(r, c).text = QStringLiteral("1.0");
+            g.At(r, c).value = true;
+        }
         ++c;
     }
     return g;
+}
+
+bool OnRuns(const Runs& runs, int column)
+{
+    for (const auto& [first, last] : runs)
+        if (column >= first && column <= last)
+            return true;
+    return false;
 }
 
 std::vector<Runs> Strips(const std::vector<CSheetPagePlan::Page>& pages)
@@ -61,14 +77,26 @@ TEST(SheetPagePlanTest, ColumnGroupsFillPagesAndAWideGroupRepeatsItsRowHeads)
          {{{1, 4}}, {{1, 2}, {5, 7}}}},
         // A hidden column stays with its left neighbour and starts no group.
         {"hidden columns", MakeGrid({-100, 100, 0, 0, -100, 100}, 3), 250, {{{1, 4}}, {{5, 6}}}},
-        // Without body rows there are no heads: the columns simply go on.
-        {"no body", MakeGrid({100, 100, 100}, 0), 250, {{{1, 2}}, {{3, 3}}}},
+        // Heads wider than a page leave no room for a value beside them: not repeated, the
+        // group's columns go on over the pages, each as many as fit.
+        {"heads wider than a page", MakeGrid({-200, -200, 100, 100}, 3), 300, {{{1, 1}}, {{2, 3}}, {{4, 4}}}},
+        {"a group of heads alone", MakeGrid({-150, -150, -150}, 3), 320, {{{1, 2}}, {{3, 3}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto pages = CSheetPagePlan::Plan(c.grid, kHeaderRows, c.pageWidth, 1000);
-        EXPECT_EQ(Strips(pages), c.strips);
+        EXPECT_EQ(CSheetPagePlan::Strips(c.grid, kHeaderRows, c.pageWidth), c.strips);
+        // Pages go over the strips that hold values, in their order.
+        std::vector<Runs> withValues;
+        for (const Runs& strip : c.strips)
+            if (CSheetPagePlan::HasValue(c.grid, {kHeaderRows + 1, c.grid.GetRowCount(), strip}))
+                withValues.push_back(strip);
+        if (withValues.empty())
+            withValues.push_back(c.strips.front()); // the header is printed once
+        EXPECT_EQ(Strips(pages), withValues);
         for (const auto& p : pages) {
+            if (!CSheetPagePlan::HasValue(c.grid, p))
+                continue; // a group of heads alone has no value to print
             int width = 0;
             for (const auto& [first, last] : p.columns)
                 width += CSheetPagePlan::RunWidth(c.grid, first, last);
@@ -89,8 +117,94 @@ TEST(SheetPagePlanTest, BodyRowsGoOnUnderTheHeaderDownThenOver)
         EXPECT_EQ(std::make_pair(pages[i].firstRow, pages[i].lastRow), rows[i % 3]);
         EXPECT_EQ(pages[i].columns, (Runs{i < 3 ? std::make_pair(1, 2) : std::make_pair(3, 4)}));
     }
-    // A sheet with no body rows still prints its header.
+    // A sheet with no body rows still prints its header; without body rows there are no
+    // heads: the columns simply go on.
     const auto header = CSheetPagePlan::Plan(MakeGrid({100}, 0), kHeaderRows, 250, 420);
     ASSERT_EQ(header.size(), 1u);
     EXPECT_LT(header[0].lastRow, header[0].firstRow);
+    EXPECT_EQ(CSheetPagePlan::Strips(MakeGrid({100, 100, 100}, 0), kHeaderRows, 250),
+              (std::vector<Runs>{{{1, 2}}, {{3, 3}}}));
+}
+
+// Rows whose cells in a strip's columns hold no value are printed on no page: a block of a few
+// rows beside a long one gets one page, not one per page of the long block.
+TEST(SheetPagePlanTest, NoPageIsPrintedWithoutAValue)
+{
+    CSheetGrid grid = MakeGrid({-100, 100, -100, 100}, 40);
+    for (int r = kHeaderRows + 6; r <= kHeaderRows + 40; ++r)
+        grid.At(r, 2).text.clear();
+    const auto pages = CSheetPagePlan::Plan(grid, kHeaderRows, 250, 420);
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(pages[0].columns, (Runs{{1, 2}}));
+    EXPECT_EQ(std::make_pair(pages[0].firstRow, pages[0].lastRow), std::make_pair(6, 20));
+    for (const auto& p : pages)
+        EXPECT_TRUE(CSheetPagePlan::HasValue(grid, p));
+    // A sheet without any value prints its header over its first rows, once.
+    const auto empty = CSheetPagePlan::Plan(MakeGrid({-100, -100}, 40), kHeaderRows, 250, 420);
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(empty[0].firstRow, kHeaderRows + 1);
+}
+
+// Random grids (seeded): label and value columns of every width (hidden ones too), pages of every
+// width. Every shown column is on a strip, a strip is no wider than its page unless it holds one
+// shown column wider than the page, every value is printed, and every printed page holds a value.
+TEST(SheetPagePlanTest, RandomGridsPutEveryShownColumnAndEveryValueOnAPage)
+{
+    std::mt19937 random(20261216u);
+    const auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    int lost = 0;
+    for (int n = 0; n < 200000 && lost < 5; ++n) {
+        const int columns = pick(1, 12);
+        const int bodyRows = pick(0, 8);
+        const int pageWidth = pick(40, 700);
+        CSheetGrid g;
+        g.Reset(kHeaderRows + bodyRows, columns);
+        g.SetColumnWidth(0, 0);
+        int values = 0;
+        for (int c = 1; c <= columns; ++c) {
+            g.SetColumnWidth(c, pick(0, 5) == 0 ? 0 : pick(10, 400));
+            const bool head = pick(0, 2) == 0;
+            if (head && bodyRows > 0)
+                g.SetBackground(kHeaderRows + 1, c, kHeaderRows + bodyRows, c, CHarloSheet::kLabelColour);
+            for (int r = kHeaderRows + 1; !head && r <= kHeaderRows + bodyRows; ++r)
+                if (pick(0, 2) == 0) {
+                    g.At(r, c).text = QStringLiteral("1.0");
+                    g.At(r, c).value = true;
+                    values += g.GetColumnWidth(c) > 0 ? 1 : 0;
+                }
+        }
+        const auto strips = CSheetPagePlan::Strips(g, kHeaderRows, pageWidth);
+        for (int c = 1; c <= columns; ++c) {
+            bool found = false;
+            for (const Runs& s : strips)
+                found = found || OnRuns(s, c);
+            if (g.GetColumnWidth(c) > 0 && !found) {
+                ++lost;
+                ADD_FAILURE() << "grid " << n << ": column " << c << " is on no strip";
+            }
+        }
+        for (const Runs& s : strips) {
+            int width = 0, shown = 0;
+            for (const auto& [first, last] : s) {
+                width += CSheetPagePlan::RunWidth(g, first, last);
+                for (int c = first; c <= last; ++c)
+                    shown += g.GetColumnWidth(c) > 0 ? 1 : 0;
+            }
+            EXPECT_TRUE(width <= pageWidth || shown == 1) << "grid " << n << ": a strip of " << width;
+        }
+        const auto pages = CSheetPagePlan::Plan(g, kHeaderRows, pageWidth, pick(150, 400));
+        ASSERT_FALSE(pages.empty()) << "grid " << n;
+        std::set<std::pair<int, int>> printed;
+        for (const auto& p : pages) {
+            EXPECT_TRUE(values == 0 || CSheetPagePlan::HasValue(g, p)) << "grid " << n << ": a page without a value";
+            for (int r = p.firstRow; r <= p.lastRow; ++r)
+                for (int c = 1; c <= columns; ++c)
+                    if (OnRuns(p.columns, c) && g.At(r, c).value && g.GetColumnWidth(c) > 0)
+                        printed.insert({r, c});
+        }
+        if (int(printed.size()) != values) {
+            ++lost;
+            ADD_FAILURE() << "grid " << n << ": " << values - int(printed.size()) << " values on no page";
+        }
+    }
 }

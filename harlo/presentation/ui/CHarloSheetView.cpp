@@ -27,6 +27,7 @@ QColor FromRgb(uint32_t rgb)
 }
 
 constexpr int kHeaderRows = 5;
+constexpr int kLabelFlags = Qt::AlignLeft | Qt::TextWordWrap;
 const QColor kGridLine(192, 192, 192);
 const QColor kHeaderBack(240, 240, 240);
 
@@ -41,6 +42,9 @@ CHarloSheetView::CHarloSheetView(CHarloSheetDoc& doc, QWidget* parent)
     QFont f = font();
     f.setPointSize(9);
     setFont(f);
+    m_sheet->measureText = [this](const QString& text, int width) {
+        return TableFontMetrics().boundingRect(QRect(0, 0, width, 100000), kLabelFlags, text).height();
+    };
     viewport()->setBackgroundRole(QPalette::Base);
     doc.AddView(this);
 }
@@ -149,15 +153,31 @@ void CHarloSheetView::PaintCells(QPainter& p, int firstRow, int lastRow, int fir
                 if (!cell.text.isEmpty()) {
                     p.setPen(cell.value && !cell.enabled ? QColor(96, 96, 96) : QColor(Qt::black));
                     const QRect inner = rect.adjusted(3, 1, -3, -1);
-                    const int align = cell.value ? int(Qt::AlignRight | Qt::AlignTop)
-                                                 : int(Qt::AlignLeft | Qt::AlignVCenter);
-                    p.drawText(inner, align, fm.elidedText(cell.text, Qt::ElideRight, std::max(inner.width(), 0)));
+                    if (cell.value) {
+                        p.drawText(inner, Qt::AlignRight | Qt::AlignTop,
+                                   fm.elidedText(cell.text, Qt::ElideRight, std::max(inner.width(), 0)));
+                    } else if (r > kHeaderRows) {
+                        // Row heads whole, wrapped; in a row made taller for a long one they start
+                        // at its top, on the line of its values.
+                        const int v = h > CSheetGrid::kDefaultHeight ? Qt::AlignTop : Qt::AlignVCenter;
+                        p.drawText(inner, kLabelFlags | v, cell.text);
+                    } else {
+                        p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
+                                   fm.elidedText(cell.text, Qt::ElideRight, std::max(inner.width(), 0)));
+                    }
                 }
             }
             x += w;
         }
         y += h;
     }
+}
+
+QFontMetrics CHarloSheetView::TableFontMetrics() const
+{
+    QFont f = font();
+    f.setPixelSize(QFontInfo(font()).pixelSize());
+    return QFontMetrics(f);
 }
 
 void CHarloSheetView::SetTableFont(QPainter& painter) const
@@ -259,6 +279,7 @@ void CHarloSheetView::paintEvent(QPaintEvent*)
     p.fillRect(viewport()->rect(), Qt::white);
     if (!m_sheet->IsBuilt())
         return;
+    SetTableFont(p);
     const int dx = -horizontalScrollBar()->value();
     const int dy = -verticalScrollBar()->value();
     const int header = HeaderHeight();

@@ -65,6 +65,8 @@ private:
                     int xOffset) const;
     /// The painter's font set to the view's font in table pixels.
     void SetTableFont(QPainter& painter) const;
+    /// The metrics of the table's text as SetTableFont sets it.
+    QFontMetrics TableFontMetrics() const;
     void UpdateScrollBars();
 
     CHarloSheetDoc& m_doc;

@@ -749,6 +749,53 @@ TEST_F(SampleProjectTest, EveryStructuralPartsEtlIsTheSumOfItsFiveItems)
     EXPECT_GT(trees, 0);
 }
 
+// "3) Dissipation (Panel)" is the loss of the SYSTEM's plates that are no input subsystem; its
+// damping share is what removing their damping layers (and leaks) takes away. The Dash's
+// dissipating plates are the plain steel lower dash plates of the sample's model file: no
+// damping layer, so the share is nothing and the panels themselves carry it all, on every model
+// (the bitumen sheet of the upper dash is on its input plate). The floor's dissipating plates
+// carry bitumen sheets: every model shows a damping share there.
+TEST_F(SampleProjectTest, ThePanelDissipationSplitsOffOnlyTheDampingOfItsOwnPlates)
+{
+    const CEtlCalcOutcome outcome = Calculate(kHarloKindStructural, 3, 0);
+    ASSERT_TRUE(outcome.ok) << Join(outcome.failures);
+    int checked = 0;
+    for (int m = 1; m < m_project->GetModelCount(); ++m) {
+        CHarloModelData* model = m_project->GetModel(m);
+        const CHarloSystemGroup* group = model->GetSystemGroup(kHarloKindStructural);
+        for (int s = 0; s < group->GetSystemCount(); ++s) {
+            const CHarloSystem* system = group->GetSystem(s);
+            SCOPED_TRACE(QStringLiteral("%1 / %2").arg(model->GetName(), system->GetName()).toStdString());
+            QStringList dissipating;
+            CZoArray<int> plates, cavities;
+            CProjectManager::GetSystemSubsystemIndices(model, system, plates, cavities, false);
+            for (int p : plates) {
+                const TAG_SUBSYSTEM* plate = model->GetSubsystemList(1).GetAt(p);
+                if (plate && !plate->nInput)
+                    dissipating << plate->strName;
+            }
+            const CZoFunc* d = DynamicDowncast<CZoFunc>(system->GetPartsEtl(0)->FindOneChild(EtlType::DissipationPanel));
+            ASSERT_TRUE(d);
+            const auto* damping = DynamicDowncast<CZoFunc>(d->FindOneChild(EtlType::DampingTotal));
+            const auto* itself = DynamicDowncast<CZoFunc>(d->FindOneChild(EtlType::PanelItself));
+            ASSERT_TRUE(damping && itself);
+            for (int b = 0; b < d->GetDataCount(); ++b)
+                EXPECT_NEAR(itself->DataValue(b), d->DataValue(b) - damping->DataValue(b), 1e-9) << "band " << b;
+            if (system->GetName() == QLatin1String("Dash")) {
+                dissipating.sort();
+                EXPECT_EQ(dissipating.join(QLatin1Char(',')).toStdString(), "Dash lower-L,Dash lower-R");
+                for (int b = 0; b < d->GetDataCount(); ++b)
+                    EXPECT_NEAR(damping->DataValue(b), 0.0, 0.01) << "band " << b;
+                ++checked;
+            } else if (system->GetName() == QLatin1String("Floor")) {
+                EXPECT_GT(CProjectManager::GetBandAverage(damping, 0, damping->GetDataCount() - 1), 1.0);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 2 * (m_project->GetModelCount() - 1));
+}
+
 TEST_F(SampleProjectTest, TheLayersOfTheSampleGivePartRecordsWithTheirPartAndMaterial)
 {
     // The dash item loads its parts from the trims of the model program as the cascade does

@@ -74,6 +74,7 @@
 namespace {
 
 const QString kOut = QStringLiteral(SEA_BINARY_DIR);
+const char* const kLongPartName = "Carpet with heavy layer and decoupler foam over the front floor and tunnel";
 
 class SheetWindowTest : public ::testing::Test {
 protected:
@@ -159,7 +160,9 @@ protected:
                         CZoFunc* s = child(top, EtlText::AbsorptionSource, EtlType::AbsorptionSource);
                         if (top != parts)
                             continue;
-                        child(child(a, EtlText::SoundProofTotal, EtlType::SoundProofTotal), "Carpet", EtlType::LayerPart);
+                        // A part name longer than its row head's cell is wide.
+                        child(child(a, EtlText::SoundProofTotal, EtlType::SoundProofTotal), kLongPartName,
+                              EtlType::LayerPart);
                         child(a, EtlText::CavityItself, EtlType::CavityItself);
                         child(ins, EtlText::Panel, EtlType::Panel);
                         child(ins, EtlText::DampingTotal, EtlType::DampingTotal);
@@ -203,7 +206,8 @@ protected:
 
     /// The printed sheet read back with pdftotext: every value the grid shows is a word of a
     /// page, every glyph is readable on paper (7 points or more) and fits its row, every page
-    /// starts with the header rows, and every line holding a value begins with its row head.
+    /// starts with the header rows and holds a value, every line holding a value begins with its
+    /// row head, and every row head is printed whole (no word of it cut short with "...").
     static void ExpectPdfShowsGrid(const QString& path, const CSheetGrid& grid)
     {
         QProcess reader;
@@ -244,6 +248,9 @@ protected:
                 EXPECT_LE(y1 - y0, rowHeight) << text.toStdString() << " is taller than a row";
             }
             ASSERT_FALSE(onPage.empty());
+            EXPECT_TRUE(std::any_of(onPage.begin(), onPage.end(), [&](const Word& w) {
+                return number.match(w.text).hasMatch();
+            })) << "a page without a value";
             const auto top = std::min_element(onPage.begin(), onPage.end(),
                                               [](const Word& a, const Word& b) { return a.y < b.y; });
             EXPECT_TRUE(level.match(top->text).hasMatch()) << "the page starts with " << top->text.toStdString();
@@ -272,6 +279,17 @@ protected:
                 EXPECT_TRUE(words.contains(cell.text)) << "(" << r << "," << c << ") " << cell.text.toStdString();
             }
         EXPECT_GT(values, 10);
+        for (const QString& w : words)
+            EXPECT_FALSE(w.contains(QChar(0x2026))) << w.toStdString() << " is cut short";
+        for (int r = 6; r <= grid.GetRowCount(); ++r)
+            for (int c = 1; c <= grid.GetColCount(); ++c) {
+                const CSheetCell& cell = grid.At(r, c);
+                if (cell.value || cell.covered || cell.text.isEmpty() || grid.GetColumnWidth(c) == 0)
+                    continue;
+                for (const QString& w : cell.text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    EXPECT_TRUE(words.contains(w)) << "(" << r << "," << c << ") " << cell.text.toStdString()
+                                                   << ": " << w.toStdString();
+            }
     }
 
     QTemporaryDir m_dir;
