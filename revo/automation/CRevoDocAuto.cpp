@@ -1043,11 +1043,9 @@ bool CRevoDocAuto::ImportJunctionAdjustment(int index, const QString& path)
     CASEAModelData* data = Project(index)->GetASEAData(true);
     if (!data)
         return false;
-    data->GetClfMagData().RemoveAll();
-    if (!data->ImportClfMagXml(path)) {
-        data->GetClfMagData().RemoveAll();
-        return false;
-    }
+    if (!data->ImportClfMagXml(path))
+        CRevoAutoArgs::ThrowFailure(QStringLiteral("ImportJunctionAdjustment"), data->GetClfMagData().GetLastError(),
+                                    path + QStringLiteral(": not imported"));
     data->UpdateClfs(0);
     m_pDoc->SetModifiedFlag(true);
     return true;

@@ -1021,7 +1021,7 @@ bool CASEAModelData::ImportClfMagXml(const QString& path)
 {
     m_clfMag->SetBands(&GetOctaveManager());
     m_clfMag->BeginImport(&GetSubsystemTable());
-    return m_clfMag->ReadXml(path);
+    return m_clfMag->ReplaceFromXml(path);
 }
 
 // --- archive -----------------------------------------------------------------------------------------

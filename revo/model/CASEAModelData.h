@@ -200,7 +200,8 @@ public:
 
     // --- CLF magnification file -------------------------------------------------------------------
     bool ExportClfMagXml(const QString& path) const;
-    /// Reads the file into the magnifications, keeping entries it does not mention.
+    /// Reads the file in place of the magnifications; false (entries untouched, the CLF
+    /// magnification data's GetLastError tells why) for a file that could not be read whole.
     bool ImportClfMagXml(const QString& path);
 
     void Serialize(CArchive& ar) override;

@@ -390,6 +390,19 @@ bool CClfMagData::ReadXml(const QString& path)
     }
 }
 
+bool CClfMagData::ReplaceFromXml(const QString& path)
+{
+    // A file that fails half way must not cost the pairs the user had.
+    CClfMagData read;
+    read.SetBands(m_bands);
+    read.BeginImport(m_validNames);
+    const bool ok = read.ReadXml(path);
+    m_lastError = read.GetLastError();
+    if (ok)
+        m_entries.swap(read.m_entries);
+    return ok;
+}
+
 bool CClfMagData::ReadXmlFile(const QString& path)
 {
     m_lastError.clear();

@@ -94,6 +94,9 @@ public:
     /// read, is not well-formed, has no "SpectralFunctions" or holds a factor that is not a
     /// finite number of 0 or more. GetLastError tells why (with the line).
     bool ReadXml(const QString& path);
+    /// Reads the XML file into a fresh set and, only when the whole file was read, puts it in
+    /// place of the entries; false (entries untouched, GetLastError tells why) on failure.
+    bool ReplaceFromXml(const QString& path);
     const QString& GetLastError() const { return m_lastError; }
 
     /// Domain type <-> text of the XML file ("" / -1 for other values).

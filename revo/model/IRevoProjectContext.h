@@ -62,6 +62,8 @@ public:
     virtual bool IsDocumentModified() const { return false; }
     /// Puts back the mark such a dialog found before its first change.
     virtual void RestoreDocumentModified(bool /*modified*/) {}
+    /// Marks the document modified by a change made at once, without a recalculation.
+    virtual void SetDocumentModified() {}
 
     // --- committing a changed model project ------------------------------------------------------
     /// A dialog changed model project `index`: recompute its analytical data (with `recalc`), and

@@ -84,6 +84,7 @@ public:
     quint64 GetChangeCount() const override { return m_changeCount; }
     bool IsDocumentModified() const override { return m_bModified; }
     void RestoreDocumentModified(bool modified) override { m_bModified = modified; }
+    void SetDocumentModified() override { SetModifiedFlag(); }
     /// The reason the last open or save failed (empty after a success).
     const QString& GetLastError() const { return m_strLastError; }
 

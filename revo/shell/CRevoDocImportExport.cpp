@@ -300,16 +300,15 @@ void CRevoDoc::ImportClfMagXml(int index)
     const QString path = m_pHost->AskOpenFile(request);
     if (path.isEmpty())
         return;
-    data->GetClfMagData().RemoveAll();
     bool read = false;
     {
         CRevoWaitCursor wait(UserInteraction());
         read = data->ImportClfMagXml(path);
     }
     if (!read) {
-        Message(S::MsgClfMagNotImported, {path}, UI::kOk | UI::kIconWarning);
-        // Nothing of a file that failed is kept.
-        data->GetClfMagData().RemoveAll();
+        // The pairs are as they were: nothing to update.
+        Message(S::MsgClfMagNotImported, {path, data->GetClfMagData().GetLastError()}, UI::kOk | UI::kIconWarning);
+        return;
     }
     data->UpdateClfs(0);
     if (index > 0 && project->GetHSEAData())

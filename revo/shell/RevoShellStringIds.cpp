@@ -53,7 +53,7 @@ QString RevoShellStringText(int id)
         {MsgNoClfMag, QStringLiteral("The model has no CLF magnification to export.")},
         {MsgDataFileNotWritten, QStringLiteral("The file \"%s\" could not be written.")},
         {MsgClfMagNotExported, QStringLiteral("Failed to export the CLF magnification to \"%s\".")},
-        {MsgClfMagNotImported, QStringLiteral("Failed to import the CLF magnification from \"%s\".")},
+        {MsgClfMagNotImported, QStringLiteral("Failed to import the CLF magnification from \"%s\":\n%s")},
         {AskReplaceClfMag, QStringLiteral("The model already has CLF magnification. Replace it?")},
         {ChooserOkCaption, QStringLiteral("Apply")},
         {ChooserCancelCaption, QStringLiteral("Close")},

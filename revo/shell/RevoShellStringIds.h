@@ -58,7 +58,7 @@ inline constexpr int TitleImportClfMag = 7891;
 inline constexpr int MsgNoClfMag = 7892;
 inline constexpr int MsgDataFileNotWritten = 7973;   ///< "%s": path
 inline constexpr int MsgClfMagNotExported = 8144;    ///< "%s": path
-inline constexpr int MsgClfMagNotImported = 8145;    ///< "%s": path
+inline constexpr int MsgClfMagNotImported = 8145;    ///< "%s", "%s": path, reason
 inline constexpr int AskReplaceClfMag = 8146;
 
 // --- the model program's small dialogs ---------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "shell/CHarloApp.h"
 
 #include <QApplication>
+#include <QThread>
 
 namespace {
 
@@ -33,8 +34,14 @@ CDlgWizL6FlatSample::CDlgWizL6FlatSample(IFlatSampleSource& source, int row, QWi
                             100, [this](int id) { OnCommand(id); });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (int slot = 0; slot < 2; ++slot) {
-        m_holders[slot] = m_source.MakeFlatSample(slot, m_row);
-        Button(kFirstModel + slot)->setEnabled(m_holders[slot] != nullptr);
+        m_holders[slot].Reset(m_source.MakeFlatSample(slot, m_row));
+        Button(kFirstModel + slot)->setEnabled(m_holders[slot].Get() != nullptr);
+        // The notice may come on a worker that destroys the holder: the button follows there.
+        m_holders[slot].SetNotice([this, slot] {
+            QMetaObject::invokeMethod(
+                this, [this, slot] { Button(kFirstModel + slot)->setEnabled(false); },
+                QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+        });
     }
     QApplication::restoreOverrideCursor();
     // A program without the IL/Alpha window (no main window) cannot show it; the button says so.
@@ -72,8 +79,8 @@ void CDlgWizL6FlatSample::OnCommand(int id)
     case kFirstModel:
     case kSecondModel: {
         const int slot = id - kFirstModel;
-        if (m_holders[slot] && app)
-            app->OpenFlatSample(m_holders[slot], m_source.GetModelIndex(slot));
+        if (CMirelData* holder = m_holders[slot].Get(); holder && app)
+            app->OpenFlatSample(holder, m_source.GetModelIndex(slot));
         break;
     }
     case kCalculate: {

@@ -5,11 +5,12 @@
 #pragma once
 
 #include "analyses/ui/CWizardBarButtons.h"
+#include "core/CMirelData.h"
+#include "element/CMElementGuard.h"
 
 #include <QDialog>
 
 class CColorButton;
-class CMirelData;
 class IFlatSampleSource;
 
 class CDlgWizL6FlatSample : public QDialog {
@@ -22,7 +23,9 @@ public:
     ~CDlgWizL6FlatSample() override;
 
     CColorButton* Button(int id) const;
-    CMirelData* GetHolder(int slot) const { return m_holders[slot]; }
+    /// The part result holding the model's flat sample; null once destroyed by any path (its
+    /// button is then disabled).
+    CMirelData* GetHolder(int slot) const { return m_holders[slot].Get(); }
     void OnCommand(int id);
 
 private:
@@ -31,5 +34,5 @@ private:
 
     IFlatSampleSource& m_source;
     int m_row;
-    CMirelData* m_holders[2] = {nullptr, nullptr};
+    CMElementPtr<CMirelData> m_holders[2];
 };

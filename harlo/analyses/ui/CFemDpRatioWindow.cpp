@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -63,6 +64,13 @@ CFemDpRatioWindow::CFemDpRatioWindow(CHarloResultDoc* doc, QWidget* parent) : QW
     });
     connect(copy, &QPushButton::clicked, this, [this] { CopyData(); });
     connect(m_models, &QComboBox::currentIndexChanged, this, [this](int i) { Show(i); });
+    // The notice comes while the function is being destroyed, maybe on a worker.
+    m_current.SetNotice([this] {
+        if (QThread::currentThread() == thread())
+            CurrentGone();
+        else
+            QMetaObject::invokeMethod(this, &CFemDpRatioWindow::CurrentGone, Qt::QueuedConnection);
+    });
     if (m_doc)
         m_doc->AddView(this);
     Rebuild();
@@ -98,36 +106,47 @@ void CFemDpRatioWindow::Rebuild()
     Show(m_models->currentIndex());
 }
 
+void CFemDpRatioWindow::CurrentGone()
+{
+    if (m_current)
+        return; // another function is shown meanwhile
+    m_table->clear();
+    m_table->setRowCount(0);
+    m_table->setColumnCount(0);
+    m_graph->ClearSeries();
+}
+
 void CFemDpRatioWindow::Show(int position)
 {
-    m_current = nullptr;
+    CZoVecFunc* shown = nullptr;
     if (m_doc && position >= 0 && size_t(position) < m_doc->GetRouteData().elements.size())
-        m_current = dynamic_cast<const CZoVecFunc*>(m_doc->GetRouteData().elements[size_t(position)]);
+        shown = dynamic_cast<CZoVecFunc*>(m_doc->GetRouteData().elements[size_t(position)]);
+    m_current.Reset(shown);
     m_table->clear();
     m_graph->ClearSeries();
     m_graph->SetTitles(QStringLiteral("Equivalent Stiffness Ratio"), QString());
-    if (!m_current) {
+    if (!shown) {
         m_table->setRowCount(0);
         m_table->setColumnCount(0);
         return;
     }
-    const int bands = m_current->GetDataCount();
-    const int columns = m_current->GetSubsystemCount();
+    const int bands = shown->GetDataCount();
+    const int columns = shown->GetSubsystemCount();
     m_table->setRowCount(bands);
     m_table->setColumnCount(columns);
     QStringList rows, names;
     QList<double> freqs;
     for (int i = 0; i < bands; ++i) {
-        rows << QString::number(long(m_current->DataIndex(i)));
-        freqs << m_current->DataIndex(i);
+        rows << QString::number(long(shown->DataIndex(i)));
+        freqs << shown->DataIndex(i);
     }
     for (int j = 0; j < columns; ++j)
-        names << m_current->GetSubsystem(j);
+        names << shown->GetSubsystem(j);
     m_table->setVerticalHeaderLabels(rows);
     m_table->setHorizontalHeaderLabels(names);
     for (int i = 0; i < bands; ++i) {
         for (int j = 0; j < columns; ++j) {
-            const double v = m_current->DataValue(i, j);
+            const double v = shown->DataValue(i, j);
             auto* item = new QTableWidgetItem(v != 0.0 ? CNumberText::Significant(v, 3) : QString());
             item->setBackground(QColor(255, 255, 204));
             m_table->setItem(i, j, item);
@@ -142,7 +161,7 @@ void CFemDpRatioWindow::Show(int position)
         // A zero ratio is no result: the chart leaves out values at its no-data mark.
         QList<double> values;
         for (int i = 0; i < bands; ++i) {
-            const double v = m_current->DataValue(i, j);
+            const double v = shown->DataValue(i, j);
             values << (v != 0.0 ? v : CGraphChart::kNoData);
         }
         m_graph->AddSeries(0, names[j], freqs, values);
@@ -154,7 +173,7 @@ bool CFemDpRatioWindow::CopyData()
     QClipboard* clipboard = QApplication::clipboard();
     if (!clipboard)
         return false;
-    const QString text = CFemCalc::RatioText(m_current);
+    const QString text = CFemCalc::RatioText(m_current.Get());
     clipboard->setText(text);
     return clipboard->text() == text;
 }

@@ -6,11 +6,13 @@
 
 #include "shell/IHarloView.h"
 
+#include "element/CMElementGuard.h"
+#include "element/CZoVecFunc.h"
+
 #include <QWidget>
 
 class CGraphChart;
 class CHarloResultDoc;
-class CZoVecFunc;
 class QComboBox;
 class QTableWidget;
 
@@ -21,8 +23,8 @@ public:
     explicit CFemDpRatioWindow(CHarloResultDoc* doc, QWidget* parent = nullptr);
     ~CFemDpRatioWindow() override;
 
-    /// The function shown; null when the current model has none.
-    const CZoVecFunc* GetCurrent() const { return m_current; }
+    /// The function shown; null when the current model has none or it was destroyed since.
+    const CZoVecFunc* GetCurrent() const { return m_current.Get(); }
     QComboBox* GetModelCombo() const { return m_models; }
     QTableWidget* GetTable() const { return m_table; }
     CGraphChart* GetGraph() const { return m_graph; }
@@ -36,9 +38,12 @@ public:
 private:
     void Rebuild();
     void Show(int position);
+    /// The function shown was destroyed (a calculation run again, the document closed): the
+    /// table and graph empty.
+    void CurrentGone();
 
     CHarloResultDoc* m_doc;
-    const CZoVecFunc* m_current = nullptr;
+    CMElementPtr<CZoVecFunc> m_current;
     QComboBox* m_models = nullptr;
     QTableWidget* m_table = nullptr;
     CGraphChart* m_graph = nullptr;

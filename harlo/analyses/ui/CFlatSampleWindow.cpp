@@ -3,6 +3,7 @@
 #include "analyses/CFlatSampleCalc.h"
 #include "core/CFlatSampleData.h"
 #include "core/CHarloDoc.h"
+#include "core/CHarloSystem.h"
 #include "core/CMirelData.h"
 #include "core/IHarloUserInteraction.h"
 #include "framework/CQuillWrapper.h"
@@ -21,6 +22,8 @@
 #include <QTableWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -156,8 +159,48 @@ CFlatSampleWindow::CFlatSampleWindow(CHarloResultDoc* doc, QWidget* parent)
     FillLayerGrid();
     RebuildCaseTabs();
     connect(m_tabs, &QTabWidget::currentChanged, this, &CFlatSampleWindow::OnTabChanged);
+    // The notices come while the element is being destroyed, maybe on a worker: the check waits
+    // for the event loop.
+    const auto gone = [this] {
+        QMetaObject::invokeMethod(this, &CFlatSampleWindow::CheckFlatSample, Qt::QueuedConnection);
+    };
+    CMElement* holder = doc ? dynamic_cast<CMirelData*>(doc->GetBoundElement()) : nullptr;
+    m_holder.Reset(holder);
+    m_holder.SetNotice(gone);
+    for (CMElement* e = holder; e; e = e->GetParent())
+        if (dynamic_cast<CHarloSystem*>(e)) {
+            m_system.Reset(e);
+            break;
+        }
+    m_system.SetNotice(gone);
     if (m_doc)
         m_doc->AddView(this);
+}
+
+void CFlatSampleWindow::CheckFlatSample()
+{
+    const CFlatSampleData* data = m_spec.GetData();
+    if (!data || m_holder)
+        return;
+    std::function<CMirelData*(CMElement*)> find = [&](CMElement* e) -> CMirelData* {
+        for (CMElement* child : e->GetChildren()) {
+            if (auto* mirel = dynamic_cast<CMirelData*>(child); mirel && mirel->GetFlatSample() == data)
+                return mirel;
+            if (CMirelData* below = find(child))
+                return below;
+        }
+        return nullptr;
+    };
+    if (CMElement* system = m_system.Get())
+        if (CMirelData* moved = find(system)) {
+            m_holder.Reset(moved);
+            return;
+        }
+    m_spec = CFlatSampleSpec(nullptr);
+    m_rows.clear();
+    FillLayerGrid();
+    RebuildCaseTabs();
+    OnCommand(kClose);
 }
 
 CFlatSampleWindow::~CFlatSampleWindow()

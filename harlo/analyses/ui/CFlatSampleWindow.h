@@ -8,6 +8,8 @@
 #include "analyses/CFlatSampleSpec.h"
 #include "shell/IHarloView.h"
 
+#include "element/CMElementGuard.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -65,9 +67,15 @@ private:
     void EndQuill(CaseTab& tab);
     void MarkModified();
     CaseTab* Current();
+    /// The part result or its SYSTEM was destroyed: a recalculation moved the flat sample to a
+    /// new part result of the SYSTEM, which the window follows; else the flat sample went with
+    /// them, and the window lets go of it and closes.
+    void CheckFlatSample();
 
     CHarloResultDoc* m_doc;
     CFlatSampleSpec m_spec;
+    CMElementGuard m_holder;
+    CMElementGuard m_system;
     std::vector<int> m_rows;
     std::vector<std::unique_ptr<CaseTab>> m_caseTabs;
     int m_lastTab = 0;

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QThread>
 #include <QTreeView>
 
 #include <cmath>
@@ -17,18 +18,6 @@
 namespace {
 
 constexpr int kElementRole = Qt::UserRole + 1;
-
-void AddItems(QStandardItem* parent, CMElement* element)
-{
-    for (CMElement* child : element->GetChildren()) {
-        const auto* mirel = dynamic_cast<const CMirelData*>(child);
-        auto* item = new QStandardItem(mirel ? mirel->GetDisplayName() : child->GetName());
-        item->setEditable(false);
-        item->setData(QVariant::fromValue(static_cast<void*>(child)), kElementRole);
-        parent->appendRow(item);
-        AddItems(item, child);
-    }
-}
 
 } // namespace
 
@@ -50,15 +39,55 @@ CMirelWindow::CMirelWindow(CHarloResultDoc* doc, QWidget* parent) : QWidget(pare
     layout->addWidget(splitter);
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
-                auto* e = dynamic_cast<CMirelData*>(static_cast<CMElement*>(index.data(kElementRole).value<void*>()));
-                if (e)
+                if (CMirelData* e = ElementOf(index))
                     ShowCurve(e);
             });
+    m_root.SetNotice([this] { ElementGone(); });
+    // The curve goes at once: it holds no pointer into the element.
+    m_current.SetNotice([this] {
+        if (QThread::currentThread() == thread())
+            m_graph->ClearSeries();
+    });
     if (m_doc) {
         m_doc->AddView(this);
-        m_root = dynamic_cast<CMirelData*>(m_doc->GetBoundElement());
+        m_root.Reset(dynamic_cast<CMirelData*>(m_doc->GetBoundElement()));
     }
     Rebuild();
+}
+
+void CMirelWindow::AddItems(QStandardItem* parent, CMElement* element)
+{
+    for (CMElement* child : element->GetChildren()) {
+        const auto* mirel = dynamic_cast<const CMirelData*>(child);
+        auto* item = new QStandardItem(mirel ? mirel->GetDisplayName() : child->GetName());
+        item->setEditable(false);
+        item->setData(int(m_items.size()), kElementRole);
+        m_items.push_back(std::make_unique<CMElementGuard>(child, [this] { ElementGone(); }));
+        parent->appendRow(item);
+        AddItems(item, child);
+    }
+}
+
+CMirelData* CMirelWindow::ElementOf(const QModelIndex& index) const
+{
+    bool ok = false;
+    const int position = index.data(kElementRole).toInt(&ok);
+    if (!ok || position < 0 || size_t(position) >= m_items.size())
+        return nullptr;
+    return dynamic_cast<CMirelData*>(m_items[size_t(position)]->Get());
+}
+
+void CMirelWindow::ElementGone()
+{
+    if (m_rebuildQueued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rebuildQueued = false;
+            Rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 CMirelWindow::~CMirelWindow()
@@ -75,7 +104,7 @@ void CMirelWindow::Detach()
 
 void CMirelWindow::SetData(CMirelData* root)
 {
-    m_root = root;
+    m_root.Reset(root);
     Rebuild();
 }
 
@@ -84,20 +113,22 @@ void CMirelWindow::OnUpdate(IHarloView*, int hint)
     if (hint != kHintRefresh)
         return;
     if (m_doc)
-        m_root = dynamic_cast<CMirelData*>(m_doc->GetBoundElement());
+        m_root.Reset(dynamic_cast<CMirelData*>(m_doc->GetBoundElement()));
     Rebuild();
 }
 
 void CMirelWindow::Rebuild()
 {
     // The tree may have been replaced: nothing of the former items is used again.
-    m_current = nullptr;
+    m_current.Reset(nullptr);
     m_model->clear();
+    m_items.clear();
     m_graph->ClearSeries();
     m_graph->SetTitles(QString(), QString());
-    if (!m_root)
+    CMirelData* root = m_root.Get();
+    if (!root)
         return;
-    AddItems(m_model->invisibleRootItem(), m_root);
+    AddItems(m_model->invisibleRootItem(), root);
     m_tree->expandToDepth(1);
     if (m_model->rowCount() > 0)
         m_tree->setCurrentIndex(m_model->index(0, 0));
@@ -108,7 +139,7 @@ void CMirelWindow::Select(CMirelData* element)
     std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
         for (int r = 0; r < m_model->rowCount(parent); ++r) {
             const QModelIndex i = m_model->index(r, 0, parent);
-            if (i.data(kElementRole).value<void*>() == static_cast<CMElement*>(element))
+            if (element && ElementOf(i) == element)
                 return i;
             const QModelIndex below = find(i);
             if (below.isValid())
@@ -123,7 +154,7 @@ void CMirelWindow::Select(CMirelData* element)
 
 void CMirelWindow::ShowCurve(CMirelData* element)
 {
-    m_current = element;
+    m_current.Reset(element);
     m_graph->ClearSeries();
     const int n = element->GetBandCount();
     QList<double> freqs, values;

@@ -1,15 +1,24 @@
 // The "TL/IL/Alpha System Performance" window: the result tree of one SYSTEM's TL/IL/absorption
 // analysis on the left, the curve of the selected element on the right. It shows the tree its
-// document is bound to and rebuilds on the program-wide refresh; it never changes the tree.
+// document is bound to and rebuilds on the program-wide refresh; it never changes the tree. An
+// element of the tree destroyed by any path empties the window or rebuilds it.
 #pragma once
 
 #include "shell/IHarloView.h"
 
+#include "core/CMirelData.h"
+#include "element/CMElementGuard.h"
+
 #include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <vector>
 
 class CGraphChart;
 class CHarloResultDoc;
-class CMirelData;
+class QModelIndex;
+class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 
@@ -22,9 +31,9 @@ public:
 
     /// Binds the window to a result root and rebuilds it (the document's binding stays).
     void SetData(CMirelData* root);
-    CMirelData* GetData() const { return m_root; }
+    CMirelData* GetData() const { return m_root.Get(); }
     /// The element shown in the graph; the root's first child after a rebuild.
-    CMirelData* GetCurrent() const { return m_current; }
+    CMirelData* GetCurrent() const { return m_current.Get(); }
     /// Selects an element of the tree and shows its curve.
     void Select(CMirelData* element);
 
@@ -38,10 +47,19 @@ public:
 private:
     void Rebuild();
     void ShowCurve(CMirelData* element);
+    void AddItems(QStandardItem* parent, CMElement* element);
+    /// The element of a tree row; null once destroyed.
+    CMirelData* ElementOf(const QModelIndex& index) const;
+    /// An element of the tree was destroyed: the tree is built again once the event loop runs
+    /// (the destruction may still be going on, or on a worker).
+    void ElementGone();
 
     CHarloResultDoc* m_doc = nullptr;
-    CMirelData* m_root = nullptr;
-    CMirelData* m_current = nullptr;
+    CMElementPtr<CMirelData> m_root;
+    CMElementPtr<CMirelData> m_current;
+    /// One guard per tree row, the row's data its position here.
+    std::vector<std::unique_ptr<CMElementGuard>> m_items;
+    std::atomic<bool> m_rebuildQueued{false};
     QTreeView* m_tree = nullptr;
     QStandardItemModel* m_model = nullptr;
     CGraphChart* m_graph = nullptr;

@@ -24,6 +24,7 @@
 #include "model/CModelProtection.h"
 #include "model/CDBFunc.h"
 #include "model/CASEAModelData.h"
+#include "model/CClfMagData.h"
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAResultData.h"
@@ -34,6 +35,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -774,3 +776,34 @@ TEST_F(RevoModelProjectAutoTest, ShowDataChoicesAndComparison)
 }
 
 } // namespace
+
+TEST_F(RevoModelProjectAutoTest, ImportJunctionAdjustmentThatFailsKeepsThePairsAndRaisesCode4WithTheFile)
+{
+    CASEAModelData* data = Base()->GetASEAData();
+    ASSERT_NE(data, nullptr);
+    CClfMagData& mag = data->GetClfMagData();
+    mag.RemoveAll();
+    mag.AddPair(data->GetSubsystem(0), data->GetSubsystem(1));
+
+    struct BadFile {
+        const char* name;
+        QByteArray bytes; ///< null: no file at all
+    };
+    const BadFile files[] = {
+        {"missing", QByteArray()},
+        {"malformed", "<ClfMag><SpectralFunctions><RealSpectrum"},
+        {"without functions", "<ClfMag xml_ver=\"1\"/>"},
+    };
+    for (const BadFile& bad : files) {
+        const QString path = m_dir.filePath(QStringLiteral("%1.xml").arg(QLatin1String(bad.name)));
+        if (!bad.bytes.isNull()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bad.bytes) == bad.bytes.size()) << bad.name;
+        }
+        const ProjectRaised r = Raise(m_docPath, "ImportJunctionAdjustment", {0, path});
+        EXPECT_EQ(r.code, 4) << bad.name;
+        EXPECT_TRUE(r.text.startsWith(QStringLiteral("_ImportJunctionAdjustment: ") + path)) << r.text.toStdString();
+        EXPECT_EQ(mag.GetCount(), 1) << bad.name;
+        EXPECT_GE(mag.FindPair(data->GetSubsystem(0), data->GetSubsystem(1)), 0) << bad.name;
+    }
+}

@@ -83,6 +83,7 @@ public:
     IRevoUserInteraction& UserInteraction() const override { return const_cast<RecordingUI&>(ui); }
     void NotifyElementAdded(int index, CMElement* element) override { added.push_back({index, element}); }
     void NotifyElementRemoving(int index, CMElement* element) override { removed.push_back({index, element}); }
+    void SetDocumentModified() override { ++modifiedMarks; }
 
     /// A model project read from the sample car's model file and text; null on failure.
     CHSEAProject* AddSampleModel(const QString& name)
@@ -106,6 +107,7 @@ public:
     RecordingUI ui;
     std::vector<Note> added;
     std::vector<Note> removed;
+    int modifiedMarks = 0;
     int selected = 0;
 
 private:

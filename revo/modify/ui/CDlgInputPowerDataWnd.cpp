@@ -143,7 +143,7 @@ void CDlgInputPowerDataWnd::OnNew()
     if (CHSEAGeneralData* made = m_logic->NewDataSet()) {
         if (m_madeByNew.empty())
             m_modifiedBeforeNew = modified;
-        m_madeByNew.push_back(made);
+        m_madeByNew.push_back(std::make_unique<CMElementPtr<CHSEAGeneralData>>(made));
         m_changeCountAfterNew = RevoContext().GetChangeCount();
     }
     m_box->clear();
@@ -158,9 +158,9 @@ void CDlgInputPowerDataWnd::OnDelete()
     if (CDlgAddInputSubsystemWnd* picker = GetAddInputSubsystemDialog())
         if (picker->Logic().GetTarget() == m_logic->GetChosen())
             picker->Retarget(nullptr, false, nullptr);
-    // A deleted set leaves the Cancel list, so a later set at its address is never taken for it.
-    std::erase(m_madeByNew, m_logic->GetChosen());
-    m_logic->DeleteDataSet();
+    // The deletion is made at once, as every change here but New (which Cancel takes back).
+    if (m_logic->DeleteDataSet())
+        RevoContext().SetDocumentModified();
     FillDataSetBox();
 }
 
@@ -221,13 +221,16 @@ void CDlgInputPowerDataWnd::reject()
     // went into the model as they were made.
     if (CDlgAddInputSubsystemWnd* picker = GetAddInputSubsystemDialog(); picker && picker->parent() == this)
         CloseAddInputSubsystemDialog();
-    const std::vector<CHSEAGeneralData*> made = std::exchange(m_madeByNew, {});
+    const std::vector<std::unique_ptr<CMElementPtr<CHSEAGeneralData>>> made = std::exchange(m_madeByNew, {});
     // Nothing but this dialog's New sets changed the document since the last New, and it was not
     // saved meanwhile (a save clears the mark, and the file then holds the sets that go now).
     const bool onlyNew = !made.empty() && RevoContext().GetChangeCount() == m_changeCountAfterNew
                          && RevoContext().IsDocumentModified();
     bool removed = false;
-    for (CHSEAGeneralData* set : made) {
+    for (const auto& guard : made) {
+        CHSEAGeneralData* set = guard->Get();
+        if (!set)
+            continue;
         const auto& sets = m_logic->GetDataSets();
         for (size_t i = 0; i < sets.size(); ++i)
             if (sets[i].dataSet == set && m_logic->ChooseDataSet(int(i))) {

@@ -7,6 +7,8 @@
 
 #include "modify/CDlgInputPowerData.h"
 
+#include "element/CMElementGuard.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -49,7 +51,9 @@ protected:
     std::unique_ptr<CDlgInputPowerData> m_logic;
     QComboBox* m_box;
     QListWidget* m_list;
-    std::vector<CHSEAGeneralData*> m_madeByNew;
+    /// The sets made with New, guarded: one deleted by any path reads null, so a later set at its
+    /// address is never taken for it.
+    std::vector<std::unique_ptr<CMElementPtr<CHSEAGeneralData>>> m_madeByNew;
     /// The document's modified mark before the first New since the dialog last opened or took
     /// its changes back, and its change count after the last New: Cancel puts the mark back when
     /// nothing else changed meanwhile.

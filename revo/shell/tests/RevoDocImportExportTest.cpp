@@ -412,22 +412,69 @@ TEST_F(RevoDocImportExportTest, ClfMagnificationExportAndImport)
     EXPECT_EQ(m_host.ui.messages, QStringList({Text(Str::AskReplaceClfMag), Text(Str::MsgDone)}));
     EXPECT_TRUE(m_doc.IsModified());
 
-    // A damaged file leaves no entries, says so, and still finishes the update.
-    const QString bad = m_env.Path(QStringLiteral("bad.xml"));
-    ASSERT_TRUE(WriteBytes(bad, "<ClfMag><Pair"));
-    m_host.openPath = bad;
-    m_host.ui.messages.clear();
-    m_host.ui.answers = {IRevoUserInteraction::kIdYes};
-    m_doc.ImportClfMagXml(0);
-    EXPECT_EQ(mag.GetCount(), 0);
-    EXPECT_EQ(m_host.ui.messages,
-              QStringList({Text(Str::AskReplaceClfMag), Text(Str::MsgClfMagNotImported, {bad}), Text(Str::MsgDone)}));
     // With no entries, the import asks nothing.
+    mag.RemoveAll();
     m_host.openPath = xml;
     m_host.ui.messages.clear();
     m_doc.ImportClfMagXml(0);
     EXPECT_EQ(mag.GetCount(), 1);
     EXPECT_EQ(m_host.ui.messages, QStringList({Text(Str::MsgDone)}));
+}
+
+TEST_F(RevoDocImportExportTest, ClfMagnificationFileThatFailsKeepsThePairsAndSaysWhy)
+{
+    CHSEAProject* p = AddSampleCar();
+    ASSERT_NE(p, nullptr) << m_host.ui.messages.join(u'\n').toStdString();
+    CASEAModelData* data = p->GetASEAData();
+    CClfMagData& mag = data->GetClfMagData();
+    mag.RemoveAll();
+    const QString a = data->GetSubsystem(0);
+    const QString b = data->GetSubsystem(1);
+    CZoFunc* f = mag.GetFunctionAt(mag.AddPair(a, b));
+    ASSERT_NE(f, nullptr);
+    ASSERT_GT(f->GetDataCount(), 2);
+    f->DataValue(2) = 0.25;
+
+    // A whole file of the same pair, to damage.
+    m_host.savePath = m_env.Path(QStringLiteral("whole.xml"));
+    m_doc.ExportClfMagXml(0);
+    QFile file(m_host.savePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    ASSERT_TRUE(whole.contains("value=\"0.25\""));
+
+    struct BadFile {
+        const char* name;
+        QByteArray bytes; ///< null: no file at all
+        const char* why;  ///< part of the reason the user reads
+    };
+    const BadFile files[] = {
+        {"missing", QByteArray(), "No such file"},
+        {"malformed", "<ClfMag><Pair", ", line 1: "},
+        {"cut", whole.left(whole.indexOf("</RealSpectrum>")), ", line "},
+        {"without functions", "<ClfMag xml_ver=\"1\"/>", "no \"SpectralFunctions\""},
+        {"negative factor", QByteArray(whole).replace("value=\"0.25\"", "value=\"-0.25\""), "not a finite number"},
+    };
+    for (const BadFile& bad : files) {
+        const QString path = m_env.Path(QStringLiteral("%1.xml").arg(QLatin1String(bad.name)));
+        if (!bad.bytes.isNull())
+            ASSERT_TRUE(WriteBytes(path, bad.bytes)) << bad.name;
+        m_host.openPath = path;
+        m_host.ui.messages.clear();
+        m_host.ui.answers = {IRevoUserInteraction::kIdYes};
+        m_doc.SetModifiedFlag(false);
+        m_doc.ImportClfMagXml(0);
+
+        ASSERT_EQ(mag.GetCount(), 1) << bad.name;
+        EXPECT_GE(mag.FindPair(a, b), 0) << bad.name;
+        EXPECT_EQ(mag.GetValueAt(0, 2), 0.25) << bad.name;
+        EXPECT_FALSE(m_doc.IsModified()) << bad.name;
+        const QString why = mag.GetLastError();
+        EXPECT_TRUE(why.contains(QLatin1String(bad.why))) << bad.name << ": " << why.toStdString();
+        EXPECT_EQ(m_host.ui.messages,
+                  QStringList({Text(Str::AskReplaceClfMag), Text(Str::MsgClfMagNotImported, {path, why})}))
+            << bad.name;
+    }
 }
 
 } // namespace

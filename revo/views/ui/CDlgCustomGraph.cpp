@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -54,6 +55,14 @@ CDlgCustomGraph::CDlgCustomGraph(QWidget* parent)
 {
     setObjectName(QStringLiteral("CustomGraph"));
     setWindowTitle(tr("Graph Settings"));
+    // The notice comes while the element is being destroyed, maybe on a worker: the controls
+    // follow once the event loop runs there.
+    m_element.SetNotice([this] {
+        if (QThread::currentThread() == thread())
+            ElementGone();
+        else
+            QMetaObject::invokeMethod(this, &CDlgCustomGraph::ElementGone, Qt::QueuedConnection);
+    });
     m_share->setRange(0.1, 0.9);
     m_share->setSingleStep(0.05);
     m_share->setDecimals(2);
@@ -104,7 +113,7 @@ CDlgCustomGraph::CDlgCustomGraph(QWidget* parent)
 
 void CDlgCustomGraph::SetDocument(CMElement* element, bool comparison)
 {
-    m_pElement = element;
+    m_element.Reset(element);
     m_comparison = comparison;
     CCustomGraphSettings s;
     s.Read(element);
@@ -121,9 +130,17 @@ void CDlgCustomGraph::SetDocument(CMElement* element, bool comparison)
     UpdateEnabling();
 }
 
+void CDlgCustomGraph::ElementGone()
+{
+    if (m_element)
+        return; // bound to another element meanwhile
+    m_name->clear();
+    UpdateEnabling();
+}
+
 void CDlgCustomGraph::UpdateEnabling()
 {
-    const bool bound = m_pElement != nullptr;
+    const bool bound = m_element.Get() != nullptr;
     m_mainAuto->setEnabled(bound);
     m_mainManual->setEnabled(bound);
     m_mainMin->setEnabled(bound && m_mainManual->isChecked());
@@ -138,7 +155,8 @@ void CDlgCustomGraph::UpdateEnabling()
 
 void CDlgCustomGraph::accept()
 {
-    if (!m_pElement)
+    CMElement* element = m_element.Get();
+    if (!element)
         return;
     CCustomGraphSettings s;
     s.mainMode = m_mainManual->isChecked() ? 1 : 0;
@@ -161,7 +179,7 @@ void CDlgCustomGraph::accept()
             return;
         }
     }
-    QList<CMElement*> targets{m_pElement};
+    QList<CMElement*> targets{element};
     if (m_scopeAll->isChecked() && m_lister)
         targets = m_lister();
     QList<CMElement*> written;

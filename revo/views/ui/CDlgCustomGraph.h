@@ -5,6 +5,7 @@
 #pragma once
 
 #include "element/CMElement.h"
+#include "element/CMElementGuard.h"
 
 #include <QDialog>
 #include <QList>
@@ -28,9 +29,10 @@ public:
     explicit CDlgCustomGraph(QWidget* parent = nullptr);
 
     /// Binds the dialog to a window's element and shows its settings; `comparison` enables the
-    /// difference-axis controls.
+    /// difference-axis controls. Once the element is destroyed, by whatever path, the dialog is
+    /// bound to nothing.
     void SetDocument(CMElement* element, bool comparison);
-    CMElement* GetDocument() const { return m_pElement; }
+    CMElement* GetDocument() const { return m_element.Get(); }
     void SetTableLister(TableLister lister) { m_lister = std::move(lister); }
 
     /// Applies (button 1 and Enter); the dialog stays open.
@@ -53,8 +55,10 @@ signals:
 
 private:
     void UpdateEnabling();
+    /// The bound element went: its name and controls go too.
+    void ElementGone();
 
-    CMElement* m_pElement = nullptr;
+    CMElementPtr<CMElement> m_element;
     bool m_comparison = false;
     TableLister m_lister;
     QLabel* m_name;

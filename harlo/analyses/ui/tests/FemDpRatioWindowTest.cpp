@@ -67,6 +67,29 @@ TEST(FemDpRatioWindow, TableGraphCopyTextAndImage)
     EXPECT_EQ(window.GetGraph()->GetSeriesCount(), 0);
 }
 
+TEST(FemDpRatioWindow, FunctionDestroyedByAnyPathEmptiesTheWindow)
+{
+    CHarloModelData model(QStringLiteral("Fennic A"), nullptr, false);
+    CZoSubsystemTable table;
+    table.Add(QStringLiteral("Roof"));
+    auto* ratio = new CZoUnfixVecFunc(QStringLiteral("Dp Ratio"), table, 2, &model, 38);
+    ratio->SetDataIndices({100.0, 125.0});
+    ratio->DataValue(0, 0) = 1.0;
+    CHarloResultDoc doc;
+    doc.RouteData().elements = {ratio};
+    CFemDpRatioWindow window(&doc);
+    ASSERT_EQ(window.GetTable()->rowCount(), 2);
+
+    // The calculation run again replaces the model's function.
+    model.DeleteChild(ratio, true);
+    EXPECT_EQ(window.GetCurrent(), nullptr);
+    EXPECT_EQ(window.GetTable()->rowCount(), 0);
+    EXPECT_EQ(window.GetGraph()->GetSeriesCount(), 0);
+    ASSERT_TRUE(window.CopyData());
+    EXPECT_EQ(QApplication::clipboard()->text(), CFemCalc::RatioText(nullptr));
+    doc.RouteData().elements.clear();
+}
+
 TEST(FemDpRatioWindow, AreaDensityInputRule)
 {
     double v = 0.0;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class Source : public IFlatSampleSource {
@@ -115,6 +117,25 @@ TEST_F(FlatSampleBarTest, ButtonsFollowTheModelsAndTheCalculationSaysHowItWent)
     EXPECT_FALSE(none.Button(CDlgWizL6FlatSample::kSecondModel)->isEnabled());
     none.OnCommand(CDlgWizL6FlatSample::kCalculate);
     EXPECT_EQ(shown, QStringList{QStringLiteral("Process is complete.")});
+}
+
+TEST_F(FlatSampleBarTest, AHolderDestroyedByAnyPathDisablesItsButton)
+{
+    auto first = std::make_unique<CMirelData>(QStringLiteral("[120]Dash"), 6, nullptr);
+    first->SetFlatSample(std::make_unique<CFlatSampleData>(QStringLiteral("120"), QStringLiteral("Dash"),
+                                                           QStringLiteral("Dash"), QStringLiteral("B"),
+                                                           QStringLiteral("Front")));
+    source.holders[0] = first.get();
+    CDlgWizL6FlatSample bar(source, 4);
+    ASSERT_TRUE(bar.Button(CDlgWizL6FlatSample::kFirstModel)->isEnabled());
+    ASSERT_EQ(bar.GetHolder(0), first.get());
+
+    // The L6 results calculated again replace the part results.
+    source.holders[0] = nullptr;
+    first.reset();
+    EXPECT_EQ(bar.GetHolder(0), nullptr);
+    EXPECT_FALSE(bar.Button(CDlgWizL6FlatSample::kFirstModel)->isEnabled());
+    EXPECT_TRUE(bar.Button(CDlgWizL6FlatSample::kSecondModel)->isEnabled());
 }
 
 } // namespace

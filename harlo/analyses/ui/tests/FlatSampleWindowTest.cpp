@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,6 +195,32 @@ TEST_F(FlatSampleWindowTest, RecalculatedResultsLeaveTheWindowWorking)
     EXPECT_EQ(fresh->GetFlatSample()->GetCaseCount(), 4) << "the case goes into the moved flat sample";
     window.RebuildCaseTabs();
     EXPECT_EQ(TabNames(window), QStringList({"Case", "FS01", "FS02", "FS03", "FS04"}));
+}
+
+TEST_F(FlatSampleWindowTest, FlatSampleDestroyedWithItsPartResultClosesTheWindow)
+{
+    CFlatSampleWindow window(&doc);
+    window.show();
+    ASSERT_EQ(window.GetLayerGrid()->rowCount(), 3);
+
+    // A recalculation moves the flat sample to the new part result: the window stays.
+    auto* fresh = new CMirelData(QStringLiteral("[120]Dash Silencer"), 10, system.GetOrAddMirelData());
+    fresh->SetFlatSample(holder->TakeFlatSample());
+    delete holder;
+    holder = nullptr;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.GetSpec().GetData(), data);
+
+    // The part result goes with its flat sample (its results deleted): the window lets go and closes.
+    doc.RouteData().elements.clear();
+    delete fresh;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.GetSpec().GetData(), nullptr);
+    EXPECT_EQ(window.GetLayerGrid()->rowCount(), 0);
+    window.OnUpdate(nullptr, IHarloView::kHintRefresh);
+    EXPECT_EQ(window.GetTabs()->count(), 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "graph/CGraphChart.h"
 #include "shell/CHarloResultDoc.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -194,6 +195,33 @@ TEST(MirelWindow, RefreshRebindsToTheDocumentsTree)
     EXPECT_EQ(window.GetTree()->model()->rowCount(), 0);
     EXPECT_EQ(window.GetGraph()->GetSeriesCount(), 0);
     EXPECT_EQ(window.GetCurrent(), nullptr);
+}
+
+TEST(MirelWindow, ElementsDestroyedByAnyPathLeaveTheTreeAndTheCurve)
+{
+    std::unique_ptr<CMirelData> root = SampleTree();
+    CMirelWindow window(nullptr);
+    window.SetData(root.get());
+    auto* model = static_cast<QStandardItemModel*>(window.GetTree()->model());
+    ASSERT_EQ(model->rowCount(), 2);
+    ASSERT_EQ(window.GetCurrent(), root->GetChild(0));
+
+    // The element shown goes (a calculation run again): the curve goes at once, the tree is
+    // built again from what is left.
+    root->DeleteChild(root->GetChild(0), true);
+    EXPECT_EQ(window.GetGraph()->GetSeriesCount(), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("Floor seat-L (TL)"));
+    EXPECT_EQ(window.GetCurrent(), root->GetChild(0));
+
+    // The root goes (the document reopened): an empty window.
+    root.reset();
+    EXPECT_EQ(window.GetData(), nullptr);
+    EXPECT_EQ(window.GetCurrent(), nullptr);
+    EXPECT_EQ(window.GetGraph()->GetSeriesCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->rowCount(), 0);
 }
 
 } // namespace

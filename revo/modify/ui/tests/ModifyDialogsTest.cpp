@@ -20,6 +20,7 @@
 
 #include "element/CZoPowerFunc.h"
 #include "element/CZoVecFunc.h"
+#include "element/ElementTypes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -185,6 +186,25 @@ TEST_F(ModifyDialogsTest, PickerReusedByTheEnergyDialogAsksForTheKindAgain)
     CloseAddInputSubsystemDialog();
     QApplication::processEvents();
     EXPECT_EQ(GetInputEnergyDataDialog(), nullptr);
+}
+
+// Delete takes the chosen set out of the model at once and marks the document changed; Cancel
+// does not bring it back.
+TEST_F(ModifyDialogsTest, InputPowerDeleteMarksTheDocumentChanged)
+{
+    auto* set = new CHSEAGeneralData(QStringLiteral("P1"), nullptr, ElementType::InputPowerData, -1, 0, 0);
+    set->SetKind(CHSEAGeneralData::kInputPowers);
+    m_base->AddChild(set);
+    CDlgInputPowerDataWnd power(0);
+    ASSERT_EQ(power.GetDataSetBox()->count(), 1);
+    ASSERT_EQ(power.Logic().GetChosen(), set);
+    power.GetButton(2232)->click();
+    EXPECT_EQ(power.GetDataSetBox()->count(), 0);
+    EXPECT_EQ(m_base->FindOne(QStringLiteral("P1"), ElementType::InputPowerData, true), nullptr);
+    EXPECT_EQ(m_doc.modifiedMarks, 1);
+    power.reject();
+    EXPECT_EQ(m_base->FindOne(QStringLiteral("P1"), ElementType::InputPowerData, true), nullptr);
+    EXPECT_EQ(m_doc.modifiedMarks, 1);
 }
 
 // The picker with one input subsystem left to add shows it chosen, and Add adds it; with more it

@@ -1,5 +1,6 @@
 // Input Power Data: a set made with New and left without OK (Cancel, Escape, the title bar's
-// close) goes again, and the document is marked changed only if something else changed it.
+// close) goes again, and the document is marked changed only if something else changed it. A
+// set deleted in the dialog is gone at once and marks the document changed.
 #include "RevoWinTestSupport.h"
 #include "SeaWindowCloses.h"
 
@@ -11,10 +12,12 @@
 #include "shell/CRevoStartupPlan.h"
 #include "shell/RevoCommandIds.h"
 
+#include "model/CHSEAGeneralData.h"
 #include "model/CHSEAProject.h"
 
 #include "element/ElementTypes.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -23,12 +26,40 @@
 
 using namespace revo_win_test;
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define INPUT_POWER_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define INPUT_POWER_TEST_ASAN 1
+#endif
+#ifdef INPUT_POWER_TEST_ASAN
+// Freed memory is handed out again at once, as without the sanitizer, so that a set made after
+// one was deleted can take its address.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+}
+#endif
+
 namespace {
 
 void Settle()
 {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+CDlgInputPowerDataWnd* OpenDialog(CMainFrame* frame)
+{
+    frame->UpdateCommandUi();
+    frame->FindAction(RevoCmd::InputPowerData)->trigger();
+    Settle();
+    for (CDlgInputPowerDataWnd* d : frame->findChildren<CDlgInputPowerDataWnd*>())
+        if (d->isVisible())
+            return d;
+    return nullptr;
 }
 
 QStringList InputSets(const CHSEAProject* model)
@@ -89,6 +120,85 @@ TEST(InputPowerDialogCloseTest, NewThenLeavingWithoutOkChangesNothing)
             EXPECT_EQ(doc->IsModified(), before != Before::Unchanged);
         }
     }
+}
+
+TEST(InputPowerDialogCloseTest, DeleteIsMadeAtOnceAndMarksTheDocumentChanged)
+{
+    WinTestEnvironment env;
+    CRevoWinApp app;
+    CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo"), env.CopySample()}, 0, false);
+    plan.registerActive = false;
+    ASSERT_TRUE(app.Start(plan)) << env.messages.join('\n').toStdString();
+    CRevoDoc* doc = app.GetDocument();
+    ASSERT_NE(doc, nullptr);
+    CHSEAProject* model = app.GetModelProject(app.GetSelectedModelIndex());
+    ASSERT_NE(model, nullptr);
+    const QStringList sets = InputSets(model);
+
+    // A set kept with OK, then deleted in the dialog opened again on a saved document.
+    QPointer<CDlgInputPowerDataWnd> dialog = OpenDialog(app.GetMainFrame());
+    ASSERT_FALSE(dialog.isNull());
+    dialog->GetButton(2231)->click();
+    const CHSEAGeneralData* kept = dialog->Logic().GetChosen();
+    dialog->accept();
+    Settle();
+    ASSERT_EQ(InputSets(model).size(), sets.size() + 1);
+    doc->SetModifiedFlag(false);
+
+    dialog = OpenDialog(app.GetMainFrame());
+    ASSERT_FALSE(dialog.isNull());
+    int chosen = -1;
+    for (size_t i = 0; i < dialog->Logic().GetDataSets().size(); ++i)
+        if (dialog->Logic().GetDataSets()[i].dataSet == kept)
+            chosen = int(i);
+    ASSERT_GE(chosen, 0);
+    dialog->GetDataSetBox()->setCurrentIndex(chosen);
+    emit dialog->GetDataSetBox()->activated(chosen);
+    ASSERT_EQ(dialog->Logic().GetChosen(), kept);
+    ASSERT_FALSE(doc->IsModified());
+    dialog->GetButton(2232)->click();
+    EXPECT_EQ(InputSets(model), sets);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Cancel takes back only New: the deletion and its mark stay.
+    dialog->reject();
+    Settle();
+    EXPECT_EQ(InputSets(model), sets);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST(InputPowerDialogCloseTest, CancelLeavesASetMadeElsewhereAfterItsNewSetWasDeleted)
+{
+    WinTestEnvironment env;
+    CRevoWinApp app;
+    CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo"), env.CopySample()}, 0, false);
+    plan.registerActive = false;
+    ASSERT_TRUE(app.Start(plan)) << env.messages.join('\n').toStdString();
+    CRevoDoc* doc = app.GetDocument();
+    ASSERT_NE(doc, nullptr);
+    const int index = app.GetSelectedModelIndex();
+    CHSEAProject* model = app.GetModelProject(index);
+    ASSERT_NE(model, nullptr);
+
+    QPointer<CDlgInputPowerDataWnd> dialog = OpenDialog(app.GetMainFrame());
+    ASSERT_FALSE(dialog.isNull());
+    dialog->GetButton(2231)->click();
+    CHSEAGeneralData* made = dialog->Logic().GetChosen();
+    ASSERT_NE(made, nullptr);
+    // Deleted by another window, and another set made there (often at the same address).
+    doc->NotifyElementRemoving(index, made);
+    made->GetParent()->DeleteChild(made, true);
+    auto* later = new CHSEAGeneralData(QStringLiteral("Later"), nullptr, ElementType::InputPowerData, -1, 0.0, 0.0);
+    later->SetKind(CHSEAGeneralData::kInputPowers);
+    model->AddChild(later);
+    doc->NotifyElementAdded(index, later);
+    dialog->FillDataSetBox();
+    ASSERT_TRUE(InputSets(model).contains(QStringLiteral("Later")));
+
+    dialog->reject();
+    Settle();
+    EXPECT_TRUE(InputSets(model).contains(QStringLiteral("Later")));
+    EXPECT_TRUE(doc->IsModified());
 }
 
 } // namespace

@@ -22,6 +22,10 @@
 
 #include <QImage>
 
+#include <QLabel>
+
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,4 +149,26 @@ TEST(ViewDialogsTest, AxisSettingsEnableTheDifferenceAxisForComparisonsAndReachE
     EXPECT_EQ(LastMessage(), RevoViewsText(RevoViewsStr::MsgLimitNotNumber));
     CloseCustomGraphDialog();
     EXPECT_EQ(GetCustomGraphDialog(), nullptr);
+}
+
+TEST(ViewDialogsTest, AxisSettingsLetGoOfAWindowsElementOnceItIsDestroyed)
+{
+    auto element = std::make_unique<CMElement>(QStringLiteral("SPL Comparison"));
+    CDlgCustomGraph* dialog = OpenCustomGraphDialog(nullptr);
+    QList<CMElement*> applied{nullptr};
+    QObject::connect(dialog, &CDlgCustomGraph::settingsApplied, [&](const QList<CMElement*>& e) { applied = e; });
+    dialog->SetDocument(element.get(), true);
+    ASSERT_TRUE(dialog->GetMainAuto()->isEnabled());
+
+    // Destroyed by a path nobody announced (a recalculation, the document reopened).
+    element.reset();
+    EXPECT_EQ(dialog->GetDocument(), nullptr);
+    for (QWidget* control : std::initializer_list<QWidget*>{dialog->GetMainAuto(), dialog->GetMainManual(),
+                                                             dialog->GetDiffAuto(), dialog->GetShare()})
+        EXPECT_FALSE(control->isEnabled());
+    EXPECT_TRUE(dialog->findChild<QLabel*>()->text().isEmpty());
+    // Apply writes nowhere.
+    dialog->accept();
+    EXPECT_EQ(applied, QList<CMElement*>{nullptr});
+    CloseCustomGraphDialog();
 }
