@@ -72,15 +72,24 @@ QStringList InputSets(const CHSEAProject* model)
     return names;
 }
 
-TEST(InputPowerDialogCloseTest, NewThenLeavingWithoutOkChangesNothing)
+// Each test starts the program on a copy of the sample document.
+class InputPowerDialogCloseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo"), m_env.CopySample()}, 0, false);
+        plan.registerActive = false;
+        ASSERT_TRUE(m_app.Start(plan)) << m_env.messages.join('\n').toStdString();
+    }
+
+    WinTestEnvironment m_env;
+    CRevoWinApp m_app;
+};
+
+TEST_F(InputPowerDialogCloseTest, NewThenLeavingWithoutOkChangesNothing)
 {
-    WinTestEnvironment env;
-    CRevoWinApp app;
-    CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo"), env.CopySample()}, 0, false);
-    plan.registerActive = false;
-    ASSERT_TRUE(app.Start(plan)) << env.messages.join('\n').toStdString();
-    CMainFrame* frame = app.GetMainFrame();
-    CRevoDoc* doc = app.GetDocument();
+    CMainFrame* frame = m_app.GetMainFrame();
+    CRevoDoc* doc = m_app.GetDocument();
     ASSERT_NE(doc, nullptr);
 
     enum class Before { Unchanged, Changed, ChangedMeanwhile };
@@ -90,7 +99,7 @@ TEST(InputPowerDialogCloseTest, NewThenLeavingWithoutOkChangesNothing)
             SCOPED_TRACE(close.name);
             SCOPED_TRACE(beforeNames[int(before)]);
             doc->SetModifiedFlag(before == Before::Changed);
-            CHSEAProject* model = app.GetModelProject(app.GetSelectedModelIndex());
+            CHSEAProject* model = m_app.GetModelProject(m_app.GetSelectedModelIndex());
             ASSERT_NE(model, nullptr);
             const QStringList sets = InputSets(model);
 
@@ -122,21 +131,16 @@ TEST(InputPowerDialogCloseTest, NewThenLeavingWithoutOkChangesNothing)
     }
 }
 
-TEST(InputPowerDialogCloseTest, DeleteIsMadeAtOnceAndMarksTheDocumentChanged)
+TEST_F(InputPowerDialogCloseTest, DeleteIsMadeAtOnceAndMarksTheDocumentChanged)
 {
-    WinTestEnvironment env;
-    CRevoWinApp app;
-    CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo"), env.CopySample()}, 0, false);
-    plan.registerActive = false;
-    ASSERT_TRUE(app.Start(plan)) << env.messages.join('\n').toStdString();
-    CRevoDoc* doc = app.GetDocument();
+    CRevoDoc* doc = m_app.GetDocument();
     ASSERT_NE(doc, nullptr);
-    CHSEAProject* model = app.GetModelProject(app.GetSelectedModelIndex());
+    CHSEAProject* model = m_app.GetModelProject(m_app.GetSelectedModelIndex());
     ASSERT_NE(model, nullptr);
     const QStringList sets = InputSets(model);
 
     // A set kept with OK, then deleted in the dialog opened again on a saved document.
-    QPointer<CDlgInputPowerDataWnd> dialog = OpenDialog(app.GetMainFrame());
+    QPointer<CDlgInputPowerDataWnd> dialog = OpenDialog(m_app.GetMainFrame());
     ASSERT_FALSE(dialog.isNull());
     dialog->GetButton(2231)->click();
     const CHSEAGeneralData* kept = dialog->Logic().GetChosen();
@@ -145,7 +149,7 @@ TEST(InputPowerDialogCloseTest, DeleteIsMadeAtOnceAndMarksTheDocumentChanged)
     ASSERT_EQ(InputSets(model).size(), sets.size() + 1);
     doc->SetModifiedFlag(false);
 
-    dialog = OpenDialog(app.GetMainFrame());
+    dialog = OpenDialog(m_app.GetMainFrame());
     ASSERT_FALSE(dialog.isNull());
     int chosen = -1;
     for (size_t i = 0; i < dialog->Logic().GetDataSets().size(); ++i)
@@ -167,20 +171,15 @@ TEST(InputPowerDialogCloseTest, DeleteIsMadeAtOnceAndMarksTheDocumentChanged)
     EXPECT_TRUE(doc->IsModified());
 }
 
-TEST(InputPowerDialogCloseTest, CancelLeavesASetMadeElsewhereAfterItsNewSetWasDeleted)
+TEST_F(InputPowerDialogCloseTest, CancelLeavesASetMadeElsewhereAfterItsNewSetWasDeleted)
 {
-    WinTestEnvironment env;
-    CRevoWinApp app;
-    CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo"), env.CopySample()}, 0, false);
-    plan.registerActive = false;
-    ASSERT_TRUE(app.Start(plan)) << env.messages.join('\n').toStdString();
-    CRevoDoc* doc = app.GetDocument();
+    CRevoDoc* doc = m_app.GetDocument();
     ASSERT_NE(doc, nullptr);
-    const int index = app.GetSelectedModelIndex();
-    CHSEAProject* model = app.GetModelProject(index);
+    const int index = m_app.GetSelectedModelIndex();
+    CHSEAProject* model = m_app.GetModelProject(index);
     ASSERT_NE(model, nullptr);
 
-    QPointer<CDlgInputPowerDataWnd> dialog = OpenDialog(app.GetMainFrame());
+    QPointer<CDlgInputPowerDataWnd> dialog = OpenDialog(m_app.GetMainFrame());
     ASSERT_FALSE(dialog.isNull());
     dialog->GetButton(2231)->click();
     CHSEAGeneralData* made = dialog->Logic().GetChosen();

@@ -49,16 +49,28 @@ protected:
         m_frame = m_app.GetMainFrame();
         m_base = m_app.GetModelProject(0);
         ASSERT_NE(m_base, nullptr);
-        CASEAModelData* data = m_base->GetASEAData();
-        auto* inputs = new CHSEAGeneralData(QStringLiteral("Inputs"), m_base, ElementType::InputPowerData,
-                                            data->GetFreqDomainType(), data->GetStartFreq(), data->GetEndFreq());
+        m_result = MakeHoodResult(m_base->GetASEAData(), QStringLiteral("Inputs"), QStringLiteral("Hood 1 mW"), 1e-3);
+        ASSERT_NE(m_result, nullptr);
+    }
+
+    /// A result of `solved` (a data set of the base model) driven by `watts` into Hood-F in every
+    /// band from an input-power set of its own, as a solve makes it, not yet listed; null when it fails.
+    CHSEAResultData* MakeHoodResult(CSEAModelData* solved, const QString& inputsName, const QString& name, double watts)
+    {
+        const CASEAModelData* data = m_base->GetASEAData();
+        if (!solved || !data)
+            return nullptr;
+        auto* inputs = new CHSEAGeneralData(inputsName, m_base, ElementType::InputPowerData, data->GetFreqDomainType(),
+                                            data->GetStartFreq(), data->GetEndFreq());
         CZoPowerFunc* f = inputs->CreateInputPowerFunc(QStringLiteral("Hood-F"), CHSEAGeneralData::kInputPower);
-        ASSERT_NE(f, nullptr);
+        if (!f)
+            return nullptr;
         for (int b = 0; b < f->GetDataCount(); ++b)
-            f->DataValue(b) = 1e-3;
-        m_result = new CHSEAResultData(data, QStringLiteral("Hood 1 mW"), m_base, nullptr);
-        ASSERT_TRUE(m_result->SetInputPower(inputs, 0));
-        ASSERT_EQ(m_result->Update(data, 0, 0, 0), 1);
+            f->DataValue(b) = watts;
+        auto* result = new CHSEAResultData(solved, name, m_base, nullptr);
+        if (!result->SetInputPower(inputs, 0) || result->Update(solved, 0, 0, 0) != 1)
+            return nullptr;
+        return result;
     }
 
     revo_win_test::WinTestEnvironment m_env;

@@ -147,16 +147,26 @@ protected:
     /// A second result of the base model: `watts` into the hood in every band.
     CHSEAResultData* SolveHood(const QString& name, double watts)
     {
-        CASEAModelData* data = m_base->GetASEAData();
-        auto* inputs = new CHSEAGeneralData(name + QStringLiteral(" input"), m_base, ElementType::InputPowerData,
-                                            data->GetFreqDomainType(), data->GetStartFreq(), data->GetEndFreq());
-        CZoPowerFunc* f = inputs->CreateInputPowerFunc(QStringLiteral("Hood-F"), CHSEAGeneralData::kInputPower);
-        if (!f)
+        return MakeHoodResult(m_base->GetASEAData(), name + QStringLiteral(" input"), name, watts);
+    }
+
+    /// Results > Power Contribution of the listed result with `cavity` chosen as the target: the
+    /// viewer it opens, null when none.
+    QPointer<QWidget> OpenPowerViewer(const QString& cavity)
+    {
+        m_app.GetDocument()->NotifyElementAdded(0, m_result);
+        m_frame->GetProjectWindow()->SetActiveTab(0);
+        QAction* entry = revo_win_test::ResultMenuEntry(m_frame, RevoCmd::ResultPowerContribution, m_result->GetName());
+        if (!entry)
             return nullptr;
-        for (int b = 0; b < f->GetDataCount(); ++b)
-            f->DataValue(b) = watts;
-        auto* result = new CHSEAResultData(data, name, m_base, nullptr);
-        return result->SetInputPower(inputs, 0) && result->Update(data, 0, 0, 0) == 1 ? result : nullptr;
+        entry->trigger();
+        CDlgSelectSubsystem* chooser = m_frame->GetProjectWindow()->GetSubsystemDialog();
+        if (!chooser)
+            return nullptr;
+        chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(cavity));
+        chooser->accept();
+        Settle();
+        return CContributionViewers::Find(RevoCmd::ResultPowerContribution, m_result);
     }
 };
 
@@ -1253,17 +1263,10 @@ TEST_F(ResultViewsTest, EveryCloseOfABarLeavesItReachableAgain)
 TEST_F(ResultViewsTest, ContributionViewersOfTheResultsMenuListTheirTablesInTheProjectWindow)
 {
     // A result of the hybrid model, which every contribution viewer takes, listed as a solve lists it.
-    CASEAModelData* data = m_base->GetASEAData();
     ASSERT_NE(m_base->GetHSEAData(), nullptr);
-    auto* inputs = new CHSEAGeneralData(QStringLiteral("Hybrid inputs"), m_base, ElementType::InputPowerData,
-                                        data->GetFreqDomainType(), data->GetStartFreq(), data->GetEndFreq());
-    CZoPowerFunc* f = inputs->CreateInputPowerFunc(QStringLiteral("Hood-F"), CHSEAGeneralData::kInputPower);
-    ASSERT_NE(f, nullptr);
-    for (int b = 0; b < f->GetDataCount(); ++b)
-        f->DataValue(b) = 1e-3;
-    auto* result = new CHSEAResultData(m_base->GetHSEADataBase(), QStringLiteral("Hybrid 1 mW"), m_base, nullptr);
-    ASSERT_TRUE(result->SetInputPower(inputs, 0));
-    ASSERT_EQ(result->Update(m_base->GetHSEAData(), 0, 0, 0), 1);
+    CHSEAResultData* result =
+        MakeHoodResult(m_base->GetHSEADataBase(), QStringLiteral("Hybrid inputs"), QStringLiteral("Hybrid 1 mW"), 1e-3);
+    ASSERT_NE(result, nullptr);
     m_app.GetDocument()->NotifyElementAdded(0, result);
     m_frame->GetProjectWindow()->SetActiveTab(0);
     CMTreeCtrl* tree = m_frame->GetProjectWindow()->GetTree(0);
@@ -1316,17 +1319,7 @@ TEST_F(ResultViewsTest, ContributionViewersOfTheResultsMenuListTheirTablesInTheP
 TEST_F(ResultViewsTest, ColourBarOfABandViewerComesUpWithItsViewer)
 {
     m_frame->showMaximized();
-    m_app.GetDocument()->NotifyElementAdded(0, m_result);
-    m_frame->GetProjectWindow()->SetActiveTab(0);
-    QAction* entry = revo_win_test::ResultMenuEntry(m_frame, RevoCmd::ResultPowerContribution, m_result->GetName());
-    ASSERT_NE(entry, nullptr);
-    entry->trigger();
-    CDlgSelectSubsystem* chooser = m_frame->GetProjectWindow()->GetSubsystemDialog();
-    ASSERT_NE(chooser, nullptr);
-    chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Cabin front")));
-    chooser->accept();
-    Settle();
-    QPointer<QWidget> viewer = CContributionViewers::Find(RevoCmd::ResultPowerContribution, m_result);
+    QPointer<QWidget> viewer = OpenPowerViewer(QStringLiteral("Cabin front"));
     ASSERT_TRUE(viewer);
     ASSERT_TRUE(viewer->isVisible());
     QPointer<CDlgColorBar> bar = GetColorBarDialog();
@@ -1351,18 +1344,9 @@ TEST_F(ResultViewsTest, ColourBarOfABandViewerComesUpWithItsViewer)
 // choice adds no input subsystem; a chosen one is added.
 TEST_F(ResultViewsTest, SourceSubsystemsChooserOpensWithNothingChosen)
 {
-    m_app.GetDocument()->NotifyElementAdded(0, m_result);
-    m_frame->GetProjectWindow()->SetActiveTab(0);
-    QAction* entry = revo_win_test::ResultMenuEntry(m_frame, RevoCmd::ResultPowerContribution, m_result->GetName());
-    ASSERT_NE(entry, nullptr);
-    entry->trigger();
-    CDlgSelectSubsystem* target = m_frame->GetProjectWindow()->GetSubsystemDialog();
-    ASSERT_NE(target, nullptr);
-    target->GetCombo()->setCurrentIndex(target->GetCombo()->findText(QStringLiteral("Cabin front")));
-    target->accept();
-    Settle();
-    if (QWidget* viewer = CContributionViewers::Find(RevoCmd::ResultPowerContribution, m_result))
-        viewer->close();
+    QPointer<QWidget> viewer = OpenPowerViewer(QStringLiteral("Cabin front"));
+    ASSERT_TRUE(viewer);
+    viewer->close();
     Settle();
 
     QStringList afterMissedOk, afterChoice;
