@@ -119,34 +119,28 @@ void CDlgSetLevelToCalc::Ok()
         const bool clears = (row.tick[kL2] && a >= 2) || (row.tick[kL3] && a >= 3) || (row.tick[kL4] && a >= 4);
         Remember(*model, clears, acoustic && row.tick[kL5] && a >= 5 && !clears);
         int level = a;
-        bool cleared = false;
         if (row.tick[kL2]) {
             level = 2;
             if (a >= 2) {
-                cleared = true;
                 model->SetSystemsLevel(m_nKind, false, -1);
                 model->SetPairLevel(-1);
             }
         }
         if (row.tick[kL3]) {
             level = 3;
-            if (a >= 3) {
-                cleared = true;
+            if (a >= 3)
                 model->SetSystemsLevel(m_nKind, false, -1);
-            }
         }
         if (row.tick[kL4]) {
             level = 4;
-            if (a >= 4) {
-                cleared = true;
+            if (a >= 4)
                 model->SetSystemsLevel(m_nKind, false, -1);
-            }
         }
         if (acoustic && row.tick[kL5]) {
             level = 5;
             // Only results still in place count as level 4: a SYSTEM cleared above is calculated
             // from the start, and taken as level 4 it would keep its ETLs without their parts.
-            if (a >= 5 && !cleared)
+            if (a >= 5 && !clears)
                 model->SetSystemsLevel(m_nKind, false, 4);
         }
         model->SetCalcLevelLimit(level);
