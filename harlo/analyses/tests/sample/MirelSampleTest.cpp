@@ -227,7 +227,10 @@ TEST_F(MirelSample, CalculateSystemsTakesOnlyLevelFour)
     for (size_t i = 0; i < bar.size() && full == bar.size(); ++i)
         if (bar[i].first >= high)
             full = i;
-    EXPECT_GE(10 * full, 9 * bar.size()) << "full from repaint " << full << " of " << bar.size();
+    // The closing texts take up to three repaints whatever the run's length; a loaded machine
+    // pumps less often, so a short run may have few repaints besides them.
+    EXPECT_LE(bar.size() - full, std::max<size_t>(3, bar.size() / 10))
+        << "full from repaint " << full << " of " << bar.size();
     EXPECT_EQ(bar.back().first, high) << "last position " << bar.back().first << " of " << high;
     EXPECT_EQ(roof->GetCalculatedLevel(), 5);
     EXPECT_TRUE(roof->GetMirelData() && roof->GetMirelData()->FindOneChild(1));
