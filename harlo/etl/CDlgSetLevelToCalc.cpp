@@ -152,6 +152,11 @@ void CDlgSetLevelToCalc::Ok()
                 middle = 2;
             model->SetMiddleTargetLevel(middle);
         }
+        // What OK left tells, after the run, what the run wrote.
+        ModelState& state = m_before.back();
+        state.clearedPairLevels = model->GetLevelMatrix();
+        for (SystemState& system : state.systems)
+            system.cleared = system.system->GetLevelMatrix();
     }
 }
 
@@ -174,13 +179,11 @@ void CDlgSetLevelToCalc::Remember(CHarloModelData& model, bool clears, bool keep
         for (CMElement* child : system.system->GetChildren()) {
             if (!clears || !system.system->IsEnabled() || (child->GetID() != 0 && child->GetID() != 1))
                 continue;
-            std::unique_ptr<CMElement> copy;
             try {
-                copy.reset(child->Duplicate(nullptr));
+                system.results.emplace_back(child->Duplicate(nullptr));
             } catch (const std::exception&) {
-                copy.reset(); // Revert leaves this one as OK made it
+                // Not copied: a give-back leaves this one as OK made it.
             }
-            system.results.emplace_back(child, std::move(copy));
         }
         state.systems.push_back(std::move(system));
     }
@@ -197,29 +200,58 @@ void CDlgSetLevelToCalc::Revert()
         else
             RemoveStdData(model, HarloKey::MiddleTargetLevel);
         model->GetLevelMatrix() = state.pairLevels;
-        for (SystemState& system : state.systems) {
-            system.system->GetLevelMatrix() = system.levels;
-            system.system->SetMark(system.mark);
-            // The functions stay the same objects (windows show them): their figures and
-            // components come back into them.
-            for (auto& [element, copy] : system.results) {
-                if (!copy || system.system->IndexOfChild(element) < 0)
-                    continue;
-                element->RemoveAll();
-                while (copy->GetChildCount() > 0) {
-                    CMElement* child = copy->GetChild(0);
-                    copy->DeleteChild(child, false);
-                    element->AddChild(child);
-                }
-                auto* f = DynamicDowncast<CZoFunc>(element);
-                const auto* saved = DynamicDowncast<CZoFunc>(copy.get());
-                for (int i = 0; f && saved && i < f->GetDataCount() && i < saved->GetDataCount(); ++i)
-                    f->DataValue(i) = saved->DataValue(i);
-            }
-            system.results.clear();
-        }
+        for (SystemState& system : state.systems)
+            GiveBack(system);
     }
     m_before.clear();
+}
+
+void CDlgSetLevelToCalc::GiveBack(SystemState& system)
+{
+    CHarloSystem* target = system.system;
+    target->GetLevelMatrix() = system.levels;
+    target->SetMark(system.mark);
+    for (std::unique_ptr<CMElement>& copy : system.results) {
+        CMElement* element = target->FindOneChild(copy->GetName(), copy->GetID());
+        if (!element) {
+            target->AddChild(copy.release());
+            continue;
+        }
+        // A function still in place stays the same object (windows show it): its figures and
+        // components come back into it.
+        element->RemoveAll();
+        while (copy->GetChildCount() > 0) {
+            CMElement* child = copy->GetChild(0);
+            copy->DeleteChild(child, false);
+            element->AddChild(child);
+        }
+        auto* f = DynamicDowncast<CZoFunc>(element);
+        const auto* saved = DynamicDowncast<CZoFunc>(copy.get());
+        for (int i = 0; f && saved && i < f->GetDataCount() && i < saved->GetDataCount(); ++i)
+            f->DataValue(i) = saved->DataValue(i);
+    }
+    system.results.clear();
+}
+
+void CDlgSetLevelToCalc::RestoreUnreplaced()
+{
+    for (ModelState& state : m_before) {
+        // A pair cell the run did not write (its target SPLs failed) gets its former level.
+        LevelMatrix& pairs = state.model->GetLevelMatrix();
+        for (int t = 0; t < pairs.GetSize() && t < state.pairLevels.GetSize() && t < state.clearedPairLevels.GetSize(); ++t) {
+            for (int c = 0; c < pairs[t].GetSize() && c < state.pairLevels[t].GetSize()
+                 && c < state.clearedPairLevels[t].GetSize(); ++c) {
+                if (pairs[t][c] == state.clearedPairLevels[t][c])
+                    pairs[t][c] = state.pairLevels[t][c];
+            }
+        }
+        for (SystemState& system : state.systems) {
+            // Only a SYSTEM OK cleared; one the run calculated has new levels.
+            if (system.results.empty() || system.system->GetLevelMatrix() != system.cleared)
+                continue;
+            GiveBack(system);
+        }
+    }
 }
 
 void CDlgSetLevelToCalc::RestoreUntouchedLevels()

@@ -56,6 +56,10 @@ public:
     /// (To L5 on a model at level 5) that no run raised again gets its former level back, as the
     /// results it stands on are still there (a failed or cancelled analysis leaves them).
     void RestoreUntouchedLevels();
+    /// After a run that committed some of its work: every SYSTEM OK cleared that the run did not
+    /// calculate again (its levels are still as OK left them) gets its results, levels and mark
+    /// back, and so do the model's pair levels no run wrote: a failed item loses nothing.
+    void RestoreUnreplaced();
     /// What OK would write, without writing it: each model's level, middle targets and whether
     /// its results are cleared to be calculated anew.
     std::vector<CEtlModelPlan> Plans() const;
@@ -68,8 +72,11 @@ private:
     struct SystemState {
         CHarloSystem* system = nullptr;
         LevelMatrix levels;
+        LevelMatrix cleared; ///< the levels as OK left them
         int mark = 0;
-        std::vector<std::pair<CMElement*, std::unique_ptr<CMElement>>> results; ///< function, copy
+        /// Copies of the results OK cleared, found again by name and type (a commit may have
+        /// put other objects in their places).
+        std::vector<std::unique_ptr<CMElement>> results;
         bool keptAsLevel4 = false;
     };
     /// A model as OK found it.
@@ -79,10 +86,13 @@ private:
         bool hasMiddle = false;
         int middle = 0;
         LevelMatrix pairLevels;
+        LevelMatrix clearedPairLevels; ///< as OK left them
         std::vector<SystemState> systems;
     };
 
     void Remember(CHarloModelData& model, bool clears, bool keepsAsLevel4);
+    /// Gives the SYSTEM its results, levels and mark as OK found them.
+    static void GiveBack(SystemState& system);
 
     CHarloProject* m_pProject;
     std::vector<int> m_models;

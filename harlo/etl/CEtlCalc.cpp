@@ -875,7 +875,12 @@ bool CEtlCalc::RunGuarded(CEtlCalcSystem* item, const std::function<bool()>& wor
     try {
         ok = work();
     } catch (const CHarloUserException&) {
-        why = QStringLiteral("stopped after the message above.");
+        // The message went to the item's messages, which a window running the command does not
+        // show: the failure carries it.
+        why = item->m_messages.isEmpty()
+            ? QStringLiteral("stopped after the message above.")
+            : QStringLiteral("stopped: ")
+                + item->m_messages.join(QStringLiteral("; ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
     } catch (const std::exception& e) {
         why = DescribeFailure(e);
         lost = IsProcessLost(e);
@@ -1035,6 +1040,7 @@ void CEtlCalc::Commit()
     }
     m_doneModels.clear();
     m_doneItems.clear();
+    m_committed = changed;
     if (m_pDocuments != m_ownDocuments.get()) {
         // The caller puts its copies in place with the project it saves.
         if (changed && m_save)

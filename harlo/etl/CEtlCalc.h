@@ -104,6 +104,9 @@ public:
 
     // What the last command or run came to.
     bool WasCancelled() const { return m_control.IsCancelled(); }
+    /// True when the last commit put any result into the project (a run that failed may have
+    /// committed what succeeded, or nothing).
+    bool HasCommitted() const { return m_committed; }
     /// True when a model or item failed (also when the run went on with the others).
     bool HasFailures() const { return !m_failures.isEmpty(); }
     /// One line per failure, naming the model (and the SYSTEM).
@@ -299,6 +302,7 @@ protected:
     QStringList m_failures;
     QStringList m_messages;
     int m_itemCount = 0;
+    bool m_committed = false;
     /// Steps of the bar one model's target SPLs give.
     int m_modelSteps = 0;
     /// The targets of the command and the one running: each gets an equal part of the bar.

@@ -8,6 +8,8 @@
 #include "core/CHarloDoc.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
 #include "core/CProgressState.h"
 #include "core/CRevoProject.h"
 #include "core/HarloIds.h"
@@ -105,6 +107,19 @@ bool RequestsLevel5(const CHarloProject& project, const CEtlCalcRequest& request
     for (int i : models) {
         const int level = request.level >= 2 ? request.level : project.GetModel(i)->GetCalcLevelLimit();
         if (level >= 5)
+            return true;
+    }
+    return false;
+}
+
+/// Whether a SYSTEM of the model that the analysis takes (enabled, on the target) is below level 5.
+bool LacksLevel5(const CHarloModelData& model)
+{
+    const CHarloSystemGroup* group = model.GetSystemGroup(kHarloKindAcoustic);
+    for (int j = 0; group && j < group->GetSystemCount(); ++j) {
+        const CHarloSystem* system = group->GetSystem(j);
+        if (system && system->IsEnabled() && model.IsSystemIndexOnTarget(j, kHarloKindAcoustic)
+            && system->GetCalculatedLevel() < 5)
             return true;
     }
     return false;
@@ -246,8 +261,8 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
             engine = std::move(ac);
         }
         cancelled = engine->WasCancelled();
-        // A cancelled engine commits nothing; otherwise it committed what succeeded.
-        outcome.unchanged = cancelled;
+        // A cancelled engine commits nothing; a failed one what succeeded, which may be nothing.
+        outcome.unchanged = cancelled || !engine->HasCommitted();
         outcome.failures = engine->GetFailures();
         outcome.messages = engine->GetMessages();
         outcome.items = engine->GetItemCount();
@@ -258,11 +273,14 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         SetProgressRange(progress, 0, 1, 1);
         ok = AcousticAnalysisHook()(outcome);
         cancelled = outcome.cancelled;
+        if (outcome.analysed > 0)
+            outcome.unchanged = false;
     } else if (!cancelled && request.kind != kHarloKindStructural && AcousticAnalysisHook()) {
-        // The analysis follows only a whole run: a model that asked for it is told it did not run.
+        // The analysis follows only a whole run: a model whose SYSTEMs it had to raise to level
+        // 5 is told it did not run; one at level 5 already asked for nothing.
         for (int i : taking) {
             const CHarloModelData* model = project->GetModel(i);
-            if (CEtlCalc::RequestedLevel(model) >= 5)
+            if (CEtlCalc::RequestedLevel(model) >= 5 && LacksLevel5(*model))
                 outcome.failures << QStringLiteral("Model [%1]: the TL/IL/absorption analysis of level 5 was skipped, "
                                                    "since not every SYSTEM above was calculated.")
                                         .arg(model->GetName());

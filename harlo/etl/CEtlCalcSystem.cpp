@@ -26,7 +26,9 @@
 
 #include <cmath>
 
+#include <cerrno>
 #include <csignal>
+#include <sys/wait.h>
 
 namespace {
 
@@ -328,10 +330,38 @@ QString CEtlCalcSystem::GetRevoDocumentPath() const
                        : QString();
 }
 
+namespace {
+
+/// Whether the program a driver started has ended. The process is our child, reaped only when
+/// the driver ends it, so an end shows without reaping it; a number that is not our child (one
+/// the server reported) counts as ended once it is gone. 0 (nothing started, or a driver that
+/// runs in this process) has not ended.
+bool HasEnded(int64_t pid)
+{
+    if (pid <= 0)
+        return false;
+    siginfo_t info{};
+    if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+        return info.si_pid != 0;
+    return errno == ECHILD && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
 void CEtlCalcSystem::StartRevo()
 {
     std::unique_ptr<IEtlRevo> ready = m_starter ? m_starter->Take() : nullptr;
     m_starter.reset();
+    // A program started ahead may have ended while it waited (killed, out of memory): the item
+    // starts its own instead of failing on its first call.
+    if (ready && HasEnded(ready->GetProcessID())) {
+        try {
+            ready->Quit();
+        } catch (const std::exception&) {
+            // It has ended: nothing to ask it.
+        }
+        ready.reset();
+    }
     if (ready && ready->HasOpenProject()) {
         // Attached and opened exactly as below, only earlier.
         m_revo = std::move(ready);

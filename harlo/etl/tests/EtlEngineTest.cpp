@@ -458,6 +458,87 @@ TEST_F(EtlTest, AModelsProgramStartedAheadThatEndsBeforeItsDocumentIsReplaced)
         EXPECT_TRUE(ProcessGone(pid)) << pid;
 }
 
+// An item's program started ahead that ends before the item takes it over (killed, out of
+// memory) is replaced by a program of the item's own; the item does not fail for it.
+TEST_F(EtlTest, AnItemsProgramStartedAheadThatEndsBeforeItIsTakenIsReplaced)
+{
+    FakeRevo::Config().realProcess = true;
+    // One item, the default model's Dash, whose target SPLs a first run made: its program is
+    // the only one started ahead, and the first to open its document.
+    mod->SetCalcCheck(false);
+    SystemOf(base, QStringLiteral("Path"))->SetEnabled(0);
+    ASSERT_TRUE(CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 2)).ok);
+    base->SetSystemsLevel(kHarloKindAcoustic, false, -1);
+    FakeRevo::Stats().Reset();
+    std::atomic<bool> ended{false};
+    FakeRevo::Config().endsOnceOpen = [&ended] { return !ended.exchange(true); };
+
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 2));
+    EXPECT_TRUE(ended.load());
+    EXPECT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(SystemOf(base, QStringLiteral("Dash"))->GetCalculatedLevel(), 2);
+    // The one that ended and its replacement, both ended and reaped.
+    EXPECT_EQ(FakeRevo::Stats().starts.load(), 2);
+    EXPECT_EQ(FakeRevo::Stats().aliveNow.load(), 0);
+    std::lock_guard lock(FakeRevo::Stats().pidMutex);
+    for (int64_t pid : FakeRevo::Stats().pids)
+        EXPECT_TRUE(ProcessGone(pid)) << pid;
+}
+
+// A model program that cannot start shows its reason only as a message of the worker, which a
+// window running the command does not show: the item's failure carries it.
+TEST_F(EtlTest, AnItemWhoseProgramCannotStartSaysWhy)
+{
+    mod->SetCalcCheck(false);
+    SystemOf(base, QStringLiteral("Path"))->SetEnabled(0);
+    ASSERT_TRUE(CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 2)).ok);
+    base->SetSystemsLevel(kHarloKindAcoustic, false, -1);
+    FakeRevo::Config().startFails = QStringLiteral("Revo could not be started:\nno such program.");
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 2));
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.failures.join(QLatin1Char('\n')).toStdString(),
+              "Model [Default], SYSTEM [Dash]: stopped: Revo could not be started: no such program.");
+}
+
+// A run that failed tells the models that asked for level 5 that the analysis did not run, but
+// only those it had SYSTEMs to raise for: a model at level 5 already asked for nothing.
+TEST_F(EtlTest, OnlyModelsWhoseAnalysisWasDueAreToldItWasSkipped)
+{
+    // The analysis's stand-in raises every SYSTEM it finds at level 4.
+    int analyses = 0;
+    CEtlCalcCommand::SetAcousticAnalysis([&](CEtlCalcOutcome& outcome) {
+        ++analyses;
+        for (CHarloModelData* model : {base, mod}) {
+            CHarloSystemGroup* group = model->GetSystemGroup(kHarloKindAcoustic);
+            for (int s = 0; s < group->GetSystemCount(); ++s) {
+                CHarloSystem* system = group->GetSystem(s);
+                if (system->GetCalculatedLevel() == 4) {
+                    new CMirelData(system->GetName(), 1, system->GetOrAddMirelData());
+                    system->SetCalculatedLevel(5);
+                    ++outcome.analysed;
+                }
+            }
+        }
+        return true;
+    });
+    const CEtlCalcOutcome first = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 5));
+    ASSERT_TRUE(first.ok) << first.failures.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(SystemOf(mod, QStringLiteral("Dash"))->GetCalculatedLevel(), 5);
+
+    // The default model calculated anew, its target SPLs failing; the other stays at level 5.
+    base->SetSystemsLevel(kHarloKindAcoustic, false, -1);
+    base->SetPairLevel(-1);
+    FakeRevo::Config().failModelCalculation = [](const QString&, int index) { return index == 0; };
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 5));
+    CEtlCalcCommand::SetAcousticAnalysis({});
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(analyses, 1);
+    const QStringList skipped = outcome.failures.filter(QStringLiteral("analysis of level 5 was skipped"));
+    EXPECT_EQ(skipped.join(QLatin1Char('\n')).toStdString(),
+              "Model [Default]: the TL/IL/absorption analysis of level 5 was skipped, since not every SYSTEM above "
+              "was calculated.");
+}
+
 TEST_F(EtlTest, TheLongestItemsAreAdmittedFirst)
 {
     // At level 4 an item solves a variant per part: Path (toe board and floor) outlasts Dash

@@ -567,6 +567,10 @@ void FakeRevo::StartProcess()
 {
     if (m_started)
         return;
+    if (!Config().startFails.isEmpty()) {
+        HarloUser().ShowMessage(Config().startFails);
+        throw CHarloUserException();
+    }
     FakeStats& stats = Stats();
     ++stats.starts;
     Max(stats.maxStarting, ++stats.startingNow);
@@ -627,6 +631,11 @@ void FakeRevo::Open()
     m_doc = std::move(file);
     m_open = true;
     ++Stats().opens;
+    if (m_child && Config().endsOnceOpen && Config().endsOnceOpen()) {
+        ::kill(pid_t(m_child->Pid()), SIGKILL);
+        siginfo_t info{};
+        ::waitid(P_PID, id_t(m_child->Pid()), &info, WEXITED | WNOWAIT);
+    }
 }
 
 void FakeRevo::SetProjectFilePath(const QString& path)

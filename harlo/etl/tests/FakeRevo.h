@@ -106,6 +106,10 @@ public:
         /// A real process started before it was attached (a start ahead of its document) ends
         /// just before it would open model project `modelIndex` when this says so.
         std::function<bool(int modelIndex)> startedAheadEnds;
+        /// A real process ends right after it opened its document when this says so.
+        std::function<bool()> endsOnceOpen;
+        /// The program cannot be started: the message a start that fails shows, then the stop.
+        QString startFails;
         std::function<bool()> abortRequested;
         int measuredBands = -1;          ///< measured ratios and coherences from band 0 up to this; -1 all
         double measuredPlates = 1.0;     ///< measured total DLF of a plate over its calculated one; 1: not measured

@@ -44,12 +44,15 @@ bool RunLevelDialog(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets, C
     auto rules = std::make_shared<CDlgSetLevelToCalc>(std::move(dialog.Rules()));
     choice.apply = [rules] { rules->Ok(); };
     // A run that committed nothing leaves the project as it was before OK; after any other the
-    // SYSTEMs whose kept results no run replaced count as calculated again.
+    // results OK cleared that the run did not calculate again come back, and the SYSTEMs whose
+    // kept results no run replaced count as calculated again.
     choice.afterRun = [rules](bool unchanged) {
-        if (unchanged)
+        if (unchanged) {
             rules->Revert();
-        else
-            rules->RestoreUntouchedLevels();
+            return;
+        }
+        rules->RestoreUnreplaced();
+        rules->RestoreUntouchedLevels();
     };
     return true;
 }
@@ -172,12 +175,16 @@ void CSummaryCommands::OnCalculateEtls(CSummaryDoc& doc, QWidget* parent)
     if (!acoustic)
         request.sources.RemoveAll();
     const CHarloCalculation::Result result = Engine()(request, parent);
+    // A run that did what it was asked without committing anything (every result was there)
+    // keeps the levels chosen; any other that committed nothing gives back all OK changed.
+    const bool givesBack = result.unchanged && !result.ok;
     if (choice.afterRun)
-        choice.afterRun(result.unchanged);
+        choice.afterRun(givesBack);
     CHarloApp* app = CHarloApp::Current();
     // The engine saved what it committed; the command saves the project as it stands now, with
-    // the levels given back, also after a run that committed only part of its work.
-    if ((result.ok || !result.unchanged) && app) {
+    // the levels and results given back, also after a run that committed only part of its work.
+    // One that committed nothing leaves the file as it was.
+    if (!givesBack && app) {
         if (CHarloDoc* harloDoc = app->GetHarloDoc(); harloDoc && !harloDoc->GetPathName().isEmpty())
             harloDoc->AutoSave();
     }
