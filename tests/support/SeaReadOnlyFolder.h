@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -20,12 +23,19 @@ public:
     {
         if (::geteuid() != 0)
             return;
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            m_unusable = true; // root without the right to mount: nothing would keep root out
+        // Root without the right to mount (a chroot, an unprivileged container): nothing would
+        // keep root out of the folder.
+        if (::unshare(CLONE_NEWNS) != 0) {
+            Refuse("unshare(CLONE_NEWNS)");
+            return;
+        }
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            Refuse("making / private");
             return;
         }
         m_mounted = ::mount("tmpfs", Encoded().constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") == 0;
-        m_unusable = !m_mounted;
+        if (!m_mounted)
+            Refuse("mounting a tmpfs");
     }
     ~CReadOnlyFolder()
     {
@@ -39,6 +49,13 @@ public:
 
     /// False when no folder could be made read-only for this process.
     bool IsValid() const { return m_dir.isValid() && !m_unusable; }
+    /// Why not, for a test that skips where no read-only media can be had.
+    QString WhyNot() const
+    {
+        if (!m_dir.isValid())
+            return QStringLiteral("no temporary folder could be made");
+        return m_why;
+    }
     QString Path(const QString& name) const { return m_dir.filePath(name); }
     /// Copies a file in, before MakeReadOnly.
     bool Put(const QString& source, const QString& name) const { return QFile::copy(source, Path(name)); }
@@ -55,8 +72,17 @@ public:
 
 private:
     QByteArray Encoded() const { return QFile::encodeName(m_dir.path()); }
+    void Refuse(const char* step)
+    {
+        const int error = errno;
+        m_unusable = true;
+        m_why = QStringLiteral("no read-only folder can be made here: this process runs as root, whom only a "
+                               "read-only mount keeps out, and %1 was refused (%2), as in a chroot or a container")
+                    .arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(error)));
+    }
 
     QTemporaryDir m_dir;
     bool m_mounted = false;
     bool m_unusable = false;
+    QString m_why;
 };

@@ -8,6 +8,7 @@
 #include "SeaPptxTables.h"
 
 #include "SeaFullDisk.h"
+#include "SeaLibreOffice.h"
 
 #include <gtest/gtest.h>
 
@@ -205,11 +206,58 @@ TEST(PresentationFile, AFullDiskFailsTheWriteAndKeepsTheOldReport)
     EXPECT_EQ(disk.Files(), QStringList{QStringLiteral("report.pptx")});
 }
 
+// Which LibreOffice can open the report: Calc alone (no Impress) cannot, and the test that opens
+// it skips there instead of failing.
+TEST(PresentationFile, LibreOfficeWithoutImpressIsToldApart)
+{
+    struct Case {
+        const char* name;
+        QStringList files;   ///< made in the installation, the program folder's parent
+        const char* link;    ///< a link to program/soffice used as the program, or none
+        bool impress;
+    };
+    const Case cases[] = {
+        {"as LibreOffice installs it", {"program/soffice", "share/registry/impress.xcd", "share/registry/calc.xcd"}, nullptr, true},
+        {"Debian, through /usr/bin", {"program/soffice", "share/.registry/impress.xcd"}, "bin/soffice", true},
+        {"Debian with Calc only", {"program/soffice", "share/.registry/calc.xcd", "share/.registry/draw.xcd"},
+         "bin/soffice", false},
+        {"no registrations", {"program/soffice"}, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        for (const QString& name : c.files) {
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QFileInfo(name).path()));
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+            file.close();
+            ASSERT_TRUE(file.setPermissions(file.permissions() | QFile::ExeOwner));
+        }
+        QString program = dir.filePath(QStringLiteral("program/soffice"));
+        if (c.link) {
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("bin")));
+            ASSERT_TRUE(QFile::link(program, dir.filePath(QLatin1String(c.link))));
+            program = dir.filePath(QLatin1String(c.link));
+        }
+        const SeaLibreOffice office = FindLibreOfficeImpress(program);
+        EXPECT_EQ(office.program, program);
+        EXPECT_EQ(office.whyNot.isEmpty(), c.impress) << office.whyNot.toStdString();
+        if (!c.impress)
+            EXPECT_TRUE(office.whyNot.contains(QStringLiteral("no Impress"))) << office.whyNot.toStdString();
+    }
+    const SeaLibreOffice none = FindLibreOfficeImpress(QStringLiteral("/no/such/folder/soffice"));
+    EXPECT_TRUE(none.program.isEmpty());
+    EXPECT_TRUE(none.whyNot.contains(QStringLiteral("not installed"))) << none.whyNot.toStdString();
+}
+
 TEST(PresentationFile, LibreOfficeOpensTheReportAndAWorkbook)
 {
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (office.isEmpty())
-        GTEST_SKIP() << "LibreOffice (soffice, Debian package libreoffice-impress) is not installed";
+    const SeaLibreOffice found = FindLibreOfficeImpress();
+    if (!found.whyNot.isEmpty())
+        GTEST_SKIP() << found.whyNot.toStdString();
+    const QString office = found.program;
     QTemporaryDir dir;
     ASSERT_TRUE(CPptxWriter::Write(Sample(), dir.filePath(QStringLiteral("report.pptx")), nullptr));
     auto book = CWorkbook::CreateNew();

@@ -188,7 +188,8 @@ TEST_F(FileFailureReasonsTest, ARefusedDataFileOrWorkbookSaysWhy)
 TEST_F(FileFailureReasonsTest, AWorkbookOnReadOnlyMediaIsImported)
 {
     CReadOnlyFolder media;
-    ASSERT_TRUE(media.IsValid());
+    if (!media.IsValid())
+        GTEST_SKIP() << media.WhyNot().toStdString();
     const QString book = m_dir.filePath(QStringLiteral("p1.xlsx"));
     ASSERT_TRUE(Call(m_model, "ExportData", DISPATCH_METHOD, {book, QStringLiteral("P1")}).toBool());
     ASSERT_TRUE(media.Put(book, QStringLiteral("p1.xlsx")));

@@ -18,6 +18,11 @@
 #include "automation/CDispatch.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "core/CMirelData.h"
+#include "element/CZoFunc.h"
+#include "etl/CEtlCalc.h"
 #include "etl/CEtlCalcCommand.h"
 #include "etl/ui/CDlgSetLevelToCalcWnd.h"
 #include "etl/ui/EtlWindows.h"
@@ -30,6 +35,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <csignal>
+#include <map>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -76,13 +84,13 @@ protected:
     QString Path(const QString& name) const { return m_dir.filePath(name); }
     CMainFrame& Frame() { return *m_app->GetMainFrame(); }
     CHarloProject* Project() { return m_app->GetHarloDoc() ? m_app->GetHarloDoc()->GetProject() : nullptr; }
-    /// The open acoustic summary window, null when none.
-    CSummaryFrame* SummaryFrame() const
+    /// The open summary window of the kind (2 acoustic, 1 structural), null when none.
+    CSummaryFrame* SummaryFrame(int kind = 2) const
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList()) {
             auto* f = qobject_cast<CSummaryFrame*>(w);
-            if (f && f->GetSummaryDoc().GetKind() == 2)
+            if (f && f->GetSummaryDoc().GetKind() == kind)
                 return f;
         }
         return nullptr;
@@ -120,12 +128,12 @@ protected:
         s_calculated = kept.release();
     }
 
-    CSummaryFrame* ShowSummary()
+    CSummaryFrame* ShowSummary(int kind = 2)
     {
-        if (CSummaryFrame* open = SummaryFrame())
+        if (CSummaryFrame* open = SummaryFrame(kind))
             return open;
-        EXPECT_TRUE(Frame().Commands().Execute(HarloCmd::ShowSummary));
-        return SummaryFrame();
+        EXPECT_TRUE(Frame().Commands().Execute(kind == 2 ? HarloCmd::ShowSummary : HarloCmd::ShowSummarySt));
+        return SummaryFrame(kind);
     }
 
     /// "Calculate ETLs": `choose` ticks in the level dialog, OK, the long run confirmed.
@@ -184,6 +192,74 @@ protected:
         for (int r = 3; r < grid->rowCount(); ++r)
             out << grid->item(r, 1)->text() + QLatin1Char('=') + grid->item(r, column + 2)->text();
         return out;
+    }
+
+    /// Every result of the model's SYSTEMs of the kind, enabled or not, by path: the band
+    /// functions, the TL/IL/absorption results ("L5:") and each SYSTEM's level ("level:").
+    std::map<QString, std::vector<double>> Results(int kind)
+    {
+        std::map<QString, std::vector<double>> out;
+        std::function<void(const CMElement*, const QString&)> walk = [&](const CMElement* e, const QString& path) {
+            for (const CMElement* child : e->GetChildren()) {
+                const QString p = path + QLatin1Char('/') + child->GetName();
+                if (const auto* f = DynamicDowncast<CZoFunc>(child))
+                    out[p] = f->GetValues();
+                if (const auto* m = dynamic_cast<const CMirelData*>(child)) {
+                    std::vector<double>& values = out[QStringLiteral("L5:") + p];
+                    for (int b = 0; b < m->GetBandCount(); ++b)
+                        values.push_back(m->GetValue(b));
+                }
+                walk(child, p);
+            }
+        };
+        const CHarloSystemGroup* group = Project()->GetModel(kModel)->GetSystemGroup(kind);
+        for (int i = 0; group && i < group->GetSystemCount(); ++i) {
+            const CHarloSystem* system = group->GetSystem(i);
+            out[QStringLiteral("level:") + system->GetName()] = {double(system->GetCalculatedLevel())};
+            walk(system, system->GetName());
+        }
+        return out;
+    }
+
+    /// Only the named SYSTEMs of the kind take part, and the file says so.
+    void Narrow(int kind, const QStringList& names)
+    {
+        CHarloSystemGroup* group = Project()->GetModel(kModel)->GetSystemGroup(kind);
+        ASSERT_NE(group, nullptr);
+        int kept = 0;
+        for (int i = 0; i < group->GetSystemCount(); ++i) {
+            const bool keep = names.contains(group->GetSystem(i)->GetName());
+            kept += keep ? 1 : 0;
+            group->GetSystem(i)->SetEnabled(keep ? 1 : 0);
+        }
+        ASSERT_EQ(kept, names.size());
+        ASSERT_TRUE(m_app->GetHarloDoc()->AutoSave());
+    }
+
+    /// Closes the project and opens it again, from the files of `folder` when one is given.
+    void Reopen(const QString& folder)
+    {
+        for (int kind : {1, 2}) {
+            if (CSummaryFrame* open = SummaryFrame(kind))
+                open->close();
+        }
+        m_app->CloseMainDocument();
+        if (!folder.isEmpty()) {
+            for (const char* name : kFiles) {
+                QFile::remove(Path(QLatin1String(name)));
+                ASSERT_TRUE(QFile::copy(folder + QLatin1Char('/') + QLatin1String(name), Path(QLatin1String(name))))
+                    << name;
+            }
+        }
+        ASSERT_NE(m_app->OpenDocumentFile(m_project), nullptr);
+        for (int m = 0; m < Project()->GetModelCount(); ++m)
+            Project()->GetModel(m)->SetCalcCheck(m == kModel);
+    }
+
+    QByteArray FileBytes() const
+    {
+        QFile file(m_project);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QByteArray Snapshot()
@@ -320,6 +396,141 @@ TEST_F(SummaryRecalculationTest, AfterAFailedOrCancelledRunTheSheetWorksAndTheWi
     expectCommands("after a cancelled run");
     EXPECT_EQ(Text(Statuses()), Text(kAllCalculated));
     EXPECT_EQ(Text(Column()), Text(before));
+}
+
+
+// A recalculation through the level dialog that fails gives back what the dialog's OK cleared
+// and the run did not calculate again, in the project and in its file: one that committed
+// nothing leaves the file as it was; one that committed part of its work keeps the SYSTEM that
+// failed as it was. Every way a run fails, for each kind, under several sets of boxes.
+TEST_F(SummaryRecalculationTest, AFailedRecalculationLosesNothingItDidNotReplace)
+{
+    enum class Fault { MissingInputFile, ProgramCannotStart, ProgramDies, RefusedItem };
+    struct Kind {
+        int kind;
+        QStringList systems; ///< the SYSTEMs that take part; the last one fails where one item does
+        int inputList;       ///< the subsystem list of the failing SYSTEM's source
+        const char* source;  ///< that source, made no input of the model for a refused item
+    };
+    const Kind kinds[] = {
+        {2, {QStringLiteral("Windscreen"), QStringLiteral("Roof")}, 2, "Exterior roof"},
+        {1, {QStringLiteral("Dash"), QStringLiteral("Floor")}, 1, "Floor front-L"},
+    };
+    // Check All ticks every level box.
+    const std::vector<std::vector<int>> boxSets = {
+        {CDlgSetLevelToCalc::kL2}, {CDlgSetLevelToCalc::kL3}, {1003, CDlgSetLevelToCalc::kL2}};
+    const Fault faults[] = {Fault::MissingInputFile, Fault::ProgramCannotStart, Fault::ProgramDies, Fault::RefusedItem};
+    const char* const faultNames[] = {"missing input file", "model program cannot start", "model program dies",
+                                      "refused item"};
+
+    OpenCalculated();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.kind == 2 ? "acoustic" : "structural");
+        // The model calculated (to level 5 acoustic, 4 structural) on the SYSTEMs that take part.
+        QTemporaryDir prepared;
+        ASSERT_TRUE(prepared.isValid());
+        Reopen(s_calculated->path());
+        Narrow(k.kind, k.systems);
+        ASSERT_FALSE(HasFatalFailure());
+        if (k.kind == 1) {
+            Calculate(ShowSummary(1), [](CDlgSetLevelToCalcWnd* dialog) {
+                dialog->findChild<QCheckBox*>(QStringLiteral("Check1003"))->click();
+                Tick(dialog, CDlgSetLevelToCalc::kL2);
+            });
+            ASSERT_EQ(m_ui->messages, QStringList{QStringLiteral("Process is complete.")});
+        }
+        for (const char* name : kFiles)
+            ASSERT_TRUE(QFile::copy(Path(QLatin1String(name)), prepared.filePath(QLatin1String(name)))) << name;
+        const QString failing = k.systems.last();
+
+        for (size_t f = 0; f < std::size(faults); ++f) {
+            for (const std::vector<int>& boxes : boxSets) {
+                const Fault fault = faults[f];
+                // Only the target SPLs read the input file: To L3 alone goes on from them.
+                if (fault == Fault::MissingInputFile && boxes.back() != CDlgSetLevelToCalc::kL2)
+                    continue;
+                QString ticked;
+                for (int b : boxes)
+                    ticked += QLatin1Char(' ') + QString::number(b);
+                SCOPED_TRACE(std::string(faultNames[f]) + ", boxes" + ticked.toStdString());
+                Reopen(prepared.path());
+                ASSERT_FALSE(HasFatalFailure());
+                const std::map<QString, std::vector<double>> before = Results(k.kind);
+                ASSERT_EQ(before.at(QStringLiteral("level:") + failing).front(), k.kind == 2 ? 5.0 : 4.0);
+                const QByteArray file = FileBytes();
+
+                switch (fault) {
+                case Fault::MissingInputFile:
+                    ASSERT_TRUE(QFile::remove(Path(QStringLiteral("sample-car-input.txt"))));
+                    break;
+                case Fault::ProgramCannotStart:
+                    UseRevo(Path(QStringLiteral("no-such-program")));
+                    break;
+                case Fault::ProgramDies:
+                    CEtlCalc::SetItemStartedHook([failing](const QString& label, int64_t pid) {
+                        if (pid <= 0 || !label.contains(QStringLiteral("SYSTEM [%1]").arg(failing)))
+                            return;
+                        ::kill(pid_t(pid), SIGKILL);
+                        siginfo_t info{};
+                        ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT); // ended, left to its owner
+                    });
+                    break;
+                case Fault::RefusedItem: {
+                    TagSubsystemList& list = Project()->GetModel(kModel)->GetSubsystemList(k.inputList);
+                    bool found = false;
+                    for (int i = 0; i < list.GetSize(); ++i) {
+                        if (list.GetAt(i)->strName == QLatin1String(k.source)) {
+                            list.GetAt(i)->nInput = 0;
+                            found = true;
+                        }
+                    }
+                    ASSERT_TRUE(found) << k.source;
+                    break;
+                }
+                }
+                Calculate(ShowSummary(k.kind), [&boxes](CDlgSetLevelToCalcWnd* dialog) {
+                    for (int b : boxes) {
+                        if (b == 1003)
+                            dialog->findChild<QCheckBox*>(QStringLiteral("Check1003"))->click();
+                        else
+                            Tick(dialog, b);
+                    }
+                });
+                CEtlCalc::SetItemStartedHook(nullptr);
+                UseRevo(QStringLiteral(REVO_PROGRAM));
+                QFile::copy(prepared.filePath(QStringLiteral("sample-car-input.txt")), Path(QStringLiteral("sample-car-input.txt")));
+
+                ASSERT_FALSE(m_ui->messages.isEmpty());
+                const QString last = m_ui->messages.last();
+                EXPECT_TRUE(last.startsWith(QStringLiteral("Process is failed."))) << last.toStdString();
+                if (fault == Fault::ProgramCannotStart)
+                    EXPECT_TRUE(last.contains(QStringLiteral("no-such-program"))) << last.toStdString();
+                // What the failing SYSTEM had; all of it where the run failed as a whole.
+                const bool whole = fault == Fault::MissingInputFile || fault == Fault::ProgramCannotStart;
+                const auto expectKept = [&](const char* where) {
+                    const std::map<QString, std::vector<double>> after = Results(k.kind);
+                    for (const auto& [path, values] : before) {
+                        const QString system = path.section(QLatin1Char('/'), 0, 0).section(QLatin1Char(':'), -1);
+                        if (!whole && system != failing)
+                            continue;
+                        const auto it = after.find(path);
+                        if (it == after.end())
+                            ADD_FAILURE() << where << ": lost " << path.toStdString();
+                        else
+                            EXPECT_EQ(it->second, values) << where << ": " << path.toStdString();
+                    }
+                };
+                expectKept("in the project");
+                if (whole)
+                    EXPECT_TRUE(FileBytes() == file) << "the file was written";
+                // The file read back.
+                Reopen(QString());
+                ASSERT_FALSE(HasFatalFailure());
+                expectKept("in the file");
+            }
+        }
+    }
 }
 
 } // namespace
