@@ -238,7 +238,8 @@ void CDlgSetLevelToCalc::RestoreUnreplaced()
     for (ModelState& state : m_before) {
         // A pair cell the run did not write (its target SPLs failed) gets its former level.
         LevelMatrix& pairs = state.model->GetLevelMatrix();
-        for (int t = 0; t < pairs.GetSize() && t < state.pairLevels.GetSize() && t < state.clearedPairLevels.GetSize(); ++t) {
+        for (int t = 0; t < pairs.GetSize() && t < state.pairLevels.GetSize() && t < state.clearedPairLevels.GetSize();
+             ++t) {
             for (int c = 0; c < pairs[t].GetSize() && c < state.pairLevels[t].GetSize()
                  && c < state.clearedPairLevels[t].GetSize(); ++c) {
                 if (pairs[t][c] == state.clearedPairLevels[t][c])

@@ -217,7 +217,10 @@ TEST(PresentationFile, LibreOfficeWithoutImpressIsToldApart)
         bool impress;
     };
     const Case cases[] = {
-        {"as LibreOffice installs it", {"program/soffice", "share/registry/impress.xcd", "share/registry/calc.xcd"}, nullptr, true},
+        {"as LibreOffice installs it",
+         {"program/soffice", "share/registry/impress.xcd", "share/registry/calc.xcd"},
+         nullptr,
+         true},
         {"Debian, through /usr/bin", {"program/soffice", "share/.registry/impress.xcd"}, "bin/soffice", true},
         {"Debian with Calc only", {"program/soffice", "share/.registry/calc.xcd", "share/.registry/draw.xcd"},
          "bin/soffice", false},

@@ -499,7 +499,8 @@ TEST_F(SummaryRecalculationTest, AFailedRecalculationLosesNothingItDidNotReplace
                 });
                 CEtlCalc::SetItemStartedHook(nullptr);
                 UseRevo(QStringLiteral(REVO_PROGRAM));
-                QFile::copy(prepared.filePath(QStringLiteral("sample-car-input.txt")), Path(QStringLiteral("sample-car-input.txt")));
+                QFile::copy(prepared.filePath(QStringLiteral("sample-car-input.txt")),
+                            Path(QStringLiteral("sample-car-input.txt")));
 
                 ASSERT_FALSE(m_ui->messages.isEmpty());
                 const QString last = m_ui->messages.last();
