@@ -1,0 +1,564 @@
+#include "CUiMonkey.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <cstdio>
+
+namespace {
+
+// A tick every 40 ms: quick enough to open a dialog while a script's call is on its way, slow
+// enough that a window has painted before the next step.
+constexpr int kTickMs = 40;
+// A call still unanswered after this many ticks (60 s) most likely waits for a dialog that was
+// open when it went: the campaign then answers that dialog too, as a user would in the end.
+constexpr int kPatientTicks = 1500;
+// Steps nested in modal loops deeper than this only close what is open, so the loops unwind.
+constexpr int kMaxDepth = 6;
+
+QString Plain(QString text)
+{
+    return text.remove(QLatin1Char('&')).split(QLatin1Char('\t')).constFirst().trimmed();
+}
+
+bool Usable(const QWidget* w)
+{
+    return w && w->isVisible() && w->isEnabled();
+}
+
+} // namespace
+
+CUiMonkey::CUiMonkey(Options options) : m_options(std::move(options)), m_random(m_options.seed)
+{
+    const QString service = QStringLiteral("com.vornhalworks.%1.p%2")
+                                .arg(m_options.className).arg(QCoreApplication::applicationPid());
+    m_script = std::make_unique<CScriptCaller>(service);
+    // The program opens its document first.
+    QTimer::singleShot(3000, this, [this] {
+        Log(QStringLiteral("start, seed %1, %2 steps").arg(m_options.seed).arg(m_options.steps));
+        Tick();
+    });
+}
+
+CUiMonkey::~CUiMonkey() = default;
+
+void CUiMonkey::Log(const QString& what)
+{
+    std::fprintf(stderr, "campaign: step %d: %s\n", m_step, qPrintable(what));
+    std::fflush(stderr);
+}
+
+int CUiMonkey::Pick(int count)
+{
+    return count <= 1 ? 0 : std::uniform_int_distribution<int>(0, count - 1)(m_random);
+}
+
+bool CUiMonkey::Chance(double p)
+{
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_random) < p;
+}
+
+QString CUiMonkey::Describe(const QWidget* w) const
+{
+    if (!w)
+        return QStringLiteral("(none)");
+    QString title = w->window()->windowTitle();
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->window()->metaObject()->className()), title);
+}
+
+void CUiMonkey::Tick()
+{
+    if (m_stopped)
+        return;
+    // Ticks come in every event loop, modal ones included: that is where a user acts as well. A
+    // timer is not fired again while its own handler runs, so each tick is a timer of its own,
+    // set before the step that may open a modal loop.
+    QTimer::singleShot(kTickMs, this, [this] { Tick(); });
+    ++m_depth;
+    Step();
+    --m_depth;
+}
+
+void CUiMonkey::Step()
+{
+    if (!m_script)
+        return;
+    if (m_script->Pending()) {
+        // The call is served in whatever loop runs; a dialog it opens is answered, the ones that
+        // were open when it went stay as they are until it returns.
+        AnswerOpen(++m_pendingTicks < kPatientTicks);
+        return;
+    }
+    m_pendingTicks = 0;
+    if (m_ending || m_depth > kMaxDepth) {
+        if (!AnswerOpen(false) && m_ending && m_depth == 1)
+            End();
+        return;
+    }
+    if (m_step >= m_options.steps) {
+        m_ending = true;
+        Log(QStringLiteral("ending: closing what is open"));
+        return;
+    }
+    ++m_step;
+    if (AnswerOpen(false))
+        return;
+    const int roll = Pick(100);
+    if (roll < 32)
+        RunMenuCommand();
+    else if (roll < 47)
+        ScriptCall();
+    else if (roll < 92) {
+        // A window the user works in: the active one, else any shown.
+        std::vector<QWidget*> windows;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (Usable(top))
+                windows.push_back(top);
+        for (QMdiArea* area : MainWindow() ? MainWindow()->findChildren<QMdiArea*>() : QList<QMdiArea*>())
+            for (QMdiSubWindow* sub : area->subWindowList())
+                if (Usable(sub))
+                    windows.push_back(sub);
+        if (windows.empty())
+            return;
+        QWidget* w = windows[Pick(int(windows.size()))];
+        ActIn(w, Describe(w) + (qobject_cast<QMdiSubWindow*>(w) ? QStringLiteral(" window \"%1\"").arg(w->windowTitle()) : QString()));
+    } else
+        CloseSomeWindow();
+}
+
+bool CUiMonkey::AnswerOpen(bool onlyNew)
+{
+    auto known = [&](QWidget* w) {
+        if (!onlyNew)
+            return false;
+        for (const QPointer<QWidget>& p : m_openAtCall)
+            if (p == w)
+                return true;
+        return false;
+    };
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        if (known(menu))
+            return false;
+        AnswerPopup(menu);
+        return true;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || known(modal))
+        return false;
+    AnswerModal(modal);
+    return true;
+}
+
+void CUiMonkey::AnswerPopup(QMenu* menu)
+{
+    std::vector<QAction*> actions;
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && a->isEnabled() && !a->isSeparator() && !a->menu())
+            actions.push_back(a);
+    if (actions.empty() || m_ending || Chance(0.2)) {
+        Log(QStringLiteral("context menu closed"));
+        menu->close();
+        return;
+    }
+    QAction* a = actions[Pick(int(actions.size()))];
+    Log(QStringLiteral("context menu: %1").arg(Plain(a->text())));
+    // As a user picks it: the menu closes and its loop returns the command.
+    menu->setActiveAction(a);
+    QTest::keyClick(menu, Qt::Key_Return);
+}
+
+void CUiMonkey::AnswerModal(QWidget* modal)
+{
+    if (qobject_cast<QFileDialog*>(modal)) {
+        AnswerFileDialog(modal);
+        return;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        const QList<QAbstractButton*> buttons = box->buttons();
+        QAbstractButton* b = nullptr;
+        if (m_ending || m_depth > kMaxDepth)
+            b = box->escapeButton() ? box->escapeButton() : static_cast<QAbstractButton*>(box->defaultButton());
+        if (!b && !buttons.isEmpty())
+            b = buttons[Pick(int(buttons.size()))];
+        Log(QStringLiteral("message \"%1\": %2").arg(box->text().left(120).simplified(), b ? Plain(b->text()) : QStringLiteral("closed")));
+        if (b)
+            b->click();
+        else
+            box->reject();
+        return;
+    }
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    if (dialog && (m_ending || m_depth > kMaxDepth || Chance(0.12))) {
+        Log(QStringLiteral("%1 left with Escape").arg(Describe(modal)));
+        dialog->reject();
+        return;
+    }
+    if (!dialog && (m_ending || m_depth > kMaxDepth)) {
+        Log(QStringLiteral("%1 closed").arg(Describe(modal)));
+        modal->close();
+        return;
+    }
+    ActIn(modal, Describe(modal));
+}
+
+void CUiMonkey::AnswerFileDialog(QWidget* w)
+{
+    auto* dialog = static_cast<QFileDialog*>(w);
+    if (m_ending || m_depth > kMaxDepth || Chance(0.7)) {
+        Log(QStringLiteral("file dialog \"%1\": Cancel").arg(dialog->windowTitle()));
+        dialog->reject();
+        return;
+    }
+    QString file;
+    if (dialog->acceptMode() == QFileDialog::AcceptSave) {
+        file = QDir(m_options.folder).filePath(QStringLiteral("campaign-%1-%2").arg(m_options.seed).arg(m_step));
+    } else {
+        const QStringList files = QDir(m_options.folder).entryList(QDir::Files, QDir::Name);
+        if (!files.isEmpty())
+            file = QDir(m_options.folder).filePath(files[Pick(int(files.size()))]);
+    }
+    Log(QStringLiteral("file dialog \"%1\": %2").arg(dialog->windowTitle(), file));
+    dialog->selectFile(file);
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+void CUiMonkey::ActIn(QWidget* root, const QString& where)
+{
+    std::vector<QAbstractButton*> buttons;
+    std::vector<QAbstractItemView*> views;
+    std::vector<QComboBox*> combos;
+    std::vector<QWidget*> edits;
+    std::vector<QTabBar*> tabs;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || !w->isEnabled())
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            buttons.push_back(b);
+        else if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+            if (v->model() && v->model()->rowCount() > 0)
+                views.push_back(v);
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            if (c->count() > 0)
+                combos.push_back(c);
+        } else if (auto* t = qobject_cast<QTabBar*>(w)) {
+            if (t->count() > 1)
+                tabs.push_back(t);
+        } else if (qobject_cast<QAbstractSpinBox*>(w))
+            edits.push_back(w);
+        else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (!e->isReadOnly() && !qobject_cast<QAbstractSpinBox*>(e->parentWidget()) &&
+                !qobject_cast<QComboBox*>(e->parentWidget()))
+                edits.push_back(e);
+        }
+    }
+    // Weights: what a user does most in these windows.
+    const int weights[5] = {buttons.empty() ? 0 : 30, views.empty() ? 0 : 40, combos.empty() ? 0 : 12,
+                            edits.empty() ? 0 : 10, tabs.empty() ? 0 : 8};
+    const int total = weights[0] + weights[1] + weights[2] + weights[3] + weights[4];
+    if (total == 0) {
+        Log(QStringLiteral("nothing to do in %1").arg(where));
+        return;
+    }
+    int roll = Pick(total);
+    int kind = 0;
+    while (roll >= weights[kind])
+        roll -= weights[kind++];
+
+    switch (kind) {
+    case 0: {
+        QAbstractButton* b = buttons[Pick(int(buttons.size()))];
+        Log(QStringLiteral("click \"%1\" (%2) in %3").arg(Plain(b->text()), QString::fromLatin1(b->metaObject()->className()), where));
+        b->click();
+        break;
+    }
+    case 1: {
+        QAbstractItemView* v = views[Pick(int(views.size()))];
+        QAbstractItemModel* model = v->model();
+        QModelIndex index = model->index(Pick(model->rowCount()), 0);
+        // Into a tree, a level or two, as a user opens its branches.
+        auto* tree = qobject_cast<QTreeView*>(v);
+        for (int level = 0; tree && level < 3 && model->rowCount(index) > 0 && Chance(0.6); ++level) {
+            tree->expand(index);
+            index = model->index(Pick(model->rowCount(index)), 0, index);
+        }
+        if (!tree && model->columnCount() > 1)
+            index = model->index(index.row(), Pick(model->columnCount()));
+        if (!index.isValid())
+            return;
+        v->scrollTo(index);
+        const QRect rect = v->visualRect(index);
+        if (!rect.isValid())
+            return;
+        const QString item = index.data().toString().left(60);
+        const int act = Pick(10);
+        if (act < 4) {
+            Log(QStringLiteral("click item \"%1\" in %2").arg(item, where));
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rect.center());
+        } else if (act < 8) {
+            Log(QStringLiteral("double-click item \"%1\" in %2").arg(item, where));
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rect.center());
+            if (v && v->viewport())
+                QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, rect.center());
+        } else {
+            Log(QStringLiteral("context menu of item \"%1\" in %2").arg(item, where));
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rect.center());
+            if (v && v->viewport()) {
+                QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(), v->viewport()->mapToGlobal(rect.center()));
+                QApplication::sendEvent(v->viewport(), &event);
+            }
+        }
+        break;
+    }
+    case 2: {
+        QComboBox* c = combos[Pick(int(combos.size()))];
+        const int i = Pick(c->count());
+        Log(QStringLiteral("choose \"%1\" in a list of %2").arg(c->itemText(i), where));
+        c->setCurrentIndex(i);
+        // What a user's choice sends besides the change.
+        QMetaObject::invokeMethod(c, "activated", Q_ARG(int, i));
+        if (c)
+            QMetaObject::invokeMethod(c, "textActivated", Q_ARG(QString, c->itemText(i)));
+        break;
+    }
+    case 3: {
+        QWidget* e = edits[Pick(int(edits.size()))];
+        static const char* const kTexts[] = {"0", "1", "2.5", "-1", "100000", "1e-9", "abc", ""};
+        const QString text = QString::fromLatin1(kTexts[Pick(int(std::size(kTexts)))]);
+        if (auto* spin = qobject_cast<QSpinBox*>(e)) {
+            const int value = spin->minimum() + Pick(std::max(1, std::min(spin->maximum() - spin->minimum() + 1, 1000)));
+            Log(QStringLiteral("type %1 in a number box of %2").arg(value).arg(where));
+            spin->setValue(value);
+        } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(e)) {
+            const double value = dspin->minimum() + (dspin->maximum() - dspin->minimum()) * Pick(1001) / 1000.0;
+            Log(QStringLiteral("type %1 in a number box of %2").arg(value).arg(where));
+            dspin->setValue(value);
+        } else if (auto* line = qobject_cast<QLineEdit*>(e)) {
+            Log(QStringLiteral("type \"%1\" in a text box of %2").arg(text, where));
+            line->setText(text);
+            QMetaObject::invokeMethod(line, "editingFinished");
+        }
+        break;
+    }
+    default: {
+        QTabBar* t = tabs[Pick(int(tabs.size()))];
+        const int i = Pick(t->count());
+        Log(QStringLiteral("tab \"%1\" in %2").arg(Plain(t->tabText(i)), where));
+        t->setCurrentIndex(i);
+        break;
+    }
+    }
+}
+
+std::vector<QAction*> CUiMonkey::Commands(QMenu* menu, int depth)
+{
+    std::vector<QAction*> found;
+    // The programs fill and enable some menus as they open.
+    QMetaObject::invokeMethod(menu, "aboutToShow", Qt::DirectConnection);
+    const QRegularExpression skip(m_options.skip);
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible() || !a->isEnabled())
+            continue;
+        if (!m_options.skip.isEmpty() && skip.match(Plain(a->text())).hasMatch())
+            continue;
+        if (a->menu()) {
+            if (depth < 3)
+                for (QAction* sub : Commands(a->menu(), depth + 1))
+                    found.push_back(sub);
+        } else
+            found.push_back(a);
+    }
+    QMetaObject::invokeMethod(menu, "aboutToHide", Qt::DirectConnection);
+    return found;
+}
+
+QWidget* CUiMonkey::MainWindow() const
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) && top->isVisible() && top->findChild<QMenuBar*>())
+            return top;
+    return nullptr;
+}
+
+void CUiMonkey::RunMenuCommand()
+{
+    QWidget* main = MainWindow();
+    auto* bar = main ? main->findChild<QMenuBar*>() : nullptr;
+    if (!bar)
+        return;
+    std::vector<QAction*> commands;
+    for (QAction* top : bar->actions())
+        if (top->menu() && top->isVisible() && top->isEnabled())
+            for (QAction* a : Commands(top->menu(), 1))
+                commands.push_back(a);
+    if (commands.empty())
+        return;
+    QAction* a = commands[Pick(int(commands.size()))];
+    QString path = Plain(a->text());
+    for (QObject* p = a->parent(); qobject_cast<QMenu*>(p); p = p->parent())
+        path = Plain(static_cast<QMenu*>(p)->title()) + QStringLiteral(" > ") + path;
+    Log(QStringLiteral("menu %1").arg(path));
+    a->trigger();
+}
+
+void CUiMonkey::CloseSomeWindow()
+{
+    std::vector<QWidget*> windows;
+    QWidget* main = MainWindow();
+    if (main)
+        for (QMdiArea* area : main->findChildren<QMdiArea*>())
+            for (QMdiSubWindow* sub : area->subWindowList())
+                if (sub->isVisible())
+                    windows.push_back(sub);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != main && top->isVisible() && !top->isModal() && !qobject_cast<QMenu*>(top) &&
+            top->isWindow() && !top->windowTitle().isEmpty())
+            windows.push_back(top);
+    if (windows.empty())
+        return;
+    QWidget* w = windows[Pick(int(windows.size()))];
+    Log(QStringLiteral("close window \"%1\" (%2)").arg(w->windowTitle(), QString::fromLatin1(w->metaObject()->className())));
+    if (auto* dialog = qobject_cast<QDialog*>(w))
+        dialog->reject();
+    else
+        w->close();
+}
+
+void CUiMonkey::ScriptCall()
+{
+    using C = CScriptCaller;
+    // Drawn here, on the program's thread, so a seed gives the same calls.
+    const int r1 = int(m_random() % 1000), r2 = int(m_random() % 1000);
+    const QString doc = m_options.document;
+    const QString folder = m_options.folder;
+    const int step = m_step;
+    QString what;
+    C::Job job;
+    if (m_options.className.startsWith(QLatin1String("Revo"))) {
+        static const char* const kKinds[] = {"reopen", "close", "open", "remove a result", "remove a child",
+                                             "remove a model project", "copy a model project", "clear CLF magnification",
+                                             "junction adjustment", "update analytical data", "viewer", "save"};
+        int kind = Pick(int(std::size(kKinds)));
+        if (m_closed && kind != 1)
+            kind = 2;
+        what = QString::fromLatin1(kKinds[kind]);
+        m_closed = kind == 1 ? true : (kind == 0 || kind == 2 ? false : m_closed);
+        job = [=](C& s) -> QString {
+            const QString app = QStringLiteral("/Application");
+            auto said = [&](const C::Reply& r) { return r.ok ? QStringLiteral("ok ") + r.value.toString() : r.error; };
+            if (kind == 0)
+                return what + QStringLiteral(": ") + said(s.Call(app, QStringLiteral("ReopenProjectDocument"), C::kMethod, {doc}));
+            if (kind == 1)
+                return what + QStringLiteral(": ") + said(s.Call(app, QStringLiteral("CloseProjectFile"), C::kMethod));
+            if (kind == 2)
+                return what + QStringLiteral(": ") + said(s.Call(app, QStringLiteral("OpenProjectDocument"), C::kMethod, {doc}));
+            const QString document = C::PathOf(s.Call(app, QStringLiteral("ProjectFile"), C::kGet));
+            const int count = s.Call(document, QStringLiteral("ModelProjectCount"), C::kGet).value.toInt();
+            if (document.isEmpty() || count <= 0)
+                return what + QStringLiteral(": no document");
+            const int k = r1 % count;
+            if (kind == 11)
+                return what + QStringLiteral(": ") + said(s.Call(document, QStringLiteral("Save"), C::kMethod));
+            if (kind == 5)
+                return what + QStringLiteral(" %1: ").arg(k) + said(s.Call(document, QStringLiteral("RemoveModelProject"), C::kMethod, {k}));
+            if (kind == 6)
+                return what + QStringLiteral(" %1: ").arg(k) +
+                       said(s.Call(document, QStringLiteral("CopyModelProject"), C::kMethod, {k, QStringLiteral("Campaign %1").arg(step), true}));
+            if (kind == 8) {
+                const QString file = QDir(folder).filePath(QStringLiteral("junctions-%1.xml").arg(step));
+                const C::Reply out = s.Call(document, QStringLiteral("ExportJunctionAdjustment"), C::kMethod, {k, file});
+                return what + QStringLiteral(" %1: export ").arg(k) + said(out) + QStringLiteral(", import ") +
+                       said(s.Call(document, QStringLiteral("ImportJunctionAdjustment"), C::kMethod, {k, file}));
+            }
+            if (kind == 9)
+                return what + QStringLiteral(" %1: ").arg(k) + said(s.Call(document, QStringLiteral("UpdateASEAData"), C::kMethod, {k}));
+            const QString model = C::PathOf(s.Call(document, QStringLiteral("ModelProject"), C::kGet, {k}));
+            if (kind == 7) {
+                const QString data = C::PathOf(s.Call(model, QStringLiteral("ASEAData"), C::kGet));
+                return what + QStringLiteral(" %1: ").arg(k) + said(s.Call(data, QStringLiteral("ClearClfMagData"), C::kMethod));
+            }
+            const int children = s.Call(model, QStringLiteral("ChildCount"), C::kGet).value.toInt();
+            std::vector<int> results;
+            for (int i = 0; i < children; ++i)
+                if (s.Call(C::PathOf(s.Call(model, QStringLiteral("Child"), C::kGet, {i})), QStringLiteral("ID"), C::kGet).value.toInt() == 51)
+                    results.push_back(i);
+            if (kind == 4) {
+                if (children <= 0)
+                    return what + QStringLiteral(": no child");
+                const int i = r2 % children;
+                return what + QStringLiteral(" %1 of model %2: ").arg(i).arg(k) +
+                       said(s.Call(model, QStringLiteral("Remove"), C::kMethod, {i, true}));
+            }
+            if (results.empty())
+                return what + QStringLiteral(": model %1 has no result").arg(k);
+            const int i = results[size_t(r2) % results.size()];
+            if (kind == 3)
+                return what + QStringLiteral(" %1 of model %2: ").arg(i).arg(k) +
+                       said(s.Call(model, QStringLiteral("Remove"), C::kMethod, {i, true}));
+            const QString result = C::PathOf(s.Call(model, QStringLiteral("Child"), C::kGet, {i}));
+            const QString target = s.Call(document, QStringLiteral("GetDefaultTargetSubsystem"), C::kMethod, {k}).value.toString();
+            return what + QStringLiteral(" of result %1 of model %2 (%3): ").arg(i).arg(k).arg(target) +
+                   said(s.Call(result, QStringLiteral("ShowOutputContributionWindow"), C::kMethod,
+                               {target, QVariant::fromValue<short>(0)}));
+        };
+    } else {
+        static const char* const kKinds[] = {"reopen", "close", "open", "save", "calculate"};
+        // A calculation takes minutes: one step in fifty.
+        int kind = Chance(0.06) ? 4 : Pick(4);
+        if (m_closed && kind != 1)
+            kind = 2;
+        what = QString::fromLatin1(kKinds[kind]);
+        m_closed = kind == 1 ? true : (kind == 0 || kind == 2 ? false : m_closed);
+        job = [=](C& s) -> QString {
+            const QString app = QStringLiteral("/Application");
+            auto said = [&](const C::Reply& r) { return r.ok ? QStringLiteral("ok ") + r.value.toString() : r.error; };
+            if (kind == 1)
+                return what + QStringLiteral(": ") + said(s.Call(app, QStringLiteral("CloseProjectFile"), C::kMethod));
+            if (kind == 0 || kind == 2)
+                return what + QStringLiteral(": ") + said(s.Call(app, QStringLiteral("OpenProjectFile"), C::kMethod, {doc}));
+            const QString document = C::PathOf(s.Call(app, QStringLiteral("ProjectFile"), C::kGet));
+            if (kind == 3)
+                return what + QStringLiteral(": ") + said(s.Call(document, QStringLiteral("Save"), C::kMethod));
+            return what + QStringLiteral(": ") +
+                   said(s.Call(document, QStringLiteral("CalculateEtls"), C::kMethod, {2, 2}, 1800000));
+        };
+    }
+    Log(QStringLiteral("script: %1").arg(what));
+    m_openAtCall.clear();
+    if (QWidget* popup = QApplication::activePopupWidget())
+        m_openAtCall.emplace_back(popup);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->isModal())
+            m_openAtCall.emplace_back(top);
+    m_script->Post(std::move(job));
+}
+
+void CUiMonkey::End()
+{
+    Log(QStringLiteral("end"));
+    m_stopped = true;
+    // The script's thread and bus connection go before the program's teardown starts.
+    m_script.reset();
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,69 @@
+// The window campaign's user: at every tick it does one thing a user could do in the program's
+// windows (a menu command, a click, a double-click or a context menu in a tree, a choice in a
+// list, a value typed, a dialog answered or closed), or has the script make one automation call
+// that deletes, replaces, reopens or closes what the windows show. Every step is printed before it
+// is done, so the steps before a sanitizer report can be read, and the choices come from one seed.
+#pragma once
+
+#include "CScriptCaller.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+class CUiMonkey : public QObject
+{
+public:
+    struct Options
+    {
+        unsigned seed = 1;
+        int steps = 300;
+        QString className;   // the automation class the program serves ("Revo.Application", ...)
+        QString document;    // the document the program runs on, reopened by the script
+        QString folder;      // the campaign's folder: files offered to file dialogs
+        QString skip;        // a pattern of command texts never chosen (leaving the program, ...)
+    };
+
+    explicit CUiMonkey(Options options);
+    ~CUiMonkey() override;
+
+private:
+    void Tick();
+    void Step();
+    void Log(const QString& what);
+    int Pick(int count);
+    bool Chance(double p);
+
+    bool AnswerOpen(bool onlyNew);
+    void AnswerPopup(QMenu* menu);
+    void AnswerModal(QWidget* modal);
+    void AnswerFileDialog(QWidget* dialog);
+    void ActIn(QWidget* root, const QString& where);
+    void RunMenuCommand();
+    void CloseSomeWindow();
+    void ScriptCall();
+    void End();
+
+    std::vector<QAction*> Commands(QMenu* menu, int depth);
+    QWidget* MainWindow() const;
+    QString Describe(const QWidget* w) const;
+
+    Options m_options;
+    std::mt19937 m_random;
+    int m_step = 0;
+    int m_depth = 0;
+    bool m_ending = false;
+    bool m_stopped = false;
+    bool m_closed = false;   // the script closed the document
+    int m_pendingTicks = 0;
+    std::vector<QPointer<QWidget>> m_openAtCall;  // dialogs and menus open when the call went
+    std::unique_ptr<CScriptCaller> m_script;
+};
