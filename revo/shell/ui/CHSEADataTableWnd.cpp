@@ -507,7 +507,7 @@ void CHSEADataTableWnd::FillFunction()
         else if (width == 1)
             headers << (power && !power->GetSubsystem().isEmpty() ? power->GetSubsystem() : func->GetName());
         else
-            headers << QString::number(c + 1);
+            headers << CCompTableData::ColumnHeading(func, c);
     }
     m_table->clear();
     m_table->setRowCount(points);
