@@ -3,13 +3,18 @@
 #include "archive/CAtomicFile.h"
 
 #include <QBuffer>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 
 bool CZoPrintJob::PrintsToFile(const QPrinter& printer)
 {
-    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    // A print preview draws through the printer with an engine of its own: its pages are no file,
+    // whatever file the printer names.
+    const QPaintEngine* engine = printer.paintEngine();
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+        && (!engine || engine->type() == QPaintEngine::Pdf);
 }
 
 QString CZoPrintJob::Print(QPrinter& printer, const QString& title, const PaintPages& paint)

@@ -112,7 +112,58 @@ protected:
         return m_frame->FindAction(id);
     }
 
+    /// File > Print Setup... with `paper` and an orientation chosen as a user picks them, then
+    /// OK; false (with the dialog's widgets in m_missing) when the dialog did not offer them.
+    bool PrintSetup(const char* paperName, bool landscape)
+    {
+        QAction* setup = Command(RevoCmd::FilePrintSetup);
+        if (!setup)
+            return false;
+        ModalAnswers answers([&](QDialog* dialog) {
+            // The page set-up takes the choice when its own run ends with OK, as a user's.
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                auto* paper = Named<QComboBox>(*dialog, "pageSizeCombo");
+                auto* orientation = Named<QRadioButton>(*dialog, landscape ? "landscape" : "portrait");
+                const int at = paper ? paper->findText(QString::fromLatin1(paperName), Qt::MatchStartsWith) : -1;
+                if (at < 0 || !orientation) {
+                    m_missing = ChildNames(*dialog);
+                    dialog->reject();
+                    return;
+                }
+                paper->setCurrentIndex(at);
+                orientation->click();
+                dialog->accept();
+            });
+            dialog->exec();
+        });
+        setup->trigger();
+        return answers.seen == QStringList{QStringLiteral("QPageSetupDialog")} && m_missing.isEmpty();
+    }
+
+    /// File > Print... with "Print to File (PDF)" and `pdf` chosen in the print dialog, then OK.
+    bool PrintToFile(const QString& pdf)
+    {
+        QAction* print = Command(RevoCmd::FilePrint);
+        if (!print)
+            return false;
+        ModalAnswers answers([&](QDialog* dialog) {
+            // "Print to File (PDF)" is the last printer the dialog lists.
+            auto* printers = Named<QComboBox>(*dialog, "printers");
+            auto* file = Named<QLineEdit>(*dialog, "filename");
+            if (!printers || !file) {
+                m_missing = ChildNames(*dialog);
+                return;
+            }
+            printers->setCurrentIndex(printers->count() - 1);
+            file->setText(pdf);
+            dialog->accept();
+        });
+        print->trigger();
+        return answers.seen == QStringList{QStringLiteral("QPrintDialog")} && m_missing.isEmpty();
+    }
+
     CHSEAPowerContribution* m_table = nullptr;
+    QString m_missing;
 };
 
 } // namespace
@@ -124,9 +175,7 @@ TEST_F(PrintChartTest, PrintWritesTheChartOnThePageOfPrintSetupFillingIt)
     CBarChart* chart = window->GetBars()->GetChart();
     const QStringList bars = chart->GetBarLabels();
     ASSERT_GE(bars.size(), 3);
-    QAction* setup = Command(RevoCmd::FilePrintSetup);
     QAction* print = Command(RevoCmd::FilePrint);
-    ASSERT_NE(setup, nullptr);
     ASSERT_NE(print, nullptr);
     ASSERT_TRUE(print->isEnabled()) << print->statusTip().toStdString();
 
@@ -139,29 +188,7 @@ TEST_F(PrintChartTest, PrintWritesTheChartOnThePageOfPrintSetupFillingIt)
     } cases[] = {{"A5", true, 595.3, 419.5}, {"Letter", false, 612.0, 792.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.paper);
-        QString missing;
-        {
-            ModalAnswers answers([&](QDialog* dialog) {
-                // The page set-up takes the choice when its own run ends with OK, as a user's.
-                QTimer::singleShot(0, dialog, [&, dialog] {
-                    auto* paper = Named<QComboBox>(*dialog, "pageSizeCombo");
-                    auto* orientation = Named<QRadioButton>(*dialog, c.landscape ? "landscape" : "portrait");
-                    const int at = paper ? paper->findText(QString::fromLatin1(c.paper), Qt::MatchStartsWith) : -1;
-                    if (at < 0 || !orientation) {
-                        missing = ChildNames(*dialog);
-                        dialog->reject();
-                        return;
-                    }
-                    paper->setCurrentIndex(at);
-                    orientation->click();
-                    dialog->accept();
-                });
-                dialog->exec();
-            });
-            setup->trigger();
-            ASSERT_EQ(answers.seen, QStringList{QStringLiteral("QPageSetupDialog")});
-        }
-        ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+        ASSERT_TRUE(PrintSetup(c.paper, c.landscape)) << m_missing.toStdString();
         const QPageLayout chosen = m_frame->Printer().pageLayout();
         EXPECT_EQ(chosen.pageSize().id(), c.landscape ? QPageSize::A5 : QPageSize::Letter);
         EXPECT_EQ(chosen.orientation(), c.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -169,23 +196,7 @@ TEST_F(PrintChartTest, PrintWritesTheChartOnThePageOfPrintSetupFillingIt)
         // Left beside the other pictures of the result windows, for people to look at.
         const QString pdf = PicturePath(QStringLiteral("contribution-chart-%1.pdf").arg(QString::fromLatin1(c.paper)));
         QFile::remove(pdf);
-        {
-            ModalAnswers answers([&](QDialog* dialog) {
-                // "Print to File (PDF)" is the last printer the dialog lists.
-                auto* printers = Named<QComboBox>(*dialog, "printers");
-                auto* file = Named<QLineEdit>(*dialog, "filename");
-                if (!printers || !file) {
-                    missing = ChildNames(*dialog);
-                    return;
-                }
-                printers->setCurrentIndex(printers->count() - 1);
-                file->setText(pdf);
-                dialog->accept();
-            });
-            print->trigger();
-            ASSERT_EQ(answers.seen, QStringList{QStringLiteral("QPrintDialog")});
-        }
-        ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+        ASSERT_TRUE(PrintToFile(pdf)) << m_missing.toStdString();
         ASSERT_TRUE(QFileInfo::exists(pdf)) << m_env.messages.join('\n').toStdString();
 
         const QString info = Poppler(QStringLiteral("pdfinfo"), {pdf});
@@ -220,23 +231,37 @@ TEST_F(PrintChartTest, PrintWritesTheChartOnThePageOfPrintSetupFillingIt)
 TEST_F(PrintChartTest, PrintPreviewShowsTheChartOnOnePageOfPrintSetup)
 {
     ASSERT_NE(OpenContributionWindow(), nullptr);
-    m_frame->Printer().setPageOrientation(QPageLayout::Landscape);
+    ASSERT_TRUE(PrintSetup("A5", true)) << m_missing.toStdString();
+    // A print to a file before: the preview draws on its own pages, not into that file.
+    const QString pdf = m_env.Path(QStringLiteral("before.pdf"));
+    ASSERT_TRUE(PrintToFile(pdf)) << m_missing.toStdString();
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray printed = file.readAll();
+    file.close();
+    ASSERT_TRUE(QFile::resize(pdf, 0));
+
     QAction* preview = Command(RevoCmd::FilePrintPreview);
     ASSERT_NE(preview, nullptr);
     ASSERT_TRUE(preview->isEnabled());
     int pages = -1;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QString paper;
     ModalAnswers answers([&](QDialog* dialog) {
         if (auto* widget = dialog->findChild<QPrintPreviewWidget*>()) {
             pages = widget->pageCount();
             orientation = widget->orientation();
         }
+        paper = m_frame->Printer().pageLayout().pageSize().key();
         dialog->reject();
     });
     preview->trigger();
     EXPECT_EQ(answers.seen, QStringList{QStringLiteral("QPrintPreviewDialog")});
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(orientation, QPageLayout::Landscape);
+    EXPECT_EQ(paper, QStringLiteral("A5"));
+    EXPECT_EQ(QFileInfo(pdf).size(), 0);
+    EXPECT_GT(printed.size(), 0);
     EXPECT_TRUE(m_env.messages.isEmpty()) << m_env.messages.join('\n').toStdString();
 }
 
