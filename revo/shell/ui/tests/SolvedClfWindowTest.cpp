@@ -23,6 +23,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QImage>
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QTableWidget>
@@ -95,6 +98,11 @@ TEST_F(SolvedClfWindowTest, ColumnsAreHeadedByDirectionAndTheAxisSpreadsEveryVal
     ASSERT_EQ(grid->columnCount(), 3);
     EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Dash upper -> Cabin front"));
     EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Cabin front -> Dash upper"));
+    // Each head is read whole: its column is as wide as its text.
+    const QFontMetrics metrics(grid->horizontalHeader()->font());
+    for (int c : {1, 2})
+        EXPECT_GE(grid->columnWidth(c), metrics.horizontalAdvance(grid->horizontalHeaderItem(c)->text()))
+            << grid->horizontalHeaderItem(c)->text().toStdString();
     // Each column holds the direction its head names.
     const int there = m_solved->GetIndex(QStringLiteral("Dash upper-F"));
     ASSERT_GE(there, 0);
@@ -133,6 +141,11 @@ TEST_F(SolvedClfWindowTest, ColumnsAreHeadedByDirectionAndTheAxisSpreadsEveryVal
     const auto [lo, hi] = chart->GetValueRange(0);
     EXPECT_LE(lo, smallest);
     EXPECT_GE(hi, largest);
+
+    // A picture for people to look at, beside the other result windows'.
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/result-view-pictures");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(window->grab().toImage().save(dir + QStringLiteral("/solved-clf.png")));
 }
 
 TEST_F(SolvedClfWindowTest, TheDocumentAsksToBeSavedOnlyWhenTheCommandAddedToIt)
