@@ -10,6 +10,9 @@
 #include <QtCharts/QLogValueAxis>
 
 #include <QFontMetrics>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -114,6 +117,23 @@ void CBarChart::FitLabels()
         return;
     d->x->setLabelsAngle(turn ? -90 : 0);
     d->x->setTruncateLabels(false);
+}
+
+void CBarChart::Render(QPainter& painter, const QSizeF& size)
+{
+    // The chart is laid out again at the page's size, so that its texts keep their size and
+    // only the plot grows, then goes back to the window's size.
+    const QSizeF own = d->chart->size();
+    const auto layOut = [this](const QSizeF& at) {
+        d->chart->resize(at);
+        d->chart->layout()->activate();
+        FitLabels();
+        d->chart->layout()->activate();
+    };
+    layOut(size);
+    d->view->scene()->render(&painter, QRectF(QPointF(0.0, 0.0), size), QRectF(d->chart->pos(), size),
+                             Qt::IgnoreAspectRatio);
+    layOut(own);
 }
 
 QStringList CBarChart::GetDrawnTexts() const

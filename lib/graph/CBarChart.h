@@ -11,6 +11,8 @@
 #include <utility>
 
 class QImage;
+class QPainter;
+class QSizeF;
 
 class CBarChart : public QWidget {
     Q_OBJECT
@@ -28,6 +30,9 @@ public:
     void SetBars(const QStringList& labels, const QList<double>& values);
     QStringList GetBarLabels() const;
     QList<double> GetBarValues() const;
+    /// Draws the chart laid out at `size` (in the chart's own pixels) with its top-left corner
+    /// at the painter's origin, as a printed page shows it; the window's chart keeps its size.
+    void Render(QPainter& painter, const QSizeF& size);
     /// Every text the chart draws now, as drawn: a label the chart had to cut reads with "...".
     QStringList GetDrawnTexts() const;
 

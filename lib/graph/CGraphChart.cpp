@@ -7,6 +7,7 @@
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
 
 #include <QEvent>
@@ -48,7 +49,8 @@ struct CGraphChart::Impl {
         QWidget* viewport = nullptr; ///< the view's, kept: the filter may hear from it while the view goes
         QChart* chart = nullptr;
         QCategoryAxis* x = nullptr;
-        QValueAxis* y = nullptr;
+        QAbstractAxis* y = nullptr; ///< a QValueAxis, or a QLogValueAxis when `log`
+        bool log = false;
         QString yLabel;
         std::optional<std::pair<double, double>> range;
         int stretch = 1;
@@ -94,6 +96,28 @@ struct CGraphChart::Impl {
 namespace {
 
 double ToAxis(bool pointAxis, double x) { return pointAxis ? x : std::log10(x); }
+
+double AxisMin(const QAbstractAxis* axis)
+{
+    if (const auto* log = qobject_cast<const QLogValueAxis*>(axis))
+        return log->min();
+    return static_cast<const QValueAxis*>(axis)->min();
+}
+
+double AxisMax(const QAbstractAxis* axis)
+{
+    if (const auto* log = qobject_cast<const QLogValueAxis*>(axis))
+        return log->max();
+    return static_cast<const QValueAxis*>(axis)->max();
+}
+
+void SetAxisRange(QAbstractAxis* axis, double lo, double hi)
+{
+    if (auto* log = qobject_cast<QLogValueAxis*>(axis))
+        log->setRange(lo, hi);
+    else
+        static_cast<QValueAxis*>(axis)->setRange(lo, hi);
+}
 double FromAxis(bool pointAxis, double x) { return pointAxis ? x : std::pow(10.0, x); }
 
 } // namespace
@@ -163,7 +187,14 @@ void CGraphChart::Rebuild()
         pane.chart->setMargins(QMargins(4, 2, 4, 2));
         pane.x = new QCategoryAxis;
         pane.x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        pane.y = new QValueAxis;
+        if (pane.log) {
+            auto* log = new QLogValueAxis;
+            log->setLabelFormat(QStringLiteral("%.0e"));
+            log->setMinorTickCount(-1);
+            pane.y = log;
+        } else {
+            pane.y = new QValueAxis;
+        }
         pane.chart->addAxis(pane.x, Qt::AlignBottom);
         pane.chart->addAxis(pane.y, Qt::AlignLeft);
         pane.chart->legend()->setVisible(!d->sideLegendOn);
@@ -410,6 +441,25 @@ void CGraphChart::SetValueAxis(int pane, const QString& label, std::optional<std
     FitPaneHeights();
 }
 
+void CGraphChart::SetValueScale(int pane, bool logarithmic)
+{
+    if (pane < 0 || pane >= GetPaneCount() || d->panes[size_t(pane)].log == logarithmic)
+        return;
+    d->panes[size_t(pane)].log = logarithmic;
+    // The axis is of another class: the panes are made again with what they show.
+    Rebuild();
+}
+
+bool CGraphChart::IsValueScaleLog(int pane) const
+{
+    return pane >= 0 && pane < GetPaneCount() && d->panes[size_t(pane)].log;
+}
+
+bool CGraphChart::Drawn(int pane, double value) const
+{
+    return HasData(value) && (value > 0.0 || pane < 0 || pane >= GetPaneCount() || !d->panes[size_t(pane)].log);
+}
+
 QString CGraphChart::GetValueAxisLabel(int pane) const
 {
     return pane >= 0 && pane < GetPaneCount() ? d->panes[size_t(pane)].yLabel : QString();
@@ -419,14 +469,15 @@ std::pair<double, double> CGraphChart::GetValueRange(int pane) const
 {
     if (pane < 0 || pane >= GetPaneCount())
         return {0.0, 0.0};
-    return {d->panes[size_t(pane)].y->min(), d->panes[size_t(pane)].y->max()};
+    return {AxisMin(d->panes[size_t(pane)].y), AxisMax(d->panes[size_t(pane)].y)};
 }
 
 void CGraphChart::FitValueAxis(int pane)
 {
     Impl::Pane& p = d->panes[size_t(pane)];
-    if (p.range) {
-        p.y->setRange(p.range->first, p.range->second);
+    // A logarithmic axis has no zero: a range that reaches it is no range there.
+    if (p.range && (!p.log || p.range->first > 0.0)) {
+        SetAxisRange(p.y, p.range->first, p.range->second);
         PlaceVerticalLines(pane);
         return;
     }
@@ -435,7 +486,7 @@ void CGraphChart::FitValueAxis(int pane)
         if (s.pane != pane)
             continue;
         for (double v : s.values) {
-            if (HasData(v)) {
+            if (Drawn(pane, v)) {
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
             }
@@ -445,14 +496,22 @@ void CGraphChart::FitValueAxis(int pane)
         if (m.pane != pane || m.vertical)
             continue;
         for (double v : {m.from.y(), m.to.y()}) {
-            if (HasData(v)) {
+            if (Drawn(pane, v)) {
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
             }
         }
     }
     if (lo > hi) {
-        p.y->setRange(0.0, 1.0);
+        SetAxisRange(p.y, p.log ? 1e-3 : 0.0, 1.0);
+        PlaceVerticalLines(pane);
+        return;
+    }
+    if (p.log) {
+        // Whole decades round the data.
+        lo = std::pow(10.0, std::floor(std::log10(lo)));
+        hi = std::pow(10.0, std::ceil(std::log10(hi)));
+        SetAxisRange(p.y, lo, hi > lo ? hi : lo * 10.0);
         PlaceVerticalLines(pane);
         return;
     }
@@ -463,7 +522,7 @@ void CGraphChart::FitValueAxis(int pane)
     hi = std::ceil(hi / step) * step;
     if (hi <= lo)
         hi = lo + step;
-    p.y->setRange(lo, hi);
+    SetAxisRange(p.y, lo, hi);
     PlaceVerticalLines(pane);
 }
 
@@ -475,7 +534,7 @@ void CGraphChart::PlaceVerticalLines(int pane)
         if (m.pane != pane || !m.vertical || !m.line)
             continue;
         const double x = ToAxis(d->pointAxis, m.from.x());
-        m.line->replace(QList<QPointF>{QPointF(x, p.y->min()), QPointF(x, p.y->max())});
+        m.line->replace(QList<QPointF>{QPointF(x, AxisMin(p.y)), QPointF(x, AxisMax(p.y))});
     }
 }
 
@@ -494,7 +553,7 @@ int CGraphChart::AddSeries(int pane, const QString& name, const QList<double>& f
     s.line->setColor(s.color);
     s.line->setPointsVisible(true);
     for (int i = 0; i < std::min(freqs.size(), values.size()); ++i) {
-        if (freqs[i] > 0.0 && HasData(values[i]))
+        if (freqs[i] > 0.0 && Drawn(pane, values[i]))
             s.line->append(ToAxis(d->pointAxis, freqs[i]), values[i]);
     }
     Impl::Pane& p = d->panes[size_t(pane)];
@@ -545,8 +604,8 @@ void CGraphChart::SetPointValue(int series, int index, double value)
     // The drawn points skip no-data values: find the drawn position of this one.
     int drawn = 0;
     for (int i = 0; i < index; ++i)
-        drawn += (s.freqs[i] > 0.0 && HasData(s.values[i])) ? 1 : 0;
-    if (drawn < s.line->count() && HasData(value))
+        drawn += (s.freqs[i] > 0.0 && Drawn(s.pane, s.values[i])) ? 1 : 0;
+    if (drawn < s.line->count() && Drawn(s.pane, value))
         s.line->replace(drawn, ToAxis(d->pointAxis, s.freqs[index]), value);
 }
 
@@ -751,7 +810,7 @@ CGraphChart::Hit CGraphChart::HitTest(const QPoint& position) const
         if (series.pane != hit.pane)
             continue;
         for (int i = 0; i < std::min(series.freqs.size(), series.values.size()); ++i) {
-            if (!HasData(series.values[i]) || series.freqs[i] <= 0.0)
+            if (!Drawn(series.pane, series.values[i]) || series.freqs[i] <= 0.0)
                 continue;
             const QPoint at = MapToPosition(hit.pane, QPointF(series.freqs[i], series.values[i]));
             const double distance = std::hypot(double(at.x() - position.x()), double(at.y() - position.y()));
@@ -770,7 +829,7 @@ CGraphChart::Hit CGraphChart::HitTest(const QPoint& position) const
         const Impl::Mark& mark = d->marks[size_t(m)];
         if (mark.pane != hit.pane || !mark.vertical || scene.y() < plot.top() || scene.y() > plot.bottom())
             continue;
-        const QPointF at = p.chart->mapToPosition(QPointF(ToAxis(d->pointAxis, mark.from.x()), p.y->min()), mark.line);
+        const QPointF at = p.chart->mapToPosition(QPointF(ToAxis(d->pointAxis, mark.from.x()), AxisMin(p.y)), mark.line);
         if (std::abs(at.x() - scene.x()) <= 4.0) {
             hit.type = Hit::VerticalLine;
             hit.index1 = m;
@@ -814,7 +873,7 @@ bool CGraphChart::eventFilter(QObject* watched, QEvent* event)
             if (!series.drag || series.pane != pane)
                 continue;
             for (int i = 0; i < std::min(series.freqs.size(), series.values.size()); ++i) {
-                if (!HasData(series.values[i]) || series.freqs[i] <= 0.0)
+                if (!Drawn(series.pane, series.values[i]) || series.freqs[i] <= 0.0)
                     continue;
                 const QPoint p = MapToPosition(pane, QPointF(series.freqs[i], series.values[i]));
                 const double distance = std::hypot(double(p.x() - at.x()), double(p.y() - at.y()));

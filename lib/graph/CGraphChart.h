@@ -52,6 +52,10 @@ public:
     /// A pane's value axis: its label and a fixed range, or none for a range that fits the data.
     void SetValueAxis(int pane, const QString& label, std::optional<std::pair<double, double>> range = std::nullopt);
     QString GetValueAxisLabel(int pane) const;
+    /// A pane's value axis logarithmic (values at or below 0 are then not drawn) or linear, the
+    /// default.
+    void SetValueScale(int pane, bool logarithmic);
+    bool IsValueScaleLog(int pane) const;
     std::pair<double, double> GetValueRange(int pane) const;
 
     /// Adds a curve to a pane: frequencies and values, the palette colour of its position when
@@ -137,6 +141,8 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     void Rebuild();
+    /// True when a value is drawn in the pane (data, and above 0 on a logarithmic axis).
+    bool Drawn(int pane, double value) const;
     void FitValueAxis(int pane);
     void PlaceVerticalLines(int pane);
     void FitPaneHeights();

@@ -89,6 +89,21 @@ QString CRevoCommandRules::SettingReason(int id, const CRevoCommandState& s)
         .arg(name, key, rest, key.left(cut), QDir::toNativeSeparators(CSettingsStore::FilePath()));
 }
 
+QString CRevoCommandRules::DisabledReason(int id, const CRevoCommandState& s)
+{
+    using namespace RevoCmd;
+    if (IsEnabled(id, s))
+        return QString();
+    if (id != FilePrint && id != FilePrintPreview)
+        return SettingReason(id, s);
+    if (s.busy)
+        return QString();
+    if (s.activeChild == CRevoCommandState::EChild::None)
+        return QStringLiteral("Nothing to print: no window is open. A contribution table window prints its chart.");
+    return QStringLiteral("Nothing to print: the active window has no print-out. A contribution table window prints "
+                          "its chart.");
+}
+
 bool CRevoCommandRules::IsEnabled(int id, const CRevoCommandState& s)
 {
     return IsAllowedByRule(id, s);
@@ -199,6 +214,9 @@ bool CRevoCommandRules::IsAllowedByRule(int id, const CRevoCommandState& s)
         return s.canDeleteSelection;
     case GraphSettings:
         return s.activeChild == EChild::DataTable;
+    case FilePrint:
+    case FilePrintPreview:
+        return s.activeChildPrints;
     case CopyImage:
         return s.activeChild == EChild::DataTable || s.activeChild == EChild::ModelDocument
             || s.activeChild == EChild::Model3D || s.activeChild == EChild::PowerFlow;

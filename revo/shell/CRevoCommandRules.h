@@ -40,6 +40,7 @@ struct CRevoCommandState {
     bool projectWindowVisible = false;
     int language = 9;
     EChild activeChild = EChild::None;
+    bool activeChildPrints = false;     ///< the active child window has a page to print
     bool modelView2Open = false;
     bool mouseOperationPanelOpen = false;
     bool canDeleteSelection = false;
@@ -61,6 +62,10 @@ public:
     /// is not 1: the setting's name and how to set it, for the tip of the disabled command. Empty
     /// otherwise.
     static QString SettingReason(int id, const CRevoCommandState& state);
+    /// Why a disabled command is off where the user can change that: the setting of
+    /// SettingReason, or for Print and Print Preview that the active window prints nothing.
+    /// Empty for an enabled command and for the others.
+    static QString DisabledReason(int id, const CRevoCommandState& state);
     /// True when the command shows its check mark.
     static bool IsChecked(int id, const CRevoCommandState& state);
     /// True for the result-menu ids (9000-10199).

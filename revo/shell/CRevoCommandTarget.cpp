@@ -224,6 +224,12 @@ bool CRevoCommandTarget::RunDocumentCommand(int id)
     case FilePrintSetup:
         m_ui.PrintSetup();
         return true;
+    case FilePrint:
+        m_ui.Print();
+        return true;
+    case FilePrintPreview:
+        m_ui.PrintPreview();
+        return true;
     case AppAbout:
         m_ui.ShowAbout();
         return true;

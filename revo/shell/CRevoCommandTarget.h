@@ -32,6 +32,10 @@ public:
     virtual void ShowAbout() {}
     virtual void ShowUserGuide() {}
     virtual void PrintSetup() {}
+    /// Prints the active window's page, or shows it in the print preview, through the printer
+    /// and page set-up of PrintSetup.
+    virtual void Print() {}
+    virtual void PrintPreview() {}
     /// The open-document file dialog; empty when cancelled.
     virtual QString AskOpenDocument() { return {}; }
     /// Entry `index` of the recent-file list; empty when there is none.

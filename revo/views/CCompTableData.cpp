@@ -5,6 +5,7 @@
 
 #include "model/CDBFunc.h"
 
+#include "element/CZoClfFunc.h"
 #include "element/CZoFuncElement.h"
 #include "element/CZoVecFunc.h"
 #include "element/ElementTypes.h"
@@ -58,6 +59,21 @@ QString CCompTableData::ColumnHeading(const CZoFuncElement* function, int column
 {
     if (const auto* vec = dynamic_cast<const CZoVecFunc*>(function); vec && column < vec->GetSubsystemCount())
         return vec->GetSubsystem(column);
+    if (const auto* clf = dynamic_cast<const CZoClfFunc*>(function); clf && column < clf->GetSubsystemCount()) {
+        // A direction reads as the names the project window shows; their wave signs go unless
+        // the two names differ only by them.
+        QString from = clf->GetSubsystem(column);
+        QString to = clf->GetSubsystem(1 - column);
+        QString plainFrom = from;
+        QString plainTo = to;
+        CGfxUtil::RemoveWaveSign(plainFrom);
+        CGfxUtil::RemoveWaveSign(plainTo);
+        if (!plainFrom.isEmpty() && !plainTo.isEmpty() && plainFrom != plainTo) {
+            from = plainFrom;
+            to = plainTo;
+        }
+        return from + QStringLiteral(" -> ") + to;
+    }
     return QString::number(column + 1);
 }
 

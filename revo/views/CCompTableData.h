@@ -46,6 +46,7 @@ public:
     /// A value as the copy writes it: "---" for no data, else the shortest locale-free text that
     /// reads back to the value.
     static QString CopyNumber(double value);
-    /// The column's heading (its subsystem for vector functions).
+    /// The column's heading: its subsystem for vector functions, its direction ("A -> B") for the
+    /// two spectra of a CLF pair, else its number.
     static QString ColumnHeading(const CZoFuncElement* function, int column);
 };

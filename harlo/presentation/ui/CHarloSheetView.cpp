@@ -7,6 +7,7 @@
 #include "shell/CHarloCommandTarget.h"
 
 #include "archive/CAtomicFile.h"
+#include "framework/ui/CZoPrintJob.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -15,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QScrollBar>
 
@@ -210,39 +210,24 @@ QImage CHarloSheetView::GrabTable() const
 
 bool CHarloSheetView::PrintToPdf(const QString& path, QString* error) const
 {
-    // The page as a printer lays it out, rendered in memory: a printer writes straight into the
-    // file, so a full disk would leave a cut PDF in place of the old one.
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
     printer.setPageOrientation(QPageLayout::Landscape);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter pdf(&buffer);
-        pdf.setResolution(printer.resolution());
-        pdf.setPageLayout(printer.pageLayout());
-        pdf.setTitle(m_doc.GetSystemName());
-        QPainter painter;
-        if (!painter.begin(&pdf)) {
-            if (error)
-                *error = QStringLiteral("%1: the PDF could not be started").arg(path);
-            return false;
-        }
+    const QString reason = CZoPrintJob::Print(printer, m_doc.GetSystemName(), [this](QPainter& painter,
+                                                                                     QPagedPaintDevice& pdf) {
         // The table at the size the window shows it, 96 of its pixels an inch: its 9-point text
         // stays 9 points on paper, readable, and a wide sheet goes on over further pages.
-        const QRect page = pdf.pageLayout().paintRectPixels(pdf.resolution());
-        const double scale = pdf.resolution() / 96.0;
+        const QRect page = pdf.pageLayout().paintRectPixels(pdf.logicalDpiX());
+        const double scale = pdf.logicalDpiX() / 96.0;
         const std::vector<CSheetPagePlan::Page> pages =
             CSheetPagePlan::Plan(m_sheet->Grid(), kHeaderRows, int(page.width() / scale), int(page.height() / scale));
         painter.scale(scale, scale);
         SetTableFont(painter);
         const int header = HeaderHeight();
         for (size_t i = 0; i < pages.size(); ++i) {
-            if (i > 0 && !pdf.newPage()) {
-                if (error)
-                    *error = QStringLiteral("%1: the PDF could not be written").arg(path);
-                return false;
-            }
+            if (i > 0 && !pdf.newPage())
+                return QStringLiteral("the PDF could not be written");
             int x = 0;
             for (const auto& [first, last] : pages[i].columns) {
                 PaintCells(painter, 0, kHeaderRows, first, last, 0, x);
@@ -250,9 +235,8 @@ bool CHarloSheetView::PrintToPdf(const QString& path, QString* error) const
                 x += CSheetPagePlan::RunWidth(m_sheet->Grid(), first, last);
             }
         }
-        painter.end();
-    }
-    const QString reason = CAtomicFile::Write(path, buffer.data());
+        return QString();
+    });
     if (error)
         *error = reason;
     return reason.isEmpty();

@@ -139,3 +139,39 @@ TEST(GraphChartTest, PointAxisLinesAndSegmentsAndWhatAPressHits)
     const int c = chart.AddSeries(0, QStringLiteral("C"), Octaves(), {1, 2, 3, 4, 5, 6, 7, 8, 9});
     EXPECT_NEAR(chart.GetSeriesPoints(c)[0].x(), 31.5, 1e-9);
 }
+
+// Loss factors and powers span decades: on a logarithmic value axis the range runs over whole
+// decades round the positive values, a value of 0 or less is left out (a log axis has no zero),
+// and the pane keeps its curves when it turns logarithmic or back.
+TEST(GraphChartTest, LogarithmicValueAxisSpansTheDecadesOfThePositiveValues)
+{
+    CGraphChart chart;
+    chart.resize(600, 400);
+    chart.SetBandAxis(QStringLiteral("Freq.[Hz]"), Octaves(), 10.0, 10000.0);
+    const QList<double> values = {0.0, 3e-5, 0.02, CGraphChart::kNoData, -1e-3};
+    const int s = chart.AddSeries(0, QStringLiteral("A"), Octaves().mid(0, 5), values);
+    ASSERT_EQ(chart.GetSeriesPoints(s).size(), 4);
+
+    chart.SetValueScale(0, true);
+    EXPECT_TRUE(chart.IsValueScaleLog(0));
+    ASSERT_EQ(chart.GetSeriesCount(), 1);
+    const QList<QPointF> drawn = chart.GetSeriesPoints(0);
+    ASSERT_EQ(drawn.size(), 2);
+    EXPECT_DOUBLE_EQ(drawn[0].y(), 3e-5);
+    EXPECT_DOUBLE_EQ(drawn[1].y(), 0.02);
+    const auto [lo, hi] = chart.GetValueRange(0);
+    EXPECT_NEAR(lo, 1e-5, 1e-12);
+    EXPECT_NEAR(hi, 0.1, 1e-9);
+    // A fixed range that reaches zero cannot be drawn there: the range fits the data instead.
+    chart.SetValueAxis(0, QStringLiteral("CLF"), std::make_pair(0.0, 0.1));
+    EXPECT_NEAR(chart.GetValueRange(0).first, 1e-5, 1e-12);
+    chart.SetValueAxis(0, QStringLiteral("CLF"), std::make_pair(1e-6, 1.0));
+    EXPECT_EQ(chart.GetValueRange(0), std::make_pair(1e-6, 1.0));
+    // The two points a decade and more apart are drawn far apart.
+    chart.show();
+    QTest::qWait(0);
+    EXPECT_GT(chart.MapToPosition(0, drawn[0]).y() - chart.MapToPosition(0, drawn[1]).y(), 50);
+
+    chart.SetValueScale(0, false);
+    EXPECT_EQ(chart.GetSeriesPoints(0).size(), 4);
+}

@@ -23,10 +23,14 @@
 #include "model/RevoStringIds.h"
 
 #include "element/CMElementGuard.h"
+#include "element/CZoFuncElement.h"
 #include "element/ElementTypes.h"
 
 #include <QApplication>
 #include <QTabWidget>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -217,14 +221,14 @@ void CDockTreeWnd::RemoveAllTabs()
 
 // --- what other windows tell the project window -------------------------------------------------------
 
-void CDockTreeWnd::AddElement(int tab, CMElement* element)
+void CDockTreeWnd::AddElement(int tab, CMElement* element, bool modifies)
 {
     CMTreeCtrl* tree = TreeAt(tab);
     if (!tree || !element)
         return;
     tree->AddElement(element);
     update();
-    if (CRevoDoc* doc = GetRevoDoc())
+    if (CRevoDoc* doc = GetRevoDoc(); doc && modifies)
         doc->SetModifiedFlag();
 }
 
@@ -469,7 +473,20 @@ void CDockTreeWnd::ShowResult(int commandId, CMElement* element, const QString& 
 
     m_bShowDataCancelled = false;
     CMElement* function = nullptr;
+    // A solved CLF is kept under its data set: asked again for a pair whose solve gives the
+    // values the document holds, it leaves the document as it was.
+    CZoFuncElement* solvedBefore = nullptr;
+    std::vector<double> valuesBefore;
     switch (action.kind) {
+    case EKind::ResultClf:
+        for (const auto& [a, b] : {std::pair{name2, name1}, std::pair{name1, name2}})
+            if (!solvedBefore)
+                solvedBefore = DynamicDowncast<CZoFuncElement>(
+                    element->FindOne(RevoContext().FormatString(RevoStr::OneWattClfName, {a, b}), -1, true));
+        if (solvedBefore)
+            valuesBefore = solvedBefore->GetValues();
+        function = m_pBuilder->Build(action, element, GetRevoDoc(), tab, name1, name2);
+        break;
     case EKind::Viewer:
         Services().OpenResultViewer(commandId, element, name1);
         return;
@@ -499,8 +516,16 @@ void CDockTreeWnd::ShowResult(int commandId, CMElement* element, const QString& 
     if (IsComparisonRunning()) {
         m_pComparison->End();
     } else if (function) {
-        AddElement(tab, function);
+        const bool unchanged = function == solvedBefore && solvedBefore->GetValues() == valuesBefore;
+        AddElement(tab, function, !unchanged);
         OpenTable(function);
+        if (action.kind == EKind::ResultClf && !unchanged && function->GetParent()) {
+            const QString what = solvedBefore ? QStringLiteral("%1 was solved again with new values in %2 of %3")
+                                              : QStringLiteral("%1 was added to %2 of %3");
+            Services().ShowStatus(what.arg(function->GetName(), function->GetParent()->GetName(),
+                                           project ? project->GetName() : QString())
+                                  + QStringLiteral(": the document has changed; save it to keep it."));
+        }
     } else if (!m_bShowDataCancelled) { // a Cancel in the choice is no missing data
         CRevoDialogMessages::Show(this, RevoShellStr::MsgNoData, IRevoUserInteraction::kOk);
     }

@@ -77,9 +77,9 @@ public:
     void RemoveAllTabs();
 
     // --- what other windows tell the project window ---------------------------------------------
-    /// The element joins tab `tab`'s tree (-1: the active tab; out of range: nothing); the
-    /// document is marked modified.
-    void AddElement(int tab, CMElement* element);
+    /// The element joins tab `tab`'s tree (-1: the active tab; out of range: nothing); with
+    /// `modifies` the document is marked modified.
+    void AddElement(int tab, CMElement* element, bool modifies = true);
     /// The element leaves tab `tab`'s tree (-1: the active tab; out of range: nothing).
     void RemoveElement(int tab, CMElement* element);
     /// A table window on `tableData` closes; `modified` when its document was changed.

@@ -36,6 +36,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -507,7 +508,7 @@ void CHSEADataTableWnd::FillFunction()
         else if (width == 1)
             headers << (power && !power->GetSubsystem().isEmpty() ? power->GetSubsystem() : func->GetName());
         else
-            headers << QString::number(c + 1);
+            headers << CCompTableData::ColumnHeading(func, c);
     }
     m_table->clear();
     m_table->setRowCount(points);
@@ -526,6 +527,13 @@ void CHSEADataTableWnd::FillFunction()
                                                                               aWeighted, comparison)));
     }
     ApplyCellWidth();
+    // A column heading names what the column holds (a subsystem, a direction "A -> B"): the
+    // cell width of the options is the least a column gets, never so narrow that it cuts one.
+    const QFontMetrics metrics(m_table->horizontalHeader()->font());
+    const int margin = 2 * metrics.averageCharWidth();
+    for (int c = 1; c < m_table->columnCount(); ++c)
+        if (const QTableWidgetItem* head = m_table->horizontalHeaderItem(c))
+            m_table->setColumnWidth(c, std::max(m_table->columnWidth(c), metrics.horizontalAdvance(head->text()) + margin));
 }
 
 void CHSEADataTableWnd::SelectInModel(int gridRow, int gridCol)

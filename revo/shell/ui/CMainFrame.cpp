@@ -16,6 +16,7 @@
 #include "ui/IModifyDialogHost.h"
 
 #include "framework/ui/CUserGuideWnd.h"
+#include "framework/ui/CZoPrintJob.h"
 #include "ui/CDlgSelectFreq.h"
 #include "ui/CDlgSelectPowerLimit.h"
 #include "ui/CDockTreeWnd.h"
@@ -46,6 +47,9 @@
 
 
 #include "views/ui/CDlgCustomGraph.h"
+#include "views/ui/CPCDataView.h"
+#include "graph/CBarChart.h"
+#include "model/IRevoUserInteraction.h"
 #include "views/ui/CPowerFlowFrame.h"
 
 #include "model/CHSEAResultData.h"
@@ -59,6 +63,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -71,6 +76,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QTimer>
@@ -89,6 +97,7 @@ struct CommandText {
 const CommandText kFileMenu[] = {
     {RevoCmd::FileNew, "&New"}, {RevoCmd::FileOpen, "&Open..."}, {RevoCmd::FileClose, "&Close"},
     {RevoCmd::FileSave, "&Save"}, {RevoCmd::FileSaveAs, "Save &As..."}, {0, nullptr},
+    {RevoCmd::FilePrint, "&Print..."}, {RevoCmd::FilePrintPreview, "Print Pre&view..."},
     {RevoCmd::FilePrintSetup, "Print Set&up..."},
 };
 const CommandText kEditMenu[] = {
@@ -175,6 +184,7 @@ QKeySequence ShortcutOf(int id)
     switch (id) {
     case RevoCmd::FileOpen: return QKeySequence::Open;
     case RevoCmd::FileSave: return QKeySequence::Save;
+    case RevoCmd::FilePrint: return QKeySequence::Print;
     case RevoCmd::EditDelete: return QKeySequence::Delete;
     case RevoCmd::HelpGuide: return QKeySequence(Qt::Key_F1);
     default: return {};
@@ -487,7 +497,7 @@ void CMainFrame::ShowSettingReason(QAction* action, int id, const CRevoCommandSt
 {
     // A command a program setting keeps off says which setting and how to set it; an empty tip
     // gives the action its own text back.
-    const QString reason = CRevoCommandRules::SettingReason(id, state);
+    const QString reason = CRevoCommandRules::DisabledReason(id, state);
     if (action->statusTip() == reason)
         return;
     action->setStatusTip(reason);
@@ -791,6 +801,64 @@ void CMainFrame::FillFrameState(CRevoCommandState& state) const
     else
         state.activeChild = CRevoCommandState::EChild::Other;
     Fill3DState(state);
+    state.activeChildPrints = ActivePrintView() != nullptr;
+}
+
+CPCDataView* CMainFrame::ActivePrintView() const
+{
+    // Of the windows only a contribution table's chart prints.
+    QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+    auto* table = active ? qobject_cast<CHSEADataTableWnd*>(active->widget()) : nullptr;
+    return table && table->GetTableData() ? table->GetBars() : nullptr;
+}
+
+QPrinter& CMainFrame::Printer()
+{
+    // One printer for the program's session: Print Setup chooses its paper and orientation, and
+    // Print and Print Preview use them. Its resolution is the screen's, the one the charts are
+    // laid out in.
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    return *m_pPrinter;
+}
+
+QString CMainFrame::PrintActiveView(QPrinter& printer)
+{
+    CPCDataView* view = ActivePrintView();
+    if (!view)
+        return QStringLiteral("The window to print has been closed.");
+    const QString title = view->GetChart()->GetTitle();
+    return CZoPrintJob::Print(printer, title, [view](QPainter& painter, QPagedPaintDevice& device) {
+        return view->PrintPage(painter, device);
+    });
+}
+
+void CMainFrame::Print()
+{
+    QPrinter& printer = Printer();
+    QPrintDialog dlg(&printer, this);
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (CZoModalDialogs::Exec(dlg) != QDialog::Accepted)
+        return;
+    const QString reason = PrintActiveView(printer);
+    if (!reason.isEmpty())
+        m_app.UserInteraction().ShowMessage(QStringLiteral("The chart could not be printed:\n%1").arg(reason),
+                                            IRevoUserInteraction::kOk | IRevoUserInteraction::kIconWarning);
+    else if (CZoPrintJob::PrintsToFile(printer))
+        m_wndStatusBar->showMessage(QStringLiteral("Printed to %1").arg(QDir::toNativeSeparators(printer.outputFileName())));
+}
+
+void CMainFrame::PrintPreview()
+{
+    QPrintPreviewDialog dlg(&Printer(), this);
+    QString reason;
+    connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [this, &reason](QPrinter* printer) {
+        reason = PrintActiveView(*printer);
+    });
+    CZoModalDialogs::Exec(dlg);
+    if (!reason.isEmpty())
+        m_app.UserInteraction().ShowMessage(QStringLiteral("The chart could not be printed:\n%1").arg(reason),
+                                            IRevoUserInteraction::kOk | IRevoUserInteraction::kIconWarning);
 }
 
 void CMainFrame::GetProjectSelection(CMElementList& list) const
@@ -856,9 +924,7 @@ void CMainFrame::RemoveRecentFile(int index)
 
 void CMainFrame::PrintSetup()
 {
-    if (!m_pPrinter)
-        m_pPrinter = std::make_unique<QPrinter>();
-    QPageSetupDialog dlg(m_pPrinter.get(), this);
+    QPageSetupDialog dlg(&Printer(), this);
     CZoModalDialogs::Exec(dlg);
 }
 
@@ -895,6 +961,11 @@ void CMainFrame::OpenModelDialog(int message, int command, int index)
         m_wndProjectWindow->OnOneWattDialog(command, index);
     else if (message == RevoCmd::MsgInputEnergyDialog)
         m_wndProjectWindow->OnInputEnergyDialog(command, index);
+}
+
+void CMainFrame::ShowStatus(const QString& text)
+{
+    m_wndStatusBar->showMessage(text);
 }
 
 void CMainFrame::StartComparison()

@@ -22,6 +22,7 @@
 
 class CDockTreeWnd;
 class CHSEADataTableWnd;
+class CPCDataView;
 class IModifyDialogHost;
 class CProgressStatusBar;
 class CRevoWinApp;
@@ -119,6 +120,7 @@ public:
     /// The contribution viewers and the power flow window (command 9800, after its band and
     /// threshold) of the result commands.
     void OpenResultViewer(int command, CMElement* result, const QString& name) override;
+    void ShowStatus(const QString& text) override;
     /// Opens the power flow window with its band and threshold chosen; null for no result.
     QWidget* OpenPowerFlowWindow(CMElement* result, const QString& target, int band, double threshold);
     /// Read without a message box: the delete rule is asked whenever the commands update.
@@ -131,6 +133,10 @@ public:
     void ShowAbout() override;
     void ShowUserGuide() override;
     void PrintSetup() override;
+    void Print() override;
+    void PrintPreview() override;
+    /// The printer of Print Setup, Print and Print Preview (made on first use).
+    QPrinter& Printer();
     QString AskOpenDocument() override;
     QString GetRecentFile(int index) const override;
     void RemoveRecentFile(int index) override;
@@ -164,6 +170,11 @@ private:
     void Run3DCommand(int id);
     void Fill3DState(CRevoCommandState& state) const;
     QMdiSubWindow* Find3DSubWindow() const;
+
+    /// The active window's printable view; null when it prints nothing.
+    CPCDataView* ActivePrintView() const;
+    /// Prints the active window's page through `printer`; empty when done, else the reason.
+    QString PrintActiveView(QPrinter& printer);
 
     void CreateMenus();
     QAction* AddCommand(QMenu* menu, int id, const QString& text);

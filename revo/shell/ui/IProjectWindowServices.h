@@ -44,4 +44,6 @@ public:
     /// Result viewers of other parts of the program (commands 9400 to 10100).
     /// `command` is the viewer's command id, `result` the result element, `name` the subsystem.
     virtual void OpenResultViewer(int /*command*/, CMElement* /*result*/, const QString& /*name*/) {}
+    /// A line on the main window's status bar.
+    virtual void ShowStatus(const QString& /*text*/) {}
 };

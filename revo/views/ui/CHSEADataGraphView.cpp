@@ -105,6 +105,11 @@ void CHSEADataGraphView::Fill(CMElement* element, bool aWeighting)
     const int type = f->GetID();
     m_chart->ClearSeries();
     m_chart->SetPanes({1});
+    // Levels in dB read on a linear axis, every other kind (loss factors, watts, joules) on a
+    // logarithmic one, as the table's scale setting says: their values span decades.
+    int scale = IsDecibelType(type) ? 1 : 2;
+    GetTableIntSetting(f, TableKey::ScaleType, scale);
+    m_chart->SetValueScale(0, scale == 2);
     m_chart->SetTitles(f->GetName(), QString());
     SetBands(m_chart, f);
     Tracked t;
