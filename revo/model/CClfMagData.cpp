@@ -143,6 +143,7 @@ int CClfMagData::AddPair(const QString& name1, const QString& name2)
     if (index >= 0)
         return index;
     m_entries.push_back(std::make_unique<CClfMag>(name1, name2, m_bands));
+    PairsChanged();
     return GetCount() - 1;
 }
 
@@ -184,7 +185,29 @@ bool CClfMagData::DeletePair(const QString& name1, const QString& name2)
     if (index < 0)
         return false;
     m_entries.erase(m_entries.begin() + index);
+    PairsChanged();
     return true;
+}
+
+void CClfMagData::RemoveAll()
+{
+    m_entries.clear();
+    PairsChanged();
+}
+
+void CClfMagData::WatchChanges(const std::shared_ptr<ChangeNotice>& notice)
+{
+    std::erase_if(m_watchers, [](const std::weak_ptr<ChangeNotice>& w) { return w.expired(); });
+    m_watchers.push_back(notice);
+}
+
+void CClfMagData::PairsChanged()
+{
+    // A copy: a notice may add a watcher.
+    const std::vector<std::weak_ptr<ChangeNotice>> watchers = m_watchers;
+    for (const std::weak_ptr<ChangeNotice>& weak : watchers)
+        if (std::shared_ptr<ChangeNotice> notice = weak.lock(); notice && *notice)
+            (*notice)();
 }
 
 // --- automation members -------------------------------------------------------------------------------
@@ -281,6 +304,7 @@ void CClfMagData::Serialize(CArchive& ar, int ownerSchema)
         }
     }
     m_entries = std::move(entries);
+    PairsChanged();
 }
 
 // --- XML file -----------------------------------------------------------------------------------------
@@ -398,8 +422,10 @@ bool CClfMagData::ReplaceFromXml(const QString& path)
     read.BeginImport(m_validNames);
     const bool ok = read.ReadXml(path);
     m_lastError = read.GetLastError();
-    if (ok)
+    if (ok) {
         m_entries.swap(read.m_entries);
+        PairsChanged();
+    }
     return ok;
 }
 

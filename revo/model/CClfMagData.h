@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -83,7 +84,13 @@ public:
     QString GetName1(int index) const;
     QString GetName2(int index) const;
     bool DeletePair(const QString& name1, const QString& name2);
-    void RemoveAll() { m_entries.clear(); }
+    void RemoveAll();
+
+    /// Called after every change of the list of pairs (a pair added or deleted, the list emptied,
+    /// replaced or read), on the changing thread: a window listing the pairs lists them again.
+    /// Only a weak reference is kept, so a watcher that goes needs no unsubscribing.
+    using ChangeNotice = std::function<void()>;
+    void WatchChanges(const std::shared_ptr<ChangeNotice>& notice);
 
     // --- exchange file ------------------------------------------------------------------------------
     /// Sets the names an import accepts and forgets the replacements chosen before.
@@ -126,6 +133,7 @@ private:
     bool MapSubsystemName(QString& name);
     void CheckIndex(int index, int argument) const;
     void CheckBand(int band, int argument) const;
+    void PairsChanged();
 
     std::vector<std::unique_ptr<CClfMag>> m_entries;
     const COctaveManager* m_bands = nullptr;
@@ -133,4 +141,5 @@ private:
     CZoSubsystemTable m_replaced;
     CZoSubsystemTable m_replacements;
     QString m_lastError;
+    std::vector<std::weak_ptr<ChangeNotice>> m_watchers;
 };

@@ -22,6 +22,22 @@ constexpr int kBaseIndex = 0;
 CDlg1WInputPowerData::CDlg1WInputPowerData(CHSEAProject* base)
     : m_project(base)
 {
+    m_project.SetNotice([this] {
+        if (m_goneNotice)
+            m_goneNotice();
+    });
+}
+
+CHSEAProject* CDlg1WInputPowerData::GetModelProject() const { return m_project.Get(); }
+
+void CDlg1WInputPowerData::SetGoneNotice(std::function<void()> notice) { m_goneNotice = std::move(notice); }
+
+void CDlg1WInputPowerData::RefillKeepingChoice()
+{
+    const C1WInputPowerData* kept = GetChosen();
+    FillDataSetBox();
+    if (kept)
+        Select(kept);
 }
 
 bool CDlg1WInputPowerData::IsAlive(const CMElement* dataSet) const
@@ -45,7 +61,10 @@ void CDlg1WInputPowerData::FillDataSetBox()
         m_project->Find(ElementType::InputPowerData, found, true);
         for (CMElement* e : found)
             if (auto* set = dynamic_cast<C1WInputPowerData*>(e))
-                m_entries.push_back({set->GetName(), set});
+                m_entries.push_back({set->GetName(), set, std::make_shared<CMElementGuard>(set, [this] {
+                                         if (m_goneNotice)
+                                             m_goneNotice();
+                                     })});
     }
     FillSubsystemList();
 }
@@ -70,8 +89,9 @@ C1WInputPowerData* CDlg1WInputPowerData::GetChosen() const
 {
     if (m_chosen < 0 || m_chosen >= int(m_entries.size()))
         return nullptr;
-    C1WInputPowerData* set = m_entries[size_t(m_chosen)].dataSet;
-    return IsAlive(set) ? set : nullptr;
+    const Entry& entry = m_entries[size_t(m_chosen)];
+    // The guard tells a set deleted elsewhere from a later one made at its address.
+    return entry.guard && entry.guard->Get() && IsAlive(entry.dataSet) ? entry.dataSet : nullptr;
 }
 
 C1WInputPowerData* CDlg1WInputPowerData::NewDataSet()

@@ -4,8 +4,12 @@
 // and Add source must act on the set the user chose.
 #pragma once
 
+#include "element/CMElementGuard.h"
+
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class C1WInputPowerData;
@@ -22,6 +26,8 @@ public:
     struct Entry {
         QString name;
         C1WInputPowerData* dataSet = nullptr;
+        /// Reads null once the set is gone, by whatever path.
+        std::shared_ptr<CMElementGuard> guard;
     };
     struct Row {
         QString subsystem;
@@ -31,7 +37,14 @@ public:
     /// `base` is the base model project (not owned).
     explicit CDlg1WInputPowerData(CHSEAProject* base);
 
-    CHSEAProject* GetModelProject() const { return m_project; }
+    /// Null once the model project is gone.
+    CHSEAProject* GetModelProject() const;
+
+    /// Called while a listed data set or the model project is being deleted, by whatever path
+    /// (it must touch neither): the window refreshes once the deletion is over.
+    void SetGoneNotice(std::function<void()> notice);
+    /// The sets again after one went elsewhere; the chosen one stays chosen while it exists.
+    void RefillKeepingChoice();
 
     // --- data sets --------------------------------------------------------------------------------
     void FillDataSetBox();
@@ -71,7 +84,8 @@ private:
     bool IsAlive(const CMElement* dataSet) const;
     void Select(const C1WInputPowerData* dataSet);
 
-    CHSEAProject* m_project;
+    CMElementPtr<CHSEAProject> m_project;
+    std::function<void()> m_goneNotice;
     std::vector<Entry> m_entries;
     int m_chosen = -1;
     std::vector<Row> m_rows;

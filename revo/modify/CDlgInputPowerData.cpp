@@ -28,13 +28,30 @@ CDlgInputPowerData::CDlgInputPowerData(int modelIndex, CHSEAProject* project)
     : m_modelIndex(modelIndex)
     , m_project(project ? project : RevoContext().GetModelProject(modelIndex))
 {
+    m_project.SetNotice([this] {
+        if (m_goneNotice)
+            m_goneNotice();
+    });
+}
+
+CHSEAProject* CDlgInputPowerData::GetModelProject() const { return m_project.Get(); }
+
+void CDlgInputPowerData::SetGoneNotice(std::function<void()> notice) { m_goneNotice = std::move(notice); }
+
+void CDlgInputPowerData::RefillKeepingChoice()
+{
+    const CHSEAGeneralData* kept = GetChosen();
+    FillDataSetBox();
+    for (size_t i = 0; kept && i < m_entries.size(); ++i)
+        if (m_entries[i].dataSet == kept)
+            ChooseDataSet(int(i));
 }
 
 CDlgInputPowerData::~CDlgInputPowerData() = default;
 
 int CDlgInputPowerData::ProjectIndex() const
 {
-    const int index = RevoContext().IndexOfModelProject(m_project);
+    const int index = RevoContext().IndexOfModelProject(m_project.Get());
     return index >= 0 ? index : m_modelIndex;
 }
 
@@ -64,7 +81,11 @@ void CDlgInputPowerData::FillDataSetBox()
         m_project->Find(ElementType::InputPowerData, found, true);
         for (CMElement* e : found)
             if (IsOrdinarySet(e))
-                m_entries.push_back({e->GetName(), static_cast<CHSEAGeneralData*>(e)});
+                m_entries.push_back({e->GetName(), static_cast<CHSEAGeneralData*>(e),
+                                     std::make_shared<CMElementGuard>(e, [this] {
+                                         if (m_goneNotice)
+                                             m_goneNotice();
+                                     })});
     }
     FillFunctionList();
 }
@@ -82,8 +103,9 @@ CHSEAGeneralData* CDlgInputPowerData::GetChosen() const
 {
     if (m_chosen < 0 || m_chosen >= int(m_entries.size()))
         return nullptr;
-    CHSEAGeneralData* set = m_entries[size_t(m_chosen)].dataSet;
-    return IsAlive(set) ? set : nullptr;
+    const Entry& entry = m_entries[size_t(m_chosen)];
+    // The guard tells a set deleted elsewhere from a later one made at its address.
+    return entry.guard && entry.guard->Get() && IsAlive(entry.dataSet) ? entry.dataSet : nullptr;
 }
 
 CHSEAGeneralData* CDlgInputPowerData::NewDataSet()

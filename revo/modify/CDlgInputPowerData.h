@@ -6,8 +6,12 @@
 // project window hears of every element added or removed.
 #pragma once
 
+#include "element/CMElementGuard.h"
+
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class CHSEAGeneralData;
@@ -23,6 +27,8 @@ public:
     struct Entry {
         QString name;
         CHSEAGeneralData* dataSet = nullptr;
+        /// Reads null once the set is gone, by whatever path.
+        std::shared_ptr<CMElementGuard> guard;
     };
     struct Function {
         QString subsystem;
@@ -36,7 +42,14 @@ public:
     CDlgInputPowerData& operator=(const CDlgInputPowerData&) = delete;
 
     int GetModelIndex() const { return m_modelIndex; }
-    CHSEAProject* GetModelProject() const { return m_project; }
+    /// Null once the model project is gone.
+    CHSEAProject* GetModelProject() const;
+
+    /// Called while a listed data set or the model project is being deleted, by whatever path
+    /// (it must touch neither): the window refreshes once the deletion is over.
+    void SetGoneNotice(std::function<void()> notice);
+    /// The sets again after one went elsewhere; the chosen one stays chosen while it exists.
+    void RefillKeepingChoice();
 
     /// Whether the dialog lists this function (the power dialog: input powers, element type 3).
     virtual bool IsListedFunction(const CMElement* element) const;
@@ -76,7 +89,8 @@ protected:
     int ProjectIndex() const;
 
     int m_modelIndex;
-    CHSEAProject* m_project;
+    CMElementPtr<CHSEAProject> m_project;
+    std::function<void()> m_goneNotice;
     std::vector<Entry> m_entries;
     int m_chosen = -1;
     std::vector<Function> m_functions;

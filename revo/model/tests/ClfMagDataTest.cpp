@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 QByteArray ReadFile(const QString& path)
@@ -374,4 +377,47 @@ TEST(ClfMagData, FileWrittenFromMarkedTableNamesReadsBackWithoutAsking)
     context.ui.replacement = QStringLiteral("Floor-F");
     ASSERT_TRUE(replaced.ReadXml(path));
     EXPECT_EQ(replaced.GetName1(0), QStringLiteral("Floor"));
+}
+
+// A window listing the pairs is told of every change of the list, whoever makes it, and of
+// nothing else; a watcher that is gone is simply not told.
+TEST(ClfMagData, EveryChangeOfThePairListIsToldToItsWatchers)
+{
+    CTestRevoContext context;
+    QTemporaryDir dir;
+    MagFixture fx;
+    const QString good = dir.filePath(QStringLiteral("good.xml"));
+    WriteClfMagFile(good, File(Spectrum("B", "C", "third_octave_frequency_domain", "100", {{"100", "0.5"}})));
+    const QString bad = dir.filePath(QStringLiteral("bad.xml"));
+    WriteClfMagFile(bad, QByteArray("just text\n"));
+    int told = 0;
+    auto watch = std::make_shared<CClfMagData::ChangeNotice>([&told] { ++told; });
+    fx.data.WatchChanges(watch);
+    struct Step {
+        const char* what;
+        std::function<void(CClfMagData&)> run;
+        int notices;
+    };
+    const Step steps[] = {
+        {"a new pair", [](CClfMagData& d) { d.AddPair(QStringLiteral("A"), QStringLiteral("B")); }, 1},
+        {"the same pair again", [](CClfMagData& d) { d.AddPair(QStringLiteral("B"), QStringLiteral("A")); }, 0},
+        {"a new pair over automation", [](CClfMagData& d) { d.Add(QStringLiteral("A-F"), QStringLiteral("C-")); }, 1},
+        {"a factor changed", [](CClfMagData& d) { d.SetValue(0, 1, 2.0); }, 0},
+        {"a pair deleted", [](CClfMagData& d) { d.DeletePair(QStringLiteral("C"), QStringLiteral("A")); }, 1},
+        {"a missing pair deleted", [](CClfMagData& d) { d.DeletePair(QStringLiteral("B"), QStringLiteral("C")); }, 0},
+        {"a file that fails", [&bad](CClfMagData& d) { EXPECT_FALSE(d.ReplaceFromXml(bad)); }, 0},
+        {"a file imported", [&good](CClfMagData& d) { EXPECT_TRUE(d.ReplaceFromXml(good)); }, 1},
+        {"all cleared", [](CClfMagData& d) { d.RemoveAll(); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        told = 0;
+        step.run(fx.data);
+        EXPECT_EQ(told, step.notices);
+    }
+    EXPECT_EQ(fx.data.GetCount(), 0);
+    told = 0;
+    watch.reset();
+    fx.data.AddPair(QStringLiteral("A"), QStringLiteral("B"));
+    EXPECT_EQ(told, 0);
 }

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -63,7 +64,33 @@ CDlg1WInputPowerDataWnd::CDlg1WInputPowerDataWnd(CHSEAProject* base, QWidget* pa
     connect(GetButton(2003), &QPushButton::clicked, this, &CDlg1WInputPowerDataWnd::OnDeleteFunction);
     connect(GetButton(4778), &QPushButton::clicked, this, &CDlg1WInputPowerDataWnd::OnEditValues);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &CDlg1WInputPowerDataWnd::OnEditValues);
+    m_logic.SetGoneNotice([this] {
+        if (m_refreshPending)
+            return;
+        m_refreshPending = true;
+        QMetaObject::invokeMethod(this, &CDlg1WInputPowerDataWnd::OnSomethingGone, Qt::QueuedConnection);
+    });
     FillDataSetBox();
+}
+
+void CDlg1WInputPowerDataWnd::OnSomethingGone()
+{
+    m_refreshPending = false;
+    if (!m_logic.GetModelProject()) {
+        FillDataSetBox();
+        ModifyDialogHost().ProjectWindowMessage(kMsgOneWattDialog, kClose, 0);
+        return;
+    }
+    // The checks not yet stored stay with the set that stays chosen.
+    ReadChecks();
+    const C1WInputPowerData* before = m_logic.GetChosen();
+    const std::vector<CDlg1WInputPowerData::Row> rows = m_logic.GetRows();
+    m_logic.RefillKeepingChoice();
+    if (before && m_logic.GetChosen() == before && m_logic.GetRows().size() == rows.size())
+        for (size_t i = 0; i < rows.size(); ++i)
+            m_logic.SetRowChecked(int(i), rows[i].checked);
+    ShowBox();
+    ShowRows();
 }
 
 QPushButton* CDlg1WInputPowerDataWnd::AddButton(int id, const QString& text)
@@ -103,6 +130,11 @@ void CDlg1WInputPowerDataWnd::FillDataSetBox()
 void CDlg1WInputPowerDataWnd::FillSubsystemList()
 {
     m_logic.FillSubsystemList();
+    ShowRows();
+}
+
+void CDlg1WInputPowerDataWnd::ShowRows()
+{
     m_list->clear();
     for (const auto& row : m_logic.GetRows()) {
         auto* item = new QListWidgetItem(row.subsystem, m_list);

@@ -1,7 +1,9 @@
 // The one-watt input power dialog: the base model's one-watt data sets in a combo and, for the
 // chosen one, its input subsystems in a check list whose one checked row is the source. Add source
 // asks for a subsystem (and makes a data set named after it when none is chosen). Modeless; the
-// project window holds it and closes it when its OK, close or Cancel asks.
+// project window holds it and closes it when its OK, close or Cancel asks, or when its model
+// project goes. A set deleted elsewhere leaves the combo once the deletion is over, the chosen
+// set (and its unsaved checks) staying while it exists.
 #pragma once
 
 #include "modify/CDlg1WInputPowerData.h"
@@ -38,6 +40,7 @@ private:
     QPushButton* AddButton(int id, const QString& text);
     void ReadChecks();
     void ShowBox();
+    void ShowRows();
     void UpdateButtons();
     void OnChooseDataSet(int index);
     void OnNew();
@@ -46,6 +49,9 @@ private:
     void OnDeleteFunction();
     void OnEditValues();
     void AskClose();
+    /// A listed set or the model project went: refresh (or close) once the deletion is over.
+    void OnSomethingGone();
+    bool m_refreshPending = false;
 
     CDlg1WInputPowerData m_logic;
     QComboBox* m_box;

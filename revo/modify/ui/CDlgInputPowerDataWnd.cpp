@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -83,6 +84,12 @@ void CDlgInputPowerDataWnd::Build()
     connect(GetButton(2003), &QPushButton::clicked, this, &CDlgInputPowerDataWnd::OnDeleteFunction);
     connect(GetButton(4778), &QPushButton::clicked, this, &CDlgInputPowerDataWnd::OnEditValues);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &CDlgInputPowerDataWnd::OnEditValues);
+    m_logic->SetGoneNotice([this] {
+        if (m_refreshPending)
+            return;
+        m_refreshPending = true;
+        QMetaObject::invokeMethod(this, &CDlgInputPowerDataWnd::OnSomethingGone, Qt::QueuedConnection);
+    });
     FillDataSetBox();
     // Opened on a model that has sets, the first is chosen so that Add and Edit work at once.
     if (m_logic->ChooseDataSet(0)) {
@@ -112,13 +119,32 @@ void CDlgInputPowerDataWnd::UpdateButtons()
             b->setEnabled(chosen);
 }
 
-void CDlgInputPowerDataWnd::FillDataSetBox()
+void CDlgInputPowerDataWnd::ShowBox()
 {
-    m_logic->FillDataSetBox();
     m_box->clear();
     for (const auto& e : m_logic->GetDataSets())
         m_box->addItem(e.name);
     m_box->setCurrentIndex(m_logic->GetChosenIndex());
+}
+
+void CDlgInputPowerDataWnd::FillDataSetBox()
+{
+    m_logic->FillDataSetBox();
+    ShowBox();
+    FillFunctionList();
+}
+
+void CDlgInputPowerDataWnd::OnSomethingGone()
+{
+    m_refreshPending = false;
+    if (!m_logic->GetModelProject()) {
+        // The project window closes the dialog; nothing is left to edit meanwhile.
+        FillDataSetBox();
+        ModifyDialogHost().ProjectWindowMessage(CloseMessage(), kClose, m_logic->GetModelIndex());
+        return;
+    }
+    m_logic->RefillKeepingChoice();
+    ShowBox();
     FillFunctionList();
 }
 
@@ -146,10 +172,7 @@ void CDlgInputPowerDataWnd::OnNew()
         m_madeByNew.push_back(std::make_unique<CMElementPtr<CHSEAGeneralData>>(made));
         m_changeCountAfterNew = RevoContext().GetChangeCount();
     }
-    m_box->clear();
-    for (const auto& e : m_logic->GetDataSets())
-        m_box->addItem(e.name);
-    m_box->setCurrentIndex(m_logic->GetChosenIndex());
+    ShowBox();
     FillFunctionList();
 }
 
@@ -173,11 +196,7 @@ void CDlgInputPowerDataWnd::OnRename()
     if (!ModifyDialogHost().AskRename(name, this))
         return;
     m_logic->RenameDataSet(name);
-    const int chosen = m_logic->GetChosenIndex();
-    m_box->clear();
-    for (const auto& e : m_logic->GetDataSets())
-        m_box->addItem(e.name);
-    m_box->setCurrentIndex(chosen);
+    ShowBox();
     FillFunctionList();
 }
 

@@ -3,6 +3,9 @@
 // rename sets, add (through the input subsystem picker) and delete functions and open a
 // function's table. The energy dialog also turns target values into input powers. Both are
 // modeless; the project window holds the power dialog, OpenInputEnergyDataDialog the other.
+// A set deleted elsewhere (the project window, an automation client) leaves the combo once the
+// deletion is over, the chosen set staying chosen while it exists; the dialog closes when its
+// model project goes.
 #pragma once
 
 #include "modify/CDlgInputPowerData.h"
@@ -47,6 +50,8 @@ protected:
 
     QPushButton* AddButton(int id, const QString& text);
     void UpdateButtons();
+    /// The combo from the logic's sets, its choice shown.
+    void ShowBox();
 
     std::unique_ptr<CDlgInputPowerData> m_logic;
     QComboBox* m_box;
@@ -62,6 +67,9 @@ protected:
 
 private:
     void Build();
+    /// A listed set or the model project went: refresh (or close) once the deletion is over.
+    void OnSomethingGone();
+    bool m_refreshPending = false;
     void OnChooseDataSet(int index);
     void OnNew();
     void OnDelete();

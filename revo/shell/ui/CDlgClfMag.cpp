@@ -62,7 +62,7 @@ bool ChoosePairByDialog(CHSEAProject* project, CASEAModelData*, QWidget* parent,
 
 void CDlgClfMag::SetServices(Services services) { CurrentServices() = std::move(services); }
 
-CDlgClfMag::CDlgClfMag(CRevoDoc* doc, int index, QWidget* parent) : QDialog(parent), m_doc(doc), m_index(index)
+CDlgClfMag::CDlgClfMag(CRevoDoc* doc, int index, QWidget* parent) : QDialog(parent), m_doc(doc)
 {
     setWindowTitle(tr("CLF Magnification"));
     if (m_doc)
@@ -71,6 +71,9 @@ CDlgClfMag::CDlgClfMag(CRevoDoc* doc, int index, QWidget* parent) : QDialog(pare
         m_data.Reset(m_project->GetASEAData(false));
     m_project.SetNotice([this] { LetGo(); });
     m_data.SetNotice([this] { LetGo(); });
+    m_pairsWatch = std::make_shared<CClfMagData::ChangeNotice>([this] { OnPairsChanged(); });
+    if (CClfMagData* mag = MagData())
+        mag->WatchChanges(m_pairsWatch);
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("1022"));
@@ -120,27 +123,28 @@ CASEAModelData* CDlgClfMag::GetData() const { return m_data.Get(); }
 
 CClfMagData* CDlgClfMag::MagData() const { return m_data ? &m_data->GetClfMagData() : nullptr; }
 
+int CDlgClfMag::GetIndex() const { return m_doc && m_project ? m_doc->IndexOfModelProject(m_project.Get()) : -1; }
+
 void CDlgClfMag::FillList()
 {
     m_list->clear();
-    m_pairGuards.clear();
     const CClfMagData* mag = MagData();
-    for (int i = 0; mag && i < mag->GetCount(); ++i) {
+    for (int i = 0; mag && i < mag->GetCount(); ++i)
         new QTreeWidgetItem(m_list, {mag->GetName1(i), mag->GetName2(i)});
-        // The pairs go while their owner is mid-change: refill once the change is over.
-        m_pairGuards.push_back(std::make_unique<CMElementGuard>(mag->GetFunctionAt(i), [this] {
-            if (m_refillPending)
-                return;
-            m_refillPending = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_refillPending = false;
-                    FillList();
-                },
-                Qt::QueuedConnection);
-        }));
-    }
+}
+
+void CDlgClfMag::OnPairsChanged()
+{
+    if (m_refillPending)
+        return;
+    m_refillPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refillPending = false;
+            FillList();
+        },
+        Qt::QueuedConnection);
 }
 
 void CDlgClfMag::OnAdd()
@@ -214,6 +218,12 @@ CFunctionTableWnd* CDlgClfMag::FindFunctionTable(const CZoFunc* function) const
 
 void CDlgClfMag::accept()
 {
+    const int index = GetIndex();
+    if (index < 0) {
+        CRevoDialogMessages::Show(this, RevoShellStr::MsgFailed, IRevoUserInteraction::kIconWarning);
+        LetGo();
+        return;
+    }
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         if (m_data) {
@@ -222,11 +232,11 @@ void CDlgClfMag::accept()
             else
                 m_data->UpdateClfs(0);
         }
-        if (m_index > 0 && m_project && m_project->GetHSEAData()) {
+        if (index > 0 && m_project && m_project->GetHSEAData()) {
             if (CurrentServices().rebuildHybrid)
-                CurrentServices().rebuildHybrid(m_doc, m_index);
-            else if (m_doc)
-                m_doc->RebuildHybridData(m_index);
+                CurrentServices().rebuildHybrid(m_doc, index);
+            else
+                m_doc->RebuildHybridData(index);
         }
         QApplication::restoreOverrideCursor();
     }
@@ -252,7 +262,7 @@ void CDlgClfMag::LetGo()
     for (const QPointer<CFunctionTableWnd>& table : m_tables)
         delete table.data();
     m_tables.clear();
-    m_pairGuards.clear();
+    m_pairsWatch.reset();
     m_project.Reset(nullptr);
     m_data.Reset(nullptr);
     m_list->clear();

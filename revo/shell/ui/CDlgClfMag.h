@@ -1,11 +1,13 @@
 // The modeless editor of the CLF magnification pairs of one model project's analytical data:
 // lists the pairs, adds a pair of connected subsystems, deletes pairs, opens a pair's band
-// table, and on OK recomputes the model's CLFs. At most one exists at a time. It closes when its
-// model project or analytical data goes, and lists the pairs again when any listed pair goes
-// (an import or an automation client replacing them), by whatever path.
+// table, and on OK recomputes the model's CLFs. At most one exists at a time. It holds its model
+// project and analytical data by guard and closes when either goes; it lists the pairs again
+// whenever the data's list of pairs changes (an import or an automation client clearing,
+// adding or replacing them), by whatever path.
 #pragma once
 
 #include "element/CMElementGuard.h"
+#include "model/CClfMagData.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -15,7 +17,6 @@
 #include <vector>
 
 class CASEAModelData;
-class CClfMagData;
 class CHSEAProject;
 class CMElement;
 class CRevoDoc;
@@ -54,7 +55,9 @@ public:
     /// Edit (4778) and double click: the first selected row's table.
     void OnEdit();
     /// OK: recomputes the CLFs, rebuilds the hybrid model of a model project above 0 that has
-    /// hybrid data, shows message 7794 and destroys the dialog.
+    /// hybrid data, shows message 7794 and destroys the dialog. The model is found by identity at
+    /// this moment (models before it may have been removed); one no longer in the document gets
+    /// message 7795 and nothing is changed.
     void accept() override;
 
     QTreeWidget* GetList() const { return m_list; }
@@ -62,7 +65,8 @@ public:
     /// The open function table of a pair's function, null when none.
     CFunctionTableWnd* FindFunctionTable(const CZoFunc* function) const;
     CASEAModelData* GetData() const;
-    int GetIndex() const { return m_index; }
+    /// The model project's position in the document now; -1 when it is gone.
+    int GetIndex() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,15 +76,15 @@ private:
     void OpenFunctionTable(const QString& first, const QString& second);
 
     CRevoDoc* m_doc;
-    int m_index;
     CMElementPtr<CHSEAProject> m_project;
     CMElementPtr<CASEAModelData> m_data;
     /// The model project or its analytical data is about to be deleted: let go and close.
     void OnElementDeleting(CMElement* dying);
     /// Closes the dialog and its tables; nothing of the model project is touched.
     void LetGo();
-    /// One guard per listed pair's function: a pair deleted behind the dialog's back refills it.
-    std::vector<std::unique_ptr<CMElementGuard>> m_pairGuards;
+    /// The data's list of pairs changed (mid-change): refill once the change is over.
+    void OnPairsChanged();
+    std::shared_ptr<CClfMagData::ChangeNotice> m_pairsWatch;
     bool m_refillPending = false;
 
     QTreeWidget* m_list;

@@ -7,6 +7,8 @@
 #include "shell/CSubsystemChoice.h"
 #include "shell/RevoShellStringIds.h"
 
+#include "model/CHSEAProject.h"
+
 #include "gfx/CGfxUtil.h"
 
 #include <QButtonGroup>
@@ -21,6 +23,8 @@
 CDlgSelectSubsystem::CDlgSelectSubsystem(CHSEAProject* project, QWidget* parent)
     : QDialog(parent), m_project(project), m_name(CSubsystemChoice::RememberedName())
 {
+    // The model goes while the choice is open: nothing chosen for it can be used any more.
+    m_project.SetNotice([this] { reject(); });
     setWindowTitle(tr("Select Subsystem"));
     m_combo = new CColorComboBox(this);
     m_combo->setObjectName(QStringLiteral("4328"));
@@ -45,10 +49,15 @@ CDlgSelectSubsystem::CDlgSelectSubsystem(CHSEAProject* project, QWidget* parent)
     connect(m_combo, &QComboBox::activated, this, &CDlgSelectSubsystem::OnSelectionChange);
 }
 
+CHSEAProject* CDlgSelectSubsystem::GetProject() const { return m_project.Get(); }
+
+void CDlgSelectSubsystem::SetProject(CHSEAProject* project) { m_project.Reset(project); }
+
 void CDlgSelectSubsystem::SetSubsystemKind(int kind)
 {
-    m_candidates = CSubsystemChoice::CandidatesOfKind(m_project, kind);
-    if (m_started && m_candidates.GetCount() > 0)
+    m_candidates = CSubsystemChoice::CandidatesOfKind(m_project.Get(), kind);
+    // Refilled even when empty: the former model's names must not stay on offer.
+    if (m_started)
         FillCombo();
 }
 
@@ -107,7 +116,7 @@ void CDlgSelectSubsystem::MarkItems(const CZoSubsystemTable& table)
 QString CDlgSelectSubsystem::GetSubsystemName() const
 {
     if (m_project && m_waveEnabled)
-        return CSubsystemChoice::MarkName(m_project, m_name, m_waveRadio);
+        return CSubsystemChoice::MarkName(m_project.Get(), m_name, m_waveRadio);
     return m_name;
 }
 

@@ -1,8 +1,10 @@
 // The single subsystem chooser: a combo of candidate subsystems (plain names), a wave choice
 // that marks the chosen name, and the name remembered for the program run. Runs modally, or
-// modelessly telling its parent through Notify and never closing itself.
+// modelessly telling its parent through Notify and never closing itself. It holds its model
+// project by guard: when that model goes it cancels (a modeless one tells its parent to close it).
 #pragma once
 
+#include "element/CMElementGuard.h"
 #include "element/CZoSubsystemTable.h"
 
 #include <QDialog>
@@ -23,6 +25,11 @@ public:
     static constexpr int kNotifyCancel = 2;
 
     explicit CDlgSelectSubsystem(CHSEAProject* project, QWidget* parent = nullptr);
+
+    /// Binds the dialog to another model project (a modeless one reused for another model); set
+    /// the kind again afterwards.
+    void SetProject(CHSEAProject* project);
+    CHSEAProject* GetProject() const;
 
     /// Candidates of a kind of the model (5 shells, 8 type-6 subsystems, 9 all; else none).
     void SetSubsystemKind(int kind);
@@ -69,7 +76,7 @@ private:
     void ReadControls();
     void OnSelectionChange(int index);
 
-    CHSEAProject* m_project;
+    CMElementPtr<CHSEAProject> m_project;
     CZoSubsystemTable m_candidates;
     QString m_name;
     bool m_waveEnabled = true;

@@ -5,6 +5,8 @@
 #include "shell/CSubsystemChoice.h"
 #include "shell/RevoShellStringIds.h"
 
+#include "model/CHSEAProject.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -18,6 +20,9 @@
 CDlgSelectSubsystemPair::CDlgSelectSubsystemPair(CHSEAProject* project, QWidget* parent)
     : QDialog(parent), m_project(project)
 {
+    // What the choice is about goes while it is open: nothing chosen for it can be used.
+    m_project.SetNotice([this] { reject(); });
+    m_data.SetNotice([this] { reject(); });
     setWindowTitle(tr("Select Subsystems"));
     auto* grid = new QGridLayout;
     const int comboIds[2] = {4365, 4366};
@@ -50,11 +55,23 @@ CDlgSelectSubsystemPair::CDlgSelectSubsystemPair(CHSEAProject* project, QWidget*
     connect(m_combos[1], &QComboBox::activated, this, &CDlgSelectSubsystemPair::OnSecondChanged);
 }
 
-void CDlgSelectSubsystemPair::SetSubsystemKind(int kind) { m_candidates = CSubsystemChoice::CandidatesOfKind(m_project, kind); }
+void CDlgSelectSubsystemPair::SetProject(CHSEAProject* project) { m_project.Reset(project); }
+
+CHSEAProject* CDlgSelectSubsystemPair::GetProject() const { return m_project.Get(); }
+
+void CDlgSelectSubsystemPair::SetSubsystemKind(int kind)
+{
+    m_candidates = CSubsystemChoice::CandidatesOfKind(m_project.Get(), kind);
+    // A reused dialog offers the new model's names, never the former one's.
+    if (m_started)
+        FillCombos();
+}
 
 void CDlgSelectSubsystemPair::SetSubsystemTable(const CZoSubsystemTable& table)
 {
     m_candidates = CSubsystemChoice::WithoutWaveMarks(table);
+    if (m_started)
+        FillCombos();
 }
 
 void CDlgSelectSubsystemPair::SetTitle(const QString& title)
@@ -74,6 +91,7 @@ void CDlgSelectSubsystemPair::SetSubsystemNames(const QString& first, const QStr
 {
     m_names[0] = first;
     m_names[1] = second;
+    m_preset = !first.isEmpty() && !second.isEmpty();
 }
 
 void CDlgSelectSubsystemPair::SetModeless(bool modeless, int tag, bool alternateCode)
@@ -125,9 +143,15 @@ void CDlgSelectSubsystemPair::Start()
         m_buttons->button(QDialogButtonBox::Cancel)->setText(CRevoDialogMessages::Text(RevoShellStr::ChooserCancelCaption));
     }
     ApplyWaveChoice();
+    FillCombos();
+}
+
+void CDlgSelectSubsystemPair::FillCombos()
+{
     m_combos[0]->clear();
     m_combos[1]->clear();
-    if (!m_names[0].isEmpty() && !m_names[1].isEmpty()) {
+    // Names chosen on an earlier OK are no preset: a reused dialog offers the whole list again.
+    if (m_preset) {
         for (int w = 0; w < 2; ++w) {
             m_combos[w]->addItem(m_names[w]);
             m_combos[w]->setCurrentIndex(0);
@@ -151,7 +175,7 @@ void CDlgSelectSubsystemPair::OnFirstChanged(int index)
     m_names[0] = first;
     m_combos[1]->clear();
     m_combos[1]->addItems(
-        CSubsystemChoice::SecondCandidates(m_project, m_data, m_candidates, first, m_connectedOnly, m_allowSame));
+        CSubsystemChoice::SecondCandidates(m_project.Get(), m_data.Get(), m_candidates, first, m_connectedOnly, m_allowSame));
     m_combos[1]->setCurrentIndex(-1);
     m_combos[1]->setEnabled(true);
 }
@@ -169,7 +193,7 @@ void CDlgSelectSubsystemPair::accept()
         if (m_combos[w]->currentIndex() >= 0)
             m_names[w] = m_combos[w]->currentText();
         if (m_project && m_waveEnabled)
-            m_names[w] = CSubsystemChoice::MarkName(m_project, m_names[w], GetWaveRadio(w));
+            m_names[w] = CSubsystemChoice::MarkName(m_project.Get(), m_names[w], GetWaveRadio(w));
     }
     if (m_modeless) {
         emit Notify(kResource, m_alternate ? 4801 : 1, m_tag);

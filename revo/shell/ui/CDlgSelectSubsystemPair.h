@@ -1,8 +1,10 @@
 // The pair chooser: a first subsystem from the candidates, then a second one from those the
 // model (or a given result) connects to it; each name marked by its own wave choice. Modal, or
-// modeless with the single chooser's protocol (message 5070).
+// modeless with the single chooser's protocol (message 5070). Its model project and connection
+// data are held by guard: when either goes it cancels.
 #pragma once
 
+#include "element/CMElementGuard.h"
 #include "element/CZoSubsystemTable.h"
 
 #include <QDialog>
@@ -20,6 +22,11 @@ public:
 
     explicit CDlgSelectSubsystemPair(CHSEAProject* project, QWidget* parent = nullptr);
 
+    /// Binds the dialog to another model project (a modeless one reused for another model); set
+    /// the kind again afterwards.
+    void SetProject(CHSEAProject* project);
+    CHSEAProject* GetProject() const;
+
     void SetSubsystemKind(int kind);
     void SetSubsystemTable(const CZoSubsystemTable& table);
     const CZoSubsystemTable& GetSubsystemTable() const { return m_candidates; }
@@ -33,7 +40,7 @@ public:
     /// The second list holds only what is connected to the first name (TRUE at start).
     void SetConnectedOnly(bool connectedOnly) { m_connectedOnly = connectedOnly; }
     /// The data telling the connections when it is a result (else the model's analytical data).
-    void SetConnectionData(CMElement* data) { m_data = data; }
+    void SetConnectionData(CMElement* data) { m_data.Reset(data); }
     void SetModeless(bool modeless, int tag = 0, bool alternateCode = false);
 
     /// The two names, marked on OK.
@@ -60,14 +67,16 @@ protected:
 private:
     void Start();
     void ApplyWaveChoice();
+    void FillCombos();
 
-    CHSEAProject* m_project;
+    CMElementPtr<CHSEAProject> m_project;
     CZoSubsystemTable m_candidates;
     QString m_names[2];
+    bool m_preset = false;
     bool m_waveEnabled = true;
     bool m_allowSame = true;
     bool m_connectedOnly = true;
-    CMElement* m_data = nullptr;
+    CMElementGuard m_data;
     bool m_modeless = false;
     int m_tag = 0;
     bool m_alternate = false;

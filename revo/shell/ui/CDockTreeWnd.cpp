@@ -331,6 +331,8 @@ void CDockTreeWnd::AskSubsystem(int commandId, CMElement* element)
     }
     m_subsystemChoice = {commandId, element,
                          std::make_shared<CMElementGuard>(element, [this] { OnSelectSubsystem(kDialogClose); })};
+    // The open window serves the model of this command now, not the one it was made for.
+    m_pSubsystemDlg->SetProject(project);
     m_pSubsystemDlg->SetModeless(true, 0, IsComparisonRunning());
     m_pSubsystemDlg->SetSubsystemKind(kind);
     m_pSubsystemDlg->EnableWaveChoice(true);
@@ -373,13 +375,15 @@ void CDockTreeWnd::AskSubsystemPair(int commandId, CMElement* element)
     const int kind = CProjectWindowRules::PairChoiceKind(commandId, &wave, &option);
     if (kind == 0)
         return;
+    CHSEAProject* project = ModelProjectOf(element);
     if (!m_pPairDlg) {
-        m_pPairDlg = new CDlgSelectSubsystemPair(ModelProjectOf(element), this);
+        m_pPairDlg = new CDlgSelectSubsystemPair(project, this);
         connect(m_pPairDlg, &CDlgSelectSubsystemPair::Notify, this,
                 [this](int, int wParam, int) { OnSelectSubsystemPair(wParam); });
     }
     m_pairChoice = {commandId, element,
                     std::make_shared<CMElementGuard>(element, [this] { OnSelectSubsystemPair(kDialogClose); })};
+    m_pPairDlg->SetProject(project);
     m_pPairDlg->SetModeless(true, 0, IsComparisonRunning());
     m_pPairDlg->SetConnectionData(element);
     m_pPairDlg->SetConnectedOnly(option);

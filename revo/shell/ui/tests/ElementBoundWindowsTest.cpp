@@ -5,7 +5,10 @@
 #include "ResultViewsSupport.h"
 #include "RevoWinTestSupport.h"
 
+#include "ui/CColorComboBox.h"
 #include "ui/CDlgClfMag.h"
+#include "ui/CDlgSelectSubsystem.h"
+#include "ui/CDlgSelectSubsystemPair.h"
 #include "ui/CFunctionTableWnd.h"
 #include "ui/CDlgShowDataWnd.h"
 #include "ui/CDockTreeWnd.h"
@@ -16,6 +19,7 @@
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoStartupPlan.h"
 #include "shell/RevoCommandIds.h"
+#include "shell/RevoShellStringIds.h"
 
 #include "automation/AppProxy.h"
 #include "automation/CAutoServer.h"
@@ -24,15 +28,18 @@
 
 #include "model/CASEAModelData.h"
 #include "model/CClfMagData.h"
+#include "model/CHSEAModelData.h"
 #include "model/CHSEAProject.h"
 
 #include "element/CZoFunc.h"
+#include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "element/ElementTypes.h"
 #include "element/CZoSubsystemTable.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -132,6 +139,15 @@ public: // the cases' steps below use the fixture's helpers
     {
         return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
     }
+    /// Every question answered Yes (or OK), as the user who asked for the command does.
+    void AnswerQuestionsYes()
+    {
+        CRevoDialogMessages::SetHandler([this](QWidget*, const QString& text, unsigned flags) {
+            m_env.messages << text;
+            return (flags & 0xF) == IRevoUserInteraction::kYesNo ? IRevoUserInteraction::kIdYes
+                                                                 : IRevoUserInteraction::kIdOk;
+        });
+    }
     QString DocPath() { return Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path; }
 
     WinTestEnvironment m_env;
@@ -187,6 +203,19 @@ TEST_F(ElementBoundWindowsTest, APairsTableClosesWhicheverWayItsPairGoes)
          false},
         {"ImportJunctionAdjustment over automation",
          [](ElementBoundWindowsTest& t) {
+             EXPECT_TRUE(t.Call(t.DocPath(), "ImportJunctionAdjustment", DISPATCH_METHOD, {t.Index(), t.m_pairFile}).toBool());
+             Settle();
+         },
+         true},
+        {"ClearClfMagData, then ImportJunctionAdjustment over automation",
+         [](ElementBoundWindowsTest& t) {
+             const QString model =
+                 t.Call(t.DocPath(), "ModelProject", DISPATCH_PROPERTYGET, {t.Index()}).value<CAutoObjectRef>().path;
+             const QString data = t.Call(model, "ASEAData", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path;
+             t.Call(data, "ClearClfMagData", DISPATCH_METHOD);
+             Settle();
+             // The list is empty now: the pairs that come next have never been listed.
+             EXPECT_EQ(Rows(GetClfMagDialog()), QStringList{});
              EXPECT_TRUE(t.Call(t.DocPath(), "ImportJunctionAdjustment", DISPATCH_METHOD, {t.Index(), t.m_pairFile}).toBool());
              Settle();
          },
@@ -297,6 +326,154 @@ TEST_F(ElementBoundWindowsTest, ADataTableWindowClosesWhicheverWayItsElementGoes
                 EXPECT_NE(CMTreeCtrl::ElementOf(*it), energies);
         }
     }
+}
+
+/// The position of the sample's model of that name; -1 when none.
+int ModelIndex(CRevoWinApp& app, const char* name)
+{
+    for (int i = 0; i < app.GetModelProjectCount(); ++i)
+        if (app.GetModelProject(i)->GetName() == QLatin1String(name))
+            return i;
+    return -1;
+}
+
+/// The elements under `root` that have a data table window open.
+QList<const CMElement*> ElementsWithTables(const CMainFrame* frame, const CMElement* root)
+{
+    QList<const CMElement*> out;
+    if (frame->FindTableWindow(root))
+        out << root;
+    for (const CMElement* child : root->GetChildren())
+        out << ElementsWithTables(frame, child);
+    return out;
+}
+
+// The project window's Select Subsystem(s) window is one window reused by the next command of
+// the same kind, for whichever model that command is on. Opened for Modified 1, then for
+// Modified 2, with Modified 1 then removed: OK builds Modified 2's result, never asks the
+// removed model (it read freed memory, or answered with a wrong message).
+TEST_F(ElementBoundWindowsTest, AReusedSubsystemChoiceServesTheModelOfItsLastCommand)
+{
+    struct Case {
+        const char* name;
+        int command;
+        std::function<void(QDialog*)> choose; // picks the first offered subsystem(s)
+    };
+    const Case cases[] = {
+        {"Data > Analytical > Total DLF...", 2403,
+         [](QDialog* d) {
+             auto* single = qobject_cast<CDlgSelectSubsystem*>(d);
+             ASSERT_NE(single, nullptr);
+             ASSERT_GT(single->GetCombo()->count(), 0);
+             single->GetCombo()->setCurrentIndex(0);
+             emit single->GetCombo()->activated(0);
+         }},
+        {"Data > Analytical > CLF...", 2401,
+         [](QDialog* d) {
+             auto* pair = qobject_cast<CDlgSelectSubsystemPair*>(d);
+             ASSERT_NE(pair, nullptr);
+             ASSERT_GT(pair->GetCombo(0)->count(), 0);
+             pair->OnFirstChanged(0);
+             // The first name is offered second too: a pair of two subsystems is wanted.
+             const int other = pair->GetCombo(1)->itemText(0) == pair->GetCombo(0)->itemText(0) ? 1 : 0;
+             ASSERT_GT(pair->GetCombo(1)->count(), other);
+             pair->OnSecondChanged(other);
+         }},
+    };
+    AnswerQuestionsYes();
+    CDockTreeWnd* projectWindow = m_frame->GetProjectWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(m_app.ReopenDocumentFile(m_env.CopySample()), nullptr);
+        Settle();
+        const int first = ModelIndex(m_app, "Modified 1");
+        const int second = ModelIndex(m_app, "Modified 2");
+        ASSERT_TRUE(first > 0 && second > first);
+        CHSEAProject* kept = m_app.GetModelProject(second);
+
+        projectWindow->SetActiveTab(first);
+        Press(c.command);
+        const auto shown = [this] {
+            QList<QDialog*> out;
+            for (QDialog* d : m_frame->findChildren<QDialog*>())
+                if (d->isVisible() && (qobject_cast<CDlgSelectSubsystem*>(d) || qobject_cast<CDlgSelectSubsystemPair*>(d)))
+                    out << d;
+            return out;
+        };
+        ASSERT_EQ(shown().size(), 1);
+        QPointer<QDialog> chooser = shown().front();
+        projectWindow->SetActiveTab(second);
+        Press(c.command);
+        ASSERT_EQ(shown(), QList<QDialog*>{chooser.data()});
+
+        projectWindow->SetActiveTab(first);
+        Press(RevoCmd::RemoveModel);
+        ASSERT_EQ(ModelIndex(m_app, "Modified 1"), -1);
+        // The command it waits for is on Modified 2, which stays.
+        ASSERT_FALSE(chooser.isNull());
+        ASSERT_TRUE(chooser->isVisible());
+
+        const QList<const CMElement*> before = ElementsWithTables(m_frame, kept);
+        m_env.messages.clear();
+        c.choose(chooser);
+        chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        Settle();
+        EXPECT_EQ(m_env.messages, QStringList{});
+        QList<const CMElement*> opened = ElementsWithTables(m_frame, kept);
+        for (const CMElement* e : before)
+            opened.removeAll(e);
+        EXPECT_EQ(opened.size(), 1) << "the result's table on Modified 2";
+        if (chooser)
+            chooser->reject();
+        Settle();
+    }
+}
+
+// The CLF magnification window keeps its model, not a position: a model before it removed
+// while it is open, its OK still rebuilds its own model's hybrid data from the new factors
+// (they stayed unchanged and were saved so, with "Process is complete.").
+TEST_F(ElementBoundWindowsTest, ClfMagnificationOkRebuildsItsOwnModelAfterAnEarlierOneIsRemoved)
+{
+    AnswerQuestionsYes();
+    const int first = ModelIndex(m_app, "Modified 1");
+    const int second = ModelIndex(m_app, "Modified 2");
+    ASSERT_TRUE(first > 0 && second > first);
+    CHSEAProject* model = m_app.GetModelProject(second);
+    ASSERT_NE(model->GetHSEAData(), nullptr);
+    CASEAModelData* data = model->GetASEAData(false);
+    ASSERT_NE(data, nullptr);
+    // The dash and the cabin it radiates into, magnified twice in every band: a CLF the hybrid
+    // data take from the analytical data.
+    const QString a = QStringLiteral("Dash upper");
+    const QString b = QStringLiteral("Cabin front");
+    const auto clf = [&](CSEAModelData* d, int band) { return d->ExtractClf(a + "-F", b + "-", band); };
+    data->GetClfMagData().RemoveAll();
+    data->GetClfMagData().AddPair(a, b);
+    const double before = clf(data, 0);
+    ASSERT_GT(before, 0.0);
+    ASSERT_DOUBLE_EQ(clf(model->GetHSEAData(), 0), before);
+
+    m_frame->GetProjectWindow()->SetActiveTab(second);
+    QPointer<CFunctionTableWnd> table = OpenPairTable();
+    ASSERT_FALSE(table.isNull());
+    for (int row = 0; row < table->GetTable()->rowCount(); ++row)
+        table->GetTable()->item(row, 1)->setText(QStringLiteral("2"));
+    ASSERT_EQ(data->GetClfMagData().GetFactor(a, b, 0), 2.0);
+    QPointer<CDlgClfMag> dialog = GetClfMagDialog();
+    ASSERT_FALSE(dialog.isNull());
+
+    m_frame->GetProjectWindow()->SetActiveTab(first);
+    Press(RevoCmd::RemoveModel);
+    ASSERT_EQ(ModelIndex(m_app, "Modified 1"), -1);
+    ASSERT_FALSE(dialog.isNull());
+    m_env.messages.clear();
+    dialog->accept();
+    Settle();
+    EXPECT_EQ(m_env.messages, QStringList{CRevoDialogMessages::Text(RevoShellStr::MsgDone)});
+    ASSERT_NE(model->GetHSEAData(), nullptr);
+    const double analytical = clf(data, 0);
+    EXPECT_DOUBLE_EQ(analytical, 2.0 * before);
+    EXPECT_DOUBLE_EQ(clf(model->GetHSEAData(), 0), analytical);
 }
 
 // The show-data choice waits for the user while the program runs on: its result may be destroyed

@@ -1,12 +1,16 @@
 // Input Power Data: a set made with New and left without OK (Cancel, Escape, the title bar's
 // close) goes again, and the document is marked changed only if something else changed it. A
-// set deleted in the dialog is gone at once and marks the document changed.
+// set deleted in the dialog is gone at once and marks the document changed. A set deleted
+// elsewhere while the dialog (or the one-watt dialog) is open leaves it.
 #include "RevoWinTestSupport.h"
 #include "SeaWindowCloses.h"
 
 #include "ui/CRevoWinApp.h"
 
+#include "modify/ui/CDlg1WInputPowerDataWnd.h"
 #include "modify/ui/CDlgInputPowerDataWnd.h"
+#include "ui/CDockTreeWnd.h"
+#include "ui/CMTreeCtrl.h"
 
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoStartupPlan.h"
@@ -19,6 +23,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 
@@ -198,6 +204,104 @@ TEST_F(InputPowerDialogCloseTest, CancelLeavesASetMadeElsewhereAfterItsNewSetWas
     Settle();
     EXPECT_TRUE(InputSets(model).contains(QStringLiteral("Later")));
     EXPECT_TRUE(doc->IsModified());
+}
+
+// Two new sets of one name, the second chosen; one of them deleted in the project window (Edit >
+// Delete, Yes). The dialog then lists only the set that is left, keeps it chosen when it was,
+// and with nothing chosen its commands that need a set are disabled: left enabled they did
+// nothing, and the combo went on naming the deleted set.
+TEST_F(InputPowerDialogCloseTest, ASetDeletedInTheProjectWindowLeavesTheOpenDialog)
+{
+    struct Case {
+        const char* name;
+        int command;
+        bool deleteChosen;
+        std::vector<int> needSet; // the buttons that need a chosen set
+    };
+    const Case cases[] = {
+        {"Input Power Data, the other set", RevoCmd::InputPowerData, false, {2232, 4781, 2002, 2003, 4778}},
+        {"Input Power Data, the chosen set", RevoCmd::InputPowerData, true, {2232, 4781, 2002, 2003, 4778}},
+        {"One-Watt Input Power Data, the other set", RevoCmd::OneWattInputPower, false, {2232, 4781, 2003, 4778}},
+        {"One-Watt Input Power Data, the chosen set", RevoCmd::OneWattInputPower, true, {2232, 4781, 2003, 4778}},
+    };
+    CMainFrame* frame = m_app.GetMainFrame();
+    CDockTreeWnd* projectWindow = frame->GetProjectWindow();
+    // Both dialogs work on the base model here (the one-watt dialog only ever does).
+    projectWindow->SetActiveTab(0);
+    m_env.messages.clear();
+    CRevoDialogMessages::SetHandler([this](QWidget*, const QString& text, unsigned) {
+        m_env.messages << text;
+        return IRevoUserInteraction::kIdYes;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->UpdateCommandUi();
+        QAction* open = frame->FindAction(c.command);
+        ASSERT_TRUE(open && open->isEnabled());
+        open->trigger();
+        Settle();
+        QPointer<QDialog> dialog;
+        for (QDialog* d : frame->findChildren<QDialog*>())
+            if (d->isVisible() && (qobject_cast<CDlgInputPowerDataWnd*>(d) || qobject_cast<CDlg1WInputPowerDataWnd*>(d)))
+                dialog = d;
+        ASSERT_FALSE(dialog.isNull());
+        auto* box = dialog->findChild<QComboBox*>(QStringLiteral("4779"));
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("4210"));
+        ASSERT_TRUE(box && list);
+        auto chosenSet = [&]() -> CMElement* {
+            if (auto* power = qobject_cast<CDlgInputPowerDataWnd*>(dialog))
+                return power->Logic().GetChosen();
+            return static_cast<CDlg1WInputPowerDataWnd*>(dialog.data())->Logic().GetChosen();
+        };
+        auto button = [&](int id) { return dialog->findChild<QPushButton*>(QString::number(id)); };
+
+        button(2231)->click();
+        CMElement* first = chosenSet();
+        button(2231)->click();
+        CMElement* second = chosenSet();
+        ASSERT_TRUE(first && second && first != second);
+        const int listed = box->count();
+        ASSERT_EQ(box->itemText(box->currentIndex()), second->GetName());
+
+        CMElement* gone = c.deleteChosen ? second : first;
+        CMElement* left = c.deleteChosen ? first : second;
+        CMTreeCtrl* tree = projectWindow->GetTree(0);
+        ASSERT_TRUE(tree->SelectElement(gone));
+        frame->UpdateCommandUi();
+        ASSERT_TRUE(frame->FindAction(RevoCmd::EditDelete)->isEnabled());
+        frame->FindAction(RevoCmd::EditDelete)->trigger();
+        Settle();
+        ASSERT_EQ(tree->FindItem(gone), nullptr);
+        ASSERT_NE(tree->FindItem(left), nullptr);
+
+        ASSERT_FALSE(dialog.isNull());
+        EXPECT_EQ(box->count(), listed - 1);
+        if (c.deleteChosen) {
+            EXPECT_EQ(box->currentIndex(), -1);
+            EXPECT_EQ(chosenSet(), nullptr);
+            EXPECT_EQ(list->count(), 0);
+            for (int id : c.needSet)
+                EXPECT_FALSE(button(id)->isEnabled()) << id;
+        } else {
+            EXPECT_EQ(chosenSet(), left);
+            EXPECT_GE(box->currentIndex(), 0);
+            for (int id : c.needSet)
+                EXPECT_TRUE(button(id)->isEnabled()) << id;
+            // Rename acts on the set that is still chosen.
+            ModalAnswers answers([](QDialog* d) {
+                if (auto* edit = d->findChild<QLineEdit*>()) {
+                    edit->setText(QStringLiteral("Kept"));
+                    d->accept();
+                }
+            });
+            button(4781)->click();
+            Settle();
+            EXPECT_EQ(left->GetName(), QStringLiteral("Kept"));
+            EXPECT_EQ(box->itemText(box->currentIndex()), QStringLiteral("Kept"));
+        }
+        delete dialog.data();
+        Settle();
+    }
 }
 
 } // namespace
