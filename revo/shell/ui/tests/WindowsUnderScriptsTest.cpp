@@ -248,6 +248,7 @@ TEST_F(WindowsUnderScriptsTest, AScriptsViewerIsShownAsTheResultsOneViewerOfItsK
     Call(viewer, "SwitchToEachPartContributionView", DISPATCH_METHOD);
     Settle();
     EXPECT_TRUE(shown->ViewRadio(CCavPcView::kEachPart)->isChecked());
+    EXPECT_TRUE(shown->grab().save(result_views_test::PicturePath(QStringLiteral("script-cavity-power-viewer.png"))));
 
     // The menu's viewer takes the script's place: its window and its object go.
     menu = CContributionViewers::Open(9601, m_result, cabin, m_frame);
