@@ -10,6 +10,7 @@
 #include "ui/CHSEADataTableWnd.h"
 
 #include "views/ui/CContributionViewers.h"
+#include "views/ui/CDlgBandView.h"
 #include "views/ui/CDlgCavIcView.h"
 #include "views/ui/CDlgCavPcView.h"
 
@@ -30,6 +31,7 @@
 #include "model/CClfMagData.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
 #include <QRadioButton>
@@ -279,6 +281,21 @@ TEST_F(WindowsUnderScriptsTest, AScriptsViewerIsShownAsTheResultsOneViewerOfItsK
     Settle();
     EXPECT_TRUE(shown.isNull());
     EXPECT_EQ(CContributionViewers::Find(9600, m_result), nullptr);
+
+    // A band viewer the same way: shown, and the band the script chooses is the window's.
+    const QString band = Call(result, "ShowOutputContributionWindow", DISPATCH_METHOD, {cabin, short(1)})
+                             .value<CAutoObjectRef>()
+                             .path;
+    Settle();
+    QPointer<CDlgPcView> bandWindow = qobject_cast<CDlgPcView*>(CContributionViewers::Find(9500, m_result));
+    ASSERT_FALSE(bandWindow.isNull());
+    EXPECT_TRUE(bandWindow->isVisible());
+    Call(band, "SetFreqIndex", DISPATCH_METHOD, {3});
+    Settle();
+    EXPECT_EQ(bandWindow->BandCombo()->currentIndex(), 3);
+    bandWindow->close();
+    Settle();
+    EXPECT_TRUE(gone(band));
 }
 
 // The main window names the document whoever opened or closed it.
