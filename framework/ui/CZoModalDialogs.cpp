@@ -1,5 +1,6 @@
 #include "framework/ui/CZoModalDialogs.h"
 
+#include "framework/CZoModalLoop.h"
 #include "framework/ui/CMessageBoxFit.h"
 
 #include <QApplication>
@@ -68,6 +69,8 @@ int CZoModalDialogs::Exec(QDialog& dialog)
     if (auto* box = qobject_cast<QMessageBox*>(&dialog))
         CMessageBoxFit::Fit(*box);
     const CloseIsCancel closeIsCancel(dialog);
+    // Until the dialog has closed, no automation call may take away its window or its data.
+    const CZoModalLoop::CScope modal;
     if (!TestAnswer())
         return dialog.exec();
     // Shown modal as exec() shows it, so the rest of the program's input is blocked the same way.

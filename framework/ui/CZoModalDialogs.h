@@ -4,6 +4,8 @@
 // handed to the answer, and one the answer leaves open is cancelled as a user would close it.
 // Its window's close button is its Cancel (reject()), whatever the dialog does with a close
 // event; a message box that has more text than the screen holds scrolls it (CMessageBoxFit).
+// While one runs, CZoModalLoop says so: the automation gates then refuse calls that could delete
+// the dialog's window or what it shows.
 #pragma once
 
 #include <QString>

@@ -108,7 +108,8 @@ const std::vector<RevoAutoError>& CRevoAutoArgs::Errors()
     static const std::vector<RevoAutoError> errors = {
         {false, kBusyCode, 0, BusyText(),
          QStringLiteral("a member that changes, replaces, closes or saves the document (a put, or a method that is "
-                        "not marked \"reads\") is called while another member or a long operation of the windows runs")},
+                        "not marked \"reads\") is called while another member or a long operation of the windows runs, or "
+                        "while a dialog of the windows waits for the user")},
         {false, 2, ArgInvalid, {},
          QStringLiteral("an optional argument cannot be converted; a required text or name is null or empty")},
         {false, 2, ArgNotFound, {},

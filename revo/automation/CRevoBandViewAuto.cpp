@@ -48,11 +48,24 @@ void CRevoBandViewAuto::SetFreqIndex(int band)
 {
     CRevoAutoArgs::CheckIndex(band, FreqCount(), 1);
     m_view->SetBand(band);
+    CRevoViewerRegistry::ViewerChanged(this);
 }
 
-void CRevoBandViewAuto::SwitchToPercentView() { m_view->SetMode(CBandContView::kPercent); }
-void CRevoBandViewAuto::SwitchToLinearView() { m_view->SetMode(CBandContView::kLinear); }
-void CRevoBandViewAuto::SwitchToDecibelView() { m_view->SetMode(CBandContView::kDecibel); }
+void CRevoBandViewAuto::SwitchToPercentView()
+{
+    m_view->SetMode(CBandContView::kPercent);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoBandViewAuto::SwitchToLinearView()
+{
+    m_view->SetMode(CBandContView::kLinear);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoBandViewAuto::SwitchToDecibelView()
+{
+    m_view->SetMode(CBandContView::kDecibel);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
 
 bool CRevoBandViewAuto::CopyCurrentData()
 {
@@ -141,6 +154,18 @@ CRevoPcViewAuto::~CRevoPcViewAuto() { PcViewers::Forget(GetResultKey(), this); }
 void CRevoPcViewAuto::CloseWindow() { PcViewers::PostClose(GetResultKey(), m_serial); }
 
 CPcView& CRevoPcViewAuto::PcView() const { return static_cast<CPcView&>(*m_view); }
-void CRevoPcViewAuto::SwitchToContributionView() { PcView().SetView(CPcView::kContribution); }
-void CRevoPcViewAuto::SwitchToEachPartContributionView() { PcView().SetView(CPcView::kEachPart); }
-void CRevoPcViewAuto::SwitchToTrimAbsorptionView() { PcView().SetView(CPcView::kTrimAbsorption); }
+void CRevoPcViewAuto::SwitchToContributionView()
+{
+    PcView().SetView(CPcView::kContribution);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoPcViewAuto::SwitchToEachPartContributionView()
+{
+    PcView().SetView(CPcView::kEachPart);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoPcViewAuto::SwitchToTrimAbsorptionView()
+{
+    PcView().SetView(CPcView::kTrimAbsorption);
+    CRevoViewerRegistry::ViewerChanged(this);
+}

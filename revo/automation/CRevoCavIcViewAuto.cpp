@@ -64,11 +64,31 @@ CAutoObject* CRevoCavIcViewAuto::CurrentOAData()
     return CRevoViewerRegistry::CopyShown(m_view->GetCurrentOAData(), m_view->GetResult());
 }
 
-void CRevoCavIcViewAuto::SwitchToSplContributionView() { m_view->SetView(CCavIcView::kSplContribution); }
-void CRevoCavIcViewAuto::SwitchToSplView() { m_view->SetView(CCavIcView::kSpl); }
-void CRevoCavIcViewAuto::SwitchToContributionView() { m_view->SetView(CCavIcView::kContribution); }
-void CRevoCavIcViewAuto::SwitchToFlatView() { m_view->SetWeighting(0); }
-void CRevoCavIcViewAuto::SwitchToAWeightView() { m_view->SetWeighting(1); }
+void CRevoCavIcViewAuto::SwitchToSplContributionView()
+{
+    m_view->SetView(CCavIcView::kSplContribution);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoCavIcViewAuto::SwitchToSplView()
+{
+    m_view->SetView(CCavIcView::kSpl);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoCavIcViewAuto::SwitchToContributionView()
+{
+    m_view->SetView(CCavIcView::kContribution);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoCavIcViewAuto::SwitchToFlatView()
+{
+    m_view->SetWeighting(0);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoCavIcViewAuto::SwitchToAWeightView()
+{
+    m_view->SetWeighting(1);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
 
 bool CRevoCavIcViewAuto::CopyCurrentData()
 {

@@ -53,8 +53,16 @@ CAutoObject* CRevoCavPcPartViewAuto::CurrentData()
     return CRevoViewerRegistry::CopyShown(m_view->GetCurrentData(), m_view->GetResult());
 }
 
-void CRevoCavPcPartViewAuto::SwitchToEachPartContributionView() { m_view->SetView(CCavPcPartView::kTransmission); }
-void CRevoCavPcPartViewAuto::SwitchToTrimAbsorptionView() { m_view->SetView(CCavPcPartView::kAbsorption); }
+void CRevoCavPcPartViewAuto::SwitchToEachPartContributionView()
+{
+    m_view->SetView(CCavPcPartView::kTransmission);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoCavPcPartViewAuto::SwitchToTrimAbsorptionView()
+{
+    m_view->SetView(CCavPcPartView::kAbsorption);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
 
 bool CRevoCavPcPartViewAuto::CopyCurrentData()
 {

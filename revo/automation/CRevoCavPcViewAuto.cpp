@@ -95,13 +95,41 @@ CAutoObject* CRevoCavPcViewAuto::CurrentOAData()
     return CRevoViewerRegistry::CopyShown(Live().GetCurrentOAData(), Live().GetResult());
 }
 
-void CRevoCavPcViewAuto::SwitchToSplContributionView() { Live().SetView(CCavPcView::kSplContribution); }
-void CRevoCavPcViewAuto::SwitchToSplView() { Live().SetView(CCavPcView::kSpl); }
-void CRevoCavPcViewAuto::SwitchToContributionView() { Live().SetView(CCavPcView::kContribution); }
-void CRevoCavPcViewAuto::SwitchToEachPartContributionView() { Live().SetView(CCavPcView::kEachPart); }
-void CRevoCavPcViewAuto::SwitchToTrimAbsorptionView() { Live().SetView(CCavPcView::kTrimAbsorption); }
-void CRevoCavPcViewAuto::SwitchToFlatView() { Live().SetWeighting(0); }
-void CRevoCavPcViewAuto::SwitchToAWeightView() { Live().SetWeighting(1); }
+void CRevoCavPcViewAuto::SwitchToSplContributionView()
+{
+    Live().SetView(CCavPcView::kSplContribution);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoCavPcViewAuto::SwitchToSplView()
+{
+    Live().SetView(CCavPcView::kSpl);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoCavPcViewAuto::SwitchToContributionView()
+{
+    Live().SetView(CCavPcView::kContribution);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoCavPcViewAuto::SwitchToEachPartContributionView()
+{
+    Live().SetView(CCavPcView::kEachPart);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoCavPcViewAuto::SwitchToTrimAbsorptionView()
+{
+    Live().SetView(CCavPcView::kTrimAbsorption);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoCavPcViewAuto::SwitchToFlatView()
+{
+    Live().SetWeighting(0);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
+void CRevoCavPcViewAuto::SwitchToAWeightView()
+{
+    Live().SetWeighting(1);
+    CRevoViewerRegistry::ViewerChanged(this);
+}
 
 bool CRevoCavPcViewAuto::CopyCurrentData()
 {

@@ -116,3 +116,34 @@ bool CRevoViewerRegistry::CopyCurrentData(const QString& text, std::initializer_
         CRevoAutoArgs::ThrowNotAvailable(QStringLiteral("CopyCurrentData"));
     return Writer()(text);
 }
+
+namespace {
+CRevoViewerRegistry::ViewerWindows& Windows()
+{
+    static CRevoViewerRegistry::ViewerWindows windows;
+    return windows;
+}
+} // namespace
+
+void CRevoViewerRegistry::SetViewerWindows(ViewerWindows windows)
+{
+    Windows() = std::move(windows);
+}
+
+void CRevoViewerRegistry::ViewerOpened(CAutoObject* viewer, const CHSEAResultData* result)
+{
+    if (Windows().show)
+        Windows().show(viewer, result);
+}
+
+void CRevoViewerRegistry::ViewerClosing(const CAutoObject* viewer)
+{
+    if (Windows().close)
+        Windows().close(viewer);
+}
+
+void CRevoViewerRegistry::ViewerChanged(const CAutoObject* viewer)
+{
+    if (Windows().refresh)
+        Windows().refresh(viewer);
+}

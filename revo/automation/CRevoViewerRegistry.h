@@ -1,6 +1,7 @@
 // The open contribution viewers of one kind, by result: at most one per result. Opening closes
 // the result's open one; CloseWindow posts the close, so the viewer answers until the call has
-// returned; deleting a result closes every viewer of every kind that shows it.
+// returned; deleting a result closes every viewer of every kind that shows it. In a program with
+// windows each viewer a script opens is shown in a window (ViewerWindows), which goes with it.
 #pragma once
 
 #include <initializer_list>
@@ -46,6 +47,22 @@ public:
     /// rather than a false the client would take for a clipboard that could not be opened.
     /// `sources` are the results the text shows: a locked model's raise its protected error.
     static bool CopyCurrentData(const QString& text, std::initializer_list<const CMElement*> sources);
+
+    /// What the windows of an interactive start do with the viewers a script opens: show each in
+    /// a window (closing the user's window of that kind and result, so one viewer of a kind per
+    /// result is open), delete that window when the viewer goes (before its view does), and redraw
+    /// it when a script switched what the viewer shows. A user's close of the window closes the
+    /// viewer. Without them (the automation server) a viewer has no window.
+    struct ViewerWindows {
+        std::function<void(CAutoObject* viewer, const CHSEAResultData* result)> show;
+        std::function<void(const CAutoObject* viewer)> close;
+        std::function<void(const CAutoObject* viewer)> refresh;
+    };
+    static void SetViewerWindows(ViewerWindows windows);
+    static void ViewerOpened(CAutoObject* viewer, const CHSEAResultData* result);
+    static void ViewerClosing(const CAutoObject* viewer);
+    /// A script switched the viewer's view, weighting, mode or band.
+    static void ViewerChanged(const CAutoObject* viewer);
 };
 
 /// The viewers of class V (each with GetResultKey() and GetSerial()).
@@ -76,13 +93,15 @@ public:
         CRevoViewerRegistry::InstallCloseHandler();
         Close(result);
         Map()[result] = viewer;
+        CRevoViewerRegistry::ViewerOpened(viewer, result);
     }
-    /// Called by a viewer's destructor.
+    /// Called by a viewer's destructor, while its view still exists.
     static void Forget(const CHSEAResultData* result, const V* viewer)
     {
         auto it = Map().find(result);
         if (it != Map().end() && it->second == viewer)
             Map().erase(it);
+        CRevoViewerRegistry::ViewerClosing(viewer);
     }
     /// Posts the close of this viewer (found again by its serial: a newer one stays).
     static void PostClose(const CHSEAResultData* result, unsigned serial)

@@ -61,8 +61,11 @@ CRevoDoc* CRevoApp::OpenDocumentFile(const QString& path)
         // The open document reads into a fresh project and keeps its own on failure.
         if (path.isNull()) {
             DestroyDocument();
+            RefreshTitle();
         } else {
-            return m_pDocument->OnOpenDocument(path) ? m_pDocument.get() : nullptr;
+            const bool read = m_pDocument->OnOpenDocument(path);
+            RefreshTitle();
+            return read ? m_pDocument.get() : nullptr;
         }
     }
     auto doc = std::make_unique<CRevoDoc>(this);
@@ -72,6 +75,8 @@ CRevoDoc* CRevoApp::OpenDocumentFile(const QString& path)
     m_pDocument = std::move(doc);
     if (g_documentAutoFactory)
         m_pDocumentAuto = g_documentAutoFactory(*m_pDocument);
+    // Whoever opened it (a menu or a script), the main window names it.
+    RefreshTitle();
     return m_pDocument.get();
 }
 
@@ -90,6 +95,7 @@ CRevoDoc* CRevoApp::ReopenDocumentFile(const QString& path)
     m_pDocument = std::move(doc);
     if (g_documentAutoFactory)
         m_pDocumentAuto = g_documentAutoFactory(*m_pDocument);
+    RefreshTitle();
     return m_pDocument.get();
 }
 
@@ -98,6 +104,7 @@ void CRevoApp::CloseAllDocuments()
     if (m_pDocument)
         m_pDocument->OnCloseDocument();
     DestroyDocument();
+    RefreshTitle();
 }
 
 void CRevoApp::DestroyDocument()

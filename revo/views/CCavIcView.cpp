@@ -30,7 +30,7 @@ CCavIcView::~CCavIcView() = default;
 
 void CCavIcView::FillResultTables(int index)
 {
-    CHSEAResultData* result = index == 1 ? m_pResult : m_pReference;
+    CHSEAResultData* result = index == 1 ? m_pResult : m_pReference.Get();
     if (!result)
         return;
     const int before = result->GetChildCount();

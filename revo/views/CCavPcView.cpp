@@ -79,7 +79,7 @@ CCavPcView::~CCavPcView() = default;
 
 void CCavPcView::FillResultTables(int index)
 {
-    CHSEAResultData* result = index == 1 ? m_pResult : m_pReference;
+    CHSEAResultData* result = index == 1 ? m_pResult : m_pReference.Get();
     if (!result)
         return;
     const int before = result->GetChildCount();

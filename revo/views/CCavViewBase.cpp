@@ -23,6 +23,10 @@ const QString kNoReference = QStringLiteral("normalized by NONE");
 CCavViewBase::CCavViewBase(CHSEAResultData* result, const QString& cavity, Announce announce, int weighting)
     : m_pResult(result), m_cavity(cavity), m_announce(std::move(announce)), m_weighting(weighting == 1 ? 1 : 0)
 {
+    m_pReference.SetNotice([this] {
+        if (m_referenceGone)
+            m_referenceGone();
+    });
 }
 
 CCavViewBase::~CCavViewBase() = default;
@@ -65,12 +69,17 @@ QStringList CCavViewBase::GetReferenceNames() const
     return names;
 }
 
+CHSEAResultData* CCavViewBase::GetReference() const
+{
+    return m_pReference.Get();
+}
+
 void CCavViewBase::SetReference(const QString& name)
 {
-    m_pReference = nullptr;
+    m_pReference.Reset(nullptr);
     const CHSEAProject* base = RevoContext().GetModelProject(0);
     if (base && !name.isEmpty() && name != kNoReference)
-        m_pReference = DynamicDowncast<CHSEAResultData>(base->FindOne(name, ElementType::ResultData, true));
+        m_pReference.Reset(DynamicDowncast<CHSEAResultData>(base->FindOne(name, ElementType::ResultData, true)));
     if (m_pReference)
         FillResultTables(0);
     UpdateView();
@@ -215,7 +224,7 @@ std::vector<int> CCavViewBase::AllColumns(const CZoVecFunc& data)
 
 CMultiDBFunc* CCavSplViewBase::SplTable(int index) const
 {
-    const CHSEAResultData* result = index == 1 ? m_pResult : m_pReference;
+    const CHSEAResultData* result = index == 1 ? m_pResult : m_pReference.Get();
     return !result || m_splName[index].isEmpty()
                ? nullptr
                : DynamicDowncast<CMultiDBFunc>(result->FindOneChild(m_splName[index]));
@@ -223,7 +232,7 @@ CMultiDBFunc* CCavSplViewBase::SplTable(int index) const
 
 std::vector<double> CCavSplViewBase::CavitySpl(int index) const
 {
-    const CHSEAResultData* result = index == 1 ? m_pResult : m_pReference;
+    const CHSEAResultData* result = index == 1 ? m_pResult : m_pReference.Get();
     const auto* f = !result || m_spectrumName[index].isEmpty()
                         ? nullptr
                         : DynamicDowncast<CZoFunc>(result->FindOneChild(m_spectrumName[index]));

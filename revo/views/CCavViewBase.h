@@ -6,6 +6,7 @@
 // automation object drive the same instance, so what a script reads is what the window shows.
 #pragma once
 
+#include "element/CMElementGuard.h"
 #include "element/CZoSubsystemTable.h"
 
 #include <QString>
@@ -75,7 +76,12 @@ public:
     QStringList GetReferenceNames() const;
     /// The reference by name ("normalized by NONE" or an unknown name: none), then the view.
     void SetReference(const QString& name);
-    CHSEAResultData* GetReference() const { return m_pReference; }
+    /// The reference result; null when none was chosen or it has been deleted since.
+    CHSEAResultData* GetReference() const;
+    /// Called when the reference result is deleted, by whatever path, while the element goes:
+    /// the viewer already reads no reference; the window queues its refresh (it must not
+    /// compute while the element's owners are mid-change).
+    void SetReferenceGoneNotice(std::function<void()> notice) { m_referenceGone = std::move(notice); }
 
     // --- user factors ----------------------------------------------------------------------------
     virtual FactorKind GetFactorKind(int view) const = 0;
@@ -133,7 +139,10 @@ protected:
     static std::vector<int> AllColumns(const CZoVecFunc& data);
 
     CHSEAResultData* m_pResult;
-    CHSEAResultData* m_pReference = nullptr;
+    /// Chosen in the reference combo, a result of another model project: deleting it closes no
+    /// viewer, so the viewer lets go of it.
+    CMElementPtr<CHSEAResultData> m_pReference;
+    std::function<void()> m_referenceGone;
     QString m_cavity;
     Announce m_announce;
     CZoSubsystemTable m_rows;

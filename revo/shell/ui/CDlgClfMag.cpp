@@ -149,13 +149,16 @@ void CDlgClfMag::OnPairsChanged()
 
 void CDlgClfMag::OnAdd()
 {
-    CClfMagData* mag = MagData();
-    if (!mag)
+    if (!MagData())
         return;
     QString first;
     QString second;
     const auto& choose = CurrentServices().choosePair ? CurrentServices().choosePair : ChoosePairByDialog;
     if (!choose(m_project.Get(), m_data.Get(), this, first, second))
+        return;
+    // The pairs are looked up again: the chooser waited for the user, and the data may be gone.
+    CClfMagData* mag = MagData();
+    if (!mag)
         return;
     mag->AddPair(first, second);
     FillList();

@@ -54,6 +54,7 @@
 #include "model/CSEAModelData.h"
 
 #include "automation/CAutoServer.h"
+#include "views/ui/CContributionViewers.h"
 #include "framework/CRecentFileList.h"
 
 #include "settings/CSettingsStore.h"
@@ -70,6 +71,8 @@ CRevoWinApp::CRevoWinApp()
     m_pRecentFiles = std::make_unique<CRecentFileList>(GetRegistryKey(), GetAppName());
     // With windows there is a clipboard: the viewers' CopyCurrentData reaches it.
     CRevoViewerRegistry::SetClipboardWriter(&CViewClipboard::CopyTextChecked);
+    // And the viewers a script opens are shown, one window of a kind per result with the user's.
+    CContributionViewers::InstallScriptWindows();
 }
 
 CRevoWinApp::~CRevoWinApp()
@@ -88,6 +91,7 @@ CRevoWinApp::~CRevoWinApp()
     m_pProxy.reset();
     ExitInstance();
     CRevoViewerRegistry::SetClipboardWriter({});
+    CContributionViewers::UninstallScriptWindows();
 }
 
 QString CRevoWinApp::GetLanguageLibraryName(int lang) const

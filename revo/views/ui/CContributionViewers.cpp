@@ -7,7 +7,15 @@
 #include "views/ui/CDlgCavPcPartView.h"
 #include "views/ui/CDlgCavPcView.h"
 
+#include "automation/CRevoBandViewAuto.h"
+#include "automation/CRevoCavIcViewAuto.h"
+#include "automation/CRevoCavPcPartViewAuto.h"
+#include "automation/CRevoCavPcViewAuto.h"
 #include "automation/CRevoViewerRegistry.h"
+#include "views/CBandContView.h"
+#include "views/CCavIcView.h"
+#include "views/CCavPcPartView.h"
+#include "views/CCavPcView.h"
 #include "framework/ui/CWindowTitleFit.h"
 #include "model/CASEAModelData.h"
 #include "model/CHSEAProject.h"
@@ -44,6 +52,95 @@ bool HasSheetMetalPart(const CHSEAResultData* result)
     const CASEAModelData* analytical = project ? project->GetASEAData(false) : nullptr;
     const CZoTrimDatabase* trims = analytical ? analytical->GetTrimDatabase() : nullptr;
     return trims && trims->GetSheetMetalCount() > 0;
+}
+
+/// The windows of the viewers scripts opened, by viewer.
+std::map<const CAutoObject*, QPointer<QWidget>>& ScriptWindows()
+{
+    static std::map<const CAutoObject*, QPointer<QWidget>> windows;
+    return windows;
+}
+
+void CloseWindow(const Key& key);
+
+/// A script's viewer in a window of its kind, with the command block of that kind; null for
+/// an object that is no viewer.
+std::pair<int, QWidget*> MakeScriptWindow(CAutoObject* viewer)
+{
+    if (auto* v = dynamic_cast<CRevoCavPcViewAuto*>(viewer))
+        return {9600, new CDlgCavPcView(v->View())};
+    if (auto* v = dynamic_cast<CRevoCavIcViewAuto*>(viewer))
+        return {9700, new CDlgCavIcView(v->View())};
+    if (auto* v = dynamic_cast<CRevoCavPcPartViewAuto*>(viewer))
+        return {10000, new CDlgCavPcPartView(v->View())};
+    if (auto* v = dynamic_cast<CRevoPcViewAuto*>(viewer))
+        return {9500, new CDlgPcView(v->PcView())};
+    if (auto* v = dynamic_cast<CRevoIcViewAuto*>(viewer))
+        return {9900, new CDlgIcView(static_cast<CIcView&>(v->View()))};
+    return {0, nullptr};
+}
+
+/// The user closed a script's viewer window: the viewer goes with it, unless another one has
+/// taken its place meanwhile.
+void CloseScriptViewer(const CAutoObject* viewer, const CHSEAResultData* result)
+{
+    if (CRevoCavPcViewAuto::Find(result) == viewer)
+        CRevoCavPcViewAuto::Close(result);
+    else if (CRevoCavIcViewAuto::Find(result) == viewer)
+        CRevoCavIcViewAuto::Close(result);
+    else if (CRevoCavPcPartViewAuto::Find(result) == viewer)
+        CRevoCavPcPartViewAuto::Close(result);
+    else if (CRevoPcViewAuto::Find(result) == viewer)
+        CRevoPcViewAuto::Close(result);
+    else if (CRevoIcViewAuto::Find(result) == viewer)
+        CRevoIcViewAuto::Close(result);
+}
+
+void ShowScriptViewer(CAutoObject* viewer, const CHSEAResultData* result)
+{
+    const auto [block, window] = MakeScriptWindow(viewer);
+    if (!window)
+        return;
+    // The one window of its kind for the result: the user's goes.
+    CloseWindow({block, result});
+    window->setWindowFlag(Qt::Window, true);
+    Windows()[{block, result}] = window;
+    ScriptWindows()[viewer] = window;
+    QObject::connect(window, &QObject::destroyed, [viewer, result] {
+        // Gone with its viewer, nothing more to do; closed by the user, the viewer goes too.
+        if (ScriptWindows().erase(viewer) == 1)
+            CloseScriptViewer(viewer, result);
+    });
+    window->show();
+}
+
+void CloseScriptWindow(const CAutoObject* viewer)
+{
+    auto it = ScriptWindows().find(viewer);
+    if (it == ScriptWindows().end())
+        return;
+    QPointer<QWidget> window = it->second;
+    ScriptWindows().erase(it);
+    // Before the viewer's view goes: the window draws it.
+    delete window.data();
+}
+
+void RefreshScriptWindow(const CAutoObject* viewer)
+{
+    auto it = ScriptWindows().find(viewer);
+    if (it == ScriptWindows().end() || !it->second)
+        return;
+    QWidget* window = it->second;
+    // Drawn once the script's call has returned.
+    QMetaObject::invokeMethod(
+        window,
+        [window] {
+            if (auto* cavity = qobject_cast<CDlgCavViewBase*>(window))
+                cavity->UpdateView();
+            else if (auto* band = qobject_cast<CDlgBandViewBase*>(window))
+                band->Refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void CloseWindow(const Key& key)
@@ -123,4 +220,14 @@ QWidget* CContributionViewers::Open(int command, CHSEAResultData* result, const 
     Windows()[{block, result}] = window;
     window->show();
     return window;
+}
+
+void CContributionViewers::InstallScriptWindows()
+{
+    CRevoViewerRegistry::SetViewerWindows({&ShowScriptViewer, &CloseScriptWindow, &RefreshScriptWindow});
+}
+
+void CContributionViewers::UninstallScriptWindows()
+{
+    CRevoViewerRegistry::SetViewerWindows({});
 }

@@ -1,6 +1,6 @@
-// The contribution viewer windows the Results menu and the project window open: at most one
-// window of each kind per result. Opening closes the result's open window of that kind; deleting
-// a result closes all of its windows.
+// The contribution viewer windows the Results menu, the project window and scripts open: at most
+// one window of each kind per result. Opening closes the result's open window of that kind;
+// deleting a result closes all of its windows.
 #pragma once
 
 #include <QString>
@@ -29,4 +29,10 @@ public:
     /// What a window's own viewer tells the project window of the tables it adds to `result`:
     /// the open document's announce, as a script's viewer has it.
     static std::function<void(CMElement*)> Announce(CHSEAResultData* result);
+    /// In a program with windows, each viewer a script opens is shown in a window of its kind,
+    /// counted as the result's one window of that kind (the user's one closes, and a user's
+    /// later one closes the script's viewer); the window closes with the viewer and the viewer
+    /// with the window. Uninstall takes the hooks away again.
+    static void InstallScriptWindows();
+    static void UninstallScriptWindows();
 };

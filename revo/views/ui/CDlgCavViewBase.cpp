@@ -105,12 +105,17 @@ CDlgCavViewBase::CDlgCavViewBase(CCavViewBase* view, std::unique_ptr<CCavViewBas
     });
 
     FillReferenceCombo();
+    // Heard while the result is being deleted: the refresh waits until that is over.
+    m_view->SetReferenceGoneNotice(
+        [this] { QMetaObject::invokeMethod(this, &CDlgCavViewBase::OnReferenceGone, Qt::QueuedConnection); });
     resize(760, 520);
     UpdateView();
 }
 
 CDlgCavViewBase::~CDlgCavViewBase()
 {
+    // A script's viewer outlives its window.
+    m_view->SetReferenceGoneNotice({});
     // The one source list closes with any viewer that has an SPL view, whoever opened it.
     if (m_view->GetSplView() >= 0)
         CloseSelectSPLsSrcWindow();
@@ -140,6 +145,20 @@ void CDlgCavViewBase::FillReferenceCombo()
 void CDlgCavViewBase::OnReferenceChosen(int index)
 {
     ApplyReference(index >= 0 ? m_reference->itemText(index) : QString());
+    UpdateView();
+}
+
+void CDlgCavViewBase::OnReferenceGone()
+{
+    FillReferenceCombo();
+    if (m_view->GetReference()) {
+        // Another reference was chosen meanwhile: the combo keeps showing it.
+        m_reference->setCurrentIndex(std::max(0, m_reference->findText(m_view->GetReference()->GetName())));
+        return;
+    }
+    if (m_reference->count() > 0)
+        m_reference->setCurrentIndex(m_reference->count() - 1); // "normalized by NONE"
+    m_view->SetReference(QString());
     UpdateView();
 }
 

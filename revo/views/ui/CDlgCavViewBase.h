@@ -77,6 +77,9 @@ private:
     void TakeCheckStates();
     void FillReferenceCombo();
     void OnReferenceChosen(int index);
+    /// The reference result was deleted: the combo lists what is left and says "normalized by
+    /// NONE", and the chart is drawn anew without it.
+    void OnReferenceGone();
     void UpdateContributionGraph();
     void UpdateSplGraph();
     void SyncControls();

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -51,6 +52,8 @@ protected:
         CDlgClfMag::Services services;
         services.choosePair = [this](CHSEAProject*, CASEAModelData*, QWidget*, QString& a, QString& b) {
             ++chooserRuns;
+            if (whileChoosing)
+                whileChoosing();
             a = pair.first;
             b = pair.second;
             return !pair.first.isEmpty();
@@ -85,6 +88,8 @@ protected:
     QStringList messages;
     std::pair<QString, QString> pair;
     int chooserRuns = 0;
+    /// What happens while the chooser waits for the user.
+    std::function<void()> whileChoosing;
     std::vector<CZoFunc*> opened;
     std::vector<CASEAModelData*> updated;
     std::vector<int> rebuilt;
@@ -234,6 +239,22 @@ TEST_F(ClfMagDialogTest, LetsGoWhenItsModelProjectLeavesTheDocument)
     EXPECT_TRUE(dialog->findChildren<CFunctionTableWnd*>().isEmpty());
     // The next show makes a new dialog.
     EXPECT_NE(ShowClfMagDialog(doc.get(), 0), nullptr);
+}
+
+// The pair chooser waits for the user; the analytical data may go meanwhile. The pair chosen is
+// then added nowhere: the dialog has let go and closed.
+TEST_F(ClfMagDialogTest, APairChosenAfterItsDataWentIsAddedNowhere)
+{
+    CDlgClfMag* dialog = ShowClfMagDialog(doc.get(), 0);
+    ASSERT_TRUE(dialog);
+    whileChoosing = [this] { base->DeleteChild(base->GetASEAData()); };
+    pair = {QStringLiteral("A"), QStringLiteral("C")};
+    dialog->OnAdd();
+    EXPECT_EQ(chooserRuns, 1);
+    EXPECT_EQ(base->GetASEAData(false), nullptr);
+    EXPECT_EQ(GetClfMagDialog(), nullptr);
+    EXPECT_EQ(dialog->GetList()->topLevelItemCount(), 0);
+    EXPECT_TRUE(opened.empty());
 }
 
 } // namespace

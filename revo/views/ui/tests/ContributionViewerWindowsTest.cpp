@@ -463,6 +463,64 @@ TEST_F(ContributionViewerWindowsTest, OneWindowOfAKindPerResultAndTheyCloseWithT
     EXPECT_FALSE(parts);
 }
 
+// A viewer normalised by a result of the base model lets go of it when that result is deleted
+// (deleting a result closes its own viewers, not those that compare with it): the combo says
+// "normalized by NONE" and no longer lists it, and the chart shows the viewer's own percentages
+// again, as before the reference was chosen.
+TEST_F(ContributionViewerWindowsTest, AViewerLetsGoOfItsDeletedReferenceResult)
+{
+    struct Case {
+        const char* window;
+        std::function<std::unique_ptr<CDlgCavViewBase>()> open;
+        int percentView;
+    };
+    const Case cases[] = {
+        {"cavity power", [this] { return std::make_unique<CDlgCavPcView>(m_result, kCabin); }, CCavPcView::kContribution},
+        {"cavity input", [this] { return std::make_unique<CDlgCavIcView>(m_result, kCabin); }, CCavIcView::kContribution},
+        {"power by part", [this] { return std::make_unique<CDlgCavPcPartView>(m_result, kCabin); },
+         CCavPcPartView::kTransmission},
+    };
+    const auto bars = [](const CDlgCavViewBase& window) {
+        std::vector<QList<double>> values;
+        for (int r = 0; r < window.ContributionChart()->GetSeriesCount(); ++r)
+            values.push_back(window.ContributionChart()->GetSeriesValues(r));
+        return values;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        CHSEAResultData* reference = Solve(0);
+        ASSERT_NE(reference, nullptr);
+        const QString name = reference->GetName();
+        const std::unique_ptr<CDlgCavViewBase> window = c.open();
+        window->View().SetView(c.percentView);
+        window->UpdateView();
+        const auto own = bars(*window);
+        ASSERT_FALSE(own.empty());
+
+        QComboBox& combo = *window->ReferenceCombo();
+        const int at = combo.findText(name);
+        ASSERT_GE(at, 0);
+        combo.setCurrentIndex(at);
+        emit combo.activated(at);
+        ASSERT_EQ(window->View().GetReference(), reference);
+        ASSERT_NE(bars(*window), own); // normalised by the reference
+
+        reference->GetParent()->DeleteChild(reference);
+        QApplication::processEvents();
+        EXPECT_EQ(window->View().GetReference(), nullptr);
+        EXPECT_EQ(combo.currentText(), QStringLiteral("normalized by NONE"));
+        EXPECT_EQ(combo.findText(name), -1);
+        EXPECT_EQ(bars(*window), own);
+        // Every view draws without it.
+        for (int v = 0; v < window->View().GetViewCount(); ++v) {
+            if (!window->View().IsViewEnabled(v))
+                continue;
+            window->View().SetView(v);
+            window->UpdateView();
+        }
+    }
+}
+
 TEST_F(ContributionViewerWindowsTest, MiddleClickOnABarOpensTheRowsAbsorptionChart)
 {
     CRevoCavPcViewAuto* object = CRevoCavPcViewAuto::Open(m_result, kCabin, nullptr);
