@@ -166,13 +166,7 @@ void CRevo3DModelFrame::SelectInOpenFrame(const QString& subsystem)
         return;
     QString name = subsystem;
     CGfxUtil::RemoveWaveSign(name);
-    // A choice made in a dialog is shown in the 3D window only: mirrored into the project
-    // window it would turn the project window to the 3D window's model, away from the model
-    // the choice was made for.
-    const bool linking = g_openFrame->m_linking;
-    g_openFrame->m_linking = true;
     g_openFrame->m_pDoc->SetSelection({name});
-    g_openFrame->m_linking = linking;
 }
 
 // --- CAD files beside the model ----------------------------------------------------------------------

@@ -171,9 +171,6 @@ protected:
         ASSERT_NE(chooser, nullptr);
         Choose(chooser, subsystem);
         EXPECT_TRUE(script.Done());
-        // The choice shows the subsystem in the 3D window, whose model may be another one: the
-        // project window stays on the model the user works on.
-        EXPECT_EQ(m_frame->GetProjectWindow()->GetActiveTabIndex(), model);
     }
     /// Solve > Solve by One Watt on the model's tab, on its analytical data; the result.
     CHSEAResultData* SolveOneWatt(int model)
