@@ -283,11 +283,20 @@ void CHarloSheet::SetLabelCell(int row, int column, const QString& text)
     cell.func = nullptr;
 }
 
+QString CHarloSheet::ShownValue(double value, int decimals)
+{
+    QString text = QString::asprintf("%.*f", decimals, value);
+    // A small negative value rounds to zero: a sign in front of it reads as a fault.
+    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 2)
+        text.remove(0, 1);
+    return text;
+}
+
 void CHarloSheet::SetValueCell(int row, int column, double value, CZoFunc* func)
 {
     EnsureRows(row);
     CSheetCell& cell = m_grid.At(row, column);
-    cell.text = std::fabs(value) > 0.0001 ? QString::asprintf("%.1f", value) : QString();
+    cell.text = std::fabs(value) > 0.0001 ? ShownValue(value, 1) : QString();
     cell.value = true;
     cell.enabled = func != nullptr;
     cell.func = func;
@@ -297,7 +306,7 @@ void CHarloSheet::SetFineValueCell(int row, int column, double value, CZoFunc* f
 {
     EnsureRows(row);
     CSheetCell& cell = m_grid.At(row, column);
-    cell.text = QString::asprintf("%.3f", value);
+    cell.text = ShownValue(value, 3);
     cell.value = true;
     cell.enabled = func != nullptr;
     cell.func = func;

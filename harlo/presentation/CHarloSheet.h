@@ -87,6 +87,9 @@ public:
 
     bool IsLevelReached(int level) const;
 
+    /// A value cell's text with that many decimals; a value that rounds to zero has no sign.
+    static QString ShownValue(double value, int decimals);
+
     /// The height of a text wrapped to a width (the window's font); set, every fill makes each
     /// body row tall enough for its row heads' whole texts. Without it the rows keep their height.
     std::function<int(const QString& text, int width)> measureText;

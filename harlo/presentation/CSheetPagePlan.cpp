@@ -134,6 +134,17 @@ std::vector<CSheetPagePlan::Page> CSheetPagePlan::Plan(const CSheetGrid& g, int 
         rowRuns.emplace_back(r, e);
         r = e + 1;
     }
+    // A last page of one row reads as a forgotten row: the page before gives it one of its own
+    // rows when both then fit and that page keeps two.
+    if (rowRuns.size() >= 2) {
+        auto& last = rowRuns.back();
+        auto& before = rowRuns[rowRuns.size() - 2];
+        if (last.first == last.second && before.second - before.first >= 2
+            && g.GetRowHeight(before.second) + g.GetRowHeight(last.first) <= bodyHeight) {
+            --before.second;
+            --last.first;
+        }
+    }
     if (rowRuns.empty())
         rowRuns.emplace_back(firstBody, firstBody - 1);
 

@@ -37,13 +37,17 @@ void CTdistMapDoc::Rebuild()
     const int models[2] = {v.size() > 0 ? int(v[0]) : -1, v.size() > 2 ? int(v[2]) : -1};
     const int part = v.size() > 4 ? int(v[4]) : -1;
     QString paths[2];
-    for (int slot = 0; slot < 2; ++slot) {
+    // A model without its file is skipped: the provider has said why. Without a provider
+    // nothing could say it, so the map does.
+    const FileProvider& provider = TdistFileProvider();
+    if (!provider)
+        HarloUser().ShowMessage(kNoFile);
+    m_fileRead = false;
+    for (int slot = 0; slot < 2 && provider; ++slot) {
         if (models[slot] < 0)
             continue;
-        const FileProvider& provider = TdistFileProvider();
-        paths[slot] = provider ? provider(slot, models[slot], part) : QString();
-        if (paths[slot].isEmpty())
-            HarloUser().ShowMessage(kNoFile);
+        paths[slot] = provider(slot, models[slot], part);
+        m_fileRead = m_fileRead || !paths[slot].isEmpty();
     }
     QString error;
     if (!Import(models, paths, part, error))

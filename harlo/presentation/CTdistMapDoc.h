@@ -65,6 +65,8 @@ public:
 
     /// The routing's values: model of slot 0, (SYSTEM), model of slot 1, (SYSTEM), part index.
     void Rebuild() override;
+    /// No model had a thickness file in the last rebuild.
+    bool HasNothingToShow() const override { return !m_fileRead; }
 
     /// Reads the files of both slots (an empty path or model -1: the slot shows nothing) for
     /// the part; on success replaces both slots, names the part and sets the automatic colour
@@ -86,6 +88,7 @@ private:
 
     CTdistSlot m_slots[2];
     QString m_partName;
+    bool m_fileRead = false; ///< a slot had a file in the last rebuild
     double m_thicknessMin = 0.0;
     double m_thicknessMax = 0.0;
 };

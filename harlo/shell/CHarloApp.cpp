@@ -533,6 +533,8 @@ CHarloResultDoc* CHarloApp::CreateResultDocument(int id, const QString& title,
     created->SetTitle(title.isEmpty() ? t->GetDocString(CZoDocTemplate::windowTitle) : title);
     if (store)
         store(*created);
+    if (created->HasNothingToShow())
+        return nullptr;
     CHarloResultDoc* doc = created.get();
     t->AddDocument(std::move(created));
     IZoFrame* frame = t->CreateNewFrame(*doc);

@@ -18,18 +18,49 @@
 #include "framework/CZoRegOptions.h"
 #include "settings/CSettingsStore.h"
 
+#include <map>
+
 namespace {
 int g_busy = 0;
+int g_nextListener = 0;
+
+std::map<int, std::function<void()>>& BusyListeners()
+{
+    static std::map<int, std::function<void()>> listeners;
+    return listeners;
 }
+
+void TellBusyListeners()
+{
+    // A listener may add or remove listeners: call a copy.
+    const auto listeners = BusyListeners();
+    for (const auto& [id, listener] : listeners)
+        if (BusyListeners().count(id))
+            listener();
+}
+} // namespace
 
 CHarloCommandTarget::CBusyScope::CBusyScope()
 {
-    ++g_busy;
+    if (++g_busy == 1)
+        TellBusyListeners();
 }
 
 CHarloCommandTarget::CBusyScope::~CBusyScope()
 {
-    --g_busy;
+    if (--g_busy == 0)
+        TellBusyListeners();
+}
+
+int CHarloCommandTarget::AddBusyListener(std::function<void()> listener)
+{
+    BusyListeners()[++g_nextListener] = std::move(listener);
+    return g_nextListener;
+}
+
+void CHarloCommandTarget::RemoveBusyListener(int id)
+{
+    BusyListeners().erase(id);
 }
 
 bool CHarloCommandTarget::IsBusy()

@@ -8,6 +8,8 @@
 
 #include "shell/CHarloCommandRules.h"
 
+#include <functional>
+
 #include <QString>
 #include <QUrl>
 
@@ -50,6 +52,10 @@ public:
 
     /// True while a long operation runs.
     static bool IsBusy();
+    /// `listener` is called whenever the program turns busy or idle again, so that a window's
+    /// commands follow at once; the id takes it back.
+    static int AddBusyListener(std::function<void()> listener);
+    static void RemoveBusyListener(int id);
     /// Marks the program busy for its lifetime (nested scopes count).
     class CBusyScope {
     public:

@@ -48,6 +48,9 @@ public:
     virtual void OnDataStored() {}
     /// Rebuilds what the window shows from the data (curves, imported thickness data).
     virtual void Rebuild() {}
+    /// After a rebuild: nothing came that a new window could show (each missing source has
+    /// said why), so none is opened.
+    virtual bool HasNothingToShow() const { return false; }
 
 private:
     CHarloRouteData m_data;

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPen>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -50,6 +51,7 @@ struct CGraphBarChart::Impl {
     bool legendShown = true;
     QAbstractBarSeries* bars = nullptr;
     QBarCategoryAxis* x = nullptr;
+    QFont labelFont; ///< the category labels' font the chart's theme gives
     QValueAxis* y = nullptr;
     QValueAxis* y2 = nullptr;
     QValueAxis* yBars = nullptr; ///< hidden: the bars' heights above a base other than 0
@@ -202,8 +204,9 @@ void CGraphBarChart::Refresh()
         labels << c.toHtmlEscaped();
     d->x->append(labels);
     d->x->setTitleText(d->xTitle);
-    FitCategoryLabels();
     chart->addAxis(d->x, Qt::AlignBottom);
+    d->labelFont = d->x->labelsFont();
+    FitCategoryLabels();
     d->y = new QValueAxis;
     d->y->setTitleText(d->yTitle);
     chart->addAxis(d->y, Qt::AlignLeft);
@@ -357,17 +360,34 @@ void CGraphBarChart::FitCategoryLabels()
     // are turned upright, where they take the height they need. A label is never cut: the
     // chart's own rule gives a label less than its category's share and cuts it to "...", so
     // that names differing at their end ("Floor seat-L", "Floor seat-R") read the same.
-    const QFontMetrics metrics(d->x->labelsFont());
+    const QFontMetrics metrics(d->labelFont);
     int widest = 0;
     for (const QString& c : d->categories)
         widest = std::max(widest, metrics.horizontalAdvance(c));
     const double plot = d->chart->plotArea().width() > 0.0 ? d->chart->plotArea().width() : 0.8 * d->view->width();
     const double share = d->categories.isEmpty() ? plot : plot / double(d->categories.size());
     const bool turn = d->categories.size() > 12 || widest + 2 * metrics.averageCharWidth() > share;
-    if ((d->x->labelsAngle() != 0) == turn && !d->x->truncateLabels())
+    // Upright, a label is as wide as its line is high; the chart drops the first and the last
+    // label when that is more than their category's share: many categories in a narrow plot
+    // take a smaller font instead.
+    QFont font = d->labelFont;
+    if (turn && share > 0.0 && font.pointSizeF() > 0.0) {
+        // Measured as the chart measures a label: a text item of the label's rich text.
+        QGraphicsTextItem probe;
+        probe.document()->setDocumentMargin(0.5);
+        const auto tall = [&](const QFont& f) {
+            probe.setFont(f);
+            probe.setHtml(d->categories.isEmpty() ? QStringLiteral("0") : d->categories.front().toHtmlEscaped());
+            return probe.boundingRect().height() + 1.0;
+        };
+        while (font.pointSizeF() > 5.0 && tall(font) > share)
+            font.setPointSizeF(std::max(5.0, font.pointSizeF() - 0.5));
+    }
+    if ((d->x->labelsAngle() != 0) == turn && !d->x->truncateLabels() && d->x->labelsFont() == font)
         return;
     d->x->setLabelsAngle(turn ? -90 : 0);
     d->x->setTruncateLabels(false);
+    d->x->setLabelsFont(font);
 }
 
 bool CGraphBarChart::MapToValue(const QPoint& position, double& x, double& y) const

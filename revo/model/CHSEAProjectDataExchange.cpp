@@ -15,6 +15,7 @@
 #include "model/RevoStringIds.h"
 
 #include "element/CZoData.h"
+#include "element/ElementTypes.h"
 #include "element/CZoMatFunc.h"
 #include "element/CZoTextFile.h"
 #include "element/CZoUnfixMatFunc.h"
@@ -241,6 +242,17 @@ int CHSEAProject::ExportDataToWorkbook(const QString& workbookPath, const CMElem
     const QFileInfo info(workbookPath);
     if (!info.absoluteDir().exists())
         return fail(QStringLiteral("%1: the folder does not exist").arg(workbookPath));
+    // Only the user data sets have a sheet form; any other set is refused before a text is made,
+    // so that the reason names the set rather than a step of the conversion.
+    for (int i = 0; i < elements.GetSize(); ++i) {
+        const auto* data = DynamicDowncast<CZoData>(elements[i]);
+        const int type = data ? data->GetID() : 0;
+        if (data && type != ElementType::UserClfData && type != ElementType::UserTdlfData
+            && type != ElementType::UserOtherData && type != ElementType::InputPowerData)
+            return fail(QStringLiteral("%1: \"%2\" has no sheet form: a workbook holds user CLFs, user total DLFs, "
+                                       "intrinsic DLFs and input powers only (write this data set to a text file)")
+                            .arg(workbookPath, data->GetName()));
+    }
     // The texts are steps of the conversion, never results: they live in a folder of their own
     // that goes with this call, whatever its outcome. Their names give the sheets' names.
     QTemporaryDir work;

@@ -185,11 +185,15 @@ bool CL6ReportOutput::FillReport(CWorksheet& sheet)
 
 bool CL6ReportOutput::OutputThicknessMap(CWorksheet& sheet)
 {
-    if (!m_bar.ShowThicknessMap())
+    // Models without their thickness files open no map (the builder has said why for each):
+    // the report goes on with its other tables, the models named above the map's place.
+    const CHarloApp* app = CHarloApp::Current();
+    const bool noFiles = !m_bar.ShowThicknessMap();
+    if (noFiles && !(app && app->HasWindowKind(CHarloApp::kTdistMap)))
         return false;
     CZoDocument* doc = nullptr;
-    CTdistMapFrame* frame = OpenFrame<CTdistMapFrame>(CHarloApp::kTdistMap, &doc);
-    if (!frame)
+    CTdistMapFrame* frame = noFiles ? nullptr : OpenFrame<CTdistMapFrame>(CHarloApp::kTdistMap, &doc);
+    if (!noFiles && !frame)
         return false;
     for (int slot = 0; slot < 2; ++slot) {
         const CHarloModelData* model = m_bar.GetBuilder().GetModel(slot);
@@ -197,10 +201,13 @@ bool CL6ReportOutput::OutputThicknessMap(CWorksheet& sheet)
                                   .arg(model ? model->GetModelId() : 0)
                                   .arg(model ? model->GetName() : QString());
         sheet.SetText(kReportRow, slot == 0 ? 5 : 14, label);
+        if (!frame)
+            continue;
         CSlide& slide = m_slides.AddSlide(QStringLiteral("Distribution Map of Thickness %1").arg(label));
         slide.picture = Picture(frame->GetView(slot)->grab().toImage());
     }
-    CloseTemplate(CHarloApp::kTdistMap);
+    if (frame)
+        CloseTemplate(CHarloApp::kTdistMap);
     return true;
 }
 

@@ -14,6 +14,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kHeaderColor(204, 255, 204);
@@ -72,8 +74,9 @@ void CEtlGraphWindow::FillTable()
     m_table->setRowCount(bands);
     m_table->setColumnCount(int(header.size()));
     m_table->setHorizontalHeaderLabels(header);
+    // A model's name is wider than a number: its column takes what its head needs.
     for (int c = 0; c < header.size(); ++c)
-        m_table->setColumnWidth(c, 70);
+        m_table->setColumnWidth(c, std::max(70, m_table->horizontalHeader()->sectionSizeHint(c)));
     m_table->horizontalHeader()->setMinimumHeight(30);
     for (int r = 0; r < bands; ++r) {
         m_table->setRowHeight(r, 18);

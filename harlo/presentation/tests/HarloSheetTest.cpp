@@ -125,6 +125,19 @@ TEST_F(HarloSheetTest, LevelBlocksShowTheBandMeansOfTheEtlFunctions)
     EXPECT_FALSE(roof->Grid().At(6, roof->GetBlock(CHarloSheetAc::L1F).firstValue).enabled);
 }
 
+// A value that rounds to zero shows "0.0", never "-0.0" (residual rows are differences).
+TEST(HarloSheetValueTest, AValueRoundingToZeroShowsNoSign)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char* shown;
+    } cases[] = {{-0.04, 1, "0.0"},   {0.04, 1, "0.0"},      {-0.06, 1, "-0.1"},   {-10.04, 1, "-10.0"},
+                 {-0.0004, 3, "0.000"}, {-0.0006, 3, "-0.001"}, {-100.0, 1, "-100.0"}, {-0.0, 1, "0.0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CHarloSheet::ShownValue(c.value, c.decimals), QLatin1String(c.shown)) << c.value;
+}
+
 TEST_F(HarloSheetTest, L4PartRowsFollowThePartListAndResidualsSubtractTheParts)
 {
     auto doc = Sheet(QStringLiteral("Dash"), {1, 2});

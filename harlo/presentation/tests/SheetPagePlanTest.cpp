@@ -126,6 +126,35 @@ TEST(SheetPagePlanTest, BodyRowsGoOnUnderTheHeaderDownThenOver)
               (std::vector<Runs>{{{1, 2}}, {{3, 3}}}));
 }
 
+// A last page would hold a single row: the page before gives it one more, where both fit.
+TEST(SheetPagePlanTest, NoPageHoldsALoneRowWhereThePageBeforeCanGiveOne)
+{
+    const auto rowsOf = [](const std::vector<CSheetPagePlan::Page>& pages) {
+        Runs rows;
+        for (const auto& p : pages)
+            rows.emplace_back(p.firstRow, p.lastRow);
+        return rows;
+    };
+    // 15 rows a page (pages 420 high under a header of 120).
+    const struct {
+        const char* name;
+        int bodyRows;
+        int pageHeight;
+        Runs rows;
+    } cases[] = {
+        {"16 rows", 16, 420, {{6, 19}, {20, 21}}},
+        {"31 rows", 31, 420, {{6, 20}, {21, 34}, {35, 36}}},
+        {"17 rows stay as they fill", 17, 420, {{6, 20}, {21, 22}}},
+        {"one row a page: nothing to give", 3, 140, {{6, 6}, {7, 7}, {8, 8}}},
+        {"two rows a page: the page before keeps two", 3, 160, {{6, 7}, {8, 8}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rowsOf(CSheetPagePlan::Plan(MakeGrid({-100, 100}, c.bodyRows), kHeaderRows, 250, c.pageHeight)),
+                  c.rows);
+    }
+}
+
 // Rows whose cells in a strip's columns hold no value are printed on no page: a block of a few
 // rows beside a long one gets one page, not one per page of the long block.
 TEST(SheetPagePlanTest, NoPageIsPrintedWithoutAValue)

@@ -199,9 +199,14 @@ CSummaryFrame::CSummaryFrame(CSummaryDoc& doc, std::function<void(int)> tellKind
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, &CSummaryFrame::UpdateControls);
     m_timer->start();
+    // A calculation that starts or ends disables or enables the commands at once.
+    m_busyListener = CHarloCommandTarget::AddBusyListener([this] { UpdateControls(); });
 }
 
-CSummaryFrame::~CSummaryFrame() = default;
+CSummaryFrame::~CSummaryFrame()
+{
+    CHarloCommandTarget::RemoveBusyListener(m_busyListener);
+}
 
 void CSummaryFrame::InitialUpdate(bool makeVisible)
 {
@@ -219,6 +224,7 @@ void CSummaryFrame::CloseFrame()
     // The document goes now: the view stops telling it, and the replacement dialog goes too.
     m_bClosingWithDocument = true;
     m_timer->stop();
+    CHarloCommandTarget::RemoveBusyListener(m_busyListener);
     m_view->Detach();
     m_graph->Detach();
     m_diff->Detach();

@@ -103,4 +103,5 @@ private:
     CHarloGraphView* m_diff = nullptr;
     bool m_bPanesSized = false;
     QTimer* m_timer;
+    int m_busyListener = 0; ///< follows the program turning busy and idle
 };

@@ -67,6 +67,9 @@ void CDlgSelSubsystemsWnd::SetChoices(const QStringList& names)
     sorted.sort();
     m_combo->clear();
     m_combo->addItems(sorted);
+    // A preset choice among several is added by an OK that picked nothing: start empty then.
+    if (m_combo->count() > 1)
+        m_combo->setCurrentIndex(-1);
 }
 
 void CDlgSelSubsystemsWnd::accept()

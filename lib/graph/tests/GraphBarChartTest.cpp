@@ -168,6 +168,9 @@ TEST(GraphBarChartTest, CategoryNamesShowWholeAndTheLegendNamesWhatIsDrawn)
         {{"100", "125", "160", "200", "250", "315", "400", "500", "630", "800", "1000", "1250", "1600", "2000",
           "2500", "3150", "4000", "5000", "6300", "8000"},
          560}, // twenty upright labels: a line's height each beside the legend
+        {{"100", "125", "160", "200", "250", "315", "400", "500", "630", "800", "1000", "1250", "1600", "2000",
+          "2500", "3150", "4000", "5000", "6300", "8000"},
+         480}, // less than a line's height each: the first and the last are drawn too
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.categories.join(' ').toStdString());

@@ -6,6 +6,7 @@
 
 #include "model/CHSEAGeneralData.h"
 #include "model/CHSEAModelData.h"
+#include "model/CASEAModelData.h"
 #include "model/IRevoWorkbookConverter.h"
 #include "model/RevoStringIds.h"
 
@@ -473,6 +474,18 @@ TEST_F(DataExchangeTest, WorkbookExportWritesNumberedTextFilesAndLeavesNoneBehin
             EXPECT_FALSE(QFile::exists(t)) << t.toStdString();
     }
     EXPECT_FALSE(QFile::exists(Path("gone")));
+    // A data set without a sheet form (the analytical data) is refused naming it, before any
+    // text is made: not with a step of the conversion.
+    converter.ok = true;
+    converter.writes = true;
+    converter.written.clear();
+    CASEAModelData analytical(nullptr);
+    analytical.SetName(QStringLiteral("ASEA Data"));
+    error.clear();
+    EXPECT_EQ(project->ExportDataFile(Path("analytical.xlsx"), &analytical, false, &error), 0);
+    EXPECT_TRUE(error.contains(QStringLiteral("\"ASEA Data\" has no sheet form"))) << error.toStdString();
+    EXPECT_TRUE(converter.written.isEmpty());
+    EXPECT_FALSE(QFile::exists(Path("analytical.xlsx")));
     converter.ok = false;
     ExpectRefused(Path("book.xlsx"), false, "converter stopped");
     SetRevoWorkbookConverter(nullptr);

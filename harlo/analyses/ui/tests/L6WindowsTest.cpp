@@ -475,6 +475,22 @@ TEST_F(L6WindowsTest, WindowsOpenFromTheBarAndFollowThePart)
     EXPECT_EQ(m_app->GetTemplateDocument(CHarloApp::kL6IlAlphaGraph), nullptr);
 }
 
+// The sample's models name no post-processor project, so neither has a thickness file: each
+// says so once, and no empty map window opens.
+TEST_F(L6WindowsTest, ThicknessMapWithoutFilesSaysWhyOnceAModelAndOpensNoWindow)
+{
+    CDlgShowL6Results* bar = OpenBar();
+    m_ui->messages.clear();
+    bar->OnCommand(CDlgShowL6Results::ThicknessMap);
+    QStringList expected;
+    for (int slot = 0; slot < 2; ++slot)
+        expected << CMakeL6Results::kNoQuillProject.arg(Project()->GetModel(m_models[slot])->GetName());
+    EXPECT_EQ(m_ui->messages, expected);
+    for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
+        EXPECT_FALSE(w->windowTitle().startsWith(CTdistMapDoc::kTitle)) << "an empty map opened";
+    EXPECT_EQ(m_app->GetTemplateDocument(CHarloApp::kTdistMap), nullptr);
+}
+
 TEST_F(L6WindowsTest, FlatSampleButtonRunsTheFlatSampleBarOfTheChosenPart)
 {
     CDlgShowL6Results* bar = OpenBar();
@@ -578,9 +594,9 @@ TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
     EXPECT_EQ(report.GetPresentationPath(), work + "/HLO_Output(Felt).pptx");
     EXPECT_TRUE(QFile::exists(report.GetPresentationPath()));
     EXPECT_EQ(m_ui->messages.last(), CL6ReportOutput::kDone.arg(report.GetPresentationPath()));
-    // Title, the two maps, and an image and a table for each of the three windows and each of
-    // the two flat-sample cases.
-    EXPECT_EQ(report.GetPresentation().GetSlides().size(), 13u);
+    // Title, and an image and a table for each of the three windows and each of the two
+    // flat-sample cases; the sample's models have no thickness files, so no map.
+    EXPECT_EQ(report.GetPresentation().GetSlides().size(), 11u);
     // Read back from the file: every table within its slide, the IL/Alpha table down to the
     // project's last band.
     const SeaPptx::Deck deck = SeaPptx::ReadDeck(report.GetPresentationPath());

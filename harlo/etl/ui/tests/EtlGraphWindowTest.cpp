@@ -26,7 +26,9 @@
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,7 +79,7 @@ TEST(EtlGraphWindowTest, TwoModelsShowTheirDifferenceAndTheWindowIsReused)
 {
     auto project = std::make_unique<CHarloProject>(true);
     project->GetModel(1)->CreateOctaveManager(COctaveManager::kOctave, 63.0, 1000.0);
-    project->GetModel(1)->SetName(QStringLiteral("Base"));
+    project->GetModel(1)->SetName(QStringLiteral("Base model"));
     project->RefreshFreqBands();
     const int mod = project->AddModel(new CHarloModelData(QStringLiteral("Mod"), nullptr, true));
     project->GetModel(mod)->CreateOctaveManager(COctaveManager::kOctave, 63.0, 1000.0);
@@ -100,6 +102,13 @@ TEST(EtlGraphWindowTest, TwoModelsShowTheirDifferenceAndTheWindowIsReused)
     QTableWidget* table = window->GetTable();
     ASSERT_EQ(table->columnCount(), 4);
     EXPECT_EQ(table->horizontalHeaderItem(3)->text(), QStringLiteral("Diff."));
+    // Every column head shows whole: the text and the header's margins on both sides fit.
+    const int margin = table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table->horizontalHeader());
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QString head = table->horizontalHeaderItem(c)->text();
+        EXPECT_GE(table->columnWidth(c), table->horizontalHeader()->fontMetrics().horizontalAdvance(head) + 2 * margin)
+            << head.toStdString();
+    }
     EXPECT_EQ(table->item(2, 1)->text(), QString()) << "a zero shows as an empty cell";
     EXPECT_EQ(table->item(4, 3)->text(), QStringLiteral("5.0"));
     window->resize(1200, 700);
@@ -116,7 +125,7 @@ TEST(EtlGraphWindowTest, TwoModelsShowTheirDifferenceAndTheWindowIsReused)
     EXPECT_EQ(chart->GetBandLabels(), QStringList({"63", "125", "250", "500", "1k"}));
 
     QTest::mouseClick(window->GetCopyButton(), Qt::LeftButton);
-    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("SYSTEM ETL [dB]\n(with flanking)\nFreq.[Hz]\tBase\tMod\tDiff.\n63\t30\t32\t2\n")));
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("SYSTEM ETL [dB]\n(with flanking)\nFreq.[Hz]\tBase model\tMod\tDiff.\n63\t30\t32\t2\n")));
     EXPECT_EQ(doc.shown.value(0), CEtlGraphWindow::kCopied);
 
     // Opened again with one curve: the same window, no difference any more.

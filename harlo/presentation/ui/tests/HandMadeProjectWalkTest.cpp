@@ -82,11 +82,13 @@ public:
     Answer AskYesNo(const QString& text) override
     {
         messages << text;
+        asked << text;
         return text.contains(QLatin1String("experimental")) ? Answer::No : Answer::Yes;
     }
     Answer AskOkCancel(const QString& text) override
     {
         messages << text;
+        asked << text;
         return Answer::Ok;
     }
     QString AskSaveFilePath(const QString&, const QString& filter, const QString&) override
@@ -94,6 +96,7 @@ public:
         return filter.contains(QLatin1String("pdf")) ? pdf : workbook;
     }
     QStringList messages;
+    QStringList asked; ///< the questions among the messages
     QString pdf, workbook;
 
 private:
@@ -303,6 +306,11 @@ TEST_F(HandMadeProjectWalkTest, ANewProjectSetUpByHandReachesItsFirstEtlsSheetAn
                 ButtonOf(inputs, 4537)->click();
                 CDlgSelSubsystemsWnd* picker = CDlgSelSubsystemsWnd::GetSelSubsystemsDialog();
                 ASSERT_TRUE(picker);
+                // Among the cavities nothing is preset: an OK before a choice adds nothing.
+                EXPECT_GT(picker->Combo()->count(), 1);
+                EXPECT_EQ(picker->Combo()->currentText(), QString());
+                picker->accept();
+                EXPECT_EQ(inputs->List()->count(), 0);
                 for (const QString& name : kWalkInputs) {
                     picker->Combo()->setCurrentText(name);
                     picker->accept();
@@ -365,7 +373,7 @@ TEST_F(HandMadeProjectWalkTest, ANewProjectSetUpByHandReachesItsFirstEtlsSheetAn
     ASSERT_GE(baseColumn, 0);
     ASSERT_GE(laterColumn, 0);
 
-    // Calculate ETLs: the levels dialog with the cabin's front as target, the question confirmed.
+    // Calculate ETLs: the levels dialog with the cabin's front as target; a short run asks nothing.
     OnModal<CDlgSetLevelToCalcWnd>([](CDlgSetLevelToCalcWnd* levels) {
         OnModal<CDlgSelTargetCavityWnd>([](CDlgSelTargetCavityWnd* targets) {
             targets->Targets()->setCurrentIndex(targets->Targets()->findText(QStringLiteral("Cabin front")));
@@ -375,7 +383,9 @@ TEST_F(HandMadeProjectWalkTest, ANewProjectSetUpByHandReachesItsFirstEtlsSheetAn
         ClickOk(levels);
     });
     m_ui->messages.clear();
+    m_ui->asked.clear();
     summary->GetBar()->Button(SummaryCmd::CalculateEtls)->click();
+    EXPECT_TRUE(m_ui->asked.isEmpty()) << m_ui->asked.join(QLatin1Char('\n')).toStdString();
     ASSERT_FALSE(m_ui->messages.isEmpty());
     ASSERT_TRUE(m_ui->messages.last().startsWith(QStringLiteral("Process is complete."))) << Messages();
 

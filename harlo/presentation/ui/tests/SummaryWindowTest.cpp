@@ -239,7 +239,8 @@ TEST_F(SummaryWindowTest, ShowResultsWaitsWhileACalculationRuns)
     CSummaryCommands::SetEngineRunner([&](const CEtlCalcRequest&, QWidget*) {
         // The engine's run, as it pumps the program's events between its steps.
         CHarloCommandTarget::CBusyScope busy;
-        waited = PumpUntil([&] { return !show->isEnabled(); });
+        // Disabled the moment the run starts, not at the window's next idle look.
+        waited = !show->isEnabled();
         CHarloCalculation::Result result;
         result.ok = true;
         return result;
