@@ -192,8 +192,10 @@ public:
     CZoDocument* GetTemplateDocument(int id) const;
     /// Fills the MDI area with the document's first frame, on top; false without a frame.
     bool ActivateDocumentFrame(CZoDocument* doc);
-    /// Hint 0x2400 to the views of every open document.
+    /// Hint 0x2400 to the views of every open document (after CloseLostDocuments).
     void UpdateAllDocuments();
+    /// Closes the result windows whose values came from an element that is gone.
+    void CloseLostDocuments();
     void CloseTemplateDocuments(int id);
     /// Closes every result window (all documents of templates other than the project's).
     void CloseResultWindows();
