@@ -488,7 +488,7 @@ void CHarloApp::Refresh(CZoDocument* doc)
 {
     if (auto* result = dynamic_cast<CHarloResultDoc*>(doc)) {
         // Closed from the event loop (the notice's call) rather than under the caller.
-        if (result->ClosesWhenElementGone() && result->HasLostElement())
+        if (result->IsLost())
             return;
         result->FollowModels(GetCurrentHarloProject());
         // An element's notice comes while it is being destroyed, maybe on a worker: the windows
@@ -516,7 +516,7 @@ void CHarloApp::CloseLostDocuments()
         std::vector<CZoDocument*> lost;
         for (int d = 0; d < t->GetDocumentCount(); ++d)
             if (auto* doc = dynamic_cast<CHarloResultDoc*>(t->GetDocument(d));
-                doc && doc->ClosesWhenElementGone() && doc->HasLostElement())
+                doc && doc->IsLost())
                 lost.push_back(doc);
         for (CZoDocument* doc : lost)
             t->CloseDocument(doc);
@@ -614,10 +614,13 @@ CHarloResultDoc* CHarloApp::OpenSheetWindow(const QString& systemName, const CZo
 }
 
 CHarloResultDoc* CHarloApp::OpenEtlGraph(const CZoArray<int>& models, const std::vector<CMElement*>& functions,
-                                         const QStringList& names, const QString& title, const QString& subtitle)
+                                         const QStringList& names, const QString& title, const QString& subtitle,
+                                         const QString& systemName, int kind)
 {
     const auto store = [&](CHarloResultDoc& doc) {
         CHarloRouteData& d = doc.RouteData();
+        d.systemName = systemName;
+        d.kind = kind;
         d.models = models;
         d.elements.assign(functions.begin(), functions.end());
         d.names = names;

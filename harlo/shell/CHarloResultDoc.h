@@ -58,6 +58,9 @@ public:
     virtual bool ClosesWhenElementGone() const { return false; }
     /// Whether an element of the data is gone since it was stored.
     bool HasLostElement() const;
+    /// Whether what the window shows is gone, so that it closes (by default: an element, for a
+    /// window that closes then).
+    virtual bool IsLost() const { return ClosesWhenElementGone() && HasLostElement(); }
     /// Brings the model indexes to the models' positions in `project` now (-1 for a model gone);
     /// indexes stored since the last call are taken as positions of now.
     void FollowModels(const CHarloProject* project);

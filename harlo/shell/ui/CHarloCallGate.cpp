@@ -1,0 +1,21 @@
+#include "ui/CHarloCallGate.h"
+
+#include "shell/HarloAutoErrors.h"
+
+#include "automation/CAutoClass.h"
+#include "automation/CAutoServer.h"
+
+#include <QApplication>
+
+void CHarloCallGate::Install(CAutoServer& server)
+{
+    server.SetCallGate(&CHarloCallGate::Run);
+}
+
+QVariant CHarloCallGate::Run(const CAutoMember& member, bool put, const std::function<QVariant()>& run)
+{
+    // The call is served in the dialog's own event loop: what it would free is still in use.
+    if ((put || !member.reads) && QApplication::activeModalWidget())
+        HarloAutoErrors::ThrowBusy();
+    return run();
+}
