@@ -892,3 +892,22 @@ TEST_F(L6WindowsTest, TheSheetLeavesItsBusyStateAfterACalculation)
     EXPECT_TRUE(sheet->Button(CHarloSheetFrame::CopyTable)->isEnabled())
         << sheet->DisabledReason(CHarloSheetFrame::CopyTable).toStdString();
 }
+
+// Results cleared under an open IL/Alpha graph (a change of the target cavity): on the refresh the
+// model without results draws no curve and no difference, never a line at 0 dB.
+TEST_F(L6WindowsTest, TheIlAlphaGraphDrawsNoCurveForResultsThatWereCleared)
+{
+    OpenBar()->OnCommand(CDlgShowL6Results::IlAlphaGraph);
+    CL6IlAcGraphFrame* il = Frame<CL6IlAcGraphFrame>();
+    ASSERT_TRUE(il);
+    auto* chart = il->findChild<CGraphChart*>(QStringLiteral("CL6IlGraphView"));
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(chart->GetSeriesCount(), 3);
+    ASSERT_FALSE(chart->GetSeriesPoints(1).isEmpty());
+    m_system[1]->GetMirelData()->RemoveAll();
+    m_app->UpdateAllDocuments();
+    ASSERT_EQ(chart->GetSeriesCount(), 3);
+    EXPECT_FALSE(chart->GetSeriesPoints(0).isEmpty()) << "the model that keeps its results keeps its curve";
+    EXPECT_EQ(chart->GetSeriesPoints(1), QList<QPointF>()) << "the cleared model draws a line";
+    EXPECT_EQ(chart->GetSeriesPoints(2), QList<QPointF>()) << "the difference is drawn against no data";
+}

@@ -3,7 +3,9 @@
 // ETLs" goes through the level dialog to the long-calculation question (cancelled: nothing runs
 // and nothing is saved), and "Replace ETLs" opens the replacement dialog.
 #include "SummaryWinTestSupport.h"
+#include "ui/CDlgDefSystemComponentsWnd.h"
 #include "ui/CDlgEditInputSubsystemsWnd.h"
+#include "ui/CEtlGraphFrame.h"
 #include "ui/tests/ModalTestSupport.h"
 
 #include "ui/SummaryCommandIds.h"
@@ -25,6 +27,8 @@
 #include "gfx/COctaveManager.h"
 
 #include <QListWidget>
+#include <QPointer>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QFontMetrics>
 #include <QStandardItemModel>
@@ -244,6 +248,57 @@ TEST_F(SummarySampleTest, AChangeOfInputsEmptiesTheOpenSummarysColumnOfThatModel
     m_app->GetHarloDoc()->EditInputSubsystems(changed, 2);
     EXPECT_EQ(column(changed).remove(QLatin1Char('|')), QString()) << column(changed).toStdString();
     EXPECT_EQ(column(kept), keptBefore);
+}
+
+} // namespace
+
+namespace {
+
+// Delete SYSTEM: the open summary loses the SYSTEM's row and the ETL graph opened from that row
+// closes; the other rows and their graph stay.
+TEST_F(SummarySampleTest, DeleteSystemTakesItsRowAndItsEtlGraphFromTheOpenSummary)
+{
+    OpenSample();
+    FillEtls();
+    ASSERT_TRUE(Frame().Commands().Execute(HarloCmd::ShowSummary));
+    CSummaryFrame* frame = SummaryFrame();
+    ASSERT_NE(frame, nullptr);
+    CSummaryDoc& doc = frame->GetSummaryDoc();
+    ASSERT_GE(doc.GetRowCount(), 2);
+    const QString gone = doc.GetRowSubsystem(0);
+    const auto graphs = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QPointer<CEtlGraphFrame>> open;
+        for (QMdiSubWindow* w : Frame().GetMdiArea()->subWindowList())
+            if (auto* g = qobject_cast<CEtlGraphFrame*>(w))
+                open << g;
+        return open;
+    };
+    ASSERT_TRUE(frame->OpenRowEtlGraph(0));
+    ASSERT_EQ(graphs().size(), 1) << "the row's ETL graph did not open";
+    OnModal<CDlgDefSystemComponentsWnd>([&](CDlgDefSystemComponentsWnd* def) {
+        QTableWidget* list = def->List();
+        for (int r = 0; r < list->rowCount(); ++r)
+            for (int c = 0; c < list->columnCount(); ++c)
+                if (list->item(r, c) && list->item(r, c)->text() == gone)
+                    list->selectRow(r);
+        ButtonOf(def, 1021)->click();
+        def->accept();
+    });
+    m_app->GetHarloDoc()->DefineSystem(1, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(graphs().size(), 0) << "the ETL graph of the deleted SYSTEM is still open";
+    ASSERT_EQ(SummaryFrame(), frame);
+    QStringList rows;
+    for (int r = 0; r < doc.GetRowCount(); ++r)
+        rows << doc.GetRowSubsystem(r);
+    EXPECT_FALSE(rows.contains(gone)) << rows.join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(rows.isEmpty());
+    // A row that stays opens its graph, which stays open over the next refresh.
+    ASSERT_TRUE(frame->OpenRowEtlGraph(0));
+    m_app->UpdateAllDocuments();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(graphs().size(), 1);
 }
 
 } // namespace
