@@ -16,6 +16,6 @@ QVariant CHarloCallGate::Run(const CAutoMember& member, bool put, const std::fun
 {
     // The call is served in the dialog's own event loop: what it would free is still in use.
     if ((put || !member.reads) && QApplication::activeModalWidget())
-        HarloAutoErrors::ThrowBusy();
+        HarloAutoErrors::ThrowBusyInDialog();
     return run();
 }
