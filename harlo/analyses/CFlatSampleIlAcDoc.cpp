@@ -44,7 +44,7 @@ void CFlatSampleIlAcDoc::UpdateCaseNames()
 
 void CFlatSampleIlAcDoc::UpdateData()
 {
-    if (m_row < 0 || !m_pSystem[0] || !m_pSystem[1])
+    if (m_row < 0 || !GetSystem(0) || !GetSystem(1))
         return;
     ResetCurves();
     for (int slot = 0; slot < 2; ++slot) {

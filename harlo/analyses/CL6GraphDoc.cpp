@@ -16,16 +16,51 @@ CL6GraphDoc::~CL6GraphDoc() = default;
 
 void CL6GraphDoc::SetData(int model0, CHarloSystem* system0, int model1, CHarloSystem* system1, int row)
 {
-    m_models[0] = model0;
-    m_models[1] = model1;
-    m_pSystem[0] = system0;
-    m_pSystem[1] = system1;
+    const int models[2] = {model0, model1};
+    CHarloSystem* systems[2] = {system0, system1};
+    for (int slot = 0; slot < 2; ++slot) {
+        CHarloModelData* model = m_pProject && models[slot] >= 0 ? m_pProject->GetModel(models[slot]) : nullptr;
+        m_model[slot].Reset(model);
+        m_system[slot].Reset(systems[slot]);
+        m_stored[slot] = model != nullptr;
+        m_stored[2 + slot] = systems[slot] != nullptr;
+    }
     m_row = row;
 }
 
 CHarloModelData* CL6GraphDoc::GetModel(int slot) const
 {
-    return m_pProject && GetModelIndex(slot) >= 0 ? m_pProject->GetModel(GetModelIndex(slot)) : nullptr;
+    return m_model[Slot(slot)].Get();
+}
+
+CHarloSystem* CL6GraphDoc::GetSystem(int slot) const
+{
+    return m_system[Slot(slot)].Get();
+}
+
+int CL6GraphDoc::GetModelIndex(int slot) const
+{
+    const CHarloModelData* model = GetModel(slot);
+    for (int i = 0; model && m_pProject && i < m_pProject->GetModelCount(); ++i)
+        if (m_pProject->GetModel(i) == model)
+            return i;
+    return -1;
+}
+
+bool CL6GraphDoc::HasLostData() const
+{
+    for (int slot = 0; slot < 2; ++slot)
+        if ((m_stored[slot] && !m_model[slot]) || (m_stored[2 + slot] && !m_system[slot]))
+            return true;
+    return false;
+}
+
+void CL6GraphDoc::SetGoneNotice(std::function<void()> gone)
+{
+    for (int slot = 0; slot < 2; ++slot) {
+        m_model[slot].SetNotice(gone);
+        m_system[slot].SetNotice(gone);
+    }
 }
 
 bool CL6GraphDoc::GetPartName(int slot, QString& name) const
@@ -57,5 +92,6 @@ void CL6GraphDoc::UpdateNames()
 
 QString CL6GraphDoc::SystemName() const
 {
-    return m_pSystem[0] ? m_pSystem[0]->GetName() : QString();
+    const CHarloSystem* system = GetSystem(0);
+    return system ? system->GetName() : QString();
 }

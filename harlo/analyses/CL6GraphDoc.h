@@ -2,11 +2,17 @@
 // models' part-name lists) of two models, each with the SYSTEM an acoustic design sheet shows.
 // A derived document recomputes what it shows from the project in UpdateData and writes its
 // copy text; it keeps values, never pointers into the result tree, so a recalculation that
-// replaces the tree leaves nothing dangling.
+// replaces the tree leaves nothing dangling. Its models and SYSTEMs are held by guards: a model
+// keeps its curve when Set As Default moves it, and a deleted SYSTEM or model reads null and
+// calls the document's notice, so that its window closes.
 #pragma once
+
+#include "element/CMElementGuard.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class CHarloModelData;
 class CHarloProject;
@@ -25,9 +31,14 @@ public:
     void SetData(int model0, CHarloSystem* system0, int model1, CHarloSystem* system1, int row);
     void SetRow(int row) { m_row = row; }
     int GetRow() const { return m_row; }
-    int GetModelIndex(int slot) const { return m_models[Slot(slot)]; }
+    /// The slot model's position now; -1 when it was never set or is gone.
+    int GetModelIndex(int slot) const;
     CHarloModelData* GetModel(int slot) const;
-    CHarloSystem* GetSystem(int slot) const { return m_pSystem[Slot(slot)]; }
+    CHarloSystem* GetSystem(int slot) const;
+    /// Whether a model or SYSTEM that was stored is gone since.
+    bool HasLostData() const;
+    /// Called (on the destroying thread, while it is going) when a stored model or SYSTEM goes.
+    void SetGoneNotice(std::function<void()> gone);
     /// Always two: the two models.
     int GetCurveCount() const { return 2; }
     const QStringList& GetCurveNames() const { return m_names; }
@@ -54,8 +65,9 @@ protected:
     QString SystemName() const;
 
     CHarloProject* m_pProject = nullptr;
-    int m_models[2] = {-1, -1};
-    CHarloSystem* m_pSystem[2] = {nullptr, nullptr};
+    CMElementPtr<CHarloModelData> m_model[2];
+    CMElementPtr<CHarloSystem> m_system[2];
+    bool m_stored[4] = {false, false, false, false}; ///< model 0, model 1, SYSTEM 0, SYSTEM 1 were given
     int m_row = -1;
     QStringList m_names{QString(), QString()};
     QString m_title;

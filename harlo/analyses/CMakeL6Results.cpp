@@ -62,9 +62,46 @@ L6QuillAccess& CMakeL6Results::QuillAccess()
 void CMakeL6Results::SetModel(int slot, int modelIndex, CHarloSystem* system)
 {
     const int s = Slot(slot);
-    m_model[s] = modelIndex;
-    m_pModel[s] = modelIndex >= 0 && m_pProject ? m_pProject->GetModel(modelIndex) : nullptr;
-    m_pSystem[s] = system;
+    CHarloModelData* model = modelIndex >= 0 && m_pProject ? m_pProject->GetModel(modelIndex) : nullptr;
+    m_model[s].Reset(model);
+    m_system[s].Reset(system);
+    m_stored[s] = model != nullptr;
+    m_stored[2 + s] = system != nullptr;
+}
+
+CHarloModelData* CMakeL6Results::GetModel(int slot) const
+{
+    return m_model[Slot(slot)].Get();
+}
+
+CHarloSystem* CMakeL6Results::GetSystem(int slot) const
+{
+    return m_system[Slot(slot)].Get();
+}
+
+int CMakeL6Results::GetModelIndex(int slot) const
+{
+    const CHarloModelData* model = GetModel(slot);
+    for (int i = 0; model && m_pProject && i < m_pProject->GetModelCount(); ++i)
+        if (m_pProject->GetModel(i) == model)
+            return i;
+    return -1;
+}
+
+bool CMakeL6Results::HasLostData() const
+{
+    for (int s = 0; s < 2; ++s)
+        if ((m_stored[s] && !m_model[s]) || (m_stored[2 + s] && !m_system[s]))
+            return true;
+    return false;
+}
+
+void CMakeL6Results::SetGoneNotice(std::function<void()> gone)
+{
+    for (int s = 0; s < 2; ++s) {
+        m_model[s].SetNotice(gone);
+        m_system[s].SetNotice(gone);
+    }
 }
 
 QString CMakeL6Results::GetQuillProjectPath(int slot) const
@@ -125,7 +162,7 @@ void CMakeL6Results::AddSheetOutputParts(std::vector<TAG_OUTPUTPART>& parts, con
     merged.reserve(parts.size());
     for (const TAG_OUTPUTPART& part : parts)
         merged.push_back({part.row, part.name, {part.index[0], part.index[1]}});
-    ::AddModelOutputParts(merged, m_pProject, {lists[0], lists[1]}, kind, {m_model[0], m_model[1]});
+    ::AddModelOutputParts(merged, m_pProject, {lists[0], lists[1]}, kind, {GetModelIndex(0), GetModelIndex(1)});
     parts.clear();
     for (const CModelOutputPart& part : merged) {
         TAG_OUTPUTPART& added = parts.emplace_back();

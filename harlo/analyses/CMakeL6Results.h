@@ -3,10 +3,12 @@
 // by their row in the models' part-name lists and put in the user's display order, and for one
 // part at a time its result, its materials from the post-processor and its thickness file. It
 // has no window; the L6 results bar owns one, and the thickness map and the L6 windows make
-// their own.
+// their own. Its models and SYSTEMs are held by guards: they read null once deleted, and a model
+// is found at its position of the moment.
 #pragma once
 
 #include "automation/CModelOutputParts.h"
+#include "element/CMElementGuard.h"
 
 #include <QString>
 #include <QStringList>
@@ -74,9 +76,14 @@ public:
     CHarloProject* GetProject() const { return m_pProject; }
     /// Stores the slot's model index (its model, null for -1) and SYSTEM.
     void SetModel(int slot, int modelIndex, CHarloSystem* system);
-    int GetModelIndex(int slot) const { return m_model[Slot(slot)]; }
-    CHarloModelData* GetModel(int slot) const { return m_pModel[Slot(slot)]; }
-    CHarloSystem* GetSystem(int slot) const { return m_pSystem[Slot(slot)]; }
+    /// The slot model's position now; -1 when none was set or it is gone.
+    int GetModelIndex(int slot) const;
+    CHarloModelData* GetModel(int slot) const;
+    CHarloSystem* GetSystem(int slot) const;
+    /// Whether a model or SYSTEM that was set is gone since.
+    bool HasLostData() const;
+    /// Called (on the destroying thread, while it is going) when a set model or SYSTEM goes.
+    void SetGoneNotice(std::function<void()> gone);
     /// The slot model's post-processor project; empty when none is set.
     QString GetQuillProjectPath(int slot) const;
 
@@ -127,8 +134,8 @@ private:
     QString ExportTdistFile(int slot, const QString& projectPath, int row);
 
     CHarloProject* m_pProject = nullptr;
-    int m_model[2] = {-1, -1};
-    CHarloModelData* m_pModel[2] = {nullptr, nullptr};
-    CHarloSystem* m_pSystem[2] = {nullptr, nullptr};
+    CMElementPtr<CHarloModelData> m_model[2];
+    CMElementPtr<CHarloSystem> m_system[2];
+    bool m_stored[4] = {false, false, false, false}; ///< model 0, model 1, SYSTEM 0, SYSTEM 1 were set
     std::vector<TAG_OUTPUTPART> m_parts;
 };

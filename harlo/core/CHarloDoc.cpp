@@ -511,14 +511,22 @@ void CHarloDoc::MakeCorvelProject(int i)
 
 void CHarloDoc::DefineSystem(int model, int kind)
 {
-    if (m_pHost && m_pHost->RunDefineSystemDialog(model, kind))
+    if (!m_pHost)
+        return;
+    if (m_pHost->RunDefineSystemDialog(model, kind))
         UpdateProgressLevel();
+    // The dialog deletes SYSTEMs and clears results as it goes, also when it ends by Cancel: the
+    // open windows read again (and those showing what went close).
+    m_pHost->UpdateAllDocuments();
 }
 
 void CHarloDoc::EditInputSubsystems(int model, int kind)
 {
-    if (m_pHost && m_pHost->RunEditInputSubsystemsDialog(model, kind))
+    if (m_pHost && m_pHost->RunEditInputSubsystemsDialog(model, kind)) {
         SetModifiedFlag();
+        // A change of inputs clears the model's ETLs: the open summary and sheets read again.
+        m_pHost->UpdateAllDocuments();
+    }
 }
 
 void CHarloDoc::SelectParts(int model)

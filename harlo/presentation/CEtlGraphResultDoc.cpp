@@ -1,5 +1,6 @@
 #include "presentation/CEtlGraphResultDoc.h"
 
+#include "core/HarloSharedFunctions.h"
 #include "core/IHarloDocumentContext.h"
 #include "element/CZoFunc.h"
 
@@ -7,6 +8,17 @@ void CEtlGraphResultDoc::ClearData()
 {
     CHarloResultDoc::ClearData();
     m_graph = CEtlGraphDoc();
+}
+
+bool CEtlGraphResultDoc::IsLost() const
+{
+    const CHarloRouteData& d = GetRouteData();
+    if (d.systemName.isEmpty() || !GetCurrentHarloProject())
+        return false;
+    for (int model : d.models)
+        if (model >= 0 && FindModelSystemMapped(d.systemName, model, d.kind))
+            return false;
+    return true;
 }
 
 void CEtlGraphResultDoc::Rebuild()

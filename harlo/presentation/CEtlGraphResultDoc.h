@@ -16,6 +16,8 @@ public:
     void ClearData() override;
     /// Copies the request's curves and titles; the request keeps no function pointers.
     void Rebuild() override;
+    /// The curves of a named SYSTEM are lost once none of the models has it (Delete SYSTEM).
+    bool IsLost() const override;
 
 private:
     CEtlGraphDoc m_graph;

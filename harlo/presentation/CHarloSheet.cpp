@@ -34,7 +34,7 @@ CHarloSheet::CHarloSheet(CHarloSheetDoc& doc) : m_doc(doc)
     showGraph = [](const CSheetGraphRequest& r) {
         if (CHarloApp* app = CHarloApp::Current()) {
             std::vector<CMElement*> elements(r.funcs.begin(), r.funcs.end());
-            app->OpenEtlGraph(r.models, elements, r.names, r.title, r.subtitle);
+            app->OpenEtlGraph(r.models, elements, r.names, r.title, r.subtitle, r.systemName, r.kind);
         }
     };
     showPowerContributions = [](const CZoArray<int>& models, const std::vector<CMElement*>& cases,
@@ -494,6 +494,8 @@ void CHarloSheet::OpenGraph(const std::vector<CZoFunc*>& funcs, const QStringLis
     request.names = names;
     request.title = title;
     request.subtitle = subtitle;
+    request.systemName = m_doc.GetSystemName();
+    request.kind = m_doc.GetKind();
     showGraph(request);
 }
 
@@ -549,6 +551,8 @@ void CHarloSheet::ShowExpGraph(bool flanking, int slot, int calcType, int expTyp
         request.names = {QStringLiteral("Exp."), GetModelName(slot)};
         request.title = title;
         request.subtitle = FlankingSubtitle(flanking);
+        request.systemName = m_doc.GetSystemName();
+        request.kind = m_doc.GetKind();
         if (showGraph)
             showGraph(request);
     }

@@ -33,6 +33,8 @@ struct CSheetGraphRequest {
     QStringList names;             ///< legend names; empty entries keep the model's own
     QString title;
     QString subtitle;
+    QString systemName;            ///< the sheet's SYSTEM: the graph closes once no model has it
+    int kind = 2;
 };
 
 class CHarloSheet {

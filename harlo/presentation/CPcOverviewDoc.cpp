@@ -46,7 +46,8 @@ void CPcOverviewDoc::SetCases(const CZoArray<int>& models, const std::vector<CME
 
 void CPcOverviewDoc::Rebuild()
 {
-    SetCases(GetRouteData().models, GetRouteData().elements);
+    const auto& elements = GetRouteData().elements;
+    SetCases(GetRouteData().models, std::vector<CMElement*>(elements.begin(), elements.end()));
     UpdateCurves();
 }
 
@@ -58,6 +59,9 @@ bool CPcOverviewDoc::IsEntryShown(int c, int entry) const
 
 void CPcOverviewDoc::UpdateCurves()
 {
+    // A case recalculated away: the window is closing, its cases are not read.
+    if (HasLostElement())
+        return;
     for (Case& c : m_cases)
         BuildCase(c);
 }

@@ -36,6 +36,8 @@ public:
     void SetCases(const CZoArray<int>& models, const std::vector<CMElement*>& cases);
     /// Takes the routing's models, cases, title and subtitle, then rebuilds.
     void Rebuild() override;
+    /// The cases' shares come from the models' case data: the window closes once one is gone.
+    bool ClosesWhenElementGone() const override { return true; }
     /// Rebuilds every case's shares, colours and shown entries.
     void UpdateCurves();
 

@@ -28,6 +28,7 @@
 #include "automation/COleException.h"
 #include "settings/CSettingsStore.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <atomic>
@@ -485,12 +486,46 @@ bool CHarloApp::ActivateDocumentFrame(CZoDocument* doc)
 
 void CHarloApp::Refresh(CZoDocument* doc)
 {
+    if (auto* result = dynamic_cast<CHarloResultDoc*>(doc)) {
+        // Closed from the event loop (the notice's call) rather than under the caller.
+        if (result->IsLost())
+            return;
+        result->FollowModels(GetCurrentHarloProject());
+        // An element's notice comes while it is being destroyed, maybe on a worker: the windows
+        // are looked at from the event loop.
+        for (const CMElementHandle& element : result->GetRouteData().elements)
+            element.SetNotice([] {
+                if (QCoreApplication* qapp = QCoreApplication::instance())
+                    QMetaObject::invokeMethod(
+                        qapp,
+                        [] {
+                            if (CHarloApp* app = Current())
+                                app->CloseLostDocuments();
+                        },
+                        Qt::QueuedConnection);
+            });
+    }
     if (auto* views = dynamic_cast<CHarloViewDoc*>(doc))
         views->UpdateAllViews(nullptr, IHarloView::kHintRefresh);
 }
 
+void CHarloApp::CloseLostDocuments()
+{
+    for (int i = 0; i < GetTemplateCount(); ++i) {
+        CZoDocTemplate* t = GetTemplate(i);
+        std::vector<CZoDocument*> lost;
+        for (int d = 0; d < t->GetDocumentCount(); ++d)
+            if (auto* doc = dynamic_cast<CHarloResultDoc*>(t->GetDocument(d));
+                doc && doc->IsLost())
+                lost.push_back(doc);
+        for (CZoDocument* doc : lost)
+            t->CloseDocument(doc);
+    }
+}
+
 void CHarloApp::UpdateAllDocuments()
 {
+    CloseLostDocuments();
     for (int i = 0; i < GetTemplateCount(); ++i) {
         CZoDocTemplate* t = GetTemplate(i);
         for (int d = 0; d < t->GetDocumentCount(); ++d)
@@ -581,12 +616,15 @@ CHarloResultDoc* CHarloApp::OpenSheetWindow(const QString& systemName, const CZo
 }
 
 CHarloResultDoc* CHarloApp::OpenEtlGraph(const CZoArray<int>& models, const std::vector<CMElement*>& functions,
-                                         const QStringList& names, const QString& title, const QString& subtitle)
+                                         const QStringList& names, const QString& title, const QString& subtitle,
+                                         const QString& systemName, int kind)
 {
     const auto store = [&](CHarloResultDoc& doc) {
         CHarloRouteData& d = doc.RouteData();
+        d.systemName = systemName;
+        d.kind = kind;
         d.models = models;
-        d.elements = functions;
+        d.elements.assign(functions.begin(), functions.end());
         d.names = names;
         d.title = title;
         d.subtitle = subtitle;
@@ -696,7 +734,7 @@ CHarloResultDoc* CHarloApp::OpenPowerContributions(const CZoArray<int>& models, 
     return CreateResultDocument(kPowerContributions, QString(), [&](CHarloResultDoc& doc) {
         CHarloRouteData& d = doc.RouteData();
         d.models = models;
-        d.elements = cases;
+        d.elements.assign(cases.begin(), cases.end());
         d.title = title;
         d.subtitle = subtitle;
         doc.Rebuild();

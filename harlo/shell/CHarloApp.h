@@ -169,8 +169,11 @@ public:
     CHarloResultDoc* OpenSummary(int kind);
     /// Template 124 for kind 1, else 112: closes an open sheet, then opens one for the SYSTEM.
     CHarloResultDoc* OpenSheetWindow(const QString& systemName, const CZoArray<int>& models, int kind);
+    /// `systemName` (of `kind`) names the SYSTEM whose ETLs the curves are: the window closes once
+    /// none of its models has it.
     CHarloResultDoc* OpenEtlGraph(const CZoArray<int>& models, const std::vector<CMElement*>& functions,
-                                  const QStringList& names, const QString& title, const QString& subtitle);
+                                  const QStringList& names, const QString& title, const QString& subtitle,
+                                  const QString& systemName = QString(), int kind = 2);
     /// The SYSTEM's TL/IL/absorption element; an open document bound to it is returned as it is.
     CHarloResultDoc* OpenPartPerformance(CHarloSystem* system);
     CHarloResultDoc* OpenL6IlAlphaGraph(CMElement* first, double firstValue, CMElement* second, double secondValue,
@@ -192,8 +195,10 @@ public:
     CZoDocument* GetTemplateDocument(int id) const;
     /// Fills the MDI area with the document's first frame, on top; false without a frame.
     bool ActivateDocumentFrame(CZoDocument* doc);
-    /// Hint 0x2400 to the views of every open document.
+    /// Hint 0x2400 to the views of every open document (after CloseLostDocuments).
     void UpdateAllDocuments();
+    /// Closes the result windows whose values came from an element that is gone.
+    void CloseLostDocuments();
     void CloseTemplateDocuments(int id);
     /// Closes every result window (all documents of templates other than the project's).
     void CloseResultWindows();

@@ -31,23 +31,27 @@ CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, const CEtlCalcR
         result.message = QStringLiteral("No design project is open.");
         return result;
     }
-    CHarloCommandTarget::CBusyScope busy;
-    // The analysis after the acoustic run reads its hole areas through the program's post-processor.
-    CMirelCalc::QuillOpener() = [&app](const QString& project) -> CQuillWrapper& {
-        return app.GetQuillWrapper(project, false);
-    };
-    // The window opened here (with its parent) is the one the engine shows its progress in.
-    const bool ownProgress = GetProgressDlg() == nullptr;
-    OpenProgressDlg(progressParent);
-    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request, monitor);
-    if (ownProgress)
-        CloseProgressDlg();
-    result.ok = outcome.ok;
-    result.cancelled = outcome.cancelled;
-    result.unchanged = outcome.unchanged;
-    result.message = outcome.message;
-    result.failures = outcome.failures;
-    result.leftOut = outcome.leftOut;
+    {
+        CHarloCommandTarget::CBusyScope busy;
+        // The analysis after the acoustic run reads its hole areas through the program's post-processor.
+        CMirelCalc::QuillOpener() = [&app](const QString& project) -> CQuillWrapper& {
+            return app.GetQuillWrapper(project, false);
+        };
+        // The window opened here (with its parent) is the one the engine shows its progress in.
+        const bool ownProgress = GetProgressDlg() == nullptr;
+        OpenProgressDlg(progressParent);
+        const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request, monitor);
+        if (ownProgress)
+            CloseProgressDlg();
+        result.ok = outcome.ok;
+        result.cancelled = outcome.cancelled;
+        result.unchanged = outcome.unchanged;
+        result.message = outcome.message;
+        result.failures = outcome.failures;
+        result.leftOut = outcome.leftOut;
+    }
+    // Refreshed once the busy state is over, whoever started the run (a menu or a script): a
+    // window refreshed while busy keeps its commands disabled.
     app.UpdateAllDocuments();
     return result;
 }

@@ -7,6 +7,7 @@
 
 namespace {
 const QString kBusyText = QStringLiteral("The design program is busy with a calculation.");
+const QString kBusyInDialogText = QStringLiteral("The design program is waiting for a dialog to close.");
 } // namespace
 
 const std::vector<HarloAutoError>& HarloAutoErrors::All()
@@ -15,6 +16,11 @@ const std::vector<HarloAutoError>& HarloAutoErrors::All()
         {kBusy, kBusyText,
          QStringLiteral("a member that opens, makes, saves or closes the project, or starts a calculation, is "
                         "called while a calculation runs")},
+        {kBusy, kBusyInDialogText,
+         QStringLiteral("in the design program a user started, a member that is not a read (a put, or a method whose "
+                        "name does not start with \"Get\" or \"Is\") is called while one of its modal dialogs is open "
+                        "(a set-up dialog such as Define SYSTEM, Select Parts or Name Mapping, a question): the call is "
+                        "refused, never run inside the dialog; close the dialog and call again")},
         {kBadArgument, HarloAppStringText(HarloAppStr::ErrBadArgument),
          QStringLiteral("an argument of a document member is out of its range (a kind other than 1 or 2, a level "
                         "other than 2 to 5, an index, model, band or component outside its count); a path given to "
@@ -37,6 +43,11 @@ void HarloAutoErrors::ThrowBadArgument(int position)
 void HarloAutoErrors::ThrowBusy()
 {
     throw COleDispatchException(kBusy, kBusyText);
+}
+
+void HarloAutoErrors::ThrowBusyInDialog()
+{
+    throw COleDispatchException(kBusy, kBusyInDialogText);
 }
 
 void HarloAutoErrors::ThrowFileRefused(const QString& reason)

@@ -26,6 +26,8 @@ const std::vector<HarloAutoError>& All();
 [[noreturn]] void ThrowBadArgument(int position);
 /// Code 1: a member that changes the project was called while a calculation runs.
 [[noreturn]] void ThrowBusy();
+/// Code 1: a member that changes the project was called while a modal dialog of the program is open.
+[[noreturn]] void ThrowBusyInDialog();
 /// Code 4: a file the member was to read is refused; `reason` names the file and the line.
 [[noreturn]] void ThrowFileRefused(const QString& reason);
 /// Code 4: a file the member was to write could not be written (a full or read-only disk);

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
+#include <memory>
 
 class CMElement;
 
@@ -49,4 +51,27 @@ public:
     void Reset(T* element) { CMElementGuard::Reset(element); }
     T* Get() const { return static_cast<T*>(CMElementGuard::Get()); }
     T* operator->() const { return Get(); }
+};
+
+/// A guard that can be copied, for lists of elements that travel by value (a result window's
+/// route data): the copies share one guard, so they read null together once the element goes.
+class CMElementHandle {
+public:
+    CMElementHandle() = default;
+    CMElementHandle(std::nullptr_t) {}
+    CMElementHandle(CMElement* element) : m_guard(element ? std::make_shared<CMElementGuard>(element) : nullptr) {}
+    /// The element, null when none was given or it is gone.
+    CMElement* Get() const { return m_guard ? m_guard->Get() : nullptr; }
+    operator CMElement*() const { return Get(); }
+    /// Whether an element was given that is gone since.
+    bool IsGone() const { return m_guard && !m_guard->Get(); }
+    /// The notice of the shared guard (see CMElementGuard::SetNotice); nothing without an element.
+    void SetNotice(CMElementGuard::Notice gone) const
+    {
+        if (m_guard)
+            m_guard->SetNotice(std::move(gone));
+    }
+
+private:
+    std::shared_ptr<CMElementGuard> m_guard;
 };

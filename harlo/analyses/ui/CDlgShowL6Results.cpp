@@ -84,6 +84,17 @@ CDlgShowL6Results::CDlgShowL6Results(QWidget* parent) : QWidget(parent)
         layout->addWidget(add(id, QString::fromLatin1(text)), 1, column++);
     connect(m_parts, &QComboBox::activated, this, [this] { OnSelectPart(); });
     UpdateButtons();
+    // A SYSTEM or model of the bar deleted: the bar closes from the event loop (the notice comes
+    // while it is being destroyed).
+    m_builder.SetGoneNotice([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_builder.HasLostData() && g_bar == this)
+                    CloseL6ResultsDialog();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 CDlgShowL6Results::~CDlgShowL6Results()

@@ -120,7 +120,7 @@ void CFemDpRatioWindow::Show(int position)
 {
     CZoVecFunc* shown = nullptr;
     if (m_doc && position >= 0 && size_t(position) < m_doc->GetRouteData().elements.size())
-        shown = dynamic_cast<CZoVecFunc*>(m_doc->GetRouteData().elements[size_t(position)]);
+        shown = dynamic_cast<CZoVecFunc*>(m_doc->GetRouteData().elements[size_t(position)].Get());
     m_current.Reset(shown);
     m_table->clear();
     m_graph->ClearSeries();

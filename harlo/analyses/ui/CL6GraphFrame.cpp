@@ -29,12 +29,25 @@ CL6GraphFrame::CL6GraphFrame(CL6ResultDoc& doc, QWidget* parent) : QWidget(paren
     layout->addWidget(m_bar);
     layout->addWidget(m_splitter, 1);
     m_pDoc->AddView(this);
+    // The notice comes while the SYSTEM or model is being destroyed: the window closes from the
+    // event loop, and until then its document reads null for what went.
+    GetGraphDoc().SetGoneNotice([this] {
+        QMetaObject::invokeMethod(this, &CL6GraphFrame::CheckData, Qt::QueuedConnection);
+    });
 }
 
 CL6GraphFrame::~CL6GraphFrame()
 {
-    if (m_pDoc)
+    if (m_pDoc) {
+        GetGraphDoc().SetGoneNotice({});
         m_pDoc->RemoveView(this);
+    }
+}
+
+void CL6GraphFrame::CheckData()
+{
+    if (m_pDoc && GetGraphDoc().HasLostData())
+        OnCommand(Close);
 }
 
 CL6GraphDoc& CL6GraphFrame::GetGraphDoc() const

@@ -40,6 +40,8 @@ public:
     virtual void UpdateViews() = 0;
     /// The document is going (the window goes a little later): it is no longer heard or told.
     void Detach() { m_pDoc = nullptr; }
+    /// Closes the window once a model or SYSTEM it shows is gone.
+    void CheckData();
 
 protected:
     QPushButton* AddButton(int id, const QString& text);

@@ -50,12 +50,22 @@ void CL6IlAcGraphFrame::DrawGraph(CGraphChart& chart, const CL6IlAcGraphDoc& doc
     else
         chart.SetValueAxis(0, QStringLiteral("[dB]"));
     chart.SetValueAxis(1, absorption ? QStringLiteral("Diff.") : QStringLiteral("Diff. [dB]"));
-    const QList<double>& a = absorption ? doc.GetAlpha(0) : doc.GetIl(0);
-    const QList<double>& b = absorption ? doc.GetAlpha(1) : doc.GetIl(1);
+    // The document keeps 0 for a band without a value (its copy leaves those cells empty): they
+    // are drawn as no data, never as a line at 0 (a part whose results were cleared).
+    const auto shown = [](const QList<double>& values) {
+        QList<double> out;
+        for (double v : values)
+            out << (v != 0.0 ? v : CGraphChart::kNoData);
+        return out;
+    };
+    const QList<double> a = shown(absorption ? doc.GetAlpha(0) : doc.GetIl(0));
+    const QList<double> b = shown(absorption ? doc.GetAlpha(1) : doc.GetIl(1));
     chart.AddSeries(0, doc.GetCurveNames().value(0), freqs, a, kModelColors[0]);
     chart.AddSeries(0, doc.GetCurveNames().value(1), freqs, b, kModelColors[1]);
     QList<double> diff;
-    for (int j = 0; j < freqs.size(); ++j)
-        diff << b.value(j) - a.value(j);
+    for (int j = 0; j < freqs.size(); ++j) {
+        const double x = a.value(j, CGraphChart::kNoData), y = b.value(j, CGraphChart::kNoData);
+        diff << (x != CGraphChart::kNoData && y != CGraphChart::kNoData ? y - x : CGraphChart::kNoData);
+    }
     chart.AddSeries(1, QStringLiteral("Diff."), freqs, diff, kDiffColor);
 }

@@ -29,7 +29,7 @@ void CL6ResultDoc::Rebuild()
 void CL6ResultDoc::StoreData()
 {
     const CHarloRouteData& d = GetRouteData();
-    const auto element = [&](size_t i) { return i < d.elements.size() ? d.elements[i] : nullptr; };
+    const auto element = [&](size_t i) { return i < d.elements.size() ? d.elements[i].Get() : nullptr; };
     const auto value = [&](size_t i) { return i < d.values.size() ? int(d.values[i]) : -1; };
     m_graph->SetData(value(0), dynamic_cast<CHarloSystem*>(element(0)), value(1),
                      dynamic_cast<CHarloSystem*>(element(1)), value(2));

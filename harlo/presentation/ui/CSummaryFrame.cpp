@@ -336,7 +336,9 @@ bool CSummaryFrame::OpenRowEtlGraph(int row)
     // The window copies the values at once: the functions made here may go.
     CHarloApp* app = CHarloApp::Current();
     if (app && app->HasWindowKind(CHarloApp::kEtlGraph))
-        return app->OpenEtlGraph(models, elements, names, title, subtitle) != nullptr;
+        return app->OpenEtlGraph(models, elements, names, title, subtitle, m_doc.GetRowSubsystem(row),
+                                 m_doc.GetKind())
+               != nullptr;
     return OpenEtlGraph(this, models, list, names, title, subtitle) != nullptr;
 }
 

@@ -59,7 +59,7 @@ void ConnectSheetActions(CHarloSheet& sheet, QWidget* parent)
         CHarloApp* app = CHarloApp::Current();
         if (app && app->HasWindowKind(CHarloApp::kEtlGraph)) {
             app->OpenEtlGraph(r.models, std::vector<CMElement*>(r.funcs.begin(), r.funcs.end()), r.names, r.title,
-                              r.subtitle);
+                              r.subtitle, r.systemName, r.kind);
             return;
         }
         QList<const CZoFunc*> funcs(r.funcs.begin(), r.funcs.end());

@@ -12,6 +12,13 @@
 
 namespace {
 
+/// The elements a result document holds, as pointers.
+std::vector<CMElement*> Elements(const CHarloResultDoc& doc)
+{
+    const auto& e = doc.GetRouteData().elements;
+    return std::vector<CMElement*>(e.begin(), e.end());
+}
+
 /// A frame that counts how often it was brought up.
 class CountingFrame : public IZoFrame {
 public:
@@ -142,7 +149,7 @@ TEST_F(AppRoutingTest, OpenWindowsTakeTheNewDataAndRebuild)
     CHarloResultDoc* graph = m_app.OpenFlatSampleIlAlphaGraph(&a, 1.0, &b, 2.0, 3.0);
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(m_app.OpenFlatSampleIlAlphaGraph(&c, 4.0, &a, 5.0, 6.0), graph);
-    EXPECT_EQ(graph->GetRouteData().elements, (std::vector<CMElement*>{&c, &a}));
+    EXPECT_EQ(Elements(*graph), (std::vector<CMElement*>{&c, &a}));
     EXPECT_EQ(graph->GetRouteData().values, (std::vector<double>{4.0, 5.0, 6.0}));
     // The case names are brought up to date between storing and rebuilding, each time.
     EXPECT_EQ(Counting(graph)->stored, 2);
@@ -153,7 +160,7 @@ TEST_F(AppRoutingTest, OpenWindowsTakeTheNewDataAndRebuild)
     CHarloResultDoc* ratios = m_app.OpenStiffnessRatio({&a, &b, &c}, QStringLiteral("dVVL"));
     ASSERT_NE(ratios, nullptr);
     m_app.OpenStiffnessRatio({&c}, QStringLiteral("ratio"));
-    EXPECT_EQ(ratios->GetRouteData().elements, (std::vector<CMElement*>{&c, &b, &c}));
+    EXPECT_EQ(Elements(*ratios), (std::vector<CMElement*>{&c, &b, &c}));
     EXPECT_EQ(ratios->GetRouteData().funcName, QStringLiteral("ratio"));
 }
 

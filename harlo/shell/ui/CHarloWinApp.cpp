@@ -21,6 +21,7 @@
 #include "core/HarloIds.h"
 
 #include "automation/CAutoServer.h"
+#include "ui/CHarloCallGate.h"
 #include "framework/CZoRegOptions.h"
 #include "framework/ui/CZoUiServices.h"
 
@@ -87,6 +88,7 @@ bool CHarloWinApp::Start(const CHarloStartupPlan& plan)
         m_pProxy = std::make_unique<CAppProxy>(this);
         SetAppProxy(m_pProxy.get(), true);
         m_pServer = std::make_unique<CAutoServer>();
+        CHarloCallGate::Install(*m_pServer);
         QString error;
         if (m_pServer->Start(CAppProxy::kClassName, m_pProxy.get(), QString(), &error)) {
             RegisterAppProxy(m_pProxy.get());

@@ -238,7 +238,7 @@ TEST_F(FemTransferTest, BarStepsOpenTheirResults)
         auto* ratios = dynamic_cast<CHarloResultDoc*>(app.GetTemplateDocument(CHarloApp::kStiffnessRatio));
         ASSERT_TRUE(ratios);
         ASSERT_EQ(ratios->GetRouteData().elements.size(), 2u);
-        EXPECT_EQ(ratios->GetRouteData().elements[1], Ratio(2));
+        EXPECT_EQ(ratios->GetRouteData().elements[1].Get(), Ratio(2));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(CDlgWizTransferToFem::Current(), nullptr) << "the step closes the bar";
 
@@ -266,8 +266,8 @@ TEST_F(FemTransferTest, BarStepsOpenTheirResults)
         EXPECT_EQ(d.subtitle, QString());
         EXPECT_EQ(d.names, QStringList({QStringLiteral("Default"), QStringLiteral("Fennic B")}));
         ASSERT_EQ(d.elements.size(), 2u);
-        auto* dvvl1 = dynamic_cast<CZoFunc*>(d.elements[0]);
-        auto* dvvl2 = dynamic_cast<CZoFunc*>(d.elements[1]);
+        auto* dvvl1 = dynamic_cast<CZoFunc*>(d.elements[0].Get());
+        auto* dvvl2 = dynamic_cast<CZoFunc*>(d.elements[1].Get());
         ASSERT_TRUE(dvvl1 && dvvl2);
         EXPECT_EQ(dvvl1->GetName(), QStringLiteral("dVVL"));
         EXPECT_DOUBLE_EQ(dvvl2->DataValue(0), 2.0);

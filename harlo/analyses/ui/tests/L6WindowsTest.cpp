@@ -57,6 +57,10 @@
 #include "ui/CHarloWinApp.h"
 #include "ui/CMainFrame.h"
 #include "ui/SheetWindows.h"
+#include "ui/CDlgDefSystemComponentsWnd.h"
+#include "ui/tests/ModalTestSupport.h"
+#include "shell/CHarloCalculation.h"
+#include "presentation/CHarloSheetDoc.h"
 #include "workbook/CWorkbook.h"
 #include "workbook/CWorksheet.h"
 
@@ -826,4 +830,100 @@ TEST_F(L6WindowsTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGone
         ASSERT_NE(m_app->GetHarloDoc(), nullptr);
     }
     CDlgWizTransferToFem::SetCalcMaker(nullptr);
+}
+
+// Delete SYSTEM in the project window takes the L6 windows and bar of that SYSTEM with it; until
+// they close (the dialog still runs) their copy reads no freed SYSTEM, and the sheet refilled
+// for the SYSTEM's name offers nothing of it.
+TEST_F(L6WindowsTest, DeleteSystemClosesItsL6WindowsAndTheSheetOffersNothingOfIt)
+{
+    CHarloSheetFrame* sheet = OpenSheetOfBothModels();
+    ASSERT_TRUE(sheet);
+    sheet->OnCommand(CHarloSheetFrame::ShowL6Results);
+    CDlgShowL6Results* bar = GetL6ResultsDialog();
+    ASSERT_TRUE(bar);
+    bar->OnCommand(CDlgShowL6Results::IlAlphaGraph);
+    QPointer<CL6IlAcGraphFrame> il = Frame<CL6IlAcGraphFrame>();
+    ASSERT_TRUE(il);
+    const QString name = m_system[0]->GetName();
+    m_ui->answer = IHarloUserInteraction::Answer::Yes;
+    bool deleted = false;
+    OnModal<CDlgDefSystemComponentsWnd>([&](CDlgDefSystemComponentsWnd* def) {
+        QTableWidget* list = def->List();
+        for (int r = 0; r < list->rowCount(); ++r)
+            for (int c = 0; c < list->columnCount(); ++c)
+                if (list->item(r, c) && list->item(r, c)->text() == name)
+                    list->selectRow(r);
+        ButtonOf(def, 1021)->click();
+        deleted = m_system[0] == nullptr || Project()->GetModel(1)->GetSystemGroup(kHarloKindAcoustic)->FindSystem(name)
+                                                == nullptr;
+        if (il)
+            il->OnCommand(CL6GraphFrame::CopyDataSilent);
+        def->accept();
+    });
+    m_app->GetHarloDoc()->DefineSystem(1, kHarloKindAcoustic);
+    ASSERT_TRUE(deleted) << "the SYSTEM was not deleted";
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(il) << "the IL/Alpha graph of the deleted SYSTEM is still open";
+    EXPECT_EQ(GetL6ResultsDialog(), nullptr);
+    for (int id : {CHarloSheetFrame::ShowL6Results, CHarloSheetFrame::L5DetailFirst, CHarloSheetFrame::L5DetailSecond})
+        EXPECT_FALSE(sheet->Button(id)->isEnabled()) << id;
+}
+
+// Set As Default Model moves models under open windows: the sheet and the L6 graph stay on the
+// models they showed, their names over their own curves.
+TEST_F(L6WindowsTest, SetAsDefaultModelLeavesTheSheetAndTheGraphOnTheirModels)
+{
+    CHarloSheetFrame* sheet = OpenSheetOfBothModels();
+    ASSERT_TRUE(sheet);
+    sheet->OnCommand(CHarloSheetFrame::ShowL6Results);
+    ASSERT_TRUE(GetL6ResultsDialog());
+    GetL6ResultsDialog()->OnCommand(CDlgShowL6Results::IlAlphaGraph);
+    CL6IlAcGraphFrame* il = Frame<CL6IlAcGraphFrame>();
+    ASSERT_TRUE(il);
+    const QString first = Project()->GetModel(m_models[0])->GetName();
+    const QString second = Project()->GetModel(m_models[1])->GetName();
+    ASSERT_EQ(il->GetGraphDoc().GetCurveNames(), (QStringList{first, second}));
+    m_ui->answer = IHarloUserInteraction::Answer::Yes;
+    m_app->GetHarloDoc()->SwitchToDefaultModel(m_models[1]);
+    ASSERT_EQ(Project()->GetModel(1)->GetName(), second) << "the models did not swap";
+    const CHarloSheetDoc& doc = sheet->GetSheetDoc();
+    ASSERT_TRUE(doc.GetModel(0) && doc.GetModel(1));
+    EXPECT_EQ(doc.GetModel(0)->GetName(), first);
+    EXPECT_EQ(doc.GetModel(1)->GetName(), second);
+    EXPECT_EQ(il->GetGraphDoc().GetCurveNames(), (QStringList{first, second}));
+    EXPECT_TRUE(il->GetGraphDoc().GetModel(0) == Project()->GetModel(m_models[1]));
+}
+
+// A calculation leaves the open sheet's commands on, whoever ran it (the menu or a script).
+TEST_F(L6WindowsTest, TheSheetLeavesItsBusyStateAfterACalculation)
+{
+    CHarloSheetFrame* sheet = OpenSheetOfBothModels();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->Button(CHarloSheetFrame::CopyTable)->isEnabled());
+    for (int m = 0; m < Project()->GetModelCount(); ++m)
+        Project()->GetModel(m)->SetCalcCheck(false);
+    CHarloCalculation::Run(*m_app, kHarloKindAcoustic, nullptr);
+    EXPECT_TRUE(sheet->Button(CHarloSheetFrame::CopyTable)->isEnabled())
+        << sheet->DisabledReason(CHarloSheetFrame::CopyTable).toStdString();
+}
+
+// Results cleared under an open IL/Alpha graph (a change of the target cavity): on the refresh the
+// model without results draws no curve and no difference, never a line at 0 dB.
+TEST_F(L6WindowsTest, TheIlAlphaGraphDrawsNoCurveForResultsThatWereCleared)
+{
+    OpenBar()->OnCommand(CDlgShowL6Results::IlAlphaGraph);
+    CL6IlAcGraphFrame* il = Frame<CL6IlAcGraphFrame>();
+    ASSERT_TRUE(il);
+    auto* chart = il->findChild<CGraphChart*>(QStringLiteral("CL6IlGraphView"));
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(chart->GetSeriesCount(), 3);
+    ASSERT_FALSE(chart->GetSeriesPoints(1).isEmpty());
+    m_system[1]->GetMirelData()->RemoveAll();
+    m_app->UpdateAllDocuments();
+    ASSERT_EQ(chart->GetSeriesCount(), 3);
+    EXPECT_FALSE(chart->GetSeriesPoints(0).isEmpty()) << "the model that keeps its results keeps its curve";
+    EXPECT_EQ(chart->GetSeriesPoints(1), QList<QPointF>()) << "the cleared model draws a line";
+    EXPECT_EQ(chart->GetSeriesPoints(2), QList<QPointF>()) << "the difference is drawn against no data";
 }

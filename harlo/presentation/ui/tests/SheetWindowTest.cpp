@@ -554,6 +554,29 @@ TEST_F(SheetWindowTest, PowerContributionsStackTheSharesAndNameTheLayerUnderTheP
     ExpectCloseClosesDocument(frame);
 }
 
+// The case data a power-contribution window shows are replaced (a recalculation deletes them):
+// the window closes instead of keeping them.
+TEST_F(SheetWindowTest, PowerContributionsCloseWhenTheirCaseDataGo)
+{
+    CHarloModelData* model = Project()->GetModel(1);
+    CZoSubsystemTable table;
+    table.Add(QStringLiteral("<Leak 0>"));
+    table.Add(QStringLiteral("Total"));
+    auto* c = new CCasePcData(CCasePcData::kInputPc, table, *model->GetOctaveManager(), QStringLiteral("Input PC[x]"),
+                              CCasePcData::kInputPcTypeId, model);
+    for (int b = 0; b < model->GetOctaveManager()->GetFreqCount(); ++b)
+        c->SetValue(b, 0, 1.0);
+    CZoArray<int> models;
+    models.Add(1);
+    ASSERT_NE(m_app->OpenPowerContributions(models, {c}, QStringLiteral("Input Contribution"), QStringLiteral("Engine")),
+              nullptr);
+    ASSERT_NE(Window<CPcOverviewFrame>(), nullptr);
+    ASSERT_TRUE(model->DeleteChild(c));
+    QApplication::processEvents();
+    EXPECT_EQ(Window<CPcOverviewFrame>(), nullptr) << "the window still shows the deleted case data";
+    EXPECT_EQ(m_app->GetTemplateDocument(CHarloApp::kPowerContributions), nullptr);
+}
+
 TEST_F(SheetWindowTest, ThicknessMapReadsTheSampleFileAndFixesItsColourRange)
 {
     const QString file = SeaSourceDir() + QStringLiteral("/examples/sample-car-dash-tdist.txt");

@@ -3,6 +3,9 @@
 // ETLs" goes through the level dialog to the long-calculation question (cancelled: nothing runs
 // and nothing is saved), and "Replace ETLs" opens the replacement dialog.
 #include "SummaryWinTestSupport.h"
+#include "ui/CDlgDefSystemComponentsWnd.h"
+#include "ui/CDlgEditInputSubsystemsWnd.h"
+#include "ui/CEtlGraphFrame.h"
 #include "ui/tests/ModalTestSupport.h"
 
 #include "ui/SummaryCommandIds.h"
@@ -23,6 +26,9 @@
 #include "etl/ui/CDlgSetLevelToCalcWnd.h"
 #include "gfx/COctaveManager.h"
 
+#include <QListWidget>
+#include <QPointer>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QFontMetrics>
 #include <QStandardItemModel>
@@ -48,6 +54,28 @@ double Mean(const CZoFunc* f, int start, int end)
 
 class SummarySampleTest : public SummaryWinTest {
 protected:
+    /// The sample file keeps no ETLs: the acoustic SYSTEMs of every model get components as a
+    /// calculation leaves them (different in each model, SYSTEM and band).
+    void FillEtls()
+    {
+        CHarloProject* project = Project();
+        for (int m = 0; m < project->GetModelCount(); ++m) {
+            CHarloModelData* model = project->GetModel(m);
+            CHarloSystemGroup* group = model->GetSystemGroup(2);
+            for (int i = 0; group && i < group->GetSystemCount(); ++i) {
+                CZoFunc* plain = group->GetSystem(i)->GetOrAddSystemEtl(false, model->GetOctaveManager());
+                if (!plain)
+                    continue;
+                const char* names[3] = {EtlText::AbsorptionTarget, EtlText::AbsorptionSource, EtlText::Insulation};
+                const int types[3] = {EtlType::AbsorptionTarget, EtlType::AbsorptionSource, EtlType::Insulation};
+                for (int k = 0; k < 3; ++k) {
+                    CZoFunc* f = GetOrAddEtlFunc(QLatin1String(names[k]), types[k], plain, model->GetOctaveManager());
+                    for (int b = 0; b < f->GetDataCount(); ++b)
+                        f->DataValue(b) = 5.0 * (k + 1) + 1.3 * m + 0.7 * i + 0.11 * b;
+                }
+            }
+        }
+    }
     QByteArray Snapshot()
     {
         QByteArray bytes;
@@ -60,25 +88,8 @@ protected:
 TEST_F(SummarySampleTest, OpensFromTheProjectWindowAndRunsItsCommands)
 {
     OpenSample();
-    // The sample file keeps no ETLs: the acoustic SYSTEMs of every model get components as a
-    // calculation leaves them (different in each model, SYSTEM and band).
+    FillEtls();
     CHarloProject* project = Project();
-    for (int m = 0; m < project->GetModelCount(); ++m) {
-        CHarloModelData* model = project->GetModel(m);
-        CHarloSystemGroup* group = model->GetSystemGroup(2);
-        for (int i = 0; group && i < group->GetSystemCount(); ++i) {
-            CZoFunc* plain = group->GetSystem(i)->GetOrAddSystemEtl(false, model->GetOctaveManager());
-            if (!plain)
-                continue;
-            const char* names[3] = {EtlText::AbsorptionTarget, EtlText::AbsorptionSource, EtlText::Insulation};
-            const int types[3] = {EtlType::AbsorptionTarget, EtlType::AbsorptionSource, EtlType::Insulation};
-            for (int k = 0; k < 3; ++k) {
-                CZoFunc* f = GetOrAddEtlFunc(QLatin1String(names[k]), types[k], plain, model->GetOctaveManager());
-                for (int b = 0; b < f->GetDataCount(); ++b)
-                    f->DataValue(b) = 5.0 * (k + 1) + 1.3 * m + 0.7 * i + 0.11 * b;
-            }
-        }
-    }
     ASSERT_TRUE(Frame().Commands().IsEnabled(HarloCmd::ShowSummary))
         << Frame().Commands().DisabledReason(HarloCmd::ShowSummary).toStdString();
     ASSERT_TRUE(Frame().Commands().Execute(HarloCmd::ShowSummary));
@@ -202,6 +213,92 @@ TEST_F(SummarySampleTest, TheStructuralSummaryOpensFromTheProjectMenu)
     // Every model of the sample is a column; the rows are its structural SYSTEMs.
     EXPECT_EQ(frame->GetSummaryDoc().GetColumnCount(), Project()->GetModelCount());
     EXPECT_GT(frame->GetSummaryDoc().GetRowCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A change of a model's input subsystems clears its ETLs: the open summary empties that model's
+// column, as a summary opened afterwards shows it, and the others keep theirs.
+TEST_F(SummarySampleTest, AChangeOfInputsEmptiesTheOpenSummarysColumnOfThatModel)
+{
+    OpenSample();
+    FillEtls();
+    ASSERT_TRUE(Frame().Commands().Execute(HarloCmd::ShowSummary));
+    CSummaryFrame* frame = SummaryFrame();
+    ASSERT_NE(frame, nullptr);
+    const int changed = 2, kept = 1;
+    const auto column = [&](int model) {
+        const int c = frame->GetSummaryDoc().GetColumnOfModel(model);
+        QStringList cells;
+        QStandardItemModel* grid = frame->GetView()->GridModel();
+        for (int r = 3; c >= 0 && r < grid->rowCount(); ++r)
+            cells << grid->item(r, c + 2)->text();
+        return cells.join(QLatin1Char('|'));
+    };
+    const QString keptBefore = column(kept);
+    ASSERT_NE(column(changed).remove(QLatin1Char('|')), QString());
+    OnModal<CDlgEditInputSubsystemsWnd>([](CDlgEditInputSubsystemsWnd* inputs) {
+        ASSERT_GT(inputs->List()->count(), 0);
+        inputs->List()->item(0)->setSelected(true);
+        ButtonOf(inputs, 4538)->click();
+        ClickOk(inputs);
+    });
+    m_app->GetHarloDoc()->EditInputSubsystems(changed, 2);
+    EXPECT_EQ(column(changed).remove(QLatin1Char('|')), QString()) << column(changed).toStdString();
+    EXPECT_EQ(column(kept), keptBefore);
+}
+
+} // namespace
+
+namespace {
+
+// Delete SYSTEM: the open summary loses the SYSTEM's row and the ETL graph opened from that row
+// closes; the other rows and their graph stay.
+TEST_F(SummarySampleTest, DeleteSystemTakesItsRowAndItsEtlGraphFromTheOpenSummary)
+{
+    OpenSample();
+    FillEtls();
+    ASSERT_TRUE(Frame().Commands().Execute(HarloCmd::ShowSummary));
+    CSummaryFrame* frame = SummaryFrame();
+    ASSERT_NE(frame, nullptr);
+    CSummaryDoc& doc = frame->GetSummaryDoc();
+    ASSERT_GE(doc.GetRowCount(), 2);
+    const QString gone = doc.GetRowSubsystem(0);
+    const auto graphs = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QPointer<CEtlGraphFrame>> open;
+        for (QMdiSubWindow* w : Frame().GetMdiArea()->subWindowList())
+            if (auto* g = qobject_cast<CEtlGraphFrame*>(w))
+                open << g;
+        return open;
+    };
+    ASSERT_TRUE(frame->OpenRowEtlGraph(0));
+    ASSERT_EQ(graphs().size(), 1) << "the row's ETL graph did not open";
+    OnModal<CDlgDefSystemComponentsWnd>([&](CDlgDefSystemComponentsWnd* def) {
+        QTableWidget* list = def->List();
+        for (int r = 0; r < list->rowCount(); ++r)
+            for (int c = 0; c < list->columnCount(); ++c)
+                if (list->item(r, c) && list->item(r, c)->text() == gone)
+                    list->selectRow(r);
+        ButtonOf(def, 1021)->click();
+        def->accept();
+    });
+    m_app->GetHarloDoc()->DefineSystem(1, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(graphs().size(), 0) << "the ETL graph of the deleted SYSTEM is still open";
+    ASSERT_EQ(SummaryFrame(), frame);
+    QStringList rows;
+    for (int r = 0; r < doc.GetRowCount(); ++r)
+        rows << doc.GetRowSubsystem(r);
+    EXPECT_FALSE(rows.contains(gone)) << rows.join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(rows.isEmpty());
+    // A row that stays opens its graph, which stays open over the next refresh.
+    ASSERT_TRUE(frame->OpenRowEtlGraph(0));
+    m_app->UpdateAllDocuments();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(graphs().size(), 1);
 }
 
 } // namespace
