@@ -1,8 +1,10 @@
 // Finds an element's child by name through a hash instead of a scan: containers of thousands of
 // named children (the trim sets of a database, the subsystems of a model) are asked for each of
 // them in turn, and a scan per question grows with the square of the model. The hash is made
-// on the first question after the children changed (the parent's children generation tells),
-// so it stays right under every insert, rename, move and delete, by whatever path.
+// again once a few questions came after the children changed (the parent's children generation
+// tells), so it stays right under every insert, rename, move and delete, by whatever path; the
+// questions before it scan, so work that changes a child between two questions costs what the
+// scans cost, not a hash each time.
 #pragma once
 
 #include <QHash>
@@ -37,4 +39,6 @@ private:
     mutable QHash<QString, CMElement*> m_byName;
     mutable quint64 m_generation = 0;
     mutable bool m_made = false;
+    mutable quint64 m_changedAt = 0; ///< the generation the scans below were counted at
+    mutable int m_scans = 0;         ///< questions answered by a scan since the children changed
 };
