@@ -265,7 +265,10 @@ bool CNastranRoot::Export(const QString& path, const char* header)
         }
     }
     CZoArray pids;
-    if (!Write(file, out) || !Export(file, pids, 0, 0, 0) || !PutPID(file, m_properties) || !PutMat(file, m_materials))
+    // ENDDATA last: a stamped file without it was cut at a line end, which the line end alone
+    // cannot tell.
+    if (!Write(file, out) || !Export(file, pids, 0, 0, 0) || !PutPID(file, m_properties) || !PutMat(file, m_materials)
+        || !Write(file, "ENDDATA\r\n"))
         return false;
     return file.commit();
 }

@@ -319,6 +319,8 @@ private:
         line = std::string_view(m_data + m_pos, end - m_pos);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        if (m_line == 0 && line.starts_with("\xEF\xBB\xBF"))
+            line.remove_prefix(3); // a UTF-8 byte order mark some editors put first: no content
         m_pos = next;
         ++m_line;
         return true;
@@ -512,16 +514,23 @@ bool StartsNoCase(std::string_view text, std::string_view word)
 /// writer's own, where the bulk data begins and ends, and the cards passed over by name. Bulk
 /// data carries no count or check sum and a blank field reads as 0, so a cut file would read as
 /// other geometry: a "BEGIN BULK" must have the "ENDDATA" that closes it, and a file that begins
-/// with the writer's stamp must end with a line end, as the writer ends every line. A file of
-/// cards alone without the stamp (an include file, one written by hand or by another program)
-/// has no end mark, and is read as it stands.
+/// with the writer's stamp must hold the ENDDATA the writer ends it with and end with a line end,
+/// as the writer ends every line. A file of cards alone without the stamp (an include file, one
+/// written by hand or by another program) needs no end mark, and is read as it stands.
 class CBulkCensus {
 public:
+    /// Every line until the first that is not blank, which tells whether the file is stamped.
+    bool Deciding() const { return !m_decided; }
+    void Lead(std::string_view line)
+    {
+        if (NastranField::Trim(line).empty())
+            return;
+        m_decided = true;
+        m_stamped = line.starts_with(CNastranRoot::kStamp);
+    }
     /// A line that is no GRID, GRID*, shell element, PSHELL or MAT1.
     void Other(std::string_view line, int lineNo)
     {
-        if (lineNo == 1 && line.starts_with(CNastranRoot::kStamp))
-            m_stamped = true;
         const std::string_view lead = NastranField::Trim(line.substr(0, std::min<size_t>(line.size(), 80)));
         if (lead.empty() || lead.front() == '$' || lead.front() == '+' || lead.front() == '*' || lead.front() == ',')
             return; // comments and continuation lines
@@ -546,8 +555,8 @@ public:
         if (!lead.empty())
             Section(lead, lineNo);
     }
-    /// Throws when the writer's file is cut (its last line has no line end), or when the bulk
-    /// section that begins at "BEGIN BULK" has no ENDDATA.
+    /// Throws when the writer's file is cut (its last line has no line end, or it has no
+    /// ENDDATA), or when the bulk section that begins at "BEGIN BULK" has no ENDDATA.
     void Check(const QString& path, int lastLine, bool lastLineOpen) const
     {
         if (m_stamped && lastLineOpen)
@@ -555,6 +564,11 @@ public:
                                                                   "writer, which ends every line, but its last line has no "
                                                                   "line end: the file is cut. If you edited the file and its "
                                                                   "last line is whole, add a line end after it."));
+        if (m_stamped && !m_endLine)
+            throw CZoFileException(path, lastLine, QStringLiteral("the file begins with the stamp of this program's Nastran "
+                                                                  "writer, which ends the file with ENDDATA, but it has no "
+                                                                  "ENDDATA: the file is cut. If you edited the file and it "
+                                                                  "is whole, add the line ENDDATA at its end."));
         if (m_beginLine && !m_endLine)
             throw CZoFileException(path, lastLine, QStringLiteral("the bulk data that begins at line %1 has no ENDDATA: "
                                                                   "the file is not complete").arg(m_beginLine));
@@ -603,6 +617,7 @@ private:
         tallies.emplace_back(std::string(name), 1);
     }
 
+    bool m_decided = false;
     bool m_stamped = false;
     int m_beginLine = 0, m_endLine = 0;
     Tallies m_cards;  // in the bulk section
@@ -666,6 +681,8 @@ void CNastranRoot::ReadGrids(CBulkLines& lines, const QString& path, CBulkCensus
     while (lines.Next(line)) {
         progress.Check();
         reader.line = lines.Line();
+        if (census.Deciding())
+            census.Lead(line);
         bool freeField = false;
         char nameBuf[8];
         const std::string_view name = CardName(line, freeField, nameBuf);

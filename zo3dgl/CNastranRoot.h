@@ -156,8 +156,9 @@ class CNastranRoot : public CZo3DCADRoot {
 public:
     /// Colours of the groups by property, in the order they are made.
     static const csVec3f kPidColours[6];
-    /// The writer's first line. A file that begins with it is the program's own and must be
-    /// whole: its last line must end with a line end, as the writer ends every line.
+    /// The writer's first line. A file that begins with it (after a byte order mark and blank
+    /// lines) is the program's own and must be whole: it must hold the ENDDATA the writer ends it
+    /// with, and its last line must end with a line end, as the writer ends every line.
     static constexpr std::string_view kStamp = "$@zo3dgl Nastran bulk data";
 
     CNastranRoot();
@@ -172,8 +173,8 @@ public:
     /// and large fixed-field forms and the free-field form; other cards are passed over and
     /// counted (GetReadSummary), and an element naming a grid point the file does not give draws
     /// nothing. A field that is no number or no physical value, a "BEGIN BULK" without its
-    /// "ENDDATA", or a file with the writer's stamp whose last line has no line end (a cut file)
-    /// raises CZoFileException with the file and line; Cancel raises the cancel exception. 1 when
+    /// "ENDDATA", or a file with the writer's stamp without ENDDATA or whose last line has no line
+    /// end (a cut file) raises CZoFileException with the file and line; Cancel raises the cancel exception. 1 when
     /// the file was read to its end.
     int Read(const QString& path) override;
     /// Reads from memory; `path` names the file in messages.
@@ -188,8 +189,8 @@ public:
     void Reset();
 
     /// Writes the model as bulk data to a new file: the stamp (kStamp), the header as comment
-    /// lines, the grid points and elements of the shown groups (grid ids from 1), then every
-    /// property and material. The file is replaced only when complete; false when it cannot be
+    /// lines, the grid points and elements of the shown groups (grid ids from 1), every property
+    /// and material, then ENDDATA. The file is replaced only when complete; false when it cannot be
     /// written.
     bool Export(const QString& path, const char* header);
     /// Writes the grid points and elements of every shown group into an open file, numbered

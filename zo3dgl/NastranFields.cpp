@@ -1,5 +1,6 @@
 #include "zo3dgl/NastranFields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
@@ -186,28 +187,81 @@ bool ParseReal(std::string_view field, double& out)
 }
 
 namespace {
-/// One form of the value at a precision: "%.*g" without locale, with a point and the exponent
-/// in shorthand ("1.5+6") or long ("1.5E+06") form.
-std::string Form(double value, int precision, bool shorthand)
+/// |value| rounded to `precision` significant digits: the digits without trailing zeros and the
+/// power of ten of the first, value = d1.d2d3... x 10^exponent.
+void RoundDigits(double magnitude, int precision, std::string& digits, int& exponent)
 {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
-    std::string s(buf, r.ptr);
-    std::string mantissa = s, exponent;
-    if (const size_t e = s.find('e'); e != std::string::npos) {
-        mantissa = s.substr(0, e);
-        exponent = s.substr(e + 1);
+    const auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, precision - 1);
+    const std::string_view s(buf, size_t(r.ptr - buf));
+    const size_t e = s.find('e');
+    digits.clear();
+    for (char c : s.substr(0, e))
+        if (c != '.')
+            digits += c;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    std::string_view power = s.substr(e + 1);
+    if (!power.empty() && power.front() == '+')
+        power.remove_prefix(1);
+    exponent = 0;
+    std::from_chars(power.data(), power.data() + power.size(), exponent);
+    double back = 0.0;
+    if (exponent >= 308 && std::from_chars(buf, r.ptr, back).ec == std::errc::result_out_of_range) {
+        // Rounded up past the largest double: the digits below it read back, those above not.
+        size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '0')
+            digits[--i] = '9';
+        if (i > 0)
+            --digits[i - 1];
+        while (digits.size() > 1 && digits.back() == '0')
+            digits.pop_back();
     }
-    if (mantissa.find('.') == std::string::npos)
-        mantissa += '.';
-    if (exponent.empty())
-        return mantissa;
-    const char sign = exponent[0] == '-' ? '-' : '+';
-    size_t d = exponent[0] == '-' || exponent[0] == '+' ? 1 : 0;
-    while (d + 1 < exponent.size() && exponent[d] == '0')
-        ++d;
-    const std::string digits = exponent.substr(d);
-    return shorthand ? mantissa + sign + digits : mantissa + 'E' + sign + digits;
+}
+
+/// The digits with the point after the first `k` (0 to all), unsigned.
+std::string Mantissa(const std::string& digits, size_t k)
+{
+    return digits.substr(0, k) + '.' + digits.substr(k);
+}
+
+/// The plain form of d1.d2... x 10^exponent, unsigned, with a zero before a leading point when
+/// `leadingZero`.
+std::string Plain(const std::string& digits, int exponent, bool leadingZero)
+{
+    if (exponent < 0)
+        return (leadingZero ? "0." : ".") + std::string(size_t(-exponent - 1), '0') + digits;
+    const size_t whole = size_t(exponent) + 1;
+    if (digits.size() <= whole)
+        return digits + std::string(whole - digits.size(), '0') + '.';
+    return Mantissa(digits, whole);
+}
+
+/// The forms of one rounded value, unsigned, in the order a reader finds them plainest: the
+/// plain form and the "E" exponent with its sign (the shorter first: "0.5", "2.1E+11"), the plain
+/// form without its leading zero, "E" without a plus, the exponent's sign alone; then the point
+/// moved so the exponent takes fewer digits.
+template <class Take>
+bool EachForm(const std::string& digits, int exponent, Take&& take)
+{
+    const std::string exp = std::to_string(exponent < 0 ? -exponent : exponent);
+    const char sign = exponent < 0 ? '-' : '+';
+    const std::string standard = Mantissa(digits, 1);
+    const std::string plain = Plain(digits, exponent, true);
+    const std::string withE = standard + 'E' + sign + exp;
+    const bool plainFirst = plain.size() <= withE.size();
+    if (take(plainFirst ? plain : withE) || take(plainFirst ? withE : plain)
+        || (exponent < 0 && take(Plain(digits, exponent, false))) || (exponent >= 0 && take(standard + 'E' + exp))
+        || take(standard + sign + exp))
+        return true;
+    for (size_t k = 0; k <= digits.size(); ++k) {
+        if (k == 1)
+            continue;
+        const int moved = exponent - int(k) + 1;
+        if (moved != 0 && take(Mantissa(digits, k) + (moved < 0 ? '-' : '+') + std::to_string(moved < 0 ? -moved : moved)))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -215,20 +269,29 @@ std::string FormatReal(double value, int width, bool* exact)
 {
     if (!std::isfinite(value))
         value = 0.0;
-    const float target = float(value);
-    std::string best;
-    for (int precision = 9; precision >= 1; --precision) {
-        std::string s = Form(value, precision, width <= 8);
-        if (int(s.size()) > width)
-            continue;
-        best = s;
-        break;
+    const bool negative = std::signbit(value) && value != 0.0;
+    const size_t room = size_t(std::max(width, 2)) - (negative ? 1 : 0);
+    std::string best = "0.";
+    if (value != 0.0) {
+        // The nearest value that fits has the most significant digits that fit: fewer digits are
+        // a subset of more. A point takes a column, so at most room - 1 digits.
+        std::string digits;
+        int exponent = 0;
+        const int most = std::min(17, int(room) - 1);
+        bool found = false;
+        for (int precision = most; precision >= 1 && !found; --precision) {
+            RoundDigits(std::fabs(value), precision, digits, exponent);
+            found = EachForm(digits, exponent, [&](const std::string& form) {
+                if (form.size() > room)
+                    return false;
+                best = (negative ? "-" : "") + form;
+                return true;
+            });
+        }
     }
-    if (best.empty())
-        best = "0."; // not reached for finite values: one digit and an exponent always fit
     if (exact) {
         double back = 0.0;
-        *exact = ParseReal(best, back) && float(back) == target;
+        *exact = ParseReal(best, back) && float(back) == float(value);
     }
     return best;
 }

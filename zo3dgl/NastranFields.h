@@ -43,9 +43,11 @@ inline bool ExactDecimal(uint64_t mantissa, int scale, bool negative, double& ou
     return true;
 }
 
-/// The value in at most `width` columns (8 or 16), with a decimal point, in the shorthand
-/// exponent form when needed; the most digits that fit. `exact` tells whether the text reads back
-/// as the same single-precision value.
+/// The value in at most `width` columns (8 or 16) with a decimal point, the nearest to it that
+/// fits: of every form a field may hold (plain, "E" exponent, the exponent's sign alone, the point
+/// anywhere, no leading zero), one with the most significant digits, the plain form first and
+/// the shorthand exponent last among equals. `exact` tells whether the text reads back as the
+/// same single-precision value.
 std::string FormatReal(double value, int width, bool* exact = nullptr);
 /// The text right-aligned in `width` columns; a longer text that is a number is written again to
 /// fit, any other longer text is cut.

@@ -79,7 +79,17 @@ void CMElement::DetachFromParent()
         return;
     auto& siblings = m_parent->m_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    m_parent->ChildrenChanged();
     m_parent = nullptr;
+}
+
+void CMElement::SetName(const QString& name)
+{
+    if (m_name == name)
+        return;
+    m_name = name;
+    if (m_parent)
+        m_parent->ChildrenChanged();
 }
 
 CMElement* CMElement::GetChild(int i) const
@@ -121,6 +131,7 @@ CMElement* CMElement::InsertChild(int index, CMElement* child)
     index = std::clamp(index, 0, GetChildCount());
     m_children.insert(m_children.begin() + index, child);
     child->m_parent = this;
+    ChildrenChanged();
     return child;
 }
 
@@ -136,6 +147,7 @@ bool CMElement::DeleteChild(int index, bool del)
     CMElement* child = m_children[size_t(index)];
     m_children.erase(m_children.begin() + index);
     child->m_parent = nullptr;
+    ChildrenChanged();
     if (del)
         delete child;
     return true;
@@ -145,6 +157,7 @@ void CMElement::RemoveAll()
 {
     std::vector<CMElement*> children;
     children.swap(m_children);
+    ChildrenChanged();
     for (CMElement* child : children) {
         child->m_parent = nullptr;
         delete child;
@@ -160,6 +173,7 @@ bool CMElement::MoveChild(int from, int to)
         std::rotate(m_children.begin() + from, m_children.begin() + from + 1, m_children.begin() + to + 1);
     else if (from > to)
         std::rotate(m_children.begin() + to, m_children.begin() + from, m_children.begin() + from + 1);
+    ChildrenChanged();
     return true;
 }
 
@@ -170,13 +184,14 @@ void CMElement::SortByName()
         const int c = a->m_name.compare(b->m_name, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a->m_name < b->m_name;
     });
+    ChildrenChanged();
 }
 
 int CMElement::ReplaceName(const QString& oldName, const QString& newName)
 {
     int count = 0;
     if (m_name == oldName) {
-        m_name = newName;
+        SetName(newName);
         ++count;
     }
     for (CMElement* child : m_children)
@@ -335,7 +350,7 @@ void CMElement::Serialize(CArchive& ar)
 
     // Only a complete read replaces what the element held.
     RemoveAll();
-    m_name = name;
+    SetName(name);
     m_typeId = typeId;
     m_stdData = std::move(data);
     for (auto& child : children)

@@ -50,7 +50,7 @@ public:
     CMElement& operator=(const CMElement&) = delete;
 
     const QString& GetName() const { return m_name; }
-    void SetName(const QString& name) { m_name = name; }
+    void SetName(const QString& name);
     /// The element type id (see ElementTypes.h).
     int GetID() const { return m_typeId; }
     void SetID(int typeId) { m_typeId = typeId; }
@@ -63,6 +63,9 @@ public:
     int GetChildCount() const { return int(m_children.size()); }
     CMElement* GetChild(int i) const;
     const std::vector<CMElement*>& GetChildren() const { return m_children; }
+    /// Changes whenever a child is added, removed, moved or renamed: what keeps an index of the
+    /// children (CChildNameIndex) tells from it that the index is out of date.
+    quint64 GetChildrenGeneration() const { return m_childrenGeneration; }
     int IndexOfChild(const CMElement* child) const;
     /// Appends and takes ownership; detaches the child from a former parent. Null (nothing
     /// changed) for null, for itself and for one of its ancestors.
@@ -114,12 +117,14 @@ public:
 private:
     void DetachFromParent();
     bool IsSelfOrAncestor(const CMElement* e) const;
+    void ChildrenChanged() { ++m_childrenGeneration; }
 
     QString m_name;
     int m_typeId = 0;
     quint64 m_lifeId;
     CMElement* m_parent = nullptr;
     std::vector<CMElement*> m_children;
+    quint64 m_childrenGeneration = 0;
     CZoStdDataList m_stdData;
 };
 

@@ -106,6 +106,42 @@ bool CZoTextFile::IsStampLine(QStringView line)
     return line.startsWith(QLatin1String("#@"));
 }
 
+namespace {
+/// Whether the first line a reader meets is the stamp: the readers decode the text without a
+/// UTF-8 byte order mark, and those that pass over blank lines would meet the stamp after them,
+/// so both count for nothing here. `bytesAt(from, count)` reads the file.
+template <class BytesAt>
+bool BeginsWithStamp(BytesAt&& bytesAt)
+{
+    constexpr qint64 kStep = 4096;
+    qint64 from = 0;
+    QByteArray head = bytesAt(0, kStep);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        from = 3;
+    for (;;) {
+        // The first byte of the line at `from` that is no blank, reading on as far as it takes.
+        qint64 at = from;
+        for (;; ++at) {
+            if (at >= head.size()) {
+                const QByteArray more = bytesAt(head.size(), kStep);
+                if (more.isEmpty())
+                    return false;
+                head += more;
+            }
+            const char c = head[at];
+            if (c != ' ' && c != '\t' && c != '\r')
+                break;
+        }
+        if (head[at] != '\n') {
+            if (at + 2 > head.size())
+                head += bytesAt(head.size(), kStep);
+            return at == from && head.mid(at, 2) == "#@";
+        }
+        from = at + 1; // a blank line
+    }
+}
+} // namespace
+
 QString CZoTextFile::CheckStampedWhole(const QString& endMark)
 {
     if (!m_device || !m_device->isReadable() || m_device->isSequential())
@@ -116,7 +152,7 @@ QString CZoTextFile::CheckStampedWhole(const QString& endMark)
         return m_device->seek(from) ? m_device->read(count) : QByteArray();
     };
     QString why;
-    if (IsStampLine(QString::fromLatin1(bytesAt(0, 2)))) {
+    if (BeginsWithStamp(bytesAt)) {
         // The stamp says the program wrote the file, and it writes every file whole.
         const QString cut = QStringLiteral(" The program wrote this file, so it was cut short; if you edited it by "
                                            "hand, ");

@@ -50,7 +50,8 @@ public:
     static bool IsStampLine(QStringView line);
     /// For a text whose first line is the stamp: empty when the text is whole, else why it is taken
     /// for cut, naming the file and how to mend a hand edit. Whole means its last line ends with a
-    /// line end and, with `endMark`, its last line that is not blank is `endMark`. A text without
+    /// line end and, with `endMark`, its last line that is not blank is `endMark`. The first line
+    /// is the one a reader meets: after a UTF-8 byte order mark and blank lines. A text without
     /// the stamp is written by hand and read as written: always empty. Needs a device that can
     /// seek; leaves its position as it was.
     QString CheckStampedWhole(const QString& endMark = QString());

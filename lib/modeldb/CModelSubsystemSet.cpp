@@ -21,6 +21,7 @@ struct CModelSubsystemSet::Index {
 
 CModelSubsystemSet::CModelSubsystemSet(CMElement* parent)
     : CMElement(QStringLiteral("Subsystems"), parent, ModelType::SubsystemSet)
+    , m_subsystemsByName([](const CMElement* e) { return DynamicDowncast<CModelSubsystem>(e) != nullptr; })
 {
 }
 
@@ -63,10 +64,7 @@ CModelSubsystem* CModelSubsystemSet::GetSubsystem(const QString& name) const
 {
     if (const Index* index = ActiveIndex())
         return index->subsystems.value(name, nullptr);
-    for (CMElement* child : GetChildren())
-        if (auto* s = DynamicDowncast<CModelSubsystem>(child); s && s->GetName() == name)
-            return s;
-    return nullptr;
+    return static_cast<CModelSubsystem*>(m_subsystemsByName.Find(*this, name));
 }
 
 CModelShell* CModelSubsystemSet::GetShell(const QString& name) const
@@ -167,20 +165,26 @@ QStringList CModelSubsystemSet::Names(const CMElementList& list)
 
 CModelShell* CModelSubsystemSet::AddShell(CModelShell* shell)
 {
-    m_index.reset();
-    return static_cast<CModelShell*>(AddChild(shell));
+    return static_cast<CModelShell*>(Append(shell));
 }
 
 CModelCavity* CModelSubsystemSet::AddCavity(CModelCavity* cavity)
 {
-    m_index.reset();
-    return static_cast<CModelCavity*>(AddChild(cavity));
+    return static_cast<CModelCavity*>(Append(cavity));
 }
 
 CModelFace* CModelSubsystemSet::AddFace(CModelFace* face)
 {
+    return static_cast<CModelFace*>(Append(face));
+}
+
+CMElement* CModelSubsystemSet::Append(CMElement* child)
+{
     m_index.reset();
-    return static_cast<CModelFace*>(AddChild(face));
+    const quint64 before = GetChildrenGeneration();
+    CMElement* added = AddChild(child);
+    m_subsystemsByName.Appended(*this, added, before);
+    return added;
 }
 
 CClassAllowList CModelSubsystemSet::AllowedChildClasses() const

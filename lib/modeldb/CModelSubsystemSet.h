@@ -3,6 +3,7 @@
 // cavities; face names are "Face %d" of their numbers.
 #pragma once
 
+#include "element/CChildNameIndex.h"
 #include "element/CMElement.h"
 
 #include <QStringList>
@@ -21,7 +22,8 @@ public:
     explicit CModelSubsystemSet(CMElement* parent = nullptr);
     ~CModelSubsystemSet() override;
 
-    /// The shell, cavity or subsystem of exactly that name, or null.
+    /// The shell, cavity or subsystem of exactly that name, or null (through an index of the
+    /// names, made again after the children change).
     CModelShell* GetShell(const QString& name) const;
     CModelCavity* GetCavity(const QString& name) const;
     CModelSubsystem* GetSubsystem(const QString& name) const;
@@ -73,4 +75,7 @@ private:
 
     mutable std::unique_ptr<Index> m_index;
     mutable int m_indexScopes = 0;
+    CChildNameIndex m_subsystemsByName;
+    /// Appends a shell, cavity or face and keeps the name index.
+    CMElement* Append(CMElement* child);
 };

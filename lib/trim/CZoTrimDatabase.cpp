@@ -89,18 +89,17 @@ CZoTrimMapSet* CZoTrimDatabase::GetTrimSet(int i) const
 
 CZoTrimMapSet* CZoTrimDatabase::GetTrimSet(const QString& name) const
 {
-    for (CMElement* child : GetChildren()) {
-        if (child->GetName() == name)
-            return DynamicDowncast<CZoTrimMapSet>(child);
-    }
-    return nullptr;
+    return DynamicDowncast<CZoTrimMapSet>(m_setsByName.Find(*this, name));
 }
 
 CZoTrimMapSet* CZoTrimDatabase::AddTrimSet(CZoTrimMapSet* set)
 {
     if (!set || GetTrimSet(set->GetName()))
         return nullptr;
-    return static_cast<CZoTrimMapSet*>(AddChild(set));
+    const quint64 before = GetChildrenGeneration();
+    CMElement* added = AddChild(set);
+    m_setsByName.Appended(*this, added, before);
+    return static_cast<CZoTrimMapSet*>(added);
 }
 
 void CZoTrimDatabase::setDefaultPlateLossFactorMass()

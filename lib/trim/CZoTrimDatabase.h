@@ -3,6 +3,7 @@
 // parts list, and the band table the spectra live on.
 #pragma once
 
+#include "element/CChildNameIndex.h"
 #include "element/CMElement.h"
 #include "gfx/COctaveManager.h"
 #include "trim/CZoAcousticConst.h"
@@ -33,6 +34,7 @@ public:
     // Trim map sets, one per shell, in database order.
     int GetTrimSetCount() const { return GetChildCount(); }
     CZoTrimMapSet* GetTrimSet(int i) const;
+    /// The first set of that name (through an index of the names: called for every plate).
     CZoTrimMapSet* GetTrimSet(const QString& name) const;
     /// Appends a set (owned); null when a set of that name exists already.
     CZoTrimMapSet* AddTrimSet(CZoTrimMapSet* set);
@@ -120,4 +122,5 @@ private:
     double m_dCalcFactor = 1.0;
     std::vector<std::unique_ptr<CZoSheetMetal>> m_sheetMetals;
     CZoTrimPartsList m_parts;
+    CChildNameIndex m_setsByName;
 };

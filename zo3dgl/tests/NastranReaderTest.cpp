@@ -23,6 +23,9 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <set>
 #include <span>
@@ -343,9 +346,9 @@ TEST(NastranReaderTest, ACutBulkSectionIsRefusedAndCardsAloneReadAsTheyStand)
     }
 }
 
-TEST(NastranReaderTest, AFileWithTheWritersStampMustEndWithALineEndAndOthersReadAsWritten)
+TEST(NastranReaderTest, AFileWithTheWritersStampMustBeWholeAndOthersReadAsWritten)
 {
-    // The box as the writer writes it: the stamp first, CR LF line ends, a MAT1 card last.
+    // The box as the writer writes it: the stamp first, CR LF line ends, a MAT1 card, ENDDATA last.
     Files files;
     csRef<CNastranRoot> box = new CNastranRoot(QStringLiteral("box.bdf"), 2, 1.0f, 1);
     ASSERT_EQ(box->ReadBuffer(QByteArray::fromStdString(CadFixtures::MakeBox()), QStringLiteral("box.bdf")), 1);
@@ -354,17 +357,23 @@ TEST(NastranReaderTest, AFileWithTheWritersStampMustEndWithALineEndAndOthersRead
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const std::string written = f.readAll().toStdString();
     ASSERT_EQ(written.substr(0, CNastranRoot::kStamp.size() + 2), std::string(CNastranRoot::kStamp) + "\r\n");
-    ASSERT_TRUE(written.ends_with("\r\n"));
-    const size_t last = written.rfind('\n', written.size() - 2) + 1; // the last line's first byte
-    ASSERT_EQ(written.compare(last, 4, "MAT1"), 0);
+    ASSERT_TRUE(written.ends_with("\r\nENDDATA\r\n"));
+    const std::string cards = written.substr(0, written.size() - 9); // without ENDDATA
+    const size_t mat = cards.rfind('\n', cards.size() - 2) + 1;      // the MAT1 line's first byte
+    ASSERT_EQ(cards.compare(mat, 4, "MAT1"), 0);
     const int lastLine = int(std::count(written.begin(), written.end(), '\n'));
     auto lfOnly = [](std::string text) {
         text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
         return text;
     };
+    auto linesOf = [](const std::string& text) {
+        return int(std::count(text.begin(), text.end(), '\n')) + (text.ends_with('\n') ? 0 : 1);
+    };
+    const std::string bom = "\xEF\xBB\xBF";
     const std::string byHand = written.substr(written.find('\n') + 1); // the same cards without the stamp
+    const std::string byHandCards = cards.substr(cards.find('\n') + 1);
 
-    // The density of the last card as read, or the message of the refusal.
+    // The line of the refusal and its message; 0 when the file was read.
     auto read = [&](const std::string& text, QString* refusal) {
         static int n = 0;
         const QString path = files.Write(QStringLiteral("case%1.bdf").arg(++n), text);
@@ -378,48 +387,78 @@ TEST(NastranReaderTest, AFileWithTheWritersStampMustEndWithALineEndAndOthersRead
         }
         return 0;
     };
+    enum Verdict { Read, CutInsideALine, CutAtALineEnd };
     const struct {
         const char* label;
         std::string text;
-        bool cut; // refused as cut at its last line
+        Verdict verdict;
     } cases[] = {
-        {"as written", written, false},
-        {"LF line ends", lfOnly(written), false},
-        {"without the last line end", written.substr(0, written.size() - 2), true},
-        {"cut between CR and LF", written.substr(0, written.size() - 1), true},
-        {"LF line ends, without the last line end", lfOnly(written).substr(0, lfOnly(written).size() - 1), true},
-        {"cut inside the density", written.substr(0, written.size() - 5), true},
-        {"by hand: no stamp, no last line end", byHand.substr(0, byHand.size() - 2), false},
-        {"by hand: no stamp, cut inside the density", byHand.substr(0, byHand.size() - 5), false},
-        {"by hand: LF, no last line end", lfOnly(byHand).substr(0, lfOnly(byHand).size() - 1), false},
-        {"by hand: the stamp below a comment", "$ edited\n" + written.substr(0, written.size() - 2), false},
+        {"as written", written, Read},
+        {"LF line ends", lfOnly(written), Read},
+        {"after a byte order mark", bom + written, Read},
+        {"after blank lines", "\r\n  \r\n\n" + written, Read},
+        {"without the last line end", written.substr(0, written.size() - 2), CutInsideALine},
+        {"cut between CR and LF", written.substr(0, written.size() - 1), CutInsideALine},
+        {"LF line ends, without the last line end", lfOnly(written).substr(0, lfOnly(written).size() - 1), CutInsideALine},
+        {"cut inside ENDDATA", written.substr(0, written.size() - 5), CutInsideALine},
+        {"cut inside the density", cards.substr(0, cards.size() - 5), CutInsideALine},
+        {"cut at the line end before ENDDATA", cards, CutAtALineEnd},
+        {"LF line ends, cut before ENDDATA", lfOnly(cards), CutAtALineEnd},
+        {"after a byte order mark, cut inside the density", bom + cards.substr(0, cards.size() - 5), CutInsideALine},
+        {"after a byte order mark, cut before ENDDATA", bom + cards, CutAtALineEnd},
+        {"after blank lines, cut inside the density", "\n \t\r\n" + cards.substr(0, cards.size() - 5), CutInsideALine},
+        {"after a byte order mark and blank lines, cut before ENDDATA", bom + "\r\n\r\n" + cards, CutAtALineEnd},
+        {"by hand: no stamp, no last line end", byHand.substr(0, byHand.size() - 2), Read},
+        {"by hand: no stamp, no ENDDATA", byHandCards, Read},
+        {"by hand: no stamp, cut inside the density", byHandCards.substr(0, byHandCards.size() - 5), Read},
+        {"by hand: LF, no last line end", lfOnly(byHand).substr(0, lfOnly(byHand).size() - 1), Read},
+        {"by hand: the stamp below a comment", "$ edited\n" + cards.substr(0, cards.size() - 5), Read},
+        {"by hand: a byte order mark, the stamp below a comment", bom + "$ edited\n" + cards, Read},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         QString refusal;
         const int line = read(c.text, &refusal);
-        if (c.cut) {
-            EXPECT_EQ(line, lastLine) << refusal.toStdString();
-            EXPECT_TRUE(refusal.contains(QLatin1String("the file is cut"))) << refusal.toStdString();
-            EXPECT_TRUE(refusal.contains(QLatin1String("add a line end"))) << refusal.toStdString();
-        } else {
+        if (c.verdict == Read) {
             EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            continue;
         }
+        EXPECT_EQ(line, linesOf(c.text)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QLatin1String("the file is cut"))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QLatin1String(c.verdict == CutInsideALine ? "add a line end" : "add the line ENDDATA")))
+            << refusal.toStdString();
     }
-    // Every cut inside the last card of the writer's file is refused as cut; the same cards
-    // without the stamp are read as they stand (the density of "7.85-9" cut to "7." is 7).
-    for (size_t cut = last + 1; cut < written.size() - 1; ++cut) {
+    // Every cut of the writer's file after its stamp is refused as cut, at a line end or inside a
+    // line; the same cards without the stamp are read as they stand (the density of "7.85-9" cut
+    // to "7." is 7).
+    for (size_t cut = CNastranRoot::kStamp.size() + 2; cut < written.size(); ++cut) {
         QString refusal;
-        EXPECT_EQ(read(written.substr(0, cut), &refusal), lastLine) << cut;
+        const std::string text = written.substr(0, cut);
+        EXPECT_EQ(read(text, &refusal), linesOf(text)) << cut;
         EXPECT_TRUE(refusal.contains(QLatin1String("the file is cut"))) << cut << ": " << refusal.toStdString();
     }
+    EXPECT_LT(linesOf(cards), lastLine);
     csRef<CNastranRoot> cut = new CNastranRoot(QStringLiteral("cut.bdf"), 2, 1.0f, 1);
-    const std::string shortened = byHand.substr(0, byHand.size() - 6);
+    const std::string shortened = byHandCards.substr(0, byHandCards.size() - 6);
     ASSERT_TRUE(shortened.ends_with("7.")) << shortened;
     ASSERT_EQ(cut->ReadBuffer(QByteArray::fromStdString(shortened), QStringLiteral("cut.bdf")), 1);
-    TAG_BULKMAT mat;
-    ASSERT_TRUE(cut->LookupMat(1, mat));
-    EXPECT_EQ(mat.RHO.trimmed(), QStringLiteral("7."));
+    TAG_BULKMAT mat1;
+    ASSERT_TRUE(cut->LookupMat(1, mat1));
+    EXPECT_EQ(mat1.RHO.trimmed(), QStringLiteral("7."));
+}
+
+TEST(NastranReaderTest, AByteOrderMarkIsNoPartOfTheFirstCard)
+{
+    // An editor's byte order mark before a file of cards alone: its first card is read as any.
+    const std::string plate = CadFixtures::MakePlate(2, 1);
+    const std::string cards = plate.substr(plate.find("GRID"));
+    for (const std::string& text : {cards, "\xEF\xBB\xBF" + cards}) {
+        csRef<CNastranRoot> root = new CNastranRoot(QStringLiteral("bom.bdf"), 2, 1.0f, 1);
+        ASSERT_EQ(root->ReadBuffer(QByteArray::fromStdString(text), QStringLiteral("bom.bdf")), 1);
+        EXPECT_EQ(root->GetReadSummary().grids, 6);
+        EXPECT_EQ(root->GetReadSummary().elements, 2);
+        EXPECT_TRUE(root->GetReadSummary().skippedCards.empty());
+    }
 }
 
 TEST(NastranReaderTest, CardsItDoesNotReadAndGridsOfOtherFilesAreReportedNotRefused)
@@ -881,4 +920,66 @@ TEST(NastranReaderTest, RealsReadAsTheFullConversionReadsThemToTheBit)
         if (fullAccepts)
             EXPECT_EQ(std::bit_cast<uint64_t>(read), std::bit_cast<uint64_t>(full)) << text;
     }
+}
+
+TEST(NastranWriterTest, RealsAreWrittenAsTheNearestValueTheirColumnsHold)
+{
+    // The nearest value a field can hold has the most significant digits that some form of it
+    // fits in: plain ("-.00012"), with "E" or the exponent's sign alone ("1.5-4"), the point
+    // anywhere (".12346-9"). Worked out here from the length of each form's shortest text.
+    auto bestOf = [](double value, int width) {
+        const int sign = value < 0 ? 1 : 0;
+        for (int precision = 17; precision >= 1; --precision) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(value));
+            std::string digits;
+            const char* e = std::strchr(buf, 'e');
+            for (const char* p = buf; p < e; ++p)
+                if (*p != '.')
+                    digits += *p;
+            while (digits.size() > 1 && digits.back() == '0')
+                digits.pop_back();
+            const int exponent = std::atoi(e + 1);
+            const int n = int(digits.size());
+            int shortest = exponent >= 0 ? std::max(n, exponent + 1) + 1 : -exponent - 1 + n + 1;
+            for (int k = 0; k <= n; ++k) {
+                const int moved = std::abs(exponent - k + 1);
+                shortest = std::min(shortest, n + 2 + int(std::to_string(moved).size()));
+            }
+            if (sign + shortest <= width)
+                return std::strtod(buf, nullptr) * (sign ? -1.0 : 1.0);
+        }
+        return std::nan("");
+    };
+    std::vector<double> values = {0.0, 4.9e-324, 2.2250738585072014e-308};
+    for (int exponent : {-300, -100, -99, -40, -12, -10, -9, -6, -5, -4, -3, -2, -1, 0, 1, 2, 5, 6, 7, 8, 9, 10, 12, 99, 100, 300})
+        for (double mantissa : {1.0, 1.05408973, 9.99999999, 3.14159265358979, 1.5, 9.5, 0.999999999, 7.85})
+            values.push_back(mantissa * std::pow(10.0, exponent));
+    for (double magnitude : values)
+        for (double value : {magnitude, -magnitude})
+            for (int width : {8, 16}) {
+                const std::string text = NastranField::FormatReal(value, width);
+                SCOPED_TRACE(testing::Message() << value << " in " << width << " columns: " << text);
+                EXPECT_LE(int(text.size()), width);
+                EXPECT_NE(text.find('.'), std::string::npos); // a real, not an integer
+                double back = 0.0;
+                ASSERT_TRUE(NastranField::ParseReal(text, back));
+                EXPECT_EQ(back, value == 0.0 ? 0.0 : bestOf(value, width));
+            }
+    // The largest double: its digits rounded up would read as no number.
+    for (int width : {8, 16}) {
+        double back = 0.0;
+        ASSERT_TRUE(NastranField::ParseReal(NastranField::FormatReal(-1.7976931348623157e308, width), back));
+        EXPECT_NEAR(back / -1.7976931348623157e308, 1.0, width == 8 ? 0.1 : 1e-9);
+    }
+    // The cases seen (a PSHELL thickness is kept as its file gave it), and the plainest form
+    // among equals.
+    EXPECT_EQ(NastranField::FormatReal(-0.000105408973, 8), "-1.054-4");
+    EXPECT_EQ(NastranField::FitText("0.000105408973", 8), "1.0541-4");
+    EXPECT_EQ(NastranField::FormatReal(-0.000105408973, 16), "-1.05408973E-4");
+    EXPECT_EQ(NastranField::FormatReal(-0.00125, 16), "-0.00125");
+    EXPECT_EQ(NastranField::FormatReal(0.5, 8), "0.5");
+    EXPECT_EQ(NastranField::FormatReal(7.0, 8), "7.");
+    EXPECT_EQ(NastranField::FormatReal(1.23456789e-10, 8), ".12346-9");
+    EXPECT_EQ(NastranField::FormatReal(2.1e11, 16), "2.1E+11");
 }

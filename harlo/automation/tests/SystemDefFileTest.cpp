@@ -352,12 +352,27 @@ TEST_F(SystemDefFileTest, AFileTheProgramWroteIsReadOnlyWhole)
         auto model = BareModel();
         model->SetInputFlags(1, 1);
         const QString before = ModelState(*model);
-        for (int size = 0; size < whole.size(); ++size) {
-            SCOPED_TRACE(QStringLiteral("kind %1, cut to %2 of %3 bytes").arg(kind).arg(size).arg(whole.size()).toStdString());
-            WriteFile(Path("cut.txt"), whole.left(size));
-            EXPECT_FALSE(CSystemDefFile::Read(*model, kind, Path("cut.txt"), &error));
-            EXPECT_TRUE(error.startsWith(Path("cut.txt"))) << qPrintable(error);
-            ASSERT_EQ(ModelState(*model), before);
+        // Also after what the reader passes over before the stamp: an editor's byte order mark,
+        // blank lines.
+        for (const QByteArray& lead : {QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("\r\n \r\n"),
+                                       QByteArray("\xEF\xBB\xBF\n\n")}) {
+            const QByteArray led = lead + whole;
+            WriteFile(Path("read.txt"), led);
+            auto again = DefinedModel();
+            EXPECT_TRUE(CSystemDefFile::Read(*again, kind, Path("read.txt"), &error)) << qPrintable(error);
+            EXPECT_EQ(ModelState(*again), expected);
+            for (qsizetype size = lead.size(); size < led.size(); ++size) {
+                SCOPED_TRACE(QStringLiteral("kind %1, %2 bytes before the stamp, cut to %3 of %4 bytes")
+                                 .arg(kind)
+                                 .arg(lead.size())
+                                 .arg(size)
+                                 .arg(led.size())
+                                 .toStdString());
+                WriteFile(Path("cut.txt"), led.left(size));
+                EXPECT_FALSE(CSystemDefFile::Read(*model, kind, Path("cut.txt"), &error));
+                EXPECT_TRUE(error.startsWith(Path("cut.txt"))) << qPrintable(error);
+                ASSERT_EQ(ModelState(*model), before);
+            }
         }
         // What it says, and how to mend a hand edit.
         WriteFile(Path("cut.txt"), whole.chopped(1));

@@ -217,3 +217,38 @@ TEST_F(SampleTopology, IndexScopeAnswersAsTheScans)
     }
     EXPECT_NE(set->GetCavity(QStringLiteral("Added room")), nullptr);
 }
+
+TEST_F(SampleTopology, LookupsByNameFollowRenamesAddsAndDeletes)
+{
+    // Without an index scope the set's lookups by name come from an index of its own, which must
+    // answer as a scan of the children does after every change.
+    CModelSubsystemSet* set = m_model.GetSubsystemSet();
+    ASSERT_NE(set, nullptr);
+    QStringList names = CModelSubsystemSet::Names(set->GetSubsystemsList(ModelSubsystemKind::All));
+    names << QStringLiteral("Renamed") << QStringLiteral("Added") << QStringLiteral("Face 1");
+    auto scan = [&](const QString& name) -> CModelSubsystem* {
+        for (CMElement* child : set->GetChildren())
+            if (auto* s = DynamicDowncast<CModelSubsystem>(child); s && s->GetName() == name)
+                return s;
+        return nullptr;
+    };
+    auto check = [&](const char* step) {
+        for (const QString& name : names)
+            EXPECT_EQ(set->GetSubsystem(name), scan(name)) << step << ": " << name.toStdString();
+    };
+    check("as read");
+    CModelSubsystem* door = set->GetSubsystem(QStringLiteral("Door front-L"));
+    ASSERT_TRUE(door);
+    door->SetName(QStringLiteral("Renamed"));
+    check("renamed");
+    set->AddShell(new CModelShell(QStringLiteral("Added")));
+    check("shell added");
+    set->AddFace(new CModelFace(QStringLiteral("Door front-L"))); // a face of a subsystem's name is none
+    check("face added");
+    set->AddCavity(new CModelCavity(QStringLiteral("Door front-L")));
+    check("cavity of the old name added");
+    ASSERT_TRUE(set->DeleteChild(door));
+    check("deleted");
+    set->ReplaceName(QStringLiteral("Added"), QStringLiteral("Renamed"));
+    check("renamed through the set");
+}

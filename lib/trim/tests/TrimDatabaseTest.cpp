@@ -113,6 +113,36 @@ TEST_F(TrimFixture, ResetBuildsOneSetPerShellFromTheModel)
     EXPECT_EQ(db.GetBands().GetFreqCount(), Bands());
 }
 
+TEST_F(TrimFixture, SetsAreFoundByNameAfterRenamesAddsAndDeletes)
+{
+    // The sets of the model's shell and two more; each step changes them as the model program
+    // does (a shell renamed, a set added or deleted, the database copied) and every name is asked.
+    ASSERT_TRUE(db.AddTrimSet(new CZoTrimMapSet(QStringLiteral("S2"))));
+    ASSERT_TRUE(db.AddTrimSet(new CZoTrimMapSet(QStringLiteral("S3"))));
+    const auto second = std::make_unique<CZoTrimMapSet>(QStringLiteral("S2"));
+    EXPECT_FALSE(db.AddTrimSet(second.get())) << "a second set of a name";
+    auto expect = [&](std::initializer_list<std::pair<const char*, int>> found) {
+        for (const auto& [name, position] : found)
+            EXPECT_EQ(db.GetTrimSet(QString::fromLatin1(name)), position < 0 ? nullptr : db.GetTrimSet(position)) << name;
+    };
+    expect({{"S1", 0}, {"S2", 1}, {"S3", 2}, {"S4", -1}});
+    db.GetTrimSet(1)->SetName(QStringLiteral("S4"));
+    expect({{"S1", 0}, {"S2", -1}, {"S3", 2}, {"S4", 1}});
+    db.ReplaceName(QStringLiteral("S1"), QStringLiteral("S2"));
+    expect({{"S1", -1}, {"S2", 0}, {"S3", 2}, {"S4", 1}});
+    ASSERT_TRUE(db.DeleteChild(0));
+    expect({{"S2", -1}, {"S3", 1}, {"S4", 0}});
+    ASSERT_TRUE(db.AddTrimSet(new CZoTrimMapSet(QStringLiteral("S2"))));
+    expect({{"S2", 2}, {"S3", 1}, {"S4", 0}});
+    CZoTrimDatabase copy;
+    copy = db;
+    ASSERT_EQ(copy.GetTrimSetCount(), 3);
+    EXPECT_EQ(copy.GetTrimSet(QStringLiteral("S2")), copy.GetTrimSet(2));
+    EXPECT_NE(copy.GetTrimSet(QStringLiteral("S2")), db.GetTrimSet(QStringLiteral("S2")));
+    ASSERT_TRUE(db.Reset(model)); // one set per shell again
+    expect({{"S1", 0}, {"S2", -1}, {"S3", -1}, {"S4", -1}});
+}
+
 TEST_F(TrimFixture, ModalDensityOfAUniformPlate)
 {
     std::vector<double> k(static_cast<size_t>(Bands())), n(static_cast<size_t>(Bands()));

@@ -654,17 +654,20 @@ TEST_F(DataExchangeTest, DataTextsTheProgramWroteAreReadOnlyWhole)
 {
     // The program's texts carry its stamp: cut anywhere in their last two lines (a value cut to
     // "2.50000000" or "2." would read as another number) they are refused, naming the file and
-    // how to mend a hand edit.
+    // how to mend a hand edit; also after a byte order mark an editor put first, which the
+    // reader passes over.
     auto powers = std::make_unique<CHSEAGeneralData>(QStringLiteral("Inputs"), nullptr, 60, 0, 100.0, 400.0);
     powers->SetKind(CHSEAGeneralData::kInputPowers);
     for (const char* name : {"A-F", "C-"})
         powers->CreateInputPowerFunc(QString::fromLatin1(name), CHSEAGeneralData::kInputPower)->SetAllValues(0.25);
     auto clfs = ClfSet("Clfs");
+    for (const QByteArray& lead : {QByteArray(), QByteArray("\xEF\xBB\xBF")})
     for (CHSEAGeneralData* set : {powers.get(), clfs.get()}) {
-        SCOPED_TRACE(set->GetName().toStdString());
-        ASSERT_EQ(project->ExportDataFile(Path("whole.txt"), set, false), 1);
-        const QByteArray good = Read(Path("whole.txt"));
-        ASSERT_TRUE(good.startsWith("#@"));
+        SCOPED_TRACE(set->GetName().toStdString() + (lead.isEmpty() ? "" : ", after a byte order mark"));
+        ASSERT_EQ(project->ExportDataFile(Path("written.txt"), set, false), 1);
+        const QByteArray good = lead + Read(Path("written.txt"));
+        Write(Path("whole.txt"), good);
+        ASSERT_TRUE(good.mid(lead.size()).startsWith("#@"));
         ASSERT_TRUE(good.endsWith("\r\n"));
         const int lastTwo = good.lastIndexOf('\n', good.lastIndexOf('\n', good.size() - 3) - 1) + 1;
         for (int size = lastTwo + 1; size < good.size(); ++size) {
