@@ -25,6 +25,7 @@
 #include "core/HarloSharedFunctions.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
+#include "element/CMElementGuard.h"
 #include "element/CZoFunc.h"
 #include "element/CZoStringList.h"
 #include "element/CZoSubsystemTable.h"
@@ -633,7 +634,9 @@ void CProjectManager::ImportModelParts(int model, bool force)
     SetProgressMessage(progress, QString::fromLatin1(Str::ImportingParts), true);
     SetProgressRange(progress, 0, total, 1);
     const PartsLoader loader = Loader();
-    for (int k = 0; k < 2; ++k) {
+    // A load may pump events: the model held by guard ends the import when its project goes.
+    const CMElementPtr<CHarloModelData> alive(data);
+    for (int k = 0; k < 2 && alive.Get(); ++k) {
         CHarloSystemGroup* group = groups[k];
         if (!group)
             continue;
@@ -655,6 +658,8 @@ void CProjectManager::ImportModelParts(int model, bool force)
                 HarloUser().ShowMessage(e.m_strText.isEmpty() ? COleException::DescribeCode(e.m_sc) : e.m_strText);
                 ok = false;
             }
+            if (!alive.Get())
+                break;
             StepProgress(progress);
             if (!ok)
                 break;

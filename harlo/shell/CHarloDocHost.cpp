@@ -1,6 +1,7 @@
 #include "shell/CHarloDocHost.h"
 
 #include "shell/CHarloApp.h"
+#include "shell/CHarloCommandTarget.h"
 #include "shell/IHarloDialogs.h"
 #include "shell/IHarloView.h"
 
@@ -55,6 +56,9 @@ void CHarloDocHost::SortNameMapping()
 
 void CHarloDocHost::ImportModelParts(int model, int flag)
 {
+    // The import pumps events in its progress window: until it ends, no menu or script may
+    // close or replace the project it reads.
+    CHarloCommandTarget::CBusyScope busy;
     CProjectManager().ImportModelParts(model, flag != 0);
 }
 

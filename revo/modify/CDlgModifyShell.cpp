@@ -191,7 +191,7 @@ bool CDlgModifyShell::NoteSpectrumEdits()
 {
     CZoTrimDatabase* work = m_session.GetWorkingDatabase();
     CZoTrimDatabase* target = m_session.GetModelDatabase();
-    if (!work)
+    if (!work || !target) // nothing to compare with once the model project went
         return false;
     const auto sameSpectra = [](const CZoTrimMapSet& a, const CZoTrimMapSet& b) {
         return SameSpectrum(a.GetEFunc(), b.GetEFunc()) && SameSpectrum(a.GetLossFactorFunc(), b.GetLossFactorFunc());

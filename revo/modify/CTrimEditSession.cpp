@@ -10,6 +10,7 @@
 #include "trim/CZoTrimDatabase.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 using UI = IRevoUserInteraction;
@@ -29,21 +30,55 @@ CTrimEditSession::CTrimEditSession(int modelIndex, CHSEAProject* project)
         if (index >= 0)
             m_modelIndex = index;
     }
-    m_data = m_project ? m_project->GetASEAData(true) : nullptr;
+    CHSEAProject* own = m_project.Get();
+    m_data = own ? own->GetASEAData(true) : nullptr;
     m_model = m_data ? m_data->GetModelData(true) : nullptr;
-    m_modelDb = m_data ? m_data->GetTrimDatabase() : nullptr;
-    if (m_modelDb && m_model) {
+    CZoTrimDatabase* db = m_data ? m_data->GetTrimDatabase() : nullptr;
+    if (db && m_model) {
         // The copy has no parent: nothing of it is part of the document before the commit.
-        m_work = std::make_unique<CZoTrimDatabase>(m_modelDb->GetName());
-        *m_work = *m_modelDb;
+        m_work = std::make_unique<CZoTrimDatabase>(db->GetName());
+        *m_work = *db;
     }
+    // A dialog stays open across the event loop: what it edits is held by guard, so a document
+    // closed, reopened or replaced under it is seen rather than read after it went.
+    m_dataGuard.Reset(m_data);
+    m_modelDb.Reset(db);
+    for (CMElementGuard* guard : {static_cast<CMElementGuard*>(&m_project), &m_dataGuard, static_cast<CMElementGuard*>(&m_modelDb)})
+        guard->SetNotice([this] { Gone(); });
 }
 
 CTrimEditSession::~CTrimEditSession() = default;
 
+CHSEAProject* CTrimEditSession::GetModelProject() const
+{
+    return m_project.Get();
+}
+
+CZoTrimDatabase* CTrimEditSession::GetModelDatabase() const
+{
+    return m_modelDb.Get();
+}
+
+bool CTrimEditSession::IsGone() const
+{
+    return m_work && (!m_project.Get() || !m_dataGuard.Get() || !m_modelDb.Get());
+}
+
+void CTrimEditSession::SetGoneNotice(std::function<void()> gone)
+{
+    m_gone = std::move(gone);
+}
+
+void CTrimEditSession::Gone()
+{
+    // Told once, by the first of the guards to go.
+    if (std::function<void()> gone = std::exchange(m_gone, {}))
+        gone();
+}
+
 bool CTrimEditSession::HasChanges() const
 {
-    return m_work && !(*m_work == *m_modelDb);
+    return m_work && !IsGone() && !(*m_work == *m_modelDb.Get());
 }
 
 bool CTrimEditSession::IsLockedSet(const CZoTrimMapSet& set)
@@ -88,7 +123,7 @@ bool CTrimEditSession::ReadNumber(const QString& text, const QString& field, ENu
 
 bool CTrimEditSession::RestoreSet(const QString& name)
 {
-    if (!m_work || name.isEmpty())
+    if (!m_work || IsGone() || name.isEmpty())
         return false;
     CZoTrimMapSet* model = m_modelDb->GetTrimSet(name);
     CZoTrimMapSet* work = m_work->GetTrimSet(name);
@@ -104,7 +139,7 @@ bool CTrimEditSession::RestoreSet(const QString& name)
 
 bool CTrimEditSession::WriteBack()
 {
-    if (!m_work)
+    if (!m_work || IsGone())
         return false;
     // A locked set must come back as it was: a dialog that let one through is refused here.
     for (int i = 0; i < m_modelDb->GetTrimSetCount(); ++i) {
@@ -118,9 +153,10 @@ bool CTrimEditSession::WriteBack()
         }
     }
     // The project window shows the database's elements: it lets go of the old ones first.
-    RevoContext().NotifyElementRemoving(m_modelIndex, m_modelDb);
-    *m_modelDb = *m_work;
-    RevoContext().NotifyElementAdded(m_modelIndex, m_modelDb);
+    CZoTrimDatabase* db = m_modelDb.Get();
+    RevoContext().NotifyElementRemoving(m_modelIndex, db);
+    *db = *m_work;
+    RevoContext().NotifyElementAdded(m_modelIndex, db);
     return true;
 }
 

@@ -6,7 +6,11 @@
 // document (recompute, hybrid rebuild, modified mark, re-merge offer).
 #pragma once
 
+#include "element/CMElementGuard.h"
+
 #include <QString>
+
+#include <functional>
 
 #include <memory>
 
@@ -31,11 +35,17 @@ public:
     /// False when the model project has no analytical data with a trim database.
     bool IsValid() const { return m_work != nullptr; }
     int GetModelIndex() const { return m_modelIndex; }
-    CHSEAProject* GetModelProject() const { return m_project; }
-    CASEAModelData* GetAnalyticalData() const { return m_data; }
-    CModelData* GetModelData() const { return m_model; }
+    /// The model project and its parts; null once they are gone.
+    CHSEAProject* GetModelProject() const;
+    CASEAModelData* GetAnalyticalData() const { return IsGone() ? nullptr : m_data; }
+    CModelData* GetModelData() const { return IsGone() ? nullptr : m_model; }
     /// The model project's own database: read only until the commit.
-    CZoTrimDatabase* GetModelDatabase() const { return m_modelDb; }
+    CZoTrimDatabase* GetModelDatabase() const;
+    /// True once the model project, its analytical data or its database went (the document
+    /// closed, reopened or replaced under the dialog): nothing is compared or written any more.
+    bool IsGone() const;
+    /// `gone` runs once when the edited data go; it must not touch them.
+    void SetGoneNotice(std::function<void()> gone);
     /// The copy the dialog edits.
     CZoTrimDatabase* GetWorkingDatabase() const { return m_work.get(); }
 
@@ -67,10 +77,14 @@ private:
     static bool IsLockedSet(const CZoTrimMapSet& set);
     bool WriteBack();
 
+    void Gone();
+
     int m_modelIndex;
-    CHSEAProject* m_project;
+    CMElementPtr<CHSEAProject> m_project;
     CASEAModelData* m_data = nullptr;
-    CModelData* m_model = nullptr;
-    CZoTrimDatabase* m_modelDb = nullptr;
+    CMElementGuard m_dataGuard;
+    CModelData* m_model = nullptr; ///< belongs to m_data
+    CMElementPtr<CZoTrimDatabase> m_modelDb;
+    std::function<void()> m_gone;
     std::unique_ptr<CZoTrimDatabase> m_work;
 };

@@ -387,4 +387,29 @@ TEST(ProjectManagerPartsImportTest, EveryEnabledSystemLoadsItsPartsStructuralFir
     EXPECT_EQ(GetProgressDlg(), nullptr) << "the progress window is closed at the end";
 }
 
+TEST(ProjectManagerPartsImportTest, TheImportEndsWhenItsProjectGoesDuringALoad)
+{
+    // A load pumps events; a project closed there ends the import without reading it again.
+    auto project = std::make_unique<CHarloProject>(true);
+    CHarloModelData* model = project->GetModel(1);
+    AddSubsystems(*model, 1, {"Roof"});
+    AddSystem(*model, 2, "A1", {});
+    AddSystem(*model, 2, "A2", {});
+    AddSystem(*model, 1, "S1", {});
+
+    QStringList calls;
+    CProjectManager::PartsLoader previous =
+        CProjectManager::SetPartsLoader([&](int, CHarloModelData&, CHarloSystem& system, int, bool) {
+            calls << system.GetName();
+            project.reset();
+            return true;
+        });
+    CHarloProject* held = project.get();
+    CProjectManager(held).ImportModelParts(1, true);
+    CProjectManager::SetPartsLoader(previous);
+
+    EXPECT_EQ(calls, QStringList{QStringLiteral("S1")});
+    EXPECT_EQ(GetProgressDlg(), nullptr) << "the progress window is closed";
+}
+
 } // namespace

@@ -4,10 +4,15 @@
 #include "HarloShellTestSupport.h"
 
 #include "shell/CAppProxy.h"
+#include "shell/CHarloCommandTarget.h"
+#include "shell/HarloCommandIds.h"
+#include "shell/IHarloDialogs.h"
 #include "shell/CHarloDocAuto.h"
 #include "shell/HarloAutoErrors.h"
 
 #include "automation/COleException.h"
+#include "automation/CProjectManager.h"
+#include "core/CHarloSystem.h"
 
 #include "automation/CAutoServer.h"
 
@@ -161,6 +166,63 @@ TEST_F(AppProxyTest, TheFennicPlaceIsTakenOnlyWhenFree)
     EXPECT_EQ(bus.interface()->serviceOwner(name).value(), bus.baseService());
     EXPECT_TRUE(RevokeAppProxy(&m_proxy));
     EXPECT_FALSE(bus.interface()->isServiceRegistered(name).value());
+}
+
+/// The reference area dialog on hand; the project window's model 1 selected.
+class RefAreaDialogs : public IHarloDialogs {
+public:
+    unsigned Available() const override { return unsigned(EHarloDialog::DefineRefArea); }
+    bool AskSavePath(QString&) override { return false; }
+    QString AskOpenPath() override { return {}; }
+    void RunDefineRefAreaDialog(int model) override { shownFor = model; }
+    int shownFor = -1;
+};
+
+class ModelOneSelected : public IHarloCommandUi {
+public:
+    int GetSelectedModel() override { return 1; }
+};
+
+TEST_F(AppProxyTest, WhileDefineRefAreaImportsThePartsNeitherMenuNorClientClosesTheProject)
+{
+    // The import pumps events in its progress window: a menu command or a client's call served
+    // there must not free the project the import and the dialog after it read.
+    RefAreaDialogs dialogs;
+    m_app.SetDialogs(&dialogs);
+    struct Unset {
+        CHarloApp& app;
+        ~Unset() { app.SetDialogs(nullptr); }
+    } unset{m_app};
+    ModelOneSelected ui;
+    CHarloCommandTarget commands(m_app, ui);
+    std::unique_ptr<CHarloProject> project = MakePopulatedProject();
+    RaiseProgressLevel(project->GetModel(1), 60); // its parts selected
+    ASSERT_TRUE(m_proxy.OpenProjectFile(WriteProject(*project)));
+    ASSERT_TRUE(commands.IsEnabled(HarloCmd::DefineRefArea)) << commands.DisabledReason(HarloCmd::DefineRefArea).toStdString();
+
+    QStringList loaded;
+    bool closeRan = true;
+    int clientError = 0;
+    CProjectManager::PartsLoader previous =
+        CProjectManager::SetPartsLoader([&](int, CHarloModelData&, CHarloSystem& system, int, bool) {
+            loaded << system.GetName();
+            closeRan = commands.Execute(HarloCmd::FileClose);
+            try {
+                m_proxy.CloseProjectFile();
+            } catch (const COleDispatchException& e) {
+                clientError = e.m_wCode;
+            }
+            return true;
+        });
+    EXPECT_TRUE(commands.Execute(HarloCmd::DefineRefArea));
+    CProjectManager::SetPartsLoader(previous);
+
+    EXPECT_EQ(loaded, QStringList{QStringLiteral("Dash SYSTEM")});
+    EXPECT_FALSE(closeRan) << "File > Close is refused while the import runs";
+    EXPECT_EQ(clientError, HarloAutoErrors::kBusy) << "the client is told the program is busy";
+    EXPECT_NE(m_proxy.ProjectFile(), nullptr) << "the project stays open";
+    EXPECT_EQ(dialogs.shownFor, 1) << "the dialog opens on the imported model";
+    EXPECT_FALSE(CHarloCommandTarget::IsBusy());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ui/CDlgLeakPropsWnd.h"
 #include "ui/IModifyDialogHost.h"
+#include "ui/ModifyWindowFunctions.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -46,6 +47,7 @@ CDlgLeakClfWnd::CDlgLeakClfWnd(int modelIndex, QWidget* parent)
 {
     setObjectName(QString::number(CDlgLeakClf::kResource));
     setWindowTitle(tr("Leaks"));
+    CloseWhenEditedDataGo(this, m_logic->Session());
     setAttribute(Qt::WA_DeleteOnClose);
 
     m_first = new QComboBox(this);

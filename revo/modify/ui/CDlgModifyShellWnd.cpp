@@ -1,6 +1,7 @@
 #include "ui/CDlgModifyShellWnd.h"
 
 #include "ui/IModifyDialogHost.h"
+#include "ui/ModifyWindowFunctions.h"
 
 #include "element/CZoFunc.h"
 #include "trim/CZoTrimDatabase.h"
@@ -32,6 +33,7 @@ CDlgModifyShellWnd::CDlgModifyShellWnd(int modelIndex, QWidget* parent)
 {
     setObjectName(QString::number(CDlgModifyShell::kResource));
     setWindowTitle(tr("Modify Shells"));
+    CloseWhenEditedDataGo(this, m_logic->Session());
     setAttribute(Qt::WA_DeleteOnClose);
 
     m_list = new QTableWidget(0, 6, this);

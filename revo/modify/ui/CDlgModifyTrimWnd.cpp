@@ -9,6 +9,7 @@
 #include "ui/CDlgTrimCalcOptionWnd.h"
 #include "ui/CEditListCtrl.h"
 #include "ui/IModifyDialogHost.h"
+#include "ui/ModifyWindowFunctions.h"
 
 #include "modify/CDlgModifyDampingLayers.h"
 #include "modify/CDlgModifyLayer.h"
@@ -74,6 +75,7 @@ CDlgModifyTrimWnd::CDlgModifyTrimWnd(int modelIndex, bool modal, QWidget* parent
 {
     setObjectName(QString::number(CDlgModifyTrim::kResource));
     setWindowTitle(tr("Modify Trims"));
+    CloseWhenEditedDataGo(this, m_logic->Session());
     if (!modal)
         setAttribute(Qt::WA_DeleteOnClose);
 

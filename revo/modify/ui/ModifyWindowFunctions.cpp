@@ -1,0 +1,60 @@
+#include "ui/ModifyWindowFunctions.h"
+
+#include "modify/CTrimEditSession.h"
+
+#include "model/IRevoProjectContext.h"
+#include "model/IRevoUserInteraction.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+/// True when `widget` is `window`'s child at any depth, in a window of its own or not.
+bool Owns(const QWidget* window, const QWidget* widget)
+{
+    for (const QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (w == window)
+            return true;
+    return false;
+}
+
+void CloseAsCancel(const QPointer<QDialog>& window)
+{
+    if (!window)
+        return;
+    // A modal child of the window runs on the window's stack: it ends first (as Cancel) and the
+    // window closes once that loop has returned.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (Owns(window, modal)) {
+        if (auto* child = qobject_cast<QDialog*>(modal))
+            child->reject();
+        else
+            modal->close();
+        // A timer, not a posted call: posted calls still run in the ending loop's last pass.
+        QTimer::singleShot(0, window, [window] { CloseAsCancel(window); });
+        return;
+    }
+    const QString title = window->windowTitle();
+    window->reject();
+    if (window && window->testAttribute(Qt::WA_DeleteOnClose))
+        window->deleteLater();
+    RevoContext().UserInteraction().ShowMessage(
+        QDialog::tr("The model project edited in \"%1\" was closed or replaced: the dialog is closed and its changes are not kept.").arg(title),
+        IRevoUserInteraction::kOk | IRevoUserInteraction::kIconWarning);
+}
+
+} // namespace
+
+void CloseWhenEditedDataGo(QDialog* dialog, CTrimEditSession& session)
+{
+    session.SetGoneNotice([window = QPointer<QDialog>(dialog)] {
+        if (!window)
+            return;
+        window->setEnabled(false);
+        QMetaObject::invokeMethod(window, [window] { CloseAsCancel(window); }, Qt::QueuedConnection);
+    });
+}
