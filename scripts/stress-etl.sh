@@ -78,7 +78,11 @@ loop() {
     cp examples/sample-car.hlo examples/sample-car.revo examples/sample-car-input.txt "$dir"/
     status=0
     timeout 900 "$calc" "$dir/sample-car.hlo" "${kind_args[@]}" --level "$level" --threads "$t" \
-      --revo "$revo" >"$dir/output.txt" 2>&1 || status=$?
+      --revo "$revo" >"$dir/output.txt" 2>&1 &
+    echo $! >"$work/running-$job"
+    wait $! || status=$?
+    rm -f "$work/running-$job"
+    [ -e "$work/stopped" ] && return 0
     if [ "$status" -ne 0 ]; then
       # The first one to fail reports; a loop that fails just after it only stops.
       if mkdir "$work/failed" 2>/dev/null; then
@@ -93,6 +97,20 @@ loop() {
     echo "$run" >>"$work/done"
   done
 }
+
+# Stopped (Ctrl-C, kill): the runs under way are cancelled as calc-etls cancels, and the loops end.
+stop() {
+  touch "$work/stopped" "$work/failed"
+  for f in "$work"/running-*; do
+    [ -e "$f" ] && kill "$(cat "$f")" 2>/dev/null
+  done
+  wait
+  passed=0
+  [ -e "$work/done" ] && passed=$(wc -l <"$work/done")
+  echo "stress-etl: stopped; $passed runs had passed"
+  exit 130
+}
+trap stop INT TERM
 
 for ((job = 1; job <= jobs; job++)); do
   loop "$job" &
