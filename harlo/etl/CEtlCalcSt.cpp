@@ -317,34 +317,15 @@ bool CEtlCalcSt::CalcDampingEtl(CZoFunc* radiation, CZoFunc* panel, CEtlCalcSyst
     return !StepAndCheckCancel(item);
 }
 
-bool CEtlCalcSt::DissipationReference(CEtlCalcSystemSt* item, CZoFunc& reference)
-{
-    std::unique_ptr<IEtlModelProject> project;
-    if (!item->AddCalcModelProject(nullptr, project, true))
-        return false;
-    const bool ok = DissipationVariant(*project, item, &reference);
-    project.reset();
-    item->ReopenProject();
-    return ok;
-}
-
 bool CEtlCalcSt::SplitDissipation(CZoFunc* dissipation, CEtlCalcSystemSt* item)
 {
     if (IsAbortRequested(item))
-        return false;
-    // The removals are measured from the same variant with nothing removed, not from the
-    // model's own level: the base model's variants run on a copy whose rebuilt data differ from
-    // the model's own, and that difference is no damping's share.
-    CZoFunc reference(QString(), dissipation->GetDataCount());
-    for (int i = 0; i < dissipation->GetDataCount(); ++i)
-        reference.DataIndex(i) = dissipation->DataIndex(i);
-    if (!DissipationReference(item, reference))
         return false;
     CZoFunc* total = DissipationVariantOf(item, dissipation, Text(EtlText::DampingTotal), EtlType::DampingTotal,
                                           [&](IEtlModelProject& p) { item->StripLeaksAndDamping(p); });
     if (!total)
         return false;
-    Subtract(total, &reference, total);
+    Subtract(total, dissipation, total);
     if (StepAndCheckCancel(item))
         return false;
     CZoFunc* itself = item->GetOrAddFunc(Text(EtlText::PanelItself), EtlType::PanelItself, dissipation);
@@ -365,7 +346,7 @@ bool CEtlCalcSt::SplitDissipation(CZoFunc* dissipation, CEtlCalcSystemSt* item)
             item->RemovePartDamping(p, part, touched);
         });
         if (f)
-            Subtract(f, &reference, f);
+            Subtract(f, dissipation, f);
     }
     return !StepAndCheckCancel(item);
 }

@@ -34,8 +34,6 @@ public:
     bool SplitDissipation(CZoFunc* dissipation, CEtlCalcSystemSt* item);
     bool RadiationVariant(IEtlModelProject& project, CEtlCalcSystemSt* item, CZoFunc* func);
     bool DissipationVariant(IEtlModelProject& project, CEtlCalcSystemSt* item, CZoFunc* func);
-    /// The dissipation variant with nothing removed, into `reference` (a function of no tree).
-    bool DissipationReference(CEtlCalcSystemSt* item, CZoFunc& reference);
     /// F := x (P - F) band by band over F's bands.
     static void ApplyDifference(CZoFunc* f, const CZoFunc* p, double x);
 

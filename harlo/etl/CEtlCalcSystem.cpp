@@ -508,8 +508,11 @@ bool CEtlCalcSystem::MakeWorkCopy()
     }
     m_revo->SetProjectFilePath(m_workCopyPath);
     m_revo->Open();
+    // Isolated in memory only: the copy keeps the model as it was. Every variant reopens it and
+    // rebuilds its data from the base model project, which must then hold the full loss
+    // factors, as it does for the modified models; a base model project saved isolated would
+    // give the base model's variants its loss factors without the couplings out of the SYSTEM.
     IsolateSystem();
-    m_revo->SaveProject();
     return true;
 }
 

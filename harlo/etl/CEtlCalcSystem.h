@@ -76,7 +76,7 @@ public:
     virtual bool ReadExpData() { return false; }
     /// Level 2 on the work copy.
     virtual void CalcL2(bool withExperimental, bool skipSolve) {}
-    /// Makes the work copy, opens it, isolates the SYSTEM and saves it.
+    /// Makes the work copy, opens it and isolates the SYSTEM in it.
     virtual bool PrepareCalcProject() { return false; }
     /// Isolates the SYSTEM in the model project the driver works on.
     virtual void IsolateSystem() {}
@@ -160,7 +160,8 @@ public:
     /// "<work folder>/<project title>[<SYSTEM>]#<model ID><-wF|-woF>.revo"; the model ID keeps the
     /// items of two models on one project file apart; the names are made fit for a file name.
     QString MakeWorkCopyName(bool withFlanking) const;
-    /// The work-copy procedure (the kinds' PrepareCalcProject): copy, open, IsolateSystem, save.
+    /// The work-copy procedure (the kinds' PrepareCalcProject): copy, open, IsolateSystem (in
+    /// memory: a reopen gives the model as it was).
     bool MakeWorkCopy();
 
     // Values.

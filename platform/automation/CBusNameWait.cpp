@@ -22,6 +22,20 @@ const QString kWatchConnection = QStringLiteral("sea-bus-name-watch");
 std::mutex g_threadMutex;
 QThread* g_thread = nullptr;
 
+// Qt keeps the error of a connection's last blocking call in the connection itself, written by
+// the calling thread without a lock. The waits of servers started on several threads at once ask
+// over one shared connection (the watch's, or the session bus's), and a question for a name not
+// yet owned comes back as an error: two such answers stored at once free the same text twice and
+// corrupt the heap of the thread that freed it first. So these questions go one at a time.
+std::mutex g_questionMutex;
+
+/// The owner of `name` as the bus tells it over `connection`, which other threads share.
+QDBusReply<QString> AskOwner(const QDBusConnection& connection, const QString& name)
+{
+    std::lock_guard lock(g_questionMutex);
+    return connection.interface()->serviceOwner(name);
+}
+
 void StopSignalThread()
 {
     std::lock_guard lock(g_threadMutex);
@@ -101,7 +115,7 @@ CBusNameWait::CBusNameWait(const QString& name)
     // Asked over the connection that carries the watch: its match went to the bus before this
     // question, and the bus handles one connection's messages in order.
     ++m_questions;
-    const QDBusReply<QString> reply = connection.interface()->serviceOwner(name);
+    const QDBusReply<QString> reply = AskOwner(connection, name);
     if (reply.isValid() && !reply.value().isEmpty()) {
         std::lock_guard lock(m_shared->mutex);
         if (m_shared->owner.isEmpty())
@@ -144,7 +158,7 @@ CBusNameWait::Outcome CBusNameWait::Wait(std::chrono::steady_clock::time_point d
         if (m_polling) {
             lock.unlock();
             ++m_questions;
-            const QDBusReply<QString> reply = QDBusConnection::sessionBus().interface()->serviceOwner(m_name);
+            const QDBusReply<QString> reply = AskOwner(QDBusConnection::sessionBus(), m_name);
             lock.lock();
             if (reply.isValid() && !reply.value().isEmpty()) {
                 m_shared->owner = reply.value();

@@ -179,21 +179,27 @@ TEST_F(EtlTest, TheCalculationModelProjectIsACopyOfTheBaseUntilReopened)
     EXPECT_EQ(onMod->m_revo->GetModelIndex(), 1);
 }
 
-TEST_F(EtlTest, TheWorkCopyIsIsolatedAndSavedAndAFailedCopyIsSaid)
+TEST_F(EtlTest, TheWorkCopyIsIsolatedOnlyWhileOpenAndAFailedCopyIsSaid)
 {
     auto item = Started<CEtlCalcSystemAc>(base, "Dash");
     ASSERT_TRUE(item->PrepareCalcProject());
-    FakeProjectFile copy;
-    ASSERT_TRUE(FakeRevo::ReadProjectFile(item->m_workCopyPath, copy));
-    ASSERT_EQ(copy.hsea.size(), 2u);
-    // Dash's couplings to Floor (not a panel of the SYSTEM) are cut; its couplings to its cavities stay.
-    const FakeModel& model = copy.models[0];
-    const FakeLossFactors& lf = copy.hsea[0];
+    auto* revo = dynamic_cast<FakeRevo*>(item->m_revo.get());
+    ASSERT_TRUE(revo);
+    const FakeModel& model = revo->ModelAt(0);
     const int dash = int(model.names.indexOf(QStringLiteral("Dash")));
     const int floor = int(model.names.indexOf(QStringLiteral("Floor")));
     const int cab = int(model.names.indexOf(QStringLiteral("Cab-C")));
-    EXPECT_EQ(lf.coupling[size_t(dash)][size_t(floor)][0], 1e-20);
-    EXPECT_GT(lf.coupling[size_t(dash)][size_t(cab)][0], 1e-4);
+    // In the open copy Dash's couplings to Floor (not a panel of the SYSTEM) are cut; its
+    // couplings to its cavities stay.
+    EXPECT_EQ(revo->LossAt(0).coupling[size_t(dash)][size_t(floor)][0], 1e-20);
+    EXPECT_GT(revo->LossAt(0).coupling[size_t(dash)][size_t(cab)][0], 1e-4);
+    // The copy on disk keeps the model as it was: a variant's reopen starts from the full loss
+    // factors again.
+    FakeProjectFile copy;
+    ASSERT_TRUE(FakeRevo::ReadProjectFile(item->m_workCopyPath, copy));
+    EXPECT_TRUE(copy.hsea.empty());
+    item->ReopenProject();
+    EXPECT_GT(revo->LossAt(0).coupling[size_t(dash)][size_t(floor)][0], 1e-4);
     // The item works on the copy from now on; the model's own file is as it was.
     EXPECT_EQ(item->m_revo->GetProjectFilePath(), item->m_workCopyPath);
     FakeProjectFile own;

@@ -15,8 +15,13 @@
 #include "automation/COleException.h"
 #include "automation/CProjectManager.h"
 #include "automation/CRevoManager.h"
+#include "automation/CRevoModelProject.h"
 #include "automation/CRevoResultData.h"
 #include "automation/CRevoSEAData.h"
+#include "automation/CZoCOM_Trim.h"
+#include "automation/CZoCOM_TrimDB.h"
+#include "automation/CZoCOM_TrimFace.h"
+#include "automation/CZoCOM_Trims.h"
 #include "framework/CZoCOMObject.h"
 #include "core/CEtlFunc.h"
 #include "core/CHarloDoc.h"
@@ -794,6 +799,161 @@ TEST_F(SampleProjectTest, ThePanelDissipationSplitsOffOnlyTheDampingOfItsOwnPlat
         }
     }
     EXPECT_EQ(checked, 2 * (m_project->GetModelCount() - 1));
+}
+
+namespace {
+
+/// Every band function below `root`, by its path of names.
+std::map<QString, std::vector<double>> FunctionsBelow(const CMElement* root)
+{
+    std::map<QString, std::vector<double>> out;
+    std::function<void(const CMElement*, const QString&)> walk = [&](const CMElement* e, const QString& path) {
+        for (const CMElement* child : e->GetChildren()) {
+            const QString p = path + QLatin1Char('/') + child->GetName();
+            if (const auto* f = DynamicDowncast<CZoFunc>(child))
+                out[p] = f->GetValues();
+            walk(child, p);
+        }
+    };
+    if (root)
+        walk(root, QString());
+    return out;
+}
+
+/// The area-weighted mean total DLF of `plates` in model project `index`, as the model program
+/// gives it.
+std::vector<double> MeanTdlf(CRevoManager& manager, const TagSubsystemList& list, const QList<int>& plates, int index,
+                             int bands)
+{
+    std::vector<double> mean(size_t(bands), 0.0);
+    double areas = 0.0;
+    for (int p : plates) {
+        const TAG_SUBSYSTEM* plate = list.GetAt(p);
+        QList<double> tdlf;
+        EXPECT_TRUE(manager.GetTDlfArray(plate->strName, &tdlf, index)) << plate->strName.toStdString();
+        EXPECT_EQ(tdlf.size(), bands);
+        for (int b = 0; b < bands && b < tdlf.size(); ++b)
+            mean[size_t(b)] += plate->dArea * tdlf[b];
+        areas += plate->dArea;
+    }
+    EXPECT_GT(areas, 0.0);
+    for (double& v : mean)
+        v /= areas;
+    return mean;
+}
+
+/// The damping share of a SYSTEM's panel dissipation worked out straight in the model program:
+/// 10 lg of the area-weighted total DLF of its plates that are no input, with nothing removed,
+/// over the same once every leak and damping layer of the SYSTEM's plates is deleted (in a copy
+/// of the model's own model project, rebuilt, never isolated: full loss factors both times).
+std::vector<double> DampingShareByHand(CHarloModelData* model, const CHarloSystem* system)
+{
+    CZoArray<int> plates, cavities;
+    CProjectManager::GetSystemSubsystemIndices(model, system, plates, cavities, false);
+    const TagSubsystemList& list = model->GetSubsystemList(1);
+    QList<int> dissipating;
+    for (int p : plates) {
+        if (list.GetAt(p) && !list.GetAt(p)->nInput)
+            dissipating << p;
+    }
+    const int bands = model->GetFreqCount();
+    CRevoManager manager(model->GetLink(), 0);
+    const int own = model->GetLink()->GetModelProjectIndex();
+    const std::vector<double> whole = MeanTdlf(manager, list, dissipating, own, bands);
+
+    long copy = -1;
+    EXPECT_TRUE(manager.GetRevoWrapper(true).CopyModelProject(own, QStringLiteral("By hand"), false, true, &copy));
+    CRevoModelProject project;
+    EXPECT_TRUE(manager.GetModelProject(&project, int(copy)));
+    CZoCOM_TrimDB db;
+    EXPECT_TRUE(project.GetTrimDatabase(&db));
+    int deleted = 0;
+    for (int p : plates) {
+        CZoCOM_Trims trims;
+        if (!db.GetTrims(list.GetAt(p)->strName, &trims))
+            continue;
+        deleted += int(trims.GetLeakCount() + trims.GetDampingLayerCount());
+        trims.DeleteAllLeaks();
+        for (long i = trims.GetDampingLayerCount() - 1; i >= 0; --i)
+            trims.DeleteDampingLayer(i);
+        for (long side = 0; side < 2; ++side) {
+            CZoCOM_TrimFace face;
+            if (!trims.GetTrimFace(side, &face))
+                continue;
+            bool damped = false;
+            for (long j = 0; j < face.GetTrimCount(); ++j) {
+                CZoCOM_Trim trim;
+                if (!face.GetTrim(j, &trim))
+                    continue;
+                const long layers = trim.GetDampingLayerCount();
+                for (long i = layers - 1; i >= 0; --i)
+                    trim.DeleteDampingLayer(i);
+                deleted += int(layers);
+                damped = damped || layers > 0;
+            }
+            // The model program recalculates a face's trims where it is told they changed.
+            if (damped)
+                face.SetModifiedFlag(true);
+        }
+    }
+    EXPECT_GT(deleted, 0);
+    project.GetDispatch().CallDispatch(QStringLiteral("UpdateModelData"));
+    const std::vector<double> bare = MeanTdlf(manager, list, dissipating, int(copy), bands);
+    manager.QuitRevo();
+
+    std::vector<double> share(size_t(bands), 0.0);
+    for (int b = 0; b < bands; ++b) {
+        EXPECT_GT(bare[size_t(b)], 0.0) << "band " << b;
+        share[size_t(b)] = 10.0 * std::log10(whole[size_t(b)] / bare[size_t(b)]);
+    }
+    return share;
+}
+
+} // namespace
+
+// The structural Floor of the base model and of Modified 1 are the same plates with the same
+// trims: the same radiation and panel dissipation, so the same split of both, whichever of the
+// two is the base model (the target's absorption is the whole cabin's, whose dash differs). The
+// damping share is what deleting the leaks and damping layers takes from the plates' loss, the
+// same kind of loss factors on both sides of the difference.
+TEST_F(SampleProjectTest, TheFloorsOfTheBaseAndAModifiedModelSplitAlikeAndAsComputedByHand)
+{
+    const CEtlCalcOutcome outcome = Calculate(kHarloKindStructural, 4, 0);
+    ASSERT_TRUE(outcome.ok) << Join(outcome.failures);
+    std::map<QString, std::vector<double>> splits[2];
+    const char* const names[] = {"Base model", "Modified 1"};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(names[k]);
+        const int index = m_project->FindModel(QString::fromLatin1(names[k]));
+        ASSERT_GE(index, 0);
+        CHarloModelData* model = m_project->GetModel(index);
+        const CHarloSystem* floor = model->GetSystemGroup(kHarloKindStructural)->FindSystem(QStringLiteral("Floor"));
+        ASSERT_TRUE(floor);
+        const auto* r = DynamicDowncast<CZoFunc>(floor->GetPartsEtl(0)->FindOneChild(EtlType::Radiation));
+        const auto* d = DynamicDowncast<CZoFunc>(floor->GetPartsEtl(0)->FindOneChild(EtlType::DissipationPanel));
+        ASSERT_TRUE(r && d);
+        for (const CZoFunc* item : {r, d}) {
+            splits[k][item->GetName()] = item->GetValues();
+            for (const auto& [path, values] : FunctionsBelow(item))
+                splits[k][item->GetName() + path] = values;
+        }
+        const auto* damping = DynamicDowncast<CZoFunc>(d->FindOneChild(EtlType::DampingTotal));
+        ASSERT_TRUE(damping);
+        const std::vector<double> byHand = DampingShareByHand(model, floor);
+        ASSERT_EQ(int(byHand.size()), damping->GetDataCount());
+        for (int b = 0; b < damping->GetDataCount(); ++b)
+            EXPECT_NEAR(damping->DataValue(b), byHand[size_t(b)], 1e-6) << "band " << b;
+    }
+    ASSERT_GT(splits[0].size(), 10u);
+    ASSERT_EQ(splits[0].size(), splits[1].size());
+    for (const auto& [path, values] : splits[0]) {
+        const auto other = splits[1].find(path);
+        ASSERT_NE(other, splits[1].end()) << path.toStdString();
+        ASSERT_EQ(values.size(), other->second.size()) << path.toStdString();
+        for (size_t b = 0; b < values.size(); ++b)
+            EXPECT_NEAR(values[b], other->second[b], 1e-3) << path.toStdString() << " band " << b;
+    }
+    EXPECT_TRUE(RevoChildren().empty());
 }
 
 TEST_F(SampleProjectTest, TheLayersOfTheSampleGivePartRecordsWithTheirPartAndMaterial)
