@@ -20,47 +20,35 @@ void CL6GraphDoc::SetData(int model0, CHarloSystem* system0, int model1, CHarloS
     CHarloSystem* systems[2] = {system0, system1};
     for (int slot = 0; slot < 2; ++slot) {
         CHarloModelData* model = m_pProject && models[slot] >= 0 ? m_pProject->GetModel(models[slot]) : nullptr;
-        m_model[slot].Reset(model);
-        m_system[slot].Reset(systems[slot]);
-        m_stored[slot] = model != nullptr;
-        m_stored[2 + slot] = systems[slot] != nullptr;
+        m_pair.Set(slot, model, systems[slot]);
     }
     m_row = row;
 }
 
 CHarloModelData* CL6GraphDoc::GetModel(int slot) const
 {
-    return m_model[Slot(slot)].Get();
+    return m_pair.GetModel(slot);
 }
 
 CHarloSystem* CL6GraphDoc::GetSystem(int slot) const
 {
-    return m_system[Slot(slot)].Get();
+    return m_pair.GetSystem(slot);
 }
 
 int CL6GraphDoc::GetModelIndex(int slot) const
 {
-    const CHarloModelData* model = GetModel(slot);
-    for (int i = 0; model && m_pProject && i < m_pProject->GetModelCount(); ++i)
-        if (m_pProject->GetModel(i) == model)
-            return i;
-    return -1;
+    return m_pair.GetModelIndex(m_pProject, slot);
 }
 
 bool CL6GraphDoc::HasLostData() const
 {
-    for (int slot = 0; slot < 2; ++slot)
-        if ((m_stored[slot] && !m_model[slot]) || (m_stored[2 + slot] && !m_system[slot]))
-            return true;
-    return false;
+    return m_pair.HasLostData();
 }
 
 void CL6GraphDoc::SetGoneNotice(std::function<void()> gone)
 {
-    for (int slot = 0; slot < 2; ++slot) {
-        m_model[slot].SetNotice(gone);
-        m_system[slot].SetNotice(gone);
-    }
+    m_pair.SetGoneNotice(gone);
+}
 }
 
 bool CL6GraphDoc::GetPartName(int slot, QString& name) const

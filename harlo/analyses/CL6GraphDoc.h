@@ -7,7 +7,7 @@
 // calls the document's notice, so that its window closes.
 #pragma once
 
-#include "element/CMElementGuard.h"
+#include "analyses/CL6SheetPair.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,16 +58,14 @@ public:
     virtual QString WriteText() const = 0;
 
 protected:
-    static int Slot(int slot) { return slot == 1 ? 1 : 0; }
+    static int Slot(int slot) { return CL6SheetPair::Slot(slot); }
     /// Curve names become the models' names, the title the Default model's name at the row.
     void UpdateNames();
     /// SYSTEM 0's name, empty without one.
     QString SystemName() const;
 
     CHarloProject* m_pProject = nullptr;
-    CMElementPtr<CHarloModelData> m_model[2];
-    CMElementPtr<CHarloSystem> m_system[2];
-    bool m_stored[4] = {false, false, false, false}; ///< model 0, model 1, SYSTEM 0, SYSTEM 1 were given
+    CL6SheetPair m_pair;
     int m_row = -1;
     QStringList m_names{QString(), QString()};
     QString m_title;

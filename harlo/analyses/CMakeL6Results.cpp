@@ -61,47 +61,34 @@ L6QuillAccess& CMakeL6Results::QuillAccess()
 
 void CMakeL6Results::SetModel(int slot, int modelIndex, CHarloSystem* system)
 {
-    const int s = Slot(slot);
     CHarloModelData* model = modelIndex >= 0 && m_pProject ? m_pProject->GetModel(modelIndex) : nullptr;
-    m_model[s].Reset(model);
-    m_system[s].Reset(system);
-    m_stored[s] = model != nullptr;
-    m_stored[2 + s] = system != nullptr;
+    m_pair.Set(slot, model, system);
 }
 
 CHarloModelData* CMakeL6Results::GetModel(int slot) const
 {
-    return m_model[Slot(slot)].Get();
+    return m_pair.GetModel(slot);
 }
 
 CHarloSystem* CMakeL6Results::GetSystem(int slot) const
 {
-    return m_system[Slot(slot)].Get();
+    return m_pair.GetSystem(slot);
 }
 
 int CMakeL6Results::GetModelIndex(int slot) const
 {
-    const CHarloModelData* model = GetModel(slot);
-    for (int i = 0; model && m_pProject && i < m_pProject->GetModelCount(); ++i)
-        if (m_pProject->GetModel(i) == model)
-            return i;
-    return -1;
+    return m_pair.GetModelIndex(m_pProject, slot);
 }
 
 bool CMakeL6Results::HasLostData() const
 {
-    for (int s = 0; s < 2; ++s)
-        if ((m_stored[s] && !m_model[s]) || (m_stored[2 + s] && !m_system[s]))
-            return true;
-    return false;
+    return m_pair.HasLostData();
 }
 
 void CMakeL6Results::SetGoneNotice(std::function<void()> gone)
 {
-    for (int s = 0; s < 2; ++s) {
-        m_model[s].SetNotice(gone);
-        m_system[s].SetNotice(gone);
-    }
+    m_pair.SetGoneNotice(gone);
+}
 }
 
 QString CMakeL6Results::GetQuillProjectPath(int slot) const

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "automation/CModelOutputParts.h"
-#include "element/CMElementGuard.h"
+#include "analyses/CL6SheetPair.h"
 
 #include <QString>
 #include <QStringList>
@@ -125,7 +125,7 @@ public:
     static QString TdistFilePath(const QString& workFolder, const QString& quillProject, const QString& worksheetPart);
 
 private:
-    static int Slot(int slot) { return slot == 1 ? 1 : 0; }
+    static int Slot(int slot) { return CL6SheetPair::Slot(slot); }
     /// The whole-SYSTEM "Except Leaks" element of the slot's SYSTEM; null when any step is missing.
     const CMElement* ExceptLeaks(int slot) const;
     static void AddPartNames(QStringList& list, const CMElement* exceptLeaks, int group, bool includeAll);
@@ -134,8 +134,6 @@ private:
     QString ExportTdistFile(int slot, const QString& projectPath, int row);
 
     CHarloProject* m_pProject = nullptr;
-    CMElementPtr<CHarloModelData> m_model[2];
-    CMElementPtr<CHarloSystem> m_system[2];
-    bool m_stored[4] = {false, false, false, false}; ///< model 0, model 1, SYSTEM 0, SYSTEM 1 were set
+    CL6SheetPair m_pair;
     std::vector<TAG_OUTPUTPART> m_parts;
 };

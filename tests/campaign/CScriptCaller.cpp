@@ -101,6 +101,11 @@ QString CScriptCaller::PathOf(const Reply& reply)
     return p.startsWith(QLatin1Char('/')) ? p : QString();
 }
 
+QString CScriptCaller::Said(const Reply& reply)
+{
+    return reply.ok ? QStringLiteral("ok ") + reply.value.toString() : reply.error;
+}
+
 void CScriptCaller::ReleaseHeld()
 {
     for (const QString& p : std::as_const(m_held)) {

@@ -37,6 +37,8 @@ public:
                int timeoutMs = 300000);
     // The path of an object result, empty where the call failed or gave no object.
     static QString PathOf(const Reply& reply);
+    // What the log says of a reply: "ok <value>" or the error.
+    static QString Said(const Reply& reply);
 
     static constexpr int kMethod = 1;
     static constexpr int kGet = 2;

@@ -445,6 +445,16 @@ void CUiMonkey::CloseSomeWindow()
         w->close();
 }
 
+int CUiMonkey::FollowOpenState(int kind)
+{
+    // Kinds 0, 1 and 2 are reopen, close and open in both programs' lists: with the document closed
+    // by the script, only an open (or another close) makes sense.
+    if (m_closed && kind != 1)
+        kind = 2;
+    m_closed = kind == 1 ? true : (kind == 0 || kind == 2 ? false : m_closed);
+    return kind;
+}
+
 void CUiMonkey::ScriptCall()
 {
     using C = CScriptCaller;
@@ -459,14 +469,11 @@ void CUiMonkey::ScriptCall()
         static const char* const kKinds[] = {"reopen", "close", "open", "remove a result", "remove a child",
                                              "remove a model project", "copy a model project", "clear CLF magnification",
                                              "junction adjustment", "update analytical data", "viewer", "save"};
-        int kind = Pick(int(std::size(kKinds)));
-        if (m_closed && kind != 1)
-            kind = 2;
+        const int kind = FollowOpenState(Pick(int(std::size(kKinds))));
         what = QString::fromLatin1(kKinds[kind]);
-        m_closed = kind == 1 ? true : (kind == 0 || kind == 2 ? false : m_closed);
         job = [=](C& s) -> QString {
             const QString app = QStringLiteral("/Application");
-            auto said = [&](const C::Reply& r) { return r.ok ? QStringLiteral("ok ") + r.value.toString() : r.error; };
+            const auto said = &C::Said;
             if (kind == 0)
                 return what + QStringLiteral(": ") + said(s.Call(app, QStringLiteral("ReopenProjectDocument"), C::kMethod, {doc}));
             if (kind == 1)
@@ -524,15 +531,12 @@ void CUiMonkey::ScriptCall()
         };
     } else {
         static const char* const kKinds[] = {"reopen", "close", "open", "save", "calculate"};
-        // A calculation takes minutes: one step in fifty.
-        int kind = Chance(0.06) ? 4 : Pick(4);
-        if (m_closed && kind != 1)
-            kind = 2;
+        // A calculation takes minutes: few of the calls start one.
+        const int kind = FollowOpenState(Chance(0.06) ? 4 : Pick(4));
         what = QString::fromLatin1(kKinds[kind]);
-        m_closed = kind == 1 ? true : (kind == 0 || kind == 2 ? false : m_closed);
         job = [=](C& s) -> QString {
             const QString app = QStringLiteral("/Application");
-            auto said = [&](const C::Reply& r) { return r.ok ? QStringLiteral("ok ") + r.value.toString() : r.error; };
+            const auto said = &C::Said;
             if (kind == 1)
                 return what + QStringLiteral(": ") + said(s.Call(app, QStringLiteral("CloseProjectFile"), C::kMethod));
             if (kind == 0 || kind == 2)

@@ -50,6 +50,7 @@ private:
     void RunMenuCommand();
     void CloseSomeWindow();
     void ScriptCall();
+    int FollowOpenState(int kind);
     void End();
 
     std::vector<QAction*> Commands(QMenu* menu, int depth);
