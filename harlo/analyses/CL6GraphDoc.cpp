@@ -49,7 +49,6 @@ void CL6GraphDoc::SetGoneNotice(std::function<void()> gone)
 {
     m_pair.SetGoneNotice(gone);
 }
-}
 
 bool CL6GraphDoc::GetPartName(int slot, QString& name) const
 {

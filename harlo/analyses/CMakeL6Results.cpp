@@ -89,7 +89,6 @@ void CMakeL6Results::SetGoneNotice(std::function<void()> gone)
 {
     m_pair.SetGoneNotice(gone);
 }
-}
 
 QString CMakeL6Results::GetQuillProjectPath(int slot) const
 {
