@@ -31,6 +31,8 @@
 
 #include "opvex/opVex.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QApplication>
 #include <QAction>
 #include "views/ui/CViewClipboard.h"
@@ -390,9 +392,14 @@ void CRevo3DModelFrame::OnDocumentSelection()
     CMElement* element = model->GetSubsystem(m_pDoc->GetSelection().front());
     if (!element)
         return;
+    // Only a selection made in this window takes the project window to this model's tab: a
+    // chooser, a table or a viewer of another model that marks subsystems here leaves the user
+    // on the model they work on.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    const bool madeHere = sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub;
     for (int i = 0; i < m_pProjectWindow->GetTabCount(); ++i) {
         CMTreeCtrl* tree = m_pProjectWindow->GetTree(i);
-        if (!tree->FindItem(element))
+        if (!tree->FindItem(element) || (!madeHere && m_pProjectWindow->GetActiveTabIndex() != i))
             continue;
         m_linking = true;
         if (m_pProjectWindow->GetActiveTabIndex() != i)

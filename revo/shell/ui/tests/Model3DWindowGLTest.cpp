@@ -146,6 +146,30 @@ TEST_F(Model3DWindowTest, ClickOnAPanelSelectsItHereAndInTheProjectWindow)
     EXPECT_NE(picker->GetHighlight(doc->GetScene()->ShapesOf(QStringLiteral("Door front-L")).front()), nullptr);
 }
 
+// A subsystem marked in the 3D window by a chooser, a table or a viewer of another model (Results >
+// Cavity Power Contribution on the second model's tab) leaves the project window on that model;
+// only a choice made in the 3D window itself takes it to the window's model.
+TEST_F(Model3DWindowTest, OnlyAChoiceInTheWindowTakesTheProjectWindowToItsModel)
+{
+    CDockTreeWnd* project = m_frame->GetProjectWindow();
+    ASSERT_GE(project->GetTabCount(), 2);
+    QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(m_window->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    project->SetActiveTab(1);
+    sub->mdiArea()->setActiveSubWindow(nullptr);
+    CRevo3DModelFrame::SelectInOpenFrame(QStringLiteral("Hood"));
+    EXPECT_EQ(m_window->GetDocument()->GetSelection(), QStringList{QStringLiteral("Hood")});
+    EXPECT_EQ(project->GetActiveTabIndex(), 1) << "the project window stays on the model worked on";
+
+    sub->mdiArea()->setActiveSubWindow(sub);
+    const QString roof = QStringLiteral("Roof front");
+    QPoint at;
+    ASSERT_TRUE(m_view->ProjectSubsystem(roof, at));
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(project->GetActiveTabIndex(), 0) << "a click in the window shows its model";
+    EXPECT_EQ(ProjectSelection(), m_model->GetShell(roof));
+}
+
 // The show/hide tree in a narrow pane still shows each name whole ("Wheelhouse front-L" was cut
 // to "Wheelhouse f..."): the tree scrolls sideways instead.
 TEST_F(Model3DWindowTest, TheTreeShowsEveryNameWhole)
