@@ -1,7 +1,8 @@
 // The trim optimisation from its dialog on the sample car's document: the run works on a worker
 // thread while the dialog shows its progress and takes Cancel, its results open in the result
 // dialog and are listed in the Results menu, and a cancelled later run leaves the shown results
-// alone. The dialogs are grabbed into dialog-shots/.
+// alone; the result dialog closes when a result it shows is deleted, the dialog when a load case
+// it lists is. The dialogs are grabbed into dialog-shots/.
 #include "../../../shell/tests/RevoDocTestSupport.h"
 
 #include "ui/CDlgTrimOptResultWnd.h"
