@@ -84,6 +84,8 @@ public:
     const CZoSubsystemTable& GetShells() const { return m_shells; }
     const std::vector<CHSEAResultData*>& GetResultData() const { return m_results; }
     ITrimOptDocument* GetDocument() const { return m_document; }
+    CHSEAProject* GetBaseModel() const { return m_base; }
+    CASEAModelData* GetBaseAnalytical() const { return m_baseAnalytical; }
     CTrimOptFunc* GetIL0Func(CHSEAResultData* result);
     CTrimOptFunc* GetILInfFunc(CHSEAResultData* result);
     CZoUnfixVecFunc* GetMassFunc(CHSEAResultData* result);

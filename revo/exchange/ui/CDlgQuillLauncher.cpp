@@ -5,6 +5,9 @@
 #include "exchange/QuillImportStringIds.h"
 #include "exchange/RevoExchangeStringIds.h"
 
+#include "model/CHSEAProject.h"
+#include "model/IRevoProjectContext.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -71,6 +74,33 @@ CDlgQuillLauncher::~CDlgQuillLauncher()
     m_server.Quit();
 }
 
+void CDlgQuillLauncher::SetTarget(CHSEAProject* project)
+{
+    m_target.Reset(project);
+    m_target.SetNotice([this] { LetGo(); });
+}
+
+CHSEAProject* CDlgQuillLauncher::GetTarget() const
+{
+    return m_target.Get();
+}
+
+int CDlgQuillLauncher::GetTargetIndex() const
+{
+    return m_target ? RevoContext().IndexOfModelProject(m_target.Get()) : -1;
+}
+
+void CDlgQuillLauncher::LetGo()
+{
+    // The hand-over holds every command busy; it closes the launcher itself when it ends.
+    if (m_handingOver)
+        return;
+    hide();
+    if (g_launcher == this)
+        g_launcher = nullptr;
+    deleteLater();
+}
+
 void CDlgQuillLauncher::keyPressEvent(QKeyEvent* event)
 {
     // Enter in the path must never hand anything over.
@@ -135,7 +165,7 @@ bool CDlgQuillLauncher::OpenProject(bool show)
 
 void CDlgQuillLauncher::accept()
 {
-    if (m_index < 0 || m_handingOver)
+    if (!m_target || m_handingOver)
         return;
     // A server left with another project (or none) opens the path shown first.
     bool current = false;
@@ -155,7 +185,7 @@ void CDlgQuillLauncher::accept()
     m_cancel->setEnabled(false);
     const CDispatch application = m_server.GetAppDispatch();
     if (m_handover)
-        m_handover(m_index, application);
+        m_handover(m_target.Get(), application);
     m_handingOver = false;
     // The launcher's work is done: it goes, and the post-processor with it.
     hide();

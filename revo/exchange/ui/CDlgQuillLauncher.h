@@ -1,30 +1,36 @@
 // The post-processor launcher: a modeless window that starts the post-processor, opens one of its
 // project files and hands the running application to the document, which imports from it into the
-// model project the launcher was opened for. One launcher at a time (Open/Get/CloseQuillLauncherDlg).
+// model project the launcher was opened for. It holds that model, not its position, and closes
+// when the model goes. One launcher at a time (Open/Get/CloseQuillLauncherDlg).
 // A post-processor the launcher started is ended when the launcher goes, whether the import ran
 // or not; while the import runs the launcher cannot be closed.
 #pragma once
 
 #include "framework/CQuillWrapper.h"
 
+#include "element/CMElementGuard.h"
+
 #include <QDialog>
 
 #include <functional>
 
+class CHSEAProject;
 class QLineEdit;
 class QPushButton;
 
 class CDlgQuillLauncher : public QDialog {
     Q_OBJECT
 public:
-    /// Runs the import of the model project at `index` from the running application.
-    using Handover = std::function<void(int index, const CDispatch& application)>;
+    /// Runs the import into the target model project from the running application.
+    using Handover = std::function<void(CHSEAProject* project, const CDispatch& application)>;
 
     explicit CDlgQuillLauncher(QWidget* parent = nullptr);
     ~CDlgQuillLauncher() override;
 
-    void SetTargetIndex(int index) { m_index = index; }
-    int GetTargetIndex() const { return m_index; }
+    void SetTarget(CHSEAProject* project);
+    CHSEAProject* GetTarget() const;
+    /// The target's position in the document now; -1 when it is gone.
+    int GetTargetIndex() const;
     void SetHandover(Handover handover) { m_handover = std::move(handover); }
     /// Where the launcher's messages go (a message box unless set).
     void SetMessageSink(std::function<void(const QString&)> sink) { m_message = std::move(sink); }
@@ -51,9 +57,11 @@ protected:
 private:
     void Browse();
     void EnableButtons(bool on);
+    /// The target model project is going: there is nothing left to import into.
+    void LetGo();
 
     CQuillWrapper m_server;
-    int m_index = -1;
+    CMElementPtr<CHSEAProject> m_target;
     bool m_handingOver = false;
     Handover m_handover;
     std::function<void(const QString&)> m_message;

@@ -2,8 +2,12 @@
 
 #include "ui/IModifyDialogHost.h"
 
+#include "modify/CTrimOpt.h"
 #include "modify/RevoModifyStringIds.h"
 
+#include "model/CASEAModelData.h"
+#include "model/CHSEAProject.h"
+#include "model/CHSEAResultData.h"
 #include "model/IRevoProjectContext.h"
 #include "model/IRevoUserInteraction.h"
 
@@ -89,10 +93,26 @@ CDlgTrimOptResultWnd::CDlgTrimOptResultWnd(std::shared_ptr<CTrimOpt> optimiser, 
                 OnBarClicked(ranking, int(std::lround(x)));
         });
     }
+    if (CTrimOpt* opt = m_logic->GetOptimiser()) {
+        std::vector<CMElement*> held(opt->GetResultData().begin(), opt->GetResultData().end());
+        held.push_back(opt->GetBaseModel());
+        held.push_back(opt->GetBaseAnalytical());
+        for (CMElement* element : held)
+            if (element)
+                m_holds.push_back(std::make_unique<CMElementGuard>(element, [this] { LetGo(); }));
+    }
     Redraw();
 }
 
 CDlgTrimOptResultWnd::~CDlgTrimOptResultWnd() = default;
+
+void CDlgTrimOptResultWnd::LetGo()
+{
+    if (m_curve)
+        m_curve->hide();
+    hide();
+    deleteLater();
+}
 
 void CDlgTrimOptResultWnd::Redraw()
 {

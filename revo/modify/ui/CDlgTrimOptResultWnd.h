@@ -8,6 +8,8 @@
 
 #include "ui/CDlgTrimOptChartWnd.h"
 
+#include "element/CMElementGuard.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -41,6 +43,8 @@ public:
 
 private:
     void Draw(CDlgTrimOptResult::ERanking ranking, int marked);
+    /// A shown result or the base model is going: the charts would read it, so the window closes.
+    void LetGo();
 
     std::unique_ptr<CDlgTrimOptResult> m_logic;
     CGraphBarChart* m_infChart;
@@ -49,4 +53,6 @@ private:
     int m_infMarked = 0;
     int m_il0Marked = 0;
     QPointer<CDlgTrimOptChartWnd> m_curve;
+    /// The optimiser's base model, its analytical data and its results, which the rankings read.
+    std::vector<std::unique_ptr<CMElementGuard>> m_holds;
 };

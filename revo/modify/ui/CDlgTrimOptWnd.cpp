@@ -7,6 +7,8 @@
 #include "modify/RevoModifyStringIds.h"
 #include "shell/CRevoCommandTarget.h"
 
+#include "model/CASEAModelData.h"
+#include "model/CHSEAProject.h"
 #include "model/IRevoProjectContext.h"
 #include "model/IRevoUserInteraction.h"
 
@@ -117,6 +119,15 @@ CDlgTrimOptWnd::CDlgTrimOptWnd(std::unique_ptr<ITrimOptDocument> document, const
         }
     });
     m_ok->setEnabled(m_logic->GetBaseModel() != nullptr);
+
+    if (CHSEAProject* base = m_logic->GetBaseModel()) {
+        std::vector<CMElement*> held{base, base->GetASEAData(false)};
+        for (const CDlgTrimOpt::LoadCase& c : m_logic->m_loadCases)
+            held.push_back(c.element);
+        for (CMElement* element : held)
+            if (element)
+                m_holds.push_back(std::make_unique<CMElementGuard>(element, [this] { LetGo(); }));
+    }
 }
 
 CDlgTrimOptWnd::~CDlgTrimOptWnd()
@@ -180,6 +191,10 @@ void CDlgTrimOptWnd::accept()
         emit runningChanged(false);
     }
     m_status->clear();
+    if (m_gone) {
+        LetGo();
+        return;
+    }
     if (status == CTrimOptWorker::EStatus::Done)
         ShowResults();
     else if (status == CTrimOptWorker::EStatus::Cancelled)
@@ -209,6 +224,23 @@ void CDlgTrimOptWnd::Closed()
 {
     if (g_dialog == this)
         g_dialog = nullptr;
+}
+
+void CDlgTrimOptWnd::LetGo()
+{
+    // A run holds every command busy; should something go anyway, the run stops and the dialog
+    // goes once its OK handler is out of the run's loop.
+    m_gone = true;
+    if (m_logic->IsRunning()) {
+        m_logic->RequestCancel();
+        return;
+    }
+    if (m_result)
+        m_result->hide();
+    hide();
+    if (g_dialog == this)
+        g_dialog = nullptr;
+    deleteLater();
 }
 
 void CDlgTrimOptWnd::ShowResults()

@@ -8,6 +8,8 @@
 #include "ui/CDlgTrimOptResultWnd.h"
 #include "ui/CRunDialog.h"
 
+#include "element/CMElementGuard.h"
+
 #include <QPointer>
 
 #include <memory>
@@ -53,6 +55,9 @@ private:
     void FillTargets();
     void ShowResults();
     void OnProgress(const CTrimOpt::Progress& progress);
+    /// The base model, its analytical data or a load case is going: the lists and the next run
+    /// would read it, so the dialog closes (with its result dialog).
+    void LetGo();
 
     std::unique_ptr<ITrimOptDocument> m_document;
     std::unique_ptr<CDlgTrimOpt> m_logic;
@@ -65,6 +70,8 @@ private:
     QPushButton* m_ok;
     QPushButton* m_cancel;
     QPointer<CDlgTrimOptResultWnd> m_result;
+    std::vector<std::unique_ptr<CMElementGuard>> m_holds;
+    bool m_gone = false;
 };
 
 /// Opens the dialog for the open document with `cavity` as the first target; null when one is

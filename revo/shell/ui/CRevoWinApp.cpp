@@ -488,17 +488,20 @@ void CRevoWinApp::ShowModeless(ERevoModeless kind, int index)
         CDlgQuillLauncher* launcher = GetQuillLauncherDlg();
         if (!launcher)
             launcher = OpenQuillLauncherDlg(m_pMainFrame.get());
-        launcher->SetTargetIndex(index);
-        launcher->SetHandover([this](int target, const CDispatch& application) { ImportFromQuill(target, application); });
+        launcher->SetTarget(GetModelProject(index));
+        launcher->SetHandover([this](CHSEAProject* target, const CDispatch& application) {
+            ImportFromQuill(target, application);
+        });
         launcher->raise();
     }
 }
 
-void CRevoWinApp::ImportFromQuill(int index, const CDispatch& application)
+void CRevoWinApp::ImportFromQuill(CHSEAProject* project, const CDispatch& application)
 {
+    // The model's position now: models before it may have been removed since the launcher opened.
     CRevoDoc* doc = GetDocument();
-    CHSEAProject* project = doc ? doc->GetProject().GetModelProject(index) : nullptr;
-    CASEAModelData* data = project ? project->GetASEAData(true) : nullptr;
+    const int index = doc && project ? doc->IndexOfModelProject(project) : -1;
+    CASEAModelData* data = index >= 0 ? project->GetASEAData(true) : nullptr;
     if (!data)
         return;
     CQuill2Importer importer;

@@ -86,7 +86,7 @@ public:
     void ShowModeless(ERevoModeless kind, int index) override;
     /// The live post-processor import the launcher hands over: the worksheet dialog, the import
     /// into the model project at `index`, the summary file.
-    void ImportFromQuill(int index, const CDispatch& application);
+    void ImportFromQuill(CHSEAProject* project, const CDispatch& application);
 
 protected:
     void ShowMessage(const QString& text) override;

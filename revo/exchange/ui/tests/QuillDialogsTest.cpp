@@ -5,6 +5,7 @@
 #include "exchange/ui/CDlgQuill2Worksheet.h"
 #include "exchange/ui/CDlgQuillLauncher.h"
 
+#include "model/CHSEAProject.h"
 #include "model/IRevoProjectContext.h"
 
 #include "FakeSiblings.h"
@@ -102,14 +103,15 @@ TEST_F(QuillDialogsTest, SubsystemDialogEditsTheExclusionTableOnOkOnly)
 TEST_F(QuillDialogsTest, LauncherHandsTheServerOverAndEndsIt)
 {
     QStringList messages;
-    std::vector<int> handed;
+    CHSEAProject model(QStringLiteral("Base"));
+    std::vector<CHSEAProject*> handed;
     CDlgQuillLauncher* launcher = OpenQuillLauncherDlg(nullptr);
     ASSERT_TRUE(launcher);
     EXPECT_EQ(OpenQuillLauncherDlg(nullptr), nullptr);
-    launcher->SetTargetIndex(0);
+    launcher->SetTarget(&model);
     launcher->SetMessageSink([&](const QString& text) { messages << text; });
-    launcher->SetHandover([&](int index, const CDispatch& app) {
-        handed.push_back(index);
+    launcher->SetHandover([&](CHSEAProject* target, const CDispatch& app) {
+        handed.push_back(target);
         CDispatch project = app.GetIDispatch() ? CDispatch(app).GetDispatch(QStringLiteral("ProjectFile")) : CDispatch();
         EXPECT_EQ(project.GetString(QStringLiteral("FilePathName")), QStringLiteral("/data/car.qpj"));
     });
@@ -132,7 +134,7 @@ TEST_F(QuillDialogsTest, LauncherHandsTheServerOverAndEndsIt)
     // The corrected path is opened on OK, then the server is handed over and ended.
     launcher->SetPath(QStringLiteral("/data/car.qpj"));
     launcher->accept();
-    EXPECT_EQ(handed, std::vector<int>{0});
+    EXPECT_EQ(handed, std::vector<CHSEAProject*>{&model});
     EXPECT_EQ(GetQuillLauncherDlg(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(CFakeSiblings::WaitUntil([&] {

@@ -1,7 +1,8 @@
 // The trim optimisation from its dialog on the sample car's document: the run works on a worker
 // thread while the dialog shows its progress and takes Cancel, its results open in the result
 // dialog and are listed in the Results menu, and a cancelled later run leaves the shown results
-// alone. The dialogs are grabbed into dialog-shots/.
+// alone; the result dialog closes when a result it shows is deleted, the dialog when a load case
+// it lists is. The dialogs are grabbed into dialog-shots/.
 #include "../../../shell/tests/RevoDocTestSupport.h"
 
 #include "ui/CDlgTrimOptResultWnd.h"
@@ -13,6 +14,7 @@
 #include "modify/RevoModifyStringIds.h"
 #include "shell/CRevoApp.h"
 #include "shell/CRevoAppSettings.h"
+#include "shell/CRevoElementWatch.h"
 #include "shell/CRevoResultMenu.h"
 #include "shell/CTrimOptDocument.h"
 #include "shell/RevoCommandIds.h"
@@ -29,6 +31,7 @@
 #include "graph/CGraphXYChart.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QButtonGroup>
 #include <QDir>
 #include <QListWidget>
@@ -74,7 +77,7 @@ protected:
         base = doc->GetProject().GetModelProject(0);
         ASSERT_TRUE(base && base->GetHSEAData());
         CASEAModelData* data = base->GetASEAData();
-        auto* input = new CHSEAGeneralData(QStringLiteral("Engine 1W"), base, ElementType::InputPowerData,
+        input = new CHSEAGeneralData(QStringLiteral("Engine 1W"), base, ElementType::InputPowerData,
                                            data->GetFreqDomainType(), data->GetStartFreq(), data->GetEndFreq());
         ASSERT_TRUE(input->CreateInputPowerFunc(QStringLiteral("Engine bay-"), 0));
         // One shell, as a user checking a single place would set it.
@@ -103,7 +106,15 @@ protected:
     TestHost host;
     std::unique_ptr<CRevoDoc> doc;
     CHSEAProject* base = nullptr;
+    CHSEAGeneralData* input = nullptr;
 };
+
+/// Deletes an element as the project window's Delete does.
+void DeleteAsProjectWindow(CMElement* element)
+{
+    CRevoElementWatch::Instance().ElementDeleting(element);
+    element->GetParent()->DeleteChild(element);
+}
 
 } // namespace
 
@@ -231,4 +242,41 @@ TEST_F(TrimOptWindowsTest, RunsWithProgressAndShowsItsRankingsAndResultsMenuEntr
     result->Logic().Recalculate();
     EXPECT_FALSE(result->Logic().GetBars(CDlgTrimOptResult::ERanking::ILInf).empty());
     EXPECT_TRUE(dlg->GetOkButton()->isEnabled());
+}
+
+TEST_F(TrimOptWindowsTest, ResultsCloseWhenAShownResultGoesAndTheDialogWhenItsLoadCaseGoes)
+{
+    CDlgTrimOptWnd* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    host.ui.answers = {IRevoUserInteraction::kIdOk};
+    dlg->GetOkButton()->click();
+    QPointer<CDlgTrimOptResultWnd> result = dlg->GetResultDialog();
+    ASSERT_TRUE(result);
+    QPointer<CDlgTrimOptChartWnd> curve = result->OpenCurve();
+    ASSERT_EQ(result->Logic().GetOptimiser()->GetResultData().size(), 1u);
+
+    // The load case's result deleted in the project window: its rankings and curve would read it.
+    DeleteAsProjectWindow(result->Logic().GetOptimiser()->GetResultData()[0]);
+    EXPECT_FALSE(result && result->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(curve);
+    ASSERT_EQ(GetTrimOptDialog(), dlg); // the settings stay for the next run
+
+    // That run finds the result again and shows it.
+    host.ui.answers = {IRevoUserInteraction::kIdOk};
+    dlg->GetOkButton()->click();
+    result = dlg->GetResultDialog();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->GetChart(CDlgTrimOptResult::ERanking::ILInf)->GetCategories().contains(QStringLiteral("Dash upper")));
+
+    // The load case itself deleted: the dialog, which lists it, goes with its results.
+    QPointer<CDlgTrimOptWnd> watched = dlg;
+    DeleteAsProjectWindow(input);
+    input = nullptr;
+    EXPECT_FALSE(watched && watched->isVisible());
+    EXPECT_EQ(GetTrimOptDialog(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(watched);
+    EXPECT_FALSE(result);
 }

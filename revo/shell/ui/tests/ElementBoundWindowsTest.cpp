@@ -16,6 +16,8 @@
 #include "ui/CMTreeCtrl.h"
 #include "ui/CRevoWinApp.h"
 
+#include "exchange/ui/CDlgQuillLauncher.h"
+
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoStartupPlan.h"
 #include "shell/RevoCommandIds.h"
@@ -474,6 +476,37 @@ TEST_F(ElementBoundWindowsTest, ClfMagnificationOkRebuildsItsOwnModelAfterAnEarl
     const double analytical = clf(data, 0);
     EXPECT_DOUBLE_EQ(analytical, 2.0 * before);
     EXPECT_DOUBLE_EQ(clf(model->GetHSEAData(), 0), analytical);
+}
+
+// The post-processor launcher keeps its model, not a position: a model before it removed, it
+// still imports into its own model (at its new position); its own model removed, it closes.
+TEST_F(ElementBoundWindowsTest, PostProcessorLauncherFollowsItsModelAndClosesWhenItGoes)
+{
+    AnswerQuestionsYes();
+    const int first = ModelIndex(m_app, "Modified 1");
+    const int second = ModelIndex(m_app, "Modified 2");
+    ASSERT_TRUE(first > 0 && second > first);
+
+    m_frame->GetProjectWindow()->SetActiveTab(second);
+    Press(RevoCmd::QuillLauncher);
+    QPointer<CDlgQuillLauncher> launcher = GetQuillLauncherDlg();
+    ASSERT_FALSE(launcher.isNull());
+    ASSERT_TRUE(launcher->isVisible());
+    EXPECT_EQ(launcher->GetTargetIndex(), second);
+
+    m_frame->GetProjectWindow()->SetActiveTab(first);
+    Press(RevoCmd::RemoveModel);
+    ASSERT_EQ(ModelIndex(m_app, "Modified 1"), -1);
+    ASSERT_FALSE(launcher.isNull());
+    EXPECT_TRUE(launcher->isVisible());
+    EXPECT_EQ(launcher->GetTargetIndex(), ModelIndex(m_app, "Modified 2"));
+
+    m_frame->GetProjectWindow()->SetActiveTab(ModelIndex(m_app, "Modified 2"));
+    Press(RevoCmd::RemoveModel);
+    ASSERT_EQ(ModelIndex(m_app, "Modified 2"), -1);
+    EXPECT_EQ(GetQuillLauncherDlg(), nullptr);
+    EXPECT_TRUE(launcher.isNull());
+    CloseQuillLauncherDlg();
 }
 
 // The show-data choice waits for the user while the program runs on: its result may be destroyed
