@@ -430,6 +430,70 @@ TEST_F(EtlDialogsTest, SettingsOfAReplacedModel)
     EXPECT_TRUE(dialog->isVisible());
 }
 
+// The settings dialog closes when the model it shows, the model that was replaced or the whole
+// project goes (Delete Models, File > Close or a script), instead of reading them freed at the
+// next click; a model moved by Set As Default is followed, not taken by its old position.
+TEST_F(EtlDialogsTest, SettingsOfAReplacedModelCloseWithWhatTheyShow)
+{
+    const auto makeReplaced = [](CHarloProject& project, CHarloModelData* from, CHarloModelData* replaced) {
+        auto* made = static_cast<CHarloModelData*>(from->Duplicate(nullptr));
+        made->SetName(QStringLiteral("Made"));
+        made->SetID(HarloType::ReplacedModelSt);
+        const int index = project.AddModel(made);
+        made->SetReplacedBaseModelId(replaced->GetModelId());
+        return index;
+    };
+    struct Case {
+        const char* path;
+        bool closes;
+        std::function<void(CHarloProject&, int made, int replaced)> act;
+    };
+    const Case cases[] = {
+        {"Delete Models of the replaced model", true, [](CHarloProject& p, int, int replaced) { p.DeleteModel(replaced); }},
+        {"Delete Models of the model shown", true, [](CHarloProject& p, int made, int) { p.DeleteModel(made); }},
+        {"Set As Default of the replaced model", false, [](CHarloProject& p, int, int replaced) { p.SwapModels(replaced, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        CHarloModelData* replaced = static_cast<CHarloModelData*>(mod->Duplicate(nullptr));
+        replaced->SetName(QStringLiteral("Replaced"));
+        const int replacedAt = Project().AddModel(replaced);
+        const int made = makeReplaced(Project(), mod, replaced);
+        QPointer<CDlgExchangedModelInfo> dialog = ShowExchangedModelInfoDialog(made, nullptr);
+        ASSERT_EQ(dialog->GetBaseLabel()->text(), QStringLiteral("Replaced"));
+        c.act(Project(), made, replacedAt);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(dialog.isNull(), c.closes);
+        if (dialog) {
+            EXPECT_EQ(dialog->GetInfo().GetBaseModel(), Project().FindModel(QStringLiteral("Replaced")));
+            EXPECT_EQ(dialog->GetInfo().GetModel(), Project().FindModel(QStringLiteral("Made")));
+            EXPECT_EQ(dialog->GetInfo().GetBaseName(), QStringLiteral("Replaced"));
+            CloseExchangedModelInfoDialog();
+        }
+        for (const QString& name : {QStringLiteral("Made"), QStringLiteral("Replaced")})
+            if (const int at = Project().FindModel(name); at >= 0) {
+                if (at == 1)
+                    Project().SwapModels(1, Project().FindModel(QStringLiteral("Default")));
+                Project().DeleteModel(Project().FindModel(name));
+            }
+    }
+
+    // File > Close: the project itself goes.
+    QTemporaryDir folder;
+    auto other = std::make_unique<EtlTestDocument>(folder.path());
+    CHarloProject& project = other->project;
+    auto* replaced = new CHarloModelData(QStringLiteral("Replaced"), nullptr, true);
+    project.AddModel(replaced);
+    const int made = makeReplaced(project, replaced, replaced);
+    QPointer<CDlgExchangedModelInfo> dialog = ShowExchangedModelInfoDialog(made, nullptr);
+    ASSERT_EQ(dialog->GetBaseLabel()->text(), QStringLiteral("Replaced"));
+    other.reset();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
 // The plate list is the shared in-place editing list: the acoustic one offers no drop list, the
 // structural one offers the two sides of a plate's face in its cavity column, and the choice
 // changes only the text shown.
