@@ -288,6 +288,39 @@ TEST_F(EtlDialogsTest, ReplacementDialogChoicesAndTheUserEtlWindow)
 
 // "Check All" tells the plates shown: a SYSTEM ticked before it is selected shows its own
 // unticked plates with the box clear, and ticking them one by one ticks the box.
+// Set As Default moves the models while the replacement dialog is open: it keeps the models the
+// user chose, shows them where they stand now, and its OK works on them, not on their old places.
+TEST_F(EtlDialogsTest, ReplacementDialogKeepsItsModelsThroughSetAsDefault)
+{
+    auto* third = static_cast<CHarloModelData*>(mod->Duplicate(nullptr));
+    third->SetName(QStringLiteral("Third"));
+    Project().AddModel(third);
+    CDlgExchangeEtl* dialog = ShowExchangeEtlAcDialog(nullptr);
+    QComboBox* replaced = dialog->GetReplacedCombo();
+    QComboBox* from = dialog->GetFromCombo();
+    replaced->setCurrentIndex(replaced->findText(QStringLiteral("Mod")));
+    emit replaced->activated(replaced->currentIndex());
+    dialog->GetFromModelRadio()->setChecked(true);
+    from->setCurrentIndex(from->findText(QStringLiteral("Third")));
+    emit from->activated(from->currentIndex());
+
+    Project().SwapModels(Project().FindModel(QStringLiteral("Mod")), 1);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(dialog, &activate);
+
+    const auto shownModel = [this](const QComboBox* combo) {
+        const CHarloModelData* model = Project().GetModel(combo->currentData().toInt());
+        return model ? model->GetName() : QString();
+    };
+    EXPECT_EQ(replaced->currentText(), QStringLiteral("Mod"));
+    EXPECT_EQ(shownModel(replaced), QStringLiteral("Mod"));
+    EXPECT_EQ(from->currentText(), QStringLiteral("Third"));
+    EXPECT_EQ(shownModel(from), QStringLiteral("Third"));
+    EXPECT_EQ(from->findText(QStringLiteral("Mod")), -1) << "the model to replace is no source";
+    EXPECT_EQ(dialog->GetSelection().GetReplacedModel(), Project().FindModel(QStringLiteral("Mod")));
+    EXPECT_EQ(dialog->GetSelection().GetFromModel(), Project().FindModel(QStringLiteral("Third")));
+}
+
 TEST_F(EtlDialogsTest, CheckAllFollowsThePlatesShown)
 {
     for (int plate : {kDash, kFloor, kToe})
