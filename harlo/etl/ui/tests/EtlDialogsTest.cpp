@@ -446,6 +446,31 @@ TEST_F(EtlDialogsTest, StructuralUserEtlRowsFollowTheirBoxes)
     EXPECT_TRUE(window->GetDocument().IsEditable());
 }
 
+// The user-defined ETL window keeps the two models it was opened on when Set As Default moves
+// them: its columns go on naming and reading those models, not the ones now at their places.
+TEST_F(EtlDialogsTest, UserEtlWindowKeepsItsModelsThroughSetAsDefault)
+{
+    Level2(mod, SystemOf(mod, QStringLiteral("Dash")), EtlType::Insulation, 20.0);
+    Level2(base, SystemOf(base, QStringLiteral("Dash")), EtlType::Insulation, 30.0);
+    CUserEtlWindow* window = OpenUserEtls(nullptr, 1, 2, kHarloKindAcoustic, true);
+    CUserEtlDoc& doc = window->GetDocument();
+    ASSERT_FALSE(doc.GetOfferedSystems().isEmpty());
+    doc.SelectSystem(doc.GetOfferedSystems()[0].first);
+    ASSERT_EQ(doc.GetTitle(), CUserEtlDoc::kTitle.arg(QStringLiteral("Default")));
+    const QList<double> current = doc.GetValues(0, 0);
+    const QList<double> fresh = doc.GetValues(1, 0);
+    ASSERT_FALSE(current.isEmpty());
+    ASSERT_NE(current, fresh);
+
+    Project().SwapModels(2, 1);
+    EXPECT_EQ(doc.GetTitle(), CUserEtlDoc::kTitle.arg(QStringLiteral("Default")));
+    EXPECT_EQ(doc.GetFirstModel(), 2);
+    EXPECT_EQ(doc.GetSecondModel(), 1);
+    EXPECT_EQ(doc.GetValues(0, 0), current);
+    EXPECT_EQ(doc.GetValues(1, 0), fresh);
+    Project().SwapModels(2, 1);
+}
+
 TEST_F(EtlDialogsTest, SettingsOfAReplacedModel)
 {
     auto* made = static_cast<CHarloModelData*>(mod->Duplicate(nullptr));
