@@ -23,7 +23,7 @@
 #include <cmath>
 
 CExchangeEtlSelection::CExchangeEtlSelection(int kind)
-    : m_pProject(GetCurrentHarloProject())
+    : m_project(GetCurrentHarloProject())
     , m_kind(kind)
     , m_nameKind(IsStructuralKind(kind) ? 5 : 0)
 {
@@ -33,29 +33,60 @@ CExchangeEtlSelection::~CExchangeEtlSelection() = default;
 
 void CExchangeEtlSelection::SetPlateData(std::unique_ptr<IExchangeEtlPlateData> data) { m_plateData = std::move(data); }
 
+int CExchangeEtlSelection::IndexOf(const CHarloModelData* model) const
+{
+    const CHarloProject* project = m_project.Get();
+    for (int i = 0; model && project && i < project->GetModelCount(); ++i)
+        if (project->GetModel(i) == model)
+            return i;
+    return -1;
+}
+
+int CExchangeEtlSelection::GetReplacedModel() const
+{
+    return IndexOf(m_replaced.Get());
+}
+
+int CExchangeEtlSelection::GetFromModel() const
+{
+    return IndexOf(m_from.Get());
+}
+
+CHarloProject* CExchangeEtlSelection::GetProject() const
+{
+    return m_project.Get();
+}
+
 CHarloModelData* CExchangeEtlSelection::Replaced() const
 {
-    return m_pProject ? m_pProject->GetModel(m_replacedModel) : nullptr;
+    return m_replaced.Get();
+}
+
+void CExchangeEtlSelection::SetFromModel(int model)
+{
+    m_from.Reset(m_project ? m_project->GetModel(model) : nullptr);
 }
 
 QList<CExchangeEtlSelection::Item> CExchangeEtlSelection::GetModels() const
 {
     QList<Item> out;
-    for (int i = 0; m_pProject && i < m_pProject->GetModelCount(); ++i)
-        out.append({m_pProject->GetModel(i)->GetName(), i});
+    for (int i = 0; m_project && i < m_project->GetModelCount(); ++i)
+        out.append({m_project->GetModel(i)->GetName(), i});
     return out;
 }
 
 QList<CExchangeEtlSelection::Item> CExchangeEtlSelection::SetReplacedModel(int model)
 {
-    if (model != m_replacedModel)
+    // Held across the deletion, which may move it up by one (or delete it, when it was chosen).
+    const CMElementPtr<CHarloModelData> chosen(m_project ? m_project->GetModel(model) : nullptr);
+    if (chosen.Get() != m_replaced.Get())
         DeleteUserDefinitionModel();
-    // The deletion may have moved the chosen model up by one.
-    m_replacedModel = model;
+    m_replaced.Reset(chosen.Get());
     QList<Item> out;
-    for (int i = 0; m_pProject && i < m_pProject->GetModelCount(); ++i) {
-        if (i != m_replacedModel)
-            out.append({m_pProject->GetModel(i)->GetName(), i});
+    const CHarloProject* project = m_project.Get();
+    for (int i = 0; project && i < project->GetModelCount(); ++i) {
+        if (project->GetModel(i) != m_replaced.Get())
+            out.append({project->GetModel(i)->GetName(), i});
     }
     return out;
 }
@@ -70,14 +101,14 @@ QList<CExchangeEtlSelection::Item> CExchangeEtlSelection::GetSystems() const
 {
     QList<Item> out;
     const CHarloModelData* model = Replaced();
-    const CHarloSystemGroup* common = m_pProject ? m_pProject->GetSystemGroup(m_kind, 1) : nullptr;
+    const CHarloSystemGroup* common = m_project ? m_project->GetSystemGroup(m_kind, 1) : nullptr;
     if (!model || !common)
         return out;
     const CHarloSystemGroup* group = model->GetSystemGroup(m_kind);
     for (int i = 0; i < common->GetSystemCount(); ++i) {
         const CHarloSystem* system = common->GetSystem(i);
         QString mapped;
-        if (!system->IsEnabled() || !m_pProject->MapName(mapped, m_replacedModel, m_nameKind, system->GetName()))
+        if (!system->IsEnabled() || !m_project->MapName(mapped, GetReplacedModel(), m_nameKind, system->GetName()))
             continue;
         const CHarloSystem* own = group ? group->FindSystem(mapped) : nullptr;
         if (own && model->IsSystemOnTarget(own))
@@ -152,10 +183,10 @@ QList<CExchangeEtlSelection::PlateRow> CExchangeEtlSelection::GetPlates(int syst
 {
     QList<PlateRow> out;
     const CHarloModelData* model = Replaced();
-    const CHarloSystemGroup* common = m_pProject ? m_pProject->GetSystemGroup(m_kind, 1) : nullptr;
+    const CHarloSystemGroup* common = m_project ? m_project->GetSystemGroup(m_kind, 1) : nullptr;
     const CHarloSystem* system = common ? common->GetSystem(systemIndex) : nullptr;
     QString mapped;
-    if (!model || !system || !m_pProject->MapName(mapped, m_replacedModel, m_nameKind, system->GetName()))
+    if (!model || !system || !m_project->MapName(mapped, GetReplacedModel(), m_nameKind, system->GetName()))
         return out;
     const CHarloSystemGroup* group = model->GetSystemGroup(m_kind);
     const CHarloSystem* own = group ? group->FindSystem(mapped) : nullptr;
@@ -236,12 +267,12 @@ int CExchangeEtlSelection::DefineUserEtls()
     const CHarloModelData* replaced = Replaced();
     if (!replaced)
         return -1;
-    int index = FindUserDefinitionModel(m_pProject);
+    int index = FindUserDefinitionModel(m_project.Get());
     if (index < 0) {
         auto* model = static_cast<CHarloModelData*>(replaced->Duplicate(nullptr));
         model->SetID(HarloType::UserDefinitionModel);
         model->SetName(kUserModelName);
-        index = m_pProject->AddModel(model);
+        index = m_project->AddModel(model);
         // It shares the ID of the model it stands beside: that is how the settings of a model
         // made from it say "User defined".
         model->SetModelId(replaced->GetModelId());
@@ -249,39 +280,36 @@ int CExchangeEtlSelection::DefineUserEtls()
         model->SetTargetCavity(replaced->GetTargetCavity());
         model->SetSourceCavity(replaced->GetSourceCavity());
     }
-    m_fromModel = index;
+    m_from.Reset(m_project->GetModel(index));
     return index;
 }
 
 void CExchangeEtlSelection::DeleteUserDefinitionModel()
 {
-    const int index = FindUserDefinitionModel(m_pProject);
+    const int index = FindUserDefinitionModel(m_project.Get());
     if (index < 0)
         return;
     // Windows that show its functions go before it does.
     if (m_beforeDelete)
         m_beforeDelete();
-    const CHarloModelData* replaced = Replaced();
-    const CHarloModelData* from = m_pProject->GetModel(m_fromModel);
-    const CHarloModelData* gone = m_pProject->GetModel(index);
-    m_pProject->DeleteModel(index);
-    // Indexes behind it move up by one; a source that was the deleted model is no source now.
-    m_replacedModel = replaced && replaced != gone ? m_pProject->GetModelGroup()->IndexOfChild(replaced) : -1;
-    m_fromModel = from && from != gone ? m_pProject->GetModelGroup()->IndexOfChild(from) : -1;
+    // The guards forget it when it was the source (or the model to replace).
+    m_project->DeleteModel(index);
 }
 
 CExchangeEtlSelection::Outcome CExchangeEtlSelection::Run(const CZoArray<int>& systems, const CZoArray<int>& options,
                                                           bool withoutFlanking, bool makeCorvel, bool calcAll)
 {
     Outcome outcome;
-    if (!m_pProject || !m_pProject->GetModel(m_replacedModel) || !m_pProject->GetModel(m_fromModel))
+    const int replaced = GetReplacedModel();
+    const int from = GetFromModel();
+    if (replaced < 0 || from < 0)
         return outcome;
     if (systems.GetSize() == 0) {
         outcome.message = kNoSystem;
         return outcome;
     }
-    m_pProject->SetMakeCorvelProject(makeCorvel ? 1 : 0);
-    m_pProject->SetCalcAllCavities(calcAll ? 1 : 0);
+    m_project->SetMakeCorvelProject(makeCorvel ? 1 : 0);
+    m_project->SetCalcAllCavities(calcAll ? 1 : 0);
     std::unique_ptr<CExchangeEtl> engine;
     if (IsStructuralKind(m_kind))
         engine = std::make_unique<CExchangeEtlSt>();
@@ -293,15 +321,15 @@ CExchangeEtlSelection::Outcome CExchangeEtlSelection::Run(const CZoArray<int>& s
     outcome.ran = true;
     int added = -1;
     // A user exception (the message is shown) ends OK here; the dialog stays open.
-    outcome.ok = engine->Execute(added, m_fromModel, m_replacedModel, systems);
+    outcome.ok = engine->Execute(added, from, replaced, systems);
     outcome.recalcOk = engine->RecalculationSucceeded();
     const QStringList failures = engine->GetRecalcFailures();
     // The model the run added is known by identity: deleting the user-definition model below
     // moves the indexes of the models behind it.
-    const CHarloModelData* made = m_pProject->GetModel(added);
+    const CHarloModelData* made = m_project->GetModel(added);
     engine.reset();
     DeleteUserDefinitionModel();
-    const int index = made ? m_pProject->GetModelGroup()->IndexOfChild(made) : -1;
+    const int index = made ? m_project->GetModelGroup()->IndexOfChild(made) : -1;
     if (outcome.ok) {
         outcome.newModel = index;
         // A replacement whose new ETLs could not be calculated is no complete process.
@@ -313,7 +341,7 @@ CExchangeEtlSelection::Outcome CExchangeEtlSelection::Run(const CZoArray<int>& s
             doc->AutoSave();
     } else {
         if (index > 1)
-            m_pProject->DeleteModel(index);
+            m_project->DeleteModel(index);
         outcome.message = CHarloDoc::kProcessFailed;
     }
     // The windows list the models as they were: the new one, and no user-definition model.

@@ -1,9 +1,11 @@
 // What the two "Make a new ... ETL Replaced Model." dialogs decide, without their widgets: the
 // model to replace and the source of the values, the user-definition model that holds
 // user-defined values, the SYSTEMs and plates offered, the plates' replace flags, and OK,
-// which runs the replacement engine and cleans up after it.
+// which runs the replacement engine and cleans up after it. The project and the two models are
+// held by guard and their positions looked up at each use: Set As Default moves them.
 #pragma once
 
+#include "element/CMElementGuard.h"
 #include "element/CZoArray.h"
 
 #include <QList>
@@ -54,9 +56,10 @@ public:
     ~CExchangeEtlSelection();
 
     int GetKind() const { return m_kind; }
-    int GetReplacedModel() const { return m_replacedModel; }
-    int GetFromModel() const { return m_fromModel; }
-    CHarloProject* GetProject() const { return m_pProject; }
+    /// The positions of the chosen models now, -1 when none is chosen or it is gone.
+    int GetReplacedModel() const;
+    int GetFromModel() const;
+    CHarloProject* GetProject() const;
 
     /// Called before the user-definition model is deleted (the program closes the windows
     /// that show its functions).
@@ -67,7 +70,7 @@ public:
     /// Chooses the model to replace; another model than before deletes the user-definition
     /// model. The models the values may come from (every other model).
     QList<Item> SetReplacedModel(int model);
-    void SetFromModel(int model) { m_fromModel = model; }
+    void SetFromModel(int model);
     /// Whether the chosen model came from the SEA modelling sibling (the Corvel option applies).
     bool CanMakeCorvel() const;
     /// The SYSTEMs offered: enabled in the default model, mapped into the chosen model, there
@@ -97,12 +100,13 @@ public:
 
 private:
     CHarloModelData* Replaced() const;
+    int IndexOf(const CHarloModelData* model) const;
 
-    CHarloProject* m_pProject;
+    CMElementPtr<CHarloProject> m_project;
     int m_kind;
     int m_nameKind;
-    int m_replacedModel = -1;
-    int m_fromModel = -1;
+    CMElementPtr<CHarloModelData> m_replaced;
+    CMElementPtr<CHarloModelData> m_from;
     std::function<void()> m_beforeDelete;
     std::unique_ptr<IExchangeEtlPlateData> m_plateData;
 };

@@ -9,16 +9,49 @@
 #include "core/IHarloDocumentContext.h"
 
 CExchangedModelInfo::CExchangedModelInfo(int model)
-    : m_pProject(GetCurrentHarloProject())
-    , m_model(model)
+    : m_project(GetCurrentHarloProject())
 {
-    const CHarloModelData* data = m_pProject ? m_pProject->GetModel(model) : nullptr;
+    CHarloProject* project = m_project.Get();
+    CHarloModelData* data = project ? project->GetModel(model) : nullptr;
     if (!data)
         return;
+    m_model.Reset(data);
     const CHarloSystemGroup* group = data->GetReplacingSystemGroup();
     if (group && group->GetSystemCount() > 0 && group->GetSystem(0)->GetID() == HarloType::StructuralSystem)
         m_kind = kHarloKindStructural;
-    m_baseModel = FindModel(*m_pProject, model, HarloKey::ReplacedBaseModelId, true);
+    m_baseModel.Reset(project->GetModel(FindModel(*project, model, HarloKey::ReplacedBaseModelId, true)));
+    m_hadBase = bool(m_baseModel);
+}
+
+int CExchangedModelInfo::IndexOf(const CHarloModelData* model) const
+{
+    const CHarloProject* project = m_project.Get();
+    for (int i = 0; model && project && i < project->GetModelCount(); ++i)
+        if (project->GetModel(i) == model)
+            return i;
+    return -1;
+}
+
+int CExchangedModelInfo::GetModel() const
+{
+    return IndexOf(m_model.Get());
+}
+
+int CExchangedModelInfo::GetBaseModel() const
+{
+    return IndexOf(m_baseModel.Get());
+}
+
+bool CExchangedModelInfo::IsGone() const
+{
+    return !m_project || !m_model || (m_hadBase && !m_baseModel);
+}
+
+void CExchangedModelInfo::SetGoneNotice(const CMElementGuard::Notice& gone)
+{
+    m_project.SetNotice(gone);
+    m_model.SetNotice(gone);
+    m_baseModel.SetNotice(gone);
 }
 
 int CExchangedModelInfo::FindModel(const CHarloProject& project, int model, int key, bool lastBrackets)
@@ -39,25 +72,27 @@ int CExchangedModelInfo::FindModel(const CHarloProject& project, int model, int 
 
 QString CExchangedModelInfo::GetBaseName() const
 {
-    const CHarloModelData* base = m_pProject ? m_pProject->GetModel(m_baseModel) : nullptr;
+    const CHarloModelData* base = m_baseModel.Get();
     return base ? base->GetName() : QString();
 }
 
 QString CExchangedModelInfo::GetSourceText() const
 {
-    if (!m_pProject)
+    const CHarloProject* project = m_project.Get();
+    const int model = GetModel();
+    if (!project || model < 0)
         return QString();
-    const int source = FindModel(*m_pProject, m_model, HarloKey::EtlSourceModelId, false);
+    const int source = FindModel(*project, model, HarloKey::EtlSourceModelId, false);
     // The user-definition model shares the replaced model's ID.
-    if (source >= 0 && source == m_baseModel)
+    if (source >= 0 && source == GetBaseModel())
         return kUserDefined;
-    const CHarloModelData* data = m_pProject->GetModel(source);
+    const CHarloModelData* data = project->GetModel(source);
     return data ? data->GetName() : QString();
 }
 
 QString CExchangedModelInfo::GetFlankingText() const
 {
-    const CHarloModelData* data = m_pProject ? m_pProject->GetModel(m_model) : nullptr;
+    const CHarloModelData* data = m_model.Get();
     if (!data)
         return QString();
     if (data->GetID() == HarloType::ReplacedModelAc)
@@ -69,21 +104,23 @@ QString CExchangedModelInfo::GetFlankingText() const
 
 bool CExchangedModelInfo::CanShowGraph() const
 {
-    const CHarloModelData* data = m_pProject ? m_pProject->GetModel(m_model) : nullptr;
-    return m_baseModel >= 0 && data && data->GetReplacingSystemGroup();
+    const CHarloModelData* data = m_model.Get();
+    return GetBaseModel() >= 0 && data && data->GetReplacingSystemGroup();
 }
 
 QList<std::pair<int, QString>> CExchangedModelInfo::GetSystems() const
 {
     QList<std::pair<int, QString>> out;
-    const CHarloModelData* data = m_pProject ? m_pProject->GetModel(m_model) : nullptr;
-    const CHarloSystemGroup* common = m_pProject ? m_pProject->GetSystemGroup(m_kind, 1) : nullptr;
-    if (!data || m_baseModel < 0 || !common || !data->GetReplacingSystemGroup())
+    const CHarloProject* project = m_project.Get();
+    const CHarloModelData* data = m_model.Get();
+    const int model = GetModel();
+    const CHarloSystemGroup* common = project ? project->GetSystemGroup(m_kind, 1) : nullptr;
+    if (!data || model < 0 || GetBaseModel() < 0 || !common || !data->GetReplacingSystemGroup())
         return out;
     for (int i = 0; i < common->GetSystemCount(); ++i) {
         const CHarloSystem* system = common->GetSystem(i);
         QString mapped;
-        if (system->IsEnabled() && m_pProject->MapName(mapped, m_model, IsStructuralKind(m_kind) ? 5 : 0, system->GetName())
+        if (system->IsEnabled() && project->MapName(mapped, model, IsStructuralKind(m_kind) ? 5 : 0, system->GetName())
             && data->GetReplacingSystemGroup()->FindSystem(mapped))
             out.append({i, system->GetName()});
     }
@@ -93,11 +130,13 @@ QList<std::pair<int, QString>> CExchangedModelInfo::GetSystems() const
 QList<CExchangedModelInfo::Plate> CExchangedModelInfo::GetPlates(int systemIndex) const
 {
     QList<Plate> out;
-    const CHarloModelData* data = m_pProject ? m_pProject->GetModel(m_model) : nullptr;
-    const CHarloSystemGroup* common = m_pProject ? m_pProject->GetSystemGroup(m_kind, 1) : nullptr;
+    const CHarloProject* project = m_project.Get();
+    const CHarloModelData* data = m_model.Get();
+    const int model = GetModel();
+    const CHarloSystemGroup* common = project ? project->GetSystemGroup(m_kind, 1) : nullptr;
     const CHarloSystem* system = common ? common->GetSystem(systemIndex) : nullptr;
     QString mapped;
-    if (!data || !system || !m_pProject->MapName(mapped, m_model, IsStructuralKind(m_kind) ? 5 : 0, system->GetName()))
+    if (!data || model < 0 || !system || !project->MapName(mapped, model, IsStructuralKind(m_kind) ? 5 : 0, system->GetName()))
         return out;
     const CHarloSystemGroup* group = data->GetSystemGroup(m_kind);
     const CHarloSystem* own = group ? group->FindSystem(mapped) : nullptr;

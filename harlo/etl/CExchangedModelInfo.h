@@ -1,11 +1,15 @@
 // What the "Settings of Replaced Model" dialog shows of a model the ETL replacement made: the
 // model that was replaced, where the values came from, with or without flanking, the replaced
-// SYSTEMs and the plates whose ETLs were replaced.
+// SYSTEMs and the plates whose ETLs were replaced. It holds the project and both models by guard:
+// their positions are looked up at each use, as Set As Default moves them.
 #pragma once
+
+#include "element/CMElementGuard.h"
 
 #include <QList>
 #include <QString>
 
+class CHarloModelData;
 class CHarloProject;
 
 class CExchangedModelInfo {
@@ -22,9 +26,14 @@ public:
     /// `model`: index of a replaced model (element type 108 or 111).
     explicit CExchangedModelInfo(int model);
 
-    int GetModel() const { return m_model; }
-    /// The model that was replaced, -1 when it is gone.
-    int GetBaseModel() const { return m_baseModel; }
+    /// The replaced model's position now, -1 when it or its project is gone.
+    int GetModel() const;
+    /// The position of the model that was replaced, -1 when it is gone.
+    int GetBaseModel() const;
+    /// Whether the project or a model shown went since.
+    bool IsGone() const;
+    /// Called (maybe while the element is being destroyed) when the project or a model shown goes.
+    void SetGoneNotice(const CMElementGuard::Notice& gone);
     /// 2 acoustic, 1 structural (by the first SYSTEM of its replacing group).
     int GetKind() const { return m_kind; }
     QString GetBaseName() const;
@@ -43,8 +52,11 @@ public:
     static int FindModel(const CHarloProject& project, int model, int key, bool lastBrackets);
 
 private:
-    CHarloProject* m_pProject;
-    int m_model;
-    int m_baseModel = -1;
+    int IndexOf(const CHarloModelData* model) const;
+
+    CMElementPtr<CHarloProject> m_project;
+    CMElementPtr<CHarloModelData> m_model;
+    CMElementPtr<CHarloModelData> m_baseModel;
+    bool m_hadBase = false;
     int m_kind = 2;
 };

@@ -21,13 +21,39 @@ CHarloProject* CUserEtlDoc::Project() const { return GetCurrentHarloProject(); }
 
 void CUserEtlDoc::SetSystem(int firstModel, int secondModel)
 {
-    m_firstModel = firstModel;
-    m_secondModel = secondModel;
+    CHarloProject* project = Project();
+    m_models[0] = project ? project->GetModel(firstModel) : nullptr;
+    m_models[1] = project ? project->GetModel(secondModel) : nullptr;
+}
+
+CHarloModelData* CUserEtlDoc::Model(int side) const
+{
+    return static_cast<CHarloModelData*>(m_models[side == 0 ? 0 : 1].Get());
+}
+
+int CUserEtlDoc::IndexOf(int side) const
+{
+    const CHarloProject* project = Project();
+    const CHarloModelData* model = Model(side);
+    for (int i = 0; model && project && i < project->GetModelCount(); ++i)
+        if (project->GetModel(i) == model)
+            return i;
+    return -1;
+}
+
+int CUserEtlDoc::GetFirstModel() const
+{
+    return IndexOf(0);
+}
+
+int CUserEtlDoc::GetSecondModel() const
+{
+    return IndexOf(1);
 }
 
 QString CUserEtlDoc::GetTitle() const
 {
-    const CHarloModelData* model = Project() ? Project()->GetModel(m_firstModel) : nullptr;
+    const CHarloModelData* model = Model(0);
     return kTitle.arg(model ? model->GetName() : QString());
 }
 
@@ -54,8 +80,8 @@ QString CUserEtlDoc::ItemTitle(int type)
 CHarloSystem* CUserEtlDoc::FindSide(int side) const
 {
     CHarloProject* project = Project();
-    const int index = side == 0 ? m_firstModel : m_secondModel;
-    const CHarloModelData* model = project ? project->GetModel(index) : nullptr;
+    const int index = IndexOf(side);
+    const CHarloModelData* model = index >= 0 ? Model(side) : nullptr;
     QString name;
     if (!model || m_systemName.isEmpty()
         || !project->MapName(name, index, IsStructuralKind(m_kind) ? 5 : 0, m_systemName))
@@ -79,7 +105,7 @@ QList<std::pair<int, QString>> CUserEtlDoc::GetOfferedSystems() const
         const CHarloSystem* system = common->GetSystem(i);
         if (!system->IsEnabled())
             continue;
-        if (!IsStructuralKind(m_kind) && !IsModelSystemOnTarget(system->GetName(), m_secondModel))
+        if (!IsStructuralKind(m_kind) && !IsModelSystemOnTarget(system->GetName(), GetSecondModel()))
             continue;
         CUserEtlDoc probe(*this);
         probe.m_systemName = system->GetName();
@@ -133,9 +159,8 @@ QStringList CUserEtlDoc::GetHeaders() const
     if (m_editable) {
         out << QStringLiteral("Curent [dB]") << QStringLiteral("New [dB]");
     } else {
-        CHarloProject* project = Project();
-        const CHarloModelData* a = project ? project->GetModel(m_firstModel) : nullptr;
-        const CHarloModelData* b = project ? project->GetModel(m_secondModel) : nullptr;
+        const CHarloModelData* a = Model(0);
+        const CHarloModelData* b = Model(1);
         out << (a ? a->GetName() : QString()) << (b ? b->GetName() : QString());
     }
     out << QStringLiteral("Diff. [dB]");

@@ -2,14 +2,18 @@
 // an ETL replacement uses (acoustic: Insulation, Absorption (Source); structural: Radiation,
 // Dissipation (Panel), Transmission Decay, Dissipation (Source)) of a first model ("Current")
 // and a second model ("New"), with the difference. Editable, the new values are written into
-// the second model's functions. The functions are looked up anew on every access, so the
-// document never reads a model that was deleted.
+// the second model's functions. The models are held by guard and their positions and functions
+// looked up anew on every access, so the document never reads a model that was deleted nor the
+// model Set As Default moved into another's place.
 #pragma once
+
+#include "element/CMElementGuard.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+class CHarloModelData;
 class CHarloProject;
 class CHarloSystem;
 class CZoFunc;
@@ -25,8 +29,9 @@ public:
     void SetSystem(int firstModel, int secondModel);
     void SetEditable(bool editable) { m_editable = editable; }
     bool IsEditable() const { return m_editable; }
-    int GetFirstModel() const { return m_firstModel; }
-    int GetSecondModel() const { return m_secondModel; }
+    /// The models' positions now, -1 when gone.
+    int GetFirstModel() const;
+    int GetSecondModel() const;
     /// "Replace ETLs [first model's name]".
     QString GetTitle() const;
 
@@ -57,10 +62,11 @@ public:
 private:
     CHarloProject* Project() const;
     CHarloSystem* FindSide(int side) const;
+    CHarloModelData* Model(int side) const;
+    int IndexOf(int side) const;
 
     int m_kind;
-    int m_firstModel = -1;
-    int m_secondModel = -1;
+    CMElementHandle m_models[2];
     int m_system = -1;
     QString m_systemName;
     bool m_editable = true;

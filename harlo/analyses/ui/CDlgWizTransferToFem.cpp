@@ -2,6 +2,8 @@
 
 #include "analyses/CFemCalc.h"
 #include "analyses/ui/CDlgPlateDensity.h"
+#include "core/CHarloProject.h"
+#include "core/IHarloDocumentContext.h"
 
 #include "framework/ui/CColorButton.h"
 #include "shell/CHarloApp.h"
@@ -32,7 +34,7 @@ CDlgWizTransferToFem::DensityDialog& Dialog()
 
 CDlgWizTransferToFem::CDlgWizTransferToFem(const CZoArray<int>& models, const CZoArray<int>& femModels,
                                            const QString& system, QWidget* parent)
-    : QWidget(parent, Qt::Tool), m_models(models), m_femModels(femModels), m_system(system)
+    : QWidget(parent, Qt::Tool), m_models(Hold(models)), m_femModels(Hold(femModels)), m_system(system)
 {
     setObjectName(QStringLiteral("Dialog24189"));
     setWindowTitle(QStringLiteral("Transfer to FEM"));
@@ -44,7 +46,30 @@ CDlgWizTransferToFem::CDlgWizTransferToFem(const CZoArray<int>& models, const CZ
                              {kClose, "Close"}},
                             130, [this](int id) { OnCommand(id); });
     // The panels' plate data, once per model: models that have them are skipped.
-    MakeCalc()->ImportPanelDensity(m_models);
+    MakeCalc()->ImportPanelDensity(models);
+}
+
+std::vector<CMElementHandle> CDlgWizTransferToFem::Hold(const CZoArray<int>& positions)
+{
+    const CHarloProject* project = GetCurrentHarloProject();
+    std::vector<CMElementHandle> out;
+    for (int i = 0; project && i < positions.GetSize(); ++i)
+        if (CHarloModelData* model = project->GetModel(positions[i]))
+            out.emplace_back(model);
+    return out;
+}
+
+CZoArray<int> CDlgWizTransferToFem::Positions(const std::vector<CMElementHandle>& models)
+{
+    const CHarloProject* project = GetCurrentHarloProject();
+    CZoArray<int> out;
+    for (const CMElementHandle& held : models)
+        for (int i = 0; project && held.Get() && i < project->GetModelCount(); ++i)
+            if (project->GetModel(i) == held.Get()) {
+                out.Add(i);
+                break;
+            }
+    return out;
 }
 
 CDlgWizTransferToFem::~CDlgWizTransferToFem() = default;
@@ -84,29 +109,31 @@ void CDlgWizTransferToFem::OnCommand(int id)
         close();
         return;
     }
-    if (m_femModels.GetSize() == 0)
+    const CZoArray<int> models = Positions(m_models);
+    const CZoArray<int> femModels = Positions(m_femModels);
+    if (femModels.GetSize() == 0)
         return;
     const QStringList systems{m_system};
     switch (id) {
     case kAreaDensity: {
         bool changed = false;
         if (Dialog()) {
-            changed = Dialog()(m_system, m_femModels, this);
+            changed = Dialog()(m_system, femModels, this);
         } else {
-            CDlgPlateDensity dialog(m_system, m_femModels, this);
+            CDlgPlateDensity dialog(m_system, femModels, this);
             dialog.exec();
             changed = dialog.IsChanged();
         }
         if (changed)
-            MakeCalc()->ResetResults(m_models, systems);
+            MakeCalc()->ResetResults(models, systems);
         return;
     }
     case kStiffness: {
         std::unique_ptr<CFemCalc> calc = MakeCalc();
-        if (!calc->CalcStiffnessRatio(m_femModels, systems))
+        if (!calc->CalcStiffnessRatio(femModels, systems))
             return;
         std::vector<CMElement*> ratios;
-        calc->GetStiffnessRatios(m_system, m_femModels, ratios);
+        calc->GetStiffnessRatios(m_system, femModels, ratios);
         if (CHarloApp* app = CHarloApp::Current())
             app->OpenStiffnessRatio(ratios, m_system);
         close();
@@ -114,12 +141,12 @@ void CDlgWizTransferToFem::OnCommand(int id)
     }
     case kVelocityLevel: {
         std::unique_ptr<CFemCalc> calc = MakeCalc();
-        calc->CalcDVVL(m_femModels, systems);
+        calc->CalcDVVL(femModels, systems);
         std::vector<CMElement*> functions;
         QStringList names;
-        calc->GetDVVLGraphData(m_system, m_femModels, functions, names);
+        calc->GetDVVLGraphData(m_system, femModels, functions, names);
         if (CHarloApp* app = CHarloApp::Current())
-            app->OpenEtlGraph(m_femModels, functions, names, QStringLiteral("Delta VVL [dB]"), QString());
+            app->OpenEtlGraph(femModels, functions, names, QStringLiteral("Delta VVL [dB]"), QString());
         close();
         return;
     }

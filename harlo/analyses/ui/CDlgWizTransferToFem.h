@@ -3,10 +3,12 @@
 // panels' area densities (a change drops the results made with the old ones), "Calculate
 // Equivalent Stiffness" computes the stiffness ratios and shows them, "Calculate Vibration
 // Velocity Level" computes dVVL and graphs it. One bar at a time; each step closes it once its
-// result is open.
+// result is open. It holds its models by guard and hands their positions at each step: Set As
+// Default moves them.
 #pragma once
 
 #include "analyses/ui/CWizardBarButtons.h"
+#include "element/CMElementGuard.h"
 #include "element/CZoArray.h"
 
 #include <QString>
@@ -14,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CColorButton;
 class CFemCalc;
@@ -45,8 +48,11 @@ public:
 
 private:
     std::unique_ptr<CFemCalc> MakeCalc() const;
+    /// Where the models held stand now; the models gone are left out.
+    static CZoArray<int> Positions(const std::vector<CMElementHandle>& models);
+    static std::vector<CMElementHandle> Hold(const CZoArray<int>& positions);
 
-    CZoArray<int> m_models;
-    CZoArray<int> m_femModels;
+    std::vector<CMElementHandle> m_models;
+    std::vector<CMElementHandle> m_femModels;
     QString m_system;
 };

@@ -204,6 +204,29 @@ CDlgExchangeEtl::~CDlgExchangeEtl()
     CloseUserEtlWindows(m_kind);
 }
 
+bool CDlgExchangeEtl::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        RefillModels();
+    return QDialog::event(event);
+}
+
+void CDlgExchangeEtl::RefillModels()
+{
+    m_replaced->clear();
+    for (const auto& item : m_selection.GetModels())
+        m_replaced->addItem(item.text, item.data);
+    const int replaced = m_selection.GetReplacedModel();
+    m_replaced->setCurrentIndex(m_replaced->findData(replaced));
+    m_from->clear();
+    if (replaced < 0)
+        return;
+    for (const auto& item : m_selection.GetModels())
+        if (item.data != replaced)
+            m_from->addItem(item.text, item.data);
+    m_from->setCurrentIndex(m_from->findData(m_selection.GetFromModel()));
+}
+
 void CDlgExchangeEtl::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {

@@ -1,7 +1,8 @@
 // "Make a new Acoustic ETL Replaced Model." and "Make a new Structural ETL Replaced Model.":
 // the model to replace, the source of the values (another model or user-defined values), the
 // SYSTEMs and plates to replace, the level-2 items and two options; OK runs the replacement.
-// Modeless, one of each at a time; Escape does not close them.
+// Modeless, one of each at a time; Escape does not close them. The model choices are filled
+// anew whenever the dialog comes back to the front (Set As Default may have moved the models).
 #pragma once
 
 #include "etl/CExchangeEtlSelection.h"
@@ -45,10 +46,13 @@ public:
     void ShowPlates(int system);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnReplacedChosen(int comboIndex);
+    /// Fills both model choices anew, the chosen models kept wherever they stand now.
+    void RefillModels();
     void OnSourceRadio();
     void OnDefineUserEtls();
     /// "Check All" is ticked exactly when every plate shown is.

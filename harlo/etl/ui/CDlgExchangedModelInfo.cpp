@@ -85,6 +85,15 @@ CDlgExchangedModelInfo::CDlgExchangedModelInfo(int model, QWidget* parent)
     });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     resize(700, 450);
+    // What it shows went (Delete Models, File > Close, a script): it closes. The notice comes while
+    // the element is being destroyed, so the close waits for the event loop.
+    m_info.SetGoneNotice([this] { QMetaObject::invokeMethod(this, &CDlgExchangedModelInfo::CloseIfGone, Qt::QueuedConnection); });
+}
+
+void CDlgExchangedModelInfo::CloseIfGone()
+{
+    if (m_info.IsGone())
+        close();
 }
 
 CDlgExchangedModelInfo::~CDlgExchangedModelInfo()

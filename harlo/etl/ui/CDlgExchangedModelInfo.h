@@ -1,6 +1,6 @@
 // "Settings of Replaced Model": how a model made by the ETL replacement was made, and "Show ETL
 // Graph", which compares it with the values its replacement used. Modeless, one at a time;
-// Escape does not close it.
+// Escape does not close it; it closes when its project or models go.
 #pragma once
 
 #include "etl/CExchangedModelInfo.h"
@@ -31,6 +31,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void CloseIfGone();
+
     CExchangedModelInfo m_info;
     QLabel* m_base = nullptr;
     QLabel* m_flanking = nullptr;

@@ -279,4 +279,27 @@ TEST_F(FemTransferTest, BarStepsOpenTheirResults)
     EXPECT_EQ(densityReads, 0);
 }
 
+// Set As Default moves the models under an open bar: its steps go on working on the models it
+// was opened for, handed at the places they stand now.
+TEST_F(FemTransferTest, BarFollowsItsModelsThroughSetAsDefault)
+{
+    Bind();
+    CZoArray<int> fennic;
+    fennic.Add(2);
+    CDlgWizTransferToFem* bar = CDlgWizTransferToFem::Show(fennic, fennic, QStringLiteral("Body"), nullptr);
+    project.SwapModels(2, 1);
+    QStringList asked;
+    CDlgWizTransferToFem::SetDensityDialog([this, &asked](const QString&, const CZoArray<int>& fem, QWidget*) {
+        for (int i = 0; i < fem.GetSize(); ++i)
+            asked << (project.GetModel(fem[i]) ? project.GetModel(fem[i])->GetName() : QString());
+        return false;
+    });
+    bar->OnCommand(CDlgWizTransferToFem::kAreaDensity);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Fennic B")});
+    bar->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    project.SwapModels(2, 1);
+    Unbind();
+}
+
 } // namespace

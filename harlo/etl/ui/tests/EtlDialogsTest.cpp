@@ -288,6 +288,39 @@ TEST_F(EtlDialogsTest, ReplacementDialogChoicesAndTheUserEtlWindow)
 
 // "Check All" tells the plates shown: a SYSTEM ticked before it is selected shows its own
 // unticked plates with the box clear, and ticking them one by one ticks the box.
+// Set As Default moves the models while the replacement dialog is open: it keeps the models the
+// user chose, shows them where they stand now, and its OK works on them, not on their old places.
+TEST_F(EtlDialogsTest, ReplacementDialogKeepsItsModelsThroughSetAsDefault)
+{
+    auto* third = static_cast<CHarloModelData*>(mod->Duplicate(nullptr));
+    third->SetName(QStringLiteral("Third"));
+    Project().AddModel(third);
+    CDlgExchangeEtl* dialog = ShowExchangeEtlAcDialog(nullptr);
+    QComboBox* replaced = dialog->GetReplacedCombo();
+    QComboBox* from = dialog->GetFromCombo();
+    replaced->setCurrentIndex(replaced->findText(QStringLiteral("Mod")));
+    emit replaced->activated(replaced->currentIndex());
+    dialog->GetFromModelRadio()->setChecked(true);
+    from->setCurrentIndex(from->findText(QStringLiteral("Third")));
+    emit from->activated(from->currentIndex());
+
+    Project().SwapModels(Project().FindModel(QStringLiteral("Mod")), 1);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(dialog, &activate);
+
+    const auto shownModel = [this](const QComboBox* combo) {
+        const CHarloModelData* model = Project().GetModel(combo->currentData().toInt());
+        return model ? model->GetName() : QString();
+    };
+    EXPECT_EQ(replaced->currentText(), QStringLiteral("Mod"));
+    EXPECT_EQ(shownModel(replaced), QStringLiteral("Mod"));
+    EXPECT_EQ(from->currentText(), QStringLiteral("Third"));
+    EXPECT_EQ(shownModel(from), QStringLiteral("Third"));
+    EXPECT_EQ(from->findText(QStringLiteral("Mod")), -1) << "the model to replace is no source";
+    EXPECT_EQ(dialog->GetSelection().GetReplacedModel(), Project().FindModel(QStringLiteral("Mod")));
+    EXPECT_EQ(dialog->GetSelection().GetFromModel(), Project().FindModel(QStringLiteral("Third")));
+}
+
 TEST_F(EtlDialogsTest, CheckAllFollowsThePlatesShown)
 {
     for (int plate : {kDash, kFloor, kToe})
@@ -413,6 +446,31 @@ TEST_F(EtlDialogsTest, StructuralUserEtlRowsFollowTheirBoxes)
     EXPECT_TRUE(window->GetDocument().IsEditable());
 }
 
+// The user-defined ETL window keeps the two models it was opened on when Set As Default moves
+// them: its columns go on naming and reading those models, not the ones now at their places.
+TEST_F(EtlDialogsTest, UserEtlWindowKeepsItsModelsThroughSetAsDefault)
+{
+    Level2(mod, SystemOf(mod, QStringLiteral("Dash")), EtlType::Insulation, 20.0);
+    Level2(base, SystemOf(base, QStringLiteral("Dash")), EtlType::Insulation, 30.0);
+    CUserEtlWindow* window = OpenUserEtls(nullptr, 1, 2, kHarloKindAcoustic, true);
+    CUserEtlDoc& doc = window->GetDocument();
+    ASSERT_FALSE(doc.GetOfferedSystems().isEmpty());
+    doc.SelectSystem(doc.GetOfferedSystems()[0].first);
+    ASSERT_EQ(doc.GetTitle(), CUserEtlDoc::kTitle.arg(QStringLiteral("Default")));
+    const QList<double> current = doc.GetValues(0, 0);
+    const QList<double> fresh = doc.GetValues(1, 0);
+    ASSERT_FALSE(current.isEmpty());
+    ASSERT_NE(current, fresh);
+
+    Project().SwapModels(2, 1);
+    EXPECT_EQ(doc.GetTitle(), CUserEtlDoc::kTitle.arg(QStringLiteral("Default")));
+    EXPECT_EQ(doc.GetFirstModel(), 2);
+    EXPECT_EQ(doc.GetSecondModel(), 1);
+    EXPECT_EQ(doc.GetValues(0, 0), current);
+    EXPECT_EQ(doc.GetValues(1, 0), fresh);
+    Project().SwapModels(2, 1);
+}
+
 TEST_F(EtlDialogsTest, SettingsOfAReplacedModel)
 {
     auto* made = static_cast<CHarloModelData*>(mod->Duplicate(nullptr));
@@ -428,6 +486,70 @@ TEST_F(EtlDialogsTest, SettingsOfAReplacedModel)
     EXPECT_EQ(ShowExchangedModelInfoDialog(2, nullptr), dialog) << "the open one, unchanged";
     PressEscape(dialog);
     EXPECT_TRUE(dialog->isVisible());
+}
+
+// The settings dialog closes when the model it shows, the model that was replaced or the whole
+// project goes (Delete Models, File > Close or a script), instead of reading them freed at the
+// next click; a model moved by Set As Default is followed, not taken by its old position.
+TEST_F(EtlDialogsTest, SettingsOfAReplacedModelCloseWithWhatTheyShow)
+{
+    const auto makeReplaced = [](CHarloProject& project, CHarloModelData* from, CHarloModelData* replaced) {
+        auto* made = static_cast<CHarloModelData*>(from->Duplicate(nullptr));
+        made->SetName(QStringLiteral("Made"));
+        made->SetID(HarloType::ReplacedModelSt);
+        const int index = project.AddModel(made);
+        made->SetReplacedBaseModelId(replaced->GetModelId());
+        return index;
+    };
+    struct Case {
+        const char* path;
+        bool closes;
+        std::function<void(CHarloProject&, int made, int replaced)> act;
+    };
+    const Case cases[] = {
+        {"Delete Models of the replaced model", true, [](CHarloProject& p, int, int replaced) { p.DeleteModel(replaced); }},
+        {"Delete Models of the model shown", true, [](CHarloProject& p, int made, int) { p.DeleteModel(made); }},
+        {"Set As Default of the replaced model", false, [](CHarloProject& p, int, int replaced) { p.SwapModels(replaced, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        CHarloModelData* replaced = static_cast<CHarloModelData*>(mod->Duplicate(nullptr));
+        replaced->SetName(QStringLiteral("Replaced"));
+        const int replacedAt = Project().AddModel(replaced);
+        const int made = makeReplaced(Project(), mod, replaced);
+        QPointer<CDlgExchangedModelInfo> dialog = ShowExchangedModelInfoDialog(made, nullptr);
+        ASSERT_EQ(dialog->GetBaseLabel()->text(), QStringLiteral("Replaced"));
+        c.act(Project(), made, replacedAt);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(dialog.isNull(), c.closes);
+        if (dialog) {
+            EXPECT_EQ(dialog->GetInfo().GetBaseModel(), Project().FindModel(QStringLiteral("Replaced")));
+            EXPECT_EQ(dialog->GetInfo().GetModel(), Project().FindModel(QStringLiteral("Made")));
+            EXPECT_EQ(dialog->GetInfo().GetBaseName(), QStringLiteral("Replaced"));
+            CloseExchangedModelInfoDialog();
+        }
+        for (const QString& name : {QStringLiteral("Made"), QStringLiteral("Replaced")})
+            if (const int at = Project().FindModel(name); at >= 0) {
+                if (at == 1)
+                    Project().SwapModels(1, Project().FindModel(QStringLiteral("Default")));
+                Project().DeleteModel(Project().FindModel(name));
+            }
+    }
+
+    // File > Close: the project itself goes.
+    QTemporaryDir folder;
+    auto other = std::make_unique<EtlTestDocument>(folder.path());
+    CHarloProject& project = other->project;
+    auto* replaced = new CHarloModelData(QStringLiteral("Replaced"), nullptr, true);
+    project.AddModel(replaced);
+    const int made = makeReplaced(project, replaced, replaced);
+    QPointer<CDlgExchangedModelInfo> dialog = ShowExchangedModelInfoDialog(made, nullptr);
+    ASSERT_EQ(dialog->GetBaseLabel()->text(), QStringLiteral("Replaced"));
+    other.reset();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
 }
 
 // The plate list is the shared in-place editing list: the acoustic one offers no drop list, the
