@@ -188,20 +188,12 @@ void CDlgQuillLauncher::accept()
         m_handover(m_target.Get(), application);
     m_handingOver = false;
     // The launcher's work is done: it goes, and the post-processor with it.
-    hide();
-    if (g_launcher == this)
-        g_launcher = nullptr;
-    deleteLater();
+    LetGo();
 }
 
 void CDlgQuillLauncher::reject()
 {
-    if (m_handingOver)
-        return;
-    hide();
-    if (g_launcher == this)
-        g_launcher = nullptr;
-    deleteLater();
+    LetGo();
 }
 
 CDlgQuillLauncher* OpenQuillLauncherDlg(QWidget* parent)

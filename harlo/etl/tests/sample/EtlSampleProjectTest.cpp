@@ -64,6 +64,23 @@
 
 namespace {
 
+/// Every band function below `root`, by its path of names.
+std::map<QString, std::vector<double>> FunctionsBelow(const CMElement* root)
+{
+    std::map<QString, std::vector<double>> out;
+    std::function<void(const CMElement*, const QString&)> walk = [&](const CMElement* e, const QString& path) {
+        for (const CMElement* child : e->GetChildren()) {
+            const QString p = path + QLatin1Char('/') + child->GetName();
+            if (const auto* f = DynamicDowncast<CZoFunc>(child))
+                out[p] = f->GetValues();
+            walk(child, p);
+        }
+    };
+    if (root)
+        walk(root, QString());
+    return out;
+}
+
 int g_argc = 1;
 char g_arg0[] = "sea_harlo_etl_sample_tests";
 char* g_argv[] = {g_arg0, nullptr};
@@ -120,13 +137,9 @@ protected:
     std::map<QString, std::vector<double>> Functions() const
     {
         std::map<QString, std::vector<double>> out;
-        std::function<void(const CMElement*, const QString&)> walk = [&](const CMElement* e, const QString& path) {
-            for (const CMElement* child : e->GetChildren()) {
-                const QString p = path + QLatin1Char('/') + child->GetName();
-                if (const auto* f = DynamicDowncast<CZoFunc>(child))
-                    out[p] = f->GetValues();
-                walk(child, p);
-            }
+        const auto walk = [&](const CMElement* e, const QString& path) {
+            for (auto& [below, values] : FunctionsBelow(e))
+                out[path + below] = std::move(values);
         };
         for (int m = 1; m < m_project->GetModelCount(); ++m) {
             for (int kind : {kHarloKindAcoustic, kHarloKindStructural}) {
@@ -802,23 +815,6 @@ TEST_F(SampleProjectTest, ThePanelDissipationSplitsOffOnlyTheDampingOfItsOwnPlat
 }
 
 namespace {
-
-/// Every band function below `root`, by its path of names.
-std::map<QString, std::vector<double>> FunctionsBelow(const CMElement* root)
-{
-    std::map<QString, std::vector<double>> out;
-    std::function<void(const CMElement*, const QString&)> walk = [&](const CMElement* e, const QString& path) {
-        for (const CMElement* child : e->GetChildren()) {
-            const QString p = path + QLatin1Char('/') + child->GetName();
-            if (const auto* f = DynamicDowncast<CZoFunc>(child))
-                out[p] = f->GetValues();
-            walk(child, p);
-        }
-    };
-    if (root)
-        walk(root, QString());
-    return out;
-}
 
 /// The area-weighted mean total DLF of `plates` in model project `index`, as the model program
 /// gives it.
