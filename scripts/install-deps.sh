@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev
   libcoin-dev libeigen3-dev libpugixml-dev libxlsxwriter-dev libzip-dev libfreexl-dev
-  xvfb xauth dbus libgl1-mesa-dri python3-dbus poppler-utils
+  xvfb xauth dbus libgl1-mesa-dri python3-dbus poppler-utils libglib2.0-bin
   clang libclang-rt-14-dev
 )
 missing=()
