@@ -1,4 +1,5 @@
 #include "shell/CMainFrameProgress.h"
+#include "shell/CRevoCommandTarget.h"
 
 #include "ipc/CProgressMemory.h"
 
@@ -54,10 +55,14 @@ void CMainFrameProgress::SetStatusText(const QString& text)
 
 void CMainFrameProgress::PumpMessages()
 {
-    // Socket notifiers stay out: they would deliver the next automation call in the middle of
-    // this one, on data the running operation is changing.
-    if (QCoreApplication::instance())
+    // Socket notifiers stay out, but the bus hands its calls over as posted events: whatever
+    // runs in here sees the program busy, so a call that would change or delete what the running
+    // operation works on (one started from a modeless window runs outside any command) is
+    // answered busy, and reads still answer.
+    if (QCoreApplication::instance()) {
+        CRevoCommandTarget::CBusyScope busy;
         QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void CMainFrameProgress::WaitAndPump(int count)

@@ -2,10 +2,19 @@
 // progress memory that other processes read.
 #include "shell/CMainFrameProgress.h"
 #include "shell/CRevoApp.h"
+#include "shell/CRevoCommandTarget.h"
+
+#include "automation/CAutoClass.h"
+#include "automation/CRevoCallGate.h"
+#include "automation/COleException.h"
 
 #include "ipc/CProgressMemory.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +120,50 @@ TEST(MainFrameProgressWithoutMemory, StepPastTheEndStartsAgain)
         progress.StepProgress();
     EXPECT_GE(progress.GetPosition(), 0);
     EXPECT_LE(progress.GetPosition(), 2);
+}
+
+// A long operation pumps events at each step; the bus delivers calls as posted events, so a
+// script's call can be served in there. One that changes something is answered busy (it could
+// delete what the operation works on: a CLF magnification started from its modeless window runs
+// outside any command), a read is served.
+TEST(MainFrameProgressWhilePumping, ACallServedInAStepIsAnsweredBusyUnlessItReads)
+{
+    std::unique_ptr<QCoreApplication> own;
+    int argc = 1;
+    char name[] = "progress-test";
+    char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        own = std::make_unique<QCoreApplication>(argc, argv);
+    CAutoMember change;
+    change.name = QStringLiteral("ReopenProjectDocument");
+    CAutoMember read;
+    read.name = QStringLiteral("ModelProjectCount");
+    read.reads = true;
+    QStringList outcomes;
+    const auto serve = [&](const CAutoMember& member) {
+        QTimer::singleShot(0, [&outcomes, &member] {
+            try {
+                CRevoCallGate::Run(member, false, [] { return QVariant(1); });
+                outcomes << member.name + QStringLiteral(": served");
+            } catch (const COleDispatchException& e) {
+                outcomes << member.name + QStringLiteral(": %1 %2").arg(e.m_wCode).arg(e.m_strDescription);
+            }
+        });
+    };
+    CMainFrameProgress progress;
+    progress.SetProgressRange(0, 4);
+    serve(change);
+    serve(read);
+    ASSERT_FALSE(CRevoCommandTarget::IsBusy());
+    progress.StepProgress();
+    EXPECT_EQ(outcomes.join(QLatin1Char('\n')).toStdString(),
+              "ReopenProjectDocument: 1 The model program is busy with a long operation.\nModelProjectCount: served");
+    EXPECT_FALSE(CRevoCommandTarget::IsBusy());
+    outcomes.clear();
+    serve(change);
+    progress.WaitAndPump(1);
+    EXPECT_EQ(outcomes.join(QLatin1Char('\n')).toStdString(),
+              "ReopenProjectDocument: 1 The model program is busy with a long operation.");
 }
 
 } // namespace
