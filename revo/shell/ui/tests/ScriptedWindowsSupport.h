@@ -13,6 +13,7 @@
 #include "ui/CMTreeCtrl.h"
 
 #include "shell/CRevoDoc.h"
+#include "shell/CRevoElementWatch.h"
 #include "shell/RevoCommandIds.h"
 
 #include "automation/AppProxy.h"
