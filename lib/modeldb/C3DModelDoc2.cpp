@@ -19,6 +19,16 @@ C3DModelDoc2::~C3DModelDoc2()
         m_pScene->unref();
 }
 
+const CModelData* C3DModelDoc2::GetModelData() const
+{
+    return m_model.Get();
+}
+
+void C3DModelDoc2::ForgetModel()
+{
+    m_model.Reset(nullptr);
+}
+
 bool C3DModelDoc2::LoadFromModel(CModelData* model)
 {
     C3DModelScene* scene = model ? C3DModelScene::Make(*model) : nullptr;
@@ -28,7 +38,7 @@ bool C3DModelDoc2::LoadFromModel(CModelData* model)
     if (m_pScene)
         m_pScene->unref();
     m_pScene = scene;
-    m_pModel = model;
+    m_model.Reset(model);
     m_selection.clear();
     m_shellsShown = true;
     m_cavitiesShown = false;
@@ -40,7 +50,7 @@ bool C3DModelDoc2::LoadFromModel(CModelData* model)
 void C3DModelDoc2::RestoreCAD()
 {
     m_cadError.clear();
-    const QByteArray record = m_pModel->GetCADRecord();
+    const QByteArray record = m_model.Get()->GetCADRecord();
     if (record.isEmpty())
         return;
     // Read into a container of its own: a damaged record leaves the scene as it was made.
@@ -67,7 +77,8 @@ void C3DModelDoc2::RestoreCAD()
 
 bool C3DModelDoc2::StoreCAD()
 {
-    if (!m_pModel || !m_pScene)
+    CModelData* model = m_model.Get();
+    if (!model || !m_pScene)
         return false;
     CZo3DCAD* cad = m_pScene->GetCAD();
     bool nastran = false;
@@ -78,9 +89,9 @@ bool C3DModelDoc2::StoreCAD()
         CArchive out(CArchive::store, &record);
         cad->Serialize2(out);
     }
-    if (record == m_pModel->GetCADRecord())
+    if (record == model->GetCADRecord())
         return false;
-    m_pModel->SetCADRecord(record);
+    model->SetCADRecord(record);
     return true;
 }
 

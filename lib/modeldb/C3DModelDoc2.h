@@ -4,6 +4,8 @@
 // selection made in one is shown in all.
 #pragma once
 
+#include "element/CMElementGuard.h"
+
 #include <QStringList>
 
 #include <array>
@@ -30,12 +32,16 @@ public:
     /// (and no scene) when it has none. A CAD record that cannot be read leaves the scene
     /// without CAD geometry and says why in GetCADError.
     bool LoadFromModel(CModelData* model);
-    /// The model shown (not owned), null before a load and after ForgetModel.
-    const CModelData* GetModelData() const { return m_pModel; }
+    /// The model shown (not owned), null before a load, after ForgetModel and once the model is
+    /// destroyed by whatever path.
+    const CModelData* GetModelData() const;
+    /// Called once when the model shown is destroyed while the document names it, announced or
+    /// not; it runs while the model goes and must not touch it.
+    void SetModelGoneNotice(CMElementGuard::Notice gone) { m_model.SetNotice(std::move(gone)); }
     /// Why the CAD models kept with the model could not be shown; empty when they were.
     const QString& GetCADError() const { return m_cadError; }
     /// The model is about to be deleted: the document no longer names it (its scene stays).
-    void ForgetModel() { m_pModel = nullptr; }
+    void ForgetModel();
     C3DModelScene* GetScene() const { return m_pScene; }
 
     /// The selected subsystems; names the scene does not show are dropped.
@@ -90,7 +96,8 @@ private:
     /// Writes the CAD record into the model; true when it changed.
     bool StoreCAD();
 
-    CModelData* m_pModel = nullptr;
+    // A guard: the model may go without a word (its analytical data emptied or replaced).
+    CMElementPtr<CModelData> m_model;
     QString m_cadError;
     C3DModelScene* m_pScene = nullptr;
     QStringList m_selection;

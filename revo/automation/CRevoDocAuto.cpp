@@ -431,6 +431,8 @@ QString CRevoDocAuto::ImportInputPowerFile(const QString& path, const QVariant& 
     data->SetName(name);
     if (update)
         data->UpdateAllData(nullptr, 0, project->GetHSEAData());
+    // Listed where the set it replaces was, as a set added by a script is.
+    m_pDoc->NotifyElementAdded(index, data);
     m_pDoc->SetModifiedFlag(true);
     return data->GetName();
 }

@@ -12,7 +12,7 @@
 
 CDlgShowDataWnd::CDlgShowDataWnd(CRevoProject* project, int kind, CHSEAResultData* result, const QString& subsystem,
                                  QWidget* parent)
-    : QDialog(parent), m_logic(project, kind, result, subsystem), m_result(result)
+    : QDialog(parent), m_logic(project, kind, result, subsystem)
 {
     setWindowTitle(subsystem);
     m_choice = new QButtonGroup(this);
@@ -35,7 +35,9 @@ CDlgShowDataWnd::CDlgShowDataWnd(CRevoProject* project, int kind, CHSEAResultDat
     connect(m_choice->button(1), &QAbstractButton::clicked, this, &CDlgShowDataWnd::SelectOwnName);
     // The dialog pumps events while it runs: the result may be deleted meanwhile.
     m_watchId = CRevoElementWatch::Instance().Subscribe([this](CMElement* dying) {
-        if (m_result && CRevoElementWatch::IsInSubtree(m_result, dying))
+        // Through the guard: a result gone before (announced or not) is never read.
+        CMElement* result = m_resultGuard.Get();
+        if (result && CRevoElementWatch::IsInSubtree(result, dying))
             ResultGone();
     });
     m_resultGuard.Reset(result);

@@ -35,10 +35,9 @@ public:
 
 private:
     CDlgShowData m_logic;
-    CHSEAResultData* m_result;
     bool m_resultGone = false;
     int m_watchId = 0;
-    CMElementGuard m_resultGuard; ///< tells of the result's destruction that nobody announced
+    CMElementGuard m_resultGuard; ///< the result; null once it is destroyed, announced or not
     void ResultGone();
     QListWidget* m_list;
     QButtonGroup* m_choice;

@@ -84,6 +84,11 @@ CRevo3DModelFrame::CRevo3DModelFrame(std::unique_ptr<C3DModelDoc2> doc, QWidget*
     // The CAD readers show their progress, with Cancel, in the library's dialog.
     CDlgCadProgress::Install();
     m_watchId = CRevoElementWatch::Instance().Subscribe([this](CMElement* dying) { OnElementDeleting(dying); });
+    // A model that goes without announcement (its analytical data emptied or replaced) is seen by
+    // the document's guard: the window closes once the program is back in its event loop.
+    m_pDoc->SetModelGoneNotice([this] {
+        QMetaObject::invokeMethod(this, [this] { emit modelGone(); }, Qt::QueuedConnection);
+    });
     m_listener = m_pDoc->AddListener([this](int change) {
         if (change & C3DModelDoc2::SelectionChanged)
             OnDocumentSelection();

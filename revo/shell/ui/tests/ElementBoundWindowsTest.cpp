@@ -2,8 +2,7 @@
 // magnification dialog and a pair's band table, left open while the user, an import or an
 // automation client deletes the pairs or the whole document. A table left on a deleted function
 // would write into freed memory at the user's next edit.
-#include "ResultViewsSupport.h"
-#include "RevoWinTestSupport.h"
+#include "ScriptedWindowsSupport.h"
 
 #include "ui/CColorComboBox.h"
 #include "ui/CDlgClfMag.h"
@@ -19,7 +18,6 @@
 #include "exchange/ui/CDlgQuillLauncher.h"
 
 #include "shell/CRevoDoc.h"
-#include "shell/CRevoStartupPlan.h"
 #include "shell/RevoCommandIds.h"
 #include "shell/RevoShellStringIds.h"
 
@@ -59,19 +57,13 @@ using namespace revo_win_test;
 
 namespace {
 
-const QString kClient = QStringLiteral("c1");
-
-class ElementBoundWindowsTest : public ::testing::Test {
+class ElementBoundWindowsTest : public scripted_windows::ScriptedSampleFixture {
 public: // the cases' steps below use the fixture's helpers
     void SetUp() override
     {
-        CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo"), m_env.CopySample()}, 0, false);
-        plan.registerActive = false;
-        ASSERT_TRUE(m_app.Start(plan)) << m_env.messages.join('\n').toStdString();
-        m_frame = m_app.GetMainFrame();
-        CRevoCallGate::Install(m_server);
-        m_proxy = std::make_unique<AppProxy>(&m_app);
-        m_appPath = m_server.Export(m_proxy.get(), QString());
+        ScriptedSampleFixture::SetUp();
+        if (HasFatalFailure())
+            return;
 
         // Two subsystems of the sample and a file of magnification factors for that pair.
         CASEAModelData* data = Data();
@@ -97,20 +89,7 @@ public: // the cases' steps below use the fixture's helpers
         CHSEAProject* model = m_app.GetModelProject(Index());
         return model ? model->GetASEAData(false) : nullptr;
     }
-    static void Settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    void Press(int command)
-    {
-        m_frame->UpdateCommandUi();
-        QAction* action = m_frame->FindAction(command);
-        ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
-        Settle();
-    }
+    void Press(int command) { ASSERT_TRUE(ScriptedSampleFixture::Press(command)) << command; }
     static void Click(QWidget* dialog, const char* button)
     {
         auto* b = dialog->findChild<QPushButton*>(QString::fromLatin1(button));
@@ -137,27 +116,6 @@ public: // the cases' steps below use the fixture's helpers
             out << dialog->GetList()->topLevelItem(i)->text(0) + QLatin1Char('/') + dialog->GetList()->topLevelItem(i)->text(1);
         return out;
     }
-    QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
-    {
-        return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
-    }
-    /// Every question answered Yes (or OK), as the user who asked for the command does.
-    void AnswerQuestionsYes()
-    {
-        CRevoDialogMessages::SetHandler([this](QWidget*, const QString& text, unsigned flags) {
-            m_env.messages << text;
-            return (flags & 0xF) == IRevoUserInteraction::kYesNo ? IRevoUserInteraction::kIdYes
-                                                                 : IRevoUserInteraction::kIdOk;
-        });
-    }
-    QString DocPath() { return Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path; }
-
-    WinTestEnvironment m_env;
-    CRevoWinApp m_app;
-    CMainFrame* m_frame = nullptr;
-    CAutoServer m_server;
-    std::unique_ptr<AppProxy> m_proxy;
-    QString m_appPath;
     QString m_first;
     QString m_second;
     QString m_pairFile;

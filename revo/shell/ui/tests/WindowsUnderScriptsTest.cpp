@@ -4,7 +4,7 @@
 // or the whole document going) is answered busy; once the user has closed the dialog, the same
 // call goes through and the window lets go. A viewer a script opens is shown, as the one viewer of
 // its kind for its result, and the main window names the document a script opened.
-#include "ResultViewsSupport.h"
+#include "ScriptedWindowsSupport.h"
 
 #include "ui/CDlgClfMag.h"
 #include "ui/CHSEADataTableWnd.h"
@@ -14,14 +14,7 @@
 #include "views/ui/CDlgCavIcView.h"
 #include "views/ui/CDlgCavPcView.h"
 
-#include "automation/AppProxy.h"
-#include "automation/CAutoServer.h"
-#include "automation/CAutoVariant.h"
-#include "automation/COleException.h"
-#include "automation/CRevoCallGate.h"
 #include "automation/CRevoCavPcViewAuto.h"
-
-#include "shell/RevoCommandIds.h"
 
 #include "views/CCavIcView.h"
 #include "views/CCavPcView.h"
@@ -41,63 +34,17 @@
 #include <memory>
 
 using namespace revo_win_test;
+using namespace scripted_windows;
 
 namespace {
 
-const QString kClient = QStringLiteral("c1");
-const QString kBusy = QStringLiteral("1 The model program is busy with a long operation.");
-
-class WindowsUnderScriptsTest : public result_views_test::SampleResultFixture {
-public: // the cases below use the fixture's helpers
-    using SampleResultFixture::m_app;
-    using SampleResultFixture::m_base;
-    using SampleResultFixture::m_env;
-    using SampleResultFixture::m_frame;
-    using SampleResultFixture::m_result;
-    using SampleResultFixture::MakeHoodResult;
-
-    void SetUp() override
-    {
-        SampleResultFixture::SetUp();
-        CRevoCallGate::Install(m_server);
-        m_proxy = std::make_unique<AppProxy>(&m_app);
-        m_appPath = m_server.Export(m_proxy.get(), QString());
-    }
+class WindowsUnderScriptsTest : public ScriptedSampleFixture {
+public:
     void TearDown() override
     {
         CDlgClfMag::DestroyInstance();
         Settle();
     }
-    static void Settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
-    {
-        return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
-    }
-    /// What the client reads: "answered", the error's code and text, or why the object failed.
-    QString Outcome(const std::function<void()>& call)
-    {
-        try {
-            call();
-            return QStringLiteral("answered");
-        } catch (const COleDispatchException& e) {
-            return QStringLiteral("%1 %2").arg(e.m_wCode).arg(e.m_strDescription);
-        } catch (const COleException& e) {
-            return e.m_strText; // an object that is gone
-        }
-    }
-    QString DocPath() { return Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path; }
-    QString BasePath()
-    {
-        return Call(DocPath(), "ModelProject", DISPATCH_PROPERTYGET, {0}).value<CAutoObjectRef>().path;
-    }
-
-    CAutoServer m_server;
-    std::unique_ptr<AppProxy> m_proxy;
-    QString m_appPath;
 };
 
 } // namespace

@@ -1,0 +1,173 @@
+// The rows of docs/window-holds.md in revo/shell/ui/ whose windows draw with OpenGL (the 3D model
+// window), run through each path their row names, plainly and with the window's own modal child
+// open; the other rows of the folder are WindowHoldsTableTest's. And the 3D window sees its model
+// go even when nobody announces it.
+#include "ScriptedWindowsSupport.h"
+
+#include "ui/C3DModelTreeView2.h"
+#include "ui/C3DModelView2.h"
+#include "ui/CRevo3DModelFrame.h"
+
+#include "model/CASEAModelData.h"
+#include "modeldb/C3DModelDoc2.h"
+#include "modeldb/CModelData.h"
+
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+using namespace revo_win_test;
+using namespace scripted_windows;
+
+namespace {
+
+class WindowHoldsTableGLTest : public ScriptedSampleFixture {
+public:
+    /// The 3D model window on the model at `model`, opened from the View menu's command as the
+    /// user opens it on the selected model; null when it does not open.
+    QMdiSubWindow* Open3D(int model)
+    {
+        m_frame->GetProjectWindow()->SetActiveTab(model);
+        if (!Press(RevoCmd::Open3DModel) || !CRevo3DModelFrame::GetOpenFrame())
+            return nullptr;
+        return qobject_cast<QMdiSubWindow*>(CRevo3DModelFrame::GetOpenFrame()->parentWidget());
+    }
+    /// The titles of the main window's child windows, as the user reads them.
+    QStringList ChildTitles() const
+    {
+        QStringList out;
+        for (QMdiSubWindow* sub : m_frame->GetMdiArea()->subWindowList())
+            out << sub->windowTitle();
+        return out;
+    }
+};
+
+/// A row's case: how its window opens, and its modal child, opened from within the window.
+struct Case {
+    QString key;
+    std::function<QWidget*(WindowHoldsTableGLTest&)> open;
+    QString childClass;
+    std::function<void(QWidget*)> runChild;
+};
+
+std::vector<Case> Cases()
+{
+    return {
+        {QStringLiteral("CRevo3DModelFrame"),
+         [](WindowHoldsTableGLTest& t) -> QWidget* { return t.Open3D(1); }, QStringLiteral("QFileDialog"),
+         [](QWidget*) { CRevo3DModelFrame::GetOpenFrame()->GetImportCADAction()->trigger(); }},
+    };
+}
+
+const sea_window_holds::Row* RowOf(const std::vector<sea_window_holds::Row>& rows, const QString& key)
+{
+    for (const sea_window_holds::Row& row : rows)
+        if (sea_window_holds::KeyOf(row) == key)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(WindowHoldsTableGLTest, EveryRowDrawnWithOpenGLHasItsCase)
+{
+    QSet<QString> keys;
+    for (const Case& c : Cases())
+        keys.insert(c.key);
+    const std::vector<sea_window_holds::Row> rows = ShellRows(true);
+    EXPECT_EQ(sea_window_holds::Mismatch(rows, keys), QString());
+    // Each row this program owns is in the table: none is checked by neither program.
+    EXPECT_EQ(rows.size(), size_t(RowsDrawnWithOpenGL().size()));
+}
+
+// Each path of the row, plainly: the window closes, and the program answers.
+TEST_F(WindowHoldsTableGLTest, EachPathOfARowLetsItsWindowGo)
+{
+    const std::vector<sea_window_holds::Row> rows = ShellRows(true);
+    for (const Case& c : Cases()) {
+        const sea_window_holds::Row* row = RowOf(rows, c.key);
+        ASSERT_NE(row, nullptr) << c.key.toStdString();
+        for (const QString& path : row->paths) {
+            SCOPED_TRACE((c.key + QStringLiteral(" / ") + path).toStdString());
+            ASSERT_TRUE(OpenFreshSample(1));
+            QPointer<QWidget> window = c.open(*this);
+            ASSERT_FALSE(window.isNull());
+            const QString title = window->windowTitle();
+            ASSERT_TRUE(ChildTitles().contains(title));
+            EXPECT_EQ(ApplyScripted(path, 1, m_result), kAnswered);
+            Settle();
+            EXPECT_TRUE(window.isNull());
+            EXPECT_FALSE(ChildTitles().contains(title));
+            EXPECT_EQ(CRevo3DModelFrame::GetOpenFrame(), nullptr);
+            EXPECT_EQ(Read(), kAnswered);
+        }
+    }
+}
+
+// With the window's own modal child open, every scripted path is answered busy and the window
+// stays; once the child is closed, the same call goes through and the window goes.
+TEST_F(WindowHoldsTableGLTest, NoScriptedPathTakesAWindowUnderItsOwnDialog)
+{
+    const std::vector<sea_window_holds::Row> rows = ShellRows(true);
+    for (const Case& c : Cases()) {
+        const sea_window_holds::Row* row = RowOf(rows, c.key);
+        ASSERT_NE(row, nullptr);
+        for (const QString& path : ScriptedPaths(row->paths)) {
+            SCOPED_TRACE((c.key + QStringLiteral(" / ") + path).toStdString());
+            ASSERT_TRUE(OpenFreshSample(1));
+            QPointer<QWidget> window = c.open(*this);
+            ASSERT_FALSE(window.isNull());
+            QStringList children;
+            QString during;
+            bool stayed = false;
+            {
+                ModalAnswers answers([&](QDialog* dialog) {
+                    children << QString::fromLatin1(dialog->metaObject()->className());
+                    during = ApplyScripted(path, 1, m_result);
+                    Settle();
+                    stayed = !window.isNull() && window->isVisible() && dialog->isVisible();
+                    dialog->reject();
+                });
+                c.runChild(window);
+            }
+            EXPECT_EQ(children, QStringList{c.childClass});
+            EXPECT_EQ(during, kBusy);
+            EXPECT_TRUE(stayed);
+            ASSERT_FALSE(window.isNull());
+            EXPECT_EQ(ApplyScripted(path, 1, m_result), kAnswered);
+            Settle();
+            EXPECT_TRUE(window.isNull());
+            EXPECT_EQ(Read(), kAnswered);
+        }
+    }
+}
+
+// The model data shown deleted without announcement (its analytical data's child deleted
+// directly, as a replacement of the model would): the window no longer reads it, a selection
+// made in its tree meanwhile reaches nothing freed, and the window closes.
+TEST_F(WindowHoldsTableGLTest, TheModelWindowSeesItsModelGoUnannounced)
+{
+    ASSERT_TRUE(OpenFreshSample(1));
+    QPointer<QWidget> window = Open3D(1);
+    ASSERT_FALSE(window.isNull());
+    CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame();
+    CModelData* model = m_base->GetASEAData()->GetModelData();
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(frame->GetDocument()->GetModelData(), model);
+
+    ASSERT_TRUE(model->GetParent()->DeleteChild(model, true));
+    EXPECT_EQ(frame->GetDocument()->GetModelData(), nullptr);
+    // The user picks a shell in the window's tree before the program is back in its loop.
+    QTreeWidgetItem* hood = frame->GetTreePane()->FindSubsystem(QStringLiteral("Hood"));
+    ASSERT_NE(hood, nullptr);
+    hood->setSelected(true);
+    Settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(CRevo3DModelFrame::GetOpenFrame(), nullptr);
+    EXPECT_EQ(Read(), kAnswered);
+}
