@@ -40,18 +40,6 @@ using namespace harlo_window_holds;
 
 namespace {
 
-using Act = std::function<void(QDialog*)>;
-using ModalOpener = std::function<void(const Act&)>;
-
-template <class T>
-ModalOpener Modal(std::function<void()> open)
-{
-    return [open](const Act& act) {
-        OnModal<T>([act](T* dialog) { act(dialog); });
-        open();
-    };
-}
-
 /// A row's case: a modal dialog's opener, or a window's opener, what its user reads before the
 /// path, and a check of what the user reads after it (the window may be gone).
 struct HoldCase {

@@ -76,6 +76,21 @@ inline QString ReadProjectFile(bool* answered = nullptr)
     return read.value.toString();
 }
 
+/// What a case does with its modal dialog once it is the modal one; it must end the dialog.
+using Act = std::function<void(QDialog*)>;
+/// Opens a modal dialog the way a user does and hands it to the act.
+using ModalOpener = std::function<void(const Act&)>;
+
+/// The opener of a modal dialog of type T that `open` shows (and waits for).
+template <class T>
+ModalOpener Modal(std::function<void()> open)
+{
+    return [open](const Act& act) {
+        OnModal<T>([act](T* dialog) { act(dialog); });
+        open();
+    };
+}
+
 /// One scripted call of a destroying path.
 struct ScriptedStep {
     QString what;

@@ -39,19 +39,6 @@ using namespace harlo_window_holds;
 
 namespace {
 
-/// Runs the dialog's opener; `act` gets the dialog once it is the modal one and must end it.
-using Act = std::function<void(QDialog*)>;
-using ModalOpener = std::function<void(const Act&)>;
-
-template <class T>
-ModalOpener Modal(std::function<void()> open)
-{
-    return [open](const Act& act) {
-        OnModal<T>([act](T* dialog) { act(dialog); });
-        open();
-    };
-}
-
 class WindowHoldsTableTest : public HarloWinTest {
 protected:
     void SetUp() override
