@@ -267,6 +267,13 @@ void CDlgExchangeEtl::OnReplacedChosen(int comboIndex)
 void CDlgExchangeEtl::RefillSystems()
 {
     m_refillQueued = false;
+    const QList<CExchangeEtlSelection::Item> offered = m_selection.GetSystems();
+    // The same SYSTEMs, none of them gone: the list stays as the user left it.
+    bool same = offered.size() == m_systemList->count() && offered.size() == qsizetype(m_systemGuards.size());
+    for (int i = 0; same && i < offered.size(); ++i)
+        same = offered[i].text == m_systemList->item(i)->data(Qt::UserRole).toString() && m_systemGuards[size_t(i)]->Get();
+    if (same)
+        return;
     QSet<QString> ticked;
     for (int i = 0; i < m_systemList->count(); ++i)
         if (m_systemList->item(i)->checkState() == Qt::Checked)
@@ -280,7 +287,7 @@ void CDlgExchangeEtl::RefillSystems()
     const CHarloSystemGroup* common = project ? project->GetSystemGroup(m_kind, 1) : nullptr;
     const QPointer<CDlgExchangeEtl> self(this);
     int shownRow = -1;
-    for (const auto& item : m_selection.GetSystems()) {
+    for (const auto& item : offered) {
         auto* entry = new QListWidgetItem(item.text, m_systemList);
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
         entry->setCheckState(ticked.contains(item.text) ? Qt::Checked : Qt::Unchecked);
@@ -297,10 +304,10 @@ void CDlgExchangeEtl::RefillSystems()
             QMetaObject::invokeMethod(self.data(), [self] { if (self) self->RefillSystems(); }, Qt::QueuedConnection);
         }));
     }
+    // The plates shown belong to the model to replace, not to a SYSTEM's place: they stay while
+    // their SYSTEM does.
     m_systemList->setCurrentRow(shownRow);
-    if (shownRow >= 0) {
-        ShowPlates(SystemIndexOf(shown));
-    } else if (!shown.isEmpty()) {
+    if (shownRow < 0 && !shown.isEmpty()) {
         m_plates->setRowCount(0);
         SyncCheckAll();
     }
