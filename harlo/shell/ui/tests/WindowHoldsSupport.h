@@ -98,7 +98,7 @@ struct ScriptedStep {
 };
 
 /// The calls a script makes for a path of the table that a script can take: Close is
-/// CloseProjectFile and an OpenProjectFile of the project (which replaces it). Paths only a
+/// CloseProjectFile, an OpenProjectFile of the project and NewDocument (both replace it). Paths only a
 /// user's menu takes (Delete SYSTEM, Delete Models, Set As Default) have none: a modal dialog
 /// blocks the menus.
 inline std::vector<ScriptedStep> ScriptedSteps(const QString& path, const QString& projectFile)
@@ -107,7 +107,8 @@ inline std::vector<ScriptedStep> ScriptedSteps(const QString& path, const QStrin
         return {{QStringLiteral("CloseProjectFile"), [] { return ScriptedCall(QStringLiteral("CloseProjectFile")); }},
                 {QStringLiteral("OpenProjectFile"), [projectFile] {
                      return ScriptedCall(QStringLiteral("OpenProjectFile"), DISPATCH_METHOD, {projectFile});
-                 }}};
+                 }},
+                {QStringLiteral("NewDocument"), [] { return ScriptedCall(QStringLiteral("NewDocument")); }}};
     return {};
 }
 
