@@ -146,7 +146,7 @@ inline QString DialogText(const QWidget* dialog)
 inline void ExpectAnsweredBusy(QDialog* dialog, const QStringList& paths, const QString& projectFile)
 {
     QPointer<QDialog> alive(dialog);
-    // What the dialog fills from the event loop once it shows is part of what it shows.
+    // What the dialog fills from the event loop once it shows counts as what it shows.
     QApplication::processEvents();
     const std::string before = DialogText(dialog).toStdString();
     EXPECT_FALSE(before.empty());
