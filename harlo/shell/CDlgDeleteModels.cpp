@@ -7,12 +7,17 @@
 #include "core/IHarloUserInteraction.h"
 
 CDlgDeleteModels::CDlgDeleteModels(CHarloProject* project)
-    : m_pProject(project)
+    : m_project(project)
 {
     for (int i = 2; project && i < project->GetModelCount(); ++i) {
         if (const CHarloModelData* model = project->GetModel(i))
             m_rows.push_back({model->GetModelId(), model->GetName(), false});
     }
+}
+
+CHarloProject* CDlgDeleteModels::GetProject() const
+{
+    return m_project.Get();
 }
 
 void CDlgDeleteModels::SetChecked(int row, bool checked)
@@ -29,15 +34,18 @@ void CDlgDeleteModels::CheckAll(bool checked)
 
 int CDlgDeleteModels::Delete()
 {
+    if (!m_project)
+        return 0;
     if (HarloUser().AskYesNo(HarloDlgText(HarloDlgStr::AskDeleteSelected)) != IHarloUserInteraction::Answer::Yes)
         return -1;
     int deleted = 0;
     for (const Row& row : m_rows) {
-        if (!row.checked || !m_pProject)
+        CHarloProject* project = m_project.Get();
+        if (!row.checked || !project)
             continue;
-        const int i = m_pProject->FindModelById(row.id);
+        const int i = project->FindModelById(row.id);
         if (i >= 2) {
-            m_pProject->DeleteModel(i);
+            project->DeleteModel(i);
             ++deleted;
         }
     }

@@ -1,10 +1,14 @@
 // The rules of "Delete Models" without its widgets: every model but the target and the default
 // model listed by its ID, check boxes, and the deletion of the checked ones by ID after a
-// question. The rows are those of the moment the dialog was made.
+// question. The rows are those of the moment the dialog was made. The project is held by guard:
+// the modeless window may outlive it.
 #pragma once
+
+#include "element/CMElementGuard.h"
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class CHarloProject;
@@ -23,10 +27,15 @@ public:
     void SetChecked(int row, bool checked);
     void CheckAll(bool checked);
     /// "&Delete": asks 2116; on Yes deletes the checked models that still exist. Returns the
-    /// number deleted, -1 when the user said No (the dialog stays open).
+    /// number deleted, -1 when the user said No (the dialog stays open). Nothing once the
+    /// project is gone.
     int Delete();
+    /// The project, null once it is gone.
+    CHarloProject* GetProject() const;
+    /// Called while the project is going (see CMElementGuard::Notice).
+    void SetProjectGone(std::function<void()> gone) { m_project.SetNotice(std::move(gone)); }
 
 private:
-    CHarloProject* m_pProject;
+    CMElementPtr<CHarloProject> m_project;
     std::vector<Row> m_rows;
 };

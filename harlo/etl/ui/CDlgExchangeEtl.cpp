@@ -6,6 +6,8 @@
 #include "etl/CExchangeEtlPlateRevo.h"
 
 #include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
 #include "core/HarloIds.h"
 #include "core/IHarloUserInteraction.h"
 
@@ -22,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -182,7 +185,7 @@ CDlgExchangeEtl::CDlgExchangeEtl(int kind, QWidget* parent)
     connect(m_define, &QPushButton::clicked, this, &CDlgExchangeEtl::OnDefineUserEtls);
     connect(m_systemList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (QListWidgetItem* item = m_systemList->item(row))
-            ShowPlates(item->data(Qt::UserRole).toInt());
+            ShowPlates(SystemIndexOf(item->data(Qt::UserRole).toString()));
     });
     connect(m_plates, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_filling || item->column() != 0)
@@ -206,8 +209,10 @@ CDlgExchangeEtl::~CDlgExchangeEtl()
 
 bool CDlgExchangeEtl::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         RefillModels();
+        RefillSystems();
+    }
     return QDialog::event(event);
 }
 
@@ -256,12 +261,64 @@ void CDlgExchangeEtl::OnReplacedChosen(int comboIndex)
     m_systemList->clear();
     m_plates->setRowCount(0);
     SyncCheckAll();
-    for (const auto& item : m_selection.GetSystems()) {
+    RefillSystems();
+}
+
+void CDlgExchangeEtl::RefillSystems()
+{
+    m_refillQueued = false;
+    const QList<CExchangeEtlSelection::Item> offered = m_selection.GetSystems();
+    // The same SYSTEMs, none of them gone: the list stays as the user left it.
+    bool same = offered.size() == m_systemList->count() && offered.size() == qsizetype(m_systemGuards.size());
+    for (int i = 0; same && i < offered.size(); ++i)
+        same = offered[i].text == m_systemList->item(i)->data(Qt::UserRole).toString() && m_systemGuards[size_t(i)]->Get();
+    if (same)
+        return;
+    QSet<QString> ticked;
+    for (int i = 0; i < m_systemList->count(); ++i)
+        if (m_systemList->item(i)->checkState() == Qt::Checked)
+            ticked.insert(m_systemList->item(i)->data(Qt::UserRole).toString());
+    const QListWidgetItem* current = m_systemList->currentItem();
+    const QString shown = current ? current->data(Qt::UserRole).toString() : QString();
+    m_systemGuards.clear();
+    const QSignalBlocker quiet(m_systemList);
+    m_systemList->clear();
+    const CHarloProject* project = m_selection.GetProject();
+    const CHarloSystemGroup* common = project ? project->GetSystemGroup(m_kind, 1) : nullptr;
+    const QPointer<CDlgExchangeEtl> self(this);
+    int shownRow = -1;
+    for (const auto& item : offered) {
         auto* entry = new QListWidgetItem(item.text, m_systemList);
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
-        entry->setCheckState(Qt::Unchecked);
-        entry->setData(Qt::UserRole, item.data);
+        entry->setCheckState(ticked.contains(item.text) ? Qt::Checked : Qt::Unchecked);
+        entry->setData(Qt::UserRole, item.text);
+        if (item.text == shown)
+            shownRow = m_systemList->count() - 1;
+        // Deleted by Define SYSTEM or any other path: the list is filled anew, not here while
+        // the SYSTEM is going.
+        CHarloSystem* system = common ? common->GetSystem(item.data) : nullptr;
+        m_systemGuards.push_back(std::make_unique<CMElementGuard>(system, [self] {
+            if (!self || self->m_refillQueued)
+                return;
+            self->m_refillQueued = true;
+            QMetaObject::invokeMethod(self.data(), [self] { if (self) self->RefillSystems(); }, Qt::QueuedConnection);
+        }));
     }
+    // The plates shown belong to the model to replace, not to a SYSTEM's place: they stay while
+    // their SYSTEM does.
+    m_systemList->setCurrentRow(shownRow);
+    if (shownRow < 0 && !shown.isEmpty()) {
+        m_plates->setRowCount(0);
+        SyncCheckAll();
+    }
+}
+
+int CDlgExchangeEtl::SystemIndexOf(const QString& name) const
+{
+    for (const auto& item : m_selection.GetSystems())
+        if (item.text == name)
+            return item.data;
+    return -1;
 }
 
 bool CDlgExchangeEtl::IsWithoutFlanking() const
@@ -327,9 +384,12 @@ void CDlgExchangeEtl::SyncCheckAll()
 CExchangeEtlSelection::Outcome CDlgExchangeEtl::RunReplacement()
 {
     CZoArray<int> systems, options;
+    // The ticked SYSTEMs where they stand now; one deleted since it was ticked is left out.
     for (int i = 0; i < m_systemList->count(); ++i) {
-        if (m_systemList->item(i)->checkState() == Qt::Checked)
-            systems.Add(m_systemList->item(i)->data(Qt::UserRole).toInt());
+        if (m_systemList->item(i)->checkState() != Qt::Checked)
+            continue;
+        if (const int at = SystemIndexOf(m_systemList->item(i)->data(Qt::UserRole).toString()); at >= 0)
+            systems.Add(at);
     }
     for (QCheckBox* box : m_options)
         options.Add(box->isChecked() ? 1 : 0);

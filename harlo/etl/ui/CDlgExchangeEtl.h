@@ -3,6 +3,8 @@
 // SYSTEMs and plates to replace, the level-2 items and two options; OK runs the replacement.
 // Modeless, one of each at a time; Escape does not close them. The model choices are filled
 // anew whenever the dialog comes back to the front (Set As Default may have moved the models).
+// The SYSTEMs are listed by name, their positions looked up at use: Define SYSTEM may delete one
+// while the dialog is open, and the list is filled anew once it goes.
 #pragma once
 
 #include "etl/CExchangeEtlSelection.h"
@@ -10,6 +12,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -44,6 +47,8 @@ public:
     QPushButton* GetOkButton() const { return m_ok; }
     /// Shows the plates of a SYSTEM (its index in the default model's group).
     void ShowPlates(int system);
+    /// The SYSTEMs listed again as they stand now, the ticks and the SYSTEM shown kept by name.
+    void RefillSystems();
 
 protected:
     bool event(QEvent* event) override;
@@ -57,6 +62,8 @@ private:
     void OnDefineUserEtls();
     /// "Check All" is ticked exactly when every plate shown is.
     void SyncCheckAll();
+    /// The SYSTEM's index in the default model's group now, -1 when it is no longer offered.
+    int SystemIndexOf(const QString& name) const;
 
     int m_kind;
     CExchangeEtlSelection m_selection;
@@ -75,6 +82,9 @@ private:
     QCheckBox* m_calcAll = nullptr;
     QPushButton* m_ok = nullptr;
     bool m_filling = false;
+    /// One guard per SYSTEM listed: its deletion fills the list anew from the event loop.
+    std::vector<std::unique_ptr<CMElementGuard>> m_systemGuards;
+    bool m_refillQueued = false;
 };
 
 /// The open dialog of the kind, or a new one shown (an open one is not shown again).

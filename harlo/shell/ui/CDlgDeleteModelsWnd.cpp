@@ -47,6 +47,16 @@ void CDlgDeleteModelsWnd::CloseDeleteModelsDialog()
 CDlgDeleteModelsWnd::CDlgDeleteModelsWnd(CHarloProject* project, AfterDelete after, QWidget* parent)
     : QDialog(parent), m_rules(project), m_after(std::move(after))
 {
+    // The project going by any path closes the window from the event loop, never mid-deletion.
+    const QPointer<CDlgDeleteModelsWnd> self(this);
+    m_rules.SetProjectGone([self] {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self.data(), [self] {
+            if (self && Open() == self)
+                CloseDeleteModelsDialog();
+        }, Qt::QueuedConnection);
+    });
     setObjectName(QStringLiteral("Dlg5373"));
     setWindowTitle(QStringLiteral("Delete Models"));
     setModal(false);

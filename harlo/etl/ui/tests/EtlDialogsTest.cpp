@@ -16,6 +16,7 @@
 
 #include "etl/CExchangeEtl.h"
 #include "etl/EtlFuncTypes.h"
+#include "automation/CProjectManager.h"
 #include "graph/CGraphChart.h"
 #include "core/CHarloDoc.h"
 #include "workbook/CWorkbook.h"
@@ -319,6 +320,41 @@ TEST_F(EtlDialogsTest, ReplacementDialogKeepsItsModelsThroughSetAsDefault)
     EXPECT_EQ(from->findText(QStringLiteral("Mod")), -1) << "the model to replace is no source";
     EXPECT_EQ(dialog->GetSelection().GetReplacedModel(), Project().FindModel(QStringLiteral("Mod")));
     EXPECT_EQ(dialog->GetSelection().GetFromModel(), Project().FindModel(QStringLiteral("Third")));
+}
+
+// Define SYSTEM deletes a SYSTEM while the replacement dialog is open: the list drops it, the
+// SYSTEM shown keeps its plates, and OK acts only on ticked SYSTEMs that are still there.
+TEST_F(EtlDialogsTest, ReplacementDialogFollowsTheDeletionOfASystem)
+{
+    CDlgExchangeEtl* dialog = ShowExchangeEtlAcDialog(nullptr);
+    dialog->GetReplacedCombo()->setCurrentIndex(2);
+    emit dialog->GetReplacedCombo()->activated(2);
+    QListWidget* systems = dialog->GetSystemList();
+    ASSERT_EQ(systems->count(), 2);
+    ASSERT_EQ(systems->item(0)->text(), QStringLiteral("Dash"));
+    systems->item(0)->setCheckState(Qt::Checked);
+    systems->setCurrentRow(1);
+    ASSERT_EQ(dialog->GetPlateList()->rowCount(), 2);
+    const QString firstPlate = dialog->GetPlateList()->item(0, 0)->text();
+
+    CProjectManager(&Project()).RemoveMappingName(QStringLiteral("Dash"), true, kHarloKindAcoustic);
+    QApplication::processEvents();
+    ASSERT_EQ(systems->count(), 1) << "the deleted SYSTEM is still offered";
+    EXPECT_EQ(systems->item(0)->text(), QStringLiteral("Path"));
+    EXPECT_EQ(systems->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(systems->currentRow(), 0);
+    ASSERT_EQ(dialog->GetPlateList()->rowCount(), 2);
+    EXPECT_EQ(dialog->GetPlateList()->item(0, 0)->text(), firstPlate);
+
+    // The one ticked SYSTEM went: OK asks for a SYSTEM instead of working on the one now at its
+    // place.
+    dialog->GetFromModelRadio()->setChecked(true);
+    dialog->GetFromCombo()->setCurrentIndex(0);
+    emit dialog->GetFromCombo()->activated(0);
+    ASSERT_GE(dialog->GetSelection().GetFromModel(), 0);
+    EXPECT_FALSE(dialog->RunReplacement().ran);
+    EXPECT_EQ(m_doc->shown.last(), CExchangeEtlSelection::kNoSystem);
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(EtlDialogsTest, CheckAllFollowsThePlatesShown)
