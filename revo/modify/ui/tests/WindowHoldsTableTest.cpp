@@ -61,6 +61,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QEvent>
 #include <QPointer>
 #include <QTableWidget>
@@ -449,7 +450,18 @@ struct Case {
     std::function<void(WindowHoldsTableTest&, const QString& path, QWidget* window)> check;
     /// Runs the row's modal dialog (on the window `open` gave, if any).
     std::function<void(WindowHoldsTableTest&, QWidget* window)> runModal;
+    /// A modeless row's own modal child, run as the user runs it from the window.
+    std::function<void(WindowHoldsTableTest&, QWidget* window)> runChild = {};
 };
+
+/// Clicks the window's button of that id, as the user does.
+void Click(QWidget* window, int id)
+{
+    auto* button = window ? window->findChild<QPushButton*>(QString::number(id)) : nullptr;
+    ASSERT_NE(button, nullptr) << id;
+    ASSERT_TRUE(button->isEnabled()) << id;
+    button->click();
+}
 
 void ExpectClosed(WindowHoldsTableTest&, const QString&, QWidget* window)
 {
@@ -522,7 +534,8 @@ std::vector<Case> Cases()
                          return GetLeakClfDialog();
                      },
                      {}, ExpectClosedAsCancel, {}});
-    cases.push_back({QStringLiteral("CDlgModifyTrimWnd"), OpenModifyTrims, {}, ExpectClosedAsCancel, {}});
+    cases.push_back({QStringLiteral("CDlgModifyTrimWnd"), OpenModifyTrims, {}, ExpectClosedAsCancel, {},
+                     [](WindowHoldsTableTest&, QWidget* trims) { Click(trims, 1029); }}); // Calculation Options...
     cases.push_back({QStringLiteral("CDlgModifyLayerWnd"),
                      [](WindowHoldsTableTest& t) -> QWidget* {
                          QWidget* trims = OpenModifyTrims(t);
@@ -584,10 +597,20 @@ std::vector<Case> Cases()
                          }
                          ASSERT_NE(window, nullptr);
                          auto* power = static_cast<CDlgInputPowerDataWnd*>(window);
-                         EXPECT_EQ(power->GetDataSetBox()->findText(QStringLiteral("Hood inputs")), -1)
+                         // The box reads "<name> (<number>)".
+                         EXPECT_EQ(power->GetDataSetBox()->findText(QStringLiteral("Hood inputs ("), Qt::MatchStartsWith), -1)
                              << "the gone set left the list";
+                         EXPECT_GE(power->GetDataSetBox()->findText(QStringLiteral("Result inputs ("), Qt::MatchStartsWith), 0)
+                             << "the others stay";
                      },
-                     {}});
+                     {},
+                     [](WindowHoldsTableTest&, QWidget* window) {
+                         auto* power = static_cast<CDlgInputPowerDataWnd*>(window);
+                         const int row = power->GetDataSetBox()->findText(QStringLiteral("Hood inputs ("), Qt::MatchStartsWith);
+                         ASSERT_GE(row, 0);
+                         power->GetDataSetBox()->setCurrentIndex(row);
+                         Click(window, 4781); // Rename...
+                     }});
     cases.push_back({QStringLiteral("CDlg1WInputPowerDataWnd"),
                      [](WindowHoldsTableTest& t) -> QWidget* {
                          t.Press(RevoCmd::OneWattInputPower);
@@ -664,7 +687,8 @@ TEST_F(WindowHoldsTableTest, AModalRowOrChildIsAnsweredBusyUntilItCloses)
     for (const auto& row : rows) {
         const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& x) { return x.key == sea_window_holds::KeyOf(row); });
         ASSERT_NE(c, cases.end());
-        if (!c->runModal)
+        const auto run = c->runModal ? c->runModal : c->runChild;
+        if (!run)
             continue;
         SCOPED_TRACE(c->key.toStdString());
         // The paths a script can take while the dialog runs; the menus are blocked meanwhile.
@@ -691,9 +715,12 @@ TEST_F(WindowHoldsTableTest, AModalRowOrChildIsAnsweredBusyUntilItCloses)
                 }
                 dialog->reject();
             });
-            c->runModal(*this, window);
+            run(*this, window);
         }
-        EXPECT_EQ(dialogs, QStringList{c->key}) << "the row's dialog ran, alone";
+        if (c->runModal)
+            EXPECT_EQ(dialogs, QStringList{c->key}) << "the row's dialog ran, alone";
+        else
+            EXPECT_EQ(dialogs.size(), 1) << "the window's child ran, alone: " << dialogs.join(',').toStdString();
         QStringList busy;
         for (const QString& path : scripted)
             busy << path + QStringLiteral(": ") + kBusy;
