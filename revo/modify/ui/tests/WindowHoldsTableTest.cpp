@@ -6,6 +6,7 @@
 // object it holds goes by a path its owner does not close first (a direct deletion).
 #include "../../tests/ModifyTestSupport.h"
 #include "ResultViewsSupport.h"
+#include "RevoScriptCalls.h"
 #include "SeaWindowHolds.h"
 
 #include "ui/CDlg1WInputPowerDataWnd.h"
@@ -26,12 +27,6 @@
 #include "views/ui/CContributionViewers.h"
 #include "views/ui/CDlgCavPcView.h"
 #include "views/CCavViewBase.h"
-
-#include "automation/AppProxy.h"
-#include "automation/CAutoServer.h"
-#include "automation/CAutoVariant.h"
-#include "automation/COleException.h"
-#include "automation/CRevoCallGate.h"
 
 #include "modify/CDlgEnergyCheck.h"
 #include "shell/CRevoDoc.h"
@@ -240,8 +235,7 @@ TEST(WindowHoldsDirectDeletionTest, LayerDialogAndGapListLetGoOfTheModelsTrims)
 
 // --- the table ------------------------------------------------------------------------------------
 
-const QString kClient = QStringLiteral("c1");
-const QString kBusy = QStringLiteral("1 The model program is busy with a long operation.");
+using revo_win_test::kBusyAnswer;
 const QString kCabin = QStringLiteral("Cabin front-");
 
 /// The model project an element belongs to.
@@ -265,9 +259,7 @@ public: // the cases below use the fixture's helpers
     void SetUp() override
     {
         SampleResultFixture::SetUp();
-        CRevoCallGate::Install(m_server);
-        m_proxy = std::make_unique<AppProxy>(&m_app);
-        m_appPath = m_server.Export(m_proxy.get(), QString());
+        m_script = std::make_unique<revo_win_test::ScriptCalls>(m_app);
         CRevoDialogMessages::SetHandler([this](QWidget*, const QString& text, unsigned flags) {
             m_env.messages << text;
             return (flags & 0xF) == IRevoUserInteraction::kYesNo ? IRevoUserInteraction::kIdYes
@@ -293,25 +285,11 @@ public: // the cases below use the fixture's helpers
     }
     QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
     {
-        return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
+        return m_script->Call(path, member, flags, args);
     }
-    /// What the client reads: "answered", the error's code and text, or why the object failed.
-    static QString Outcome(const std::function<void()>& call)
-    {
-        try {
-            call();
-            return QStringLiteral("answered");
-        } catch (const COleDispatchException& e) {
-            return QStringLiteral("%1 %2").arg(e.m_wCode).arg(e.m_strDescription);
-        } catch (const COleException& e) {
-            return e.m_strText;
-        }
-    }
-    QString DocPath() { return Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path; }
-    QString ModelPath(int index)
-    {
-        return Call(DocPath(), "ModelProject", DISPATCH_PROPERTYGET, {index}).value<CAutoObjectRef>().path;
-    }
+    static QString Outcome(const std::function<void()>& call) { return revo_win_test::ScriptOutcome(call); }
+    QString DocPath() { return m_script->DocPath(); }
+    QString ModelPath(int index) { return m_script->ModelPath(index); }
     int IndexOf(const CHSEAProject* model) const
     {
         for (int i = 0; i < m_app.GetModelProjectCount(); ++i)
@@ -389,8 +367,8 @@ public: // the cases below use the fixture's helpers
         Call(ModelPath(IndexOf(ModelOf(element))), "Remove", DISPATCH_METHOD, {parent->IndexOfChild(element), true});
     }
     void RemoveModel(CHSEAProject* model) { Call(DocPath(), "RemoveModelProject", DISPATCH_METHOD, {IndexOf(model)}); }
-    void Reopen() { Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {m_env.CopySample()}); }
-    void Close() { Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD); }
+    void Reopen() { Call(m_script->AppPath(), "ReopenProjectDocument", DISPATCH_METHOD, {m_env.CopySample()}); }
+    void Close() { Call(m_script->AppPath(), "CloseProjectFile", DISPATCH_METHOD); }
     /// The model's analytical data read again from its model file, the former deleted.
     void Import(CHSEAProject* model)
     {
@@ -418,9 +396,7 @@ public: // the cases below use the fixture's helpers
             ADD_FAILURE() << "no such path in the model program: " << name.toStdString();
     }
 
-    CAutoServer m_server;
-    std::unique_ptr<AppProxy> m_proxy;
-    QString m_appPath;
+    std::unique_ptr<revo_win_test::ScriptCalls> m_script;
     CHSEAProject* m_model = nullptr;
     CMElement* m_inputs = nullptr;
     CMElement* m_baseInputs = nullptr;
@@ -674,7 +650,7 @@ TEST_F(WindowHoldsTableTest, EachPathOfEachRowLeavesTheWindowClosedOrShowingWhat
             CMElement* element = c->element ? c->element(*this) : m_result;
             Apply(path, element);
             Settle();
-            EXPECT_EQ(Outcome([&] { Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET); }), QStringLiteral("answered"));
+            EXPECT_EQ(Outcome([&] { Call(m_script->AppPath(), "ProjectFile", DISPATCH_PROPERTYGET); }), QStringLiteral("answered"));
             c->check(*this, path, window.data());
         }
     }
@@ -723,7 +699,7 @@ TEST_F(WindowHoldsTableTest, AModalRowOrChildIsAnsweredBusyUntilItCloses)
             EXPECT_EQ(dialogs.size(), 1) << "the window's child ran, alone: " << dialogs.join(',').toStdString();
         QStringList busy;
         for (const QString& path : scripted)
-            busy << path + QStringLiteral(": ") + kBusy;
+            busy << path + QStringLiteral(": ") + kBusyAnswer;
         EXPECT_EQ(during, busy);
         EXPECT_TRUE(stayed) << "the dialog and its window stayed";
         if (!window)
