@@ -43,7 +43,7 @@ struct CFlagScope {
 
 CDlgSolve::CDlgSolve(int modelIndex, bool ordinaryKind)
     : m_ordinary(ordinaryKind)
-    , m_project(modelIndex >= 0 ? RevoContext().GetModelProject(modelIndex) : nullptr)
+    , m_project(RevoContext().GetModelProject(modelIndex))
 {
     // A model made from model files has analytical data only: offering the hybrid data first made
     // every first solve fail.
