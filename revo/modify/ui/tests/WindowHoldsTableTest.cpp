@@ -92,19 +92,19 @@ TEST(WindowHoldsDirectDeletionTest, TrimAbsorptionChartLetsGoOfItsProject)
     CHSEAProject* project = doc.AddSampleModel(QStringLiteral("Base Model"));
     ASSERT_NE(project, nullptr);
     ASSERT_NE(project->GetASEAData()->UpdateCavityFunc(kFootwell), nullptr);
-    const auto open = [&](bool part) -> QPointer<CDlgTrimAbsGraph> {
-        if (part)
+    const auto open = [&](bool averaged) -> QPointer<CDlgTrimAbsGraph> {
+        if (averaged)
             return OpenTrimAbsPartGraphDialog(project, kFootwell, nullptr);
         return OpenTrimAbsGraphDialog(project, kFootwell, nullptr);
     };
-    for (bool part : {false, true}) {
-        SCOPED_TRACE(part ? "part chart" : "shell chart");
+    for (bool averaged : {false, true}) {
+        SCOPED_TRACE(averaged ? "area-weighted chart" : "shell chart");
         if (!project) {
             project = doc.AddSampleModel(QStringLiteral("Base Model"));
             ASSERT_NE(project, nullptr);
             ASSERT_NE(project->GetASEAData()->UpdateCavityFunc(kFootwell), nullptr);
         }
-        QPointer<CDlgTrimAbsGraph> chart = open(part);
+        QPointer<CDlgTrimAbsGraph> chart = open(averaged);
         ASSERT_FALSE(chart.isNull());
         chart->SetCavity(kFloor, 1.0);
         ASSERT_EQ(chart->GetChart()->GetSeriesCount(), 1);
@@ -116,7 +116,7 @@ TEST(WindowHoldsDirectDeletionTest, TrimAbsorptionChartLetsGoOfItsProject)
         EXPECT_EQ(chart->GetChart()->GetSeriesName(0), kFloor) << "nothing drawn of the gone project";
         Settle();
         EXPECT_TRUE(chart.isNull()) << "the chart closed";
-        EXPECT_EQ(part ? static_cast<CDlgTrimAbsGraph*>(GetTrimAbsPartGraphDialog()) : GetTrimAbsGraphDialog(), nullptr);
+        EXPECT_EQ(averaged ? static_cast<CDlgTrimAbsGraph*>(GetTrimAbsPartGraphDialog()) : GetTrimAbsGraphDialog(), nullptr);
     }
 }
 
