@@ -2,8 +2,8 @@
 // windows hold (docs/window-holds.md): each row's window opened as the user opens it on a copy of
 // the sample, then each path the row names applied; the program still answers and the window is
 // closed or shows nothing of what went. Modal rows and windows with a modal child of their own
-// are answered busy while that dialog runs. Below the table, what each window does when the
-// object it holds goes by a path its owner does not close first (a direct deletion).
+// are answered busy while that dialog runs. First, what the windows of the rows that held raw
+// pointers do when the object goes by a path their owner does not close first (a direct deletion).
 #include "../../tests/ModifyTestSupport.h"
 #include "ResultViewsSupport.h"
 #include "RevoScriptCalls.h"
