@@ -22,8 +22,25 @@ constexpr int kFirstCavityWave = 5;
 } // namespace
 
 CDlgAddInputSubsystem::CDlgAddInputSubsystem(int modelIndex, CHSEAProject* project)
-    : m_modelIndex(modelIndex), m_project(project)
+    : m_project(project ? project : RevoContext().GetModelProject(modelIndex))
 {
+}
+
+int CDlgAddInputSubsystem::GetModelIndex() const
+{
+    CHSEAProject* project = m_project.Get();
+    return project ? RevoContext().IndexOfModelProject(project) : -1;
+}
+
+void CDlgAddInputSubsystem::SetGone(const std::function<void()>& gone)
+{
+    m_project.SetNotice(gone);
+    m_target.SetNotice(gone);
+}
+
+CHSEAGeneralData* CDlgAddInputSubsystem::GetTarget() const
+{
+    return m_target.Get();
 }
 
 void CDlgAddInputSubsystem::SetTarget(CHSEAGeneralData* dataSet, bool kinds)
@@ -31,28 +48,19 @@ void CDlgAddInputSubsystem::SetTarget(CHSEAGeneralData* dataSet, bool kinds)
     // The picker is shared by the dialogs of several models: the data set's own model counts.
     for (CMElement* e = dataSet; e; e = e->GetParent()) {
         if (auto* project = dynamic_cast<CHSEAProject*>(e)) {
-            m_project = project;
-            const int index = RevoContext().IndexOfModelProject(project);
-            if (index >= 0)
-                m_modelIndex = index;
+            m_project.Reset(project);
             break;
         }
     }
-    m_target = dataSet;
+    m_target.Reset(dataSet);
     m_kinds = kinds;
     FillSubsystemBox();
 }
 
 bool CDlgAddInputSubsystem::IsTargetAlive() const
 {
-    if (!m_project || !m_target)
-        return false;
-    CMElementList found;
-    m_project->Find(ElementType::InputPowerData, found, true);
-    for (CMElement* e : found)
-        if (e == m_target)
-            return true;
-    return false;
+    // Both guards read null once their element went, by whatever path.
+    return m_project && m_target;
 }
 
 void CDlgAddInputSubsystem::FillSubsystemBox()
@@ -62,7 +70,7 @@ void CDlgAddInputSubsystem::FillSubsystemBox()
     if (!IsTargetAlive())
         return;
     QStringList present;
-    for (CMElement* child : m_target->GetChildren())
+    for (CMElement* child : m_target.Get()->GetChildren())
         if (auto* f = dynamic_cast<CZoPowerFunc*>(child))
             present << Plain(f->GetSubsystem());
     const CZoSubsystemTable table = RevoContext().GetInputSubsystemTable();
@@ -76,7 +84,8 @@ void CDlgAddInputSubsystem::FillSubsystemBox()
 void CDlgAddInputSubsystem::ChooseSubsystem(const QString& name)
 {
     m_chosen = name;
-    const int wave = m_project ? m_project->GetWaveType(Plain(name)) : -1;
+    CHSEAProject* project = m_project.Get();
+    const int wave = project ? project->GetWaveType(Plain(name)) : -1;
     if (wave < 0)
         return;
     if (wave < kFirstCavityWave) {
@@ -117,8 +126,7 @@ CZoPowerFunc* CDlgAddInputSubsystem::OnOK()
     CZoPowerFunc* f = m_target->CreateInputPowerFunc(name, kind);
     if (!f)
         return nullptr;
-    const int index = RevoContext().IndexOfModelProject(m_project);
-    RevoContext().NotifyElementAdded(index >= 0 ? index : m_modelIndex, f);
+    RevoContext().NotifyElementAdded(GetModelIndex(), f);
     FillSubsystemBox();
     return f;
 }

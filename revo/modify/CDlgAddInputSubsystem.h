@@ -4,8 +4,12 @@
 // pressure for cavities, velocity for shells) is chosen too.
 #pragma once
 
+#include "element/CMElementGuard.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class CHSEAGeneralData;
 class CHSEAProject;
@@ -20,13 +24,19 @@ public:
     static constexpr int kPressureKind = 2;  ///< radio 4306: cavities (wave type 5 and above)
     static constexpr int kVelocityKind = 3;  ///< radio 4309: shells (wave type below 5)
 
+    /// The project and the data set are held by guards, the model's position looked up at use.
     CDlgAddInputSubsystem(int modelIndex, CHSEAProject* project);
 
-    int GetModelIndex() const { return m_modelIndex; }
+    /// The model project's position now; -1 once it went.
+    int GetModelIndex() const;
+    /// Called (from within its deletion, touching nothing of it) when the model project or the
+    /// target data set goes.
+    void SetGone(const std::function<void()>& gone);
     /// The data set that gets the functions (not owned) and whether the kind is asked; refills
     /// the subsystem box.
     void SetTarget(CHSEAGeneralData* dataSet, bool kinds);
-    CHSEAGeneralData* GetTarget() const { return m_target; }
+    /// The data set; null once it went.
+    CHSEAGeneralData* GetTarget() const;
     bool AsksKind() const { return m_kinds; }
 
     /// The input subsystems the target has no function for, in table order; the choice is emptied.
@@ -46,9 +56,8 @@ public:
 private:
     bool IsTargetAlive() const;
 
-    int m_modelIndex;
-    CHSEAProject* m_project;
-    CHSEAGeneralData* m_target = nullptr;
+    CMElementPtr<CHSEAProject> m_project;
+    CMElementPtr<CHSEAGeneralData> m_target;
     bool m_kinds = false;
     QStringList m_candidates;
     QString m_chosen;

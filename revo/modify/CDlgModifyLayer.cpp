@@ -14,6 +14,8 @@
 #include "trim/CZoTrim.h"
 #include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimEng.h"
+#include "trim/CZoTrimGap.h"
+#include "trim/CZoTrimMap.h"
 
 namespace {
 using UI = IRevoUserInteraction;
@@ -36,6 +38,31 @@ QString Num(double v)
     return QString::number(v, 'g', 6);
 }
 
+bool MapHolds(const CZoTrimMap& map, const CZoTrim* trim)
+{
+    for (int i = 0; i < map.GetTrimCount(); ++i)
+        if (map.GetTrim(i) == trim)
+            return true;
+    for (int i = 0; i < map.GetTrimGapCount(); ++i)
+        if (map.GetTrimGap(i) == trim)
+            return true;
+    return false;
+}
+
+/// The trim map below `root` that holds `trim`; null when none does.
+CZoTrimMap* MapOf(const CMElement* root, const CZoTrim* trim)
+{
+    if (!root || !trim)
+        return nullptr;
+    for (CMElement* child : root->GetChildren()) {
+        if (auto* map = dynamic_cast<CZoTrimMap*>(child); map && MapHolds(*map, trim))
+            return map;
+        if (CZoTrimMap* found = MapOf(child, trim))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 CDlgModifyLayer::CDlgModifyLayer(CModelData* model, CZoTrimDatabase* database, const QString& cavity,
@@ -46,9 +73,15 @@ CDlgModifyLayer::CDlgModifyLayer(CModelData* model, CZoTrimDatabase* database, c
     , m_shell(shell)
     , m_trim(trim)
     , m_partner(partner)
+    , m_trimMap(MapOf(database, trim))
+    , m_partnerMap(MapOf(database, partner))
     , m_copy(std::make_unique<CZoTrim>(trim ? *trim : CZoTrim()))
     , m_partnerCopy(partner ? std::make_unique<CZoTrim>(*partner) : nullptr)
 {
+    m_trimInMap = m_trimMap.Get() != nullptr;
+    m_partnerInMap = m_partnerMap.Get() != nullptr;
+    m_hadModel = model != nullptr;
+    m_hadDatabase = database != nullptr;
     m_functionTrim = !m_copy->IsLayered();
     m_tDist = CZoTrimEng::TDistCheck(*m_copy, m_database && m_database->DoAutoUnpeak());
     for (int field : Fields())
@@ -58,6 +91,30 @@ CDlgModifyLayer::CDlgModifyLayer(CModelData* model, CZoTrimDatabase* database, c
 }
 
 CDlgModifyLayer::~CDlgModifyLayer() = default;
+
+void CDlgModifyLayer::SetGone(const std::function<void()>& gone)
+{
+    m_model.SetNotice(gone);
+    m_database.SetNotice(gone);
+    m_trimMap.SetNotice(gone);
+    m_partnerMap.SetNotice(gone);
+}
+
+bool CDlgModifyLayer::IsTargetAlive() const
+{
+    return (!m_hadModel || m_model) && (!m_hadDatabase || m_database) && (!m_trim || Trim())
+           && (!m_partner || Partner());
+}
+
+CZoTrim* CDlgModifyLayer::Held(CZoTrim* trim, const CMElementPtr<CZoTrimMap>& map, bool inMap) const
+{
+    if (!trim)
+        return nullptr;
+    if (!inMap) // not one of the database's: the caller keeps it
+        return m_hadDatabase && !m_database ? nullptr : trim;
+    CZoTrimMap* holder = map.Get();
+    return holder && MapHolds(*holder, trim) ? trim : nullptr;
+}
 
 int CDlgModifyLayer::TypeIndexOfCode(int code)
 {
@@ -460,10 +517,10 @@ bool CDlgModifyLayer::MoveDown(int index)
 
 void CDlgModifyLayer::Undo()
 {
-    if (m_trim)
-        *m_copy = *m_trim;
-    if (m_partner && m_partnerCopy)
-        *m_partnerCopy = *m_partner;
+    if (CZoTrim* trim = Trim())
+        *m_copy = *trim;
+    if (CZoTrim* partner = Partner(); partner && m_partnerCopy)
+        *m_partnerCopy = *partner;
     m_functionTrim = !m_copy->IsLayered();
     m_okEnabled = false;
 }
@@ -491,7 +548,10 @@ bool CDlgModifyLayer::LayerListComputable(const CZoTrim& trim) const
 
 bool CDlgModifyLayer::OnOK()
 {
-    if (!m_trim)
+    // What it edits went (its model, database or trim map): nothing to put the copies into.
+    CZoTrim* trim = Trim();
+    CZoTrim* partner = Partner();
+    if (!trim || !IsTargetAlive())
         return false;
     if (!LayerListComputable(*m_copy) || (m_partnerCopy && !LayerListComputable(*m_partnerCopy)))
         return false;
@@ -504,9 +564,9 @@ bool CDlgModifyLayer::OnOK()
             layer->m_dUnpeakOffset = !soft ? 0.0 : m_tDist ? 0.001 : autoUnpeak ? -0.001 : 0.0;
         }
     };
-    store(m_trim, *m_copy);
-    if (m_partner && m_partnerCopy)
-        store(m_partner, *m_partnerCopy);
+    store(trim, *m_copy);
+    if (partner && m_partnerCopy)
+        store(partner, *m_partnerCopy);
     return true;
 }
 

@@ -6,8 +6,12 @@
 // shown nor changed, moved or deleted.
 #pragma once
 
+#include "element/CMElementGuard.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include <map>
 #include <memory>
@@ -18,6 +22,7 @@ class CModelData;
 class CZoTrim;
 class CZoTrimDatabase;
 class CZoTrimLayer;
+class CZoTrimMap;
 
 class CDlgModifyLayer {
 public:
@@ -37,7 +42,10 @@ public:
         bool locked = false;
     };
 
-    /// Copies of `trim` and `partner` (may be null) are edited.
+    /// Copies of `trim` and `partner` (may be null) are edited. The model and the database are
+    /// held by guards, and each trim through the guard of the database's trim map that holds it
+    /// (a trim in none of its maps stays the caller's); OK and Undo read a trim only while its
+    /// map is there and still holds it.
     CDlgModifyLayer(CModelData* model, CZoTrimDatabase* database, const QString& cavity, const QString& shell,
                     CZoTrim* trim, CZoTrim* partner);
     ~CDlgModifyLayer();
@@ -51,6 +59,12 @@ public:
     static bool IsFieldVisible(int field, int typeIndex, int method);
     static QString FieldName(int field);
     static const std::vector<int>& Fields();
+
+    /// Called (from within its deletion, touching nothing of it) when the model, the database or
+    /// a trim's map goes.
+    void SetGone(const std::function<void()>& gone);
+    /// Whether what the dialog edits is still there.
+    bool IsTargetAlive() const;
 
     const QString& GetCavity() const { return m_cavity; }
     const QString& GetShell() const { return m_shell; }
@@ -109,13 +123,23 @@ private:
     bool CheckUnlocked(int index) const;
     void SetTexts(const CZoTrimLayer& layer);
     bool LayerListComputable(const CZoTrim& trim) const;
+    /// The trim a held one stands for: null once its map went or lets go of it.
+    CZoTrim* Held(CZoTrim* trim, const CMElementPtr<CZoTrimMap>& map, bool inMap) const;
+    CZoTrim* Trim() const { return Held(m_trim, m_trimMap, m_trimInMap); }
+    CZoTrim* Partner() const { return Held(m_partner, m_partnerMap, m_partnerInMap); }
 
-    CModelData* m_model;
-    CZoTrimDatabase* m_database;
+    CMElementPtr<CModelData> m_model;
+    CMElementPtr<CZoTrimDatabase> m_database;
     QString m_cavity;
     QString m_shell;
-    CZoTrim* m_trim;
-    CZoTrim* m_partner;
+    CZoTrim* m_trim;    ///< read through Trim() only
+    CZoTrim* m_partner; ///< read through Partner() only
+    CMElementPtr<CZoTrimMap> m_trimMap;
+    CMElementPtr<CZoTrimMap> m_partnerMap;
+    bool m_trimInMap = false;
+    bool m_partnerInMap = false;
+    bool m_hadModel = false;
+    bool m_hadDatabase = false;
     std::unique_ptr<CZoTrim> m_copy;
     std::unique_ptr<CZoTrim> m_partnerCopy;
     bool m_shownLocked = false;

@@ -22,6 +22,7 @@
 #include "modeldb/CModelSubsystemSet.h"
 #include "modeldb/ModelTypes.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -41,8 +42,7 @@ struct CFlagScope {
 } // namespace
 
 CDlgSolve::CDlgSolve(int modelIndex, bool ordinaryKind)
-    : m_modelIndex(modelIndex)
-    , m_ordinary(ordinaryKind)
+    : m_ordinary(ordinaryKind)
     , m_project(RevoContext().GetModelProject(modelIndex))
 {
     // A model made from model files has analytical data only: offering the hybrid data first made
@@ -55,13 +55,24 @@ CDlgSolve::~CDlgSolve() = default;
 
 int CDlgSolve::ProjectIndex() const
 {
-    return RevoContext().IndexOfModelProject(m_project);
+    CHSEAProject* project = m_project.Get();
+    return project ? RevoContext().IndexOfModelProject(project) : -1;
+}
+
+int CDlgSolve::GetModelIndex() const
+{
+    return ProjectIndex();
+}
+
+CHSEAProject* CDlgSolve::GetModelProject() const
+{
+    return m_project.Get();
 }
 
 CHSEAProject* CDlgSolve::SourceProject() const
 {
     if (m_ownInputData && m_ordinary)
-        return m_project;
+        return m_project.Get();
     return RevoContext().GetModelProject(0);
 }
 
@@ -88,7 +99,7 @@ void CDlgSolve::FillDataSetList()
         if (oneWatt == m_ordinary)
             continue;
         // Each new row goes first, so the rows show the data sets newest last in the tree first.
-        m_rows.insert(m_rows.begin(), Row{e->GetName(), e, true});
+        m_rows.insert(m_rows.begin(), Row{e->GetName(), CMElementHandle(e), true});
     }
 }
 
@@ -107,7 +118,8 @@ void CDlgSolve::OnCheckAll()
 void CDlgSolve::FillCavityBox()
 {
     m_cavities.clear();
-    CModelSubsystemSet* set = m_project ? m_project->GetSubsystemSet() : nullptr;
+    CHSEAProject* project = m_project.Get();
+    CModelSubsystemSet* set = project ? project->GetSubsystemSet() : nullptr;
     if (set)
         for (CMElement* cavity : set->GetSubsystemsList(ModelSubsystemKind::Cavity, 0))
             m_cavities << cavity->GetName();
@@ -125,7 +137,7 @@ void CDlgSolve::FillCavityBox()
 CDlgSolve::Request CDlgSolve::GetEditInputPowerRequest() const
 {
     if (m_ordinary)
-        return {kMsgInputPowerDialog, kOpenInputPower, m_ownInputData ? m_modelIndex : 0};
+        return {kMsgInputPowerDialog, kOpenInputPower, m_ownInputData ? std::max(ProjectIndex(), 0) : 0};
     return {kMsgOneWattDialog, kOpenOneWatt, 0};
 }
 
@@ -142,7 +154,7 @@ bool CDlgSolve::OnOK()
 bool CDlgSolve::IsDataSetAlive(const CMElement* dataSet) const
 {
     // The input-power dialogs are modeless: a row may show a data set deleted since the list was
-    // filled. Only the address is compared; a row that is gone is skipped.
+    // filled (its guard reads null then) or moved out of the source; such a row is skipped.
     CHSEAProject* source = SourceProject();
     if (!source || !dataSet)
         return false;
@@ -158,8 +170,8 @@ bool CDlgSolve::SolveChecked()
 {
     m_cancel = false;
     m_cancelled = false;
-    // The project must still be the one the dialog was opened for.
-    if (!m_project || RevoContext().GetModelProject(m_modelIndex) != m_project)
+    // The project must still be in the document, wherever it stands now.
+    if (ProjectIndex() < 0)
         return false;
     CFlagScope solving(m_solving);
     IRevoUserInteraction& ui = RevoContext().UserInteraction();
@@ -173,9 +185,9 @@ bool CDlgSolve::SolveChecked()
     bool solved = false;
     const std::vector<Row> rows = m_rows;
     for (const Row& row : rows) {
-        if (!row.checked || !IsDataSetAlive(row.dataSet))
+        if (!row.checked || !IsDataSetAlive(row.dataSet.Get()))
             continue;
-        CHSEAResultData* result = SolveDataSet(model, dynamic_cast<CZoData*>(row.dataSet));
+        CHSEAResultData* result = SolveDataSet(model, dynamic_cast<CZoData*>(row.dataSet.Get()));
         if (!result)
             return false;
         MakeSPLOutputs(result);
@@ -186,15 +198,16 @@ bool CDlgSolve::SolveChecked()
 
 CSEAModelData* CDlgSolve::GetTargetModelData()
 {
-    if (!m_project)
+    CHSEAProject* project = m_project.Get();
+    if (!project)
         return nullptr;
     if (m_modelDataChoice == kHybridData) {
-        if (CHSEAModelData* hybrid = m_project->GetHSEAData())
+        if (CHSEAModelData* hybrid = project->GetHSEAData())
             return hybrid;
         RevoContext().Message(RevoStr::MsgNoHybridData, {}, UI::kOk | UI::kIconWarning);
         return nullptr;
     }
-    if (CASEAModelData* analytical = m_project->GetASEAData(true))
+    if (CASEAModelData* analytical = project->GetASEAData(true))
         return analytical;
     RevoContext().Message(RevoStr::MsgNoAnalyticalDataSet, {}, UI::kOk | UI::kIconWarning);
     return nullptr;
@@ -208,8 +221,11 @@ QString CDlgSolve::ResultName(const QString& inputName) const
 
 CHSEAResultData* CDlgSolve::FindResult(const QString& name) const
 {
+    CHSEAProject* project = m_project.Get();
+    if (!project)
+        return nullptr;
     CMElementList found;
-    m_project->Find(ElementType::ResultData, found, true);
+    project->Find(ElementType::ResultData, found, true);
     for (CMElement* e : found)
         if (e->GetName() == name)
             if (auto* result = dynamic_cast<CHSEAResultData*>(e))
@@ -273,8 +289,11 @@ CHSEAResultData* CDlgSolve::SolveDataSet(CSEAModelData* model, CZoData* inputSet
     auto result = std::make_unique<CHSEAResultData>(model, name, nullptr, ex);
     if (!result->SetInputPower(inputSet, 0) || !result->Update(model, 0, 0, -1))
         return fail(QString());
+    CHSEAProject* project = m_project.Get();
+    if (!project) // gone while the worker ran: nothing to add it to
+        return nullptr;
     CHSEAResultData* added = result.release();
-    m_project->AddChild(added);
+    project->AddChild(added);
     RevoContext().NotifyElementAdded(ProjectIndex(), added);
     RunEnergyCheck(added);
     return added;

@@ -6,6 +6,8 @@
 // or cancelled solve deletes nothing that existed before it.
 #pragma once
 
+#include "element/CMElementGuard.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,10 +34,10 @@ public:
     static constexpr int kOpenInputPower = 2379;
     static constexpr int kOpenOneWatt = 2565;
 
-    /// One row of the data-set list: the data set is the row's item data.
+    /// One row of the data-set list: the data set is the row's item data (null once it went).
     struct Row {
         QString name;
-        CMElement* dataSet = nullptr;
+        CMElementHandle dataSet;
         bool checked = true;
     };
     /// A message to the project window: (message, wParam, lParam).
@@ -45,15 +47,20 @@ public:
         int index = 0;
     };
 
-    /// The model project is looked up now (model index 0 is the base model).
+    /// The model project is looked up now (model index 0 is the base model) and held by a guard;
+    /// its position is looked up again at each use.
     CDlgSolve(int modelIndex, bool ordinaryKind);
     virtual ~CDlgSolve();
     CDlgSolve(const CDlgSolve&) = delete;
     CDlgSolve& operator=(const CDlgSolve&) = delete;
 
-    int GetModelIndex() const { return m_modelIndex; }
+    /// The model project's position now; -1 once it went.
+    int GetModelIndex() const;
     bool IsOrdinaryKind() const { return m_ordinary; }
-    CHSEAProject* GetModelProject() const { return m_project; }
+    /// The model project; null once it went.
+    CHSEAProject* GetModelProject() const;
+    /// Called (from within its deletion, touching nothing of it) when the model project goes.
+    void SetProjectGone(std::function<void()> gone) { m_project.SetNotice(std::move(gone)); }
 
     // --- the fields of the dialog -------------------------------------------------------------
     bool m_spl = false;            ///< check box 1007
@@ -66,7 +73,7 @@ public:
 
     // --- input source (buttons 4309 and 1010) -------------------------------------------------
     /// Only a modified model solving ordinary data sets can take its own input data.
-    bool CanChooseInputSource() const { return m_modelIndex != 0 && m_ordinary; }
+    bool CanChooseInputSource() const { return m_ordinary && GetModelIndex() > 0; }
     bool IsOwnInputData() const { return m_ownInputData; }
     /// Button 1010 (own) or 4309 (the base model's); true when the source changed and the list
     /// was refilled.
@@ -117,9 +124,8 @@ private:
     void RunEnergyCheck(CHSEAResultData* result);
     int ProjectIndex() const;
 
-    int m_modelIndex;
     bool m_ordinary;
-    CHSEAProject* m_project;
+    CMElementPtr<CHSEAProject> m_project;
     bool m_ownInputData = false;
     std::vector<Row> m_rows;
     QStringList m_cavities;

@@ -44,8 +44,8 @@ double ShellArea(const CModelData& model, const QString& shell)
 }
 } // namespace
 
-CTrimAbsorption::CTrimAbsorption(CHSEAProject* project, const QString& cavity)
-    : m_project(project)
+CTrimAbsorption::CTrimAbsorption(CHSEAProject* project, const QString& cavity, std::function<void()> gone)
+    : m_project(project, std::move(gone))
     , m_cavity(cavity)
 {
     CGfxUtil::RemoveWaveSign(m_cavity);
@@ -54,7 +54,7 @@ CTrimAbsorption::CTrimAbsorption(CHSEAProject* project, const QString& cavity)
 bool CTrimAbsorption::ShellCurve(const QString& shell, double multiplier, Curve& curve) const
 {
     curve = Curve();
-    const Source s = Find(m_project, m_cavity);
+    const Source s = Find(m_project.Get(), m_cavity);
     const int column = s.cavityFunc ? s.cavityFunc->GetIndex(shell) : -1;
     const double area = column >= 0 ? ShellArea(*s.model, shell) : 0.0;
     if (area <= 0.0)
@@ -71,7 +71,7 @@ bool CTrimAbsorption::ShellCurve(const QString& shell, double multiplier, Curve&
 bool CTrimAbsorption::PartCurve(const QString& row, double multiplier, Curve& curve) const
 {
     curve = Curve();
-    const Source s = Find(m_project, m_cavity);
+    const Source s = Find(m_project.Get(), m_cavity);
     if (!s.cavityFunc)
         return false;
     if (s.cavityFunc->GetIndex(row) >= 0)

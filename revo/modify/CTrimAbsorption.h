@@ -5,8 +5,12 @@
 // c = 343 m/s. The charts of the cavity power-contribution viewers draw these curves.
 #pragma once
 
+#include "element/CMElementGuard.h"
+
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 class CHSEAProject;
 
@@ -17,8 +21,12 @@ public:
         QList<double> values;
     };
 
-    /// The project and the cavity (a wave mark is dropped).
-    CTrimAbsorption(CHSEAProject* project, const QString& cavity);
+    /// The project and the cavity (a wave mark is dropped). The project is held by a guard:
+    /// once it goes, no curve is found and `gone` is called (from within its deletion).
+    CTrimAbsorption(CHSEAProject* project, const QString& cavity, std::function<void()> gone = {});
+
+    /// Whether the project is still there.
+    bool HasProject() const { return bool(m_project); }
 
     const QString& GetCavity() const { return m_cavity; }
     /// The shell's curve; false (curve empty) without the cavity function or when the shell is
@@ -33,6 +41,6 @@ public:
     static QString Subtitle(const QString& cavity, double multiplier);
 
 private:
-    CHSEAProject* m_project;
+    CMElementPtr<CHSEAProject> m_project;
     QString m_cavity;
 };

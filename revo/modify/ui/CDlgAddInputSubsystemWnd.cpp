@@ -27,6 +27,12 @@ CDlgAddInputSubsystemWnd::CDlgAddInputSubsystemWnd(int modelIndex, QWidget* pare
     CWindowTitleFit::Keep(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
+    // Its model project or data set going by any path: no more input, then it closes from the
+    // event loop (the input power dialog opens it again on a set that is there).
+    m_logic.SetGone([this] {
+        setEnabled(false);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
     m_box = new QComboBox(this);
     m_box->setObjectName(QStringLiteral("4328"));
     m_kinds = new QButtonGroup(this);

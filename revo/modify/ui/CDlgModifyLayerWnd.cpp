@@ -32,6 +32,12 @@ CDlgModifyLayerWnd::CDlgModifyLayerWnd(CModelData* model, CZoTrimDatabase* datab
     setObjectName(QString::number(CDlgModifyLayer::kResource));
     setWindowTitle(tr("Trim Layers"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // What it edits going by any path (its model, database or trim map): no more input, then it
+    // closes as a Cancel from the event loop.
+    m_logic->SetGone([this] {
+        setEnabled(false);
+        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+    });
 
     auto* cavityEdit = new QLineEdit(cavity, this);
     cavityEdit->setObjectName(QStringLiteral("4365"));

@@ -116,6 +116,13 @@ CDlgSolveWnd::CDlgSolveWnd(int modelIndex, bool ordinaryKind, QWidget* parent)
     connect(m_checkAll, &QCheckBox::clicked, this, &CDlgSolveWnd::OnCheckAll);
     connect(m_edit, &QPushButton::clicked, this, &CDlgSolveWnd::OnEditInputPower);
 
+    // The model project going by any path: no more input, then the dialog closes from the event
+    // loop (a solve running is cancelled first).
+    m_logic->SetProjectGone([this] {
+        if (!m_logic->IsSolving())
+            setEnabled(false);
+        QMetaObject::invokeMethod(this, [this] { RequestClose(); }, Qt::QueuedConnection);
+    });
     m_logic->SetEnergyCheckHandler([this](CDlgEnergyCheck& check) {
         CDlgEnergyCheckWnd window(check, this);
         CZoModalDialogs::Exec(window);

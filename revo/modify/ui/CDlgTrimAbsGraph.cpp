@@ -22,7 +22,9 @@ CDlgTrimAbsGraph::CDlgTrimAbsGraph(CHSEAProject* project, const QString& cavity,
 
 CDlgTrimAbsGraph::CDlgTrimAbsGraph(CHSEAProject* project, const QString& cavity, int resource, QWidget* parent)
     : QDialog(parent)
-    , m_absorption(project, cavity)
+    // The project may go by any path before the viewer that owns this chart closes: the chart
+    // then draws nothing more and closes from the event loop.
+    , m_absorption(project, cavity, [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); })
     , m_chart(new CGraphChart(this))
 {
     setObjectName(QString::number(resource));

@@ -1,7 +1,7 @@
 // The trim absorption charts of the cavity power-contribution viewers: the absorption a cavity
 // sees of one shell (CDlgTrimAbsGraph) or, area-weighted, of a trim part (CDlgTrimAbsPartGraph),
 // times a multiplier. The viewers keep one chart of each kind open and give it each row the user
-// picks (SetCavity). Escape does not close them.
+// picks (SetCavity). Escape does not close them; a chart closes once its model project goes.
 #pragma once
 
 #include "modify/CTrimAbsorption.h"

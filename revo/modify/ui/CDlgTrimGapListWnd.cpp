@@ -2,6 +2,8 @@
 
 #include "ui/CDlgModifyLayerWnd.h"
 
+#include "modeldb/CModelData.h"
+#include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimGap.h"
 
 #include <QDialogButtonBox>
@@ -19,11 +21,19 @@ CDlgTrimGapListWnd::CDlgTrimGapListWnd(CZoTrimMap* map, CASEAModelData* data, CM
     , m_gaps(map, data)
     , m_model(model)
     , m_database(database)
+    , m_hadModel(model != nullptr)
+    , m_hadDatabase(database != nullptr)
     , m_shell(shell)
     , m_cavity(cavity)
 {
     setObjectName(QString::number(CTrimGapList::kResource));
     setWindowTitle(tr("Trim Gaps"));
+    const auto gone = [this] {
+        setEnabled(false);
+        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+    };
+    m_model.SetNotice(gone);
+    m_database.SetNotice(gone);
     const QStringList headers = m_gaps.GetHeaders();
     m_list = new QTableWidget(0, int(headers.size()), this);
     m_list->setObjectName(QStringLiteral("4782"));
@@ -72,11 +82,14 @@ void CDlgTrimGapListWnd::Fill()
 
 void CDlgTrimGapListWnd::EditGap(int row)
 {
+    // The gaps live in the model's trim database: nothing is read once it or the model went.
+    if ((m_hadModel && !m_model) || (m_hadDatabase && !m_database))
+        return;
     CZoTrimGap* gap = m_gaps.GetGap(row);
     if (!gap)
         return;
     CloseModifyLayerDialog();
-    CDlgModifyLayerWnd* dlg = OpenModifyLayerDialog(m_model, m_database, m_cavity, m_shell, gap, nullptr, this);
+    CDlgModifyLayerWnd* dlg = OpenModifyLayerDialog(m_model.Get(), m_database.Get(), m_cavity, m_shell, gap, nullptr, this);
     if (!dlg)
         return;
     connect(dlg, &CDlgModifyLayerWnd::closedWith, this, [this](bool ok) {

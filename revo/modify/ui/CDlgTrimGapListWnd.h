@@ -5,6 +5,8 @@
 
 #include "modify/CTrimGapList.h"
 
+#include "element/CMElementGuard.h"
+
 #include <QDialog>
 
 class CModelData;
@@ -14,8 +16,8 @@ class QTableWidget;
 class CDlgTrimGapListWnd : public QDialog {
     Q_OBJECT
 public:
-    /// `model` and `database` are what the layer dialog edits the gaps in; `shell` and `cavity`
-    /// name the face.
+    /// `model` and `database` are what the layer dialog edits the gaps in (held by guards: the
+    /// list ends as a Cancel once either goes); `shell` and `cavity` name the face.
     CDlgTrimGapListWnd(CZoTrimMap* map, CASEAModelData* data, CModelData* model, CZoTrimDatabase* database,
                        const QString& shell, const QString& cavity, QWidget* parent = nullptr);
     ~CDlgTrimGapListWnd() override;
@@ -32,8 +34,10 @@ private:
     void Fill();
 
     CTrimGapList m_gaps;
-    CModelData* m_model;
-    CZoTrimDatabase* m_database;
+    CMElementPtr<CModelData> m_model;
+    CMElementPtr<CZoTrimDatabase> m_database;
+    bool m_hadModel;
+    bool m_hadDatabase;
     QString m_shell;
     QString m_cavity;
     QTableWidget* m_list;

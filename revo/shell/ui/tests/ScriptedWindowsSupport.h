@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ResultViewsSupport.h"
+#include "RevoScriptCalls.h"
 #include "SeaWindowHolds.h"
 
 #include "ui/CDockTreeWnd.h"
@@ -31,7 +32,7 @@
 namespace scripted_windows {
 
 inline const QString kClient = QStringLiteral("c1");
-inline const QString kBusy = QStringLiteral("1 The model program is busy with a long operation.");
+inline const QString kBusy = revo_win_test::kBusyAnswer;
 inline const QString kAnswered = QStringLiteral("answered");
 
 /// The rows of revo/shell/ui/ whose windows draw with OpenGL: their cases run under a display.
@@ -77,17 +78,7 @@ public: // the cases' steps use the fixture's helpers
         return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
     }
     /// What the client reads: "answered", the error's code and text, or why the object failed.
-    static QString Outcome(const std::function<void()>& call)
-    {
-        try {
-            call();
-            return kAnswered;
-        } catch (const COleDispatchException& e) {
-            return QStringLiteral("%1 %2").arg(e.m_wCode).arg(e.m_strDescription);
-        } catch (const COleException& e) {
-            return e.m_strText; // an object that is gone
-        }
-    }
+    static QString Outcome(const std::function<void()>& call) { return revo_win_test::ScriptOutcome(call); }
     QString DocPath() { return Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path; }
     QString ModelPath(int index)
     {

@@ -1,0 +1,66 @@
+// What the window tests of the model program share to act as a script on the program a user
+// started: the automation server behind the program's call gate, a call by path and member, and
+// what the client reads back.
+#pragma once
+
+#include "ui/CRevoWinApp.h"
+
+#include "automation/AppProxy.h"
+#include "automation/CAutoServer.h"
+#include "automation/CAutoVariant.h"
+#include "automation/COleException.h"
+#include "automation/CRevoCallGate.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace revo_win_test {
+
+/// The answer to a call that would change the document while a modal dialog runs.
+inline const QString kBusyAnswer = QStringLiteral("1 The model program is busy with a long operation.");
+
+/// What the client reads: "answered", the error's code and text, or why the object failed.
+inline QString ScriptOutcome(const std::function<void()>& call)
+{
+    try {
+        call();
+        return QStringLiteral("answered");
+    } catch (const COleDispatchException& e) {
+        return QStringLiteral("%1 %2").arg(e.m_wCode).arg(e.m_strDescription);
+    } catch (const COleException& e) {
+        return e.m_strText; // an object that is gone
+    }
+}
+
+/// A script's view of `app`: its calls go through the program's call gate.
+class ScriptCalls {
+public:
+    explicit ScriptCalls(CRevoWinApp& app) : m_proxy(std::make_unique<AppProxy>(&app))
+    {
+        CRevoCallGate::Install(m_server);
+        m_appPath = m_server.Export(m_proxy.get(), QString());
+    }
+    ScriptCalls(const ScriptCalls&) = delete;
+    ScriptCalls& operator=(const ScriptCalls&) = delete;
+
+    QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
+    {
+        return m_server.Invoke(path, QStringLiteral("c1"), QString::fromLatin1(member), flags, args);
+    }
+    const QString& AppPath() const { return m_appPath; }
+    QString DocPath() { return Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path; }
+    QString ModelPath(int index)
+    {
+        return Call(DocPath(), "ModelProject", DISPATCH_PROPERTYGET, {index}).value<CAutoObjectRef>().path;
+    }
+
+private:
+    CAutoServer m_server;
+    std::unique_ptr<AppProxy> m_proxy;
+    QString m_appPath;
+};
+
+} // namespace revo_win_test
