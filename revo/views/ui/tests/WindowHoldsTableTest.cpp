@@ -60,17 +60,9 @@ struct Case {
     QString dialogClass;
 };
 
-/// Closed once its result went; a recalculation in place keeps the result, and the window on it
-/// still names it.
-void ExpectClosed(Fixture& t, QWidget* window)
+/// Closed once its result went or was recalculated: what it showed is gone.
+void ExpectClosed(Fixture&, QWidget* window)
 {
-    if (t.m_result) {
-        if (window && window->isVisible())
-            EXPECT_TRUE(window->windowTitle().contains(t.m_result->GetName())
-                        || window->windowTitle() == QStringLiteral("Sources"))
-                << window->windowTitle().toStdString();
-        return;
-    }
     EXPECT_TRUE(window == nullptr || !window->isVisible()) << "still open: " << window->windowTitle().toStdString();
 }
 
@@ -117,8 +109,7 @@ std::vector<Case> Cases()
          },
          [](Fixture& t, QWidget* window) {
              ExpectClosed(t, window);
-             if (!t.m_result)
-                 EXPECT_EQ(GetSelectSPLsSrcWindow(), nullptr);
+             EXPECT_EQ(GetSelectSPLsSrcWindow(), nullptr);
          },
          {}, {}},
         {QStringLiteral("CDlgColorBar"),
@@ -127,16 +118,13 @@ std::vector<Case> Cases()
                  return nullptr;
              return GetColorBarDialog();
          },
-         // The bar outlives its viewer; Apply then says that no viewer is linked.
+         // The bar outlives its viewer (a recalculated result keeps the bar's link, a destroyed one
+         // leaves none); Apply then says that no viewer is linked.
          [](Fixture& t, QWidget* window) {
              auto* bar = qobject_cast<CDlgColorBar*>(window);
              if (!bar)
                  return;
-             if (t.m_result) { // recalculated: the same result, its viewer still linked
-                 EXPECT_EQ(bar->GetLinkedResult(), t.m_result);
-                 return;
-             }
-             EXPECT_EQ(bar->GetLinkedResult(), nullptr);
+             EXPECT_EQ(bar->GetLinkedResult(), t.m_result);
              t.m_env.messages.clear();
              bar->accept();
              EXPECT_EQ(t.m_env.messages, QStringList{RevoViewsText(RevoViewsStr::MsgNoLinkedViewer)});
