@@ -139,6 +139,7 @@ public: // the table's cases use these
     void Apply(const QString& path)
     {
         if (path == QLatin1String("Delete")) {
+            m_frame->GetProjectWindow()->SetActiveTab(m_index);
             CMTreeCtrl* tree = m_frame->GetProjectWindow()->GetTree(m_index);
             ASSERT_NE(tree, nullptr);
             ASSERT_TRUE(tree->SelectElement(m_result));

@@ -21,6 +21,7 @@
 #include "element/CZoVecFunc.h"
 #include "model/CHSEAResultData.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPointer>
@@ -290,4 +291,48 @@ TEST_F(ViewWindowHoldsTest, AResultDestroyedWithoutNoticeLeavesNoWindowOnIt)
     }
     ASSERT_FALSE(bar.isNull());
     EXPECT_EQ(bar->GetLinkedResult(), nullptr);
+}
+
+// A cavity viewer normalised by a result of the base model: that result deleted by the project
+// window or removed by a script, the viewer (on a result that stays) says "normalized by NONE"
+// and no longer offers it.
+TEST_F(ViewWindowHoldsTest, ACavityViewersReferenceGoneShowsNormalizedByNone)
+{
+    for (const QString& path : {QStringLiteral("Delete"), QStringLiteral("Remove")}) {
+        SCOPED_TRACE(path.toStdString());
+        Fresh();
+        CHSEAResultData* viewed = m_result;
+        CHSEAProject* model = m_base;
+        const int index = m_index;
+        // The reference: a result of the base model, listed in its tab.
+        m_index = 0;
+        m_base = m_app.GetModelProject(0);
+        m_result = MakeHoodResult(m_base->GetASEAData(), QStringLiteral("Inputs 0"), QStringLiteral("Base 1 mW"), 1e-3);
+        ASSERT_NE(m_result, nullptr);
+        m_app.GetDocument()->NotifyElementAdded(0, m_result);
+        const QString name = m_result->GetName();
+
+        QPointer<CDlgCavPcView> viewer = qobject_cast<CDlgCavPcView*>(CContributionViewers::Open(9601, viewed, kCabin, m_frame));
+        ASSERT_FALSE(viewer.isNull());
+        viewer->View().SetView(CCavPcView::kContribution);
+        viewer->UpdateView();
+        QComboBox& combo = *viewer->ReferenceCombo();
+        const int at = combo.findText(name);
+        ASSERT_GE(at, 0);
+        combo.setCurrentIndex(at);
+        emit combo.activated(at);
+        ASSERT_EQ(viewer->View().GetReference(), m_result);
+
+        Apply(path);
+        m_index = index;
+        m_base = model;
+        m_result = viewed;
+        EXPECT_EQ(Read(), QStringLiteral("answered"));
+        ASSERT_FALSE(viewer.isNull()) << "the viewer's own result stays";
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_EQ(viewer->View().GetReference(), nullptr);
+        EXPECT_EQ(combo.currentText(), QStringLiteral("normalized by NONE"));
+        EXPECT_EQ(combo.findText(name), -1);
+        viewer->grab();
+    }
 }
