@@ -38,6 +38,20 @@ inline const QString kBusy = QStringLiteral("1 The model program is busy with a 
 /// The model the result is solved on: removable, unlike the base model.
 inline const QString kModel = QStringLiteral("Modified 1");
 
+/// What a script's client reads of a call: "answered", the error's code and text, or why the
+/// object failed (an object that is gone).
+inline QString Outcome(const std::function<void()>& call)
+{
+    try {
+        call();
+        return QStringLiteral("answered");
+    } catch (const COleDispatchException& e) {
+        return QStringLiteral("%1 %2").arg(e.m_wCode).arg(e.m_strDescription);
+    } catch (const COleException& e) {
+        return e.m_strText;
+    }
+}
+
 /// The paths a script can take (the others need the menus, which a modal dialog blocks).
 inline bool IsScripted(const QString& path)
 {
@@ -103,18 +117,6 @@ public: // the table's cases use these
     QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
     {
         return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
-    }
-    /// What the client reads: "answered", the error's code and text, or why the object failed.
-    static QString Outcome(const std::function<void()>& call)
-    {
-        try {
-            call();
-            return QStringLiteral("answered");
-        } catch (const COleDispatchException& e) {
-            return QStringLiteral("%1 %2").arg(e.m_wCode).arg(e.m_strDescription);
-        } catch (const COleException& e) {
-            return e.m_strText;
-        }
     }
     QString DocPath() { return Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path; }
     QString ModelPath() { return Call(DocPath(), "ModelProject", DISPATCH_PROPERTYGET, {m_index}).value<CAutoObjectRef>().path; }

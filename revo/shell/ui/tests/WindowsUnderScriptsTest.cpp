@@ -5,6 +5,7 @@
 // call goes through and the window lets go. A viewer a script opens is shown, as the one viewer of
 // its kind for its result, and the main window names the document a script opened.
 #include "ResultViewsSupport.h"
+#include "WindowHoldsSupport.h"
 
 #include "ui/CDlgClfMag.h"
 #include "ui/CHSEADataTableWnd.h"
@@ -44,8 +45,9 @@ using namespace revo_win_test;
 
 namespace {
 
-const QString kClient = QStringLiteral("c1");
-const QString kBusy = QStringLiteral("1 The model program is busy with a long operation.");
+using window_holds_test::kBusy;
+using window_holds_test::kClient;
+using window_holds_test::Outcome;
 
 class WindowsUnderScriptsTest : public result_views_test::SampleResultFixture {
 public: // the cases below use the fixture's helpers
@@ -76,18 +78,6 @@ public: // the cases below use the fixture's helpers
     QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
     {
         return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
-    }
-    /// What the client reads: "answered", the error's code and text, or why the object failed.
-    QString Outcome(const std::function<void()>& call)
-    {
-        try {
-            call();
-            return QStringLiteral("answered");
-        } catch (const COleDispatchException& e) {
-            return QStringLiteral("%1 %2").arg(e.m_wCode).arg(e.m_strDescription);
-        } catch (const COleException& e) {
-            return e.m_strText; // an object that is gone
-        }
     }
     QString DocPath() { return Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path; }
     QString BasePath()
