@@ -410,6 +410,9 @@ int CHSEAResultData::Update(CZoData* model, int showProgress, int, int progressM
     if (!SolveWith(base, showProgress, progressMode))
         return 0;
     DeleteDerivedChildren();
+    // Its viewers keep what they computed from the former solution: they close, as when it goes.
+    if (CloseViewers())
+        CloseViewers()(this);
     return 1;
 }
 

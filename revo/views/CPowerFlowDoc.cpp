@@ -8,7 +8,7 @@ bool CPowerFlowDoc::SetFlowData(CHSEAResultData* result, const QString& target, 
 {
     if (!result || target.isEmpty() || band < 0)
         return false;
-    m_pResult = result;
+    m_result.Reset(result);
     m_target = target;
     m_band = band;
     m_threshold = threshold;
@@ -20,13 +20,30 @@ bool CPowerFlowDoc::SetFlowData(CHSEAResultData* result, const QString& target, 
 
 void CPowerFlowDoc::ForgetResult()
 {
-    m_pResult = nullptr;
+    m_result.Reset(nullptr);
     m_tree.Build(QString(), m_threshold, {}, {});
+}
+
+void CPowerFlowDoc::SetResultGone(std::function<void()> gone)
+{
+    m_gone = std::move(gone);
+    m_result.SetNotice([this] {
+        // The guard reads null already; the tree holds copies of the result's values.
+        m_tree.Build(QString(), m_threshold, {}, {});
+        if (m_gone)
+            m_gone();
+    });
+}
+
+CHSEAResultData* CPowerFlowDoc::GetResult() const
+{
+    return m_result.Get();
 }
 
 QString CPowerFlowDoc::GetFreqText() const
 {
-    if (!m_pResult || m_band < 0 || m_band >= m_pResult->GetOctaveManager().GetFreqCount())
+    const CHSEAResultData* result = m_result.Get();
+    if (!result || m_band < 0 || m_band >= result->GetOctaveManager().GetFreqCount())
         return QString();
-    return m_pResult->GetOctaveManager().GetFreqAsString(m_band);
+    return result->GetOctaveManager().GetFreqAsString(m_band);
 }

@@ -1,10 +1,15 @@
 // The power flow window's document: which result, target subsystem, band and threshold it
-// shows, its title, and the tree built from them. Not saved; it holds plain pointers.
+// shows, its title, and the tree built from them. Not saved; the result is held by a guard, so
+// the document reads no result once it is destroyed by any path.
 #pragma once
 
 #include "views/CPowerFlowTree.h"
 
+#include "element/CMElementGuard.h"
+
 #include <QString>
+
+#include <functional>
 
 class CHSEAResultData;
 
@@ -15,8 +20,12 @@ public:
     bool SetFlowData(CHSEAResultData* result, const QString& target, int band, double threshold);
     /// The result is being deleted: the document shows nothing more.
     void ForgetResult();
+    /// Called once the result is destroyed, by whatever path, after the document has forgotten
+    /// it; it must not touch the result.
+    void SetResultGone(std::function<void()> gone);
 
-    CHSEAResultData* GetResult() const { return m_pResult; }
+    /// The result shown; null once it is destroyed.
+    CHSEAResultData* GetResult() const;
     const QString& GetTarget() const { return m_target; }
     int GetBand() const { return m_band; }
     double GetThreshold() const { return m_threshold; }
@@ -28,7 +37,8 @@ public:
     QString PathText() const { return m_tree.PathText(GetFreqText()); }
 
 private:
-    CHSEAResultData* m_pResult = nullptr;
+    CMElementPtr<CHSEAResultData> m_result;
+    std::function<void()> m_gone;
     QString m_target;
     int m_band = -1;
     double m_threshold = 80.0;

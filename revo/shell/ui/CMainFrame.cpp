@@ -330,6 +330,8 @@ CMainFrame::~CMainFrame()
     for (auto& [element, window] : m_tables)
         disconnect(window, nullptr, this, nullptr);
     m_tables.clear();
+    // The MDI area activates its remaining windows as they go: no longer ours to follow.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
     m_wndProjectWindow->SetServices(nullptr);
     CloseSolveDialog();
     CloseInputEnergyDataDialog();

@@ -83,7 +83,7 @@ CDlgColorBar::~CDlgColorBar() = default;
 void CDlgColorBar::SetValues(int mode, CMElement* result, const std::vector<double>& values)
 {
     setWindowTitle(RevoViewsFormat(RevoViewsStr::ColorBarCaption, {CColorBarScale::ModeUnit(mode)}));
-    m_pResult = result;
+    m_result.Reset(result);
     // Judged while the result is certainly there: the bar outlives the viewer that filled it.
     m_resultLocked = !CViewClipboard::IsCopyAllowed({result});
     if (m_scale.IsFixedRange()) {
@@ -132,7 +132,7 @@ void CDlgColorBar::accept()
     case E::Applied: break;
     }
     ShowScale();
-    if (!g_refresher || !g_refresher(m_pResult))
+    if (!g_refresher || !g_refresher(m_result.Get()))
         CViewClipboard::Message(RevoViewsText(RevoViewsStr::MsgNoLinkedViewer), IRevoUserInteraction::kIconWarning);
 }
 

@@ -6,6 +6,8 @@
 
 #include "views/CColorBarScale.h"
 
+#include "element/CMElementGuard.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -31,14 +33,15 @@ public:
     explicit CDlgColorBar(QWidget* parent = nullptr);
     ~CDlgColorBar() override;
 
-    /// Mode 0 percent, 1 linear, 2 decibel; `result` is the viewer's (not owned); values
-    /// largest first, at most 20 read.
+    /// Mode 0 percent, 1 linear, 2 decibel; `result` is the viewer's (not owned, watched: once
+    /// destroyed the bar links no viewer); values largest first, at most 20 read.
     void SetValues(int mode, CMElement* result, const std::vector<double>& values);
     void GetScale(double& min, double& max, int& k) const { m_scale.GetScale(min, max, k); }
     /// The colour of a value as red, green and blue from 0 to 1.
     std::array<double, 3> GetColor(double value) const { return m_scale.GetColor(value); }
     const CColorBarScale& GetScaleData() const { return m_scale; }
-    CMElement* GetLinkedResult() const { return m_pResult; }
+    /// The result it was fed by last; null once that result is destroyed.
+    CMElement* GetLinkedResult() const { return m_result.Get(); }
 
     /// The scale list: each limit beside the colour of its bin.
     QTableWidget* GetList() const;
@@ -56,7 +59,7 @@ private:
     void ShowScale();
 
     CColorBarScale m_scale;
-    CMElement* m_pResult = nullptr;
+    CMElementGuard m_result; // a key to find its viewer, never read through
     bool m_resultLocked = false; // the scale shows a locked model's values: no picture of it leaves
     CListCtrlStyled* m_list;
     QCheckBox* m_fixed;

@@ -3,7 +3,6 @@
 #include "views/RevoViewsStringIds.h"
 #include "views/ui/CViewClipboard.h"
 
-#include "shell/CRevoElementWatch.h"
 
 #include "model/CHSEAResultData.h"
 #include "model/IRevoUserInteraction.h"
@@ -145,21 +144,18 @@ CPowerFlowFrame::CPowerFlowFrame(QWidget* parent)
     connect(m_settings, &CPowerFlowSettingView::applyRequested, this, [this](int band, double threshold) {
         SetFlowData(m_doc.GetResult(), m_doc.GetTarget(), band, threshold);
     });
-    // The result may be deleted while the window is open: close with it.
-    m_watchId = CRevoElementWatch::Instance().Subscribe([this](CMElement* dying) {
-        if (!m_doc.GetResult() || !CRevoElementWatch::IsInSubtree(m_doc.GetResult(), dying))
-            return;
-        m_doc.ForgetResult();
+    // The result may be destroyed while the window is open, by whatever path: close with it.
+    // The close waits for the event loop: the result's model may be mid-destruction meanwhile.
+    m_doc.SetResultGone([this] {
         m_view->clear();
-        QWidget* window = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-        window->close();
+        QMetaObject::invokeMethod(this, [this] {
+            QWidget* window = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+            window->close();
+        }, Qt::QueuedConnection);
     });
 }
 
-CPowerFlowFrame::~CPowerFlowFrame()
-{
-    CRevoElementWatch::Instance().Unsubscribe(m_watchId);
-}
+CPowerFlowFrame::~CPowerFlowFrame() = default;
 
 void CPowerFlowFrame::SetFlowData(CHSEAResultData* result, const QString& target, int band, double threshold)
 {

@@ -2,7 +2,7 @@
 // target's power comes from (CPowerFlowView), beside a pane that chooses the band and the
 // threshold (CPowerFlowSettingView). Source subsystems are red, the first five contributors of
 // the target have rank colours, and the tree copies as the text of its paths to input powers.
-// The window closes when its result is deleted.
+// The window closes when its result is destroyed, by whatever path.
 #pragma once
 
 #include "views/CPowerFlowDoc.h"
@@ -77,5 +77,4 @@ private:
     CPowerFlowDoc m_doc;
     CPowerFlowView* m_view;
     CPowerFlowSettingView* m_settings;
-    int m_watchId = 0;
 };

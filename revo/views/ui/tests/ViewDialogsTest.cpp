@@ -172,3 +172,32 @@ TEST(ViewDialogsTest, AxisSettingsLetGoOfAWindowsElementOnceItIsDestroyed)
     EXPECT_EQ(applied, QList<CMElement*>{nullptr});
     CloseCustomGraphDialog();
 }
+
+// The bar keeps the result it was fed by last only as a key to its viewer. Once that result is
+// destroyed, another one made where it lay is no viewer of the bar's: Apply tells the user that
+// no viewer is linked instead of redrawing the newcomer's viewer with the old scale.
+TEST(ViewDialogsTest, ColorBarLinksNoViewerOnceItsResultIsDestroyed)
+{
+    LastMessage();
+    CDlgColorBar* bar = OpenColorBarDialog(nullptr);
+    ASSERT_NE(bar, nullptr);
+    // One place for both results, so that the second is found at the first's address.
+    alignas(CMElement) unsigned char place[sizeof(CMElement)];
+    auto* fed = new (place) CMElement(QStringLiteral("Hood 1 mW"));
+    bar->SetValues(2, fed, {90, 10});
+    ASSERT_EQ(bar->GetLinkedResult(), fed);
+    fed->~CMElement();
+    EXPECT_EQ(bar->GetLinkedResult(), nullptr);
+    auto* newcomer = new (place) CMElement(QStringLiteral("Hood 2 mW"));
+    QStringList asked;
+    CDlgColorBar::SetViewerRefresher([&](CMElement* r) {
+        asked << (r ? r->GetName() : QStringLiteral("none"));
+        return r != nullptr;
+    });
+    bar->accept();
+    CDlgColorBar::SetViewerRefresher({});
+    EXPECT_TRUE(asked.isEmpty() || asked == QStringList{QStringLiteral("none")}) << asked.join(' ').toStdString();
+    EXPECT_EQ(LastMessage(), RevoViewsText(RevoViewsStr::MsgNoLinkedViewer));
+    newcomer->~CMElement();
+    CloseColorBarDialog();
+}
