@@ -5,17 +5,28 @@
 #include "SummaryWinTestSupport.h"
 #include "ui/tests/ModalTestSupport.h"
 
+#include "ui/CDlgDefSystemComponentsWnd.h"
+#include "ui/CDlgDeleteModelsWnd.h"
 #include "ui/CDlgEditInputSubsystemsWnd.h"
+#include "ui/CHarloCallGate.h"
+#include "ui/CPSheetSummaryViewOptions.h"
+#include "ui/CPcOverviewFrame.h"
 #include "ui/CHarloSheetFrame.h"
 #include "ui/CTdistMapFrame.h"
 #include "ui/SheetWindows.h"
 
 #include "presentation/CEtlGraphResultDoc.h"
+#include "presentation/CHarloSheetDoc.h"
 #include "presentation/CTdistMapDoc.h"
 
 #include "shell/CAppProxy.h"
+#include "shell/HarloAutoErrors.h"
 #include "shell/HarloCommandIds.h"
 
+#include "automation/CAutoClass.h"
+#include "automation/COleException.h"
+
+#include "core/CCasePcData.h"
 #include "core/CEtlFunc.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
@@ -23,6 +34,8 @@
 #include "core/CHarloSystemGroup.h"
 #include "core/HarloSharedFunctions.h"
 #include "element/CZoFunc.h"
+#include "element/CZoSubsystemTable.h"
+#include "gfx/COctaveManager.h"
 #include "etl/CEtlGraphDoc.h"
 #include "etl/EtlFuncTypes.h"
 #include "etl/ui/CEtlGraphWindow.h"
@@ -32,6 +45,11 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <map>
 
 #include <functional>
 
@@ -120,6 +138,31 @@ protected:
         m_app->UpdateAllDocuments();
         Settle();
     }
+    /// Define SYSTEM of the model: the named SYSTEM deleted in its dialog, the question answered Yes.
+    void DeleteSystem(int model, const QString& name)
+    {
+        OnModal<CDlgDefSystemComponentsWnd>([name](CDlgDefSystemComponentsWnd* def) {
+            QTableWidget* list = def->List();
+            for (int r = 0; r < list->rowCount(); ++r)
+                for (int c = 0; c < list->columnCount(); ++c)
+                    if (list->item(r, c) && list->item(r, c)->text() == name)
+                        list->selectRow(r);
+            ButtonOf(def, 1021)->click();
+            def->accept();
+        });
+        m_app->GetHarloDoc()->DefineSystem(model, 2);
+        Settle();
+    }
+    /// Delete Models: every model it offers ticked and deleted, the question answered Yes.
+    void DeleteModels()
+    {
+        m_app->GetHarloDoc()->ShowDeleteModels();
+        CDlgDeleteModelsWnd* dialog = CDlgDeleteModelsWnd::Instance();
+        ASSERT_NE(dialog, nullptr);
+        dialog->CheckAll(true);
+        dialog->accept();
+        Settle();
+    }
     /// Inputs: the model's first input subsystem removed in its dialog, which clears its results.
     void RemoveFirstInput(int model)
     {
@@ -185,78 +228,241 @@ TEST_F(WindowHoldsTableTest, TheThicknessMapHoldsItsModelsWhereSetAsDefaultMoves
     ASSERT_EQ(Window<CTdistMapFrame>(), frame);
     EXPECT_EQ(doc.GetModelName(1), second);
     ASSERT_NE(Project()->GetModel(doc.GetModelIndex(1)), nullptr);
-    EXPECT_EQ(Project()->GetModel(doc.GetModelIndex(1))->GetName(), second)
+    EXPECT_EQ(Project()->GetModel(doc.GetModelIndex(1))->GetName().toStdString(), second.toStdString())
         << "the map would act on another model than the one it shows";
-    EXPECT_EQ(Project()->GetModel(doc.GetModelIndex(0))->GetName(), doc.GetModelName(0));
+    ASSERT_NE(Project()->GetModel(doc.GetModelIndex(0)), nullptr);
+    EXPECT_EQ(Project()->GetModel(doc.GetModelIndex(0))->GetName().toStdString(), doc.GetModelName(0).toStdString());
 }
 
-// Every row of the presentation windows and the result documents' base has its case; each case
-// opens its window and, closed by the automation's CloseProjectFile, the window goes and the
-// program answers.
+/// What a script's CloseProjectFile gets through the call gate: "ran", or the error's code and text.
+QString ScriptClose(CHarloWinApp& app)
+{
+    CAutoMember member;
+    member.name = QStringLiteral("CloseProjectFile");
+    member.reads = false;
+    try {
+        CHarloCallGate::Run(member, false, [&app] {
+            CAppProxy(&app).CloseProjectFile();
+            return QVariant();
+        });
+        return QStringLiteral("ran");
+    } catch (const COleDispatchException& e) {
+        return QStringLiteral("%1 %2").arg(e.m_wCode).arg(QString::fromUtf8(e.what()));
+    }
+}
+
+// Every row of the presentation windows and of the result documents' base has its case: the
+// window opened on the sample as a user opens it, each path of its row but Recalc (see below) run
+// on it, and then the window is closed or shows what the project holds now; the modal view
+// options answer a script's close busy while they run.
 TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
 {
     struct Case {
         QString key;
         std::function<void()> open;
-        std::function<bool()> shown;
+        /// What the user reads after the path (the window's name and the model names before).
+        std::function<void(const QString& path)> check;
+        /// A modal row: runs its dialog, calling the argument while it shows.
+        std::function<void(std::function<void()>)> modal;
     };
-    const auto etl = [this] { return Window<CEtlGraphFrame>() != nullptr; };
-    const auto summary = [this] { return SummaryFrame() != nullptr; };
+    QStringList modelNames; // positions 1 and 2 before the path
+    QString systemName;     // the first acoustic SYSTEM of model 1
+    const auto closed = [this](const QString& path) {
+        EXPECT_EQ(Window<CEtlGraphFrame>(), nullptr) << path.toStdString();
+        EXPECT_EQ(Window<CHarloSheetFrame>(), nullptr) << path.toStdString();
+        EXPECT_EQ(Window<CTdistMapFrame>(), nullptr) << path.toStdString();
+        EXPECT_EQ(Window<CPcOverviewFrame>(), nullptr) << path.toStdString();
+        EXPECT_EQ(SummaryFrame(), nullptr) << path.toStdString();
+    };
+    const auto etlCheck = [&, this](const QString& path) {
+        if (path == QStringLiteral("Close") || path == QStringLiteral("Delete Models"))
+            return closed(path);
+        CEtlGraphFrame* graph = Window<CEtlGraphFrame>();
+        if (path == QStringLiteral("Delete SYSTEM")) {
+            // The second model keeps a SYSTEM of that name: its curve stays, the first has none.
+            if (graph)
+                EXPECT_DOUBLE_EQ(ShownFirstValue(0), -1.0);
+            return;
+        }
+        ASSERT_NE(graph, nullptr) << path.toStdString();
+        if (path == QStringLiteral("Inputs")) {
+            EXPECT_DOUBLE_EQ(ShownFirstValue(0), 6.0);
+            EXPECT_DOUBLE_EQ(ShownFirstValue(1), -1.0) << "the cleared model keeps its curve";
+        }
+        if (path == QStringLiteral("Set As Default")) {
+            // The legend names the models the curves are of, wherever they are now.
+            const auto* doc = dynamic_cast<CHarloResultDoc*>(m_app->GetTemplateDocument(CHarloApp::kEtlGraph));
+            ASSERT_NE(doc, nullptr);
+            const CZoArray<int>& models = doc->GetRouteData().models;
+            ASSERT_EQ(models.GetSize(), 2);
+            EXPECT_EQ(Project()->GetModel(models[0])->GetName(), modelNames[0]);
+            EXPECT_EQ(Project()->GetModel(models[1])->GetName(), modelNames[1]);
+            EXPECT_EQ(graph->GetWindow()->GetDocument().GetCurveNames(), modelNames);
+            EXPECT_DOUBLE_EQ(ShownFirstValue(1), 7.0);
+        }
+    };
+    const auto openSheet = [this] {
+        CZoArray<int> models;
+        models.Add(1);
+        models.Add(2);
+        m_app->OpenSheetWindow(System(1)->GetName(), models, 2);
+    };
     const std::vector<Case> cases = {
-        {QStringLiteral("CHarloResultDoc"), [this] { OpenSheetEtlGraph(); }, etl},
-        {QStringLiteral("CEtlGraphFrame"), [this] { OpenSheetEtlGraph(); }, etl},
-        {QStringLiteral("CHarloSheetFrame"),
-         [this] {
-             CZoArray<int> models;
-             models.Add(1);
-             models.Add(2);
-             m_app->OpenSheetWindow(System(1)->GetName(), models, 2);
-         },
-         [this] { return Window<CHarloSheetFrame>() != nullptr; }},
-        {QStringLiteral("CSummaryFrame"), [this] { OpenSummary(); }, summary},
-        {QStringLiteral("CPSheetSummaryViewOptions"), [this] { OpenSummary(); }, summary},
+        {QStringLiteral("CHarloResultDoc"), [this] { OpenSheetEtlGraph(); }, etlCheck, {}},
+        {QStringLiteral("CEtlGraphFrame"), [this] { OpenSheetEtlGraph(); }, etlCheck, {}},
         {QStringLiteral("CTdistMapFrame"),
          [this] {
              const QString file = SeaSourceDir() + QStringLiteral("/examples/sample-car-dash-tdist.txt");
              CTdistMapDoc::TdistFileProvider() = [file](int, int, int) { return file; };
              m_app->OpenTdistMap({1, 0, 2, 0, 4});
          },
-         [this] { return Window<CTdistMapFrame>() != nullptr; }},
+         [&, this](const QString& path) {
+             if (path != QStringLiteral("Set As Default"))
+                 return closed(path);
+             CTdistMapFrame* map = Window<CTdistMapFrame>();
+             ASSERT_NE(map, nullptr);
+             for (int slot = 0; slot < 2; ++slot) {
+                 EXPECT_EQ(map->GetMapDoc().GetModelName(slot), modelNames[slot]);
+                 ASSERT_NE(Project()->GetModel(map->GetMapDoc().GetModelIndex(slot)), nullptr);
+                 EXPECT_EQ(Project()->GetModel(map->GetMapDoc().GetModelIndex(slot))->GetName(), modelNames[slot]);
+             }
+         },
+         {}},
+        {QStringLiteral("CHarloSheetFrame"), openSheet,
+         [&, this](const QString& path) {
+             if (path == QStringLiteral("Close") || path == QStringLiteral("Delete Models"))
+                 return closed(path);
+             CHarloSheetFrame* sheet = Window<CHarloSheetFrame>();
+             ASSERT_NE(sheet, nullptr) << path.toStdString();
+             const CHarloSheetDoc& doc = sheet->GetSheetDoc();
+             if (path == QStringLiteral("Delete SYSTEM")) {
+                 EXPECT_FALSE(sheet->Button(CHarloSheetFrame::L5DetailFirst)->isEnabled());
+                 return;
+             }
+             ASSERT_TRUE(doc.GetModel(0) && doc.GetModel(1));
+             EXPECT_EQ(doc.GetModel(0)->GetName(), modelNames[0]);
+             EXPECT_EQ(doc.GetModel(1)->GetName(), modelNames[1]);
+             EXPECT_TRUE(sheet->Button(CHarloSheetFrame::CopyTable)->isEnabled());
+         },
+         {}},
+        {QStringLiteral("CSummaryFrame"), [this] { OpenSummary(); },
+         [&, this](const QString& path) {
+             if (path == QStringLiteral("Close") || path == QStringLiteral("Delete Models"))
+                 return closed(path);
+             CSummaryFrame* frame = SummaryFrame();
+             ASSERT_NE(frame, nullptr) << path.toStdString();
+             const CSummaryDoc& doc = frame->GetSummaryDoc();
+             QStringList rows;
+             for (int r = 0; r < doc.GetRowCount(); ++r)
+                 rows << doc.GetRowSubsystem(r);
+             if (path == QStringLiteral("Delete SYSTEM"))
+                 EXPECT_FALSE(rows.contains(systemName)) << rows.join(QLatin1Char('|')).toStdString();
+             QStringList columns;
+             for (int model : doc.GetColumnModels())
+                 columns << (Project()->GetModel(model) ? Project()->GetModel(model)->GetName() : QString());
+             for (const QString& name : modelNames)
+                 EXPECT_TRUE(columns.contains(name)) << name.toStdString();
+             if (path == QStringLiteral("Inputs")) {
+                 // The model whose inputs changed shows no values.
+                 const int c = doc.GetColumnOfModel(2);
+                 QStandardItemModel* grid = frame->GetView()->GridModel();
+                 QString cells;
+                 for (int r = 3; c >= 0 && r < grid->rowCount(); ++r)
+                     cells += grid->item(r, c + 2)->text();
+                 EXPECT_EQ(cells, QString());
+             }
+         },
+         {}},
+        {QStringLiteral("CPSheetSummaryViewOptions"), [this] { OpenSummary(); }, closed,
+         [this](std::function<void()> during) {
+             OnModal<CPSheetSummaryViewOptions>([during](CPSheetSummaryViewOptions* options) {
+                 during();
+                 EXPECT_TRUE(options->isVisible());
+                 options->reject();
+             });
+             ASSERT_NE(SummaryFrame(), nullptr);
+             SummaryFrame()->OnViewOptions();
+         }},
         {QStringLiteral("CPcOverviewFrame"),
          [this] {
+             CHarloModelData* model = Project()->GetModel(1);
+             CZoSubsystemTable table;
+             table.Add(QStringLiteral("<Leak 0>"));
+             table.Add(QStringLiteral("Total"));
+             auto* c = new CCasePcData(CCasePcData::kInputPc, table, *model->GetOctaveManager(),
+                                       QStringLiteral("Input PC[x]"), CCasePcData::kInputPcTypeId, model);
+             for (int b = 0; b < model->GetOctaveManager()->GetFreqCount(); ++b)
+                 c->SetValue(b, 0, 1.0);
              CZoArray<int> models;
              models.Add(1);
-             m_app->OpenPowerContributions(models, {}, QStringLiteral("Input Contribution"), QStringLiteral("Engine"));
+             m_app->OpenPowerContributions(models, {c}, QStringLiteral("Input Contribution"), QStringLiteral("Engine"));
          },
-         [] { return true; }},
+         [&, this](const QString& path) {
+             if (path == QStringLiteral("Close"))
+                 return closed(path);
+             // Open only while its case data are there.
+             const auto* doc = dynamic_cast<CHarloResultDoc*>(m_app->GetTemplateDocument(CHarloApp::kPowerContributions));
+             EXPECT_EQ(doc != nullptr, Window<CPcOverviewFrame>() != nullptr);
+             if (doc)
+                 EXPECT_FALSE(doc->HasLostElement()) << path.toStdString();
+         },
+         {}},
     };
     QSet<QString> keys;
     for (const Case& c : cases)
         keys.insert(c.key);
-    std::vector<sea_window_holds::Row> rows = sea_window_holds::RowsIn(QStringLiteral("harlo"), {QStringLiteral("harlo/presentation/ui/")});
+    std::vector<sea_window_holds::Row> rows =
+        sea_window_holds::RowsIn(QStringLiteral("harlo"), {QStringLiteral("harlo/presentation/ui/")});
     for (const sea_window_holds::Row& row : sea_window_holds::RowsIn(QStringLiteral("harlo"), {QStringLiteral("harlo/shell/")}))
         if (row.folder == QStringLiteral("harlo/shell/"))
             rows.push_back(row);
     ASSERT_FALSE(rows.empty()) << "the table was not read";
     EXPECT_EQ(sea_window_holds::Mismatch(rows, keys), QString());
 
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key.toStdString());
-        OpenSample();
-        FillEtls();
-        c.open();
-        Settle();
-        EXPECT_TRUE(c.shown());
-        CAppProxy proxy(m_app.get());
-        proxy.CloseProjectFile();
-        Settle();
-        EXPECT_EQ(m_app->GetHarloDoc(), nullptr);
-        EXPECT_EQ(Window<CEtlGraphFrame>(), nullptr);
-        EXPECT_EQ(SummaryFrame(), nullptr);
-        EXPECT_EQ(Window<CTdistMapFrame>(), nullptr);
-        EXPECT_EQ(Window<CHarloSheetFrame>(), nullptr);
-        for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
-            QFile::remove(Path(QLatin1String(name)));
+    const std::map<QString, std::function<void()>> paths = {
+        {QStringLiteral("Delete SYSTEM"), [&, this] { DeleteSystem(1, systemName); }},
+        {QStringLiteral("Delete Models"), [this] { DeleteModels(); }},
+        {QStringLiteral("Set As Default"), [this] { m_app->GetHarloDoc()->SwitchToDefaultModel(2); }},
+        {QStringLiteral("Inputs"), [this] { RemoveFirstInput(2); }},
+        {QStringLiteral("Close"), [this] { EXPECT_EQ(ScriptClose(*m_app), QStringLiteral("ran")); }},
+    };
+    for (const sea_window_holds::Row& row : rows) {
+        const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.key == sea_window_holds::KeyOf(row); });
+        if (c == cases.end())
+            continue;
+        for (const QString& path : row.paths) {
+            // Recalc runs the model program: one calculation for every row below.
+            if (path == QStringLiteral("Recalc"))
+                continue;
+            SCOPED_TRACE((c->key + QStringLiteral(", ") + path).toStdString());
+            OpenSample();
+            FillEtls();
+            modelNames = QStringList{Project()->GetModel(1)->GetName(), Project()->GetModel(2)->GetName()};
+            systemName = System(1)->GetName();
+            c->open();
+            Settle();
+            if (c->modal) {
+                ASSERT_TRUE(row.answeredBusy);
+                ASSERT_EQ(path, QStringLiteral("Close")) << "a menu path under a modal dialog";
+                c->modal([this] {
+                    EXPECT_EQ(ScriptClose(*m_app), QStringLiteral("%1 The design program is waiting for a dialog to close.").arg(HarloAutoErrors::kBusy));
+                    EXPECT_NE(m_app->GetHarloDoc(), nullptr) << "the project went under the dialog";
+                    EXPECT_NE(SummaryFrame(), nullptr);
+                });
+                Settle();
+            }
+            ASSERT_NE(paths.count(path), 0u) << "no way to run the path";
+            paths.at(path)();
+            Settle();
+            // The program answers: a read over automation, and the project as the path left it.
+            EXPECT_EQ(m_app->GetHarloDoc() != nullptr, path != QStringLiteral("Close"));
+            c->check(path);
+            if (m_app->GetHarloDoc())
+                EXPECT_EQ(ScriptClose(*m_app), QStringLiteral("ran"));
+            Settle();
+            for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
+                QFile::remove(Path(QLatin1String(name)));
+        }
     }
 }
 
