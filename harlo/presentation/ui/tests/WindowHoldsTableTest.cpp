@@ -3,6 +3,7 @@
 // as a user opens it, and is run through the paths its row names that can run here; the window is
 // then closed or shows what the project holds now.
 #include "SummaryWinTestSupport.h"
+#include "ui/tests/HarloScriptClose.h"
 #include "ui/tests/ModalTestSupport.h"
 
 #include "ui/CDlgDefSystemComponentsWnd.h"
@@ -234,22 +235,7 @@ TEST_F(WindowHoldsTableTest, TheThicknessMapHoldsItsModelsWhereSetAsDefaultMoves
     EXPECT_EQ(Project()->GetModel(doc.GetModelIndex(0))->GetName().toStdString(), doc.GetModelName(0).toStdString());
 }
 
-/// What a script's CloseProjectFile gets through the call gate: "ran", or the error's code and text.
-QString ScriptClose(CHarloWinApp& app)
-{
-    CAutoMember member;
-    member.name = QStringLiteral("CloseProjectFile");
-    member.reads = false;
-    try {
-        CHarloCallGate::Run(member, false, [&app] {
-            CAppProxy(&app).CloseProjectFile();
-            return QVariant();
-        });
-        return QStringLiteral("ran");
-    } catch (const COleDispatchException& e) {
-        return QStringLiteral("%1 %2").arg(e.m_wCode).arg(QString::fromUtf8(e.what()));
-    }
-}
+QString ScriptClose(CHarloWinApp& app) { return ScriptCloseProjectFile(app); }
 
 // Every row of the presentation windows and of the result documents' base has its case: the
 // window opened on the sample as a user opens it, each path of its row but Recalc (see below) run
@@ -445,7 +431,7 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
                 ASSERT_TRUE(row.answeredBusy);
                 ASSERT_EQ(path, QStringLiteral("Close")) << "a menu path under a modal dialog";
                 c->modal([this] {
-                    EXPECT_EQ(ScriptClose(*m_app), QStringLiteral("%1 The design program is waiting for a dialog to close.").arg(HarloAutoErrors::kBusy));
+                    EXPECT_EQ(ScriptClose(*m_app), kHarloBusyInDialog);
                     EXPECT_NE(m_app->GetHarloDoc(), nullptr) << "the project went under the dialog";
                     EXPECT_NE(SummaryFrame(), nullptr);
                 });
