@@ -5,6 +5,7 @@
 // on; a modal row answers a script's close busy while it runs.
 #include "L6WinTestSupport.h"
 
+#include "analyses/ui/CDlgPartsDispOrder.h"
 #include "analyses/ui/CDlgPlateDensity.h"
 #include "analyses/ui/CDlgWizL6FlatSample.h"
 #include "analyses/ui/CDlgWizTransferToFem.h"
@@ -116,7 +117,9 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
         /// What the user reads after the path.
         std::function<void(const QString& path)> check;
         /// A modal row: runs its dialog, calling the argument while it shows.
-        std::function<void(std::function<void()>)> modal;
+        std::function<void(std::function<void()>)> modal = {};
+        /// A modal child of the window: runs it, calling the argument while it shows.
+        std::function<void(std::function<void()>)> child = {};
     };
     QStringList names; // the names of the two models before the path
     const auto openGraph = [this] {
@@ -174,7 +177,19 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
                  EXPECT_EQ(model->GetName(), names[slot]);
              }
          },
-         {}},
+         {},
+         [](std::function<void()> during) {
+             // Its display-order dialog.
+             CDlgShowL6Results* bar = GetL6ResultsDialog();
+             ASSERT_NE(bar, nullptr);
+             OnModal<CDlgPartsDispOrder>([during, bar](CDlgPartsDispOrder* order) {
+                 during();
+                 EXPECT_TRUE(order->isVisible());
+                 EXPECT_EQ(GetL6ResultsDialog(), bar) << "the bar went under its dialog";
+                 order->reject();
+             });
+             bar->OnCommand(CDlgShowL6Results::DisplayOrder);
+         }},
         {QStringLiteral("CFemDpRatioWindow"),
          [this] {
              CZoSubsystemTable panels;
@@ -295,6 +310,13 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
             names = QStringList{Project()->GetModel(m_models[0])->GetName(), Project()->GetModel(m_models[1])->GetName()};
             c->open();
             Settle();
+            if (c->child && path == QStringLiteral("Close")) {
+                c->child([this] {
+                    EXPECT_EQ(ScriptCloseProjectFile(*m_app), kHarloBusyInDialog);
+                    EXPECT_NE(m_app->GetHarloDoc(), nullptr) << "the project went under the dialog";
+                });
+                Settle();
+            }
             if (c->modal) {
                 c->modal([this] {
                     EXPECT_EQ(ScriptCloseProjectFile(*m_app), kHarloBusyInDialog);

@@ -249,7 +249,9 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
         /// What the user reads after the path (the window's name and the model names before).
         std::function<void(const QString& path)> check;
         /// A modal row: runs its dialog, calling the argument while it shows.
-        std::function<void(std::function<void()>)> modal;
+        std::function<void(std::function<void()>)> modal = {};
+        /// A modal child of the window: runs it, calling the argument while it shows.
+        std::function<void(std::function<void()>)> child = {};
     };
     QStringList modelNames; // positions 1 and 2 before the path
     QString systemName;     // the first acoustic SYSTEM of model 1
@@ -292,6 +294,18 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
         models.Add(1);
         models.Add(2);
         m_app->OpenSheetWindow(System(1)->GetName(), models, 2);
+    };
+    // The summary's view options, modal over it.
+    const auto viewOptions = [this](std::function<void()> during) {
+        CSummaryFrame* summary = SummaryFrame();
+        ASSERT_NE(summary, nullptr);
+        OnModal<CPSheetSummaryViewOptions>([this, during, summary](CPSheetSummaryViewOptions* options) {
+            during();
+            EXPECT_TRUE(options->isVisible());
+            EXPECT_EQ(SummaryFrame(), summary) << "the summary went under its dialog";
+            options->reject();
+        });
+        summary->OnViewOptions();
     };
     const std::vector<Case> cases = {
         {QStringLiteral("CHarloResultDoc"), [this] { OpenSheetEtlGraph(); }, etlCheck, {}},
@@ -358,17 +372,8 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
                  EXPECT_EQ(cells, QString());
              }
          },
-         {}},
-        {QStringLiteral("CPSheetSummaryViewOptions"), [this] { OpenSummary(); }, closed,
-         [this](std::function<void()> during) {
-             OnModal<CPSheetSummaryViewOptions>([during](CPSheetSummaryViewOptions* options) {
-                 during();
-                 EXPECT_TRUE(options->isVisible());
-                 options->reject();
-             });
-             ASSERT_NE(SummaryFrame(), nullptr);
-             SummaryFrame()->OnViewOptions();
-         }},
+         {}, viewOptions},
+        {QStringLiteral("CPSheetSummaryViewOptions"), [this] { OpenSummary(); }, closed, viewOptions, {}},
         {QStringLiteral("CPcOverviewFrame"),
          [this] {
              CHarloModelData* model = Project()->GetModel(1);
@@ -427,6 +432,13 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
             systemName = System(1)->GetName();
             c->open();
             Settle();
+            if (c->child && path == QStringLiteral("Close")) {
+                c->child([this] {
+                    EXPECT_EQ(ScriptClose(*m_app), kHarloBusyInDialog);
+                    EXPECT_NE(m_app->GetHarloDoc(), nullptr) << "the project went under the dialog";
+                });
+                Settle();
+            }
             if (c->modal) {
                 ASSERT_TRUE(row.answeredBusy);
                 ASSERT_EQ(path, QStringLiteral("Close")) << "a menu path under a modal dialog";
