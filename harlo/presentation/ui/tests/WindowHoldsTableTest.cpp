@@ -15,6 +15,7 @@
 #include "ui/CHarloSheetFrame.h"
 #include "ui/CTdistMapFrame.h"
 #include "ui/SheetWindows.h"
+#include "ui/SummaryCommandIds.h"
 
 #include "presentation/CEtlGraphResultDoc.h"
 #include "presentation/CHarloSheetDoc.h"
@@ -25,6 +26,7 @@
 #include "shell/HarloCommandIds.h"
 
 #include "automation/CAutoClass.h"
+#include "automation/CDispatch.h"
 #include "automation/COleException.h"
 
 #include "core/CCasePcData.h"
@@ -39,6 +41,7 @@
 #include "gfx/COctaveManager.h"
 #include "etl/CEtlGraphDoc.h"
 #include "etl/EtlFuncTypes.h"
+#include "etl/ui/CDlgSetLevelToCalcWnd.h"
 #include "etl/ui/CEtlGraphWindow.h"
 
 #include "SeaWindowHolds.h"
@@ -462,6 +465,87 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
                 QFile::remove(Path(QLatin1String(name)));
         }
     }
+}
+
+// Recalc: "Calculate ETLs" of the summary at its cheapest level (L0/L1/L2 of the base model, run
+// by the model program) under a window of each row naming Recalc: afterwards the ETL graph shows
+// the values the project holds now (or, with none left, is closed), the summary and the sheet are
+// still there and work, and the power contributions are open only with their case data.
+TEST_F(WindowHoldsTableTest, ARecalculationLeavesEachWindowShowingTheProjectOrClosed)
+{
+#ifndef REVO_PROGRAM
+    GTEST_SKIP() << "the model program is not part of this build";
+#else
+    QSet<QString> recalcRows;
+    std::vector<sea_window_holds::Row> rows =
+        sea_window_holds::RowsIn(QStringLiteral("harlo"), {QStringLiteral("harlo/presentation/ui/")});
+    for (const sea_window_holds::Row& row : sea_window_holds::RowsIn(QStringLiteral("harlo"), {QStringLiteral("harlo/shell/")}))
+        if (row.folder == QStringLiteral("harlo/shell/"))
+            rows.push_back(row);
+    for (const sea_window_holds::Row& row : rows)
+        if (row.paths.contains(QStringLiteral("Recalc")))
+            recalcRows.insert(sea_window_holds::KeyOf(row));
+    EXPECT_EQ(recalcRows, (QSet<QString>{QStringLiteral("CHarloResultDoc"), QStringLiteral("CEtlGraphFrame"),
+                                         QStringLiteral("CHarloSheetFrame"), QStringLiteral("CSummaryFrame"),
+                                         QStringLiteral("CPcOverviewFrame")}))
+        << "a row naming Recalc has no window below";
+
+    ASSERT_TRUE(CSettingsStore(CDispatch::kProgramsKey)
+                    .WriteString(QStringLiteral("Revo.Application"), QStringLiteral(REVO_PROGRAM)));
+    CDispatch::SetStartTimeout(60000);
+    OpenSample();
+    FillEtls();
+    for (int m = 0; m < Project()->GetModelCount(); ++m)
+        Project()->GetModel(m)->SetCalcCheck(m == 1);
+    CSummaryFrame* summary = OpenSummary();
+    ASSERT_NE(summary, nullptr);
+    CZoArray<int> models;
+    models.Add(1);
+    models.Add(2);
+    m_app->OpenSheetWindow(System(1)->GetName(), models, 2);
+    OpenSheetEtlGraph();
+    CHarloModelData* model = Project()->GetModel(1);
+    CZoSubsystemTable table;
+    table.Add(QStringLiteral("Total"));
+    auto* pc = new CCasePcData(CCasePcData::kInputPc, table, *model->GetOctaveManager(), QStringLiteral("Input PC[x]"),
+                               CCasePcData::kInputPcTypeId, model);
+    ASSERT_NE(m_app->OpenPowerContributions(models, {pc}, QStringLiteral("Input Contribution"), QStringLiteral("Engine")),
+              nullptr);
+    Settle();
+    ASSERT_NE(Window<CEtlGraphFrame>(), nullptr);
+    ASSERT_NE(Window<CHarloSheetFrame>(), nullptr);
+    ASSERT_DOUBLE_EQ(ShownFirstValue(0), 6.0);
+
+    OnModal<CDlgSetLevelToCalcWnd>([](CDlgSetLevelToCalcWnd* dialog) { ClickOk(dialog); });
+    m_ui->messages.clear();
+    summary->GetBar()->Button(SummaryCmd::CalculateEtls)->click();
+    Settle();
+    ASSERT_EQ(m_ui->messages.value(m_ui->messages.size() - 1), QStringLiteral("Process is complete."))
+        << m_ui->messages.join(QLatin1Char('\n')).toStdString();
+
+    // The ETL graph: the values the project holds now, from the functions the calculation made.
+    const CZoFunc* now[2] = {Insulation(1), Insulation(2)};
+    if (CEtlGraphFrame* graph = Window<CEtlGraphFrame>()) {
+        CEtlGraphDoc expected;
+        expected.SetCurves(*Project(), models, {now[0], now[1]}, {});
+        EXPECT_EQ(graph->GetWindow()->GetDocument().GetCurveData(), expected.GetCurveData());
+        EXPECT_NE(ShownFirstValue(0), 6.0) << "the graph shows the values copied before the calculation";
+    } else {
+        EXPECT_TRUE(!now[0] && !now[1]) << "the graph closed though its models have values";
+    }
+    // The summary and the sheet stay and work; the power contributions only with their data.
+    ASSERT_EQ(SummaryFrame(), summary);
+    EXPECT_TRUE(summary->GetBar()->Button(SummaryCmd::CalculateEtls)->isEnabled());
+    CHarloSheetFrame* sheet = Window<CHarloSheetFrame>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->Button(CHarloSheetFrame::CopyTable)->isEnabled());
+    EXPECT_EQ(sheet->GetSheetDoc().GetModel(0), model);
+    const auto* doc = dynamic_cast<CHarloResultDoc*>(m_app->GetTemplateDocument(CHarloApp::kPowerContributions));
+    EXPECT_EQ(doc != nullptr, Window<CPcOverviewFrame>() != nullptr);
+    if (doc)
+        EXPECT_FALSE(doc->HasLostElement());
+    EXPECT_EQ(ScriptClose(*m_app), QStringLiteral("ran"));
+#endif
 }
 
 } // namespace
