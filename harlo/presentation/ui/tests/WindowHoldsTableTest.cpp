@@ -38,6 +38,7 @@
 #include "core/HarloSharedFunctions.h"
 #include "element/CZoFunc.h"
 #include "element/CZoSubsystemTable.h"
+#include "element/CZoVecFunc.h"
 #include "gfx/COctaveManager.h"
 #include "etl/CEtlGraphDoc.h"
 #include "etl/EtlFuncTypes.h"
@@ -212,6 +213,47 @@ TEST_F(WindowHoldsTableTest, AnEtlGraphFollowsInputsAndClosesWithoutValues)
     RemoveFirstInput(1);
     EXPECT_EQ(Window<CEtlGraphFrame>(), nullptr) << "the graph of no values is still open";
     ASSERT_NE(Project(), nullptr);
+}
+
+// The ETL graph of a summary row shows the summary's values of the moment: after a change of
+// inputs the curve of the model whose results were cleared is the summary's row now, not the one
+// copied when the graph opened; the other model's curve stays.
+TEST_F(WindowHoldsTableTest, ASummaryRowsEtlGraphFollowsInputs)
+{
+    OpenSample();
+    FillEtls();
+    CSummaryFrame* summary = OpenSummary();
+    ASSERT_NE(summary, nullptr);
+    const CSummaryDoc& doc = summary->GetSummaryDoc();
+    int row = -1;
+    for (int r = 0; r < doc.GetRowCount() && row < 0; ++r)
+        if (doc.GetRowSubsystem(r) == System(1)->GetName())
+            row = r;
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(summary->OpenRowEtlGraph(row));
+    // A model's curve, found by its name in the legend; and the summary's own value of the row.
+    const auto shown = [this](int model) {
+        CEtlGraphFrame* graph = Window<CEtlGraphFrame>();
+        const int curve = graph ? int(graph->GetWindow()->GetDocument().GetCurveNames().indexOf(
+                                      Project()->GetModel(model)->GetName()))
+                                : -1;
+        return curve >= 0 ? ShownFirstValue(curve) : -2.0;
+    };
+    const auto summaryValue = [&](int model) {
+        const CZoVecFunc* bands = doc.GetRowBands();
+        const int column = doc.GetColumnOfModel(model);
+        return bands && column >= 0 ? bands->DataValue(0, column) : -2.0;
+    };
+    const double kept = shown(1);
+    const double before = shown(2);
+    ASSERT_GE(kept, 0.0);
+    ASSERT_DOUBLE_EQ(before, summaryValue(2));
+    RemoveFirstInput(2);
+    ASSERT_NE(Window<CEtlGraphFrame>(), nullptr) << "the graph closed though the first model has values";
+    ASSERT_EQ(SummaryFrame(), summary);
+    ASSERT_NE(summaryValue(2), before) << "the inputs changed nothing the summary shows";
+    EXPECT_DOUBLE_EQ(shown(1), kept);
+    EXPECT_DOUBLE_EQ(shown(2), summaryValue(2)) << "the graph shows the values copied at opening";
 }
 
 // Set As Default swaps the models under an open thickness map: the positions it holds follow the
