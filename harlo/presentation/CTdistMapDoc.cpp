@@ -31,10 +31,17 @@ QString CTdistMapDoc::GetModelPartName(int modelIndex, int partIndex) const
     return list && partIndex >= 0 && partIndex < list->GetCount() ? list->GetAt(partIndex) : QString();
 }
 
+int CTdistMapDoc::GetModelIndex(int slot) const
+{
+    const CZoArray<int>& models = GetRouteData().models;
+    const int s = slot == 1 ? 1 : 0;
+    return s < models.GetSize() ? models[s] : -1;
+}
+
 void CTdistMapDoc::Rebuild()
 {
     const std::vector<double>& v = GetRouteData().values;
-    const int models[2] = {v.size() > 0 ? int(v[0]) : -1, v.size() > 2 ? int(v[2]) : -1};
+    const int models[2] = {GetModelIndex(0), GetModelIndex(1)};
     const int part = v.size() > 4 ? int(v[4]) : -1;
     QString paths[2];
     // A model without its file is skipped: the provider has said why. Without a provider
@@ -62,7 +69,6 @@ bool CTdistMapDoc::Import(const int models[2], const QString paths[2], int partI
         const CHarloModelData* model = project ? project->GetModel(models[s]) : nullptr;
         if (!model)
             continue;
-        read[s].modelIndex = models[s];
         read[s].modelName = model->GetName();
         if (paths[s].isEmpty())
             continue;
@@ -79,7 +85,7 @@ bool CTdistMapDoc::Import(const int models[2], const QString paths[2], int partI
     m_thicknessMax = 0.0;
     for (int s = 0; s < 2; ++s) {
         m_slots[s] = std::move(read[s]);
-        Derive(m_slots[s], GetModelPartName(m_slots[s].modelIndex, partIndex));
+        Derive(m_slots[s], GetModelPartName(m_slots[s].modelName.isEmpty() ? -1 : models[s], partIndex));
     }
     m_partName = GetModelPartName(1, partIndex);
     if (CHarloProject* p = GetProject(); p && !p->GetFixColorRange())

@@ -33,7 +33,6 @@ struct TDNODE {
 
 /// What one slot shows.
 struct CTdistSlot {
-    int modelIndex = -1;
     QString modelName;
     float gridSize = 0.0f;
     std::vector<std::vector<iPOINT>> outlines;
@@ -60,10 +59,14 @@ public:
     const CTdistSlot& GetSlot(int slot) const { return m_slots[slot == 1 ? 1 : 0]; }
     const QString& GetPartName() const { return m_partName; }
     const QString& GetModelName(int slot) const { return GetSlot(slot).modelName; }
+    /// The position now of the slot's model (held by guard in the route data), -1 for none or
+    /// a model gone.
+    int GetModelIndex(int slot) const;
     double GetThicknessMin() const { return m_thicknessMin; }
     double GetThicknessMax() const { return m_thicknessMax; }
 
-    /// The routing's values: model of slot 0, (SYSTEM), model of slot 1, (SYSTEM), part index.
+    /// The route data's two models (slots 0 and 1, positions of now) and the part index (the
+    /// fifth value).
     void Rebuild() override;
     /// No model had a thickness file in the last rebuild.
     bool HasNothingToShow() const override { return !m_fileRead; }

@@ -491,6 +491,18 @@ void CHarloApp::Refresh(CZoDocument* doc)
         if (result->IsLost())
             return;
         result->FollowModels(GetCurrentHarloProject());
+        // Nothing left to show: closed from the event loop, as a lost element's window.
+        if (!result->Renew()) {
+            if (QCoreApplication* qapp = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    qapp,
+                    [] {
+                        if (CHarloApp* app = Current())
+                            app->CloseLostDocuments();
+                    },
+                    Qt::QueuedConnection);
+            return;
+        }
         // An element's notice comes while it is being destroyed, maybe on a worker: the windows
         // are looked at from the event loop.
         for (const CMElementHandle& element : result->GetRouteData().elements)
@@ -700,9 +712,16 @@ CHarloResultDoc* CHarloApp::OpenFlatSampleIlAlphaGraph(CMElement* first, double 
 
 CHarloResultDoc* CHarloApp::OpenTdistMap(const std::vector<double>& fiveValues)
 {
+    // The two models go to the route data, which holds them by guard; the values keep the rest.
     const auto store = [&](CHarloResultDoc& doc) {
-        doc.RouteData().values = fiveValues;
-        doc.RouteData().values.resize(5, 0.0);
+        CHarloRouteData& d = doc.RouteData();
+        d.values = fiveValues;
+        d.values.resize(5, 0.0);
+        d.models.RemoveAll();
+        for (int slot : {0, 2}) {
+            d.models.Add(int(d.values[size_t(slot)]));
+            d.values[size_t(slot)] = -1.0;
+        }
         doc.Rebuild();
     };
     if (auto* open = dynamic_cast<CHarloResultDoc*>(GetTemplateDocument(kTdistMap))) {
@@ -723,7 +742,9 @@ CHarloResultDoc* CHarloApp::OpenFlatSample(CMElement* element, double value)
                               .arg(TemplateString(kFlatSample).section(QLatin1Char('\n'), 0, 0), rest);
     return CreateResultDocument(kFlatSample, title, [&](CHarloResultDoc& doc) {
         doc.RouteData().elements = {element};
-        doc.RouteData().values = {value};
+        // The model by guard (Set As Default moves it), not as the number it had.
+        doc.RouteData().models.RemoveAll();
+        doc.RouteData().models.Add(int(value));
     });
 }
 

@@ -184,7 +184,10 @@ public:
                                      double selection);
     CHarloResultDoc* OpenFlatSampleIlAlphaGraph(CMElement* first, double firstValue, CMElement* second,
                                                 double secondValue, double selection);
+    /// The values: model of slot 0, (SYSTEM), model of slot 1, (SYSTEM), part index; the two
+    /// models are held in the route data's models, followed where Set As Default moves them.
     CHarloResultDoc* OpenTdistMap(const std::vector<double>& fiveValues);
+    /// `value` is the position of the flat sample's model, held in the route data's models.
     CHarloResultDoc* OpenFlatSample(CMElement* element, double value);
     CHarloResultDoc* OpenPowerContributions(const CZoArray<int>& models, const std::vector<CMElement*>& cases,
                                             const QString& title, const QString& subtitle);

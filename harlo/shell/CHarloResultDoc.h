@@ -64,6 +64,10 @@ public:
     /// Whether what the window shows is gone, so that it closes (by default: an element, for a
     /// window that closes then).
     virtual bool IsLost() const { return ClosesWhenElementGone() && HasLostElement(); }
+    /// At each refresh, after the models were followed: brings what the window shows to what the
+    /// project holds now. False when nothing of it is left, so that the window closes (IsLost
+    /// then says so).
+    virtual bool Renew() { return true; }
     /// Brings the model indexes to the models' positions in `project` now (-1 for a model gone);
     /// indexes stored since the last call are taken as positions of now.
     void FollowModels(const CHarloProject* project);

@@ -221,6 +221,11 @@ void CFlatSampleWindow::OnUpdate(IHarloView*, int hint)
 {
     if (hint != kHintRefresh)
         return;
+    // A refresh may come before the check the holder's notice queued (Define SYSTEM refreshes
+    // every window at once): the flat sample went with its holder or was moved, and is not read
+    // until the check has found which.
+    if (m_spec.GetData() && !m_holder)
+        return;
     FillLayerGrid();
     for (auto& tab : m_caseTabs)
         FillCaseGrid(*tab);

@@ -7,6 +7,7 @@
 #include "ui/CSystemEtlGraphView.h"
 #include "ui/SummaryCommandIds.h"
 
+#include "presentation/CEtlGraphResultDoc.h"
 #include "presentation/CSummaryDoc.h"
 #include "presentation/CSummaryGraphDoc.h"
 
@@ -34,10 +35,13 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPointer>
 #include <QSplitter>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -150,6 +154,32 @@ QRadioButton* CSummaryFrame::CSummaryFrameDlgBar::Radio(int valueKind) const
     return valueKind >= 0 && valueKind < int(m_radios.size()) ? m_radios[size_t(valueKind)] : nullptr;
 }
 
+namespace {
+const QString kSummaryCell = QStringLiteral("Summary cell: ");
+} // namespace
+
+/// Hears the summary's refreshes for its frame; the frame looks at its row graph afterwards, once
+/// every window is up to date.
+class CSummaryFrame::CRowGraphFollower : public IHarloView {
+public:
+    explicit CRowGraphFollower(CSummaryFrame& frame) : m_frame(&frame) {}
+    void OnUpdate(IHarloView*, int hint) override
+    {
+        if (hint != kHintRefresh)
+            return;
+        QMetaObject::invokeMethod(
+            m_frame.data(),
+            [frame = m_frame] {
+                if (frame)
+                    frame->FollowRowGraph();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<CSummaryFrame> m_frame;
+};
+
 CSummaryFrame::CSummaryFrame(CSummaryDoc& doc, std::function<void(int)> tellKind, QWidget* parent)
     : CHarloDocFrame(doc, QStringLiteral("CSummaryView"), nullptr, parent)
     , m_doc(doc)
@@ -201,11 +231,15 @@ CSummaryFrame::CSummaryFrame(CSummaryDoc& doc, std::function<void(int)> tellKind
     m_timer->start();
     // A calculation that starts or ends disables or enables the commands at once.
     m_busyListener = CHarloCommandTarget::AddBusyListener([this] { UpdateControls(); });
+    m_follower = std::make_unique<CRowGraphFollower>(*this);
+    m_doc.AddView(m_follower.get());
 }
 
 CSummaryFrame::~CSummaryFrame()
 {
     CHarloCommandTarget::RemoveBusyListener(m_busyListener);
+    if (m_follower && !m_bClosingWithDocument)
+        m_doc.RemoveView(m_follower.get());
 }
 
 void CSummaryFrame::InitialUpdate(bool makeVisible)
@@ -228,6 +262,7 @@ void CSummaryFrame::CloseFrame()
     m_view->Detach();
     m_graph->Detach();
     m_diff->Detach();
+    m_doc.RemoveView(m_follower.get());
     CSummaryCommands::OnSummaryClosed(m_doc);
     CHarloDocFrame::CloseFrame();
 }
@@ -332,14 +367,41 @@ bool CSummaryFrame::OpenRowEtlGraph(int row)
         funcs.push_back(std::move(f));
     }
     const QString title = QStringLiteral("%1 - %2").arg(m_doc.GetValueKindLabel().trimmed(), bands->GetName());
-    const QString subtitle = QStringLiteral("Summary cell: %1").arg(CSummaryGraphDoc::AverageRangeText(m_doc));
-    // The window copies the values at once: the functions made here may go.
+    const QString subtitle = kSummaryCell + CSummaryGraphDoc::AverageRangeText(m_doc);
+    // The window copies the values at once: the functions made here may go; each refresh of the
+    // summary brings it the row's values again (FollowRowGraph).
     CHarloApp* app = CHarloApp::Current();
-    if (app && app->HasWindowKind(CHarloApp::kEtlGraph))
-        return app->OpenEtlGraph(models, elements, names, title, subtitle, m_doc.GetRowSubsystem(row),
-                                 m_doc.GetKind())
+    if (app && app->HasWindowKind(CHarloApp::kEtlGraph)) {
+        m_rowGraphSystem = m_doc.GetRowSubsystem(row);
+        return app->OpenEtlGraph(models, elements, names, title, subtitle, m_rowGraphSystem, m_doc.GetKind())
                != nullptr;
+    }
     return OpenEtlGraph(this, models, list, names, title, subtitle) != nullptr;
+}
+
+void CSummaryFrame::FollowRowGraph()
+{
+    CHarloApp* app = CHarloApp::Current();
+    if (m_rowGraphSystem.isEmpty() || !app)
+        return;
+    // Closed, or another window's graph in its place: nothing of this summary's to follow.
+    const auto* open = dynamic_cast<CEtlGraphResultDoc*>(app->GetTemplateDocument(CHarloApp::kEtlGraph));
+    if (!open || open->GetRouteData().systemName != m_rowGraphSystem
+        || !open->GetRouteData().subtitle.startsWith(kSummaryCell)) {
+        m_rowGraphSystem.clear();
+        return;
+    }
+    const int row = m_view->GetSelectedDocRow();
+    bool shown = row >= 0 && m_doc.GetRowSubsystem(row) == m_rowGraphSystem && OpenRowEtlGraph(row);
+    if (shown) {
+        const auto* renewed = dynamic_cast<CEtlGraphResultDoc*>(app->GetTemplateDocument(CHarloApp::kEtlGraph));
+        const QList<QList<double>> curves = renewed ? renewed->GetGraph().GetCurveData() : QList<QList<double>>();
+        shown = std::any_of(curves.begin(), curves.end(), [](const QList<double>& c) { return !c.isEmpty(); });
+    }
+    if (!shown) {
+        m_rowGraphSystem.clear();
+        app->CloseTemplateDocuments(CHarloApp::kEtlGraph);
+    }
 }
 
 void CSummaryFrame::UpdateControls()

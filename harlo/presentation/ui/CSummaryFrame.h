@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 
 class CHarloGraphView;
 class CSummaryDoc;
@@ -104,4 +105,11 @@ private:
     bool m_bPanesSized = false;
     QTimer* m_timer;
     int m_busyListener = 0; ///< follows the program turning busy and idle
+
+    /// After a refresh (from the event loop): the ETL graph this summary opened for a row takes
+    /// the row's values again, or closes when the row is no longer selected or has no values.
+    void FollowRowGraph();
+    class CRowGraphFollower;
+    std::unique_ptr<CRowGraphFollower> m_follower; ///< told of the document's refreshes
+    QString m_rowGraphSystem; ///< the SYSTEM of the row whose ETL graph this summary opened
 };

@@ -7,6 +7,7 @@
 #include "ui/CEtlGraphFrame.h"
 #include "ui/CSummaryFrame.h"
 #include "ui/CSummaryView.h"
+#include "ui/SheetWindows.h"
 #include "ui/SummaryWindows.h"
 
 #include "presentation/CSummaryDoc.h"
@@ -64,6 +65,20 @@ protected:
         m_app = std::make_unique<CHarloWinApp>();
         RegisterSummaryWindows(*m_app);
         RegisterEtlWindows(*m_app);
+        if (RegisterRealSheets())
+            RegisterSheetWindows(*m_app);
+        else
+            RecordSheetRequests();
+        ASSERT_TRUE(m_app->CreateMainFrame());
+        m_ui = std::make_unique<RecordingUi>();
+        m_ui->answer = IHarloUserInteraction::Answer::Yes;
+        CZoDocument::SetSaveQuestion([](CZoDocument&) { return CZoDocument::kSaveNo; });
+    }
+    /// Whether the design sheets, power contributions and thickness maps are the program's own
+    /// windows rather than the recording stand-in of the sheet.
+    virtual bool RegisterRealSheets() const { return false; }
+    void RecordSheetRequests()
+    {
         m_app->SetResultDocumentFactory(CHarloApp::kSheetAc, [this] {
             sheetRequests.push_back({});
             return std::make_unique<CHarloResultDoc>();
@@ -73,10 +88,6 @@ protected:
             sheetRequests.back() = {data.systemName, std::vector<int>(data.models.begin(), data.models.end()), data.kind};
             return new RecordingFrame(doc);
         });
-        ASSERT_TRUE(m_app->CreateMainFrame());
-        m_ui = std::make_unique<RecordingUi>();
-        m_ui->answer = IHarloUserInteraction::Answer::Yes;
-        CZoDocument::SetSaveQuestion([](CZoDocument&) { return CZoDocument::kSaveNo; });
     }
     void TearDown() override
     {

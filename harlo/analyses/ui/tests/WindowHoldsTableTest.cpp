@@ -1,0 +1,360 @@
+// The analyses windows of the table of what the windows hold (docs/window-holds.md) on the sample
+// design project with the L6 part results: each row of harlo/analyses/ui is a case, opened as a
+// user opens it and run through the paths its row names (Recalc aside: the presentation table
+// runs the model program), after which the window is closed or shows the models it was opened
+// on; a modal row answers a script's close busy while it runs.
+#include "L6WinTestSupport.h"
+
+#include "analyses/ui/CDlgPartsDispOrder.h"
+#include "analyses/ui/CDlgPlateDensity.h"
+#include "analyses/ui/CDlgWizL6FlatSample.h"
+#include "analyses/ui/CDlgWizTransferToFem.h"
+#include "analyses/ui/CFemDpRatioWindow.h"
+#include "analyses/ui/CFlatSampleWindow.h"
+#include "analyses/ui/CL6IlAcGraphFrame.h"
+#include "analyses/ui/CMirelWindow.h"
+
+#include "analyses/CFemCalc.h"
+#include "analyses/CL6GraphDoc.h"
+#include "analyses/FemTransferHooks.h"
+#include "element/CZoSubsystemTable.h"
+#include "element/CZoUnfixVecFunc.h"
+#include "graph/CGraphChart.h"
+#include "shell/CHarloResultDoc.h"
+#include "presentation/CHarloSheetDoc.h"
+#include "ui/CDlgDefSystemComponentsWnd.h"
+#include "ui/CDlgDeleteModelsWnd.h"
+#include "ui/CDlgEditInputSubsystemsWnd.h"
+#include "ui/tests/HarloScriptClose.h"
+#include "ui/tests/ModalTestSupport.h"
+
+#include "SeaWindowHolds.h"
+
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+using namespace l6_win_test;
+
+class WindowHoldsTableTest : public L6WinTest {
+protected:
+    void TearDown() override
+    {
+        CDlgWizTransferToFem::SetCalcMaker(nullptr);
+        L6WinTest::TearDown();
+    }
+    void Settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    /// The sample opened again from its files, with the part results.
+    void OpenAgain()
+    {
+        CloseL6ResultsDialog();
+        if (m_app->GetHarloDoc())
+            ASSERT_EQ(ScriptCloseProjectFile(*m_app), QStringLiteral("ran"));
+        Settle();
+        for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"}) {
+            QFile::remove(m_dir.filePath(QLatin1String(name)));
+            ASSERT_TRUE(QFile::copy(SeaSourceDir() + QStringLiteral("/examples/") + QLatin1String(name),
+                                    m_dir.filePath(QLatin1String(name))));
+        }
+        ASSERT_NE(m_app->OpenDocumentFile(m_dir.filePath(QStringLiteral("sample-car.hlo"))), nullptr);
+        BuildResults();
+        // The paths' questions (delete, set as default) answered Yes.
+        m_ui->answer = IHarloUserInteraction::Answer::Yes;
+    }
+    void DeleteSystem()
+    {
+        const QString name = m_system[0]->GetName();
+        OnModal<CDlgDefSystemComponentsWnd>([name](CDlgDefSystemComponentsWnd* def) {
+            QTableWidget* list = def->List();
+            for (int r = 0; r < list->rowCount(); ++r)
+                for (int c = 0; c < list->columnCount(); ++c)
+                    if (list->item(r, c) && list->item(r, c)->text() == name)
+                        list->selectRow(r);
+            ButtonOf(def, 1021)->click();
+            def->accept();
+        });
+        m_app->GetHarloDoc()->DefineSystem(m_models[0], kHarloKindAcoustic);
+    }
+    void DeleteModels()
+    {
+        m_app->GetHarloDoc()->ShowDeleteModels();
+        CDlgDeleteModelsWnd* dialog = CDlgDeleteModelsWnd::Instance();
+        ASSERT_NE(dialog, nullptr);
+        dialog->CheckAll(true);
+        dialog->accept();
+    }
+    void RemoveFirstInput(int model)
+    {
+        OnModal<CDlgEditInputSubsystemsWnd>([](CDlgEditInputSubsystemsWnd* inputs) {
+            ASSERT_GT(inputs->List()->count(), 0);
+            inputs->List()->item(0)->setSelected(true);
+            ButtonOf(inputs, 4538)->click();
+            ClickOk(inputs);
+        });
+        m_app->GetHarloDoc()->EditInputSubsystems(model, kHarloKindAcoustic);
+    }
+    CMirelData* Felt() { return static_cast<CMirelData*>(m_system[0]->GetMirelPartFunc(QStringLiteral("Felt"), 6)); }
+};
+
+// Each row of the analyses windows has its case, run through the paths of its row.
+TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
+{
+    struct Case {
+        QString key;
+        std::function<void()> open;
+        /// What the user reads after the path.
+        std::function<void(const QString& path)> check;
+        /// A modal row: runs its dialog, calling the argument while it shows.
+        std::function<void(std::function<void()>)> modal = {};
+        /// A modal child of the window: runs it, calling the argument while it shows.
+        std::function<void(std::function<void()>)> child = {};
+    };
+    QStringList names; // the names of the two models before the path
+    const auto openGraph = [this] {
+        CHarloSheetFrame* sheet = OpenSheetOfBothModels();
+        ASSERT_TRUE(sheet);
+        sheet->OnCommand(CHarloSheetFrame::ShowL6Results);
+        ASSERT_TRUE(GetL6ResultsDialog());
+        GetL6ResultsDialog()->OnCommand(CDlgShowL6Results::IlAlphaGraph);
+    };
+    const auto gone = [](const QString& path) {
+        return path == QStringLiteral("Close") || path == QStringLiteral("Delete SYSTEM")
+               || path == QStringLiteral("Delete Models");
+    };
+    const auto femOpen = [this] {
+        CDlgWizTransferToFem::SetCalcMaker([this] {
+            auto calc = std::make_unique<CFemCalc>(Project());
+            calc->SetDensityReader([](CHarloModelData&, const QString&, double*, double*) { return false; });
+            return calc;
+        });
+        // As the design sheet's Transfer to FEM opens it, over the sheet's models.
+        CHarloSheetFrame* sheet = OpenSheetOfBothModels();
+        ASSERT_TRUE(sheet);
+        FemTransferHooks().openBar(sheet->GetSheetDoc().GetModels(), CZoArray<int>(), m_system[0]->GetName(), sheet);
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("CL6GraphFrame"), openGraph,
+         [&, this](const QString& path) {
+             CL6IlAcGraphFrame* il = Frame<CL6IlAcGraphFrame>();
+             if (gone(path) || path == QStringLiteral("Inputs")) {
+                 // Inputs clear the second model's results: closed, or that curve drawn as no data.
+                 if (il && path == QStringLiteral("Inputs"))
+                     EXPECT_EQ(il->GetIlView()->GetSeriesPoints(1), QList<QPointF>());
+                 else
+                     EXPECT_EQ(il, nullptr) << path.toStdString();
+                 return;
+             }
+             ASSERT_NE(il, nullptr);
+             EXPECT_EQ(il->GetGraphDoc().GetCurveNames(), names);
+             ASSERT_NE(il->GetGraphDoc().GetModel(0), nullptr);
+             EXPECT_EQ(il->GetGraphDoc().GetModel(0)->GetName(), names[0]);
+         },
+         {}},
+        {QStringLiteral("CDlgShowL6Results"), openGraph,
+         [&, this](const QString& path) {
+             CDlgShowL6Results* bar = GetL6ResultsDialog();
+             if (gone(path)) {
+                 EXPECT_EQ(bar, nullptr) << path.toStdString();
+                 return;
+             }
+             // Set As Default and Inputs leave it on the models it was opened for.
+             ASSERT_NE(bar, nullptr);
+             for (int slot = 0; slot < 2; ++slot) {
+                 const CHarloModelData* model = Project()->GetModel(bar->GetBuilder().GetModelIndex(slot));
+                 ASSERT_NE(model, nullptr);
+                 EXPECT_EQ(model->GetName(), names[slot]);
+             }
+         },
+         {},
+         [](std::function<void()> during) {
+             // Its display-order dialog.
+             CDlgShowL6Results* bar = GetL6ResultsDialog();
+             ASSERT_NE(bar, nullptr);
+             OnModal<CDlgPartsDispOrder>([during, bar](CDlgPartsDispOrder* order) {
+                 during();
+                 EXPECT_TRUE(order->isVisible());
+                 EXPECT_EQ(GetL6ResultsDialog(), bar) << "the bar went under its dialog";
+                 order->reject();
+             });
+             bar->OnCommand(CDlgShowL6Results::DisplayOrder);
+         }},
+        {QStringLiteral("CFemDpRatioWindow"),
+         [this] {
+             CZoSubsystemTable panels;
+             panels.Add(QStringLiteral("Roof"));
+             auto* ratio = new CZoUnfixVecFunc(QStringLiteral("Dp Ratio"), panels, 2, Project()->GetModel(m_models[0]), 38);
+             ratio->SetDataIndices({100.0, 125.0});
+             m_app->OpenStiffnessRatio({ratio, nullptr}, QStringLiteral("Dp Ratio"));
+         },
+         [this](const QString& path) {
+             if (path == QStringLiteral("Close"))
+                 EXPECT_EQ(Frame<CFemDpRatioWindow>(), nullptr);
+             // Open, it reads only functions that are there.
+             const auto* doc = dynamic_cast<CHarloResultDoc*>(m_app->GetTemplateDocument(CHarloApp::kStiffnessRatio));
+             if (doc && Frame<CFemDpRatioWindow>())
+                 for (const CMElementHandle& e : doc->GetRouteData().elements)
+                     EXPECT_TRUE(!e.IsGone() || e.Get() == nullptr);
+         },
+         {}},
+        {QStringLiteral("CFlatSampleWindow"), [this] { m_app->OpenFlatSample(Felt(), m_models[0]); },
+         [&, this](const QString& path) {
+             if (gone(path)) {
+                 EXPECT_EQ(Frame<CFlatSampleWindow>(), nullptr) << path.toStdString();
+                 return;
+             }
+             ASSERT_NE(Frame<CFlatSampleWindow>(), nullptr);
+             const auto* doc = dynamic_cast<CHarloResultDoc*>(m_app->GetTemplateDocument(CHarloApp::kFlatSample));
+             ASSERT_NE(doc, nullptr);
+             ASSERT_EQ(doc->GetRouteData().models.GetSize(), 1);
+             ASSERT_NE(Project()->GetModel(doc->GetRouteData().models[0]), nullptr);
+             EXPECT_EQ(Project()->GetModel(doc->GetRouteData().models[0])->GetName(), names[0]);
+         },
+         {}},
+        {QStringLiteral("CMirelWindow"), [this] { m_app->OpenPartPerformance(m_system[0]); },
+         [this](const QString& path) {
+             CMirelWindow* window = Frame<CMirelWindow>();
+             if (path == QStringLiteral("Close")) {
+                 EXPECT_EQ(window, nullptr);
+             } else if (window) {
+                 // The SYSTEM's results went: nothing of them is left in the tree or the curve.
+                 EXPECT_EQ(window->GetData(), nullptr);
+                 EXPECT_EQ(window->GetCurrent(), nullptr);
+                 EXPECT_EQ(window->GetGraph()->GetSeriesCount(), 0);
+             }
+         },
+         {}},
+        {QStringLiteral("CDlgWizL6FlatSample"), [this] { OpenBar(); }, [](const QString&) {},
+         [](std::function<void()> during) {
+             CDlgShowL6Results* bar = GetL6ResultsDialog();
+             ASSERT_NE(bar, nullptr);
+             bool ran = false;
+             QTimer poll;
+             QObject::connect(&poll, &QTimer::timeout, [&] {
+                 auto* shown = bar->findChild<CDlgWizL6FlatSample*>();
+                 if (!shown || !shown->isVisible() || ran)
+                     return;
+                 ran = true;
+                 poll.stop();
+                 during();
+                 EXPECT_TRUE(shown->isVisible());
+                 shown->OnCommand(CDlgWizL6FlatSample::kClose);
+             });
+             poll.start(10);
+             bar->Button(CDlgShowL6Results::FlatSample)->click();
+             poll.stop();
+             EXPECT_TRUE(ran) << "the flat-sample bar did not open";
+         }},
+        {QStringLiteral("CDlgWizTransferToFem"), femOpen,
+         [&](const QString& path) {
+             if (gone(path))
+                 EXPECT_EQ(CDlgWizTransferToFem::Current(), nullptr) << path.toStdString();
+             else
+                 EXPECT_NE(CDlgWizTransferToFem::Current(), nullptr) << path.toStdString();
+         },
+         {}},
+        {QStringLiteral("CDlgPlateDensity"), [] {}, [](const QString&) {},
+         [this](std::function<void()> during) {
+             CZoArray<int> models;
+             models.Add(m_models[0]);
+             CDlgPlateDensity dialog(m_system[0]->GetName(), models, m_app->GetMainFrame());
+             const int rows = dialog.GetGrid()->rowCount();
+             QTimer::singleShot(0, &dialog, [&] {
+                 during();
+                 EXPECT_TRUE(dialog.isVisible());
+                 EXPECT_EQ(dialog.GetGrid()->rowCount(), rows) << "the dialog lost its data";
+                 dialog.reject();
+             });
+             dialog.exec();
+         }},
+    };
+    QSet<QString> keys;
+    for (const Case& c : cases)
+        keys.insert(c.key);
+    const auto rows = sea_window_holds::RowsIn(QStringLiteral("harlo"), {QStringLiteral("harlo/analyses/ui/")});
+    ASSERT_FALSE(rows.empty()) << "the table was not read";
+    EXPECT_EQ(sea_window_holds::Mismatch(rows, keys), QString());
+
+    const std::map<QString, std::function<void()>> paths = {
+        {QStringLiteral("Delete SYSTEM"), [this] { DeleteSystem(); }},
+        {QStringLiteral("Delete Models"), [this] { DeleteModels(); }},
+        {QStringLiteral("Set As Default"), [this] { m_app->GetHarloDoc()->SwitchToDefaultModel(m_models[1]); }},
+        {QStringLiteral("Inputs"), [this] { RemoveFirstInput(m_models[1]); }},
+        {QStringLiteral("Close"), [this] { EXPECT_EQ(ScriptCloseProjectFile(*m_app), QStringLiteral("ran")); }},
+    };
+    for (const sea_window_holds::Row& row : rows) {
+        const auto c = std::find_if(cases.begin(), cases.end(),
+                                    [&](const Case& k) { return k.key == sea_window_holds::KeyOf(row); });
+        if (c == cases.end())
+            continue;
+        for (const QString& path : row.paths) {
+            if (path == QStringLiteral("Recalc"))
+                continue;
+            // A modal dialog blocks the menus: only the scripts' paths reach the program under it.
+            if (c->modal && path != QStringLiteral("Close"))
+                continue;
+            SCOPED_TRACE((c->key + QStringLiteral(", ") + path).toStdString());
+            OpenAgain();
+            ASSERT_FALSE(HasFatalFailure());
+            names = QStringList{Project()->GetModel(m_models[0])->GetName(), Project()->GetModel(m_models[1])->GetName()};
+            c->open();
+            Settle();
+            if (c->child && path == QStringLiteral("Close")) {
+                c->child([this] {
+                    EXPECT_EQ(ScriptCloseProjectFile(*m_app), kHarloBusyInDialog);
+                    EXPECT_NE(m_app->GetHarloDoc(), nullptr) << "the project went under the dialog";
+                });
+                Settle();
+            }
+            if (c->modal) {
+                c->modal([this] {
+                    EXPECT_EQ(ScriptCloseProjectFile(*m_app), kHarloBusyInDialog);
+                    EXPECT_NE(m_app->GetHarloDoc(), nullptr) << "the project went under the dialog";
+                });
+                Settle();
+            }
+            ASSERT_NE(paths.count(path), 0u) << "no way to run the path";
+            paths.at(path)();
+            Settle();
+            // The program answers: the project is there unless closed, and the check reads it.
+            EXPECT_EQ(m_app->GetHarloDoc() != nullptr, path != QStringLiteral("Close"));
+            c->check(path);
+        }
+    }
+}
+
+// Set As Default swaps the models under an open flat-sample window: the model it holds is still
+// the one it was opened on; Delete Models closes it.
+TEST_F(WindowHoldsTableTest, TheFlatSampleWindowHoldsItsModelWhereSetAsDefaultMovesIt)
+{
+    CHarloModelData* model = Project()->GetModel(m_models[1]);
+    CHarloResultDoc* doc = m_app->OpenFlatSample(static_cast<CMirelData*>(m_system[1]->GetMirelPartFunc(QStringLiteral("Felt"), 6)),
+                                                 m_models[1]);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(Frame<CFlatSampleWindow>(), nullptr);
+    m_ui->answer = IHarloUserInteraction::Answer::Yes;
+    m_app->GetHarloDoc()->SwitchToDefaultModel(m_models[1]);
+    ASSERT_EQ(Project()->GetModel(1), model) << "the models did not swap";
+    ASSERT_NE(Frame<CFlatSampleWindow>(), nullptr);
+    const CZoArray<int>& held = doc->GetRouteData().models;
+    ASSERT_EQ(held.GetSize(), 1) << "the window keeps its model as a plain number";
+    EXPECT_EQ(Project()->GetModel(held[0]), model) << "the window's model is another one now";
+
+    DeleteModels();
+    Settle();
+    EXPECT_EQ(Frame<CFlatSampleWindow>(), nullptr);
+    EXPECT_NE(m_app->GetHarloDoc(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+// A script's CloseProjectFile as the automation server passes it to the program: through the
+// call gate, which answers it busy while a modal dialog runs.
+#pragma once
+
+#include "ui/CHarloCallGate.h"
+
+#include "shell/CAppProxy.h"
+#include "shell/CHarloApp.h"
+
+#include "automation/CAutoClass.h"
+#include "automation/COleException.h"
+
+#include <QString>
+#include <QVariant>
+
+/// "ran", or the error's code and text ("1 The design program is waiting for a dialog to close.").
+inline QString ScriptCloseProjectFile(CHarloApp& app)
+{
+    CAutoMember member;
+    member.name = QStringLiteral("CloseProjectFile");
+    member.reads = false;
+    try {
+        CHarloCallGate::Run(member, false, [&app] {
+            CAppProxy(&app).CloseProjectFile();
+            return QVariant();
+        });
+        return QStringLiteral("ran");
+    } catch (const COleDispatchException& e) {
+        return QStringLiteral("%1 %2").arg(e.m_wCode).arg(QString::fromUtf8(e.what()));
+    }
+}
+
+inline const QString kHarloBusyInDialog = QStringLiteral("1 The design program is waiting for a dialog to close.");
