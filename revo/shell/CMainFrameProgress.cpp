@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 
 #include <chrono>
 #include <thread>
@@ -59,10 +60,18 @@ void CMainFrameProgress::PumpMessages()
     // runs in here sees the program busy, so a call that would change or delete what the running
     // operation works on (one started from a modeless window runs outside any command) is
     // answered busy, and reads still answer.
-    if (QCoreApplication::instance()) {
-        CRevoCommandTarget::CBusyScope busy;
-        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    const auto flags = QEventLoop::ExcludeSocketNotifiers | QEventLoop::ExcludeUserInputEvents;
+    // A worker thread's steps handle that thread's own events, never a call: the busy count is
+    // the main thread's alone.
+    if (QThread::currentThread() != app->thread()) {
+        QCoreApplication::processEvents(flags);
+        return;
     }
+    CRevoCommandTarget::CBusyScope busy;
+    QCoreApplication::processEvents(flags);
 }
 
 void CMainFrameProgress::WaitAndPump(int count)
