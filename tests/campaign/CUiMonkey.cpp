@@ -96,9 +96,17 @@ void CUiMonkey::Tick()
     // timer is not fired again while its own handler runs, so each tick is a timer of its own,
     // set before the step that may open a modal loop.
     QTimer::singleShot(kTickMs, this, [this] { Tick(); });
+    // A tick inside a step's own work, in no loop the step opened, is the program handling its
+    // events while it works (a long operation's progress): it handles no user input there, so
+    // nor does the monkey. A dialog or menu the step opened runs a loop of its own, where it does.
+    QWidget* loop = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+    if (m_depth > 0 && loop == m_loopAtStep.back())
+        return;
+    m_loopAtStep.emplace_back(loop);
     ++m_depth;
     Step();
     --m_depth;
+    m_loopAtStep.pop_back();
 }
 
 void CUiMonkey::Step()

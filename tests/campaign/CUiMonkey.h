@@ -61,6 +61,7 @@ private:
     std::mt19937 m_random;
     int m_step = 0;
     int m_depth = 0;
+    std::vector<QPointer<QWidget>> m_loopAtStep; // the dialog or menu whose loop each running step began in
     bool m_ending = false;
     bool m_stopped = false;
     bool m_closed = false;   // the script closed the document
