@@ -444,16 +444,13 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
          },
          {}},
     };
-    QSet<QString> keys;
-    for (const Case& c : cases)
-        keys.insert(c.key);
     std::vector<sea_window_holds::Row> rows =
         sea_window_holds::RowsIn(QStringLiteral("harlo"), {QStringLiteral("harlo/presentation/ui/")});
     for (const sea_window_holds::Row& row : sea_window_holds::RowsIn(QStringLiteral("harlo"), {QStringLiteral("harlo/shell/")}))
         if (row.folder == QStringLiteral("harlo/shell/"))
             rows.push_back(row);
     ASSERT_FALSE(rows.empty()) << "the table was not read";
-    EXPECT_EQ(sea_window_holds::Mismatch(rows, keys), QString());
+    EXPECT_EQ(sea_window_holds::CasesMismatch(rows, cases), QString());
 
     const std::map<QString, std::function<void()>> paths = {
         {QStringLiteral("Delete SYSTEM"), [&, this] { DeleteSystem(1, systemName); }},
@@ -463,8 +460,8 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
         {QStringLiteral("Close"), [this] { EXPECT_EQ(ScriptClose(*m_app), QStringLiteral("ran")); }},
     };
     for (const sea_window_holds::Row& row : rows) {
-        const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.key == sea_window_holds::KeyOf(row); });
-        if (c == cases.end())
+        const Case* c = sea_window_holds::CaseOf(cases, row);
+        if (!c)
             continue;
         for (const QString& path : row.paths) {
             // Recalc runs the model program: one calculation for every row below.
