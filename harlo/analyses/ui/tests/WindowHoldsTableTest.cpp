@@ -307,17 +307,11 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
             c->open();
             Settle();
             if (c->child && path == QStringLiteral("Close")) {
-                c->child([this] {
-                    EXPECT_EQ(ScriptCloseProjectFile(*m_app), kHarloBusyInDialog);
-                    EXPECT_NE(m_app->GetHarloDoc(), nullptr) << "the project went under the dialog";
-                });
+                c->child([this] { ExpectCloseAnsweredBusy(*m_app); });
                 Settle();
             }
             if (c->modal) {
-                c->modal([this] {
-                    EXPECT_EQ(ScriptCloseProjectFile(*m_app), kHarloBusyInDialog);
-                    EXPECT_NE(m_app->GetHarloDoc(), nullptr) << "the project went under the dialog";
-                });
+                c->modal([this] { ExpectCloseAnsweredBusy(*m_app); });
                 Settle();
             }
             ASSERT_NE(paths.count(path), 0u) << "no way to run the path";

@@ -280,8 +280,6 @@ TEST_F(WindowHoldsTableTest, TheThicknessMapHoldsItsModelsWhereSetAsDefaultMoves
     EXPECT_EQ(Project()->GetModel(doc.GetModelIndex(0))->GetName().toStdString(), doc.GetModelName(0).toStdString());
 }
 
-QString ScriptClose(CHarloWinApp& app) { return ScriptCloseProjectFile(app); }
-
 // Every row of the presentation windows and of the result documents' base has its case: the
 // window opened on the sample as a user opens it, each path of its row but Recalc (see below) run
 // on it, and then the window is closed or shows what the project holds now; the modal view
@@ -457,7 +455,7 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
         {QStringLiteral("Delete Models"), [this] { DeleteModels(); }},
         {QStringLiteral("Set As Default"), [this] { m_app->GetHarloDoc()->SwitchToDefaultModel(2); }},
         {QStringLiteral("Inputs"), [this] { RemoveFirstInput(2); }},
-        {QStringLiteral("Close"), [this] { EXPECT_EQ(ScriptClose(*m_app), QStringLiteral("ran")); }},
+        {QStringLiteral("Close"), [this] { EXPECT_EQ(ScriptCloseProjectFile(*m_app), QStringLiteral("ran")); }},
     };
     for (const sea_window_holds::Row& row : rows) {
         const Case* c = sea_window_holds::CaseOf(cases, row);
@@ -475,18 +473,14 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
             c->open();
             Settle();
             if (c->child && path == QStringLiteral("Close")) {
-                c->child([this] {
-                    EXPECT_EQ(ScriptClose(*m_app), kHarloBusyInDialog);
-                    EXPECT_NE(m_app->GetHarloDoc(), nullptr) << "the project went under the dialog";
-                });
+                c->child([this] { ExpectCloseAnsweredBusy(*m_app); });
                 Settle();
             }
             if (c->modal) {
                 ASSERT_TRUE(row.answeredBusy);
                 ASSERT_EQ(path, QStringLiteral("Close")) << "a menu path under a modal dialog";
                 c->modal([this] {
-                    EXPECT_EQ(ScriptClose(*m_app), kHarloBusyInDialog);
-                    EXPECT_NE(m_app->GetHarloDoc(), nullptr) << "the project went under the dialog";
+                    ExpectCloseAnsweredBusy(*m_app);
                     EXPECT_NE(SummaryFrame(), nullptr);
                 });
                 Settle();
@@ -498,7 +492,7 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
             EXPECT_EQ(m_app->GetHarloDoc() != nullptr, path != QStringLiteral("Close"));
             c->check(path);
             if (m_app->GetHarloDoc())
-                EXPECT_EQ(ScriptClose(*m_app), QStringLiteral("ran"));
+                EXPECT_EQ(ScriptCloseProjectFile(*m_app), QStringLiteral("ran"));
             Settle();
             for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
                 QFile::remove(Path(QLatin1String(name)));
@@ -583,7 +577,7 @@ TEST_F(WindowHoldsTableTest, ARecalculationLeavesEachWindowShowingTheProjectOrCl
     EXPECT_EQ(doc != nullptr, Window<CPcOverviewFrame>() != nullptr);
     if (doc)
         EXPECT_FALSE(doc->HasLostElement());
-    EXPECT_EQ(ScriptClose(*m_app), QStringLiteral("ran"));
+    EXPECT_EQ(ScriptCloseProjectFile(*m_app), QStringLiteral("ran"));
 #endif
 }
 

@@ -22,6 +22,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -126,6 +128,30 @@ public: // the cases' steps use the fixture's helpers
                 || p == QLatin1String("Close"))
                 out << p;
         return out;
+    }
+    /// A scripted path taken while `window`'s own modal child (of class `childClass`, run by
+    /// `runChild`) is open: it is answered busy, and the window and the child stay. The child is
+    /// then cancelled. `target` gives what the path applies to (see ApplyScripted).
+    void ExpectBusyUnderChild(QPointer<QWidget>& window, const std::function<void(QWidget*)>& runChild,
+                              const QString& childClass, const QString& path, int model,
+                              const std::function<CMElement*()>& target)
+    {
+        QStringList children;
+        QString during;
+        bool stayed = false;
+        {
+            revo_win_test::ModalAnswers answers([&](QDialog* dialog) {
+                children << QString::fromLatin1(dialog->metaObject()->className());
+                during = ApplyScripted(path, model, target());
+                Settle();
+                stayed = !window.isNull() && window->isVisible() && dialog->isVisible();
+                dialog->reject();
+            });
+            runChild(window);
+        }
+        EXPECT_EQ(children, QStringList{childClass});
+        EXPECT_EQ(during, kBusy);
+        EXPECT_TRUE(stayed);
     }
     /// The project window's Delete on `target` (selected in its model's tree), the question
     /// answered Yes; false when the command cannot be given.

@@ -111,22 +111,7 @@ TEST_F(WindowHoldsTableGLTest, NoScriptedPathTakesAWindowUnderItsOwnDialog)
             ASSERT_TRUE(OpenFreshSample(1));
             QPointer<QWidget> window = c.open(*this);
             ASSERT_FALSE(window.isNull());
-            QStringList children;
-            QString during;
-            bool stayed = false;
-            {
-                ModalAnswers answers([&](QDialog* dialog) {
-                    children << QString::fromLatin1(dialog->metaObject()->className());
-                    during = ApplyScripted(path, 1, m_result);
-                    Settle();
-                    stayed = !window.isNull() && window->isVisible() && dialog->isVisible();
-                    dialog->reject();
-                });
-                c.runChild(window);
-            }
-            EXPECT_EQ(children, QStringList{c.childClass});
-            EXPECT_EQ(during, kBusy);
-            EXPECT_TRUE(stayed);
+            ExpectBusyUnderChild(window, c.runChild, c.childClass, path, 1, [this] { return m_result; });
             ASSERT_FALSE(window.isNull());
             EXPECT_EQ(ApplyScripted(path, 1, m_result), kAnswered);
             Settle();

@@ -479,22 +479,7 @@ TEST_F(WindowHoldsTableTest, NoScriptedPathTakesAWindowUnderItsOwnDialog)
             ASSERT_TRUE(OpenFreshSample(kModel));
             QPointer<QWidget> window = c.open(*this);
             ASSERT_FALSE(window.isNull());
-            QStringList children;
-            QString during;
-            bool stayed = false;
-            {
-                ModalAnswers answers([&](QDialog* dialog) {
-                    children << QString::fromLatin1(dialog->metaObject()->className());
-                    during = ApplyScripted(path, kModel, c.target(*this));
-                    Settle();
-                    stayed = !window.isNull() && window->isVisible() && dialog->isVisible();
-                    dialog->reject();
-                });
-                c.runChild(window);
-            }
-            EXPECT_EQ(children, QStringList{c.childClass});
-            EXPECT_EQ(during, kBusy);
-            EXPECT_TRUE(stayed);
+            ExpectBusyUnderChild(window, c.runChild, c.childClass, path, kModel, [&] { return c.target(*this); });
             ASSERT_FALSE(window.isNull());
             EXPECT_EQ(ApplyScripted(path, kModel, c.target(*this)), kAnswered);
             Settle();
