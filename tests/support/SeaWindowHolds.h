@@ -152,4 +152,34 @@ inline QString Mismatch(const std::vector<Row>& rows, const QSet<QString>& cases
     return QStringLiteral("missing: %1; unknown: %2").arg(missing.join(QStringLiteral(", ")), unknown.join(QStringLiteral(", ")));
 }
 
+/// What a test's table of cases (anything with a `key` per case) lacks or has beyond the rows;
+/// see Mismatch.
+template <class Cases>
+QString CasesMismatch(const std::vector<Row>& rows, const Cases& cases)
+{
+    QSet<QString> keys;
+    for (const auto& c : cases)
+        keys.insert(c.key);
+    return Mismatch(rows, keys);
+}
+
+/// The case of a row in a test's table of cases, or null where it has none.
+template <class Case>
+const Case* CaseOf(const std::vector<Case>& cases, const Row& row)
+{
+    for (const Case& c : cases)
+        if (c.key == KeyOf(row))
+            return &c;
+    return nullptr;
+}
+
+/// The row a case's key names, or null where none does.
+inline const Row* RowOf(const std::vector<Row>& rows, const QString& key)
+{
+    for (const Row& row : rows)
+        if (KeyOf(row) == key)
+            return &row;
+    return nullptr;
+}
+
 } // namespace sea_window_holds

@@ -9,6 +9,7 @@
 #include "analyses/ui/MirelWindows.h"
 
 #include "analyses/CMakeL6Results.h"
+#include "analyses/tests/L6Fixture.h"
 #include "core/CFlatSampleData.h"
 #include "core/CHarloDoc.h"
 #include "core/CHarloModelData.h"
@@ -48,18 +49,7 @@ namespace l6_win_test {
 
 inline const QString kOut = QStringLiteral(SEA_BINARY_DIR);
 
-inline CMirelData* Group(CHarloSystem* system, int type)
-{
-    CMirelData* root = system->GetOrAddMirelData();
-    auto* whole = static_cast<CMirelData*>(root->FindOneChild(1));
-    if (!whole)
-        whole = new CMirelData(system->GetName(), 1, root);
-    auto* except = static_cast<CMirelData*>(whole->FindOneChild(3));
-    if (!except)
-        except = new CMirelData(QStringLiteral("Except Leaks"), 3, whole);
-    auto* group = static_cast<CMirelData*>(except->FindOneChild(type));
-    return group ? group : new CMirelData(QStringLiteral("All Trims"), type, except);
-}
+using L6Fixture::Group;
 
 inline CMirelData* Part(CHarloSystem* system, int type, const QString& number, const QString& name, const COctaveManager* bands,
                  double base, double ratio)

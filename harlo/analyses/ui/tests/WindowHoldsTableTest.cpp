@@ -279,12 +279,9 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
              dialog.exec();
          }},
     };
-    QSet<QString> keys;
-    for (const Case& c : cases)
-        keys.insert(c.key);
     const auto rows = sea_window_holds::RowsIn(QStringLiteral("harlo"), {QStringLiteral("harlo/analyses/ui/")});
     ASSERT_FALSE(rows.empty()) << "the table was not read";
-    EXPECT_EQ(sea_window_holds::Mismatch(rows, keys), QString());
+    EXPECT_EQ(sea_window_holds::CasesMismatch(rows, cases), QString());
 
     const std::map<QString, std::function<void()>> paths = {
         {QStringLiteral("Delete SYSTEM"), [this] { DeleteSystem(); }},
@@ -294,9 +291,8 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
         {QStringLiteral("Close"), [this] { EXPECT_EQ(ScriptCloseProjectFile(*m_app), QStringLiteral("ran")); }},
     };
     for (const sea_window_holds::Row& row : rows) {
-        const auto c = std::find_if(cases.begin(), cases.end(),
-                                    [&](const Case& k) { return k.key == sea_window_holds::KeyOf(row); });
-        if (c == cases.end())
+        const Case* c = sea_window_holds::CaseOf(cases, row);
+        if (!c)
             continue;
         for (const QString& path : row.paths) {
             if (path == QStringLiteral("Recalc"))
@@ -311,17 +307,11 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
             c->open();
             Settle();
             if (c->child && path == QStringLiteral("Close")) {
-                c->child([this] {
-                    EXPECT_EQ(ScriptCloseProjectFile(*m_app), kHarloBusyInDialog);
-                    EXPECT_NE(m_app->GetHarloDoc(), nullptr) << "the project went under the dialog";
-                });
+                c->child([this] { ExpectCloseAnsweredBusy(*m_app); });
                 Settle();
             }
             if (c->modal) {
-                c->modal([this] {
-                    EXPECT_EQ(ScriptCloseProjectFile(*m_app), kHarloBusyInDialog);
-                    EXPECT_NE(m_app->GetHarloDoc(), nullptr) << "the project went under the dialog";
-                });
+                c->modal([this] { ExpectCloseAnsweredBusy(*m_app); });
                 Settle();
             }
             ASSERT_NE(paths.count(path), 0u) << "no way to run the path";

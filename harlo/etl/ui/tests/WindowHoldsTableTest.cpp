@@ -266,30 +266,18 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCaseAndKeepsToItsPaths)
 
     const auto rows = sea_window_holds::RowsIn(QStringLiteral("harlo"), {QStringLiteral("harlo/etl/ui/")});
     ASSERT_FALSE(rows.empty()) << sea_window_holds::TablePath().toStdString();
-    QSet<QString> keys;
-    for (const HoldCase& c : cases)
-        keys.insert(c.key);
-    EXPECT_EQ(sea_window_holds::Mismatch(rows, keys), QString());
+    EXPECT_EQ(sea_window_holds::CasesMismatch(rows, cases), QString());
 
     for (const auto& row : rows) {
-        const auto found = std::find_if(cases.begin(), cases.end(),
-                                        [&](const HoldCase& c) { return c.key == sea_window_holds::KeyOf(row); });
-        if (found == cases.end())
+        const HoldCase* found = sea_window_holds::CaseOf(cases, row);
+        if (!found)
             continue;
         const HoldCase& c = *found;
         SCOPED_TRACE(QStringLiteral("%1 (line %2)").arg(c.key).arg(row.line).toStdString());
         EXPECT_FALSE(row.paths.isEmpty());
         if (row.answeredBusy) {
-            ASSERT_TRUE(c.modal) << "a modal row needs its dialog";
             Fresh();
-            bool ran = false;
-            c.modal([&](QDialog* dialog) {
-                ran = true;
-                ExpectAnsweredBusy(dialog, row.paths, m_project);
-            });
-            LetEventsRun();
-            EXPECT_TRUE(ran);
-            EXPECT_NE(m_app->GetProjectDocument(), nullptr) << "the project went under the dialog";
+            ExpectModalRowAnsweredBusy(c.modal, row.paths, m_project);
             continue;
         }
         ASSERT_TRUE(c.open && c.check);

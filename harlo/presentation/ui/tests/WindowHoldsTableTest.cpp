@@ -280,8 +280,6 @@ TEST_F(WindowHoldsTableTest, TheThicknessMapHoldsItsModelsWhereSetAsDefaultMoves
     EXPECT_EQ(Project()->GetModel(doc.GetModelIndex(0))->GetName().toStdString(), doc.GetModelName(0).toStdString());
 }
 
-QString ScriptClose(CHarloWinApp& app) { return ScriptCloseProjectFile(app); }
-
 // Every row of the presentation windows and of the result documents' base has its case: the
 // window opened on the sample as a user opens it, each path of its row but Recalc (see below) run
 // on it, and then the window is closed or shows what the project holds now; the modal view
@@ -444,27 +442,24 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
          },
          {}},
     };
-    QSet<QString> keys;
-    for (const Case& c : cases)
-        keys.insert(c.key);
     std::vector<sea_window_holds::Row> rows =
         sea_window_holds::RowsIn(QStringLiteral("harlo"), {QStringLiteral("harlo/presentation/ui/")});
     for (const sea_window_holds::Row& row : sea_window_holds::RowsIn(QStringLiteral("harlo"), {QStringLiteral("harlo/shell/")}))
         if (row.folder == QStringLiteral("harlo/shell/"))
             rows.push_back(row);
     ASSERT_FALSE(rows.empty()) << "the table was not read";
-    EXPECT_EQ(sea_window_holds::Mismatch(rows, keys), QString());
+    EXPECT_EQ(sea_window_holds::CasesMismatch(rows, cases), QString());
 
     const std::map<QString, std::function<void()>> paths = {
         {QStringLiteral("Delete SYSTEM"), [&, this] { DeleteSystem(1, systemName); }},
         {QStringLiteral("Delete Models"), [this] { DeleteModels(); }},
         {QStringLiteral("Set As Default"), [this] { m_app->GetHarloDoc()->SwitchToDefaultModel(2); }},
         {QStringLiteral("Inputs"), [this] { RemoveFirstInput(2); }},
-        {QStringLiteral("Close"), [this] { EXPECT_EQ(ScriptClose(*m_app), QStringLiteral("ran")); }},
+        {QStringLiteral("Close"), [this] { EXPECT_EQ(ScriptCloseProjectFile(*m_app), QStringLiteral("ran")); }},
     };
     for (const sea_window_holds::Row& row : rows) {
-        const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.key == sea_window_holds::KeyOf(row); });
-        if (c == cases.end())
+        const Case* c = sea_window_holds::CaseOf(cases, row);
+        if (!c)
             continue;
         for (const QString& path : row.paths) {
             // Recalc runs the model program: one calculation for every row below.
@@ -478,18 +473,14 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
             c->open();
             Settle();
             if (c->child && path == QStringLiteral("Close")) {
-                c->child([this] {
-                    EXPECT_EQ(ScriptClose(*m_app), kHarloBusyInDialog);
-                    EXPECT_NE(m_app->GetHarloDoc(), nullptr) << "the project went under the dialog";
-                });
+                c->child([this] { ExpectCloseAnsweredBusy(*m_app); });
                 Settle();
             }
             if (c->modal) {
                 ASSERT_TRUE(row.answeredBusy);
                 ASSERT_EQ(path, QStringLiteral("Close")) << "a menu path under a modal dialog";
                 c->modal([this] {
-                    EXPECT_EQ(ScriptClose(*m_app), kHarloBusyInDialog);
-                    EXPECT_NE(m_app->GetHarloDoc(), nullptr) << "the project went under the dialog";
+                    ExpectCloseAnsweredBusy(*m_app);
                     EXPECT_NE(SummaryFrame(), nullptr);
                 });
                 Settle();
@@ -501,7 +492,7 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
             EXPECT_EQ(m_app->GetHarloDoc() != nullptr, path != QStringLiteral("Close"));
             c->check(path);
             if (m_app->GetHarloDoc())
-                EXPECT_EQ(ScriptClose(*m_app), QStringLiteral("ran"));
+                EXPECT_EQ(ScriptCloseProjectFile(*m_app), QStringLiteral("ran"));
             Settle();
             for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
                 QFile::remove(Path(QLatin1String(name)));
@@ -586,7 +577,7 @@ TEST_F(WindowHoldsTableTest, ARecalculationLeavesEachWindowShowingTheProjectOrCl
     EXPECT_EQ(doc != nullptr, Window<CPcOverviewFrame>() != nullptr);
     if (doc)
         EXPECT_FALSE(doc->HasLostElement());
-    EXPECT_EQ(ScriptClose(*m_app), QStringLiteral("ran"));
+    EXPECT_EQ(ScriptCloseProjectFile(*m_app), QStringLiteral("ran"));
 #endif
 }
 

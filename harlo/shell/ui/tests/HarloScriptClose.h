@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <gtest/gtest.h>
+
 /// "ran", or the error's code and text ("1 The design program is waiting for a dialog to close.").
 inline QString ScriptCloseProjectFile(CHarloApp& app)
 {
@@ -31,3 +33,10 @@ inline QString ScriptCloseProjectFile(CHarloApp& app)
 }
 
 inline const QString kHarloBusyInDialog = QStringLiteral("1 The design program is waiting for a dialog to close.");
+
+/// A script's CloseProjectFile while a dialog runs: answered busy, and the project stays open.
+inline void ExpectCloseAnsweredBusy(CHarloApp& app)
+{
+    EXPECT_EQ(ScriptCloseProjectFile(app), kHarloBusyInDialog);
+    EXPECT_NE(app.GetHarloDoc(), nullptr) << "the project went under the dialog";
+}

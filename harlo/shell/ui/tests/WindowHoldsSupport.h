@@ -179,4 +179,20 @@ inline void LetEventsRun()
     }
 }
 
+/// A modal row's dialog opened as a user opens it, with each scripted call of its paths answered
+/// busy while it runs (ExpectAnsweredBusy); once it has ended the project is still open.
+inline void ExpectModalRowAnsweredBusy(const ModalOpener& modal, const QStringList& paths, const QString& projectFile)
+{
+    ASSERT_TRUE(modal) << "a modal row needs its dialog";
+    bool ran = false;
+    modal([&](QDialog* dialog) {
+        ran = true;
+        ExpectAnsweredBusy(dialog, paths, projectFile);
+    });
+    LetEventsRun();
+    EXPECT_TRUE(ran);
+    ASSERT_NE(CHarloApp::Current(), nullptr);
+    EXPECT_NE(CHarloApp::Current()->GetProjectDocument(), nullptr) << "the project went under the dialog";
+}
+
 } // namespace harlo_window_holds

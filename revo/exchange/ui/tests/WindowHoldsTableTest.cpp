@@ -70,23 +70,12 @@ std::vector<sea_window_holds::Row> Rows()
     return sea_window_holds::RowsIn(QStringLiteral("revo"), kFolders);
 }
 
-const Case* CaseOf(const std::vector<Case>& cases, const sea_window_holds::Row& row)
-{
-    for (const Case& c : cases)
-        if (c.key == sea_window_holds::KeyOf(row))
-            return &c;
-    return nullptr;
-}
-
 } // namespace
 
 TEST(ImportWindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
 {
-    QSet<QString> keys;
-    for (const Case& c : Cases())
-        keys.insert(c.key);
     ASSERT_FALSE(Rows().empty()) << sea_window_holds::TablePath().toStdString();
-    EXPECT_EQ(sea_window_holds::Mismatch(Rows(), keys), QString());
+    EXPECT_EQ(sea_window_holds::CasesMismatch(Rows(), Cases()), QString());
 }
 
 // The launcher on its model, then each path of its row: it closes, the program answers.
@@ -95,7 +84,7 @@ TEST_F(ImportWindowHoldsTest, EachPathOfAModelessRowClosesItsWindow)
     int runs = 0;
     const std::vector<Case> cases = Cases();
     for (const sea_window_holds::Row& row : Rows()) {
-        const Case* c = CaseOf(cases, row);
+        const Case* c = sea_window_holds::CaseOf(cases, row);
         ASSERT_NE(c, nullptr) << row.label.toStdString();
         if (row.answeredBusy)
             continue;
@@ -124,7 +113,7 @@ TEST_F(ImportWindowHoldsTest, ScriptsAreAnsweredBusyWhileAModalImportRuns)
     int runs = 0;
     const std::vector<Case> cases = Cases();
     for (const sea_window_holds::Row& row : Rows()) {
-        const Case* c = CaseOf(cases, row);
+        const Case* c = sea_window_holds::CaseOf(cases, row);
         ASSERT_NE(c, nullptr) << row.label.toStdString();
         if (!row.answeredBusy)
             continue;

@@ -247,19 +247,11 @@ CHSEAProject* ModelOf(CMElement* element)
     return nullptr;
 }
 
-class WindowHoldsTableTest : public result_views_test::SampleResultFixture {
+class WindowHoldsTableTest : public revo_win_test::ScriptedResultFixture {
 public: // the cases below use the fixture's helpers
-    using SampleResultFixture::m_app;
-    using SampleResultFixture::m_base;
-    using SampleResultFixture::m_env;
-    using SampleResultFixture::m_frame;
-    using SampleResultFixture::m_result;
-    using SampleResultFixture::MakeHoodResult;
-
     void SetUp() override
     {
-        SampleResultFixture::SetUp();
-        m_script = std::make_unique<revo_win_test::ScriptCalls>(m_app);
+        ScriptedResultFixture::SetUp();
         CRevoDialogMessages::SetHandler([this](QWidget*, const QString& text, unsigned flags) {
             m_env.messages << text;
             return (flags & 0xF) == IRevoUserInteraction::kYesNo ? IRevoUserInteraction::kIdYes
@@ -283,12 +275,6 @@ public: // the cases below use the fixture's helpers
         CloseAddInputSubsystemDialog();
         Settle();
     }
-    QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
-    {
-        return m_script->Call(path, member, flags, args);
-    }
-    static QString Outcome(const std::function<void()>& call) { return revo_win_test::ScriptOutcome(call); }
-    QString DocPath() { return m_script->DocPath(); }
     QString ModelPath(int index) { return m_script->ModelPath(index); }
     int IndexOf(const CHSEAProject* model) const
     {
@@ -367,8 +353,8 @@ public: // the cases below use the fixture's helpers
         Call(ModelPath(IndexOf(ModelOf(element))), "Remove", DISPATCH_METHOD, {parent->IndexOfChild(element), true});
     }
     void RemoveModel(CHSEAProject* model) { Call(DocPath(), "RemoveModelProject", DISPATCH_METHOD, {IndexOf(model)}); }
-    void Reopen() { Call(m_script->AppPath(), "ReopenProjectDocument", DISPATCH_METHOD, {m_env.CopySample()}); }
-    void Close() { Call(m_script->AppPath(), "CloseProjectFile", DISPATCH_METHOD); }
+    void Reopen() { Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {m_env.CopySample()}); }
+    void Close() { Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD); }
     /// The model's analytical data read again from its model file, the former deleted.
     void Import(CHSEAProject* model)
     {
@@ -396,7 +382,6 @@ public: // the cases below use the fixture's helpers
             ADD_FAILURE() << "no such path in the model program: " << name.toStdString();
     }
 
-    std::unique_ptr<revo_win_test::ScriptCalls> m_script;
     CHSEAProject* m_model = nullptr;
     CMElement* m_inputs = nullptr;
     CMElement* m_baseInputs = nullptr;
@@ -626,10 +611,7 @@ TEST(WindowHoldsTableRowsTest, EveryRowOfTheTableHasItsCase)
 {
     const auto rows = sea_window_holds::RowsIn(QStringLiteral("revo"), {QStringLiteral("revo/modify/ui/")});
     ASSERT_FALSE(rows.empty()) << sea_window_holds::TablePath().toStdString();
-    QSet<QString> keys;
-    for (const Case& c : Cases())
-        keys.insert(c.key);
-    EXPECT_EQ(sea_window_holds::Mismatch(rows, keys), QString());
+    EXPECT_EQ(sea_window_holds::CasesMismatch(rows, Cases()), QString());
 }
 
 TEST_F(WindowHoldsTableTest, EachPathOfEachRowLeavesTheWindowClosedOrShowingWhatIsThere)
@@ -637,8 +619,8 @@ TEST_F(WindowHoldsTableTest, EachPathOfEachRowLeavesTheWindowClosedOrShowingWhat
     const auto rows = sea_window_holds::RowsIn(QStringLiteral("revo"), {QStringLiteral("revo/modify/ui/")});
     const std::vector<Case> cases = Cases();
     for (const auto& row : rows) {
-        const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& x) { return x.key == sea_window_holds::KeyOf(row); });
-        ASSERT_NE(c, cases.end()) << sea_window_holds::KeyOf(row).toStdString();
+        const Case* c = sea_window_holds::CaseOf(cases, row);
+        ASSERT_NE(c, nullptr) << sea_window_holds::KeyOf(row).toStdString();
         if (!c->open || c->runModal)
             continue; // modal: below
         for (const QString& path : row.paths) {
@@ -650,7 +632,7 @@ TEST_F(WindowHoldsTableTest, EachPathOfEachRowLeavesTheWindowClosedOrShowingWhat
             CMElement* element = c->element ? c->element(*this) : m_result;
             Apply(path, element);
             Settle();
-            EXPECT_EQ(Outcome([&] { Call(m_script->AppPath(), "ProjectFile", DISPATCH_PROPERTYGET); }), QStringLiteral("answered"));
+            EXPECT_EQ(Read(), QStringLiteral("answered"));
             c->check(*this, path, window.data());
         }
     }
@@ -661,8 +643,8 @@ TEST_F(WindowHoldsTableTest, AModalRowOrChildIsAnsweredBusyUntilItCloses)
     const auto rows = sea_window_holds::RowsIn(QStringLiteral("revo"), {QStringLiteral("revo/modify/ui/")});
     const std::vector<Case> cases = Cases();
     for (const auto& row : rows) {
-        const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& x) { return x.key == sea_window_holds::KeyOf(row); });
-        ASSERT_NE(c, cases.end());
+        const Case* c = sea_window_holds::CaseOf(cases, row);
+        ASSERT_NE(c, nullptr);
         const auto run = c->runModal ? c->runModal : c->runChild;
         if (!run)
             continue;

@@ -1,7 +1,9 @@
 // What the window tests of the model program share to act as a script on the program a user
 // started: the automation server behind the program's call gate, a call by path and member, and
-// what the client reads back.
+// what the client reads back; and the sample with a result served so to a script.
 #pragma once
+
+#include "ResultViewsSupport.h"
 
 #include "ui/CRevoWinApp.h"
 
@@ -60,6 +62,39 @@ public:
 private:
     CAutoServer m_server;
     std::unique_ptr<AppProxy> m_proxy;
+    QString m_appPath;
+};
+
+/// The sample with a result (SampleResultFixture) served to a script through the program's call
+/// gate: what the window tests that script the program share.
+class ScriptedResultFixture : public result_views_test::SampleResultFixture {
+public: // the tests' cases use these
+    using SampleResultFixture::m_app;
+    using SampleResultFixture::m_base;
+    using SampleResultFixture::m_env;
+    using SampleResultFixture::m_frame;
+    using SampleResultFixture::m_result;
+    using SampleResultFixture::MakeHoodResult;
+
+    void SetUp() override
+    {
+        SampleResultFixture::SetUp();
+        m_script = std::make_unique<ScriptCalls>(m_app);
+        m_appPath = m_script->AppPath();
+    }
+
+    QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
+    {
+        return m_script->Call(path, member, flags, args);
+    }
+    /// What the client reads: "answered", the error's code and text, or why the object failed.
+    static QString Outcome(const std::function<void()>& call) { return ScriptOutcome(call); }
+    QString DocPath() { return m_script->DocPath(); }
+    /// A read a client makes: the program answers it whatever runs (the document's file name,
+    /// empty without a document).
+    QString Read() { return Outcome([this] { Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET); }); }
+
+    std::unique_ptr<ScriptCalls> m_script;
     QString m_appPath;
 };
 

@@ -17,21 +17,19 @@
 #include "shell/CRevoElementWatch.h"
 #include "shell/RevoCommandIds.h"
 
-#include "automation/AppProxy.h"
-#include "automation/CAutoServer.h"
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
-#include "automation/CRevoCallGate.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 
 namespace scripted_windows {
 
-inline const QString kClient = QStringLiteral("c1");
 inline const QString kBusy = revo_win_test::kBusyAnswer;
 inline const QString kAnswered = QStringLiteral("answered");
 
@@ -52,42 +50,15 @@ inline std::vector<sea_window_holds::Row> ShellRows(bool drawnWithOpenGL)
     return rows;
 }
 
-class ScriptedSampleFixture : public result_views_test::SampleResultFixture {
+class ScriptedSampleFixture : public revo_win_test::ScriptedResultFixture {
 public: // the cases' steps use the fixture's helpers
-    using SampleResultFixture::m_app;
-    using SampleResultFixture::m_base;
-    using SampleResultFixture::m_env;
-    using SampleResultFixture::m_frame;
-    using SampleResultFixture::m_result;
-    using SampleResultFixture::MakeHoodResult;
-
-    void SetUp() override
-    {
-        SampleResultFixture::SetUp();
-        CRevoCallGate::Install(m_server);
-        m_proxy = std::make_unique<AppProxy>(&m_app);
-        m_appPath = m_server.Export(m_proxy.get(), QString());
-    }
     static void Settle()
     {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
-    {
-        return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
-    }
-    /// What the client reads: "answered", the error's code and text, or why the object failed.
-    static QString Outcome(const std::function<void()>& call) { return revo_win_test::ScriptOutcome(call); }
-    QString DocPath() { return Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path; }
-    QString ModelPath(int index)
-    {
-        return Call(DocPath(), "ModelProject", DISPATCH_PROPERTYGET, {index}).value<CAutoObjectRef>().path;
-    }
+    QString ModelPath(int index) { return m_script->ModelPath(index); }
     QString BasePath() { return ModelPath(0); }
-    /// A read a client makes: the program answers it whatever runs (the document's file name,
-    /// empty without a document).
-    QString Read() { return Outcome([this] { Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET); }); }
 
     /// A fresh copy of the sample open, with a result of the model at `model` solved and listed
     /// in the project window as a solve lists it, that model's tab active; false when it fails.
@@ -158,6 +129,30 @@ public: // the cases' steps use the fixture's helpers
                 out << p;
         return out;
     }
+    /// A scripted path taken while `window`'s own modal child (of class `childClass`, run by
+    /// `runChild`) is open: it is answered busy, and the window and the child stay. The child is
+    /// then cancelled. `target` gives what the path applies to (see ApplyScripted).
+    void ExpectBusyUnderChild(QPointer<QWidget>& window, const std::function<void(QWidget*)>& runChild,
+                              const QString& childClass, const QString& path, int model,
+                              const std::function<CMElement*()>& target)
+    {
+        QStringList children;
+        QString during;
+        bool stayed = false;
+        {
+            revo_win_test::ModalAnswers answers([&](QDialog* dialog) {
+                children << QString::fromLatin1(dialog->metaObject()->className());
+                during = ApplyScripted(path, model, target());
+                Settle();
+                stayed = !window.isNull() && window->isVisible() && dialog->isVisible();
+                dialog->reject();
+            });
+            runChild(window);
+        }
+        EXPECT_EQ(children, QStringList{childClass});
+        EXPECT_EQ(during, kBusy);
+        EXPECT_TRUE(stayed);
+    }
     /// The project window's Delete on `target` (selected in its model's tree), the question
     /// answered Yes; false when the command cannot be given.
     bool DeleteInProjectWindow(int model, CMElement* target)
@@ -168,10 +163,6 @@ public: // the cases' steps use the fixture's helpers
         AnswerQuestionsYes();
         return Press(RevoCmd::EditDelete);
     }
-
-    CAutoServer m_server;
-    std::unique_ptr<AppProxy> m_proxy;
-    QString m_appPath;
 };
 
 } // namespace scripted_windows

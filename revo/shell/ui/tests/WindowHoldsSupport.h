@@ -13,11 +13,8 @@
 #include "shell/CRevoDoc.h"
 #include "shell/RevoCommandIds.h"
 
-#include "automation/AppProxy.h"
-#include "automation/CAutoServer.h"
 #include "automation/CAutoVariant.h"
 #include "automation/COleException.h"
-#include "automation/CRevoCallGate.h"
 
 #include "model/IRevoUserInteraction.h"
 
@@ -34,13 +31,9 @@
 
 namespace window_holds_test {
 
-inline const QString kClient = QStringLiteral("c1");
 inline const QString kBusy = revo_win_test::kBusyAnswer;
 /// The model the result is solved on: removable, unlike the base model.
 inline const QString kModel = QStringLiteral("Modified 1");
-
-/// What a script's client reads of a call.
-inline QString Outcome(const std::function<void()>& call) { return revo_win_test::ScriptOutcome(call); }
 
 /// The paths a script can take (the others need the menus, which a modal dialog blocks).
 inline bool IsScripted(const QString& path)
@@ -49,20 +42,11 @@ inline bool IsScripted(const QString& path)
            || path == QLatin1String("Close") || path == QLatin1String("Recalc");
 }
 
-class WindowHoldsFixture : public result_views_test::SampleResultFixture {
+class WindowHoldsFixture : public revo_win_test::ScriptedResultFixture {
 public: // the table's cases use these
-    using SampleResultFixture::m_app;
-    using SampleResultFixture::m_base;
-    using SampleResultFixture::m_env;
-    using SampleResultFixture::m_frame;
-    using SampleResultFixture::m_result;
-
     void SetUp() override
     {
-        SampleResultFixture::SetUp();
-        CRevoCallGate::Install(m_server);
-        m_proxy = std::make_unique<AppProxy>(&m_app);
-        m_appPath = m_server.Export(m_proxy.get(), QString());
+        ScriptedResultFixture::SetUp();
         // The user who asked for a path answers its question Yes; a copy closed is not saved.
         CRevoDialogMessages::SetHandler([this](QWidget*, const QString& text, unsigned flags) {
             m_env.messages << text;
@@ -104,19 +88,11 @@ public: // the table's cases use these
         Settle();
     }
 
-    QVariant Call(const QString& path, const char* member, int flags, const QVariantList& args = {})
-    {
-        return m_server.Invoke(path, kClient, QString::fromLatin1(member), flags, args);
-    }
-    QString DocPath() { return Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path; }
     QString ModelPath() { return Call(DocPath(), "ModelProject", DISPATCH_PROPERTYGET, {m_index}).value<CAutoObjectRef>().path; }
     QString ResultPath()
     {
         return Call(ModelPath(), "Child", DISPATCH_PROPERTYGET, {m_base->IndexOfChild(m_result)}).value<CAutoObjectRef>().path;
     }
-    /// A read a client makes: the program answers it.
-    QString Read() { return Outcome([this] { Call(m_appPath, "ProjectFile", DISPATCH_PROPERTYGET); }); }
-
     void Press(int command)
     {
         m_frame->UpdateCommandUi();
@@ -175,9 +151,6 @@ public: // the table's cases use these
         });
     }
 
-    CAutoServer m_server;
-    std::unique_ptr<AppProxy> m_proxy;
-    QString m_appPath;
     int m_index = -1;
 };
 

@@ -64,23 +64,12 @@ std::vector<Case> Cases()
     };
 }
 
-const sea_window_holds::Row* RowOf(const std::vector<sea_window_holds::Row>& rows, const QString& key)
-{
-    for (const sea_window_holds::Row& row : rows)
-        if (sea_window_holds::KeyOf(row) == key)
-            return &row;
-    return nullptr;
-}
-
 } // namespace
 
 TEST_F(WindowHoldsTableGLTest, EveryRowDrawnWithOpenGLHasItsCase)
 {
-    QSet<QString> keys;
-    for (const Case& c : Cases())
-        keys.insert(c.key);
     const std::vector<sea_window_holds::Row> rows = ShellRows(true);
-    EXPECT_EQ(sea_window_holds::Mismatch(rows, keys), QString());
+    EXPECT_EQ(sea_window_holds::CasesMismatch(rows, Cases()), QString());
     // Each row this program owns is in the table: none is checked by neither program.
     EXPECT_EQ(rows.size(), size_t(RowsDrawnWithOpenGL().size()));
 }
@@ -90,7 +79,7 @@ TEST_F(WindowHoldsTableGLTest, EachPathOfARowLetsItsWindowGo)
 {
     const std::vector<sea_window_holds::Row> rows = ShellRows(true);
     for (const Case& c : Cases()) {
-        const sea_window_holds::Row* row = RowOf(rows, c.key);
+        const sea_window_holds::Row* row = sea_window_holds::RowOf(rows, c.key);
         ASSERT_NE(row, nullptr) << c.key.toStdString();
         for (const QString& path : row->paths) {
             SCOPED_TRACE((c.key + QStringLiteral(" / ") + path).toStdString());
@@ -115,29 +104,14 @@ TEST_F(WindowHoldsTableGLTest, NoScriptedPathTakesAWindowUnderItsOwnDialog)
 {
     const std::vector<sea_window_holds::Row> rows = ShellRows(true);
     for (const Case& c : Cases()) {
-        const sea_window_holds::Row* row = RowOf(rows, c.key);
+        const sea_window_holds::Row* row = sea_window_holds::RowOf(rows, c.key);
         ASSERT_NE(row, nullptr);
         for (const QString& path : ScriptedPaths(row->paths)) {
             SCOPED_TRACE((c.key + QStringLiteral(" / ") + path).toStdString());
             ASSERT_TRUE(OpenFreshSample(1));
             QPointer<QWidget> window = c.open(*this);
             ASSERT_FALSE(window.isNull());
-            QStringList children;
-            QString during;
-            bool stayed = false;
-            {
-                ModalAnswers answers([&](QDialog* dialog) {
-                    children << QString::fromLatin1(dialog->metaObject()->className());
-                    during = ApplyScripted(path, 1, m_result);
-                    Settle();
-                    stayed = !window.isNull() && window->isVisible() && dialog->isVisible();
-                    dialog->reject();
-                });
-                c.runChild(window);
-            }
-            EXPECT_EQ(children, QStringList{c.childClass});
-            EXPECT_EQ(during, kBusy);
-            EXPECT_TRUE(stayed);
+            ExpectBusyUnderChild(window, c.runChild, c.childClass, path, 1, [this] { return m_result; });
             ASSERT_FALSE(window.isNull());
             EXPECT_EQ(ApplyScripted(path, 1, m_result), kAnswered);
             Settle();

@@ -411,22 +411,11 @@ std::vector<Case> Cases()
     return cases;
 }
 
-const sea_window_holds::Row* RowOf(const std::vector<sea_window_holds::Row>& rows, const QString& key)
-{
-    for (const sea_window_holds::Row& row : rows)
-        if (sea_window_holds::KeyOf(row) == key)
-            return &row;
-    return nullptr;
-}
-
 } // namespace
 
 TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
 {
-    QSet<QString> keys;
-    for (const Case& c : Cases())
-        keys.insert(c.key);
-    EXPECT_EQ(sea_window_holds::Mismatch(ShellRows(false), keys), QString());
+    EXPECT_EQ(sea_window_holds::CasesMismatch(ShellRows(false), Cases()), QString());
     // Together with the rows drawn with OpenGL, every row of the folder.
     EXPECT_EQ(ShellRows(false).size() + ShellRows(true).size(),
               sea_window_holds::RowsIn(QStringLiteral("revo"), {QStringLiteral("revo/shell/ui/")}).size());
@@ -437,7 +426,7 @@ TEST_F(WindowHoldsTableTest, EachPathOfARowLeavesItsWindowClosedOrCurrent)
 {
     const std::vector<sea_window_holds::Row> rows = ShellRows(false);
     for (const Case& c : Cases()) {
-        const sea_window_holds::Row* row = RowOf(rows, c.key);
+        const sea_window_holds::Row* row = sea_window_holds::RowOf(rows, c.key);
         ASSERT_NE(row, nullptr) << c.key.toStdString();
         if (row->answeredBusy || c.modalCommand)
             continue;
@@ -479,7 +468,7 @@ TEST_F(WindowHoldsTableTest, NoScriptedPathTakesAWindowUnderItsOwnDialog)
 {
     const std::vector<sea_window_holds::Row> rows = ShellRows(false);
     for (const Case& c : Cases()) {
-        const sea_window_holds::Row* row = RowOf(rows, c.key);
+        const sea_window_holds::Row* row = sea_window_holds::RowOf(rows, c.key);
         ASSERT_NE(row, nullptr);
         if (!c.runChild)
             continue;
@@ -490,22 +479,7 @@ TEST_F(WindowHoldsTableTest, NoScriptedPathTakesAWindowUnderItsOwnDialog)
             ASSERT_TRUE(OpenFreshSample(kModel));
             QPointer<QWidget> window = c.open(*this);
             ASSERT_FALSE(window.isNull());
-            QStringList children;
-            QString during;
-            bool stayed = false;
-            {
-                ModalAnswers answers([&](QDialog* dialog) {
-                    children << QString::fromLatin1(dialog->metaObject()->className());
-                    during = ApplyScripted(path, kModel, c.target(*this));
-                    Settle();
-                    stayed = !window.isNull() && window->isVisible() && dialog->isVisible();
-                    dialog->reject();
-                });
-                c.runChild(window);
-            }
-            EXPECT_EQ(children, QStringList{c.childClass});
-            EXPECT_EQ(during, kBusy);
-            EXPECT_TRUE(stayed);
+            ExpectBusyUnderChild(window, c.runChild, c.childClass, path, kModel, [&] { return c.target(*this); });
             ASSERT_FALSE(window.isNull());
             EXPECT_EQ(ApplyScripted(path, kModel, c.target(*this)), kAnswered);
             Settle();
@@ -521,7 +495,7 @@ TEST_F(WindowHoldsTableTest, EveryScriptedPathIsAnsweredBusyUnderAModalDialog)
 {
     const std::vector<sea_window_holds::Row> rows = ShellRows(false);
     for (const Case& c : Cases()) {
-        const sea_window_holds::Row* row = RowOf(rows, c.key);
+        const sea_window_holds::Row* row = sea_window_holds::RowOf(rows, c.key);
         ASSERT_NE(row, nullptr);
         if (!c.modalCommand)
             continue;

@@ -160,23 +160,12 @@ std::vector<sea_window_holds::Row> Rows()
     return sea_window_holds::RowsIn(QStringLiteral("revo"), kFolders);
 }
 
-const Case* CaseOf(const std::vector<Case>& cases, const sea_window_holds::Row& row)
-{
-    for (const Case& c : cases)
-        if (c.key == sea_window_holds::KeyOf(row))
-            return &c;
-    return nullptr;
-}
-
 } // namespace
 
 TEST(ViewWindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
 {
-    QSet<QString> keys;
-    for (const Case& c : Cases())
-        keys.insert(c.key);
     ASSERT_FALSE(Rows().empty()) << sea_window_holds::TablePath().toStdString();
-    EXPECT_EQ(sea_window_holds::Mismatch(Rows(), keys), QString());
+    EXPECT_EQ(sea_window_holds::CasesMismatch(Rows(), Cases()), QString());
 }
 
 // Each row opened plainly, then each path it names: the program answers and the window lets go.
@@ -184,7 +173,7 @@ TEST_F(ViewWindowHoldsTest, EachPathOfEachRowLeavesTheWindowClosedOrEmpty)
 {
     const std::vector<Case> cases = Cases();
     for (const sea_window_holds::Row& row : Rows()) {
-        const Case* c = CaseOf(cases, row);
+        const Case* c = sea_window_holds::CaseOf(cases, row);
         ASSERT_NE(c, nullptr) << row.label.toStdString();
         if (row.answeredBusy)
             continue; // its paths are answered busy: the next test
@@ -212,7 +201,7 @@ TEST_F(ViewWindowHoldsTest, ScriptsAreAnsweredBusyUnderTheWindowsOwnDialog)
     const std::vector<Case> cases = Cases();
     int runs = 0;
     for (const sea_window_holds::Row& row : Rows()) {
-        const Case* c = CaseOf(cases, row);
+        const Case* c = sea_window_holds::CaseOf(cases, row);
         ASSERT_NE(c, nullptr) << row.label.toStdString();
         if (!c->runDialog)
             continue;
