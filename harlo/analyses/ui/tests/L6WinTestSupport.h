@@ -31,6 +31,7 @@
 #include "ui/CHarloWinApp.h"
 #include "ui/CMainFrame.h"
 #include "ui/SheetWindows.h"
+#include "ui/SummaryWindows.h"
 
 #include "SeaTestPaths.h"
 
@@ -74,6 +75,8 @@ protected:
         RegisterSheetWindows(*m_app);
         RegisterL6Windows(*m_app);
         RegisterMirelWindows(*m_app);
+        if (RegisterSummary())
+            RegisterSummaryWindows(*m_app);
         ASSERT_TRUE(m_app->CreateMainFrame());
         m_app->GetMainFrame()->resize(1400, 900);
         m_app->GetMainFrame()->show();
@@ -97,6 +100,8 @@ protected:
         CZoDocument::SetSaveQuestion({});
         CSettingsStore::SetRootPath(QString());
     }
+    /// Whether the summary windows are the program's own (their templates are made with the frame).
+    virtual bool RegisterSummary() const { return false; }
     CHarloProject* Project() { return m_app->GetHarloDoc()->GetProject(); }
 
     /// Part results of "Felt" (row 1) and "Carpet" (row 2) in the first acoustic SYSTEM of the

@@ -1,8 +1,8 @@
 // The analyses windows of the table of what the windows hold (docs/window-holds.md) on the sample
 // design project with the L6 part results: each row of harlo/analyses/ui is a case, opened as a
-// user opens it and run through the paths its row names (Recalc aside: the presentation table
-// runs the model program), after which the window is closed or shows the models it was opened
-// on; a modal row answers a script's close busy while it runs.
+// user opens it and run through the paths its row names (Recalc in one calculation by the model
+// program for every row naming it, below), after which the window is closed or shows the models
+// it was opened on; a modal row answers a script's close busy while it runs.
 #include "L6WinTestSupport.h"
 
 #include "analyses/ui/CDlgPartsDispOrder.h"
@@ -17,20 +17,29 @@
 #include "analyses/CFemCalc.h"
 #include "analyses/CL6GraphDoc.h"
 #include "analyses/FemTransferHooks.h"
+#include "automation/CDispatch.h"
 #include "element/CZoSubsystemTable.h"
 #include "element/CZoUnfixVecFunc.h"
+#include "element/ElementTypes.h"
+#include "etl/CDlgSetLevelToCalc.h"
+#include "etl/ui/CDlgSetLevelToCalcWnd.h"
+#include "gfx/CNumberText.h"
 #include "graph/CGraphChart.h"
 #include "shell/CHarloResultDoc.h"
 #include "presentation/CHarloSheetDoc.h"
 #include "ui/CDlgDefSystemComponentsWnd.h"
 #include "ui/CDlgDeleteModelsWnd.h"
 #include "ui/CDlgEditInputSubsystemsWnd.h"
+#include "ui/CSummaryFrame.h"
+#include "ui/SummaryCommandIds.h"
 #include "ui/tests/HarloScriptClose.h"
 #include "ui/tests/ModalTestSupport.h"
 
 #include "SeaWindowHolds.h"
 
 #include <QListWidget>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -45,6 +54,7 @@ using namespace l6_win_test;
 
 class WindowHoldsTableTest : public L6WinTest {
 protected:
+    bool RegisterSummary() const override { return true; }
     void TearDown() override
     {
         CDlgWizTransferToFem::SetCalcMaker(nullptr);
@@ -295,6 +305,7 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
         if (!c)
             continue;
         for (const QString& path : row.paths) {
+            // Recalc runs the model program: one calculation for every row naming it, below.
             if (path == QStringLiteral("Recalc"))
                 continue;
             // A modal dialog blocks the menus: only the scripts' paths reach the program under it.
@@ -345,6 +356,149 @@ TEST_F(WindowHoldsTableTest, TheFlatSampleWindowHoldsItsModelWhereSetAsDefaultMo
     Settle();
     EXPECT_EQ(Frame<CFlatSampleWindow>(), nullptr);
     EXPECT_NE(m_app->GetHarloDoc(), nullptr);
+}
+
+// Recalc: the summary's "Calculate ETLs" of the first model, its one SYSTEM left, run by the model
+// program under a window of each row naming Recalc. The SYSTEM is calculated to level 5 first;
+// the recalculation then ticks L3 and L5 in the level dialog, the cheapest run that replaces the
+// SYSTEM's parts ETL (with the stiffness ratio under it) and its TL/IL/absorption results.
+// Afterwards the program answers, and each window is closed or shows what the project holds now.
+TEST_F(WindowHoldsTableTest, ARecalculationLeavesEachWindowShowingTheProjectOrClosed)
+{
+#ifndef REVO_PROGRAM
+    GTEST_SKIP() << "the model program is not part of this build";
+#else
+    QSet<QString> recalcRows;
+    for (const sea_window_holds::Row& row :
+         sea_window_holds::RowsIn(QStringLiteral("harlo"), {QStringLiteral("harlo/analyses/ui/")}))
+        if (row.paths.contains(QStringLiteral("Recalc")))
+            recalcRows.insert(sea_window_holds::KeyOf(row));
+    EXPECT_EQ(recalcRows, (QSet<QString>{QStringLiteral("CFemDpRatioWindow"), QStringLiteral("CMirelWindow")}))
+        << "a row naming Recalc has no window below";
+
+    ASSERT_TRUE(CSettingsStore(CDispatch::kProgramsKey)
+                    .WriteString(QStringLiteral("Revo.Application"), QStringLiteral(REVO_PROGRAM)));
+    CDispatch::SetStartTimeout(60000);
+    CHarloProject* project = Project();
+    CHarloSystem* system = m_system[0];
+    for (int m = 0; m < project->GetModelCount(); ++m)
+        project->GetModel(m)->SetCalcCheck(m == m_models[0]);
+    CHarloSystemGroup* group = project->GetModel(m_models[0])->GetSystemGroup(kHarloKindAcoustic);
+    for (int s = 0; s < group->GetSystemCount(); ++s)
+        group->GetSystem(s)->SetEnabled(group->GetSystem(s) == system ? 1 : 0);
+    // The SYSTEM as the sample has it: no TL/IL/absorption results of its own yet.
+    system->GetOrAddMirelData()->RemoveAll();
+
+    m_app->OpenSummary(kHarloKindAcoustic);
+    CSummaryFrame* summary = nullptr;
+    for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
+        if (auto* f = qobject_cast<CSummaryFrame*>(w))
+            summary = f;
+    ASSERT_NE(summary, nullptr);
+    // "Calculate ETLs" with the boxes of the model's row ticked, OK, the long run confirmed.
+    const auto calculate = [&](std::vector<int> boxes) {
+        OnModal<CDlgSetLevelToCalcWnd>([this, boxes](CDlgSetLevelToCalcWnd* dialog) {
+            const auto& rows = dialog->Rules().Rows();
+            int row = -1;
+            for (size_t r = 0; r < rows.size(); ++r)
+                if (rows[r].model == m_models[0])
+                    row = int(r);
+            ASSERT_GE(row, 0) << "the model is no row of the level dialog";
+            for (int box : boxes) {
+                QTableWidgetItem* item =
+                    dialog->Grid()->item(CDlgSetLevelToCalcWnd::GridRow(row), CDlgSetLevelToCalcWnd::GridColumn(box));
+                ASSERT_NE(item, nullptr);
+                item->setCheckState(Qt::Checked);
+            }
+            ClickOk(dialog);
+        });
+        m_ui->messages.clear();
+        m_ui->answer = IHarloUserInteraction::Answer::Yes;
+        summary->GetBar()->Button(SummaryCmd::CalculateEtls)->click();
+        Settle();
+        EXPECT_EQ(m_ui->messages.value(m_ui->messages.size() - 1), QStringLiteral("Process is complete."))
+            << m_ui->messages.join(QLatin1Char('\n')).toStdString();
+    };
+    calculate({CDlgSetLevelToCalc::kL5});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(system->GetCalculatedLevel(), 5);
+    ASSERT_GT(system->GetMirelData()->GetChildCount(), 0);
+
+    // A stiffness ratio where the FEM bar keeps it: under the SYSTEM's parts ETL.
+    const COctaveManager* bands = project->GetModel(m_models[0])->GetOctaveManager();
+    CZoFunc* parts = system->GetPartsEtl(0);
+    ASSERT_TRUE(parts);
+    CZoSubsystemTable panels;
+    panels.Add(QStringLiteral("Roof"));
+    auto* ratio = new CZoUnfixVecFunc(QStringLiteral("Dp Ratio"), panels, bands->GetFreqCount(), parts,
+                                      ElementType::DpRatioFunc);
+    for (int b = 0; b < bands->GetFreqCount(); ++b) {
+        ratio->DataIndex(b) = bands->GetFreq(b);
+        ratio->DataValue(b, 0) = 1.25;
+    }
+    ASSERT_NE(m_app->OpenStiffnessRatio({ratio}, system->GetName()), nullptr);
+    ASSERT_NE(m_app->OpenPartPerformance(system), nullptr);
+    Settle();
+    ASSERT_NE(Frame<CFemDpRatioWindow>(), nullptr);
+    ASSERT_EQ(Frame<CFemDpRatioWindow>()->GetCurrent(), ratio);
+    ASSERT_EQ(Frame<CFemDpRatioWindow>()->GetTable()->item(0, 0)->text(), QStringLiteral("1.25"));
+    ASSERT_NE(Frame<CMirelWindow>(), nullptr);
+    ASSERT_NE(Frame<CMirelWindow>()->GetCurrent(), nullptr);
+    ASSERT_EQ(Frame<CMirelWindow>()->GetGraph()->GetSeriesCount(), 1);
+
+    calculate({CDlgSetLevelToCalc::kL3, CDlgSetLevelToCalc::kL5});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(system->GetCalculatedLevel(), 5);
+    // The program answers: the project and its summary are there, and a script's close runs (below).
+    ASSERT_NE(m_app->GetHarloDoc(), nullptr);
+    EXPECT_EQ(Project(), project);
+    EXPECT_TRUE(summary->GetBar()->Button(SummaryCmd::CalculateEtls)->isEnabled());
+
+    // The stiffness ratio: the one the project holds now, or nothing.
+    const CZoFunc* partsNow = system->GetPartsEtl(0);
+    const CZoVecFunc* ratioNow = nullptr;
+    for (const CMElement* c : partsNow ? partsNow->GetChildren() : std::vector<CMElement*>())
+        if (c->GetID() == ElementType::DpRatioFunc)
+            ratioNow = dynamic_cast<const CZoVecFunc*>(c);
+    if (CFemDpRatioWindow* fem = Frame<CFemDpRatioWindow>()) {
+        EXPECT_EQ(fem->GetCurrent(), ratioNow);
+        if (ratioNow) {
+            ASSERT_NE(fem->GetTable()->item(0, 0), nullptr);
+            EXPECT_EQ(fem->GetTable()->item(0, 0)->text(), CNumberText::Significant(ratioNow->DataValue(0, 0), 3));
+        } else {
+            EXPECT_EQ(fem->GetTable()->rowCount(), 0) << "the window shows the ratio the run replaced";
+            EXPECT_EQ(fem->GetGraph()->GetSeriesCount(), 0);
+        }
+    }
+
+    // The part performance: the SYSTEM's results now, the first of them drawn.
+    const CMirelData* root = system->GetMirelData();
+    ASSERT_NE(root, nullptr);
+    ASSERT_GT(root->GetChildCount(), 0);
+    if (CMirelWindow* mirel = Frame<CMirelWindow>()) {
+        EXPECT_EQ(mirel->GetData(), root);
+        const auto* first = dynamic_cast<const CMirelData*>(root->GetChild(0));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(mirel->GetCurrent(), first) << "the window shows no curve of the new results";
+        auto* tree = qobject_cast<QStandardItemModel*>(mirel->GetTree()->model());
+        ASSERT_NE(tree, nullptr);
+        QStringList shown, held;
+        for (int r = 0; r < tree->rowCount(); ++r)
+            shown << tree->item(r)->text();
+        for (const CMElement* c : root->GetChildren())
+            held << static_cast<const CMirelData*>(c)->GetDisplayName();
+        EXPECT_EQ(shown, held);
+        ASSERT_EQ(mirel->GetGraph()->GetSeriesCount(), 1);
+        const QList<QPointF> points = mirel->GetGraph()->GetSeriesPoints(0);
+        ASSERT_EQ(points.size(), first->GetBandCount());
+        ASSERT_GT(points.size(), 0);
+        for (int b = 0; b < first->GetBandCount(); ++b) {
+            const double v = first->GetValue(b);
+            EXPECT_DOUBLE_EQ(points[b].y(), v <= -307.0 || v >= 308.0 ? 0.0 : v) << b;
+        }
+    }
+    EXPECT_EQ(ScriptCloseProjectFile(*m_app), QStringLiteral("ran"));
+#endif
 }
 
 } // namespace
