@@ -484,6 +484,24 @@ bool CHarloApp::ActivateDocumentFrame(CZoDocument* doc)
     return true;
 }
 
+namespace {
+
+// The windows whose documents lost what they show are closed from the event loop, never under
+// the caller (which may be a worker destroying an element).
+void PostCloseLostDocuments()
+{
+    if (QCoreApplication* qapp = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            qapp,
+            [] {
+                if (CHarloApp* app = CHarloApp::Current())
+                    app->CloseLostDocuments();
+            },
+            Qt::QueuedConnection);
+}
+
+} // namespace
+
 void CHarloApp::Refresh(CZoDocument* doc)
 {
     if (auto* result = dynamic_cast<CHarloResultDoc*>(doc)) {
@@ -493,29 +511,13 @@ void CHarloApp::Refresh(CZoDocument* doc)
         result->FollowModels(GetCurrentHarloProject());
         // Nothing left to show: closed from the event loop, as a lost element's window.
         if (!result->Renew()) {
-            if (QCoreApplication* qapp = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    qapp,
-                    [] {
-                        if (CHarloApp* app = Current())
-                            app->CloseLostDocuments();
-                    },
-                    Qt::QueuedConnection);
+            PostCloseLostDocuments();
             return;
         }
         // An element's notice comes while it is being destroyed, maybe on a worker: the windows
         // are looked at from the event loop.
         for (const CMElementHandle& element : result->GetRouteData().elements)
-            element.SetNotice([] {
-                if (QCoreApplication* qapp = QCoreApplication::instance())
-                    QMetaObject::invokeMethod(
-                        qapp,
-                        [] {
-                            if (CHarloApp* app = Current())
-                                app->CloseLostDocuments();
-                        },
-                        Qt::QueuedConnection);
-            });
+            element.SetNotice([] { PostCloseLostDocuments(); });
     }
     if (auto* views = dynamic_cast<CHarloViewDoc*>(doc))
         views->UpdateAllViews(nullptr, IHarloView::kHintRefresh);
