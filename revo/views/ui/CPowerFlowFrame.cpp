@@ -3,7 +3,6 @@
 #include "views/RevoViewsStringIds.h"
 #include "views/ui/CViewClipboard.h"
 
-
 #include "model/CHSEAResultData.h"
 #include "model/IRevoUserInteraction.h"
 

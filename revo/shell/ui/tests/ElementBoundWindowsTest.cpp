@@ -90,6 +90,14 @@ public: // the cases' steps below use the fixture's helpers
         return model ? model->GetASEAData(false) : nullptr;
     }
     void Press(int command) { ASSERT_TRUE(ScriptedSampleFixture::Press(command)) << command; }
+    /// A script's ClearClfMagData on the analytical data of the selected model.
+    void ClearClfMagByScript()
+    {
+        const QString model = Call(DocPath(), "ModelProject", DISPATCH_PROPERTYGET, {Index()}).value<CAutoObjectRef>().path;
+        const QString data = Call(model, "ASEAData", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path;
+        Call(data, "ClearClfMagData", DISPATCH_METHOD);
+        Settle();
+    }
     static void Click(QWidget* dialog, const char* button)
     {
         auto* b = dialog->findChild<QPushButton*>(QString::fromLatin1(button));
@@ -154,11 +162,7 @@ TEST_F(ElementBoundWindowsTest, APairsTableClosesWhicheverWayItsPairGoes)
          true},
         {"ClearClfMagData over automation",
          [](ElementBoundWindowsTest& t) {
-             const QString model =
-                 t.Call(t.DocPath(), "ModelProject", DISPATCH_PROPERTYGET, {t.Index()}).value<CAutoObjectRef>().path;
-             const QString data = t.Call(model, "ASEAData", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path;
-             t.Call(data, "ClearClfMagData", DISPATCH_METHOD);
-             Settle();
+             t.ClearClfMagByScript();
          },
          false},
         {"ImportJunctionAdjustment over automation",
@@ -169,11 +173,7 @@ TEST_F(ElementBoundWindowsTest, APairsTableClosesWhicheverWayItsPairGoes)
          true},
         {"ClearClfMagData, then ImportJunctionAdjustment over automation",
          [](ElementBoundWindowsTest& t) {
-             const QString model =
-                 t.Call(t.DocPath(), "ModelProject", DISPATCH_PROPERTYGET, {t.Index()}).value<CAutoObjectRef>().path;
-             const QString data = t.Call(model, "ASEAData", DISPATCH_PROPERTYGET).value<CAutoObjectRef>().path;
-             t.Call(data, "ClearClfMagData", DISPATCH_METHOD);
-             Settle();
+             t.ClearClfMagByScript();
              // The list is empty now: the pairs that come next have never been listed.
              EXPECT_EQ(Rows(GetClfMagDialog()), QStringList{});
              EXPECT_TRUE(t.Call(t.DocPath(), "ImportJunctionAdjustment", DISPATCH_METHOD, {t.Index(), t.m_pairFile}).toBool());
