@@ -835,8 +835,18 @@ QString CMainFrame::PrintActiveView(QPrinter& printer)
     });
 }
 
+bool CMainFrame::MayPrintActiveView() const
+{
+    // A print-out is a way out of the program like a copy: a locked model's values stay in.
+    QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+    auto* table = active ? qobject_cast<CHSEADataTableWnd*>(active->widget()) : nullptr;
+    return !table || CViewClipboard::MayCopyDataOf({table->GetTableData()});
+}
+
 void CMainFrame::Print()
 {
+    if (!MayPrintActiveView())
+        return;
     QPrinter& printer = Printer();
     QPrintDialog dlg(&printer, this);
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -852,6 +862,8 @@ void CMainFrame::Print()
 
 void CMainFrame::PrintPreview()
 {
+    if (!MayPrintActiveView())
+        return;
     QPrintPreviewDialog dlg(&Printer(), this);
     QString reason;
     connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [this, &reason](QPrinter* printer) {

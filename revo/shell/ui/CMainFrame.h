@@ -175,6 +175,8 @@ private:
     CPCDataView* ActivePrintView() const;
     /// Prints the active window's page through `printer`; empty when done, else the reason.
     QString PrintActiveView(QPrinter& printer);
+    /// False, with the locked model's message, when the active window shows a locked model's data.
+    bool MayPrintActiveView() const;
 
     void CreateMenus();
     QAction* AddCommand(QMenu* menu, int id, const QString& text);
