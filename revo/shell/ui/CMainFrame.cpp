@@ -550,6 +550,25 @@ void CMainFrame::OnElementValuesEdited(CMElement* element)
     UpdateFrameTitle();
 }
 
+void CMainFrame::RefreshWindowsOf(const CMElement* element)
+{
+    // A solve writes into the elements its result keeps: their tables and its power flow show
+    // the new values at once, not the former ones until reopened.
+    const auto within = [element](const CMElement* e) {
+        for (; e; e = e->GetParent())
+            if (e == element)
+                return true;
+        return false;
+    };
+    for (auto& [shown, window] : m_tables)
+        if (within(window->GetTableData()))
+            window->Refresh();
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
+        if (auto* flow = qobject_cast<CPowerFlowFrame*>(sub->widget()); flow && element
+            && flow->GetDocument().GetResult() == element)
+            flow->Rebuild();
+}
+
 CHSEADataTableWnd* CMainFrame::FindTableWindow(const CMElement* element) const
 {
     const auto it = m_tables.find(element);

@@ -70,6 +70,9 @@ public:
     /// An element's values were edited in a dialog: the document is modified and the element's
     /// table window, when open, shows the new values.
     void OnElementValuesEdited(CMElement* element);
+    /// Fills again every table of `element` or of an element below it, and the power flow of a
+    /// result `element`: their values changed where they stand (a solve).
+    void RefreshWindowsOf(const CMElement* element);
 
     /// Opens a file dropped on the frame as the document (the open one may be saved first).
     bool OpenDroppedFile(const QString& path);
