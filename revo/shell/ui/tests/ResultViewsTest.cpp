@@ -852,7 +852,7 @@ TEST(DataTableNumbers, LinearValuesReadInFixedNotationWithTheirSignificantDigits
         double value;
         const char* text;
     } cases[] = {{0.00193, "0.00193"}, {0.5, "0.500"},       {1234.0, "1234"},      {-0.0625, "-0.0625"},
-                 {2.1e-7, "2.10e-07"}, {3.0e7, "3.00e+07"}, {0.0, "0.00"}};
+                 {2.1e-7, "2.10e-07"}, {3.0e7, "3.00e+07"}, {0.0, "0"}}; // "0.00" would read as rounded
     for (const auto& c : cases)
         EXPECT_EQ(CHSEADataTableWnd::FunctionValueText(&power, 0, c.value, 1000.0, 2, false, false),
                   QLatin1String(c.text))
