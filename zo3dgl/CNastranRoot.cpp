@@ -289,6 +289,8 @@ public:
     /// false after the last.
     bool Next(std::string_view& line)
     {
+        if (m_endAt > 0 && m_line >= m_endAt)
+            return false;
         for (;;) {
             if (const void* nl = m_pos < m_size ? std::memchr(m_data + m_pos, '\n', m_size - m_pos) : nullptr) {
                 const size_t end = size_t(static_cast<const char*>(nl) - m_data);
@@ -304,6 +306,8 @@ public:
         }
     }
     int Line() const { return m_line; }
+    /// Ends every pass after line `line` (from 1): what follows ENDDATA is no bulk data.
+    void EndAt(int line) { m_endAt = line; }
     /// The file's last line was taken and has no line end.
     bool LastLineOpen() const { return m_lastOpen; }
     /// The file's size in bytes.
@@ -357,6 +361,7 @@ private:
     bool m_atEnd = false;
     bool m_lastOpen = false;
     int m_line = 0;
+    int m_endAt = 0;
 };
 
 namespace {
@@ -548,6 +553,8 @@ public:
             ++n;
         Tally(m_beginLine ? m_cards : m_unsure, lead.substr(0, n));
     }
+    /// The line of the first ENDDATA; 0 before it.
+    int EndLine() const { return m_endLine; }
     /// Only the section words of a line.
     void Sections(std::string_view line, int lineNo)
     {
@@ -720,6 +727,10 @@ void CNastranRoot::ReadGrids(CBulkLines& lines, const QString& path, CBulkCensus
             m_grids.SetAt(grid.id, grid);
         } else if (name != "PSHELL  " && name != "MAT1    " && !line.empty()) {
             census.Other(line, lines.Line());
+            // Nastran reads nothing after ENDDATA: a card there (a later one of the same id
+            // would replace a real one) is no part of the model, in either pass.
+            if (census.EndLine())
+                lines.EndAt(census.EndLine());
         }
         progress.SetPos(int(lines.Share() * 100.0));
     }

@@ -53,6 +53,20 @@ bool CZoTextFile::ReadString(QString& line)
     return true;
 }
 
+bool CZoTextFile::ReadFirstLine(QString& line)
+{
+    const auto blank = [](const QString& text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
+    };
+    while (ReadString(line)) {
+        if (m_line == 1 && line.startsWith(QChar(0xFEFF)))
+            line.remove(0, 1);
+        if (!blank(line))
+            return true;
+    }
+    return false;
+}
+
 QString CZoTextFile::FormatG(double v)
 {
     char buf[64];

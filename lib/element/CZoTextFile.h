@@ -23,6 +23,10 @@ public:
     /// Reads the next line without its line end (the last line of the file also when it has
     /// none). False at the end of the file or on error.
     bool ReadString(QString& line);
+    /// ReadString of the first line a reader meets: a UTF-8 byte order mark and blank lines
+    /// (spaces and tabs only) before it are no part of the text, as for CheckStampedWhole.
+    /// False when the file holds no other line.
+    bool ReadFirstLine(QString& line);
     /// True when the last ReadString found the end of the file.
     bool IsAtEnd() const { return m_atEnd; }
     /// Number of the line last read (1 for the first), for messages.

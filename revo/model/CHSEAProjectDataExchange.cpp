@@ -70,12 +70,12 @@ QString Where(const CZoTextFile& file)
     return QStringLiteral("%1, line %2").arg(file.GetFileName()).arg(file.GetLineNumber());
 }
 
-/// Reads the optional three header lines and the tag line. `header` gets the text after "#@"
+/// Reads the optional three header lines and the tag line, from the first line that is not blank. `header` gets the text after "#@"
 /// ("Unknown" without such a line), `tag` the tag line without its "#".
 bool ReadHeaderLines(CZoTextFile& file, QString& header, QString& tag, QString& error)
 {
     QString line;
-    if (!file.ReadString(line)) {
+    if (!file.ReadFirstLine(line)) {
         error = QStringLiteral("%1: the file is empty").arg(file.GetFileName());
         return false;
     }

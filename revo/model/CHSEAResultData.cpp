@@ -413,6 +413,9 @@ int CHSEAResultData::Update(CZoData* model, int showProgress, int, int progressM
     // Its viewers keep what they computed from the former solution: they close, as when it goes.
     if (CloseViewers())
         CloseViewers()(this);
+    // The tables of what it keeps (its input powers, modal energies, net powers) and its power
+    // flow show the new solution.
+    RevoContext().NotifyValuesChanged(this);
     return 1;
 }
 

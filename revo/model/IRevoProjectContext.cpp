@@ -118,6 +118,8 @@ void IRevoProjectContext::NotifyElementRemoving(int, CMElement*) {}
 
 void IRevoProjectContext::NotifyElementAdded(int, CMElement*) {}
 
+void IRevoProjectContext::NotifyValuesChanged(CMElement*) {}
+
 QString IRevoProjectContext::FormatString(int id, const QStringList& args) const
 {
     return RevoFormatText(LoadString(id), args);

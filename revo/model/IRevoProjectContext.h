@@ -54,6 +54,9 @@ public:
     virtual void NotifyElementRemoving(int projectIndex, CMElement* element);
     /// The project window shows an element just added to a model project.
     virtual void NotifyElementAdded(int projectIndex, CMElement* element);
+    /// The values of an element and of those below it changed where they stand (a solve): the
+    /// windows that show them are filled again.
+    virtual void NotifyValuesChanged(CMElement* element);
 
     // --- the document's modified mark ------------------------------------------------------------
     /// How often the document has been marked modified (0 without a document): a dialog that

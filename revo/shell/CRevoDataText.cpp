@@ -95,7 +95,7 @@ bool CRevoDataText::ImportInitCavityIDlf(CZoFuncElement& func, const QString& pa
     }
     CZoTextFile file(&in, path);
     QString line;
-    if (!file.ReadString(line)) {
+    if (!file.ReadFirstLine(line)) {
         SetError(error, QStringLiteral("%1: the file is empty").arg(path));
         return false;
     }
@@ -117,7 +117,7 @@ bool CRevoDataText::ImportInitCavityIDlf(CZoFuncElement& func, const QString& pa
             return false;
         }
     } else if (!line.startsWith(QLatin1Char('#'))) {
-        SetError(error, QStringLiteral("%1, line 1: not an initial cavity intrinsic-DLF file").arg(path));
+        SetError(error, QStringLiteral("%1, line %2: not an initial cavity intrinsic-DLF file").arg(path).arg(file.GetLineNumber()));
         return false;
     }
     bool imported = false;

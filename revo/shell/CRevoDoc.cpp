@@ -35,8 +35,10 @@
 #include "trim/CZoTrimMap.h"
 #include "trim/CZoTrimMapSet.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <unordered_set>
 
@@ -519,6 +521,14 @@ void CRevoDoc::NotifyElementAdded(int projectIndex, CMElement* element)
 {
     m_pHost->ElementAdded(projectIndex, element);
     SetModifiedFlag();
+}
+
+void CRevoDoc::NotifyValuesChanged(CMElement* element)
+{
+    // Work copies solved on a worker thread (the trim optimisation) are in no window.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (element && (!app || QThread::currentThread() == app->thread()))
+        m_pHost->ElementValuesChanged(element);
 }
 
 void CRevoDoc::RemoveElementFromTree(int index, CMElement* element)

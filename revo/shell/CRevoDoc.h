@@ -141,6 +141,7 @@ public:
     IRevoUserInteraction& UserInteraction() const override;
     void NotifyElementRemoving(int projectIndex, CMElement* element) override;
     void NotifyElementAdded(int projectIndex, CMElement* element) override;
+    void NotifyValuesChanged(CMElement* element) override;
 
     // --- bookkeeping and options ---------------------------------------------------------------------
     /// Recalculates (with recalc) and rebuilds the hybrid data of a modified model, stamps the

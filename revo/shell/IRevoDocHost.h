@@ -75,6 +75,8 @@ public:
     virtual void ElementAdded(int /*index*/, CMElement* /*element*/) {}
     /// An element is about to leave the tree of model project `index` (it may be deleted next).
     virtual void ElementRemoving(int /*index*/, CMElement* /*element*/) {}
+    /// The values of an element and of those below it changed where they stand.
+    virtual void ElementValuesChanged(CMElement* /*element*/) {}
     /// The main window's title after the document's path changed.
     virtual void RefreshTitle() {}
     /// The document was read from, or saved under, `path`: it heads the recent-file list.

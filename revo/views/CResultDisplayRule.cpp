@@ -17,10 +17,37 @@ const QString kExtDiffHeading = QStringLiteral("Ext. Diff.");
 
 } // namespace
 
-bool CResultDisplayRule::IsDecibel(const CMElement* element)
+namespace {
+
+/// A function of the level classes, which mark a missing value with -307.
+bool HasNoDataMarks(const CMElement* element)
 {
     return dynamic_cast<const CDBFunc*>(element) || dynamic_cast<const CMultiDBFunc*>(element)
         || dynamic_cast<const CCavityDBFunc*>(element);
+}
+
+/// Quantities that are no level even in a level class: "All Results" of energies and of
+/// energy ratios holds joules and plain ratios (about 1e-6), which two decimals show as 0.00.
+bool IsLinearQuantity(int typeId)
+{
+    switch (typeId) {
+    case ElementType::InputPowerFunc:
+    case ElementType::ModalDensity:
+    case ElementType::EnergyFunc:
+    case ElementType::OneWattEnergies:
+    case ElementType::EnergyRatio:
+    case ElementType::InputFuncKind2:
+    case 65:
+    case ElementType::InputFuncKind3: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+bool CResultDisplayRule::IsDecibel(const CMElement* element)
+{
+    return HasNoDataMarks(element) && !IsLinearQuantity(element->GetID());
 }
 
 bool CResultDisplayRule::IsDifferenceColumn(const CZoFuncElement* function, int column, bool comparison)
@@ -42,7 +69,7 @@ bool CResultDisplayRule::IsWeightedColumn(const CZoFuncElement* function, int co
 
 bool CResultDisplayRule::IsMissing(const CMElement* element, double value)
 {
-    return !std::isfinite(value) || (IsDecibel(element) && IsNoData(value));
+    return !std::isfinite(value) || (HasNoDataMarks(element) && IsNoData(value));
 }
 
 double CResultDisplayRule::ShownValue(const CZoFuncElement* function, int column, double freq, double value,

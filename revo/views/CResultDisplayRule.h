@@ -17,7 +17,8 @@ class CResultDisplayRule {
 public:
     static constexpr double kNoData = -307.0;
 
-    /// A function of levels in decibels (its missing values are -307).
+    /// A function of levels in decibels (its missing values are -307); a level class holding
+    /// energies, powers or ratios (a comparison of results) is none.
     static bool IsDecibel(const CMElement* element);
     /// Column `column` (from 0) holds a difference of levels: headed "Diff." or "Ext. Diff.",
     /// or, in a comparison window, one of a comparison's last two columns.
@@ -25,7 +26,7 @@ public:
     /// The column is shown A-weighted: a sound pressure level (element type 54) that is no
     /// difference, while the options ask for the A-weighting.
     static bool IsWeightedColumn(const CZoFuncElement* function, int column, bool aWeighting, bool comparison);
-    /// The value is missing: not finite, or a decibel value at or below -307.
+    /// The value is missing: not finite, or at or below -307 in a function of the level classes.
     static bool IsMissing(const CMElement* element, double value);
     /// A level or a value derived from levels is missing: not finite, or at or below -307.
     static bool IsNoData(double value) { return !(value > kNoData && value < std::numeric_limits<double>::infinity()); }

@@ -447,6 +447,72 @@ TEST(NastranReaderTest, AFileWithTheWritersStampMustBeWholeAndOthersReadAsWritte
     EXPECT_EQ(mat1.RHO.trimmed(), QStringLiteral("7."));
 }
 
+TEST(NastranReaderTest, NothingAfterEnddataIsBulkData)
+{
+    // The box as the writer wrote it (stamped) and the small model (no stamp,
+    // a bulk section): cards after their ENDDATA add nothing and replace nothing, whatever they
+    // are; the same cards before it are read.
+    Files files;
+    csRef<CNastranRoot> box = new CNastranRoot(QStringLiteral("box.bdf"), 2, 1.0f, 1);
+    ASSERT_EQ(box->ReadBuffer(QByteArray::fromStdString(CadFixtures::MakeBox()), QStringLiteral("box.bdf")), 1);
+    ASSERT_TRUE(box->Export(files.Path("written.bdf"), "box"));
+    QFile f(files.Path("written.bdf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::string written = f.readAll().toStdString();
+    ASSERT_TRUE(written.starts_with(CNastranRoot::kStamp));
+    ASSERT_TRUE(written.ends_with("ENDDATA\r\n"));
+    const std::string writtenCards = written.substr(0, written.size() - 9);
+    // A new grid, material and shell, and a grid and material of ids the file has already.
+    const std::string extra = "GRID        9999            100.    200.    900.\n"
+                              "GRID           1            -50.    -50.    -50.\n"
+                              + Card({"MAT1", "99", "1.0+5", "", "0.3", "1.0-9"}) + Card({"MAT1", "1", "9.0+5", "", "0.2", "9.0-9"})
+                              + Card({"CQUAD4", "9999", "1", "1", "2", "4", "3"});
+    const std::string smallCards = kSmallModel.substr(0, kSmallModel.size() - 8);
+    ASSERT_TRUE(smallCards.ends_with("7.85-9\n"));
+    enum Verdict { Unchanged, WithExtra };
+    const struct {
+        const char* label;
+        std::string base; // the file the case adds to
+        std::string text;
+        Verdict verdict;
+    } cases[] = {
+        {"stamped, cards after ENDDATA", written, written + extra, Unchanged},
+        {"stamped, cards after ENDDATA, the last without its line end", written,
+         written + extra.substr(0, extra.size() - 1), Unchanged},
+        {"stamped, a card no reader takes after ENDDATA", written, written + "GRID           x\n", Unchanged},
+        {"stamped, cards after an indented enddata", written, writtenCards + "  enddata\r\n" + extra, Unchanged},
+        {"stamped, the same cards before ENDDATA", written, writtenCards + extra + "ENDDATA\r\n", WithExtra},
+        {"no stamp, cards after ENDDATA", kSmallModel, kSmallModel + extra, Unchanged},
+        {"no stamp, a second bulk section after ENDDATA", kSmallModel, kSmallModel + "BEGIN BULK\n" + extra, Unchanged},
+        {"no stamp, the same cards before ENDDATA", kSmallModel, smallCards + extra + "ENDDATA\n", WithExtra},
+    };
+    const auto read = [](const std::string& text) {
+        csRef<CNastranRoot> root = new CNastranRoot(QStringLiteral("case.bdf"), 2, 1.0f, 1);
+        try {
+            EXPECT_EQ(root->ReadBuffer(QByteArray::fromStdString(text), QStringLiteral("case.bdf")), 1);
+        } catch (const CZoFileException& e) {
+            ADD_FAILURE() << e.GetMessageA().toStdString();
+        }
+        return root;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const csRef<CNastranRoot> base = read(c.base);
+        const csRef<CNastranRoot> root = read(c.text);
+        const int added = c.verdict == WithExtra ? 1 : 0;
+        EXPECT_EQ(root->GetReadSummary().grids, base->GetReadSummary().grids + added);
+        EXPECT_EQ(root->GetReadSummary().elements, base->GetReadSummary().elements + added);
+        EXPECT_EQ(root->GetReadSummary().materials, base->GetReadSummary().materials + added);
+        TAG_BULKGRID grid1, baseGrid1;
+        ASSERT_TRUE(root->GetGridMap().Lookup(1, grid1));
+        ASSERT_TRUE(base->GetGridMap().Lookup(1, baseGrid1));
+        EXPECT_EQ(grid1.x, c.verdict == WithExtra ? -50.0f : baseGrid1.x);
+        TAG_BULKMAT mat1;
+        ASSERT_TRUE(root->LookupMat(1, mat1));
+        EXPECT_EQ(mat1.RHO.trimmed(), QString::fromLatin1(c.verdict == WithExtra ? "9.0-9" : "7.85-9"));
+    }
+}
+
 TEST(NastranReaderTest, AByteOrderMarkIsNoPartOfTheFirstCard)
 {
     // An editor's byte order mark before a file of cards alone: its first card is read as any.
@@ -667,12 +733,14 @@ TEST(NastranWriterTest, WrittenModelReadsBackEqual)
     // Coordinates that fit 8 columns and ones that do not (written large-field), properties and
     // materials with short texts, and an element of a grid that was never read.
     std::string text = CadFixtures::MakePlate(3, 2);
+    text.erase(text.find("ENDDATA")); // the cards below are bulk data: before ENDDATA
     text += "GRID*   " + F16("100") + F16("0") + F16("1234567.") + F16("-0.000012345678") + "\n*       " + F16("3.14159265") + "\n";
     text += Card({"GRID", "101", "", "0.1", "-1.+12", "7."});
     text += "CTRIA3       50       8     100     101       1\n";
     text += "CTRIA3       51       8     100     101     999\n";
     text += "PSHELL         8       2    .002\n";
     text += "MAT1,2,210000.0,,0.3,0.0000000078\n";
+    text += "ENDDATA\n";
     Files files;
     csRef<CZo3DCAD> cad = new CZo3DCAD;
     auto* root = static_cast<CNastranRoot*>(cad->Import(files.Write("in.bdf", text), 1, 2, 1.0f, 1));

@@ -689,6 +689,58 @@ TEST_F(DataExchangeTest, DataTextsTheProgramWroteAreReadOnlyWhole)
     }
 }
 
+TEST_F(DataExchangeTest, BlankLinesBeforeTheStampChangeNothingAndCutTextsStayRefused)
+{
+    // An input-power text and an analytical data text the program wrote, with what an editor
+    // may put before the stamp: read as the file without it (the same data written again), and
+    // cut in the last line, refused as cut.
+    auto powers = std::make_unique<CHSEAGeneralData>(QStringLiteral("Inputs"), nullptr, 60, 0, 100.0, 400.0);
+    powers->SetKind(CHSEAGeneralData::kInputPowers);
+    for (const char* name : {"A-F", "C-"})
+        powers->CreateInputPowerFunc(QString::fromLatin1(name), CHSEAGeneralData::kInputPower)->SetAllValues(0.25);
+    // The data as written, after the tag line and the name (the stamp, the path and the name an
+    // import makes unique differ).
+    const auto body = [this](CMElement* data) {
+        if (project->ExportDataFile(Path("again.txt"), data, false) != 1)
+            return QByteArray("not written");
+        const QByteArray text = Read(Path("again.txt"));
+        qsizetype at = 0;
+        for (int line = 0; line < 5 && at >= 0; ++line)
+            at = text.indexOf('\n', at) + 1;
+        return text.mid(at);
+    };
+    const struct {
+        const char* what;
+        QByteArray lead;
+    } leads[] = {
+        {"nothing", QByteArray()},
+        {"two CR LF lines", "\r\n\r\n"},
+        {"a byte order mark and a blank line", "\xEF\xBB\xBF\r\n"},
+        {"a line of spaces", "   \t \r\n"},
+        {"LF blank lines", "\n\n"},
+    };
+    for (CMElement* set : std::initializer_list<CMElement*>{powers.get(), project->GetASEAData()}) {
+        ASSERT_EQ(project->ExportDataFile(Path("written.txt"), set, false), 1);
+        const QByteArray good = Read(Path("written.txt"));
+        const QByteArray expected = body(set);
+        ASSERT_GT(expected.size(), 100) << expected.toStdString();
+        for (const auto& l : leads) {
+            SCOPED_TRACE(set->GetName().toStdString() + " after " + l.what);
+            Write(Path("whole.txt"), l.lead + good);
+            context.ui.messages.clear();
+            CMElement* read = project->ImportDataFile(Path("whole.txt"), false);
+            ASSERT_NE(read, nullptr) << context.ui.messages.join('\n').toStdString();
+            EXPECT_EQ(body(read), expected);
+            for (const int chop : {2, 5}) { // without the last line end; inside the last value
+                Write(Path("cut.txt"), l.lead + good.chopped(chop));
+                ExpectRefused(Path("cut.txt"), false, "cut by " + std::to_string(chop));
+                EXPECT_TRUE(context.ui.messages.back().contains(QStringLiteral("the file ends inside its last line")))
+                    << context.ui.messages.back().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(DataExchangeTest, AnInputPowerTextWrittenByHandWithoutItsLastLineEndIsTaken)
 {
     // The one-watt text's layout as a script writes it: without the program's stamp, LF line

@@ -59,10 +59,11 @@ constexpr int kTwipsPerUnit = 100;
 constexpr int kTwipsPerPixel = 15;
 // Levels in dB keep the decimals chosen; a linear value (watts, joules, loss factors, rates)
 // shows as many significant digits as e-notation of those decimals would, in fixed notation
-// unless its magnitude needs e-notation.
+// unless its magnitude needs e-notation, and a zero as "0": "0.00" would read as a small value
+// rounded away.
 QString NumberText(double value, int decimals, bool decibel)
 {
-    if (decibel || value == 0.0 || !std::isfinite(value))
+    if (decibel || !std::isfinite(value))
         return CGfxUtil::GenFormat(value, decimals);
     return CNumberText::Significant(value, decimals + 1);
 }
@@ -382,11 +383,10 @@ bool CHSEADataTableWnd::PasteText(const QString& text)
 QString CHSEADataTableWnd::FunctionValueText(const CZoFuncElement* function, int column, double value, double freq,
                                              int decimals, bool aWeighted, bool comparison)
 {
-    const bool decibel = CResultDisplayRule::IsDecibel(function);
-    if (decibel && CResultDisplayRule::IsMissing(function, value))
+    if (CResultDisplayRule::IsMissing(function, value))
         return QString::fromLatin1(DBFuncTable::kNoDataText);
     return NumberText(CResultDisplayRule::ShownValue(function, column, freq, value, aWeighted, comparison), decimals,
-                      decibel);
+                      CResultDisplayRule::IsDecibel(function));
 }
 
 void CHSEADataTableWnd::ShowPage(int band)

@@ -550,6 +550,25 @@ void CMainFrame::OnElementValuesEdited(CMElement* element)
     UpdateFrameTitle();
 }
 
+void CMainFrame::RefreshWindowsOf(const CMElement* element)
+{
+    // A solve writes into the elements its result keeps: their tables and its power flow show
+    // the new values at once, not the former ones until reopened.
+    const auto within = [element](const CMElement* e) {
+        for (; e; e = e->GetParent())
+            if (e == element)
+                return true;
+        return false;
+    };
+    for (auto& [shown, window] : m_tables)
+        if (within(window->GetTableData()))
+            window->Refresh();
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
+        if (auto* flow = qobject_cast<CPowerFlowFrame*>(sub->widget()); flow && element
+            && flow->GetDocument().GetResult() == element)
+            flow->Rebuild();
+}
+
 CHSEADataTableWnd* CMainFrame::FindTableWindow(const CMElement* element) const
 {
     const auto it = m_tables.find(element);
@@ -835,8 +854,18 @@ QString CMainFrame::PrintActiveView(QPrinter& printer)
     });
 }
 
+bool CMainFrame::MayPrintActiveView() const
+{
+    // A print-out is a way out of the program like a copy: a locked model's values stay in.
+    QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+    auto* table = active ? qobject_cast<CHSEADataTableWnd*>(active->widget()) : nullptr;
+    return !table || CViewClipboard::MayCopyDataOf({table->GetTableData()});
+}
+
 void CMainFrame::Print()
 {
+    if (!MayPrintActiveView())
+        return;
     QPrinter& printer = Printer();
     QPrintDialog dlg(&printer, this);
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -852,6 +881,8 @@ void CMainFrame::Print()
 
 void CMainFrame::PrintPreview()
 {
+    if (!MayPrintActiveView())
+        return;
     QPrintPreviewDialog dlg(&Printer(), this);
     QString reason;
     connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [this, &reason](QPrinter* printer) {

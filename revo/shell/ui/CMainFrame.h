@@ -70,6 +70,9 @@ public:
     /// An element's values were edited in a dialog: the document is modified and the element's
     /// table window, when open, shows the new values.
     void OnElementValuesEdited(CMElement* element);
+    /// Fills again every table of `element` or of an element below it, and the power flow of a
+    /// result `element`: their values changed where they stand (a solve).
+    void RefreshWindowsOf(const CMElement* element);
 
     /// Opens a file dropped on the frame as the document (the open one may be saved first).
     bool OpenDroppedFile(const QString& path);
@@ -175,6 +178,8 @@ private:
     CPCDataView* ActivePrintView() const;
     /// Prints the active window's page through `printer`; empty when done, else the reason.
     QString PrintActiveView(QPrinter& printer);
+    /// False, with the locked model's message, when the active window shows a locked model's data.
+    bool MayPrintActiveView() const;
 
     void CreateMenus();
     QAction* AddCommand(QMenu* menu, int id, const QString& text);

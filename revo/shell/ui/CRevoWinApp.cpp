@@ -235,6 +235,12 @@ void CRevoWinApp::ElementRemoving(int index, CMElement* element)
         m_pMainFrame->GetProjectWindow()->RemoveElement(index, element);
 }
 
+void CRevoWinApp::ElementValuesChanged(CMElement* element)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->RefreshWindowsOf(element);
+}
+
 void CRevoWinApp::RefreshTitle()
 {
     if (m_pMainFrame)

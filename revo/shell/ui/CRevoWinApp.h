@@ -52,6 +52,7 @@ public:
     void ActivateProjectTab(int index) override;
     void ElementAdded(int index, CMElement* element) override;
     void ElementRemoving(int index, CMElement* element) override;
+    void ElementValuesChanged(CMElement* element) override;
     void RefreshTitle() override;
     void AddToRecentFileList(const QString& path) override;
     QString AskOpenFile(const CRevoFileDialogRequest& request) override;

@@ -170,6 +170,11 @@ void CPowerFlowFrame::SetFlowData(CHSEAResultData* result, const QString& target
     UpdateViews();
 }
 
+void CPowerFlowFrame::Rebuild()
+{
+    SetFlowData(m_doc.GetResult(), m_doc.GetTarget(), m_doc.GetBand(), m_doc.GetThreshold());
+}
+
 void CPowerFlowFrame::UpdateViews()
 {
     m_view->Fill(m_doc);

@@ -66,6 +66,8 @@ public:
     CPowerFlowView* GetTreeView() const { return m_view; }
     CPowerFlowSettingView* GetSettingView() const { return m_settings; }
 
+    /// The tree of the shown target, band and threshold built again (the result was solved anew).
+    void Rebuild();
     /// Copies the paths as text (message 7834 after the copy).
     void CopyPaths();
     /// Copies the window as a bitmap (7893 / 7894).

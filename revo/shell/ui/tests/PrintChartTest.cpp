@@ -9,6 +9,7 @@
 #include "shell/RevoCommandIds.h"
 
 #include "model/CHSEAPowerContribution.h"
+#include "model/CModelProtection.h"
 #include "element/CZoVecFunc.h"
 
 #include "graph/CBarChart.h"
@@ -305,4 +306,43 @@ TEST_F(PrintChartTest, PrintAndPreviewAreOffWithTheirReasonWhereTheActiveWindowP
             EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join(' ').toStdString();
         }
     }
+}
+
+// A print-out takes a model's values out of the program as a copy does: a locked model's chart
+// is neither printed nor previewed (the locked model's message, no dialog, no file); unlocked,
+// it prints again.
+TEST_F(PrintChartTest, ALockedModelsChartIsNotPrintedNorPreviewed)
+{
+    ASSERT_NE(OpenContributionWindow(), nullptr);
+    ASSERT_EQ(m_base->GetPanelProtection()->SetLock(1, QStringLiteral("pw")), 0);
+    const QString pdf = m_env.Path(QStringLiteral("locked.pdf"));
+    const struct {
+        const char* command;
+        int id;
+    } commands[] = {{"Print", RevoCmd::FilePrint}, {"Print Preview", RevoCmd::FilePrintPreview}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.command);
+        QAction* action = Command(c.id);
+        ASSERT_NE(action, nullptr);
+        m_env.messages.clear();
+        ModalAnswers answers([&](QDialog* dialog) {
+            // Were it to open: printed to the file, as a user would.
+            if (auto* printers = Named<QComboBox>(*dialog, "printers"))
+                printers->setCurrentIndex(printers->count() - 1);
+            if (auto* file = Named<QLineEdit>(*dialog, "filename"))
+                file->setText(pdf);
+            dialog->accept();
+        });
+        action->trigger();
+        EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        ASSERT_EQ(m_env.messages.size(), 1) << m_env.messages.join('\n').toStdString();
+        EXPECT_TRUE(m_env.messages[0].contains(QStringLiteral("locked"))) << m_env.messages[0].toStdString();
+    }
+
+    m_base->GetPanelProtection()->Unlock(0);
+    m_env.messages.clear();
+    ASSERT_TRUE(PrintToFile(pdf)) << m_missing.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(m_env.messages.isEmpty()) << m_env.messages.join('\n').toStdString();
 }

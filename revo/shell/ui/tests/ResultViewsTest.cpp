@@ -48,6 +48,7 @@
 #include "model/CHSEAOptions.h"
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAPowerContribution.h"
+#include "model/CGcNetPowerData.h"
 
 #include "element/CZoFuncElement.h"
 #include "element/CZoMatFunc.h"
@@ -660,6 +661,73 @@ TEST_F(ResultViewsTest, AllResultsTableDrawsItsDifferencesUnweightedAndLeavesOut
     }
 }
 
+// Energies (about 1e-6 J), energy ratios and net powers are no levels: in every table that
+// shows them, "All Results" too, each cell reads as the document's value to its shown digits
+// at the options' decimals (a zero as 0), and the title names the quantity.
+TEST_F(ResultViewsTest, EnergiesRatiosAndNetPowersKeepTheirDigitsInEveryTable)
+{
+    ASSERT_NE(SolveHood(QStringLiteral("Hood 2 mW"), 2e-3), nullptr);
+    std::vector<std::unique_ptr<CComparisonBuilder>> builders;
+    const auto allResults = [&](int command, const std::function<CZoFuncElement*(CHSEAResultData*)>& of) {
+        builders.push_back(std::make_unique<CComparisonBuilder>());
+        return builders.back()->Build(m_base, command, kCabin, QString(), 0, [&](CMElement* e) -> CZoFuncElement* {
+            auto* r = DynamicDowncast<CHSEAResultData>(e);
+            return r ? of(r) : nullptr;
+        });
+    };
+    const QString hood = QStringLiteral("Hood-F");
+    const struct {
+        const char* what;
+        CMElement* element;
+        const char* title; // in the window's title
+    } cases[] = {
+        {"All Results of the energy", allResults(9000, [&](CHSEAResultData* r) { return r->GetEnergyData(kCabin); }),
+         "Energy [J]"},
+        {"All Results of the energy ratio",
+         allResults(9100, [&](CHSEAResultData* r) { return r->GetEnergyRatioData(hood, kCabin); }), "Energy Ratio"},
+        {"one result's energy", m_result->GetEnergyData(kCabin), "Energy [J]"},
+        // No global CLFs in the sample: every net power is 0, which reads as 0, not as a value
+        // rounded to 0.00.
+        {"the net-power matrix", m_result->FindNetPowerData(), "Power [W]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.element, nullptr);
+        auto* window = qobject_cast<CHSEADataTableWnd*>(m_frame->OpenDataTableWindow(c.element, nullptr));
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->windowTitle().contains(QString::fromLatin1(c.title))) << window->windowTitle().toStdString();
+        const QTableWidget* grid = window->GetTable();
+        // The value the document holds in a cell of the grid.
+        std::function<double(int, int)> valueAt;
+        int nonzero = 0;
+        if (const auto* matrix = dynamic_cast<const CZoMatFunc*>(c.element)) {
+            const int band = matrix->GetDataCount() / 2;
+            window->ShowPage(band);
+            valueAt = [matrix, band](int r, int col) -> double { return matrix->DataValue(band, r, col); };
+        } else {
+            const auto* function = dynamic_cast<const CZoFuncElement*>(c.element);
+            ASSERT_NE(function, nullptr);
+            valueAt = [function](int r, int col) -> double {
+                return col == 0 ? function->DataIndex(r) : function->GetPointData(r)[col - 1];
+            };
+        }
+        ASSERT_GT(grid->rowCount(), 0);
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int col = 0; col < grid->columnCount(); ++col) {
+                const double value = valueAt(r, col);
+                const QString text = grid->item(r, col)->text();
+                bool ok = false;
+                const double shown = text.toDouble(&ok);
+                ASSERT_TRUE(ok) << r << "," << col << ": " << text.toStdString();
+                EXPECT_NEAR(shown, value, 0.005 * std::abs(value)) << r << "," << col << ": " << text.toStdString();
+                if (value == 0.0)
+                    EXPECT_EQ(text, QStringLiteral("0")) << r << "," << col;
+                nonzero += value != 0.0;
+            }
+        EXPECT_EQ(nonzero > 0, c.element != m_result->FindNetPowerData());
+    }
+}
+
 TEST_F(ResultViewsTest, TableWindowPastesIntoAResultTableAndUndoesItsChangeOnItsPage)
 {
     auto* table = new CEditableTable(m_result);
@@ -784,7 +852,7 @@ TEST(DataTableNumbers, LinearValuesReadInFixedNotationWithTheirSignificantDigits
         double value;
         const char* text;
     } cases[] = {{0.00193, "0.00193"}, {0.5, "0.500"},       {1234.0, "1234"},      {-0.0625, "-0.0625"},
-                 {2.1e-7, "2.10e-07"}, {3.0e7, "3.00e+07"}, {0.0, "0.00"}};
+                 {2.1e-7, "2.10e-07"}, {3.0e7, "3.00e+07"}, {0.0, "0"}}; // "0.00" would read as rounded
     for (const auto& c : cases)
         EXPECT_EQ(CHSEADataTableWnd::FunctionValueText(&power, 0, c.value, 1000.0, 2, false, false),
                   QLatin1String(c.text))

@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace revo_win_test;
 using namespace scripted_windows;
 
@@ -143,6 +145,12 @@ public:
     void Recalc()
     {
         ASSERT_NE(m_result, nullptr);
+        // Twice the input powers: a window left open on a kept element must show new numbers.
+        CZoVecFunc* powers = m_result->GetInputPowerData();
+        ASSERT_NE(powers, nullptr);
+        for (int b = 0; b < powers->GetDataCount(); ++b)
+            for (int s = 0; s < powers->GetSubsystemCount(); ++s)
+                powers->DataValue(b, s) *= 2.0;
         ASSERT_EQ(m_result->Update(m_base->GetASEAData(), 0, 0, 0), 1);
     }
     /// The model's input set the result was solved from (the last so named, as an import adds it).
@@ -380,12 +388,22 @@ std::vector<Case> Cases()
     };
     const auto checkEnergyTable = [](Fixture& t, QPointer<QWidget>& w, const QString& path) {
         if (!w.isNull() && w->isVisible()) {
-            // Open still only on what the result holds now, and shows its numbers.
+            // Open still only on what the result holds now, and shows its numbers (three
+            // significant digits), not the former solution's.
             auto* table = static_cast<CHSEADataTableWnd*>(w.data());
             EXPECT_EQ(path, QStringLiteral("Recalc"));
             EXPECT_TRUE(t.InDocument(table->GetTableData()));
             EXPECT_EQ(t.m_frame->FindTableWindow(table->GetTableData()), table);
-            EXPECT_GT(table->GetTable()->rowCount(), 0);
+            const auto* energy = dynamic_cast<const CZoVecFunc*>(table->GetTableData());
+            ASSERT_NE(energy, nullptr);
+            const QTableWidget* grid = table->GetTable();
+            ASSERT_EQ(grid->rowCount(), energy->GetDataCount());
+            for (int b = 0; b < energy->GetDataCount(); ++b)
+                for (int s = 0; s < energy->GetSubsystemCount() && s + 1 < grid->columnCount(); ++s) {
+                    const double value = energy->DataValue(b, s);
+                    EXPECT_NEAR(grid->item(b, s + 1)->text().toDouble(), value, 0.005 * std::abs(value))
+                        << "band " << b << ", " << energy->GetSubsystem(s).toStdString();
+                }
             return;
         }
         for (CHSEADataTableWnd* open : t.m_frame->findChildren<CHSEADataTableWnd*>())
