@@ -339,7 +339,7 @@ TEST(DeleteModelsTest, DeletesTheTickedModelsWhereSetAsDefaultMovedThem)
         QStringList left;
         for (int i = 0; i < project->GetModelCount(); ++i)
             left << project->GetModel(i)->GetName();
-        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(left.join(QLatin1Char('|')).toStdString(), c.left.join(QLatin1Char('|')).toStdString());
         const QString told = QStringLiteral("%1 is the default model now (Set As Default) and was not deleted.").arg(moved);
         EXPECT_EQ(ui.messages.contains(told), c.told) << ui.messages.join(QLatin1Char('\n')).toStdString();
     }

@@ -623,9 +623,9 @@ TEST_F(EtlDialogsTest, SettingsOfAReplacedModelSayWhyTheGraphIsGrey)
         QPointer<CDlgExchangedModelInfo> dialog = ShowExchangedModelInfoDialog(Project().FindModel(QStringLiteral("Made")), nullptr);
         ASSERT_FALSE(dialog.isNull());
         EXPECT_EQ(dialog->GetGraphButton()->isEnabled(), c.why.isEmpty());
-        EXPECT_EQ(dialog->GetReasonLabel()->text(), c.why);
+        EXPECT_EQ(dialog->GetReasonLabel()->text().toStdString(), c.why.toStdString());
         EXPECT_EQ(dialog->GetReasonLabel()->isVisibleTo(dialog), !c.why.isEmpty());
-        EXPECT_EQ(dialog->GetGraphButton()->toolTip(), c.why);
+        EXPECT_EQ(dialog->GetGraphButton()->toolTip().toStdString(), c.why.toStdString());
         CloseExchangedModelInfoDialog();
         for (const QString& name : {QStringLiteral("Made"), QStringLiteral("Replaced")})
             if (const int at = Project().FindModel(name); at >= 2)

@@ -409,8 +409,8 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
              // The sheet stays on its SYSTEM and its models, wherever the summary's refill
              // leaves its selection (the columns at its marks are other models after Set As
              // Default).
-             EXPECT_EQ(doc.GetSystemName(), systemName);
-             EXPECT_EQ(sheet->GetSystemLabel(), systemName);
+             EXPECT_EQ(doc.GetSystemName().toStdString(), systemName.toStdString());
+             EXPECT_EQ(sheet->GetSystemLabel().toStdString(), systemName.toStdString());
              ASSERT_TRUE(doc.GetModel(0) && doc.GetModel(1));
              EXPECT_EQ(doc.GetModel(0)->GetName(), modelNames[0]);
              EXPECT_EQ(doc.GetModel(1)->GetName(), modelNames[1]);
@@ -421,7 +421,7 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
                  QStringList marked;
                  for (int model : SummaryFrame()->GetView()->GetMarkedModels())
                      marked << Project()->GetModel(model)->GetName();
-                 EXPECT_EQ(marked, modelNames);
+                 EXPECT_EQ(marked.join(QLatin1Char('|')).toStdString(), modelNames.join(QLatin1Char('|')).toStdString());
              }
          },
          {}},

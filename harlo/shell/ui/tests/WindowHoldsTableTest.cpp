@@ -171,7 +171,8 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCaseAndKeepsToItsPaths)
              QStringList models;
              for (int i = 0; i < Project()->GetModelCount(); ++i)
                  models << Project()->GetModel(i)->GetName();
-             EXPECT_EQ(models, (QStringList{before[0], QStringLiteral("Spare"), before[1]}))
+             EXPECT_EQ(models.join(QLatin1Char('|')).toStdString(),
+                       (QStringList{before[0], QStringLiteral("Spare"), before[1]}).join(QLatin1Char('|')).toStdString())
                  << "another model than the one ticked was deleted";
              EXPECT_TRUE(m_ui->messages.contains(
                  QStringLiteral("Spare is the default model now (Set As Default) and was not deleted.")))

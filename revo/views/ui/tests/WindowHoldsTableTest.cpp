@@ -21,11 +21,14 @@
 #include "element/CZoVecFunc.h"
 #include "model/CHSEAResultData.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -337,4 +340,31 @@ TEST_F(ViewWindowHoldsTest, ACavityViewersReferenceGoneShowsNormalizedByNone)
         EXPECT_EQ(combo.findText(name), -1) << "the deleted result is still offered";
         viewer->grab();
     }
+}
+
+// File > Exit with the colour bar open: the bar goes with the program's windows, so that nothing
+// of the program is left on screen to keep it running (a window that stays visible, does not
+// belong to another window and counts for the program's end).
+TEST_F(ViewWindowHoldsTest, FileExitLeavesNoColourBarOnScreen)
+{
+    Fresh();
+    ASSERT_NE(CContributionViewers::Open(9501, m_result, kCabin, m_frame), nullptr);
+    Settle();
+    ASSERT_NE(GetColorBarDialog(), nullptr);
+    ASSERT_TRUE(GetColorBarDialog()->isVisible());
+    QAction* exit = nullptr;
+    for (QAction* action : m_frame->findChildren<QAction*>())
+        if (action->text() == QStringLiteral("E&xit"))
+            exit = action;
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    Settle();
+    ASSERT_FALSE(m_frame->isVisible()) << "File > Exit did not close the main window";
+    QStringList left;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const QWindow* window = w->windowHandle();
+        if (w->isVisible() && w->testAttribute(Qt::WA_QuitOnClose) && !(window && window->transientParent()))
+            left << QString::fromLatin1(w->metaObject()->className());
+    }
+    EXPECT_EQ(left.join(QLatin1Char(',')).toStdString(), std::string()) << "left on screen after File > Exit";
 }
