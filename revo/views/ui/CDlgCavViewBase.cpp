@@ -180,6 +180,8 @@ void CDlgCavViewBase::OnListedResultGone()
         m_reference->setCurrentIndex(at);
     else if (m_reference->count() > 0)
         m_reference->setCurrentIndex(m_reference->count() - 1); // "normalized by NONE"
+    // The combo is usable as the view shown allows (not in the SPL view).
+    UpdateView();
 }
 
 void CDlgCavViewBase::ApplyReference(const QString& name)
