@@ -102,10 +102,17 @@ QString CExchangedModelInfo::GetFlankingText() const
     return QString();
 }
 
-bool CExchangedModelInfo::CanShowGraph() const
+QString CExchangedModelInfo::WhyNoGraph() const
 {
     const CHarloModelData* data = m_model.Get();
-    return GetBaseModel() >= 0 && data && data->GetReplacingSystemGroup();
+    if (!data || GetModel() < 0)
+        return QStringLiteral("The model is no longer in the project.");
+    if (GetBaseModel() < 0)
+        return QStringLiteral("The model whose ETLs were replaced is no longer in the project: "
+                              "nothing is left to compare with.");
+    if (!data->GetReplacingSystemGroup())
+        return QStringLiteral("The model holds no replaced ETLs.");
+    return {};
 }
 
 QList<std::pair<int, QString>> CExchangedModelInfo::GetSystems() const

@@ -41,7 +41,10 @@ public:
     QString GetSourceText() const;
     /// "without flanking" (type 108) or "with flanking" (111).
     QString GetFlankingText() const;
-    bool CanShowGraph() const;
+    bool CanShowGraph() const { return WhyNoGraph().isEmpty(); }
+    /// Why "Show ETL Graph" cannot run (the model or the model it replaced gone, no replaced
+    /// ETLs), in the user's words; empty when it can.
+    QString WhyNoGraph() const;
     /// Replaced SYSTEMs: (index in the default model's group, common name).
     QList<std::pair<int, QString>> GetSystems() const;
     /// The replaced plates of a SYSTEM.

@@ -46,3 +46,16 @@ int CHarloSheetDoc::GetFemModels(CZoArray<int>& list) const
     }
     return list.GetSize();
 }
+
+bool CHarloSheetDoc::Renew()
+{
+    if (!GetProject() || GetSystemName().isEmpty())
+        return true;
+    for (int i = 0; i < GetModelCount(); ++i)
+        if (GetSystem(i)) {
+            m_hadSystem = true;
+            return true;
+        }
+    m_gone = m_hadSystem;
+    return !m_gone;
+}

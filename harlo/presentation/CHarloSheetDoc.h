@@ -1,7 +1,8 @@
 // The document of a design sheet (acoustic or structural): one SYSTEM, by its common name, in
 // several models side by side. It owns nothing of the project tree; the sheet reads every value
 // from the models' SYSTEMs when it fills its grid. The routing (CHarloApp::OpenSheetWindow)
-// stores the SYSTEM name, the kind and the model indexes in the route data.
+// stores the SYSTEM name, the kind and the model indexes in the route data. Once none of its
+// models has the SYSTEM any more (Delete SYSTEM) the sheet closes: it never turns to another.
 #pragma once
 
 #include "shell/CHarloResultDoc.h"
@@ -36,4 +37,12 @@ public:
     CHarloSystem* GetSystem(int i) const;
     /// Model indexes of the sheet whose model is a Fennic FEM model; returns their count.
     int GetFemModels(CZoArray<int>& list) const;
+
+    bool IsLost() const override { return m_gone || CHarloResultDoc::IsLost(); }
+    /// False (and lost from then on) once none of its models has the SYSTEM that one of them had.
+    bool Renew() override;
+
+private:
+    bool m_hadSystem = false;
+    bool m_gone = false;
 };

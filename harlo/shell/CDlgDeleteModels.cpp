@@ -6,12 +6,14 @@
 #include "core/CHarloProject.h"
 #include "core/IHarloUserInteraction.h"
 
+#include <QStringList>
+
 CDlgDeleteModels::CDlgDeleteModels(CHarloProject* project)
     : m_project(project)
 {
     for (int i = 2; project && i < project->GetModelCount(); ++i) {
-        if (const CHarloModelData* model = project->GetModel(i))
-            m_rows.push_back({model->GetModelId(), model->GetName(), false});
+        if (CHarloModelData* model = project->GetModel(i))
+            m_rows.push_back({model->GetModelId(), model->GetName(), false, CMElementHandle(model)});
     }
 }
 
@@ -39,15 +41,27 @@ int CDlgDeleteModels::Delete()
     if (HarloUser().AskYesNo(HarloDlgText(HarloDlgStr::AskDeleteSelected)) != IHarloUserInteraction::Answer::Yes)
         return -1;
     int deleted = 0;
+    QStringList kept;
     for (const Row& row : m_rows) {
         CHarloProject* project = m_project.Get();
         if (!row.checked || !project)
             continue;
-        const int i = project->FindModelById(row.id);
-        if (i >= 2) {
-            project->DeleteModel(i);
+        // By the model itself: its ID may have gone to another model with Set As Default.
+        const CMElement* model = row.model.Get();
+        int at = -1;
+        for (int i = 0; model && i < project->GetModelCount(); ++i)
+            if (project->GetModel(i) == model)
+                at = i;
+        if (at >= 2) {
+            project->DeleteModel(at);
             ++deleted;
+        } else if (at >= 0) {
+            kept << project->GetModel(at)->GetName();
         }
     }
+    if (!kept.isEmpty())
+        HarloUser().ShowMessage(
+            QStringLiteral("%1 is the default model now (Set As Default) and was not deleted.")
+                .arg(kept.join(QStringLiteral(", "))));
     return deleted;
 }

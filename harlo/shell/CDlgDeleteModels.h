@@ -1,7 +1,8 @@
 // The rules of "Delete Models" without its widgets: every model but the target and the default
-// model listed by its ID, check boxes, and the deletion of the checked ones by ID after a
-// question. The rows are those of the moment the dialog was made. The project is held by guard:
-// the modeless window may outlive it.
+// model listed by its ID, check boxes, and the deletion of the checked ones after a question. The
+// rows are those of the moment the dialog was made; each holds its model by guard, since Set As
+// Default moves models and swaps their IDs meanwhile. The project is held by guard too: the
+// modeless window may outlive it.
 #pragma once
 
 #include "element/CMElementGuard.h"
@@ -19,6 +20,7 @@ public:
         int id = 0;
         QString name;
         bool checked = false;
+        CMElementHandle model; ///< the model listed, null once it is gone
     };
 
     explicit CDlgDeleteModels(CHarloProject* project);
@@ -26,9 +28,10 @@ public:
     const std::vector<Row>& Rows() const { return m_rows; }
     void SetChecked(int row, bool checked);
     void CheckAll(bool checked);
-    /// "&Delete": asks 2116; on Yes deletes the checked models that still exist. Returns the
-    /// number deleted, -1 when the user said No (the dialog stays open). Nothing once the
-    /// project is gone.
+    /// "&Delete": asks 2116; on Yes deletes the checked models that still exist. A checked model
+    /// that became the default model since is kept, and the user is told so.
+    /// Returns the number deleted, -1 when the user said No (the dialog stays open). Nothing once
+    /// the project is gone.
     int Delete();
     /// The project, null once it is gone.
     CHarloProject* GetProject() const;

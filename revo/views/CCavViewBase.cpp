@@ -59,14 +59,23 @@ QStringList CCavViewBase::GetReferenceNames() const
     QStringList names;
     if (IsBaseModelResult())
         return names;
-    if (const CHSEAProject* base = RevoContext().GetModelProject(0)) {
-        CMElementList results;
-        base->Find(ElementType::ResultData, results, true);
-        for (int i = 0; i < results.GetSize(); ++i)
-            names << results[i]->GetName();
-    }
+    for (const CMElement* result : GetReferenceResults())
+        names << result->GetName();
     names << kNoReference;
     return names;
+}
+
+std::vector<CMElement*> CCavViewBase::GetReferenceResults() const
+{
+    std::vector<CMElement*> found;
+    const CHSEAProject* base = RevoContext().GetModelProject(0);
+    if (IsBaseModelResult() || !base)
+        return found;
+    CMElementList results;
+    base->Find(ElementType::ResultData, results, true);
+    for (int i = 0; i < results.GetSize(); ++i)
+        found.push_back(results[i]);
+    return found;
 }
 
 CHSEAResultData* CCavViewBase::GetReference() const

@@ -74,6 +74,8 @@ public:
     /// The combo's entries: the results under model project 0 and "normalized by NONE"; empty
     /// for a result of the base model.
     QStringList GetReferenceNames() const;
+    /// The results of those entries, in their order (without "normalized by NONE").
+    std::vector<CMElement*> GetReferenceResults() const;
     /// The reference by name ("normalized by NONE" or an unknown name: none), then the view.
     void SetReference(const QString& name);
     /// The reference result; null when none was chosen or it has been deleted since.

@@ -65,6 +65,9 @@ CDlgExchangedModelInfo::CDlgExchangedModelInfo(int model, QWidget* parent)
     buttons->addWidget(m_graph);
     buttons->addStretch(1);
     buttons->addWidget(close);
+    m_reason = new QLabel(this);
+    m_reason->setWordWrap(true);
+    layout->addWidget(m_reason);
     layout->addLayout(buttons);
 
     if (m_info.GetBaseModel() >= 0)
@@ -75,7 +78,12 @@ CDlgExchangedModelInfo::CDlgExchangedModelInfo(int model, QWidget* parent)
         auto* item = new QListWidgetItem(name, m_systems);
         item->setData(Qt::UserRole, index);
     }
-    m_graph->setEnabled(m_info.CanShowGraph());
+    // A grey button says why (the model it replaced deleted since, say).
+    const QString why = m_info.WhyNoGraph();
+    m_graph->setEnabled(why.isEmpty());
+    m_graph->setToolTip(why);
+    m_reason->setText(why);
+    m_reason->setVisible(!why.isEmpty());
     connect(m_systems, &QListWidget::currentRowChanged, this, [this](int row) {
         if (QListWidgetItem* item = m_systems->item(row))
             ShowPlates(item->data(Qt::UserRole).toInt());

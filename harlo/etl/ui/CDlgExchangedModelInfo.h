@@ -25,6 +25,8 @@ public:
     QListWidget* GetSystemList() const { return m_systems; }
     QTableWidget* GetPlateList() const { return m_plates; }
     QPushButton* GetGraphButton() const { return m_graph; }
+    /// Why the graph button is grey, hidden when it is not.
+    QLabel* GetReasonLabel() const { return m_reason; }
     void ShowPlates(int system);
 
 protected:
@@ -40,6 +42,7 @@ private:
     QListWidget* m_systems = nullptr;
     QTableWidget* m_plates = nullptr;
     QPushButton* m_graph = nullptr;
+    QLabel* m_reason = nullptr;
 };
 
 /// The open settings dialog (shown unchanged), or a new one for the model.

@@ -136,9 +136,7 @@ void CSummaryView::FillHeader()
 void CSummaryView::FillGrid()
 {
     FillHeader();
-    // Marks of columns that no longer exist are dropped.
-    const int columnEnd = m_doc.GetColumnCount() + kFirstModelColumn;
-    m_marked.removeIf([columnEnd](int c) { return c >= columnEnd; });
+    FollowMarkedModels();
     const CZoMatFunc* values = m_doc.UpdateEtlMatrix();
     const int r = values ? values->GetRowSubsystemCount() : 0;
     if (r == 0) {
@@ -164,7 +162,9 @@ void CSummaryView::FillGrid()
         FillValues(i);
         MarkRow(row, false);
     }
-    SelectRow(m_nSelectedRow >= kFirstDataRow ? m_nSelectedRow : kFirstDataRow, true);
+    // A refill is no choice of the user's: the row now at the selected place may be another
+    // SYSTEM (Delete SYSTEM), which the open design sheet must not turn to.
+    ShowRowSelected(m_nSelectedRow >= kFirstDataRow ? m_nSelectedRow : kFirstDataRow, true, false);
     for (int c : m_marked)
         MarkColumn(c, true);
     emit SelectionChanged();
@@ -229,6 +229,11 @@ void CSummaryView::OnUpdate(IHarloView* sender, int hint)
 
 void CSummaryView::SelectRow(int gridRow, bool notify)
 {
+    ShowRowSelected(gridRow, notify, true);
+}
+
+void CSummaryView::ShowRowSelected(int gridRow, bool notify, bool sheetFollows)
+{
     if (gridRow < kFirstDataRow || gridRow >= GridModel()->rowCount())
         return;
     MarkRow(gridRow, true);
@@ -236,7 +241,8 @@ void CSummaryView::SelectRow(int gridRow, bool notify)
         MarkRow(m_nSelectedRow, false);
         m_nSelectedRow = gridRow;
     }
-    OpenSheetIfMarked();
+    if (sheetFollows)
+        OpenSheetIfMarked();
     if (notify) {
         m_doc.BuildRowBands(gridRow - kFirstDataRow);
         m_doc.UpdateAllViews(this, gridRow - kFirstDataRow);
@@ -248,13 +254,39 @@ void CSummaryView::ToggleColumn(int gridColumn)
 {
     if (gridColumn < kFirstModelColumn || gridColumn >= GridModel()->columnCount())
         return;
-    if (m_marked.removeOne(gridColumn)) {
+    const int at = int(m_marked.indexOf(gridColumn));
+    if (at >= 0) {
+        m_marked.removeAt(at);
+        m_markedModels.erase(m_markedModels.begin() + at);
         MarkColumn(gridColumn, false);
     } else {
         MarkColumn(gridColumn, true);
         m_marked.append(gridColumn);
+        const CHarloProject* project = m_doc.GetProject();
+        const int c = gridColumn - kFirstModelColumn;
+        m_markedModels.emplace_back(project && c < m_doc.GetColumnCount() ? project->GetModel(m_doc.GetColumnModels()[c])
+                                                                          : nullptr);
     }
     emit SelectionChanged();
+}
+
+void CSummaryView::FollowMarkedModels()
+{
+    const CHarloProject* project = m_doc.GetProject();
+    QList<int> marked;
+    std::vector<CMElementHandle> models;
+    for (const CMElementHandle& model : m_markedModels) {
+        int column = -1;
+        for (int i = 0; project && model.Get() && i < project->GetModelCount() && column < 0; ++i)
+            if (project->GetModel(i) == model.Get())
+                column = m_doc.GetColumnOfModel(i);
+        if (column >= 0 && !marked.contains(column + kFirstModelColumn)) {
+            marked.append(column + kFirstModelColumn);
+            models.push_back(model);
+        }
+    }
+    m_marked = marked;
+    m_markedModels = std::move(models);
 }
 
 void CSummaryView::OpenSheetIfMarked()

@@ -2,15 +2,19 @@
 // summary document, showing the value matrix of the current value kind. Grid rows 0 to 2 hold
 // the headers (model IDs and names), data rows start at grid row 3 and model columns at grid
 // column 2. A click on a SYSTEM ID selects the row (which builds the row's bands); a click on a
-// model ID marks or unmarks the column (the models of the outputs, in marking order). Cells more
-// than the error limit below the reference model's value are red and bold.
+// model ID marks or unmarks the column (the models of the outputs, in marking order); a mark
+// stays with its model when Set As Default moves it to another column. Cells more than the error
+// limit below the reference model's value are red and bold.
 #pragma once
 
 #include "ui/CHarloTableView.h"
 
+#include "element/CMElementGuard.h"
 #include "element/CZoArray.h"
 
 #include <QList>
+
+#include <vector>
 
 class CSummaryDoc;
 
@@ -42,6 +46,7 @@ public:
 
     /// A click on a grid cell, as the grid reports it.
     void OnCellClicked(int row, int column);
+    /// Selects a row as the user does: an open design sheet follows it.
     void SelectRow(int gridRow, bool notify);
     void ToggleColumn(int gridColumn);
 
@@ -61,10 +66,15 @@ private:
     void FillValues(int row);
     void MarkRow(int gridRow, bool selected);
     void MarkColumn(int gridColumn, bool marked);
+    /// The row shown as selected; the design sheet follows only a user's choice.
+    void ShowRowSelected(int gridRow, bool notify, bool sheetFollows);
     void OpenSheetIfMarked();
+    /// The marks brought to the columns their models stand in now; a model gone loses its mark.
+    void FollowMarkedModels();
 
     CSummaryDoc& m_doc;
     bool m_bAttached = true;
     QList<int> m_marked;
+    std::vector<CMElementHandle> m_markedModels; ///< the models of m_marked, in the same order
     int m_nSelectedRow = 0;
 };

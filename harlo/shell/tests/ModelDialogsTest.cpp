@@ -302,3 +302,45 @@ TEST(DeleteModelsTest, DeletesCheckedModelsByIdAfterTheQuestion)
     EXPECT_TRUE(none.Rows().empty());
     EXPECT_EQ(none.Delete(), 0);
 }
+
+// Set As Default between the ticks and Delete swaps the models' positions and IDs: the models
+// ticked are the ones deleted, never the model that took a ticked one's ID; a ticked model that
+// is the default model now stays, and the user is told why.
+TEST(DeleteModelsTest, DeletesTheTickedModelsWhereSetAsDefaultMovedThem)
+{
+    struct Case {
+        const char* what;
+        QStringList ticked;
+        int madeDefault; ///< the position Set As Default is run on
+        QStringList left; ///< the models left, in order
+        int deleted;
+        bool told;
+    };
+    const Case cases[] = {
+        {"the ticked model made the default", {"D"}, 4, {"Target", "D", "Model B", "C", "Default"}, 0, true},
+        {"another model made the default", {"Model B"}, 4, {"Target", "D", "C", "Default"}, 1, false},
+        {"one of two ticked made the default", {"C", "D"}, 3, {"Target", "C", "Model B", "Default"}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingUi ui;
+        auto project = MakeCarProject();
+        project->GetModel(0)->SetName(QStringLiteral("Target"));
+        project->GetModel(1)->SetName(QStringLiteral("Default"));
+        for (const char* name : {"C", "D"})
+            project->AddModel(new CHarloModelData(QString::fromLatin1(name), nullptr, true));
+        CDlgDeleteModels dlg(project.get());
+        for (int r = 0; r < int(dlg.Rows().size()); ++r)
+            dlg.SetChecked(r, c.ticked.contains(dlg.Rows()[size_t(r)].name));
+        const QString moved = project->GetModel(c.madeDefault)->GetName();
+        project->SwapModels(c.madeDefault, 1);
+        ui.answer = IHarloUserInteraction::Answer::Yes;
+        EXPECT_EQ(dlg.Delete(), c.deleted);
+        QStringList left;
+        for (int i = 0; i < project->GetModelCount(); ++i)
+            left << project->GetModel(i)->GetName();
+        EXPECT_EQ(left.join(QLatin1Char('|')).toStdString(), c.left.join(QLatin1Char('|')).toStdString());
+        const QString told = QStringLiteral("%1 is the default model now (Set As Default) and was not deleted.").arg(moved);
+        EXPECT_EQ(ui.messages.contains(told), c.told) << ui.messages.join(QLatin1Char('\n')).toStdString();
+    }
+}

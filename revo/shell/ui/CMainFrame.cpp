@@ -46,6 +46,7 @@
 #include "model/CHSEAResultData.h"
 
 
+#include "views/ui/CDlgColorBar.h"
 #include "views/ui/CDlgCustomGraph.h"
 #include "views/ui/CPCDataView.h"
 #include "graph/CBarChart.h"
@@ -1151,6 +1152,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The colour bar outlives its viewers as a window of its own: left open it would stay alone
+    // on screen and keep the program running.
+    CloseColorBarDialog();
     m_app.ReleaseAppProxy();
     event->accept();
 }

@@ -134,6 +134,14 @@ QRadioButton* CDlgCavViewBase::WeightingRadio(int weighting) const
 void CDlgCavViewBase::FillReferenceCombo()
 {
     m_reference->clear();
+    // Each result offered is watched: one deleted by any path leaves the list (from the event
+    // loop, as its notice comes while it is being destroyed).
+    m_listed.clear();
+    for (CMElement* result : m_view->GetReferenceResults()) {
+        m_listed.emplace_back(result);
+        m_listed.back().SetNotice(
+            [this] { QMetaObject::invokeMethod(this, &CDlgCavViewBase::OnListedResultGone, Qt::QueuedConnection); });
+    }
     const QStringList names = m_view->GetReferenceNames();
     m_reference->addItems(names);
     if (!names.isEmpty())
@@ -159,6 +167,20 @@ void CDlgCavViewBase::OnReferenceGone()
     if (m_reference->count() > 0)
         m_reference->setCurrentIndex(m_reference->count() - 1); // "normalized by NONE"
     m_view->SetReference(QString());
+    UpdateView();
+}
+
+void CDlgCavViewBase::OnListedResultGone()
+{
+    const QString shown = m_reference->currentText();
+    FillReferenceCombo();
+    if (const CHSEAResultData* reference = m_view->GetReference())
+        m_reference->setCurrentIndex(std::max(0, m_reference->findText(reference->GetName())));
+    else if (const int at = m_reference->findText(shown); at >= 0)
+        m_reference->setCurrentIndex(at);
+    else if (m_reference->count() > 0)
+        m_reference->setCurrentIndex(m_reference->count() - 1); // "normalized by NONE"
+    // The combo is usable as the view shown allows (not in the SPL view).
     UpdateView();
 }
 

@@ -7,6 +7,8 @@
 // drives the same instance, so a script and the window see each other's changes.
 #pragma once
 
+#include "element/CMElementGuard.h"
+
 #include <QDialog>
 #include <QPoint>
 #include <QPointer>
@@ -80,6 +82,8 @@ private:
     /// The reference result was deleted: the combo lists what is left and says "normalized by
     /// NONE", and the chart is drawn anew without it.
     void OnReferenceGone();
+    /// A result the combo offers was deleted: the combo lists what is left, its choice kept.
+    void OnListedResultGone();
     void UpdateContributionGraph();
     void UpdateSplGraph();
     void SyncControls();
@@ -99,6 +103,7 @@ private:
     CGraphBarChart* m_graph1 = nullptr;
     CGraphChart* m_graph2 = nullptr;
     QComboBox* m_reference = nullptr;
+    std::vector<CMElementHandle> m_listed; ///< the results the reference combo offers
     QButtonGroup* m_views = nullptr;
     QButtonGroup* m_weightings = nullptr;
     QPushButton* m_copyText = nullptr;

@@ -645,11 +645,11 @@ TEST_F(L6WindowsTest, EveryCloseOfAWindowLeavesTheProgramRunningAndTheWindowGone
 }
 
 // Delete SYSTEM in the project window takes the L6 windows and bar of that SYSTEM with it; until
-// they close (the dialog still runs) their copy reads no freed SYSTEM, and the sheet refilled
-// for the SYSTEM's name offers nothing of it.
+// they close (the dialog still runs) their copy reads no freed SYSTEM, and the sheet of the
+// SYSTEM, which none of its models has now, closes too.
 TEST_F(L6WindowsTest, DeleteSystemClosesItsL6WindowsAndTheSheetOffersNothingOfIt)
 {
-    CHarloSheetFrame* sheet = OpenSheetOfBothModels();
+    QPointer<CHarloSheetFrame> sheet = OpenSheetOfBothModels();
     ASSERT_TRUE(sheet);
     sheet->OnCommand(CHarloSheetFrame::ShowL6Results);
     CDlgShowL6Results* bar = GetL6ResultsDialog();
@@ -679,8 +679,10 @@ TEST_F(L6WindowsTest, DeleteSystemClosesItsL6WindowsAndTheSheetOffersNothingOfIt
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(il) << "the IL/Alpha graph of the deleted SYSTEM is still open";
     EXPECT_EQ(GetL6ResultsDialog(), nullptr);
+    EXPECT_TRUE(sheet.isNull()) << "the sheet of a SYSTEM none of its models has is still open";
     for (int id : {CHarloSheetFrame::ShowL6Results, CHarloSheetFrame::L5DetailFirst, CHarloSheetFrame::L5DetailSecond})
-        EXPECT_FALSE(sheet->Button(id)->isEnabled()) << id;
+        if (sheet)
+            EXPECT_FALSE(sheet->Button(id)->isEnabled()) << id;
 }
 
 // Set As Default Model moves models under open windows: the sheet and the L6 graph stay on the

@@ -588,6 +588,51 @@ TEST_F(EtlDialogsTest, SettingsOfAReplacedModelCloseWithWhatTheyShow)
     EXPECT_TRUE(dialog.isNull());
 }
 
+// "Show ETL Graph" grey says why, in the dialog itself: the settings opened again after the model
+// whose ETLs were replaced was deleted, or on a model without replaced ETLs; with both it is
+// offered and nothing is said.
+TEST_F(EtlDialogsTest, SettingsOfAReplacedModelSayWhyTheGraphIsGrey)
+{
+    struct Case {
+        const char* what;
+        bool deleteReplaced; ///< Delete Models of the replaced model before the settings open
+        bool replacedEtls;   ///< the model holds a replaced SYSTEM
+        QString why;
+    };
+    const Case cases[] = {
+        {"the replaced model deleted", true, true,
+         QStringLiteral("The model whose ETLs were replaced is no longer in the project: nothing is left to compare with.")},
+        {"no replaced ETLs", false, false, QStringLiteral("The model holds no replaced ETLs.")},
+        {"both there", false, true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* replaced = static_cast<CHarloModelData*>(mod->Duplicate(nullptr));
+        replaced->SetName(QStringLiteral("Replaced"));
+        Project().AddModel(replaced);
+        auto* made = static_cast<CHarloModelData*>(mod->Duplicate(nullptr));
+        made->SetName(QStringLiteral("Made"));
+        made->SetID(HarloType::ReplacedModelAc);
+        Project().AddModel(made);
+        made->SetReplacedBaseModelId(replaced->GetModelId());
+        if (c.replacedEtls)
+            ASSERT_TRUE(made->GetOrAddReplacingSystemGroup()->AddSystem(QStringLiteral("Dash"), kHarloKindAcoustic));
+        if (c.deleteReplaced)
+            Project().DeleteModel(Project().FindModel(QStringLiteral("Replaced")));
+
+        QPointer<CDlgExchangedModelInfo> dialog = ShowExchangedModelInfoDialog(Project().FindModel(QStringLiteral("Made")), nullptr);
+        ASSERT_FALSE(dialog.isNull());
+        EXPECT_EQ(dialog->GetGraphButton()->isEnabled(), c.why.isEmpty());
+        EXPECT_EQ(dialog->GetReasonLabel()->text().toStdString(), c.why.toStdString());
+        EXPECT_EQ(dialog->GetReasonLabel()->isVisibleTo(dialog), !c.why.isEmpty());
+        EXPECT_EQ(dialog->GetGraphButton()->toolTip().toStdString(), c.why.toStdString());
+        CloseExchangedModelInfoDialog();
+        for (const QString& name : {QStringLiteral("Made"), QStringLiteral("Replaced")})
+            if (const int at = Project().FindModel(name); at >= 2)
+                Project().DeleteModel(at);
+    }
+}
+
 // The plate list is the shared in-place editing list: the acoustic one offers no drop list, the
 // structural one offers the two sides of a plate's face in its cavity column, and the choice
 // changes only the text shown.

@@ -158,6 +158,29 @@ protected:
         m_app->GetHarloDoc()->DefineSystem(model, 2);
         Settle();
     }
+    /// The design sheet of a SYSTEM as the user opens it from the summary: the SYSTEM's row
+    /// selected, the columns of models 1 and 2 marked, Show Results.
+    void OpenSheetFromSummary(const QString& system)
+    {
+        CSummaryFrame* summary = OpenSummary();
+        ASSERT_NE(summary, nullptr);
+        const CSummaryDoc& doc = summary->GetSummaryDoc();
+        CSummaryView* table = summary->GetView();
+        int row = -1;
+        for (int r = 0; r < doc.GetRowCount() && row < 0; ++r)
+            if (doc.GetRowSubsystem(r) == system)
+                row = r;
+        ASSERT_GE(row, 0) << system.toStdString();
+        table->SelectRow(CSummaryView::kFirstDataRow + row, false);
+        for (int model : {1, 2}) {
+            ASSERT_GE(doc.GetColumnOfModel(model), 0);
+            table->ToggleColumn(CSummaryView::kFirstModelColumn + doc.GetColumnOfModel(model));
+        }
+        summary->OnCommand(SummaryCmd::ShowResults);
+        Settle();
+        ASSERT_NE(Window<CHarloSheetFrame>(), nullptr) << "Show Results opened no sheet";
+        ASSERT_EQ(Window<CHarloSheetFrame>()->GetSheetDoc().GetSystemName(), system);
+    }
     /// Delete Models: every model it offers ticked and deleted, the question answered Yes.
     void DeleteModels()
     {
@@ -332,12 +355,9 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
             EXPECT_DOUBLE_EQ(ShownFirstValue(1), 7.0);
         }
     };
-    const auto openSheet = [this] {
-        CZoArray<int> models;
-        models.Add(1);
-        models.Add(2);
-        m_app->OpenSheetWindow(System(1)->GetName(), models, 2);
-    };
+    // As a user opens it: the summary's row of the SYSTEM selected, the columns of models 1 and 2
+    // marked, Show Results. The summary stays open under it.
+    const auto openSheet = [this] { OpenSheetFromSummary(System(1)->GetName()); };
     // The summary's view options, modal over it.
     const auto viewOptions = [this](std::function<void()> during) {
         CSummaryFrame* summary = SummaryFrame();
@@ -376,16 +396,33 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCase)
              if (path == QStringLiteral("Close") || path == QStringLiteral("Delete Models"))
                  return closed(path);
              CHarloSheetFrame* sheet = Window<CHarloSheetFrame>();
-             ASSERT_NE(sheet, nullptr) << path.toStdString();
-             const CHarloSheetDoc& doc = sheet->GetSheetDoc();
              if (path == QStringLiteral("Delete SYSTEM")) {
-                 EXPECT_FALSE(sheet->Button(CHarloSheetFrame::L5DetailFirst)->isEnabled());
+                 // Gone from the default model, whose names the others are mapped by: no model
+                 // of the sheet has it, and the sheet closes rather than show the SYSTEM that
+                 // took its row in the summary.
+                 EXPECT_EQ(sheet, nullptr) << "the sheet shows " << (sheet ? sheet->GetSystemLabel().toStdString() : "");
+                 EXPECT_NE(SummaryFrame(), nullptr);
                  return;
              }
+             ASSERT_NE(sheet, nullptr) << path.toStdString();
+             const CHarloSheetDoc& doc = sheet->GetSheetDoc();
+             // The sheet stays on its SYSTEM and its models, wherever the summary's refill
+             // leaves its selection (the columns at its marks are other models after Set As
+             // Default).
+             EXPECT_EQ(doc.GetSystemName().toStdString(), systemName.toStdString());
+             EXPECT_EQ(sheet->GetSystemLabel().toStdString(), systemName.toStdString());
              ASSERT_TRUE(doc.GetModel(0) && doc.GetModel(1));
              EXPECT_EQ(doc.GetModel(0)->GetName(), modelNames[0]);
              EXPECT_EQ(doc.GetModel(1)->GetName(), modelNames[1]);
              EXPECT_TRUE(sheet->Button(CHarloSheetFrame::CopyTable)->isEnabled());
+             if (path == QStringLiteral("Set As Default")) {
+                 // The summary's marks stay on the models marked, in the columns they moved to.
+                 ASSERT_NE(SummaryFrame(), nullptr);
+                 QStringList marked;
+                 for (int model : SummaryFrame()->GetView()->GetMarkedModels())
+                     marked << Project()->GetModel(model)->GetName();
+                 EXPECT_EQ(marked.join(QLatin1Char('|')).toStdString(), modelNames.join(QLatin1Char('|')).toStdString());
+             }
          },
          {}},
         {QStringLiteral("CSummaryFrame"), [this] { OpenSummary(); },

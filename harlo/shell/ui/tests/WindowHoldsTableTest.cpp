@@ -25,6 +25,7 @@
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
 #include "core/CRevoProject.h"
+#include "element/CZoStringList.h"
 #include "framework/ui/CZoMDIChildFrame.h"
 
 #include "SeaWindowHolds.h"
@@ -86,6 +87,8 @@ struct HoldCase {
     std::function<QWidget*()> open;     ///< other rows: the window as a user opens it
     std::function<void(QWidget*)> gone; ///< what the user reads after the path (the window may be gone)
     ModalOpener child;                  ///< the window's own modal dialog, if any
+    /// Runs a path of the row other than Close on the open window and checks what it shows then.
+    std::function<void(const QString& path, QWidget*)> other = {};
 };
 
 } // namespace
@@ -135,13 +138,48 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCaseAndKeepsToItsPaths)
          {}, {}, {}},
         {QStringLiteral("CDlgDeleteModelsWnd"), {},
          [this]() -> QWidget* {
-             Project()->AddModel(new CHarloModelData(QStringLiteral("Spare"), nullptr, true));
+             // A model that Set As Default can take: linked to a model program project.
+             auto* spare = new CHarloModelData(QStringLiteral("Spare"), nullptr, true);
+             Project()->AddModel(spare);
+             spare->GetLink()->SetProjectFile(QStringLiteral("spare.revo"));
+             CZoStringList inputs;
+             inputs.Add(QStringLiteral("spare-input.txt"));
+             spare->GetLink()->SetInputPowerFiles(inputs);
              m_app->ShowDeleteModelsDialog();
              CDlgDeleteModelsWnd* dialog = CDlgDeleteModelsWnd::Instance();
              EXPECT_TRUE(dialog && dialog->List()->rowCount() == 1);
              return dialog;
          },
-         [](QWidget*) { EXPECT_EQ(CDlgDeleteModelsWnd::Instance(), nullptr); }, {}},
+         [](QWidget*) { EXPECT_EQ(CDlgDeleteModelsWnd::Instance(), nullptr); }, {},
+         // Spare ticked, then made the default model (its ID goes to the old default model),
+         // then Delete > Yes: no model is deleted, the user is told why, and the models are as
+         // the path left them.
+         [this](const QString& path, QWidget* window) {
+             ASSERT_EQ(path, QStringLiteral("Set As Default"));
+             auto* dialog = qobject_cast<CDlgDeleteModelsWnd*>(window);
+             ASSERT_NE(dialog, nullptr);
+             ASSERT_EQ(dialog->List()->item(0, 1)->text(), QStringLiteral("Spare"));
+             dialog->List()->item(0, 0)->setCheckState(Qt::Checked);
+             const QStringList before{Project()->GetModel(0)->GetName(), Project()->GetModel(1)->GetName()};
+             m_ui->answer = IHarloUserInteraction::Answer::Yes;
+             Doc().SwitchToDefaultModel(2);
+             ASSERT_EQ(Project()->GetModel(1)->GetName(), QStringLiteral("Spare")) << "Set As Default did not run";
+             ASSERT_EQ(CDlgDeleteModelsWnd::Instance(), dialog);
+             m_ui->messages.clear();
+             dialog->accept();
+             LetEventsRun();
+             QStringList models;
+             for (int i = 0; i < Project()->GetModelCount(); ++i)
+                 models << Project()->GetModel(i)->GetName();
+             EXPECT_EQ(models.join(QLatin1Char('|')).toStdString(),
+                       (QStringList{before[0], QStringLiteral("Spare"), before[1]}).join(QLatin1Char('|')).toStdString())
+                 << "another model than the one ticked was deleted";
+             EXPECT_TRUE(m_ui->messages.contains(
+                 QStringLiteral("Spare is the default model now (Set As Default) and was not deleted.")))
+                 << m_ui->messages.join(QLatin1Char('\n')).toStdString();
+             EXPECT_EQ(CDlgDeleteModelsWnd::Instance(), nullptr);
+             m_ui->answer = IHarloUserInteraction::Answer::No;
+         }},
         {QStringLiteral("CHarloFrame"), {},
          [this]() -> QWidget* { return Frame().ProjectFrames().empty() ? nullptr : Frame().ProjectFrames().front(); },
          [this](QWidget*) { EXPECT_TRUE(Frame().ProjectFrames().empty()); },
@@ -196,7 +234,15 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCaseAndKeepsToItsPaths)
             }
             QPointer<QWidget> window = c.open();
             ASSERT_FALSE(window.isNull());
-            ASSERT_EQ(path, QStringLiteral("Close")) << "no way of applying this path here";
+            if (path != QStringLiteral("Close")) {
+                ASSERT_TRUE(c.other) << "no way of applying this path here";
+                c.other(path, window);
+                // The next path starts from the project as written.
+                if (m_app->GetProjectDocument())
+                    EXPECT_TRUE(ScriptedCall(QStringLiteral("CloseProjectFile")).ran);
+                LetEventsRun();
+                continue;
+            }
             const ScriptAnswer closed = ScriptedCall(QStringLiteral("CloseProjectFile"));
             EXPECT_TRUE(closed.ran) << closed.text.toStdString();
             LetEventsRun();

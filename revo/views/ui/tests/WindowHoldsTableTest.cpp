@@ -21,11 +21,14 @@
 #include "element/CZoVecFunc.h"
 #include "model/CHSEAResultData.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -282,18 +285,30 @@ TEST_F(ViewWindowHoldsTest, AResultDestroyedWithoutNoticeLeavesNoWindowOnIt)
     EXPECT_EQ(bar->GetLinkedResult(), nullptr);
 }
 
-// A cavity viewer normalised by a result of the base model: that result deleted by the project
-// window or removed by a script, the viewer (on a result that stays) says "normalized by NONE"
-// and no longer offers it.
+// A cavity viewer (the IL=0 model's viewer is one) offers the base model's results as its
+// reference: one of them deleted by the project window or removed by a script is no longer
+// offered, whether it was the chosen reference (the viewer, on a result that stays, then says
+// "normalized by NONE") or not (the choice stays).
 TEST_F(ViewWindowHoldsTest, ACavityViewersReferenceGoneShowsNormalizedByNone)
 {
-    for (const QString& path : {QStringLiteral("Delete"), QStringLiteral("Remove")}) {
-        SCOPED_TRACE(path.toStdString());
+    struct Case {
+        QString path;
+        bool chosen; ///< the result deleted is the chosen reference
+    };
+    const Case cases[] = {
+        {QStringLiteral("Delete"), true},
+        {QStringLiteral("Remove"), true},
+        {QStringLiteral("Delete"), false},
+        {QStringLiteral("Remove"), false},
+    };
+    const QString none = QStringLiteral("normalized by NONE");
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.path + (c.chosen ? QStringLiteral(", chosen") : QStringLiteral(", not chosen"))).toStdString());
         Fresh();
         CHSEAResultData* viewed = m_result;
         CHSEAProject* model = m_base;
         const int index = m_index;
-        // The reference: a result of the base model, listed in its tab.
+        // The result deleted: a result of the base model, listed in its tab.
         m_index = 0;
         m_base = m_app.GetModelProject(0);
         m_result = MakeHoodResult(m_base->GetASEAData(), QStringLiteral("Inputs 0"), QStringLiteral("Base 1 mW"), 1e-3);
@@ -306,13 +321,14 @@ TEST_F(ViewWindowHoldsTest, ACavityViewersReferenceGoneShowsNormalizedByNone)
         viewer->View().SetView(CCavPcView::kContribution);
         viewer->UpdateView();
         QComboBox& combo = *viewer->ReferenceCombo();
-        const int at = combo.findText(name);
+        const int at = combo.findText(c.chosen ? name : none);
         ASSERT_GE(at, 0);
+        ASSERT_GE(combo.findText(name), 0);
         combo.setCurrentIndex(at);
         emit combo.activated(at);
-        ASSERT_EQ(viewer->View().GetReference(), m_result);
+        ASSERT_EQ(viewer->View().GetReference(), c.chosen ? m_result : nullptr);
 
-        Apply(path);
+        Apply(c.path);
         m_index = index;
         m_base = model;
         m_result = viewed;
@@ -320,8 +336,35 @@ TEST_F(ViewWindowHoldsTest, ACavityViewersReferenceGoneShowsNormalizedByNone)
         ASSERT_FALSE(viewer.isNull()) << "the viewer's own result stays";
         EXPECT_TRUE(viewer->isVisible());
         EXPECT_EQ(viewer->View().GetReference(), nullptr);
-        EXPECT_EQ(combo.currentText(), QStringLiteral("normalized by NONE"));
-        EXPECT_EQ(combo.findText(name), -1);
+        EXPECT_EQ(combo.currentText(), none);
+        EXPECT_EQ(combo.findText(name), -1) << "the deleted result is still offered";
         viewer->grab();
     }
+}
+
+// File > Exit with the colour bar open: the bar goes with the program's windows, so that nothing
+// of the program is left on screen to keep it running (a window that stays visible, does not
+// belong to another window and counts for the program's end).
+TEST_F(ViewWindowHoldsTest, FileExitLeavesNoColourBarOnScreen)
+{
+    Fresh();
+    ASSERT_NE(CContributionViewers::Open(9501, m_result, kCabin, m_frame), nullptr);
+    Settle();
+    ASSERT_NE(GetColorBarDialog(), nullptr);
+    ASSERT_TRUE(GetColorBarDialog()->isVisible());
+    QAction* exit = nullptr;
+    for (QAction* action : m_frame->findChildren<QAction*>())
+        if (action->text() == QStringLiteral("E&xit"))
+            exit = action;
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    Settle();
+    ASSERT_FALSE(m_frame->isVisible()) << "File > Exit did not close the main window";
+    QStringList left;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const QWindow* window = w->windowHandle();
+        if (w->isVisible() && w->testAttribute(Qt::WA_QuitOnClose) && !(window && window->transientParent()))
+            left << QString::fromLatin1(w->metaObject()->className());
+    }
+    EXPECT_EQ(left.join(QLatin1Char(',')).toStdString(), std::string()) << "left on screen after File > Exit";
 }
