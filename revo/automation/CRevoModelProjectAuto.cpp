@@ -159,9 +159,10 @@ const CAutoClass& CRevoModelProjectAuto::AutoClass()
             // cavities have no leaks left: writes, whatever the name says.
             .WriteMethod(QStringLiteral("GetMassLawCLFData"), &M::GetMassLawCLFData)         // 17
             .WriteMethod(QStringLiteral("GetLeakCLFData"), &M::GetLeakCLFData)               // 18
-            .ReadMethod(QStringLiteral("GetCavityACData"), &M::GetCavityACData)              // 19
-            .ReadMethod(QStringLiteral("GetCavityILData"), &M::GetCavityILData)              // 20
-            .ReadMethod(QStringLiteral("GetCavityTLData"), &M::GetCavityTLData)              // 21
+            // The TL, IL and absorption members keep what they calculate in the document.
+            .WriteMethod(QStringLiteral("GetCavityACData"), &M::GetCavityACData)             // 19
+            .WriteMethod(QStringLiteral("GetCavityILData"), &M::GetCavityILData)             // 20
+            .WriteMethod(QStringLiteral("GetCavityTLData"), &M::GetCavityTLData)             // 21
             .WriteMethod(QStringLiteral("DeleteItems"), &M::DeleteItems)                     // 22
             .WriteMethod(QStringLiteral("AddUserDefinedCLFData"), &M::AddUserDefinedCLFData) // 23
             .WriteMethod(QStringLiteral("AddUserDefinedTDLFData"), &M::AddUserDefinedTDLFData)    // 24
@@ -169,14 +170,14 @@ const CAutoClass& CRevoModelProjectAuto::AutoClass()
             .ReadMethod(QStringLiteral("GetPlatesConnectingWithCavity2"), &M::GetPlatesConnectingWithCavity2) // 26
             .ReadMethod(QStringLiteral("GetPlatesConnectingWithCavity1"), &M::GetPlatesConnectingWithCavity1) // 27
             .WriteMethod(QStringLiteral("SolveBy1W"), &M::SolveBy1W)                         // 28
-            .ReadMethod(QStringLiteral("GetPlateTLData"), &M::GetPlateTLData)                // 29
-            .ReadMethod(QStringLiteral("GetLeakTLData"), &M::GetLeakTLData)                  // 30
+            .WriteMethod(QStringLiteral("GetPlateTLData"), &M::GetPlateTLData)               // 29
+            .WriteMethod(QStringLiteral("GetLeakTLData"), &M::GetLeakTLData)                 // 30
             .WriteMethod(QStringLiteral("Update3ElementsClfs"), &M::Update3ElementsClfs)     // 31
             .WriteMethod(QStringLiteral("ExportSubsystemTrimData"), &M::ExportSubsystemTrimData)  // 32
             .WriteMethod(QStringLiteral("ImportSubsystemTrimData"), &M::ImportSubsystemTrimData)  // 33
             .WriteMethod(QStringLiteral("RecalcASEAData"), &M::RecalcASEAData)               // 34
             .WriteMethod(QStringLiteral("ReplaceHSEASrcGClfs"), &M::ReplaceHSEASrcGClfs)     // 35
-            .ReadMethod(QStringLiteral("GetPlateACData"), &M::GetPlateACData)                // 36
+            .WriteMethod(QStringLiteral("GetPlateACData"), &M::GetPlateACData)               // 36
             .WriteMethod(QStringLiteral("ShowOutputContributionWindow"), &M::ShowOutputContributionWindow) // 37
             .WriteMethod(QStringLiteral("ShowInputContributionWindow"), &M::ShowInputContributionWindow)   // 38
             .WriteMethod(QStringLiteral("ImportData"), &M::ImportData)                       // 39
