@@ -28,5 +28,5 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     return CAutoClassDoc::RunPageTool(app.arguments(), "harlo-automation-doc", QStringLiteral("design program"),
                                       {{QStringLiteral("design program errors"), ErrorTable()},
-                                       {QStringLiteral("design program member tables"), CAutoClassDoc::RegisteredMemberTables(4)}});
+                                       {QStringLiteral("design program member tables"), CAutoClassDoc::RegisteredMemberTables(4, true)}});
 }

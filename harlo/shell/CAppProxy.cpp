@@ -32,15 +32,15 @@ const CAutoClass& CAppProxy::AutoClass()
             .GetPut(QStringLiteral("ClientHWnd"), &CAppProxy::GetClientHWnd, &CAppProxy::SetClientHWnd)         // 4
             .GetPut(QStringLiteral("ProjectFilePath"), &CAppProxy::GetProjectFilePath,
                     &CAppProxy::SetProjectFilePath)                                                             // 5
-            .Method(QStringLiteral("SetVisible"), &CAppProxy::SetVisible)                                       // 6
-            .Method(QStringLiteral("OpenProjectFile"), &CAppProxy::OpenProjectFile)                             // 7
-            .Method(QStringLiteral("CloseProjectFile"), &CAppProxy::CloseProjectFile)                           // 8
-            .Method(QStringLiteral("GetHwnd"), &CAppProxy::GetHwnd)                                             // 9
-            .Method(QStringLiteral("GetProcessID"), &CAppProxy::GetProcessID)                                   // 10
-            .Method(QStringLiteral("CloseWindows"), &CAppProxy::CloseWindows)                                   // 11
-            .Method(QStringLiteral("NewDocument"), &CAppProxy::NewDocument)                                     // 12
-            .Method(QStringLiteral("Save"), &CAppProxy::Save)                                                   // 13
-            .Method(QStringLiteral("SaveAs"), &CAppProxy::SaveAs);                                              // 14
+            .WriteMethod(QStringLiteral("SetVisible"), &CAppProxy::SetVisible)                                  // 6
+            .WriteMethod(QStringLiteral("OpenProjectFile"), &CAppProxy::OpenProjectFile)                        // 7
+            .WriteMethod(QStringLiteral("CloseProjectFile"), &CAppProxy::CloseProjectFile)                      // 8
+            .ReadMethod(QStringLiteral("GetHwnd"), &CAppProxy::GetHwnd)                                         // 9
+            .ReadMethod(QStringLiteral("GetProcessID"), &CAppProxy::GetProcessID)                               // 10
+            .WriteMethod(QStringLiteral("CloseWindows"), &CAppProxy::CloseWindows)                              // 11
+            .WriteMethod(QStringLiteral("NewDocument"), &CAppProxy::NewDocument)                                // 12
+            .WriteMethod(QStringLiteral("Save"), &CAppProxy::Save)                                              // 13
+            .WriteMethod(QStringLiteral("SaveAs"), &CAppProxy::SaveAs);                                         // 14
         return c;
     }();
     return cls;

@@ -72,19 +72,19 @@ const CAutoClass& CHarloDocAuto::AutoClass()
         CAutoClass c(kClassName);
         c.Get(QStringLiteral("FilePathName"), &D::FilePathName)                     // 1
             .Get(QStringLiteral("AppVersion"), &D::AppVersion)                      // 2
-            .Method(QStringLiteral("Save"), &D::Save)                               // 3
-            .Method(QStringLiteral("SaveAs"), &D::SaveAs)                           // 4
-            .Method(QStringLiteral("EnabledSystemCount"), &D::EnabledSystemCount)   // 5
-            .Method(QStringLiteral("EnabledSystemName"), &D::EnabledSystemName)     // 6
+            .WriteMethod(QStringLiteral("Save"), &D::Save)                          // 3
+            .WriteMethod(QStringLiteral("SaveAs"), &D::SaveAs)                      // 4
+            .ReadMethod(QStringLiteral("EnabledSystemCount"), &D::EnabledSystemCount)    // 5
+            .ReadMethod(QStringLiteral("EnabledSystemName"), &D::EnabledSystemName)      // 6
             .Get(QStringLiteral("ModelDataCount"), &D::ModelDataCount)              // 7
-            .Method(QStringLiteral("ModelDataName"), &D::ModelDataName)             // 8
+            .ReadMethod(QStringLiteral("ModelDataName"), &D::ModelDataName)         // 8
             .Get(QStringLiteral("FreqCount"), &D::FreqCount)                        // 9
             .Get(QStringLiteral("Freq"), &D::Freq)                                  // 10
-            .Method(QStringLiteral("L1EtlFuncData"), &D::L1EtlFuncData)             // 11
-            .Method(QStringLiteral("L1EtlData"), &D::L1EtlData)                     // 12
-            .Method(QStringLiteral("L2EtlFuncData"), &D::L2EtlFuncData)             // 13
-            .Method(QStringLiteral("L2EtlData"), &D::L2EtlData)                     // 14
-            .Method(QStringLiteral("CalculateEtls"), &D::CalculateEtls)             // 15
+            .ReadMethod(QStringLiteral("L1EtlFuncData"), &D::L1EtlFuncData)         // 11
+            .ReadMethod(QStringLiteral("L1EtlData"), &D::L1EtlData)                 // 12
+            .ReadMethod(QStringLiteral("L2EtlFuncData"), &D::L2EtlFuncData)         // 13
+            .ReadMethod(QStringLiteral("L2EtlData"), &D::L2EtlData)                 // 14
+            .WriteMethod(QStringLiteral("CalculateEtls"), &D::CalculateEtls)        // 15
             .Get(QStringLiteral("LastCalculationResult"), &D::LastCalculationResult); // 16
         return c;
     }();

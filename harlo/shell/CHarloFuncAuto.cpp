@@ -10,11 +10,11 @@ const CAutoClass& CHarloFuncAuto::AutoClass()
         using F = CHarloFuncAuto;
         CAutoClass c(kClassName);
         c.Get(QStringLiteral("Name"), &F::GetName)                              // 1
-            .Method(QStringLiteral("GetDataCount"), &F::GetDataCount)           // 2
+            .ReadMethod(QStringLiteral("GetDataCount"), &F::GetDataCount)       // 2
             .Get(QStringLiteral("DataIndex"), &F::GetDataIndex)                 // 3
-            .Method(QStringLiteral("GetDataIndexArray"), &F::GetDataIndexArray) // 4
-            .Method(QStringLiteral("GetValue"), &F::GetValue)                   // 5
-            .Method(QStringLiteral("GetValueArray"), &F::GetValueArray);        // 6
+            .ReadMethod(QStringLiteral("GetDataIndexArray"), &F::GetDataIndexArray) // 4
+            .ReadMethod(QStringLiteral("GetValue"), &F::GetValue)               // 5
+            .ReadMethod(QStringLiteral("GetValueArray"), &F::GetValueArray);    // 6
         return c;
     }();
     return cls;

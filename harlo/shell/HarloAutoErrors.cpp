@@ -19,8 +19,8 @@ const std::vector<HarloAutoError>& HarloAutoErrors::All()
          QStringLiteral("a member that opens, makes, saves or closes the project, or starts a calculation, is "
                         "called while a calculation runs")},
         {kBusy, kBusyInDialogText,
-         QStringLiteral("in the design program a user started, a member that is not a read (a put, or a method whose "
-                        "name does not start with \"Get\" or \"Is\") is called while one of its modal dialogs is open "
+         QStringLiteral("in the design program a user started, a member that is not a read (a put, or a method "
+                        "not marked \"reads\" in the member tables) is called while one of its modal dialogs is open "
                         "(a set-up dialog such as Define SYSTEM, Select Parts or Name Mapping, a question): the call is "
                         "refused, never run inside the dialog; close the dialog and call again")},
         {kBusy, kBusyInMenuText,

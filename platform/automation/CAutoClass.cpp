@@ -50,15 +50,6 @@ CAutoClass& CAutoClass::Add(CAutoMember member)
     return *this;
 }
 
-bool CAutoClass::ReadsByName(const QString& name)
-{
-    for (const QLatin1String prefix : {QLatin1String("Get"), QLatin1String("Is")}) {
-        if (name.size() > prefix.size() && name.startsWith(prefix) && name.at(prefix.size()).isUpper())
-            return true;
-    }
-    return false;
-}
-
 DISPID CAutoClass::GetIDOfName(const QString& name) const
 {
     int level = 0;

@@ -40,8 +40,8 @@ struct CAutoMember {
     /// Serves a property put (arguments, then the value); null for a read-only property.
     std::function<void(CAutoObject&, const QVariantList&, const QVariant&)> put;
     /// The member only reads: it neither changes, replaces nor saves what the server serves, so
-    /// it may answer while another call runs. A property get reads, a put never does; a method
-    /// reads when its name starts with "Get" or "Is" and a capital (see ReadsByName).
+    /// it may answer while another call runs or a dialog waits. A property get reads, a put never
+    /// does; a method says so in its class's table (ReadMethod or WriteMethod), never by its name.
     bool reads = false;
 };
 
@@ -141,19 +141,19 @@ public:
     /// Appends an entry made by hand.
     CAutoClass& Add(CAutoMember member);
 
-    /// A method served by a member function of T.
+    /// A method that only reads: it may answer while the server is busy or a dialog waits, so it
+    /// must neither change, make, delete nor save anything a client or a window holds.
     template <class F>
-    CAutoClass& Method(const QString& name, F fn)
+    CAutoClass& ReadMethod(const QString& name, F fn)
     {
-        using M = CAutoMemFn<F>;
-        CAutoMember m;
-        m.name = name;
-        m.kind = CAutoMember::Method;
-        m.vtResult = ResultType<typename M::Result>();
-        m.params = ParamTypes<typename M::Args>(std::make_index_sequence<M::N>{});
-        m.call = Invoker<M>(fn, std::make_index_sequence<M::N>{});
-        m.reads = ReadsByName(name);
-        return Add(std::move(m));
+        return AddMethod(name, fn, true);
+    }
+
+    /// A method that may change what the server serves: refused while the server is busy.
+    template <class F>
+    CAutoClass& WriteMethod(const QString& name, F fn)
+    {
+        return AddMethod(name, fn, false);
     }
 
     /// A read-only property: setting it raises "Set not supported".
@@ -182,9 +182,6 @@ public:
         return *this;
     }
 
-    /// True for a method name that promises to read only: "Get" or "Is" followed by a capital.
-    static bool ReadsByName(const QString& name);
-
     /// Every class entered with DECLARE_AUTO_CLASS in the libraries loaded so far, each once.
     static std::vector<const CAutoClass*> Registered();
 
@@ -195,6 +192,20 @@ public:
     static DISPID MakeDispID(int level, int position) { return DISPID((level << 16) | position); }
 
 private:
+    template <class F>
+    CAutoClass& AddMethod(const QString& name, F fn, bool reads)
+    {
+        using M = CAutoMemFn<F>;
+        CAutoMember m;
+        m.name = name;
+        m.kind = CAutoMember::Method;
+        m.vtResult = ResultType<typename M::Result>();
+        m.params = ParamTypes<typename M::Args>(std::make_index_sequence<M::N>{});
+        m.call = Invoker<M>(fn, std::make_index_sequence<M::N>{});
+        m.reads = reads;
+        return Add(std::move(m));
+    }
+
     template <class R>
     static VARTYPE ResultType()
     {

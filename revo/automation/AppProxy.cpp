@@ -28,20 +28,21 @@ const CAutoClass& AppProxy::AutoClass()
         c.Get(QStringLiteral("ProjectFile"), &AppProxy::ProjectFile)                          // 1
             .Get(QStringLiteral("IsVisible"), &AppProxy::IsVisible)                           // 2
             .Get(QStringLiteral("Version"), &AppProxy::Version)                               // 3
-            .Method(QStringLiteral("SetVisible"), &AppProxy::SetVisible)                      // 4
-            .Method(QStringLiteral("GetOpenFilename"), &AppProxy::GetOpenFilename)            // 5
-            .Method(QStringLiteral("OpenProjectFile"), &AppProxy::OpenProjectFile)            // 6
-            .Method(QStringLiteral("CloseProjectFile"), &AppProxy::CloseProjectFile)          // 7
-            .Method(QStringLiteral("GetHwnd"), &AppProxy::GetHwnd)                            // 8
-            .Method(QStringLiteral("GetProcessID"), &AppProxy::GetProcessID)                  // 9
-            .Method(QStringLiteral("CloseWindows"), &AppProxy::CloseWindows)                  // 10
-            .Method(QStringLiteral("NewDocument"), &AppProxy::NewDocument)                    // 11
-            .Method(QStringLiteral("DesktopCornerWindow"), &AppProxy::DesktopCornerWindow)    // 12
-            .Method(QStringLiteral("CreateProgressFileMapping"), &AppProxy::CreateProgressFileMapping) // 13
-            .Method(QStringLiteral("CloseProgressFileMapping"), &AppProxy::CloseProgressFileMapping)   // 14
-            .Method(QStringLiteral("OpenProjectDocument"), &AppProxy::OpenProjectDocument)            // 15
-            .Method(QStringLiteral("ReopenProjectDocument"), &AppProxy::ReopenProjectDocument)        // 16
-            .Method(QStringLiteral("ReopenModelProject"), &AppProxy::ReopenModelProject);             // 17
+            .WriteMethod(QStringLiteral("SetVisible"), &AppProxy::SetVisible)                 // 4
+            // It waits for the user in a file dialog: never under another dialog or a running call.
+            .WriteMethod(QStringLiteral("GetOpenFilename"), &AppProxy::GetOpenFilename)       // 5
+            .WriteMethod(QStringLiteral("OpenProjectFile"), &AppProxy::OpenProjectFile)       // 6
+            .WriteMethod(QStringLiteral("CloseProjectFile"), &AppProxy::CloseProjectFile)     // 7
+            .ReadMethod(QStringLiteral("GetHwnd"), &AppProxy::GetHwnd)                        // 8
+            .ReadMethod(QStringLiteral("GetProcessID"), &AppProxy::GetProcessID)              // 9
+            .WriteMethod(QStringLiteral("CloseWindows"), &AppProxy::CloseWindows)             // 10
+            .WriteMethod(QStringLiteral("NewDocument"), &AppProxy::NewDocument)               // 11
+            .WriteMethod(QStringLiteral("DesktopCornerWindow"), &AppProxy::DesktopCornerWindow)    // 12
+            .WriteMethod(QStringLiteral("CreateProgressFileMapping"), &AppProxy::CreateProgressFileMapping) // 13
+            .WriteMethod(QStringLiteral("CloseProgressFileMapping"), &AppProxy::CloseProgressFileMapping)   // 14
+            .WriteMethod(QStringLiteral("OpenProjectDocument"), &AppProxy::OpenProjectDocument)       // 15
+            .WriteMethod(QStringLiteral("ReopenProjectDocument"), &AppProxy::ReopenProjectDocument)   // 16
+            .WriteMethod(QStringLiteral("ReopenModelProject"), &AppProxy::ReopenModelProject);        // 17
         return c;
     }();
     return cls;

@@ -86,28 +86,28 @@ const CAutoClass& CASEAModelDataAuto::AutoClass()
         c.GetPut(QStringLiteral("AllowNegativeSEAParams"), &D::GetAllowNegativeSEAParams,
                  &D::SetAllowNegativeSEAParams)                                    // 1
             .Get(QStringLiteral("CavityIDlfData"), &D::CavityIDlfData)             // 2
-            .Method(QStringLiteral("GetPlateDensity"), &D::GetPlateDensity)        // 3
-            .Method(QStringLiteral("SetPlateDensity"), &D::SetPlateDensity)        // 4
-            .Method(QStringLiteral("GetPlateMass"), &D::GetPlateMass)              // 5
-            .Method(QStringLiteral("GetCavityVolume"), &D::GetCavityVolume)        // 6
-            .Method(QStringLiteral("SetCavityVolume"), &D::SetCavityVolume)        // 7
-            .Method(QStringLiteral("GetCavityDensity"), &D::GetCavityDensity)      // 8
-            .Method(QStringLiteral("SetCavityDensity"), &D::SetCavityDensity)      // 9
-            .Method(QStringLiteral("AddClfMagData"), &D::AddClfMagData)            // 10
-            .Method(QStringLiteral("ClearClfMagData"), &D::ClearClfMagData)        // 11
-            .Method(QStringLiteral("GetClfMagData"), &D::GetClfMagData)            // 12
+            .ReadMethod(QStringLiteral("GetPlateDensity"), &D::GetPlateDensity)    // 3
+            .WriteMethod(QStringLiteral("SetPlateDensity"), &D::SetPlateDensity)   // 4
+            .ReadMethod(QStringLiteral("GetPlateMass"), &D::GetPlateMass)          // 5
+            .ReadMethod(QStringLiteral("GetCavityVolume"), &D::GetCavityVolume)    // 6
+            .WriteMethod(QStringLiteral("SetCavityVolume"), &D::SetCavityVolume)   // 7
+            .ReadMethod(QStringLiteral("GetCavityDensity"), &D::GetCavityDensity)  // 8
+            .WriteMethod(QStringLiteral("SetCavityDensity"), &D::SetCavityDensity) // 9
+            .WriteMethod(QStringLiteral("AddClfMagData"), &D::AddClfMagData)       // 10
+            .WriteMethod(QStringLiteral("ClearClfMagData"), &D::ClearClfMagData)   // 11
+            .ReadMethod(QStringLiteral("GetClfMagData"), &D::GetClfMagData)        // 12
             .Get(QStringLiteral("TrimDatabase"), &D::TrimDatabase)                 // 13
-            .Method(QStringLiteral("GetPlateThickness"), &D::GetPlateThickness)    // 14
-            .Method(QStringLiteral("SetPlateThickness"), &D::SetPlateThickness)    // 15
-            .Method(QStringLiteral("GetPlateYoungsModulus1"), &D::GetPlateYoungsModulus1) // 16
-            .Method(QStringLiteral("SetPlateYoungsModulus1"), &D::SetPlateYoungsModulus1) // 17
-            .Method(QStringLiteral("GetPlateYoungsModulus2"), &D::GetPlateYoungsModulus2) // 18
-            .Method(QStringLiteral("SetPlateYoungsModulus2"), &D::SetPlateYoungsModulus2) // 19
-            .Method(QStringLiteral("GetPlateXSectionName"), &D::GetPlateXSectionName) // 20
-            .Method(QStringLiteral("UpdateShellMass"), &D::UpdateShellMass)        // 21
-            .Method(QStringLiteral("GetPlatePoissonsRatio"), &D::GetPlatePoissonsRatio) // 22
-            .Method(QStringLiteral("SetPlatePoissonsRatio"), &D::SetPlatePoissonsRatio) // 23
-            .Method(QStringLiteral("AddTrim"), &D::AddTrim);                       // 24
+            .ReadMethod(QStringLiteral("GetPlateThickness"), &D::GetPlateThickness)    // 14
+            .WriteMethod(QStringLiteral("SetPlateThickness"), &D::SetPlateThickness)    // 15
+            .ReadMethod(QStringLiteral("GetPlateYoungsModulus1"), &D::GetPlateYoungsModulus1) // 16
+            .WriteMethod(QStringLiteral("SetPlateYoungsModulus1"), &D::SetPlateYoungsModulus1) // 17
+            .ReadMethod(QStringLiteral("GetPlateYoungsModulus2"), &D::GetPlateYoungsModulus2) // 18
+            .WriteMethod(QStringLiteral("SetPlateYoungsModulus2"), &D::SetPlateYoungsModulus2) // 19
+            .ReadMethod(QStringLiteral("GetPlateXSectionName"), &D::GetPlateXSectionName) // 20
+            .WriteMethod(QStringLiteral("UpdateShellMass"), &D::UpdateShellMass)   // 21
+            .ReadMethod(QStringLiteral("GetPlatePoissonsRatio"), &D::GetPlatePoissonsRatio) // 22
+            .WriteMethod(QStringLiteral("SetPlatePoissonsRatio"), &D::SetPlatePoissonsRatio) // 23
+            .WriteMethod(QStringLiteral("AddTrim"), &D::AddTrim);                  // 24
         return c;
     }();
     return cls;

@@ -40,11 +40,11 @@ const CAutoClass& CGClfDataAuto::AutoClass()
     static const CAutoClass cls = [] {
         CAutoClass c(QStringLiteral("CGClfData"), &CRevoElementAuto::AutoClass());
         c.Get(QStringLiteral("SrcGroup"), &D::SrcGroup)                 // 1
-            .Method(QStringLiteral("GetClf"), &D::GetClf)               // 2
-            .Method(QStringLiteral("GetClfData"), &D::GetClfData)       // 3
-            .Method(QStringLiteral("GetClfArray"), &D::GetClfArray)     // 4
-            .Method(QStringLiteral("AddClfData"), &D::AddClfData)       // 5
-            .Method(QStringLiteral("Disconnect"), &D::Disconnect);      // 6
+            .ReadMethod(QStringLiteral("GetClf"), &D::GetClf)           // 2
+            .ReadMethod(QStringLiteral("GetClfData"), &D::GetClfData)   // 3
+            .ReadMethod(QStringLiteral("GetClfArray"), &D::GetClfArray) // 4
+            .WriteMethod(QStringLiteral("AddClfData"), &D::AddClfData)  // 5
+            .WriteMethod(QStringLiteral("Disconnect"), &D::Disconnect); // 6
         return c;
     }();
     return cls;

@@ -59,13 +59,13 @@ const CAutoClass& CHSEAGeneralDataAuto::AutoClass()
     static const CAutoClass cls = [] {
         CAutoClass c(QStringLiteral("CHSEAGeneralData"), &CRevoZoDataAuto::AutoClass());
         c.GetPut(QStringLiteral("DataType"), &D::GetDataType, &D::SetDataType)   // 1
-            .Method(QStringLiteral("AddInputPowerFunc"), &D::AddInputPowerFunc)  // 2
-            .Method(QStringLiteral("AddCLFFunc"), &D::AddCLFFunc)                // 3
-            .Method(QStringLiteral("AddTDLFFunc"), &D::AddTDLFFunc)              // 4
-            .Method(QStringLiteral("GetInputPowerFunc"), &D::GetInputPowerFunc)  // 5
-            .Method(QStringLiteral("GetCLFFunc"), &D::GetCLFFunc)                // 6
-            .Method(QStringLiteral("GetTDLFFunc"), &D::GetTDLFFunc)              // 7
-            .Method(QStringLiteral("CalcInputPower"), &D::CalcInputPower);       // 8
+            .WriteMethod(QStringLiteral("AddInputPowerFunc"), &D::AddInputPowerFunc)  // 2
+            .WriteMethod(QStringLiteral("AddCLFFunc"), &D::AddCLFFunc)           // 3
+            .WriteMethod(QStringLiteral("AddTDLFFunc"), &D::AddTDLFFunc)         // 4
+            .ReadMethod(QStringLiteral("GetInputPowerFunc"), &D::GetInputPowerFunc)  // 5
+            .ReadMethod(QStringLiteral("GetCLFFunc"), &D::GetCLFFunc)            // 6
+            .ReadMethod(QStringLiteral("GetTDLFFunc"), &D::GetTDLFFunc)          // 7
+            .WriteMethod(QStringLiteral("CalcInputPower"), &D::CalcInputPower);  // 8
         return c;
     }();
     return cls;

@@ -19,21 +19,21 @@ const CAutoClass& CHSEAModelDataAuto::AutoClass()
     static const CAutoClass cls = [] {
         CAutoClass c(QStringLiteral("CHSEAModelData"), &CSEAModelDataAuto::AutoClass());
         c.Get(QStringLiteral("GlobalClfData"), &D::GlobalClfData)                  // 1
-            .Method(QStringLiteral("CorrectEtaMatrix"), &D::CorrectEtaMatrix)      // 2
+            .WriteMethod(QStringLiteral("CorrectEtaMatrix"), &D::CorrectEtaMatrix) // 2
             .Get(QStringLiteral("ExpTDlfData"), &D::ExpTDlfData)                   // 3
-            .Method(QStringLiteral("GetExpTDlf"), &D::GetExpTDlf)                  // 4
-            .Method(QStringLiteral("GetExpTDlfArray"), &D::GetExpTDlfArray)        // 5
+            .ReadMethod(QStringLiteral("GetExpTDlf"), &D::GetExpTDlf)              // 4
+            .ReadMethod(QStringLiteral("GetExpTDlfArray"), &D::GetExpTDlfArray)    // 5
             .Get(QStringLiteral("ExpErData"), &D::ExpErData)                       // 6
-            .Method(QStringLiteral("GetExpEr"), &D::GetExpEr)                      // 7
-            .Method(QStringLiteral("GetExpErArray"), &D::GetExpErArray)            // 8
-            .Method(QStringLiteral("CorrectEtaMatrix2"), &D::CorrectEtaMatrix2)    // 9
+            .ReadMethod(QStringLiteral("GetExpEr"), &D::GetExpEr)                  // 7
+            .ReadMethod(QStringLiteral("GetExpErArray"), &D::GetExpErArray)        // 8
+            .WriteMethod(QStringLiteral("CorrectEtaMatrix2"), &D::CorrectEtaMatrix2)    // 9
             .Get(QStringLiteral("ExpErCoherenceData"), &D::ExpErCoherenceData)     // 10
-            .Method(QStringLiteral("GetExpCoherence"), &D::GetExpCoherence)        // 11
-            .Method(QStringLiteral("GetExpCoherenceArray"), &D::GetExpCoherenceArray) // 12
-            .Method(QStringLiteral("UpdateModelByUserMlLeakClf"), &D::UpdateModelByUserMlLeakClf) // 13
-            .Method(QStringLiteral("AddQeltMassLawClfData"), &D::AddQeltMassLawClfData) // 14
-            .Method(QStringLiteral("AddQeltLeakClfData"), &D::AddQeltLeakClfData) // 15
-            .Method(QStringLiteral("GetExpTDlfArrays"), &D::GetExpTDlfArrays);     // 16
+            .ReadMethod(QStringLiteral("GetExpCoherence"), &D::GetExpCoherence)    // 11
+            .ReadMethod(QStringLiteral("GetExpCoherenceArray"), &D::GetExpCoherenceArray) // 12
+            .WriteMethod(QStringLiteral("UpdateModelByUserMlLeakClf"), &D::UpdateModelByUserMlLeakClf) // 13
+            .WriteMethod(QStringLiteral("AddQeltMassLawClfData"), &D::AddQeltMassLawClfData) // 14
+            .WriteMethod(QStringLiteral("AddQeltLeakClfData"), &D::AddQeltLeakClfData) // 15
+            .ReadMethod(QStringLiteral("GetExpTDlfArrays"), &D::GetExpTDlfArrays); // 16
         return c;
     }();
     return cls;

@@ -84,12 +84,12 @@ const CAutoClass& CRevoIcViewAuto::AutoClass()
             .Get(QStringLiteral("CurrentValue"), &V::CurrentValue)                  // 3
             .Get(QStringLiteral("FreqCount"), &V::FreqCount)                        // 4
             .Get(QStringLiteral("Freq"), &V::Freq)                                  // 5
-            .Method(QStringLiteral("SetFreqIndex"), &V::SetFreqIndex)               // 6
-            .Method(QStringLiteral("SwitchToPercentView"), &V::SwitchToPercentView) // 7
-            .Method(QStringLiteral("SwitchToLinearView"), &V::SwitchToLinearView)   // 8
-            .Method(QStringLiteral("SwitchToDecibelView"), &V::SwitchToDecibelView) // 9
-            .Method(QStringLiteral("CopyCurrentData"), &V::CopyCurrentData)         // 10
-            .Method(QStringLiteral("CloseWindow"), &V::CloseWindow);                // 11
+            .WriteMethod(QStringLiteral("SetFreqIndex"), &V::SetFreqIndex)          // 6
+            .WriteMethod(QStringLiteral("SwitchToPercentView"), &V::SwitchToPercentView) // 7
+            .WriteMethod(QStringLiteral("SwitchToLinearView"), &V::SwitchToLinearView)   // 8
+            .WriteMethod(QStringLiteral("SwitchToDecibelView"), &V::SwitchToDecibelView) // 9
+            .WriteMethod(QStringLiteral("CopyCurrentData"), &V::CopyCurrentData)    // 10
+            .WriteMethod(QStringLiteral("CloseWindow"), &V::CloseWindow);           // 11
         return c;
     }();
     return cls;
@@ -123,15 +123,15 @@ const CAutoClass& CRevoPcViewAuto::AutoClass()
             .Get(QStringLiteral("CurrentValue"), &V::CurrentValue)                                              // 3
             .Get(QStringLiteral("FreqCount"), &V::FreqCount)                                                    // 4
             .Get(QStringLiteral("Freq"), &V::Freq)                                                              // 5
-            .Method(QStringLiteral("SetFreqIndex"), &V::SetFreqIndex)                                           // 6
-            .Method(QStringLiteral("SwitchToContributionView"), &V::SwitchToContributionView)                   // 7
-            .Method(QStringLiteral("SwitchToEachPartContributionView"), &V::SwitchToEachPartContributionView)   // 8
-            .Method(QStringLiteral("SwitchToTrimAbsorptionView"), &V::SwitchToTrimAbsorptionView)               // 9
-            .Method(QStringLiteral("SwitchToPercentView"), &V::SwitchToPercentView)                             // 10
-            .Method(QStringLiteral("SwitchToLinearView"), &V::SwitchToLinearView)                               // 11
-            .Method(QStringLiteral("SwitchToDecibelView"), &V::SwitchToDecibelView)                             // 12
-            .Method(QStringLiteral("CopyCurrentData"), &V::CopyCurrentData)                                     // 13
-            .Method(QStringLiteral("CloseWindow"), &V::CloseWindow);                                            // 14
+            .WriteMethod(QStringLiteral("SetFreqIndex"), &V::SetFreqIndex)                                      // 6
+            .WriteMethod(QStringLiteral("SwitchToContributionView"), &V::SwitchToContributionView)              // 7
+            .WriteMethod(QStringLiteral("SwitchToEachPartContributionView"), &V::SwitchToEachPartContributionView)   // 8
+            .WriteMethod(QStringLiteral("SwitchToTrimAbsorptionView"), &V::SwitchToTrimAbsorptionView)          // 9
+            .WriteMethod(QStringLiteral("SwitchToPercentView"), &V::SwitchToPercentView)                        // 10
+            .WriteMethod(QStringLiteral("SwitchToLinearView"), &V::SwitchToLinearView)                          // 11
+            .WriteMethod(QStringLiteral("SwitchToDecibelView"), &V::SwitchToDecibelView)                        // 12
+            .WriteMethod(QStringLiteral("CopyCurrentData"), &V::CopyCurrentData)                                // 13
+            .WriteMethod(QStringLiteral("CloseWindow"), &V::CloseWindow);                                       // 14
         return c;
     }();
     return cls;

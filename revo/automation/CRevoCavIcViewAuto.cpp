@@ -16,13 +16,13 @@ const CAutoClass& CRevoCavIcViewAuto::AutoClass()
         CAutoClass c(QStringLiteral("CDlgCavIcView"));
         c.Get(QStringLiteral("CurrentData"), &V::CurrentData)                                       // 1
             .Get(QStringLiteral("CurrentOAData"), &V::CurrentOAData)                                // 2
-            .Method(QStringLiteral("SwitchToSplContributionView"), &V::SwitchToSplContributionView) // 3
-            .Method(QStringLiteral("SwitchToSplView"), &V::SwitchToSplView)                         // 4
-            .Method(QStringLiteral("SwitchToContributionView"), &V::SwitchToContributionView)       // 5
-            .Method(QStringLiteral("SwitchToFlatView"), &V::SwitchToFlatView)                       // 6
-            .Method(QStringLiteral("SwitchToAWeightView"), &V::SwitchToAWeightView)                 // 7
-            .Method(QStringLiteral("CopyCurrentData"), &V::CopyCurrentData)                         // 8
-            .Method(QStringLiteral("CloseWindow"), &V::CloseWindow);                                // 9
+            .WriteMethod(QStringLiteral("SwitchToSplContributionView"), &V::SwitchToSplContributionView) // 3
+            .WriteMethod(QStringLiteral("SwitchToSplView"), &V::SwitchToSplView)                    // 4
+            .WriteMethod(QStringLiteral("SwitchToContributionView"), &V::SwitchToContributionView)  // 5
+            .WriteMethod(QStringLiteral("SwitchToFlatView"), &V::SwitchToFlatView)                  // 6
+            .WriteMethod(QStringLiteral("SwitchToAWeightView"), &V::SwitchToAWeightView)            // 7
+            .WriteMethod(QStringLiteral("CopyCurrentData"), &V::CopyCurrentData)                    // 8
+            .WriteMethod(QStringLiteral("CloseWindow"), &V::CloseWindow);                           // 9
         return c;
     }();
     return cls;

@@ -14,10 +14,10 @@ const CAutoClass& CRevoCavPcPartViewAuto::AutoClass()
         using V = CRevoCavPcPartViewAuto;
         CAutoClass c(QStringLiteral("CDlgCavPcPartView"));
         c.Get(QStringLiteral("CurrentData"), &V::CurrentData)                                                // 1
-            .Method(QStringLiteral("SwitchToEachPartContributionView"), &V::SwitchToEachPartContributionView) // 2
-            .Method(QStringLiteral("SwitchToTrimAbsorptionView"), &V::SwitchToTrimAbsorptionView)             // 3
-            .Method(QStringLiteral("CopyCurrentData"), &V::CopyCurrentData)                                   // 4
-            .Method(QStringLiteral("CloseWindow"), &V::CloseWindow);                                          // 5
+            .WriteMethod(QStringLiteral("SwitchToEachPartContributionView"), &V::SwitchToEachPartContributionView) // 2
+            .WriteMethod(QStringLiteral("SwitchToTrimAbsorptionView"), &V::SwitchToTrimAbsorptionView)        // 3
+            .WriteMethod(QStringLiteral("CopyCurrentData"), &V::CopyCurrentData)                              // 4
+            .WriteMethod(QStringLiteral("CloseWindow"), &V::CloseWindow);                                     // 5
         return c;
     }();
     return cls;

@@ -23,18 +23,18 @@ const CAutoClass& CRevoCavPcViewAuto::AutoClass()
         CAutoClass c(QStringLiteral("CDlgCavPcView"));
         c.Get(QStringLiteral("CurrentData"), &V::CurrentData)                                            // 1
             .Get(QStringLiteral("CurrentOAData"), &V::CurrentOAData)                                     // 2
-            .Method(QStringLiteral("SwitchToSplContributionView"), &V::SwitchToSplContributionView)      // 3
-            .Method(QStringLiteral("SwitchToSplView"), &V::SwitchToSplView)                              // 4
-            .Method(QStringLiteral("SwitchToContributionView"), &V::SwitchToContributionView)            // 5
-            .Method(QStringLiteral("SwitchToEachPartContributionView"), &V::SwitchToEachPartContributionView) // 6
-            .Method(QStringLiteral("SwitchToTrimAbsorptionView"), &V::SwitchToTrimAbsorptionView)        // 7
-            .Method(QStringLiteral("SwitchToFlatView"), &V::SwitchToFlatView)                            // 8
-            .Method(QStringLiteral("SwitchToAWeightView"), &V::SwitchToAWeightView)                      // 9
-            .Method(QStringLiteral("CopyCurrentData"), &V::CopyCurrentData)                              // 10
-            .Method(QStringLiteral("CloseWindow"), &V::CloseWindow)                                      // 11
-            .Method(QStringLiteral("GetTransmissionPowerData"), &V::GetTransmissionPowerData)            // 12
-            .Method(QStringLiteral("GetAbsorptionPowerData"), &V::GetAbsorptionPowerData)                // 13
-            .Method(QStringLiteral("GetAbsorptionCoefficientData"), &V::GetAbsorptionCoefficientData);   // 14
+            .WriteMethod(QStringLiteral("SwitchToSplContributionView"), &V::SwitchToSplContributionView) // 3
+            .WriteMethod(QStringLiteral("SwitchToSplView"), &V::SwitchToSplView)                         // 4
+            .WriteMethod(QStringLiteral("SwitchToContributionView"), &V::SwitchToContributionView)       // 5
+            .WriteMethod(QStringLiteral("SwitchToEachPartContributionView"), &V::SwitchToEachPartContributionView) // 6
+            .WriteMethod(QStringLiteral("SwitchToTrimAbsorptionView"), &V::SwitchToTrimAbsorptionView)   // 7
+            .WriteMethod(QStringLiteral("SwitchToFlatView"), &V::SwitchToFlatView)                       // 8
+            .WriteMethod(QStringLiteral("SwitchToAWeightView"), &V::SwitchToAWeightView)                 // 9
+            .WriteMethod(QStringLiteral("CopyCurrentData"), &V::CopyCurrentData)                         // 10
+            .WriteMethod(QStringLiteral("CloseWindow"), &V::CloseWindow)                                 // 11
+            .ReadMethod(QStringLiteral("GetTransmissionPowerData"), &V::GetTransmissionPowerData)        // 12
+            .ReadMethod(QStringLiteral("GetAbsorptionPowerData"), &V::GetAbsorptionPowerData)            // 13
+            .ReadMethod(QStringLiteral("GetAbsorptionCoefficientData"), &V::GetAbsorptionCoefficientData);   // 14
         return c;
     }();
     return cls;

@@ -15,15 +15,15 @@ const CAutoClass& CRevoClfMagAuto::AutoClass()
     static const CAutoClass cls = [] {
         using M = CRevoClfMagAuto;
         CAutoClass c(QStringLiteral("Revo.ClfMagFunction"), &CRevoDetachedElementAuto::AutoClass());
-        c.Method(QStringLiteral("GetDataCount"), &M::GetDataCount)              // 1
+        c.ReadMethod(QStringLiteral("GetDataCount"), &M::GetDataCount)          // 1
             .Get(QStringLiteral("DataIndex"), &M::GetDataIndex)                 // 2
-            .Method(QStringLiteral("GetDataIndexArray"), &M::GetDataIndexArray) // 3
-            .Method(QStringLiteral("GetValuesPerPoint"), &M::GetValuesPerPoint) // 4
-            .Method(QStringLiteral("GetValueArray"), &M::GetValueArray)         // 5
-            .Method(QStringLiteral("GetValue"), &M::GetValue)                   // 6
-            .Method(QStringLiteral("SetValue"), &M::SetValue)                   // 7
-            .Method(QStringLiteral("SetValueArray"), &M::SetValueArray)         // 8
-            .Method(QStringLiteral("GetSubsystem"), &M::GetSubsystem);          // 9
+            .ReadMethod(QStringLiteral("GetDataIndexArray"), &M::GetDataIndexArray) // 3
+            .ReadMethod(QStringLiteral("GetValuesPerPoint"), &M::GetValuesPerPoint) // 4
+            .ReadMethod(QStringLiteral("GetValueArray"), &M::GetValueArray)     // 5
+            .ReadMethod(QStringLiteral("GetValue"), &M::GetValue)               // 6
+            .WriteMethod(QStringLiteral("SetValue"), &M::SetValue)              // 7
+            .WriteMethod(QStringLiteral("SetValueArray"), &M::SetValueArray)    // 8
+            .ReadMethod(QStringLiteral("GetSubsystem"), &M::GetSubsystem);      // 9
         return c;
     }();
     return cls;

@@ -70,17 +70,17 @@ const CAutoClass& CRevoPowerContributionAuto::AutoClass()
         using P = CRevoPowerContributionAuto;
         CAutoClass c(QStringLiteral("Revo.PowerContribution"), &CRevoFuncElementAuto::AutoClass());
         c.Get(QStringLiteral("SubsystemCount"), &P::SubsystemCount)                        // 1
-            .Method(QStringLiteral("GetSubsystemIndex"), &P::GetSubsystemIndex)            // 2
-            .Method(QStringLiteral("GetInflowSubsystemIndex"), &P::GetInflowSubsystemIndex)   // 3
-            .Method(QStringLiteral("GetOutflowSubsystemIndex"), &P::GetOutflowSubsystemIndex) // 4
-            .Method(QStringLiteral("GetInflowNetPower"), &P::GetInflowNetPower)            // 5
-            .Method(QStringLiteral("GetOutflowNetPower"), &P::GetOutflowNetPower)          // 6
-            .Method(QStringLiteral("CalculateContributionRate"), &P::CalculateContributionRate) // 7
+            .ReadMethod(QStringLiteral("GetSubsystemIndex"), &P::GetSubsystemIndex)        // 2
+            .ReadMethod(QStringLiteral("GetInflowSubsystemIndex"), &P::GetInflowSubsystemIndex)   // 3
+            .ReadMethod(QStringLiteral("GetOutflowSubsystemIndex"), &P::GetOutflowSubsystemIndex) // 4
+            .ReadMethod(QStringLiteral("GetInflowNetPower"), &P::GetInflowNetPower)        // 5
+            .ReadMethod(QStringLiteral("GetOutflowNetPower"), &P::GetOutflowNetPower)      // 6
+            .WriteMethod(QStringLiteral("CalculateContributionRate"), &P::CalculateContributionRate) // 7
             .Get(QStringLiteral("InflowPowerCount"), &P::InflowPowerCount)                 // 8
             .Get(QStringLiteral("OutflowPowerCount"), &P::OutflowPowerCount)               // 9
             .Get(QStringLiteral("Subsystem"), &P::Subsystem)                               // 10
             .GetPut(QStringLiteral("Value"), &P::GetValue, &P::SetValue)                   // 11
-            .Method(QStringLiteral("GetValuesArray"), &P::GetValuesArray);                 // 12
+            .ReadMethod(QStringLiteral("GetValuesArray"), &P::GetValuesArray);             // 12
         return c;
     }();
     return cls;
@@ -193,10 +193,10 @@ const CAutoClass& CRevoInputContributionAuto::AutoClass()
         CAutoClass c(QStringLiteral("Revo.InputContribution"), &CRevoFuncElementAuto::AutoClass());
         c.Get(QStringLiteral("SubsystemCount"), &I::SubsystemCount)                        // 1
             .Get(QStringLiteral("Subsystem"), &I::Subsystem)                               // 2
-            .Method(QStringLiteral("GetSubsystemIndex"), &I::GetSubsystemIndex)            // 3
-            .Method(QStringLiteral("CalculateContributionRate"), &I::CalculateContributionRate) // 4
+            .ReadMethod(QStringLiteral("GetSubsystemIndex"), &I::GetSubsystemIndex)        // 3
+            .WriteMethod(QStringLiteral("CalculateContributionRate"), &I::CalculateContributionRate) // 4
             .GetPut(QStringLiteral("Value"), &I::GetValue, &I::SetValue)                   // 5
-            .Method(QStringLiteral("GetValuesArray"), &I::GetValuesArray);                 // 6
+            .ReadMethod(QStringLiteral("GetValuesArray"), &I::GetValuesArray);             // 6
         return c;
     }();
     return cls;
@@ -265,12 +265,12 @@ const CAutoClass& CRevoCavPowerContAuto::AutoClass()
         CAutoClass c(QStringLiteral("Revo.CavityPowerContribution"), &CRevoFuncElementAuto::AutoClass());
         c.Get(QStringLiteral("ShellCount"), &C::ShellCount)                                // 1
             .Get(QStringLiteral("Cavity"), &C::Cavity)                                     // 2
-            .Method(QStringLiteral("GetShellIndex"), &C::GetShellIndex)                    // 3
-            .Method(QStringLiteral("GetAPNetPower"), &C::GetAPNetPower)                    // 4
-            .Method(QStringLiteral("GetTPInflowNetPower"), &C::GetTPInflowNetPower)        // 5
+            .ReadMethod(QStringLiteral("GetShellIndex"), &C::GetShellIndex)                // 3
+            .ReadMethod(QStringLiteral("GetAPNetPower"), &C::GetAPNetPower)                // 4
+            .ReadMethod(QStringLiteral("GetTPInflowNetPower"), &C::GetTPInflowNetPower)    // 5
             .Get(QStringLiteral("Shell"), &C::Shell)                                       // 6
             .GetPut(QStringLiteral("Value"), &C::GetValue, &C::SetValue)                   // 7
-            .Method(QStringLiteral("GetValuesArray"), &C::GetValuesArray);                 // 8
+            .ReadMethod(QStringLiteral("GetValuesArray"), &C::GetValuesArray);             // 8
         return c;
     }();
     return cls;

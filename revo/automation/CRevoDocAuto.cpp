@@ -75,34 +75,34 @@ const CAutoClass& CRevoDocAuto::AutoClass()
             .Get(QStringLiteral("ModelProjectCount"), &D::ModelProjectCount)             // 3
             .Get(QStringLiteral("BaseModelProject"), &D::BaseModelProject)               // 4
             .Get(QStringLiteral("InputSubsystemTable"), &D::InputSubsystemTable)         // 5
-            .Method(QStringLiteral("IsInputSubsystem"), &D::IsInputSubsystem)            // 6
-            .Method(QStringLiteral("CopyModelProject"), &D::CopyModelProject)            // 7
-            .Method(QStringLiteral("Save"), &D::Save)                                    // 8
-            .Method(QStringLiteral("SaveAs"), &D::SaveAs)                                // 9
+            .ReadMethod(QStringLiteral("IsInputSubsystem"), &D::IsInputSubsystem)        // 6
+            .WriteMethod(QStringLiteral("CopyModelProject"), &D::CopyModelProject)       // 7
+            .WriteMethod(QStringLiteral("Save"), &D::Save)                               // 8
+            .WriteMethod(QStringLiteral("SaveAs"), &D::SaveAs)                           // 9
             .Get(QStringLiteral("ModelProject"), &D::ModelProject)                       // 10
-            .Method(QStringLiteral("RemoveModelProject"), &D::RemoveModelProject)        // 11
-            .Method(QStringLiteral("ImportInputPowerFile"), &D::ImportInputPowerFile)    // 12
-            .Method(QStringLiteral("GetDefaultTargetSubsystem"), &D::GetDefaultTargetSubsystem) // 13
-            .Method(QStringLiteral("GetInputPowerData"), &D::GetInputPowerData)          // 14
-            .Method(QStringLiteral("ImportQuillFromFile"), &D::ImportQuillFromFile)      // 15
-            .Method(QStringLiteral("ImportQuillFromFile2"), &D::ImportQuillFromFile2)    // 16
-            .Method(QStringLiteral("ImportQuillFromIDispatch"), &D::ImportQuillFromIDispatch)   // 17
-            .Method(QStringLiteral("ImportQuillFromIDispatch2"), &D::ImportQuillFromIDispatch2) // 18
-            .Method(QStringLiteral("ImportQuillFromIDispatch3"), &D::ImportQuillFromIDispatch3) // 19
-            .Method(QStringLiteral("ImportQuillOutputExcelFile"), &D::ImportQuillOutputExcelFile) // 20
-            .Method(QStringLiteral("ImportQuillOutputFromExcelWorkbook"), &D::ImportQuillOutputFromExcelWorkbook) // 21
-            .Method(QStringLiteral("UpdateModelProject"), &D::UpdateModelProject)        // 22
-            .Method(QStringLiteral("UpdateASEAData"), &D::UpdateASEAData)                // 23
-            .Method(QStringLiteral("UpdateHSEAData"), &D::UpdateHSEAData)                // 24
-            .Method(QStringLiteral("AddRealInputPowerData"), &D::AddRealInputPowerData)  // 25
-            .Method(QStringLiteral("Add1WInputPowerData"), &D::Add1WInputPowerData)      // 26
-            .Method(QStringLiteral("UpdateSelfAdjustingParams"), &D::UpdateSelfAdjustingParams) // 27
-            .Method(QStringLiteral("ExportASEAModel"), &D::ExportASEAModel)              // 28
+            .WriteMethod(QStringLiteral("RemoveModelProject"), &D::RemoveModelProject)   // 11
+            .WriteMethod(QStringLiteral("ImportInputPowerFile"), &D::ImportInputPowerFile)    // 12
+            .ReadMethod(QStringLiteral("GetDefaultTargetSubsystem"), &D::GetDefaultTargetSubsystem) // 13
+            .ReadMethod(QStringLiteral("GetInputPowerData"), &D::GetInputPowerData)      // 14
+            .WriteMethod(QStringLiteral("ImportQuillFromFile"), &D::ImportQuillFromFile) // 15
+            .WriteMethod(QStringLiteral("ImportQuillFromFile2"), &D::ImportQuillFromFile2)    // 16
+            .WriteMethod(QStringLiteral("ImportQuillFromIDispatch"), &D::ImportQuillFromIDispatch)   // 17
+            .WriteMethod(QStringLiteral("ImportQuillFromIDispatch2"), &D::ImportQuillFromIDispatch2) // 18
+            .WriteMethod(QStringLiteral("ImportQuillFromIDispatch3"), &D::ImportQuillFromIDispatch3) // 19
+            .WriteMethod(QStringLiteral("ImportQuillOutputExcelFile"), &D::ImportQuillOutputExcelFile) // 20
+            .WriteMethod(QStringLiteral("ImportQuillOutputFromExcelWorkbook"), &D::ImportQuillOutputFromExcelWorkbook) // 21
+            .WriteMethod(QStringLiteral("UpdateModelProject"), &D::UpdateModelProject)   // 22
+            .WriteMethod(QStringLiteral("UpdateASEAData"), &D::UpdateASEAData)           // 23
+            .WriteMethod(QStringLiteral("UpdateHSEAData"), &D::UpdateHSEAData)           // 24
+            .WriteMethod(QStringLiteral("AddRealInputPowerData"), &D::AddRealInputPowerData)  // 25
+            .WriteMethod(QStringLiteral("Add1WInputPowerData"), &D::Add1WInputPowerData) // 26
+            .WriteMethod(QStringLiteral("UpdateSelfAdjustingParams"), &D::UpdateSelfAdjustingParams) // 27
+            .WriteMethod(QStringLiteral("ExportASEAModel"), &D::ExportASEAModel)         // 28
             .Get(QStringLiteral("ModelFileType"), &D::ModelFileType)                     // 29
-            .Method(QStringLiteral("NewProject1"), &D::NewProject1)                      // 30
-            .Method(QStringLiteral("NewProject2"), &D::NewProject2)                      // 31
-            .Method(QStringLiteral("NewProject4"), &D::NewProject4)                      // 32
-            .Method(QStringLiteral("ImportHSEAModel"), &D::ImportHSEAModel)              // 33
+            .WriteMethod(QStringLiteral("NewProject1"), &D::NewProject1)                 // 30
+            .WriteMethod(QStringLiteral("NewProject2"), &D::NewProject2)                 // 31
+            .WriteMethod(QStringLiteral("NewProject4"), &D::NewProject4)                 // 32
+            .WriteMethod(QStringLiteral("ImportHSEAModel"), &D::ImportHSEAModel)         // 33
             .GetPut(QStringLiteral("ForceDefaultAirgap"), &D::GetForceDefaultAirgap, &D::SetForceDefaultAirgap) // 34
             .GetPut(QStringLiteral("ForceDefaultSeptum"), &D::GetForceDefaultSeptum, &D::SetForceDefaultSeptum) // 35
             .Get(QStringLiteral("CavityTDlfLeftoverData"), &D::CavityTDlfLeftoverData)   // 36
@@ -111,45 +111,45 @@ const CAutoClass& CRevoDocAuto::AutoClass()
             .Get(QStringLiteral("ResultMenuName"), &D::ResultMenuName)                   // 39
             .Get(QStringLiteral("ResltCalcIcMenuId"), &D::ResltCalcIcMenuId)             // 40
             .Get(QStringLiteral("ResltCalcPcMenuId"), &D::ResltCalcPcMenuId)             // 41
-            .Method(QStringLiteral("Show3DWindow"), &D::Show3DWindow)                    // 42
-            .Method(QStringLiteral("ShowAllCavities"), &D::ShowAllCavities)              // 43
-            .Method(QStringLiteral("ShowAllShells"), &D::ShowAllShells)                  // 44
-            .Method(QStringLiteral("CopyColorbar"), &D::CopyColorbar)                    // 45
-            .Method(QStringLiteral("Copy3Dmodel"), &D::Copy3Dmodel)                      // 46
-            .Method(QStringLiteral("CameraType"), &D::CameraType)                        // 47
-            .Method(QStringLiteral("ViewPoint"), &D::ViewPoint)                          // 48
-            .Method(QStringLiteral("ClickShowTrim"), &D::ClickShowTrim)                  // 49
-            .Method(QStringLiteral("SelectFreq"), &D::SelectFreq)                        // 50
-            .Method(QStringLiteral("SetCompositionPolicy"), &D::SetCompositionPolicy)    // 51
-            .Method(QStringLiteral("ResetCompositionPolicy"), &D::ResetCompositionPolicy) // 52
-            .Method(QStringLiteral("SetActiveTab"), &D::SetActiveTab)                    // 53
-            .Method(QStringLiteral("ClickResltMenu"), &D::ClickResltMenu)                // 54
-            .Method(QStringLiteral("CopyColorbar"), &D::CopyColorbar)                    // 55, by id only
-            .Method(QStringLiteral("Copy3Dmodel"), &D::Copy3Dmodel)                      // 56, by id only
-            .Method(QStringLiteral("SpinMoveXY"), &D::SpinMoveXY)                        // 57
-            .Method(QStringLiteral("MoveXY"), &D::MoveXY)                                // 58
-            .Method(QStringLiteral("MoveZ"), &D::MoveZ)                                  // 59
-            .Method(QStringLiteral("Click3DmodelMenu"), &D::Click3DmodelMenu)            // 60
-            .Method(QStringLiteral("SetTrimInfoPermissionCode"), &D::SetTrimInfoPermissionCode) // 61
-            .Method(QStringLiteral("ExportJunctionAdjustment"), &D::ExportJunctionAdjustment) // 62
-            .Method(QStringLiteral("ImportJunctionAdjustment"), &D::ImportJunctionAdjustment) // 63
-            .Method(QStringLiteral("ShowColorBar"), &D::ShowColorBar)                    // 64
-            .Method(QStringLiteral("DesktopCornerColorBar"), &D::DesktopCornerColorBar)  // 65
-            .Method(QStringLiteral("GetCameraInfo"), &D::GetCameraInfo)                  // 66
-            .Method(QStringLiteral("SetCameraViewpoint"), &D::SetCameraViewpoint)        // 67
+            .WriteMethod(QStringLiteral("Show3DWindow"), &D::Show3DWindow)               // 42
+            .WriteMethod(QStringLiteral("ShowAllCavities"), &D::ShowAllCavities)         // 43
+            .WriteMethod(QStringLiteral("ShowAllShells"), &D::ShowAllShells)             // 44
+            .WriteMethod(QStringLiteral("CopyColorbar"), &D::CopyColorbar)               // 45
+            .WriteMethod(QStringLiteral("Copy3Dmodel"), &D::Copy3Dmodel)                 // 46
+            .WriteMethod(QStringLiteral("CameraType"), &D::CameraType)                   // 47
+            .WriteMethod(QStringLiteral("ViewPoint"), &D::ViewPoint)                     // 48
+            .WriteMethod(QStringLiteral("ClickShowTrim"), &D::ClickShowTrim)             // 49
+            .WriteMethod(QStringLiteral("SelectFreq"), &D::SelectFreq)                   // 50
+            .WriteMethod(QStringLiteral("SetCompositionPolicy"), &D::SetCompositionPolicy)    // 51
+            .WriteMethod(QStringLiteral("ResetCompositionPolicy"), &D::ResetCompositionPolicy) // 52
+            .WriteMethod(QStringLiteral("SetActiveTab"), &D::SetActiveTab)               // 53
+            .WriteMethod(QStringLiteral("ClickResltMenu"), &D::ClickResltMenu)           // 54
+            .WriteMethod(QStringLiteral("CopyColorbar"), &D::CopyColorbar)               // 55, by id only
+            .WriteMethod(QStringLiteral("Copy3Dmodel"), &D::Copy3Dmodel)                 // 56, by id only
+            .WriteMethod(QStringLiteral("SpinMoveXY"), &D::SpinMoveXY)                   // 57
+            .WriteMethod(QStringLiteral("MoveXY"), &D::MoveXY)                           // 58
+            .WriteMethod(QStringLiteral("MoveZ"), &D::MoveZ)                             // 59
+            .WriteMethod(QStringLiteral("Click3DmodelMenu"), &D::Click3DmodelMenu)       // 60
+            .WriteMethod(QStringLiteral("SetTrimInfoPermissionCode"), &D::SetTrimInfoPermissionCode) // 61
+            .WriteMethod(QStringLiteral("ExportJunctionAdjustment"), &D::ExportJunctionAdjustment) // 62
+            .WriteMethod(QStringLiteral("ImportJunctionAdjustment"), &D::ImportJunctionAdjustment) // 63
+            .WriteMethod(QStringLiteral("ShowColorBar"), &D::ShowColorBar)               // 64
+            .WriteMethod(QStringLiteral("DesktopCornerColorBar"), &D::DesktopCornerColorBar)  // 65
+            .ReadMethod(QStringLiteral("GetCameraInfo"), &D::GetCameraInfo)              // 66
+            .WriteMethod(QStringLiteral("SetCameraViewpoint"), &D::SetCameraViewpoint)   // 67
             .GetPut(QStringLiteral("OrthoCameraWidth"), &D::GetOrthoCameraWidth, &D::SetOrthoCameraWidth)    // 68
             .GetPut(QStringLiteral("OrthoCameraHeight"), &D::GetOrthoCameraHeight, &D::SetOrthoCameraHeight) // 69
-            .Method(QStringLiteral("ExportHSEAModel"), &D::ExportHSEAModel)              // 70
-            .Method(QStringLiteral("ReplaceHSEAModel"), &D::ReplaceHSEAModel)            // 71
-            .Method(QStringLiteral("ReplaceHSEASrcGClfs"), &D::ReplaceHSEASrcGClfs)      // 72
-            .Method(QStringLiteral("UpdateExpTDLFData"), &D::UpdateExpTDLFData)          // 73
-            .Method(QStringLiteral("CopyModelProjectRng"), &D::CopyModelProjectRng)      // 74
-            .Method(QStringLiteral("UpdateHSEADataRng"), &D::UpdateHSEADataRng)          // 75
-            .Method(QStringLiteral("ImportQuillFromIDispatchRng"), &D::ImportQuillFromIDispatchRng) // 76
-            .Method(QStringLiteral("UpdateSelfAdjustingParamsRng"), &D::UpdateSelfAdjustingParamsRng) // 77
-            .Method(QStringLiteral("UpdateASEADataRng"), &D::UpdateASEADataRng)          // 78
-            .Method(QStringLiteral("NewProject1Rng"), &D::NewProject1Rng)                // 79
-            .Method(QStringLiteral("CopyModelProjectData"), &D::CopyModelProjectData);   // 80
+            .WriteMethod(QStringLiteral("ExportHSEAModel"), &D::ExportHSEAModel)         // 70
+            .WriteMethod(QStringLiteral("ReplaceHSEAModel"), &D::ReplaceHSEAModel)       // 71
+            .WriteMethod(QStringLiteral("ReplaceHSEASrcGClfs"), &D::ReplaceHSEASrcGClfs) // 72
+            .WriteMethod(QStringLiteral("UpdateExpTDLFData"), &D::UpdateExpTDLFData)     // 73
+            .WriteMethod(QStringLiteral("CopyModelProjectRng"), &D::CopyModelProjectRng) // 74
+            .WriteMethod(QStringLiteral("UpdateHSEADataRng"), &D::UpdateHSEADataRng)     // 75
+            .WriteMethod(QStringLiteral("ImportQuillFromIDispatchRng"), &D::ImportQuillFromIDispatchRng) // 76
+            .WriteMethod(QStringLiteral("UpdateSelfAdjustingParamsRng"), &D::UpdateSelfAdjustingParamsRng) // 77
+            .WriteMethod(QStringLiteral("UpdateASEADataRng"), &D::UpdateASEADataRng)     // 78
+            .WriteMethod(QStringLiteral("NewProject1Rng"), &D::NewProject1Rng)           // 79
+            .WriteMethod(QStringLiteral("CopyModelProjectData"), &D::CopyModelProjectData);   // 80
         return c;
     }();
     return cls;

@@ -44,10 +44,10 @@ const CAutoClass& CRevoElementAuto::AutoClass()
             .Get(QStringLiteral("ID"), &E::GetID)                  // 2
             .Get(QStringLiteral("ChildCount"), &E::GetChildCount)  // 3
             .Get(QStringLiteral("Child"), &E::GetChild)            // 4
-            .Method(QStringLiteral("Duplicate"), &E::Duplicate)    // 5
-            .Method(QStringLiteral("Add"), &E::Add)                // 6
-            .Method(QStringLiteral("Remove"), &E::Remove)          // 7
-            .Method(QStringLiteral("GetChildIDs"), &E::GetChildIDs); // 8
+            .WriteMethod(QStringLiteral("Duplicate"), &E::Duplicate)    // 5
+            .WriteMethod(QStringLiteral("Add"), &E::Add)           // 6
+            .WriteMethod(QStringLiteral("Remove"), &E::Remove)     // 7
+            .ReadMethod(QStringLiteral("GetChildIDs"), &E::GetChildIDs); // 8
         return c;
     }();
     return cls;

@@ -38,12 +38,12 @@ const CAutoClass& CRevoFuncElementAuto::AutoClass()
     static const CAutoClass cls = [] {
         using F = CRevoFuncElementAuto;
         CAutoClass c(QStringLiteral("CZoFuncElement"), &CRevoElementAuto::AutoClass());
-        c.Method(QStringLiteral("GetDataCount"), &F::GetDataCount)             // 1
+        c.ReadMethod(QStringLiteral("GetDataCount"), &F::GetDataCount)         // 1
             .Get(QStringLiteral("DataIndex"), &F::GetDataIndex)                // 2
-            .Method(QStringLiteral("GetDataIndexArray"), &F::GetDataIndexArray) // 3
-            .Method(QStringLiteral("GetValuesPerPoint"), &F::GetValuesPerPoint) // 4
-            .Method(QStringLiteral("GetValueArray"), &F::GetValueArray)        // 5
-            .Method(QStringLiteral("GetFuncData"), &F::GetFuncData);           // 6
+            .ReadMethod(QStringLiteral("GetDataIndexArray"), &F::GetDataIndexArray) // 3
+            .ReadMethod(QStringLiteral("GetValuesPerPoint"), &F::GetValuesPerPoint) // 4
+            .ReadMethod(QStringLiteral("GetValueArray"), &F::GetValueArray)    // 5
+            .ReadMethod(QStringLiteral("GetFuncData"), &F::GetFuncData);       // 6
         return c;
     }();
     return cls;
@@ -144,7 +144,7 @@ const CAutoClass& CRevoFuncAuto::AutoClass()
 {
     static const CAutoClass cls = [] {
         CAutoClass c(QStringLiteral("CZoFunc"), &CRevoFuncElementAuto::AutoClass());
-        c.Method(QStringLiteral("GetValue"), &CRevoFuncAuto::GetValue); // 1
+        c.ReadMethod(QStringLiteral("GetValue"), &CRevoFuncAuto::GetValue); // 1
         return c;
     }();
     return cls;
@@ -182,11 +182,11 @@ const CAutoClass& CRevoVecFuncAuto::AutoClass()
     static const CAutoClass cls = [] {
         using V = CRevoVecFuncAuto;
         CAutoClass c(QStringLiteral("CZoVecFunc"), &CRevoFuncElementAuto::AutoClass());
-        c.Method(QStringLiteral("GetSubsystemCount"), &V::GetSubsystemCount)  // 1
-            .Method(QStringLiteral("GetSubsystem"), &V::GetSubsystem)          // 2
-            .Method(QStringLiteral("GetSubsystemIndex"), &V::GetSubsystemIndex) // 3
-            .Method(QStringLiteral("GetValue"), &V::GetValue)                  // 4
-            .Method(QStringLiteral("GetSubsystemArray"), &V::GetSubsystemArray); // 5
+        c.ReadMethod(QStringLiteral("GetSubsystemCount"), &V::GetSubsystemCount)  // 1
+            .ReadMethod(QStringLiteral("GetSubsystem"), &V::GetSubsystem)      // 2
+            .ReadMethod(QStringLiteral("GetSubsystemIndex"), &V::GetSubsystemIndex) // 3
+            .ReadMethod(QStringLiteral("GetValue"), &V::GetValue)              // 4
+            .ReadMethod(QStringLiteral("GetSubsystemArray"), &V::GetSubsystemArray); // 5
         return c;
     }();
     return cls;

@@ -36,11 +36,11 @@ const CAutoClass& CRevoMatFuncAuto::AutoClass()
     static const CAutoClass cls = [] {
         using M = CRevoMatFuncAuto;
         CAutoClass c(QStringLiteral("CZoMatFunc"), &CRevoFuncElementAuto::AutoClass());
-        c.Method(QStringLiteral("GetRowSubsystemCount"), &M::GetRowSubsystemCount) // 1
-            .Method(QStringLiteral("GetColSubsystemCount"), &M::GetColSubsystemCount) // 2
-            .Method(QStringLiteral("GetRowSubsystem"), &M::GetRowSubsystem)       // 3
-            .Method(QStringLiteral("GetValue"), &M::GetValue)                     // 4
-            .Method(QStringLiteral("SetValue"), &M::SetValue);                    // 5
+        c.ReadMethod(QStringLiteral("GetRowSubsystemCount"), &M::GetRowSubsystemCount) // 1
+            .ReadMethod(QStringLiteral("GetColSubsystemCount"), &M::GetColSubsystemCount) // 2
+            .ReadMethod(QStringLiteral("GetRowSubsystem"), &M::GetRowSubsystem)   // 3
+            .ReadMethod(QStringLiteral("GetValue"), &M::GetValue)                 // 4
+            .WriteMethod(QStringLiteral("SetValue"), &M::SetValue);               // 5
         return c;
     }();
     return cls;
@@ -98,10 +98,10 @@ const CAutoClass& CRevoClfFuncAuto::AutoClass()
     static const CAutoClass cls = [] {
         using C = CRevoClfFuncAuto;
         CAutoClass c(QStringLiteral("CZoClfFunc"), &CRevoFuncElementAuto::AutoClass());
-        c.Method(QStringLiteral("GetSubsystemIndex"), &C::GetSubsystemIndex) // 1
-            .Method(QStringLiteral("GetSubsystem"), &C::GetSubsystem)        // 2
-            .Method(QStringLiteral("GetValue"), &C::GetValue)                // 3
-            .Method(QStringLiteral("SetValue"), &C::SetValue);               // 4
+        c.ReadMethod(QStringLiteral("GetSubsystemIndex"), &C::GetSubsystemIndex) // 1
+            .ReadMethod(QStringLiteral("GetSubsystem"), &C::GetSubsystem)    // 2
+            .ReadMethod(QStringLiteral("GetValue"), &C::GetValue)            // 3
+            .WriteMethod(QStringLiteral("SetValue"), &C::SetValue);          // 4
         return c;
     }();
     return cls;

@@ -146,48 +146,51 @@ const CAutoClass& CRevoModelProjectAuto::AutoClass()
             .Get(QStringLiteral("Subsystems"), &M::Subsystems)                               // 5
             .Get(QStringLiteral("ProjectHistory"), &M::ProjectHistory)                       // 6
             .Get(QStringLiteral("CalculationVersion"), &M::CalculationVersion)               // 7
-            .Method(QStringLiteral("GetSubsystemType"), &M::GetSubsystemType)                // 8
-            .Method(QStringLiteral("Solve"), &M::Solve)                                      // 9
-            .Method(QStringLiteral("GetResultData"), &M::GetResultData)                      // 10
-            .Method(QStringLiteral("GetPlateMass"), &M::GetPlateMass)                        // 11
-            .Method(QStringLiteral("GetPlateArea"), &M::GetPlateArea)                        // 12
-            .Method(QStringLiteral("GetCavityVolume"), &M::GetCavityVolume)                  // 13
-            .Method(QStringLiteral("GetCavitySurfaceArea"), &M::GetCavitySurfaceArea)        // 14
-            .Method(QStringLiteral("UpdateASEAData"), &M::UpdateASEAData)                    // 15
-            .Method(QStringLiteral("UpdateHSEAData"), &M::UpdateHSEAData)                    // 16
-            .Method(QStringLiteral("GetMassLawCLFData"), &M::GetMassLawCLFData)              // 17
-            .Method(QStringLiteral("GetLeakCLFData"), &M::GetLeakCLFData)                    // 18
-            .Method(QStringLiteral("GetCavityACData"), &M::GetCavityACData)                  // 19
-            .Method(QStringLiteral("GetCavityILData"), &M::GetCavityILData)                  // 20
-            .Method(QStringLiteral("GetCavityTLData"), &M::GetCavityTLData)                  // 21
-            .Method(QStringLiteral("DeleteItems"), &M::DeleteItems)                          // 22
-            .Method(QStringLiteral("AddUserDefinedCLFData"), &M::AddUserDefinedCLFData)      // 23
-            .Method(QStringLiteral("AddUserDefinedTDLFData"), &M::AddUserDefinedTDLFData)    // 24
-            .Method(QStringLiteral("ApplyUserDefinedData"), &M::ApplyUserDefinedData)        // 25
-            .Method(QStringLiteral("GetPlatesConnectingWithCavity2"), &M::GetPlatesConnectingWithCavity2) // 26
-            .Method(QStringLiteral("GetPlatesConnectingWithCavity1"), &M::GetPlatesConnectingWithCavity1) // 27
-            .Method(QStringLiteral("SolveBy1W"), &M::SolveBy1W)                              // 28
-            .Method(QStringLiteral("GetPlateTLData"), &M::GetPlateTLData)                    // 29
-            .Method(QStringLiteral("GetLeakTLData"), &M::GetLeakTLData)                      // 30
-            .Method(QStringLiteral("Update3ElementsClfs"), &M::Update3ElementsClfs)          // 31
-            .Method(QStringLiteral("ExportSubsystemTrimData"), &M::ExportSubsystemTrimData)  // 32
-            .Method(QStringLiteral("ImportSubsystemTrimData"), &M::ImportSubsystemTrimData)  // 33
-            .Method(QStringLiteral("RecalcASEAData"), &M::RecalcASEAData)                    // 34
-            .Method(QStringLiteral("ReplaceHSEASrcGClfs"), &M::ReplaceHSEASrcGClfs)          // 35
-            .Method(QStringLiteral("GetPlateACData"), &M::GetPlateACData)                    // 36
-            .Method(QStringLiteral("ShowOutputContributionWindow"), &M::ShowOutputContributionWindow) // 37
-            .Method(QStringLiteral("ShowInputContributionWindow"), &M::ShowInputContributionWindow)   // 38
-            .Method(QStringLiteral("ImportData"), &M::ImportData)                            // 39
-            .Method(QStringLiteral("ExportData"), &M::ExportData)                            // 40
-            .Method(QStringLiteral("UpdateHSEADataRng"), &M::UpdateHSEADataRng)              // 41
-            .Method(QStringLiteral("UpdateASEADataRng"), &M::UpdateASEADataRng)              // 42
-            .Method(QStringLiteral("SolveRng"), &M::SolveRng)                                // 43
-            .Method(QStringLiteral("UpdateModelData"), &M::UpdateModelData)                  // 44
-            .Method(QStringLiteral("SolveBy1WData"), &M::SolveBy1WData)                     // 45
-            .Method(QStringLiteral("IsolatePairs"), &M::IsolatePairs)                        // 46
-            .Method(QStringLiteral("GetTrimOutline"), &M::GetTrimOutline)                    // 47
-            .Method(QStringLiteral("EditTrims"), &M::EditTrims)                              // 48
-            .Method(QStringLiteral("EditTrimsAndUpdate"), &M::EditTrimsAndUpdate);           // 49
+            .ReadMethod(QStringLiteral("GetSubsystemType"), &M::GetSubsystemType)            // 8
+            .WriteMethod(QStringLiteral("Solve"), &M::Solve)                                 // 9
+            .ReadMethod(QStringLiteral("GetResultData"), &M::GetResultData)                  // 10
+            .ReadMethod(QStringLiteral("GetPlateMass"), &M::GetPlateMass)                    // 11
+            .ReadMethod(QStringLiteral("GetPlateArea"), &M::GetPlateArea)                    // 12
+            .ReadMethod(QStringLiteral("GetCavityVolume"), &M::GetCavityVolume)              // 13
+            .ReadMethod(QStringLiteral("GetCavitySurfaceArea"), &M::GetCavitySurfaceArea)    // 14
+            .WriteMethod(QStringLiteral("UpdateASEAData"), &M::UpdateASEAData)               // 15
+            .WriteMethod(QStringLiteral("UpdateHSEAData"), &M::UpdateHSEAData)               // 16
+            // Both make the function of the pair when it is missing, and the leak one deletes it when the
+            // cavities have no leaks left: writes, whatever the name says.
+            .WriteMethod(QStringLiteral("GetMassLawCLFData"), &M::GetMassLawCLFData)         // 17
+            .WriteMethod(QStringLiteral("GetLeakCLFData"), &M::GetLeakCLFData)               // 18
+            // The TL, IL and absorption members keep what they calculate in the document.
+            .WriteMethod(QStringLiteral("GetCavityACData"), &M::GetCavityACData)             // 19
+            .WriteMethod(QStringLiteral("GetCavityILData"), &M::GetCavityILData)             // 20
+            .WriteMethod(QStringLiteral("GetCavityTLData"), &M::GetCavityTLData)             // 21
+            .WriteMethod(QStringLiteral("DeleteItems"), &M::DeleteItems)                     // 22
+            .WriteMethod(QStringLiteral("AddUserDefinedCLFData"), &M::AddUserDefinedCLFData) // 23
+            .WriteMethod(QStringLiteral("AddUserDefinedTDLFData"), &M::AddUserDefinedTDLFData)    // 24
+            .WriteMethod(QStringLiteral("ApplyUserDefinedData"), &M::ApplyUserDefinedData)   // 25
+            .ReadMethod(QStringLiteral("GetPlatesConnectingWithCavity2"), &M::GetPlatesConnectingWithCavity2) // 26
+            .ReadMethod(QStringLiteral("GetPlatesConnectingWithCavity1"), &M::GetPlatesConnectingWithCavity1) // 27
+            .WriteMethod(QStringLiteral("SolveBy1W"), &M::SolveBy1W)                         // 28
+            .WriteMethod(QStringLiteral("GetPlateTLData"), &M::GetPlateTLData)               // 29
+            .WriteMethod(QStringLiteral("GetLeakTLData"), &M::GetLeakTLData)                 // 30
+            .WriteMethod(QStringLiteral("Update3ElementsClfs"), &M::Update3ElementsClfs)     // 31
+            .WriteMethod(QStringLiteral("ExportSubsystemTrimData"), &M::ExportSubsystemTrimData)  // 32
+            .WriteMethod(QStringLiteral("ImportSubsystemTrimData"), &M::ImportSubsystemTrimData)  // 33
+            .WriteMethod(QStringLiteral("RecalcASEAData"), &M::RecalcASEAData)               // 34
+            .WriteMethod(QStringLiteral("ReplaceHSEASrcGClfs"), &M::ReplaceHSEASrcGClfs)     // 35
+            .WriteMethod(QStringLiteral("GetPlateACData"), &M::GetPlateACData)               // 36
+            .WriteMethod(QStringLiteral("ShowOutputContributionWindow"), &M::ShowOutputContributionWindow) // 37
+            .WriteMethod(QStringLiteral("ShowInputContributionWindow"), &M::ShowInputContributionWindow)   // 38
+            .WriteMethod(QStringLiteral("ImportData"), &M::ImportData)                       // 39
+            .WriteMethod(QStringLiteral("ExportData"), &M::ExportData)                       // 40
+            .WriteMethod(QStringLiteral("UpdateHSEADataRng"), &M::UpdateHSEADataRng)         // 41
+            .WriteMethod(QStringLiteral("UpdateASEADataRng"), &M::UpdateASEADataRng)         // 42
+            .WriteMethod(QStringLiteral("SolveRng"), &M::SolveRng)                           // 43
+            .WriteMethod(QStringLiteral("UpdateModelData"), &M::UpdateModelData)             // 44
+            .WriteMethod(QStringLiteral("SolveBy1WData"), &M::SolveBy1WData)                // 45
+            .WriteMethod(QStringLiteral("IsolatePairs"), &M::IsolatePairs)                   // 46
+            .ReadMethod(QStringLiteral("GetTrimOutline"), &M::GetTrimOutline)                // 47
+            .WriteMethod(QStringLiteral("EditTrims"), &M::EditTrims)                         // 48
+            .WriteMethod(QStringLiteral("EditTrimsAndUpdate"), &M::EditTrimsAndUpdate);      // 49
         return c;
     }();
     return cls;

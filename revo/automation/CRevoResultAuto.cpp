@@ -83,26 +83,26 @@ const CAutoClass& CRevoResultAuto::AutoClass()
             .Get(QStringLiteral("SourceSubsystems"), &R::SourceSubsystems)                   // 5
             .GetPut(QStringLiteral("GcNetPowerUpdateFlag"), &R::GetGcNetPowerUpdateFlag,
                     &R::SetGcNetPowerUpdateFlag)                                             // 6
-            .Method(QStringLiteral("CalcSPLsFromPlates"), &R::CalcSPLsFromPlates)            // 7
-            .Method(QStringLiteral("CalcSPLsFromSources"), &R::CalcSPLsFromSources)          // 8
-            .Method(QStringLiteral("CalcSPL"), &R::CalcSPL)                                  // 9
-            .Method(QStringLiteral("CalcPowerContribution"), &R::CalcPowerContribution)      // 10
-            .Method(QStringLiteral("FindNegativeModalEnergy"), &R::FindNegativeModalEnergy)  // 11
-            .Method(QStringLiteral("IsSourceSubsystem"), &R::IsSourceSubsystem)              // 12
-            .Method(QStringLiteral("CalcEnergy"), &R::CalcEnergy)                            // 13
-            .Method(QStringLiteral("CalcEnergyDB"), &R::CalcEnergyDB)                        // 14
-            .Method(QStringLiteral("CalcEnergyRatio"), &R::CalcEnergyRatio)                  // 15
-            .Method(QStringLiteral("GetModalEnergy"), &R::GetModalEnergy)                    // 16
-            .Method(QStringLiteral("CalcCavityPowerContribution"), &R::CalcCavityPowerContribution) // 17
-            .Method(QStringLiteral("Update"), &R::Update)                                    // 18
-            .Method(QStringLiteral("CalcPowerContOneFreq"), &R::CalcPowerContOneFreq)        // 19
-            .Method(QStringLiteral("CalcInputContribution"), &R::CalcInputContribution)      // 20
-            .Method(QStringLiteral("CalcSPLAt"), &R::CalcSPLAt)                              // 21
-            .Method(QStringLiteral("SetAllUpdateFreqFlag"), &R::SetAllUpdateFreqFlag)        // 22
+            .WriteMethod(QStringLiteral("CalcSPLsFromPlates"), &R::CalcSPLsFromPlates)       // 7
+            .WriteMethod(QStringLiteral("CalcSPLsFromSources"), &R::CalcSPLsFromSources)     // 8
+            .WriteMethod(QStringLiteral("CalcSPL"), &R::CalcSPL)                             // 9
+            .WriteMethod(QStringLiteral("CalcPowerContribution"), &R::CalcPowerContribution) // 10
+            .WriteMethod(QStringLiteral("FindNegativeModalEnergy"), &R::FindNegativeModalEnergy)  // 11
+            .ReadMethod(QStringLiteral("IsSourceSubsystem"), &R::IsSourceSubsystem)          // 12
+            .WriteMethod(QStringLiteral("CalcEnergy"), &R::CalcEnergy)                       // 13
+            .WriteMethod(QStringLiteral("CalcEnergyDB"), &R::CalcEnergyDB)                   // 14
+            .WriteMethod(QStringLiteral("CalcEnergyRatio"), &R::CalcEnergyRatio)             // 15
+            .ReadMethod(QStringLiteral("GetModalEnergy"), &R::GetModalEnergy)                // 16
+            .WriteMethod(QStringLiteral("CalcCavityPowerContribution"), &R::CalcCavityPowerContribution) // 17
+            .WriteMethod(QStringLiteral("Update"), &R::Update)                               // 18
+            .WriteMethod(QStringLiteral("CalcPowerContOneFreq"), &R::CalcPowerContOneFreq)   // 19
+            .WriteMethod(QStringLiteral("CalcInputContribution"), &R::CalcInputContribution) // 20
+            .WriteMethod(QStringLiteral("CalcSPLAt"), &R::CalcSPLAt)                         // 21
+            .WriteMethod(QStringLiteral("SetAllUpdateFreqFlag"), &R::SetAllUpdateFreqFlag)   // 22
             .GetPut(QStringLiteral("UpdateFreqFlag"), &R::GetUpdateFreqFlag, &R::SetUpdateFreqFlag) // 23
-            .Method(QStringLiteral("ShowOutputContributionWindow"), &R::ShowOutputContributionWindow) // 24
-            .Method(QStringLiteral("ShowInputContributionWindow"), &R::ShowInputContributionWindow)   // 25
-            .Method(QStringLiteral("GetModalEnergyData"), &R::GetModalEnergyData);           // 26
+            .WriteMethod(QStringLiteral("ShowOutputContributionWindow"), &R::ShowOutputContributionWindow) // 24
+            .WriteMethod(QStringLiteral("ShowInputContributionWindow"), &R::ShowInputContributionWindow)   // 25
+            .ReadMethod(QStringLiteral("GetModalEnergyData"), &R::GetModalEnergyData);       // 26
         return c;
     }();
     return cls;

@@ -13,9 +13,9 @@ const CAutoClass& CRevoSubsystemTableAuto::AutoClass()
         CAutoClass c(QStringLiteral("Revo.SubsystemTable"));
         c.Get(QStringLiteral("Count"), &T::Count)            // 1
             .Get(QStringLiteral("Item"), &T::Item)           // 2
-            .Method(QStringLiteral("GetIndex"), &T::GetIndex) // 3
-            .Method(QStringLiteral("Add"), &T::Add)          // 4
-            .Method(QStringLiteral("Clear"), &T::Clear);     // 5
+            .ReadMethod(QStringLiteral("GetIndex"), &T::GetIndex) // 3
+            .WriteMethod(QStringLiteral("Add"), &T::Add)     // 4
+            .WriteMethod(QStringLiteral("Clear"), &T::Clear);     // 5
         return c;
     }();
     return cls;

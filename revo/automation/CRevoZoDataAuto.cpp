@@ -10,9 +10,9 @@ const CAutoClass& CRevoZoDataAuto::AutoClass()
     static const CAutoClass cls = [] {
         using D = CRevoZoDataAuto;
         CAutoClass c(QStringLiteral("CZoData"), &CRevoElementAuto::AutoClass());
-        c.Method(QStringLiteral("GetFreqCount"), &D::GetFreqCount) // 1
-            .Method(QStringLiteral("GetFreq"), &D::GetFreq)        // 2
-            .Method(QStringLiteral("GetFreqInfo"), &D::GetFreqInfo) // 3
+        c.ReadMethod(QStringLiteral("GetFreqCount"), &D::GetFreqCount) // 1
+            .ReadMethod(QStringLiteral("GetFreq"), &D::GetFreq)    // 2
+            .ReadMethod(QStringLiteral("GetFreqInfo"), &D::GetFreqInfo) // 3
             .Get(QStringLiteral("SubsystemTable"), &D::SubsystemTable); // 4
         return c;
     }();

@@ -27,32 +27,32 @@ const CAutoClass& CSEAModelDataAuto::AutoClass()
         c.Get(QStringLiteral("EtaMatrixData"), &D::EtaMatrixData)                   // 1
             .Get(QStringLiteral("ModalDensityData"), &D::ModalDensityData)          // 2
             .Get(QStringLiteral("WaveNumberData"), &D::WaveNumberData)              // 3
-            .Method(QStringLiteral("Disconnect"), &D::Disconnect)                   // 4
-            .Method(QStringLiteral("Clear1WModalEnergyData"), &D::Clear1WModalEnergyData) // 5
-            .Method(QStringLiteral("GetClf"), &D::GetClf)                           // 6
-            .Method(QStringLiteral("SetClf"), &D::SetClf)                           // 7
-            .Method(QStringLiteral("GetClfArray"), &D::GetClfArray)                 // 8
-            .Method(QStringLiteral("SetClfArray"), &D::SetClfArray)                 // 9
-            .Method(QStringLiteral("GetIDlf"), &D::GetIDlf)                         // 10
-            .Method(QStringLiteral("SetIDlf"), &D::SetIDlf)                         // 11
-            .Method(QStringLiteral("GetIDlfArray"), &D::GetIDlfArray)               // 12
-            .Method(QStringLiteral("SetIDlfArray"), &D::SetIDlfArray)               // 13
-            .Method(QStringLiteral("GetTDlf"), &D::GetTDlf)                         // 14
-            .Method(QStringLiteral("SetTDlf"), &D::SetTDlf)                         // 15
-            .Method(QStringLiteral("GetTDlfArray"), &D::GetTDlfArray)               // 16
-            .Method(QStringLiteral("SetTDlfArray"), &D::SetTDlfArray)               // 17
-            .Method(QStringLiteral("GetModalDensity"), &D::GetModalDensity)         // 18
-            .Method(QStringLiteral("SetModalDensity"), &D::SetModalDensity)         // 19
-            .Method(QStringLiteral("GetModalDensityArray"), &D::GetModalDensityArray) // 20
-            .Method(QStringLiteral("SetModalDensityArray"), &D::SetModalDensityArray) // 21
-            .Method(QStringLiteral("GetWaveNumber"), &D::GetWaveNumber)             // 22
-            .Method(QStringLiteral("SetWaveNumber"), &D::SetWaveNumber)             // 23
-            .Method(QStringLiteral("GetWaveNumberArray"), &D::GetWaveNumberArray)   // 24
-            .Method(QStringLiteral("SetWaveNumberArray"), &D::SetWaveNumberArray)   // 25
-            .Method(QStringLiteral("SetClfArrays"), &D::SetClfArrays)               // 26
-            .Method(QStringLiteral("SetTDlfArrays"), &D::SetTDlfArrays)             // 27
-            .Method(QStringLiteral("GetModalDensityData"), &D::GetModalDensityData) // 28
-            .Method(QStringLiteral("GetTDlfArrays"), &D::GetTDlfArrays);            // 29
+            .WriteMethod(QStringLiteral("Disconnect"), &D::Disconnect)              // 4
+            .WriteMethod(QStringLiteral("Clear1WModalEnergyData"), &D::Clear1WModalEnergyData) // 5
+            .ReadMethod(QStringLiteral("GetClf"), &D::GetClf)                       // 6
+            .WriteMethod(QStringLiteral("SetClf"), &D::SetClf)                      // 7
+            .ReadMethod(QStringLiteral("GetClfArray"), &D::GetClfArray)             // 8
+            .WriteMethod(QStringLiteral("SetClfArray"), &D::SetClfArray)            // 9
+            .ReadMethod(QStringLiteral("GetIDlf"), &D::GetIDlf)                     // 10
+            .WriteMethod(QStringLiteral("SetIDlf"), &D::SetIDlf)                    // 11
+            .ReadMethod(QStringLiteral("GetIDlfArray"), &D::GetIDlfArray)           // 12
+            .WriteMethod(QStringLiteral("SetIDlfArray"), &D::SetIDlfArray)          // 13
+            .ReadMethod(QStringLiteral("GetTDlf"), &D::GetTDlf)                     // 14
+            .WriteMethod(QStringLiteral("SetTDlf"), &D::SetTDlf)                    // 15
+            .ReadMethod(QStringLiteral("GetTDlfArray"), &D::GetTDlfArray)           // 16
+            .WriteMethod(QStringLiteral("SetTDlfArray"), &D::SetTDlfArray)          // 17
+            .ReadMethod(QStringLiteral("GetModalDensity"), &D::GetModalDensity)     // 18
+            .WriteMethod(QStringLiteral("SetModalDensity"), &D::SetModalDensity)    // 19
+            .ReadMethod(QStringLiteral("GetModalDensityArray"), &D::GetModalDensityArray) // 20
+            .WriteMethod(QStringLiteral("SetModalDensityArray"), &D::SetModalDensityArray) // 21
+            .ReadMethod(QStringLiteral("GetWaveNumber"), &D::GetWaveNumber)         // 22
+            .WriteMethod(QStringLiteral("SetWaveNumber"), &D::SetWaveNumber)        // 23
+            .ReadMethod(QStringLiteral("GetWaveNumberArray"), &D::GetWaveNumberArray)   // 24
+            .WriteMethod(QStringLiteral("SetWaveNumberArray"), &D::SetWaveNumberArray)   // 25
+            .WriteMethod(QStringLiteral("SetClfArrays"), &D::SetClfArrays)          // 26
+            .WriteMethod(QStringLiteral("SetTDlfArrays"), &D::SetTDlfArrays)        // 27
+            .ReadMethod(QStringLiteral("GetModalDensityData"), &D::GetModalDensityData) // 28
+            .ReadMethod(QStringLiteral("GetTDlfArrays"), &D::GetTDlfArrays);        // 29
         return c;
     }();
     return cls;

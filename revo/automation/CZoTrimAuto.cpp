@@ -68,14 +68,14 @@ const CAutoClass& CZoTrimAuto::AutoClass()
         CAutoClass c(QStringLiteral("Revo.Trim"));
         c.Get(QStringLiteral("LayerCount"), &T::LayerCount)                    // 1
             .Get(QStringLiteral("Layer"), &T::Layer)                           // 2
-            .Method(QStringLiteral("DeleteLayer"), &T::DeleteLayer)            // 3
-            .Method(QStringLiteral("DeleteAllLayers"), &T::DeleteAllLayers)    // 4
+            .WriteMethod(QStringLiteral("DeleteLayer"), &T::DeleteLayer)       // 3
+            .WriteMethod(QStringLiteral("DeleteAllLayers"), &T::DeleteAllLayers)    // 4
             .Get(QStringLiteral("AppliedArea"), &T::AppliedArea)               // 5
             .Get(QStringLiteral("UserDefinedFlag"), &T::UserDefinedFlag)       // 6
             .Get(QStringLiteral("IL"), &T::IL)                                 // 7
             .Get(QStringLiteral("DampingLayerCount"), &T::DampingLayerCount)   // 8
             .Get(QStringLiteral("DampingLayer"), &T::DampingLayer)             // 9
-            .Method(QStringLiteral("DeleteDampingLayer"), &T::DeleteDampingLayer); // 10
+            .WriteMethod(QStringLiteral("DeleteDampingLayer"), &T::DeleteDampingLayer); // 10
         return c;
     }();
     return cls;

@@ -78,8 +78,8 @@ const CAutoClass& CZoTrimDatabaseAuto::AutoClass()
             .Get(QStringLiteral("PartsGroupName"), &T::PartsGroupName)                       // 4
             .Get(QStringLiteral("PartsGroupPlateList"), &T::PartsGroupPlateList)             // 5
             .Get(QStringLiteral("PartsGroupFrontCavityList"), &T::PartsGroupFrontCavityList) // 6
-            .Method(QStringLiteral("GetTrimOutline"), &T::GetTrimOutline)                  // 7
-            .Method(QStringLiteral("EditTrims"), &T::EditTrims);                           // 8
+            .ReadMethod(QStringLiteral("GetTrimOutline"), &T::GetTrimOutline)              // 7
+            .WriteMethod(QStringLiteral("EditTrims"), &T::EditTrims);                      // 8
         return c;
     }();
     return cls;
@@ -278,14 +278,14 @@ const CAutoClass& CZoTrimMapSetAuto::AutoClass()
         c.Get(QStringLiteral("TrimFace"), &T::TrimFace)                         // 1
             .Get(QStringLiteral("ShellArea"), &T::ShellArea)                    // 2
             .Get(QStringLiteral("ShellPerimeter"), &T::ShellPerimeter)          // 3
-            .Method(QStringLiteral("SetModifiedFlag"), &T::SetModifiedFlag)     // 4
+            .WriteMethod(QStringLiteral("SetModifiedFlag"), &T::SetModifiedFlag)     // 4
             .Get(QStringLiteral("LeakCount"), &T::LeakCount)                    // 5
             .Get(QStringLiteral("Leak"), &T::Leak)                              // 6
-            .Method(QStringLiteral("DeleteLeak"), &T::DeleteLeak)               // 7
-            .Method(QStringLiteral("DeleteAllLeaks"), &T::DeleteAllLeaks)       // 8
+            .WriteMethod(QStringLiteral("DeleteLeak"), &T::DeleteLeak)          // 7
+            .WriteMethod(QStringLiteral("DeleteAllLeaks"), &T::DeleteAllLeaks)  // 8
             .Get(QStringLiteral("DampingLayerCount"), &T::DampingLayerCount)    // 9
             .Get(QStringLiteral("DampingLayer"), &T::DampingLayer)              // 10
-            .Method(QStringLiteral("DeleteDampingLayer"), &T::DeleteDampingLayer); // 11
+            .WriteMethod(QStringLiteral("DeleteDampingLayer"), &T::DeleteDampingLayer); // 11
         return c;
     }();
     return cls;
@@ -390,7 +390,7 @@ const CAutoClass& CZoTrimMapAuto::AutoClass()
             .Get(QStringLiteral("Cavity"), &T::Cavity)                                      // 2
             .Get(QStringLiteral("TrimCount"), &T::TrimCount)                                // 3
             .Get(QStringLiteral("Trim"), &T::Trim)                                          // 4
-            .Method(QStringLiteral("GetTotalTrimArea"), &T::GetTotalTrimArea);              // 5
+            .ReadMethod(QStringLiteral("GetTotalTrimArea"), &T::GetTotalTrimArea);          // 5
         return c;
     }();
     return cls;

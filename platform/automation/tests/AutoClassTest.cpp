@@ -287,18 +287,25 @@ TEST_F(ServerRules, TheCallGateSeesEachMemberAndMayRefuseIt)
     EXPECT_DOUBLE_EQ(Call("Value", {}, DISPATCH_PROPERTYGET).toDouble(), 2.5); // the refused put changed nothing
 }
 
-TEST(AutoClass, MethodsNamedToReadAreReading)
+TEST(AutoClass, AMethodReadsOnlyWhenItsTableSaysSo)
 {
-    struct Case {
+    // The name promises nothing: a "Get" that makes what it returns is a write, and a read may
+    // be named anything.
+    struct Probe : CAutoObject {
+        const CAutoClass* GetAutoClass() const override { return nullptr; }
+        int Value() const { return 0; }
+    };
+    CAutoClass cls(QStringLiteral("Probe"));
+    cls.WriteMethod(QStringLiteral("GetLeakData"), &Probe::Value)
+        .ReadMethod(QStringLiteral("SystemCount"), &Probe::Value)
+        .ReadMethod(QStringLiteral("GetValue"), &Probe::Value)
+        .WriteMethod(QStringLiteral("Isolate"), &Probe::Value);
+    const struct {
         const char* name;
         bool reads;
-    } cases[] = {
-        {"GetValue", true}, {"IsVisible", true}, {"GetX", true},  {"Get", false},         {"Getaway", false},
-        {"Is", false},      {"Isolate", false},  {"get", false},  {"SetValue", false},    {"UpdateASEAData", false},
-        {"Save", false},    {"IsinRange", false}, {"GetfreqCount", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CAutoClass::ReadsByName(QString::fromLatin1(c.name)), c.reads) << c.name;
+    } cases[] = {{"GetLeakData", false}, {"SystemCount", true}, {"GetValue", true}, {"Isolate", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cls.MemberOf(cls.GetIDOfName(QString::fromLatin1(c.name)))->reads, c.reads) << c.name;
 }
 
 // --- the documentation written from the tables -------------------------------------------------

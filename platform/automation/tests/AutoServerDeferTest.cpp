@@ -45,7 +45,7 @@ const CAutoClass& CDeferProbe::AutoClass()
 {
     static const CAutoClass cls = [] {
         CAutoClass c(QStringLiteral("Test.DeferProbe"));
-        c.Method(QStringLiteral("LetGoWhileRunning"), &CDeferProbe::LetGoWhileRunning);
+        c.WriteMethod(QStringLiteral("LetGoWhileRunning"), &CDeferProbe::LetGoWhileRunning);
         return c;
     }();
     return cls;

@@ -17,7 +17,7 @@ const CAutoClass& CTestRoot::AutoClass()
         CAutoClass c(QStringLiteral("AutoTest.Root"));
         c.GetPut(QStringLiteral("Name"), &CTestRoot::GetName, &CTestRoot::SetName)
             .Get(QStringLiteral("Kind"), &CTestRoot::Kind)
-            .Method(QStringLiteral("Describe"), &CTestRoot::Describe);
+            .WriteMethod(QStringLiteral("Describe"), &CTestRoot::Describe);
         return c;
     }();
     return cls;
@@ -28,7 +28,7 @@ const CAutoClass& CTestMiddle::AutoClass()
     static const CAutoClass cls = [] {
         CAutoClass c(QStringLiteral("AutoTest.Middle"), &CTestRoot::AutoClass());
         c.Get(QStringLiteral("Kind"), &CTestMiddle::Kind)
-            .Method(QStringLiteral("Twice"), &CTestMiddle::Twice);
+            .WriteMethod(QStringLiteral("Twice"), &CTestMiddle::Twice);
         return c;
     }();
     return cls;
@@ -49,32 +49,32 @@ const CAutoClass& CTestApp::AutoClass()
 {
     static const CAutoClass cls = [] {
         CAutoClass c(QStringLiteral("AutoTest.Application"), &CTestMiddle::AutoClass());
-        c.Method(QStringLiteral("Echo"), &CTestApp::Echo)                            // 1
-            .Method(QStringLiteral("TypeOf"), &CTestApp::TypeOf)                     // 2
-            .Method(QStringLiteral("Record"), &CTestApp::Record)                     // 3
-            .Method(QStringLiteral("Add"), &CTestApp::Add)                           // 4
-            .Method(QStringLiteral("Scale"), &CTestApp::Scale)                       // 5
+        c.WriteMethod(QStringLiteral("Echo"), &CTestApp::Echo)                       // 1
+            .WriteMethod(QStringLiteral("TypeOf"), &CTestApp::TypeOf)                // 2
+            .WriteMethod(QStringLiteral("Record"), &CTestApp::Record)                // 3
+            .WriteMethod(QStringLiteral("Add"), &CTestApp::Add)                      // 4
+            .WriteMethod(QStringLiteral("Scale"), &CTestApp::Scale)                  // 5
             .GetPut(QStringLiteral("Value"), &CTestApp::GetValue, &CTestApp::SetValue) // 6
             .Get(QStringLiteral("Title"), &CTestApp::Title)                          // 7
             .GetPut(QStringLiteral("Item"), &CTestApp::GetItem, &CTestApp::SetItem)  // 8
-            .Method(QStringLiteral("CreateChild"), &CTestApp::CreateChild)           // 9
+            .WriteMethod(QStringLiteral("CreateChild"), &CTestApp::CreateChild)      // 9
             .Get(QStringLiteral("Child"), &CTestApp::Child)                          // 10
-            .Method(QStringLiteral("DeleteChild"), &CTestApp::DeleteChild)           // 11
+            .WriteMethod(QStringLiteral("DeleteChild"), &CTestApp::DeleteChild)      // 11
             .Get(QStringLiteral("LiveChildren"), &CTestApp::LiveChildren)            // 12
-            .Method(QStringLiteral("Matrix"), &CTestApp::Matrix)                     // 13
-            .Method(QStringLiteral("Sum"), &CTestApp::Sum)                           // 14
-            .Method(QStringLiteral("SumMatrix"), &CTestApp::SumMatrix)               // 15
+            .WriteMethod(QStringLiteral("Matrix"), &CTestApp::Matrix)                // 13
+            .WriteMethod(QStringLiteral("Sum"), &CTestApp::Sum)                      // 14
+            .WriteMethod(QStringLiteral("SumMatrix"), &CTestApp::SumMatrix)          // 15
             .Get(QStringLiteral("Names"), &CTestApp::Names)                          // 16
-            .Method(QStringLiteral("Fail"), &CTestApp::Fail)                         // 17
-            .Method(QStringLiteral("Sleep"), &CTestApp::Sleep)                       // 18
-            .Method(QStringLiteral("GetProcessID"), &CTestApp::GetProcessID)         // 19
-            .Method(QStringLiteral("Quit"), &CTestApp::Quit)                         // 20
-            .Method(QStringLiteral("ADD"), &CTestApp::Subtract)                      // 21, by id only
+            .WriteMethod(QStringLiteral("Fail"), &CTestApp::Fail)                    // 17
+            .WriteMethod(QStringLiteral("Sleep"), &CTestApp::Sleep)                  // 18
+            .ReadMethod(QStringLiteral("GetProcessID"), &CTestApp::GetProcessID)     // 19
+            .WriteMethod(QStringLiteral("Quit"), &CTestApp::Quit)                    // 20
+            .WriteMethod(QStringLiteral("ADD"), &CTestApp::Subtract)                 // 21, by id only
             .Get(QStringLiteral("IsActive"), &CTestApp::IsActive)                    // 22
             .GetPut(QStringLiteral("Flag"), &CTestApp::GetFlag, &CTestApp::SetFlag)  // 23
-            .Method(QStringLiteral("ChildName"), &CTestApp::ChildName)               // 24
-            .Method(QStringLiteral("Publish"), &CTestApp::Publish)                   // 25
-            .Method(QStringLiteral("Check"), &CTestApp::Check)                       // 26
+            .WriteMethod(QStringLiteral("ChildName"), &CTestApp::ChildName)          // 24
+            .WriteMethod(QStringLiteral("Publish"), &CTestApp::Publish)              // 25
+            .WriteMethod(QStringLiteral("Check"), &CTestApp::Check)                  // 26
             .Get(QStringLiteral("ExportedObjects"), &CTestApp::ExportedObjects);     // 27
         return c;
     }();

@@ -1,7 +1,7 @@
 // The model program's windows while a script works on the program a user started. A window is
 // never deleted while a modal dialog of its own waits for the user: a script's call is served
 // inside that dialog's event loop, and one that would delete the window (its result, its element
-// or the whole document going) is answered busy; once the user has closed the dialog, the same
+// or the whole document going, a look-up that deletes what it finds stale) is answered busy; once the user has closed the dialog, the same
 // call goes through and the window lets go. A viewer a script opens is shown, as the one viewer of
 // its kind for its result, and the main window names the document a script opened.
 #include "ScriptedWindowsSupport.h"
@@ -21,9 +21,14 @@
 #include "views/CCavIcView.h"
 #include "views/CCavPcView.h"
 
+#include "element/CZoCavity2Func.h"
 #include "element/CZoVecFunc.h"
 #include "model/CASEAModelData.h"
 #include "model/CClfMagData.h"
+#include "modeldb/CModelData.h"
+#include "trim/CZoLeak.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMapSet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,12 +49,38 @@ using namespace scripted_windows;
 
 namespace {
 
+// The pair of cavities whose leak CLF table a case opens.
+const QString kLeakFrom = QStringLiteral("Engine bay");
+const QString kLeakTo = QStringLiteral("Cabin front");
+
 class WindowsUnderScriptsTest : public ScriptedSampleFixture {
 public:
     void TearDown() override
     {
         CDlgClfMag::DestroyInstance();
         Settle();
+    }
+    /// Data > Analytical > Leak CLF... on the base model's cavities: a leak on a plate between
+    /// them, its CLF table open; then the leaks are taken out again (as an EditTrims does), so
+    /// the function the table shows is one a new look-up would delete.
+    QWidget* OpenLeakClfTable()
+    {
+        CASEAModelData* data = m_base->GetASEAData();
+        CModelData* model = data ? data->GetModelData() : nullptr;
+        CZoTrimMapSet* set = nullptr;
+        for (const QString& plate : model ? model->GetPlatesBetweenCavities(kLeakFrom, kLeakTo) : QStringList())
+            if (!set)
+                set = data->GetTrimDatabase()->GetTrimSet(plate);
+        if (!set)
+            return nullptr;
+        auto* hole = new CZoCircLeak;
+        hole->SetParams(0.002, 0.008, 0.0);
+        hole->SetName(QStringLiteral("Hole"));
+        set->AddLeak(hole);
+        CZoCavity2Func* leaks = data->GetLeakClfData(kLeakFrom, kLeakTo);
+        QWidget* table = leaks ? m_frame->OpenDataTableWindow(leaks, m_frame) : nullptr;
+        set->DeleteAllLeaks();
+        return table;
     }
 };
 
@@ -89,6 +120,13 @@ TEST_F(WindowsUnderScriptsTest, NoScriptDeletesAWindowUnderItsOwnDialog)
              ASSERT_NE(table, nullptr);
              table->Search();
          }},
+        {"Leak CLF table, Search", QStringLiteral("CSearchDataInVectorDlg"),
+         [](WindowsUnderScriptsTest& t) { return t.OpenLeakClfTable(); },
+         [](WindowsUnderScriptsTest&, QWidget* window) {
+             auto* table = qobject_cast<CHSEADataTableWnd*>(window);
+             ASSERT_NE(table, nullptr);
+             table->Search();
+         }},
         {"CLF Magnification, Add", QStringLiteral("CDlgSelectSubsystemPair"),
          [](WindowsUnderScriptsTest& t) -> QWidget* {
              t.m_frame->UpdateCommandUi();
@@ -122,6 +160,11 @@ TEST_F(WindowsUnderScriptsTest, NoScriptDeletesAWindowUnderItsOwnDialog)
              t.Call(t.m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {t.m_env.CopySample()});
          }},
         {"CloseProjectFile", [](WindowsUnderScriptsTest& t) { t.Call(t.m_appPath, "CloseProjectFile", DISPATCH_METHOD); }},
+        // Named as a look-up, but it deletes the leak CLF function of cavities without leaks.
+        {"GetLeakCLFData",
+         [](WindowsUnderScriptsTest& t) {
+             t.Call(t.BasePath(), "GetLeakCLFData", DISPATCH_METHOD, {kLeakFrom, kLeakTo, short(1)});
+         }},
         {"base model Remove(0, true)",
          [](WindowsUnderScriptsTest& t) { t.Call(t.BasePath(), "Remove", DISPATCH_METHOD, {0, true}); }},
     };
