@@ -952,6 +952,22 @@ TEST_F(SampleProjectTest, TheFloorsOfTheBaseAndAModifiedModelSplitAlikeAndAsComp
         for (size_t b = 0; b < values.size(); ++b)
             EXPECT_NEAR(values[b], other->second[b], 1e-3) << path.toStdString() << " band " << b;
     }
+    // Modified 2's floor carries trims of its own, its plates are the same: its bare panel's
+    // radiation (worked out with the trims removed) is the base model's, in every band.
+    const int third = m_project->FindModel(QStringLiteral("Modified 2"));
+    ASSERT_GE(third, 0);
+    const CHarloSystem* floor = m_project->GetModel(third)->GetSystemGroup(kHarloKindStructural)->FindSystem(QStringLiteral("Floor"));
+    ASSERT_TRUE(floor);
+    const auto* radiation = DynamicDowncast<CZoFunc>(floor->GetPartsEtl(0)->FindOneChild(EtlType::Radiation));
+    ASSERT_TRUE(radiation);
+    const auto* bare = DynamicDowncast<CZoFunc>(radiation->FindOneChild(EtlType::Panel));
+    ASSERT_TRUE(bare);
+    const QString path = radiation->GetName() + QLatin1Char('/') + bare->GetName();
+    ASSERT_TRUE(splits[0].count(path)) << path.toStdString();
+    const std::vector<double>& base = splits[0].at(path);
+    ASSERT_EQ(int(base.size()), bare->GetDataCount());
+    for (int b = 0; b < bare->GetDataCount(); ++b)
+        EXPECT_NEAR(bare->DataValue(b), base[size_t(b)], 1e-3) << path.toStdString() << " band " << b;
     EXPECT_TRUE(RevoChildren().empty());
 }
 
