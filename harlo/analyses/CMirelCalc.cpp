@@ -142,13 +142,27 @@ CMirelCalc::Outcome CMirelCalc::CalculateSystems()
     m_progress = ownProgress ? OpenProgressDlg(nullptr) : GetProgressDlg();
     // Only the steps the run takes: a range with room for more leaves the bar short of its end.
     SetProgressRange(m_progress, 0, std::max(units, 1), 1);
-    for (const Entry& e : listed) {
+    m_startFailure.clear();
+    for (size_t k = 0; k < listed.size(); ++k) {
+        const Entry& e = listed[k];
         if (e.system->GetCalculatedLevel() != 4)
             continue;
         SetProgressMessage(m_progress, QStringLiteral("Calculating SYSTEM IL/Alpha [%1]...").arg(e.model->GetName()), true);
         SetProgressSubMessage(m_progress, e.system->GetName(), true);
         ++outcome.systems;
         const bool ok = Setup(e.system, e.model) && Run(1);
+        if (!ok && !m_startFailure.isEmpty()) {
+            // Every SYSTEM left would fail alike, a start attempt per panel: the analysis fails
+            // once, naming them all and why.
+            QStringList left;
+            for (size_t j = k; j < listed.size(); ++j)
+                if (listed[j].system->GetCalculatedLevel() == 4)
+                    left << QStringLiteral("%1 / %2").arg(listed[j].model->GetName(), listed[j].system->GetName());
+            outcome.ok = false;
+            outcome.failures << QStringLiteral("%1: not calculated, the model program could not be started: %2")
+                                    .arg(left.join(QStringLiteral(", ")), m_startFailure);
+            break;
+        }
         if (!ok) {
             outcome.ok = false;
             outcome.failures << QStringLiteral("%1 / %2").arg(e.model->GetName(), e.system->GetName());
@@ -429,6 +443,17 @@ void CMirelCalc::StartWorker(size_t index)
                 ok = CMirelPanelCalc(*claimed, in).Run();
             } catch (const CHarloUserException&) {
                 ok = false;
+                if (claimed->startFailed.load()) {
+                    // The program's message went to the messages: its words say why.
+                    std::lock_guard lock(m_mutex);
+                    const QString prefix = claimed->GetName() + QStringLiteral(": ");
+                    for (qsizetype i = m_messages.size() - 1; m_startFailure.isEmpty() && i >= 0; --i)
+                        if (m_messages[i].startsWith(prefix))
+                            m_startFailure = m_messages[i].mid(prefix.size()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                    if (m_startFailure.isEmpty())
+                        m_startFailure = QStringLiteral("no reason given.");
+                    claimed->error.store(1);
+                }
             } catch (const std::exception& e) {
                 // A Cancel ends the processes of the panels still working: no failure of theirs.
                 if (!m_control.IsAborted()) {

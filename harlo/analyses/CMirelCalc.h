@@ -111,5 +111,8 @@ private:
     CEtlRunControl m_control;
     std::mutex m_mutex; ///< claims, totalArea and messages
     QStringList m_messages;
+    /// Why the model program could not be started, from the first panel that found it so; empty
+    /// while none did.
+    QString m_startFailure;
     CCalcItemRun<CMirelSubsystem> m_run{m_items, m_control, m_mutex};
 };

@@ -2,6 +2,7 @@
 
 #include "core/CHarloModelData.h"
 #include "core/CMirelData.h"
+#include "core/IHarloUserInteraction.h"
 #include "etl/CEtlAdmission.h"
 #include "etl/CEtlWorker.h"
 
@@ -43,7 +44,12 @@ void CMirelSubsystem::Connect()
 {
     // The process is known before its project opens, so that stopping the run can end it while
     // it opens.
-    m_revo.GetRevoWrapper(false, false);
+    try {
+        m_revo.GetRevoWrapper(false, false);
+    } catch (const CHarloUserException&) {
+        startFailed.store(true);
+        throw;
+    }
     {
         std::lock_guard lock(m_processMutex);
         m_processId.store(m_revo.GetProcessID());

@@ -52,6 +52,8 @@ public:
     std::unique_ptr<CEtlWorker> thread;
     std::atomic<int> state{Done};
     std::atomic<int> error{0};
+    /// Set when Connect failed because the model program could not be started.
+    std::atomic<bool> startFailed{false};
     std::vector<double> holeAreas;
     /// The panel's results, built detached by the worker and attached by the engine.
     std::unique_ptr<CMirelData> result;

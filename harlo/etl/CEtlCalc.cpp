@@ -23,6 +23,7 @@
 #include "element/CZoFunc.h"
 #include "gfx/COctaveManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -281,6 +282,8 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
                 StopAll();
                 ok = false;
             }
+            if (!ok && !m_control.IsCancelled())
+                NameItemsLeftOut();
         }
         // Programs started for items that never took them end here (every worker has ended).
         m_starting.clear();
@@ -297,6 +300,21 @@ bool CEtlCalc::Run(const CZoArray<int>& models)
         Commit();
     }
     return ok;
+}
+
+void CEtlCalc::NameItemsLeftOut()
+{
+    std::lock_guard lock(m_messageMutex);
+    const QStringList told = m_failures;
+    for (int i = 0; i < m_items.GetSize(); ++i) {
+        const CEtlCalcSystem* item = m_items.GetAt(i);
+        if (item->m_state.load() == 4 || item->m_succeeded || item->GetTargetCavityIndex() == -1)
+            continue;
+        const QString label = LabelOf(item);
+        if (std::any_of(told.begin(), told.end(), [&](const QString& f) { return f.startsWith(label); }))
+            continue;
+        m_failures.append(label + QStringLiteral("not calculated: the run stopped at the failure above."));
+    }
 }
 
 void CEtlCalc::ShowItemProgress(const QString& system, const QString& model)
@@ -650,6 +668,29 @@ void CEtlCalc::EndModelRevo(ModelRun& run)
     m_control.Notify();
 }
 
+void CEtlCalc::OpenModelRevo(ModelRun& run)
+{
+    try {
+        run.revo->Open();
+        return;
+    } catch (const std::exception& e) {
+        if (!IsProcessLost(e))
+            throw;
+    }
+    // A program that ended as it came up, before its document was open, is replaced once, as an
+    // item's program started ahead is: the model's SYSTEMs do not fail for it.
+    try {
+        run.revo->Quit();
+    } catch (const std::exception&) {
+        // It has ended: nothing to ask it.
+    }
+    run.revo = CEtlCalcSystem::MakeRevo();
+    run.revo->AttachModelData(run.stage->GetLink(), run.stage->GetSourceType());
+    if (!run.workFile.isEmpty())
+        run.revo->SetProjectFilePath(run.workFile);
+    run.revo->Open();
+}
+
 bool CEtlCalc::SignalModelProcess(ModelRun& run, bool force)
 {
     std::lock_guard lock(run.processMutex);
@@ -689,6 +730,8 @@ bool CEtlCalc::CalcModelTargetSpl(int position)
             // The user's document changes only with the commit: the run saves into its copy.
             if (!run.workFile.isEmpty() && !opened)
                 run.revo->SetProjectFilePath(run.workFile);
+            if (!opened)
+                OpenModelRevo(run);
             ok = run.revo->RunModelCalculation(stage);
         }
         if (ok)

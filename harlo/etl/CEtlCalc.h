@@ -223,6 +223,9 @@ protected:
     static std::unique_ptr<CHarloModelData> MakeStage(CHarloModelData* model);
     void CommitModelRun(ModelRun& run);
     void EndModelRevo(ModelRun& run);
+    /// Starts the run's program and opens its document; one that ends before the document is
+    /// open is replaced once. Throws as IEtlRevo::Open does.
+    void OpenModelRevo(ModelRun& run);
     bool SignalModelProcess(ModelRun& run, bool force);
     /// Moves the items and models of the last run aside for the commit at the end.
     void RetireRun();
@@ -230,6 +233,9 @@ protected:
     std::vector<std::vector<CZoStringList>> SaveNameLists() const;
     void RestoreNameLists(const std::vector<std::vector<CZoStringList>>& lists);
     bool IsModelFailed(const CHarloModelData* model) const;
+    /// After a failure stopped the run: every item neither finished nor told of yet is named
+    /// as not calculated, so that the user learns each SYSTEM it left out.
+    void NameItemsLeftOut();
 
     // Pass 1.
     /// Whether the model's target SPLs are calculated by this run.

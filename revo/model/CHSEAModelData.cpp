@@ -11,12 +11,14 @@
 #include "gfx/CGfxUtil.h"
 #include "model/CGClfData.h"
 #include "model/CGClfGroup.h"
+#include "model/CStampHash.h"
 #include "model/CUpdateLog.h"
 #include "model/IRevoProjectContext.h"
 #include "model/IRevoUserInteraction.h"
 #include "model/RevoStringIds.h"
 
 #include <cmath>
+#include <functional>
 
 IMPLEMENT_SERIAL(CHSEAModelData, CSEAModelData)
 
@@ -214,6 +216,33 @@ void CHSEAModelData::ApplyGlobalClfGroup(const CMElement* group, const QString& 
             work->DataValue(band, a, b) -= density->DataValue(band, db) * g2;
         }
     }
+}
+
+uint64_t CHSEAModelData::SolveInputStamp() const
+{
+    CStampHash hash;
+    const uint64_t base = CSEAModelData::SolveInputStamp();
+    hash.AddBytes(&base, sizeof base);
+    const IRevoProjectContext& context = RevoContext();
+    // Groups are found by name and the filter asks which subsystems are inputs: both count.
+    const std::function<void(const CMElement*, int)> walk = [&](const CMElement* element, int depth) {
+        for (const CMElement* child : element->GetChildren()) {
+            hash.Add(depth);
+            hash.Add(child->GetName());
+            if (const auto* f = DynamicDowncast<CZoClfFunc>(child)) {
+                for (int i = 0; i < 2; ++i) {
+                    hash.Add(f->GetSubsystem(i));
+                    hash.Add(context.IsInputSubsystem(Plain(f->GetSubsystem(i))) ? 1 : 0);
+                }
+                hash.Add(int(f->GetValues().size()));
+                hash.AddBytes(f->GetValues().data(), f->GetValues().size() * sizeof(double));
+            }
+            walk(child, depth + 1);
+        }
+    };
+    if (const CGClfData* global = FindGlobalClfData())
+        walk(global, 0);
+    return hash.Value();
 }
 
 // --- connections ---------------------------------------------------------------------------------

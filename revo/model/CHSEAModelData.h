@@ -60,6 +60,8 @@ public:
     CZoMatFunc* GetSourceEtaMatrix(const QString& source) override;
     void ApplyGlobalClfs(const QString& source);
     void ApplyGlobalClfGroup(const CMElement* group, const QString& source, bool filtered);
+    /// The base's stamp and every global CLF function a source's matrix may take.
+    uint64_t SolveInputStamp() const override;
 
     // --- connections -----------------------------------------------------------------------------
     bool UpdateConnectionInfo() override;

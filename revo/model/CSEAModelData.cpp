@@ -3,6 +3,7 @@
 #include "CHSEAProject.h"
 #include "CHSEAResultData.h"
 #include "CSEAModelLookups.h"
+#include "CStampHash.h"
 #include "IRevoProjectContext.h"
 #include "RevoStringIds.h"
 
@@ -502,6 +503,48 @@ void CSEAModelData::StoreWorkFuncBand(const QString& name, const CZoVecFunc* vec
 void CSEAModelData::ClearWorkFolder()
 {
     GetWorkFolder()->RemoveAll();
+}
+
+uint64_t CSEAModelData::SolveInputStamp() const
+{
+    CStampHash hash;
+    hash.Add(GetFreqCount());
+    for (int b = 0; b < GetFreqCount(); ++b)
+        hash.Add(GetFreq(b));
+    if (const CZoMatFunc* M = GetEtaMatrix()) {
+        const int points = M->GetDataCount();
+        const int couplings = M->GetCouplingCount();
+        hash.Add(points);
+        for (int b = 0; b < points; ++b)
+            hash.Add(M->DataIndex(b));
+        for (int c = 0; c < M->GetColSubsystemCount(); ++c)
+            hash.Add(M->GetColSubsystem(c));
+        for (int r = 0; r < M->GetRowSubsystemCount(); ++r)
+            hash.Add(M->GetRowSubsystem(r));
+        hash.Add(couplings);
+        hash.AddBytes(M->GetCouplingRows(), size_t(couplings) * sizeof(int32_t));
+        hash.AddBytes(M->GetCouplingCols(), size_t(couplings) * sizeof(int32_t));
+        if (couplings > 0)
+            hash.AddBytes(M->GetCouplingValues(0), size_t(couplings) * size_t(points) * sizeof(double));
+    }
+    if (const CZoVecFunc* n = GetModalDensity()) {
+        for (int i = 0; i < n->GetSubsystemCount(); ++i)
+            hash.Add(n->GetSubsystem(i));
+        hash.Add(int(n->GetValues().size()));
+        hash.AddBytes(n->GetValues().data(), n->GetValues().size() * sizeof(double));
+    }
+    return hash.Value();
+}
+
+void CSEAModelData::DropStaleWorkFuncs()
+{
+    const uint64_t now = SolveInputStamp();
+    if (m_workStamp == now)
+        return;
+    const CMElement* folder = FindOne(Text(RevoStr::WorkFolder), ElementType::Folder, true);
+    if (folder && folder->GetChildCount() > 0)
+        ClearWorkFolder();
+    m_workStamp = now;
 }
 
 // --- cavity-pair functions ----------------------------------------------------------------------------

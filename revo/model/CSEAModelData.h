@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CASEAModelData;
@@ -131,6 +132,13 @@ public:
     void StoreWorkFuncBand(const QString& name, const CZoVecFunc* vector, int band);
     /// Drops every cached one-watt solution.
     void ClearWorkFolder();
+    /// What a one-watt solve reads, as one number: the loss-factor matrix with its frequencies
+    /// and the modal densities (hybrid data adds its global CLFs). Equal inputs, equal number.
+    virtual uint64_t SolveInputStamp() const;
+    /// Drops the one-watt cache unless its solutions were made from the loss factors held now:
+    /// whatever path changed them, no solution of former loss factors is answered. A cache of
+    /// unknown origin (read from a file) goes too. Called before the cache is read.
+    void DropStaleWorkFuncs();
 
     // --- cavity-pair functions ----------------------------------------------------------------------
     /// The function of the pair in its folder (made when missing), names without wave marks.
@@ -192,4 +200,6 @@ private:
     std::vector<int32_t> m_bandFlags;
     std::unique_ptr<CSEAModelLookups> m_lookups;
     bool m_outsideDocument = false;
+    /// SolveInputStamp of the loss factors the cached solutions were made from; none when unknown.
+    std::optional<uint64_t> m_workStamp;
 };

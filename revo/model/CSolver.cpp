@@ -149,7 +149,9 @@ int CSolver::SolveOneWattAll(int progressMode)
         return 0;
     };
 
-    // Sources whose solution has to be computed; the rest come from the cache.
+    // Sources whose solution has to be computed; the rest come from the cache, once it is
+    // known to hold solutions of the loss factors as they are now.
+    m_modelData->DropStaleWorkFuncs();
     const bool force = m_resultData->GetUpdate1WModalEnergyFlag() != 0;
     std::vector<int> pending;
     for (int s = 0; s < count; ++s) {

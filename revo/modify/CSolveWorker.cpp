@@ -130,6 +130,8 @@ CSolveWorker::EStatus CSolveWorker::Run(const std::atomic<bool>* cancel, IRevoUs
     CZoSubsystemTable sources;
     probe.GetSourceSubsystems(sources, 0);
     std::vector<CZoVecFunc*> made;
+    // Here, not on the worker: stale solutions leave the tree on the thread that owns it.
+    m_model.DropStaleWorkFuncs();
     m_model.GetWorkFolder();
     for (int i = 0; i < sources.GetCount(); ++i) {
         if (!m_model.FindWorkFunc(sources.GetAt(i)))

@@ -17,6 +17,7 @@
 #include "core/HarloIds.h"
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
+#include "settings/CSettingsStore.h"
 
 #include "FakeSiblings.h"
 #include "SeaChildProcesses.h"
@@ -233,4 +234,33 @@ TEST_F(MirelStopTest, CancelBeforeAnyPanelOrWhileAPanelOpensEndsEveryProcess)
         EXPECT_EQ(Held(), c.started);
         ExpectNothingLeft();
     }
+}
+
+// A model program that cannot start fails the analysis at its first panel, once, with the
+// program's reason, naming every SYSTEM left uncalculated; no panel after it tries again.
+TEST_F(MirelStopTest, AModelProgramThatCannotStartFailsTheAnalysisOnceSayingWhy)
+{
+    CHarloSystem* dash = m_project->GetModel(1)->GetSystemGroup(kHarloKindAcoustic)->FindSystem(QStringLiteral("Dash"));
+    ASSERT_TRUE(dash);
+    dash->SetCalculatedLevel(4);
+    const QString missing = m_dir.filePath(QStringLiteral("no-such-program"));
+    CSettingsStore(CDispatch::kProgramsKey).WriteString(CRevoWrapper::kClassName, missing);
+    const int wait = CRevoWrapper::ConnectRetryWait();
+    CRevoWrapper::SetConnectRetryWait(0);
+    const CMirelCalc::Outcome outcome = Calculate(nullptr);
+    CRevoWrapper::SetConnectRetryWait(wait);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(outcome.systems, 1) << "the analysis goes on to no other SYSTEM";
+    ASSERT_EQ(outcome.failures.size(), 1) << outcome.failures.join('|').toStdString();
+    const QString model = m_project->GetModel(1)->GetName();
+    EXPECT_TRUE(outcome.failures[0].startsWith(model + QStringLiteral(" / Dash, ") + model + QStringLiteral(" / Roof: ")))
+        << outcome.failures[0].toStdString();
+    EXPECT_TRUE(outcome.failures[0].contains(QStringLiteral("Failed to run Revo application. [") + missing + QLatin1Char(']')))
+        << outcome.failures[0].toStdString();
+    // One panel tried to start the program: one message.
+    EXPECT_EQ(outcome.messages.size(), 1) << outcome.messages.join('|').toStdString();
+    EXPECT_EQ(dash->GetCalculatedLevel(), 4);
+    EXPECT_EQ(m_system->GetCalculatedLevel(), 4);
+    EXPECT_TRUE(CFakeSiblings::WaitUntil([] { return LiveChildren(::getpid()).empty(); }));
 }

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -458,6 +459,26 @@ TEST_F(EtlTest, AModelsProgramStartedAheadThatEndsBeforeItsDocumentIsReplaced)
         EXPECT_TRUE(ProcessGone(pid)) << pid;
 }
 
+// The first target-SPL program of a run, started for its document, that ends as it comes up is
+// replaced too: its model's SYSTEMs do not fail for it.
+TEST_F(EtlTest, AModelsFirstProgramThatEndsBeforeItsDocumentIsReplaced)
+{
+    FakeRevo::Config().realProcess = true;
+    std::atomic<bool> ended{false};
+    FakeRevo::Config().endsBeforeOpen = [&ended](int modelIndex) { return modelIndex == 0 && !ended.exchange(true); };
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 2, 2));
+    EXPECT_TRUE(ended.load());
+    EXPECT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(outcome.failures.isEmpty()) << outcome.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(base->GetPairLevel(), 0) << "its target SPLs were calculated";
+    EXPECT_EQ(SystemOf(base, QStringLiteral("Dash"))->GetCalculatedLevel(), 2);
+    EXPECT_EQ(SystemOf(mod, QStringLiteral("Dash"))->GetCalculatedLevel(), 2);
+    EXPECT_EQ(FakeRevo::Stats().aliveNow.load(), 0);
+    std::lock_guard lock(FakeRevo::Stats().pidMutex);
+    for (int64_t pid : FakeRevo::Stats().pids)
+        EXPECT_TRUE(ProcessGone(pid)) << pid;
+}
+
 // An item's program started ahead that ends before the item takes it over (killed, out of
 // memory) is replaced by a program of the item's own; the item does not fail for it.
 TEST_F(EtlTest, AnItemsProgramStartedAheadThatEndsBeforeItIsTakenIsReplaced)
@@ -498,6 +519,36 @@ TEST_F(EtlTest, AnItemWhoseProgramCannotStartSaysWhy)
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.failures.join(QLatin1Char('\n')).toStdString(),
               "Model [Default], SYSTEM [Dash]: stopped: Revo could not be started: no such program.");
+}
+
+// When the model program cannot start, the run stops at the first item that finds it so; every
+// SYSTEM it leaves uncalculated is named, of every model, not only the one that met it.
+TEST_F(EtlTest, AProgramThatCannotStartNamesEverySystemLeftUncalculated)
+{
+    ASSERT_TRUE(CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 2)).ok);
+    QStringList labels;
+    for (CHarloModelData* model : {base, mod}) {
+        model->SetSystemsLevel(kHarloKindAcoustic, false, -1);
+        CHarloSystemGroup* group = model->GetSystemGroup(kHarloKindAcoustic);
+        for (int s = 0; s < group->GetSystemCount(); ++s)
+            if (group->GetSystem(s)->IsEnabled())
+                labels << QStringLiteral("Model [%1], SYSTEM [%2]: ").arg(model->GetName(), group->GetSystem(s)->GetName());
+    }
+    ASSERT_GT(labels.size(), 2);
+    FakeRevo::Config().startFails = QStringLiteral("Revo could not be started:\nno such program.");
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 2, 1));
+    EXPECT_FALSE(outcome.ok);
+    const std::string all = outcome.failures.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(outcome.failures.isEmpty());
+    EXPECT_TRUE(outcome.failures.first().endsWith(QStringLiteral(": stopped: Revo could not be started: no such program.")))
+        << "the reason comes first\n"
+        << all;
+    for (const QString& label : labels)
+        EXPECT_EQ(std::count_if(outcome.failures.begin(), outcome.failures.end(),
+                                [&](const QString& f) { return f.startsWith(label); }),
+                  1)
+            << label.toStdString() << "\n" << all;
+    EXPECT_EQ(outcome.failures.size(), labels.size()) << all;
 }
 
 // A run that failed tells the models that asked for level 5 that the analysis did not run, but

@@ -609,7 +609,9 @@ void FakeRevo::Connect()
 void FakeRevo::Open()
 {
     StartProcess();
-    if (!m_open && m_child && m_startedUnattached && Config().startedAheadEnds && Config().startedAheadEnds(m_index)) {
+    if (!m_open && m_child
+        && ((m_startedUnattached && Config().startedAheadEnds && Config().startedAheadEnds(m_index))
+            || (Config().endsBeforeOpen && Config().endsBeforeOpen(m_index)))) {
         // Ended, left a zombie for Quit to reap, as a program that died on its own.
         ::kill(pid_t(m_child->Pid()), SIGKILL);
         siginfo_t info{};

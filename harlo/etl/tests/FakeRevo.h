@@ -106,6 +106,9 @@ public:
         /// A real process started before it was attached (a start ahead of its document) ends
         /// just before it would open model project `modelIndex` when this says so.
         std::function<bool(int modelIndex)> startedAheadEnds;
+        /// A real process, however started, ends just before it would open model project
+        /// `modelIndex` when this says so.
+        std::function<bool(int modelIndex)> endsBeforeOpen;
         /// A real process ends right after it opened its document when this says so.
         std::function<bool()> endsOnceOpen;
         /// The program cannot be started: the message a start that fails shows, then the stop.

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
 
 using namespace solver_test;
 
@@ -367,7 +370,8 @@ TEST(SolverTest, FailedSolveLeavesThePreviousResult)
     }
 }
 
-// A forced recomputation that fails keeps the cached solutions it set out to replace.
+// A forced recomputation that fails (cancelled after its first band) keeps the cached solutions
+// it set out to replace.
 TEST(SolverTest, FailedForcedSolveKeepsTheCachedSolutions)
 {
     SolverFixture f;
@@ -380,17 +384,104 @@ TEST(SolverTest, FailedForcedSolveKeepsTheCachedSolutions)
     const std::vector<double> cachedP6 = data->FindWorkFunc("P6-F")->GetValues();
 
     result->SetUpdate1WModalEnergyFlag(1);
-    CZoMatFunc* M = data->GetEtaMatrix();
-    for (int r = 0; r < M->GetRowSubsystemCount(); ++r)
-        M->DataValue(3, r, M->GetColIndex("P6-F")) = 0.0;
+    f.context.ui.cancelAtPump = 1;
     CSolver solver;
     solver.SetModelData(data);
     solver.SetResultData(result);
+    solver.SetThreadCount(1);
+    solver.SetCancelFlag(&f.context.ui.cancel);
     EXPECT_EQ(solver.Solve(-1), 0);
     ASSERT_NE(data->FindWorkFunc("P1-F"), nullptr);
     ASSERT_NE(data->FindWorkFunc("P6-F"), nullptr);
     EXPECT_EQ(data->FindWorkFunc("P1-F")->GetValues(), cachedP1);
     EXPECT_EQ(data->FindWorkFunc("P6-F")->GetValues(), cachedP6);
+}
+
+namespace {
+
+// One watt into `source` as the model program's SolveBy1W gives it: a result of its own.
+std::vector<double> OneWattEnergies(CSEAModelData* data, CMElement* parent, const char* source)
+{
+    CHSEAResultData result(data, QString::fromLatin1(source), nullptr, nullptr);
+    EXPECT_TRUE(result.SetUnitInputPower(QString::fromLatin1(source)));
+    parent->AddChild(&result);
+    EXPECT_EQ(result.Update(data, 0, 0, -1), 1);
+    parent->DeleteChild(&result, false);
+    return result.GetModalEnergyData()->GetValues();
+}
+
+} // namespace
+
+// Whatever changes the loss factors a one-watt solve reads, in whichever band, the next solve
+// answers for the new ones: no cached solution of the former factors is left to answer.
+TEST(SolverTest, EveryLossFactorChangeDropsTheCachedSolutionsInEveryBand)
+{
+    using Change = std::function<void(CHSEAModelData&, int band)>;
+    const auto index = [](const CHSEAModelData& d, const char* name) { return d.GetSubsystemTable().GetIndex(name); };
+    const std::pair<const char*, Change> changes[] = {
+        {"a CLF",
+         [&](CHSEAModelData& d, int b) {
+             CZoData::StoreClfValue(d.GetEtaMatrix(), d.GetModalDensity(), index(d, "P2-F"), index(d, "P3-F"), b,
+                                    0.009, true);
+         }},
+        {"a CLF cut with the total DLF kept",
+         [&](CHSEAModelData& d, int b) {
+             const int s = index(d, "P2-F");
+             const double total = CZoData::GetTDlfValue(d.GetEtaMatrix(), d.GetModalDensity(), s, b);
+             CZoData::StoreClfValue(d.GetEtaMatrix(), d.GetModalDensity(), s, index(d, "P3-F"), b, 1e-20, true);
+             CZoData::StoreTDlfValue(d.GetEtaMatrix(), d.GetModalDensity(), s, b, total);
+         }},
+        {"a total DLF",
+         [&](CHSEAModelData& d, int b) {
+             CZoData::StoreTDlfValue(d.GetEtaMatrix(), d.GetModalDensity(), index(d, "P2-F"), b, 0.05);
+         }},
+        {"an intrinsic DLF",
+         [&](CHSEAModelData& d, int b) {
+             CZoData::StoreIDlfValue(d.GetEtaMatrix(), d.GetModalDensity(), index(d, "P1-F"), b, 0.04, true);
+         }},
+        {"a modal density with the loss factors kept",
+         [&](CHSEAModelData& d, int b) {
+             const int k = index(d, "P3-F");
+             CZoData::StoreModalDensityValue(d.GetEtaMatrix(), d.GetModalDensity(), k, b,
+                                             3.0 * d.GetModalDensity()->DataValue(b, k));
+         }},
+        {"a global CLF",
+         [&](CHSEAModelData& d, int b) {
+             auto* g = DynamicDowncast<CZoClfFunc>(d.FindGlobalClfData()->FindOne(QStringLiteral("g"), -1, true));
+             g->DataValue(b, 0) = 0.006;
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        for (int band = 0; band < 6; ++band) {
+            SCOPED_TRACE(std::string(what) + ", band " + std::to_string(band));
+            SolverFixture f;
+            auto* data = new CHSEAModelData(MakeChainModel(&f.root, 12), &f.root);
+            ASSERT_EQ(data->GetFreqCount(), 6);
+            auto* g = new CZoClfFunc("g", "P2-F", "P5-F", 6, data->FindGlobalClfData()->GetCommonGroup(),
+                                     ElementType::ClfFunc);
+            for (int b = 0; b < 6; ++b)
+                g->DataValue(b, 0) = 0.001;
+            const std::vector<double> before = OneWattEnergies(data, &f.root, "P1-F");
+            change(*data, band);
+            const std::vector<double> cached = OneWattEnergies(data, &f.root, "P1-F");
+            data->ClearWorkFolder();
+            const std::vector<double> fresh = OneWattEnergies(data, &f.root, "P1-F");
+            ASSERT_EQ(cached.size(), fresh.size());
+            ASSERT_NE(fresh, before) << "the change reaches the solution";
+            for (size_t i = 0; i < fresh.size(); ++i)
+                EXPECT_LT(RelativeError(cached[i], fresh[i]), 1e-12) << "value " << i;
+        }
+    }
+    // Disconnect cuts a pair in every band at once.
+    SolverFixture f;
+    CSEAModelData* data = MakeChainModel(&f.root, 12);
+    const std::vector<double> before = OneWattEnergies(data, &f.root, "P1-F");
+    ASSERT_TRUE(data->Disconnect("P1-F", "P2-F"));
+    const std::vector<double> cached = OneWattEnergies(data, &f.root, "P1-F");
+    data->ClearWorkFolder();
+    const std::vector<double> fresh = OneWattEnergies(data, &f.root, "P1-F");
+    ASSERT_NE(fresh, before);
+    EXPECT_EQ(cached, fresh);
 }
 
 // Update keeps the two vectors and the net-power matrix and deletes (announcing) derived data.

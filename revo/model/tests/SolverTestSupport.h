@@ -38,6 +38,12 @@ public:
             cancel = true;
     }
     void EndProgress() override { ++ended; }
+    void PumpMessages() override
+    {
+        ++pumps;
+        if (cancelAtPump > 0 && pumps >= cancelAtPump)
+            cancel = true;
+    }
 
     QStringList messages;
     QStringList statusTexts;
@@ -46,6 +52,8 @@ public:
     int ended = 0;
     int steps = 0;
     int cancelAtStep = 0;
+    int pumps = 0;
+    int cancelAtPump = 0;
     std::atomic<bool> cancel{false};
 };
 

@@ -14,6 +14,7 @@
 #include "automation/CDispatch.h"
 #include "automation/COleException.h"
 #include "automation/CProjectManager.h"
+#include "automation/CRevoGClfData.h"
 #include "automation/CRevoManager.h"
 #include "automation/CRevoModelProject.h"
 #include "automation/CRevoResultData.h"
@@ -46,6 +47,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <Eigen/Dense>
 
 #include <gtest/gtest.h>
 
@@ -949,7 +952,245 @@ TEST_F(SampleProjectTest, TheFloorsOfTheBaseAndAModifiedModelSplitAlikeAndAsComp
         for (size_t b = 0; b < values.size(); ++b)
             EXPECT_NEAR(values[b], other->second[b], 1e-3) << path.toStdString() << " band " << b;
     }
+    // Modified 2's floor carries trims of its own, its plates are the same: its bare panel's
+    // radiation (worked out with the trims removed) is the base model's, in every band.
+    const int third = m_project->FindModel(QStringLiteral("Modified 2"));
+    ASSERT_GE(third, 0);
+    const CHarloSystem* floor = m_project->GetModel(third)->GetSystemGroup(kHarloKindStructural)->FindSystem(QStringLiteral("Floor"));
+    ASSERT_TRUE(floor);
+    const auto* radiation = DynamicDowncast<CZoFunc>(floor->GetPartsEtl(0)->FindOneChild(EtlType::Radiation));
+    ASSERT_TRUE(radiation);
+    const auto* bare = DynamicDowncast<CZoFunc>(radiation->FindOneChild(EtlType::Panel));
+    ASSERT_TRUE(bare);
+    const QString path = radiation->GetName() + QLatin1Char('/') + bare->GetName();
+    ASSERT_TRUE(splits[0].count(path)) << path.toStdString();
+    const std::vector<double>& base = splits[0].at(path);
+    ASSERT_EQ(int(base.size()), bare->GetDataCount());
+    for (int b = 0; b < bare->GetDataCount(); ++b)
+        EXPECT_NEAR(bare->DataValue(b), base[size_t(b)], 1e-3) << path.toStdString() << " band " << b;
     EXPECT_TRUE(RevoChildren().empty());
+}
+
+namespace {
+
+/// A model project's hybrid data as the model program holds it: its subsystems, band centres,
+/// modal densities and loss-factor matrix (point after point, row after row).
+struct LossFactors {
+    QStringList names;
+    std::vector<double> freqs;
+    std::vector<double> densities; // point after point, subsystem after subsystem
+    std::vector<double> matrix;
+    int Size() const { return int(names.size()); }
+    int Points() const { return int(freqs.size()); }
+    double& M(int b, int r, int c) { return matrix[(size_t(b) * size_t(Size()) + size_t(r)) * size_t(Size()) + size_t(c)]; }
+    double n(int b, int i) const { return densities[size_t(b) * size_t(Size()) + size_t(i)]; }
+    /// The column of a plate's bending field or a cavity's field.
+    int Index(const QString& name, bool plate) const { return int(names.indexOf(name + (plate ? "-F" : "-"))); }
+    /// Total DLF as the matrix holds it: the diagonal over the modal density.
+    double Tdlf(int b, int i) { return M(b, i, i) / n(b, i); }
+};
+
+LossFactors ReadLossFactors(CRevoManager& manager)
+{
+    LossFactors out;
+    CRevoHSEAData hsea;
+    EXPECT_TRUE(manager.GetHSEAData(&hsea));
+    CRevoGClfData global;
+    // The solve reads the matrix alone where no global CLF is held.
+    if (hsea.GetGlobalClfData(&global))
+        EXPECT_TRUE(global.GetClfPairs().isEmpty());
+    CDispatch self = hsea.GetDispatch();
+    CDispatch n = self.CallDispatch(QStringLiteral("ModalDensityData"));
+    out.names = n.CallVariant(QStringLiteral("GetSubsystemArray")).toStringList();
+    for (double f : n.CallVariant(QStringLiteral("GetDataIndexArray")).value<QList<double>>())
+        out.freqs.push_back(f);
+    for (double v : n.CallVariant(QStringLiteral("GetValueArray")).value<QList<double>>())
+        out.densities.push_back(v);
+    CDispatch M = self.CallDispatch(QStringLiteral("EtaMatrixData"));
+    for (double v : M.CallVariant(QStringLiteral("GetValueArray")).value<QList<double>>())
+        out.matrix.push_back(v);
+    EXPECT_EQ(out.densities.size(), size_t(out.Size()) * size_t(out.Points()));
+    EXPECT_EQ(out.matrix.size(), size_t(out.Size()) * size_t(out.Size()) * size_t(out.Points()));
+    return out;
+}
+
+/// Energies (modal energy times modal density) of every subsystem per band from input powers
+/// `power` (per column), solving omega M e = P band by band.
+std::vector<Eigen::VectorXd> SolveEnergies(LossFactors& lf, const Eigen::VectorXd& power)
+{
+    std::vector<Eigen::VectorXd> out;
+    const int size = lf.Size();
+    for (int b = 0; b < lf.Points(); ++b) {
+        Eigen::MatrixXd a(size, size);
+        for (int r = 0; r < size; ++r)
+            for (int c = 0; c < size; ++c)
+                a(r, c) = 6.28318530717959 * lf.freqs[size_t(b)] * lf.M(b, r, c);
+        Eigen::VectorXd e = a.partialPivLu().solve(power);
+        for (int i = 0; i < size; ++i)
+            e[i] *= lf.n(b, i);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+double Db(double x)
+{
+    return x > 0.0 ? 10.0 * std::log10(x) : 0.0;
+}
+
+} // namespace
+
+// The level-2 split of a structural SYSTEM is worked out on the SYSTEM cut off from the rest of
+// its model. Here the cut and the solves are done apart from the programs: the model's
+// loss-factor matrix as its model program holds it, every coupling between the SYSTEM's plates
+// (its cavities' face plates too) and the other plates, between its cavities and the plates not
+// in it and between its cavities and the other cavities set to 1e-20 both ways with the total
+// losses kept, solved band by band, then the items' formulas. Every item of both structural
+// SYSTEMs of every model agrees within 0.05 dB in every band.
+TEST_F(SampleProjectTest, TheStructuralLevelTwoItemsAreThoseOfTheIsolatedSystem)
+{
+    const CEtlCalcOutcome outcome = Calculate(kHarloKindStructural, 2, 0);
+    ASSERT_TRUE(outcome.ok) << Join(outcome.failures);
+    int checked = 0;
+    for (int m = 1; m < m_project->GetModelCount(); ++m) {
+        CHarloModelData* model = m_project->GetModel(m);
+        const TagSubsystemList& plateList = model->GetSubsystemList(1);
+        const TagSubsystemList& cavityList = model->GetSubsystemList(2);
+        CRevoManager manager(model->GetLink(), 0);
+        const LossFactors whole = ReadLossFactors(manager);
+        ASSERT_GT(whole.Size(), 0);
+        const CHarloSystemGroup* group = model->GetSystemGroup(kHarloKindStructural);
+        for (int s = 0; s < group->GetSystemCount(); ++s) {
+            const CHarloSystem* system = group->GetSystem(s);
+            SCOPED_TRACE(QStringLiteral("%1 / %2").arg(model->GetName(), system->GetName()).toStdString());
+            CZoArray<int> panels, cavities;
+            CProjectManager::GetSystemSubsystemIndices(model, system, panels, cavities, false);
+            QList<int> inputs, others, chosen;
+            for (int p : panels) {
+                (plateList.GetAt(p)->nInput ? inputs : others) << p;
+                chosen << p;
+            }
+            for (int i = 0; i < cavities.GetSize(); ++i)
+                for (int j = i + 1; j < cavities.GetSize(); ++j) {
+                    CZoArray<int> faces;
+                    model->GetCavityFaces(cavities[i], cavities[j], faces);
+                    for (int f : faces)
+                        chosen << f;
+                }
+            ASSERT_FALSE(inputs.isEmpty());
+            ASSERT_FALSE(others.isEmpty());
+            QList<int> chosenCavities;
+            for (int c : cavities)
+                chosenCavities << c;
+
+            LossFactors lf = whole;
+            const auto cut = [&](int a, int b) {
+                ASSERT_GE(a, 0);
+                ASSERT_GE(b, 0);
+                for (int band = 0; band < lf.Points(); ++band) {
+                    lf.M(band, b, a) = -lf.n(band, a) * 1e-20;
+                    lf.M(band, a, b) = -lf.n(band, b) * 1e-20;
+                }
+            };
+            for (int p = 0; p < plateList.GetSize(); ++p) {
+                if (chosen.contains(p))
+                    continue;
+                const int outside = lf.Index(plateList.GetAt(p)->strName, true);
+                for (int c : chosen)
+                    cut(lf.Index(plateList.GetAt(c)->strName, true), outside);
+                for (int c : chosenCavities)
+                    cut(lf.Index(cavityList.GetAt(c)->strName, false), outside);
+            }
+            for (int k = 0; k < cavityList.GetSize(); ++k)
+                if (!chosenCavities.contains(k))
+                    for (int c : chosenCavities)
+                        cut(lf.Index(cavityList.GetAt(c)->strName, false), lf.Index(cavityList.GetAt(k)->strName, false));
+
+            const QString targetName = model->GetTargetCavityName();
+            const int target = lf.Index(targetName, false);
+            ASSERT_GE(target, 0) << targetName.toStdString();
+            const auto column = [&](int plate) { return lf.Index(plateList.GetAt(plate)->strName, true); };
+            const auto solveInto = [&](const QList<int>& plates) {
+                Eigen::VectorXd power = Eigen::VectorXd::Zero(lf.Size());
+                for (int p : plates)
+                    power[column(p)] = 1.0 / double(plates.size());
+                return SolveEnergies(lf, power);
+            };
+            const auto all = solveInto(inputs);
+            std::map<int, std::vector<Eigen::VectorXd>> alone;
+            for (int k : others)
+                alone[k] = solveInto({k});
+            Eigen::VectorXd unit = Eigen::VectorXd::Zero(lf.Size());
+            unit[target] = 1.0;
+            const auto back = SolveEnergies(lf, unit);
+
+            const auto weighted = [&](const QList<int>& plates, const std::function<double(const QString&, int)>& tdlf,
+                                      int band) {
+                double sum = 0.0, areas = 0.0;
+                for (int p : plates) {
+                    sum += plateList.GetAt(p)->dArea * tdlf(plateList.GetAt(p)->strName, band);
+                    areas += plateList.GetAt(p)->dArea;
+                }
+                return sum / areas;
+            };
+            // The measured total DLFs where the model program has them (the items 1 and 5).
+            std::map<QString, QList<double>> preferExp;
+            const auto measured = [&](const QString& name, int band) {
+                if (!preferExp.count(name))
+                    EXPECT_TRUE(manager.GetTDlfArrayPreferExp(name, &preferExp[name], -1)) << name.toStdString();
+                return preferExp[name].value(band);
+            };
+            const auto calculated = [&](const QString& name, int band) {
+                const bool plate = name != targetName;
+                return lf.Tdlf(band, lf.Index(name, plate));
+            };
+
+            const CZoFunc* etl = system->GetSystemEtl(false);
+            ASSERT_TRUE(etl);
+            const CZoFunc* items[5];
+            const int types[5] = {EtlType::AbsorptionTarget, EtlType::Radiation, EtlType::DissipationPanel,
+                                  EtlType::TransmissionDecay, EtlType::DissipationSource};
+            for (int i = 0; i < 5; ++i) {
+                items[i] = DynamicDowncast<CZoFunc>(etl->FindOneChild(types[i]));
+                ASSERT_TRUE(items[i]) << types[i];
+            }
+            ASSERT_EQ(etl->GetDataCount(), lf.Points());
+            for (int b = 0; b < lf.Points(); ++b) {
+                const double w = 6.28318530717959 * etl->DataIndex(b);
+                const double tc = calculated(targetName, b);
+                const double tp = weighted(others, calculated, b);
+                double es = 0.0, ep = 0.0, er = 0.0;
+                for (int p : inputs)
+                    es += std::max(all[size_t(b)][column(p)], 0.0);
+                for (int k : others) {
+                    const double e = all[size_t(b)][column(k)];
+                    ep += std::max(e, 0.0);
+                    er += e * alone[k][size_t(b)][target] / alone[k][size_t(b)][column(k)];
+                }
+                double ec = 0.0;
+                for (int k : others)
+                    ec += std::max(back[size_t(b)][column(k)], 0.0);
+                const double et = back[size_t(b)][target];
+                const double d = tc * er / ep;
+                const double bb = 1.0 - d * (tp * ec / et) / (tc * tp);
+                ASSERT_GT(d, 0.0) << "band " << b;
+                ASSERT_GT(bb, 0.0) << "band " << b;
+                const double expected[5] = {Db(w * measured(targetName, b)), -10.0 * (std::log10(w * d) + std::log10(bb)),
+                                            Db(w * tp), -Db(w * tp * ep / es),
+                                            Db(w * weighted(inputs, measured, b))};
+                double sum = 0.0;
+                for (int i = 0; i < 5; ++i) {
+                    EXPECT_NEAR(items[i]->DataValue(b), expected[i], 0.05)
+                        << items[i]->GetName().toStdString() << ", band " << b << " (" << etl->DataIndex(b) << " Hz)";
+                    sum += expected[i];
+                }
+                EXPECT_NEAR(etl->DataValue(b), sum, 0.05) << "the SYSTEM ETL, band " << b;
+            }
+            ++checked;
+        }
+        manager.QuitRevo();
+    }
+    EXPECT_EQ(checked, 2 * (m_project->GetModelCount() - 1));
 }
 
 TEST_F(SampleProjectTest, TheLayersOfTheSampleGivePartRecordsWithTheirPartAndMaterial)
