@@ -116,6 +116,37 @@ bool CSheetPagePlan::HasValue(const CSheetGrid& g, const Page& page)
     return false;
 }
 
+void CSheetPagePlan::KeepLastRowCompany(const CSheetGrid& g, Page& before, Page& last, int bodyHeight)
+{
+    if (before.lastRow + 1 != last.firstRow)
+        return;
+    const auto hasValue = [&](int row) { return HasValue(g, Page{row, row, last.columns}); };
+    int lastValue = -1, values = 0;
+    for (int r = last.firstRow; r <= last.lastRow; ++r)
+        if (hasValue(r)) {
+            lastValue = r;
+            ++values;
+        }
+    if (values != 1)
+        return;
+    // The rows under the strip's last value hold nothing of its columns: its page ends there, and
+    // takes rows from the end of the page before while that keeps two rows and a value.
+    int first = last.firstRow;
+    int height = 0;
+    for (int r = first; r <= lastValue; ++r)
+        height += g.GetRowHeight(r);
+    while (values < 2 && first - 1 - before.firstRow >= 2 && height + g.GetRowHeight(first - 1) <= bodyHeight) {
+        --first;
+        height += g.GetRowHeight(first);
+        values += hasValue(first) ? 1 : 0;
+    }
+    if (values < 2 || !HasValue(g, Page{before.firstRow, first - 1, before.columns}))
+        return;
+    before.lastRow = first - 1;
+    last.firstRow = first;
+    last.lastRow = lastValue;
+}
+
 std::vector<CSheetPagePlan::Page> CSheetPagePlan::Plan(const CSheetGrid& g, int headerRows, int pageWidth,
                                                        int pageHeight)
 {
@@ -152,12 +183,16 @@ std::vector<CSheetPagePlan::Page> CSheetPagePlan::Plan(const CSheetGrid& g, int 
     // whose rows hold no value of its columns would print headers over empty cells: it is left
     // out, unless the sheet has no value at all (its header is still printed).
     std::vector<Page> pages;
-    for (const auto& strip : strips)
+    for (const auto& strip : strips) {
+        const size_t begin = pages.size();
         for (const auto& [first, last] : rowRuns) {
             Page page{first, last, strip};
             if (HasValue(g, page))
                 pages.push_back(std::move(page));
         }
+        if (pages.size() - begin >= 2)
+            KeepLastRowCompany(g, pages[pages.size() - 2], pages.back(), bodyHeight);
+    }
     if (pages.empty() && !strips.empty())
         pages.push_back({rowRuns.front().first, rowRuns.front().second, strips.front()});
     return pages;

@@ -3,7 +3,8 @@
 // fit, a group wider than a page goes on over further pages with its row heads again at their
 // left (when they leave room for a value column; otherwise its columns simply go on), and body
 // rows that do not fit a page go on below the header rows, which every page repeats. A page
-// whose rows hold no value of its columns is not printed. Widget-free, so that the plan is tested
+// whose rows hold no value of its columns is not printed, and no strip ends on a page holding a
+// single row of values. Widget-free, so that the plan is tested
 // on grids made for it; the sheet window paints the pages.
 #pragma once
 
@@ -34,4 +35,9 @@ public:
     static bool HasValue(const CSheetGrid& grid, const Page& page);
     /// The width of columns first..last.
     static int RunWidth(const CSheetGrid& grid, int first, int last);
+
+private:
+    /// A strip's last page whose only row of values lies just past the page before's end: that
+    /// page gives it rows, and it ends with its values, so that no row of values is alone on it.
+    static void KeepLastRowCompany(const CSheetGrid& grid, Page& before, Page& last, int bodyHeight);
 };

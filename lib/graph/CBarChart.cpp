@@ -1,10 +1,12 @@
 #include "graph/CBarChart.h"
 
 #include "graph/CGraphChart.h"
+#include "graph/CLogAxisTicks.h"
 
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLogValueAxis>
@@ -16,13 +18,15 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 struct CBarChart::Impl {
     QChart* chart = nullptr;
     QChartView* view = nullptr;
     QBarSeries* series = nullptr;
     QBarCategoryAxis* x = nullptr;
-    QLogValueAxis* y = nullptr;
+    QLogValueAxis* y = nullptr;  ///< places the bars; hidden
+    QCategoryAxis* yTicks = nullptr; ///< drawn in its place over the logarithms: the values of CLogAxisTicks
     QStringList labels;
     QList<double> values;
     double min = 1e-3;
@@ -40,11 +44,14 @@ CBarChart::CBarChart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl
     d->series->setLabelsPrecision(3);
     d->chart->addSeries(d->series);
     d->x = new QBarCategoryAxis;
+    // The log axis labels whole decades only, and drops the lowest one's label.
     d->y = new QLogValueAxis;
-    d->y->setLabelFormat(QStringLiteral("%.0e"));
-    d->y->setMinorTickCount(-1);
+    d->y->setVisible(false);
+    d->yTicks = new QCategoryAxis;
+    d->yTicks->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     d->chart->addAxis(d->x, Qt::AlignBottom);
     d->chart->addAxis(d->y, Qt::AlignLeft);
+    d->chart->addAxis(d->yTicks, Qt::AlignLeft);
     d->series->attachAxis(d->x);
     d->series->attachAxis(d->y);
     d->view = new QChartView(d->chart, this);
@@ -71,11 +78,18 @@ QString CBarChart::GetTitle() const
 void CBarChart::SetValueAxis(const QString& label, double min, double max)
 {
     d->y->setTitleText(label);
+    d->yTicks->setTitleText(label);
     if (min > 0.0 && max > min) {
         d->min = min;
         d->max = max;
     }
     d->y->setRange(d->min, d->max);
+    for (const QString& old : d->yTicks->categoriesLabels())
+        d->yTicks->remove(old);
+    d->yTicks->setRange(std::log10(d->min), std::log10(d->max));
+    d->yTicks->setStartValue(std::log10(d->min));
+    for (const CLogAxisTicks::Tick& tick : CLogAxisTicks::Of(d->min, d->max))
+        d->yTicks->append(tick.text, std::log10(tick.value));
 }
 
 QString CBarChart::GetValueAxisLabel() const

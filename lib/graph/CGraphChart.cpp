@@ -1,5 +1,6 @@
 #include "graph/CGraphChart.h"
 #include "graph/CGraphLegend.h"
+#include "graph/CLogAxisTicks.h"
 
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -50,6 +51,9 @@ struct CGraphChart::Impl {
         QChart* chart = nullptr;
         QCategoryAxis* x = nullptr;
         QAbstractAxis* y = nullptr; ///< a QValueAxis, or a QLogValueAxis when `log`
+        /// On a logarithmic pane the axis drawn in place of `y` (hidden, it still places the
+        /// curves), over the logarithms of the range: it labels the values of CLogAxisTicks.
+        QCategoryAxis* yTicks = nullptr;
         bool log = false;
         QString yLabel;
         std::optional<std::pair<double, double>> range;
@@ -187,16 +191,20 @@ void CGraphChart::Rebuild()
         pane.chart->setMargins(QMargins(4, 2, 4, 2));
         pane.x = new QCategoryAxis;
         pane.x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        pane.yTicks = nullptr;
         if (pane.log) {
-            auto* log = new QLogValueAxis;
-            log->setLabelFormat(QStringLiteral("%.0e"));
-            log->setMinorTickCount(-1);
-            pane.y = log;
+            // The log axis labels whole decades only, and drops the lowest one's label.
+            pane.y = new QLogValueAxis;
+            pane.y->setVisible(false);
+            pane.yTicks = new QCategoryAxis;
+            pane.yTicks->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         } else {
             pane.y = new QValueAxis;
         }
         pane.chart->addAxis(pane.x, Qt::AlignBottom);
         pane.chart->addAxis(pane.y, Qt::AlignLeft);
+        if (pane.yTicks)
+            pane.chart->addAxis(pane.yTicks, Qt::AlignLeft);
         pane.chart->legend()->setVisible(!d->sideLegendOn);
         pane.chart->legend()->setAlignment(Qt::AlignRight);
         // Band labels are never cut: they are thinned to the room the plot has instead.
@@ -437,6 +445,8 @@ void CGraphChart::SetValueAxis(int pane, const QString& label, std::optional<std
     p.yLabel = label;
     p.range = range;
     p.y->setTitleText(label);
+    if (p.yTicks)
+        p.yTicks->setTitleText(label);
     FitValueAxis(pane);
     FitPaneHeights();
 }
@@ -475,12 +485,25 @@ std::pair<double, double> CGraphChart::GetValueRange(int pane) const
 void CGraphChart::FitValueAxis(int pane)
 {
     Impl::Pane& p = d->panes[size_t(pane)];
-    // A logarithmic axis has no zero: a range that reaches it is no range there.
-    if (p.range && (!p.log || p.range->first > 0.0)) {
-        SetAxisRange(p.y, p.range->first, p.range->second);
-        PlaceVerticalLines(pane);
-        return;
+    const auto [lo, hi] = FittedRange(pane);
+    SetAxisRange(p.y, lo, hi);
+    if (p.yTicks) {
+        for (const QString& old : p.yTicks->categoriesLabels())
+            p.yTicks->remove(old);
+        p.yTicks->setRange(std::log10(lo), std::log10(hi));
+        p.yTicks->setStartValue(std::log10(lo));
+        for (const CLogAxisTicks::Tick& tick : CLogAxisTicks::Of(lo, hi))
+            p.yTicks->append(tick.text, std::log10(tick.value));
     }
+    PlaceVerticalLines(pane);
+}
+
+std::pair<double, double> CGraphChart::FittedRange(int pane) const
+{
+    const Impl::Pane& p = d->panes[size_t(pane)];
+    // A logarithmic axis has no zero: a range that reaches it is no range there.
+    if (p.range && (!p.log || p.range->first > 0.0))
+        return *p.range;
     double lo = std::numeric_limits<double>::max(), hi = -std::numeric_limits<double>::max();
     for (const Impl::Series& s : d->series) {
         if (s.pane != pane)
@@ -502,18 +525,13 @@ void CGraphChart::FitValueAxis(int pane)
             }
         }
     }
-    if (lo > hi) {
-        SetAxisRange(p.y, p.log ? 1e-3 : 0.0, 1.0);
-        PlaceVerticalLines(pane);
-        return;
-    }
+    if (lo > hi)
+        return {p.log ? 1e-3 : 0.0, 1.0};
     if (p.log) {
         // Whole decades round the data.
         lo = std::pow(10.0, std::floor(std::log10(lo)));
         hi = std::pow(10.0, std::ceil(std::log10(hi)));
-        SetAxisRange(p.y, lo, hi > lo ? hi : lo * 10.0);
-        PlaceVerticalLines(pane);
-        return;
+        return {lo, hi > lo ? hi : lo * 10.0};
     }
     // Round outwards to tens of dB (or to a unit for small spans).
     const double span = hi - lo;
@@ -522,8 +540,7 @@ void CGraphChart::FitValueAxis(int pane)
     hi = std::ceil(hi / step) * step;
     if (hi <= lo)
         hi = lo + step;
-    SetAxisRange(p.y, lo, hi);
-    PlaceVerticalLines(pane);
+    return {lo, hi};
 }
 
 void CGraphChart::PlaceVerticalLines(int pane)

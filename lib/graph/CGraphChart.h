@@ -144,6 +144,8 @@ private:
     /// True when a value is drawn in the pane (data, and above 0 on a logarithmic axis).
     bool Drawn(int pane, double value) const;
     void FitValueAxis(int pane);
+    /// The value range a pane shows: its fixed one, or one round its drawn values.
+    std::pair<double, double> FittedRange(int pane) const;
     void PlaceVerticalLines(int pane);
     void FitPaneHeights();
     /// Every how many band centres get a label so that each label has room for its whole text.

@@ -7,6 +7,7 @@
 
 #include "element/CZoClfFunc.h"
 #include "element/CZoFuncElement.h"
+#include "element/CZoPowerFunc.h"
 #include "element/CZoVecFunc.h"
 #include "element/ElementTypes.h"
 #include "gfx/CGfxCalc.h"
@@ -73,6 +74,12 @@ QString CCompTableData::ColumnHeading(const CZoFuncElement* function, int column
             to = plainTo;
         }
         return from + QStringLiteral(" -> ") + to;
+    }
+    // A single spectrum is headed by the subsystem it belongs to, else by its own name (which
+    // carries its cavity: "SPL [Cabin front-]").
+    if (function && function->GetValuesPerPoint() == 1) {
+        const auto* power = dynamic_cast<const CZoPowerFunc*>(function);
+        return power && !power->GetSubsystem().isEmpty() ? power->GetSubsystem() : function->GetName();
     }
     return QString::number(column + 1);
 }

@@ -47,6 +47,6 @@ public:
     /// reads back to the value.
     static QString CopyNumber(double value);
     /// The column's heading: its subsystem for vector functions, its direction ("A -> B") for the
-    /// two spectra of a CLF pair, else its number.
+    /// two spectra of a CLF pair, a single spectrum's subsystem or name, else its number.
     static QString ColumnHeading(const CZoFuncElement* function, int column);
 };

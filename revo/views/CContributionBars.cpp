@@ -52,7 +52,9 @@ bool CContributionBars::Fill(const CMElement* element, int band)
         axisLabel = input->GetTableCellData(0, 2, band, 0);
     }
     if (hi > 0.0) {
-        min = std::pow(10.0, std::floor(std::log10(lo)));
+        // The smallest bar rises at least a factor kLeastRise above the axis's bottom: one just
+        // over a whole decade would otherwise stand on the bottom, not seen.
+        min = std::pow(10.0, std::floor(std::log10(lo / kLeastRise)));
         max = std::pow(10.0, std::ceil(std::log10(hi)));
         if (!(max > min))
             max = min * 10.0;

@@ -1,6 +1,7 @@
 // The bars of the contribution table window: the largest contributions of a power- or
 // input-contribution table at one band (at most 20, by rank) and the decades of the logarithmic
-// axis that hold them. Input contributions of zero energy are drawn as 0 and left out of the range.
+// axis that hold them, the smallest bar well clear of the axis's bottom. Input contributions of
+// zero energy are drawn as 0 and left out of the range.
 #pragma once
 
 #include <QList>
@@ -11,6 +12,8 @@ class CMElement;
 
 struct CContributionBars {
     static constexpr int kMaxBars = 20;
+    /// The least factor by which the smallest bar stands above the axis's bottom.
+    static constexpr double kLeastRise = 2.0;
 
     QStringList labels;
     QList<double> values;

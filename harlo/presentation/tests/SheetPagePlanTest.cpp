@@ -155,6 +155,33 @@ TEST(SheetPagePlanTest, NoPageHoldsALoneRowWhereThePageBeforeCanGiveOne)
     }
 }
 
+// A block whose values end just past a page's end would leave its last row of values alone on a
+// page of its own: the page before gives it company, and its page ends with its values.
+TEST(SheetPagePlanTest, NoStripEndsOnAPageOfOneRowOfValues)
+{
+    // 15 rows a page; the first block's values end one row (or two) into its second page.
+    const struct {
+        const char* name;
+        int lastValueRow;
+        Runs firstStrip;
+    } cases[] = {
+        {"one row past", 21, {{6, 19}, {20, 21}}},
+        {"two rows past: as it was", 22, {{6, 20}, {21, 35}}},
+        {"within the first page", 20, {{6, 20}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSheetGrid grid = MakeGrid({-100, 100, -100, 100}, 40);
+        for (int r = c.lastValueRow + 1; r <= kHeaderRows + 40; ++r)
+            grid.At(r, 2).text.clear();
+        Runs first, second;
+        for (const auto& p : CSheetPagePlan::Plan(grid, kHeaderRows, 250, 420))
+            (p.columns.front().first == 1 ? first : second).emplace_back(p.firstRow, p.lastRow);
+        EXPECT_EQ(first, c.firstStrip);
+        EXPECT_EQ(second, (Runs{{6, 20}, {21, 35}, {36, 45}})) << "the other block keeps its pages";
+    }
+}
+
 // Rows whose cells in a strip's columns hold no value are printed on no page: a block of a few
 // rows beside a long one gets one page, not one per page of the long block.
 TEST(SheetPagePlanTest, NoPageIsPrintedWithoutAValue)

@@ -117,6 +117,10 @@ CMainFrame::CMainFrame(CHarloApp& app)
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(QIcon(QStringLiteral(":/harlo/101.svg")));
     m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
+    // A window that closes gives the front back to the one the user worked in before it (the
+    // summary a sheet was opened from), not to the first one opened: the project window's
+    // buttons would take the next click.
+    m_mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_mdiArea);
     setAcceptDrops(true);
 

@@ -2,6 +2,7 @@
 // value ranges that fit the data, panes, and a point dragged with the mouse.
 #include "graph/CGraphChart.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -9,10 +10,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
 QList<double> Octaves() { return {31.5, 63, 125, 250, 500, 1000, 2000, 4000, 8000}; }
+
+/// The texts a shown chart draws once its layout has settled.
+QStringList SettledTexts(QWidget& chart, const std::function<QStringList()>& texts)
+{
+    chart.show();
+    QStringList drawn, last;
+    for (int pass = 0; pass < 50 && (drawn.isEmpty() || drawn != last); ++pass) {
+        last = drawn;
+        QApplication::processEvents();
+        drawn = texts();
+    }
+    return drawn;
+}
 
 } // namespace
 
@@ -174,4 +189,34 @@ TEST(GraphChartTest, LogarithmicValueAxisSpansTheDecadesOfThePositiveValues)
 
     chart.SetValueScale(0, false);
     EXPECT_EQ(chart.GetSeriesPoints(0).size(), 4);
+}
+
+// A logarithmic axis is read by its numbers: every decade of the range carries one, the lowest
+// too, and over one or two decades the steps 2 and 5 between them are labelled as well, plainly
+// where that is short.
+TEST(GraphChartTest, LogarithmicValueAxisLabelsEveryDecadeAndTheStepsOfANarrowRange)
+{
+    const struct {
+        const char* name;
+        QList<double> values;
+        QStringList labels;
+    } cases[] = {
+        {"one decade (0.5 W in every band)", {0.5, 0.5, 0.5}, {"0.1", "0.2", "0.5", "1"}},
+        {"one decade (a loss factor)", {0.170, 0.212, 0.19}, {"0.1", "0.2", "0.5", "1"}},
+        {"two decades", {0.02, 0.3, 0.5}, {"0.01", "0.02", "0.05", "0.1", "0.2", "0.5", "1"}},
+        {"six decades", {3e-6, 0.02, 0.5}, {"1e-06", "1e-05", "1e-04", "1e-03", "1e-02", "1e-01", "1e+00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGraphChart chart;
+        chart.resize(600, 500);
+        chart.SetBandAxis(QStringLiteral("Freq.[Hz]"), Octaves(), 10.0, 10000.0);
+        chart.SetValueScale(0, true);
+        chart.SetValueAxis(0, QStringLiteral("Power [W]"));
+        chart.AddSeries(0, QStringLiteral("A"), Octaves().mid(2, 3), c.values);
+        const QStringList drawn = SettledTexts(chart, [&] { return chart.GetDrawnTexts(); });
+        for (const QString& label : c.labels)
+            EXPECT_TRUE(drawn.contains(label)) << label.toStdString() << " in " << drawn.join(" | ").toStdString();
+        EXPECT_TRUE(drawn.contains(QStringLiteral("Power [W]")));
+    }
 }

@@ -19,12 +19,12 @@
 #include "model/CHSEAPowerContribution.h"
 #include "model/CInputContribution.h"
 #include "model/CHSEAOptions.h"
+#include "model/CHSEAProject.h"
 #include "model/CZoTableData.h"
 #include "model/IRevoUserInteraction.h"
 
 #include "element/CZoFuncElement.h"
 #include "element/CZoMatFunc.h"
-#include "element/CZoPowerFunc.h"
 #include "element/CZoVecFunc.h"
 #include "gfx/CGfxUtil.h"
 #include "gfx/CNumberText.h"
@@ -228,6 +228,20 @@ QString CHSEADataTableWnd::TitleFor(const CMElement* element, bool aWeighted)
         return QString();
     const QString quantity = CResultDisplayRule::QuantityText(element->GetID(), aWeighted);
     return quantity.isEmpty() ? element->GetName() : element->GetName() + QStringLiteral(" - ") + quantity;
+}
+
+QString CHSEADataTableWnd::PrintHeading() const
+{
+    QStringList parts;
+    for (const CMElement* e = m_pElement ? m_pElement->GetParent() : nullptr; e; e = e->GetParent())
+        if (dynamic_cast<const CHSEAProject*>(e)) {
+            parts << QStringLiteral("Model: %1").arg(e->GetName());
+            break;
+        }
+    parts << windowTitle();
+    if (m_pages && !m_pages->currentText().isEmpty())
+        parts << QStringLiteral("Band: %1 Hz").arg(m_pages->currentText());
+    return parts.join(QStringLiteral("  |  "));
 }
 
 void CHSEADataTableWnd::ApplyCellWidth()
@@ -497,19 +511,10 @@ void CHSEADataTableWnd::FillFunction()
         return;
     const int points = func->GetDataCount();
     const int width = func->GetValuesPerPoint();
-    const auto* vec = dynamic_cast<const CZoVecFunc*>(func);
     QStringList headers{tr("Freq. [Hz]")};
-    // Columns by subsystem; a single spectrum is headed by the subsystem it belongs to, else by
-    // its own name (which carries its cavity: "SPL [Cabin front-]").
-    const auto* power = dynamic_cast<const CZoPowerFunc*>(func);
-    for (int c = 0; c < width; ++c) {
-        if (vec && c < vec->GetSubsystemCount())
-            headers << vec->GetSubsystem(c);
-        else if (width == 1)
-            headers << (power && !power->GetSubsystem().isEmpty() ? power->GetSubsystem() : func->GetName());
-        else
-            headers << CCompTableData::ColumnHeading(func, c);
-    }
+    // The headings the copy writes too.
+    for (int c = 0; c < width; ++c)
+        headers << CCompTableData::ColumnHeading(func, c);
     m_table->clear();
     m_table->setRowCount(points);
     m_table->setColumnCount(width + 1);

@@ -48,6 +48,9 @@ public:
     CHSEADataGraphView* GetGraph() const { return m_graph; }
     /// The bar chart of a contribution table (null for other elements).
     CPCDataView* GetBars() const { return m_bars; }
+    /// What the window shows, for a print-out: its model, its title (the result) and the band of
+    /// the page shown.
+    QString PrintHeading() const;
 
     /// The table's text for the clipboard: the selection (or every data cell), with or without
     /// headings.

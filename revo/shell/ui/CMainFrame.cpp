@@ -849,9 +849,10 @@ QString CMainFrame::PrintActiveView(QPrinter& printer)
     CPCDataView* view = ActivePrintView();
     if (!view)
         return QStringLiteral("The window to print has been closed.");
-    const QString title = view->GetChart()->GetTitle();
-    return CZoPrintJob::Print(printer, title, [view](QPainter& painter, QPagedPaintDevice& device) {
-        return view->PrintPage(painter, device);
+    // The page says what it shows: the window's model, result and band.
+    const QString heading = qobject_cast<CHSEADataTableWnd*>(m_mdiArea->activeSubWindow()->widget())->PrintHeading();
+    return CZoPrintJob::Print(printer, view->GetChart()->GetTitle(), [view, heading](QPainter& painter, QPagedPaintDevice& device) {
+        return view->PrintPage(painter, device, heading);
     });
 }
 
@@ -868,10 +869,19 @@ void CMainFrame::Print()
     if (!MayPrintActiveView())
         return;
     QPrinter& printer = Printer();
+    const QPageLayout chosen = printer.pageLayout();
     QPrintDialog dlg(&printer, this);
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
     if (CZoModalDialogs::Exec(dlg) != QDialog::Accepted)
         return;
+    // The print dialog puts Letter in place of a custom paper size of Print Setup: the paper
+    // chosen there is kept, or the user hears why not.
+    if (chosen.pageSize().id() == QPageSize::Custom && !printer.pageLayout().pageSize().isEquivalentTo(chosen.pageSize())
+        && !printer.setPageLayout(chosen))
+        m_app.UserInteraction().ShowMessage(
+            QStringLiteral("The printer %1 takes no paper of %2: the chart is printed on %3.")
+                .arg(printer.printerName(), chosen.pageSize().name(), printer.pageLayout().pageSize().name()),
+            IRevoUserInteraction::kOk | IRevoUserInteraction::kIconWarning);
     const QString reason = PrintActiveView(printer);
     if (!reason.isEmpty())
         m_app.UserInteraction().ShowMessage(QStringLiteral("The chart could not be printed:\n%1").arg(reason),

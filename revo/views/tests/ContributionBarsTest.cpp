@@ -48,3 +48,33 @@ TEST(ContributionBarsTest, SilentSourcesAreDrawnAsZeroAndLeftOutOfTheRange)
     EXPECT_DOUBLE_EQ(bars.min, 1e-5);
     EXPECT_DOUBLE_EQ(bars.max, 1e-2);
 }
+
+// Every bar drawn stands clear of the axis's bottom: a value just over a whole decade (the
+// sample's 0.00101 W at 250 Hz) gets the decade below as well.
+TEST(ContributionBarsTest, TheAxisTakesInEveryBarWithRoomBelowTheSmallest)
+{
+    const struct {
+        QList<double> powers;
+        double min, max;
+    } cases[] = {
+        {{0.2, 0.05, 0.00101, 0.00101}, 1e-4, 1.0},
+        {{0.5, 0.5}, 0.1, 1.0},
+        {{3e-3, 1e-3}, 1e-4, 1e-2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.powers.first());
+        CZoSubsystemTable table;
+        for (int i = 0; i < c.powers.size(); ++i)
+            table.Add(QStringLiteral("S%1").arg(i));
+        CHSEAPowerContribution power(QStringLiteral("Cabin-"), table, 1);
+        for (int i = 0; i < c.powers.size(); ++i)
+            *power.GetDataPointer(0, i, CHSEAPowerContribution::kPower) = c.powers[i];
+        power.Recalculate();
+        CContributionBars bars;
+        ASSERT_TRUE(bars.Fill(&power, 0));
+        EXPECT_DOUBLE_EQ(bars.min, c.min);
+        EXPECT_DOUBLE_EQ(bars.max, c.max);
+        for (double v : bars.values)
+            EXPECT_GE(v, CContributionBars::kLeastRise * bars.min) << v;
+    }
+}

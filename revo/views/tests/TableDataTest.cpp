@@ -9,6 +9,7 @@
 #include "model/CDBFunc.h"
 
 #include "archive/CArchive.h"
+#include "element/CZoPowerFunc.h"
 #include "element/CZoUnfixVecFunc.h"
 #include "element/ElementTypes.h"
 #include "gfx/CGfxCalc.h"
@@ -169,6 +170,31 @@ TEST(TableDataTest, CopyTextWeightsLevelsButNotDifferencesOrMissingValues)
     CZoTableRect one{1, 3, 1, 3};
     EXPECT_EQ(CCompTableData::CopyText(f.get(), false, &one, false, true), "SPL Comparison [dB]\n10\r\n");
     EXPECT_EQ(CCompTableData::CopyText(f.get(), false, &one, false, false), "10\r\n");
+}
+
+// A single spectrum's column is headed as the window heads it: by its subsystem, else by its own
+// name (which carries its cavity), never by its number.
+TEST(TableDataTest, CopyHeadsASingleSpectrumByItsSubsystemOrName)
+{
+    CDBFunc spl(QStringLiteral("SPL [Cabin front-]"), 2, nullptr, ElementType::CavitySpl);
+    CZoPowerFunc power(QStringLiteral("Input power"), QStringLiteral("Hood-F"), 2);
+    CZoPowerFunc unnamed(QStringLiteral("Input power"), QString(), 2);
+    const struct {
+        CZoFuncElement* function;
+        const char* heading;
+    } cases[] = {{&spl, "SPL [Cabin front-]"}, {&power, "Hood-F"}, {&unnamed, "Input power"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading);
+        CZoFuncElement* f = c.function;
+        for (int b = 0; b < 2; ++b) {
+            f->DataIndex(b) = 250.0 * (b + 1);
+            f->GetPointData(b)[0] = 60.0 + b;
+        }
+        EXPECT_EQ(CCompTableData::ColumnHeading(c.function, 0), QString::fromLatin1(c.heading));
+        const QStringList lines = CCompTableData::CopyText(c.function, true, nullptr, false, false).split(QStringLiteral("\r\n"));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Freq.[Hz]\t") + QString::fromLatin1(c.heading))) << lines[0].toStdString();
+    }
 }
 
 TEST(TableDataTest, DissipatedPowerRanksStablyAndSurvivesTheArchive)

@@ -2,6 +2,7 @@
 
 #include "views/CTableSettings.h"
 #include "views/RevoViewsStringIds.h"
+#include "views/ui/CHSEADataGraphView.h"
 #include "views/ui/CViewClipboard.h"
 
 #include "model/IRevoUserInteraction.h"
@@ -27,6 +28,9 @@
 namespace {
 
 QPointer<CDlgCustomGraph> g_dialog;
+
+const QString kLogMinimumMessage =
+    QStringLiteral("The value axis is logarithmic: it has no 0 or below. Enter a minimum above 0.");
 
 QString Number(double v)
 {
@@ -178,6 +182,13 @@ void CDlgCustomGraph::accept()
             f.edit->selectAll();
             return;
         }
+    }
+    // A logarithmic axis has no zero: such a range could only be dropped when drawn.
+    if (s.mainMode == 1 && s.mainMin <= 0.0 && !m_comparison && CHSEADataGraphView::IsLogarithmic(element)) {
+        CViewClipboard::Message(kLogMinimumMessage, IRevoUserInteraction::kIconWarning);
+        m_mainMin->setFocus();
+        m_mainMin->selectAll();
+        return;
     }
     QList<CMElement*> targets{element};
     if (m_scopeAll->isChecked() && m_lister)

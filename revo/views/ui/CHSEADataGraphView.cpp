@@ -97,6 +97,17 @@ QString CHSEADataGraphView::ValueAxisLabel(int typeId, bool aWeighting)
     return CResultDisplayRule::AxisLabel(typeId, aWeighting);
 }
 
+bool CHSEADataGraphView::IsLogarithmic(const CMElement* element)
+{
+    if (!element)
+        return false;
+    // Levels in dB read on a linear axis, every other kind (loss factors, watts, joules) on a
+    // logarithmic one, as the table's scale setting says: their values span decades.
+    int scale = IsDecibelType(element->GetID()) ? 1 : 2;
+    GetTableIntSetting(element, TableKey::ScaleType, scale);
+    return scale == 2;
+}
+
 void CHSEADataGraphView::Fill(CMElement* element, bool aWeighting)
 {
     auto* f = dynamic_cast<CZoFuncElement*>(element);
@@ -105,11 +116,7 @@ void CHSEADataGraphView::Fill(CMElement* element, bool aWeighting)
     const int type = f->GetID();
     m_chart->ClearSeries();
     m_chart->SetPanes({1});
-    // Levels in dB read on a linear axis, every other kind (loss factors, watts, joules) on a
-    // logarithmic one, as the table's scale setting says: their values span decades.
-    int scale = IsDecibelType(type) ? 1 : 2;
-    GetTableIntSetting(f, TableKey::ScaleType, scale);
-    m_chart->SetValueScale(0, scale == 2);
+    m_chart->SetValueScale(0, IsLogarithmic(f));
     m_chart->SetTitles(f->GetName(), QString());
     SetBands(m_chart, f);
     Tracked t;

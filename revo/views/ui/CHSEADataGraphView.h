@@ -23,6 +23,9 @@ public:
     static QString ValueAxisLabel(int typeId, bool aWeighting);
     /// True for the decibel kinds (53, 54, 88, 89, 91).
     static bool IsDecibelType(int typeId);
+    /// Whether Fill draws the element's values on a logarithmic axis (its scale setting, by
+    /// default every kind but the decibel ones).
+    static bool IsLogarithmic(const CMElement* element);
 
 protected:
     CGraphChart* m_chart;

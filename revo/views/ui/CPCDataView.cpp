@@ -4,6 +4,8 @@
 
 #include "graph/CBarChart.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -25,7 +27,7 @@ void CPCDataView::Fill(const CMElement* element, int band)
     m_chart->SetBars(bars.labels, bars.values);
 }
 
-QString CPCDataView::PrintPage(QPainter& painter, QPagedPaintDevice& device) const
+QString CPCDataView::PrintPage(QPainter& painter, QPagedPaintDevice& device, const QString& heading) const
 {
     const QRect page = device.pageLayout().paintRectPixels(device.logicalDpiX());
     if (page.isEmpty())
@@ -33,9 +35,24 @@ QString CPCDataView::PrintPage(QPainter& painter, QPagedPaintDevice& device) con
     // The chart is laid out in the screen's pixels, so that its texts keep the size they have
     // on the screen; only a device of another resolution scales it.
     const double scale = double(device.logicalDpiX()) / double(logicalDpiX());
+    const QSizeF area(page.width() / scale, page.height() / scale);
     painter.save();
     painter.scale(scale, scale);
-    m_chart->Render(painter, QSizeF(page.width() / scale, page.height() / scale));
+    // The heading in the chart's title font, wrapped to the page's width, above the chart.
+    QFont font = m_chart->font();
+    font.setPixelSize(QFontInfo(font).pixelSize() * 5 / 4);
+    font.setBold(true);
+    painter.setFont(font);
+    const QRectF headingRect = painter.boundingRect(QRectF(0.0, 0.0, area.width(), area.height()),
+                                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, heading);
+    const double below = heading.isEmpty() ? 0.0 : headingRect.height() + QFontMetricsF(font).lineSpacing() / 2.0;
+    if (below >= area.height() / 2.0) {
+        painter.restore();
+        return QStringLiteral("the page is too small for the chart");
+    }
+    painter.drawText(headingRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, heading);
+    painter.translate(0.0, below);
+    m_chart->Render(painter, QSizeF(area.width(), area.height() - below));
     painter.restore();
     return QString();
 }

@@ -69,6 +69,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 namespace {
 
 /// Answers the program's questions: the import's question about experimental data is answered
@@ -440,6 +443,28 @@ TEST_F(HandMadeProjectWalkTest, ANewProjectSetUpByHandReachesItsFirstEtlsSheetAn
     ASSERT_TRUE(reader.waitForFinished(60000)) << "pdftotext did not end";
     // pdftotext writes the "fi" of a name as one ligature.
     const QString printed = QString::fromUtf8(reader.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi"));
+    // Read back page by page: no page holds a single row of values (a block's last row alone on
+    // a page reads as forgotten).
+    QProcess boxes;
+    boxes.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), m_ui->pdf, QStringLiteral("-")});
+    ASSERT_TRUE(boxes.waitForFinished(60000)) << "pdftotext did not end";
+    const QString xhtml = QString::fromUtf8(boxes.readAllStandardOutput());
+    const QRegularExpression value(QStringLiteral("^-?[0-9]+\\.[0-9]$"));
+    const QRegularExpression word(QStringLiteral("<word xMin=\"[-0-9.]+\" yMin=\"([-0-9.]+)\"[^>]*>([^<]*)</word>"));
+    const QRegularExpression pageExp(QStringLiteral("<page [^>]*>(.*?)</page>"), QRegularExpression::DotMatchesEverythingOption);
+    int pages = 0;
+    for (auto p = pageExp.globalMatch(xhtml); p.hasNext();) {
+        const QString words = p.next().captured(1);
+        ++pages;
+        std::set<long> rows; // the lines (by their top, in points) that hold a value
+        for (auto w = word.globalMatch(words); w.hasNext();) {
+            const QRegularExpressionMatch m = w.next();
+            if (value.match(m.captured(2)).hasMatch())
+                rows.insert(std::lround(m.captured(1).toDouble()));
+        }
+        EXPECT_NE(rows.size(), 1u) << "page " << pages << " holds one row of values";
+    }
+    EXPECT_GT(pages, 1);
     // The page names both models and shows the SYSTEM ETL each has in the summary.
     for (int column : {baseColumn, laterColumn}) {
         EXPECT_TRUE(printed.contains(doc.GetColumnNames().GetAt(column))) << doc.GetColumnNames().GetAt(column).toStdString();

@@ -465,6 +465,32 @@ TEST_F(SheetWindowTest, StructuralSheetOpensAndDraws)
     ExpectCloseClosesDocument(frame);
 }
 
+// A design sheet opened from the summary and closed again gives the front back to the summary:
+// the project window, opened first, would take the next click on its buttons.
+TEST_F(SheetWindowTest, ClosingASheetBringsBackTheWindowItWasOpenedFrom)
+{
+    CalculateToLevel4(1);
+    m_app->GetMainFrame()->show();
+    m_app->OpenSummary(1);
+    CSummaryFrame* summary = Window<CSummaryFrame>();
+    ASSERT_NE(summary, nullptr);
+    QMdiArea* area = m_app->GetMainFrame()->GetMdiArea();
+    area->setActiveSubWindow(summary);
+    ASSERT_EQ(area->activeSubWindow(), summary);
+    CHarloSystemGroup* group = Project()->GetModel(1)->GetSystemGroup(1);
+    ASSERT_TRUE(group && group->GetSystemCount() > 0);
+    CZoArray<int> models;
+    models.Add(1);
+    ASSERT_NE(m_app->OpenSheetWindow(group->GetSystem(0)->GetName(), models, 1), nullptr);
+    CHarloSheetFrame* sheet = Window<CHarloSheetFrame>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(area->activeSubWindow(), sheet);
+    sheet->close();
+    EXPECT_EQ(Window<CHarloSheetFrame>(), nullptr);
+    QMdiSubWindow* front = area->activeSubWindow();
+    EXPECT_EQ(front, summary) << (front ? front->windowTitle().toStdString() : std::string("none"));
+}
+
 // Save as PDF and Save Image onto a full disk: the message says which file and why, the file
 // already there is left as it was, and no temporary stays beside it.
 TEST_F(SheetWindowTest, SheetOutputsOnAFullDiskSayWhyAndKeepTheOldFiles)

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -100,7 +101,11 @@ protected:
         auto* window = qobject_cast<CHSEADataTableWnd*>(m_frame->OpenDataTableWindow(m_table, nullptr));
         if (!window || !window->GetBars())
             return nullptr;
-        window->ShowPage(m_table->GetDataCount() / 2);
+        m_band = m_table->GetDataCount() / 2;
+        for (int b = 0; b < m_table->GetDataCount(); ++b)
+            if (m_table->GetFreqIndicator(b) == QStringLiteral("250"))
+                m_band = b;
+        window->ShowPage(m_band);
         if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
             m_frame->GetMdiArea()->setActiveSubWindow(sub);
         m_frame->UpdateCommandUi();
@@ -115,7 +120,7 @@ protected:
 
     /// File > Print Setup... with `paper` and an orientation chosen as a user picks them, then
     /// OK; false (with the dialog's widgets in m_missing) when the dialog did not offer them.
-    bool PrintSetup(const char* paperName, bool landscape)
+    bool PrintSetup(const char* paperName, bool landscape, QSizeF customMm = QSizeF())
     {
         QAction* setup = Command(RevoCmd::FilePrintSetup);
         if (!setup)
@@ -132,6 +137,17 @@ protected:
                     return;
                 }
                 paper->setCurrentIndex(at);
+                if (!customMm.isEmpty()) {
+                    auto* width = Named<QDoubleSpinBox>(*dialog, "pageWidth");
+                    auto* height = Named<QDoubleSpinBox>(*dialog, "pageHeight");
+                    if (!width || !height) {
+                        m_missing = ChildNames(*dialog);
+                        dialog->reject();
+                        return;
+                    }
+                    width->setValue(customMm.width());
+                    height->setValue(customMm.height());
+                }
                 orientation->click();
                 dialog->accept();
             });
@@ -164,6 +180,7 @@ protected:
     }
 
     CHSEAPowerContribution* m_table = nullptr;
+    int m_band = -1; ///< the page the window shows
     QString m_missing;
 };
 
@@ -182,16 +199,21 @@ TEST_F(PrintChartTest, PrintWritesTheChartOnThePageOfPrintSetupFillingIt)
 
     // The paper and orientation a user picks in Print Setup, and the page size the PDF has then
     // (points, as pdfinfo gives them).
+    // A custom paper is kept through the print dialog, which would put Letter in its place.
     const struct {
         const char* paper;
+        QPageSize::PageSizeId id;
+        QSizeF customMm;
         bool landscape;
         double width, height;
-    } cases[] = {{"A5", true, 595.3, 419.5}, {"Letter", false, 612.0, 792.0}};
+    } cases[] = {{"A5", QPageSize::A5, {}, true, 595.3, 419.5},
+                 {"Letter", QPageSize::Letter, {}, false, 612.0, 792.0},
+                 {"Custom", QPageSize::Custom, {100.0, 150.0}, false, 283.5, 425.2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.paper);
-        ASSERT_TRUE(PrintSetup(c.paper, c.landscape)) << m_missing.toStdString();
+        ASSERT_TRUE(PrintSetup(c.paper, c.landscape, c.customMm)) << m_missing.toStdString();
         const QPageLayout chosen = m_frame->Printer().pageLayout();
-        EXPECT_EQ(chosen.pageSize().id(), c.landscape ? QPageSize::A5 : QPageSize::Letter);
+        EXPECT_EQ(chosen.pageSize().id(), c.id);
         EXPECT_EQ(chosen.orientation(), c.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 
         // Left beside the other pictures of the result windows, for people to look at.
@@ -217,6 +239,10 @@ TEST_F(PrintChartTest, PrintWritesTheChartOnThePageOfPrintSetupFillingIt)
         EXPECT_TRUE(flat.contains(chart->GetValueAxisLabel())) << chart->GetValueAxisLabel().toStdString();
         for (const QString& bar : bars)
             EXPECT_TRUE(flat.contains(bar)) << bar.toStdString() << "\n" << text.toStdString();
+        // Above the chart the page says what it shows: the model, the result and the band.
+        for (const QString& shown : {m_base->GetName(), window->windowTitle(),
+                                     m_table->GetFreqIndicator(m_band) + QStringLiteral(" Hz")})
+            EXPECT_TRUE(flat.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
 
         // Scaled to the page: its texts spread from edge to edge of the printable area.
         const WordSpread spread = SpreadOf(Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));

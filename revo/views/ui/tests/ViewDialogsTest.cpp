@@ -151,6 +151,51 @@ TEST(ViewDialogsTest, AxisSettingsEnableTheDifferenceAxisForComparisonsAndReachE
     EXPECT_EQ(GetCustomGraphDialog(), nullptr);
 }
 
+// A logarithmic value axis has no 0: a manual minimum of 0 or below is refused with the reason,
+// where a linear axis takes it.
+TEST(ViewDialogsTest, AxisSettingsRefuseAMinimumOfZeroOnALogarithmicAxisAndSayWhy)
+{
+    const struct {
+        const char* name;
+        int scale; ///< the table's scale setting: 1 linear, 2 logarithmic
+        const char* min;
+        bool applied;
+    } cases[] = {
+        {"logarithmic, 0", 2, "0", false},
+        {"logarithmic, below 0", 2, "-1", false},
+        {"logarithmic, above 0", 2, "1e-4", true},
+        {"linear, 0", 1, "0", true},
+    };
+    CDlgCustomGraph* dialog = OpenCustomGraphDialog(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMElement data(QStringLiteral("Power"));
+        SetTableIntSetting(&data, TableKey::ScaleType, c.scale);
+        QList<CMElement*> applied;
+        const QMetaObject::Connection connection = QObject::connect(
+            dialog, &CDlgCustomGraph::settingsApplied, [&](const QList<CMElement*>& e) { applied = e; });
+        dialog->SetDocument(&data, false);
+        dialog->GetMainManual()->click();
+        dialog->GetMainMin()->setText(QString::fromLatin1(c.min));
+        dialog->GetMainMax()->setText(QStringLiteral("10"));
+        LastMessage();
+        dialog->accept();
+        QObject::disconnect(connection);
+        EXPECT_EQ(applied.size(), c.applied ? 1 : 0);
+        const QString message = LastMessage();
+        if (c.applied) {
+            EXPECT_EQ(MainAxisRange(&data, false, 1.0, 2.0), std::make_pair(QString::fromLatin1(c.min).toDouble(), 10.0));
+            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        } else {
+            CCustomGraphSettings stored;
+            stored.Read(&data);
+            EXPECT_NE(stored.mainMode, 1) << "nothing written";
+            EXPECT_TRUE(message.contains(QStringLiteral("logarithmic"))) << message.toStdString();
+        }
+    }
+    CloseCustomGraphDialog();
+}
+
 TEST(ViewDialogsTest, AxisSettingsLetGoOfAWindowsElementOnceItIsDestroyed)
 {
     auto element = std::make_unique<CMElement>(QStringLiteral("SPL Comparison"));
