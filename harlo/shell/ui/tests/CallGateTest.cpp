@@ -206,7 +206,7 @@ TEST_F(CallGateWindowTest, TheProjectsReadsAnswerUnderADialogAndWhileAUsersCalcu
     // A calculation the user started: the program busy, its progress loop inside the modal scope.
     {
         CHarloCommandTarget::CBusyScope busy;
-        CZoModalLoop::CScope progress;
+        CZoModalLoop::CScope progress(CZoModalLoop::Kind::Work, nullptr);
         const QStringList during = answers();
         EXPECT_TRUE(during.isEmpty()) << during.join(QLatin1Char('\n')).toStdString();
     }
