@@ -32,6 +32,9 @@ QString CavityName(const TagSubsystemList* cavities, int i)
     return cavities->GetAt(i)->strName;
 }
 
+/// A band without a level, as every reader of the ETLs takes it.
+constexpr double kNoValue = -307.0;
+
 bool HasChildren(const CMElement* e)
 {
     return e && e->GetChildCount() > 0;
@@ -304,18 +307,20 @@ void CHarloSystem::SetCalculatedLevel(int level)
     m_levels[m_nTargetCavity][source] = level;
 }
 
-void CHarloSystem::ResetLevels(int level)
+void CHarloSystem::ResetLevels(int level, bool keepAnalysis)
 {
     if (level == -1) {
         for (CMElement* child : GetChildren()) {
             if (child->GetID() != 0 && child->GetID() != 1)
                 continue;
+            if (keepAnalysis && DynamicDowncast<CMirelData>(child))
+                continue;
             child->RemoveAll();
             // The functions stay (windows may show them) but hold no result: a run to a lower
-            // level must not leave a higher level's figures behind.
+            // level must not leave a higher level's figures behind, and 0 would read as 0 dB.
             if (auto* f = DynamicDowncast<CZoFunc>(child)) {
                 for (int i = 0; i < f->GetDataCount(); ++i)
-                    f->DataValue(i) = 0.0;
+                    f->DataValue(i) = kNoValue;
             }
         }
     }

@@ -192,7 +192,7 @@ TEST_F(SystemFixture, LevelsArePerPairAndResetKeepsFunctionsButNotComponents)
     roof->ResetLevels(-1);
     ASSERT_EQ(roof->GetSystemEtl(false), etl);
     EXPECT_EQ(etl->GetChildCount(), 0);
-    EXPECT_EQ(etl->DataValue(0), 0.0) << "a cleared function keeps no figure";
+    EXPECT_EQ(etl->DataValue(0), -307.0) << "a cleared function keeps no figure, and no 0 dB";
     EXPECT_EQ(mirel->GetChildCount(), 0);
     for (const CZoArray<int>& row : roof->GetLevelMatrix()) {
         for (int cell : row)

@@ -226,7 +226,7 @@ TEST(LevelDialogTest, AModelClearedByALowerBoxIsCalculatedAnewUpToLevelFive)
         EXPECT_EQ(model->GetCalcLevelLimit(), 5);
         EXPECT_EQ(system->GetCalculatedLevel(), c.level);
         EXPECT_EQ(etl->GetChildCount() > 0, c.components);
-        EXPECT_EQ(etl->DataValue(0), c.components ? 44.6 : 0.0) << "a cleared ETL keeps no figure";
+        EXPECT_EQ(etl->DataValue(0), c.components ? 44.6 : -307.0) << "a cleared ETL keeps no figure";
         ASSERT_EQ(plans.size(), 1u);
         EXPECT_EQ(plans[0].redo, !c.components) << "the work counted is the work done";
         // The engine calculates what is not complete: the cleared SYSTEM whole; results kept as
