@@ -147,16 +147,17 @@ CMirelCalc::Outcome CMirelCalc::CalculateSystems()
             continue;
         SetProgressMessage(m_progress, QStringLiteral("Calculating SYSTEM IL/Alpha [%1]...").arg(e.model->GetName()), true);
         SetProgressSubMessage(m_progress, e.system->GetName(), true);
-        ++outcome.systems;
         const bool ok = Setup(e.system, e.model) && Run(1);
-        if (!ok) {
-            outcome.ok = false;
-            outcome.failures << QStringLiteral("%1 / %2").arg(e.model->GetName(), e.system->GetName());
-        }
+        outcome.ok = outcome.ok && ok;
+        // The SYSTEM a Cancel stopped did not fail: it keeps what it had, as the closing
+        // message says.
         if (m_control.IsCancelled()) {
             outcome.cancelled = true;
             break;
         }
+        ++outcome.systems;
+        if (!ok)
+            outcome.failures << QStringLiteral("%1 / %2").arg(e.model->GetName(), e.system->GetName());
     }
     outcome.messages = m_messages;
     if (ownProgress)
