@@ -310,6 +310,7 @@ void CHarloSystem::SetCalculatedLevel(int level)
 void CHarloSystem::ResetLevels(int level, bool keepAnalysis)
 {
     if (level == -1) {
+        const CZoFunc* etls[2] = {GetSystemEtl(true), GetSystemEtl(false)};
         for (CMElement* child : GetChildren()) {
             if (child->GetID() != 0 && child->GetID() != 1)
                 continue;
@@ -317,10 +318,12 @@ void CHarloSystem::ResetLevels(int level, bool keepAnalysis)
                 continue;
             child->RemoveAll();
             // The functions stay (windows may show them) but hold no result: a run to a lower
-            // level must not leave a higher level's figures behind, and 0 would read as 0 dB.
+            // level must not leave a higher level's figures behind. The SYSTEM ETLs are what the
+            // summary, the sheets and the workbooks show: 0 there would read as 0 dB.
             if (auto* f = DynamicDowncast<CZoFunc>(child)) {
+                const double none = f == etls[0] || f == etls[1] ? kNoValue : 0.0;
                 for (int i = 0; i < f->GetDataCount(); ++i)
-                    f->DataValue(i) = kNoValue;
+                    f->DataValue(i) = none;
             }
         }
     }
