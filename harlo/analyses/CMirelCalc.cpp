@@ -149,8 +149,14 @@ CMirelCalc::Outcome CMirelCalc::CalculateSystems()
             continue;
         SetProgressMessage(m_progress, QStringLiteral("Calculating SYSTEM IL/Alpha [%1]...").arg(e.model->GetName()), true);
         SetProgressSubMessage(m_progress, e.system->GetName(), true);
-        ++outcome.systems;
         const bool ok = Setup(e.system, e.model) && Run(1);
+        outcome.ok = outcome.ok && ok;
+        // The SYSTEM a Cancel stopped did not fail: it keeps what it had, as the closing
+        // message says.
+        if (m_control.IsCancelled()) {
+            outcome.cancelled = true;
+            break;
+        }
         if (!ok && !m_startFailure.isEmpty()) {
             // Every SYSTEM left would fail alike, a start attempt per panel: the analysis fails
             // once, naming them all and why.
@@ -158,19 +164,13 @@ CMirelCalc::Outcome CMirelCalc::CalculateSystems()
             for (size_t j = k; j < listed.size(); ++j)
                 if (listed[j].system->GetCalculatedLevel() == 4)
                     left << QStringLiteral("%1 / %2").arg(listed[j].model->GetName(), listed[j].system->GetName());
-            outcome.ok = false;
             outcome.failures << QStringLiteral("%1: not calculated, the model program could not be started: %2")
                                     .arg(left.join(QStringLiteral(", ")), m_startFailure);
             break;
         }
-        if (!ok) {
-            outcome.ok = false;
+        ++outcome.systems;
+        if (!ok)
             outcome.failures << QStringLiteral("%1 / %2").arg(e.model->GetName(), e.system->GetName());
-        }
-        if (m_control.IsCancelled()) {
-            outcome.cancelled = true;
-            break;
-        }
     }
     outcome.messages = m_messages;
     if (ownProgress)

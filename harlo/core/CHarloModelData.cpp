@@ -351,7 +351,7 @@ void CHarloModelData::SetPairLevel(int value)
     m_levels[m_nTargetCavity][source] = value;
 }
 
-void CHarloModelData::SetSystemsLevel(int kind, bool all, int level)
+void CHarloModelData::SetSystemsLevel(int kind, bool all, int level, bool keepAnalysis)
 {
     CHarloSystemGroup* group = GetSystemGroup(kind);
     if (!group)
@@ -359,7 +359,7 @@ void CHarloModelData::SetSystemsLevel(int kind, bool all, int level)
     for (int i = 0; i < group->GetSystemCount(); ++i) {
         CHarloSystem* system = group->GetSystem(i);
         if (all || system->IsEnabled())
-            system->ResetLevels(level);
+            system->ResetLevels(level, keepAnalysis);
     }
     group->ClearMarks();
 }

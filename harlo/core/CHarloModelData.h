@@ -128,7 +128,8 @@ public:
     int GetPairLevel() const;
     /// Grows the matrix to the cavity count, then stores at (target, source or target).
     void SetPairLevel(int value);
-    void SetSystemsLevel(int kind, bool all, int level);
+    /// `CHarloSystem::ResetLevels` of every SYSTEM of the kind (`all`: also the disabled ones).
+    void SetSystemsLevel(int kind, bool all, int level, bool keepAnalysis = false);
     int GetMinSystemLevel(int kind) const;
     int GetMiddleTargetLevel() const;
     void SetMiddleTargetLevel(int level);

@@ -32,6 +32,9 @@ QString CavityName(const TagSubsystemList* cavities, int i)
     return cavities->GetAt(i)->strName;
 }
 
+/// A band without a level, as every reader of the ETLs takes it.
+constexpr double kNoValue = -307.0;
+
 bool HasChildren(const CMElement* e)
 {
     return e && e->GetChildCount() > 0;
@@ -304,18 +307,23 @@ void CHarloSystem::SetCalculatedLevel(int level)
     m_levels[m_nTargetCavity][source] = level;
 }
 
-void CHarloSystem::ResetLevels(int level)
+void CHarloSystem::ResetLevels(int level, bool keepAnalysis)
 {
     if (level == -1) {
+        const CZoFunc* etls[2] = {GetSystemEtl(true), GetSystemEtl(false)};
         for (CMElement* child : GetChildren()) {
             if (child->GetID() != 0 && child->GetID() != 1)
                 continue;
+            if (keepAnalysis && DynamicDowncast<CMirelData>(child))
+                continue;
             child->RemoveAll();
             // The functions stay (windows may show them) but hold no result: a run to a lower
-            // level must not leave a higher level's figures behind.
+            // level must not leave a higher level's figures behind. The SYSTEM ETLs are what the
+            // summary, the sheets and the workbooks show: 0 there would read as 0 dB.
             if (auto* f = DynamicDowncast<CZoFunc>(child)) {
+                const double none = f == etls[0] || f == etls[1] ? kNoValue : 0.0;
                 for (int i = 0; i < f->GetDataCount(); ++i)
-                    f->DataValue(i) = 0.0;
+                    f->DataValue(i) = none;
             }
         }
     }

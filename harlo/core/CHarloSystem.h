@@ -94,8 +94,11 @@ public:
     void GrowLevelMatrix(int n);
     int GetCalculatedLevel() const;
     void SetCalculatedLevel(int level);
-    /// With -1 the components under ETL functions are deleted first; every cell becomes `level`.
-    void ResetLevels(int level);
+    /// With -1 the components under ETL functions are deleted first and the SYSTEM ETLs' band
+    /// values become -307, no value (the others' 0); `keepAnalysis` leaves the TL/IL/absorption
+    /// trees as they are (a recalculation replaces them only when their analysis finishes).
+    /// Every cell becomes `level`.
+    void ResetLevels(int level, bool keepAnalysis = false);
 
     void Serialize(CArchive& ar) override;
 

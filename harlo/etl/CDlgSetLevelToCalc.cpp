@@ -119,22 +119,24 @@ void CDlgSetLevelToCalc::Ok()
         const bool clears = (row.tick[kL2] && a >= 2) || (row.tick[kL3] && a >= 3) || (row.tick[kL4] && a >= 4);
         Remember(*model, clears, acoustic && row.tick[kL5] && a >= 5 && !clears);
         int level = a;
+        // A clearing keeps the TL/IL/absorption results: the analysis replaces them when it
+        // finishes, and a run that does not reach it (cancelled, failed) must not lose them.
         if (row.tick[kL2]) {
             level = 2;
             if (a >= 2) {
-                model->SetSystemsLevel(m_nKind, false, -1);
+                model->SetSystemsLevel(m_nKind, false, -1, true);
                 model->SetPairLevel(-1);
             }
         }
         if (row.tick[kL3]) {
             level = 3;
             if (a >= 3)
-                model->SetSystemsLevel(m_nKind, false, -1);
+                model->SetSystemsLevel(m_nKind, false, -1, true);
         }
         if (row.tick[kL4]) {
             level = 4;
             if (a >= 4)
-                model->SetSystemsLevel(m_nKind, false, -1);
+                model->SetSystemsLevel(m_nKind, false, -1, true);
         }
         if (acoustic && row.tick[kL5]) {
             level = 5;

@@ -991,7 +991,9 @@ bool CEtlCalc::CalcUpperLevels(CEtlCalcSystem* item)
         return false;
     item->CalcL2(true, true);
     CalcCorrections(item);
-    item->m_pSystem->SetCalculatedLevel(RequestedLevel(item->m_pModel));
+    // Level 5 is the TL/IL/absorption analysis': it raises the SYSTEM when it finishes, so that
+    // results it has not replaced yet never pass for those of the new ETLs.
+    item->m_pSystem->SetCalculatedLevel(std::min(RequestedLevel(item->m_pModel), 4));
     return !StepAndCheckCancel(item);
 }
 

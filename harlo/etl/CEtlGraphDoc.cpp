@@ -11,6 +11,9 @@ namespace {
 
 QString Format(const char* format, double v) { return QString::asprintf(format, v); }
 
+/// A band without a value (nothing calculated there, a cleared ETL) is -307 or below.
+bool HasValue(double v) { return v > CEtlGraphDoc::kNoValue; }
+
 } // namespace
 
 void CEtlGraphDoc::SetCurves(const CHarloProject& project, const CZoArray<int>& models,
@@ -30,7 +33,7 @@ void CEtlGraphDoc::SetCurves(const CHarloProject& project, const CZoArray<int>& 
         const CHarloModelData* model = project.GetModel(models[a]);
         const QString given = a < names.size() ? names[a] : QString();
         m_names.append(!given.isEmpty() ? given : (model ? model->GetName() : QString()));
-        QList<double> values(m_centres.size(), 0.0);
+        QList<double> values(m_centres.size(), kNoValue);
         for (int i = 0; model && i < m_centres.size(); ++i) {
             const int c = model->GetNearestFreqIndex(m_centres[i]);
             if (c >= 0 && c < func->GetDataCount())
@@ -52,8 +55,15 @@ QList<double> CEtlGraphDoc::GetDifference() const
     if (!HasDifference())
         return out;
     for (int i = 0; i < m_centres.size(); ++i)
-        out.append(m_curves[1][i] - m_curves[0][i]);
+        out.append(DifferenceAt(i));
     return out;
+}
+
+double CEtlGraphDoc::DifferenceAt(int band) const
+{
+    const double a = m_curves[0][band];
+    const double b = m_curves[1][band];
+    return HasValue(a) && HasValue(b) ? b - a : kNoValue;
 }
 
 std::pair<double, double> CEtlGraphDoc::GetFreqRange() const
@@ -84,10 +94,10 @@ QString CEtlGraphDoc::GetCellText(int band, int column) const
     if (column - 1 < GetCurveCount())
         v = m_curves[column - 1][band];
     else if (HasDifference() && column == 3)
-        v = m_curves[1][band] - m_curves[0][band];
+        v = DifferenceAt(band);
     else
         return QString();
-    return v == 0.0 ? QString() : Format(format, v);
+    return v == 0.0 || !HasValue(v) ? QString() : Format(format, v);
 }
 
 QString CEtlGraphDoc::WriteTableText() const
@@ -101,9 +111,9 @@ QString CEtlGraphDoc::WriteTableText() const
     for (int i = 0; i < m_centres.size(); ++i) {
         text += Format("%g", m_centres[i]);
         for (const QList<double>& curve : m_curves)
-            text += curve[i] == 0.0 ? QStringLiteral("\t") : Format("\t%g", curve[i]);
+            text += curve[i] == 0.0 || !HasValue(curve[i]) ? QStringLiteral("\t") : Format("\t%g", curve[i]);
         if (HasDifference())
-            text += Format("\t%g", m_curves[1][i] - m_curves[0][i]);
+            text += HasValue(DifferenceAt(i)) ? Format("\t%g", DifferenceAt(i)) : QStringLiteral("\t");
         text += QLatin1Char('\n');
     }
     return text;

@@ -89,7 +89,14 @@ bool CEtlGraphResultDoc::Renew()
     if (!fromProject || !project)
         return true;
     const QList<const CZoFunc*> funcs = FindSources();
-    if (std::all_of(funcs.begin(), funcs.end(), [](const CZoFunc* f) { return !f || f->GetDataCount() == 0; })) {
+    // A cleared ETL keeps its function, every band without a value: no values left either.
+    const auto hasValues = [](const CZoFunc* f) {
+        for (int i = 0; f && i < f->GetDataCount(); ++i)
+            if (f->DataValue(i) > CEtlGraphDoc::kNoValue)
+                return true;
+        return false;
+    };
+    if (std::none_of(funcs.begin(), funcs.end(), hasValues)) {
         m_gone = true;
         return false;
     }

@@ -780,8 +780,15 @@ void CSummaryDocAc::FillBandsComponents(CHarloSystem* system, const CHarloModelD
     default: types = {EtlType::Insulation}; break;
     }
     std::vector<const CZoFunc*> parts;
-    for (int t : types)
-        parts.push_back(ChildOfType(plain, t));
+    for (int t : types) {
+        if (const CZoFunc* f = ChildOfType(plain, t))
+            parts.push_back(f);
+    }
+    // A cleared ETL keeps its function but no component: no value, not a sum of nothing.
+    if (parts.empty()) {
+        bands->SetID(-1);
+        return;
+    }
     // Each project band takes the model band nearest to its frequency.
     for (int i = 0; i < bands->GetDataCount(); ++i) {
         const int b = model.GetNearestFreqIndex(bands->DataIndex(i));
@@ -790,8 +797,6 @@ void CSummaryDocAc::FillBandsComponents(CHarloSystem* system, const CHarloModelD
         double sum = 0.0;
         bool noData = false;
         for (const CZoFunc* f : parts) {
-            if (!f)
-                continue;
             const double v = ValueAt(f, b);
             if (!HasData(v))
                 noData = true;

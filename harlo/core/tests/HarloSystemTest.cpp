@@ -192,8 +192,14 @@ TEST_F(SystemFixture, LevelsArePerPairAndResetKeepsFunctionsButNotComponents)
     roof->ResetLevels(-1);
     ASSERT_EQ(roof->GetSystemEtl(false), etl);
     EXPECT_EQ(etl->GetChildCount(), 0);
-    EXPECT_EQ(etl->DataValue(0), 0.0) << "a cleared function keeps no figure";
+    EXPECT_EQ(etl->DataValue(0), -307.0) << "a cleared function keeps no figure, and no 0 dB";
     EXPECT_EQ(mirel->GetChildCount(), 0);
+    // A recalculation's clearing keeps the analysis' results for the analysis to replace.
+    new CZoFunc(QStringLiteral("2) Insulation"), 0, etl, 4);
+    new CMElement(QStringLiteral("x"), mirel, 1);
+    roof->ResetLevels(-1, true);
+    EXPECT_EQ(etl->GetChildCount(), 0);
+    EXPECT_EQ(mirel->GetChildCount(), 1);
     for (const CZoArray<int>& row : roof->GetLevelMatrix()) {
         for (int cell : row)
             EXPECT_EQ(cell, -1);

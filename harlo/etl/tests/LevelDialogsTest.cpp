@@ -189,8 +189,9 @@ TEST(LevelDialogTest, OkWritesTheHighestTickedLevelAndClearsWhatIsRecalculated)
 TEST(LevelDialogTest, AModelClearedByALowerBoxIsCalculatedAnewUpToLevelFive)
 {
     // Each set of the boxes with "To L5" on a model calculated to level 5: a lower box clears
-    // the SYSTEM, which is then calculated from the start (not taken as level 4 with its ETLs'
-    // components gone); "To L5" alone keeps the results as level 4 for the analysis.
+    // the SYSTEM's ETLs, which are then calculated from the start (not taken as level 4 with
+    // their components gone); "To L5" alone keeps the results as level 4 for the analysis.
+    // Either way the TL/IL/absorption results stay until an analysis replaces them.
     struct Case {
         std::vector<int> boxes;
         int level;          ///< the SYSTEM's level after OK
@@ -226,7 +227,9 @@ TEST(LevelDialogTest, AModelClearedByALowerBoxIsCalculatedAnewUpToLevelFive)
         EXPECT_EQ(model->GetCalcLevelLimit(), 5);
         EXPECT_EQ(system->GetCalculatedLevel(), c.level);
         EXPECT_EQ(etl->GetChildCount() > 0, c.components);
-        EXPECT_EQ(etl->DataValue(0), c.components ? 44.6 : 0.0) << "a cleared ETL keeps no figure";
+        EXPECT_EQ(etl->DataValue(0), c.components ? 44.6 : -307.0) << "a cleared ETL keeps no figure";
+        EXPECT_EQ(system->GetMirelData()->GetChildCount(), 1)
+            << "the TL/IL/absorption results stay until an analysis replaces them";
         ASSERT_EQ(plans.size(), 1u);
         EXPECT_EQ(plans[0].redo, !c.components) << "the work counted is the work done";
         // The engine calculates what is not complete: the cleared SYSTEM whole; results kept as

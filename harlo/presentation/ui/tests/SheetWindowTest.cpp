@@ -24,6 +24,7 @@
 #include "ui/CMainFrame.h"
 
 #include "automation/CProjectManager.h"
+#include "shell/CDlgEditInputSubsystems.h"
 #include "core/CCasePcData.h"
 #include "core/CEtlFunc.h"
 #include "core/CHarloDoc.h"
@@ -36,7 +37,9 @@
 #include "element/CZoStringList.h"
 #include "element/CZoSubsystemTable.h"
 #include "etl/EtlFuncTypes.h"
+#include "etl/ui/CEtlGraphWindow.h"
 #include "etl/ui/EtlWindows.h"
+#include "graph/CGraphChart.h"
 #include "framework/CZoDocTemplate.h"
 #include "framework/CZoDocument.h"
 #include "gfx/COctaveManager.h"
@@ -58,6 +61,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "analyses/FemTransferHooks.h"
@@ -409,6 +413,69 @@ TEST_F(SheetWindowTest, ShowResultsOpensTheSheetWithTheEtlValuesAndPrintsIt)
     EXPECT_EQ(three->GetSheetDoc().GetModelCount(), 3);
     EXPECT_EQ(three->GetView()->GetSheet().Grid().GetColCount(), 39);
     EXPECT_FALSE(three->Button(CHarloSheetFrame::L5DetailFirst)->isEnabled());
+}
+
+// A model whose ETLs a change of its input subsystems cleared, on the design sheet beside one
+// with ETLs: the ETL graph a value of the sheet opens draws no point of the cleared model and no
+// difference; their cells are empty, the other model's show its values.
+TEST_F(SheetWindowTest, TheEtlGraphOfAClearedModelShowsNoValueAndNoDifference)
+{
+    CalculateToLevel4(2);
+    int base = -1, cleared = -1;
+    for (int m = 0; m < Project()->GetModelCount(); ++m) {
+        const QString name = Project()->GetModel(m)->GetName();
+        base = name == QLatin1String("Base model") ? m : base;
+        cleared = name == QLatin1String("Modified 2") ? m : cleared;
+    }
+    ASSERT_TRUE(base >= 0 && cleared >= 0);
+    CDlgEditInputSubsystems inputs(Project(), cleared, 2);
+    ASSERT_TRUE(inputs.Delete({QStringLiteral("Engine bay")}));
+    ASSERT_TRUE(inputs.Ok());
+    m_app->UpdateAllDocuments();
+
+    m_app->OpenSummary(2);
+    CSummaryFrame* summary = Window<CSummaryFrame>();
+    ASSERT_NE(summary, nullptr);
+    const CSummaryDoc& sdoc = summary->GetSummaryDoc();
+    int row = -1;
+    for (int r = 0; r < sdoc.GetRowCount(); ++r)
+        row = row < 0 && sdoc.GetRowSubsystem(r) == QLatin1String("Dash") ? r : row;
+    ASSERT_GE(row, 0);
+    CSummaryView* table = summary->GetView();
+    table->SelectRow(CSummaryView::kFirstDataRow + row, false);
+    table->ToggleColumn(CSummaryView::kFirstModelColumn + sdoc.GetColumnOfModel(base));
+    table->ToggleColumn(CSummaryView::kFirstModelColumn + sdoc.GetColumnOfModel(cleared));
+    summary->UpdateControls();
+    summary->GetBar()->Button(SummaryCmd::ShowResults)->click();
+    CHarloSheetFrame* frame = Window<CHarloSheetFrame>();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->GetSheetDoc().GetModelCount(), 2);
+    const CHarloSystem* system[2] = {frame->GetSheetDoc().GetSystem(0), frame->GetSheetDoc().GetSystem(1)};
+    ASSERT_TRUE(system[0] && system[1]);
+    const int clearedSlot = frame->GetSheetDoc().GetModelIndex(0) == cleared ? 0 : 1;
+    ASSERT_EQ(frame->GetSheetDoc().GetModelIndex(clearedSlot), cleared);
+    ASSERT_NE(system[clearedSlot]->GetSystemEtl(true), nullptr) << "the cleared ETL keeps its function";
+
+    // The L1 ETL (with flanking) of the model that has values.
+    auto& sheet = static_cast<CHarloSheetAc&>(frame->GetView()->GetSheet());
+    sheet.Click(6, sheet.GetBlock(CHarloSheetAc::L1F).firstValue + 1 - clearedSlot);
+    CEtlGraphWindow* graph = GetEtlGraphWindow();
+    ASSERT_NE(graph, nullptr);
+    const CZoFunc* etl = system[1 - clearedSlot]->GetSystemEtl(true);
+    const int bands = int(graph->GetDocument().GetBandCentres().size());
+    ASSERT_GT(bands, 0);
+    CGraphChart* chart = graph->GetChart();
+    ASSERT_EQ(chart->GetSeriesCount(), 3);
+    EXPECT_EQ(chart->GetSeriesPoints(1 - clearedSlot).size(), bands);
+    EXPECT_EQ(chart->GetSeriesPoints(clearedSlot).size(), 0) << "no point of the cleared model";
+    EXPECT_EQ(chart->GetSeriesPoints(2).size(), 0) << "no difference against nothing";
+    QTableWidget* cells = graph->GetTable();
+    ASSERT_EQ(cells->columnCount(), 4);
+    for (int b = 0; b < bands; ++b) {
+        EXPECT_EQ(cells->item(b, 2 - clearedSlot)->text(), QString::asprintf("%.1f", etl->DataValue(b))) << b;
+        EXPECT_EQ(cells->item(b, 1 + clearedSlot)->text(), QString()) << b;
+        EXPECT_EQ(cells->item(b, 3)->text(), QString()) << b;
+    }
 }
 
 TEST_F(SheetWindowTest, StructuralSheetOpensAndDraws)

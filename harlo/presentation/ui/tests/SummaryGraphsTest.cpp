@@ -11,8 +11,10 @@
 #include "ui/CHarloFilePrompt.h"
 #include "ui/CHarloGraphView.h"
 #include "ui/CSummaryGraphView.h"
+#include "ui/CDlgEditInputSubsystemsWnd.h"
 #include "ui/CSystemEtlGraphView.h"
 #include "ui/SummaryCommandIds.h"
+#include "ui/tests/ModalTestSupport.h"
 
 #include "presentation/CEtlGraphResultDoc.h"
 #include "presentation/CHarloGraphDoc.h"
@@ -39,6 +41,7 @@
 #include <QRadioButton>
 #include <QClipboard>
 #include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -368,6 +371,67 @@ TEST_F(SummaryGraphsTest, EtlWindowsOpenFromTheSummaryAndTheModelInformation)
     EXPECT_EQ(info->GetInfo().GetModel(), last);
     Save(info, "replaced-model-settings.png");
     CloseExchangedModelInfoDialog();
+}
+
+// "Edit Input Subsystems" clears a model's ETLs: its functions stay without values. The row
+// graphs draw no point of that model and no difference for it, also once the saved project is
+// opened again; the other models keep their curves.
+TEST_F(SummaryGraphsTest, AModelWhoseEtlsWereClearedDrawsNoPoint)
+{
+    CSummaryFrame* frame = OpenWithEtls();
+    ASSERT_NE(frame, nullptr);
+    int cleared = -1;
+    for (int m = 0; m < Project()->GetModelCount(); ++m)
+        cleared = Project()->GetModel(m)->GetName() == QLatin1String("Modified 2") ? m : cleared;
+    ASSERT_GE(cleared, 0);
+    bool removed = false;
+    OnModal<CDlgEditInputSubsystemsWnd>([&removed](CDlgEditInputSubsystemsWnd* inputs) {
+        const QList<QListWidgetItem*> found = inputs->List()->findItems(QStringLiteral("Engine bay"), Qt::MatchExactly);
+        removed = found.size() == 1;
+        if (removed) {
+            found.front()->setSelected(true);
+            ButtonOf(inputs, 4538)->click();
+        }
+        ClickOk(inputs);
+    });
+    m_app->GetHarloDoc()->EditInputSubsystems(cleared, 2);
+    ASSERT_TRUE(removed) << "the model's input subsystems list the engine bay";
+
+    const auto expectCurves = [&](const char* when) {
+        CSummaryFrame* summary = SummaryFrame();
+        ASSERT_NE(summary, nullptr) << when;
+        CSummaryDoc& doc = summary->GetSummaryDoc();
+        const int column = doc.GetColumnOfModel(cleared);
+        ASSERT_GE(column, 0) << when;
+        auto* graph = dynamic_cast<CSummaryGraphView*>(summary->GetGraphView());
+        auto* diff = dynamic_cast<CSummaryDiffView*>(summary->GetDiffView());
+        ASSERT_TRUE(graph && diff) << when;
+        const int bands = Project()->GetFreqBands()->GetFreqCount();
+        int rows = 0;
+        for (int row = 0; row < doc.GetRowCount(); ++row) {
+            if (!doc.FindRowSystem(row, cleared))
+                continue;
+            ++rows;
+            summary->GetView()->SelectRow(CSummaryView::kFirstDataRow + row, true);
+            for (int c = 0; c < doc.GetColumnCount(); ++c) {
+                const int model = doc.GetColumnModels()[c];
+                const qsizetype expected = c == column || !doc.FindRowSystem(row, model) ? 0 : bands;
+                EXPECT_EQ(graph->GetChart()->GetSeriesPoints(c).size(), expected)
+                    << when << ": " << doc.GetRowSubsystem(row).toStdString() << ", column " << c;
+                EXPECT_EQ(diff->GetChart()->GetSeriesPoints(c).size(), expected)
+                    << when << ": " << doc.GetRowSubsystem(row).toStdString() << ", column " << c;
+            }
+        }
+        EXPECT_GT(rows, 0) << when << ": the cleared model keeps its SYSTEMs";
+    };
+    expectCurves("cleared");
+
+    ASSERT_TRUE(m_app->GetHarloDoc()->AutoSave());
+    SummaryFrame()->close();
+    m_app->CloseMainDocument();
+    ASSERT_NE(m_app->OpenDocumentFile(m_project), nullptr);
+    ASSERT_NE(OpenSummary(2), nullptr);
+    expectCurves("reopened");
 }
 
 /// A graph of one curve with the ranges the test sets.

@@ -6,6 +6,7 @@
 
 #include "ui/SummaryCommandIds.h"
 
+#include "shell/CDlgEditInputSubsystems.h"
 #include "shell/HarloCommandIds.h"
 
 #include "presentation/CSummaryOutputSource.h"
@@ -129,6 +130,77 @@ TEST_F(SummaryLevelOutputTest, LevelToOutputWritesTheSampleProjectsLevelTables)
             }
         }
     }
+}
+
+// A model whose ETLs a change of its input subsystems cleared has no values: in every level
+// table of every sheet its column stays empty below its name, while the other models' values
+// are written.
+TEST_F(SummaryLevelOutputTest, LevelToOutputLeavesTheColumnOfAClearedModelEmpty)
+{
+    RegisterSummaryWorkbookOutputs();
+    OpenSample();
+    CHarloProject* project = Project();
+    FillL2Etls(project);
+    // The ETLs with flanking too, as a calculation leaves them.
+    for (int m = 0; m < project->GetModelCount(); ++m) {
+        CHarloModelData* model = project->GetModel(m);
+        CHarloSystemGroup* group = model->GetSystemGroup(2);
+        for (int i = 0; group && i < group->GetSystemCount(); ++i) {
+            CZoFunc* flanking = group->GetSystem(i)->GetOrAddSystemEtl(true, model->GetOctaveManager());
+            for (int b = 0; flanking && b < flanking->GetDataCount(); ++b)
+                flanking->DataValue(b) = 35.0 + 1.3 * m + 0.7 * i + 0.11 * b;
+        }
+    }
+    int cleared = -1;
+    for (int m = 0; m < project->GetModelCount(); ++m)
+        cleared = project->GetModel(m)->GetName() == QLatin1String("Modified 2") ? m : cleared;
+    ASSERT_GE(cleared, 0);
+    const QString clearedName = project->GetModel(cleared)->GetName();
+    CDlgEditInputSubsystems inputs(project, cleared, 2);
+    ASSERT_TRUE(inputs.Delete({QStringLiteral("Engine bay")}));
+    ASSERT_TRUE(inputs.Ok());
+    ASSERT_TRUE(Frame().Commands().Execute(HarloCmd::ShowSummary));
+    CSummaryFrame* frame = SummaryFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_GE(frame->GetSummaryDoc().GetColumnOfModel(cleared), 0);
+
+    const QString path = Path(QStringLiteral("levels.xlsx"));
+    SavingUi ui(path);
+    {
+        ModalAnswer<CDlgSelOutputLevel> accept([](CDlgSelOutputLevel* dialog) { dialog->accept(); });
+        QPushButton* button = frame->GetBar()->Button(SummaryCmd::LevelToOutput);
+        ASSERT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
+        button->click();
+    }
+    EXPECT_EQ(ui.messages, QStringList{CHarloDoc::kProcessComplete});
+
+    // Every table: "Freq.[Hz]" heads the band column, the model names the columns beside it.
+    const std::unique_ptr<CWorkbook> book = CWorkbook::Open(path);
+    ASSERT_GT(book->GetSheetCount(), 0);
+    const int bands = project->GetFreqBands()->GetFreqCount();
+    int clearedTables = 0, filledCells = 0;
+    for (int s = 1; s <= book->GetSheetCount(); ++s) {
+        const CWorksheet& sheet = *book->GetSheet(s);
+        for (int r = 1; r <= sheet.GetLastRow(); ++r) {
+            for (int c = 1; c <= sheet.GetLastColumn(); ++c) {
+                if (sheet.GetText(r, c) != QLatin1String("Freq.[Hz]"))
+                    continue;
+                for (int j = c + 1; !sheet.GetText(r, j).isEmpty(); ++j) {
+                    const bool isCleared = sheet.GetText(r, j) == clearedName;
+                    clearedTables += isCleared ? 1 : 0;
+                    for (int b = 1; b <= bands; ++b) {
+                        const QString cell = sheet.GetText(r + b, j);
+                        if (isCleared)
+                            EXPECT_EQ(cell, QString()) << sheet.GetName().toStdString() << " row " << r + b;
+                        else
+                            filledCells += cell.isEmpty() ? 0 : 1;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(clearedTables, 0);
+    EXPECT_GT(filledCells, 0) << "the other models' values are written";
 }
 
 TEST_F(SummaryLevelOutputTest, OutputToExcelPastesTheDesignSheetsOfTheChosenSystems)

@@ -276,7 +276,9 @@ TEST_F(WindowHoldsTableTest, ASummaryRowsEtlGraphFollowsInputs)
     ASSERT_EQ(SummaryFrame(), summary);
     ASSERT_NE(summaryValue(2), before) << "the inputs changed nothing the summary shows";
     EXPECT_DOUBLE_EQ(shown(1), kept);
-    EXPECT_DOUBLE_EQ(shown(2), summaryValue(2)) << "the graph shows the values copied at opening";
+    // The cleared model has no value in the summary's row: the graph draws no curve of it.
+    ASSERT_LE(summaryValue(2), -307.0);
+    EXPECT_DOUBLE_EQ(shown(2), -2.0) << "the graph shows the values copied at opening";
 }
 
 // Set As Default swaps the models under an open thickness map: the positions it holds follow the
