@@ -1,0 +1,124 @@
+#include "CUserInput.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComplex>
+#include <QStyleOptionTitleBar>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+bool IsWithin(const QWidget* w, const QWidget* ancestor)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
+// Left button down and up at a point of a widget's window, as the window system sends them; the
+// release only where the press left the window standing.
+bool ClickAt(QWidget* w, const QPoint& local)
+{
+    QWidget* top = w->window();
+    QPointer<QWindow> window = top->windowHandle();
+    if (!window)
+        return false;
+    const QPoint at = w->mapTo(top, local);
+    // A title bar's buttons and many controls look at where the pointer hovers before the press.
+    QTest::mouseMove(window.data(), at);
+    if (window)
+        QTest::mousePress(window.data(), Qt::LeftButton, {}, at);
+    if (window)
+        QTest::mouseRelease(window.data(), Qt::LeftButton, {}, at);
+    return true;
+}
+
+// The close box of a child window: in its title bar, or in the menu bar's corner when maximized.
+bool ClickChildCloseBox(QMdiSubWindow* sub)
+{
+    if (sub->isMaximized()) {
+        QMainWindow* main = qobject_cast<QMainWindow*>(sub->window());
+        QMenuBar* bar = main ? main->menuBar() : nullptr;
+        QWidget* corner = bar ? bar->cornerWidget(Qt::TopRightCorner) : nullptr;
+        if (!corner || !corner->isVisible())
+            return false;
+        QStyleOptionComplex option;
+        option.initFrom(corner);
+        option.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
+        const QRect box = corner->style()->subControlRect(QStyle::CC_MdiControls, &option, QStyle::SC_MdiCloseButton, corner);
+        return box.isValid() && ClickAt(corner, box.center());
+    }
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.subControls = QStyle::SC_All;
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = int(sub->windowState());
+    const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
+    option.rect = QRect(0, 0, sub->width(), height);
+    const QRect box = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub);
+    return box.isValid() && ClickAt(sub, box.center());
+}
+
+} // namespace
+
+bool CUserInput::Blocked(const QWidget* w)
+{
+    const QWidget* top = w->window();
+    for (QWidget* m : QApplication::topLevelWidgets()) {
+        if (!m->isVisible() || !m->isModal() || m == top || IsWithin(top, m))
+            continue;
+        if (m->windowModality() == Qt::ApplicationModal)
+            return true;
+        if (m->windowModality() == Qt::WindowModal && IsWithin(m, top))
+            return true;
+    }
+    return false;
+}
+
+bool CUserInput::Click(QWidget* w)
+{
+    return ClickAt(w, w->rect().center());
+}
+
+bool CUserInput::Choose(QComboBox* box, int steps)
+{
+    QPointer<QComboBox> guard(box);
+    QWidget* before = QApplication::activePopupWidget();
+    if (!Click(box) || !guard)
+        return false;
+    QWidget* list = QApplication::activePopupWidget();
+    if (!list || list == before || !list->windowHandle())
+        return true; // a blocked or disabled box opens nothing
+    QPointer<QWindow> window = list->windowHandle();
+    for (int i = 0; i < steps && window; ++i)
+        QTest::keyClick(window.data(), Qt::Key_Down);
+    if (window)
+        QTest::keyClick(window.data(), Qt::Key_Return);
+    return true;
+}
+
+QString CUserInput::CloseBox(QWidget* window)
+{
+    QPointer<QWidget> guard(window);
+    if (Blocked(window))
+        return QStringLiteral("blocked");
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window)) {
+        if (!ClickChildCloseBox(sub))
+            return QStringLiteral("no close box found");
+    } else {
+        // The window manager's close: Qt checks the modal blocking above itself for a close from
+        // the window system, but not for QWindow::close().
+        QWindow* handle = window->windowHandle();
+        if (!handle)
+            return QStringLiteral("no window");
+        handle->close();
+    }
+    return guard && guard->isVisible() ? QStringLiteral("refused") : QStringLiteral("closed");
+}
