@@ -78,13 +78,13 @@ report_coverage() {
   [ "$program" = revo ] && section='Model program' || section='Design program'
   # The window classes the table names for the program (its rows' first cells).
   awk -v s="$section" '/^## /{on = index($0, s) > 0} on && /^\| `/' docs/window-holds.md | cut -d'|' -f2 |
-    grep -o '`C[A-Za-z0-9_]*`' | tr -d '`' | sort -u >"$out/table-classes.txt"
-  grep '^campaign: coverage: shown' "$coverage" | sed 's/^campaign: coverage: shown//' | tr ' ' '\n' | sed '/^$/d' | sort -u >"$out/shown-classes.txt"
+    grep -o '`C[A-Za-z0-9_]*`' | tr -d '`' | sort -u >"$out/$program-table-classes.txt"
+  grep '^campaign: coverage: shown' "$coverage" | sed 's/^campaign: coverage: shown//' | tr ' ' '\n' | sed '/^$/d' | sort -u >"$out/$program-shown-classes.txt"
   local all shown
-  all=$(wc -l <"$out/table-classes.txt")
-  shown=$(comm -12 "$out/table-classes.txt" "$out/shown-classes.txt" | wc -l)
+  all=$(wc -l <"$out/$program-table-classes.txt")
+  shown=$(comm -12 "$out/$program-table-classes.txt" "$out/$program-shown-classes.txt" | wc -l)
   echo "campaign: coverage: $shown of the $all window classes of docs/window-holds.md shown; not shown:"
-  comm -23 "$out/table-classes.txt" "$out/shown-classes.txt" | tr '\n' ' ' | fold -s -w 100 | sed 's/^/  /'; echo
+  comm -23 "$out/$program-table-classes.txt" "$out/$program-shown-classes.txt" | tr '\n' ' ' | fold -s -w 100 | sed 's/^/  /'; echo
   echo "campaign: coverage: script calls by the loop they met (calls, answered busy):"
   grep '^campaign: coverage: calls under' "$coverage" | sed -E 's/^campaign: coverage: calls under ([a-z]+): ([0-9]+), busy ([0-9]+)$/\1 \2 \3/' |
     awk '{c[$1] += $2; b[$1] += $3} END {for (k in c) printf "  %-9s %5d %5d\n", k, c[k], b[k]}' | sort
