@@ -1,6 +1,6 @@
 #include "CUiMonkey.h"
 
-#include "CUserInput.h"
+#include "SeaUserInput.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -224,14 +224,14 @@ void CUiMonkey::ActOutside()
         if (QApplication::activePopupWidget())
             return; // the menu holds the pointer: a click elsewhere only closes it
         Log(QStringLiteral("user: the main window's close box"));
-        Log(QStringLiteral("user: the main window's close box: %1").arg(CUserInput::CloseBox(main)));
+        Log(QStringLiteral("user: the main window's close box: %1").arg(sea_user_input::CloseBox(main)));
     } else if (kind == 1) {
         if (windows.empty())
             return;
         QWidget* w = windows[size_t(Pick(int(windows.size())))];
         const QString name = QStringLiteral("\"%1\" (%2)").arg(w->windowTitle(), QString::fromLatin1(w->metaObject()->className()));
         Log(QStringLiteral("user: close box of %1").arg(name));
-        Log(QStringLiteral("user: close box of %1: %2").arg(name, CUserInput::CloseBox(w)));
+        Log(QStringLiteral("user: close box of %1: %2").arg(name, sea_user_input::CloseBox(w)));
     } else if (kind == 2) {
         std::vector<QWidget*> controls;
         for (QToolBar* bar : main->findChildren<QToolBar*>())
@@ -250,13 +250,13 @@ void CUiMonkey::ActOutside()
         if (auto* box = qobject_cast<QComboBox*>(c)) {
             const int steps = 1 + Pick(box->count() - 1);
             Log(QStringLiteral("user: toolbar list \"%1\", %2 down%3").arg(box->currentText()).arg(steps)
-                    .arg(CUserInput::Blocked(box) ? QStringLiteral(" (blocked)") : QString()));
-            CUserInput::Choose(box, steps);
+                    .arg(sea_user_input::Blocked(box) ? QStringLiteral(" (blocked)") : QString()));
+            sea_user_input::Choose(box, steps);
         } else {
             auto* b = static_cast<QToolButton*>(c);
             Log(QStringLiteral("user: toolbar button \"%1\"%2").arg(Plain(b->defaultAction() ? b->defaultAction()->text() : b->text()))
-                    .arg(CUserInput::Blocked(b) ? QStringLiteral(" (blocked)") : QString()));
-            CUserInput::Click(b);
+                    .arg(sea_user_input::Blocked(b) ? QStringLiteral(" (blocked)") : QString()));
+            sea_user_input::Click(b);
         }
     } else {
         std::vector<QAbstractButton*> buttons;
@@ -268,8 +268,8 @@ void CUiMonkey::ActOutside()
             return;
         QAbstractButton* b = buttons[size_t(Pick(int(buttons.size())))];
         Log(QStringLiteral("user: button \"%1\" of %2%3").arg(Plain(b->text()), Describe(b))
-                .arg(CUserInput::Blocked(b) ? QStringLiteral(" (blocked)") : QString()));
-        CUserInput::Click(b);
+                .arg(sea_user_input::Blocked(b) ? QStringLiteral(" (blocked)") : QString()));
+        sea_user_input::Click(b);
     }
 }
 

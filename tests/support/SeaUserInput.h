@@ -1,4 +1,10 @@
-#include "CUserInput.h"
+// What a user does outside the window whose loop runs (a toolbar control, a button
+// of a modeless window, a close box), delivered as the window system delivers it: mouse and key
+// events go through Qt's window-system queue, which drops them for a window a modal dialog
+// blocks, and a close box is refused for such a window as the window manager's close is. A
+// widget's click() or an action's trigger() would reach the program past that blocking, which no
+// user can.
+#pragma once
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,11 +16,14 @@
 #include <QStyleOptionComplex>
 #include <QStyleOptionTitleBar>
 #include <QTest>
+#include <QString>
 #include <QWindow>
 
-namespace {
+namespace sea_user_input {
 
-bool IsWithin(const QWidget* w, const QWidget* ancestor)
+namespace detail {
+
+inline bool IsWithin(const QWidget* w, const QWidget* ancestor)
 {
     for (const QWidget* p = w; p; p = p->parentWidget())
         if (p == ancestor)
@@ -24,7 +33,7 @@ bool IsWithin(const QWidget* w, const QWidget* ancestor)
 
 // Left button down and up at a point of a widget's window, as the window system sends them; the
 // release only where the press left the window standing.
-bool ClickAt(QWidget* w, const QPoint& local)
+inline bool ClickAt(QWidget* w, const QPoint& local)
 {
     QWidget* top = w->window();
     QPointer<QWindow> window = top->windowHandle();
@@ -41,7 +50,7 @@ bool ClickAt(QWidget* w, const QPoint& local)
 }
 
 // The close box of a child window: in its title bar, or in the menu bar's corner when maximized.
-bool ClickChildCloseBox(QMdiSubWindow* sub)
+inline bool ClickChildCloseBox(QMdiSubWindow* sub)
 {
     if (sub->isMaximized()) {
         QMainWindow* main = qobject_cast<QMainWindow*>(sub->window());
@@ -66,28 +75,34 @@ bool ClickChildCloseBox(QMdiSubWindow* sub)
     return box.isValid() && ClickAt(sub, box.center());
 }
 
-} // namespace
+} // namespace detail
 
-bool CUserInput::Blocked(const QWidget* w)
+
+/// True where a modal dialog of the program keeps the user away from the widget's window.
+inline bool Blocked(const QWidget* w)
 {
     const QWidget* top = w->window();
     for (QWidget* m : QApplication::topLevelWidgets()) {
-        if (!m->isVisible() || !m->isModal() || m == top || IsWithin(top, m))
+        if (!m->isVisible() || !m->isModal() || m == top || detail::IsWithin(top, m))
             continue;
         if (m->windowModality() == Qt::ApplicationModal)
             return true;
-        if (m->windowModality() == Qt::WindowModal && IsWithin(m, top))
+        if (m->windowModality() == Qt::WindowModal && detail::IsWithin(m, top))
             return true;
     }
     return false;
 }
 
-bool CUserInput::Click(QWidget* w)
+/// Presses and releases the left button over the middle of the widget; false where the widget has
+/// no window to take the events.
+inline bool Click(QWidget* w)
 {
-    return ClickAt(w, w->rect().center());
+    return detail::ClickAt(w, w->rect().center());
 }
 
-bool CUserInput::Choose(QComboBox* box, int steps)
+/// Picks the entry `steps` below the current one of a list box as a user does: a click opens its
+/// list, the arrow keys move and Return chooses.
+inline bool Choose(QComboBox* box, int steps)
 {
     QPointer<QComboBox> guard(box);
     QWidget* before = QApplication::activePopupWidget();
@@ -104,13 +119,15 @@ bool CUserInput::Choose(QComboBox* box, int steps)
     return true;
 }
 
-QString CUserInput::CloseBox(QWidget* window)
+/// The close box of a top-level window or of a child window inside the main window; what it did
+/// ("blocked", "closed", "refused", or why it could not).
+inline QString CloseBox(QWidget* window)
 {
     QPointer<QWidget> guard(window);
     if (Blocked(window))
         return QStringLiteral("blocked");
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window)) {
-        if (!ClickChildCloseBox(sub))
+        if (!detail::ClickChildCloseBox(sub))
             return QStringLiteral("no close box found");
     } else {
         // The window manager's close: Qt checks the modal blocking above itself for a close from
@@ -122,3 +139,5 @@ QString CUserInput::CloseBox(QWidget* window)
     }
     return guard && guard->isVisible() ? QStringLiteral("refused") : QStringLiteral("closed");
 }
+
+} // namespace sea_user_input
