@@ -84,6 +84,17 @@ public: // the cases use these
     }
     void StopWatching() { m_watch.reset(); }
 
+    /// The document as its file would hold it, written aside: its digest.
+    QByteArray DocumentDigest()
+    {
+        const QString aside = m_env.Path(QStringLiteral("aside.revo"));
+        QFile::remove(aside);
+        const CRevoDoc* doc = m_app.GetDocument();
+        if (!doc || !CRevoDoc::WriteDocumentFile(aside, doc->GetProject(), doc->GetKeyedData()).isEmpty())
+            return QByteArrayLiteral("not written");
+        return FileHash(aside).toHex();
+    }
+
     /// The base model's result of a solve of "Inputs": its name and modal energies, or "none".
     QString SolvedResult()
     {
@@ -108,13 +119,26 @@ public: // the cases use these
 };
 
 /// One row of the table: how its operation starts as a user starts it, the window that runs it,
-/// and what its run leaves (compared with an undisturbed run's).
+/// what its run leaves (compared with an undisturbed run's), and a modeless window of another
+/// command open meanwhile (its Cancel is the button the user tries).
 struct Case {
     QString key;
     std::function<bool(LongOperationsTableTest&)> run; ///< false when it could not be started
     std::function<QWidget*(LongOperationsTableTest&)> itsWindow;
     std::function<QString(LongOperationsTableTest&)> result;
+    std::function<QWidget*(LongOperationsTableTest&)> openModeless;
+    bool changes = true; ///< an undisturbed run changes what `result` reads
 };
+
+QWidget* OpenClfMagnification(LongOperationsTableTest& t)
+{
+    return t.Press(RevoCmd::ClfMagnification) ? GetClfMagDialog() : nullptr;
+}
+
+QWidget* OpenSolveWindow(LongOperationsTableTest& t)
+{
+    return t.Press(RevoCmd::Solve) ? GetSolveDialog() : nullptr;
+}
 
 const std::vector<Case>& Cases()
 {
@@ -133,7 +157,20 @@ const std::vector<Case>& Cases()
              return true;
          },
          [](LongOperationsTableTest&) -> QWidget* { return GetSolveDialog(); },
-         [](LongOperationsTableTest& t) { return t.SolvedResult(); }},
+         [](LongOperationsTableTest& t) { return t.SolvedResult(); }, OpenClfMagnification},
+        // On the first modified model, whose hybrid data the OK rebuilds with the CLFs.
+        {QStringLiteral("CLF Magnification"),
+         [](LongOperationsTableTest& t) {
+             t.m_frame->GetProjectWindow()->SetActiveTab(1);
+             QWidget* dialog = OpenClfMagnification(t);
+             if (!dialog)
+                 return false;
+             static_cast<QDialog*>(dialog)->accept(); // returns when the update ended
+             t.Settle();
+             return true;
+         },
+         [](LongOperationsTableTest&) -> QWidget* { return GetClfMagDialog(); },
+         [](LongOperationsTableTest& t) { return QString::fromLatin1(t.DocumentDigest()); }, OpenSolveWindow, false},
     };
     return cases;
 }
@@ -161,7 +198,8 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
         const QString before = c.result(*this);
         ASSERT_TRUE(c.run(*this));
         const QString undisturbed = c.result(*this);
-        ASSERT_NE(undisturbed.toStdString(), before.toStdString()) << "the run changed nothing";
+        if (c.changes)
+            ASSERT_NE(undisturbed.toStdString(), before.toStdString()) << "the run changed nothing";
         TearDown();
 
         for (const QString& column : lo::Columns()) {
@@ -173,8 +211,7 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
             const QByteArray onDisk = FileHash(m_document);
             const int models = m_app.GetDocument()->GetProject().GetModelProjectCount();
             // A modeless window open before the run, and the toolbar button it may not take.
-            ASSERT_TRUE(Press(RevoCmd::ClfMagnification));
-            QPointer<CDlgClfMag> modeless = GetClfMagDialog();
+            QPointer<QWidget> modeless = c.openModeless(*this);
             ASSERT_FALSE(modeless.isNull());
             QPushButton* modelessButton = nullptr;
             for (QPushButton* b : modeless->findChildren<QPushButton*>())
