@@ -7,6 +7,7 @@
 #include "framework/CQuillScanData.h"
 #include "framework/CQuillWorksheet.h"
 #include "framework/CZoMessageSink.h"
+#include "framework/CZoModalLoop.h"
 #include "settings/CSettingsStore.h"
 
 #include <QCoreApplication>
@@ -335,8 +336,7 @@ long CQuillWrapper::CheckedCount(long n, const QString& member)
 
 void CQuillWrapper::PumpMessages()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    CZoModalLoop::Pump();
 }
 
 bool CQuillWrapper::ScanWorksheet(long i, CQuillScanDataList& list)

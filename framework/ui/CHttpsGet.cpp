@@ -1,5 +1,7 @@
 #include "framework/ui/CHttpsGet.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -38,7 +40,7 @@ bool CHttpsGet::Get(const QUrl& url, const QString& agent, int timeoutMs, qint64
     });
     guard.start(timeoutMs);
     // User input waits: the check must not start a command in the middle of itself.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    CZoModalLoop::Run(loop);
 
     bool ok = false;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -51,6 +52,26 @@ private:
     QPointer<QDialog> m_dialog;
 };
 
+// A run's window owns what it opened: its child windows, and the popups (a combo box's list, a
+// completer, a submenu) that only it can have opened while it holds the input.
+bool InsideWindow(const QObject* receiver, const QObject* window)
+{
+    const QObject* object = receiver;
+    while (object && !object->isWidgetType())
+        object = object->parent();
+    if (!object)
+        return false;
+    const auto* widget = static_cast<const QWidget*>(object);
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == window)
+            return true;
+    }
+    const Qt::WindowType type = widget->window()->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip;
+}
+
+[[maybe_unused]] const bool g_windowTestSet = (CZoModalLoop::SetWindowTest(&InsideWindow), true);
+
 void Box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
@@ -70,7 +91,7 @@ int CZoModalDialogs::Exec(QDialog& dialog)
         CMessageBoxFit::Fit(*box);
     const CloseIsCancel closeIsCancel(dialog);
     // Until the dialog has closed, no automation call may take away its window or its data.
-    const CZoModalLoop::CScope modal;
+    const CZoModalLoop::CScope modal(CZoModalLoop::Kind::Dialog, &dialog);
     if (!TestAnswer())
         return dialog.exec();
     // Shown modal as exec() shows it, so the rest of the program's input is blocked the same way.
@@ -90,6 +111,13 @@ int CZoModalDialogs::Exec(QDialog& dialog)
         dialog.hide(); // a dialog that refuses its own Cancel still ends its modal run
     dialog.setAttribute(Qt::WA_ShowModal, wasModal);
     return dialog.result();
+}
+
+QAction* CZoModalDialogs::ExecMenu(QMenu& menu, const QPoint& at)
+{
+    // While it is open no call may take away what its commands act on.
+    const CZoModalLoop::CScope scope(CZoModalLoop::Kind::Menu, &menu);
+    return menu.exec(at);
 }
 
 QString CZoModalDialogs::OpenFileName(QWidget* parent, const QString& title, const QString& start,

@@ -5,7 +5,8 @@
 // Its window's close button is its Cancel (reject()), whatever the dialog does with a close
 // event; a message box that has more text than the screen holds scrolls it (CMessageBoxFit).
 // While one runs, CZoModalLoop says so: the automation gates then refuse calls that could delete
-// the dialog's window or what it shows.
+// the dialog's window or what it shows, and no other window takes input. Context menus run here
+// too, for the same reasons.
 #pragma once
 
 #include <QString>
@@ -13,7 +14,10 @@
 
 #include <functional>
 
+class QAction;
 class QDialog;
+class QMenu;
+class QPoint;
 class QWidget;
 
 class CZoModalDialogs {
@@ -23,6 +27,9 @@ public:
 
     /// The dialog's exec(), or the tests' answer; the dialog's result.
     static int Exec(QDialog& dialog);
+
+    /// The menu's exec() at `at` (global), in a menu's scope; the action chosen, or nullptr.
+    static QAction* ExecMenu(QMenu& menu, const QPoint& at);
 
     /// The file dialogs of QFileDialog's static members, through Exec; empty when cancelled.
     static QString OpenFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter);

@@ -16,6 +16,7 @@
 #include "core/HarloIds.h"
 #include "core/HarloSharedFunctions.h"
 #include "etl/CEtlCalcCommand.h"
+#include "framework/CZoModalLoop.h"
 #include "gfx/COctaveManager.h"
 
 #include <QCoreApplication>
@@ -55,13 +56,9 @@ public:
     }
     void PumpEvents() override
     {
-        if (!QCoreApplication::instance())
-            return;
-        // The calls of other clients arrive as posted events; they are delivered here even when
-        // the call that started the calculation came through a source the event loop does not
-        // enter again.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // The calls of other clients arrive as posted events and are served here; no user input
+        // meanwhile, and a call that writes is answered busy.
+        CZoModalLoop::Pump();
     }
 
 private:

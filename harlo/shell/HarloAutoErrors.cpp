@@ -8,6 +8,8 @@
 namespace {
 const QString kBusyText = QStringLiteral("The design program is busy with a calculation.");
 const QString kBusyInDialogText = QStringLiteral("The design program is waiting for a dialog to close.");
+const QString kBusyInMenuText = QStringLiteral("The design program is waiting for a menu to close.");
+const QString kBusyWorkingText = QStringLiteral("The design program is busy with a long operation.");
 } // namespace
 
 const std::vector<HarloAutoError>& HarloAutoErrors::All()
@@ -21,6 +23,13 @@ const std::vector<HarloAutoError>& HarloAutoErrors::All()
                         "name does not start with \"Get\" or \"Is\") is called while one of its modal dialogs is open "
                         "(a set-up dialog such as Define SYSTEM, Select Parts or Name Mapping, a question): the call is "
                         "refused, never run inside the dialog; close the dialog and call again")},
+        {kBusy, kBusyInMenuText,
+         QStringLiteral("in the design program a user started, a member that is not a read is called while one of "
+                        "its context menus is open: the call is refused, never run under the menu")},
+        {kBusy, kBusyWorkingText,
+         QStringLiteral("a member that is not a read is called while a long operation runs and shows its progress "
+                        "(Calculate ETLs, Replace ETLs, a calculation another client started): the call is refused "
+                        "until the operation has ended")},
         {kBadArgument, HarloAppStringText(HarloAppStr::ErrBadArgument),
          QStringLiteral("an argument of a document member is out of its range (a kind other than 1 or 2, a level "
                         "other than 2 to 5, an index, model, band or component outside its count); a path given to "
@@ -48,6 +57,16 @@ void HarloAutoErrors::ThrowBusy()
 void HarloAutoErrors::ThrowBusyInDialog()
 {
     throw COleDispatchException(kBusy, kBusyInDialogText);
+}
+
+void HarloAutoErrors::ThrowBusyInMenu()
+{
+    throw COleDispatchException(kBusy, kBusyInMenuText);
+}
+
+void HarloAutoErrors::ThrowBusyWorking()
+{
+    throw COleDispatchException(kBusy, kBusyWorkingText);
 }
 
 void HarloAutoErrors::ThrowFileRefused(const QString& reason)

@@ -28,6 +28,11 @@ const std::vector<HarloAutoError>& All();
 [[noreturn]] void ThrowBusy();
 /// Code 1: a member that changes the project was called while a modal dialog of the program is open.
 [[noreturn]] void ThrowBusyInDialog();
+/// Code 1: a member that changes the project was called while a context menu of the program is open.
+[[noreturn]] void ThrowBusyInMenu();
+/// Code 1: a member that changes the project was called while a long operation of the windows runs
+/// (a calculation, a replacement, a wait); its progress window's Cancel is the one way in.
+[[noreturn]] void ThrowBusyWorking();
 /// Code 4: a file the member was to read is refused; `reason` names the file and the line.
 [[noreturn]] void ThrowFileRefused(const QString& reason);
 /// Code 4: a file the member was to write could not be written (a full or read-only disk);

@@ -13,6 +13,7 @@
 #include "automation/CAutoServer.h"
 #include "automation/CRevoCallGate.h"
 #include "element/CWorkerPool.h"
+#include "framework/CZoModalLoop.h"
 #include "shell/CRevoCommandTarget.h"
 
 #include <QCoreApplication>
@@ -54,7 +55,7 @@ void InstallTestHold(QCoreApplication& qapp)
         const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(10);
         while (!QFile::exists(dir + QStringLiteral("/go")) && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::ExcludeUserInputEvents);
+            CZoModalLoop::Pump(nullptr, QEventLoop::ExcludeSocketNotifiers);
         }
         QFile::remove(dir + QStringLiteral("/go"));
         QFile::remove(dir + QStringLiteral("/held"));

@@ -110,6 +110,8 @@ const std::vector<RevoAutoError>& CRevoAutoArgs::Errors()
          QStringLiteral("a member that changes, replaces, closes or saves the document (a put, or a method that is "
                         "not marked \"reads\") is called while another member or a long operation of the windows runs, or "
                         "while a dialog of the windows waits for the user")},
+        {false, kBusyCode, 0, BusyInMenuText(),
+         QStringLiteral("the same kind of member is called while a context menu of the windows is open")},
         {false, 2, ArgInvalid, {},
          QStringLiteral("an optional argument cannot be converted; a required text or name is null or empty")},
         {false, 2, ArgNotFound, {},
@@ -179,6 +181,16 @@ QString CRevoAutoArgs::BusyText()
 void CRevoAutoArgs::ThrowBusy()
 {
     throw COleDispatchException(kBusyCode, BusyText());
+}
+
+QString CRevoAutoArgs::BusyInMenuText()
+{
+    return QStringLiteral("The model program is waiting for a menu to close.");
+}
+
+void CRevoAutoArgs::ThrowBusyInMenu()
+{
+    throw COleDispatchException(kBusyCode, BusyInMenuText());
 }
 
 void CRevoAutoArgs::ThrowText(const QString& text, int code)

@@ -60,6 +60,9 @@ public:
     static constexpr int kBusyCode = 1;
     static QString BusyText();
     [[noreturn]] static void ThrowBusy();
+    /// The same code while a context menu of the windows is open.
+    static QString BusyInMenuText();
+    [[noreturn]] static void ThrowBusyInMenu();
     /// Raises code 3 for the argument at `position`: the usual text, then `why` (a clause).
     [[noreturn]] static void ThrowOutOfRange(int position, const QString& why);
     /// Raises code 4 with a fixed text ("_UpdateASEAData: Model Project Not Found").

@@ -21,10 +21,13 @@ QVariant CRevoCallGate::Run(const CAutoMember& member, bool put, const std::func
     // must not take away what it works on.
     if ((put || !member.reads) && CRevoCommandTarget::IsBusy())
         CRevoAutoArgs::ThrowBusy();
-    // Nor under a dialog that waits for the user: the call is served in that dialog's loop, and
-    // it could delete the dialog's window, or what the window shows, under the dialog.
-    if ((put || !member.reads) && CZoModalLoop::IsRunning())
+    // Nor in any other nested loop (a dialog or a menu that waits for the user, a progress): the
+    // call is served in that loop, and it could delete its window, or what it shows, under it.
+    if ((put || !member.reads) && CZoModalLoop::IsRunning()) {
+        if (CZoModalLoop::RunningKind() == CZoModalLoop::Kind::Menu)
+            CRevoAutoArgs::ThrowBusyInMenu();
         CRevoAutoArgs::ThrowBusy();
+    }
     CRevoCommandTarget::CBusyScope busy;
     // The client waits for the reply: no window may wait for a user meanwhile.
     CAutomationCallScope automation;

@@ -2,8 +2,8 @@
 // busy state, so the windows' commands wait for it; while anything runs (another member that
 // pumps events, or a long operation of the windows), only members that read answer, and every
 // member that would change, replace, close or save the document raises the busy error at once.
-// The same holds while a modal dialog of the windows waits for the user (CZoModalLoop): no call
-// deletes a window, or what it shows, under a dialog of its own.
+// The same holds while any nested loop of the windows runs (CZoModalLoop: a modal dialog, a
+// context menu, a progress): no call deletes a window, or what it shows, under its own loop.
 // Which members read is part of each class's member table. While a member runs, the program's
 // windows show no message box or dialog (CAutomationCallScope): the client gets the message.
 #pragma once

@@ -8,6 +8,8 @@
 #include "element/CZoSubsystemTable.h"
 #include "element/CZoVecFunc.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -155,7 +157,7 @@ CSolveWorker::EStatus CSolveWorker::Run(const std::atomic<bool>* cancel, IRevoUs
     QStringList messages;
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread()) {
-        // The calling thread's own events go on (a Cancel button stays live); automation calls
+        // The calling thread's own events go on (the running dialog's Cancel stays live); automation calls
         // arriving by socket wait, as they do during every long operation of the program.
         QEventLoop loop;
         QTimer poll;
@@ -171,7 +173,8 @@ CSolveWorker::EStatus CSolveWorker::Run(const std::atomic<bool>* cancel, IRevoUs
                 loop.quit();
         });
         poll.start();
-        loop.exec(QEventLoop::ExcludeSocketNotifiers);
+        CZoModalLoop::Run(loop, CZoModalLoop::RunningWindow(), CZoModalLoop::Kind::Work,
+                          QEventLoop::ExcludeSocketNotifiers);
     } else {
         while (!done) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));

@@ -4,6 +4,7 @@
 #include "model/IRevoUserInteraction.h"
 
 #include "element/CZoSubsystemTable.h"
+#include "framework/CZoModalLoop.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -194,7 +195,8 @@ CTrimOptWorker::EStatus CTrimOptWorker::Run(const std::atomic<bool>* cancel,
                 ok = m_opt.Run();
                 done = true;
             });
-            // This thread's own events go on (Cancel stays live, the worker's calls are served);
+            // This thread's own events go on (the running dialog's Cancel stays live, the worker's
+            // calls are served);
             // automation calls arriving by socket wait, as during every long operation.
             QEventLoop loop;
             QTimer poll;
@@ -206,7 +208,8 @@ CTrimOptWorker::EStatus CTrimOptWorker::Run(const std::atomic<bool>* cancel,
                     loop.quit();
             });
             poll.start();
-            loop.exec(QEventLoop::ExcludeSocketNotifiers);
+            CZoModalLoop::Run(loop, CZoModalLoop::RunningWindow(), CZoModalLoop::Kind::Work,
+                              QEventLoop::ExcludeSocketNotifiers);
             worker.join();
             messages = context.TakeMessages();
         }

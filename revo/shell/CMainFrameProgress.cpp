@@ -1,6 +1,7 @@
 #include "shell/CMainFrameProgress.h"
 #include "shell/CRevoCommandTarget.h"
 
+#include "framework/CZoModalLoop.h"
 #include "ipc/CProgressMemory.h"
 
 #include <QCoreApplication>
@@ -63,15 +64,14 @@ void CMainFrameProgress::PumpMessages()
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    const auto flags = QEventLoop::ExcludeSocketNotifiers | QEventLoop::ExcludeUserInputEvents;
     // A worker thread's steps handle that thread's own events, never a call: the busy count is
     // the main thread's alone.
     if (QThread::currentThread() != app->thread()) {
-        QCoreApplication::processEvents(flags);
+        CZoModalLoop::Pump(nullptr, QEventLoop::ExcludeSocketNotifiers);
         return;
     }
     CRevoCommandTarget::CBusyScope busy;
-    QCoreApplication::processEvents(flags);
+    CZoModalLoop::Pump(nullptr, QEventLoop::ExcludeSocketNotifiers);
 }
 
 void CMainFrameProgress::WaitAndPump(int count)

@@ -1,5 +1,7 @@
 #include "ui/CDlgCadProgress.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -60,7 +62,8 @@ QString CDlgCadProgress::GetText() const
 int CDlgCadProgress::CheckCancel()
 {
     if (!m_sincePump.isValid() || m_sincePump.elapsed() >= kPumpEveryMs) {
-        QApplication::processEvents();
+        // Only the Cancel takes input meanwhile, and no call closes what the reader fills.
+        CZoModalLoop::Pump(this);
         m_sincePump.restart();
     }
     const int cancel = m_cancel;

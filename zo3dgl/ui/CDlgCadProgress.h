@@ -1,7 +1,8 @@
 // The progress dialog of the CAD readers: a bar, the file being read and Cancel, shown over the
 // program's active window while a reader works on the user-interface thread. The reader polls
 // it between lines; the dialog then lets the program handle its events (a few times a second,
-// not on every line) so that windows keep painting and Cancel can be pressed. Closing the window
+// not on every line) so that windows keep painting and Cancel can be pressed; meanwhile no other
+// window takes input and a call that writes is answered busy (CZoModalLoop). Closing the window
 // or pressing Escape counts as Cancel: the reader stops and closes the dialog itself, so it is
 // never deleted under the reader.
 #pragma once

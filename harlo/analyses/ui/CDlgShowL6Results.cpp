@@ -1,5 +1,7 @@
 #include "analyses/ui/CDlgShowL6Results.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "analyses/CL6FlatSampleSource.h"
 #include "analyses/CL6GraphDoc.h"
 #include "analyses/ui/CDlgPartsDispOrder.h"
@@ -235,7 +237,7 @@ void CDlgShowL6Results::ShowFlatSample()
         const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height()));
         bar.move(corner.x() - bar.width(), corner.y());
     }
-    bar.exec();
+    CZoModalDialogs::Exec(bar);
 }
 
 void CDlgShowL6Results::OnCommand(int id)
@@ -280,7 +282,7 @@ void CDlgShowL6Results::EditDisplayOrder(const std::function<bool(QDialog&)>& ru
     if (!model)
         return;
     CDlgPartsDispOrder dialog(model->GetEtlPartsList(0), model->GetEtlPartFlags(), this);
-    const bool ok = run ? run(dialog) : dialog.exec() == QDialog::Accepted;
+    const bool ok = run ? run(dialog) : CZoModalDialogs::Exec(dialog) == QDialog::Accepted;
     if (ok)
         UpdatePartList();
 }

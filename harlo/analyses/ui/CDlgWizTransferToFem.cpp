@@ -1,5 +1,7 @@
 #include "analyses/ui/CDlgWizTransferToFem.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "analyses/CFemCalc.h"
 #include "analyses/ui/CDlgPlateDensity.h"
 #include "core/CHarloProject.h"
@@ -121,7 +123,7 @@ void CDlgWizTransferToFem::OnCommand(int id)
             changed = Dialog()(m_system, femModels, this);
         } else {
             CDlgPlateDensity dialog(m_system, femModels, this);
-            dialog.exec();
+            CZoModalDialogs::Exec(dialog);
             changed = dialog.IsChanged();
         }
         if (changed)

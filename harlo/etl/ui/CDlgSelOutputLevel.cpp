@@ -1,5 +1,7 @@
 #include "etl/ui/CDlgSelOutputLevel.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
 
@@ -96,5 +98,5 @@ void CDlgSelOutputLevel::accept()
 bool RunOutputLevelDialog(QWidget* parent, const QList<int>& models)
 {
     CDlgSelOutputLevel dialog(models, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return CZoModalDialogs::Exec(dialog) == QDialog::Accepted;
 }

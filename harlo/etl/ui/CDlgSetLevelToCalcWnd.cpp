@@ -1,5 +1,7 @@
 #include "ui/CDlgSetLevelToCalcWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CDlgSelTargetCavityWnd.h"
 
 #include "core/CHarloProject.h"
@@ -117,7 +119,7 @@ void CDlgSetLevelToCalcWnd::Fill()
 void CDlgSetLevelToCalcWnd::SelectTargets()
 {
     CDlgSelTargetCavityWnd dialog(m_pProject ? m_pProject->GetModel(1) : nullptr, &m_rules.m_targets, &m_rules.m_sources, this);
-    dialog.exec();
+    CZoModalDialogs::Exec(dialog);
 }
 
 void CDlgSetLevelToCalcWnd::accept()

@@ -1,5 +1,7 @@
 #include "ui/CSummaryCommands.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/SummaryCommandIds.h"
 
 #include "presentation/CSummaryDoc.h"
@@ -36,7 +38,7 @@ bool RunLevelDialog(CSummaryDoc& doc, QWidget* parent, CZoArray<int>& targets, C
     std::vector<int> models(doc.GetColumnModels().begin(), doc.GetColumnModels().end());
     CDlgSetLevelToCalcWnd dialog(doc.GetProject(), models, doc.GetKind(), parent);
     dialog.SetApplyOnOk(false);
-    if (dialog.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted)
         return false;
     targets = dialog.Rules().m_targets;
     sources = dialog.Rules().m_sources;
@@ -278,7 +280,7 @@ void CSummaryCommands::OnModelInvestigation(CSummaryDoc& doc, const CZoArray<int
     if (doc.GetKind() != kHarloKindAcoustic || !investigate || !project)
         return;
     CDlgSystemGroupingWnd grouping(project->GetSystemGroup(kHarloKindAcoustic, 1), parent);
-    if (grouping.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(grouping) != QDialog::Accepted)
         return;
     try {
         CWaitCursor wait;

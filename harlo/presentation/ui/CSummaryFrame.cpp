@@ -1,5 +1,7 @@
 #include "ui/CSummaryFrame.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CPSheetSummaryViewOptions.h"
 #include "ui/CSummaryCommands.h"
 #include "ui/CSummaryGraphView.h"
@@ -511,7 +513,7 @@ void CSummaryFrame::CopyToClipboard(bool graph)
 void CSummaryFrame::OnViewOptions()
 {
     CPSheetSummaryViewOptions sheet(m_doc, this);
-    if (sheet.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(sheet) != QDialog::Accepted)
         return;
     // A new horizontal axis replaces both graph panes; the window stays.
     if (m_doc.ApplyHorizontalAxis())

@@ -1,5 +1,7 @@
 #include "ui/SheetWindows.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CHarloSheetFrame.h"
 #include "ui/CHarloSheetView.h"
 #include "ui/CPcOverviewFrame.h"
@@ -47,7 +49,7 @@ int AskDisplayOption(int dialogId, QWidget* parent)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    return dialog.exec() == QDialog::Accepted ? group->checkedId() : -1;
+    return CZoModalDialogs::Exec(dialog) == QDialog::Accepted ? group->checkedId() : -1;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui/CDlgDefSystemComponentsWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CDlgMakeUserPartsWnd.h"
 #include "ui/CHarloFilePrompt.h"
 #include "ui/CSystemListCtrl.h"
@@ -161,7 +163,7 @@ bool CDlgDefSystemComponentsWnd::RunMakeUserParts(CDlgMakeUserParts& rules)
     if (rules.IsStructural() && m_queries)
         rules.SetRelatedQuery(m_queries(m_rules.GetModelIndex()));
     CDlgMakeUserPartsWnd dialog(rules, this);
-    return dialog.exec() == QDialog::Accepted;
+    return CZoModalDialogs::Exec(dialog) == QDialog::Accepted;
 }
 
 void CDlgDefSystemComponentsWnd::AddSystem()

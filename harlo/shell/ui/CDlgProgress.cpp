@@ -1,5 +1,8 @@
 #include "ui/CDlgProgress.h"
 
+#include "shell/CHarloCommandTarget.h"
+
+#include "framework/CZoModalLoop.h"
 #include "framework/ui/CWindowTitleFit.h"
 
 #include <QCloseEvent>
@@ -16,7 +19,8 @@
 
 namespace {
 
-/// The window of one progress instance; the window goes with the sink (and the instance).
+/// The window of one progress instance; the window goes with the sink (and the instance). While
+/// it shows, a long operation runs: the program is busy (its commands wait), whoever started it.
 class CProgressSink : public IProgressSink {
 public:
     explicit CProgressSink(CDlgProgress* window) : m_window(window) {}
@@ -31,9 +35,11 @@ public:
         if (m_window)
             m_window->EnableCancel(enable);
     }
-    void PumpMessages() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+    // Only the window's Cancel takes input meanwhile, and no call closes what the work holds.
+    void PumpMessages() override { CZoModalLoop::Pump(m_window); }
 
 private:
+    CHarloCommandTarget::CBusyScope m_busy;
     QPointer<CDlgProgress> m_window;
 };
 
@@ -42,7 +48,7 @@ public:
     CImportSink() : m_window(new CDlgMsgImport())
     {
         m_window->show();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        CZoModalLoop::Pump();
     }
     ~CImportSink() override { delete m_window.data(); }
     void ShowMessage(const QString& text) override

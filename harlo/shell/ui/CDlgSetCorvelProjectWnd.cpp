@@ -1,5 +1,7 @@
 #include "ui/CDlgSetCorvelProjectWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CHarloFilePrompt.h"
 #include "ui/CModelSourceInputsPane.h"
 
@@ -131,7 +133,7 @@ void CDlgSetCorvelProjectWnd::SelectHseaModel()
     if (!listed && m_rules.m_corvelFile.isEmpty())
         return; // no project chosen yet: the rules have said so
     CDlgSelHseaModelWnd dialog(models, listed, m_rules.m_corvelFile, this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dialog) == QDialog::Accepted)
         m_rules.SelectHseaModel(models, dialog.GetSelectedIndex());
     ShowData();
 }

@@ -1,5 +1,7 @@
 #include "ui/CDlgSetRevoProjectWnd.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CHarloFilePrompt.h"
 #include "ui/CModelSourceInputsPane.h"
 
@@ -141,7 +143,7 @@ void CDlgSetRevoProjectWnd::SelectModel()
     if (!listed && m_rules.m_projectFile.isEmpty())
         return;
     CDlgSelRevoModelWnd dialog(models, m_rules.m_projectFile, this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dialog) == QDialog::Accepted)
         m_rules.SelectModelProject(dialog.GetSelectedIndex(), dialog.GetSelectedName());
     ShowData();
 }

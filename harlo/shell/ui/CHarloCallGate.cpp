@@ -15,9 +15,16 @@ void CHarloCallGate::Install(CAutoServer& server)
 
 QVariant CHarloCallGate::Run(const CAutoMember& member, bool put, const std::function<QVariant()>& run)
 {
-    // The call is served in the dialog's own event loop: what it would free is still in use. Some
-    // dialogs run their own exec() outside the shared modal scope, so a shown modal widget counts too.
-    if ((put || !member.reads) && (CZoModalLoop::IsRunning() || QApplication::activeModalWidget()))
+    // The call is served in a nested loop (a dialog's, a menu's, a progress window's): what it
+    // would free is still in use. A modal widget shown outside the shared scope counts too.
+    if ((put || !member.reads) && CZoModalLoop::IsRunning()) {
+        switch (CZoModalLoop::RunningKind()) {
+        case CZoModalLoop::Kind::Menu: HarloAutoErrors::ThrowBusyInMenu();
+        case CZoModalLoop::Kind::Work: HarloAutoErrors::ThrowBusyWorking();
+        case CZoModalLoop::Kind::Dialog: HarloAutoErrors::ThrowBusyInDialog();
+        }
+    }
+    if ((put || !member.reads) && QApplication::activeModalWidget())
         HarloAutoErrors::ThrowBusyInDialog();
     return run();
 }

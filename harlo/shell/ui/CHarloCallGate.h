@@ -1,8 +1,8 @@
 // The rule every automation call of the design program passes while it runs with its windows:
-// while a modal dialog of the program is open (a set-up dialog, a question, a choice), a member
-// that would change, close, replace or save what the dialog works on raises the busy error at
-// once, so the dialog never finds its project freed under it when it ends. Members that only
-// read still answer.
+// while a nested loop of the program runs (a modal dialog, a context menu, a long operation's
+// progress), a member that would change, close, replace or save what it works on raises the busy
+// error at once, in words for what holds the program, so nothing is freed under it. Members that
+// only read still answer.
 #pragma once
 
 #include <QVariant>

@@ -1,5 +1,7 @@
 #include "ui/CHarloFilePrompt.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include <QFileDialog>
 
 namespace {
@@ -32,17 +34,17 @@ QStringList CHarloFilePrompt::Ask(QWidget* parent, const Request& request)
     }
     switch (request.kind) {
     case Kind::Open: {
-        const QString path = QFileDialog::getOpenFileName(parent, request.title, request.start, request.filter);
+        const QString path = CZoModalDialogs::OpenFileName(parent, request.title, request.start, request.filter);
         return path.isEmpty() ? QStringList() : QStringList{path};
     }
     case Kind::OpenMany:
-        return QFileDialog::getOpenFileNames(parent, request.title, request.start, request.filter);
+        return CZoModalDialogs::OpenFileNames(parent, request.title, request.start, request.filter);
     case Kind::Save: {
         QFileDialog dialog(parent, request.title, request.start, request.filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         if (!request.suffix.isEmpty())
             dialog.setDefaultSuffix(request.suffix);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty())
+        if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty())
             return {};
         return {dialog.selectedFiles().front()};
     }

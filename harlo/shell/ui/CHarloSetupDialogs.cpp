@@ -1,5 +1,7 @@
 #include "ui/CHarloSetupDialogs.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CDlgBenchmarkMappingTableWnd.h"
 #include "ui/CDlgDefPartRefAreaWnd.h"
 #include "ui/CDlgDefSystemComponentsWnd.h"
@@ -56,7 +58,7 @@ bool CHarloSetupDialogs::RunSetRevoProjectDialog(CRevoProject& link, bool define
     rules.SetLink(&link);
     rules.m_quillFile = quillProjectFile;
     CDlgSetRevoProjectWnd dialog(rules, m_parent());
-    if (dialog.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted)
         return false;
     quillProjectFile = rules.m_quillFile;
     return true;
@@ -75,7 +77,7 @@ bool CHarloSetupDialogs::RunSetCorvelProjectDialog(CRevoProject& link, bool defi
     }
     rules.m_quillFile = choice.quillProjectFile;
     CDlgSetCorvelProjectWnd dialog(rules, m_parent());
-    if (dialog.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted)
         return false;
     choice.corvelProjectFile = rules.m_corvelFile;
     choice.hseaModel = rules.m_hseaModel;
@@ -87,7 +89,7 @@ bool CHarloSetupDialogs::RunSetCorvelProjectDialog(CRevoProject& link, bool defi
 bool CHarloSetupDialogs::RunImportHarloModelDialog(std::vector<std::unique_ptr<CHarloModelData>>& chosen)
 {
     CDlgImportHarloModelWnd dialog(m_parent());
-    if (dialog.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted)
         return false;
     chosen = std::move(dialog.Chosen());
     return !chosen.empty();
@@ -128,7 +130,7 @@ bool CHarloSetupDialogs::RunDefineSystemDialog(int model, int kind)
         if (CHarloDoc* open = m_app.GetHarloDoc())
             open->EditInputSubsystems(m, k);
     });
-    const bool ok = dialog.exec() == QDialog::Accepted;
+    const bool ok = CZoModalDialogs::Exec(dialog) == QDialog::Accepted;
     if (dialog.Rules().IsModified())
         MarkModified();
     return ok;
@@ -140,7 +142,7 @@ bool CHarloSetupDialogs::RunEditInputSubsystemsDialog(int model, int kind)
     if (!doc)
         return false;
     CDlgEditInputSubsystemsWnd dialog(doc->GetProject(), model, kind, m_parent());
-    return dialog.exec() == QDialog::Accepted && dialog.Rules().IsChanged();
+    return CZoModalDialogs::Exec(dialog) == QDialog::Accepted && dialog.Rules().IsChanged();
 }
 
 bool CHarloSetupDialogs::RunSelectPartsDialog(int model)
@@ -149,7 +151,7 @@ bool CHarloSetupDialogs::RunSelectPartsDialog(int model)
     if (!doc)
         return false;
     CDlgSelCalcPartsWnd dialog(doc->GetProject(), model, m_parent());
-    return dialog.exec() == QDialog::Accepted && dialog.IsChanged();
+    return CZoModalDialogs::Exec(dialog) == QDialog::Accepted && dialog.IsChanged();
 }
 
 void CHarloSetupDialogs::RunDefineRefAreaDialog(int model)
@@ -158,7 +160,7 @@ void CHarloSetupDialogs::RunDefineRefAreaDialog(int model)
     if (!doc)
         return;
     CDlgDefPartRefAreaWnd dialog(doc->GetProject(), model, m_parent());
-    dialog.exec();
+    CZoModalDialogs::Exec(dialog);
     if (dialog.Rules().IsModified())
         MarkModified();
 }
@@ -169,7 +171,7 @@ bool CHarloSetupDialogs::RunNameMappingDialog()
     if (!doc)
         return false;
     CDlgBenchmarkMappingTableWnd dialog(doc->GetProject(), m_parent());
-    const bool ok = dialog.exec() == QDialog::Accepted;
+    const bool ok = CZoModalDialogs::Exec(dialog) == QDialog::Accepted;
     // A category left before the close box stays stored.
     if (dialog.Rules().GetCategory() >= 0 || ok)
         MarkModified();
@@ -194,5 +196,5 @@ void CHarloSetupDialogs::RunWizardBar(int command, int model)
         if (QWidget* anchor = parent->findChild<QWidget*>(QStringLiteral("Button%1").arg(command)); anchor && anchor->isVisible())
             dialog.SetAnchor(anchor, 2, 0);
     }
-    dialog.exec();
+    CZoModalDialogs::Exec(dialog);
 }

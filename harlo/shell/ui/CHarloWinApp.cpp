@@ -1,5 +1,7 @@
 #include "ui/CHarloWinApp.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CDlgNewProject.h"
 #include "ui/CDlgProgress.h"
 #include "ui/CDlgProjectFile.h"
@@ -135,7 +137,7 @@ void CHarloWinApp::RunStartDialog()
         return;
     }
     CDlgProjectFile dialog(*this, m_pMainFrame->Commands(), *m_pMainFrame, m_pMainFrame.get());
-    dialog.exec();
+    CZoModalDialogs::Exec(dialog);
     m_pMainFrame->UpdateCommandUi();
 }
 
@@ -162,7 +164,7 @@ bool CHarloWinApp::RunNewProjectDialog(int& kind)
 {
     CDlgNewProject dialog(m_pMainFrame.get());
     dialog.SetKind(kind);
-    if (dialog.exec() != QDialog::Accepted)
+    if (CZoModalDialogs::Exec(dialog) != QDialog::Accepted)
         return false;
     kind = dialog.GetKind();
     return true;

@@ -1,5 +1,7 @@
 #include "ui/CMainFrame.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "ui/CAboutDlg.h"
 #include "ui/CHarloFrame.h"
 #include "ui/CHarloView.h"
@@ -142,8 +144,8 @@ CMainFrame::CMainFrame(CHarloApp& app)
     m_idleTimer->start();
 
     m_askOpen = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
-                                            m_app.GetOpenFilters().join(QStringLiteral(";;")));
+        return CZoModalDialogs::OpenFileName(this, QStringLiteral("Open"), QString(),
+                                             m_app.GetOpenFilters().join(QStringLiteral(";;")));
     };
     m_opener = [](const QUrl& url) {
         // Only the program's web pages: nothing else is handed to the desktop.
@@ -599,7 +601,7 @@ void CMainFrame::ShowUserGuide()
 void CMainFrame::ShowAbout()
 {
     CAboutDlg about(this);
-    about.exec();
+    CZoModalDialogs::Exec(about);
 }
 
 QString CMainFrame::AskOpenDocument()

@@ -1,5 +1,7 @@
 #include "ui/HarloWindowFunctions.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QPixmap>
@@ -53,5 +55,5 @@ bool CopyWindowToClipboard(QWidget* window)
 
 void PumpMessages()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    CZoModalLoop::Pump();
 }

@@ -129,7 +129,7 @@ void CDlgModifyTrimAppliWnd::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     QAction* exportInfo = menu.addAction(tr("Export trim info..."));
-    if (menu.exec(event->globalPos()) == exportInfo)
+    if (CZoModalDialogs::ExecMenu(menu, event->globalPos()) == exportInfo)
         ExportTrimInfo();
 }
 

@@ -303,7 +303,7 @@ CMainFrame::CMainFrame(CRevoWinApp& app)
             else if (QAction* action = FindAction(id))
                 menu.addAction(action);
         }
-        menu.exec(m_wndProjectWindow->mapToGlobal(pos));
+        CZoModalDialogs::ExecMenu(menu, m_wndProjectWindow->mapToGlobal(pos));
     });
 
     // Tool-bar states follow the program as it idles, as the menus do when they open.

@@ -18,11 +18,13 @@
 
 #include "modeldb/C3DModelDoc2.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
 /// What the user is told when the selected model has no drawn geometry.
@@ -203,7 +205,7 @@ bool CMainFrame::ShowActiveChild(int show)
 
 bool CMainFrame::CopyChildImage(bool byFrame, int waitSteps)
 {
-    QMdiSubWindow* current = m_mdiArea->currentSubWindow();
+    const QPointer<QMdiSubWindow> current = m_mdiArea->currentSubWindow();
     if (!current)
         return false;
     Show();
@@ -212,12 +214,11 @@ bool CMainFrame::CopyChildImage(bool byFrame, int waitSteps)
         RunFrameCommand(RevoCmd::CopyImage);
         return true;
     }
-    // Let the window draw before its picture is taken.
-    QElapsedTimer timer;
-    timer.start();
-    const qint64 wait = qint64(std::max(waitSteps, 0)) * 10;
-    while (timer.elapsed() < wait)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Let the window draw before its picture is taken; nobody closes it meanwhile, and should it
+    // go all the same, there is nothing to copy.
+    CZoModalLoop::Wait(std::max(waitSteps, 0) * 10);
+    if (!current)
+        return false;
     if (auto* frame = qobject_cast<CRevo3DModelFrame*>(current->widget()))
         frame->CopyViewImage();
     return true;

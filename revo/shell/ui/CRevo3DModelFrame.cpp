@@ -16,6 +16,8 @@
 #include "shell/Revo3DStringIds.h"
 #include "views/ui/CViewClipboard.h"
 
+#include "model/IRevoUserInteraction.h"
+
 #include "modeldb/C3DModelDoc2.h"
 #include "modeldb/C3DModelScene.h"
 #include "modeldb/CModelData.h"
@@ -468,9 +470,10 @@ bool CRevo3DModelFrame::CopyViewImage()
     const bool copied = !image.isNull();
     if (copied)
         QApplication::clipboard()->setImage(image);
-    // Only a user who started the program is told; an automation client gets the result.
+    // Only a user who started the program is told, and never inside a client's call: an
+    // automation client gets the result, and no window waits for a user while it waits.
     const CRevoApp* app = CRevoApp::Current();
-    if (app && app->IsInteractive())
+    if (app && app->IsInteractive() && !CAutomationCallScope::IsActive())
         CRevoDialogMessages::ShowText(this, Revo3DText(copied ? Revo3DStr::MsgImageCopied : Revo3DStr::MsgImageCopyFailed),
                                       copied ? IRevoUserInteraction::kIconInformation : IRevoUserInteraction::kIconError);
     return copied;

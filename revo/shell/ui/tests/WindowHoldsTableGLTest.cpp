@@ -4,15 +4,24 @@
 // go even when nobody announces it.
 #include "ScriptedWindowsSupport.h"
 
+#include "CadFixtures.h"
+
 #include "ui/C3DModelTreeView2.h"
 #include "ui/C3DModelView2.h"
 #include "ui/CRevo3DModelFrame.h"
 
 #include "model/CASEAModelData.h"
+#include "modeldb/C3DModelScene.h"
+#include "zo3dgl/CZo3DCAD.h"
 #include "modeldb/C3DModelDoc2.h"
 #include "modeldb/CModelData.h"
 
 #include <QDialog>
+#include <QFile>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -144,4 +153,110 @@ TEST_F(WindowHoldsTableGLTest, TheModelWindowSeesItsModelGoUnannounced)
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(CRevo3DModelFrame::GetOpenFrame(), nullptr);
     EXPECT_EQ(Read(), kAnswered);
+}
+
+namespace {
+
+/// The user's click on the close box in the title bar of an MDI child window.
+void PostCloseBoxClick(QMdiSubWindow* sub)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    option.rect = QRect(border, border, sub->width() - 2 * border,
+                        sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
+    option.subControls = QStyle::SC_All;
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = sub->windowState();
+    const QPointF at = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub).center();
+    // The pointer comes over the box first: the window presses what the pointer is over.
+    QCoreApplication::postEvent(sub, new QMouseEvent(QEvent::MouseMove, at, sub->mapToGlobal(at), Qt::NoButton,
+                                                     Qt::NoButton, Qt::NoModifier));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(sub, new QMouseEvent(type, at, sub->mapToGlobal(at), Qt::LeftButton,
+                                                         type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                         Qt::NoModifier));
+}
+
+} // namespace
+
+// The 3D window's waits (the CAD reader's progress, a script's Copy3Dmodel without the frame
+// command) let the program's events run: meanwhile neither the user's close box nor a script's
+// close takes the window or its document, and the wait's work ends as it would undisturbed. No
+// message box waits for a user inside a client's call.
+TEST_F(WindowHoldsTableGLTest, NothingClosesThe3DWindowWhileItWaits)
+{
+    struct Wait {
+        const char* name;
+        /// Runs the wait; whether its work was done.
+        std::function<bool(WindowHoldsTableGLTest&)> run;
+    };
+    const Wait waits[] = {
+        {"Import CAD File",
+         [](WindowHoldsTableGLTest& t) {
+             QFile file(t.m_env.Path(QStringLiteral("plate.bdf")));
+             if (!file.open(QIODevice::WriteOnly))
+                 return false;
+             const std::string plate = CadFixtures::MakePlate(20, 20);
+             file.write(plate.data(), qint64(plate.size()));
+             file.close();
+             CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame();
+             return frame && frame->ImportCADFile(file.fileName(), 2, 0.01f, true)
+                 && CRevo3DModelFrame::GetOpenFrame() == frame && frame->GetDocument()->GetScene()->GetCAD()->GetCADCount() == 1;
+         }},
+        {"a script's Copy3Dmodel(False, 20)",
+         [](WindowHoldsTableGLTest& t) {
+             const qsizetype messages = t.m_env.messages.size();
+             QVariant copied;
+             const QString said = Outcome([&] { copied = t.Call(t.DocPath(), "Copy3Dmodel", DISPATCH_METHOD, {false, 20}); });
+             return said == kAnswered && copied.toBool() && t.m_env.messages.size() == messages;
+         }},
+    };
+    struct Act {
+        const char* name;
+        std::function<QString(WindowHoldsTableGLTest&, QMdiSubWindow*)> act;
+        QString said; ///< what a script reads of it
+    };
+    const Act acts[] = {
+        {"the user's close box",
+         [](WindowHoldsTableGLTest&, QMdiSubWindow* sub) {
+             PostCloseBoxClick(sub);
+             Settle();
+             return kAnswered;
+         },
+         kAnswered},
+        {"a script's CloseProjectFile",
+         [](WindowHoldsTableGLTest& t, QMdiSubWindow*) {
+             return Outcome([&] { t.Call(t.m_appPath, "CloseProjectFile", DISPATCH_METHOD); });
+         },
+         kBusy},
+    };
+    for (const Wait& w : waits) {
+        for (const Act& a : acts) {
+            SCOPED_TRACE(std::string(w.name) + " / " + a.name);
+            ASSERT_TRUE(OpenFreshSample(1));
+            QPointer<QMdiSubWindow> sub = Open3D(1);
+            ASSERT_FALSE(sub.isNull());
+            sub->showNormal();
+            Settle();
+            QString said;
+            bool stayed = false;
+            bool documentStayed = false;
+            QTimer::singleShot(0, [&] {
+                said = a.act(*this, sub);
+                stayed = !sub.isNull() && sub->isVisible();
+                documentStayed = m_app.GetDocument() != nullptr;
+            });
+            EXPECT_TRUE(w.run(*this));
+            EXPECT_EQ(said, a.said);
+            EXPECT_TRUE(stayed);
+            EXPECT_TRUE(documentStayed);
+            EXPECT_EQ(Read(), kAnswered);
+            // Once the wait is over, the user's close box closes the window again.
+            ASSERT_FALSE(sub.isNull());
+            PostCloseBoxClick(sub);
+            Settle();
+            EXPECT_TRUE(sub.isNull());
+        }
+    }
 }

@@ -8,6 +8,8 @@
 
 #include "ui/CDlgClfMag.h"
 #include "ui/CHSEADataTableWnd.h"
+#include "ui/CDlgModifyTrimAppliWnd.h"
+#include "ui/CDlgModifyTrimWnd.h"
 
 #include "views/ui/CContributionViewers.h"
 #include "views/ui/CDlgBandView.h"
@@ -24,11 +26,15 @@
 #include "model/CClfMagData.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -258,4 +264,75 @@ TEST_F(WindowsUnderScriptsTest, TheMainWindowNamesTheDocumentAScriptOpened)
     Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD);
     Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {file});
     EXPECT_EQ(m_frame->windowTitle(), named);
+}
+
+// A context menu waits for the user as a dialog does, and a script's call is served in its loop:
+// one that would delete the window under the menu, or change the model the menu's commands act
+// on, is answered busy while the menu is open, and the window stays. Once the menu has closed the
+// same call goes through.
+TEST_F(WindowsUnderScriptsTest, NoScriptWritesUnderAContextMenu)
+{
+    constexpr int kModel = 1;
+    struct Menu {
+        const char* name;
+        /// Opens the window the menu belongs to, as the user does.
+        std::function<QWidget*(WindowsUnderScriptsTest&)> open;
+        /// Pops the menu up as the user's right-click does; returns when the menu has closed.
+        std::function<void(QWidget*)> popUp;
+    };
+    const Menu menus[] = {
+        {"Trim Application table",
+         [](WindowsUnderScriptsTest& t) -> QWidget* {
+             if (!t.Press(RevoCmd::ModifyTrims) || !GetModifyTrimDialog())
+                 return nullptr;
+             if (!GetModifyTrimAppliDialog())
+                 GetModifyTrimDialog()->GetButton(1041)->click();
+             return GetModifyTrimAppliDialog();
+         },
+         [](QWidget* window) {
+             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), window->mapToGlobal(QPoint(20, 20)));
+             QCoreApplication::sendEvent(window, &event);
+         }},
+        {"project window",
+         [](WindowsUnderScriptsTest& t) -> QWidget* { return t.m_frame->GetProjectWindow(); },
+         [](QWidget* window) { emit window->customContextMenuRequested(QPoint(20, 20)); }},
+    };
+    const char* const paths[] = {"Remove Model", "Reopen", "Close"};
+    const QString busyInMenu = QStringLiteral("1 The model program is waiting for a menu to close.");
+
+    for (const Menu& m : menus) {
+        for (const char* path : paths) {
+            SCOPED_TRACE(std::string(m.name) + " / " + path);
+            ASSERT_TRUE(OpenFreshSample(kModel));
+            QPointer<QWidget> window = m.open(*this);
+            ASSERT_FALSE(window.isNull());
+            const int models = m_app.GetModelProjectCount();
+
+            bool menuSeen = false;
+            bool windowStayed = false;
+            int modelsDuring = -1;
+            QString during;
+            QTimer::singleShot(0, [&] {
+                // Inside the menu's loop, while it waits for the user.
+                QWidget* menu = QApplication::activePopupWidget();
+                menuSeen = menu != nullptr;
+                during = ApplyScripted(QLatin1String(path), kModel, nullptr);
+                Settle();
+                windowStayed = !window.isNull() && window->isVisible();
+                modelsDuring = m_app.GetDocument() ? m_app.GetModelProjectCount() : 0;
+                if (menu)
+                    menu->close();
+            });
+            m.popUp(window);
+            Settle();
+            EXPECT_TRUE(menuSeen);
+            EXPECT_EQ(during, busyInMenu);
+            EXPECT_TRUE(windowStayed);
+            EXPECT_EQ(modelsDuring, models);
+
+            // The menu closed, the call goes through.
+            EXPECT_EQ(ApplyScripted(QLatin1String(path), kModel, nullptr), kAnswered);
+            Settle();
+        }
+    }
 }
