@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -15,6 +16,7 @@
 #include <QStyle>
 #include <QStyleOptionComplex>
 #include <QStyleOptionTitleBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QString>
 #include <QWindow>
@@ -130,12 +132,14 @@ inline QString CloseBox(QWidget* window)
         if (!detail::ClickChildCloseBox(sub))
             return QStringLiteral("no close box found");
     } else {
-        // The window manager's close: Qt checks the modal blocking above itself for a close from
-        // the window system, but not for QWindow::close().
+        // The window manager's close, as Qt hands it on: a spontaneous close event to the native
+        // window (QWindow::close() would make it a programmatic close of the widget).
         QWindow* handle = window->windowHandle();
         if (!handle)
             return QStringLiteral("no window");
-        handle->close();
+        QCloseEvent event;
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QCoreApplication::sendEvent(handle, &event);
     }
     return guard && guard->isVisible() ? QStringLiteral("refused") : QStringLiteral("closed");
 }

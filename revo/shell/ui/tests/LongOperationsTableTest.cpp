@@ -13,7 +13,10 @@
 
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
+#include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
+#include "model/CASEAModelData.h"
+#include "model/CHSEAModelData.h"
 
 #include "SeaLongOperations.h"
 #include "SeaUserInput.h"
@@ -84,17 +87,6 @@ public: // the cases use these
     }
     void StopWatching() { m_watch.reset(); }
 
-    /// The document as its file would hold it, written aside: its digest.
-    QByteArray DocumentDigest()
-    {
-        const QString aside = m_env.Path(QStringLiteral("aside.revo"));
-        QFile::remove(aside);
-        const CRevoDoc* doc = m_app.GetDocument();
-        if (!doc || !CRevoDoc::WriteDocumentFile(aside, doc->GetProject(), doc->GetKeyedData()).isEmpty())
-            return QByteArrayLiteral("not written");
-        return FileHash(aside).toHex();
-    }
-
     /// The base model's result of a solve of "Inputs": its name and modal energies, or "none".
     QString SolvedResult()
     {
@@ -110,6 +102,24 @@ public: // the cases use these
             values << QString::number(v, 'g', 17);
         // The name without the element's id, which differs from copy to copy.
         return QString(result->GetName()).remove(QRegularExpression(QStringLiteral(" \\(\\d+\\)"))) + QLatin1Char(':') + values.join(QLatin1Char(' '));
+    }
+
+    /// The loss factors of a model project's analytical and hybrid data, as the solves read them.
+    QString LossFactors(int model)
+    {
+        CHSEAProject* project = m_app.GetModelProject(model);
+        QStringList values;
+        for (const CZoData* data : {static_cast<const CZoData*>(project ? project->GetASEAData() : nullptr),
+                                    static_cast<const CZoData*>(project ? project->GetHSEAData() : nullptr)}) {
+            const CZoMatFunc* eta = data ? data->GetEtaMatrix() : nullptr;
+            if (!eta) {
+                values << QStringLiteral("none");
+                continue;
+            }
+            for (double v : eta->GetValues())
+                values << QString::number(v, 'g', 17);
+        }
+        return values.join(QLatin1Char(' '));
     }
 
     QString m_document;
@@ -170,7 +180,7 @@ const std::vector<Case>& Cases()
              return true;
          },
          [](LongOperationsTableTest&) -> QWidget* { return GetClfMagDialog(); },
-         [](LongOperationsTableTest& t) { return QString::fromLatin1(t.DocumentDigest()); }, OpenSolveWindow, false},
+         [](LongOperationsTableTest& t) { return t.LossFactors(1); }, OpenSolveWindow, false},
     };
     return cases;
 }
@@ -251,6 +261,7 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
                                    << Outcome([&] { Call(DocPath(), "Save", DISPATCH_METHOD); });
                 }
                 windowStayed = !window.isNull() && window->isVisible();
+
             });
             ASSERT_TRUE(c.run(*this));
             StopWatching();
