@@ -181,6 +181,23 @@ const std::vector<Case>& Cases()
          },
          [](LongOperationsTableTest&) -> QWidget* { return GetClfMagDialog(); },
          [](LongOperationsTableTest& t) { return t.LossFactors(1); }, OpenSolveWindow, false},
+        // Menu commands whose progress is the status bar's: no window of their own.
+        {QStringLiteral("Rebuild Hybrid Data"),
+         [](LongOperationsTableTest& t) {
+             t.AnswerQuestionsYes();
+             t.m_frame->GetProjectWindow()->SetActiveTab(1);
+             return t.Press(RevoCmd::RebuildHybrid);
+         },
+         [](LongOperationsTableTest&) -> QWidget* { return nullptr; },
+         [](LongOperationsTableTest& t) { return t.LossFactors(1); }, OpenClfMagnification, false},
+        {QStringLiteral("Update All Models"),
+         [](LongOperationsTableTest& t) {
+             t.AnswerQuestionsYes();
+             return t.Press(RevoCmd::UpdateAllModels);
+         },
+         [](LongOperationsTableTest&) -> QWidget* { return nullptr; },
+         [](LongOperationsTableTest& t) { return t.LossFactors(0) + QLatin1Char('|') + t.LossFactors(1); },
+         OpenClfMagnification, false},
     };
     return cases;
 }
@@ -243,9 +260,10 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
             QString closeOutcome;
             QStringList scriptOutcomes;
             QPointer<QWidget> window;
-            bool windowStayed = false;
+            bool hadWindow = false, windowStayed = false;
             OnFirstStep([&] {
                 window = c.itsWindow(*this);
+                hadWindow = !window.isNull();
                 if (column == QLatin1String("its window"))
                     closeOutcome = window ? sea_user_input::CloseBox(window) : QStringLiteral("no window");
                 else if (column == QLatin1String("main window"))
@@ -289,7 +307,8 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
             } else {
                 if (column == QLatin1String("its window") || column == QLatin1String("main window")) {
                     EXPECT_NE(closeOutcome.toStdString(), "closed");
-                    EXPECT_TRUE(windowStayed) << "the window that runs it went";
+                    if (hadWindow)
+                        EXPECT_TRUE(windowStayed) << "the window that runs it went";
                 }
                 EXPECT_EQ(c.result(*this).toStdString(), undisturbed.toStdString());
             }
