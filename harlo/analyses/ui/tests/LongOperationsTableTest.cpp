@@ -10,6 +10,7 @@
 #include "automation/CDispatch.h"
 #include "core/CProgressState.h"
 #include "etl/CDlgSetLevelToCalc.h"
+#include "etl/ui/CDlgExchangeEtl.h"
 #include "etl/ui/CDlgSetLevelToCalcWnd.h"
 #include "shell/CAppProxy.h"
 #include "ui/CDlgDeleteModelsWnd.h"
@@ -23,7 +24,10 @@
 #include "SeaLongOperations.h"
 #include "SeaUserInput.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -114,6 +118,7 @@ public: // the cases use these
         SetProgressSinkFactory(m_previous);
         if (CDlgDeleteModelsWnd* d = CDlgDeleteModelsWnd::Instance())
             d->close();
+        CloseExchangeEtlAcDialog();
         Settle();
         L6WinTest::TearDown();
     }
@@ -136,6 +141,13 @@ public: // the cases use these
         }
         m_project = m_dir.filePath(QStringLiteral("sample-car.hlo"));
         ASSERT_NE(m_app->OpenDocumentFile(m_project), nullptr);
+        m_ui->answer = IHarloUserInteraction::Answer::Yes;
+        m_ui->messages.clear();
+        m_app->OpenSummary(kHarloKindAcoustic);
+    }
+    /// Only the first model and its first acoustic SYSTEM to calculate.
+    void OneSystemToCalculate()
+    {
         CHarloProject* project = Project();
         for (int m = 0; m < project->GetModelCount(); ++m)
             project->GetModel(m)->SetCalcCheck(m == m_models[0]);
@@ -144,8 +156,6 @@ public: // the cases use these
         m_systemName = group->GetSystem(0)->GetName();
         for (int s = 0; s < group->GetSystemCount(); ++s)
             group->GetSystem(s)->SetEnabled(s == 0 ? 1 : 0);
-        m_ui->answer = IHarloUserInteraction::Answer::Yes;
-        m_ui->messages.clear();
     }
     CSummaryFrame* Summary()
     {
@@ -153,6 +163,26 @@ public: // the cases use these
             if (auto* f = qobject_cast<CSummaryFrame*>(w))
                 return f;
         return nullptr;
+    }
+    /// Every model's name and its acoustic SYSTEMs' ETLs, band by band, as the summary reads them.
+    QString ModelsAndEtls()
+    {
+        if (!m_app->GetHarloDoc())
+            return QStringLiteral("no project");
+        QStringList lines;
+        for (int m = 0; m < Project()->GetModelCount(); ++m) {
+            CHarloModelData* model = Project()->GetModel(m);
+            lines << model->GetName();
+            CHarloSystemGroup* group = model->GetSystemGroup(kHarloKindAcoustic);
+            for (int s = 0; group && s < group->GetSystemCount(); ++s) {
+                QStringList values;
+                if (const CZoFunc* etl = group->GetSystem(s)->GetSystemEtl(false))
+                    for (int b = 0; b < etl->GetDataCount(); ++b)
+                        values << QString::number(etl->DataValue(b), 'g', 17);
+                lines << group->GetSystem(s)->GetName() + QLatin1String(": ") + values.join(QLatin1Char(' '));
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
     }
     /// The calculated SYSTEM as a user reads it: its level and its ETL, band by band.
     QString CalculatedSystem()
@@ -192,6 +222,7 @@ const std::vector<Case>& Cases()
         // The summary's Calculate ETLs of the model's row to level 5, the long run confirmed.
         {QStringLiteral("Calculate ETLs (summary)"),
          [](LongOperationsTableTest& t) {
+             t.OneSystemToCalculate();
              CSummaryFrame* summary = t.Summary();
              ASSERT_NE(summary, nullptr);
              const int model = t.m_models[0];
@@ -213,6 +244,38 @@ const std::vector<Case>& Cases()
          },
          [](LongOperationsTableTest& t) -> QWidget* { return t.Summary(); },
          [](LongOperationsTableTest& t) { return t.CalculatedSystem(); }},
+        // Modified 1 <- Base model, Dash, all its plates, from the summary's Replace ETLs.
+        {QStringLiteral("Replace ETLs"),
+         [](LongOperationsTableTest& t) {
+             CSummaryFrame* summary = t.Summary();
+             ASSERT_NE(summary, nullptr);
+             summary->GetBar()->Button(SummaryCmd::ReplaceEtls)->click();
+             t.Settle();
+             CDlgExchangeEtl* dialog = GetExchangeEtlDialog(kHarloKindAcoustic);
+             ASSERT_NE(dialog, nullptr);
+             const int replaced = dialog->GetReplacedCombo()->findText(QStringLiteral("Modified 1"), Qt::MatchContains);
+             ASSERT_GE(replaced, 0);
+             dialog->GetReplacedCombo()->setCurrentIndex(replaced);
+             emit dialog->GetReplacedCombo()->activated(replaced);
+             dialog->GetFromModelRadio()->setChecked(true);
+             const int from = dialog->GetFromCombo()->findText(QStringLiteral("Base model"), Qt::MatchContains);
+             ASSERT_GE(from, 0);
+             dialog->GetFromCombo()->setCurrentIndex(from);
+             emit dialog->GetFromCombo()->activated(from);
+             QListWidget* systems = dialog->GetSystemList();
+             int dash = -1;
+             for (int i = 0; i < systems->count(); ++i)
+                 if (systems->item(i)->text().contains(QStringLiteral("Dash")))
+                     dash = i;
+             ASSERT_GE(dash, 0);
+             systems->item(dash)->setCheckState(Qt::Checked);
+             systems->setCurrentRow(dash);
+             dialog->GetCheckAll()->setChecked(true);
+             dialog->GetOkButton()->click(); // returns when the replacement ended
+             t.Settle();
+         },
+         [](LongOperationsTableTest&) -> QWidget* { return GetExchangeEtlDialog(kHarloKindAcoustic); },
+         [](LongOperationsTableTest& t) { return t.ModelsAndEtls(); }},
     };
     return cases;
 }
@@ -238,13 +301,14 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
         // The undisturbed run, and what the sample holds before one.
         FreshSample();
         ASSERT_FALSE(HasFatalFailure());
-        m_app->OpenSummary(kHarloKindAcoustic);
         const QString before = c.result(*this);
         c.run(*this);
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(m_ui->messages.value(m_ui->messages.size() - 1), QStringLiteral("Process is complete."))
-            << m_ui->messages.join(QLatin1Char('\n')).toStdString();
+        // What the user is told at the end, and what the run leaves.
+        const QString told = m_ui->messages.value(m_ui->messages.size() - 1);
+        EXPECT_FALSE(told.isEmpty()) << "the run said nothing";
         const QString undisturbed = c.result(*this);
+        const int models = Project()->GetModelCount();
         ASSERT_NE(undisturbed.toStdString(), before.toStdString()) << "the run changed nothing";
 
         for (const QString& column : lo::Columns()) {
@@ -254,8 +318,6 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
             SCOPED_TRACE(column.toStdString() + ": " + expect.toStdString());
             FreshSample();
             ASSERT_FALSE(HasFatalFailure());
-            m_app->OpenSummary(kHarloKindAcoustic);
-            const int models = Project()->GetModelCount();
             // The modeless Delete Models window, every model ticked, and the toolbar's target box.
             m_app->GetHarloDoc()->ShowDeleteModels();
             QPointer<CDlgDeleteModelsWnd> modeless = CDlgDeleteModelsWnd::Instance();
@@ -303,7 +365,7 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
             // The program and its project stay; nothing the user or the script tried happened.
             ASSERT_NE(m_app->GetHarloDoc(), nullptr);
             EXPECT_TRUE(m_app->GetMainFrame()->isVisible());
-            EXPECT_EQ(Project()->GetModelCount(), models);
+            EXPECT_EQ(Project()->GetModelCount(), models) << "not the undisturbed run's models";
             EXPECT_EQ(deletes, 0) << "the modeless window took a click";
             EXPECT_FALSE(modeless.isNull() || !modeless->isVisible()) << "the modeless window closed";
             EXPECT_EQ(target->currentText().toStdString(), targetBefore.toStdString()) << "the target box took a choice";
@@ -317,11 +379,12 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
                 EXPECT_NE(closeOutcome.toStdString(), "closed");
                 EXPECT_TRUE(windowStayed) << "the window that runs it went";
             }
-            EXPECT_EQ(m_ui->messages.value(m_ui->messages.size() - 1), QStringLiteral("Process is complete."))
+            EXPECT_EQ(m_ui->messages.value(m_ui->messages.size() - 1).toStdString(), told.toStdString())
                 << m_ui->messages.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(c.result(*this).toStdString(), undisturbed.toStdString());
             if (CDlgDeleteModelsWnd* d = CDlgDeleteModelsWnd::Instance())
                 d->close();
+            CloseExchangeEtlAcDialog();
             Settle();
         }
     }
