@@ -12,7 +12,9 @@
 #include "etl/CDlgSetLevelToCalc.h"
 #include "etl/ui/CDlgExchangeEtl.h"
 #include "etl/ui/CDlgSetLevelToCalcWnd.h"
+#include "presentation/ui/CHarloSheetFrame.h"
 #include "shell/CAppProxy.h"
+#include "shell/HarloCommandIds.h"
 #include "ui/CDlgDeleteModelsWnd.h"
 #include "ui/CHarloCallGate.h"
 #include "ui/CMainFrame.h"
@@ -94,6 +96,7 @@ QString ScriptWrite(const char* name, const std::function<void()>& call)
 
 class LongOperationsTableTest : public L6WinTest {
 public: // the cases use these
+    using L6WinTest::m_app;
     using L6WinTest::m_models;
     bool RegisterSummary() const override { return true; }
     void SetUp() override
@@ -156,6 +159,13 @@ public: // the cases use these
         m_systemName = group->GetSystem(0)->GetName();
         for (int s = 0; s < group->GetSystemCount(); ++s)
             group->GetSystem(s)->SetEnabled(s == 0 ? 1 : 0);
+    }
+    CHarloSheetFrame* Sheet()
+    {
+        for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
+            if (auto* f = qobject_cast<CHarloSheetFrame*>(w))
+                return f;
+        return nullptr;
     }
     CSummaryFrame* Summary()
     {
@@ -243,6 +253,23 @@ const std::vector<Case>& Cases()
              t.Settle();
          },
          [](LongOperationsTableTest& t) -> QWidget* { return t.Summary(); },
+         [](LongOperationsTableTest& t) { return t.CalculatedSystem(); }},
+        // The program's Calculate ETLs with the SYSTEM's design sheet the active window.
+        {QStringLiteral("Calculate ETLs (sheet)"),
+         [](LongOperationsTableTest& t) {
+             t.OneSystemToCalculate();
+             CZoArray<int> models;
+             models.Add(t.m_models[0]);
+             models.Add(t.m_models[1]);
+             ASSERT_TRUE(t.m_app->OpenSheetWindow(t.m_systemName, models, kHarloKindAcoustic));
+             CHarloSheetFrame* sheet = t.Sheet();
+             ASSERT_NE(sheet, nullptr);
+             sheet->OnUpdateSheet();
+             t.m_app->GetMainFrame()->GetMdiArea()->setActiveSubWindow(sheet);
+             t.m_app->GetMainFrame()->OnCommand(HarloCmd::CalculateEtls);
+             t.Settle();
+         },
+         [](LongOperationsTableTest& t) -> QWidget* { return t.Sheet(); },
          [](LongOperationsTableTest& t) { return t.CalculatedSystem(); }},
         // Modified 1 <- Base model, Dash, all its plates, from the summary's Replace ETLs.
         {QStringLiteral("Replace ETLs"),
