@@ -198,10 +198,10 @@ void CUiMonkey::DuringWork(const QString& operation)
     if (!m_script->Pending() && Chance(0.4))
         ScriptCall(true);
     else
-        ActOutside();
+        ActOutside(true);
 }
 
-void CUiMonkey::ActOutside()
+void CUiMonkey::ActOutside(bool mayCloseMain)
 {
     QWidget* main = MainWindow();
     if (!main)
@@ -221,7 +221,7 @@ void CUiMonkey::ActOutside()
             windows.push_back(top);
     const int kind = Pick(4);
     if (kind == 0) {
-        if (QApplication::activePopupWidget())
+        if (QApplication::activePopupWidget() || !mayCloseMain)
             return; // the menu holds the pointer: a click elsewhere only closes it
         Log(QStringLiteral("user: the main window's close box"));
         Log(QStringLiteral("user: the main window's close box: %1").arg(sea_user_input::CloseBox(main)));
@@ -302,7 +302,9 @@ void CUiMonkey::Step()
             Log(QStringLiteral("while the script's call (%1) runs:").arg(m_callWhat));
             if (!held)
                 m_coverage.Interrupted(QStringLiteral("script: %1").arg(m_callWhat));
-            ActOutside();
+            // The call may still be on its way, the program idle, where closing the main window
+            // rightly ends it.
+            ActOutside(false);
         }
         return;
     }
@@ -324,7 +326,7 @@ void CUiMonkey::Step()
     ++m_step;
     // Past an open dialog or menu, now and then, as a user tries the windows behind it.
     if ((QApplication::activePopupWidget() || QApplication::activeModalWidget()) && Chance(0.1)) {
-        ActOutside();
+        ActOutside(true);
         return;
     }
     if (AnswerOpen(false))

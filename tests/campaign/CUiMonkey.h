@@ -49,7 +49,7 @@ private:
     void Tick();
     void Step();
     void DuringWork(const QString& operation);
-    void ActOutside();
+    void ActOutside(bool mayCloseMain);
     QString LoopKind(bool inWork) const;
     void PostCall(CScriptCaller::Job job, const QString& what, const QString& loop);
     bool PostArmed(bool inWork);
