@@ -3,8 +3,14 @@
 # scripts/test.sh) under a virtual X server on a copy of the calculated sample, and lets a seeded
 # "user" open windows and dialogs from the menus, click, double-click and answer at random, while a
 # "script" makes automation calls that delete, replace, reopen and close what the windows show
-# (tests/campaign). Run after run, seed after seed, until the time is up; it stops at the first
-# sanitizer report, crash or hang and prints the seed and the steps before it.
+# (tests/campaign). The user acts while the program works too (through the window system, as
+# a modal dialog would block him), and half of the script's calls wait for a dialog, a menu or a
+# progress window. Run after run, seed after seed, until the time is up; it stops at the first
+# sanitizer report, crash or hang and prints the seed and the steps before it. At the end it
+# prints what the runs reached: the window classes of docs/window-holds.md shown, the script's
+# calls by the loop they met and how many were answered busy, the operations interrupted.
+# Each run (and the preparation) has a home and settings folder of its own: the user's settings
+# (language, recent files, display options) stay as they are.
 #
 #   bash scripts/campaign.sh revo|harlo [minutes=30] [first seed=1] [steps per run=300]
 #
@@ -33,17 +39,59 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# The calculated sample, made once: the sample design project with its ETLs and the model
-# document with the results its calculation saved.
+# A home of its own for a program: its settings, caches and data go there.
+own_home() {
+  rm -rf "$1"; mkdir -p "$1/config" "$1/cache" "$1/data"
+  echo "HOME=$1 XDG_CONFIG_HOME=$1/config XDG_CACHE_HOME=$1/cache XDG_DATA_HOME=$1/data"
+}
+
+# The calculated sample, made once: the sample design project with its acoustic ETLs (the model
+# document beside it as the calculation left it: the calculation works on copies of it).
 calculated=$out/calculated
 if [ ! -e "$calculated/done" ]; then
   rm -rf "$calculated"; mkdir -p "$calculated"
   cp examples/sample-car.hlo examples/sample-car.revo examples/sample-car-input.txt "$calculated"/
   echo "campaign: calculating the sample (once)"
-  dbus-run-session -- "$build/examples/etlcalc/calc-etls" "$calculated/sample-car.hlo" --acoustic \
+  env $(own_home "$out/home-calculate") dbus-run-session -- "$build/examples/etlcalc/calc-etls" "$calculated/sample-car.hlo" --acoustic \
     --revo "$build/revo/app/revo" >"$out/calculate.log" 2>&1 || { echo "campaign: the sample's calculation failed, see $out/calculate.log" >&2; exit 1; }
   touch "$calculated/done"
 fi
+# The solved sample of the model program, made once: every model project solved (analytical and
+# hybrid) on the sample's input powers, so that its results, viewers and result windows are there.
+solved=$out/solved
+if [ ! -e "$solved/done" ]; then
+  rm -rf "$solved"; mkdir -p "$solved"
+  cp "$calculated"/sample-car.revo "$calculated"/sample-car-input.txt "$solved"/
+  echo "campaign: solving the model program's sample (once)"
+  env $(own_home "$out/home-solve") SEA_CAMPAIGN_CLASS=Revo.Application "SEA_CAMPAIGN_PREPARE=$solved/sample-car-input.txt" \
+    "QT_PLUGIN_PATH=$build/campaign-plugins" QT_QPA_GENERIC_PLUGINS=seacampaign QT_QPA_PLATFORM=xcb \
+    timeout -k 10 1200 xvfb-run -a dbus-run-session -- "$build/revo/app/revo" "$solved/sample-car.revo" >"$out/solve.log" 2>&1
+  grep -q "campaign: step .*: prepared$" "$out/solve.log" || { echo "campaign: the sample could not be solved, see $out/solve.log" >&2; exit 1; }
+  touch "$solved/done"
+fi
+
+# What the runs reached, added up from each run's closing lines; printed at the end and on a failure.
+coverage=$out/$program-coverage.txt
+: >"$coverage"
+report_coverage() {
+  local section
+  [ "$program" = revo ] && section='Model program' || section='Design program'
+  # The window classes the table names for the program (its rows' first cells).
+  awk -v s="$section" '/^## /{on = index($0, s) > 0} on && /^\| `/' docs/window-holds.md | cut -d'|' -f2 |
+    grep -o '`C[A-Za-z0-9_]*`' | tr -d '`' | sort -u >"$out/$program-table-classes.txt"
+  grep '^campaign: coverage: shown' "$coverage" | sed 's/^campaign: coverage: shown//' | tr ' ' '\n' | sed '/^$/d' | sort -u >"$out/$program-shown-classes.txt"
+  local all shown
+  all=$(wc -l <"$out/$program-table-classes.txt")
+  shown=$(comm -12 "$out/$program-table-classes.txt" "$out/$program-shown-classes.txt" | wc -l)
+  echo "campaign: coverage: $shown of the $all window classes of docs/window-holds.md shown; not shown:"
+  comm -23 "$out/$program-table-classes.txt" "$out/$program-shown-classes.txt" | tr '\n' ' ' | fold -s -w 100 | sed 's/^/  /'; echo
+  echo "campaign: coverage: script calls by the loop they met (calls, answered busy):"
+  grep '^campaign: coverage: calls under' "$coverage" | sed -E 's/^campaign: coverage: calls under ([a-z]+): ([0-9]+), busy ([0-9]+)$/\1 \2 \3/' |
+    awk '{c[$1] += $2; b[$1] += $3} END {for (k in c) printf "  %-9s %5d %5d\n", k, c[k], b[k]}' | sort
+  echo "campaign: coverage: operations interrupted (times, the step that started it):"
+  grep '^campaign: coverage: interrupted' "$coverage" | sed -E 's/^campaign: coverage: interrupted ([0-9]+)x: (.*)$/\1\t\2/' |
+    awk -F'\t' '{n[$2] += $1} END {for (k in n) printf "%5d  %s\n", n[k], k}' | sort -rn | head -60
+}
 
 # Commands that leave the program or the machine's desktop are never chosen.
 skip='^(Exit|Quit|終了\(X\))$|User Guide|Check Update|Auto Run Check|Web|ユーザーガイド'
@@ -53,21 +101,24 @@ while [ "$(date +%s)" -lt "$end" ]; do
   work=$out/$program-run
   rm -rf "$work"; mkdir -p "$work"
   cp "$calculated"/sample-car.* "$calculated"/sample-car-input.txt "$work"/
+  [ "$program" = revo ] && cp "$solved"/sample-car.revo "$work"/
   [ "$program" = revo ] && doc=$work/sample-car.revo || doc=$work/sample-car.hlo
   log=$out/$program-$seed.log
-  SEA_CAMPAIGN_SEED=$seed SEA_CAMPAIGN_STEPS=$steps SEA_CAMPAIGN_CLASS=$class SEA_CAMPAIGN_DOCUMENT=$doc \
-  SEA_CAMPAIGN_FOLDER=$work SEA_CAMPAIGN_SKIP=$skip \
-  QT_PLUGIN_PATH=$build/campaign-plugins QT_QPA_GENERIC_PLUGINS=seacampaign QT_QPA_PLATFORM=xcb \
+  env $(own_home "$out/$program-home") "SEA_CAMPAIGN_SEED=$seed" "SEA_CAMPAIGN_STEPS=$steps" "SEA_CAMPAIGN_CLASS=$class" \
+  "SEA_CAMPAIGN_DOCUMENT=$doc" "SEA_CAMPAIGN_FOLDER=$work" "SEA_CAMPAIGN_SKIP=$skip" \
+  "QT_PLUGIN_PATH=$build/campaign-plugins" QT_QPA_GENERIC_PLUGINS=seacampaign QT_QPA_PLATFORM=xcb \
     timeout -k 10 1200 xvfb-run -a dbus-run-session -- "$exe" "$doc" >"$log" 2>&1
   rc=$?
   runs=$((runs + 1))
-  if [ $rc -ne 0 ] || grep -qE "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$log"; then
+  grep '^campaign: coverage: ' "$log" >>"$coverage"
+  if [ $rc -ne 0 ] || grep -qE "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer|: the program ended before the campaign did$" "$log"; then
     echo "campaign: $program, seed $seed ($steps steps) FAILED (exit $rc) after $runs run(s); log $log"
     [ $rc -eq 124 ] && echo "campaign: the run did not end in 20 minutes (a hang)"
     echo "--- the last steps:"
-    grep "^campaign:" "$log" | tail -25
+    grep "^campaign: step\|^campaign: script" "$log" | tail -25
     echo "--- the report:"
     grep -A40 -E "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$log" | head -60
+    report_coverage
     exit 1
   fi
   grep -q "campaign: step .*: end$" "$log" || { echo "campaign: $program, seed $seed: the campaign did not run (see $log)"; exit 1; }
@@ -75,3 +126,4 @@ while [ "$(date +%s)" -lt "$end" ]; do
   seed=$((seed + 1))
 done
 echo "campaign: $program clean: $runs runs of $steps steps (seeds up to $((seed - 1))) in $minutes minutes"
+report_coverage

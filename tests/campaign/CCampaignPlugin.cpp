@@ -22,6 +22,7 @@ public:
         options.document = qEnvironmentVariable("SEA_CAMPAIGN_DOCUMENT");
         options.folder = qEnvironmentVariable("SEA_CAMPAIGN_FOLDER");
         options.skip = qEnvironmentVariable("SEA_CAMPAIGN_SKIP");
+        options.prepare = qEnvironmentVariable("SEA_CAMPAIGN_PREPARE");
         // Qt deletes the plugins' objects with the application.
         return new CUiMonkey(options);
     }

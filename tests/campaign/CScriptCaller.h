@@ -31,6 +31,8 @@ public:
     // Runs the job on the caller's thread; Pending() is true until it has returned.
     void Post(Job job);
     bool Pending() const { return m_pending.load(); }
+    /// How many calls of the last job were answered busy (the automation error 1).
+    int BusyAnswers() const { return m_busy.load(); }
 
     // One call by member name. Object paths the call returns are kept and let go after the job.
     Reply Call(const QString& path, const QString& member, int flags, const QVariantList& args = {},
@@ -55,4 +57,5 @@ private:
     Job m_job;
     bool m_stop = false;
     std::atomic<bool> m_pending{false};
+    std::atomic<int> m_busy{0};
 };

@@ -1,5 +1,7 @@
 #include "CUiMonkey.h"
 
+#include "SeaUserInput.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -17,15 +19,21 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -37,6 +45,12 @@ constexpr int kTickMs = 40;
 constexpr int kPatientTicks = 1500;
 // Steps nested in modal loops deeper than this only close what is open, so the loops unwind.
 constexpr int kMaxDepth = 6;
+// While the program works, the user or the script interrupts it at a tick with this chance:
+// about once a second, so that some operations run to their end undisturbed.
+constexpr double kWorkChance = 0.04;
+// A call that waits for a dialog, a menu or a progress window goes in the main loop after this
+// many ticks (30 s) without one.
+constexpr int kArmedPatience = 750;
 
 QString Plain(QString text)
 {
@@ -48,6 +62,19 @@ bool Usable(const QWidget* w)
     return w && w->isVisible() && w->isEnabled();
 }
 
+// A progress window: a dialog that shows a progress bar or says it is one.
+bool IsProgress(const QWidget* w)
+{
+    if (!qobject_cast<const QDialog*>(w) || !w->isVisible())
+        return false;
+    if (QString::fromLatin1(w->metaObject()->className()).contains(QLatin1String("Progress")))
+        return true;
+    for (const QProgressBar* bar : w->findChildren<QProgressBar*>())
+        if (bar->isVisible())
+            return true;
+    return false;
+}
+
 } // namespace
 
 CUiMonkey::CUiMonkey(Options options) : m_options(std::move(options)), m_random(m_options.seed)
@@ -55,8 +82,15 @@ CUiMonkey::CUiMonkey(Options options) : m_options(std::move(options)), m_random(
     const QString service = QStringLiteral("com.vornhalworks.%1.p%2")
                                 .arg(m_options.className).arg(QCoreApplication::applicationPid());
     m_script = std::make_unique<CScriptCaller>(service);
+    // Every shown widget, for the run's coverage.
+    QCoreApplication::instance()->installEventFilter(this);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { OnQuit(); });
     // The program opens its document first.
     QTimer::singleShot(3000, this, [this] {
+        if (!m_options.prepare.isEmpty()) {
+            Prepare();
+            return;
+        }
         Log(QStringLiteral("start, seed %1, %2 steps").arg(m_options.seed).arg(m_options.steps));
         Tick();
     });
@@ -64,8 +98,17 @@ CUiMonkey::CUiMonkey(Options options) : m_options(std::move(options)), m_random(
 
 CUiMonkey::~CUiMonkey() = default;
 
+bool CUiMonkey::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType())
+        m_coverage.WindowShown(static_cast<QWidget*>(watched));
+    return false;
+}
+
 void CUiMonkey::Log(const QString& what)
 {
+    if (!m_actionAt.empty())
+        m_actionAt.back() = what;
     std::fprintf(stderr, "campaign: step %d: %s\n", m_step, qPrintable(what));
     std::fflush(stderr);
 }
@@ -97,16 +140,151 @@ void CUiMonkey::Tick()
     // set before the step that may open a modal loop.
     QTimer::singleShot(kTickMs, this, [this] { Tick(); });
     // A tick inside a step's own work, in no loop the step opened, is the program handling its
-    // events while it works (a long operation's progress): it handles no user input there, so
-    // nor does the monkey. A dialog or menu the step opened runs a loop of its own, where it does.
+    // events while it works (a long operation's progress, a wait): a user acts there too, the
+    // way the window system lets him. A dialog or menu the step opened runs a loop of its own.
     QWidget* loop = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
-    if (m_depth > 0 && loop == m_loopAtStep.back())
-        return;
+    const bool inWork = m_depth > 0 && loop == m_loopAtStep.back();
+    const QString operation = inWork ? m_actionAt.back() : QString();
     m_loopAtStep.emplace_back(loop);
+    m_actionAt.emplace_back(operation);
     ++m_depth;
-    Step();
+    CallDone();
+    if (inWork)
+        DuringWork(operation);
+    else
+        Step();
     --m_depth;
+    m_actionAt.pop_back();
     m_loopAtStep.pop_back();
+}
+
+void CUiMonkey::CallDone()
+{
+    if (m_callLoop.isEmpty() || !m_script || m_script->Pending())
+        return;
+    m_coverage.CallMet(m_callLoop, m_script->BusyAnswers() > 0);
+    m_callLoop.clear();
+}
+
+QString CUiMonkey::LoopKind(bool inWork) const
+{
+    if (qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        return QStringLiteral("menu");
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return IsProgress(modal) ? QStringLiteral("progress") : QStringLiteral("dialog");
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (IsProgress(top))
+            return QStringLiteral("progress");
+    return inWork ? QStringLiteral("work") : QStringLiteral("main");
+}
+
+void CUiMonkey::DuringWork(const QString& operation)
+{
+    if (!m_script || m_ending || m_depth > kMaxDepth)
+        return;
+    QString what = operation;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (IsProgress(top))
+            what += QStringLiteral(" [progress \"%1\"]").arg(top->windowTitle());
+    if (PostArmed(true)) {
+        m_coverage.Interrupted(what);
+        return;
+    }
+    if (m_step >= m_options.steps || !Chance(kWorkChance))
+        return;
+    ++m_step;
+    Log(QStringLiteral("while %1 works:").arg(what));
+    m_coverage.Interrupted(what);
+    if (!m_script->Pending() && Chance(0.4))
+        ScriptCall(true);
+    else
+        ActOutside(true);
+}
+
+void CUiMonkey::ActOutside(bool mayCloseMain)
+{
+    QWidget* main = MainWindow();
+    if (!main)
+        return;
+    const QRegularExpression skip(m_options.skip);
+    auto skipped = [&](const QString& text) { return !m_options.skip.isEmpty() && skip.match(Plain(text)).hasMatch(); };
+    // The windows besides the main window: its child windows and the top-level ones a dialog or
+    // menu does not hold.
+    std::vector<QWidget*> windows;
+    for (QMdiArea* area : main->findChildren<QMdiArea*>())
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (sub->isVisible())
+                windows.push_back(sub);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != main && top->isVisible() && !top->isModal() && !qobject_cast<QMenu*>(top) && top->isWindow() &&
+            !top->windowTitle().isEmpty())
+            windows.push_back(top);
+    const int kind = Pick(4);
+    if (kind == 0) {
+        if (QApplication::activePopupWidget() || !mayCloseMain)
+            return; // the menu holds the pointer: a click elsewhere only closes it
+        Log(QStringLiteral("user: the main window's close box"));
+        Log(QStringLiteral("user: the main window's close box: %1").arg(sea_user_input::CloseBox(main)));
+    } else if (kind == 1) {
+        if (windows.empty())
+            return;
+        QWidget* w = windows[size_t(Pick(int(windows.size())))];
+        const QString name = QStringLiteral("\"%1\" (%2)").arg(w->windowTitle(), QString::fromLatin1(w->metaObject()->className()));
+        Log(QStringLiteral("user: close box of %1").arg(name));
+        Log(QStringLiteral("user: close box of %1: %2").arg(name, sea_user_input::CloseBox(w)));
+    } else if (kind == 2) {
+        std::vector<QWidget*> controls;
+        for (QToolBar* bar : main->findChildren<QToolBar*>())
+            for (QWidget* c : bar->findChildren<QWidget*>()) {
+                if (!Usable(c))
+                    continue;
+                if (auto* b = qobject_cast<QToolButton*>(c)) {
+                    if (!skipped(b->defaultAction() ? b->defaultAction()->text() : b->text()))
+                        controls.push_back(b);
+                } else if (auto* box = qobject_cast<QComboBox*>(c); box && box->count() > 1)
+                    controls.push_back(box);
+            }
+        if (controls.empty())
+            return;
+        QWidget* c = controls[size_t(Pick(int(controls.size())))];
+        if (auto* box = qobject_cast<QComboBox*>(c)) {
+            const int steps = 1 + Pick(box->count() - 1);
+            Log(QStringLiteral("user: toolbar list \"%1\", %2 down%3").arg(box->currentText()).arg(steps)
+                    .arg(sea_user_input::Blocked(box) ? QStringLiteral(" (blocked)") : QString()));
+            sea_user_input::Choose(box, steps);
+        } else {
+            auto* b = static_cast<QToolButton*>(c);
+            Log(QStringLiteral("user: toolbar button \"%1\"%2").arg(Plain(b->defaultAction() ? b->defaultAction()->text() : b->text()))
+                    .arg(sea_user_input::Blocked(b) ? QStringLiteral(" (blocked)") : QString()));
+            sea_user_input::Click(b);
+        }
+    } else {
+        std::vector<QAbstractButton*> buttons;
+        for (QWidget* w : windows)
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (Usable(b) && b->isVisibleTo(w) && !skipped(b->text()))
+                    buttons.push_back(b);
+        if (buttons.empty())
+            return;
+        QAbstractButton* b = buttons[size_t(Pick(int(buttons.size())))];
+        Log(QStringLiteral("user: button \"%1\" of %2%3").arg(Plain(b->text()), Describe(b))
+                .arg(sea_user_input::Blocked(b) ? QStringLiteral(" (blocked)") : QString()));
+        sea_user_input::Click(b);
+    }
+}
+
+bool CUiMonkey::PostArmed(bool inWork)
+{
+    if (!m_armed || m_script->Pending())
+        return false;
+    const QString loop = LoopKind(inWork);
+    if (loop == QLatin1String("main") && ++m_armedTicks < kArmedPatience)
+        return false;
+    Log(QStringLiteral("script, now under a %1: %2").arg(loop, m_armedWhat));
+    CScriptCaller::Job job = std::move(m_armed);
+    m_armed = nullptr;
+    PostCall(std::move(job), m_armedWhat, loop);
+    return true;
 }
 
 void CUiMonkey::Step()
@@ -115,11 +293,24 @@ void CUiMonkey::Step()
         return;
     if (m_script->Pending()) {
         // The call is served in whatever loop runs; a dialog it opens is answered, the ones that
-        // were open when it went stay as they are until it returns.
-        AnswerOpen(++m_pendingTicks < kPatientTicks);
+        // were open when it went stay as they are until it returns. Meanwhile the user may try
+        // the windows, as while any work runs.
+        if (!AnswerOpen(++m_pendingTicks < kPatientTicks) && !m_ending && m_depth <= kMaxDepth &&
+            m_step < m_options.steps && Chance(kWorkChance)) {
+            ++m_step;
+            const bool held = QApplication::activePopupWidget() || QApplication::activeModalWidget();
+            Log(QStringLiteral("while the script's call (%1) runs:").arg(m_callWhat));
+            if (!held)
+                m_coverage.Interrupted(QStringLiteral("script: %1").arg(m_callWhat));
+            // The call may still be on its way, the program idle, where closing the main window
+            // rightly ends it.
+            ActOutside(false);
+        }
         return;
     }
     m_pendingTicks = 0;
+    if (m_ending)
+        m_armed = nullptr;
     if (m_ending || m_depth > kMaxDepth) {
         if (!AnswerOpen(false) && m_ending && m_depth == 1)
             End();
@@ -130,14 +321,21 @@ void CUiMonkey::Step()
         Log(QStringLiteral("ending: closing what is open"));
         return;
     }
+    if (PostArmed(false))
+        return;
     ++m_step;
+    // Past an open dialog or menu, now and then, as a user tries the windows behind it.
+    if ((QApplication::activePopupWidget() || QApplication::activeModalWidget()) && Chance(0.1)) {
+        ActOutside(true);
+        return;
+    }
     if (AnswerOpen(false))
         return;
     const int roll = Pick(100);
     if (roll < 32)
         RunMenuCommand();
     else if (roll < 47)
-        ScriptCall();
+        ScriptCall(false);
     else if (roll < 92) {
         // A window the user works in: the active one, else any shown.
         std::vector<QWidget*> windows;
@@ -243,7 +441,12 @@ void CUiMonkey::AnswerFileDialog(QWidget* w)
     if (dialog->acceptMode() == QFileDialog::AcceptSave) {
         file = QDir(m_options.folder).filePath(QStringLiteral("campaign-%1-%2").arg(m_options.seed).arg(m_step));
     } else {
-        const QStringList files = QDir(m_options.folder).entryList(QDir::Files, QDir::Name);
+        // What the dialog lists: the files its chosen filter shows, as a user sees them.
+        QStringList patterns;
+        const QRegularExpressionMatch inBrackets = QRegularExpression(QStringLiteral("\\(([^)]*)\\)")).match(dialog->selectedNameFilter());
+        if (inBrackets.hasMatch())
+            patterns = inBrackets.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList files = QDir(m_options.folder).entryList(patterns, QDir::Files, QDir::Name);
         if (!files.isEmpty())
             file = QDir(m_options.folder).filePath(files[Pick(int(files.size()))]);
     }
@@ -463,7 +666,7 @@ int CUiMonkey::FollowOpenState(int kind)
     return kind;
 }
 
-void CUiMonkey::ScriptCall()
+void CUiMonkey::ScriptCall(bool inWork)
 {
     using C = CScriptCaller;
     // Drawn here, on the program's thread, so a seed gives the same calls.
@@ -556,18 +759,104 @@ void CUiMonkey::ScriptCall()
                    said(s.Call(document, QStringLiteral("CalculateEtls"), C::kMethod, {2, 2}, 1800000));
         };
     }
+    // Half of the calls wait for a dialog, a menu or a progress window, where a write must be
+    // answered busy.
+    if (!inWork && !m_armed && Chance(0.5)) {
+        Log(QStringLiteral("script, once a dialog, a menu or a progress window is up: %1").arg(what));
+        m_armed = std::move(job);
+        m_armedWhat = what;
+        m_armedTicks = 0;
+        return;
+    }
     Log(QStringLiteral("script: %1").arg(what));
+    PostCall(std::move(job), what, LoopKind(inWork));
+}
+
+void CUiMonkey::PostCall(CScriptCaller::Job job, const QString& what, const QString& loop)
+{
+    m_callWhat = what;
     m_openAtCall.clear();
     if (QWidget* popup = QApplication::activePopupWidget())
         m_openAtCall.emplace_back(popup);
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->isVisible() && top->isModal())
             m_openAtCall.emplace_back(top);
+    m_callLoop = loop;
     m_script->Post(std::move(job));
+}
+
+void CUiMonkey::Prepare()
+{
+    // Solves every model project on the input powers of a file (each model imports its own copy
+    // of the data set) in both kinds, so that results, their viewers and windows can be reached.
+    Log(QStringLiteral("preparing: solving every model project on %1").arg(m_options.prepare));
+    const QString input = m_options.prepare;
+    auto ok = std::make_shared<std::atomic<bool>>(false);
+    m_script->Post([input, ok](CScriptCaller& s) -> QString {
+        using C = CScriptCaller;
+        const QString document = C::PathOf(s.Call(QStringLiteral("/Application"), QStringLiteral("ProjectFile"), C::kGet));
+        const int count = s.Call(document, QStringLiteral("ModelProjectCount"), C::kGet).value.toInt();
+        if (document.isEmpty() || count <= 0)
+            return QStringLiteral("prepare: no document");
+        QStringList said;
+        int results = 0;
+        for (int k = 0; k < count; ++k) {
+            const C::Reply name = s.Call(document, QStringLiteral("ImportInputPowerFile"), C::kMethod, {input, k});
+            const QString model = C::PathOf(s.Call(document, QStringLiteral("ModelProject"), C::kGet, {k}));
+            if (!name.ok || model.isEmpty()) {
+                said << QStringLiteral("model %1: import %2").arg(k).arg(C::Said(name));
+                continue;
+            }
+            for (const short kind : {short(0), short(1)}) {
+                const C::Reply r = s.Call(model, QStringLiteral("Solve"), C::kMethod, {name.value.toString(), QVariant::fromValue(kind)});
+                results += r.ok ? 1 : 0;
+                said << QStringLiteral("model %1 kind %2: %3").arg(k).arg(kind).arg(C::Said(r));
+            }
+        }
+        const C::Reply saved = s.Call(document, QStringLiteral("Save"), C::kMethod);
+        ok->store(results > 0 && saved.ok && saved.value.toBool());
+        return QStringLiteral("prepare: %1; save %2").arg(said.join(QStringLiteral("; ")), C::Said(saved));
+    });
+    auto* poll = new QTimer(this);
+    QObject::connect(poll, &QTimer::timeout, this, [this, poll, ok] {
+        if (m_script->Pending())
+            return;
+        poll->stop();
+        Log(ok->load() ? QStringLiteral("prepared") : QStringLiteral("preparation failed"));
+        m_stopped = true;
+        m_script.reset();
+        QCoreApplication::exit(ok->load() ? 0 : 1);
+    });
+    poll->start(200);
+}
+
+void CUiMonkey::PrintCoverage()
+{
+    for (const QString& line : m_coverage.Lines())
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+void CUiMonkey::OnQuit()
+{
+    if (m_stopped)
+        return;
+    // Only the campaign ends the program (its commands that leave are never chosen): an end
+    // before it is the program giving way to a close that it should have refused.
+    Log(QStringLiteral("the program ended before the campaign did"));
+    PrintCoverage();
+    m_stopped = true;
+    if (m_script && m_script->Pending()) {
+        // The script waits for an answer the program will no longer give.
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+    m_script.reset();
 }
 
 void CUiMonkey::End()
 {
+    PrintCoverage();
     Log(QStringLiteral("end"));
     m_stopped = true;
     // The script's thread and bus connection go before the program's teardown starts.

@@ -1,10 +1,15 @@
 // The window campaign's user: at every tick it does one thing a user could do in the program's
 // windows (a menu command, a click, a double-click or a context menu in a tree, a choice in a
 // list, a value typed, a dialog answered or closed), or has the script make one automation call
-// that deletes, replaces, reopens or closes what the windows show. Every step is printed before it
-// is done, so the steps before a sanitizer report can be read, and the choices come from one seed.
+// that deletes, replaces, reopens or closes what the windows show. It acts while the program
+// works too: in the events a long operation handles, and past an open dialog or menu, it uses
+// the toolbar, a modeless window's button or a close box through the window system, and the
+// script calls. Half of the script's calls wait until a dialog, a menu or a progress window is
+// up. Every step is printed before it is done, so the steps before a sanitizer report can be
+// read, the choices come from one seed, and what the run reached is printed at its end.
 #pragma once
 
+#include "CCampaignCoverage.h"
 #include "CScriptCaller.h"
 
 #include <QObject>
@@ -16,6 +21,7 @@
 #include <vector>
 
 class QAction;
+class QEvent;
 class QMenu;
 class QWidget;
 
@@ -30,14 +36,27 @@ public:
         QString document;    // the document the program runs on, reopened by the script
         QString folder;      // the campaign's folder: files offered to file dialogs
         QString skip;        // a pattern of command texts never chosen (leaving the program, ...)
+        QString prepare;     // an input-power file: solve every model project on it, save and end
     };
 
     explicit CUiMonkey(Options options);
     ~CUiMonkey() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Tick();
     void Step();
+    void DuringWork(const QString& operation);
+    void ActOutside(bool mayCloseMain);
+    QString LoopKind(bool inWork) const;
+    void PostCall(CScriptCaller::Job job, const QString& what, const QString& loop);
+    bool PostArmed(bool inWork);
+    void CallDone();
+    void Prepare();
+    void OnQuit();
+    void PrintCoverage();
     void Log(const QString& what);
     int Pick(int count);
     bool Chance(double p);
@@ -49,7 +68,7 @@ private:
     void ActIn(QWidget* root, const QString& where);
     void RunMenuCommand();
     void CloseSomeWindow();
-    void ScriptCall();
+    void ScriptCall(bool inWork);
     int FollowOpenState(int kind);
     void End();
 
@@ -62,10 +81,17 @@ private:
     int m_step = 0;
     int m_depth = 0;
     std::vector<QPointer<QWidget>> m_loopAtStep; // the dialog or menu whose loop each running step began in
+    std::vector<QString> m_actionAt;  // what each running step did last, by depth
     bool m_ending = false;
     bool m_stopped = false;
     bool m_closed = false;   // the script closed the document
     int m_pendingTicks = 0;
     std::vector<QPointer<QWidget>> m_openAtCall;  // dialogs and menus open when the call went
+    CScriptCaller::Job m_armed;   // a call waiting for a dialog, a menu or a progress window
+    QString m_armedWhat;
+    int m_armedTicks = 0;
+    QString m_callLoop;           // the loop the running call met; empty when none runs
+    QString m_callWhat;           // what the running call does
+    CCampaignCoverage m_coverage;
     std::unique_ptr<CScriptCaller> m_script;
 };

@@ -1,0 +1,420 @@
+// The design program's long operations of docs/long-operations.md, each interrupted once from its
+// own progress (inside the first pump of its progress window) by each way a user or a script
+// could get in: the close box of the window that runs it, the main window's close box, the
+// toolbar's target box, the modeless Delete Models window's Delete, and a script's writes. The
+// user acts through the window system as a user does (tests/support/SeaUserInput.h). Each case's
+// run is compared with an undisturbed run of the same operation on the same sample, with the
+// model program doing the calculation.
+#include "L6WinTestSupport.h"
+
+#include "automation/CDispatch.h"
+#include "core/CProgressState.h"
+#include "etl/CDlgSetLevelToCalc.h"
+#include "etl/ui/CDlgExchangeEtl.h"
+#include "etl/ui/CDlgSetLevelToCalcWnd.h"
+#include "presentation/ui/CHarloSheetFrame.h"
+#include "shell/CAppProxy.h"
+#include "shell/HarloCommandIds.h"
+#include "ui/CDlgDeleteModelsWnd.h"
+#include "ui/CHarloCallGate.h"
+#include "ui/CMainFrame.h"
+#include "ui/CSummaryFrame.h"
+#include "ui/SummaryCommandIds.h"
+#include "ui/tests/HarloScriptClose.h"
+#include "ui/tests/ModalTestSupport.h"
+
+#include "SeaLongOperations.h"
+#include "SeaUserInput.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace lo = sea_long_operations;
+using namespace l6_win_test;
+
+namespace {
+
+/// The progress window's sink, which hands `pending` (once) to the first pump of the operation's
+/// progress window: the interruption runs inside the program's own event handling there.
+class InterruptingSink : public IProgressSink {
+public:
+    InterruptingSink(std::unique_ptr<IProgressSink> inner, std::function<void()>& pending)
+        : m_inner(std::move(inner)), m_pending(pending)
+    {
+    }
+    void ShowState(const CProgressState& state) override
+    {
+        if (m_inner)
+            m_inner->ShowState(state);
+    }
+    void EnableCancel(bool enable) override
+    {
+        if (m_inner)
+            m_inner->EnableCancel(enable);
+    }
+    void PumpMessages() override
+    {
+        if (m_pending) {
+            QTimer::singleShot(0, qApp, std::exchange(m_pending, nullptr));
+        }
+        if (m_inner)
+            m_inner->PumpMessages();
+    }
+
+private:
+    std::unique_ptr<IProgressSink> m_inner;
+    std::function<void()>& m_pending;
+};
+
+/// A script's write as the automation server passes it to the program: "ran" or the error.
+QString ScriptWrite(const char* name, const std::function<void()>& call)
+{
+    CAutoMember member;
+    member.name = QString::fromLatin1(name);
+    member.reads = false;
+    try {
+        CHarloCallGate::Run(member, false, [&call] {
+            call();
+            return QVariant();
+        });
+        return QStringLiteral("ran");
+    } catch (const COleDispatchException& e) {
+        return QStringLiteral("%1 %2").arg(e.m_wCode).arg(QString::fromUtf8(e.what()));
+    }
+}
+
+class LongOperationsTableTest : public L6WinTest {
+public: // the cases use these
+    using L6WinTest::m_app;
+    using L6WinTest::m_models;
+    bool RegisterSummary() const override { return true; }
+    void SetUp() override
+    {
+#ifndef REVO_PROGRAM
+        GTEST_SKIP() << "the model program is not part of this build";
+#else
+        L6WinTest::SetUp();
+        ASSERT_TRUE(CSettingsStore(CDispatch::kProgramsKey)
+                        .WriteString(QStringLiteral("Revo.Application"), QStringLiteral(REVO_PROGRAM)));
+        CDispatch::SetStartTimeout(60000);
+        m_previous = SetProgressSinkFactory([this](CProgressState& state, QObject* parent) -> std::unique_ptr<IProgressSink> {
+            std::unique_ptr<IProgressSink> inner = m_previous ? m_previous(state, parent) : nullptr;
+            return std::make_unique<InterruptingSink>(std::move(inner), m_interrupt);
+        });
+#endif
+    }
+    void TearDown() override
+    {
+        if (!m_app)
+            return;
+        SetProgressSinkFactory(m_previous);
+        if (CDlgDeleteModelsWnd* d = CDlgDeleteModelsWnd::Instance())
+            d->close();
+        CloseExchangeEtlAcDialog();
+        Settle();
+        L6WinTest::TearDown();
+    }
+    void Settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    /// The sample opened again from its files, one model and one acoustic SYSTEM to calculate.
+    void FreshSample()
+    {
+        if (m_app->GetHarloDoc())
+            ASSERT_EQ(ScriptCloseProjectFile(*m_app), QStringLiteral("ran"));
+        Settle();
+        for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"}) {
+            QFile::remove(m_dir.filePath(QLatin1String(name)));
+            ASSERT_TRUE(QFile::copy(SeaSourceDir() + QStringLiteral("/examples/") + QLatin1String(name),
+                                    m_dir.filePath(QLatin1String(name))));
+        }
+        m_project = m_dir.filePath(QStringLiteral("sample-car.hlo"));
+        ASSERT_NE(m_app->OpenDocumentFile(m_project), nullptr);
+        m_ui->answer = IHarloUserInteraction::Answer::Yes;
+        m_ui->messages.clear();
+        m_app->OpenSummary(kHarloKindAcoustic);
+    }
+    /// Only the first model and its first acoustic SYSTEM to calculate.
+    void OneSystemToCalculate()
+    {
+        CHarloProject* project = Project();
+        for (int m = 0; m < project->GetModelCount(); ++m)
+            project->GetModel(m)->SetCalcCheck(m == m_models[0]);
+        CHarloSystemGroup* group = project->GetModel(m_models[0])->GetSystemGroup(kHarloKindAcoustic);
+        ASSERT_GT(group->GetSystemCount(), 0);
+        m_systemName = group->GetSystem(0)->GetName();
+        for (int s = 0; s < group->GetSystemCount(); ++s)
+            group->GetSystem(s)->SetEnabled(s == 0 ? 1 : 0);
+    }
+    CHarloSheetFrame* Sheet()
+    {
+        for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
+            if (auto* f = qobject_cast<CHarloSheetFrame*>(w))
+                return f;
+        return nullptr;
+    }
+    CSummaryFrame* Summary()
+    {
+        for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
+            if (auto* f = qobject_cast<CSummaryFrame*>(w))
+                return f;
+        return nullptr;
+    }
+    /// Every model's name and its acoustic SYSTEMs' ETLs, band by band, as the summary reads them.
+    QString ModelsAndEtls()
+    {
+        if (!m_app->GetHarloDoc())
+            return QStringLiteral("no project");
+        QStringList lines;
+        for (int m = 0; m < Project()->GetModelCount(); ++m) {
+            CHarloModelData* model = Project()->GetModel(m);
+            lines << model->GetName();
+            CHarloSystemGroup* group = model->GetSystemGroup(kHarloKindAcoustic);
+            for (int s = 0; group && s < group->GetSystemCount(); ++s) {
+                QStringList values;
+                if (const CZoFunc* etl = group->GetSystem(s)->GetSystemEtl(false))
+                    for (int b = 0; b < etl->GetDataCount(); ++b)
+                        values << QString::number(etl->DataValue(b), 'g', 17);
+                lines << group->GetSystem(s)->GetName() + QLatin1String(": ") + values.join(QLatin1Char(' '));
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+    /// The calculated SYSTEM as a user reads it: its level and its ETL, band by band.
+    QString CalculatedSystem()
+    {
+        if (!m_app->GetHarloDoc())
+            return QStringLiteral("no project");
+        CHarloSystemGroup* group = Project()->GetModel(m_models[0])->GetSystemGroup(kHarloKindAcoustic);
+        const int index = group->FindSystemIndex(m_systemName);
+        CHarloSystem* system = index >= 0 ? group->GetSystem(index) : nullptr;
+        if (!system)
+            return QStringLiteral("no SYSTEM");
+        QStringList values;
+        if (const CZoFunc* etl = system->GetSystemEtl(false))
+            for (int b = 0; b < etl->GetDataCount(); ++b)
+                values << QString::number(etl->DataValue(b), 'g', 17);
+        return QStringLiteral("L%1: %2").arg(system->GetCalculatedLevel()).arg(values.join(QLatin1Char(' ')));
+    }
+
+    ProgressSinkFactory m_previous;
+    std::function<void()> m_interrupt;
+    QString m_project;
+    QString m_systemName;
+};
+
+/// One row of the table: how its operation starts as a user starts it, the window that runs it,
+/// and what its run leaves (compared with an undisturbed run's).
+struct Case {
+    QString key;
+    std::function<void(LongOperationsTableTest&)> run;
+    std::function<QWidget*(LongOperationsTableTest&)> itsWindow;
+    std::function<QString(LongOperationsTableTest&)> result;
+};
+
+const std::vector<Case>& Cases()
+{
+    static const std::vector<Case> cases = {
+        // The summary's Calculate ETLs of the model's row to level 5, the long run confirmed.
+        {QStringLiteral("Calculate ETLs (summary)"),
+         [](LongOperationsTableTest& t) {
+             t.OneSystemToCalculate();
+             CSummaryFrame* summary = t.Summary();
+             ASSERT_NE(summary, nullptr);
+             const int model = t.m_models[0];
+             OnModal<CDlgSetLevelToCalcWnd>([model](CDlgSetLevelToCalcWnd* dialog) {
+                 const auto& rows = dialog->Rules().Rows();
+                 int row = -1;
+                 for (size_t r = 0; r < rows.size(); ++r)
+                     if (rows[r].model == model)
+                         row = int(r);
+                 ASSERT_GE(row, 0) << "the model is no row of the level dialog";
+                 QTableWidgetItem* item = dialog->Grid()->item(CDlgSetLevelToCalcWnd::GridRow(row),
+                                                               CDlgSetLevelToCalcWnd::GridColumn(CDlgSetLevelToCalc::kL5));
+                 ASSERT_NE(item, nullptr);
+                 item->setCheckState(Qt::Checked);
+                 ClickOk(dialog);
+             });
+             summary->GetBar()->Button(SummaryCmd::CalculateEtls)->click();
+             t.Settle();
+         },
+         [](LongOperationsTableTest& t) -> QWidget* { return t.Summary(); },
+         [](LongOperationsTableTest& t) { return t.CalculatedSystem(); }},
+        // The program's Calculate ETLs with the SYSTEM's design sheet the active window.
+        {QStringLiteral("Calculate ETLs (sheet)"),
+         [](LongOperationsTableTest& t) {
+             t.OneSystemToCalculate();
+             CZoArray<int> models;
+             models.Add(t.m_models[0]);
+             models.Add(t.m_models[1]);
+             ASSERT_TRUE(t.m_app->OpenSheetWindow(t.m_systemName, models, kHarloKindAcoustic));
+             CHarloSheetFrame* sheet = t.Sheet();
+             ASSERT_NE(sheet, nullptr);
+             sheet->OnUpdateSheet();
+             t.m_app->GetMainFrame()->GetMdiArea()->setActiveSubWindow(sheet);
+             t.m_app->GetMainFrame()->OnCommand(HarloCmd::CalculateEtls);
+             t.Settle();
+         },
+         [](LongOperationsTableTest& t) -> QWidget* { return t.Sheet(); },
+         [](LongOperationsTableTest& t) { return t.CalculatedSystem(); }},
+        // Modified 1 <- Base model, Dash, all its plates, from the summary's Replace ETLs.
+        {QStringLiteral("Replace ETLs"),
+         [](LongOperationsTableTest& t) {
+             CSummaryFrame* summary = t.Summary();
+             ASSERT_NE(summary, nullptr);
+             summary->GetBar()->Button(SummaryCmd::ReplaceEtls)->click();
+             t.Settle();
+             CDlgExchangeEtl* dialog = GetExchangeEtlDialog(kHarloKindAcoustic);
+             ASSERT_NE(dialog, nullptr);
+             const int replaced = dialog->GetReplacedCombo()->findText(QStringLiteral("Modified 1"), Qt::MatchContains);
+             ASSERT_GE(replaced, 0);
+             dialog->GetReplacedCombo()->setCurrentIndex(replaced);
+             emit dialog->GetReplacedCombo()->activated(replaced);
+             dialog->GetFromModelRadio()->setChecked(true);
+             const int from = dialog->GetFromCombo()->findText(QStringLiteral("Base model"), Qt::MatchContains);
+             ASSERT_GE(from, 0);
+             dialog->GetFromCombo()->setCurrentIndex(from);
+             emit dialog->GetFromCombo()->activated(from);
+             QListWidget* systems = dialog->GetSystemList();
+             int dash = -1;
+             for (int i = 0; i < systems->count(); ++i)
+                 if (systems->item(i)->text().contains(QStringLiteral("Dash")))
+                     dash = i;
+             ASSERT_GE(dash, 0);
+             systems->item(dash)->setCheckState(Qt::Checked);
+             systems->setCurrentRow(dash);
+             dialog->GetCheckAll()->setChecked(true);
+             dialog->GetOkButton()->click(); // returns when the replacement ended
+             t.Settle();
+         },
+         [](LongOperationsTableTest&) -> QWidget* { return GetExchangeEtlDialog(kHarloKindAcoustic); },
+         [](LongOperationsTableTest& t) { return t.ModelsAndEtls(); }},
+    };
+    return cases;
+}
+
+TEST_F(LongOperationsTableTest, EveryTestedRowHasItsCase)
+{
+    const std::vector<lo::Row> rows = lo::RowsOf(QStringLiteral("harlo"));
+    ASSERT_FALSE(rows.empty()) << qPrintable(lo::TablePath());
+    QSet<QString> keys;
+    for (const Case& c : Cases())
+        keys.insert(c.key);
+    EXPECT_EQ(lo::Mismatch(rows, keys), QString());
+}
+
+TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
+{
+    const std::vector<lo::Row> rows = lo::RowsOf(QStringLiteral("harlo"));
+    for (const Case& c : Cases()) {
+        const lo::Row* row = lo::RowOf(rows, c.key);
+        ASSERT_NE(row, nullptr) << qPrintable(c.key);
+        SCOPED_TRACE(c.key.toStdString());
+
+        // The undisturbed run, and what the sample holds before one.
+        FreshSample();
+        ASSERT_FALSE(HasFatalFailure());
+        const QString before = c.result(*this);
+        c.run(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        // What the user is told at the end, and what the run leaves.
+        const QString told = m_ui->messages.value(m_ui->messages.size() - 1);
+        EXPECT_FALSE(told.isEmpty()) << "the run said nothing";
+        const QString undisturbed = c.result(*this);
+        const int models = Project()->GetModelCount();
+        ASSERT_NE(undisturbed.toStdString(), before.toStdString()) << "the run changed nothing";
+
+        for (const QString& column : lo::Columns()) {
+            const QString expect = row->expect.value(column);
+            if (expect == QLatin1String("-"))
+                continue;
+            SCOPED_TRACE(column.toStdString() + ": " + expect.toStdString());
+            FreshSample();
+            ASSERT_FALSE(HasFatalFailure());
+            // The modeless Delete Models window, every model ticked, and the toolbar's target box.
+            m_app->GetHarloDoc()->ShowDeleteModels();
+            QPointer<CDlgDeleteModelsWnd> modeless = CDlgDeleteModelsWnd::Instance();
+            ASSERT_FALSE(modeless.isNull());
+            modeless->CheckAll(true);
+            QPushButton* deleteButton = nullptr;
+            for (QPushButton* b : modeless->findChildren<QPushButton*>())
+                if (b->text().remove(QLatin1Char('&')) == QLatin1String("Delete"))
+                    deleteButton = b;
+            ASSERT_NE(deleteButton, nullptr);
+            int deletes = 0;
+            const QMetaObject::Connection clicked = QObject::connect(deleteButton, &QPushButton::clicked, [&] { ++deletes; });
+            QComboBox* target = m_app->GetMainFrame()->GetBar()->target;
+            ASSERT_GT(target->count(), 1);
+            const QString targetBefore = target->currentText();
+
+            QString closeOutcome;
+            QStringList scriptOutcomes;
+            QPointer<QWidget> window;
+            bool windowStayed = false;
+            m_interrupt = [&] {
+                window = c.itsWindow(*this);
+                if (column == QLatin1String("its window"))
+                    closeOutcome = window ? sea_user_input::CloseBox(window) : QStringLiteral("no window");
+                else if (column == QLatin1String("main window"))
+                    closeOutcome = sea_user_input::CloseBox(m_app->GetMainFrame());
+                else if (column == QLatin1String("toolbar"))
+                    sea_user_input::Choose(target, 1);
+                else if (column == QLatin1String("modeless"))
+                    sea_user_input::Click(deleteButton);
+                else {
+                    CAppProxy proxy(m_app.get());
+                    scriptOutcomes << ScriptWrite("CloseProjectFile", [&] { proxy.CloseProjectFile(); })
+                                   << ScriptWrite("OpenProjectFile", [&] { proxy.OpenProjectFile(m_project); })
+                                   << ScriptWrite("Save", [&] { proxy.Save(); });
+                }
+                windowStayed = !window.isNull() && window->isVisible();
+            };
+            c.run(*this);
+            QObject::disconnect(clicked);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_EQ(m_interrupt, nullptr) << "the operation's progress window never pumped";
+            Settle();
+
+            // The program and its project stay; nothing the user or the script tried happened.
+            ASSERT_NE(m_app->GetHarloDoc(), nullptr);
+            EXPECT_TRUE(m_app->GetMainFrame()->isVisible());
+            EXPECT_EQ(Project()->GetModelCount(), models) << "not the undisturbed run's models";
+            EXPECT_EQ(deletes, 0) << "the modeless window took a click";
+            EXPECT_FALSE(modeless.isNull() || !modeless->isVisible()) << "the modeless window closed";
+            EXPECT_EQ(target->currentText().toStdString(), targetBefore.toStdString()) << "the target box took a choice";
+            if (expect == QLatin1String("busy")) {
+                for (const QString& outcome : scriptOutcomes)
+                    EXPECT_TRUE(outcome.startsWith(QLatin1String("1 "))) << qPrintable(outcome);
+                EXPECT_EQ(scriptOutcomes.size(), 3);
+            }
+            if (expect == QLatin1String("blocked") &&
+                (column == QLatin1String("its window") || column == QLatin1String("main window"))) {
+                EXPECT_NE(closeOutcome.toStdString(), "closed");
+                EXPECT_TRUE(windowStayed) << "the window that runs it went";
+            }
+            EXPECT_EQ(m_ui->messages.value(m_ui->messages.size() - 1).toStdString(), told.toStdString())
+                << m_ui->messages.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(c.result(*this).toStdString(), undisturbed.toStdString());
+            if (CDlgDeleteModelsWnd* d = CDlgDeleteModelsWnd::Instance())
+                d->close();
+            CloseExchangeEtlAcDialog();
+            Settle();
+        }
+    }
+}
+
+} // namespace
