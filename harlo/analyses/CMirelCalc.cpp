@@ -157,6 +157,7 @@ CMirelCalc::Outcome CMirelCalc::CalculateSystems()
             outcome.cancelled = true;
             break;
         }
+        ++outcome.systems;
         if (!ok && !m_startFailure.isEmpty()) {
             // Every SYSTEM left would fail alike, a start attempt per panel: the analysis fails
             // once, naming them all and why.
@@ -168,7 +169,6 @@ CMirelCalc::Outcome CMirelCalc::CalculateSystems()
                                     .arg(left.join(QStringLiteral(", ")), m_startFailure);
             break;
         }
-        ++outcome.systems;
         if (!ok)
             outcome.failures << QStringLiteral("%1 / %2").arg(e.model->GetName(), e.system->GetName());
     }
