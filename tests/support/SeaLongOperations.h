@@ -4,9 +4,9 @@
 // (or a failure naming the missing case) here.
 #pragma once
 
+#include "SeaDocTable.h"
 #include "SeaTestPaths.h"
 
-#include <QFile>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -39,34 +39,17 @@ inline QString TablePath() { return SeaSourceDir() + QStringLiteral("/docs/long-
 inline std::vector<Row> ReadRows()
 {
     std::vector<Row> rows;
-    QFile file(TablePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return rows;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    QString program;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (line.startsWith(QStringLiteral("## ")))
-            program = line.contains(QStringLiteral("(revo)"))    ? QStringLiteral("revo")
-                      : line.contains(QStringLiteral("(harlo)")) ? QStringLiteral("harlo")
-                                                                  : QString();
-        if (program.isEmpty() || !line.startsWith(QLatin1Char('|')))
-            continue;
-        QString body = line.trimmed().mid(1);
-        if (body.endsWith(QLatin1Char('|')))
-            body.chop(1);
-        QStringList cells = body.split(QLatin1Char('|'));
-        for (QString& cell : cells)
-            cell = cell.trimmed();
+    for (const sea_doc_table::Line& line : sea_doc_table::ProgramTableLines(TablePath())) {
+        const QStringList& cells = line.cells;
         if (cells.size() != 3 + Columns().size() || cells[0] == QLatin1String("operation") || cells[0].startsWith(QLatin1Char('-')))
             continue;
         Row row;
-        row.program = program;
+        row.program = line.program;
         row.operation = cells[0];
         for (int c = 0; c < Columns().size(); ++c)
             row.expect.insert(Columns()[c], cells[2 + c]);
         row.tested = cells.last() == QLatin1String("tested");
-        row.line = i + 1;
+        row.line = line.line;
         rows.push_back(row);
     }
     return rows;

@@ -4,9 +4,9 @@
 // a case (or a failure naming the missing case) here.
 #pragma once
 
+#include "SeaDocTable.h"
 #include "SeaTestPaths.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -41,18 +41,7 @@ inline const QStringList& PathNames()
 
 inline QString TablePath() { return SeaSourceDir() + QStringLiteral("/docs/window-holds.md"); }
 
-inline QStringList SplitCells(const QString& line)
-{
-    QString body = line.trimmed();
-    if (body.startsWith(QLatin1Char('|')))
-        body.remove(0, 1);
-    if (body.endsWith(QLatin1Char('|')))
-        body.chop(1);
-    QStringList cells = body.split(QLatin1Char('|'));
-    for (QString& cell : cells)
-        cell = cell.trimmed();
-    return cells;
-}
+using sea_doc_table::SplitCells;
 
 inline QStringList PathsIn(QString cell)
 {
@@ -72,27 +61,15 @@ inline QStringList PathsIn(QString cell)
 inline std::vector<Row> ReadRows()
 {
     std::vector<Row> rows;
-    QFile file(TablePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return rows;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    QString program;
     const QRegularExpression ticked(QStringLiteral("`([^`]*)`"));
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (line.startsWith(QStringLiteral("## ")))
-            program = line.contains(QStringLiteral("(revo)"))    ? QStringLiteral("revo")
-                      : line.contains(QStringLiteral("(harlo)")) ? QStringLiteral("harlo")
-                                                                  : QString();
-        if (program.isEmpty() || !line.startsWith(QLatin1Char('|')))
-            continue;
-        const QStringList cells = SplitCells(line);
+    for (const sea_doc_table::Line& line : sea_doc_table::ProgramTableLines(TablePath())) {
+        const QStringList& cells = line.cells;
         if (cells.size() < 6 || cells[0].startsWith(QStringLiteral("window class")) || cells[0].startsWith(QLatin1Char('-')))
             continue;
         Row row;
-        row.program = program;
+        row.program = line.program;
         row.label = cells[0];
-        row.line = i + 1;
+        row.line = line.line;
         for (auto it = ticked.globalMatch(cells[0]); it.hasNext();) {
             const QString name = it.next().captured(1);
             if (name.contains(QLatin1Char('/'))) {

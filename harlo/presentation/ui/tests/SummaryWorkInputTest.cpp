@@ -4,6 +4,7 @@
 // ends on the summary it started from. A replacement of ETLs is busy the same way while its
 // progress shows: a script's write is answered busy.
 #include "SummaryWinTestSupport.h"
+#include "SeaPostedInput.h"
 
 #include "ui/CSummaryCommands.h"
 #include "ui/SummaryCommandIds.h"
@@ -35,33 +36,8 @@
 
 namespace {
 
-/// A click as the window system delivers it, queued for the next pump.
-void PostClickAt(QWidget* widget, const QPointF& at)
-{
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-        QCoreApplication::postEvent(widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-                                                            type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                                             : Qt::NoButton,
-                                                            Qt::NoModifier));
-}
-
-/// The user's click on the close box in the title bar of an MDI child window.
-void PostCloseBoxClick(QMdiSubWindow* sub)
-{
-    QStyleOptionTitleBar option;
-    option.initFrom(sub);
-    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-    option.rect = QRect(border, border, sub->width() - 2 * border,
-                        sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
-    option.subControls = QStyle::SC_All;
-    option.titleBarFlags = sub->windowFlags();
-    option.titleBarState = sub->windowState();
-    const QPointF at = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub).center();
-    // The pointer comes over the box first: the window presses what the pointer is over.
-    QCoreApplication::postEvent(sub, new QMouseEvent(QEvent::MouseMove, at, sub->mapToGlobal(at), Qt::NoButton,
-                                                     Qt::NoButton, Qt::NoModifier));
-    PostClickAt(sub, at);
-}
+using sea_posted_input::PostClickAt;
+using sea_posted_input::PostCloseBoxClick;
 
 class SummaryWorkInputTest : public SummaryWinTest {
 protected:

@@ -5,6 +5,7 @@
 #include "ScriptedWindowsSupport.h"
 
 #include "CadFixtures.h"
+#include "SeaPostedInput.h"
 
 #include "ui/C3DModelTreeView2.h"
 #include "ui/C3DModelView2.h"
@@ -157,26 +158,7 @@ TEST_F(WindowHoldsTableGLTest, TheModelWindowSeesItsModelGoUnannounced)
 
 namespace {
 
-/// The user's click on the close box in the title bar of an MDI child window.
-void PostCloseBoxClick(QMdiSubWindow* sub)
-{
-    QStyleOptionTitleBar option;
-    option.initFrom(sub);
-    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-    option.rect = QRect(border, border, sub->width() - 2 * border,
-                        sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
-    option.subControls = QStyle::SC_All;
-    option.titleBarFlags = sub->windowFlags();
-    option.titleBarState = sub->windowState();
-    const QPointF at = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub).center();
-    // The pointer comes over the box first: the window presses what the pointer is over.
-    QCoreApplication::postEvent(sub, new QMouseEvent(QEvent::MouseMove, at, sub->mapToGlobal(at), Qt::NoButton,
-                                                     Qt::NoButton, Qt::NoModifier));
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-        QCoreApplication::postEvent(sub, new QMouseEvent(type, at, sub->mapToGlobal(at), Qt::LeftButton,
-                                                         type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                         Qt::NoModifier));
-}
+using sea_posted_input::PostCloseBoxClick;
 
 } // namespace
 
