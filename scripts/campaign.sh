@@ -47,6 +47,9 @@ own_home() {
 
 # The calculated sample, made once: the sample design project with its acoustic ETLs (the model
 # document beside it as the calculation left it: the calculation works on copies of it).
+# Two campaigns started side by side make it once: the second waits for the first's.
+exec 9>"$out/prepare.lock"
+flock 9
 calculated=$out/calculated
 if [ ! -e "$calculated/done" ]; then
   rm -rf "$calculated"; mkdir -p "$calculated"
@@ -69,6 +72,8 @@ if [ ! -e "$solved/done" ]; then
   grep -q "campaign: step .*: prepared$" "$out/solve.log" || { echo "campaign: the sample could not be solved, see $out/solve.log" >&2; exit 1; }
   touch "$solved/done"
 fi
+flock -u 9
+exec 9>&-
 
 # What the runs reached, added up from each run's closing lines; printed at the end and on a failure.
 coverage=$out/$program-coverage.txt
