@@ -2,6 +2,7 @@
 // automation members, however the calls are combined: a copy of the sample document with its base
 // model locked, each path tried in turn, called the way the wire calls them inside this process.
 #include "automation/AppProxy.h"
+#include "RevoTestDocument.h"
 #include "automation/CRevoAutoArgs.h"
 #include "automation/CRevoDocAuto.h"
 #include "shell/CModelExportGuard.h"
@@ -35,12 +36,7 @@ class LockedModelAutomationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char arg0[] = "revo_automation_tests";
-            static char* argv[] = {arg0, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        RevoTestDocument::EnsureApplication();
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(QDir().mkpath(Out()));
         const QString root = qEnvironmentVariable("SEA_SOURCE_DIR", QStringLiteral(SEA_SOURCE_DIR_DEFAULT));

@@ -3,6 +3,7 @@
 // the two-room template, the absorption of a plate, and the loss-factor matrix check with its
 // report.
 #include "automation/AppProxy.h"
+#include "RevoTestDocument.h"
 #include "automation/CRevoDocAuto.h"
 #include "shell/CRevoApp.h"
 #include "shell/CRevoDoc.h"
@@ -36,12 +37,7 @@ class RevoCalculatorsAutoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char arg0[] = "revo_automation_tests";
-            static char* argv[] = {arg0, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        RevoTestDocument::EnsureApplication();
         ASSERT_TRUE(m_dir.isValid());
         const QString source = qEnvironmentVariable("SEA_SOURCE_DIR", QStringLiteral(SEA_SOURCE_DIR_DEFAULT))
             + QStringLiteral("/examples/sample-car.revo");

@@ -25,12 +25,7 @@ protected:
 
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char arg0[] = "revo_automation_tests";
-            static char* argv[] = {arg0, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        RevoTestDocument::EnsureApplication();
         ASSERT_TRUE(m_dir.isValid());
         m_appPath = m_server.Export(&m_proxy, QString());
         const QString path = m_dir.filePath(QStringLiteral("car.revo"));

@@ -6,6 +6,7 @@
 // body is written as a save writes it, without them) and each model project's history (its path
 // and time: every write goes to the same path with the history clock stopped).
 #include "automation/AppProxy.h"
+#include "RevoTestDocument.h"
 #include "automation/CRevoDocAuto.h"
 #include "shell/CRevoApp.h"
 #include "shell/CRevoDoc.h"
@@ -68,12 +69,7 @@ protected:
     void SetUp() override
     {
         m_clock = CHistoryClock::Set([] { return QDateTime::fromSecsSinceEpoch(1767603600, QTimeZone::utc()); });
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char arg0[] = "revo_automation_tests";
-            static char* argv[] = {arg0, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        RevoTestDocument::EnsureApplication();
         ASSERT_TRUE(m_dir.isValid());
         for (const char* ext : {"revo", "ntf", "dat"})
             ASSERT_TRUE(QFile::copy(SeaSourceDir() + "/examples/sample-car." + ext,

@@ -4,6 +4,7 @@
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoProject.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 QString RevoTestDocument::SampleModelPath()
@@ -31,4 +32,14 @@ QString RevoTestDocument::Write(const QString& path)
     if (!doc->OnSaveDocument(path))
         return doc->GetLastError().isEmpty() ? QStringLiteral("not saved") : doc->GetLastError();
     return QString();
+}
+
+void RevoTestDocument::EnsureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char arg0[] = "revo_automation_tests";
+    static char* argv[] = {arg0, nullptr};
+    static QCoreApplication app(argc, argv);
 }

@@ -9,4 +9,6 @@ namespace RevoTestDocument {
 QString SampleModelPath();
 /// Writes a document with the sample model as base model to `path`; empty on success, else why.
 QString Write(const QString& path);
+/// The test program's application object, made by the first test that needs one.
+void EnsureApplication();
 } // namespace RevoTestDocument
