@@ -17,6 +17,8 @@
 #include "gfx/CGfxCalc.h"
 #include "workbook/CWorkbook.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <vector>
 
@@ -198,9 +200,10 @@ bool COutput::ExportSystemEtls(const QList<int>& models, IOutputSummary& summary
         SetProgressSubMessage(GetProgressDlg(), rows[i], true);
         if (!WriteSystemSheet(rows[i], written++))
             return false;
-        m_excel.SaveWorkbook(QString());
+        SaveSoFar();
         StepProgress(GetProgressDlg());
     }
+    SaveFinished();
     return true;
 }
 
@@ -341,8 +344,28 @@ bool COutput::PrepareWorkbook()
         return false;
     }
     m_excel.OpenWorkbook();
-    m_excel.SaveWorkbook(path, 43);
+    // A file already there is replaced by the finished workbook only: an export cancelled or
+    // failed half way would leave a workbook of some sheets in place of a whole one.
+    m_replaced.clear();
+    const bool bare = QFileInfo(path).suffix().isEmpty();
+    if (QFileInfo::exists(path) || (bare && QFileInfo::exists(path + QStringLiteral(".xlsx"))))
+        m_replaced = path;
+    else
+        m_excel.SaveWorkbook(path, 43);
     return true;
+}
+
+void COutput::SaveSoFar()
+{
+    if (m_replaced.isEmpty())
+        m_excel.SaveWorkbook(QString());
+}
+
+void COutput::SaveFinished()
+{
+    if (!m_replaced.isEmpty())
+        m_excel.SaveWorkbook(m_replaced, 43);
+    m_replaced.clear();
 }
 
 bool COutput::ExportLevelTables(IOutputSummary& summary)
@@ -362,9 +385,10 @@ bool COutput::ExportLevelTables(IOutputSummary& summary)
             return false;
         SetProgressSubMessage(GetProgressDlg(), rows[i], true);
         WriteLevelSheet(rows[i], i);
-        m_excel.SaveWorkbook(QString());
+        SaveSoFar();
         StepProgress(GetProgressDlg());
     }
+    SaveFinished();
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The design program's workbooks of ETL results: the level-table workbook (one sheet per SYSTEM
 // row of a summary, blocks of band tables for the output levels L0, L1a, L1b, L2 and L3) and the
 // SYSTEM ETL workbook of the post-processing dialog. One COutput lives for one command; the
-// workbook is written to the file the user chose and saved after every sheet. The L6 results
+// workbook is written to the file the user chose and saved after every sheet, or, where that
+// file exists already, saved over it once all sheets are written. The L6 results
 // report is made from the L6 result windows, so the L6 bar's report writer (CL6ReportOutput,
 // beside those windows) writes it.
 #pragma once
@@ -47,7 +48,8 @@ public:
 
     /// The SYSTEM ETL workbook of the rows chosen for output: one sheet per SYSTEM with its design
     /// sheet once per registered average-frequency range. False when the file dialog, the
-    /// progress window or a design sheet stopped it (sheets written so far stay saved); the
+    /// progress window or a design sheet stopped it (sheets written so far stay saved in a new
+    /// file; a file that was there stays as it was); the
     /// project's band range is as before in every case. Without a design-sheet source it throws
     /// COutputNotAvailable before asking for a file.
     bool ExportSystemEtls(const QList<int>& models, IOutputSummary& summary);
@@ -61,7 +63,8 @@ public:
     /// Last column of a design sheet of `n` models.
     static int DesignSheetLastColumn(bool structural, int n);
     /// The level-table workbook of every summary row. False when the file dialog or the
-    /// progress window was cancelled (sheets written so far stay saved); workbook errors
+    /// progress window was cancelled (sheets written so far stay saved in a new file; a file
+    /// that was there stays as it was); workbook errors
     /// (a SYSTEM name no sheet may have, a file that cannot be written) throw CWorkbookError.
     bool ExportLevelTables(IOutputSummary& summary);
 
@@ -69,8 +72,13 @@ public:
     QString GetWorkbookPath() const { return m_excel.GetWorkbookPath(); }
 
 private:
-    /// Asks for the file, then makes a new workbook and saves it there; false on cancel.
+    /// Asks for the file, then makes a new workbook and saves it there (later, where a file is
+    /// there already); false on cancel.
     bool PrepareWorkbook();
+    /// The sheets written so far to a new file; nothing while a file that was there waits.
+    void SaveSoFar();
+    /// The finished workbook over the file that was there.
+    void SaveFinished();
     void WriteLevelSheet(const QString& system, int row);
     /// False when a design sheet could not be made. The first SYSTEM takes the new workbook's
     /// empty sheet, the others follow it in the summary's order.
@@ -96,4 +104,5 @@ private:
     CHarloProject* m_pProject = nullptr;
     int m_nKind = 0;
     QList<int> m_models;
+    QString m_replaced; ///< the chosen file where one was there, saved over when all is written
 };
