@@ -4,24 +4,37 @@
 // toolbar's target box, the modeless Delete Models window's Delete, and a script's writes. The
 // user acts through the window system as a user does (tests/support/SeaUserInput.h). Each case's
 // run is compared with an undisturbed run of the same operation on the same sample, with the
-// model program doing the calculation.
+// model program doing the calculation (the FEM transfer's plate data are answered as it gives
+// them); what a run writes to a file is compared as the file reads back.
 #include "L6WinTestSupport.h"
 
+#include "analyses/CFemCalc.h"
+#include "analyses/ui/CDlgWizTransferToFem.h"
 #include "automation/CDispatch.h"
 #include "core/CProgressState.h"
+#include "core/HarloSharedFunctions.h"
+#include "element/CZoStringList.h"
+#include "element/CZoVecFunc.h"
 #include "etl/CDlgSetLevelToCalc.h"
 #include "etl/ui/CDlgExchangeEtl.h"
+#include "etl/ui/CDlgSelOutputLevel.h"
 #include "etl/ui/CDlgSetLevelToCalcWnd.h"
+#include "framework/ui/CColorButton.h"
+#include "presentation/CHarloSheetDoc.h"
+#include "presentation/CSummaryOutputSource.h"
+#include "presentation/SummaryOutputHooks.h"
 #include "presentation/ui/CHarloSheetFrame.h"
 #include "shell/CAppProxy.h"
 #include "shell/HarloCommandIds.h"
 #include "ui/CDlgDeleteModelsWnd.h"
+#include "ui/CDlgProgress.h"
 #include "ui/CHarloCallGate.h"
 #include "ui/CMainFrame.h"
 #include "ui/CSummaryFrame.h"
 #include "ui/SummaryCommandIds.h"
 #include "ui/tests/HarloScriptClose.h"
 #include "ui/tests/ModalTestSupport.h"
+#include "workbook/CWorkbook.h"
 
 #include "SeaLongOperations.h"
 #include "SeaUserInput.h"
@@ -94,10 +107,54 @@ QString ScriptWrite(const char* name, const std::function<void()>& call)
     }
 }
 
+/// The user as the fixture records them, who chooses `path` in a save-file dialog.
+class SavingTo : public IHarloUserInteraction {
+public:
+    explicit SavingTo(QString path) : m_path(std::move(path)) { m_previous = SetHarloUserInteraction(this); }
+    ~SavingTo() override { SetHarloUserInteraction(m_previous); }
+    SavingTo(const SavingTo&) = delete;
+    SavingTo& operator=(const SavingTo&) = delete;
+    void ShowMessage(const QString& text) override
+    {
+        if (m_previous)
+            m_previous->ShowMessage(text);
+    }
+    Answer AskYesNo(const QString& text) override { return m_previous ? m_previous->AskYesNo(text) : Answer::No; }
+    QString AskSaveFilePath(const QString&, const QString&, const QString&) override { return m_path; }
+
+private:
+    QString m_path;
+    IHarloUserInteraction* m_previous = nullptr;
+};
+
+/// A workbook file read back: every sheet's name and every cell that holds a text.
+QString WorkbookText(const QString& path)
+{
+    if (!QFile::exists(path))
+        return QStringLiteral("no file");
+    std::unique_ptr<CWorkbook> book;
+    try {
+        book = CWorkbook::Open(path);
+    } catch (const std::exception& e) {
+        return QStringLiteral("unreadable: %1").arg(QString::fromUtf8(e.what()));
+    }
+    QStringList lines;
+    for (int s = 1; s <= book->GetSheetCount(); ++s) {
+        const CWorksheet& sheet = *book->GetSheet(s);
+        lines << QStringLiteral("[%1]").arg(sheet.GetName());
+        for (int r = 1; r <= sheet.GetLastRow(); ++r)
+            for (int c = 1; c <= sheet.GetLastColumn(); ++c)
+                if (!sheet.GetText(r, c).isEmpty())
+                    lines << QStringLiteral("%1,%2 %3").arg(r).arg(c).arg(sheet.GetText(r, c));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 class LongOperationsTableTest : public L6WinTest {
 public: // the cases use these
     using L6WinTest::m_app;
     using L6WinTest::m_models;
+    using L6WinTest::Project;
     bool RegisterSummary() const override { return true; }
     void SetUp() override
     {
@@ -108,6 +165,7 @@ public: // the cases use these
         ASSERT_TRUE(CSettingsStore(CDispatch::kProgramsKey)
                         .WriteString(QStringLiteral("Revo.Application"), QStringLiteral(REVO_PROGRAM)));
         CDispatch::SetStartTimeout(60000);
+        RegisterSummaryWorkbookOutputs(); // as the program does when it starts
         m_previous = SetProgressSinkFactory([this](CProgressState& state, QObject* parent) -> std::unique_ptr<IProgressSink> {
             std::unique_ptr<IProgressSink> inner = m_previous ? m_previous(state, parent) : nullptr;
             return std::make_unique<InterruptingSink>(std::move(inner), m_interrupt);
@@ -119,6 +177,7 @@ public: // the cases use these
         if (!m_app)
             return;
         SetProgressSinkFactory(m_previous);
+        SummaryOutputHooks() = CSummaryOutputHooks();
         if (CDlgDeleteModelsWnd* d = CDlgDeleteModelsWnd::Instance())
             d->close();
         CloseExchangeEtlAcDialog();
@@ -211,6 +270,33 @@ public: // the cases use these
         return QStringLiteral("L%1: %2").arg(system->GetCalculatedLevel()).arg(values.join(QLatin1Char(' ')));
     }
 
+    /// The first structural SYSTEM's common name, and the models of its design sheet: the first
+    /// one came from the Fennic sibling as a FEM model.
+    QString FemSystem()
+    {
+        CHarloProject* project = Project();
+        CZoStringList* names = project->GetNameList(5, 1);
+        if (names && names->GetCount() > 0)
+            return names->GetAt(0);
+        CHarloSystemGroup* group = project->GetModel(m_models[0])->GetSystemGroup(kHarloKindStructural);
+        return group && group->GetSystemCount() > 0 ? group->GetSystem(0)->GetName() : QString();
+    }
+    /// The stiffness ratios of the FEM model's SYSTEM as its window shows them (its copy text).
+    QString StiffnessRatios()
+    {
+        if (!m_app->GetHarloDoc())
+            return QStringLiteral("no project");
+        CZoArray<int> fem;
+        fem.Add(m_models[0]);
+        std::vector<CMElement*> ratios;
+        CFemCalc(Project()).GetStiffnessRatios(FemSystem(), fem, ratios);
+        QStringList texts;
+        for (CMElement* ratio : ratios)
+            texts << (ratio ? CFemCalc::RatioText(dynamic_cast<CZoVecFunc*>(ratio)) : QStringLiteral("no Dp Ratio"));
+        return texts.join(QLatin1Char('\n'));
+    }
+    QString LevelTablePath() const { return m_dir.filePath(QStringLiteral("levels.xlsx")); }
+
     ProgressSinkFactory m_previous;
     std::function<void()> m_interrupt;
     QString m_project;
@@ -224,6 +310,7 @@ struct Case {
     std::function<void(LongOperationsTableTest&)> run;
     std::function<QWidget*(LongOperationsTableTest&)> itsWindow;
     std::function<QString(LongOperationsTableTest&)> result;
+    bool quiet = false; ///< the run tells the user nothing at its end
 };
 
 const std::vector<Case>& Cases()
@@ -303,6 +390,77 @@ const std::vector<Case>& Cases()
          },
          [](LongOperationsTableTest&) -> QWidget* { return GetExchangeEtlDialog(kHarloKindAcoustic); },
          [](LongOperationsTableTest& t) { return t.ModelsAndEtls(); }},
+        // The FEM transfer bar over the structural sheet of a FEM model and another model, its
+        // "Calculate Equivalent Stiffness": the plate data answered as the model program gives
+        // them, the calculation and its progress window the program's own. The bar opens (and
+        // imports the panels' densities) before the interruption waits for a progress window.
+        {QStringLiteral("FEM transfer output"),
+         [](LongOperationsTableTest& t) {
+             CHarloModelData* model = t.Project()->GetModel(t.m_models[0]);
+             const QString name = t.FemSystem();
+             ASSERT_FALSE(name.isEmpty()) << "the sample has no structural SYSTEM";
+             CHarloSystem* system = FindModelSystemMapped(name, t.m_models[0], kHarloKindStructural);
+             ASSERT_NE(system, nullptr);
+             system->GetOrAddPartsEtl(model->GetOctaveManager(), 0);
+             model->SetSourceType(CHarloSheetDoc::kFennicSource);
+             model->SetID(CHarloSheetDoc::kFemModelType);
+             CDlgWizTransferToFem::SetCalcMaker([project = t.Project()] {
+                 auto calc = std::make_unique<CFemCalc>(project);
+                 calc->SetDensityReader([](CHarloModelData&, const QString& plate, double* density, double* thickness) {
+                     *density = 7800.0;
+                     *thickness = 0.0008 + 0.0001 * double(plate.size() % 5);
+                     return true;
+                 });
+                 calc->SetMaterialReader([](CHarloModelData&, const QString& plate, int bands, FemPlateMaterial* m) {
+                     m->youngs = 2.1e11;
+                     for (int b = 0; b < bands; ++b)
+                         m->youngsByBand.push_back(2.1e11 * (1.0 + 0.01 * b));
+                     m->poisson = 0.3;
+                     m->perimeter = 3.0 + 0.1 * double(plate.size());
+                     return true;
+                 });
+                 return calc;
+             });
+             CZoArray<int> models;
+             models.Add(t.m_models[0]);
+             models.Add(t.m_models[1]);
+             ASSERT_TRUE(t.m_app->OpenSheetWindow(name, models, kHarloKindStructural));
+             CHarloSheetFrame* sheet = t.Sheet();
+             ASSERT_NE(sheet, nullptr);
+             sheet->OnUpdateSheet();
+             std::function<void()> pending = std::exchange(t.m_interrupt, nullptr);
+             sheet->Button(CHarloSheetFrame::TransferToFem)->click();
+             t.m_interrupt = std::move(pending);
+             CDlgWizTransferToFem* bar = CDlgWizTransferToFem::Current();
+             ASSERT_NE(bar, nullptr);
+             // The area densities as the user set them: ratios that differ by panel.
+             CZoArray<PLATEPROP>& plates = model->GetPlateProps();
+             ASSERT_GT(plates.GetSize(), 1) << "the FEM model's panels were not imported";
+             for (int i = 0; i < plates.GetSize(); ++i)
+                 plates[i].dAreaDensity *= 1.0 + 0.15 * (i % 4);
+             bar->Button(CDlgWizTransferToFem::kStiffness)->click();
+             CDlgWizTransferToFem::SetCalcMaker(nullptr);
+             t.Settle();
+         },
+         [](LongOperationsTableTest&) -> QWidget* { return CDlgWizTransferToFem::Current(); },
+         [](LongOperationsTableTest& t) { return t.StiffnessRatios(); },
+         true},
+        // The summary's "Level to Output", every level of every model, into one workbook file:
+        // the file of the run before stays there, so a run that is stopped shows over it.
+        {QStringLiteral("level-table output"),
+         [](LongOperationsTableTest& t) {
+             CSummaryFrame* summary = t.Summary();
+             ASSERT_NE(summary, nullptr);
+             OnModal<CDlgSelOutputLevel>([](CDlgSelOutputLevel* dialog) {
+                 dialog->GetCheckAll()->setChecked(true);
+                 ClickOk(dialog);
+             });
+             const SavingTo file(t.LevelTablePath());
+             summary->GetBar()->Button(SummaryCmd::LevelToOutput)->click();
+             t.Settle();
+         },
+         [](LongOperationsTableTest& t) -> QWidget* { return t.Summary(); },
+         [](LongOperationsTableTest& t) { return WorkbookText(t.LevelTablePath()); }},
     };
     return cases;
 }
@@ -333,7 +491,7 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
         ASSERT_FALSE(HasFatalFailure());
         // What the user is told at the end, and what the run leaves.
         const QString told = m_ui->messages.value(m_ui->messages.size() - 1);
-        EXPECT_FALSE(told.isEmpty()) << "the run said nothing";
+        EXPECT_NE(told.isEmpty(), !c.quiet) << qPrintable(m_ui->messages.join(QLatin1Char('\n')));
         const QString undisturbed = c.result(*this);
         const int models = Project()->GetModelCount();
         ASSERT_NE(undisturbed.toStdString(), before.toStdString()) << "the run changed nothing";
@@ -415,6 +573,39 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
             Settle();
         }
     }
+}
+
+// The level tables written once, then written again and cancelled with the progress window's
+// Cancel at its first step: the user is told, and the file of the first run stays as it was.
+TEST_F(LongOperationsTableTest, ACancelledLevelTableOutputLeavesTheEarlierFile)
+{
+    const Case* level = nullptr;
+    for (const Case& c : Cases())
+        if (c.key == QLatin1String("level-table output"))
+            level = &c;
+    ASSERT_NE(level, nullptr);
+    FreshSample();
+    ASSERT_FALSE(HasFatalFailure());
+    level->run(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString good = level->result(*this);
+    ASSERT_TRUE(good.startsWith(QLatin1Char('['))) << qPrintable(good);
+
+    FreshSample();
+    ASSERT_FALSE(HasFatalFailure());
+    QString pressed = QStringLiteral("no progress window");
+    m_interrupt = [&pressed] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<CDlgProgress*>(w); progress && progress->isVisible())
+                pressed = sea_user_input::Click(progress->CancelButton()) ? QString() : QStringLiteral("no click");
+    };
+    level->run(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(m_interrupt, nullptr) << "the operation's progress window never pumped";
+    EXPECT_EQ(pressed, QString());
+    EXPECT_TRUE(m_ui->messages.contains(CProgressState::kInterrupted)) << qPrintable(m_ui->messages.join(QLatin1Char('\n')));
+    EXPECT_EQ(m_ui->messages.value(m_ui->messages.size() - 1), CHarloDoc::kProcessFailed);
+    EXPECT_EQ(level->result(*this).toStdString(), good.toStdString());
 }
 
 } // namespace
