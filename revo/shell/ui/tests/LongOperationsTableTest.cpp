@@ -1,13 +1,11 @@
-// The model program's long operations of docs/long-operations.md, each interrupted once from its
-// own progress (at the first pump after its first progress step) by each way a user or a script
-// could get in: the close box of the window that runs it, the main window's close box, a toolbar
-// button, a button of a modeless window, and a script's writes. The user acts through the window
-// system as a user does (tests/support/SeaUserInput.h). Each case's run is compared with an
-// undisturbed run of the same operation on the same sample.
-#include "ScriptedWindowsSupport.h"
-
-#include "ui/CDlgClfMag.h"
-#include "ui/CDlgSolveWnd.h"
+// The model program's long operations of docs/long-operations.md that run without OpenGL, each
+// interrupted once from its own progress (at the first pump after its first progress step) by
+// each way a user or a script could get in: the close box of the window that runs it, the main
+// window's close box, a toolbar button, a button of a modeless window, and a script's writes. The
+// user acts through the window system as a user does (tests/support/SeaUserInput.h). Each case's
+// run is compared with an undisturbed run of the same operation on the same sample. The 3D
+// window's operations are LongOperationsTableGLTest's (LongOperationsSupport.h).
+#include "LongOperationsSupport.h"
 
 #include "shell/CRevoProject.h"
 
@@ -18,75 +16,20 @@
 #include "model/CASEAModelData.h"
 #include "model/CHSEAModelData.h"
 
-#include "SeaLongOperations.h"
-#include "SeaUserInput.h"
-
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QListWidget>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-
-#include <functional>
 
 using namespace revo_win_test;
 using namespace scripted_windows;
-namespace lo = sea_long_operations;
+using namespace long_operations_test;
 
 namespace {
 
-QByteArray FileHash(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray();
-}
-
-class LongOperationsTableTest : public ScriptedSampleFixture {
+class LongOperationsTableTest : public LongOperationsFixture {
 public: // the cases use these
-    void TearDown() override
-    {
-        CDlgClfMag::DestroyInstance();
-        if (CDlgSolveWnd* solve = GetSolveDialog())
-            solve->close();
-        Settle();
-    }
-
-    /// A fresh copy of the sample open (the base model's "Inputs" set and its result), the base
-    /// model's tab active; false when it fails.
-    bool FreshSample()
-    {
-        QFile::remove(m_env.Path(QStringLiteral("sample-car.revo")));
-        if (!OpenFreshSample(0))
-            return false;
-        m_document = m_app.GetDocument()->GetPathName();
-        return true;
-    }
-
-    /// Calls `interrupt` once, at the first pump after the running operation's first progress
-    /// step (the program's progress, not a clock: a zero timer fires at every pump).
-    void OnFirstStep(std::function<void()> interrupt)
-    {
-        m_interrupt = std::move(interrupt);
-        m_interrupted = false;
-        m_watch = std::make_unique<QTimer>();
-        m_watch->setInterval(0);
-        QObject::connect(m_watch.get(), &QTimer::timeout, [this] {
-            const CMainFrameProgress& p = m_app.GetProgress();
-            if (m_interrupted || !p.IsProgressShown() || p.GetPosition() <= p.GetRangeLow())
-                return;
-            m_interrupted = true;
-            m_watch->stop();
-            m_interrupt();
-        });
-        m_watch->start();
-    }
-    void StopWatching() { m_watch.reset(); }
-
     /// The base model's result of a solve of "Inputs": its name and modal energies, or "none".
     QString SolvedResult()
     {
@@ -121,24 +64,9 @@ public: // the cases use these
         }
         return values.join(QLatin1Char(' '));
     }
-
-    QString m_document;
-    std::function<void()> m_interrupt;
-    bool m_interrupted = false;
-    std::unique_ptr<QTimer> m_watch;
 };
 
-/// One row of the table: how its operation starts as a user starts it, the window that runs it,
-/// what its run leaves (compared with an undisturbed run's), and a modeless window of another
-/// command open meanwhile (its Cancel is the button the user tries).
-struct Case {
-    QString key;
-    std::function<bool(LongOperationsTableTest&)> run; ///< false when it could not be started
-    std::function<QWidget*(LongOperationsTableTest&)> itsWindow;
-    std::function<QString(LongOperationsTableTest&)> result;
-    std::function<QWidget*(LongOperationsTableTest&)> openModeless;
-    bool changes = true; ///< an undisturbed run changes what `result` reads
-};
+using Case = long_operations_test::Case<LongOperationsTableTest>;
 
 QWidget* OpenClfMagnification(LongOperationsTableTest& t)
 {
@@ -204,117 +132,17 @@ const std::vector<Case>& Cases()
 
 TEST_F(LongOperationsTableTest, EveryTestedRowHasItsCase)
 {
-    const std::vector<lo::Row> rows = lo::RowsOf(QStringLiteral("revo"));
+    const std::vector<lo::Row> rows = RevoRows(false);
     ASSERT_FALSE(rows.empty()) << qPrintable(lo::TablePath());
     QSet<QString> keys;
     for (const Case& c : Cases())
         keys.insert(c.key);
-    EXPECT_EQ(lo::Mismatch(rows, keys), QString());
+    EXPECT_EQ(lo::Mismatch(rows, keys).toStdString(), "");
 }
 
 TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
 {
-    const std::vector<lo::Row> rows = lo::RowsOf(QStringLiteral("revo"));
-    for (const Case& c : Cases()) {
-        const lo::Row* row = lo::RowOf(rows, c.key);
-        ASSERT_NE(row, nullptr) << qPrintable(c.key);
-        SCOPED_TRACE(c.key.toStdString());
-
-        // The undisturbed run, and what the sample holds before one.
-        ASSERT_TRUE(FreshSample());
-        const QString before = c.result(*this);
-        ASSERT_TRUE(c.run(*this));
-        const QString undisturbed = c.result(*this);
-        if (c.changes)
-            ASSERT_NE(undisturbed.toStdString(), before.toStdString()) << "the run changed nothing";
-        TearDown();
-
-        for (const QString& column : lo::Columns()) {
-            const QString expect = row->expect.value(column);
-            if (expect == QLatin1String("-"))
-                continue;
-            SCOPED_TRACE(column.toStdString() + ": " + expect.toStdString());
-            ASSERT_TRUE(FreshSample());
-            const QByteArray onDisk = FileHash(m_document);
-            const int models = m_app.GetDocument()->GetProject().GetModelProjectCount();
-            // A modeless window open before the run, and the toolbar button it may not take.
-            QPointer<QWidget> modeless = c.openModeless(*this);
-            ASSERT_FALSE(modeless.isNull());
-            QPushButton* modelessButton = nullptr;
-            for (QPushButton* b : modeless->findChildren<QPushButton*>())
-                if (b->text().remove(QLatin1Char('&')) == QLatin1String("Cancel"))
-                    modelessButton = b;
-            ASSERT_NE(modelessButton, nullptr);
-            int modelessClicks = 0;
-            const QMetaObject::Connection clicked =
-                QObject::connect(modelessButton, &QPushButton::clicked, [&] { ++modelessClicks; });
-            QAction* toggle = m_frame->FindAction(RevoCmd::ToggleProjectWindow);
-            QToolButton* toolButton = nullptr;
-            for (QToolBar* bar : m_frame->findChildren<QToolBar*>())
-                if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(toggle)))
-                    toolButton = b;
-            ASSERT_NE(toolButton, nullptr);
-            int toggles = 0;
-            const QMetaObject::Connection triggered = QObject::connect(toggle, &QAction::triggered, [&] { ++toggles; });
-
-            QString closeOutcome;
-            QStringList scriptOutcomes;
-            QPointer<QWidget> window;
-            bool hadWindow = false, windowStayed = false;
-            OnFirstStep([&] {
-                window = c.itsWindow(*this);
-                hadWindow = !window.isNull();
-                if (column == QLatin1String("its window"))
-                    closeOutcome = window ? sea_user_input::CloseBox(window) : QStringLiteral("no window");
-                else if (column == QLatin1String("main window"))
-                    closeOutcome = sea_user_input::CloseBox(m_frame);
-                else if (column == QLatin1String("toolbar"))
-                    sea_user_input::Click(toolButton);
-                else if (column == QLatin1String("modeless"))
-                    sea_user_input::Click(modelessButton);
-                else {
-                    scriptOutcomes << Outcome([&] { Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD); })
-                                   << Outcome([&] { Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {m_document}); })
-                                   << Outcome([&] { Call(DocPath(), "RemoveModelProject", DISPATCH_METHOD, {1}); })
-                                   << Outcome([&] { Call(DocPath(), "Save", DISPATCH_METHOD); });
-                }
-                windowStayed = !window.isNull() && window->isVisible();
-
-            });
-            ASSERT_TRUE(c.run(*this));
-            StopWatching();
-            QObject::disconnect(triggered);
-            QObject::disconnect(clicked);
-            ASSERT_TRUE(m_interrupted) << "the operation showed no progress step";
-            Settle();
-
-            // The program and its document stay; nothing the user or the script tried happened.
-            ASSERT_NE(m_app.GetDocument(), nullptr);
-            EXPECT_TRUE(m_frame->isVisible());
-            EXPECT_EQ(m_app.GetDocument()->GetPathName().toStdString(), m_document.toStdString());
-            EXPECT_EQ(m_app.GetDocument()->GetProject().GetModelProjectCount(), models);
-            EXPECT_EQ(FileHash(m_document), onDisk);
-            EXPECT_EQ(toggles, 0) << "the toolbar took a click";
-            EXPECT_EQ(modelessClicks, 0) << "the modeless window took a click";
-            EXPECT_FALSE(modeless.isNull() || !modeless->isVisible()) << "the modeless window closed";
-            if (expect == QLatin1String("busy")) {
-                EXPECT_EQ(scriptOutcomes.join(QLatin1Char('\n')).toStdString(), QStringList(4, kBusy).join(QLatin1Char('\n')).toStdString());
-            } else if (expect == QLatin1String("cancels")) {
-                EXPECT_TRUE(closeOutcome == QLatin1String("refused") || closeOutcome == QLatin1String("closed")) << qPrintable(closeOutcome);
-                // Stopped, or finished where its work was done before the Cancel came: never a mix.
-                const QString left = c.result(*this);
-                EXPECT_TRUE(left == before || left == undisturbed) << qPrintable(left);
-            } else {
-                if (column == QLatin1String("its window") || column == QLatin1String("main window")) {
-                    EXPECT_NE(closeOutcome.toStdString(), "closed");
-                    if (hadWindow)
-                        EXPECT_TRUE(windowStayed) << "the window that runs it went";
-                }
-                EXPECT_EQ(c.result(*this).toStdString(), undisturbed.toStdString());
-            }
-            TearDown();
-        }
-    }
+    RunEveryColumn(Cases(), RevoRows(false));
 }
 
 } // namespace
