@@ -221,6 +221,8 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
             QObject::disconnect(clicked);
             ASSERT_TRUE(m_interrupted) << "the operation showed no progress step";
             Settle();
+            if (column == QLatin1String("its window"))
+                EXPECT_TRUE(hadWindow) << "no window ran it";
 
             // The program and its document stay; nothing the user or the script tried happened.
             ASSERT_NE(m_app.GetDocument(), nullptr);

@@ -7,6 +7,9 @@
 // window's operations are LongOperationsTableGLTest's (LongOperationsSupport.h).
 #include "LongOperationsSupport.h"
 
+#include "ui/CPSheetSelectCavExpResWnd.h"
+
+#include "shell/CRevoCorvelCheck.h"
 #include "shell/CRevoProject.h"
 
 #include "model/CHSEAProject.h"
@@ -16,7 +19,14 @@
 #include "model/CASEAModelData.h"
 #include "model/CHSEAModelData.h"
 
+#include "FakeSiblings.h"
+
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -64,6 +74,45 @@ public: // the cases use these
         }
         return values.join(QLatin1Char(' '));
     }
+
+    /// The SEA modeller's stand-in for the cavity experimental results: its measured energy ratios
+    /// of every subsystem with the cavity are 1, and 2 once it has recalculated them with the
+    /// kept local points. False when the base model has no hybrid data.
+    bool ScriptModeller()
+    {
+        CHSEAProject* base = m_app.GetModelProject(0);
+        const CZoData* hybrid = base ? base->GetHSEAData() : nullptr;
+        if (!hybrid)
+            return false;
+        if (!m_siblings)
+            m_siblings = std::make_unique<CFakeSiblings>();
+        auto ratios = [&](double value) {
+            QJsonArray a;
+            for (int b = 0; b < hybrid->GetFreqCount(); ++b)
+                a.append(value);
+            return QJsonObject{{QStringLiteral("R8"), a}};
+        };
+        const QJsonObject objects{
+            {QStringLiteral("app"), QJsonObject{{QStringLiteral("OpenProjectFile"), QStringLiteral("@file")},
+                                                {QStringLiteral("ProjectFile"), QStringLiteral("@file")},
+                                                {QStringLiteral("Version"), CRevoCorvelCheck::kMinimumVersion}}},
+            {QStringLiteral("file"), QJsonObject{{QStringLiteral("Project"), QStringLiteral("@project")},
+                                                 {QStringLiteral("Close"), QJsonValue()}}},
+            {QStringLiteral("project"),
+             QJsonObject{{QStringLiteral("GetLocalPointCount"), 2},
+                         {QStringLiteral("ExpSEAData"), QStringLiteral("@exp")},
+                         {QStringLiteral("RecalcDaqData"),
+                          QJsonObject{{QStringLiteral("result"), true},
+                                      {QStringLiteral("set"), QJsonObject{{QStringLiteral("exp.Item"), QStringLiteral("@after")}}}}}}},
+            {QStringLiteral("exp"), QJsonObject{{QStringLiteral("Count"), 1}, {QStringLiteral("Item"), QStringLiteral("@before")}}},
+            {QStringLiteral("before"), QJsonObject{{QStringLiteral("GetEnergyRatio"), ratios(1.0)}}},
+            {QStringLiteral("after"), QJsonObject{{QStringLiteral("GetEnergyRatio"), ratios(2.0)}}},
+        };
+        m_siblings->Script(CRevoCorvelCheck::kClassName, QJsonDocument(QJsonObject{{QStringLiteral("objects"), objects}}).toJson());
+        return true;
+    }
+
+    std::unique_ptr<CFakeSiblings> m_siblings;
 };
 
 using Case = long_operations_test::Case<LongOperationsTableTest>;
@@ -126,6 +175,30 @@ const std::vector<Case>& Cases()
          [](LongOperationsTableTest&) -> QWidget* { return nullptr; },
          [](LongOperationsTableTest& t) { return t.LossFactors(0) + QLatin1Char('|') + t.LossFactors(1); },
          OpenClfMagnification, false},
+        // File > Import > Cavity Experimental Results..., the modeller's project and the first
+        // cavity given, both local points kept, Finish; the Save As that follows is cancelled.
+        {QStringLiteral("cavity experimental results import"),
+         [](LongOperationsTableTest& t) {
+             t.AnswerQuestionsYes();
+             ModalAnswers answers([&](QDialog* d) {
+                 auto* wizard = qobject_cast<CPSheetSelectCavExpResWnd*>(d);
+                 if (!wizard)
+                     return;
+                 wizard->GetCavityCombo()->setCurrentIndex(0);
+                 wizard->GetPathEdit()->setText(t.m_env.Path(QStringLiteral("car.cvl")));
+                 wizard->next();
+                 wizard->accept(); // returns when the update ended
+             });
+             return t.Press(RevoCmd::ImportCavityExpResults) && answers.seen.value(0) == QLatin1String("CPSheetSelectCavExpResWnd");
+         },
+         [](LongOperationsTableTest&) -> QWidget* {
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (auto* wizard = qobject_cast<CPSheetSelectCavExpResWnd*>(w); wizard && wizard->isVisible())
+                     return wizard;
+             return nullptr;
+         },
+         [](LongOperationsTableTest& t) { return t.LossFactors(0) + QLatin1Char('|') + t.LossFactors(1); },
+         OpenClfMagnification, true, nullptr, [](LongOperationsTableTest& t) { return t.ScriptModeller(); }},
     };
     return cases;
 }
