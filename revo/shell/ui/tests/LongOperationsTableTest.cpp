@@ -7,17 +7,24 @@
 // window's operations are LongOperationsTableGLTest's (LongOperationsSupport.h).
 #include "LongOperationsSupport.h"
 
+#include "ui/CDlgModifyLayerWnd.h"
+#include "ui/CDlgModifyTrimWnd.h"
 #include "ui/CPSheetSelectCavExpResWnd.h"
+
+#include "modify/CDlgModifyLayer.h"
 
 #include "shell/CRevoCorvelCheck.h"
 #include "shell/CRevoProject.h"
 
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
+#include "element/CZoFunc.h"
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "model/CASEAModelData.h"
 #include "model/CHSEAModelData.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMapSet.h"
 
 #include "FakeSiblings.h"
 
@@ -30,6 +37,7 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QRegularExpression>
 
 using namespace revo_win_test;
@@ -38,8 +46,79 @@ using namespace long_operations_test;
 
 namespace {
 
+/// The trim dialog's model, its cavity and the shell whose trim the case thickens.
+const QString kTrimModel = QStringLiteral("Modified 2");
+const QString kTrimCavity = QStringLiteral("Footwell front-C-L");
+const QString kTrimShell = QStringLiteral("Floor front-L");
+
 class LongOperationsTableTest : public LongOperationsFixture {
 public: // the cases use these
+    void TearDown() override
+    {
+        CloseModifyLayerDialog();
+        CloseModifyTrimDialog();
+        LongOperationsFixture::TearDown();
+    }
+
+    int ModelIndex(const QString& name)
+    {
+        for (int i = 0; i < m_app.GetModelProjectCount(); ++i)
+            if (m_app.GetModelProject(i)->GetName() == name)
+                return i;
+        return -1;
+    }
+
+    /// Model > Modify Trims on the trim model, its floor towards the footwell chosen, the first
+    /// trim's plate layer 5 mm thicker through the layer dialog; the trim dialog, waiting for its
+    /// OK, or null.
+    CDlgModifyTrimWnd* ThickerFloorTrim()
+    {
+        const int model = ModelIndex(kTrimModel);
+        if (model < 0)
+            return nullptr;
+        m_frame->GetProjectWindow()->SetActiveTab(model);
+        if (!Press(RevoCmd::ModifyTrims) || !GetModifyTrimDialog())
+            return nullptr;
+        CDlgModifyTrimWnd* dialog = GetModifyTrimDialog();
+        QComboBox* cavities = dialog->GetCavityBox();
+        cavities->setCurrentIndex(cavities->findText(kTrimCavity));
+        emit cavities->activated(cavities->currentIndex());
+        QTableWidget* shells = dialog->GetShellList();
+        for (int r = 0; r < shells->rowCount(); ++r)
+            if (shells->item(r, 0)->text() == kTrimShell)
+                emit shells->cellClicked(r, 0);
+        if (dialog->Logic().GetShell() != kTrimShell || dialog->GetTrimList()->rowCount() == 0)
+            return nullptr;
+        dialog->SelectTrimRow(0);
+        dialog->GetButton(1013)->click();
+        CDlgModifyLayerWnd* layers = GetModifyLayerDialog();
+        if (!layers)
+            return nullptr;
+        for (int r = 0; r < layers->GetGrid()->rowCount(); ++r)
+            if (layers->GetGrid()->item(r, 1)->text() == QLatin1String("Plate"))
+                layers->SetCurrentLayer(r);
+        QLineEdit* thickness = layers->GetEdit(CDlgModifyLayer::kThickness);
+        thickness->setText(QString::number(thickness->text().toDouble() + 5.0));
+        layers->GetButton(4005)->click();
+        layers->findChild<QPushButton*>(QStringLiteral("1"))->click();
+        Settle();
+        return GetModifyLayerDialog() ? nullptr : dialog;
+    }
+
+    /// The trim model's loss factors and its floor's TL, as the recalculation leaves them.
+    QString TrimResult()
+    {
+        const int model = ModelIndex(kTrimModel);
+        CHSEAProject* project = model < 0 ? nullptr : m_app.GetModelProject(model);
+        const CZoTrimDatabase* trims = project && project->GetASEAData() ? project->GetASEAData()->GetTrimDatabase() : nullptr;
+        const CZoTrimMapSet* floor = trims ? trims->GetTrimSet(kTrimShell) : nullptr;
+        const auto* tl = floor ? dynamic_cast<const CZoFunc*>(floor->GetTL()) : nullptr;
+        QStringList values;
+        for (int b = 0; tl && b < tl->GetDataCount(); ++b)
+            values << QString::number(tl->DataValue(b), 'g', 17);
+        return LossFactors(model) + QStringLiteral(" | TL ") + (tl ? values.join(QLatin1Char(' ')) : QStringLiteral("none"));
+    }
+
     /// The base model's result of a solve of "Inputs": its name and modal energies, or "none".
     QString SolvedResult()
     {
@@ -199,6 +278,24 @@ const std::vector<Case>& Cases()
          },
          [](LongOperationsTableTest& t) { return t.LossFactors(0) + QLatin1Char('|') + t.LossFactors(1); },
          OpenClfMagnification, true, nullptr, [](LongOperationsTableTest& t) { return t.ScriptModeller(); }},
+        // OK in the trim dialog after a trim's layer was made thicker: the model's recalculation,
+        // whose TL calculation of the trim sets makes the status bar's first steps (right after
+        // the calculation where the process knows the sets' TLs from an earlier run).
+        {QStringLiteral("trim TL calculation"),
+         [](LongOperationsTableTest& t) {
+             t.AnswerQuestionsYes();
+             CDlgModifyTrimWnd* dialog = t.ThickerFloorTrim();
+             if (!dialog)
+                 return false;
+             QPushButton* ok = dialog->findChild<QPushButton*>(QStringLiteral("1"));
+             if (!ok || !ok->isEnabled())
+                 return false;
+             ok->click(); // returns when the recalculation ended
+             t.Settle();
+             return true;
+         },
+         [](LongOperationsTableTest&) -> QWidget* { return GetModifyTrimDialog(); },
+         [](LongOperationsTableTest& t) { return t.TrimResult(); }, OpenSolveWindow},
     };
     return cases;
 }
