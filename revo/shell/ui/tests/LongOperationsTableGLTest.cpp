@@ -143,8 +143,8 @@ const std::vector<GLCase>& Cases()
         ImportCase(QStringLiteral("Import CAD File (Nastran)"), QStringLiteral("plate.bdf"), [] { return CadFixtures::MakePlate(20, 20); }),
         ImportCase(QStringLiteral("Import CAD File (IGES)"), QStringLiteral("lines.igs"), [] { return ManyLines(300); }),
         // A wait without progress of its own: the interruptions come at the first pump of the
-        // wait. The client's call is the window that runs it; the window it waits for is the 3D
-        // window.
+        // wait. Its window is the 3D window it waits for; the script column is a second script's
+        // writes while the first one's call waits.
         {QStringLiteral("Copy3Dmodel's wait"),
          [](LongOperationsTableGLTest& t) {
              QVariant copied;
