@@ -61,7 +61,9 @@ QString CDlgCadProgress::GetText() const
 
 int CDlgCadProgress::CheckCancel()
 {
-    if (!m_sincePump.isValid() || m_sincePump.elapsed() >= kPumpEveryMs) {
+    // Each step of the bar is drawn (at most 200 a read), and between steps a few times a second.
+    if (!m_sincePump.isValid() || m_sincePump.elapsed() >= kPumpEveryMs || m_bar->value() != m_pumpedAt) {
+        m_pumpedAt = m_bar->value();
         // Only the Cancel takes input meanwhile, and no call closes what the reader fills.
         CZoModalLoop::Pump(this);
         m_sincePump.restart();

@@ -1,10 +1,10 @@
 // The progress dialog of the CAD readers: a bar, the file being read and Cancel, shown over the
 // program's active window while a reader works on the user-interface thread. The reader polls
-// it between lines; the dialog then lets the program handle its events (a few times a second,
-// not on every line) so that windows keep painting and Cancel can be pressed; meanwhile no other
-// window takes input and a call that writes is answered busy (CZoModalLoop). Closing the window
-// or pressing Escape counts as Cancel: the reader stops and closes the dialog itself, so it is
-// never deleted under the reader.
+// it between lines; the dialog then lets the program handle its events (after each step of the
+// bar and a few times a second between, not on every line) so that windows keep painting and
+// Cancel can be pressed; meanwhile no other window takes input and a call that writes is
+// answered busy (CZoModalLoop). Closing the window or pressing Escape counts as Cancel: the
+// reader stops and closes the dialog itself, so it is never deleted under the reader.
 #pragma once
 
 #include "zo3dgl/ICadProgress.h"
@@ -40,4 +40,5 @@ private:
     QLabel* m_text;
     int m_cancel = 0;
     QElapsedTimer m_sincePump;
+    int m_pumpedAt = 0; ///< the bar's value at the last pump
 };

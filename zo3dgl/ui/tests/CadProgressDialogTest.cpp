@@ -44,6 +44,26 @@ TEST(CadProgressDialogTest, OneAtATimeAndCancelIsReadOnce)
     SetCadProgressFactory({});
 }
 
+// The program's events run at the first check after each step of the bar, however soon it comes:
+// the step is drawn, and what waits for the reader's first step sees it.
+TEST(CadProgressDialogTest, EachStepOfTheBarLetsTheProgramsEventsRun)
+{
+    CDlgCadProgress::Install();
+    auto* dialog = dynamic_cast<CDlgCadProgress*>(OpenCadProgressDlg());
+    ASSERT_TRUE(dialog);
+    dialog->SetRange(0, 200);
+    EXPECT_EQ(dialog->CheckCancel(), 0);
+    for (int step = 1; step <= 3; ++step) {
+        dialog->SetPos(step);
+        int ran = 0;
+        QTimer::singleShot(0, [&] { ++ran; });
+        EXPECT_EQ(dialog->CheckCancel(), 0);
+        EXPECT_EQ(ran, 1) << "step " << step;
+    }
+    CloseCadProgressDlg();
+    SetCadProgressFactory({});
+}
+
 TEST(CadProgressDialogTest, CancelDuringAnImportAddsNothing)
 {
     CDlgCadProgress::Install();

@@ -1,91 +1,123 @@
-// The model program's long operations of docs/long-operations.md, each interrupted once from its
-// own progress (at the first pump after its first progress step) by each way a user or a script
-// could get in: the close box of the window that runs it, the main window's close box, a toolbar
-// button, a button of a modeless window, and a script's writes. The user acts through the window
-// system as a user does (tests/support/SeaUserInput.h). Each case's run is compared with an
-// undisturbed run of the same operation on the same sample.
-#include "ScriptedWindowsSupport.h"
+// The model program's long operations of docs/long-operations.md that run without OpenGL, each
+// interrupted once from its own progress (at the first pump after its first progress step) by
+// each way a user or a script could get in: the close box of the window that runs it, the main
+// window's close box, a toolbar button, a button of a modeless window, and a script's writes. The
+// user acts through the window system as a user does (tests/support/SeaUserInput.h). Each case's
+// run is compared with an undisturbed run of the same operation on the same sample. The 3D
+// window's operations are LongOperationsTableGLTest's (LongOperationsSupport.h).
+#include "LongOperationsSupport.h"
 
-#include "ui/CDlgClfMag.h"
-#include "ui/CDlgSolveWnd.h"
+#include "ui/CDlgModifyLayerWnd.h"
+#include "ui/CDlgModifyTrimWnd.h"
+#include "ui/CPSheetSelectCavExpResWnd.h"
 
+#include "modify/CDlgModifyLayer.h"
+
+#include "shell/CRevoCorvelCheck.h"
 #include "shell/CRevoProject.h"
 
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
+#include "element/CZoFunc.h"
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "model/CASEAModelData.h"
 #include "model/CHSEAModelData.h"
+#include "trim/CZoTrimDatabase.h"
+#include "trim/CZoTrimMapSet.h"
 
-#include "SeaLongOperations.h"
-#include "SeaUserInput.h"
+#include "FakeSiblings.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
 #include <QButtonGroup>
-#include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QListWidget>
-#include <QPushButton>
+#include <QTableWidget>
 #include <QRegularExpression>
-#include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-
-#include <functional>
 
 using namespace revo_win_test;
 using namespace scripted_windows;
-namespace lo = sea_long_operations;
+using namespace long_operations_test;
 
 namespace {
 
-QByteArray FileHash(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray();
-}
+/// The trim dialog's model, its cavity and the shell whose trim the case thickens.
+const QString kTrimModel = QStringLiteral("Modified 2");
+const QString kTrimCavity = QStringLiteral("Footwell front-C-L");
+const QString kTrimShell = QStringLiteral("Floor front-L");
 
-class LongOperationsTableTest : public ScriptedSampleFixture {
+class LongOperationsTableTest : public LongOperationsFixture {
 public: // the cases use these
     void TearDown() override
     {
-        CDlgClfMag::DestroyInstance();
-        if (CDlgSolveWnd* solve = GetSolveDialog())
-            solve->close();
+        CloseModifyLayerDialog();
+        CloseModifyTrimDialog();
+        LongOperationsFixture::TearDown();
+    }
+
+    int ModelIndex(const QString& name)
+    {
+        for (int i = 0; i < m_app.GetModelProjectCount(); ++i)
+            if (m_app.GetModelProject(i)->GetName() == name)
+                return i;
+        return -1;
+    }
+
+    /// Model > Modify Trims on the trim model, its floor towards the footwell chosen, the first
+    /// trim's plate layer 5 mm thicker through the layer dialog; the trim dialog, waiting for its
+    /// OK, or null.
+    CDlgModifyTrimWnd* ThickerFloorTrim()
+    {
+        const int model = ModelIndex(kTrimModel);
+        if (model < 0)
+            return nullptr;
+        m_frame->GetProjectWindow()->SetActiveTab(model);
+        if (!Press(RevoCmd::ModifyTrims) || !GetModifyTrimDialog())
+            return nullptr;
+        CDlgModifyTrimWnd* dialog = GetModifyTrimDialog();
+        QComboBox* cavities = dialog->GetCavityBox();
+        cavities->setCurrentIndex(cavities->findText(kTrimCavity));
+        emit cavities->activated(cavities->currentIndex());
+        QTableWidget* shells = dialog->GetShellList();
+        for (int r = 0; r < shells->rowCount(); ++r)
+            if (shells->item(r, 0)->text() == kTrimShell)
+                emit shells->cellClicked(r, 0);
+        if (dialog->Logic().GetShell() != kTrimShell || dialog->GetTrimList()->rowCount() == 0)
+            return nullptr;
+        dialog->SelectTrimRow(0);
+        dialog->GetButton(1013)->click();
+        CDlgModifyLayerWnd* layers = GetModifyLayerDialog();
+        if (!layers)
+            return nullptr;
+        for (int r = 0; r < layers->GetGrid()->rowCount(); ++r)
+            if (layers->GetGrid()->item(r, 1)->text() == QLatin1String("Plate"))
+                layers->SetCurrentLayer(r);
+        QLineEdit* thickness = layers->GetEdit(CDlgModifyLayer::kThickness);
+        thickness->setText(QString::number(thickness->text().toDouble() + 5.0));
+        layers->GetButton(4005)->click();
+        layers->findChild<QPushButton*>(QStringLiteral("1"))->click();
         Settle();
+        return GetModifyLayerDialog() ? nullptr : dialog;
     }
 
-    /// A fresh copy of the sample open (the base model's "Inputs" set and its result), the base
-    /// model's tab active; false when it fails.
-    bool FreshSample()
+    /// The trim model's loss factors and its floor's TL, as the recalculation leaves them.
+    QString TrimResult()
     {
-        QFile::remove(m_env.Path(QStringLiteral("sample-car.revo")));
-        if (!OpenFreshSample(0))
-            return false;
-        m_document = m_app.GetDocument()->GetPathName();
-        return true;
+        const int model = ModelIndex(kTrimModel);
+        CHSEAProject* project = model < 0 ? nullptr : m_app.GetModelProject(model);
+        const CZoTrimDatabase* trims = project && project->GetASEAData() ? project->GetASEAData()->GetTrimDatabase() : nullptr;
+        const CZoTrimMapSet* floor = trims ? trims->GetTrimSet(kTrimShell) : nullptr;
+        const auto* tl = floor ? dynamic_cast<const CZoFunc*>(floor->GetTL()) : nullptr;
+        QStringList values;
+        for (int b = 0; tl && b < tl->GetDataCount(); ++b)
+            values << QString::number(tl->DataValue(b), 'g', 17);
+        return LossFactors(model) + QStringLiteral(" | TL ") + (tl ? values.join(QLatin1Char(' ')) : QStringLiteral("none"));
     }
-
-    /// Calls `interrupt` once, at the first pump after the running operation's first progress
-    /// step (the program's progress, not a clock: a zero timer fires at every pump).
-    void OnFirstStep(std::function<void()> interrupt)
-    {
-        m_interrupt = std::move(interrupt);
-        m_interrupted = false;
-        m_watch = std::make_unique<QTimer>();
-        m_watch->setInterval(0);
-        QObject::connect(m_watch.get(), &QTimer::timeout, [this] {
-            const CMainFrameProgress& p = m_app.GetProgress();
-            if (m_interrupted || !p.IsProgressShown() || p.GetPosition() <= p.GetRangeLow())
-                return;
-            m_interrupted = true;
-            m_watch->stop();
-            m_interrupt();
-        });
-        m_watch->start();
-    }
-    void StopWatching() { m_watch.reset(); }
 
     /// The base model's result of a solve of "Inputs": its name and modal energies, or "none".
     QString SolvedResult()
@@ -122,23 +154,47 @@ public: // the cases use these
         return values.join(QLatin1Char(' '));
     }
 
-    QString m_document;
-    std::function<void()> m_interrupt;
-    bool m_interrupted = false;
-    std::unique_ptr<QTimer> m_watch;
+    /// The SEA modeller's stand-in for the cavity experimental results: its measured energy ratios
+    /// of every subsystem with the cavity are 1, and 2 once it has recalculated them with the
+    /// kept local points. False when the base model has no hybrid data.
+    bool ScriptModeller()
+    {
+        CHSEAProject* base = m_app.GetModelProject(0);
+        const CZoData* hybrid = base ? base->GetHSEAData() : nullptr;
+        if (!hybrid)
+            return false;
+        if (!m_siblings)
+            m_siblings = std::make_unique<CFakeSiblings>();
+        auto ratios = [&](double value) {
+            QJsonArray a;
+            for (int b = 0; b < hybrid->GetFreqCount(); ++b)
+                a.append(value);
+            return QJsonObject{{QStringLiteral("R8"), a}};
+        };
+        const QJsonObject objects{
+            {QStringLiteral("app"), QJsonObject{{QStringLiteral("OpenProjectFile"), QStringLiteral("@file")},
+                                                {QStringLiteral("ProjectFile"), QStringLiteral("@file")},
+                                                {QStringLiteral("Version"), CRevoCorvelCheck::kMinimumVersion}}},
+            {QStringLiteral("file"), QJsonObject{{QStringLiteral("Project"), QStringLiteral("@project")},
+                                                 {QStringLiteral("Close"), QJsonValue()}}},
+            {QStringLiteral("project"),
+             QJsonObject{{QStringLiteral("GetLocalPointCount"), 2},
+                         {QStringLiteral("ExpSEAData"), QStringLiteral("@exp")},
+                         {QStringLiteral("RecalcDaqData"),
+                          QJsonObject{{QStringLiteral("result"), true},
+                                      {QStringLiteral("set"), QJsonObject{{QStringLiteral("exp.Item"), QStringLiteral("@after")}}}}}}},
+            {QStringLiteral("exp"), QJsonObject{{QStringLiteral("Count"), 1}, {QStringLiteral("Item"), QStringLiteral("@before")}}},
+            {QStringLiteral("before"), QJsonObject{{QStringLiteral("GetEnergyRatio"), ratios(1.0)}}},
+            {QStringLiteral("after"), QJsonObject{{QStringLiteral("GetEnergyRatio"), ratios(2.0)}}},
+        };
+        m_siblings->Script(CRevoCorvelCheck::kClassName, QJsonDocument(QJsonObject{{QStringLiteral("objects"), objects}}).toJson());
+        return true;
+    }
+
+    std::unique_ptr<CFakeSiblings> m_siblings;
 };
 
-/// One row of the table: how its operation starts as a user starts it, the window that runs it,
-/// what its run leaves (compared with an undisturbed run's), and a modeless window of another
-/// command open meanwhile (its Cancel is the button the user tries).
-struct Case {
-    QString key;
-    std::function<bool(LongOperationsTableTest&)> run; ///< false when it could not be started
-    std::function<QWidget*(LongOperationsTableTest&)> itsWindow;
-    std::function<QString(LongOperationsTableTest&)> result;
-    std::function<QWidget*(LongOperationsTableTest&)> openModeless;
-    bool changes = true; ///< an undisturbed run changes what `result` reads
-};
+using Case = long_operations_test::Case<LongOperationsTableTest>;
 
 QWidget* OpenClfMagnification(LongOperationsTableTest& t)
 {
@@ -198,123 +254,65 @@ const std::vector<Case>& Cases()
          [](LongOperationsTableTest&) -> QWidget* { return nullptr; },
          [](LongOperationsTableTest& t) { return t.LossFactors(0) + QLatin1Char('|') + t.LossFactors(1); },
          OpenClfMagnification, false},
+        // File > Import > Cavity Experimental Results..., the modeller's project and the first
+        // cavity given, both local points kept, Finish; the Save As that follows is cancelled.
+        {QStringLiteral("cavity experimental results import"),
+         [](LongOperationsTableTest& t) {
+             t.AnswerQuestionsYes();
+             ModalAnswers answers([&](QDialog* d) {
+                 auto* wizard = qobject_cast<CPSheetSelectCavExpResWnd*>(d);
+                 if (!wizard)
+                     return;
+                 wizard->GetCavityCombo()->setCurrentIndex(0);
+                 wizard->GetPathEdit()->setText(t.m_env.Path(QStringLiteral("car.cvl")));
+                 wizard->next();
+                 wizard->accept(); // returns when the update ended
+             });
+             return t.Press(RevoCmd::ImportCavityExpResults) && answers.seen.value(0) == QLatin1String("CPSheetSelectCavExpResWnd");
+         },
+         [](LongOperationsTableTest&) -> QWidget* {
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (auto* wizard = qobject_cast<CPSheetSelectCavExpResWnd*>(w); wizard && wizard->isVisible())
+                     return wizard;
+             return nullptr;
+         },
+         [](LongOperationsTableTest& t) { return t.LossFactors(0) + QLatin1Char('|') + t.LossFactors(1); },
+         OpenClfMagnification, true, nullptr, [](LongOperationsTableTest& t) { return t.ScriptModeller(); }},
+        // OK in the trim dialog after a trim's layer was made thicker: the model's recalculation,
+        // whose TL calculation of the trim sets makes the status bar's first steps (right after
+        // the calculation where the process knows the sets' TLs from an earlier run).
+        {QStringLiteral("trim TL calculation"),
+         [](LongOperationsTableTest& t) {
+             t.AnswerQuestionsYes();
+             CDlgModifyTrimWnd* dialog = t.ThickerFloorTrim();
+             if (!dialog)
+                 return false;
+             QPushButton* ok = dialog->findChild<QPushButton*>(QStringLiteral("1"));
+             if (!ok || !ok->isEnabled())
+                 return false;
+             ok->click(); // returns when the recalculation ended
+             t.Settle();
+             return true;
+         },
+         [](LongOperationsTableTest&) -> QWidget* { return GetModifyTrimDialog(); },
+         [](LongOperationsTableTest& t) { return t.TrimResult(); }, OpenSolveWindow},
     };
     return cases;
 }
 
 TEST_F(LongOperationsTableTest, EveryTestedRowHasItsCase)
 {
-    const std::vector<lo::Row> rows = lo::RowsOf(QStringLiteral("revo"));
+    const std::vector<lo::Row> rows = RevoRows(false);
     ASSERT_FALSE(rows.empty()) << qPrintable(lo::TablePath());
     QSet<QString> keys;
     for (const Case& c : Cases())
         keys.insert(c.key);
-    EXPECT_EQ(lo::Mismatch(rows, keys), QString());
+    EXPECT_EQ(lo::Mismatch(rows, keys).toStdString(), "");
 }
 
 TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
 {
-    const std::vector<lo::Row> rows = lo::RowsOf(QStringLiteral("revo"));
-    for (const Case& c : Cases()) {
-        const lo::Row* row = lo::RowOf(rows, c.key);
-        ASSERT_NE(row, nullptr) << qPrintable(c.key);
-        SCOPED_TRACE(c.key.toStdString());
-
-        // The undisturbed run, and what the sample holds before one.
-        ASSERT_TRUE(FreshSample());
-        const QString before = c.result(*this);
-        ASSERT_TRUE(c.run(*this));
-        const QString undisturbed = c.result(*this);
-        if (c.changes)
-            ASSERT_NE(undisturbed.toStdString(), before.toStdString()) << "the run changed nothing";
-        TearDown();
-
-        for (const QString& column : lo::Columns()) {
-            const QString expect = row->expect.value(column);
-            if (expect == QLatin1String("-"))
-                continue;
-            SCOPED_TRACE(column.toStdString() + ": " + expect.toStdString());
-            ASSERT_TRUE(FreshSample());
-            const QByteArray onDisk = FileHash(m_document);
-            const int models = m_app.GetDocument()->GetProject().GetModelProjectCount();
-            // A modeless window open before the run, and the toolbar button it may not take.
-            QPointer<QWidget> modeless = c.openModeless(*this);
-            ASSERT_FALSE(modeless.isNull());
-            QPushButton* modelessButton = nullptr;
-            for (QPushButton* b : modeless->findChildren<QPushButton*>())
-                if (b->text().remove(QLatin1Char('&')) == QLatin1String("Cancel"))
-                    modelessButton = b;
-            ASSERT_NE(modelessButton, nullptr);
-            int modelessClicks = 0;
-            const QMetaObject::Connection clicked =
-                QObject::connect(modelessButton, &QPushButton::clicked, [&] { ++modelessClicks; });
-            QAction* toggle = m_frame->FindAction(RevoCmd::ToggleProjectWindow);
-            QToolButton* toolButton = nullptr;
-            for (QToolBar* bar : m_frame->findChildren<QToolBar*>())
-                if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(toggle)))
-                    toolButton = b;
-            ASSERT_NE(toolButton, nullptr);
-            int toggles = 0;
-            const QMetaObject::Connection triggered = QObject::connect(toggle, &QAction::triggered, [&] { ++toggles; });
-
-            QString closeOutcome;
-            QStringList scriptOutcomes;
-            QPointer<QWidget> window;
-            bool hadWindow = false, windowStayed = false;
-            OnFirstStep([&] {
-                window = c.itsWindow(*this);
-                hadWindow = !window.isNull();
-                if (column == QLatin1String("its window"))
-                    closeOutcome = window ? sea_user_input::CloseBox(window) : QStringLiteral("no window");
-                else if (column == QLatin1String("main window"))
-                    closeOutcome = sea_user_input::CloseBox(m_frame);
-                else if (column == QLatin1String("toolbar"))
-                    sea_user_input::Click(toolButton);
-                else if (column == QLatin1String("modeless"))
-                    sea_user_input::Click(modelessButton);
-                else {
-                    scriptOutcomes << Outcome([&] { Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD); })
-                                   << Outcome([&] { Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {m_document}); })
-                                   << Outcome([&] { Call(DocPath(), "RemoveModelProject", DISPATCH_METHOD, {1}); })
-                                   << Outcome([&] { Call(DocPath(), "Save", DISPATCH_METHOD); });
-                }
-                windowStayed = !window.isNull() && window->isVisible();
-
-            });
-            ASSERT_TRUE(c.run(*this));
-            StopWatching();
-            QObject::disconnect(triggered);
-            QObject::disconnect(clicked);
-            ASSERT_TRUE(m_interrupted) << "the operation showed no progress step";
-            Settle();
-
-            // The program and its document stay; nothing the user or the script tried happened.
-            ASSERT_NE(m_app.GetDocument(), nullptr);
-            EXPECT_TRUE(m_frame->isVisible());
-            EXPECT_EQ(m_app.GetDocument()->GetPathName().toStdString(), m_document.toStdString());
-            EXPECT_EQ(m_app.GetDocument()->GetProject().GetModelProjectCount(), models);
-            EXPECT_EQ(FileHash(m_document), onDisk);
-            EXPECT_EQ(toggles, 0) << "the toolbar took a click";
-            EXPECT_EQ(modelessClicks, 0) << "the modeless window took a click";
-            EXPECT_FALSE(modeless.isNull() || !modeless->isVisible()) << "the modeless window closed";
-            if (expect == QLatin1String("busy")) {
-                EXPECT_EQ(scriptOutcomes.join(QLatin1Char('\n')).toStdString(), QStringList(4, kBusy).join(QLatin1Char('\n')).toStdString());
-            } else if (expect == QLatin1String("cancels")) {
-                EXPECT_TRUE(closeOutcome == QLatin1String("refused") || closeOutcome == QLatin1String("closed")) << qPrintable(closeOutcome);
-                // Stopped, or finished where its work was done before the Cancel came: never a mix.
-                const QString left = c.result(*this);
-                EXPECT_TRUE(left == before || left == undisturbed) << qPrintable(left);
-            } else {
-                if (column == QLatin1String("its window") || column == QLatin1String("main window")) {
-                    EXPECT_NE(closeOutcome.toStdString(), "closed");
-                    if (hadWindow)
-                        EXPECT_TRUE(windowStayed) << "the window that runs it went";
-                }
-                EXPECT_EQ(c.result(*this).toStdString(), undisturbed.toStdString());
-            }
-            TearDown();
-        }
-    }
+    RunEveryColumn(Cases(), RevoRows(false));
 }
 
 } // namespace

@@ -1,0 +1,259 @@
+// What the model program's two long-operation test programs share (docs/long-operations.md): the
+// sample open behind the automation server, a case per row, and the run that interrupts each
+// case's operation once per column from its own first progress step and compares what it leaves
+// with an undisturbed run. The rows are split between the programs: the operations of the 3D
+// window need OpenGL (LongOperationsTableGLTest), every other row is run offscreen
+// (LongOperationsTableTest); each checks that it has a case for each of its tested rows.
+#pragma once
+
+#include "ScriptedWindowsSupport.h"
+
+#include "ui/CDlgClfMag.h"
+#include "ui/CDlgSolveWnd.h"
+#include "ui/CRevo3DModelFrame.h"
+
+#include "shell/CRevoProject.h"
+
+#include "framework/CZoModalLoop.h"
+
+#include "SeaLongOperations.h"
+#include "SeaUserInput.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace long_operations_test {
+
+namespace lo = sea_long_operations;
+
+/// The operations of the model program's table that run in the 3D window, which draws with
+/// OpenGL: their cases run under a display.
+inline const QSet<QString>& OperationsDrawnWithOpenGL()
+{
+    static const QSet<QString> keys = {QStringLiteral("Import CAD File (Nastran)"), QStringLiteral("Import CAD File (IGES)"),
+                                       QStringLiteral("Copy3Dmodel's wait")};
+    return keys;
+}
+
+/// The model program's rows one test program owns: those drawn with OpenGL, or all the others.
+inline std::vector<lo::Row> RevoRows(bool drawnWithOpenGL)
+{
+    std::vector<lo::Row> rows;
+    for (const lo::Row& row : lo::RowsOf(QStringLiteral("revo")))
+        if (OperationsDrawnWithOpenGL().contains(row.operation) == drawnWithOpenGL)
+            rows.push_back(row);
+    return rows;
+}
+
+inline QByteArray FileHash(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+/// One row of the table: how its operation starts as a user (or a script) starts it, the window
+/// that runs it, what its run leaves (compared with an undisturbed run's), and a modeless window
+/// of another command open meanwhile (its Cancel is the button the user tries).
+template <class Fixture>
+struct Case {
+    QString key;
+    std::function<bool(Fixture&)> run; ///< false when it could not be started
+    std::function<QWidget*(Fixture&)> itsWindow;
+    std::function<QString(Fixture&)> result;
+    std::function<QWidget*(Fixture&)> openModeless;
+    bool changes = true; ///< an undisturbed run changes what `result` reads
+    /// Whether the operation has reported its first step; null: the status bar's progress moved.
+    std::function<bool(Fixture&)> firstStep = nullptr;
+    /// What has to be there before the run (a window it runs in, a file it reads); null: nothing.
+    std::function<bool(Fixture&)> prepare = nullptr;
+    /// A Cancel at its first step comes long before its work is done: the run stops.
+    bool stopsOnCancel = false;
+};
+
+class LongOperationsFixture : public scripted_windows::ScriptedSampleFixture {
+public: // the cases use these
+    void TearDown() override
+    {
+        CDlgClfMag::DestroyInstance();
+        if (CDlgSolveWnd* solve = GetSolveDialog())
+            solve->close();
+        if (CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame())
+            if (QWidget* sub = frame->parentWidget())
+                sub->close();
+        Settle();
+    }
+
+    /// A fresh copy of the sample open (the base model's "Inputs" set and its result), the base
+    /// model's tab active; false when it fails.
+    bool FreshSample()
+    {
+        QFile::remove(m_env.Path(QStringLiteral("sample-car.revo")));
+        if (!OpenFreshSample(0))
+            return false;
+        m_document = m_app.GetDocument()->GetPathName();
+        return true;
+    }
+
+    /// Whether the status bar's progress has made its first step.
+    bool StatusBarStepped()
+    {
+        const CMainFrameProgress& p = m_app.GetProgress();
+        return p.IsProgressShown() && p.GetPosition() > p.GetRangeLow();
+    }
+
+    /// Calls `interrupt` once, at the first pump after `reached` holds (the program's progress,
+    /// not a clock: a zero timer fires at every pump).
+    void OnFirstStep(std::function<bool()> reached, std::function<void()> interrupt)
+    {
+        m_reached = std::move(reached);
+        m_interrupt = std::move(interrupt);
+        m_interrupted = false;
+        m_watch = std::make_unique<QTimer>();
+        m_watch->setInterval(0);
+        QObject::connect(m_watch.get(), &QTimer::timeout, [this] {
+            if (m_interrupted || !m_reached())
+                return;
+            m_interrupted = true;
+            m_watch->stop();
+            m_interrupt();
+        });
+        m_watch->start();
+    }
+    void StopWatching() { m_watch.reset(); }
+
+    /// Runs every case once undisturbed, then once per column of its row, interrupted as the
+    /// column says, and checks what the row's cell expects.
+    template <class Self>
+    void RunEveryColumn(const std::vector<Case<Self>>& cases, const std::vector<lo::Row>& rows);
+
+    QString m_document;
+    std::function<bool()> m_reached;
+    std::function<void()> m_interrupt;
+    bool m_interrupted = false;
+    std::unique_ptr<QTimer> m_watch;
+};
+
+template <class Self>
+void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases, const std::vector<lo::Row>& rows)
+{
+    using scripted_windows::kBusy;
+    Self& self = static_cast<Self&>(*this);
+    for (const Case<Self>& c : cases) {
+        const lo::Row* row = lo::RowOf(rows, c.key);
+        ASSERT_NE(row, nullptr) << qPrintable(c.key);
+        SCOPED_TRACE(c.key.toStdString());
+        const std::function<bool()> firstStep = c.firstStep ? std::function<bool()>([&] { return c.firstStep(self); })
+                                                            : std::function<bool()>([this] { return StatusBarStepped(); });
+
+        // The undisturbed run, and what the sample holds before one.
+        ASSERT_TRUE(FreshSample());
+        ASSERT_TRUE(!c.prepare || c.prepare(self));
+        const QString before = c.result(self);
+        ASSERT_TRUE(c.run(self));
+        const QString undisturbed = c.result(self);
+        if (c.changes)
+            ASSERT_NE(undisturbed.toStdString(), before.toStdString()) << "the run changed nothing";
+        TearDown();
+
+        for (const QString& column : lo::Columns()) {
+            const QString expect = row->expect.value(column);
+            if (expect == QLatin1String("-"))
+                continue;
+            SCOPED_TRACE(column.toStdString() + ": " + expect.toStdString());
+            ASSERT_TRUE(FreshSample());
+            const QByteArray onDisk = FileHash(m_document);
+            const int models = m_app.GetDocument()->GetProject().GetModelProjectCount();
+            // A modeless window open before the run, and the toolbar button it may not take.
+            QPointer<QWidget> modeless = c.openModeless(self);
+            ASSERT_FALSE(modeless.isNull());
+            ASSERT_TRUE(!c.prepare || c.prepare(self));
+            QPushButton* modelessButton = nullptr;
+            for (QPushButton* b : modeless->findChildren<QPushButton*>())
+                if (b->text().remove(QLatin1Char('&')) == QLatin1String("Cancel"))
+                    modelessButton = b;
+            ASSERT_NE(modelessButton, nullptr);
+            int modelessClicks = 0;
+            const QMetaObject::Connection clicked =
+                QObject::connect(modelessButton, &QPushButton::clicked, [&] { ++modelessClicks; });
+            QAction* toggle = m_frame->FindAction(RevoCmd::ToggleProjectWindow);
+            QToolButton* toolButton = nullptr;
+            for (QToolBar* bar : m_frame->findChildren<QToolBar*>())
+                if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(toggle)))
+                    toolButton = b;
+            ASSERT_NE(toolButton, nullptr);
+            int toggles = 0;
+            const QMetaObject::Connection triggered = QObject::connect(toggle, &QAction::triggered, [&] { ++toggles; });
+
+            QString closeOutcome;
+            QStringList scriptOutcomes;
+            QPointer<QWidget> window;
+            bool hadWindow = false, windowStayed = false;
+            OnFirstStep(firstStep, [&] {
+                window = c.itsWindow(self);
+                hadWindow = !window.isNull();
+                if (column == QLatin1String("its window"))
+                    closeOutcome = window ? sea_user_input::CloseBox(window) : QStringLiteral("no window");
+                else if (column == QLatin1String("main window"))
+                    closeOutcome = sea_user_input::CloseBox(m_frame);
+                else if (column == QLatin1String("toolbar"))
+                    sea_user_input::Click(toolButton);
+                else if (column == QLatin1String("modeless"))
+                    sea_user_input::Click(modelessButton);
+                else {
+                    scriptOutcomes << Outcome([&] { Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD); })
+                                   << Outcome([&] { Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {m_document}); })
+                                   << Outcome([&] { Call(DocPath(), "RemoveModelProject", DISPATCH_METHOD, {1}); })
+                                   << Outcome([&] { Call(DocPath(), "Save", DISPATCH_METHOD); });
+                }
+                windowStayed = !window.isNull() && window->isVisible();
+            });
+            ASSERT_TRUE(c.run(self));
+            StopWatching();
+            QObject::disconnect(triggered);
+            QObject::disconnect(clicked);
+            ASSERT_TRUE(m_interrupted) << "the operation showed no progress step";
+            Settle();
+            if (column == QLatin1String("its window"))
+                EXPECT_TRUE(hadWindow) << "no window ran it";
+
+            // The program and its document stay; nothing the user or the script tried happened.
+            ASSERT_NE(m_app.GetDocument(), nullptr);
+            EXPECT_TRUE(m_frame->isVisible());
+            EXPECT_EQ(m_app.GetDocument()->GetPathName().toStdString(), m_document.toStdString());
+            EXPECT_EQ(m_app.GetDocument()->GetProject().GetModelProjectCount(), models);
+            EXPECT_EQ(FileHash(m_document), onDisk);
+            EXPECT_EQ(toggles, 0) << "the toolbar took a click";
+            EXPECT_EQ(modelessClicks, 0) << "the modeless window took a click";
+            EXPECT_FALSE(modeless.isNull() || !modeless->isVisible()) << "the modeless window closed";
+            if (expect == QLatin1String("busy")) {
+                EXPECT_EQ(scriptOutcomes.join(QLatin1Char('\n')).toStdString(), QStringList(4, kBusy).join(QLatin1Char('\n')).toStdString());
+            } else if (expect == QLatin1String("cancels")) {
+                EXPECT_TRUE(closeOutcome == QLatin1String("refused") || closeOutcome == QLatin1String("closed")) << qPrintable(closeOutcome);
+                // Stopped, or finished where its work was done before the Cancel came: never a mix.
+                const QString left = c.result(self);
+                if (c.stopsOnCancel)
+                    EXPECT_EQ(left.toStdString(), before.toStdString());
+                else
+                    EXPECT_TRUE(left == before || left == undisturbed) << qPrintable(left);
+            } else {
+                if (column == QLatin1String("its window") || column == QLatin1String("main window")) {
+                    EXPECT_NE(closeOutcome.toStdString(), "closed");
+                    if (hadWindow)
+                        EXPECT_TRUE(windowStayed) << "the window that runs it went";
+                }
+                EXPECT_EQ(c.result(self).toStdString(), undisturbed.toStdString());
+            }
+            TearDown();
+        }
+    }
+}
+
+} // namespace long_operations_test

@@ -1,0 +1,195 @@
+// The model program's long operations of docs/long-operations.md that run in the 3D window, which
+// draws with OpenGL: its Import CAD File of a Nastran and of an IGES file (the CAD reader's
+// progress window), and a script's Copy3Dmodel waiting for the window to draw. Each is
+// interrupted once per column as LongOperationsTableTest interrupts the other rows
+// (LongOperationsSupport.h), and compared with an undisturbed run.
+#include "LongOperationsSupport.h"
+
+#include "CadFixtures.h"
+
+#include "ui/CDlgCadProgress.h"
+
+#include "modeldb/C3DModelDoc2.h"
+#include "modeldb/C3DModelScene.h"
+#include "zo3dgl/CIGESRoot.h"
+#include "zo3dgl/CNastranRoot.h"
+#include "zo3dgl/CZo3DCAD.h"
+#include "zo3dgl/ICadProgress.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QImage>
+#include <QMdiArea>
+#include <QProgressBar>
+
+using namespace revo_win_test;
+using namespace scripted_windows;
+using namespace long_operations_test;
+
+namespace {
+
+class LongOperationsTableGLTest : public LongOperationsFixture {
+public: // the cases use these
+    /// The 3D window on the base model, opened from the View menu's command, shown in a frame of
+    /// its own and the main window's current child; null when it does not open.
+    QMdiSubWindow* Open3D()
+    {
+        m_frame->GetProjectWindow()->SetActiveTab(0);
+        if (!CRevo3DModelFrame::GetOpenFrame() && !Press(RevoCmd::Open3DModel))
+            return nullptr;
+        CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame();
+        auto* sub = frame ? qobject_cast<QMdiSubWindow*>(frame->parentWidget()) : nullptr;
+        if (!sub)
+            return nullptr;
+        sub->showNormal();
+        m_frame->GetMdiArea()->setActiveSubWindow(sub);
+        Settle();
+        return sub;
+    }
+
+    /// A CAD file of the tests' fixtures in the sample's folder, big enough for the reader to
+    /// report many steps; its path, empty when it cannot be written.
+    QString WriteCadFile(const QString& name, const std::string& text)
+    {
+        QFile file(m_env.Path(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()))
+            return {};
+        return file.fileName();
+    }
+
+    /// The 3D window's Import CAD File of `path` as the user gives it: the file chosen in the
+    /// file dialog, a Nastran file's options left as they are.
+    bool ImportAsUser(const QString& path)
+    {
+        CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame();
+        if (!frame || !frame->GetImportCADAction()->isEnabled())
+            return false;
+        ModalAnswers answers([&](QDialog* dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(dialog))
+                files->selectFile(path);
+            dialog->accept();
+        });
+        frame->GetImportCADAction()->trigger();
+        return answers.seen.value(0) == QLatin1String("QFileDialog");
+    }
+
+    /// What the 3D window's model holds of imported CAD files: each file's name, its groups,
+    /// and what its reader read.
+    QString ImportedCad()
+    {
+        CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame();
+        CZo3DCAD* cad = frame && frame->GetDocument()->GetScene() ? frame->GetDocument()->GetScene()->GetCAD() : nullptr;
+        if (!cad)
+            return QStringLiteral("no 3D window");
+        QStringList files;
+        for (int i = 0; i < cad->GetCADCount(); ++i) {
+            CZo3DCADRoot* root = cad->GetCAD(i);
+            QString text = QStringLiteral("%1: %2 groups").arg(root->GetName()).arg(root->GetGroupCount());
+            if (auto* nastran = dynamic_cast<CNastranRoot*>(root))
+                text += QStringLiteral(", %1 grids, %2 elements").arg(nastran->GetReadSummary().grids).arg(nastran->GetReadSummary().elements);
+            if (auto* iges = dynamic_cast<CIGESRoot*>(root))
+                text += QStringLiteral(", %1 entities, %2 curves").arg(iges->GetReadSummary().entities).arg(iges->GetReadSummary().curvesDrawn);
+            files << text;
+        }
+        return files.isEmpty() ? QStringLiteral("none") : files.join(QLatin1Char('\n'));
+    }
+
+    /// The CAD reader's progress window while one reads, else null.
+    static CDlgCadProgress* CadProgress() { return dynamic_cast<CDlgCadProgress*>(GetCadProgressDlg()); }
+    /// Whether the CAD reader's bar has moved from its start.
+    static bool CadStepped()
+    {
+        const CDlgCadProgress* progress = CadProgress();
+        return progress && progress->GetBar()->value() > progress->GetBar()->minimum();
+    }
+
+    QString m_copied = QStringLiteral("not called"); ///< what the script read of its Copy3Dmodel
+};
+
+using GLCase = long_operations_test::Case<LongOperationsTableGLTest>;
+
+QWidget* OpenClfMagnification(LongOperationsTableGLTest& t)
+{
+    return t.Press(RevoCmd::ClfMagnification) ? GetClfMagDialog() : nullptr;
+}
+
+/// The case of an Import CAD File: `make` gives the file's text.
+GLCase ImportCase(const QString& key, const QString& name, std::function<std::string()> make)
+{
+    return {key,
+            [name](LongOperationsTableGLTest& t) { return t.ImportAsUser(t.m_env.Path(name)); },
+            [](LongOperationsTableGLTest&) -> QWidget* { return LongOperationsTableGLTest::CadProgress(); },
+            [](LongOperationsTableGLTest& t) { return t.ImportedCad(); },
+            OpenClfMagnification,
+            true,
+            [](LongOperationsTableGLTest&) { return LongOperationsTableGLTest::CadStepped(); },
+            [name, make](LongOperationsTableGLTest& t) { return t.Open3D() && !t.WriteCadFile(name, make()).isEmpty(); },
+            true};
+}
+
+/// Straight lines of an IGES file, one entity each.
+std::string ManyLines(int count)
+{
+    std::vector<CadFixtures::IgesEntity> lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back({110, 0, "0.,0.," + std::to_string(i) + ".,10.,0.," + std::to_string(i) + ".;"});
+    return CadFixtures::MakeIges(lines);
+}
+
+const std::vector<GLCase>& Cases()
+{
+    static const std::vector<GLCase> cases = {
+        ImportCase(QStringLiteral("Import CAD File (Nastran)"), QStringLiteral("plate.bdf"), [] { return CadFixtures::MakePlate(20, 20); }),
+        ImportCase(QStringLiteral("Import CAD File (IGES)"), QStringLiteral("lines.igs"), [] { return ManyLines(300); }),
+        // A wait without progress of its own: the interruptions come at the first pump of the
+        // wait. Its window is the 3D window it waits for; the script column is a second script's
+        // writes while the first one's call waits.
+        {QStringLiteral("Copy3Dmodel's wait"),
+         [](LongOperationsTableGLTest& t) {
+             QVariant copied;
+             const QString path = t.DocPath();
+             const QString said = LongOperationsTableGLTest::Outcome([&] { copied = t.Call(path, "Copy3Dmodel", DISPATCH_METHOD, {false, 20}); });
+             t.m_copied = said + QLatin1Char(' ') + copied.toString();
+             return true;
+         },
+         [](LongOperationsTableGLTest&) -> QWidget* {
+             CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame();
+             return frame ? frame->parentWidget() : nullptr;
+         },
+         [](LongOperationsTableGLTest& t) {
+             const QImage image = QApplication::clipboard()->image();
+             return t.m_copied + QStringLiteral(", image %1x%2 ").arg(image.width()).arg(image.height())
+                    + QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromRawData(reinterpret_cast<const char*>(image.constBits()),
+                                                                                             image.sizeInBytes()),
+                                                                   QCryptographicHash::Sha256).toHex());
+         },
+         OpenClfMagnification,
+         true,
+         [](LongOperationsTableGLTest&) { return CZoModalLoop::IsRunning(); },
+         [](LongOperationsTableGLTest& t) {
+             QApplication::clipboard()->clear();
+             t.m_copied = QStringLiteral("not called");
+             return t.Open3D() != nullptr;
+         }},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST_F(LongOperationsTableGLTest, EveryTestedRowHasItsCase)
+{
+    const std::vector<lo::Row> rows = RevoRows(true);
+    QSet<QString> keys;
+    for (const GLCase& c : Cases())
+        keys.insert(c.key);
+    EXPECT_EQ(lo::Mismatch(rows, keys).toStdString(), "");
+    // Each operation this program owns is a row of the table: none is checked by neither program.
+    EXPECT_EQ(rows.size(), size_t(OperationsDrawnWithOpenGL().size()));
+}
+
+TEST_F(LongOperationsTableGLTest, NothingGetsInWhileAnOperationRuns)
+{
+    RunEveryColumn(Cases(), RevoRows(true));
+}
