@@ -104,9 +104,19 @@ std::vector<CSheetPagePlan::Strip> CSheetPagePlan::Strips(const CSheetGrid& g, i
     return strips;
 }
 
+std::vector<int> CSheetPagePlan::RowsOf(const Page& page)
+{
+    if (!page.rows.empty())
+        return page.rows;
+    std::vector<int> rows;
+    for (int r = page.firstRow; r <= page.lastRow; ++r)
+        rows.push_back(r);
+    return rows;
+}
+
 bool CSheetPagePlan::HasValue(const CSheetGrid& g, const Page& page)
 {
-    for (int r = page.firstRow; r <= page.lastRow; ++r)
+    for (int r : RowsOf(page))
         for (const auto& [first, last] : page.columns)
             for (int c = first; c <= last; ++c) {
                 const CSheetCell& cell = g.At(r, c);
@@ -116,35 +126,53 @@ bool CSheetPagePlan::HasValue(const CSheetGrid& g, const Page& page)
     return false;
 }
 
+bool CSheetPagePlan::ShowsSomething(const CSheetGrid& g, int row, const Strip& strip)
+{
+    for (const auto& [first, last] : strip) {
+        bool firstShown = true;
+        for (int c = first; c <= last; ++c) {
+            if (g.GetColumnWidth(c) <= 0)
+                continue;
+            // The first shown column of a run draws the text of a cell spanning it from the left.
+            int owner = c;
+            if (firstShown)
+                while (owner > 0 && g.At(row, owner).covered)
+                    --owner;
+            firstShown = false;
+            const CSheetCell& cell = g.At(row, owner);
+            if (cell.bottomBorder || (!cell.covered && !cell.text.isEmpty()))
+                return true;
+        }
+    }
+    return false;
+}
+
 void CSheetPagePlan::KeepLastRowCompany(const CSheetGrid& g, Page& before, Page& last, int bodyHeight)
 {
-    if (before.lastRow + 1 != last.firstRow)
-        return;
     const auto hasValue = [&](int row) { return HasValue(g, Page{row, row, last.columns}); };
-    int lastValue = -1, values = 0;
-    for (int r = last.firstRow; r <= last.lastRow; ++r)
-        if (hasValue(r)) {
-            lastValue = r;
-            ++values;
-        }
+    int values = 0, height = 0;
+    for (int r : last.rows) {
+        values += hasValue(r) ? 1 : 0;
+        height += g.GetRowHeight(r);
+    }
     if (values != 1)
         return;
-    // The rows under the strip's last value hold nothing of its columns: its page ends there, and
-    // takes rows from the end of the page before while that keeps two rows and a value.
-    int first = last.firstRow;
-    int height = 0;
-    for (int r = first; r <= lastValue; ++r)
-        height += g.GetRowHeight(r);
-    while (values < 2 && first - 1 - before.firstRow >= 2 && height + g.GetRowHeight(first - 1) <= bodyHeight) {
-        --first;
-        height += g.GetRowHeight(first);
-        values += hasValue(first) ? 1 : 0;
+    std::vector<int> give;
+    size_t keep = before.rows.size();
+    while (values < 2 && keep > 2 && height + g.GetRowHeight(before.rows[keep - 1]) <= bodyHeight) {
+        const int row = before.rows[--keep];
+        height += g.GetRowHeight(row);
+        values += hasValue(row) ? 1 : 0;
+        give.insert(give.begin(), row);
     }
-    if (values < 2 || !HasValue(g, Page{before.firstRow, first - 1, before.columns}))
+    Page kept{before.firstRow, before.lastRow, before.columns,
+              std::vector<int>(before.rows.begin(), before.rows.begin() + std::ptrdiff_t(keep))};
+    if (values < 2 || !HasValue(g, kept))
         return;
-    before.lastRow = first - 1;
-    last.firstRow = first;
-    last.lastRow = lastValue;
+    before.rows = std::move(kept.rows);
+    before.lastRow = before.rows.back();
+    last.rows.insert(last.rows.begin(), give.begin(), give.end());
+    last.firstRow = last.rows.front();
 }
 
 std::vector<CSheetPagePlan::Page> CSheetPagePlan::Plan(const CSheetGrid& g, int headerRows, int pageWidth,
@@ -157,43 +185,45 @@ std::vector<CSheetPagePlan::Page> CSheetPagePlan::Plan(const CSheetGrid& g, int 
     for (int r = 0; r <= headerRows; ++r)
         headerHeight += g.GetRowHeight(r);
     const int bodyHeight = std::max(1, pageHeight - headerHeight);
-    std::vector<std::pair<int, int>> rowRuns;
-    for (int r = firstBody; r <= g.GetRowCount();) {
-        int e = r, h = g.GetRowHeight(r);
-        while (e < g.GetRowCount() && h + g.GetRowHeight(e + 1) <= bodyHeight)
-            h += g.GetRowHeight(++e);
-        rowRuns.emplace_back(r, e);
-        r = e + 1;
-    }
-    // A last page of one row reads as a forgotten row: the page before gives it one of its own
-    // rows when both then fit and that page keeps two.
-    if (rowRuns.size() >= 2) {
-        auto& last = rowRuns.back();
-        auto& before = rowRuns[rowRuns.size() - 2];
-        if (last.first == last.second && before.second - before.first >= 2
-            && g.GetRowHeight(before.second) + g.GetRowHeight(last.first) <= bodyHeight) {
-            --before.second;
-            --last.first;
+    // Rows one under the other on as few pages as they fill, a row taller than a page on its own.
+    const auto paginate = [&](const std::vector<int>& rows, const Strip& strip) {
+        std::vector<Page> runs;
+        int used = 0;
+        for (int r : rows) {
+            const int h = g.GetRowHeight(r);
+            if (runs.empty() || used + h > bodyHeight) {
+                runs.push_back({r, r, strip, {}});
+                used = 0;
+            }
+            runs.back().rows.push_back(r);
+            runs.back().lastRow = r;
+            used += h;
         }
-    }
-    if (rowRuns.empty())
-        rowRuns.emplace_back(firstBody, firstBody - 1);
+        return runs;
+    };
 
     // Down, then over: a group's rows are read to their end before the next columns. A page
     // whose rows hold no value of its columns would print headers over empty cells: it is left
     // out, unless the sheet has no value at all (its header is still printed).
     std::vector<Page> pages;
     for (const auto& strip : strips) {
-        const size_t begin = pages.size();
-        for (const auto& [first, last] : rowRuns) {
-            Page page{first, last, strip};
+        std::vector<int> rows;
+        for (int r = firstBody; r <= g.GetRowCount(); ++r)
+            if (ShowsSomething(g, r, strip))
+                rows.push_back(r);
+        std::vector<Page> runs = paginate(rows, strip);
+        if (runs.size() >= 2)
+            KeepLastRowCompany(g, runs[runs.size() - 2], runs.back(), bodyHeight);
+        for (Page& page : runs)
             if (HasValue(g, page))
                 pages.push_back(std::move(page));
-        }
-        if (pages.size() - begin >= 2)
-            KeepLastRowCompany(g, pages[pages.size() - 2], pages.back(), bodyHeight);
     }
-    if (pages.empty() && !strips.empty())
-        pages.push_back({rowRuns.front().first, rowRuns.front().second, strips.front()});
+    if (pages.empty() && !strips.empty()) {
+        std::vector<int> all;
+        for (int r = firstBody; r <= g.GetRowCount(); ++r)
+            all.push_back(r);
+        std::vector<Page> runs = paginate(all, strips.front());
+        pages.push_back(runs.empty() ? Page{firstBody, firstBody - 1, strips.front(), {}} : runs.front());
+    }
     return pages;
 }

@@ -57,9 +57,26 @@ QStringList CDlgEditInputSubsystems::Candidates() const
     return out;
 }
 
+QString CDlgEditInputSubsystems::FindCandidate(const QString& typed) const
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty())
+        return QString();
+    for (const QString& candidate : Candidates())
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+            return candidate;
+    return QString();
+}
+
+QString CDlgEditInputSubsystems::NotACandidateText(const QString& typed)
+{
+    return QStringLiteral("\"%1\" is not a subsystem of this model that can be added: choose one from the list.")
+        .arg(typed.trimmed());
+}
+
 bool CDlgEditInputSubsystems::Add(const QString& name)
 {
-    if (name.isEmpty() || m_names.contains(name))
+    if (name.isEmpty() || m_names.contains(name) || !Candidates().contains(name))
         return false;
     m_names << name;
     m_bChanged = true;

@@ -17,7 +17,13 @@ public:
     QStringList Names() const;
     /// The picker's choices: plates (kind 1), non-"-C" cavities (kind 2) or both, not yet listed.
     QStringList Candidates() const;
-    /// A pick from the picker; false when it is listed already.
+    /// The candidate a typed name names (case and surrounding spaces aside), spelled as the model
+    /// spells it; empty when it names none.
+    QString FindCandidate(const QString& typed) const;
+    /// What the picker says to a typed name that names no candidate.
+    static QString NotACandidateText(const QString& typed);
+    /// A pick from the picker; false when it is no candidate (listed already, or no subsystem of
+    /// the kind).
     bool Add(const QString& name);
     /// Asks 2116 and removes the names; false when nothing was removed.
     bool Delete(const QStringList& names);

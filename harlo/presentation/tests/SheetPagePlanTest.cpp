@@ -166,7 +166,8 @@ TEST(SheetPagePlanTest, NoStripEndsOnAPageOfOneRowOfValues)
         Runs firstStrip;
     } cases[] = {
         {"one row past", 21, {{6, 19}, {20, 21}}},
-        {"two rows past: as it was", 22, {{6, 20}, {21, 35}}},
+        // The rows under its values show nothing of the block: they are not printed.
+        {"two rows past: they keep their page", 22, {{6, 20}, {21, 22}}},
         {"within the first page", 20, {{6, 20}}},
     };
     for (const auto& c : cases) {
@@ -192,13 +193,33 @@ TEST(SheetPagePlanTest, NoPageIsPrintedWithoutAValue)
     const auto pages = CSheetPagePlan::Plan(grid, kHeaderRows, 250, 420);
     ASSERT_EQ(pages.size(), 4u);
     EXPECT_EQ(pages[0].columns, (Runs{{1, 2}}));
-    EXPECT_EQ(std::make_pair(pages[0].firstRow, pages[0].lastRow), std::make_pair(6, 20));
+    EXPECT_EQ(std::make_pair(pages[0].firstRow, pages[0].lastRow), std::make_pair(6, 10));
     for (const auto& p : pages)
         EXPECT_TRUE(CSheetPagePlan::HasValue(grid, p));
     // A sheet without any value prints its header over its first rows, once.
     const auto empty = CSheetPagePlan::Plan(MakeGrid({-100, -100}, 40), kHeaderRows, 250, 420);
     ASSERT_EQ(empty.size(), 1u);
     EXPECT_EQ(empty[0].firstRow, kHeaderRows + 1);
+}
+
+// A block's last row placed under a longer block's rows (as the acoustic sheet places a block's
+// source absorption) follows the block's other rows on its strip's page, not alone on a page
+// after rows that show nothing of it.
+TEST(SheetPagePlanTest, ARowFarBelowItsBlockFollowsItsOtherRows)
+{
+    // 40 rows of values in the second block; the first shows rows 6..10 and 45; 15 rows a page.
+    CSheetGrid grid = MakeGrid({-100, 100, -100, 100}, 40);
+    for (int r = kHeaderRows + 6; r < kHeaderRows + 40; ++r)
+        grid.At(r, 2).text.clear();
+    grid.At(kHeaderRows + 39, 2).bottomBorder = true; // the line over the far row
+    std::vector<CSheetPagePlan::Page> first;
+    for (const auto& p : CSheetPagePlan::Plan(grid, kHeaderRows, 250, 420))
+        if (p.columns.front().first == 1)
+            first.push_back(p);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(CSheetPagePlan::RowsOf(first[0]), (std::vector<int>{6, 7, 8, 9, 10, 44, 45}));
+    // A plain range stands for all its rows.
+    EXPECT_EQ(CSheetPagePlan::RowsOf({7, 9, {{1, 2}}}), (std::vector<int>{7, 8, 9}));
 }
 
 // Random grids (seeded): label and value columns of every width (hidden ones too), pages of every
@@ -253,7 +274,7 @@ TEST(SheetPagePlanTest, RandomGridsPutEveryShownColumnAndEveryValueOnAPage)
         std::set<std::pair<int, int>> printed;
         for (const auto& p : pages) {
             EXPECT_TRUE(values == 0 || CSheetPagePlan::HasValue(g, p)) << "grid " << n << ": a page without a value";
-            for (int r = p.firstRow; r <= p.lastRow; ++r)
+            for (int r : CSheetPagePlan::RowsOf(p))
                 for (int c = 1; c <= columns; ++c)
                     if (OnRuns(p.columns, c) && g.At(r, c).value && g.GetColumnWidth(c) > 0)
                         printed.insert({r, c});

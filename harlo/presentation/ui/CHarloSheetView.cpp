@@ -229,9 +229,16 @@ bool CHarloSheetView::PrintToPdf(const QString& path, QString* error) const
             if (i > 0 && !pdf.newPage())
                 return QStringLiteral("the PDF could not be written");
             int x = 0;
+            const std::vector<int> rows = CSheetPagePlan::RowsOf(pages[i]);
             for (const auto& [first, last] : pages[i].columns) {
                 PaintCells(painter, 0, kHeaderRows, first, last, 0, x);
-                PaintCells(painter, pages[i].firstRow, pages[i].lastRow, first, last, header, x);
+                // The page's rows one under the other: a strip leaves out the rows showing
+                // nothing in its columns.
+                int y = header;
+                for (int r : rows) {
+                    PaintCells(painter, r, r, first, last, y, x);
+                    y += m_sheet->Grid().GetRowHeight(r);
+                }
                 x += CSheetPagePlan::RunWidth(m_sheet->Grid(), first, last);
             }
         }

@@ -269,6 +269,13 @@ TEST_F(SystemDialogsTest, InputSubsystemsOfferTheRightCandidatesAndClearResultsO
     CDlgEditInputSubsystems both(project.get(), 1, 0);
     EXPECT_EQ(both.Names(), (QStringList{"Outside", "Shaker"}));
 
+    // A typed name finds the candidate it names; a name of no candidate is never added.
+    EXPECT_EQ(cavities.FindCandidate(QStringLiteral(" engine ")), QStringLiteral("Engine"));
+    for (const char* none : {"Engine-", "Dash", "Outside", "", "Eng"}) {
+        EXPECT_EQ(cavities.FindCandidate(QLatin1String(none)), QString()) << none;
+        EXPECT_FALSE(cavities.Add(QLatin1String(none))) << none;
+    }
+    EXPECT_EQ(cavities.Names(), QStringList{"Outside"});
     EXPECT_TRUE(cavities.Add(QStringLiteral("Engine")));
     EXPECT_FALSE(cavities.Add(QStringLiteral("Engine")));
     ui.answer = IHarloUserInteraction::Answer::No;

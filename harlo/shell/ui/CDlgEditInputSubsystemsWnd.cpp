@@ -1,5 +1,7 @@
 #include "ui/CDlgEditInputSubsystemsWnd.h"
 
+#include "core/IHarloUserInteraction.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -53,7 +55,8 @@ CDlgSelSubsystemsWnd::CDlgSelSubsystemsWnd(QWidget* parent)
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("Combo1341"));
     m_combo->setEditable(true);
-    m_combo->setInsertPolicy(QComboBox::InsertAlphabetically);
+    // A typed name is looked up among the choices, never made one of them.
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
     layout->addWidget(m_combo);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(box);
@@ -135,7 +138,18 @@ void CDlgEditInputSubsystemsWnd::Add()
     picker->SetChoices(m_rules.Candidates());
     if (fresh) {
         connect(picker, &CDlgSelSubsystemsWnd::picked, this, [this] {
-            if (CDlgSelSubsystemsWnd* open = CDlgSelSubsystemsWnd::GetSelSubsystemsDialog(); open && m_rules.Add(open->GetPicked()))
+            CDlgSelSubsystemsWnd* open = CDlgSelSubsystemsWnd::GetSelSubsystemsDialog();
+            if (!open)
+                return;
+            // A typed name adds the subsystem it names; one listed already adds nothing.
+            const QString typed = open->GetPicked();
+            const QString name = m_rules.FindCandidate(typed);
+            if (name.isEmpty()) {
+                if (!m_rules.Names().contains(typed.trimmed(), Qt::CaseInsensitive))
+                    HarloUser().ShowMessage(CDlgEditInputSubsystems::NotACandidateText(typed));
+                return;
+            }
+            if (m_rules.Add(name))
                 Fill();
         });
     }

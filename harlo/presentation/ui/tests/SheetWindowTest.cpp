@@ -72,6 +72,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
+#include <set>
 #include <functional>
 #include <cstring>
 
@@ -243,7 +245,9 @@ protected:
                 const QRegularExpressionMatch w = it.next();
                 const double x0 = w.captured(1).toDouble(), y0 = w.captured(2).toDouble();
                 const double x1 = w.captured(3).toDouble(), y1 = w.captured(4).toDouble();
-                const QString text = w.captured(5);
+                QString text = w.captured(5);
+                text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+                text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
                 words << text;
                 onPage.push_back({x0, y0, text});
                 EXPECT_TRUE(x0 >= 0.0 && y0 >= 0.0 && x1 <= width && y1 <= height)
@@ -294,6 +298,27 @@ protected:
                     EXPECT_TRUE(words.contains(w)) << "(" << r << "," << c << ") " << cell.text.toStdString()
                                                    << ": " << w.toStdString();
             }
+    }
+
+    /// Per page of the printed PDF, read back with pdftotext, the lines holding a value.
+    static std::vector<int> PdfValueLines(const QString& path)
+    {
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+        EXPECT_TRUE(reader.waitForFinished(60000)) << "pdftotext did not end";
+        const QString xhtml = QString::fromUtf8(reader.readAllStandardOutput());
+        const QRegularExpression pageExp(QStringLiteral("<page [^>]*>(.*?)</page>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression valueExp(QStringLiteral("<word xMin=\"[-0-9.]+\" yMin=\"([-0-9.]+)\"[^>]*>-?[0-9]+\\.[0-9]</word>"));
+        std::vector<int> lines;
+        for (QRegularExpressionMatchIterator p = pageExp.globalMatch(xhtml); p.hasNext();) {
+            const QString page = p.next().captured(1);
+            std::set<int> tops;
+            for (QRegularExpressionMatchIterator w = valueExp.globalMatch(page); w.hasNext();)
+                tops.insert(int(std::lround(w.next().captured(1).toDouble())));
+            lines.push_back(int(tops.size()));
+        }
+        return lines;
     }
 
     QTemporaryDir m_dir;
@@ -413,6 +438,92 @@ TEST_F(SheetWindowTest, ShowResultsOpensTheSheetWithTheEtlValuesAndPrintsIt)
     EXPECT_EQ(three->GetSheetDoc().GetModelCount(), 3);
     EXPECT_EQ(three->GetView()->GetSheet().Grid().GetColCount(), 39);
     EXPECT_FALSE(three->Button(CHarloSheetFrame::L5DetailFirst)->isEnabled());
+}
+
+// A SYSTEM with a long L4 block (many layer parts) and two middle target cavities: the L2a
+// block's last row (the source absorption) is placed under all of L4, more than a page below the
+// block's other rows. The printed sheet, read back, has that row with its block: no page holds a
+// single row of values, and every value is on a page.
+TEST_F(SheetWindowTest, ThePrintedSheetHasNoPageOfOneRowOfValues)
+{
+    CalculateToLevel4(2);
+    CHarloProject* project = Project();
+    for (int m = 0; m < project->GetModelCount(); ++m) {
+        CHarloModelData* model = project->GetModel(m);
+        const COctaveManager* bands = model->GetOctaveManager();
+        CHarloSystemGroup* group = model->GetSystemGroup(2);
+        model->SetMiddleTargetLevel(1);
+        const auto fill = [](CZoFunc* f, double level) {
+            for (int b = 0; f && b < f->GetDataCount(); ++b)
+                f->DataValue(b) = level;
+            return f;
+        };
+        for (int i = 0; group && i < group->GetSystemCount(); ++i) {
+            CHarloSystem* system = group->GetSystem(i);
+            CZoFunc* parts = system->GetPartsEtl(0);
+            CZoFunc* layers = FindFuncOfType(EtlType::SoundProofTotal, FindFuncOfType(EtlType::AbsorptionTarget, parts));
+            // Parts the sheet lists are the model's named parts.
+            CZoStringList* names = project->GetNameList(2, m);
+            for (int k = 0; layers && names && k < 45; ++k) {
+                const QString name = QStringLiteral("Layer %1").arg(k + 1);
+                if (names->GetIndex(name) < 0)
+                    names->Add(name);
+                fill(GetOrAddEtlFunc(name, EtlType::LayerPart, layers, bands), 0.5 + k);
+            }
+            CZoFunc* middle = system->GetOrAddMiddleTargetEtls(bands);
+            for (int k = 0; middle && k < 2; ++k) {
+                CZoFunc* cavity = fill(GetOrAddEtlFunc(QStringLiteral("Cavity %1").arg(k + 1), EtlType::MiddleTarget, middle, bands),
+                                       10.0 + k);
+                for (int type : {EtlType::InsulationToTarget, EtlType::AbsorptionTarget, EtlType::InsulationFromSource,
+                                 EtlType::Correction})
+                    fill(GetOrAddEtlFunc(QString::number(type), type, cavity, bands), 1.0 + k);
+            }
+            if (middle)
+                fill(GetOrAddEtlFunc(QLatin1String(EtlText::Direct), EtlType::Direct, middle, bands), 3.0);
+        }
+    }
+    m_app->OpenSummary(2);
+    CSummaryFrame* summary = Window<CSummaryFrame>();
+    ASSERT_NE(summary, nullptr);
+    const CSummaryDoc& sdoc = summary->GetSummaryDoc();
+    // A SYSTEM of two models.
+    int row = -1;
+    std::vector<int> with;
+    for (int r = 0; r < sdoc.GetRowCount() && row < 0; ++r) {
+        with.clear();
+        for (int c = 0; c < sdoc.GetColumnCount(); ++c)
+            if (FindModelSystemMapped(sdoc.GetRowSubsystem(r), sdoc.GetColumnModels()[c], 2))
+                with.push_back(c);
+        if (with.size() >= 2)
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    summary->GetView()->SelectRow(CSummaryView::kFirstDataRow + row, false);
+    for (int i = 0; i < 2; ++i)
+        summary->GetView()->ToggleColumn(CSummaryView::kFirstModelColumn + with[i]);
+    summary->UpdateControls();
+    summary->OnCommand(SummaryCmd::ShowResults);
+    CHarloSheetFrame* frame = Window<CHarloSheetFrame>();
+    ASSERT_NE(frame, nullptr);
+    auto& sheet = static_cast<CHarloSheetAc&>(frame->GetView()->GetSheet());
+    const CSheetGrid& g = sheet.Grid();
+    // The fixture shows the case: the L2a block's last row lies more than a page below its others.
+    const int l2a = sheet.GetBlock(CHarloSheetAc::L2a).firstValue;
+    std::vector<int> l2aRows;
+    for (int r = 6; r <= g.GetRowCount(); ++r)
+        if (g.At(r, l2a).value && !g.At(r, l2a).text.isEmpty())
+            l2aRows.push_back(r);
+    ASSERT_GE(l2aRows.size(), 3u);
+    EXPECT_GT(l2aRows.back() - l2aRows[l2aRows.size() - 2], 40);
+
+    const QString pdf = kOut + QStringLiteral("/design-sheet-middle-targets.pdf");
+    QFile::remove(pdf);
+    ASSERT_TRUE(frame->GetView()->PrintToPdf(pdf));
+    const std::vector<int> lines = PdfValueLines(pdf);
+    ASSERT_EQ(int(lines.size()), PdfPages(pdf));
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_GE(lines[i], 2) << "page " << i + 1 << " of " << lines.size();
+    ExpectPdfShowsGrid(pdf, g);
 }
 
 // A model whose ETLs a change of its input subsystems cleared, on the design sheet beside one

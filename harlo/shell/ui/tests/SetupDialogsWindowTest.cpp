@@ -27,6 +27,8 @@
 #include "framework/ui/CColorButton.h"
 #include "framework/ui/CInPlaceEdit.h"
 
+#include "SeaTestPaths.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -40,6 +42,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -444,6 +447,59 @@ TEST_F(SetupDialogsWindowTest, InputSubsystemsArePickedOneAfterTheOtherAndStored
     EXPECT_EQ(Project()->GetModel(1)->GetSubsystemList(2).GetAt(0)->nInput, 1);
 }
 
+// A name typed into the picker of the sample's input plates, then Return, as the keys reach the
+// picker's window: the plate it names is added once, as the model spells it; a name of no plate
+// of the model (the model program's "Hood-F" among them) adds nothing, becomes no choice and is
+// answered with a message; a plate listed already adds nothing.
+TEST_F(SetupDialogsWindowTest, ReturnInThePickerAddsThePlateTheTypedNameNamesOrSaysItNamesNone)
+{
+    for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
+        ASSERT_TRUE(QFile::copy(SeaSourceDir() + QStringLiteral("/examples/") + QLatin1String(name), Path(QLatin1String(name))));
+    ASSERT_NE(m_app->OpenDocumentFile(Path(QStringLiteral("sample-car.hlo"))), nullptr);
+    const QStringList listed = {QStringLiteral("Dash upper"), QStringLiteral("Floor front-L")};
+    const struct {
+        const char* typed;
+        const char* added;
+        bool message;
+    } cases[] = {
+        {"Hood", "Hood", false},
+        {"roof front", "Roof front", false},
+        {"Hood-F", nullptr, true},
+        {"x", nullptr, true},
+        {"Dash upper", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_ui->messages.clear();
+        QStringList shown;
+        int choicesBefore = -1, choicesAfter = -1;
+        OnModal<CDlgEditInputSubsystemsWnd>([&](CDlgEditInputSubsystemsWnd* dlg) {
+            ButtonOf(dlg, 4537)->click();
+            CDlgSelSubsystemsWnd* picker = CDlgSelSubsystemsWnd::GetSelSubsystemsDialog();
+            ASSERT_TRUE(picker && picker->isVisible());
+            choicesBefore = picker->Combo()->count();
+            picker->activateWindow();
+            picker->Combo()->setFocus();
+            for (QChar ch : QString::fromLatin1(c.typed))
+                QTest::keyClick(picker->windowHandle(), ch.toLatin1());
+            QTest::keyClick(picker->windowHandle(), Qt::Key_Return);
+            choicesAfter = picker->Combo()->count();
+            for (int i = 0; i < dlg->List()->count(); ++i)
+                shown << dlg->List()->item(i)->text();
+            dlg->reject();
+        });
+        m_app->RunEditInputSubsystemsDialog(1, 1);
+        QStringList expected = listed;
+        if (c.added)
+            expected << QLatin1String(c.added);
+        expected.sort();
+        EXPECT_EQ(shown.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(choicesAfter, choicesBefore) << "a typed name became a choice";
+        EXPECT_EQ(m_ui->messages.join(QLatin1Char('\n')).toStdString(),
+                  c.message ? CDlgEditInputSubsystems::NotACandidateText(QLatin1String(c.typed)).toStdString() : std::string());
+    }
+}
+
 TEST_F(SetupDialogsWindowTest, PartsDialogsShowTheSystemsPartsAndTheirPanels)
 {
     CHarloSystem* dash = Project()->GetModel(1)->GetSystemGroup(2)->FindSystem(QStringLiteral("Dash SYSTEM"));
@@ -603,3 +659,4 @@ TEST_F(SetupDialogsWindowTest, TickingASystemTheModelLacksOffersEditSystem)
     ASSERT_TRUE(bulkhead);
     EXPECT_EQ(bulkhead->GetEnabled(), 1);
 }
+
