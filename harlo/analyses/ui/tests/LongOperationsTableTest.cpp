@@ -12,11 +12,14 @@
 #include "etl/CDlgSetLevelToCalc.h"
 #include "etl/ui/CDlgExchangeEtl.h"
 #include "etl/ui/CDlgSetLevelToCalcWnd.h"
+#include "framework/ui/CColorButton.h"
 #include "presentation/ui/CHarloSheetFrame.h"
 #include "shell/CAppProxy.h"
 #include "shell/HarloCommandIds.h"
+#include "ui/CDlgDefPartRefAreaWnd.h"
 #include "ui/CDlgDeleteModelsWnd.h"
 #include "ui/CHarloCallGate.h"
+#include "ui/CHarloFrame.h"
 #include "ui/CMainFrame.h"
 #include "ui/CSummaryFrame.h"
 #include "ui/SummaryCommandIds.h"
@@ -35,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <functional>
@@ -167,6 +171,13 @@ public: // the cases use these
                 return f;
         return nullptr;
     }
+    CHarloFrame* ProjectWindow()
+    {
+        for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
+            if (auto* f = qobject_cast<CHarloFrame*>(w))
+                return f;
+        return nullptr;
+    }
     CSummaryFrame* Summary()
     {
         for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
@@ -211,6 +222,32 @@ public: // the cases use these
         return QStringLiteral("L%1: %2").arg(system->GetCalculatedLevel()).arg(values.join(QLatin1Char(' ')));
     }
 
+    /// The default model's enabled SYSTEMs with their parts, as the reference-area dialog lists
+    /// them (`listed`), or with every part list the import fills.
+    QString DefaultModelParts(bool listed)
+    {
+        if (!m_app->GetHarloDoc())
+            return QStringLiteral("no project");
+        CHarloModelData* model = Project()->GetModel(1);
+        const CZoStringList& excluded = model->GetCalcTextList();
+        QStringList lines;
+        for (int kind : {kHarloKindStructural, kHarloKindAcoustic}) {
+            CHarloSystemGroup* group = model->GetSystemGroup(kind);
+            for (int s = 0; group && s < group->GetEnabledSystemCount(); ++s) {
+                CHarloSystem* system = group->GetEnabledSystem(s);
+                QStringList parts;
+                for (int list = 0; list < (listed ? 1 : 4); ++list) {
+                    const TagEtlPartsList& records = system->GetEtlPartsList(list);
+                    for (int r = 0; r < records.GetSize(); ++r)
+                        if (!listed || excluded.GetIndex(records.GetAt(r)->strText1) < 0)
+                            parts << (listed ? records.GetAt(r)->strText2 : records.GetAt(r)->strText1);
+                }
+                lines << system->GetName() + QLatin1String(": ") + parts.join(QLatin1String(", "));
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+
     ProgressSinkFactory m_previous;
     std::function<void()> m_interrupt;
     QString m_project;
@@ -224,6 +261,8 @@ struct Case {
     std::function<void(LongOperationsTableTest&)> run;
     std::function<QWidget*(LongOperationsTableTest&)> itsWindow;
     std::function<QString(LongOperationsTableTest&)> result;
+    /// Whether its run ends with a message to the user (an import before a dialog has none).
+    bool tells = true;
 };
 
 const std::vector<Case>& Cases()
@@ -303,6 +342,36 @@ const std::vector<Case>& Cases()
          },
          [](LongOperationsTableTest&) -> QWidget* { return GetExchangeEtlDialog(kHarloKindAcoustic); },
          [](LongOperationsTableTest& t) { return t.ModelsAndEtls(); }},
+        // The project window's Define Ref. Area on the default model, whose SYSTEMs have no parts
+        // yet: they are read from the model program before the dialog shows them.
+        {QStringLiteral("Define Ref. Area parts import"),
+         [](LongOperationsTableTest& t) {
+             CHarloFrame* frame = t.ProjectWindow();
+             ASSERT_NE(frame, nullptr);
+             QString shown;
+             OnModal<CDlgDefPartRefAreaWnd>([&shown](CDlgDefPartRefAreaWnd* dialog) {
+                 QStringList lines;
+                 for (int s = 0; s < dialog->Tree()->topLevelItemCount(); ++s) {
+                     QTreeWidgetItem* system = dialog->Tree()->topLevelItem(s);
+                     QStringList parts;
+                     for (int p = 0; p < system->childCount(); ++p)
+                         parts << system->child(p)->text(0);
+                     lines << system->text(0) + QLatin1String(": ") + parts.join(QLatin1String(", "));
+                 }
+                 shown = lines.join(QLatin1Char('\n'));
+                 dialog->reject();
+             });
+             t.m_app->GetMainFrame()->GetMdiArea()->setActiveSubWindow(frame);
+             t.m_app->GetMainFrame()->UpdateCommandUi();
+             QPushButton* button = frame->GetBar()->Button(HarloCmd::DefineRefArea);
+             ASSERT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
+             button->click();
+             t.Settle();
+             // The dialog shows the parts the project holds now.
+             EXPECT_EQ(shown.toStdString(), t.DefaultModelParts(true).toStdString());
+         },
+         [](LongOperationsTableTest& t) -> QWidget* { return t.ProjectWindow(); },
+         [](LongOperationsTableTest& t) { return t.DefaultModelParts(false); }, false},
     };
     return cases;
 }
@@ -333,7 +402,7 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
         ASSERT_FALSE(HasFatalFailure());
         // What the user is told at the end, and what the run leaves.
         const QString told = m_ui->messages.value(m_ui->messages.size() - 1);
-        EXPECT_FALSE(told.isEmpty()) << "the run said nothing";
+        EXPECT_EQ(told.isEmpty(), !c.tells) << "what the run said: " << told.toStdString();
         const QString undisturbed = c.result(*this);
         const int models = Project()->GetModelCount();
         ASSERT_NE(undisturbed.toStdString(), before.toStdString()) << "the run changed nothing";
