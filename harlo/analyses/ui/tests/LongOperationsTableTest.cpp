@@ -261,8 +261,7 @@ struct Case {
     std::function<void(LongOperationsTableTest&)> run;
     std::function<QWidget*(LongOperationsTableTest&)> itsWindow;
     std::function<QString(LongOperationsTableTest&)> result;
-    /// Whether its run ends with a message to the user (an import before a dialog has none).
-    bool tells = true;
+    bool quiet = false; ///< the run tells the user nothing at its end
 };
 
 const std::vector<Case>& Cases()
@@ -371,7 +370,8 @@ const std::vector<Case>& Cases()
              EXPECT_EQ(shown.toStdString(), t.DefaultModelParts(true).toStdString());
          },
          [](LongOperationsTableTest& t) -> QWidget* { return t.ProjectWindow(); },
-         [](LongOperationsTableTest& t) { return t.DefaultModelParts(false); }, false},
+         [](LongOperationsTableTest& t) { return t.DefaultModelParts(false); },
+         true},
     };
     return cases;
 }
@@ -402,7 +402,7 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
         ASSERT_FALSE(HasFatalFailure());
         // What the user is told at the end, and what the run leaves.
         const QString told = m_ui->messages.value(m_ui->messages.size() - 1);
-        EXPECT_EQ(told.isEmpty(), !c.tells) << "what the run said: " << told.toStdString();
+        EXPECT_NE(told.isEmpty(), !c.quiet) << qPrintable(m_ui->messages.join(QLatin1Char('\n')));
         const QString undisturbed = c.result(*this);
         const int models = Project()->GetModelCount();
         ASSERT_NE(undisturbed.toStdString(), before.toStdString()) << "the run changed nothing";
