@@ -706,4 +706,42 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
     }
 }
 
+// The rows whose progress window hangs from a bar: the user's click on its Cancel, through the
+// window system at the first step, stops the run, which leaves what it was to change as it was:
+// the flat sample's new case without values, the SYSTEM without part materials.
+TEST_F(LongOperationsTableTest, TheProgressWindowsCancelStopsTheRun)
+{
+    const struct {
+        QString key;
+        QString left;
+    } stops[] = {
+        {QStringLiteral("TL/IL/absorption analysis"), QStringLiteral("Dash FS01: IL ; Alpha ")},
+        {QStringLiteral("L6 results"), QString()},
+    };
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.key.toStdString());
+        const Case* c = nullptr;
+        for (const Case& candidate : Cases())
+            c = candidate.key == stop.key ? &candidate : c;
+        ASSERT_NE(c, nullptr);
+        FreshSample();
+        ASSERT_FALSE(HasFatalFailure());
+        bool clicked = false;
+        m_interrupt = [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<CDlgProgress*>(w); progress && progress->isVisible())
+                    clicked = sea_user_input::Click(progress->CancelButton());
+        };
+        m_ui->messages.clear();
+        c->run(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(m_interrupt, nullptr) << "the operation's progress window never pumped";
+        EXPECT_TRUE(clicked) << "no progress window to click";
+        EXPECT_TRUE(m_ui->messages.contains(CProgressState::kInterrupted)) << m_ui->messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(m_ui->messages.contains(CMakeL6Results::kImportFailed)) << "a Cancel is no failure";
+        EXPECT_EQ(c->result(*this).toStdString(), stop.left.toStdString());
+        Settle();
+    }
+}
+
 } // namespace
