@@ -36,6 +36,9 @@ QString UntaggedName(const QString& name)
     return SplitBracketName(name, tag, rest) ? rest : name;
 }
 
+/// The user's Cancel in the import's progress window.
+struct ImportCancelled {};
+
 /// Ends the post-processor however the caller leaves.
 struct QuitQuillOnExit {
     ~QuitQuillOnExit()
@@ -321,6 +324,7 @@ bool CMakeL6Results::ImportPartMaterials(int slot)
     QStringList names;
     CProjectManager::GetSystemPartNames(GetModel(slot), system, names);
     CTakPartsGroup* group = system->GetOrAddPartsGroup();
+    bool cancelled = false;
     try {
         if (!QuillAccess().open)
             throw CHarloUserException();
@@ -329,18 +333,21 @@ bool CMakeL6Results::ImportPartMaterials(int slot)
         for (CMElement* child : group->GetChildren())
             if (auto* part = dynamic_cast<CTakPart*>(child))
                 part->SortChildrenById();
+        return true;
+    } catch (const ImportCancelled&) {
+        cancelled = true; // the progress window said so
     } catch (const std::exception&) {
-        CloseProgressDlg();
-        // Without the group the next request imports again.
-        CMElementList& groups = system->GetPartsGroups();
-        const int at = groups.IndexOf(group);
-        if (at >= 0)
-            groups.RemoveAt(at);
-        delete group;
-        HarloUser().ShowMessage(kImportFailed);
-        return false;
     }
-    return true;
+    CloseProgressDlg();
+    // Without the group the next request imports again.
+    CMElementList& groups = system->GetPartsGroups();
+    const int at = groups.IndexOf(group);
+    if (at >= 0)
+        groups.RemoveAt(at);
+    delete group;
+    if (!cancelled)
+        HarloUser().ShowMessage(kImportFailed);
+    return false;
 }
 
 void CMakeL6Results::ReadQuillWorksheets(CQuillWrapper& quill, CTakPartsGroup& group, const QStringList& names)
@@ -352,6 +359,9 @@ void CMakeL6Results::ReadQuillWorksheets(CQuillWrapper& quill, CTakPartsGroup& g
     CNameIntMap kinds;
     quill.GetDefaultLayerDatabases(&kinds);
     for (const QString& name : names) {
+        // Between worksheets the window draws and its Cancel is heard.
+        if (CheckProgressCanceled(progress))
+            throw ImportCancelled();
         const long sheetIndex = quill.FindWorksheet(name);
         if (sheetIndex < 0)
             continue;

@@ -5,6 +5,7 @@
 #include "framework/CZoModalLoop.h"
 #include "framework/ui/CWindowTitleFit.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -162,7 +163,12 @@ void CDlgProgress::timerEvent(QTimerEvent* event)
 void CDlgProgress::Install()
 {
     SetProgressSinkFactory([](CProgressState& state, QObject* parent) -> std::unique_ptr<IProgressSink> {
-        auto* window = new CDlgProgress(state, qobject_cast<QWidget*>(parent));
+        // Without a parent of its own the window hangs from the modal dialog that runs (a
+        // bar's Calculate): beside it, that dialog's modality would keep the user from Cancel.
+        QWidget* owner = qobject_cast<QWidget*>(parent);
+        if (!owner)
+            owner = QApplication::activeModalWidget();
+        auto* window = new CDlgProgress(state, owner);
         window->show(); // a dialog with a parent opens centred over it
         return std::make_unique<CProgressSink>(window);
     });

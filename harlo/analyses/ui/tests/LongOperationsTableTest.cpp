@@ -10,11 +10,16 @@
 
 #include "analyses/CFemCalc.h"
 #include "analyses/ui/CDlgWizTransferToFem.h"
+#include "analyses/ui/CDlgWizL6FlatSample.h"
 #include "automation/CDispatch.h"
+#include "automation/CRevoWrapper.h"
 #include "core/CProgressState.h"
 #include "core/HarloSharedFunctions.h"
 #include "element/CZoStringList.h"
 #include "element/CZoVecFunc.h"
+#include "framework/CJoltWrapper.h"
+#include "framework/CQuillWrapper.h"
+#include "automation/CProjectManager.h"
 #include "etl/CDlgSetLevelToCalc.h"
 #include "etl/ui/CDlgExchangeEtl.h"
 #include "etl/ui/CDlgSelOutputLevel.h"
@@ -26,9 +31,11 @@
 #include "presentation/ui/CHarloSheetFrame.h"
 #include "shell/CAppProxy.h"
 #include "shell/HarloCommandIds.h"
+#include "ui/CDlgDefPartRefAreaWnd.h"
 #include "ui/CDlgDeleteModelsWnd.h"
 #include "ui/CDlgProgress.h"
 #include "ui/CHarloCallGate.h"
+#include "ui/CHarloFrame.h"
 #include "ui/CMainFrame.h"
 #include "ui/CSummaryFrame.h"
 #include "ui/SummaryCommandIds.h"
@@ -48,6 +55,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <functional>
@@ -149,11 +157,80 @@ QString WorkbookText(const QString& path)
     }
     return lines.join(QLatin1Char('\n'));
 }
+/// While it lives, the named sibling classes start the siblings' scripted stand-in, which reads
+/// its scripts from `dir`; afterwards the model program's class starts the model program again.
+class StandIns {
+public:
+    StandIns(const QString& dir, const QStringList& classes) : m_dir(dir)
+    {
+        QDir().mkpath(dir);
+        qputenv("SEA_FAKE_DIR", dir.toUtf8());
+        CSettingsStore programs(CDispatch::kProgramsKey);
+#ifdef SEA_FAKE_SIBLING
+        for (const QString& c : classes)
+            programs.WriteString(c, QStringLiteral(SEA_FAKE_SIBLING));
+#endif
+    }
+    ~StandIns()
+    {
+#ifdef REVO_PROGRAM
+        CSettingsStore(CDispatch::kProgramsKey).WriteString(CRevoWrapper::kClassName, QStringLiteral(REVO_PROGRAM));
+#endif
+    }
+    StandIns(const StandIns&) = delete;
+    StandIns& operator=(const StandIns&) = delete;
+    void Script(const QString& className, const QString& json) const
+    {
+        QFile f(m_dir + QLatin1Char('/') + className + QStringLiteral(".json"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(json.toUtf8());
+    }
+
+private:
+    QString m_dir;
+};
+
+/// The model program as a flat-sample case finds it: the rig's base document open, the case
+/// imported, and IL and absorption of "Cav Upr" in the plate's column, three bands.
+const char* const kFlatSampleRevo = R"({"objects": {
+  "app": {"ProjectFile": null, "GetProcessID": "$pid", "SetVisible": null, "CloseProjectFile": null,
+          "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@doc"}}, "CloseWindows": {"quit": true}},
+  "doc": {"FilePathName": "Jolt_BASE.revo", "ModelProjectCount": 1, "ModelProject": "@mp", "ImportQuillFromFile": true},
+  "mp": {"UpdateASEAData": null, "GetCavityILData": "@il", "GetCavityACData": "@ac"},
+  "il": {"GetDataCount": 3, "GetValuesPerPoint": 2, "GetDataIndexArray": {"R8": [250.0, 500.0, 1000.0]},
+         "GetSubsystemArray": ["Cav Upr-", "Plate-F"], "GetValueArray": {"R8": [1.0, 12.5, 2.0, 18.25, 3.0, 24.75]}},
+  "ac": {"GetDataCount": 3, "GetValuesPerPoint": 1, "GetDataIndexArray": {"R8": [250.0, 500.0, 1000.0]},
+         "GetSubsystemArray": ["Plate-F"], "GetValueArray": {"R8": [0.25, 0.5, 0.75]}}}})";
+
+/// The post-processor with the project of "Felt": one worksheet whose two layers are part 12's
+/// materials M1 (2 mm, front) and M2 (10 mm, back), the fibre database the default.
+const char* const kFeltQuill = R"({"objects": {
+  "app": {"ProjectFile": null, "SetVisible": null, "CloseWindows": {"quit": true}, "CloseProjectFile": null,
+          "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@project"}}},
+  "project": {"FilePathName": "felt.quill", "WorksheetCount": 1, "WorksheetPartNo": "FELT-WS",
+              "WorksheetPartName": "Felt sheet", "GetWorksheet": "@sheet", "ConfigCount": 1, "GetConfig": "@c0",
+              "GetLayerDatabase": "@ldb"},
+  "c0": {"Keyword": "LDB_DEFAULT_FIBER", "Value": "Fiber"},
+  "ldb": {"PartName": "Felt", "LockNo": 3, "GetMaterial": {"byArgs": {"M1": "@m1", "M2": "@m2"}}},
+  "m1": {"DBLayerMaterialItem": {"result": "", "byArgs": {"0": "M1", "1": "Felt M1", "2": "grey", "3": "Fiber", "4": "60",
+                                                          "5": "0.98", "15": "1.5"}},
+         "DBLayerMaterialItemEq": "", "IsYoungsFreq": false, "YoungsFreqCount": 0, "IsLossFreq": false, "LossFreqCount": 0},
+  "m2": {"DBLayerMaterialItem": {"result": "", "byArgs": {"0": "M2", "1": "Felt M2", "2": "black", "3": "Fiber", "4": "80",
+                                                          "5": "0.95", "15": "2.5"}},
+         "DBLayerMaterialItemEq": "", "IsYoungsFreq": false, "YoungsFreqCount": 0, "IsLossFreq": false, "LossFreqCount": 0},
+  "sheet": {"LayerCount": 2, "LayerPartNo": "12", "LayerMaterialNo": {"result": "M1", "byArgs": {"1": "M2"}},
+            "LayerEditSide": {"result": "FRONT", "byArgs": {"1": "BACK"}},
+            "LayerThickness": {"result": "2.0", "byArgs": {"1": "10.0"}},
+            "LayerArea": {"result": 0.5, "byArgs": {"1": 0.25}}}}})";
 
 class LongOperationsTableTest : public L6WinTest {
 public: // the cases use these
     using L6WinTest::m_app;
     using L6WinTest::m_models;
+    using L6WinTest::m_dir;
+    using L6WinTest::m_system;
+    using L6WinTest::BuildResults;
+    using L6WinTest::OpenBar;
     using L6WinTest::Project;
     bool RegisterSummary() const override { return true; }
     void SetUp() override
@@ -223,6 +300,13 @@ public: // the cases use these
     {
         for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
             if (auto* f = qobject_cast<CHarloSheetFrame*>(w))
+                return f;
+        return nullptr;
+    }
+    CHarloFrame* ProjectWindow()
+    {
+        for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
+            if (auto* f = qobject_cast<CHarloFrame*>(w))
                 return f;
         return nullptr;
     }
@@ -296,6 +380,109 @@ public: // the cases use these
         return texts.join(QLatin1Char('\n'));
     }
     QString LevelTablePath() const { return m_dir.filePath(QStringLiteral("levels.xlsx")); }
+    /// The default model's enabled SYSTEMs with their parts, as the reference-area dialog lists
+    /// them (`listed`), or with every part list the import fills.
+    QString DefaultModelParts(bool listed)
+    {
+        if (!m_app->GetHarloDoc())
+            return QStringLiteral("no project");
+        CHarloModelData* model = Project()->GetModel(1);
+        const CZoStringList& excluded = model->GetCalcTextList();
+        QStringList lines;
+        for (int kind : {kHarloKindStructural, kHarloKindAcoustic}) {
+            CHarloSystemGroup* group = model->GetSystemGroup(kind);
+            for (int s = 0; group && s < group->GetEnabledSystemCount(); ++s) {
+                CHarloSystem* system = group->GetEnabledSystem(s);
+                QStringList parts;
+                for (int list = 0; list < (listed ? 1 : 4); ++list) {
+                    const TagEtlPartsList& records = system->GetEtlPartsList(list);
+                    for (int r = 0; r < records.GetSize(); ++r)
+                        if (!listed || excluded.GetIndex(records.GetAt(r)->strText1) < 0)
+                            parts << (listed ? records.GetAt(r)->strText2 : records.GetAt(r)->strText1);
+                }
+                lines << system->GetName() + QLatin1String(": ") + parts.join(QLatin1String(", "));
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    /// The Jolt sibling's folder with the rig's base files, and its script.
+    void JoltFolder(const StandIns& standIns)
+    {
+        const QString jolt = m_dir.filePath(QStringLiteral("jolt"));
+        QDir().mkpath(jolt);
+        for (const char* name : {"Jolt_BASE.revo", "Jolt_BASE.quill"}) {
+            QFile f(jolt + QLatin1Char('/') + QLatin1String(name));
+            if (f.open(QIODevice::WriteOnly))
+                f.write("the stand-ins never read it");
+        }
+        standIns.Script(CJoltWrapper::kClassName,
+                        QStringLiteral(R"({"objects": {"app": {"ModuleFileName": "%1/Jolt.exe", "Quit": {"quit": true}}}})").arg(jolt));
+    }
+    /// The flat-sample cases of "Felt" in the acoustic SYSTEMs of both models, their IL and
+    /// absorption band by band.
+    QString FeltCases()
+    {
+        if (!m_app->GetHarloDoc())
+            return QStringLiteral("no project");
+        QStringList lines;
+        for (int slot = 0; slot < 2; ++slot) {
+            CHarloSystemGroup* group = Project()->GetModel(m_models[slot])->GetSystemGroup(kHarloKindAcoustic);
+            for (int s = 0; group && s < group->GetSystemCount(); ++s) {
+                auto* felt = dynamic_cast<CMirelData*>(
+                    group->GetSystem(s)->GetMirelPartFunc(QStringLiteral("Felt"), CMakeL6Results::kTrimsTarget));
+                const CFlatSampleData* sample = felt ? felt->GetFlatSample() : nullptr;
+                for (int i = 0; sample && i < sample->GetCaseCount(); ++i) {
+                    const CFlatSampleData::CCase* c = sample->GetCase(i);
+                    QStringList il, alpha;
+                    for (double v : c->il)
+                        il << QString::number(v, 'g', 17);
+                    for (double v : c->alpha)
+                        alpha << QString::number(v, 'g', 17);
+                    lines << QStringLiteral("%1 %2: IL %3; Alpha %4")
+                                 .arg(group->GetSystem(s)->GetName(), c->name, il.join(QLatin1Char(' ')), alpha.join(QLatin1Char(' ')));
+                }
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    /// The part materials of the first model's SYSTEM of the L6 results as the import leaves
+    /// them: parts, their materials with properties, and the layers of each material.
+    QString PartMaterials()
+    {
+        if (!m_app->GetHarloDoc())
+            return QStringLiteral("no project");
+        CHarloSystemGroup* group = Project()->GetModel(m_models[0])->GetSystemGroup(kHarloKindAcoustic);
+        const CTakPartsGroup* parts = group && group->GetSystemCount() > 0 ? group->GetSystem(0)->GetPartsGroup() : nullptr;
+        QStringList lines;
+        for (const CMElement* p : parts ? parts->GetChildren() : std::vector<CMElement*>()) {
+            const auto* part = dynamic_cast<const CTakPart*>(p);
+            if (!part)
+                continue;
+            lines << QStringLiteral("part %1 %2 lock %3").arg(part->GetPartId(), part->GetPartName()).arg(part->GetLockNumber());
+            for (const CMElement* m : part->GetChildren()) {
+                const auto* material = dynamic_cast<const CTakPartMaterial*>(m);
+                if (!material)
+                    continue;
+                lines << QStringLiteral("  material %1 %2 type %3 (%4) %5 %6 %7")
+                             .arg(material->GetId(), material->GetName(), material->GetTypeName())
+                             .arg(material->GetTypeIndex())
+                             .arg(material->GetProperty(0))
+                             .arg(material->GetProperty(1))
+                             .arg(material->GetProperty(12));
+                for (const CMElement* l : material->GetChildren())
+                    if (const auto* layer = dynamic_cast<const CTakPartLayer*>(l))
+                        lines << QStringLiteral("    sheet %1 layer %2 face %3: %4 mm, %5 m2")
+                                     .arg(layer->GetSheet())
+                                     .arg(layer->GetLayer())
+                                     .arg(layer->GetFace())
+                                     .arg(layer->GetThickness())
+                                     .arg(layer->GetArea());
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
 
     ProgressSinkFactory m_previous;
     std::function<void()> m_interrupt;
@@ -461,6 +648,98 @@ const std::vector<Case>& Cases()
          },
          [](LongOperationsTableTest& t) -> QWidget* { return t.Summary(); },
          [](LongOperationsTableTest& t) { return WorkbookText(t.LevelTablePath()); }},
+        // The project window's Define Ref. Area on the default model, whose SYSTEMs have no parts
+        // yet: they are read from the model program before the dialog shows them.
+        {QStringLiteral("Define Ref. Area parts import"),
+         [](LongOperationsTableTest& t) {
+             CHarloFrame* frame = t.ProjectWindow();
+             ASSERT_NE(frame, nullptr);
+             QString shown;
+             OnModal<CDlgDefPartRefAreaWnd>([&shown](CDlgDefPartRefAreaWnd* dialog) {
+                 QStringList lines;
+                 for (int s = 0; s < dialog->Tree()->topLevelItemCount(); ++s) {
+                     QTreeWidgetItem* system = dialog->Tree()->topLevelItem(s);
+                     QStringList parts;
+                     for (int p = 0; p < system->childCount(); ++p)
+                         parts << system->child(p)->text(0);
+                     lines << system->text(0) + QLatin1String(": ") + parts.join(QLatin1String(", "));
+                 }
+                 shown = lines.join(QLatin1Char('\n'));
+                 dialog->reject();
+             });
+             t.m_app->GetMainFrame()->GetMdiArea()->setActiveSubWindow(frame);
+             t.m_app->GetMainFrame()->UpdateCommandUi();
+             QPushButton* button = frame->GetBar()->Button(HarloCmd::DefineRefArea);
+             ASSERT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
+             button->click();
+             t.Settle();
+             // The dialog shows the parts the project holds now.
+             EXPECT_EQ(shown.toStdString(), t.DefaultModelParts(true).toStdString());
+         },
+         [](LongOperationsTableTest& t) -> QWidget* { return t.ProjectWindow(); },
+         [](LongOperationsTableTest& t) { return t.DefaultModelParts(false); },
+         true},
+        // The L6 results bar's Flat Sample of "Felt", whose first model has a case not calculated
+        // yet: its Calculate IL/Alpha runs the case on the model program (the stand-in here).
+        {QStringLiteral("TL/IL/absorption analysis"),
+         [](LongOperationsTableTest& t) {
+             t.BuildResults();
+             ASSERT_FALSE(t.HasFatalFailure());
+             auto* felt = dynamic_cast<CMirelData*>(t.m_system[0]->GetMirelPartFunc(QStringLiteral("Felt"), CMakeL6Results::kTrimsTarget));
+             ASSERT_TRUE(felt && felt->GetFlatSample());
+             felt->GetFlatSample()->AddCase({0, 1}, {2.0, 10.0});
+             const StandIns standIns(t.m_dir.filePath(QStringLiteral("stand-ins")),
+                                     {CJoltWrapper::kClassName, CRevoWrapper::kClassName});
+             t.JoltFolder(standIns);
+             standIns.Script(CRevoWrapper::kClassName, QString::fromLatin1(kFlatSampleRevo));
+             CDlgShowL6Results* bar = t.OpenBar();
+             ASSERT_EQ(bar->GetSelectedPart(), 1) << "Felt";
+             OnModal<CDlgWizL6FlatSample>([](CDlgWizL6FlatSample* wizard) {
+                 wizard->Button(CDlgWizL6FlatSample::kCalculate)->click(); // returns when the run ended
+             });
+             bar->Button(CDlgShowL6Results::FlatSample)->click();
+             t.Settle();
+         },
+         [](LongOperationsTableTest&) -> QWidget* { return qobject_cast<CDlgWizL6FlatSample*>(QApplication::activeModalWidget()); },
+         [](LongOperationsTableTest& t) { return t.FeltCases(); }},
+        // The L6 results bar's Parts Information of "Felt", whose first model's SYSTEM has not
+        // read its part materials yet: they come from the model's post-processor project (the
+        // stand-in), one worksheet after the other, before the window shows them.
+        {QStringLiteral("L6 results"),
+         [](LongOperationsTableTest& t) {
+             t.BuildResults();
+             ASSERT_FALSE(t.HasFatalFailure());
+             CHarloModelData* model = t.Project()->GetModel(t.m_models[0]);
+             CHarloSystem* system = t.m_system[0];
+             CMElementList& groups = system->GetPartsGroups();
+             while (groups.GetSize() > 0) {
+                 CMElement* group = groups.GetAt(0);
+                 groups.RemoveAt(0);
+                 delete group;
+             }
+             // The worksheet that carries Felt on the SYSTEM's first panel.
+             CZoArray<int> plates, cavities;
+             CProjectManager::GetSystemSubsystemIndices(model, system, plates, cavities, false);
+             ASSERT_GT(plates.GetSize(), 0);
+             auto* sheet = new TAG_PARTSGROUP;
+             sheet->strNumber = QStringLiteral("FELT-WS");
+             sheet->strName = QStringLiteral("Felt sheet");
+             sheet->plates.Add(plates[0]);
+             model->GetPartsGroupList(0).Add(sheet);
+             auto* panel = new CMirelData(model->GetSubsystemList(1).GetAt(plates[0])->strName, 2, system->GetOrAddMirelData());
+             auto* except = new CMirelData(QStringLiteral("Except Leaks"), CMakeL6Results::kExceptLeaks, panel);
+             auto* trims = new CMirelData(QStringLiteral("All Trims"), CMakeL6Results::kTrimsTarget, except);
+             (new CMirelData(QStringLiteral("[12]Felt"), 10, trims))->m_area = 0.6;
+             model->SetQuillProjectFile(QStringLiteral("felt.quill"));
+             const StandIns standIns(t.m_dir.filePath(QStringLiteral("stand-ins")), {CQuillWrapper::kClassName});
+             standIns.Script(CQuillWrapper::kClassName, QString::fromLatin1(kFeltQuill));
+             CDlgShowL6Results* bar = t.OpenBar();
+             ASSERT_EQ(bar->GetSelectedPart(), 1) << "Felt";
+             bar->Button(CDlgShowL6Results::PartsInfo)->click();
+             t.Settle();
+         },
+         [](LongOperationsTableTest&) -> QWidget* { return GetL6ResultsDialog(); },
+         [](LongOperationsTableTest& t) { return t.PartMaterials(); }},
     };
     return cases;
 }
@@ -540,6 +819,10 @@ TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
                                    << ScriptWrite("Save", [&] { proxy.Save(); });
                 }
                 windowStayed = !window.isNull() && window->isVisible();
+                // The rule's other half: the progress window's Cancel stays within the user's reach.
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* progress = qobject_cast<CDlgProgress*>(w); progress && progress->isVisible())
+                        EXPECT_FALSE(sea_user_input::Blocked(progress)) << "a modal window keeps the user from Cancel";
             };
             c.run(*this);
             QObject::disconnect(clicked);
@@ -606,6 +889,44 @@ TEST_F(LongOperationsTableTest, ACancelledLevelTableOutputLeavesTheEarlierFile)
     EXPECT_TRUE(m_ui->messages.contains(CProgressState::kInterrupted)) << qPrintable(m_ui->messages.join(QLatin1Char('\n')));
     EXPECT_EQ(m_ui->messages.value(m_ui->messages.size() - 1), CHarloDoc::kProcessFailed);
     EXPECT_EQ(level->result(*this).toStdString(), good.toStdString());
+}
+
+// The rows whose progress window hangs from a bar: the user's click on its Cancel, through the
+// window system at the first step, stops the run, which leaves what it was to change as it was:
+// the flat sample's new case without values, the SYSTEM without part materials.
+TEST_F(LongOperationsTableTest, TheProgressWindowsCancelStopsTheRun)
+{
+    const struct {
+        QString key;
+        QString left;
+    } stops[] = {
+        {QStringLiteral("TL/IL/absorption analysis"), QStringLiteral("Dash FS01: IL ; Alpha ")},
+        {QStringLiteral("L6 results"), QString()},
+    };
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.key.toStdString());
+        const Case* c = nullptr;
+        for (const Case& candidate : Cases())
+            c = candidate.key == stop.key ? &candidate : c;
+        ASSERT_NE(c, nullptr);
+        FreshSample();
+        ASSERT_FALSE(HasFatalFailure());
+        bool clicked = false;
+        m_interrupt = [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<CDlgProgress*>(w); progress && progress->isVisible())
+                    clicked = sea_user_input::Click(progress->CancelButton());
+        };
+        m_ui->messages.clear();
+        c->run(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(m_interrupt, nullptr) << "the operation's progress window never pumped";
+        EXPECT_TRUE(clicked) << "no progress window to click";
+        EXPECT_TRUE(m_ui->messages.contains(CProgressState::kInterrupted)) << m_ui->messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(m_ui->messages.contains(CMakeL6Results::kImportFailed)) << "a Cancel is no failure";
+        EXPECT_EQ(c->result(*this).toStdString(), stop.left.toStdString());
+        Settle();
+    }
 }
 
 } // namespace
