@@ -33,6 +33,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -64,6 +65,9 @@ constexpr int kArmedPatience = 750;
 // yet with this chance, and pursues it (its file, its dialog's OK) for this many ticks (30 s).
 constexpr double kStartChance = 0.05;
 constexpr int kGoalTicks = 750;
+// The dialogs answered for it: more means the start went astray (a dialog that answers an OK
+// with an error, again and again).
+constexpr int kGoalAnswers = 4;
 // The design program's result windows open from its summary's marked models and chosen SYSTEM
 // and from the design sheet, a path random clicks seldom take: at a step in the main loop the
 // user takes it with this chance.
@@ -393,13 +397,14 @@ void CUiMonkey::Step()
     }
     if (AnswerOpen(false))
         return;
-    if (Chance(kStartChance) && StartOpenRow())
+    // A row whose window the last start opened goes on soon; others now and then.
+    if (((!m_starting.isEmpty() && Chance(0.5)) || Chance(kStartChance)) && StartOpenRow())
         return;
     // The row being started runs from a window that is no modal dialog (the Solve window, ...).
     if (!m_goal.isEmpty() && Chance(0.5))
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(top) && Usable(top) && !top->isModal() && !IsProgress(top) && AnswerForGoal(top))
-                return;
+        if (QWidget* top = QApplication::activeWindow();
+            qobject_cast<QDialog*>(top) && Usable(top) && !top->isModal() && !IsProgress(top) && AnswerForGoal(top))
+            return;
     if (m_program == QLatin1String("harlo") && Chance(kVisitChance) && VisitDesignWindows())
         return;
     const int roll = Pick(100);
@@ -1012,8 +1017,10 @@ bool CUiMonkey::StartOpenRow()
 {
     std::vector<const CLongOperationRows::Rule*> open;
     for (const CLongOperationRows::Rule& rule : CLongOperationRows::Rules())
-        if (rule.program == m_program && !rule.start.isEmpty() && RowOpen(rule.operation))
+        if (rule.program == m_program && !rule.start.isEmpty() && RowOpen(rule.operation) &&
+            (m_starting.isEmpty() || rule.operation == m_starting))
             open.push_back(&rule);
+    m_starting.clear();
     if (open.empty() || m_closed)
         return false;
     const CLongOperationRows::Rule& rule = *open[size_t(Pick(int(open.size())))];
@@ -1028,13 +1035,22 @@ bool CUiMonkey::StartOpenRow()
                         (sub->widget() && needed.match(QString::fromLatin1(sub->widget()->metaObject()->className())).hasMatch());
     std::fprintf(stderr, "campaign: step %d: starting the row \"%s\"%s\n", m_step, qPrintable(rule.operation),
                  shown ? "" : ", its window first");
-    if (!shown)
-        return !rule.open.isEmpty() && StartBy(rule.open, {});
-    if (!StartBy(rule.start, rule.window))
-        return false;
+    if (!shown) {
+        // The design sheet opens from the summary in a few steps.
+        const bool opened = rule.open.isEmpty() ? m_program == QLatin1String("harlo") && VisitDesignWindows()
+                                                : StartBy(rule.open, {});
+        if (opened)
+            m_starting = rule.operation;
+        return opened;
+    }
+    // Pursued from the start on: a click may open the file dialog it needs before it returns.
     m_goal = rule.operation;
     m_goalTicks = 0;
-    return true;
+    m_goalAnswers = 0;
+    if (StartBy(rule.start, rule.window))
+        return true;
+    m_goal.clear();
+    return false;
 }
 
 bool CUiMonkey::StartBy(const QString& how, const QString& window)
@@ -1093,15 +1109,37 @@ bool CUiMonkey::StartBy(const QString& how, const QString& window)
 
 bool CUiMonkey::AnswerForGoal(QWidget* modal)
 {
+    if (m_goalAnswers >= kGoalAnswers) {
+        m_goal.clear();
+        return false;
+    }
     static const QRegularExpression go(QStringLiteral("^(OK|Yes|Calculate|Import|Start|Run|Execute|Finish|Next.*|Apply)$"));
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         for (QAbstractButton* b : box->buttons())
             if (go.match(Plain(b->text())).hasMatch()) {
                 Log(QStringLiteral("for a row not met: message \"%1\": %2").arg(box->text().left(120).simplified(), Plain(b->text())));
+                ++m_goalAnswers;
                 b->click();
                 return true;
             }
         return false;
+    }
+    // A grid of check boxes (the levels to calculate, ...): one of them where none is checked.
+    for (QTableWidget* table : modal->findChildren<QTableWidget*>()) {
+        std::vector<QTableWidgetItem*> boxes;
+        bool any = false;
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (QTableWidgetItem* item = table->item(r, c); item && item->flags().testFlag(Qt::ItemIsUserCheckable) &&
+                                                              item->flags().testFlag(Qt::ItemIsEnabled)) {
+                    boxes.push_back(item);
+                    any = any || item->checkState() == Qt::Checked;
+                }
+        if (!any && !boxes.empty()) {
+            QTableWidgetItem* item = boxes[size_t(Pick(int(boxes.size())))];
+            Log(QStringLiteral("for a row not met: check cell %1, %2 in %3").arg(item->row()).arg(item->column()).arg(Describe(modal)));
+            item->setCheckState(Qt::Checked);
+        }
     }
     // A choice of items to run on (the data sets of a solve, ...): all of them where none is.
     for (QListWidget* list : modal->findChildren<QListWidget*>()) {
@@ -1116,6 +1154,7 @@ bool CUiMonkey::AnswerForGoal(QWidget* modal)
         if (Usable(b) && b->isVisibleTo(modal) && go.match(Plain(b->text())).hasMatch()) {
             Log(QStringLiteral("for a row not met: click \"%1\" (%2) in %3")
                     .arg(Plain(b->text()), QString::fromLatin1(b->metaObject()->className()), Describe(modal)));
+            ++m_goalAnswers;
             b->click();
             return true;
         }

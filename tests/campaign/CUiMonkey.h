@@ -109,7 +109,9 @@ private:
     QStringList m_history;        // what the steps since the last outermost one did
     QSet<QString> m_rowsMet;      // rows interrupted in this run
     QString m_goal;               // the row whose operation the user is starting, or empty
+    QString m_starting;           // the row whose window the last start opened, or empty
     int m_goalTicks = 0;
+    int m_goalAnswers = 0;
     CCampaignCoverage m_coverage;
     std::unique_ptr<CScriptCaller> m_script;
 };
