@@ -33,10 +33,11 @@ const std::vector<CLongOperationRows::Rule>& CLongOperationRows::Rules()
          QStringLiteral("menu:^Model > Update All Models$"), {}, {}, {}},
         {QStringLiteral("revo"), QStringLiteral("Rebuild Hybrid Data"), QStringLiteral("^step: .*menu Model > Rebuild Hybrid Data$"),
          QStringLiteral("menu:^Model > Rebuild Hybrid Data$"), {}, {}, {}},
-        // The trims' dialog, and the status bar saying the TL calculation's "Calculating [...]".
+        // A trims' dialog or command (Modify Trims, Trim Calculation Options) whose OK recomputes
+        // the models' TLs, with the status bar's progress up.
         {QStringLiteral("revo"), QStringLiteral("trim TL calculation"),
-         QStringLiteral("(?=[\\s\\S]*^step: .*(Modify Trims|Trim))(?=[\\s\\S]*^status: .*Calculating \\[)"),
-         QStringLiteral("menu:^Model > Modify Trims\\.\\.\\.$"), {}, {}, {}},
+         QStringLiteral("(?=[\\s\\S]*^step: .*Trim)(?=[\\s\\S]*^status: )"),
+         QStringLiteral("menu:^Model > Trim Calculation Options\\.\\.\\.$"), {}, {}, {}},
         {QStringLiteral("revo"), QStringLiteral("cavity experimental results import"),
          QStringLiteral("^step: .*(Cavity Experimental Results|CPSheetSelectCavExpRes|\"Experimental Energy Ratios\")"),
          QStringLiteral("menu:^File > Import > Cavity Experimental Results\\.\\.\\.$"), {}, {}, {}},

@@ -590,7 +590,8 @@ void CUiMonkey::ActIn(QWidget* root, const QString& where)
     switch (kind) {
     case 0: {
         QAbstractButton* b = buttons[Pick(int(buttons.size()))];
-        Log(QStringLiteral("click \"%1\" (%2) in %3").arg(Plain(b->text()), QString::fromLatin1(b->metaObject()->className()), where));
+        // Where the button itself is: a child window of the main window names its row.
+        Log(QStringLiteral("click \"%1\" (%2) in %3").arg(Plain(b->text()), QString::fromLatin1(b->metaObject()->className()), Describe(b)));
         b->click();
         break;
     }
@@ -1044,12 +1045,13 @@ bool CUiMonkey::StartOpenRow()
         return opened;
     }
     // Pursued from the start on: a click may open the file dialog it needs before it returns.
+    const QString before = m_goal;
     m_goal = rule.operation;
     m_goalTicks = 0;
     m_goalAnswers = 0;
     if (StartBy(rule.start, rule.window))
         return true;
-    m_goal.clear();
+    m_goal = before;
     return false;
 }
 
@@ -1123,6 +1125,20 @@ bool CUiMonkey::AnswerForGoal(QWidget* modal)
                 return true;
             }
         return false;
+    }
+    // A dialog whose OK applies what changed in it (the trims' options, ...): now and then a
+    // value changed first.
+    if (Chance(0.4)) {
+        std::vector<QAbstractSpinBox*> boxes;
+        for (QAbstractSpinBox* box : modal->findChildren<QAbstractSpinBox*>())
+            if (Usable(box) && box->isVisibleTo(modal))
+                boxes.push_back(box);
+        if (!boxes.empty()) {
+            QAbstractSpinBox* box = boxes[size_t(Pick(int(boxes.size())))];
+            Log(QStringLiteral("for a row not met: a step up in a number box of %1").arg(Describe(modal)));
+            box->stepUp();
+            return true;
+        }
     }
     // A grid of check boxes (the levels to calculate, ...): one of them where none is checked.
     for (QTableWidget* table : modal->findChildren<QTableWidget*>()) {

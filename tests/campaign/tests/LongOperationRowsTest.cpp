@@ -59,6 +59,9 @@ TEST(LongOperationRowsTest, AScenesOperationIsItsRow)
         // A solve's status says the same words: no trims' dialog behind it.
         {"revo", {"step: click \"OK\" (QPushButton) in CDlgSolveWnd \"Solve\"", "status: Calculating [Dash]..."}, "Solve"},
         {"revo", {"step: menu Model > Modify Trims...", "window: CDlgTrims \"Trims\""}, ""},
+        {"revo", {"step: menu Model > Trim Calculation Options...", "step: click \"OK\" (QPushButton) in CDlgTrimCalcOptions \"x\"",
+                  "step: message \"Apply?\": OK", "status: Updating analytical data [Base model]..."},
+         "trim TL calculation"},
         {"revo", {"step: menu File > Import > Cavity Experimental Results...", "step: click \"OK\" (QPushButton) in "
                   "CPSheetSelectCavExpResWnd \"Experimental Energy Ratios\""},
          "cavity experimental results import"},
