@@ -50,7 +50,7 @@ const std::vector<CLongOperationRows::Rule>& CLongOperationRows::Rules()
         {QStringLiteral("harlo"), QStringLiteral("TL/IL/absorption analysis"), QStringLiteral("^step: .*CFlatSampleWindow"), {}, {}, {}, {}},
         {QStringLiteral("harlo"), QStringLiteral("L6 results"), QStringLiteral("^step: .*(Show L6\\sResults|CL6|L6 Results)"),
          QStringLiteral("button:^Show L6\\sResults$"), QStringLiteral("CHarloSheetFrame"), {}, {}},
-        {QStringLiteral("harlo"), QStringLiteral("Define Ref. Area parts import"), QStringLiteral("^step: .*CDlgDefPartRefAreaWnd"),
+        {QStringLiteral("harlo"), QStringLiteral("Define Ref. Area parts import"), QStringLiteral("^step: .*(\"Define Ref\\. Area\"|CDlgDefPartRefAreaWnd)"),
          QStringLiteral("button:^Define Ref\\. Area$"), {}, {}, {}},
         {QStringLiteral("harlo"), QStringLiteral("FEM transfer output"), QStringLiteral("^step: .*(Transfer to FEM|CDlgWizTransferToFem)"),
          QStringLiteral("button:^Transfer to FEM$"), QStringLiteral("CHarloSheetFrame"), {}, {}},

@@ -772,7 +772,7 @@ void CUiMonkey::ScriptCall(bool inWork, int forced)
                                              "remove a model project", "copy a model project", "clear CLF magnification",
                                              "junction adjustment", "update analytical data", "viewer", "save",
                                              "copy 3D model"};
-        // The 3D window's copy only when the user pursues its row: it copies the clipboard.
+        // The 3D window's copy only when the user pursues its row: it overwrites the clipboard.
         const int kind = forced >= 0 ? forced : FollowOpenState(Pick(int(std::size(kKinds)) - 1));
         what = QString::fromLatin1(kKinds[kind]);
         job = [=](C& s) -> QString {
@@ -992,8 +992,9 @@ QStringList CUiMonkey::Scene(bool withSteps) const
             progress = progress || p->isVisible();
         if (!progress)
             continue;
+        // A line even where the text is empty: the progress alone tells a long command runs.
         for (QLabel* label : bar->findChildren<QLabel*>())
-            if (label->isVisible() && !label->text().isEmpty())
+            if (label->isVisible())
                 scene << QStringLiteral("status: ") + label->text();
     }
     return scene;

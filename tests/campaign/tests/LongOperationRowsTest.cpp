@@ -79,6 +79,13 @@ TEST(LongOperationRowsTest, AScenesOperationIsItsRow)
         {"harlo", {"step: click \"Transfer to FEM\" (CColorButton) in CMainFrame \"Harlo\" window CHarloSheetFrame \"Sheet\""},
          "FEM transfer output"},
         {"harlo", {"step: click \"Import\" (QPushButton) in CDlgDefPartRefAreaWnd \"Define Ref. Area\""}, "Define Ref. Area parts import"},
+        // The button's wait for the model program's parts, before its dialog shows.
+        {"harlo", {"step: click \"Define Ref. Area\" (CColorButton) in CMainFrame \"Harlo\" window CHarloFrame/QWidget \"p\"",
+                   "progress: \"\""},
+         "Define Ref. Area parts import"},
+        {"harlo", {"step: click \"Select Parts\" (CColorButton) in CMainFrame \"Harlo\" window CHarloFrame/QWidget \"p\"",
+                   "progress: \"\""},
+         ""},
         {"harlo", {"step: click \"Calculate\" (QPushButton) in CMainFrame \"Harlo\" window CFlatSampleWindow \"Flat\""},
          "TL/IL/absorption analysis"},
         // The script's calculation is no row of the table; nor is a row of the other program.
