@@ -4,12 +4,13 @@
 
 namespace {
 
+// Menus are named by their command's text alone: the program's menu titles follow its language.
 // The same user steps start other work too (a file dialog of another command, a dialog's OK that
 // only closes it): a rule names what only its row's operation shows, and the rows are tried in
 // this order, the narrower first.
 const QString kCadFile = QStringLiteral("^step: .*file dialog \"Import CAD File\": .*\\.%1$");
 const QString k3D = QStringLiteral("CRevo3DModelFrame");
-const QString kOpen3D = QStringLiteral("menu:^View > 3D Model$");
+const QString kOpen3D = QStringLiteral("menu: > 3D Model$");
 const QString kSummary = QStringLiteral("CSummaryFrame");
 const QString kOpenSummary = QStringLiteral("button:^Show Summary$");
 
@@ -20,27 +21,27 @@ const std::vector<CLongOperationRows::Rule>& CLongOperationRows::Rules()
     static const std::vector<Rule> rules = {
         // The model program.
         {QStringLiteral("revo"), QStringLiteral("Solve"), QStringLiteral("^step: .* in CDlgSolveWnd "),
-         QStringLiteral("menu:^Solve > Solve\\.\\.\\.$"), {}, {}, {}},
+         QStringLiteral("menu: > Solve\\.\\.\\.$"), {}, {}, {}},
         {QStringLiteral("revo"), QStringLiteral("CLF Magnification"), QStringLiteral("^step: .* in CDlgClfMag "),
-         QStringLiteral("menu:^Model > CLF Magnification\\.\\.\\.$"), {}, {}, {}},
+         QStringLiteral("menu: > CLF Magnification\\.\\.\\.$"), {}, {}, {}},
         {QStringLiteral("revo"), QStringLiteral("Import CAD File (Nastran)"), kCadFile.arg(QStringLiteral("(bdf|nas|dat|blk)")),
          QStringLiteral("button:^Import CAD File"), k3D, kOpen3D, QStringLiteral("\\.bdf$")},
         {QStringLiteral("revo"), QStringLiteral("Import CAD File (IGES)"), kCadFile.arg(QStringLiteral("(igs|iges)")),
          QStringLiteral("button:^Import CAD File"), k3D, kOpen3D, QStringLiteral("\\.igs$")},
         {QStringLiteral("revo"), QStringLiteral("Copy3Dmodel's wait"), QStringLiteral("^script: copy 3D model"),
          QStringLiteral("script:copy 3D model"), k3D, kOpen3D, {}},
-        {QStringLiteral("revo"), QStringLiteral("Update All Models"), QStringLiteral("^step: .*menu Model > Update All Models$"),
-         QStringLiteral("menu:^Model > Update All Models$"), {}, {}, {}},
-        {QStringLiteral("revo"), QStringLiteral("Rebuild Hybrid Data"), QStringLiteral("^step: .*menu Model > Rebuild Hybrid Data$"),
-         QStringLiteral("menu:^Model > Rebuild Hybrid Data$"), {}, {}, {}},
+        {QStringLiteral("revo"), QStringLiteral("Update All Models"), QStringLiteral("^step: .*menu [^>\n]+ > Update All Models$"),
+         QStringLiteral("menu: > Update All Models$"), {}, {}, {}},
+        {QStringLiteral("revo"), QStringLiteral("Rebuild Hybrid Data"), QStringLiteral("^step: .*menu [^>\n]+ > Rebuild Hybrid Data$"),
+         QStringLiteral("menu: > Rebuild Hybrid Data$"), {}, {}, {}},
         // A trims' dialog or command (Modify Trims, Trim Calculation Options) whose OK recomputes
         // the models' TLs, with the status bar's progress up.
         {QStringLiteral("revo"), QStringLiteral("trim TL calculation"),
          QStringLiteral("(?=[\\s\\S]*^step: .*Trim)(?=[\\s\\S]*^status: )"),
-         QStringLiteral("menu:^Model > Trim Calculation Options\\.\\.\\.$"), {}, {}, {}},
+         QStringLiteral("menu: > Trim Calculation Options\\.\\.\\.$"), {}, {}, {}},
         {QStringLiteral("revo"), QStringLiteral("cavity experimental results import"),
          QStringLiteral("^step: .*(Cavity Experimental Results|CPSheetSelectCavExpRes|\"Experimental Energy Ratios\")"),
-         QStringLiteral("menu:^File > Import > Cavity Experimental Results\\.\\.\\.$"), {}, {}, {}},
+         QStringLiteral("menu: > Cavity Experimental Results\\.\\.\\.$"), {}, {}, {}},
         // The design program.
         {QStringLiteral("harlo"), QStringLiteral("Calculate ETLs (summary)"), QStringLiteral("^step: .*\"Calculate ETLs\" .*CSummaryFrame"),
          QStringLiteral("button:^Calculate ETLs$"), kSummary, kOpenSummary, {}},

@@ -52,6 +52,8 @@ TEST(LongOperationRowsTest, AScenesOperationIsItsRow)
         {"revo", {"script: copy a model project 1"}, ""},
         {"revo", {"step: menu Model > Update All Models", "step: message \"Update all?\": Yes"}, "Update All Models"},
         {"revo", {"step: for a row not met: menu Model > Rebuild Hybrid Data"}, "Rebuild Hybrid Data"},
+        // The menu's title in the program's other language.
+        {"revo", {"step: menu \u30e2\u30c7\u30eb(M) > Update All Models"}, "Update All Models"},
         {"revo", {"step: for a row not met: file dialog \"Import CAD File\": /tmp/run/campaign-lines.igs"}, "Import CAD File (IGES)"},
         {"revo", {"step: menu Model > Modify Trims...", "step: click \"OK\" (QPushButton) in CDlgTrims \"Trims\"",
                   "status: Calculating [Dash]..."},
