@@ -8,7 +8,10 @@
 # progress window. Run after run, seed after seed, until the time is up; it stops at the first
 # sanitizer report, crash or hang and prints the seed and the steps before it. At the end it
 # prints what the runs reached: the window classes of docs/window-holds.md shown, the script's
-# calls by the loop they met and how many were answered busy, the operations interrupted.
+# calls by the loop they met and how many were answered busy, the operations interrupted (by the
+# step that started them, and each row of the program's table in docs/long-operations.md with
+# how often it was interrupted, and the rows no run interrupted). Each run is told the rows the
+# runs before it interrupted: it starts the others now and then, and interrupts them at once.
 # Each run (and the preparation) has a home and settings folder of its own: the user's settings
 # (language, recent files, display options) stay as they are.
 #
@@ -96,6 +99,27 @@ report_coverage() {
   echo "campaign: coverage: operations interrupted (times, the step that started it):"
   grep '^campaign: coverage: interrupted' "$coverage" | sed -E 's/^campaign: coverage: interrupted ([0-9]+)x: (.*)$/\1\t\2/' |
     awk -F'\t' '{n[$2] += $1} END {for (k in n) printf "%5d  %s\n", n[k], k}' | sort -rn | head -60
+  echo "campaign: coverage: rows of docs/long-operations.md interrupted (times, row):"
+  table_rows | while IFS= read -r row; do
+    printf '%5d  %s\n' "$(row_count "$row")" "$row"
+  done
+  echo "campaign: coverage: rows never interrupted:"
+  table_rows | while IFS= read -r row; do
+    [ "$(row_count "$row")" -eq 0 ] && echo "  $row"
+  done
+}
+
+# The operations of the program's table in docs/long-operations.md (their first cells), and how
+# often the runs so far interrupted one.
+table_rows() {
+  local section
+  [ "$program" = revo ] && section='(revo)' || section='(harlo)'
+  awk -v s="$section" '/^## /{on = index($0, s) > 0} on && /^\| / && !/^\| operation / && !/^\|---/' docs/long-operations.md |
+    cut -d'|' -f2 | sed -E 's/^ +//; s/ +$//'
+}
+row_count() {
+  grep -F -- "$1" "$coverage" | grep '^campaign: coverage: row ' | sed -E 's/^campaign: coverage: row ([0-9]+)x: (.*)$/\1\t\2/' |
+    awk -F'\t' -v r="$1" '$2 == r {n += $1} END {print n + 0}'
 }
 
 # Commands that leave the program or the machine's desktop are never chosen.
@@ -109,8 +133,9 @@ while [ "$(date +%s)" -lt "$end" ]; do
   [ "$program" = revo ] && cp "$solved"/sample-car.revo "$work"/
   [ "$program" = revo ] && doc=$work/sample-car.revo || doc=$work/sample-car.hlo
   log=$out/$program-$seed.log
+  rows_done=$(grep '^campaign: coverage: row [1-9]' "$coverage" | sed -E 's/^campaign: coverage: row [0-9]+x: //' | sort -u | paste -sd';')
   env $(own_home "$out/$program-home") "SEA_CAMPAIGN_SEED=$seed" "SEA_CAMPAIGN_STEPS=$steps" "SEA_CAMPAIGN_CLASS=$class" \
-  "SEA_CAMPAIGN_DOCUMENT=$doc" "SEA_CAMPAIGN_FOLDER=$work" "SEA_CAMPAIGN_SKIP=$skip" \
+  "SEA_CAMPAIGN_DOCUMENT=$doc" "SEA_CAMPAIGN_FOLDER=$work" "SEA_CAMPAIGN_SKIP=$skip" "SEA_CAMPAIGN_ROWS_DONE=$rows_done" \
   "QT_PLUGIN_PATH=$build/campaign-plugins" QT_QPA_GENERIC_PLUGINS=seacampaign QT_QPA_PLATFORM=xcb \
     timeout -k 10 1200 xvfb-run -a dbus-run-session -- "$exe" "$doc" >"$log" 2>&1
   rc=$?

@@ -21,13 +21,16 @@ const QStringList kHelperFiles = {QStringLiteral("framework/CZoModalLoop.cpp"),
                                   QStringLiteral("framework/ui/CZoModalDialogs.cpp")};
 
 /// A nested loop: events pumped, a loop's, dialog's, menu's or drag's exec(), the static dialogs
-/// of Qt that run one of their own. The programs' main loops (QApplication::exec()) are not nested.
+/// of Qt that run one of their own, a context menu Qt runs itself. The programs' main loops
+/// (QApplication::exec()) are not nested.
 const QRegularExpression& NestedLoopCall()
 {
     static const QRegularExpression call(QStringLiteral(
         R"(\bprocessEvents\s*\(|\bsendPostedEvents\s*\(|(?<!Application::)\bexec\s*\(|)"
         R"(\bQFileDialog::get\w+\s*\(|\bQMessageBox::(information|warning|critical|question|about|aboutQt)\s*\(|)"
-        R"(\bQInputDialog::get\w+\s*\(|\bQColorDialog::getColor\s*\(|\bQFontDialog::getFont\s*\()"));
+        R"(\bQInputDialog::get\w+\s*\(|\bQColorDialog::getColor\s*\(|\bQFontDialog::getFont\s*\(|)"
+        // Qt runs a menu of the widget's actions in a loop of its own on a right click.
+        R"(\bActionsContextMenu\b)"));
     return call;
 }
 
@@ -98,6 +101,8 @@ TEST(NestedLoopScanTest, TheScanKnowsEveryKindOfNestedLoop)
         {"// the dialog's exec() would run here", false},
         {"m_text = QStringLiteral(\"exec() was called\");", false},
         {"QMessageBox box(QMessageBox::Warning, title, text);", false},
+        {"m_table->setContextMenuPolicy(Qt::ActionsContextMenu);", true},
+        {"setContextMenuPolicy(Qt::CustomContextMenu);", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CodeOf(QString::fromUtf8(c.line)).contains(NestedLoopCall()), c.nested) << c.line;

@@ -38,6 +38,11 @@ void CCampaignCoverage::Interrupted(const QString& operation)
     ++m_interrupted[operation];
 }
 
+void CCampaignCoverage::RowInterrupted(const QString& row)
+{
+    ++m_rowCounts[row];
+}
+
 QStringList CCampaignCoverage::Lines() const
 {
     QStringList lines;
@@ -50,5 +55,10 @@ QStringList CCampaignCoverage::Lines() const
         lines << QStringLiteral("campaign: coverage: calls under %1: %2, busy %3").arg(loop).arg(counts.first).arg(counts.second);
     for (const auto& [operation, count] : m_interrupted)
         lines << QStringLiteral("campaign: coverage: interrupted %1x: %2").arg(count).arg(operation);
+    // Every row, the ones not met with 0, so that the script can list what no run met.
+    for (const QString& row : m_rows) {
+        const auto found = m_rowCounts.find(row);
+        lines << QStringLiteral("campaign: coverage: row %1x: %2").arg(found == m_rowCounts.end() ? 0 : found->second).arg(row);
+    }
     return lines;
 }

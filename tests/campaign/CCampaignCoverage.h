@@ -1,6 +1,7 @@
 // What one campaign run reached, printed at its end for scripts/campaign.sh to add up over the
 // runs: the window classes shown, the script's calls by the kind of event loop they met and how
-// many of them were answered busy, and the long operations the user or the script interrupted.
+// many of them were answered busy, and the long operations the user or the script interrupted:
+// by the step that started them and by their row of docs/long-operations.md.
 #pragma once
 
 #include <QString>
@@ -21,6 +22,9 @@ public:
     void WindowShown(const QWidget* w);
     void CallMet(const QString& loop, bool busy);
     void Interrupted(const QString& operation);
+    /// The rows of docs/long-operations.md the report lists (each, met or not), and one met.
+    void SetRows(const QStringList& rows) { m_rows = rows; }
+    void RowInterrupted(const QString& row);
     /// The closing lines, each beginning "campaign: coverage: ".
     QStringList Lines() const;
 
@@ -29,4 +33,6 @@ private:
     std::set<QString> m_classes;
     std::map<QString, std::pair<int, int>> m_calls; // loop -> calls, busy answers
     std::map<QString, int> m_interrupted;
+    QStringList m_rows;
+    std::map<QString, int> m_rowCounts;
 };

@@ -1,18 +1,26 @@
 #include "CUiMonkey.h"
 
+#include "CLongOperationRows.h"
+
+#include "CadFixtures.h"
+#include "SeaLongOperations.h"
 #include "SeaUserInput.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBrush>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,7 +31,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -51,6 +61,21 @@ constexpr double kWorkChance = 0.04;
 // A call that waits for a dialog, a menu or a progress window goes in the main loop after this
 // many ticks (30 s) without one.
 constexpr int kArmedPatience = 750;
+// At a step in the main loop, the user starts an operation of the table no run has interrupted
+// yet with this chance, and pursues it (its file, its dialog's OK) for this many ticks (30 s).
+constexpr double kStartChance = 0.05;
+constexpr int kGoalTicks = 750;
+// The dialogs answered for it: more means the start went astray (a dialog that answers an OK
+// with an error, again and again).
+constexpr int kGoalAnswers = 4;
+// The design program's result windows open from its summary's marked models and chosen SYSTEM
+// and from the design sheet, a path random clicks seldom take: at a step in the main loop the
+// user takes it with this chance.
+constexpr double kVisitChance = 0.06;
+// The summary's colour of a marked model column.
+const QColor kMarkedColumn(255, 204, 0);
+// The script's call of the model program that waits for the 3D window to draw.
+constexpr int kCopy3DModel = 12;
 
 QString Plain(QString text)
 {
@@ -79,6 +104,25 @@ bool IsProgress(const QWidget* w)
 
 CUiMonkey::CUiMonkey(Options options) : m_options(std::move(options)), m_random(m_options.seed)
 {
+    m_program = m_options.className.startsWith(QLatin1String("Revo")) ? QStringLiteral("revo") : QStringLiteral("harlo");
+    QStringList rows;
+    for (const sea_long_operations::Row& row : sea_long_operations::RowsOf(m_program))
+        rows << row.operation;
+    m_coverage.SetRows(rows);
+    // The CAD files the 3D window's import offers: large enough that their reading shows its
+    // progress for a while under the sanitizers.
+    if (m_program == QLatin1String("revo") && !m_options.folder.isEmpty() && m_options.prepare.isEmpty()) {
+        std::vector<CadFixtures::IgesEntity> lines;
+        for (int i = 0; i < 6000; ++i)
+            lines.push_back({110, 0, QStringLiteral("%1.,0.,0.,%1.,100.,50.;").arg(i).toStdString()});
+        const std::pair<const char*, std::string> files[] = {{"campaign-plate.bdf", CadFixtures::MakePlate(150, 150)},
+                                                             {"campaign-lines.igs", CadFixtures::MakeIges(lines)}};
+        for (const auto& [name, text] : files) {
+            QFile file(QDir(m_options.folder).filePath(QString::fromLatin1(name)));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(text.data(), qint64(text.size()));
+        }
+    }
     const QString service = QStringLiteral("com.vornhalworks.%1.p%2")
                                 .arg(m_options.className).arg(QCoreApplication::applicationPid());
     m_script = std::make_unique<CScriptCaller>(service);
@@ -107,6 +151,9 @@ bool CUiMonkey::eventFilter(QObject* watched, QEvent* event)
 
 void CUiMonkey::Log(const QString& what)
 {
+    if (m_depth <= 1)
+        m_history.clear();
+    m_history << what;
     if (!m_actionAt.empty())
         m_actionAt.back() = what;
     std::fprintf(stderr, "campaign: step %d: %s\n", m_step, qPrintable(what));
@@ -128,7 +175,17 @@ QString CUiMonkey::Describe(const QWidget* w) const
     if (!w)
         return QStringLiteral("(none)");
     QString title = w->window()->windowTitle();
-    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->window()->metaObject()->className()), title);
+    QString where = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->window()->metaObject()->className()), title);
+    // Inside a child window of the main window: that window, by its class and its content's.
+    for (const QWidget* p = w; p && p != w->window(); p = p->parentWidget())
+        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(p)) {
+            QString classes = QString::fromLatin1(sub->metaObject()->className());
+            if (sub->widget())
+                classes += QLatin1Char('/') + QString::fromLatin1(sub->widget()->metaObject()->className());
+            where += QStringLiteral(" window %1 \"%2\"").arg(classes, sub->windowTitle());
+            break;
+        }
+    return where;
 }
 
 void CUiMonkey::Tick()
@@ -139,6 +196,8 @@ void CUiMonkey::Tick()
     // timer is not fired again while its own handler runs, so each tick is a timer of its own,
     // set before the step that may open a modal loop.
     QTimer::singleShot(kTickMs, this, [this] { Tick(); });
+    if (!m_goal.isEmpty() && ++m_goalTicks > kGoalTicks)
+        m_goal.clear();
     // A tick inside a step's own work, in no loop the step opened, is the program handling its
     // events while it works (a long operation's progress, a wait): a user acts there too, the
     // way the window system lets him. A dialog or menu the step opened runs a loop of its own.
@@ -186,15 +245,19 @@ void CUiMonkey::DuringWork(const QString& operation)
     for (QWidget* top : QApplication::topLevelWidgets())
         if (IsProgress(top))
             what += QStringLiteral(" [progress \"%1\"]").arg(top->windowTitle());
+    // An operation of the table that no run has interrupted yet is interrupted at once.
+    const QString row = CLongOperationRows::RowOf(m_program, Scene(true));
     if (PostArmed(true)) {
         m_coverage.Interrupted(what);
+        MetRow(row);
         return;
     }
-    if (m_step >= m_options.steps || !Chance(kWorkChance))
+    if (m_step >= m_options.steps || !((!row.isEmpty() && RowOpen(row)) || Chance(kWorkChance)))
         return;
     ++m_step;
-    Log(QStringLiteral("while %1 works:").arg(what));
+    Log(QStringLiteral("while %1 works%2:").arg(what, row.isEmpty() ? QString() : QStringLiteral(" (row \"%1\")").arg(row)));
     m_coverage.Interrupted(what);
+    MetRow(row);
     if (!m_script->Pending() && Chance(0.4))
         ScriptCall(true);
     else
@@ -295,13 +358,16 @@ void CUiMonkey::Step()
         // The call is served in whatever loop runs; a dialog it opens is answered, the ones that
         // were open when it went stay as they are until it returns. Meanwhile the user may try
         // the windows, as while any work runs.
+        const bool held = QApplication::activePopupWidget() || QApplication::activeModalWidget();
+        const QString row = held ? QString() : CLongOperationRows::RowOf(m_program, Scene(false));
         if (!AnswerOpen(++m_pendingTicks < kPatientTicks) && !m_ending && m_depth <= kMaxDepth &&
-            m_step < m_options.steps && Chance(kWorkChance)) {
+            m_step < m_options.steps && ((!row.isEmpty() && RowOpen(row)) || Chance(kWorkChance))) {
             ++m_step;
-            const bool held = QApplication::activePopupWidget() || QApplication::activeModalWidget();
-            Log(QStringLiteral("while the script's call (%1) runs:").arg(m_callWhat));
-            if (!held)
+            Log(QStringLiteral("while the script's call (%1) runs%2:").arg(m_callWhat, row.isEmpty() ? QString() : QStringLiteral(" (row \"%1\")").arg(row)));
+            if (!held) {
                 m_coverage.Interrupted(QStringLiteral("script: %1").arg(m_callWhat));
+                MetRow(row);
+            }
             // The call may still be on its way, the program idle, where closing the main window
             // rightly ends it.
             ActOutside(false);
@@ -331,6 +397,16 @@ void CUiMonkey::Step()
     }
     if (AnswerOpen(false))
         return;
+    // A row whose window the last start opened goes on soon; others now and then.
+    if (((!m_starting.isEmpty() && Chance(0.5)) || Chance(kStartChance)) && StartOpenRow())
+        return;
+    // The row being started runs from a window that is no modal dialog (the Solve window, ...).
+    if (!m_goal.isEmpty() && Chance(0.5))
+        if (QWidget* top = QApplication::activeWindow();
+            qobject_cast<QDialog*>(top) && Usable(top) && !top->isModal() && !IsProgress(top) && AnswerForGoal(top))
+            return;
+    if (m_program == QLatin1String("harlo") && Chance(kVisitChance) && VisitDesignWindows())
+        return;
     const int roll = Pick(100);
     if (roll < 32)
         RunMenuCommand();
@@ -349,7 +425,7 @@ void CUiMonkey::Step()
         if (windows.empty())
             return;
         QWidget* w = windows[Pick(int(windows.size()))];
-        ActIn(w, Describe(w) + (qobject_cast<QMdiSubWindow*>(w) ? QStringLiteral(" window \"%1\"").arg(w->windowTitle()) : QString()));
+        ActIn(w, Describe(w));
     } else
         CloseSomeWindow();
 }
@@ -401,6 +477,8 @@ void CUiMonkey::AnswerModal(QWidget* modal)
         AnswerFileDialog(modal);
         return;
     }
+    if (!m_goal.isEmpty() && !m_ending && m_depth <= kMaxDepth && Chance(0.8) && AnswerForGoal(modal))
+        return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         const QList<QAbstractButton*> buttons = box->buttons();
         QAbstractButton* b = nullptr;
@@ -432,6 +510,18 @@ void CUiMonkey::AnswerModal(QWidget* modal)
 void CUiMonkey::AnswerFileDialog(QWidget* w)
 {
     auto* dialog = static_cast<QFileDialog*>(w);
+    // The file the operation being started needs.
+    const CLongOperationRows::Rule* goal = m_goal.isEmpty() ? nullptr : CLongOperationRows::RuleOf(m_program, m_goal);
+    if (goal && !goal->file.isEmpty() && !m_ending && m_depth <= kMaxDepth && dialog->acceptMode() == QFileDialog::AcceptOpen) {
+        const QStringList files = QDir(m_options.folder).entryList(QDir::Files, QDir::Name).filter(QRegularExpression(goal->file));
+        if (!files.isEmpty()) {
+            const QString file = QDir(m_options.folder).filePath(files.constFirst());
+            Log(QStringLiteral("for a row not met: file dialog \"%1\": %2").arg(dialog->windowTitle(), file));
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+            return;
+        }
+    }
     if (m_ending || m_depth > kMaxDepth || Chance(0.7)) {
         Log(QStringLiteral("file dialog \"%1\": Cancel").arg(dialog->windowTitle()));
         dialog->reject();
@@ -500,7 +590,8 @@ void CUiMonkey::ActIn(QWidget* root, const QString& where)
     switch (kind) {
     case 0: {
         QAbstractButton* b = buttons[Pick(int(buttons.size()))];
-        Log(QStringLiteral("click \"%1\" (%2) in %3").arg(Plain(b->text()), QString::fromLatin1(b->metaObject()->className()), where));
+        // Where the button itself is: a child window of the main window names its row.
+        Log(QStringLiteral("click \"%1\" (%2) in %3").arg(Plain(b->text()), QString::fromLatin1(b->metaObject()->className()), Describe(b)));
         b->click();
         break;
     }
@@ -666,7 +757,7 @@ int CUiMonkey::FollowOpenState(int kind)
     return kind;
 }
 
-void CUiMonkey::ScriptCall(bool inWork)
+void CUiMonkey::ScriptCall(bool inWork, int forced)
 {
     using C = CScriptCaller;
     // Drawn here, on the program's thread, so a seed gives the same calls.
@@ -679,8 +770,10 @@ void CUiMonkey::ScriptCall(bool inWork)
     if (m_options.className.startsWith(QLatin1String("Revo"))) {
         static const char* const kKinds[] = {"reopen", "close", "open", "remove a result", "remove a child",
                                              "remove a model project", "copy a model project", "clear CLF magnification",
-                                             "junction adjustment", "update analytical data", "viewer", "save"};
-        const int kind = FollowOpenState(Pick(int(std::size(kKinds))));
+                                             "junction adjustment", "update analytical data", "viewer", "save",
+                                             "copy 3D model"};
+        // The 3D window's copy only when the user pursues its row: it overwrites the clipboard.
+        const int kind = forced >= 0 ? forced : FollowOpenState(Pick(int(std::size(kKinds)) - 1));
         what = QString::fromLatin1(kKinds[kind]);
         job = [=](C& s) -> QString {
             const QString app = QStringLiteral("/Application");
@@ -698,6 +791,8 @@ void CUiMonkey::ScriptCall(bool inWork)
             const int k = r1 % count;
             if (kind == 11)
                 return what + QStringLiteral(": ") + said(s.Call(document, QStringLiteral("Save"), C::kMethod));
+            if (kind == kCopy3DModel)
+                return what + QStringLiteral(": ") + said(s.Call(document, QStringLiteral("Copy3Dmodel"), C::kMethod, {false, 20}));
             if (kind == 5)
                 return what + QStringLiteral(" %1: ").arg(k) + said(s.Call(document, QStringLiteral("RemoveModelProject"), C::kMethod, {k}));
             if (kind == 6)
@@ -761,7 +856,7 @@ void CUiMonkey::ScriptCall(bool inWork)
     }
     // Half of the calls wait for a dialog, a menu or a progress window, where a write must be
     // answered busy.
-    if (!inWork && !m_armed && Chance(0.5)) {
+    if (!inWork && forced < 0 && !m_armed && Chance(0.5)) {
         Log(QStringLiteral("script, once a dialog, a menu or a progress window is up: %1").arg(what));
         m_armed = std::move(job);
         m_armedWhat = what;
@@ -862,4 +957,285 @@ void CUiMonkey::End()
     // The script's thread and bus connection go before the program's teardown starts.
     m_script.reset();
     QCoreApplication::exit(0);
+}
+
+QStringList CUiMonkey::Scene(bool withSteps) const
+{
+    QStringList scene;
+    if (withSteps)
+        for (const QString& step : m_history)
+            scene << QStringLiteral("step: ") + step;
+    else if (m_script && m_script->Pending())
+        scene << QStringLiteral("script: ") + m_callWhat;
+    auto window = [&](const QWidget* w) {
+        QString classes = QString::fromLatin1(w->metaObject()->className());
+        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w); sub && sub->widget())
+            classes += QLatin1Char('/') + QString::fromLatin1(sub->widget()->metaObject()->className());
+        scene << QStringLiteral("window: %1 \"%2\"").arg(classes, w->windowTitle());
+        if (IsProgress(w))
+            scene << QStringLiteral("progress: \"%1\"").arg(w->windowTitle());
+    };
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !qobject_cast<QMenu*>(top))
+            window(top);
+    QWidget* main = MainWindow();
+    if (!main)
+        return scene;
+    for (QMdiArea* area : main->findChildren<QMdiArea*>())
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (sub->isVisible())
+                window(sub);
+    // The status bar's progress (the model program's long menu commands) and its text.
+    for (QStatusBar* bar : main->findChildren<QStatusBar*>()) {
+        bool progress = false;
+        for (QProgressBar* p : bar->findChildren<QProgressBar*>())
+            progress = progress || p->isVisible();
+        if (!progress)
+            continue;
+        // A line even where the text is empty: the progress alone tells a long command runs.
+        for (QLabel* label : bar->findChildren<QLabel*>())
+            if (label->isVisible())
+                scene << QStringLiteral("status: ") + label->text();
+    }
+    return scene;
+}
+
+bool CUiMonkey::RowOpen(const QString& row) const
+{
+    return !m_options.rowsDone.contains(row) && !m_rowsMet.contains(row);
+}
+
+void CUiMonkey::MetRow(const QString& row)
+{
+    if (row.isEmpty())
+        return;
+    m_coverage.RowInterrupted(row);
+    m_rowsMet.insert(row);
+    if (m_goal == row)
+        m_goal.clear();
+}
+
+bool CUiMonkey::StartOpenRow()
+{
+    std::vector<const CLongOperationRows::Rule*> open;
+    for (const CLongOperationRows::Rule& rule : CLongOperationRows::Rules())
+        if (rule.program == m_program && !rule.start.isEmpty() && RowOpen(rule.operation) &&
+            (m_starting.isEmpty() || rule.operation == m_starting))
+            open.push_back(&rule);
+    m_starting.clear();
+    if (open.empty() || m_closed)
+        return false;
+    const CLongOperationRows::Rule& rule = *open[size_t(Pick(int(open.size())))];
+    // The window its start needs, shown first where it is not.
+    bool shown = rule.window.isEmpty();
+    const QRegularExpression needed(rule.window);
+    QWidget* main = MainWindow();
+    for (QMdiArea* area : main ? main->findChildren<QMdiArea*>() : QList<QMdiArea*>())
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (!shown && sub->isVisible())
+                shown = needed.match(QString::fromLatin1(sub->metaObject()->className())).hasMatch() ||
+                        (sub->widget() && needed.match(QString::fromLatin1(sub->widget()->metaObject()->className())).hasMatch());
+    std::fprintf(stderr, "campaign: step %d: starting the row \"%s\"%s\n", m_step, qPrintable(rule.operation),
+                 shown ? "" : ", its window first");
+    if (!shown) {
+        // The design sheet opens from the summary in a few steps.
+        const bool opened = rule.open.isEmpty() ? m_program == QLatin1String("harlo") && VisitDesignWindows()
+                                                : StartBy(rule.open, {});
+        if (opened)
+            m_starting = rule.operation;
+        return opened;
+    }
+    // Pursued from the start on: a click may open the file dialog it needs before it returns.
+    const QString before = m_goal;
+    m_goal = rule.operation;
+    m_goalTicks = 0;
+    m_goalAnswers = 0;
+    if (StartBy(rule.start, rule.window))
+        return true;
+    m_goal = before;
+    return false;
+}
+
+bool CUiMonkey::StartBy(const QString& how, const QString& window)
+{
+    const int colon = how.indexOf(QLatin1Char(':'));
+    const QString kind = how.left(colon);
+    const QRegularExpression pattern(how.mid(colon + 1));
+    QWidget* main = MainWindow();
+    if (!main || colon < 0)
+        return false;
+    if (kind == QLatin1String("menu")) {
+        auto* bar = main->findChild<QMenuBar*>();
+        for (QAction* top : bar ? bar->actions() : QList<QAction*>()) {
+            if (!top->menu() || !top->isVisible() || !top->isEnabled())
+                continue;
+            for (QAction* a : Commands(top->menu(), 1)) {
+                QString path = Plain(a->text());
+                for (QObject* p = a->parent(); qobject_cast<QMenu*>(p); p = p->parent())
+                    path = Plain(static_cast<QMenu*>(p)->title()) + QStringLiteral(" > ") + path;
+                if (!pattern.match(path).hasMatch())
+                    continue;
+                Log(QStringLiteral("for a row not met: menu %1").arg(path));
+                a->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
+    if (kind == QLatin1String("button")) {
+        const QRegularExpression in(window);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            for (QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
+                if (!Usable(b) || !b->isVisibleTo(top) || !pattern.match(Plain(b->text())).hasMatch())
+                    continue;
+                bool inside = window.isEmpty();
+                for (const QWidget* p = b; p && !inside; p = p->parentWidget())
+                    inside = in.match(QString::fromLatin1(p->metaObject()->className())).hasMatch();
+                if (!inside)
+                    continue;
+                Log(QStringLiteral("for a row not met: click \"%1\" (%2) in %3")
+                        .arg(Plain(b->text()), QString::fromLatin1(b->metaObject()->className()), Describe(b)));
+                b->click();
+                return true;
+            }
+        }
+        return false;
+    }
+    if (kind == QLatin1String("script") && m_program == QLatin1String("revo") && !m_script->Pending() && !m_armed) {
+        ScriptCall(false, kCopy3DModel);
+        return true;
+    }
+    return false;
+}
+
+bool CUiMonkey::AnswerForGoal(QWidget* modal)
+{
+    if (m_goalAnswers >= kGoalAnswers) {
+        m_goal.clear();
+        return false;
+    }
+    static const QRegularExpression go(QStringLiteral("^(OK|Yes|Calculate|Import|Start|Run|Execute|Finish|Next.*|Apply)$"));
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        for (QAbstractButton* b : box->buttons())
+            if (go.match(Plain(b->text())).hasMatch()) {
+                Log(QStringLiteral("for a row not met: message \"%1\": %2").arg(box->text().left(120).simplified(), Plain(b->text())));
+                ++m_goalAnswers;
+                b->click();
+                return true;
+            }
+        return false;
+    }
+    // A dialog whose OK applies what changed in it (the trims' options, ...): now and then a
+    // value changed first.
+    if (Chance(0.4)) {
+        std::vector<QAbstractSpinBox*> boxes;
+        for (QAbstractSpinBox* box : modal->findChildren<QAbstractSpinBox*>())
+            if (Usable(box) && box->isVisibleTo(modal))
+                boxes.push_back(box);
+        if (!boxes.empty()) {
+            QAbstractSpinBox* box = boxes[size_t(Pick(int(boxes.size())))];
+            Log(QStringLiteral("for a row not met: a step up in a number box of %1").arg(Describe(modal)));
+            box->stepUp();
+            return true;
+        }
+    }
+    // A grid of check boxes (the levels to calculate, ...): one of them where none is checked.
+    for (QTableWidget* table : modal->findChildren<QTableWidget*>()) {
+        std::vector<QTableWidgetItem*> boxes;
+        bool any = false;
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (QTableWidgetItem* item = table->item(r, c); item && item->flags().testFlag(Qt::ItemIsUserCheckable) &&
+                                                              item->flags().testFlag(Qt::ItemIsEnabled)) {
+                    boxes.push_back(item);
+                    any = any || item->checkState() == Qt::Checked;
+                }
+        if (!any && !boxes.empty()) {
+            QTableWidgetItem* item = boxes[size_t(Pick(int(boxes.size())))];
+            Log(QStringLiteral("for a row not met: check cell %1, %2 in %3").arg(item->row()).arg(item->column()).arg(Describe(modal)));
+            item->setCheckState(Qt::Checked);
+        }
+    }
+    // A choice of items to run on (the data sets of a solve, ...): all of them where none is.
+    for (QListWidget* list : modal->findChildren<QListWidget*>()) {
+        bool any = false;
+        for (int i = 0; i < list->count(); ++i)
+            any = any || (list->item(i)->flags().testFlag(Qt::ItemIsUserCheckable) && list->item(i)->checkState() == Qt::Checked);
+        for (int i = 0; !any && i < list->count(); ++i)
+            if (list->item(i)->flags().testFlag(Qt::ItemIsUserCheckable))
+                list->item(i)->setCheckState(Qt::Checked);
+    }
+    for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+        if (Usable(b) && b->isVisibleTo(modal) && go.match(Plain(b->text())).hasMatch()) {
+            Log(QStringLiteral("for a row not met: click \"%1\" (%2) in %3")
+                    .arg(Plain(b->text()), QString::fromLatin1(b->metaObject()->className()), Describe(modal)));
+            ++m_goalAnswers;
+            b->click();
+            return true;
+        }
+    return false;
+}
+
+bool CUiMonkey::VisitDesignWindows()
+{
+    QPointer<QAbstractItemView> summary;
+    bool sheet = false;
+    QWidget* main = MainWindow();
+    for (QMdiArea* area : main ? main->findChildren<QMdiArea*>() : QList<QMdiArea*>())
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            if (!sub->isVisible())
+                continue;
+            sheet = sheet || QString::fromLatin1(sub->metaObject()->className()) == QLatin1String("CHarloSheetFrame");
+            for (QAbstractItemView* v : sub->findChildren<QAbstractItemView*>())
+                if (v->objectName() == QLatin1String("CSummaryView") && Usable(v))
+                    summary = v;
+        }
+    if (!summary)
+        return StartBy(QStringLiteral("button:^Show Summary$"), {});
+    if (sheet && Chance(0.7)) {
+        // A command of the design sheet's bar: its detail, L6 and FEM windows.
+        std::vector<QAbstractButton*> buttons;
+        for (QMdiArea* area : main->findChildren<QMdiArea*>())
+            for (QMdiSubWindow* sub : area->subWindowList())
+                if (sub->isVisible() && QString::fromLatin1(sub->metaObject()->className()) == QLatin1String("CHarloSheetFrame"))
+                    for (QAbstractButton* b : sub->findChildren<QAbstractButton*>())
+                        if (Usable(b) && b->isVisibleTo(sub) && qobject_cast<QPushButton*>(b) && Plain(b->text()) != QLatin1String("X"))
+                            buttons.push_back(b);
+        if (buttons.empty())
+            return false;
+        QAbstractButton* b = buttons[size_t(Pick(int(buttons.size())))];
+        Log(QStringLiteral("for the result windows: click \"%1\" (%2) in %3").arg(Plain(b->text()), QString::fromLatin1(b->metaObject()->className()), Describe(b)));
+        b->click();
+        return true;
+    }
+    // Two model columns marked (their header cell), a SYSTEM's row chosen, then Show results.
+    QAbstractItemModel* model = summary->model();
+    auto click = [&](int row, int column, const QString& what) {
+        const QModelIndex index = model->index(row, column);
+        summary->scrollTo(index);
+        const QRect rect = summary->visualRect(index);
+        if (!index.isValid() || !rect.isValid())
+            return false;
+        Log(QStringLiteral("for the result windows: %1 (cell %2, %3) in %4").arg(what).arg(row).arg(column).arg(Describe(summary)));
+        QTest::mouseClick(summary->viewport(), Qt::LeftButton, {}, rect.center());
+        return true;
+    };
+    std::vector<int> unmarked;
+    int marked = 0;
+    for (int c = 2; c < model->columnCount(); ++c) {
+        const bool on = model->index(1, c).data(Qt::BackgroundRole).value<QBrush>().color() == kMarkedColumn;
+        marked += on ? 1 : 0;
+        if (!on && model->index(1, c).data().isValid())
+            unmarked.push_back(c);
+    }
+    if (marked < 2)
+        return !unmarked.empty() && click(1, unmarked[size_t(Pick(int(unmarked.size())))], QStringLiteral("mark a model"));
+    if (model->rowCount() <= 3 || !click(3 + Pick(model->rowCount() - 3), 0, QStringLiteral("choose a SYSTEM")))
+        return false;
+    // The click may have opened the sheet already (it follows the chosen SYSTEM once open).
+    if (summary)
+        StartBy(QStringLiteral("button:^Show results$"), QStringLiteral("CSummaryFrame"));
+    return true;
 }

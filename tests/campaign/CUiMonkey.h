@@ -6,7 +6,9 @@
 // the toolbar, a modeless window's button or a close box through the window system, and the
 // script calls. Half of the script's calls wait until a dialog, a menu or a progress window is
 // up. Every step is printed before it is done, so the steps before a sanitizer report can be
-// read, the choices come from one seed, and what the run reached is printed at its end.
+// read, the choices come from one seed, and what the run reached is printed at its end. Now and
+// then the user starts an operation of docs/long-operations.md that no run has interrupted yet,
+// and interrupts such an operation at once when it sees it run.
 #pragma once
 
 #include "CCampaignCoverage.h"
@@ -14,6 +16,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -37,6 +40,7 @@ public:
         QString folder;      // the campaign's folder: files offered to file dialogs
         QString skip;        // a pattern of command texts never chosen (leaving the program, ...)
         QString prepare;     // an input-power file: solve every model project on it, save and end
+        QStringList rowsDone; // rows of docs/long-operations.md earlier runs interrupted
     };
 
     explicit CUiMonkey(Options options);
@@ -68,9 +72,18 @@ private:
     void ActIn(QWidget* root, const QString& where);
     void RunMenuCommand();
     void CloseSomeWindow();
-    void ScriptCall(bool inWork);
+    void ScriptCall(bool inWork, int forced = -1);
     int FollowOpenState(int kind);
     void End();
+
+    // The rows of docs/long-operations.md: what runs now, and starting one not met yet.
+    QStringList Scene(bool withSteps) const;
+    bool RowOpen(const QString& row) const;
+    void MetRow(const QString& row);
+    bool StartOpenRow();
+    bool StartBy(const QString& how, const QString& window);
+    bool AnswerForGoal(QWidget* modal);
+    bool VisitDesignWindows();
 
     std::vector<QAction*> Commands(QMenu* menu, int depth);
     QWidget* MainWindow() const;
@@ -92,6 +105,13 @@ private:
     int m_armedTicks = 0;
     QString m_callLoop;           // the loop the running call met; empty when none runs
     QString m_callWhat;           // what the running call does
+    QString m_program;            // "revo" or "harlo"
+    QStringList m_history;        // what the steps since the last outermost one did
+    QSet<QString> m_rowsMet;      // rows interrupted in this run
+    QString m_goal;               // the row whose operation the user is starting, or empty
+    QString m_starting;           // the row whose window the last start opened, or empty
+    int m_goalTicks = 0;
+    int m_goalAnswers = 0;
     CCampaignCoverage m_coverage;
     std::unique_ptr<CScriptCaller> m_script;
 };

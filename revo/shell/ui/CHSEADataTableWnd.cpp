@@ -40,6 +40,7 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolBar>
@@ -132,7 +133,14 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
         split->setSizes({300, 500});
         layout->addWidget(split);
     }
-    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The grid's menu runs through the one helper: while it is up no script's call takes the
+    // window away under it.
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu menu(m_table);
+        menu.addActions(m_table->actions());
+        CZoModalDialogs::ExecMenu(menu, m_table->viewport()->mapToGlobal(pos));
+    });
     const struct {
         const char* text;
         QKeySequence key;

@@ -1,5 +1,7 @@
 #include "views/ui/CPowerFlowFrame.h"
 
+#include "framework/ui/CZoModalDialogs.h"
+
 #include "views/RevoViewsStringIds.h"
 #include "views/ui/CViewClipboard.h"
 
@@ -15,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -36,10 +39,16 @@ CPowerFlowView::CPowerFlowView(QWidget* parent) : QTreeWidget(parent)
     headerItem()->setTextAlignment(1, Qt::AlignCenter);
     headerItem()->setTextAlignment(2, Qt::AlignCenter);
     setRootIsDecorated(true);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* copy = new QAction(tr("&Copy"), this);
     connect(copy, &QAction::triggered, this, &CPowerFlowView::copyRequested);
     addAction(copy);
+    // Its menu runs through the one helper, as every menu does.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu menu(this);
+        menu.addActions(actions());
+        CZoModalDialogs::ExecMenu(menu, viewport()->mapToGlobal(pos));
+    });
 }
 
 QColor CPowerFlowView::RankColor(int rankCode)

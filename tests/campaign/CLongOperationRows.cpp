@@ -1,0 +1,89 @@
+#include "CLongOperationRows.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// Menus are named by their command's text alone: the program's menu titles follow its language.
+// The same user steps start other work too (a file dialog of another command, a dialog's OK that
+// only closes it): a rule names what only its row's operation shows, and the rows are tried in
+// this order, the narrower first.
+const QString kCadFile = QStringLiteral("^step: .*file dialog \"Import CAD File\": .*\\.%1$");
+const QString k3D = QStringLiteral("CRevo3DModelFrame");
+const QString kOpen3D = QStringLiteral("menu: > 3D Model$");
+const QString kSummary = QStringLiteral("CSummaryFrame");
+const QString kOpenSummary = QStringLiteral("button:^Show Summary$");
+
+} // namespace
+
+const std::vector<CLongOperationRows::Rule>& CLongOperationRows::Rules()
+{
+    static const std::vector<Rule> rules = {
+        // The model program.
+        {QStringLiteral("revo"), QStringLiteral("Solve"), QStringLiteral("^step: .* in CDlgSolveWnd "),
+         QStringLiteral("menu: > Solve\\.\\.\\.$"), {}, {}, {}},
+        {QStringLiteral("revo"), QStringLiteral("CLF Magnification"), QStringLiteral("^step: .* in CDlgClfMag "),
+         QStringLiteral("menu: > CLF Magnification\\.\\.\\.$"), {}, {}, {}},
+        {QStringLiteral("revo"), QStringLiteral("Import CAD File (Nastran)"), kCadFile.arg(QStringLiteral("(bdf|nas|dat|blk)")),
+         QStringLiteral("button:^Import CAD File"), k3D, kOpen3D, QStringLiteral("\\.bdf$")},
+        {QStringLiteral("revo"), QStringLiteral("Import CAD File (IGES)"), kCadFile.arg(QStringLiteral("(igs|iges)")),
+         QStringLiteral("button:^Import CAD File"), k3D, kOpen3D, QStringLiteral("\\.igs$")},
+        {QStringLiteral("revo"), QStringLiteral("Copy3Dmodel's wait"), QStringLiteral("^script: copy 3D model"),
+         QStringLiteral("script:copy 3D model"), k3D, kOpen3D, {}},
+        {QStringLiteral("revo"), QStringLiteral("Update All Models"), QStringLiteral("^step: .*menu [^>\n]+ > Update All Models$"),
+         QStringLiteral("menu: > Update All Models$"), {}, {}, {}},
+        {QStringLiteral("revo"), QStringLiteral("Rebuild Hybrid Data"), QStringLiteral("^step: .*menu [^>\n]+ > Rebuild Hybrid Data$"),
+         QStringLiteral("menu: > Rebuild Hybrid Data$"), {}, {}, {}},
+        // A trims' dialog or command (Modify Trims, Trim Calculation Options) whose OK recomputes
+        // the models' TLs, with the status bar's progress up.
+        {QStringLiteral("revo"), QStringLiteral("trim TL calculation"),
+         QStringLiteral("(?=[\\s\\S]*^step: .*Trim)(?=[\\s\\S]*^status: )"),
+         QStringLiteral("menu: > Trim Calculation Options\\.\\.\\.$"), {}, {}, {}},
+        {QStringLiteral("revo"), QStringLiteral("cavity experimental results import"),
+         QStringLiteral("^step: .*(Cavity Experimental Results|CPSheetSelectCavExpRes|\"Experimental Energy Ratios\")"),
+         QStringLiteral("menu: > Cavity Experimental Results\\.\\.\\.$"), {}, {}, {}},
+        // The design program.
+        {QStringLiteral("harlo"), QStringLiteral("Calculate ETLs (summary)"), QStringLiteral("^step: .*\"Calculate ETLs\" .*CSummaryFrame"),
+         QStringLiteral("button:^Calculate ETLs$"), kSummary, kOpenSummary, {}},
+        {QStringLiteral("harlo"), QStringLiteral("Calculate ETLs (sheet)"), QStringLiteral("^step: (.*: )?(menu (.* > )?|user: toolbar button \"|click \")Calculate ETLs\\b"), {}, {}, {}, {}},
+        {QStringLiteral("harlo"), QStringLiteral("Replace ETLs"), QStringLiteral("^step: .*(\"Replace ETLs\"|CDlgExchangeEtl)"),
+         QStringLiteral("button:^Replace ETLs$"), kSummary, kOpenSummary, {}},
+        {QStringLiteral("harlo"), QStringLiteral("TL/IL/absorption analysis"), QStringLiteral("^step: .*CFlatSampleWindow"), {}, {}, {}, {}},
+        {QStringLiteral("harlo"), QStringLiteral("L6 results"), QStringLiteral("^step: .*(Show L6\\sResults|CL6|L6 Results)"),
+         QStringLiteral("button:^Show L6\\sResults$"), QStringLiteral("CHarloSheetFrame"), {}, {}},
+        {QStringLiteral("harlo"), QStringLiteral("Define Ref. Area parts import"), QStringLiteral("^step: .*(\"Define Ref\\. Area\"|CDlgDefPartRefAreaWnd)"),
+         QStringLiteral("button:^Define Ref\\. Area$"), {}, {}, {}},
+        {QStringLiteral("harlo"), QStringLiteral("FEM transfer output"), QStringLiteral("^step: .*(Transfer to FEM|CDlgWizTransferToFem)"),
+         QStringLiteral("button:^Transfer to FEM$"), QStringLiteral("CHarloSheetFrame"), {}, {}},
+        {QStringLiteral("harlo"), QStringLiteral("level-table output"), QStringLiteral("^step: .*(\"Level to Output\"|COutput)"),
+         QStringLiteral("button:^Level to Output$"), kSummary, kOpenSummary, {}},
+    };
+    return rules;
+}
+
+std::vector<CLongOperationRows::Rule> CLongOperationRows::RulesOf(const QString& program)
+{
+    std::vector<Rule> picked;
+    for (const Rule& rule : Rules())
+        if (rule.program == program)
+            picked.push_back(rule);
+    return picked;
+}
+
+QString CLongOperationRows::RowOf(const QString& program, const QStringList& scene)
+{
+    const QString text = scene.join(QLatin1Char('\n'));
+    for (const Rule& rule : Rules())
+        if (rule.program == program &&
+            QRegularExpression(rule.recognise, QRegularExpression::MultilineOption).match(text).hasMatch())
+            return rule.operation;
+    return {};
+}
+
+const CLongOperationRows::Rule* CLongOperationRows::RuleOf(const QString& program, const QString& operation)
+{
+    for (const Rule& rule : Rules())
+        if (rule.program == program && rule.operation == operation)
+            return &rule;
+    return nullptr;
+}
