@@ -18,6 +18,8 @@
 #include "element/CZoStringList.h"
 #include "gfx/COctaveManager.h"
 #include "workbook/CWorkbook.h"
+
+#include "SeaWorkbookText.h"
 #include "workbook/ExcelPalette.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,27 @@
 namespace {
 
 constexpr int kLevelBands = 11; // third octaves 100 Hz to 1 kHz
+
+// Presses Cancel as the export reports it writes the SYSTEM `system`, as a user would.
+void CancelAtSystem(const QString& system)
+{
+    struct CancellingSink : IProgressSink {
+        CancellingSink(CProgressState& s, QString at) : state(s), system(std::move(at)) {}
+        void ShowState(const CProgressState& s) override
+        {
+            if (!pressed && s.GetSecondLine() == system) {
+                pressed = true;
+                state.OnCancel();
+            }
+        }
+        void EnableCancel(bool) override {}
+        void PumpMessages() override {}
+        CProgressState& state;
+        QString system;
+        bool pressed = false;
+    };
+    SetProgressSinkFactory([system](CProgressState& state, QObject*) { return std::make_unique<CancellingSink>(state, system); });
+}
 
 class Summary : public IOutputSummary {
 public:
@@ -404,21 +427,7 @@ TEST_F(LevelTablesTest, CancelsEndTheExport)
     // Cancel pressed while the first SYSTEM is written: its sheet stays saved, the second is
     // never written.
     answer = chosen;
-    struct CancellingSink : IProgressSink {
-        explicit CancellingSink(CProgressState& s) : state(s) {}
-        void ShowState(const CProgressState& s) override
-        {
-            if (!pressed && s.GetSecondLine() == QStringLiteral("Floor")) {
-                pressed = true;
-                state.OnCancel();
-            }
-        }
-        void EnableCancel(bool) override {}
-        void PumpMessages() override {}
-        CProgressState& state;
-        bool pressed = false;
-    };
-    SetProgressSinkFactory([](CProgressState& state, QObject*) { return std::make_unique<CancellingSink>(state); });
+    CancelAtSystem(QStringLiteral("Floor"));
     EXPECT_FALSE(COutput().ExportLevelTables(summary));
     EXPECT_EQ(shown, QStringList{CProgressState::kInterrupted});
     auto book = Read();
@@ -436,21 +445,6 @@ TEST_F(LevelTablesTest, CancelsEndTheExport)
     EXPECT_TRUE(book->GetSheet(1)->GetCells().empty());
 }
 
-// Every sheet's name and every cell, as a reader of the file finds them.
-static QString WorkbookText(const CWorkbook& book)
-{
-    QStringList lines;
-    for (int s = 1; s <= book.GetSheetCount(); ++s) {
-        const CWorksheet& sheet = *book.GetSheet(s);
-        lines << QStringLiteral("[%1]").arg(sheet.GetName());
-        for (int r = 1; r <= sheet.GetLastRow(); ++r)
-            for (int c = 1; c <= sheet.GetLastColumn(); ++c)
-                if (!sheet.GetText(r, c).isEmpty())
-                    lines << QStringLiteral("%1,%2 %3").arg(r).arg(c).arg(sheet.GetText(r, c));
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
 // An export cancelled while it writes, over the file of an earlier export: that file stays as
 // it was, not a workbook of the sheets the cancelled export got to.
 TEST_F(LevelTablesTest, ACancelledExportLeavesAnEarlierWorkbookAsItWas)
@@ -458,29 +452,15 @@ TEST_F(LevelTablesTest, ACancelledExportLeavesAnEarlierWorkbookAsItWas)
     SetFlags(2, {0, 0, 1, 0, 0});
     Summary summary(2, {QStringLiteral("Floor"), QStringLiteral("Dash")});
     ASSERT_TRUE(COutput().ExportLevelTables(summary));
-    const QString good = WorkbookText(*Read());
+    const QString good = SeaWorkbookText::Of(*Read());
     ASSERT_TRUE(good.contains(QStringLiteral("[Dash]"))) << good.toStdString();
 
-    struct CancellingSink : IProgressSink {
-        explicit CancellingSink(CProgressState& s) : state(s) {}
-        void ShowState(const CProgressState& s) override
-        {
-            if (!pressed && s.GetSecondLine() == QStringLiteral("Dash")) {
-                pressed = true;
-                state.OnCancel();
-            }
-        }
-        void EnableCancel(bool) override {}
-        void PumpMessages() override {}
-        CProgressState& state;
-        bool pressed = false;
-    };
-    SetProgressSinkFactory([](CProgressState& state, QObject*) { return std::make_unique<CancellingSink>(state); });
+    CancelAtSystem(QStringLiteral("Dash"));
     Summary other(2, {QStringLiteral("Dash"), QStringLiteral("Floor")});
     EXPECT_FALSE(COutput().ExportLevelTables(other));
     SetProgressSinkFactory(nullptr);
     EXPECT_EQ(shown, QStringList{CProgressState::kInterrupted});
-    EXPECT_EQ(WorkbookText(*Read()).toStdString(), good.toStdString());
+    EXPECT_EQ(SeaWorkbookText::Of(*Read()).toStdString(), good.toStdString());
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("levels.xlsx")})
         << "no file of the cancelled export is left beside it";
 }

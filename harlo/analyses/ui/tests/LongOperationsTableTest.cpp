@@ -44,6 +44,7 @@
 #include "workbook/CWorkbook.h"
 
 #include "SeaLongOperations.h"
+#include "SeaWorkbookText.h"
 #include "SeaUserInput.h"
 
 #include <QCheckBox>
@@ -146,16 +147,7 @@ QString WorkbookText(const QString& path)
     } catch (const std::exception& e) {
         return QStringLiteral("unreadable: %1").arg(QString::fromUtf8(e.what()));
     }
-    QStringList lines;
-    for (int s = 1; s <= book->GetSheetCount(); ++s) {
-        const CWorksheet& sheet = *book->GetSheet(s);
-        lines << QStringLiteral("[%1]").arg(sheet.GetName());
-        for (int r = 1; r <= sheet.GetLastRow(); ++r)
-            for (int c = 1; c <= sheet.GetLastColumn(); ++c)
-                if (!sheet.GetText(r, c).isEmpty())
-                    lines << QStringLiteral("%1,%2 %3").arg(r).arg(c).arg(sheet.GetText(r, c));
-    }
-    return lines.join(QLatin1Char('\n'));
+    return SeaWorkbookText::Of(*book);
 }
 /// While it lives, the named sibling classes start the siblings' scripted stand-in, which reads
 /// its scripts from `dir`; afterwards the model program's class starts the model program again.
