@@ -45,10 +45,15 @@ const std::vector<CLongOperationRows::Rule>& CLongOperationRows::Rules()
         // The design program.
         {QStringLiteral("harlo"), QStringLiteral("Calculate ETLs (summary)"), QStringLiteral("^step: .*\"Calculate ETLs\" .*CSummaryFrame"),
          QStringLiteral("button:^Calculate ETLs$"), kSummary, kOpenSummary, {}},
-        {QStringLiteral("harlo"), QStringLiteral("Calculate ETLs (sheet)"), QStringLiteral("^step: (.*: )?(menu (.* > )?|user: toolbar button \"|click \")Calculate ETLs\\b"), {}, {}, {}, {}},
+        // The program's Calculate ETLs has no menu item: a script's CalculateEtls reaches it, with
+        // a design sheet the child window the program works on.
+        {QStringLiteral("harlo"), QStringLiteral("Calculate ETLs (sheet)"),
+         QStringLiteral("^step: (.*: )?(menu (.* > )?|user: toolbar button \"|click \")Calculate ETLs\\b|"
+                        "(?=[\\s\\S]*^script: calculate\\b)(?=[\\s\\S]*^active: CHarloSheetFrame\\b)"),
+         QStringLiteral("script:calculate"), QStringLiteral("CHarloSheetFrame"), {}, {}},
         {QStringLiteral("harlo"), QStringLiteral("Replace ETLs"), QStringLiteral("^step: .*(\"Replace ETLs\"|CDlgExchangeEtl)"),
          QStringLiteral("button:^Replace ETLs$"), kSummary, kOpenSummary, {}},
-        {QStringLiteral("harlo"), QStringLiteral("TL/IL/absorption analysis"), QStringLiteral("^step: .*CFlatSampleWindow"), {}, {}, {}, {}},
+        {QStringLiteral("harlo"), QStringLiteral("TL/IL/absorption analysis"), QStringLiteral("^step: .*(CFlatSampleWindow|Calculate\\sIL/Alpha)"), {}, {}, {}, {}},
         {QStringLiteral("harlo"), QStringLiteral("L6 results"), QStringLiteral("^step: .*(Show L6\\sResults|CL6|L6 Results)"),
          QStringLiteral("button:^Show L6\\sResults$"), QStringLiteral("CHarloSheetFrame"), {}, {}},
         {QStringLiteral("harlo"), QStringLiteral("Define Ref. Area parts import"), QStringLiteral("^step: .*(\"Define Ref\\. Area\"|CDlgDefPartRefAreaWnd)"),

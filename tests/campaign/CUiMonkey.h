@@ -41,6 +41,7 @@ public:
         QString skip;        // a pattern of command texts never chosen (leaving the program, ...)
         QString prepare;     // an input-power file: solve every model project on it, save and end
         QStringList rowsDone; // rows of docs/long-operations.md earlier runs interrupted
+        QString sibling;     // the siblings' stand-in (tests/fakes), or empty: scripts in SEA_FAKE_DIR
     };
 
     explicit CUiMonkey(Options options);
@@ -83,6 +84,9 @@ private:
     bool StartOpenRow();
     bool StartBy(const QString& how, const QString& window);
     bool AnswerForGoal(QWidget* modal);
+    bool SteerReplaceEtls(QWidget* dialog);
+    bool SteerCavityResults(QWidget* wizard);
+    void OfferModeller();
     bool VisitDesignWindows();
 
     std::vector<QAction*> Commands(QMenu* menu, int depth);
