@@ -133,6 +133,11 @@ while [ "$(date +%s)" -lt "$end" ]; do
   rm -rf "$work"; mkdir -p "$work"
   cp "$calculated"/sample-car.* "$calculated"/sample-car-input.txt "$work"/
   [ "$program" = revo ] && cp "$solved"/sample-car.revo "$work"/
+  # One model of the design project marked as the FEM program's, for the structural sheets' FEM
+  # transfer (no window of the program makes one).
+  if [ "$program" = harlo ] && ! "$build/tests/campaign/campaign-mark-fem" "$work/sample-car.hlo" 1 >>"$out/mark-fem.log" 2>&1; then
+    echo "campaign: the sample's FEM model could not be marked, see $out/mark-fem.log" >&2
+  fi
   [ "$program" = revo ] && doc=$work/sample-car.revo || doc=$work/sample-car.hlo
   log=$out/$program-$seed.log
   rows_done=$(grep '^campaign: coverage: row [1-9]' "$coverage" | sed -E 's/^campaign: coverage: row [0-9]+x: //' | sort -u | paste -sd';')

@@ -1060,7 +1060,7 @@ bool CUiMonkey::StartOpenRow()
                  shown ? "" : ", its window first");
     if (!shown) {
         // The design sheet opens from the summary in a few steps.
-        const bool opened = rule.open.isEmpty() ? m_program == QLatin1String("harlo") && VisitDesignWindows()
+        const bool opened = rule.open.isEmpty() ? m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule))
                                                 : StartBy(rule.open, {});
         if (opened)
             m_starting = rule.operation;
@@ -1074,6 +1074,12 @@ bool CUiMonkey::StartOpenRow()
     if (StartBy(rule.start, rule.window))
         return true;
     m_goal = before;
+    // A design sheet without the row's button (the FEM transfer's: a structural sheet over the
+    // FEM model): another sheet.
+    if (rule.open.isEmpty() && m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule))) {
+        m_starting = rule.operation;
+        return true;
+    }
     return false;
 }
 
@@ -1330,7 +1336,12 @@ bool CUiMonkey::AnswerForGoal(QWidget* modal)
     return false;
 }
 
-bool CUiMonkey::VisitDesignWindows()
+bool CUiMonkey::Structural(const CLongOperationRows::Rule& rule)
+{
+    return rule.operation == QLatin1String("FEM transfer output");
+}
+
+bool CUiMonkey::VisitDesignWindows(bool structural)
 {
     QPointer<QAbstractItemView> summary;
     bool sheet = false;
@@ -1341,12 +1352,15 @@ bool CUiMonkey::VisitDesignWindows()
                 continue;
             sheet = sheet || QString::fromLatin1(sub->metaObject()->className()) == QLatin1String("CHarloSheetFrame");
             for (QAbstractItemView* v : sub->findChildren<QAbstractItemView*>())
-                if (v->objectName() == QLatin1String("CSummaryView") && Usable(v))
+                if (v->objectName() == QLatin1String("CSummaryView") && Usable(v) &&
+                    (!structural || sub->windowTitle().contains(QLatin1String("Structural"))))
                     summary = v;
         }
+    if (!summary && structural)
+        return StartBy(QStringLiteral("menu: > Show Structural Summary$"), {});
     if (!summary)
         return StartBy(QStringLiteral("button:^Show Summary$"), {});
-    if (sheet && Chance(0.7)) {
+    if (sheet && !structural && Chance(0.7)) {
         // A command of the design sheet's bar: its detail, L6 and FEM windows.
         std::vector<QAbstractButton*> buttons;
         for (QMdiArea* area : main->findChildren<QMdiArea*>())
@@ -1374,14 +1388,19 @@ bool CUiMonkey::VisitDesignWindows()
         QTest::mouseClick(summary->viewport(), Qt::LeftButton, {}, rect.center());
         return true;
     };
-    std::vector<int> unmarked;
+    std::vector<int> unmarked, markedColumns;
     int marked = 0;
     for (int c = 2; c < model->columnCount(); ++c) {
         const bool on = model->index(1, c).data(Qt::BackgroundRole).value<QBrush>().color() == kMarkedColumn;
         marked += on ? 1 : 0;
+        if (on)
+            markedColumns.push_back(c);
         if (!on && model->index(1, c).data().isValid())
             unmarked.push_back(c);
     }
+    // The FEM transfer needs the FEM model among the sheet's: other models now and then.
+    if (structural && marked >= 2 && Chance(0.5))
+        return click(1, markedColumns[size_t(Pick(int(markedColumns.size())))], QStringLiteral("unmark a model"));
     if (marked < 2)
         return !unmarked.empty() && click(1, unmarked[size_t(Pick(int(unmarked.size())))], QStringLiteral("mark a model"));
     if (model->rowCount() <= 3 || !click(3 + Pick(model->rowCount() - 3), 0, QStringLiteral("choose a SYSTEM")))

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "CCampaignCoverage.h"
+#include "CLongOperationRows.h"
 #include "CScriptCaller.h"
 
 #include <QObject>
@@ -87,7 +88,8 @@ private:
     bool SteerReplaceEtls(QWidget* dialog);
     bool SteerCavityResults(QWidget* wizard);
     void OfferModeller();
-    bool VisitDesignWindows();
+    bool VisitDesignWindows(bool structural = false);
+    static bool Structural(const CLongOperationRows::Rule& rule);
 
     std::vector<QAction*> Commands(QMenu* menu, int depth);
     QWidget* MainWindow() const;
