@@ -1398,9 +1398,23 @@ bool CUiMonkey::VisitDesignWindows(bool structural)
         if (!on && model->index(1, c).data().isValid())
             unmarked.push_back(c);
     }
-    // The FEM transfer needs the FEM model among the sheet's: other models now and then.
-    if (structural && marked >= 2 && Chance(0.5))
-        return click(1, markedColumns[size_t(Pick(int(markedColumns.size())))], QStringLiteral("unmark a model"));
+    // The FEM transfer needs the FEM model among the sheet's (the preparation marks the base
+    // model as one): that column marked, another one unmarked now and then.
+    auto base = [&](int c) {
+        return model->index(0, c).data().toString().contains(QLatin1String("Base"), Qt::CaseInsensitive) ||
+               model->index(1, c).data().toString().contains(QLatin1String("Base"), Qt::CaseInsensitive);
+    };
+    if (structural) {
+        for (int c : unmarked)
+            if (base(c))
+                return click(1, c, QStringLiteral("mark the FEM model"));
+        std::vector<int> others;
+        for (int c : markedColumns)
+            if (!base(c))
+                others.push_back(c);
+        if (marked >= 2 && !others.empty() && Chance(0.3))
+            return click(1, others[size_t(Pick(int(others.size())))], QStringLiteral("unmark a model"));
+    }
     if (marked < 2)
         return !unmarked.empty() && click(1, unmarked[size_t(Pick(int(unmarked.size())))], QStringLiteral("mark a model"));
     if (model->rowCount() <= 3 || !click(3 + Pick(model->rowCount() - 3), 0, QStringLiteral("choose a SYSTEM")))
