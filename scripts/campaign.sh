@@ -13,7 +13,9 @@
 # how often it was interrupted, and the rows no run interrupted). Each run is told the rows the
 # runs before it interrupted: it starts the others now and then, and interrupts them at once.
 # Each run (and the preparation) has a home and settings folder of its own: the user's settings
-# (language, recent files, display options) stay as they are.
+# (language, recent files, display options) stay as they are. There the SEA modeller's class
+# starts the siblings' stand-in (tests/fakes), scripted in the run's folder, for the cavity
+# experimental results import.
 #
 #   bash scripts/campaign.sh revo|harlo [minutes=30] [first seed=1] [steps per run=300]
 #
@@ -33,7 +35,7 @@ case "$program" in
   *) echo "campaign.sh: the program is revo or harlo" >&2; exit 2 ;;
 esac
 plugin=$build/campaign-plugins/generic/seacampaign.so
-for f in "$exe" "$plugin" "$build/examples/etlcalc/calc-etls"; do
+for f in "$exe" "$plugin" "$build/examples/etlcalc/calc-etls" "$build/tests/fakes/sea_fake_sibling"; do
   [ -e "$f" ] || { echo "campaign.sh: $f is missing: build build/test first (scripts/test.sh)" >&2; exit 2; }
 done
 mkdir -p "$out"
@@ -131,11 +133,17 @@ while [ "$(date +%s)" -lt "$end" ]; do
   rm -rf "$work"; mkdir -p "$work"
   cp "$calculated"/sample-car.* "$calculated"/sample-car-input.txt "$work"/
   [ "$program" = revo ] && cp "$solved"/sample-car.revo "$work"/
+  # One model of the design project marked as the FEM program's, for the structural sheets' FEM
+  # transfer (no window of the program makes one).
+  if [ "$program" = harlo ] && ! "$build/tests/campaign/campaign-mark-fem" "$work/sample-car.hlo" 1 >>"$out/mark-fem.log" 2>&1; then
+    echo "campaign: the sample's FEM model could not be marked, see $out/mark-fem.log" >&2
+  fi
   [ "$program" = revo ] && doc=$work/sample-car.revo || doc=$work/sample-car.hlo
   log=$out/$program-$seed.log
   rows_done=$(grep '^campaign: coverage: row [1-9]' "$coverage" | sed -E 's/^campaign: coverage: row [0-9]+x: //' | sort -u | paste -sd';')
   env $(own_home "$out/$program-home") "SEA_CAMPAIGN_SEED=$seed" "SEA_CAMPAIGN_STEPS=$steps" "SEA_CAMPAIGN_CLASS=$class" \
   "SEA_CAMPAIGN_DOCUMENT=$doc" "SEA_CAMPAIGN_FOLDER=$work" "SEA_CAMPAIGN_SKIP=$skip" "SEA_CAMPAIGN_ROWS_DONE=$rows_done" \
+  "SEA_CAMPAIGN_SIBLING=$build/tests/fakes/sea_fake_sibling" "SEA_FAKE_DIR=$work/stand-ins" \
   "QT_PLUGIN_PATH=$build/campaign-plugins" QT_QPA_GENERIC_PLUGINS=seacampaign QT_QPA_PLATFORM=xcb \
     timeout -k 10 1200 xvfb-run -a dbus-run-session -- "$exe" "$doc" >"$log" 2>&1
   rc=$?

@@ -23,6 +23,7 @@ public:
         options.folder = qEnvironmentVariable("SEA_CAMPAIGN_FOLDER");
         options.skip = qEnvironmentVariable("SEA_CAMPAIGN_SKIP");
         options.prepare = qEnvironmentVariable("SEA_CAMPAIGN_PREPARE");
+        options.sibling = qEnvironmentVariable("SEA_CAMPAIGN_SIBLING");
         options.rowsDone = qEnvironmentVariable("SEA_CAMPAIGN_ROWS_DONE").split(QLatin1Char(';'), Qt::SkipEmptyParts);
         // Qt deletes the plugins' objects with the application.
         return new CUiMonkey(options);

@@ -5,6 +5,8 @@
 namespace {
 
 // Menus are named by their command's text alone: the program's menu titles follow its language.
+// A rule of two lines in any order looks from the scene's start only (\A): tried at every
+// position, over the hundreds of steps a long operation's scene holds, it took minutes a tick.
 // The same user steps start other work too (a file dialog of another command, a dialog's OK that
 // only closes it): a rule names what only its row's operation shows, and the rows are tried in
 // this order, the narrower first.
@@ -37,7 +39,7 @@ const std::vector<CLongOperationRows::Rule>& CLongOperationRows::Rules()
         // A trims' dialog or command (Modify Trims, Trim Calculation Options) whose OK recomputes
         // the models' TLs, with the status bar's progress up.
         {QStringLiteral("revo"), QStringLiteral("trim TL calculation"),
-         QStringLiteral("(?=[\\s\\S]*^step: .*Trim)(?=[\\s\\S]*^status: )"),
+         QStringLiteral("\\A(?=[\\s\\S]*^step: .*Trim)(?=[\\s\\S]*^status: )"),
          QStringLiteral("menu: > Trim Calculation Options\\.\\.\\.$"), {}, {}, {}},
         {QStringLiteral("revo"), QStringLiteral("cavity experimental results import"),
          QStringLiteral("^step: .*(Cavity Experimental Results|CPSheetSelectCavExpRes|\"Experimental Energy Ratios\")"),
@@ -45,10 +47,15 @@ const std::vector<CLongOperationRows::Rule>& CLongOperationRows::Rules()
         // The design program.
         {QStringLiteral("harlo"), QStringLiteral("Calculate ETLs (summary)"), QStringLiteral("^step: .*\"Calculate ETLs\" .*CSummaryFrame"),
          QStringLiteral("button:^Calculate ETLs$"), kSummary, kOpenSummary, {}},
-        {QStringLiteral("harlo"), QStringLiteral("Calculate ETLs (sheet)"), QStringLiteral("^step: (.*: )?(menu (.* > )?|user: toolbar button \"|click \")Calculate ETLs\\b"), {}, {}, {}, {}},
+        // The program's Calculate ETLs has no menu item: a script's CalculateEtls reaches it, with
+        // a design sheet the child window the program works on.
+        {QStringLiteral("harlo"), QStringLiteral("Calculate ETLs (sheet)"),
+         QStringLiteral("^step: (.*: )?(menu (.* > )?|user: toolbar button \"|click \")Calculate ETLs\\b|"
+                        "\\A(?=[\\s\\S]*^script: calculate\\b)(?=[\\s\\S]*^active: CHarloSheetFrame\\b)"),
+         QStringLiteral("script:calculate"), QStringLiteral("CHarloSheetFrame"), {}, {}},
         {QStringLiteral("harlo"), QStringLiteral("Replace ETLs"), QStringLiteral("^step: .*(\"Replace ETLs\"|CDlgExchangeEtl)"),
          QStringLiteral("button:^Replace ETLs$"), kSummary, kOpenSummary, {}},
-        {QStringLiteral("harlo"), QStringLiteral("TL/IL/absorption analysis"), QStringLiteral("^step: .*CFlatSampleWindow"), {}, {}, {}, {}},
+        {QStringLiteral("harlo"), QStringLiteral("TL/IL/absorption analysis"), QStringLiteral("^step: .*(CFlatSampleWindow|Calculate\\sIL/Alpha)"), {}, {}, {}, {}},
         {QStringLiteral("harlo"), QStringLiteral("L6 results"), QStringLiteral("^step: .*(Show L6\\sResults|CL6|L6 Results)"),
          QStringLiteral("button:^Show L6\\sResults$"), QStringLiteral("CHarloSheetFrame"), {}, {}},
         {QStringLiteral("harlo"), QStringLiteral("Define Ref. Area parts import"), QStringLiteral("^step: .*(\"Define Ref\\. Area\"|CDlgDefPartRefAreaWnd)"),

@@ -11,6 +11,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBrush>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -18,6 +19,9 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,7 +33,10 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
@@ -76,6 +83,8 @@ constexpr double kVisitChance = 0.06;
 const QColor kMarkedColumn(255, 204, 0);
 // The script's call of the model program that waits for the 3D window to draw.
 constexpr int kCopy3DModel = 12;
+// The script's call of the design program that calculates the ETLs.
+constexpr int kCalculate = 4;
 
 QString Plain(QString text)
 {
@@ -122,6 +131,7 @@ CUiMonkey::CUiMonkey(Options options) : m_options(std::move(options)), m_random(
             if (file.open(QIODevice::WriteOnly))
                 file.write(text.data(), qint64(text.size()));
         }
+        OfferModeller();
     }
     const QString service = QStringLiteral("com.vornhalworks.%1.p%2")
                                 .arg(m_options.className).arg(QCoreApplication::applicationPid());
@@ -400,11 +410,17 @@ void CUiMonkey::Step()
     // A row whose window the last start opened goes on soon; others now and then.
     if (((!m_starting.isEmpty() && Chance(0.5)) || Chance(kStartChance)) && StartOpenRow())
         return;
-    // The row being started runs from a window that is no modal dialog (the Solve window, ...).
-    if (!m_goal.isEmpty() && Chance(0.5))
-        if (QWidget* top = QApplication::activeWindow();
-            qobject_cast<QDialog*>(top) && Usable(top) && !top->isModal() && !IsProgress(top) && AnswerForGoal(top))
+    // The row being started runs from a window that is no modal dialog (the Solve window, the
+    // Replace ETLs window, ...): the active one, else one shown.
+    if (!m_goal.isEmpty() && Chance(0.5)) {
+        auto modeless = [](QWidget* top) { return qobject_cast<QDialog*>(top) && Usable(top) && !top->isModal() && !IsProgress(top); };
+        QWidget* top = QApplication::activeWindow();
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (!modeless(top) && modeless(other))
+                top = other;
+        if (modeless(top) && AnswerForGoal(top))
             return;
+    }
     if (m_program == QLatin1String("harlo") && Chance(kVisitChance) && VisitDesignWindows())
         return;
     const int roll = Pick(100);
@@ -838,7 +854,7 @@ void CUiMonkey::ScriptCall(bool inWork, int forced)
     } else {
         static const char* const kKinds[] = {"reopen", "close", "open", "save", "calculate"};
         // A calculation takes minutes: few of the calls start one.
-        const int kind = FollowOpenState(Chance(0.06) ? 4 : Pick(4));
+        const int kind = forced >= 0 ? forced : FollowOpenState(Chance(0.06) ? kCalculate : Pick(4));
         what = QString::fromLatin1(kKinds[kind]);
         job = [=](C& s) -> QString {
             const QString app = QStringLiteral("/Application");
@@ -981,10 +997,15 @@ QStringList CUiMonkey::Scene(bool withSteps) const
     QWidget* main = MainWindow();
     if (!main)
         return scene;
-    for (QMdiArea* area : main->findChildren<QMdiArea*>())
+    for (QMdiArea* area : main->findChildren<QMdiArea*>()) {
         for (QMdiSubWindow* sub : area->subWindowList())
             if (sub->isVisible())
                 window(sub);
+        // The child window a command of the main window (or a script's) works on.
+        if (QMdiSubWindow* current = area->currentSubWindow(); current && current->isVisible())
+            scene << QStringLiteral("active: %1%2").arg(QString::fromLatin1(current->metaObject()->className()),
+                                                         current->widget() ? QLatin1Char('/') + QString::fromLatin1(current->widget()->metaObject()->className()) : QString());
+    }
     // The status bar's progress (the model program's long menu commands) and its text.
     for (QStatusBar* bar : main->findChildren<QStatusBar*>()) {
         bool progress = false;
@@ -1039,7 +1060,7 @@ bool CUiMonkey::StartOpenRow()
                  shown ? "" : ", its window first");
     if (!shown) {
         // The design sheet opens from the summary in a few steps.
-        const bool opened = rule.open.isEmpty() ? m_program == QLatin1String("harlo") && VisitDesignWindows()
+        const bool opened = rule.open.isEmpty() ? m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule))
                                                 : StartBy(rule.open, {});
         if (opened)
             m_starting = rule.operation;
@@ -1053,6 +1074,12 @@ bool CUiMonkey::StartOpenRow()
     if (StartBy(rule.start, rule.window))
         return true;
     m_goal = before;
+    // A design sheet without the row's button (the FEM transfer's: a structural sheet over the
+    // FEM model): another sheet.
+    if (rule.open.isEmpty() && m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule))) {
+        m_starting = rule.operation;
+        return true;
+    }
     return false;
 }
 
@@ -1107,6 +1134,135 @@ bool CUiMonkey::StartBy(const QString& how, const QString& window)
         ScriptCall(false, kCopy3DModel);
         return true;
     }
+    if (kind == QLatin1String("script") && !m_script->Pending() && !m_armed) {
+        // The calculation with the window it needs the active one, as the user leaves it.
+        const QRegularExpression in(window);
+        for (QMdiArea* area : main->findChildren<QMdiArea*>())
+            for (QMdiSubWindow* sub : area->subWindowList())
+                if (sub->isVisible() && in.match(QString::fromLatin1(sub->metaObject()->className())).hasMatch()) {
+                    Log(QStringLiteral("for a row not met: activate %1").arg(Describe(sub->widget() ? sub->widget() : sub)));
+                    area->setActiveSubWindow(sub);
+                    ScriptCall(false, kCalculate);
+                    return true;
+                }
+    }
+    return false;
+}
+
+void CUiMonkey::OfferModeller()
+{
+    // The SEA modeller the cavity experimental results come from: its stand-in, started for its
+    // class through the run's own settings, with a project of it in the folder. Its energy ratios
+    // are 1, and 2 once it recalculated them; the import reads as many bands as the model has.
+    const QString dir = qEnvironmentVariable("SEA_FAKE_DIR");
+    if (m_options.sibling.isEmpty() || dir.isEmpty() || m_options.folder.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    auto ratios = [](double value) {
+        QJsonArray a;
+        for (int b = 0; b < 64; ++b)
+            a.append(value);
+        return QJsonObject{{QStringLiteral("R8"), a}};
+    };
+    // The oldest version the model program accepts.
+    const QString version = QStringLiteral("2.21.14 build(15860)");
+    const QJsonObject objects{
+        {QStringLiteral("app"), QJsonObject{{QStringLiteral("OpenProjectFile"), QStringLiteral("@file")},
+                                            {QStringLiteral("ProjectFile"), QStringLiteral("@file")},
+                                            {QStringLiteral("Version"), version}}},
+        {QStringLiteral("file"), QJsonObject{{QStringLiteral("Project"), QStringLiteral("@project")}, {QStringLiteral("Close"), QJsonValue()}}},
+        {QStringLiteral("project"),
+         QJsonObject{{QStringLiteral("GetLocalPointCount"), 2},
+                     {QStringLiteral("ExpSEAData"), QStringLiteral("@exp")},
+                     {QStringLiteral("RecalcDaqData"),
+                      QJsonObject{{QStringLiteral("result"), true},
+                                  {QStringLiteral("set"), QJsonObject{{QStringLiteral("exp.Item"), QStringLiteral("@after")}}}}}}},
+        {QStringLiteral("exp"), QJsonObject{{QStringLiteral("Count"), 1}, {QStringLiteral("Item"), QStringLiteral("@before")}}},
+        {QStringLiteral("before"), QJsonObject{{QStringLiteral("GetEnergyRatio"), ratios(1.0)}}},
+        {QStringLiteral("after"), QJsonObject{{QStringLiteral("GetEnergyRatio"), ratios(2.0)}}},
+    };
+    const std::pair<QString, QByteArray> files[] = {
+        {QDir(dir).filePath(QStringLiteral("Corvel.Application.json")), QJsonDocument(QJsonObject{{QStringLiteral("objects"), objects}}).toJson()},
+        {QDir(m_options.folder).filePath(QStringLiteral("campaign.cvl")), QByteArrayLiteral("the stand-in never reads it")}};
+    for (const auto& [name, text] : files) {
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(text);
+    }
+    // Where the programs look up what to start for a class (the run's own settings folder).
+    QSettings settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/Vornhal Works/registry.ini"),
+                       QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Software/Vornhal Works/Automation/Corvel.Application"), m_options.sibling);
+}
+
+bool CUiMonkey::SteerReplaceEtls(QWidget* dialog)
+{
+    if (qstrcmp(dialog->metaObject()->className(), "CDlgExchangeEtl") != 0)
+        return false;
+    // Its choices in the order the user makes them: the model to replace, "from another model"
+    // and that model, a SYSTEM, all its plates; then its OK.
+    const QList<QComboBox*> combos = dialog->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly);
+    auto choose = [&](QComboBox* box, const QString& what) {
+        if (!box || !Usable(box) || box->currentIndex() >= 0 || box->count() == 0)
+            return false;
+        const int i = Pick(box->count());
+        Log(QStringLiteral("for a row not met: choose \"%1\" as %2 in %3").arg(box->itemText(i), what, Describe(dialog)));
+        box->setCurrentIndex(i);
+        QMetaObject::invokeMethod(box, "activated", Q_ARG(int, i));
+        return true;
+    };
+    if (choose(combos.value(0), QStringLiteral("the model to replace")))
+        return true;
+    for (QRadioButton* radio : dialog->findChildren<QRadioButton*>())
+        if (Usable(radio) && radio->text().contains(QLatin1String("another model")) && !radio->isChecked()) {
+            Log(QStringLiteral("for a row not met: click \"%1\" in %2").arg(Plain(radio->text()), Describe(dialog)));
+            radio->click();
+            return true;
+        }
+    if (choose(combos.value(1), QStringLiteral("the model of the ETLs")))
+        return true;
+    if (auto* list = dialog->findChild<QListWidget*>(); list && Usable(list) && list->count() > 0) {
+        bool any = false;
+        for (int i = 0; i < list->count(); ++i)
+            any = any || list->item(i)->checkState() == Qt::Checked;
+        if (!any) {
+            const int i = Pick(list->count());
+            Log(QStringLiteral("for a row not met: tick SYSTEM \"%1\" in %2").arg(list->item(i)->text(), Describe(dialog)));
+            list->item(i)->setCheckState(Qt::Checked);
+            list->setCurrentRow(i);
+            return true;
+        }
+    }
+    for (QCheckBox* all : dialog->findChildren<QCheckBox*>())
+        if (Usable(all) && Plain(all->text()) == QLatin1String("Check All") && !all->isChecked()) {
+            Log(QStringLiteral("for a row not met: click \"Check All\" in %1").arg(Describe(dialog)));
+            all->click();
+            return true;
+        }
+    return false;
+}
+
+bool CUiMonkey::SteerCavityResults(QWidget* wizard)
+{
+    if (qstrcmp(wizard->metaObject()->className(), "CPSheetSelectCavExpResWnd") != 0)
+        return false;
+    // The modeller's project in the campaign's folder and a cavity, before its Next.
+    for (QLineEdit* path : wizard->findChildren<QLineEdit*>())
+        if (Usable(path) && path->isVisibleTo(wizard) && !path->isReadOnly() && path->text().trimmed().isEmpty() &&
+            !qobject_cast<QComboBox*>(path->parentWidget())) {
+            const QString file = QDir(m_options.folder).filePath(QStringLiteral("campaign.cvl"));
+            Log(QStringLiteral("for a row not met: type \"%1\" in %2").arg(file, Describe(wizard)));
+            path->setText(file);
+            return true;
+        }
+    for (QComboBox* box : wizard->findChildren<QComboBox*>())
+        if (Usable(box) && box->isVisibleTo(wizard) && box->currentIndex() < 0 && box->count() > 0) {
+            const int i = Pick(box->count());
+            Log(QStringLiteral("for a row not met: choose cavity \"%1\" in %2").arg(box->itemText(i), Describe(wizard)));
+            box->setCurrentIndex(i);
+            return true;
+        }
     return false;
 }
 
@@ -1127,6 +1283,8 @@ bool CUiMonkey::AnswerForGoal(QWidget* modal)
             }
         return false;
     }
+    if (SteerReplaceEtls(modal) || SteerCavityResults(modal))
+        return true;
     // A dialog whose OK applies what changed in it (the trims' options, ...): now and then a
     // value changed first.
     if (Chance(0.4)) {
@@ -1178,7 +1336,12 @@ bool CUiMonkey::AnswerForGoal(QWidget* modal)
     return false;
 }
 
-bool CUiMonkey::VisitDesignWindows()
+bool CUiMonkey::Structural(const CLongOperationRows::Rule& rule)
+{
+    return rule.operation == QLatin1String("FEM transfer output");
+}
+
+bool CUiMonkey::VisitDesignWindows(bool structural)
 {
     QPointer<QAbstractItemView> summary;
     bool sheet = false;
@@ -1189,12 +1352,15 @@ bool CUiMonkey::VisitDesignWindows()
                 continue;
             sheet = sheet || QString::fromLatin1(sub->metaObject()->className()) == QLatin1String("CHarloSheetFrame");
             for (QAbstractItemView* v : sub->findChildren<QAbstractItemView*>())
-                if (v->objectName() == QLatin1String("CSummaryView") && Usable(v))
+                if (v->objectName() == QLatin1String("CSummaryView") && Usable(v) &&
+                    (!structural || sub->windowTitle().contains(QLatin1String("Structural"))))
                     summary = v;
         }
+    if (!summary && structural)
+        return StartBy(QStringLiteral("menu: > Show Structural Summary$"), {});
     if (!summary)
         return StartBy(QStringLiteral("button:^Show Summary$"), {});
-    if (sheet && Chance(0.7)) {
+    if (sheet && !structural && Chance(0.7)) {
         // A command of the design sheet's bar: its detail, L6 and FEM windows.
         std::vector<QAbstractButton*> buttons;
         for (QMdiArea* area : main->findChildren<QMdiArea*>())
@@ -1222,13 +1388,32 @@ bool CUiMonkey::VisitDesignWindows()
         QTest::mouseClick(summary->viewport(), Qt::LeftButton, {}, rect.center());
         return true;
     };
-    std::vector<int> unmarked;
+    std::vector<int> unmarked, markedColumns;
     int marked = 0;
     for (int c = 2; c < model->columnCount(); ++c) {
         const bool on = model->index(1, c).data(Qt::BackgroundRole).value<QBrush>().color() == kMarkedColumn;
         marked += on ? 1 : 0;
+        if (on)
+            markedColumns.push_back(c);
         if (!on && model->index(1, c).data().isValid())
             unmarked.push_back(c);
+    }
+    // The FEM transfer needs the FEM model among the sheet's (the preparation marks the base
+    // model as one): that column marked, another one unmarked now and then.
+    auto base = [&](int c) {
+        return model->index(0, c).data().toString().contains(QLatin1String("Base"), Qt::CaseInsensitive) ||
+               model->index(1, c).data().toString().contains(QLatin1String("Base"), Qt::CaseInsensitive);
+    };
+    if (structural) {
+        for (int c : unmarked)
+            if (base(c))
+                return click(1, c, QStringLiteral("mark the FEM model"));
+        std::vector<int> others;
+        for (int c : markedColumns)
+            if (!base(c))
+                others.push_back(c);
+        if (marked >= 2 && !others.empty() && Chance(0.3))
+            return click(1, others[size_t(Pick(int(others.size())))], QStringLiteral("unmark a model"));
     }
     if (marked < 2)
         return !unmarked.empty() && click(1, unmarked[size_t(Pick(int(unmarked.size())))], QStringLiteral("mark a model"));

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "CCampaignCoverage.h"
+#include "CLongOperationRows.h"
 #include "CScriptCaller.h"
 
 #include <QObject>
@@ -41,6 +42,7 @@ public:
         QString skip;        // a pattern of command texts never chosen (leaving the program, ...)
         QString prepare;     // an input-power file: solve every model project on it, save and end
         QStringList rowsDone; // rows of docs/long-operations.md earlier runs interrupted
+        QString sibling;     // the siblings' stand-in (tests/fakes), or empty: scripts in SEA_FAKE_DIR
     };
 
     explicit CUiMonkey(Options options);
@@ -83,7 +85,11 @@ private:
     bool StartOpenRow();
     bool StartBy(const QString& how, const QString& window);
     bool AnswerForGoal(QWidget* modal);
-    bool VisitDesignWindows();
+    bool SteerReplaceEtls(QWidget* dialog);
+    bool SteerCavityResults(QWidget* wizard);
+    void OfferModeller();
+    bool VisitDesignWindows(bool structural = false);
+    static bool Structural(const CLongOperationRows::Rule& rule);
 
     std::vector<QAction*> Commands(QMenu* menu, int depth);
     QWidget* MainWindow() const;

@@ -90,6 +90,17 @@ TEST(LongOperationRowsTest, AScenesOperationIsItsRow)
          ""},
         {"harlo", {"step: click \"Calculate\" (QPushButton) in CMainFrame \"Harlo\" window CFlatSampleWindow \"Flat\""},
          "TL/IL/absorption analysis"},
+        // The flat-sample bar's calculation.
+        {"harlo", {"step: click \"Calculate\nIL/Alpha\" (QPushButton) in CDlgWizL6FlatSample \"Flat Sample\""},
+         "TL/IL/absorption analysis"},
+        // The script's calculation with a design sheet the window the program works on is the
+        // sheet's; with another window (the sheet behind it), none of the table's.
+        {"harlo", {"script: calculate", "window: CHarloSheetFrame/QWidget \"Sheet\"", "active: CHarloSheetFrame/QWidget",
+                   "progress: \"Calculating\""},
+         "Calculate ETLs (sheet)"},
+        {"harlo", {"script: calculate", "window: CHarloSheetFrame/QWidget \"Sheet\"", "active: CSummaryFrame/QWidget"}, ""},
+        {"harlo", {"step: for a row not met: click \"OK\" (QPushButton) in CDlgExchangeEtl \"Make a new Acoustic ETL Replaced Model.\""},
+         "Replace ETLs"},
         // The script's calculation is no row of the table; nor is a row of the other program.
         {"harlo", {"script: calculate"}, ""},
         {"harlo", {"step: menu Model > Update All Models"}, ""},
