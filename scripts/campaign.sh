@@ -15,7 +15,7 @@
 # Each run (and the preparation) has a home and settings folder of its own: the user's settings
 # (language, recent files, display options) stay as they are. There the SEA modeller's class
 # starts the siblings' stand-in (tests/fakes), scripted in the run's folder, for the cavity
-# experimental results import.
+# experimental results import, and so does the post-processor's class, for the L6 results.
 #
 #   bash scripts/campaign.sh revo|harlo [minutes=30] [first seed=1] [steps per run=300]
 #
@@ -133,10 +133,11 @@ while [ "$(date +%s)" -lt "$end" ]; do
   rm -rf "$work"; mkdir -p "$work"
   cp "$calculated"/sample-car.* "$calculated"/sample-car-input.txt "$work"/
   [ "$program" = revo ] && cp "$solved"/sample-car.revo "$work"/
-  # One model of the design project marked as the FEM program's, for the structural sheets' FEM
-  # transfer (no window of the program makes one).
-  if [ "$program" = harlo ] && ! "$build/tests/campaign/campaign-mark-fem" "$work/sample-car.hlo" 1 >>"$out/mark-fem.log" 2>&1; then
-    echo "campaign: the sample's FEM model could not be marked, see $out/mark-fem.log" >&2
+  # The design project prepared for what no window makes: a model marked as the FEM program's (for
+  # the structural sheets' FEM transfer) and L6 results with a post-processor project (for the L6
+  # results bar's Parts Information).
+  if [ "$program" = harlo ] && ! "$build/tests/campaign/campaign-prepare-design" "$work/sample-car.hlo" 1 >>"$out/prepare-design.log" 2>&1; then
+    echo "campaign: the design sample could not be prepared, see $out/prepare-design.log" >&2
   fi
   [ "$program" = revo ] && doc=$work/sample-car.revo || doc=$work/sample-car.hlo
   log=$out/$program-$seed.log

@@ -132,6 +132,7 @@ CUiMonkey::CUiMonkey(Options options) : m_options(std::move(options)), m_random(
                 file.write(text.data(), qint64(text.size()));
         }
         OfferModeller();
+        OfferPostProcessor();
     }
     const QString service = QStringLiteral("com.vornhalworks.%1.p%2")
                                 .arg(m_options.className).arg(QCoreApplication::applicationPid());
@@ -419,6 +420,8 @@ void CUiMonkey::Step()
             if (!modeless(top) && modeless(other))
                 top = other;
         if (modeless(top) && AnswerForGoal(top))
+            return;
+        if (SteerBar())
             return;
     }
     if (m_program == QLatin1String("harlo") && Chance(kVisitChance) && VisitDesignWindows())
@@ -1047,6 +1050,15 @@ bool CUiMonkey::StartOpenRow()
     if (open.empty() || m_closed)
         return false;
     const CLongOperationRows::Rule& rule = *open[size_t(Pick(int(open.size())))];
+    // Its bar open already (the FEM transfer's, the L6 results'): the row's button there, not
+    // the bar opened anew.
+    const QString pursued = m_goal;
+    m_goal = rule.operation;
+    if (SteerBar()) {
+        m_goalTicks = 0;
+        return true;
+    }
+    m_goal = pursued;
     // The window its start needs, shown first where it is not.
     bool shown = rule.window.isEmpty();
     const QRegularExpression needed(rule.window);
@@ -1060,7 +1072,7 @@ bool CUiMonkey::StartOpenRow()
                  shown ? "" : ", its window first");
     if (!shown) {
         // The design sheet opens from the summary in a few steps.
-        const bool opened = rule.open.isEmpty() ? m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule))
+        const bool opened = rule.open.isEmpty() ? m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule), L6(rule))
                                                 : StartBy(rule.open, {});
         if (opened)
             m_starting = rule.operation;
@@ -1076,7 +1088,7 @@ bool CUiMonkey::StartOpenRow()
     m_goal = before;
     // A design sheet without the row's button (the FEM transfer's: a structural sheet over the
     // FEM model): another sheet.
-    if (rule.open.isEmpty() && m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule))) {
+    if (rule.open.isEmpty() && m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule), L6(rule))) {
         m_starting = rule.operation;
         return true;
     }
@@ -1194,6 +1206,82 @@ void CUiMonkey::OfferModeller()
                            QStringLiteral("/Vornhal Works/registry.ini"),
                        QSettings::IniFormat);
     settings.setValue(QStringLiteral("Software/Vornhal Works/Automation/Corvel.Application"), m_options.sibling);
+}
+
+bool CUiMonkey::SteerBar()
+{
+    // The design program's bars are tool windows, no dialogs: the row's operation starts from a
+    // button of the bar its start opened.
+    struct Bar {
+        const char* row;
+        const char* window;
+        const char* button;
+    };
+    static const Bar bars[] = {
+        {"FEM transfer output", "CDlgWizTransferToFem", "Calculate Equivalent Stiffness"},
+        {"L6 results", "CDlgShowL6Results", "Layer/Material Specification"},
+    };
+    // The L6 results bar sits in its sheet's window.
+    QList<QWidget*> windows = QApplication::topLevelWidgets();
+    if (QWidget* main = MainWindow())
+        windows += main->findChildren<QWidget*>();
+    for (const Bar& bar : bars) {
+        if (m_goal != QLatin1String(bar.row))
+            continue;
+        for (QWidget* top : windows) {
+            if (!Usable(top) || qstrcmp(top->metaObject()->className(), bar.window) != 0)
+                continue;
+            for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+                if (Usable(b) && b->text().simplified() == QLatin1String(bar.button)) {
+                    Log(QStringLiteral("for a row not met: click \"%1\" in %2").arg(b->text().simplified(), Describe(b)));
+                    ++m_goalAnswers;
+                    b->click();
+                    return true;
+                }
+        }
+    }
+    return false;
+}
+
+void CUiMonkey::OfferPostProcessor()
+{
+    // The post-processor the L6 results' part materials come from (the preparation set its
+    // project on the first model of the results): its stand-in, with the worksheet of "Felt",
+    // its two layers part 12's materials M1 and M2.
+    const QString dir = qEnvironmentVariable("SEA_FAKE_DIR");
+    if (m_options.sibling.isEmpty() || dir.isEmpty() || m_options.folder.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    static const char* const script = R"({"objects": {
+  "app": {"ProjectFile": null, "SetVisible": null, "CloseWindows": {"quit": true}, "CloseProjectFile": null,
+          "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@project"}}},
+  "project": {"FilePathName": "felt.quill", "WorksheetCount": 1, "WorksheetPartNo": "FELT-WS",
+              "WorksheetPartName": "Felt sheet", "GetWorksheet": "@sheet", "ConfigCount": 1, "GetConfig": "@c0",
+              "GetLayerDatabase": "@ldb"},
+  "c0": {"Keyword": "LDB_DEFAULT_FIBER", "Value": "Fiber"},
+  "ldb": {"PartName": "Felt", "LockNo": 3, "GetMaterial": {"byArgs": {"M1": "@m1", "M2": "@m2"}}},
+  "m1": {"DBLayerMaterialItem": {"result": "", "byArgs": {"0": "M1", "1": "Felt M1", "2": "grey", "3": "Fiber", "4": "60",
+                                                          "5": "0.98", "15": "1.5"}},
+         "DBLayerMaterialItemEq": "", "IsYoungsFreq": false, "YoungsFreqCount": 0, "IsLossFreq": false, "LossFreqCount": 0},
+  "m2": {"DBLayerMaterialItem": {"result": "", "byArgs": {"0": "M2", "1": "Felt M2", "2": "black", "3": "Fiber", "4": "80",
+                                                          "5": "0.95", "15": "2.5"}},
+         "DBLayerMaterialItemEq": "", "IsYoungsFreq": false, "YoungsFreqCount": 0, "IsLossFreq": false, "LossFreqCount": 0},
+  "sheet": {"LayerCount": 2, "LayerPartNo": "12", "LayerMaterialNo": {"result": "M1", "byArgs": {"1": "M2"}},
+            "LayerEditSide": {"result": "FRONT", "byArgs": {"1": "BACK"}},
+            "LayerThickness": {"result": "2.0", "byArgs": {"1": "10.0"}},
+            "LayerArea": {"result": 0.5, "byArgs": {"1": 0.25}}}}})";
+    const std::pair<QString, QByteArray> files[] = {
+        {QDir(dir).filePath(QStringLiteral("Quill2.Application.json")), QByteArray(script)},
+        {QDir(m_options.folder).filePath(QStringLiteral("felt.quill")), QByteArrayLiteral("the stand-in never reads it")}};
+    for (const auto& [name, text] : files) {
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(text);
+    }
+    QSettings settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/Vornhal Works/registry.ini"),
+                       QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Software/Vornhal Works/Automation/Quill2.Application"), m_options.sibling);
 }
 
 bool CUiMonkey::SteerReplaceEtls(QWidget* dialog)
@@ -1341,7 +1429,12 @@ bool CUiMonkey::Structural(const CLongOperationRows::Rule& rule)
     return rule.operation == QLatin1String("FEM transfer output");
 }
 
-bool CUiMonkey::VisitDesignWindows(bool structural)
+bool CUiMonkey::L6(const CLongOperationRows::Rule& rule)
+{
+    return rule.operation == QLatin1String("L6 results");
+}
+
+bool CUiMonkey::VisitDesignWindows(bool structural, bool l6)
 {
     QPointer<QAbstractItemView> summary;
     bool sheet = false;
@@ -1360,7 +1453,7 @@ bool CUiMonkey::VisitDesignWindows(bool structural)
         return StartBy(QStringLiteral("menu: > Show Structural Summary$"), {});
     if (!summary)
         return StartBy(QStringLiteral("button:^Show Summary$"), {});
-    if (sheet && !structural && Chance(0.7)) {
+    if (sheet && !structural && !l6 && Chance(0.7)) {
         // A command of the design sheet's bar: its detail, L6 and FEM windows.
         std::vector<QAbstractButton*> buttons;
         for (QMdiArea* area : main->findChildren<QMdiArea*>())
@@ -1414,6 +1507,21 @@ bool CUiMonkey::VisitDesignWindows(bool structural)
                 others.push_back(c);
         if (marked >= 2 && !others.empty() && Chance(0.3))
             return click(1, others[size_t(Pick(int(others.size())))], QStringLiteral("unmark a model"));
+    }
+    // The L6 results the preparation made are those of models 1 and 2 (columns 3 and 4), their
+    // first acoustic SYSTEM.
+    if (l6) {
+        for (int c : unmarked)
+            if (c == 3 || c == 4)
+                return click(1, c, QStringLiteral("mark a model of the L6 results"));
+        for (int c : markedColumns)
+            if (c != 3 && c != 4)
+                return click(1, c, QStringLiteral("unmark a model"));
+        if (model->rowCount() <= 3 || !click(3, 0, QStringLiteral("choose the SYSTEM of the L6 results")))
+            return false;
+        if (summary)
+            StartBy(QStringLiteral("button:^Show results$"), QStringLiteral("CSummaryFrame"));
+        return true;
     }
     if (marked < 2)
         return !unmarked.empty() && click(1, unmarked[size_t(Pick(int(unmarked.size())))], QStringLiteral("mark a model"));

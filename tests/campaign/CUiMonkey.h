@@ -87,9 +87,12 @@ private:
     bool AnswerForGoal(QWidget* modal);
     bool SteerReplaceEtls(QWidget* dialog);
     bool SteerCavityResults(QWidget* wizard);
+    bool SteerBar();
     void OfferModeller();
-    bool VisitDesignWindows(bool structural = false);
+    void OfferPostProcessor();
+    bool VisitDesignWindows(bool structural = false, bool l6 = false);
     static bool Structural(const CLongOperationRows::Rule& rule);
+    static bool L6(const CLongOperationRows::Rule& rule);
 
     std::vector<QAction*> Commands(QMenu* menu, int depth);
     QWidget* MainWindow() const;

@@ -75,10 +75,22 @@ TEST(LongOperationRowsTest, AScenesOperationIsItsRow)
         // Opening the summary to start its Calculate ETLs from starts nothing.
         {"harlo", {"step: for a row not met: click \"Show Summary\" (QPushButton) in CMainFrame \"Harlo\" window CHarloFrame \"p\""}, ""},
         {"harlo", {"step: click \"Replace ETLs\" (QPushButton) in CMainFrame \"Harlo\" window CSummaryFrame \"Summary\""}, "Replace ETLs"},
-        {"harlo", {"step: click \"Show L6\nResults\" (QPushButton) in CMainFrame \"Harlo\" window CHarloSheetFrame \"Sheet\""}, "L6 results"},
+        // The L6 results bar opened reads nothing yet; its Parts Information reads the part
+        // materials from the post-processor.
+        {"harlo", {"step: click \"Show L6\nResults\" (QPushButton) in CMainFrame \"Harlo\" window CHarloSheetFrame \"Sheet\""}, ""},
+        {"harlo", {"step: click \"Layer/Material\nSpecification\" (QPushButton) in CMainFrame \"Harlo\" window CHarloSheetFrame \"Sheet\""},
+         "L6 results"},
+        {"harlo", {"step: for a row not met: click \"Layer/Material Specification\" in CMainFrame \"Harlo\" window CHarloSheetFrame \"Sheet\""},
+         "L6 results"},
         {"harlo", {"step: click \"Level to Output\" (QPushButton) in CMainFrame \"Harlo\" window CSummaryFrame \"Summary\""},
          "level-table output"},
-        {"harlo", {"step: click \"Transfer to FEM\" (CColorButton) in CMainFrame \"Harlo\" window CHarloSheetFrame \"Sheet\""},
+        // The FEM transfer's bar opened is not yet its calculation; its button (by the steering
+        // or by a random click, its text on two lines) is.
+        {"harlo", {"step: click \"Transfer to FEM\" (CColorButton) in CMainFrame \"Harlo\" window CHarloSheetFrame \"Sheet\""}, ""},
+        {"harlo", {"step: click \"Transfer to FEM\" (CColorButton) in CMainFrame \"Harlo\" window CHarloSheetFrame \"Sheet\"",
+                   "step: for a row not met: click \"Calculate Equivalent Stiffness\" in CDlgWizTransferToFem \"Transfer to FEM\""},
+         "FEM transfer output"},
+        {"harlo", {"step: click \"Calculate\nEquivalent Stiffness\" (CColorButton) in CDlgWizTransferToFem \"Transfer to FEM\""},
          "FEM transfer output"},
         {"harlo", {"step: click \"Import\" (QPushButton) in CDlgDefPartRefAreaWnd \"Define Ref. Area\""}, "Define Ref. Area parts import"},
         // The button's wait for the model program's parts, before its dialog shows.
