@@ -107,7 +107,7 @@ report_coverage() {
   done
   echo "campaign: coverage: rows never interrupted:"
   table_rows | while IFS= read -r row; do
-    [ "$(row_count "$row")" -eq 0 ] && echo "  $row"
+    if [ "$(row_count "$row")" -eq 0 ]; then echo "  $row"; fi
   done
 }
 
