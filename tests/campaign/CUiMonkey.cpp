@@ -4,6 +4,7 @@
 
 #include "CadFixtures.h"
 #include "SeaLongOperations.h"
+#include "SeaStandInScripts.h"
 #include "SeaUserInput.h"
 
 #include <QAbstractButton>
@@ -1166,10 +1167,6 @@ void CUiMonkey::OfferModeller()
     // The SEA modeller the cavity experimental results come from: its stand-in, started for its
     // class through the run's own settings, with a project of it in the folder. Its energy ratios
     // are 1, and 2 once it recalculated them; the import reads as many bands as the model has.
-    const QString dir = qEnvironmentVariable("SEA_FAKE_DIR");
-    if (m_options.sibling.isEmpty() || dir.isEmpty() || m_options.folder.isEmpty())
-        return;
-    QDir().mkpath(dir);
     auto ratios = [](double value) {
         QJsonArray a;
         for (int b = 0; b < 64; ++b)
@@ -1193,19 +1190,8 @@ void CUiMonkey::OfferModeller()
         {QStringLiteral("before"), QJsonObject{{QStringLiteral("GetEnergyRatio"), ratios(1.0)}}},
         {QStringLiteral("after"), QJsonObject{{QStringLiteral("GetEnergyRatio"), ratios(2.0)}}},
     };
-    const std::pair<QString, QByteArray> files[] = {
-        {QDir(dir).filePath(QStringLiteral("Corvel.Application.json")), QJsonDocument(QJsonObject{{QStringLiteral("objects"), objects}}).toJson()},
-        {QDir(m_options.folder).filePath(QStringLiteral("campaign.cvl")), QByteArrayLiteral("the stand-in never reads it")}};
-    for (const auto& [name, text] : files) {
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(text);
-    }
-    // Where the programs look up what to start for a class (the run's own settings folder).
-    QSettings settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                           QStringLiteral("/Vornhal Works/registry.ini"),
-                       QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Software/Vornhal Works/Automation/Corvel.Application"), m_options.sibling);
+    OfferStandIn(QStringLiteral("Corvel.Application"), QJsonDocument(QJsonObject{{QStringLiteral("objects"), objects}}).toJson(),
+                 QStringLiteral("campaign.cvl"));
 }
 
 bool CUiMonkey::SteerBar()
@@ -1248,40 +1234,28 @@ void CUiMonkey::OfferPostProcessor()
     // The post-processor the L6 results' part materials come from (the preparation set its
     // project on the first model of the results): its stand-in, with the worksheet of "Felt",
     // its two layers part 12's materials M1 and M2.
+    OfferStandIn(QStringLiteral("Quill2.Application"), QByteArray(SeaStandInScripts::kFeltQuill), QStringLiteral("felt.quill"));
+}
+
+void CUiMonkey::OfferStandIn(const QString& className, const QByteArray& script, const QString& project)
+{
     const QString dir = qEnvironmentVariable("SEA_FAKE_DIR");
     if (m_options.sibling.isEmpty() || dir.isEmpty() || m_options.folder.isEmpty())
         return;
     QDir().mkpath(dir);
-    static const char* const script = R"({"objects": {
-  "app": {"ProjectFile": null, "SetVisible": null, "CloseWindows": {"quit": true}, "CloseProjectFile": null,
-          "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@project"}}},
-  "project": {"FilePathName": "felt.quill", "WorksheetCount": 1, "WorksheetPartNo": "FELT-WS",
-              "WorksheetPartName": "Felt sheet", "GetWorksheet": "@sheet", "ConfigCount": 1, "GetConfig": "@c0",
-              "GetLayerDatabase": "@ldb"},
-  "c0": {"Keyword": "LDB_DEFAULT_FIBER", "Value": "Fiber"},
-  "ldb": {"PartName": "Felt", "LockNo": 3, "GetMaterial": {"byArgs": {"M1": "@m1", "M2": "@m2"}}},
-  "m1": {"DBLayerMaterialItem": {"result": "", "byArgs": {"0": "M1", "1": "Felt M1", "2": "grey", "3": "Fiber", "4": "60",
-                                                          "5": "0.98", "15": "1.5"}},
-         "DBLayerMaterialItemEq": "", "IsYoungsFreq": false, "YoungsFreqCount": 0, "IsLossFreq": false, "LossFreqCount": 0},
-  "m2": {"DBLayerMaterialItem": {"result": "", "byArgs": {"0": "M2", "1": "Felt M2", "2": "black", "3": "Fiber", "4": "80",
-                                                          "5": "0.95", "15": "2.5"}},
-         "DBLayerMaterialItemEq": "", "IsYoungsFreq": false, "YoungsFreqCount": 0, "IsLossFreq": false, "LossFreqCount": 0},
-  "sheet": {"LayerCount": 2, "LayerPartNo": "12", "LayerMaterialNo": {"result": "M1", "byArgs": {"1": "M2"}},
-            "LayerEditSide": {"result": "FRONT", "byArgs": {"1": "BACK"}},
-            "LayerThickness": {"result": "2.0", "byArgs": {"1": "10.0"}},
-            "LayerArea": {"result": 0.5, "byArgs": {"1": 0.25}}}}})";
     const std::pair<QString, QByteArray> files[] = {
-        {QDir(dir).filePath(QStringLiteral("Quill2.Application.json")), QByteArray(script)},
-        {QDir(m_options.folder).filePath(QStringLiteral("felt.quill")), QByteArrayLiteral("the stand-in never reads it")}};
+        {QDir(dir).filePath(className + QStringLiteral(".json")), script},
+        {QDir(m_options.folder).filePath(project), QByteArrayLiteral("the stand-in never reads it")}};
     for (const auto& [name, text] : files) {
         QFile file(name);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(text);
     }
+    // Where the programs look up what to start for a class (the run's own settings folder).
     QSettings settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                            QStringLiteral("/Vornhal Works/registry.ini"),
                        QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Software/Vornhal Works/Automation/Quill2.Application"), m_options.sibling);
+    settings.setValue(QStringLiteral("Software/Vornhal Works/Automation/") + className, m_options.sibling);
 }
 
 bool CUiMonkey::SteerReplaceEtls(QWidget* dialog)

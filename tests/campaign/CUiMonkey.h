@@ -90,6 +90,7 @@ private:
     bool SteerBar();
     void OfferModeller();
     void OfferPostProcessor();
+    void OfferStandIn(const QString& className, const QByteArray& script, const QString& project);
     bool VisitDesignWindows(bool structural = false, bool l6 = false);
     static bool Structural(const CLongOperationRows::Rule& rule);
     static bool L6(const CLongOperationRows::Rule& rule);

@@ -44,6 +44,7 @@
 #include "workbook/CWorkbook.h"
 
 #include "SeaLongOperations.h"
+#include "SeaStandInScripts.h"
 #include "SeaWorkbookText.h"
 #include "SeaUserInput.h"
 
@@ -194,26 +195,6 @@ const char* const kFlatSampleRevo = R"({"objects": {
   "ac": {"GetDataCount": 3, "GetValuesPerPoint": 1, "GetDataIndexArray": {"R8": [250.0, 500.0, 1000.0]},
          "GetSubsystemArray": ["Plate-F"], "GetValueArray": {"R8": [0.25, 0.5, 0.75]}}}})";
 
-/// The post-processor with the project of "Felt": one worksheet whose two layers are part 12's
-/// materials M1 (2 mm, front) and M2 (10 mm, back), the fibre database the default.
-const char* const kFeltQuill = R"({"objects": {
-  "app": {"ProjectFile": null, "SetVisible": null, "CloseWindows": {"quit": true}, "CloseProjectFile": null,
-          "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@project"}}},
-  "project": {"FilePathName": "felt.quill", "WorksheetCount": 1, "WorksheetPartNo": "FELT-WS",
-              "WorksheetPartName": "Felt sheet", "GetWorksheet": "@sheet", "ConfigCount": 1, "GetConfig": "@c0",
-              "GetLayerDatabase": "@ldb"},
-  "c0": {"Keyword": "LDB_DEFAULT_FIBER", "Value": "Fiber"},
-  "ldb": {"PartName": "Felt", "LockNo": 3, "GetMaterial": {"byArgs": {"M1": "@m1", "M2": "@m2"}}},
-  "m1": {"DBLayerMaterialItem": {"result": "", "byArgs": {"0": "M1", "1": "Felt M1", "2": "grey", "3": "Fiber", "4": "60",
-                                                          "5": "0.98", "15": "1.5"}},
-         "DBLayerMaterialItemEq": "", "IsYoungsFreq": false, "YoungsFreqCount": 0, "IsLossFreq": false, "LossFreqCount": 0},
-  "m2": {"DBLayerMaterialItem": {"result": "", "byArgs": {"0": "M2", "1": "Felt M2", "2": "black", "3": "Fiber", "4": "80",
-                                                          "5": "0.95", "15": "2.5"}},
-         "DBLayerMaterialItemEq": "", "IsYoungsFreq": false, "YoungsFreqCount": 0, "IsLossFreq": false, "LossFreqCount": 0},
-  "sheet": {"LayerCount": 2, "LayerPartNo": "12", "LayerMaterialNo": {"result": "M1", "byArgs": {"1": "M2"}},
-            "LayerEditSide": {"result": "FRONT", "byArgs": {"1": "BACK"}},
-            "LayerThickness": {"result": "2.0", "byArgs": {"1": "10.0"}},
-            "LayerArea": {"result": 0.5, "byArgs": {"1": 0.25}}}}})";
 
 class LongOperationsTableTest : public L6WinTest {
 public: // the cases use these
@@ -724,7 +705,7 @@ const std::vector<Case>& Cases()
              (new CMirelData(QStringLiteral("[12]Felt"), 10, trims))->m_area = 0.6;
              model->SetQuillProjectFile(QStringLiteral("felt.quill"));
              const StandIns standIns(t.m_dir.filePath(QStringLiteral("stand-ins")), {CQuillWrapper::kClassName});
-             standIns.Script(CQuillWrapper::kClassName, QString::fromLatin1(kFeltQuill));
+             standIns.Script(CQuillWrapper::kClassName, QString::fromLatin1(SeaStandInScripts::kFeltQuill));
              CDlgShowL6Results* bar = t.OpenBar();
              ASSERT_EQ(bar->GetSelectedPart(), 1) << "Felt";
              bar->Button(CDlgShowL6Results::PartsInfo)->click();

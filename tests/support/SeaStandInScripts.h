@@ -1,0 +1,28 @@
+// Scripts of the siblings' scripted stand-in (tests/fakes) that more than one test program and
+// the window campaign give it.
+#pragma once
+
+namespace SeaStandInScripts {
+
+/// The post-processor with the project of "Felt": one worksheet whose two layers are part 12's
+/// materials M1 (2 mm, front) and M2 (10 mm, back), the fibre database the default.
+inline constexpr const char* kFeltQuill = R"({"objects": {
+  "app": {"ProjectFile": null, "SetVisible": null, "CloseWindows": {"quit": true}, "CloseProjectFile": null,
+          "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@project"}}},
+  "project": {"FilePathName": "felt.quill", "WorksheetCount": 1, "WorksheetPartNo": "FELT-WS",
+              "WorksheetPartName": "Felt sheet", "GetWorksheet": "@sheet", "ConfigCount": 1, "GetConfig": "@c0",
+              "GetLayerDatabase": "@ldb"},
+  "c0": {"Keyword": "LDB_DEFAULT_FIBER", "Value": "Fiber"},
+  "ldb": {"PartName": "Felt", "LockNo": 3, "GetMaterial": {"byArgs": {"M1": "@m1", "M2": "@m2"}}},
+  "m1": {"DBLayerMaterialItem": {"result": "", "byArgs": {"0": "M1", "1": "Felt M1", "2": "grey", "3": "Fiber", "4": "60",
+                                                          "5": "0.98", "15": "1.5"}},
+         "DBLayerMaterialItemEq": "", "IsYoungsFreq": false, "YoungsFreqCount": 0, "IsLossFreq": false, "LossFreqCount": 0},
+  "m2": {"DBLayerMaterialItem": {"result": "", "byArgs": {"0": "M2", "1": "Felt M2", "2": "black", "3": "Fiber", "4": "80",
+                                                          "5": "0.95", "15": "2.5"}},
+         "DBLayerMaterialItemEq": "", "IsYoungsFreq": false, "YoungsFreqCount": 0, "IsLossFreq": false, "LossFreqCount": 0},
+  "sheet": {"LayerCount": 2, "LayerPartNo": "12", "LayerMaterialNo": {"result": "M1", "byArgs": {"1": "M2"}},
+            "LayerEditSide": {"result": "FRONT", "byArgs": {"1": "BACK"}},
+            "LayerThickness": {"result": "2.0", "byArgs": {"1": "10.0"}},
+            "LayerArea": {"result": 0.5, "byArgs": {"1": 0.25}}}}})";
+
+} // namespace SeaStandInScripts
