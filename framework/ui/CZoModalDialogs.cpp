@@ -3,6 +3,7 @@
 #include "framework/CZoModalLoop.h"
 #include "framework/ui/CMessageBoxFit.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -118,6 +119,16 @@ QAction* CZoModalDialogs::ExecMenu(QMenu& menu, const QPoint& at)
     // While it is open no call may take away what its commands act on.
     const CZoModalLoop::CScope scope(CZoModalLoop::Kind::Menu, &menu);
     return menu.exec(at);
+}
+
+void CZoModalDialogs::UseActionsAsMenu(QAbstractScrollArea& view)
+{
+    view.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&view, &QWidget::customContextMenuRequested, &view, [&view](const QPoint& pos) {
+        QMenu menu(&view);
+        menu.addActions(view.actions());
+        ExecMenu(menu, view.viewport()->mapToGlobal(pos));
+    });
 }
 
 QString CZoModalDialogs::OpenFileName(QWidget* parent, const QString& title, const QString& start,

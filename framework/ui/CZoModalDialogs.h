@@ -17,6 +17,7 @@
 class QAction;
 class QDialog;
 class QMenu;
+class QAbstractScrollArea;
 class QPoint;
 class QWidget;
 
@@ -30,6 +31,9 @@ public:
 
     /// The menu's exec() at `at` (global), in a menu's scope; the action chosen, or nullptr.
     static QAction* ExecMenu(QMenu& menu, const QPoint& at);
+    /// Makes the view's own actions its context menu, run through ExecMenu (Qt's menu of a
+    /// widget's actions would run outside the scope).
+    static void UseActionsAsMenu(QAbstractScrollArea& view);
 
     /// The file dialogs of QFileDialog's static members, through Exec; empty when cancelled.
     static QString OpenFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter);

@@ -40,7 +40,6 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolBar>
@@ -135,12 +134,7 @@ CHSEADataTableWnd::CHSEADataTableWnd(CMElement* element, const QString& template
     }
     // The grid's menu runs through the one helper: while it is up no script's call takes the
     // window away under it.
-    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        QMenu menu(m_table);
-        menu.addActions(m_table->actions());
-        CZoModalDialogs::ExecMenu(menu, m_table->viewport()->mapToGlobal(pos));
-    });
+    CZoModalDialogs::UseActionsAsMenu(*m_table);
     const struct {
         const char* text;
         QKeySequence key;

@@ -17,7 +17,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -43,12 +42,7 @@ CPowerFlowView::CPowerFlowView(QWidget* parent) : QTreeWidget(parent)
     connect(copy, &QAction::triggered, this, &CPowerFlowView::copyRequested);
     addAction(copy);
     // Its menu runs through the one helper, as every menu does.
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        QMenu menu(this);
-        menu.addActions(actions());
-        CZoModalDialogs::ExecMenu(menu, viewport()->mapToGlobal(pos));
-    });
+    CZoModalDialogs::UseActionsAsMenu(*this);
 }
 
 QColor CPowerFlowView::RankColor(int rankCode)

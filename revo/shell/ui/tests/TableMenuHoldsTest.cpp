@@ -45,6 +45,7 @@ TEST_F(TableMenuHoldsTest, AScriptsCloseWhileTheGridsMenuIsUpIsAnsweredBusy)
 
     // Inside the menu's loop: the script's close, then the menu closed as a user leaves it.
     QString outcome = QStringLiteral("the menu never came up");
+    QStringList offered;
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -52,6 +53,8 @@ TEST_F(TableMenuHoldsTest, AScriptsCloseWhileTheGridsMenuIsUpIsAnsweredBusy)
         if (!menu)
             return;
         watch.stop();
+        for (QAction* a : menu->actions())
+            offered << a->text();
         outcome = Outcome([&] { Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD); });
         menu->close();
     });
@@ -65,7 +68,13 @@ TEST_F(TableMenuHoldsTest, AScriptsCloseWhileTheGridsMenuIsUpIsAnsweredBusy)
     // Error 1, in the words for a menu.
     EXPECT_EQ(outcome.toStdString(), QStringLiteral("1 %1").arg(CRevoAutoArgs::BusyInMenuText()).toStdString());
     EXPECT_NE(m_app.GetDocument(), nullptr);
-    EXPECT_FALSE(table.isNull());
+    ASSERT_FALSE(table.isNull());
+    // The menu is the grid's own commands.
+    QStringList own;
+    for (QAction* a : grid->actions())
+        own << a->text();
+    EXPECT_FALSE(own.isEmpty());
+    EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(), own.join(QLatin1Char('|')).toStdString());
 }
 
 } // namespace
