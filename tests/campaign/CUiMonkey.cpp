@@ -20,9 +20,6 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1166,31 +1163,10 @@ void CUiMonkey::OfferModeller()
 {
     // The SEA modeller the cavity experimental results come from: its stand-in, started for its
     // class through the run's own settings, with a project of it in the folder. Its energy ratios
-    // are 1, and 2 once it recalculated them; the import reads as many bands as the model has.
-    auto ratios = [](double value) {
-        QJsonArray a;
-        for (int b = 0; b < 64; ++b)
-            a.append(value);
-        return QJsonObject{{QStringLiteral("R8"), a}};
-    };
-    // The oldest version the model program accepts.
-    const QString version = QStringLiteral("2.21.14 build(15860)");
-    const QJsonObject objects{
-        {QStringLiteral("app"), QJsonObject{{QStringLiteral("OpenProjectFile"), QStringLiteral("@file")},
-                                            {QStringLiteral("ProjectFile"), QStringLiteral("@file")},
-                                            {QStringLiteral("Version"), version}}},
-        {QStringLiteral("file"), QJsonObject{{QStringLiteral("Project"), QStringLiteral("@project")}, {QStringLiteral("Close"), QJsonValue()}}},
-        {QStringLiteral("project"),
-         QJsonObject{{QStringLiteral("GetLocalPointCount"), 2},
-                     {QStringLiteral("ExpSEAData"), QStringLiteral("@exp")},
-                     {QStringLiteral("RecalcDaqData"),
-                      QJsonObject{{QStringLiteral("result"), true},
-                                  {QStringLiteral("set"), QJsonObject{{QStringLiteral("exp.Item"), QStringLiteral("@after")}}}}}}},
-        {QStringLiteral("exp"), QJsonObject{{QStringLiteral("Count"), 1}, {QStringLiteral("Item"), QStringLiteral("@before")}}},
-        {QStringLiteral("before"), QJsonObject{{QStringLiteral("GetEnergyRatio"), ratios(1.0)}}},
-        {QStringLiteral("after"), QJsonObject{{QStringLiteral("GetEnergyRatio"), ratios(2.0)}}},
-    };
-    OfferStandIn(QStringLiteral("Corvel.Application"), QJsonDocument(QJsonObject{{QStringLiteral("objects"), objects}}).toJson(),
+    // are 1, and 2 once it recalculated them, in as many bands as any model has; its version is
+    // the oldest the model program accepts.
+    OfferStandIn(QStringLiteral("Corvel.Application"),
+                 SeaStandInScripts::CavityExperimentalModeller(64, QStringLiteral("2.21.14 build(15860)")),
                  QStringLiteral("campaign.cvl"));
 }
 

@@ -2,6 +2,12 @@
 // the window campaign give it.
 #pragma once
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
 namespace SeaStandInScripts {
 
 /// The post-processor with the project of "Felt": one worksheet whose two layers are part 12's
@@ -24,5 +30,33 @@ inline constexpr const char* kFeltQuill = R"({"objects": {
             "LayerEditSide": {"result": "FRONT", "byArgs": {"1": "BACK"}},
             "LayerThickness": {"result": "2.0", "byArgs": {"1": "10.0"}},
             "LayerArea": {"result": 0.5, "byArgs": {"1": 0.25}}}}})";
+
+/// The SEA modeller (`version`) with a project of two local points whose experimental energy
+/// ratios are 1 in each of `bands` bands, and 2 once it recalculated them.
+inline QByteArray CavityExperimentalModeller(int bands, const QString& version)
+{
+    auto ratios = [bands](double value) {
+        QJsonArray a;
+        for (int b = 0; b < bands; ++b)
+            a.append(value);
+        return QJsonObject{{QStringLiteral("R8"), a}};
+    };
+    const QJsonObject objects{
+        {QStringLiteral("app"), QJsonObject{{QStringLiteral("OpenProjectFile"), QStringLiteral("@file")},
+                                            {QStringLiteral("ProjectFile"), QStringLiteral("@file")},
+                                            {QStringLiteral("Version"), version}}},
+        {QStringLiteral("file"), QJsonObject{{QStringLiteral("Project"), QStringLiteral("@project")}, {QStringLiteral("Close"), QJsonValue()}}},
+        {QStringLiteral("project"),
+         QJsonObject{{QStringLiteral("GetLocalPointCount"), 2},
+                     {QStringLiteral("ExpSEAData"), QStringLiteral("@exp")},
+                     {QStringLiteral("RecalcDaqData"),
+                      QJsonObject{{QStringLiteral("result"), true},
+                                  {QStringLiteral("set"), QJsonObject{{QStringLiteral("exp.Item"), QStringLiteral("@after")}}}}}}},
+        {QStringLiteral("exp"), QJsonObject{{QStringLiteral("Count"), 1}, {QStringLiteral("Item"), QStringLiteral("@before")}}},
+        {QStringLiteral("before"), QJsonObject{{QStringLiteral("GetEnergyRatio"), ratios(1.0)}}},
+        {QStringLiteral("after"), QJsonObject{{QStringLiteral("GetEnergyRatio"), ratios(2.0)}}},
+    };
+    return QJsonDocument(QJsonObject{{QStringLiteral("objects"), objects}}).toJson();
+}
 
 } // namespace SeaStandInScripts

@@ -27,12 +27,10 @@
 #include "trim/CZoTrimMapSet.h"
 
 #include "FakeSiblings.h"
+#include "SeaStandInScripts.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -165,29 +163,8 @@ public: // the cases use these
             return false;
         if (!m_siblings)
             m_siblings = std::make_unique<CFakeSiblings>();
-        auto ratios = [&](double value) {
-            QJsonArray a;
-            for (int b = 0; b < hybrid->GetFreqCount(); ++b)
-                a.append(value);
-            return QJsonObject{{QStringLiteral("R8"), a}};
-        };
-        const QJsonObject objects{
-            {QStringLiteral("app"), QJsonObject{{QStringLiteral("OpenProjectFile"), QStringLiteral("@file")},
-                                                {QStringLiteral("ProjectFile"), QStringLiteral("@file")},
-                                                {QStringLiteral("Version"), CRevoCorvelCheck::kMinimumVersion}}},
-            {QStringLiteral("file"), QJsonObject{{QStringLiteral("Project"), QStringLiteral("@project")},
-                                                 {QStringLiteral("Close"), QJsonValue()}}},
-            {QStringLiteral("project"),
-             QJsonObject{{QStringLiteral("GetLocalPointCount"), 2},
-                         {QStringLiteral("ExpSEAData"), QStringLiteral("@exp")},
-                         {QStringLiteral("RecalcDaqData"),
-                          QJsonObject{{QStringLiteral("result"), true},
-                                      {QStringLiteral("set"), QJsonObject{{QStringLiteral("exp.Item"), QStringLiteral("@after")}}}}}}},
-            {QStringLiteral("exp"), QJsonObject{{QStringLiteral("Count"), 1}, {QStringLiteral("Item"), QStringLiteral("@before")}}},
-            {QStringLiteral("before"), QJsonObject{{QStringLiteral("GetEnergyRatio"), ratios(1.0)}}},
-            {QStringLiteral("after"), QJsonObject{{QStringLiteral("GetEnergyRatio"), ratios(2.0)}}},
-        };
-        m_siblings->Script(CRevoCorvelCheck::kClassName, QJsonDocument(QJsonObject{{QStringLiteral("objects"), objects}}).toJson());
+        m_siblings->Script(CRevoCorvelCheck::kClassName,
+                           SeaStandInScripts::CavityExperimentalModeller(hybrid->GetFreqCount(), CRevoCorvelCheck::kMinimumVersion));
         return true;
     }
 
