@@ -15,7 +15,9 @@
 # Each run (and the preparation) has a home and settings folder of its own: the user's settings
 # (language, recent files, display options) stay as they are. There the SEA modeller's class
 # starts the siblings' stand-in (tests/fakes), scripted in the run's folder, for the cavity
-# experimental results import, and so does the post-processor's class, for the L6 results.
+# experimental results import, and so do the post-processor's class, for the L6 results, and the
+# flat-sample rig's, for the flat sample's calculation (whose model program is the stand-in too,
+# while that calculation runs).
 #
 #   bash scripts/campaign.sh revo|harlo [minutes=30] [first seed=1] [steps per run=300]
 #
@@ -135,7 +137,8 @@ while [ "$(date +%s)" -lt "$end" ]; do
   [ "$program" = revo ] && cp "$solved"/sample-car.revo "$work"/
   # The design project prepared for what no window makes: a model marked as the FEM program's (for
   # the structural sheets' FEM transfer) and L6 results with a post-processor project (for the L6
-  # results bar's Parts Information).
+  # results bar's Parts Information) and a flat-sample case not calculated (for its Calculate
+  # IL/Alpha).
   if [ "$program" = harlo ] && ! "$build/tests/campaign/campaign-prepare-design" "$work/sample-car.hlo" 1 >>"$out/prepare-design.log" 2>&1; then
     echo "campaign: the design sample could not be prepared, see $out/prepare-design.log" >&2
   fi

@@ -130,7 +130,12 @@ CUiMonkey::CUiMonkey(Options options) : m_options(std::move(options)), m_random(
                 file.write(text.data(), qint64(text.size()));
         }
         OfferModeller();
+    }
+    // The design program's L6 results read part materials from the post-processor, and the flat
+    // sample's calculation runs on the flat-sample rig and the model program.
+    if (m_program == QLatin1String("harlo") && !m_options.folder.isEmpty() && m_options.prepare.isEmpty()) {
         OfferPostProcessor();
+        OfferFlatSampleRig();
     }
     const QString service = QStringLiteral("com.vornhalworks.%1.p%2")
                                 .arg(m_options.className).arg(QCoreApplication::applicationPid());
@@ -411,7 +416,7 @@ void CUiMonkey::Step()
         return;
     // The row being started runs from a window that is no modal dialog (the Solve window, the
     // Replace ETLs window, ...): the active one, else one shown.
-    if (!m_goal.isEmpty() && Chance(0.5)) {
+    if (!m_goal.isEmpty() && Chance(0.8)) {
         auto modeless = [](QWidget* top) { return qobject_cast<QDialog*>(top) && Usable(top) && !top->isModal() && !IsProgress(top); };
         QWidget* top = QApplication::activeWindow();
         for (QWidget* other : QApplication::topLevelWidgets())
@@ -1064,8 +1069,10 @@ bool CUiMonkey::StartOpenRow()
     for (QMdiArea* area : main ? main->findChildren<QMdiArea*>() : QList<QMdiArea*>())
         for (QMdiSubWindow* sub : area->subWindowList())
             if (!shown && sub->isVisible())
-                shown = needed.match(QString::fromLatin1(sub->metaObject()->className())).hasMatch() ||
-                        (sub->widget() && needed.match(QString::fromLatin1(sub->widget()->metaObject()->className())).hasMatch());
+                shown = (needed.match(QString::fromLatin1(sub->metaObject()->className())).hasMatch() ||
+                         (sub->widget() && needed.match(QString::fromLatin1(sub->widget()->metaObject()->className())).hasMatch())) &&
+                        // The L6 results are those of one SYSTEM and two models: their sheet.
+                        (!L6(rule) || IsL6Sheet(sub));
     std::fprintf(stderr, "campaign: step %d: starting the row \"%s\"%s\n", m_step, qPrintable(rule.operation),
                  shown ? "" : ", its window first");
     if (!shown) {
@@ -1081,7 +1088,17 @@ bool CUiMonkey::StartOpenRow()
     m_goal = rule.operation;
     m_goalTicks = 0;
     m_goalAnswers = 0;
-    if (StartBy(rule.start, rule.window))
+    if (L6(rule)) {
+        // The button of the L6 results' sheet, not another's.
+        for (QMdiArea* area : main ? main->findChildren<QMdiArea*>() : QList<QMdiArea*>())
+            for (QMdiSubWindow* sub : area->subWindowList())
+                for (QAbstractButton* b : IsL6Sheet(sub) ? sub->findChildren<QAbstractButton*>() : QList<QAbstractButton*>())
+                    if (Usable(b) && b->text().simplified() == QLatin1String("Show L6 Results")) {
+                        Log(QStringLiteral("for a row not met: click \"Show L6 Results\" in %1").arg(Describe(b)));
+                        b->click();
+                        return true;
+                    }
+    } else if (StartBy(rule.start, rule.window))
         return true;
     m_goal = before;
     // A design sheet without the row's button (the FEM transfer's: a structural sheet over the
@@ -1091,6 +1108,13 @@ bool CUiMonkey::StartOpenRow()
         return true;
     }
     return false;
+}
+
+bool CUiMonkey::IsL6Sheet(const QWidget* sub) const
+{
+    const QString title = sub->windowTitle();
+    return sub->isVisible() && !m_l6Sheet.isEmpty() && title.contains(QLatin1String("(Acoustics)")) &&
+           title.endsWith(QStringLiteral(" - ") + m_l6Sheet);
 }
 
 bool CUiMonkey::StartBy(const QString& how, const QString& window)
@@ -1167,7 +1191,7 @@ void CUiMonkey::OfferModeller()
     // the oldest the model program accepts.
     OfferStandIn(QStringLiteral("Corvel.Application"),
                  SeaStandInScripts::CavityExperimentalModeller(64, QStringLiteral("2.21.14 build(15860)")),
-                 QStringLiteral("campaign.cvl"));
+                 {QStringLiteral("campaign.cvl")});
 }
 
 bool CUiMonkey::SteerBar()
@@ -1182,6 +1206,7 @@ bool CUiMonkey::SteerBar()
     static const Bar bars[] = {
         {"FEM transfer output", "CDlgWizTransferToFem", "Calculate Equivalent Stiffness"},
         {"L6 results", "CDlgShowL6Results", "Layer/Material Specification"},
+        {"TL/IL/absorption analysis", "CDlgShowL6Results", "Flat Sample"},
     };
     // The L6 results bar sits in its sheet's window.
     QList<QWidget*> windows = QApplication::topLevelWidgets();
@@ -1192,6 +1217,21 @@ bool CUiMonkey::SteerBar()
             continue;
         for (QWidget* top : windows) {
             if (!Usable(top) || qstrcmp(top->metaObject()->className(), bar.window) != 0)
+                continue;
+            // An L6 results bar over a sheet without the prepared results lists no part: closed,
+            // and the sheet of the prepared SYSTEM and models opened from the summary.
+            const auto* parts = top->findChild<QComboBox*>();
+            if (parts && parts->count() == 0 && qstrcmp(bar.window, "CDlgShowL6Results") == 0) {
+                for (QAbstractButton* close : top->findChildren<QAbstractButton*>())
+                    if (Usable(close) && close->text() == QLatin1String("X")) {
+                        Log(QStringLiteral("for a row not met: the L6 results bar lists no part: \"X\" in %1").arg(Describe(close)));
+                        m_l6Sheet.clear();
+                        close->click();
+                        return true;
+                    }
+                continue;
+            }
+            if (m_goalAnswers >= kGoalAnswers)
                 continue;
             for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
                 if (Usable(b) && b->text().simplified() == QLatin1String(bar.button)) {
@@ -1210,28 +1250,53 @@ void CUiMonkey::OfferPostProcessor()
     // The post-processor the L6 results' part materials come from (the preparation set its
     // project on the first model of the results): its stand-in, with the worksheet of "Felt",
     // its two layers part 12's materials M1 and M2.
-    OfferStandIn(QStringLiteral("Quill2.Application"), QByteArray(SeaStandInScripts::kFeltQuill), QStringLiteral("felt.quill"));
+    OfferStandIn(QStringLiteral("Quill2.Application"), QByteArray(SeaStandInScripts::kFeltQuill), {QStringLiteral("felt.quill")});
 }
 
-void CUiMonkey::OfferStandIn(const QString& className, const QByteArray& script, const QString& project)
+void CUiMonkey::OfferFlatSampleRig()
+{
+    // The rig with its base files in a folder of the run's; the model program that runs its case
+    // is scripted too, but started for its class only while the user's calculation runs: the
+    // program's other work needs the real one.
+    const QString rig = QDir(m_options.folder).filePath(QStringLiteral("jolt"));
+    QDir().mkpath(rig);
+    OfferStandIn(QStringLiteral("Jolt.Application"), SeaStandInScripts::JoltRig(rig),
+                 {QStringLiteral("jolt/Jolt_BASE.revo"), QStringLiteral("jolt/Jolt_BASE.quill")});
+    OfferStandIn(QStringLiteral("Revo.Application"), QByteArray(SeaStandInScripts::kFlatSampleRevo), {});
+    UseStandIn(QStringLiteral("Revo.Application"), false);
+}
+
+void CUiMonkey::OfferStandIn(const QString& className, const QByteArray& script, const QStringList& projects)
 {
     const QString dir = qEnvironmentVariable("SEA_FAKE_DIR");
     if (m_options.sibling.isEmpty() || dir.isEmpty() || m_options.folder.isEmpty())
         return;
     QDir().mkpath(dir);
-    const std::pair<QString, QByteArray> files[] = {
-        {QDir(dir).filePath(className + QStringLiteral(".json")), script},
-        {QDir(m_options.folder).filePath(project), QByteArrayLiteral("the stand-in never reads it")}};
+    std::vector<std::pair<QString, QByteArray>> files = {{QDir(dir).filePath(className + QStringLiteral(".json")), script}};
+    for (const QString& project : projects)
+        files.emplace_back(QDir(m_options.folder).filePath(project), QByteArrayLiteral("the stand-in never reads it"));
     for (const auto& [name, text] : files) {
         QFile file(name);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(text);
     }
-    // Where the programs look up what to start for a class (the run's own settings folder).
+    UseStandIn(className, true);
+}
+
+void CUiMonkey::UseStandIn(const QString& className, bool use)
+{
+    if (m_options.sibling.isEmpty())
+        return;
+    // Where the programs look up what to start for a class (the run's own settings folder); with
+    // no entry, the program beside them.
     QSettings settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                            QStringLiteral("/Vornhal Works/registry.ini"),
                        QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Software/Vornhal Works/Automation/") + className, m_options.sibling);
+    const QString key = QStringLiteral("Software/Vornhal Works/Automation/") + className;
+    if (use)
+        settings.setValue(key, m_options.sibling);
+    else
+        settings.remove(key);
 }
 
 bool CUiMonkey::SteerReplaceEtls(QWidget* dialog)
@@ -1281,6 +1346,24 @@ bool CUiMonkey::SteerReplaceEtls(QWidget* dialog)
     return false;
 }
 
+bool CUiMonkey::SteerFlatSample(QWidget* bar)
+{
+    if (qstrcmp(bar->metaObject()->className(), "CDlgWizL6FlatSample") != 0 || m_goal != QLatin1String("TL/IL/absorption analysis"))
+        return false;
+    for (QAbstractButton* b : bar->findChildren<QAbstractButton*>())
+        if (Usable(b) && b->text().simplified() == QLatin1String("Calculate IL/Alpha")) {
+            Log(QStringLiteral("for a row not met: click \"Calculate IL/Alpha\" in %1").arg(Describe(bar)));
+            ++m_goalAnswers;
+            // The click returns once the calculation ended: the model program it started was the
+            // stand-in that knows the case.
+            UseStandIn(QStringLiteral("Revo.Application"), true);
+            b->click();
+            UseStandIn(QStringLiteral("Revo.Application"), false);
+            return true;
+        }
+    return false;
+}
+
 bool CUiMonkey::SteerCavityResults(QWidget* wizard)
 {
     if (qstrcmp(wizard->metaObject()->className(), "CPSheetSelectCavExpResWnd") != 0)
@@ -1321,7 +1404,7 @@ bool CUiMonkey::AnswerForGoal(QWidget* modal)
             }
         return false;
     }
-    if (SteerReplaceEtls(modal) || SteerCavityResults(modal))
+    if (SteerReplaceEtls(modal) || SteerCavityResults(modal) || SteerFlatSample(modal))
         return true;
     // A dialog whose OK applies what changed in it (the trims' options, ...): now and then a
     // value changed first.
@@ -1381,7 +1464,7 @@ bool CUiMonkey::Structural(const CLongOperationRows::Rule& rule)
 
 bool CUiMonkey::L6(const CLongOperationRows::Rule& rule)
 {
-    return rule.operation == QLatin1String("L6 results");
+    return rule.operation == QLatin1String("L6 results") || rule.operation == QLatin1String("TL/IL/absorption analysis");
 }
 
 bool CUiMonkey::VisitDesignWindows(bool structural, bool l6)
@@ -1442,11 +1525,9 @@ bool CUiMonkey::VisitDesignWindows(bool structural, bool l6)
             unmarked.push_back(c);
     }
     // The FEM transfer needs the FEM model among the sheet's (the preparation marks the base
-    // model as one): that column marked, another one unmarked now and then.
-    auto base = [&](int c) {
-        return model->index(0, c).data().toString().contains(QLatin1String("Base"), Qt::CaseInsensitive) ||
-               model->index(1, c).data().toString().contains(QLatin1String("Base"), Qt::CaseInsensitive);
-    };
+    // model as one): that column marked (its name in the header's third row), another one
+    // unmarked now and then.
+    auto base = [&](int c) { return model->index(2, c).data().toString().contains(QLatin1String("Base"), Qt::CaseInsensitive); };
     if (structural) {
         for (int c : unmarked)
             if (base(c))
@@ -1469,6 +1550,7 @@ bool CUiMonkey::VisitDesignWindows(bool structural, bool l6)
                 return click(1, c, QStringLiteral("unmark a model"));
         if (model->rowCount() <= 3 || !click(3, 0, QStringLiteral("choose the SYSTEM of the L6 results")))
             return false;
+        m_l6Sheet = model->index(3, 1).data().toString();
         if (summary)
             StartBy(QStringLiteral("button:^Show results$"), QStringLiteral("CSummaryFrame"));
         return true;

@@ -84,13 +84,17 @@ private:
     void MetRow(const QString& row);
     bool StartOpenRow();
     bool StartBy(const QString& how, const QString& window);
+    bool IsL6Sheet(const QWidget* sub) const;
     bool AnswerForGoal(QWidget* modal);
     bool SteerReplaceEtls(QWidget* dialog);
     bool SteerCavityResults(QWidget* wizard);
+    bool SteerFlatSample(QWidget* bar);
     bool SteerBar();
     void OfferModeller();
     void OfferPostProcessor();
-    void OfferStandIn(const QString& className, const QByteArray& script, const QString& project);
+    void OfferFlatSampleRig();
+    void OfferStandIn(const QString& className, const QByteArray& script, const QStringList& projects);
+    void UseStandIn(const QString& className, bool use);
     bool VisitDesignWindows(bool structural = false, bool l6 = false);
     static bool Structural(const CLongOperationRows::Rule& rule);
     static bool L6(const CLongOperationRows::Rule& rule);
@@ -120,6 +124,7 @@ private:
     QSet<QString> m_rowsMet;      // rows interrupted in this run
     QString m_goal;               // the row whose operation the user is starting, or empty
     QString m_starting;           // the row whose window the last start opened, or empty
+    QString m_l6Sheet;            // the SYSTEM of the sheet the L6 results' path opened, or empty
     int m_goalTicks = 0;
     int m_goalAnswers = 0;
     CCampaignCoverage m_coverage;

@@ -5,7 +5,8 @@
 //   the FEM transfer;
 // - L6 results of the first acoustic SYSTEM of models 1 and 2 (part "Felt", row 1, and "Carpet"),
 //   as a calculation leaves them, with the first model's part materials not read yet: they come
-//   from the post-processor project "felt.quill" set on it, through worksheet "FELT-WS".
+//   from the post-processor project "felt.quill" set on it, through worksheet "FELT-WS"; Felt's
+//   flat sample has a case not calculated yet.
 //
 //   campaign-prepare-design <project.hlo> <FEM model index>
 #include "analyses/CMakeL6Results.h"
@@ -69,6 +70,10 @@ bool MarkFem(CHarloProject& project, int index)
         std::fprintf(stderr, "campaign-prepare-design: model %d has no structural SYSTEM\n", index);
         return false;
     }
+    // The parts' ETLs are named after the SYSTEM's target cavity: the project's target first, as
+    // the program sets it on opening the project.
+    if (project.GetTargetModel() >= 0)
+        CProjectManager(&project).SetTarget(project.GetTargetModel());
     // Every structural SYSTEM's: the steering transfers from whichever sheet it opened.
     for (int i = 0; i < group->GetSystemCount(); ++i)
         group->GetSystem(i)->GetOrAddPartsEtl(model->GetOctaveManager(), 0);
@@ -124,6 +129,8 @@ bool AddL6Results(CHarloProject& project)
             layer.thickness = t;
             flat->AddLayer(layer);
         }
+        // A case of the two layers not calculated yet: the flat sample's Calculate IL/Alpha runs it.
+        flat->AddCase({0, 1}, {2.0, 10.0});
         felt->SetFlatSample(std::move(flat));
         Part(system, CMakeL6Results::kTrimsSource, QStringLiteral("31"), QStringLiteral("Carpet"), bands, 6 + shift, 0.7)->m_thickness = {{0.015, 1.2}};
         if (slot == 1) {
@@ -149,9 +156,19 @@ bool AddL6Results(CHarloProject& project)
     sheet->strName = QStringLiteral("Felt sheet");
     sheet->plates.Add(plates[0]);
     model->GetPartsGroupList(0).Add(sheet);
-    auto* panel = new CMirelData(model->GetSubsystemList(1).GetAt(plates[0])->strName, 2, systems[0]->GetOrAddMirelData());
-    auto* except = new CMirelData(QStringLiteral("Except Leaks"), CMakeL6Results::kExceptLeaks, panel);
-    auto* trims = new CMirelData(QStringLiteral("All Trims"), CMakeL6Results::kTrimsTarget, except);
+    // Under the panel's results the program finds by the panel's name (the calculation's, where
+    // it made them).
+    CMirelData* root = systems[0]->GetOrAddMirelData();
+    const QString plate = model->GetSubsystemList(1).GetAt(plates[0])->strName;
+    CMElement* panel = root->FindOne(plate);
+    if (!panel)
+        panel = new CMirelData(plate, 2, root);
+    CMElement* except = panel->FindOneChild(CMakeL6Results::kExceptLeaks);
+    if (!except)
+        except = new CMirelData(QStringLiteral("Except Leaks"), CMakeL6Results::kExceptLeaks, panel);
+    CMElement* trims = except->FindOneChild(CMakeL6Results::kTrimsTarget);
+    if (!trims)
+        trims = new CMirelData(QStringLiteral("All Trims"), CMakeL6Results::kTrimsTarget, except);
     (new CMirelData(QStringLiteral("[12]Felt"), 10, trims))->m_area = 0.6;
     model->SetQuillProjectFile(QStringLiteral("felt.quill"));
     return true;

@@ -31,6 +31,27 @@ inline constexpr const char* kFeltQuill = R"({"objects": {
             "LayerThickness": {"result": "2.0", "byArgs": {"1": "10.0"}},
             "LayerArea": {"result": 0.5, "byArgs": {"1": 0.25}}}}})";
 
+/// The model program as a flat-sample case finds it: the rig's base document open, the case
+/// imported, and IL and absorption of "Cav Upr" in the plate's column, three bands.
+inline constexpr const char* kFlatSampleRevo = R"({"objects": {
+  "app": {"ProjectFile": null, "GetProcessID": "$pid", "SetVisible": null, "CloseProjectFile": null,
+          "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@doc"}}, "CloseWindows": {"quit": true}},
+  "doc": {"FilePathName": "Jolt_BASE.revo", "ModelProjectCount": 1, "ModelProject": "@mp", "ImportQuillFromFile": true},
+  "mp": {"UpdateASEAData": null, "GetCavityILData": "@il", "GetCavityACData": "@ac"},
+  "il": {"GetDataCount": 3, "GetValuesPerPoint": 2, "GetDataIndexArray": {"R8": [250.0, 500.0, 1000.0]},
+         "GetSubsystemArray": ["Cav Upr-", "Plate-F"], "GetValueArray": {"R8": [1.0, 12.5, 2.0, 18.25, 3.0, 24.75]}},
+  "ac": {"GetDataCount": 3, "GetValuesPerPoint": 1, "GetDataIndexArray": {"R8": [250.0, 500.0, 1000.0]},
+         "GetSubsystemArray": ["Plate-F"], "GetValueArray": {"R8": [0.25, 0.5, 0.75]}}}})";
+
+/// The flat-sample rig whose program sits in `folder` (where its base files Jolt_BASE.revo and
+/// Jolt_BASE.quill are).
+inline QByteArray JoltRig(const QString& folder)
+{
+    return QStringLiteral(R"({"objects": {"app": {"ModuleFileName": "%1/Jolt.exe", "Quit": {"quit": true}}}})")
+        .arg(folder)
+        .toUtf8();
+}
+
 /// The SEA modeller (`version`) with a project of two local points whose experimental energy
 /// ratios are 1 in each of `bands` bands, and 2 once it recalculated them.
 inline QByteArray CavityExperimentalModeller(int bands, const QString& version)

@@ -105,6 +105,14 @@ TEST(LongOperationRowsTest, AScenesOperationIsItsRow)
         // The flat-sample bar's calculation.
         {"harlo", {"step: click \"Calculate\nIL/Alpha\" (QPushButton) in CDlgWizL6FlatSample \"Flat Sample\""},
          "TL/IL/absorption analysis"},
+        // As the campaign steers it: the L6 results bar's Flat Sample opens the bar (no calculation
+        // yet), its Calculate IL/Alpha runs; the L6 results bar's Layer/Material Specification
+        // reads the part materials.
+        {"harlo", {"step: for a row not met: click \"Flat Sample\" in CMainFrame \"Harlo\" window CHarloSheetFrame/QWidget \"Dash\""}, ""},
+        {"harlo", {"step: for a row not met: click \"Calculate IL/Alpha\" in CDlgWizL6FlatSample \"Flat Sample\"", "progress: \"\""},
+         "TL/IL/absorption analysis"},
+        {"harlo", {"step: for a row not met: click \"Layer/Material Specification\" in CMainFrame \"Harlo\" window CHarloSheetFrame/QWidget \"Dash\""},
+         "L6 results"},
         // The script's calculation with a design sheet the window the program works on is the
         // sheet's; with another window (the sheet behind it), none of the table's.
         {"harlo", {"script: calculate", "window: CHarloSheetFrame/QWidget \"Sheet\"", "active: CHarloSheetFrame/QWidget",

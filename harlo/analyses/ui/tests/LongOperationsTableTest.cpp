@@ -183,18 +183,6 @@ private:
     QString m_dir;
 };
 
-/// The model program as a flat-sample case finds it: the rig's base document open, the case
-/// imported, and IL and absorption of "Cav Upr" in the plate's column, three bands.
-const char* const kFlatSampleRevo = R"({"objects": {
-  "app": {"ProjectFile": null, "GetProcessID": "$pid", "SetVisible": null, "CloseProjectFile": null,
-          "OpenProjectFile": {"result": true, "set": {"app.ProjectFile": "@doc"}}, "CloseWindows": {"quit": true}},
-  "doc": {"FilePathName": "Jolt_BASE.revo", "ModelProjectCount": 1, "ModelProject": "@mp", "ImportQuillFromFile": true},
-  "mp": {"UpdateASEAData": null, "GetCavityILData": "@il", "GetCavityACData": "@ac"},
-  "il": {"GetDataCount": 3, "GetValuesPerPoint": 2, "GetDataIndexArray": {"R8": [250.0, 500.0, 1000.0]},
-         "GetSubsystemArray": ["Cav Upr-", "Plate-F"], "GetValueArray": {"R8": [1.0, 12.5, 2.0, 18.25, 3.0, 24.75]}},
-  "ac": {"GetDataCount": 3, "GetValuesPerPoint": 1, "GetDataIndexArray": {"R8": [250.0, 500.0, 1000.0]},
-         "GetSubsystemArray": ["Plate-F"], "GetValueArray": {"R8": [0.25, 0.5, 0.75]}}}})";
-
 
 class LongOperationsTableTest : public L6WinTest {
 public: // the cases use these
@@ -389,8 +377,7 @@ public: // the cases use these
             if (f.open(QIODevice::WriteOnly))
                 f.write("the stand-ins never read it");
         }
-        standIns.Script(CJoltWrapper::kClassName,
-                        QStringLiteral(R"({"objects": {"app": {"ModuleFileName": "%1/Jolt.exe", "Quit": {"quit": true}}}})").arg(jolt));
+        standIns.Script(CJoltWrapper::kClassName, QString::fromUtf8(SeaStandInScripts::JoltRig(jolt)));
     }
     /// The flat-sample cases of "Felt" in the acoustic SYSTEMs of both models, their IL and
     /// absorption band by band.
@@ -664,7 +651,7 @@ const std::vector<Case>& Cases()
              const StandIns standIns(t.m_dir.filePath(QStringLiteral("stand-ins")),
                                      {CJoltWrapper::kClassName, CRevoWrapper::kClassName});
              t.JoltFolder(standIns);
-             standIns.Script(CRevoWrapper::kClassName, QString::fromLatin1(kFlatSampleRevo));
+             standIns.Script(CRevoWrapper::kClassName, QString::fromLatin1(SeaStandInScripts::kFlatSampleRevo));
              CDlgShowL6Results* bar = t.OpenBar();
              ASSERT_EQ(bar->GetSelectedPart(), 1) << "Felt";
              OnModal<CDlgWizL6FlatSample>([](CDlgWizL6FlatSample* wizard) {
