@@ -1088,17 +1088,13 @@ bool CUiMonkey::StartOpenRow()
     m_goal = rule.operation;
     m_goalTicks = 0;
     m_goalAnswers = 0;
-    if (L6(rule)) {
-        // The button of the L6 results' sheet, not another's.
-        for (QMdiArea* area : main ? main->findChildren<QMdiArea*>() : QList<QMdiArea*>())
-            for (QMdiSubWindow* sub : area->subWindowList())
-                for (QAbstractButton* b : IsL6Sheet(sub) ? sub->findChildren<QAbstractButton*>() : QList<QAbstractButton*>())
-                    if (Usable(b) && b->text().simplified() == QLatin1String("Show L6 Results")) {
-                        Log(QStringLiteral("for a row not met: click \"Show L6 Results\" in %1").arg(Describe(b)));
-                        b->click();
-                        return true;
-                    }
-    } else if (StartBy(rule.start, rule.window))
+    // The L6 results' button in their own sheet, not another's.
+    QWidget* within = nullptr;
+    for (QMdiArea* area : main && L6(rule) ? main->findChildren<QMdiArea*>() : QList<QMdiArea*>())
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (IsL6Sheet(sub))
+                within = sub;
+    if ((!L6(rule) || within) && StartBy(rule.start, rule.window, within))
         return true;
     m_goal = before;
     // A design sheet without the row's button (the FEM transfer's: a structural sheet over the
@@ -1117,7 +1113,7 @@ bool CUiMonkey::IsL6Sheet(const QWidget* sub) const
            title.endsWith(QStringLiteral(" - ") + m_l6Sheet);
 }
 
-bool CUiMonkey::StartBy(const QString& how, const QString& window)
+bool CUiMonkey::StartBy(const QString& how, const QString& window, QWidget* within)
 {
     const int colon = how.indexOf(QLatin1Char(':'));
     const QString kind = how.left(colon);
@@ -1145,7 +1141,7 @@ bool CUiMonkey::StartBy(const QString& how, const QString& window)
     }
     if (kind == QLatin1String("button")) {
         const QRegularExpression in(window);
-        for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QWidget* top : within ? QList<QWidget*>{within} : QApplication::topLevelWidgets()) {
             if (!top->isVisible())
                 continue;
             for (QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
@@ -1262,11 +1258,10 @@ void CUiMonkey::OfferFlatSampleRig()
     QDir().mkpath(rig);
     OfferStandIn(QStringLiteral("Jolt.Application"), SeaStandInScripts::JoltRig(rig),
                  {QStringLiteral("jolt/Jolt_BASE.revo"), QStringLiteral("jolt/Jolt_BASE.quill")});
-    OfferStandIn(QStringLiteral("Revo.Application"), QByteArray(SeaStandInScripts::kFlatSampleRevo), {});
-    UseStandIn(QStringLiteral("Revo.Application"), false);
+    OfferStandIn(QStringLiteral("Revo.Application"), QByteArray(SeaStandInScripts::kFlatSampleRevo), {}, false);
 }
 
-void CUiMonkey::OfferStandIn(const QString& className, const QByteArray& script, const QStringList& projects)
+void CUiMonkey::OfferStandIn(const QString& className, const QByteArray& script, const QStringList& projects, bool use)
 {
     const QString dir = qEnvironmentVariable("SEA_FAKE_DIR");
     if (m_options.sibling.isEmpty() || dir.isEmpty() || m_options.folder.isEmpty())
@@ -1280,7 +1275,8 @@ void CUiMonkey::OfferStandIn(const QString& className, const QByteArray& script,
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(text);
     }
-    UseStandIn(className, true);
+    if (use)
+        UseStandIn(className, true);
 }
 
 void CUiMonkey::UseStandIn(const QString& className, bool use)

@@ -83,7 +83,7 @@ private:
     bool RowOpen(const QString& row) const;
     void MetRow(const QString& row);
     bool StartOpenRow();
-    bool StartBy(const QString& how, const QString& window);
+    bool StartBy(const QString& how, const QString& window, QWidget* within = nullptr);
     bool IsL6Sheet(const QWidget* sub) const;
     bool AnswerForGoal(QWidget* modal);
     bool SteerReplaceEtls(QWidget* dialog);
@@ -93,7 +93,8 @@ private:
     void OfferModeller();
     void OfferPostProcessor();
     void OfferFlatSampleRig();
-    void OfferStandIn(const QString& className, const QByteArray& script, const QStringList& projects);
+    // The stand-in's script and project files; registered for its class where `use`.
+    void OfferStandIn(const QString& className, const QByteArray& script, const QStringList& projects, bool use = true);
     void UseStandIn(const QString& className, bool use);
     bool VisitDesignWindows(bool structural = false, bool l6 = false);
     static bool Structural(const CLongOperationRows::Rule& rule);
