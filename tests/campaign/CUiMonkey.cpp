@@ -84,9 +84,10 @@ constexpr int kCopy3DModel = 12;
 // The script's call of the design program that calculates the ETLs.
 constexpr int kCalculate = 4;
 
+// One line: a button's text may hold line breaks, and the log and its summary are a step a line.
 QString Plain(QString text)
 {
-    return text.remove(QLatin1Char('&')).split(QLatin1Char('\t')).constFirst().trimmed();
+    return text.remove(QLatin1Char('&')).split(QLatin1Char('\t')).constFirst().simplified();
 }
 
 bool Usable(const QWidget* w)
