@@ -10,7 +10,7 @@
 //
 //   campaign-prepare-design <project.hlo> <FEM model index>
 #include "analyses/CMakeL6Results.h"
-#include "core/CFlatSampleData.h"
+#include "analyses/tests/L6SampleParts.h"
 #include "core/CHarloDoc.h"
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
@@ -20,8 +20,6 @@
 #include "core/CTakPartData.h"
 #include "core/CTakPartsGroup.h"
 #include "core/HarloIds.h"
-#include "element/CZoFunc.h"
-#include "element/CZoStringList.h"
 #include "gfx/COctaveManager.h"
 #include "presentation/CHarloSheetDoc.h"
 #include "automation/CProjectManager.h"
@@ -29,38 +27,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
-
-CMirelData* Group(CHarloSystem* system, int type)
-{
-    CMirelData* root = system->GetOrAddMirelData();
-    auto* whole = static_cast<CMirelData*>(root->FindOneChild(1));
-    if (!whole)
-        whole = new CMirelData(system->GetName(), 1, root);
-    auto* except = static_cast<CMirelData*>(whole->FindOneChild(CMakeL6Results::kExceptLeaks));
-    if (!except)
-        except = new CMirelData(QStringLiteral("Except Leaks"), CMakeL6Results::kExceptLeaks, whole);
-    auto* group = static_cast<CMirelData*>(except->FindOneChild(type));
-    if (!group)
-        group = new CMirelData(QStringLiteral("All Trims"), type, except);
-    return group;
-}
-
-CMirelData* Part(CHarloSystem* system, int type, const QString& number, const QString& name, const COctaveManager* bands,
-                 double base, double ratio)
-{
-    auto* part = new CMirelData(QStringLiteral("[%1]%2").arg(number, name), 10, Group(system, type));
-    part->Init(bands->GetFreqCount(), 0.0);
-    for (int b = 0; b < bands->GetFreqCount(); ++b) {
-        part->GetFunc()->DataIndex(b) = bands->GetFreq(b);
-        part->SetValue(b, CMirelData::IsAbsorptionType(type) ? std::min(0.95, base * (b + 1)) : base + 0.8 * b);
-    }
-    part->m_ratio = ratio;
-    return part;
-}
 
 bool MarkFem(CHarloProject& project, int index)
 {
@@ -89,53 +58,22 @@ bool AddL6Results(CHarloProject& project)
         return false;
     }
     const int models[2] = {1, 2};
-    for (int m = 0; m < project.GetModelCount(); ++m) {
-        CZoStringList* names = project.GetNameList(2, m);
-        names->Clear();
-        for (const char* n : {"Dash Insulator", "Felt", "Carpet"})
-            names->Add(QLatin1String(n));
-    }
+    L6SampleParts::NameParts(project);
     CHarloSystem* systems[2] = {nullptr, nullptr};
     for (int slot = 0; slot < 2; ++slot) {
         CHarloModelData* model = project.GetModel(models[slot]);
-        CHarloSystemGroup* group = model->GetSystemGroup(kHarloKindAcoustic);
         const COctaveManager* bands = model->GetOctaveManager();
-        if (!group || group->GetSystemCount() == 0 || !bands) {
+        systems[slot] = L6SampleParts::AcousticSystem(model, systems[0]);
+        if (!systems[slot] || !bands) {
             std::fprintf(stderr, "campaign-prepare-design: model %d has no acoustic SYSTEM\n", models[slot]);
             return false;
         }
-        CHarloSystem* system = group->GetSystem(0);
-        if (slot == 1 && group->FindSystemIndex(systems[0]->GetName()) >= 0)
-            system = group->GetSystem(group->FindSystemIndex(systems[0]->GetName()));
-        systems[slot] = system;
-        const double shift = 2.0 * slot;
-        Part(system, CMakeL6Results::kIlTargetWhole, QStringLiteral("12"), QStringLiteral("Felt"), bands, 3 + shift, 0.4);
-        Part(system, CMakeL6Results::kAlphaTargetWhole, QStringLiteral("12"), QStringLiteral("Felt"), bands, 0.05 + 0.01 * slot, 0.4);
-        Part(system, CMakeL6Results::kIlSourceWhole, QStringLiteral("31"), QStringLiteral("Carpet"), bands, 6 + shift, 0.7);
-        Part(system, CMakeL6Results::kAlphaSourceWhole, QStringLiteral("31"), QStringLiteral("Carpet"), bands, 0.08, 0.7);
-        CMirelData* felt = Part(system, CMakeL6Results::kTrimsTarget, QStringLiteral("12"), QStringLiteral("Felt"), bands, 3 + shift, 0.4);
-        felt->m_area = 0.8 + slot;
-        felt->m_mass = 0.6;
-        felt->m_holeRatio = 0.02;
-        felt->m_text = QStringLiteral("Supplier %1").arg(slot + 1);
-        felt->m_thickness = {{0.004, 0.2}, {0.007, 0.3 + 0.2 * slot}, {0.0121, 0.1}};
-        auto flat = std::make_unique<CFlatSampleData>();
-        for (const auto& [material, t] : {std::pair{"M1", 2.0}, {"M2", 10.0}, {"M1", 3.5}}) {
-            CFlatSampleData::CLayer layer;
-            layer.partNo = QStringLiteral("12");
-            layer.materialNo = QLatin1String(material);
-            layer.type = QStringLiteral("Fiber");
-            layer.materialName1 = QStringLiteral("Felt ") + layer.materialNo;
-            layer.thickness = t;
-            flat->AddLayer(layer);
-        }
+        CMirelData* felt = L6SampleParts::FeltAndCarpet(systems[slot], bands, slot);
         // A case of the two layers not calculated yet: the flat sample's Calculate IL/Alpha runs it.
-        flat->AddCase({0, 1}, {2.0, 10.0});
-        felt->SetFlatSample(std::move(flat));
-        Part(system, CMakeL6Results::kTrimsSource, QStringLiteral("31"), QStringLiteral("Carpet"), bands, 6 + shift, 0.7)->m_thickness = {{0.015, 1.2}};
+        felt->GetFlatSample()->AddCase({0, 1}, {2.0, 10.0});
         if (slot == 1) {
             // The second model's part materials as read before.
-            auto* datum = new CTakPart(system->GetOrAddPartsGroup());
+            auto* datum = new CTakPart(systems[slot]->GetOrAddPartsGroup());
             datum->SetPart(QStringLiteral("12"), QStringLiteral("Felt"));
             auto* m1 = new CTakPartMaterial(datum);
             m1->SetLabels(QStringLiteral("M1"), QStringLiteral("Felt M1"), QString());

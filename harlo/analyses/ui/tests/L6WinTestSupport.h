@@ -10,6 +10,7 @@
 
 #include "analyses/CMakeL6Results.h"
 #include "analyses/tests/L6Fixture.h"
+#include "analyses/tests/L6SampleParts.h"
 #include "core/CFlatSampleData.h"
 #include "core/CHarloDoc.h"
 #include "core/CHarloModelData.h"
@@ -49,21 +50,6 @@
 namespace l6_win_test {
 
 inline const QString kOut = QStringLiteral(SEA_BINARY_DIR);
-
-using L6Fixture::Group;
-
-inline CMirelData* Part(CHarloSystem* system, int type, const QString& number, const QString& name, const COctaveManager* bands,
-                 double base, double ratio)
-{
-    auto* part = new CMirelData(QStringLiteral("[%1]%2").arg(number, name), 10, Group(system, type));
-    part->Init(bands->GetFreqCount(), 0.0);
-    for (int b = 0; b < bands->GetFreqCount(); ++b) {
-        part->GetFunc()->DataIndex(b) = bands->GetFreq(b);
-        part->SetValue(b, CMirelData::IsAbsorptionType(type) ? std::min(0.95, base * (b + 1)) : base + 0.8 * b);
-    }
-    part->m_ratio = ratio;
-    return part;
-}
 
 class L6WinTest : public ::testing::Test {
 protected:
@@ -112,53 +98,20 @@ protected:
         ASSERT_GE(project->GetModelCount(), 2);
         m_models[0] = 1;
         m_models[1] = project->GetModelCount() > 2 ? 2 : 0;
-        for (int m = 0; m < project->GetModelCount(); ++m) {
-            CZoStringList* names = project->GetNameList(2, m);
-            names->Clear();
-            for (const char* n : {"Dash Insulator", "Felt", "Carpet"})
-                names->Add(QLatin1String(n));
-        }
+        L6SampleParts::NameParts(*project);
         for (int slot = 0; slot < 2; ++slot) {
             CHarloModelData* model = project->GetModel(m_models[slot]);
-            CHarloSystemGroup* group = model->GetSystemGroup(kHarloKindAcoustic);
-            ASSERT_TRUE(group && group->GetSystemCount() > 0);
-            CHarloSystem* system = group->GetSystem(0);
-            if (slot == 1) {
-                const int same = group->FindSystemIndex(m_system[0]->GetName());
-                if (same >= 0)
-                    system = group->GetSystem(same);
-            }
+            CHarloSystem* system = L6SampleParts::AcousticSystem(model, slot == 1 ? m_system[0] : nullptr);
+            ASSERT_TRUE(system);
             m_system[slot] = system;
             const COctaveManager* bands = model->GetOctaveManager();
             ASSERT_TRUE(bands);
-            const double shift = 2.0 * slot;
-            Part(system, CMakeL6Results::kIlTargetWhole, "12", "Felt", bands, 3 + shift, 0.4);
-            Part(system, CMakeL6Results::kAlphaTargetWhole, "12", "Felt", bands, 0.05 + 0.01 * slot, 0.4);
-            Part(system, CMakeL6Results::kIlSourceWhole, "31", "Carpet", bands, 6 + shift, 0.7);
-            Part(system, CMakeL6Results::kAlphaSourceWhole, "31", "Carpet", bands, 0.08, 0.7);
-            CMirelData* felt = Part(system, CMakeL6Results::kTrimsTarget, "12", "Felt", bands, 3 + shift, 0.4);
-            felt->m_area = 0.8 + slot;
-            felt->m_mass = 0.6;
-            felt->m_holeRatio = 0.02;
-            felt->m_text = QStringLiteral("Supplier %1").arg(slot + 1);
-            felt->m_thickness = {{0.004, 0.2}, {0.007, 0.3 + 0.2 * slot}, {0.0121, 0.1}};
-            auto flat = std::make_unique<CFlatSampleData>();
-            for (const auto& [material, t] : {std::pair{"M1", 2.0}, {"M2", 10.0}, {"M1", 3.5}}) {
-                CFlatSampleData::CLayer layer;
-                layer.partNo = QStringLiteral("12");
-                layer.materialNo = QLatin1String(material);
-                layer.type = QStringLiteral("Fiber");
-                layer.materialName1 = QStringLiteral("Felt ") + layer.materialNo;
-                layer.thickness = t;
-                flat->AddLayer(layer);
-            }
-            felt->SetFlatSample(std::move(flat));
+            L6SampleParts::FeltAndCarpet(system, bands, slot);
             auto* datum = new CTakPart(system->GetOrAddPartsGroup());
             datum->SetPart(QStringLiteral("12"), QStringLiteral("Felt"));
             auto* m1 = new CTakPartMaterial(datum);
             m1->SetLabels(QStringLiteral("M1"), QStringLiteral("Felt M1"), QString());
             m1->GetProperty(0) = 60.0;
-            Part(system, CMakeL6Results::kTrimsSource, "31", "Carpet", bands, 6 + shift, 0.7)->m_thickness = {{0.015, 1.2}};
         }
     }
 
