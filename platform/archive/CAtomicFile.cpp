@@ -1,5 +1,6 @@
 #include "archive/CAtomicFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +11,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <optional>
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,19 +23,22 @@ namespace {
 
 QMutex g_settingsMutex;
 QString g_markerFolder;
-std::function<void()> g_beforeRename;
+std::function<void(CAtomicFile::Step)> g_stepHook;
+
+void Reach(CAtomicFile::Step step)
+{
+    std::function<void(CAtomicFile::Step)> hook;
+    {
+        QMutexLocker lock(&g_settingsMutex);
+        hook = g_stepHook;
+    }
+    if (hook)
+        hook(step);
+}
 
 QString ErrnoText()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool ProcessAlive(qint64 pid)
-{
-    if (pid <= 0)
-        return false;
-    // EPERM: it exists but belongs to someone else, which still means it is alive.
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 bool WriteAll(int fd, const char* data, qint64 size)
@@ -50,6 +56,24 @@ bool WriteAll(int fd, const char* data, qint64 size)
     return true;
 }
 
+bool Flock(int fd, int operation)
+{
+    while (::flock(fd, operation) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+void SyncFolderOf(const QString& path)
+{
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 /// Where a write to `path` really goes: a link is followed, so that the link stays a link.
 QString ResolvedTarget(const QString& path)
 {
@@ -57,53 +81,229 @@ QString ResolvedTarget(const QString& path)
     return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
 }
 
-QString MarkerPath(qint64 pid, const QString& token)
-{
-    const QString folder = CAtomicFile::MarkerFolder();
-    return folder.isEmpty() ? QString() : QStringLiteral("%1/%2-%3").arg(folder).arg(pid).arg(token);
-}
-
-/// Enters `temporary` in the markers; the marker's path, empty when none could be written.
-QString WriteMarker(const QString& temporary, const QString& token)
-{
-    const QString path = MarkerPath(qint64(::getpid()), token);
-    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
-        return QString(); // without a marker only the clean-up after a crash is lost
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(temporary.toUtf8()) < 0)
-        return QString();
-    return path;
-}
-
-/// The writer's marker: created before the temporary, removed after the rename.
-class CMarker {
-public:
-    CMarker(const QString& temporary, const QString& token) : m_path(WriteMarker(temporary, token)) {}
-    ~CMarker()
-    {
-        if (!m_path.isEmpty())
-            QFile::remove(m_path);
-    }
-
-private:
-    QString m_path;
-};
-
 QString NewToken()
 {
     // A token of its own for each write: a later process may get the number of one that died.
     return QString::number(QRandomGenerator::system()->generate64(), 16);
 }
 
-/// The marker of a copy made by this process (BeginCopy), found from the copy's name.
-QString MarkerOfCopy(const QString& copy)
+// The markers folder holds, for each process with entries in it, a locked owner file
+// "owner-<pid>-<token>", and its entries: a marker "<pid>-<token>-<token2>" naming one temporary
+// being written, and a journal "journal-<pid>-<token>-<token2>" naming the renames of a commit.
+// The entries are records: their lines, then a stamp line, so that one cut off while written is
+// known as such.
+constexpr const char* kOwnerPrefix = "owner-";
+constexpr const char* kJournalPrefix = "journal-";
+constexpr const char* kPartSuffix = ".part"; // a record while it is written
+constexpr qint64 kMaxRecord = 1 << 20;
+
+QByteArray Stamp(const QString& name, const QByteArray& lines)
 {
-    static const QRegularExpression kCopyName(QStringLiteral("^\\..+\\.~(\\d+)-([0-9a-f]+)\\.tmp$"));
-    const QRegularExpressionMatch m = kCopyName.match(QFileInfo(copy).fileName());
-    if (!m.hasMatch() || m.captured(1).toLongLong() != qint64(::getpid()))
-        return QString();
-    return MarkerPath(m.captured(1).toLongLong(), m.captured(2));
+    // The record's name is in it: a record renamed or copied to another's name is not whole.
+    return "end " + QCryptographicHash::hash(name.toUtf8() + '\n' + lines, QCryptographicHash::Sha256).toHex() + '\n';
 }
+
+/// Writes a record (`lines` and the stamp) under its working name and renames it to `path`
+/// once complete; a journal is put on disk first. False when it could not be written (nothing
+/// is left then).
+bool WriteRecord(const QString& path, const QByteArray& lines, bool journal)
+{
+    const QByteArray text = lines + Stamp(QFileInfo(path).fileName(), lines);
+    const QByteArray part = QFile::encodeName(path + QLatin1String(kPartSuffix));
+    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // A journal goes in two writes, between which tests stop its writer.
+    const qint64 half = journal ? text.size() / 2 : text.size();
+    bool written = WriteAll(fd, text.constData(), half);
+    if (written && journal) {
+        Reach(CAtomicFile::Step::JournalHalfWritten);
+        written = WriteAll(fd, text.constData() + half, text.size() - half) && ::fsync(fd) == 0;
+    }
+    written = ::close(fd) == 0 && written;
+    if (written && journal)
+        Reach(CAtomicFile::Step::JournalWritten);
+    if (!written || ::rename(part.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(part.constData());
+        return false;
+    }
+    if (journal)
+        SyncFolderOf(path);
+    return true;
+}
+
+/// The lines of the record at `path`; nothing when it is missing or not whole.
+std::optional<QByteArray> ReadRecord(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = file.read(kMaxRecord + 1);
+    if (text.size() > kMaxRecord || !text.endsWith('\n'))
+        return std::nullopt;
+    const qsizetype stampAt = text.lastIndexOf('\n', text.size() - 2) + 1;
+    const QByteArray lines = text.left(stampAt);
+    if (text.mid(stampAt) != Stamp(QFileInfo(path).fileName(), lines))
+        return std::nullopt;
+    return lines;
+}
+
+QString OwnerPath(const QString& folder, const QString& owner)
+{
+    return QStringLiteral("%1/%2%3").arg(folder, QLatin1String(kOwnerPrefix), owner);
+}
+
+/// What this process has entered in the markers folders. In each folder it holds an owner file,
+/// locked for as long as it has entries there: the system drops the lock when the process dies,
+/// however it dies, and that is how a start-up tells that the entries' writer is gone.
+struct COwner {
+    QString id;      ///< "<pid>-<token>"
+    int fd = -1;     ///< the locked owner file
+    int entries = 0; ///< markers and journals
+};
+struct CMarkerEntry {
+    QString folder;
+    QString path;
+};
+struct CEntries {
+    qint64 pid = 0;
+    std::map<QString, COwner> owners;         ///< by folder
+    std::map<QString, CMarkerEntry> markers; ///< by the temporary they name
+};
+QMutex g_entriesMutex;
+CEntries g_entries;
+
+/// This process's entries; under g_entriesMutex.
+CEntries& Entries()
+{
+    if (g_entries.pid != qint64(::getpid())) {
+        // Forked: the parent's entries stay the parent's, and so does its lock (closing our
+        // descriptor of its owner file does not drop it).
+        for (const auto& [folder, owner] : g_entries.owners)
+            ::close(owner.fd);
+        g_entries = CEntries{};
+        g_entries.pid = qint64(::getpid());
+    }
+    return g_entries;
+}
+
+/// This process's owner id in `folder`, with one more entry counted; empty when no owner file
+/// can be made there (the entry is then not made). Under g_entriesMutex.
+QString AcquireOwner(const QString& folder)
+{
+    CEntries& entries = Entries();
+    COwner& owner = entries.owners[folder];
+    if (owner.entries == 0) {
+        const QString id = QStringLiteral("%1-%2").arg(qint64(::getpid())).arg(NewToken());
+        int fd = -1;
+        if (QDir().mkpath(folder)) {
+            // Made under the folder's shared lock: a start-up, which holds it exclusively, never
+            // sees an owner file not yet locked.
+            const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir >= 0 && Flock(dir, LOCK_SH)) {
+                const QByteArray path = QFile::encodeName(OwnerPath(folder, id));
+                fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                    ::unlink(path.constData());
+                    ::close(fd);
+                    fd = -1;
+                }
+            }
+            if (dir >= 0)
+                ::close(dir);
+        }
+        if (fd < 0) {
+            entries.owners.erase(folder);
+            return QString();
+        }
+        owner.id = id;
+        owner.fd = fd;
+    }
+    ++owner.entries;
+    return owner.id;
+}
+
+/// Counts one entry of `folder` less; the owner file goes with the last. Under g_entriesMutex.
+void ReleaseOwner(const QString& folder)
+{
+    CEntries& entries = Entries();
+    const auto it = entries.owners.find(folder);
+    if (it == entries.owners.end() || --it->second.entries > 0)
+        return;
+    // Removed before it is unlocked: a start-up that opened it meanwhile finds no entry left.
+    ::unlink(QFile::encodeName(OwnerPath(folder, it->second.id)).constData());
+    ::close(it->second.fd);
+    entries.owners.erase(it);
+}
+
+/// An entry of this process in the markers folder: a record named "[prefix]<owner>-<token>" with
+/// `lines`. Its path and folder; empty when none could be written (without it only what happens
+/// after a crash is lost).
+std::pair<QString, QString> AddEntry(const QString& prefix, const QString& token, const QByteArray& lines, bool journal)
+{
+    const QString folder = CAtomicFile::MarkerFolder();
+    if (folder.isEmpty())
+        return {};
+    QString owner;
+    {
+        QMutexLocker lock(&g_entriesMutex);
+        owner = AcquireOwner(folder);
+    }
+    if (owner.isEmpty())
+        return {};
+    const QString path = QStringLiteral("%1/%2%3-%4").arg(folder, prefix, owner, token);
+    if (WriteRecord(path, lines, journal))
+        return {path, folder};
+    QMutexLocker lock(&g_entriesMutex);
+    ReleaseOwner(folder);
+    return {};
+}
+
+/// Removes an entry of AddEntry.
+void RemoveEntry(const QString& path, const QString& folder)
+{
+    QMutexLocker lock(&g_entriesMutex);
+    QFile::remove(path);
+    ReleaseOwner(folder);
+}
+
+/// Enters `temporary`, written with `token`, in the markers: done before it exists, so that one
+/// cut off half way goes as well.
+void Register(const QString& temporary, const QString& token)
+{
+    const auto [path, folder] = AddEntry(QString(), token, temporary.toUtf8() + '\n', false);
+    if (path.isEmpty())
+        return;
+    QMutexLocker lock(&g_entriesMutex);
+    Entries().markers[temporary] = CMarkerEntry{folder, path};
+}
+
+/// Removes the marker of `temporary`, which is gone or in its target's place. A file this process
+/// did not register is left alone.
+void Unregister(const QString& temporary)
+{
+    CMarkerEntry entry;
+    {
+        QMutexLocker lock(&g_entriesMutex);
+        auto& markers = Entries().markers;
+        const auto it = markers.find(temporary);
+        if (it == markers.end())
+            return;
+        entry = it->second;
+        markers.erase(it);
+    }
+    RemoveEntry(entry.path, entry.folder);
+}
+
+/// The writer's marker: made before the temporary, removed after the rename.
+class CMarker {
+public:
+    CMarker(const QString& temporary, const QString& token) : m_temporary(temporary) { Register(temporary, token); }
+    ~CMarker() { Unregister(m_temporary); }
+
+private:
+    QString m_temporary;
+};
 
 /// Fills a new `temporary` beside `target` through `fill` (which writes to the descriptor), with
 /// the mode of the file it is to replace, and puts it on disk. Empty on success; else the reason,
@@ -145,11 +345,7 @@ QString WriteThrough(const QString& path, const std::function<QString(int fd)>& 
     const CMarker marker(temporary, token);
     if (const QString reason = FillTemporary(temporary, target, fill); !reason.isEmpty())
         return QStringLiteral("Cannot write %1: %2").arg(path, reason);
-    {
-        QMutexLocker lock(&g_settingsMutex);
-        if (g_beforeRename)
-            g_beforeRename();
-    }
+    Reach(CAtomicFile::Step::BeforeRename);
     const QByteArray tempName = QFile::encodeName(temporary);
     if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
         const QString reason = ErrnoText();
@@ -157,11 +353,7 @@ QString WriteThrough(const QString& path, const std::function<QString(int fd)>& 
         return QStringLiteral("Cannot write %1: %2").arg(path, reason);
     }
     // The rename itself is on disk only once the folder is.
-    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncFolderOf(target);
     return {};
 }
 
@@ -194,10 +386,22 @@ void CAtomicFile::SetMarkerFolder(const QString& folder)
     g_markerFolder = folder;
 }
 
-void CAtomicFile::SetBeforeRenameHook(std::function<void()> hook)
+void CAtomicFile::SetStepHook(std::function<void(Step)> hook)
 {
     QMutexLocker lock(&g_settingsMutex);
-    g_beforeRename = std::move(hook);
+    g_stepHook = std::move(hook);
+}
+
+void CAtomicFile::SetBeforeRenameHook(std::function<void()> hook)
+{
+    if (!hook) {
+        SetStepHook(nullptr);
+        return;
+    }
+    SetStepHook([hook = std::move(hook)](Step step) {
+        if (step == Step::BeforeRename)
+            hook();
+    });
 }
 
 QString CAtomicFile::Write(const QString& path, const QByteArray& bytes)
@@ -252,13 +456,12 @@ QString CAtomicFile::BeginCopy(const QString& source, QString* error)
     QFile in(target);
     if (!in.open(QIODevice::ReadOnly))
         return fail(in.errorString());
-    // Entered before it exists: a copy cut off half way goes as well.
-    const QString marker = WriteMarker(copy, token);
+    Register(copy, token);
     const QByteArray copyName = QFile::encodeName(copy);
     const int fd = ::open(copyName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         const QString reason = ErrnoText();
-        QFile::remove(marker);
+        Unregister(copy);
         return fail(reason);
     }
     struct stat old {};
@@ -276,9 +479,7 @@ QString CAtomicFile::BeginCopy(const QString& source, QString* error)
     if (::close(fd) != 0 && reason.isEmpty())
         reason = ErrnoText();
     if (!reason.isEmpty()) {
-        ::unlink(copyName.constData());
-        if (!marker.isEmpty())
-            QFile::remove(marker);
+        DiscardCopy(copy);
         return fail(reason);
     }
     return copy;
@@ -300,47 +501,26 @@ QString CAtomicFile::CommitCopy(const QString& copy, const QString& target)
         DiscardCopy(copy);
         return QStringLiteral("Cannot write %1: %2").arg(target, reason);
     }
-    const int dir = ::open(QFile::encodeName(QFileInfo(resolved).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    if (const QString marker = MarkerOfCopy(copy); !marker.isEmpty())
-        QFile::remove(marker);
+    SyncFolderOf(resolved);
+    Unregister(copy);
     return {};
 }
 
 void CAtomicFile::DiscardCopy(const QString& copy)
 {
     QFile::remove(copy);
-    if (const QString marker = MarkerOfCopy(copy); !marker.isEmpty())
-        QFile::remove(marker);
+    Unregister(copy);
 }
 
 namespace {
 
-constexpr const char* kJournalPrefix = "journal-";
-
-void SyncFolderOf(const QString& path)
-{
-    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
-
 /// Renames every copy of a journal's lines ("copy<TAB>target") that is still there over its
 /// target: the copies whose rename was done are gone. Copies not of the journal writer's naming
 /// are left alone.
-void CompleteJournal(const QString& journal, qint64 pid)
+void CompleteJournal(const QByteArray& lines, qint64 pid)
 {
-    QFile file(journal);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QList<QByteArray> lines = file.readAll().split('\n');
     static const QRegularExpression kCopyName(QStringLiteral("^\\..+\\.~(\\d+)-([0-9a-f]+)\\.tmp$"));
-    for (const QByteArray& line : lines) {
+    for (const QByteArray& line : lines.split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
         if (fields.size() != 2)
             continue;
@@ -350,10 +530,49 @@ void CompleteJournal(const QString& journal, qint64 pid)
         if (!m.hasMatch() || m.captured(1).toLongLong() != pid || !QFileInfo(copy).isAbsolute()
             || !QFileInfo(target).isAbsolute() || QFileInfo(copy).absolutePath() != QFileInfo(target).absolutePath())
             continue;
-        if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) == 0)
+        if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) == 0) {
             SyncFolderOf(target);
-        QFile::remove(MarkerPath(pid, m.captured(2)));
+            Reach(CAtomicFile::Step::Renamed);
+        }
     }
+}
+
+/// The entries in the markers folder of one owner that has ended.
+struct COwnerFiles {
+    qint64 pid = 0;
+    std::vector<QString> journals; ///< names, the working ones too
+    std::vector<QString> markers;
+};
+
+/// Completes the commits of an owner that has ended whose journals are whole, then removes its
+/// temporaries and entries; the number of temporaries removed.
+int CleanUpAfter(const QDir& folder, const COwnerFiles& files)
+{
+    // First the commits it decided: their copies are the new files, not leftovers. A journal cut
+    // off while written decided nothing, and its copies go with the rest.
+    for (const QString& name : files.journals) {
+        if (!name.endsWith(QLatin1String(kPartSuffix))) {
+            if (const std::optional<QByteArray> lines = ReadRecord(folder.filePath(name)))
+                CompleteJournal(*lines, files.pid);
+        }
+        QFile::remove(folder.filePath(name));
+    }
+    static const QRegularExpression kMarkerName(QStringLiteral("^\\d+-[0-9a-f]+-([0-9a-f]+)$"));
+    int removed = 0;
+    for (const QString& name : files.markers) {
+        const QRegularExpressionMatch m = kMarkerName.match(name);
+        const std::optional<QByteArray> lines = m.hasMatch() ? ReadRecord(folder.filePath(name)) : std::nullopt;
+        if (lines && lines->endsWith('\n') && lines->count('\n') == 1) {
+            const QString temporary = QString::fromUtf8(lines->chopped(1));
+            // Only a file of our own naming, by that writer, is ever removed.
+            if (QFileInfo(temporary).isAbsolute()
+                && CAtomicFile::IsTemporaryName(QFileInfo(temporary).fileName(), files.pid, m.captured(1))
+                && QFile::remove(temporary))
+                ++removed;
+        }
+        QFile::remove(folder.filePath(name));
+    }
+    return removed;
 }
 
 } // namespace
@@ -368,54 +587,45 @@ QStringList CAtomicFile::CommitCopies(const std::vector<std::pair<QString, QStri
         const QString reason = synced ? QString() : ErrnoText();
         if (fd >= 0)
             ::close(fd);
-        if (!synced) {
-            DiscardCopy(copy);
+        if (!synced)
             failures << QStringLiteral("Cannot write %1: %2").arg(target, reason);
-            continue;
-        }
         ready.emplace_back(copy, ResolvedTarget(target));
     }
-    // The journal is the commit: once it is on disk, the renames are done by this program or,
-    // when it dies, by the next one that starts.
-    QString journal;
+    if (!failures.isEmpty()) {
+        // The files belong together: none changes when one cannot.
+        for (const auto& [copy, target] : copies)
+            DiscardCopy(copy);
+        return failures;
+    }
+    Reach(Step::CopiesOnDisk);
+    // The journal is the commit: once it is whole and on disk, the renames are done by this
+    // program or, when it dies, by the next one that starts; before, that one removes the copies.
+    std::pair<QString, QString> journal; // path, folder
     if (ready.size() > 1) {
-        QByteArray text;
+        QByteArray lines;
         for (const auto& [copy, target] : ready)
-            text += copy.toUtf8() + '\t' + target.toUtf8() + '\n';
-        const QString path = MarkerPath(qint64(::getpid()), NewToken());
-        if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
-            journal = QFileInfo(path).absolutePath() + QLatin1Char('/') + QLatin1String(kJournalPrefix)
-                + QFileInfo(path).fileName();
-            const QString part = journal + QStringLiteral(".part");
-            QFile file(part);
-            const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush()
-                && ::fsync(file.handle()) == 0;
-            file.close();
-            if (!written || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(journal).constData()) != 0) {
-                QFile::remove(part);
-                journal.clear(); // without a journal only the completion after a crash is lost
-            } else {
-                SyncFolderOf(journal);
-            }
-        }
+            lines += copy.toUtf8() + '\t' + target.toUtf8() + '\n';
+        // Without a journal only the completion after a crash is lost.
+        journal = AddEntry(QLatin1String(kJournalPrefix), NewToken(), lines, true);
+        if (!journal.first.isEmpty())
+            Reach(Step::JournalInPlace);
     }
     for (const auto& [copy, target] : ready) {
-        {
-            QMutexLocker lock(&g_settingsMutex);
-            if (g_beforeRename)
-                g_beforeRename();
-        }
+        Reach(Step::BeforeRename);
         if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0) {
             failures << QStringLiteral("Cannot write %1: %2").arg(target, ErrnoText());
             DiscardCopy(copy);
             continue;
         }
         SyncFolderOf(target);
-        if (const QString marker = MarkerOfCopy(copy); !marker.isEmpty())
-            QFile::remove(marker);
+        Reach(Step::Renamed);
+        Unregister(copy);
+        Reach(Step::Unregistered);
     }
-    if (!journal.isEmpty())
-        QFile::remove(journal);
+    if (!journal.first.isEmpty()) {
+        RemoveEntry(journal.first, journal.second);
+        Reach(Step::JournalRemoved);
+    }
     return failures;
 }
 
@@ -437,13 +647,12 @@ QString CAtomicFile::WriteSet(const std::vector<std::pair<QString, QByteArray>>&
         const QString token = NewToken();
         const QString temporary = TemporaryPath(target, qint64(::getpid()), token);
         // Registered until CommitCopies puts it in place, so that nothing outlives a writer that dies.
-        const QString marker = WriteMarker(temporary, token);
+        Register(temporary, token);
         const QString reason = FillTemporary(temporary, target, [&](int fd) {
             return WriteAll(fd, bytes.constData(), bytes.size()) ? QString() : ErrnoText();
         });
         if (!reason.isEmpty()) {
-            if (!marker.isEmpty())
-                QFile::remove(marker);
+            Unregister(temporary);
             return fail(path, reason);
         }
         written.emplace_back(temporary, target);
@@ -456,37 +665,50 @@ int CAtomicFile::RemoveStaleTemporaries()
     const QString folder = MarkerFolder();
     if (folder.isEmpty())
         return 0;
-    static const QRegularExpression kMarkerName(QStringLiteral("^(\\d+)-([0-9a-f]+)$"));
-    static const QRegularExpression kJournalName(QStringLiteral("^journal-(\\d+)-([0-9a-f]+)(\\.part)?$"));
-    int removed = 0;
-    const QDir dir(folder);
-    // First the commits a program left half done: their copies are the new files, not leftovers.
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-        const QRegularExpressionMatch m = kJournalName.match(name);
-        if (!m.hasMatch() || ProcessAlive(m.captured(1).toLongLong()))
-            continue;
-        if (m.captured(3).isEmpty())
-            CompleteJournal(dir.filePath(name), m.captured(1).toLongLong());
-        QFile::remove(dir.filePath(name));
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    // Held through the whole clean-up: no owner file is made meanwhile, and no other start-up
+    // cleans at the same time.
+    if (!Flock(dir, LOCK_EX)) {
+        ::close(dir);
+        return 0;
     }
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-        const QRegularExpressionMatch m = kMarkerName.match(name);
+    static const QRegularExpression kEntryName(
+        QStringLiteral("^(owner-|journal-)?((\\d+)-[0-9a-f]+)(-[0-9a-f]+)?(\\.part)?$"));
+    std::map<QString, COwnerFiles> owners; // by owner id
+    const QDir markers(folder);
+    for (const QString& name : markers.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        const QRegularExpressionMatch m = kEntryName.match(name);
         if (!m.hasMatch())
             continue;
-        const qint64 pid = m.captured(1).toLongLong();
-        const QString token = m.captured(2);
-        if (ProcessAlive(pid))
-            continue; // still writing, or its number belongs to another process now
-        QFile marker(dir.filePath(name));
-        QString temporary;
-        if (marker.open(QIODevice::ReadOnly))
-            temporary = QString::fromUtf8(marker.read(4096));
-        marker.close();
-        // Only a file of our own naming, by that writer, is ever removed.
-        if (!temporary.isEmpty() && QFileInfo(temporary).isAbsolute()
-            && IsTemporaryName(QFileInfo(temporary).fileName(), pid, token) && QFile::remove(temporary))
-            ++removed;
-        QFile::remove(dir.filePath(name));
+        const QString kind = m.captured(1);
+        const bool entry = !m.captured(4).isEmpty();
+        if (kind == QLatin1String(kOwnerPrefix) ? entry || !m.captured(5).isEmpty() : !entry)
+            continue; // not of our naming (an entry names its owner and a token of its own)
+        COwnerFiles& files = owners[m.captured(2)];
+        files.pid = m.captured(3).toLongLong();
+        if (kind == QLatin1String(kJournalPrefix))
+            files.journals.push_back(name);
+        else if (kind.isEmpty())
+            files.markers.push_back(name);
     }
+    int removed = 0;
+    for (const auto& [owner, files] : owners) {
+        // The owner has ended when its file's lock can be taken (the system dropped it), or when
+        // the file is gone (it goes only after the last of its entries).
+        const QByteArray ownerPath = QFile::encodeName(OwnerPath(folder, owner));
+        const int fd = ::open(ownerPath.constData(), O_RDWR | O_CLOEXEC);
+        const bool ended = fd >= 0 ? ::flock(fd, LOCK_EX | LOCK_NB) == 0 : errno == ENOENT;
+        Reach(Step::OwnerJudged);
+        if (ended) {
+            removed += CleanUpAfter(markers, files);
+            // Last: a clean-up cut off before this is done again by the next start.
+            ::unlink(ownerPath.constData());
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ::close(dir);
     return removed;
 }

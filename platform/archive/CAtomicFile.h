@@ -2,7 +2,9 @@
 // temporary beside the target, named after the writing process, which replaces the target in
 // one rename once it is complete and on disk. A writer that dies before the rename leaves its
 // temporary behind; a marker in the user's cache folder names every temporary being written, and
-// the next program that starts removes those whose writer is gone.
+// the next program that starts removes those whose writer is gone. Every program of the user
+// shares that folder, so whether a writer is gone is told by a lock the system drops when it
+// dies (never by its process number, which a later process may get).
 #pragma once
 
 #include <QByteArray>
@@ -44,14 +46,18 @@ public:
     /// Removes a copy of BeginCopy and its registration.
     static void DiscardCopy(const QString& copy);
     /// Puts several copies of BeginCopy (copy, target) in the places of their targets as one
-    /// change: a journal naming every rename goes to the markers first, and when this program
-    /// dies before the last rename the next start completes them (RemoveStaleTemporaries). One
-    /// line per target that could not be replaced; empty on success.
+    /// change: a journal naming every rename goes to the markers first, whole and on disk, and
+    /// when this program dies after that the next start completes the renames; dying before it,
+    /// the next start removes the copies (RemoveStaleTemporaries). A copy that cannot be put on
+    /// disk leaves every target as it was. One line per target that could not be replaced; empty
+    /// on success.
     static QStringList CommitCopies(const std::vector<std::pair<QString, QString>>& copies);
 
-    /// Completes the commits of CommitCopies that a program which has ended left half done, then
-    /// removes the temporaries that writers which have ended left behind, with their markers;
-    /// the number removed. Only files of our own naming are ever renamed or removed.
+    /// What a program does at its start: completes the commits of CommitCopies that a program
+    /// which has ended left with a whole journal, then removes the temporaries that writers which
+    /// have ended left behind, with their markers; the number removed. The entries of a writer
+    /// still running, and a journal cut off while written, are never acted on. Only files of our
+    /// own naming are ever renamed or removed.
     static int RemoveStaleTemporaries();
 
     /// "<folder>/.<name>.~<pid>-<token>.tmp" beside `path`; the token is the write's own.
@@ -62,7 +68,21 @@ public:
     /// The folder of the markers (under the user's cache folder unless set).
     static QString MarkerFolder();
     static void SetMarkerFolder(const QString& folder);
-    /// Called after the temporary is complete and before the rename, and before each rename of
-    /// CommitCopies (tests make a writer die there).
+    /// The points of a save and of a start-up's clean-up at which tests stop the process. A commit
+    /// of several copies passes CopiesOnDisk, JournalHalfWritten, JournalWritten, JournalInPlace,
+    /// then BeforeRename, Renamed and Unregistered for each copy, and JournalRemoved.
+    enum class Step {
+        BeforeRename,       ///< a temporary is complete and on disk, before its rename
+        CopiesOnDisk,       ///< every copy of a commit is on disk; no journal yet
+        JournalHalfWritten, ///< half the journal is written, under its working name
+        JournalWritten,     ///< the journal is whole and on disk, under its working name
+        JournalInPlace,     ///< the journal is under its name: the commit is decided
+        Renamed,            ///< a copy is in its target's place (by its writer or by a start-up)
+        Unregistered,       ///< that copy's marker is gone
+        JournalRemoved,     ///< the commit is done
+        OwnerJudged,        ///< a start-up told whether the writer of some entries has ended
+    };
+    static void SetStepHook(std::function<void(Step)> hook);
+    /// SetStepHook for BeforeRename alone.
     static void SetBeforeRenameHook(std::function<void()> hook);
 };

@@ -6,6 +6,7 @@
 #include "SeaFileSizeLimit.h"
 #include "SeaFileBytes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +35,65 @@ pid_t DeadPid()
     ::waitpid(pid, nullptr, 0);
     return pid;
 }
+
+/// How the writer of hand-made entries stands: running (its owner file locked), ended (the file
+/// left unlocked) or gone with its owner file.
+enum class Writer { Running, Ended, Gone };
+/// An entry as its writer left it: whole, cut off while written (no stamp line), or a whole
+/// record of another name under this one's.
+enum class Stamping { Whole, CutOff, OtherName };
+
+/// The entries of one writer in a markers folder, made by hand as CAtomicFile documents them:
+/// "owner-<pid>-<token>" locked while the writer runs; markers "<pid>-<token>-<token2>" and journals
+/// "journal-<pid>-<token>-<token2>", each its lines then "end " and the SHA-256 of its name and lines.
+class CHandMadeWriter {
+public:
+    CHandMadeWriter(const QString& folder, qint64 pid, Writer writer)
+        : m_folder(folder), m_owner(QStringLiteral("%1-%2").arg(pid).arg(++s_owners, 0, 16))
+    {
+        if (writer == Writer::Gone)
+            return;
+        const QString path = m_folder + QStringLiteral("/owner-") + m_owner;
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_files << QFileInfo(path).fileName();
+        if (writer == Writer::Running)
+            ::flock(m_fd, LOCK_EX);
+        else
+            End();
+    }
+    ~CHandMadeWriter() { End(); }
+    CHandMadeWriter(const CHandMadeWriter&) = delete;
+    CHandMadeWriter& operator=(const CHandMadeWriter&) = delete;
+
+    bool AddEntry(const QString& token, const QByteArray& lines, Stamping stamp, bool journal = false, bool part = false)
+    {
+        const QString name = QStringLiteral("%1%2-%3").arg(journal ? QStringLiteral("journal-") : QString(), m_owner, token);
+        const QString stamped = stamp == Stamping::OtherName ? name + QStringLiteral("0") : name;
+        QByteArray text = lines + "end "
+            + QCryptographicHash::hash(stamped.toUtf8() + '\n' + lines, QCryptographicHash::Sha256).toHex() + '\n';
+        if (stamp == Stamping::CutOff)
+            text.truncate(lines.size() / 2);
+        const QString fileName = name + (part ? QStringLiteral(".part") : QString());
+        m_files << fileName;
+        m_files.sort();
+        return SeaFileBytes::Put(m_folder + QLatin1Char('/') + fileName, text);
+    }
+    /// The writer dies: its lock goes.
+    void End()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    QStringList Files() const { return m_files; }
+
+private:
+    static inline int s_owners = 0;
+    QString m_folder;
+    QString m_owner;
+    int m_fd = -1;
+    QStringList m_files;
+};
 
 class AtomicFileTest : public ::testing::Test {
 protected:
@@ -48,6 +111,13 @@ protected:
     QStringList Leftovers() const
     {
         return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    /// The markers of temporaries (beside them, the writer's owner file).
+    QStringList Markers() const
+    {
+        QStringList markers = QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden);
+        markers.removeIf([](const QString& name) { return name.startsWith(QStringLiteral("owner-")); });
+        return markers;
     }
 
     QTemporaryDir m_dir;
@@ -69,7 +139,7 @@ TEST_F(AtomicFileTest, WriteAndCopyReplaceTheTargetWholeAndLeaveNothingElse)
         ++calls;
         EXPECT_EQ(SeaFileBytes::Read(target), before);
         EXPECT_EQ(Leftovers().size(), files);
-        EXPECT_EQ(QDir(m_markers.path()).entryList(QDir::Files).size(), 1);
+        EXPECT_EQ(Markers().size(), 1);
     });
     ASSERT_EQ(CAtomicFile::Write(target, "new content"), QString());
     EXPECT_EQ(calls, 1);
@@ -197,34 +267,49 @@ TEST_F(AtomicFileTest, AWriterThatDiesBeforeTheRenameLeavesNothingAfterTheNextSt
     EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(AtomicFileTest, CleanUpRemovesOnlyTemporariesOfOurNamingWhoseWriterIsGone)
+TEST_F(AtomicFileTest, CleanUpRemovesOnlyTemporariesOfOurNamingWhoseWriterHasEnded)
 {
+    // A writer has ended when its owner file is no longer locked, or is gone; its process number
+    // tells nothing (it may be a new process's by now).
     const qint64 dead = DeadPid();
-    const qint64 alive = ::getpid();
+    const qint64 running = ::getpid();
     struct Case {
         const char* what;
-        qint64 writer;
-        QString fileName;   ///< the file the marker names
+        Writer writer;
+        qint64 pid;
+        QString fileName; ///< the file the marker names
+        Stamping stamp;
         bool removed;
     } cases[] = {
-        {"ours, writer gone", dead, QStringLiteral(".a.revo.~%1-1f.tmp").arg(dead), true},
-        {"ours, writer running", alive, QStringLiteral(".b.revo.~%1-2f.tmp").arg(alive), false},
-        {"a user's file", dead, QStringLiteral("c.revo"), false},
-        {"another writer's name", dead, QStringLiteral(".d.revo.~%1-3f.tmp").arg(dead + 1), false},
+        {"ours, writer ended", Writer::Ended, dead, QStringLiteral(".a.revo.~%1-1f.tmp").arg(dead), Stamping::Whole, true},
+        {"ours, writer ended, its number another's now", Writer::Ended, running,
+         QStringLiteral(".b.revo.~%1-2f.tmp").arg(running), Stamping::Whole, true},
+        {"ours, writer ended, its owner file gone", Writer::Gone, dead, QStringLiteral(".c.revo.~%1-3f.tmp").arg(dead),
+         Stamping::Whole, true},
+        {"ours, writer running", Writer::Running, running, QStringLiteral(".d.revo.~%1-4f.tmp").arg(running),
+         Stamping::Whole, false},
+        {"a user's file", Writer::Ended, dead, QStringLiteral("e.revo"), Stamping::Whole, false},
+        {"another writer's name", Writer::Ended, dead, QStringLiteral(".f.revo.~%1-6f.tmp").arg(dead + 1),
+         Stamping::Whole, false},
+        {"a marker cut off while written", Writer::Ended, dead, QStringLiteral(".g.revo.~%1-7f.tmp").arg(dead),
+         Stamping::CutOff, false},
+        {"a marker under another's name", Writer::Ended, dead, QStringLiteral(".h.revo.~%1-8f.tmp").arg(dead),
+         Stamping::OtherName, false},
     };
+    std::vector<std::unique_ptr<CHandMadeWriter>> writers;
     int token = 0;
     for (const Case& c : cases) {
         const QString file = m_dir.filePath(c.fileName);
         ASSERT_TRUE(SeaFileBytes::Put(file, "x"));
         // The marker's token is the one the file's name carries for our naming.
-        const QString t = QStringLiteral("%1f").arg(++token);
-        ASSERT_TRUE(SeaFileBytes::Put(QStringLiteral("%1/%2-%3").arg(m_markers.path()).arg(c.writer).arg(t), file.toUtf8()));
+        writers.push_back(std::make_unique<CHandMadeWriter>(m_markers.path(), c.pid, c.writer));
+        ASSERT_TRUE(writers.back()->AddEntry(QStringLiteral("%1f").arg(++token), file.toUtf8() + '\n', c.stamp));
     }
-    EXPECT_EQ(CAtomicFile::RemoveStaleTemporaries(), 1);
+    EXPECT_EQ(CAtomicFile::RemoveStaleTemporaries(), 3);
     for (const Case& c : cases)
         EXPECT_EQ(QFileInfo::exists(m_dir.filePath(c.fileName)), !c.removed) << c.what;
-    // Markers of ended writers go; that of the running one stays.
-    EXPECT_EQ(QDir(m_markers.path()).entryList(QDir::Files).size(), 1);
+    // The entries and owner files of ended writers go; the running one's stay.
+    EXPECT_EQ(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden), writers[3]->Files());
 }
 
 TEST_F(AtomicFileTest, AWorkCopyReplacesItsDocumentOnlyWhenCommittedAndACopyOfADeadProgramGoesAtTheNextStart)
@@ -240,7 +325,7 @@ TEST_F(AtomicFileTest, AWorkCopyReplacesItsDocumentOnlyWhenCommittedAndACopyOfAD
     EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(doc).absolutePath());
     EXPECT_EQ(SeaFileBytes::Read(copy), QByteArray("the user's document"));
     ASSERT_TRUE(SeaFileBytes::Put(copy, "changed by the calculation"));
-    EXPECT_EQ(QDir(m_markers.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(Markers().size(), 1);
     CAtomicFile::DiscardCopy(copy);
     EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("doc.revo")});
     EXPECT_EQ(SeaFileBytes::Read(doc), QByteArray("the user's document"));
@@ -324,15 +409,93 @@ TEST_F(AtomicFileTest, ACommitOfSeveralCopiesKilledBetweenItsRenamesIsCompletedB
     QTemporaryDir elsewhere;
     const QString foreign = QStringLiteral("%1/.x.~%2-9f.tmp").arg(elsewhere.path()).arg(dead);
     ASSERT_TRUE(SeaFileBytes::Put(foreign, "x"));
-    ASSERT_TRUE(SeaFileBytes::Put(QStringLiteral("%1/journal-%2-8f").arg(m_markers.path()).arg(dead),
-                    (users + QLatin1Char('\t') + project + QLatin1Char('\n') + foreign + QLatin1Char('\t') + doc
-                     + QLatin1Char('\n'))
-                        .toUtf8()));
+    CHandMadeWriter writer(m_markers.path(), dead, Writer::Ended);
+    ASSERT_TRUE(writer.AddEntry(QStringLiteral("8f"),
+                                (users + QLatin1Char('\t') + project + QLatin1Char('\n') + foreign + QLatin1Char('\t')
+                                 + doc + QLatin1Char('\n'))
+                                    .toUtf8(),
+                                Stamping::Whole, true));
     CAtomicFile::RemoveStaleTemporaries();
     EXPECT_EQ(SeaFileBytes::Read(users), QByteArray("a user's file"));
     EXPECT_EQ(SeaFileBytes::Read(project), QByteArray("new project"));
     EXPECT_EQ(SeaFileBytes::Read(doc), QByteArray("new document"));
     EXPECT_TRUE(QFileInfo::exists(foreign));
+    EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(AtomicFileTest, AStartCompletesOnlyAWholeJournalOfAWriterThatHasEnded)
+{
+    // A project and its model document, with copies and a journal as their writer leaves them:
+    // the next start finds both files old or both new, and nothing else beside them.
+    const QString project = m_dir.filePath(QStringLiteral("car.hlo"));
+    const QString doc = m_dir.filePath(QStringLiteral("car.revo"));
+    const QByteArray oldProject(3001, 'p'), newProject(2999, 'P'), oldDoc(5000, 'd'), newDoc(7000, 'D');
+    const qint64 dead = DeadPid();
+    struct Case {
+        const char* what;
+        Writer writer;
+        Stamping stamp;
+        bool part; ///< the journal under its working name
+        bool completed;
+    } cases[] = {
+        {"whole, writer ended", Writer::Ended, Stamping::Whole, false, true},
+        {"whole, owner file gone", Writer::Gone, Stamping::Whole, false, true},
+        {"under its working name", Writer::Ended, Stamping::Whole, true, false},
+        {"cut off while written", Writer::Ended, Stamping::CutOff, false, false},
+        {"another journal's, renamed", Writer::Ended, Stamping::OtherName, false, false},
+        {"whole, writer running", Writer::Running, Stamping::Whole, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SeaFileBytes::Put(project, oldProject) && SeaFileBytes::Put(doc, oldDoc));
+        // The copies as the writer made them, each with its marker, then the journal.
+        CHandMadeWriter writer(m_markers.path(), dead, c.writer);
+        const QString projectCopy = CAtomicFile::TemporaryPath(project, dead, QStringLiteral("1a"));
+        const QString docCopy = CAtomicFile::TemporaryPath(doc, dead, QStringLiteral("2a"));
+        ASSERT_TRUE(SeaFileBytes::Put(projectCopy, newProject) && SeaFileBytes::Put(docCopy, newDoc));
+        ASSERT_TRUE(writer.AddEntry(QStringLiteral("1a"), projectCopy.toUtf8() + '\n', Stamping::Whole));
+        ASSERT_TRUE(writer.AddEntry(QStringLiteral("2a"), docCopy.toUtf8() + '\n', Stamping::Whole));
+        const QByteArray journal = (projectCopy + QLatin1Char('\t') + project + QLatin1Char('\n') + docCopy
+                                    + QLatin1Char('\t') + doc + QLatin1Char('\n'))
+                                       .toUtf8();
+        ASSERT_TRUE(writer.AddEntry(QStringLiteral("3a"), journal, c.stamp, true, c.part));
+        const QStringList entries = QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden);
+
+        CAtomicFile::RemoveStaleTemporaries();
+        if (c.writer == Writer::Running) {
+            // Nothing of a running writer is touched; once it has ended, its commit is completed.
+            EXPECT_EQ(SeaFileBytes::Read(project), oldProject);
+            EXPECT_EQ(SeaFileBytes::Read(doc), oldDoc);
+            EXPECT_EQ(SeaFileBytes::Read(projectCopy), newProject);
+            EXPECT_EQ(SeaFileBytes::Read(docCopy), newDoc);
+            EXPECT_EQ(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden), entries);
+            writer.End();
+            CAtomicFile::RemoveStaleTemporaries();
+        }
+        const bool completed = c.completed || c.writer == Writer::Running;
+        EXPECT_EQ(SeaFileBytes::Read(project), completed ? newProject : oldProject);
+        EXPECT_EQ(SeaFileBytes::Read(doc), completed ? newDoc : oldDoc);
+        EXPECT_EQ(Leftovers(), (QStringList{QStringLiteral("car.hlo"), QStringLiteral("car.revo")}));
+        EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(AtomicFileTest, ACopyThatCannotBePutOnDiskLeavesEveryFileOfItsCommitAsItWas)
+{
+    const QString project = m_dir.filePath(QStringLiteral("car.hlo"));
+    const QString doc = m_dir.filePath(QStringLiteral("car.revo"));
+    ASSERT_TRUE(SeaFileBytes::Put(project, "old project") && SeaFileBytes::Put(doc, "old document"));
+    const QString a = CAtomicFile::BeginCopy(project, nullptr);
+    const QString b = CAtomicFile::BeginCopy(doc, nullptr);
+    ASSERT_TRUE(SeaFileBytes::Put(a, "new project"));
+    ASSERT_TRUE(QFile::remove(b)); // the document's copy is gone before the commit
+    const QStringList failures = CAtomicFile::CommitCopies({{a, project}, {b, doc}});
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(doc)) << failures[0].toStdString();
+    EXPECT_EQ(SeaFileBytes::Read(project), QByteArray("old project"));
+    EXPECT_EQ(SeaFileBytes::Read(doc), QByteArray("old document"));
+    EXPECT_EQ(Leftovers(), (QStringList{QStringLiteral("car.hlo"), QStringLiteral("car.revo")}));
     EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
