@@ -145,16 +145,20 @@ double LineReaderSpeed(const QString& path, qint64 size)
     return best;
 }
 
-/// Reads the file with a new root each time; `read` makes the root and reads. Before each read
-/// the allocator gives back the memory it keeps free (what making the file and earlier reads
-/// left), so every read gets its memory from the system as the first read of a program does, and
-/// the peak counts all of it.
-template <class ReadOnce>
-void ReadRepeatedly(benchmark::State& state, const QString& path, ReadOnce read)
-{
-    const qint64 size = QFile(path).size();
+/// What the reads of a row took: processor seconds in all, and the highest peak.
+struct ReadCost {
+    double seconds = 0.0;
     double peakBytes = 0.0;
-    double readSeconds = 0.0;
+};
+
+/// Reads with a new root each time; `read` makes the root and reads. Before each read the
+/// allocator gives back the memory it keeps free (what making the file and earlier reads left),
+/// so every read gets its memory from the system as the first read of a program does, and the
+/// peak counts all of it.
+template <class ReadOnce>
+ReadCost ReadEach(benchmark::State& state, ReadOnce read)
+{
+    ReadCost cost;
     for (auto _ : state) {
         state.PauseTiming();
         malloc_trim(0);
@@ -164,17 +168,26 @@ void ReadRepeatedly(benchmark::State& state, const QString& path, ReadOnce read)
         const double start = ProcessSeconds();
         auto root = read();
         benchmark::DoNotOptimize(root.get());
-        readSeconds += ProcessSeconds() - start;
+        cost.seconds += ProcessSeconds() - start;
         state.PauseTiming();
-        peakBytes = std::max(peakBytes, double(StatusKb("VmHWM") - before) * 1024.0);
+        cost.peakBytes = std::max(cost.peakBytes, double(StatusKb("VmHWM") - before) * 1024.0);
         root = nullptr;
         state.ResumeTiming();
     }
+    return cost;
+}
+
+/// Reads the file as ReadEach does, and sets the row's counters against the line reader.
+template <class ReadOnce>
+void ReadRepeatedly(benchmark::State& state, const QString& path, ReadOnce read)
+{
+    const qint64 size = QFile(path).size();
+    const ReadCost cost = ReadEach(state, read);
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
     state.counters["file_MB"] = double(size) / (1 << 20);
-    state.counters["peak_MB"] = peakBytes / (1 << 20);
-    state.counters["peak_per_file"] = peakBytes / double(size);
-    const double reader = readSeconds > 0.0 ? double(size) / (1 << 20) * double(state.iterations()) / readSeconds : 0.0;
+    state.counters["peak_MB"] = cost.peakBytes / (1 << 20);
+    state.counters["peak_per_file"] = cost.peakBytes / double(size);
+    const double reader = cost.seconds > 0.0 ? double(size) / (1 << 20) * double(state.iterations()) / cost.seconds : 0.0;
     const double lines = LineReaderSpeed(path, size);
     state.counters["reader_MBps"] = reader;
     state.counters["lines_MBps"] = lines;
@@ -291,30 +304,18 @@ void BM_ReadNastranPlate(benchmark::State& state)
         return;
     }
     int grids = 0;
-    double peakBytes = 0.0;
-    double seconds = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        malloc_trim(0);
-        const long before = StatusKb("VmRSS");
-        ResetPeak();
-        state.ResumeTiming();
-        const double start = ProcessSeconds();
+    const ReadCost cost = ReadEach(state, [&] {
         csRef<CNastranRoot> root = new CNastranRoot(QStringLiteral("plate.bdf"), 2, 1.0f, 1);
         root->Read(path);
-        seconds += ProcessSeconds() - start;
-        state.PauseTiming();
         grids = root->GetGridMap().GetCount();
-        peakBytes = std::max(peakBytes, double(StatusKb("VmHWM") - before) * 1024.0);
-        root = nullptr;
-        state.ResumeTiming();
-    }
-    const double perGrid = grids > 0 ? seconds / double(state.iterations()) / grids : 0.0;
+        return root;
+    });
+    const double perGrid = grids > 0 ? cost.seconds / double(state.iterations()) / grids : 0.0;
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
     state.counters["grids"] = grids;
     state.counters["ns_per_grid"] = perGrid * 1e9;
     state.counters["file_MB"] = double(size) / (1 << 20);
-    state.counters["peak_per_file"] = peakBytes / double(size);
+    state.counters["peak_per_file"] = cost.peakBytes / double(size);
     double& best = PlateTimes()[int(layout)][count];
     if (best == 0.0 || perGrid < best)
         best = perGrid;
