@@ -20,10 +20,10 @@ size_t CBulkGridMap::HomeOf(DWORD id) const
 {
     // Eight neighbouring ids keep a group of eight neighbouring slots, so an element's points,
     // mostly neighbours in a file, are looked up in one cache line. The groups are spread over
-    // the table by Fibonacci hashing: groups of consecutive numbers land far from each other and
-    // evenly, so runs of ids however long (or far apart) never land on one another. The hash's
-    // next bits turn the ids round within their group, so that ids a multiple of 8 apart do not
-    // all take the group's first slot.
+    // the table by Fibonacci hashing: the groups of a run of ids, however long, land evenly and
+    // apart, and runs far from each other mix as random ids do, never a whole run on another.
+    // The hash's next bits turn the ids round within their group, so that ids a multiple of 8
+    // apart do not all take the group's first slot.
     const size_t h = size_t((uint64_t(id >> 3) * 0x9E3779B97F4A7C15ull) >> m_shift);
     return (h & ~size_t(7)) | ((h + id) & 7u);
 }
