@@ -3,6 +3,7 @@
 #include "zo3dgl/ZoMemory.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 /// Slots for `n` entries, at most half full.
@@ -15,15 +16,33 @@ size_t SlotsFor(size_t n)
 }
 } // namespace
 
+size_t CBulkGridMap::HomeOf(DWORD id) const
+{
+    // Eight neighbouring ids keep a group of eight neighbouring slots, so an element's points,
+    // mostly neighbours in a file, are looked up in one cache line. The groups are spread over
+    // the table by Fibonacci hashing: the groups of a run of ids, however long, land evenly and
+    // apart, and runs far from each other mix as random ids do, never a whole run on another.
+    // The hash's next bits turn the ids round within their group, so that ids a multiple of 8
+    // apart do not all take the group's first slot.
+    const size_t h = size_t((uint64_t(id >> 3) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    return (h & ~size_t(7)) | ((h + id) & 7u);
+}
+
 size_t CBulkGridMap::SlotOf(DWORD id) const
 {
-    // Runs of ids (what files mostly hold) stay runs of slots, so neighbouring elements look up
-    // neighbouring memory; the high half is mixed in to spread ids that differ only there.
     const size_t mask = m_slots.size() - 1;
-    size_t s = size_t(id ^ ((id >> 16) * 0x9E3779B1u)) & mask;
+    size_t s = HomeOf(id);
     while (m_slots[s] != 0 && m_entries[m_slots[s] - 1].key != id)
         s = (s + 1) & mask;
     return s;
+}
+
+int CBulkGridMap::ProbesFor(DWORD id) const
+{
+    if (m_slots.empty())
+        return 0;
+    const size_t home = HomeOf(id), found = SlotOf(id);
+    return int(((found - home) & (m_slots.size() - 1)) + 1);
 }
 
 void CBulkGridMap::Rehash(size_t count)
@@ -31,6 +50,7 @@ void CBulkGridMap::Rehash(size_t count)
     m_slots.clear();
     ZoReserveLarge(m_slots, count);
     m_slots.assign(count, 0);
+    m_shift = 64 - std::countr_zero(count);
     for (size_t i = 0; i < m_entries.size(); ++i)
         m_slots[SlotOf(m_entries[i].key)] = uint32_t(i + 1);
 }

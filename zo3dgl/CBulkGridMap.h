@@ -1,5 +1,5 @@
 // The grid points of a Nastran model by id, held in one array with an open-addressed index: a
-// model has hundreds of thousands of them, and a node per point made reading slow and large.
+// model has millions of them, and a node per point made reading slow and large.
 // The walk order is that of the library's id maps (CZoIdMap), so archives come out as before.
 #pragma once
 
@@ -27,6 +27,9 @@ public:
     /// Adds the point, or replaces the one of that id in its place.
     void SetAt(DWORD id, const TAG_BULKGRID& grid);
     void RemoveAll();
+    /// The slots looked at to find the id or learn that it is absent (one at best): how well the
+    /// index spreads a file's ids.
+    int ProbesFor(DWORD id) const;
 
     /// Every point as the id maps walk theirs: by bucket ((id >> 4) % 17), the newest first
     /// within a bucket.
@@ -48,9 +51,11 @@ private:
         DWORD key;
         TAG_BULKGRID grid;
     };
+    size_t HomeOf(DWORD id) const;
     size_t SlotOf(DWORD id) const;
     void Rehash(size_t count);
 
     std::vector<Entry, ZoLargeAllocator<Entry>> m_entries;   // in the order the ids were first set
     std::vector<uint32_t, ZoLargeAllocator<uint32_t>> m_slots; // entry index + 1, 0 for a free slot; a power of two long
+    int m_shift = 64; // takes a hash's top bits, as many as index the slots
 };
