@@ -310,17 +310,20 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
                 RemoveStdData(model, HarloKey::MiddleTargetLevel);
         }
     }
-    // The engine saved what it committed; the analysis commits its SYSTEMs after that, so the
-    // project is saved again, also when only some of them reached level 5.
-    if (!cancelled && outcome.analysed > 0 && !SaveProject()) {
+    // What a run committed is kept, whatever ended it: the engine saved its ETLs, and the
+    // analysis commits each SYSTEM as it finishes, so the project is saved again, also when only
+    // some of them reached level 5 before a failure or a Cancel.
+    bool saved = true;
+    if (outcome.analysed > 0 && !SaveProject()) {
         ok = false;
+        saved = false;
         outcome.failures << QStringLiteral("The design project could not be saved.");
     }
     outcome.ok = ok && !cancelled;
     outcome.cancelled = cancelled;
     // A run the user stopped did not fail: the last message says so, and what it left.
-    outcome.message = outcome.ok ? CHarloDoc::kProcessComplete
-                      : cancelled ? (outcome.unchanged ? kProcessCancelled : kAnalysisCancelled)
-                                  : CHarloDoc::kProcessFailed;
+    outcome.message = outcome.ok                ? CHarloDoc::kProcessComplete
+                      : cancelled && saved      ? (outcome.unchanged ? kProcessCancelled : kAnalysisCancelled)
+                                                : CHarloDoc::kProcessFailed;
     return outcome;
 }
