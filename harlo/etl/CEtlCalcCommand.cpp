@@ -207,7 +207,8 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         outcome.message = kNoLevel5;
         return outcome;
     }
-    // The level choice belongs to the command: a cancelled command gives the models theirs back.
+    // The level choice belongs to the command: one cancelled before it kept anything gives the
+    // models theirs back.
     std::vector<int> middleLevels;
     for (int i = 0; i < project->GetModelCount(); ++i)
         middleLevels.push_back(project->GetModel(i)->GetMiddleTargetLevel());
@@ -301,7 +302,8 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         auto sink = progress->DetachSink();
         progress->AttachSink(monitorSink->TakeWindow());
     }
-    if (cancelled) {
+    // A Cancel that kept the ETLs keeps the choice they were calculated with.
+    if (cancelled && outcome.unchanged) {
         for (int i = 0; i < project->GetModelCount() && i < int(middleLevels.size()); ++i) {
             CHarloModelData* model = project->GetModel(i);
             if (hadMiddleLevel[size_t(i)])
@@ -322,8 +324,8 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
     outcome.ok = ok && !cancelled;
     outcome.cancelled = cancelled;
     // A run the user stopped did not fail: the last message says so, and what it left.
-    outcome.message = outcome.ok                ? CHarloDoc::kProcessComplete
-                      : cancelled && saved      ? (outcome.unchanged ? kProcessCancelled : kAnalysisCancelled)
-                                                : CHarloDoc::kProcessFailed;
+    outcome.message = outcome.ok ? CHarloDoc::kProcessComplete
+                      : cancelled && saved ? (outcome.unchanged ? kProcessCancelled : kAnalysisCancelled)
+                                           : CHarloDoc::kProcessFailed;
     return outcome;
 }
