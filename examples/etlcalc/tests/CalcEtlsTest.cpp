@@ -3,6 +3,7 @@
 // first kind's results saved; interrupted in the TL/IL/absorption analysis it keeps and saves
 // what its last line says; a workbook it cannot write is said, file and cause, after the
 // calculated project was saved.
+#include "SeaAnalysisResults.h"
 #include "SeaTestPaths.h"
 #include "SeaFileBytes.h"
 #include "SeaFullDisk.h"
@@ -51,26 +52,6 @@ struct CalcRun {
     QByteArray out, err;
     bool interrupted = false;
 };
-
-/// The band values of every TL/IL/absorption result below the SYSTEM, by path.
-std::map<QString, std::vector<double>> AnalysisResults(const CHarloSystem* system)
-{
-    std::map<QString, std::vector<double>> out;
-    std::function<void(const CMElement*, const QString&)> walk = [&](const CMElement* e, const QString& path) {
-        for (const CMElement* child : e->GetChildren()) {
-            const QString p = path + QLatin1Char('/') + child->GetName();
-            if (const auto* m = dynamic_cast<const CMirelData*>(child)) {
-                std::vector<double>& values = out[p];
-                for (int b = 0; b < m->GetBandCount(); ++b)
-                    values.push_back(m->GetValue(b));
-            }
-            walk(child, p);
-        }
-    };
-    if (const CMElement* root = system ? system->GetMirelData() : nullptr)
-        walk(root, root->GetName());
-    return out;
-}
 
 class CalcEtlsTest : public ::testing::Test {
 protected:
