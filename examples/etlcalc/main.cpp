@@ -3,21 +3,23 @@
 //             [--revo <program>] [--table] [--workbook <file.xlsx>]
 // Calculates the acoustic and then the structural ETLs (or only the kind asked) of the project's
 // current target on worker threads, each item with its own model-program process, prints the
-// progress on standard error and saves the project in place. Ctrl-C (or SIGTERM) is the Cancel
-// button: every worker and model-program process stops and the files stay as they were.
+// progress on standard error and saves the project in place after each kind, as the design
+// program's command does. Ctrl-C (or SIGTERM) is the Cancel button: every worker and
+// model-program process stops, and what the design program's Cancel keeps is kept and saved (a
+// kind that had finished, the ETLs of a Cancel in the TL/IL/absorption analysis).
 // --table prints the summary's SYSTEM by model table of each kind calculated (band averages of the
-// SYSTEM ETLs); --workbook writes the acoustic summary's level-table workbook, with every level of
-// every model when the project chose none.
-// Exit status: 0 complete, 1 failed (what succeeded is saved), 2 bad arguments or unreadable
-// project, 3 cancelled.
+// SYSTEM ETLs); --workbook then writes the acoustic summary's level-table workbook, with every
+// level of every model when the project chose none.
+// Exit status: 0 complete, 1 failed (what succeeded is saved; also a project or workbook that
+// could not be written), 2 bad arguments or unreadable project, 3 cancelled.
 
 #include "etl/CEtlCalcCommand.h"
 #include "etl/CEtlWorkDocuments.h"
 
 #include "presentation/CSummaryDoc.h"
 #include "presentation/CSummaryOutputSource.h"
+#include "presentation/SummaryOutputHooks.h"
 
-#include "automation/COutput.h"
 #include "core/CHarloModelData.h"
 
 #include "archive/CAtomicFile.h"
@@ -41,6 +43,10 @@
 #include <memory>
 
 namespace {
+
+/// The last line of a command whose results could not be put in place.
+const QString kNotSaved = QStringLiteral("Process is failed. What was calculated is not saved: the lines above "
+                                        "name each file not written and why.");
 
 std::atomic<bool> g_cancel{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets the flag");
@@ -176,24 +182,40 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
 
     Monitor monitor;
-    // The model-program documents change with the project file, after it: both kinds' copies.
+    // The model-program documents change with the project file, as one change.
     CEtlWorkDocuments documents;
     request.documents = &documents;
-    bool ok = true, cancelled = false, changed = false;
+    bool ok = true, cancelled = false, saved = false, unsaved = false;
     for (int kind : kinds) {
         request.kind = kind;
         std::fprintf(stderr, "calc-etls: %s ETLs\n", kind == kHarloKindAcoustic ? "acoustic" : "structural");
         const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request, &monitor);
-        for (const QString& line : outcome.failures + outcome.leftOut)
-            std::fprintf(stderr, "calc-etls: %s\n", qPrintable(line));
-        std::fprintf(stderr, "calc-etls: %s (%d items)\n", qPrintable(outcome.message), outcome.items);
-        ok = ok && outcome.ok;
-        if (outcome.cancelled) {
-            cancelled = true;
-            break;
+        QStringList lines = outcome.failures + outcome.leftOut;
+        QString message = outcome.message;
+        // Each kind is a command of its own, as in the design program: what it committed (after a
+        // failure or a Cancel too) is saved before anything else may fail, and its last line
+        // says what the files then hold.
+        if (!outcome.unchanged) {
+            const QStringList failures = documents.CommitWithDocument(doc);
+            saved = saved || failures.isEmpty();
+            if (!failures.isEmpty()) {
+                lines << failures;
+                message = kNotSaved;
+                unsaved = true;
+            }
         }
-        changed = true;
+        documents.Discard();
+        for (const QString& line : lines)
+            std::fprintf(stderr, "calc-etls: %s\n", qPrintable(line));
+        std::fprintf(stderr, "calc-etls: %s (%d items)\n", qPrintable(message), outcome.items);
+        ok = ok && outcome.ok;
+        cancelled = outcome.cancelled;
+        if (cancelled || unsaved)
+            break;
     }
+    // The project's path once its file holds what was calculated.
+    if (saved && !unsaved)
+        std::printf("%s\n", qPrintable(path));
     // The summary's table of each kind, as the summary window shows it.
     if (table && !cancelled) {
         for (int kind : kinds) {
@@ -208,7 +230,11 @@ int main(int argc, char** argv)
                         qPrintable(summary->CopyTableText()));
         }
     }
-    if (!workbook.isEmpty() && !cancelled) {
+    if (!workbook.isEmpty() && unsaved) {
+        // A workbook of results the project file does not hold would say what no file says.
+        std::fprintf(stderr, "calc-etls: the level-table workbook %s is not written: the project was not saved\n",
+                     qPrintable(workbook));
+    } else if (!workbook.isEmpty() && !cancelled) {
         // A project that chose no levels for the workbook gets all of them, on every model.
         bool anyFlag = false;
         for (int m = 0; m < doc.project->GetModelCount(); ++m) {
@@ -224,29 +250,18 @@ int main(int argc, char** argv)
         doc.workbook = workbook;
         CSummaryDocAc summary;
         summary.BuildColumns();
-        CSummaryOutputSource source(summary);
-        COutput output;
-        if (output.ExportLevelTables(source)) {
+        // As the summary's "Level to Output" writes it: a file that cannot be written is said
+        // (file and cause) through ShowMessage, and fails.
+        RegisterSummaryWorkbookOutputs();
+        if (SummaryOutputHooks().exportLevelTables(summary)) {
             std::printf("%s\n", qPrintable(workbook));
         } else {
             std::fprintf(stderr, "calc-etls: the level-table workbook %s could not be written\n", qPrintable(workbook));
             ok = false;
         }
     }
-    // A cancel leaves the files as they were, also the results of a kind that had finished; a
-    // failed command keeps what its finished items made.
-    int status = cancelled ? 3 : ok ? 0 : 1;
-    if (changed && !cancelled) {
-        // The project and its model-program documents change together, also when this program
-        // is killed half way (the next start completes the change).
-        const QStringList failures = documents.CommitWithDocument(doc);
-        for (const QString& why : failures)
-            std::fprintf(stderr, "calc-etls: %s\n", qPrintable(why));
-        if (failures.isEmpty())
-            std::printf("%s\n", qPrintable(path));
-        else
-            status = 1;
-    }
+    // A Cancel is no failure, unless what it kept could not be saved.
+    const int status = unsaved ? 1 : cancelled ? 3 : ok ? 0 : 1;
     documents.Discard();
     SetHarloUserInteraction(previousUi);
     SetCurrentHarloDocument(previousDoc);

@@ -149,7 +149,9 @@ CMirelCalc::Outcome CMirelCalc::CalculateSystems()
             continue;
         SetProgressMessage(m_progress, QStringLiteral("Calculating SYSTEM IL/Alpha [%1]...").arg(e.model->GetName()), true);
         SetProgressSubMessage(m_progress, e.system->GetName(), true);
-        const bool ok = Setup(e.system, e.model) && Run(1);
+        const qsizetype told = MessageCount();
+        const bool setUp = Setup(e.system, e.model);
+        const bool ok = setUp && Run(1);
         outcome.ok = outcome.ok && ok;
         // The SYSTEM a Cancel stopped did not fail: it keeps what it had, as the closing
         // message says.
@@ -170,13 +172,32 @@ CMirelCalc::Outcome CMirelCalc::CalculateSystems()
             break;
         }
         if (!ok)
-            outcome.failures << QStringLiteral("%1 / %2").arg(e.model->GetName(), e.system->GetName());
+            outcome.failures << QStringLiteral("%1 / %2: %3")
+                                    .arg(e.model->GetName(), e.system->GetName(), FailureReason(told, setUp));
     }
     outcome.messages = m_messages;
     if (ownProgress)
         CloseProgressDlg();
     m_progress = nullptr;
     return outcome;
+}
+
+qsizetype CMirelCalc::MessageCount()
+{
+    std::lock_guard lock(m_mutex);
+    return m_messages.size();
+}
+
+QString CMirelCalc::FailureReason(qsizetype from, bool setUp)
+{
+    // The words of the panels and the model program during the SYSTEM's run, each with its
+    // panel: a failure without its reason leaves the user nothing to mend.
+    std::lock_guard lock(m_mutex);
+    const QStringList said = m_messages.mid(from);
+    if (!said.isEmpty())
+        return QString(said.join(QStringLiteral("; "))).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return setUp ? QStringLiteral("its TL/IL/absorption values could not be calculated.")
+                 : QStringLiteral("it has no panel between two cavities of the model.");
 }
 
 bool CMirelCalc::Setup(CHarloSystem* system, CHarloModelData* model)

@@ -38,7 +38,7 @@ public:
         bool ok = true;           ///< every SYSTEM calculated reached level 5
         bool cancelled = false;
         int systems = 0;          ///< SYSTEMs calculated
-        QStringList failures;     ///< "model / SYSTEM" of each that failed
+        QStringList failures;     ///< "model / SYSTEM: why" of each that failed
         QStringList messages;     ///< the model program's and the panels' messages
     };
 
@@ -93,6 +93,10 @@ private:
     void StartWorker(size_t index);
     void CheckAbort();
     bool BuildSystemValues(CMirelData* staging);
+    qsizetype MessageCount();
+    /// Why the SYSTEM whose run began when `from` messages had been told failed: what it was
+    /// told since, or what the run knows (`setUp` false: it found no panel).
+    QString FailureReason(qsizetype from, bool setUp);
 
     CHarloProject* m_project = nullptr;
     CHarloModelData* m_model = nullptr;

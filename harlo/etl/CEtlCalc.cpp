@@ -670,15 +670,26 @@ void CEtlCalc::EndModelRevo(ModelRun& run)
 
 void CEtlCalc::OpenModelRevo(ModelRun& run)
 {
+    const qsizetype told = run.messages.size();
+    bool started = false;
     try {
+        run.revo->Connect();
+        started = true;
         run.revo->Open();
         return;
+    } catch (const CHarloUserException&) {
+        // A program that came up but cannot open the document would fail the same way again.
+        if (started)
+            throw;
     } catch (const std::exception& e) {
         if (!IsProcessLost(e))
             throw;
     }
-    // A program that ended as it came up, before its document was open, is replaced once, as an
-    // item's program started ahead is: the model's SYSTEMs do not fail for it.
+    // A program that failed to start (it ended before it claimed its bus name) or ended as it
+    // came up, before its document was open, is replaced once, as an item's program started
+    // ahead is: the model's SYSTEMs do not fail for it. What the first one said is no reason for
+    // the run: a second failure gives its own.
+    run.messages.resize(told);
     try {
         run.revo->Quit();
     } catch (const std::exception&) {

@@ -223,8 +223,8 @@ protected:
     static std::unique_ptr<CHarloModelData> MakeStage(CHarloModelData* model);
     void CommitModelRun(ModelRun& run);
     void EndModelRevo(ModelRun& run);
-    /// Starts the run's program and opens its document; one that ends before the document is
-    /// open is replaced once. Throws as IEtlRevo::Open does.
+    /// Starts the run's program and opens its document; one that fails to start or ends before
+    /// the document is open is replaced once. Throws as IEtlRevo::Open does.
     void OpenModelRevo(ModelRun& run);
     bool SignalModelProcess(ModelRun& run, bool force);
     /// Moves the items and models of the last run aside for the commit at the end.

@@ -207,7 +207,8 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         outcome.message = kNoLevel5;
         return outcome;
     }
-    // The level choice belongs to the command: a cancelled command gives the models theirs back.
+    // The level choice belongs to the command: one cancelled before it kept anything gives the
+    // models theirs back.
     std::vector<int> middleLevels;
     for (int i = 0; i < project->GetModelCount(); ++i)
         middleLevels.push_back(project->GetModel(i)->GetMiddleTargetLevel());
@@ -301,7 +302,8 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         auto sink = progress->DetachSink();
         progress->AttachSink(monitorSink->TakeWindow());
     }
-    if (cancelled) {
+    // A Cancel that kept the ETLs keeps the choice they were calculated with.
+    if (cancelled && outcome.unchanged) {
         for (int i = 0; i < project->GetModelCount() && i < int(middleLevels.size()); ++i) {
             CHarloModelData* model = project->GetModel(i);
             if (hadMiddleLevel[size_t(i)])
@@ -310,17 +312,20 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
                 RemoveStdData(model, HarloKey::MiddleTargetLevel);
         }
     }
-    // The engine saved what it committed; the analysis commits its SYSTEMs after that, so the
-    // project is saved again, also when only some of them reached level 5.
-    if (!cancelled && outcome.analysed > 0 && !SaveProject()) {
+    // What a run committed is kept, whatever ended it: the engine saved its ETLs, and the
+    // analysis commits each SYSTEM as it finishes, so the project is saved again, also when only
+    // some of them reached level 5 before a failure or a Cancel.
+    bool saved = true;
+    if (outcome.analysed > 0 && !SaveProject()) {
         ok = false;
+        saved = false;
         outcome.failures << QStringLiteral("The design project could not be saved.");
     }
     outcome.ok = ok && !cancelled;
     outcome.cancelled = cancelled;
     // A run the user stopped did not fail: the last message says so, and what it left.
     outcome.message = outcome.ok ? CHarloDoc::kProcessComplete
-                      : cancelled ? (outcome.unchanged ? kProcessCancelled : kAnalysisCancelled)
-                                  : CHarloDoc::kProcessFailed;
+                      : cancelled && saved ? (outcome.unchanged ? kProcessCancelled : kAnalysisCancelled)
+                                           : CHarloDoc::kProcessFailed;
     return outcome;
 }

@@ -33,7 +33,9 @@ struct CEtlCalcOutcome {
     bool ok = false;
     bool cancelled = false;
     /// Nothing was committed to the project (refused before it ran, or cancelled before the
-    /// ETLs were committed).
+    /// ETLs were committed). Otherwise what was committed is kept, also after a failure or a
+    /// Cancel, and saved: by the command in a program's document, by a caller that gave its own
+    /// `documents` when the command returns (with CEtlWorkDocuments::CommitWithDocument).
     bool unchanged = false;
     /// "Process is complete.", "Process is failed.", the cancel or the reason nothing ran.
     QString message;
@@ -74,10 +76,12 @@ public:
 
     /// A Cancel before the ETLs were committed.
     static inline const QString kProcessCancelled = QStringLiteral("Process was cancelled. The project is unchanged.");
-    /// A Cancel in the analysis after the acoustic run: the ETLs were committed and saved.
+    /// A Cancel in the analysis after the acoustic run: the ETLs and the SYSTEMs whose analysis
+    /// finished were committed and saved.
     static inline const QString kAnalysisCancelled =
-        QStringLiteral("Process was cancelled during the TL/IL/absorption analysis. The ETLs calculated are kept and "
-                       "saved; a SYSTEM whose analysis did not finish keeps the TL/IL/absorption results it had, if any.");
+        QStringLiteral("Process was cancelled during the TL/IL/absorption analysis. The ETLs calculated and the "
+                       "TL/IL/absorption results of every SYSTEM whose analysis finished are kept and saved; a SYSTEM "
+                       "whose analysis did not finish keeps the TL/IL/absorption results it had, if any.");
 
     static inline const QString kNothingToCalculate =
         QStringLiteral("No model takes part in the calculation: tick a model that has a model-program project "

@@ -46,6 +46,9 @@ public:
     CFullDiskFolder& operator=(const CFullDiskFolder&) = delete;
 
     bool IsValid() const { return m_dir.isValid(); }
+    /// Whether the folder is a tmpfs of its own: only then do the programs this process starts
+    /// write elsewhere as usual once it is filled (the size limit would hold them too).
+    bool IsTmpfs() const { return m_mounted; }
     QString Path(const QString& name) const { return m_dir.filePath(name); }
     /// How the disk is full, for failure messages.
     std::string How() const { return m_mounted ? "a full 64 KiB tmpfs" : "a file size limit of 2 KiB"; }

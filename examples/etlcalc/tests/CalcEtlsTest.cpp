@@ -1,8 +1,25 @@
-// calc-etls on a copy of the sample design project: interrupted while it calculates its second
-// kind, it leaves the project file and the model-program document as they were, although the
-// first kind had finished.
+// calc-etls on a copy of the sample design project, with real model-program processes. What it
+// saves is read back from the files: interrupted while it calculates its second kind it keeps the
+// first kind's results saved; interrupted in the TL/IL/absorption analysis it keeps and saves
+// what its last line says; a workbook it cannot write is said, file and cause, after the
+// calculated project was saved.
+#include "SeaAnalysisResults.h"
 #include "SeaTestPaths.h"
 #include "SeaFileBytes.h"
+#include "SeaFullDisk.h"
+#include "SeaReadOnlyFolder.h"
+
+#include "etl/CEtlCalcCommand.h"
+
+#include "core/CHarloDoc.h"
+#include "core/CHarloModelData.h"
+#include "core/CHarloProject.h"
+#include "core/CHarloSystem.h"
+#include "core/CHarloSystemGroup.h"
+#include "core/CMirelData.h"
+#include "core/CRevoProject.h"
+#include "core/HarloIds.h"
+#include "element/CZoFunc.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +30,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -22,53 +45,281 @@ char g_arg0[] = "sea_calc_etls_tests";
 char* g_argv[] = {g_arg0, nullptr};
 QCoreApplication g_app(g_argc, g_argv);
 
-TEST(CalcEtlsTest, InterruptedDuringItsSecondKindItLeavesTheFilesAsTheyWere)
+/// How a run of calc-etls ended.
+struct CalcRun {
+    int exitCode = -1;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    QByteArray out, err;
+    bool interrupted = false;
+};
+
+class CalcEtlsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
+            ASSERT_TRUE(QFile::copy(SeaSourceDir() + QStringLiteral("/examples/") + QLatin1String(name),
+                                    m_dir.filePath(QLatin1String(name))))
+                << name;
+    }
+
+    QString Hlo() const { return m_dir.filePath(QStringLiteral("sample-car.hlo")); }
+    QString Revo() const { return m_dir.filePath(QStringLiteral("sample-car.revo")); }
+    /// Work copies and temporaries of our naming in the project folder.
+    QStringList Temporaries() const
+    {
+        return QDir(m_dir.path()).entryList({QStringLiteral(".*.~*.tmp")}, QDir::Files | QDir::Hidden);
+    }
+    /// The project in the copy's file, its models on the project's target and source (whose
+    /// results the file holds).
+    std::unique_ptr<CHarloProject> ReadProject() const
+    {
+        QString error;
+        std::unique_ptr<CHarloProject> project = CHarloDoc::ReadProjectFile(Hlo(), &error);
+        EXPECT_TRUE(project) << error.toStdString();
+        for (int m = 0; project && m < project->GetModelCount(); ++m) {
+            project->GetModel(m)->SetTargetCavity(project->GetTargetModel());
+            project->GetModel(m)->SetSourceCavity(project->GetCurrentSource());
+        }
+        return project;
+    }
+    /// The copy calculates model 1's acoustic SYSTEM `system` alone (a short run); `prepare`
+    /// may change that SYSTEM further before the file is written.
+    void CalculateOnly(const QString& system,
+                       const std::function<void(CHarloModelData&, CHarloSystem&)>& prepare = {})
+    {
+        std::unique_ptr<CHarloProject> project = ReadProject();
+        ASSERT_TRUE(project);
+        for (int m = 0; m < project->GetModelCount(); ++m)
+            project->GetModel(m)->SetCalcCheck(m == 1);
+        CHarloSystemGroup* group = project->GetModel(1)->GetSystemGroup(kHarloKindAcoustic);
+        ASSERT_TRUE(group && group->FindSystem(system));
+        for (int s = 0; s < group->GetSystemCount(); ++s)
+            group->GetSystem(s)->SetEnabled(group->GetSystem(s)->GetName() == system ? 1 : 0);
+        if (prepare)
+            prepare(*project->GetModel(1), *group->FindSystem(system));
+        ASSERT_EQ(CHarloDoc::WriteProjectFile(Hlo(), *project), QString());
+    }
+    /// Runs calc-etls on the copy; SIGINT (Ctrl-C) once its error stream shows `interruptAt`.
+    CalcRun CalcEtls(const QStringList& options, const QByteArray& interruptAt = {})
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        process.setProcessEnvironment(env);
+        // The progress comes on the error stream: each of its lines wakes the wait below at
+        // once, so that the interrupt lands on the step it names, not up to a second later.
+        process.setReadChannel(QProcess::StandardError);
+        process.start(QStringLiteral(CALC_ETLS_PROGRAM),
+                      QStringList{Hlo(), QStringLiteral("--revo"), QStringLiteral(REVO_PROGRAM)} + options);
+        CalcRun run;
+        if (!process.waitForStarted()) {
+            ADD_FAILURE() << "calc-etls did not start";
+            return run;
+        }
+        while (process.state() == QProcess::Running) {
+            process.waitForReadyRead(1000);
+            run.err += process.readAllStandardError();
+            if (!interruptAt.isEmpty() && !run.interrupted && run.err.contains(interruptAt)) {
+                ::kill(pid_t(process.processId()), SIGINT);
+                run.interrupted = true;
+            }
+        }
+        process.waitForFinished(600000);
+        run.err += process.readAllStandardError();
+        run.out = process.readAllStandardOutput();
+        run.exitCode = process.exitCode();
+        run.exitStatus = process.exitStatus();
+        return run;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+// Ctrl-C while the structural kind runs: the acoustic command had completed and saved its
+// results, as the design program's would have; the structural command's Cancel leaves the
+// files as that command found them.
+TEST_F(CalcEtlsTest, InterruptedDuringItsSecondKindItKeepsTheFirstKindSaved)
 {
 #ifndef REVO_PROGRAM
     GTEST_SKIP() << "no model program in this build";
 #else
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    for (const char* name : {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"})
-        ASSERT_TRUE(QFile::copy(SeaSourceDir() + QStringLiteral("/examples/") + QLatin1String(name),
-                                dir.filePath(QLatin1String(name))))
-            << name;
-    const QString hlo = dir.filePath(QStringLiteral("sample-car.hlo"));
-    const QString revo = dir.filePath(QStringLiteral("sample-car.revo"));
-    const QByteArray hloBefore = SeaFileBytes::Read(hlo), revoBefore = SeaFileBytes::Read(revo);
+    const std::unique_ptr<CHarloProject> before = ReadProject();
+    ASSERT_TRUE(before);
+    const QByteArray revoBefore = SeaFileBytes::Read(Revo());
+    const CalcRun run = CalcEtls({QStringLiteral("--level"), QStringLiteral("2")}, "calc-etls: structural ETLs");
+    ASSERT_TRUE(run.interrupted) << run.err.toStdString();
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Process is complete.")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Process was cancelled. The project is unchanged.")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(Hlo().toUtf8())) << "the saved project is named";
 
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    run.setProcessEnvironment(env);
-    // The progress comes on the error stream: each of its lines wakes the wait below at once,
-    // so that the interrupt lands while the second kind runs, not up to a second later.
-    run.setReadChannel(QProcess::StandardError);
-    run.start(QStringLiteral(CALC_ETLS_PROGRAM),
-              {hlo, QStringLiteral("--level"), QStringLiteral("2"), QStringLiteral("--revo"), QStringLiteral(REVO_PROGRAM)});
-    ASSERT_TRUE(run.waitForStarted());
-    QByteArray log;
-    bool interrupted = false;
-    while (!interrupted && run.state() == QProcess::Running) {
-        run.waitForReadyRead(1000);
-        log += run.readAllStandardError();
-        if (log.contains("calc-etls: structural ETLs")) {
-            // The acoustic ETLs are done and committed to the project in memory.
-            ASSERT_TRUE(log.contains("Process is complete.")) << log.toStdString();
-            ::kill(pid_t(run.processId()), SIGTERM);
-            interrupted = true;
+    const std::unique_ptr<CHarloProject> saved = ReadProject();
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->GetModelCount(), before->GetModelCount());
+    int acoustic = 0;
+    for (int m = 1; m < saved->GetModelCount(); ++m) {
+        const CHarloModelData* model = saved->GetModel(m);
+        for (int kind : {kHarloKindAcoustic, kHarloKindStructural}) {
+            const CHarloSystemGroup* group = model->GetSystemGroup(kind);
+            const CHarloSystemGroup* old = before->GetModel(m)->GetSystemGroup(kind);
+            ASSERT_TRUE(group && old);
+            for (int s = 0; s < group->GetSystemCount(); ++s) {
+                const CHarloSystem* system = group->GetSystem(s);
+                SCOPED_TRACE(QStringLiteral("%1 / %2").arg(m).arg(system->GetName()).toStdString());
+                if (kind == kHarloKindStructural) {
+                    EXPECT_EQ(system->GetCalculatedLevel(), old->FindSystem(system->GetName())->GetCalculatedLevel());
+                    continue;
+                }
+                const CRevoProject* link = model->GetLink();
+                if (!system->IsEnabled() || !model->GetCalcCheck() || !link || link->GetInputPowerFileCount() == 0
+                    || !model->IsSystemIndexOnTarget(s, kind))
+                    continue;
+                ++acoustic;
+                EXPECT_EQ(system->GetCalculatedLevel(), 2);
+                ASSERT_TRUE(system->GetSystemEtl(true));
+                EXPECT_GT(system->GetSystemEtl(true)->GetDataCount(), 0);
+            }
         }
     }
-    ASSERT_TRUE(run.waitForFinished(600000));
-    log += run.readAllStandardError();
-    ASSERT_TRUE(interrupted) << log.toStdString();
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode(), 3) << log.toStdString();
-    EXPECT_EQ(SeaFileBytes::Read(hlo), hloBefore);
-    EXPECT_EQ(SeaFileBytes::Read(revo), revoBefore);
-    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".*.~*.tmp")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_GT(acoustic, 0);
+    EXPECT_NE(SeaFileBytes::Read(Revo()), revoBefore) << "the acoustic target SPLs are saved with the project";
+    EXPECT_TRUE(Temporaries().isEmpty()) << Temporaries().join(QLatin1Char(' ')).toStdString();
 #endif
 }
 
-} // namespace
+// Ctrl-C at the TL/IL/absorption step of level 5 (the design program's Cancel at the same step
+// keeps the ETLs and saves them): the last line says what is kept and saved, and the file read
+// back holds exactly that, the new ETLs at level 4 and the analysis results the SYSTEM had.
+TEST_F(CalcEtlsTest, InterruptedInTheAnalysisItSavesWhatItsLastLineSays)
+{
+#ifndef REVO_PROGRAM
+    GTEST_SKIP() << "no model program in this build";
+#else
+    // Results of an earlier analysis, which the SYSTEM whose analysis is stopped keeps.
+    CalculateOnly(QStringLiteral("Dash"), [](CHarloModelData& model, CHarloSystem& dash) {
+        auto* own = new CMirelData(dash.GetName(), 1, dash.GetOrAddMirelData());
+        own->Init(model.GetFreqCount(), -307.0);
+        for (int b = 0; b < model.GetFreqCount(); ++b)
+            own->SetValue(b, 20.0 + 0.5 * b);
+    });
+    const std::unique_ptr<CHarloProject> before = ReadProject();
+    ASSERT_TRUE(before);
+    const auto resultsBefore = AnalysisResults(before->GetModel(1)->GetSystemGroup(kHarloKindAcoustic)->FindSystem(QStringLiteral("Dash")));
+    ASSERT_EQ(resultsBefore.size(), 1u);
+    ASSERT_GT(resultsBefore.begin()->second.size(), 0u);
+    const QByteArray hloBefore = SeaFileBytes::Read(Hlo()), revoBefore = SeaFileBytes::Read(Revo());
+
+    const CalcRun run = CalcEtls({QStringLiteral("--acoustic"), QStringLiteral("--level"), QStringLiteral("5")},
+                             "Calculating SYSTEM IL/Alpha [");
+    ASSERT_TRUE(run.interrupted) << run.err.toStdString();
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    const QString said = QString(CEtlCalcCommand::kAnalysisCancelled).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("calc-etls: %1 (").arg(said).toUtf8())) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(Hlo().toUtf8())) << "the saved project is named";
+
+    // "The ETLs calculated ... are kept and saved": the project and its model-program document.
+    EXPECT_NE(SeaFileBytes::Read(Hlo()), hloBefore);
+    EXPECT_NE(SeaFileBytes::Read(Revo()), revoBefore);
+    EXPECT_TRUE(Temporaries().isEmpty()) << Temporaries().join(QLatin1Char(' ')).toStdString();
+    const std::unique_ptr<CHarloProject> saved = ReadProject();
+    ASSERT_TRUE(saved);
+    const CHarloSystem* dash = saved->GetModel(1)->GetSystemGroup(kHarloKindAcoustic)->FindSystem(QStringLiteral("Dash"));
+    ASSERT_TRUE(dash);
+    EXPECT_EQ(dash->GetCalculatedLevel(), 4) << "its ETLs are new, its analysis did not finish";
+    for (bool flanking : {true, false}) {
+        const CZoFunc* etl = dash->GetSystemEtl(flanking);
+        ASSERT_TRUE(etl);
+        ASSERT_GT(etl->GetDataCount(), 0);
+        for (int b = 0; b < etl->GetDataCount(); ++b)
+            EXPECT_GT(etl->GetValues()[size_t(b)], -300.0) << "band " << b;
+    }
+    EXPECT_TRUE(dash->GetPartsEtl(0)) << "level 4 splits its parts";
+    // "... a SYSTEM whose analysis did not finish keeps the TL/IL/absorption results it had".
+    EXPECT_EQ(AnalysisResults(dash), resultsBefore);
+#endif
+}
+
+// A workbook that cannot be written (a read-only folder, a folder that does not exist, a full
+// disk): the calculated project is saved first, then a line names the workbook and the cause,
+// and calc-etls fails with no exception, no temporary beside the project or the workbook.
+TEST_F(CalcEtlsTest, AWorkbookThatCannotBeWrittenIsSaidAfterTheProjectIsSaved)
+{
+#ifndef REVO_PROGRAM
+    GTEST_SKIP() << "no model program in this build";
+#else
+    struct Case {
+        const char* name;
+        QString workbook;
+        QStringList causes; ///< what the system may call it
+        std::function<QStringList()> folder;
+    };
+    QTemporaryDir missing;
+    ASSERT_TRUE(missing.isValid());
+    std::vector<Case> cases = {{"a folder that does not exist", missing.filePath(QStringLiteral("typo/levels.xlsx")),
+                                {QStringLiteral("No such file or directory")}, [&] {
+                                    return QDir(missing.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+                                }}};
+    CReadOnlyFolder readOnly;
+    if (readOnly.IsValid()) {
+        readOnly.MakeReadOnly();
+        cases.push_back({"a read-only folder", readOnly.Path(QStringLiteral("levels.xlsx")),
+                         {QStringLiteral("Read-only file system"), QStringLiteral("Permission denied")},
+                         [&] { return readOnly.Files(); }});
+    } else {
+        std::printf("The read-only folder is left out: %s\n", qPrintable(readOnly.WhyNot()));
+    }
+    // Without a tmpfs of its own the full disk is a size limit, which calc-etls would inherit for
+    // its project too.
+    CFullDiskFolder full;
+    ASSERT_TRUE(full.IsValid());
+    if (full.IsTmpfs()) {
+        full.Fill();
+        cases.push_back({"a full disk", full.Path(QStringLiteral("levels.xlsx")), {QStringLiteral("No space left on device")},
+                         [&] { return full.Files(); }});
+    } else {
+        std::printf("The full disk is left out: no tmpfs can be mounted here (%s).\n", full.How().c_str());
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"sample-car.hlo", "sample-car.revo"}) {
+            QFile::remove(m_dir.filePath(QLatin1String(name)));
+            ASSERT_TRUE(QFile::copy(SeaSourceDir() + QStringLiteral("/examples/") + QLatin1String(name),
+                                    m_dir.filePath(QLatin1String(name))));
+        }
+        CalculateOnly(QStringLiteral("Dash"));
+        const QByteArray revoBefore = SeaFileBytes::Read(Revo());
+        const QStringList folderBefore = c.folder();
+        const CalcRun run = CalcEtls({QStringLiteral("--acoustic"), QStringLiteral("--level"), QStringLiteral("2"),
+                                  QStringLiteral("--workbook"), c.workbook});
+        EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("Process is complete.")) << run.err.toStdString();
+        // The file and the cause.
+        const QString err = QString::fromUtf8(run.err);
+        const QString line = err.split(QLatin1Char('\n')).filter(QStringLiteral("\"%1\"").arg(c.workbook)).value(0);
+        EXPECT_TRUE(std::any_of(c.causes.begin(), c.causes.end(), [&](const QString& cause) { return line.contains(cause); }))
+            << err.toStdString();
+        EXPECT_TRUE(run.out.contains(Hlo().toUtf8())) << "the saved project is named";
+        EXPECT_FALSE(run.out.contains(c.workbook.toUtf8())) << "no workbook is named as written";
+
+        // The calculated project is in its file, with its model-program document.
+        const std::unique_ptr<CHarloProject> saved = ReadProject();
+        ASSERT_TRUE(saved);
+        const CHarloSystem* dash = saved->GetModel(1)->GetSystemGroup(kHarloKindAcoustic)->FindSystem(QStringLiteral("Dash"));
+        ASSERT_TRUE(dash);
+        EXPECT_EQ(dash->GetCalculatedLevel(), 2);
+        ASSERT_TRUE(dash->GetSystemEtl(true));
+        EXPECT_GT(dash->GetSystemEtl(true)->GetDataCount(), 0);
+        EXPECT_NE(SeaFileBytes::Read(Revo()), revoBefore);
+        EXPECT_TRUE(Temporaries().isEmpty()) << Temporaries().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(c.folder(), folderBefore) << "nothing is left where the workbook was to go";
+    }
+#endif
+}

@@ -1,8 +1,9 @@
 // The TL/IL/absorption analysis stopped under its panels: a panel's model program killed while it
 // opens the model, and Cancel before any panel starts or while a panel's program opens. Each run
-// ends saying what happened, leaves the project as it was (its SYSTEM at level 4 with its former
-// results), and leaves no process, no file in the project folder and none in TMPDIR. The model
-// program is the sibling stand-in, held at the moment the test chooses.
+// ends saying what happened (a failed SYSTEM with its reason), leaves the project as it was (its
+// SYSTEM at level 4 with its former results), and leaves no process, no file in the project
+// folder and none in TMPDIR. The model program is the sibling stand-in, held at the moment the
+// test chooses.
 #include "analyses/CMirelCalc.h"
 
 #include "archive/CArchive.h"
@@ -203,10 +204,12 @@ TEST_F(MirelStopTest, AKilledPanelProcessFailsItsSystemNamingPanelAndCause)
     EXPECT_FALSE(outcome.ok);
     EXPECT_FALSE(outcome.cancelled);
     EXPECT_EQ(outcome.systems, 1);
-    EXPECT_EQ(outcome.failures, QStringList{m_project->GetModel(1)->GetName() + QStringLiteral(" / Roof")});
     ASSERT_EQ(outcome.messages.size(), 1) << outcome.messages.join('|').toStdString();
     EXPECT_TRUE(outcome.messages[0].contains(QStringLiteral(": the model program ended during the calculation")))
         << outcome.messages[0].toStdString();
+    // The failure says why, as a script that prints only the failures shows it.
+    EXPECT_EQ(outcome.failures.join(QLatin1Char('|')).toStdString(),
+              (m_project->GetModel(1)->GetName() + QStringLiteral(" / Roof: ") + outcome.messages[0]).toStdString());
     ExpectNothingLeft();
 }
 

@@ -981,49 +981,80 @@ TEST_F(EtlTest, TheAcousticAnalysisFollowsOnlyASuccessfulAcousticRun)
 }
 
 // The analysis after an acoustic run commits its SYSTEMs after the engine has saved what it
-// committed: the command saves the project again, so the file read back holds level 5. The
-// analysis here stands in for the real one: it leaves the dash of every model as that does.
-TEST_F(EtlTest, TheSavedProjectHoldsWhatTheAnalysisAfterTheRunMade)
+// committed: the command saves the project again, so the file read back holds level 5, also for
+// the SYSTEMs whose analysis finished before a Cancel stopped it. Whatever ended the run, the
+// file holds what the command's last line says, and what the program shows. The analysis here
+// stands in for the real one: it leaves the dash of every model as that does, or is cancelled
+// once the first model's dash has finished.
+TEST_F(EtlTest, TheSavedProjectHoldsWhatTheAnalysisAfterTheRunMadeAndTheMessageSays)
 {
-    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("saved.hlo"));
-    ASSERT_EQ(CHarloDoc::WriteProjectFile(path, Project()), QString());
-    CEtlCalcOutcome outcome;
-    int analysed = 0;
-    {
-        CHarloDoc doc(nullptr);
-        ASSERT_TRUE(doc.OnOpenDocument(path));
-        CHarloProject* open = doc.GetProject();
-        CEtlCalcCommand::SetAcousticAnalysis([&](CEtlCalcOutcome& o) {
-            for (int m = 1; m < open->GetModelCount(); ++m) {
-                CHarloSystem* dash = SystemOf(open->GetModel(m), QStringLiteral("Dash"));
-                if (!dash || dash->GetCalculatedLevel() != 4)
-                    continue;
-                // The SYSTEM's own result, as the analysis makes it.
-                new CMirelData(dash->GetName(), 1, dash->GetOrAddMirelData());
-                dash->SetCalculatedLevel(5);
-                ++o.analysed;
-                ++analysed;
-            }
-            return true;
-        });
-        outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 5));
-        CEtlCalcCommand::SetAcousticAnalysis({});
-    }
-    SetCurrentHarloDocument(m_doc.get());
-    ASSERT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(analysed, 2) << "the dash of both models reached level 4 first";
-    QString error;
-    const std::unique_ptr<CHarloProject> saved = CHarloDoc::ReadProjectFile(path, &error);
-    ASSERT_TRUE(saved) << error.toStdString();
-    for (int m = 1; m < saved->GetModelCount(); ++m) {
-        SCOPED_TRACE(m);
-        CHarloModelData* model = saved->GetModel(m);
-        model->SetTargetCavity(kCab);
-        const CHarloSystem* dash = SystemOf(model, QStringLiteral("Dash"));
-        ASSERT_TRUE(dash);
-        EXPECT_TRUE(dash->GetMirelData());
-        EXPECT_EQ(dash->GetCalculatedLevel(), 5);
-        EXPECT_EQ(SystemOf(model, QStringLiteral("Path"))->GetCalculatedLevel(), 4) << "not analysed here";
+    const struct {
+        const char* name;
+        bool cancelAfterFirst;
+        QString message;
+        int analysed; ///< dashes the analysis finished, in model order
+    } cases[] = {
+        {"the analysis completes", false, CHarloDoc::kProcessComplete, 2},
+        {"a Cancel after the first dash", true, CEtlCalcCommand::kAnalysisCancelled, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(m_dir.path()).filePath(QStringLiteral("saved.hlo"));
+        ASSERT_EQ(CHarloDoc::WriteProjectFile(path, Project()), QString());
+        CEtlCalcOutcome outcome;
+        int analysed = 0;
+        std::map<QString, std::vector<double>> shown;
+        {
+            CHarloDoc doc(nullptr);
+            ASSERT_TRUE(doc.OnOpenDocument(path));
+            CHarloProject* open = doc.GetProject();
+            CEtlCalcCommand::SetAcousticAnalysis([&](CEtlCalcOutcome& o) {
+                for (int m = 1; m < open->GetModelCount(); ++m) {
+                    CHarloSystem* dash = SystemOf(open->GetModel(m), QStringLiteral("Dash"));
+                    if (!dash || dash->GetCalculatedLevel() != 4)
+                        continue;
+                    if (c.cancelAfterFirst && analysed == 1) {
+                        // The Cancel stops this dash's analysis: it stays as the engine left it.
+                        o.cancelled = true;
+                        return false;
+                    }
+                    // The SYSTEM's own result, as the analysis makes it.
+                    new CMirelData(dash->GetName(), 1, dash->GetOrAddMirelData());
+                    dash->SetCalculatedLevel(5);
+                    ++o.analysed;
+                    ++analysed;
+                }
+                return true;
+            });
+            outcome = CEtlCalcCommand::Run(Request(kHarloKindAcoustic, 5));
+            CEtlCalcCommand::SetAcousticAnalysis({});
+            shown = CollectFunctions(*open);
+        }
+        SetCurrentHarloDocument(m_doc.get());
+        EXPECT_EQ(outcome.message.toStdString(), c.message.toStdString())
+            << outcome.failures.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(outcome.cancelled, c.cancelAfterFirst);
+        EXPECT_FALSE(outcome.unchanged);
+        ASSERT_EQ(analysed, c.analysed);
+        QString error;
+        const std::unique_ptr<CHarloProject> saved = CHarloDoc::ReadProjectFile(path, &error);
+        ASSERT_TRUE(saved) << error.toStdString();
+        for (int m = 1; m < saved->GetModelCount(); ++m) {
+            SCOPED_TRACE(m);
+            CHarloModelData* model = saved->GetModel(m);
+            model->SetTargetCavity(kCab);
+            const CHarloSystem* dash = SystemOf(model, QStringLiteral("Dash"));
+            ASSERT_TRUE(dash);
+            // "The ETLs calculated ... are kept and saved": every SYSTEM has its new ETLs.
+            EXPECT_EQ(dash->GetCalculatedLevel(), m <= analysed ? 5 : 4);
+            EXPECT_EQ(dash->GetMirelData() != nullptr, m <= analysed);
+            EXPECT_EQ(SystemOf(model, QStringLiteral("Path"))->GetCalculatedLevel(), 4) << "not analysed here";
+        }
+        // Every ETL the program holds is in the file, value for value.
+        const auto inFile = CollectFunctions(*saved);
+        EXPECT_GT(shown.size(), 20u);
+        EXPECT_EQ(inFile, shown);
+        QFile::remove(path);
     }
 }
 

@@ -4,6 +4,7 @@
 // had, in the project and in its file, so that the design sheet of both models still opens them.
 // Their level 5 waits for an analysis that finishes.
 #include "L6WinTestSupport.h"
+#include "SeaAnalysisResults.h"
 
 #include "automation/CDispatch.h"
 #include "etl/CEtlCalcCommand.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <functional>
 #include <map>
 
 namespace {
@@ -28,28 +28,6 @@ class CancelledAnalysisTest : public L6WinTest {
 protected:
     bool RegisterSummary() const override { return true; }
 };
-
-/// The band values of every TL/IL/absorption result below the SYSTEM, by path (a project read
-/// from its file has no target cavity set: its result trees are found by their type).
-std::map<QString, std::vector<double>> AnalysisResults(const CHarloSystem* system)
-{
-    std::map<QString, std::vector<double>> out;
-    std::function<void(const CMElement*, const QString&)> walk = [&](const CMElement* e, const QString& path) {
-        for (const CMElement* child : e->GetChildren()) {
-            const QString p = path + QLatin1Char('/') + child->GetName();
-            if (const auto* m = dynamic_cast<const CMirelData*>(child)) {
-                std::vector<double>& values = out[p];
-                for (int b = 0; b < m->GetBandCount(); ++b)
-                    values.push_back(m->GetValue(b));
-            }
-            walk(child, p);
-        }
-    };
-    for (const CMElement* child : system ? system->GetChildren() : std::vector<CMElement*>())
-        if (dynamic_cast<const CMirelData*>(child))
-            walk(child, child->GetName());
-    return out;
-}
 
 TEST_F(CancelledAnalysisTest, ACancelInTheAnalysisKeepsEveryTlIlAbsorptionResult)
 {

@@ -18,6 +18,7 @@
 #include "automation/CRevoManager.h"
 #include "automation/CRevoModelProject.h"
 #include "automation/CRevoResultData.h"
+#include "automation/CRevoWrapper.h"
 #include "automation/CRevoSEAData.h"
 #include "automation/CZoCOM_Trim.h"
 #include "automation/CZoCOM_TrimDB.h"
@@ -472,6 +473,75 @@ TEST_F(SampleProjectTest, AKilledModelProgramFailsItsItemNamingModelAndSystemAnd
     }
 }
 
+
+// The model program a run starts first ends before it claims its name on the bus: the program
+// set for "Revo.Application" is a script that ends at its first start (deterministically, not by
+// a kill's timing) and runs the model program after that. The target-SPL pass replaces it once,
+// as one that is lost, and the run completes; a program that ends at every start fails its model
+// with the reason of the second start.
+TEST_F(SampleProjectTest, AModelProgramThatEndsBeforeItIsReadyIsReplacedOnce)
+{
+    // One model: its target-SPL program is the first the run starts (the items' start once it is up).
+    for (int m = 0; m < m_project->GetModelCount(); ++m)
+        m_project->GetModel(m)->SetCalcCheck(m == 1);
+    const QString model = m_project->GetModel(1)->GetName();
+    const int wait = CRevoWrapper::ConnectRetryWait();
+    CRevoWrapper::SetConnectRetryWait(0);
+    struct Restore {
+        int wait;
+        ~Restore() { CRevoWrapper::SetConnectRetryWait(wait); }
+    } restore{wait};
+    const QString marker = m_settings.filePath(QStringLiteral("started"));
+    const struct {
+        const char* name;
+        QString script;
+        bool ok;
+    } cases[] = {
+        {"ends at its first start",
+         QStringLiteral("mkdir '%1' 2>/dev/null && exit 3\nexec '%2' \"$@\"\n").arg(marker, QStringLiteral(REVO_PROGRAM)),
+         true},
+        {"ends at every start", QStringLiteral("exit 3\n"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(marker).removeRecursively();
+        const QString program = m_settings.filePath(QStringLiteral("revo-%1").arg(c.ok ? 1 : 2));
+        {
+            QFile file(program);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n" + c.script.toUtf8());
+        }
+        ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(SeaRevoServer::Use(program));
+        const QString revo = m_dir.filePath(QStringLiteral("sample-car.revo"));
+        const QByteArray revoBefore = ReadFile(revo);
+        const QByteArray before = Snapshot();
+        const CEtlCalcOutcome outcome = Calculate(kHarloKindAcoustic, 2, 0, true);
+        // The first program's end, as the model's run was told it.
+        const QStringList told = outcome.messages.filter(QStringLiteral("ended before it was ready"));
+        ASSERT_FALSE(told.isEmpty()) << Join(outcome.messages);
+        EXPECT_TRUE(told.first().startsWith(QStringLiteral("Model [%1]: ").arg(model))) << Join(told);
+        EXPECT_EQ(outcome.ok, c.ok) << Join(outcome.failures);
+        EXPECT_TRUE(RevoChildren().empty());
+        EXPECT_TRUE(Temporaries().isEmpty()) << Join(Temporaries());
+        if (c.ok) {
+            EXPECT_TRUE(outcome.failures.isEmpty()) << Join(outcome.failures);
+            EXPECT_NE(ReadFile(revo), revoBefore) << "the target SPLs were saved";
+            const CHarloSystemGroup* group = m_project->GetModel(1)->GetSystemGroup(kHarloKindAcoustic);
+            for (int s = 0; s < group->GetSystemCount(); ++s)
+                EXPECT_EQ(group->GetSystem(s)->GetCalculatedLevel(), 2) << group->GetSystem(s)->GetName().toStdString();
+            continue;
+        }
+        // The model fails once, with the second start's reason (not the first's again), and
+        // nothing reaches the project or its document.
+        const QStringList failed = outcome.failures.filter(QStringLiteral("Model [%1]: the target SPLs").arg(model));
+        ASSERT_EQ(failed.size(), 1) << Join(outcome.failures);
+        EXPECT_EQ(failed.first().count(QStringLiteral("ended before it was ready")), 1) << failed.first().toStdString();
+        EXPECT_TRUE(failed.first().contains(program)) << failed.first().toStdString();
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(ReadFile(revo), revoBefore);
+    }
+}
 
 // "Engine bay" taken out of the input subsystems of one model: the dash (its one source) and the
 // front end (the engine bay and the air before the windscreen) are refused in that model by
