@@ -20,9 +20,11 @@
 #include "automation/CRevoResultData.h"
 #include "automation/CRevoWrapper.h"
 #include "automation/CRevoSEAData.h"
+#include "automation/CZoCOM_ClfFunc.h"
 #include "automation/CZoCOM_Trim.h"
 #include "automation/CZoCOM_TrimDB.h"
 #include "automation/CZoCOM_TrimFace.h"
+#include "automation/CZoCOM_TrimLayer.h"
 #include "automation/CZoCOM_Trims.h"
 #include "framework/CZoCOMObject.h"
 #include "core/CEtlFunc.h"
@@ -53,15 +55,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <unistd.h>
@@ -889,6 +894,383 @@ TEST_F(SampleProjectTest, ThePanelDissipationSplitsOffOnlyTheDampingOfItsOwnPlat
 
 namespace {
 
+/// A model project's hybrid data as the model program holds it: its subsystems, band centres,
+/// modal densities and loss-factor matrix (point after point, row after row).
+struct LossFactors {
+    QStringList names;
+    std::vector<double> freqs;
+    std::vector<double> densities; // point after point, subsystem after subsystem
+    std::vector<double> matrix;
+    /// A global CLF of a pair of subsystems (positions a and b), both directions band by band.
+    struct GlobalClf {
+        int a = -1, b = -1;
+        std::vector<double> ab, ba;
+    };
+    std::vector<GlobalClf> globals;
+    int Size() const { return int(names.size()); }
+    int Points() const { return int(freqs.size()); }
+    double& M(int b, int r, int c) { return matrix[(size_t(b) * size_t(Size()) + size_t(r)) * size_t(Size()) + size_t(c)]; }
+    double n(int b, int i) const { return densities[size_t(b) * size_t(Size()) + size_t(i)]; }
+    /// The column of a plate's bending field or a cavity's field.
+    int Index(const QString& name, bool plate) const { return int(names.indexOf(name + (plate ? "-F" : "-"))); }
+    /// Total DLF as the matrix holds it: the diagonal over the modal density.
+    double Tdlf(int b, int i) { return M(b, i, i) / n(b, i); }
+};
+
+/// The hybrid data of model project `index` (-1: the manager's own), with its global CLFs.
+LossFactors ReadLossFactors(CRevoManager& manager, int index = -1)
+{
+    LossFactors out;
+    CRevoHSEAData hsea;
+    EXPECT_TRUE(manager.GetHSEAData(&hsea, index));
+    CDispatch self = hsea.GetDispatch();
+    CDispatch n = self.CallDispatch(QStringLiteral("ModalDensityData"));
+    out.names = n.CallVariant(QStringLiteral("GetSubsystemArray")).toStringList();
+    for (double f : n.CallVariant(QStringLiteral("GetDataIndexArray")).value<QList<double>>())
+        out.freqs.push_back(f);
+    for (double v : n.CallVariant(QStringLiteral("GetValueArray")).value<QList<double>>())
+        out.densities.push_back(v);
+    CDispatch M = self.CallDispatch(QStringLiteral("EtaMatrixData"));
+    for (double v : M.CallVariant(QStringLiteral("GetValueArray")).value<QList<double>>())
+        out.matrix.push_back(v);
+    EXPECT_EQ(out.densities.size(), size_t(out.Size()) * size_t(out.Points()));
+    EXPECT_EQ(out.matrix.size(), size_t(out.Size()) * size_t(out.Size()) * size_t(out.Points()));
+    // The hybrid update puts what it adds to a coupling of two plates into global CLFs valid for
+    // every source. CLFs valid for some sources only would need a matrix per source: the sample
+    // has none.
+    CRevoGClfData global;
+    if (!hsea.GetGlobalClfData(&global))
+        return out;
+    for (long i = 0; i < global.GetChildCount(); ++i) {
+        CZoCOM_ClfFunc group;
+        if (!global.GetChild(i, &group))
+            continue;
+        EXPECT_TRUE(group.GetSubsystem(0).isEmpty() && group.GetName() == QLatin1String("Common Global CLFs"))
+            << group.GetName().toStdString();
+        for (long j = 0; j < group.GetChildCount(); ++j) {
+            CZoCOM_ClfFunc f;
+            if (!group.GetChild(j, &f))
+                continue;
+            LossFactors::GlobalClf clf;
+            clf.a = int(out.names.indexOf(f.GetSubsystem(0)));
+            clf.b = int(out.names.indexOf(f.GetSubsystem(1)));
+            EXPECT_GE(clf.a, 0) << f.GetSubsystem(0).toStdString();
+            EXPECT_GE(clf.b, 0) << f.GetSubsystem(1).toStdString();
+            if (clf.a < 0 || clf.b < 0)
+                continue;
+            for (int b = 0; b < out.Points(); ++b) {
+                clf.ab.push_back(f.GetValue(b, 0));
+                clf.ba.push_back(f.GetValue(b, 1));
+            }
+            out.globals.push_back(std::move(clf));
+        }
+    }
+    return out;
+}
+
+/// Energies (modal energy times modal density) of every subsystem per band from input powers
+/// `power` (per column), solving omega M e = P band by band, M with the global CLFs added to its
+/// couplings (a direction without value takes 1e-20 when the other has one, so that both stay).
+std::vector<Eigen::VectorXd> SolveEnergies(LossFactors& lf, const Eigen::VectorXd& power)
+{
+    std::vector<Eigen::VectorXd> out;
+    const int size = lf.Size();
+    for (int b = 0; b < lf.Points(); ++b) {
+        Eigen::MatrixXd a(size, size);
+        for (int r = 0; r < size; ++r)
+            for (int c = 0; c < size; ++c)
+                a(r, c) = lf.M(b, r, c);
+        for (const LossFactors::GlobalClf& g : lf.globals) {
+            double ab = g.ab[size_t(b)], ba = g.ba[size_t(b)];
+            if (ab != 0.0 && ba == 0.0)
+                ba = 1e-20;
+            else if (ba != 0.0 && ab == 0.0)
+                ab = 1e-20;
+            a(g.b, g.a) -= lf.n(b, g.a) * ab;
+            a(g.a, g.b) -= lf.n(b, g.b) * ba;
+        }
+        a *= 6.28318530717959 * lf.freqs[size_t(b)];
+        Eigen::VectorXd e = a.partialPivLu().solve(power);
+        for (int i = 0; i < size; ++i)
+            e[i] *= lf.n(b, i);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+double Db(double x)
+{
+    return x > 0.0 ? 10.0 * std::log10(x) : 0.0;
+}
+
+/// A structural SYSTEM as the test cuts it off from its model by hand.
+struct SystemCut {
+    const TagSubsystemList* plates = nullptr;
+    const TagSubsystemList* cavities = nullptr;
+    QList<int> inputs;         // its plates that take input power
+    QList<int> others;         // its other plates
+    QList<int> chosen;         // every plate kept with it: its own and the faces between its cavities
+    QList<int> chosenCavities; // its cavities
+    QString target;
+
+    QString Plate(int p) const { return plates->GetAt(p)->strName; }
+    /// The names of its own plates.
+    QStringList Panels() const
+    {
+        QStringList out;
+        for (int p : inputs + others)
+            out << Plate(p);
+        return out;
+    }
+    /// The area-weighted mean of `value` over `list`.
+    double AreaWeighted(const QList<int>& list, const std::function<double(const QString&)>& value) const
+    {
+        double sum = 0.0, areas = 0.0;
+        for (int p : list) {
+            sum += plates->GetAt(p)->dArea * value(Plate(p));
+            areas += plates->GetAt(p)->dArea;
+        }
+        return sum / areas;
+    }
+};
+
+SystemCut CutOf(CHarloModelData* model, const CHarloSystem* system)
+{
+    SystemCut cut;
+    cut.plates = &model->GetSubsystemList(1);
+    cut.cavities = &model->GetSubsystemList(2);
+    cut.target = model->GetTargetCavityName();
+    CZoArray<int> panels, cavities;
+    CProjectManager::GetSystemSubsystemIndices(model, system, panels, cavities, false);
+    for (int p : panels) {
+        (cut.plates->GetAt(p)->nInput ? cut.inputs : cut.others) << p;
+        cut.chosen << p;
+    }
+    for (int i = 0; i < cavities.GetSize(); ++i)
+        for (int j = i + 1; j < cavities.GetSize(); ++j) {
+            CZoArray<int> faces;
+            model->GetCavityFaces(cavities[i], cavities[j], faces);
+            for (int f : faces)
+                cut.chosen << f;
+        }
+    for (int c : cavities)
+        cut.chosenCavities << c;
+    EXPECT_FALSE(cut.inputs.isEmpty());
+    EXPECT_FALSE(cut.others.isEmpty());
+    return cut;
+}
+
+/// `lf` with every coupling between the SYSTEM's plates and the other plates, between its
+/// cavities and the plates not kept with it and between its cavities and the other cavities set
+/// to 1e-20 both ways, the total losses kept, and the global CLFs of those pairs gone; so are
+/// the global CLFs between its input plates and the plates that are not its own.
+LossFactors Isolated(LossFactors lf, const SystemCut& cut)
+{
+    const auto disconnect = [&](int a, int b) {
+        for (LossFactors::GlobalClf& g : lf.globals)
+            if ((g.a == a && g.b == b) || (g.a == b && g.b == a)) {
+                std::fill(g.ab.begin(), g.ab.end(), 0.0);
+                std::fill(g.ba.begin(), g.ba.end(), 0.0);
+            }
+    };
+    const auto sever = [&](int a, int b) {
+        EXPECT_GE(a, 0);
+        EXPECT_GE(b, 0);
+        if (a < 0 || b < 0)
+            return;
+        for (int band = 0; band < lf.Points(); ++band) {
+            lf.M(band, b, a) = -lf.n(band, a) * 1e-20;
+            lf.M(band, a, b) = -lf.n(band, b) * 1e-20;
+        }
+        disconnect(a, b);
+    };
+    const QStringList panels = cut.Panels();
+    for (int p = 0; p < cut.plates->GetSize(); ++p)
+        if (!panels.contains(cut.Plate(p)))
+            for (int input : cut.inputs)
+                disconnect(lf.Index(cut.Plate(input), true), lf.Index(cut.Plate(p), true));
+    const auto cavity = [&](int c) { return lf.Index(cut.cavities->GetAt(c)->strName, false); };
+    for (int p = 0; p < cut.plates->GetSize(); ++p) {
+        if (cut.chosen.contains(p))
+            continue;
+        const int outside = lf.Index(cut.Plate(p), true);
+        for (int c : cut.chosen)
+            sever(lf.Index(cut.Plate(c), true), outside);
+        for (int c : cut.chosenCavities)
+            sever(cavity(c), outside);
+    }
+    for (int k = 0; k < cut.cavities->GetSize(); ++k)
+        if (!cut.chosenCavities.contains(k))
+            for (int c : cut.chosenCavities)
+                sever(cavity(c), cavity(k));
+    return lf;
+}
+
+/// The items of a structural SYSTEM's split that come from solves and calculated total DLFs, on
+/// the isolated matrix `lf`, band by band.
+struct SolvedItems {
+    std::vector<double> radiation;   // "2) Radiation"
+    std::vector<double> dissipation; // "3) Dissipation (Panel)"
+    std::vector<double> decay;       // "4) Transmission Decay"
+};
+
+SolvedItems SolveItems(LossFactors& lf, const SystemCut& cut)
+{
+    const int target = lf.Index(cut.target, false);
+    EXPECT_GE(target, 0) << cut.target.toStdString();
+    const auto column = [&](int plate) { return lf.Index(cut.Plate(plate), true); };
+    const auto solveInto = [&](const QList<int>& plates) {
+        Eigen::VectorXd power = Eigen::VectorXd::Zero(lf.Size());
+        for (int p : plates)
+            power[column(p)] = 1.0 / double(plates.size());
+        return SolveEnergies(lf, power);
+    };
+    const auto all = solveInto(cut.inputs);
+    std::map<int, std::vector<Eigen::VectorXd>> alone;
+    for (int k : cut.others)
+        alone[k] = solveInto({k});
+    Eigen::VectorXd unit = Eigen::VectorXd::Zero(lf.Size());
+    unit[target] = 1.0;
+    const auto back = SolveEnergies(lf, unit);
+
+    SolvedItems out;
+    for (int b = 0; b < lf.Points(); ++b) {
+        const double w = 6.28318530717959 * lf.freqs[size_t(b)];
+        const double tc = lf.Tdlf(b, target);
+        const double tp =
+            cut.AreaWeighted(cut.others, [&](const QString& name) { return lf.Tdlf(b, lf.Index(name, true)); });
+        double es = 0.0, ep = 0.0, er = 0.0;
+        for (int p : cut.inputs)
+            es += std::max(all[size_t(b)][column(p)], 0.0);
+        for (int k : cut.others) {
+            const double e = all[size_t(b)][column(k)];
+            ep += std::max(e, 0.0);
+            er += e * alone[k][size_t(b)][target] / alone[k][size_t(b)][column(k)];
+        }
+        double ec = 0.0;
+        for (int k : cut.others)
+            ec += std::max(back[size_t(b)][column(k)], 0.0);
+        const double et = back[size_t(b)][target];
+        const double d = tc * er / ep;
+        const double bb = 1.0 - d * (tp * ec / et) / (tc * tp);
+        EXPECT_GT(d, 0.0) << "band " << b;
+        EXPECT_GT(bb, 0.0) << "band " << b;
+        out.radiation.push_back(-10.0 * (std::log10(w * d) + std::log10(bb)));
+        out.dissipation.push_back(Db(w * tp));
+        out.decay.push_back(-Db(w * tp * ep / es));
+    }
+    return out;
+}
+
+// Trim edits made by hand in a copy of a model project, call by call through the model
+// program's own trim objects.
+
+/// A layer's part: the number and name its type text starts with.
+using PartName = std::pair<QString, QString>;
+
+PartName PartOf(const CZoCOM_TrimLayer& layer)
+{
+    QString number, name;
+    layer.GetTypeTokens(&number, &name, nullptr, nullptr, nullptr);
+    return {number, name};
+}
+
+/// Calls `visit` for each face present on the trims of `plates`, with its plate.
+void ForEachFace(const CZoCOM_TrimDB& db, const QStringList& plates,
+                 const std::function<void(const QString&, CZoCOM_TrimFace&)>& visit)
+{
+    for (const QString& plate : plates) {
+        CZoCOM_Trims trims;
+        if (!db.GetTrims(plate, &trims))
+            continue;
+        for (long side = 0; side < 2; ++side) {
+            CZoCOM_TrimFace face;
+            if (trims.GetTrimFace(side, &face))
+                visit(plate, face);
+        }
+    }
+}
+
+/// Deletes the trim layers of `face` whose part `which` accepts (a trim the user defined as a
+/// whole keeps its layers); whether it deleted any. The caller tells the model program which
+/// faces to calculate again.
+bool DeleteLayers(CZoCOM_TrimFace& face, const std::function<bool(const PartName&)>& which)
+{
+    bool deleted = false;
+    for (long j = 0; j < face.GetTrimCount(); ++j) {
+        CZoCOM_Trim trim;
+        if (!face.GetTrim(j, &trim) || trim.GetUserDefinedFlag())
+            continue;
+        for (long i = trim.GetLayerCount() - 1; i >= 0; --i) {
+            CZoCOM_TrimLayer layer;
+            if (trim.GetLayer(i, &layer) && which(PartOf(layer))) {
+                trim.DeleteLayer(i);
+                deleted = true;
+            }
+        }
+    }
+    return deleted;
+}
+
+/// Deletes the damping layers whose part `which` accepts: those bonded to the plate, and where
+/// `underTrims` accepts a face's cavity those under the face's trims (the face then changed).
+void DeleteDamping(CZoCOM_Trims& trims, const std::function<bool(const QString&)>& underTrims,
+                   const std::function<bool(const PartName&)>& which)
+{
+    for (long i = trims.GetDampingLayerCount() - 1; i >= 0; --i) {
+        CZoCOM_TrimLayer layer;
+        if (trims.GetDampingLayer(i, &layer) && which(PartOf(layer)))
+            trims.DeleteDampingLayer(i);
+    }
+    for (long side = 0; side < 2; ++side) {
+        CZoCOM_TrimFace face;
+        if (!trims.GetTrimFace(side, &face) || !underTrims(face.GetCavity()))
+            continue;
+        bool deleted = false;
+        for (long j = 0; j < face.GetTrimCount(); ++j) {
+            CZoCOM_Trim trim;
+            if (!face.GetTrim(j, &trim))
+                continue;
+            for (long i = trim.GetDampingLayerCount() - 1; i >= 0; --i) {
+                CZoCOM_TrimLayer layer;
+                if (trim.GetDampingLayer(i, &layer) && which(PartOf(layer))) {
+                    trim.DeleteDampingLayer(i);
+                    deleted = true;
+                }
+            }
+        }
+        if (deleted)
+            face.SetModifiedFlag(true);
+    }
+}
+
+/// Every leak and every damping layer of `plates` deleted.
+void DeleteLeaksAndDamping(const CZoCOM_TrimDB& db, const QStringList& plates)
+{
+    for (const QString& plate : plates) {
+        CZoCOM_Trims trims;
+        if (!db.GetTrims(plate, &trims))
+            continue;
+        trims.DeleteAllLeaks();
+        DeleteDamping(trims, [](const QString&) { return true; }, [](const PartName&) { return true; });
+    }
+}
+
+/// A copy of model project `own` in `manager`'s program, `edit` made on its trim database and
+/// its data updated; the copy's index.
+int EditedCopy(CRevoManager& manager, int own, const std::function<void(const CZoCOM_TrimDB&)>& edit)
+{
+    long copy = -1;
+    EXPECT_TRUE(manager.GetRevoWrapper(true).CopyModelProject(own, QStringLiteral("By hand"), false, true, &copy));
+    CRevoModelProject project;
+    EXPECT_TRUE(manager.GetModelProject(&project, int(copy)));
+    CZoCOM_TrimDB db;
+    EXPECT_TRUE(project.GetTrimDatabase(&db));
+    edit(db);
+    project.GetDispatch().CallDispatch(QStringLiteral("UpdateModelData"));
+    return int(copy);
+}
+
 /// The area-weighted mean total DLF of `plates` in model project `index`, as the model program
 /// gives it.
 std::vector<double> MeanTdlf(CRevoManager& manager, const TagSubsystemList& list, const QList<int>& plates, int index,
@@ -917,57 +1299,29 @@ std::vector<double> MeanTdlf(CRevoManager& manager, const TagSubsystemList& list
 /// of the model's own model project, rebuilt, never isolated: full loss factors both times).
 std::vector<double> DampingShareByHand(CHarloModelData* model, const CHarloSystem* system)
 {
-    CZoArray<int> plates, cavities;
-    CProjectManager::GetSystemSubsystemIndices(model, system, plates, cavities, false);
-    const TagSubsystemList& list = model->GetSubsystemList(1);
-    QList<int> dissipating;
-    for (int p : plates) {
-        if (list.GetAt(p) && !list.GetAt(p)->nInput)
-            dissipating << p;
-    }
+    const SystemCut cut = CutOf(model, system);
     const int bands = model->GetFreqCount();
     CRevoManager manager(model->GetLink(), 0);
     const int own = model->GetLink()->GetModelProjectIndex();
-    const std::vector<double> whole = MeanTdlf(manager, list, dissipating, own, bands);
-
-    long copy = -1;
-    EXPECT_TRUE(manager.GetRevoWrapper(true).CopyModelProject(own, QStringLiteral("By hand"), false, true, &copy));
-    CRevoModelProject project;
-    EXPECT_TRUE(manager.GetModelProject(&project, int(copy)));
-    CZoCOM_TrimDB db;
-    EXPECT_TRUE(project.GetTrimDatabase(&db));
+    const std::vector<double> whole = MeanTdlf(manager, *cut.plates, cut.others, own, bands);
     int deleted = 0;
-    for (int p : plates) {
-        CZoCOM_Trims trims;
-        if (!db.GetTrims(list.GetAt(p)->strName, &trims))
-            continue;
-        deleted += int(trims.GetLeakCount() + trims.GetDampingLayerCount());
-        trims.DeleteAllLeaks();
-        for (long i = trims.GetDampingLayerCount() - 1; i >= 0; --i)
-            trims.DeleteDampingLayer(i);
-        for (long side = 0; side < 2; ++side) {
-            CZoCOM_TrimFace face;
-            if (!trims.GetTrimFace(side, &face))
-                continue;
-            bool damped = false;
+    const int copy = EditedCopy(manager, own, [&](const CZoCOM_TrimDB& db) {
+        for (const QString& plate : cut.Panels()) {
+            CZoCOM_Trims trims;
+            if (db.GetTrims(plate, &trims))
+                deleted += int(trims.GetLeakCount() + trims.GetDampingLayerCount());
+        }
+        ForEachFace(db, cut.Panels(), [&](const QString&, CZoCOM_TrimFace& face) {
             for (long j = 0; j < face.GetTrimCount(); ++j) {
                 CZoCOM_Trim trim;
-                if (!face.GetTrim(j, &trim))
-                    continue;
-                const long layers = trim.GetDampingLayerCount();
-                for (long i = layers - 1; i >= 0; --i)
-                    trim.DeleteDampingLayer(i);
-                deleted += int(layers);
-                damped = damped || layers > 0;
+                if (face.GetTrim(j, &trim))
+                    deleted += int(trim.GetDampingLayerCount());
             }
-            // The model program recalculates a face's trims where it is told they changed.
-            if (damped)
-                face.SetModifiedFlag(true);
-        }
-    }
+        });
+        DeleteLeaksAndDamping(db, cut.Panels());
+    });
     EXPECT_GT(deleted, 0);
-    project.GetDispatch().CallDispatch(QStringLiteral("UpdateModelData"));
-    const std::vector<double> bare = MeanTdlf(manager, list, dissipating, int(copy), bands);
+    const std::vector<double> bare = MeanTdlf(manager, *cut.plates, cut.others, copy, bands);
     manager.QuitRevo();
 
     std::vector<double> share(size_t(bands), 0.0);
@@ -1041,75 +1395,6 @@ TEST_F(SampleProjectTest, TheFloorsOfTheBaseAndAModifiedModelSplitAlikeAndAsComp
     EXPECT_TRUE(RevoChildren().empty());
 }
 
-namespace {
-
-/// A model project's hybrid data as the model program holds it: its subsystems, band centres,
-/// modal densities and loss-factor matrix (point after point, row after row).
-struct LossFactors {
-    QStringList names;
-    std::vector<double> freqs;
-    std::vector<double> densities; // point after point, subsystem after subsystem
-    std::vector<double> matrix;
-    int Size() const { return int(names.size()); }
-    int Points() const { return int(freqs.size()); }
-    double& M(int b, int r, int c) { return matrix[(size_t(b) * size_t(Size()) + size_t(r)) * size_t(Size()) + size_t(c)]; }
-    double n(int b, int i) const { return densities[size_t(b) * size_t(Size()) + size_t(i)]; }
-    /// The column of a plate's bending field or a cavity's field.
-    int Index(const QString& name, bool plate) const { return int(names.indexOf(name + (plate ? "-F" : "-"))); }
-    /// Total DLF as the matrix holds it: the diagonal over the modal density.
-    double Tdlf(int b, int i) { return M(b, i, i) / n(b, i); }
-};
-
-LossFactors ReadLossFactors(CRevoManager& manager)
-{
-    LossFactors out;
-    CRevoHSEAData hsea;
-    EXPECT_TRUE(manager.GetHSEAData(&hsea));
-    CRevoGClfData global;
-    // The solve reads the matrix alone where no global CLF is held.
-    if (hsea.GetGlobalClfData(&global))
-        EXPECT_TRUE(global.GetClfPairs().isEmpty());
-    CDispatch self = hsea.GetDispatch();
-    CDispatch n = self.CallDispatch(QStringLiteral("ModalDensityData"));
-    out.names = n.CallVariant(QStringLiteral("GetSubsystemArray")).toStringList();
-    for (double f : n.CallVariant(QStringLiteral("GetDataIndexArray")).value<QList<double>>())
-        out.freqs.push_back(f);
-    for (double v : n.CallVariant(QStringLiteral("GetValueArray")).value<QList<double>>())
-        out.densities.push_back(v);
-    CDispatch M = self.CallDispatch(QStringLiteral("EtaMatrixData"));
-    for (double v : M.CallVariant(QStringLiteral("GetValueArray")).value<QList<double>>())
-        out.matrix.push_back(v);
-    EXPECT_EQ(out.densities.size(), size_t(out.Size()) * size_t(out.Points()));
-    EXPECT_EQ(out.matrix.size(), size_t(out.Size()) * size_t(out.Size()) * size_t(out.Points()));
-    return out;
-}
-
-/// Energies (modal energy times modal density) of every subsystem per band from input powers
-/// `power` (per column), solving omega M e = P band by band.
-std::vector<Eigen::VectorXd> SolveEnergies(LossFactors& lf, const Eigen::VectorXd& power)
-{
-    std::vector<Eigen::VectorXd> out;
-    const int size = lf.Size();
-    for (int b = 0; b < lf.Points(); ++b) {
-        Eigen::MatrixXd a(size, size);
-        for (int r = 0; r < size; ++r)
-            for (int c = 0; c < size; ++c)
-                a(r, c) = 6.28318530717959 * lf.freqs[size_t(b)] * lf.M(b, r, c);
-        Eigen::VectorXd e = a.partialPivLu().solve(power);
-        for (int i = 0; i < size; ++i)
-            e[i] *= lf.n(b, i);
-        out.push_back(std::move(e));
-    }
-    return out;
-}
-
-double Db(double x)
-{
-    return x > 0.0 ? 10.0 * std::log10(x) : 0.0;
-}
-
-} // namespace
-
 // The level-2 split of a structural SYSTEM is worked out on the SYSTEM cut off from the rest of
 // its model. Here the cut and the solves are done apart from the programs: the model's
 // loss-factor matrix as its model program holds it, every coupling between the SYSTEM's plates
@@ -1124,8 +1409,6 @@ TEST_F(SampleProjectTest, TheStructuralLevelTwoItemsAreThoseOfTheIsolatedSystem)
     int checked = 0;
     for (int m = 1; m < m_project->GetModelCount(); ++m) {
         CHarloModelData* model = m_project->GetModel(m);
-        const TagSubsystemList& plateList = model->GetSubsystemList(1);
-        const TagSubsystemList& cavityList = model->GetSubsystemList(2);
         CRevoManager manager(model->GetLink(), 0);
         const LossFactors whole = ReadLossFactors(manager);
         ASSERT_GT(whole.Size(), 0);
@@ -1133,86 +1416,15 @@ TEST_F(SampleProjectTest, TheStructuralLevelTwoItemsAreThoseOfTheIsolatedSystem)
         for (int s = 0; s < group->GetSystemCount(); ++s) {
             const CHarloSystem* system = group->GetSystem(s);
             SCOPED_TRACE(QStringLiteral("%1 / %2").arg(model->GetName(), system->GetName()).toStdString());
-            CZoArray<int> panels, cavities;
-            CProjectManager::GetSystemSubsystemIndices(model, system, panels, cavities, false);
-            QList<int> inputs, others, chosen;
-            for (int p : panels) {
-                (plateList.GetAt(p)->nInput ? inputs : others) << p;
-                chosen << p;
-            }
-            for (int i = 0; i < cavities.GetSize(); ++i)
-                for (int j = i + 1; j < cavities.GetSize(); ++j) {
-                    CZoArray<int> faces;
-                    model->GetCavityFaces(cavities[i], cavities[j], faces);
-                    for (int f : faces)
-                        chosen << f;
-                }
-            ASSERT_FALSE(inputs.isEmpty());
-            ASSERT_FALSE(others.isEmpty());
-            QList<int> chosenCavities;
-            for (int c : cavities)
-                chosenCavities << c;
-
-            LossFactors lf = whole;
-            const auto cut = [&](int a, int b) {
-                ASSERT_GE(a, 0);
-                ASSERT_GE(b, 0);
-                for (int band = 0; band < lf.Points(); ++band) {
-                    lf.M(band, b, a) = -lf.n(band, a) * 1e-20;
-                    lf.M(band, a, b) = -lf.n(band, b) * 1e-20;
-                }
-            };
-            for (int p = 0; p < plateList.GetSize(); ++p) {
-                if (chosen.contains(p))
-                    continue;
-                const int outside = lf.Index(plateList.GetAt(p)->strName, true);
-                for (int c : chosen)
-                    cut(lf.Index(plateList.GetAt(c)->strName, true), outside);
-                for (int c : chosenCavities)
-                    cut(lf.Index(cavityList.GetAt(c)->strName, false), outside);
-            }
-            for (int k = 0; k < cavityList.GetSize(); ++k)
-                if (!chosenCavities.contains(k))
-                    for (int c : chosenCavities)
-                        cut(lf.Index(cavityList.GetAt(c)->strName, false), lf.Index(cavityList.GetAt(k)->strName, false));
-
-            const QString targetName = model->GetTargetCavityName();
-            const int target = lf.Index(targetName, false);
-            ASSERT_GE(target, 0) << targetName.toStdString();
-            const auto column = [&](int plate) { return lf.Index(plateList.GetAt(plate)->strName, true); };
-            const auto solveInto = [&](const QList<int>& plates) {
-                Eigen::VectorXd power = Eigen::VectorXd::Zero(lf.Size());
-                for (int p : plates)
-                    power[column(p)] = 1.0 / double(plates.size());
-                return SolveEnergies(lf, power);
-            };
-            const auto all = solveInto(inputs);
-            std::map<int, std::vector<Eigen::VectorXd>> alone;
-            for (int k : others)
-                alone[k] = solveInto({k});
-            Eigen::VectorXd unit = Eigen::VectorXd::Zero(lf.Size());
-            unit[target] = 1.0;
-            const auto back = SolveEnergies(lf, unit);
-
-            const auto weighted = [&](const QList<int>& plates, const std::function<double(const QString&, int)>& tdlf,
-                                      int band) {
-                double sum = 0.0, areas = 0.0;
-                for (int p : plates) {
-                    sum += plateList.GetAt(p)->dArea * tdlf(plateList.GetAt(p)->strName, band);
-                    areas += plateList.GetAt(p)->dArea;
-                }
-                return sum / areas;
-            };
+            const SystemCut cut = CutOf(model, system);
+            LossFactors lf = Isolated(whole, cut);
+            const SolvedItems solved = SolveItems(lf, cut);
             // The measured total DLFs where the model program has them (the items 1 and 5).
             std::map<QString, QList<double>> preferExp;
             const auto measured = [&](const QString& name, int band) {
                 if (!preferExp.count(name))
                     EXPECT_TRUE(manager.GetTDlfArrayPreferExp(name, &preferExp[name], -1)) << name.toStdString();
                 return preferExp[name].value(band);
-            };
-            const auto calculated = [&](const QString& name, int band) {
-                const bool plate = name != targetName;
-                return lf.Tdlf(band, lf.Index(name, plate));
             };
 
             const CZoFunc* etl = system->GetSystemEtl(false);
@@ -1227,27 +1439,10 @@ TEST_F(SampleProjectTest, TheStructuralLevelTwoItemsAreThoseOfTheIsolatedSystem)
             ASSERT_EQ(etl->GetDataCount(), lf.Points());
             for (int b = 0; b < lf.Points(); ++b) {
                 const double w = 6.28318530717959 * etl->DataIndex(b);
-                const double tc = calculated(targetName, b);
-                const double tp = weighted(others, calculated, b);
-                double es = 0.0, ep = 0.0, er = 0.0;
-                for (int p : inputs)
-                    es += std::max(all[size_t(b)][column(p)], 0.0);
-                for (int k : others) {
-                    const double e = all[size_t(b)][column(k)];
-                    ep += std::max(e, 0.0);
-                    er += e * alone[k][size_t(b)][target] / alone[k][size_t(b)][column(k)];
-                }
-                double ec = 0.0;
-                for (int k : others)
-                    ec += std::max(back[size_t(b)][column(k)], 0.0);
-                const double et = back[size_t(b)][target];
-                const double d = tc * er / ep;
-                const double bb = 1.0 - d * (tp * ec / et) / (tc * tp);
-                ASSERT_GT(d, 0.0) << "band " << b;
-                ASSERT_GT(bb, 0.0) << "band " << b;
-                const double expected[5] = {Db(w * measured(targetName, b)), -10.0 * (std::log10(w * d) + std::log10(bb)),
-                                            Db(w * tp), -Db(w * tp * ep / es),
-                                            Db(w * weighted(inputs, measured, b))};
+                const double source =
+                    cut.AreaWeighted(cut.inputs, [&](const QString& name) { return measured(name, b); });
+                const double expected[5] = {Db(w * measured(cut.target, b)), solved.radiation[size_t(b)],
+                                            solved.dissipation[size_t(b)], solved.decay[size_t(b)], Db(w * source)};
                 double sum = 0.0;
                 for (int i = 0; i < 5; ++i) {
                     EXPECT_NEAR(items[i]->DataValue(b), expected[i], 0.05)
@@ -1262,6 +1457,258 @@ TEST_F(SampleProjectTest, TheStructuralLevelTwoItemsAreThoseOfTheIsolatedSystem)
     }
     EXPECT_EQ(checked, 2 * (m_project->GetModelCount() - 1));
 }
+
+// Every band of every function of the structural split at level 4 against the split worked out
+// apart from the programs. Each variant of the model that the split compares is made by hand in a
+// copy of the model's own model project, call by call through the model program's trim objects:
+// the SYSTEM plates' trim layers removed, their leaks and damping layers, both, their layers on
+// the faces towards the target, the layers on every face towards the target, one layer part (on
+// every face towards the target) or one damping part; then the data are updated, the copy's
+// matrix is cut and solved as above and the items' formulas give radiation, panel dissipation
+// and target absorption. The solve takes the global CLFs the update adds where a plate's
+// couplings grow: without its damping sheet the dash's lower plates couple more strongly into
+// its upper plate, and the coupling limit leaves part of that at 8 kHz only, where it is 0.1 dB of
+// the bare panel's radiation. The functions found are exactly those the trims call for, and each
+// agrees in every band of the model.
+TEST_F(SampleProjectTest, EveryBandOfEveryStructuralSplitIsThatOfTheIsolatedSystemAfterTheSameEdits)
+{
+    const CEtlCalcOutcome outcome = Calculate(kHarloKindStructural, 4, 0);
+    ASSERT_TRUE(outcome.ok) << Join(outcome.failures);
+    using Edit = std::function<void(const CZoCOM_TrimDB&)>;
+    const auto any = [](const PartName&) { return true; };
+    int checked = 0, layerParts = 0, dampingParts = 0;
+    for (int m = 1; m < m_project->GetModelCount(); ++m) {
+        CHarloModelData* model = m_project->GetModel(m);
+        CRevoManager manager(model->GetLink(), 0);
+        const int own = model->GetLink()->GetModelProjectIndex();
+        QStringList everyPlate;
+        for (int p = 0; p < model->GetSubsystemList(1).GetSize(); ++p)
+            everyPlate << model->GetSubsystemList(1).GetAt(p)->strName;
+        const CHarloSystemGroup* group = model->GetSystemGroup(kHarloKindStructural);
+        for (int s = 0; s < group->GetSystemCount(); ++s) {
+            const CHarloSystem* system = group->GetSystem(s);
+            SCOPED_TRACE(QStringLiteral("%1 / %2").arg(model->GetName(), system->GetName()).toStdString());
+            const CZoFunc* parts = system->GetPartsEtl(0);
+            ASSERT_TRUE(parts);
+            const SystemCut cut = CutOf(model, system);
+            const QStringList panels = cut.Panels();
+            QStringList cavities;
+            for (int c : cut.chosenCavities)
+                cavities << cut.cavities->GetAt(c)->strName;
+
+            // The parts: those of the layers on the SYSTEM plates' faces towards its cavities
+            // that also lie on some face towards the target, and those of the damping layers
+            // bonded to its plates or under trims of their faces towards its cavities.
+            std::set<PartName> onSystem, onTarget, damping;
+            {
+                CRevoModelProject project;
+                ASSERT_TRUE(manager.GetModelProject(&project, own));
+                CZoCOM_TrimDB db;
+                ASSERT_TRUE(project.GetTrimDatabase(&db));
+                const auto enter = [](std::set<PartName>& into, const CZoCOM_TrimLayer& layer) {
+                    const PartName part = PartOf(layer);
+                    if (!part.first.isEmpty() && !part.second.isEmpty())
+                        into.insert(part);
+                };
+                for (const QString& plate : panels) {
+                    CZoCOM_Trims trims;
+                    if (!db.GetTrims(plate, &trims))
+                        continue;
+                    for (long i = 0; i < trims.GetDampingLayerCount(); ++i) {
+                        CZoCOM_TrimLayer layer;
+                        if (trims.GetDampingLayer(i, &layer))
+                            enter(damping, layer);
+                    }
+                }
+                ForEachFace(db, everyPlate, [&](const QString& plate, CZoCOM_TrimFace& face) {
+                    const QString cavity = face.GetCavity();
+                    const bool ofSystem = panels.contains(plate) && cavities.contains(cavity);
+                    for (long j = 0; j < face.GetTrimCount(); ++j) {
+                        CZoCOM_Trim trim;
+                        if (!face.GetTrim(j, &trim))
+                            continue;
+                        for (long i = 0; i < trim.GetLayerCount(); ++i) {
+                            CZoCOM_TrimLayer layer;
+                            if (ofSystem && trim.GetLayer(i, &layer))
+                                enter(onSystem, layer);
+                            if (cavity == cut.target && trim.GetLayer(i, &layer))
+                                enter(onTarget, layer);
+                        }
+                        for (long i = 0; ofSystem && i < trim.GetDampingLayerCount(); ++i) {
+                            CZoCOM_TrimLayer layer;
+                            if (trim.GetDampingLayer(i, &layer))
+                                enter(damping, layer);
+                        }
+                    }
+                });
+            }
+            std::set<PartName> layers;
+            std::set_intersection(onSystem.begin(), onSystem.end(), onTarget.begin(), onTarget.end(),
+                                  std::inserter(layers, layers.end()));
+            layerParts += int(layers.size());
+            dampingParts += int(damping.size());
+
+            // The model after `edit` (none: the model itself): the solved items, and the target's
+            // absorption level with its measured total DLF where there is one.
+            struct Variant {
+                SolvedItems solved;
+                std::vector<double> absorption; // the measured total DLF first
+                std::vector<double> calculated; // the calculated one
+            };
+            const auto variant = [&](const Edit& edit) {
+                const int index = edit ? EditedCopy(manager, own, edit) : own;
+                LossFactors lf = Isolated(ReadLossFactors(manager, index), cut);
+                Variant v{SolveItems(lf, cut), {}, {}};
+                QList<double> target;
+                EXPECT_TRUE(manager.GetTDlfArrayPreferExp(cut.target, &target, index));
+                for (int b = 0; b < lf.Points(); ++b) {
+                    const double w = 6.28318530717959 * lf.freqs[size_t(b)];
+                    v.absorption.push_back(Db(w * target.value(b)));
+                    v.calculated.push_back(Db(w * lf.Tdlf(b, lf.Index(cut.target, false))));
+                }
+                if (edit)
+                    EXPECT_TRUE(manager.GetRevoWrapper(true).RemoveModelProject(index));
+                return v;
+            };
+            // A face stripped whole is calculated again; one that loses a part's layers only
+            // where it lost any.
+            const Edit stripLayers = [&](const CZoCOM_TrimDB& db) {
+                ForEachFace(db, panels, [&](const QString&, CZoCOM_TrimFace& face) {
+                    DeleteLayers(face, any);
+                    face.SetModifiedFlag(true);
+                });
+            };
+            const auto towardsTarget = [&](const QStringList& plates, const std::function<bool(const PartName&)>& which,
+                                           bool whole) {
+                return Edit([&, plates, which, whole](const CZoCOM_TrimDB& db) {
+                    ForEachFace(db, plates, [&](const QString&, CZoCOM_TrimFace& face) {
+                        if (face.GetCavity() == cut.target && (DeleteLayers(face, which) || whole))
+                            face.SetModifiedFlag(true);
+                    });
+                });
+            };
+            const Edit stripDamping = [&](const CZoCOM_TrimDB& db) { DeleteLeaksAndDamping(db, panels); };
+            const auto dampingOf = [&](const PartName& part) {
+                return Edit([&, part](const CZoCOM_TrimDB& db) {
+                    for (const QString& plate : panels) {
+                        CZoCOM_Trims trims;
+                        if (db.GetTrims(plate, &trims))
+                            DeleteDamping(trims, [&](const QString& cavity) { return cavities.contains(cavity); },
+                                          [&](const PartName& p) { return p == part; });
+                    }
+                });
+            };
+            const auto both = [](Edit a, Edit b) {
+                return Edit([a, b](const CZoCOM_TrimDB& db) {
+                    a(db);
+                    b(db);
+                });
+            };
+
+            const Variant model0 = variant(nullptr);
+            const Variant withoutLayers = variant(stripLayers);
+            const Variant withoutTargetSide = variant(towardsTarget(panels, any, true));
+            const Variant bare = variant(both(stripLayers, stripDamping));
+            const Variant undamped = variant(stripDamping);
+            const Variant cavityItself = variant(towardsTarget(everyPlate, any, true));
+
+            // Band by band: a - b, and a spectrum as it is.
+            using Spectrum = std::vector<double>;
+            const auto minus = [](const Spectrum& a, const Spectrum& b) {
+                Spectrum out(a.size());
+                for (size_t i = 0; i < a.size(); ++i)
+                    out[i] = a[i] - b[i];
+                return out;
+            };
+            const Spectrum& A = model0.absorption;
+            const Spectrum& R = model0.solved.radiation;
+            const Spectrum& D = model0.solved.dissipation;
+            const Spectrum& R1 = withoutLayers.solved.radiation;
+            std::map<QString, QList<double>> preferExp;
+            Spectrum source;
+            for (int b = 0; b < int(A.size()); ++b) {
+                const double w = 6.28318530717959 * parts->DataIndex(b);
+                source.push_back(Db(w * cut.AreaWeighted(cut.inputs, [&](const QString& name) {
+                    if (!preferExp.count(name))
+                        EXPECT_TRUE(manager.GetTDlfArrayPreferExp(name, &preferExp[name], own)) << name.toStdString();
+                    return preferExp[name].value(b);
+                })));
+            }
+
+            const QString a = QStringLiteral("/1) Absorption (Target)"), r = QStringLiteral("/2) Radiation"),
+                          d = QStringLiteral("/3) Dissipation (Panel)");
+            const QString sound = QStringLiteral("/Sound Proof Material (Total)"),
+                          dampingTotal = QStringLiteral("/Damping Material (Total)");
+            std::map<QString, Spectrum> expected;
+            // The absorption is split on its calculated level, the variants' levels taking the
+            // measured total DLF first; "Cavity itself" is what the final level leaves.
+            const Spectrum& A0 = model0.calculated;
+            expected[a] = A;
+            expected[a + sound] = minus(A0, cavityItself.absorption);
+            expected[a + QStringLiteral("/Cavity itself")] = minus(A, expected[a + sound]);
+            expected[r] = R;
+            expected[r + QStringLiteral("/Panel")] = bare.solved.radiation;
+            expected[r + sound] = minus(R, R1);
+            expected[r + sound + QStringLiteral("/Sound Proof Material (Target)")] =
+                minus(R, withoutTargetSide.solved.radiation);
+            expected[r + QStringLiteral("/Panel + Damping Material")] = R1;
+            expected[r + dampingTotal] = minus(R1, bare.solved.radiation);
+            expected[d] = D;
+            expected[d + dampingTotal] = minus(D, undamped.solved.dissipation);
+            expected[d + QStringLiteral("/Panel itself")] = undamped.solved.dissipation;
+            expected[QStringLiteral("/4) Transmission Decay")] = model0.solved.decay;
+            expected[QStringLiteral("/5) Dissipation (Source)")] = source;
+            for (const PartName& part : layers) {
+                const auto named = [part](const PartName& p) { return p == part; };
+                const Variant without = variant(towardsTarget(everyPlate, named, false));
+                expected[a + sound + QLatin1Char('/') + part.second] = minus(A0, without.absorption);
+                expected[r + sound + QStringLiteral("/Sound Proof Material (Target)/") + part.second] =
+                    minus(R, without.solved.radiation);
+            }
+            for (const PartName& part : damping) {
+                const Variant bonded = variant(both(dampingOf(part), stripLayers));
+                expected[r + dampingTotal + QLatin1Char('/') + part.second] = minus(R1, bonded.solved.radiation);
+                const Variant plain = variant(dampingOf(part));
+                expected[d + dampingTotal + QLatin1Char('/') + part.second] = minus(D, plain.solved.dissipation);
+            }
+            // The parts ETL is the sum of its five items.
+            Spectrum sum(A.size(), 0.0);
+            for (const QString& item :
+                 {a, r, d, QStringLiteral("/4) Transmission Decay"), QStringLiteral("/5) Dissipation (Source)")})
+                for (size_t b = 0; b < sum.size(); ++b)
+                    sum[b] += expected[item][b];
+
+            std::map<QString, std::vector<double>> found = FunctionsBelow(parts);
+            found[QString()] = parts->GetValues();
+            expected[QString()] = sum;
+            QStringList missing, extra;
+            for (const auto& [path, values] : expected)
+                if (!found.count(path))
+                    missing << path;
+            for (const auto& [path, values] : found)
+                if (!expected.count(path))
+                    extra << path;
+            EXPECT_TRUE(missing.isEmpty()) << Join(missing);
+            EXPECT_TRUE(extra.isEmpty()) << Join(extra);
+            for (const auto& [path, values] : found) {
+                const auto it = expected.find(path);
+                if (it == expected.end())
+                    continue;
+                ASSERT_EQ(values.size(), it->second.size()) << path.toStdString();
+                ASSERT_EQ(int(values.size()), parts->GetDataCount()) << path.toStdString();
+                for (size_t b = 0; b < values.size(); ++b)
+                    EXPECT_NEAR(values[b], it->second[b], 1e-6) << "Parts ETL" << path.toStdString() << ", band " << b
+                                                                 << " (" << parts->DataIndex(int(b)) << " Hz)";
+            }
+            ++checked;
+        }
+        manager.QuitRevo();
+    }
+    EXPECT_EQ(checked, 2 * (m_project->GetModelCount() - 1));
+    EXPECT_GT(layerParts, 0);
+    EXPECT_GT(dampingParts, 0);
+}
+
 
 TEST_F(SampleProjectTest, TheLayersOfTheSampleGivePartRecordsWithTheirPartAndMaterial)
 {
