@@ -1,5 +1,6 @@
 // What the model program's window tests share: private settings, the program's version, a
-// copy of the sample document, and message boxes answered without a user.
+// copy of the sample document, message boxes answered without a user, and what a save writes of
+// a document.
 #pragma once
 
 #include "SeaTestPaths.h"
@@ -8,6 +9,12 @@
 #include "ui/CRevoDialogMessages.h"
 
 #include "shell/CModuleInfo.h"
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoProject.h"
+
+#include "model/CHSEAProject.h"
+
+#include "archive/CArchive.h"
 
 #include "framework/CVerRes.h"
 #include "framework/ui/CZoModalDialogs.h"
@@ -94,6 +101,26 @@ inline QAction* ResultMenuEntry(CMainFrame* frame, int command, const QString& n
         if (a->text() == name)
             return a;
     return nullptr;
+}
+
+/// What a save writes of the document's data: the model projects, each child of each (results,
+/// data sets, models, the cache of one-watt solutions), and the document's keyed data. Left out
+/// is only the count of data sets ever made, which every data set takes a number from, the work
+/// copies of a cancelled run too.
+inline QByteArray SavedData(CRevoDoc& doc)
+{
+    QByteArray bytes;
+    CArchive ar(CArchive::store, &bytes);
+    const CRevoProject& project = doc.GetProject();
+    ar << int32_t(project.GetModelProjectCount());
+    for (int i = 0; i < project.GetModelProjectCount(); ++i) {
+        const CHSEAProject* model = project.GetModelProject(i);
+        ar << model->GetName() << int32_t(model->GetChildCount());
+        for (CMElement* child : model->GetChildren())
+            ar.WriteObject(child);
+    }
+    doc.GetKeyedData().Serialize(ar);
+    return bytes;
 }
 
 /// Runs `run`; each modal window it opens is handed to `answer`, which closes it as a user would

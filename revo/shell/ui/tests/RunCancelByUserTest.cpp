@@ -29,7 +29,6 @@
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
 
-#include "archive/CArchive.h"
 #include "modeldb/CModelData.h"
 #include "settings/CSettingsStore.h"
 
@@ -71,26 +70,6 @@ std::unique_ptr<CRevoWinApp> StartProgram()
     if (!app->Start(plan))
         return nullptr;
     return app;
-}
-
-/// What a save writes of the document's data: the model projects, each child of each (results,
-/// data sets, the cache of one-watt solutions), and the document's keyed data. Left out is only
-/// the count of data sets ever made, which every data set takes a number from, a cancelled run's
-/// own work copies too.
-QByteArray SavedData(CRevoDoc& doc)
-{
-    QByteArray bytes;
-    CArchive ar(CArchive::store, &bytes);
-    const CRevoProject& project = doc.GetProject();
-    ar << int32_t(project.GetModelProjectCount());
-    for (int i = 0; i < project.GetModelProjectCount(); ++i) {
-        const CHSEAProject* model = project.GetModelProject(i);
-        ar << model->GetName() << int32_t(model->GetChildCount());
-        for (CMElement* child : model->GetChildren())
-            ar.WriteObject(child);
-    }
-    doc.GetKeyedData().Serialize(ar);
-    return bytes;
 }
 
 /// Calls `interrupt` once, at the first pump after `reached` holds: the run's own progress, not a
