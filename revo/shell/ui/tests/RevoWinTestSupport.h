@@ -1,6 +1,6 @@
 // What the model program's window tests share: private settings, the program's version, a
-// copy of the sample document, message boxes answered without a user, and what a save writes of
-// a document.
+// copy of the sample document, message boxes answered without a user, an interruption at an
+// operation's first step, and what a save writes of a document.
 #pragma once
 
 #include "SeaTestPaths.h"
@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 
@@ -102,6 +103,29 @@ inline QAction* ResultMenuEntry(CMainFrame* frame, int command, const QString& n
             return a;
     return nullptr;
 }
+
+/// Calls `interrupt` once, at the first pump after `reached` holds: an operation's own progress,
+/// not a clock (a zero timer fires at every pump of the operation).
+class FirstStepWatch {
+public:
+    FirstStepWatch(std::function<bool()> reached, std::function<void()> interrupt)
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, reached = std::move(reached), interrupt = std::move(interrupt)] {
+            if (m_fired || !reached())
+                return;
+            m_fired = true;
+            m_timer.stop();
+            interrupt();
+        });
+        m_timer.start();
+    }
+    bool Fired() const { return m_fired; }
+
+private:
+    QTimer m_timer;
+    bool m_fired = false;
+};
 
 /// What a save writes of the document's data: the model projects, each child of each (results,
 /// data sets, models, the cache of one-watt solutions), and the document's keyed data. Left out

@@ -72,29 +72,6 @@ std::unique_ptr<CRevoWinApp> StartProgram()
     return app;
 }
 
-/// Calls `interrupt` once, at the first pump after `reached` holds: the run's own progress, not a
-/// clock (a zero timer fires at every pump of the run).
-class FirstStepWatch {
-public:
-    FirstStepWatch(std::function<bool()> reached, std::function<void()> interrupt)
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, reached = std::move(reached), interrupt = std::move(interrupt)] {
-            if (m_fired || !reached())
-                return;
-            m_fired = true;
-            m_timer.stop();
-            interrupt();
-        });
-        m_timer.start();
-    }
-    bool Fired() const { return m_fired; }
-
-private:
-    QTimer m_timer;
-    bool m_fired = false;
-};
-
 /// What the user's interruption did: the close box's outcome ("refused", "closed", ...), or
 /// "clicked".
 QString Interrupt(EWay way, QWidget* window, QPushButton* cancel)
