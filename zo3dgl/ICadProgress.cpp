@@ -42,6 +42,12 @@ void CloseCadProgressDlg()
     delete open;
 }
 
+void ForgetCadProgressDlg(const ICadProgress* progress)
+{
+    if (progress && Current() == progress)
+        Current() = nullptr;
+}
+
 CCadReadProgress::CCadReadProgress(const QString& name)
 {
     m_progress = GetCadProgressDlg();

@@ -31,6 +31,9 @@ ICadProgress* OpenCadProgressDlg();
 ICadProgress* GetCadProgressDlg();
 /// Closes (deletes) the open progress; nothing when none is open.
 void CloseCadProgressDlg();
+/// Forgets `progress` when it is the open one, without deleting it (it is being deleted by its
+/// owner): a reader's next check then stops the read.
+void ForgetCadProgressDlg(const ICadProgress* progress);
 
 /// What a reader does with the progress: opens it when none is open (range 0 to 200 and the
 /// reading text), checks Cancel per line and moves the bar.

@@ -505,6 +505,56 @@ void CSEAModelData::ClearWorkFolder()
     GetWorkFolder()->RemoveAll();
 }
 
+CSEAModelData::WorkCache CSEAModelData::TakeWorkFolder()
+{
+    WorkCache cache;
+    cache.stamp = m_workStamp;
+    CMElement* folder = FindOne(Text(RevoStr::WorkFolder), ElementType::Folder, true);
+    cache.hadFolder = folder != nullptr;
+    while (folder && folder->GetChildCount() > 0) {
+        CMElement* func = folder->GetChild(0);
+        folder->DeleteChild(func, false);
+        cache.taken.emplace_back(func);
+    }
+    return cache;
+}
+
+CSEAModelData::WorkCache CSEAModelData::MarkWorkFolder() const
+{
+    WorkCache cache;
+    cache.stamp = m_workStamp;
+    const CMElement* folder = FindOne(Text(RevoStr::WorkFolder), ElementType::Folder, true);
+    cache.hadFolder = folder != nullptr;
+    for (const CMElement* func : folder ? folder->GetChildren() : std::vector<CMElement*>())
+        cache.left.insert(func->GetLifeId());
+    return cache;
+}
+
+void CSEAModelData::RestoreWorkFolder(WorkCache cache)
+{
+    CMElement* folder = FindOne(Text(RevoStr::WorkFolder), ElementType::Folder, true);
+    if (folder && !cache.hadFolder) {
+        folder->GetParent()->DeleteChild(folder);
+        folder = nullptr;
+    }
+    if (folder) {
+        std::vector<CMElement*> added;
+        for (CMElement* func : folder->GetChildren())
+            if (!cache.left.count(func->GetLifeId()))
+                added.push_back(func);
+        for (CMElement* func : added)
+            folder->DeleteChild(func);
+    }
+    if (cache.hadFolder) {
+        folder = GetWorkFolder();
+        for (std::unique_ptr<CMElement>& func : cache.taken)
+            folder->AddChild(func.release());
+    }
+    // The stamp of what is left: solutions it no longer fits went with the rest (an empty cache
+    // fits any stamp).
+    m_workStamp = cache.stamp;
+}
+
 uint64_t CSEAModelData::SolveInputStamp() const
 {
     CStampHash hash;

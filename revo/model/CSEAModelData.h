@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class CASEAModelData;
@@ -132,6 +133,21 @@ public:
     void StoreWorkFuncBand(const QString& name, const CZoVecFunc* vector, int band);
     /// Drops every cached one-watt solution.
     void ClearWorkFolder();
+    /// The cache as it stood before work that may be cancelled: the solutions taken out of it or
+    /// left in it, whether the work folder existed, and what they were solved from.
+    struct WorkCache {
+        std::vector<std::unique_ptr<CMElement>> taken;
+        std::set<quint64> left; ///< life ids
+        bool hadFolder = false;
+        std::optional<uint64_t> stamp;
+    };
+    /// ClearWorkFolder for a solve that may be cancelled: the solutions are handed to the caller,
+    /// who lets them go once the solve changed something or gives them back to RestoreWorkFolder.
+    WorkCache TakeWorkFolder();
+    /// The cache as it stands, left in place, for work that may add to it and be cancelled.
+    WorkCache MarkWorkFolder() const;
+    /// The cache as it was: the solutions left stay, those taken come back, every other goes.
+    void RestoreWorkFolder(WorkCache cache);
     /// What a one-watt solve reads, as one number: the loss-factor matrix with its frequencies
     /// and the modal densities (hybrid data adds its global CLFs). Equal inputs, equal number.
     virtual uint64_t SolveInputStamp() const;

@@ -179,8 +179,10 @@ bool CDlgSolve::SolveChecked()
     CSEAModelData* model = GetTargetModelData();
     if (!model)
         return false;
-    // The one-watt solutions cached so far are dropped before any solve.
-    model->ClearWorkFolder();
+    // The one-watt solutions cached so far are dropped before any solve. Until a result has
+    // changed they are only set aside: a cancel or a failure puts them back, and the document is
+    // as it was.
+    CSEAModelData::WorkCache cached = model->TakeWorkFolder();
 
     bool solved = false;
     const std::vector<Row> rows = m_rows;
@@ -188,8 +190,11 @@ bool CDlgSolve::SolveChecked()
         if (!row.checked || !IsDataSetAlive(row.dataSet.Get()))
             continue;
         CHSEAResultData* result = SolveDataSet(model, dynamic_cast<CZoData*>(row.dataSet.Get()));
-        if (!result)
+        if (!result) {
+            if (!solved && m_project)
+                model->RestoreWorkFolder(std::move(cached));
             return false;
+        }
         MakeSPLOutputs(result);
         solved = true;
     }

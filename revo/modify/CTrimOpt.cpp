@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -252,6 +253,76 @@ double CTrimOpt::GetShellTrimMass(const QString& shell, bool withoutDR) const
     return mass;
 }
 
+// --- what a cancelled run puts back ---------------------------------------------------------------------
+
+struct CTrimOpt::Before {
+    /// A followed result that stood before the run: its children (by life id) and the values of
+    /// its trim optimisation functions.
+    struct Kept {
+        CHSEAResultData* result = nullptr;
+        std::set<quint64> children;
+        std::vector<std::pair<CZoUnfixVecFunc*, std::unique_ptr<CZoUnfixVecFunc>>> values;
+    };
+    std::vector<Kept> kept;
+    std::vector<CHSEAResultData*> made; ///< the followed results the run made
+    /// The one-watt cache of the base model's hybrid data before the run solved a result of its
+    /// own on it.
+    CSEAModelData* solved = nullptr;
+    CSEAModelData::WorkCache cache;
+    bool modified = false; ///< the document's mark before the run
+};
+
+void CTrimOpt::KeepBefore(CHSEAResultData* result)
+{
+    if (!m_before)
+        return;
+    // Older plain functions become ones with marks first, as showing them does: from here on the
+    // run changes the functions in place.
+    GetIL0Func(result);
+    GetILInfFunc(result);
+    Before::Kept kept;
+    kept.result = result;
+    for (const CMElement* child : result->GetChildren())
+        kept.children.insert(child->GetLifeId());
+    for (CZoUnfixVecFunc* func : {static_cast<CZoUnfixVecFunc*>(GetIL0Func(result)),
+                                  static_cast<CZoUnfixVecFunc*>(GetILInfFunc(result)), GetMassFunc(result)}) {
+        if (!func)
+            continue;
+        auto values = std::make_unique<CZoUnfixVecFunc>();
+        *values = *func;
+        kept.values.emplace_back(func, std::move(values));
+    }
+    m_before->kept.push_back(std::move(kept));
+}
+
+void CTrimOpt::PutBack()
+{
+    if (!m_before)
+        return;
+    while (!m_limitModels.empty())
+        RemoveLimitModel(m_limitModels.back());
+    for (Before::Kept& kept : m_before->kept) {
+        for (auto& [func, values] : kept.values)
+            *func = *values;
+        std::vector<CMElement*> added;
+        for (CMElement* child : kept.result->GetChildren())
+            if (!kept.children.count(child->GetLifeId()))
+                added.push_back(child);
+        for (CMElement* child : added) {
+            RevoContext().NotifyElementRemoving(0, child);
+            kept.result->DeleteChild(child);
+        }
+    }
+    for (CHSEAResultData* result : m_before->made) {
+        RevoContext().NotifyElementRemoving(0, result);
+        m_base->DeleteChild(result);
+    }
+    if (m_before->solved)
+        m_before->solved->RestoreWorkFolder(std::move(m_before->cache));
+    m_results.clear();
+    RevoContext().RestoreDocumentModified(m_before->modified);
+}
+
 // --- result data and their functions ----------------------------------------------------------------
 
 CHSEAResultData* CTrimOpt::FindResultData(const CMElement* input) const
@@ -329,10 +400,16 @@ bool CTrimOpt::PrepareResultData()
     CHSEAModelData* hybrid = m_base->GetHSEAData();
     for (CMElement* input : m_inputs) {
         CHSEAResultData* result = FindResultData(input);
+        if (result)
+            KeepBefore(result);
         if (!result) {
             if (!hybrid)
                 return Fail(QStringLiteral("the base model project has no hybrid data"));
             const QString name = RevoContext().FormatString(RevoStr::HybridResultName, {input->GetName()});
+            if (m_before && !m_before->solved) {
+                m_before->solved = hybrid;
+                m_before->cache = hybrid->MarkWorkFolder();
+            }
             COctaveManagerEx bands(hybrid->GetOctaveManager());
             auto made = std::make_unique<CHSEAResultData>(hybrid, name, nullptr, &bands);
             m_base->AddChild(made.get());
@@ -344,6 +421,8 @@ bool CTrimOpt::PrepareResultData()
                 return Fail(QStringLiteral("the load case \"%1\" could not be solved").arg(input->GetName()));
             }
             result = made.release();
+            if (m_before)
+                m_before->made.push_back(result);
             RevoContext().NotifyElementAdded(0, result);
         }
         if (!result->GetSPLData(GetTargetCavity(), 1))
@@ -439,6 +518,7 @@ bool CTrimOpt::SolveWork(CHSEAResultData* work, CHSEAProject* model, const std::
 
 void CTrimOpt::RemoveLimitModel(CHSEAProject* model)
 {
+    m_limitModels.erase(std::remove(m_limitModels.begin(), m_limitModels.end(), model), m_limitModels.end());
     if (model && m_document)
         m_document->RemoveModelProject(model);
 }
@@ -455,6 +535,7 @@ CHSEAProject* CTrimOpt::CreateIL0Model(const QString& shell, const QString& cavi
     CHSEAProject* copy = m_document->CopyModelProject(0, ModifyFormat(ModifyStr::IL0ModelName, {Plain(shell)}));
     if (!copy)
         return nullptr;
+    m_limitModels.push_back(copy);
     CZoTrimMapSet* set = TrimSet(copy, shell);
     const std::vector<CZoTrimMap*> maps = TargetMaps(set);
     bool any = false;
@@ -550,6 +631,7 @@ CHSEAProject* CTrimOpt::CreateILInfModel(const QString& shell)
     CHSEAProject* copy = m_document->CopyModelProject(0, QStringLiteral("IL=inf [%1]").arg(Plain(shell)));
     if (!copy)
         return nullptr;
+    m_limitModels.push_back(copy);
     CZoTrimMapSet* set = TrimSet(copy, shell);
     CASEAModelData* data = copy->GetASEAData(false);
     const CModelData* geometry = data ? data->GetModelData(false) : nullptr;
@@ -797,7 +879,14 @@ bool CTrimOpt::Run()
     Guard guard(this);
     LoadSettings();
     CollectShells();
+    Before before;
+    before.modified = RevoContext().IsDocumentModified();
+    m_before = &before;
+    m_limitModels.clear();
     const bool ok = PrepareResultData() && CalcAllIL0() && CalcAllILInf();
+    if (!ok && WasCancelled())
+        PutBack();
+    m_before = nullptr;
     if (!m_lastError.isEmpty() && !m_log.isOpen()) {
         // A failure before the IL=inf pass still leaves its reason in the log.
         const QString path = GetLogPath();

@@ -7,7 +7,9 @@
 // project; the search of the IL=inf limit is logged in TrimOpt.log beside the document.
 //
 // A run that fails stops with its reason in the log, removes the limit model it worked on and
-// leaves the failing shell's results as they were; only one run works at a time.
+// leaves the failing shell's results as they were; a cancelled run leaves the document as it was
+// before it (no result, function, column or limit model of its own stays); only one run works at
+// a time.
 #pragma once
 
 #include "element/CMElement.h"
@@ -96,7 +98,7 @@ public:
     static QString CancelledText();
 
     /// The run stops between two solves once `cancel` is set (null: never); it then ends as a
-    /// failure does, with CancelledText as its reason.
+    /// failure does, with CancelledText as its reason, and puts back what it changed.
     void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
     bool WasCancelled() const { return m_cancel && m_cancel->load(); }
     /// How far a run is: limit models begun of the run's total (two per shell) and the name of
@@ -137,6 +139,10 @@ private:
     int ShellColumn(CZoUnfixVecFunc* func, const QString& shell, double fill);
     /// A result of one load case on a limit model's hybrid data; it stands in the model project
     /// (which its solve and SPLs read) until the returned holder lets it go.
+    /// What a run changes, as it stood before the run: a cancelled run puts it back.
+    struct Before;
+    void KeepBefore(CHSEAResultData* result);
+    void PutBack();
     struct WorkResult;
     std::unique_ptr<WorkResult> MakeWorkResult(CHSEAProject* model, CHSEAResultData* followed) const;
     bool SolveWork(CHSEAResultData* work, CHSEAProject* model, const std::vector<int>& flags) const;
@@ -156,6 +162,8 @@ private:
     CZoSubsystemTable m_shells;
     CMElementList m_inputs;
     std::vector<CHSEAResultData*> m_results;
+    Before* m_before = nullptr;               ///< while Run works
+    std::vector<CHSEAProject*> m_limitModels; ///< made by the run and not removed yet
     std::vector<int> m_bandFlags;
     QFile m_log;
     QString m_lastError;

@@ -89,6 +89,16 @@ public:
     {
         CallOn(m_owner, [&] { m_inner.NotifyElementAdded(projectIndex, element); });
     }
+    bool IsDocumentModified() const override
+    {
+        bool modified = false;
+        CallOn(m_owner, [&] { modified = m_inner.IsDocumentModified(); });
+        return modified;
+    }
+    void RestoreDocumentModified(bool modified) override
+    {
+        CallOn(m_owner, [&] { m_inner.RestoreDocumentModified(modified); });
+    }
     void SetModelModified(int index, bool recalc) override
     {
         CallOn(m_owner, [&] { m_inner.SetModelModified(index, recalc); });

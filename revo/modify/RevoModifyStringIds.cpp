@@ -47,8 +47,8 @@ QString RevoModifyStringText(int id)
                                        "is not done yet; this may take long. Start it?")},
         {AskLeaveOutShell, QStringLiteral("Leave the shell %s out of this ranking?")},
         {MsgTrimOptFailed, QStringLiteral("The trim optimisation stopped: %s")},
-        {MsgTrimOptCancelled, QStringLiteral("The trim optimisation was cancelled. The results of the shells done "
-                                             "before are kept.")},
+        {MsgTrimOptCancelled, QStringLiteral("The trim optimisation was cancelled: the results are as they were "
+                                             "before it.")},
     };
     return texts.value(id);
 }

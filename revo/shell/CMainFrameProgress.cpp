@@ -71,7 +71,11 @@ void CMainFrameProgress::PumpMessages()
         return;
     }
     CRevoCommandTarget::CBusyScope busy;
-    CZoModalLoop::Pump(nullptr, QEventLoop::ExcludeSocketNotifiers);
+    // A run with a window of its own (the Solve window, the trim optimisation's) keeps its Cancel
+    // and close box live through the steps it shows here; under a dialog's or a menu's run, and
+    // without one, no window takes input.
+    QObject* window = CZoModalLoop::RunningKind() == CZoModalLoop::Kind::Work ? CZoModalLoop::RunningWindow() : nullptr;
+    CZoModalLoop::Pump(window, QEventLoop::ExcludeSocketNotifiers);
 }
 
 void CMainFrameProgress::WaitAndPump(int count)

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,9 +34,17 @@ CDlgCadProgress::CDlgCadProgress(QWidget* parent)
     show();
 }
 
-void CDlgCadProgress::Install()
+CDlgCadProgress::~CDlgCadProgress()
 {
-    SetCadProgressFactory([]() -> ICadProgress* { return new CDlgCadProgress(QApplication::activeWindow()); });
+    // Deleted with its owner rather than by the reader: the reader stops at its next check.
+    ForgetCadProgressDlg(this);
+}
+
+void CDlgCadProgress::Install(QWidget* owner)
+{
+    SetCadProgressFactory([owner = QPointer<QWidget>(owner)]() -> ICadProgress* {
+        return new CDlgCadProgress(owner ? owner.data() : QApplication::activeWindow());
+    });
 }
 
 void CDlgCadProgress::SetRange(int low, int high)
@@ -76,11 +85,11 @@ int CDlgCadProgress::CheckCancel()
 void CDlgCadProgress::reject()
 {
     // Cancel and Escape: the reader stops at its next line and closes the dialog.
-    m_cancel = 1;
+    Cancel();
 }
 
 void CDlgCadProgress::closeEvent(QCloseEvent* event)
 {
-    m_cancel = 1;
+    Cancel();
     event->ignore();
 }

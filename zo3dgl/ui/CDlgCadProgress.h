@@ -1,5 +1,6 @@
 // The progress dialog of the CAD readers: a bar, the file being read and Cancel, shown over the
-// program's active window while a reader works on the user-interface thread. The reader polls
+// window that reads (a child of it, so it stays above it and its Cancel in reach) while a reader
+// works on the user-interface thread. The reader polls
 // it between lines; the dialog then lets the program handle its events (after each step of the
 // bar and a few times a second between, not on every line) so that windows keep painting and
 // Cancel can be pressed; meanwhile no other window takes input and a call that writes is
@@ -19,14 +20,19 @@ class CDlgCadProgress : public QDialog, public ICadProgress {
     Q_OBJECT
 public:
     explicit CDlgCadProgress(QWidget* parent = nullptr);
+    ~CDlgCadProgress() override;
 
-    /// Makes the readers show this dialog (over the active window) from now on.
-    static void Install();
+    /// Makes the readers show this dialog from now on, a child of `owner` (the window that reads;
+    /// the active window once `owner` has gone or when none is given).
+    static void Install(QWidget* owner = nullptr);
 
     void SetRange(int low, int high) override;
     void SetPos(int position) override;
     void SetText(const QString& text) override;
     int CheckCancel() override;
+
+    /// The Cancel of the window that reads (it closes): the reader stops at its next check.
+    void Cancel() { m_cancel = 1; }
 
     QProgressBar* GetBar() const { return m_bar; }
     QString GetText() const;

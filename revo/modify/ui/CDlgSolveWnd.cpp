@@ -1,5 +1,6 @@
 #include "ui/CDlgSolveWnd.h"
 
+#include "framework/CZoModalLoop.h"
 #include "framework/ui/CZoModalDialogs.h"
 
 #include "ui/CDlgEnergyCheckWnd.h"
@@ -249,9 +250,11 @@ void CDlgSolveWnd::accept()
     ReadControls();
     bool closeNow = false;
     {
-        // Every command waits, and only this dialog takes input, until the solve ended.
+        // Every command waits, and only this dialog takes input, until the solve ended: the solve's
+        // loop runs with this window as its own, so its Cancel and close box stop the solve.
         CRevoCommandTarget::CBusyScope busy;
         CRunInputFilter filter(this);
+        const CZoModalLoop::CScope run(CZoModalLoop::Kind::Work, this);
         SetSolvingState(true);
         closeNow = m_logic->OnOK();
         SetSolvingState(false);

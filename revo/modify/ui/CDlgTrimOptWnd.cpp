@@ -1,5 +1,7 @@
 #include "ui/CDlgTrimOptWnd.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include "ui/CDlgTrimOptResultWnd.h"
 #include "ui/CRunInputFilter.h"
 #include "ui/IModifyDialogHost.h"
@@ -181,9 +183,11 @@ void CDlgTrimOptWnd::accept()
         return;
     CTrimOptWorker::EStatus status;
     {
-        // Every command waits, and only this dialog takes input, until the run ended.
+        // Every command waits, and only this dialog takes input, until the run ended: the run's
+        // loop runs with this window as its own, so its Cancel and close box stop the run.
         CRevoCommandTarget::CBusyScope busy;
         CRunInputFilter filter(this);
+        const CZoModalLoop::CScope run(CZoModalLoop::Kind::Work, this);
         m_ok->setEnabled(false);
         emit runningChanged(true);
         status = m_logic->Run([this](const CTrimOpt::Progress& p) { OnProgress(p); });

@@ -16,6 +16,7 @@
 #include "model/CHSEAModelData.h"
 #include "model/CHSEAResultData.h"
 
+#include "archive/CArchive.h"
 #include "element/CZoUnfixVecFunc.h"
 #include "element/ElementTypes.h"
 
@@ -92,6 +93,16 @@ struct TrimOptFixture : testing::Test {
             opt.GetBandFlags()[size_t(bands.GetIndex(f))] = 1;
     }
     QString Log() const { return QString::fromUtf8(ReadBytes(env.Path(QStringLiteral("TrimOpt.log")))); }
+    /// What a save writes of the base model project's children (its data sets, results and their
+    /// functions).
+    QByteArray BaseBytes() const
+    {
+        QByteArray bytes;
+        CArchive ar(CArchive::store, &bytes);
+        for (CMElement* child : base->GetChildren())
+            ar.WriteObject(child);
+        return bytes;
+    }
     QStringList ModelNames() const
     {
         QStringList names;
@@ -189,8 +200,9 @@ TEST_F(TrimOptFixture, FailingRunsStopWithTheirReasonAndLeaveNoLimitModel)
 
 // Cancel before the run, at its first hybrid build (the IL=0 model) and at its last one: the run
 // says it was cancelled (or, cancelled after its last check, ends whole), its log ends saying so,
-// the document on disk is byte for byte as it was, the model projects are those a failure leaves
-// (changed only by them), and the folder and TMPDIR hold nothing new.
+// the document on disk is byte for byte as it was, the document holds what it held before the
+// run (its model projects, the base model's results and their functions, the changed mark), and
+// the folder and TMPDIR hold nothing new.
 TEST_F(TrimOptFixture, CancelAtAnyMomentLeavesTheDocumentFileAndNoTemporary)
 {
     QTemporaryDir tmp;
@@ -237,6 +249,7 @@ TEST_F(TrimOptFixture, CancelAtAnyMomentLeavesTheDocumentFileAndNoTemporary)
             return true;
         };
         const QStringList before = ModelNames();
+        const QByteArray baseBefore = BaseBytes();
         const bool ok = opt.Run();
         EXPECT_FALSE(CTrimOpt::IsRunning());
         if (ok) {
@@ -247,13 +260,10 @@ TEST_F(TrimOptFixture, CancelAtAnyMomentLeavesTheDocumentFileAndNoTemporary)
             EXPECT_EQ(opt.GetLastError(), CTrimOpt::CancelledText());
             EXPECT_TRUE(Log().endsWith(QStringLiteral("Stopped: %1\r\n").arg(CTrimOpt::CancelledText())))
                 << qPrintable(Log());
-            // The limit models a failure leaves: none before the first build, at most the IL=0
-            // model of single-shell mode after it, which marks the document changed.
-            const QStringList now = ModelNames();
-            ASSERT_GE(now.size(), before.size());
-            EXPECT_EQ(now.mid(0, before.size()), before);
-            EXPECT_LE(now.size(), before.size() + (at == 0 ? 0 : 1)) << qPrintable(now.join(QLatin1Char('|')));
-            EXPECT_EQ(doc->IsModified(), modifiedBefore || now.size() > before.size());
+            // No limit model stays (not even single-shell mode's), nothing of the results changed.
+            EXPECT_EQ(ModelNames(), before);
+            EXPECT_TRUE(BaseBytes() == baseBefore);
+            EXPECT_EQ(doc->IsModified(), modifiedBefore);
         }
         EXPECT_EQ(ReadBytes(path), fileBefore);
         EXPECT_EQ(folder(), folderBefore);

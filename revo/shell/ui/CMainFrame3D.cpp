@@ -60,6 +60,8 @@ bool CMainFrame::Open3DModelFrame()
         return false;
     if (QMdiSubWindow* open = Find3DSubWindow()) {
         auto* frame = static_cast<CRevo3DModelFrame*>(open->widget());
+        if (frame->IsImporting())
+            return true; // the reader fills its document: it stays as it is until the read has returned
         if (frame->GetDocument()->GetModelData() == model) {
             open->showNormal();
             m_mdiArea->setActiveSubWindow(open);
@@ -114,7 +116,8 @@ C3DModelDoc2* CMainFrame::GetOpen3DModelDoc() const
 void CMainFrame::Open3DModelWindow()
 {
     // A model changed its geometry: an open 3D window is made again on the selected model.
-    if (QMdiSubWindow* open = Find3DSubWindow()) {
+    QMdiSubWindow* open = Find3DSubWindow();
+    if (open && !static_cast<CRevo3DModelFrame*>(open->widget())->IsImporting()) {
         delete open;
         Open3DModelFrame();
     }

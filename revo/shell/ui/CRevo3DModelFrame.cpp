@@ -11,6 +11,7 @@
 #include "ui/CRevoDialogMessages.h"
 
 #include "shell/CRevoApp.h"
+#include "shell/CRevoCommandTarget.h"
 #include "shell/CRevoDoc.h"
 #include "shell/CRevoElementWatch.h"
 #include "shell/Revo3DStringIds.h"
@@ -26,6 +27,7 @@
 #include "zo3dgl/CIGESRoot.h"
 #include "zo3dgl/CNastranRoot.h"
 #include "zo3dgl/CZo3DCAD.h"
+#include "zo3dgl/ICadProgress.h"
 #include "zo3dgl/ZoTypes.h"
 
 #include "element/CMElement.h"
@@ -40,6 +42,9 @@
 #include "views/ui/CViewClipboard.h"
 
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QComboBox>
 #include <QSlider>
 #include <QFileDialog>
@@ -83,8 +88,9 @@ CRevo3DModelFrame::CRevo3DModelFrame(std::unique_ptr<C3DModelDoc2> doc, QWidget*
         return true;
     }();
     (void)messagesShown;
-    // The CAD readers show their progress, with Cancel, in the library's dialog.
-    CDlgCadProgress::Install();
+    // The CAD readers show their progress, with Cancel, in the library's dialog: a window of this
+    // one, above it, whatever window the user clicks meanwhile.
+    CDlgCadProgress::Install(this);
     m_watchId = CRevoElementWatch::Instance().Subscribe([this](CMElement* dying) { OnElementDeleting(dying); });
     // A model that goes without announcement (its analytical data emptied or replaced) is seen by
     // the document's guard: the window closes once the program is back in its event loop.
@@ -275,33 +281,67 @@ CNastranRoot* LastNastranRoot(const C3DModelDoc2& doc)
 }
 } // namespace
 
+void CRevo3DModelFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_importing) {
+        m_closeAfterImport = true;
+        if (auto* progress = dynamic_cast<CDlgCadProgress*>(GetCadProgressDlg()))
+            progress->Cancel();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 bool CRevo3DModelFrame::ImportCADFile(const QString& path, int units, float scale, bool groupByPID)
 {
-    const int type = IsIgesPath(path) ? CZo3DCAD::IGES : CZo3DCAD::NASTRAN;
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        CZo3DCADRoot* root = m_pDoc->ImportCAD(path, type, units, scale, groupByPID);
-        QApplication::restoreOverrideCursor();
-        if (root && type == CZo3DCAD::IGES)
-            CRevoDialogMessages::ShowText(this, IgesReport(*static_cast<CIGESRoot*>(root)),
-                                          IRevoUserInteraction::kIconInformation);
-        if (root && type == CZo3DCAD::NASTRAN) {
-            const auto* nastran = static_cast<CNastranRoot*>(root);
-            const QString report = NastranReport(*nastran);
-            // A file that drew nothing is a warning: the user looks for surfaces that are not there.
-            if (!report.isEmpty())
-                CRevoDialogMessages::ShowText(this, report,
-                                              nastran->GetReadSummary().elements == 0 ? IRevoUserInteraction::kIconWarning
-                                                                                      : IRevoUserInteraction::kIconInformation);
-        }
-        return root != nullptr;
-    } catch (const CZoException& e) {
-        QApplication::restoreOverrideCursor();
-        if (e.GetCause() == CZoException::userCancelled)
-            return false; // the user stopped it: nothing to tell
-        CRevoDialogMessages::ShowText(this, tr("The CAD file could not be imported.\n%1").arg(e.GetMessageA()));
+    if (m_importing)
         return false;
+    const int type = IsIgesPath(path) ? CZo3DCAD::IGES : CZo3DCAD::NASTRAN;
+    CZo3DCADRoot* root = nullptr;
+    QString error;
+    try {
+        // The reader lets the program's events run: every command waits and a script's change is
+        // answered busy until it has returned.
+        const CRevoCommandTarget::CBusyScope busy;
+        const QScopedValueRollback importing(m_importing, true);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        root = m_pDoc->ImportCAD(path, type, units, scale, groupByPID);
+    } catch (const CZoException& e) {
+        // Cancel stops it quietly: nothing to tell.
+        if (e.GetCause() != CZoException::userCancelled)
+            error = tr("The CAD file could not be imported.\n%1").arg(e.GetMessageA());
     }
+    if (m_closeAfterImport) {
+        // Closed while it read: the window goes now, with nothing more to say.
+        m_closeAfterImport = false;
+        QMetaObject::invokeMethod(this, [this] { CloseWindow(); }, Qt::QueuedConnection);
+        return root != nullptr;
+    }
+    if (!error.isEmpty())
+        CRevoDialogMessages::ShowText(this, error);
+    if (root && type == CZo3DCAD::IGES)
+        CRevoDialogMessages::ShowText(this, IgesReport(*static_cast<CIGESRoot*>(root)),
+                                      IRevoUserInteraction::kIconInformation);
+    if (root && type == CZo3DCAD::NASTRAN) {
+        const auto* nastran = static_cast<CNastranRoot*>(root);
+        const QString report = NastranReport(*nastran);
+        // A file that drew nothing is a warning: the user looks for surfaces that are not there.
+        if (!report.isEmpty())
+            CRevoDialogMessages::ShowText(this, report,
+                                          nastran->GetReadSummary().elements == 0 ? IRevoUserInteraction::kIconWarning
+                                                                                  : IRevoUserInteraction::kIconInformation);
+    }
+    return root != nullptr;
+}
+
+void CRevo3DModelFrame::CloseWindow()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 bool CRevo3DModelFrame::ExportNastranFile(const QString& path)
@@ -340,10 +380,20 @@ void CRevo3DModelFrame::OnImportCAD()
         ImportCADFile(path);
         return;
     }
-    CDlgCadImport options(QFileInfo(path).fileName(), this);
-    if (CZoModalDialogs::Exec(options) != QDialog::Accepted)
-        return;
-    ImportCADFile(path, options.GetUnits(), options.GetScale(), options.GetGroupByPID());
+    // The options dialog is gone before the read begins: nothing on this stack frame may be a
+    // child of a window that could go meanwhile.
+    int units = 2;
+    float scale = 1.0f;
+    bool groupByPID = true;
+    {
+        CDlgCadImport options(QFileInfo(path).fileName(), this);
+        if (CZoModalDialogs::Exec(options) != QDialog::Accepted)
+            return;
+        units = options.GetUnits();
+        scale = options.GetScale();
+        groupByPID = options.GetGroupByPID();
+    }
+    ImportCADFile(path, units, scale, groupByPID);
 }
 
 void CRevo3DModelFrame::OnExportNastran()

@@ -2,7 +2,8 @@
 // model's geometry, in an MDI child of the main frame. It answers the camera, view-point,
 // navigation, show-all and image operations that the document's automation and the main frame
 // send it, keeps its selection in step with the project window, and closes when the model it
-// shows is deleted. One such window is open at a time.
+// shows is deleted. One such window is open at a time. While it reads a CAD file it stays: it
+// holds the document the reader fills.
 #pragma once
 
 #include "shell/IRevo3DFrame.h"
@@ -41,7 +42,12 @@ public:
     /// Imports a CAD file beside the model: IGES by its extension (".igs", ".iges"), Nastran bulk
     /// data otherwise, with the Nastran reader's unit, scale and grouping. A bad file is
     /// reported in a message box, Cancel quietly; false in both cases and the picture stays.
+    /// While the file is read the program is busy (every command waits, a script's change is
+    /// refused) and the reader's progress is a window of this one; false at once while a read
+    /// runs already.
     bool ImportCADFile(const QString& path, int units = 2, float scale = 1.0f, bool groupByPID = true);
+    /// Whether a CAD file is being read.
+    bool IsImporting() const { return m_importing; }
     /// Writes the last imported Nastran model as bulk data; false (after a message) when it
     /// cannot be written.
     bool ExportNastranFile(const QString& path);
@@ -84,12 +90,19 @@ signals:
     /// The model shown is being deleted: the window closes.
     void modelGone();
 
+protected:
+    /// Refused while a CAD file is read (the reader works in this window's document): the read is
+    /// cancelled instead, and the window closes once it has returned.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void OnElementDeleting(CMElement* dying);
     void ClearProjectSelection(const class CModelData* model);
     void OnDocumentSelection();
     void OnProjectSelection(CMTreeCtrl* tree);
     void OnImportCAD();
+    /// Closes the window (its frame in the main window).
+    void CloseWindow();
     void OnExportNastran();
     void UpdateCADActions();
     void AddDisplayTools(class QToolBar* toolBar);
@@ -110,4 +123,6 @@ private:
     int m_watchId = 0;
     int m_listener = 0;
     bool m_linking = false;
+    bool m_importing = false;
+    bool m_closeAfterImport = false;
 };

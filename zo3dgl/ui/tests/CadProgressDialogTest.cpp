@@ -1,6 +1,6 @@
 // The readers' progress dialog: one at a time, Cancel read once, closing the window counts as
-// Cancel and leaves the dialog to the reader, and a reader's Cancel stops the import with
-// nothing added.
+// Cancel and leaves the dialog to the reader, a reader's Cancel stops the import with nothing
+// added, and the dialog is a window of the window that reads: deleted with it, the read stops.
 #include "ui/CDlgCadProgress.h"
 
 #include "zo3dgl/CZo3DCAD.h"
@@ -15,6 +15,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 TEST(CadProgressDialogTest, OneAtATimeAndCancelIsReadOnce)
 {
@@ -61,6 +63,29 @@ TEST(CadProgressDialogTest, EachStepOfTheBarLetsTheProgramsEventsRun)
         EXPECT_EQ(ran, 1) << "step " << step;
     }
     CloseCadProgressDlg();
+    SetCadProgressFactory({});
+}
+
+TEST(CadProgressDialogTest, AWindowOfItsOwnerThatStopsTheReadWhenDeletedWithIt)
+{
+    auto owner = std::make_unique<QWidget>();
+    CDlgCadProgress::Install(owner.get());
+    CCadReadProgress read(QStringLiteral("plate.bdf"));
+    auto* dialog = dynamic_cast<CDlgCadProgress*>(GetCadProgressDlg());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->parentWidget(), owner.get());
+    EXPECT_TRUE(dialog->isWindow());
+    EXPECT_NO_THROW(read.Check());
+    owner.reset(); // takes its child windows with it
+    EXPECT_EQ(GetCadProgressDlg(), nullptr);
+    int cause = 0;
+    try {
+        read.Check();
+    } catch (const CZoException& e) {
+        cause = e.GetCause();
+    }
+    EXPECT_EQ(cause, CZoException::userCancelled);
+    read.SetPos(10); // nothing left to move
     SetCadProgressFactory({});
 }
 

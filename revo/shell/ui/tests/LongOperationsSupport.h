@@ -113,19 +113,11 @@ public: // the cases use these
     /// not a clock: a zero timer fires at every pump).
     void OnFirstStep(std::function<bool()> reached, std::function<void()> interrupt)
     {
-        m_reached = std::move(reached);
-        m_interrupt = std::move(interrupt);
         m_interrupted = false;
-        m_watch = std::make_unique<QTimer>();
-        m_watch->setInterval(0);
-        QObject::connect(m_watch.get(), &QTimer::timeout, [this] {
-            if (m_interrupted || !m_reached())
-                return;
+        m_watch = std::make_unique<revo_win_test::FirstStepWatch>(std::move(reached), [this, interrupt = std::move(interrupt)] {
             m_interrupted = true;
-            m_watch->stop();
-            m_interrupt();
+            interrupt();
         });
-        m_watch->start();
     }
     void StopWatching() { m_watch.reset(); }
 
@@ -135,10 +127,8 @@ public: // the cases use these
     void RunEveryColumn(const std::vector<Case<Self>>& cases, const std::vector<lo::Row>& rows);
 
     QString m_document;
-    std::function<bool()> m_reached;
-    std::function<void()> m_interrupt;
     bool m_interrupted = false;
-    std::unique_ptr<QTimer> m_watch;
+    std::unique_ptr<revo_win_test::FirstStepWatch> m_watch;
 };
 
 template <class Self>

@@ -9,6 +9,9 @@
 
 #include "ui/CDlgCadProgress.h"
 
+#include "shell/CRevoCommandTarget.h"
+#include "shell/RevoCommandIds.h"
+
 #include "modeldb/C3DModelDoc2.h"
 #include "modeldb/C3DModelScene.h"
 #include "zo3dgl/CIGESRoot.h"
@@ -22,6 +25,8 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QProgressBar>
+#include <QTest>
+#include <QWindow>
 
 using namespace revo_win_test;
 using namespace scripted_windows;
@@ -192,4 +197,172 @@ TEST_F(LongOperationsTableGLTest, EveryTestedRowHasItsCase)
 TEST_F(LongOperationsTableGLTest, NothingGetsInWhileAnOperationRuns)
 {
     RunEveryColumn(Cases(), RevoRows(true));
+}
+
+// --- what an Import CAD File holds ----------------------------------------------------------------------
+// Beyond the table's columns: while the file is read the program is busy (File > Open and Save
+// disabled and refused however they are given, a script's change answered busy), and the reader's
+// progress is a window of the 3D window, kept above the main window whatever the user clicks
+// there; the 3D window and its document, which the reader fills, stay until the read has
+// returned, by whatever path they are closed meanwhile. Keys reach the program as the window
+// system hands them on (QTest's window events); whether Qt's own Ctrl+W of the child window gets
+// to it at all is the nested loop's business, so either outcome of a close is accepted: the read
+// stopped and the document as it was, or the window still there with the read whole.
+
+namespace {
+
+/// A file for each reader: a Nastran plate of 3,721 grid points and IGES lines, many steps each.
+struct CadFile {
+    QString name;
+    std::function<std::string()> make;
+    bool kept; ///< what was read is kept with the model (a Nastran model is)
+};
+
+const std::vector<CadFile>& CadFiles()
+{
+    static const std::vector<CadFile> files = {
+        {QStringLiteral("plate.bdf"), [] { return CadFixtures::MakePlate(60, 60); }, true},
+        {QStringLiteral("lines.igs"), [] { return ManyLines(300); }, false}};
+    return files;
+}
+
+} // namespace
+
+TEST_F(LongOperationsTableGLTest, AnImportHoldsTheProgramBusyWithItsProgressAboveTheMainWindow)
+{
+    for (const CadFile& file : CadFiles()) {
+        SCOPED_TRACE(file.name.toStdString());
+        ASSERT_TRUE(FreshSample());
+        ASSERT_NE(Open3D(), nullptr);
+        ASSERT_FALSE(WriteCadFile(file.name, file.make()).isEmpty());
+        const QByteArray onDisk = FileHash(m_document);
+        const QByteArray data = SavedData(*m_app.GetDocument());
+
+        bool busy = false, openOffered = true, saveOffered = true, openRan = true, saveRan = true, shownAfterClick = false;
+        QStringList dialogs;
+        QString script;
+        QPointer<QWidget> parent;
+        QPointer<QWindow> above;
+        OnFirstStep(&CadStepped, [&] {
+            CDlgCadProgress* progress = CadProgress();
+            busy = CRevoCommandTarget::IsBusy();
+            m_frame->UpdateCommandUi();
+            openOffered = m_frame->FindAction(RevoCmd::FileOpen)->isEnabled();
+            saveOffered = m_frame->FindAction(RevoCmd::FileSave)->isEnabled();
+            {
+                // Whatever gives them (a menu opened before, a key): the commands do not run.
+                ModalAnswers answers([](QDialog* dialog) { dialog->reject(); });
+                openRan = m_frame->Commands().Execute(RevoCmd::FileOpen);
+                saveRan = m_frame->Commands().Execute(RevoCmd::FileSave);
+                QTest::keyClick(m_frame->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+                QTest::keyClick(m_frame->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+                dialogs = answers.seen;
+            }
+            script = Outcome([&] { Call(DocPath(), "Save", DISPATCH_METHOD); });
+            parent = progress->parentWidget();
+            above = progress->windowHandle() ? progress->windowHandle()->transientParent() : nullptr;
+            // The user clicks the main window: the progress and its Cancel stay where he sees them.
+            sea_user_input::Click(m_frame->GetMdiArea());
+            shownAfterClick = CadProgress() == progress && progress->isVisible();
+        });
+        ASSERT_TRUE(ImportAsUser(m_env.Path(file.name)));
+        StopWatching();
+        ASSERT_TRUE(m_interrupted) << "the read showed no progress step";
+        Settle();
+
+        EXPECT_TRUE(busy);
+        EXPECT_FALSE(openOffered);
+        EXPECT_FALSE(saveOffered);
+        EXPECT_FALSE(openRan);
+        EXPECT_FALSE(saveRan);
+        EXPECT_EQ(dialogs, QStringList());
+        EXPECT_EQ(script.toStdString(), kBusy.toStdString());
+        EXPECT_EQ(parent.data(), CRevo3DModelFrame::GetOpenFrame());
+        EXPECT_EQ(above.data(), m_frame->windowHandle());
+        EXPECT_TRUE(shownAfterClick);
+        // The read went on to its end; nothing was opened or saved meanwhile.
+        EXPECT_TRUE(ImportedCad().startsWith(file.name + QLatin1Char(':'))) << qPrintable(ImportedCad());
+        EXPECT_EQ(m_app.GetDocument()->GetPathName().toStdString(), m_document.toStdString());
+        EXPECT_EQ(FileHash(m_document), onDisk);
+        EXPECT_EQ(SavedData(*m_app.GetDocument()) == data, !file.kept);
+        EXPECT_FALSE(CRevoCommandTarget::IsBusy());
+        m_frame->UpdateCommandUi();
+        EXPECT_TRUE(m_frame->FindAction(RevoCmd::FileSave)->isEnabled());
+        TearDown();
+    }
+}
+
+TEST_F(LongOperationsTableGLTest, The3DWindowAndItsDocumentStayUntilTheReadHasReturned)
+{
+    // Each way the 3D window could go while its document is filled; `mayClose`: the window may
+    // close once the read has stopped (else it stays, and the read is whole).
+    struct Way {
+        const char* name;
+        std::function<QString(LongOperationsTableGLTest&)> close;
+        bool mayClose;
+    };
+    const std::vector<Way> ways = {
+        {"closed by the program",
+         [](LongOperationsTableGLTest&) {
+             CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame();
+             return frame && frame->parentWidget()->close() ? QStringLiteral("closed") : QStringLiteral("refused");
+         },
+         true},
+        {"Ctrl+W",
+         [](LongOperationsTableGLTest& t) {
+             QTest::keyClick(t.m_frame->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+             return QStringLiteral("pressed");
+         },
+         true},
+        {"made again on a geometry change",
+         [](LongOperationsTableGLTest& t) {
+             t.m_frame->Open3DModelWindow();
+             return QStringLiteral("asked");
+         },
+         false},
+        {"a script's close",
+         [](LongOperationsTableGLTest& t) {
+             return LongOperationsTableGLTest::Outcome([&] { t.Call(t.m_appPath, "CloseProjectFile", DISPATCH_METHOD); });
+         },
+         false},
+    };
+    for (const CadFile& file : CadFiles()) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(file.name.toStdString() + ", " + way.name);
+            ASSERT_TRUE(FreshSample());
+            ASSERT_NE(Open3D(), nullptr);
+            ASSERT_FALSE(WriteCadFile(file.name, file.make()).isEmpty());
+            const QByteArray onDisk = FileHash(m_document);
+            const QByteArray data = SavedData(*m_app.GetDocument());
+            QPointer<CRevo3DModelFrame> frame = CRevo3DModelFrame::GetOpenFrame();
+            QString said;
+            bool stayedWhileReading = false;
+            OnFirstStep(&CadStepped, [&] {
+                said = way.close(*this);
+                Settle();
+                stayedWhileReading = !frame.isNull() && frame->IsImporting();
+            });
+            ASSERT_TRUE(ImportAsUser(m_env.Path(file.name)));
+            StopWatching();
+            ASSERT_TRUE(m_interrupted) << "the read showed no progress step";
+            Settle();
+
+            EXPECT_TRUE(stayedWhileReading);
+            ASSERT_NE(m_app.GetDocument(), nullptr);
+            EXPECT_EQ(m_app.GetDocument()->GetPathName().toStdString(), m_document.toStdString());
+            EXPECT_EQ(FileHash(m_document), onDisk);
+            if (std::string(way.name) == "a script's close")
+                EXPECT_EQ(said.toStdString(), kBusy.toStdString());
+            if (frame.isNull()) {
+                // Closed once the read had stopped: nothing of the file was kept.
+                EXPECT_TRUE(way.mayClose);
+                EXPECT_TRUE(SavedData(*m_app.GetDocument()) == data) << "a stopped read changed the document";
+            } else {
+                EXPECT_EQ(CRevo3DModelFrame::GetOpenFrame(), frame.data());
+                EXPECT_TRUE(ImportedCad().startsWith(file.name + QLatin1Char(':'))) << qPrintable(ImportedCad());
+            }
+            EXPECT_FALSE(CRevoCommandTarget::IsBusy());
+            TearDown();
+        }
+    }
 }

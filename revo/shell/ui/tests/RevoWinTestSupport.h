@@ -1,5 +1,6 @@
 // What the model program's window tests share: private settings, the program's version, a
-// copy of the sample document, and message boxes answered without a user.
+// copy of the sample document, message boxes answered without a user, an interruption at an
+// operation's first step, and what a save writes of a document.
 #pragma once
 
 #include "SeaTestPaths.h"
@@ -8,6 +9,12 @@
 #include "ui/CRevoDialogMessages.h"
 
 #include "shell/CModuleInfo.h"
+#include "shell/CRevoDoc.h"
+#include "shell/CRevoProject.h"
+
+#include "model/CHSEAProject.h"
+
+#include "archive/CArchive.h"
 
 #include "framework/CVerRes.h"
 #include "framework/ui/CZoModalDialogs.h"
@@ -19,6 +26,7 @@
 #include <QMenu>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 
@@ -94,6 +102,49 @@ inline QAction* ResultMenuEntry(CMainFrame* frame, int command, const QString& n
         if (a->text() == name)
             return a;
     return nullptr;
+}
+
+/// Calls `interrupt` once, at the first pump after `reached` holds: an operation's own progress,
+/// not a clock (a zero timer fires at every pump of the operation).
+class FirstStepWatch {
+public:
+    FirstStepWatch(std::function<bool()> reached, std::function<void()> interrupt)
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, reached = std::move(reached), interrupt = std::move(interrupt)] {
+            if (m_fired || !reached())
+                return;
+            m_fired = true;
+            m_timer.stop();
+            interrupt();
+        });
+        m_timer.start();
+    }
+    bool Fired() const { return m_fired; }
+
+private:
+    QTimer m_timer;
+    bool m_fired = false;
+};
+
+/// What a save writes of the document's data: the model projects, each child of each (results,
+/// data sets, models, the cache of one-watt solutions), and the document's keyed data. Left out
+/// is only the count of data sets ever made, which every data set takes a number from, the work
+/// copies of a cancelled run too.
+inline QByteArray SavedData(CRevoDoc& doc)
+{
+    QByteArray bytes;
+    CArchive ar(CArchive::store, &bytes);
+    const CRevoProject& project = doc.GetProject();
+    ar << int32_t(project.GetModelProjectCount());
+    for (int i = 0; i < project.GetModelProjectCount(); ++i) {
+        const CHSEAProject* model = project.GetModelProject(i);
+        ar << model->GetName() << int32_t(model->GetChildCount());
+        for (CMElement* child : model->GetChildren())
+            ar.WriteObject(child);
+    }
+    doc.GetKeyedData().Serialize(ar);
+    return bytes;
 }
 
 /// Runs `run`; each modal window it opens is handed to `answer`, which closes it as a user would
