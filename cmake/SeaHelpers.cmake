@@ -27,9 +27,12 @@ function(sea_add_library target)
   target_link_options(${target} PRIVATE LINKER:-Bsymbolic-functions)
 endfunction()
 
-# sea_add_test(<name> SOURCES ... LIBS ... [MAIN widgets|gl] [ALONE ...]): one GoogleTest
-# executable, one CTest entry. MAIN links a shared test main of tests/support (one application object, offscreen
-# or on xcb for OpenGL) in place of GoogleTest's own.
+# sea_add_test(<name> SOURCES ... LIBS ... [MAIN widgets|gl] [ALONE ...] [PARTS <part>=<filter> ...]):
+# one GoogleTest executable, one CTest entry. MAIN links a shared test main of tests/support (one
+# application object, offscreen or on xcb for OpenGL) in place of GoogleTest's own. With PARTS the
+# executable's cases are split into CTest entries <name>_<part>, each running the cases its
+# GoogleTest filter selects, so that long cases run side by side; the filters must cover every case
+# once (the entries' properties are set on each, as on <name>).
 # The test files of one executable are compiled together in batches: each would otherwise parse
 # the same Qt, GoogleTest and library headers again, most of a test file's compile time. Helpers in
 # a test file's anonymous namespace therefore need names of their own within the executable; the
@@ -39,7 +42,7 @@ function(sea_add_test name)
   if(NOT SEA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "MAIN" "SOURCES;LIBS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN" "SOURCES;LIBS;ALONE;PARTS" ${ARGN})
   sea_batch_test_sources(sources ${name} "${ARG_ALONE}" ${ARG_SOURCES})
   add_executable(${name} ${sources})
   if(ARG_MAIN)
@@ -51,10 +54,25 @@ function(sea_add_test name)
   # Tests find the committed sample files (examples/) through this.
   target_compile_definitions(${name} PRIVATE SEA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
+  if(NOT ARG_PARTS)
+    add_test(NAME ${name} COMMAND ${name})
+    set(entries ${name})
+  else()
+    set(entries "")
+    foreach(part IN LISTS ARG_PARTS)
+      string(FIND "${part}" "=" at)
+      string(SUBSTRING "${part}" 0 ${at} suffix)
+      math(EXPR at "${at} + 1")
+      string(SUBSTRING "${part}" ${at} -1 filter)
+      add_test(NAME ${name}_${suffix} COMMAND ${name} --gtest_filter=${filter})
+      list(APPEND entries ${name}_${suffix})
+    endforeach()
+  endif()
+  set_tests_properties(${entries} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SEA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TIMEOUT 600)
+  # The entries of the executable, for properties set after this call.
+  set(${name}_TESTS ${entries} PARENT_SCOPE)
 endfunction()
 
 # sea_batch_test_sources(<out> <name> <alone> sources...)

@@ -37,7 +37,7 @@ const CAutoClass& CAppProxy::AutoClass()
             .WriteMethod(QStringLiteral("CloseProjectFile"), &CAppProxy::CloseProjectFile)                      // 8
             .ReadMethod(QStringLiteral("GetHwnd"), &CAppProxy::GetHwnd)                                         // 9
             .ReadMethod(QStringLiteral("GetProcessID"), &CAppProxy::GetProcessID)                               // 10
-            .WriteMethod(QStringLiteral("CloseWindows"), &CAppProxy::CloseWindows)                              // 11
+            .ReadMethod(QStringLiteral("CloseWindows"), &CAppProxy::CloseWindows)                               // 11
             .WriteMethod(QStringLiteral("NewDocument"), &CAppProxy::NewDocument)                                // 12
             .WriteMethod(QStringLiteral("Save"), &CAppProxy::Save)                                              // 13
             .WriteMethod(QStringLiteral("SaveAs"), &CAppProxy::SaveAs);                                         // 14

@@ -43,6 +43,12 @@ struct CAutoMember {
     /// it may answer while another call runs or a dialog waits. A property get reads, a put never
     /// does; a method says so in its class's table (ReadMethod or WriteMethod), never by its name.
     bool reads = false;
+    /// For a read that in some states must make what it answers (a function missing from the
+    /// document): whether a call on this object would. The server then hands the call to its
+    /// gate as a write. Null: the member reads in every state.
+    std::function<bool(CAutoObject&)> writesWhen;
+    /// When writesWhen holds, in words for the member tables of the documentation.
+    QString writesWhenText;
 };
 
 /// How a C++ argument or result type travels.
@@ -154,6 +160,20 @@ public:
     CAutoClass& WriteMethod(const QString& name, F fn)
     {
         return AddMethod(name, fn, false);
+    }
+
+    /// Declares the member added last, a read, a write on the calls that find `test` (a member
+    /// function of the class: no arguments, true when the call would make or keep something) true;
+    /// `when` says when, for the documentation ("when the document has none").
+    template <class F>
+    CAutoClass& WritesWhen(F test, const QString& when)
+    {
+        using T = typename CAutoMemFn<F>::Class;
+        static_assert(CAutoMemFn<F>::N == 0, "the test takes no arguments");
+        CAutoMember& m = m_members.back();
+        m.writesWhen = [test](CAutoObject& obj) { return bool((Self<T>(obj).*test)()); };
+        m.writesWhenText = when;
+        return *this;
     }
 
     /// A read-only property: setting it raises "Set not supported".

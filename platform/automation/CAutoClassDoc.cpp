@@ -78,9 +78,14 @@ QString Arguments(const CAutoMember& m)
 
 QString Kind(const CAutoMember& m, bool markReading)
 {
+    QString kind;
     if (m.kind == CAutoMember::Method)
-        return markReading && m.reads ? QStringLiteral("method, reads") : QStringLiteral("method");
-    return m.put ? QStringLiteral("get/put") : QStringLiteral("get");
+        kind = markReading && m.reads ? QStringLiteral("method, reads") : QStringLiteral("method");
+    else
+        kind = m.put ? QStringLiteral("get/put") : QStringLiteral("get");
+    if (markReading && m.reads && m.writesWhen)
+        kind += QStringLiteral(", writes ") + m.writesWhenText;
+    return kind;
 }
 
 QString Continuation(const CAutoClass& cls)

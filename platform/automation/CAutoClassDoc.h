@@ -19,7 +19,8 @@ public:
     static QString TypeName(VARTYPE vt);
     /// One section per class, in the order given: its name, the class its table continues, and
     /// a row per member of its own table (dispatch id, name, kind, arguments, result). With
-    /// `markReading` a method that only reads says so in its kind ("method, reads").
+    /// `markReading` a method that only reads says so in its kind ("method, reads"), and a read
+    /// that writes in some states says when ("get, writes when the document has none").
     static QString MemberTables(const std::vector<const CAutoClass*>& classes, int headingLevel = 3,
                                 bool markReading = false);
 

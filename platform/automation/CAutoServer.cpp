@@ -621,8 +621,16 @@ QVariant CAutoServer::Call(CAutoObject* obj, DISPID dispid, int flags, QVariantL
         }
         return m->call(*obj, in);
     };
+    // A read that would make what it answers is, for this call, a write.
+    const CAutoMember* gated = m;
+    CAutoMember asWrite;
+    if (m_gate && !put && m->reads && m->writesWhen && m->writesWhen(*obj)) {
+        asWrite = *m;
+        asWrite.reads = false;
+        gated = &asWrite;
+    }
     // The member may delete `obj`; it is not touched afterwards.
-    const QVariant result = m_gate ? m_gate(*m, put, run) : run();
+    const QVariant result = m_gate ? m_gate(*gated, put, run) : run();
     if (outArgs) {
         outArgs->clear();
         for (const QVariant& v : out)

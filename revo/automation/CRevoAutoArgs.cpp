@@ -108,8 +108,11 @@ const std::vector<RevoAutoError>& CRevoAutoArgs::Errors()
     static const std::vector<RevoAutoError> errors = {
         {false, kBusyCode, 0, BusyText(),
          QStringLiteral("a member that changes, replaces, closes or saves the document (a put, or a method that is "
-                        "not marked \"reads\") is called while another member or a long operation of the windows runs, or "
-                        "while a dialog of the windows waits for the user")},
+                        "not marked \"reads\") is called while another member or a long operation of the windows "
+                        "runs")},
+        {false, kBusyCode, 0, BusyInDialogText(),
+         QStringLiteral("the same kind of member is called while a modal dialog of the windows waits for the user (a "
+                        "question such as \"Save changes to ...?\", a file dialog, a modification dialog)")},
         {false, kBusyCode, 0, BusyInMenuText(),
          QStringLiteral("the same kind of member is called while a context menu of the windows is open")},
         {false, 2, ArgInvalid, {},
@@ -191,6 +194,16 @@ QString CRevoAutoArgs::BusyInMenuText()
 void CRevoAutoArgs::ThrowBusyInMenu()
 {
     throw COleDispatchException(kBusyCode, BusyInMenuText());
+}
+
+QString CRevoAutoArgs::BusyInDialogText()
+{
+    return QStringLiteral("The model program is waiting for a dialog to close.");
+}
+
+void CRevoAutoArgs::ThrowBusyInDialog()
+{
+    throw COleDispatchException(kBusyCode, BusyInDialogText());
 }
 
 void CRevoAutoArgs::ThrowText(const QString& text, int code)

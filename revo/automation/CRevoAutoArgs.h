@@ -63,6 +63,9 @@ public:
     /// The same code while a context menu of the windows is open.
     static QString BusyInMenuText();
     [[noreturn]] static void ThrowBusyInMenu();
+    /// The same code while a modal dialog of the windows waits for the user.
+    static QString BusyInDialogText();
+    [[noreturn]] static void ThrowBusyInDialog();
     /// Raises code 3 for the argument at `position`: the usual text, then `why` (a clause).
     [[noreturn]] static void ThrowOutOfRange(int position, const QString& why);
     /// Raises code 4 with a fixed text ("_UpdateASEAData: Model Project Not Found").

@@ -107,6 +107,7 @@ const CAutoClass& CRevoDocAuto::AutoClass()
             .GetPut(QStringLiteral("ForceDefaultSeptum"), &D::GetForceDefaultSeptum, &D::SetForceDefaultSeptum) // 35
             .Get(QStringLiteral("CavityTDlfLeftoverData"), &D::CavityTDlfLeftoverData)   // 36
             .Get(QStringLiteral("InitialCavityIDlfData"), &D::InitialCavityIDlfData)     // 37
+            .WritesWhen(&D::MakesInitialCavityIDlfData, QStringLiteral("when the base model has none (it makes it)"))
             .Get(QStringLiteral("ResultMenuCount"), &D::ResultMenuCount)                 // 38
             .Get(QStringLiteral("ResultMenuName"), &D::ResultMenuName)                   // 39
             .Get(QStringLiteral("ResltCalcIcMenuId"), &D::ResltCalcIcMenuId)             // 40
@@ -827,6 +828,13 @@ CRevoElementAuto* CRevoDocAuto::CavityTDlfLeftoverData()
     CHSEAProject* base = Project(0);
     CASEAModelData* data = base ? base->GetASEAData(true) : nullptr;
     return data ? ElementObject(data->FindCavityTDlfLeftoverData()) : nullptr;
+}
+
+bool CRevoDocAuto::MakesInitialCavityIDlfData() const
+{
+    CHSEAProject* base = Project(0);
+    const CASEAModelData* data = base ? base->GetASEAData(false) : nullptr;
+    return data && !data->FindInitialCavityIDlfData();
 }
 
 CRevoElementAuto* CRevoDocAuto::InitialCavityIDlfData()

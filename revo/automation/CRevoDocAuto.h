@@ -121,6 +121,8 @@ public:
     void SetForceDefaultSeptum(int value);
     CRevoElementAuto* CavityTDlfLeftoverData();                              // 36
     CRevoElementAuto* InitialCavityIDlfData();                               // 37
+    /// Whether InitialCavityIDlfData would make the function: the base model has none.
+    bool MakesInitialCavityIDlfData() const;
     int ResultMenuCount() const;                                             // 38
     QString ResultMenuName(int i) const;                                     // 39
     int ResltCalcIcMenuId(int i) const;                                      // 40

@@ -85,19 +85,21 @@ const CAutoClass& CRevoResultAuto::AutoClass()
                     &R::SetGcNetPowerUpdateFlag)                                             // 6
             .WriteMethod(QStringLiteral("CalcSPLsFromPlates"), &R::CalcSPLsFromPlates)       // 7
             .WriteMethod(QStringLiteral("CalcSPLsFromSources"), &R::CalcSPLsFromSources)     // 8
-            .WriteMethod(QStringLiteral("CalcSPL"), &R::CalcSPL)                             // 9
-            .WriteMethod(QStringLiteral("CalcPowerContribution"), &R::CalcPowerContribution) // 10
+            .ReadMethod(QStringLiteral("CalcSPL"), &R::CalcSPL)                              // 9
+            .ReadMethod(QStringLiteral("CalcPowerContribution"), &R::CalcPowerContribution)  // 10
+            .WritesWhen(&R::BuildsNetPowerMatrix,
+                        QStringLiteral("when the result has no net-power matrix (it builds and keeps one)"))
             .WriteMethod(QStringLiteral("FindNegativeModalEnergy"), &R::FindNegativeModalEnergy)  // 11
             .ReadMethod(QStringLiteral("IsSourceSubsystem"), &R::IsSourceSubsystem)          // 12
-            .WriteMethod(QStringLiteral("CalcEnergy"), &R::CalcEnergy)                       // 13
-            .WriteMethod(QStringLiteral("CalcEnergyDB"), &R::CalcEnergyDB)                   // 14
-            .WriteMethod(QStringLiteral("CalcEnergyRatio"), &R::CalcEnergyRatio)             // 15
+            .ReadMethod(QStringLiteral("CalcEnergy"), &R::CalcEnergy)                        // 13
+            .ReadMethod(QStringLiteral("CalcEnergyDB"), &R::CalcEnergyDB)                    // 14
+            .ReadMethod(QStringLiteral("CalcEnergyRatio"), &R::CalcEnergyRatio)              // 15
             .ReadMethod(QStringLiteral("GetModalEnergy"), &R::GetModalEnergy)                // 16
             .WriteMethod(QStringLiteral("CalcCavityPowerContribution"), &R::CalcCavityPowerContribution) // 17
             .WriteMethod(QStringLiteral("Update"), &R::Update)                               // 18
             .WriteMethod(QStringLiteral("CalcPowerContOneFreq"), &R::CalcPowerContOneFreq)   // 19
             .WriteMethod(QStringLiteral("CalcInputContribution"), &R::CalcInputContribution) // 20
-            .WriteMethod(QStringLiteral("CalcSPLAt"), &R::CalcSPLAt)                         // 21
+            .ReadMethod(QStringLiteral("CalcSPLAt"), &R::CalcSPLAt)                          // 21
             .WriteMethod(QStringLiteral("SetAllUpdateFreqFlag"), &R::SetAllUpdateFreqFlag)   // 22
             .GetPut(QStringLiteral("UpdateFreqFlag"), &R::GetUpdateFreqFlag, &R::SetUpdateFreqFlag) // 23
             .WriteMethod(QStringLiteral("ShowOutputContributionWindow"), &R::ShowOutputContributionWindow) // 24
@@ -201,6 +203,13 @@ CRevoElementAuto* CRevoResultAuto::CalcSPL(const QString& cavity)
 {
     CHSEAResultData* result = Result();
     return Owned<CRevoElementAuto>(static_cast<CMElement*>(result->GetSPLData(Completed(*result, cavity), 0)), Owner(), result);
+}
+
+bool CRevoResultAuto::BuildsNetPowerMatrix() const
+{
+    // The table's flows through global CLFs come from that matrix; without it a one-watt pass
+    // makes it and keeps it in the result (and its solutions in the data set's cache).
+    return !Result()->FindNetPowerData();
 }
 
 CRevoElementAuto* CRevoResultAuto::CalcPowerContribution(const QString& subsystem)

@@ -39,6 +39,8 @@ public:
     CRevoElementAuto* CalcSPLsFromSources(const QString& cavity);           // 8
     CRevoElementAuto* CalcSPL(const QString& cavity);                       // 9
     CRevoElementAuto* CalcPowerContribution(const QString& subsystem);      // 10
+    /// Whether CalcPowerContribution would build the result's net-power matrix.
+    bool BuildsNetPowerMatrix() const;
     int FindNegativeModalEnergy(int band, CAutoObject* table);               // 11
     bool IsSourceSubsystem(const QString& name);                             // 12
     double CalcEnergy(const QString& subsystem, int band);                   // 13

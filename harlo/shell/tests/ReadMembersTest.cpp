@@ -81,6 +81,7 @@ TEST_F(ReadMembersTest, EveryDeclaredReadLeavesTheSampleProjectAsItWas)
         {&m_proxy, "ProjectFilePath", {}},
         {&m_proxy, "GetHwnd", {}},
         {&m_proxy, "GetProcessID", {}},
+        {&m_proxy, "CloseWindows", {}},
         {doc, "FilePathName", {}},
         {doc, "AppVersion", {}},
         {doc, "EnabledSystemCount", {2}},

@@ -308,6 +308,69 @@ TEST(AutoClass, AMethodReadsOnlyWhenItsTableSaysSo)
         EXPECT_EQ(cls.MemberOf(cls.GetIDOfName(QString::fromLatin1(c.name)))->reads, c.reads) << c.name;
 }
 
+/// A store whose one item is made the first time it is read.
+class CLazyStore : public CAutoObject {
+public:
+    static const CAutoClass& AutoClass()
+    {
+        static const CAutoClass cls = [] {
+            CAutoClass c(QStringLiteral("LazyStore"));
+            c.Get(QStringLiteral("Item"), &CLazyStore::Item)
+                .WritesWhen(&CLazyStore::Missing, QStringLiteral("when the store has none (it makes it)"))
+                .ReadMethod(QStringLiteral("Count"), &CLazyStore::Count);
+            return c;
+        }();
+        return cls;
+    }
+    const CAutoClass* GetAutoClass() const override { return &AutoClass(); }
+    int Item()
+    {
+        if (m_made == 0)
+            m_made = 1;
+        return m_made;
+    }
+    bool Missing() const { return m_made == 0; }
+    int Count() const { return m_made; }
+
+private:
+    int m_made = 0;
+};
+
+TEST(AutoClass, AReadThatMakesWhatIsMissingIsAWriteForTheCallsThatWould)
+{
+    CLazyStore store;
+    CAutoServer server(QDBusConnection(QStringLiteral("sea-no-bus")));
+    const QString path = server.Export(&store, QString());
+    bool open = false; // a dialog waits: only reads pass
+    QStringList seen;
+    server.SetCallGate([&](const CAutoMember& m, bool put, const std::function<QVariant()>& run) {
+        seen << m.name + (m.reads && !put ? QStringLiteral(" reads") : QStringLiteral(" writes"));
+        if (open && (put || !m.reads))
+            throw COleDispatchException(1, QStringLiteral("busy"));
+        return run();
+    });
+    const auto get = [&](const char* member, int flags) {
+        try {
+            return server.Invoke(path, QStringLiteral("c1"), QString::fromLatin1(member), flags, {}).toString();
+        } catch (const COleDispatchException& e) {
+            return e.m_strDescription;
+        }
+    };
+    open = true;
+    EXPECT_EQ(get("Item", DISPATCH_PROPERTYGET), QStringLiteral("busy"));
+    EXPECT_EQ(get("Count", DISPATCH_METHOD), QStringLiteral("0")); // nothing made
+    open = false;
+    EXPECT_EQ(get("Item", DISPATCH_PROPERTYGET), QStringLiteral("1"));
+    open = true;
+    EXPECT_EQ(get("Item", DISPATCH_PROPERTYGET), QStringLiteral("1"));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Item writes"), QStringLiteral("Count reads"),
+                                 QStringLiteral("Item writes"), QStringLiteral("Item reads")}));
+    // The table's own entry stays a read; the documentation says when it writes.
+    EXPECT_TRUE(CLazyStore::AutoClass().MemberOf(CLazyStore::AutoClass().GetIDOfName(QStringLiteral("Item")))->reads);
+    EXPECT_TRUE(CAutoClassDoc::MemberTables({&CLazyStore::AutoClass()}, 3, true)
+                    .contains(QStringLiteral("| 1 | `Item` | get, writes when the store has none (it makes it) |")));
+}
+
 // --- the documentation written from the tables -------------------------------------------------
 
 TEST(AutoClassDoc, EveryDeclaredClassIsRegisteredOnce)

@@ -353,6 +353,12 @@ TEST_F(RevoReadMembersTest, EveryDeclaredReadLeavesTheSampleDocumentAsItWas)
         {"result", "GetModalEnergy", M, {cavity, 2}},
         {"result", "UpdateFreqFlag", G, {2}},
         {"result", "GetModalEnergyData", M, {}},
+        {"result", "CalcEnergy", M, {cavity, 2}},
+        {"result", "CalcEnergyDB", M, {cavity, 2}},
+        {"result", "CalcEnergyRatio", M, {source, cavity, 2}},
+        {"result", "CalcSPLAt", M, {cavity, 2}},
+        {"result", "CalcSPL", M, {cavity}},
+        {"result", "CalcPowerContribution", M, {cavity}},
         {"doc", "ResultMenuName", G, {0}},
         {"doc", "ResltCalcIcMenuId", G, {0}},
         {"doc", "ResltCalcPcMenuId", G, {0}},
@@ -411,8 +417,9 @@ TEST_F(RevoReadMembersTest, EveryDeclaredReadLeavesTheSampleDocumentAsItWas)
         SCOPED_TRACE(label.toStdString());
         const int made = m_made;
         const CAutoClass* cls = nullptr;
+        CAutoObject* object = nullptr;
         try {
-            const CAutoObject* object = m_server.ObjectAt(Obtain(row.object));
+            object = m_server.ObjectAt(Obtain(row.object));
             cls = object ? object->GetAutoClass() : nullptr;
         } catch (const std::exception& e) {
             failed << label + QStringLiteral(": ") + QString::fromStdString(e.what());
@@ -431,6 +438,11 @@ TEST_F(RevoReadMembersTest, EveryDeclaredReadLeavesTheSampleDocumentAsItWas)
         const CAutoMember* member = cls->MemberOf(id);
         if (!member || !member->reads) {
             failed << label + QStringLiteral(": no member declared a read");
+            continue;
+        }
+        // A read that makes what is missing is a read here only when nothing is missing.
+        if (member->writesWhen && member->writesWhen(*object)) {
+            failed << label + QStringLiteral(": a write in the sample's state (it makes what is missing)");
             continue;
         }
         try {

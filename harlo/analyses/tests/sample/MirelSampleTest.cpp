@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 #include <mutex>
@@ -244,46 +245,52 @@ TEST_F(MirelSample, CalculateSystemsTakesOnlyLevelFour)
     EXPECT_EQ(int(m_shown.size()), shown);
 }
 
-// "Calculate ETLs" of the whole sample, every model to level 5, acoustic (the engine, then the
-// TL/IL/absorption analysis of every SYSTEM, on panels with and without trims on a side) and
-// structural, as a user watches its bar: it never goes back, it is full only at the end and
-// then shows 100 %, and it moves in steps that are small parts of the run (no stage jumps over
-// a large share of the work at once).
-TEST_F(MirelSample, EveryKindsBarRisesWithTheWorkToItsEnd)
+// "Calculate ETLs" of the whole sample, every model to level 5, of one kind: acoustic (the
+// engine, then the TL/IL/absorption analysis of every SYSTEM, on panels with and without trims
+// on a side) or structural, as a user watches its bar: it never goes back, it is full only at
+// the end and then shows 100 %, and it moves in steps that are small parts of the run (no stage
+// jumps over a large share of the work at once). Each kind is a case of its own, so that the two
+// long runs go side by side.
+class WholeSampleBar : public MirelSample, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WholeSampleBar, RisesWithTheWorkToItsEnd)
 {
     CEtlCalcCommand::InstallHooks();
-    for (int kind : {kHarloKindAcoustic, kHarloKindStructural}) {
-        SCOPED_TRACE(kind == kHarloKindAcoustic ? "acoustic" : "structural");
-        std::vector<std::pair<int, int>> bar;
-        const ProgressSinkFactory previous = SetProgressSinkFactory(
-            [&bar](CProgressState&, QObject*) -> std::unique_ptr<IProgressSink> { return std::make_unique<BarRecorder>(bar); });
-        CEtlCalcRequest request;
-        request.kind = kind;
-        request.level = 5;
-        const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
-        SetProgressSinkFactory(previous);
-        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString() << outcome.failures.join(QLatin1Char('\n')).toStdString();
-        if (kind == kHarloKindAcoustic)
-            EXPECT_GT(outcome.analysed, 0);
-        // The bar as a share of the whole, at every repaint.
-        std::vector<double> shown;
-        for (const auto& [position, high] : bar)
-            shown.push_back(high > 0 ? 100.0 * position / high : 0.0);
-        ASSERT_GT(shown.size(), 20u);
-        double largest = 0.0;
-        size_t full = shown.size();
-        for (size_t i = 1; i < shown.size(); ++i) {
-            EXPECT_GE(shown[i], shown[i - 1]) << "repaint " << i << " goes back";
-            largest = std::max(largest, shown[i] - shown[i - 1]);
-            if (full == shown.size() && shown[i] >= 100.0)
-                full = i;
-        }
-        EXPECT_LE(largest, 12.0) << "the bar jumps by " << largest << " % at once";
-        EXPECT_EQ(shown.back(), 100.0);
-        EXPECT_GE(10 * full, 9 * shown.size()) << "full from repaint " << full << " of " << shown.size();
+    const int kind = GetParam();
+    std::vector<std::pair<int, int>> bar;
+    const ProgressSinkFactory previous = SetProgressSinkFactory(
+        [&bar](CProgressState&, QObject*) -> std::unique_ptr<IProgressSink> { return std::make_unique<BarRecorder>(bar); });
+    CEtlCalcRequest request;
+    request.kind = kind;
+    request.level = 5;
+    const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request);
+    SetProgressSinkFactory(previous);
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString() << outcome.failures.join(QLatin1Char('\n')).toStdString();
+    if (kind == kHarloKindAcoustic)
+        EXPECT_GT(outcome.analysed, 0);
+    // The bar as a share of the whole, at every repaint.
+    std::vector<double> shown;
+    for (const auto& [position, high] : bar)
+        shown.push_back(high > 0 ? 100.0 * position / high : 0.0);
+    ASSERT_GT(shown.size(), 20u);
+    double largest = 0.0;
+    size_t full = shown.size();
+    for (size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_GE(shown[i], shown[i - 1]) << "repaint " << i << " goes back";
+        largest = std::max(largest, shown[i] - shown[i - 1]);
+        if (full == shown.size() && shown[i] >= 100.0)
+            full = i;
     }
+    EXPECT_LE(largest, 12.0) << "the bar jumps by " << largest << " % at once";
+    EXPECT_EQ(shown.back(), 100.0);
+    EXPECT_GE(10 * full, 9 * shown.size()) << "full from repaint " << full << " of " << shown.size();
     EXPECT_EQ(RevoChildren(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, WholeSampleBar, ::testing::Values(kHarloKindAcoustic, kHarloKindStructural),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == kHarloKindAcoustic ? "Acoustic" : "Structural");
+                         });
 
 TEST_F(MirelSample, HoleAreasFromThePostProcessorReachPanelsPartsAndSystem)
 {

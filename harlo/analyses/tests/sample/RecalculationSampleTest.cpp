@@ -22,10 +22,11 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string>
 
 namespace {
 
-class RecalculationSample : public AnalysesSampleProject {
+class RecalculationSample : public AnalysesSampleProject, public ::testing::WithParamInterface<int> {
 protected:
     /// The base model, with one SYSTEM: the smallest run that has every level.
     static constexpr int kModel = 1;
@@ -158,18 +159,37 @@ void ExpectSameResults(const std::map<QString, std::vector<double>>& expected,
     }
 }
 
+/// The highest level a set of the boxes L0/L1/L2, To L3, To L4, To L5 ticks: the level it
+/// calculates (none ticked: the model stays at its own level, 5).
+int HighestTicked(int set)
+{
+    int level = 5;
+    for (int k = 0; k < 4; ++k)
+        if (set & (1 << k))
+            level = k + 2;
+    return level;
+}
+
 } // namespace
 
-TEST_F(RecalculationSample, EveryChoiceOfLevelsGivesWhatAFirstCalculationGives)
+// The sets of the boxes are split by the level they calculate, each level a case of its own, so
+// that the cases run side by side; each calculates what its sets are compared with.
+TEST_P(RecalculationSample, EveryChoiceOfLevelsGivesWhatAFirstCalculationGives)
 {
-    // First calculations of the uncalculated sample to each level.
+    const int highest = GetParam();
+    // First calculations of the uncalculated sample to the level the sets calculate and to level
+    // 5, which every set starts from.
     std::map<int, Calculated> first;
     QTemporaryDir calculated;
     ASSERT_TRUE(calculated.isValid());
+    bool opened = true; // the fixture opened the sample
     for (int level : {2, 3, 4, 5}) {
+        if (level != highest && level != 5)
+            continue;
         SCOPED_TRACE(level);
-        if (level > 2)
+        if (!opened)
             Open(SeaSourceDir() + QStringLiteral("/examples"));
+        opened = false;
         const CEtlCalcOutcome outcome = Calculate(level);
         ASSERT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
         first[level] = {Results(), Statuses()};
@@ -182,19 +202,19 @@ TEST_F(RecalculationSample, EveryChoiceOfLevelsGivesWhatAFirstCalculationGives)
         hasL5 = hasL5 || entry.first.startsWith(QLatin1String("L5:"));
     ASSERT_TRUE(hasL5) << "the SYSTEM has TL/IL/absorption results";
 
-    // Every set of the boxes L0/L1/L2, To L3, To L4, To L5 on the calculated model: the highest
-    // ticked level is calculated (none ticked: the model stays as it is).
+    // Every set of the boxes L0/L1/L2, To L3, To L4, To L5 on the calculated model that calculates
+    // this level: the highest ticked level is calculated (none ticked: the model stays as it is).
     const int boxes[4] = {CDlgSetLevelToCalc::kL2, CDlgSetLevelToCalc::kL3, CDlgSetLevelToCalc::kL4,
                           CDlgSetLevelToCalc::kL5};
+    int sets = 0;
     for (int set = 0; set < 16; ++set) {
+        if (HighestTicked(set) != highest)
+            continue;
+        ++sets;
         QString ticked;
-        int level = 5;
-        for (int k = 0; k < 4; ++k) {
-            if (set & (1 << k)) {
+        for (int k = 0; k < 4; ++k)
+            if (set & (1 << k))
                 ticked += QStringLiteral(" L%1").arg(k + 2);
-                level = k + 2;
-            }
-        }
         SCOPED_TRACE("ticked:" + ticked.toStdString());
         Open(calculated.path());
         ASSERT_FALSE(HasFatalFailure());
@@ -205,7 +225,12 @@ TEST_F(RecalculationSample, EveryChoiceOfLevelsGivesWhatAFirstCalculationGives)
         dialog.Ok();
         const CEtlCalcOutcome outcome = Calculate(0);
         ASSERT_TRUE(outcome.ok) << outcome.failures.join(QLatin1Char('\n')).toStdString();
-        ExpectSameResults(first[level].results, Results());
-        EXPECT_EQ(Statuses(), first[level].statuses);
+        ExpectSameResults(first[highest].results, Results());
+        EXPECT_EQ(Statuses(), first[highest].statuses);
     }
+    // Levels 2, 3, 4 and 5 take 1, 2, 4 and 9 of the 16 sets.
+    EXPECT_EQ(sets, highest == 5 ? 9 : 1 << (highest - 2));
 }
+
+INSTANTIATE_TEST_SUITE_P(Highest, RecalculationSample, ::testing::Values(2, 3, 4, 5),
+                         [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param); });

@@ -87,8 +87,10 @@ TEST_F(CallGateWindowTest, ScriptsCloseProjectFileWhileDefineSystemIsOpenIsAnswe
     ASSERT_TRUE(m_app->Start(plan));
     ASSERT_TRUE(plan.createAppProxy);
     QString during;
+    QString closeWindows;
     bool openUnderDialog = false;
     OnModal<CDlgDefSystemComponentsWnd>([&](CDlgDefSystemComponentsWnd* dialog) {
+        closeWindows = ScriptCall(QStringLiteral("CloseWindows"));
         during = ScriptCall(QStringLiteral("CloseProjectFile"));
         openUnderDialog = m_app->GetProjectDocument() != nullptr;
         ButtonOf(dialog, 1)->click();
@@ -96,6 +98,8 @@ TEST_F(CallGateWindowTest, ScriptsCloseProjectFileWhileDefineSystemIsOpenIsAnswe
     m_app->GetHarloDoc()->DefineSystem(1, 2);
     EXPECT_TRUE(during.contains(QStringLiteral("The design program is waiting for a dialog to close.")))
         << during.toStdString();
+    // CloseWindows does nothing in the design program: a read, answered under the dialog.
+    EXPECT_FALSE(closeWindows.contains(QStringLiteral("Error")) || closeWindows.isEmpty()) << closeWindows.toStdString();
     EXPECT_TRUE(openUnderDialog) << "the project was closed under the dialog";
     ASSERT_NE(m_app->GetProjectDocument(), nullptr);
     // Once the dialog has ended the same call closes the project.

@@ -133,7 +133,7 @@ TEST_F(ImportWindowHoldsTest, ScriptsAreAnsweredBusyWhileAModalImportRuns)
                         continue;
                     ++runs;
                     outcomes << path + QStringLiteral(": ") + Script(path);
-                    expected << path + QStringLiteral(": ") + kBusy;
+                    expected << path + QStringLiteral(": ") + kWaitingForDialog;
                     outcomes << QStringLiteral("read: ") + Read();
                     expected << QStringLiteral("read: answered");
                     Settle();

@@ -235,7 +235,7 @@ TEST(WindowHoldsDirectDeletionTest, LayerDialogAndGapListLetGoOfTheModelsTrims)
 
 // --- the table ------------------------------------------------------------------------------------
 
-using revo_win_test::kBusyAnswer;
+using revo_win_test::kWaitingForDialogAnswer;
 const QString kCabin = QStringLiteral("Cabin front-");
 
 /// The model project an element belongs to.
@@ -681,7 +681,7 @@ TEST_F(WindowHoldsTableTest, AModalRowOrChildIsAnsweredBusyUntilItCloses)
             EXPECT_EQ(dialogs.size(), 1) << "the window's child ran, alone: " << dialogs.join(',').toStdString();
         QStringList busy;
         for (const QString& path : scripted)
-            busy << path + QStringLiteral(": ") + kBusyAnswer;
+            busy << path + QStringLiteral(": ") + kWaitingForDialogAnswer;
         EXPECT_EQ(during, busy);
         EXPECT_TRUE(stayed) << "the dialog and its window stayed";
         if (!window)

@@ -6,6 +6,7 @@
 #include "ui/CDockTreeWnd.h"
 #include "ui/CMainFrame.h"
 #include "ui/CProgressStatusBar.h"
+#include "ui/CRevoDialogMessages.h"
 #include "ui/CRevoWinApp.h"
 
 #include "shell/CRevoCommandRules.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -287,6 +289,68 @@ TEST(CommandFlowTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
     // The main window refuses to close as well.
     EXPECT_FALSE(app.GetMainFrame()->close());
     EXPECT_NE(app.GetDocument(), nullptr);
+}
+
+// The question a closing program asks is a dialog the user must answer: a script's write served
+// while it waits is refused with words that name the dialog, not a long operation the user
+// cannot see; a read answers. Cancel keeps the program and the document.
+TEST(CommandFlowTest, AScriptsWriteUnderTheExitQuestionIsToldADialogWaits)
+{
+    WinTestEnvironment env;
+    CRevoWinApp app;
+    CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo"), env.CopySample()}, 0, false);
+    plan.registerActive = false;
+    ASSERT_TRUE(app.Start(plan));
+    CMainFrame* frame = app.GetMainFrame();
+    AppProxy proxy(&app);
+    CAutoServer server;
+    CRevoCallGate::Install(server);
+    const QString appPath = server.Export(&proxy, QString());
+    const auto outcome = [&](const char* member, int flags) {
+        try {
+            server.Invoke(appPath, QStringLiteral("c1"), QString::fromLatin1(member), flags, {});
+            return QStringLiteral("answered");
+        } catch (const COleDispatchException& e) {
+            return QStringLiteral("%1 %2").arg(e.m_wCode).arg(e.m_strDescription);
+        }
+    };
+    const QString waiting = QStringLiteral("1 The model program is waiting for a dialog to close.");
+    // The program's own message box, as a user meets it.
+    CRevoDialogMessages::SetHandler({});
+
+    // File > Exit (the main window's close) and File > Close ask the same question.
+    const struct {
+        const char* name;
+        std::function<void()> close;
+    } ways[] = {
+        {"Exit", [frame] { frame->close(); }},
+        {"Close", [frame] { frame->Commands().Execute(RevoCmd::FileClose); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        app.GetDocument()->SetModifiedFlag(true);
+        QString question;
+        QStringList during;
+        {
+            ModalAnswers answers([&](QDialog* dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                    question = box->text();
+                during << outcome("CloseProjectFile", DISPATCH_METHOD) << outcome("NewDocument", DISPATCH_METHOD)
+                       << outcome("ProjectFile", DISPATCH_PROPERTYGET);
+                dialog->reject();
+            });
+            way.close();
+        }
+        EXPECT_TRUE(question.startsWith(QStringLiteral("Save changes to"))) << question.toStdString();
+        EXPECT_EQ(during.join(QLatin1Char('\n')).toStdString(),
+                  (QStringList{waiting, waiting, QStringLiteral("answered")}).join(QLatin1Char('\n')).toStdString());
+        EXPECT_NE(app.GetDocument(), nullptr);
+        EXPECT_TRUE(frame->isVisible());
+    }
+    // Nothing holds the program any more: the write goes through.
+    app.GetDocument()->SetModifiedFlag(false);
+    EXPECT_EQ(outcome("CloseProjectFile", DISPATCH_METHOD), QStringLiteral("answered"));
+    EXPECT_EQ(app.GetDocument(), nullptr);
 }
 
 } // namespace

@@ -21,8 +21,10 @@
 
 namespace revo_win_test {
 
-/// The answer to a call that would change the document while a modal dialog runs.
+/// The answer to a call that would change the document while a long operation runs.
 inline const QString kBusyAnswer = QStringLiteral("1 The model program is busy with a long operation.");
+/// The answer to the same call while a modal dialog waits for the user.
+inline const QString kWaitingForDialogAnswer = QStringLiteral("1 The model program is waiting for a dialog to close.");
 
 /// What the client reads: "answered", the error's code and text, or why the object failed.
 inline QString ScriptOutcome(const std::function<void()>& call)

@@ -31,6 +31,7 @@
 namespace scripted_windows {
 
 inline const QString kBusy = revo_win_test::kBusyAnswer;
+inline const QString kWaitingForDialog = revo_win_test::kWaitingForDialogAnswer;
 inline const QString kAnswered = QStringLiteral("answered");
 
 /// The rows of revo/shell/ui/ whose windows draw with OpenGL: their cases run under a display.
@@ -130,7 +131,7 @@ public: // the cases' steps use the fixture's helpers
         return out;
     }
     /// A scripted path taken while `window`'s own modal child (of class `childClass`, run by
-    /// `runChild`) is open: it is answered busy, and the window and the child stay. The child is
+    /// `runChild`) is open: it is answered that a dialog waits, and the window and the child stay. The child is
     /// then cancelled. `target` gives what the path applies to (see ApplyScripted).
     void ExpectBusyUnderChild(QPointer<QWidget>& window, const std::function<void(QWidget*)>& runChild,
                               const QString& childClass, const QString& path, int model,
@@ -150,7 +151,7 @@ public: // the cases' steps use the fixture's helpers
             runChild(window);
         }
         EXPECT_EQ(children, QStringList{childClass});
-        EXPECT_EQ(during, kBusy);
+        EXPECT_EQ(during, kWaitingForDialog);
         EXPECT_TRUE(stayed);
     }
     /// The project window's Delete on `target` (selected in its model's tree), the question

@@ -31,7 +31,8 @@
 
 namespace window_holds_test {
 
-inline const QString kBusy = revo_win_test::kBusyAnswer;
+/// What a script's change is answered while a modal dialog of the windows waits.
+inline const QString kWaitingForDialog = revo_win_test::kWaitingForDialogAnswer;
 /// The model the result is solved on: removable, unlike the base model.
 inline const QString kModel = QStringLiteral("Modified 1");
 

@@ -546,7 +546,7 @@ TEST_F(WindowHoldsTableTest, EveryScriptedPathIsAnsweredBusyUnderAModalDialog)
                 seen = answers.seen;
             }
             EXPECT_TRUE(seen.contains(c.key)) << seen.join(QLatin1Char(' ')).toStdString();
-            EXPECT_EQ(during, kBusy);
+            EXPECT_EQ(during, kWaitingForDialog);
             EXPECT_TRUE(stayed);
             EXPECT_EQ(after, before);
             EXPECT_FALSE(before.isEmpty());

@@ -198,7 +198,7 @@ TEST_F(WindowsUnderScriptsTest, NoScriptDeletesAWindowUnderItsOwnDialog)
                 w.runDialog(*this, window);
             }
             EXPECT_EQ(dialogs, QStringList{w.dialogClass});
-            EXPECT_EQ(during, kBusy);
+            EXPECT_EQ(during, kWaitingForDialog);
             EXPECT_TRUE(windowStayed);
             ASSERT_FALSE(window.isNull());
             EXPECT_TRUE(window->isVisible());

@@ -240,7 +240,7 @@ TEST_F(ViewWindowHoldsTest, ScriptsAreAnsweredBusyUnderTheWindowsOwnDialog)
                 c->runDialog(*this, window);
             }
             EXPECT_EQ(dialogs, QStringList{c->dialogClass});
-            EXPECT_EQ(during, kBusy);
+            EXPECT_EQ(during, kWaitingForDialog);
             EXPECT_EQ(read, QStringLiteral("answered")) << "a read is served under the dialog";
             EXPECT_TRUE(windowStayed);
             EXPECT_TRUE(dialogStayed);
