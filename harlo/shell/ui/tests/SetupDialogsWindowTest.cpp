@@ -41,6 +41,7 @@
 #include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -436,6 +437,44 @@ TEST_F(SetupDialogsWindowTest, DeleteModelsFollowsSetAsDefaultModel)
         left << Project()->GetModel(i)->GetName();
     EXPECT_FALSE(left.contains(QStringLiteral("C"))) << left.join(u'|').toStdString();
     EXPECT_TRUE(left.contains(formerDefault) && left.contains(QStringLiteral("D"))) << left.join(u'|').toStdString();
+}
+
+// The user guide names, in bold as it names commands, every step of the bars that add, delete
+// and inform on models and every button of the Delete Models window, as they read on the screen.
+TEST_F(SetupDialogsWindowTest, TheGuideNamesEveryStepOfTheModelBarsAndOfDeleteModels)
+{
+    QFile file(SeaSourceDir() + QStringLiteral("/docs/user-guide.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString guide = QString::fromUtf8(file.readAll()).simplified();
+    // A button's text as a sentence names it: its lines joined, no full stop.
+    const auto named = [&guide](QString text) {
+        text = text.simplified().remove(QRegularExpression(QStringLiteral("[.]$")));
+        return guide.contains(QStringLiteral("**%1**").arg(text));
+    };
+    QStringList steps;
+    const auto readBar = [&steps](CDlgWizardBarWnd* bar) {
+        for (QPushButton* b : bar->findChildren<QPushButton*>())
+            if (b->objectName() != QLatin1String("Button2"))
+                steps << b->text();
+        bar->Step(2)->click();
+    };
+    SetProgressLevel(Project(), 70);
+    Frame().UpdateCommandUi();
+    OnModal<CDlgWizardBarWnd>(readBar);
+    Frame().OnCommand(HarloCmd::AddDelModel);
+    m_view->selectRow(2);
+    OnModal<CDlgWizardBarWnd>(readBar);
+    Frame().OnCommand(HarloCmd::ModelInfo);
+    ASSERT_GE(steps.size(), 8) << steps.join(u'|').toStdString();
+    m_app->ShowDeleteModelsDialog();
+    CDlgDeleteModelsWnd* dlg = CDlgDeleteModelsWnd::Instance();
+    ASSERT_TRUE(dlg);
+    steps << dlg->windowTitle() << dlg->findChild<QCheckBox*>(QStringLiteral("Check1003"))->text();
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+        steps << b->text().remove(QLatin1Char('&'));
+    m_app->CloseDeleteModelsDialog();
+    for (const QString& step : steps)
+        EXPECT_TRUE(named(step)) << "**" << step.simplified().toStdString() << "** is not in the guide";
 }
 
 TEST_F(SetupDialogsWindowTest, ImportListsAnotherProjectsModelsAndAddsTheCheckedOnes)
