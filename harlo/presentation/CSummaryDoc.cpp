@@ -94,12 +94,12 @@ const ValueKind* KindAt(const ValueKind (&table)[N], int index)
 const char* const kDefaultLabel = "SYSTEM ETL [dB]\n";
 
 /// The band-by-band mean of two sides into `out`, over the first n bands; a band without data
-/// on either side stays without data.
+/// on either side stays without data, and so does every band where a side has no function.
 void AverageInto(CZoFunc* out, const CZoFunc* left, const CZoFunc* right, int n)
 {
     if (!out)
         return;
-    out->Empty();
+    out->SetAllValues(kNoData);
     if (!left || !right)
         return;
     for (int i = 0; i < n && i < out->GetDataCount(); ++i) {
