@@ -4,6 +4,7 @@
 #include "core/CHarloModelData.h"
 #include "core/CHarloProject.h"
 #include "core/CMirelData.h"
+#include "gfx/CNumberText.h"
 #include "gfx/COctaveManager.h"
 
 namespace {
@@ -61,10 +62,12 @@ void CL6IlAcGraphDoc::FillCurve(int slot, const CMirelData* result, QList<double
 
 QString CL6IlAcGraphDoc::WriteIlAlphaRow(double freq, double a, double b)
 {
+    // 0 is this document's "no value" (a part a model lacks), as no data is.
+    const auto has = [](double v) { return v != 0.0 && CNumberText::HasBandValue(v); };
     QString row = QString::asprintf("%g", freq);
     for (double v : {a, b})
-        row += v != 0.0 ? QString::asprintf("\t%g", v) : QStringLiteral("\t");
-    row += a != 0.0 && b != 0.0 ? QString::asprintf("\t%g", b - a) : QStringLiteral("\t");
+        row += QLatin1Char('\t') + (has(v) ? CNumberText::BandValue(v) : QString());
+    row += QLatin1Char('\t') + (has(a) && has(b) ? CNumberText::BandValue(b - a) : QString());
     return row;
 }
 

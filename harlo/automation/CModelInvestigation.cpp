@@ -12,6 +12,7 @@
 #include "core/IHarloUserInteraction.h"
 #include "element/CZoFunc.h"
 #include "element/CZoStringList.h"
+#include "gfx/CNumberText.h"
 #include "gfx/COctaveManager.h"
 
 #include <algorithm>
@@ -72,8 +73,8 @@ QString CModelInvestigation::AverageTextL4(int model, const CZoFunc* func) const
     if (!func || !data)
         return {};
     const double v =
-        CProjectManager::GetBandAverage(func, data->GetFreqRangeStart(kAcoustic), data->GetFreqRangeEnd(kAcoustic));
-    return std::fabs(v) <= 0.0001 ? QString() : QString::asprintf("%.1f", v);
+        CProjectManager::FindBandAverage(func, data->GetFreqRangeStart(kAcoustic), data->GetFreqRangeEnd(kAcoustic));
+    return std::fabs(v) <= 0.0001 ? QString() : CNumberText::BandValue(v, 1);
 }
 
 bool CModelInvestigation::WriteAverageRow(int row, int column, const QString& label, const std::vector<CZoFunc*>& funcs)
@@ -290,8 +291,8 @@ QString CModelInvestigation::AverageText(int model, const CZoFunc* func) const
     const CHarloModelData* data = m_pProject->GetModel(model);
     if (!func || !data)
         return {};
-    return QString::asprintf("%.1f", CProjectManager::GetBandAverage(func, data->GetFreqRangeStart(kAcoustic),
-                                                                     data->GetFreqRangeEnd(kAcoustic)));
+    return CNumberText::BandValue(
+        CProjectManager::FindBandAverage(func, data->GetFreqRangeStart(kAcoustic), data->GetFreqRangeEnd(kAcoustic)), 1);
 }
 
 void CModelInvestigation::WriteInsulationComponentsL3()
@@ -362,8 +363,10 @@ void CModelInvestigation::WritePanelTable(int row, int column, int system, int t
         const CZoFunc* panel = FindFuncOfType(kPanel, FindFuncOfType(kInsulation, s ? s->GetPartsEtl(0) : nullptr));
         for (int k = 0; panel && k < bands; ++k) {
             const int nearest = model->GetNearestFreqIndex(projectBands->GetFreq(k));
-            if (nearest >= 0 && nearest < panel->GetDataCount())
-                m_excel.SetCellText(row + 2 + k, column + 1 + i, QString::asprintf("%g", panel->DataValue(nearest)));
+            const QString value =
+                nearest >= 0 && nearest < panel->GetDataCount() ? CNumberText::BandValue(panel->DataValue(nearest)) : QString();
+            if (!value.isEmpty())
+                m_excel.SetCellText(row + 2 + k, column + 1 + i, value);
         }
     }
     // Four charts a row, each 12 rows by 5 columns.

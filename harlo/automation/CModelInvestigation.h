@@ -67,9 +67,10 @@ private:
     void DrawBox(int row1, int column1, int row2, int column2);
     /// The SYSTEM of model i's column for a SYSTEM of model 1; null when the model lacks it.
     CHarloSystem* ModelSystem(int model, int system) const;
-    /// The band average over the model's acoustic range, formatted "%.1f"; empty without function.
+    /// The band average over the model's acoustic range, formatted "%.1f"; empty without function
+    /// or without a band that has a value.
     QString AverageText(int model, const CZoFunc* func) const;
-    /// The band average as the L4 sheet shows it: empty within 0.0001 of 0.
+    /// The band average as the L4 sheet shows it: empty within 0.0001 of 0, and where none.
     QString AverageTextL4(int model, const CZoFunc* func) const;
     /// One L4 row: `label` in `column` and each model's average from column 7; nothing at all
     /// when no model has the row's function. Returns whether anything was written.

@@ -14,7 +14,7 @@
 #include "core/IHarloUserInteraction.h"
 
 #include "element/CZoFunc.h"
-#include "gfx/CGfxCalc.h"
+#include "gfx/CNumberText.h"
 #include "workbook/CWorkbook.h"
 
 #include <QFileInfo>
@@ -454,9 +454,10 @@ int COutput::WriteBandTable(int row, int column, const QString& title, const QSt
         if (!f)
             continue;
         for (int i = 0; i < f->GetDataCount(); ++i) {
-            // A band without data (nothing measured there) stays an empty cell, not a level.
-            if (f->DataValue(i) > CGfxCalc::kNoData)
-                m_excel.SetCellText(header + 1 + i, column + 1 + j, QString::asprintf("%.4f", f->DataValue(i)));
+            // A band without a value (nothing measured or calculated there) stays an empty cell.
+            const QString value = CNumberText::BandValue(f->DataValue(i), 4);
+            if (!value.isEmpty())
+                m_excel.SetCellText(header + 1 + i, column + 1 + j, value);
             if (!frequencies)
                 m_excel.SetCellText(header + 1 + i, column, QString::asprintf("%g", f->DataIndex(i)));
         }

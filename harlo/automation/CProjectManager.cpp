@@ -31,6 +31,7 @@
 #include "element/CZoSubsystemTable.h"
 #include "framework/CFennicWrapper.h"
 #include "gfx/CGfxCalc.h"
+#include "gfx/CNumberText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -913,8 +914,14 @@ CHarloSystem* CProjectManager::AddPartEntry(CHarloSystemGroup* group, TagPartsGr
 
 double CProjectManager::GetBandAverage(const CZoFunc* func, int first, int last)
 {
+    const double mean = FindBandAverage(func, first, last);
+    return CNumberText::HasBandValue(mean) ? mean : 0.0;
+}
+
+double CProjectManager::FindBandAverage(const CZoFunc* func, int first, int last)
+{
     if (!func)
-        return 0.0;
+        return CGfxCalc::kNoData;
     // Callers keep the range inside the bands; a stray one reads nothing outside them.
     first = std::max(first, 0);
     last = std::min(last, func->GetDataCount() - 1);
@@ -924,12 +931,12 @@ double CProjectManager::GetBandAverage(const CZoFunc* func, int first, int last)
     int n = 0;
     for (int i = first; i <= last; ++i) {
         const double v = func->DataValue(i);
-        if (v > CGfxCalc::kNoData) {
+        if (CNumberText::HasBandValue(v)) {
             sum += v;
             ++n;
         }
     }
-    return n > 0 ? sum / n : 0.0;
+    return n > 0 ? sum / n : CGfxCalc::kNoData;
 }
 
 // ---------------------------------------------------------------- SYSTEM lists of all models

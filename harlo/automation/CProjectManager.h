@@ -102,8 +102,12 @@ public:
     static CHarloSystem* AddPartEntry(CHarloSystemGroup* group, TagPartsGroupList& parts,
                                       const QString& number, const QString& name, int side, int kind,
                                       const CZoArray<int>& plates, const CZoArray<int>& cavities);
-    /// Mean of the function's values over bands first..last (inclusive); 0 without a function.
+    /// Mean of the function's values over bands first..last (inclusive), bands without a value
+    /// left out; 0 without a function or without a band that has a value.
     static double GetBandAverage(const CZoFunc* func, int first, int last);
+    /// The same mean, but no data (-307) where there is none to take: for the cells that must
+    /// stay empty then rather than read 0 dB.
+    static double FindBandAverage(const CZoFunc* func, int first, int last);
 
     // SYSTEM lists of all models (kind 1 structural, anything else acoustic)
     /// False when the default model's name list lacks `oldName`.

@@ -40,6 +40,23 @@ bool HasChildren(const CMElement* e)
     return e && e->GetChildCount() > 0;
 }
 
+/// Every band of the function without a level.
+void ClearValues(CZoFunc* f)
+{
+    for (int i = 0; f && i < f->GetDataCount(); ++i)
+        f->DataValue(i) = kNoValue;
+}
+
+/// The function of that name under `parent`, made without a level in any band when missing.
+CZoFunc* GetOrAddFuncWithoutValues(const QString& name, int type, CMElement* parent, const COctaveManager* bands)
+{
+    if (CZoFunc* found = FindFuncByName(name, parent))
+        return found;
+    CZoFunc* made = GetOrAddEtlFunc(name, type, parent, bands);
+    ClearValues(made);
+    return made;
+}
+
 } // namespace
 
 void GrowLevelMatrix(LevelMatrix& m, int n)
@@ -206,7 +223,9 @@ CZoFunc* CHarloSystem::GetOrAddPartsEtl(const COctaveManager* bands, int kind)
         return f;
     const PartsEtlForm form = PartsEtlFormOf(kind);
     const int type = m_nSourceCavity >= 0 ? HarloType::EtlFunc : form.type;
-    return GetOrAddEtlFunc(MakeEtlName(form.format, EtlName::PartsEtlPair), type, this, bands);
+    // Its own values are the level-3 ETL, which only a level-3 calculation writes: until then
+    // it has none (a run to level 2 makes it too).
+    return GetOrAddFuncWithoutValues(MakeEtlName(form.format, EtlName::PartsEtlPair), type, this, bands);
 }
 
 CZoFunc* CHarloSystem::GetMiddleTargetEtls() const
@@ -220,8 +239,9 @@ CZoFunc* CHarloSystem::GetOrAddMiddleTargetEtls(const COctaveManager* bands)
 {
     if (CZoFunc* f = GetMiddleTargetEtls())
         return f;
-    return GetOrAddEtlFunc(FormatName(EtlName::MiddleTargetEtls, GetTargetCavityName()), HarloType::EtlFunc,
-                           this, bands);
+    // A group of the middle targets' ETLs: no level of its own.
+    return GetOrAddFuncWithoutValues(FormatName(EtlName::MiddleTargetEtls, GetTargetCavityName()), HarloType::EtlFunc,
+                                     this, bands);
 }
 
 CMirelData* CHarloSystem::GetMirelData() const
@@ -310,7 +330,6 @@ void CHarloSystem::SetCalculatedLevel(int level)
 void CHarloSystem::ResetLevels(int level, bool keepAnalysis)
 {
     if (level == -1) {
-        const CZoFunc* etls[2] = {GetSystemEtl(true), GetSystemEtl(false)};
         for (CMElement* child : GetChildren()) {
             if (child->GetID() != 0 && child->GetID() != 1)
                 continue;
@@ -318,13 +337,10 @@ void CHarloSystem::ResetLevels(int level, bool keepAnalysis)
                 continue;
             child->RemoveAll();
             // The functions stay (windows may show them) but hold no result: a run to a lower
-            // level must not leave a higher level's figures behind. The SYSTEM ETLs are what the
-            // summary, the sheets and the workbooks show: 0 there would read as 0 dB.
-            if (auto* f = DynamicDowncast<CZoFunc>(child)) {
-                const double none = f == etls[0] || f == etls[1] ? kNoValue : 0.0;
-                for (int i = 0; i < f->GetDataCount(); ++i)
-                    f->DataValue(i) = none;
-            }
+            // level must not leave a higher level's figures behind, and 0 would read as 0 dB in
+            // the summary, the sheets and the workbooks. A parts ETL made anew has none either,
+            // so a recalculation leaves what a first calculation leaves.
+            ClearValues(DynamicDowncast<CZoFunc>(child));
         }
     }
     for (CZoArray<int>& row : m_levels) {

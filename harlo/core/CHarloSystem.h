@@ -79,8 +79,10 @@ public:
     CZoFunc* GetOrAddSystemEtl(bool flanking, const COctaveManager* bands);
     /// Kind 0 parts ETL, 1 base, 2 acoustic part.
     CZoFunc* GetPartsEtl(int kind) const;
+    /// One made here has no value in any band until a calculation writes it.
     CZoFunc* GetOrAddPartsEtl(const COctaveManager* bands, int kind);
     CZoFunc* GetMiddleTargetEtls() const;
+    /// As GetOrAddPartsEtl.
     CZoFunc* GetOrAddMiddleTargetEtls(const COctaveManager* bands);
     CMirelData* GetMirelData() const;
     CMirelData* GetOrAddMirelData();
@@ -94,10 +96,9 @@ public:
     void GrowLevelMatrix(int n);
     int GetCalculatedLevel() const;
     void SetCalculatedLevel(int level);
-    /// With -1 the components under ETL functions are deleted first and the SYSTEM ETLs' band
-    /// values become -307, no value (the others' 0); `keepAnalysis` leaves the TL/IL/absorption
-    /// trees as they are (a recalculation replaces them only when their analysis finishes).
-    /// Every cell becomes `level`.
+    /// With -1 the components under ETL functions are deleted first and their band values
+    /// become -307, no value; `keepAnalysis` leaves the TL/IL/absorption trees as they are (a
+    /// recalculation replaces them only when their analysis finishes). Every cell becomes `level`.
     void ResetLevels(int level, bool keepAnalysis = false);
 
     void Serialize(CArchive& ar) override;

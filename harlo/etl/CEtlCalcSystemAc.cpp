@@ -634,8 +634,13 @@ void CEtlCalcSystemAc::CommitResults()
     CZoFunc* made = FindFuncByName(child, staged);
     if (staged && made) {
         CZoFunc* group = DynamicDowncast<CZoFunc>(m_pTargetSystem->FindOneChild(staged->GetName()));
-        if (!group)
+        if (!group) {
+            // Named after the pair the item ran for, which the project may no longer show; its
+            // own values are the staged group's (none), as a cleared group's are.
             group = GetOrAddEtlFunc(staged->GetName(), staged->GetID(), m_pTargetSystem, m_pModel->GetOctaveManager());
+            for (int b = 0; b < group->GetDataCount() && b < staged->GetDataCount(); ++b)
+                group->DataValue(b) = staged->DataValue(b);
+        }
         staged->DeleteChild(made, false);
         if (CZoFunc* old = FindFuncByName(child, group)) {
             const int at = group->IndexOfChild(old);

@@ -2,6 +2,7 @@
 
 #include "core/CHarloProject.h"
 #include "core/IHarloDocumentContext.h"
+#include "gfx/CNumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,8 +60,7 @@ QString CHarloGraphDoc::WriteText() const
     for (int i = 0; i < m_x.size(); ++i) {
         text += m_bPointAxis && i < m_pointLabels.size() ? m_pointLabels[i] : QString::asprintf("%g", m_x[i]);
         for (const QList<double>& curve : m_values) {
-            const double v = i < curve.size() ? curve[i] : kNoData;
-            text += v > kNoData ? QString::asprintf("\t%g", v) : QStringLiteral("\t");
+            text += QLatin1Char('\t') + CNumberText::BandValue(i < curve.size() ? curve[i] : kNoData);
         }
         text += QLatin1Char('\n');
     }

@@ -15,6 +15,8 @@
 #include "element/CZoFunc.h"
 #include "etl/CEtlCalc.h"
 #include "etl/EtlFuncTypes.h"
+#include "gfx/CGfxCalc.h"
+#include "gfx/CNumberText.h"
 #include "gfx/COctaveManager.h"
 #include "shell/CHarloApp.h"
 
@@ -266,11 +268,17 @@ void CHarloSheet::EnsureRows(int row)
 
 double CHarloSheet::GetModelBandMean(const CZoFunc* func, int i) const
 {
+    const double mean = FindModelBandMean(func, i);
+    return CNumberText::HasBandValue(mean) ? mean : 0.0;
+}
+
+double CHarloSheet::FindModelBandMean(const CZoFunc* func, int i) const
+{
     const CHarloModelData* model = GetModel(i);
     if (!func || !model)
-        return 0.0;
-    return CProjectManager::GetBandAverage(func, model->GetFreqRangeStart(GetSheetKind()),
-                                           model->GetFreqRangeEnd(GetSheetKind()));
+        return CGfxCalc::kNoData;
+    return CProjectManager::FindBandAverage(func, model->GetFreqRangeStart(GetSheetKind()),
+                                            model->GetFreqRangeEnd(GetSheetKind()));
 }
 
 void CHarloSheet::SetLabelCell(int row, int column, const QString& text)
@@ -283,20 +291,11 @@ void CHarloSheet::SetLabelCell(int row, int column, const QString& text)
     cell.func = nullptr;
 }
 
-QString CHarloSheet::ShownValue(double value, int decimals)
-{
-    QString text = QString::asprintf("%.*f", decimals, value);
-    // A small negative value rounds to zero: a sign in front of it reads as a fault.
-    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 2)
-        text.remove(0, 1);
-    return text;
-}
-
 void CHarloSheet::SetValueCell(int row, int column, double value, CZoFunc* func)
 {
     EnsureRows(row);
     CSheetCell& cell = m_grid.At(row, column);
-    cell.text = std::fabs(value) > 0.0001 ? ShownValue(value, 1) : QString();
+    cell.text = std::fabs(value) > 0.0001 ? CNumberText::BandValue(value, 1) : QString();
     cell.value = true;
     cell.enabled = func != nullptr;
     cell.func = func;
@@ -306,7 +305,7 @@ void CHarloSheet::SetFineValueCell(int row, int column, double value, CZoFunc* f
 {
     EnsureRows(row);
     CSheetCell& cell = m_grid.At(row, column);
-    cell.text = ShownValue(value, 3);
+    cell.text = CNumberText::BandValue(value, 3);
     cell.value = true;
     cell.enabled = func != nullptr;
     cell.func = func;

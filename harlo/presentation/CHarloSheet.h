@@ -89,9 +89,6 @@ public:
 
     bool IsLevelReached(int level) const;
 
-    /// A value cell's text with that many decimals; a value that rounds to zero has no sign.
-    static QString ShownValue(double value, int decimals);
-
     /// The height of a text wrapped to a width (the window's font); set, every fill makes each
     /// body row tall enough for its row heads' whole texts. Without it the rows keep their height.
     std::function<int(const QString& text, int width)> measureText;
@@ -128,9 +125,14 @@ protected:
     int GetSheetKind() const;
 
     void EnsureRows(int row);
+    /// The band mean over model i's range of the sheet's kind; 0 without function or value.
     double GetModelBandMean(const CZoFunc* func, int i) const;
+    /// The same mean, no data (-307) where there is none: for a cell whose 0 would read as a value.
+    double FindModelBandMean(const CZoFunc* func, int i) const;
     void SetLabelCell(int row, int column, const QString& text);
+    /// "%.1f", empty within 0.0001 of 0 and for no data.
     void SetValueCell(int row, int column, double value, CZoFunc* func);
+    /// "%.3f", empty for no data only.
     void SetFineValueCell(int row, int column, double value, CZoFunc* func);
     /// Writes "%s-%s) %s", "%s) %s" or the text and spans it up to firstValueColumn - 1.
     void SetRowLabel(int row, int labelColumn, int firstValueColumn, const QString& number, const QString& sub,

@@ -645,7 +645,7 @@ void CHarloSheetAc::FillL5Group(int i, const std::vector<CSheetOutputPart>& targ
             CSheetMirelItem item;
             if (find(ChildOfType(parts, alphaType), name, item)) {
                 SetLabelCell(row, b + 1, OutputPartLabel(record));
-                SetFineValueCell(row, b + 2, GetModelBandMean(item.func, i), item.func);
+                SetFineValueCell(row, b + 2, FindModelBandMean(item.func, i), item.func);
                 SetValueCell(row, b + 4, item.coverRatio * 100.0, nullptr);
                 SetFineValueCell(row, b + 5, item.area, nullptr);
             }

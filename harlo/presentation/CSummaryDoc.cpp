@@ -17,6 +17,7 @@
 #include "etl/CEtlCalcSystemSt.h"
 #include "etl/EtlFuncTypes.h"
 #include "gfx/CGfxUtil.h"
+#include "gfx/CNumberText.h"
 #include "gfx/COctaveManager.h"
 #include "presentation/ShownEtlFunc.h"
 
@@ -93,12 +94,12 @@ const ValueKind* KindAt(const ValueKind (&table)[N], int index)
 const char* const kDefaultLabel = "SYSTEM ETL [dB]\n";
 
 /// The band-by-band mean of two sides into `out`, over the first n bands; a band without data
-/// on either side stays without data.
+/// on either side stays without data, and so does every band where a side has no function.
 void AverageInto(CZoFunc* out, const CZoFunc* left, const CZoFunc* right, int n)
 {
     if (!out)
         return;
-    out->Empty();
+    out->SetAllValues(kNoData);
     if (!left || !right)
         return;
     for (int i = 0; i < n && i < out->GetDataCount(); ++i) {
@@ -563,8 +564,9 @@ QString CSummaryDoc::CopyGraphText() const
     for (int i = 0; i < bands->GetDataCount(); ++i) {
         text += QString::asprintf("%g", bands->DataIndex(i));
         for (int c = 0; c < bands->GetSubsystemCount(); ++c) {
+            // 0 is the summary's "no value", as no data is.
             const double v = bands->DataValue(i, c);
-            text += v != 0.0 && HasData(v) ? QString::asprintf("\t%g", v) : QStringLiteral("\t");
+            text += QLatin1Char('\t') + (v != 0.0 ? CNumberText::BandValue(v) : QString());
         }
         text += QLatin1Char('\n');
     }

@@ -11,10 +11,25 @@
 CDlgDeleteModels::CDlgDeleteModels(CHarloProject* project)
     : m_project(project)
 {
-    for (int i = 2; project && i < project->GetModelCount(); ++i) {
-        if (CHarloModelData* model = project->GetModel(i))
-            m_rows.push_back({model->GetModelId(), model->GetName(), false, CMElementHandle(model)});
+    Refill();
+}
+
+void CDlgDeleteModels::Refill()
+{
+    CHarloProject* project = m_project.Get();
+    if (!project)
+        return;
+    std::vector<Row> rows;
+    for (int i = 2; i < project->GetModelCount(); ++i) {
+        CHarloModelData* model = project->GetModel(i);
+        if (!model)
+            continue;
+        bool checked = false;
+        for (const Row& old : m_rows)
+            checked = checked || (old.checked && old.model.Get() == model);
+        rows.push_back({model->GetModelId(), model->GetName(), checked, CMElementHandle(model)});
     }
+    m_rows = std::move(rows);
 }
 
 CHarloProject* CDlgDeleteModels::GetProject() const

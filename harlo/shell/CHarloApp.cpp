@@ -545,6 +545,9 @@ void CHarloApp::UpdateAllDocuments()
         for (int d = 0; d < t->GetDocumentCount(); ++d)
             Refresh(t->GetDocument(d));
     }
+    // The modeless list of models to delete follows the models too (Set As Default swaps two).
+    if (m_pDialogs)
+        m_pDialogs->RefillDeleteModelsDialog();
 }
 
 void CHarloApp::CloseDocumentsOf(CZoDocTemplate* t)

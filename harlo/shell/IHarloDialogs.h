@@ -31,6 +31,8 @@ public:
     virtual bool RunImportHarloModelDialog(std::vector<std::unique_ptr<CHarloModelData>>& chosen) { return false; }
     virtual void ShowDeleteModelsDialog() {}
     virtual void CloseDeleteModelsDialog() {}
+    /// The open Delete Models dialog lists the project's models as they are now.
+    virtual void RefillDeleteModelsDialog() {}
     virtual void OpenReplacedModelSettings(int model) {}
     virtual bool RunDefineSystemDialog(int model, int kind) { return false; }
     virtual bool RunEditInputSubsystemsDialog(int model, int kind) { return false; }

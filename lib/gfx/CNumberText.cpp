@@ -1,5 +1,6 @@
 #include "gfx/CNumberText.h"
 
+#include "gfx/CGfxCalc.h"
 #include "gfx/CGfxUtil.h"
 
 #include <algorithm>
@@ -22,4 +23,22 @@ QString CNumberText::Significant(double value, int digits)
     if (decimals > 0 && std::round(magnitude * scale) / scale >= std::pow(10.0, exponent + 1))
         --decimals;
     return CGfxUtil::GenFormat(value, decimals);
+}
+
+bool CNumberText::HasBandValue(double value)
+{
+    return std::isfinite(value) && value > CGfxCalc::kNoData;
+}
+
+QString CNumberText::BandValue(double value, int decimals)
+{
+    if (!HasBandValue(value))
+        return QString();
+    if (decimals < 0)
+        return QString::asprintf("%g", value);
+    QString text = QString::asprintf("%.*f", std::min(decimals, 17), value);
+    // A small negative value rounds to zero: a sign in front of it reads as a fault.
+    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - (decimals > 0 ? 2 : 1))
+        text.remove(0, 1);
+    return text;
 }

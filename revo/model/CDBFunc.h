@@ -37,6 +37,8 @@ class CMultiDBFunc : public CZoUnfixVecFunc {
     DECLARE_SERIAL(CMultiDBFunc)
 public:
     static constexpr uint16_t kSchema = 101;
+    /// Keyed item: when a comparison of all results was taken (seconds since 1970).
+    static constexpr int kItemSnapshotTime = 261;
 
     CMultiDBFunc() = default;
     /// All values -307.
@@ -49,6 +51,11 @@ public:
     virtual int GetTableRowCount() const { return GetDataCount() + 1; }
     virtual int GetTableColCount() const { return GetSubsystemCount() + 1; }
     virtual int GetTableFreqCount() const { return 1; }
+
+    /// A comparison of all results holds their values as they were when it was taken: it keeps
+    /// that time (saved with it); 0 for a table that is no such snapshot.
+    void SetSnapshotTime(int64_t seconds) { GetZoStdDataList().SetLong(kItemSnapshotTime, seconds); }
+    int64_t GetSnapshotTime() const { return GetZoStdDataList().GetLong(kItemSnapshotTime, 0); }
 
     void Serialize(CArchive& ar) override;
 };

@@ -7,6 +7,8 @@
 #include "element/CZoSubsystemTable.h"
 #include "element/ElementTypes.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 void CComparisonBuilder::Start()
@@ -60,6 +62,16 @@ int CComparisonBuilder::ComparisonType(int command)
 bool CComparisonBuilder::HasFourColumns(int command, int showDataMode)
 {
     return (command == 9200 || command == 9300) && showDataMode != 0;
+}
+
+QString CComparisonBuilder::SnapshotText(const CMElement* element)
+{
+    const auto* comparison = DynamicDowncast<CMultiDBFunc>(element);
+    const int64_t taken = comparison ? comparison->GetSnapshotTime() : 0;
+    if (taken <= 0)
+        return QString();
+    return QStringLiteral("All Results, taken %1")
+        .arg(QDateTime::fromSecsSinceEpoch(taken).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }
 
 CMultiDBFunc* CComparisonBuilder::Build(CHSEAProject* model, int command, const QString& name1,
@@ -121,6 +133,7 @@ void CComparisonBuilder::AddColumns(const CZoFuncElement* function, const CMElem
         m_pComparison = new CMultiDBFunc(ComparisonName(command, name1, name2), table, rows, model,
                                          ComparisonType(command));
         m_pComparison->SetAllValues(kNoData);
+        m_pComparison->SetSnapshotTime(QDateTime::currentSecsSinceEpoch());
     } else {
         // Column names repeat ("Diff."), so the old values are carried over by position.
         std::vector<double> old = m_pComparison->GetValues();

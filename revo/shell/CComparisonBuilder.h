@@ -1,7 +1,9 @@
 // The comparison of all results of a model in one function: one column (or four, for a level
 // shown against the base model) per result, rows on the sorted union of the results' band
-// frequencies, -307 (no data) where a result has no value at a row's frequency. The project
-// window starts it, feeds it the first result of a comparison command, and shows what it made.
+// frequencies, -307 (no data) where a result has no value at a row's frequency. It is a snapshot:
+// it keeps the values and the time it was taken, and a result solved again later is not in it.
+// The project window starts it, feeds it the first result of a comparison command, and shows
+// what it made.
 #pragma once
 
 #include <QString>
@@ -42,6 +44,9 @@ public:
     static int ComparisonType(int command);
     /// Whether a command in that show-data mode gives four columns per result (else one).
     static bool HasFourColumns(int command, int showDataMode);
+    /// What a window showing `element` says of it when it is a comparison of all results: "All
+    /// Results, taken <local date and time>"; empty for anything else.
+    static QString SnapshotText(const CMElement* element);
 
     /// Compares every result (type 51, searched below `model`, at most 99) with the function
     /// `functionOf` gives, on the union axis of their bands. The comparison function is made on

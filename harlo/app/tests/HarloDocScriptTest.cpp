@@ -1,10 +1,12 @@
 // The design program's script of docs/automation.md runs as a reader would run it: taken from the
 // page as written, started with the system's Python from the repository's root against the design
 // program of this build (which finds the model program beside it), and it prints what the page
-// says it prints.
+// says it prints. The page names the arguments of the project's ETL members, as many as their
+// member table gives.
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,29 @@ QString Python()
 {
     return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                              : QStringLiteral("python3");
+}
+
+// A reader calls the ETL members with the arguments in the order the page names them: each is
+// named, and there are as many names as the member table (written from the program) has types.
+TEST(HarloDocScriptTest, ThePageNamesTheArgumentsOfTheEtlMembersAsTheirTableHasThem)
+{
+    QFile file(SourceRoot() + QStringLiteral("/docs/automation.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString page = QString::fromUtf8(file.readAll());
+    for (const char* member : {"L1EtlFuncData", "L1EtlData", "L2EtlFuncData", "L2EtlData"}) {
+        SCOPED_TRACE(member);
+        const QString name = QString::fromLatin1(member);
+        const QRegularExpressionMatch row =
+            QRegularExpression(QStringLiteral("\\| \\d+ \\| `%1` \\| [^|]+ \\| ([^|]*) \\|").arg(name)).match(page);
+        ASSERT_TRUE(row.hasMatch()) << "no member table row";
+        const QStringList types = row.captured(1).trimmed().split(QStringLiteral(", "), Qt::SkipEmptyParts);
+        const QRegularExpressionMatch named = QRegularExpression(QStringLiteral("`%1\\(([^)]*)\\)`").arg(name)).match(page);
+        ASSERT_TRUE(named.hasMatch()) << "the page names no arguments";
+        const QStringList names = named.captured(1).split(QStringLiteral(", "));
+        EXPECT_EQ(names.size(), types.size()) << named.captured(0).toStdString() << " against " << row.captured(1).toStdString();
+        for (const QString& argument : names)
+            EXPECT_TRUE(page.contains(QStringLiteral("`%1`").arg(argument))) << argument.toStdString() << " is not explained";
+    }
 }
 
 TEST(HarloDocScriptTest, TheDesignProgramsScriptCalculatesAndPrintsWhatThePageShows)

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -200,6 +201,51 @@ TEST_F(ModelInvestigationTest, InsulationAndPanelSheetsOfTwoModels)
     EXPECT_FALSE(again.SaveWorkbookAs(2));
     EXPECT_EQ(again.GetExcel().GetCellText(34, 2), QStringLiteral("G2) Group1"));
     EXPECT_EQ(CWorkbook::Open(m_dir.filePath(QStringLiteral("mi.xlsx")))->GetSheetCount(), 3);
+}
+
+// A band without a value is left out of the averages and leaves its own cell empty, and a
+// function without a value in any band has no average: its cells stay empty, never 0.0, -307
+// or a number far below it.
+TEST_F(ModelInvestigationTest, BandsWithoutAValueLeaveTheirCellsEmpty)
+{
+    CHarloSystem* s1 = m_project.GetModel(2)->GetSystemGroup(2)->GetSystem(0);
+    CZoFunc* insulation = FindFuncOfType(4, s1->GetPartsEtl(0));
+    ASSERT_TRUE(insulation);
+    for (int i = 0; i < insulation->GetDataCount(); ++i)
+        insulation->DataValue(i) = -307.0;
+    CZoFunc* panel = FindFuncOfType(5, insulation);
+    ASSERT_TRUE(panel);
+    const double none[] = {-307.0, -307.0, -3.4028234663852886e+38, std::numeric_limits<double>::quiet_NaN()};
+    for (int i = 0; i < 4; ++i)
+        panel->DataValue(i) = none[i];
+    s1->SetTargetCavity(0);
+    s1->SetCalculatedLevel(4);
+    {
+        CModelInvestigation mi({2, 3}, {0});
+        mi.WriteInsulationComponentsL4();
+        mi.WriteInsulationComponentsL3();
+        mi.WritePanelInsulationL3();
+        ASSERT_TRUE(mi.SaveWorkbookAs(2));
+    }
+    auto book = CWorkbook::Open(answer);
+    ASSERT_EQ(book->GetSheetCount(), 4);
+    const CWorksheet& panels = *book->GetSheet(2);
+    const CWorksheet& l3 = *book->GetSheet(3);
+    const CWorksheet& l4 = *book->GetSheet(4);
+    // L3: the insulation total of model A is none; its panel averages the bands 4..9 of the
+    // project's range 2..9.
+    EXPECT_EQ(l3.GetText(8, 3), QStringLiteral("Total"));
+    EXPECT_EQ(l3.GetText(8, 4), QString());
+    EXPECT_NEAR(l3.GetText(9, 4).toDouble(), 21.25 + 6.5, 0.051) << l3.GetText(9, 4).toStdString();
+    EXPECT_NEAR(l3.GetText(8, 5).toDouble(), 31 + 4.5, 0.051);
+    // L4: the same two rows.
+    EXPECT_EQ(l4.GetText(8, 3), QStringLiteral("2) Insulation"));
+    EXPECT_EQ(l4.GetText(8, 7), QString());
+    EXPECT_NEAR(l4.GetText(9, 7).toDouble(), 21.25 + 6.5, 0.051);
+    // The panel table: bands 0..3 of model A empty, the others its values.
+    EXPECT_EQ(panels.GetText(8, 41), QStringLiteral("Model A"));
+    for (int k = 0; k < kBands; ++k)
+        EXPECT_EQ(panels.GetText(9 + k, 41), k < 4 ? QString() : QString::number(21.25 + k)) << "band " << k;
 }
 
 namespace {

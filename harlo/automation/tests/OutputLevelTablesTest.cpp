@@ -27,6 +27,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <limits>
+#include <map>
+
 namespace {
 
 constexpr int kLevelBands = 11; // third octaves 100 Hz to 1 kHz
@@ -345,6 +348,58 @@ TEST_F(LevelTablesTest, BandsWithoutMeasuredDataAreEmptyCells)
         EXPECT_EQ(s.GetText(9, column), QStringLiteral("160")) << title.toStdString();
     }
     EXPECT_EQ(found, 3);
+}
+
+// A band without a value is an empty cell in every table, however it came to have none: the
+// SYSTEMs of model B cleared as a change of its input subsystems clears them (its level-3 ETL
+// included: a parts ETL that lost its split), no data, the "no value" far below it, and what is
+// not finite in model A's ETL. Model B's target SPLs stay: the change does not touch them.
+TEST_F(LevelTablesTest, AClearedModelAndBandsWithoutAValueLeaveTheirCellsEmpty)
+{
+    SetFlags(2, {1, 1, 1, 1, 1});
+    SetFlags(3, {1, 1, 1, 1, 1});
+    m_project.GetModel(3)->SetSystemsLevel(2, true, -1);
+    CHarloSystem* dash = m_project.GetModel(2)->GetSystemGroup(2)->FindSystem(QStringLiteral("Dash"));
+    ASSERT_TRUE(dash);
+    CZoFunc* plain = dash->GetSystemEtl(false);
+    const std::map<int, double> none = {{3, -307.0},
+                                        {4, -3.4028234663852886e+38},
+                                        {5, std::numeric_limits<double>::quiet_NaN()},
+                                        {6, std::numeric_limits<double>::infinity()}};
+    for (const auto& [band, value] : none)
+        plain->DataValue(band) = value;
+
+    Summary summary(2, {QStringLiteral("Dash"), QStringLiteral("Floor")});
+    ASSERT_TRUE(COutput().ExportLevelTables(summary));
+    auto book = Read();
+    ASSERT_EQ(book->GetSheetCount(), 2);
+    int tables = 0;
+    for (int sheet = 1; sheet <= 2; ++sheet) {
+        const CWorksheet& s = *book->GetSheet(sheet);
+        for (int r = 1; r <= s.GetLastRow(); ++r)
+            for (int c = 1; c <= s.GetLastColumn(); ++c) {
+                if (s.GetText(r, c) != QLatin1String("Freq.[Hz]"))
+                    continue;
+                ++tables;
+                const bool l0 = r < 30;
+                // The plain ETL itself: the first tables of L1b and L2.
+                const bool plainTable = sheet == 1 && c == 2 && (r == 58 || r == 84);
+                ASSERT_EQ(s.GetText(r, c + 1), QStringLiteral("Model A"));
+                ASSERT_EQ(s.GetText(r, c + 2), QStringLiteral("Model B"));
+                for (int b = 0; b < kLevelBands; ++b) {
+                    const QString a = s.GetText(r + 1 + b, c + 1);
+                    const QString cleared = s.GetText(r + 1 + b, c + 2);
+                    const std::string at = s.GetName().toStdString() + " " + std::to_string(r + 1 + b) + "," +
+                                           std::to_string(c);
+                    EXPECT_EQ(a.isEmpty(), plainTable && none.count(b) > 0) << at << " " << a.toStdString();
+                    if (plainTable && !a.isEmpty())
+                        EXPECT_NEAR(Number(s, r + 1 + b, c + 1), plain->DataValue(b), 1e-4) << at;
+                    // Model B maps only the input "Engine"; its SPL is the first table's.
+                    EXPECT_EQ(cleared.isEmpty(), !(l0 && c == 2)) << at << " " << cleared.toStdString();
+                }
+            }
+    }
+    EXPECT_EQ(tables, 2 * (2 + 6 + 1 + 4 + 12));
 }
 
 TEST_F(LevelTablesTest, MeasuredTablesShowOnlyTheMeasuredModel)

@@ -185,14 +185,28 @@ TEST_F(SystemFixture, LevelsArePerPairAndResetKeepsFunctionsButNotComponents)
     CMirelData* mirel = roof->GetOrAddMirelData();
     new CMElement(QStringLiteral("x"), mirel, 1);
     EXPECT_EQ(roof->GetCalculatedLevel(), 2);
+    // The parts ETL and the middle targets' group hold no level until a calculation writes them.
+    CZoFunc* parts = roof->GetOrAddPartsEtl(&bands, 0);
+    CZoFunc* middle = roof->GetOrAddMiddleTargetEtls(&bands);
+    for (CZoFunc* f : {parts, middle}) {
+        ASSERT_GT(f->GetDataCount(), 0);
+        for (int b = 0; b < f->GetDataCount(); ++b)
+            EXPECT_EQ(f->DataValue(b), -307.0) << f->GetName().toStdString() << " band " << b;
+    }
 
     roof->ResetLevels(2);
     EXPECT_EQ(etl->GetChildCount(), 1); // only -1 deletes components
-    etl->DataValue(0) = 42.0;
+    for (CZoFunc* f : {etl, parts, middle})
+        f->DataValue(0) = 42.0;
+    new CZoFunc(QStringLiteral("2) Insulation"), 0, parts, 4);
+    EXPECT_EQ(roof->GetCalculatedLevel(), 3);
     roof->ResetLevels(-1);
     ASSERT_EQ(roof->GetSystemEtl(false), etl);
-    EXPECT_EQ(etl->GetChildCount(), 0);
-    EXPECT_EQ(etl->DataValue(0), -307.0) << "a cleared function keeps no figure, and no 0 dB";
+    ASSERT_EQ(roof->GetPartsEtl(0), parts);
+    for (CZoFunc* f : {etl, parts, middle}) {
+        EXPECT_EQ(f->GetChildCount(), 0);
+        EXPECT_EQ(f->DataValue(0), -307.0) << f->GetName().toStdString() << ": a cleared function keeps no figure, and no 0 dB";
+    }
     EXPECT_EQ(mirel->GetChildCount(), 0);
     // A recalculation's clearing keeps the analysis' results for the analysis to replace.
     new CZoFunc(QStringLiteral("2) Insulation"), 0, etl, 4);

@@ -125,19 +125,6 @@ TEST_F(HarloSheetTest, LevelBlocksShowTheBandMeansOfTheEtlFunctions)
     EXPECT_FALSE(roof->Grid().At(6, roof->GetBlock(CHarloSheetAc::L1F).firstValue).enabled);
 }
 
-// A value that rounds to zero shows "0.0", never "-0.0" (residual rows are differences).
-TEST(HarloSheetValueTest, AValueRoundingToZeroShowsNoSign)
-{
-    const struct {
-        double value;
-        int decimals;
-        const char* shown;
-    } cases[] = {{-0.04, 1, "0.0"},   {0.04, 1, "0.0"},      {-0.06, 1, "-0.1"},   {-10.04, 1, "-10.0"},
-                 {-0.0004, 3, "0.000"}, {-0.0006, 3, "-0.001"}, {-100.0, 1, "-100.0"}, {-0.0, 1, "0.0"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(CHarloSheet::ShownValue(c.value, c.decimals), QLatin1String(c.shown)) << c.value;
-}
-
 TEST_F(HarloSheetTest, L4PartRowsFollowThePartListAndResidualsSubtractTheParts)
 {
     auto doc = Sheet(QStringLiteral("Dash"), {1, 2});
@@ -196,6 +183,7 @@ TEST_F(HarloSheetTest, L5ShowsPartResultsByTheirPositionInThePartList)
 {
     std::map<const CMElement*, std::pair<double, double>> ratios;
     const COctaveManager* bands = m_doc.project.GetModel(1)->GetOctaveManager();
+    CZoFunc* alphaOfMod = nullptr;
     for (int m : {1, 2}) {
         CHarloSystem* s = SummaryFixture::System(m_doc.project, m, QStringLiteral("Dash"));
         s->SetCalculatedLevel(5);
@@ -207,6 +195,7 @@ TEST_F(HarloSheetTest, L5ShowsPartResultsByTheirPositionInThePartList)
                                          bands);
         SummaryFixture::Fill(alpha, 0.25 * m);
         ratios[alpha] = {0.375, 1.5};
+        alphaOfMod = alpha;
     }
     auto doc = Sheet(QStringLiteral("Dash"), {1, 2});
     {
@@ -243,6 +232,16 @@ TEST_F(HarloSheetTest, L5ShowsPartResultsByTheirPositionInThePartList)
     graphs.clear();
     sheet->Click(7, sheet->L5GroupColumn(0) + 4);
     EXPECT_TRUE(graphs.empty());
+
+    // An absorption without a value in any band has no mean: its cell is empty, not 0.000.
+    for (int b = 0; b < alphaOfMod->GetDataCount(); ++b)
+        alphaOfMod->DataValue(b) = -307.0;
+    auto again = Acoustic(*doc);
+    const int mod = again->L5GroupColumn(1);
+    EXPECT_EQ(again->Grid().At(7, mod + 1).text, QStringLiteral("003) Felt"));
+    EXPECT_EQ(again->Grid().At(7, mod + 2).text, QString());
+    EXPECT_EQ(again->Grid().At(7, mod + 4).text, QStringLiteral("37.5"));
+    EXPECT_EQ(again->Grid().At(7, again->L5GroupColumn(0) + 2).text, QStringLiteral("0.250"));
     SheetMirelHooks().readItem = nullptr;
 }
 

@@ -189,10 +189,12 @@ TEST_F(SummaryDocTest, LeftAndRightSystemsAverageIntoHiddenOnes)
         ASSERT_NE(etl, nullptr);
         EXPECT_DOUBLE_EQ(etl->DataValue(4), (42.0 + 64.0) / 2);
         EXPECT_DOUBLE_EQ(FindFuncOfType(EtlType::Insulation, etl)->DataValue(0), 35.0);
-        // One side without a flanking ETL: the average's ER children exist but stay empty.
+        // One side without a flanking ETL: the average's ER children exist but hold no value
+        // (-307), never 0 dB, in any band.
         CZoFunc* er = FindFuncOfType(EtlType::Er, lr->GetSystemEtl(true));
         ASSERT_NE(er, nullptr);
-        EXPECT_DOUBLE_EQ(er->DataValue(0), 0.0);
+        for (int b = 0; b < er->GetDataCount(); ++b)
+            EXPECT_DOUBLE_EQ(er->DataValue(b), -307.0) << "band " << b;
         // The cell is the averaged sum; model 2 (one side) has no average; model 0's own
         // SYSTEM of that name is not taken over.
         EXPECT_DOUBLE_EQ(doc->GetValueMatrix()->DataValue(0, 0, 1), 53.0);

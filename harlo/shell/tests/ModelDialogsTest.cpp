@@ -344,3 +344,37 @@ TEST(DeleteModelsTest, DeletesTheTickedModelsWhereSetAsDefaultMovedThem)
         EXPECT_EQ(ui.messages.contains(told), c.told) << ui.messages.join(QLatin1Char('\n')).toStdString();
     }
 }
+
+// Filled again after Set As Default, the list is the models from position 2 on under their IDs
+// of now: the new default model is gone from it, the former one is offered unticked, and the
+// other ticks stay with their models, so Delete deletes what is ticked and nothing is kept back.
+TEST(DeleteModelsTest, RefilledAfterSetAsDefaultTheListIsTheModelsOfNowWithTheirTicks)
+{
+    RecordingUi ui;
+    auto project = MakeCarProject();
+    project->GetModel(0)->SetName(QStringLiteral("Target"));
+    project->GetModel(1)->SetName(QStringLiteral("Default"));
+    for (const char* name : {"C", "D"})
+        project->AddModel(new CHarloModelData(QString::fromLatin1(name), nullptr, true));
+    CDlgDeleteModels dlg(project.get());
+    for (int r = 0; r < int(dlg.Rows().size()); ++r)
+        dlg.SetChecked(r, dlg.Rows()[size_t(r)].name != QLatin1String("Model B"));
+    project->SwapModels(4, 1);
+    dlg.Refill();
+    QStringList rows, expected;
+    for (const CDlgDeleteModels::Row& row : dlg.Rows())
+        rows << QStringLiteral("%1 %2%3").arg(row.id).arg(row.name, row.checked ? QStringLiteral(" ticked") : QString());
+    for (int i = 2; i < project->GetModelCount(); ++i)
+        expected << QStringLiteral("%1 %2%3")
+                        .arg(project->GetModel(i)->GetModelId())
+                        .arg(project->GetModel(i)->GetName(),
+                             project->GetModel(i)->GetName() == QLatin1String("C") ? QStringLiteral(" ticked") : QString());
+    EXPECT_EQ(rows.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+    ui.answer = IHarloUserInteraction::Answer::Yes;
+    EXPECT_EQ(dlg.Delete(), 1);
+    QStringList left;
+    for (int i = 0; i < project->GetModelCount(); ++i)
+        left << project->GetModel(i)->GetName();
+    EXPECT_EQ(left, (QStringList{"Target", "D", "Model B", "Default"}));
+    EXPECT_EQ(ui.messages, QStringList{HarloDlgText(HarloDlgStr::AskDeleteSelected)});
+}

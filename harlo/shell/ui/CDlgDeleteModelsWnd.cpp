@@ -35,6 +35,15 @@ CDlgDeleteModelsWnd* CDlgDeleteModelsWnd::ShowDeleteModelsDialog(CHarloProject* 
     return Open().data();
 }
 
+void CDlgDeleteModelsWnd::RefillDeleteModelsDialog()
+{
+    if (CDlgDeleteModelsWnd* open = Open().data()) {
+        open->ReadTicks();
+        open->m_rules.Refill();
+        open->Fill();
+    }
+}
+
 void CDlgDeleteModelsWnd::CloseDeleteModelsDialog()
 {
     if (CDlgDeleteModelsWnd* open = Open().data()) {
@@ -69,15 +78,7 @@ CDlgDeleteModelsWnd::CDlgDeleteModelsWnd(CHarloProject* project, AfterDelete aft
     m_list->verticalHeader()->hide();
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const auto& rows = m_rules.Rows();
-    m_list->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
-        auto* id = new QTableWidgetItem(QString::number(rows[size_t(r)].id));
-        id->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        id->setCheckState(Qt::Unchecked);
-        m_list->setItem(r, 0, id);
-        m_list->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].name));
-    }
+    Fill();
     m_checkAll = new QCheckBox(QStringLiteral("Check All"), this);
     m_checkAll->setObjectName(QStringLiteral("Check1003"));
     layout->addWidget(m_list);
@@ -92,6 +93,25 @@ CDlgDeleteModelsWnd::CDlgDeleteModelsWnd(CHarloProject* project, AfterDelete aft
     connect(m_checkAll, &QCheckBox::toggled, this, &CDlgDeleteModelsWnd::CheckAll);
 }
 
+void CDlgDeleteModelsWnd::Fill()
+{
+    const auto& rows = m_rules.Rows();
+    m_list->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        auto* id = new QTableWidgetItem(QString::number(rows[size_t(r)].id));
+        id->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        id->setCheckState(rows[size_t(r)].checked ? Qt::Checked : Qt::Unchecked);
+        m_list->setItem(r, 0, id);
+        m_list->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].name));
+    }
+}
+
+void CDlgDeleteModelsWnd::ReadTicks()
+{
+    for (int r = 0; r < m_list->rowCount(); ++r)
+        m_rules.SetChecked(r, m_list->item(r, 0)->checkState() == Qt::Checked);
+}
+
 void CDlgDeleteModelsWnd::CheckAll(bool checked)
 {
     for (int r = 0; r < m_list->rowCount(); ++r)
@@ -100,8 +120,7 @@ void CDlgDeleteModelsWnd::CheckAll(bool checked)
 
 void CDlgDeleteModelsWnd::accept()
 {
-    for (int r = 0; r < m_list->rowCount(); ++r)
-        m_rules.SetChecked(r, m_list->item(r, 0)->checkState() == Qt::Checked);
+    ReadTicks();
     const int deleted = m_rules.Delete();
     if (deleted < 0)
         return;

@@ -1,5 +1,6 @@
 // "Delete Models": the modeless list of every model but the target and the default model, with
-// check boxes; "&Delete" removes the checked ones after a question. At most one is open.
+// check boxes; "&Delete" removes the checked ones after a question. At most one is open; it
+// follows the project's models as the application refreshes its windows (Set As Default).
 #pragma once
 
 #include "shell/CDlgDeleteModels.h"
@@ -21,6 +22,8 @@ public:
     static CDlgDeleteModelsWnd* ShowDeleteModelsDialog(CHarloProject* project, AfterDelete after, QWidget* parent);
     static void CloseDeleteModelsDialog();
     static CDlgDeleteModelsWnd* Instance();
+    /// The open one lists the project's models as they are now, ticks kept (nothing when none).
+    static void RefillDeleteModelsDialog();
 
     QTableWidget* List() const { return m_list; }
     void CheckAll(bool checked);
@@ -32,6 +35,10 @@ protected:
 
 private:
     CDlgDeleteModelsWnd(CHarloProject* project, AfterDelete after, QWidget* parent);
+    /// The list from the rules' rows.
+    void Fill();
+    /// The list's ticks into the rules.
+    void ReadTicks();
 
     CDlgDeleteModels m_rules;
     AfterDelete m_after;

@@ -115,6 +115,11 @@ void CHarloSetupDialogs::CloseDeleteModelsDialog()
     CDlgDeleteModelsWnd::CloseDeleteModelsDialog();
 }
 
+void CHarloSetupDialogs::RefillDeleteModelsDialog()
+{
+    CDlgDeleteModelsWnd::RefillDeleteModelsDialog();
+}
+
 bool CHarloSetupDialogs::RunDefineSystemDialog(int model, int kind)
 {
     CHarloDoc* doc = m_app.GetHarloDoc();

@@ -32,6 +32,7 @@ public:
     bool RunImportHarloModelDialog(std::vector<std::unique_ptr<CHarloModelData>>& chosen);
     void ShowDeleteModelsDialog();
     void CloseDeleteModelsDialog();
+    void RefillDeleteModelsDialog();
     bool RunDefineSystemDialog(int model, int kind);
     bool RunEditInputSubsystemsDialog(int model, int kind);
     bool RunSelectPartsDialog(int model);

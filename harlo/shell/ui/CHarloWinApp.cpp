@@ -202,6 +202,11 @@ void CHarloWinApp::CloseDeleteModelsDialog()
     m_pSetup->CloseDeleteModelsDialog();
 }
 
+void CHarloWinApp::RefillDeleteModelsDialog()
+{
+    m_pSetup->RefillDeleteModelsDialog();
+}
+
 bool CHarloWinApp::RunDefineSystemDialog(int model, int kind)
 {
     return m_pSetup->RunDefineSystemDialog(model, kind);

@@ -52,6 +52,7 @@ public:
     bool RunImportHarloModelDialog(std::vector<std::unique_ptr<CHarloModelData>>& chosen) override;
     void ShowDeleteModelsDialog() override;
     void CloseDeleteModelsDialog() override;
+    void RefillDeleteModelsDialog() override;
     bool RunDefineSystemDialog(int model, int kind) override;
     bool RunEditInputSubsystemsDialog(int model, int kind) override;
     bool RunSelectPartsDialog(int model) override;

@@ -32,4 +32,34 @@ TEST(NumberTextTest, FixedWithTheSignificantDigitsAndENotationOnlyOutsideTheRang
     EXPECT_EQ(CNumberText::Significant(std::numeric_limits<double>::infinity(), 3), QStringLiteral("inf"));
 }
 
+// A band value that is none has no text, whatever the form asked for: no data (-307 dB), the
+// "no value" of a cleared function far below it, and what is not finite. Every other value is
+// written, 0 dB included, without a sign where it rounds to zero.
+TEST(NumberTextTest, ABandValueThatIsNoneHasNoTextAndEveryOtherOneIsWritten)
+{
+    constexpr double kNone[] = {-307.0, -3.4028234663852886e+38, -std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+    for (double v : kNone) {
+        EXPECT_FALSE(CNumberText::HasBandValue(v)) << v;
+        for (int decimals : {CNumberText::kShortest, 0, 1, 4})
+            EXPECT_EQ(CNumberText::BandValue(v, decimals), QString()) << v << " with " << decimals;
+    }
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {0.0, 4, "0.0000"}, {0.0, CNumberText::kShortest, "0"}, {94.37512, 4, "94.3751"}, {-9.3663, 1, "-9.4"},
+        {-306.9, 1, "-306.9"}, {1.5e-5, CNumberText::kShortest, "1.5e-05"}, {42.123456, CNumberText::kShortest, "42.1235"},
+        // A value that rounds to zero shows "0.0", never "-0.0" (residual rows are differences).
+        {-0.04, 1, "0.0"}, {0.04, 1, "0.0"}, {-0.06, 1, "-0.1"}, {-10.04, 1, "-10.0"}, {-0.0004, 3, "0.000"},
+        {-0.0006, 3, "-0.001"}, {-100.0, 1, "-100.0"}, {-0.0, 1, "0.0"}, {-0.4, 0, "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(CNumberText::HasBandValue(c.value)) << c.value;
+        EXPECT_EQ(CNumberText::BandValue(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value;
+    }
+}
+
 } // namespace

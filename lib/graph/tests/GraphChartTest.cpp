@@ -4,13 +4,16 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -218,5 +221,55 @@ TEST(GraphChartTest, LogarithmicValueAxisLabelsEveryDecadeAndTheStepsOfANarrowRa
         for (const QString& label : c.labels)
             EXPECT_TRUE(drawn.contains(label)) << label.toStdString() << " in " << drawn.join(" | ").toStdString();
         EXPECT_TRUE(drawn.contains(QStringLiteral("Power [W]")));
+    }
+}
+
+// A range set by hand is read by its numbers too: inside one step its labels are round values
+// within it, each written with the digits that tell it from the next; up to the largest number
+// the labels are finite numbers of the range, as far apart as the axis has room for.
+TEST(GraphChartTest, AManualLogarithmicRangeIsLabelledWithinItselfByValuesThatDiffer)
+{
+    const double largest = std::numeric_limits<double>::max();
+    const struct {
+        const char* name;
+        double min, max;
+        QStringList labels; ///< empty: only the general rules
+    } cases[] = {
+        {"inside one step", 0.00012, 0.00018, {"1.2e-04", "1.4e-04", "1.6e-04", "1.8e-04"}},
+        {"inside one step, short", 0.5, 0.7, {"0.5", "0.55", "0.6", "0.65", "0.7"}},
+        {"a step and a half", 1.0, 1.5, {"1", "1.1", "1.2", "1.3", "1.4", "1.5"}},
+        {"up to the largest number", 1e-3, largest, {}},
+        {"from the smallest normal number", std::numeric_limits<double>::min(), 1.0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGraphChart chart;
+        chart.resize(600, 500);
+        chart.SetBandAxis(QStringLiteral("Freq.[Hz]"), Octaves(), 10.0, 10000.0);
+        chart.SetValueScale(0, true);
+        chart.SetValueAxis(0, QStringLiteral("CLF"), std::make_pair(c.min, c.max));
+        chart.AddSeries(0, QStringLiteral("A"), Octaves().mid(2, 3), {c.min, c.max, c.max});
+        const QStringList drawn = SettledTexts(chart, [&] { return chart.GetDrawnTexts(); });
+        QStringList values;
+        for (const QString& text : drawn)
+            if (!chart.GetBandLabels().contains(text) && text != QLatin1String("CLF") && text != QLatin1String("A") &&
+                text != QLatin1String("Freq.[Hz]"))
+                values << text;
+        std::sort(values.begin(), values.end(),
+                  [](const QString& a, const QString& b) { return a.toDouble() < b.toDouble(); });
+        if (!c.labels.isEmpty()) {
+            EXPECT_EQ(values, c.labels) << values.join(" | ").toStdString();
+            continue;
+        }
+        ASSERT_GE(values.size(), 2) << values.join(" | ").toStdString();
+        EXPECT_LE(values.size(), 12) << values.join(" | ").toStdString();
+        EXPECT_EQ(QSet<QString>(values.begin(), values.end()).size(), values.size()) << values.join(" | ").toStdString();
+        for (const QString& text : values) {
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            EXPECT_TRUE(ok && std::isfinite(v)) << text.toStdString();
+            EXPECT_GE(v, c.min * (1.0 - 1e-9)) << text.toStdString();
+            EXPECT_LE(v, c.max) << text.toStdString();
+        }
     }
 }

@@ -5,6 +5,7 @@
 #include "ui/CSearchDataInMatrixDlg.h"
 #include "ui/CSearchDataInVectorDlg.h"
 
+#include "shell/CComparisonBuilder.h"
 #include "shell/CRevoElementWatch.h"
 #include "shell/RevoTableWindows.h"
 
@@ -228,8 +229,12 @@ QString CHSEADataTableWnd::TitleFor(const CMElement* element, bool aWeighted)
 {
     if (!element)
         return QString();
+    // A comparison of all results says that it is one, and when it was taken: a result solved
+    // again since is not in it.
+    const QString snapshot = CComparisonBuilder::SnapshotText(element);
+    const QString name = snapshot.isEmpty() ? element->GetName() : QStringLiteral("%1 (%2)").arg(element->GetName(), snapshot);
     const QString quantity = CResultDisplayRule::QuantityText(element->GetID(), aWeighted);
-    return quantity.isEmpty() ? element->GetName() : element->GetName() + QStringLiteral(" - ") + quantity;
+    return quantity.isEmpty() ? name : name + QStringLiteral(" - ") + quantity;
 }
 
 QString CHSEADataTableWnd::PrintHeading() const

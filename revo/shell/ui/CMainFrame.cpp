@@ -63,6 +63,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDesktopServices>
@@ -81,6 +83,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -966,9 +969,45 @@ void CMainFrame::RemoveRecentFile(int index)
     m_app.GetRecentFileList().Remove(index);
 }
 
+namespace {
+
+/// Qt's page set-up lists a custom paper nowhere: it shows the first paper of its list (Letter)
+/// in its place, and its OK then sets that paper. The dialog is given the custom paper before it
+/// shows, as a user enters it: its "Custom" entry, the size in millimetres, the orientation.
+void ShowCustomPaper(QPageSetupDialog& dlg, const QPageLayout& layout)
+{
+    if (layout.pageSize().id() != QPageSize::Custom)
+        return;
+    auto* paper = dlg.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    auto* unit = dlg.findChild<QComboBox*>(QStringLiteral("unitCombo"));
+    auto* width = dlg.findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+    auto* height = dlg.findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+    auto* orientation = dlg.findChild<QRadioButton*>(
+        layout.orientation() == QPageLayout::Landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+    const int custom = paper ? paper->findText(QStringLiteral("Custom"), Qt::MatchStartsWith) : -1;
+    if (custom < 0 || !width || !height)
+        return;
+    if (unit) {
+        const int mm = unit->findData(QVariant::fromValue(QPageLayout::Millimeter));
+        if (mm >= 0)
+            unit->setCurrentIndex(mm);
+    }
+    paper->setCurrentIndex(custom);
+    // The fields give the paper as it lies: in landscape its width is the long side.
+    if (orientation)
+        orientation->click();
+    const QSizeF size = layout.fullRect(QPageLayout::Millimeter).size();
+    width->setValue(size.width());
+    height->setValue(size.height());
+}
+
+} // namespace
+
 void CMainFrame::PrintSetup()
 {
-    QPageSetupDialog dlg(&Printer(), this);
+    QPrinter& printer = Printer();
+    QPageSetupDialog dlg(&printer, this);
+    ShowCustomPaper(dlg, printer.pageLayout());
     CZoModalDialogs::Exec(dlg);
 }
 

@@ -401,6 +401,11 @@ TEST_F(L6WindowsTest, ShowIlAlphaOpensTheFlatSampleCasesGraph)
 TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
 {
     AddFlatSampleCases();
+    // The second model's FS01 has no value in its second band (125 Hz).
+    auto* felt = static_cast<CMirelData*>(m_system[1]->GetMirelPartFunc(QStringLiteral("Felt"), 6));
+    ASSERT_TRUE(felt && felt->GetFlatSample() && felt->GetFlatSample()->GetCase(0));
+    felt->GetFlatSample()->GetCase(0)->il[1] = -307.0;
+    felt->GetFlatSample()->GetCase(0)->alpha[1] = -307.0;
     CDlgShowL6Results* bar = OpenBar();
     m_ui->answer = IHarloUserInteraction::Answer::Yes;
     CL6ReportOutput report(*bar);
@@ -428,6 +433,20 @@ TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
                 lastBandShown = lastBandShown || (!row.empty() && row[0] == lastBand);
     }
     EXPECT_TRUE(lastBandShown) << lastBand;
+    // FS01's band without a value: its cells and its differences are empty, IL and Alpha alike.
+    const std::string secondBand = QString::asprintf("%g", bands->GetFreq(1)).toStdString();
+    int rowsWithoutValue = 0;
+    for (const SeaPptx::Table& t : deck.tables) {
+        if (t.title.rfind("Flat Sample FS01", 0) != 0) // a long table goes over slides "(1/2)", "(2/2)"
+            continue;
+        for (const auto& row : t.rows)
+            if (row.size() >= 9 && row[0] == secondBand) {
+                ++rowsWithoutValue;
+                EXPECT_EQ(row[1], "11");
+                EXPECT_EQ(row[2] + row[3] + row[7] + row[8], "") << "FS01 at " << secondBand;
+            }
+    }
+    EXPECT_EQ(rowsWithoutValue, 1);
     // The windows it read are closed again.
     for (int id : {CHarloApp::kL6IlAlphaGraph, CHarloApp::kTdistMap, CHarloApp::kFlatSampleIlAlphaGraph})
         EXPECT_EQ(m_app->GetTemplateDocument(id), nullptr) << id;
@@ -451,6 +470,10 @@ TEST_F(L6WindowsTest, ReportIsWrittenAsWorkbookAndSlides)
         EXPECT_EQ(s->GetText(17, column), "IL[dB]");
     }
     EXPECT_EQ(s->GetText(19, 46 + 1), "10") << "FS01's first IL value of the first model";
+    EXPECT_EQ(s->GetText(19, 46 + 2), "14");
+    EXPECT_EQ(s->GetText(20, 46 + 1), "11");
+    for (int column : {46 + 2, 46 + 3, 51 + 2, 51 + 3})
+        EXPECT_EQ(s->GetText(20, column), QString()) << "FS01 at 125 Hz, column " << column;
     EXPECT_EQ(s->GetText(19, 56 + 2), QString()) << "the second model has no FS02";
 
     // "No": the workbook only.

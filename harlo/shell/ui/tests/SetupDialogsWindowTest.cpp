@@ -41,11 +41,13 @@
 #include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -367,6 +369,112 @@ TEST_F(SetupDialogsWindowTest, DeleteModelsIsOneModelessWindowThatDeletesByCheck
     ASSERT_EQ(Project()->GetModelCount(), 3);
     EXPECT_EQ(Project()->GetModel(2)->GetName(), QStringLiteral("E"));
     EXPECT_TRUE(m_app->GetHarloDoc()->IsModified());
+}
+
+// The open Delete Models window follows Set As Default Model: the new default model leaves its
+// list, the former one joins it under the ID it has now, and every tick stays with its model.
+TEST_F(SetupDialogsWindowTest, DeleteModelsFollowsSetAsDefaultModel)
+{
+    // Two more models, linked to a model-program project as Set As Default wants.
+    for (const char* n : {"C", "D"}) {
+        auto* model = new CHarloModelData(QString::fromLatin1(n), nullptr, true);
+        Project()->AddModel(model);
+        model->GetLink()->SetProjectFile(Path(QStringLiteral("car.revo")));
+        model->GetLink()->SetInputPowerFiles(Strings({"/x/in.txt"}));
+    }
+    const int d = Project()->GetModelCount() - 1;
+    const QString formerDefault = Project()->GetModel(1)->GetName();
+    m_app->UpdateAllDocuments();
+    m_app->ShowDeleteModelsDialog();
+    CDlgDeleteModelsWnd* dlg = CDlgDeleteModelsWnd::Instance();
+    ASSERT_TRUE(dlg);
+    // What the list shows, row by row, and what it should: the models from position 2 on.
+    const auto shown = [dlg] {
+        QStringList rows;
+        for (int r = 0; r < dlg->List()->rowCount(); ++r)
+            rows << dlg->List()->item(r, 0)->text() + QLatin1Char(' ') + dlg->List()->item(r, 1)->text() +
+                        (dlg->List()->item(r, 0)->checkState() == Qt::Checked ? QStringLiteral(" ticked") : QString());
+        return rows;
+    };
+    const auto models = [this](const QStringList& ticked) {
+        QStringList rows;
+        for (int i = 2; i < Project()->GetModelCount(); ++i) {
+            const CHarloModelData* m = Project()->GetModel(i);
+            rows << QString::number(m->GetModelId()) + QLatin1Char(' ') + m->GetName() +
+                        (ticked.contains(m->GetName()) ? QStringLiteral(" ticked") : QString());
+        }
+        return rows;
+    };
+    ASSERT_EQ(shown(), models({}));
+    for (int r = 0; r < dlg->List()->rowCount(); ++r)
+        if (dlg->List()->item(r, 1)->text() == QLatin1String("C"))
+            dlg->List()->item(r, 0)->setCheckState(Qt::Checked);
+
+    // "Set As Default Model" of D's information bar.
+    const std::vector<int>& rowMap = m_view->GetRowMap();
+    const auto row = std::find(rowMap.begin(), rowMap.end(), d);
+    ASSERT_NE(row, rowMap.end());
+    m_view->selectRow(int(row - rowMap.begin()));
+    ASSERT_EQ(m_view->GetSelectedModel(), d);
+    m_ui->answer = IHarloUserInteraction::Answer::Yes;
+    OnModal<CDlgWizardBarWnd>([](CDlgWizardBarWnd* bar) { bar->Step(1322)->click(); });
+    Frame().OnCommand(HarloCmd::ModelInfo);
+    ASSERT_EQ(Project()->GetModel(1)->GetName(), QStringLiteral("D")) << "Set As Default did not run";
+    ASSERT_EQ(CDlgDeleteModelsWnd::Instance(), dlg);
+    EXPECT_EQ(shown(), models({QStringLiteral("C")}));
+    QStringList names;
+    for (int r = 0; r < dlg->List()->rowCount(); ++r)
+        names << dlg->List()->item(r, 1)->text();
+    EXPECT_TRUE(names.contains(formerDefault)) << names.join(u'|').toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("D"))) << names.join(u'|').toStdString();
+
+    // Delete > Yes removes the ticked model only.
+    m_ui->answer = IHarloUserInteraction::Answer::Yes;
+    dlg->accept();
+    QApplication::processEvents();
+    QStringList left;
+    for (int i = 0; i < Project()->GetModelCount(); ++i)
+        left << Project()->GetModel(i)->GetName();
+    EXPECT_FALSE(left.contains(QStringLiteral("C"))) << left.join(u'|').toStdString();
+    EXPECT_TRUE(left.contains(formerDefault) && left.contains(QStringLiteral("D"))) << left.join(u'|').toStdString();
+}
+
+// The user guide names, in bold as it names commands, every step of the bars that add, delete
+// and inform on models and every button of the Delete Models window, as they read on the screen.
+TEST_F(SetupDialogsWindowTest, TheGuideNamesEveryStepOfTheModelBarsAndOfDeleteModels)
+{
+    QFile file(SeaSourceDir() + QStringLiteral("/docs/user-guide.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString guide = QString::fromUtf8(file.readAll()).simplified();
+    // A button's text as a sentence names it: its lines joined, no full stop.
+    const auto named = [&guide](QString text) {
+        text = text.simplified().remove(QRegularExpression(QStringLiteral("[.]$")));
+        return guide.contains(QStringLiteral("**%1**").arg(text));
+    };
+    QStringList steps;
+    const auto readBar = [&steps](CDlgWizardBarWnd* bar) {
+        for (QPushButton* b : bar->findChildren<QPushButton*>())
+            if (b->objectName() != QLatin1String("Button2"))
+                steps << b->text();
+        bar->Step(2)->click();
+    };
+    SetProgressLevel(Project(), 70);
+    Frame().UpdateCommandUi();
+    OnModal<CDlgWizardBarWnd>(readBar);
+    Frame().OnCommand(HarloCmd::AddDelModel);
+    m_view->selectRow(2);
+    OnModal<CDlgWizardBarWnd>(readBar);
+    Frame().OnCommand(HarloCmd::ModelInfo);
+    ASSERT_GE(steps.size(), 8) << steps.join(u'|').toStdString();
+    m_app->ShowDeleteModelsDialog();
+    CDlgDeleteModelsWnd* dlg = CDlgDeleteModelsWnd::Instance();
+    ASSERT_TRUE(dlg);
+    steps << dlg->windowTitle() << dlg->findChild<QCheckBox*>(QStringLiteral("Check1003"))->text();
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+        steps << b->text().remove(QLatin1Char('&'));
+    m_app->CloseDeleteModelsDialog();
+    for (const QString& step : steps)
+        EXPECT_TRUE(named(step)) << "**" << step.simplified().toStdString() << "** is not in the guide";
 }
 
 TEST_F(SetupDialogsWindowTest, ImportListsAnotherProjectsModelsAndAddsTheCheckedOnes)

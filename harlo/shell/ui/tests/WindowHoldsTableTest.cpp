@@ -151,20 +151,26 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCaseAndKeepsToItsPaths)
              return dialog;
          },
          [](QWidget*) { EXPECT_EQ(CDlgDeleteModelsWnd::Instance(), nullptr); }, {},
-         // Spare ticked, then made the default model (its ID goes to the old default model),
-         // then Delete > Yes: no model is deleted, the user is told why, and the models are as
-         // the path left them.
+         // Spare ticked, then made the default model (its ID goes to the old default model):
+         // the window follows, Spare leaves its list and the old default model takes the row
+         // under Spare's former ID, unticked; then Delete > Yes deletes no model, and the
+         // models are as the path left them.
          [this](const QString& path, QWidget* window) {
              ASSERT_EQ(path, QStringLiteral("Set As Default"));
              auto* dialog = qobject_cast<CDlgDeleteModelsWnd*>(window);
              ASSERT_NE(dialog, nullptr);
              ASSERT_EQ(dialog->List()->item(0, 1)->text(), QStringLiteral("Spare"));
              dialog->List()->item(0, 0)->setCheckState(Qt::Checked);
+             const QString spareId = dialog->List()->item(0, 0)->text();
              const QStringList before{Project()->GetModel(0)->GetName(), Project()->GetModel(1)->GetName()};
              m_ui->answer = IHarloUserInteraction::Answer::Yes;
              Doc().SwitchToDefaultModel(2);
              ASSERT_EQ(Project()->GetModel(1)->GetName(), QStringLiteral("Spare")) << "Set As Default did not run";
              ASSERT_EQ(CDlgDeleteModelsWnd::Instance(), dialog);
+             ASSERT_EQ(dialog->List()->rowCount(), 1);
+             EXPECT_EQ(dialog->List()->item(0, 1)->text(), before[1]);
+             EXPECT_EQ(dialog->List()->item(0, 0)->text(), spareId);
+             EXPECT_EQ(dialog->List()->item(0, 0)->checkState(), Qt::Unchecked);
              m_ui->messages.clear();
              dialog->accept();
              LetEventsRun();
@@ -173,10 +179,7 @@ TEST_F(WindowHoldsTableTest, EveryRowOfTheTableHasItsCaseAndKeepsToItsPaths)
                  models << Project()->GetModel(i)->GetName();
              EXPECT_EQ(models.join(QLatin1Char('|')).toStdString(),
                        (QStringList{before[0], QStringLiteral("Spare"), before[1]}).join(QLatin1Char('|')).toStdString())
-                 << "another model than the one ticked was deleted";
-             EXPECT_TRUE(m_ui->messages.contains(
-                 QStringLiteral("Spare is the default model now (Set As Default) and was not deleted.")))
-                 << m_ui->messages.join(QLatin1Char('\n')).toStdString();
+                 << "a model was deleted that was not ticked";
              EXPECT_EQ(CDlgDeleteModelsWnd::Instance(), nullptr);
              m_ui->answer = IHarloUserInteraction::Answer::No;
          }},

@@ -157,6 +157,38 @@ protected:
         return answers.seen == QStringList{QStringLiteral("QPageSetupDialog")} && m_missing.isEmpty();
     }
 
+    /// What Print Setup shows when it opens: the paper, the custom size and the orientation.
+    struct ShownSetup {
+        QString paper;
+        double width = 0.0, height = 0.0; ///< the custom size's fields
+        bool landscape = false;
+    };
+    /// File > Print Setup... and OK with nothing touched; what the dialog showed.
+    bool ReopenPrintSetup(ShownSetup& shown)
+    {
+        QAction* setup = Command(RevoCmd::FilePrintSetup);
+        if (!setup)
+            return false;
+        ModalAnswers answers([&](QDialog* dialog) {
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                auto* paper = Named<QComboBox>(*dialog, "pageSizeCombo");
+                auto* width = Named<QDoubleSpinBox>(*dialog, "pageWidth");
+                auto* height = Named<QDoubleSpinBox>(*dialog, "pageHeight");
+                auto* landscape = Named<QRadioButton>(*dialog, "landscape");
+                if (!paper || !width || !height || !landscape) {
+                    m_missing = ChildNames(*dialog);
+                    dialog->reject();
+                    return;
+                }
+                shown = {paper->currentText(), width->value(), height->value(), landscape->isChecked()};
+                dialog->accept();
+            });
+            dialog->exec();
+        });
+        setup->trigger();
+        return answers.seen == QStringList{QStringLiteral("QPageSetupDialog")} && m_missing.isEmpty();
+    }
+
     /// File > Print... with "Print to File (PDF)" and `pdf` chosen in the print dialog, then OK.
     bool PrintToFile(const QString& pdf)
     {
@@ -251,6 +283,52 @@ TEST_F(PrintChartTest, PrintWritesTheChartOnThePageOfPrintSetupFillingIt)
         EXPECT_GT(spread.right, 0.8);
         EXPECT_LT(spread.top, 0.2);
         EXPECT_GT(spread.bottom, 0.8);
+    }
+    EXPECT_TRUE(m_env.messages.isEmpty()) << m_env.messages.join('\n').toStdString();
+}
+
+// Print Setup opened again shows the paper chosen in it before, a custom size included, and its
+// OK with nothing touched keeps that paper for the next print.
+TEST_F(PrintChartTest, PrintSetupOpenedAgainShowsThePaperChosenAndItsOkKeepsIt)
+{
+    ASSERT_NE(OpenContributionWindow(), nullptr);
+    const struct {
+        const char* paper;
+        QSizeF customMm;
+        bool landscape;
+        double width, height; ///< the PDF's page in points
+    } cases[] = {{"Custom", {100.0, 150.0}, false, 283.5, 425.2},
+                 {"A5", {}, true, 595.3, 419.5},
+                 {"Custom", {180.0, 120.0}, true, 510.2, 340.2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 x %3").arg(c.paper).arg(c.customMm.width()).arg(c.customMm.height()).toStdString());
+        ASSERT_TRUE(PrintSetup(c.paper, c.landscape, c.customMm)) << m_missing.toStdString();
+        const QPageLayout chosen = m_frame->Printer().pageLayout();
+
+        ShownSetup shown;
+        ASSERT_TRUE(ReopenPrintSetup(shown)) << m_missing.toStdString();
+        EXPECT_TRUE(shown.paper.startsWith(QLatin1String(c.paper))) << shown.paper.toStdString();
+        EXPECT_EQ(shown.landscape, c.landscape);
+        if (!c.customMm.isEmpty()) {
+            // The fields in millimetres: the paper as it lies.
+            const QSizeF lying = chosen.fullRect(QPageLayout::Millimeter).size();
+            EXPECT_NEAR(shown.width, lying.width(), 0.01);
+            EXPECT_NEAR(shown.height, lying.height(), 0.01);
+            EXPECT_NEAR(lying.width() * lying.height(), c.customMm.width() * c.customMm.height(), 0.1);
+        }
+        const QPageLayout kept = m_frame->Printer().pageLayout();
+        EXPECT_EQ(kept.pageSize().id(), chosen.pageSize().id());
+        EXPECT_TRUE(kept.pageSize().isEquivalentTo(chosen.pageSize())) << kept.pageSize().name().toStdString();
+        EXPECT_EQ(kept.orientation(), chosen.orientation());
+
+        const QString pdf = m_env.Path(QStringLiteral("after-setup.pdf"));
+        QFile::remove(pdf);
+        ASSERT_TRUE(PrintToFile(pdf)) << m_missing.toStdString();
+        const QRegularExpressionMatch size = QRegularExpression(QStringLiteral(R"re(Page size:\s+([\d.]+) x ([\d.]+) pts)re"))
+                                                 .match(Poppler(QStringLiteral("pdfinfo"), {pdf}));
+        ASSERT_TRUE(size.hasMatch());
+        EXPECT_NEAR(size.captured(1).toDouble(), c.width, 1.0);
+        EXPECT_NEAR(size.captured(2).toDouble(), c.height, 1.0);
     }
     EXPECT_TRUE(m_env.messages.isEmpty()) << m_env.messages.join('\n').toStdString();
 }

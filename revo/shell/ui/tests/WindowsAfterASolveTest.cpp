@@ -1,14 +1,21 @@
 // The windows that show a result's values after the result is solved again, by the menu's Solve
 // or by a script's: its input-power and modal-energy tables and its power flow, left open,
-// show the new solution, cell by cell and node by node, as the document holds it.
+// show the new solution, cell by cell and node by node, as the document holds it; the table of
+// All Results keeps what it took and says that it is a snapshot, and when it was taken.
 #include "RevoScriptCalls.h"
 
 #include "ui/CDlgSelectFreq.h"
+#include "ui/CColorComboBox.h"
+#include "ui/CDlgSelectSubsystem.h"
 #include "ui/CDlgSolveWnd.h"
 #include "ui/CDockTreeWnd.h"
 #include "ui/CHSEADataTableWnd.h"
 
+#include "shell/CComparisonBuilder.h"
+#include "shell/CRevoResultMenu.h"
 #include "shell/RevoCommandIds.h"
+
+#include "model/CDBFunc.h"
 
 #include "views/ui/CPowerFlowFrame.h"
 
@@ -18,6 +25,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QMdiArea>
@@ -193,4 +201,69 @@ TEST_F(WindowsAfterASolveTest, OpenTablesAndThePowerFlowShowTheNewSolution)
         m_frame->GetMdiArea()->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Results > Energy > All Results takes every result's energy in the cabin as it is: solved again,
+// the result holds new energies and its own table shows them, while All Results keeps the former
+// ones and its window says so: "All Results, taken" with the date and time it was taken.
+TEST_F(WindowsAfterASolveTest, AllResultsKeepsWhatItTookAndSaysItIsASnapshotOfItsTime)
+{
+    CZoPowerFunc* hood = m_inputs->FindInputPowerFunc(QStringLiteral("Hood-F"));
+    ASSERT_NE(hood, nullptr);
+    hood->SetAllValues(1e-3);
+    SolveByMenu();
+    CHSEAResultData* result = SolvedResult();
+    ASSERT_NE(result, nullptr) << m_env.messages.join('\n').toStdString();
+
+    m_frame->GetProjectWindow()->SetActiveTab(0);
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    QAction* all = revo_win_test::ResultMenuEntry(m_frame, RevoCmd::ResultEnergy, CRevoResultMenu::kAllResultsText);
+    ASSERT_NE(all, nullptr);
+    all->trigger();
+    if (CDlgSelectSubsystem* chooser = m_frame->GetProjectWindow()->GetSubsystemDialog()) {
+        chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Cabin front")));
+        chooser->accept();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    CMultiDBFunc* snapshot = m_frame->GetProjectWindow()->GetComparisonFunction(ElementType::EnergyFunc);
+    ASSERT_NE(snapshot, nullptr) << m_env.messages.join('\n').toStdString();
+    auto* window = qobject_cast<CHSEADataTableWnd*>(m_frame->FindTableWindow(snapshot));
+    ASSERT_NE(window, nullptr);
+    const int column = snapshot->GetSubsystemTable().GetIndex(result->GetName());
+    ASSERT_GE(column, 0);
+    const std::vector<double> taken = [&] {
+        std::vector<double> values;
+        for (int b = 0; b < snapshot->GetDataCount(); ++b)
+            values.push_back(snapshot->DataValue(b, column));
+        return values;
+    }();
+    const CZoFuncElement* own = result->GetEnergyData(kCabin);
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->GetDataCount(), snapshot->GetDataCount());
+    for (int b = 0; b < own->GetDataCount(); ++b)
+        EXPECT_EQ(taken[size_t(b)], own->GetPointData(b)[0]) << "band " << b;
+
+    // When it was taken, as its window says it.
+    ASSERT_GE(snapshot->GetSnapshotTime(), before);
+    ASSERT_LE(snapshot->GetSnapshotTime(), after);
+    const QString when = QDateTime::fromSecsSinceEpoch(snapshot->GetSnapshotTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString said = QStringLiteral("All Results, taken %1").arg(when);
+    EXPECT_TRUE(window->windowTitle().contains(said)) << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->windowTitle().startsWith(snapshot->GetName())) << window->windowTitle().toStdString();
+
+    hood->SetAllValues(4.0);
+    SolveByMenu();
+    ASSERT_EQ(SolvedResult(), result) << "solved again in place";
+    const CZoFuncElement* now = result->GetEnergyData(kCabin);
+    ASSERT_NE(now, nullptr);
+    EXPECT_GT(now->GetPointData(0)[0], 1000.0 * taken[0]) << "the result holds the new solution";
+    ASSERT_EQ(m_frame->FindTableWindow(snapshot), window);
+    for (int b = 0; b < snapshot->GetDataCount(); ++b)
+        EXPECT_EQ(snapshot->DataValue(b, column), taken[size_t(b)]) << "band " << b;
+    EXPECT_TRUE(window->windowTitle().contains(said)) << window->windowTitle().toStdString();
+    // A single result's table is no snapshot and says nothing of the kind.
+    auto* single = qobject_cast<CHSEADataTableWnd*>(m_frame->OpenDataTableWindow(const_cast<CZoFuncElement*>(now), nullptr));
+    ASSERT_NE(single, nullptr);
+    EXPECT_FALSE(single->windowTitle().contains(QStringLiteral("All Results"))) << single->windowTitle().toStdString();
 }
