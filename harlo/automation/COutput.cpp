@@ -571,6 +571,10 @@ int COutput::WriteL2L3Tables(int row, const QString& system, int level)
         QList<CZoFunc*> funcs;
         for (int model : models) {
             CHarloSystem* s = FindSystem(model, system);
+            // A SYSTEM not calculated to the level has no value there, whatever a project saved
+            // by an earlier build still holds in its functions (zeros in the parts ETL).
+            if (s && s->GetCalculatedLevel() < (level == L2 ? 2 : 3))
+                s = nullptr;
             CZoFunc* start = !s ? nullptr : (level == L2 ? s->GetSystemEtl(false) : s->GetPartsEtl(0));
             funcs.append(FollowPath(start, tables[k].path));
         }

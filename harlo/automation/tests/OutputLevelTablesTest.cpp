@@ -359,6 +359,16 @@ TEST_F(LevelTablesTest, AClearedModelAndBandsWithoutAValueLeaveTheirCellsEmpty)
     SetFlags(2, {1, 1, 1, 1, 1});
     SetFlags(3, {1, 1, 1, 1, 1});
     m_project.GetModel(3)->SetSystemsLevel(2, true, -1);
+    // As a project saved by an earlier build holds it: zeros in the cleared model's parts ETLs.
+    const CHarloSystemGroup* group = m_project.GetModel(3)->GetSystemGroup(2);
+    ASSERT_GT(group->GetSystemCount(), 0);
+    for (int i = 0; i < group->GetSystemCount(); ++i) {
+        CHarloSystem* cleared = group->GetSystem(i);
+        ASSERT_LT(cleared->GetCalculatedLevel(), 2);
+        if (CZoFunc* parts = cleared->GetPartsEtl(0))
+            for (int b = 0; b < parts->GetDataCount(); ++b)
+                parts->DataValue(b) = 0.0;
+    }
     CHarloSystem* dash = m_project.GetModel(2)->GetSystemGroup(2)->FindSystem(QStringLiteral("Dash"));
     ASSERT_TRUE(dash);
     CZoFunc* plain = dash->GetSystemEtl(false);
