@@ -360,21 +360,27 @@ TEST_F(HarloCalculationServerTest, TheWorkCopyOfAKilledServerIsRemovedByTheNextS
     std::vector<pid_t> revos;
     {
         CalculatingClient other(doc.ServiceName(), doc.ObjectPath());
-        // Killed while the target SPLs are calculated into the work copy.
-        ASSERT_TRUE(WaitFor([&] { return !Temporaries().isEmpty() && !(revos = ChildrenOf(server)).empty(); }, 120));
+        // Killed while the target SPLs are calculated into the work copy; stopped first, so that
+        // it starts no model program after its children are listed.
+        ASSERT_TRUE(WaitFor([&] { return !Temporaries().isEmpty() && !ChildrenOf(server).empty(); }, 120));
+        ASSERT_EQ(::kill(server, SIGSTOP), 0);
+        revos = ChildrenOf(server);
         ASSERT_EQ(::kill(server, SIGKILL), 0);
     }
     EXPECT_TRUE(WaitFor([&] { return !Alive(server); }, 30));
     // Its model programs end with their client; only then is the copy surely left alone.
     for (pid_t p : revos)
         EXPECT_TRUE(WaitFor([&] { return !Alive(p); }, 60)) << p;
-    ASSERT_FALSE(Temporaries().isEmpty()) << "the killed server left its work copy behind";
+    // A model program the server was starting when it was killed is a start after the writer's end
+    // too, and may have removed the copy already; else the next start must.
+    const bool left = !Temporaries().isEmpty();
     doc.ReleaseDispatch();
     app.ReleaseDispatch();
 
     CDispatch next;
     ASSERT_TRUE(next.CreateDispatch(kClass, &error)) << qPrintable(error);
-    EXPECT_TRUE(Temporaries().isEmpty()) << qPrintable(Temporaries().join(QLatin1Char(' ')));
+    EXPECT_TRUE(Temporaries().isEmpty()) << (left ? "left by the killed server: " : "")
+                                         << qPrintable(Temporaries().join(QLatin1Char(' ')));
     EXPECT_EQ(Read(revo), revoBefore);
     EXPECT_EQ(Read(ProjectPath()), hloBefore);
     next.ReleaseDispatch();
