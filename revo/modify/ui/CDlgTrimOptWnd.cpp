@@ -1,5 +1,7 @@
 #include "ui/CDlgTrimOptWnd.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include "ui/CDlgTrimOptResultWnd.h"
 #include "ui/CRunInputFilter.h"
 #include "ui/IModifyDialogHost.h"
@@ -245,8 +247,7 @@ void CDlgTrimOptWnd::LetGo()
 
 void CDlgTrimOptWnd::ShowResults()
 {
-    if (m_result)
-        delete m_result.data();
+    CZoModalLoop::Dispose(m_result.data());
     m_result = new CDlgTrimOptResultWnd(m_logic->GetOptimiser(), m_logic->GetShownBands(), this);
     m_result->show();
 }

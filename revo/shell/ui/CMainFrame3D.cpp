@@ -66,7 +66,7 @@ bool CMainFrame::Open3DModelFrame()
             return true;
         }
         // One 3D model window at a time: the other model's window goes first.
-        delete open;
+        CZoModalLoop::Dispose(open);
     }
     auto doc = std::make_unique<C3DModelDoc2>();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -115,7 +115,7 @@ void CMainFrame::Open3DModelWindow()
 {
     // A model changed its geometry: an open 3D window is made again on the selected model.
     if (QMdiSubWindow* open = Find3DSubWindow()) {
-        delete open;
+        CZoModalLoop::Dispose(open);
         Open3DModelFrame();
     }
 }
