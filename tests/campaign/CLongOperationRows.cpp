@@ -65,6 +65,12 @@ const std::vector<CLongOperationRows::Rule>& CLongOperationRows::Rules()
          QStringLiteral("button:^Define Ref\\. Area$"), {}, {}, {}},
         {QStringLiteral("harlo"), QStringLiteral("FEM transfer output"), QStringLiteral("^step: .*Calculate\\sEquivalent Stiffness\\b.*CDlgWizTransferToFem"),
          QStringLiteral("button:^Transfer to FEM$"), QStringLiteral("CHarloSheetFrame"), {}, {}},
+        // The bar's opening reads the FEM model's panel data with a progress window, where they
+        // are not read yet (after the output's rule: a scene with the bar's calculation is the
+        // output's).
+        {QStringLiteral("harlo"), QStringLiteral("FEM panel densities import"),
+         QStringLiteral("\\A(?=[\\s\\S]*^step: .*\"Transfer to FEM\" .*CHarloSheetFrame)(?=[\\s\\S]*^progress: )"),
+         QStringLiteral("button:^Transfer to FEM$"), QStringLiteral("CHarloSheetFrame"), {}, {}},
         // The post-processing window's own Output to Excel, opened by the summary's button of
         // the same name.
         {QStringLiteral("harlo"), QStringLiteral("Output to Excel"), QStringLiteral("^step: .*\"Output to Excel\" .*CDlgPostProcessing"),

@@ -382,6 +382,56 @@ public: // the cases use these
             texts << (ratio ? CFemCalc::RatioText(dynamic_cast<CZoVecFunc*>(ratio)) : QStringLiteral("no Dp Ratio"));
         return texts.join(QLatin1Char('\n'));
     }
+    /// The structural design sheet of the FEM model's SYSTEM and another model, with the plate
+    /// data and materials answered as the model program gives them (its FEM transfer's); null
+    /// where it does not open.
+    CHarloSheetFrame* FemSheet()
+    {
+        CHarloModelData* model = Project()->GetModel(m_models[0]);
+        const QString name = FemSystem();
+        CHarloSystem* system = name.isEmpty() ? nullptr : FindModelSystemMapped(name, m_models[0], kHarloKindStructural);
+        if (!system)
+            return nullptr;
+        system->GetOrAddPartsEtl(model->GetOctaveManager(), 0);
+        model->SetSourceType(CHarloSheetDoc::kFennicSource);
+        model->SetID(CHarloSheetDoc::kFemModelType);
+        CDlgWizTransferToFem::SetCalcMaker([project = Project()] {
+            auto calc = std::make_unique<CFemCalc>(project);
+            calc->SetDensityReader([](CHarloModelData&, const QString& plate, double* density, double* thickness) {
+                *density = 7800.0;
+                *thickness = 0.0008 + 0.0001 * double(plate.size() % 5);
+                return true;
+            });
+            calc->SetMaterialReader([](CHarloModelData&, const QString& plate, int bands, FemPlateMaterial* m) {
+                m->youngs = 2.1e11;
+                for (int b = 0; b < bands; ++b)
+                    m->youngsByBand.push_back(2.1e11 * (1.0 + 0.01 * b));
+                m->poisson = 0.3;
+                m->perimeter = 3.0 + 0.1 * double(plate.size());
+                return true;
+            });
+            return calc;
+        });
+        CZoArray<int> models;
+        models.Add(m_models[0]);
+        models.Add(m_models[1]);
+        if (!m_app->OpenSheetWindow(name, models, kHarloKindStructural) || !Sheet())
+            return nullptr;
+        Sheet()->OnUpdateSheet();
+        return Sheet();
+    }
+    /// The FEM model's panels' plate data as its import leaves them: area density, thickness and
+    /// density, panel by panel.
+    QString PanelDensities()
+    {
+        if (!m_app->GetHarloDoc())
+            return QStringLiteral("no project");
+        const CZoArray<PLATEPROP>& plates = Project()->GetModel(m_models[0])->GetPlateProps();
+        QStringList lines;
+        for (int i = 0; i < plates.GetSize(); ++i)
+            lines << QStringLiteral("%1 %2 %3").arg(plates[i].dAreaDensity, 0, 'g', 17).arg(plates[i].dThickness, 0, 'g', 17).arg(plates[i].dDensity, 0, 'g', 17);
+        return lines.join(QLatin1Char('\n'));
+    }
     QString LevelTablePath() const { return m_dir.filePath(QStringLiteral("levels.xlsx")); }
     QString SystemEtlsPath() const { return m_dir.filePath(QStringLiteral("system-etls.xlsx")); }
     /// The default model's enabled SYSTEMs with their parts, as the reference-area dialog lists
@@ -587,38 +637,9 @@ const std::vector<Case>& Cases()
         // imports the panels' densities) before the interruption waits for a progress window.
         {QStringLiteral("FEM transfer output"),
          [](LongOperationsTableTest& t) {
-             CHarloModelData* model = t.Project()->GetModel(t.m_models[0]);
-             const QString name = t.FemSystem();
-             ASSERT_FALSE(name.isEmpty()) << "the sample has no structural SYSTEM";
-             CHarloSystem* system = FindModelSystemMapped(name, t.m_models[0], kHarloKindStructural);
-             ASSERT_NE(system, nullptr);
-             system->GetOrAddPartsEtl(model->GetOctaveManager(), 0);
-             model->SetSourceType(CHarloSheetDoc::kFennicSource);
-             model->SetID(CHarloSheetDoc::kFemModelType);
-             CDlgWizTransferToFem::SetCalcMaker([project = t.Project()] {
-                 auto calc = std::make_unique<CFemCalc>(project);
-                 calc->SetDensityReader([](CHarloModelData&, const QString& plate, double* density, double* thickness) {
-                     *density = 7800.0;
-                     *thickness = 0.0008 + 0.0001 * double(plate.size() % 5);
-                     return true;
-                 });
-                 calc->SetMaterialReader([](CHarloModelData&, const QString& plate, int bands, FemPlateMaterial* m) {
-                     m->youngs = 2.1e11;
-                     for (int b = 0; b < bands; ++b)
-                         m->youngsByBand.push_back(2.1e11 * (1.0 + 0.01 * b));
-                     m->poisson = 0.3;
-                     m->perimeter = 3.0 + 0.1 * double(plate.size());
-                     return true;
-                 });
-                 return calc;
-             });
-             CZoArray<int> models;
-             models.Add(t.m_models[0]);
-             models.Add(t.m_models[1]);
-             ASSERT_TRUE(t.m_app->OpenSheetWindow(name, models, kHarloKindStructural));
-             CHarloSheetFrame* sheet = t.Sheet();
+             CHarloSheetFrame* sheet = t.FemSheet();
              ASSERT_NE(sheet, nullptr);
-             sheet->OnUpdateSheet();
+             CHarloModelData* model = t.Project()->GetModel(t.m_models[0]);
              std::function<void()> pending = std::exchange(t.m_interrupt, nullptr);
              sheet->Button(CHarloSheetFrame::TransferToFem)->click();
              t.m_interrupt = std::move(pending);
@@ -635,6 +656,20 @@ const std::vector<Case>& Cases()
          },
          [](LongOperationsTableTest&) -> QWidget* { return CDlgWizTransferToFem::Current(); },
          [](LongOperationsTableTest& t) { return t.StiffnessRatios(); },
+         true},
+        // The design sheet's Transfer to FEM on the FEM model, whose panels have no plate data
+        // yet: the bar opens once they are read from the model program, panel by panel.
+        {QStringLiteral("FEM panel densities import"),
+         [](LongOperationsTableTest& t) {
+             CHarloSheetFrame* sheet = t.FemSheet();
+             ASSERT_NE(sheet, nullptr);
+             ASSERT_EQ(t.Project()->GetModel(t.m_models[0])->GetPlateProps().GetSize(), 0);
+             sheet->Button(CHarloSheetFrame::TransferToFem)->click(); // returns when the bar opened
+             CDlgWizTransferToFem::SetCalcMaker(nullptr);
+             t.Settle();
+         },
+         [](LongOperationsTableTest& t) -> QWidget* { return t.Sheet(); },
+         [](LongOperationsTableTest& t) { return t.PanelDensities(); },
          true},
         // The summary's "Level to Output", every level of every model, into one workbook file:
         // the file of the run before stays there, so a run that is stopped shows over it.
