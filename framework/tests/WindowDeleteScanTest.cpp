@@ -138,7 +138,8 @@ bool IsWidgetClass(const QString& name, const QHash<QString, QStringList>& bases
 QString TypeOf(QString operand, const QString& code, qsizetype at, const QString& header)
 {
     operand = operand.trimmed();
-    static const QRegularExpression cast(QStringLiteral(R"(^\(?\s*(?:static_cast|dynamic_cast|qobject_cast|reinterpret_cast)<\s*(?:const\s+)?(\w+)\s*\*)"));
+    static const QRegularExpression cast(
+        QStringLiteral(R"(^\(?\s*(?:static_cast|dynamic_cast|qobject_cast|reinterpret_cast)<\s*(?:const\s+)?(\w+)\s*\*)"));
     if (const QRegularExpressionMatch m = cast.match(operand); m.hasMatch())
         return m.captured(1);
     static const QRegularExpression accessor(QStringLiteral(R"(\s*\.\s*(?:data|get)\s*\(\s*\)\s*$)"));
@@ -168,25 +169,25 @@ QString TypeOf(QString operand, const QString& code, qsizetype at, const QString
                  << QStringLiteral(R"(\bauto\s*\*?\s*%1\s*=\s*new\s+(\w+))").arg(n)
                  << QStringLiteral(R"(\bauto\s*\*?\s*%1\s*=\s*\w+_cast<\s*(?:const\s+)?(\w+)\s*\*)").arg(n);
     }
-    // The nearest declaration before the delete, else the header's.
-    QString found;
-    qsizetype foundAt = -1;
-    for (const QString& pattern : patterns) {
-        const QRegularExpression re(pattern);
-        for (auto it = re.globalMatch(code.left(at)); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            if (m.capturedStart() > foundAt && m.captured(1) != QLatin1String("return") && m.captured(1) != QLatin1String("auto")) {
-                foundAt = m.capturedStart();
-                found = m.captured(1);
+    // The nearest declaration before the delete, else the header's last. A declaration names a
+    // class, not `return p` or `auto* p`.
+    const auto declared = [&patterns](const QString& text) {
+        QString found;
+        qsizetype foundAt = -1;
+        for (const QString& pattern : patterns) {
+            for (auto it = QRegularExpression(pattern).globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const QString type = m.captured(1);
+                if (m.capturedStart() > foundAt && type != QLatin1String("return") && type != QLatin1String("auto")) {
+                    foundAt = m.capturedStart();
+                    found = type;
+                }
             }
         }
-    }
-    if (!found.isEmpty())
         return found;
-    for (const QString& pattern : patterns)
-        if (const QRegularExpressionMatch m = QRegularExpression(pattern).match(header); m.hasMatch())
-            return m.captured(1);
-    return {};
+    };
+    const QString before = declared(code.left(at));
+    return before.isEmpty() ? declared(header) : before;
 }
 
 /// Where in `code` destructors' bodies are: a flag per character.

@@ -429,7 +429,10 @@ public: // the cases use these
         const CZoArray<PLATEPROP>& plates = Project()->GetModel(m_models[0])->GetPlateProps();
         QStringList lines;
         for (int i = 0; i < plates.GetSize(); ++i)
-            lines << QStringLiteral("%1 %2 %3").arg(plates[i].dAreaDensity, 0, 'g', 17).arg(plates[i].dThickness, 0, 'g', 17).arg(plates[i].dDensity, 0, 'g', 17);
+            lines << QStringLiteral("%1 %2 %3")
+                         .arg(plates[i].dAreaDensity, 0, 'g', 17)
+                         .arg(plates[i].dThickness, 0, 'g', 17)
+                         .arg(plates[i].dDensity, 0, 'g', 17);
         return lines.join(QLatin1Char('\n'));
     }
     QString LevelTablePath() const { return m_dir.filePath(QStringLiteral("levels.xlsx")); }
