@@ -127,3 +127,20 @@ function(sea_batch_test_sources out name alone)
   endif()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
+
+# sea_test_uses_x(<test>): the test gives a user's input through the X server
+# (tests/support/SeaXInput.h): it runs on the xcb platform (under xvfb-run, as every test does)
+# and links the X client and XTest libraries, which the programs themselves never use.
+function(sea_test_uses_x name)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  find_package(X11 REQUIRED)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  if(NOT TARGET X11::Xtst)
+    message(FATAL_ERROR "XTest is missing (Debian package libxtst-dev, scripts/install-deps.sh)")
+  endif()
+  # The close boxes are found where tests/support/SeaUserInput.h finds them (QtTest's headers).
+  target_link_libraries(${name} PRIVATE X11::X11 X11::Xtst Qt6::Test)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;SEA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

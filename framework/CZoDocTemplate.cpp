@@ -2,9 +2,11 @@
 
 #include "framework/CLanguageLibrary.h"
 #include "framework/CZoDocument.h"
+#include "framework/CZoModalLoop.h"
 #include "framework/IZoFrame.h"
 
 #include <QFileInfo>
+#include <QObject>
 
 #include <algorithm>
 
@@ -94,27 +96,50 @@ CZoDocument* CZoDocTemplate::OpenDocumentFile(const QString& path, bool makeVisi
     return raw;
 }
 
-void CZoDocTemplate::CloseDocument(CZoDocument* doc)
+bool CZoDocTemplate::CloseDocument(CZoDocument* doc)
 {
     const auto it = std::find_if(m_documents.begin(), m_documents.end(),
                                  [doc](const std::unique_ptr<CZoDocument>& d) { return d.get() == doc; });
     if (it == m_documents.end())
-        return;
+        return false;
+    // A document a run's window shows (the window that runs a long operation, a menu's window)
+    // is still in use: it closes once the program is idle again.
+    if (IsHeld(*doc)) {
+        CZoModalLoop::WhenIdle([life = std::weak_ptr<int>(m_life), this, doc] {
+            if (life.lock())
+                CloseDocument(doc);
+        });
+        return false;
+    }
     // Take the document out first, so a frame that asks the template while closing no longer
     // finds it.
-    std::unique_ptr<CZoDocument> owned = std::move(*it);
+    auto owned = std::make_shared<std::unique_ptr<CZoDocument>>(std::move(*it));
     m_documents.erase(it);
-    const std::vector<IZoFrame*> frames = owned->GetFrames();
+    const std::vector<IZoFrame*> frames = (*owned)->GetFrames();
     for (IZoFrame* frame : frames) {
-        owned->RemoveFrame(frame);
+        (*owned)->RemoveFrame(frame);
         frame->CloseFrame();
     }
+    // A member further down the stack may still read it (a nested loop closed it): it goes once
+    // control is back in the main loop, at once when no run is open.
+    CZoModalLoop::WhenIdle([owned] { owned->reset(); });
+    return true;
+}
+
+bool CZoDocTemplate::IsHeld(const CZoDocument& doc)
+{
+    const std::vector<IZoFrame*>& frames = doc.GetFrames();
+    return std::any_of(frames.begin(), frames.end(),
+                       [](IZoFrame* frame) { return CZoModalLoop::IsHeld(dynamic_cast<QObject*>(frame)); });
 }
 
 void CZoDocTemplate::CloseAllDocuments()
 {
-    while (!m_documents.empty())
-        CloseDocument(m_documents.back().get());
+    std::vector<CZoDocument*> documents;
+    for (const std::unique_ptr<CZoDocument>& doc : m_documents)
+        documents.push_back(doc.get());
+    for (auto it = documents.rbegin(); it != documents.rend(); ++it)
+        CloseDocument(*it);
 }
 
 CZoDocument* CZoDocTemplate::GetDocument(int index) const

@@ -50,9 +50,12 @@ public:
     /// Opens `path` (empty: a new, untitled document) and a frame for it; null when the document
     /// cannot be read or made, or its frame cannot be made (nothing of it stays).
     virtual CZoDocument* OpenDocumentFile(const QString& path, bool makeVisible);
-    /// Closes the document's frames and deletes it.
-    void CloseDocument(CZoDocument* doc);
+    /// Closes the document's frames and deletes it (once control is back in the main loop when a
+    /// nested loop runs). A document that a run's window shows closes only then: false.
+    bool CloseDocument(CZoDocument* doc);
     void CloseAllDocuments();
+    /// Whether a frame of `doc` takes part in an open run (CZoModalLoop::IsHeld).
+    static bool IsHeld(const CZoDocument& doc);
     int GetDocumentCount() const { return int(m_documents.size()); }
     CZoDocument* GetDocument(int index) const;
     /// Takes a document made elsewhere (an automation open) into the template.
@@ -76,6 +79,7 @@ private:
     int m_nLoadCount = 0;
     int m_nUntitledCount = 0;
     std::vector<std::unique_ptr<CZoDocument>> m_documents;
+    std::shared_ptr<int> m_life = std::make_shared<int>(0); ///< what a deferred close asks first
 };
 
 /// A template whose menus, accelerators and strings are reloaded after a language switch.

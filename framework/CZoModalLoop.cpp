@@ -17,23 +17,36 @@ namespace {
 std::atomic<int> g_running{0};
 std::atomic<int> g_kind{int(CZoModalLoop::Kind::Work)};
 
-struct Run {
+struct OpenRun {
+    int id;
     CZoModalLoop::Kind kind;
     QPointer<QObject> window; ///< a run whose window went away takes no input at all
 };
 
-std::vector<Run>& Runs()
+std::vector<OpenRun>& Runs()
 {
-    static std::vector<Run> runs;
+    static std::vector<OpenRun> runs;
     return runs;
 }
 
-/// What a blocked deleteLater() was meant for: deleted once no run holds it.
+/// What waits for the program to be idle: deletions (a window's deleteLater, Dispose, a closed
+/// document) and work (a close that was refused while its window took part in a run).
 std::vector<QPointer<QObject>>& Deferred()
 {
     static std::vector<QPointer<QObject>> deferred;
     return deferred;
 }
+
+std::vector<std::function<void()>>& IdleWork()
+{
+    static std::vector<std::function<void()>> work;
+    return work;
+}
+
+int g_nextId = 0;
+bool g_idleNeeded = false; ///< something waits for the main loop (or the rules changed windows)
+bool g_idlePosted = false;
+CZoModalLoop::IWindowRules* g_rules = nullptr;
 
 bool FollowsParents(const QObject* receiver, const QObject* window)
 {
@@ -44,22 +57,10 @@ bool FollowsParents(const QObject* receiver, const QObject* window)
     return false;
 }
 
-CZoModalLoop::WindowTest g_windowTest = &FollowsParents;
-
 bool IsMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
-}
-
-/// Whether a running window is `object` or lies inside it (deleting it would delete the window).
-bool HeldByRun(const QObject* object)
-{
-    for (const Run& run : Runs()) {
-        if (run.window && FollowsParents(run.window, object))
-            return true;
-    }
-    return false;
 }
 
 bool IsUserInput(QEvent::Type type)
@@ -90,28 +91,78 @@ bool IsUserInput(QEvent::Type type)
     }
 }
 
-// Sits on the application while any run is open: input and the window manager's close reach the
-// innermost run's window only, and nothing a run holds is deleted under it.
+bool Takes(const QObject* receiver, const OpenRun& run)
+{
+    if (!run.window)
+        return false;
+    return g_rules ? g_rules->Takes(receiver, run.window, run.kind) : FollowsParents(receiver, run.window);
+}
+
+/// Whether a deletion of `object` waits for the main loop: it holds a run's window, or it is a
+/// window at all (a member on the stack may still use it).
+bool DeletionWaits(const QObject* object)
+{
+    return CZoModalLoop::IsHeld(object) || (g_rules && object->isWidgetType() && g_rules->IsWindow(object));
+}
+
+void Release();
+
+// Sits on the application while any run is open: input and closes reach the innermost run's
+// window only, and no window is deleted under a run. Also hears that the program is idle again.
 class Guard : public QObject {
+public:
+    static QEvent::Type IdleType()
+    {
+        static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() != IdleType())
+            return QObject::event(event);
+        g_idlePosted = false;
+        // Delivered inside a later run of the same member: that run's end posts it again.
+        if (Runs().empty())
+            Release();
+        return true;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (Runs().empty() || watched->isWindowType())
-            return false; // a native window passes its input on to its widgets, checked there
+        if (Runs().empty())
+            return false;
         const QEvent::Type type = event->type();
         if (type == QEvent::DeferredDelete) {
-            if (!HeldByRun(watched))
+            if (watched == this || !DeletionWaits(watched))
                 return false;
             Deferred().emplace_back(watched);
+            g_idleNeeded = true;
             return true;
         }
+        if (watched->isWindowType())
+            return false; // a native window passes its input on to its widgets, checked there
         const bool input = IsUserInput(type);
-        const bool userClose = type == QEvent::Close && event->spontaneous();
-        if (!input && !userClose)
+        const bool close = type == QEvent::Close;
+        if (!input && !close)
             return false;
-        const Run& run = Runs().back();
-        if (run.window && g_windowTest(watched, run.window))
+        const OpenRun& run = Runs().back();
+        // The run's own window answers its close; its input goes where the rules say.
+        if (close ? run.window && FollowsParents(watched, run.window) : Takes(watched, run))
             return false;
+        if (close && !event->spontaneous()) {
+            // The program's own close: whatever does not hold a run closes as it asks, a window
+            // that takes part in one closes once the program is idle again.
+            if (!CZoModalLoop::IsHeld(watched))
+                return false;
+            CZoModalLoop::WhenIdle([window = QPointer<QObject>(watched)] {
+                if (window)
+                    QMetaObject::invokeMethod(window, "close", Qt::DirectConnection);
+            });
+        } else if (g_rules) {
+            g_rules->Refused(watched, *event, run.kind, run.window);
+        }
         event->ignore();
         return true;
     }
@@ -123,49 +174,72 @@ Guard& TheGuard()
     return guard;
 }
 
-void Enter(CZoModalLoop::Kind kind, QObject* window)
+void PostIdle()
+{
+    if (!g_idleNeeded || g_idlePosted || !QCoreApplication::instance())
+        return;
+    g_idlePosted = true;
+    QCoreApplication::postEvent(&TheGuard(), new QEvent(Guard::IdleType()));
+}
+
+// Control is back in the main loop: what waited for it happens now, in the order it was asked.
+void Release()
+{
+    g_idleNeeded = false;
+    for (const std::function<void()>& work : std::exchange(IdleWork(), {}))
+        work();
+    for (const QPointer<QObject>& object : std::exchange(Deferred(), {})) {
+        if (object)
+            delete object.data();
+    }
+    if (g_rules)
+        g_rules->Idle();
+}
+
+int Enter(CZoModalLoop::Kind kind, QObject* window)
 {
     if (Runs().empty())
         QCoreApplication::instance()->installEventFilter(&TheGuard());
-    Runs().push_back({kind, window});
+    const int id = ++g_nextId;
+    Runs().push_back({id, kind, window});
     g_kind.store(int(kind), std::memory_order_relaxed);
     g_running.fetch_add(1, std::memory_order_relaxed);
+    if (kind == CZoModalLoop::Kind::Work)
+        g_idleNeeded = true; // the rules' busy look ends only in the main loop
+    if (g_rules)
+        g_rules->Entered(kind, window);
+    return id;
 }
 
-void Leave()
+void Leave(int id)
 {
-    Runs().pop_back();
-    g_kind.store(int(Runs().empty() ? CZoModalLoop::Kind::Work : Runs().back().kind), std::memory_order_relaxed);
+    std::vector<OpenRun>& runs = Runs();
+    const auto it = std::find_if(runs.begin(), runs.end(), [id](const OpenRun& r) { return r.id == id; });
+    if (it == runs.end())
+        return;
+    runs.erase(it);
+    g_kind.store(int(runs.empty() ? CZoModalLoop::Kind::Work : runs.back().kind), std::memory_order_relaxed);
     g_running.fetch_sub(1, std::memory_order_relaxed);
-    // What the closed run kept alive goes now, from the loop the run returns to.
-    std::vector<QPointer<QObject>> still;
-    for (const QPointer<QObject>& object : std::exchange(Deferred(), {})) {
-        if (!object)
-            continue;
-        if (HeldByRun(object))
-            still.push_back(object);
-        else
-            object->deleteLater();
-    }
-    Deferred() = std::move(still);
-    if (Runs().empty() && QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(&TheGuard());
+    if (!runs.empty() || !QCoreApplication::instance())
+        return;
+    QCoreApplication::instance()->removeEventFilter(&TheGuard());
+    // The run may have ended inside a member that runs on (a message box follows, another pump):
+    // what waits goes from the main loop, which alone delivers this with no run open.
+    PostIdle();
 }
 
 } // namespace
 
 CZoModalLoop::CScope::CScope(Kind kind, QObject* window)
 {
-    if (!IsMainThread())
-        return;
-    Enter(kind, window);
-    m_entered = true;
+    if (IsMainThread())
+        m_id = Enter(kind, window);
 }
 
 CZoModalLoop::CScope::~CScope()
 {
-    if (m_entered)
-        Leave();
+    if (m_id)
+        Leave(m_id);
 }
 
 bool CZoModalLoop::IsRunning()
@@ -185,6 +259,43 @@ QObject* CZoModalLoop::RunningWindow()
     return Runs().back().window;
 }
 
+bool CZoModalLoop::IsHeld(const QObject* object)
+{
+    if (!object || !IsMainThread())
+        return false;
+    for (const OpenRun& run : Runs()) {
+        if (run.window && FollowsParents(run.window, object))
+            return true;
+    }
+    return false;
+}
+
+void CZoModalLoop::WhenIdle(std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (!IsMainThread() || Runs().empty()) {
+        work();
+        return;
+    }
+    IdleWork().push_back(std::move(work));
+    g_idleNeeded = true;
+}
+
+void CZoModalLoop::Dispose(QObject* object)
+{
+    if (!object)
+        return;
+    if (!IsMainThread() || Runs().empty()) {
+        delete object;
+        return;
+    }
+    if (g_rules && object->isWidgetType())
+        g_rules->Withdraw(object);
+    Deferred().emplace_back(object);
+    g_idleNeeded = true;
+}
+
 void CZoModalLoop::Pump(QObject* window, QEventLoop::ProcessEventsFlags flags)
 {
     if (!QCoreApplication::instance())
@@ -194,10 +305,10 @@ void CZoModalLoop::Pump(QObject* window, QEventLoop::ProcessEventsFlags flags)
         return;
     }
     const CScope scope(Kind::Work, window);
-    if (!window)
-        flags |= QEventLoop::ExcludeUserInputEvents;
+    flags &= ~QEventLoop::ExcludeUserInputEvents;
     // Posted events (the bus's calls among them) go too, even when the caller came from a source
-    // the event loop does not enter again.
+    // the event loop does not enter again. The user's input is read and dropped by the guard
+    // unless it goes to the window: kept back, it would act once the work is over.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(flags);
 }
@@ -214,13 +325,13 @@ void CZoModalLoop::Wait(int ms, QObject* window)
 
 int CZoModalLoop::Run(QEventLoop& loop, QObject* window, Kind kind, QEventLoop::ProcessEventsFlags flags)
 {
+    if (!IsMainThread())
+        return loop.exec(flags | QEventLoop::ExcludeUserInputEvents);
     const CScope scope(kind, window);
-    if (!window)
-        flags |= QEventLoop::ExcludeUserInputEvents;
-    return loop.exec(flags);
+    return loop.exec(flags & ~QEventLoop::ExcludeUserInputEvents);
 }
 
-void CZoModalLoop::SetWindowTest(WindowTest test)
+void CZoModalLoop::SetWindowRules(IWindowRules* rules)
 {
-    g_windowTest = test ? test : &FollowsParents;
+    g_rules = rules;
 }

@@ -1,19 +1,28 @@
-// The one way the programs run a nested event loop: a modal dialog, a context menu, a progress
-// window's pump, a wait for a worker thread, a child program or a reply. Each run enters a scope
-// here, and while any is open:
+// The one way the programs run a nested event loop: a modal dialog, a menu (the programs' own and
+// Qt's: the windows' library enters a scope for every menu shown), a progress window's pump, a
+// wait for a worker thread, a child program or a reply. Each run enters a scope here, and while
+// any is open:
 // - each program's automation call gate answers a call that could change, delete or replace
 //   something busy (error 1, worded after RunningKind()); calls that only read still answer;
-// - user input reaches only the run's own window (the dialog, the menu, the progress window's
-//   Cancel) and what it opened; no other window is used or closed (toolbars, modeless windows,
-//   the close boxes of child windows and of the main window);
-// - the run's window, and every window that holds it, is not deleted: a deleteLater() meant for
-//   it waits until the run has returned.
+// - user input reaches only the run's own window and what it opened. A long operation's window
+//   (its progress window, or the window that started it) is modal for the whole program until
+//   control is back in the main event loop, so the window system refuses the rest as under a
+//   modal dialog; an operation without a window of its own takes no input at all: what the user
+//   does meanwhile is dropped, never kept for later. The user sees why (the windows' library);
+// - nothing that takes part in a run is closed, and no window or document is deleted, until
+//   control is back in the program's main event loop: a run's window and the windows that hold
+//   it refuse any close but their own, and every window's or document's deletion (deleteLater,
+//   Dispose, a document's close) waits until then, whatever member on the stack still uses it.
 // Dialogs and menus run through CZoModalDialogs; everything else through Pump, Wait or Run here.
-// A test scans the product sources for any other processEvents or exec().
+// Tests scan the product sources for any other processEvents or exec(), and for a window deleted
+// with a plain delete (Dispose or deleteLater instead).
 #pragma once
 
 #include <QEventLoop>
 
+#include <functional>
+
+class QEvent;
 class QObject;
 
 class CZoModalLoop {
@@ -21,19 +30,19 @@ public:
     /// What holds the program: the gates answer a refused call in words for it.
     enum class Kind { Dialog, Menu, Work };
 
-    /// Marks one run; runs nest (a dialog opened from a dialog, a message box from a progress).
-    /// Only the main thread enters one.
+    /// Marks one run; runs nest (a dialog opened from a dialog, a message box from a progress),
+    /// and a menu's may end before the one it opened inside. Only the main thread enters one.
     class CScope {
     public:
         /// `window` is the one window user input reaches while the scope is the innermost one
-        /// (nullptr: none), kept from deletion until the scope ends.
+        /// (nullptr: none).
         CScope(Kind kind, QObject* window);
         ~CScope();
         CScope(const CScope&) = delete;
         CScope& operator=(const CScope&) = delete;
 
     private:
-        bool m_entered = false;
+        int m_id = 0;
     };
 
     /// True while any run's scope is open (asked from any thread).
@@ -44,9 +53,19 @@ public:
     /// dialog's run (a solve started by its OK) keeps that dialog's Cancel live with it.
     static QObject* RunningWindow();
 
+    /// Whether `object` takes part in an open run: it is a run's window or holds one (its parent,
+    /// the frame it shows in). Its close and deletion wait until the program is idle again.
+    static bool IsHeld(const QObject* object);
+    /// Runs `work` once no run is open any more and control is back in the program's main event
+    /// loop; at once when no run is open now (or off the main thread).
+    static void WhenIdle(std::function<void()> work);
+    /// Deletes `object` (a window): at once when no run is open, else it hides now and goes once
+    /// control is back in the main loop. The only way the programs delete a window outright.
+    static void Dispose(QObject* object);
+
     /// Handles the waiting events once inside a Work scope with `window` as its window; without a
-    /// window, user input waits until the program is idle again. On a worker thread only that
-    /// thread's events are handled (never a call, never input).
+    /// window the user's input is dropped. On a worker thread only that thread's events are
+    /// handled (never a call, never input).
     static void Pump(QObject* window = nullptr, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
     /// As Pump, again and again for `ms` milliseconds (a window drawing before its picture).
     static void Wait(int ms, QObject* window = nullptr);
@@ -54,9 +73,26 @@ public:
     static int Run(QEventLoop& loop, QObject* window = nullptr, Kind kind = Kind::Work,
                    QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
-    /// Whether `receiver` (a widget, an action) belongs to `window` or to what it opened. The
-    /// windows' library installs a test that knows popups and child windows; the default follows
-    /// the object's parents.
-    using WindowTest = bool (*)(const QObject* receiver, const QObject* window);
-    static void SetWindowTest(WindowTest test);
+    /// What the windows' library adds to the runs; the core knows no widget.
+    class IWindowRules {
+    public:
+        virtual ~IWindowRules() = default;
+        /// Whether the user's input to `receiver` (a widget, an action, a shortcut) reaches the
+        /// innermost run, of `kind`, with `window`.
+        virtual bool Takes(const QObject* receiver, const QObject* window, Kind kind) const = 0;
+        /// Whether `object` is a window (top-level or a child window of a workspace).
+        virtual bool IsWindow(const QObject* object) const = 0;
+        /// A run was entered: a long operation's window becomes modal, the program looks busy.
+        virtual void Entered(Kind kind, QObject* window) = 0;
+        /// The user's input `event` to `receiver` was dropped in a run of `kind` with `window`.
+        virtual void Refused(const QObject* receiver, const QEvent& event, Kind kind, QObject* window) = 0;
+        /// Control is back in the main loop: what Entered changed is as before.
+        virtual void Idle() = 0;
+        /// Takes a window whose deletion waits off the screen and out of what lists it (a
+        /// workspace's child windows).
+        virtual void Withdraw(QObject* window) = 0;
+    };
+    /// Installs the windows' library's rules (it does so when it loads); null: widgets unknown,
+    /// input reaches the run's window and its children by their parents.
+    static void SetWindowRules(IWindowRules* rules);
 };

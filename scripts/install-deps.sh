@@ -10,6 +10,7 @@ PACKAGES=(
   libcoin-dev libeigen3-dev libpugixml-dev libxlsxwriter-dev libzip-dev libfreexl-dev
   xvfb xauth dbus libgl1-mesa-dri python3-dbus poppler-utils libglib2.0-bin
   clang libclang-rt-14-dev
+  libxtst-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -9,8 +9,13 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMenuBar>
+#include <QAction>
 #include <QMessageBox>
 #include <QPointer>
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -53,25 +58,81 @@ private:
     QPointer<QDialog> m_dialog;
 };
 
-// A run's window owns what it opened: its child windows, and the popups (a combo box's list, a
-// completer, a submenu) that only it can have opened while it holds the input.
-bool InsideWindow(const QObject* receiver, const QObject* window)
-{
-    const QObject* object = receiver;
-    while (object && !object->isWidgetType())
-        object = object->parent();
-    if (!object)
-        return false;
-    const auto* widget = static_cast<const QWidget*>(object);
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (w == window)
-            return true;
-    }
-    const Qt::WindowType type = widget->window()->windowType();
-    return type == Qt::Popup || type == Qt::ToolTip;
-}
+// Qt runs some menus in loops of its own (a child window's system menu, a spin box's or line edit's
+// context menu, a tool bar's extension, a tool button's menu) and shows the rest from the main
+// loop (a menu bar's): each menu on the screen is a menu's run, so that no script's write and no
+// deletion reaches what its commands act on while it is open.
+class MenuRuns : public QObject {
+public:
+    explicit MenuRuns(QObject* parent) : QObject(parent) { The() = this; }
+    ~MenuRuns() override { The() = nullptr; }
 
-[[maybe_unused]] const bool g_windowTestSet = (CZoModalLoop::SetWindowTest(&InsideWindow), true);
+    static MenuRuns*& The()
+    {
+        static MenuRuns* runs = nullptr;
+        return runs;
+    }
+
+    /// The menu's loop has returned (ExecMenu's): its run ends now.
+    void Ended(const QObject* menu) { m_closing.erase(menu); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Hide)
+            return false;
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || !menu->isWindow())
+            return false;
+        const auto it = m_runs.find(menu);
+        if (type == QEvent::Hide) {
+            if (it == m_runs.end())
+                return false;
+            // A menu bar's menu shows from the loop below: its run ends now. Another may be in a
+            // loop of Qt's own, which handles the rest of its turn after the menu hid: its run ends
+            // from the next turn (or when the menu goes), so that what waited for it goes from
+            // the loop below.
+            std::unique_ptr<CZoModalLoop::CScope> run = std::move(it->second);
+            m_runs.erase(it);
+            if (!OfMenuBar(menu)) {
+                m_closing[menu] = std::move(run);
+                QMetaObject::invokeMethod(this, [this, menu] { m_closing.erase(menu); }, Qt::QueuedConnection);
+            }
+        } else if (it == m_runs.end()) {
+            m_closing.erase(menu);
+            m_runs.emplace(menu, std::make_unique<CZoModalLoop::CScope>(CZoModalLoop::Kind::Menu, menu));
+            connect(menu, &QObject::destroyed, this, [this, menu] {
+                m_runs.erase(menu);
+                m_closing.erase(menu);
+            }, Qt::UniqueConnection);
+        }
+        return false;
+    }
+
+private:
+    /// Whether the menu hangs from a menu bar, directly or as a submenu of one of its menus.
+    static bool OfMenuBar(const QMenu* menu, int depth = 0)
+    {
+        if (!menu->menuAction() || depth > 8)
+            return false;
+        for (const QObject* shows : menu->menuAction()->associatedObjects()) {
+            if (qobject_cast<const QMenuBar*>(shows))
+                return true;
+            if (const auto* parent = qobject_cast<const QMenu*>(shows); parent && OfMenuBar(parent, depth + 1))
+                return true;
+        }
+        return false;
+    }
+
+    std::map<const QObject*, std::unique_ptr<CZoModalLoop::CScope>> m_runs;
+    std::map<const QObject*, std::unique_ptr<CZoModalLoop::CScope>> m_closing; ///< hidden, their turn not over
+};
+
+void InstallMenuRuns()
+{
+    QCoreApplication::instance()->installEventFilter(new MenuRuns(QCoreApplication::instance()));
+}
 
 void Box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
 {
@@ -80,6 +141,8 @@ void Box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QS
 }
 
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallMenuRuns)
 
 CZoModalDialogs::Answer CZoModalDialogs::SetAnswer(Answer answer)
 {
@@ -118,7 +181,10 @@ QAction* CZoModalDialogs::ExecMenu(QMenu& menu, const QPoint& at)
 {
     // While it is open no call may take away what its commands act on.
     const CZoModalLoop::CScope scope(CZoModalLoop::Kind::Menu, &menu);
-    return menu.exec(at);
+    QAction* chosen = menu.exec(at);
+    if (MenuRuns* runs = MenuRuns::The())
+        runs->Ended(&menu);
+    return chosen;
 }
 
 void CZoModalDialogs::UseActionsAsMenu(QAbstractScrollArea& view)

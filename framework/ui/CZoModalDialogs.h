@@ -6,7 +6,9 @@
 // event; a message box that has more text than the screen holds scrolls it (CMessageBoxFit).
 // While one runs, CZoModalLoop says so: the automation gates then refuse calls that could delete
 // the dialog's window or what it shows, and no other window takes input. Context menus run here
-// too, for the same reasons.
+// too, for the same reasons; and every other menu shown (a menu bar's, and those Qt runs in loops
+// of its own: a child window's system menu, a spin box's or edit's menu, a tool bar's extension)
+// is a menu's run of its own while it is on the screen.
 #pragma once
 
 #include <QString>

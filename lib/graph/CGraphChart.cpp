@@ -178,7 +178,10 @@ void CGraphChart::Rebuild()
         if (pane.view) {
             pane.viewport->removeEventFilter(this);
             d->layout->removeWidget(pane.view);
-            delete pane.view;
+            // Off the window at once; a nested loop under way (the view's own menu) may still
+            // hold it, the event loop deletes it.
+            pane.view->setParent(nullptr);
+            pane.view->deleteLater();
             pane.view = nullptr;
             pane.viewport = nullptr;
         }

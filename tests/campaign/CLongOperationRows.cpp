@@ -41,6 +41,8 @@ const std::vector<CLongOperationRows::Rule>& CLongOperationRows::Rules()
         {QStringLiteral("revo"), QStringLiteral("trim TL calculation"),
          QStringLiteral("\\A(?=[\\s\\S]*^step: .*Trim)(?=[\\s\\S]*^status: )"),
          QStringLiteral("menu: > Trim Calculation Options\\.\\.\\.$"), {}, {}, {}},
+        {QStringLiteral("revo"), QStringLiteral("trim optimisation"), QStringLiteral("^step: .* in CDlgTrimOptWnd "),
+         QStringLiteral("menu: > Trim Optimization$"), {}, {}, {}},
         {QStringLiteral("revo"), QStringLiteral("cavity experimental results import"),
          QStringLiteral("^step: .*(Cavity Experimental Results|CPSheetSelectCavExpRes|\"Experimental Energy Ratios\")"),
          QStringLiteral("menu: > Cavity Experimental Results\\.\\.\\.$"), {}, {}, {}},
@@ -63,6 +65,16 @@ const std::vector<CLongOperationRows::Rule>& CLongOperationRows::Rules()
          QStringLiteral("button:^Define Ref\\. Area$"), {}, {}, {}},
         {QStringLiteral("harlo"), QStringLiteral("FEM transfer output"), QStringLiteral("^step: .*Calculate\\sEquivalent Stiffness\\b.*CDlgWizTransferToFem"),
          QStringLiteral("button:^Transfer to FEM$"), QStringLiteral("CHarloSheetFrame"), {}, {}},
+        // The bar's opening reads the FEM model's panel data with a progress window, where they
+        // are not read yet (after the output's rule: a scene with the bar's calculation is the
+        // output's).
+        {QStringLiteral("harlo"), QStringLiteral("FEM panel densities import"),
+         QStringLiteral("\\A(?=[\\s\\S]*^step: .*\"Transfer to FEM\" .*CHarloSheetFrame)(?=[\\s\\S]*^progress: )"),
+         QStringLiteral("button:^Transfer to FEM$"), QStringLiteral("CHarloSheetFrame"), {}, {}},
+        // The post-processing window's own Output to Excel, opened by the summary's button of
+        // the same name.
+        {QStringLiteral("harlo"), QStringLiteral("Output to Excel"), QStringLiteral("^step: .*\"Output to Excel\" .*CDlgPostProcessing"),
+         QStringLiteral("button:^Output to Excel$"), QStringLiteral("CDlgPostProcessing"), {}, {}},
         {QStringLiteral("harlo"), QStringLiteral("level-table output"), QStringLiteral("^step: .*(\"Level to Output\"|COutput)"),
          QStringLiteral("button:^Level to Output$"), kSummary, kOpenSummary, {}},
     };

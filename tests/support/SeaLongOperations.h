@@ -21,7 +21,7 @@ inline const QStringList& Columns()
 {
     static const QStringList columns = {QStringLiteral("its window"), QStringLiteral("main window"),
                                         QStringLiteral("toolbar"), QStringLiteral("modeless"),
-                                        QStringLiteral("script")};
+                                        QStringLiteral("script"), QStringLiteral("keyboard")};
     return columns;
 }
 
@@ -65,27 +65,25 @@ inline std::vector<Row> RowsOf(const QString& program)
     return picked;
 }
 
-/// What a test's cases lack or have beyond the tested rows: "missing: ...; unknown: ...", or
-/// empty when each tested row has a case and each case a tested row.
+/// What a test's cases lack or have beyond the rows: "missing: ...; unknown: ...", or empty when
+/// each tested row has a case and each case a row. A row marked open may have its case already
+/// (waiting for the fix its row needs); the tests run only the tested rows.
 inline QString Mismatch(const std::vector<Row>& rows, const QSet<QString>& cases)
 {
     QStringList missing, unknown;
-    QSet<QString> tested;
+    QSet<QString> named;
     for (const Row& row : rows) {
-        if (!row.tested)
-            continue;
-        tested.insert(row.operation);
-        if (!cases.contains(row.operation))
+        named.insert(row.operation);
+        if (row.tested && !cases.contains(row.operation))
             missing << QStringLiteral("%1 (line %2)").arg(row.operation).arg(row.line);
     }
     for (const QString& key : cases)
-        if (!tested.contains(key))
+        if (!named.contains(key))
             unknown << key;
     unknown.sort();
     if (missing.isEmpty() && unknown.isEmpty())
         return {};
-    return QStringLiteral("missing: %1; unknown or not marked tested: %2")
-        .arg(missing.join(QStringLiteral(", ")), unknown.join(QStringLiteral(", ")));
+    return QStringLiteral("missing: %1; unknown: %2").arg(missing.join(QStringLiteral(", ")), unknown.join(QStringLiteral(", ")));
 }
 
 /// The row of an operation, or null where none names it.

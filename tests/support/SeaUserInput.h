@@ -21,6 +21,8 @@
 #include <QString>
 #include <QWindow>
 
+#include <utility>
+
 namespace sea_user_input {
 
 namespace detail {
@@ -51,20 +53,21 @@ inline bool ClickAt(QWidget* w, const QPoint& local)
     return true;
 }
 
-// The close box of a child window: in its title bar, or in the menu bar's corner when maximized.
-inline bool ClickChildCloseBox(QMdiSubWindow* sub)
+// Where the close box of a child window is: in its title bar, or in the menu bar's corner when
+// maximized; the widget it is drawn on (null where there is none) and the point in it.
+inline std::pair<QWidget*, QPoint> ChildCloseBox(QMdiSubWindow* sub)
 {
     if (sub->isMaximized()) {
         QMainWindow* main = qobject_cast<QMainWindow*>(sub->window());
         QMenuBar* bar = main ? main->menuBar() : nullptr;
         QWidget* corner = bar ? bar->cornerWidget(Qt::TopRightCorner) : nullptr;
         if (!corner || !corner->isVisible())
-            return false;
+            return {nullptr, {}};
         QStyleOptionComplex option;
         option.initFrom(corner);
         option.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
         const QRect box = corner->style()->subControlRect(QStyle::CC_MdiControls, &option, QStyle::SC_MdiCloseButton, corner);
-        return box.isValid() && ClickAt(corner, box.center());
+        return {box.isValid() ? corner : nullptr, box.center()};
     }
     QStyleOptionTitleBar option;
     option.initFrom(sub);
@@ -74,7 +77,13 @@ inline bool ClickChildCloseBox(QMdiSubWindow* sub)
     const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
     option.rect = QRect(0, 0, sub->width(), height);
     const QRect box = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub);
-    return box.isValid() && ClickAt(sub, box.center());
+    return {box.isValid() ? sub : nullptr, box.center()};
+}
+
+inline bool ClickChildCloseBox(QMdiSubWindow* sub)
+{
+    const auto [on, at] = ChildCloseBox(sub);
+    return on && ClickAt(on, at);
 }
 
 } // namespace detail

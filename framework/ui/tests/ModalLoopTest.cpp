@@ -144,10 +144,11 @@ TEST(ModalLoopTest, TheWindowManagerClosesNoWindowButTheRunsDuringARun)
     EXPECT_TRUE(closeBox(&windows.main)) << "after the run";
 }
 
-TEST(ModalLoopTest, TheRunsWindowIsDeletedOnlyAfterTheRunReturns)
+TEST(ModalLoopTest, AWindowIsDeletedOnlyOnceControlIsBackInTheMainLoop)
 {
     Windows windows;
     const QPointer<QWidget> owner = windows.owner;
+    const QPointer<QDialog> question = windows.question;
     bool aliveInRun = false;
     QEventLoop loop;
     PostLater([&] {
@@ -158,9 +159,48 @@ TEST(ModalLoopTest, TheRunsWindowIsDeletedOnlyAfterTheRunReturns)
     });
     CZoModalLoop::Run(loop, windows.progress);
     EXPECT_TRUE(aliveInRun);
-    EXPECT_TRUE(owner);
+    EXPECT_TRUE(owner) << "deleted as the run returned, under the member that ran it";
+    // The member goes on with a second run of its own (the message at its end), in which a
+    // window is deleted, before it returns.
+    QDialog message;
+    const CZoModalDialogs::Answer previous = CZoModalDialogs::SetAnswer([&question](QDialog& dialog) {
+        CZoModalLoop::Dispose(question.data());
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dialog.accept();
+    });
+    CZoModalDialogs::Exec(message);
+    CZoModalDialogs::SetAnswer(previous);
+    EXPECT_TRUE(owner) << "deleted in the member's next run";
+    EXPECT_TRUE(question) << "deleted in the run";
+    EXPECT_FALSE(question && question->isVisible());
+    // Back in the main loop, which deletes what waits for it.
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(owner);
+    EXPECT_FALSE(question);
+    windows.owner = nullptr;
+}
+
+TEST(ModalLoopTest, AWindowThatHoldsARunIsNotClosedUntilTheProgramIsIdle)
+{
+    Windows windows;
+    const QPointer<QWidget> owner = windows.owner;
+    bool shownInRun = false;
+    bool ownCloses = false;
+    QEventLoop loop;
+    PostLater([&] {
+        owner->close(); // the program's own close of the window the progress belongs to
+        shownInRun = owner && owner->isVisible();
+        ownCloses = windows.progress->close() || !windows.progress->isVisible();
+        loop.quit();
+    });
+    CZoModalLoop::Run(loop, windows.progress);
+    EXPECT_TRUE(shownInRun) << "closed under its run";
+    EXPECT_TRUE(ownCloses) << "the run's own window answers its close";
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(owner) << "never closed once the program was idle";
     windows.owner = nullptr;
 }
 

@@ -10,6 +10,8 @@
 #include "shell/CHarloApp.h"
 #include "shell/CHarloResultDoc.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -307,7 +309,7 @@ void CFlatSampleWindow::RebuildCaseTabs()
         m_tabs->removeTab(m_tabs->count() - 1);
     for (auto& tab : m_caseTabs) {
         EndQuill(*tab);
-        delete tab->grid;
+        CZoModalLoop::Dispose(tab->grid);
     }
     m_caseTabs.clear();
     const CFlatSampleData* data = m_spec.GetData();

@@ -11,6 +11,8 @@
 #include "core/HarloIds.h"
 #include "core/IHarloUserInteraction.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -49,8 +51,11 @@ CDlgExchangeEtl* Show(int kind, QWidget* parent)
 
 void Close(int kind)
 {
-    if (Instance(kind))
-        delete Instance(kind).data();
+    // At once, or hidden and gone once the program is idle (its OK's run may still use it).
+    if (CDlgExchangeEtl* dialog = Instance(kind).data()) {
+        Instance(kind).clear();
+        CZoModalLoop::Dispose(dialog);
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "core/HarloIds.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -143,6 +145,8 @@ CDlgExchangedModelInfo* ShowExchangedModelInfoDialog(int model, QWidget* parent)
 
 void CloseExchangedModelInfoDialog()
 {
-    if (Instance())
-        delete Instance().data();
+    if (CDlgExchangedModelInfo* dialog = Instance().data()) {
+        Instance().clear();
+        CZoModalLoop::Dispose(dialog);
+    }
 }

@@ -4,6 +4,8 @@
 
 #include "core/IHarloUserInteraction.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -135,6 +137,8 @@ CDlgIDlfCheck* GetIDlfCheckDialog() { return Instance(); }
 
 void CloseIDlfCheckDialog()
 {
-    if (Instance())
-        delete Instance().data();
+    if (CDlgIDlfCheck* dialog = Instance().data()) {
+        Instance().clear();
+        CZoModalLoop::Dispose(dialog);
+    }
 }

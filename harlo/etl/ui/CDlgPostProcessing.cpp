@@ -5,6 +5,8 @@
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -249,8 +251,11 @@ CDlgPostProcessing* GetPostProcessingDialog() { return Dialog(); }
 void ClosePostProcessingDialog()
 {
     CloseAveFreqDialog();
-    if (Dialog())
-        delete Dialog().data();
+    // At once, or hidden and gone once the program is idle (its output's run may still use it).
+    if (CDlgPostProcessing* dialog = Dialog().data()) {
+        Dialog().clear();
+        CZoModalLoop::Dispose(dialog);
+    }
 }
 
 CDlgSelAveFreq* ShowAveFreqDialog(CDlgPostProcessing* parent)
@@ -266,6 +271,8 @@ CDlgSelAveFreq* GetAveFreqDialog() { return AveDialog(); }
 
 void CloseAveFreqDialog()
 {
-    if (AveDialog())
-        delete AveDialog().data();
+    if (CDlgSelAveFreq* dialog = AveDialog().data()) {
+        AveDialog().clear();
+        CZoModalLoop::Dispose(dialog);
+    }
 }

@@ -4,6 +4,8 @@
 
 #include "core/HarloIds.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include <QApplication>
 #include <QAbstractButton>
 
@@ -297,6 +299,8 @@ CUserEtlWindow* GetUserEtlWindow(int kind) { return Instance(kind); }
 
 void CloseUserEtlWindows(int kind)
 {
-    if (Instance(kind))
-        delete Instance(kind).data();
+    if (CUserEtlWindow* window = Instance(kind).data()) {
+        Instance(kind).clear();
+        CZoModalLoop::Dispose(window);
+    }
 }

@@ -17,15 +17,27 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 /// The window of one progress instance; the window goes with the sink (and the instance). While
-/// it shows, a long operation runs: the program is busy (its commands wait), whoever started it.
+/// it shows, a long operation runs: the program is busy (its commands wait), whoever started it,
+/// and the window is the operation's run, modal for the whole program from its first showing.
 class CProgressSink : public IProgressSink {
 public:
-    explicit CProgressSink(CDlgProgress* window) : m_window(window) {}
-    ~CProgressSink() override { delete m_window.data(); }
+    explicit CProgressSink(CDlgProgress* window) : m_window(window), m_run(std::in_place, CZoModalLoop::Kind::Work, window)
+    {
+        window->show(); // a dialog with a parent opens centred over it
+        window->activateWindow();
+    }
+    ~CProgressSink() override
+    {
+        if (m_window)
+            m_window->Detach();
+        m_run.reset();
+        CZoModalLoop::Dispose(m_window.data());
+    }
     void ShowState(const CProgressState& state) override
     {
         if (m_window)
@@ -42,6 +54,7 @@ public:
 private:
     CHarloCommandTarget::CBusyScope m_busy;
     QPointer<CDlgProgress> m_window;
+    std::optional<CZoModalLoop::CScope> m_run;
 };
 
 class CImportSink : public CImportMessageState::ISink {
@@ -51,7 +64,7 @@ public:
         m_window->show();
         CZoModalLoop::Pump();
     }
-    ~CImportSink() override { delete m_window.data(); }
+    ~CImportSink() override { CZoModalLoop::Dispose(m_window.data()); }
     void ShowMessage(const QString& text) override
     {
         if (m_window)
@@ -72,7 +85,7 @@ QEvent::Type CProgressCancelEvent::EventType()
 
 CDlgProgress::CDlgProgress(CProgressState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_state(state)
+    , m_state(&state)
     , m_bar(new QProgressBar(this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
@@ -115,7 +128,15 @@ void CDlgProgress::ShowState(const CProgressState& state)
     m_bar->setRange(std::min(state.GetLow(), state.GetHigh()), std::max(state.GetLow(), state.GetHigh()));
     m_bar->setValue(state.GetPosition());
     setWindowTitle(state.GetCaption());
+    // What the main windows' status bars name when the program refuses the user meanwhile.
+    setStatusTip(state.GetFirstLine());
     m_cancel->setEnabled(state.IsCancelEnabled());
+}
+
+void CDlgProgress::Detach()
+{
+    m_state = nullptr;
+    m_cancel->setEnabled(false);
 }
 
 void CDlgProgress::EnableCancel(bool enable)
@@ -130,8 +151,10 @@ QString CDlgProgress::LineText(int line) const
 
 void CDlgProgress::OnCancel()
 {
-    m_state.OnCancel();
-    if (QObject* owner = m_state.GetParent()) {
+    if (!m_state)
+        return;
+    m_state->OnCancel();
+    if (QObject* owner = m_state->GetParent()) {
         CProgressCancelEvent message(this);
         QCoreApplication::sendEvent(owner, &message);
     }
@@ -155,8 +178,10 @@ void CDlgProgress::closeEvent(QCloseEvent* event)
 
 void CDlgProgress::timerEvent(QTimerEvent* event)
 {
-    m_state.UpdateTimeCaption();
-    setWindowTitle(m_state.GetCaption());
+    if (m_state) {
+        m_state->UpdateTimeCaption();
+        setWindowTitle(m_state->GetCaption());
+    }
     QDialog::timerEvent(event);
 }
 
@@ -168,9 +193,7 @@ void CDlgProgress::Install()
         QWidget* owner = qobject_cast<QWidget*>(parent);
         if (!owner)
             owner = QApplication::activeModalWidget();
-        auto* window = new CDlgProgress(state, owner);
-        window->show(); // a dialog with a parent opens centred over it
-        return std::make_unique<CProgressSink>(window);
+        return std::make_unique<CProgressSink>(new CDlgProgress(state, owner));
     });
     CImportMessageState::SetSinkFactory([] { return std::make_unique<CImportSink>(); });
 }

@@ -41,6 +41,9 @@ public:
     QPushButton* CancelButton() const { return m_cancel; }
     QProgressBar* Bar() const { return m_bar; }
     QString LineText(int line) const;
+    /// The operation is over: its state goes, the window shows no more of it (and may stay a
+    /// moment longer, until the program is idle again).
+    void Detach();
 
     /// Makes the windows of new progress and message instances (the program calls it once).
     static void Install();
@@ -55,7 +58,7 @@ protected:
 private:
     void OnCancel();
 
-    CProgressState& m_state;
+    CProgressState* m_state;
     QProgressBar* m_bar;
     QLabel* m_lines[3];
     QPushButton* m_cancel;

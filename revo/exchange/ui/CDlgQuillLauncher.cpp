@@ -1,5 +1,6 @@
 #include "exchange/ui/CDlgQuillLauncher.h"
 
+#include "framework/CZoModalLoop.h"
 #include "framework/ui/CZoModalDialogs.h"
 
 #include "exchange/QuillImportStringIds.h"
@@ -219,6 +220,6 @@ void CloseQuillLauncherDlg()
         if (launcher->IsHandingOver())
             launcher->deleteLater();
         else
-            delete launcher;
+            CZoModalLoop::Dispose(launcher);
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/CDlgDefinePartWnd.h"
 
+#include "framework/CZoModalLoop.h"
 #include "framework/ui/CZoModalDialogs.h"
 
 #include "modify/RevoModifyStringIds.h"
@@ -285,7 +286,9 @@ void CDlgDefinePartWnd::ClosePicker()
 {
     if (m_picker)
         m_picker->close();
-    delete m_picker;
+    CDlgPartPicker* picker = m_picker;
+    m_picker = nullptr;
+    CZoModalLoop::Dispose(picker);
 }
 
 void CDlgDefinePartWnd::RemoveSubsystem()

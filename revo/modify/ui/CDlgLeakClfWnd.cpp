@@ -1,5 +1,7 @@
 #include "ui/CDlgLeakClfWnd.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include "ui/CDlgLeakPropsWnd.h"
 #include "ui/IModifyDialogHost.h"
 #include "ui/ModifyWindowFunctions.h"
@@ -252,7 +254,7 @@ void CDlgLeakClfWnd::CloseProps()
 {
     if (CDlgLeakPropsWnd* props = m_props) {
         m_props = nullptr;
-        delete props;
+        CZoModalLoop::Dispose(props);
     }
 }
 
@@ -309,6 +311,6 @@ void CloseLeakClfDialog()
 {
     if (CDlgLeakClfWnd* dlg = g_dialog) {
         g_dialog = nullptr;
-        delete dlg;
+        CZoModalLoop::Dispose(dlg);
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/CDlgModifyShellWnd.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include "ui/IModifyDialogHost.h"
 #include "ui/ModifyWindowFunctions.h"
 
@@ -242,6 +244,6 @@ void CloseModifyShellDialog()
 {
     if (CDlgModifyShellWnd* dlg = g_dialog) {
         g_dialog = nullptr;
-        delete dlg;
+        CZoModalLoop::Dispose(dlg);
     }
 }

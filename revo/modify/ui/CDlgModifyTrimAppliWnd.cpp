@@ -1,5 +1,6 @@
 #include "ui/CDlgModifyTrimAppliWnd.h"
 
+#include "framework/CZoModalLoop.h"
 #include "framework/ui/CZoModalDialogs.h"
 
 #include "ui/CDlgModifyTrimWnd.h"
@@ -160,6 +161,6 @@ void CloseModifyTrimAppliDialog()
 {
     if (CDlgModifyTrimAppliWnd* table = g_table) {
         g_table = nullptr;
-        delete table;
+        CZoModalLoop::Dispose(table);
     }
 }

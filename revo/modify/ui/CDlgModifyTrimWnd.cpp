@@ -1,5 +1,6 @@
 #include "ui/CDlgModifyTrimWnd.h"
 
+#include "framework/CZoModalLoop.h"
 #include "framework/ui/CZoModalDialogs.h"
 
 #include "ui/CDlgModifyDampingLayersWnd.h"
@@ -562,6 +563,6 @@ void CloseModifyTrimDialog()
         g_dialog = nullptr;
         CloseModifyLayerDialog();
         CloseModifyTrimAppliDialog();
-        delete dlg;
+        CZoModalLoop::Dispose(dlg);
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/CDlgTrimAbsGraph.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include "graph/CGraphChart.h"
 
 #include "gfx/CGfxUtil.h"
@@ -108,7 +110,7 @@ void CloseTrimAbsGraphDialog()
 {
     if (CDlgTrimAbsGraph* dlg = g_shellChart) {
         g_shellChart = nullptr;
-        delete dlg;
+        CZoModalLoop::Dispose(dlg);
     }
 }
 
@@ -130,6 +132,6 @@ void CloseTrimAbsPartGraphDialog()
 {
     if (CDlgTrimAbsPartGraph* dlg = g_partChart) {
         g_partChart = nullptr;
-        delete dlg;
+        CZoModalLoop::Dispose(dlg);
     }
 }

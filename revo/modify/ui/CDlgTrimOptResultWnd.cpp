@@ -1,5 +1,7 @@
 #include "ui/CDlgTrimOptResultWnd.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include "ui/IModifyDialogHost.h"
 
 #include "modify/CTrimOpt.h"
@@ -191,8 +193,7 @@ void CDlgTrimOptResultWnd::OnReset()
 
 CDlgTrimOptChartWnd* CDlgTrimOptResultWnd::OpenCurve()
 {
-    if (m_curve)
-        delete m_curve.data();
+    CZoModalLoop::Dispose(m_curve.data());
     m_curve = new CDlgTrimOptChartWnd(this);
     m_curve->show();
     return m_curve;

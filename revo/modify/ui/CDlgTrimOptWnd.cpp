@@ -249,8 +249,7 @@ void CDlgTrimOptWnd::LetGo()
 
 void CDlgTrimOptWnd::ShowResults()
 {
-    if (m_result)
-        delete m_result.data();
+    CZoModalLoop::Dispose(m_result.data());
     m_result = new CDlgTrimOptResultWnd(m_logic->GetOptimiser(), m_logic->GetShownBands(), this);
     m_result->show();
 }

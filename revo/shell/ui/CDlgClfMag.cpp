@@ -1,5 +1,6 @@
 #include "ui/CDlgClfMag.h"
 
+#include "framework/CZoModalLoop.h"
 #include "framework/ui/CZoModalDialogs.h"
 
 #include "ui/CDlgSelectSubsystemPair.h"
@@ -175,7 +176,7 @@ void CDlgClfMag::OnDelete()
     if (CClfMagData* mag = MagData()) {
         for (const auto& [first, second] : pairs) {
             // A table left open would edit a function that is gone.
-            delete FindFunctionTable(mag->GetFunction(first, second));
+            CZoModalLoop::Dispose(FindFunctionTable(mag->GetFunction(first, second)));
             mag->DeletePair(first, second);
         }
     }
@@ -263,7 +264,7 @@ void CDlgClfMag::LetGo()
 {
     // The pairs and their tables belong to the data that goes.
     for (const QPointer<CFunctionTableWnd>& table : m_tables)
-        delete table.data();
+        CZoModalLoop::Dispose(table.data());
     m_tables.clear();
     m_pairsWatch.reset();
     m_project.Reset(nullptr);
@@ -289,7 +290,7 @@ bool CDlgClfMag::DestroyInstance()
     if (!dialog)
         return false;
     Instance() = nullptr;
-    delete dialog;
+    CZoModalLoop::Dispose(dialog);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/CDlgProjVerCheck.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include "shell/CModuleInfo.h"
 
 #include "model/CHSEAProject.h"
@@ -47,7 +49,9 @@ CDlgProjVerCheck* CDlgProjVerCheck::Instance()
 
 void CDlgProjVerCheck::Close()
 {
-    delete s_versionWindow; // the destructor clears the pointer
+    CDlgProjVerCheck* window = s_versionWindow;
+    s_versionWindow = nullptr;
+    CZoModalLoop::Dispose(window);
 }
 
 bool CDlgProjVerCheck::Check(const CHSEAProject* project)

@@ -1,5 +1,7 @@
 #include "ui/CDockTreeWnd.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include "ui/CDlgSelectSubsystem.h"
 #include "ui/CDlgSelectSubsystemPair.h"
 #include "ui/CMTreeCtrl.h"
@@ -142,7 +144,7 @@ void CDockTreeWnd::RemoveModelTab(int index)
         return;
     QWidget* page = m_wndTabs->widget(index);
     m_wndTabs->removeTab(index);
-    delete page;
+    CZoModalLoop::Dispose(page);
 }
 
 void CDockTreeWnd::RenameTab(int index, const QString& name)

@@ -68,7 +68,7 @@ bool CMainFrame::Open3DModelFrame()
             return true;
         }
         // One 3D model window at a time: the other model's window goes first.
-        delete open;
+        CZoModalLoop::Dispose(open);
     }
     auto doc = std::make_unique<C3DModelDoc2>();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -118,7 +118,7 @@ void CMainFrame::Open3DModelWindow()
     // A model changed its geometry: an open 3D window is made again on the selected model.
     QMdiSubWindow* open = Find3DSubWindow();
     if (open && !static_cast<CRevo3DModelFrame*>(open->widget())->IsImporting()) {
-        delete open;
+        CZoModalLoop::Dispose(open);
         Open3DModelFrame();
     }
 }

@@ -1,5 +1,6 @@
 #include "views/ui/CContributionViewers.h"
 
+#include "framework/CZoModalLoop.h"
 #include "framework/ui/CZoModalDialogs.h"
 
 #include "views/ui/CDlgBandView.h"
@@ -121,8 +122,8 @@ void CloseScriptWindow(const CAutoObject* viewer)
         return;
     QPointer<QWidget> window = it->second;
     ScriptWindows().erase(it);
-    // Before the viewer's view goes: the window draws it.
-    delete window.data();
+    // Before the viewer's view goes: the window draws it (hidden, it draws nothing).
+    CZoModalLoop::Dispose(window.data());
 }
 
 void RefreshScriptWindow(const CAutoObject* viewer)
@@ -150,8 +151,7 @@ void CloseWindow(const Key& key)
         return;
     QPointer<QWidget> window = it->second;
     Windows().erase(it);
-    if (window)
-        delete window.data();
+    CZoModalLoop::Dispose(window.data());
 }
 
 } // namespace

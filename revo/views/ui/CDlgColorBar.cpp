@@ -1,5 +1,6 @@
 #include "views/ui/CDlgColorBar.h"
 #include "views/ui/CListCtrlStyled.h"
+#include "framework/CZoModalLoop.h"
 
 #include "views/RevoViewsStringIds.h"
 #include "views/ui/CViewClipboard.h"
@@ -185,6 +186,6 @@ void CloseColorBarDialog()
     if (g_colorBar) {
         CDlgColorBar* bar = g_colorBar;
         g_colorBar = nullptr;
-        delete bar;
+        CZoModalLoop::Dispose(bar);
     }
 }

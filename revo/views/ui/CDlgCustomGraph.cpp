@@ -1,5 +1,7 @@
 #include "views/ui/CDlgCustomGraph.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include "views/CTableSettings.h"
 #include "views/RevoViewsStringIds.h"
 #include "views/ui/CHSEADataGraphView.h"
@@ -223,6 +225,6 @@ void CloseCustomGraphDialog()
     if (g_dialog) {
         CDlgCustomGraph* dialog = g_dialog;
         g_dialog = nullptr;
-        delete dialog;
+        CZoModalLoop::Dispose(dialog);
     }
 }

@@ -1,8 +1,11 @@
 // The design program's long operations of docs/long-operations.md, each interrupted once from its
 // own progress (inside the first pump of its progress window) by each way a user or a script
 // could get in: the close box of the window that runs it, the main window's close box, the
-// toolbar's target box, the modeless Delete Models window's Delete, and a script's writes. The
-// user acts through the window system as a user does (tests/support/SeaUserInput.h). Each case's
+// toolbar's target box, the modeless Delete Models window's Delete, a script's writes, and the
+// keyboard (the main window activated, then Ctrl+W, Ctrl+F4, Alt+F4, Ctrl+O, Ctrl+S, Escape and
+// every shortcut of its menus). The user acts through the X server as a user does
+// (tests/support/SeaXInput.h, SeaKeyboardColumn.h), and the program's own pump reads the input
+// before the interruption ends; nothing the user did may act then or after the run. Each case's
 // run is compared with an undisturbed run of the same operation on the same sample, with the
 // model program doing the calculation (the FEM transfer's plate data are answered as it gives
 // them); what a run writes to a file is compared as the file reads back.
@@ -22,10 +25,12 @@
 #include "automation/CProjectManager.h"
 #include "etl/CDlgSetLevelToCalc.h"
 #include "etl/ui/CDlgExchangeEtl.h"
+#include "etl/ui/CDlgPostProcessing.h"
 #include "etl/ui/CDlgSelOutputLevel.h"
 #include "etl/ui/CDlgSetLevelToCalcWnd.h"
 #include "framework/ui/CColorButton.h"
 #include "presentation/CHarloSheetDoc.h"
+#include "presentation/CSummaryDoc.h"
 #include "presentation/CSummaryOutputSource.h"
 #include "presentation/SummaryOutputHooks.h"
 #include "presentation/ui/CHarloSheetFrame.h"
@@ -38,21 +43,26 @@
 #include "ui/CHarloFrame.h"
 #include "ui/CMainFrame.h"
 #include "ui/CSummaryFrame.h"
+#include "ui/CSummaryView.h"
 #include "ui/SummaryCommandIds.h"
 #include "ui/tests/HarloScriptClose.h"
 #include "ui/tests/ModalTestSupport.h"
 #include "workbook/CWorkbook.h"
 
+#include "framework/CZoModalLoop.h"
+
+#include "SeaKeyboardColumn.h"
 #include "SeaLongOperations.h"
 #include "SeaStandInScripts.h"
 #include "SeaWorkbookText.h"
-#include "SeaUserInput.h"
+#include "SeaXInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QMdiArea>
+#include <QStatusBar>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -62,6 +72,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace lo = sea_long_operations;
 using namespace l6_win_test;
@@ -115,6 +126,36 @@ QString ScriptWrite(const char* name, const std::function<void()>& call)
     } catch (const COleDispatchException& e) {
         return QStringLiteral("%1 %2").arg(e.m_wCode).arg(QString::fromUtf8(e.what()));
     }
+}
+
+/// The program's own handling of events where it stands (inside an operation: its run's pump),
+/// which reads what the user gave through the X server.
+void ProgramPump()
+{
+    CZoModalLoop::Pump(CZoModalLoop::RunningWindow());
+}
+
+/// The user's click on a window's close box (through the X server), and what it did once the
+/// program has read it: "blocked" (a modal window keeps the user from it), "closed" or "refused".
+QString CloseBoxAsUser(QWidget* window)
+{
+    if (!window)
+        return QStringLiteral("no window");
+    const QPointer<QWidget> guard(window);
+    const bool blocked = sea_user_input::Blocked(window);
+    if (!sea_x_input::ClickCloseBox(window))
+        return QStringLiteral("no close box found");
+    if (!sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump))
+        return QStringLiteral("never read");
+    if (blocked)
+        return QStringLiteral("blocked");
+    return guard && guard->isVisible() ? QStringLiteral("refused") : QStringLiteral("closed");
+}
+
+/// The user's click on a button through the X server, read by the program's pump.
+bool ClickAsUser(QWidget* button)
+{
+    return sea_x_input::Click(button) && sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump);
 }
 
 /// The user as the fixture records them, who chooses `path` in a save-file dialog.
@@ -219,6 +260,7 @@ public: // the cases use these
         if (CDlgDeleteModelsWnd* d = CDlgDeleteModelsWnd::Instance())
             d->close();
         CloseExchangeEtlAcDialog();
+        ClosePostProcessingDialog();
         Settle();
         L6WinTest::TearDown();
     }
@@ -340,7 +382,61 @@ public: // the cases use these
             texts << (ratio ? CFemCalc::RatioText(dynamic_cast<CZoVecFunc*>(ratio)) : QStringLiteral("no Dp Ratio"));
         return texts.join(QLatin1Char('\n'));
     }
+    /// The structural design sheet of the FEM model's SYSTEM and another model, with the plate
+    /// data and materials answered as the model program gives them (its FEM transfer's); null
+    /// where it does not open.
+    CHarloSheetFrame* FemSheet()
+    {
+        CHarloModelData* model = Project()->GetModel(m_models[0]);
+        const QString name = FemSystem();
+        CHarloSystem* system = name.isEmpty() ? nullptr : FindModelSystemMapped(name, m_models[0], kHarloKindStructural);
+        if (!system)
+            return nullptr;
+        system->GetOrAddPartsEtl(model->GetOctaveManager(), 0);
+        model->SetSourceType(CHarloSheetDoc::kFennicSource);
+        model->SetID(CHarloSheetDoc::kFemModelType);
+        CDlgWizTransferToFem::SetCalcMaker([project = Project()] {
+            auto calc = std::make_unique<CFemCalc>(project);
+            calc->SetDensityReader([](CHarloModelData&, const QString& plate, double* density, double* thickness) {
+                *density = 7800.0;
+                *thickness = 0.0008 + 0.0001 * double(plate.size() % 5);
+                return true;
+            });
+            calc->SetMaterialReader([](CHarloModelData&, const QString& plate, int bands, FemPlateMaterial* m) {
+                m->youngs = 2.1e11;
+                for (int b = 0; b < bands; ++b)
+                    m->youngsByBand.push_back(2.1e11 * (1.0 + 0.01 * b));
+                m->poisson = 0.3;
+                m->perimeter = 3.0 + 0.1 * double(plate.size());
+                return true;
+            });
+            return calc;
+        });
+        CZoArray<int> models;
+        models.Add(m_models[0]);
+        models.Add(m_models[1]);
+        if (!m_app->OpenSheetWindow(name, models, kHarloKindStructural) || !Sheet())
+            return nullptr;
+        Sheet()->OnUpdateSheet();
+        return Sheet();
+    }
+    /// The FEM model's panels' plate data as its import leaves them: area density, thickness and
+    /// density, panel by panel.
+    QString PanelDensities()
+    {
+        if (!m_app->GetHarloDoc())
+            return QStringLiteral("no project");
+        const CZoArray<PLATEPROP>& plates = Project()->GetModel(m_models[0])->GetPlateProps();
+        QStringList lines;
+        for (int i = 0; i < plates.GetSize(); ++i)
+            lines << QStringLiteral("%1 %2 %3")
+                         .arg(plates[i].dAreaDensity, 0, 'g', 17)
+                         .arg(plates[i].dThickness, 0, 'g', 17)
+                         .arg(plates[i].dDensity, 0, 'g', 17);
+        return lines.join(QLatin1Char('\n'));
+    }
     QString LevelTablePath() const { return m_dir.filePath(QStringLiteral("levels.xlsx")); }
+    QString SystemEtlsPath() const { return m_dir.filePath(QStringLiteral("system-etls.xlsx")); }
     /// The default model's enabled SYSTEMs with their parts, as the reference-area dialog lists
     /// them (`listed`), or with every part list the import fills.
     QString DefaultModelParts(bool listed)
@@ -458,6 +554,7 @@ struct Case {
     std::function<QWidget*(LongOperationsTableTest&)> itsWindow;
     std::function<QString(LongOperationsTableTest&)> result;
     bool quiet = false; ///< the run tells the user nothing at its end
+    QStringList ownDialogs = {}; ///< the dialogs the run opens once it is under way
 };
 
 const std::vector<Case>& Cases()
@@ -543,38 +640,9 @@ const std::vector<Case>& Cases()
         // imports the panels' densities) before the interruption waits for a progress window.
         {QStringLiteral("FEM transfer output"),
          [](LongOperationsTableTest& t) {
-             CHarloModelData* model = t.Project()->GetModel(t.m_models[0]);
-             const QString name = t.FemSystem();
-             ASSERT_FALSE(name.isEmpty()) << "the sample has no structural SYSTEM";
-             CHarloSystem* system = FindModelSystemMapped(name, t.m_models[0], kHarloKindStructural);
-             ASSERT_NE(system, nullptr);
-             system->GetOrAddPartsEtl(model->GetOctaveManager(), 0);
-             model->SetSourceType(CHarloSheetDoc::kFennicSource);
-             model->SetID(CHarloSheetDoc::kFemModelType);
-             CDlgWizTransferToFem::SetCalcMaker([project = t.Project()] {
-                 auto calc = std::make_unique<CFemCalc>(project);
-                 calc->SetDensityReader([](CHarloModelData&, const QString& plate, double* density, double* thickness) {
-                     *density = 7800.0;
-                     *thickness = 0.0008 + 0.0001 * double(plate.size() % 5);
-                     return true;
-                 });
-                 calc->SetMaterialReader([](CHarloModelData&, const QString& plate, int bands, FemPlateMaterial* m) {
-                     m->youngs = 2.1e11;
-                     for (int b = 0; b < bands; ++b)
-                         m->youngsByBand.push_back(2.1e11 * (1.0 + 0.01 * b));
-                     m->poisson = 0.3;
-                     m->perimeter = 3.0 + 0.1 * double(plate.size());
-                     return true;
-                 });
-                 return calc;
-             });
-             CZoArray<int> models;
-             models.Add(t.m_models[0]);
-             models.Add(t.m_models[1]);
-             ASSERT_TRUE(t.m_app->OpenSheetWindow(name, models, kHarloKindStructural));
-             CHarloSheetFrame* sheet = t.Sheet();
+             CHarloSheetFrame* sheet = t.FemSheet();
              ASSERT_NE(sheet, nullptr);
-             sheet->OnUpdateSheet();
+             CHarloModelData* model = t.Project()->GetModel(t.m_models[0]);
              std::function<void()> pending = std::exchange(t.m_interrupt, nullptr);
              sheet->Button(CHarloSheetFrame::TransferToFem)->click();
              t.m_interrupt = std::move(pending);
@@ -592,6 +660,20 @@ const std::vector<Case>& Cases()
          [](LongOperationsTableTest&) -> QWidget* { return CDlgWizTransferToFem::Current(); },
          [](LongOperationsTableTest& t) { return t.StiffnessRatios(); },
          true},
+        // The design sheet's Transfer to FEM on the FEM model, whose panels have no plate data
+        // yet: the bar opens once they are read from the model program, panel by panel.
+        {QStringLiteral("FEM panel densities import"),
+         [](LongOperationsTableTest& t) {
+             CHarloSheetFrame* sheet = t.FemSheet();
+             ASSERT_NE(sheet, nullptr);
+             ASSERT_EQ(t.Project()->GetModel(t.m_models[0])->GetPlateProps().GetSize(), 0);
+             sheet->Button(CHarloSheetFrame::TransferToFem)->click(); // returns when the bar opened
+             CDlgWizTransferToFem::SetCalcMaker(nullptr);
+             t.Settle();
+         },
+         [](LongOperationsTableTest& t) -> QWidget* { return t.Sheet(); },
+         [](LongOperationsTableTest& t) { return t.PanelDensities(); },
+         true},
         // The summary's "Level to Output", every level of every model, into one workbook file:
         // the file of the run before stays there, so a run that is stopped shows over it.
         {QStringLiteral("level-table output"),
@@ -608,6 +690,31 @@ const std::vector<Case>& Cases()
          },
          [](LongOperationsTableTest& t) -> QWidget* { return t.Summary(); },
          [](LongOperationsTableTest& t) { return WorkbookText(t.LevelTablePath()); }},
+        // The summary's "Output to Excel" of two models, every SYSTEM ticked in its
+        // post-processing window, whose own "Output to Excel" writes their sheets into one
+        // workbook file (the file of the run before stays there).
+        {QStringLiteral("Output to Excel"),
+         [](LongOperationsTableTest& t) {
+             CSummaryFrame* summary = t.Summary();
+             ASSERT_NE(summary, nullptr);
+             // The two models' columns marked as the user clicks their model IDs.
+             for (int slot : {0, 1}) {
+                 const int column = summary->GetSummaryDoc().GetColumnOfModel(t.m_models[slot]);
+                 ASSERT_GE(column, 0);
+                 summary->GetView()->OnCellClicked(1, 2 + column);
+             }
+             ASSERT_EQ(summary->GetView()->GetMarkedModels().GetSize(), 2);
+             summary->UpdateControls();
+             summary->GetBar()->Button(SummaryCmd::OutputToExcel)->click();
+             CDlgPostProcessing* dialog = GetPostProcessingDialog();
+             ASSERT_NE(dialog, nullptr);
+             dialog->GetCheckAll()->setChecked(true);
+             const SavingTo file(t.SystemEtlsPath());
+             dialog->GetOutputButton()->click(); // returns when the output ended
+             t.Settle();
+         },
+         [](LongOperationsTableTest&) -> QWidget* { return GetPostProcessingDialog(); },
+         [](LongOperationsTableTest& t) { return WorkbookText(t.SystemEtlsPath()); }},
         // The project window's Define Ref. Area on the default model, whose SYSTEMs have no parts
         // yet: they are read from the model program before the dialog shows them.
         {QStringLiteral("Define Ref. Area parts import"),
@@ -638,7 +745,7 @@ const std::vector<Case>& Cases()
          },
          [](LongOperationsTableTest& t) -> QWidget* { return t.ProjectWindow(); },
          [](LongOperationsTableTest& t) { return t.DefaultModelParts(false); },
-         true},
+         true, {QStringLiteral("CDlgDefPartRefAreaWnd")}},
         // The L6 results bar's Flat Sample of "Felt", whose first model has a case not calculated
         // yet: its Calculate IL/Alpha runs the case on the model program (the stand-in here).
         {QStringLiteral("TL/IL/absorption analysis"),
@@ -660,7 +767,13 @@ const std::vector<Case>& Cases()
              bar->Button(CDlgShowL6Results::FlatSample)->click();
              t.Settle();
          },
-         [](LongOperationsTableTest&) -> QWidget* { return qobject_cast<CDlgWizL6FlatSample*>(QApplication::activeModalWidget()); },
+         [](LongOperationsTableTest&) -> QWidget* {
+             // Under its progress window, the modal one now.
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (auto* wizard = qobject_cast<CDlgWizL6FlatSample*>(w); wizard && wizard->isVisible())
+                     return wizard;
+             return nullptr;
+         },
          [](LongOperationsTableTest& t) { return t.FeltCases(); }},
         // The L6 results bar's Parts Information of "Felt", whose first model's SYSTEM has not
         // read its part materials yet: they come from the model's post-processor project (the
@@ -714,109 +827,164 @@ TEST_F(LongOperationsTableTest, EveryTestedRowHasItsCase)
     EXPECT_EQ(lo::Mismatch(rows, keys), QString());
 }
 
-TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
+/// The child windows of the main window, as the user sees them listed.
+QStringList ChildWindows(CMainFrame* main)
 {
-    const std::vector<lo::Row> rows = lo::RowsOf(QStringLiteral("harlo"));
-    for (const Case& c : Cases()) {
-        const lo::Row* row = lo::RowOf(rows, c.key);
-        ASSERT_NE(row, nullptr) << qPrintable(c.key);
-        SCOPED_TRACE(c.key.toStdString());
+    QStringList windows;
+    for (QMdiSubWindow* w : main->GetMdiArea()->subWindowList())
+        if (w->isVisible())
+            windows << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+    windows.sort();
+    return windows;
+}
 
-        // The undisturbed run, and what the sample holds before one.
+/// Each row of the table a test of its own, named after its operation.
+class LongOperationsRowTest : public LongOperationsTableTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LongOperationsRowTest, NothingGetsInWhileTheOperationRuns)
+{
+    const Case& c = Cases().at(size_t(GetParam()));
+    const std::vector<lo::Row> rows = lo::RowsOf(QStringLiteral("harlo"));
+    const lo::Row* row = lo::RowOf(rows, c.key);
+    ASSERT_NE(row, nullptr) << qPrintable(c.key);
+    if (!row->tested)
+        GTEST_SKIP() << "its row is open: the case waits for the fix the row needs";
+    ASSERT_TRUE(sea_x_input::Available()) << "no X server with XTest to give the input through";
+
+    // The undisturbed run, and what the sample holds before one.
+    FreshSample();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString before = c.result(*this);
+    c.run(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    // What the user is told at the end, and what the run leaves.
+    const QString told = m_ui->messages.value(m_ui->messages.size() - 1);
+    EXPECT_NE(told.isEmpty(), !c.quiet) << qPrintable(m_ui->messages.join(QLatin1Char('\n')));
+    const QString undisturbed = c.result(*this);
+    const int models = Project()->GetModelCount();
+    const QStringList windowsAfter = ChildWindows(m_app->GetMainFrame());
+    ASSERT_NE(undisturbed.toStdString(), before.toStdString()) << "the run changed nothing";
+
+    for (const QString& column : lo::Columns()) {
+        const QString expect = row->expect.value(column);
+        if (expect == QLatin1String("-"))
+            continue;
+        SCOPED_TRACE(column.toStdString() + ": " + expect.toStdString());
         FreshSample();
         ASSERT_FALSE(HasFatalFailure());
-        const QString before = c.result(*this);
-        c.run(*this);
-        ASSERT_FALSE(HasFatalFailure());
-        // What the user is told at the end, and what the run leaves.
-        const QString told = m_ui->messages.value(m_ui->messages.size() - 1);
-        EXPECT_NE(told.isEmpty(), !c.quiet) << qPrintable(m_ui->messages.join(QLatin1Char('\n')));
-        const QString undisturbed = c.result(*this);
-        const int models = Project()->GetModelCount();
-        ASSERT_NE(undisturbed.toStdString(), before.toStdString()) << "the run changed nothing";
+        // The modeless Delete Models window, every model ticked, and the toolbar's target box.
+        m_app->GetHarloDoc()->ShowDeleteModels();
+        QPointer<CDlgDeleteModelsWnd> modeless = CDlgDeleteModelsWnd::Instance();
+        ASSERT_FALSE(modeless.isNull());
+        modeless->CheckAll(true);
+        QPushButton* deleteButton = nullptr;
+        for (QPushButton* b : modeless->findChildren<QPushButton*>())
+            if (b->text().remove(QLatin1Char('&')) == QLatin1String("Delete"))
+                deleteButton = b;
+        ASSERT_NE(deleteButton, nullptr);
+        int deletes = 0;
+        const QMetaObject::Connection clicked = QObject::connect(deleteButton, &QPushButton::clicked, [&] { ++deletes; });
+        CMainFrame* main = m_app->GetMainFrame();
+        QComboBox* target = main->GetBar()->target;
+        ASSERT_GT(target->count(), 1);
+        const QString targetBefore = target->currentText();
 
-        for (const QString& column : lo::Columns()) {
-            const QString expect = row->expect.value(column);
-            if (expect == QLatin1String("-"))
-                continue;
-            SCOPED_TRACE(column.toStdString() + ": " + expect.toStdString());
-            FreshSample();
-            ASSERT_FALSE(HasFatalFailure());
-            // The modeless Delete Models window, every model ticked, and the toolbar's target box.
-            m_app->GetHarloDoc()->ShowDeleteModels();
-            QPointer<CDlgDeleteModelsWnd> modeless = CDlgDeleteModelsWnd::Instance();
-            ASSERT_FALSE(modeless.isNull());
-            modeless->CheckAll(true);
-            QPushButton* deleteButton = nullptr;
-            for (QPushButton* b : modeless->findChildren<QPushButton*>())
-                if (b->text().remove(QLatin1Char('&')) == QLatin1String("Delete"))
-                    deleteButton = b;
-            ASSERT_NE(deleteButton, nullptr);
-            int deletes = 0;
-            const QMetaObject::Connection clicked = QObject::connect(deleteButton, &QPushButton::clicked, [&] { ++deletes; });
-            QComboBox* target = m_app->GetMainFrame()->GetBar()->target;
-            ASSERT_GT(target->count(), 1);
-            const QString targetBefore = target->currentText();
-
-            QString closeOutcome;
-            QStringList scriptOutcomes;
-            QPointer<QWidget> window;
-            bool windowStayed = false;
-            m_interrupt = [&] {
-                window = c.itsWindow(*this);
-                if (column == QLatin1String("its window"))
-                    closeOutcome = window ? sea_user_input::CloseBox(window) : QStringLiteral("no window");
-                else if (column == QLatin1String("main window"))
-                    closeOutcome = sea_user_input::CloseBox(m_app->GetMainFrame());
-                else if (column == QLatin1String("toolbar"))
-                    sea_user_input::Choose(target, 1);
-                else if (column == QLatin1String("modeless"))
-                    sea_user_input::Click(deleteButton);
-                else {
-                    CAppProxy proxy(m_app.get());
-                    scriptOutcomes << ScriptWrite("CloseProjectFile", [&] { proxy.CloseProjectFile(); })
-                                   << ScriptWrite("OpenProjectFile", [&] { proxy.OpenProjectFile(m_project); })
-                                   << ScriptWrite("Save", [&] { proxy.Save(); });
+        QString closeOutcome;
+        QStringList scriptOutcomes;
+        QStringList keys;
+        std::optional<sea_keyboard_column::CommandWatch> commands;
+        std::optional<sea_keyboard_column::DialogWatch> dialogs;
+        bool read = false;
+        QString said;
+        QPointer<QWidget> window;
+        bool windowStayed = false;
+        m_interrupt = [&] {
+            window = c.itsWindow(*this);
+            if (column == QLatin1String("script")) {
+                CAppProxy proxy(m_app.get());
+                scriptOutcomes << ScriptWrite("CloseProjectFile", [&] { proxy.CloseProjectFile(); })
+                               << ScriptWrite("OpenProjectFile", [&] { proxy.OpenProjectFile(m_project); })
+                               << ScriptWrite("Save", [&] { proxy.Save(); });
+            } else {
+                if (column == QLatin1String("its window")) {
+                    closeOutcome = CloseBoxAsUser(window);
+                } else if (column == QLatin1String("main window")) {
+                    closeOutcome = CloseBoxAsUser(main);
+                } else if (column == QLatin1String("toolbar")) {
+                    sea_x_input::Choose(target, 1, ProgramPump);
+                } else if (column == QLatin1String("modeless")) {
+                    ClickAsUser(deleteButton);
+                } else {
+                    commands.emplace(main);
+                    dialogs.emplace(c.ownDialogs);
+                    keys = sea_keyboard_column::PressAll(main);
                 }
-                windowStayed = !window.isNull() && window->isVisible();
-                // The rule's other half: the progress window's Cancel stays within the user's reach.
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* progress = qobject_cast<CDlgProgress*>(w); progress && progress->isVisible())
-                        EXPECT_FALSE(sea_user_input::Blocked(progress)) << "a modal window keeps the user from Cancel";
-            };
-            c.run(*this);
-            QObject::disconnect(clicked);
-            ASSERT_FALSE(HasFatalFailure());
-            ASSERT_EQ(m_interrupt, nullptr) << "the operation's progress window never pumped";
-            Settle();
+                read = sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump);
+                // What the user reads of the refusal.
+                said = main->statusBar()->currentMessage();
+            }
+            windowStayed = !window.isNull() && window->isVisible();
+            // The rule's other half: the progress window's Cancel stays within the user's reach.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<CDlgProgress*>(w); progress && progress->isVisible())
+                    EXPECT_FALSE(sea_user_input::Blocked(progress)) << "a modal window keeps the user from Cancel";
+        };
+        c.run(*this);
+        QObject::disconnect(clicked);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(m_interrupt, nullptr) << "the operation's progress window never pumped";
+        // What the program kept of the user's input acts now, if anything does.
+        Settle();
 
-            // The program and its project stay; nothing the user or the script tried happened.
-            ASSERT_NE(m_app->GetHarloDoc(), nullptr);
-            EXPECT_TRUE(m_app->GetMainFrame()->isVisible());
-            EXPECT_EQ(Project()->GetModelCount(), models) << "not the undisturbed run's models";
-            EXPECT_EQ(deletes, 0) << "the modeless window took a click";
-            EXPECT_FALSE(modeless.isNull() || !modeless->isVisible()) << "the modeless window closed";
-            EXPECT_EQ(target->currentText().toStdString(), targetBefore.toStdString()) << "the target box took a choice";
-            if (expect == QLatin1String("busy")) {
-                for (const QString& outcome : scriptOutcomes)
-                    EXPECT_TRUE(outcome.startsWith(QLatin1String("1 "))) << qPrintable(outcome);
-                EXPECT_EQ(scriptOutcomes.size(), 3);
-            }
-            if (expect == QLatin1String("blocked") &&
-                (column == QLatin1String("its window") || column == QLatin1String("main window"))) {
-                EXPECT_NE(closeOutcome.toStdString(), "closed");
-                EXPECT_TRUE(windowStayed) << "the window that runs it went";
-            }
-            EXPECT_EQ(m_ui->messages.value(m_ui->messages.size() - 1).toStdString(), told.toStdString())
-                << m_ui->messages.join(QLatin1Char('\n')).toStdString();
-            EXPECT_EQ(c.result(*this).toStdString(), undisturbed.toStdString());
-            if (CDlgDeleteModelsWnd* d = CDlgDeleteModelsWnd::Instance())
-                d->close();
-            CloseExchangeEtlAcDialog();
-            Settle();
+        // The program and its project stay; nothing the user or the script tried happened.
+        ASSERT_NE(m_app->GetHarloDoc(), nullptr);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(Project()->GetModelCount(), models) << "not the undisturbed run's models";
+        EXPECT_EQ(deletes, 0) << "the modeless window took a click";
+        EXPECT_FALSE(modeless.isNull() || !modeless->isVisible()) << "the modeless window closed";
+        EXPECT_EQ(target->currentText().toStdString(), targetBefore.toStdString()) << "the target box took a choice";
+        EXPECT_EQ(ChildWindows(main), windowsAfter) << "not the undisturbed run's windows";
+        if (expect == QLatin1String("busy")) {
+            for (const QString& outcome : scriptOutcomes)
+                EXPECT_TRUE(outcome.startsWith(QLatin1String("1 "))) << qPrintable(outcome);
+            EXPECT_EQ(scriptOutcomes.size(), 3);
+        } else {
+            EXPECT_TRUE(read) << "the program never read the user's input while it ran";
+            EXPECT_TRUE(said.startsWith(QLatin1String("The program is busy with a long operation")))
+                << "the status bar says \"" << said.toStdString() << "\" while the program refuses the user";
         }
+        if (expect == QLatin1String("blocked") &&
+            (column == QLatin1String("its window") || column == QLatin1String("main window"))) {
+            EXPECT_NE(closeOutcome.toStdString(), "closed");
+            EXPECT_TRUE(windowStayed) << "the window that runs it went";
+        }
+        if (column == QLatin1String("keyboard")) {
+            EXPECT_TRUE(windowStayed) << "the window that runs it went";
+            EXPECT_EQ(commands->ran.join(QStringLiteral(", ")).toStdString(), "")
+                << "commands ran of the keys " << keys.join(QStringLiteral(", ")).toStdString();
+            EXPECT_EQ(dialogs->unasked.join(QStringLiteral(", ")).toStdString(), "")
+                << "dialogs opened of the keys " << keys.join(QStringLiteral(", ")).toStdString();
+        }
+        EXPECT_EQ(m_ui->messages.value(m_ui->messages.size() - 1).toStdString(), told.toStdString())
+            << m_ui->messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(c.result(*this).toStdString(), undisturbed.toStdString());
+        commands.reset();
+        dialogs.reset();
+        if (CDlgDeleteModelsWnd* d = CDlgDeleteModelsWnd::Instance())
+            d->close();
+        CloseExchangeEtlAcDialog();
+        ClosePostProcessingDialog();
+        Settle();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, LongOperationsRowTest, ::testing::Range(0, int(Cases().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             std::string name;
+                             for (const QChar ch : Cases().at(size_t(info.param)).key)
+                                 name += ch.isLetterOrNumber() ? char(ch.toLatin1()) : '_';
+                             return name;
+                         });
 
 // The level tables written once, then written again and cancelled with the progress window's
 // Cancel at its first step: the user is told, and the file of the first run stays as it was.
@@ -840,7 +1008,7 @@ TEST_F(LongOperationsTableTest, ACancelledLevelTableOutputLeavesTheEarlierFile)
     m_interrupt = [&pressed] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* progress = qobject_cast<CDlgProgress*>(w); progress && progress->isVisible())
-                pressed = sea_user_input::Click(progress->CancelButton()) ? QString() : QStringLiteral("no click");
+                pressed = ClickAsUser(progress->CancelButton()) ? QString() : QStringLiteral("no click");
     };
     level->run(*this);
     ASSERT_FALSE(HasFatalFailure());
@@ -875,7 +1043,7 @@ TEST_F(LongOperationsTableTest, TheProgressWindowsCancelStopsTheRun)
         m_interrupt = [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* progress = qobject_cast<CDlgProgress*>(w); progress && progress->isVisible())
-                    clicked = sea_user_input::Click(progress->CancelButton());
+                    clicked = ClickAsUser(progress->CancelButton());
         };
         m_ui->messages.clear();
         c->run(*this);

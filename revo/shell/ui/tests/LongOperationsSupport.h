@@ -1,9 +1,11 @@
 // What the model program's two long-operation test programs share (docs/long-operations.md): the
 // sample open behind the automation server, a case per row, and the run that interrupts each
 // case's operation once per column from its own first progress step and compares what it leaves
-// with an undisturbed run. The rows are split between the programs: the operations of the 3D
-// window need OpenGL (LongOperationsTableGLTest), every other row is run offscreen
-// (LongOperationsTableTest); each checks that it has a case for each of its tested rows.
+// with an undisturbed run. The user acts through the X server (tests/support/SeaXInput.h,
+// SeaKeyboardColumn.h), and the program's own pump reads the input before the interruption ends;
+// nothing the user did may act then or after the run. The rows are split between the programs:
+// the operations of the 3D window need OpenGL (LongOperationsTableGLTest), every other row is run
+// by LongOperationsTableTest; each checks that it has a case for each of its tested rows.
 #pragma once
 
 #include "ScriptedWindowsSupport.h"
@@ -16,8 +18,9 @@
 
 #include "framework/CZoModalLoop.h"
 
+#include "SeaKeyboardColumn.h"
 #include "SeaLongOperations.h"
-#include "SeaUserInput.h"
+#include "SeaXInput.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -29,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace long_operations_test {
 
@@ -59,6 +63,30 @@ inline QByteArray FileHash(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray();
 }
 
+/// The program's own handling of events where it stands (inside an operation: its run's pump),
+/// which reads what the user gave through the X server.
+inline void ProgramPump()
+{
+    CZoModalLoop::Pump(CZoModalLoop::RunningWindow());
+}
+
+/// The user's click on a window's close box through the X server, and what it did once the
+/// program has read it: "blocked" (a modal window keeps the user from it), "closed" or "refused".
+inline QString CloseBoxAsUser(QWidget* window)
+{
+    if (!window)
+        return QStringLiteral("no window");
+    const QPointer<QWidget> guard(window);
+    const bool blocked = sea_user_input::Blocked(window);
+    if (!sea_x_input::ClickCloseBox(window))
+        return QStringLiteral("no close box found");
+    if (!sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump))
+        return QStringLiteral("never read");
+    if (blocked)
+        return QStringLiteral("blocked");
+    return guard && guard->isVisible() ? QStringLiteral("refused") : QStringLiteral("closed");
+}
+
 /// One row of the table: how its operation starts as a user (or a script) starts it, the window
 /// that runs it, what its run leaves (compared with an undisturbed run's), and a modeless window
 /// of another command open meanwhile (its Cancel is the button the user tries).
@@ -74,8 +102,6 @@ struct Case {
     std::function<bool(Fixture&)> firstStep = nullptr;
     /// What has to be there before the run (a window it runs in, a file it reads); null: nothing.
     std::function<bool(Fixture&)> prepare = nullptr;
-    /// A Cancel at its first step comes long before its work is done: the run stops.
-    bool stopsOnCancel = false;
 };
 
 class LongOperationsFixture : public scripted_windows::ScriptedSampleFixture {
@@ -139,6 +165,8 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
     for (const Case<Self>& c : cases) {
         const lo::Row* row = lo::RowOf(rows, c.key);
         ASSERT_NE(row, nullptr) << qPrintable(c.key);
+        if (!row->tested)
+            continue; // its case waits for the fix its row needs
         SCOPED_TRACE(c.key.toStdString());
         const std::function<bool()> firstStep = c.firstStep ? std::function<bool()>([&] { return c.firstStep(self); })
                                                             : std::function<bool()>([this] { return StatusBarStepped(); });
@@ -184,24 +212,35 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
 
             QString closeOutcome;
             QStringList scriptOutcomes;
+            QStringList keys;
+            std::optional<sea_keyboard_column::CommandWatch> commands;
+            std::optional<sea_keyboard_column::DialogWatch> dialogs;
+            bool read = false;
             QPointer<QWidget> window;
             bool hadWindow = false, windowStayed = false;
             OnFirstStep(firstStep, [&] {
                 window = c.itsWindow(self);
                 hadWindow = !window.isNull();
-                if (column == QLatin1String("its window"))
-                    closeOutcome = window ? sea_user_input::CloseBox(window) : QStringLiteral("no window");
-                else if (column == QLatin1String("main window"))
-                    closeOutcome = sea_user_input::CloseBox(m_frame);
-                else if (column == QLatin1String("toolbar"))
-                    sea_user_input::Click(toolButton);
-                else if (column == QLatin1String("modeless"))
-                    sea_user_input::Click(modelessButton);
-                else {
+                if (column == QLatin1String("script")) {
                     scriptOutcomes << Outcome([&] { Call(m_appPath, "CloseProjectFile", DISPATCH_METHOD); })
                                    << Outcome([&] { Call(m_appPath, "ReopenProjectDocument", DISPATCH_METHOD, {m_document}); })
                                    << Outcome([&] { Call(DocPath(), "RemoveModelProject", DISPATCH_METHOD, {1}); })
                                    << Outcome([&] { Call(DocPath(), "Save", DISPATCH_METHOD); });
+                } else {
+                    if (column == QLatin1String("its window")) {
+                        closeOutcome = CloseBoxAsUser(window);
+                    } else if (column == QLatin1String("main window")) {
+                        closeOutcome = CloseBoxAsUser(m_frame);
+                    } else if (column == QLatin1String("toolbar")) {
+                        sea_x_input::Click(toolButton);
+                    } else if (column == QLatin1String("modeless")) {
+                        sea_x_input::Click(modelessButton);
+                    } else {
+                        commands.emplace(m_frame);
+                        dialogs.emplace(QStringList());
+                        keys = sea_keyboard_column::PressAll(m_frame);
+                    }
+                    read = sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump);
                 }
                 windowStayed = !window.isNull() && window->isVisible();
             });
@@ -210,9 +249,22 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
             QObject::disconnect(triggered);
             QObject::disconnect(clicked);
             ASSERT_TRUE(m_interrupted) << "the operation showed no progress step";
+            // What the program kept of the user's input acts now, if anything does.
             Settle();
             if (column == QLatin1String("its window"))
                 EXPECT_TRUE(hadWindow) << "no window ran it";
+            if (column != QLatin1String("script"))
+                EXPECT_TRUE(read) << "the program never read the user's input while it ran";
+            if (column == QLatin1String("keyboard")) {
+                EXPECT_EQ(commands->ran.join(QStringLiteral(", ")).toStdString(), "")
+                    << "commands ran of the keys " << keys.join(QStringLiteral(", ")).toStdString();
+                EXPECT_EQ(dialogs->unasked.join(QStringLiteral(", ")).toStdString(), "")
+                    << "dialogs opened of the keys " << keys.join(QStringLiteral(", ")).toStdString();
+                if (hadWindow)
+                    EXPECT_TRUE(windowStayed) << "the window that runs it went";
+            }
+            commands.reset();
+            dialogs.reset();
 
             // The program and its document stay; nothing the user or the script tried happened.
             ASSERT_NE(m_app.GetDocument(), nullptr);
@@ -227,12 +279,8 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
                 EXPECT_EQ(scriptOutcomes.join(QLatin1Char('\n')).toStdString(), QStringList(4, kBusy).join(QLatin1Char('\n')).toStdString());
             } else if (expect == QLatin1String("cancels")) {
                 EXPECT_TRUE(closeOutcome == QLatin1String("refused") || closeOutcome == QLatin1String("closed")) << qPrintable(closeOutcome);
-                // Stopped, or finished where its work was done before the Cancel came: never a mix.
-                const QString left = c.result(self);
-                if (c.stopsOnCancel)
-                    EXPECT_EQ(left.toStdString(), before.toStdString());
-                else
-                    EXPECT_TRUE(left == before || left == undisturbed) << qPrintable(left);
+                // Stopped at its first step, long before its work is done: the document as before.
+                EXPECT_EQ(c.result(self).toStdString(), before.toStdString()) << "the run did not stop";
             } else {
                 if (column == QLatin1String("its window") || column == QLatin1String("main window")) {
                     EXPECT_NE(closeOutcome.toStdString(), "closed");

@@ -129,8 +129,7 @@ GLCase ImportCase(const QString& key, const QString& name, std::function<std::st
             OpenClfMagnification,
             true,
             [](LongOperationsTableGLTest&) { return LongOperationsTableGLTest::CadStepped(); },
-            [name, make](LongOperationsTableGLTest& t) { return t.Open3D() && !t.WriteCadFile(name, make()).isEmpty(); },
-            true};
+            [name, make](LongOperationsTableGLTest& t) { return t.Open3D() && !t.WriteCadFile(name, make()).isEmpty(); }};
 }
 
 /// Straight lines of an IGES file, one entity each.
