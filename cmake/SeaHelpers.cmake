@@ -129,8 +129,9 @@ function(sea_batch_test_sources out name alone)
 endfunction()
 
 # sea_test_uses_x(<test>): the test gives a user's input through the X server
-# (tests/support/SeaXInput.h): it runs on the xcb platform (under xvfb-run, as every test does)
-# and links the X client and XTest libraries, which the programs themselves never use.
+# (tests/support/SeaXInput.h): it runs on the xcb platform, on a virtual X server of its own
+# (scripts/tests/own-x-server.sh: the input of two such tests must never meet on one server), and
+# links the X client and XTest libraries, which the programs themselves never use.
 function(sea_test_uses_x name)
   if(NOT TARGET ${name})
     return()
@@ -142,5 +143,6 @@ function(sea_test_uses_x name)
   endif()
   # The close boxes are found where tests/support/SeaUserInput.h finds them (QtTest's headers).
   target_link_libraries(${name} PRIVATE X11::X11 X11::Xtst Qt6::Test)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/tests/own-x-server.sh)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;SEA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

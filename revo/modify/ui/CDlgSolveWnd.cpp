@@ -4,7 +4,6 @@
 #include "framework/ui/CZoModalDialogs.h"
 
 #include "ui/CDlgEnergyCheckWnd.h"
-#include "ui/CRunInputFilter.h"
 #include "ui/IModifyDialogHost.h"
 
 #include "modify/RevoModifyStringIds.h"
@@ -251,9 +250,9 @@ void CDlgSolveWnd::accept()
     bool closeNow = false;
     {
         // Every command waits, and only this dialog takes input, until the solve ended: the solve's
-        // loop runs with this window as its own, so its Cancel and close box stop the solve.
+        // loop runs with this window as its own (modal for the whole program meanwhile), so its
+        // Cancel and close box stop the solve.
         CRevoCommandTarget::CBusyScope busy;
-        CRunInputFilter filter(this);
         const CZoModalLoop::CScope run(CZoModalLoop::Kind::Work, this);
         SetSolvingState(true);
         closeNow = m_logic->OnOK();

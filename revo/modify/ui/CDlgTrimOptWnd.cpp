@@ -3,7 +3,6 @@
 #include "framework/CZoModalLoop.h"
 
 #include "ui/CDlgTrimOptResultWnd.h"
-#include "ui/CRunInputFilter.h"
 #include "ui/IModifyDialogHost.h"
 
 #include "modify/RevoModifyStringIds.h"
@@ -184,9 +183,9 @@ void CDlgTrimOptWnd::accept()
     CTrimOptWorker::EStatus status;
     {
         // Every command waits, and only this dialog takes input, until the run ended: the run's
-        // loop runs with this window as its own, so its Cancel and close box stop the run.
+        // loop runs with this window as its own (modal for the whole program meanwhile), so its
+        // Cancel and close box stop the run.
         CRevoCommandTarget::CBusyScope busy;
-        CRunInputFilter filter(this);
         const CZoModalLoop::CScope run(CZoModalLoop::Kind::Work, this);
         m_ok->setEnabled(false);
         emit runningChanged(true);

@@ -102,6 +102,8 @@ struct Case {
     std::function<bool(Fixture&)> firstStep = nullptr;
     /// What has to be there before the run (a window it runs in, a file it reads); null: nothing.
     std::function<bool(Fixture&)> prepare = nullptr;
+    /// A fresh copy of the document the case works on, open; null: the sample (FreshSample).
+    std::function<bool(Fixture&)> open = nullptr;
 };
 
 class LongOperationsFixture : public scripted_windows::ScriptedSampleFixture {
@@ -168,11 +170,12 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
         if (!row->tested)
             continue; // its case waits for the fix its row needs
         SCOPED_TRACE(c.key.toStdString());
+        const auto fresh = [&] { return c.open ? c.open(self) : FreshSample(); };
         const std::function<bool()> firstStep = c.firstStep ? std::function<bool()>([&] { return c.firstStep(self); })
                                                             : std::function<bool()>([this] { return StatusBarStepped(); });
 
-        // The undisturbed run, and what the sample holds before one.
-        ASSERT_TRUE(FreshSample());
+        // The undisturbed run, and what the document holds before one.
+        ASSERT_TRUE(fresh());
         ASSERT_TRUE(!c.prepare || c.prepare(self));
         const QString before = c.result(self);
         ASSERT_TRUE(c.run(self));
@@ -186,13 +189,16 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
             if (expect == QLatin1String("-"))
                 continue;
             SCOPED_TRACE(column.toStdString() + ": " + expect.toStdString());
-            ASSERT_TRUE(FreshSample());
+            ASSERT_TRUE(fresh());
             const QByteArray onDisk = FileHash(m_document);
             const int models = m_app.GetDocument()->GetProject().GetModelProjectCount();
             // A modeless window open before the run, and the toolbar button it may not take.
             QPointer<QWidget> modeless = c.openModeless(self);
             ASSERT_FALSE(modeless.isNull());
             ASSERT_TRUE(!c.prepare || c.prepare(self));
+            // What a save would write of the document, and its mark, before the run.
+            const QByteArray data = revo_win_test::SavedData(*m_app.GetDocument());
+            const bool modified = m_app.GetDocument()->IsModified();
             QPushButton* modelessButton = nullptr;
             for (QPushButton* b : modeless->findChildren<QPushButton*>())
                 if (b->text().remove(QLatin1Char('&')) == QLatin1String("Cancel"))
@@ -279,8 +285,11 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
                 EXPECT_EQ(scriptOutcomes.join(QLatin1Char('\n')).toStdString(), QStringList(4, kBusy).join(QLatin1Char('\n')).toStdString());
             } else if (expect == QLatin1String("cancels")) {
                 EXPECT_TRUE(closeOutcome == QLatin1String("refused") || closeOutcome == QLatin1String("closed")) << qPrintable(closeOutcome);
-                // Stopped at its first step, long before its work is done: the document as before.
+                // Stopped at its first step, long before its work is done: the document as before,
+                // to the bytes a save would write of it, and no more changed than it was.
                 EXPECT_EQ(c.result(self).toStdString(), before.toStdString()) << "the run did not stop";
+                EXPECT_TRUE(revo_win_test::SavedData(*m_app.GetDocument()) == data) << "the stopped run changed the document";
+                EXPECT_EQ(m_app.GetDocument()->IsModified(), modified);
             } else {
                 if (column == QLatin1String("its window") || column == QLatin1String("main window")) {
                     EXPECT_NE(closeOutcome.toStdString(), "closed");

@@ -25,7 +25,6 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QProgressBar>
-#include <QTest>
 #include <QWindow>
 
 using namespace revo_win_test;
@@ -203,10 +202,8 @@ TEST_F(LongOperationsTableGLTest, NothingGetsInWhileAnOperationRuns)
 // disabled and refused however they are given, a script's change answered busy), and the reader's
 // progress is a window of the 3D window, kept above the main window whatever the user clicks
 // there; the 3D window and its document, which the reader fills, stay until the read has
-// returned, by whatever path they are closed meanwhile. Keys reach the program as the window
-// system hands them on (QTest's window events); whether Qt's own Ctrl+W of the child window gets
-// to it at all is the nested loop's business, so either outcome of a close is accepted: the read
-// stopped and the document as it was, or the window still there with the read whole.
+// returned, by whatever path they are closed meanwhile. The user's keys and clicks go through the
+// X server (SeaXInput.h) and are read by the reader's own pump.
 
 namespace {
 
@@ -238,6 +235,7 @@ TEST_F(LongOperationsTableGLTest, AnImportHoldsTheProgramBusyWithItsProgressAbov
         const QByteArray data = SavedData(*m_app.GetDocument());
 
         bool busy = false, openOffered = true, saveOffered = true, openRan = true, saveRan = true, shownAfterClick = false;
+        bool keysRead = false, clickRead = false;
         QStringList dialogs;
         QString script;
         QPointer<QWidget> parent;
@@ -253,15 +251,18 @@ TEST_F(LongOperationsTableGLTest, AnImportHoldsTheProgramBusyWithItsProgressAbov
                 ModalAnswers answers([](QDialog* dialog) { dialog->reject(); });
                 openRan = m_frame->Commands().Execute(RevoCmd::FileOpen);
                 saveRan = m_frame->Commands().Execute(RevoCmd::FileSave);
-                QTest::keyClick(m_frame->windowHandle(), Qt::Key_O, Qt::ControlModifier);
-                QTest::keyClick(m_frame->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+                sea_x_input::Activate(m_frame);
+                sea_x_input::Press(QKeyCombination(Qt::ControlModifier, Qt::Key_O));
+                sea_x_input::Press(QKeyCombination(Qt::ControlModifier, Qt::Key_S));
+                keysRead = sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump);
                 dialogs = answers.seen;
             }
             script = Outcome([&] { Call(DocPath(), "Save", DISPATCH_METHOD); });
             parent = progress->parentWidget();
             above = progress->windowHandle() ? progress->windowHandle()->transientParent() : nullptr;
             // The user clicks the main window: the progress and its Cancel stay where he sees them.
-            sea_user_input::Click(m_frame->GetMdiArea());
+            sea_x_input::Click(m_frame->GetMdiArea());
+            clickRead = sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump);
             shownAfterClick = CadProgress() == progress && progress->isVisible();
         });
         ASSERT_TRUE(ImportAsUser(m_env.Path(file.name)));
@@ -274,6 +275,8 @@ TEST_F(LongOperationsTableGLTest, AnImportHoldsTheProgramBusyWithItsProgressAbov
         EXPECT_FALSE(saveOffered);
         EXPECT_FALSE(openRan);
         EXPECT_FALSE(saveRan);
+        EXPECT_TRUE(keysRead);
+        EXPECT_TRUE(clickRead);
         EXPECT_EQ(dialogs, QStringList());
         EXPECT_EQ(script.toStdString(), kBusy.toStdString());
         EXPECT_EQ(parent.data(), CRevo3DModelFrame::GetOpenFrame());
@@ -293,12 +296,14 @@ TEST_F(LongOperationsTableGLTest, AnImportHoldsTheProgramBusyWithItsProgressAbov
 
 TEST_F(LongOperationsTableGLTest, The3DWindowAndItsDocumentStayUntilTheReadHasReturned)
 {
-    // Each way the 3D window could go while its document is filled; `mayClose`: the window may
-    // close once the read has stopped (else it stays, and the read is whole).
+    // Each way the 3D window could go while its document is filled. The program's own close waits
+    // until the read has returned: the window goes then, and what the read read stays with the
+    // document as after any read (`goesAfter`); the others leave the window with the read whole.
     struct Way {
         const char* name;
         std::function<QString(LongOperationsTableGLTest&)> close;
-        bool mayClose;
+        QString said; ///< what `close` says
+        bool goesAfter;
     };
     const std::vector<Way> ways = {
         {"closed by the program",
@@ -306,24 +311,26 @@ TEST_F(LongOperationsTableGLTest, The3DWindowAndItsDocumentStayUntilTheReadHasRe
              CRevo3DModelFrame* frame = CRevo3DModelFrame::GetOpenFrame();
              return frame && frame->parentWidget()->close() ? QStringLiteral("closed") : QStringLiteral("refused");
          },
-         true},
+         QStringLiteral("refused"), true},
         {"Ctrl+W",
          [](LongOperationsTableGLTest& t) {
-             QTest::keyClick(t.m_frame->windowHandle(), Qt::Key_W, Qt::ControlModifier);
-             return QStringLiteral("pressed");
+             sea_x_input::Activate(t.m_frame);
+             sea_x_input::Press(QKeyCombination(Qt::ControlModifier, Qt::Key_W));
+             return sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump) ? QStringLiteral("read")
+                                                                                  : QStringLiteral("never read");
          },
-         true},
+         QStringLiteral("read"), false},
         {"made again on a geometry change",
          [](LongOperationsTableGLTest& t) {
              t.m_frame->Open3DModelWindow();
              return QStringLiteral("asked");
          },
-         false},
+         QStringLiteral("asked"), false},
         {"a script's close",
          [](LongOperationsTableGLTest& t) {
              return LongOperationsTableGLTest::Outcome([&] { t.Call(t.m_appPath, "CloseProjectFile", DISPATCH_METHOD); });
          },
-         false},
+         kBusy, false},
     };
     for (const CadFile& file : CadFiles()) {
         for (const Way& way : ways) {
@@ -344,18 +351,21 @@ TEST_F(LongOperationsTableGLTest, The3DWindowAndItsDocumentStayUntilTheReadHasRe
             ASSERT_TRUE(ImportAsUser(m_env.Path(file.name)));
             StopWatching();
             ASSERT_TRUE(m_interrupted) << "the read showed no progress step";
+            const bool stayedAfterRead = !frame.isNull() && frame->isVisible();
+            const QString imported = ImportedCad();
             Settle();
 
+            EXPECT_EQ(said.toStdString(), way.said.toStdString());
             EXPECT_TRUE(stayedWhileReading);
+            // The read went on to its end with its window there.
+            EXPECT_TRUE(stayedAfterRead);
+            EXPECT_TRUE(imported.startsWith(file.name + QLatin1Char(':'))) << qPrintable(imported);
             ASSERT_NE(m_app.GetDocument(), nullptr);
             EXPECT_EQ(m_app.GetDocument()->GetPathName().toStdString(), m_document.toStdString());
             EXPECT_EQ(FileHash(m_document), onDisk);
-            if (std::string(way.name) == "a script's close")
-                EXPECT_EQ(said.toStdString(), kBusy.toStdString());
-            if (frame.isNull()) {
-                // Closed once the read had stopped: nothing of the file was kept.
-                EXPECT_TRUE(way.mayClose);
-                EXPECT_TRUE(SavedData(*m_app.GetDocument()) == data) << "a stopped read changed the document";
+            EXPECT_EQ(SavedData(*m_app.GetDocument()) == data, !file.kept);
+            if (way.goesAfter) {
+                EXPECT_TRUE(frame.isNull()) << "the program's close was lost";
             } else {
                 EXPECT_EQ(CRevo3DModelFrame::GetOpenFrame(), frame.data());
                 EXPECT_TRUE(ImportedCad().startsWith(file.name + QLatin1Char(':'))) << qPrintable(ImportedCad());

@@ -1,20 +1,25 @@
 // The model program's long operations of docs/long-operations.md that run without OpenGL, each
 // interrupted once from its own progress (at the first pump after its first progress step) by
 // each way a user or a script could get in: the close box of the window that runs it, the main
-// window's close box, a toolbar button, a button of a modeless window, and a script's writes. The
-// user acts through the window system as a user does (tests/support/SeaUserInput.h). Each case's
-// run is compared with an undisturbed run of the same operation on the same sample. The 3D
-// window's operations are LongOperationsTableGLTest's (LongOperationsSupport.h).
+// window's close box, a toolbar button, a button of a modeless window, a script's writes and the
+// keys a user presses on the main window. The user acts through the X server as a user does
+// (tests/support/SeaXInput.h). Each case's run is compared with an undisturbed run of the same
+// operation on the same document. The 3D window's operations are LongOperationsTableGLTest's
+// (LongOperationsSupport.h).
 #include "LongOperationsSupport.h"
 
+#include "ui/CColorComboBox.h"
 #include "ui/CDlgModifyLayerWnd.h"
 #include "ui/CDlgModifyTrimWnd.h"
+#include "ui/CDlgSelectSubsystem.h"
+#include "ui/CDlgTrimOptWnd.h"
 #include "ui/CPSheetSelectCavExpResWnd.h"
 
 #include "modify/CDlgModifyLayer.h"
 
 #include "shell/CRevoCorvelCheck.h"
 #include "shell/CRevoProject.h"
+#include "shell/RevoAppStringIds.h"
 
 #include "model/CHSEAProject.h"
 #include "model/CHSEAResultData.h"
@@ -22,11 +27,16 @@
 #include "element/CZoMatFunc.h"
 #include "element/CZoVecFunc.h"
 #include "model/CASEAModelData.h"
+#include "model/CHSEAGeneralData.h"
 #include "model/CHSEAModelData.h"
+#include "model/CHSEARegOptions.h"
+#include "modeldb/CModelData.h"
+#include "settings/CSettingsStore.h"
 #include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimMapSet.h"
 
 #include "FakeSiblings.h"
+#include "ModelGenerator.h"
 #include "SeaStandInScripts.h"
 
 #include <QAbstractButton>
@@ -35,6 +45,7 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QRegularExpression>
 
@@ -55,7 +66,103 @@ public: // the cases use these
     {
         CloseModifyLayerDialog();
         CloseModifyTrimDialog();
+        CloseTrimOptDialog();
         LongOperationsFixture::TearDown();
+    }
+
+    /// A fresh copy of a document on a generated grid model of 1,568 subsystems, with an input
+    /// set "Inputs" of a source on every 25th subsystem, the model's tab active; false when it
+    /// fails. Its solve works for seconds after its first step (the sample's is over before the
+    /// program has shown that step), so that a Cancel from that step stops it. Made once.
+    bool FreshGrid()
+    {
+        if (m_grid.isEmpty() && !MakeGridDocument())
+            return false;
+        const QString copy = m_env.Path(QStringLiteral("grid.revo"));
+        QFile::remove(copy);
+        if (!QFile::copy(m_grid, copy) || !m_app.ReopenDocumentFile(copy))
+            return false;
+        Settle();
+        m_document = m_app.GetDocument()->GetPathName();
+        m_frame->GetProjectWindow()->SetActiveTab(0);
+        return true;
+    }
+    bool MakeGridDocument()
+    {
+        const QString file = m_env.Path(QStringLiteral("grid.xml"));
+        CModelData model;
+        if (ModelGenerator::BuildGridModel(model, 1500) < 1500 || !model.ExportFor206(file, QStringLiteral("test"), true)
+            || !ModelGenerator::WriteAseaText(model, m_env.Path(QStringLiteral("grid.dat")), QStringLiteral("test"),
+                                              QStringLiteral("01/01/2024 00:00"), nullptr))
+            return false;
+        CRevoDoc* doc = m_app.OpenDocumentFile(QString());
+        CHSEAProject* base = doc ? doc->GetProject().CreateBaseModelProject(file, 1, 0, 1) : nullptr;
+        if (!base)
+            return false;
+        doc->AddToProjectWindow(base);
+        CASEAModelData* data = base->GetASEAData();
+        // Made as the input dialog makes a set: named after its number in the model.
+        auto* inputs = new CHSEAGeneralData(QStringLiteral("Inputs"), base, ElementType::InputPowerData,
+                                            data->GetFreqDomainType(), data->GetStartFreq(), data->GetEndFreq());
+        for (int i = 0; i < data->GetSubsystemCount(); i += 25)
+            if (!inputs->CreateInputPowerFunc(data->GetSubsystem(i), CHSEAGeneralData::kInputPower))
+                return false;
+        const QString path = m_env.Path(QStringLiteral("grid-made.revo"));
+        if (!doc->DoSave(path))
+            return false;
+        m_grid = path;
+        return true;
+    }
+
+    /// Results > Trim Optimization on the base model's result of "Inputs", the front cabin its
+    /// target, the "Inputs" load case and three bands checked: its window, waiting for its OK, or
+    /// null.
+    CDlgTrimOptWnd* OpenTrimOpt()
+    {
+        m_frame->UpdateCommandUi();
+        QAction* entry = ResultMenuEntry(m_frame, RevoCmd::ResultTrimOptimisation, m_result->GetName());
+        if (!entry || !entry->isEnabled())
+            return nullptr;
+        entry->trigger();
+        CDlgSelectSubsystem* chooser = m_frame->GetProjectWindow()->GetSubsystemDialog();
+        if (!chooser)
+            return nullptr;
+        chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Cabin rear")));
+        chooser->accept();
+        Settle();
+        CDlgTrimOptWnd* window = GetTrimOptDialog();
+        if (!window)
+            return nullptr;
+        const auto check = [](QListWidget* list, const QString& text, Qt::MatchFlags match) {
+            const auto found = list->findItems(text, match);
+            if (found.size() != 1)
+                return false;
+            found.front()->setCheckState(Qt::Checked);
+            return true;
+        };
+        bool checked = check(window->GetLoadCaseList(), QStringLiteral("Inputs"), Qt::MatchStartsWith);
+        for (const char* band : {"500", "1000", "2000"})
+            checked = check(window->GetBandList(), QString::fromLatin1(band), Qt::MatchExactly) && checked;
+        return checked ? window : nullptr;
+    }
+
+    /// What the trim optimisation leaves with the base model: its results and the values of each
+    /// one's functions (the SPLs of the limit models, the added masses), and the count of model
+    /// projects (the limit models go once solved).
+    QString TrimOptResult()
+    {
+        QStringList text{QStringLiteral("%1 models").arg(m_app.GetDocument()->GetProject().GetModelProjectCount())};
+        CHSEAProject* base = m_app.GetModelProject(0);
+        for (int i = 0; base && i < base->GetChildCount(); ++i) {
+            const auto* result = dynamic_cast<const CHSEAResultData*>(base->GetChild(i));
+            if (!result)
+                continue;
+            text << WithoutId(result->GetName());
+            for (const CMElement* child : result->GetChildren())
+                if (const auto* f = dynamic_cast<const CZoVecFunc*>(child))
+                    text << QStringLiteral("  %1: %2").arg(WithoutId(f->GetName()), ValuesDigest(f->GetValues()));
+        }
+        return text.join(QLatin1Char('\n'));
     }
 
     int ModelIndex(const QString& name)
@@ -127,11 +234,21 @@ public: // the cases use these
                 result = dynamic_cast<CHSEAResultData*>(base->GetChild(i));
         if (!result || !result->GetModalEnergyData())
             return QStringLiteral("none");
-        QStringList values;
-        for (double v : result->GetModalEnergyData()->GetValues())
-            values << QString::number(v, 'g', 17);
-        // The name without the element's id, which differs from copy to copy.
-        return QString(result->GetName()).remove(QRegularExpression(QStringLiteral(" \\(\\d+\\)"))) + QLatin1Char(':') + values.join(QLatin1Char(' '));
+        return WithoutId(result->GetName()) + QLatin1Char(':') + ValuesDigest(result->GetModalEnergyData()->GetValues());
+    }
+
+    /// An element's name without its id, which differs from copy to copy.
+    static QString WithoutId(QString name) { return name.remove(QRegularExpression(QStringLiteral(" \\(\\d+\\)"))); }
+    /// Values to all their digits, as a count and a digest a failure can print.
+    template <class Values>
+    static QString ValuesDigest(const Values& values)
+    {
+        QStringList digits;
+        for (double v : values)
+            digits << QString::number(v, 'g', 17);
+        return QStringLiteral("%1 values %2")
+            .arg(digits.size())
+            .arg(QString::fromLatin1(QCryptographicHash::hash(digits.join(QLatin1Char(' ')).toUtf8(), QCryptographicHash::Sha256).toHex()));
     }
 
     /// The loss factors of a model project's analytical and hybrid data, as the solves read them.
@@ -169,6 +286,7 @@ public: // the cases use these
     }
 
     std::unique_ptr<CFakeSiblings> m_siblings;
+    QString m_grid; ///< the grid model's document, copied for each run
 };
 
 using Case = long_operations_test::Case<LongOperationsTableTest>;
@@ -186,6 +304,7 @@ QWidget* OpenSolveWindow(LongOperationsTableTest& t)
 const std::vector<Case>& Cases()
 {
     static const std::vector<Case> cases = {
+        // On a generated model whose solve outlasts its first step by seconds (LongOperationsTableTest::FreshGrid).
         {QStringLiteral("Solve"),
          [](LongOperationsTableTest& t) {
              if (!t.Press(RevoCmd::Solve) || !GetSolveDialog())
@@ -200,7 +319,8 @@ const std::vector<Case>& Cases()
              return true;
          },
          [](LongOperationsTableTest&) -> QWidget* { return GetSolveDialog(); },
-         [](LongOperationsTableTest& t) { return t.SolvedResult(); }, OpenClfMagnification},
+         [](LongOperationsTableTest& t) { return t.SolvedResult(); }, OpenClfMagnification, true, nullptr, nullptr,
+         [](LongOperationsTableTest& t) { return t.FreshGrid(); }},
         // On the first modified model, whose hybrid data the OK rebuilds with the CLFs.
         {QStringLiteral("CLF Magnification"),
          [](LongOperationsTableTest& t) {
@@ -273,6 +393,29 @@ const std::vector<Case>& Cases()
          },
          [](LongOperationsTableTest&) -> QWidget* { return GetModifyTrimDialog(); },
          [](LongOperationsTableTest& t) { return t.TrimResult(); }, OpenSolveWindow},
+        // OK in the trim optimisation's window and OK to its question: the IL=0 and IL=inf limit
+        // models of each shell towards the front cabin, made, solved and removed one after the
+        // other on a worker; its bar's first step is the first shell's IL=0 model.
+        {QStringLiteral("trim optimisation"),
+         [](LongOperationsTableTest& t) {
+             t.AnswerQuestionsYes();
+             CDlgTrimOptWnd* dialog = t.OpenTrimOpt();
+             if (!dialog)
+                 return false;
+             dialog->GetOkButton()->click(); // returns when the run ended
+             t.Settle();
+             return true;
+         },
+         [](LongOperationsTableTest&) -> QWidget* { return GetTrimOptDialog(); },
+         [](LongOperationsTableTest& t) { return t.TrimOptResult(); }, OpenClfMagnification, true,
+         [](LongOperationsTableTest&) {
+             CDlgTrimOptWnd* dialog = GetTrimOptDialog();
+             return dialog && dialog->Logic().IsRunning() && dialog->GetProgressBar()->value() >= 1;
+         },
+         [](LongOperationsTableTest&) {
+             // The program offers the command where the setting allows it.
+             return CSettingsStore(CHSEARegOptions().GetKeyPath()).WriteInt(RevoAppText(RevoAppStr::RegTrimOptimisation), 1);
+         }},
     };
     return cases;
 }
