@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QKeyCombination>
 #include <QKeySequence>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <QWindow>
@@ -282,6 +283,23 @@ inline bool ClickCloseBox(QWidget* window)
         return on && Click(on, at);
     }
     return Close(window);
+}
+
+/// The user's click on a window's close box, and what it did once the program (its `pump`) has
+/// read it: "blocked" (a modal window keeps the user from it), "closed" or "refused".
+inline QString CloseBoxOutcome(QWidget* window, const std::function<void()>& pump)
+{
+    if (!window)
+        return QStringLiteral("no window");
+    const QPointer<QWidget> guard(window);
+    const bool blocked = sea_user_input::Blocked(window);
+    if (!ClickCloseBox(window))
+        return QStringLiteral("no close box found");
+    if (!PumpUntilRead(Mark(), pump))
+        return QStringLiteral("never read");
+    if (blocked)
+        return QStringLiteral("blocked");
+    return guard && guard->isVisible() ? QStringLiteral("refused") : QStringLiteral("closed");
 }
 
 /// Picks the entry `steps` below the current one of a list box as a user does: a click opens its

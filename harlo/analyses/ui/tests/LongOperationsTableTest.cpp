@@ -135,21 +135,10 @@ void ProgramPump()
     CZoModalLoop::Pump(CZoModalLoop::RunningWindow());
 }
 
-/// The user's click on a window's close box (through the X server), and what it did once the
-/// program has read it: "blocked" (a modal window keeps the user from it), "closed" or "refused".
+/// The user's click on a window's close box through the X server, and what it did.
 QString CloseBoxAsUser(QWidget* window)
 {
-    if (!window)
-        return QStringLiteral("no window");
-    const QPointer<QWidget> guard(window);
-    const bool blocked = sea_user_input::Blocked(window);
-    if (!sea_x_input::ClickCloseBox(window))
-        return QStringLiteral("no close box found");
-    if (!sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump))
-        return QStringLiteral("never read");
-    if (blocked)
-        return QStringLiteral("blocked");
-    return guard && guard->isVisible() ? QStringLiteral("refused") : QStringLiteral("closed");
+    return sea_x_input::CloseBoxOutcome(window, ProgramPump);
 }
 
 /// The user's click on a button through the X server, read by the program's pump.

@@ -3,6 +3,7 @@
 // the cabin, whose levels must be those a script gets from a real automation server for the same
 // model. And Cancel in the middle of a long solve of a generated 2,000-subsystem model: the solve
 // stops and the result that existed stays as it was. And a newcomer's first input powers and solve.
+#include "RevoRunSupport.h"
 #include "RevoWinTestSupport.h"
 
 #include "ui/CColorComboBox.h"
@@ -155,17 +156,6 @@ bool CloseCavityPoints(QWidget* w)
         return false;
     points->reject();
     return true;
-}
-
-std::unique_ptr<CRevoWinApp> StartProgram()
-{
-    auto app = std::make_unique<CRevoWinApp>();
-    CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo")}, 0, false);
-    plan.registerActive = false;
-    plan.runVersionCheck = false;
-    if (!app->Start(plan))
-        return nullptr;
-    return app;
 }
 
 TEST(BasicLoopTest, NewModelOneWattSolveAndSplTableMatchTheScriptedSolve)

@@ -6,6 +6,7 @@
 // (tests/support/SeaXInput.h). Each case's run is compared with an undisturbed run of the same
 // operation on the same document. The 3D window's operations are LongOperationsTableGLTest's
 // (LongOperationsSupport.h).
+#include "RevoRunSupport.h"
 #include "LongOperationsSupport.h"
 
 #include "ui/CColorComboBox.h"
@@ -119,31 +120,7 @@ public: // the cases use these
     /// null.
     CDlgTrimOptWnd* OpenTrimOpt()
     {
-        m_frame->UpdateCommandUi();
-        QAction* entry = ResultMenuEntry(m_frame, RevoCmd::ResultTrimOptimisation, m_result->GetName());
-        if (!entry || !entry->isEnabled())
-            return nullptr;
-        entry->trigger();
-        CDlgSelectSubsystem* chooser = m_frame->GetProjectWindow()->GetSubsystemDialog();
-        if (!chooser)
-            return nullptr;
-        chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Cabin rear")));
-        chooser->accept();
-        Settle();
-        CDlgTrimOptWnd* window = GetTrimOptDialog();
-        if (!window)
-            return nullptr;
-        const auto check = [](QListWidget* list, const QString& text, Qt::MatchFlags match) {
-            const auto found = list->findItems(text, match);
-            if (found.size() != 1)
-                return false;
-            found.front()->setCheckState(Qt::Checked);
-            return true;
-        };
-        bool checked = check(window->GetLoadCaseList(), QStringLiteral("Inputs"), Qt::MatchStartsWith);
-        for (const char* band : {"500", "1000", "2000"})
-            checked = check(window->GetBandList(), QString::fromLatin1(band), Qt::MatchExactly) && checked;
-        return checked ? window : nullptr;
+        return OpenTrimOptimisation(m_frame, m_result->GetName(), QStringLiteral("Cabin rear"));
     }
 
     /// What the trim optimisation leaves with the base model: its results and the values of each

@@ -4,6 +4,7 @@
 // (tests/support/SeaUserInput.h). The run stops, the document holds what it held before (the
 // bytes a save writes of it) and is not marked changed, and the window stays open saying the run
 // was cancelled.
+#include "RevoRunSupport.h"
 #include "ResultViewsSupport.h"
 
 #include "ui/CColorComboBox.h"
@@ -58,18 +59,6 @@ enum class EWay { CancelButton, CloseBox };
 const char* NameOf(EWay way)
 {
     return way == EWay::CancelButton ? "Cancel" : "close box";
-}
-
-/// The program as a user starts it, without a document.
-std::unique_ptr<CRevoWinApp> StartProgram()
-{
-    auto app = std::make_unique<CRevoWinApp>();
-    CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo")}, 0, false);
-    plan.registerActive = false;
-    plan.runVersionCheck = false;
-    if (!app->Start(plan))
-        return nullptr;
-    return app;
 }
 
 /// What the user's interruption did: the close box's outcome ("refused", "closed", ...), or
@@ -222,31 +211,7 @@ protected:
     /// checked; null when it does not open.
     CDlgTrimOptWnd* OpenTrimOpt()
     {
-        m_frame->UpdateCommandUi();
-        QAction* entry = ResultMenuEntry(m_frame, RevoCmd::ResultTrimOptimisation, m_result->GetName());
-        if (!entry || !entry->isEnabled())
-            return nullptr;
-        entry->trigger();
-        CDlgSelectSubsystem* chooser = m_frame->GetProjectWindow()->GetSubsystemDialog();
-        if (!chooser)
-            return nullptr;
-        chooser->GetCombo()->setCurrentIndex(chooser->GetCombo()->findText(QStringLiteral("Cabin front")));
-        chooser->accept();
-        QCoreApplication::processEvents();
-        CDlgTrimOptWnd* window = GetTrimOptDialog();
-        if (!window)
-            return nullptr;
-        const auto check = [](QListWidget* list, const QString& text, Qt::MatchFlags match) {
-            const auto found = list->findItems(text, match);
-            if (found.size() != 1)
-                return false;
-            found.front()->setCheckState(Qt::Checked);
-            return true;
-        };
-        bool checked = check(window->GetLoadCaseList(), QStringLiteral("Inputs"), Qt::MatchStartsWith);
-        for (const char* band : {"500", "1000", "2000"})
-            checked = check(window->GetBandList(), QString::fromLatin1(band), Qt::MatchExactly) && checked;
-        return checked ? window : nullptr;
+        return OpenTrimOptimisation(m_frame, m_result->GetName(), QStringLiteral("Cabin front"));
     }
 
 };

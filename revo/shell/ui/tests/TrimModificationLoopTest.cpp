@@ -5,6 +5,7 @@
 // modified; a locked model refuses each change with the lock's message. The trim calculation
 // options reach every model only through OK and the question before applying. Images of the
 // dialogs are written beside the test (dialog-shots/).
+#include "RevoRunSupport.h"
 #include "RevoWinTestSupport.h"
 
 #include "ui/CDlgModifyDampingLayersWnd.h"
@@ -53,17 +54,6 @@ namespace {
 const QString kCavity = QStringLiteral("Footwell front-C-L");
 const QString kFloor = QStringLiteral("Floor front-L");
 const QString kInput = QStringLiteral("Underbody load");
-
-std::unique_ptr<CRevoWinApp> StartProgram()
-{
-    auto app = std::make_unique<CRevoWinApp>();
-    CRevoStartupPlan plan = CRevoStartupPlan::Make({QStringLiteral("revo")}, 0, false);
-    plan.registerActive = false;
-    plan.runVersionCheck = false;
-    if (!app->Start(plan))
-        return nullptr;
-    return app;
-}
 
 /// Saves an image of a dialog under dialog-shots/ beside the test; the path.
 QString Shoot(QWidget* dialog, const QString& name)
