@@ -17,8 +17,8 @@
 # the saves compared, Qt's menus opened, the operations interrupted (by the step that started
 # them, and each row of the program's table in docs/long-operations.md with how often it was
 # interrupted, the shortcuts pressed and the reads made while it ran, and the rows no run
-# interrupted or pressed no key in). Each run is told the rows the runs before it interrupted: it
-# starts the others now and then, and interrupts them at once.
+# interrupted or pressed no key in). Each run is told the rows the runs before it interrupted with
+# their keys pressed: it starts the others now and then, and interrupts them at once.
 # Each run (and the preparation) has a home and settings folder of its own: the user's settings
 # (language, recent files, display options) stay as they are. There the SEA modeller's class
 # starts the siblings' stand-in (tests/fakes), scripted in the run's folder, for the cavity
@@ -172,7 +172,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
   fi
   [ "$program" = revo ] && doc=$work/sample-car.revo || doc=$work/sample-car.hlo
   log=$out/$program-$seed.log
-  rows_done=$(grep '^campaign: coverage: row [1-9]' "$coverage" | sed -E 's/^campaign: coverage: row [0-9]+x: //' | sort -u | paste -sd';')
+  rows_done=$(grep '^campaign: coverage: row keys: ' "$coverage" | sed -E 's/^campaign: coverage: row keys: (.*): [^:]*$/\1/' | sort -u | paste -sd';')
   env $(own_home "$out/$program-home") "SEA_CAMPAIGN_SEED=$seed" "SEA_CAMPAIGN_STEPS=$steps" "SEA_CAMPAIGN_CLASS=$class" \
   "SEA_CAMPAIGN_DOCUMENT=$doc" "SEA_CAMPAIGN_FOLDER=$work" "SEA_CAMPAIGN_SKIP=$skip" "SEA_CAMPAIGN_ROWS_DONE=$rows_done" \
   "SEA_CAMPAIGN_SIBLING=$build/tests/fakes/sea_fake_sibling" "SEA_FAKE_DIR=$work/stand-ins" \

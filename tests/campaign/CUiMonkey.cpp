@@ -15,7 +15,6 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -38,7 +37,9 @@
 #include <QStandardPaths>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyleOptionTitleBar>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -102,6 +103,12 @@ bool Usable(const QWidget* w)
     return w && w->isVisible() && w->isEnabled();
 }
 
+// The programs' settings of the run's own settings folder.
+QString RegistryFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Vornhal Works/registry.ini");
+}
+
 // A progress window: a dialog that shows a progress bar or says it is one.
 bool IsProgress(const QWidget* w)
 {
@@ -149,6 +156,9 @@ CUiMonkey::CUiMonkey(Options options) : m_options(std::move(options)), m_random(
                 file.write(text.data(), qint64(text.size()));
         }
         OfferModeller();
+        // A user who turned the trim optimisation on, as its disabled command tells how.
+        QSettings settings(RegistryFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Software/Vornhal Works/Revo/HSEA Options/EnableTrimOptimization"), 1);
     }
     // The design program's L6 results read part materials from the post-processor, and the flat
     // sample's calculation runs on the flat-sample rig and the model program.
@@ -340,6 +350,9 @@ void CUiMonkey::DuringWork(const QString& operation)
     if (PostArmed(true, row)) {
         m_coverage.Interrupted(what);
         MetRow(row);
+        // The call goes its way; the row's keys are not left for a tick the work may not give.
+        if (KeysDue(row))
+            PressRowKeys(row);
         return;
     }
     if (m_step >= m_options.steps || !((!row.isEmpty() && RowOpen(row)) || Chance(kWorkChance)))
@@ -354,9 +367,8 @@ void CUiMonkey::DuringWork(const QString& operation)
 void CUiMonkey::Interrupt(const QString& row, bool mayCloseMain)
 {
     // The first time in a run that a row's operation is met, the user tries every shortcut.
-    if (!row.isEmpty() && !m_rowKeys.contains(row) && BusySign()) {
-        m_rowKeys.insert(row);
-        PressKeys(row, -1);
+    if (KeysDue(row)) {
+        PressRowKeys(row);
         return;
     }
     if (!m_script->Pending() && Chance(0.4)) {
@@ -364,6 +376,17 @@ void CUiMonkey::Interrupt(const QString& row, bool mayCloseMain)
     } else {
         ActOutside(mayCloseMain, true);
     }
+}
+
+bool CUiMonkey::KeysDue(const QString& row) const
+{
+    return !row.isEmpty() && !m_rowKeys.contains(row) && BusySign();
+}
+
+void CUiMonkey::PressRowKeys(const QString& row)
+{
+    m_rowKeys.insert(row);
+    PressKeys(row, -1);
 }
 
 void CUiMonkey::PressKeys(const QString& row, int count)
@@ -561,6 +584,15 @@ void CUiMonkey::Step()
         // the windows, as while any work runs.
         const bool held = QApplication::activePopupWidget() || (QApplication::activeModalWidget() && !IsRunWindow(QApplication::activeModalWidget()));
         const QString row = held ? QString() : CLongOperationRows::RowOf(m_program, Scene(false));
+        // A row's keys before anything answers its progress window (its Cancel ends the work).
+        if (KeysDue(row) && !m_ending && m_depth <= kMaxDepth) {
+            ++m_step;
+            Log(QStringLiteral("while the script's call (%1) runs (row \"%2\"):").arg(m_callWhat, row));
+            m_coverage.Interrupted(QStringLiteral("script: %1").arg(m_callWhat));
+            MetRow(row);
+            PressRowKeys(row);
+            return;
+        }
         if (!AnswerOpen(++m_pendingTicks < kPatientTicks) && !m_ending && m_depth <= kMaxDepth &&
             m_step < m_options.steps && ((!row.isEmpty() && RowOpen(row)) || Chance(kWorkChance))) {
             ++m_step;
@@ -571,12 +603,7 @@ void CUiMonkey::Step()
             }
             // The call may still be on its way, the program idle, where closing the main window
             // rightly ends it; the keys only where the program says it works.
-            if (!row.isEmpty() && !m_rowKeys.contains(row) && BusySign()) {
-                m_rowKeys.insert(row);
-                PressKeys(row, -1);
-            } else {
-                ActOutside(false, BusySign());
-            }
+            ActOutside(false, BusySign());
         }
         return;
     }
@@ -715,20 +742,21 @@ void CUiMonkey::NoteQtMenu(QMenu* menu)
     m_coverage.QtMenuOpened(m_qtMenuOpen);
 }
 
-bool CUiMonkey::OpenQtMenu()
+bool CUiMonkey::OpenQtMenu(QWidget* dialog)
 {
     QWidget* main = MainWindow();
-    if (!main || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+    if (!main || QApplication::activePopupWidget() || (!dialog && QApplication::activeModalWidget()))
         return false;
     // What the windows offer: the title bars of the workspace's child windows, the spin boxes and
-    // text boxes of the windows the user may use, the main window's tool bar.
+    // text boxes of the windows the user may use, the main window's tool bar; in a dialog its own
+    // spin boxes and text boxes.
     std::vector<QMdiSubWindow*> children;
-    for (QMdiArea* area : main->findChildren<QMdiArea*>())
+    for (QMdiArea* area : dialog ? QList<QMdiArea*>() : main->findChildren<QMdiArea*>())
         for (QMdiSubWindow* sub : area->subWindowList())
             if (Usable(sub) && !sub->isMinimized())
                 children.push_back(sub);
     std::vector<QWidget*> spins, edits;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QWidget* top : dialog ? QWidgetList{dialog} : QApplication::topLevelWidgets()) {
         if (!Usable(top) || qobject_cast<QMenu*>(top))
             continue;
         for (QAbstractSpinBox* spin : top->findChildren<QAbstractSpinBox*>())
@@ -739,12 +767,13 @@ bool CUiMonkey::OpenQtMenu()
                 !qobject_cast<QComboBox*>(edit->parentWidget()))
                 edits.push_back(edit);
     }
-    auto* bar = main->findChild<QToolBar*>();
+    auto* bar = dialog ? nullptr : main->findChild<QToolBar*>();
     std::vector<int> kinds;
     if (!children.empty())
         kinds.push_back(0);
+    // Spin boxes are few in the programs' windows: twice the chance where there are some.
     if (!spins.empty())
-        kinds.push_back(1);
+        kinds.insert(kinds.end(), {1, 1});
     if (!edits.empty())
         kinds.push_back(2);
     if (bar && bar->isVisible())
@@ -782,7 +811,29 @@ bool CUiMonkey::OpenQtMenu()
         if (extension && extension->isVisible()) {
             m_qtMenuKind = QStringLiteral("tool bar extension");
             Log(QStringLiteral("user: the tool bar's extension"));
+            std::vector<QPointer<QToolButton>> beyond; // the buttons that did not fit
+            for (QToolButton* b : bar->findChildren<QToolButton*>())
+                if (b != extension && !b->isVisible())
+                    beyond.emplace_back(b);
             XClick(extension);
+            // A main window's tool bar shows what did not fit in place, no menu: a button of it.
+            if (!QApplication::activePopupWidget() && extension && extension->isChecked() && bar) {
+                m_coverage.QtMenuOpened(std::exchange(m_qtMenuKind, QString()));
+                const QRegularExpression skip(m_options.skip);
+                std::vector<QToolButton*> hidden;
+                for (const QPointer<QToolButton>& b : beyond)
+                    if (Usable(b) && (m_options.skip.isEmpty() || !skip.match(Plain(b->defaultAction() ? b->defaultAction()->text() : b->text())).hasMatch()))
+                        hidden.push_back(b);
+                if (!hidden.empty() && Chance(0.5)) {
+                    QToolButton* b = hidden[size_t(Pick(int(hidden.size())))];
+                    Log(QStringLiteral("user: tool bar extension: \"%1\"").arg(Plain(b->defaultAction() ? b->defaultAction()->text() : b->text())));
+                    m_coverage.QtMenuActed(QStringLiteral("tool bar extension"));
+                    XClick(b);
+                }
+            }
+        } else {
+            Log(QStringLiteral("user: no extension: the main window %1 wide, its tool bar %2 of %3")
+                    .arg(main->width()).arg(bar->width()).arg(bar->sizeHint().width()));
         }
         if (main && main->isVisible()) {
             sea_x_input::Resize(main, size);
@@ -829,6 +880,9 @@ void CUiMonkey::AnswerModal(QWidget* modal)
         modal->close();
         return;
     }
+    // Now and then one of Qt's menus in it: a spin box's, a text box's.
+    if (Chance(0.06) && OpenQtMenu(modal))
+        return;
     ActIn(modal, Describe(modal));
 }
 
@@ -847,7 +901,9 @@ void CUiMonkey::AnswerFileDialog(QWidget* w)
             return;
         }
     }
-    if (m_ending || m_depth > kMaxDepth || Chance(0.7)) {
+    // An output being started writes where the user says.
+    const bool output = goal && dialog->acceptMode() == QFileDialog::AcceptSave;
+    if (m_ending || m_depth > kMaxDepth || (!output && Chance(0.7))) {
         Log(QStringLiteral("file dialog \"%1\": Cancel").arg(dialog->windowTitle()));
         dialog->reject();
         return;
@@ -1589,7 +1645,8 @@ QStringList CUiMonkey::Scene(bool withSteps) const
 
 bool CUiMonkey::RowOpen(const QString& row) const
 {
-    return !m_options.rowsDone.contains(row) && !m_rowsMet.contains(row);
+    // Met without its keys (the work ended first, or showed no busy cursor yet): still open.
+    return !m_options.rowsDone.contains(row) && !m_rowKeys.contains(row);
 }
 
 void CUiMonkey::MetRow(const QString& row)
@@ -1597,7 +1654,6 @@ void CUiMonkey::MetRow(const QString& row)
     if (row.isEmpty())
         return;
     m_coverage.RowInterrupted(row);
-    m_rowsMet.insert(row);
     if (m_goal == row)
         m_goal.clear();
 }
@@ -1609,7 +1665,7 @@ bool CUiMonkey::StartOpenRow()
         if (rule.program == m_program && !rule.start.isEmpty() && RowOpen(rule.operation) &&
             (m_starting.isEmpty() || rule.operation == m_starting))
             open.push_back(&rule);
-    m_starting.clear();
+    const QString starting = std::exchange(m_starting, QString());
     if (open.empty() || m_closed)
         return false;
     const CLongOperationRows::Rule& rule = *open[size_t(Pick(int(open.size())))];
@@ -1633,12 +1689,21 @@ bool CUiMonkey::StartOpenRow()
                          (sub->widget() && needed.match(QString::fromLatin1(sub->widget()->metaObject()->className())).hasMatch())) &&
                         // The L6 results are those of one SYSTEM and two models: their sheet.
                         (!L6(rule) || IsL6Sheet(sub));
+    // A window of its own (the post-processing window).
+    for (QWidget* top : shown ? QWidgetList() : QApplication::topLevelWidgets())
+        shown = shown || (top->isVisible() && top != main && needed.match(QString::fromLatin1(top->metaObject()->className())).hasMatch());
     std::fprintf(stderr, "campaign: step %d: starting the row \"%s\"%s\n", m_step, qPrintable(rule.operation),
                  shown ? "" : ", its window first");
+    // The subsystem window the row's own opening showed (not another command's).
+    if (!shown && starting == rule.operation && SteerSubsystemChooser()) {
+        m_starting = rule.operation;
+        return true;
+    }
     if (!shown) {
         // The design sheet opens from the summary in a few steps.
         const bool opened = rule.open.isEmpty() ? m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule), L6(rule))
-                                                : StartBy(rule.open, {});
+                            : rule.open.startsWith(QLatin1String("summary:")) ? VisitDesignWindows(false, false, rule.open.mid(8))
+                                                                              : StartBy(rule.open, {}) || ChooseBaseModel();
         if (opened)
             m_starting = rule.operation;
         return opened;
@@ -1661,6 +1726,60 @@ bool CUiMonkey::StartOpenRow()
     // FEM model): another sheet.
     if (rule.open.isEmpty() && m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule), L6(rule))) {
         m_starting = rule.operation;
+        return true;
+    }
+    return false;
+}
+
+bool CUiMonkey::SteerSubsystemChooser()
+{
+    // The model program's result commands ask for their subsystem in a window of its own (the
+    // trim optimisation for its target): a cavity of the sample chosen, then its OK.
+    if (m_program != QLatin1String("revo"))
+        return false;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!Usable(top) || qstrcmp(top->metaObject()->className(), "CDlgSelectSubsystem") != 0)
+            continue;
+        auto* box = top->findChild<QComboBox*>();
+        const int cavity = box ? box->findText(QStringLiteral("Cabin front")) : -1;
+        if (cavity >= 0 && box->currentIndex() != cavity) {
+            Log(QStringLiteral("for a row not met: choose \"Cabin front\" in %1").arg(Describe(top)));
+            Choose(box, cavity - box->currentIndex());
+            if (box && box->currentIndex() != cavity) {
+                // Upwards, or the list did not open: as the program's own choice.
+                box->setCurrentIndex(cavity);
+                QMetaObject::invokeMethod(box, "activated", Q_ARG(int, cavity));
+            }
+            return true;
+        }
+        for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+            if (Usable(b) && Plain(b->text()) == QLatin1String("OK")) {
+                Log(QStringLiteral("for a row not met: click \"OK\" in %1").arg(Describe(top)));
+                if (!XClick(b).isEmpty() && b)
+                    b->click(); // beyond the screen's edge: as the keyboard's Return would
+                return true;
+            }
+    }
+    return false;
+}
+
+bool CUiMonkey::ChooseBaseModel()
+{
+    // The model program offers some commands (the trim optimisation's) for the base model alone:
+    // its tab of the project window, the first, chosen as a user does.
+    QWidget* main = MainWindow();
+    if (m_program != QLatin1String("revo") || !main)
+        return false;
+    for (QTabWidget* tabs : main->findChildren<QTabWidget*>()) {
+        bool project = false;
+        for (const QWidget* p = tabs; p && !project; p = p->parentWidget())
+            project = QString::fromLatin1(p->metaObject()->className()) == QLatin1String("CDockTreeWnd");
+        if (!project || !Usable(tabs) || tabs->count() == 0 || tabs->currentIndex() == 0)
+            continue;
+        Log(QStringLiteral("for a row not met: tab \"%1\" in %2").arg(Plain(tabs->tabText(0)), Describe(tabs)));
+        // Where the window lies beyond the screen's edge, as the user scrolls the tabs to it.
+        if (!XClick(tabs->tabBar(), tabs->tabBar()->tabRect(0).center()).isEmpty())
+            tabs->setCurrentIndex(0);
         return true;
     }
     return false;
@@ -1712,6 +1831,9 @@ bool CUiMonkey::StartBy(const QString& how, const QString& window, QWidget* with
                     inside = in.match(QString::fromLatin1(p->metaObject()->className())).hasMatch();
                 if (!inside)
                     continue;
+                // A dialog that runs on the items checked in its lists: all of them where none is.
+                if (auto* dialog = qobject_cast<QDialog*>(b->window()))
+                    CheckAllWhereNone(dialog);
                 Log(QStringLiteral("for a row not met: click \"%1\" (%2) in %3")
                         .arg(Plain(b->text()), QString::fromLatin1(b->metaObject()->className()), Describe(b)));
                 b->click();
@@ -1845,9 +1967,7 @@ void CUiMonkey::UseStandIn(const QString& className, bool use)
         return;
     // Where the programs look up what to start for a class (the run's own settings folder); with
     // no entry, the program beside them.
-    QSettings settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                           QStringLiteral("/Vornhal Works/registry.ini"),
-                       QSettings::IniFormat);
+    QSettings settings(RegistryFile(), QSettings::IniFormat);
     const QString key = QStringLiteral("Software/Vornhal Works/Automation/") + className;
     if (use)
         settings.setValue(key, m_options.sibling);
@@ -1943,6 +2063,19 @@ bool CUiMonkey::SteerCavityResults(QWidget* wizard)
     return false;
 }
 
+void CUiMonkey::CheckAllWhereNone(QWidget* window)
+{
+    // A choice of items to run on (the data sets of a solve, ...): all of them where none is.
+    for (QListWidget* list : window->findChildren<QListWidget*>()) {
+        bool any = false;
+        for (int i = 0; i < list->count(); ++i)
+            any = any || (list->item(i)->flags().testFlag(Qt::ItemIsUserCheckable) && list->item(i)->checkState() == Qt::Checked);
+        for (int i = 0; !any && i < list->count(); ++i)
+            if (list->item(i)->flags().testFlag(Qt::ItemIsUserCheckable))
+                list->item(i)->setCheckState(Qt::Checked);
+    }
+}
+
 bool CUiMonkey::AnswerForGoal(QWidget* modal)
 {
     if (m_goalAnswers >= kGoalAnswers) {
@@ -1993,15 +2126,7 @@ bool CUiMonkey::AnswerForGoal(QWidget* modal)
             item->setCheckState(Qt::Checked);
         }
     }
-    // A choice of items to run on (the data sets of a solve, ...): all of them where none is.
-    for (QListWidget* list : modal->findChildren<QListWidget*>()) {
-        bool any = false;
-        for (int i = 0; i < list->count(); ++i)
-            any = any || (list->item(i)->flags().testFlag(Qt::ItemIsUserCheckable) && list->item(i)->checkState() == Qt::Checked);
-        for (int i = 0; !any && i < list->count(); ++i)
-            if (list->item(i)->flags().testFlag(Qt::ItemIsUserCheckable))
-                list->item(i)->setCheckState(Qt::Checked);
-    }
+    CheckAllWhereNone(modal);
     for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
         if (Usable(b) && b->isVisibleTo(modal) && go.match(Plain(b->text())).hasMatch()) {
             Log(QStringLiteral("for a row not met: click \"%1\" (%2) in %3")
@@ -2023,7 +2148,7 @@ bool CUiMonkey::L6(const CLongOperationRows::Rule& rule)
     return rule.operation == QLatin1String("L6 results") || rule.operation == QLatin1String("TL/IL/absorption analysis");
 }
 
-bool CUiMonkey::VisitDesignWindows(bool structural, bool l6)
+bool CUiMonkey::VisitDesignWindows(bool structural, bool l6, const QString& finish)
 {
     QPointer<QAbstractItemView> summary;
     bool sheet = false;
@@ -2042,7 +2167,8 @@ bool CUiMonkey::VisitDesignWindows(bool structural, bool l6)
         return StartBy(QStringLiteral("menu: > Show Structural Summary$"), {});
     if (!summary)
         return StartBy(QStringLiteral("button:^Show Summary$"), {});
-    if (sheet && !structural && !l6 && Chance(0.7)) {
+    const bool results = finish == QLatin1String("^Show results$");
+    if (sheet && !structural && !l6 && results && Chance(0.7)) {
         // A command of the design sheet's bar: its detail, L6 and FEM windows.
         std::vector<QAbstractButton*> buttons;
         for (QMdiArea* area : main->findChildren<QMdiArea*>())
@@ -2116,6 +2242,6 @@ bool CUiMonkey::VisitDesignWindows(bool structural, bool l6)
         return false;
     // The click may have opened the sheet already (it follows the chosen SYSTEM once open).
     if (summary)
-        StartBy(QStringLiteral("button:^Show results$"), QStringLiteral("CSummaryFrame"));
+        StartBy(QStringLiteral("button:") + finish, QStringLiteral("CSummaryFrame"));
     return true;
 }

@@ -53,7 +53,7 @@ public:
         QString folder;      // the campaign's folder: files offered to file dialogs
         QString skip;        // a pattern of command texts never chosen (leaving the program, ...)
         QString prepare;     // an input-power file: solve every model project on it, save and end
-        QStringList rowsDone; // rows of docs/long-operations.md earlier runs interrupted
+        QStringList rowsDone; // rows of docs/long-operations.md earlier runs interrupted, pressing their keys
         QString sibling;     // the siblings' stand-in (tests/fakes), or empty: scripts in SEA_FAKE_DIR
     };
 
@@ -100,9 +100,14 @@ private:
     /// window now and then, Alt+F4 as a window manager delivers it (the close of the active
     /// window), Escape last.
     void PressKeys(const QString& row, int count);
+    /// Whether a row's operation runs, the program shows it works, and its keys were not pressed
+    /// in this run yet; then all of them pressed.
+    bool KeysDue(const QString& row) const;
+    void PressRowKeys(const QString& row);
     /// One of Qt's own menus opened as a user opens it (a right click on a child window's title
-    /// bar, a spin box or a text box; a click on the tool bar's extension): true where one was tried.
-    bool OpenQtMenu();
+    /// bar, a spin box or a text box; a click on the tool bar's extension), or in a modal `dialog`
+    /// one of its spin boxes' or text boxes': true where one was tried.
+    bool OpenQtMenu(QWidget* dialog = nullptr);
     /// Picks the entry `steps` below the current one of a list box: its list opened with a click,
     /// the arrow keys, Return.
     void Choose(QComboBox* box, int steps);
@@ -159,7 +164,14 @@ private:
     // The stand-in's script and project files; registered for its class where `use`.
     void OfferStandIn(const QString& className, const QByteArray& script, const QStringList& projects, bool use = true);
     void UseStandIn(const QString& className, bool use);
-    bool VisitDesignWindows(bool structural = false, bool l6 = false);
+    /// The base model's tab of the model program's project window chosen, where it is not.
+    bool ChooseBaseModel();
+    /// The subsystem window of a result command (the trim optimisation's target): a cavity
+    /// chosen, then its OK; false where none is shown.
+    bool SteerSubsystemChooser();
+    /// The lists of checkable items of a window: all checked where none is.
+    void CheckAllWhereNone(QWidget* window);
+    bool VisitDesignWindows(bool structural = false, bool l6 = false, const QString& finish = QStringLiteral("^Show results$"));
     static bool Structural(const CLongOperationRows::Rule& rule);
     static bool L6(const CLongOperationRows::Rule& rule);
 
@@ -186,7 +198,6 @@ private:
     QString m_callWhat;           // what the running call does
     QString m_program;            // "revo" or "harlo"
     QStringList m_history;        // what the steps since the last outermost one did
-    QSet<QString> m_rowsMet;      // rows interrupted in this run
     QString m_goal;               // the row whose operation the user is starting, or empty
     QString m_starting;           // the row whose window the last start opened, or empty
     QString m_l6Sheet;            // the SYSTEM of the sheet the L6 results' path opened, or empty
