@@ -1695,15 +1695,23 @@ bool CUiMonkey::StartOpenRow()
     std::fprintf(stderr, "campaign: step %d: starting the row \"%s\"%s\n", m_step, qPrintable(rule.operation),
                  shown ? "" : ", its window first");
     // The subsystem window the row's own opening showed (not another command's).
-    if (!shown && starting == rule.operation && SteerSubsystemChooser()) {
+    if (!shown && starting == rule.operation && m_openedBy == rule.operation && SteerSubsystemChooser()) {
         m_starting = rule.operation;
         return true;
     }
+    m_openedBy.clear();
     if (!shown) {
         // The design sheet opens from the summary in a few steps.
-        const bool opened = rule.open.isEmpty() ? m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule), L6(rule))
-                            : rule.open.startsWith(QLatin1String("summary:")) ? VisitDesignWindows(false, false, rule.open.mid(8))
-                                                                              : StartBy(rule.open, {}) || ChooseBaseModel();
+        bool opened = false;
+        if (rule.open.isEmpty())
+            opened = m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule), L6(rule));
+        else if (rule.open.startsWith(QLatin1String("summary:")))
+            opened = VisitDesignWindows(false, false, rule.open.mid(8));
+        else if (StartBy(rule.open, {})) {
+            m_openedBy = rule.operation;
+            opened = true;
+        } else
+            opened = ChooseBaseModel();
         if (opened)
             m_starting = rule.operation;
         return opened;
@@ -1734,7 +1742,7 @@ bool CUiMonkey::StartOpenRow()
 bool CUiMonkey::SteerSubsystemChooser()
 {
     // The model program's result commands ask for their subsystem in a window of its own (the
-    // trim optimisation for its target): a cavity of the sample chosen, then its OK.
+    // trim optimisation for its target): a cavity of the sample chosen, then its Apply.
     if (m_program != QLatin1String("revo"))
         return false;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -1753,8 +1761,8 @@ bool CUiMonkey::SteerSubsystemChooser()
             return true;
         }
         for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
-            if (Usable(b) && Plain(b->text()) == QLatin1String("OK")) {
-                Log(QStringLiteral("for a row not met: click \"OK\" in %1").arg(Describe(top)));
+            if (Usable(b) && (Plain(b->text()) == QLatin1String("OK") || Plain(b->text()) == QLatin1String("Apply"))) {
+                Log(QStringLiteral("for a row not met: click \"%1\" in %2").arg(Plain(b->text()), Describe(top)));
                 if (!XClick(b).isEmpty() && b)
                     b->click(); // beyond the screen's edge: as the keyboard's Return would
                 return true;

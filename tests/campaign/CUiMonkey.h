@@ -167,7 +167,7 @@ private:
     /// The base model's tab of the model program's project window chosen, where it is not.
     bool ChooseBaseModel();
     /// The subsystem window of a result command (the trim optimisation's target): a cavity
-    /// chosen, then its OK; false where none is shown.
+    /// chosen, then its Apply; false where none is shown.
     bool SteerSubsystemChooser();
     /// The lists of checkable items of a window: all checked where none is.
     void CheckAllWhereNone(QWidget* window);
@@ -209,6 +209,7 @@ private:
     std::vector<int> m_pumps;                   // the depths at which the user's input is delivered
     std::vector<QPointer<QWidget>> m_runWindows; // windows made modal by a long operation
     QPointer<QWidget> m_hiddenModeless;          // the modeless window hidden last
+    QString m_openedBy;                          // the row whose window's opening ran last
     QSet<QString> m_rowKeys;                     // rows whose shortcuts were pressed in this run
     QString m_qtMenuKind;                        // the kind of Qt menu the user is opening
     QPointer<QMenu> m_qtMenu;                    // the Qt menu open, and its kind
