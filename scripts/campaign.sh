@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # The randomized window campaign: starts a program of the sanitizer build (build/test, made by
 # scripts/test.sh) under a virtual X server on a copy of the calculated sample, and lets a seeded
-# "user" open windows and dialogs from the menus, click, double-click and answer at random, while a
-# "script" makes automation calls that delete, replace, reopen and close what the windows show
-# (tests/campaign). The user acts while the program works too (through the window system, as
-# a modal dialog would block him), and half of the script's calls wait for a dialog, a menu or a
-# progress window. Run after run, seed after seed, until the time is up; it stops at the first
-# sanitizer report, crash or hang and prints the seed and the steps before it. At the end it
-# prints what the runs reached: the window classes of docs/window-holds.md shown, the script's
-# calls by the loop they met and how many were answered busy, the operations interrupted (by the
-# step that started them, and each row of the program's table in docs/long-operations.md with
-# how often it was interrupted, and the rows no run interrupted). Each run is told the rows the
-# runs before it interrupted: it starts the others now and then, and interrupts them at once.
+# "user" open windows, dialogs and Qt's own menus (title bars, spin boxes, text boxes, the tool
+# bar's extension), click, double-click, type and answer at random, while a "script" makes
+# automation calls that delete, replace, reopen and close what the windows show, and reads
+# (tests/campaign). The user's mouse and keys go through the X server (XTest), also while the
+# program works: then the user clicks the close boxes, the tool bar and the modeless windows and
+# presses the shortcuts (the main menus' own, Ctrl+W, Ctrl+F4, Alt+F4 as a window manager
+# delivers it, Escape, also after a click on the main window); half of the script's calls wait
+# for a dialog, a menu or a progress window. Now and then the script saves, makes every read and
+# saves again: a changed byte is a fault. Run after run, seed after seed, until the time is up; it
+# stops at the first sanitizer report, crash, hang or fault ("campaign: fault: ...": a read that
+# changed the saved document, a read answered busy) and prints the seed and the steps before it.
+# At the end it prints what the runs reached: the window classes of docs/window-holds.md shown,
+# the script's calls by the loop they met and how many were answered busy, its reads by loop and
+# the saves compared, Qt's menus opened, the operations interrupted (by the step that started
+# them, and each row of the program's table in docs/long-operations.md with how often it was
+# interrupted, the shortcuts pressed and the reads made while it ran, and the rows no run
+# interrupted or pressed no key in). Each run is told the rows the runs before it interrupted with
+# their keys pressed: it starts the others now and then, and interrupts them at once.
 # Each run (and the preparation) has a home and settings folder of its own: the user's settings
 # (language, recent files, display options) stay as they are. There the SEA modeller's class
 # starts the siblings' stand-in (tests/fakes), scripted in the run's folder, for the cavity
@@ -100,16 +107,29 @@ report_coverage() {
   echo "campaign: coverage: script calls by the loop they met (calls, answered busy):"
   grep '^campaign: coverage: calls under' "$coverage" | sed -E 's/^campaign: coverage: calls under ([a-z]+): ([0-9]+), busy ([0-9]+)$/\1 \2 \3/' |
     awk '{c[$1] += $2; b[$1] += $3} END {for (k in c) printf "  %-9s %5d %5d\n", k, c[k], b[k]}' | sort
+  echo "campaign: coverage: the script's reads by the loop they met (reads, answered busy):"
+  grep '^campaign: coverage: reads under' "$coverage" | sed -E 's/^campaign: coverage: reads under ([a-z]+): ([0-9]+), busy ([0-9]+)$/\1 \2 \3/' |
+    awk '{c[$1] += $2; b[$1] += $3} END {for (k in c) printf "  %-9s %6d %5d\n", k, c[k], b[k]}' | sort
+  echo "campaign: coverage: saves compared around every read (by the loop of the reads: compared, changed):"
+  grep '^campaign: coverage: saves compared under' "$coverage" | sed -E 's/^campaign: coverage: saves compared under ([a-z]+): ([0-9]+), changed ([0-9]+)$/\1 \2 \3/' |
+    awk '{c[$1] += $2; b[$1] += $3} END {for (k in c) printf "  %-9s %5d %5d\n", k, c[k], b[k]}' | sort
+  echo "campaign: coverage: Qt's own menus (opened, a command chosen):"
+  grep '^campaign: coverage: qt menu ' "$coverage" | sed -E 's/^campaign: coverage: qt menu (.*): opened ([0-9]+), acted ([0-9]+)$/\1\t\2\t\3/' |
+    awk -F'\t' '{o[$1] += $2; a[$1] += $3} END {for (k in o) printf "  %5d %5d  %s\n", o[k], a[k], k}' | sort -k3
   echo "campaign: coverage: operations interrupted (times, the step that started it):"
   grep '^campaign: coverage: interrupted' "$coverage" | sed -E 's/^campaign: coverage: interrupted ([0-9]+)x: (.*)$/\1\t\2/' |
     awk -F'\t' '{n[$2] += $1} END {for (k in n) printf "%5d  %s\n", n[k], k}' | sort -rn | head -60
-  echo "campaign: coverage: rows of docs/long-operations.md interrupted (times, row):"
+  echo "campaign: coverage: rows of docs/long-operations.md interrupted (times, reads made while it ran, row: the shortcuts pressed):"
   table_rows | while IFS= read -r row; do
-    printf '%5d  %s\n' "$(row_count "$row")" "$row"
+    printf '%5d %5d  %s: %s\n' "$(row_count "$row")" "$(row_reads "$row")" "$row" "$(row_keys "$row")"
   done
   echo "campaign: coverage: rows never interrupted:"
   table_rows | while IFS= read -r row; do
     if [ "$(row_count "$row")" -eq 0 ]; then echo "  $row"; fi
+  done
+  echo "campaign: coverage: rows in which no shortcut was pressed:"
+  table_rows | while IFS= read -r row; do
+    if [ -z "$(row_keys "$row")" ]; then echo "  $row"; fi
   done
 }
 
@@ -120,6 +140,14 @@ table_rows() {
   [ "$program" = revo ] && section='(revo)' || section='(harlo)'
   awk -v s="$section" '/^## /{on = index($0, s) > 0} on && /^\| / && !/^\| operation / && !/^\|---/' docs/long-operations.md |
     cut -d'|' -f2 | sed -E 's/^ +//; s/ +$//'
+}
+# The shortcuts pressed while a row's operation ran, each once; the reads made meanwhile.
+row_keys() {
+  grep -F -- "campaign: coverage: row keys: $1: " "$coverage" | sed "s/^campaign: coverage: row keys: .*: //" | tr ' ' '\n' |
+    sed '/^$/d' | sort -u | paste -sd' '
+}
+row_reads() {
+  grep -F -- "campaign: coverage: row reads: $1: " "$coverage" | sed -E 's/^.*: ([0-9]+)$/\1/' | awk '{n += $1} END {print n + 0}'
 }
 row_count() {
   grep -F -- "$1" "$coverage" | grep '^campaign: coverage: row ' | sed -E 's/^campaign: coverage: row ([0-9]+)x: (.*)$/\1\t\2/' |
@@ -144,7 +172,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
   fi
   [ "$program" = revo ] && doc=$work/sample-car.revo || doc=$work/sample-car.hlo
   log=$out/$program-$seed.log
-  rows_done=$(grep '^campaign: coverage: row [1-9]' "$coverage" | sed -E 's/^campaign: coverage: row [0-9]+x: //' | sort -u | paste -sd';')
+  rows_done=$(grep '^campaign: coverage: row keys: ' "$coverage" | sed -E 's/^campaign: coverage: row keys: (.*): [^:]*$/\1/' | sort -u | paste -sd';')
   env $(own_home "$out/$program-home") "SEA_CAMPAIGN_SEED=$seed" "SEA_CAMPAIGN_STEPS=$steps" "SEA_CAMPAIGN_CLASS=$class" \
   "SEA_CAMPAIGN_DOCUMENT=$doc" "SEA_CAMPAIGN_FOLDER=$work" "SEA_CAMPAIGN_SKIP=$skip" "SEA_CAMPAIGN_ROWS_DONE=$rows_done" \
   "SEA_CAMPAIGN_SIBLING=$build/tests/fakes/sea_fake_sibling" "SEA_FAKE_DIR=$work/stand-ins" \
@@ -153,13 +181,13 @@ while [ "$(date +%s)" -lt "$end" ]; do
   rc=$?
   runs=$((runs + 1))
   grep '^campaign: coverage: ' "$log" >>"$coverage"
-  if [ $rc -ne 0 ] || grep -qE "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer|: the program ended before the campaign did$" "$log"; then
+  if [ $rc -ne 0 ] || grep -qE "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer|: the program ended before the campaign did$|^campaign: fault: " "$log"; then
     echo "campaign: $program, seed $seed ($steps steps) FAILED (exit $rc) after $runs run(s); log $log"
     [ $rc -eq 124 ] && echo "campaign: the run did not end in 20 minutes (a hang)"
     echo "--- the last steps:"
     grep "^campaign: step\|^campaign: script" "$log" | tail -25
     echo "--- the report:"
-    grep -A40 -E "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$log" | head -60
+    grep -A40 -E "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer|^campaign: fault: " "$log" | head -60
     report_coverage
     exit 1
   fi

@@ -41,8 +41,10 @@ const std::vector<CLongOperationRows::Rule>& CLongOperationRows::Rules()
         {QStringLiteral("revo"), QStringLiteral("trim TL calculation"),
          QStringLiteral("\\A(?=[\\s\\S]*^step: .*Trim)(?=[\\s\\S]*^status: )"),
          QStringLiteral("menu: > Trim Calculation Options\\.\\.\\.$"), {}, {}, {}},
+        // Its window opens from a result's entry of the base model's Trim Optimization menu and a
+        // target cavity; its OK runs it.
         {QStringLiteral("revo"), QStringLiteral("trim optimisation"), QStringLiteral("^step: .* in CDlgTrimOptWnd "),
-         QStringLiteral("menu: > Trim Optimization$"), {}, {}, {}},
+         QStringLiteral("button:^OK$"), QStringLiteral("CDlgTrimOptWnd"), QStringLiteral("menu: > Trim Optimization > "), {}},
         {QStringLiteral("revo"), QStringLiteral("cavity experimental results import"),
          QStringLiteral("^step: .*(Cavity Experimental Results|CPSheetSelectCavExpRes|\"Experimental Energy Ratios\")"),
          QStringLiteral("menu: > Cavity Experimental Results\\.\\.\\.$"), {}, {}, {}},
@@ -74,7 +76,7 @@ const std::vector<CLongOperationRows::Rule>& CLongOperationRows::Rules()
         // The post-processing window's own Output to Excel, opened by the summary's button of
         // the same name.
         {QStringLiteral("harlo"), QStringLiteral("Output to Excel"), QStringLiteral("^step: .*\"Output to Excel\" .*CDlgPostProcessing"),
-         QStringLiteral("button:^Output to Excel$"), QStringLiteral("CDlgPostProcessing"), {}, {}},
+         QStringLiteral("button:^Output to Excel$"), QStringLiteral("CDlgPostProcessing"), QStringLiteral("summary:^Output to Excel$"), {}},
         {QStringLiteral("harlo"), QStringLiteral("level-table output"), QStringLiteral("^step: .*(\"Level to Output\"|COutput)"),
          QStringLiteral("button:^Level to Output$"), kSummary, kOpenSummary, {}},
     };

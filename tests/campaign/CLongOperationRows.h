@@ -24,7 +24,9 @@ public:
         /// where the campaign has no way in and the random user has to find it.
         QString start;
         QString window; ///< the class (a pattern) of the window the start needs shown, or empty
-        QString open;   ///< how to show that window ("menu:..." or "button:..."), or empty
+        /// How to show that window ("menu:..." or "button:..."; "summary:<pattern of a button>":
+        /// the summary's button with two models marked and a SYSTEM chosen), or empty.
+        QString open;
         QString file;   ///< a pattern of the file to choose in the start's file dialog, or empty
     };
 

@@ -76,8 +76,9 @@ CScriptCaller::Reply CScriptCaller::Call(const QString& path, const QString& mem
     message << member << flags << QVariant::fromValue(wrapped);
     const QDBusMessage answer = QDBusConnection(kConnection).call(message, QDBus::Block, timeoutMs);
     if (answer.type() != QDBusMessage::ReplyMessage) {
-        if (answer.errorName() == QLatin1String("com.vornhalworks.Automation.Error") &&
-            answer.errorMessage().startsWith(QLatin1String("1\t")))
+        reply.busy = answer.errorName() == QLatin1String("com.vornhalworks.Automation.Error") &&
+                     answer.errorMessage().startsWith(QLatin1String("1\t"));
+        if (reply.busy)
             ++m_busy;
         reply.error = answer.errorName() + QLatin1Char(' ') + QString(answer.errorMessage()).replace(QLatin1Char('\t'), QLatin1Char(' '));
         return reply;

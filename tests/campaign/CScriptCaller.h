@@ -22,6 +22,7 @@ public:
         bool ok = false;
         QVariant value;  // the result, an object as its path text
         QString error;   // the D-Bus error's name and message
+        bool busy = false; // the automation error 1: the program is busy
     };
     using Job = std::function<QString(CScriptCaller&)>;
 

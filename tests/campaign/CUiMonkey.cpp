@@ -4,8 +4,9 @@
 
 #include "CadFixtures.h"
 #include "SeaLongOperations.h"
+#include "SeaKeyboardColumn.h"
 #include "SeaStandInScripts.h"
-#include "SeaUserInput.h"
+#include "SeaXInput.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -14,7 +15,6 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -37,9 +37,10 @@
 #include <QStandardPaths>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyleOptionTitleBar>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
-#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -83,6 +84,13 @@ const QColor kMarkedColumn(255, 204, 0);
 constexpr int kCopy3DModel = 12;
 // The script's call of the design program that calculates the ETLs.
 constexpr int kCalculate = 4;
+// The share of the script's calls that read (every read of CCampaignReads, or a few).
+constexpr double kReadChance = 0.3;
+// At a step in the main loop, the script saves, reads and saves again with this chance.
+constexpr double kRoundChance = 0.03;
+// A round waits this many ticks for a save answered busy to be answered (a menu's run ends a
+// turn after it closed) or for the Qt menu it opened, before it gives up.
+constexpr int kRoundPatience = 250;
 
 // One line: a button's text may hold line breaks, and the log and its summary are a step a line.
 QString Plain(QString text)
@@ -93,6 +101,12 @@ QString Plain(QString text)
 bool Usable(const QWidget* w)
 {
     return w && w->isVisible() && w->isEnabled();
+}
+
+// The programs' settings of the run's own settings folder.
+QString RegistryFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Vornhal Works/registry.ini");
 }
 
 // A progress window: a dialog that shows a progress bar or says it is one.
@@ -117,6 +131,17 @@ CUiMonkey::CUiMonkey(Options options) : m_options(std::move(options)), m_random(
     for (const sea_long_operations::Row& row : sea_long_operations::RowsOf(m_program))
         rows << row.operation;
     m_coverage.SetRows(rows);
+    // The reads that make what they answer where it is missing (a write then), as the member
+    // tables of docs/automation.md declare them.
+    QFile automation(QStringLiteral(SEA_TEST_SOURCE_DIR "/docs/automation.md"));
+    const QString doc = automation.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(automation.readAll()) : QString();
+    auto noteWritesWhen = [&](const QString& cls, const QString& member) {
+        if (CCampaignReads::WritesWhen(CCampaignReads::DeclaredKind(doc, cls, member)))
+            m_writesWhen.insert(cls + QLatin1Char('.') + member);
+    };
+    for (const CCampaignReads::Read& read : CCampaignReads::ReadsOf(m_program))
+        if (const CCampaignReads::Object* object = CCampaignReads::ObjectOf(m_program, read.object))
+            noteWritesWhen(object->cls, read.member);
     // The CAD files the 3D window's import offers: large enough that their reading shows its
     // progress for a while under the sanitizers.
     if (m_program == QLatin1String("revo") && !m_options.folder.isEmpty() && m_options.prepare.isEmpty()) {
@@ -131,6 +156,9 @@ CUiMonkey::CUiMonkey(Options options) : m_options(std::move(options)), m_random(
                 file.write(text.data(), qint64(text.size()));
         }
         OfferModeller();
+        // A user who turned the trim optimisation on, as its disabled command tells how.
+        QSettings settings(RegistryFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Software/Vornhal Works/Revo/HSEA Options/EnableTrimOptimization"), 1);
     }
     // The design program's L6 results read part materials from the post-processor, and the flat
     // sample's calculation runs on the flat-sample rig and the model program.
@@ -159,8 +187,23 @@ CUiMonkey::~CUiMonkey() = default;
 
 bool CUiMonkey::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show && watched->isWidgetType())
-        m_coverage.WindowShown(static_cast<QWidget*>(watched));
+    if (!watched->isWidgetType() || (event->type() != QEvent::Show && event->type() != QEvent::Hide))
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show)
+        m_coverage.WindowShown(w);
+    if (!w->isWindow() || qobject_cast<QMenu*>(w))
+        return false;
+    // A window on the screen that a long operation makes modal for the whole program hides and
+    // shows again, modal, with the program's busy cursor on: its run's.
+    if (event->type() == QEvent::Hide && !w->isModal())
+        m_hiddenModeless = w;
+    else if (event->type() == QEvent::Show && w->isModal() && m_hiddenModeless == w && BusySign()) {
+        m_runWindows.erase(std::remove_if(m_runWindows.begin(), m_runWindows.end(),
+                                          [](const QPointer<QWidget>& p) { return !p || !p->isModal(); }),
+                           m_runWindows.end());
+        m_runWindows.emplace_back(w);
+    }
     return false;
 }
 
@@ -215,10 +258,28 @@ void CUiMonkey::Tick()
         m_goal.clear();
     // A tick inside a step's own work, in no loop the step opened, is the program handling its
     // events while it works (a long operation's progress, a wait): a user acts there too, the
-    // way the window system lets him. A dialog or menu the step opened runs a loop of its own.
+    // way the window system lets him. A dialog or menu the step opened runs a loop of its own; a
+    // window that a long operation made modal for the whole program is that operation's. A tick
+    // in the events the user's own delivery of input handles is work only where the program says
+    // it works (its busy cursor): else the program is idle there, and the user waits.
     QWidget* loop = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
-    const bool inWork = m_depth > 0 && loop == m_loopAtStep.back();
-    const QString operation = inWork ? m_actionAt.back() : QString();
+    const bool delivering = !m_pumps.empty() && m_pumps.back() == m_depth;
+    bool inWork = false;
+    if (m_depth > 0) {
+        const bool sameLoop = loop == m_loopAtStep.back();
+        if (!QApplication::activePopupWidget() && IsRunWindow(loop))
+            inWork = true;
+        else if (sameLoop && delivering)
+            inWork = BusySign();
+        else
+            inWork = sameLoop;
+        if (delivering && sameLoop && !inWork)
+            return;
+    } else if (m_script && !m_script->Pending()) {
+        // Work the main loop started itself (nothing the user's steps did runs below).
+        inWork = !QApplication::activePopupWidget() && (IsRunWindow(loop) || (!loop && BusySign()));
+    }
+    const QString operation = inWork && m_depth > 0 ? m_actionAt.back() : QString();
     m_loopAtStep.emplace_back(loop);
     m_actionAt.emplace_back(operation);
     ++m_depth;
@@ -237,7 +298,31 @@ void CUiMonkey::CallDone()
     if (m_callLoop.isEmpty() || !m_script || m_script->Pending())
         return;
     m_coverage.CallMet(m_callLoop, m_script->BusyAnswers() > 0);
+    if (m_callReads) {
+        m_coverage.ReadsMade(m_callLoop, m_callRow, m_callReads->reads, m_callReads->busy);
+        // A read is answered whatever runs: one answered busy is a fault of the program.
+        if (!m_callReads->refused.isEmpty())
+            std::fprintf(stderr, "campaign: fault: seed %u, step %d: reads answered busy under a %s: %s\n", m_options.seed,
+                         m_step, qPrintable(m_callLoop), qPrintable(m_callReads->refused.join(QStringLiteral(", "))));
+        m_callReads.reset();
+    }
     m_callLoop.clear();
+    m_callRow.clear();
+}
+
+bool CUiMonkey::BusySign() const
+{
+    const QWidget* main = MainWindow();
+    return main && main->testAttribute(Qt::WA_SetCursor) && main->cursor().shape() == Qt::WaitCursor;
+}
+
+bool CUiMonkey::IsRunWindow(const QWidget* w) const
+{
+    if (!w || !w->isVisible() || !w->isModal())
+        return false;
+    if (IsProgress(w))
+        return true;
+    return std::any_of(m_runWindows.begin(), m_runWindows.end(), [w](const QPointer<QWidget>& p) { return p == w; });
 }
 
 QString CUiMonkey::LoopKind(bool inWork) const
@@ -245,26 +330,29 @@ QString CUiMonkey::LoopKind(bool inWork) const
     if (qobject_cast<QMenu*>(QApplication::activePopupWidget()))
         return QStringLiteral("menu");
     if (QWidget* modal = QApplication::activeModalWidget())
-        return IsProgress(modal) ? QStringLiteral("progress") : QStringLiteral("dialog");
+        return IsRunWindow(modal) ? QStringLiteral("progress") : QStringLiteral("dialog");
     for (QWidget* top : QApplication::topLevelWidgets())
         if (IsProgress(top))
             return QStringLiteral("progress");
-    return inWork ? QStringLiteral("work") : QStringLiteral("main");
+    return inWork || BusySign() ? QStringLiteral("work") : QStringLiteral("main");
 }
 
 void CUiMonkey::DuringWork(const QString& operation)
 {
-    if (!m_script || m_ending || m_depth > kMaxDepth)
+    if (!m_script || m_ending || m_depth > kMaxDepth || m_round != Round::None)
         return;
-    QString what = operation;
+    QString what = operation.isEmpty() ? QStringLiteral("(work the program started)") : operation;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (IsProgress(top))
             what += QStringLiteral(" [progress \"%1\"]").arg(top->windowTitle());
     // An operation of the table that no run has interrupted yet is interrupted at once.
     const QString row = CLongOperationRows::RowOf(m_program, Scene(true));
-    if (PostArmed(true)) {
+    if (PostArmed(true, row)) {
         m_coverage.Interrupted(what);
         MetRow(row);
+        // The call goes its way; the row's keys are not left for a tick the work may not give.
+        if (KeysDue(row))
+            PressRowKeys(row);
         return;
     }
     if (m_step >= m_options.steps || !((!row.isEmpty() && RowOpen(row)) || Chance(kWorkChance)))
@@ -273,13 +361,72 @@ void CUiMonkey::DuringWork(const QString& operation)
     Log(QStringLiteral("while %1 works%2:").arg(what, row.isEmpty() ? QString() : QStringLiteral(" (row \"%1\")").arg(row)));
     m_coverage.Interrupted(what);
     MetRow(row);
-    if (!m_script->Pending() && Chance(0.4))
-        ScriptCall(true);
-    else
-        ActOutside(true);
+    Interrupt(row, true);
 }
 
-void CUiMonkey::ActOutside(bool mayCloseMain)
+void CUiMonkey::Interrupt(const QString& row, bool mayCloseMain)
+{
+    // The first time in a run that a row's operation is met, the user tries every shortcut.
+    if (KeysDue(row)) {
+        PressRowKeys(row);
+        return;
+    }
+    if (!m_script->Pending() && Chance(0.4)) {
+        ScriptCall(true, -1, row);
+    } else {
+        ActOutside(mayCloseMain, true);
+    }
+}
+
+bool CUiMonkey::KeysDue(const QString& row) const
+{
+    return !row.isEmpty() && !m_rowKeys.contains(row) && BusySign();
+}
+
+void CUiMonkey::PressRowKeys(const QString& row)
+{
+    m_rowKeys.insert(row);
+    PressKeys(row, -1);
+}
+
+void CUiMonkey::PressKeys(const QString& row, int count)
+{
+    auto* main = qobject_cast<QMainWindow*>(MainWindow());
+    if (!main)
+        return;
+    std::vector<QKeyCombination> keys = sea_keyboard_column::Keys(main);
+    const QKeyCombination escape(Qt::Key_Escape);
+    keys.erase(std::remove(keys.begin(), keys.end(), escape), keys.end());
+    std::shuffle(keys.begin(), keys.end(), m_random);
+    if (count >= 0 && size_t(count) < keys.size())
+        keys.resize(size_t(count));
+    // Escape last: it is the running window's Cancel where that window has the keyboard.
+    if (count < 0 || Chance(0.3))
+        keys.push_back(escape);
+    QStringList pressed, said;
+    for (const QKeyCombination& key : keys) {
+        const QString text = QKeySequence(key).toString();
+        const bool activated = Chance(0.5) && sea_x_input::Activate(main);
+        bool done = false;
+        if (key == QKeyCombination(Qt::AltModifier, Qt::Key_F4)) {
+            // What a window manager makes of Alt+F4: the close of the window it activated last.
+            QWidget* active = activated ? main : QApplication::activeWindow();
+            done = sea_x_input::Close(active ? active : main);
+        } else {
+            done = sea_x_input::Press(key);
+        }
+        if (!done)
+            continue;
+        pressed << text;
+        said << (activated ? QStringLiteral("%1 (after a click on the main window)").arg(text) : text);
+    }
+    Log(QStringLiteral("user: keys %1").arg(said.join(QStringLiteral(", "))));
+    if (!row.isEmpty())
+        m_coverage.KeysPressed(row, pressed);
+    Deliver();
+}
+
+void CUiMonkey::ActOutside(bool mayCloseMain, bool inWork)
 {
     QWidget* main = MainWindow();
     if (!main)
@@ -289,32 +436,43 @@ void CUiMonkey::ActOutside(bool mayCloseMain)
     // The windows besides the main window: its child windows and the top-level ones a dialog or
     // menu does not hold.
     std::vector<QWidget*> windows;
+    std::vector<QMdiSubWindow*> children;
     for (QMdiArea* area : main->findChildren<QMdiArea*>())
         for (QMdiSubWindow* sub : area->subWindowList())
-            if (sub->isVisible())
+            if (sub->isVisible()) {
                 windows.push_back(sub);
+                if (!sub->isMaximized())
+                    children.push_back(sub);
+            }
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != main && top->isVisible() && !top->isModal() && !qobject_cast<QMenu*>(top) && top->isWindow() &&
-            !top->windowTitle().isEmpty())
+        if (top != main && top->isVisible() && (!top->isModal() || IsRunWindow(top)) && !qobject_cast<QMenu*>(top) &&
+            top->isWindow() && !top->windowTitle().isEmpty())
             windows.push_back(top);
-    const int kind = Pick(4);
+    // The keys and a child window's system menu only while the program works: elsewhere nothing
+    // keeps them from acting (a dialog's Escape closes it, and the next key reaches the windows).
+    const int kind = Pick(inWork && BusySign() ? 6 : 4);
     if (kind == 0) {
         if (QApplication::activePopupWidget() || !mayCloseMain)
             return; // the menu holds the pointer: a click elsewhere only closes it
         Log(QStringLiteral("user: the main window's close box"));
-        Log(QStringLiteral("user: the main window's close box: %1").arg(sea_user_input::CloseBox(main)));
+        sea_x_input::ClickCloseBox(main);
+        Deliver();
+        Log(QStringLiteral("user: the main window's close box: %1").arg(main->isVisible() ? QStringLiteral("it stays") : QStringLiteral("closed")));
     } else if (kind == 1) {
         if (windows.empty())
             return;
-        QWidget* w = windows[size_t(Pick(int(windows.size())))];
+        QPointer<QWidget> w = windows[size_t(Pick(int(windows.size())))];
         const QString name = QStringLiteral("\"%1\" (%2)").arg(w->windowTitle(), QString::fromLatin1(w->metaObject()->className()));
-        Log(QStringLiteral("user: close box of %1").arg(name));
-        Log(QStringLiteral("user: close box of %1: %2").arg(name, sea_user_input::CloseBox(w)));
+        Log(QStringLiteral("user: close box of %1%2").arg(name, sea_user_input::Blocked(w) ? QStringLiteral(" (blocked)") : QString()));
+        if (!sea_x_input::ClickCloseBox(w))
+            return;
+        Deliver();
+        Log(QStringLiteral("user: close box of %1: %2").arg(name, w && w->isVisible() ? QStringLiteral("it stays") : QStringLiteral("closed")));
     } else if (kind == 2) {
         std::vector<QWidget*> controls;
         for (QToolBar* bar : main->findChildren<QToolBar*>())
             for (QWidget* c : bar->findChildren<QWidget*>()) {
-                if (!Usable(c))
+                if (!Usable(c) || !c->isVisibleTo(main))
                     continue;
                 if (auto* b = qobject_cast<QToolButton*>(c)) {
                     if (!skipped(b->defaultAction() ? b->defaultAction()->text() : b->text()))
@@ -329,14 +487,14 @@ void CUiMonkey::ActOutside(bool mayCloseMain)
             const int steps = 1 + Pick(box->count() - 1);
             Log(QStringLiteral("user: toolbar list \"%1\", %2 down%3").arg(box->currentText()).arg(steps)
                     .arg(sea_user_input::Blocked(box) ? QStringLiteral(" (blocked)") : QString()));
-            sea_user_input::Choose(box, steps);
+            Choose(box, steps);
         } else {
             auto* b = static_cast<QToolButton*>(c);
             Log(QStringLiteral("user: toolbar button \"%1\"%2").arg(Plain(b->defaultAction() ? b->defaultAction()->text() : b->text()))
                     .arg(sea_user_input::Blocked(b) ? QStringLiteral(" (blocked)") : QString()));
-            sea_user_input::Click(b);
+            XClick(b);
         }
-    } else {
+    } else if (kind == 3) {
         std::vector<QAbstractButton*> buttons;
         for (QWidget* w : windows)
             for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
@@ -347,11 +505,58 @@ void CUiMonkey::ActOutside(bool mayCloseMain)
         QAbstractButton* b = buttons[size_t(Pick(int(buttons.size())))];
         Log(QStringLiteral("user: button \"%1\" of %2%3").arg(Plain(b->text()), Describe(b))
                 .arg(sea_user_input::Blocked(b) ? QStringLiteral(" (blocked)") : QString()));
-        sea_user_input::Click(b);
+        XClick(b);
+    } else if (kind == 4) {
+        PressKeys(CLongOperationRows::RowOf(m_program, Scene(true)), 1 + Pick(3));
+    } else {
+        if (children.empty())
+            return;
+        QMdiSubWindow* sub = children[size_t(Pick(int(children.size())))];
+        QStyleOptionTitleBar option;
+        option.initFrom(sub);
+        const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
+        Log(QStringLiteral("user: right click on the title bar of \"%1\" (%2)").arg(sub->windowTitle(), QString::fromLatin1(sub->metaObject()->className())));
+        XClick(sub, QPoint(sub->width() / 2, height / 2), Qt::RightButton);
     }
 }
 
-bool CUiMonkey::PostArmed(bool inWork)
+bool CUiMonkey::Deliver()
+{
+    // The events the program handles meanwhile are those of whatever loop runs below this tick:
+    // the main loop's, a dialog's, a long operation's.
+    m_pumps.push_back(m_depth);
+    const bool read = sea_x_input::PumpUntilRead(sea_x_input::Mark(), [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); });
+    // The input read is handed to the windows in the turns after (a menu's run ends a turn later).
+    for (int turn = 0; turn < 2; ++turn)
+        QCoreApplication::processEvents();
+    m_pumps.pop_back();
+    if (!read)
+        Log(QStringLiteral("the program did not read the user's input within a minute"));
+    return read;
+}
+
+QString CUiMonkey::XClick(QWidget* w, QPoint at, Qt::MouseButton button)
+{
+    if (!w || !w->isVisible())
+        return QStringLiteral("not shown");
+    if (at == QPoint(-1, -1))
+        at = w->rect().center();
+    // Where another window lies over the point, the click would be that window's.
+    const QWidget* over = QApplication::widgetAt(w->mapToGlobal(at));
+    if (!over || (over != w && !w->isAncestorOf(over))) {
+        const QString said = over ? QStringLiteral("under %1 of %2").arg(QString::fromLatin1(over->metaObject()->className()),
+                                                                          QString::fromLatin1(over->window()->metaObject()->className()))
+                                  : QStringLiteral("off the screen");
+        Log(QStringLiteral("user: not clicked, %1").arg(said));
+        return said;
+    }
+    if (!sea_x_input::Click(w, at, button))
+        return QStringLiteral("no display");
+    Deliver();
+    return {};
+}
+
+bool CUiMonkey::PostArmed(bool inWork, const QString& row)
 {
     if (!m_armed || m_script->Pending())
         return false;
@@ -361,7 +566,7 @@ bool CUiMonkey::PostArmed(bool inWork)
     Log(QStringLiteral("script, now under a %1: %2").arg(loop, m_armedWhat));
     CScriptCaller::Job job = std::move(m_armed);
     m_armed = nullptr;
-    PostCall(std::move(job), m_armedWhat, loop);
+    PostCall(std::move(job), m_armedWhat, loop, std::exchange(m_armedReads, nullptr), row);
     return true;
 }
 
@@ -369,12 +574,25 @@ void CUiMonkey::Step()
 {
     if (!m_script)
         return;
+    if (m_round != Round::None) {
+        RoundStep();
+        return;
+    }
     if (m_script->Pending()) {
         // The call is served in whatever loop runs; a dialog it opens is answered, the ones that
         // were open when it went stay as they are until it returns. Meanwhile the user may try
         // the windows, as while any work runs.
-        const bool held = QApplication::activePopupWidget() || QApplication::activeModalWidget();
+        const bool held = QApplication::activePopupWidget() || (QApplication::activeModalWidget() && !IsRunWindow(QApplication::activeModalWidget()));
         const QString row = held ? QString() : CLongOperationRows::RowOf(m_program, Scene(false));
+        // A row's keys before anything answers its progress window (its Cancel ends the work).
+        if (KeysDue(row) && !m_ending && m_depth <= kMaxDepth) {
+            ++m_step;
+            Log(QStringLiteral("while the script's call (%1) runs (row \"%2\"):").arg(m_callWhat, row));
+            m_coverage.Interrupted(QStringLiteral("script: %1").arg(m_callWhat));
+            MetRow(row);
+            PressRowKeys(row);
+            return;
+        }
         if (!AnswerOpen(++m_pendingTicks < kPatientTicks) && !m_ending && m_depth <= kMaxDepth &&
             m_step < m_options.steps && ((!row.isEmpty() && RowOpen(row)) || Chance(kWorkChance))) {
             ++m_step;
@@ -384,14 +602,16 @@ void CUiMonkey::Step()
                 MetRow(row);
             }
             // The call may still be on its way, the program idle, where closing the main window
-            // rightly ends it.
-            ActOutside(false);
+            // rightly ends it; the keys only where the program says it works.
+            ActOutside(false, BusySign());
         }
         return;
     }
     m_pendingTicks = 0;
-    if (m_ending)
+    if (m_ending) {
         m_armed = nullptr;
+        m_armedReads.reset();
+    }
     if (m_ending || m_depth > kMaxDepth) {
         if (!AnswerOpen(false) && m_ending && m_depth == 1)
             End();
@@ -407,7 +627,7 @@ void CUiMonkey::Step()
     ++m_step;
     // Past an open dialog or menu, now and then, as a user tries the windows behind it.
     if ((QApplication::activePopupWidget() || QApplication::activeModalWidget()) && Chance(0.1)) {
-        ActOutside(true);
+        ActOutside(true, false);
         return;
     }
     if (AnswerOpen(false))
@@ -430,12 +650,18 @@ void CUiMonkey::Step()
     }
     if (m_program == QLatin1String("harlo") && Chance(kVisitChance) && VisitDesignWindows())
         return;
+    // The script's reads between two saves, in the main loop or under one of Qt's menus.
+    if (m_depth == 1 && Chance(kRoundChance) && StartRound())
+        return;
     const int roll = Pick(100);
-    if (roll < 32)
+    if (roll < 30)
         RunMenuCommand();
-    else if (roll < 47)
+    else if (roll < 45)
         ScriptCall(false);
-    else if (roll < 92) {
+    else if (roll < 50) {
+        if (!OpenQtMenu())
+            RunMenuCommand();
+    } else if (roll < 93) {
         // A window the user works in: the active one, else any shown.
         std::vector<QWidget*> windows;
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -478,20 +704,147 @@ bool CUiMonkey::AnswerOpen(bool onlyNew)
 
 void CUiMonkey::AnswerPopup(QMenu* menu)
 {
+    NoteQtMenu(menu);
+    // A child window's Move and Size keep the keyboard until a key ends them: not chosen.
+    static const QRegularExpression held(QStringLiteral("^(Move|Size)$"));
     std::vector<QAction*> actions;
     for (QAction* a : menu->actions())
-        if (a->isVisible() && a->isEnabled() && !a->isSeparator() && !a->menu())
+        if (a->isVisible() && a->isEnabled() && !a->isSeparator() && !a->menu() && !held.match(Plain(a->text())).hasMatch() &&
+            menu->actionGeometry(a).isValid())
             actions.push_back(a);
+    const bool qtMenu = m_qtMenu == menu;
     if (actions.empty() || m_ending || Chance(0.2)) {
-        Log(QStringLiteral("context menu closed"));
-        menu->close();
+        Log(QStringLiteral("%1 closed with Escape").arg(qtMenu ? m_qtMenuOpen : QStringLiteral("context menu")));
+        if (!sea_x_input::Press(QKeyCombination(Qt::Key_Escape)) || !Deliver())
+            menu->close();
         return;
     }
     QAction* a = actions[Pick(int(actions.size()))];
-    Log(QStringLiteral("context menu: %1").arg(Plain(a->text())));
-    // As a user picks it: the menu closes and its loop returns the command.
-    menu->setActiveAction(a);
-    QTest::keyClick(menu, Qt::Key_Return);
+    Log(QStringLiteral("%1: %2").arg(qtMenu ? m_qtMenuOpen : QStringLiteral("context menu"), Plain(a->text())));
+    if (qtMenu)
+        m_coverage.QtMenuActed(m_qtMenuOpen);
+    // As a user picks it: a click on it; the menu closes and its loop returns the command.
+    const QPointer<QMenu> open(menu);
+    XClick(menu, menu->actionGeometry(a).center());
+    if (open && open->isVisible() && QApplication::activePopupWidget() == open) {
+        // The click did not reach it (a menu off the screen's edge): its Escape.
+        sea_x_input::Press(QKeyCombination(Qt::Key_Escape));
+        Deliver();
+    }
+}
+
+void CUiMonkey::NoteQtMenu(QMenu* menu)
+{
+    if (m_qtMenuKind.isEmpty() || !menu)
+        return;
+    m_qtMenu = menu;
+    m_qtMenuOpen = std::exchange(m_qtMenuKind, QString());
+    m_coverage.QtMenuOpened(m_qtMenuOpen);
+}
+
+bool CUiMonkey::OpenQtMenu(QWidget* dialog)
+{
+    QWidget* main = MainWindow();
+    if (!main || QApplication::activePopupWidget() || (!dialog && QApplication::activeModalWidget()))
+        return false;
+    // What the windows offer: the title bars of the workspace's child windows, the spin boxes and
+    // text boxes of the windows the user may use, the main window's tool bar; in a dialog its own
+    // spin boxes and text boxes.
+    std::vector<QMdiSubWindow*> children;
+    for (QMdiArea* area : dialog ? QList<QMdiArea*>() : main->findChildren<QMdiArea*>())
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (Usable(sub) && !sub->isMinimized())
+                children.push_back(sub);
+    std::vector<QWidget*> spins, edits;
+    for (QWidget* top : dialog ? QWidgetList{dialog} : QApplication::topLevelWidgets()) {
+        if (!Usable(top) || qobject_cast<QMenu*>(top))
+            continue;
+        for (QAbstractSpinBox* spin : top->findChildren<QAbstractSpinBox*>())
+            if (Usable(spin) && spin->isVisibleTo(top))
+                spins.push_back(spin);
+        for (QLineEdit* edit : top->findChildren<QLineEdit*>())
+            if (Usable(edit) && edit->isVisibleTo(top) && !qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) &&
+                !qobject_cast<QComboBox*>(edit->parentWidget()))
+                edits.push_back(edit);
+    }
+    auto* bar = dialog ? nullptr : main->findChild<QToolBar*>();
+    std::vector<int> kinds;
+    if (!children.empty())
+        kinds.push_back(0);
+    // Spin boxes are few in the programs' windows: twice the chance where there are some.
+    if (!spins.empty())
+        kinds.insert(kinds.end(), {1, 1});
+    if (!edits.empty())
+        kinds.push_back(2);
+    if (bar && bar->isVisible())
+        kinds.push_back(3);
+    if (kinds.empty())
+        return false;
+    const int kind = kinds[size_t(Pick(int(kinds.size())))];
+    if (kind == 0) {
+        QMdiSubWindow* sub = children[size_t(Pick(int(children.size())))];
+        // A maximized child window shows its system menu from the menu bar's corner: shown as
+        // a window first, as the user restores it.
+        if (sub->isMaximized()) {
+            Log(QStringLiteral("user: restore \"%1\"").arg(sub->windowTitle()));
+            sub->showNormal();
+        }
+        QStyleOptionTitleBar option;
+        option.initFrom(sub);
+        const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
+        m_qtMenuKind = QStringLiteral("system menu");
+        Log(QStringLiteral("user: right click on the title bar of \"%1\" (%2)").arg(sub->windowTitle(), QString::fromLatin1(sub->metaObject()->className())));
+        XClick(sub, QPoint(sub->width() / 2, height / 2), Qt::RightButton);
+    } else if (kind == 1 || kind == 2) {
+        QWidget* box = kind == 1 ? spins[size_t(Pick(int(spins.size())))] : edits[size_t(Pick(int(edits.size())))];
+        m_qtMenuKind = kind == 1 ? QStringLiteral("spin box menu") : QStringLiteral("text box menu");
+        Log(QStringLiteral("user: right click on a %1 of %2").arg(kind == 1 ? QStringLiteral("spin box") : QStringLiteral("text box"), Describe(box)));
+        XClick(box, QPoint(std::min(5, box->width() / 2), box->height() / 2), Qt::RightButton);
+    } else {
+        // The tool bar shows its extension where the main window is too narrow for it: narrowed
+        // as a user drags its border, the extension clicked, the width given back.
+        const QSize size = main->size();
+        Log(QStringLiteral("user: the main window narrowed to its tool bar's extension"));
+        sea_x_input::Resize(main, QSize(std::max(200, bar->sizeHint().width() / 3), size.height()));
+        Deliver();
+        auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        if (extension && extension->isVisible()) {
+            m_qtMenuKind = QStringLiteral("tool bar extension");
+            Log(QStringLiteral("user: the tool bar's extension"));
+            std::vector<QPointer<QToolButton>> beyond; // the buttons that did not fit
+            for (QToolButton* b : bar->findChildren<QToolButton*>())
+                if (b != extension && !b->isVisible())
+                    beyond.emplace_back(b);
+            XClick(extension);
+            // A main window's tool bar shows what did not fit in place, no menu: a button of it.
+            if (!QApplication::activePopupWidget() && extension && extension->isChecked() && bar) {
+                m_coverage.QtMenuOpened(std::exchange(m_qtMenuKind, QString()));
+                const QRegularExpression skip(m_options.skip);
+                std::vector<QToolButton*> hidden;
+                for (const QPointer<QToolButton>& b : beyond)
+                    if (Usable(b) && (m_options.skip.isEmpty() || !skip.match(Plain(b->defaultAction() ? b->defaultAction()->text() : b->text())).hasMatch()))
+                        hidden.push_back(b);
+                if (!hidden.empty() && Chance(0.5)) {
+                    QToolButton* b = hidden[size_t(Pick(int(hidden.size())))];
+                    Log(QStringLiteral("user: tool bar extension: \"%1\"").arg(Plain(b->defaultAction() ? b->defaultAction()->text() : b->text())));
+                    m_coverage.QtMenuActed(QStringLiteral("tool bar extension"));
+                    XClick(b);
+                }
+            }
+        } else {
+            Log(QStringLiteral("user: no extension: the main window %1 wide, its tool bar %2 of %3")
+                    .arg(main->width()).arg(bar->width()).arg(bar->sizeHint().width()));
+        }
+        if (main && main->isVisible()) {
+            sea_x_input::Resize(main, size);
+            Deliver();
+        }
+    }
+    // A menu Qt shows without a loop of its own is still open now.
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        NoteQtMenu(menu);
+    m_qtMenuKind.clear();
+    return true;
 }
 
 void CUiMonkey::AnswerModal(QWidget* modal)
@@ -527,6 +880,9 @@ void CUiMonkey::AnswerModal(QWidget* modal)
         modal->close();
         return;
     }
+    // Now and then one of Qt's menus in it: a spin box's, a text box's.
+    if (Chance(0.06) && OpenQtMenu(modal))
+        return;
     ActIn(modal, Describe(modal));
 }
 
@@ -545,7 +901,9 @@ void CUiMonkey::AnswerFileDialog(QWidget* w)
             return;
         }
     }
-    if (m_ending || m_depth > kMaxDepth || Chance(0.7)) {
+    // An output being started writes where the user says.
+    const bool output = goal && dialog->acceptMode() == QFileDialog::AcceptSave;
+    if (m_ending || m_depth > kMaxDepth || (!output && Chance(0.7))) {
         Log(QStringLiteral("file dialog \"%1\": Cancel").arg(dialog->windowTitle()));
         dialog->reject();
         return;
@@ -615,7 +973,7 @@ void CUiMonkey::ActIn(QWidget* root, const QString& where)
         QAbstractButton* b = buttons[Pick(int(buttons.size()))];
         // Where the button itself is: a child window of the main window names its row.
         Log(QStringLiteral("click \"%1\" (%2) in %3").arg(Plain(b->text()), QString::fromLatin1(b->metaObject()->className()), Describe(b)));
-        b->click();
+        XClick(b);
         break;
     }
     case 1: {
@@ -634,66 +992,68 @@ void CUiMonkey::ActIn(QWidget* root, const QString& where)
             return;
         v->scrollTo(index);
         const QRect rect = v->visualRect(index);
-        if (!rect.isValid())
+        if (!rect.isValid() || !v->viewport()->rect().contains(rect.center()))
             return;
         const QString item = index.data().toString().left(60);
+        const QPointer<QWidget> viewport = v->viewport();
         const int act = Pick(10);
         if (act < 4) {
             Log(QStringLiteral("click item \"%1\" in %2").arg(item, where));
-            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rect.center());
+            XClick(viewport, rect.center());
         } else if (act < 8) {
+            // Two clicks at once: the second one's press is the window system's double-click.
             Log(QStringLiteral("double-click item \"%1\" in %2").arg(item, where));
-            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rect.center());
-            if (v && v->viewport())
-                QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, rect.center());
+            if (sea_x_input::Click(viewport, rect.center()) && sea_x_input::Click(viewport, rect.center()))
+                Deliver();
         } else {
             Log(QStringLiteral("context menu of item \"%1\" in %2").arg(item, where));
-            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rect.center());
-            if (v && v->viewport()) {
-                QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(), v->viewport()->mapToGlobal(rect.center()));
-                QApplication::sendEvent(v->viewport(), &event);
-            }
+            XClick(viewport, rect.center(), Qt::RightButton);
         }
         break;
     }
     case 2: {
         QComboBox* c = combos[Pick(int(combos.size()))];
-        const int i = Pick(c->count());
-        Log(QStringLiteral("choose \"%1\" in a list of %2").arg(c->itemText(i), where));
-        c->setCurrentIndex(i);
-        // What a user's choice sends besides the change.
-        QMetaObject::invokeMethod(c, "activated", Q_ARG(int, i));
-        if (c)
-            QMetaObject::invokeMethod(c, "textActivated", Q_ARG(QString, c->itemText(i)));
+        const int steps = Pick(c->count());
+        Log(QStringLiteral("choose %1 down from \"%2\" in a list of %3").arg(steps).arg(c->currentText(), where));
+        Choose(c, steps);
         break;
     }
     case 3: {
         QWidget* e = edits[Pick(int(edits.size()))];
         static const char* const kTexts[] = {"0", "1", "2.5", "-1", "100000", "1e-9", "abc", ""};
-        const QString text = QString::fromLatin1(kTexts[Pick(int(std::size(kTexts)))]);
-        if (auto* spin = qobject_cast<QSpinBox*>(e)) {
-            const int value = spin->minimum() + Pick(std::max(1, std::min(spin->maximum() - spin->minimum() + 1, 1000)));
-            Log(QStringLiteral("type %1 in a number box of %2").arg(value).arg(where));
-            spin->setValue(value);
-        } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(e)) {
-            const double value = dspin->minimum() + (dspin->maximum() - dspin->minimum()) * Pick(1001) / 1000.0;
-            Log(QStringLiteral("type %1 in a number box of %2").arg(value).arg(where));
-            dspin->setValue(value);
-        } else if (auto* line = qobject_cast<QLineEdit*>(e)) {
-            Log(QStringLiteral("type \"%1\" in a text box of %2").arg(text, where));
-            line->setText(text);
-            QMetaObject::invokeMethod(line, "editingFinished");
-        }
+        QString text = QString::fromLatin1(kTexts[Pick(int(std::size(kTexts)))]);
+        if (auto* spin = qobject_cast<QSpinBox*>(e))
+            text = QString::number(spin->minimum() + Pick(std::max(1, std::min(spin->maximum() - spin->minimum() + 1, 1000))));
+        else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(e))
+            text = QString::number(dspin->minimum() + (dspin->maximum() - dspin->minimum()) * Pick(1001) / 1000.0);
+        // As a user types: a click into the box, all of it chosen, the text, Tab to the next.
+        Log(QStringLiteral("type \"%1\" in a %2 of %3").arg(text, qobject_cast<QAbstractSpinBox*>(e) ? QStringLiteral("number box") : QStringLiteral("text box"), where));
+        if (!XClick(e, QPoint(std::min(5, e->width() / 2), e->height() / 2)).isEmpty())
+            break;
+        sea_x_input::Press(QKeyCombination(Qt::ControlModifier, Qt::Key_A));
+        for (const QChar c : text)
+            sea_x_input::Press(QKeyCombination(Qt::Key(c.toUpper().unicode())));
+        if (text.isEmpty())
+            sea_x_input::Press(QKeyCombination(Qt::Key_Delete));
+        sea_x_input::Press(QKeyCombination(Qt::Key_Tab));
+        Deliver();
         break;
     }
     default: {
         QTabBar* t = tabs[Pick(int(tabs.size()))];
         const int i = Pick(t->count());
         Log(QStringLiteral("tab \"%1\" in %2").arg(Plain(t->tabText(i)), where));
-        t->setCurrentIndex(i);
+        XClick(t, t->tabRect(i).center());
         break;
     }
     }
+}
+
+void CUiMonkey::Choose(QComboBox* box, int steps)
+{
+    m_pumps.push_back(m_depth);
+    sea_x_input::Choose(box, steps, [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); });
+    m_pumps.pop_back();
 }
 
 std::vector<QAction*> CUiMonkey::Commands(QMenu* menu, int depth)
@@ -780,7 +1140,7 @@ int CUiMonkey::FollowOpenState(int kind)
     return kind;
 }
 
-void CUiMonkey::ScriptCall(bool inWork, int forced)
+void CUiMonkey::ScriptCall(bool inWork, int forced, const QString& row)
 {
     using C = CScriptCaller;
     // Drawn here, on the program's thread, so a seed gives the same calls.
@@ -790,7 +1150,14 @@ void CUiMonkey::ScriptCall(bool inWork, int forced)
     const int step = m_step;
     QString what;
     C::Job job;
-    if (m_options.className.startsWith(QLatin1String("Revo"))) {
+    std::shared_ptr<ReadCounts> reads;
+    if (forced < 0 && Chance(kReadChance)) {
+        // Reads answer whatever runs; the ones that make what is missing are answered busy there.
+        const bool all = Chance(0.3);
+        reads = std::make_shared<ReadCounts>();
+        what = all ? QStringLiteral("every read") : QStringLiteral("a few reads");
+        job = ReadsJob(all, false, reads);
+    } else if (m_options.className.startsWith(QLatin1String("Revo"))) {
         static const char* const kKinds[] = {"reopen", "close", "open", "remove a result", "remove a child",
                                              "remove a model project", "copy a model project", "clear CLF magnification",
                                              "junction adjustment", "update analytical data", "viewer", "save",
@@ -883,15 +1250,19 @@ void CUiMonkey::ScriptCall(bool inWork, int forced)
         Log(QStringLiteral("script, once a dialog, a menu or a progress window is up: %1").arg(what));
         m_armed = std::move(job);
         m_armedWhat = what;
+        m_armedReads = reads;
         m_armedTicks = 0;
         return;
     }
     Log(QStringLiteral("script: %1").arg(what));
-    PostCall(std::move(job), what, LoopKind(inWork));
+    PostCall(std::move(job), what, LoopKind(inWork), reads, row);
 }
 
-void CUiMonkey::PostCall(CScriptCaller::Job job, const QString& what, const QString& loop)
+void CUiMonkey::PostCall(CScriptCaller::Job job, const QString& what, const QString& loop,
+                         std::shared_ptr<ReadCounts> reads, const QString& row)
 {
+    m_callReads = std::move(reads);
+    m_callRow = row;
     m_callWhat = what;
     m_openAtCall.clear();
     if (QWidget* popup = QApplication::activePopupWidget())
@@ -901,6 +1272,250 @@ void CUiMonkey::PostCall(CScriptCaller::Job job, const QString& what, const QStr
             m_openAtCall.emplace_back(top);
     m_callLoop = loop;
     m_script->Post(std::move(job));
+}
+
+CScriptCaller::Job CUiMonkey::ReadsJob(bool all, bool skipWritesWhen, std::shared_ptr<ReadCounts> counts)
+{
+    using C = CScriptCaller;
+    using R = CCampaignReads;
+    // Chosen here, on the program's thread, so a seed gives the same reads.
+    std::vector<R::Read> reads;
+    for (const R::Read& read : R::ReadsOf(m_program)) {
+        const R::Object* object = R::ObjectOf(m_program, read.object);
+        if (skipWritesWhen && object && m_writesWhen.contains(object->cls + QLatin1Char('.') + read.member))
+            continue;
+        reads.push_back(read);
+    }
+    if (!all) {
+        std::shuffle(reads.begin(), reads.end(), m_random);
+        reads.resize(std::min<size_t>(reads.size(), 6));
+    }
+    const int r1 = int(m_random() % 1000), r2 = int(m_random() % 1000);
+    const QString program = m_program;
+    const QSet<QString> writesWhen = m_writesWhen;
+    return [=](C& s) -> QString {
+        std::map<QString, QString> paths = {{QStringLiteral("app"), QStringLiteral("/Application")}};
+        std::map<QString, QVariant> values;
+        int failed = 0, missing = 0;
+        // Every call is a read, the look-ups of the objects and arguments too.
+        auto call = [&](const QString& path, const QString& cls, const QString& member, bool get, const QVariantList& args) {
+            const C::Reply reply = s.Call(path, member, get ? C::kGet : C::kMethod, args);
+            ++counts->reads;
+            if (reply.busy) {
+                ++counts->busy;
+                if (!writesWhen.contains(cls + QLatin1Char('.') + member))
+                    counts->refused << cls + QLatin1Char('.') + member;
+            } else if (!reply.ok) {
+                ++failed;
+            }
+            return reply;
+        };
+        std::function<QString(const QString&)> pathOf;
+        std::function<QVariant(const QVariant&)> value = [&](const QVariant& arg) -> QVariant {
+            const QString name = arg.userType() == QMetaType::QString ? arg.toString() : QString();
+            if (!name.startsWith(QLatin1Char('$')))
+                return arg;
+            if (const auto found = values.find(name); found != values.end())
+                return found->second;
+            QVariant v;
+            const QString doc = pathOf(QStringLiteral("doc"));
+            const QString docClass = R::ObjectOf(program, QStringLiteral("doc"))->cls;
+            if (name == QLatin1String("$plate"))
+                v = QStringLiteral("Dash upper");
+            else if (name == QLatin1String("$cavity"))
+                v = QStringLiteral("Cabin front");
+            else if (name == QLatin1String("$source"))
+                v = QStringLiteral("Engine bay");
+            else if (name == QLatin1String("$model")) {
+                const QString count = program == QLatin1String("revo") ? QStringLiteral("ModelProjectCount") : QStringLiteral("ModelDataCount");
+                const int n = doc.isEmpty() ? 0 : call(doc, docClass, count, true, {}).value.toInt();
+                v = n > 0 ? r1 % n : 0;
+            } else if (name == QLatin1String("$system")) {
+                v = doc.isEmpty() ? QString() : call(doc, docClass, QStringLiteral("EnabledSystemName"), false, {0, 2}).value.toString();
+            } else if (name == QLatin1String("$result")) {
+                // The model's children that are results (element id 51).
+                const QString model = pathOf(QStringLiteral("model"));
+                const QString modelClass = R::ObjectOf(program, QStringLiteral("model"))->cls;
+                const int children = model.isEmpty() ? 0 : call(model, modelClass, QStringLiteral("ChildCount"), true, {}).value.toInt();
+                std::vector<int> results;
+                for (int i = 0; i < children; ++i) {
+                    const QString child = C::PathOf(call(model, modelClass, QStringLiteral("Child"), true, {i}));
+                    if (!child.isEmpty() && call(child, QStringLiteral("Revo.Element"), QStringLiteral("ID"), true, {}).value.toInt() == 51)
+                        results.push_back(i);
+                }
+                v = results.empty() ? -1 : results[size_t(r2) % results.size()];
+            }
+            values[name] = v;
+            return v;
+        };
+        auto valuesOf = [&](const QVariantList& args) {
+            QVariantList out;
+            for (const QVariant& arg : args)
+                out << value(arg);
+            return out;
+        };
+        pathOf = [&](const QString& key) -> QString {
+            if (const auto found = paths.find(key); found != paths.end())
+                return found->second;
+            paths[key] = QString(); // a cycle or a failure reaches nothing
+            const R::Object* object = R::ObjectOf(program, key);
+            const R::Object* parent = object ? R::ObjectOf(program, object->parent) : nullptr;
+            const QString from = parent ? pathOf(parent->key) : QString();
+            if (from.isEmpty())
+                return {};
+            const QVariantList args = valuesOf(object->args);
+            if (args.contains(QVariant(-1)))
+                return {}; // no such child
+            const QString path = C::PathOf(call(from, parent->cls, object->member, object->get, args));
+            paths[key] = path;
+            return path;
+        };
+        for (const R::Read& read : reads) {
+            const QString path = pathOf(read.object);
+            if (path.isEmpty()) {
+                ++missing;
+                continue;
+            }
+            call(path, R::ObjectOf(program, read.object)->cls, read.member, read.get, valuesOf(read.args));
+        }
+        return QStringLiteral("reads: %1 calls, %2 busy, %3 failed, %4 reads without their object%5")
+            .arg(counts->reads).arg(counts->busy).arg(failed).arg(missing)
+            .arg(counts->refused.isEmpty() ? QString() : QStringLiteral(", pure reads answered busy: ") + counts->refused.join(QStringLiteral(", ")));
+    };
+}
+
+CScriptCaller::Job CUiMonkey::SaveJob(bool after)
+{
+    using C = CScriptCaller;
+    const QString file = m_options.document;
+    const std::shared_ptr<RoundSaves> data = m_roundData;
+    return [=](C& s) -> QString {
+        const QString document = C::PathOf(s.Call(QStringLiteral("/Application"), QStringLiteral("ProjectFile"), C::kGet));
+        const C::Reply reply = s.Call(document, QStringLiteral("Save"), C::kMethod);
+        const bool saved = reply.ok && reply.value.toBool();
+        QByteArray bytes;
+        QFile f(file);
+        if (saved && f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+        data->busy = reply.busy;
+        (after ? data->savedAfter : data->savedBefore) = saved && !bytes.isEmpty();
+        (after ? data->after : data->before) = bytes;
+        return QStringLiteral("save %1 the reads: %2 (%3 bytes)").arg(after ? QStringLiteral("after") : QStringLiteral("before"), C::Said(reply)).arg(bytes.size());
+    };
+}
+
+bool CUiMonkey::StartRound()
+{
+    if (!m_script || m_script->Pending() || m_armed || m_closed || m_ending || QApplication::activePopupWidget() ||
+        QApplication::activeModalWidget() || BusySign())
+        return false;
+    m_roundLoop = Chance(0.5) ? QStringLiteral("menu") : QStringLiteral("main");
+    m_roundData = std::make_shared<RoundSaves>();
+    m_round = Round::SavingBefore;
+    m_roundTicks = 0;
+    Log(QStringLiteral("script: save, every read %1, save again").arg(m_roundLoop == QLatin1String("menu") ? QStringLiteral("under a menu of Qt's") : QStringLiteral("in the main loop")));
+    PostCall(SaveJob(false), QStringLiteral("save before the reads"), LoopKind(false));
+    return true;
+}
+
+void CUiMonkey::RoundStep()
+{
+    // The user waits for the script meanwhile: nothing but the round's own steps changes the
+    // document, the menu it opens and closes included.
+    ++m_roundTicks;
+    if (m_script->Pending())
+        return;
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    auto postReads = [&](const QString& loop) {
+        auto reads = std::make_shared<ReadCounts>();
+        Log(QStringLiteral("script, under a %1: every read").arg(loop));
+        // In the main loop a read that makes what is missing makes it: left out there.
+        PostCall(ReadsJob(true, loop == QLatin1String("main"), reads), QStringLiteral("every read"), loop, reads);
+        m_round = Round::Reading;
+        m_roundTicks = 0;
+    };
+    switch (m_round) {
+    case Round::SavingBefore:
+    case Round::SavingAfter: {
+        const bool after = m_round == Round::SavingAfter;
+        if (!(after ? m_roundData->savedAfter : m_roundData->savedBefore)) {
+            // A menu's run ends a turn after it closed: a save answered busy goes again.
+            if (m_roundData->busy && m_roundTicks < kRoundPatience && !QApplication::activePopupWidget() && !QApplication::activeModalWidget()) {
+                PostCall(SaveJob(after), QStringLiteral("save %1 the reads, again").arg(after ? QStringLiteral("after") : QStringLiteral("before")), LoopKind(false));
+                return;
+            }
+            if (!m_roundData->busy || m_roundTicks >= kRoundPatience)
+                EndRound(QStringLiteral("the save %1 the reads did not save").arg(after ? QStringLiteral("after") : QStringLiteral("before")));
+            return;
+        }
+        if (after) {
+            const qsizetype at = CCampaignReads::FirstChange(m_program, m_roundData->before, m_roundData->after);
+            m_coverage.Compared(m_roundLoop, at >= 0);
+            if (at >= 0)
+                std::fprintf(stderr, "campaign: fault: seed %u, step %d: the reads under a %s changed the saved document at byte %lld "
+                             "(%lld bytes before, %lld after)\n", m_options.seed, m_step, qPrintable(m_roundLoop), (long long)at,
+                             (long long)m_roundData->before.size(), (long long)m_roundData->after.size());
+            EndRound(at >= 0 ? QStringLiteral("a byte changed") : QStringLiteral("the saves hold the same bytes"));
+            return;
+        }
+        if (m_roundLoop == QLatin1String("main")) {
+            postReads(m_roundLoop);
+            return;
+        }
+        m_round = Round::Opening;
+        m_roundTicks = 0;
+        // Its loop runs inside the click, or the menu stays open after it: the next ticks read.
+        if (!OpenQtMenu() || (m_round == Round::Opening && !QApplication::activePopupWidget())) {
+            if (m_round == Round::Opening) {
+                m_roundLoop = QStringLiteral("main");
+                postReads(m_roundLoop);
+            }
+        }
+        return;
+    }
+    case Round::Opening:
+        if (popup) {
+            NoteQtMenu(popup);
+            postReads(QStringLiteral("menu"));
+        }
+        else if (m_roundTicks > kRoundPatience)
+            EndRound(QStringLiteral("no menu came up"));
+        return;
+    case Round::Reading:
+        if (m_roundLoop == QLatin1String("menu")) {
+            m_round = Round::Closing;
+            m_roundTicks = 0;
+            if (popup) {
+                Log(QStringLiteral("the menu closed with Escape"));
+                sea_x_input::Press(QKeyCombination(Qt::Key_Escape));
+                Deliver();
+            }
+            return;
+        }
+        m_round = Round::SavingAfter;
+        m_roundTicks = 0;
+        PostCall(SaveJob(true), QStringLiteral("save after the reads"), LoopKind(false));
+        return;
+    case Round::Closing:
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) {
+            if (m_roundTicks > kRoundPatience)
+                EndRound(QStringLiteral("the menu stayed open"));
+            return;
+        }
+        m_round = Round::SavingAfter;
+        m_roundTicks = 0;
+        PostCall(SaveJob(true), QStringLiteral("save after the reads"), LoopKind(false));
+        return;
+    case Round::None:
+        return;
+    }
+}
+
+void CUiMonkey::EndRound(const QString& why)
+{
+    Log(QStringLiteral("reads between two saves: %1").arg(why));
+    m_round = Round::None;
+    m_roundData.reset();
 }
 
 void CUiMonkey::Prepare()
@@ -1030,7 +1645,8 @@ QStringList CUiMonkey::Scene(bool withSteps) const
 
 bool CUiMonkey::RowOpen(const QString& row) const
 {
-    return !m_options.rowsDone.contains(row) && !m_rowsMet.contains(row);
+    // Met without its keys (the work ended first, or showed no busy cursor yet): still open.
+    return !m_options.rowsDone.contains(row) && !m_rowKeys.contains(row);
 }
 
 void CUiMonkey::MetRow(const QString& row)
@@ -1038,7 +1654,6 @@ void CUiMonkey::MetRow(const QString& row)
     if (row.isEmpty())
         return;
     m_coverage.RowInterrupted(row);
-    m_rowsMet.insert(row);
     if (m_goal == row)
         m_goal.clear();
 }
@@ -1050,7 +1665,7 @@ bool CUiMonkey::StartOpenRow()
         if (rule.program == m_program && !rule.start.isEmpty() && RowOpen(rule.operation) &&
             (m_starting.isEmpty() || rule.operation == m_starting))
             open.push_back(&rule);
-    m_starting.clear();
+    const QString starting = std::exchange(m_starting, QString());
     if (open.empty() || m_closed)
         return false;
     const CLongOperationRows::Rule& rule = *open[size_t(Pick(int(open.size())))];
@@ -1074,12 +1689,29 @@ bool CUiMonkey::StartOpenRow()
                          (sub->widget() && needed.match(QString::fromLatin1(sub->widget()->metaObject()->className())).hasMatch())) &&
                         // The L6 results are those of one SYSTEM and two models: their sheet.
                         (!L6(rule) || IsL6Sheet(sub));
+    // A window of its own (the post-processing window).
+    for (QWidget* top : shown ? QWidgetList() : QApplication::topLevelWidgets())
+        shown = shown || (top->isVisible() && top != main && needed.match(QString::fromLatin1(top->metaObject()->className())).hasMatch());
     std::fprintf(stderr, "campaign: step %d: starting the row \"%s\"%s\n", m_step, qPrintable(rule.operation),
                  shown ? "" : ", its window first");
+    // The subsystem window the row's own opening showed (not another command's).
+    if (!shown && starting == rule.operation && m_openedBy == rule.operation && SteerSubsystemChooser()) {
+        m_starting = rule.operation;
+        return true;
+    }
+    m_openedBy.clear();
     if (!shown) {
         // The design sheet opens from the summary in a few steps.
-        const bool opened = rule.open.isEmpty() ? m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule), L6(rule))
-                                                : StartBy(rule.open, {});
+        bool opened = false;
+        if (rule.open.isEmpty())
+            opened = m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule), L6(rule));
+        else if (rule.open.startsWith(QLatin1String("summary:")))
+            opened = VisitDesignWindows(false, false, rule.open.mid(8));
+        else if (StartBy(rule.open, {})) {
+            m_openedBy = rule.operation;
+            opened = true;
+        } else
+            opened = ChooseBaseModel();
         if (opened)
             m_starting = rule.operation;
         return opened;
@@ -1102,6 +1734,60 @@ bool CUiMonkey::StartOpenRow()
     // FEM model): another sheet.
     if (rule.open.isEmpty() && m_program == QLatin1String("harlo") && VisitDesignWindows(Structural(rule), L6(rule))) {
         m_starting = rule.operation;
+        return true;
+    }
+    return false;
+}
+
+bool CUiMonkey::SteerSubsystemChooser()
+{
+    // The model program's result commands ask for their subsystem in a window of its own (the
+    // trim optimisation for its target): a cavity of the sample chosen, then its Apply.
+    if (m_program != QLatin1String("revo"))
+        return false;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!Usable(top) || qstrcmp(top->metaObject()->className(), "CDlgSelectSubsystem") != 0)
+            continue;
+        auto* box = top->findChild<QComboBox*>();
+        const int cavity = box ? box->findText(QStringLiteral("Cabin front")) : -1;
+        if (cavity >= 0 && box->currentIndex() != cavity) {
+            Log(QStringLiteral("for a row not met: choose \"Cabin front\" in %1").arg(Describe(top)));
+            Choose(box, cavity - box->currentIndex());
+            if (box && box->currentIndex() != cavity) {
+                // Upwards, or the list did not open: as the program's own choice.
+                box->setCurrentIndex(cavity);
+                QMetaObject::invokeMethod(box, "activated", Q_ARG(int, cavity));
+            }
+            return true;
+        }
+        for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+            if (Usable(b) && (Plain(b->text()) == QLatin1String("OK") || Plain(b->text()) == QLatin1String("Apply"))) {
+                Log(QStringLiteral("for a row not met: click \"%1\" in %2").arg(Plain(b->text()), Describe(top)));
+                if (!XClick(b).isEmpty() && b)
+                    b->click(); // beyond the screen's edge: as the keyboard's Return would
+                return true;
+            }
+    }
+    return false;
+}
+
+bool CUiMonkey::ChooseBaseModel()
+{
+    // The model program offers some commands (the trim optimisation's) for the base model alone:
+    // its tab of the project window, the first, chosen as a user does.
+    QWidget* main = MainWindow();
+    if (m_program != QLatin1String("revo") || !main)
+        return false;
+    for (QTabWidget* tabs : main->findChildren<QTabWidget*>()) {
+        bool project = false;
+        for (const QWidget* p = tabs; p && !project; p = p->parentWidget())
+            project = QString::fromLatin1(p->metaObject()->className()) == QLatin1String("CDockTreeWnd");
+        if (!project || !Usable(tabs) || tabs->count() == 0 || tabs->currentIndex() == 0)
+            continue;
+        Log(QStringLiteral("for a row not met: tab \"%1\" in %2").arg(Plain(tabs->tabText(0)), Describe(tabs)));
+        // Where the window lies beyond the screen's edge, as the user scrolls the tabs to it.
+        if (!XClick(tabs->tabBar(), tabs->tabBar()->tabRect(0).center()).isEmpty())
+            tabs->setCurrentIndex(0);
         return true;
     }
     return false;
@@ -1153,6 +1839,9 @@ bool CUiMonkey::StartBy(const QString& how, const QString& window, QWidget* with
                     inside = in.match(QString::fromLatin1(p->metaObject()->className())).hasMatch();
                 if (!inside)
                     continue;
+                // A dialog that runs on the items checked in its lists: all of them where none is.
+                if (auto* dialog = qobject_cast<QDialog*>(b->window()))
+                    CheckAllWhereNone(dialog);
                 Log(QStringLiteral("for a row not met: click \"%1\" (%2) in %3")
                         .arg(Plain(b->text()), QString::fromLatin1(b->metaObject()->className()), Describe(b)));
                 b->click();
@@ -1286,9 +1975,7 @@ void CUiMonkey::UseStandIn(const QString& className, bool use)
         return;
     // Where the programs look up what to start for a class (the run's own settings folder); with
     // no entry, the program beside them.
-    QSettings settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                           QStringLiteral("/Vornhal Works/registry.ini"),
-                       QSettings::IniFormat);
+    QSettings settings(RegistryFile(), QSettings::IniFormat);
     const QString key = QStringLiteral("Software/Vornhal Works/Automation/") + className;
     if (use)
         settings.setValue(key, m_options.sibling);
@@ -1384,6 +2071,19 @@ bool CUiMonkey::SteerCavityResults(QWidget* wizard)
     return false;
 }
 
+void CUiMonkey::CheckAllWhereNone(QWidget* window)
+{
+    // A choice of items to run on (the data sets of a solve, ...): all of them where none is.
+    for (QListWidget* list : window->findChildren<QListWidget*>()) {
+        bool any = false;
+        for (int i = 0; i < list->count(); ++i)
+            any = any || (list->item(i)->flags().testFlag(Qt::ItemIsUserCheckable) && list->item(i)->checkState() == Qt::Checked);
+        for (int i = 0; !any && i < list->count(); ++i)
+            if (list->item(i)->flags().testFlag(Qt::ItemIsUserCheckable))
+                list->item(i)->setCheckState(Qt::Checked);
+    }
+}
+
 bool CUiMonkey::AnswerForGoal(QWidget* modal)
 {
     if (m_goalAnswers >= kGoalAnswers) {
@@ -1434,15 +2134,7 @@ bool CUiMonkey::AnswerForGoal(QWidget* modal)
             item->setCheckState(Qt::Checked);
         }
     }
-    // A choice of items to run on (the data sets of a solve, ...): all of them where none is.
-    for (QListWidget* list : modal->findChildren<QListWidget*>()) {
-        bool any = false;
-        for (int i = 0; i < list->count(); ++i)
-            any = any || (list->item(i)->flags().testFlag(Qt::ItemIsUserCheckable) && list->item(i)->checkState() == Qt::Checked);
-        for (int i = 0; !any && i < list->count(); ++i)
-            if (list->item(i)->flags().testFlag(Qt::ItemIsUserCheckable))
-                list->item(i)->setCheckState(Qt::Checked);
-    }
+    CheckAllWhereNone(modal);
     for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
         if (Usable(b) && b->isVisibleTo(modal) && go.match(Plain(b->text())).hasMatch()) {
             Log(QStringLiteral("for a row not met: click \"%1\" (%2) in %3")
@@ -1464,7 +2156,7 @@ bool CUiMonkey::L6(const CLongOperationRows::Rule& rule)
     return rule.operation == QLatin1String("L6 results") || rule.operation == QLatin1String("TL/IL/absorption analysis");
 }
 
-bool CUiMonkey::VisitDesignWindows(bool structural, bool l6)
+bool CUiMonkey::VisitDesignWindows(bool structural, bool l6, const QString& finish)
 {
     QPointer<QAbstractItemView> summary;
     bool sheet = false;
@@ -1483,7 +2175,8 @@ bool CUiMonkey::VisitDesignWindows(bool structural, bool l6)
         return StartBy(QStringLiteral("menu: > Show Structural Summary$"), {});
     if (!summary)
         return StartBy(QStringLiteral("button:^Show Summary$"), {});
-    if (sheet && !structural && !l6 && Chance(0.7)) {
+    const bool results = finish == QLatin1String("^Show results$");
+    if (sheet && !structural && !l6 && results && Chance(0.7)) {
         // A command of the design sheet's bar: its detail, L6 and FEM windows.
         std::vector<QAbstractButton*> buttons;
         for (QMdiArea* area : main->findChildren<QMdiArea*>())
@@ -1508,8 +2201,7 @@ bool CUiMonkey::VisitDesignWindows(bool structural, bool l6)
         if (!index.isValid() || !rect.isValid())
             return false;
         Log(QStringLiteral("for the result windows: %1 (cell %2, %3) in %4").arg(what).arg(row).arg(column).arg(Describe(summary)));
-        QTest::mouseClick(summary->viewport(), Qt::LeftButton, {}, rect.center());
-        return true;
+        return XClick(summary->viewport(), rect.center()).isEmpty();
     };
     std::vector<int> unmarked, markedColumns;
     int marked = 0;
@@ -1558,6 +2250,6 @@ bool CUiMonkey::VisitDesignWindows(bool structural, bool l6)
         return false;
     // The click may have opened the sheet already (it follows the chosen SYSTEM once open).
     if (summary)
-        StartBy(QStringLiteral("button:^Show results$"), QStringLiteral("CSummaryFrame"));
+        StartBy(QStringLiteral("button:") + finish, QStringLiteral("CSummaryFrame"));
     return true;
 }

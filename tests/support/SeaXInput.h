@@ -250,6 +250,17 @@ inline bool Close(QWidget* window)
     return true;
 }
 
+/// The window manager's resize of a top-level window (the user drags its border): the window
+/// takes the size, its position kept.
+inline bool Resize(QWidget* window, QSize size)
+{
+    if (!Available() || !window || !window->isVisible() || size.isEmpty())
+        return false;
+    XResizeWindow(detail::TheDisplay(), window->window()->winId(), unsigned(size.width()), unsigned(size.height()));
+    detail::Sync();
+    return true;
+}
+
 /// Sends a marker after the input sent so far; its number for Read.
 inline int Mark()
 {
