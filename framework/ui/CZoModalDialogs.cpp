@@ -76,6 +76,13 @@ public:
     /// The menu's loop has returned (ExecMenu's): its run ends now.
     void Ended(const QObject* menu) { m_closing.erase(menu); }
 
+    /// The menu went: a run it held ends with it.
+    void Forget(QObject* menu)
+    {
+        m_runs.erase(menu);
+        m_closing.erase(menu);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -102,10 +109,8 @@ protected:
         } else if (it == m_runs.end()) {
             m_closing.erase(menu);
             m_runs.emplace(menu, std::make_unique<CZoModalLoop::CScope>(CZoModalLoop::Kind::Menu, menu));
-            connect(menu, &QObject::destroyed, this, [this, menu] {
-                m_runs.erase(menu);
-                m_closing.erase(menu);
-            }, Qt::UniqueConnection);
+            // Once for each menu however often it shows (a functor's connection cannot be unique).
+            connect(menu, &QObject::destroyed, this, &MenuRuns::Forget, Qt::UniqueConnection);
         }
         return false;
     }

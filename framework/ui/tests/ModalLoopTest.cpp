@@ -237,3 +237,23 @@ TEST(ModalLoopTest, TheGatesSeeWhatHoldsTheProgramThroughNestedRuns)
         {true, K::Work}, {true, K::Menu}, {true, K::Dialog}, {true, K::Work}, {false, K::Work}};
     EXPECT_EQ(seen, expected);
 }
+
+TEST(ModalLoopTest, AMenuDeletedWhileOpenEndsItsRun)
+{
+    // Shown twice, so that a second show does not stand in for the first one's watch.
+    auto* menu = new QMenu;
+    menu->addAction(QStringLiteral("Command"));
+    for (int shown = 0; shown < 2; ++shown) {
+        menu->popup(QPoint(10, 10));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(CZoModalLoop::IsRunning()) << "an open menu is a run";
+        if (shown == 0) {
+            menu->hide();
+            QCoreApplication::processEvents();
+        }
+    }
+    // Deleted while open, as a window that goes takes its open menu with it.
+    delete menu;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(CZoModalLoop::IsRunning()) << "the deleted menu's run stayed open";
+}
