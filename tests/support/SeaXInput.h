@@ -26,6 +26,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
@@ -163,6 +164,27 @@ inline void FakeKey(unsigned long keysym, bool down)
 
 inline void Sync() { XSync(TheDisplay(), 0); }
 
+/// The X server's time now, as a window manager has it from the event it acts on: a focus change
+/// stamped so is not older than one the program asks for after it (a program's focus request
+/// stamped before the last focus change is ignored by the server).
+inline unsigned long ServerTime()
+{
+    Display* d = TheDisplay();
+    static const ::Window clock = [d] {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask;
+        return XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, CopyFromParent, InputOnly, nullptr, CWEventMask,
+                             &attributes);
+    }();
+    const Atom atom = AtomOf("SEA_TEST_CLOCK");
+    XChangeProperty(d, clock, atom, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event{};
+    XIfEvent(d, &event, [](Display*, XEvent* e, XPointer w) -> int {
+        return e->type == PropertyNotify && e->xproperty.window == *reinterpret_cast<::Window*>(w);
+    }, reinterpret_cast<XPointer>(const_cast<::Window*>(&clock)));
+    return event.xproperty.time;
+}
+
 } // namespace detail
 
 /// Whether input can go through an X server: the program runs on the xcb platform and the
@@ -231,9 +253,10 @@ inline bool Activate(QWidget* window)
     if (!Available() || !window || !window->isVisible())
         return false;
     const unsigned long id = window->window()->winId();
+    const unsigned long now = detail::ServerTime();
     XRaiseWindow(detail::TheDisplay(), id);
-    XSetInputFocus(detail::TheDisplay(), id, RevertToParent, CurrentTime);
-    detail::SendClientMessage(id, detail::AtomOf("WM_PROTOCOLS"), long(detail::AtomOf("WM_TAKE_FOCUS")), CurrentTime);
+    XSetInputFocus(detail::TheDisplay(), id, RevertToParent, now);
+    detail::SendClientMessage(id, detail::AtomOf("WM_PROTOCOLS"), long(detail::AtomOf("WM_TAKE_FOCUS")), long(now));
     detail::Sync();
     return true;
 }
@@ -311,6 +334,39 @@ inline QString CloseBoxOutcome(QWidget* window, const std::function<void()>& pum
     if (blocked)
         return QStringLiteral("blocked");
     return guard && guard->isVisible() ? QStringLiteral("refused") : QStringLiteral("closed");
+}
+
+/// Whether the X server's keyboard focus is on `window`'s top-level window.
+inline bool HasFocus(const QWidget* window)
+{
+    if (!Available() || !window)
+        return false;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(detail::TheDisplay(), &focus, &revert);
+    return focus == window->window()->winId();
+}
+
+/// After a click on a window that a modal one blocks, the program hands the keyboard to the modal
+/// window (a long operation's): runs `pump` until the X server has given it the keyboard, so that
+/// keys pressed next reach it as a user's would. True at once where no window is modal; false if
+/// the keyboard has not moved within a minute.
+inline bool PumpUntilModalFocused(const std::function<void()>& pump)
+{
+    const QDeadlineTimer limit(60000);
+    for (;;) {
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (!modal || !modal->isVisible())
+            return true;
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(detail::TheDisplay(), &focus, &revert);
+        if (focus == modal->winId())
+            return true;
+        if (limit.hasExpired())
+            return false;
+        pump();
+    }
 }
 
 /// Picks the entry `steps` below the current one of a list box as a user does: a click opens its

@@ -1,6 +1,7 @@
 #include "ui/CDlgCadProgress.h"
 
 #include "framework/CZoModalLoop.h"
+#include "framework/ui/CZoCancelButton.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,6 +28,8 @@ CDlgCadProgress::CDlgCadProgress(QWidget* parent)
     m_bar = new QProgressBar(this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgCadProgress::reject);
+    // The read's only button: no stray key may press it (Escape and the close box still do).
+    CZoCancelButton::Apply(buttons->button(QDialogButtonBox::Cancel));
     layout->addWidget(m_text);
     layout->addWidget(m_bar);
     layout->addWidget(buttons);

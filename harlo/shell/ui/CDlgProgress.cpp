@@ -4,6 +4,7 @@
 
 #include "framework/CZoModalLoop.h"
 #include "framework/ui/CWindowTitleFit.h"
+#include "framework/ui/CZoCancelButton.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -108,7 +109,8 @@ CDlgProgress::CDlgProgress(CProgressState& state, QWidget* parent)
     m_bar->setObjectName(QStringLiteral("Bar1138"));
     m_bar->setTextVisible(false);
     row->addWidget(m_bar, 1);
-    m_cancel->setDefault(true);
+    // No key the user meant for another window stops the operation.
+    CZoCancelButton::Apply(m_cancel);
     row->addWidget(m_cancel);
     layout->addLayout(row);
     connect(m_cancel, &QPushButton::clicked, this, &CDlgProgress::OnCancel);

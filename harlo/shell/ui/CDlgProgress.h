@@ -2,7 +2,8 @@
 // the single progress and message instances of the logic (CProgressState, CImportMessageState).
 // The logic owns its instance and, through the sink, its window; the window only shows what it
 // is told. Cancel asks the running operation to stop at its next poll and sends message 0x2403
-// to the parent; Escape does nothing in either window, and neither closes by itself.
+// to the parent; Escape does nothing in either window, and neither closes by itself. Cancel is no
+// default button: only a click, or Space and Return once the user put the focus on it, press it.
 #pragma once
 
 #include "core/CProgressState.h"

@@ -1,6 +1,7 @@
 #include "ui/CDlgSolveWnd.h"
 
 #include "framework/CZoModalLoop.h"
+#include "framework/ui/CZoCancelButton.h"
 #include "framework/ui/CZoModalDialogs.h"
 
 #include "ui/CDlgEnergyCheckWnd.h"
@@ -95,6 +96,8 @@ CDlgSolveWnd::CDlgSolveWnd(int modelIndex, bool ordinaryKind, QWidget* parent)
     m_ok = buttons->addButton(QDialogButtonBox::Ok);
     m_ok->setText(tr("Solve"));
     m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    // While the model solves it is the window's only live button: no stray key may press it.
+    CZoCancelButton::Apply(m_cancel);
     connect(m_ok, &QPushButton::clicked, this, &CDlgSolveWnd::accept);
     connect(m_cancel, &QPushButton::clicked, this, &CDlgSolveWnd::reject);
 

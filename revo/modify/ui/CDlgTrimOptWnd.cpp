@@ -1,6 +1,7 @@
 #include "ui/CDlgTrimOptWnd.h"
 
 #include "framework/CZoModalLoop.h"
+#include "framework/ui/CZoCancelButton.h"
 
 #include "ui/CDlgTrimOptResultWnd.h"
 #include "ui/IModifyDialogHost.h"
@@ -82,6 +83,8 @@ CDlgTrimOptWnd::CDlgTrimOptWnd(std::unique_ptr<ITrimOptDocument> document, const
     m_ok->setText(tr("OK"));
     m_cancel = box->button(QDialogButtonBox::Cancel);
     m_cancel->setObjectName(QStringLiteral("2"));
+    // It stops the run: no stray key may press it.
+    CZoCancelButton::Apply(m_cancel);
     connect(box, &QDialogButtonBox::accepted, this, &CDlgTrimOptWnd::accept);
     connect(box, &QDialogButtonBox::rejected, this, &CDlgTrimOptWnd::reject);
 
