@@ -12,6 +12,9 @@
 # saves again: a changed byte is a fault. Run after run, seed after seed, until the time is up; it
 # stops at the first sanitizer report, crash, hang or fault ("campaign: fault: ...": a read that
 # changed the saved document, a read answered busy) and prints the seed and the steps before it.
+# Each run has a virtual X server of its own (scripts/tests/own-x-server.sh: the server picks its
+# display, so no other program starting meanwhile takes it) with a window manager on it, as a
+# user's desktop has; menus are opened and their commands chosen by clicks through the server.
 # At the end it prints what the runs reached: the window classes of docs/window-holds.md shown,
 # the script's calls by the loop they met and how many were answered busy, its reads by loop and
 # the saves compared, Qt's menus opened, the operations interrupted (by the step that started
@@ -82,7 +85,7 @@ if [ ! -e "$solved/done" ]; then
   echo "campaign: solving the model program's sample (once)"
   env $(own_home "$out/home-solve") SEA_CAMPAIGN_CLASS=Revo.Application "SEA_CAMPAIGN_PREPARE=$solved/sample-car-input.txt" \
     "QT_PLUGIN_PATH=$build/campaign-plugins" QT_QPA_GENERIC_PLUGINS=seacampaign QT_QPA_PLATFORM=xcb \
-    timeout -k 10 1200 xvfb-run -a dbus-run-session -- "$build/revo/app/revo" "$solved/sample-car.revo" >"$out/solve.log" 2>&1
+    timeout -k 10 1200 bash scripts/tests/own-x-server.sh dbus-run-session -- "$build/revo/app/revo" "$solved/sample-car.revo" >"$out/solve.log" 2>&1
   grep -q "campaign: step .*: prepared$" "$out/solve.log" || { echo "campaign: the sample could not be solved, see $out/solve.log" >&2; exit 1; }
   touch "$solved/done"
 fi
@@ -177,7 +180,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
   "SEA_CAMPAIGN_DOCUMENT=$doc" "SEA_CAMPAIGN_FOLDER=$work" "SEA_CAMPAIGN_SKIP=$skip" "SEA_CAMPAIGN_ROWS_DONE=$rows_done" \
   "SEA_CAMPAIGN_SIBLING=$build/tests/fakes/sea_fake_sibling" "SEA_FAKE_DIR=$work/stand-ins" \
   "QT_PLUGIN_PATH=$build/campaign-plugins" QT_QPA_GENERIC_PLUGINS=seacampaign QT_QPA_PLATFORM=xcb \
-    timeout -k 10 1200 xvfb-run -a dbus-run-session -- "$exe" "$doc" >"$log" 2>&1
+    timeout -k 10 1200 bash scripts/tests/own-x-server.sh --window-manager dbus-run-session -- "$exe" "$doc" >"$log" 2>&1
   rc=$?
   runs=$((runs + 1))
   grep '^campaign: coverage: ' "$log" >>"$coverage"

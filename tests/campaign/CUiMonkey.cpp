@@ -401,8 +401,7 @@ void CUiMonkey::PressKeys(const QString& row, int count)
     if (count >= 0 && size_t(count) < keys.size())
         keys.resize(size_t(count));
     // Escape last: it is the running window's Cancel where that window has the keyboard.
-    if (count < 0 || Chance(0.3))
-        keys.push_back(escape);
+    const bool escapeLast = count < 0 || Chance(0.3);
     QStringList pressed, said;
     for (const QKeyCombination& key : keys) {
         const QString text = QKeySequence(key).toString();
@@ -419,6 +418,29 @@ void CUiMonkey::PressKeys(const QString& row, int count)
             continue;
         pressed << text;
         said << (activated ? QStringLiteral("%1 (after a click on the main window)").arg(text) : text);
+    }
+    // A user who clicked the main window types on into the window the program raised instead:
+    // Return, Space, Alt+F and Return, Tab, each once the program has read the click.
+    if (count < 0 || Chance(0.5)) {
+        for (const std::vector<QKeyCombination>& group : sea_keyboard_column::KeysAfterTheRaise()) {
+            if (!sea_x_input::Activate(main))
+                break;
+            Deliver();
+            QStringList texts;
+            for (const QKeyCombination& key : group)
+                if (sea_x_input::Press(key))
+                    texts << QKeySequence(key).toString();
+            pressed << texts;
+            said << QStringLiteral("%1 (typed on after a click on the main window)").arg(texts.join(QStringLiteral(", ")));
+        }
+    }
+    if (escapeLast) {
+        const bool activated = Chance(0.5) && sea_x_input::Activate(main);
+        if (sea_x_input::Press(escape)) {
+            const QString text = QKeySequence(escape).toString();
+            pressed << text;
+            said << (activated ? QStringLiteral("%1 (after a click on the main window)").arg(text) : text);
+        }
     }
     Log(QStringLiteral("user: keys %1").arg(said.join(QStringLiteral(", "))));
     if (!row.isEmpty())
@@ -1104,7 +1126,86 @@ void CUiMonkey::RunMenuCommand()
     for (QObject* p = a->parent(); qobject_cast<QMenu*>(p); p = p->parent())
         path = Plain(static_cast<QMenu*>(p)->title()) + QStringLiteral(" > ") + path;
     Log(QStringLiteral("menu %1").arg(path));
-    a->trigger();
+    ChooseFromMenuBar(a);
+}
+
+namespace {
+/// The actions from a menu down to `target`: the submenus' own actions, then the target.
+bool ChainTo(const QMenu* menu, const QAction* target, std::vector<QAction*>& chain, int depth)
+{
+    for (QAction* a : menu->actions()) {
+        if (a == target) {
+            chain.push_back(a);
+            return true;
+        }
+        if (a->menu() && depth < 4) {
+            chain.push_back(a);
+            if (ChainTo(a->menu(), target, chain, depth + 1))
+                return true;
+            chain.pop_back();
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool CUiMonkey::ChooseFromMenuBar(QAction* command)
+{
+    QWidget* main = MainWindow();
+    auto* bar = main ? main->findChild<QMenuBar*>() : nullptr;
+    if (!bar || !command)
+        return false;
+    // The texts of the way there: a menu may fill itself anew as it opens.
+    QStringList texts;
+    for (QAction* title : bar->actions()) {
+        std::vector<QAction*> chain{title};
+        if (title->menu() && ChainTo(title->menu(), command, chain, 1)) {
+            for (QAction* a : chain)
+                texts << Plain(a->text());
+            break;
+        }
+    }
+    if (texts.size() < 2)
+        return false;
+    const auto find = [](const QList<QAction*>& actions, const QString& text) -> QAction* {
+        for (QAction* a : actions)
+            if (a->isVisible() && !a->isSeparator() && Plain(a->text()) == text)
+                return a;
+        return nullptr;
+    };
+    const auto giveUp = [this](const QString& why) {
+        Log(QStringLiteral("user: menu not chosen, %1").arg(why));
+        // Whatever opened closes again, as a user leaves a menu.
+        for (int i = 0; i < 4 && QApplication::activePopupWidget(); ++i) {
+            sea_x_input::Press(QKeyCombination(Qt::Key_Escape));
+            Deliver();
+        }
+        return false;
+    };
+    // The user clicks the menu's title in the menu bar, then each entry down to the command; a
+    // submenu that a click leaves closed opens with the Right key.
+    QAction* title = find(bar->actions(), texts[0]);
+    if (!title || !title->menu() || !XClick(bar, bar->actionGeometry(title).center()).isEmpty())
+        return giveUp(QStringLiteral("its title was not clicked"));
+    QMenu* menu = title->menu();
+    for (int i = 1; i < texts.size(); ++i) {
+        if (!menu || !menu->isVisible())
+            return giveUp(QStringLiteral("\"%1\" did not open").arg(texts[i - 1]));
+        QAction* entry = find(menu->actions(), texts[i]);
+        if (!entry || !entry->isEnabled())
+            return giveUp(QStringLiteral("\"%1\" is not offered").arg(texts[i]));
+        QMenu* sub = entry->menu();
+        if (!XClick(menu, menu->actionGeometry(entry).center()).isEmpty())
+            return giveUp(QStringLiteral("\"%1\" was not clicked").arg(texts[i]));
+        if (i + 1 == texts.size())
+            return true;
+        if (sub && !sub->isVisible()) {
+            sea_x_input::Press(QKeyCombination(Qt::Key_Right));
+            Deliver();
+        }
+        menu = sub;
+    }
+    return true;
 }
 
 void CUiMonkey::CloseSomeWindow()
@@ -1820,8 +1921,7 @@ bool CUiMonkey::StartBy(const QString& how, const QString& window, QWidget* with
                 if (!pattern.match(path).hasMatch())
                     continue;
                 Log(QStringLiteral("for a row not met: menu %1").arg(path));
-                a->trigger();
-                return true;
+                return ChooseFromMenuBar(a);
             }
         }
         return false;

@@ -141,6 +141,9 @@ private:
     void AnswerFileDialog(QWidget* dialog);
     void ActIn(QWidget* root, const QString& where);
     void RunMenuCommand();
+    /// Opens the menu bar's menu that holds `command` and chooses it as a user does, clicking
+    /// through the X server; false (the menus closed again) where the way is not there.
+    bool ChooseFromMenuBar(QAction* command);
     void CloseSomeWindow();
     void ScriptCall(bool inWork, int forced = -1, const QString& row = {});
     int FollowOpenState(int kind);
