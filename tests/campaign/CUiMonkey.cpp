@@ -194,6 +194,15 @@ bool CUiMonkey::eventFilter(QObject* watched, QEvent* event)
         m_coverage.WindowShown(w);
     if (!w->isWindow() || qobject_cast<QMenu*>(w))
         return false;
+    // Now and then the user types on right as the window that ran the work closes: the keys land
+    // on whatever the program shows next, read by whatever loop runs then.
+    const bool ranWork = w->isModal() && (IsProgress(w) || std::any_of(m_runWindows.begin(), m_runWindows.end(),
+                                                                         [w](const QPointer<QWidget>& p) { return p == w; }));
+    if (event->type() == QEvent::Hide && ranWork && !m_ending && Chance(0.5)) {
+        Log(QStringLiteral("user: Return, Space as \"%1\" closes").arg(w->windowTitle()));
+        sea_x_input::Press(QKeyCombination(Qt::Key_Return));
+        sea_x_input::Press(QKeyCombination(Qt::Key_Space));
+    }
     // A window on the screen that a long operation makes modal for the whole program hides and
     // shows again, modal, with the program's busy cursor on: its run's.
     if (event->type() == QEvent::Hide && !w->isModal())

@@ -2,8 +2,12 @@
 // the user clicks the main window (the window manager activates it, whatever the program does
 // with the click) and presses the keys that close, open, save or leave windows (Ctrl+W, Ctrl+F4,
 // Alt+F4, Ctrl+O, Ctrl+S, Escape) and every shortcut of the main window's menus, each through the
-// X server (SeaXInput.h). What the program did with them is watched: the menu commands and
-// window commands that ran, and the dialogs that opened that the case did not open itself.
+// X server (SeaXInput.h). Then, as a user who clicked the main window and types on once the
+// program has handed the keyboard to the window that runs the work, Return, Space, Alt+F then
+// Return, and Tab (nothing after it: Tab may put the focus on Cancel, where Space would rightly
+// cancel); and Return and Space again right as that window closes. What the program did with them
+// is watched: the menu commands and window commands that ran, and the dialogs that opened that the
+// case did not open itself.
 #pragma once
 
 #include "framework/ui/CZoModalDialogs.h"
@@ -56,9 +60,51 @@ inline std::vector<QKeyCombination> Keys(const QMainWindow* main)
     return keys;
 }
 
-/// The user's part: for each key, a click's activation of the main window, then the key. Every
-/// key pressed (its text), and those the server's keyboard lacks as "(no key) <text>".
-inline QStringList PressAll(QMainWindow* main)
+/// The keys a user types on after a click on the main window, into the window the program raised
+/// instead, each group after a click of its own; Tab last.
+inline std::vector<std::vector<QKeyCombination>> KeysAfterTheRaise()
+{
+    return {{QKeyCombination(Qt::Key_Return)},
+            {QKeyCombination(Qt::Key_Space)},
+            {QKeyCombination(Qt::AltModifier, Qt::Key_F), QKeyCombination(Qt::Key_Return)},
+            {QKeyCombination(Qt::Key_Tab)}};
+}
+
+/// While it lives, the user presses Return and Space right as `window` (the window that runs the
+/// work) closes, before the program has handled what follows.
+class PressAtClose : public QObject {
+public:
+    explicit PressAtClose(QWidget* window) : watching(window != nullptr), m_window(window)
+    {
+        if (window)
+            window->installEventFilter(this);
+    }
+    ~PressAtClose() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+    const bool watching; ///< there was a window to watch
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Hide && !pressed) {
+            pressed = sea_x_input::Press(QKeyCombination(Qt::Key_Return)) && sea_x_input::Press(QKeyCombination(Qt::Key_Space));
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+/// The user's part: for each key, a click's activation of the main window, then the key; then the
+/// keys after the raise, each once the program has read the click and handed the keyboard on (the
+/// program's `pump` handles events meanwhile). Every key pressed (its text), and those the
+/// server's keyboard lacks as "(no key) <text>".
+inline QStringList PressAll(QMainWindow* main, const std::function<void()>& pump)
 {
     QStringList pressed;
     for (const QKeyCombination& key : Keys(main)) {
@@ -70,6 +116,19 @@ inline QStringList PressAll(QMainWindow* main)
         sea_x_input::Activate(main);
         sea_x_input::Press(key);
         pressed << text;
+    }
+    for (const std::vector<QKeyCombination>& keys : KeysAfterTheRaise()) {
+        sea_x_input::Activate(main);
+        if (!sea_x_input::PumpUntilRead(sea_x_input::Mark(), pump) || !sea_x_input::PumpUntilModalFocused(pump)) {
+            pressed << QStringLiteral("(the keyboard never moved)");
+            continue;
+        }
+        QStringList texts;
+        for (const QKeyCombination& key : keys) {
+            sea_x_input::Press(key);
+            texts << QKeySequence(key).toString();
+        }
+        pressed << texts.join(QStringLiteral(", ")) + QStringLiteral(" after the raise");
     }
     return pressed;
 }

@@ -210,6 +210,7 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
             QStringList keys;
             std::optional<sea_keyboard_column::CommandWatch> commands;
             std::optional<sea_keyboard_column::DialogWatch> dialogs;
+            std::optional<sea_keyboard_column::PressAtClose> atClose;
             bool read = false;
             QPointer<QWidget> window;
             bool hadWindow = false, windowStayed = false;
@@ -233,7 +234,8 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
                     } else {
                         commands.emplace(m_frame);
                         dialogs.emplace(QStringList());
-                        keys = sea_keyboard_column::PressAll(m_frame);
+                        keys = sea_keyboard_column::PressAll(m_frame, ProgramPump);
+                        atClose.emplace(qobject_cast<QWidget*>(CZoModalLoop::RunningWindow()));
                     }
                     read = sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump);
                 }
@@ -255,11 +257,16 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
                     << "commands ran of the keys " << keys.join(QStringLiteral(", ")).toStdString();
                 EXPECT_EQ(dialogs->unasked.join(QStringLiteral(", ")).toStdString(), "")
                     << "dialogs opened of the keys " << keys.join(QStringLiteral(", ")).toStdString();
+                EXPECT_FALSE(keys.join(QStringLiteral(", ")).contains(QLatin1String("never moved")))
+                    << "the click on the main window did not hand the keyboard to the window that runs it";
+                if (atClose->watching)
+                    EXPECT_TRUE(atClose->pressed) << "no keys as the window that runs it closed";
                 if (hadWindow)
                     EXPECT_TRUE(windowStayed) << "the window that runs it went";
             }
             commands.reset();
             dialogs.reset();
+            atClose.reset();
 
             // The program and its document stay; nothing the user or the script tried happened.
             ASSERT_NE(m_app.GetDocument(), nullptr);
