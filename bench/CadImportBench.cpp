@@ -7,8 +7,8 @@
 // timing; its speed and the reader's, both in MB per processor second of the whole process, and
 // their ratio are counters of the same row, so a loaded machine moves both alike.
 // Aims: 100 MB/s or more, at least 0.1 of the line reader, at most three times the file's size.
-// Then flat plates of 100,000 to 5,000,000 grid points, numbered from 1, at random and in four
-// blocks far apart, each read in its own row with its processor time per grid point; at the end
+// Then flat plates of 100,000 to 5,000,000 grid points, numbered from 1, at random, in four
+// blocks far apart and in groups crafted to pile on a fixed hash, each read in its own row with its processor time per grid point; at the end
 // the program prints, per numbering, the time per point of the largest plate against the
 // smallest (aim: at most 2).
 #include "BenchMemory.h"
@@ -217,13 +217,18 @@ void BM_ReadIges50MB(benchmark::State& state)
 BENCHMARK(BM_ReadIges50MB)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 /// How the grid points of a plate are numbered.
-enum EPlateIds { kIdsFromOne, kIdsRandom, kIdsInBlocks };
-const char* const kPlateIdNames[] = {"from 1", "random", "in blocks"};
+enum EPlateIds { kIdsFromOne, kIdsRandom, kIdsInBlocks, kIdsCrafted };
+const char* const kPlateIdNames[] = {"from 1", "random", "in blocks", "crafted"};
 
 /// The ids of `count` points in the order of the file: 1 to count; distinct ids drawn from all
-/// that the small field holds (1 to 99,999,999); or four runs each starting at a multiple of 2^24.
+/// that the small field holds (1 to 99,999,999); four runs each starting at a multiple of 2^24;
+/// or a numbering crafted against a fixed hash.
 std::vector<DWORD> PlateIds(size_t count, EPlateIds layout)
 {
+    if (layout == kIdsCrafted) {
+        const std::vector<unsigned> crafted = CadFixtures::CraftedGridIds(count);
+        return std::vector<DWORD>(crafted.begin(), crafted.end());
+    }
     std::vector<DWORD> ids(count);
     if (layout == kIdsFromOne) {
         for (size_t i = 0; i < count; ++i)
@@ -322,7 +327,7 @@ void BM_ReadNastranPlate(benchmark::State& state)
 }
 BENCHMARK(BM_ReadNastranPlate)
     ->ArgNames({"grids", "ids"})
-    ->ArgsProduct({{100'000, 360'000, 1'000'000, 1'920'000, 5'000'000}, {kIdsFromOne, kIdsRandom, kIdsInBlocks}})
+    ->ArgsProduct({{100'000, 360'000, 1'000'000, 1'920'000, 5'000'000}, {kIdsFromOne, kIdsRandom, kIdsInBlocks, kIdsCrafted}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3);

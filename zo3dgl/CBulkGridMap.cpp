@@ -4,8 +4,25 @@
 
 #include <algorithm>
 #include <bit>
+#include <random>
 
 namespace {
+/// The 128-bit product of a and b folded to 64 bits: every bit of each factor moves the top bits.
+uint64_t Fold(uint64_t a, uint64_t b)
+{
+    const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+    return uint64_t(p) ^ uint64_t(p >> 64);
+}
+
+/// Spreads a seed over 64 bits (splitmix64's step), so that any seed gives keys with bits set.
+uint64_t Spread(uint64_t& seed)
+{
+    uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 /// Slots for `n` entries, at most half full.
 size_t SlotsFor(size_t n)
 {
@@ -16,15 +33,34 @@ size_t SlotsFor(size_t n)
 }
 } // namespace
 
+CBulkGridMap::CBulkGridMap()
+{
+    std::random_device source;
+    uint64_t seed = 0;
+    for (int i = 0; i < 4; ++i)
+        seed = (seed << 16) ^ source();
+    m_key[0] = Spread(seed);
+    m_key[1] = Spread(seed);
+}
+
+CBulkGridMap::CBulkGridMap(uint64_t key)
+{
+    m_key[0] = Spread(key);
+    m_key[1] = Spread(key);
+}
+
 size_t CBulkGridMap::HomeOf(DWORD id) const
 {
     // Eight neighbouring ids keep a group of eight neighbouring slots, so an element's points,
-    // mostly neighbours in a file, are looked up in one cache line. The groups are spread over
-    // the table by Fibonacci hashing: the groups of a run of ids, however long, land evenly and
-    // apart, and runs far from each other mix as random ids do, never a whole run on another.
-    // The hash's next bits turn the ids round within their group, so that ids a multiple of 8
-    // apart do not all take the group's first slot.
-    const size_t h = size_t((uint64_t(id >> 3) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    // mostly neighbours in a file, are looked up in one cache line. The groups are placed by a
+    // hash keyed with the map's secret: a numbering cannot be chosen that piles its groups on
+    // one another, as one could against a fixed multiplier (the groups whose products were
+    // smallest took the first slots at every table size). Two folded multiplications, so that
+    // groups near each other land as far apart as random ones. The hash's next bits turn the ids
+    // round within their group, so that ids a multiple of 8 apart do not all take the group's
+    // first slot.
+    const uint64_t group = id >> 3;
+    const size_t h = size_t(Fold(Fold(group ^ m_key[0], m_key[1]) ^ m_key[0], 0x9E3779B97F4A7C15ull) >> m_shift);
     return (h & ~size_t(7)) | ((h + id) & 7u);
 }
 

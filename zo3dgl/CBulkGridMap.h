@@ -1,5 +1,7 @@
 // The grid points of a Nastran model by id, held in one array with an open-addressed index: a
-// model has millions of them, and a node per point made reading slow and large.
+// model has millions of them, and a node per point made reading slow and large. The index is
+// keyed with a secret drawn for each map, so no numbering in a file can pile its ids on one
+// another (a fixed hash let a crafted file cost hours to read).
 // The walk order is that of the library's id maps (CZoIdMap), so archives come out as before.
 #pragma once
 
@@ -17,6 +19,11 @@ struct TAG_BULKGRID {
 
 class CBulkGridMap {
 public:
+    /// A map with a key drawn from the system's random source.
+    CBulkGridMap();
+    /// A map with the given key: the same key, the same layout (for measuring the index).
+    explicit CBulkGridMap(uint64_t key);
+
     int GetCount() const { return int(m_entries.size()); }
     bool IsEmpty() const { return m_entries.empty(); }
     /// Room for `n` points without growing.
@@ -58,4 +65,5 @@ private:
     std::vector<Entry, ZoLargeAllocator<Entry>> m_entries;   // in the order the ids were first set
     std::vector<uint32_t, ZoLargeAllocator<uint32_t>> m_slots; // entry index + 1, 0 for a free slot; a power of two long
     int m_shift = 64; // takes a hash's top bits, as many as index the slots
+    uint64_t m_key[2]; // the hash's secret, one per map
 };

@@ -74,7 +74,7 @@ QString CModelInvestigation::AverageTextL4(int model, const CZoFunc* func) const
         return {};
     const double v =
         CProjectManager::FindBandAverage(func, data->GetFreqRangeStart(kAcoustic), data->GetFreqRangeEnd(kAcoustic));
-    return std::fabs(v) <= 0.0001 ? QString() : CNumberText::BandValue(v, 1);
+    return CNumberText::BandValue(v, 1);
 }
 
 bool CModelInvestigation::WriteAverageRow(int row, int column, const QString& label, const std::vector<CZoFunc*>& funcs)

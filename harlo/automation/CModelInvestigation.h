@@ -70,7 +70,7 @@ private:
     /// The band average over the model's acoustic range, formatted "%.1f"; empty without function
     /// or without a band that has a value.
     QString AverageText(int model, const CZoFunc* func) const;
-    /// The band average as the L4 sheet shows it: empty within 0.0001 of 0, and where none.
+    /// The band average as the L4 sheet shows it: empty where there is none.
     QString AverageTextL4(int model, const CZoFunc* func) const;
     /// One L4 row: `label` in `column` and each model's average from column 7; nothing at all
     /// when no model has the row's function. Returns whether anything was written.

@@ -72,33 +72,40 @@ bool CExchangeEtlAc::ScaleSourceDamping(const CHarloSystem* source, CHarloSystem
     CHarloModelData* model = m_pProject->GetModel(m_newModel);
     const TagPartsGroupList& parts = model->GetPartsGroupList(2);
     const TagSubsystemList& cavities = model->GetSubsystemList(2);
+    // The input cavities of the SYSTEM's panels, each once however many panels (or SYSTEMs of
+    // the run) list it: scaled again, it would move by a multiple of the difference.
+    std::vector<int> rows;
+    for (int p : target->GetPanels()) {
+        const TAG_PARTSGROUP* part = parts.GetAt(p);
+        if (!part)
+            continue;
+        for (const CZoArray<int>* list : {&part->cavities1, &part->cavities2}) {
+            for (int c : *list) {
+                const TAG_SUBSYSTEM* entry = c >= 0 ? cavities.GetAt(c) : nullptr;
+                if (entry && entry->nInput && entry->nTableIndex >= 0 && Claim(entry->nTableIndex, entry->nTableIndex))
+                    rows.push_back(entry->nTableIndex);
+            }
+        }
+    }
     CZoFunc* func = GetLevel2Func(target, EtlType::AbsorptionSource);
     for (int k = 0; k < model->GetFreqCount(); ++k) {
         double a = 0.0, b = 0.0;
         if (!MatchBand(source, target, EtlType::AbsorptionSource, k, a, b))
             continue;
+        if (Cancelled(&data))
+            return false;
         const double f = std::pow(10.0, (a - b) / 10.0);
-        for (int p : target->GetPanels()) {
-            if (Cancelled(&data))
-                return false;
-            const TAG_PARTSGROUP* part = parts.GetAt(p);
-            if (!part)
-                continue;
-            // An input cavity listed more than once is scaled once per listing.
-            for (const CZoArray<int>* list : {&part->cavities1, &part->cavities2}) {
-                for (int c : *list) {
-                    const TAG_SUBSYSTEM* entry = c >= 0 ? cavities.GetAt(c) : nullptr;
-                    if (!entry || !entry->nInput || entry->nTableIndex < 0)
-                        continue;
-                    const int r = entry->nTableIndex;
-                    data.SetEta(k, r, r, data.GetEta(k, r, r) * f);
-                }
-            }
-        }
+        for (int r : rows)
+            data.SetEta(k, r, r, data.GetEta(k, r, r) * f);
         func->DataValue(k) = a;
         StepProgress();
     }
     return true;
+}
+
+bool CExchangeEtlAc::Claim(int row, int column)
+{
+    return m_scaledEtas.insert({row, column}).second;
 }
 
 std::vector<double> CExchangeEtlAc::InsulationDifference(const CHarloSystem* source, CHarloSystem* target)
@@ -123,45 +130,61 @@ bool CExchangeEtlAc::ScalePanelCouplings(const CHarloSystem* target, const std::
     const TagPartsGroupList& parts = model->GetPartsGroupList(2);
     const TagSubsystemList& plates = model->GetSubsystemList(1);
     const TagSubsystemList& cavities = model->GetSubsystemList(2);
+    // The couplings through the SYSTEM's flagged plates, each taken once in the run: the pair of
+    // cavities across a face and a plate's couplings to a cavity on one side take the whole
+    // change, a plate between two cavities (or two other subsystems) half of it on each side.
+    struct Coupling {
+        int row, col;
+        bool half;
+    };
+    std::vector<Coupling> couplings;
+    const auto add = [&](int from, int to, bool half) {
+        // Couplings out of the main target cavity never move.
+        if (from != m_targetIndex && from >= 0 && to >= 0 && Claim(to, from))
+            couplings.push_back({to, from, half});
+    };
+    for (int p : target->GetPanels()) {
+        const TAG_PARTSGROUP* part = parts.GetAt(p);
+        if (!part)
+            continue;
+        for (int q : part->plates) {
+            const TAG_SUBSYSTEM* plate = q >= 0 ? plates.GetAt(q) : nullptr;
+            if (!plate || !plate->nReserved)
+                continue;
+            const TAG_CAVITYFACE* face = FindCavityFace(q, model->GetCavityFaceList());
+            if (!face)
+                continue;
+            const int c1 = face->nCavity1, c2 = face->nCavity2;
+            const int m1 = MatrixIndex(cavities, c1), m2 = MatrixIndex(cavities, c2);
+            const int mq = plate->nTableIndex;
+            if (m1 >= 0 && m2 >= 0) {
+                add(m1, m2, false);
+                add(m2, m1, false);
+            }
+            const int k1 = CavityKind(cavities, c1), k2 = CavityKind(cavities, c2);
+            if (k1 == k2 && k1 != -1) {
+                add(mq, m1, true);
+                add(m1, mq, true);
+                add(mq, m2, true);
+                add(m2, mq, true);
+            } else if (k1 == 1) {
+                add(mq, m1, false);
+                add(m1, mq, false);
+            } else if (k2 == 1) {
+                add(mq, m2, false);
+                add(m2, mq, false);
+            }
+        }
+    }
     for (int k = 0; k < int(delta.size()); ++k) {
         const double x = -delta[size_t(k)];
-        const double d = std::pow(10.0, x / 10.0);
-        const double h = std::pow(10.0, x / 20.0);
-        for (int p : target->GetPanels()) {
+        if (x != 0.0) {
             if (Cancelled(&data))
                 return false;
-            const TAG_PARTSGROUP* part = parts.GetAt(p);
-            if (!part || x == 0.0)
-                continue;
-            std::set<std::pair<int, int>> handled;
-            for (int q : part->plates) {
-                const TAG_SUBSYSTEM* plate = q >= 0 ? plates.GetAt(q) : nullptr;
-                if (!plate || !plate->nReserved)
-                    continue;
-                const TAG_CAVITYFACE* face = FindCavityFace(q, model->GetCavityFaceList());
-                if (!face)
-                    continue;
-                const int c1 = face->nCavity1, c2 = face->nCavity2;
-                const int m1 = MatrixIndex(cavities, c1), m2 = MatrixIndex(cavities, c2);
-                const int mq = plate->nTableIndex;
-                if (m1 >= 0 && m2 >= 0 && handled.insert({std::min(c1, c2), std::max(c1, c2)}).second) {
-                    ScaleCoupling(data, k, m1, m2, d);
-                    ScaleCoupling(data, k, m2, m1, d);
-                }
-                const int k1 = CavityKind(cavities, c1), k2 = CavityKind(cavities, c2);
-                if (k1 == k2 && k1 != -1) {
-                    ScaleCoupling(data, k, mq, m1, h);
-                    ScaleCoupling(data, k, m1, mq, h);
-                    ScaleCoupling(data, k, mq, m2, h);
-                    ScaleCoupling(data, k, m2, mq, h);
-                } else if (k1 == 1) {
-                    ScaleCoupling(data, k, mq, m1, d);
-                    ScaleCoupling(data, k, m1, mq, d);
-                } else if (k2 == 1) {
-                    ScaleCoupling(data, k, mq, m2, d);
-                    ScaleCoupling(data, k, m2, mq, d);
-                }
-            }
+            const double d = std::pow(10.0, x / 10.0);
+            const double h = std::pow(10.0, x / 20.0);
+            for (const Coupling& c : couplings)
+                data.SetEta(k, c.row, c.col, data.GetEta(k, c.row, c.col) * (c.half ? h : d));
         }
         StepProgress();
     }
@@ -192,20 +215,21 @@ bool CExchangeEtlAc::ScaleOutgoingCouplings(const CHarloSystem* target, const st
         }
     }
     const int rows = data.GetEtaRowCount();
+    std::vector<std::pair<int, int>> couplings; // (row, column), each once in the run
     for (int s : others) {
-        if (s < 0)
-            continue;
-        for (int k = 0; k < int(delta.size()); ++k) {
-            if (delta[size_t(k)] == 0.0)
-                continue;
-            if (Cancelled(&data))
-                return false;
-            const double f = std::pow(10.0, -delta[size_t(k)] / 10.0);
-            for (int r = 0; r < rows; ++r) {
-                if (r != s && !own.count(r))
-                    data.SetEta(k, r, s, data.GetEta(k, r, s) * f);
-            }
+        for (int r = 0; s >= 0 && r < rows; ++r) {
+            if (r != s && !own.count(r) && Claim(r, s))
+                couplings.emplace_back(r, s);
         }
+    }
+    for (int k = 0; k < int(delta.size()) && !couplings.empty(); ++k) {
+        if (delta[size_t(k)] == 0.0)
+            continue;
+        if (Cancelled(&data))
+            return false;
+        const double f = std::pow(10.0, -delta[size_t(k)] / 10.0);
+        for (const auto& [r, s] : couplings)
+            data.SetEta(k, r, s, data.GetEta(k, r, s) * f);
     }
     if (names.isEmpty())
         return true;
@@ -218,7 +242,7 @@ bool CExchangeEtlAc::ScaleOutgoingCouplings(const CHarloSystem* target, const st
             if (j >= 0)
                 break;
         }
-        if (j < 0)
+        if (j < 0 || !m_scaledClfs.insert({clf, j}).second)
             continue;
         const int bands = std::min(int(delta.size()), data.GetClfBandCount(clf));
         for (int k = 0; k < bands; ++k) {

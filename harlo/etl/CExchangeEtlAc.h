@@ -1,11 +1,15 @@
 // The acoustic ETL replacement: for one acoustic SYSTEM, the level-2 items "Insulation" and
 // "Absorption (Source)" of the new model are taken over from the source model by scaling the
 // loss factors of the SYSTEM's input cavities, the couplings through its plates and, with
-// flanking, the couplings out of its other subsystems and the matching global CLFs.
+// flanking, the couplings out of its other subsystems and the matching global CLFs. Each loss
+// factor and coupling is scaled at most once in a run, by the first SYSTEM that reaches it:
+// SYSTEMs replaced together, or panels listing the same cavity, never compound their changes.
 #pragma once
 
 #include "etl/CExchangeEtl.h"
 
+#include <set>
+#include <utility>
 #include <vector>
 
 class CExchangeEtlAc : public CExchangeEtl {
@@ -32,4 +36,11 @@ public:
 
 protected:
     QList<int> Level2Types() const override;
+
+private:
+    /// True the first time the run reaches that element of the loss-factor matrix.
+    bool Claim(int row, int column);
+
+    std::set<std::pair<int, int>> m_scaledEtas; // (row, column) of the loss-factor matrix
+    std::set<std::pair<int, int>> m_scaledClfs; // (global CLF, position)
 };

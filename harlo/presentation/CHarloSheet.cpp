@@ -253,7 +253,7 @@ void CHarloSheet::FillInputPowerRows()
         for (int i = 0; i < m_n; ++i) {
             const CHarloModelData* model = GetModel(i);
             CZoFunc* spl = model ? model->GetSplFunc(ModelInputIndex(k, i)) : nullptr;
-            SetValueCell(row, i + 2, GetModelBandMean(spl, i), spl);
+            SetValueCell(row, i + 2, FindModelBandMean(spl, i), spl);
         }
         SetLabelCell(row, 1, InputPowerName(k));
     }
@@ -264,12 +264,6 @@ void CHarloSheet::FillInputPowerRows()
 void CHarloSheet::EnsureRows(int row)
 {
     m_grid.EnsureRows(row);
-}
-
-double CHarloSheet::GetModelBandMean(const CZoFunc* func, int i) const
-{
-    const double mean = FindModelBandMean(func, i);
-    return CNumberText::HasBandValue(mean) ? mean : 0.0;
 }
 
 double CHarloSheet::FindModelBandMean(const CZoFunc* func, int i) const
@@ -295,7 +289,9 @@ void CHarloSheet::SetValueCell(int row, int column, double value, CZoFunc* func)
 {
     EnsureRows(row);
     CSheetCell& cell = m_grid.At(row, column);
-    cell.text = std::fabs(value) > 0.0001 ? CNumberText::BandValue(value, 1) : QString();
+    // A calculated 0 dB is a value like any other, as the workbooks write it; only no data is
+    // left empty.
+    cell.text = CNumberText::BandValue(value, 1);
     cell.value = true;
     cell.enabled = func != nullptr;
     cell.func = func;
@@ -332,7 +328,7 @@ void CHarloSheet::FillPartsEtlRow(int row, int labelColumn, int firstValueColumn
         CZoFunc* func = system ? system->GetPartsEtl(0) : nullptr;
         if (func && type != -1)
             func = FindFuncOfType(type, func);
-        SetValueCell(row, firstValueColumn + i, GetModelBandMean(func, i), func);
+        SetValueCell(row, firstValueColumn + i, FindModelBandMean(func, i), func);
     }
 }
 
@@ -345,7 +341,7 @@ void CHarloSheet::FillFunctionPairRow(int row, int labelColumn, int firstValueCo
     CZoFunc* funcs[2] = {f0, f1};
     for (int i = 0; i < 2 && i < m_n; ++i) {
         if (funcs[i])
-            SetValueCell(row, firstValueColumn + i, GetModelBandMean(funcs[i], i), funcs[i]);
+            SetValueCell(row, firstValueColumn + i, FindModelBandMean(funcs[i], i), funcs[i]);
     }
 }
 
@@ -412,9 +408,9 @@ void CHarloSheet::FillL3Rows(std::span<const LevelRow> rows, int labelColumn, in
         for (const LevelRow& r : rows) {
             CZoFunc* f = LevelRowFunc(parts, r);
             if (r.row == kFirstBodyRow)
-                SetValueCell(r.row, firstValue + i, GetModelBandMean(parts, i), nullptr);
+                SetValueCell(r.row, firstValue + i, FindModelBandMean(parts, i), nullptr);
             else if (r.child == 0 || f)
-                SetValueCell(r.row, firstValue + i, GetModelBandMean(f, i), f);
+                SetValueCell(r.row, firstValue + i, FindModelBandMean(f, i), f);
         }
     }
     if (!rows.empty())

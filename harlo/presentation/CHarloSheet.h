@@ -125,12 +125,11 @@ protected:
     int GetSheetKind() const;
 
     void EnsureRows(int row);
-    /// The band mean over model i's range of the sheet's kind; 0 without function or value.
-    double GetModelBandMean(const CZoFunc* func, int i) const;
-    /// The same mean, no data (-307) where there is none: for a cell whose 0 would read as a value.
+    /// The band mean over model i's range of the sheet's kind; no data (-307) without function
+    /// or value.
     double FindModelBandMean(const CZoFunc* func, int i) const;
     void SetLabelCell(int row, int column, const QString& text);
-    /// "%.1f", empty within 0.0001 of 0 and for no data.
+    /// "%.1f", empty for no data only.
     void SetValueCell(int row, int column, double value, CZoFunc* func);
     /// "%.3f", empty for no data only.
     void SetFineValueCell(int row, int column, double value, CZoFunc* func);

@@ -12,6 +12,8 @@
 #include "element/CZoFunc.h"
 #include "element/CZoStringList.h"
 #include "etl/EtlFuncTypes.h"
+#include "gfx/CGfxCalc.h"
+#include "gfx/CNumberText.h"
 
 #include <algorithm>
 
@@ -285,10 +287,10 @@ void CHarloSheetAc::FillL1FlankingBlock()
     for (int i = 0; i < m_n; ++i) {
         const CHarloSystem* system = GetSystem(i);
         CZoFunc* etl = system ? system->GetSystemEtl(true) : nullptr;
-        SetValueCell(6, b.firstValue + i, GetModelBandMean(etl, i), etl);
+        SetValueCell(6, b.firstValue + i, FindModelBandMean(etl, i), etl);
         for (int k = 0; k < 5; ++k) {
             CZoFunc* child = EtlChild(i, true, rows[k].second);
-            SetValueCell(7 + k, b.firstValue + i, GetModelBandMean(child, i), child);
+            SetValueCell(7 + k, b.firstValue + i, FindModelBandMean(child, i), child);
         }
     }
 }
@@ -305,11 +307,16 @@ void CHarloSheetAc::FillL1L2Blocks()
         CZoFunc* f2 = etl ? FindFuncOfType(EtlType::AbsorptionTarget, etl) : nullptr;
         CZoFunc* f4 = etl ? FindFuncOfType(EtlType::Insulation, etl) : nullptr;
         CZoFunc* f3 = etl ? FindFuncOfType(EtlType::AbsorptionSource, etl) : nullptr;
-        const double a2 = GetModelBandMean(f2, i);
-        const double a4 = GetModelBandMean(f4, i);
-        const double a3 = GetModelBandMean(f3, i);
-        SetValueCell(6, l1.firstValue + i, a4 + a3 + a2, nullptr);
-        SetValueCell(6, l2.firstValue + i, a4 + a3 + a2, nullptr);
+        const double a2 = FindModelBandMean(f2, i);
+        const double a4 = FindModelBandMean(f4, i);
+        const double a3 = FindModelBandMean(f3, i);
+        // The ETL is the sum of the items that have a value; with none, it has none either.
+        double sum = CGfxCalc::kNoData;
+        for (double a : {a4, a3, a2})
+            if (CNumberText::HasBandValue(a))
+                sum = CNumberText::HasBandValue(sum) ? sum + a : a;
+        SetValueCell(6, l1.firstValue + i, sum, nullptr);
+        SetValueCell(6, l2.firstValue + i, sum, nullptr);
         SetValueCell(7, l2.firstValue + i, a2, f2);
         SetValueCell(8, l2.firstValue + i, a4, f4);
         SetValueCell(9, l2.firstValue + i, a3, f3);
@@ -443,7 +450,7 @@ void CHarloSheetAc::L3InsulationDetailRows(int& row, const QString& p, CZoFunc* 
         SetRowLabel(r, c, v, p, QString::number(k + 1), QLatin1String(items[k].second));
         for (int j = 0; j < 2 && j < m_n; ++j)
             if (CZoFunc* child = FuncChild(f[j], items[k].first))
-                SetValueCell(r, v + j, GetModelBandMean(child, j), child);
+                SetValueCell(r, v + j, FindModelBandMean(child, j), child);
     }
     row += 4;
 }
@@ -459,7 +466,7 @@ void CHarloSheetAc::L3AbsorptionDetailRows(int& row, const QString& p, CZoFunc* 
         SetRowLabel(r, c, v, p, QString::number(k + 1), QLatin1String(items[k].second));
         for (int j = 0; j < 2 && j < m_n; ++j)
             if (CZoFunc* child = FuncChild(f[j], items[k].first))
-                SetValueCell(r, v + j, GetModelBandMean(child, j), child);
+                SetValueCell(r, v + j, FindModelBandMean(child, j), child);
     }
     row += 2;
 }
@@ -651,7 +658,7 @@ void CHarloSheetAc::FillL5Group(int i, const std::vector<CSheetOutputPart>& targ
             }
             if (find(ChildOfType(parts, ilType), name, item)) {
                 SetLabelCell(row, b + 1, OutputPartLabel(record));
-                SetValueCell(row, b + 3, GetModelBandMean(item.func, i), item.func);
+                SetValueCell(row, b + 3, FindModelBandMean(item.func, i), item.func);
                 SetValueCell(row, b + 4, item.coverRatio * 100.0, nullptr);
                 SetFineValueCell(row, b + 5, item.area, nullptr);
             }
@@ -673,7 +680,7 @@ void CHarloSheetAc::FillL5Group(int i, const std::vector<CSheetOutputPart>& targ
                 if (AngleInner(e->GetName()) == record.name && read(e, item)) {
                     m_l5ItemTypes[item.func] = e->GetID();
                     SetLabelCell(row, b + 1, OutputPartLabel(record));
-                    SetValueCell(row, b + 3, GetModelBandMean(item.func, i), item.func);
+                    SetValueCell(row, b + 3, FindModelBandMean(item.func, i), item.func);
                     break;
                 }
             }

@@ -151,7 +151,7 @@ void CHarloSheetSt::FillL1FlankingBlock()
         CZoFunc* etl = system ? system->GetSystemEtl(true) : nullptr;
         for (int k = 0; k < 7; ++k) {
             CZoFunc* f = k == 0 ? etl : EtlChild(i, true, rows[k].second);
-            SetValueCell(6 + k, L1FLabel() + 1 + i, GetModelBandMean(f, i), f);
+            SetValueCell(6 + k, L1FLabel() + 1 + i, FindModelBandMean(f, i), f);
         }
     }
     MutableGrid().SetBottomBorder(6, L1FLabel(), 2 * m_n + 2);
@@ -167,13 +167,13 @@ void CHarloSheetSt::FillL1L2Blocks()
     for (int i = 0; i < m_n; ++i) {
         const CHarloSystem* system = GetSystem(i);
         CZoFunc* etl = system ? system->GetSystemEtl(false) : nullptr;
-        const double mean = GetModelBandMean(etl, i);
+        const double mean = FindModelBandMean(etl, i);
         SetValueCell(6, L1Label() + 1 + i, mean, nullptr);
         SetValueCell(6, L2Label() + 1 + i, mean, nullptr);
         for (const StRow& r : kL2Rows)
             if (r.row > 6) {
                 CZoFunc* f = LevelRowFunc(etl, r);
-                SetValueCell(r.row, L2Label() + 1 + i, GetModelBandMean(f, i), f);
+                SetValueCell(r.row, L2Label() + 1 + i, FindModelBandMean(f, i), f);
             }
     }
     MutableGrid().SetBottomBorder(6, L1Label(), 4 * m_n + 4);

@@ -1,10 +1,14 @@
 // Small CAD files made in code for the tests, the benchmarks and the fuzz seeds: an IGES file
 // built from entity records (the writer numbers the directory and parameter lines and works out
-// the pointers, which are tedious by hand) and Nastran bulk data of a plate and a box.
+// the pointers, which are tedious by hand) and Nastran bulk data of a plate and a box; and a
+// grid numbering crafted against a fixed hash.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CadFixtures {
@@ -153,6 +157,31 @@ inline std::string MakeBox()
     out += "MAT1           2  7.0+4            0.33   2.7-9\n";
     out += "ENDDATA\n";
     return out;
+}
+
+/// `count` grid ids (rounded down to a multiple of 8), ascending, all below 10^8: 8g to 8g + 7
+/// for the groups g whose products with the golden-ratio multiplier (mod 2^64) are the smallest.
+/// An index placing groups of eight ids by that product puts them all in its first slots at
+/// every table size.
+inline std::vector<unsigned> CraftedGridIds(size_t count)
+{
+    constexpr uint64_t kGroups = 100'000'000 / 8, kGolden = 0x9E3779B97F4A7C15ull;
+    const size_t wanted = count / 8;
+    // The products are spread evenly: a bound a little above the wanted share keeps enough.
+    const double share = std::min(1.0, 1.2 * double(wanted) / double(kGroups) + 1e-4);
+    const uint64_t bound = share >= 1.0 ? UINT64_MAX : uint64_t(share * 18446744073709551615.0);
+    std::vector<std::pair<uint64_t, unsigned>> smallest;
+    for (uint64_t g = 1; g < kGroups; ++g)
+        if (const uint64_t product = g * kGolden; product <= bound)
+            smallest.emplace_back(product, unsigned(g));
+    std::sort(smallest.begin(), smallest.end());
+    smallest.resize(std::min(smallest.size(), wanted));
+    std::vector<unsigned> ids;
+    for (const auto& group : smallest)
+        for (unsigned i = 0; i < 8; ++i)
+            ids.push_back(group.second * 8 + i);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 } // namespace CadFixtures

@@ -357,9 +357,9 @@ TEST_F(ModelInvestigationTest, InsulationComponentsL4MergesPartsAcrossModels)
         {21, 6, "001) Sunroof gap", "", "8.0"},
         {22, 6, "Combined Effect Correction", "", "-7.0"},
         // S2: model B reached level 4 and every model with the functions shows them; model B's
-        // damping averages 0 and stays empty; no parts, so no combined-effect row.
+        // damping averages a calculated 0, written as such; no parts, so no combined-effect row.
         {23, 3, "2) Insulation", "27.5", "36.5"},
-        {25, 4, "2-2) Damping Material (Total)", "8.5", ""},
+        {25, 4, "2-2) Damping Material (Total)", "8.5", "0.0"},
         {26, 4, "2-3) Sound Proof Material (Total)", "9.5", "8.5"},
         {29, 4, "", "", ""},
     };

@@ -159,10 +159,10 @@ protected:
     int bands = 0;
 };
 
-TEST_F(ExchangeEtlTest, SourceAbsorptionScalesTheInputCavitiesOncePerListing)
+TEST_F(ExchangeEtlTest, SourceAbsorptionScalesTheInputCavitiesOnceHoweverOftenListed)
 {
     // "Path" lists its panels' cavities: Eng-C (an input) once; with the Dash panel added it
-    // is listed twice, and the repeated listing scales it twice.
+    // is listed twice, and still moves by the difference once.
     for (CHarloModelData* m : {mod, target})
         SystemOf(m, QStringLiteral("Path"))->AddPanel(0);
     Level2(QStringLiteral("Path"), EtlType::AbsorptionSource, 3.0);
@@ -178,7 +178,7 @@ TEST_F(ExchangeEtlTest, SourceAbsorptionScalesTheInputCavitiesOncePerListing)
 
     const double f = std::pow(10.0, 0.3);
     for (int k = 0; k < bands; ++k) {
-        const double expected = k == 2 ? 1.0 : f * f;
+        const double expected = k == 2 ? 1.0 : f;
         EXPECT_NEAR(data.Factor(k, CavityRow(kEng), CavityRow(kEng)), expected, 1e-9) << k;
         // Foot-C and Cab-C are no inputs; no coupling moves.
         EXPECT_DOUBLE_EQ(data.Factor(k, CavityRow(kFoot), CavityRow(kFoot)), 1.0);
@@ -245,7 +245,7 @@ TEST_F(ExchangeEtlTest, InsulationScalesThePlateCouplingsBySideKind)
     EXPECT_EQ(Values(CExchangeEtl::GetLevel2Func(SystemOf(target, QStringLiteral("Side")), 4))[0], 16.0);
 }
 
-TEST_F(ExchangeEtlTest, ACavityPairIsScaledOnceUnderEachPanelThatListsIt)
+TEST_F(ExchangeEtlTest, ACavityPairAndAPlateListedAgainAreScaledOnce)
 {
     // Toe (Eng-C | Foot-C) listed twice by one panel and once by a second panel.
     target->GetSubsystemList(1).GetAt(kToe)->nReserved = 1;
@@ -264,9 +264,70 @@ TEST_F(ExchangeEtlTest, ACavityPairIsScaledOnceUnderEachPanelThatListsIt)
     MemoryModel data(bands);
     ASSERT_TRUE(engine.ReplaceSystem(QStringLiteral("Side"), data));
     const double d = std::pow(10.0, 0.2), h = std::pow(10.0, 0.1);
-    // The pair: once per panel. The plate's couplings: once per listing.
-    EXPECT_NEAR(data.Factor(0, CavityRow(kFoot), CavityRow(kEng)), d * d, 1e-9);
-    EXPECT_NEAR(data.Factor(0, CavityRow(kEng), PlateRow(kToe)), h * h * h, 1e-9);
+    // Two panels and three listings of one plate move its couplings by the difference once.
+    EXPECT_NEAR(data.Factor(0, CavityRow(kFoot), CavityRow(kEng)), d, 1e-9);
+    EXPECT_NEAR(data.Factor(0, CavityRow(kEng), PlateRow(kToe)), h, 1e-9);
+}
+
+TEST_F(ExchangeEtlTest, SystemsReplacedTogetherScaleEachLossFactorOnce)
+{
+    // "Dash" (the Dash plate) and "Path" (Toe and Floor, and the Dash panel too) replaced in one
+    // run: the Dash plate's couplings and Eng-C's loss factor, reached by both, move by the
+    // first SYSTEM's difference alone; Toe's and Floor's by Path's, as when Path runs alone.
+    for (int p : {kDash, kToe, kFloor})
+        target->GetSubsystemList(1).GetAt(p)->nReserved = 1;
+    for (CHarloModelData* m : {mod, target})
+        SystemOf(m, QStringLiteral("Path"))->AddPanel(0);
+    const auto prepareLevels = [&] {
+        Level2(QStringLiteral("Dash"), EtlType::Insulation, -2.0);
+        Level2(QStringLiteral("Dash"), EtlType::AbsorptionSource, 1.0);
+        Level2(QStringLiteral("Path"), EtlType::Insulation, -5.0);
+        Level2(QStringLiteral("Path"), EtlType::AbsorptionSource, 4.0);
+    };
+    const auto run = [&](const QStringList& systems, MemoryModel& data) {
+        prepareLevels();
+        CExchangeEtlAc engine(true);
+        Prepare(engine);
+        for (const QString& name : systems)
+            ASSERT_TRUE(engine.ReplaceSystem(name, data)) << name.toStdString();
+    };
+    MemoryModel both(bands), pathAlone(bands);
+    run({QStringLiteral("Dash"), QStringLiteral("Path")}, both);
+    // Each SYSTEM records its source's values.
+    EXPECT_EQ(Values(CExchangeEtl::GetLevel2Func(SystemOf(target, QStringLiteral("Dash")), EtlType::Insulation))[0], 18.0);
+    EXPECT_EQ(Values(CExchangeEtl::GetLevel2Func(SystemOf(target, QStringLiteral("Path")), EtlType::Insulation))[0], 15.0);
+    run({QStringLiteral("Path")}, pathAlone);
+
+    const double dashD = std::pow(10.0, 0.2), dashH = std::pow(10.0, 0.1);
+    const double pathD = std::pow(10.0, 0.5), pathH = std::pow(10.0, 0.25);
+    const struct {
+        const char* what;
+        int from, to;
+        double factor;
+    } cases[] = {
+        {"Eng-C's own loss: Dash's absorption difference", CavityRow(kEng), CavityRow(kEng), std::pow(10.0, 0.1)},
+        {"Eng-C to Cab-C across the Dash plate", CavityRow(kEng), CavityRow(kCab), dashD},
+        {"Dash plate to Eng-C", PlateRow(kDash), CavityRow(kEng), dashH},
+        {"Eng-C to Dash plate", CavityRow(kEng), PlateRow(kDash), dashH},
+        {"Dash plate to Cab-C", PlateRow(kDash), CavityRow(kCab), dashH},
+        {"Eng-C to Foot-C across Toe", CavityRow(kEng), CavityRow(kFoot), pathD},
+        {"Foot-C to Eng-C across Toe", CavityRow(kFoot), CavityRow(kEng), pathD},
+        {"Toe to Foot-C", PlateRow(kToe), CavityRow(kFoot), pathH},
+        {"Foot-C to Cab-C across Floor", CavityRow(kFoot), CavityRow(kCab), pathD},
+        {"Floor to Cab-C", PlateRow(kFloor), CavityRow(kCab), pathH},
+        {"Cab-C to Foot-C: out of the target", CavityRow(kCab), CavityRow(kFoot), 1.0},
+    };
+    for (const auto& c : cases) {
+        for (int k = 0; k < bands; ++k)
+            EXPECT_NEAR(both.Factor(k, c.to, c.from), c.factor, 1e-9) << c.what << ", band " << k;
+    }
+    // Where Dash reaches nothing of Path's, Path gets in the joint run what it gets alone.
+    for (int plate : {kToe, kFloor})
+        for (int side : {0, 1}) {
+            const int cavity = CavityRow(kFaces[plate][side]);
+            EXPECT_DOUBLE_EQ(both.Factor(0, cavity, PlateRow(plate)), pathAlone.Factor(0, cavity, PlateRow(plate)));
+            EXPECT_DOUBLE_EQ(both.Factor(0, PlateRow(plate), cavity), pathAlone.Factor(0, PlateRow(plate), cavity));
+        }
 }
 
 TEST_F(ExchangeEtlTest, OutgoingCouplingsAndGlobalClfsMoveOnlyWithFlanking)

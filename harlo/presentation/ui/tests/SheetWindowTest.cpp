@@ -195,8 +195,8 @@ protected:
     QString Mean(const CZoFunc* f, int m, int kind = 2)
     {
         const CHarloModelData* model = Project()->GetModel(m);
-        const double v = CProjectManager::GetBandAverage(f, model->GetFreqRangeStart(kind), model->GetFreqRangeEnd(kind));
-        return std::fabs(v) > 0.0001 ? QString::asprintf("%.1f", v) : QString();
+        const double v = CProjectManager::FindBandAverage(f, model->GetFreqRangeStart(kind), model->GetFreqRangeEnd(kind));
+        return v > -307.0 ? QString::asprintf("%.1f", v) : QString();
     }
 
     static int PdfPages(const QString& path)
