@@ -11,6 +11,8 @@ PACKAGES=(
   xvfb xauth dbus libgl1-mesa-dri python3-dbus poppler-utils libglib2.0-bin
   clang libclang-rt-14-dev
   libxtst-dev
+  # A light window manager: tests of which window stays above which run under it.
+  openbox
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
