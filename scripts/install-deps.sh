@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth dbus libgl1-mesa-dri python3-dbus poppler-utils libglib2.0-bin
   clang libclang-rt-14-dev
   libxtst-dev
+  # A light window manager (xprop to see it is up): tests of which window stays above which, and the campaign, run under it.
   openbox x11-utils
 )
 missing=()

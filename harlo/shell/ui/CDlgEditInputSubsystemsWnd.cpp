@@ -75,6 +75,13 @@ void CDlgSelSubsystemsWnd::SetChoices(const QStringList& names)
         m_combo->setCurrentIndex(-1);
 }
 
+void CDlgSelSubsystemsWnd::ClearPick()
+{
+    m_combo->setCurrentIndex(-1);
+    m_combo->clearEditText();
+    m_picked.clear();
+}
+
 void CDlgSelSubsystemsWnd::accept()
 {
     // The picker stays open: several subsystems are added one after the other.
@@ -144,13 +151,15 @@ void CDlgEditInputSubsystemsWnd::Add()
             // A typed name adds the subsystem it names; one listed already adds nothing.
             const QString typed = open->GetPicked();
             const QString name = m_rules.FindCandidate(typed);
-            if (name.isEmpty()) {
-                if (!m_rules.Names().contains(typed.trimmed(), Qt::CaseInsensitive))
-                    HarloUser().ShowMessage(CDlgEditInputSubsystems::NotACandidateText(typed));
+            if (name.isEmpty() && !m_rules.Names().contains(typed.trimmed(), Qt::CaseInsensitive)) {
+                // Left as typed, for the user to mend.
+                HarloUser().ShowMessage(CDlgEditInputSubsystems::NotACandidateText(typed));
                 return;
             }
-            if (m_rules.Add(name))
+            if (!name.isEmpty() && m_rules.Add(name))
                 Fill();
+            // The name is taken: the next one is typed into an empty box, not after it.
+            open->ClearPick();
         });
     }
 }

@@ -22,6 +22,8 @@ public:
     void SetChoices(const QStringList& names);
     QComboBox* Combo() const { return m_combo; }
     QString GetPicked() const { return m_picked; }
+    /// Nothing chosen and nothing typed, for the next pick.
+    void ClearPick();
     void accept() override;
     void reject() override;
 

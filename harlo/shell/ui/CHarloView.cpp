@@ -202,6 +202,8 @@ bool CHarloView::OnEndEditing(int row, int column)
     switch (column) {
     case kColName:
         model->SetName(text);
+        // Every open window naming the model follows (Delete Models, summaries, sheets).
+        m_app.UpdateAllDocuments();
         m_pDoc->SetModifiedFlag();
         break;
     case kColOrder: {

@@ -1,6 +1,7 @@
 #include "ui/CDockTreeWnd.h"
 
 #include "framework/CZoModalLoop.h"
+#include "framework/ui/CZoToolWindowKeeper.h"
 
 #include "ui/CDlgSelectSubsystem.h"
 #include "ui/CDlgSelectSubsystemPair.h"
@@ -328,6 +329,8 @@ void CDockTreeWnd::AskSubsystem(int commandId, CMElement* element)
     if (!m_pSubsystemDlg) {
         m_pSubsystemDlg = new CDlgSelectSubsystem(project, this);
         m_pSubsystemDlg->setAttribute(Qt::WA_DeleteOnClose, false);
+        // It stays open while the results it chose come up: above the main window, never behind.
+        CZoToolWindowKeeper::Keep(m_pSubsystemDlg);
         connect(m_pSubsystemDlg, &CDlgSelectSubsystem::Notify, this,
                 [this](int, int wParam, int) { OnSelectSubsystem(wParam); });
     }
@@ -339,7 +342,8 @@ void CDockTreeWnd::AskSubsystem(int commandId, CMElement* element)
     m_pSubsystemDlg->SetSubsystemKind(kind);
     m_pSubsystemDlg->EnableWaveChoice(true);
     m_pSubsystemDlg->SetTitle(CaptionOf(commandId));
-    m_pSubsystemDlg->show();
+    // Reused by this command: in front, where the user looks for it.
+    CZoToolWindowKeeper::BringForward(m_pSubsystemDlg);
 }
 
 void CDockTreeWnd::OnSelectSubsystemPair(int code, CMElement* element)
@@ -380,6 +384,7 @@ void CDockTreeWnd::AskSubsystemPair(int commandId, CMElement* element)
     CHSEAProject* project = ModelProjectOf(element);
     if (!m_pPairDlg) {
         m_pPairDlg = new CDlgSelectSubsystemPair(project, this);
+        CZoToolWindowKeeper::Keep(m_pPairDlg);
         connect(m_pPairDlg, &CDlgSelectSubsystemPair::Notify, this,
                 [this](int, int wParam, int) { OnSelectSubsystemPair(wParam); });
     }
@@ -392,7 +397,7 @@ void CDockTreeWnd::AskSubsystemPair(int commandId, CMElement* element)
     m_pPairDlg->SetSubsystemKind(kind);
     m_pPairDlg->EnableWaveChoice(wave);
     m_pPairDlg->SetTitle(CaptionOf(commandId));
-    m_pPairDlg->show();
+    CZoToolWindowKeeper::BringForward(m_pPairDlg);
 }
 
 void CDockTreeWnd::OnInputPowerDialog(int code, int model)

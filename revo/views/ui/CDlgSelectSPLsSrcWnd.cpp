@@ -1,5 +1,7 @@
 #include "views/ui/CDlgSelectSPLsSrcWnd.h"
 
+#include "framework/CZoModalLoop.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -149,6 +151,11 @@ CDlgSelectSPLsSrcWnd* GetSelectSPLsSrcWindow() { return Window(); }
 
 void CloseSelectSPLsSrcWindow()
 {
-    delete Window();
+    // Forgotten at once, so that the next viewer opens its own; the window goes once no run on
+    // the stack (a dialog, a menu, a progress window) can still use it.
+    if (CDlgSelectSPLsSrcWnd* window = Window()) {
+        Window() = nullptr;
+        CZoModalLoop::Dispose(window);
+    }
     CloseSelectSPLsSrcDialog();
 }

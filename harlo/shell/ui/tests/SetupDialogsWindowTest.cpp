@@ -42,6 +42,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -437,6 +438,41 @@ TEST_F(SetupDialogsWindowTest, DeleteModelsFollowsSetAsDefaultModel)
         left << Project()->GetModel(i)->GetName();
     EXPECT_FALSE(left.contains(QStringLiteral("C"))) << left.join(u'|').toStdString();
     EXPECT_TRUE(left.contains(formerDefault) && left.contains(QStringLiteral("D"))) << left.join(u'|').toStdString();
+}
+
+// A model renamed in the project window's Model Name cell, as the cell's editor hands the text
+// to the grid: the open Delete Models window shows every model under the name the project holds.
+TEST_F(SetupDialogsWindowTest, DeleteModelsShowsAModelRenamedInTheProjectWindow)
+{
+    for (const char* n : {"C", "D"})
+        Project()->AddModel(new CHarloModelData(QString::fromLatin1(n), nullptr, true));
+    m_app->UpdateAllDocuments();
+    m_app->ShowDeleteModelsDialog();
+    CDlgDeleteModelsWnd* dlg = CDlgDeleteModelsWnd::Instance();
+    ASSERT_TRUE(dlg);
+    const auto shown = [dlg] {
+        QStringList rows;
+        for (int r = 0; r < dlg->List()->rowCount(); ++r)
+            rows << dlg->List()->item(r, 0)->text() + QLatin1Char(' ') + dlg->List()->item(r, 1)->text();
+        return rows.join(QStringLiteral(" | ")).toStdString();
+    };
+    const auto models = [this] {
+        QStringList rows;
+        for (int i = 2; i < Project()->GetModelCount(); ++i)
+            rows << QString::number(Project()->GetModel(i)->GetModelId()) + QLatin1Char(' ') + Project()->GetModel(i)->GetName();
+        return rows.join(QStringLiteral(" | ")).toStdString();
+    };
+    ASSERT_EQ(shown(), models());
+
+    const int c = Project()->GetModelCount() - 2;
+    const std::vector<int>& rowMap = m_view->GetRowMap();
+    const auto row = std::find(rowMap.begin(), rowMap.end(), c);
+    ASSERT_NE(row, rowMap.end());
+    const QModelIndex cell = m_view->GridModel()->index(int(row - rowMap.begin()), CHarloView::kColName);
+    ASSERT_TRUE(m_view->GridModel()->setData(cell, QStringLiteral("Front panel B")));
+    ASSERT_EQ(Project()->GetModel(c)->GetName(), QStringLiteral("Front panel B"));
+    EXPECT_EQ(shown(), models());
+    EXPECT_EQ(CDlgDeleteModelsWnd::Instance(), dlg);
 }
 
 // The user guide names, in bold as it names commands, every step of the bars that add, delete
