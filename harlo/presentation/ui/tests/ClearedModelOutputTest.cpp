@@ -329,7 +329,7 @@ TEST_F(ClearedModelOutputTest, TheDesignSheetsLevelThreeRowsAreTheLevelWorkbooks
         zeros.push_back(QStringLiteral("Windscreen / %1").arg(QLatin1String(label)));
     for (const QString& row : zeros)
         for (const QString& model : models)
-            EXPECT_EQ(shown[row + QStringLiteral(" / ") + model], QStringLiteral("0.0")) << row.toStdString();
+            EXPECT_EQ(shown[row + QStringLiteral(" / ") + model].toStdString(), "0.0") << row.toStdString();
 
     DeleteTheEngineBayInput();
     ASSERT_FALSE(HasFatalFailure());
