@@ -276,8 +276,10 @@ protected:
                                 sum += cell.toDouble(), ++n;
                         }
                         const QString text = grid.At(row, l3.firstValue + i).text;
-                        shown[QStringLiteral("%1 / %2 / %3").arg(system, label.isEmpty() ? QStringLiteral("ETL") : label, model->GetName())] = text;
-                        const std::string at = label.toStdString() + " / " + model->GetName().toStdString() + ": \"" + text.toStdString() + '"';
+                        const QString where = QStringLiteral("%1 / %2 / %3")
+                                                  .arg(system, label.isEmpty() ? QStringLiteral("ETL") : label, model->GetName());
+                        shown[where] = text;
+                        const std::string at = where.toStdString() + ": \"" + text.toStdString() + '"';
                         if (n == 0) {
                             EXPECT_EQ(text, QString()) << at;
                             continue;
@@ -325,7 +327,8 @@ TEST_F(ClearedModelOutputTest, TheDesignSheetsLevelThreeRowsAreTheLevelWorkbooks
     std::vector<QString> zeros;
     for (const QString& system : kSystems)
         zeros.push_back(QStringLiteral("%1 / 3-1) Sound Proof Material (Total)").arg(system));
-    for (const char* label : {"2-2) Damping Material (Total)", "2-3) Sound Proof Material (Total)", "2-4) Leak (Total)"})
+    for (const char* label :
+         {"2-2) Damping Material (Total)", "2-3) Sound Proof Material (Total)", "2-4) Leak (Total)"})
         zeros.push_back(QStringLiteral("Windscreen / %1").arg(QLatin1String(label)));
     for (const QString& row : zeros)
         for (const QString& model : models)
