@@ -177,6 +177,33 @@ protected:
         return outcome;
     }
 
+    int ModelNamed(const QString& name) const
+    {
+        for (int i = 0; i < m_project->GetModelCount(); ++i)
+            if (m_project->GetModel(i)->GetName() == name)
+                return i;
+        return -1;
+    }
+
+    /// Replace ETLs on `replaced` from `from`: the SYSTEMs named ticked (their plates as flagged),
+    /// both level-2 items, without flanking. The new model's index, -1 when the run failed.
+    int ReplaceFrom(int replaced, int from, const QStringList& names)
+    {
+        CExchangeEtlSelection selection(kHarloKindAcoustic);
+        selection.SetReplacedModel(replaced);
+        selection.SetFromModel(from);
+        CZoArray<int> systems, options;
+        for (const CExchangeEtlSelection::Item& item : selection.GetSystems())
+            if (names.contains(item.text))
+                systems.Add(item.data);
+        EXPECT_EQ(systems.GetSize(), names.size());
+        options.Add(1);
+        options.Add(1);
+        const CExchangeEtlSelection::Outcome outcome = selection.Run(systems, options, true, false, false);
+        EXPECT_TRUE(outcome.ok && outcome.recalcOk) << outcome.message.toStdString();
+        return outcome.ok ? outcome.newModel : -1;
+    }
+
     static QByteArray FileBytes(const QString& path)
     {
         QFile file(path);
@@ -360,4 +387,102 @@ TEST_F(ExchangeEtlSampleTest, AFailedRecalculationIsReportedAndTheNewModelKept)
     const CHarloSystem* kept = made->GetReplacingSystemGroup()->FindSystem(name);
     ASSERT_TRUE(kept && CExchangeEtl::GetLevel2Func(kept, EtlType::Insulation));
     EXPECT_EQ(CExchangeEtl::GetLevel2Func(kept, EtlType::Insulation)->GetValues(), userValues);
+}
+
+// Replace ETLs > "Modified 1" from "Base model" with the Dash (Check All) and the Front end ticked
+// in one run, against each replaced alone. The Front end's ticked plate is the dash's upper part,
+// and both SYSTEMs draw on the engine bay: what the Dash, listed first, reaches moves by its
+// differences alone, once. So the Dash gets in the joint run exactly what it gets alone, the
+// values recorded for it (the base model's) are what the new model calculates, and its SYSTEM ETL
+// is Modified 1's moved by the two items taken over, never beyond the models it came from; the
+// Front end's shared plate moves once, as in the Dash's own run.
+TEST_F(ExchangeEtlSampleTest, DashAndFrontEndReplacedTogetherMoveWhatTheyShareOnce)
+{
+    ASSERT_TRUE(Calculate());
+    const int base = ModelNamed(QStringLiteral("Base model"));
+    const int modified = ModelNamed(QStringLiteral("Modified 1"));
+    ASSERT_GE(base, 0);
+    ASSERT_GE(modified, 0);
+    const QString dashName = QStringLiteral("Dash"), frontName = QStringLiteral("Front end");
+    {
+        CExchangeEtlSelection selection(kHarloKindAcoustic);
+        selection.SetReplacedModel(modified);
+        for (const CExchangeEtlSelection::Item& item : selection.GetSystems()) {
+            if (item.text == dashName) {
+                for (const CExchangeEtlSelection::PlateRow& row : selection.GetPlates(item.data))
+                    selection.SetPlateChecked(row.plate, true);
+            } else if (item.text == frontName) {
+                QStringList ticked;
+                for (const CExchangeEtlSelection::PlateRow& row : selection.GetPlates(item.data))
+                    if (row.checked)
+                        ticked << row.name;
+                ASSERT_EQ(ticked, QStringList{QStringLiteral("Dash upper")}) << "the Front end's ticked plates";
+            }
+        }
+    }
+    const int dashAlone = ReplaceFrom(modified, base, {dashName});
+    const int frontAlone = ReplaceFrom(modified, base, {frontName});
+    const int joint = ReplaceFrom(modified, base, {dashName, frontName});
+    ASSERT_TRUE(dashAlone > 0 && frontAlone > 0 && joint > 0) << m_shown.join(QLatin1Char('\n')).toStdString();
+
+    const auto system = [&](int model, const QString& name) {
+        return m_project->GetModel(model)->GetSystemGroup(kHarloKindAcoustic)->FindSystem(name);
+    };
+    // The SYSTEM ETL (type 0) or one of its level-2 items.
+    const auto values = [&](int model, const QString& name, int type) {
+        const CZoFunc* f =
+            type == 0 ? system(model, name)->GetSystemEtl(false) : Level2(m_project->GetModel(model), name, type);
+        return f ? f->GetValues() : std::vector<double>();
+    };
+    const std::vector<double> etl = values(joint, dashName, 0);
+    ASSERT_FALSE(etl.empty());
+    const size_t bands = etl.size();
+    for (int type : {0, EtlType::Insulation, EtlType::AbsorptionSource}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(values(joint, dashName, type), values(dashAlone, dashName, type)) << "the Dash alone";
+    }
+    std::vector<double> moved = values(modified, dashName, 0);
+    ASSERT_EQ(moved.size(), bands);
+    const CHarloSystemGroup* recorded = m_project->GetModel(joint)->GetReplacingSystemGroup();
+    ASSERT_TRUE(recorded && recorded->FindSystem(dashName) && recorded->FindSystem(frontName));
+    for (int type : {EtlType::Insulation, EtlType::AbsorptionSource}) {
+        SCOPED_TRACE(type);
+        const CZoFunc* used = CExchangeEtl::GetLevel2Func(recorded->FindSystem(dashName), type);
+        ASSERT_TRUE(used);
+        const std::vector<double> donor = values(base, dashName, type), before = values(modified, dashName, type);
+        const std::vector<double> made = values(joint, dashName, type);
+        EXPECT_EQ(used->GetValues(), donor) << "the base model's values are recorded";
+        ASSERT_EQ(made.size(), bands);
+        ASSERT_EQ(before.size(), bands);
+        for (size_t k = 0; k < bands; ++k) {
+            EXPECT_NEAR(made[k], donor[k], 0.1) << "band " << k;
+            moved[k] += donor[k] - before[k];
+        }
+    }
+    // Modified 1's absorption of the target stays: the ETL moves by the two items taken over.
+    const std::vector<double> from = values(base, dashName, 0), to = values(modified, dashName, 0);
+    for (size_t k = 0; k < bands; ++k)
+        EXPECT_NEAR(etl[k], moved[k], 0.1) << "band " << k << ": base model " << from[k] << ", Modified 1 " << to[k];
+    // The mean over the model's band range (the summary's cell) lies between those of the two
+    // models it came from.
+    const CHarloModelData* made = m_project->GetModel(joint);
+    const auto mean = [&](int model) {
+        return CProjectManager::FindBandAverage(system(model, dashName)->GetSystemEtl(false),
+                                                made->GetFreqRangeStart(kHarloKindAcoustic),
+                                                made->GetFreqRangeEnd(kHarloKindAcoustic));
+    };
+    EXPECT_GE(mean(joint), std::min(mean(base), mean(modified)));
+    EXPECT_LE(mean(joint), std::max(mean(base), mean(modified)));
+
+    // The Front end's ticked plate moved once, by the Dash's difference: its insulation is what
+    // the Dash's own run gave it (but for the Front end's own change of the exterior's loss, a
+    // tenth of a dB at most), not that moved again by its own difference (some 1 dB at 1 kHz).
+    const std::vector<double> front = values(joint, frontName, EtlType::Insulation);
+    const std::vector<double> inDashRun = values(dashAlone, frontName, EtlType::Insulation);
+    const std::vector<double> itsOwn = values(frontAlone, frontName, EtlType::Insulation);
+    ASSERT_EQ(front.size(), bands);
+    ASSERT_EQ(inDashRun.size(), bands);
+    ASSERT_EQ(itsOwn.size(), bands);
+    for (size_t k = 0; k < bands; ++k)
+        EXPECT_NEAR(front[k], inDashRun[k], 0.1) << "band " << k << ", alone " << itsOwn[k];
 }

@@ -1,20 +1,26 @@
 // The summary's workbooks of the sample calculated with real model-program processes (the base
-// model and "Modified 2" to level 3, SYSTEMs "Dash" and "Floor"), after "Modified 2 > Define SYSTEM
-// > Edit Input Subsystems" deleted the engine bay: Level to Output with Check All and Model
-// Investigation, read back cell by cell. The change clears the model's ETLs, which then have no
-// value: its cells are empty in every table, never 0 dB. Its target SPLs come from the input-power
-// files at the target cavity, which the change does not touch: they are written, and calculating
-// them again after the change gives the same numbers to the bit.
+// model and "Modified 2" to level 3, SYSTEMs "Dash", "Floor" and "Windscreen"). As calculated, the
+// level workbook and the design sheets show one value for each quantity, a calculated 0 dB
+// included. After "Modified 2 > Define SYSTEM > Edit Input Subsystems" deleted the engine bay:
+// Level to Output with Check All and Model Investigation, read back cell by cell. The change
+// clears the model's ETLs, which then have no value: its cells are empty in every table, never
+// 0 dB. Its target SPLs come from the input-power files at the target cavity, which the change
+// does not touch: they are written, and calculating them again after the change gives the same
+// numbers to the bit.
 #include "SummaryWinTestSupport.h"
 #include "ui/tests/ModalTestSupport.h"
 
 #include "ui/CDlgDefSystemComponentsWnd.h"
 #include "ui/CDlgEditInputSubsystemsWnd.h"
 #include "ui/CDlgSystemGroupingWnd.h"
+#include "ui/CHarloSheetFrame.h"
+#include "ui/CHarloSheetView.h"
 #include "ui/SummaryCommandIds.h"
 
 #include "shell/HarloCommandIds.h"
 
+#include "presentation/CHarloSheetAc.h"
+#include "presentation/CHarloSheetDoc.h"
 #include "presentation/CSummaryOutputSource.h"
 #include "presentation/SummaryOutputHooks.h"
 
@@ -44,7 +50,7 @@
 namespace {
 
 const char* const kFiles[] = {"sample-car.hlo", "sample-car.revo", "sample-car-input.txt"};
-const QStringList kSystems = {QStringLiteral("Dash"), QStringLiteral("Floor")};
+const QStringList kSystems = {QStringLiteral("Dash"), QStringLiteral("Floor"), QStringLiteral("Windscreen")};
 constexpr int kBaseModel = 1;
 
 /// Answers every question Yes and every file dialog with one path.
@@ -76,6 +82,7 @@ bool Shows(const QString& cell, double value, int decimals)
 
 class ClearedModelOutputTest : public SummaryWinTest {
 protected:
+    bool RegisterRealSheets() const override { return true; }
     static QTemporaryDir* s_calculated;
     static void TearDownTestSuite()
     {
@@ -187,10 +194,157 @@ protected:
         return out;
     }
 
+    /// Summary > Level to Output with Check All, into `path`.
+    void LevelToOutput(CSummaryFrame* frame, const QString& path)
+    {
+        SavingUi ui(path);
+        {
+            ModalAnswer<CDlgSelOutputLevel> checkAll([](CDlgSelOutputLevel* dialog) {
+                dialog->GetCheckAll()->setChecked(true);
+                dialog->accept();
+            });
+            QPushButton* button = frame->GetBar()->Button(SummaryCmd::LevelToOutput);
+            ASSERT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
+            button->click();
+        }
+        ASSERT_EQ(ui.messages, QStringList{CHarloDoc::kProcessComplete});
+    }
+
+    /// Level to Output, then the design sheet of each SYSTEM for the base model and Modified 2
+    /// (Show results): each of its L3 rows against the band mean of the workbook's column of that
+    /// row and model. `shown` gets each cell's text by "SYSTEM / row / model".
+    void CompareLevelThree(const QString& path, std::map<QString, QString>& shown)
+    {
+        ASSERT_TRUE(Frame().Commands().Execute(HarloCmd::ShowSummary));
+        CSummaryFrame* frame = SummaryFrame();
+        ASSERT_NE(frame, nullptr);
+        LevelToOutput(frame, path);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::unique_ptr<CWorkbook> book = CWorkbook::Open(path);
+        ASSERT_TRUE(book);
+        const CSummaryDoc& doc = frame->GetSummaryDoc();
+        CSummaryView* view = frame->GetView();
+        // The two models' columns marked (an earlier look left them so).
+        for (int model : {kBaseModel, m_cleared}) {
+            const int column = CSummaryView::kFirstModelColumn + doc.GetColumnOfModel(model);
+            if (!view->GetMarkedColumns().contains(column))
+                view->ToggleColumn(column);
+        }
+        for (int r = 0; r < doc.GetRowCount(); ++r) {
+            const QString system = doc.GetRowSubsystem(r);
+            if (!kSystems.contains(system))
+                continue;
+            SCOPED_TRACE(system.toStdString());
+            view->SelectRow(CSummaryView::kFirstDataRow + r, false);
+            frame->UpdateControls();
+            QPushButton* results = frame->GetBar()->Button(SummaryCmd::ShowResults);
+            ASSERT_TRUE(results->isEnabled()) << results->toolTip().toStdString();
+            results->click();
+            CHarloSheetFrame* opened = SheetFrame();
+            ASSERT_NE(opened, nullptr);
+            ASSERT_EQ(opened->GetSheetDoc().GetModelCount(), 2);
+            const auto& sheet = static_cast<const CHarloSheetAc&>(opened->GetView()->GetSheet());
+            const CHarloSheetAc::Block& l3 = sheet.GetBlock(CHarloSheetAc::L3);
+            const CSheetGrid& grid = sheet.Grid();
+            const CWorksheet* page = book->GetSheet(book->FindSheet(system));
+            ASSERT_NE(page, nullptr);
+            // The workbook's L3 tables: the row's label above "Freq.[Hz]", the models beside it.
+            for (int hr = 3; hr <= page->GetLastRow(); ++hr)
+                for (int hc = 1; hc <= page->GetLastColumn(); ++hc) {
+                    if (page->GetText(hr, hc) != QLatin1String("Freq.[Hz]")
+                        || !page->GetText(hr - 2, hc).startsWith(QLatin1String("L3 ETL")))
+                        continue;
+                    const QString label = page->GetText(hr - 1, hc);
+                    // The sheet's row of the label; the ETL itself (no label) is its first row.
+                    int row = label.isEmpty() ? 6 : -1;
+                    for (int sr = 7; sr <= grid.GetRowCount() && row < 0; ++sr)
+                        if (grid.At(sr, l3.firstLabel).text == label || grid.At(sr, l3.firstLabel + 1).text == label)
+                            row = sr;
+                    ASSERT_GE(row, 0) << label.toStdString();
+                    for (int i = 0; i < 2; ++i) {
+                        const CHarloModelData* model = Project()->GetModel(opened->GetSheetDoc().GetModelIndex(i));
+                        int j = hc + 1;
+                        while (!page->GetText(hr, j).isEmpty() && page->GetText(hr, j) != model->GetName())
+                            ++j;
+                        ASSERT_EQ(page->GetText(hr, j), model->GetName()) << label.toStdString();
+                        double sum = 0.0;
+                        int n = 0;
+                        for (int b = model->GetFreqRangeStart(kHarloKindAcoustic);
+                             b <= model->GetFreqRangeEnd(kHarloKindAcoustic) && b + hr + 1 <= page->GetLastRow(); ++b) {
+                            const QString cell = page->GetText(hr + 1 + b, j);
+                            if (!cell.isEmpty())
+                                sum += cell.toDouble(), ++n;
+                        }
+                        const QString text = grid.At(row, l3.firstValue + i).text;
+                        const QString where = QStringLiteral("%1 / %2 / %3")
+                                                  .arg(system, label.isEmpty() ? QStringLiteral("ETL") : label, model->GetName());
+                        shown[where] = text;
+                        const std::string at = where.toStdString() + ": \"" + text.toStdString() + '"';
+                        if (n == 0) {
+                            EXPECT_EQ(text, QString()) << at;
+                            continue;
+                        }
+                        bool number = false;
+                        const double value = text.toDouble(&number);
+                        EXPECT_TRUE(number) << at;
+                        // The workbook rounds to 4 decimals, the sheet to 1.
+                        EXPECT_NEAR(value, sum / n, 0.05 + 1e-4) << at;
+                    }
+                }
+            opened->close();
+        }
+    }
+
+    /// The open design sheet; one closed earlier may wait for its deletion, its document gone.
+    CHarloSheetFrame* SheetFrame() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QMdiSubWindow* w : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
+            if (auto* f = qobject_cast<CHarloSheetFrame*>(w); f && !f->isHidden())
+                return f;
+        return nullptr;
+    }
+
     int m_cleared = -1;
 };
 
 QTemporaryDir* ClearedModelOutputTest::s_calculated = nullptr;
+
+// Each level-3 row of a SYSTEM's design sheet shows the band mean of the level workbook's column
+// of that model. As calculated, a 0 dB (no sound-proof material in the source cavities, none of
+// damping, sound-proof material or leaks on the windscreen) is 0.0 in both, never a value in one
+// and an empty cell in the other; once the change of inputs cleared Modified 2's ETLs, its rows
+// are empty in both.
+TEST_F(ClearedModelOutputTest, TheDesignSheetsLevelThreeRowsAreTheLevelWorkbooksValuesZerosIncluded)
+{
+    OpenCalculated();
+    ASSERT_FALSE(HasFatalFailure());
+    std::map<QString, QString> shown;
+    CompareLevelThree(Path(QStringLiteral("levels.xlsx")), shown);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(shown.size(), size_t(12 * 2 * kSystems.size())) << "every row of the L3 block, each SYSTEM and model";
+    const QString models[2] = {Project()->GetModel(kBaseModel)->GetName(), Project()->GetModel(m_cleared)->GetName()};
+    std::vector<QString> zeros;
+    for (const QString& system : kSystems)
+        zeros.push_back(QStringLiteral("%1 / 3-1) Sound Proof Material (Total)").arg(system));
+    for (const char* label :
+         {"2-2) Damping Material (Total)", "2-3) Sound Proof Material (Total)", "2-4) Leak (Total)"})
+        zeros.push_back(QStringLiteral("Windscreen / %1").arg(QLatin1String(label)));
+    for (const QString& row : zeros)
+        for (const QString& model : models)
+            EXPECT_EQ(shown[row + QStringLiteral(" / ") + model].toStdString(), "0.0") << row.toStdString();
+
+    DeleteTheEngineBayInput();
+    ASSERT_FALSE(HasFatalFailure());
+    shown.clear();
+    CompareLevelThree(Path(QStringLiteral("cleared.xlsx")), shown);
+    ASSERT_FALSE(HasFatalFailure());
+    int clearedEmpty = 0, baseEmpty = 0;
+    for (const auto& [where, text] : shown)
+        (where.endsWith(QStringLiteral(" / ") + models[1]) ? clearedEmpty : baseEmpty) += text.isEmpty() ? 1 : 0;
+    EXPECT_EQ(clearedEmpty, 12 * kSystems.size()) << "every row of the cleared model is empty";
+    EXPECT_EQ(baseEmpty, 0) << "the base model keeps its values";
+}
 
 TEST_F(ClearedModelOutputTest, LevelToOutputLeavesEveryCellOfTheClearedModelEmptyButItsTargetSpls)
 {
@@ -206,17 +360,8 @@ TEST_F(ClearedModelOutputTest, LevelToOutputLeavesEveryCellOfTheClearedModelEmpt
     CSummaryFrame* frame = SummaryFrame();
     ASSERT_NE(frame, nullptr);
     const QString path = Path(QStringLiteral("levels.xlsx"));
-    SavingUi ui(path);
-    {
-        ModalAnswer<CDlgSelOutputLevel> checkAll([](CDlgSelOutputLevel* dialog) {
-            dialog->GetCheckAll()->setChecked(true);
-            dialog->accept();
-        });
-        QPushButton* button = frame->GetBar()->Button(SummaryCmd::LevelToOutput);
-        ASSERT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
-        button->click();
-    }
-    ASSERT_EQ(ui.messages, QStringList{CHarloDoc::kProcessComplete});
+    LevelToOutput(frame, path);
+    ASSERT_FALSE(HasFatalFailure());
 
     const QString cleared = Project()->GetModel(m_cleared)->GetName();
     const QString base = Project()->GetModel(kBaseModel)->GetName();
