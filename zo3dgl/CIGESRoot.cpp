@@ -32,8 +32,6 @@ CIGESRoot::CIGESRoot(const QString& name)
 
 CIGESRoot::~CIGESRoot()
 {
-    // A root let go after a failed or cancelled read takes its progress with it.
-    CloseCadProgressDlg();
     m_pCurves->unref();
     m_pGroup->unref();
 }
@@ -252,7 +250,6 @@ int CIGESRoot::ReadBytes(QByteArray bytes, const QString& path, QIODevice* file)
         m_pCurves->AbortRead();
         throw;
     }
-    CloseCadProgressDlg();
     return result;
 }
 

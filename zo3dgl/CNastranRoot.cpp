@@ -231,8 +231,6 @@ CNastranRoot::CNastranRoot(const QString& name, int units, float scale, int grou
 
 CNastranRoot::~CNastranRoot()
 {
-    // A root let go after a failed or cancelled read takes its progress with it.
-    CloseCadProgressDlg();
 }
 
 int CNastranRoot::Read(const QString& path)
@@ -677,7 +675,6 @@ int CNastranRoot::ReadLines(QIODevice* file, const QByteArray* bytes, const QStr
     m_summary.properties = m_properties.GetCount();
     m_summary.materials = m_materials.GetCount();
     SetInfo();
-    CloseCadProgressDlg();
     return 1;
 }
 

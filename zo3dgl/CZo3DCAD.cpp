@@ -38,6 +38,15 @@ void CZo3DCAD::AddCAD(CZo3DCADRoot* root)
 
 CZo3DCADRoot* CZo3DCAD::Import(const QString& path, int type, int units, float scale, int groupByPID)
 {
+    const csRef<CZo3DCADRoot> root = Read(path, type, units, scale, groupByPID);
+    if (!root)
+        return nullptr;
+    AddCAD(root.get());
+    return root.get();
+}
+
+csRef<CZo3DCADRoot> CZo3DCAD::Read(const QString& path, int type, int units, float scale, int groupByPID)
+{
     const QString name = QFileInfo(path).fileName();
     for (int i = 0; i < getChildCount(); ++i) {
         const auto* child = dynamic_cast<const CZoObject*>(getChild(i));
@@ -63,7 +72,6 @@ CZo3DCADRoot* CZo3DCAD::Import(const QString& path, int type, int units, float s
     // never sees a half-read file.
     if (!root->Read(path))
         return nullptr;
-    AddCAD(root);
     return root;
 }
 
@@ -126,12 +134,13 @@ void CZo3DCAD::Reset()
     }
 }
 
-void CZo3DCAD::SerializeRoots(CArchive& ar, bool full)
+void CZo3DCAD::SerializeRoots(CArchive& ar, bool full, CZo3DCADRoot* added)
 {
     if (ar.IsStoring()) {
-        ar.WriteCount(uint64_t(getChildCount()));
-        for (int i = 0; i < getChildCount(); ++i) {
-            csNode* child = getChild(i);
+        const int count = getChildCount() + (added ? 1 : 0);
+        ar.WriteCount(uint64_t(count));
+        for (int i = 0; i < count; ++i) {
+            csNode* child = i < getChildCount() ? getChild(i) : added;
             const bool nastran = child->isOfType(CNastranRoot::getClassType());
             ar << int32_t(nastran ? CZo3DCAD::NASTRAN : CZo3DCAD::IGES);
             if (!nastran)
@@ -169,6 +178,12 @@ void CZo3DCAD::Serialize2(CArchive& ar)
 {
     CZo3DGroup::Serialize(ar);
     SerializeRoots(ar, true);
+}
+
+void CZo3DCAD::Store2With(CArchive& ar, CZo3DCADRoot* added)
+{
+    CZo3DGroup::Serialize(ar);
+    SerializeRoots(ar, true, added);
 }
 
 // --- root -----------------------------------------------------------------------------------------

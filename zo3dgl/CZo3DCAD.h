@@ -28,6 +28,9 @@ public:
     /// Cancel raise the reader's exception; the container stays as it was. Units, scale and
     /// grouping by property are the Nastran reader's.
     CZo3DCADRoot* Import(const QString& path, int type, int units, float scale, int groupByPID);
+    /// Import's read alone: the root read, not added (the caller adds it with AddCAD once it has
+    /// done what it does first). Null, errors and Cancel as Import.
+    csRef<CZo3DCADRoot> Read(const QString& path, int type, int units, float scale, int groupByPID);
 
     int GetCADCount() const { return getChildCount(); }
     CZo3DCADRoot* GetCAD(int i) const;
@@ -48,9 +51,12 @@ public:
     void Serialize(CArchive& ar) override;
     /// The container's own group record, then the list with every Nastran root's full record.
     virtual void Serialize2(CArchive& ar);
+    /// Stores the record Serialize2 would store once `added` (a root read but not added yet) is
+    /// appended. Reads the roots only, so it may run on another thread while nothing changes them.
+    void Store2With(CArchive& ar, CZo3DCADRoot* added);
 
 private:
-    void SerializeRoots(CArchive& ar, bool full);
+    void SerializeRoots(CArchive& ar, bool full, CZo3DCADRoot* added = nullptr);
 };
 
 class CZo3DCADRoot : public CZo3DGroup {

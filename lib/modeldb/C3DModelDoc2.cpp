@@ -7,9 +7,105 @@
 #include "zo3dgl/CZo3DCAD.h"
 #include "zo3dgl/ZoTypes.h"
 
+#include "zo3dgl/ICadProgress.h"
+
+#include "opvex/csGroup.h"
+#include "opvex/csShape.h"
+
 #include "archive/CArchive.h"
 
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+/// Where each part of an import ends on its bar (CCadImportProgress::kScale): the read, then the
+/// record kept with the model; the picture takes the rest.
+constexpr int kReadEnd = 600;
+constexpr int kStoreEnd = 850;
+/// How long the user waits at most for Cancel to be seen while the record is written.
+constexpr int kStoreWaitMs = 20;
+
+/// The record of the container with `root` appended, written on a worker while this thread lets
+/// the user act; Cancel raises the cancel exception once the worker is done (the record is let go).
+QByteArray StoreWith(CZo3DCAD& cad, CZo3DCADRoot* root, CCadImportProgress& progress)
+{
+    // The record of a large model takes seconds to write: a worker writes it while this thread
+    // lets the user act (Cancel). The roots do not change meanwhile (the program is busy), and
+    // the new one is in no scene yet. Groups compact their child lists when first read after a
+    // removal: that happens here, not on the worker.
+    for (int i = 0; i < cad.GetCADCount(); ++i)
+        for (int g = 0; g < cad.GetCAD(i)->GetGroupCount(); ++g)
+            cad.GetCAD(i)->GetGroup(g);
+    QByteArray record;
+    QString error;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        try {
+            CArchive out(CArchive::store, &record);
+            cad.Store2With(out, root);
+        } catch (const CArchiveException& e) {
+            error = QString::fromStdString(e.what());
+        } catch (const CZoException& e) {
+            error = e.GetMessageA();
+        }
+        done = true;
+    });
+    // Whatever leaves this frame waits for the worker first: it writes into `record`.
+    const auto joinWriter = qScopeGuard([&writer] { writer.join(); });
+    bool cancelled = false;
+    int waited = 0;
+    while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStoreWaitMs));
+        // The bar moves on by time: the writer tells nothing of how far it is.
+        waited += kStoreWaitMs;
+        progress.SetShare(1.0 - 1.0 / (1.0 + waited / 2000.0));
+        // Never raised here: the worker writes into this frame's record until it is done.
+        cancelled = progress.Poll() || cancelled;
+    }
+    if (cancelled)
+        throw CZoException(0, CZoException::userCancelled, QString());
+    if (!error.isEmpty())
+        throw CZoException(0, 0, QStringLiteral("The CAD model could not be stored with the model: %1").arg(error));
+    return record;
+}
+
+/// Collects the geometries below `node` (a group's children, a shape's geometries).
+void CollectGeometries(csNode* node, std::vector<csNode*>& out)
+{
+    if (auto* group = dynamic_cast<csGroup*>(node)) {
+        for (int i = 0; i < group->getChildCount(); ++i)
+            CollectGeometries(group->getChild(i), out);
+    } else if (auto* shape = dynamic_cast<csShape*>(node)) {
+        for (int i = 0; i < shape->getGeometryCount(); ++i)
+            out.push_back(shape->getGeometry(i));
+    }
+}
+
+/// Makes the drawn nodes of `root` geometry by geometry, the user acting between (each geometry
+/// is one step: the points of one are copied at once); `drawn` false (the scene has no picture
+/// yet) makes nothing. Once the geometries are made, the root's own nodes take little.
+void MirrorInSteps(csNode& root, bool drawn, CCadImportProgress& progress)
+{
+    std::vector<csNode*> geometries;
+    if (drawn)
+        CollectGeometries(&root, geometries);
+    for (size_t i = 0; i < geometries.size(); ++i) {
+        geometries[i]->coinNode();
+        progress.Step(double(i + 1) / double(geometries.size()));
+    }
+    if (drawn)
+        root.coinNode();
+    progress.Step(1.0);
+}
+
+} // namespace
 
 C3DModelDoc2::C3DModelDoc2() = default;
 
@@ -230,11 +326,41 @@ CZo3DCADRoot* C3DModelDoc2::ImportCAD(const QString& path, int type, int units, 
 {
     if (!m_pScene)
         return nullptr;
-    CZo3DCADRoot* root = m_pScene->GetCAD()->Import(path, type, units, scale, groupByPID ? 1 : 0);
-    if (root)
-        Notify(CADChanged | (StoreCAD() ? CADStored : 0));
-    return root;
+    CZo3DCAD* cad = m_pScene->GetCAD();
+    const QString name = QFileInfo(path).fileName();
+    // One bar for the whole import: the read, then the record kept with the model, then the
+    // picture; full only when the root is in the scene.
+    CCadImportProgress progress(name, kReadEnd);
+    const csRef<CZo3DCADRoot> root = cad->Read(path, type, units, scale, groupByPID ? 1 : 0);
+    if (!root)
+        return nullptr;
+    CModelData* model = m_model.Get();
+    // As StoreCAD: a record is kept once a Nastran root is among the roots.
+    bool keep = root->isOfType(CNastranRoot::getClassType());
+    for (int i = 0; i < cad->GetCADCount(); ++i)
+        keep = keep || cad->GetCAD(i)->isOfType(CNastranRoot::getClassType());
+    keep = keep && model;
+    QByteArray record;
+    if (keep) {
+        progress.BeginPart(QStringLiteral("Storing %1").arg(name), kStoreEnd);
+        record = StoreWith(*cad, root.get(), progress);
+    }
+    progress.BeginPart(QStringLiteral("Drawing %1").arg(name), CCadImportProgress::kScale);
+    MirrorInSteps(*root, cad->hasCoinNode(), progress);
+    // The model may have gone while the user could act (its project removed by nobody: the run
+    // refuses that, but the guard says so for certain).
+    model = m_model.Get();
+    cad->AddCAD(root.get());
+    bool stored = false;
+    if (keep && model && record != model->GetCADRecord()) {
+        model->SetCADRecord(record);
+        stored = true;
+    }
+    progress.Finish();
+    Notify(CADChanged | (stored ? CADStored : 0));
+    return root.get();
 }
+
 
 void C3DModelDoc2::RemoveListener(int id)
 {

@@ -81,6 +81,9 @@ public:
     /// says so) or there is no scene; a bad file, an unreadable one or Cancel raise the
     /// library's exception and change nothing.
     /// The imported root is kept with the model (Nastran models only: IGES curves are not kept).
+    /// The reader's progress covers the whole import, named part by part: the read, the record
+    /// kept with the model (written on a worker), the picture (made geometry by geometry); its
+    /// Cancel works in each, and the container and the model are changed only at the end.
     CZo3DCADRoot* ImportCAD(const QString& path, int type, int units, float scale, bool groupByPID);
     /// Shows or hides one group of an imported CAD root (the root itself when group is -1);
     /// the state is kept with the model.

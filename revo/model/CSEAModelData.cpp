@@ -477,7 +477,12 @@ CZoVecFunc* CSEAModelData::GetWorkFunc(const QString& name)
 {
     if (CZoVecFunc* v = FindWorkFunc(name))
         return v;
-    auto* v = new CZoVecFunc(name, GetSubsystemTable(), GetFreqCount(), GetWorkFolder(), ElementType::OneWattEnergies);
+    return MakeWorkFunc(name, GetWorkFolder());
+}
+
+CZoVecFunc* CSEAModelData::MakeWorkFunc(const QString& name, CMElement* folder)
+{
+    auto* v = new CZoVecFunc(name, GetSubsystemTable(), GetFreqCount(), folder, ElementType::OneWattEnergies);
     v->SetDataIndices(BandCentres(*this));
     return v;
 }

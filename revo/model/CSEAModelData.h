@@ -128,6 +128,9 @@ public:
     CZoVecFunc* FindWorkFunc(const QString& name) const;
     /// The cached vector of a source, made (type 52, zeros) over the table and bands when absent.
     CZoVecFunc* GetWorkFunc(const QString& name);
+    /// GetWorkFunc's new vector in the work folder `folder` (GetWorkFolder's), without looking
+    /// for one first: for a caller that knows the folder's vectors (many sources at once).
+    CZoVecFunc* MakeWorkFunc(const QString& name, CMElement* folder);
     /// Copies `vector` into the cached vector of `name`: all bands when `band` is negative or not
     /// below the band count, else that band of every subsystem.
     void StoreWorkFuncBand(const QString& name, const CZoVecFunc* vector, int band);

@@ -11,7 +11,10 @@
 #include "framework/CZoModalLoop.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -107,6 +110,36 @@ private:
     int m_open = 0; // calling thread only
 };
 
+/// The set-up's steps on the program's thread: between two of them the waiting events are
+/// handled now and then (the running window's input, its Cancel); elsewhere they only look at
+/// the cancel flag.
+class CSetUpSteps {
+public:
+    CSetUpSteps(bool pump, const std::atomic<bool>* cancel) : m_pump(pump), m_cancel(cancel) { m_since.start(); }
+    /// Handles the waiting events at once.
+    void Pump()
+    {
+        if (!m_pump)
+            return;
+        // As the run's loop: automation calls arriving by socket wait.
+        CZoModalLoop::Pump(CZoModalLoop::RunningWindow(), QEventLoop::ExcludeSocketNotifiers);
+        m_since.restart();
+    }
+    /// Handles the waiting events when a while has passed since the last time; whether the user
+    /// has cancelled.
+    bool Cancelled()
+    {
+        if (m_since.elapsed() >= CSolveWorker::kPollMilliseconds)
+            Pump();
+        return m_cancel && m_cancel->load();
+    }
+
+private:
+    bool m_pump;
+    const std::atomic<bool>* m_cancel;
+    QElapsedTimer m_since;
+};
+
 } // namespace
 
 CSolveWorker::CSolveWorker(CSEAModelData& model, CZoData& inputSet)
@@ -117,6 +150,19 @@ CSolveWorker::CSolveWorker(CSEAModelData& model, CZoData& inputSet)
 CSolveWorker::EStatus CSolveWorker::Run(const std::atomic<bool>* cancel, IRevoUserInteraction& ui)
 {
     m_error.clear();
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool ownLoop = app && QThread::currentThread() == app->thread();
+    // The set-up changes the tree, so it stays on this thread; on the program's thread it is a
+    // part of the run all the same: the user's input is read as it comes (only the running
+    // window takes it) and a Cancel stops it.
+    CSetUpSteps steps(ownLoop, cancel);
+    // Named in the status bar, its bar at the start: the solve's own steps fill it later.
+    ui.SetProgressRange(0, 1);
+    ui.BeginProgress();
+    ui.SetStatusText(QStringLiteral("Preparing the solve of [%1]...").arg(m_inputSet.GetName()));
+    auto endSetUp = qScopeGuard([&ui] { ui.EndProgress(); });
+    steps.Pump();
+
     // A result of its own, outside the project, tells the solver the sources and their powers.
     CHSEAResultData probe(&m_model, QStringLiteral("probe"), nullptr, nullptr);
     probe.SetDetachedBase(&m_model);
@@ -125,20 +171,45 @@ CSolveWorker::EStatus CSolveWorker::Run(const std::atomic<bool>* cancel, IRevoUs
         return EStatus::Failed;
     }
     probe.SetGcNetPowerUpdateFlag(0); // the flows are the final result's business
+    if (steps.Cancelled())
+        return EStatus::Cancelled;
 
     // The cache vectors the worker fills are made here; the sources already cached are reused.
     CZoSubsystemTable sources;
     probe.GetSourceSubsystems(sources, 0);
-    std::vector<CZoVecFunc*> made;
     // Here, not on the worker: stale solutions leave the tree on the thread that owns it.
     m_model.DropStaleWorkFuncs();
-    m_model.GetWorkFolder();
+    if (steps.Cancelled())
+        return EStatus::Cancelled;
+    CMElement* folder = m_model.GetWorkFolder();
+    // The folder's vectors by name, looked up once: a search of the tree per source took
+    // seconds on a model of a thousand sources.
+    QSet<QString> cached;
+    for (const CMElement* child : folder->GetChildren())
+        if (DynamicDowncast<CZoVecFunc>(child))
+            cached.insert(child->GetName());
+    std::vector<CZoVecFunc*> made;
+    auto dropMade = [&made] {
+        for (CZoVecFunc* v : made) {
+            if (CMElement* parent = v->GetParent())
+                parent->DeleteChild(v, true);
+        }
+    };
     for (int i = 0; i < sources.GetCount(); ++i) {
-        if (!m_model.FindWorkFunc(sources.GetAt(i)))
-            made.push_back(m_model.GetWorkFunc(sources.GetAt(i)));
+        const QString name = sources.GetAt(i);
+        if (!cached.contains(name)) {
+            made.push_back(m_model.MakeWorkFunc(name, folder));
+            cached.insert(name);
+        }
+        if (steps.Cancelled()) {
+            dropMade();
+            return EStatus::Cancelled;
+        }
     }
     // Sources met for the first time are solved afresh (with the others of this input set).
     probe.SetUpdate1WModalEnergyFlag(made.empty() ? 0 : 1);
+    endSetUp.dismiss();
+    ui.EndProgress();
 
     CQueuedProgress queued;
     std::atomic<bool> done{false};
@@ -157,8 +228,7 @@ CSolveWorker::EStatus CSolveWorker::Run(const std::atomic<bool>* cancel, IRevoUs
     });
 
     QStringList messages;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
+    if (ownLoop) {
         // The calling thread's own events go on (the running dialog's Cancel stays live); automation calls
         // arriving by socket wait, as they do during every long operation of the program.
         QEventLoop loop;
@@ -190,10 +260,7 @@ CSolveWorker::EStatus CSolveWorker::Run(const std::atomic<bool>* cancel, IRevoUs
     if (solved)
         return EStatus::Solved;
     // The cache must not keep vectors that never got their solution (none was shown anywhere).
-    for (CZoVecFunc* v : made) {
-        if (CMElement* parent = v->GetParent())
-            parent->DeleteChild(v, true);
-    }
+    dropMade();
     if (cancel && cancel->load())
         return EStatus::Cancelled;
     m_error = error;

@@ -83,6 +83,24 @@ IRevoUserInteraction& UI()
 
 } // namespace
 
+// What a run changes, as it stood before the run: a cancelled run puts it back.
+struct CTrimOpt::Before {
+    /// A followed result that stood before the run: its children (by life id) and the values of
+    /// its trim optimisation functions.
+    struct Kept {
+        CHSEAResultData* result = nullptr;
+        std::set<quint64> children;
+        std::vector<std::pair<CZoUnfixVecFunc*, std::unique_ptr<CZoUnfixVecFunc>>> values;
+    };
+    std::vector<Kept> kept;
+    std::vector<CHSEAResultData*> made; ///< the followed results the run made
+    /// The one-watt cache of the base model's hybrid data before the run solved a result of its
+    /// own on it.
+    CSEAModelData* solved = nullptr;
+    CSEAModelData::WorkCache cache;
+    bool modified = false; ///< the document's mark before the run
+};
+
 /// The running mark of one run: held by the running optimiser only.
 struct CTrimOpt::Guard {
     explicit Guard(const CTrimOpt* owner) { g_running = owner; }
@@ -254,23 +272,6 @@ double CTrimOpt::GetShellTrimMass(const QString& shell, bool withoutDR) const
 }
 
 // --- what a cancelled run puts back ---------------------------------------------------------------------
-
-struct CTrimOpt::Before {
-    /// A followed result that stood before the run: its children (by life id) and the values of
-    /// its trim optimisation functions.
-    struct Kept {
-        CHSEAResultData* result = nullptr;
-        std::set<quint64> children;
-        std::vector<std::pair<CZoUnfixVecFunc*, std::unique_ptr<CZoUnfixVecFunc>>> values;
-    };
-    std::vector<Kept> kept;
-    std::vector<CHSEAResultData*> made; ///< the followed results the run made
-    /// The one-watt cache of the base model's hybrid data before the run solved a result of its
-    /// own on it.
-    CSEAModelData* solved = nullptr;
-    CSEAModelData::WorkCache cache;
-    bool modified = false; ///< the document's mark before the run
-};
 
 void CTrimOpt::KeepBefore(CHSEAResultData* result)
 {
@@ -867,6 +868,18 @@ bool CTrimOpt::CalcAllILInf()
 
 // --- the run ------------------------------------------------------------------------------------------
 
+bool CTrimOpt::EndRun(bool succeeded)
+{
+    if (succeeded && WasCancelled()) {
+        // The user's cancel came while the run did its last steps: it is a cancel all the same.
+        Fail(CancelledText());
+        PutBack();
+        succeeded = false;
+    }
+    m_before.reset();
+    return succeeded;
+}
+
 bool CTrimOpt::Run()
 {
     m_lastError.clear();
@@ -879,14 +892,14 @@ bool CTrimOpt::Run()
     Guard guard(this);
     LoadSettings();
     CollectShells();
-    Before before;
-    before.modified = RevoContext().IsDocumentModified();
-    m_before = &before;
+    m_before = std::make_unique<Before>();
+    m_before->modified = RevoContext().IsDocumentModified();
     m_limitModels.clear();
     const bool ok = PrepareResultData() && CalcAllIL0() && CalcAllILInf();
-    if (!ok && WasCancelled())
+    if (!ok && WasCancelled()) {
         PutBack();
-    m_before = nullptr;
+        m_before.reset();
+    }
     if (!m_lastError.isEmpty() && !m_log.isOpen()) {
         // A failure before the IL=inf pass still leaves its reason in the log.
         const QString path = GetLogPath();

@@ -74,6 +74,11 @@ public:
 
     /// The whole optimisation; false (with the reason in GetLastError) on any failure.
     bool Run();
+    /// Settles the last run once no cancel can come any more (on the thread that owns the
+    /// document, after Run returned): a cancel that came after the run's last look at its flag
+    /// still takes back all the run changed. True when the run stands (it succeeded and was not
+    /// cancelled); then what it kept to put back is let go.
+    bool EndRun(bool succeeded);
     /// True when every shell is done for every followed load case already (never in single-
     /// shell mode); reads the settings and the stored results, computes nothing.
     bool AreAllShellsDone();
@@ -162,7 +167,7 @@ private:
     CZoSubsystemTable m_shells;
     CMElementList m_inputs;
     std::vector<CHSEAResultData*> m_results;
-    Before* m_before = nullptr;               ///< while Run works
+    std::unique_ptr<Before> m_before;         ///< from Run until EndRun (or the next Run)
     std::vector<CHSEAProject*> m_limitModels; ///< made by the run and not removed yet
     std::vector<int> m_bandFlags;
     QFile m_log;

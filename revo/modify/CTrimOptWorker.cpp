@@ -127,7 +127,18 @@ private:
     mutable CKeptMessages m_kept;
 };
 
+std::function<void()>& RunReturnedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace
+
+void CTrimOptWorker::SetRunReturnedHook(std::function<void()> hook)
+{
+    RunReturnedHook() = std::move(hook);
+}
 
 // --- the document on its own thread --------------------------------------------------------------------
 
@@ -214,8 +225,12 @@ CTrimOptWorker::EStatus CTrimOptWorker::Run(const std::atomic<bool>* cancel,
             QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
                 if (progress)
                     progress(m_opt.GetProgress());
-                if (done)
-                    loop.quit();
+                if (!done)
+                    return;
+                poll.stop();
+                if (RunReturnedHook())
+                    RunReturnedHook()();
+                loop.quit();
             });
             poll.start();
             CZoModalLoop::Run(loop, CZoModalLoop::RunningWindow(), CZoModalLoop::Kind::Work,
@@ -228,6 +243,9 @@ CTrimOptWorker::EStatus CTrimOptWorker::Run(const std::atomic<bool>* cancel,
     }
     if (progress)
         progress(m_opt.GetProgress());
+    // Settled here, where no cancel can come any more: the loop above may have read the user's
+    // Cancel after the worker's last look at the flag, even after its run returned.
+    ok = m_opt.EndRun(ok);
     m_opt.SetCancelFlag(nullptr);
     if (ok)
         return EStatus::Done;

@@ -50,6 +50,10 @@ public:
     /// loop on this thread the run works here.
     EStatus Run(const std::atomic<bool>* cancel, const std::function<void(const CTrimOpt::Progress&)>& progress);
 
+    /// Tests: called on the calling thread when its loop sees that the worker's run has
+    /// returned, before the loop ends (the moment a user's late Cancel may still be read).
+    static void SetRunReturnedHook(std::function<void()> hook);
+
 private:
     CTrimOpt& m_opt;
 };

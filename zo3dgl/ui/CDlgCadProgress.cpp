@@ -64,6 +64,7 @@ void CDlgCadProgress::SetPos(int position)
 void CDlgCadProgress::SetText(const QString& text)
 {
     m_text->setText(text);
+    m_pumpedAt = -1; // a new text (the import's next part) is drawn at the next check
 }
 
 QString CDlgCadProgress::GetText() const

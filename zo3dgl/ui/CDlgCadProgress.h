@@ -5,7 +5,8 @@
 // bar and a few times a second between, not on every line) so that windows keep painting and
 // Cancel can be pressed; meanwhile no other window takes input and a call that writes is
 // answered busy (CZoModalLoop). Closing the window or pressing Escape counts as Cancel: the
-// reader stops and closes the dialog itself, so it is never deleted under the reader.
+// reader stops and the dialog is closed by whoever opened it (the reader, or the import that
+// goes on after the read), so it is never deleted under the reader.
 #pragma once
 
 #include "zo3dgl/ICadProgress.h"

@@ -8,6 +8,7 @@
 #include "CadFixtures.h"
 
 #include "ui/CDlgCadProgress.h"
+#include "ui/C3DModelView2.h"
 
 #include "shell/CRevoCommandTarget.h"
 #include "shell/RevoCommandIds.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QMdiArea>
@@ -373,5 +375,79 @@ TEST_F(LongOperationsTableGLTest, The3DWindowAndItsDocumentStayUntilTheReadHasRe
             EXPECT_FALSE(CRevoCommandTarget::IsBusy());
             TearDown();
         }
+    }
+}
+
+// --- after the read: storing and drawing ------------------------------------------------------------------
+// What was read is kept with the model (a Nastran file) and drawn before the import is over; both
+// are parts of the same run, named in the progress's text, with its bar short of its end. What the
+// user does meanwhile is read then and refused, so nothing acts once the import is over; the
+// progress's Cancel works there too and leaves nothing imported.
+
+TEST_F(LongOperationsTableGLTest, InputAfterTheReadIsReadDuringTheImportAndDropped)
+{
+    struct Row {
+        QString file;
+        QString part; ///< the text of the import's part the user acts in
+        bool cancel;  ///< the user clicks the progress's Cancel, else the 3D view and Ctrl+O
+    };
+    const std::vector<Row> rows = {
+        {QStringLiteral("plate.bdf"), QStringLiteral("Storing"), false},
+        {QStringLiteral("plate.bdf"), QStringLiteral("Drawing"), false},
+        {QStringLiteral("lines.igs"), QStringLiteral("Drawing"), false},
+        {QStringLiteral("plate.bdf"), QStringLiteral("Storing"), true},
+        {QStringLiteral("plate.bdf"), QStringLiteral("Drawing"), true},
+        {QStringLiteral("lines.igs"), QStringLiteral("Drawing"), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE((row.file + QLatin1Char(' ') + row.part + (row.cancel ? QStringLiteral(", Cancel") : QString())).toStdString());
+        const auto file = std::find_if(CadFiles().begin(), CadFiles().end(), [&](const CadFile& f) { return f.name == row.file; });
+        ASSERT_NE(file, CadFiles().end());
+        ASSERT_TRUE(FreshSample());
+        ASSERT_NE(Open3D(), nullptr);
+        ASSERT_FALSE(WriteCadFile(file->name, file->make()).isEmpty());
+        const QByteArray data = SavedData(*m_app.GetDocument());
+
+        int value = -1, maximum = -1;
+        bool read = false, clicked = false;
+        OnFirstStep([&] { return CadProgress() && CadProgress()->GetText().startsWith(row.part); },
+                    [&] {
+                        CDlgCadProgress* progress = CadProgress();
+                        value = progress->GetBar()->value();
+                        maximum = progress->GetBar()->maximum();
+                        if (row.cancel) {
+                            clicked = sea_x_input::Click(progress->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
+                        } else {
+                            clicked = sea_x_input::Click(CRevo3DModelFrame::GetOpenFrame()->Get3DView());
+                            sea_x_input::Activate(m_frame);
+                            sea_x_input::Press(QKeyCombination(Qt::ControlModifier, Qt::Key_O));
+                        }
+                        read = sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump);
+                    });
+        ASSERT_TRUE(ImportAsUser(m_env.Path(file->name)));
+        StopWatching();
+        ASSERT_TRUE(m_interrupted) << "the import let no event run while " << row.part.toStdString();
+        QStringList later;
+        {
+            // Whatever the program kept of the input would act now.
+            ModalAnswers answers([](QDialog* dialog) { dialog->reject(); });
+            Settle();
+            later = answers.seen;
+        }
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(read) << "the input was not read while the import ran";
+        EXPECT_LT(value, maximum) << "the bar was full before the import was over";
+        EXPECT_EQ(later, QStringList());
+        EXPECT_EQ(CadProgress(), nullptr);
+        if (row.cancel) {
+            EXPECT_EQ(ImportedCad().toStdString(), "none");
+            EXPECT_TRUE(SavedData(*m_app.GetDocument()) == data) << "a cancelled import changed the document";
+        } else {
+            EXPECT_TRUE(ImportedCad().startsWith(file->name + QLatin1Char(':'))) << qPrintable(ImportedCad());
+            EXPECT_EQ(SavedData(*m_app.GetDocument()) == data, !file->kept);
+        }
+        EXPECT_EQ(m_app.GetDocument()->GetPathName().toStdString(), m_document.toStdString());
+        EXPECT_FALSE(CRevoCommandTarget::IsBusy());
+        TearDown();
     }
 }
