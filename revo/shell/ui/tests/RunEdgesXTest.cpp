@@ -143,7 +143,7 @@ TEST_F(SolveSetUpTest, InputDuringTheSetUpIsReadThenAndOnlyCancelActs)
         bool read = false, belowEnd = false;
         FirstStepWatch watch(
             [&] {
-                return solve->IsSolving() && progress.IsProgressShown()
+                return solve && solve->IsSolving() && progress.IsProgressShown()
                        && progress.GetStatusText().startsWith(QLatin1String("Preparing the solve"));
             },
             [&] {
