@@ -166,6 +166,15 @@ SoNode* csNode::coinNode() const
     return m_coin;
 }
 
+bool csNode::makeCoinNodeInSlices(const std::function<bool(double done)>& between) const
+{
+    if (!m_coin) {
+        if (csToolkit* kit = csToolkit::get())
+            m_coin = kit->mirrorInSlices(*this, between);
+    }
+    return m_coin != nullptr;
+}
+
 csNode* csNode::fromCoin(const SoNode* node)
 {
     csToolkit* kit = node ? csToolkit::get() : nullptr;

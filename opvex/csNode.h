@@ -6,6 +6,8 @@
 // code that never draws never pays for it. No toolkit header is needed to use a node.
 #pragma once
 
+#include <functional>
+
 #include "opvex/csTypes.h"
 
 #include <QString>
@@ -146,6 +148,10 @@ public:
     SoNode* coinNode() const;
     /// True once the mirror exists.
     bool hasCoinNode() const { return m_coin != nullptr; }
+    /// Makes the mirror as coinNode does, in slices with `between` called after each
+    /// (csToolkit::mirrorInSlices): true once the mirror exists, false when `between` stopped it
+    /// or the toolkit cannot be loaded.
+    bool makeCoinNodeInSlices(const std::function<bool(double done)>& between) const;
     /// The scene node a toolkit node mirrors; null for toolkit nodes of no scene node.
     static csNode* fromCoin(const SoNode* node);
 

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class SoNode;
 class csCamera;
 class csContext;
@@ -31,6 +33,14 @@ public:
     /// The mirror of a node with its present state (its children's mirrors in it), holding one
     /// reference, known to nodeOf.
     virtual SoNode* mirror(const csNode& node) = 0;
+    /// What a mirror made in slices calls after each slice but the last, with the share of the
+    /// node's work done (0 to 1); true stops the making.
+    using SliceBreak = std::function<bool(double done)>;
+    /// As mirror, for a node whose mirror takes long to make (a geometry of millions of points):
+    /// the work goes in slices with `between` called after each, where the caller may let its
+    /// events run (the node must not change meanwhile). Null, with nothing made, when `between`
+    /// stopped it.
+    virtual SoNode* mirrorInSlices(const csNode& node, const SliceBreak& between) = 0;
     /// Lets a mirror go when its node is destroyed.
     virtual void release(SoNode* mirror) = 0;
     /// The node a mirror stands for; null for toolkit nodes of no scene node.

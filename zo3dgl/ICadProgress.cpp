@@ -108,6 +108,7 @@ CCadImportProgress::CCadImportProgress(const QString& name, int readEnd)
     ImportReadEnd() = m_end;
     m_progress->SetRange(0, kScale);
     m_progress->SetText(QStringLiteral("Reading %1").arg(name));
+    Poll(); // shown before the reader prepares its first lines
 }
 
 CCadImportProgress::~CCadImportProgress()

@@ -88,17 +88,22 @@ void CollectGeometries(csNode* node, std::vector<csNode*>& out)
     }
 }
 
-/// Makes the drawn nodes of `root` geometry by geometry, the user acting between (each geometry
-/// is one step: the points of one are copied at once); `drawn` false (the scene has no picture
-/// yet) makes nothing. Once the geometries are made, the root's own nodes take little.
+/// Makes the drawn nodes of `root` geometry by geometry, the points of a large one in slices,
+/// the user acting between; `drawn` false (the scene has no picture yet) makes nothing. Once the
+/// geometries are made, the root's own nodes take little. Cancel raises the cancel exception
+/// (what was made goes with the root).
 void MirrorInSteps(csNode& root, bool drawn, CCadImportProgress& progress)
 {
     std::vector<csNode*> geometries;
     if (drawn)
         CollectGeometries(&root, geometries);
+    const double count = double(geometries.size());
     for (size_t i = 0; i < geometries.size(); ++i) {
-        geometries[i]->coinNode();
-        progress.Step(double(i + 1) / double(geometries.size()));
+        geometries[i]->makeCoinNodeInSlices([&](double done) {
+            progress.SetShare((double(i) + done) / count);
+            return progress.Poll();
+        });
+        progress.Step(double(i + 1) / count);
     }
     if (drawn)
         root.coinNode();

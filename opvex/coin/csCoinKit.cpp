@@ -216,37 +216,74 @@ std::vector<int32_t> FittingLengths(const csLengthArray& lengths, int primCount,
 
 int PointCount(const csPointGeometry& n) { return n.getCoordSet() ? n.getCoordSet()->getCount() : 0; }
 
-void FillPoints(SoGroup* group, const csPointGeometry& n)
+/// Points copied in one slice of a mirror made in slices: a few tens of milliseconds.
+constexpr int kSlicePoints = 1 << 18;
+
+/// Copies `count` vectors into `field` slice by slice, calling `between` after each slice but
+/// the last with the share done of the work from `before` to `after`; false when it stopped.
+template <class Source>
+bool CopyVectors(SoMFVec3f& field, const Source& source, int count, const csToolkit::SliceBreak* between,
+                 double before, double after)
+{
+    field.setNum(count);
+    for (int first = 0; first < count; first += kSlicePoints) {
+        const int last = std::min(count, first + kSlicePoints);
+        SbVec3f* dst = field.startEditing();
+        for (int i = first; i < last; ++i)
+            dst[i] = toSb(source[i]);
+        field.finishEditing();
+        if (between && last < count && (*between)(before + (after - before) * double(last) / double(count)))
+            return false;
+    }
+    return true;
+}
+
+/// Deletes a toolkit node that nothing holds.
+void Discard(SoNode* node)
+{
+    node->ref();
+    node->unref();
+}
+
+/// The points (and normals) of a geometry into `group`; false, with nothing added, when
+/// `between` stopped it.
+bool FillPoints(SoGroup* group, const csPointGeometry& n, const csToolkit::SliceBreak* between = nullptr)
 {
     const csCoordSet3f* points = n.getCoordSet();
     const csNormalSet3f* normalSet = n.getNormalSet();
-    auto* coords = new SoCoordinate3;
     const int count = PointCount(n);
-    coords->point.setNum(count);
-    SbVec3f* dst = coords->point.startEditing();
-    for (int i = 0; i < count; ++i)
-        dst[i] = toSb((*points)[i]);
-    coords->point.finishEditing();
-    group->addChild(coords);
     // Normals are drawn only when there is one per point; otherwise the toolkit makes them.
-    if (normalSet && normalSet->getCount() == count && count > 0) {
-        auto* normals = new SoNormal;
-        normals->vector.setNum(count);
-        SbVec3f* nd = normals->vector.startEditing();
-        for (int i = 0; i < count; ++i)
-            nd[i] = toSb((*normalSet)[i]);
-        normals->vector.finishEditing();
+    const bool withNormals = normalSet && normalSet->getCount() == count && count > 0;
+    auto* coords = new SoCoordinate3;
+    if (!CopyVectors(coords->point, *points, count, between, 0.0, withNormals ? 0.5 : 1.0)) {
+        Discard(coords);
+        return false;
+    }
+    SoNormal* normals = nullptr;
+    if (withNormals) {
+        normals = new SoNormal;
+        if ((between && (*between)(0.5)) || !CopyVectors(normals->vector, *normalSet, count, between, 0.5, 1.0)) {
+            Discard(coords);
+            Discard(normals);
+            return false;
+        }
+    }
+    group->addChild(coords);
+    if (normals) {
         group->addChild(normals);
         auto* binding = new SoNormalBinding;
         binding->value = SoNormalBinding::PER_VERTEX;
         group->addChild(binding);
     }
+    return true;
 }
 
-void FillGeometry(SoGroup* group, const csGeometry& geometry)
+/// A geometry's toolkit nodes into `group`; false when `between` stopped the copy of its points.
+bool FillGeometry(SoGroup* group, const csGeometry& geometry, const csToolkit::SliceBreak* between = nullptr)
 {
     if (const auto* n = dynamic_cast<const csTriSet*>(&geometry)) {
-        FillPoints(group, *n);
+        if (!FillPoints(group, *n, between))
+            return false;
         const int tris = std::min(n->getPrimCount(), PointCount(*n) / 3);
         auto* faces = new SoFaceSet;
         faces->numVertices.setNum(tris);
@@ -256,7 +293,8 @@ void FillGeometry(SoGroup* group, const csGeometry& geometry)
         faces->numVertices.finishEditing();
         group->addChild(faces);
     } else if (const auto* n = dynamic_cast<const csTriStripSet*>(&geometry)) {
-        FillPoints(group, *n);
+        if (!FillPoints(group, *n, between))
+            return false;
         const std::vector<int32_t> lengths = FittingLengths(n->getPrimLengths(), n->getPrimCount(), PointCount(*n), 3);
         auto* strips = new SoTriangleStripSet;
         strips->numVertices.setValues(0, int(lengths.size()), lengths.data());
@@ -264,7 +302,8 @@ void FillGeometry(SoGroup* group, const csGeometry& geometry)
         group->addChild(strips);
     } else if (const auto* n = dynamic_cast<const csTriFanSet*>(&geometry)) {
         // The toolkit has no fan: each fan becomes its triangles (first point, k, k + 1).
-        FillPoints(group, *n);
+        if (!FillPoints(group, *n, between))
+            return false;
         const std::vector<int32_t> lengths = FittingLengths(n->getPrimLengths(), n->getPrimCount(), PointCount(*n), 3);
         std::vector<int32_t> index;
         int start = 0;
@@ -288,7 +327,8 @@ void FillGeometry(SoGroup* group, const csGeometry& geometry)
         style->linePattern.setIgnored(TRUE);
         style->lineWidth = n->getLineWidth();
         group->addChild(style);
-        FillPoints(group, *n);
+        if (!FillPoints(group, *n, between))
+            return false;
         const std::vector<int32_t> lengths = FittingLengths(n->getPrimLengths(), n->getPrimCount(), PointCount(*n), 2);
         auto* lines = new SoLineSet;
         lines->numVertices.setValues(0, int(lengths.size()), lengths.data());
@@ -321,6 +361,7 @@ void FillGeometry(SoGroup* group, const csGeometry& geometry)
         text->string = n->getText().toUtf8().constData();
         group->addChild(text);
     }
+    return true;
 }
 
 // --- groups ---------------------------------------------------------------------------------------
@@ -444,7 +485,7 @@ const bool g_installed = [] {
 
 csCoinKit::csCoinKit() = default;
 
-SoNode* csCoinKit::make(const csNode& node) const
+SoNode* csCoinKit::make(const csNode& node, const SliceBreak* between) const
 {
     if (const auto* g = dynamic_cast<const csGroup*>(&node)) {
         SoGroup* group = MakeGroup(*g);
@@ -461,7 +502,10 @@ SoNode* csCoinKit::make(const csNode& node) const
     }
     if (const auto* geometry = dynamic_cast<const csGeometry*>(&node)) {
         auto* sep = new SoSeparator;
-        FillGeometry(sep, *geometry);
+        if (!FillGeometry(sep, *geometry, between)) {
+            Discard(sep);
+            return nullptr;
+        }
         return sep;
     }
     if (const auto* m = dynamic_cast<const csMaterial*>(&node)) {
@@ -491,7 +535,18 @@ SoNode* csCoinKit::make(const csNode& node) const
 SoNode* csCoinKit::mirror(const csNode& node)
 {
     InitCoin();
-    SoNode* made = make(node);
+    return keep(make(node), node);
+}
+
+SoNode* csCoinKit::mirrorInSlices(const csNode& node, const SliceBreak& between)
+{
+    InitCoin();
+    SoNode* made = make(node, &between);
+    return made ? keep(made, node) : nullptr;
+}
+
+SoNode* csCoinKit::keep(SoNode* made, const csNode& node)
+{
     made->ref();
     m_nodes[made] = const_cast<csNode*>(&node);
     return made;

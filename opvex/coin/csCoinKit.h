@@ -13,6 +13,7 @@ public:
     csCoinKit();
 
     SoNode* mirror(const csNode& node) override;
+    SoNode* mirrorInSlices(const csNode& node, const SliceBreak& between) override;
     void release(SoNode* mirror) override;
     csNode* nodeOf(const SoNode* mirror) override;
     void update(const csNode& node) override;
@@ -27,7 +28,10 @@ public:
     csDrawer* makeDrawer() override;
 
 private:
-    SoNode* make(const csNode& node) const;
+    /// The mirror of `node`, its points copied in slices with `between` called after each
+    /// (null: at once); null when `between` stopped it.
+    SoNode* make(const csNode& node, const SliceBreak* between = nullptr) const;
+    SoNode* keep(SoNode* made, const csNode& node);
 
     std::unordered_map<const SoNode*, csNode*> m_nodes;
 };

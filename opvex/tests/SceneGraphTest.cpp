@@ -1,13 +1,17 @@
 // The scene graph: types with parents, groups that know their parents (also when large), exact
-// bounds, and the drawing mirror that follows every edit once it exists.
+// bounds, and the drawing mirror that follows every edit once it exists, made at once or in
+// slices.
 #include "opvex/csGeometry.h"
 #include "opvex/csGroup.h"
 #include "opvex/csShape.h"
 
+#include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoGroup.h>
+#include <Inventor/nodes/SoNormal.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -167,4 +171,94 @@ TEST(SceneGraphTest, DrawingMirrorFollowsEveryEditOnceMade)
     // The transform's own toolkit node stands before the children.
     EXPECT_EQ(MirroredChildren(*t, 1), Children(*t));
     EXPECT_EQ(Children(*t), (std::vector<csNode*>{c.get(), d.get(), c.get()}));
+}
+
+namespace {
+
+/// The first toolkit node of `type` below `node`, null when none.
+template <class T>
+T* FindBelow(SoNode* node)
+{
+    if (auto* found = dynamic_cast<T*>(node))
+        return found;
+    if (auto* group = dynamic_cast<SoGroup*>(node))
+        for (int i = 0; i < group->getNumChildren(); ++i)
+            if (T* found = FindBelow<T>(group->getChild(i)))
+                return found;
+    return nullptr;
+}
+
+/// Whether a toolkit field holds exactly the vectors of a set.
+bool SameVectors(const SoMFVec3f& field, const csCoordSet3f& set)
+{
+    if (field.getNum() != set.getCount())
+        return false;
+    const SbVec3f* values = field.getValues(0);
+    for (int i = 0; i < set.getCount(); ++i) {
+        const csVec3f& v = set.points()[size_t(i)];
+        if (values[i] != SbVec3f(v[0], v[1], v[2]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(SceneGraphTest, AMirrorMadeInSlicesHoldsEveryPointAndAStopMakesNone)
+{
+    // More points than two slices hold, each one different; with normals (a triangle set) the
+    // normals come in slices of their own.
+    constexpr int kPoints = 600001;
+    auto vectors = [](int count, float scale) {
+        std::vector<csVec3f> out;
+        for (int i = 0; i < count; ++i)
+            out.emplace_back(float(i), scale * float(i % 1000), -float(i) / 7.0f);
+        return out;
+    };
+    csRef<csCoordSet3f> points = new csCoordSet3f;
+    points->setPoints(vectors(kPoints, 1.0f));
+    csRef<csNormalSet3f> normals = new csNormalSet3f;
+    normals->setPoints(vectors(kPoints - 1, 2.0f));
+    struct Case {
+        const char* name;
+        csRef<csPointGeometry> geometry;
+        bool withNormals;
+    };
+    csRef<csLineStripSet> lines = new csLineStripSet;
+    lines->setCoordSet(points.get());
+    lines->setPrimLengths({kPoints});
+    csRef<csTriSet> triangles = new csTriSet;
+    csRef<csCoordSet3f> corners = new csCoordSet3f;
+    corners->setPoints(vectors(kPoints - 1, 1.0f));
+    triangles->setCoordSet(corners.get());
+    triangles->setNormalSet(normals.get());
+    triangles->setPrimCount((kPoints - 1) / 3);
+    for (const Case& c : {Case{"line strips", csRef<csPointGeometry>(lines.get()), false},
+                          Case{"triangles with normals", csRef<csPointGeometry>(triangles.get()), true}}) {
+        SCOPED_TRACE(c.name);
+        // Stopped at its first break: nothing made, and made whole afterwards.
+        int calls = 0;
+        EXPECT_FALSE(c.geometry->makeCoinNodeInSlices([&](double) { return ++calls > 0; }));
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(c.geometry->hasCoinNode());
+        std::vector<double> shares;
+        ASSERT_TRUE(c.geometry->makeCoinNodeInSlices([&](double done) {
+            shares.push_back(done);
+            return false;
+        }));
+        ASSERT_TRUE(c.geometry->hasCoinNode());
+        // A break between slices only, the share growing within (0, 1).
+        ASSERT_GE(shares.size(), size_t(c.withNormals ? 5 : 2));
+        EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+        EXPECT_GT(shares.front(), 0.0);
+        EXPECT_LT(shares.back(), 1.0);
+        SoNode* mirror = c.geometry->coinNode();
+        auto* coords = FindBelow<SoCoordinate3>(mirror);
+        ASSERT_NE(coords, nullptr);
+        EXPECT_TRUE(SameVectors(coords->point, *c.geometry->getCoordSet()));
+        auto* drawnNormals = FindBelow<SoNormal>(mirror);
+        ASSERT_EQ(drawnNormals != nullptr, c.withNormals);
+        if (drawnNormals)
+            EXPECT_TRUE(SameVectors(drawnNormals->vector, *normals));
+    }
 }
