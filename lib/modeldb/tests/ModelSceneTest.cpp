@@ -14,6 +14,8 @@
 #include "zo3dgl/CZo3DCAD.h"
 #include "zo3dgl/CZo3DSurface.h"
 
+#include "archive/CArchive.h"
+
 #include "opvex/csContext.h"
 #include "opvex/csShape.h"
 #include "opvex/opVex.h"
@@ -147,6 +149,13 @@ TEST_F(SampleScene, AnImportedNastranModelIsKeptWithTheModelWithItsGroupsState)
     ASSERT_EQ(cad->GetCADCount(), 2);
     auto* box = static_cast<CNastranRoot*>(cad->GetCAD(1));
     ASSERT_GE(box->GetGroupCount(), 2);
+    {
+        // Written before the box joined the scene, the record is the one of the scene after.
+        QByteArray now;
+        CArchive out(CArchive::store, &now);
+        cad->Serialize2(out);
+        EXPECT_TRUE(now == imported);
+    }
     told = 0;
     m_doc.ShowCADGroup(1, 1, false);
     EXPECT_EQ(told, C3DModelDoc2::VisibilityChanged | C3DModelDoc2::CADStored);
