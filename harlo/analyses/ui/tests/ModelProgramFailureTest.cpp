@@ -180,16 +180,18 @@ public: // the cases use these
             sheet->OnUpdateSheet();
         return sheet;
     }
-    /// The first model's panels' plate data as a former import left them.
+    /// The sheet's models' panels' plate data as a former import left them.
     void PlateDataRead()
     {
-        CHarloModelData* model = Project()->GetModel(m_models[0]);
-        CZoArray<PLATEPROP>& props = model->GetPlateProps();
-        props.SetSize(model->GetSubsystemList(1).GetSize());
-        for (int i = 0; i < props.GetSize(); ++i) {
-            props[i].dDensity = 7800.0;
-            props[i].dThickness = props[i].dThickness2 = 0.0008;
-            props[i].dAreaDensity = 7800.0 * 0.0008;
+        for (int slot : {0, 1}) {
+            CHarloModelData* model = Project()->GetModel(m_models[slot]);
+            CZoArray<PLATEPROP>& props = model->GetPlateProps();
+            props.SetSize(model->GetSubsystemList(1).GetSize());
+            for (int i = 0; i < props.GetSize(); ++i) {
+                props[i].dDensity = 7800.0;
+                props[i].dThickness = props[i].dThickness2 = 0.0008;
+                props[i].dAreaDensity = 7800.0 * 0.0008;
+            }
         }
     }
     static void Click(QAbstractButton* button)
