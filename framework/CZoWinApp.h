@@ -89,8 +89,6 @@ public:
     void SetRegistryKey(const QString& key);
     IZoMainWindow* GetMainWnd() const { return m_pMainWnd; }
     void SetMainWnd(IZoMainWindow* window) { m_pMainWnd = window; }
-
-protected:
     /// Shows a message to the user (through the installed message sink).
     virtual void ShowMessage(const QString& text);
 

@@ -27,7 +27,8 @@
 # starts the siblings' stand-in (tests/fakes), scripted in the run's folder, for the cavity
 # experimental results import, and so do the post-processor's class, for the L6 results, and the
 # flat-sample rig's, for the flat sample's calculation (whose model program is the stand-in too,
-# while that calculation runs).
+# while that calculation runs). One design-program run in four (its seed a multiple of 4) has a
+# model program that ends at once: every command that needs one must say so and go on.
 #
 #   bash scripts/campaign.sh revo|harlo [minutes=30] [first seed=1] [steps per run=300]
 #
@@ -176,9 +177,13 @@ while [ "$(date +%s)" -lt "$end" ]; do
   [ "$program" = revo ] && doc=$work/sample-car.revo || doc=$work/sample-car.hlo
   log=$out/$program-$seed.log
   rows_done=$(grep '^campaign: coverage: row keys: ' "$coverage" | sed -E 's/^campaign: coverage: row keys: (.*): [^:]*$/\1/' | sort -u | paste -sd';')
+  # One design-program run in four has a model program that ends at once: every command that
+  # needs it must say so and go on.
+  model_program=
+  if [ "$program" = harlo ] && [ $((seed % 4)) -eq 0 ]; then model_program=$(command -v false); fi
   env $(own_home "$out/$program-home") "SEA_CAMPAIGN_SEED=$seed" "SEA_CAMPAIGN_STEPS=$steps" "SEA_CAMPAIGN_CLASS=$class" \
   "SEA_CAMPAIGN_DOCUMENT=$doc" "SEA_CAMPAIGN_FOLDER=$work" "SEA_CAMPAIGN_SKIP=$skip" "SEA_CAMPAIGN_ROWS_DONE=$rows_done" \
-  "SEA_CAMPAIGN_SIBLING=$build/tests/fakes/sea_fake_sibling" "SEA_FAKE_DIR=$work/stand-ins" \
+  "SEA_CAMPAIGN_SIBLING=$build/tests/fakes/sea_fake_sibling" "SEA_FAKE_DIR=$work/stand-ins" "SEA_CAMPAIGN_MODEL_PROGRAM=$model_program" \
   "QT_PLUGIN_PATH=$build/campaign-plugins" QT_QPA_GENERIC_PLUGINS=seacampaign QT_QPA_PLATFORM=xcb \
     timeout -k 10 1200 bash scripts/tests/own-x-server.sh --window-manager dbus-run-session -- "$exe" "$doc" >"$log" 2>&1
   rc=$?

@@ -65,6 +65,7 @@ public:
     void ShowMessage(const QString& text) override
     {
         std::fprintf(stderr, "calc-etls: %s\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        ++shown;
     }
     // Questions get the answer that changes nothing.
     Answer AskYesNo(const QString&) override { return Answer::No; }
@@ -72,6 +73,7 @@ public:
 
     std::unique_ptr<CHarloProject> project;
     QString workbook; ///< where the level-table workbook goes
+    int shown = 0;    ///< messages printed so far
 
 private:
     QString m_path;
@@ -99,6 +101,11 @@ private:
     QString m_last;
     int m_lastPercent = -1;
 };
+
+const char* KindName(int kind)
+{
+    return kind == kHarloKindAcoustic ? "acoustic" : "structural";
+}
 
 int Usage()
 {
@@ -186,9 +193,11 @@ int main(int argc, char** argv)
     CEtlWorkDocuments documents;
     request.documents = &documents;
     bool ok = true, cancelled = false, saved = false, unsaved = false;
-    for (int kind : kinds) {
+    QStringList savedKinds; // the kinds whose results the project file now holds
+    for (int k = 0; k < kinds.size(); ++k) {
+        const int kind = kinds[k];
         request.kind = kind;
-        std::fprintf(stderr, "calc-etls: %s ETLs\n", kind == kHarloKindAcoustic ? "acoustic" : "structural");
+        std::fprintf(stderr, "calc-etls: %s ETLs\n", KindName(kind));
         const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request, &monitor);
         QStringList lines = outcome.failures + outcome.leftOut;
         QString message = outcome.message;
@@ -198,26 +207,42 @@ int main(int argc, char** argv)
         if (!outcome.unchanged) {
             const QStringList failures = documents.CommitWithDocument(doc);
             saved = saved || failures.isEmpty();
-            if (!failures.isEmpty()) {
+            if (failures.isEmpty()) {
+                savedKinds << QString::fromLatin1(KindName(kind));
+            } else {
                 lines << failures;
                 message = kNotSaved;
                 unsaved = true;
             }
         }
+        // A Cancel that kept nothing of its kind leaves the project as the kinds before it saved it.
+        if (outcome.cancelled && outcome.unchanged && !savedKinds.isEmpty())
+            message = QStringLiteral("Process was cancelled. The %1 ETLs are unchanged; the %2 ETLs calculated before "
+                                     "are saved in the project.")
+                          .arg(QString::fromLatin1(KindName(kind)), savedKinds.join(QStringLiteral(" and ")));
         documents.Discard();
         for (const QString& line : lines)
             std::fprintf(stderr, "calc-etls: %s\n", qPrintable(line));
         std::fprintf(stderr, "calc-etls: %s (%d items)\n", qPrintable(message), outcome.items);
         ok = ok && outcome.ok;
         cancelled = outcome.cancelled;
-        if (cancelled || unsaved)
+        if (cancelled || unsaved) {
+            for (int rest = k + 1; rest < kinds.size(); ++rest)
+                std::fprintf(stderr, "calc-etls: the %s ETLs are skipped: %s\n", KindName(kinds[rest]),
+                             cancelled ? "the run was cancelled" : "the project was not saved");
             break;
+        }
     }
+    // Why what was asked for after the calculation is not written, once for each.
+    const char* const skippedBecause = unsaved ? "the project was not saved" : cancelled ? "the run was cancelled" : nullptr;
     // The project's path once its file holds what was calculated.
     if (saved && !unsaved)
         std::printf("%s\n", qPrintable(path));
-    // The summary's table of each kind, as the summary window shows it.
-    if (table && !cancelled) {
+    // The summary's table of each kind, as the summary window shows it: only of results the
+    // project file holds.
+    if (table && skippedBecause) {
+        std::fprintf(stderr, "calc-etls: --table is skipped: %s\n", skippedBecause);
+    } else if (table) {
         for (int kind : kinds) {
             std::unique_ptr<CSummaryDoc> summary;
             if (kind == kHarloKindAcoustic)
@@ -230,11 +255,11 @@ int main(int argc, char** argv)
                         qPrintable(summary->CopyTableText()));
         }
     }
-    if (!workbook.isEmpty() && unsaved) {
+    if (!workbook.isEmpty() && skippedBecause) {
         // A workbook of results the project file does not hold would say what no file says.
-        std::fprintf(stderr, "calc-etls: the level-table workbook %s is not written: the project was not saved\n",
-                     qPrintable(workbook));
-    } else if (!workbook.isEmpty() && !cancelled) {
+        std::fprintf(stderr, "calc-etls: --workbook is skipped, the level-table workbook %s is not written: %s\n",
+                     qPrintable(workbook), skippedBecause);
+    } else if (!workbook.isEmpty()) {
         // A project that chose no levels for the workbook gets all of them, on every model.
         bool anyFlag = false;
         for (int m = 0; m < doc.project->GetModelCount(); ++m) {
@@ -253,10 +278,13 @@ int main(int argc, char** argv)
         // As the summary's "Level to Output" writes it: a file that cannot be written is said
         // (file and cause) through ShowMessage, and fails.
         RegisterSummaryWorkbookOutputs();
+        const int shownBefore = doc.shown;
         if (SummaryOutputHooks().exportLevelTables(summary)) {
             std::printf("%s\n", qPrintable(workbook));
         } else {
-            std::fprintf(stderr, "calc-etls: the level-table workbook %s could not be written\n", qPrintable(workbook));
+            // One line per failure: the export names the file and the cause when it knows them.
+            if (doc.shown == shownBefore)
+                std::fprintf(stderr, "calc-etls: the level-table workbook %s could not be written\n", qPrintable(workbook));
             ok = false;
         }
     }

@@ -249,8 +249,8 @@ bool CFemCalc::ImportPanelDensity(const CZoArray<int>& models)
         if (const CHarloModelData* model = m_project->GetModel(models[m]))
             units += model->GetSubsystemList(1).GetSize();
     }
-    const bool ownProgress = GetProgressDlg() == nullptr;
-    CProgressState* progress = ownProgress ? OpenProgressDlg(nullptr) : GetProgressDlg();
+    const CProgressDlgScope scope;
+    CProgressState* progress = scope.Get();
     SetProgressRange(progress, 0, units, 1);
     SetProgressMessage(progress, QStringLiteral("Importing panel density...."), true);
     bool ok = true;
@@ -261,25 +261,29 @@ bool CFemCalc::ImportPanelDensity(const CZoArray<int>& models)
         CZoArray<PLATEPROP>& props = model->GetPlateProps();
         const int n = model->GetSubsystemList(1).GetSize();
         props.SetSize(n);
-        for (int i = 0; i < n && ok; ++i) {
-            double density = 0.0, thickness = 0.0;
-            if ((progress && CheckProgressCanceled(progress))
-                || !m_readDensity(*model, PlateName(*model, i), &density, &thickness)) {
-                props.RemoveAll();
-                ok = false;
-                break;
+        try {
+            for (int i = 0; i < n && ok; ++i) {
+                double density = 0.0, thickness = 0.0;
+                if ((progress && CheckProgressCanceled(progress))
+                    || !m_readDensity(*model, PlateName(*model, i), &density, &thickness)) {
+                    props.RemoveAll();
+                    ok = false;
+                    break;
+                }
+                PLATEPROP& p = props[i];
+                p.dAreaDensity = thickness * density;
+                p.dThickness = thickness;
+                p.dDensity = density;
+                p.dThickness2 = thickness;
+                StepProgress(progress);
             }
-            PLATEPROP& p = props[i];
-            p.dAreaDensity = thickness * density;
-            p.dThickness = thickness;
-            p.dDensity = density;
-            p.dThickness2 = thickness;
-            StepProgress(progress);
+        } catch (...) {
+            // A half-read list would pass for the panels' data and never be read again.
+            props.RemoveAll();
+            throw;
         }
         EndRevo();
     }
-    if (ownProgress)
-        CloseProgressDlg();
     return ok;
 }
 
@@ -332,58 +336,63 @@ bool CFemCalc::CalcStiffnessRatio(const CZoArray<int>& models, const QStringList
         }
     }
 
-    const bool ownProgress = GetProgressDlg() == nullptr;
-    CProgressState* progress = ownProgress ? OpenProgressDlg(nullptr) : GetProgressDlg();
+    const CProgressDlgScope scope;
+    CProgressState* progress = scope.Get();
     SetProgressRange(progress, 0, int(items.size()), 1);
     SetProgressMessage(progress, QStringLiteral("Calculating Equivalent Stiffness Ratio..."), true);
     bool ok = true;
-    for (const Item& item : items) {
-        CHarloModelData& model = *item.model;
-        const QString plate = PlateName(model, item.panel);
-        SetProgressSubMessage(progress, model.GetName(), true);
-        SetProgressStatus(progress, plate, true);
-        if (item.panel < 0 || item.panel >= model.GetPlateProps().GetSize()) {
-            ok = false;
-            break;
-        }
-        const PLATEPROP& props = model.GetPlateProps()[item.panel];
-        const std::vector<double> centres = BandCentres(model);
-        FemPlateMaterial material;
-        if (!m_readMaterial(model, plate, int(centres.size()), &material)) {
-            ok = false;
-            break;
-        }
-        const double area = PlateArea(model, item.panel);
-        const CZoFunc* r1 = RadiationPanel(item.system->GetPartsEtl(1));
-        const CZoFunc* r0 = RadiationPanel(item.system->GetPartsEtl(0));
-        const int column = item.ratio->GetIndex(plate);
-        for (size_t i = 0; i < centres.size(); ++i) {
-            if (progress && CheckProgressCanceled(progress)) {
+    // A partly filled result would be taken for a finished one and never computed again.
+    const auto dropMade = [&made] {
+        for (CZoUnfixVecFunc* f : made)
+            delete f;
+    };
+    try {
+        for (const Item& item : items) {
+            CHarloModelData& model = *item.model;
+            const QString plate = PlateName(model, item.panel);
+            SetProgressSubMessage(progress, model.GetName(), true);
+            SetProgressStatus(progress, plate, true);
+            if (item.panel < 0 || item.panel >= model.GetPlateProps().GetSize()) {
                 ok = false;
                 break;
             }
-            const double e = i < material.youngsByBand.size() ? material.youngsByBand[i] : material.youngs;
-            const double d = Stiffness(e, props.dThickness2, material.poisson);
-            double target = CalcPanelResponse(centres[i], area, props.dDensity * props.dThickness2, d, material.perimeter);
-            if (r0 && r1 && int(i) < r0->GetDataCount() && int(i) < r1->GetDataCount())
-                target *= std::pow(10.0, -(r0->DataValue(int(i)) - r1->DataValue(int(i))) / 10.0);
-            const double solution =
-                SolveStiffness(centres[i], area, props.dAreaDensity, d, material.perimeter, target);
-            if (column >= 0)
-                item.ratio->DataValue(int(i), column) = d > 0.0 ? solution / d : 0.0;
+            const PLATEPROP& props = model.GetPlateProps()[item.panel];
+            const std::vector<double> centres = BandCentres(model);
+            FemPlateMaterial material;
+            if (!m_readMaterial(model, plate, int(centres.size()), &material)) {
+                ok = false;
+                break;
+            }
+            const double area = PlateArea(model, item.panel);
+            const CZoFunc* r1 = RadiationPanel(item.system->GetPartsEtl(1));
+            const CZoFunc* r0 = RadiationPanel(item.system->GetPartsEtl(0));
+            const int column = item.ratio->GetIndex(plate);
+            for (size_t i = 0; i < centres.size(); ++i) {
+                if (progress && CheckProgressCanceled(progress)) {
+                    ok = false;
+                    break;
+                }
+                const double e = i < material.youngsByBand.size() ? material.youngsByBand[i] : material.youngs;
+                const double d = Stiffness(e, props.dThickness2, material.poisson);
+                double target = CalcPanelResponse(centres[i], area, props.dDensity * props.dThickness2, d, material.perimeter);
+                if (r0 && r1 && int(i) < r0->GetDataCount() && int(i) < r1->GetDataCount())
+                    target *= std::pow(10.0, -(r0->DataValue(int(i)) - r1->DataValue(int(i))) / 10.0);
+                const double solution =
+                    SolveStiffness(centres[i], area, props.dAreaDensity, d, material.perimeter, target);
+                if (column >= 0)
+                    item.ratio->DataValue(int(i), column) = d > 0.0 ? solution / d : 0.0;
+            }
+            if (!ok)
+                break;
+            StepProgress(progress);
         }
-        if (!ok)
-            break;
-        StepProgress(progress);
+    } catch (...) {
+        dropMade();
+        throw;
     }
     EndRevo();
-    if (!ok) {
-        // A partly filled result would be taken for a finished one and never computed again.
-        for (CZoUnfixVecFunc* f : made)
-            delete f;
-    }
-    if (ownProgress)
-        CloseProgressDlg();
+    if (!ok)
+        dropMade();
     return ok;
 }
 

@@ -131,8 +131,8 @@ bool CFlatSampleCalc::ScanLayers(const QStringList& systemParts)
 {
     if (!m_data)
         return false;
-    const bool ownProgress = GetProgressDlg() == nullptr;
-    CProgressState* progress = ownProgress ? OpenProgressDlg(nullptr) : GetProgressDlg();
+    CProgressDlgScope scope;
+    CProgressState* progress = scope.Get();
     SetProgressMessage(progress, QStringLiteral("Scanning trim layers of the Quill worksheet..."), true);
     m_data->RemoveAllLayers();
     bool ok = true;
@@ -187,8 +187,7 @@ bool CFlatSampleCalc::ScanLayers(const QStringList& systemParts)
         ok = false;
     }
     QuitQuill();
-    if (ownProgress)
-        CloseProgressDlg();
+    scope.Close();
     return ok;
 }
 

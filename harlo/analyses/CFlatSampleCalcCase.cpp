@@ -1,6 +1,7 @@
 #include "analyses/CFlatSampleCalcCase.h"
 
 #include "analyses/CFlatSampleCalc.h"
+#include "automation/CDispatch.h"
 #include "automation/COleException.h"
 #include "automation/CRevoModelProject.h"
 #include "core/IHarloUserInteraction.h"
@@ -65,7 +66,12 @@ bool CFlatSampleCalcCase::Calculate()
         }
     }
     if (!connected) {
-        HarloUser().ShowMessage(QStringLiteral("Failed to run Revo application."));
+        // Which program was tried, and why it did not serve: the user can mend that.
+        QString text = QStringLiteral("Failed to run Revo application.\n[%1]")
+                           .arg(CDispatch::ServerProgram(CRevoWrapper::kClassName));
+        if (!m_revo.GetStartError().isEmpty())
+            text += QLatin1Char('\n') + m_revo.GetStartError();
+        HarloUser().ShowMessage(text);
         return false;
     }
     {

@@ -352,7 +352,8 @@ bool CMakeL6Results::ImportPartMaterials(int slot)
 
 void CMakeL6Results::ReadQuillWorksheets(CQuillWrapper& quill, CTakPartsGroup& group, const QStringList& names)
 {
-    CProgressState* progress = OpenProgressDlg(nullptr);
+    CProgressDlgScope scope;
+    CProgressState* progress = scope.Get();
     SetProgressRange(progress, 0, int(names.size()), 1);
     SetProgressMessage(progress, kImporting, false);
     SetProgressSubMessage(progress, quill.GetProjectPath(), true);
@@ -404,7 +405,7 @@ void CMakeL6Results::ReadQuillWorksheets(CQuillWrapper& quill, CTakPartsGroup& g
         }
         StepProgress(progress);
     }
-    CloseProgressDlg();
+    scope.Close();
 }
 
 QString CMakeL6Results::TdistFilePath(const QString& workFolder, const QString& quillProject,

@@ -22,6 +22,8 @@
 
 #include "element/CZoFunc.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <chrono>
 
@@ -138,8 +140,10 @@ CMirelCalc::Outcome CMirelCalc::CalculateSystems()
     if (listed.empty())
         return outcome;
 
-    const bool ownProgress = GetProgressDlg() == nullptr;
-    m_progress = ownProgress ? OpenProgressDlg(nullptr) : GetProgressDlg();
+    CProgressDlgScope scope;
+    m_progress = scope.Get();
+    // Left with the run, however it ends.
+    const auto forget = qScopeGuard([this] { m_progress = nullptr; });
     // Only the steps the run takes: a range with room for more leaves the bar short of its end.
     SetProgressRange(m_progress, 0, std::max(units, 1), 1);
     m_startFailure.clear();
@@ -176,9 +180,6 @@ CMirelCalc::Outcome CMirelCalc::CalculateSystems()
                                     .arg(e.model->GetName(), e.system->GetName(), FailureReason(told, setUp));
     }
     outcome.messages = m_messages;
-    if (ownProgress)
-        CloseProgressDlg();
-    m_progress = nullptr;
     return outcome;
 }
 

@@ -29,6 +29,8 @@
 #include "presentation/CSummaryOutputSource.h"
 #include "presentation/SheetMirelHooks.h"
 
+#include "framework/ui/CZoApplication.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
@@ -69,7 +71,7 @@ int RunAutomationServer(int argc, char** argv, const CAutoServer::Options& optio
 
 int RunWindows(int argc, char** argv)
 {
-    QApplication qapp(argc, argv);
+    CZoApplication qapp(argc, argv);
     QApplication::setApplicationName(CHarloApp::kAppName);
     RegisterVersion();
     CHarloHttpsDownloader::Install();

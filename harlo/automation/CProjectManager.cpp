@@ -262,12 +262,9 @@ bool CProjectManager::ImportHSEAModelData(int model, CRevoManager& manager)
     CHarloModelData* data = Model(model);
     if (!data)
         return false;
-    CProgressState* progress = OpenProgressDlg(nullptr);
+    const CProgressDlgScope scope;
+    CProgressState* progress = scope.Get();
     SetProgressMessage(progress, QString::fromLatin1(Str::ImportingHsea).arg(data->GetName()), true);
-    auto fail = [] {
-        CloseProgressDlg();
-        return false;
-    };
     try {
         manager.GetRevoWrapper(true, false);
 
@@ -285,13 +282,13 @@ bool CProjectManager::ImportHSEAModelData(int model, CRevoManager& manager)
 
         QStringList lacking;
         if (!UpdateSubsystemInfo(*data, manager, &lacking))
-            return fail();
+            return false;
         if (!UpdateCavityFaceInfo(*data, manager))
-            return fail();
+            return false;
         if (!UpdatePartsGroups(*data, manager))
-            return fail();
+            return false;
         if (!ImportPartLists(*data, manager))
-            return fail();
+            return false;
 
         for (int kind : {kHarloKindStructural, kHarloKindAcoustic}) {
             if (CHarloSystemGroup* group = data->GetSystemGroup(kind)) {
@@ -304,18 +301,16 @@ bool CProjectManager::ImportHSEAModelData(int model, CRevoManager& manager)
         if (CRevoProject* link = data->GetLink(); link && manager.GetModelProject(&project))
             link->SetModelProjectName(project.GetName());
 
-        const bool ok = ConfirmInputSubsystems(*data, lacking);
-        CloseProgressDlg();
-        return ok;
+        return ConfirmInputSubsystems(*data, lacking);
     } catch (const CHarloUserException&) {
-        return fail(); // the user has been told
+        return false; // the user has been told
     } catch (const COleDispatchException& e) {
         HarloUser().ShowMessage(e.m_strDescription);
-        return fail();
+        return false;
     } catch (const COleException& e) {
         // The model program ended or stopped answering: nothing of it may pass for data.
         HarloUser().ShowMessage(e.m_strText.isEmpty() ? COleException::DescribeCode(e.m_sc) : e.m_strText);
-        return fail();
+        return false;
     }
 }
 
@@ -631,7 +626,8 @@ void CProjectManager::ImportModelParts(int model, bool force)
     int total = 0;
     for (CHarloSystemGroup* g : groups)
         total += g ? g->GetEnabledSystemCount() : 0;
-    CProgressState* progress = OpenProgressDlg(nullptr);
+    const CProgressDlgScope scope;
+    CProgressState* progress = scope.Get();
     SetProgressMessage(progress, QString::fromLatin1(Str::ImportingParts), true);
     SetProgressRange(progress, 0, total, 1);
     const PartsLoader loader = Loader();
@@ -666,7 +662,6 @@ void CProjectManager::ImportModelParts(int model, bool force)
                 break;
         }
     }
-    CloseProgressDlg();
 }
 
 bool CProjectManager::ImportFennicModel(int model, const QString& projectPath, CFennicWrapper* fennic)

@@ -498,7 +498,7 @@ void CHarloDoc::MakeCorvelProject(int i)
     if (HarloUser().AskYesNo(QString::fromLatin1(kAskMakeCorvel).arg(model->GetName()))
         != IHarloUserInteraction::Answer::Yes)
         return;
-    OpenProgressDlg(nullptr);
+    const CProgressDlgScope progress;
     bool ok = false;
     try {
         ok = m_pHost->MakeCorvelProject(i);
@@ -506,7 +506,6 @@ void CHarloDoc::MakeCorvelProject(int i)
         ok = false; // the manager has said why
     }
     HarloUser().ShowMessage(ok ? kProcessComplete : kProcessFailed);
-    CloseProgressDlg();
 }
 
 void CHarloDoc::DefineSystem(int model, int kind)

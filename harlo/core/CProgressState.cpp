@@ -202,6 +202,25 @@ bool CloseProgressDlg()
     return true;
 }
 
+CProgressDlgScope::CProgressDlgScope(QObject* parent) : m_owns(GetProgressDlg() == nullptr)
+{
+    m_progress = OpenProgressDlg(parent);
+}
+
+CProgressDlgScope::~CProgressDlgScope()
+{
+    Close();
+}
+
+void CProgressDlgScope::Close()
+{
+    // Only the window this scope opened, and only while it is still the open one.
+    if (m_owns && m_progress && GetProgressDlg() == m_progress)
+        CloseProgressDlg();
+    m_progress = nullptr;
+    m_owns = false;
+}
+
 void SetProgressRange(CProgressState* progress, int low, int high, int step)
 {
     if (progress)

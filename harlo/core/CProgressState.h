@@ -124,6 +124,25 @@ CProgressState* OpenProgressDlg(QObject* parent);
 CProgressState* GetProgressDlg();
 /// False when none is open; otherwise closes and deletes it.
 bool CloseProgressDlg();
+
+/// The progress window of one operation: the open one, or a new one that closes when the scope
+/// ends, also when a failure ends the operation by an exception.
+class CProgressDlgScope {
+public:
+    explicit CProgressDlgScope(QObject* parent = nullptr);
+    ~CProgressDlgScope();
+    CProgressDlgScope(const CProgressDlgScope&) = delete;
+    CProgressDlgScope& operator=(const CProgressDlgScope&) = delete;
+    CProgressState* Get() const { return m_progress; }
+    /// Whether this scope opened the window (and so closes it).
+    bool Owns() const { return m_owns; }
+    /// Closes the window now if this scope opened it; Get() is null afterwards either way.
+    void Close();
+
+private:
+    CProgressState* m_progress = nullptr;
+    bool m_owns = false;
+};
 // The rest do nothing when `progress` is null.
 void SetProgressRange(CProgressState* progress, int low, int high, int step);
 void SetProgressMessage(CProgressState* progress, const QString& text, bool update);

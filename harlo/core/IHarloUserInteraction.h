@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "framework/CZoCommandGuard.h"
+
 #include <exception>
 
 class IHarloUserInteraction {
@@ -39,7 +41,4 @@ IHarloUserInteraction* SetHarloUserInteraction(IHarloUserInteraction* ui);
 IHarloUserInteraction* SetThreadHarloUserInteraction(IHarloUserInteraction* ui);
 
 /// Ends the caller's operation after the user has been told why (the message is shown first).
-class CHarloUserException : public std::exception {
-public:
-    const char* what() const noexcept override { return "operation ended after a message"; }
-};
+class CHarloUserException : public CZoToldException {};

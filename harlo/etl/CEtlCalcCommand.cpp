@@ -17,7 +17,10 @@
 #include "core/IHarloDocumentContext.h"
 #include "core/IHarloUserInteraction.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -217,14 +220,37 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         hadMiddleLevel.push_back(project->GetModel(i)->GetZoStdDataList().Find(HarloKey::MiddleTargetLevel) >= 0);
     ApplyLevels(*project, request);
 
-    const bool ownProgress = GetProgressDlg() == nullptr;
-    CProgressState* progress = OpenProgressDlg(nullptr);
+    CProgressDlgScope progressScope;
+    CProgressState* progress = progressScope.Get();
     CMonitorSink* monitorSink = nullptr;
     if (monitor) {
         auto sink = std::make_unique<CMonitorSink>(*progress, *monitor, progress->DetachSink());
         monitorSink = sink.get();
         progress->AttachSink(std::move(sink));
     }
+    // However the run ends, a failure thrown included: the window this call opened closes, and
+    // one the caller opened gets its own share and sink back (the monitor ends with this call).
+    const bool hadShare = progress->HasShare();
+    const double shareFrom = hadShare ? progress->GetShareFrom() : 0.0;
+    const double shareTo = hadShare ? progress->GetShareTo() : 1.0;
+    bool progressEnded = false;
+    const auto endProgress = [&] {
+        if (std::exchange(progressEnded, true))
+            return;
+        if (progressScope.Owns()) {
+            progressScope.Close();
+            return;
+        }
+        if (hadShare)
+            progress->SetShare(shareFrom, shareTo);
+        else
+            progress->ClearShare();
+        if (monitorSink && progress->GetSink() == monitorSink) {
+            auto sink = progress->DetachSink();
+            progress->AttachSink(monitorSink->TakeWindow());
+        }
+    };
+    const auto endProgressAnyway = qScopeGuard(endProgress);
     // One bar over the whole command: the engine fills its share, the level-5 analysis after
     // it the rest, each by its estimated length.
     const bool withAnalysis = request.kind != kHarloKindStructural && AcousticAnalysisHook();
@@ -237,9 +263,6 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         if (all > 0.0)
             engineShare = std::clamp(estimate.engineSeconds / all, 0.05, 1.0);
     }
-    const bool hadShare = progress->HasShare();
-    const double shareFrom = hadShare ? progress->GetShareFrom() : 0.0;
-    const double shareTo = hadShare ? progress->GetShareTo() : 1.0;
     const double shareSplit = shareFrom + engineShare * (shareTo - shareFrom);
     progress->SetShare(shareFrom, shareSplit);
     bool ok = false;
@@ -287,21 +310,10 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
                                         .arg(model->GetName());
         }
     }
-    // A finished command leaves the whole bar full; a window the caller opened gets its own
-    // share back.
+    // A finished command leaves the whole bar full.
     if (ok && !cancelled)
         progress->Complete();
-    if (hadShare)
-        progress->SetShare(shareFrom, shareTo);
-    else
-        progress->ClearShare();
-    if (ownProgress) {
-        CloseProgressDlg();
-    } else if (monitorSink && progress->GetSink() == monitorSink) {
-        // The monitor ends with this call; a window the caller opened gets its progress back.
-        auto sink = progress->DetachSink();
-        progress->AttachSink(monitorSink->TakeWindow());
-    }
+    endProgress();
     // A Cancel that kept the ETLs keeps the choice they were calculated with.
     if (cancelled && outcome.unchanged) {
         for (int i = 0; i < project->GetModelCount() && i < int(middleLevels.size()); ++i) {

@@ -184,7 +184,8 @@ bool CDlgSetCorvelProject::MakeRevoProject()
     }
     const QString path = folder.filePath(QFileInfo(m_corvelFile).completeBaseName() + QStringLiteral(".revo"));
 
-    CProgressState* progress = OpenProgressDlg(nullptr);
+    CProgressDlgScope scope;
+    CProgressState* progress = scope.Get();
     SetProgressMessage(progress, kMaking, true);
     SetProgressSubMessage(progress, m_corvelFile, true);
     bool made = false;
@@ -198,7 +199,6 @@ bool CDlgSetCorvelProject::MakeRevoProject()
         made = made && revo.SaveAs(path) && QFileInfo(path).isFile();
         manager.QuitRevo();
     } catch (const CHarloUserException&) {
-        CloseProgressDlg();
         return false; // the manager has said why and ended its model program
     } catch (const COleDispatchException& e) {
         reason = e.m_strDescription;
@@ -207,7 +207,7 @@ bool CDlgSetCorvelProject::MakeRevoProject()
         reason = e.m_strText;
         made = false;
     }
-    CloseProgressDlg();
+    scope.Close();
     if (!made) {
         HarloUser().ShowMessage(reason.isEmpty() ? kMakeFailed : kMakeFailed + QStringLiteral("\n") + reason);
         return false;

@@ -38,11 +38,9 @@ CHarloCalculation::Result CHarloCalculation::Run(CHarloApp& app, const CEtlCalcR
             return app.GetQuillWrapper(project, false);
         };
         // The window opened here (with its parent) is the one the engine shows its progress in.
-        const bool ownProgress = GetProgressDlg() == nullptr;
-        OpenProgressDlg(progressParent);
+        CProgressDlgScope progress(progressParent);
         const CEtlCalcOutcome outcome = CEtlCalcCommand::Run(request, monitor);
-        if (ownProgress)
-            CloseProgressDlg();
+        progress.Close();
         result.ok = outcome.ok;
         result.cancelled = outcome.cancelled;
         result.unchanged = outcome.unchanged;

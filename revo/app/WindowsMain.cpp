@@ -8,6 +8,8 @@
 
 #include "settings/CSettingsStore.h"
 
+#include "framework/ui/CZoApplication.h"
+
 #include <QApplication>
 #include <QTimer>
 
@@ -15,7 +17,7 @@
 
 extern "C" __attribute__((visibility("default"))) int RevoRunWindows(int argc, char** argv)
 {
-    QApplication qapp(argc, argv);
+    CZoApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Revo"));
     CModuleInfo::RegisterProgramVersion();
     QStringList args = qapp.arguments();

@@ -237,27 +237,27 @@ bool CPSheetSelectCavExpRes::RecalcExperimentalRatios()
     IRevoUserInteraction& ui = RevoContext().UserInteraction();
     const int count = m_ratio->GetSubsystemCount();
     ui.SetProgressRange(0, count);
-    ui.BeginProgress();
+    CRevoProgressScope progressScope(ui);
     try {
         for (int s = 0; s < count; ++s) {
             const QString& name = m_ratio->GetSubsystem(s);
             ui.SetStatusText(QStringLiteral("Updating Corvel Exp. ERs [%1]/[%2]...").arg(m_cavityName, name));
             if (!RecalcDaqData(name)) {
-                ui.EndProgress();
+                progressScope.End();
                 return false;
             }
             ui.StepProgress();
         }
     } catch (const COleException&) {
-        ui.EndProgress();
+        progressScope.End();
         Message(ImportText(ImportStr::MsgCorvelConnection));
         return false;
     } catch (const COleDispatchException&) {
-        ui.EndProgress();
+        progressScope.End();
         Message(ImportText(ImportStr::MsgCorvelConnection));
         return false;
     }
-    ui.EndProgress();
+    progressScope.End();
     return ReadEnergyRatios(false);
 }
 

@@ -254,24 +254,21 @@ bool CQuill2Importer::ScanWorksheets(int mode)
     m_scanList.RemoveAll();
     if (mode != -1)
         ui.SetStatusText(QStringLiteral("Scanning trims on Quill..."));
-    if (mode == 0) {
+    if (mode == 0)
         ui.SetProgressRange(0, int(m_worksheets.size()));
-        ui.BeginProgress();
-    }
+    CRevoProgressScope progressScope(ui, mode == 0);
     m_scannedParts.clear();
     const long count = m_server.GetWorksheetCount();
     for (int w : m_worksheets) {
         // An index the server does not have is refused before it is used.
         if (w < 0 || w >= count) {
-            if (mode == 0)
-                ui.EndProgress();
+            progressScope.End();
             Message(QuillImportStr::MsgScanFailed, {QString::number(w), QString()}, UI::kOk | UI::kIconError);
             return false;
         }
         const QString partNo = m_server.GetWorksheetPartNo(w);
         if (!m_server.ScanWorksheet(w, m_scanList)) {
-            if (mode == 0)
-                ui.EndProgress();
+            progressScope.End();
             Message(QuillImportStr::MsgScanFailed, {partNo, m_server.GetWorksheetPartName(w)}, UI::kOk | UI::kIconError);
             return false;
         }
@@ -281,8 +278,7 @@ bool CQuill2Importer::ScanWorksheets(int mode)
         if (mode != -1)
             ui.StepProgress();
     }
-    if (mode == 0)
-        ui.EndProgress();
+    progressScope.End();
     m_shells.Clear();
     for (int i = m_scanList.GetCount() - 1; i >= 0; --i)
         if (!IsWanted(m_scanList.GetAt(i).shell))
@@ -337,10 +333,9 @@ bool CQuill2Importer::ImportShellTrims(int mode)
 {
     IRevoUserInteraction& ui = RevoContext().UserInteraction();
     m_shells.Clear();
-    if (mode == 0) {
+    if (mode == 0)
         ui.SetProgressRange(0, m_scanList.GetCount());
-        ui.BeginProgress();
-    }
+    CRevoProgressScope progressScope(ui, mode == 0);
     bool ok = true;
     for (int r = 0; r < m_scanList.GetCount() && ok; ++r) {
         const CQuillScanData& record = m_scanList.GetAt(r);
@@ -370,8 +365,7 @@ bool CQuill2Importer::ImportShellTrims(int mode)
         }
         CopyToSymmetricShell(*set);
     }
-    if (mode == 0)
-        ui.EndProgress();
+    progressScope.End();
     return ok;
 }
 

@@ -188,16 +188,17 @@ bool CASEAModelData::Recalculate(bool deleteCavityFuncs)
         ui.SetStatusText(RevoContext().FormatString(RevoStr::StatusUpdateAnalytical, {GetName()}));
         const CModelJunctionSet* junctions = model->GetJunctionSet();
         ui.SetProgressRange(0, (junctions ? junctions->GetJunctionCount() : 0) + trims->GetTrimSetCount());
-        ui.BeginProgress();
+    }
+    CRevoProgressScope progressScope(ui, !quiet);
+    if (!quiet) {
         CZoTrimAFRLimit afr;
         if (!afr.AdjustAll(trims)) {
-            ui.EndProgress();
+            progressScope.End();
             return false;
         }
     }
     if (!UpdateTrimSets(1)) {
-        if (!quiet)
-            ui.EndProgress();
+        progressScope.End();
         return false;
     }
     UpdateWaveData();
@@ -222,8 +223,8 @@ bool CASEAModelData::Recalculate(bool deleteCavityFuncs)
     if (!quiet) {
         if (auto* project = DynamicDowncast<CHSEAProject>(GetParent()))
             project->SetCalculationVersion(RevoContext().GetFileVersion());
-        ui.EndProgress();
     }
+    progressScope.End();
     return true;
 }
 
@@ -253,10 +254,9 @@ bool CASEAModelData::UpdateTrimSets(int mode)
     if (!quiet && tl && !tl->InitTemplate())
         tl.reset(); // no template: the sets get no TLs this time
     const bool ownProgress = !quiet && mode == 0;
-    if (ownProgress) {
+    if (ownProgress)
         ui.SetProgressRange(0, trims->GetTrimSetCount());
-        ui.BeginProgress();
-    }
+    CRevoProgressScope progressScope(ui, ownProgress);
     // The sets' trim functions first; then their TLs, each from the set alone, on several threads
     // with a calculator and template each.
     std::vector<CZoTrimMapSet*> updated;
@@ -306,8 +306,7 @@ bool CASEAModelData::UpdateTrimSets(int mode)
     }
     for (; mode != -1 && stepped < int(updated.size()); ++stepped)
         ui.StepProgress();
-    if (ownProgress)
-        ui.EndProgress();
+    progressScope.End();
     return true;
 }
 
@@ -810,15 +809,13 @@ void CASEAModelData::UpdateJunctionClfs(int mode)
     const bool quiet = m_bQuiet != 0;
     IRevoUserInteraction& ui = UI();
     const bool ownProgress = !quiet && mode == 0;
-    if (ownProgress) {
+    if (ownProgress)
         ui.SetProgressRange(0, junctions->GetJunctionCount());
-        ui.BeginProgress();
-    }
+    CRevoProgressScope progressScope(ui, ownProgress);
     const int size = M->GetColSubsystemCount();
     const int bands = std::min({GetFreqCount(), M->GetDataCount(), n->GetDataCount()});
     if (size != M->GetRowSubsystemCount()) {
-        if (ownProgress)
-            ui.EndProgress();
+        progressScope.End();
         return;
     }
     // The junctions' couplings by (column, row), all bands of one after each other: only pairs
@@ -873,8 +870,7 @@ void CASEAModelData::UpdateJunctionClfs(int mode)
             }
         }
     }
-    if (ownProgress)
-        ui.EndProgress();
+    progressScope.End();
     // Column by column, rows in order, as the diagonal's sums have always been made.
     for (const auto& [at, values] : scratch) {
         const auto [j, k] = at;
@@ -909,10 +905,9 @@ void CASEAModelData::UpdateLeakClfs(int mode)
         ui.SetStatusText(QStringLiteral("Updating Leak CLFs..."));
     CSEAModelLookupScope lookups(*this);
     const int count = GetSubsystemCount();
-    if (mode == 0) {
+    if (mode == 0)
         ui.SetProgressRange(0, count);
-        ui.BeginProgress();
-    }
+    CRevoProgressScope progressScope(ui, mode == 0);
     std::vector<QString> names(size_t(std::max(count, 0)));
     int cavities = 0;
     for (int i = 0; i < count; ++i) {
@@ -938,8 +933,7 @@ void CASEAModelData::UpdateLeakClfs(int mode)
             ui.PumpMessages();
         }
     }
-    if (mode == 0)
-        ui.EndProgress();
+    progressScope.End();
 }
 
 bool CASEAModelData::CalcTrimProperties()
@@ -986,10 +980,9 @@ bool CASEAModelData::TransferToHSEAData(CHSEAModelData* hybrid, const QStringLis
         return false;
     IRevoUserInteraction& ui = UI();
     const int count = int(std::min(first.size(), second.size()));
-    if (mode == 0) {
+    if (mode == 0)
         ui.SetProgressRange(0, count);
-        ui.BeginProgress();
-    }
+    CRevoProgressScope progressScope(ui, mode == 0);
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         const QString& A = first[i];
@@ -1007,8 +1000,7 @@ bool CASEAModelData::TransferToHSEAData(CHSEAModelData* hybrid, const QStringLis
         if (mode != -1)
             ui.StepProgress();
     }
-    if (mode == 0)
-        ui.EndProgress();
+    progressScope.End();
     return ok;
 }
 

@@ -125,7 +125,7 @@ bool CHSEAGeneralData::CalcEnergyTransfer(CSEAModelData* model, const CMElementL
 
     CMElement* parent = model->GetProject();
     ui.SetProgressRange(0, count);
-    ui.BeginProgress();
+    CRevoProgressScope progressScope(ui);
     for (int e = 0; e < count; ++e) {
         ui.SetStatusText(QStringLiteral("Calculating [%1]...").arg(names[size_t(e)]));
         // The temporary result lives only for this source; the data set's one-watt cache keeps
@@ -139,7 +139,7 @@ bool CHSEAGeneralData::CalcEnergyTransfer(CSEAModelData* model, const CMElementL
         };
         if (!result->SetUnitInputPower(names[size_t(e)]) || !result->Update(model, 0, 0, -1)) {
             drop();
-            ui.EndProgress();
+            progressScope.End();
             return false;
         }
         for (int i = 0; i < count; ++i)
@@ -152,7 +152,7 @@ bool CHSEAGeneralData::CalcEnergyTransfer(CSEAModelData* model, const CMElementL
         drop();
         ui.StepProgress();
     }
-    ui.EndProgress();
+    progressScope.End();
     return true;
 }
 

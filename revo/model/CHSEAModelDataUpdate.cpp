@@ -519,10 +519,9 @@ CZoMatFunc* CHSEAModelData::CalcSelfAdjustingParameters(int mode)
     const int bands = std::min(GetFreqCount(), analytical->GetFreqCount());
     if (mode != -1)
         ui.SetStatusText(RevoContext().FormatString(RevoStr::StatusUpdateData, {GetName()}));
-    if (mode == 0) {
+    if (mode == 0)
         ui.SetProgressRange(0, count);
-        ui.BeginProgress();
-    }
+    CRevoProgressScope progressScope(ui, mode == 0);
     CZoMatFunc* P = FindSelfAdjustingParameters();
     if (P && (P->GetColTable().GetCount() != count || P->GetRowTable().GetCount() != count ||
               P->GetDataCount() != GetFreqCount())) {
@@ -622,8 +621,7 @@ CZoMatFunc* CHSEAModelData::CalcSelfAdjustingParameters(int mode)
         if (mode != -1)
             ui.StepProgress();
     }
-    if (mode == 0)
-        ui.EndProgress();
+    progressScope.End();
     return P;
 }
 
@@ -705,12 +703,12 @@ bool CHSEAModelData::UpdateFromBaseHybrid(CASEAModelData* baseAnalytical, CHSEAM
     IRevoUserInteraction& ui = RevoContext().UserInteraction();
     ui.SetStatusText(RevoContext().FormatString(RevoStr::StatusUpdateAnalytical, {GetName()}));
     ui.SetProgressRange(0, 3 * pass.P->GetColSubsystemCount());
-    ui.BeginProgress();
+    CRevoProgressScope progressScope(ui);
     UpdatePlateClfs(pass, ui, true);
     UpdateDlfs(pass, ui, true);
     LimitCouplingStrength(pass, ui, true);
     EndPass(pass);
-    ui.EndProgress();
+    progressScope.End();
     ClearWorkFolder();
     if (CGClfData* global = FindGlobalClfData())
         global->RemoveEmptyClfs();
@@ -772,10 +770,9 @@ bool CHSEAModelData::UpdateCavityPlateClfs(CASEAModelData* baseAnalytical, CHSEA
         folder->Find(RUNTIME_CLASS(CZoCavityFunc), faces, true);
     if (mode != -1)
         ui.SetStatusText(RevoContext().FormatString(RevoStr::StatusUpdateAnalytical, {GetName()}));
-    if (mode == 0) {
+    if (mode == 0)
         ui.SetProgressRange(0, faces.GetSize());
-        ui.BeginProgress();
-    }
+    CRevoProgressScope progressScope(ui, mode == 0);
     const int savedClf = ClfConstraint;
     const int savedRecip = KeepClfReciprocity;
     ClfConstraint = -1;
@@ -813,8 +810,7 @@ bool CHSEAModelData::UpdateCavityPlateClfs(CASEAModelData* baseAnalytical, CHSEA
         if (mode != -1)
             ui.StepProgress();
     }
-    if (mode == 0)
-        ui.EndProgress();
+    progressScope.End();
     ClfConstraint = savedClf;
     KeepClfReciprocity = savedRecip;
     ClearWorkFolder();

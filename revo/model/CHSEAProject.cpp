@@ -505,10 +505,9 @@ void CHSEAProject::RecalcResults(CSEAModelData* data, int mode)
     if (FindResultDataOf(data, results) == 0)
         return;
     IRevoUserInteraction& ui = RevoContext().UserInteraction();
-    if (mode == 0) {
+    if (mode == 0)
         ui.SetProgressRange(0, results.GetSize());
-        ui.BeginProgress();
-    }
+    CRevoProgressScope progressScope(ui, mode == 0);
     for (CMElement* e : results) {
         auto* result = static_cast<CHSEAResultData*>(e);
         if (!result->GetRecalcFlag()) {
@@ -524,8 +523,7 @@ void CHSEAProject::RecalcResults(CSEAModelData* data, int mode)
             result->SetBandFlag(i, data->GetBandFlag(result->MapBand(i)));
         result->Update(data, 0, 0, mode == 0 ? -1 : mode);
     }
-    if (mode == 0)
-        ui.EndProgress();
+    progressScope.End();
 }
 
 CMElement* CHSEAProject::MakeCavityACData(CSEAModelData* data, const QString& cavity, CMElement* leftover, bool byPart)

@@ -303,10 +303,9 @@ CInputContribution* CHSEAResultData::MakeInputContribution(const QString& cavity
         table->DataIndex(i) = GetFreq(i);
 
     IRevoUserInteraction& ui = RevoContext().UserInteraction();
-    if (progressMode == 0) {
+    if (progressMode == 0)
         ui.SetProgressRange(0, sources.GetCount());
-        ui.BeginProgress();
-    }
+    CRevoProgressScope progressScope(ui, progressMode == 0);
     bool ok = true;
     for (int k = 0; k < sources.GetCount() && ok; ++k) {
         const QString& source = sources.GetAt(k);
@@ -342,8 +341,7 @@ CInputContribution* CHSEAResultData::MakeInputContribution(const QString& cavity
             *table->GetDataPointer(i, k, CInputContribution::kRaw) = energy;
         }
     }
-    if (progressMode == 0)
-        ui.EndProgress();
+    progressScope.End();
     // A source that could not be solved would read as no contribution: give no table instead.
     if (!ok)
         return nullptr;

@@ -190,10 +190,9 @@ bool CIPCorrector::CorrectBands(int progressMode)
         return false;
     IRevoUserInteraction& ui = RevoContext().UserInteraction();
     const int bands = m_set->GetFreqCount();
-    if (progressMode == 0) {
+    if (progressMode == 0)
         ui.SetProgressRange(0, bands);
-        ui.BeginProgress();
-    }
+    CRevoProgressScope progressScope(ui, progressMode == 0);
     for (int i = 0; i < bands; ++i) {
         if (progressMode != -1) {
             ui.SetStatusText(
@@ -205,13 +204,11 @@ bool CIPCorrector::CorrectBands(int progressMode)
             m_bandFlags[b] = int(b) == i ? 1 : 0;
         std::fill(m_factors.begin(), m_factors.end(), 1.0);
         if (!CorrectBand()) {
-            if (progressMode == 0)
-                ui.EndProgress();
+            progressScope.End();
             return false;
         }
     }
-    if (progressMode == 0)
-        ui.EndProgress();
+    progressScope.End();
     return true;
 }
 

@@ -357,14 +357,14 @@ void CModelProjectRefs::RecalcASEAData()
     ui.SetStatusText(RevoContext().FormatString(RevoStr::StatusUpdateAnalytical, {m_asea->GetName()}));
     const CModelJunctionSet* junctions = m_model->GetJunctionSet();
     ui.SetProgressRange(0, junctions ? junctions->GetJunctionCount() : 0);
-    ui.BeginProgress();
+    CRevoProgressScope progressScope(ui);
     m_asea->CopyTrimMassToShells(m_model);
     m_asea->UpdateWaveData();
     m_asea->UpdateDlfs();
     m_asea->UpdateClfs(1);
     m_asea->SetModified(true);
     DropAnalyticalCaches();
-    ui.EndProgress();
+    progressScope.End();
 }
 
 void CModelProjectRefs::DropAnalyticalCaches()

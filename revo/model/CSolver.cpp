@@ -139,13 +139,11 @@ int CSolver::SolveOneWattAll(int progressMode)
     const int count = m_sourceTable.GetCount();
     const bool ownProgress = m_showProgress && progressMode == 0;
     const bool steps = m_showProgress && progressMode != -1;
-    if (ownProgress) {
+    if (ownProgress)
         ui.SetProgressRange(0, count);
-        ui.BeginProgress();
-    }
+    CRevoProgressScope progressScope(ui, ownProgress);
     auto fail = [&] {
-        if (ownProgress)
-            ui.EndProgress();
+        progressScope.End();
         return 0;
     };
 
@@ -200,8 +198,7 @@ int CSolver::SolveOneWattAll(int progressMode)
             AccumulateNetPower(solution, name);
         ui.PumpMessages();
     }
-    if (ownProgress)
-        ui.EndProgress();
+    progressScope.End();
     return 1;
 }
 

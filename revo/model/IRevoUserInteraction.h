@@ -90,6 +90,31 @@ public:
     void EndWaitCursor() override {}
 };
 
+/// The status bar's progress of one operation: begun with the scope (when `begin`), ended when
+/// End is called or the scope ends, also when a failure ends the operation by an exception.
+class CRevoProgressScope {
+public:
+    explicit CRevoProgressScope(IRevoUserInteraction& ui, bool begin = true) : m_ui(ui), m_on(begin)
+    {
+        if (m_on)
+            m_ui.BeginProgress();
+    }
+    ~CRevoProgressScope() { End(); }
+    CRevoProgressScope(const CRevoProgressScope&) = delete;
+    CRevoProgressScope& operator=(const CRevoProgressScope&) = delete;
+    /// Ends the progress now (once).
+    void End()
+    {
+        if (m_on)
+            m_ui.EndProgress();
+        m_on = false;
+    }
+
+private:
+    IRevoUserInteraction& m_ui;
+    bool m_on;
+};
+
 /// Marks the time an automation client's call runs. Nobody watches the screen for it, so the
 /// program's windows then show no message box or dialog: a message is kept for the client (see
 /// TakeLastMessage) and a question gets the cautious answer, as without windows. Calls nest.

@@ -124,10 +124,9 @@ void CCalcModelCavFunc::CalcShellAbsorption(CZoVecFunc* result, int progressMode
 {
     CZoTrimDatabase* trims = m_data->GetTrimDatabase();
     IRevoUserInteraction& ui = UI();
-    if (progressMode == 0) {
+    if (progressMode == 0)
         ui.SetProgressRange(0, result->GetSubsystemCount());
-        ui.BeginProgress();
-    }
+    CRevoProgressScope progressScope(ui, progressMode == 0);
     const int n = result->GetDataCount();
     std::vector<double> buf(static_cast<size_t>(n));
     std::vector<double> out(static_cast<size_t>(n));
@@ -149,8 +148,7 @@ void CCalcModelCavFunc::CalcShellAbsorption(CZoVecFunc* result, int progressMode
         for (int i = 0; i < n; ++i)
             result->DataValue(i, j) = out[size_t(i)];
     }
-    if (progressMode == 0)
-        ui.EndProgress();
+    progressScope.End();
 }
 
 void CCalcModelCavFunc::CalcHybridAbsorption(CZoVecFunc* result, CZoVecFunc* leftover)
@@ -257,10 +255,9 @@ void CCalcModelCavFunc::CalcShellIL(CZoVecFunc* result, int progressMode)
 {
     CZoTrimDatabase* trims = m_data->GetTrimDatabase();
     IRevoUserInteraction& ui = UI();
-    if (progressMode == 0) {
+    if (progressMode == 0)
         ui.SetProgressRange(0, result->GetSubsystemCount());
-        ui.BeginProgress();
-    }
+    CRevoProgressScope progressScope(ui, progressMode == 0);
     const int n = result->GetDataCount();
     std::vector<double> out(static_cast<size_t>(n));
     for (int j = 0; j < result->GetSubsystemCount(); ++j) {
@@ -285,8 +282,7 @@ void CCalcModelCavFunc::CalcShellIL(CZoVecFunc* result, int progressMode)
             for (int i = 0; i < n; ++i)
                 result->DataValue(i, j) = out[size_t(i)];
     }
-    if (progressMode == 0)
-        ui.EndProgress();
+    progressScope.End();
 }
 
 double CCalcModelCavFunc::CalcRadiationPerMass(int band, const CZoTrimMapSet& set, const CZoTrimMap& map) const

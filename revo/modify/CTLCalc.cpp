@@ -723,7 +723,7 @@ void CTLCalc::FillCavityTL(CZoVecFunc* func)
     IRevoUserInteraction& ui = UI();
     const int count = func->GetSubsystemCount();
     ui.SetProgressRange(0, count);
-    ui.BeginProgress();
+    CRevoProgressScope progressScope(ui);
     const CZoTrimDatabase* trims = m_data->GetTrimDatabase();
     std::vector<double> tl;
     for (int s = 0; s < count; ++s) {
@@ -735,7 +735,7 @@ void CTLCalc::FillCavityTL(CZoVecFunc* func)
                 func->DataValue(b, s) = tl[size_t(b)];
         ui.StepProgress();
     }
-    ui.EndProgress();
+    progressScope.End();
 }
 
 CZoVecFunc* CTLCalc::GetCavityTL(const QString& cavity, int kind)

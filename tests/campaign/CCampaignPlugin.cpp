@@ -24,6 +24,7 @@ public:
         options.skip = qEnvironmentVariable("SEA_CAMPAIGN_SKIP");
         options.prepare = qEnvironmentVariable("SEA_CAMPAIGN_PREPARE");
         options.sibling = qEnvironmentVariable("SEA_CAMPAIGN_SIBLING");
+        options.modelProgram = qEnvironmentVariable("SEA_CAMPAIGN_MODEL_PROGRAM");
         options.rowsDone = qEnvironmentVariable("SEA_CAMPAIGN_ROWS_DONE").split(QLatin1Char(';'), Qt::SkipEmptyParts);
         // Qt deletes the plugins' objects with the application.
         return new CUiMonkey(options);

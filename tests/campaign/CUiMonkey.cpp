@@ -166,6 +166,11 @@ CUiMonkey::CUiMonkey(Options options) : m_options(std::move(options)), m_random(
         OfferPostProcessor();
         OfferFlatSampleRig();
     }
+    // A run whose model program cannot start: every command that needs it must say so and go on.
+    if (!m_options.modelProgram.isEmpty()) {
+        Log(QStringLiteral("the model program is %1").arg(m_options.modelProgram));
+        UseStandIn(QStringLiteral("Revo.Application"), false);
+    }
     const QString service = QStringLiteral("com.vornhalworks.%1.p%2")
                                 .arg(m_options.className).arg(QCoreApplication::applicationPid());
     m_script = std::make_unique<CScriptCaller>(service);
@@ -2080,15 +2085,16 @@ void CUiMonkey::OfferStandIn(const QString& className, const QByteArray& script,
 
 void CUiMonkey::UseStandIn(const QString& className, bool use)
 {
-    if (m_options.sibling.isEmpty())
-        return;
     // Where the programs look up what to start for a class (the run's own settings folder); with
     // no entry, the program beside them.
     QSettings settings(RegistryFile(), QSettings::IniFormat);
     const QString key = QStringLiteral("Software/Vornhal Works/Automation/") + className;
-    if (use)
+    const bool model = className == QLatin1String("Revo.Application") && !m_options.modelProgram.isEmpty();
+    if (use && !m_options.sibling.isEmpty())
         settings.setValue(key, m_options.sibling);
-    else
+    else if (!use && model)
+        settings.setValue(key, m_options.modelProgram);
+    else if (!use && !m_options.sibling.isEmpty())
         settings.remove(key);
 }
 

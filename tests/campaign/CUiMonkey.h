@@ -55,6 +55,7 @@ public:
         QString prepare;     // an input-power file: solve every model project on it, save and end
         QStringList rowsDone; // rows of docs/long-operations.md earlier runs interrupted, pressing their keys
         QString sibling;     // the siblings' stand-in (tests/fakes), or empty: scripts in SEA_FAKE_DIR
+        QString modelProgram; // what serves "Revo.Application" when no stand-in does; empty: the one beside
     };
 
     explicit CUiMonkey(Options options);

@@ -1,8 +1,8 @@
 // calc-etls on a copy of the sample design project, with real model-program processes. What it
 // saves is read back from the files: interrupted while it calculates its second kind it keeps the
-// first kind's results saved; interrupted in the TL/IL/absorption analysis it keeps and saves
-// what its last line says; a workbook it cannot write is said, file and cause, after the
-// calculated project was saved.
+// first kind's results saved, and says so and what it skipped; interrupted in the TL/IL/absorption
+// analysis it keeps and saves what its last line says; a workbook it cannot write is said once,
+// file and cause, after the calculated project was saved.
 #include "SeaAnalysisResults.h"
 #include "SeaTestPaths.h"
 #include "SeaFileBytes.h"
@@ -142,7 +142,8 @@ protected:
 
 // Ctrl-C while the structural kind runs: the acoustic command had completed and saved its
 // results, as the design program's would have; the structural command's Cancel leaves the
-// files as that command found them.
+// files as that command found them. The last line says both, and the table and the workbook
+// asked for are said to be skipped (no workbook file appears).
 TEST_F(CalcEtlsTest, InterruptedDuringItsSecondKindItKeepsTheFirstKindSaved)
 {
 #ifndef REVO_PROGRAM
@@ -151,12 +152,28 @@ TEST_F(CalcEtlsTest, InterruptedDuringItsSecondKindItKeepsTheFirstKindSaved)
     const std::unique_ptr<CHarloProject> before = ReadProject();
     ASSERT_TRUE(before);
     const QByteArray revoBefore = SeaFileBytes::Read(Revo());
-    const CalcRun run = CalcEtls({QStringLiteral("--level"), QStringLiteral("2")}, "calc-etls: structural ETLs");
+    const QString workbook = m_dir.filePath(QStringLiteral("levels.xlsx"));
+    const CalcRun run = CalcEtls({QStringLiteral("--level"), QStringLiteral("2"), QStringLiteral("--table"),
+                                  QStringLiteral("--workbook"), workbook},
+                                 "calc-etls: structural ETLs");
     ASSERT_TRUE(run.interrupted) << run.err.toStdString();
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
     EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("Process is complete.")) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("Process was cancelled. The project is unchanged.")) << run.err.toStdString();
+    const QStringList last = QString::fromUtf8(run.err).split(QLatin1Char('\n')).filter(QStringLiteral(" items)"));
+    ASSERT_EQ(last.size(), 2) << run.err.toStdString();
+    EXPECT_TRUE(last[0].startsWith(QStringLiteral("calc-etls: Process is complete. ("))) << last[0].toStdString();
+    EXPECT_TRUE(last[1].startsWith(QStringLiteral("calc-etls: Process was cancelled. The structural ETLs are unchanged; "
+                                                  "the acoustic ETLs calculated before are saved in the project. (")))
+        << last[1].toStdString();
+    EXPECT_FALSE(run.err.contains("The project is unchanged")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("calc-etls: --table is skipped: the run was cancelled\n")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("calc-etls: --workbook is skipped, the level-table workbook %1 is not "
+                                                "written: the run was cancelled\n")
+                                     .arg(workbook)
+                                     .toUtf8()))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(workbook));
+    EXPECT_FALSE(run.out.contains("summary")) << "no table is printed";
     EXPECT_TRUE(run.out.contains(Hlo().toUtf8())) << "the saved project is named";
 
     const std::unique_ptr<CHarloProject> saved = ReadProject();
@@ -301,9 +318,12 @@ TEST_F(CalcEtlsTest, AWorkbookThatCannotBeWrittenIsSaidAfterTheProjectIsSaved)
         EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
         EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains("Process is complete.")) << run.err.toStdString();
-        // The file and the cause.
+        // The file and the cause, in one line: one failure, one message.
         const QString err = QString::fromUtf8(run.err);
-        const QString line = err.split(QLatin1Char('\n')).filter(QStringLiteral("\"%1\"").arg(c.workbook)).value(0);
+        const QStringList said = err.split(QLatin1Char('\n')).filter(c.workbook);
+        EXPECT_EQ(said.size(), 1) << err.toStdString();
+        const QString line = said.value(0);
+        EXPECT_TRUE(line.contains(QStringLiteral("\"%1\"").arg(c.workbook))) << line.toStdString();
         EXPECT_TRUE(std::any_of(c.causes.begin(), c.causes.end(), [&](const QString& cause) { return line.contains(cause); }))
             << err.toStdString();
         EXPECT_TRUE(run.out.contains(Hlo().toUtf8())) << "the saved project is named";

@@ -1,5 +1,7 @@
 #include "analyses/ui/CDlgShowL6Results.h"
 
+#include "framework/CZoCommandGuard.h"
+
 #include "framework/ui/CZoModalDialogs.h"
 
 #include "analyses/CL6FlatSampleSource.h"
@@ -64,7 +66,7 @@ CDlgShowL6Results::CDlgShowL6Results(QWidget* parent) : QWidget(parent)
         auto* button = new QPushButton(text, this);
         button->setObjectName(QStringLiteral("Button%1").arg(id));
         m_buttons[id] = button;
-        connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+        connect(button, &QPushButton::clicked, this, [this, id] { CZoCommandGuard::Run([&] { OnCommand(id); }); });
         return button;
     };
     QPushButton* close = add(Close, QStringLiteral("X"));

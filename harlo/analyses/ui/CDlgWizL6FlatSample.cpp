@@ -1,5 +1,7 @@
 #include "analyses/ui/CDlgWizL6FlatSample.h"
 
+#include "framework/CZoCommandGuard.h"
+
 #include "analyses/CFlatSampleCalc.h"
 #include "analyses/IFlatSampleSource.h"
 #include "analyses/ui/CWizardBarButtons.h"
@@ -31,7 +33,7 @@ CDlgWizL6FlatSample::CDlgWizL6FlatSample(IFlatSampleSource& source, int row, QWi
                              {kCalculate, "Calculate\nIL/Alpha"},
                              {kShow, "Show \nIL/Alpha"},
                              {kClose, "Close"}},
-                            100, [this](int id) { OnCommand(id); });
+                            100, [this](int id) { CZoCommandGuard::Run([&] { OnCommand(id); }); });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (int slot = 0; slot < 2; ++slot) {
         m_holders[slot].Reset(m_source.MakeFlatSample(slot, m_row));

@@ -1,5 +1,7 @@
 #include "analyses/ui/CDlgWizTransferToFem.h"
 
+#include "framework/CZoCommandGuard.h"
+
 #include "framework/ui/CZoModalDialogs.h"
 
 #include "analyses/CFemCalc.h"
@@ -46,9 +48,7 @@ CDlgWizTransferToFem::CDlgWizTransferToFem(const CZoArray<int>& models, const CZ
                              {kStiffness, "Calculate\nEquivalent Stiffness"},
                              {kVelocityLevel, "Calculate Vibration\nVelocity Level"},
                              {kClose, "Close"}},
-                            130, [this](int id) { OnCommand(id); });
-    // The panels' plate data, once per model: models that have them are skipped.
-    MakeCalc()->ImportPanelDensity(models);
+                            130, [this](int id) { CZoCommandGuard::Run([&] { OnCommand(id); }); });
 }
 
 std::vector<CMElementHandle> CDlgWizTransferToFem::Hold(const CZoArray<int>& positions)
@@ -85,6 +85,9 @@ CDlgWizTransferToFem* CDlgWizTransferToFem::Show(const CZoArray<int>& models, co
         open->hide();
         open->deleteLater();
     }
+    // The panels' plate data, once per model: models that have them are skipped. A model program
+    // that cannot give them ends the command here, before any bar is there.
+    MakeCalc()->ImportPanelDensity(models);
     auto* bar = new CDlgWizTransferToFem(models, femModels, system, parent);
     Instance() = bar;
     bar->show();
@@ -95,7 +98,7 @@ void CDlgWizTransferToFem::SetCalcMaker(CalcMaker make) { Maker() = std::move(ma
 
 void CDlgWizTransferToFem::SetDensityDialog(DensityDialog ask) { Dialog() = std::move(ask); }
 
-std::unique_ptr<CFemCalc> CDlgWizTransferToFem::MakeCalc() const
+std::unique_ptr<CFemCalc> CDlgWizTransferToFem::MakeCalc()
 {
     return Maker() ? Maker()() : std::make_unique<CFemCalc>();
 }

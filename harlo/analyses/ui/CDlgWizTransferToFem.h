@@ -26,14 +26,14 @@ class CDlgWizTransferToFem : public QWidget {
 public:
     enum Id { kClose = CWizardBarButtons::kClose, kAreaDensity = 1321, kStiffness = 1322, kVelocityLevel = 1323 };
 
-    /// Imports the panel densities of the sheet's models that have none (the model program).
     CDlgWizTransferToFem(const CZoArray<int>& models, const CZoArray<int>& femModels, const QString& system,
                          QWidget* parent = nullptr);
     ~CDlgWizTransferToFem() override;
 
     /// The open bar, null when none.
     static CDlgWizTransferToFem* Current();
-    /// Closes an open bar and opens a new one.
+    /// Closes an open bar and opens a new one, once the panel densities of the sheet's models
+    /// that have none are imported (the model program); a failure there throws, with no bar open.
     static CDlgWizTransferToFem* Show(const CZoArray<int>& models, const CZoArray<int>& femModels,
                                       const QString& system, QWidget* parent);
     /// How the bar makes its calculations (tests give the model program's answers).
@@ -47,7 +47,7 @@ public:
     void OnCommand(int id);
 
 private:
-    std::unique_ptr<CFemCalc> MakeCalc() const;
+    static std::unique_ptr<CFemCalc> MakeCalc();
     /// Where the models held stand now; the models gone are left out.
     static CZoArray<int> Positions(const std::vector<CMElementHandle>& models);
     static std::vector<CMElementHandle> Hold(const CZoArray<int>& positions);

@@ -1,5 +1,7 @@
 #include "analyses/ui/CFlatSampleWindow.h"
 
+#include "framework/CZoCommandGuard.h"
+
 #include "analyses/CFlatSampleCalc.h"
 #include "core/CFlatSampleData.h"
 #include "core/CHarloDoc.h"
@@ -91,7 +93,7 @@ CFlatSampleWindow::CFlatSampleWindow(CHarloResultDoc* doc, QWidget* parent)
         row->setContentsMargins(4, 4, 4, 4);
         auto* close = BarButton(bar, row, kClose, QStringLiteral("X"));
         close->setFixedWidth(28);
-        connect(close, &QPushButton::clicked, this, [this] { OnCommand(kClose); });
+        connect(close, &QPushButton::clicked, this, [this] { CZoCommandGuard::Run([&] { OnCommand(kClose); }); });
         row->addWidget(new QLabel(QStringLiteral("Model:"), bar));
         auto* label = new QLabel(model, bar);
         label->setObjectName(QStringLiteral("Static1301"));
@@ -103,27 +105,27 @@ CFlatSampleWindow::CFlatSampleWindow(CHarloResultDoc* doc, QWidget* parent)
     auto [layerBar, layerRow] = makeBar(5367);
     m_layerBar = layerBar;
     connect(BarButton(layerBar, layerRow, kAddNewCase, QStringLiteral("Add New Case")), &QPushButton::clicked, this,
-            [this] { OnCommand(kAddNewCase); });
+            [this] { CZoCommandGuard::Run([&] { OnCommand(kAddNewCase); }); });
     layerRow->addWidget(new QLabel(QStringLiteral("Move Layer:"), layerBar));
     auto* up = BarButton(layerBar, layerRow, kMoveUp, QString());
     up->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     up->setIconSize(QSize(16, 16));
-    connect(up, &QPushButton::clicked, this, [this] { OnCommand(kMoveUp); });
+    connect(up, &QPushButton::clicked, this, [this] { CZoCommandGuard::Run([&] { OnCommand(kMoveUp); }); });
     auto* down = BarButton(layerBar, layerRow, kMoveDown, QString());
     down->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     down->setIconSize(QSize(16, 16));
-    connect(down, &QPushButton::clicked, this, [this] { OnCommand(kMoveDown); });
+    connect(down, &QPushButton::clicked, this, [this] { CZoCommandGuard::Run([&] { OnCommand(kMoveDown); }); });
     connect(BarButton(layerBar, layerRow, kAddLayer, QStringLiteral("Add Layer")), &QPushButton::clicked, this,
-            [this] { OnCommand(kAddLayer); });
+            [this] { CZoCommandGuard::Run([&] { OnCommand(kAddLayer); }); });
     layerRow->addStretch(1);
 
     auto [caseBar, caseRow] = makeBar(5366);
     m_caseBar = caseBar;
     // The two bars number their first command alike.
     connect(BarButton(caseBar, caseRow, kAddNewCase, QStringLiteral("Open Quill File")), &QPushButton::clicked,
-            this, [this] { OnCommand(kOpenQuillFile); });
+            this, [this] { CZoCommandGuard::Run([&] { OnCommand(kOpenQuillFile); }); });
     connect(BarButton(caseBar, caseRow, kDeleteCase, QStringLiteral("Delete This Case")), &QPushButton::clicked, this,
-            [this] { OnCommand(kDeleteCase); });
+            [this] { CZoCommandGuard::Run([&] { OnCommand(kDeleteCase); }); });
     caseRow->addWidget(new QLabel(QStringLiteral("Note"), caseBar));
     m_note = new QLineEdit(caseBar);
     m_note->setObjectName(QStringLiteral("Edit1311"));

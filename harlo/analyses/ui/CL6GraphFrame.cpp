@@ -1,5 +1,7 @@
 #include "analyses/ui/CL6GraphFrame.h"
 
+#include "framework/CZoCommandGuard.h"
+
 #include "analyses/CL6GraphDoc.h"
 #include "analyses/ui/CL6ResultDoc.h"
 #include "core/IHarloUserInteraction.h"
@@ -63,7 +65,7 @@ QPushButton* CL6GraphFrame::AddButton(int id, const QString& text)
     // In front of the closing stretch once it is there.
     m_barLayout->insertWidget(m_bStretched ? m_barLayout->count() - 1 : m_barLayout->count(), button);
     m_buttons[id] = button;
-    connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+    connect(button, &QPushButton::clicked, this, [this, id] { CZoCommandGuard::Run([&] { OnCommand(id); }); });
     return button;
 }
 

@@ -1,5 +1,7 @@
 #include "analyses/ui/CL6TDistGraphFrame.h"
 
+#include "framework/CZoCommandGuard.h"
+
 #include "analyses/CL6TDistGraphDoc.h"
 #include "analyses/ui/CL6PieChart.h"
 #include "analyses/ui/CL6ResultDoc.h"
@@ -43,7 +45,7 @@ CL6TDistGraphFrame::CL6TDistGraphFrame(CL6ResultDoc& doc, QWidget* parent) : CL6
         m_radios[i]->setObjectName(QStringLiteral("Radio%1").arg(id));
         (i < 2 ? layoutGroup : kindGroup)->addButton(m_radios[i]);
         add(m_radios[i]);
-        connect(m_radios[i], &QRadioButton::clicked, this, [this, id] { OnCommand(id); });
+        connect(m_radios[i], &QRadioButton::clicked, this, [this, id] { CZoCommandGuard::Run([&] { OnCommand(id); }); });
     }
 
     m_bar = new CGraphBarChart(GetSplitter());

@@ -1,5 +1,7 @@
 #include "ui/CHarloSheetFrame.h"
 
+#include "framework/CZoCommandGuard.h"
+
 #include "ui/CHarloSheetView.h"
 
 #include "presentation/CHarloSheet.h"
@@ -61,7 +63,7 @@ CHarloSheetFrame::CHarloSheetFrame(CHarloSheetDoc& doc, std::function<void(int)>
         button->setObjectName(QStringLiteral("Button%1").arg(id));
         row->addWidget(button);
         m_buttons[id] = button;
-        connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+        connect(button, &QPushButton::clicked, this, [this, id] { CZoCommandGuard::Run([&] { OnCommand(id); }); });
         return button;
     };
     add(Close, QStringLiteral("X"))->setFixedWidth(28);
@@ -77,7 +79,7 @@ CHarloSheetFrame::CHarloSheetFrame(CHarloSheetDoc& doc, std::function<void(int)>
         fem->setObjectName(QStringLiteral("Button%1").arg(TransferToFem));
         row->addWidget(fem);
         m_buttons[TransferToFem] = fem;
-        connect(fem, &QPushButton::clicked, this, [this] { OnCommand(TransferToFem); });
+        connect(fem, &QPushButton::clicked, this, [this] { CZoCommandGuard::Run([&] { OnCommand(TransferToFem); }); });
     } else {
         add(L5DetailFirst, QStringLiteral("L5 Detail\n1st Model"));
         add(L5DetailSecond, QStringLiteral("L5 Detail\n2nd Model"));

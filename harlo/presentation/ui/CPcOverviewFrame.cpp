@@ -1,5 +1,7 @@
 #include "ui/CPcOverviewFrame.h"
 
+#include "framework/CZoCommandGuard.h"
+
 #include "ui/CPcOverviewView.h"
 
 #include "presentation/CPcOverviewDoc.h"
@@ -37,7 +39,7 @@ CPcOverviewFrame::CPcOverviewFrame(CPcOverviewDoc& doc, QWidget* parent)
             b->setFixedWidth(28);
         row->addWidget(b);
         const int command = id;
-        connect(b, &QPushButton::clicked, this, [this, command] { OnCommand(command); });
+        connect(b, &QPushButton::clicked, this, [this, command] { CZoCommandGuard::Run([&] { OnCommand(command); }); });
     }
     row->addStretch(1);
     auto* splitter = new QSplitter(Qt::Horizontal, body);

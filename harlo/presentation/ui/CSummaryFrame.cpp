@@ -1,5 +1,7 @@
 #include "ui/CSummaryFrame.h"
 
+#include "framework/CZoCommandGuard.h"
+
 #include "framework/ui/CZoModalDialogs.h"
 
 #include "ui/CPSheetSummaryViewOptions.h"
@@ -219,7 +221,7 @@ CSummaryFrame::CSummaryFrame(CSummaryDoc& doc, std::function<void(int)> tellKind
 
     for (auto& [id, button] : m_bar->m_buttons) {
         const int command = id;
-        connect(button, &QPushButton::clicked, this, [this, command] { OnCommand(command); });
+        connect(button, &QPushButton::clicked, this, [this, command] { CZoCommandGuard::Run([&] { OnCommand(command); }); });
     }
     connect(m_bar->m_showDiff, &QCheckBox::clicked, this, [this] { OnShowDiff(); });
     for (int i = 0; i < m_bar->RadioCount(); ++i)

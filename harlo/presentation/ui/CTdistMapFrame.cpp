@@ -1,5 +1,7 @@
 #include "ui/CTdistMapFrame.h"
 
+#include "framework/CZoCommandGuard.h"
+
 #include "ui/CTdistMapView.h"
 
 #include "presentation/CTdistMapDoc.h"
@@ -41,7 +43,7 @@ CTdistMapFrame::CTdistMapFrame(CTdistMapDoc& doc, QWidget* parent)
         b->setToolTip(tip);
         b->setFixedWidth(id == Close ? 28 : 90);
         row->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+        connect(b, &QPushButton::clicked, this, [this, id] { CZoCommandGuard::Run([&] { OnCommand(id); }); });
     };
     button(Close, QStringLiteral("X"), QString());
     button(CopyLeft, QStringLiteral("Copy Left"), QStringLiteral("Copies the left map to the clipboard."));
@@ -49,7 +51,7 @@ CTdistMapFrame::CTdistMapFrame(CTdistMapDoc& doc, QWidget* parent)
     m_fix = new QCheckBox(QStringLiteral("Fix Range of Colors"), bar);
     m_fix->setObjectName(QStringLiteral("Check27005"));
     row->addWidget(m_fix);
-    connect(m_fix, &QCheckBox::clicked, this, [this] { OnCommand(FixRange); });
+    connect(m_fix, &QCheckBox::clicked, this, [this] { CZoCommandGuard::Run([&] { OnCommand(FixRange); }); });
     m_lower = new QLineEdit(bar);
     m_lower->setObjectName(QStringLiteral("Edit1311"));
     m_upper = new QLineEdit(bar);

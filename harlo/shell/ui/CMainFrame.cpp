@@ -1,5 +1,7 @@
 #include "ui/CMainFrame.h"
 
+#include "framework/CZoCommandGuard.h"
+
 #include "framework/ui/CZoModalDialogs.h"
 
 #include "ui/CAboutDlg.h"
@@ -133,7 +135,7 @@ CMainFrame::CMainFrame(CHarloApp& app)
     CreateMenus();
     for (auto& [id, button] : m_bar->buttons) {
         const int command = id;
-        connect(button, &QPushButton::clicked, this, [this, command] { OnCommand(command); });
+        connect(button, &QPushButton::clicked, this, [this, command] { CZoCommandGuard::Run([&] { OnCommand(command); }); });
     }
     connect(m_bar->lower, qOverload<int>(&QComboBox::activated), this, [this] { OnFreqRangeChanged(); });
     connect(m_bar->upper, qOverload<int>(&QComboBox::activated), this, [this] { OnFreqRangeChanged(); });
@@ -177,7 +179,7 @@ QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const 
     action->setCheckable(IsCheckCommand(id));
     if (!keys.isEmpty())
         action->setShortcuts(keys);
-    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    connect(action, &QAction::triggered, this, [this, id] { CZoCommandGuard::Run([&] { OnCommand(id); }); });
     m_actions[id] = action;
     return action;
 }
@@ -243,7 +245,7 @@ void CMainFrame::CreateMenus()
         auto* action = new QAction(this);
         action->setShortcut(QKeySequence(QLatin1String(key)));
         const int command = id;
-        connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+        connect(action, &QAction::triggered, this, [this, command] { CZoCommandGuard::Run([&] { OnCommand(command); }); });
         addAction(action);
         m_actions[id] = action;
     }
@@ -269,7 +271,7 @@ void CMainFrame::FillRecentFiles()
         const int id = RecentFileFirst + i;
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(names[i]), m_fileMenu);
         action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id] { CZoCommandGuard::Run([&] { OnCommand(id); }); });
         m_fileMenu->insertAction(before, action);
         m_recentActions << action;
         m_actions[id] = action;
@@ -497,7 +499,7 @@ void CMainFrame::OnSiblingMessage(int code, long processId)
 
 CHarloFrame* CMainFrame::CreateProjectFrame(CHarloDocument& doc)
 {
-    auto* frame = new CHarloFrame(m_app, doc, [this](int id) { OnCommand(id); });
+    auto* frame = new CHarloFrame(m_app, doc, [this](int id) { CZoCommandGuard::Run([&] { OnCommand(id); }); });
     m_mdiArea->addSubWindow(frame);
     frame->SetCaption(doc.GetTitle());
     return frame;

@@ -1,5 +1,7 @@
 #include "ui/CDlgMergeOrderWnd.h"
 
+#include "framework/CZoCommandGuard.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -41,7 +43,7 @@ CDlgMergeOrderWnd::CDlgMergeOrderWnd(CHSEAProject* project, CSEAModelData* base,
         button->setObjectName(QString::number(b.id));
         button->setToolTip(tr(b.tip));
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, id = b.id] { OnCommand(id); });
+        connect(button, &QPushButton::clicked, this, [this, id = b.id] { CZoCommandGuard::Run([&] { OnCommand(id); }); });
         moves->addWidget(button);
     }
     moves->addStretch();
@@ -67,8 +69,8 @@ CDlgMergeOrderWnd::CDlgMergeOrderWnd(CHSEAProject* project, CSEAModelData* base,
 
     connect(m_base, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { m_logic.SelectBase(m_base->itemText(index)); });
-    connect(m_rest, &QListWidget::itemDoubleClicked, this, [this] { OnCommand(4537); });
-    connect(m_merged, &QListWidget::itemDoubleClicked, this, [this] { OnCommand(4538); });
+    connect(m_rest, &QListWidget::itemDoubleClicked, this, [this] { CZoCommandGuard::Run([&] { OnCommand(4537); }); });
+    connect(m_merged, &QListWidget::itemDoubleClicked, this, [this] { CZoCommandGuard::Run([&] { OnCommand(4538); }); });
     connect(m_rest, &QListWidget::itemSelectionChanged, this, &CDlgMergeOrderWnd::UpdateButtons);
     connect(m_merged, &QListWidget::itemSelectionChanged, this, &CDlgMergeOrderWnd::UpdateButtons);
     Refresh();

@@ -1,4 +1,6 @@
 #include "ui/CDlgModifyDampingLayersWnd.h"
+
+#include "framework/CZoCommandGuard.h"
 #include "modify/ui/CDlgOutput.h"
 
 #include <QButtonGroup>
@@ -71,7 +73,7 @@ CDlgModifyDampingLayersWnd::CDlgModifyDampingLayersWnd(CZoTrimDatabase* database
         auto* button = new QPushButton(tr(text), this);
         button->setObjectName(QString::number(id));
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
+        connect(button, &QPushButton::clicked, this, [this, id = id] { CZoCommandGuard::Run([&] { OnCommand(id); }); });
         tools->addWidget(button);
     }
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -1,5 +1,7 @@
 #include "ui/CDlgModifyLayerWnd.h"
 
+#include "framework/CZoCommandGuard.h"
+
 #include "ui/CDlgFuncTableWnd.h"
 #include "ui/CDlgModifyTrimFuncWnd.h"
 
@@ -91,7 +93,7 @@ CDlgModifyLayerWnd::CDlgModifyLayerWnd(CModelData* model, CZoTrimDatabase* datab
         auto* button = new QPushButton(tr(text), this);
         button->setObjectName(QString::number(id));
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
+        connect(button, &QPushButton::clicked, this, [this, id = id] { CZoCommandGuard::Run([&] { OnCommand(id); }); });
         tools->addWidget(button);
     }
     const std::pair<int, const char*> more[] = {{2584, "Functions..."}, {1017, "E(f)..."}, {1018, "Loss factor(f)..."}};

@@ -1,5 +1,7 @@
 #include "ui/CMainFrame.h"
 
+#include "framework/CZoCommandGuard.h"
+
 #include "framework/ui/CZoModalDialogs.h"
 #include "views/ui/CColorBarWindows.h"
 #include "views/ui/CViewClipboard.h"
@@ -351,7 +353,7 @@ QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text)
     action->setData(id);
     action->setCheckable(IsCheckCommand(id));
     action->setShortcut(ShortcutOf(id));
-    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    connect(action, &QAction::triggered, this, [this, id] { CZoCommandGuard::Run([&] { OnCommand(id); }); });
     m_actions[id] = action;
     return action;
 }
@@ -463,7 +465,7 @@ void CMainFrame::FillRecentFiles()
         action->setData(id);
         action->setStatusTip(list.GetFile(i));
         action->setEnabled(CRevoCommandRules::IsEnabled(id, m_commands.State()));
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id] { CZoCommandGuard::Run([&] { OnCommand(id); }); });
         m_fileMenu->insertAction(m_recentFileEnd, action);
         m_recentFileActions.push_back(action);
     }
@@ -529,7 +531,7 @@ void CMainFrame::FillResultMenu(QMenu* menu)
         action->setEnabled(item.enabled && CRevoCommandRules::IsEnabled(item.id, state));
         ShowSettingReason(action, item.id, state);
         const int id = item.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id] { CZoCommandGuard::Run([&] { OnCommand(id); }); });
     }
 }
 
