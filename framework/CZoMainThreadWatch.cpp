@@ -226,10 +226,11 @@ public:
         if (seconds > m_bound) {
             ++m_overCount;
             Keep(m_over, gap);
-            Print(QStringLiteral("main-thread watch: %1 s over the bound of %2 s: %3")
-                      .arg(seconds, 0, 'f', 3)
-                      .arg(m_bound, 0, 'f', 3)
-                      .arg(gap.where));
+            if (m_reportAtEnd) // a program's watch; a test reads Over()
+                Print(QStringLiteral("main-thread watch: %1 s over the bound of %2 s: %3")
+                          .arg(seconds, 0, 'f', 3)
+                          .arg(m_bound, 0, 'f', 3)
+                          .arg(gap.where));
         }
     }
 

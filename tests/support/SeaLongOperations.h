@@ -114,17 +114,15 @@ inline const QSet<QString>& StallsPendingFix()
     return operations;
 }
 
-/// Watches the main thread from its making until Stalls() is read; the watch runs while one lives.
+/// Watches the main thread while it lives.
 class WatchedRun {
 public:
-    WatchedRun()
-    {
-        if (!CZoMainThreadWatch::Current())
-            CZoMainThreadWatch::Start(CZoMainThreadWatch::BuildBound(kReleaseStall));
-        CZoMainThreadWatch::Current()->Restart();
-    }
+    WatchedRun() { CZoMainThreadWatch::Start(CZoMainThreadWatch::BuildBound(kReleaseStall)); }
+    ~WatchedRun() { CZoMainThreadWatch::Stop(); }
+    WatchedRun(const WatchedRun&) = delete;
+    WatchedRun& operator=(const WatchedRun&) = delete;
     /// The gaps over the bound since the making (or the last read): empty when none, else each
-    /// with where it was.
+    /// with where it was, one a line.
     QString Stalls()
     {
         QStringList text;
