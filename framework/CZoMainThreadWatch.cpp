@@ -44,8 +44,10 @@ namespace main_thread_watch {
 #endif
 
 // The sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer at -O1) does the same
-// main-thread work about this many times slower than the release build: measured on its stalls
-// (an IGES import's storing, a grid model's solve set-up) against the release build's times.
+// main-thread work slower than the release build (-O2): measured on the kinds of work the stalls
+// were made of, 3 times overall, 4 to 6 times for text and allocation (a file written or read,
+// a scene's nodes), 2 to 2.5 for a name index and band arithmetic; Qt's own code is not
+// sanitized. 4 covers the allocation-heavy steps.
 #ifdef SEA_WATCH_SANITIZED
 constexpr double kBuildPace = 4.0;
 #else
@@ -169,12 +171,16 @@ class CZoMainThreadWatch::CImpl : public QObject {
 public:
     explicit CImpl(double bound) : m_bound(bound), m_mainThread(pthread_self())
     {
-        backtrace(g_frames, 1); // the unwinder loaded now, not inside the signal
-        struct sigaction action {};
-        action.sa_handler = &OnSample;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(SampleSignal(), &action, &m_previousAction);
+        // Installed once and left: a sample asked just before a watch ends may still arrive.
+        static const bool installed = [] {
+            backtrace(g_frames, 1); // the unwinder loaded now, not inside the signal
+            struct sigaction action {};
+            action.sa_handler = &OnSample;
+            action.sa_flags = SA_RESTART;
+            sigemptyset(&action.sa_mask);
+            return sigaction(SampleSignal(), &action, nullptr) == 0;
+        }();
+        m_sampling = installed;
 
         m_inRun.store(CZoModalLoop::IsRunning());
         Begin(NowNs());
@@ -201,7 +207,6 @@ public:
         }
         m_wake.notify_all();
         m_watcher.join();
-        sigaction(SampleSignal(), &m_previousAction, nullptr);
     }
 
     // --- the main thread ---------------------------------------------------------------------------
@@ -394,7 +399,7 @@ private:
             if (m_stop)
                 break;
             const quint64 stretch = m_stretch.load();
-            if (stretch == sampled || m_inRun.load() || m_idle.load() || NowNs() - m_start.load() < half)
+            if (!m_sampling || stretch == sampled || m_inRun.load() || m_idle.load() || NowNs() - m_start.load() < half)
                 continue;
             sampled = stretch;
             lock.unlock();
@@ -414,7 +419,7 @@ private:
     }
 
     pthread_t m_mainThread;
-    struct sigaction m_previousAction {};
+    bool m_sampling = false;             ///< the signal that samples the main thread is there
     std::atomic<qint64> m_start{0};      ///< when the stretch going on began
     std::atomic<quint64> m_stretch{0};   ///< counts the stretches
     std::atomic<bool> m_idle{false};     ///< the dispatcher waits for events: no stretch runs

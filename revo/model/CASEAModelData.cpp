@@ -9,6 +9,7 @@
 #include "model/IAnalyticalModelServices.h"
 #include "model/IRevoProjectContext.h"
 #include "model/IRevoUserInteraction.h"
+#include "model/RevoReadWhileHandlingEvents.h"
 #include "model/RevoStringIds.h"
 
 #include "archive/CAtomicFile.h"
@@ -41,26 +42,12 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
-#include <future>
 
 IMPLEMENT_SERIAL(CASEAModelData, CSEAModelData)
 
 namespace {
-
-/// Runs `read` on a thread of its own while the program handles its events, and gives its result
-/// (or throws again what it threw): a large model's files take seconds to read. What it reads
-/// into is held by nothing else meanwhile.
-template <class Read>
-auto ReadWhileHandlingEvents(IRevoUserInteraction& ui, Read read)
-{
-    auto reading = std::async(std::launch::async, std::move(read));
-    while (reading.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-        ui.PumpMessages();
-    return reading.get();
-}
 
 QString PlainName(const QString& name)
 {
@@ -171,7 +158,7 @@ CModelData* CASEAModelData::LoadModelFile(const QString& path)
     IRevoUserInteraction& ui = RevoContext().UserInteraction();
     CRevoWaitCursor wait(ui);
     auto model = std::make_unique<CModelData>(nullptr);
-    if (!ReadWhileHandlingEvents(ui, [&model, &path] { return model->ReadModelInfo(path, 0); })) {
+    if (!RevoReadWhileHandlingEvents(ui, [&model, &path] { return model->ReadModelInfo(path, 0); })) {
         m_lastError = model->GetLastError();
         RevoContext().UserInteraction().ShowMessage(
             RevoContext().FormatString(RevoStr::MsgModelFileUnreadable) + QLatin1Char('\n') + m_lastError,
@@ -316,7 +303,7 @@ bool CASEAModelData::ReadDatFile()
     }
     const QString path = CASEAModelText::FindTextPath(modelFile);
     CASEAModelText text;
-    if (!ReadWhileHandlingEvents(RevoContext().UserInteraction(), [&text, &path, bands = GetFreqCount()] { return text.Read(path, bands); })) {
+    if (!RevoReadWhileHandlingEvents(RevoContext().UserInteraction(), [&text, &path, bands = GetFreqCount()] { return text.Read(path, bands); })) {
         m_lastError = text.GetError();
         if (text.IsFileError())
             RevoContext().Message(RevoStr::MsgTextFileError, QStringList{path}, IRevoUserInteraction::kIconError);

@@ -52,6 +52,7 @@
 #include "framework/CZoModalLoop.h"
 
 #include "SeaKeyboardColumn.h"
+#include "SeaLongOperationWatch.h"
 #include "SeaLongOperations.h"
 #include "SeaStandInScripts.h"
 #include "SeaWorkbookText.h"

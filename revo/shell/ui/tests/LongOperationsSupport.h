@@ -4,7 +4,7 @@
 // with an undisturbed run. The user acts through the X server (tests/support/SeaXInput.h,
 // SeaKeyboardColumn.h), and the program's own pump reads the input before the interruption ends;
 // nothing the user did may act then or after the run, and outside the operation's run the main
-// thread never goes long without handling events (SeaLongOperations.h's watch). The rows are
+// thread never goes long without handling events (SeaLongOperationWatch.h). The rows are
 // split between the programs: the operations of the 3D window need OpenGL
 // (LongOperationsTableGLTest), every other row is run by LongOperationsTableTest; each checks that
 // it has a case for each of its tested rows.
@@ -21,6 +21,7 @@
 #include "framework/CZoModalLoop.h"
 
 #include "SeaKeyboardColumn.h"
+#include "SeaLongOperationWatch.h"
 #include "SeaLongOperations.h"
 #include "SeaXInput.h"
 

@@ -47,6 +47,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -444,6 +445,34 @@ TEST_F(LongOperationsTableTest, ANewModelFromLargeModelFilesKeepsTheMainThreadHa
     EXPECT_EQ(seen.join(QStringLiteral(", ")).toStdString(), "CDlgNewModelWnd, CPSheetNewModelWnd, CDlgCavityVolWnd");
     EXPECT_EQ(m_env.messages.join(QLatin1Char('|')).toStdString(), "The process is complete.");
     ASSERT_EQ(m_app.GetDocument()->GetProject().GetModelProjectCount(), 1);
+    EXPECT_GE(m_app.GetModelProject(0)->GetASEAData()->GetSubsystemCount(), 1500);
+}
+
+// File > Open of the grid model's document (1,568 subsystems) over the sample, the file chosen in
+// the file dialog as a user chooses it. Watched once, without interruptions.
+TEST_F(LongOperationsTableTest, OpeningALargeDocumentKeepsTheMainThreadHandlingEvents)
+{
+    ASSERT_TRUE(MakeGridDocument());
+    ASSERT_TRUE(FreshSample());
+    AnswerQuestionsYes();
+    m_env.messages.clear();
+    QStringList seen;
+    {
+        ModalAnswers answers([&](QDialog* dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(dialog))
+                files->selectFile(m_grid);
+            dialog->accept();
+        });
+        lo::WatchedRun watched;
+        ASSERT_TRUE(Press(RevoCmd::FileOpen));
+        EXPECT_EQ(lo::StallFailure(QStringLiteral("Open a document"), watched.Stalls()).toStdString(), "");
+        seen = answers.seen;
+    }
+    Settle();
+    EXPECT_EQ(seen, QStringList{QStringLiteral("QFileDialog")});
+    EXPECT_EQ(m_env.messages.join(QLatin1Char('|')).toStdString(), "Save changes to " + m_document.toStdString() + "?");
+    EXPECT_EQ(m_app.GetDocument()->GetPathName().toStdString(), m_grid.toStdString());
+    ASSERT_NE(m_app.GetModelProject(0), nullptr);
     EXPECT_GE(m_app.GetModelProject(0)->GetASEAData()->GetSubsystemCount(), 1500);
 }
 
