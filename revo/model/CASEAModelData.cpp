@@ -331,7 +331,16 @@ bool CASEAModelData::ApplyRows(const QString& path, const std::vector<CASEAModel
         return false;
     };
     auto takes = [](const QString& name) { return CGfxUtil::GetWaveType(name, 0) == CGfxUtil::kWaveFlexural; };
+    // A large model's text has tens of thousands of rows: the program handles its events now and
+    // then while they are checked and applied.
+    IRevoUserInteraction& ui = RevoContext().UserInteraction();
+    int handled = 0;
+    const auto nowAndThen = [&ui, &handled] {
+        if (++handled % 256 == 0)
+            ui.PumpMessages();
+    };
     for (const CASEAModelText::Row& row : rows) {
+        nowAndThen();
         switch (row.kind) {
         case CASEAModelText::kShell:
             if (!model || !dynamic_cast<const CModelShell*>(model->GetSubsystemSet()
@@ -366,6 +375,7 @@ bool CASEAModelData::ApplyRows(const QString& path, const std::vector<CASEAModel
         }
     }
     for (const CASEAModelText::Row& row : rows) {
+        nowAndThen();
         bool ok = true;
         switch (row.kind) {
         case CASEAModelText::kShell: ok = ReadShellRow(row); break;

@@ -275,9 +275,12 @@ bool CASEAModelData::UpdateTrimSets(int mode)
         // trim edit left alone) are taken from there; the others are computed below.
         std::vector<ITLCalc::TrimSetTLs> tls(updated.size());
         std::vector<size_t> unknown;
-        for (size_t i = 0; i < updated.size(); ++i)
+        for (size_t i = 0; i < updated.size(); ++i) {
             if (!tl->FindTrimSetTL(updated[i], 1, tls[i]))
                 unknown.push_back(i);
+            if (i % 16 == 15)
+                ui.PumpMessages();
+        }
         std::vector<std::unique_ptr<ITLCalc>> calcs;
         calcs.push_back(std::move(tl));
         const int workers = CWorkerPool::WorkerCount(int(unknown.size()) / 4);
