@@ -47,9 +47,9 @@ namespace main_thread_watch {
 // main-thread work slower than the release build (-O2): measured on the kinds of work the stalls
 // were made of, 3 times overall, 4 to 6 times for text and allocation (a file written or read,
 // a scene's nodes), 2 to 2.5 for a name index and band arithmetic; Qt's own code is not
-// sanitized. 4 covers the allocation-heavy steps.
+// sanitized. The stalls are mostly allocation-heavy steps: the measured upper end is taken.
 #ifdef SEA_WATCH_SANITIZED
-constexpr double kBuildPace = 4.0;
+constexpr double kBuildPace = 6.0;
 #else
 constexpr double kBuildPace = 1.0;
 #endif
