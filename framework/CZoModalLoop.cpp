@@ -1,5 +1,7 @@
 #include "framework/CZoModalLoop.h"
 
+#include "framework/CZoMainThreadWatch.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -204,6 +206,7 @@ int Enter(CZoModalLoop::Kind kind, QObject* window)
     Runs().push_back({id, kind, window});
     g_kind.store(int(kind), std::memory_order_relaxed);
     g_running.fetch_add(1, std::memory_order_relaxed);
+    CZoMainThreadWatch::RunEntered();
     if (kind == CZoModalLoop::Kind::Work)
         g_idleNeeded = true; // the rules' busy look ends only in the main loop
     if (g_rules)
@@ -220,6 +223,7 @@ void Leave(int id)
     runs.erase(it);
     g_kind.store(int(runs.empty() ? CZoModalLoop::Kind::Work : runs.back().kind), std::memory_order_relaxed);
     g_running.fetch_sub(1, std::memory_order_relaxed);
+    CZoMainThreadWatch::RunLeft();
     if (!runs.empty() || !QCoreApplication::instance())
         return;
     QCoreApplication::instance()->removeEventFilter(&TheGuard());

@@ -11,7 +11,9 @@
 # for a dialog, a menu or a progress window. Now and then the script saves, makes every read and
 # saves again: a changed byte is a fault. Run after run, seed after seed, until the time is up; it
 # stops at the first sanitizer report, crash, hang or fault ("campaign: fault: ...": a read that
-# changed the saved document, a read answered busy) and prints the seed and the steps before it.
+# changed the saved document, a read answered busy; "main-thread watch: ... over the bound": the
+# program went longer than the bound without handling events outside a run) and prints the seed
+# and the steps before it.
 # Each run has a virtual X server of its own (scripts/tests/own-x-server.sh: the server picks its
 # display, so no other program starting meanwhile takes it) with a window manager on it, as a
 # user's desktop has; menus are opened and their commands chosen by clicks through the server.
@@ -127,6 +129,8 @@ report_coverage() {
   table_rows | while IFS= read -r row; do
     printf '%5d %5d  %s: %s\n' "$(row_count "$row")" "$(row_reads "$row")" "$row" "$(row_keys "$row")"
   done
+  echo "campaign: coverage: the longest stretches without events outside a run (each run's longest; bound $stall s in a release build):"
+  grep '^campaign: coverage: main-thread gap: ' "$coverage" | sed 's/^campaign: coverage: main-thread gap: /  /' | sort -rn | head -5
   echo "campaign: coverage: rows never interrupted:"
   table_rows | while IFS= read -r row; do
     if [ "$(row_count "$row")" -eq 0 ]; then echo "  $row"; fi
@@ -158,6 +162,10 @@ row_count() {
     awk -F'\t' -v r="$1" '$2 == r {n += $1} END {print n + 0}'
 }
 
+# The main thread may go no longer than this (a release build's seconds, scaled to the build's pace)
+# without handling events outside a run (framework/CZoMainThreadWatch): a longer stretch is a
+# fault, printed with where it was.
+stall=0.3
 # Commands that leave the program or the machine's desktop are never chosen.
 skip='^(Exit|Quit|終了\(X\))$|User Guide|Check Update|Auto Run Check|Web|ユーザーガイド'
 end=$(( $(date +%s) + minutes * 60 ))
@@ -184,18 +192,21 @@ while [ "$(date +%s)" -lt "$end" ]; do
   env $(own_home "$out/$program-home") "SEA_CAMPAIGN_SEED=$seed" "SEA_CAMPAIGN_STEPS=$steps" "SEA_CAMPAIGN_CLASS=$class" \
   "SEA_CAMPAIGN_DOCUMENT=$doc" "SEA_CAMPAIGN_FOLDER=$work" "SEA_CAMPAIGN_SKIP=$skip" "SEA_CAMPAIGN_ROWS_DONE=$rows_done" \
   "SEA_CAMPAIGN_SIBLING=$build/tests/fakes/sea_fake_sibling" "SEA_FAKE_DIR=$work/stand-ins" "SEA_CAMPAIGN_MODEL_PROGRAM=$model_program" \
+  "SEA_MAIN_THREAD_WATCH=$stall" \
   "QT_PLUGIN_PATH=$build/campaign-plugins" QT_QPA_GENERIC_PLUGINS=seacampaign QT_QPA_PLATFORM=xcb \
     timeout -k 10 1200 bash scripts/tests/own-x-server.sh --window-manager dbus-run-session -- "$exe" "$doc" >"$log" 2>&1
   rc=$?
   runs=$((runs + 1))
   grep '^campaign: coverage: ' "$log" >>"$coverage"
-  if [ $rc -ne 0 ] || grep -qE "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer|: the program ended before the campaign did$|^campaign: fault: " "$log"; then
+  # The run's longest stretch without events outside a run, as its watch printed it at the end.
+  grep -m1 -E '^main-thread watch: [0-9.]+ s: ' "$log" | sed 's/^main-thread watch: /campaign: coverage: main-thread gap: /' >>"$coverage"
+  if [ $rc -ne 0 ] || grep -qE "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer|: the program ended before the campaign did$|^campaign: fault: |^main-thread watch: .* over the bound" "$log"; then
     echo "campaign: $program, seed $seed ($steps steps) FAILED (exit $rc) after $runs run(s); log $log"
     [ $rc -eq 124 ] && echo "campaign: the run did not end in 20 minutes (a hang)"
     echo "--- the last steps:"
     grep "^campaign: step\|^campaign: script" "$log" | tail -25
     echo "--- the report:"
-    grep -A40 -E "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer|^campaign: fault: " "$log" | head -60
+    grep -A40 -E "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer|^campaign: fault: |^main-thread watch: .* over the bound" "$log" | head -60
     report_coverage
     exit 1
   fi

@@ -15,6 +15,7 @@
 #include "archive/CAtomicFile.h"
 #include "automation/CAutoServer.h"
 #include "framework/CVerRes.h"
+#include "framework/CZoMainThreadWatch.h"
 #include "settings/CSettingsStore.h"
 
 #include "ui/CHarloHttpsDownloader.h"
@@ -96,6 +97,9 @@ int RunWindows(int argc, char** argv)
     RegisterSummaryWorkbookOutputs();
     if (!app.Start(plan))
         return 1;
+    // Tests and the window campaign measure the main thread's stalls from the first turn of the
+    // main loop on (SEA_MAIN_THREAD_WATCH); off for users.
+    QTimer::singleShot(0, &qapp, &CZoMainThreadWatch::StartFromEnvironment);
     if (!screenshot.isEmpty()) {
         // A project whose summary opens shows it: the image is the suite's result, not an
         // empty frame.

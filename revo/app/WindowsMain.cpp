@@ -6,6 +6,7 @@
 #include "ui/CMainFrame.h"
 #include "ui/CRevoWinApp.h"
 
+#include "framework/CZoMainThreadWatch.h"
 #include "settings/CSettingsStore.h"
 
 #include "framework/ui/CZoApplication.h"
@@ -32,6 +33,9 @@ extern "C" __attribute__((visibility("default"))) int RevoRunWindows(int argc, c
     CRevoWinApp app;
     if (!app.Start(plan))
         return 1;
+    // Tests and the window campaign measure the main thread's stalls from the first turn of the
+    // main loop on (SEA_MAIN_THREAD_WATCH); off for users.
+    QTimer::singleShot(0, &qapp, &CZoMainThreadWatch::StartFromEnvironment);
     if (!screenshot.isEmpty()) {
         // The image shows what the document holds: its first model in 3D.
         app.GetMainFrame()->ShowFirstModelIn3D();

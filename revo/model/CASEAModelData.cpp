@@ -9,6 +9,7 @@
 #include "model/IAnalyticalModelServices.h"
 #include "model/IRevoProjectContext.h"
 #include "model/IRevoUserInteraction.h"
+#include "model/RevoReadWhileHandlingEvents.h"
 #include "model/RevoStringIds.h"
 
 #include "archive/CAtomicFile.h"
@@ -154,9 +155,10 @@ bool CASEAModelData::BuildsSingleWave() const
 
 CModelData* CASEAModelData::LoadModelFile(const QString& path)
 {
-    CRevoWaitCursor wait(RevoContext().UserInteraction());
+    IRevoUserInteraction& ui = RevoContext().UserInteraction();
+    CRevoWaitCursor wait(ui);
     auto model = std::make_unique<CModelData>(nullptr);
-    if (!model->ReadModelInfo(path, 0)) {
+    if (!RevoReadWhileHandlingEvents(ui, [&model, &path] { return model->ReadModelInfo(path, 0); })) {
         m_lastError = model->GetLastError();
         RevoContext().UserInteraction().ShowMessage(
             RevoContext().FormatString(RevoStr::MsgModelFileUnreadable) + QLatin1Char('\n') + m_lastError,
@@ -301,7 +303,7 @@ bool CASEAModelData::ReadDatFile()
     }
     const QString path = CASEAModelText::FindTextPath(modelFile);
     CASEAModelText text;
-    if (!text.Read(path, GetFreqCount())) {
+    if (!RevoReadWhileHandlingEvents(RevoContext().UserInteraction(), [&text, &path, bands = GetFreqCount()] { return text.Read(path, bands); })) {
         m_lastError = text.GetError();
         if (text.IsFileError())
             RevoContext().Message(RevoStr::MsgTextFileError, QStringList{path}, IRevoUserInteraction::kIconError);
@@ -329,7 +331,16 @@ bool CASEAModelData::ApplyRows(const QString& path, const std::vector<CASEAModel
         return false;
     };
     auto takes = [](const QString& name) { return CGfxUtil::GetWaveType(name, 0) == CGfxUtil::kWaveFlexural; };
+    // A large model's text has tens of thousands of rows: the program handles its events now and
+    // then while they are checked and applied.
+    IRevoUserInteraction& ui = RevoContext().UserInteraction();
+    int handled = 0;
+    const auto nowAndThen = [&ui, &handled] {
+        if (++handled % 256 == 0)
+            ui.PumpMessages();
+    };
     for (const CASEAModelText::Row& row : rows) {
+        nowAndThen();
         switch (row.kind) {
         case CASEAModelText::kShell:
             if (!model || !dynamic_cast<const CModelShell*>(model->GetSubsystemSet()
@@ -364,6 +375,7 @@ bool CASEAModelData::ApplyRows(const QString& path, const std::vector<CASEAModel
         }
     }
     for (const CASEAModelText::Row& row : rows) {
+        nowAndThen();
         bool ok = true;
         switch (row.kind) {
         case CASEAModelText::kShell: ok = ReadShellRow(row); break;

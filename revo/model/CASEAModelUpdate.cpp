@@ -267,6 +267,7 @@ bool CASEAModelData::UpdateTrimSets(int mode)
         engine.m_bQuiet = quiet;
         if (engine.UpdateFuncs() && !quiet)
             updated.push_back(set);
+        ui.PumpMessages(); // a large model's sets take seconds together
     }
     int stepped = 0;
     if (tl && !updated.empty()) {
@@ -274,9 +275,12 @@ bool CASEAModelData::UpdateTrimSets(int mode)
         // trim edit left alone) are taken from there; the others are computed below.
         std::vector<ITLCalc::TrimSetTLs> tls(updated.size());
         std::vector<size_t> unknown;
-        for (size_t i = 0; i < updated.size(); ++i)
+        for (size_t i = 0; i < updated.size(); ++i) {
             if (!tl->FindTrimSetTL(updated[i], 1, tls[i]))
                 unknown.push_back(i);
+            if (i % 16 == 15)
+                ui.PumpMessages();
+        }
         std::vector<std::unique_ptr<ITLCalc>> calcs;
         calcs.push_back(std::move(tl));
         const int workers = CWorkerPool::WorkerCount(int(unknown.size()) / 4);
@@ -840,9 +844,20 @@ void CASEAModelData::UpdateJunctionClfs(int mode)
     // model); without a trim database no junction can be calculated.
     if (const CZoTrimDatabase* trims = GetTrimDatabase()) {
         FindTrimSet(*trims, QString());
-        CWorkerPool::Run(junctionCount, [&](int i) {
-            calculated[size_t(i)] = calcs[size_t(i)] && calcs[size_t(i)]->CalcAll() ? 1 : 0;
-        });
+        // One junction per thread at a time, the program's events handled between them (never
+        // while the threads read): all of them at once kept the main thread from its events for
+        // seconds.
+        const int batch = CWorkerPool::WorkerCount(junctionCount);
+        for (int first = 0; first < junctionCount; first += batch) {
+            CWorkerPool::Run(
+                std::min(batch, junctionCount - first),
+                [&](int k) {
+                    const size_t i = size_t(first + k);
+                    calculated[i] = calcs[i] && calcs[i]->CalcAll() ? 1 : 0;
+                },
+                1);
+            ui.PumpMessages();
+        }
     }
     for (int i = 0; i < junctionCount; ++i) {
         if (!quiet && mode != -1)

@@ -18,6 +18,7 @@
 #include "model/CModelProtection.h"
 #include "model/CProjectHistory.h"
 #include "model/IRevoUserInteraction.h"
+#include "model/RevoReadWhileHandlingEvents.h"
 #include "model/RevoStringIds.h"
 
 #include "archive/CArchive.h"
@@ -159,7 +160,8 @@ bool CRevoDoc::ReadForOpen(const QString& path, CRevoProject& project, CZoStdDat
     bool read = false;
     {
         CRevoWaitCursor wait(UserInteraction());
-        read = ReadDocumentFile(path, project, keyed, &error);
+        // A large document takes seconds to read: the program handles its events meanwhile.
+        read = RevoReadWhileHandlingEvents(UserInteraction(), [&] { return ReadDocumentFile(path, project, keyed, &error); });
     }
     if (!read) {
         m_strLastError = error;

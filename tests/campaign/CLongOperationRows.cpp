@@ -48,6 +48,11 @@ const std::vector<CLongOperationRows::Rule>& CLongOperationRows::Rules()
         {QStringLiteral("revo"), QStringLiteral("cavity experimental results import"),
          QStringLiteral("^step: .*(Cavity Experimental Results|CPSheetSelectCavExpRes|\"Experimental Energy Ratios\")"),
          QStringLiteral("menu: > Cavity Experimental Results\\.\\.\\.$"), {}, {}, {}},
+        // The new document's import and the open of a document read their files on a thread;
+        // the campaign leaves finding them to its random user.
+        {QStringLiteral("revo"), QStringLiteral("File > New from model files"),
+         QStringLiteral("^step: .*(CPSheetNewModelWnd|\"New Model from Model Files\")"), {}, {}, {}, {}},
+        {QStringLiteral("revo"), QStringLiteral("Open a document"), QStringLiteral("^step: .*file dialog \"Open\": .*\\.revo$"), {}, {}, {}, {}},
         // The design program.
         {QStringLiteral("harlo"), QStringLiteral("Calculate ETLs (summary)"), QStringLiteral("^step: .*\"Calculate ETLs\" .*CSummaryFrame"),
          QStringLiteral("button:^Calculate ETLs$"), kSummary, kOpenSummary, {}},

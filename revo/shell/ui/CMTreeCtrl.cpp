@@ -4,6 +4,7 @@
 
 #include "element/CMElement.h"
 #include "element/CMElementGuard.h"
+#include "framework/CZoModalLoop.h"
 
 #include <QHeaderView>
 #include <QTreeWidgetItemIterator>
@@ -41,6 +42,10 @@ QTreeWidgetItem* CMTreeCtrl::MakeItem(CMElement* element)
     item->setData(0, kElementRole, QVariant::fromValue(reinterpret_cast<quintptr>(element)));
     m_items.insert(element, item);
     m_guards[element] = std::make_unique<CMElementGuard>(element, [this, element] { DeleteElement(element); });
+    // A large model's tree has tens of thousands of items: the program handles its events now
+    // and then while they are made (the program is busy meanwhile; the items are not shown yet).
+    if (m_items.size() % kItemsBetweenPumps == 0)
+        CZoModalLoop::Pump();
     for (CMElement* child : element->GetChildren())
         if (child && !m_items.contains(child))
             item->addChild(MakeItem(child));

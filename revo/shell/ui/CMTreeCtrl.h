@@ -45,6 +45,7 @@ public:
     void UpdateElement(const CMElement* element);
 
 private:
+    static constexpr int kItemsBetweenPumps = 2000;
     QTreeWidgetItem* MakeItem(CMElement* element);
     void ForgetItem(QTreeWidgetItem* item);
 

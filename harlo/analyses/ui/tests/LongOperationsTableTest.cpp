@@ -52,6 +52,7 @@
 #include "framework/CZoModalLoop.h"
 
 #include "SeaKeyboardColumn.h"
+#include "SeaLongOperationWatch.h"
 #include "SeaLongOperations.h"
 #include "SeaStandInScripts.h"
 #include "SeaWorkbookText.h"
@@ -844,8 +845,10 @@ TEST_P(LongOperationsRowTest, NothingGetsInWhileTheOperationRuns)
     FreshSample();
     ASSERT_FALSE(HasFatalFailure());
     const QString before = c.result(*this);
+    lo::WatchedRun watched;
     c.run(*this);
     ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(lo::StallFailure(c.key, watched.Stalls()).toStdString(), "");
     // What the user is told at the end, and what the run leaves.
     const QString told = m_ui->messages.value(m_ui->messages.size() - 1);
     EXPECT_NE(told.isEmpty(), !c.quiet) << qPrintable(m_ui->messages.join(QLatin1Char('\n')));
@@ -920,7 +923,9 @@ TEST_P(LongOperationsRowTest, NothingGetsInWhileTheOperationRuns)
                 if (auto* progress = qobject_cast<CDlgProgress*>(w); progress && progress->isVisible())
                     EXPECT_FALSE(sea_user_input::Blocked(progress)) << "a modal window keeps the user from Cancel";
         };
+        lo::WatchedRun watchedRun;
         c.run(*this);
+        EXPECT_EQ(lo::StallFailure(c.key, watchedRun.Stalls()).toStdString(), "");
         QObject::disconnect(clicked);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(m_interrupt, nullptr) << "the operation's progress window never pumped";
@@ -980,6 +985,41 @@ INSTANTIATE_TEST_SUITE_P(Rows, LongOperationsRowTest, ::testing::Range(0, int(Ca
                                  name += ch.isLetterOrNumber() ? char(ch.toLatin1()) : '_';
                              return name;
                          });
+
+// The whole sample, every model and every acoustic SYSTEM, calculated to level 5 from the
+// summary: the table's first row on its largest input, watched once without interruptions (the
+// rows' tests run one SYSTEM of one model to keep their time).
+TEST_F(LongOperationsTableTest, TheWholeSampleToLevel5KeepsTheMainThreadHandlingEvents)
+{
+    FreshSample();
+    ASSERT_FALSE(HasFatalFailure());
+    CHarloProject* project = Project();
+    for (int m = 0; m < project->GetModelCount(); ++m) {
+        project->GetModel(m)->SetCalcCheck(true);
+        if (CHarloSystemGroup* group = project->GetModel(m)->GetSystemGroup(kHarloKindAcoustic))
+            for (int s = 0; s < group->GetSystemCount(); ++s)
+                group->GetSystem(s)->SetEnabled(1);
+    }
+    CSummaryFrame* summary = Summary();
+    ASSERT_NE(summary, nullptr);
+    const QString before = ModelsAndEtls();
+    int rows = 0;
+    OnModal<CDlgSetLevelToCalcWnd>([&rows](CDlgSetLevelToCalcWnd* dialog) {
+        for (size_t r = 0; r < dialog->Rules().Rows().size(); ++r)
+            if (QTableWidgetItem* item = dialog->Grid()->item(CDlgSetLevelToCalcWnd::GridRow(int(r)),
+                                                              CDlgSetLevelToCalcWnd::GridColumn(CDlgSetLevelToCalc::kL5))) {
+                item->setCheckState(Qt::Checked);
+                ++rows;
+            }
+        ClickOk(dialog);
+    });
+    lo::WatchedRun watched;
+    summary->GetBar()->Button(SummaryCmd::CalculateEtls)->click();
+    EXPECT_EQ(lo::StallFailure(QStringLiteral("Calculate ETLs (summary)"), watched.Stalls()).toStdString(), "");
+    Settle();
+    EXPECT_EQ(rows, project->GetModelCount());
+    EXPECT_NE(ModelsAndEtls().toStdString(), before.toStdString()) << "the run changed nothing";
+}
 
 // The level tables written once, then written again and cancelled with the progress window's
 // Cancel at its first step: the user is told, and the file of the first run stays as it was.

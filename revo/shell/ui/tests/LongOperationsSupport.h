@@ -3,9 +3,11 @@
 // case's operation once per column from its own first progress step and compares what it leaves
 // with an undisturbed run. The user acts through the X server (tests/support/SeaXInput.h,
 // SeaKeyboardColumn.h), and the program's own pump reads the input before the interruption ends;
-// nothing the user did may act then or after the run. The rows are split between the programs:
-// the operations of the 3D window need OpenGL (LongOperationsTableGLTest), every other row is run
-// by LongOperationsTableTest; each checks that it has a case for each of its tested rows.
+// nothing the user did may act then or after the run, and outside the operation's run the main
+// thread never goes long without handling events (SeaLongOperationWatch.h). The rows are
+// split between the programs: the operations of the 3D window need OpenGL
+// (LongOperationsTableGLTest), every other row is run by LongOperationsTableTest; each checks that
+// it has a case for each of its tested rows.
 #pragma once
 
 #include "ScriptedWindowsSupport.h"
@@ -19,6 +21,7 @@
 #include "framework/CZoModalLoop.h"
 
 #include "SeaKeyboardColumn.h"
+#include "SeaLongOperationWatch.h"
 #include "SeaLongOperations.h"
 #include "SeaXInput.h"
 
@@ -167,7 +170,9 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
         ASSERT_TRUE(fresh());
         ASSERT_TRUE(!c.prepare || c.prepare(self));
         const QString before = c.result(self);
+        lo::WatchedRun watched;
         ASSERT_TRUE(c.run(self));
+        EXPECT_EQ(lo::StallFailure(c.key, watched.Stalls()).toStdString(), "");
         const QString undisturbed = c.result(self);
         if (c.changes)
             ASSERT_NE(undisturbed.toStdString(), before.toStdString()) << "the run changed nothing";
@@ -241,7 +246,9 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
                 }
                 windowStayed = !window.isNull() && window->isVisible();
             });
+            lo::WatchedRun watchedRun;
             ASSERT_TRUE(c.run(self));
+            EXPECT_EQ(lo::StallFailure(c.key, watchedRun.Stalls()).toStdString(), "");
             StopWatching();
             QObject::disconnect(triggered);
             QObject::disconnect(clicked);

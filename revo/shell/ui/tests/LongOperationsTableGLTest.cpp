@@ -199,6 +199,24 @@ TEST_F(LongOperationsTableGLTest, NothingGetsInWhileAnOperationRuns)
     RunEveryColumn(Cases(), RevoRows(true));
 }
 
+// The largest plate the table's Nastran row meets in use, 1,920,996 grid points (a 204 MB file):
+// read, stored and drawn, the main thread never goes long without handling events outside the
+// import's run. Watched once, without interruptions: the row's case reads a small plate.
+TEST_F(LongOperationsTableGLTest, ALargePlatesImportKeepsTheMainThreadHandlingEvents)
+{
+    ASSERT_TRUE(FreshSample());
+    ASSERT_NE(Open3D(), nullptr);
+    const QString name = QStringLiteral("large-plate.bdf");
+    ASSERT_FALSE(WriteCadFile(name, CadFixtures::MakePlate(1385, 1385)).isEmpty());
+    lo::WatchedRun watched;
+    ASSERT_TRUE(ImportAsUser(m_env.Path(name)));
+    EXPECT_EQ(lo::StallFailure(QStringLiteral("Import CAD File (Nastran)"), watched.Stalls()).toStdString(), "");
+    Settle();
+    EXPECT_TRUE(ImportedCad().startsWith(name + QLatin1Char(':')) && ImportedCad().endsWith(QLatin1String(", 1920996 grids, 1918225 elements")))
+        << qPrintable(ImportedCad());
+    QFile::remove(m_env.Path(name));
+}
+
 // --- what an Import CAD File holds ----------------------------------------------------------------------
 // Beyond the table's columns: while the file is read the program is busy (File > Open and Save
 // disabled and refused however they are given, a script's change answered busy), and the reader's

@@ -10,6 +10,9 @@
 #include "LongOperationsSupport.h"
 
 #include "ui/CColorComboBox.h"
+#include "ui/CDlgCavityVolWnd.h"
+#include "ui/CDlgNewModelWnd.h"
+#include "ui/CPSheetNewModelWnd.h"
 #include "ui/CDlgModifyLayerWnd.h"
 #include "ui/CDlgModifyTrimWnd.h"
 #include "ui/CDlgSelectSubsystem.h"
@@ -17,6 +20,8 @@
 #include "ui/CPSheetSelectCavExpResWnd.h"
 
 #include "modify/CDlgModifyLayer.h"
+
+#include "exchange/CModelImporter.h"
 
 #include "shell/CRevoCorvelCheck.h"
 #include "shell/CRevoProject.h"
@@ -42,6 +47,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -405,6 +411,69 @@ TEST_F(LongOperationsTableTest, EveryTestedRowHasItsCase)
     for (const Case& c : Cases())
         keys.insert(c.key);
     EXPECT_EQ(lo::Mismatch(rows, keys).toStdString(), "");
+}
+
+// File > New from the grid model's files (1,568 subsystems and their text), as a user makes it:
+// the model files chosen, the cavity points closed; the model read, its analytical data
+// calculated. Watched once, without interruptions.
+TEST_F(LongOperationsTableTest, ANewModelFromLargeModelFilesKeepsTheMainThreadHandlingEvents)
+{
+    ASSERT_TRUE(FreshSample());
+    ASSERT_TRUE(MakeGridDocument());
+    const QString modelFile = m_env.Path(QStringLiteral("grid.xml"));
+    AnswerQuestionsYes();
+    m_env.messages.clear();
+    QStringList seen;
+    {
+        ModalAnswers answers([&](QDialog* dialog) {
+            if (auto* kind = qobject_cast<CDlgNewModelWnd*>(dialog)) {
+                kind->SetChoice(CModelImporter::kModelFiles);
+                kind->GetOkButton()->click();
+            } else if (auto* sheet = qobject_cast<CPSheetNewModelWnd*>(dialog)) {
+                sheet->GetModelPage()->GetFileEdit()->setText(modelFile);
+                sheet->accept();
+            } else if (qobject_cast<CDlgCavityVolWnd*>(dialog)) {
+                dialog->reject();
+            }
+        });
+        lo::WatchedRun watched;
+        ASSERT_TRUE(Press(RevoCmd::FileNew));
+        EXPECT_EQ(lo::StallFailure(QStringLiteral("File > New from model files"), watched.Stalls()).toStdString(), "");
+        seen = answers.seen;
+    }
+    Settle();
+    EXPECT_EQ(seen.join(QStringLiteral(", ")).toStdString(), "CDlgNewModelWnd, CPSheetNewModelWnd, CDlgCavityVolWnd");
+    EXPECT_EQ(m_env.messages.join(QLatin1Char('|')).toStdString(), "The process is complete.");
+    ASSERT_EQ(m_app.GetDocument()->GetProject().GetModelProjectCount(), 1);
+    EXPECT_GE(m_app.GetModelProject(0)->GetASEAData()->GetSubsystemCount(), 1500);
+}
+
+// File > Open of the grid model's document (1,568 subsystems) over the sample, the file chosen in
+// the file dialog as a user chooses it. Watched once, without interruptions.
+TEST_F(LongOperationsTableTest, OpeningALargeDocumentKeepsTheMainThreadHandlingEvents)
+{
+    ASSERT_TRUE(MakeGridDocument());
+    ASSERT_TRUE(FreshSample());
+    AnswerQuestionsYes();
+    m_env.messages.clear();
+    QStringList seen;
+    {
+        ModalAnswers answers([&](QDialog* dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(dialog))
+                files->selectFile(m_grid);
+            dialog->accept();
+        });
+        lo::WatchedRun watched;
+        ASSERT_TRUE(Press(RevoCmd::FileOpen));
+        EXPECT_EQ(lo::StallFailure(QStringLiteral("Open a document"), watched.Stalls()).toStdString(), "");
+        seen = answers.seen;
+    }
+    Settle();
+    EXPECT_EQ(seen, QStringList{QStringLiteral("QFileDialog")});
+    EXPECT_EQ(m_env.messages.join(QLatin1Char('|')).toStdString(), "Save changes to " + m_document.toStdString() + "?");
+    EXPECT_EQ(m_app.GetDocument()->GetPathName().toStdString(), m_grid.toStdString());
+    ASSERT_NE(m_app.GetModelProject(0), nullptr);
+    EXPECT_GE(m_app.GetModelProject(0)->GetASEAData()->GetSubsystemCount(), 1500);
 }
 
 TEST_F(LongOperationsTableTest, NothingGetsInWhileAnOperationRuns)
