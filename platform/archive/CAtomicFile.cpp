@@ -56,15 +56,6 @@ bool WriteAll(int fd, const char* data, qint64 size)
     return true;
 }
 
-bool Flock(int fd, int operation)
-{
-    while (::flock(fd, operation) != 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return true;
-}
-
 void SyncFolderOf(const QString& path)
 {
     const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
@@ -194,23 +185,22 @@ QString AcquireOwner(const QString& folder)
     CEntries& entries = Entries();
     COwner& owner = entries.owners[folder];
     if (owner.entries == 0) {
-        const QString id = QStringLiteral("%1-%2").arg(qint64(::getpid())).arg(NewToken());
+        QString id;
         int fd = -1;
-        if (QDir().mkpath(folder)) {
-            // Made under the folder's shared lock: a start-up, which holds it exclusively, never
-            // sees an owner file not yet locked.
-            const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dir >= 0 && Flock(dir, LOCK_SH)) {
-                const QByteArray path = QFile::encodeName(OwnerPath(folder, id));
-                fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-                if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                    ::unlink(path.constData());
-                    ::close(fd);
-                    fd = -1;
-                }
+        // The owner file appears under its name already locked: it is made and locked under its
+        // working name, then renamed. A start-up thus never takes the lock of a running owner,
+        // and nothing here waits on another program. A start-up that removed a working file of
+        // a dead owner under our hands (the same name cannot come twice) costs one more try.
+        for (int attempt = 0; fd < 0 && attempt < 3 && QDir().mkpath(folder); ++attempt) {
+            id = QStringLiteral("%1-%2").arg(qint64(::getpid())).arg(NewToken());
+            const QByteArray path = QFile::encodeName(OwnerPath(folder, id));
+            const QByteArray part = path + kPartSuffix;
+            fd = ::open(part.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(part.constData(), path.constData()) != 0)) {
+                ::unlink(part.constData());
+                ::close(fd);
+                fd = -1;
             }
-            if (dir >= 0)
-                ::close(dir);
         }
         if (fd < 0) {
             entries.owners.erase(folder);
@@ -485,6 +475,27 @@ QString CAtomicFile::BeginCopy(const QString& source, QString* error)
     return copy;
 }
 
+QString CAtomicFile::BeginNew(const QString& target, QString* error)
+{
+    const QString resolved = ResolvedTarget(target);
+    const QString token = NewToken();
+    const QString temporary = TemporaryPath(resolved, qint64(::getpid()), token);
+    Register(temporary, token);
+    const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const QString reason = ErrnoText();
+        Unregister(temporary);
+        if (error)
+            *error = reason;
+        return QString();
+    }
+    struct stat old {};
+    if (::stat(QFile::encodeName(resolved).constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    ::close(fd);
+    return temporary;
+}
+
 QString CAtomicFile::CommitCopy(const QString& copy, const QString& target)
 {
     const QString resolved = ResolvedTarget(target);
@@ -665,25 +676,33 @@ int CAtomicFile::RemoveStaleTemporaries()
     const QString folder = MarkerFolder();
     if (folder.isEmpty())
         return 0;
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return 0;
-    // Held through the whole clean-up: no owner file is made meanwhile, and no other start-up
-    // cleans at the same time.
-    if (!Flock(dir, LOCK_EX)) {
-        ::close(dir);
-        return 0;
-    }
+    // No lock on the folder: each owner's entries are guarded by its own owner file, so that a
+    // start-up never waits on another program (a stopped one included), nor a save on a start-up.
+    // Two start-ups at once each clean the owners whose lock they get; an owner whose lock is
+    // held, by itself or by the other start-up, is left alone.
     static const QRegularExpression kEntryName(
         QStringLiteral("^(owner-|journal-)?((\\d+)-[0-9a-f]+)(-[0-9a-f]+)?(\\.part)?$"));
     std::map<QString, COwnerFiles> owners; // by owner id
     const QDir markers(folder);
+    if (!markers.exists())
+        return 0;
     for (const QString& name : markers.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         const QRegularExpressionMatch m = kEntryName.match(name);
         if (!m.hasMatch())
             continue;
         const QString kind = m.captured(1);
         const bool entry = !m.captured(4).isEmpty();
+        if (kind == QLatin1String(kOwnerPrefix) && !entry && !m.captured(5).isEmpty()) {
+            // The working owner file of a program that died before it renamed it: it never had
+            // an entry. One still locked is being made.
+            const QByteArray part = QFile::encodeName(markers.filePath(name));
+            const int fd = ::open(part.constData(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                ::unlink(part.constData());
+            if (fd >= 0)
+                ::close(fd);
+            continue;
+        }
         if (kind == QLatin1String(kOwnerPrefix) ? entry || !m.captured(5).isEmpty() : !entry)
             continue; // not of our naming (an entry names its owner and a token of its own)
         COwnerFiles& files = owners[m.captured(2)];
@@ -709,6 +728,5 @@ int CAtomicFile::RemoveStaleTemporaries()
         if (fd >= 0)
             ::close(fd);
     }
-    ::close(dir);
     return removed;
 }

@@ -40,7 +40,12 @@ public:
     /// change it at will; CommitCopy puts it in the place of `source`, DiscardCopy removes it.
     /// The copy's path; empty with the reason in `error` when it cannot be made.
     static QString BeginCopy(const QString& source, QString* error);
-    /// Puts a copy of BeginCopy in the place of `target` in one rename. Empty on success, else
+    /// An empty temporary beside `target`, of the temporaries' naming and registered like them,
+    /// with the mode of a file it is to replace: for a writer that wants a file name (a library
+    /// writing a zip). CommitCopy puts it in place once the writer is done, DiscardCopy removes
+    /// it. Its path; empty with the system's reason in `error` when it cannot be made.
+    static QString BeginNew(const QString& target, QString* error);
+    /// Puts a copy of BeginCopy or BeginNew in the place of `target` in one rename. Empty on success, else
     /// the reason (the copy is then removed and `target` untouched).
     static QString CommitCopy(const QString& copy, const QString& target);
     /// Removes a copy of BeginCopy and its registration.
