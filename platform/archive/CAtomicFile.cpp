@@ -85,6 +85,7 @@ QString NewToken()
 // known as such.
 constexpr const char* kOwnerPrefix = "owner-";
 constexpr const char* kJournalPrefix = "journal-";
+constexpr const char* kLockPrefix = "lock-"; // names a lock file its owner holds
 constexpr const char* kPartSuffix = ".part"; // a record while it is written
 constexpr qint64 kMaxRecord = 1 << 20;
 
@@ -160,6 +161,7 @@ struct CEntries {
     qint64 pid = 0;
     std::map<QString, COwner> owners;         ///< by folder
     std::map<QString, CMarkerEntry> markers; ///< by the temporary they name
+    std::map<QString, CMarkerEntry> locks;   ///< of lock files, by their own path
 };
 QMutex g_entriesMutex;
 CEntries g_entries;
@@ -553,6 +555,7 @@ struct COwnerFiles {
     qint64 pid = 0;
     std::vector<QString> journals; ///< names, the working ones too
     std::vector<QString> markers;
+    std::vector<QString> locks;
 };
 
 /// Completes the commits of an owner that has ended whose journals are whole, then removes its
@@ -565,6 +568,24 @@ int CleanUpAfter(const QDir& folder, const COwnerFiles& files)
         if (!name.endsWith(QLatin1String(kPartSuffix))) {
             if (const std::optional<QByteArray> lines = ReadRecord(folder.filePath(name)))
                 CompleteJournal(*lines, files.pid);
+        }
+        QFile::remove(folder.filePath(name));
+    }
+    // Lock files the owner held: removed unless another program holds one now (taken under our
+    // own lock, so that a program that opened it meanwhile finds it gone and makes another).
+    static const QRegularExpression kLockFileName(QStringLiteral("^\\..+\\.lock$"));
+    for (const QString& name : files.locks) {
+        const std::optional<QByteArray> lines = ReadRecord(folder.filePath(name));
+        if (lines && lines->endsWith('\n') && lines->count('\n') == 1) {
+            const QString lockFile = QString::fromUtf8(lines->chopped(1));
+            if (QFileInfo(lockFile).isAbsolute() && kLockFileName.match(QFileInfo(lockFile).fileName()).hasMatch()) {
+                const QByteArray encoded = QFile::encodeName(lockFile);
+                const int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+                if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                    ::unlink(encoded.constData());
+                if (fd >= 0)
+                    ::close(fd);
+            }
         }
         QFile::remove(folder.filePath(name));
     }
@@ -671,6 +692,31 @@ QString CAtomicFile::WriteSet(const std::vector<std::pair<QString, QByteArray>>&
     return CommitCopies(written).join(QLatin1Char('\n'));
 }
 
+QString CAtomicFile::RegisterLockFile(const QString& path)
+{
+    const auto [entry, folder] = AddEntry(QLatin1String(kLockPrefix), NewToken(), path.toUtf8() + '\n', false);
+    if (entry.isEmpty())
+        return QString();
+    QMutexLocker lock(&g_entriesMutex);
+    Entries().locks[entry] = CMarkerEntry{folder, entry};
+    return entry;
+}
+
+void CAtomicFile::UnregisterLockFile(const QString& entry)
+{
+    CMarkerEntry marker;
+    {
+        QMutexLocker lock(&g_entriesMutex);
+        auto& locks = Entries().locks;
+        const auto it = locks.find(entry);
+        if (it == locks.end())
+            return;
+        marker = it->second;
+        locks.erase(it);
+    }
+    RemoveEntry(marker.path, marker.folder);
+}
+
 int CAtomicFile::RemoveStaleTemporaries()
 {
     const QString folder = MarkerFolder();
@@ -681,7 +727,7 @@ int CAtomicFile::RemoveStaleTemporaries()
     // Two start-ups at once each clean the owners whose lock they get; an owner whose lock is
     // held, by itself or by the other start-up, is left alone.
     static const QRegularExpression kEntryName(
-        QStringLiteral("^(owner-|journal-)?((\\d+)-[0-9a-f]+)(-[0-9a-f]+)?(\\.part)?$"));
+        QStringLiteral("^(owner-|journal-|lock-)?((\\d+)-[0-9a-f]+)(-[0-9a-f]+)?(\\.part)?$"));
     std::map<QString, COwnerFiles> owners; // by owner id
     const QDir markers(folder);
     if (!markers.exists())
@@ -709,6 +755,8 @@ int CAtomicFile::RemoveStaleTemporaries()
         files.pid = m.captured(3).toLongLong();
         if (kind == QLatin1String(kJournalPrefix))
             files.journals.push_back(name);
+        else if (kind == QLatin1String(kLockPrefix))
+            files.locks.push_back(name);
         else if (kind.isEmpty())
             files.markers.push_back(name);
     }

@@ -65,6 +65,13 @@ public:
     /// own naming are ever renamed or removed.
     static int RemoveStaleTemporaries();
 
+    /// Enters a lock file ("<folder>/.<name>.lock") this process is about to hold by an flock,
+    /// so that when it dies holding it the next start removes it, unless another program holds
+    /// it by then. The entry, for UnregisterLockFile once the file is removed (empty when none
+    /// could be made: only the clean-up after a crash is then lost).
+    static QString RegisterLockFile(const QString& path);
+    static void UnregisterLockFile(const QString& entry);
+
     /// "<folder>/.<name>.~<pid>-<token>.tmp" beside `path`; the token is the write's own.
     static QString TemporaryPath(const QString& path, qint64 pid, const QString& token);
     /// True when `fileName` is a temporary of our naming written by `pid` with `token`.

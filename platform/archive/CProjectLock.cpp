@@ -1,5 +1,7 @@
 #include "archive/CProjectLock.h"
 
+#include "archive/CAtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -68,10 +70,13 @@ bool CProjectLock::TryHold(const QString& project, QString* holder)
     const QByteArray name = QFile::encodeName(path);
     // A holder that lets go removes its file before it unlocks it: a lock taken on a removed
     // file is no hold, and the file is opened again.
+    // Entered before the file is made: one left by a holder that dies goes at the next start.
+    const QString entry = CAtomicFile::RegisterLockFile(path);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0) {
             // A folder that takes no file takes no project either.
+            CAtomicFile::UnregisterLockFile(entry);
             return true;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -79,9 +84,8 @@ bool CProjectLock::TryHold(const QString& project, QString* holder)
             if (holder)
                 *holder = error == EWOULDBLOCK ? ReadHolder(fd) : QStringLiteral("another program");
             ::close(fd);
-            if (error == EWOULDBLOCK)
-                return false;
-            return true; // a file system without locks
+            CAtomicFile::UnregisterLockFile(entry);
+            return error != EWOULDBLOCK; // true: a file system without locks
         }
         if (!IsFileAt(fd, name)) {
             ::close(fd);
@@ -93,9 +97,11 @@ bool CProjectLock::TryHold(const QString& project, QString* holder)
             (void)::pwrite(fd, text.constData(), size_t(text.size()), 0);
         m_fd = fd;
         m_path = path;
+        m_entry = entry;
         m_project = absolute;
         return true;
     }
+    CAtomicFile::UnregisterLockFile(entry);
     if (holder)
         *holder = QStringLiteral("another program");
     return false;
@@ -107,6 +113,7 @@ CProjectLock& CProjectLock::operator=(CProjectLock&& other) noexcept
         Release();
         std::swap(m_project, other.m_project);
         std::swap(m_path, other.m_path);
+        std::swap(m_entry, other.m_entry);
         std::swap(m_fd, other.m_fd);
     }
     return *this;
@@ -118,7 +125,9 @@ void CProjectLock::Release()
         return;
     ::unlink(QFile::encodeName(m_path).constData());
     ::close(m_fd);
+    CAtomicFile::UnregisterLockFile(m_entry);
     m_fd = -1;
     m_path.clear();
+    m_entry.clear();
     m_project.clear();
 }

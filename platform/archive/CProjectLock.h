@@ -2,7 +2,8 @@
 // another that would write it refuses at once, naming the holder. The hold is an flock on a small
 // file beside the project, ".<name>.lock", in which the holder writes its program name and
 // process id; the system drops it when the holder dies, however it dies, and the holder removes
-// the file when it lets go. Nothing here ever waits.
+// the file when it lets go (the next start, when it died: the file is entered with the unfinished
+// saves). Nothing here ever waits.
 #pragma once
 
 #include <QString>
@@ -37,5 +38,6 @@ public:
 private:
     QString m_project;
     QString m_path;
+    QString m_entry; ///< its entry in the unfinished saves' markers
     int m_fd = -1;
 };

@@ -3,6 +3,9 @@
 // or dies, and leaves no file behind.
 #include "archive/CProjectLock.h"
 
+#include "archive/CAtomicFile.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -72,7 +75,11 @@ private:
 
 TEST(ProjectLock, AnotherProgramsHoldIsRefusedAtOnceNamingItUntilItEnds)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir, markers;
+    CAtomicFile::SetMarkerFolder(markers.path());
+    struct MarkersBack {
+        ~MarkersBack() { CAtomicFile::SetMarkerFolder(QString()); }
+    } markersBack;
     const QString project = dir.filePath(QStringLiteral("car.hlo"));
     enum class End { LetsGo, Killed };
     for (const bool stopped : {false, true}) {
@@ -87,15 +94,31 @@ TEST(ProjectLock, AnotherProgramsHoldIsRefusedAtOnceNamingItUntilItEnds)
             EXPECT_FALSE(lock.TryHold(project, &holder));
             EXPECT_TRUE(holder.endsWith(QStringLiteral("(process id %1)").arg(child.Pid()))) << holder.toStdString();
             EXPECT_TRUE(lock.Project().isEmpty());
-            if (end == End::Killed)
+            if (end == End::Killed) {
                 child.End(SIGKILL);
-            else
+                // The file a killed holder leaves goes at the next start.
+                EXPECT_TRUE(QFileInfo::exists(CProjectLock::LockPath(project)));
+                CAtomicFile::RemoveStaleTemporaries();
+                EXPECT_FALSE(QFileInfo::exists(CProjectLock::LockPath(project)));
+            } else {
                 child.Release();
+            }
             EXPECT_TRUE(lock.TryHold(project, &holder));
             EXPECT_EQ(lock.Project(), QFileInfo(project).absoluteFilePath());
             lock.Release();
             EXPECT_FALSE(QFileInfo::exists(CProjectLock::LockPath(project))) << "no lock file is left";
         }
+    }
+
+    // A start while the project is held leaves the holder's file.
+    {
+        CHoldingChild child(project);
+        ASSERT_TRUE(child.Held());
+        CAtomicFile::RemoveStaleTemporaries();
+        EXPECT_TRUE(QFileInfo::exists(CProjectLock::LockPath(project)));
+        child.Release();
+        EXPECT_FALSE(QFileInfo::exists(CProjectLock::LockPath(project)));
+        EXPECT_TRUE(QDir(markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
     // Within one program too, one hold at a time; another project is held beside it.
