@@ -285,21 +285,26 @@ bool CExcelWrapper::AddLineChart(const QString& title, int row, int column, int 
     return true;
 }
 
-bool CExcelWrapper::SaveWorkbook(const QString& path, int)
+QString CExcelWrapper::WorkbookFileName(const QString& path)
 {
-    if (!m_pWorkbook)
-        return false;
-    QString target = path.isEmpty() ? m_pWorkbook->GetPath() : path;
-    if (target.isEmpty())
+    if (path.isEmpty())
         throw CWorkbookError(QStringLiteral("The workbook has no file to be saved to."));
     // Only Office Open XML is written, as in the model program: a name of another format (an old
     // .xls) is refused rather than given a file of a different name or kind. A bare name, as a
     // file dialog may return it, gets the extension.
-    const QString suffix = QFileInfo(target).suffix();
+    const QString suffix = QFileInfo(path).suffix();
     if (suffix.isEmpty())
-        target += QStringLiteral(".xlsx");
-    else if (suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
-        throw CWorkbookError(QStringLiteral("Workbooks are written as .xlsx files only: %1 is not written.").arg(target));
+        return path + QStringLiteral(".xlsx");
+    if (suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+        throw CWorkbookError(QStringLiteral("Workbooks are written as .xlsx files only: %1 is not written.").arg(path));
+    return path;
+}
+
+bool CExcelWrapper::SaveWorkbook(const QString& path, int)
+{
+    if (!m_pWorkbook)
+        return false;
+    const QString target = WorkbookFileName(path.isEmpty() ? m_pWorkbook->GetPath() : path);
     m_pWorkbook->Save(target);
     return true;
 }

@@ -105,6 +105,9 @@ public:
     /// The format argument is kept for the callers' sake. Throws CWorkbookError when the file
     /// cannot be written; false without workbook.
     bool SaveWorkbook(const QString& path, int fileFormat = xlWorkbookDefault);
+    /// The file SaveWorkbook writes for `path` (a bare name gets ".xlsx"); a name of another
+    /// format, or none, throws CWorkbookError.
+    static QString WorkbookFileName(const QString& path);
     /// The file the workbook was last opened from or saved to.
     QString GetWorkbookPath() const;
     /// False without workbook; saves first when asked (to `path` when given), then lets the

@@ -11,7 +11,8 @@
 // SYSTEM ETLs); --workbook then writes the acoustic summary's level-table workbook, with every
 // level of every model when the project chose none.
 // Exit status: 0 complete, 1 failed (what succeeded is saved; also a project or workbook that
-// could not be written), 2 bad arguments or unreadable project, 3 cancelled.
+// could not be written), 2 bad arguments, an unreadable project or one another program is
+// calculating or saving, 3 cancelled.
 
 #include "etl/CEtlCalcCommand.h"
 #include "etl/CEtlWorkDocuments.h"
@@ -23,6 +24,7 @@
 #include "core/CHarloModelData.h"
 
 #include "archive/CAtomicFile.h"
+#include "archive/CProjectLock.h"
 #include "automation/CDispatch.h"
 #include "core/CHarloDoc.h"
 #include "core/HarloProgramVersion.h"
@@ -176,6 +178,13 @@ int main(int argc, char** argv)
     // A run killed while it put its files in place is completed first, and the copies of a run
     // killed before that go: the project is read as the last run left it whole.
     CAtomicFile::RemoveStaleTemporaries();
+    // One writer per project: held from before the read to the last save, so that nothing else
+    // writes it meanwhile nor reads it half committed.
+    CProjectLock lock;
+    if (QString holder; !lock.TryHold(path, &holder)) {
+        std::fprintf(stderr, "calc-etls: %s\n", qPrintable(CProjectLock::HeldText(path, holder)));
+        return 2;
+    }
     Document doc(path);
     QString error;
     doc.project = CHarloDoc::ReadProjectFile(path, &error);

@@ -17,6 +17,9 @@
 #include "gfx/CNumberText.h"
 #include "workbook/CWorkbook.h"
 
+#include "archive/CAtomicFile.h"
+
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -200,9 +203,11 @@ bool COutput::ExportSystemEtls(const QList<int>& models, IOutputSummary& summary
         SetProgressSubMessage(GetProgressDlg(), rows[i], true);
         if (!WriteSystemSheet(rows[i], written++))
             return false;
-        SaveSoFar();
         StepProgress(GetProgressDlg());
     }
+    // A Cancel pressed while the last sheet was written stops the export too.
+    if (GetProgressDlg() && CheckProgressCanceled(GetProgressDlg()))
+        return false;
     SaveFinished();
     return true;
 }
@@ -339,33 +344,38 @@ bool COutput::PrepareWorkbook()
     const QString path = HarloUser().AskSaveFilePath(kFileTitle, kFileFilter, QString());
     if (path.isEmpty())
         return false;
+    // The workbook goes to its file once, when every sheet is written: a failure or a Cancel half
+    // way leaves the file that was there as it was, or no file. A name the workbook cannot have
+    // and a folder that takes no file are said before the work.
+    m_target = CExcelWrapper::WorkbookFileName(path);
+    m_replaces = QFileInfo::exists(m_target);
+    QString why;
+    const QString probe = CAtomicFile::BeginNew(m_target, &why);
+    if (probe.isEmpty())
+        throw CWorkbookError(QStringLiteral("The workbook could not be written to \"%1\": %2.\n%3")
+                                 .arg(QDir::toNativeSeparators(m_target), why, Unwritten()));
+    CAtomicFile::DiscardCopy(probe);
     if (!m_excel.StartExcel(true)) {
         HarloUser().ShowMessage(kStartFailed);
         return false;
     }
     m_excel.OpenWorkbook();
-    // A file already there is replaced by the finished workbook only: an export cancelled or
-    // failed half way would leave a workbook of some sheets in place of a whole one.
-    m_replaced.clear();
-    const bool bare = QFileInfo(path).suffix().isEmpty();
-    if (QFileInfo::exists(path) || (bare && QFileInfo::exists(path + QStringLiteral(".xlsx"))))
-        m_replaced = path;
-    else
-        m_excel.SaveWorkbook(path, 43);
     return true;
 }
 
-void COutput::SaveSoFar()
+QString COutput::Unwritten() const
 {
-    if (m_replaced.isEmpty())
-        m_excel.SaveWorkbook(QString());
+    return m_replaces ? QStringLiteral("The earlier file %1 is unchanged.").arg(QDir::toNativeSeparators(m_target))
+                      : QStringLiteral("No file was written.");
 }
 
 void COutput::SaveFinished()
 {
-    if (!m_replaced.isEmpty())
-        m_excel.SaveWorkbook(m_replaced, 43);
-    m_replaced.clear();
+    try {
+        m_excel.SaveWorkbook(m_target, 43);
+    } catch (const CWorkbookError& e) {
+        throw CWorkbookError(e.GetMessage() + QLatin1Char('\n') + Unwritten());
+    }
 }
 
 bool COutput::ExportLevelTables(IOutputSummary& summary)
@@ -385,9 +395,11 @@ bool COutput::ExportLevelTables(IOutputSummary& summary)
             return false;
         SetProgressSubMessage(GetProgressDlg(), rows[i], true);
         WriteLevelSheet(rows[i], i);
-        SaveSoFar();
         StepProgress(GetProgressDlg());
     }
+    // A Cancel pressed while the last sheet was written stops the export too.
+    if (GetProgressDlg() && CheckProgressCanceled(GetProgressDlg()))
+        return false;
     SaveFinished();
     return true;
 }

@@ -62,9 +62,9 @@ public:
     void FormatDesignSheet(int firstRow, int lastRow);
     /// Last column of a design sheet of `n` models.
     static int DesignSheetLastColumn(bool structural, int n);
-    /// The level-table workbook of every summary row. False when the file dialog or the
-    /// progress window was cancelled (sheets written so far stay saved in a new file; a file
-    /// that was there stays as it was); workbook errors
+    /// The level-table workbook of every summary row, written to its file only when whole. False
+    /// when the file dialog or the progress window was cancelled (a file that was there stays as
+    /// it was, else none is made); workbook errors
     /// (a SYSTEM name no sheet may have, a file that cannot be written) throw CWorkbookError.
     bool ExportLevelTables(IOutputSummary& summary);
 
@@ -72,13 +72,14 @@ public:
     QString GetWorkbookPath() const { return m_excel.GetWorkbookPath(); }
 
 private:
-    /// Asks for the file, then makes a new workbook and saves it there (later, where a file is
-    /// there already); false on cancel.
+    /// Asks for the file and makes a new workbook for it; false on cancel. A file name the
+    /// workbook cannot have, or a folder that takes no file, throws CWorkbookError.
     bool PrepareWorkbook();
-    /// The sheets written so far to a new file; nothing while a file that was there waits.
-    void SaveSoFar();
-    /// The finished workbook over the file that was there.
+    /// The finished workbook to its file; a failure throws CWorkbookError saying that the file
+    /// there is unchanged, or that none was written.
     void SaveFinished();
+    /// What a failed or cancelled export left of the chosen file.
+    QString Unwritten() const;
     void WriteLevelSheet(const QString& system, int row);
     /// False when a design sheet could not be made. The first SYSTEM takes the new workbook's
     /// empty sheet, the others follow it in the summary's order.
@@ -104,5 +105,6 @@ private:
     CHarloProject* m_pProject = nullptr;
     int m_nKind = 0;
     QList<int> m_models;
-    QString m_replaced; ///< the chosen file where one was there, saved over when all is written
+    QString m_target;       ///< the workbook's file, written when all is written
+    bool m_replaces = false; ///< whether a file was there
 };

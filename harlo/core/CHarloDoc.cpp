@@ -97,6 +97,11 @@ bool CHarloDoc::OnNewDocument()
 
 bool CHarloDoc::OnOpenDocument(const QString& path)
 {
+    // Held before it is read: no other program writes it, nor is half way through a commit of
+    // it, once it is open here. One that holds it now lets this program read it, not write it.
+    CProjectLock lock;
+    QString holder;
+    const bool held = lock.TryHold(path, &holder);
     QString error, version;
     int schema = kSchema;
     std::unique_ptr<CHarloProject> project = ReadProjectFile(path, &error, &schema, &version);
@@ -108,6 +113,13 @@ bool CHarloDoc::OnOpenDocument(const QString& path)
     m_strFileVersion = version;
     m_strPathName = path;
     m_bModified = false;
+    m_lock = std::move(lock);
+    m_strReadOnlyHolder = held ? QString() : holder;
+    if (!held)
+        HarloUser().ShowMessage(QStringLiteral("%1 is being calculated or saved by %2.\nIt is opened read-only: it "
+                                               "cannot be saved or calculated under its name. Use Save As, or open it "
+                                               "again when that program has ended.")
+                                    .arg(QDir::toNativeSeparators(path), holder));
     if (schema < 4)
         RaiseProgressLevel(m_pProject.get(), 80);
     RestoreTarget();
@@ -118,7 +130,9 @@ bool CHarloDoc::OnOpenDocument(const QString& path)
 
 bool CHarloDoc::OnSaveDocument(const QString& path)
 {
-    m_strLastSaveError = WriteProjectFile(path, *m_pProject);
+    m_strLastSaveError = RefusalToWrite(path);
+    if (m_strLastSaveError.isEmpty())
+        m_strLastSaveError = WriteProjectFile(path, *m_pProject);
     if (!m_strLastSaveError.isEmpty()) {
         HarloUser().ShowMessage(m_strLastSaveError);
         return false;
@@ -137,13 +151,40 @@ bool CHarloDoc::DoSave(const QString& path, bool replace)
     }
     if (!OnSaveDocument(target))
         return false;
-    if (replace)
+    if (replace && !SameFile(target, m_strPathName)) {
+        // The document goes on in its new file, which it now holds.
         m_strPathName = target;
+        m_strReadOnlyHolder.clear();
+        m_lock.TryHold(target, nullptr);
+    }
     return true;
+}
+
+QString CHarloDoc::WriteRefusal()
+{
+    return m_strPathName.isEmpty() ? QString() : RefusalToWrite(m_strPathName);
+}
+
+QString CHarloDoc::RefusalToWrite(const QString& path)
+{
+    QString holder;
+    const bool own = SameFile(path, m_strPathName);
+    if (own && IsReadOnly())
+        return QStringLiteral("%1 was opened read-only, while %2 held it: it is not written under its name. Use Save "
+                              "As, or open it again.")
+            .arg(QDir::toNativeSeparators(path), m_strReadOnlyHolder);
+    if (!m_lock.Project().isEmpty() && SameFile(path, m_lock.Project()))
+        return {};
+    if (own)
+        return m_lock.TryHold(path, &holder) ? QString() : CProjectLock::HeldText(path, holder);
+    // Another file: held for this one write.
+    CProjectLock lock;
+    return lock.TryHold(path, &holder) ? QString() : CProjectLock::HeldText(path, holder);
 }
 
 void CHarloDoc::OnCloseDocument()
 {
+    m_lock.Release();
     if (m_pHost)
         m_pHost->CloseResultWindows();
     if (GetCurrentHarloDocument() == this)

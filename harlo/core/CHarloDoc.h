@@ -6,6 +6,8 @@
 
 #include "core/IHarloDocumentContext.h"
 
+#include "archive/CProjectLock.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -69,6 +71,12 @@ public:
     void OnCloseDocument();
     /// Saves to the current path without renaming the document; true at once while it runs.
     bool AutoSave();
+    /// Why this program may not write the document's file now (another program holds it, or
+    /// it was opened read-only while another held it); empty when it may. Taken before a
+    /// calculation, whose results go into the file.
+    QString WriteRefusal();
+    /// Whether the file was opened read-only, another program holding it then.
+    bool IsReadOnly() const { return !m_strReadOnlyHolder.isEmpty(); }
 
     /// The document layout: schema byte, version text, project. Reading replaces the project
     /// only when complete and then restores the target.
@@ -130,6 +138,8 @@ private:
                                   const CRevoProject* ownLink);
     /// True for a file this program made for one operation (inside the project's Work folder).
     bool IsProgramWorkFile(const QString& path) const;
+    /// WriteRefusal for a write to `path`.
+    QString RefusalToWrite(const QString& path);
 
     IHarloDocHost* m_pHost;
     std::unique_ptr<CHarloProject> m_pProject;
@@ -138,5 +148,10 @@ private:
     int m_nAutoSaveGuard = 0;
     QString m_strPathName;
     bool m_bModified = false;
+    /// The hold of the open file, taken when it is opened or saved under its name and kept
+    /// while it is open, so that no other program writes it meanwhile.
+    CProjectLock m_lock;
+    /// Who held the file when it was opened read-only; empty when it may be written.
+    QString m_strReadOnlyHolder;
     IHarloDocumentContext* m_pPreviousDocument = nullptr;
 };

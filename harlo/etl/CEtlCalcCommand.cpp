@@ -182,6 +182,14 @@ CEtlCalcOutcome CEtlCalcCommand::Run(const CEtlCalcRequest& request, IEtlCalcMon
         outcome.message = QStringLiteral("No design project is open.");
         return outcome;
     }
+    // The results go into the project's file: a file another program holds is not calculated.
+    if (auto* doc = dynamic_cast<CHarloDoc*>(GetCurrentHarloDocument())) {
+        if (const QString why = doc->WriteRefusal(); !why.isEmpty()) {
+            outcome.message = why;
+            HarloUser().ShowMessage(why);
+            return outcome;
+        }
+    }
     CZoArray<int> targets = request.targets;
     CZoArray<int> sources = request.sources;
     if (targets.GetSize() == 0) {

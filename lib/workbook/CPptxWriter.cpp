@@ -2,6 +2,8 @@
 
 #include "workbook/CPresentation.h"
 
+#include "archive/CAtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -425,17 +427,20 @@ bool CPptxWriter::Write(const CPresentation& presentation, const QString& path, 
         parts.emplace_back("ppt/slides/_rels/slide" + n + ".xml.rels", Relationships(slideRels));
     }
 
-    // Written beside the target, renamed over it when complete.
-    const QString temporary = QStringLiteral("%1.%2.tmp").arg(path).arg(::getpid());
+    // Written to a registered temporary beside the target, renamed over it when complete.
+    QString reason;
+    const QString temporary = CAtomicFile::BeginNew(path, &reason);
+    if (temporary.isEmpty())
+        return fail(reason);
     const QByteArray tmp = QFile::encodeName(temporary);
-    QFile::remove(temporary);
     int code = 0;
     zip_t* zip = zip_open(tmp.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip) {
         zip_error_t e;
         zip_error_init_with_code(&e, code);
-        const QString reason = QString::fromUtf8(zip_error_strerror(&e));
+        reason = QString::fromUtf8(zip_error_strerror(&e));
         zip_error_fini(&e);
+        CAtomicFile::DiscardCopy(temporary);
         return fail(reason);
     }
     for (const auto& [name, bytes] : parts) {
@@ -443,22 +448,22 @@ bool CPptxWriter::Write(const CPresentation& presentation, const QString& path, 
         if (!source || zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
             if (source)
                 zip_source_free(source);
-            const QString reason = QString::fromUtf8(zip_strerror(zip));
+            reason = QString::fromUtf8(zip_strerror(zip));
             zip_discard(zip);
-            QFile::remove(temporary);
+            CAtomicFile::DiscardCopy(temporary);
             return fail(reason);
         }
     }
     if (zip_close(zip) != 0) {
-        const QString reason = QString::fromUtf8(zip_strerror(zip));
+        reason = QString::fromUtf8(zip_strerror(zip));
         zip_discard(zip);
-        QFile::remove(temporary);
+        CAtomicFile::DiscardCopy(temporary);
         return fail(reason);
     }
-    if (std::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temporary);
-        return fail(reason);
+    if (const QString why = CAtomicFile::CommitCopy(temporary, path); !why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
     }
     return true;
 }

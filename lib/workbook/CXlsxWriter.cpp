@@ -2,6 +2,8 @@
 
 #include "workbook/CWorkbook.h"
 
+#include "archive/CAtomicFile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
@@ -224,23 +226,20 @@ bool CXlsxWriter::Write(const CWorkbook& book, const QString& path, QString* err
         *error = QStringLiteral("A workbook needs at least one sheet.");
         return false;
     }
-    // The temporary file lies beside the destination so that the rename replaces it in one step.
-    QByteArray temp = QFile::encodeName(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
+    // Written to a registered temporary beside the destination and renamed over it only when
+    // complete: a failure leaves the earlier file as it was, or no file.
+    QString reason;
+    const QString temporary = CAtomicFile::BeginNew(target.absoluteFilePath(), &reason);
+    if (temporary.isEmpty()) {
         *error = QStringLiteral("The workbook could not be written to \"%1\": %2.")
-                     .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+                     .arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
-    // mkstemp makes the file private; the workbook gets the permissions a new file would have.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
+    const QByteArray temp = QFile::encodeName(temporary);
     lxw_workbook_options options = {};
     lxw_workbook* lb = workbook_new_opt(temp.constData(), &options);
     if (!lb) {
-        std::remove(temp.constData());
+        CAtomicFile::DiscardCopy(temporary);
         *error = QStringLiteral("The workbook could not be written to \"%1\".").arg(QDir::toNativeSeparators(path));
         return false;
     }
@@ -256,12 +255,13 @@ bool CXlsxWriter::Write(const CWorkbook& book, const QString& path, QString* err
                      .arg(QDir::toNativeSeparators(path), FileFailureReason(closed, closeErrno, temp));
         ok = false;
     }
-    if (ok && std::rename(temp.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        *error = QStringLiteral("The workbook could not be saved as \"%1\": %2.")
-                     .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
-        ok = false;
+    if (!ok) {
+        CAtomicFile::DiscardCopy(temporary);
+        return false;
     }
-    if (!ok)
-        std::remove(temp.constData());
-    return ok;
+    if (const QString why = CAtomicFile::CommitCopy(temporary, target.absoluteFilePath()); !why.isEmpty()) {
+        *error = why + QLatin1Char('.');
+        return false;
+    }
+    return true;
 }

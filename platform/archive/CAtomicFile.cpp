@@ -56,15 +56,6 @@ bool WriteAll(int fd, const char* data, qint64 size)
     return true;
 }
 
-bool Flock(int fd, int operation)
-{
-    while (::flock(fd, operation) != 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return true;
-}
-
 void SyncFolderOf(const QString& path)
 {
     const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
@@ -94,6 +85,7 @@ QString NewToken()
 // known as such.
 constexpr const char* kOwnerPrefix = "owner-";
 constexpr const char* kJournalPrefix = "journal-";
+constexpr const char* kLockPrefix = "lock-"; // names a lock file its owner holds
 constexpr const char* kPartSuffix = ".part"; // a record while it is written
 constexpr qint64 kMaxRecord = 1 << 20;
 
@@ -169,6 +161,7 @@ struct CEntries {
     qint64 pid = 0;
     std::map<QString, COwner> owners;         ///< by folder
     std::map<QString, CMarkerEntry> markers; ///< by the temporary they name
+    std::map<QString, CMarkerEntry> locks;   ///< of lock files, by their own path
 };
 QMutex g_entriesMutex;
 CEntries g_entries;
@@ -194,23 +187,22 @@ QString AcquireOwner(const QString& folder)
     CEntries& entries = Entries();
     COwner& owner = entries.owners[folder];
     if (owner.entries == 0) {
-        const QString id = QStringLiteral("%1-%2").arg(qint64(::getpid())).arg(NewToken());
+        QString id;
         int fd = -1;
-        if (QDir().mkpath(folder)) {
-            // Made under the folder's shared lock: a start-up, which holds it exclusively, never
-            // sees an owner file not yet locked.
-            const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dir >= 0 && Flock(dir, LOCK_SH)) {
-                const QByteArray path = QFile::encodeName(OwnerPath(folder, id));
-                fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-                if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                    ::unlink(path.constData());
-                    ::close(fd);
-                    fd = -1;
-                }
+        // The owner file appears under its name already locked: it is made and locked under its
+        // working name, then renamed. A start-up thus never takes the lock of a running owner,
+        // and nothing here waits on another program. A start-up that removed a working file of
+        // a dead owner under our hands (the same name cannot come twice) costs one more try.
+        for (int attempt = 0; fd < 0 && attempt < 3 && QDir().mkpath(folder); ++attempt) {
+            id = QStringLiteral("%1-%2").arg(qint64(::getpid())).arg(NewToken());
+            const QByteArray path = QFile::encodeName(OwnerPath(folder, id));
+            const QByteArray part = path + kPartSuffix;
+            fd = ::open(part.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(part.constData(), path.constData()) != 0)) {
+                ::unlink(part.constData());
+                ::close(fd);
+                fd = -1;
             }
-            if (dir >= 0)
-                ::close(dir);
         }
         if (fd < 0) {
             entries.owners.erase(folder);
@@ -485,6 +477,27 @@ QString CAtomicFile::BeginCopy(const QString& source, QString* error)
     return copy;
 }
 
+QString CAtomicFile::BeginNew(const QString& target, QString* error)
+{
+    const QString resolved = ResolvedTarget(target);
+    const QString token = NewToken();
+    const QString temporary = TemporaryPath(resolved, qint64(::getpid()), token);
+    Register(temporary, token);
+    const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const QString reason = ErrnoText();
+        Unregister(temporary);
+        if (error)
+            *error = reason;
+        return QString();
+    }
+    struct stat old {};
+    if (::stat(QFile::encodeName(resolved).constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    ::close(fd);
+    return temporary;
+}
+
 QString CAtomicFile::CommitCopy(const QString& copy, const QString& target)
 {
     const QString resolved = ResolvedTarget(target);
@@ -542,6 +555,7 @@ struct COwnerFiles {
     qint64 pid = 0;
     std::vector<QString> journals; ///< names, the working ones too
     std::vector<QString> markers;
+    std::vector<QString> locks;
 };
 
 /// Completes the commits of an owner that has ended whose journals are whole, then removes its
@@ -554,6 +568,24 @@ int CleanUpAfter(const QDir& folder, const COwnerFiles& files)
         if (!name.endsWith(QLatin1String(kPartSuffix))) {
             if (const std::optional<QByteArray> lines = ReadRecord(folder.filePath(name)))
                 CompleteJournal(*lines, files.pid);
+        }
+        QFile::remove(folder.filePath(name));
+    }
+    // Lock files the owner held: removed unless another program holds one now (taken under our
+    // own lock, so that a program that opened it meanwhile finds it gone and makes another).
+    static const QRegularExpression kLockFileName(QStringLiteral("^\\..+\\.lock$"));
+    for (const QString& name : files.locks) {
+        const std::optional<QByteArray> lines = ReadRecord(folder.filePath(name));
+        if (lines && lines->endsWith('\n') && lines->count('\n') == 1) {
+            const QString lockFile = QString::fromUtf8(lines->chopped(1));
+            if (QFileInfo(lockFile).isAbsolute() && kLockFileName.match(QFileInfo(lockFile).fileName()).hasMatch()) {
+                const QByteArray encoded = QFile::encodeName(lockFile);
+                const int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+                if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                    ::unlink(encoded.constData());
+                if (fd >= 0)
+                    ::close(fd);
+            }
         }
         QFile::remove(folder.filePath(name));
     }
@@ -660,36 +692,71 @@ QString CAtomicFile::WriteSet(const std::vector<std::pair<QString, QByteArray>>&
     return CommitCopies(written).join(QLatin1Char('\n'));
 }
 
+QString CAtomicFile::RegisterLockFile(const QString& path)
+{
+    const auto [entry, folder] = AddEntry(QLatin1String(kLockPrefix), NewToken(), path.toUtf8() + '\n', false);
+    if (entry.isEmpty())
+        return QString();
+    QMutexLocker lock(&g_entriesMutex);
+    Entries().locks[entry] = CMarkerEntry{folder, entry};
+    return entry;
+}
+
+void CAtomicFile::UnregisterLockFile(const QString& entry)
+{
+    CMarkerEntry marker;
+    {
+        QMutexLocker lock(&g_entriesMutex);
+        auto& locks = Entries().locks;
+        const auto it = locks.find(entry);
+        if (it == locks.end())
+            return;
+        marker = it->second;
+        locks.erase(it);
+    }
+    RemoveEntry(marker.path, marker.folder);
+}
+
 int CAtomicFile::RemoveStaleTemporaries()
 {
     const QString folder = MarkerFolder();
     if (folder.isEmpty())
         return 0;
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return 0;
-    // Held through the whole clean-up: no owner file is made meanwhile, and no other start-up
-    // cleans at the same time.
-    if (!Flock(dir, LOCK_EX)) {
-        ::close(dir);
-        return 0;
-    }
+    // No lock on the folder: each owner's entries are guarded by its own owner file, so that a
+    // start-up never waits on another program (a stopped one included), nor a save on a start-up.
+    // Two start-ups at once each clean the owners whose lock they get; an owner whose lock is
+    // held, by itself or by the other start-up, is left alone.
     static const QRegularExpression kEntryName(
-        QStringLiteral("^(owner-|journal-)?((\\d+)-[0-9a-f]+)(-[0-9a-f]+)?(\\.part)?$"));
+        QStringLiteral("^(owner-|journal-|lock-)?((\\d+)-[0-9a-f]+)(-[0-9a-f]+)?(\\.part)?$"));
     std::map<QString, COwnerFiles> owners; // by owner id
     const QDir markers(folder);
+    if (!markers.exists())
+        return 0;
     for (const QString& name : markers.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         const QRegularExpressionMatch m = kEntryName.match(name);
         if (!m.hasMatch())
             continue;
         const QString kind = m.captured(1);
         const bool entry = !m.captured(4).isEmpty();
+        if (kind == QLatin1String(kOwnerPrefix) && !entry && !m.captured(5).isEmpty()) {
+            // The working owner file of a program that died before it renamed it: it never had
+            // an entry. One still locked is being made.
+            const QByteArray part = QFile::encodeName(markers.filePath(name));
+            const int fd = ::open(part.constData(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                ::unlink(part.constData());
+            if (fd >= 0)
+                ::close(fd);
+            continue;
+        }
         if (kind == QLatin1String(kOwnerPrefix) ? entry || !m.captured(5).isEmpty() : !entry)
             continue; // not of our naming (an entry names its owner and a token of its own)
         COwnerFiles& files = owners[m.captured(2)];
         files.pid = m.captured(3).toLongLong();
         if (kind == QLatin1String(kJournalPrefix))
             files.journals.push_back(name);
+        else if (kind == QLatin1String(kLockPrefix))
+            files.locks.push_back(name);
         else if (kind.isEmpty())
             files.markers.push_back(name);
     }
@@ -709,6 +776,5 @@ int CAtomicFile::RemoveStaleTemporaries()
         if (fd >= 0)
             ::close(fd);
     }
-    ::close(dir);
     return removed;
 }

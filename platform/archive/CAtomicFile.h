@@ -40,7 +40,12 @@ public:
     /// change it at will; CommitCopy puts it in the place of `source`, DiscardCopy removes it.
     /// The copy's path; empty with the reason in `error` when it cannot be made.
     static QString BeginCopy(const QString& source, QString* error);
-    /// Puts a copy of BeginCopy in the place of `target` in one rename. Empty on success, else
+    /// An empty temporary beside `target`, of the temporaries' naming and registered like them,
+    /// with the mode of a file it is to replace: for a writer that wants a file name (a library
+    /// writing a zip). CommitCopy puts it in place once the writer is done, DiscardCopy removes
+    /// it. Its path; empty with the system's reason in `error` when it cannot be made.
+    static QString BeginNew(const QString& target, QString* error);
+    /// Puts a copy of BeginCopy or BeginNew in the place of `target` in one rename. Empty on success, else
     /// the reason (the copy is then removed and `target` untouched).
     static QString CommitCopy(const QString& copy, const QString& target);
     /// Removes a copy of BeginCopy and its registration.
@@ -59,6 +64,13 @@ public:
     /// still running, and a journal cut off while written, are never acted on. Only files of our
     /// own naming are ever renamed or removed.
     static int RemoveStaleTemporaries();
+
+    /// Enters a lock file ("<folder>/.<name>.lock") this process is about to hold by an flock,
+    /// so that when it dies holding it the next start removes it, unless another program holds
+    /// it by then. The entry, for UnregisterLockFile once the file is removed (empty when none
+    /// could be made: only the clean-up after a crash is then lost).
+    static QString RegisterLockFile(const QString& path);
+    static void UnregisterLockFile(const QString& entry);
 
     /// "<folder>/.<name>.~<pid>-<token>.tmp" beside `path`; the token is the write's own.
     static QString TemporaryPath(const QString& path, qint64 pid, const QString& token);

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -37,6 +38,12 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -341,5 +348,135 @@ TEST_F(CalcEtlsTest, AWorkbookThatCannotBeWrittenIsSaidAfterTheProjectIsSaved)
         EXPECT_TRUE(Temporaries().isEmpty()) << Temporaries().join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(c.folder(), folderBefore) << "nothing is left where the workbook was to go";
     }
+#endif
+}
+
+#ifdef REVO_PROGRAM
+namespace {
+
+/// calc-etls started in the background on `hlo`, its error stream going to `log`.
+pid_t StartCalcEtls(const QString& hlo, const QString& home, const QString& log, const QStringList& options)
+{
+    QList<QByteArray> args = {QByteArray(CALC_ETLS_PROGRAM), QFile::encodeName(hlo), "--revo", QByteArray(REVO_PROGRAM)};
+    for (const QString& option : options)
+        args << option.toUtf8();
+    const QByteArray cache = QFile::encodeName(home + QStringLiteral("/cache"));
+    const QByteArray config = QFile::encodeName(home + QStringLiteral("/config"));
+    const QByteArray logName = QFile::encodeName(log);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("XDG_CACHE_HOME", cache.constData(), 1);
+        ::setenv("XDG_CONFIG_HOME", config.constData(), 1);
+        const int fd = ::open(logName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        std::vector<char*> argv;
+        for (QByteArray& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+/// Waits until `log` holds `text` (true) or `pid` ends (false).
+bool WaitForLine(pid_t pid, const QString& log, const QByteArray& text)
+{
+    for (int i = 0; i < 6000; ++i) {
+        QFile f(log);
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
+            return true;
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return false;
+        ::usleep(50000);
+    }
+    return false;
+}
+
+/// The exit status of `pid` within `seconds`; -1 (and the process killed) when it did not end.
+int ExitStatusWithin(pid_t pid, int seconds)
+{
+    for (int i = 0; i < seconds * 20; ++i) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        ::usleep(50000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+} // namespace
+#endif
+
+// Two calc-etls on one project: the second refuses at once, naming the first, also while the
+// first is stopped (Ctrl+Z, a debugger), and changes no file; the first, going on, completes.
+TEST_F(CalcEtlsTest, ASecondRunOnTheSameProjectRefusesAtOnceNamingTheFirst)
+{
+#ifndef REVO_PROGRAM
+    GTEST_SKIP() << "no model program in this build";
+#else
+    CalculateOnly(QStringLiteral("Dash"));
+    QTemporaryDir logs;
+    const QString firstLog = logs.filePath(QStringLiteral("first.txt"));
+    const QStringList options = {QStringLiteral("--acoustic"), QStringLiteral("--level"), QStringLiteral("2")};
+    const pid_t first = StartCalcEtls(Hlo(), m_dir.path(), firstLog, options);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitForLine(first, firstLog, "calc-etls: acoustic ETLs")) << SeaFileBytes::Read(firstLog).toStdString();
+    ::kill(first, SIGSTOP);
+    const QByteArray hlo = SeaFileBytes::Read(Hlo()), revo = SeaFileBytes::Read(Revo());
+
+    const CalcRun second = CalcEtls(options);
+    EXPECT_EQ(second.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode, 2) << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains(QStringLiteral("calc-etls (process id %1)").arg(first).toUtf8())) << second.err.toStdString();
+    EXPECT_FALSE(second.err.contains("Process is")) << "it calculated nothing";
+    EXPECT_EQ(SeaFileBytes::Read(Hlo()), hlo);
+    EXPECT_EQ(SeaFileBytes::Read(Revo()), revo);
+
+    ::kill(first, SIGCONT);
+    EXPECT_EQ(ExitStatusWithin(first, 600), 0) << SeaFileBytes::Read(firstLog).toStdString();
+    EXPECT_TRUE(SeaFileBytes::Read(firstLog).contains("Process is complete."));
+    EXPECT_EQ(ReadProject()->GetModel(1)->GetSystemGroup(kHarloKindAcoustic)->FindSystem(QStringLiteral("Dash"))->GetCalculatedLevel(), 2);
+    EXPECT_TRUE(Temporaries().isEmpty()) << Temporaries().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral(".sample-car.hlo.lock")))) << "the hold goes with the run";
+#endif
+}
+
+// The workbook is written after the calculated project is in its files: stopped the moment the
+// workbook's first file appears, calc-etls has the project and its model-program document
+// committed already.
+TEST_F(CalcEtlsTest, TheProjectIsCommittedBeforeTheWorkbookIsWritten)
+{
+#ifndef REVO_PROGRAM
+    GTEST_SKIP() << "no model program in this build";
+#else
+    CalculateOnly(QStringLiteral("Dash"));
+    const QByteArray revoBefore = SeaFileBytes::Read(Revo());
+    QTemporaryDir out, logs;
+    const QString workbook = out.filePath(QStringLiteral("levels.xlsx"));
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(out.path()).constData(), IN_CREATE), 0);
+    const QString log = logs.filePath(QStringLiteral("run.txt"));
+    const pid_t run = StartCalcEtls(Hlo(), m_dir.path(), log,
+                                    {QStringLiteral("--acoustic"), QStringLiteral("--level"), QStringLiteral("2"),
+                                     QStringLiteral("--workbook"), workbook});
+    ASSERT_GT(run, 0);
+    pollfd fd{watch, POLLIN, 0};
+    ASSERT_EQ(::poll(&fd, 1, 600000), 1) << "no file of the workbook appeared: " << SeaFileBytes::Read(log).toStdString();
+    ::kill(run, SIGSTOP);
+    const std::unique_ptr<CHarloProject> atWorkbook = ReadProject();
+    const QByteArray revoAtWorkbook = SeaFileBytes::Read(Revo());
+    ::kill(run, SIGCONT);
+    ::close(watch);
+    ASSERT_TRUE(atWorkbook);
+    EXPECT_EQ(atWorkbook->GetModel(1)->GetSystemGroup(kHarloKindAcoustic)->FindSystem(QStringLiteral("Dash"))->GetCalculatedLevel(), 2);
+    EXPECT_NE(revoAtWorkbook, revoBefore);
+    EXPECT_EQ(ExitStatusWithin(run, 600), 0) << SeaFileBytes::Read(log).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(workbook));
 #endif
 }

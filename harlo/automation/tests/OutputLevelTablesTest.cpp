@@ -19,12 +19,14 @@
 #include "gfx/COctaveManager.h"
 #include "workbook/CWorkbook.h"
 
+#include "SeaFullDisk.h"
 #include "SeaWorkbookText.h"
 #include "workbook/ExcelPalette.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -489,22 +491,21 @@ TEST_F(LevelTablesTest, CancelsEndTheExport)
     EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(shown.isEmpty());
 
-    // Cancel pressed while the first SYSTEM is written: its sheet stays saved, the second is
-    // never written.
+    // Cancel pressed at the first or the last SYSTEM: a new file is never made half way.
     answer = chosen;
-    CancelAtSystem(QStringLiteral("Floor"));
-    EXPECT_FALSE(COutput().ExportLevelTables(summary));
-    EXPECT_EQ(shown, QStringList{CProgressState::kInterrupted});
-    auto book = Read();
-    ASSERT_EQ(book->GetSheetCount(), 1);
-    EXPECT_EQ(book->GetSheet(1)->GetName(), QStringLiteral("Floor"));
-    EXPECT_EQ(book->GetSheet(1)->GetText(4, 2), QStringLiteral("L1 ETL [dB] - Floor"));
+    for (const QString& at : {QStringLiteral("Floor"), QStringLiteral("Dash")}) {
+        shown.clear();
+        CancelAtSystem(at);
+        EXPECT_FALSE(COutput().ExportLevelTables(summary));
+        EXPECT_EQ(shown, QStringList{CProgressState::kInterrupted});
+        EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << at.toStdString();
+    }
 
     // No rows: the new workbook's own sheet only.
     SetProgressSinkFactory(nullptr);
     Summary empty(2, {});
     EXPECT_TRUE(COutput().ExportLevelTables(empty));
-    book = Read();
+    auto book = Read();
     ASSERT_EQ(book->GetSheetCount(), 1);
     EXPECT_EQ(book->GetSheet(1)->GetName(), QStringLiteral("Sheet1"));
     EXPECT_TRUE(book->GetSheet(1)->GetCells().empty());
@@ -676,13 +677,33 @@ TEST_F(SystemEtlWorkbookTest, ChosenSystemsGetTheirDesignSheetsPerAverageRange)
 TEST_F(SystemEtlWorkbookTest, StopsKeepTheBandRangeAndTheSheetsWritten)
 {
     Summary summary(2, {QStringLiteral("Dash"), QStringLiteral("Floor")});
-    sheets.failOn = QStringLiteral("Floor");
-    EXPECT_FALSE(COutput().ExportSystemEtls({2}, summary));
-    EXPECT_EQ(m_project.GetFreqRangeEnd(2), 10);
-    auto book = Read();
-    ASSERT_EQ(book->GetSheetCount(), 1);
-    EXPECT_EQ(book->GetSheet(1)->GetName(), QStringLiteral("Dash"));
-    EXPECT_EQ(book->GetSheet(1)->GetText(2, 2), QStringLiteral("Dash SYSTEM"));
+    // A sheet that cannot be made stops the export at each place: a new file is never made, an
+    // earlier one keeps its bytes, and nothing is left beside it.
+    const QByteArray earlier = "an earlier workbook";
+    for (const bool existed : {false, true}) {
+        for (const QString& at : {QStringLiteral("Dash"), QStringLiteral("Floor")}) {
+            SCOPED_TRACE((at + (existed ? QStringLiteral(" over a file") : QStringLiteral(" to a new file"))).toStdString());
+            QFile::remove(answer);
+            if (existed) {
+                QFile file(answer);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(earlier);
+            }
+            sheets.failOn = at;
+            EXPECT_FALSE(COutput().ExportSystemEtls({2}, summary));
+            EXPECT_EQ(m_project.GetFreqRangeEnd(2), 10);
+            QFile file(answer);
+            if (existed) {
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(file.readAll(), earlier);
+            } else {
+                EXPECT_FALSE(file.exists()) << "a workbook of the sheets written before the stop";
+            }
+            EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      existed ? QStringList{QStringLiteral("levels.xlsx")} : QStringList());
+        }
+    }
+    std::unique_ptr<CWorkbook> book;
 
     // No registered range: the sheets hold nothing.
     sheets.failOn.clear();
@@ -733,4 +754,44 @@ TEST_F(LevelTablesTest, SystemNamesNoSheetMayHaveStillGetTheirSheets)
     EXPECT_EQ(book->GetSheet(2)->GetName(), QStringLiteral("Front_Rear"));
     EXPECT_EQ(book->GetSheet(3)->GetName(), QStringLiteral("dash (2)"));
     EXPECT_EQ(book->GetSheet(2)->GetText(4, 2), QStringLiteral("L1 ETL [dB] - Front/Rear"));
+}
+
+// A disk that fills while the workbook is written: the message names the file and the cause and
+// says what is left, the earlier file with its bytes or no file, and no temporary stays.
+TEST_F(LevelTablesTest, AWorkbookOnAFullDiskLeavesTheEarlierFileOrNone)
+{
+    SetFlags(2, {0, 0, 1, 0, 0});
+    Summary summary(2, {QStringLiteral("Floor"), QStringLiteral("Dash")});
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "over an earlier file" : "to a new file");
+        CFullDiskFolder disk;
+        ASSERT_TRUE(disk.IsValid());
+        answer = disk.Path(QStringLiteral("levels.xlsx"));
+        const QByteArray earlier = "an earlier workbook";
+        if (existed) {
+            QFile file(answer);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        disk.Fill();
+        try {
+            COutput().ExportLevelTables(summary);
+            ADD_FAILURE() << "written on " << disk.How();
+        } catch (const CWorkbookError& e) {
+            const QString said = e.GetMessage();
+            EXPECT_TRUE(said.contains(answer)) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("No space left on device")) || said.contains(QStringLiteral("File too large")))
+                << said.toStdString();
+            EXPECT_TRUE(said.endsWith(existed ? QStringLiteral("The earlier file %1 is unchanged.").arg(answer)
+                                              : QStringLiteral("No file was written.")))
+                << said.toStdString();
+        }
+        CloseProgressDlg();
+        EXPECT_EQ(disk.Files(), existed ? QStringList{QStringLiteral("levels.xlsx")} : QStringList());
+        if (existed) {
+            QFile file(answer);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), earlier);
+        }
+    }
 }

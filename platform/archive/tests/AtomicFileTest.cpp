@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -565,3 +567,157 @@ TEST_F(AtomicFileTest, ASetOfFilesIsReplacedWholeOrNotAtAll)
 }
 
 } // namespace
+
+namespace {
+
+/// Forks a child that runs `body` and exits with its status; the child stops itself (SIGSTOP)
+/// when its save or start-up reaches `stopAt`. Returns once the child has stopped there or ended.
+pid_t ForkStoppingAt(CAtomicFile::Step stopAt, const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CAtomicFile::SetStepHook([stopAt](CAtomicFile::Step step) {
+            if (step == stopAt)
+                ::raise(SIGSTOP);
+        });
+        ::_exit(body());
+    }
+    // Bounded: a child that waits on a lock never gets there.
+    for (int i = 0; i < 30 * 20; ++i) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG | WUNTRACED) == child) {
+            EXPECT_TRUE(WIFSTOPPED(status)) << "the child ended before its step: " << status;
+            return child;
+        }
+        ::usleep(50000);
+    }
+    ADD_FAILURE() << "the child did not reach its step within 30 s: it waits on another program";
+    return child;
+}
+
+/// The exit status of `child`, or -1 when it had to be killed after `seconds` (it hung).
+int ExitWithin(pid_t child, int seconds)
+{
+    for (int i = 0; i < seconds * 20; ++i) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        ::usleep(50000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return -1;
+}
+
+} // namespace
+
+// A program stopped (Ctrl+Z, a debugger) in its start-up's clean-up or half way through a save
+// holds no lock that another program waits on: that one's start-up and saves go on, and each
+// stopped program finishes its own work when it goes on.
+TEST_F(AtomicFileTest, AStoppedProgramHoldsUpNeitherAnotherStartNorItsSaves)
+{
+    // A writer that died with a temporary, for the stopped start-up to be cleaning up after.
+    const qint64 dead = DeadPid();
+    const QString left = CAtomicFile::TemporaryPath(m_dir.filePath(QStringLiteral("old.revo")), dead, QStringLiteral("7e"));
+    ASSERT_TRUE(SeaFileBytes::Put(left, "left by a crash"));
+    CHandMadeWriter crashed(m_markers.path(), dead, Writer::Ended);
+    ASSERT_TRUE(crashed.AddEntry(QStringLiteral("7e"), left.toUtf8() + '\n', Stamping::Whole));
+
+    const pid_t cleaning = ForkStoppingAt(CAtomicFile::Step::OwnerJudged, [] {
+        return CAtomicFile::RemoveStaleTemporaries() == 1 ? 0 : 1;
+    });
+    const QString project = m_dir.filePath(QStringLiteral("car.hlo"));
+    const QString doc = m_dir.filePath(QStringLiteral("car.revo"));
+    ASSERT_TRUE(SeaFileBytes::Put(project, "old project"));
+    ASSERT_TRUE(SeaFileBytes::Put(doc, "old document"));
+    const pid_t saving = ForkStoppingAt(CAtomicFile::Step::JournalHalfWritten, [&] {
+        const QString a = CAtomicFile::BeginCopy(project, nullptr);
+        const QString b = CAtomicFile::BeginCopy(doc, nullptr);
+        if (a.isEmpty() || b.isEmpty() || !SeaFileBytes::Put(a, "new project") || !SeaFileBytes::Put(b, "new document"))
+            return 1;
+        return CAtomicFile::CommitCopies({{a, project}, {b, doc}}).isEmpty() ? 0 : 2;
+    });
+
+    // Another program starts and saves meanwhile.
+    const QString other = m_dir.filePath(QStringLiteral("other.revo"));
+    const pid_t starting = ::fork();
+    if (starting == 0) {
+        CAtomicFile::RemoveStaleTemporaries();
+        const bool saved = CAtomicFile::Write(other, "saved") .isEmpty()
+            && CAtomicFile::WriteSet({{other, "saved twice"}, {other + QStringLiteral(".txt"), "text"}}).isEmpty();
+        ::_exit(saved ? 0 : 1);
+    }
+    EXPECT_EQ(ExitWithin(starting, 30), 0) << "a start-up and saves beside two stopped programs";
+    EXPECT_EQ(SeaFileBytes::Read(other), QByteArray("saved twice"));
+    EXPECT_EQ(SeaFileBytes::Read(project), QByteArray("old project")) << "the stopped save is not completed for it";
+    EXPECT_TRUE(QFileInfo::exists(left)) << "nor is the stopped start-up's owner taken from it";
+
+    for (const pid_t child : {cleaning, saving}) {
+        ::kill(child, SIGCONT);
+        EXPECT_EQ(ExitWithin(child, 30), 0);
+    }
+    EXPECT_EQ(SeaFileBytes::Read(project), QByteArray("new project"));
+    EXPECT_EQ(SeaFileBytes::Read(doc), QByteArray("new document"));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(CAtomicFile::RemoveStaleTemporaries(), 0);
+    EXPECT_EQ(Leftovers(), (QStringList{QStringLiteral("car.hlo"), QStringLiteral("car.revo"), QStringLiteral("other.revo"),
+                                        QStringLiteral("other.revo.txt")}));
+    EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+}
+
+// Programs started at the same moment clean up the same folder side by side: every commit a dead
+// program decided is completed once, every temporary it left goes, and nothing else is touched.
+TEST_F(AtomicFileTest, StartsAtTheSameMomentCompleteEachDeadCommitOnce)
+{
+    constexpr int kWriters = 6;
+    constexpr int kStarts = 6;
+    std::vector<std::unique_ptr<CHandMadeWriter>> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const qint64 dead = DeadPid();
+        writers.push_back(std::make_unique<CHandMadeWriter>(m_markers.path(), dead, Writer::Ended));
+        QByteArray journal;
+        for (const char* suffix : {".hlo", ".revo"}) {
+            const QString target = m_dir.filePath(QStringLiteral("car%1%2").arg(w).arg(QLatin1String(suffix)));
+            const QString copy = CAtomicFile::TemporaryPath(target, dead, QStringLiteral("c%1").arg(w));
+            ASSERT_TRUE(SeaFileBytes::Put(target, "old"));
+            ASSERT_TRUE(SeaFileBytes::Put(copy, "new"));
+            journal += (copy + QLatin1Char('\t') + target + QLatin1Char('\n')).toUtf8();
+        }
+        ASSERT_TRUE(writers.back()->AddEntry(QStringLiteral("a%1").arg(w), journal, Stamping::Whole, true));
+        const QString left = CAtomicFile::TemporaryPath(m_dir.filePath(QStringLiteral("x%1").arg(w)), dead, QStringLiteral("d%1").arg(w));
+        ASSERT_TRUE(SeaFileBytes::Put(left, "left"));
+        ASSERT_TRUE(writers.back()->AddEntry(QStringLiteral("d%1").arg(w), left.toUtf8() + '\n', Stamping::Whole));
+    }
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> starts;
+    for (int i = 0; i < kStarts; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(gate[1]);
+            char c;
+            (void)::read(gate[0], &c, 1); // all at once, when the gate closes
+            ::_exit(CAtomicFile::RemoveStaleTemporaries());
+        }
+        starts.push_back(child);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    int removed = 0;
+    for (const pid_t child : starts) {
+        const int status = ExitWithin(child, 30);
+        ASSERT_GE(status, 0);
+        removed += status;
+    }
+    EXPECT_EQ(removed, kWriters) << "each temporary is removed by one start";
+    for (int w = 0; w < kWriters; ++w) {
+        for (const char* suffix : {".hlo", ".revo"})
+            EXPECT_EQ(SeaFileBytes::Read(m_dir.filePath(QStringLiteral("car%1%2").arg(w).arg(QLatin1String(suffix)))),
+                      QByteArray("new"))
+                << w << suffix;
+    }
+    EXPECT_EQ(Leftovers().size(), 2 * kWriters) << Leftovers().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(m_markers.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+}
