@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth dbus libgl1-mesa-dri python3-dbus poppler-utils libglib2.0-bin
   clang libclang-rt-14-dev
   libxtst-dev
+  openbox
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -179,6 +179,7 @@ bool COutput::ExportSystemEtls(const QList<int>& models, IOutputSummary& summary
     IDesignSheetTable* sheets = DesignSheetTable();
     if (!sheets)
         throw COutputNotAvailable(kSystemEtlsNotAvailable);
+    m_stop = Stop::Failed;
     m_pProject = GetCurrentHarloProject();
     if (!m_pProject)
         return false;
@@ -193,8 +194,10 @@ bool COutput::ExportSystemEtls(const QList<int>& models, IOutputSummary& summary
     SetProgressRange(progress, 0, int(rows.size()), 1);
     int written = 0;
     for (int i = 0; i < rows.size(); ++i) {
-        if (GetProgressDlg() && CheckProgressCanceled(GetProgressDlg()))
+        if (GetProgressDlg() && CheckProgressCanceled(GetProgressDlg())) {
+            m_stop = Stop::Cancelled;
             return false;
+        }
         if (summary.GetOutputFlag(i) == 0)
             continue;
         SetProgressSubMessage(GetProgressDlg(), rows[i], true);
@@ -204,6 +207,7 @@ bool COutput::ExportSystemEtls(const QList<int>& models, IOutputSummary& summary
         StepProgress(GetProgressDlg());
     }
     SaveFinished();
+    m_stop = Stop::None;
     return true;
 }
 
@@ -337,8 +341,10 @@ bool COutput::PrepareWorkbook()
 {
     m_excel.QuitAndTerminate();
     const QString path = HarloUser().AskSaveFilePath(kFileTitle, kFileFilter, QString());
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        m_stop = Stop::FileNotChosen;
         return false;
+    }
     if (!m_excel.StartExcel(true)) {
         HarloUser().ShowMessage(kStartFailed);
         return false;
@@ -370,6 +376,7 @@ void COutput::SaveFinished()
 
 bool COutput::ExportLevelTables(IOutputSummary& summary)
 {
+    m_stop = Stop::Failed;
     m_pProject = GetCurrentHarloProject();
     if (!m_pProject)
         return false;
@@ -381,14 +388,17 @@ bool COutput::ExportLevelTables(IOutputSummary& summary)
     SetProgressMessage(progress, kExporting, true);
     SetProgressRange(progress, 0, int(rows.size()), 1);
     for (int i = 0; i < rows.size(); ++i) {
-        if (CheckProgressCanceled(GetProgressDlg()))
+        if (CheckProgressCanceled(GetProgressDlg())) {
+            m_stop = Stop::Cancelled;
             return false;
+        }
         SetProgressSubMessage(GetProgressDlg(), rows[i], true);
         WriteLevelSheet(rows[i], i);
         SaveSoFar();
         StepProgress(GetProgressDlg());
     }
     SaveFinished();
+    m_stop = Stop::None;
     return true;
 }
 

@@ -71,6 +71,10 @@ public:
     /// The file written by the last export.
     QString GetWorkbookPath() const { return m_excel.GetWorkbookPath(); }
 
+    /// Why the last export returned false, so that the user's own cancel is not called a failure.
+    enum class Stop { None, FileNotChosen, Cancelled, Failed };
+    Stop GetStop() const { return m_stop; }
+
 private:
     /// Asks for the file, then makes a new workbook and saves it there (later, where a file is
     /// there already); false on cancel.
@@ -105,4 +109,5 @@ private:
     int m_nKind = 0;
     QList<int> m_models;
     QString m_replaced; ///< the chosen file where one was there, saved over when all is written
+    Stop m_stop = Stop::None;
 };

@@ -19,8 +19,16 @@ if [ -z "$number" ]; then
   kill "$server" 2>/dev/null
   exit 1
 fi
+# A test that needs what a window manager does (placing and framing windows, mapping them again)
+# names one; the test itself waits until it has taken the screen.
+manager=""
+if [ -n "${SEA_X_WINDOW_MANAGER:-}" ]; then
+  DISPLAY=":$number" "$SEA_X_WINDOW_MANAGER" >/dev/null 2>&1 &
+  manager=$!
+fi
 DISPLAY=":$number" "$@"
 status=$?
+[ -n "$manager" ] && kill "$manager" 2>/dev/null && wait "$manager" 2>/dev/null
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 exit $status
