@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyCombination>
 #include <QKeySequence>
@@ -330,6 +331,18 @@ inline bool Choose(QComboBox* box, int steps, const std::function<void()>& pump)
     for (int i = 0; i < steps; ++i)
         Press(QKeyCombination(Qt::Key_Down));
     Press(QKeyCombination(Qt::Key_Return));
+    return PumpUntilRead(Mark(), pump);
+}
+
+/// Two inputs (or more) in one turn, as from a user quicker than a busy program: the program
+/// reads everything sent so far without handling any of the user's input (Qt keeps it queued),
+/// then handles all of it in one turn of its event loop (woken by a second marker), before
+/// anything one input posts for later. `pump` is the program's handling of events; false if the
+/// program has not read the input within a minute.
+inline bool InOneTurn(const std::function<void()>& pump)
+{
+    if (!PumpUntilRead(Mark(), [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }))
+        return false;
     return PumpUntilRead(Mark(), pump);
 }
 

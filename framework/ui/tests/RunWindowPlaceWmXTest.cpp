@@ -7,12 +7,14 @@
 #include "SeaXInput.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -55,9 +57,19 @@ TEST(RunWindowPlaceWmXTest, TheRunningWindowStaysUnderThePointer)
         const std::optional<QPoint> during = sea_x_input::ScreenPlace(&solve, pump);
         ASSERT_TRUE(during);
         EXPECT_EQ(*during, *seen) << "the window moved as it became modal";
+        // The user clicks once the window is drawn again: the program has read its mapping.
+        ASSERT_TRUE(sea_x_input::PumpUntilRead(sea_x_input::Mark(), pump));
+        const QDeadlineTimer exposed(60000);
+        while (!solve.windowHandle()->isExposed() && !exposed.hasExpired())
+            pump();
 
         ASSERT_TRUE(sea_x_input::ClickAt(drawnCancel));
-        ASSERT_TRUE(sea_x_input::PumpUntilRead(sea_x_input::Mark(), pump));
+        // The window manager holds a click on a client until it has seen it (its focus on
+        // press) and lets it go on after: a marker sent later may come first. The click's
+        // effect is waited for instead; a minute without it is the failure.
+        const QDeadlineTimer limit(60000);
+        while (cancels == 0 && !limit.hasExpired())
+            pump();
         EXPECT_EQ(cancels, 1) << "the click where Cancel is drawn missed it";
     }
     // Back in the main loop the window is modeless again, still where it was.

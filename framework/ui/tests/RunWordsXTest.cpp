@@ -91,6 +91,9 @@ TEST(RunWordsXTest, TheRefusalNamesTheOperation)
         // The pump has no window: every click and key is dropped.
         sea_x_input::Click(target);
         ASSERT_TRUE(sea_x_input::PumpUntilRead(sea_x_input::Mark(), [] { CZoModalLoop::Pump(); }));
+        // Read with the marker, handed on to the windows in the turns after.
+        for (int turn = 0; turn < 2; ++turn)
+            CZoModalLoop::Pump();
         const QString said = program.main.statusBar()->currentMessage();
         EXPECT_EQ(said.toStdString(), (kBusy + QStringLiteral(": ") + QString::fromLatin1(c.said)).toStdString());
         named.reset();

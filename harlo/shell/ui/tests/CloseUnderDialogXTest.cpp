@@ -52,7 +52,7 @@ protected:
         });
         ASSERT_TRUE(sea_x_input::ClickCloseBox(m_frame));
         ASSERT_TRUE(sea_x_input::Click(open));
-        ASSERT_TRUE(sea_x_input::PumpUntilRead(sea_x_input::Mark(), [] { QCoreApplication::processEvents(); }));
+        ASSERT_TRUE(sea_x_input::InOneTurn([] { QCoreApplication::processEvents(); }));
         for (int turn = 0; turn < 3; ++turn)
             QCoreApplication::processEvents();
         EXPECT_TRUE(shown) << "the dialog never opened";
