@@ -253,7 +253,7 @@ int main(int argc, char** argv)
         // As the summary's "Level to Output" writes it: a file that cannot be written is said
         // (file and cause) through ShowMessage, and fails.
         RegisterSummaryWorkbookOutputs();
-        if (SummaryOutputHooks().exportLevelTables(summary)) {
+        if (SummaryOutputHooks().exportLevelTables(summary) == ESummaryOutputEnd::Written) {
             std::printf("%s\n", qPrintable(workbook));
         } else {
             std::fprintf(stderr, "calc-etls: the level-table workbook %s could not be written\n", qPrintable(workbook));
