@@ -146,3 +146,16 @@ function(sea_test_uses_x name)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/tests/own-x-server.sh)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;SEA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# sea_test_uses_window_manager(<test>): the X test runs under a window manager on its own server
+# (openbox, as users have one): where windows land when mapped again is the window manager's.
+function(sea_test_uses_window_manager name)
+  if(NOT TEST ${name})
+    return()
+  endif()
+  find_program(SEA_OPENBOX openbox)
+  if(NOT SEA_OPENBOX)
+    message(FATAL_ERROR "openbox is missing (Debian package openbox, scripts/install-deps.sh)")
+  endif()
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "SEA_X_WINDOW_MANAGER=${SEA_OPENBOX}")
+endfunction()

@@ -45,6 +45,12 @@ std::vector<std::function<void()>>& IdleWork()
     return work;
 }
 
+std::vector<QString>& OperationNames()
+{
+    static std::vector<QString> names;
+    return names;
+}
+
 int g_nextId = 0;
 bool g_idleNeeded = false; ///< something waits for the main loop (or the rules changed windows)
 bool g_idlePosted = false;
@@ -108,6 +114,73 @@ bool DeletionWaits(const QObject* object)
 }
 
 void Release();
+
+/// A call posted through Post, on its way to the event loop or waiting for the runs to end.
+struct Posted {
+    QPointer<QObject> context;
+    bool hadContext = false;
+    std::function<void()> work;
+    QString refused; ///< dropped with this text when it finds a run open; empty: waits
+};
+
+/// Calls that came while a run not their own was open, waiting for it to end.
+std::vector<Posted>& WaitingPosts()
+{
+    static std::vector<Posted> waiting;
+    return waiting;
+}
+
+/// Whether a posted call may run now: no run is open, or its context lies in the innermost
+/// run's window.
+bool MayRun(const Posted& posted)
+{
+    if (Runs().empty())
+        return true;
+    QObject* window = Runs().back().window;
+    return posted.context && window && FollowsParents(posted.context, window);
+}
+
+void Deliver(Posted posted);
+
+/// The receiver's thread delivers it: the programs' windows and the application live on the
+/// main thread.
+void Queue(Posted posted)
+{
+    QObject* receiver = posted.context ? posted.context.data() : QCoreApplication::instance();
+    if (!receiver)
+        return;
+    QMetaObject::invokeMethod(receiver, [posted = std::move(posted)] { Deliver(posted); }, Qt::QueuedConnection);
+}
+
+void Deliver(Posted posted)
+{
+    if (posted.hadContext && !posted.context)
+        return;
+    if (MayRun(posted))
+        posted.work();
+    else if (posted.refused.isEmpty())
+        WaitingPosts().push_back(std::move(posted));
+    else if (g_rules)
+        g_rules->Tell(posted.refused);
+}
+
+/// A run ended: the calls it kept waiting go to the event loop again (not from here: the member
+/// that ran the loop is still on the stack).
+void RequeueWaiting()
+{
+    std::vector<Posted>& waiting = WaitingPosts();
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (it->hadContext && !it->context) {
+            it = waiting.erase(it);
+        } else if (MayRun(*it)) {
+            Posted ready = std::move(*it);
+            it = waiting.erase(it);
+            Queue(std::move(ready));
+        } else {
+            ++it;
+        }
+    }
+}
 
 // Sits on the application while any run is open: input and closes reach the innermost run's
 // window only, and no window is deleted under a run. Also hears that the program is idle again.
@@ -224,6 +297,8 @@ void Leave(int id)
     g_kind.store(int(runs.empty() ? CZoModalLoop::Kind::Work : runs.back().kind), std::memory_order_relaxed);
     g_running.fetch_sub(1, std::memory_order_relaxed);
     CZoMainThreadWatch::RunLeft();
+    if (!WaitingPosts().empty() && QCoreApplication::instance())
+        RequeueWaiting();
     if (!runs.empty() || !QCoreApplication::instance())
         return;
     QCoreApplication::instance()->removeEventFilter(&TheGuard());
@@ -244,6 +319,39 @@ CZoModalLoop::CScope::~CScope()
 {
     if (m_id)
         Leave(m_id);
+}
+
+CZoModalLoop::COperation::COperation(const QString& name)
+{
+    if (!IsMainThread())
+        return;
+    OperationNames().push_back(name);
+    m_named = true;
+}
+
+CZoModalLoop::COperation::~COperation()
+{
+    if (m_named)
+        OperationNames().pop_back();
+}
+
+QString CZoModalLoop::OperationName()
+{
+    if (!IsMainThread() || OperationNames().empty())
+        return QString();
+    return OperationNames().back();
+}
+
+QObject* CZoModalLoop::OperationWindow()
+{
+    if (!IsMainThread())
+        return nullptr;
+    const std::vector<OpenRun>& runs = Runs();
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        if (it->kind == Kind::Work && it->window)
+            return it->window;
+    }
+    return nullptr;
 }
 
 bool CZoModalLoop::IsRunning()
@@ -284,6 +392,13 @@ void CZoModalLoop::WhenIdle(std::function<void()> work)
     }
     IdleWork().push_back(std::move(work));
     g_idleNeeded = true;
+}
+
+void CZoModalLoop::Post(QObject* context, std::function<void()> work, const QString& refused)
+{
+    if (!work || !QCoreApplication::instance())
+        return;
+    Queue(Posted{QPointer<QObject>(context), context != nullptr, std::move(work), refused});
 }
 
 void CZoModalLoop::Dispose(QObject* object)

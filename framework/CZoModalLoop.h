@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QEventLoop>
+#include <QString>
 
 #include <functional>
 
@@ -45,6 +46,23 @@ public:
         int m_id = 0;
     };
 
+    /// Names a long operation that has no window of its own while it lives (main thread; they
+    /// nest): the program says what it is busy with when it refuses the user's input meanwhile.
+    class COperation {
+    public:
+        explicit COperation(const QString& name);
+        ~COperation();
+        COperation(const COperation&) = delete;
+        COperation& operator=(const COperation&) = delete;
+
+    private:
+        bool m_named = false;
+    };
+    /// The innermost operation's name (main thread; empty when none is named).
+    static QString OperationName();
+    /// The innermost open long operation's window (main thread; nullptr when none has one).
+    static QObject* OperationWindow();
+
     /// True while any run's scope is open (asked from any thread).
     static bool IsRunning();
     /// The innermost run's kind; Work when none runs.
@@ -59,6 +77,14 @@ public:
     /// Runs `work` once no run is open any more and control is back in the program's main event
     /// loop; at once when no run is open now (or off the main thread).
     static void WhenIdle(std::function<void()> work);
+    /// Runs `work` later from the event loop (callable from any thread), never inside a run it
+    /// does not belong to: a posted call is delivered by whichever loop runs next, a dialog's
+    /// opened meanwhile among them. At delivery it runs when no run is open, or when `context`
+    /// lies in the innermost run's window (a dialog closing itself). Otherwise a call with
+    /// `refused` empty waits for the runs in its way to end (a window whose data went still
+    /// closes), and one with a text (a user's command, a close box) is dropped and the program
+    /// shows the text. Nothing runs once `context` (if given) is gone.
+    static void Post(QObject* context, std::function<void()> work, const QString& refused = QString());
     /// Deletes `object` (a window): at once when no run is open, else it hides now and goes once
     /// control is back in the main loop. The only way the programs delete a window outright.
     static void Dispose(QObject* object);
@@ -88,6 +114,8 @@ public:
         virtual void Refused(const QObject* receiver, const QEvent& event, Kind kind, QObject* window) = 0;
         /// Control is back in the main loop: what Entered changed is as before.
         virtual void Idle() = 0;
+        /// Tells the user why something they asked for was not done (the main windows' status).
+        virtual void Tell(const QString& text) = 0;
         /// Takes a window whose deletion waits off the screen and out of what lists it (a
         /// workspace's child windows).
         virtual void Withdraw(QObject* window) = 0;

@@ -288,7 +288,7 @@ int main(int argc, char** argv)
         // (file and cause) through ShowMessage, and fails.
         RegisterSummaryWorkbookOutputs();
         const int shownBefore = doc.shown;
-        if (SummaryOutputHooks().exportLevelTables(summary)) {
+        if (SummaryOutputHooks().exportLevelTables(summary) == ESummaryOutputEnd::Written) {
             std::printf("%s\n", qPrintable(workbook));
         } else {
             // One line per failure: the export names the file and the cause when it knows them.

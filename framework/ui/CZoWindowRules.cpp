@@ -16,6 +16,8 @@ namespace {
 
 using Kind = CZoModalLoop::Kind;
 
+const QString kBusy = QStringLiteral("The program is busy with a long operation");
+
 /// The widget an object lives in: itself, or its nearest widget parent (a shortcut's).
 const QWidget* WidgetOf(const QObject* object)
 {
@@ -127,14 +129,21 @@ CZoWindowRules& CZoWindowRules::Instance()
 
 QString CZoWindowRules::BusyText(const QObject* window)
 {
-    QString what;
-    if (const QWidget* w = WidgetOf(window)) {
-        what = w->window()->statusTip();
-        if (what.isEmpty())
-            what = w->window()->windowTitle();
-    }
-    return what.isEmpty() ? QStringLiteral("The program is busy with a long operation.")
-                          : QStringLiteral("The program is busy with a long operation: %1").arg(what);
+    const auto named = [](const QObject* object) {
+        QString text;
+        if (const QWidget* w = WidgetOf(object)) {
+            text = w->window()->statusTip();
+            if (text.isEmpty())
+                text = w->window()->windowTitle();
+        }
+        return text;
+    };
+    QString what = named(window);
+    if (what.isEmpty())
+        what = CZoModalLoop::OperationName();
+    if (what.isEmpty() && window == CZoModalLoop::RunningWindow())
+        what = named(CZoModalLoop::OperationWindow());
+    return what.isEmpty() ? kBusy + QLatin1Char('.') : kBusy + QStringLiteral(": ") + what;
 }
 
 bool CZoWindowRules::Takes(const QObject* receiver, const QObject* window, Kind kind) const
@@ -163,6 +172,10 @@ bool CZoWindowRules::IsWindow(const QObject* object) const
 
 void CZoWindowRules::Entered(Kind kind, QObject* window)
 {
+    // The work is over but the program is not idle yet (its report's message box): the busy
+    // text must not stay under it.
+    if (kind == Kind::Dialog && !CZoModalLoop::OperationWindow() && CZoModalLoop::OperationName().isEmpty())
+        ClearBusy();
     if (kind != Kind::Work)
         return;
     ShowBusyCursor(OwnTopLevel(window));
@@ -193,18 +206,28 @@ void CZoWindowRules::MakeModal(QWidget* window)
 {
     if (window->isModal())
         return; // a modal dialog's, or made so before
-    // The window system takes a window as modal when it shows: one on the screen shows again.
-    const bool shown = window->isVisible();
-    if (shown)
-        window->hide();
-    window->setWindowModality(Qt::ApplicationModal);
     window->installEventFilter(&Raiser());
     m_madeModal.emplace_back(window);
-    if (shown) {
-        window->show();
+    Remap(window, Qt::ApplicationModal);
+    if (window->isVisible()) {
         window->raise();
         window->activateWindow();
     }
+}
+
+void CZoWindowRules::Remap(QWidget* window, Qt::WindowModality modality)
+{
+    if (!window->isVisible()) {
+        window->setWindowModality(modality);
+        return;
+    }
+    // Shown again without a place of its own, the window manager would place it anew (lower,
+    // centred): the user's pointer would rest on something else than what it was drawn over.
+    const QRect geometry = window->geometry();
+    window->hide();
+    window->setWindowModality(modality);
+    window->setGeometry(geometry);
+    window->show();
 }
 
 void CZoWindowRules::ShowBusyCursor(const QWidget* runWindow)
@@ -235,6 +258,24 @@ void CZoWindowRules::Refused(const QObject*, const QEvent& event, Kind kind, QOb
         SayBusy(BusyText(window), kBusyTextTime);
 }
 
+void CZoWindowRules::Tell(const QString& text)
+{
+    QApplication::beep();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* main = qobject_cast<QMainWindow*>(top);
+        if (auto* bar = main ? main->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
+            bar->showMessage(text);
+    }
+}
+
+void CZoWindowRules::ClearBusy()
+{
+    for (const QPointer<QStatusBar>& bar : std::exchange(m_busyBars, {})) {
+        if (bar && bar->currentMessage().startsWith(kBusy))
+            bar->clearMessage();
+    }
+}
+
 void CZoWindowRules::Withdraw(QObject* window)
 {
     auto* widget = qobject_cast<QWidget*>(window);
@@ -252,17 +293,9 @@ void CZoWindowRules::Idle()
         if (!window)
             continue;
         window->removeEventFilter(&Raiser());
-        const bool shown = window->isVisible();
-        if (shown)
-            window->hide();
-        window->setWindowModality(Qt::NonModal);
-        if (shown)
-            window->show();
+        Remap(window, Qt::NonModal);
     }
-    for (const QPointer<QStatusBar>& bar : std::exchange(m_busyBars, {})) {
-        if (bar && bar->currentMessage().startsWith(BusyText(nullptr).chopped(1)))
-            bar->clearMessage();
-    }
+    ClearBusy();
     for (const CursorKept& kept : std::exchange(m_busyCursors, {})) {
         if (!kept.window)
             continue;

@@ -30,7 +30,8 @@ public:
     static CZoWindowRules& Instance();
 
     /// What a main window's status bar says when the user's input is refused while a run with
-    /// `window` (a long operation's; null: none) runs.
+    /// `window` (a long operation's; null: none) runs: the window's status tip or title, else
+    /// the operation's name (CZoModalLoop::COperation), else an enclosing run's window's.
     static QString BusyText(const QObject* window);
     /// How long that text stays (milliseconds).
     static constexpr int kBusyTextTime = 5000;
@@ -41,12 +42,15 @@ public:
     void Refused(const QObject* receiver, const QEvent& event, CZoModalLoop::Kind kind, QObject* window) override;
     void Idle() override;
     void Withdraw(QObject* window) override;
+    void Tell(const QString& text) override;
 
 private:
     void ShowBusyCursor(const QWidget* runWindow);
     void MakeModal(QWidget* window);
     /// Every main window's status bar shows `text` (for `ms` milliseconds; 0: until idle).
     void SayBusy(const QString& text, int ms);
+    /// The busy text goes from the status bars that still show it.
+    void ClearBusy();
 
     struct CursorKept {
         QPointer<QWidget> window;
@@ -55,5 +59,8 @@ private:
     };
     std::vector<CursorKept> m_busyCursors;
     std::vector<QPointer<QWidget>> m_madeModal;
+    /// Shows `window` again with `modality` where it was on the screen: the window system takes
+    /// a change of modality only as the window maps.
+    static void Remap(QWidget* window, Qt::WindowModality modality);
     std::vector<QPointer<QStatusBar>> m_busyBars; ///< cleared at idle where they still say so
 };

@@ -182,6 +182,7 @@ bool COutput::ExportSystemEtls(const QList<int>& models, IOutputSummary& summary
     IDesignSheetTable* sheets = DesignSheetTable();
     if (!sheets)
         throw COutputNotAvailable(kSystemEtlsNotAvailable);
+    m_stop = Stop::Failed;
     m_pProject = GetCurrentHarloProject();
     if (!m_pProject)
         return false;
@@ -196,8 +197,10 @@ bool COutput::ExportSystemEtls(const QList<int>& models, IOutputSummary& summary
     SetProgressRange(progress, 0, int(rows.size()), 1);
     int written = 0;
     for (int i = 0; i < rows.size(); ++i) {
-        if (GetProgressDlg() && CheckProgressCanceled(GetProgressDlg()))
+        if (GetProgressDlg() && CheckProgressCanceled(GetProgressDlg())) {
+            m_stop = Stop::Cancelled;
             return false;
+        }
         if (summary.GetOutputFlag(i) == 0)
             continue;
         SetProgressSubMessage(GetProgressDlg(), rows[i], true);
@@ -206,9 +209,12 @@ bool COutput::ExportSystemEtls(const QList<int>& models, IOutputSummary& summary
         StepProgress(GetProgressDlg());
     }
     // A Cancel pressed while the last sheet was written stops the export too.
-    if (GetProgressDlg() && CheckProgressCanceled(GetProgressDlg()))
+    if (GetProgressDlg() && CheckProgressCanceled(GetProgressDlg())) {
+        m_stop = Stop::Cancelled;
         return false;
+    }
     SaveFinished();
+    m_stop = Stop::None;
     return true;
 }
 
@@ -342,8 +348,10 @@ bool COutput::PrepareWorkbook()
 {
     m_excel.QuitAndTerminate();
     const QString path = HarloUser().AskSaveFilePath(kFileTitle, kFileFilter, QString());
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        m_stop = Stop::FileNotChosen;
         return false;
+    }
     // The workbook goes to its file once, when every sheet is written: a failure or a Cancel half
     // way leaves the file that was there as it was, or no file. A name the workbook cannot have
     // and a folder that takes no file are said before the work.
@@ -380,6 +388,7 @@ void COutput::SaveFinished()
 
 bool COutput::ExportLevelTables(IOutputSummary& summary)
 {
+    m_stop = Stop::Failed;
     m_pProject = GetCurrentHarloProject();
     if (!m_pProject)
         return false;
@@ -391,16 +400,21 @@ bool COutput::ExportLevelTables(IOutputSummary& summary)
     SetProgressMessage(progress, kExporting, true);
     SetProgressRange(progress, 0, int(rows.size()), 1);
     for (int i = 0; i < rows.size(); ++i) {
-        if (CheckProgressCanceled(GetProgressDlg()))
+        if (CheckProgressCanceled(GetProgressDlg())) {
+            m_stop = Stop::Cancelled;
             return false;
+        }
         SetProgressSubMessage(GetProgressDlg(), rows[i], true);
         WriteLevelSheet(rows[i], i);
         StepProgress(GetProgressDlg());
     }
     // A Cancel pressed while the last sheet was written stops the export too.
-    if (GetProgressDlg() && CheckProgressCanceled(GetProgressDlg()))
+    if (GetProgressDlg() && CheckProgressCanceled(GetProgressDlg())) {
+        m_stop = Stop::Cancelled;
         return false;
+    }
     SaveFinished();
+    m_stop = Stop::None;
     return true;
 }
 

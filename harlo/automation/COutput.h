@@ -71,6 +71,10 @@ public:
     /// The file written by the last export.
     QString GetWorkbookPath() const { return m_excel.GetWorkbookPath(); }
 
+    /// Why the last export returned false, so that the user's own cancel is not called a failure.
+    enum class Stop { None, FileNotChosen, Cancelled, Failed };
+    Stop GetStop() const { return m_stop; }
+
 private:
     /// Asks for the file and makes a new workbook for it; false on cancel. A file name the
     /// workbook cannot have, or a folder that takes no file, throws CWorkbookError.
@@ -107,4 +111,5 @@ private:
     QList<int> m_models;
     QString m_target;       ///< the workbook's file, written when all is written
     bool m_replaces = false; ///< whether a file was there
+    Stop m_stop = Stop::None;
 };

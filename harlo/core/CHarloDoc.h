@@ -30,6 +30,8 @@ public:
     // Texts of the operations.
     static inline const QString kProcessFailed = QStringLiteral("Process is failed.");
     static inline const QString kProcessComplete = QStringLiteral("Process is complete.");
+    /// An output the user stopped with its progress window's Cancel.
+    static inline const QString kProcessCancelled = QStringLiteral("Process was cancelled.");
     static constexpr const char* kCopyFailed = "Failed to copy a file \n\nFrom:[%1]\nTo:[%2]";
     static inline const QString kNoDefaultSystem = QStringLiteral("No default SYSTEM is defined.");
     static constexpr const char* kAskSwitchDefault = "Are you sure you would like to switch the model [%1] to Default Model.";

@@ -36,11 +36,20 @@ void RegisterSummaryWorkbookOutputs()
         CSummaryOutputSource source(doc);
         try {
             COutput output;
-            return output.ExportLevelTables(source);
+            if (output.ExportLevelTables(source))
+                return ESummaryOutputEnd::Written;
+            switch (output.GetStop()) {
+            case COutput::Stop::FileNotChosen:
+                return ESummaryOutputEnd::NoFileChosen;
+            case COutput::Stop::Cancelled:
+                return ESummaryOutputEnd::Cancelled;
+            default:
+                return ESummaryOutputEnd::Failed;
+            }
         } catch (const std::exception& e) {
             // A sheet name the file refuses, a file that cannot be written: said, then failed.
             HarloUser().ShowMessage(QString::fromUtf8(e.what()));
-            return false;
+            return ESummaryOutputEnd::Failed;
         }
     };
     // "Model Investigation": the L4 sheet's combined-effect rows are the ETL calculation's residuals.

@@ -9,10 +9,18 @@
 
 class CSummaryDoc;
 
+/// How a workbook output ended; the user's own stop is no failure.
+enum class ESummaryOutputEnd {
+    Written,
+    Failed,
+    NoFileChosen, ///< the file dialog was cancelled: nothing was started, nothing to say
+    Cancelled,    ///< the progress window's Cancel
+};
+
 struct CSummaryOutputHooks {
     /// "Level to Output", after the output-level dialog accepted: writes the level tables of the
-    /// summary's models and rows; true on success.
-    std::function<bool(CSummaryDoc& doc)> exportLevelTables;
+    /// summary's models and rows.
+    std::function<ESummaryOutputEnd(CSummaryDoc& doc)> exportLevelTables;
     /// "Model Investigation", after the grouping dialog accepted: writes the insulation
     /// workbooks of `models` (marked columns, in marking order) over the SYSTEMs of `systems`
     /// (row SYSTEM indices, in row order) and saves the workbook. Throws std::exception, whose

@@ -27,6 +27,7 @@
 #include "automation/CDispatch.h"
 #include "automation/COleException.h"
 #include "settings/CSettingsStore.h"
+#include "framework/CZoModalLoop.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -490,14 +491,10 @@ namespace {
 // the caller (which may be a worker destroying an element).
 void PostCloseLostDocuments()
 {
-    if (QCoreApplication* qapp = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            qapp,
-            [] {
-                if (CHarloApp* app = CHarloApp::Current())
-                    app->CloseLostDocuments();
-            },
-            Qt::QueuedConnection);
+    CZoModalLoop::Post(nullptr, [] {
+        if (CHarloApp* app = CHarloApp::Current())
+            app->CloseLostDocuments();
+    });
 }
 
 } // namespace

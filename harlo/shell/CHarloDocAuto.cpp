@@ -57,7 +57,9 @@ public:
     void PumpEvents() override
     {
         // The calls of other clients arrive as posted events and are served here; no user input
-        // meanwhile, and a call that writes is answered busy.
+        // meanwhile, and a call that writes is answered busy. The user's refused input is told
+        // what runs.
+        const CZoModalLoop::COperation named(QStringLiteral("Calculate ETLs"));
         CZoModalLoop::Pump();
     }
 

@@ -4,6 +4,8 @@
 // windows each viewer a script opens is shown in a window (ViewerWindows), which goes with it.
 #pragma once
 
+#include "framework/CZoModalLoop.h"
+
 #include <initializer_list>
 
 #include <QCoreApplication>
@@ -112,7 +114,7 @@ public:
                 Close(result);
         };
         if (QCoreApplication::instance())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), close, Qt::QueuedConnection);
+            CZoModalLoop::Post(nullptr, close);
         else
             close();
     }

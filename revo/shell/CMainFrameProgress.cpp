@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 CMainFrameProgress::CMainFrameProgress(CProgressMemory* memory)
@@ -75,6 +76,11 @@ void CMainFrameProgress::PumpMessages()
     // and close box live through the steps it shows here; under a dialog's or a menu's run, and
     // without one, no window takes input.
     QObject* window = CZoModalLoop::RunningKind() == CZoModalLoop::Kind::Work ? CZoModalLoop::RunningWindow() : nullptr;
+    // The status bar's progress has no window: its text names the operation the program is busy
+    // with when it refuses the user's input.
+    std::optional<CZoModalLoop::COperation> named;
+    if (m_bShowProgress && !m_strText.isEmpty())
+        named.emplace(m_strText);
     CZoModalLoop::Pump(window, QEventLoop::ExcludeSocketNotifiers);
 }
 

@@ -11,6 +11,10 @@
 
 #include "automation/CAutoObject.h"
 
+#include "framework/CZoModalLoop.h"
+
+#include <utility>
+
 namespace {
 CRevoApp* g_current = nullptr;
 CRevoApp::DocumentAutoFactory g_documentAutoFactory = nullptr;
@@ -43,6 +47,7 @@ CRevoApp::~CRevoApp()
     if (m_bAppProxyMade)
         ReleaseAppProxy();
     DestroyDocument();
+    DeleteClosedDocuments();
     if (m_pHybridServices && HasInstalledHybridBuildServices() && &HybridBuildServices() == m_pHybridServices.get())
         SetHybridBuildServices(nullptr);
     if (m_pWorkbookConverter && RevoWorkbookConverter() == m_pWorkbookConverter.get())
@@ -109,8 +114,23 @@ void CRevoApp::CloseAllDocuments()
 
 void CRevoApp::DestroyDocument()
 {
-    m_pDocumentAuto.reset();
-    m_pDocument.reset();
+    if (!m_pDocument && !m_pDocumentAuto)
+        return;
+    // No one finds it any more from now on; whoever is on the stack under a run (a dialog of one
+    // of its members, File > Close reached inside it) still may use it until the main loop.
+    m_closed.push_back({std::move(m_pDocument), std::move(m_pDocumentAuto)});
+    CZoModalLoop::WhenIdle([this, life = std::weak_ptr<int>(m_life)] {
+        if (life.lock())
+            DeleteClosedDocuments();
+    });
+}
+
+void CRevoApp::DeleteClosedDocuments()
+{
+    for (ClosedDocument& closed : std::exchange(m_closed, {})) {
+        closed.automation.reset();
+        closed.document.reset();
+    }
 }
 
 CRevoProject* CRevoApp::GetActiveProject() const

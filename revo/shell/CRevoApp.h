@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class C3DModelDoc2;
 class CAutoObject;
@@ -161,12 +162,21 @@ public:
     bool IsInteractive() const override { return m_bAppProxyMade; }
 
 private:
+    /// Takes the document and its automation object out now; they are deleted once control is
+    /// back in the main loop (a member of the document may still be on the stack under a run).
     void DestroyDocument();
+    void DeleteClosedDocuments();
 
     IRevoAppObject* m_pAppProxy = nullptr;
     bool m_bAppProxyMade = false;
     std::unique_ptr<CRevoDoc> m_pDocument;
     std::unique_ptr<CAutoObject> m_pDocumentAuto; // goes before the document it serves
+    struct ClosedDocument {
+        std::unique_ptr<CRevoDoc> document;
+        std::unique_ptr<CAutoObject> automation; // declared last: deleted first
+    };
+    std::vector<ClosedDocument> m_closed; ///< closed, waiting for the main loop to delete them
+    std::shared_ptr<int> m_life = std::make_shared<int>(0); ///< tells deferred work the app is gone
     IRevoMainWindow* m_pMainWindow = nullptr;
     CProgressMemory m_progressMemory;
     CMainFrameProgress m_progress;

@@ -3,7 +3,7 @@
 # (XTest) moves the server's one pointer and keyboard focus: two such tests side by side on one
 # server would click into each other's windows.
 #
-#   own-x-server.sh [--window-manager] command...
+#   own-x-server.sh [--window-manager] command...   (or SEA_X_WINDOW_MANAGER=openbox in the environment)
 #
 # With --window-manager a window manager (openbox) runs on the server first, as on a user's
 # desktop: it activates, raises and closes the windows (the window campaign runs so).
@@ -12,6 +12,9 @@ manager=
 if [ "${1:-}" = --window-manager ]; then
   manager=openbox
   shift
+elif [ -n "${SEA_X_WINDOW_MANAGER:-}" ]; then
+  # A test that needs what a window manager does (placing and framing windows) names one.
+  manager=$SEA_X_WINDOW_MANAGER
 fi
 numberFile=$(mktemp)
 # -displayfd: the server picks a free display itself and says which, so parallel starts never race.

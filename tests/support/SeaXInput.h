@@ -5,8 +5,9 @@
 // would hand it to Qt at once. After the input a marker goes the same way (a client message the
 // program's native event filter sees when it reads it): once the marker is read, so is every
 // input sent before it. Tests that use it run on the xcb platform under a virtual X server
-// (sea_test_uses_x in cmake/SeaHelpers.cmake); there is no window manager there, so the tests do
-// its part themselves (Activate, Close).
+// (sea_test_uses_x in cmake/SeaHelpers.cmake); there is no window manager there unless a test
+// asks for one (sea_test_uses_window_manager), so the tests do its part themselves (Activate,
+// Close).
 #pragma once
 
 #include "SeaUserInput.h"
@@ -16,11 +17,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyCombination>
 #include <QKeySequence>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -33,6 +36,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 // Xlib's macros that clash with Qt's and the tests' names.
 #undef Bool
@@ -384,6 +388,79 @@ inline bool Choose(QComboBox* box, int steps, const std::function<void()>& pump)
         Press(QKeyCombination(Qt::Key_Down));
     Press(QKeyCombination(Qt::Key_Return));
     return PumpUntilRead(Mark(), pump);
+}
+
+/// Two inputs (or more) in one turn, as from a user quicker than a busy program: the program
+/// reads everything sent so far without handling any of the user's input (Qt keeps it queued),
+/// then handles all of it in one turn of its event loop (woken by a second marker), before
+/// anything one input posts for later. `pump` is the program's handling of events; false if the
+/// program has not read the input within a minute.
+inline bool InOneTurn(const std::function<void()>& pump)
+{
+    if (!PumpUntilRead(Mark(), [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }))
+        return false;
+    return PumpUntilRead(Mark(), pump);
+}
+
+/// Whether a window manager has taken the screen (it says so on the root window), waiting up to
+/// `ms` for it: tests run under one (sea_test_uses_window_manager) start with the server.
+inline bool WaitForWindowManager(int ms = 20000)
+{
+    if (!Available())
+        return false;
+    Display* d = detail::TheDisplay();
+    const unsigned long check = detail::AtomOf("_NET_SUPPORTING_WM_CHECK");
+    const QDeadlineTimer limit(ms);
+    do {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const int got = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, 0, AnyPropertyType, &type, &format,
+                                           &count, &after, &data);
+        if (data)
+            XFree(data);
+        if (got == 0 && count > 0)
+            return true;
+        QThread::msleep(20);
+    } while (!limit.hasExpired());
+    return false;
+}
+
+/// Where the X server has a top-level window's inside on the screen now (not where Qt believes
+/// it is), once the window manager has it on the screen; nullopt if it does not within a minute.
+/// `pump` is the program's handling of events meanwhile.
+inline std::optional<QPoint> ScreenPlace(QWidget* window, const std::function<void()>& pump)
+{
+    if (!Available() || !window)
+        return std::nullopt;
+    Display* d = detail::TheDisplay();
+    const auto id = ::Window(window->window()->winId());
+    const QDeadlineTimer limit(60000);
+    while (!limit.hasExpired()) {
+        pump(); // the program's own requests (an unmap, a map) reach the server first
+        detail::Sync();
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(d, id, &attributes) && attributes.map_state == IsViewable) {
+            int x = 0, y = 0;
+            ::Window child = 0;
+            XTranslateCoordinates(d, id, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+            return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+/// The user clicks at a point of the screen, whatever is drawn there.
+inline bool ClickAt(QPoint global)
+{
+    if (!Available())
+        return false;
+    XTestFakeMotionEvent(detail::TheDisplay(), -1, global.x(), global.y(), CurrentTime);
+    XTestFakeButtonEvent(detail::TheDisplay(), 1, 1, CurrentTime);
+    XTestFakeButtonEvent(detail::TheDisplay(), 1, 0, CurrentTime);
+    detail::Sync();
+    return true;
 }
 
 } // namespace sea_x_input

@@ -15,6 +15,7 @@
 #include "core/CHarloSystem.h"
 #include "core/IHarloUserInteraction.h"
 #include "shell/CHarloApp.h"
+#include "framework/CZoModalLoop.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -91,13 +92,10 @@ CDlgShowL6Results::CDlgShowL6Results(QWidget* parent) : QWidget(parent)
     // A SYSTEM or model of the bar deleted: the bar closes from the event loop (the notice comes
     // while it is being destroyed).
     m_builder.SetGoneNotice([this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_builder.HasLostData() && g_bar == this)
-                    CloseL6ResultsDialog();
-            },
-            Qt::QueuedConnection);
+        CZoModalLoop::Post(this, [this] {
+            if (m_builder.HasLostData() && g_bar == this)
+                CloseL6ResultsDialog();
+        });
     });
 }
 

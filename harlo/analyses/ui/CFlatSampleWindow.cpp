@@ -166,7 +166,7 @@ CFlatSampleWindow::CFlatSampleWindow(CHarloResultDoc* doc, QWidget* parent)
     // The notices come while the element is being destroyed, maybe on a worker: the check waits
     // for the event loop.
     const auto gone = [this] {
-        QMetaObject::invokeMethod(this, &CFlatSampleWindow::CheckFlatSample, Qt::QueuedConnection);
+        CZoModalLoop::Post(this, [this] { CheckFlatSample(); });
     };
     CMElement* holder = doc ? dynamic_cast<CMirelData*>(doc->GetBoundElement()) : nullptr;
     m_holder.Reset(holder);

@@ -5,6 +5,7 @@
 #include "analyses/CL6GraphDoc.h"
 #include "analyses/ui/CL6ResultDoc.h"
 #include "core/IHarloUserInteraction.h"
+#include "framework/CZoModalLoop.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,7 +35,7 @@ CL6GraphFrame::CL6GraphFrame(CL6ResultDoc& doc, QWidget* parent) : QWidget(paren
     // The notice comes while the SYSTEM or model is being destroyed: the window closes from the
     // event loop, and until then its document reads null for what went.
     GetGraphDoc().SetGoneNotice([this] {
-        QMetaObject::invokeMethod(this, &CL6GraphFrame::CheckData, Qt::QueuedConnection);
+        CZoModalLoop::Post(this, [this] { CheckData(); });
     });
 }
 

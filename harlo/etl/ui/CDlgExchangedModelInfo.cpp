@@ -97,7 +97,7 @@ CDlgExchangedModelInfo::CDlgExchangedModelInfo(int model, QWidget* parent)
     resize(700, 450);
     // What it shows went (Delete Models, File > Close, a script): it closes. The notice comes while
     // the element is being destroyed, so the close waits for the event loop.
-    m_info.SetGoneNotice([this] { QMetaObject::invokeMethod(this, &CDlgExchangedModelInfo::CloseIfGone, Qt::QueuedConnection); });
+    m_info.SetGoneNotice([this] { CZoModalLoop::Post(this, [this] { CloseIfGone(); }); });
 }
 
 void CDlgExchangedModelInfo::CloseIfGone()

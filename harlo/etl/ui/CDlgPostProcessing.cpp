@@ -181,16 +181,24 @@ bool CDlgPostProcessing::OutputToExcel()
     }
     CDialogRows rows(m_selection.GetSystems(), m_flags, m_nKind);
     bool ok = false;
+    COutput::Stop stop = COutput::Stop::Failed;
     try {
         COutput output;
         ok = output.ExportSystemEtls(m_selection.GetModels(), rows);
+        stop = output.GetStop();
     } catch (const COutputNotAvailable& e) {
         HarloUser().ShowMessage(QString::fromUtf8(e.what()));
         return false;
     } catch (const std::exception& e) {
         HarloUser().ShowMessage(QString::fromUtf8(e.what()));
     }
-    HarloUser().ShowMessage(ok ? CHarloDoc::kProcessComplete : CHarloDoc::kProcessFailed);
+    // The user's own stop is no failure: a file dialog cancelled has nothing to tell.
+    if (ok)
+        HarloUser().ShowMessage(CHarloDoc::kProcessComplete);
+    else if (stop == COutput::Stop::Cancelled)
+        HarloUser().ShowMessage(CHarloDoc::kProcessCancelled);
+    else if (stop != COutput::Stop::FileNotChosen)
+        HarloUser().ShowMessage(CHarloDoc::kProcessFailed);
     return ok;
 }
 

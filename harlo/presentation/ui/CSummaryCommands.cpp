@@ -259,7 +259,19 @@ void CSummaryCommands::OnLevelToOutput(CSummaryDoc& doc, QWidget* parent)
         return;
     if (!RunOutputLevelDialog(parent, ToList(doc.GetColumnModels())))
         return;
-    HarloUser().ShowMessage(exportLevelTables(doc) ? CHarloDoc::kProcessComplete : CHarloDoc::kProcessFailed);
+    switch (exportLevelTables(doc)) {
+    case ESummaryOutputEnd::Written:
+        HarloUser().ShowMessage(CHarloDoc::kProcessComplete);
+        break;
+    case ESummaryOutputEnd::Failed:
+        HarloUser().ShowMessage(CHarloDoc::kProcessFailed);
+        break;
+    case ESummaryOutputEnd::Cancelled:
+        HarloUser().ShowMessage(CHarloDoc::kProcessCancelled);
+        break;
+    case ESummaryOutputEnd::NoFileChosen:
+        break; // the user's own choice: nothing happened to tell of
+    }
 }
 
 void CSummaryCommands::OnShowResults(CSummaryDoc& doc, int selectedRow, const CZoArray<int>& models)

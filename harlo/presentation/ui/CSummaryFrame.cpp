@@ -28,6 +28,7 @@
 #include "gfx/COctaveManager.h"
 #include "framework/CZoDocTemplate.h"
 #include "framework/ui/CColorButton.h"
+#include "framework/CZoModalLoop.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -171,13 +172,10 @@ public:
     {
         if (hint != kHintRefresh)
             return;
-        QMetaObject::invokeMethod(
-            m_frame.data(),
-            [frame = m_frame] {
-                if (frame)
-                    frame->FollowRowGraph();
-            },
-            Qt::QueuedConnection);
+        CZoModalLoop::Post(m_frame.data(), [frame = m_frame] {
+            if (frame)
+                frame->FollowRowGraph();
+        });
     }
 
 private:

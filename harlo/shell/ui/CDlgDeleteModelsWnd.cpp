@@ -1,4 +1,5 @@
 #include "ui/CDlgDeleteModelsWnd.h"
+#include "framework/CZoModalLoop.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -61,10 +62,10 @@ CDlgDeleteModelsWnd::CDlgDeleteModelsWnd(CHarloProject* project, AfterDelete aft
     m_rules.SetProjectGone([self] {
         if (!self)
             return;
-        QMetaObject::invokeMethod(self.data(), [self] {
+        CZoModalLoop::Post(self.data(), [self] {
             if (self && Open() == self)
                 CloseDeleteModelsDialog();
-        }, Qt::QueuedConnection);
+        });
     });
     setObjectName(QStringLiteral("Dlg5373"));
     setWindowTitle(QStringLiteral("Delete Models"));

@@ -63,6 +63,7 @@ public:
     CImportSink() : m_window(new CDlgMsgImport())
     {
         m_window->show();
+        const CZoModalLoop::COperation named(QStringLiteral("Loading..."));
         CZoModalLoop::Pump();
     }
     ~CImportSink() override { CZoModalLoop::Dispose(m_window.data()); }

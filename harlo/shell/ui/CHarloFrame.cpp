@@ -7,13 +7,13 @@
 #include "shell/CHarloDocument.h"
 #include "shell/HarloCommandIds.h"
 
+#include "framework/CZoModalLoop.h"
 #include "framework/ui/CColorButton.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -140,7 +140,9 @@ void CHarloFrame::closeEvent(QCloseEvent* event)
         CZoMDIChildFrame::closeEvent(event);
         return;
     }
-    // The last window of the project: closing it closes the project, after the save question.
+    // The last window of the project: closing it closes the project, after the save question,
+    // from the main loop. A dialog the user opened before the program got to it (a quicker
+    // click) keeps the project: the close is dropped and the user told so.
     event->ignore();
-    QTimer::singleShot(0, this, [run = m_run] { run(HarloCmd::FileClose); });
+    CZoModalLoop::Post(this, [run = m_run] { run(HarloCmd::FileClose); }, kCloseDropped);
 }

@@ -7,6 +7,8 @@
 
 #include "framework/ui/CZoMDIChildFrame.h"
 
+#include <QString>
+
 #include <functional>
 #include <map>
 
@@ -35,6 +37,11 @@ public:
         std::map<int, CColorButton*> m_buttons;
         std::map<int, QRadioButton*> m_radios;
     };
+
+    /// What the status bar says when the close box's close found a dialog open by the time the
+    /// program got to it.
+    static inline const QString kCloseDropped =
+        QStringLiteral("The project was not closed: a dialog opened before the close. Close it again when the dialog is closed.");
 
     /// A new project window on `doc`; `run` executes a command id (the main frame's commands).
     CHarloFrame(CHarloApp& app, CHarloDocument& doc, std::function<void(int)> run, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "framework/ui/CWindowTitleFit.h"
 #include "model/IRevoProjectContext.h"
+#include "framework/CZoModalLoop.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -31,7 +32,7 @@ CDlgAddInputSubsystemWnd::CDlgAddInputSubsystemWnd(int modelIndex, QWidget* pare
     // event loop (the input power dialog opens it again on a set that is there).
     m_logic.SetGone([this] {
         setEnabled(false);
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        CZoModalLoop::Post(this, [this] { close(); });
     });
     m_box = new QComboBox(this);
     m_box->setObjectName(QStringLiteral("4328"));

@@ -6,6 +6,7 @@
 #include "ui/CDlgModifyTrimFuncWnd.h"
 
 #include "trim/CZoTrim.h"
+#include "framework/CZoModalLoop.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -38,7 +39,7 @@ CDlgModifyLayerWnd::CDlgModifyLayerWnd(CModelData* model, CZoTrimDatabase* datab
     // closes as a Cancel from the event loop.
     m_logic->SetGone([this] {
         setEnabled(false);
-        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+        CZoModalLoop::Post(this, [this] { reject(); });
     });
 
     auto* cavityEdit = new QLineEdit(cavity, this);

@@ -124,7 +124,7 @@ CDlgSolveWnd::CDlgSolveWnd(int modelIndex, bool ordinaryKind, QWidget* parent)
     m_logic->SetProjectGone([this] {
         if (!m_logic->IsSolving())
             setEnabled(false);
-        QMetaObject::invokeMethod(this, [this] { RequestClose(); }, Qt::QueuedConnection);
+        CZoModalLoop::Post(this, [this] { RequestClose(); });
     });
     m_logic->SetEnergyCheckHandler([this](CDlgEnergyCheck& check) {
         CDlgEnergyCheckWnd window(check, this);

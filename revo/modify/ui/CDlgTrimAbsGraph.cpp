@@ -26,7 +26,7 @@ CDlgTrimAbsGraph::CDlgTrimAbsGraph(CHSEAProject* project, const QString& cavity,
     : QDialog(parent)
     // The project may go by any path before the viewer that owns this chart closes: the chart
     // then draws nothing more and closes from the event loop.
-    , m_absorption(project, cavity, [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); })
+    , m_absorption(project, cavity, [this] { CZoModalLoop::Post(this, [this] { close(); }); })
     , m_chart(new CGraphChart(this))
 {
     setObjectName(QString::number(resource));

@@ -5,6 +5,7 @@
 #include "modeldb/CModelData.h"
 #include "trim/CZoTrimDatabase.h"
 #include "trim/CZoTrimGap.h"
+#include "framework/CZoModalLoop.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ CDlgTrimGapListWnd::CDlgTrimGapListWnd(CZoTrimMap* map, CASEAModelData* data, CM
     setWindowTitle(tr("Trim Gaps"));
     const auto gone = [this] {
         setEnabled(false);
-        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+        CZoModalLoop::Post(this, [this] { reject(); });
     };
     m_model.SetNotice(gone);
     m_database.SetNotice(gone);

@@ -4,12 +4,12 @@
 
 #include "model/IRevoProjectContext.h"
 #include "model/IRevoUserInteraction.h"
+#include "framework/CZoModalLoop.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QMetaObject>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -34,8 +34,9 @@ void CloseAsCancel(const QPointer<QDialog>& window)
             child->reject();
         else
             modal->close();
-        // A timer, not a posted call: posted calls still run in the ending loop's last pass.
-        QTimer::singleShot(0, window, [window] { CloseAsCancel(window); });
+        // It waits for the ending loop's run to be over (a plain posted call would still run in
+        // that loop's last pass).
+        CZoModalLoop::Post(window, [window] { CloseAsCancel(window); });
         return;
     }
     const QString title = window->windowTitle();
@@ -55,6 +56,6 @@ void CloseWhenEditedDataGo(QDialog* dialog, CTrimEditSession& session)
         if (!window)
             return;
         window->setEnabled(false);
-        QMetaObject::invokeMethod(window, [window] { CloseAsCancel(window); }, Qt::QueuedConnection);
+        CZoModalLoop::Post(window, [window] { CloseAsCancel(window); });
     });
 }

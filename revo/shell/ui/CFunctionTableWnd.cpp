@@ -1,6 +1,7 @@
 #include "ui/CFunctionTableWnd.h"
 
 #include "element/CZoFunc.h"
+#include "framework/CZoModalLoop.h"
 
 #include <QHeaderView>
 #include <QMetaObject>
@@ -19,7 +20,7 @@ void CloseSoon(QWidget* window)
     if (QThread::currentThread() == window->thread())
         window->close();
     else
-        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        CZoModalLoop::Post(window, [window] { window->close(); });
 }
 
 } // namespace

@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QAction>
 #include "views/ui/CViewClipboard.h"
+#include "framework/CZoModalLoop.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -95,7 +96,7 @@ CRevo3DModelFrame::CRevo3DModelFrame(std::unique_ptr<C3DModelDoc2> doc, QWidget*
     // A model that goes without announcement (its analytical data emptied or replaced) is seen by
     // the document's guard: the window closes once the program is back in its event loop.
     m_pDoc->SetModelGoneNotice([this] {
-        QMetaObject::invokeMethod(this, [this] { emit modelGone(); }, Qt::QueuedConnection);
+        CZoModalLoop::Post(this, [this] { emit modelGone(); });
     });
     m_listener = m_pDoc->AddListener([this](int change) {
         if (change & C3DModelDoc2::SelectionChanged)
@@ -316,7 +317,7 @@ bool CRevo3DModelFrame::ImportCADFile(const QString& path, int units, float scal
     if (m_closeAfterImport) {
         // Closed while it read: the window goes now, with nothing more to say.
         m_closeAfterImport = false;
-        QMetaObject::invokeMethod(this, [this] { CloseWindow(); }, Qt::QueuedConnection);
+        CZoModalLoop::Post(this, [this] { CloseWindow(); });
         return root != nullptr;
     }
     if (!error.isEmpty())

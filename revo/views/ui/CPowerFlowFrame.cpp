@@ -9,6 +9,7 @@
 #include "model/IRevoUserInteraction.h"
 
 #include "gfx/COctaveManager.h"
+#include "framework/CZoModalLoop.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -150,10 +151,10 @@ CPowerFlowFrame::CPowerFlowFrame(QWidget* parent)
     // The close waits for the event loop: the result's model may be mid-destruction meanwhile.
     m_doc.SetResultGone([this] {
         m_view->clear();
-        QMetaObject::invokeMethod(this, [this] {
+        CZoModalLoop::Post(this, [this] {
             QWidget* window = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
             window->close();
-        }, Qt::QueuedConnection);
+        });
     });
 }
 

@@ -22,10 +22,12 @@
 #include "core/CHarloSystemGroup.h"
 #include "core/HarloSharedFunctions.h"
 #include "etl/EtlFuncTypes.h"
+#include "etl/ui/CDlgPostProcessing.h"
 #include "etl/ui/CDlgSelOutputLevel.h"
 #include "workbook/CWorkbook.h"
 #include "gfx/COctaveManager.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTimer>
 
@@ -251,3 +253,41 @@ TEST_F(SummaryLevelOutputTest, OutputToExcelPastesTheDesignSheetsOfTheChosenSyst
 }
 
 } // namespace
+
+// The user cancels the file dialog of either output: nothing was started, so nothing is said,
+// least of all that the process failed; no file is written.
+TEST_F(SummaryLevelOutputTest, ACancelledFileDialogIsNoFailure)
+{
+    RegisterSummaryWorkbookOutputs();
+    OpenSample();
+    FillL2Etls(Project());
+    ASSERT_TRUE(Frame().Commands().Execute(HarloCmd::ShowSummary));
+    CSummaryFrame* frame = SummaryFrame();
+    ASSERT_NE(frame, nullptr);
+    CSummaryDoc& doc = frame->GetSummaryDoc();
+    ASSERT_GE(doc.GetColumnModels().GetSize(), 2);
+    // What Output to Excel checks before its file dialog: a SYSTEM chosen, a range registered.
+    CZoArray<int>& flags = doc.GetOutputRows();
+    flags.RemoveAll();
+    for (int r = 0; r < doc.GetRowCount(); ++r)
+        flags.Add(r == 0 ? 1 : 0);
+    Project()->GetAverageFreqRanges().RemoveAll();
+    Project()->GetAverageFreqRanges().Add(AVEIFREQ{0, Project()->GetModel(0)->GetOctaveManager()->GetFreqCount() - 1});
+    for (const char* output : {"Level to Output", "Output to Excel"}) {
+        SCOPED_TRACE(output);
+        SavingUi ui{QString()}; // the file dialog's Cancel
+        if (QLatin1String(output) == QLatin1String("Level to Output")) {
+            ModalAnswer<CDlgSelOutputLevel> accept([](CDlgSelOutputLevel* dialog) { dialog->accept(); });
+            frame->GetBar()->Button(SummaryCmd::LevelToOutput)->click();
+        } else {
+            frame->GetView()->ToggleColumn(CSummaryView::kFirstModelColumn);
+            frame->GetView()->ToggleColumn(CSummaryView::kFirstModelColumn + 1);
+            frame->GetBar()->Button(SummaryCmd::OutputToExcel)->click();
+            CDlgPostProcessing* dialog = GetPostProcessingDialog();
+            ASSERT_NE(dialog, nullptr);
+            dialog->GetOutputButton()->click();
+        }
+        EXPECT_EQ(ui.messages, QStringList()) << ui.messages.join('\n').toStdString();
+    }
+    EXPECT_TRUE(QDir(m_dir.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files).isEmpty());
+}

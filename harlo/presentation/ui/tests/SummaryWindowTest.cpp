@@ -171,7 +171,10 @@ TEST_F(SummaryWindowTest, CommandsWaitingForTheirWindowsSayWhy)
     // The workbook side plugs in; the model investigation still wants two marked models.
     std::vector<std::vector<int>> investigated;
     int exported = 0;
-    SummaryOutputHooks().exportLevelTables = [&](CSummaryDoc& doc) { return ++exported, doc.GetKind() == 2; };
+    SummaryOutputHooks().exportLevelTables = [&](CSummaryDoc& doc) {
+        ++exported;
+        return doc.GetKind() == 2 ? ESummaryOutputEnd::Written : ESummaryOutputEnd::Failed;
+    };
     SummaryOutputHooks().investigateModels = [&](const CZoArray<int>& models, const CZoArray<int>& systems) {
         investigated.push_back(std::vector<int>(models.begin(), models.end()));
         EXPECT_EQ(systems.GetSize(), 3);
