@@ -113,9 +113,9 @@ TEST_F(HarloSheetTest, LevelBlocksShowTheBandMeansOfTheEtlFunctions)
     // The L1 value is the sum of the L2 items and opens nothing; the items open their graphs.
     EXPECT_FALSE(at(CHarloSheetAc::L1, 6, 0).enabled);
     EXPECT_TRUE(at(CHarloSheetAc::L2, 7, 0).enabled);
-    // 0.00005 shows as an empty cell that still opens its graph.
+    // 0.00005 is a value: it shows as 0.0, as the level workbook writes it, and opens its graph.
     const CSheetCell& coherence = at(CHarloSheetAc::L1F, 11, 0);
-    EXPECT_TRUE(coherence.text.isEmpty());
+    EXPECT_EQ(coherence.text, QLatin1String("0.0"));
     EXPECT_TRUE(coherence.enabled);
     EXPECT_NE(coherence.func, nullptr);
     // A model without the SYSTEM gives empty, disabled cells.
