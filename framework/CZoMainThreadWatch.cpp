@@ -1,6 +1,7 @@
 #include "framework/CZoMainThreadWatch.h"
 
 #include "framework/CZoModalLoop.h"
+#include "framework/CZoUserInput.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -94,27 +95,6 @@ QString EventName(QEvent::Type type)
 {
     const char* key = QMetaEnum::fromType<QEvent::Type>().valueToKey(int(type));
     return key ? QString::fromLatin1(key) : QStringLiteral("event %1").arg(int(type));
-}
-
-bool IsInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-    case QEvent::Close:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
 }
 
 /// An object as a reader finds it: its class, name and text, and its window's title.
@@ -315,7 +295,7 @@ public:
         g_eventType.store(int(type), std::memory_order_relaxed);
         g_eventClass.store(className, std::memory_order_relaxed);
         g_eventSerial.store(serial + 1, std::memory_order_relaxed);
-        if (!m_input.className && IsInput(type))
+        if (!m_input.className && (ZoIsUserInput(type) || type == QEvent::Close))
             m_input = {type, watched, watched->objectName(), className};
         return false;
     }

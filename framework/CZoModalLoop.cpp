@@ -1,4 +1,5 @@
 #include "framework/CZoModalLoop.h"
+#include "framework/CZoUserInput.h"
 
 #include "framework/CZoMainThreadWatch.h"
 
@@ -71,33 +72,6 @@ bool IsMainThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-bool IsUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool Takes(const QObject* receiver, const OpenRun& run)
 {
@@ -218,7 +192,7 @@ protected:
         }
         if (watched->isWindowType())
             return false; // a native window passes its input on to its widgets, checked there
-        const bool input = IsUserInput(type);
+        const bool input = ZoIsUserInput(type);
         const bool close = type == QEvent::Close;
         if (!input && !close)
             return false;
@@ -453,4 +427,32 @@ int CZoModalLoop::Run(QEventLoop& loop, QObject* window, Kind kind, QEventLoop::
 void CZoModalLoop::SetWindowRules(IWindowRules* rules)
 {
     g_rules = rules;
+}
+
+bool ZoIsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
 }
