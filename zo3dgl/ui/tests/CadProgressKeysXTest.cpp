@@ -4,7 +4,7 @@
 // Space or Return on a Cancel the user tabbed to, stop it.
 #include "ui/CDlgCadProgress.h"
 
-#include "SeaXInput.h"
+#include "SeaRefusedClickKeys.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -57,14 +57,7 @@ TEST(CadProgressKeysXTest, OnlyEscapeOrACancelTheUserTabbedToStopsTheRead)
             dialog->SetPos(++position % 1000000);
             cancelled = dialog->CheckCancel() != 0 || cancelled;
         };
-        sea_x_input::Activate(&main);
-        sea_x_input::Click(apply);
-        ASSERT_TRUE(sea_x_input::PumpUntilRead(sea_x_input::Mark(), pump));
-        ASSERT_TRUE(sea_x_input::PumpUntilModalFocused(pump)) << "the progress dialog never got the keyboard";
-        ASSERT_TRUE(sea_x_input::HasFocus(dialog));
-        for (const QKeyCombination& key : c.pressed)
-            ASSERT_TRUE(sea_x_input::Press(key));
-        ASSERT_TRUE(sea_x_input::PumpUntilRead(sea_x_input::Mark(), pump));
+        ASSERT_TRUE(sea_x_input::TypeAfterARefusedClick(&main, apply, dialog, c.pressed, pump));
         pump();
         EXPECT_EQ(cancelled, c.cancels);
     }

@@ -7,7 +7,7 @@
 
 #include "core/tests/ElementTestFixtures.h"
 
-#include "SeaXInput.h"
+#include "SeaRefusedClickKeys.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -71,14 +71,7 @@ TEST(ProgressKeysXTest, OnlyACancelTheUserTabbedToTakesSpaceOrReturn)
         const auto pump = [&] { cancelled = CheckProgressCanceled(progress) || cancelled; };
         // The user clicks the main window: the program refuses it and hands the keyboard to the
         // progress window, where the keys meant for the main window land.
-        sea_x_input::Activate(&main);
-        sea_x_input::Click(apply);
-        ASSERT_TRUE(sea_x_input::PumpUntilRead(sea_x_input::Mark(), pump));
-        ASSERT_TRUE(sea_x_input::PumpUntilModalFocused(pump)) << "the progress window never got the keyboard";
-        ASSERT_TRUE(sea_x_input::HasFocus(window));
-        for (const QKeyCombination& key : c.pressed)
-            ASSERT_TRUE(sea_x_input::Press(key));
-        ASSERT_TRUE(sea_x_input::PumpUntilRead(sea_x_input::Mark(), pump));
+        ASSERT_TRUE(sea_x_input::TypeAfterARefusedClick(&main, apply, window, c.pressed, pump));
         pump();
         EXPECT_EQ(cancelled, c.cancels);
         EXPECT_EQ(ui.messages.contains(CProgressState::kInterrupted), c.cancels) << qPrintable(ui.messages.join(QLatin1Char('\n')));
