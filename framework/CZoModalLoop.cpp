@@ -53,6 +53,8 @@ std::vector<QString>& OperationNames()
 }
 
 int g_nextId = 0;
+bool g_workSinceIdle = false; ///< a Work run was open since the program was last idle
+bool g_settling = false; ///< the guard stays for input from before work ended (the rules' mark)
 bool g_idleNeeded = false; ///< something waits for the main loop (or the rules changed windows)
 bool g_idlePosted = false;
 CZoModalLoop::IWindowRules* g_rules = nullptr;
@@ -64,6 +66,12 @@ bool FollowsParents(const QObject* receiver, const QObject* window)
             return true;
     }
     return false;
+}
+
+bool AnyWork()
+{
+    const std::vector<OpenRun>& runs = Runs();
+    return std::any_of(runs.begin(), runs.end(), [](const OpenRun& r) { return r.kind == CZoModalLoop::Kind::Work; });
 }
 
 bool IsMainThread()
@@ -177,12 +185,31 @@ public:
         return true;
     }
 
+    /// Work has ended but input from before its end may still come: what Qt had already read of it
+    /// goes nowhere, quietly, outside long work. True when `event` is dropped.
+    bool DropsInputFromBefore(QObject* watched, QEvent& event)
+    {
+        if (!g_rules || !g_rules->InputPending()) {
+            g_settling = false;
+            if (Runs().empty())
+                QCoreApplication::instance()->removeEventFilter(this);
+            return false;
+        }
+        const QEvent::Type type = event.type();
+        if (AnyWork() || !event.spontaneous() || !(ZoIsUserInput(type) || type == QEvent::ShortcutOverride))
+            return false;
+        event.ignore();
+        return true;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        const QEvent::Type type = event->type();
+        if (g_settling && DropsInputFromBefore(watched, *event))
+            return true;
         if (Runs().empty())
             return false;
-        const QEvent::Type type = event->type();
         if (type == QEvent::DeferredDelete) {
             if (watched == this || !DeletionWaits(watched))
                 return false;
@@ -223,6 +250,16 @@ Guard& TheGuard()
     return guard;
 }
 
+/// Work ended: the rules mark the window system's queue, and the guard stays until what came
+/// before the mark has been read.
+void MarkInput()
+{
+    if (!g_rules || !QCoreApplication::instance() || !g_rules->MarkInput())
+        return;
+    g_settling = true;
+    QCoreApplication::instance()->installEventFilter(&TheGuard());
+}
+
 void PostIdle()
 {
     if (!g_idleNeeded || g_idlePosted || !QCoreApplication::instance())
@@ -235,6 +272,10 @@ void PostIdle()
 void Release()
 {
     g_idleNeeded = false;
+    // Input from before the work's end may have waited for the main loop (a key pressed as the
+    // work's window closed).
+    if (std::exchange(g_workSinceIdle, false))
+        MarkInput();
     for (const std::function<void()>& work : std::exchange(IdleWork(), {}))
         work();
     for (const QPointer<QObject>& object : std::exchange(Deferred(), {})) {
@@ -254,8 +295,10 @@ int Enter(CZoModalLoop::Kind kind, QObject* window)
     g_kind.store(int(kind), std::memory_order_relaxed);
     g_running.fetch_add(1, std::memory_order_relaxed);
     CZoMainThreadWatch::RunEntered();
-    if (kind == CZoModalLoop::Kind::Work)
+    if (kind == CZoModalLoop::Kind::Work) {
         g_idleNeeded = true; // the rules' busy look ends only in the main loop
+        g_workSinceIdle = true;
+    }
     if (g_rules)
         g_rules->Entered(kind, window);
     return id;
@@ -267,15 +310,19 @@ void Leave(int id)
     const auto it = std::find_if(runs.begin(), runs.end(), [id](const OpenRun& r) { return r.id == id; });
     if (it == runs.end())
         return;
+    const bool work = it->kind == CZoModalLoop::Kind::Work;
     runs.erase(it);
     g_kind.store(int(runs.empty() ? CZoModalLoop::Kind::Work : runs.back().kind), std::memory_order_relaxed);
     g_running.fetch_sub(1, std::memory_order_relaxed);
     CZoMainThreadWatch::RunLeft();
+    if (work && !AnyWork())
+        MarkInput();
     if (!WaitingPosts().empty() && QCoreApplication::instance())
         RequeueWaiting();
     if (!runs.empty() || !QCoreApplication::instance())
         return;
-    QCoreApplication::instance()->removeEventFilter(&TheGuard());
+    if (!g_settling)
+        QCoreApplication::instance()->removeEventFilter(&TheGuard());
     // The run may have ended inside a member that runs on (a message box follows, another pump):
     // what waits goes from the main loop, which alone delivers this with no run open.
     PostIdle();
@@ -331,6 +378,11 @@ QObject* CZoModalLoop::OperationWindow()
 bool CZoModalLoop::IsRunning()
 {
     return g_running.load(std::memory_order_relaxed) > 0;
+}
+
+bool CZoModalLoop::IsWorking()
+{
+    return IsMainThread() && AnyWork();
 }
 
 CZoModalLoop::Kind CZoModalLoop::RunningKind()

@@ -8,7 +8,10 @@
 //   (its progress window, or the window that started it) is modal for the whole program until
 //   control is back in the main event loop, so the window system refuses the rest as under a
 //   modal dialog; an operation without a window of its own takes no input at all: what the user
-//   does meanwhile is dropped, never kept for later. The user sees why (the windows' library);
+//   does meanwhile is dropped, never kept for later. The user sees why (the windows' library).
+//   What the user gave before the work ended but the program reads only after it (a key pressed
+//   as a progress window closes) is dropped too: as work ends, the windows' library marks the
+//   window system's queue, and what comes before the mark does not act;
 // - nothing that takes part in a run is closed, and no window or document is deleted, until
 //   control is back in the program's main event loop: a run's window and the windows that hold
 //   it refuse any close but their own, and every window's or document's deletion (deleteLater,
@@ -65,6 +68,8 @@ public:
 
     /// True while any run's scope is open (asked from any thread).
     static bool IsRunning();
+    /// Whether a run of long work is open (main thread).
+    static bool IsWorking();
     /// The innermost run's kind; Work when none runs.
     static Kind RunningKind();
     /// The innermost run's window (main thread; nullptr when none): logic that waits inside a
@@ -114,6 +119,12 @@ public:
         virtual void Refused(const QObject* receiver, const QEvent& event, Kind kind, QObject* window) = 0;
         /// Control is back in the main loop: what Entered changed is as before.
         virtual void Idle() = 0;
+        /// Work ended (its last run closed, or control is back in the main loop after it): the
+        /// rules mark the window system's queue behind the input it holds now and drop the
+        /// presses read before the mark outside long work. False: no queue to mark.
+        virtual bool MarkInput() = 0;
+        /// Whether input from before the latest mark may still reach the program.
+        virtual bool InputPending() const = 0;
         /// Tells the user why something they asked for was not done (the main windows' status).
         virtual void Tell(const QString& text) = 0;
         /// Takes a window whose deletion waits off the screen and out of what lists it (a

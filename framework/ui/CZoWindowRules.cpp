@@ -1,5 +1,7 @@
 #include "framework/ui/CZoWindowRules.h"
 
+#include "framework/ui/CZoInputMark.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -304,4 +306,14 @@ void CZoWindowRules::Idle()
         else
             kept.window->unsetCursor();
     }
+}
+
+bool CZoWindowRules::MarkInput()
+{
+    return CZoInputMark::Instance().Mark();
+}
+
+bool CZoWindowRules::InputPending() const
+{
+    return CZoInputMark::Instance().Pending();
 }

@@ -41,6 +41,8 @@ public:
     void Entered(CZoModalLoop::Kind kind, QObject* window) override;
     void Refused(const QObject* receiver, const QEvent& event, CZoModalLoop::Kind kind, QObject* window) override;
     void Idle() override;
+    bool MarkInput() override;
+    bool InputPending() const override;
     void Withdraw(QObject* window) override;
     void Tell(const QString& text) override;
 

@@ -4,7 +4,8 @@
 // afterwards); one with a window makes that window modal, so a click or a menu's shortcut in
 // another window (after the window manager activated it) does nothing while its Cancel works;
 // and Qt's own menus (a child window's system menu, a spin box's menu, a tool bar's extension)
-// are runs: the gates see a menu, and what they act on is not deleted under them.
+// are runs: the gates see a menu, and what they act on is not deleted under them. Input given as
+// the work ends but read only after it acts neither.
 #include "framework/CZoModalLoop.h"
 
 #include "SeaXInput.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -177,6 +179,47 @@ TEST(RunInputXTest, AnOperationsWindowIsModalAndNothingElseTakesInput)
     EXPECT_FALSE(progress->isModal()) << "still modal once the program is idle";
     EXPECT_NE(program.main.statusBar()->currentMessage(), said);
     delete progress;
+}
+
+TEST(RunInputXTest, InputGivenAsTheWorkEndsDoesNotActAfterIt)
+{
+    ASSERT_TRUE(sea_x_input::Available());
+    // A key or click the user gives as the progress window closes, read by the program only once
+    // the work is over: where the run ends, and where only its pumps were runs (the work's end is
+    // the program's return to its main loop).
+    for (const bool scoped : {true, false}) {
+        SCOPED_TRACE(scoped ? "a run around the work" : "pumps alone");
+        Program program;
+        ASSERT_TRUE(Settle());
+        auto* progress = new QDialog;
+        progress->move(800, 100);
+        new QPushButton(QStringLiteral("Cancel"), progress);
+        {
+            std::optional<CZoModalLoop::CScope> run;
+            if (scoped)
+                run.emplace(CZoModalLoop::Kind::Work, progress);
+            progress->show();
+            for (int i = 0; i < 3; ++i)
+                CZoModalLoop::Pump(progress);
+            progress->hide();
+            // The keyboard is back on the main window's button as the user presses.
+            program.main.activateWindow();
+            program.button->setFocus();
+            sea_x_input::Press(QKeyCombination(Qt::Key_Space));
+            sea_x_input::Click(program.button);
+            sea_x_input::Press(QKeyCombination(Qt::ControlModifier, Qt::Key_W));
+        }
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(program.clicks, 0) << "the button took input given before the work ended";
+        EXPECT_EQ(program.closes, 0) << "a menu's command ran of a key given before the work ended";
+        // What the user gives once the work is over acts.
+        program.button->setFocus();
+        sea_x_input::Press(QKeyCombination(Qt::Key_Space));
+        sea_x_input::Click(program.button);
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(program.clicks, 2);
+        delete progress;
+    }
 }
 
 TEST(RunInputXTest, QtsOwnMenusAreRunsOfTheirOwn)

@@ -886,6 +886,7 @@ TEST_P(LongOperationsRowTest, NothingGetsInWhileTheOperationRuns)
         QStringList keys;
         std::optional<sea_keyboard_column::CommandWatch> commands;
         std::optional<sea_keyboard_column::DialogWatch> dialogs;
+        std::optional<sea_keyboard_column::PressAtClose> atClose;
         bool read = false;
         QString said;
         QPointer<QWidget> window;
@@ -910,6 +911,7 @@ TEST_P(LongOperationsRowTest, NothingGetsInWhileTheOperationRuns)
                     commands.emplace(main);
                     dialogs.emplace(c.ownDialogs);
                     keys = sea_keyboard_column::PressAll(main, ProgramPump);
+                    atClose.emplace(qobject_cast<QWidget*>(CZoModalLoop::RunningWindow()));
                 }
                 read = sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump);
                 // What the user reads of the refusal.
@@ -960,12 +962,14 @@ TEST_P(LongOperationsRowTest, NothingGetsInWhileTheOperationRuns)
                 << "dialogs opened of the keys " << keys.join(QStringLiteral(", ")).toStdString();
             EXPECT_FALSE(keys.join(QStringLiteral(", ")).contains(QLatin1String("never moved")))
                 << "the click on the main window did not hand the keyboard to the progress window";
+            EXPECT_TRUE(atClose && atClose->pressed) << "no keys as the progress window closed";
         }
         EXPECT_EQ(m_ui->messages.value(m_ui->messages.size() - 1).toStdString(), told.toStdString())
             << m_ui->messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(c.result(*this).toStdString(), undisturbed.toStdString());
         commands.reset();
         dialogs.reset();
+        atClose.reset();
         if (CDlgDeleteModelsWnd* d = CDlgDeleteModelsWnd::Instance())
             d->close();
         CloseExchangeEtlAcDialog();
