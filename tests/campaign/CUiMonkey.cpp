@@ -743,10 +743,13 @@ void CUiMonkey::AnswerPopup(QMenu* menu)
     NoteQtMenu(menu);
     // A child window's Move and Size keep the keyboard until a key ends them: not chosen.
     static const QRegularExpression held(QStringLiteral("^(Move|Size)$"));
+    // A main menu that opened late (after its click was given up) is found here: the commands the
+    // campaign never chooses (the program's Exit) stay out as in the menus' walk.
+    const QRegularExpression skip(m_options.skip);
     std::vector<QAction*> actions;
     for (QAction* a : menu->actions())
         if (a->isVisible() && a->isEnabled() && !a->isSeparator() && !a->menu() && !held.match(Plain(a->text())).hasMatch() &&
-            menu->actionGeometry(a).isValid())
+            (m_options.skip.isEmpty() || !skip.match(Plain(a->text())).hasMatch()) && menu->actionGeometry(a).isValid())
             actions.push_back(a);
     const bool qtMenu = m_qtMenu == menu;
     if (actions.empty() || m_ending || Chance(0.2)) {
